@@ -171,6 +171,8 @@ drive click "$CW" "$MX" "$MY" right >/dev/null || fail "right click on the tile"
 drive settle >/dev/null
 G=$(gallery)
 check_eq "a new toolbar button" "Home,Blur" "$(echo "$G" | json '[.previewPane.buttons[].caption] | join(",")')"
+check_eq "the window tree shows the toolbar's buttons" "Home|Blur" \
+    "$(drive dump ui | json '[.. | objects | select(.class? == "QcQuickAccessBar") | .text][0]')"
 UT=$(find "$HOME" -type d -path '*Tolvane/Quillcut/Templates' | head -1)
 QA=$UT/quickaccess.xml
 keep "$QA"

@@ -56,6 +56,7 @@ void CPreviewWorkers::Start() {
     if (!m_Threads.empty())
         return;
     m_Stop = false;
+    m_StopByte = 0;
     for (int i = 0; i < 4; ++i)
         m_Threads.emplace_back([this, i] { DownloadThread(i); });
     m_Threads.emplace_back([this] { DecoderThread(); });
@@ -66,7 +67,8 @@ void CPreviewWorkers::StopWorkers() {
         m_S.killTimer();
     m_PlayRequested = false;
     m_Stop = true;
-    // A transfer under way sees the abort byte.
+    // Transfers under way see their abort bytes.
+    m_StopByte = 1;
     m_VideoDownloadRequested = 1;
     for (std::thread& t : m_Threads)
         if (t.joinable())
@@ -229,7 +231,7 @@ bool CPreviewWorkers::RunDownloadStep(bool withVideo) {
                                                     : catalogue::PreviewSource{};
     if (src.url.empty() || src.cachePath.empty() || !m_S.download)
         return true;
-    auto [ok, temp] = m_S.download(src.url, withVideo ? &m_VideoDownloadRequested : nullptr, false);
+    auto [ok, temp] = m_S.download(src.url, &m_StopByte, false);
     if (ok && !m_Stop.load())
         MoveIntoCache(temp, src.cachePath, r.window, r.tile, 0, r.sourceUid);
     else if (!temp.empty()) {

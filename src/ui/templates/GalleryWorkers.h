@@ -135,6 +135,8 @@ private:
     HWND m_TargetWindow = 0;
     std::deque<PreviewFrame> m_Frames;
     std::atomic<bool> m_Stop{false};
+    // Set while the workers stop: picture transfers under way end at their next progress.
+    std::atomic<std::uint8_t> m_StopByte{0};
     std::vector<std::thread> m_Threads;
 };
 

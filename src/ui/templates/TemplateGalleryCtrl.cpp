@@ -109,7 +109,7 @@ CPreviewContainer::~CPreviewContainer() {
 }
 
 BOOL CPreviewContainer::CreateContainer(wk::Wnd* parent, const RECT& r) {
-    if (!CreateEx(0, "wkDrawn", "", wk::WS_CHILD | wk::WS_CLIPSIBLINGS | wk::WS_CLIPCHILDREN |
+    if (!CreateEx(0, "QcPreviewContainer", "", wk::WS_CHILD | wk::WS_CLIPSIBLINGS | wk::WS_CLIPCHILDREN |
                                         wk::WS_TABSTOP,
                   r, parent, 0))
         return FALSE;
@@ -566,8 +566,9 @@ CTemplateGallery::CTemplateGallery() {
     s.download = [this](const std::string& url, const std::atomic<std::uint8_t>* abort, bool video) {
         if (m_Download)
             return m_Download(url, abort, video);
-        return video ? catalogue::DownloadPreviewFileAbortable(nullptr, url, abort, catalogue::PreferredBackend().load())
-                     : catalogue::DownloadPreviewFile(nullptr, url, abort, catalogue::PreferredBackend().load());
+        // Both kinds end early when their abort byte is set (another tile's clip, or the stop).
+        return catalogue::DownloadPreviewFileAbortable(nullptr, url, abort,
+                                                       catalogue::PreferredBackend().load());
     };
     s.startTimer = [this] {
         m_bDecoding = true;
@@ -590,7 +591,7 @@ CTemplateGallery::~CTemplateGallery() {
 }
 
 BOOL CTemplateGallery::CreateGallery(wk::Wnd* parent, const RECT& r, UINT id) {
-    return CreateEx(0, "wkDrawn", "",
+    return CreateEx(0, "QcTemplateGallery", "",
                     wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_CLIPSIBLINGS | wk::WS_CLIPCHILDREN |
                         wk::WS_TABSTOP | wk::WS_VSCROLL,
                     r, parent, id);

@@ -426,6 +426,21 @@ TEST_F(WorkersTest, StopWorkersJoinsEveryThreadAndCanRunTwice) {
         w.StopWorkers();
         EXPECT_EQ(ThreadCount(), before);
         EXPECT_FALSE(w.IsRunning());
+        // A picture transfer that only ends when told to: the stop tells it, then joins.
+        std::promise<void> started;
+        std::atomic<bool> once{false};
+        download = [&](const std::string&, const std::atomic<std::uint8_t>* abort) {
+            if (!once.exchange(true))
+                started.set_value();
+            while (abort && !abort->load())
+                std::this_thread::yield();
+            return std::make_pair(false, std::string());
+        };
+        w.Start();
+        w.OnPreviewRequest(Req("slow"), PRK_IMAGE_FIRST);
+        started.get_future().wait();
+        w.StopWorkers();
+        EXPECT_EQ(ThreadCount(), before);
     }
     EXPECT_EQ(ThreadCount(), before);
 }

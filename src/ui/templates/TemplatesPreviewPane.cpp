@@ -267,7 +267,7 @@ BOOL CTemplatesPreviewPane::OnInitDialog() {
     if (wk::CommandBar* bar = m_Bars.Add(kQuickAccessBar, Lang("QAToolbar.QuickAccessBar", "Quick access"))) {
         (void)bar;
     }
-    m_Bar.CreateEx(0, "wkDrawn", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_CLIPSIBLINGS,
+    m_Bar.CreateEx(0, "QcQuickAccessBar", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_CLIPSIBLINGS,
                    RECT{0, 0, client.right, 32}, this, kQuickAccessBar);
     m_Bar.SetFont(GetFont());
     m_Bar.m_IconSize = GetToolbarIconSize().cx;
@@ -402,6 +402,12 @@ void CTemplatesPreviewPane::RebuildQuickAccessBar(bool redraw) {
         addList(m_pFixedQuickAccess ? m_pFixedQuickAccess : &EditableList());
     }
     m_Bar.m_Buttons = std::move(buttons);
+    // The window's text names the buttons in order (what the window tree shows of the bar).
+    std::string names;
+    for (const CQuickAccessBar::Button& b : m_Bar.m_Buttons)
+        names += (names.empty() ? "" : "|") + b.caption;
+    if (m_Bar.GetSafeHwnd())
+        m_Bar.SetWindowText(names);
     // The command bar mirrors the buttons (its state is what is kept per language).
     if (m_Bars.GetCount() > 0) {
         wk::CommandBar* bar = m_Bars.GetAt(0);
