@@ -776,6 +776,12 @@ void CTemplateGallery::ExpandGroup(int group, bool expanded) {
         if (TemplateRef folder = pane->FindTemplate(g.container->m_GroupNodeUid);
             folder && folder->m_PreviewExpanded != expanded) {
             folder->m_PreviewExpanded = expanded;
+            // The folder's row shows it too (its badge bits feed the next gallery list).
+            if (auto* link = dynamic_cast<CTemplateRowLink*>(folder->m_pRecord.Get());
+                link && link->GetRecord())
+                if (wk::ReportItem* name = link->GetRecord()->GetItem(kTemplateColumnName))
+                    name->SetItemData(expanded ? (name->GetItemData() & ~kBadgePreviewCollapsed)
+                                               : (name->GetItemData() | kBadgePreviewCollapsed));
             pane->SetModified();
         }
     Layout();

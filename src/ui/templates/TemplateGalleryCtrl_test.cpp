@@ -704,6 +704,21 @@ TEST_F(PaneGalleryTest, TileMenuActsOnTheSelection) {
     EXPECT_TRUE(std::filesystem::exists(folder / "quickaccess.xml"));
 }
 
+TEST_F(PaneGalleryTest, CollapsingAGroupIsKeptInTheCatalogueAndTheList) {
+    preview = MakePreview();
+    CTemplateGallery& g = preview->GetGallery();
+    g.FillList(pane->BuildCatalogueGalleryItems(), 400, false);
+    EXPECT_FALSE(pane->IsModified());
+    g.ExpandGroup(0, false);
+    EXPECT_FALSE(root->FindTemplate("fx")->m_PreviewExpanded);
+    EXPECT_TRUE(pane->IsModified());
+    const std::vector<TGalleryItem> items = pane->BuildCatalogueGalleryItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(items[0].flags & kGalleryCollapsed) << "the next list starts it collapsed";
+    g.FillList(items, 400, false);
+    EXPECT_FALSE(g.IsGroupExpanded(0));
+}
+
 TEST_F(PaneGalleryTest, TileMenuOfTheTelemetrySelection) {
     preview = MakePreview(3);
     CTemplateGallery& g = preview->GetGallery();
