@@ -236,6 +236,14 @@ check_eq "only the pinned template's folder" "Effects:B" \
     "$(echo "$G" | json '[.gallery.groups[] | "\(.caption):\([.tiles[].node] | join(","))"] | join(" ")')"
 screen
 cp "$WORK/screen.png" "$WORK/gallery_quick_access.png"
+# The templates pane's button 2588 hides the preview and shows it again.
+PANE=$(drive dump templates | json .templates.window)
+drive command 2588 to "$PANE" >/dev/null || fail "command 2588"
+drive settle >/dev/null
+check_eq "2588 hides the preview" false "$(gallery | json .previewPane.visible)"
+drive command 2588 to "$PANE" >/dev/null
+drive settle >/dev/null
+check_eq "2588 shows it again" true "$(gallery | json .previewPane.visible)"
 quit
 [ -n "${SCENARIO_KEEP:-}" ] && cat "$LOGS"/* >"$SCENARIO_KEEP/gallery_log.txt" 2>/dev/null
 scenario_end template_gallery

@@ -52,9 +52,10 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "templates: window, list, search_box, mode, syncFrame, filter, favourites and rows (node, "
      "name, state, icon, depth, expanded, selected, favourite, user, path, rect)"},
     {"dump gallery", 0, 0, "dump gallery",
-     "gallery: mode, window and groups (caption, expanded, rect, tiles with node, caption, rect, "
-     "selected, hover, picture none|thumbnail|default, playing and favourite; screen pixels) of "
-     "the template preview pane, with its previewPane toolbar (tag, caption, rect, icon)"},
+     "gallery: mode, window and groups (caption, expanded, rect, window, columns, tiles with "
+     "node, caption, rect, selected, hover, picture none|thumbnail|default, playing and "
+     "favourite; screen pixels) of the template preview pane, with its previewPane (visible, "
+     "bar, iconSize, buttons with tag, caption, rect, icon)"},
     {"dump markup", 1, 1, "dump markup <window-id or control id>",
      "window and elements (type, tag, text, rect in client pixels, hover)"},
     {"time-offset", 1, 1, "time-offset <seconds>",

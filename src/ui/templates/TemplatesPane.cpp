@@ -864,7 +864,7 @@ void CTemplatesPane::SetPreviewPaneToggle(std::function<void()> toggle) {
 }
 
 void CTemplatesPane::SetPreviewPaneButtonIcon(bool shown) {
-    SetButtonIcon(m_PreviewPaneButton, shown ? "VOLUME_COLLAPSE" : "VOLUME_EXPAND", true);
+    SetButtonIcon(m_PreviewPaneButton, shown ? "VOLUME_WRAP" : "VOLUME_EXPAND", true);
 }
 
 TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTransition) {

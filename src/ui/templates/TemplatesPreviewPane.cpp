@@ -740,7 +740,8 @@ void CTemplatesPreviewPane::Describe(CJsonWriter& w) const {
     w.Object("previewPane", [&] {
         if (GetSafeHwnd())
             w.Int("window", static_cast<long long>(m_hWnd));
-        w.Int("bar", static_cast<long long>(m_Bar.m_hWnd))
+        w.Bool("visible", GetSafeHwnd() && IsWindowVisible())
+            .Int("bar", static_cast<long long>(m_Bar.m_hWnd))
             .Int("iconSize", m_Bar.m_IconSize)
             .Array("buttons", [&] {
                 for (const CQuickAccessBar::Button& b : m_Bar.m_Buttons)
