@@ -104,8 +104,10 @@ CPreviewContainer::CPreviewContainer(CTemplateGallery& gallery) : m_Gallery(gall
 
 CPreviewContainer::~CPreviewContainer() {
     m_ToolTips.Detach();
-    if (GetSafeHwnd())
+    if (GetSafeHwnd()) {
+        m_Gallery.SetWindowAlive(m_hWnd, false);
         DestroyWindow();
+    }
 }
 
 BOOL CPreviewContainer::CreateContainer(wk::Wnd* parent, const RECT& r) {
@@ -114,6 +116,7 @@ BOOL CPreviewContainer::CreateContainer(wk::Wnd* parent, const RECT& r) {
                   r, parent, 0))
         return FALSE;
     m_ToolTips.Attach(this, this);
+    m_Gallery.SetWindowAlive(m_hWnd, true);
     return TRUE;
 }
 
@@ -537,7 +540,7 @@ LRESULT CPreviewContainer::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 
 CTemplateGallery::CTemplateGallery() {
     CPreviewWorkers::Services s;
-    s.windowExists = [](HWND h) { return wk::IsWindow(h) != FALSE; };
+    s.windowExists = [this](HWND h) { return IsWindowAlive(h); };
     s.post = [](HWND h, UINT m, WPARAM w, LPARAM l) { wk::PostMessage(h, m, w, l); };
     s.tileRect = [this](const TPreviewRequest& r) -> std::optional<catalogue::PreviewRect> {
         // Asked under the queue lock on the user-interface thread (kind 2 only).
@@ -1004,6 +1007,18 @@ void CTemplateGallery::OnAnimationFrame() {
     m_bDecoding = false;
     if (GetAnimationTimerHandle())
         KillTimer(CAnimationTimer::kTimerId);
+}
+
+void CTemplateGallery::SetWindowAlive(HWND h, bool alive) {
+    std::lock_guard lock(m_WindowsLock);
+    std::erase(m_LiveWindows, h);
+    if (alive && h)
+        m_LiveWindows.push_back(h);
+}
+
+bool CTemplateGallery::IsWindowAlive(HWND h) const {
+    std::lock_guard lock(m_WindowsLock);
+    return h && std::find(m_LiveWindows.begin(), m_LiveWindows.end(), h) != m_LiveWindows.end();
 }
 
 // ---- pictures

@@ -228,6 +228,10 @@ public:
     POINT m_ButtonDown{};
 
     CPreviewWorkers& Workers() { return *m_pWorkers; }
+    // The container windows alive now: the workers ask from their threads whether a request's
+    // window still exists (the window layer's own table is the user-interface thread's).
+    void SetWindowAlive(HWND h, bool alive);
+    bool IsWindowAlive(HWND h) const;
     // The preview request signal: the workers' slot.
     void OnPreviewRequest(const TPreviewRequest& r, int kind);
     // Requests sent to the workers, for tests (kind, uid).
@@ -281,6 +285,8 @@ private:
     TileRef m_Anchor;
     Hover m_Hover;
     mutable std::recursive_mutex m_CacheLock;
+    mutable std::mutex m_WindowsLock;
+    std::vector<HWND> m_LiveWindows;
     std::vector<Slot> m_Cache;
     int m_nNextSlot = 0;
     gfx::Image m_FavIcon, m_NotFavIcon;
