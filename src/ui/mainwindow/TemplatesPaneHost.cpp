@@ -57,6 +57,11 @@ public:
     bool IsDownloadDone() override { return true; }
 };
 
+CViewerTemplates& ViewerTemplates() {
+    static CViewerTemplates templates;
+    return templates;
+}
+
 // A transition template onto one object or a pair (kind as ApplyTransitionTemplate takes it),
 // after its files are there; the objects drawn again and the timeline told the last used one.
 bool ApplyTransitionToObjects(const catalogue::TemplateRef& t, CBaseObject* first,
@@ -571,6 +576,19 @@ wk::Wnd* AttachTemplatesPreviewPane(CQuillcutDlg& page) {
     };
     CTemplateGallery& gallery = pane->GetGallery();
     gallery.m_IsScenePlaying = pane->m_IsHostBusy;
+    // "Preview in Sources": the source viewer shows the template, its pane brought forward.
+    gallery.m_PreviewInSources = [](const catalogue::TemplateRef& t) {
+        CSourceViewerPane* viewer = GetSourceViewer();
+        CQuillcutDlg* p = Page();
+        if (!viewer || !t)
+            return;
+        if (wk::DockingPane* dock = p ? p->GetPane(PaneSources) : nullptr) {
+            p->GetDockingPaneManager().ShowPane(dock, false);
+            p->RecalcLayout();
+        }
+        viewer->SetTemplates(&ViewerTemplates());
+        viewer->ShowTemplate(t);
+    };
     gallery.m_ActivatePreviewPane = [] {
         CQuillcutDlg* p = Page();
         wk::DockingPane* dock = p ? p->GetPane(PaneTemplatePreview) : nullptr;
@@ -653,7 +671,7 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         for (const catalogue::TemplateRef& t : dragged)
             items.push_back({t->m_ClassId, t->m_Type != 0, t->m_Type});
     });
-    static CViewerTemplates viewerTemplates;
+    CViewerTemplates& viewerTemplates = ViewerTemplates();
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
         tl->SetTemplateDropPort(GetTemplatesDropPort()), tl->SetTransitionsPanePort(GetTemplatesTransitionsPort());
     if (CSourceViewerPane* viewer = GetSourceViewer())
@@ -666,7 +684,7 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         CSourceViewerPane* viewer = GetSourceViewer();
         if (!viewer || selection.size() != 1)
             return;
-        viewer->SetTemplates(&viewerTemplates);
+        viewer->SetTemplates(&ViewerTemplates());
         viewer->ShowTemplate(selection.back());
     });
     return pane.get();

@@ -14,7 +14,14 @@ namespace {
 
 using catalogue::TemplateRef;
 
-constexpr UINT kTemplatesWindow = 22132;
+constexpr UINT kTemplatesWindow = 22132, kPreviewInSources = 22025;
+
+void EnableEverywhere(wk::Menu& m, UINT id) {
+    m.EnableMenuItem(id, wk::MF_BYCOMMAND | wk::MF_ENABLED);
+    for (int i = 0; i < m.GetMenuItemCount(); ++i)
+        if (wk::Menu* sub = m.GetSubMenu(i))
+            EnableEverywhere(*sub, id);
+}
 
 } // namespace
 
@@ -45,6 +52,8 @@ bool CTemplateGallery::ShowTileMenu(POINT p, UINT keys, bool left) {
         pane->BuildTileMenu(nodes, m_nMode, m_IsScenePlaying && m_IsScenePlaying(), &mixed);
     if (!menu)
         return false;
+    if (m_PreviewInSources && nodes.size() == 1 && !(m_IsScenePlaying && m_IsScenePlaying()))
+        EnableEverywhere(*menu, kPreviewInSources);
     m_bMixedFavorites = mixed;
     const UINT id = UINT(menu->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD,
                                               screen.x, screen.y, this));
@@ -60,6 +69,11 @@ void CTemplateGallery::RunTileMenuCommand(UINT id, const std::vector<TemplateRef
         return;
     if (id == kTemplatesWindow) {
         pane->SelectTemplates(nodes);
+        return;
+    }
+    if (id == kPreviewInSources) {
+        if (m_PreviewInSources && !nodes.empty())
+            m_PreviewInSources(nodes.front());
         return;
     }
     const bool rebuild = id == 1 || id == 5;

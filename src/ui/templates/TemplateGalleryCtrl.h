@@ -126,6 +126,8 @@ public:
     std::function<bool()> m_ActivatePreviewPane;
     // Whether the scene window's preview plays (the tile menu greys most items then).
     std::function<bool()> m_IsScenePlaying;
+    // "Preview in Sources" of the tile menu (none: the item is greyed).
+    std::function<void(const catalogue::TemplateRef&)> m_PreviewInSources;
     std::function<void(const structSignalTemplateAction&)> m_OnTemplateAction;
     // The download function of the workers (tests give their own); none: the service's.
     std::function<std::pair<bool, std::string>(const std::string&, const std::atomic<std::uint8_t>*,

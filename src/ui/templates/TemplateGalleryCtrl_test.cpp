@@ -677,6 +677,10 @@ TEST_F(PaneGalleryTest, TileMenuActsOnTheSelection) {
     std::vector<std::string> lines = Menu(g, 1);
     EXPECT_EQ(Sel(g), "fx:1");
     EXPECT_TRUE(Has(lines, "Favorite template")) << ::testing::PrintToString(lines);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_FALSE(lines[i] == "-" && lines[i + 1] == "-") << "no empty groups: " << i;
+    EXPECT_NE(lines.front(), "-");
+    EXPECT_NE(lines.back(), "-");
     EXPECT_FALSE(Has(lines, "Developer menu"));
     EXPECT_FALSE(Has(lines, "Show in folder"));
     // Two tiles, one of them a favourite: "Favorite template" in the mixed state adds both.
@@ -696,6 +700,13 @@ TEST_F(PaneGalleryTest, TileMenuActsOnTheSelection) {
         if (!lines[i].empty() && lines[i] != "-")
             EXPECT_NE(lines[i].find("(off)"), std::string::npos) << lines[i];
     g.m_IsScenePlaying = nullptr;
+    // "Preview in Sources" hands the one selected template to the source viewer.
+    std::string previewed;
+    g.m_PreviewInSources = [&](const TemplateRef& t) { previewed = t->m_NodeUid; };
+    Click(g, 0, 1, 0, true);
+    Click(g, 0, 1, 0, false);
+    lines = Menu(g, 1, 22025);
+    EXPECT_EQ(previewed, "blur") << ::testing::PrintToString(lines);
     // The quick-access item pins the tile and saves the list.
     Click(g, 0, 2, 0, true);
     Menu(g, 2, 24622);

@@ -71,6 +71,21 @@ bool IsTelemetry(const catalogue::CEffectTemplate& n) {
     return (n.m_Flags & 0x02) != 0;
 }
 
+// No separator first, last or after another one, in the menu and its pop-ups.
+void TidySeparators(wk::Menu& m) {
+    for (int i = m.GetMenuItemCount() - 1; i >= 0; --i) {
+        if (wk::Menu* sub = m.GetSubMenu(i)) {
+            TidySeparators(*sub);
+            continue;
+        }
+        const bool separator = m.GetMenuItemID(i) == 0;
+        const bool last = i == m.GetMenuItemCount() - 1;
+        const bool nextSeparator = !last && !m.GetSubMenu(i + 1) && m.GetMenuItemID(i + 1) == 0;
+        if (separator && (i == 0 || last || nextSeparator))
+            m.DeleteMenu(UINT(i), wk::MF_BYPOSITION);
+    }
+}
+
 std::function<void()>& QuickAccessListener() {
     static std::function<void()> listener;
     return listener;
@@ -131,6 +146,7 @@ std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<Template
     }
     Remove(menu, kAddTransition);
     Remove(menu, kAddChildTransition);
+    TidySeparators(menu);
     if (scenePlaying) {
         for (int i = 2; i < menu.GetMenuItemCount(); ++i)
             menu.EnableMenuItem(UINT(i), wk::MF_BYPOSITION | wk::MF_GRAYED);
@@ -168,6 +184,7 @@ std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<Template
     // Not offered by this program yet (as in the list's menu).
     for (UINT id : {kAbout, kSettings, kUpdate, kCopyToFolder, kPreviews, kFindInSources})
         Grey(menu, id);
+    TidySeparators(menu);
     return menu;
 }
 
