@@ -402,6 +402,11 @@ void CPreviewContainer::OnFrameReady(int index, bool next) {
     const bool keep = ((!next || IsTileVisible(index)) && (PtInRect(&r, cursor) || hovered)) ||
                       m_Gallery.IsSingleItemMode();
     if (!was && keep) {
+        // The clip starts: the tip goes unless the pointer is on the caption strip.
+        RECT strip = r;
+        strip.top = std::max(strip.top, strip.bottom - Scale(22, DpiY()));
+        if (!PtInRect(&strip, cursor))
+            m_ToolTips.Hide();
         InvalidateTile(index, true);
         return;
     }
