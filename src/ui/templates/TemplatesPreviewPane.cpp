@@ -369,7 +369,11 @@ gfx::Image CTemplatesPreviewPane::IconOf(structQuickAccessItem& entry) {
     const wk::Icon* icon = entry.iconId >= 0
                                ? wk::ImageManager::Global().GetNearestImage(UINT(entry.iconId), m_Bar.m_IconSize)
                                : nullptr;
-    return icon ? icon->Render(0) : gfx::Image();
+    if (icon)
+        return icon->Render(0);
+    // Without a picture of its own: the pinned entry's picture.
+    std::unique_ptr<wk::Icon> pinned = LoadSvgIcon("QA_PINNED", m_Bar.m_IconSize);
+    return pinned ? pinned->Render(0) : gfx::Image();
 }
 
 void CTemplatesPreviewPane::RebuildQuickAccessBar(bool redraw) {
@@ -398,6 +402,8 @@ void CTemplatesPreviewPane::RebuildQuickAccessBar(bool redraw) {
         home.caption = Lang("QAToolbar.Home", "Home");
         if (const wk::Icon* icon = wk::ImageManager::Global().GetNearestImage(1006, m_Bar.m_IconSize))
             home.icon = icon->Render(0);
+        else if (std::unique_ptr<wk::Icon> svg = LoadSvgIcon("QA_HOME", m_Bar.m_IconSize))
+            home.icon = svg->Render(0);
         buttons.push_back(std::move(home));
         addList(m_pFixedQuickAccess ? m_pFixedQuickAccess : &EditableList());
     }
