@@ -57,6 +57,7 @@ void CPreviewWorkers::Start() {
         return;
     m_Stop = false;
     m_StopByte = 0;
+    m_ImageTransfer.m_Stop = 0;
     for (int i = 0; i < 4; ++i)
         m_Threads.emplace_back([this, i] { DownloadThread(i); });
     m_Threads.emplace_back([this] { DecoderThread(); });
@@ -70,6 +71,8 @@ void CPreviewWorkers::StopWorkers() {
     // Transfers under way see their abort bytes.
     m_StopByte = 1;
     m_VideoDownloadRequested = 1;
+    m_VideoTransfer.m_Stop = 1;
+    m_ImageTransfer.m_Stop = 1;
     for (std::thread& t : m_Threads)
         if (t.joinable())
             t.join();
@@ -113,6 +116,7 @@ void CPreviewWorkers::OnPreviewRequest(const TPreviewRequest& request, int kind)
         std::lock_guard lock(m_VideoLock);
         m_VideoRequest = request;
         m_VideoDownloadRequested = 1;
+        m_VideoTransfer.m_Stop = 1; // the clip under way (and its second try) ends
         m_PlayRequested = false;
         return;
     }
@@ -207,13 +211,14 @@ bool CPreviewWorkers::RunDownloadStep(bool withVideo) {
         {
             std::lock_guard lock(m_VideoLock);
             uid = m_VideoRequest.sourceUid;
+            m_VideoTransfer.m_Stop = m_Stop.load() ? 1 : 0;
         }
         const catalogue::PreviewSource src = m_S.source ? m_S.source(uid, true)
                                                         : catalogue::PreviewSource{};
         m_VideoDownloadRequested = 0;
         if (src.url.empty() || src.cachePath.empty() || !m_S.download)
             return true;
-        auto [ok, temp] = m_S.download(src.url, &m_VideoDownloadRequested, true);
+        auto [ok, temp] = m_S.download(src.url, &m_VideoDownloadRequested, &m_VideoTransfer, true);
         if (ok && !m_Stop.load())
             MoveIntoCache(temp, src.cachePath, 0, -1, 1, uid);
         else if (!temp.empty()) {
@@ -231,7 +236,7 @@ bool CPreviewWorkers::RunDownloadStep(bool withVideo) {
                                                     : catalogue::PreviewSource{};
     if (src.url.empty() || src.cachePath.empty() || !m_S.download)
         return true;
-    auto [ok, temp] = m_S.download(src.url, &m_StopByte, false);
+    auto [ok, temp] = m_S.download(src.url, &m_StopByte, &m_ImageTransfer, false);
     if (ok && !m_Stop.load())
         MoveIntoCache(temp, src.cachePath, r.window, r.tile, 0, r.sourceUid);
     else if (!temp.empty()) {

@@ -62,10 +62,11 @@ public:
         std::function<catalogue::PreviewRect()> visibleRect;
         // Remote address and cache path of a tile's clip or picture.
         std::function<catalogue::PreviewSource(const std::string& uid, bool video)> source;
-        // A transfer into a temporary file: {succeeded, path}; ends early when *abort is set.
+        // A transfer into a temporary file: {succeeded, path}; ends early when *abort is set or
+        // the transfer's stop is asked (which also ends a second try with the other engine).
         std::function<std::pair<bool, std::string>(const std::string& url,
                                                     const std::atomic<std::uint8_t>* abort,
-                                                    bool video)>
+                                                    catalogue::SyncWorker* transfer, bool video)>
             download;
         // The timer start (from the decoder thread) and stop (user-interface thread).
         std::function<void()> startTimer, killTimer;
@@ -137,6 +138,8 @@ private:
     std::atomic<bool> m_Stop{false};
     // Set while the workers stop: picture transfers under way end at their next progress.
     std::atomic<std::uint8_t> m_StopByte{0};
+    // The stops of the clip transfer (asked by the next clip request) and of picture transfers.
+    catalogue::SyncWorker m_VideoTransfer, m_ImageTransfer;
     std::vector<std::thread> m_Threads;
 };
 

@@ -571,11 +571,13 @@ CTemplateGallery::CTemplateGallery() {
         return video ? catalogue::GetPreviewVideoSource(root, uid)
                      : catalogue::GetPreviewImageSource(root, uid);
     };
-    s.download = [this](const std::string& url, const std::atomic<std::uint8_t>* abort, bool video) {
+    s.download = [this](const std::string& url, const std::atomic<std::uint8_t>* abort,
+                        catalogue::SyncWorker* transfer, bool video) {
         if (m_Download)
             return m_Download(url, abort, video);
-        // Both kinds end early when their abort byte is set (another tile's clip, or the stop).
-        return catalogue::DownloadPreviewFileAbortable(nullptr, url, abort,
+        // Both kinds end early when their abort byte is set or their transfer is stopped (another
+        // tile's clip, or the workers' stop); the second try with the other engine too.
+        return catalogue::DownloadPreviewFileAbortable(transfer, url, abort,
                                                        catalogue::PreferredBackend().load());
     };
     s.startTimer = [this] {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TemplateService.h"
 #include "TestEnvironment.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/Project.h"
@@ -275,7 +276,9 @@ protected:
                                             video ? catalogue::GetVideoCachePath(uid)
                                                   : catalogue::GetThumbnailCachePath(uid)};
         };
-        s.download = [this](const std::string& url, const std::atomic<std::uint8_t>* abort, bool) {
+        s.download = [this](const std::string& url, const std::atomic<std::uint8_t>* abort,
+                            catalogue::SyncWorker* transfer, bool) {
+            lastTransfer = transfer;
             return download(url, abort);
         };
         return s;
@@ -303,6 +306,7 @@ protected:
     std::map<std::string, catalogue::PreviewRect> rects;
     std::function<std::pair<bool, std::string>(const std::string&, const std::atomic<std::uint8_t>*)> download;
     int temps = 0;
+    catalogue::SyncWorker* lastTransfer = nullptr;
 };
 
 TEST_F(WorkersTest, PictureRequestsQueueVisibleOnesAndRepeatsJumpAhead) {
@@ -411,6 +415,63 @@ TEST_F(WorkersTest, FramesAdvanceOnlyAfterTheTileDrewAndWrapAtTheEnd) {
     w.EndPlaybackRun();
     EXPECT_FALSE(w.GetCurrentFrame(7, nullptr)) << "no frame after the queue was emptied";
     EXPECT_FALSE(w.OnTimerTick());
+}
+
+// The workers on their threads against the fixture service: a picture arrives and is posted; a
+// slow clip is aborted by the next tile's clip (neither engine finishes it) and the next one is
+// fetched, cached and posted.
+TEST_F(WorkersTest, WorkersFetchFromTheFixtureServiceAndAbortASlowClip) {
+    qc::test::TemplateService service(folder / "served");
+    service.Put("videos/p.jpg", Picture(224, 128, false));
+    service.Put("videos/a.mp4", std::string(400 * 1024, 'a'));
+    service.Put("videos/b.mp4", "clip of b");
+    service.SetRules(R"({"/videos/a.mp4": {"slow": true}})");
+    CPreviewWorkers::Services s = Services();
+    s.source = [&](const std::string& uid, bool video) {
+        return catalogue::PreviewSource{service.Url("/videos/" + uid + (video ? ".mp4" : ".jpg")),
+                                        video ? catalogue::GetVideoCachePath(uid)
+                                              : catalogue::GetThumbnailCachePath(uid)};
+    };
+    s.download = [](const std::string& url, const std::atomic<std::uint8_t>* abort,
+                    catalogue::SyncWorker* transfer, bool) {
+        return catalogue::DownloadPreviewFileAbortable(transfer, url, abort,
+                                                       catalogue::PreferredBackend().load());
+    };
+    CPreviewWorkers w(std::move(s));
+    auto postedFor = [&](WPARAM tile, LPARAM what) {
+        std::lock_guard lock(postedLock);
+        return std::any_of(posted.begin(), posted.end(), [&](const Posted& p) {
+            return p.msg == WM_PREVIEW_FILE_READY && p.w == tile && p.l == what;
+        });
+    };
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return done();
+    };
+    w.Start();
+    rects["p"] = {0, 0, 10, 10};
+    w.OnPreviewRequest(Req("p", 7, 3), PRK_IMAGE_FIRST);
+    w.OnPreviewRequest(Req("a", 7, 0), PRK_DOWNLOAD_VIDEO);
+    ASSERT_TRUE(waitFor([&] { return postedFor(3, 0); }));
+    EXPECT_TRUE(std::filesystem::exists(catalogue::GetThumbnailCachePath("p")));
+    ASSERT_TRUE(waitFor([&] {
+        for (const std::string& line : service.Requests())
+            if (line.find("/videos/a.mp4") != std::string::npos)
+                return true;
+        return false;
+    }));
+    w.OnPreviewRequest(Req("b", 7, 1), PRK_DOWNLOAD_VIDEO);
+    ASSERT_TRUE(waitFor([&] { return postedFor(1, 1); }));
+    w.StopWorkers();
+    EXPECT_EQ(ReadFile(catalogue::GetVideoCachePath("b")), "clip of b");
+    EXPECT_FALSE(std::filesystem::exists(catalogue::GetVideoCachePath("a")));
+    EXPECT_FALSE(postedFor(0, 1));
+    int picture = 0;
+    for (const std::string& line : service.Requests())
+        picture += line.find("/videos/p.jpg") != std::string::npos;
+    EXPECT_EQ(picture, 1);
 }
 
 TEST_F(WorkersTest, StopWorkersJoinsEveryThreadAndCanRunTwice) {
