@@ -208,6 +208,15 @@ check_eq "Q's mix-in is the transition" "T" \
     "$(drive dump model | json "[.objects[] | select(.id == $(id_of Q)) | .mixNames[0]][0]")"
 screen
 cp "$WORK/screen.png" "$WORK/gallery_transition.png"
+# The joint's menu, "Find in preview window" of the two-sided transition: the gallery shows it.
+TL=$(drive dump timeline)
+read -r JX JY < <(echo "$TL" | json '.timeline as $t | .timeline.rows[] | select(.name == "J") |
+    "\(($t.trackRect[0] + (55 - $t.view[0]) * $t.pixelsPerFrame) | floor) \(((.rect[1] + .rect[3]) / 2) | floor)"')
+drive answer menu 35728 >/dev/null
+drive click "$TRACK" "$JX" "$JY" right >/dev/null || fail "right click on the joint"
+drive settle >/dev/null
+check_eq "the preview shows the joint's transition" "Cross:T" \
+    "$(gallery | json '[.gallery.groups[] | "\(.caption):\([.tiles[].node] | join(","))"] | join(" ")')"
 
 # "Large icons" off: 16-pixel icons at once, kept in the settings for the next start.
 PREVIEW=$(gallery | json .previewPane.window)

@@ -485,7 +485,13 @@ public:
             if (c->LockChildren()->empty())
                 items.push_back({c, c->GetLocalizedName(false), std::uint8_t(c->GetBadgeFlags(true))});
         ShowPreviewPane(true);
-        preview->GetGallery().FillList(items, preview->GetGallery().GetWidth(), false);
+        // After the pane's own refill on being shown.
+        CTemplateGallery* gallery = &preview->GetGallery();
+        gallery->PostToUiThread([items = std::move(items)] {
+            if (CTemplatesPreviewPane* p = GetEditorPreviewPane())
+                p->GetGallery().FillList(items, p->GetGallery().GetWidth(), false);
+        });
+        (void)gallery;
     }
     void ShowTransitionsGroup() override {
         CTemplatesPane* pane = GetTemplatesPane();

@@ -104,6 +104,10 @@ std::string GalleryRequest(CTemplateGallery* gallery, const std::string& verb,
         CTemplatesPane* pane = gallery->GetOwnerPane();
         TemplateRef node = pane ? pane->FindTemplate(args[1]) : TemplateRef();
         if (args[1] == "none") {
+            // The pointer goes off the gallery (a real pointer left over a tile would come back).
+            RECT view{};
+            gallery->GetWindowRect(&view);
+            wk::SetCursorPos(view.left - 40 > 0 ? view.left - 40 : view.right + 40, view.top);
             for (int g = 0; g < gallery->GetGroupCount(); ++g)
                 if (CPreviewContainer* c = gallery->GetContainer(g))
                     c->SendMessage(wk::WM_MOUSELEAVE);
