@@ -486,12 +486,10 @@ public:
                 items.push_back({c, c->GetLocalizedName(false), std::uint8_t(c->GetBadgeFlags(true))});
         ShowPreviewPane(true);
         // After the pane's own refill on being shown.
-        CTemplateGallery* gallery = &preview->GetGallery();
-        gallery->PostToUiThread([items = std::move(items)] {
+        preview->GetGallery().PostToUiThread([items = std::move(items)] {
             if (CTemplatesPreviewPane* p = GetEditorPreviewPane())
                 p->GetGallery().FillList(items, p->GetGallery().GetWidth(), false);
         });
-        (void)gallery;
     }
     void ShowTransitionsGroup() override {
         CTemplatesPane* pane = GetTemplatesPane();

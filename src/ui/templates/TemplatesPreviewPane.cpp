@@ -552,8 +552,9 @@ void CTemplatesPreviewPane::ShowQuickAccessMenu(std::int32_t tag, POINT screen) 
     case kFromGallery: {
         // The stock icons as a menu of their ids.
         wk::Menu icons;
+        const std::string word = Lang("QAToolbar.Icon", "Icon");
         for (std::int32_t icon : StockIcons())
-            icons.AppendMenu(wk::MF_STRING, UINT(50000 + icon), std::to_string(icon));
+            icons.AppendMenu(wk::MF_STRING, UINT(50000 + icon), word + " " + std::to_string(icon));
         const UINT chosen = UINT(icons.TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RETURNCMD, screen.x,
                                                       screen.y, this));
         if (chosen >= 50000)
