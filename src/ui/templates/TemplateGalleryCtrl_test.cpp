@@ -791,6 +791,22 @@ TEST_F(PaneGalleryTest, CollapsingAGroupIsKeptInTheCatalogueAndTheList) {
     EXPECT_FALSE(g.IsGroupExpanded(0));
 }
 
+TEST_F(PaneGalleryTest, FoldersClosedInTheListStillShowTheirTiles) {
+    TemplateRef sub = Node("sub", 0);
+    sub->m_Names = {{0, "Sub"}};
+    sub->AddChild(Node("deep"));
+    root->FindTemplate("fx")->AddChild(sub);
+    pane->RebuildList(-1);
+    auto* link = dynamic_cast<CTemplateRowLink*>(root->FindTemplate("fx")->m_pRecord.Get());
+    ASSERT_TRUE(link && link->GetRecord());
+    link->GetRecord()->SetExpanded(FALSE);
+    pane->GetList()->Populate();
+    std::string shown;
+    for (const TGalleryItem& i : pane->BuildCatalogueGalleryItems())
+        shown += (shown.empty() ? "" : " ") + std::string(i.flags & kGalleryGroup ? "[" : "") + i.caption;
+    EXPECT_EQ(shown, "[Effects glow blur spark [Effects: Sub deep");
+}
+
 TEST_F(PaneGalleryTest, TileMenuOfTheTelemetrySelection) {
     preview = MakePreview(3);
     CTemplateGallery& g = preview->GetGallery();

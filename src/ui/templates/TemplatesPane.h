@@ -173,6 +173,9 @@ public:
     std::vector<TGalleryItem> BuildCatalogueGalleryItems();
     // The items of one node's row (its group, or its folder's group); nothing without a row.
     std::vector<TGalleryItem> BuildNodeGalleryItems(const catalogue::TemplateRef& node);
+    // The tiles and sub-groups of a folder whose row is closed (from its nodes).
+    static void AppendFolderNodes(std::vector<TGalleryItem>& items, catalogue::CEffectTemplate& folder,
+                                  bool top);
 
     // The sync indicator: picks up the downloads the worker began (busy rows) and notices the end
     // of its run; true shows the next downloading frame (at most one change per 200 ms), false
