@@ -624,15 +624,12 @@ void CTemplateGallery::Initialize() {
     SetPreviewSize({112, 64}, true);
     SetTileSize({116, 88}, true);
     SetTileSpacing({5, 5}, true);
-    for (const std::string& uid : {std::string("x")}) {
-        // The cache folders.
-        const std::string thumb = catalogue::GetThumbnailCachePath(uid);
-        const std::string video = catalogue::GetVideoCachePath(uid);
+    // The cache folders (an existing folder is no error).
+    const std::string data = catalogue::Environment().userDataFolder;
+    if (!data.empty()) {
         std::error_code ec;
-        if (!thumb.empty())
-            std::filesystem::create_directories(std::filesystem::path(thumb).parent_path(), ec);
-        if (!video.empty())
-            std::filesystem::create_directories(std::filesystem::path(video).parent_path(), ec);
+        for (const char* sub : {"FileCache/Templates/Thumbnails", "FileCache/Templates/Video"})
+            std::filesystem::create_directories(std::filesystem::path(data) / sub, ec);
     }
     LoadResources();
     m_pWorkers->StopWorkers();
