@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "TemplateService.h"
+#include "base/appbase/ApplicationBase.h"
 #include "TestEnvironment.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/Project.h"
@@ -850,6 +851,24 @@ TEST_F(PaneGalleryTest, PreviewPaneToolbarIconsLayoutAndKeys) {
     preview->OnQuickAccessButton(kQuickAccessHome);
     EXPECT_EQ(preview->GetGallery().GetContainer(0)->m_Tiles.size(), 3u);
     preview->Done();
+}
+
+TEST_F(PaneGalleryTest, ToolbarLayoutIsKeptPerInterfaceLanguage) {
+    base::CApplicationBase app("QuillcutGalleryTest-" + std::to_string(::getpid()), "Quillcut");
+    auto shown = [&](int language, std::optional<bool> set) {
+        app.SetCurrentLanguage(language);
+        auto p = MakePreview();
+        wk::CommandBar* bar = p->GetCommandBars().GetAt(0);
+        const bool visible = bar->IsVisible() && p->GetQuickAccessBar().IsWindowVisible();
+        if (set)
+            bar->SetVisible(*set);
+        p->Done();
+        return visible;
+    };
+    EXPECT_TRUE(shown(0, false));
+    EXPECT_TRUE(shown(1, std::nullopt)) << "another language starts from the default layout";
+    EXPECT_FALSE(shown(0, std::nullopt)) << "the first language keeps its own";
+    app.SetCurrentLanguage(0);
 }
 
 TEST_F(PaneGalleryTest, QuickAccessCustomiseWritesOnceAndIconsSurviveARestart) {
