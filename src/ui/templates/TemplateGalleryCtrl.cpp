@@ -597,6 +597,7 @@ CTemplateGallery::~CTemplateGallery() {
         EditorGalleryCtrl() = nullptr;
     m_pWorkers->StopWorkers();
     m_pWorkers->ClearPreviewJobs();
+    m_Retired.clear();
     m_Groups.clear();
 }
 
@@ -804,7 +805,18 @@ void CTemplateGallery::FillList(const std::vector<TGalleryItem>& items, int widt
     m_Anchor = {};
     InvalidateCachedPreviews(nullptr);
     m_nNextSlot = 0;
+    m_Retired.clear();
+    for (Group& g : m_Groups) {
+        if (g.container->GetSafeHwnd()) {
+            SetWindowAlive(g.container->m_hWnd, false);
+            g.container->ShowWindow(wk::SW_HIDE);
+        }
+        g.container->m_Tiles.clear();
+        m_Retired.push_back(std::move(g.container));
+    }
     m_Groups.clear();
+    if (!m_Retired.empty() && GetSafeHwnd())
+        PostToUiThread([this] { m_Retired.clear(); });
     m_nScroll = 0;
     if (width <= 0)
         width = 200;
@@ -1259,9 +1271,12 @@ void CTemplateGallery::OnTileClick(CPreviewContainer* c, int tile, const TGaller
     const TileRef pair{c, tile};
     const bool selected = IsTileSelected(c, tile);
     bool reduced = false;
-    if (m_nMode == 1 || m_nMode == 3)
+    if (m_nMode == 1 || m_nMode == 3) {
         SendAction(0, false, true, nullptr);
-    else if (m_nMode == 0 && m_ActivatePreviewPane && m_ActivatePreviewPane())
+        // The host may have filled the gallery again: the clicked container is gone then.
+        if (c && GroupIndex(c) < 0)
+            return;
+    } else if (m_nMode == 0 && m_ActivatePreviewPane && m_ActivatePreviewPane())
         reduced = true;
     bool changedTile = false;
     if (reduced) {

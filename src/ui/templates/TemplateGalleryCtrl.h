@@ -278,6 +278,9 @@ private:
     void RunTileMenuCommand(UINT id, const std::vector<catalogue::TemplateRef>& nodes);
 
     std::vector<Group> m_Groups;
+    // Containers of the previous fill: released from posted work, since a fill can come from a
+    // container's own message (its tile menu, its drag).
+    std::vector<std::shared_ptr<CPreviewContainer>> m_Retired;
     int m_nScroll = 0, m_nContentHeight = 0;
     gallery::Size2 m_TileSize{116, 88}, m_PreviewSize{112, 64}, m_Spacing{5, 5};
     std::optional<gallery::Size2> m_SingleTile, m_SinglePreview;

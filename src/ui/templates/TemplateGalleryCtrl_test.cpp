@@ -613,6 +613,20 @@ TEST_F(GalleryTest, HidingStopsTheClipAndModeZeroClicksActivateThePreviewFirst) 
     events.clear();
     g->OnEmptyAreaClick(true);
     EXPECT_EQ(Sel(*g), "");
+    // A host that fills the gallery again on the tile click: the old container is released
+    // later, never selected.
+    g->m_OnTemplateAction = [&](const structSignalTemplateAction& a) {
+        if (a.bTileClick)
+            g->FillList(Items({{"N", 2}}), 600, false);
+    };
+    CPreviewContainer* old = g->GetContainer(0);
+    old->SendMessage(wk::WM_LBUTTONDOWN, 0, wk::MAKELPARAM(30, 30));
+    EXPECT_EQ(Sel(*g), "");
+    EXPECT_NE(g->GetContainer(0), old);
+    h.Pump();
+    g->m_OnTemplateAction = nullptr;
+    Click(*g, 0, 1, 0, true);
+    EXPECT_EQ(Sel(*g), "N:1");
 }
 
 // ---- selection and keys
