@@ -63,9 +63,9 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
         if (words.size() < 2 ||
             (words[1] != "ui" && words[1] != "model" && words[1] != "canvas" &&
              words[1] != "timeline" && words[1] != "grid" && words[1] != "markup" &&
-             words[1] != "templates")) {
-            error = "dump ui, dump model, dump canvas, dump timeline, dump grid, dump markup or "
-                    "dump templates";
+             words[1] != "templates" && words[1] != "gallery")) {
+            error = "dump ui, dump model, dump canvas, dump timeline, dump grid, dump markup, "
+                    "dump templates or dump gallery";
             return false;
         }
         verb += " " + words[1];

@@ -424,7 +424,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         app->CallWhenIdle([&host, done] { host.CachingIdleRequest(done); });
         return;
     }
-    if (verb == "dump templates" || verb == "templates") {
+    if (verb == "dump templates" || verb == "templates" || verb == "dump gallery" ||
+        verb == "gallery") {
         if (!app)
             return done(host.TemplatesRequest(verb, args));
         app->CallWhenIdle([&host, verb, args, done] { done(host.TemplatesRequest(verb, args)); });

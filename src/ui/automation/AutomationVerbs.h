@@ -52,6 +52,11 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
     {"dump templates", 0, 0, "dump templates",
      "templates: window, list, search_box, mode, syncFrame, filter, favourites and rows (node, "
      "name, state, icon, depth, expanded, selected, favourite, user, path, rect)"},
+    {"dump gallery", 0, 0, "dump gallery",
+     "gallery: mode, window and groups (caption, expanded, rect, window, columns, tiles with "
+     "node, caption, rect, selected, hover, picture none|thumbnail|default, playing and "
+     "favourite; screen pixels) of the template preview pane, with its previewPane (visible, "
+     "bar, iconSize, buttons with tag, caption, rect, icon)"},
     {"dump markup", 1, 1, "dump markup <window-id or control id>",
      "window and elements (type, tag, text, rect in client pixels, hover)"},
     {"time-offset", 1, 1, "time-offset <seconds>",
@@ -128,6 +133,11 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "folders); search: pending, the search box holds the text as typed (its filter runs 600 ms "
      "later); drag: effect and dragged, the pane's own drag of those rows delivered at the "
      "window's client point and completed"},
+    {"gallery", 2, kAnyArgs,
+     "gallery hover <node>|none | gallery drag <node>... to <window-id> <x> <y>",
+     "hover: hover and tile, the pointer moved over that template's tile as mouse messages (none: "
+     "it left the tiles); drag: effect and dragged, those tiles selected and the gallery's own "
+     "drag delivered at the window's client point"},
     {"grid", 3, 4,
      "grid set <caption path> <text> [in <window>] | grid button <caption path> <id> [in <window>]",
      "nothing more: the row took the text or its button was pressed (a caption path joins the "

@@ -84,6 +84,9 @@ constexpr ThemeIconName kThemeIconNames[] = {
     {"IS_FAVORITES", "bookmarks"},
     {"ISNOT_FAVORITES", "bookmark-new"},
     {"ISNOT_FAVORITES2", "bookmark-new"},
+    // --- the template preview's quick-access toolbar: Home and a pinned folder or template
+    {"QA_HOME", "go-home"},
+    {"QA_PINNED", "folder-bookmark"},
     {"BROWSE2", "document-open-folder"},
     // --- editing tab
     {"EDITOR_ADDOBJECT", "list-add"},

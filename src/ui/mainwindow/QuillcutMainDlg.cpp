@@ -1125,6 +1125,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             return AttachSourceViewer(page);
         if (id == PaneTemplates)
             return AttachTemplatesPane(page);
+        if (id == PaneTemplatePreview)
+            return AttachTemplatesPreviewPane(page);
         if (id != PaneTimeline)
             return nullptr;
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);

@@ -29,6 +29,7 @@
 #include "ui/timeline/TransitionPorts.h"
 #include "ui/templates/TemplateErrors.h"
 #include "ui/templates/TemplatesPane.h"
+#include "ui/templates/TemplatesPreviewPane.h"
 #include "ui/templates/TransitionsProperties.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
@@ -55,6 +56,11 @@ public:
     void StartDownload(const std::string&) override {}
     bool IsDownloadDone() override { return true; }
 };
+
+CViewerTemplates& ViewerTemplates() {
+    static CViewerTemplates templates;
+    return templates;
+}
 
 // A transition template onto one object or a pair (kind as ApplyTransitionTemplate takes it),
 // after its files are there; the objects drawn again and the timeline told the last used one.
@@ -117,7 +123,8 @@ public:
     }
     bool IsOwnTemplateDrag() const override {
         CTemplatesPane* pane = GetTemplatesPane();
-        return pane && !pane->GetDraggedTemplates().empty() && !pane->IsDragFromGallery();
+        // Rows of the list and tiles of the gallery alike.
+        return pane && !pane->GetDraggedTemplates().empty();
     }
     bool WaitForTemplateFiles(const std::vector<timeline::DraggedTemplate>&,
                               const std::function<void()>& pump) override {
@@ -409,6 +416,22 @@ void ShowPane() {
         }
 }
 
+std::unique_ptr<CThemedFrame<CTemplatesPreviewPane>>& PreviewPane() {
+    static std::unique_ptr<CThemedFrame<CTemplatesPreviewPane>> pane;
+    return pane;
+}
+
+// The preview docking pane brought to the front (and activated); false when it is not there.
+bool ShowPreviewPane(bool activate) {
+    CQuillcutDlg* page = Page();
+    wk::DockingPane* pane = page ? page->GetPane(PaneTemplatePreview) : nullptr;
+    if (!pane)
+        return false;
+    page->GetDockingPaneManager().ShowPane(pane, activate);
+    page->RecalcLayout();
+    return true;
+}
+
 // What the timeline's joint menu asks of the templates pane.
 class CTransitionsPanePort : public timeline::ITransitionsPanePort {
 public:
@@ -446,6 +469,27 @@ public:
     void ShowObject(CBaseObject* object) override {
         if (TransitionsPage())
             TransitionsPage()->SetObject(object);
+    }
+    void PreviewTemplate(const std::string& key) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        catalogue::TemplateRef t = pane ? pane->FindTemplate(key) : catalogue::TemplateRef();
+        CTemplatesPreviewPane* preview = GetEditorPreviewPane();
+        if (!t || !preview)
+            return;
+        // The template's tiles under its name.
+        const std::string name = t->GetLocalizedName(false);
+        std::vector<TGalleryItem> items{{t, name, kGalleryGroup}};
+        if (t->m_Type != 0)
+            items.push_back({t, name, std::uint8_t(t->GetBadgeFlags(true) & ~kGalleryGroup)});
+        for (const catalogue::TemplateRef& c : *t->LockChildren())
+            if (c->LockChildren()->empty())
+                items.push_back({c, c->GetLocalizedName(false), std::uint8_t(c->GetBadgeFlags(true))});
+        ShowPreviewPane(true);
+        // After the pane's own refill on being shown.
+        preview->GetGallery().PostToUiThread([items = std::move(items)] {
+            if (CTemplatesPreviewPane* p = GetEditorPreviewPane())
+                p->GetGallery().FillList(items, p->GetGallery().GetWidth(), false);
+        });
     }
     void ShowTransitionsGroup() override {
         CTemplatesPane* pane = GetTemplatesPane();
@@ -522,6 +566,69 @@ timeline::ITransitionsPanePort* GetTemplatesTransitionsPort() {
     return &port;
 }
 
+wk::Wnd* AttachTemplatesPreviewPane(CQuillcutDlg& page) {
+    auto& pane = PreviewPane();
+    if (pane && pane->GetSafeHwnd())
+        return pane.get();
+    Page() = &page;
+    pane = std::make_unique<CThemedFrame<CTemplatesPreviewPane>>();
+    pane->m_nGalleryMode = 0;
+    pane->m_EditorPaneLookup = [] { return GetTemplatesPane(); };
+    pane->m_IsHostBusy = [] {
+        CSceneDlg* scene = GetSceneDlg();
+        return scene && scene->IsPlaying();
+    };
+    CTemplateGallery& gallery = pane->GetGallery();
+    gallery.m_IsScenePlaying = pane->m_IsHostBusy;
+    // "Preview in Sources": the source viewer shows the template, its pane brought forward.
+    gallery.m_PreviewInSources = [](const catalogue::TemplateRef& t) {
+        CSourceViewerPane* viewer = GetSourceViewer();
+        CQuillcutDlg* p = Page();
+        if (!viewer || !t)
+            return;
+        if (wk::DockingPane* dock = p ? p->GetPane(PaneSources) : nullptr) {
+            p->GetDockingPaneManager().ShowPane(dock, false);
+            p->RecalcLayout();
+        }
+        viewer->SetTemplates(&ViewerTemplates());
+        viewer->ShowTemplate(t);
+    };
+    gallery.m_ActivatePreviewPane = [] {
+        CQuillcutDlg* p = Page();
+        wk::DockingPane* dock = p ? p->GetPane(PaneTemplatePreview) : nullptr;
+        if (!dock || p->GetDockingPaneManager().GetActivePane() == dock)
+            return false;
+        return ShowPreviewPane(true);
+    };
+    if (!pane->CreatePane(&page)) {
+        pane.reset();
+        return nullptr;
+    }
+    SetEditorPreviewPane(pane.get());
+    SetEditorGalleryCtrl(&gallery);
+    SetEditorTemplateGallery(&gallery);
+    CTemplatesPane::SetQuickAccessListener([] {
+        if (CTemplatesPreviewPane* p = GetEditorPreviewPane())
+            p->RebuildQuickAccessBar(true);
+    });
+    // Button 2588 of the templates pane shows or hides the preview; its picture follows.
+    CTemplatesPane::SetPreviewPaneToggle([] {
+        CQuillcutDlg* p = Page();
+        wk::DockingPane* dock = p ? p->GetPane(PaneTemplatePreview) : nullptr;
+        if (!dock)
+            return;
+        const bool shown = !dock->IsClosed() && PreviewPane() && PreviewPane()->IsWindowVisible();
+        if (shown)
+            p->GetDockingPaneManager().ClosePane(dock);
+        else
+            ShowPreviewPane(true);
+        p->RecalcLayout();
+        if (CTemplatesPane* t = GetTemplatesPane())
+            t->SetPreviewPaneButtonIcon(!shown);
+    });
+    return pane.get();
+}
+
 wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
     auto& pane = Pane();
     if (pane && pane->GetSafeHwnd())
@@ -568,7 +675,7 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         for (const catalogue::TemplateRef& t : dragged)
             items.push_back({t->m_ClassId, t->m_Type != 0, t->m_Type});
     });
-    static CViewerTemplates viewerTemplates;
+    CViewerTemplates& viewerTemplates = ViewerTemplates();
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
         tl->SetTemplateDropPort(GetTemplatesDropPort()), tl->SetTransitionsPanePort(GetTemplatesTransitionsPort());
     if (CSourceViewerPane* viewer = GetSourceViewer())
@@ -581,7 +688,7 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         CSourceViewerPane* viewer = GetSourceViewer();
         if (!viewer || selection.size() != 1)
             return;
-        viewer->SetTemplates(&viewerTemplates);
+        viewer->SetTemplates(&ViewerTemplates());
         viewer->ShowTemplate(selection.back());
     });
     return pane.get();
@@ -616,6 +723,13 @@ void EndTemplatesPane() {
     auto& pane = Pane();
     if (pane && pane->GetSafeHwnd())
         pane->Done();
+    CTemplatesPane::SetQuickAccessListener(nullptr);
+    CTemplatesPane::SetPreviewPaneToggle(nullptr);
+    SetEditorTemplateGallery(nullptr);
+    SetEditorGalleryCtrl(nullptr);
+    if (auto& preview = PreviewPane(); preview && preview->GetSafeHwnd())
+        preview->Done();
+    SetEditorPreviewPane(nullptr);
     // The window goes with its parent page; the object is dropped at program end.
 }
 
@@ -625,6 +739,8 @@ std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std:
         return AutomationError("no templates pane");
     if (verb == "dump templates")
         return AutomationOk([&](CJsonWriter& w) { pane->Describe(w); });
+    if (verb == "dump gallery" || verb == "gallery")
+        return GalleryRequest(GetEditorGalleryCtrl(), verb, args);
     if (!args.empty() && args[0] == "search") {
         // As typed: the box's change schedules the filter.
         std::string text;

@@ -21,6 +21,8 @@ class CQuillcutDlg;
 class CTemplatesPane;
 
 wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page);
+// Pane 121: the template preview (the gallery of the templates pane's tiles and its toolbar).
+wk::Wnd* AttachTemplatesPreviewPane(CQuillcutDlg& page);
 // The basic-effects panel's transitions page: the properties window's object's transitions.
 wk::Wnd* AttachTransitionsPage(CQuillcutDlg& page, wk::Wnd* parent);
 CTemplatesPane* GetTemplatesPane();

@@ -168,6 +168,46 @@ std::vector<TGalleryItem> CTemplatesPane::BuildSelectionGalleryItems(wk::ReportR
     return items;
 }
 
+std::vector<TGalleryItem> CTemplatesPane::BuildNodeGalleryItems(const TemplateRef& node) {
+    wk::ReportControl* list = GetList();
+    auto* link = node ? dynamic_cast<CTemplateRowLink*>(node->m_pRecord.Get()) : nullptr;
+    if (!list || !link || !link->GetRecord())
+        return {};
+    wk::ReportRow* row = list->GetRows()->Find(link->GetRecord());
+    if (!row) {
+        // Its folders are closed: open them so that the row is listed.
+        for (TemplateRef p = m_Templates ? m_Templates->FindParent(node.Get()) : TemplateRef();
+             p && p != m_Templates; p = m_Templates->FindParent(p.Get()))
+            if (auto* up = dynamic_cast<CTemplateRowLink*>(p->m_pRecord.Get()); up && up->GetRecord())
+                up->GetRecord()->SetExpanded(TRUE);
+        list->Populate();
+        row = list->GetRows()->Find(link->GetRecord());
+    }
+    return row ? BuildSelectionGalleryItems(row, false) : std::vector<TGalleryItem>{};
+}
+
+void CTemplatesPane::AppendFolderNodes(std::vector<TGalleryItem>& items,
+                                       catalogue::CEffectTemplate& folder, bool top) {
+    const std::vector<TemplateRef> children = *folder.LockChildren();
+    const std::string name = folder.GetLocalizedName(false);
+    for (const TemplateRef& c : children)
+        if (c->LockChildren()->empty() && c->m_Type != 0)
+            items.push_back({c, c->GetLocalizedName(false),
+                             std::uint8_t((c->m_User ? kGalleryUser : 0) | Favourite(c))});
+    for (const TemplateRef& c : children)
+        if (!c->LockChildren()->empty()) {
+            // "Folder: sub-folder", with "..." when the folder has a parent of its own.
+            const std::uint8_t flags = std::uint8_t((c->m_User ? kGalleryUser : 0) |
+                                                    (c->m_PreviewExpanded ? 0 : kGalleryCollapsed));
+            items.push_back({c, (top ? "" : "...") + name + ": " + c->GetLocalizedName(false),
+                             std::uint8_t(flags | kGalleryGroup | Favourite(c))});
+            if (c->m_Type != 0)
+                items.push_back({c, Key("TemplatePreview.DefName", "Default template"),
+                                 std::uint8_t((flags & kGalleryUser) | Favourite(c))});
+            AppendFolderNodes(items, *c, false);
+        }
+}
+
 std::vector<TGalleryItem> CTemplatesPane::BuildCatalogueGalleryItems() {
     std::vector<TGalleryItem> items;
     wk::ReportControl* list = GetList();
@@ -180,15 +220,19 @@ std::vector<TGalleryItem> CTemplatesPane::BuildCatalogueGalleryItems() {
         TemplateRef n = row->GetParentRow() ? TemplateRef() : GetRowTemplate(m_Templates.Get(), row);
         if (!n)
             continue;
-        if (n->m_User && !row->HasChildren())
+        // A folder closed in the list has no child rows: it is taken as it stands.
+        const bool closed = row->GetChildRows().empty() && !n->LockChildren()->empty();
+        if (n->m_User && !row->HasChildren() && !closed)
             loose.push_back(row);
+        else if (closed)
+            groups.push_back(row);
         else
             CollectRows(groups, row, false);
     }
     for (wk::ReportRow* row : groups) {
         TemplateRef n = GetRowTemplate(m_Templates.Get(), row);
         bool opened = false;
-        if (row->HasChildren()) {
+        if (row->HasChildren() || (n && row->GetChildRows().empty() && !n->LockChildren()->empty())) {
             items.push_back({n, GroupCaption(row),
                              std::uint8_t(Badges(row) | kGalleryGroup | Favourite(n))});
             opened = true;
@@ -196,6 +240,9 @@ std::vector<TGalleryItem> CTemplatesPane::BuildCatalogueGalleryItems() {
         if (n && n->m_Type != 0)
             items.push_back({n, opened ? Key("TemplatePreview.DefName", "Default template") : Caption(row),
                              std::uint8_t((Badges(row) & ~kBadgeHasChildren) | Favourite(n))});
+        // A folder closed in the list has no child rows: its tiles come from its nodes.
+        if (opened && n && row->GetChildRows().empty())
+            AppendFolderNodes(items, *n, row->GetParentRow() == nullptr);
     }
     if (!loose.empty()) {
         items.push_back({m_Templates, Key("TemplatePreview.RootName", "Templates"), kGalleryGroup});

@@ -71,7 +71,122 @@ bool IsTelemetry(const catalogue::CEffectTemplate& n) {
     return (n.m_Flags & 0x02) != 0;
 }
 
+// No separator first, last or after another one, in the menu and its pop-ups.
+void TidySeparators(wk::Menu& m) {
+    for (int i = m.GetMenuItemCount() - 1; i >= 0; --i) {
+        if (wk::Menu* sub = m.GetSubMenu(i)) {
+            TidySeparators(*sub);
+            continue;
+        }
+        const bool separator = m.GetMenuItemID(i) == 0;
+        const bool last = i == m.GetMenuItemCount() - 1;
+        const bool nextSeparator = !last && !m.GetSubMenu(i + 1) && m.GetMenuItemID(i + 1) == 0;
+        if (separator && (i == 0 || last || nextSeparator))
+            m.DeleteMenu(UINT(i), wk::MF_BYPOSITION);
+    }
+}
+
+std::function<void()>& QuickAccessListener() {
+    static std::function<void()> listener;
+    return listener;
+}
+
 } // namespace
+
+void CTemplatesPane::SetQuickAccessListener(std::function<void()> listener) {
+    QuickAccessListener() = std::move(listener);
+}
+
+bool CTemplatesPane::RunCommandOn(UINT id, const std::vector<TemplateRef>& nodes) {
+    std::vector<TemplateRef> kept = nodes;
+    m_Selection.swap(kept);
+    const bool ran = RunListMenuCommand(id);
+    m_Selection.swap(kept);
+    return ran;
+}
+
+std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<TemplateRef>& nodes,
+                                                      int galleryMode, bool scenePlaying,
+                                                      bool* mixed) {
+    if (mixed)
+        *mixed = false;
+    if ((galleryMode != 0 && galleryMode != 3) || nodes.empty())
+        return std::nullopt;
+    std::optional<wk::Menu> loaded = LoadMenuResource(325);
+    wk::Menu* popup = loaded ? loaded->GetSubMenu(0) : nullptr;
+    if (!popup)
+        return std::nullopt;
+    wk::Menu menu = *popup;
+    auto& settings = settings::GetAppSettings();
+    if (galleryMode == 3) {
+        static const std::int32_t kKeep[] = {std::int32_t(kFavouriteAdd), std::int32_t(kFavouriteRemove),
+                                             std::int32_t(kQuickShow),    std::int32_t(kQuickHide),
+                                             std::int32_t(kAbout),        std::int32_t(kDownload)};
+        KeepMenuCommands(menu, kKeep);
+        // The pop-up goes too.
+        for (int i = menu.GetMenuItemCount() - 1; i >= 0; --i)
+            if (menu.GetSubMenu(i))
+                menu.DeleteMenu(UINT(i), wk::MF_BYPOSITION);
+    }
+    for (UINT id : {2u, 3u, 4u, 6u, 11u, 12u, 17u, 18u, 19u, 21u, 22u, 23u, 24u, 25u, 35779u, 35780u})
+        Remove(menu, id);
+    const TemplateRef focused = nodes.front();
+    // Quick access: the editor's list (the gallery pins its tiles there as the list does).
+    if (nodes.size() == 1) {
+        Remove(menu, settings.IsInQuickAccess(nullptr, *focused) ? kQuickShow : kQuickHide);
+    } else {
+        Grey(menu, kQuickShow);
+        Remove(menu, kQuickHide);
+    }
+    if (settings.HasCustomConfig() && galleryMode == 0) {
+        menu.AppendMenu(wk::MF_SEPARATOR);
+        menu.AppendPopup("Developer menu", DeveloperMenu());
+    } else {
+        Remove(menu, kShowInFolder);
+    }
+    Remove(menu, kAddTransition);
+    Remove(menu, kAddChildTransition);
+    TidySeparators(menu);
+    if (scenePlaying) {
+        for (int i = 2; i < menu.GetMenuItemCount(); ++i)
+            menu.EnableMenuItem(UINT(i), wk::MF_BYPOSITION | wk::MF_GRAYED);
+        return menu;
+    }
+    auto allShare = [&](const std::function<bool(const catalogue::CEffectTemplate&)>& f) {
+        return std::all_of(nodes.begin(), nodes.end(),
+                           [&](const TemplateRef& n) { return f(*n) == f(*focused); });
+    };
+    if (std::none_of(nodes.begin(), nodes.end(), [](const TemplateRef& n) { return n->m_User; }))
+        Grey(menu, kRemoveItems);
+    Enable(menu, kDownload,
+           std::any_of(nodes.begin(), nodes.end(), [](const TemplateRef& n) { return NeedsDownload(*n); }));
+    const bool favourite = settings.IsFavorite(*focused);
+    if (nodes.size() == 1) {
+        Remove(menu, favourite ? kFavouriteAdd : kFavouriteRemove);
+    } else {
+        Grey(menu, kAbout);
+        Grey(menu, kUpdate);
+        Grey(menu, kFindInSources);
+        if (allShare([&](const catalogue::CEffectTemplate& n) { return settings.IsFavorite(n); })) {
+            Enable(menu, favourite ? kFavouriteRemove : kFavouriteAdd, true);
+            Remove(menu, favourite ? kFavouriteAdd : kFavouriteRemove);
+        } else {
+            if (mixed)
+                *mixed = true;
+            Enable(menu, kFavouriteAdd, true);
+            Remove(menu, kFavouriteRemove);
+        }
+    }
+    if (allShare(IsTelemetry))
+        Remove(menu, IsTelemetry(*focused) ? kMarkTelemetry : kUnmarkTelemetry);
+    else
+        Remove(menu, kUnmarkTelemetry);
+    // Not offered by this program yet (as in the list's menu).
+    for (UINT id : {kAbout, kSettings, kUpdate, kCopyToFolder, kPreviews, kFindInSources})
+        Grey(menu, id);
+    TidySeparators(menu);
+    return menu;
+}
 
 std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
     auto& context = editor::GetEditorContext();
@@ -263,8 +378,11 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
                 changed = settings.RemoveFromQuickAccess(nullptr, *n) || changed;
             }
         }
-        if (changed)
+        if (changed) {
             settings.SaveQuickAccess();
+            if (QuickAccessListener())
+                QuickAccessListener()();
+        }
         return true;
     }
     case kMarkTelemetry:

@@ -33,6 +33,11 @@ namespace {
 
 using catalogue::TemplateRef;
 
+std::function<void()>& PreviewPaneToggle() {
+    static std::function<void()> toggle;
+    return toggle;
+}
+
 std::function<void(CTemplatesPane&, bool)>& SyncStarter() {
     static std::function<void(CTemplatesPane&, bool)> starter;
     return starter;
@@ -845,9 +850,21 @@ bool CTemplatesPane::OnCommand(UINT id) {
         if (m_nMode == 0 && SyncStarter())
             RunSyncStarter(true);
         return true;
+    case kTemplatesPreviewPane:
+        if (m_nMode == 0 && PreviewPaneToggle())
+            PreviewPaneToggle()();
+        return true;
     default:
         return false;
     }
+}
+
+void CTemplatesPane::SetPreviewPaneToggle(std::function<void()> toggle) {
+    PreviewPaneToggle() = std::move(toggle);
+}
+
+void CTemplatesPane::SetPreviewPaneButtonIcon(bool shown) {
+    SetButtonIcon(m_PreviewPaneButton, shown ? "VOLUME_WRAP" : "VOLUME_EXPAND", true);
 }
 
 TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTransition) {

@@ -132,6 +132,19 @@ public:
     // One of its commands; false when it is not one.
     bool RunListMenuCommand(UINT id);
     bool IsMenuOpen() const { return m_bMenuOpen; }
+    // The gallery's tile menu over the given templates (gallery mode 0 or 3; null when none is
+    // offered); mixed is set when their favourite states differ.
+    std::optional<wk::Menu> BuildTileMenu(const std::vector<catalogue::TemplateRef>& nodes,
+                                          int galleryMode, bool scenePlaying, bool* mixed);
+    // One of the list's commands run over the given templates in place of the selected rows.
+    bool RunCommandOn(UINT id, const std::vector<catalogue::TemplateRef>& nodes);
+    // Told when the quick-access list changed (the preview pane's toolbar follows).
+    static void SetQuickAccessListener(std::function<void()> listener);
+    // Told when button 2588 asks to show or hide the template preview.
+    static void SetPreviewPaneToggle(std::function<void()> toggle);
+    // The button's picture follows whether the preview is shown.
+    void SetPreviewPaneButtonIcon(bool shown);
+    void SetModified() { m_bModified = true; }
 
     // ---- drags
     // Begins a drag of the selected templates (the list's -70; false refuses it); ends it.
@@ -158,6 +171,11 @@ public:
     std::vector<TGalleryItem> BuildGalleryItems(bool onlyWhenVisible);
     std::vector<TGalleryItem> BuildSelectionGalleryItems(wk::ReportRow* single, bool openGroups);
     std::vector<TGalleryItem> BuildCatalogueGalleryItems();
+    // The items of one node's row (its group, or its folder's group); nothing without a row.
+    std::vector<TGalleryItem> BuildNodeGalleryItems(const catalogue::TemplateRef& node);
+    // The tiles and sub-groups of a folder whose row is closed (from its nodes).
+    static void AppendFolderNodes(std::vector<TGalleryItem>& items, catalogue::CEffectTemplate& folder,
+                                  bool top);
 
     // The sync indicator: picks up the downloads the worker began (busy rows) and notices the end
     // of its run; true shows the next downloading frame (at most one change per 200 ms), false
