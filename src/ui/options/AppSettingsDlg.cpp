@@ -1,4 +1,5 @@
 #include "ui/options/AppSettingsDlg.h"
+#include "ui/options/HotkeysPage.h"
 
 #include <cctype>
 #include <filesystem>
@@ -269,6 +270,7 @@ void CAppSettingsDlg::OnAutomationAnswer(const std::string& json) {
     } else if (dlg::JsonNumber(json, "page", index)) {
         SelectPage(int(index));
     }
+    AnswerShortcuts(json);
     const size_t set = json.find("\"set\"");
     if (set == std::string::npos)
         return;
@@ -281,6 +283,51 @@ void CAppSettingsDlg::OnAutomationAnswer(const std::string& json) {
                 page->MarkShown();
                 break;
             }
+}
+
+void CAppSettingsDlg::AnswerShortcuts(const std::string& json) {
+    const size_t member = json.find("\"shortcuts\"");
+    if (member == std::string::npos)
+        return;
+    CHotkeysPageDlg* page = nullptr;
+    for (COptionsPage* p : m_Pages)
+        if (auto* hotkeys = dynamic_cast<CHotkeysPageDlg*>(p))
+            page = hotkeys;
+    if (!page || !page->IsWindow())
+        return;
+    page->MarkShown(); // the schemes are read at the first showing
+    // The entries of the array: flat objects, each assigned as the page's Assign does it.
+    size_t i = json.find('[', member);
+    bool inString = false;
+    size_t start = std::string::npos;
+    for (; i != std::string::npos && i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{')
+            start = i;
+        else if (c == '}' && start != std::string::npos) {
+            const std::string entry = json.substr(start, i - start + 1);
+            start = std::string::npos;
+            std::string group = "Main", keys;
+            double command = 0;
+            dlg::JsonString(entry, "group", group);
+            if (!dlg::JsonNumber(entry, "command", command) ||
+                !dlg::JsonString(entry, "keys", keys))
+                continue;
+            if (page->SelectCommand(CHotkeysPageDlg::FindGroup(group), UINT(command)) &&
+                page->CaptureKeys(keys))
+                page->OnAssign();
+        } else if (c == ']')
+            break;
+    }
 }
 
 void CAppSettingsDlg::ResetToDefaults(bool ask) {
