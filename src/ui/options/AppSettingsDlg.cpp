@@ -134,6 +134,7 @@ WK_ON_NOTIFY(wk::TVN_SELCHANGED, kTree, OnTreeSelChanged)
 WK_ON_BN_CLICKED(kReset, OnReset)
 WK_ON_BN_CLICKED(kImport, OnImport)
 WK_ON_BN_CLICKED(kExport, OnExport)
+WK_ON_WM_DESTROY()
 WK_END_MESSAGE_MAP()
 
 CAppSettingsDlg::CAppSettingsDlg(wk::Wnd* parent) : wk::Dialog(IDD_APP_SETTINGS, parent) {
@@ -154,6 +155,7 @@ int CAppSettingsDlg::FindPage(const std::string& title) const {
 }
 
 BOOL CAppSettingsDlg::OnInitDialog() {
+    m_bClosed = false;
     wk::Dialog::OnInitDialog();
     dlg::CenterOnOwner(*this);
     m_List.Attach(*this, kTree);
@@ -235,7 +237,17 @@ void CAppSettingsDlg::ApplyPages() {
         settings::GetAppParams().DefaultOptionsPage = m_nActivePage;
 }
 
+void CAppSettingsDlg::OnDestroy() {
+    // Ended without OK or Cancel (an answer given from outside): the pages undo as on Cancel.
+    if (!m_bClosed)
+        for (COptionsPage* page : m_Pages)
+            if (page->IsInitialised() && page->IsVisited())
+                page->OnCancel();
+    m_bClosed = true;
+}
+
 void CAppSettingsDlg::OnOK() {
+    m_bClosed = true;
     ApplyPages();
     if (m_SaveSettings)
         m_SaveSettings();
@@ -243,6 +255,7 @@ void CAppSettingsDlg::OnOK() {
 }
 
 void CAppSettingsDlg::OnCancel() {
+    m_bClosed = true;
     for (COptionsPage* page : m_Pages)
         if (page->IsInitialised() && page->IsVisited())
             page->OnCancel();

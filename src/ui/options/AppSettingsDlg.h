@@ -67,6 +67,7 @@ protected:
     void OnReset() { ResetToDefaults(true); }
     void OnImport();
     void OnExport();
+    void OnDestroy();
 
 private:
     void ShowPage(int index);
@@ -78,6 +79,7 @@ private:
     int m_nActivePage = 0;
     bool m_bRememberPage = true;
     bool m_bFilling = false;
+    bool m_bClosed = false; // OK or Cancel ran
 };
 
 } // namespace qc::ui

@@ -338,6 +338,12 @@ bool CPirrotPageDlg::SetControlValue(const std::string& parameter,
     return COptionsPage::SetControlValue(parameter, number, text);
 }
 
+bool CPirrotPageDlg::ShowsParameter(const std::string& parameter) const {
+    return parameter == "AudioRecorderFolder" || parameter == "AudioRecorderVolume" ||
+           parameter == "CurrentPirrotFormat" || parameter == "AudioRecorderDevice" ||
+           parameter == "AudioRecorderLine";
+}
+
 void CPirrotPageDlg::OnPageShown(bool) {
     {
         dlg::Busy busy(m_p->filling);

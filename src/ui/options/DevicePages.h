@@ -61,6 +61,7 @@ public:
     void ReloadFromSettings(int reason) override;
     bool SetControlValue(const std::string& parameter, const std::optional<double>& number,
                          const std::optional<std::string>& text) override;
+    bool ShowsParameter(const std::string& parameter) const override;
     void RefreshDevices();
     void RefillLines();
     void RefillProfiles();

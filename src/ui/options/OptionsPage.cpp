@@ -51,7 +51,8 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
             t.items.push_back(dlg::Label(labelId++, row.caption, RECT{7, y + 2, 184, y + 12}));
             const RECT r{186, y, 311, y + 12};
             if (row.kind == OptionKind::Slider) {
-                t.items.push_back(dlg::Item(row.id, wk::kTrackBarClass, RECT{r.left, r.top, 276, r.bottom},
+                t.items.push_back(dlg::Item(row.id, wk::kTrackBarClass,
+                                            RECT{r.left, r.top - 1, 276, r.bottom + 6},
                                             wk::WS_TABSTOP));
                 t.items.push_back(dlg::Label(row.valueLabel, "0 %", RECT{279, r.top + 2, 311, r.bottom}));
             } else if (row.kind == OptionKind::ComboData || row.kind == OptionKind::ComboIndex)
@@ -67,7 +68,9 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
                                                row.extraStyle));
         }
         }
-        y += row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lineHeight : kRowHeight;
+        y += row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lineHeight
+             : row.kind == OptionKind::Slider                                 ? kRowHeight + 6
+                                                                              : kRowHeight;
     }
     return t;
 }

@@ -1,0 +1,119 @@
+#!/bin/bash
+# The options dialog's device, account and keyboard pages under Xvfb: values answered on the
+# player, acceleration and internet pages are stored (a proxy port out of range is refused, a map
+# key kept only in protected form), the audio recording page is shown and looked at; a shortcut
+# assigned on the "Keyboard shortcuts" page lands in the user's scheme and works at once; the page
+# shown unanswered lists its commands (looked at, read by OCR) and Cancel leaves the scheme file.
+#
+# usage: options_devices.sh QUILLCUT QCDRIVE QCEXPORT SOURCE_DIR
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 SOURCE_DIR=$4
+. "$(dirname "$0")/lib.sh"
+unset QUILLCUT_UNATTENDED
+seed_setting CloudServiceHost 127.0.0.1:9
+export SDL_AUDIODRIVER=dummy
+modals() { drive dump ui | json '.modals'; }
+wait_modal() {
+    local i
+    for i in $(seq 1 100); do
+        modals | json '.[-1].class // empty' | grep -q "$1" && return 0
+    done
+    return 1
+}
+setting() { jq -r ".keys[\"Software\\\\Tolvane\\\\Quillcut\"].$1.data" "$HIVE"; }
+kind() { jq -r ".keys[\"Software\\\\Tolvane\\\\Quillcut\"].$1.type" "$HIVE"; }
+# Shows the dialog unanswered (it opens on the page remembered last), then a shot of it and its
+# OCR text in $WORK/$1.png and $OCR.
+shot_dialog() {
+    drive command 34773 >"$WORK/$1.json" &
+    OPENER=$!
+    check "the dialog is listed ($1)" wait_modal CAppSettingsDlg
+    drive settle >/dev/null
+    screen
+    read -r L T R B < <(drive dump ui | jq -r '[.windows[] | select(.text == "Options")][0].rect // empty | map(tostring) | join(" ")')
+    if [ -n "${B:-}" ]; then
+        crop "$WORK/$1.png" "$L" "$T" "$((R - L))" "$((B - T))"
+    else
+        cp "$WORK/screen.png" "$WORK/$1.png"
+    fi
+    convert "$WORK/$1.png" -resize 200% "$WORK/$1_ocr.png"
+    OCR=$(tesseract "$WORK/$1_ocr.png" - 2>/dev/null)
+}
+
+# The shipped scheme leaves Ctrl+Shift+K free.
+DXML=$SOURCE_DIR/resources/Shortcuts/Default.dxml
+check_eq "Ctrl+Shift+K is free in the shipped scheme" 0 \
+    "$(xmllint --xpath 'count(//Shortcut[@Key="Ctrl+Shift+K"])' "$DXML")"
+
+"$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
+start "$WORK/data/background.vproj"
+drive settle >/dev/null
+
+# Player and acceleration values answered on their pages.
+drive answer modal CAppSettingsDlg 1 '{"page":"Player Options","set":{"VolumeBalance":-40,"PlaybackBufferSize":12,"PlaybackPriority":32,"HWDecoderType":5,"UseHWInDecoder":0}}' >/dev/null
+check_eq "the command ran" true "$(drive command 34773 | json .ok)"
+drive settle >/dev/null
+# 32-bit values are kept as unsigned numbers.
+check_eq "VolumeBalance stored" $(((-40) & 0xFFFFFFFF)) "$(setting VolumeBalance)"
+check_eq "PlaybackBufferSize stored" 12 "$(setting PlaybackBufferSize)"
+check_eq "PlaybackPriority stored" 32 "$(setting PlaybackPriority)"
+check_eq "HWDecoderType stored" 5 "$(setting HWDecoderType)"
+check_eq "the renderer decided on the first start" 1 "$(setting AudioRender)"
+
+# The internet page: a refused port keeps the old one; the map key is stored protected only.
+drive answer modal CAppSettingsDlg 1 '{"page":"Internet connection","set":{"UseProxy":1,"ProxyIP":"127.0.0.1","ProxyPort":"99999","APIKeyOSM":"osm-secret-4711"}}' >/dev/null
+drive command 34773 >/dev/null
+drive settle >/dev/null
+check_eq "UseProxy stored" 1 "$(setting UseProxy)"
+check_eq "ProxyIP stored" 127.0.0.1 "$(setting ProxyIP)"
+check "port 99999 refused" test "$(setting ProxyPort)" != 99999
+check "the map key is not in the settings in clear" test -z "$(grep -F osm-secret-4711 "$HIVE")"
+check "the map key is stored" test "$(kind APIKeyOSM)" != null
+drive answer modal CAppSettingsDlg 1 '{"page":"Internet connection","set":{"ProxyPort":"8080a"}}' >/dev/null
+drive command 34773 >/dev/null
+drive settle >/dev/null
+check_eq "port 8080a stored as 8080" 8080 "$(setting ProxyPort)"
+
+# The audio recording page, looked at.
+drive answer modal CAppSettingsDlg 1 '{"page":"Audio Recording Options","set":{"AudioRecorderVolume":35}}' >/dev/null
+drive command 34773 >/dev/null
+drive settle >/dev/null
+check_eq "AudioRecorderVolume stored" 35 "$(setting AudioRecorderVolume)"
+shot_dialog recorder
+for words in "Player Options" "Formats" "Output folder" "Audio volume" "35"; do
+    check "OCR of the recording page finds '$words'" grep -qi "$words" <<<"$OCR"
+done
+check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
+wait "$OPENER"
+
+# A shortcut for "add scene" (22032) on the keyboard page lands in the user's scheme.
+drive answer modal CAppSettingsDlg 1 '{"page":"Keyboard shortcuts","shortcuts":[{"group":"Main","command":22032,"keys":"Ctrl+Shift+K"}]}' >/dev/null
+drive command 34773 >/dev/null
+drive settle >/dev/null
+USER_XML=$(find "$WORK/home" -path '*/Shortcuts/Default.xml' | head -1)
+check "the user's scheme is written" test -n "$USER_XML"
+check_eq "it holds the new entry" 1 \
+    "$(xmllint --xpath 'count(/Shortcuts/Main/Shortcut[@Id="22032" and @Key="Ctrl+Shift+K"])' "$USER_XML" 2>/dev/null)"
+check "no backup twin is left after OK" test -z "$(find "$WORK/home" -name '*.orig')"
+check_eq "the remembered page is the keyboard page" 12 "$(setting DefaultOptionsPage)"
+
+# The new combination works at once.
+SCENES=$(drive dump model | json '.scenes | length')
+drive key 75 ctrl shift >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Shift+K added a scene" "$((SCENES + 1))" "$(drive dump model | json '.scenes | length')"
+
+# The keyboard page unanswered: looked at and read; Cancel leaves the scheme file.
+cp "$USER_XML" "$WORK/scheme_before.xml"
+shot_dialog shortcuts
+for words in "Keyboard scheme" "Shortcuts filter" "Press shortcut keys" "currently used by"; do
+    check "OCR of the keyboard page finds '$words'" grep -qi "$words" <<<"$OCR"
+done
+check "OCR finds a bracketed section title" grep -qE '\[[A-Za-z]+' <<<"$OCR"
+check "the page keeps a twin while open" test -n "$(find "$WORK/home" -name 'Default.xml.orig')"
+check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
+wait "$OPENER"
+check "Cancel left the scheme file" cmp -s "$WORK/scheme_before.xml" "$USER_XML"
+check "the twin is gone after Cancel" test -z "$(find "$WORK/home" -name '*.orig')"
+
+stop
+scenario_end options_devices
