@@ -78,6 +78,7 @@ drive answer modal CAppSettingsDlg 1 '{"page":"Audio Recording Options","set":{"
 drive command 34773 >/dev/null
 drive settle >/dev/null
 check_eq "AudioRecorderVolume stored" 35 "$(setting AudioRecorderVolume)"
+check_eq "the WAV profile choice is kept" 0 "$(setting UsedPirrotProfile_4)"
 shot_dialog recorder
 for words in "Player Options" "Formats" "Output folder" "Audio volume" "35"; do
     check "OCR of the recording page finds '$words'" grep -qi "$words" <<<"$OCR"

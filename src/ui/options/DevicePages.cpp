@@ -14,6 +14,7 @@
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Ids.h"
 #include "platform/media/core/Player.h"
+#include "platform/registry/Registry.h"
 #include "platform/win/Log.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
@@ -229,10 +230,35 @@ std::vector<OptionRow> RecorderRows() {
     };
 }
 
-// The per-format profile choices the program keeps (saved with the settings).
+constexpr const char* kRegistryKey = "Software\\Tolvane\\Quillcut";
+
+// The per-format profile choices the program keeps: "UsedPirrotProfile_<format>" in the user's
+// settings, read the first time they are asked for.
 std::array<std::int32_t, profiles::kRecorderFormatCount>& SavedProfileIndices() {
-    static std::array<std::int32_t, profiles::kRecorderFormatCount> saved{};
+    static std::array<std::int32_t, profiles::kRecorderFormatCount> saved = [] {
+        std::array<std::int32_t, profiles::kRecorderFormatCount> read{};
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, kRegistryKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            for (size_t i = 0; i < read.size(); ++i)
+                base::ReadRegistryDword(key, ("UsedPirrotProfile_" + std::to_string(i)).c_str(), 0,
+                                        &read[i]);
+            RegCloseKey(key);
+        }
+        return read;
+    }();
     return saved;
+}
+
+void WriteSavedProfileIndices() {
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kRegistryKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+        return;
+    for (size_t i = 0; i < SavedProfileIndices().size(); ++i) {
+        const std::int32_t value = SavedProfileIndices()[i];
+        RegSetValueEx(key, ("UsedPirrotProfile_" + std::to_string(i)).c_str(), 0, REG_DWORD,
+                      reinterpret_cast<const BYTE*>(&value), 4);
+    }
+    RegCloseKey(key);
 }
 
 } // namespace
@@ -494,9 +520,11 @@ void CPirrotPageDlg::ApplyExtra() {
     if (wk::ComboBox* c = GetCombo(kRecFormat);
         c && c->GetCurSel() >= 0 && c->GetCurSel() < int(FormatOrder().size()))
         p.CurrentPirrotFormat = FormatOrder()[size_t(c->GetCurSel())];
-    if (m_p->Valid())
+    if (m_p->Valid()) {
         std::copy(std::begin(m_p->manager->m_nProfileIndex),
                   std::end(m_p->manager->m_nProfileIndex), SavedProfileIndices().begin());
+        WriteSavedProfileIndices();
+    }
     if (m_p->capture) {
         p.AudioRecorderDevice = GetDlgItemText(kRecDevice);
         p.AudioRecorderLine = GetDlgItemText(kRecLine);

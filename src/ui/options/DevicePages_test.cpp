@@ -765,6 +765,28 @@ TEST_F(HotkeysFixture, CancelRestoresUserFilesAndRemovesNewOnes) {
     EXPECT_FALSE(fs::exists(User("Alt.xml")));
 }
 
+TEST_F(HotkeysFixture, BadSchemeFilesLoadWhatTheyCan) {
+    std::string entries = "<Shortcut Id=\"22032\" Key=\"Ctrl+Alt+N\"/>"
+                          "<Shortcut Id=\"22032\" Key=\"Ctrl+Alt+N\"/>" // a duplicate
+                          "<Shortcut Id=\"22012\" Key=\"Ctrl+NoSuchKey\"/>"
+                          "<Shortcut Id=\"../x\" Key=\"F9\"/>";
+    for (int i = 0; i < 100000; ++i)
+        entries += "<Shortcut Id=\"59999\" Key=\"F11\"/>"; // an unknown command, 10^5 times
+    Write(User("Default.xml"), "<Main>" + entries + "</Main>");
+    Write(User("Broken.xml"), "<Main><Shortcut");
+    CHotkeysPageDlg page(services);
+    pages = {&page};
+    Run({&page}, [&](CAppSettingsDlg&) {
+        EXPECT_EQ(page.GetShortcutText(221, 22032), "Ctrl+Alt+N; Ctrl+Alt+N");
+        EXPECT_EQ(page.GetShortcutText(221, 22012), "");
+        // A group the file lacks takes the built-in table, not the program's file.
+        EXPECT_EQ(page.GetShortcutText(223, 7006), "Num /, Num /; /, /; \\, \\");
+    }, wk::IDCANCEL);
+    // A file named by no listed scheme builds no path: only the listed files got twins.
+    EXPECT_FALSE(fs::exists(User("Default.xml.orig")));
+    EXPECT_FALSE(fs::exists(root / "data" / "x.orig"));
+}
+
 TEST_F(HotkeysFixture, AutomationAssignsAndOkWritesTheUsersScheme) {
     settings::GetAppParams().UsedShortcuts = "../../etc/passwd"; // no path out of the folders
     CGeneralPageDlg general;
