@@ -58,6 +58,12 @@ check_eq "PlaybackBufferSize stored" 12 "$(setting PlaybackBufferSize)"
 check_eq "PlaybackPriority stored" 32 "$(setting PlaybackPriority)"
 check_eq "HWDecoderType stored" 5 "$(setting HWDecoderType)"
 check_eq "the renderer decided on the first start" 1 "$(setting AudioRender)"
+shot_dialog player
+for words in "Audio renderer" "Audio balance" "-40 %" "Playback buffer size"; do
+    check "OCR of the player page finds '$words'" grep -qi -- "$words" <<<"$OCR"
+done
+check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
+wait "$OPENER"
 
 # The internet page: a refused port keeps the old one; the map key is stored protected only.
 drive answer modal CAppSettingsDlg 1 '{"page":"Internet connection","set":{"UseProxy":1,"ProxyIP":"127.0.0.1","ProxyPort":"99999","APIKeyOSM":"osm-secret-4711"}}' >/dev/null
@@ -72,6 +78,12 @@ drive answer modal CAppSettingsDlg 1 '{"page":"Internet connection","set":{"Prox
 drive command 34773 >/dev/null
 drive settle >/dev/null
 check_eq "port 8080a stored as 8080" 8080 "$(setting ProxyPort)"
+shot_dialog internet
+for words in "Check for updates" "Proxy port" "8080" "Cloud credentials" "Map provider" "API key"; do
+    check "OCR of the internet page finds '$words'" grep -qi "$words" <<<"$OCR"
+done
+check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
+wait "$OPENER"
 
 # The audio recording page, looked at.
 drive answer modal CAppSettingsDlg 1 '{"page":"Audio Recording Options","set":{"AudioRecorderVolume":35}}' >/dev/null
