@@ -113,8 +113,13 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     if (m_pCommandBars)
         LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 221, "Main");
     if (auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
-        if (wk::CommandBars* bars = timeline->GetCommandBars())
-            LoadKeyboardShortcuts(&bars->GetShortcutManager(), 223, "Timeline");
+        if (wk::CommandBars* bars = timeline->GetCommandBars()) {
+            // The timeline's bars, or the key editor's in their place.
+            if (timeline->GetTimelineBarsKind() == 1)
+                LoadKeyboardShortcuts(&bars->GetShortcutManager(), 274, "Curve");
+            else
+                LoadKeyboardShortcuts(&bars->GetShortcutManager(), 223, "Timeline");
+        }
 
     settings::CAppSettings* app = settings::GetAppSettingsPointer();
     // The OpenGL device: another adapter takes a restart; a switched-on device starts now (a
