@@ -118,6 +118,10 @@ check_eq "Ctrl+Shift+K added a scene" "$((SCENES + 1))" "$(drive dump model | js
 # The keyboard page unanswered: looked at and read; Cancel leaves the scheme file.
 cp "$USER_XML" "$WORK/scheme_before.xml"
 shot_dialog shortcuts
+# The fields under the dark list are read from their own strip.
+convert "$WORK/shortcuts.png" -gravity south -crop 100%x28%+0+0 +repage -resize 200% "$WORK/lower_ocr.png"
+OCR="$OCR
+$(tesseract "$WORK/lower_ocr.png" - 2>/dev/null)"
 for words in "Keyboard scheme" "Shortcuts filter" "Press shortcut keys" "currently used by"; do
     check "OCR of the keyboard page finds '$words'" grep -qi "$words" <<<"$OCR"
 done

@@ -24,16 +24,17 @@ constexpr const char* kFilter = "Settings Files (*.settings)|*.settings||";
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
     t.caption = dlg::Str(IDD_APP_SETTINGS, "Options");
-    t.size = SIZE{445, 271};
+    // The tree is wide enough for the longest page title ("Audio Recording Options").
+    t.size = SIZE{470, 271};
     t.items = {
-        dlg::Item(kTree, wk::kTreeViewClass, RECT{7, 7, 113, 244}, wk::WS_BORDER | wk::WS_TABSTOP),
-        dlg::Label(kPageRect, "", RECT{120, 7, 438, 241}),
-        dlg::Label(kSeparator, "", RECT{120, 243, 438, 244}),
-        dlg::Button(kReset, "Reset to defaults", RECT{7, 250, 113, 264}),
-        dlg::Button(kImport, "Import", RECT{120, 250, 170, 264}),
-        dlg::Button(kExport, "Export", RECT{174, 250, 224, 264}),
-        dlg::Button(wk::IDOK, "OK", RECT{334, 250, 384, 264}, wk::BS_DEFPUSHBUTTON),
-        dlg::Button(wk::IDCANCEL, "Cancel", RECT{388, 250, 438, 264}),
+        dlg::Item(kTree, wk::kTreeViewClass, RECT{7, 7, 138, 244}, wk::WS_BORDER | wk::WS_TABSTOP),
+        dlg::Label(kPageRect, "", RECT{145, 7, 463, 241}),
+        dlg::Label(kSeparator, "", RECT{145, 243, 463, 244}),
+        dlg::Button(kReset, "Reset to defaults", RECT{7, 250, 138, 264}),
+        dlg::Button(kImport, "Import", RECT{145, 250, 195, 264}),
+        dlg::Button(kExport, "Export", RECT{199, 250, 249, 264}),
+        dlg::Button(wk::IDOK, "OK", RECT{359, 250, 409, 264}, wk::BS_DEFPUSHBUTTON),
+        dlg::Button(wk::IDCANCEL, "Cancel", RECT{413, 250, 463, 264}),
     };
     return t;
 }
