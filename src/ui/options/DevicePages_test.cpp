@@ -519,6 +519,34 @@ TEST_F(Fixture, InternetPortsAndMapKeys) {
     EXPECT_EQ(p.ProxyPort, 0);
 }
 
+TEST_F(Fixture, SecretsAreNotExportedAndANulEndsThePassword) {
+    auto& p = settings::GetAppParams();
+    p.ProxyPassword = "proxy-secret-1";
+    p.APIKeyGoogle = "google-secret-2";
+    std::string signedWith;
+    const CloudSignIn signIn = [&](const std::string&, const std::string& password,
+                                   const http::ProxySettings*) {
+        signedWith = password;
+        return 0;
+    };
+    const fs::path file = fs::path(::testing::TempDir()) / "dg8_export.settings";
+    CInternetPageDlg page(signIn);
+    pages = {&page};
+    Run({&page}, [&](CAppSettingsDlg& d) {
+        page.SetDlgItemText(1010, "osm-secret-3");
+        ASSERT_TRUE(d.ExportTo(file.string()));
+        Type(page, 1008, "user");
+        Type(page, 1009, std::string("ab\0cd", 5));
+        Click(page, 2253);
+    }, wk::IDCANCEL);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("UpdatePeriod"), std::string::npos);
+    for (const char* secret : {"proxy-secret-1", "google-secret-2", "osm-secret-3"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(signedWith, "ab");
+}
+
 TEST_F(Fixture, CloudAccountSaveLogoutAndFailedSignIn) {
     auto& p = settings::GetAppParams();
     std::vector<std::pair<std::string, std::string>> signIns;
