@@ -127,6 +127,24 @@ for words in "Keyboard scheme" "Shortcuts filter" "Press shortcut keys" "current
 done
 check "OCR finds a bracketed section title" grep -qE '\[[A-Za-z]+' <<<"$OCR"
 check "the page keeps a twin while open" test -n "$(find "$WORK/home" -name 'Default.xml.orig')"
+# Driven as a user: a click on a command row, combinations typed into the capture edit (the
+# conflict named), Assign; Cancel then leaves the scheme file.
+PAGE='[.. | objects | select(.ctrl? == 327)][0]'
+child() { drive dump ui | jq -r "$PAGE | .children[] | select(.ctrl == $1) | .$2"; }
+drive click "$(child 100 id)" 120 70 >/dev/null
+drive settle >/dev/null
+check "a command row is selected: the capture edit is enabled" test "$(child 2246 enabled)" = true
+drive key 78 ctrl to "$(child 2246 id)" >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+N typed" Ctrl+N "$(child 2246 text)"
+check "the conflict names the command holding Ctrl+N" grep -q "New project" <<<"$(child 2247 text)"
+drive key 76 ctrl shift to "$(child 2246 id)" >/dev/null
+drive settle >/dev/null
+check_eq "no conflict for Ctrl+Shift+L" "" "$(child 2247 text)"
+check_eq "Assign enabled" true "$(child 2262 enabled)"
+drive click "$(child 2262 id)" 10 10 >/dev/null
+drive settle >/dev/null
+check_eq "the new shortcut is listed for the command" Ctrl+Shift+L "$(child 2251 text)"
 check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
 wait "$OPENER"
 check "Cancel left the scheme file" cmp -s "$WORK/scheme_before.xml" "$USER_XML"
