@@ -16,6 +16,7 @@
 #include "platform/window/core/RibbonBar.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/BarLayout.h"
+#include "ui/controls/XTPEditEx.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/shortcuts/ExchangeXml.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
@@ -322,7 +323,8 @@ CHotkeysPageDlg::CHotkeysPageDlg(HotkeysServices services)
       m_Services(std::move(services)), m_pList(std::make_unique<wk::ReportControl>()),
       m_pCapture(std::make_unique<wk::HotKeyEdit>()),
       m_pSchemeList(std::make_unique<wk::ComboBox>()),
-      m_pShortcutList(std::make_unique<wk::ComboBox>()) {
+      m_pShortcutList(std::make_unique<wk::ComboBox>()),
+      m_pFilter(std::make_unique<CXTPEditEx>()) {
     if (m_Services.mainShortcuts)
         m_Services.mainShortcuts->SetAcceptPlainEscape(true);
 }
@@ -371,6 +373,13 @@ void CHotkeysPageDlg::InitControls() {
         wk::DDX_Control(&dx, kHkShortcuts, *m_pShortcutList);
     }
     m_pCapture->SetManager(m_Services.mainShortcuts);
+    // The filter is the search box of the program's lists.
+    if (m_pFilter->ReplaceEdit(GetDlgItemHwnd(kHkFilter))) {
+        m_pFilter->SetIcon("IDR_SVG_FIND_RESOURCE", "IDR_SVG_FIND_RESOURCE_FOCUSED");
+        m_pFilter->SetClearButtonIcon("IDR_SVG_CLOSE_RESOURCE");
+        m_pFilter->SetIconPadding(6, false);
+        m_pFilter->SetCueText(dlg::Key("HotkeySettings.SearchedAction", "Search for a command"));
+    }
     // The program's schemes, by name.
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(GetShortcutsProgramFolder(), ec)) {

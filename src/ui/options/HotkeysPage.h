@@ -25,6 +25,8 @@ class HotKeyEdit;
 
 namespace qc::ui {
 
+class CXTPEditEx;
+
 // A row of the command list: a command (id above 0) or a sub-menu (id 0) with its controls.
 struct ShortcutCommandRow {
     UINT id = 0;
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<wk::ReportControl> m_pList;
     std::unique_ptr<wk::HotKeyEdit> m_pCapture;
     std::unique_ptr<wk::ComboBox> m_pSchemeList, m_pShortcutList;
+    std::unique_ptr<CXTPEditEx> m_pFilter;
     std::set<std::string> m_Written; // scheme files this page wrote
 };
 
