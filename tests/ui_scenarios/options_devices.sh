@@ -65,6 +65,19 @@ done
 check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
 wait "$OPENER"
 
+# The acceleration page, looked at: both decoding boxes off disable the decoder lists.
+drive answer modal CAppSettingsDlg 1 '{"page":"Acceleration Options","set":{"UseHWForStoryboard":0}}' >/dev/null
+drive command 34773 >/dev/null
+drive settle >/dev/null
+shot_dialog acceleration
+for words in "multi-core" "Hardware decoder type" "deinterlacing" "Aspect correction"; do
+    check "OCR of the acceleration page finds '$words'" grep -qi "$words" <<<"$OCR"
+done
+PAGE='[.. | objects | select(.ctrl? == 288)][0]'
+check_eq "decoder type disabled" false "$(drive dump ui | jq -r "$PAGE | .children[] | select(.ctrl == 2323) | .enabled")"
+check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
+wait "$OPENER"
+
 # The internet page: a refused port keeps the old one; the map key is stored protected only.
 drive answer modal CAppSettingsDlg 1 '{"page":"Internet connection","set":{"UseProxy":1,"ProxyIP":"127.0.0.1","ProxyPort":"99999","APIKeyOSM":"osm-secret-4711"}}' >/dev/null
 drive command 34773 >/dev/null

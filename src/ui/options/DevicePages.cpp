@@ -549,10 +549,14 @@ std::vector<OptionRow> AccelerationRows() {
         Check(2023, "Use multi-core processing when video encoding", "ThreadsInEncoder"),
         Check(2022, "Use multi-core processing when video decoding", "ThreadsInDecoder"),
         Check(kAcUseGpu, "Use video card for HW processing:", "UseHWProcessing"),
-        Combo(K::ComboIndex, kAcAdapter, "Graphics adapter:", "", {}),
+        [] {
+            OptionRow r = Combo(K::ComboIndex, kAcAdapter, "Graphics adapter:", "", {});
+            r.sameLine = true;
+            return r;
+        }(),
         Check(2025, "Use hardware acceleration for encoding video", "UseHWInEncoder"),
-        Check(kAcHwDecode, "Use hardware acceleration for decoding video (may be slower than "
-                           "multithreaded software decoding)",
+        Check(kAcHwDecode,
+              "Use hardware acceleration for decoding video (may be slower than software)",
               "UseHWInDecoder"),
         Check(kAcHwStoryboard, "Use hardware acceleration for video decoding during storyboarding",
               "UseHWForStoryboard"),

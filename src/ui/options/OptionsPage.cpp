@@ -30,13 +30,22 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
     // Checks and captions take less room than fields; a long page packs them closer.
     int fields = 0, lines = 0;
-    for (const OptionRow& row : rows)
+    for (const OptionRow& row : rows) {
         (row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lines : fields)++;
+        if (row.sameLine)
+            --lines; // the check box before it shares the field's line
+    }
     const int room = 228 - fields * kRowHeight;
     const int lineHeight = lines * 12 <= room ? 12 : lines * 10 <= room ? 10 : 9;
     int y = 4;
     UINT labelId = 0xF000;
+    int lastY = y;
     for (const OptionRow& row : rows) {
+        if (row.sameLine && !t.items.empty()) {
+            y = lastY;
+            t.items.back().rect.right = 184; // the check box keeps the left half
+        }
+        lastY = y;
         switch (row.kind) {
         case OptionKind::Check:
             t.items.push_back(dlg::Check(row.id, row.caption, RECT{7 + row.indent, y, 311, y + 11}));
@@ -48,7 +57,8 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
             t.items.push_back(dlg::Button(row.id, row.caption, RECT{7, y - 1, 107, y + 12}));
             break;
         default: {
-            t.items.push_back(dlg::Label(labelId++, row.caption, RECT{7, y + 2, 184, y + 12}));
+            if (!row.sameLine)
+                t.items.push_back(dlg::Label(labelId++, row.caption, RECT{7, y + 2, 184, y + 12}));
             const RECT r{186, y, 311, y + 12};
             if (row.kind == OptionKind::Slider) {
                 t.items.push_back(dlg::Item(row.id, wk::kTrackBarClass,

@@ -48,6 +48,7 @@ struct OptionRow {
     int indent = 0;                // dialog units before a check box
     UINT valueLabel = 0;           // sliders: the label showing the value
     DWORD extraStyle = 0;          // edits: ES_PASSWORD, ES_NUMBER
+    bool sameLine = false;         // a field beside the check box before it (no caption of its own)
 };
 
 // The parameter table's value of a name as an integer (32-bit entries) or a text; false when the
