@@ -10,6 +10,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/resources/ResourceStore.h"
+#include "base/http/ProxySettings.h"
 #include "base/messages/Message.h"
 #include "media/profiles/PirrotProfileManager.h"
 #include "platform/media/core/ClassRegistry.h"
@@ -517,6 +518,47 @@ TEST_F(Fixture, InternetPortsAndMapKeys) {
     pages = {&page};
     Run({&page}, [&](CAppSettingsDlg&) { page.SetDlgItemText(1004, ""); }, wk::IDOK);
     EXPECT_EQ(p.ProxyPort, 0);
+}
+
+TEST_F(Fixture, ProxyRowsEnableAndTheSignInTakesThePagesProxy) {
+    auto& p = settings::GetAppParams();
+    p.UseProxy = 0;
+    p.NeedAuth = 1;
+    std::optional<http::ProxySettings> used;
+    const CloudSignIn signIn = [&](const std::string&, const std::string&,
+                                   const http::ProxySettings* proxy) {
+        if (proxy)
+            used = *proxy;
+        return 0;
+    };
+    CInternetPageDlg page(signIn);
+    pages = {&page};
+    Run({&page}, [&](CAppSettingsDlg&) {
+        auto enabled = [&](UINT id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+        EXPECT_FALSE(enabled(1006));
+        EXPECT_FALSE(enabled(1007));
+        page.SetChecked(2246, true);
+        Click(page, 2246);
+        EXPECT_TRUE(enabled(1006) && enabled(1004) && enabled(1223) && enabled(1007));
+        page.SetChecked(1223, false);
+        Click(page, 1223);
+        EXPECT_FALSE(enabled(1007) || enabled(1005));
+        page.SetChecked(1223, true);
+        Click(page, 1223);
+        // The sign-in takes the proxy as the page shows it, not as stored.
+        page.SetDlgItemText(1006, "127.0.0.1");
+        page.SetDlgItemText(1004, "3128x");
+        page.SetDlgItemText(1007, "proxy-user");
+        Type(page, 1008, "user");
+        Type(page, 1009, "secret");
+        Click(page, 2253);
+    }, wk::IDCANCEL);
+    ASSERT_TRUE(used.has_value());
+    EXPECT_EQ(used->host, "127.0.0.1");
+    EXPECT_EQ(used->port, 3128);
+    EXPECT_TRUE(used->needAuth);
+    EXPECT_EQ(used->login, "proxy-user");
+    EXPECT_EQ(p.UseProxy, 0); // the page was cancelled
 }
 
 TEST_F(Fixture, SecretsAreNotExportedAndANulEndsThePassword) {
