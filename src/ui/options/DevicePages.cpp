@@ -89,7 +89,7 @@ std::vector<OptionRow> PlayerRows() {
         Check(2241, "Crop the frame to the scene size during playback", "PlaybackClipMode"),
         Check(2240, "Disable subpixel accuracy in player during preview",
               "DisableSubpixelsInPlayer"),
-        Combo(K::ComboData, 2249, "Set priority while playback:", "PlaybackPriority",
+        Combo(K::ComboData, 2249, "Set prioirity while playback:", "PlaybackPriority",
               {{dlg::Key("AppSettings.Priority1", "High"), 128},
                {dlg::Key("AppSettings.Priority2", "Above normal"), 0x8000},
                {dlg::Key("AppSettings.Priority3", "Normal"), 32}}),
