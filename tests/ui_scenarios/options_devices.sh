@@ -3,7 +3,8 @@
 # player, acceleration and internet pages are stored (a proxy port out of range is refused, a map
 # key kept only in protected form), the audio recording page is shown and looked at; a shortcut
 # assigned on the "Keyboard shortcuts" page lands in the user's scheme and works at once; the page
-# shown unanswered lists its commands (looked at, read by OCR) and Cancel leaves the scheme file.
+# shown unanswered lists its commands (looked at, read by OCR), takes a typed combination, and
+# Escape leaves the scheme file.
 #
 # usage: options_devices.sh QUILLCUT QCDRIVE QCEXPORT SOURCE_DIR
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 SOURCE_DIR=$4
@@ -158,8 +159,10 @@ check_eq "Assign enabled" true "$(child 2262 enabled)"
 drive click "$(child 2262 id)" 10 10 >/dev/null
 drive settle >/dev/null
 check_eq "the new shortcut is listed for the command" Ctrl+Shift+L "$(child 2251 text)"
-check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
+# Escape in the list closes the dialog as Cancel.
+drive key 27 to "$(child 100 id)" >/dev/null
 wait "$OPENER"
+check_eq "Escape closed the dialog" 0 "$(modals | json 'length')"
 check "Cancel left the scheme file" cmp -s "$WORK/scheme_before.xml" "$USER_XML"
 check "the twin is gone after Cancel" test -z "$(find "$WORK/home" -name '*.orig')"
 
