@@ -159,6 +159,13 @@ check_eq "Assign enabled" true "$(child 2262 enabled)"
 drive click "$(child 2262 id)" 10 10 >/dev/null
 drive settle >/dev/null
 check_eq "the new shortcut is listed for the command" Ctrl+Shift+L "$(child 2251 text)"
+# Escape typed into the capture edit is captured there (the page lets the main window's shortcuts
+# take a plain Escape); in the list it closes the dialog as Cancel.
+drive key 27 to "$(child 2246 id)" >/dev/null
+drive settle >/dev/null
+check "Escape is captured" test -n "$(child 2246 text)"
+check_eq "the dialog stays open" 1 "$(modals | json 'length')"
+check_eq "Escape may be assigned" true "$(child 2262 enabled)"
 # Escape in the list closes the dialog as Cancel.
 drive key 27 to "$(child 100 id)" >/dev/null
 wait "$OPENER"

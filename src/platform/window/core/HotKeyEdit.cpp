@@ -28,6 +28,15 @@ void HotKeyEdit::OnKeyDown(UINT key, UINT, UINT) {
     TakeKey(key, modifiers);
 }
 
+BOOL HotKeyEdit::PreTranslateMessage(MSG* msg) {
+    if (msg->hwnd != m_hWnd || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return Edit::PreTranslateMessage(msg);
+    if (msg->wParam == WPARAM(VK_TAB) && !(GetKeyState(VK_MENU) & 0x8000))
+        return Edit::PreTranslateMessage(msg);
+    OnKeyDown(UINT(msg->wParam), 1, 0);
+    return TRUE;
+}
+
 void HotKeyEdit::TakeKey(UINT vk, BYTE modifiers) {
     if (vk == 0 || IsModifierKey(vk))
         return;

@@ -23,6 +23,9 @@ public:
     // The combination captured (command 0), and whether it is one a shortcut may take.
     const Shortcut& GetCapture() const { return m_Capture; }
     bool IsValidCapture() const;
+    // Key presses aimed at the edit are captured before any other window sees them (Escape too),
+    // except Tab without Alt, which moves on (Ctrl+Tab: the dialog's).
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
