@@ -173,5 +173,17 @@ check_eq "Escape closed the dialog" 0 "$(modals | json 'length')"
 check "Cancel left the scheme file" cmp -s "$WORK/scheme_before.xml" "$USER_XML"
 check "the twin is gone after Cancel" test -z "$(find "$WORK/home" -name '*.orig')"
 
+# A voice-over build without a usable recorder offers the recording settings: the dialog with the
+# audio recording page alone.
+drive answer task 6 >/dev/null
+drive command 22099 >"$WORK/voice.json" &
+OPENER=$!
+check "the recording settings are listed" wait_modal CAppSettingsDlg
+PAGES=$(drive dump ui | jq -c '[.. | objects | select(.class? == "#32770" and (.ctrl == 298 or .ctrl == 282 or .ctrl == 327)) | .ctrl]')
+check_eq "only the audio recording page" "[298]" "$PAGES"
+check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
+drive answer task 1 >/dev/null
+wait "$OPENER"
+
 stop
 scenario_end options_devices

@@ -25,6 +25,18 @@
 
 namespace qc::ui {
 
+namespace {
+
+profiles::CPirrotProfileManager* RecorderProfiles() {
+    settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    if (!app)
+        return nullptr;
+    app->GetRecorderProfiles(0);
+    return dynamic_cast<profiles::CPirrotProfileManager*>(app->GetRecorderProfileStore());
+}
+
+} // namespace
+
 INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     settings::AppParams& p = settings::GetAppParams();
     const settings::AppParams before = p;
@@ -60,13 +72,7 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
                 names.push_back(adapter.description);
         return names;
     };
-    services.recorderProfiles = []() -> profiles::CPirrotProfileManager* {
-        settings::CAppSettings* app = settings::GetAppSettingsPointer();
-        if (!app)
-            return nullptr;
-        app->GetRecorderProfiles(0);
-        return dynamic_cast<profiles::CPirrotProfileManager*>(app->GetRecorderProfileStore());
-    };
+    services.recorderProfiles = &RecorderProfiles;
     if (ICloudService* cloud = m_Services.project.cloud) {
         services.cloudSignIn = [cloud](const std::string& login, const std::string& password,
                                        const http::ProxySettings* proxy) {
@@ -175,6 +181,16 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     }
     UpdateCommandBars();
     return result;
+}
+
+bool CQuillcutMainDlg::ShowRecorderOptions() {
+    CPirrotPageDlg page(&RecorderProfiles);
+    CAppSettingsDlg options(this);
+    options.AddPage(&page);
+    options.SetActivePage(0, false);
+    options.m_bShowFileButtons = false;
+    options.m_SaveSettings = [this] { SaveSettings(); };
+    return options.DoModal() == wk::IDOK;
 }
 
 void CQuillcutMainDlg::ReloadLook() {
