@@ -857,6 +857,28 @@ TEST_F(HotkeysFixture, BadSchemeFilesLoadWhatTheyCan) {
     EXPECT_FALSE(fs::exists(root / "data" / "x.orig"));
 }
 
+TEST_F(HotkeysFixture, TypedKeysReachTheCaptureBeforeTheDialog) {
+    wk::ShortcutManager main;
+    services.mainShortcuts = &main;
+    {
+        CHotkeysPageDlg page(services);
+        EXPECT_TRUE(main.AcceptsPlainEscape()); // while the page lives
+        pages = {&page};
+        Run({&page}, [&](CAppSettingsDlg& d) {
+            ASSERT_TRUE(page.SelectCommand(221, 22012));
+            const wk::HWND capture = page.GetDlgItemHwnd(2246);
+            h.Key('K', {wk::VK_CONTROL, wk::VK_SHIFT}, capture);
+            EXPECT_EQ(page.GetDlgItemText(2246), "Ctrl+Shift+K");
+            h.Key(wk::VK_ESCAPE, {}, capture); // captured, the dialog stays
+            EXPECT_FALSE(d.IsModalDone());
+            EXPECT_TRUE(page.GetDlgItem(2262)->IsWindowEnabled());
+            page.OnAssign();
+            EXPECT_EQ(page.GetShortcutText(221, 22012), "Ctrl+N; " + wk::GetKeyName(wk::VK_ESCAPE));
+        }, wk::IDCANCEL);
+    }
+    EXPECT_FALSE(main.AcceptsPlainEscape());
+}
+
 TEST_F(HotkeysFixture, AutomationAssignsAndOkWritesTheUsersScheme) {
     settings::GetAppParams().UsedShortcuts = "../../etc/passwd"; // no path out of the folders
     CGeneralPageDlg general;
