@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "base/fsutil/Mounts.h"
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
 #include "base/resources/ResourceStore.h"
@@ -64,25 +65,6 @@ media::Ref<I> FormatOrClose(media::IMediaFile& file, media::Result hr,
     return format;
 }
 
-// "\040" escapes of /proc/self/mounts and "\x20" escapes of /dev/disk/by-label names.
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' &&
-            std::isxdigit((unsigned char)s[i + 2]) && std::isxdigit((unsigned char)s[i + 3])) {
-            out += char(std::stoi(s.substr(i + 2, 2), nullptr, 16));
-            i += 3;
-        } else if (s[i] == '\\' && i + 3 < s.size() && std::isdigit((unsigned char)s[i + 1]) &&
-                   std::isdigit((unsigned char)s[i + 2]) && std::isdigit((unsigned char)s[i + 3])) {
-            out += char(std::stoi(s.substr(i + 1, 3), nullptr, 8));
-            i += 3;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 bool IsOnOpticalDisc(const std::string& path, std::string* label) {
@@ -107,7 +89,7 @@ bool IsOnOpticalDisc(const std::string& path, std::string* label) {
         for (auto& e : std::filesystem::directory_iterator("/dev/disk/by-label", ec)) {
             std::error_code ec2;
             if (std::filesystem::weakly_canonical(e.path(), ec2) == dev && !ec2) {
-                *label = Unescape(e.path().filename().string());
+                *label = qc::fsutil::UnescapeMountField(e.path().filename().string());
                 break;
             }
         }
@@ -168,14 +150,14 @@ bool FindOpticalDiscMount(const std::string& absolutePath, const std::string& mo
         std::string dev, point, type;
         if (!(fields >> dev >> point >> type))
             continue;
-        point = Unescape(point);
+        point = qc::fsutil::UnescapeMountField(point);
         bool under = absolutePath == point ||
                      (absolutePath.compare(0, point.size(), point) == 0 &&
                       (point.back() == '/' ||
                        (absolutePath.size() > point.size() && absolutePath[point.size()] == '/')));
         if (under && point.size() >= bestLength) {
             bestLength = point.size();
-            bestDevice = Unescape(dev);
+            bestDevice = qc::fsutil::UnescapeMountField(dev);
             bestType = type;
         }
     }

@@ -18,6 +18,7 @@
 #include "platform/window/core/WindowData.h"
 #include "ui/automation/AutomationInput.h"
 #include "ui/automation/WindowDescribe.h"
+#include "ui/controls/ShellBreadcrumbCtrl.h"
 
 namespace qc::ui {
 
@@ -189,6 +190,14 @@ std::string RunControl(IAutomationHost& host, HWND main, const AutomationRequest
     if (action == "get")
         return AutomationOk([&](CJsonWriter& w) { DescribeWindowControl(w, h); });
     if (action == "set-text") {
+        const std::string text = request.args.size() > 2 ? request.args[2] : std::string();
+        // The output-path bar is typed into as a user does: its full-path edit, then Enter.
+        if (auto* bar = dynamic_cast<CShellBreadcrumbCtrl*>(wk::Wnd::FromHandlePermanent(h))) {
+            bar->BeginPathEdit(true);
+            wk::user::TypeText(bar->GetEdit().m_hWnd, text);
+            bar->OnEditKey(UINT(wk::VK_RETURN));
+            return AutomationOk();
+        }
         // A drawn frame that hosts a native edit under its own id is typed into through the edit.
         HWND target = h;
         if (d->className != wk::kEditClass)
@@ -461,6 +470,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
                 });
                 w.Key("modals");
                 DescribeOpenModals(w);
+                w.Key("breadcrumbs");
+                DescribeBreadcrumbBars(w);
             }));
         });
         return;

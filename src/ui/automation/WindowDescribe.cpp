@@ -11,6 +11,7 @@
 #include "platform/window/core/PropertyGrid.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/WindowData.h"
+#include "ui/controls/ShellBreadcrumbCtrl.h"
 #include "ui/propertygrid/GridPageRowInfo.h"
 
 namespace qc::ui {
@@ -179,6 +180,8 @@ HWND RibbonWindowOf(HWND main) {
     return window;
 }
 
+void DescribeBreadcrumbBar(CJsonWriter& w, CShellBreadcrumbCtrl* bar);
+
 void DescribeWindowTree(CJsonWriter& w, HWND h) {
     wk::WindowData* d = wk::FindWindowData(h);
     if (!d) {
@@ -195,6 +198,10 @@ void DescribeWindowTree(CJsonWriter& w, HWND h) {
         .Bool("visible", IsWindowShown(h))
         .Bool("enabled", !(d->style & wk::WS_DISABLED))
         .Rect("rect", r);
+    if (auto* bar = dynamic_cast<CShellBreadcrumbCtrl*>(d->object)) {
+        w.Key("breadcrumb");
+        DescribeBreadcrumbBar(w, bar);
+    }
     // The window's own scroll bars, where it shows any.
     if (d->style & (wk::WS_HSCROLL | wk::WS_VSCROLL))
         w.Bool("hscroll", d->style & wk::WS_HSCROLL).Bool("vscroll", d->style & wk::WS_VSCROLL);
@@ -446,6 +453,119 @@ void DescribeMarkupElements(CJsonWriter& w, wk::MarkupView& view) {
                 .EndObject();
         });
     w.EndArray();
+}
+
+namespace {
+
+RECT ScreenRect(const wk::Wnd& wnd, RECT r) {
+    if (r.right <= r.left || r.bottom <= r.top)
+        return RECT{};
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    wnd.ClientToScreen(&a);
+    wnd.ClientToScreen(&b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+void DescribeBreadcrumbRows(CJsonWriter& w, const CShellBreadcrumbCtrl& bar,
+                            const wk::PopupBar* popup) {
+    w.Array([&] {
+        for (const auto& row : popup->GetRows()) {
+            RECT at = row.rect;
+            popup->ClientToScreen(&at);
+            std::int64_t tag = -1;
+            bar.GetMenuTag(row.control, tag);
+            w.BeginObject()
+                .String("text", row.control->GetCaption())
+                .Int("tag", tag)
+                .Rect("rect", at)
+                .Rect("clientRect", row.rect)
+                .Bool("enabled", row.control->GetEnabled())
+                .Bool("submenu", row.kind == wk::PopupBar::RowKind::Popup)
+                .EndObject();
+        }
+    });
+}
+
+} // namespace
+
+void DescribeBreadcrumbBar(CJsonWriter& w, CShellBreadcrumbCtrl* bar) {
+    bar->UpdateLayout();
+    auto element = [&](const CShellBreadcrumbCtrl::Element& e) {
+        w.BeginObject()
+            .String("text", e.text)
+            .String("path", e.path)
+            .Rect("rect", ScreenRect(*bar, e.area))
+            .Rect("arrowRect", ScreenRect(*bar, e.arrow))
+            .Rect("clientRect", e.area)
+            .Rect("arrowClient", e.arrow)
+            .Bool("hidden", e.hidden)
+            .Bool("ellipsis", e.ellipsis)
+            .EndObject();
+    };
+    w.BeginObject()
+        .Int("window", bar->m_hWnd)
+        .Int("ctrl", bar->GetDlgCtrlID())
+        .Bool("visible", IsWindowShown(bar->m_hWnd))
+        .Bool("enabled", bar->IsWindowEnabled() != FALSE)
+        .Bool("empty", bar->IsEmpty())
+        .String("prompt", bar->GetPrompt())
+        .String("key", bar->GetInstanceKey())
+        .Array("segments",
+               [&] {
+                   for (const auto& e : bar->GetSegments())
+                       element(e);
+               })
+        .String("folder", bar->GetFolder())
+        .String("name", bar->GetName())
+        .String("extension", bar->GetExtension())
+        .String("fullPath", bar->GetFullPath())
+        .Bool("folderMode", bar->IsFolderMode())
+        .Bool("compact", bar->IsCompact())
+        .Bool("editingFullPath", bar->IsEditingFullPath())
+        .Rect("nameRect", ScreenRect(*bar, bar->GetNameBox()))
+        .String("editText", bar->GetEdit().m_hWnd ? bar->GetEdit().GetWindowText() : std::string())
+        .Array("recentFolders", [&] {
+            for (const std::string& f : bar->GetRecentFolders())
+                w.String(f);
+        });
+    w.Object("buttons", [&] {
+        w.Key("extension");
+        element(bar->GetExtensionButton());
+        w.Key("copy");
+        element(bar->GetCopyButton());
+        w.Key("browse");
+        element(bar->GetBrowseButton());
+    });
+    w.Key("dropDown");
+    const wk::PopupBar* open = wk::PopupBar::GetOpen();
+    if (bar->GetMenuNesting() > 0 && open && open->GetNotifyWindow() == bar->m_hWnd) {
+        RECT r{};
+        open->GetWindowRect(&r);
+        w.BeginObject().Int("window", open->m_hWnd).Rect("rect", r).Key("entries");
+        DescribeBreadcrumbRows(w, *bar, open);
+        w.Key("child");
+        if (const wk::PopupBar* child = open->GetChild()) {
+            RECT cr{};
+            child->GetWindowRect(&cr);
+            w.BeginObject().Int("window", child->m_hWnd).Rect("rect", cr).Key("entries");
+            DescribeBreadcrumbRows(w, *bar, child);
+            w.EndObject();
+        } else {
+            w.Null();
+        }
+        w.EndObject();
+    } else {
+        w.Null();
+    }
+    w.EndObject();
+}
+
+void DescribeBreadcrumbBars(CJsonWriter& w) {
+    w.Array([&] {
+        for (CShellBreadcrumbCtrl* bar : LiveBreadcrumbBars())
+            if (bar->m_hWnd)
+                DescribeBreadcrumbBar(w, bar);
+    });
 }
 
 } // namespace qc::ui

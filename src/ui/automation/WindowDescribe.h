@@ -52,6 +52,11 @@ void DescribeStatusPane(CJsonWriter& w, wk::HWND bar, int index);
 void DescribePropertyGrid(CJsonWriter& w, const wk::PropertyGrid& grid);
 // The boxes and dialogs open now, innermost last: kind, class, title, text and buttons (id, text).
 void DescribeOpenModals(CJsonWriter& w);
+// The output-path bars alive now: window, segments (text, path, rect, arrowRect, hidden,
+// ellipsis; screen rectangles), name, extension, fullPath, compact, editingFullPath, buttons, the
+// recent folders and, while one is open, the drop-down with its entries (text, tag, rect,
+// enabled, children).
+void DescribeBreadcrumbBars(CJsonWriter& w);
 // The elements of a markup page laid out for the view: type, tag, text, rect, hover.
 void DescribeMarkupElements(CJsonWriter& w, wk::MarkupView& view);
 

@@ -8,10 +8,16 @@
 
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/EditCommands.h"
 
 namespace qc::ui {
 
-class CMaskedControlEdit : public wk::MaskEdit {
+// The standard edit commands reach it while it has the focus and act as its keys do (Copy takes
+// only the entered characters; Select All starts at the first editable place).
+class CMaskedControlEdit : public wk::MaskEdit, public wk::EditCommandTarget {
+public:
+    bool OnEditCommand(UINT id, int code, wk::MsgCall* call) override;
+
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
 };

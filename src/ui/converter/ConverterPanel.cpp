@@ -76,10 +76,9 @@ WK_ON_COMMAND_RANGE(35774, 35778, OnListCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(25028, 25046, OnUpdateListCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(32784, 32786, OnUpdateListCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(35774, 35778, OnUpdateTreeCommand)
-WK_ON_CONTROL_RANGE(kPathChanged, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
-WK_ON_CONTROL_RANGE(kPathChosen, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
-WK_ON_CONTROL_RANGE(kPathEdited, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
-WK_ON_CONTROL_RANGE(wk::EN_KILLFOCUS, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
+WK_ON_NOTIFY_RANGE(kPathChanged, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
+WK_ON_NOTIFY_RANGE(kPathChosen, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
+WK_ON_NOTIFY_RANGE(kPathEdited, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
 WK_ON_CBN_SELCHANGE(IDC_PROFILE_GROUP, OnProfileGroupChanged)
 WK_ON_CBN_SELCHANGE(IDC_PROFILE, OnProfileChanged)
 WK_ON_CBN_SELCHANGE(IDC_TITLE_SET, OnTitleSetChanged)
@@ -115,8 +114,10 @@ BOOL CTessalonPanel::OnInitDialog() {
     wk::DDX_Control(&dx, IDC_FILE_LIST, m_wndFileList);
     wk::DDX_Control(&dx, IDC_TITLE_SET, m_cmbTitleSet);
     wk::DDX_Control(&dx, IDC_AUDIO_TRACK, m_cmbAudioTrack);
-    wk::DDX_Control(&dx, IDC_OUTPUT_PATH, m_wndOutputPath);
+    // The bar takes the place of the template's edit; its key selects its recent folders.
     m_wndOutputPath.SetRecentKey("tessalon");
+    if (wk::Wnd* placeholder = GetDlgItem(IDC_OUTPUT_PATH))
+        m_wndOutputPath.ReplacePlaceholder(placeholder->m_hWnd);
     m_wndOutputPath.SetCueText(Text(21020));
     // The information button holds both of its captions.
     const std::string info = GetDlgItemText(IDC_TOGGLE_INFO);
@@ -168,9 +169,11 @@ int CTessalonPanel::GetInfoAreaHeight() const {
 }
 
 void CTessalonPanel::EnableControls(bool enable) {
-    for (UINT id : {UINT(IDC_FILE_LIST), UINT(IDC_OUTPUT_PATH), UINT(IDC_PROFILE_GROUP),
-                    UINT(IDC_PROFILE), UINT(IDC_CHANGE_NAME), UINT(IDC_EDIT_PROFILE),
-                    UINT(IDC_SETTINGS_TABS), UINT(IDC_TITLE_SET), UINT(IDC_AUDIO_TRACK)})
+    if (m_wndOutputPath.m_hWnd)
+        m_wndOutputPath.EnableWindow(enable);
+    for (UINT id : {UINT(IDC_FILE_LIST), UINT(IDC_PROFILE_GROUP), UINT(IDC_PROFILE),
+                    UINT(IDC_CHANGE_NAME), UINT(IDC_EDIT_PROFILE), UINT(IDC_SETTINGS_TABS),
+                    UINT(IDC_TITLE_SET), UINT(IDC_AUDIO_TRACK)})
         dlg::Enable(*this, id, enable);
     if (m_pAdditional)
         m_pAdditional->EnableControls(enable);
@@ -516,7 +519,7 @@ void CTessalonPanel::OnUpdateTreeCommand(wk::CmdUI* ui) {
                m_pProfileManager->GetFileCount() > 0);
 }
 
-void CTessalonPanel::OnPathNotify(UINT) {
+void CTessalonPanel::OnPathNotify(UINT, wk::NMHDR*, LRESULT*) {
     SetOutputName(m_wndOutputPath.GetPath(), false);
 }
 

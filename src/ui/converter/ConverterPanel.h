@@ -11,6 +11,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/TabControl.h"
+#include "ui/controls/ShellBreadcrumbCtrl.h"
 #include "ui/converter/ConverterProfiles.h"
 
 namespace qc::ui {
@@ -77,19 +78,15 @@ public:
     virtual wk::Wnd* GetWindow() = 0;
 };
 
-// A plain edit as the output path control: an edit that ends (Enter or leaving it) sends 0x1004.
-class COutputPathEdit : public wk::Edit, public IOutputPathControl {
+// The output-path bar as the output path control: its notifications reach the panel as WM_NOTIFY.
+class COutputPathBar : public CShellBreadcrumbCtrl, public IOutputPathControl {
 public:
-    void SetPath(const std::string& path) override { SetWindowText(path); }
-    std::string GetPath() const override { return GetWindowText(); }
-    void SetCueText(const std::string& text) override { m_strCue = text; }
-    const std::string& GetCueText() const override { return m_strCue; }
-    void SetRecentKey(const std::string& key) override { m_strRecentKey = key; }
+    void SetPath(const std::string& path) override { CShellBreadcrumbCtrl::SetPath(path); }
+    std::string GetPath() const override { return GetFullPath(); }
+    void SetCueText(const std::string& text) override { SetPrompt(text); }
+    const std::string& GetCueText() const override { return GetPrompt(); }
+    void SetRecentKey(const std::string& key) override { SetInstanceKey(key); }
     wk::Wnd* GetWindow() override { return this; }
-    const std::string& GetRecentKey() const { return m_strRecentKey; }
-
-private:
-    std::string m_strCue, m_strRecentKey;
 };
 
 class CTessalonPanel : public wk::Dialog {
@@ -129,6 +126,7 @@ public:
     bool IsAllProfiles() const { return m_bAllProfiles; }
 
     IOutputPathControl& GetOutputPath() { return m_wndOutputPath; }
+    COutputPathBar& GetOutputPathBar() { return m_wndOutputPath; }
     wk::ComboBox& GetGroupBox() { return m_cmbProfileGroup; }
     wk::ComboBox& GetProfileBox() { return m_cmbProfile; }
     wk::ListBox& GetFileList() { return m_wndFileList; }
@@ -155,7 +153,7 @@ protected:
     void OnListCommand(UINT id);
     void OnUpdateListCommand(wk::CmdUI* ui);
     void OnUpdateTreeCommand(wk::CmdUI* ui);
-    void OnPathNotify(UINT id);
+    void OnPathNotify(UINT id, wk::NMHDR* nm, LRESULT* result);
     void OnFileListSelChange();
     void OnEditProfile();
     void OnConvert();
@@ -171,7 +169,7 @@ private:
     std::unique_ptr<C360VideoSettings> m_p360;
     IConverterPanelOwner* m_pOwner = nullptr;
     IConverterProfiles* m_pProfileManager = nullptr;
-    COutputPathEdit m_wndOutputPath;
+    COutputPathBar m_wndOutputPath;
     wk::ComboBox m_cmbProfileGroup, m_cmbProfile;
     wk::ComboBox m_cmbTitleSet, m_cmbAudioTrack;
     bool m_bSwitchingTitle = false;

@@ -156,6 +156,36 @@ TEST_F(ConversionPanelTest, InformationToggleResizesTheWindowAndFlipsTheSetting)
     });
 }
 
+TEST_F(ConversionPanelTest, TheOutputPathBarTellsThePanelEveryChange) {
+    profiles.AddFile("/v/a.mp4", 1000);
+    Run([&](CMainDlg&, CTessalonPanel& panel) {
+        panel.SelectSourceFile(0, true);
+        COutputPathBar& bar = panel.GetOutputPathBar();
+        EXPECT_EQ(bar.GetDlgCtrlID(), int(IDC_OUTPUT_PATH));
+        EXPECT_EQ(bar.GetInstanceKey(), "tessalon");
+        EXPECT_EQ(bar.GetFullPath(), "/v/a.mp4");
+        // A typed path and a segment click each reach the output name the run writes to.
+        bar.BeginPathEdit(true);
+        bar.GetEdit().SetWindowText("/tmp/typed");
+        bar.EndPathEdit(true);
+        EXPECT_EQ(bar.GetFullPath(), "/tmp/typed.mp4");
+        EXPECT_EQ(profiles.GetOutputName(-1), "/tmp/typed.mp4");
+        bar.UpdateLayout();
+        const auto& segments = bar.GetSegments();
+        ASSERT_EQ(segments.size(), 3u);
+        RECT root = segments[1].area;
+        root.right = segments[1].arrow.left;
+        h.Click(bar.m_hWnd, POINT{(root.left + root.right) / 2, (root.top + root.bottom) / 2});
+        EXPECT_EQ(profiles.GetOutputName(-1), "/typed.mp4");
+        // Disabled with the other controls.
+        panel.EnableControls(false);
+        EXPECT_FALSE(bar.IsWindowEnabled());
+        EXPECT_FALSE(bar.GetEdit().IsWindowEnabled());
+        panel.EnableControls(true);
+        EXPECT_TRUE(bar.GetEdit().IsWindowEnabled());
+    });
+}
+
 TEST_F(ConversionPanelTest, ChangeNameAsksForAFileOrForTheDvdsFolder) {
     profiles.AddFile("/v/a.mp4", 1000);
     Run([&](CMainDlg&, CTessalonPanel& panel) {

@@ -155,6 +155,16 @@ std::optional<std::string> ThemePicture(const std::string& name) {
     return std::nullopt;
 }
 
+std::optional<std::string> FreedesktopPicture(const std::string& icon, bool dark) {
+    if (icon.empty() || icon.find('/') != std::string::npos || icon.find("..") != std::string::npos)
+        return std::nullopt;
+    for (const std::string& root : ThemeRoots())
+        if (!root.empty())
+            if (auto svg = FindThemeFile(root, icon))
+                return ResolveThemeColours(std::move(*svg), dark);
+    return std::nullopt;
+}
+
 namespace {
 
 std::optional<std::string> LoadSvgBytes(const char* type, const std::string& name) {

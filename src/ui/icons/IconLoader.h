@@ -69,6 +69,9 @@ void SetThemeIconRoots(std::vector<std::string> roots);
 // The installed theme's picture for a picture name (a theme suffix dropped; "_BLACK" gets light
 // ink), its colour scheme resolved; nothing when no icon fits the name or none is installed.
 std::optional<std::string> ThemePicture(const std::string& name);
+// The installed theme's picture of a freedesktop icon name ("folder", "video-mp4"), its colour
+// scheme resolved; nothing when the themes hold none or the name is not a plain name.
+std::optional<std::string> FreedesktopPicture(const std::string& icon, bool dark = false);
 // A theme SVG with each element's "currentColor" replaced by the colour of its
 // ".ColorScheme-..." class (the text colour without a class); dark: light ink for dark text.
 std::string ResolveThemeColours(std::string svg, bool dark);

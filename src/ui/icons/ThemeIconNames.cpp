@@ -111,6 +111,7 @@ constexpr ThemeIconName kThemeIconNames[] = {
     {"QUICKSTYLES_TOOL", "draw-brush"},
     {"STANDARD_CUT", "edit-cut"},
     {"STANDARD_COPY", "edit-copy"},
+    {"BREADCRUMB_COPY", "edit-copy"},
     {"STANDARD_PASTE", "edit-paste"},
     {"STANDARD_DELETE", "edit-delete"},
     {"STANDARD_SELECTALL", "edit-select-all"},

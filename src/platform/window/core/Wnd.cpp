@@ -1,6 +1,7 @@
 #include "platform/window/core/Wnd.h"
 
 #include "platform/window/core/Cursor.h"
+#include "platform/window/core/EditCommands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -622,6 +623,9 @@ BOOL Wnd::ReflectChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
 }
 
 BOOL Wnd::RouteCmdMsg(Wnd* start, UINT id, int code, MsgCall* call) {
+    // A focused edit takes the standard edit commands first.
+    if (RouteEditCommandToFocus(id, code, call))
+        return TRUE;
     for (Wnd* w = start; w;) {
         if (w->OnCmdMsg(id, code, call))
             return TRUE;
