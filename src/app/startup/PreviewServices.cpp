@@ -14,6 +14,7 @@
 #include "platform/win/Log.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/dialogs/ProgressDialog.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/scene/ScenePreviewPlayer.h"
 #include "ui/timeline/TimeLineManager.h"
@@ -105,7 +106,10 @@ public:
         return std::make_unique<CDialogProgress>(parent ? parent : wk::AfxGetMainWnd(), text);
     }
     std::unique_ptr<project::IVoiceRecorder> CreateRecorder() override { return nullptr; }
-    bool ShowRecorderSettings() override { return false; }
+    bool ShowRecorderSettings() override {
+        auto* main = dynamic_cast<ui::CQuillcutMainDlg*>(wk::AfxGetMainWnd());
+        return main && main->ShowRecorderOptions();
+    }
     std::unique_ptr<project::IPlaybackPlayer> CreatePlayer() override {
         media::Ref<media::IPlayer> player = NewPlayer();
         if (!player)

@@ -48,6 +48,8 @@ public:
 
     // adapters: the process-wide list filled at start-up; it must outlive this object.
     explicit CAppOpenGL(opengl::AdapterList* adapters);
+    // The adapters found at start-up (null without a list).
+    const opengl::AdapterList* GetAdapters() const { return m_adapters; }
     ~CAppOpenGL();
     CAppOpenGL(const CAppOpenGL&) = delete;
     CAppOpenGL& operator=(const CAppOpenGL&) = delete;

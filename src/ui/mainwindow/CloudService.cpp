@@ -48,6 +48,18 @@ void CCloudServiceImpl::DeleteCloudCredentials() {
     WipeText(keptPassword);
 }
 
+int CCloudServiceImpl::SignIn(const std::string& userName, const std::string& password,
+                              const http::ProxySettings* proxy) {
+    cloud::CCloudClient client(m_Address ? m_Address() : std::string());
+    std::optional<http::ProxySettings> useProxy;
+    if (proxy)
+        useProxy = *proxy;
+    const int result = client.Login(useProxy, cloud::CloudCredentials{userName, password});
+    if (useProxy)
+        WipeText(useProxy->password);
+    return result;
+}
+
 void CCloudServiceImpl::StoreCredentials(const std::string& userName, const std::string& password) {
     (void)WriteStoredCloudPassword(userName, password);
 }

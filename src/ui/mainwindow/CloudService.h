@@ -22,6 +22,8 @@ public:
     bool ChooseCloudPath(bool save, const std::string& initial, std::string& path) override;
     void DeleteCloudCredentials() override;
     void StoreCredentials(const std::string& login, const std::string& password) override;
+    int SignIn(const std::string& login, const std::string& password,
+               const http::ProxySettings* proxy) override;
 
 private:
     std::function<std::string()> m_Address;

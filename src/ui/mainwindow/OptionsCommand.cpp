@@ -17,10 +17,25 @@
 #include "ui/options/AppSettingsDlg.h"
 #include "ui/options/OptionPages.h"
 #include "ui/options/ThumbnailCache.h"
+#include "media/profiles/PirrotProfileManager.h"
+#include "platform/window/core/RibbonBar.h"
+#include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/timeline/TimeLineManager.h"
 
 namespace qc::ui {
+
+namespace {
+
+profiles::CPirrotProfileManager* RecorderProfiles() {
+    settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    if (!app)
+        return nullptr;
+    app->GetRecorderProfiles(0);
+    return dynamic_cast<profiles::CPirrotProfileManager*>(app->GetRecorderProfileStore());
+}
+
+} // namespace
 
 INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     settings::AppParams& p = settings::GetAppParams();
@@ -49,6 +64,40 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
         if (settings::CAppSettings* app = settings::GetAppSettingsPointer())
             app->SaveTimelineColors();
     };
+    services.graphicsAdapters = [] {
+        std::vector<std::string> names;
+        settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        if (const opengl::AdapterList* list = app ? app->GetOpenGL().GetAdapters() : nullptr)
+            for (const opengl::AdapterEntry& adapter : *list)
+                names.push_back(adapter.description);
+        return names;
+    };
+    services.recorderProfiles = &RecorderProfiles;
+    if (ICloudService* cloud = m_Services.project.cloud) {
+        services.cloudSignIn = [cloud](const std::string& login, const std::string& password,
+                                       const http::ProxySettings* proxy) {
+            return cloud->SignIn(login, password, proxy);
+        };
+        services.keptCloudPassword = &cloud->keptPassword;
+    }
+    if (m_pCommandBars) {
+        services.shortcuts.mainShortcuts = &m_pCommandBars->GetShortcutManager();
+        services.shortcuts.ribbonSections = [this] {
+            std::vector<ShortcutSection> sections;
+            wk::RibbonBar* ribbon = m_pCommandBars ? m_pCommandBars->GetRibbonBar() : nullptr;
+            for (int t = 0; ribbon && t < ribbon->GetTabCount(); ++t) {
+                wk::RibbonTab* tab = ribbon->GetTab(t);
+                if (!tab)
+                    continue;
+                ShortcutSection section{tab->GetCaption(), 221, {}};
+                for (int g = 0; g < tab->GetGroupCount(); ++g)
+                    if (wk::RibbonGroup* group = tab->GetGroup(g))
+                        AppendBarCommands(*group, section.rows);
+                sections.push_back(std::move(section));
+            }
+            return sections;
+        };
+    }
     auto pages = MakeOptionPages(services);
 
     CAppSettingsDlg options(this);
@@ -65,6 +114,18 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     const INT_PTR result = options.DoModal();
     if (result != wk::IDOK)
         return result;
+
+    // Shortcuts edited on the page work at once.
+    if (m_pCommandBars)
+        LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 221, "Main");
+    if (auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+        if (wk::CommandBars* bars = timeline->GetCommandBars()) {
+            // The timeline's bars, or the key editor's in their place.
+            if (timeline->GetTimelineBarsKind() == 1)
+                LoadKeyboardShortcuts(&bars->GetShortcutManager(), 274, "Curve");
+            else
+                LoadKeyboardShortcuts(&bars->GetShortcutManager(), 223, "Timeline");
+        }
 
     settings::CAppSettings* app = settings::GetAppSettingsPointer();
     // The OpenGL device: another adapter takes a restart; a switched-on device starts now (a
@@ -120,6 +181,16 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     }
     UpdateCommandBars();
     return result;
+}
+
+bool CQuillcutMainDlg::ShowRecorderOptions() {
+    CPirrotPageDlg page(&RecorderProfiles);
+    CAppSettingsDlg options(this);
+    options.AddPage(&page);
+    options.SetActivePage(0, false);
+    options.m_bShowFileButtons = false;
+    options.m_SaveSettings = [this] { SaveSettings(); };
+    return options.DoModal() == wk::IDOK;
 }
 
 void CQuillcutMainDlg::ReloadLook() {

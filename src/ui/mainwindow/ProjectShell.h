@@ -28,6 +28,10 @@ class CProject;
 class CBaseObject;
 class IResource;
 
+namespace qc::http {
+struct ProxySettings;
+}
+
 namespace qc::ui {
 
 class CJsonWriter;
@@ -136,6 +140,12 @@ public:
     virtual void DeleteCloudCredentials() = 0;
     // Writes login and password to the credential store.
     virtual void StoreCredentials(const std::string& login, const std::string& password) = 0;
+    // Signs in with these credentials (and the proxy, when given) without asking; 0 or the
+    // network error value.
+    virtual int SignIn(const std::string& /*login*/, const std::string& /*password*/,
+                       const http::ProxySettings* /*proxy*/) {
+        return 5;
+    }
     // The password kept in memory for this session.
     std::string keptPassword;
     std::string login;

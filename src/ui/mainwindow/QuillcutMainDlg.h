@@ -296,6 +296,9 @@ public:
     // The options dialog opened on a page (-1: "Paper Settings"); after OK the running program
     // follows the changed settings. The dialog's result.
     INT_PTR ShowOptions(int page);
+    // The options dialog with the audio recording page alone (a voice-over build without a
+    // recording device); true when closed with OK.
+    bool ShowRecorderOptions();
     // The skin and the command-bar style taken anew from the settings (the theme's palette).
     void ReloadLook();
     void OnTrayToggle();

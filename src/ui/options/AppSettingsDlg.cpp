@@ -1,4 +1,5 @@
 #include "ui/options/AppSettingsDlg.h"
+#include "ui/options/HotkeysPage.h"
 
 #include <cctype>
 #include <filesystem>
@@ -23,16 +24,17 @@ constexpr const char* kFilter = "Settings Files (*.settings)|*.settings||";
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
     t.caption = dlg::Str(IDD_APP_SETTINGS, "Options");
-    t.size = SIZE{445, 271};
+    // The tree is wide enough for the longest page title ("Audio Recording Options").
+    t.size = SIZE{470, 271};
     t.items = {
-        dlg::Item(kTree, wk::kTreeViewClass, RECT{7, 7, 113, 244}, wk::WS_BORDER | wk::WS_TABSTOP),
-        dlg::Label(kPageRect, "", RECT{120, 7, 438, 241}),
-        dlg::Label(kSeparator, "", RECT{120, 243, 438, 244}),
-        dlg::Button(kReset, "Reset to defaults", RECT{7, 250, 113, 264}),
-        dlg::Button(kImport, "Import", RECT{120, 250, 170, 264}),
-        dlg::Button(kExport, "Export", RECT{174, 250, 224, 264}),
-        dlg::Button(wk::IDOK, "OK", RECT{334, 250, 384, 264}, wk::BS_DEFPUSHBUTTON),
-        dlg::Button(wk::IDCANCEL, "Cancel", RECT{388, 250, 438, 264}),
+        dlg::Item(kTree, wk::kTreeViewClass, RECT{7, 7, 138, 244}, wk::WS_BORDER | wk::WS_TABSTOP),
+        dlg::Label(kPageRect, "", RECT{145, 7, 463, 241}),
+        dlg::Label(kSeparator, "", RECT{145, 243, 463, 244}),
+        dlg::Button(kReset, "Reset to defaults", RECT{7, 250, 138, 264}),
+        dlg::Button(kImport, "Import", RECT{145, 250, 195, 264}),
+        dlg::Button(kExport, "Export", RECT{199, 250, 249, 264}),
+        dlg::Button(wk::IDOK, "OK", RECT{359, 250, 409, 264}, wk::BS_DEFPUSHBUTTON),
+        dlg::Button(wk::IDCANCEL, "Cancel", RECT{413, 250, 463, 264}),
     };
     return t;
 }
@@ -133,6 +135,7 @@ WK_ON_NOTIFY(wk::TVN_SELCHANGED, kTree, OnTreeSelChanged)
 WK_ON_BN_CLICKED(kReset, OnReset)
 WK_ON_BN_CLICKED(kImport, OnImport)
 WK_ON_BN_CLICKED(kExport, OnExport)
+WK_ON_WM_DESTROY()
 WK_END_MESSAGE_MAP()
 
 CAppSettingsDlg::CAppSettingsDlg(wk::Wnd* parent) : wk::Dialog(IDD_APP_SETTINGS, parent) {
@@ -153,6 +156,7 @@ int CAppSettingsDlg::FindPage(const std::string& title) const {
 }
 
 BOOL CAppSettingsDlg::OnInitDialog() {
+    m_bClosed = false;
     wk::Dialog::OnInitDialog();
     dlg::CenterOnOwner(*this);
     m_List.Attach(*this, kTree);
@@ -234,7 +238,17 @@ void CAppSettingsDlg::ApplyPages() {
         settings::GetAppParams().DefaultOptionsPage = m_nActivePage;
 }
 
+void CAppSettingsDlg::OnDestroy() {
+    // Ended without OK or Cancel (an answer given from outside): the pages undo as on Cancel.
+    if (!m_bClosed)
+        for (COptionsPage* page : m_Pages)
+            if (page->IsInitialised() && page->IsVisited())
+                page->OnCancel();
+    m_bClosed = true;
+}
+
 void CAppSettingsDlg::OnOK() {
+    m_bClosed = true;
     ApplyPages();
     if (m_SaveSettings)
         m_SaveSettings();
@@ -242,6 +256,7 @@ void CAppSettingsDlg::OnOK() {
 }
 
 void CAppSettingsDlg::OnCancel() {
+    m_bClosed = true;
     for (COptionsPage* page : m_Pages)
         if (page->IsInitialised() && page->IsVisited())
             page->OnCancel();
@@ -269,6 +284,7 @@ void CAppSettingsDlg::OnAutomationAnswer(const std::string& json) {
     } else if (dlg::JsonNumber(json, "page", index)) {
         SelectPage(int(index));
     }
+    AnswerShortcuts(json);
     const size_t set = json.find("\"set\"");
     if (set == std::string::npos)
         return;
@@ -281,6 +297,51 @@ void CAppSettingsDlg::OnAutomationAnswer(const std::string& json) {
                 page->MarkShown();
                 break;
             }
+}
+
+void CAppSettingsDlg::AnswerShortcuts(const std::string& json) {
+    const size_t member = json.find("\"shortcuts\"");
+    if (member == std::string::npos)
+        return;
+    CHotkeysPageDlg* page = nullptr;
+    for (COptionsPage* p : m_Pages)
+        if (auto* hotkeys = dynamic_cast<CHotkeysPageDlg*>(p))
+            page = hotkeys;
+    if (!page || !page->IsWindow())
+        return;
+    page->MarkShown(); // the schemes are read at the first showing
+    // The entries of the array: flat objects, each assigned as the page's Assign does it.
+    size_t i = json.find('[', member);
+    bool inString = false;
+    size_t start = std::string::npos;
+    for (; i != std::string::npos && i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{')
+            start = i;
+        else if (c == '}' && start != std::string::npos) {
+            const std::string entry = json.substr(start, i - start + 1);
+            start = std::string::npos;
+            std::string group = "Main", keys;
+            double command = 0;
+            dlg::JsonString(entry, "group", group);
+            if (!dlg::JsonNumber(entry, "command", command) ||
+                !dlg::JsonString(entry, "keys", keys))
+                continue;
+            if (page->SelectCommand(CHotkeysPageDlg::FindGroup(group), UINT(command)) &&
+                page->CaptureKeys(keys))
+                page->OnAssign();
+        } else if (c == ']')
+            break;
+    }
 }
 
 void CAppSettingsDlg::ResetToDefaults(bool ask) {

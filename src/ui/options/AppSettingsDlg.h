@@ -46,7 +46,7 @@ public:
     void OnOK() override;
     void OnCancel() override;
     BOOL PreTranslateMessage(wk::MSG* msg) override;
-    // {"page": <title or index>, "set": {"<Parameter>": value, ...}}
+    // {"page": <title or index>, "set": {"<Parameter>": value, ...}, "shortcuts": [...]}
     void OnAutomationAnswer(const std::string& json) override;
 
     // Reset to defaults: asks first unless told not to (tests).
@@ -67,15 +67,19 @@ protected:
     void OnReset() { ResetToDefaults(true); }
     void OnImport();
     void OnExport();
+    void OnDestroy();
 
 private:
     void ShowPage(int index);
+    // {"shortcuts": [{"group": "Main", "command": <id>, "keys": "Ctrl+Shift+K"}, ...]}
+    void AnswerShortcuts(const std::string& json);
     COptionsList m_List;
     RECT m_PageRect{};
     std::vector<COptionsPage*> m_Pages;
     int m_nActivePage = 0;
     bool m_bRememberPage = true;
     bool m_bFilling = false;
+    bool m_bClosed = false; // OK or Cancel ran
 };
 
 } // namespace qc::ui

@@ -11,6 +11,7 @@
 #include "ui/propertygrid/CustomPropertyGrid.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/options/ColorsPage.h"
+#include "ui/options/HotkeysPage.h"
 
 namespace qc::ui {
 
@@ -176,7 +177,7 @@ std::vector<OptionRow> SavingRows() {
     };
 }
 
-constexpr UINT kDirDetect = 2020, kDirTemp = 2248;
+constexpr UINT kDirDetect = 2020, kDirTemp = 2248, kDirRecorder = 2253;
 
 std::vector<OptionRow> DirectoryRows() {
     return {
@@ -188,7 +189,7 @@ std::vector<OptionRow> DirectoryRows() {
         Text(2250, "Snapshots:", "ScreenShotFolder"),
         Text(2251, "Downloaded videos:", "WebOutputFolder"),
         Text(2252, "Thumbnails:", "WebThumbnailFolder"),
-        Text(2253, "Recorded audios:", "AudioRecorderFolder"),
+        Text(kDirRecorder, "Recorded audios:", ""),
     };
 }
 
@@ -493,6 +494,7 @@ void CMessagePageDlg::ApplyExtra() {
 
 WK_BEGIN_MESSAGE_MAP(CDirectoriesPageDlg, COptionsPage)
 WK_ON_BN_CLICKED(kDirDetect, OnDetectTemp)
+WK_ON_EN_CHANGE(kDirRecorder, OnRecorderFolderChanged)
 WK_END_MESSAGE_MAP()
 
 CDirectoriesPageDlg::CDirectoriesPageDlg()
@@ -514,6 +516,40 @@ std::string CDirectoriesPageDlg::DetectedTempFolder() {
 void CDirectoriesPageDlg::ReloadFromSettings(int reason) {
     COptionsPage::ReloadFromSettings(reason);
     dlg::Enable(*this, kDirTemp, !IsChecked(kDirDetect));
+    PendingRecorderFolder() = settings::GetAppParams().AudioRecorderFolder;
+    OnPageShown(false);
+}
+
+// The recorder folder is shared with the audio recording page: either page's edit changes it.
+void CDirectoriesPageDlg::OnPageShown(bool) {
+    dlg::Busy busy(m_bFilling);
+    SetDlgItemText(kDirRecorder, PendingRecorderFolder());
+}
+
+void CDirectoriesPageDlg::OnRecorderFolderChanged() {
+    if (!m_bFilling)
+        PendingRecorderFolder() = GetDlgItemText(kDirRecorder);
+}
+
+bool CDirectoriesPageDlg::ShowsParameter(const std::string& parameter) const {
+    return parameter == "AudioRecorderFolder" || COptionsPage::ShowsParameter(parameter);
+}
+
+bool CDirectoriesPageDlg::SetControlValue(const std::string& parameter,
+                                          const std::optional<double>& number,
+                                          const std::optional<std::string>& text) {
+    if (parameter == "AudioRecorderFolder") {
+        if (!text)
+            return false;
+        SetDlgItemText(kDirRecorder, *text);
+        PendingRecorderFolder() = *text;
+        return true;
+    }
+    return COptionsPage::SetControlValue(parameter, number, text);
+}
+
+void CDirectoriesPageDlg::ApplyExtra() {
+    settings::GetAppParams().AudioRecorderFolder = PendingRecorderFolder();
 }
 
 void CDirectoriesPageDlg::OnDetectTemp() {
@@ -594,6 +630,8 @@ void CViewPageDlg::ApplyExtra() {
 std::vector<std::unique_ptr<COptionsPage>> MakeOptionPages(const OptionServices& services) {
     std::vector<std::unique_ptr<COptionsPage>> pages;
     pages.push_back(std::make_unique<CGeneralPageDlg>(services));
+    pages.push_back(std::make_unique<COptimizationPage>(services.graphicsAdapters));
+    pages.push_back(std::make_unique<CProxyPageDlg>());
     pages.push_back(std::make_unique<CTimelinePageDlg>(services));
     pages.push_back(std::make_unique<CEditorPageDlg>());
     pages.push_back(std::make_unique<CSavingPageDlg>());
@@ -601,7 +639,13 @@ std::vector<std::unique_ptr<COptionsPage>> MakeOptionPages(const OptionServices&
     pages.push_back(std::make_unique<CViewPageDlg>(services.panes));
     pages.push_back(std::make_unique<CPaperPageDlg>());
     pages.push_back(std::make_unique<CMessagePageDlg>());
+    pages.push_back(std::make_unique<CPlayerPageDlg>());
+    pages.push_back(
+        std::make_unique<CPirrotPageDlg>(services.recorderProfiles, services.editRecorderProfiles));
+    pages.push_back(std::make_unique<CHotkeysPageDlg>(services.shortcuts));
     pages.push_back(std::make_unique<CColorsPageDlg>(services.saveTimelineColors));
+    pages.push_back(
+        std::make_unique<CInternetPageDlg>(services.cloudSignIn, services.keptCloudPassword));
     pages.push_back(std::make_unique<CTemplatesPageDlg>());
     return pages;
 }

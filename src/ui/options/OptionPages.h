@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/window/core/DockingPane.h"
+#include "ui/options/DevicePages.h"
+#include "ui/options/HotkeysPage.h"
 #include "ui/options/OptionsPage.h"
 
 namespace qc::ui {
@@ -22,6 +24,16 @@ struct OptionServices {
     std::function<void(bool)> minimizeRibbon;
     std::function<void()> clearThumbnailCache; // deletes the cached timeline thumbnails
     std::function<void()> saveTimelineColors;  // the user's colours file, after they changed
+    // The voice recorder's profile manager (made on demand) and its profile editor.
+    std::function<profiles::CPirrotProfileManager*()> recorderProfiles;
+    std::function<void(wk::Wnd*)> editRecorderProfiles;
+    // The graphics adapters found at start-up.
+    std::function<std::vector<std::string>()> graphicsAdapters;
+    // The cloud sign-in of the internet page and the password kept for the session.
+    CloudSignIn cloudSignIn;
+    std::string* keptCloudPassword = nullptr;
+    // The keyboard shortcuts page's ribbon commands and the main window's shortcut manager.
+    HotkeysServices shortcuts;
 };
 
 class CGeneralPageDlg : public COptionsPage {
@@ -68,12 +80,21 @@ class CDirectoriesPageDlg : public COptionsPage {
 public:
     CDirectoriesPageDlg();
     void ReloadFromSettings(int reason) override;
+    bool SetControlValue(const std::string& parameter, const std::optional<double>& number,
+                         const std::optional<std::string>& text) override;
+    bool ShowsParameter(const std::string& parameter) const override;
     // The detected temporary folder: $TMPDIR (else the system's) + "Tolvane/Quillcut/".
     static std::string DetectedTempFolder();
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnDetectTemp();
+    void OnRecorderFolderChanged();
+    void OnPageShown(bool first) override;
+    void ApplyExtra() override;
+
+private:
+    bool m_bFilling = false;
 };
 
 class CPaperPageDlg : public COptionsPage {

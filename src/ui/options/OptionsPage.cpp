@@ -30,13 +30,22 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
     // Checks and captions take less room than fields; a long page packs them closer.
     int fields = 0, lines = 0;
-    for (const OptionRow& row : rows)
+    for (const OptionRow& row : rows) {
         (row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lines : fields)++;
+        if (row.sameLine)
+            --lines; // the check box before it shares the field's line
+    }
     const int room = 228 - fields * kRowHeight;
     const int lineHeight = lines * 12 <= room ? 12 : lines * 10 <= room ? 10 : 9;
     int y = 4;
     UINT labelId = 0xF000;
+    int lastY = y;
     for (const OptionRow& row : rows) {
+        if (row.sameLine && !t.items.empty()) {
+            y = lastY;
+            t.items.back().rect.right = 184; // the check box keeps the left half
+        }
+        lastY = y;
         switch (row.kind) {
         case OptionKind::Check:
             t.items.push_back(dlg::Check(row.id, row.caption, RECT{7 + row.indent, y, 311, y + 11}));
@@ -48,20 +57,30 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
             t.items.push_back(dlg::Button(row.id, row.caption, RECT{7, y - 1, 107, y + 12}));
             break;
         default: {
-            t.items.push_back(dlg::Label(labelId++, row.caption, RECT{7, y + 2, 184, y + 12}));
+            if (!row.sameLine)
+                t.items.push_back(dlg::Label(labelId++, row.caption, RECT{7, y + 2, 184, y + 12}));
             const RECT r{186, y, 311, y + 12};
-            if (row.kind == OptionKind::ComboData || row.kind == OptionKind::ComboIndex)
+            if (row.kind == OptionKind::Slider) {
+                t.items.push_back(dlg::Item(row.id, wk::kTrackBarClass,
+                                            RECT{r.left, r.top - 1, 276, r.bottom + 6},
+                                            wk::WS_TABSTOP));
+                t.items.push_back(dlg::Label(row.valueLabel, "0 %", RECT{279, r.top + 2, 311, r.bottom}));
+            } else if (row.kind == OptionKind::ComboData || row.kind == OptionKind::ComboIndex)
                 t.items.push_back(dlg::Item(row.id, wk::kComboBoxClass, r,
                                             wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
             else if (row.kind == OptionKind::Color)
                 t.items.push_back(dlg::Label(row.id, "", RECT{r.left, r.top, 260, r.bottom}));
             else
-                t.items.push_back(dlg::EditBox(row.id, row.kind == OptionKind::Text
-                                                           ? r
-                                                           : RECT{r.left, r.top, 260, r.bottom}));
+                t.items.push_back(dlg::EditBox(row.id,
+                                               row.kind == OptionKind::Text
+                                                   ? r
+                                                   : RECT{r.left, r.top, 260, r.bottom},
+                                               row.extraStyle));
         }
         }
-        y += row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lineHeight : kRowHeight;
+        y += row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lineHeight
+             : row.kind == OptionKind::Slider                                 ? kRowHeight + 6
+                                                                              : kRowHeight;
     }
     return t;
 }
@@ -148,6 +167,14 @@ BOOL COptionsPage::OnInitDialog() {
             m_Colors[row.id] = std::move(button);
             break;
         }
+        case OptionKind::Slider: {
+            auto slider = std::make_unique<wk::SliderCtrl>();
+            wk::DDX dx(this, false);
+            wk::DDX_Control(&dx, row.id, *slider);
+            slider->SetRange(row.lo, row.hi);
+            m_Sliders[row.id] = std::move(slider);
+            break;
+        }
         case OptionKind::ComboData:
         case OptionKind::ComboIndex: {
             auto combo = std::make_unique<wk::ComboBox>();
@@ -178,6 +205,37 @@ CSpinEditEx* COptionsPage::GetNumber(UINT id) {
 wk::ColorPickerButton* COptionsPage::GetColorButton(UINT id) {
     auto it = m_Colors.find(id);
     return it == m_Colors.end() ? nullptr : it->second.get();
+}
+
+wk::SliderCtrl* COptionsPage::GetSlider(UINT id) {
+    auto it = m_Sliders.find(id);
+    return it == m_Sliders.end() ? nullptr : it->second.get();
+}
+
+void COptionsPage::SetSliderPos(UINT id, int pos) {
+    wk::SliderCtrl* slider = GetSlider(id);
+    const OptionRow* row = nullptr;
+    for (const OptionRow& r : m_Rows)
+        if (r.kind == OptionKind::Slider && r.id == id)
+            row = &r;
+    if (!slider || !row)
+        return;
+    slider->SetPos(std::clamp(pos, row->lo, row->hi));
+    const std::string text = std::to_string(slider->GetPos()) + " %";
+    if (row->valueLabel && GetDlgItemText(row->valueLabel) != text)
+        SetDlgItemText(row->valueLabel, text);
+}
+
+WK_BEGIN_MESSAGE_MAP(COptionsPage, wk::Dialog)
+WK_ON_WM_HSCROLL()
+WK_END_MESSAGE_MAP()
+
+void COptionsPage::OnHScroll(UINT, UINT, wk::Wnd* bar) {
+    for (auto& [id, slider] : m_Sliders)
+        if (bar && bar->m_hWnd == slider->m_hWnd) {
+            SetSliderPos(id, slider->GetPos());
+            OnSliderChanged(id, slider->GetPos());
+        }
 }
 
 wk::ComboBox* COptionsPage::GetCombo(UINT id) {
@@ -253,6 +311,10 @@ void COptionsPage::ReloadRow(const OptionRow& row) {
         if (wk::ColorPickerButton* b = GetColorButton(row.id); b && GetOptionInt(row.parameter, v))
             b->SetColor(COLORREF(std::uint32_t(v) & 0xFFFFFF));
         break;
+    case OptionKind::Slider:
+        if (GetOptionInt(row.parameter, v))
+            SetSliderPos(row.id, v);
+        break;
     default:
         break;
     }
@@ -291,6 +353,10 @@ void COptionsPage::StoreRow(const OptionRow& row) {
         if (wk::ColorPickerButton* b = GetColorButton(row.id); b && GetOptionInt(row.parameter, v))
             SetOptionInt(row.parameter, std::int32_t((std::uint32_t(v) & 0xFF000000u) |
                                                      (std::uint32_t(b->GetColor()) & 0xFFFFFF)));
+        break;
+    case OptionKind::Slider:
+        if (wk::SliderCtrl* s = GetSlider(row.id))
+            SetOptionInt(row.parameter, std::clamp(s->GetPos(), row.lo, row.hi));
         break;
     default:
         break;
@@ -352,6 +418,11 @@ bool COptionsPage::SetControlValue(const std::string& parameter,
         if (!number || !GetColorButton(row->id))
             return false;
         GetColorButton(row->id)->SetColor(COLORREF(std::uint32_t(n) & 0xFFFFFF));
+        return true;
+    case OptionKind::Slider:
+        if (!number || !GetSlider(row->id))
+            return false;
+        SetSliderPos(row->id, n);
         return true;
     default:
         return false;

@@ -29,6 +29,7 @@ enum class OptionKind {
     Opacity,    // a spin edit over the top byte of a colour, shown as 0.0 % to 100.0 %
     Separator,  // a caption line without a parameter
     Button,     // a push button without a parameter
+    Slider,     // a slider lo..hi with a label beside it showing "<value> %"
 };
 
 struct OptionItem {
@@ -45,6 +46,9 @@ struct OptionRow {
     std::string suffix;            // numbers: " ms", " px", " Mb"
     std::vector<OptionItem> items; // combos
     int indent = 0;                // dialog units before a check box
+    UINT valueLabel = 0;           // sliders: the label showing the value
+    DWORD extraStyle = 0;          // edits: ES_PASSWORD, ES_NUMBER
+    bool sameLine = false;         // a field beside the check box before it (no caption of its own)
 };
 
 // The parameter table's value of a name as an integer (32-bit entries) or a text; false when the
@@ -63,7 +67,11 @@ public:
     const std::string& GetTitle() const { return m_strTitle; }
     bool IsVisited() const { return m_bVisited; }
     // Called when the dialog shows the page; never cleared.
-    void MarkShown() { m_bVisited = true; }
+    void MarkShown() {
+        const bool first = !m_bVisited;
+        m_bVisited = true;
+        OnPageShown(first);
+    }
     bool IsInitialised() const { return m_bInitialised; }
 
     // Creates the page window (hidden) as a child of the dialog.
@@ -88,6 +96,9 @@ public:
     CSpinEditEx* GetNumber(UINT id);
     wk::ColorPickerButton* GetColorButton(UINT id);
     wk::ComboBox* GetCombo(UINT id);
+    wk::SliderCtrl* GetSlider(UINT id);
+    // Moves a slider (clamped to its range) and rewrites its value label.
+    void SetSliderPos(UINT id, int pos);
     bool IsChecked(UINT id) const;
     void SetChecked(UINT id, bool on);
     // Selects the first item of that data; false (selection unchanged) when none has it.
@@ -95,6 +106,12 @@ public:
     int GetComboData(UINT id) const; // -1 without a selection
 
 protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnHScroll(UINT code, UINT pos, wk::Wnd* bar);
+    // A slider of the page moved (its label is already rewritten).
+    virtual void OnSliderChanged(UINT /*id*/, int /*pos*/) {}
+    // The dialog shows the page (first: the first time).
+    virtual void OnPageShown(bool /*first*/) {}
     virtual void InitControls() {}
     // The page's effects after its bound rows are written.
     virtual void ApplyExtra() {}
@@ -111,6 +128,7 @@ private:
     std::map<UINT, std::unique_ptr<CSpinEditEx>> m_Numbers;
     std::map<UINT, std::unique_ptr<wk::ColorPickerButton>> m_Colors;
     std::map<UINT, std::unique_ptr<wk::ComboBox>> m_Combos;
+    std::map<UINT, std::unique_ptr<wk::SliderCtrl>> m_Sliders;
 };
 
 } // namespace qc::ui

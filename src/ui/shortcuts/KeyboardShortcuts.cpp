@@ -69,6 +69,13 @@ void SetShortcutsProgramFolder(std::string folder) {
     g_ProgramFolder = std::move(folder);
 }
 
+std::string GetShortcutsProgramFolder() {
+    const std::string folder = g_ProgramFolder.empty()
+                                   ? resources::ResourceStore::Program().InstallFolder()
+                                   : g_ProgramFolder;
+    return WithSlash(folder) + "Shortcuts/";
+}
+
 std::string GetShortcutsFilePath() {
     const auto& params = settings::GetAppParams();
     // The setting names a file of the Shortcuts folders, nothing outside them.

@@ -25,6 +25,8 @@ const std::vector<ShortcutGroup>& ShortcutGroups();
 // The folder holding the program's shipped schemes' "Shortcuts" folder (empty: the install
 // folder of the program).
 void SetShortcutsProgramFolder(std::string folder);
+// The program's "Shortcuts/" folder (ends in "/").
+std::string GetShortcutsProgramFolder();
 // The scheme file in use: the user's when it exists, else the program's.
 std::string GetShortcutsFilePath();
 

@@ -76,12 +76,16 @@ public:
     // chord or counts on its own.
     UINT TranslateKey(UINT vk, BYTE modifiers);
     bool IsWaitingForSecondStroke() const { return !m_Pending.IsEmpty(); }
+    // Whether a plain Escape (no modifiers) may be captured as a shortcut (off by default).
+    void SetAcceptPlainEscape(bool accept) { m_bAcceptEscape = accept; }
+    bool AcceptsPlainEscape() const { return m_bAcceptEscape; }
 
 private:
     std::vector<Shortcut> m_Table;
     KeyStroke m_Pending;
     // The pending first stroke ran its own one-stroke command.
     bool m_bPendingActed = false;
+    bool m_bAcceptEscape = false;
 };
 
 } // namespace wk
