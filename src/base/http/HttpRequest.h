@@ -76,6 +76,8 @@ public:
     std::shared_ptr<std::atomic<std::uint64_t>> m_Transferred;
     // A CA bundle that replaces the system store (libcurl back end); only tests set one.
     std::string m_CaFile;
+    // The "User-Agent" sent with the request ("": the program's default).
+    std::string m_UserAgent;
 
     // Prepares the request (0) or fails with 3 for a URL that is not http or https. Closes first.
     int Open(const std::string& url, bool useProxy);
@@ -115,6 +117,7 @@ private:
                   std::uint32_t chunkSize, const HttpReceiver& receiver);
 
     bool Succeeded(bool transferred, const std::string& headerText) const;
+    std::string UserAgent() const;
 
     int m_Status = 200;
     TransportError m_TransportError = TransportError::None;

@@ -416,7 +416,7 @@ int CGPSPathObject::OnPropertyChanged(PropertyChange& change) {
     int refill = CDrawableObject::OnPropertyChanged(change);
     if (key.empty())
         return refill;
-    if (key == "GPSResources") {
+    if (key == "GPSResources" && change.ButtonId() != kGpsBrowseCommand) {
         const std::int32_t id = ParamInt("GPSResources", -1);
         CResourceLibrary* library = StoreOf(*this);
         ResourceObjectRef found = library && id >= 0
@@ -461,6 +461,8 @@ int CGPSPathObject::OnPropertyChanged(PropertyChange& change) {
         RebuildPathSteps();
     }
     (void)typedKey;
+    if (GetContainer())
+        OnGpsPropertyChanged(key, change, refill);
     InvalidateCache();
     return refill;
 }
