@@ -53,7 +53,7 @@ bool CreatePicture(CBufferedImage& picture, const MapDownloadRequest& request) {
     if (w <= 0 || h <= 0 || w > kMaxMapPictureSide || h > kMaxMapPictureSide ||
         w * h > kMaxMapPicturePixels)
         return false;
-    return picture.Create(int(w), int(h), 32, true) == 0 && picture.Pixels();
+    return picture.Create(int(w), int(h), 32, true) && picture.Pixels();
 }
 
 // The template's scheme: only http and https templates are requested.
@@ -167,8 +167,10 @@ bool AddMapImageToLibrary(CBufferedImage& picture, CResourceLibrary& library,
                          imgkit::EncodeWebpLossless(picture.Pixels(), picture.Width(),
                                                     picture.Height(), picture.Stride(), webp);
     picture.Release();
-    if (!encoded || webp.empty())
+    if (!encoded || webp.empty()) {
+        QC_LOG_ERROR("the map picture could not be encoded");
         return false;
+    }
     IStreamPtr stream;
     if (FAILED(CreateMemoryStreamFromBuffer(webp.data(), DWORD(webp.size()), &stream)) || !stream)
         return false;
@@ -177,8 +179,10 @@ bool AddMapImageToLibrary(CBufferedImage& picture, CResourceLibrary& library,
         name = baseName + " " + std::to_string(n) + ".webp";
     ResourceObjectRef resource = library.GetOrAddImageFromStream(stream.get(), name);
     auto* image = dynamic_cast<CResourceImage*>(resource.Get());
-    if (!image)
+    if (!image) {
+        QC_LOG_ERROR("the map picture could not be added to the library as %s", name.c_str());
         return false;
+    }
     ImageExtraInfo placement;
     placement.values[0] = (request.x0 - std::floor(request.x0)) / double(request.Across());
     placement.values[1] = (request.y0 - std::floor(request.y0)) / double(request.Down());

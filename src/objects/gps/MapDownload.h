@@ -35,7 +35,7 @@ constexpr int kMapTileSize = 256;
 constexpr std::uint16_t kMapStripHeight = 33;
 // The stitched picture's bounds, checked before it is allocated.
 constexpr std::int64_t kMaxMapPictureSide = 16384;
-constexpr std::int64_t kMaxMapPicturePixels = std::int64_t(1) << 26;
+constexpr std::int64_t kMaxMapPicturePixels = std::int64_t(1) << 25;
 // Body caps of one tile and of one JSON reply.
 constexpr std::size_t kMaxTileBytes = std::size_t(8) << 20;
 constexpr std::size_t kMaxMapJsonBytes = std::size_t(1) << 20;
