@@ -6,12 +6,12 @@
 # link on the clipboard; the saved project holds the picture (each tile's colour at its cell's
 # centre); the server saw exactly the predicted tiles, all from 127.0.0.1.
 #
-# usage: gps_map_download.sh QUILLCUT QCDRIVE QCEXPORT (GPS_KEEP=DIR keeps the pictures)
-QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+# usage: gps_map_download.sh QUILLCUT QCDRIVE QCSCENE (GPS_KEEP=DIR keeps the pictures)
+QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
 . "$(dirname "$0")/lib.sh"
 
 PY=/usr/bin/python3
-"$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
+"$QCSCENE" make-fixture gps-map "$WORK/data" >/dev/null || fail "fixture"
 # One track of one segment: 21 points from (47.000, 10.000) to (47.010, 10.030).
 "$PY" - "$WORK/data/track.gpx" <<'PY'
 import sys
@@ -21,11 +21,11 @@ open(sys.argv[1], "w").write('<?xml version="1.0"?><gpx version="1.1" creator="q
                              'xmlns="http://www.topografix.com/GPX/1/1">'
                              f'<trk><name>Ride</name><trkseg>{pts}</trkseg></trk></gpx>')
 PY
-start "$WORK/data/background.vproj"
+start "$WORK/data/gps-map.vproj"
 drive settle >/dev/null
 MODEL=$(drive dump model)
-FW=$(echo "$MODEL" | json '.project.width // 320')
-FH=$(echo "$MODEL" | json '.project.height // 180')
+FW=$(echo "$MODEL" | json '[.scenes[] | select(.current)][0].size[0]')
+FH=$(echo "$MODEL" | json '[.scenes[] | select(.current)][0].size[1]')
 
 # The tiles of the route's box for the frame: the zoom rule over pyproj's Web Mercator.
 "$PY" - "$WORK/data/track.gpx" "$FW" "$FH" "$WORK/plan.json" <<'PY'
@@ -100,9 +100,9 @@ check "Download map image pressed" \
 drive settle >/dev/null
 MODEL=$(drive dump model)
 echo "$MODEL" >"$WORK/model.json"
-check "the object shows a map image" test "$(echo "$MODEL" | json \
-    "[.objects[] | select(.id == $GPS)][0] | .resources // [] | length")" != 0 -o \
-    "$(echo "$MODEL" | json '[.resources[]? | select(.kind == "image" or .type == 0)] | length')" != 0
+check_eq "one map image in the project" 1 "$(echo "$MODEL" | json '[.resources[] | select(.kind == 0)] | length')"
+check "named after the object" test "$(echo "$MODEL" | json '[.resources[] | select(.kind == 0)][0].name')" = \
+    "$(echo "$MODEL" | json "[.objects[] | select(.id == $GPS)][0] | \"\\(.type): \\(.title).webp\"")"
 drive render "$WND" "$WORK/canvas.png" >/dev/null
 convert "$WORK/canvas.png" -crop "$((R - L))x$((B - T))+$L+$T" +repage "$WORK/map.png"
 
