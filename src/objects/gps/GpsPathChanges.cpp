@@ -11,6 +11,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/resources/ResourceStore.h"
 #include "formats/telemetry/ResourceTelemetry.h"
+#include "model/entities/DiagramEntityContainer.h"
 #include "model/entities/EntityServices.h"
 #include "model/entities/SystemClipboard.h"
 #include "model/library/LibraryStorage.h"
@@ -280,6 +281,11 @@ void CGPSPathObject::RunGradientEditor() {
     if (!editor)
         return;
     IObjectsContainer* container = GetContainer();
+    // One undo step for the edit, dropped again when the editor is cancelled.
+    auto* undo = dynamic_cast<CDiagramEntityContainer*>(container);
+    const int undoCount = undo ? undo->GetUndoCount() : 0;
+    if (undo)
+        undo->Snapshot();
     const int cursor = container ? container->GetCurrentTime() - int(GetAbsoluteStartTime()) : 0;
     const int local = cursor >= 0 && cursor < GetDuration() ? cursor : 0;
     const GpsFrameValues v = FrameValues(local);
@@ -300,6 +306,8 @@ void CGPSPathObject::RunGradientEditor() {
     } else {
         m_ColorStops = colours;
         m_AlphaStops = alphas;
+        if (undo && undo->GetUndoCount() > undoCount)
+            undo->DiscardLastUndo();
     }
     InvalidateCache();
 }

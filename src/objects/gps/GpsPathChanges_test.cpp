@@ -224,13 +224,17 @@ TEST_F(GpsPathChanges, CancellingTheGradientEditorRestoresTheStops) {
     CGPSPathObject* o = Add();
     const auto colours = o->GetColorStops();
     const auto alphas = o->GetAlphaStops();
+    host.SetUndoLimit(10);
+    const int undo = host.GetUndoCount();
     o->RunGradientEditor();
+    EXPECT_EQ(host.GetUndoCount(), undo); // the undo record is dropped again
     EXPECT_EQ(Flat(o->GetColorStops()), Flat(colours));
     EXPECT_EQ(Flat(o->GetAlphaStops()), Flat(alphas));
     EXPECT_EQ(editor.seen.colours[2], editor.seen.colours[0]);
     // OK keeps the moved stops, sorted by position.
     editor.answer = 1;
     o->RunGradientEditor();
+    EXPECT_EQ(host.GetUndoCount(), undo + 1);
     EXPECT_TRUE(o->GetAlphaStops().empty());
     ASSERT_GE(o->GetColorStops().size(), 2u);
     EXPECT_LE(o->GetColorStops()[0].position, o->GetColorStops()[1].position);
