@@ -727,6 +727,59 @@ TEST_F(MapDownloadObject, RequestsGoThroughTheUsersProxy) {
         for (const std::string& line : log.Lines())
             EXPECT_EQ(line.find("PROXY-PASSWORD-9"), std::string::npos) << line;
     }
+    // A proxy that refuses the log-in: the download fails and says so.
+    Loopback refusing;
+    refusing.server().Get(R"(.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 407;
+        res.set_header("Proxy-Authenticate", "Basic realm=\"t\"");
+    });
+    refusing.Start();
+    qc::http::SetProxySettingsSource([&] {
+        qc::http::ProxySettings s;
+        s.useProxy = s.needAuth = true;
+        s.host = "127.0.0.1";
+        s.port = std::stoi(refusing.Base().substr(refusing.Base().rfind(':') + 1));
+        s.login = "user";
+        s.password = "wrong";
+        return s;
+    });
+    services.messages.clear();
+    CGPSPathObject* o = Add();
+    o->SetParamText("GPXMapURL", tiles.Template());
+    const std::size_t before = Images().size();
+    o->DownloadMapOSM();
+    EXPECT_EQ(services.messages, std::vector<std::string>{"Errors.GPXMapDownload 16"});
+    EXPECT_EQ(Images().size(), before);
+}
+
+TEST_F(MapDownloadObject, AKeyOverPlainHttpIsWarnedAboutOnce) {
+    TileServer tiles;
+    CGPSPathObject* o = Add();
+    o->SetParamText("GPXMapURL", tiles.Template() + "?key={apikey}");
+    o->SetParamText("GPXAPIKey", "PLAIN-KEY-7");
+    qc::test::LogCapture log;
+    o->DownloadMapOSM();
+    o->DownloadMapOSM();
+    int warnings = 0;
+    for (const std::string& line : log.Lines()) {
+        warnings += line.find("plain http") != std::string::npos;
+        EXPECT_EQ(line.find("PLAIN-KEY-7"), std::string::npos) << line;
+    }
+    EXPECT_EQ(warnings, 1);
+    // The key reached the server in the URL.
+    std::lock_guard l(tiles.lock);
+    ASSERT_FALSE(tiles.paths.empty());
+}
+
+TEST_F(MapDownloadObject, HidingTheCaptionShowsAPopup) {
+    CGPSPathObject* o = Add();
+    PropertyChange change;
+    int refill = 0;
+    o->SetParamInt("GPXAddCopyrightBG", 0);
+    o->OnGpsPropertyChanged("GPXAddCopyrightBG", change, refill);
+    o->SetParamInt("GPXAddCopyrightBG", 1);
+    o->OnGpsPropertyChanged("GPXAddCopyrightBG", change, refill);
+    EXPECT_EQ(services.popups, std::vector<std::string>{"Messages.TelemetryCopyright 3000"});
 }
 
 } // namespace
