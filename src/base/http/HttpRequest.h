@@ -43,6 +43,9 @@ struct HttpTimeouts {
     int connectMs = 5000;
     int readMs = 10000;
     int writeMs = 10000;
+    // The whole exchange at most (libcurl back end; 0: no limit), so that a server trickling
+    // bytes cannot hold a caller that waits for the reply.
+    int totalMs = 0;
 };
 
 class HttpRequest {

@@ -160,8 +160,15 @@ TEST_F(GpsPathChanges, ChoosingAVideoWaitsForTheSyncButton) {
     EXPECT_EQ(w->sceneStart, 2000);
     EXPECT_EQ(w->sceneEnd, 2000 + 227 * 40);
     EXPECT_FALSE(ComputeSyncWindow(12345, &host, &host, 0));
+    // The choice itself only shows the duration.
+    PropertyChange change;
+    int refill = 0;
+    o->OnGpsPropertyChanged("TelemetryCtrlVideos", change, refill);
     EXPECT_EQ(KeysOf(o->FindParameter("GPSOffsetMarker")), before);
-    EXPECT_TRUE(o->OnInplaceButton(kGpsSyncCommand) || true);
+    EXPECT_EQ(o->ParamText("TelemetryVideoDuration").empty(), false);
+    // The Sync button on that row.
+    change.notice.kind = kGpsSyncCommand;
+    o->OnGpsPropertyChanged("TelemetryCtrlVideos", change, refill);
     const Keys after = KeysOf(o->FindParameter("GPSOffsetMarker"));
     EXPECT_NE(after, before);
     ASSERT_GE(after.size(), 2u);

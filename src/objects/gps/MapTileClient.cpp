@@ -81,7 +81,8 @@ MapHttpReply MapHttpExchange(const std::string& url, const std::string* postBody
     request.m_AnyStatus = true;
     request.m_UserAgent = kMapUserAgent;
     const int timeout = GetMapRequestTimeout();
-    request.m_Timeouts = {timeout, timeout, timeout};
+    // Connect, no progress and send each within the time-out; the whole exchange within three.
+    request.m_Timeouts = {timeout, timeout, timeout, 3 * timeout};
     if (proxy.useProxy)
         qc::http::ApplyProxyAddress(request, proxy);
     if (request.Open(url, proxy.useProxy) != qc::http::HttpRequest::kOpenOk)
