@@ -58,7 +58,7 @@ tiles = [{"z": zoom, "x": x, "y": y, "c": c, "r": r,
 json.dump({"oracle": oracle, "zoom": zoom, "x0": x0, "y0": y0, "x1": x1, "y1": y1,
            "across": len(cols), "down": len(rows), "tiles": tiles,
            "lat": [min(lats), max(lats)], "lon": [min(lons), max(lons)],
-           "first": [lats[0], lons[0]]}, open(sys.argv[4], "w"))
+           "first": [lats[0], lons[0]], "points": list(zip(lats, lons))}, open(sys.argv[4], "w"))
 print(oracle, zoom, len(cols), len(rows))
 PY
 [ -s "$WORK/plan.json" ] || fail "tile plan"
@@ -128,12 +128,25 @@ x0, y0 = plan["x0"], plan["y0"]
 rw, rh = (plan["x1"] - x0) * 256, (plan["y1"] - y0) * 256
 sx, sy = w / rw, h / rh
 ox, oy = (x0 - math.floor(x0)) * 256, (y0 - math.floor(y0)) * 256
+# The route as drawn: its points fitted into the same box (north up).
+route = [(left + (lon - lon0) / (lon1 - lon0) * w, top + h - (lat - lat0) / (lat1 - lat0) * h)
+         for lat, lon in plan["points"]]
+def off_route(x, y):
+    for (ax, ay), (bx, by) in zip(route, route[1:]):
+        dx, dy = bx - ax, by - ay
+        u = max(0, min(1, ((x - ax) * dx + (y - ay) * dy) / max(dx * dx + dy * dy, 1e-12)))
+        if math.hypot(x - ax - u * dx, y - ay - u * dy) < 4 * zoom + 3:
+            return False
+    return True
 checked, bad = 0, []
 for t in plan["tiles"]:
     px, py = 256 * t["c"] + 128, 256 * t["r"] + 128
     cx, cy = left + (px - ox) * sx, top + (py - oy) * sy
-    # Inside the fitted box, off its bottom strip (the caption), away from the cell's edges.
+    # Inside the fitted box, off its bottom strip (the caption), away from the cell's edges and
+    # from the route.
     if not (left + 3 <= cx <= left + w - 3 and top + 3 <= cy <= top + h - 40 * zoom):
+        continue
+    if not off_route(cx, cy):
         continue
     if 128 * min(sx, sy) < 4:
         continue
