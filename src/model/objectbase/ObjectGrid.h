@@ -113,6 +113,10 @@ public:
     // Message boxes by string id and by language key (arg fills the key's "%s"); the pressed
     // button's id (1 OK, 2 Cancel, 6 Yes, 7 No).
     virtual int MessageBoxId(int /*id*/, unsigned /*flags*/) { return 2; }
+    // The same with the string's "%s" filled by arg.
+    virtual int MessageBoxIdFormat(int id, unsigned flags, const std::string& /*arg*/) {
+        return MessageBoxId(id, flags);
+    }
     virtual int MessageBoxKey(const std::string& /*key*/, unsigned /*flags*/,
                               const std::string& /*arg*/) {
         return 2;

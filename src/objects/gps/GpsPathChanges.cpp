@@ -159,7 +159,7 @@ bool CGPSPathObject::OnInplaceButton(int buttonId) {
             return false;
         ResourceObjectRef added = library->GetOrAddTelemetry(*path);
         if (!added) {
-            GetObjectGridServices().MessageBoxId(24003, 513);
+            GetObjectGridServices().MessageBoxIdFormat(24003, 513, *path);
             SetParamInt("GPSResources", -1);
             if (CBaseParameter* p = FindParameter("GPSResources"))
                 p->ShowKeyValue();

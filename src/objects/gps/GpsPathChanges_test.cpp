@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/entities/SystemClipboardTestDoubles.h"
+#include "model/library/LibraryStorage.h"
 #include "model/library/LibraryTestSupport.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/ParameterComplexDouble.h"
@@ -45,7 +46,31 @@ public:
         messages.push_back(key + " " + std::to_string(flags));
         return 1;
     }
+    int MessageBoxIdFormat(int id, unsigned flags, const std::string& arg) override {
+        messages.push_back(std::to_string(id) + " " + std::to_string(flags) + " " + arg);
+        return 1;
+    }
     std::vector<std::string> messages;
+};
+
+class Chooser : public qc::library::IResourceFileChooser {
+public:
+    std::optional<std::string> answer;
+    std::string filter;
+    DWORD flags = 0;
+    std::optional<std::string> ChooseFile(const std::string&, const std::string& f,
+                                          DWORD fl) override {
+        filter = f;
+        flags = fl;
+        return answer;
+    }
+};
+
+// A host whose objects reach the test's library.
+class LibraryHost : public CVideoObjectHost {
+public:
+    std::shared_ptr<IResourceLibrary> library;
+    std::shared_ptr<IResourceLibrary> GetResourceLibrary() const override { return library; }
 };
 
 class GpsPathChanges : public ::testing::Test {
@@ -55,6 +80,7 @@ protected:
         project.Path = (TestRoot() / "Film.vproj").string();
         qc::formats::RegisterTelemetryResourceKind();
         SetObjectGridServices(&services);
+        host.library = library;
     }
     void TearDown() override { SetObjectGridServices(nullptr); }
     // Ten points one second apart along a line, as camera telemetry of 1 ms per time unit.
@@ -87,7 +113,7 @@ protected:
     qc::libtest::CTestProject project;
     std::shared_ptr<CResourceLibrary> library =
         CResourceLibrary::Create(nullptr, &project, nullptr);
-    CVideoObjectHost host;
+    LibraryHost host;
 };
 
 TEST_F(GpsPathChanges, SyncWritesThePathAndMarkerKeys) {
@@ -209,6 +235,32 @@ TEST_F(GpsPathChanges, MapLinksGoToTheClipboard) {
     EXPECT_FALSE(o->CopyMapLink(kMapLinkWalking));
     EXPECT_TRUE(services.messages.empty());
     SetSystemClipboard(nullptr);
+}
+
+TEST_F(GpsPathChanges, BrowseTakesAnotherGpxFileOrSaysItCannot) {
+    auto chooser = std::make_shared<Chooser>();
+    qc::library::SetResourceFileChooser(chooser);
+    CGPSPathObject* o = Add();
+    const ResourceRef first = o->GetResource(0);
+    // Not a GPX file: the message with the path, the resource kept.
+    chooser->answer = (TestRoot() / "notes.txt").string();
+    qc::test::WriteFileBytes(*chooser->answer, "just text");
+    o->OnInplaceButton(kGpsBrowseCommand);
+    EXPECT_EQ(chooser->filter, "GPX telemetry files (*.gpx)|*.gpx||");
+    EXPECT_EQ(chooser->flags, 4100u);
+    EXPECT_EQ(services.messages, std::vector<std::string>{"24003 513 " + *chooser->answer});
+    EXPECT_EQ(o->GetResource(0).Get(), first.Get());
+    // Another GPX file: taken.
+    services.messages.clear();
+    chooser->answer = (TestRoot() / "other.gpx").string();
+    qc::test::WriteFileBytes(
+        *chooser->answer, "<?xml version=\"1.0\"?><gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                          "version=\"1.1\" creator=\"t\"><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/>"
+                          "<trkpt lat=\"1.1\" lon=\"2.1\"/></trkseg></trk></gpx>");
+    EXPECT_TRUE(o->OnInplaceButton(kGpsBrowseCommand));
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_NE(o->GetResource(0).Get(), first.Get());
+    qc::library::SetResourceFileChooser(nullptr);
 }
 
 class MovingEditor : public IPolylineGradientEditor {

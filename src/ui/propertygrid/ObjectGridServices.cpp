@@ -42,6 +42,12 @@ public:
         msg::CMessage(std::uint32_t(id), flags, 0).Show(answer, wk::AfxGetMainWnd());
         return int(answer);
     }
+    int MessageBoxIdFormat(int id, unsigned flags, const std::string& arg) override {
+        INT_PTR answer = 0;
+        msg::CMessage(std::uint32_t(id), flags, 0).ShowFormat(answer, wk::AfxGetMainWnd(),
+                                                             arg.c_str());
+        return int(answer);
+    }
     int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override {
         INT_PTR answer = 0;
         msg::CMessage(key.c_str(), flags, 0).ShowFormat(answer, wk::AfxGetMainWnd(), arg.c_str());
