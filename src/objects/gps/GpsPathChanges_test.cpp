@@ -201,6 +201,23 @@ TEST_F(GpsPathChanges, ChoosingAVideoWaitsForTheSyncButton) {
     EXPECT_NEAR(after[1].first, 2000.0 / 9040, 1e-9);
 }
 
+TEST_F(GpsPathChanges, PlacingOnAVideoTakesItsTime) {
+    CGPSPathObject* o = Add();
+    auto* video = static_cast<CVideoObject*>(host.AddTop(new CVideoObject()));
+    video->SetStartAndDuration(50, 120, false);
+    video->SetObjectId(78);
+    o->SetParamInt("TelemetryCtrlVideos", 99); // gone
+    o->OnInplaceButton(kGpsPlaceOnVideoCommand);
+    EXPECT_EQ(services.messages, std::vector<std::string>{"Messages.TelemetryControlNoObj 769"});
+    EXPECT_EQ(o->GetStartTime(), 0);
+    services.messages.clear();
+    o->SetParamInt("TelemetryCtrlVideos", 78);
+    o->OnInplaceButton(kGpsPlaceOnVideoCommand);
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(o->GetStartTime(), 50);
+    EXPECT_EQ(o->GetDuration(), 120);
+}
+
 TEST_F(GpsPathChanges, TheMarkerResetsToItsDefaultKeys) {
     CGPSPathObject* o = Add();
     ASSERT_TRUE(o->SyncToVideo(TelemetryVideoSegment{0, 9040, 2000, 11080, false}));
