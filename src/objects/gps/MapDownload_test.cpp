@@ -330,6 +330,18 @@ TEST(MapTiles, TilesOfOtherSizesStayInTheirCells) {
         }
         EXPECT_EQ(at(300, 256)[3], 0);
     }
+    // A 300 × 300 tile in the last (only) cell of a picture that is just that cell: nothing is
+    // written past the picture (an address sanitizer build reports any byte).
+    tiles.mode = TileServer::Big;
+    MapDownloadRequest one;
+    one.width = one.height = 256;
+    CBufferedImage exact;
+    ASSERT_TRUE(exact.Create(256, 256, 32, true));
+    bool cancelled = false;
+    EXPECT_TRUE(RunTileLoop(
+        one, exact, [&](int x, int y) { return BuildOsmTileUrl(tiles.Template(), 0, x, y, ""); },
+        {}, cancelled));
+    EXPECT_EQ(exact.Pixels()[std::int64_t(255) * exact.Stride() + 255 * 4 + 2], TileColour(0, 0)[0]);
 }
 
 TEST(MapTiles, BadRepliesFailTheTile) {
