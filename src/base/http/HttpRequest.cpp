@@ -293,6 +293,13 @@ bool HttpRequest::Send(const std::string& headerText, const void* body, std::uin
         return false;
     if (chunkSize == 0)
         chunkSize = 1;
+    m_TransportError = TransportError::None;
+    m_TransportErrorText.clear();
+    if (m_Stop && m_Stop->Raised()) {
+        m_Status = 500;
+        m_TransportError = TransportError::Cancelled;
+        return false;
+    }
     if (m_Impl->client) {
         if (m_Verb != VerbPost && m_Verb != VerbGet)
             return false;
@@ -318,6 +325,10 @@ bool HttpRequest::GetHttplib(const std::string& headerText, std::uint32_t chunkS
         bool headersRefused = false, receiverRefused = false;
         int status = 0;
         client->set_follow_location(false);
+        // A raised stop shuts the connection down, ending a read that waits on the server.
+        TransferStop::Hook stopHook;
+        if (m_Stop)
+            stopHook = m_Stop->Attach([client] { client->stop(); });
         auto res = client->Get(
             path, headers,
             [&](const httplib::Response& r) {
@@ -336,12 +347,18 @@ bool HttpRequest::GetHttplib(const std::string& headerText, std::uint32_t chunkS
                 return true;
             },
             [&](const char* data, size_t size) {
-                if (!Deliver(data, size, chunkSize, receiver)) {
+                if (Stopped() || !Deliver(data, size, chunkSize, receiver)) {
                     receiverRefused = true;
                     return false;
                 }
                 return true;
             });
+        stopHook.Detach();
+        if (Stopped()) {
+            m_Status = 500;
+            m_TransportError = TransportError::Cancelled;
+            return false;
+        }
         if (!location.empty()) {
             m_Status = status;
             if (redirects >= kMaxRedirects || !RedirectKeepsScheme(at.scheme, location))
@@ -422,13 +439,22 @@ bool HttpRequest::SendHttplib(const std::string& headerText, const void* body,
     req.content_receiver = [&](const char* data, size_t size, uint64_t, uint64_t) {
         if (seenStatus != 200 && !m_AnyStatus)
             return true;
-        if (!Deliver(data, size, chunkSize, receiver)) {
+        if (Stopped() || !Deliver(data, size, chunkSize, receiver)) {
             refused = true;
             return false;
         }
         return true;
     };
+    TransferStop::Hook stopHook;
+    if (m_Stop)
+        stopHook = m_Stop->Attach([&client] { client.stop(); });
     auto res = client.send(req);
+    stopHook.Detach();
+    if (Stopped()) {
+        m_Status = 500;
+        m_TransportError = TransportError::Cancelled;
+        return false;
+    }
     if (refused) {
         m_Status = seenStatus;
         return false;
@@ -540,7 +566,7 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (!m_CaFile.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, m_CaFile.c_str());
-    if (m_Cancel || m_Transferred) {
+    if (m_Cancel || m_Transferred || m_Stop) {
         using ProgressFn = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
         ProgressFn onProgress = [](void* user, curl_off_t, curl_off_t received, curl_off_t,
                                    curl_off_t sent) -> int {
@@ -552,7 +578,7 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
                 while (now > seen && !done.compare_exchange_weak(seen, now)) {
                 }
             }
-            return self->m_Cancel && self->m_Cancel->load() ? 1 : 0;
+            return (self->m_Cancel && self->m_Cancel->load()) || self->Stopped() ? 1 : 0;
         };
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);

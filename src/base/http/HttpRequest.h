@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/http/TransferStop.h"
+
 namespace qc::http {
 
 // Takes one piece of the response body; false stops the transfer.
@@ -75,6 +77,9 @@ public:
     HttpHeaderReceiver m_OnHeaders;
     // Set from any thread to end a transfer in progress (libcurl back end): Send then fails.
     std::shared_ptr<std::atomic<bool>> m_Cancel;
+    // Raised from any thread to end the transfer in progress on either back end, also one waiting
+    // on a silent server; while it stays raised every Send fails before it sends.
+    std::shared_ptr<TransferStop> m_Stop;
     // Raised (libcurl back end) to the larger of the body bytes sent and received so far.
     std::shared_ptr<std::atomic<std::uint64_t>> m_Transferred;
     // A CA bundle that replaces the system store (libcurl back end); only tests set one.
@@ -104,7 +109,8 @@ public:
     const std::string& GetResponseHeaders() const { return m_Headers; }
     // The reason phrase of the final response's status line ("" when none was sent).
     std::string GetReasonPhrase() const;
-    // Why the last libcurl exchange failed before its response was complete.
+    // Why the last exchange failed before its response was complete (Cancelled on either back end
+    // after m_Stop was raised; the others from libcurl).
     enum class TransportError : std::uint8_t { None, Connect, Timeout, Cancelled, Tls, Other };
     TransportError GetTransportError() const { return m_TransportError; }
     // libcurl's text for that failure ("" when none); it names no credentials.
@@ -121,6 +127,7 @@ private:
 
     bool Succeeded(bool transferred, const std::string& headerText) const;
     std::string UserAgent() const;
+    bool Stopped() const { return m_Stop && m_Stop->Raised(); }
 
     int m_Status = 200;
     TransportError m_TransportError = TransportError::None;

@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -299,6 +300,56 @@ TEST_P(HttpRequestTest, SilentServerEndsAfterTheTimeOuts) {
     // Far below the default 10 s: the injected time-out was used.
     EXPECT_LT(waited, std::chrono::seconds(8));
     ::close(fd);
+}
+
+// A request waiting on a server that answers nothing ends when its stop is raised from another
+// thread (the time-outs are far away), and a raised stop fails the next Send before it sends.
+TEST_P(HttpRequestTest, ARaisedStopEndsARequestWaitingOnASilentServer) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;
+    bool release = false;
+    auto silent = [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        ++entered;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        res.set_content("late", "text/plain");
+    };
+    m_Server.server().Get("/silent", silent);
+    m_Server.server().Post("/silent", silent);
+    for (const int verb : {int(HttpRequest::VerbGet), int(HttpRequest::VerbPost)}) {
+        SCOPED_TRACE(verb);
+        auto stop = std::make_shared<TransferStop>();
+        m_Request.m_Stop = stop;
+        m_Request.m_Timeouts = {600000, 600000, 600000};
+        const int before = entered;
+        bool sent = true;
+        std::thread client([&] {
+            std::string body;
+            sent = Run(m_Server.Url("/silent"), body, verb, "", "x");
+        });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return entered > before; });
+        }
+        stop->Raise();
+        client.join();
+        EXPECT_FALSE(sent);
+        EXPECT_EQ(m_Request.GetTransportError(), HttpRequest::TransportError::Cancelled);
+
+        std::string body;
+        EXPECT_FALSE(Run(m_Server.Url("/data"), body));
+        EXPECT_EQ(m_Request.GetTransportError(), HttpRequest::TransportError::Cancelled);
+        EXPECT_TRUE(body.empty());
+        stop->Clear();
+        EXPECT_TRUE(Run(m_Server.Url("/data"), body));
+        EXPECT_EQ(body, Payload(200000));
+    }
+    EXPECT_EQ(entered, 2);
+    std::lock_guard lock(mutex);
+    release = true;
+    changed.notify_all();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HttpRequestTest,

@@ -295,6 +295,7 @@ bool W3Client::Exchange(const std::string& path, const std::string& headers, boo
     request.m_Timeouts = m_Timeouts;
     request.m_AnyStatus = true;
     request.m_AllowFtp = m_Protocol == kFtp;
+    request.m_Stop = m_Stop;
     ApplyProxyAddress(request, m_Proxy);
     if (request.Open(url, m_Proxy.useProxy) != HttpRequest::kOpenOk) {
         m_LastError = "request failed...";

@@ -34,6 +34,7 @@ int CWinInetHelper::Open(const std::string& url, bool useProxy) {
     m_Port = parsed.port;
     auto client = std::make_unique<W3Client>();
     client->m_Backend = m_Backend;
+    client->m_Stop = m_Stop;
     client->m_Timeouts = {m_Timeout, m_Timeout, m_Timeout};
     if (useProxy) {
         const std::size_t colon = m_Proxy.rfind(':');

@@ -50,6 +50,8 @@ public:
     int m_Timeout = 30000;
     std::string m_Proxy; // "host:port" used when Open is asked for a proxy
     std::uint8_t m_Backend = HttpRequest::BackendHttplib;
+    // Raised from any thread to end the request in progress, also one waiting on a silent server.
+    std::shared_ptr<TransferStop> m_Stop;
 
     const std::string& Server() const { return m_Server; }
     const std::string& Object() const { return m_Object; }

@@ -199,3 +199,15 @@ std::string FormatNumber(double value, int decimals, bool trim) {
     TrimFraction(text, point);
     return text;
 }
+
+std::string FormatByteSize(std::int64_t bytes, bool gigabytes,
+                           const std::function<std::string(unsigned id)>& unitText) {
+    const auto unit = [&](unsigned id) { return unitText ? unitText(id) : std::string(); };
+    if (bytes <= 999)
+        return std::to_string(bytes) + " " + unit(20034);
+    if (bytes <= 1022976)
+        return FormatDoubleUpTo2(double(bytes) / 1024.0, 3, true) + " " + unit(20033);
+    if (!gigabytes || bytes <= 1047527424)
+        return FormatDoubleUpTo2(double(bytes / 1024) / 1024.0, 3, true) + " " + unit(20032);
+    return FormatDoubleUpTo2(double(bytes / (1024 * 1024)) / 1024.0, 3, true) + " " + unit(20031);
+}

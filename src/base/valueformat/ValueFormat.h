@@ -2,6 +2,7 @@
 // Small value formatters shared by reports, cards and property pages.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // decimals digits after the point ("%f" outside 0..9); with trimWhole a value that rounds to a
@@ -11,6 +12,12 @@ std::string FormatDouble(double value, int decimals, bool trimWhole);
 std::string FormatDoubleUpTo2(double value, int decimals, bool trimWhole);
 // "%i".
 std::string IntToString(std::int32_t value);
+// A byte count with its unit, the number by FormatDoubleUpTo2 (3 places, trimmed) and one blank
+// before the unit text: up to 999 the whole number with unit 20034 ("Bytes"), up to 999 KiB
+// (1,022,976) the KiB with 20033 ("Kb"), then the whole KiB / 1024 with 20032 ("Mb"); with
+// gigabytes, above 999 MiB (1,047,527,424) the whole MiB / 1024 with 20031 ("Gb").
+std::string FormatByteSize(std::int64_t bytes, bool gigabytes,
+                           const std::function<std::string(unsigned id)>& unitText);
 // "hh:mm:ss.mmm" with hours not folded into days; values below 1 count as 0.
 std::string FormatMilliseconds(std::int64_t ms);
 // "mm:ss", "hh:mm:ss" from one hour on (or forced), "d:hh:mm:ss" from one day on; with

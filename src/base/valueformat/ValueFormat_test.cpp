@@ -25,6 +25,29 @@ TEST(ValueFormat, Decimals) {
     EXPECT_EQ(FormatDoubleUpTo2(NAN, 3, true), "nan");
 }
 
+TEST(ValueFormat, ByteSizes) {
+    const auto unit = [](unsigned id) { return "u" + std::to_string(id); };
+    const struct {
+        std::int64_t bytes;
+        bool gigabytes;
+        const char* text;
+    } cases[] = {
+        {0, true, "0 u20034"},
+        {999, true, "999 u20034"},
+        {1000, true, "0.98 u20033"},
+        {1536, false, "1.50 u20033"},
+        {1022976, true, "999 u20033"},
+        {1022977, true, "0.98 u20032"},
+        {1047527424, true, "999 u20032"},
+        {1047527425, true, "0.98 u20031"},
+        {1047527425, false, "999 u20032"},
+        {5000000000, false, "4768.37 u20032"},
+        {std::int64_t(1) << 40, true, "1024 u20031"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatByteSize(c.bytes, c.gigabytes, unit), c.text) << c.bytes;
+}
+
 TEST(ValueFormat, Durations) {
     EXPECT_EQ(FormatDuration(3723004, true, false), "01:02:03.004");
     EXPECT_EQ(FormatDuration(63000), "01:03");

@@ -205,9 +205,11 @@ void CWebTask::StartDownload(IWebTaskOwner* owner, bool resume) {
 
 void CWebTask::StopTask() {
     StopFlag = 1;
+    m_Stop->Raise();
     if (m_Worker.joinable())
         m_Worker.join();
     StopFlag = 0;
+    m_Stop->Clear();
 }
 
 void CWebTask::Join() {
@@ -245,6 +247,7 @@ bool CWebTask::OpenAndSend(qc::http::CWinInetHelper& helper, const std::string& 
                            std::int64_t start, int& result) {
     helper.m_Backend = Backend;
     helper.m_Timeout = TimeoutMs;
+    helper.m_Stop = m_Stop;
     const int opened = helper.Open(url, false);
     if (opened != qc::http::CWinInetHelper::kOk) {
         result = opened == qc::http::CWinInetHelper::kNotOpen ? kBadUrl : kConnectFailed;

@@ -8,9 +8,9 @@
 //
 // Sizes and offsets are 64-bit. The fields the worker writes while the UI thread reads them
 // (DownloadedSize, Received, the stop flag) are atomics; the others are read after a progress
-// value or after the worker has ended. StopTask sets the stop flag, which ends the transfer at the
-// next block (the connection's time-outs end a silent server), and joins the worker: a worker is
-// never killed or detached.
+// value or after the worker has ended. StopTask sets the stop flag and ends the transfer inside the
+// HTTP layer (also one waiting on a silent server), and joins the worker: a worker is never killed
+// or detached.
 
 #include <atomic>
 #include <cstdint>
@@ -130,6 +130,8 @@ private:
                      int& result);
 
     std::shared_ptr<services::IVideoServices> m_Services;
+    // Raised by StopTask: ends the worker's request inside the HTTP layer.
+    std::shared_ptr<qc::http::TransferStop> m_Stop = std::make_shared<qc::http::TransferStop>();
     IWebTaskOwner* m_Owner = nullptr;
     std::thread m_Worker;
     std::atomic<bool> m_Running{false};

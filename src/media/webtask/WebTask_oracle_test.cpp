@@ -264,6 +264,48 @@ TEST_F(Site, StopTaskJoinsASlowTransferAndANewJobStarts) {
     EXPECT_TRUE(ReadFileBytes(task.DstFileName) == m_Big);
 }
 
+// A stop ends a download waiting on a server that answers nothing, or that went silent after the
+// first bytes, inside the HTTP layer: the time-out here is ten minutes.
+TEST_F(Site, StopTaskEndsATransferWaitingOnASilentServer) {
+    struct Case {
+        const char* rules;
+        std::uint8_t backend;
+    };
+    const Case cases[] = {
+        {R"({"*": {"hang": true}})", qc::http::HttpRequest::BackendHttplib},
+        {R"({"*": {"hang": true}})", qc::http::HttpRequest::BackendCurl},
+        {R"({"*": {"stall": 4096}})", qc::http::HttpRequest::BackendHttplib},
+        {R"({"*": {"stall": 4096}})", qc::http::HttpRequest::BackendCurl},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rules) + (c.backend ? " curl" : " httplib"));
+        m_Site->SetRules(c.rules);
+        const std::size_t asked = m_Site->Requests().size();
+        Recorder recorder;
+        CWebTask task;
+        task.Backend = c.backend;
+        task.TimeoutMs = 600000;
+        task.FileURL = m_Site->Url("/big.bin");
+        task.DstFileName = (TestRoot() / "silent.bin").string();
+        task.FileSize = std::int64_t(m_Big.size());
+        task.StreamType = 2;
+        task.StartDownload(&recorder, false);
+        if (std::string(c.rules).find("stall") != std::string::npos) {
+            while (task.Received.load() < 4096)
+                std::this_thread::yield();
+        } else {
+            while (m_Site->Requests().size() == asked)
+                std::this_thread::yield();
+        }
+        task.StopTask();
+        EXPECT_FALSE(task.IsRunning());
+        EXPECT_FALSE(task.Result.load());
+        std::lock_guard g(recorder.lock);
+        for (const std::int64_t v : recorder.values)
+            EXPECT_NE(v, -2); // a stopped worker does not report its end
+    }
+}
+
 TEST_F(Site, SizeProbeReadsFlvMetadataFromTheHead) {
     CWebTask task;
     task.StreamType = 0;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,11 @@ public:
     }
     // The map project opened for editing the map resource (tracking mode).
     virtual void EditMoveMap(project::CProject* /*mapProject*/, CResourceMoveMap* /*map*/) {}
+    // A progress window with the text, a bar and a cancel button over the main window, closed
+    // when released; null: none.
+    virtual std::unique_ptr<project::IProjectProgress> MakeProgressWindow(const std::string&) {
+        return nullptr;
+    }
     // The resources pane makes the movement map of the video object; false when it cannot.
     virtual bool CreateMovementMapFor(CBaseObject* /*video*/) { return false; }
     virtual bool CanCreateMovementMap() const { return false; }
@@ -221,7 +227,8 @@ public:
     virtual void ApplyCutAndSplit(CBaseObject* /*object*/, bool, bool, bool) {}
     virtual void ShowFileWizard(CBaseObject* /*object*/) {}
     virtual void RunVideoObjectAction(CBaseObject* /*object*/) {}
-    virtual void LayoutColorGrading() {}
+    // The colour grading pane comes forward with the object (a grading effect).
+    virtual void LayoutColorGrading(CBaseObject* /*object*/) {}
     // An effect or chart command of the canvas, run by the scene window.
     virtual void OnObjectCommand(unsigned /*id*/) {}
     // ---- what the enabling rules ask

@@ -47,6 +47,10 @@ public:
     void RunVideoObjectAction(CBaseObject* object) override {
         m_Context.SplitVideoAndAudio(object);
     }
+    void LayoutColorGrading(CBaseObject* object) override {
+        if (m_Context.Ports.layoutColorGrading)
+            m_Context.Ports.layoutColorGrading(object);
+    }
 
 private:
     CEditorContext& m_Context;

@@ -95,6 +95,8 @@ struct EditorPorts {
     std::function<std::int64_t()> tickCount;
     // The keyboard focus goes to the main window.
     std::function<void()> focusMainWindow;
+    // The colour grading pane comes forward with the object.
+    std::function<void(CBaseObject* object)> layoutColorGrading;
 };
 
 } // namespace qc::editor

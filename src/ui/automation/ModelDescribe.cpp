@@ -6,6 +6,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
+#include "model/library/ResourceMoveMap.h"
 #include "model/library/ResourceVideo.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/MarkerObject.h"
@@ -114,18 +115,23 @@ void DescribeContainer(CJsonWriter& w, CObjectsContainer& c) {
                 .Int("type", path->GetTrackingType())
                 .Int("pos", path->GetTrackingPos())
                 .Int("lost", path->GetLostDuration())
-                .Array("records", [&] {
-                    for (std::size_t i = 0; i < records.size(); ++i) {
-                        const PathFrameRecord& r = records[i];
-                        w.BeginObject()
-                            .Int("state", int(states && i < states->size() ? (*states)[i] : 0))
-                            .Array("rect", [&] {
-                                w.Double(r.First.x).Double(r.First.y).Double(r.Last.x).Double(
-                                    r.Last.y);
-                            })
-                            .EndObject();
-                    }
-                })
+                .Array("records",
+                       [&] {
+                           for (std::size_t i = 0; i < records.size(); ++i) {
+                               const PathFrameRecord& r = records[i];
+                               w.BeginObject()
+                                   .Int("state",
+                                        int(states && i < states->size() ? (*states)[i] : 0))
+                                   .Array("rect",
+                                          [&] {
+                                              w.Double(r.First.x)
+                                                  .Double(r.First.y)
+                                                  .Double(r.Last.x)
+                                                  .Double(r.Last.y);
+                                          })
+                                   .EndObject();
+                           }
+                       })
                 .EndObject();
         }
     });
@@ -204,6 +210,16 @@ void DescribeModel(CJsonWriter& w, const ModelDescribeParts& parts) {
                         w.Null("proxy");
                     else
                         w.String("proxy", proxy);
+                    // A movement map's first frame and points: [x, y, state] each.
+                    if (const auto* map = dynamic_cast<const CResourceMoveMap*>(r.Get()))
+                        w.Int("firstFrame", map->GetFirstFrame()).Array("points", [&] {
+                            for (std::size_t p = 0; p < map->GetPointCount(); ++p) {
+                                std::int32_t state = 0;
+                                std::pair<double, double> at;
+                                map->GetPoint(p, state, at);
+                                w.Array([&] { w.Double(at.first).Double(at.second).Int(state); });
+                            }
+                        });
                     w.EndObject();
                 }
     });

@@ -493,7 +493,7 @@ void CEditor::OnObjectAction(int objectId, int action) {
         }
         break;
     case 128:
-        ops.LayoutColorGrading();
+        ops.LayoutColorGrading(object);
         break;
     default:
         break;

@@ -82,6 +82,8 @@ CHSLVEffectsCurves::CHSLVEffectsCurves() : wk::Page(IDD_HSLV_CURVES) {
     dlg::EnsureTemplate(IDD_HSLV_CURVES, MakeTemplate);
 }
 
+CHSLVEffectsCurves::CHSLVEffectsCurves(UINT templateId) : wk::Page(templateId) {}
+
 CHSLVEffectsCurves::~CHSLVEffectsCurves() {
     m_Wheel.SetEventor(nullptr);
 }
@@ -242,7 +244,7 @@ void CHSLVEffectsCurves::ApplyPoints() {
     for (CBaseObject* linked : LinkedObjects())
         if (CBaseEffectsParams* params = linked->GetBaseEffectsParams())
             params->GetHSLCurvePoints() = points;
-    RedrawObject();
+    PointsApplied();
 }
 
 void CHSLVEffectsCurves::RedrawObject() {
@@ -253,13 +255,17 @@ void CHSLVEffectsCurves::RedrawObject() {
         m_RedrawObjectView(m_pObject.Get());
 }
 
+void CHSLVEffectsCurves::TakeSnapshot(const char* caption) {
+    if (CDiagramEntityContainer* container = m_pObject ? m_pObject->GetParent() : nullptr) {
+        container->Snapshot(CUndoInfo(caption, 14, m_pObject.Get()));
+        container->SetModified(true);
+    }
+}
+
 void CHSLVEffectsCurves::OnPointsChanging() {
     if (!m_pObject)
         return;
-    if (CDiagramEntityContainer* container = m_pObject->GetParent()) {
-        container->Snapshot(CUndoInfo("Undo change color point(s)", 14, m_pObject.Get()));
-        container->SetModified(true);
-    }
+    TakeSnapshot("Undo change color point(s)");
     m_bUndoOnNudge = true;
 }
 

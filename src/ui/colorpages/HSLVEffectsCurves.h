@@ -68,6 +68,15 @@ public:
     void OnKeyDown(UINT key, UINT flags) override;
 
 protected:
+    // A page on another template that holds this page's controls.
+    explicit CHSLVEffectsCurves(UINT templateId);
+    // One undo step before a change of points.
+    virtual void TakeSnapshot(const char* caption);
+    // The points were copied into the object and its linked objects.
+    virtual void PointsApplied() { RedrawObject(); }
+    void RedrawObject();
+    ObjectRef& Object() { return m_pObject; }
+
     WK_DECLARE_MESSAGE_MAP()
     void OnHueButton(UINT id);
     void OnResetButton() { OnResetPoints(); }
@@ -79,9 +88,9 @@ protected:
 private:
     INT_PTR ShowMessage(UINT id, DWORD flags, const std::string& name);
     void ApplyPoints();
-    void RedrawObject();
     std::vector<CBaseObject*> LinkedObjects() const;
 
+protected:
     ObjectRef m_pObject;
     PointList* m_pPoints = nullptr;
     nsRadialControl::CRadialControl m_Wheel;

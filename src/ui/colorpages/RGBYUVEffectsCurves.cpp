@@ -110,8 +110,12 @@ WK_ON_COMMAND(kCmdLoadPreset, OnLoadCommand)
 WK_ON_COMMAND(kCmdDeletePreset, OnDeleteCommand)
 WK_END_MESSAGE_MAP()
 
-CRGBYUVEffectsCurves::CRGBYUVEffectsCurves() : wk::Page(IDD_RGBYUV_CURVES) {
+CRGBYUVEffectsCurves::CRGBYUVEffectsCurves() : CRGBYUVEffectsCurves(IDD_RGBYUV_CURVES, kReset) {
     dlg::EnsureTemplate(IDD_RGBYUV_CURVES, MakeTemplate);
+}
+
+CRGBYUVEffectsCurves::CRGBYUVEffectsCurves(UINT templateId, UINT resetId)
+    : wk::Page(templateId), m_nResetId(resetId) {
     m_Editor.m_pEventor = this;
     m_Editor.m_nSteps = 255;
     m_Editor.m_bKeyboard = true;
@@ -355,6 +359,7 @@ void CRGBYUVEffectsCurves::EditorChanged() {
         m_Editor.UpdateWindow();
     }
     m_Editor.NotifyObjectChanged();
+    CurvesEdited();
 }
 
 void CRGBYUVEffectsCurves::ApplyEdits() {
@@ -414,7 +419,7 @@ void CRGBYUVEffectsCurves::ApplyEdits() {
                     changed = true;
                 }
             } else if (c != curve->FirstKey()->m_Value || c != curve->LastKey()->m_Value) {
-                Snapshot(nullptr);
+                Snapshot(m_bNamedSteps ? "Undo change color Out value" : nullptr);
                 curve->FirstKey()->m_Value = c;
                 curve->LastKey()->m_Value = c;
                 m_OutEdit.SetPos(c);
@@ -549,7 +554,7 @@ void CRGBYUVEffectsCurves::RemoveSelectedPoint(bool ask) {
         ShowMessage(24061, 513, {});
         return;
     }
-    Snapshot(nullptr);
+    Snapshot(m_bNamedSteps ? "Undo Remove color point" : nullptr);
     curve->RemoveKeyPointAt(i);
     curve->RecalcCurves();
     m_Editor.SelectPoint(-1);
@@ -567,7 +572,7 @@ void CRGBYUVEffectsCurves::RemoveAllPoints() {
     if (ShowMessage(24062, 262, {}) != wk::IDYES)
         return;
     m_Editor.SelectPoint(-1);
-    Snapshot(nullptr);
+    Snapshot(m_bNamedSteps ? "Undo Remove all color points" : nullptr);
     for (int k = curve->GetKeyPointCount() - 2; k >= 1; --k)
         curve->RemoveKeyPointAt(k);
     curve->RecalcCurves();
@@ -597,6 +602,7 @@ void CRGBYUVEffectsCurves::OnPointsChanged() {
         m_Editor.m_pActiveParameter->RecalcCurves();
     OnPointSelected();
     m_Editor.NotifyObjectChanged();
+    CurvesEdited();
 }
 
 void CRGBYUVEffectsCurves::OnDoubleClick(int index, double position, double value) {
@@ -662,7 +668,7 @@ BOOL CRGBYUVEffectsCurves::OnInitDialog() {
     wk::DDX dx(this, false);
     wk::DDX_Control(&dx, kTemplatesCombo, m_Templates);
     wk::DDX_Control(&dx, kSettings, m_SettingsButton);
-    wk::DDX_Control(&dx, kReset, m_ResetButton);
+    wk::DDX_Control(&dx, m_nResetId, m_ResetButton);
     wk::DDX_Control(&dx, kApply, m_ApplyButton);
     for (int i = 0; i < 4; ++i)
         wk::DDX_Control(&dx, kChannel0 + UINT(i), m_ChannelButtons[std::size_t(i)]);
@@ -693,7 +699,7 @@ BOOL CRGBYUVEffectsCurves::OnInitDialog() {
                     kEditor);
     SetResize(kTemplatesCombo, 0, 0, 1, 0);
     SetResize(kSettings, 1, 0, 1, 0);
-    SetResize(kReset, 1, 0, 1, 0);
+    SetResize(m_nResetId, 1, 0, 1, 0);
     SetResize(kEditor, 0, 0, 1, 1);
     for (UINT id : {UINT(kInLabel), UINT(kInEdit), UINT(kOutLabel), UINT(kOutEdit)})
         SetResize(id, 0, 1, 0, 1);
@@ -749,7 +755,8 @@ std::string CRGBYUVEffectsCurves::TemplateFolder() const {
 void CRGBYUVEffectsCurves::ApplyTemplate(const settings::structCurvesTemplate& record) {
     if (!m_pObject)
         return;
-    Snapshot(m_Mode ? "Undo YUV template change" : "Undo RGB template change");
+    // The grading pane's pages name the step the same in both modes.
+    Snapshot(m_Mode && !m_bNamedSteps ? "Undo YUV template change" : "Undo RGB template change");
     m_Editor.SelectPoint(-1);
     const int selected = m_Templates.GetSafeHwnd() ? m_Templates.GetCurSel() : -1;
     CommitCurves();
@@ -777,6 +784,7 @@ void CRGBYUVEffectsCurves::ApplyTemplate(const settings::structCurvesTemplate& r
             set->CopyFrom(*m_pCurves);
     UpdateShownCurves(true);
     m_Editor.NotifyObjectChanged();
+    CurvesEdited();
 }
 
 void CRGBYUVEffectsCurves::OnTemplateSelChange() {
@@ -794,7 +802,7 @@ void CRGBYUVEffectsCurves::OnTemplateSelChange() {
         return; // "Custom" does nothing
     if (m_bDefaultsInUse || !m_pCurves || m_pCurves->IsDefault())
         return;
-    Snapshot(nullptr);
+    Snapshot(m_bNamedSteps ? "Undo RGB template change" : nullptr);
     m_pCurves->FreeCurves();
     for (CBaseObject* linked : LinkedObjects())
         if (CBaseCurve* set = GetLinkedCurveSet(linked))
@@ -805,6 +813,7 @@ void CRGBYUVEffectsCurves::OnTemplateSelChange() {
     OnPointSelected();
     UpdateShownCurves(true);
     m_Editor.NotifyObjectChanged();
+    CurvesEdited();
 }
 
 bool CRGBYUVEffectsCurves::AddTemplateFromFile(const std::string& path, bool overwriteCopy,

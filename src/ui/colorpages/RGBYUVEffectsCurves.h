@@ -31,6 +31,7 @@ public:
 
     CRGBYUVEffectsCurves();
     ~CRGBYUVEffectsCurves() override;
+    int GetMode() const { return m_Mode; }
 
     // Before the window exists: 0 RGB or 1 YUV and the application's template list of that mode.
     void SetCurveMode(int mode, Templates* templates);
@@ -87,6 +88,16 @@ public:
     void OnCursorMoved(double position, double value) override;
 
 protected:
+    // A page on another template (which holds this page's controls) with its reset button's id.
+    CRGBYUVEffectsCurves(UINT templateId, UINT resetId);
+    // One undo step before a change (caption null: the container's plain step).
+    virtual void Snapshot(const char* caption);
+    // After every change of the curves the object and the editor were told of.
+    virtual void CurvesEdited() {}
+    ObjectRef& Object() { return m_pObject; }
+    // Every undo step carries its caption.
+    bool m_bNamedSteps = false;
+
     WK_DECLARE_MESSAGE_MAP()
     void OnChannelButton(UINT id);
     void OnResetButton() { OnReset(); }
@@ -103,7 +114,6 @@ protected:
 
 private:
     INT_PTR ShowMessage(UINT id, DWORD flags, const std::string& name);
-    void Snapshot(const char* caption);
     void CreateDefaultCurves();
     void UseDefaultCurves();
     void UseObjectCurves();
@@ -142,6 +152,7 @@ private:
     std::array<CBaseParameter*, 4> m_ActiveCurves{};
     std::string m_TemplateFolder;
     int m_nPageHeight = 0;
+    UINT m_nResetId = 2258;
 };
 
 } // namespace qc::ui

@@ -46,6 +46,18 @@ BOOL CSpinEditEx::SubclassWithSpin(wk::HWND edit, DWORD spinStyle) {
     return TRUE;
 }
 
+void CSpinEditEx::PlaceSpin() {
+    if (!m_Spin.GetSafeHwnd() || !GetSafeHwnd() || !GetParent())
+        return;
+    RECT spin{}, edit{};
+    m_Spin.GetWindowRect(&spin);
+    GetWindowRect(&edit);
+    GetParent()->ScreenToClient(&spin);
+    GetParent()->ScreenToClient(&edit);
+    const int width = spin.right - spin.left;
+    m_Spin.MoveWindow(RECT{edit.right, edit.top, edit.right + width, edit.bottom}, TRUE);
+}
+
 void CSpinEditEx::SetRange(int lo, int hi) {
     if (hi < lo)
         return;

@@ -38,6 +38,8 @@ public:
     BOOL ShowWindow(int cmd);
 
     CNumSpinCtrl& GetSpin() { return m_Spin; }
+    // Puts the up-down button back at the field's right edge (after the field was moved).
+    void PlaceSpin();
 
     // Set by owners before or after subclassing.
     bool m_bDragEnabled = false;

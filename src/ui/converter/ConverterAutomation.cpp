@@ -88,6 +88,11 @@ void CMainDlg::Describe(CJsonWriter& w) const {
             spherical->Describe(w);
         }
     }
+    if (m_pBurner) {
+        w.Key("burner").BeginObject().Bool("visible", m_pBurner->IsWindowVisible());
+        m_pBurner->Describe(w);
+        w.EndObject();
+    }
     w.Object("texts", [&] {
         w.String("21015", m_Progress.filesCount)
             .String("21016", m_Progress.totalDuration)

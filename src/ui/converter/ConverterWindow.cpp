@@ -197,6 +197,7 @@ WK_ON_MESSAGE(wk::WM_CLOSE, OnWmClose)
 WK_ON_MESSAGE(wk::WM_SHOWWINDOW, OnShowWindowMessage)
 WK_ON_MESSAGE(WM_CONVERTER_SOURCE_CHECK, OnSourceCheck)
 WK_ON_MESSAGE(WM_CONVERTER_REFRESH, OnDeferredRefresh)
+WK_ON_MESSAGE(WM_CONVERTER_TAB_SHOWN, OnTabShown)
 WK_ON_MESSAGE(WM_DRIVES_CHANGED, OnDrivesChanged)
 WK_ON_MESSAGE(WM_CONVERTER_CLOSE_STEP, OnCloseStep)
 WK_ON_COMMAND(wk::IDOK, OnEnterKey)
@@ -206,6 +207,8 @@ WK_ON_UPDATE_COMMAND_UI(kExit, OnUpdateAlways)
 WK_ON_COMMAND_RANGE(25027, 25035, OnFileCommand)
 WK_ON_COMMAND_RANGE(32784, 32786, OnFileCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(25027, 25035, OnUpdateFileCommand)
+WK_ON_COMMAND_RANGE(25041, 25042, OnBurnerProjectType)
+WK_ON_UPDATE_COMMAND_UI_RANGE(25041, 25042, OnUpdateBurnerProjectType)
 WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnConversionCommand)
 WK_ON_COMMAND_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnConversionCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnUpdateConversionCommand)
@@ -355,6 +358,11 @@ void CMainDlg::CreateConversionPanel() {
     m_pConverterPanel = std::make_unique<CTessalonPanel>();
     m_pConverterPanel->CreatePanel(this, this, m_pProfileManager);
     m_pConverterPanel->ShowWindow(wk::SW_SHOW);
+    if (m_Flags.burner && !m_Flags.exportMode && !m_pBurner) {
+        m_pBurner = std::make_unique<burner::CBurnerPanel>();
+        if (!m_pBurner->Create(this, this))
+            m_pBurner.reset();
+    }
     // Files dropped on the list are added as the Add command adds them (the converter only).
     if (!m_Flags.exportMode && !m_Flags.fixedFiles) {
         m_pListDrop = std::make_unique<CListDrop>(*this);
@@ -669,7 +677,7 @@ bool CMainDlg::OnTabChanging(wk::RibbonTab* next) {
             m_pConverterPanel->OnEditVideo();
         return false;
     }
-    PostMessage(WM_CONVERTER_REFRESH + 0x100, 0, 0);
+    PostMessage(WM_CONVERTER_TAB_SHOWN, 0, 0);
     OnTabChanged();
     return true;
 }
@@ -744,6 +752,46 @@ void CMainDlg::LayoutPanels() {
     }
     m_pConverterPanel->MoveWindow(client.left, client.top, client.right - client.left,
                                   std::max<LONG>(client.bottom - client.top, 1), TRUE);
+    if (m_pBurner)
+        m_pBurner->MoveWindow(client.left, client.top, client.right - client.left,
+                              std::max<LONG>(client.bottom - client.top, 1), TRUE);
+    ShowPages();
+}
+
+void CMainDlg::ShowPages() {
+    if (!m_pBurner || !m_pConverterPanel)
+        return;
+    const bool burner = GetActiveMode() == kModeBurner;
+    if (burner == bool(m_pBurner->IsWindowVisible()))
+        return;
+    m_pBurner->ShowWindow(burner ? wk::SW_SHOW : wk::SW_HIDE);
+    m_pConverterPanel->ShowWindow(burner ? wk::SW_HIDE : wk::SW_SHOW);
+    if (burner)
+        m_pBurner->ShowDiscInfo(0, -1);
+    RefreshCommandBars();
+}
+
+LRESULT CMainDlg::OnTabShown(WPARAM, LPARAM) {
+    ShowPages();
+    return 0;
+}
+
+void CMainDlg::SetStatusPaneText(int pane, const std::string& text) {
+    if (m_wndStatusBar.m_hWnd)
+        m_wndStatusBar.SetPaneText(pane, text);
+}
+
+void CMainDlg::OnBurnerProjectType(UINT id) {
+    if (m_pBurner && GetActiveMode() == kModeBurner)
+        m_pBurner->SetProjectType(id == 25042 ? burner::kProjectDvd : burner::kProjectData);
+    RefreshCommandBars();
+}
+
+void CMainDlg::OnUpdateBurnerProjectType(wk::CmdUI* ui) {
+    const bool shown = m_pBurner && GetActiveMode() == kModeBurner && !Busy();
+    ui->Enable(shown);
+    ui->SetCheck(m_pBurner && m_pBurner->GetProjectType() ==
+                                  (ui->m_nID == 25042 ? burner::kProjectDvd : burner::kProjectData));
 }
 
 void CMainDlg::OnSize(UINT, int, int) {
@@ -776,6 +824,11 @@ LRESULT CMainDlg::OnShowWindowMessage(WPARAM show, LPARAM) {
 // ---- commands
 
 void CMainDlg::OnFileCommand(UINT id) {
+    if (m_pBurner && m_pBurner->IsWindowVisible() && GetActiveMode() == kModeBurner) {
+        if (id != 25033)
+            m_pBurner->SendMessage(wk::WM_COMMAND, id, 0);
+        return;
+    }
     if (!m_pConverterPanel)
         return;
     if (id == kAddDvd && m_pDrives) {
@@ -814,7 +867,8 @@ void CMainDlg::OnUpdateFileCommand(wk::CmdUI* ui) {
         else if (id == 25032 || id == 25033 || id == 25035)
             on = HasFiles();
     } else if (mode == kModeBurner && !Busy()) {
-        on = id != kAddDvd && id != 25035;
+        on = id != kAddDvd && id != 25035 && id != 25033 &&
+             (!m_pBurner || m_pBurner->IsCommandEnabled(id));
     }
     ui->Enable(on);
 }

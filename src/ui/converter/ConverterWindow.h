@@ -20,6 +20,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/RibbonBar.h"
+#include "ui/burner/BurnerPanel.h"
 #include "ui/controls/DragDrop.h"
 #include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterProfiles.h"
@@ -35,6 +36,8 @@ constexpr UINT IDD_CONVERTER_WINDOW = 401;
 // Private messages of the window.
 constexpr UINT WM_CONVERTER_SOURCE_CHECK = 1204, WM_CONVERTER_REFRESH = 1205,
                WM_CONVERTER_CLOSE_STEP = 1208;
+// Posted when the ribbon's tab changed: the tab's page is shown.
+constexpr UINT WM_CONVERTER_TAB_SHOWN = WM_CONVERTER_REFRESH + 0x100;
 // Activity word bits.
 constexpr std::uint32_t kActivityConverting = 0x1, kActivityBurning = 0x2, kActivityBusy = 0xF,
                         kActivityClosing = 0x80;
@@ -91,6 +94,7 @@ struct ExportHostPorts {
 
 class CMainDlg : public wk::Dialog,
                  public IConverterPanelOwner,
+                 public burner::IConverterHost,
                  public editor::IEditorWindow,
                  public project::IConverterWindow {
 public:
@@ -166,6 +170,10 @@ public:
     // The window as the automation channel shows it ("converter" of "dump ui").
     void Describe(CJsonWriter& w) const;
     CTessalonPanel* GetPanel() const { return m_pConverterPanel.get(); }
+    burner::CBurnerPanel* GetBurnerPanel() const { return m_pBurner.get(); }
+    // The burner's status panes and command bars.
+    void SetStatusPaneText(int pane, const std::string& text) override;
+    void RecalcCommandBars() override { RefreshCommandBars(); }
     IConverterProfiles* GetProfileManager() const { return m_pProfileManager; }
     CDriveWatcher* GetDriveWatcher() const { return m_pDrives.get(); }
     wk::RibbonTab* GetTab(int slot) const { return m_Tabs[size_t(slot)]; }
@@ -203,6 +211,11 @@ protected:
     LRESULT OnShowWindowMessage(WPARAM show, LPARAM);
     LRESULT OnSourceCheck(WPARAM, LPARAM);
     LRESULT OnDeferredRefresh(WPARAM, LPARAM);
+    LRESULT OnTabShown(WPARAM, LPARAM);
+    // The page of the selected tab: the burner's on its tab, else the conversion panel.
+    void ShowPages();
+    void OnBurnerProjectType(UINT id);
+    void OnUpdateBurnerProjectType(wk::CmdUI* ui);
     LRESULT OnDrivesChanged(WPARAM, LPARAM) { return 0; }
     LRESULT OnCloseStep(WPARAM, LPARAM);
     void OnFileCommand(UINT id);
@@ -257,6 +270,7 @@ private:
     int m_nStartSlot = -1;
     ProgressTexts m_Progress;
     std::unique_ptr<CTessalonPanel> m_pConverterPanel;
+    std::unique_ptr<burner::CBurnerPanel> m_pBurner; // the disc burner's page
     IConverterProfiles* m_pProfileManager = nullptr;
     std::unique_ptr<IDriveEnumerator> m_pDriveEnumerator;
     std::unique_ptr<CDriveWatcher> m_pDrives;

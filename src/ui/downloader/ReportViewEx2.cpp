@@ -3,6 +3,7 @@
 #include "base/appbase/ApplicationBase.h"
 #include "media/webtask/WebTaskList.h"
 #include "platform/window/core/DpiScale.h"
+#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui::downloader {
 namespace {
@@ -12,7 +13,8 @@ const std::string kEmpty;
 } // namespace
 
 BOOL CReportViewEx2::CreateView(wk::Wnd* parent, const RECT& rect) {
-    if (!Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP | wk::WS_VSCROLL, rect, parent, kControlId))
+    if (!Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP | wk::WS_VSCROLL, rect, parent,
+                kControlId))
         return FALSE;
     if (!strings)
         strings = [](unsigned id) {
@@ -34,7 +36,8 @@ wk::markup::Context CReportViewEx2::MakeContext() const {
     wk::markup::Context context;
     const std::string folder = m_List.thumbnailFolder;
     auto loader = imageLoader;
-    context.loadImage = [folder, loader](const std::string& name) -> std::shared_ptr<const gfx::Image> {
+    context.loadImage = [folder,
+                         loader](const std::string& name) -> std::shared_ptr<const gfx::Image> {
         std::string path = name;
         if (path.rfind("file://", 0) == 0)
             path.erase(0, 7);
@@ -54,7 +57,8 @@ int CReportViewEx2::MeasureRow(const std::string& markup) const {
 }
 
 const std::string& CReportViewEx2::RowMarkup(int index) const {
-    return index >= 0 && std::size_t(index) < m_Markup.size() ? m_Markup[std::size_t(index)] : kEmpty;
+    return index >= 0 && std::size_t(index) < m_Markup.size() ? m_Markup[std::size_t(index)]
+                                                              : kEmpty;
 }
 
 void CReportViewEx2::Rebuild() {
@@ -176,14 +180,36 @@ void CReportViewEx2::SortTasks(unsigned command, bool descending) {
     Rebuild();
 }
 
+bool CReportViewEx2::ShowTaskMenu(POINT client) {
+    if (!downloader || !downloader->IsWindow())
+        return false;
+    std::optional<wk::Menu> loaded = qc::ui::LoadMenuResource(kTaskMenu);
+    wk::Menu* popup = loaded ? loaded->GetSubMenu(0) : nullptr;
+    if (!popup)
+        return false;
+    if (!HitTestRow(client))
+        for (int i = 0; i < popup->GetMenuItemCount(); ++i)
+            popup->EnableMenuItem(UINT(i), wk::MF_BYPOSITION | wk::MF_GRAYED);
+    POINT screen = client;
+    ClientToScreen(&screen);
+    popup->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON, screen.x, screen.y, downloader);
+    return true;
+}
+
+void CReportViewEx2::OnRButtonUp(UINT flags, POINT pt) {
+    ReportControl::OnRButtonUp(flags, pt);
+    ShowTaskMenu(pt);
+}
+
 LRESULT CReportViewEx2::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     if (msg == kQueueTick) {
         OnQueueTick();
         return 0;
     }
     const bool forward = downloader && downloader->IsWindow() && !m_List.tasks.empty();
-    if (forward && (msg == wk::WM_LBUTTONDOWN || msg == wk::WM_LBUTTONUP || msg == wk::WM_RBUTTONDOWN ||
-                    (msg == wk::WM_KEYDOWN && w != wk::VK_DELETE && w != wk::VK_SPACE))) {
+    if (forward &&
+        (msg == wk::WM_LBUTTONDOWN || msg == wk::WM_LBUTTONUP || msg == wk::WM_RBUTTONDOWN ||
+         (msg == wk::WM_KEYDOWN && w != wk::VK_DELETE && w != wk::VK_SPACE))) {
         // A changed selection is told to the downloader (wParam 0, lParam 0), after the key's own
         // message for Up and Down.
         SyncSelection();

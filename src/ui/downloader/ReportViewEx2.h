@@ -18,9 +18,10 @@ public:
     static constexpr UINT kControlId = 100;
     static constexpr UINT kQueueTick = 1204;
     static constexpr UINT_PTR kQueueTimer = 0;
-    static constexpr UINT kSelChange = 1203;      // to the downloader: selection moved (0, key)
+    static constexpr UINT kSelChange = 1203; // to the downloader: selection moved (0, key)
     static constexpr UINT kCmdPlay = 32784;
     static constexpr UINT kCmdDeleteTask = 25032;
+    static constexpr UINT kTaskMenu = 541; // "Downloader": move up/down, delete, start, stop/wait
 
     // The downloader panel: receives commands and selection messages; null: none.
     wk::Wnd* downloader = nullptr;
@@ -52,10 +53,14 @@ public:
     const std::string& RowMarkup(int index) const;
 
     void DrawRow(gfx::Canvas& dc, wk::ReportRow* row, const RECT& r) override;
+    // The task menu at a point of the view, its commands going to the downloader; every item is
+    // greyed when the point is on no row. False without a downloader or the menu.
+    bool ShowTaskMenu(POINT client);
 
 protected:
     void OnTimer(UINT_PTR id) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void OnRButtonUp(UINT flags, POINT pt) override;
 
 private:
     wk::markup::Context MakeContext() const;

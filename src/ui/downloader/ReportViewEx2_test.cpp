@@ -119,5 +119,53 @@ TEST(ReportViewEx2, ImportsRowsAndTheQueueTimerStartsOneTaskAtATime) {
     EXPECT_EQ(view.GetRows()->GetCount(), 0);
 }
 
+// A right click shows the "Downloader" menu with the downloader as its owner: the chosen command
+// reaches the downloader; on no row every item is greyed.
+TEST(ReportViewEx2, RightClickShowsTheTaskMenuToTheDownloader) {
+    wk::test::Harness h;
+    Panel owner;
+    ASSERT_TRUE(owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 900, 700},
+                               nullptr, 0));
+    CReportViewEx2 view;
+    view.strings = [](unsigned id) { return "T" + std::to_string(id); };
+    view.List().listFile = (TestRoot() / "menu-links.xml").string();
+    ASSERT_TRUE(view.CreateView(&owner, RECT{0, 0, 880, 600}));
+    auto task = TaskRef::Attach(new CWebTask);
+    task->Title = "Clip";
+    task->Mode = CWebTask::kStoppedMode;
+    view.List().tasks.push_back(task);
+    view.Rebuild();
+    const RECT r0 = view.GetRows()->GetAt(0)->GetRect();
+    const auto rightClick = [&](POINT pt) {
+        const LPARAM l = LPARAM((pt.y << 16) | (pt.x & 0xFFFF));
+        view.SendMessage(wk::WM_RBUTTONDOWN, 0, l);
+        view.SendMessage(wk::WM_RBUTTONUP, 0, l);
+        h.Pump();
+    };
+    rightClick(POINT{r0.left + 200, (r0.top + r0.bottom) / 2}); // no downloader: no menu
+    EXPECT_TRUE(h.ShownMenus().empty());
+
+    view.downloader = &owner;
+    h.AnswerMenu(32852);
+    rightClick(POINT{r0.left + 200, (r0.top + r0.bottom) / 2});
+    ASSERT_EQ(h.ShownMenus().size(), 1u);
+    const std::vector<std::string> onRow = {"Move up",
+                                            "Move down",
+                                            "-",
+                                            "Delete task",
+                                            "-",
+                                            "Start downloading",
+                                            "Stop/wait downloading"};
+    EXPECT_EQ(h.ShownMenus()[0], onRow);
+    ASSERT_FALSE(owner.got.empty());
+    EXPECT_EQ(owner.got.back(), (std::pair<UINT, WPARAM>{wk::WM_COMMAND, 32852}));
+
+    rightClick(POINT{r0.left + 200, r0.bottom + 200});
+    ASSERT_EQ(h.ShownMenus().size(), 2u);
+    for (const std::string& line : h.ShownMenus()[1])
+        if (line != "-")
+            EXPECT_NE(line.find("(off)"), std::string::npos) << line;
+}
+
 } // namespace
 } // namespace qc::ui::downloader

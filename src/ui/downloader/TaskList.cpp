@@ -13,7 +13,8 @@ std::string T(const StringSource& strings, unsigned id) {
     return strings ? strings(id) : std::string();
 }
 
-std::string Cell(int row, int column, const std::string& text, bool bold, const char* colour = nullptr) {
+std::string Cell(int row, int column, const std::string& text, bool bold,
+                 const char* colour = nullptr) {
     std::string s = "<Border Grid.Row=\"" + std::to_string(row) + "\" Grid.Column=\"" +
                     std::to_string(column) + "\"><TextBlock Margin=\"10, 0, 0, 0\"";
     if (bold)
@@ -26,11 +27,7 @@ std::string Cell(int row, int column, const std::string& text, bool bold, const 
 } // namespace
 
 std::string FormatSize(std::int64_t n, const StringSource& strings) {
-    if (n < 1000)
-        return std::to_string(n) + " " + T(strings, 20034);
-    if (n < 1022977)
-        return FormatDoubleUpTo2(double(n) / 1024.0, 3, true) + " " + T(strings, 20033);
-    return FormatDoubleUpTo2(double(n / 1024) / 1024.0, 3, true) + " " + T(strings, 20032);
+    return FormatByteSize(n, false, [&](unsigned id) { return T(strings, id); });
 }
 
 std::string BuildTaskRowMarkup(const CWebTask& task, bool error, const std::string& thumbnailFolder,
@@ -50,10 +47,18 @@ std::string BuildTaskRowMarkup(const CWebTask& task, bool error, const std::stri
         downloadedText += " (" + percent + ")";
     std::string state;
     switch (task.Mode) {
-    case 0: state = T(strings, 21201); break;
-    case 1: state = T(strings, 21200) + "..."; break;
-    case 2: state = T(strings, 21202); break;
-    default: state = T(strings, 21203); break;
+    case 0:
+        state = T(strings, 21201);
+        break;
+    case 1:
+        state = T(strings, 21200) + "...";
+        break;
+    case 2:
+        state = T(strings, 21202);
+        break;
+    default:
+        state = T(strings, 21203);
+        break;
     }
     if (error)
         state = T(strings, 20004);
@@ -64,10 +69,12 @@ std::string BuildTaskRowMarkup(const CWebTask& task, bool error, const std::stri
         "<Page xmlns=\"http://schemas.microsoft.com/winfx/2006/xaml/presentation\" "
         "xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\" VerticalAlignment=\"Top\" "
         "HorizontalAlignment=\"Left\"><StackPanel Orientation=\"Horizontal\" Margin=\"2, 2, 2, 2\">"
-        "<Image Width=\"120\" Height=\"70\"" + image + "/><StackPanel Orientation=\"Vertical\">"
-        "<TextBlock Margin=\"20, 4, 0, 8\" FontSize=\"12pt\">" + EscapeMarkupText(T(strings, 21221)) +
-        ": <Run FontWeight=\"Bold\" Foreground=\"Blue\">" + EscapeMarkupText(task.Title) +
-        "</Run></TextBlock><Grid><Grid.ColumnDefinitions>";
+        "<Image Width=\"120\" Height=\"70\"" +
+        image +
+        "/><StackPanel Orientation=\"Vertical\">"
+        "<TextBlock Margin=\"20, 4, 0, 8\" FontSize=\"12pt\">" +
+        EscapeMarkupText(T(strings, 21221)) + ": <Run FontWeight=\"Bold\" Foreground=\"Blue\">" +
+        EscapeMarkupText(task.Title) + "</Run></TextBlock><Grid><Grid.ColumnDefinitions>";
     for (int w : {80, 110, 80, 130, 80, 110})
         page += "<ColumnDefinition Width=\"Auto\" MinWidth=\"" + std::to_string(w) + "\"/>";
     page += "</Grid.ColumnDefinitions><Grid.RowDefinitions><RowDefinition/><RowDefinition/>"
@@ -77,7 +84,8 @@ std::string BuildTaskRowMarkup(const CWebTask& task, bool error, const std::stri
             Cell(0, 2, T(strings, 21226) + ":", false) + Cell(0, 3, duration, true) +
             Cell(0, 4, T(strings, 21229) + ":", false) + Cell(0, 5, task.DateText, true);
     page += Cell(1, 0, T(strings, 21223) + ":", false) + Cell(1, 1, resolution, true) +
-            Cell(1, 2, T(strings, 21227) + ":", false) + Cell(1, 3, FormatSize(task.FileSize, strings), true) +
+            Cell(1, 2, T(strings, 21227) + ":", false) +
+            Cell(1, 3, FormatSize(task.FileSize, strings), true) +
             Cell(1, 4, T(strings, 21230) + ":", false) + Cell(1, 5, task.TimeText, true);
     page += Cell(2, 0, T(strings, 21224) + ":", false) + Cell(2, 1, "-", true) +
             Cell(2, 2, T(strings, 21228) + ":", false) + Cell(2, 3, downloadedText, true) +
@@ -85,18 +93,20 @@ std::string BuildTaskRowMarkup(const CWebTask& task, bool error, const std::stri
     page += "</Grid>";
     if (task.Mode == 0 && task.FileSize != 0) {
         const int width = int(fraction * 550.0);
-        page += "<StackPanel Height=\"20\" Margin=\"10, 8, 2, 2\" HorizontalAlignment=\"Left\">"
-                "<Grid Width=\"550\"><Border Width=\"550\" BorderBrush=\"#5E7293\" "
-                "BorderThickness=\"1\"><Border.Background><LinearGradientBrush StartPoint=\"0,0\" "
-                "EndPoint=\"0,1\"><GradientStop Color=\"#C0CBDF\" Offset=\"0\"/><GradientStop "
-                "Color=\"#DCE9FA\" Offset=\"1\"/></LinearGradientBrush></Border.Background></Border>"
-                "<Border HorizontalAlignment=\"Left\" Width=\"" + std::to_string(width) +
-                "\" BorderBrush=\"#5E7293\" BorderThickness=\"1\"><Border.Background>"
-                "<LinearGradientBrush StartPoint=\"0,0\" EndPoint=\"1,0\"><GradientStop "
-                "Color=\"#658C4B\" Offset=\"0\"/><GradientStop Color=\"#A4DB64\" Offset=\"1\"/>"
-                "</LinearGradientBrush></Border.Background></Border><TextBlock "
-                "HorizontalAlignment=\"Center\" Foreground=\"White\" FontWeight=\"Bold\">" +
-                EscapeMarkupText(percent) + "</TextBlock></Grid></StackPanel>";
+        page +=
+            "<StackPanel Height=\"20\" Margin=\"10, 8, 2, 2\" HorizontalAlignment=\"Left\">"
+            "<Grid Width=\"550\"><Border Width=\"550\" BorderBrush=\"#5E7293\" "
+            "BorderThickness=\"1\"><Border.Background><LinearGradientBrush StartPoint=\"0,0\" "
+            "EndPoint=\"0,1\"><GradientStop Color=\"#C0CBDF\" Offset=\"0\"/><GradientStop "
+            "Color=\"#DCE9FA\" Offset=\"1\"/></LinearGradientBrush></Border.Background></Border>"
+            "<Border HorizontalAlignment=\"Left\" Width=\"" +
+            std::to_string(width) +
+            "\" BorderBrush=\"#5E7293\" BorderThickness=\"1\"><Border.Background>"
+            "<LinearGradientBrush StartPoint=\"0,0\" EndPoint=\"1,0\"><GradientStop "
+            "Color=\"#658C4B\" Offset=\"0\"/><GradientStop Color=\"#A4DB64\" Offset=\"1\"/>"
+            "</LinearGradientBrush></Border.Background></Border><TextBlock "
+            "HorizontalAlignment=\"Center\" Foreground=\"White\" FontWeight=\"Bold\">" +
+            EscapeMarkupText(percent) + "</TextBlock></Grid></StackPanel>";
     }
     page += "</StackPanel></StackPanel></Page>";
     return page;
@@ -104,18 +114,26 @@ std::string BuildTaskRowMarkup(const CWebTask& task, bool error, const std::stri
 
 bool CompareTasks(const CWebTask& a, const CWebTask& b, unsigned command) {
     switch (command) {
-    case kSortByTitle: return a.Title < b.Title;
-    case kSortByService: return a.ServiceName < b.ServiceName;
-    case kSortByDate: return a.CreateTime < b.CreateTime;
-    case kSortByFileSize: return a.FileSize < b.FileSize;
-    case kSortByDuration: return a.Duration < b.Duration;
-    case kSortByState: return a.Mode < b.Mode;
-    default: return false;
+    case kSortByTitle:
+        return a.Title < b.Title;
+    case kSortByService:
+        return a.ServiceName < b.ServiceName;
+    case kSortByDate:
+        return a.CreateTime < b.CreateTime;
+    case kSortByFileSize:
+        return a.FileSize < b.FileSize;
+    case kSortByDuration:
+        return a.Duration < b.Duration;
+    case kSortByState:
+        return a.Mode < b.Mode;
+    default:
+        return false;
     }
 }
 
 CWebTask* CWebTaskList::GetTask(int index) const {
-    return index >= 0 && std::size_t(index) < tasks.size() ? tasks[std::size_t(index)].Get() : nullptr;
+    return index >= 0 && std::size_t(index) < tasks.size() ? tasks[std::size_t(index)].Get()
+                                                           : nullptr;
 }
 
 int CWebTaskList::QueueTick() {

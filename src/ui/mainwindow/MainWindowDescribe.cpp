@@ -10,6 +10,8 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/mainwindow/GradingPaneHost.h"
 #include "ui/mainwindow/ScopesPaneHost.h"
 #include "ui/mainwindow/TemplatesPaneHost.h"
 #include "ui/templates/TemplatesPane.h"
@@ -95,6 +97,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         pane->Describe(w);
     if (const CColorHistogramPane* scopes = GetScopesPane())
         scopes->Describe(w);
+    if (const CColorGradingPane* grading = GetGradingPane())
+        grading->Describe(w);
     if (const CSourceViewerPane* viewer = GetSourceViewer())
         viewer->Describe(w);
     if (const CTemplatesPane* templates = GetTemplatesPane())

@@ -9,20 +9,21 @@
 
 #include "base/messages/Message.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/editorcontext/EditorContext.h"
+#include "model/editorcontext/EditorTracking.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceMoveMap.h"
 #include "model/library/ResourceVideo.h"
-#include "model/objectbase/ObjectFactory.h"
-#include "objects/video/VideoObject.h"
-#include "settings/params/AppParams.h"
-#include "model/editorcontext/EditorContext.h"
-#include "model/editorcontext/EditorTracking.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayerObject.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
+#include "objects/video/VideoObject.h"
 #include "platform/win/Log.h"
+#include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
+#include "ui/icons/IconLoader.h"
 #include "ui/mainwindow/MoveMapProject.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
@@ -62,12 +63,29 @@ CBaseObject* FirstVideo(CObjectsContainer* c) {
 class CMoveMapBinding : public project::IMoveMapResource {
 public:
     explicit CMoveMapBinding(CResourceMoveMap* map) : m_Map(map) {}
-    bool LoadFromFile(const std::string& path) override { return m_Map && m_Map->LoadFromFile(path); }
+    bool LoadFromFile(const std::string& path) override {
+        return m_Map && m_Map->LoadFromFile(path);
+    }
     CResourceMoveMap* Map() const { return m_Map.Get(); }
 
 private:
     MyMem::TRefPtr<CResourceMoveMap> m_Map;
 };
+
+// The tracking commands' pictures: the usual one, and the stop picture while the command runs.
+const CommandIconRow kTrackingIcons[] = {{"TRACKING_STARTMOVEANALIZING", 22313, 0, 1},
+                                         {"TRACKING_STOPMOVEANALIZING", 22313, 1, 1},
+                                         {"TRACKING_STARTMOVEANALIZING", 22314, 0, 1},
+                                         {"TRACKING_STOPMOVEANALIZING", 22314, 1, 1},
+                                         {"TRACKING_NEXTFRAMETRACK", 22345, 0, 1},
+                                         {"TRACKING_STOPMOVEANALIZING", 22345, 1, 1},
+                                         {"TRACKING_PREVFRAMETRACK", 22346, 0, 1},
+                                         {"TRACKING_STOPMOVEANALIZING", 22346, 1, 1},
+                                         {"TRACKING_FORWARDTRACK", 22347, 0, 1},
+                                         {"TRACKING_STOPMOVEANALIZING", 22347, 1, 1},
+                                         {"TRACKING_BACKWARDTRACK", 22348, 0, 1},
+                                         {"TRACKING_STOPMOVEANALIZING", 22348, 1, 1},
+                                         {nullptr, 0, 0, 0}};
 
 } // namespace
 
@@ -151,9 +169,9 @@ editor::IContextMainWindow::MoveMapProject MakeMoveMapProject(CBaseObject* sourc
     if (!container)
         return {{}, 2};
     container->SetTrackingMode(1);
-    const int frames = source ? std::max(1, source->GetDuration())
-                              : std::max(1, int(std::ceil(video->GetDuration() * rate / 1000.0 -
-                                                          1e-9)));
+    const int frames =
+        source ? std::max(1, source->GetDuration())
+               : std::max(1, int(std::ceil(video->GetDuration() * rate / 1000.0 - 1e-9)));
     settings->SetAutomatic(0);
     settings->SetDuration(frames, false, nullptr);
 
@@ -259,6 +277,7 @@ void CQuillcutMainDlg::OnTrackingCommand(UINT id) {
         return;
     }
     if (editor::IsAnalysisCommand(command)) {
+        LoadSvgIconsSized(nullptr, kTrackingIcons, id, 1);
         m_RunningTrackingCommand = command;
         PostMessage(WM_DEFERRED_COMMAND, WPARAM(command), 0);
         return;
@@ -267,8 +286,8 @@ void CQuillcutMainDlg::OnTrackingCommand(UINT id) {
     switch (command) {
     case editor::kCmdAddTrackingKeyframe:
         if (c) {
-            const int frame = ctx.GetTimeline() ? ctx.GetTimeline()->GetCursorTime()
-                                                : c->GetCurrentTime();
+            const int frame =
+                ctx.GetTimeline() ? ctx.GetTimeline()->GetCursorTime() : c->GetCurrentTime();
             if (CLayerObject* layer = c->FindLayerByID(manager->GetMoveMapValue()))
                 c->PlaceTrackingShape(layer, frame, false, true);
             editor::CEditorContext::RedrawCanvas(&ctx);
@@ -277,8 +296,7 @@ void CQuillcutMainDlg::OnTrackingCommand(UINT id) {
         }
         break;
     case editor::kCmdCancelMapEditing:
-        if (ShowKeyMessage("Messages.CancelMoveMapEditing", kConfirmationYesNo, this) ==
-            wk::IDYES)
+        if (ShowKeyMessage("Messages.CancelMoveMapEditing", kConfirmationYesNo, this) == wk::IDYES)
             EndMoveMapEditing(2);
         break;
     case editor::kCmdApplyMapEditing:
@@ -350,6 +368,7 @@ void CQuillcutMainDlg::RunTrackingAnalysis(int command) {
     }
     ctx.Ports.pumpMessages = nullptr;
     ctx.TrackingRunning = false;
+    LoadSvgIconsSized(nullptr, kTrackingIcons, UINT(command), 0);
     m_RunningTrackingCommand = 0;
     if (auto* timeline = ctx.GetTimeline())
         timeline->LockUpdate(false);

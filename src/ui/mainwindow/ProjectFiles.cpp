@@ -74,6 +74,11 @@ std::unique_ptr<IProgressPort> CQuillcutMainDlg::MakeProgress(const std::string&
     return progress;
 }
 
+std::unique_ptr<project::IProjectProgress> CQuillcutMainDlg::MakeProgressWindow(
+    const std::string& text) {
+    return MakeProgress(text, false);
+}
+
 std::vector<std::string> CQuillcutMainDlg::ChooseFiles(const FileChoice& choice) {
     return m_Services.project.chooseFile ? m_Services.project.chooseFile(choice, this)
                                          : ChooseWithFileDialog(choice, this);

@@ -994,5 +994,31 @@ TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
     context.TrackingRunning = false;
 }
 
+// A run command shows the stop picture while it runs and its own picture again after the run.
+TEST_F(ProjectFilesTest, ARunningTrackingCommandShowsTheStopPicture) {
+    ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
+    project::ProjectRef map = manager.CreateProject(false);
+    int complete = 1;
+    project::ProjectLoadContext load;
+    ASSERT_TRUE(map->OpenProject(Write("map.mproj", 1), &complete, load));
+    dialog->EditMoveMap(map.Get(), nullptr);
+    ASSERT_TRUE(manager.IsMoveMapMode());
+    const auto svgOf = [](UINT command) {
+        const wk::Icon* icon = wk::ImageManager::Global().GetImage(command, 32);
+        const auto* picture = icon ? icon->Get(wk::ImageNormal) : nullptr;
+        return picture ? picture->svg : std::string();
+    };
+    const std::string own = svgOf(22347), stop = svgOf(22315);
+    ASSERT_FALSE(stop.empty());
+    ASSERT_NE(own, stop);
+    dialog->OnTrackingCommand(22347);
+    EXPECT_EQ(svgOf(22347), stop);
+    harness.Pump(); // the run: no region to follow, it ends at once
+    EXPECT_FALSE(context.TrackingRunning.load());
+    EXPECT_EQ(svgOf(22347), own);
+    harness.AnswerTask(wk::IDYES);
+    dialog->OnTrackingCommand(editor::kCmdCancelMapEditing);
+}
+
 } // namespace
 } // namespace qc::ui

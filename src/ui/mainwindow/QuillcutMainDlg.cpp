@@ -54,6 +54,7 @@
 #include "ui/scene/SceneDlg.h"
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/GradingPaneHost.h"
 #include "ui/mainwindow/ScopesPaneHost.h"
 #include "ui/mainwindow/TemplatesPaneHost.h"
 #include "ui/mainwindow/SourceViewerHost.h"
@@ -1118,6 +1119,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             return AttachObjectsPane(page);
         if (id == PaneScopes)
             return AttachScopesPane(page);
+        if (id == PaneGrading)
+            return AttachGradingPane(page);
         if (id == PaneSources)
             return AttachSourceViewer(page);
         if (id == PaneTemplates)
@@ -1153,6 +1156,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
     services.paneWindowsDone = [] {
         EndObjectsPane();
         EndScopesPane();
+        EndGradingPane();
         EndResourcesPane();
         EndSourceViewer();
         EndTemplatesPane();

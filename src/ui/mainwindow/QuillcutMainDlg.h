@@ -282,6 +282,7 @@ public:
     // Movement maps: the map project made for a video, and editing a map in tracking mode.
     MoveMapProject CreateMoveMapProject(CBaseObject* source, CResourceVideo* video) override;
     void EditMoveMap(project::CProject* mapProject, CResourceMoveMap* map) override;
+    std::unique_ptr<project::IProjectProgress> MakeProgressWindow(const std::string& text) override;
     bool CreateMovementMapFor(CBaseObject* video) override;
     bool CanCreateMovementMap() const override;
     void RunSourcesPaneCommand() override {

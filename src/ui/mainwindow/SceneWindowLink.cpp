@@ -15,6 +15,8 @@
 #include "ui/timeline/WAVFileConverter.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/mainwindow/GradingPaneHost.h"
 #include "ui/mainwindow/ScopesPaneHost.h"
 #include "ui/scopes/ColorHistogramPane.h"
 #include "ui/scene/SceneDlg.h"
@@ -197,6 +199,8 @@ void CMainWindowSceneLink::EnableEditor(bool enable, bool includeTimeline) {
     }
     if (CColorHistogramPane* scopes = GetScopesPane())
         scopes->EnableControls(enable);
+    if (CColorGradingPane* grading = GetGradingPane())
+        grading->EnablePages(enable);
 }
 
 void CMainWindowSceneLink::DetachHistogramScene() {

@@ -10,21 +10,22 @@
 
 #include "TestEnvironment.h"
 #include "base/langstrings/LanguageManager.h"
-#include "model/editorcontext/EditorContext.h"
-#include "model/library/LibraryTestSupport.h"
-#include "model/library/ResourceAnimation.h"
-#include "model/library/ResourceVideo.h"
 #include "formats/lut/ResourceLUT.h"
 #include "formats/multicam/ResourceMulticam.h"
 #include "formats/proxy/ProxyFile.h"
 #include "formats/telemetry/ResourceTelemetry.h"
-#include "model/project/Project.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/editorcontext/EditorContext.h"
+#include "model/library/LibraryTestSupport.h"
+#include "model/library/ResourceAnimation.h"
+#include "model/library/ResourceMoveMap.h"
+#include "model/library/ResourceVideo.h"
+#include "model/project/Project.h"
 #include "model/project/ProjectResourceLibrary.h"
-#include "model/project/Scene.h"
-#include "model/project/SceneSettings.h"
 #include "model/project/ProjectServices.h"
 #include "model/project/ProjectsManager.h"
+#include "model/project/Scene.h"
+#include "model/project/SceneSettings.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/ModalAnswers.h"
@@ -42,9 +43,30 @@ using namespace qc;
 using namespace qc::ui;
 namespace fs = std::filesystem;
 
+// A progress window that only remembers its text and answers a set cancel state.
+struct RecordingProgress : project::IProjectProgress {
+    bool cancelled = false;
+    void SetPos(int) override {}
+    void SetRange(int) override {}
+    void SetBase(int) override {}
+    void SetStep(double) override {}
+    bool IsCancelled() const override { return cancelled; }
+};
+
 struct RecordingMain : editor::IEditorWindow, editor::IContextMainWindow {
     int commandBars = 0;
+    std::vector<std::string> progressTexts;
+    bool cancelProgress = false;
+    int mapsEdited = 0;
     void UpdateCommandBars() override { ++commandBars; }
+    std::unique_ptr<project::IProjectProgress>
+    MakeProgressWindow(const std::string& text) override {
+        progressTexts.push_back(text);
+        auto progress = std::make_unique<RecordingProgress>();
+        progress->cancelled = cancelProgress;
+        return progress;
+    }
+    void EditMoveMap(project::CProject*, CResourceMoveMap*) override { ++mapsEdited; }
 };
 
 // Counts the timeline's rebuilds.
@@ -181,7 +203,8 @@ TEST(ResourceFileNames, PlainTitlesOnlyAndNothingCreated) {
 }
 
 TEST(ResourceFileNames, AFailedWriteKeepsTheTargetAndLeavesNoTemporaryFile) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("rescmd_w_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("rescmd_w_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path target = dir / "kept.mp4";
     Write(target, "the user's file");
@@ -477,7 +500,8 @@ TEST_F(ResourceCommandsTest, ProxyFailuresAskToGoOnOrJustTell) {
             static_cast<CResourceVideo*>(v.Get())->SetProxyLink("", "");
         const size_t shown = h.ShownTasks().size();
         h.AnswerTask(c.answer);
-        const int made = pane->MakeProxies(videos, (root / ("proxies" + std::to_string(c.answer))).string());
+        const int made =
+            pane->MakeProxies(videos, (root / ("proxies" + std::to_string(c.answer))).string());
         EXPECT_EQ(made, c.made);
         EXPECT_EQ(runner.starts, c.starts);
         ASSERT_EQ(h.ShownTasks().size(), shown + 1);
@@ -514,8 +538,9 @@ TEST_F(ResourceCommandsTest, MulticamClipOfTwoVideosIsNamedAndAddedOnlyOnOK) {
     EXPECT_EQ(library->GetResourceCount(kResourceMulticam), 3u);
     // A dialog that hands back an emptied clip adds nothing.
     GetResourceDialogRunners().multicam = [&](const ResourceObjectRef&) {
-        return ResourceDialogOutcome{wk::IDOK, true, true,
-                                     ResourceObjectRef::Adopt(new formats::CResourceMulticam(library))};
+        return ResourceDialogOutcome{
+            wk::IDOK, true, true,
+            ResourceObjectRef::Adopt(new formats::CResourceMulticam(library))};
     };
     Select({v1, v2});
     pane->OnPaneCommand(ID_RES_CREATE_MULTICAM);
@@ -529,7 +554,7 @@ TEST(ProxyRelink, RateAndDurationLimits) {
     };
     for (const Case& c : {Case{25, 2000, 25, 2000, true}, Case{25, 2000, 25.009, 2000, true},
                           Case{25, 2000, 25.01, 2000, false}, Case{25, 2000, 24.99, 2000, false},
-                          Case{25, 2000, 25, 2599, true},     // 15000 / 25 = 600 ms
+                          Case{25, 2000, 25, 2599, true}, // 15000 / 25 = 600 ms
                           Case{25, 2000, 25, 2600, false}, Case{25, 2000, 25, 1400, false},
                           Case{29.97, 10000, 29.97, 10500, true}, Case{0, 0, 0, 0, false}})
         EXPECT_EQ(ProxyMatchesSource(c.rate, c.duration, c.proxyRate, c.proxyDuration), c.accepted)
@@ -576,9 +601,9 @@ TEST_F(ResourceCommandsTest, CommandStatesFollowTheSelectionAndTheLibrary) {
     auto video = Add(kResourceVideo, "v.mp4");
     auto lut = Add(kResourceLUT, "g.cube");
     EXPECT_EQ(pane->CommandEnabled(ID_ADD_IMAGES), true);
-    EXPECT_EQ(pane->CommandEnabled(35012), false);   // no image to delete
-    EXPECT_EQ(pane->CommandEnabled(35022), true);    // videos there
-    EXPECT_EQ(pane->CommandEnabled(35024), false);   // per-kind settings always off
+    EXPECT_EQ(pane->CommandEnabled(35012), false); // no image to delete
+    EXPECT_EQ(pane->CommandEnabled(35022), true);  // videos there
+    EXPECT_EQ(pane->CommandEnabled(35024), false); // per-kind settings always off
     EXPECT_EQ(pane->CommandEnabled(ID_RES_DELETE), false);
     EXPECT_EQ(pane->CommandEnabled(ID_RES_DELETE_ALL), true);
     EXPECT_FALSE(pane->CommandEnabled(12345).has_value());
@@ -654,6 +679,49 @@ TEST_F(ResourceCommandsTest, CommandsCloneCreateAndShowInFolder) {
     sound->m_strCachedFile = (root / "missing.wav").string();
     Select({sound});
     pane->OnPaneCommand(ID_RES_SHOW_IN_FOLDER);
+}
+
+// Edit map opens the map's project under a progress window; a file that opens no project is an
+// unknown format, a cancelled opening says so, and neither edits the map.
+TEST_F(ResourceCommandsTest, EditMapOpensUnderAProgressWindowAndTellsWhyItStopped) {
+    auto& texts = base::CLanguageManager::Instance();
+    texts.SetStringById(24020, "File format is not recognized and can't be opened.");
+    texts.SetStringById(24021, "Operation has been cancelled.");
+    Write(root / "junk.mproj", "not a project");
+    auto map = ResourceObjectRef::Adopt(new CResourceMoveMap(library));
+    map->m_strFileName = "junk.movemap";
+    map->m_strCachedFile = (root / "junk.mproj").string();
+    library->InsertResource(map);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        main.cancelProgress = cancel;
+        main.progressTexts.clear();
+        Select({map});
+        h.AnswerTask(INT_PTR(wk::IDOK));
+        const size_t shown = h.ShownTasks().size();
+        pane->OnPaneCommand(ID_RES_EDIT_MAP);
+        EXPECT_EQ(main.progressTexts, std::vector<std::string>{"Project opening in progress."});
+        ASSERT_EQ(h.ShownTasks().size(), shown + 1);
+        const auto& told = h.ShownTasks().back();
+        EXPECT_NE(
+            (told.instruction + told.content)
+                .find(cancel ? "Operation has been cancelled" : "File format is not recognized"),
+            std::string::npos)
+            << told.instruction << " / " << told.content;
+        EXPECT_EQ(main.mapsEdited, 0);
+    }
+    // A map project that opens is edited, without a message.
+    project::ProjectRef saved = project::CProject::CreateNew(nullptr, false);
+    saved->AddNewScene();
+    project::ProjectSaveContext save;
+    save.withProjectData = true;
+    ASSERT_TRUE(saved->SaveProject((root / "map.mproj").string(), save));
+    map->m_strCachedFile = (root / "map.mproj").string();
+    main.cancelProgress = false;
+    const size_t shown = h.ShownTasks().size();
+    pane->OnPaneCommand(ID_RES_EDIT_MAP);
+    EXPECT_EQ(main.mapsEdited, 1);
+    EXPECT_EQ(h.ShownTasks().size(), shown);
 }
 
 TEST_F(ResourceCommandsTest, CreateLUTTakesTheFirstFreeNumber) {
@@ -811,17 +879,16 @@ TEST_F(ResourceCommandsTest, RemovalOwnersPerKind) {
         int classId, kind;
         bool single, category;
     };
-    for (const Case& c : {Case{31, kResourceImage, true, true}, Case{32, kResourceAudio, true, true},
-                          Case{33, kResourceVideo, true, true},
-                          Case{34, kResourceAnimation, true, true},
-                          Case{1004, kResourceMoveMap, true, true},
-                          Case{1126, kResourceLUT, true, true},
-                          Case{33, kResourceMulticam, false, true},
-                          Case{42, kResourceTelemetry, true, true},
-                          Case{43, kResourceTelemetry, true, false},
-                          Case{31, kResourceVideo, false, false}}) {
-        EXPECT_EQ(OwnsResourceKind(c.classId, c.kind, false), c.single) << c.classId << "/" << c.kind;
-        EXPECT_EQ(OwnsResourceKind(c.classId, c.kind, true), c.category) << c.classId << "/" << c.kind;
+    for (const Case& c :
+         {Case{31, kResourceImage, true, true}, Case{32, kResourceAudio, true, true},
+          Case{33, kResourceVideo, true, true}, Case{34, kResourceAnimation, true, true},
+          Case{1004, kResourceMoveMap, true, true}, Case{1126, kResourceLUT, true, true},
+          Case{33, kResourceMulticam, false, true}, Case{42, kResourceTelemetry, true, true},
+          Case{43, kResourceTelemetry, true, false}, Case{31, kResourceVideo, false, false}}) {
+        EXPECT_EQ(OwnsResourceKind(c.classId, c.kind, false), c.single)
+            << c.classId << "/" << c.kind;
+        EXPECT_EQ(OwnsResourceKind(c.classId, c.kind, true), c.category)
+            << c.classId << "/" << c.kind;
     }
     // "Delete all" of a kind: No keeps them, Yes removes that kind only.
     Add(kResourceAudio, "a.wav");

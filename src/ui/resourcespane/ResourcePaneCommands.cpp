@@ -3,13 +3,14 @@
 // resources, and proxy files.
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
+#include "base/resources/ResourceStore.h"
 #include "formats/lut/ResourceLUT.h"
 #include "formats/multicam/ResourceMulticam.h"
 #include "formats/proxy/ProxyFile.h"
@@ -17,14 +18,14 @@
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
-#include "model/library/ResourceAnimation.h"
 #include "model/library/MediaResource.h"
+#include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceMoveMap.h"
 #include "model/library/ResourceVideo.h"
-#include "model/project/MoveMapBuilder.h"
-#include "model/project/ProjectContexts.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/project/MoveMapBuilder.h"
 #include "model/project/Project.h"
+#include "model/project/ProjectContexts.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "objects/video/VideoObject.h"
@@ -134,7 +135,8 @@ ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource) {
 
 } // namespace
 
-INT_PTR ShowResourceSettingsDlg(editor::CEditorContext* windows, const ResourceObjectRef& resource) {
+INT_PTR ShowResourceSettingsDlg(editor::CEditorContext* windows,
+                                const ResourceObjectRef& resource) {
     project::ProjectRef project = CurrentProject();
     if (!project || !windows || !resource)
         return 0;
@@ -149,7 +151,8 @@ INT_PTR ShowResourceSettingsDlg(editor::CEditorContext* windows, const ResourceO
         out.resource->ReplaceEverywhere(resource);
         if (editor::IEditorTimeline* timeline = windows->GetTimeline()) {
             timeline->RefreshReport();
-            if (auto* wnd = dynamic_cast<wk::Wnd*>(windows->TimeLineManager); wnd && wnd->GetSafeHwnd())
+            if (auto* wnd = dynamic_cast<wk::Wnd*>(windows->TimeLineManager);
+                wnd && wnd->GetSafeHwnd())
                 wnd->RedrawWindow(nullptr, nullptr,
                                   wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_UPDATENOW);
         }
@@ -461,24 +464,38 @@ void CResourcesPane::EditMoveMap() {
         PaneMessageId(24020, 513, wk::AfxGetMainWnd(), {});
         return;
     }
+    // The map's scenes load silent; the first one starts notifying once the map opened.
+    second->SetEditable(false);
     int complete = 1;
     project::ProjectLoadContext context;
-    const bool opened = second->OpenProject(moveMap->m_strCachedFile.empty()
-                                                ? moveMap->m_strFileName
-                                                : moveMap->m_strCachedFile,
-                                            &complete, context);
-    if (!opened || !complete) {
-        PaneMessageId(24020, 513, wk::AfxGetMainWnd(), {});
+    std::string text = resources::ResourceStore::Current().LoadString(24098);
+    if (text.empty())
+        text = "Project opening in progress.";
+    std::unique_ptr<project::IProjectProgress> progress = main->MakeProgressWindow(text);
+    context.progress = progress.get();
+    const bool opened = second->OpenProject(
+        moveMap->m_strCachedFile.empty() ? moveMap->m_strFileName : moveMap->m_strCachedFile,
+        &complete, context);
+    const bool cancelled = context.cancelled || (progress && progress->IsCancelled());
+    progress.reset();
+    if (opened && complete && !cancelled) {
+        if (!second->GetScenes().empty() && second->GetScenes().front())
+            second->GetScenes().front()->SetNotifyChanges(true);
+        main->EditMoveMap(second.Get(), moveMap);
         return;
     }
-    main->EditMoveMap(second.Get(), moveMap);
+    if (cancelled)
+        PaneMessageId(24021, 769, wk::AfxGetMainWnd(), {});
+    else
+        PaneMessageId(24020, 513, wk::AfxGetMainWnd(), {});
 }
 
 ResourceObjectRef CResourcesPane::AddAnimation() {
     project::ProjectRef project = CurrentProject();
     if (!project || !m_pLibrary)
         return {};
-    auto resource = ResourceObjectRef::Adopt(new CResourceAnimation(m_pLibrary->shared_from_this()));
+    auto resource =
+        ResourceObjectRef::Adopt(new CResourceAnimation(m_pLibrary->shared_from_this()));
     // One frame of five seconds at the project's rate showing the program's placeholder picture.
     static_cast<CResourceAnimation*>(resource.Get())->InitNewAnimation(project->GetFrameRate());
     ResourceObjectRef added = m_pLibrary->AddResource(resource, true);
@@ -500,8 +517,8 @@ void CResourcesPane::OfferGoProTelemetry(const std::vector<ResourceObjectRef>& a
         if (!r || !CarriesCameraTelemetry(*r))
             continue;
         if (base::CLanguageManager::Instance().IsMessageEnabled("Messages.AddGoPro") &&
-            PaneMessageKey("Messages.AddGoPro", 0x506, this, GetFileNameAndExtension(r->m_strFileName)) !=
-                wk::IDYES)
+            PaneMessageKey("Messages.AddGoPro", 0x506, this,
+                           GetFileNameAndExtension(r->m_strFileName)) != wk::IDYES)
             continue;
         formats::AddGoProFromFile(*m_pLibrary, r, std::string());
     }
@@ -563,7 +580,8 @@ void CResourcesPane::ExportResourcesTo(const std::vector<ResourceObjectRef>& res
             if (skipAll)
                 continue;
             if (ask) {
-                const int answer = PaneMessageKey("Messages.FileOverwritePrompt", 4494, nullptr, name);
+                const int answer =
+                    PaneMessageKey("Messages.FileOverwritePrompt", 4494, nullptr, name);
                 if (answer == wk::IDCANCEL)
                     return;
                 if (answer == 20112) {
@@ -797,8 +815,7 @@ int CResourcesPane::MakeProxies(const std::vector<ResourceObjectRef>& videos,
     const settings::AppParams& params = settings::GetAppParams();
     std::unique_ptr<CProgressDialog> progress;
     bool cancelled = false;
-    const formats::ProxyProgress report = [&](int phase, std::int64_t current,
-                                              std::int64_t total) {
+    const formats::ProxyProgress report = [&](int phase, std::int64_t current, std::int64_t total) {
         if (phase != 0)
             return false;
         if (!progress) {
@@ -817,9 +834,9 @@ int CResourcesPane::MakeProxies(const std::vector<ResourceObjectRef>& videos,
             continue;
         const std::string before = video->GetProxyFile();
         const bool existed = formats::PathExistsNonEmpty(before);
-        const bool ok = formats::CreateVideoProxy(*video, proxyFolder, params.ProxyHWAccelType,
-                                                  params.ProxyMediaFormat, params.PreviewProxy,
-                                                  report);
+        const bool ok =
+            formats::CreateVideoProxy(*video, proxyFolder, params.ProxyHWAccelType,
+                                      params.ProxyMediaFormat, params.PreviewProxy, report);
         // The window layer kept working while the encoder ran: the program may have started to
         // close, leaving the pane without its library.
         if (m_bDone || !m_pLibrary) {
@@ -903,10 +920,11 @@ std::optional<bool> CResourcesPane::CommandEnabled(UINT id) const {
         {kResourceLUT, 35673, 35678, 35733, 35677, 35676, {35673}},
         {kResourceMulticam, 35681, 35685, 0, 35684, 35683, {}},
         {kResourceTelemetry, 35753, 35753, 0, 0, 0, {35753}}};
-    static const UINT kOwnRules[] = {35659, 35665, 35732, 35680, 35686, 35759, 35687, 35688,
-                                     35667, 35668, 35669, 35672, 35670, 35671, 22025, 22026,
-                                     22027, 34983, 22028};
-    const bool own = std::find(std::begin(kOwnRules), std::end(kOwnRules), id) != std::end(kOwnRules);
+    static const UINT kOwnRules[] = {35659, 35665, 35732, 35680, 35686, 35759, 35687,
+                                     35688, 35667, 35668, 35669, 35672, 35670, 35671,
+                                     22025, 22026, 22027, 34983, 22028};
+    const bool own =
+        std::find(std::begin(kOwnRules), std::end(kOwnRules), id) != std::end(kOwnRules);
     const Category* category = nullptr;
     for (const Category& c : kCategories)
         if ((id >= c.first && id <= c.last) || id == c.cloud || id == c.unused)
@@ -925,8 +943,8 @@ std::optional<bool> CResourcesPane::CommandEnabled(UINT id) const {
         return false;
     }
     const auto rows = list->GetModel().SelectedRowsInOrder();
-    const ResourceObjectRef single = rows.size() == 1 ? FindRowResource(m_pLibrary, rows.front())
-                                                      : ResourceObjectRef();
+    const ResourceObjectRef single =
+        rows.size() == 1 ? FindRowResource(m_pLibrary, rows.front()) : ResourceObjectRef();
     const bool password = !project->GetPassword().empty();
     bool anyResource = false;
     for (wk::ReportRow* row : rows)
@@ -1047,14 +1065,11 @@ bool CResourcesPane::OnPaneCommand(UINT id) {
             RemoveAllOfKind(c.kind, c.key);
             return true;
         }
-    static const KindCommand kUnused[] = {{34974, kResourceImage, nullptr},
-                                          {34975, kResourceAudio, nullptr},
-                                          {34976, kResourceVideo, nullptr},
-                                          {34977, kResourceAnimation, nullptr},
-                                          {34978, kResourceMoveMap, nullptr},
-                                          {35677, kResourceLUT, nullptr},
-                                          {35684, kResourceMulticam, nullptr},
-                                          {35757, kResourceTelemetry, nullptr}};
+    static const KindCommand kUnused[] = {
+        {34974, kResourceImage, nullptr},    {34975, kResourceAudio, nullptr},
+        {34976, kResourceVideo, nullptr},    {34977, kResourceAnimation, nullptr},
+        {34978, kResourceMoveMap, nullptr},  {35677, kResourceLUT, nullptr},
+        {35684, kResourceMulticam, nullptr}, {35757, kResourceTelemetry, nullptr}};
     for (const KindCommand& c : kUnused)
         if (c.id == id) {
             RemoveUnusedOfKind(c.kind);
@@ -1123,9 +1138,9 @@ bool CResourcesPane::OnPaneCommand(UINT id) {
         return true;
     case ID_RES_CREATE_MOVEMAP:
         if (project::ProjectRef project = CurrentProject())
-            CreateMovementMap(project.Get(), nullptr,
-                              dynamic_cast<CResourceVideo*>(
-                                  FirstSelectedOfKind(kResourceVideo).Get()));
+            CreateMovementMap(
+                project.Get(), nullptr,
+                dynamic_cast<CResourceVideo*>(FirstSelectedOfKind(kResourceVideo).Get()));
         return true;
     case ID_RES_EDIT_MAP:
         EditMoveMap();

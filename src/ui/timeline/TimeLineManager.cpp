@@ -1180,6 +1180,20 @@ void CTimeLineManager::SetNextLevelTab(CBaseObject* o, int cur) {
     }
 }
 
+void CTimeLineManager::SelectRowOfObject(const CBaseObject* object) {
+    CMyReportRecord* record = FindLayerRecord(object);
+    if (!record)
+        return;
+    m_TrackControl.GetSelectedRows()->Clear();
+    auto* rows = m_TrackControl.GetRows();
+    for (int i = 0; i < rows->GetCount(); ++i)
+        if (rows->GetAt(i)->GetRecord() == record) {
+            m_TrackControl.GetSelectedRows()->Select(rows->GetAt(i));
+            break;
+        }
+    RedrawLayerList();
+}
+
 void CTimeLineManager::SelectRowOfFirstSelectedBlock() {
     m_TrackControl.GetSelectedRows()->Clear();
     auto* block = ::GetFirstSelectedBlock(*m_TrackControl.GetSelectedBlocks(), nullptr);

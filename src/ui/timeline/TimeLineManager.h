@@ -229,6 +229,8 @@ public:
     void UpdatePathTabs();
     void SelectBlocksOfSelectedObjects(bool scrollIntoView);
     void SelectRowOfFirstSelectedBlock();
+    // The row that holds the object becomes the only selected row.
+    void SelectRowOfObject(const CBaseObject* object);
     int StepLevelTab(int direction);
     static int GetObjectDepth(const CBaseObject* object);
     void FocusRecordRow(CMyReportRecord* record);

@@ -3,9 +3,13 @@
 // display name of a blend mode and the object behind a row of the objects list.
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "platform/gfx/Font.h"
 #include "platform/window/core/CommandBars.h"
@@ -70,5 +74,23 @@ CBaseObject* FindRecordObject(const IEditorContext* context, const IListRecord* 
 // Sets a window's text only when it differs from what it shows (no flicker, no change
 // notification for an unchanged text). True when the text was set.
 bool SetWindowTextIfChanged(wk::Wnd* window, const std::string& text);
+
+// A printf-style text in a buffer that keeps Room characters inside the object and goes to the
+// heap beyond; always terminated. When formatting fails the format text itself is copied.
+template <std::size_t Room> using SmallText = boost::container::small_vector<char, Room>;
+template <std::size_t Room = 16, class... Args>
+SmallText<Room> FormatToSmallString(const char* format, Args... args) {
+    SmallText<Room> out;
+    const int length = std::snprintf(nullptr, 0, format, args...);
+    if (length < 0) {
+        const std::string_view text(format);
+        out.assign(text.begin(), text.end());
+        out.push_back('\0');
+        return out;
+    }
+    out.resize(std::size_t(length) + 1);
+    std::snprintf(out.data(), out.size(), format, args...);
+    return out;
+}
 
 } // namespace qc::ui

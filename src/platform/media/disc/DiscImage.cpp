@@ -1,0 +1,289 @@
+#include "platform/media/disc/DiscImage.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "platform/media/disc/IsoGlue.h"
+
+namespace media {
+
+namespace {
+
+// Seconds since 1970 as an OLE date.
+double OleDate(std::int64_t seconds) {
+    return double(seconds) / 86400.0 + 25569.0;
+}
+
+bool UsableName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos && name != "." && name != "..";
+}
+
+class CDiscImage final : public IDiscImage {
+public:
+    CDiscImage() { m_Items[0] = Item{-1, "New_disc", {}, true, 0, 0, false, {}}; }
+
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IDiscImage);
+        return Object::Query(iid);
+    }
+
+    Result SetMode(std::int32_t mode) override {
+        if (mode != kDiscImageData && mode != kDiscImageDvdVideo && mode != 6 && mode != 7)
+            return E_INVALIDARG;
+        m_Mode = mode;
+        return S_OK;
+    }
+    std::int32_t GetMode() const override { return m_Mode; }
+
+    Result SetVolumeName(const std::string& name) override {
+        if (name.find('\0') != std::string::npos)
+            return E_INVALIDARG;
+        m_Items[0].name = name;
+        return S_OK;
+    }
+
+    Result GetItemProperty(std::int32_t property, std::int32_t index, Value* out) override {
+        if (!out)
+            return E_POINTER;
+        const Item* item = Find(index);
+        if (!item)
+            return E_INVALIDARG;
+        switch (property) {
+        case 1:
+            *out = Value(item->parent);
+            return S_OK;
+        case 2:
+            *out = Value(item->folder ? item->name + "\\" : item->name);
+            return S_OK;
+        case 3:
+            *out = Value(std::int64_t(item->bytes / 1024));
+            return S_OK;
+        case 5:
+            *out = Value(std::int32_t(item->folder ? 1 : 0));
+            return S_OK;
+        case 6:
+            *out = Value(std::int32_t(item->imported ? 1 : 0));
+            return S_OK;
+        case 7:
+            *out = Value(OleDate(item->modified));
+            return S_OK;
+        default:
+            return E_INVALIDARG;
+        }
+    }
+
+    Result AddFolderItem(std::int32_t parent, const std::string& name, std::int32_t* out) override {
+        if (!out)
+            return E_POINTER;
+        if (!IsFolder(parent) || !UsableName(name))
+            return E_INVALIDARG;
+        *out = Insert(parent, Item{parent, name, {}, true, 0, 0, false, {}});
+        return S_OK;
+    }
+
+    Result AddFileItem(std::int32_t parent, const std::string& source, std::int32_t* out) override {
+        if (!out)
+            return E_POINTER;
+        const std::string name = source.substr(source.find_last_of('/') + 1);
+        if (!IsFolder(parent) || !UsableName(name))
+            return E_INVALIDARG;
+        struct stat st {};
+        if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return E_FAIL;
+        *out = Insert(parent, Item{parent,
+                                   name,
+                                   source,
+                                   false,
+                                   std::int64_t(st.st_size),
+                                   std::int64_t(st.st_mtime),
+                                   false,
+                                   {}});
+        return S_OK;
+    }
+
+    Result AddImportedItem(std::int32_t parent, const std::string& name, bool folder,
+                           std::int64_t bytes, std::int64_t modified, std::int32_t* out) override {
+        if (!out)
+            return E_POINTER;
+        if (!IsFolder(parent) || !UsableName(name) || bytes < 0)
+            return E_INVALIDARG;
+        *out =
+            Insert(parent, Item{parent, name, {}, folder, folder ? 0 : bytes, modified, true, {}});
+        return S_OK;
+    }
+
+    Result RenameItem(std::int32_t index, const std::string& name) override {
+        Item* item = Find(index);
+        if (!item || !UsableName(name))
+            return E_INVALIDARG;
+        item->name = name;
+        return S_OK;
+    }
+
+    Result MoveItem(std::int32_t index, std::int32_t parent) override {
+        Item* item = Find(index);
+        if (!item || index == 0 || !IsFolder(parent))
+            return E_INVALIDARG;
+        for (std::int32_t at = parent; at != -1; at = m_Items[at].parent)
+            if (at == index)
+                return E_INVALIDARG;
+        Unlink(index);
+        item->parent = parent;
+        m_Items[parent].children.push_back(index);
+        return S_OK;
+    }
+
+    Result RemoveItem(std::int32_t index) override {
+        if (index == 0 || !Find(index))
+            return E_INVALIDARG;
+        Unlink(index);
+        Erase(index);
+        return S_OK;
+    }
+
+    Result ClearItems() override {
+        const std::vector<std::int32_t> children = m_Items[0].children;
+        for (const std::int32_t child : children)
+            Erase(child);
+        m_Items[0].children.clear();
+        return S_OK;
+    }
+
+    Result GetFirstChild(std::int32_t parent, std::int32_t* out) override {
+        if (!out)
+            return E_POINTER;
+        const Item* item = Find(parent);
+        if (!item)
+            return E_INVALIDARG;
+        *out = item->children.empty() ? -1 : item->children.front();
+        return S_OK;
+    }
+
+    Result GetNextSibling(std::int32_t index, std::int32_t* out) override {
+        if (!out)
+            return E_POINTER;
+        const Item* item = Find(index);
+        if (!item || index == 0)
+            return E_INVALIDARG;
+        const auto& siblings = m_Items[item->parent].children;
+        const auto at = std::find(siblings.begin(), siblings.end(), index);
+        *out = at + 1 < siblings.end() ? *(at + 1) : -1;
+        return S_OK;
+    }
+
+    Result DropImported() override {
+        std::vector<std::int32_t> imported;
+        for (const auto& [index, item] : m_Items)
+            if (item.imported && !(Find(item.parent) && m_Items[item.parent].imported))
+                imported.push_back(index);
+        for (const std::int32_t index : imported)
+            if (Find(index)) {
+                Unlink(index);
+                Erase(index);
+            }
+        return S_OK;
+    }
+
+    Result GetSizeInBlocks(std::int64_t* blocks) override {
+        if (!blocks)
+            return E_POINTER;
+        std::vector<qc_iso_entry> entries = Entries();
+        char error[512] = {};
+        long long measured = 0;
+        if (qc_iso_measure(entries.data(), int(entries.size()), m_Items[0].name.c_str(), &measured,
+                           error, int(sizeof error)) < 0) {
+            m_LastError = error;
+            return E_FAIL;
+        }
+        *blocks = measured;
+        return S_OK;
+    }
+
+    Result WriteIsoFile(const std::string& path) override {
+        std::vector<qc_iso_entry> entries = Entries();
+        char error[512] = {};
+        if (qc_iso_write(entries.data(), int(entries.size()), m_Items[0].name.c_str(), path.c_str(),
+                         error, int(sizeof error)) < 0) {
+            m_LastError = error;
+            return E_FAIL;
+        }
+        return S_OK;
+    }
+
+    std::string GetLastError() const override { return m_LastError; }
+
+private:
+    struct Item {
+        std::int32_t parent;
+        std::string name;
+        std::string source;
+        bool folder;
+        std::int64_t bytes;
+        std::int64_t modified;
+        bool imported;
+        std::vector<std::int32_t> children;
+    };
+
+    Item* Find(std::int32_t index) {
+        const auto at = m_Items.find(index);
+        return at == m_Items.end() ? nullptr : &at->second;
+    }
+    bool IsFolder(std::int32_t index) {
+        const Item* item = Find(index);
+        return item && item->folder;
+    }
+    std::int32_t Insert(std::int32_t parent, Item item) {
+        const std::int32_t index = m_Next++;
+        m_Items[index] = std::move(item);
+        m_Items[parent].children.push_back(index);
+        return index;
+    }
+    void Unlink(std::int32_t index) {
+        auto& siblings = m_Items[m_Items[index].parent].children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), index), siblings.end());
+    }
+    void Erase(std::int32_t index) {
+        const std::vector<std::int32_t> children = m_Items[index].children;
+        for (const std::int32_t child : children)
+            Erase(child);
+        m_Items.erase(index);
+    }
+    // The tree below the root, parents first, without imported items.
+    std::vector<qc_iso_entry> Entries() const {
+        std::vector<qc_iso_entry> entries;
+        std::vector<std::pair<std::int32_t, int>> stack; // item, index of its parent's entry
+        const auto& rootChildren = m_Items.at(0).children;
+        for (auto it = rootChildren.rbegin(); it != rootChildren.rend(); ++it)
+            stack.emplace_back(*it, -1);
+        while (!stack.empty()) {
+            const auto [index, parentEntry] = stack.back();
+            stack.pop_back();
+            const Item& item = m_Items.at(index);
+            if (item.imported)
+                continue;
+            entries.push_back(qc_iso_entry{parentEntry, item.folder ? 1 : 0, item.name.c_str(),
+                                           item.folder ? nullptr : item.source.c_str()});
+            const int entry = int(entries.size()) - 1;
+            for (auto it = item.children.rbegin(); it != item.children.rend(); ++it)
+                stack.emplace_back(*it, entry);
+        }
+        return entries;
+    }
+
+    std::map<std::int32_t, Item> m_Items;
+    std::int32_t m_Next = 1;
+    std::int32_t m_Mode = kDiscImageData;
+    std::string m_LastError;
+};
+
+} // namespace
+
+Ref<IDiscImage> CreateDiscImage() {
+    return Ref<IDiscImage>::Adopt(new CDiscImage);
+}
+
+} // namespace media

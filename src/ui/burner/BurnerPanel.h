@@ -1,0 +1,182 @@
+#pragma once
+// The disc burner's page of the converter window: the compilation (the folders and files to be
+// written) as a folder tree on the left and the current folder's files on the right, with the
+// size line below that compares the compilation with the disc. Every edit goes to the panel's own
+// tree of nodes and to the compilation image of the disc layer, which is what gets written.
+//
+// Drives, discs and writing are not here yet: the drive box stays empty and the disc is "No Disc".
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/media/disc/DiscImage.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/ReportControl.h"
+#include "platform/window/core/Wnd.h"
+#include "ui/burner/BurnerRules.h"
+#include "ui/controls/DragDrop.h"
+#include "ui/controls/SizeLine.h"
+
+namespace qc::ui {
+class CJsonWriter;
+}
+
+namespace qc::ui::burner {
+
+// One node of the compilation.
+struct BurnerFile {
+    bool isFolder = false;
+    wk::HTREEITEM parentItem = 0; // the parent folder's tree item; 0 for the root
+    wk::HTREEITEM treeItem = 0;   // folders only
+    std::string name;
+    std::string extension; // files: with its dot
+    std::string sourcePath;
+    std::int64_t size = 0;
+    std::int64_t modified = 0; // the source's last-write time, seconds since 1970
+    std::vector<std::unique_ptr<BurnerFile>> children;
+    bool replace = false; // to be removed at the end of the current add or move
+    std::int32_t imageIndex = -1;
+    bool imported = false;
+};
+
+// What the panel uses of the converter window that holds it.
+class IConverterHost {
+public:
+    virtual ~IConverterHost() = default;
+    // Panes 1 and 2 of the status bar show the disc information.
+    virtual void SetStatusPaneText(int pane, const std::string& text) = 0;
+    virtual void RecalcCommandBars() = 0;
+};
+
+class CBurnerPanel : public wk::Wnd, public CDragDropEventor {
+public:
+    static constexpr UINT kDriveLabelId = 1272, kDriveComboId = 1142, kRefreshId = 1136,
+                          kSizeLineId = 1189, kTreeId = 1267, kListId = 1311;
+    static constexpr UINT WM_BURNER_CHECKNAMES = 1203, WM_BURNER_EVENT = 1205;
+    // Commands.
+    static constexpr UINT kAddFiles = 25028, kAddFolder = 25029, kCreateFolder = 25030,
+                          kDelete = 25032, kDeleteKey = 32823, kRenameTree = 32834,
+                          kRenameList = 32845, kNewImageTree = 32835, kNewImageList = 32847,
+                          kSelectAll = 32844, kSelectAllKey = 32824, kInvertSelection = 32846,
+                          kFolderUp = 32821, kOpenItem = 32822;
+    static constexpr UINT kBurnerMenu = 539; // pop-ups "Tree_Menu" and "List_Menu"
+
+    CBurnerPanel();
+    ~CBurnerPanel() override;
+
+    BOOL Create(wk::Wnd* parent, IConverterHost* host);
+
+    // 0 data burning, 1 DVD-Video. Switching with a non-empty compilation asks 23038 first
+    // (false when not confirmed).
+    bool SetProjectType(int type);
+    int GetProjectType() const { return m_nProjectType; }
+    void ResetCompilation();
+    void RefreshFileList();
+    void UpdateSizes();
+    void ShowDiscInfo(int media, int state);
+
+    // The commands.
+    void OnAddFiles();
+    void OnAddFolder();
+    void OnCreateFolder();
+    void OnDelete();
+    void OnRename();
+    void OnNewImage();
+    void OnSelectAll();
+    void OnInvertSelection();
+    void OnFolderUp();
+    void OnOpenItem();
+    bool IsCommandEnabled(UINT id) const;
+
+    // The compilation operations (the folder given works as the target).
+    void AddFile(BurnerFile& folder, const std::string& path);
+    void AddFolder(BurnerFile& target, const std::string& path);
+    // Drops on the tree and the list: files from outside, or the panel's own dragged nodes (the
+    // drag list) moved into the target folder.
+    void OnDragEnter(DropInfo& info, DWORD keyState, DWORD* effect) override;
+    void OnDragOver(DropInfo& info, DWORD keyState, DWORD* effect) override;
+    void OnDropFiles(DropInfo& info, DWORD keyState, DWORD* effect) override;
+    // The nodes of the internal drag in progress (set while it runs).
+    std::vector<BurnerFile*>& DragList() { return m_DragList; }
+    void ReleaseDropTargets();
+    std::int64_t GetTotalSize(const BurnerFile& folder) const;
+
+    BurnerFile& Root() { return m_Root; }
+    BurnerFile* CurrentFolder() const { return m_pCurrent; }
+    void SetCurrentFolder(BurnerFile* folder);
+    media::IDiscImage* Image() const { return m_Image.Get(); }
+    wk::TreeCtrl& Tree() { return m_Tree; }
+    wk::ReportControl& List() { return m_List; }
+    CSizeLine& SizeLine() { return m_SizeLine; }
+    // The node of a list row (null outside the rows).
+    BurnerFile* RowNode(int row) const;
+    // A typed name for a list row or the current folder, as the in-place edits deliver it.
+    void RenameRow(int row, const std::string& typed);
+    void RenameCurrentFolder(const std::string& typed);
+
+    // For the automation channel: the project type, the compilation's tree, the current folder's
+    // rows, the sizes and the status texts.
+    void Describe(CJsonWriter& w) const;
+
+    StringSource strings; // the application's table when not set
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+
+private:
+    std::string T(unsigned id, const char* english) const;
+    void Layout();
+    void OnCommand(UINT id);
+    void OnCheckNames(int row, bool list);
+    void OnListNotify(wk::NMHDR* hdr);
+    void OnTreeSelChanged();
+    void ShowMenu(bool tree, POINT screen);
+    void SetShortcutsOn(bool on) { m_bShortcuts = on; }
+    bool TreeHasFocus() const;
+    BurnerFile* ParentOf(const BurnerFile& node) const;
+    BurnerFile* NodeOfTreeItem(wk::HTREEITEM item) const;
+    wk::HTREEITEM InsertFolderItem(BurnerFile& parent, BurnerFile& folder);
+    void InsertFolderItems(BurnerFile& parent, BurnerFile& folder);
+    void SortTreeChildren(BurnerFile& folder);
+    BurnerFile& NewFolderNode(BurnerFile& parent, const std::string& name);
+    // Removes the node from the image, its tree item and the node itself from its parent.
+    void RemoveNode(BurnerFile& parent, BurnerFile* node);
+    void RemoveMarked(BurnerFile& folder);
+    void DeleteChildren(BurnerFile& folder);
+    // 6 Yes, 7 No, 2 Cancel.
+    INT_PTR AskReplace(bool withCancel);
+    void ClearCompilation();
+    // The folder a drop at a point goes to.
+    BurnerFile* DropTarget(const DropInfo& info);
+    void MoveDragged(BurnerFile& target);
+    void DropPaths(BurnerFile& target, const std::vector<std::string>& paths);
+    bool Contains(const BurnerFile& node, const BurnerFile& inner) const;
+    void MakeDvdFolders();
+
+    IConverterHost* m_pHost = nullptr;
+    media::Ref<media::IDiscImage> m_Image;
+    BurnerFile m_Root;
+    BurnerFile* m_pCurrent = &m_Root;
+    int m_nProjectType = kProjectData;
+    int m_nMediaType = kMediaNone;
+    int m_nDiscState = -1;
+    bool m_bShortcuts = true;
+    bool m_bTreeContext = false;
+    bool m_bNotCD = true;
+    bool m_bOverburn = false;
+    std::int64_t m_nTotalSize = 0;
+    std::int64_t m_nImageBlocks = 0;
+    std::vector<BurnerFile*> m_RowNodes;
+    std::vector<BurnerFile*> m_DragList;
+    CDragDropTarget m_TreeDrop, m_ListDrop;
+    wk::Static m_DriveLabel;
+    wk::ComboBox m_DriveCombo;
+    wk::Button m_Refresh;
+    CSizeLine m_SizeLine;
+    wk::TreeCtrl m_Tree;
+    wk::ReportControl m_List;
+};
+
+} // namespace qc::ui::burner

@@ -1,0 +1,314 @@
+#include "ui/burner/BurnerPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestEnvironment.h"
+#include "platform/window/core/ModalAnswers.h"
+#include "platform/window/headless/Harness.h"
+#include "ui/taskmessage/TaskMessage.h"
+
+namespace qc::ui::burner {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Host : IConverterHost {
+    std::string panes[4];
+    void SetStatusPaneText(int pane, const std::string& text) override { panes[pane] = text; }
+    void RecalcCommandBars() override {}
+};
+
+class BurnerPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallTaskMessagePresenter();
+        ASSERT_TRUE(owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                   RECT{0, 0, 900, 600}, nullptr, 0));
+        ASSERT_TRUE(panel.Create(&owner, &host));
+        panel.MoveWindow(0, 0, 880, 560, TRUE);
+        panel.ShowWindow(wk::SW_SHOW);
+        root = qc::test::TestRoot();
+        wk::ModalAnswers::Get().Clear();
+    }
+    void TearDown() override { wk::ModalAnswers::Get().Clear(); }
+    std::string File(const std::string& rel, const std::string& bytes = "data") {
+        const fs::path p = root / rel;
+        fs::create_directories(p.parent_path());
+        qc::test::WriteFileBytes(p, bytes);
+        return p.string();
+    }
+    void AddFiles(std::vector<std::string> paths) {
+        wk::ModalAnswers::Get().QueueFile(std::move(paths));
+        panel.OnAddFiles();
+        h.Pump();
+    }
+    void AddFilesInto(BurnerFile& folder, std::vector<std::string> paths) {
+        BurnerFile* was = panel.CurrentFolder();
+        panel.SetCurrentFolder(&folder);
+        AddFiles(std::move(paths));
+        panel.SetCurrentFolder(was);
+    }
+    std::vector<std::string> Names(const BurnerFile& folder) const {
+        std::vector<std::string> names;
+        for (const auto& c : folder.children)
+            names.push_back(c->name);
+        return names;
+    }
+    // The names of the image's items under an item, in the image's order.
+    std::vector<std::string> ImageNames(std::int32_t parent) {
+        std::vector<std::string> names;
+        std::int32_t at = -1;
+        panel.Image()->GetFirstChild(parent, &at);
+        while (at != -1) {
+            media::Value v;
+            panel.Image()->GetItemProperty(2, at, &v);
+            names.push_back(v.AsString().value_or("?"));
+            panel.Image()->GetNextSibling(at, &at);
+        }
+        return names;
+    }
+    std::size_t Asked() const { return h.ShownTasks().size(); }
+    std::string LastAsked() const {
+        return h.ShownTasks().empty() ? "" : h.ShownTasks().back().content;
+    }
+
+    wk::test::Harness h;
+    wk::Wnd owner;
+    Host host;
+    CBurnerPanel panel;
+    fs::path root;
+};
+
+TEST_F(BurnerPanelTest, AddedFilesAskBeforeReplacingANamesake) {
+    const std::string old = File("elsewhere/A.TXT", "old");
+    const std::string fresh = File("x/a.txt", "new!");
+    AddFiles({old});
+    ASSERT_EQ(Names(panel.Root()), std::vector<std::string>{"A.TXT"});
+    // No keeps the old file.
+    h.AnswerTask(wk::IDNO);
+    AddFiles({fresh});
+    EXPECT_EQ(LastAsked(), "This file has already existed. Replace it?");
+    EXPECT_EQ(panel.Root().children.front()->sourcePath, old);
+    // Yes replaces it: the image takes the new file before the old one goes.
+    h.AnswerTask(wk::IDYES);
+    AddFiles({fresh});
+    ASSERT_EQ(Names(panel.Root()), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(panel.Root().children.front()->sourcePath, fresh);
+    EXPECT_EQ(ImageNames(0), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(panel.Root().children.front()->imageIndex, 2);
+    // Three files, the second clashing, Cancel: only the first is added.
+    const std::string one = File("y/one.bin"), clash = File("y/A.txt"), three = File("y/three.bin");
+    h.AnswerTask(wk::IDCANCEL);
+    AddFiles({one, clash, three});
+    EXPECT_EQ(Names(panel.Root()), (std::vector<std::string>{"a.txt", "one.bin"}));
+    EXPECT_EQ(panel.List().GetRows()->GetCount(), 2);
+}
+
+TEST_F(BurnerPanelTest, NewFoldersAndRenames) {
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    EXPECT_EQ(Names(panel.Root()),
+              (std::vector<std::string>{"New_folder", "New_folder2", "New_folder3"}));
+    EXPECT_EQ(ImageNames(0),
+              (std::vector<std::string>{"New_folder\\", "New_folder2\\", "New_folder3\\"}));
+    // A folder of a name differing only in case does not take "New_folder".
+    panel.RenameRow(0, "new_folder");
+    h.Pump();
+    panel.RenameRow(1, "other");
+    h.Pump();
+    panel.RenameRow(2, "third");
+    h.Pump();
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    EXPECT_EQ(panel.Root().children.back()->name, "New_folder");
+
+    AddFiles({File("r/x.txt"), File("r/y.txt")});
+    const int x = int(panel.Root().children.size()) - 2;
+    panel.RenameRow(x, "a:b?.txt");
+    h.Pump();
+    EXPECT_EQ(panel.RowNode(x)->name, "a_b_.txt");
+    EXPECT_EQ(panel.RowNode(x)->extension, ".txt");
+    panel.RenameRow(x, "   ");
+    h.Pump();
+    EXPECT_EQ(panel.RowNode(x)->name, "_");
+    // A sibling's name: told, the edit opened again, the duplicate kept.
+    const std::size_t asked = Asked();
+    h.AnswerTask(wk::IDOK);
+    panel.RenameRow(x, "Y.TXT");
+    h.Pump();
+    ASSERT_EQ(Asked(), asked + 1);
+    EXPECT_EQ(LastAsked(), "File with the same name has already existed.");
+    EXPECT_TRUE(panel.List().IsEditMode());
+    panel.List().EndEdit(false);
+    EXPECT_EQ(panel.RowNode(x)->name, "Y.TXT");
+    // The root keeps the first 32 characters of its name, which is the volume name.
+    panel.SetCurrentFolder(&panel.Root());
+    panel.RenameCurrentFolder("0123456789012345678901234567890123456789");
+    h.Pump();
+    EXPECT_EQ(panel.Root().name, "01234567890123456789012345678901");
+    EXPECT_EQ(panel.Tree().GetItemText(panel.Root().treeItem), panel.Root().name);
+}
+
+TEST_F(BurnerPanelTest, DvdVideoProjectsHoldTheirTwoFolders) {
+    // Empty: switching makes the two folders without asking.
+    const std::size_t asked = Asked();
+    ASSERT_TRUE(panel.SetProjectType(kProjectDvd));
+    EXPECT_EQ(Asked(), asked);
+    EXPECT_EQ(Names(panel.Root()), (std::vector<std::string>{"AUDIO_TS", "VIDEO_TS"}));
+    ASSERT_EQ(panel.CurrentFolder()->name, "VIDEO_TS");
+    EXPECT_EQ(panel.Image()->GetMode(), media::kDiscImageDvdVideo);
+    AddFiles({File("dvd/readme.txt"), File("dvd/VTS_01_1.VOB"), File("dvd/VIDEO_TS.ifo")});
+    EXPECT_EQ(Names(*panel.CurrentFolder()),
+              (std::vector<std::string>{"VTS_01_1.VOB", "VIDEO_TS.ifo"}));
+    EXPECT_FALSE(panel.IsCommandEnabled(CBurnerPanel::kCreateFolder));
+    panel.OnCreateFolder();
+    EXPECT_EQ(panel.CurrentFolder()->children.size(), 2u);
+    // A folder from disk replaces VIDEO_TS's content and brings only its DVD files.
+    File("disk/VIDEO_TS/VTS_02_1.VOB");
+    File("disk/VIDEO_TS/notes.txt");
+    wk::ModalAnswers::Get().QueueFile({(root / "disk/VIDEO_TS").string()});
+    panel.OnAddFolder();
+    h.Pump();
+    EXPECT_EQ(Names(*panel.CurrentFolder()), std::vector<std::string>{"VTS_02_1.VOB"});
+    // With children a switch asks; No keeps everything.
+    h.AnswerTask(wk::IDNO);
+    EXPECT_FALSE(panel.SetProjectType(kProjectData));
+    EXPECT_EQ(LastAsked(), "Are you sure that you want to create a new image?");
+    EXPECT_EQ(panel.GetProjectType(), kProjectDvd);
+    EXPECT_EQ(Names(panel.Root()), (std::vector<std::string>{"AUDIO_TS", "VIDEO_TS"}));
+    h.AnswerTask(wk::IDYES);
+    EXPECT_TRUE(panel.SetProjectType(kProjectData));
+    EXPECT_TRUE(panel.Root().children.empty());
+    EXPECT_TRUE(ImageNames(0).empty());
+}
+
+TEST_F(BurnerPanelTest, FoldersFromDiskDeletesAndTheSizeLine) {
+    File("tree/Sub/deep.bin", std::string(3'000'000, 'x'));
+    File("tree/top.txt", "t");
+    wk::ModalAnswers::Get().QueueFile({(root / "tree").string()});
+    panel.OnAddFolder();
+    h.Pump();
+    ASSERT_EQ(Names(panel.Root()), std::vector<std::string>{"tree"});
+    BurnerFile& tree = *panel.Root().children.front();
+    EXPECT_EQ(Names(tree), (std::vector<std::string>{"Sub", "top.txt"}));
+    EXPECT_EQ(ImageNames(tree.imageIndex), (std::vector<std::string>{"Sub\\", "top.txt"}));
+    EXPECT_EQ(panel.GetTotalSize(panel.Root()), 3'000'001);
+    // The size line shows the image's size in MiB.
+    std::int64_t blocks = 0;
+    ASSERT_EQ(panel.Image()->GetSizeInBlocks(&blocks), S_OK);
+    EXPECT_EQ(panel.SizeLine().GetShownSize(), int(blocks * 2048 / (1 << 20)));
+    EXPECT_GE(panel.SizeLine().GetShownSize(), 2);
+    // The same folder again: asked, No keeps it once.
+    h.AnswerTask(wk::IDNO);
+    wk::ModalAnswers::Get().QueueFile({(root / "tree").string()});
+    panel.OnAddFolder();
+    h.Pump();
+    EXPECT_EQ(panel.Root().children.size(), 1u);
+    // Opening the folder row, then deleting a row there, then the folder from the tree.
+    panel.List().GetSelectedRows()->Select(panel.List().GetRows()->GetAt(0));
+    panel.OnOpenItem();
+    ASSERT_EQ(panel.CurrentFolder(), &tree);
+    panel.List().GetSelectedRows()->Select(panel.List().GetRows()->GetAt(1));
+    panel.OnDelete();
+    EXPECT_EQ(Names(tree), std::vector<std::string>{"Sub"});
+    EXPECT_EQ(ImageNames(tree.imageIndex), std::vector<std::string>{"Sub\\"});
+    panel.Tree().SetFocus();
+    panel.OnDelete();
+    EXPECT_EQ(panel.CurrentFolder(), &panel.Root());
+    EXPECT_TRUE(panel.Root().children.empty());
+    EXPECT_TRUE(ImageNames(0).empty());
+    EXPECT_EQ(panel.SizeLine().GetShownSize(), 0);
+    // The root itself is never deleted.
+    panel.OnDelete();
+    EXPECT_TRUE(panel.Root().isFolder);
+}
+
+TEST_F(BurnerPanelTest, DropsMoveNodesAndAddOutsideFiles) {
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    BurnerFile& a = *panel.Root().children[0];
+    BurnerFile& b = *panel.Root().children[1];
+    AddFiles({File("d/one.txt"), File("d/two.txt")});
+    // Files from outside dropped on a folder row go into that folder.
+    DropInfo onA;
+    onA.hWnd = panel.List().m_hWnd;
+    const RECT rowA = panel.List().GetRows()->GetAt(0)->GetRect();
+    onA.pt = POINT{rowA.left + 20, (rowA.top + rowA.bottom) / 2};
+    onA.files = {File("out/z.txt"), File("out/sub/in.txt")};
+    onA.files.push_back((root / "out/sub").string());
+    DWORD effect = 0;
+    panel.OnDropFiles(onA, 0, &effect);
+    EXPECT_EQ(effect, wk::DROPEFFECT_COPY);
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"z.txt", "in.txt", "sub"}));
+    EXPECT_EQ(panel.CurrentFolder(), &a);
+    // Moving B into A: its image item moves too; then A into its own sub-folder is refused.
+    panel.DragList() = {&b};
+    DropInfo onTree;
+    onTree.hWnd = panel.Tree().m_hWnd;
+    panel.OnDropFiles(onTree, 0, &effect);
+    panel.DragList().clear();
+    EXPECT_EQ(Names(panel.Root()), (std::vector<std::string>{"New_folder", "one.txt", "two.txt"}));
+    EXPECT_EQ(Names(a).back(), "New_folder2");
+    EXPECT_EQ(ImageNames(a.imageIndex).back(), "New_folder2\\");
+    BurnerFile& inner = *a.children.back();
+    panel.SetCurrentFolder(&inner);
+    panel.DragList() = {&a};
+    panel.OnDropFiles(onTree, 0, &effect);
+    panel.DragList().clear();
+    EXPECT_EQ(panel.Root().children.front().get(), &a);
+    EXPECT_TRUE(inner.children.empty());
+    // A clash asks: No leaves the node where it was, Yes replaces the namesake.
+    panel.SetCurrentFolder(&panel.Root());
+    BurnerFile* one = panel.Root().children[1].get();
+    ASSERT_EQ(one->name, "one.txt");
+    AddFilesInto(inner, {File("e/one.txt")});
+    panel.DragList() = {one};
+    panel.SetCurrentFolder(&inner);
+    h.AnswerTask(wk::IDNO);
+    panel.OnDropFiles(onTree, 0, &effect);
+    EXPECT_EQ(LastAsked(), "This file has already existed. Replace it?");
+    EXPECT_EQ(Names(inner), std::vector<std::string>{"one.txt"});
+    EXPECT_EQ(inner.children.front()->sourcePath, (root / "e/one.txt").string());
+    h.AnswerTask(wk::IDYES);
+    panel.OnDropFiles(onTree, 0, &effect);
+    panel.DragList().clear();
+    ASSERT_EQ(Names(inner), std::vector<std::string>{"one.txt"});
+    EXPECT_EQ(inner.children.front().get(), one);
+    EXPECT_EQ(ImageNames(inner.imageIndex), std::vector<std::string>{"one.txt"});
+}
+
+TEST_F(BurnerPanelTest, MenusFollowTheCommandRules) {
+    AddFiles({File("m/one.txt"), File("m/two.txt")});
+    panel.List().GetSelectedRows()->Clear();
+    EXPECT_FALSE(panel.IsCommandEnabled(CBurnerPanel::kDelete));
+    EXPECT_FALSE(panel.IsCommandEnabled(CBurnerPanel::kRenameList));
+    panel.OnSelectAll();
+    EXPECT_EQ(panel.List().GetSelectedRows()->GetCount(), 2);
+    EXPECT_FALSE(panel.IsCommandEnabled(CBurnerPanel::kRenameList));
+    EXPECT_TRUE(panel.IsCommandEnabled(CBurnerPanel::kDelete));
+    panel.List().GetSelectedRows()->Select(panel.List().GetRows()->GetAt(0));
+    panel.OnInvertSelection();
+    ASSERT_EQ(panel.List().GetSelectedRows()->GetCount(), 1);
+    EXPECT_EQ(panel.List().GetSelectedRows()->GetAt(0)->GetIndex(), 1);
+    // The list's menu, its Delete chosen, removes the selected row.
+    h.AnswerMenu(CBurnerPanel::kDelete);
+    wk::NMReportRecordItem click;
+    click.hdr.code = wk::NM_RCLICK;
+    click.hdr.idFrom = CBurnerPanel::kListId;
+    click.hdr.hwndFrom = panel.List().m_hWnd;
+    panel.SendMessage(wk::WM_NOTIFY, CBurnerPanel::kListId, LPARAM(&click));
+    ASSERT_FALSE(h.ShownMenus().empty());
+    EXPECT_EQ(h.ShownMenus().back().front(), "Add files");
+    EXPECT_EQ(Names(panel.Root()), std::vector<std::string>{"one.txt"});
+}
+
+} // namespace
+} // namespace qc::ui::burner

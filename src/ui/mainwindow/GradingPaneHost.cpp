@@ -1,0 +1,132 @@
+#include "ui/mainwindow/GradingPaneHost.h"
+
+#include <memory>
+
+#include "effects/color/GradingEffects.h"
+#include "model/editorcontext/EditorContext.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/ObjectGrid.h"
+#include "model/project/ProjectsManager.h"
+#include "settings/appsettings/AppSettings.h"
+#include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
+#include "platform/win/WinTypes.h"
+#include "ui/controls/GradientSlider.h"
+#include "ui/editor/EditorPanes.h"
+#include "ui/editor/QuillcutDlg.h"
+#include "ui/scene/SceneDlg.h"
+#include "ui/timeline/TimeLineManager.h"
+#include "ui/uihelpers/ThemedWindows.h"
+
+namespace qc::ui {
+namespace {
+
+std::unique_ptr<CThemedFrame<CColorGradingPane>>& Pane() {
+    static std::unique_ptr<CThemedFrame<CColorGradingPane>> pane;
+    return pane;
+}
+
+} // namespace
+
+wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
+    auto& pane = Pane();
+    if (pane && pane->GetSafeHwnd())
+        return pane.get();
+    pane = std::make_unique<CThemedFrame<CColorGradingPane>>();
+    CColorGradingPane::Services& s = pane->GetServices();
+    s.previewPlaying = [] {
+        CSceneDlg* scene = GetSceneDlg();
+        return scene && scene->IsPlayLook();
+    };
+    s.moveMapMode = [] {
+        auto* manager = project::GetProjectsManager();
+        return manager && manager->IsMoveMapMode();
+    };
+    s.selectedObjects = [](CBaseObject* p) {
+        std::vector<CBaseObject*> out;
+        editor::GetEditorContext().GetSelectedObjects(out);
+        if (out.empty() && p)
+            out.push_back(p);
+        return out;
+    };
+    s.redrawView = [](CBaseObject*) {
+        if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().GetSafeHwnd())
+            scene->GetCanvasView().RedrawWindow(
+                nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_UPDATENOW);
+    };
+    s.refreshProperties = [&page](CBaseObject*) { page.UpdatePropertiesWindow(-2); };
+    s.selectInTimeline = [](CBaseObject* effect) {
+        if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
+            tl->SelectBlocksOfSelectedObjects(true);
+            tl->SelectRowOfObject(effect);
+        }
+    };
+    s.setupCurvesPage = [](CRGBYUVCurvesAdjustments& curves, int mode) {
+        settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        curves.SetCurveMode(mode, app ? (mode ? &app->m_YUVCurvesTemplates
+                                              : &app->m_RGBCurvesTemplates)
+                                      : nullptr);
+        if (app && !app->GetUserTemplateFolder().empty())
+            curves.SetTemplateFolder(app->GetUserTemplateFolder() +
+                                     (mode ? "Curves/YUV" : "Curves/RGB"));
+    };
+    // The pages' sliders in the program's theme colours.
+    if (settings::CAppSettings* app = settings::GetAppSettingsPointer(); app && app->m_UseThemeColors) {
+        GradientSliderTheme theme;
+        const COLORREF back = app->m_BackColor;
+        theme.dark = (GetRValue(back) + GetGValue(back) + GetBValue(back)) < 3 * 128;
+        theme.grayText = app->m_GrayTextColor;
+        theme.background = back;
+        theme.accent = app->m_AccentColor;
+        SetGradientSliderTheme(theme);
+    }
+    if (!pane->CreatePane(&page)) {
+        pane.reset();
+        return nullptr;
+    }
+    pane->SetObject(nullptr);
+    pane->EnableEditingPages(false, false, false);
+    // The properties window's shown object is the pane's.
+    PropertiesServices& properties = page.GetPropertiesServices();
+    properties.gradingObject = []() -> CBaseObject* {
+        CColorGradingPane* p = GetGradingPane();
+        return p ? p->GetObject() : nullptr;
+    };
+    properties.gradingDone = [](CBaseObject* object) {
+        if (CColorGradingPane* p = GetGradingPane())
+            p->FinishWithObject(object);
+    };
+    properties.setGradingObject = [](CBaseObject* object) {
+        if (CColorGradingPane* p = GetGradingPane())
+            p->SetObject(object);
+    };
+    // "Edit settings..." of a grading effect: the canvas brings the pane forward with it.
+    CColorGradingEffect::SetEditorPost([](unsigned message, CBaseObject* effect, int flags) {
+        IObjectEditor* editor = effect ? effect->GetEditor() : nullptr;
+        if (editor && message == kCanvasObjectActionMessage)
+            editor->PostObjectAction(effect->GetObjectId(), flags);
+    });
+    editor::GetEditorContext().Ports.layoutColorGrading = [&page](CBaseObject* effect) {
+        if (wk::DockingPane* p = page.GetPane(PaneGrading)) {
+            page.GetDockingPaneManager().ShowPane(p, true);
+            page.RecalcLayout();
+        }
+        if (CColorGradingPane* p = GetGradingPane(); p && effect)
+            p->SetObject(effect);
+    };
+    return pane.get();
+}
+
+void EndGradingPane() {
+    CColorGradingEffect::SetEditorPost(nullptr);
+    editor::GetEditorContext().Ports.layoutColorGrading = nullptr;
+    if (auto& pane = Pane(); pane && pane->GetSafeHwnd())
+        pane->SetObject(nullptr);
+}
+
+CColorGradingPane* GetGradingPane() {
+    auto& pane = Pane();
+    return pane && pane->GetSafeHwnd() ? pane.get() : nullptr;
+}
+
+} // namespace qc::ui

@@ -1,0 +1,135 @@
+#!/bin/bash
+# The colour grading pane under Xvfb over a coloured clip: the selected video object is the pane's;
+# the toolbar switches to the RGB and then the HSL curves page; the HSL page's saturation field
+# raises the object's saturation, which the saved project's rendered frame shows (numpy's mean HSL
+# saturation above the unedited frame's); "Convert to effect" moves the grading into a grading
+# effect inside the object; "Color ranges" shows page 2; the page choice is saved in the hive.
+#
+# usage: color_grading.sh QUILLCUT QCDRIVE QCFX QCSCENE FFMPEG
+QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4 FFMPEG=$5
+. "$(dirname "$0")/lib.sh"
+
+mkdir -p "$WORK/data"
+"$FFMPEG" -v error -y -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4" -pix_fmt bgr0 \
+    -c:v ffv1 "$WORK/data/clip.mkv" || fail "clip"
+"$QCFX" make --clip "$WORK/data/clip.mkv" --size 320x240 --frames 100 \
+    --out "$WORK/data/plain.vproj" >/dev/null || fail "project"
+# The page choice with bit 31 (the wheels page's own) set: the pane keeps it.
+mkdir -p "$(dirname "$HIVE")"
+echo '{"format":"quillcut-registry-1","keys":{"Software\\Tolvane\\Quillcut":{"LGGTabAndWheel":{"type":"REG_DWORD","data":2147483648}}}}' >"$HIVE"
+start "$WORK/data/plain.vproj"
+drive settle >/dev/null
+drive pane 118 show >/dev/null || fail "pane 118 show"
+drive settle >/dev/null
+grading() { drive dump ui | jq -c ".grading_pane | $1"; }
+check_eq "the pane describes itself" true "$(grading '.window != null and .window != 0')"
+check_eq "no object yet" -1 "$(grading .object)"
+ID=$(drive dump canvas | json '[.canvas.objects[] | select(.class == 33) | .id][0]')
+check "the clip is on the canvas" test -n "$ID"
+drive select "$ID" >/dev/null || fail "select"
+drive settle >/dev/null
+check_eq "the selected object is the pane's" "$ID" "$(grading .object)"
+
+# A toolbar button by id: the left one, or in the wide layout the right toolbar's of that page.
+WIDE=$(grading .wide)
+button() { grading "[.buttons[] | select(.id == $1)][0].window"; }
+press() { # press LEFT-ID RIGHT-ID
+    local id=$1
+    [ "$WIDE" = true ] && [ -n "$2" ] && id=$2
+    drive click "$(button "$id")" 5 5 >/dev/null || fail "click $id"
+    drive settle >/dev/null
+}
+shown() { grading "[.pages[] | select(.visible) | .index] | join(\",\")"; }
+press 2562 2564
+case "$(shown)" in *3*) ;; *) fail "RGB curves page not shown: $(shown)" ;; esac
+drive render "$(grading .window)" "$WORK/grading_rgb.png" >/dev/null || fail "render the RGB page"
+check "the RGB page draws its curve view" above "$(deviation "$WORK/grading_rgb.png")" 0.05
+press 2566 2568
+case "$(shown)" in *5*) ;; *) fail "HSL curves page not shown: $(shown)" ;; esac
+check_eq "the RGB page is hidden again" "" "$(shown | grep 3)"
+choice() { jq -r '.keys["Software\\Tolvane\\Quillcut"].LGGTabAndWheel.data // 0' "$HIVE"; }
+check_eq "bit 31 kept" 1 "$((($(choice) >> 31) & 1))"
+if [ "$WIDE" = true ]; then
+    check_eq "right page 3 (HSL) saved in bits 8-15" 3 "$((($(choice) >> 8) & 255))"
+else
+    check_eq "left page 5 (HSL) saved in bits 0-7" 5 "$(($(choice) & 255))"
+fi
+
+# The HSL page as the user sees it.
+PANE=$(grading .window)
+drive render "$PANE" "$WORK/grading_hsl.png" >/dev/null || fail "render the pane"
+convert "$WORK/grading_hsl.png" -resize 200% "$WORK/ocr.png"
+OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
+check "the HSL page's labels (OCR: $(tr '\n' ' ' <"$WORK/ocr.txt"))" grep -q "Angle" "$WORK/ocr.txt"
+
+drive control 2580 set-text 150 >/dev/null || fail "saturation 150"
+drive settle >/dev/null
+check_eq "the HSL marker" true "$(grading '.pages[5].marker')"
+drive answer file "$WORK/data/Q.vproj" >/dev/null
+drive command 22017 >/dev/null || fail "save as"
+drive settle >/dev/null
+check "saved" test -s "$WORK/data/Q.vproj"
+"$QCSCENE" render --project "$WORK/data/plain.vproj" --frame 0 --out "$WORK/plain.png" \
+    >/dev/null || fail "render plain"
+"$QCSCENE" render --project "$WORK/data/Q.vproj" --frame 0 --out "$WORK/graded.png" \
+    >/dev/null || fail "render graded"
+saturation() { # saturation PNG: numpy's mean HSL saturation
+    /usr/bin/python3 - "$1" <<'PY'
+import sys
+import numpy as np
+from PIL import Image
+a = np.asarray(Image.open(sys.argv[1]).convert("RGB"), dtype=np.float64) / 255
+mx, mn = a.max(axis=2), a.min(axis=2)
+l = (mx + mn) / 2
+d = mx - mn
+s = np.where(d == 0, 0, d / np.where(l <= 0.5, mx + mn, 2 - mx - mn + 1e-12))
+print("%.4f" % s.mean())
+PY
+}
+PLAIN=$(saturation "$WORK/plain.png")
+GRADED=$(saturation "$WORK/graded.png")
+check "mean HSL saturation rises ($PLAIN -> $GRADED)" above "$GRADED" "$PLAIN"
+
+# Convert to effect: the grading moves into a class-1128 effect inside the object.
+drive click "$(button 2610)" 5 5 >/dev/null || fail "convert"
+drive settle >/dev/null
+EFFECTS=$(drive dump model | jq --argjson id "$ID" '[.objects[] | select(.class == 1128 and .parent == $id)] | length')
+check_eq "a grading effect inside the clip" 1 "$EFFECTS"
+EFFECT=$(drive dump model | jq --argjson id "$ID" '[.objects[] | select(.class == 1128 and .parent == $id) | .id][0]')
+check_eq "the new effect is the pane's" "$EFFECT" "$(grading .object)"
+check_eq "the convert button hides for an effect" false "$(grading '[.buttons[] | select(.id == 2610)][0].visible')"
+# "Edit settings..." of the effect brings the hidden pane forward with the effect.
+dock() { drive dump ui | json '.docking[] | select(.id == 118) | .state'; }
+drive pane 118 hide >/dev/null || fail "pane 118 hide"
+drive settle >/dev/null
+HIDDEN=$(dock)
+check "Edit settings... pressed" test "$(drive grid button '".../Edit settings..."' 0 | json .ok)" = true
+drive settle >/dev/null
+check "the pane is shown again (state $HIDDEN -> $(dock))" test "$(dock)" != "$HIDDEN"
+check_eq "with the effect" "$EFFECT" "$(grading .object)"
+# The grading now lives in the effect: the saved frame is as saturated as before the conversion.
+drive answer file "$WORK/data/C.vproj" >/dev/null
+drive command 22017 >/dev/null || fail "save as after converting"
+drive settle >/dev/null
+"$QCSCENE" render --project "$WORK/data/C.vproj" --frame 0 --out "$WORK/converted.png" \
+    >/dev/null || fail "render converted"
+CONVERTED=$(saturation "$WORK/converted.png")
+echo "mean HSL saturation: plain $PLAIN, graded $GRADED, converted $CONVERTED"
+check "the effect grades as the object did ($GRADED vs $CONVERTED)" \
+    awk -v a="$GRADED" -v b="$CONVERTED" 'BEGIN { exit !(a - b < 0.01 && b - a < 0.01) }'
+
+# Color ranges: page 2.
+drive select "$ID" >/dev/null
+drive settle >/dev/null
+press 2559 2561
+case "$(shown)" in *2*) ;; *) fail "Color ranges page not shown: $(shown)" ;; esac
+drive render "$PANE" "$WORK/grading_ranges.png" >/dev/null
+
+quit
+check_eq "bit 31 kept at the end" 1 "$((($(choice) >> 31) & 1))"
+if [ "$WIDE" = true ]; then
+    check_eq "right page 0 (colour ranges) saved at the end" 0 "$((($(choice) >> 8) & 255))"
+else
+    check_eq "left page 2 (colour ranges) saved at the end" 2 "$(($(choice) & 255))"
+fi
+scenario_end color_grading
