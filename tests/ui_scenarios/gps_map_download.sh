@@ -4,7 +4,8 @@
 # colours and serves them; after "Download map image" the canvas shows each tile's colour where
 # the placement puts its cell, with the route on top; "Get links to..." puts the start point's
 # link on the clipboard; the saved project holds the picture (each tile's colour at its cell's
-# centre); the server saw exactly the predicted tiles, all from 127.0.0.1.
+# centre); "Reset to defaults" gives the marker its keys back; the server saw exactly the
+# predicted tiles, all from 127.0.0.1.
 #
 # usage: gps_map_download.sh QUILLCUT QCDRIVE QCSCENE (GPS_KEEP=DIR keeps the pictures)
 QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
@@ -159,6 +160,15 @@ print("checked", checked, "bad", bad, "route pixels", green)
 if checked == 0 or bad or green < 20:
     sys.exit(1)
 PY
+
+# "Reset to defaults" on the marker's row gives its keys back.
+marker() { drive dump grid | json '[.grid.rows[] | .. | objects | select(.caption? == "Marker position")][0].value'; }
+set_row "GPS marker settings/Marker position/Final value" 40
+check_eq "the marker ends at 40 %" "0; 40 %" "$(marker)"
+check "Reset to defaults pressed" \
+    test "$(drive grid button '"GPS marker settings/Marker position"' 1007 | json .ok)" = true
+drive settle >/dev/null
+check_eq "the marker's default keys" "0; 100 %" "$(marker)"
 
 # The start point's link on the system clipboard.
 drive answer menu 35761 >/dev/null

@@ -221,7 +221,10 @@ TEST_F(GpsPathChanges, PlacingOnAVideoTakesItsTime) {
 TEST_F(GpsPathChanges, TheMarkerResetsToItsDefaultKeys) {
     CGPSPathObject* o = Add();
     ASSERT_TRUE(o->SyncToVideo(TelemetryVideoSegment{0, 9040, 2000, 11080, false}));
-    o->OnInplaceButton(kGpsResetMarkerCommand);
+    // The button's notice as the grid sends it: its id, without the row's parameter.
+    PropertyChange change;
+    change.notice.kind = kGpsResetMarkerCommand;
+    o->OnPropertyChanged(change);
     EXPECT_EQ(KeysOf(o->FindParameter("GPSOffsetMarker")), (Keys{{0, 0}, {1, 100}}));
     EXPECT_EQ(o->FindParameter("GPSOffsetMarker")->GetChangingMode(), 1);
 }
