@@ -4,8 +4,8 @@
 # colours and serves them; after "Download map image" the canvas shows each tile's colour where
 # the placement puts its cell, with the route on top; "Get links to..." puts the start point's
 # link on the clipboard; the saved project holds the picture (each tile's colour at its cell's
-# centre); "Reset to defaults" gives the marker its keys back; the server saw exactly the
-# predicted tiles, all from 127.0.0.1.
+# centre); "Reset to defaults" gives the marker its keys back; "Browse" takes another GPX file;
+# the server saw exactly the predicted tiles, all from 127.0.0.1.
 #
 # usage: gps_map_download.sh QUILLCUT QCDRIVE QCSCENE (GPS_KEEP=DIR keeps the pictures)
 QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
@@ -220,6 +220,14 @@ PY
 if command -v webpinfo >/dev/null; then
     check "the stored picture is lossless" grep -q -i lossless <(webpinfo "$WORK/saved_map.webp")
 fi
+
+# "Browse" on the resource row takes another GPX file.
+sed 's/lat="47/lat="46/g' "$WORK/data/track.gpx" >"$WORK/data/other.gpx"
+drive answer file "$WORK/data/other.gpx" >/dev/null
+check "Browse pressed" test "$(drive grid button '"GPS path data settings/Telemetry resource"' 1002 | json .ok)" = true
+drive settle >/dev/null
+check_eq "the object shows the other file" "$WORK/data/other.gpx" \
+    "$(drive dump model | json "[.objects[] | select(.id == $GPS)][0].resource")"
 
 # The server saw only 127.0.0.1, exactly the predicted tiles.
 "$PY" - "$WORK/server.log" "$WORK/plan.json" <<'PY' || fail "the server's log"
