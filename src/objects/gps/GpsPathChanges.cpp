@@ -65,8 +65,8 @@ std::string MapLinkText(int command, double lat0, double lon0, double lat1, doub
     case kMapLinkWalking:
     case kMapLinkCycling:
         std::snprintf(tail, sizeof tail,
-                      "/maps/dir/?api=1&origin=%.8f,%.8f&destination=%.8f,%.8f&travelmode=%s",
-                      lat0, lon0, lat1, lon1,
+                      "/maps/dir/?api=1&origin=%.8f,%.8f&destination=%.8f,%.8f&travelmode=%s", lat0,
+                      lon0, lat1, lon1,
                       command == kMapLinkDriving   ? "driving"
                       : command == kMapLinkWalking ? "walking"
                                                    : "bicycling");
@@ -267,9 +267,8 @@ bool CGPSPathObject::CopyMapLink(int command) {
     if (link.empty() || !clipboard || !clipboard->Open(nullptr))
         return false;
     clipboard->Empty();
-    const bool put =
-        CopyStringToClipboardFormat(*clipboard, IClipboard::kUnicodeText,
-                                    std::u16string(link.begin(), link.end()));
+    const bool put = CopyStringToClipboardFormat(*clipboard, IClipboard::kUnicodeText,
+                                                 std::u16string(link.begin(), link.end()));
     clipboard->Close();
     if (put)
         GetObjectGridServices().MessageBoxKey("Messages.TelemetryCopyLink", kInfoFlags, {});
@@ -326,8 +325,8 @@ bool CGPSPathObject::SyncToVideo(const std::optional<TelemetryVideoSegment>& giv
     if (!segment) {
         if (!FindParameter("GPSUseParent") || ParamInt("GPSUseParent", 0) != 0)
             return false;
-        segment = ComputeSyncWindow(ParamInt("TelemetryCtrlVideos", -1), project, GetContainer(),
-                                    0);
+        segment =
+            ComputeSyncWindow(ParamInt("TelemetryCtrlVideos", -1), project, GetContainer(), 0);
         if (!segment)
             return false;
     }

@@ -88,9 +88,9 @@ protected:
         const auto path = TestRoot() / (camera ? "cam.gpx" : "plain.gpx");
         std::string points;
         for (int i = 0; i < 10; ++i)
-            points += "<trkpt lat=\"" + std::to_string((camera ? 47.0 : 46.0) + i * 0.001) + "\" lon=\"" +
-                      std::to_string(8.0 + i * 0.002) + "\"><time>2024-05-01T10:00:0" +
-                      std::to_string(i) + "Z</time></trkpt>";
+            points += "<trkpt lat=\"" + std::to_string((camera ? 47.0 : 46.0) + i * 0.001) +
+                      "\" lon=\"" + std::to_string(8.0 + i * 0.002) +
+                      "\"><time>2024-05-01T10:00:0" + std::to_string(i) + "Z</time></trkpt>";
         qc::test::WriteFileBytes(
             path, "<?xml version=\"1.0\"?><gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
                   "version=\"1.1\" creator=\"t\"><trk><trkseg>" +
@@ -164,7 +164,8 @@ TEST_F(GpsPathChanges, NoOverlapLeavesTheKeysAndSaysSo) {
     const Keys before = KeysOf(o->FindParameter("GPSOffsetMarker"));
     // The video lies before the object on the time line.
     EXPECT_FALSE(o->SyncToVideo(TelemetryVideoSegment{0, 9040, -20000, -10000, false}));
-    EXPECT_EQ(services.messages, std::vector<std::string>{"Messages.TelemetryControlNoOverlap 8193"});
+    EXPECT_EQ(services.messages,
+              std::vector<std::string>{"Messages.TelemetryControlNoOverlap 8193"});
     EXPECT_EQ(KeysOf(o->FindParameter("GPSOffsetMarker")), before);
     // Not camera telemetry, or no coefficient: nothing and no message.
     services.messages.clear();

@@ -112,8 +112,8 @@ void MapDownloadRequest::TileAt(int i, int& column, int& row) const {
     row = i / across + int(y0);
 }
 
-void ReplacePlaceholderText(std::string& text, const std::string& placeholder,
-                            const char* format, const std::string& value) {
+void ReplacePlaceholderText(std::string& text, const std::string& placeholder, const char* format,
+                            const std::string& value) {
     if (placeholder.empty())
         return;
     std::string out;
@@ -163,9 +163,9 @@ bool AddMapImageToLibrary(CBufferedImage& picture, CResourceLibrary& library,
     if (request.width == 0 || request.height == 0)
         return false;
     std::vector<std::uint8_t> webp;
-    const bool encoded = picture.Pixels() &&
-                         imgkit::EncodeWebpLossless(picture.Pixels(), picture.Width(),
-                                                    picture.Height(), picture.Stride(), webp);
+    const bool encoded =
+        picture.Pixels() && imgkit::EncodeWebpLossless(picture.Pixels(), picture.Width(),
+                                                       picture.Height(), picture.Stride(), webp);
     picture.Release();
     if (!encoded || webp.empty()) {
         QC_LOG_ERROR("the map picture could not be encoded");
@@ -199,7 +199,8 @@ bool AddMapImageToLibrary(CBufferedImage& picture, CResourceLibrary& library,
     return true;
 }
 
-// ---- the object's downloads ----------------------------------------------------------------------
+// ---- the object's downloads
+// ----------------------------------------------------------------------
 
 std::string CGPSPathObject::RequestMapSession(const std::string& apiKey) const {
     const std::int32_t k = FindParameter("GPXMapType") ? ParamInt("GPXMapType", 0) : 2147483647;
@@ -270,7 +271,8 @@ void CGPSPathObject::DownloadMapPicture(bool google) {
     CBufferedImage picture;
     if (!CreatePicture(picture, request)) {
         QC_LOG_ERROR("GPS path download image:: Image allocation fail (%s)",
-                     google ? "CGPSPathObject::DownloadMapGoogle" : "CGPSPathObject::DownloadMapOSM");
+                     google ? "CGPSPathObject::DownloadMapGoogle"
+                            : "CGPSPathObject::DownloadMapOSM");
         return;
     }
     QC_LOG_INFO("map download from %s: zoom %d, %d tiles", pattern.c_str(), request.zoom,

@@ -72,8 +72,8 @@ struct MapDownloadRequest {
 // formatted value (inserted values are not searched again).
 void ReplacePlaceholderInt(std::string& text, const std::string& placeholder, const char* format,
                            int value);
-void ReplacePlaceholderText(std::string& text, const std::string& placeholder,
-                            const char* format, const std::string& value);
+void ReplacePlaceholderText(std::string& text, const std::string& placeholder, const char* format,
+                            const std::string& value);
 std::string BuildGoogleTileUrl(const std::string& pattern, int zoom, int x, int y,
                                const std::string& apiKey, const std::string& session);
 std::string BuildOsmTileUrl(const std::string& pattern, int zoom, int x, int y,
@@ -107,9 +107,8 @@ std::string MapSessionLanguage();
 std::string RequestSessionToken(const std::string& sessionUrl, const std::string& mapType,
                                 const std::string& apiKey);
 // The caption from the viewport template, or the fallback caption.
-std::string RequestViewportCopyright(const std::string& viewportTemplate,
-                                     const std::string& apiKey, const std::string& session,
-                                     const MapDownloadRequest& request);
+std::string RequestViewportCopyright(const std::string& viewportTemplate, const std::string& apiKey,
+                                     const std::string& session, const MapDownloadRequest& request);
 
 // One tile: up to kTileAttempts GETs until status 200, its body decoded (PNG, then JPEG) and
 // copied into the cell at (cell, pitch) clipped to a 256 × 256 cell; clears the flag on any

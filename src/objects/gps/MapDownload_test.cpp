@@ -15,6 +15,7 @@
 #include "TestEnvironment.h"
 #include "base/appparams/AppParameters.h"
 #include "base/http/ProxySettings.h"
+#include "base/streams/StreamHelper.h"
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/library/LibraryTestSupport.h"
 #include "model/library/ResourceImage.h"
@@ -24,7 +25,6 @@
 #include "objects/gps/MapDownload.h"
 #include "objects/gps/MapProviders.h"
 #include "objects/video/VideoObjectHost.h"
-#include "base/streams/StreamHelper.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/imagekit/ImageKit.h"
 
@@ -94,32 +94,33 @@ public:
     std::set<std::string> agents;
 
     TileServer() {
-        server().Get(R"(/(\d+)/(\d+)/(\d+)\.png)", [this](const httplib::Request& req,
-                                                         httplib::Response& res) {
-            ++requests;
-            {
-                std::lock_guard l(lock);
-                paths.push_back(req.path);
-                agents.insert(req.get_header_value("User-Agent"));
-            }
-            const int x = std::stoi(req.matches[2]), y = std::stoi(req.matches[3]);
-            switch (mode.load()) {
-            case NotFound:
-                res.status = 404;
-                return;
-            case Text:
-                res.set_content("not a picture", "image/png");
-                return;
-            case Big:
-                res.set_content(SolidTile(x, y, false, 300), "image/png");
-                return;
-            case Small:
-                res.set_content(SolidTile(x, y, false, 10), "image/png");
-                return;
-            default:
-                res.set_content(SolidTile(x, y, mode == Jpeg), mode == Jpeg ? "image/jpeg" : "image/png");
-            }
-        });
+        server().Get(R"(/(\d+)/(\d+)/(\d+)\.png)",
+                     [this](const httplib::Request& req, httplib::Response& res) {
+                         ++requests;
+                         {
+                             std::lock_guard l(lock);
+                             paths.push_back(req.path);
+                             agents.insert(req.get_header_value("User-Agent"));
+                         }
+                         const int x = std::stoi(req.matches[2]), y = std::stoi(req.matches[3]);
+                         switch (mode.load()) {
+                         case NotFound:
+                             res.status = 404;
+                             return;
+                         case Text:
+                             res.set_content("not a picture", "image/png");
+                             return;
+                         case Big:
+                             res.set_content(SolidTile(x, y, false, 300), "image/png");
+                             return;
+                         case Small:
+                             res.set_content(SolidTile(x, y, false, 10), "image/png");
+                             return;
+                         default:
+                             res.set_content(SolidTile(x, y, mode == Jpeg),
+                                             mode == Jpeg ? "image/jpeg" : "image/png");
+                         }
+                     });
         Start();
     }
     std::string Template() const { return Base() + "/{z}/{x}/{y}.png"; }
@@ -314,8 +315,9 @@ TEST(MapTiles, TilesOfOtherSizesStayInTheirCells) {
         ASSERT_TRUE(picture.Create(512, 257, 32, true));
         bool cancelled = false;
         EXPECT_TRUE(RunTileLoop(
-            r, picture, [&](int x, int y) { return BuildOsmTileUrl(tiles.Template(), 1, x, y, ""); },
-            {}, cancelled));
+            r, picture,
+            [&](int x, int y) { return BuildOsmTileUrl(tiles.Template(), 1, x, y, ""); }, {},
+            cancelled));
         auto at = [&](int x, int y) {
             return picture.Pixels() + std::int64_t(y) * picture.Stride() + x * 4;
         };
@@ -341,7 +343,8 @@ TEST(MapTiles, TilesOfOtherSizesStayInTheirCells) {
     EXPECT_TRUE(RunTileLoop(
         one, exact, [&](int x, int y) { return BuildOsmTileUrl(tiles.Template(), 0, x, y, ""); },
         {}, cancelled));
-    EXPECT_EQ(exact.Pixels()[std::int64_t(255) * exact.Stride() + 255 * 4 + 2], TileColour(0, 0)[0]);
+    EXPECT_EQ(exact.Pixels()[std::int64_t(255) * exact.Stride() + 255 * 4 + 2],
+              TileColour(0, 0)[0]);
 }
 
 TEST(MapTiles, BadRepliesFailTheTile) {
@@ -352,12 +355,11 @@ TEST(MapTiles, BadRepliesFailTheTile) {
     });
     odd.server().Get("/huge", [](const httplib::Request&, httplib::Response& res) {
         // A body of 1 GB offered in 1 MB pieces: the cap ends it long before.
-        res.set_content_provider(
-            std::size_t(1) << 30, "image/png",
-            [](std::size_t, std::size_t, httplib::DataSink& sink) {
-                static const std::string piece(1 << 20, 'x');
-                return sink.write(piece.data(), piece.size());
-            });
+        res.set_content_provider(std::size_t(1) << 30, "image/png",
+                                 [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                     static const std::string piece(1 << 20, 'x');
+                                     return sink.write(piece.data(), piece.size());
+                                 });
     });
     odd.Start();
     std::vector<std::uint8_t> cell(256 * 256 * 4);
@@ -506,7 +508,8 @@ TEST_F(MapDownloadObject, TheStitchedPictureHoldsEachTileInItsCell) {
             const auto c = TileColour(x, y);
             const std::uint8_t* px =
                 p.bgra.data() + (std::size_t(256 * (i / r.Across()) + 128) * p.width +
-                                 256 * (i % r.Across()) + 128) * 4;
+                                 256 * (i % r.Across()) + 128) *
+                                    4;
             const int tolerance = jpeg ? 3 : 0;
             EXPECT_NEAR(px[2], c[0], tolerance);
             EXPECT_NEAR(px[1], c[1], tolerance);
@@ -514,7 +517,8 @@ TEST_F(MapDownloadObject, TheStitchedPictureHoldsEachTileInItsCell) {
         }
         if (!jpeg) {
             // The strip is white beside the caption.
-            const std::uint8_t* strip = p.bgra.data() + (std::size_t(r.height + 2) * p.width + 2) * 4;
+            const std::uint8_t* strip =
+                p.bgra.data() + (std::size_t(r.height + 2) * p.width + 2) * 4;
             EXPECT_EQ(strip[0] & strip[1] & strip[2], 255);
         }
         // The requests were exactly the tiles of the range.
@@ -592,8 +596,7 @@ TEST_F(MapDownloadObject, ThePictureSizeIsBoundedBeforeAllocating) {
     TileServer tiles;
     host.Width = host.Height = 8192;
     // A route of a few degrees: at 8192 px it would need a picture past the bound.
-    CGPSPathObject* o =
-        Add("<trkpt lat=\"40\" lon=\"0\"/><trkpt lat=\"44\" lon=\"4.2\"/>");
+    CGPSPathObject* o = Add("<trkpt lat=\"40\" lon=\"0\"/><trkpt lat=\"44\" lon=\"4.2\"/>");
     o->SetParamText("GPXMapURL", tiles.Template());
     qc::test::LogCapture log;
     o->DownloadMapOSM();
@@ -644,12 +647,14 @@ TEST_F(MapDownloadObject, TheMapTilesServiceGivesASessionAndACaption) {
     FakeMapService service;
     const std::string file = (TestRoot() / "osm.json").string();
     qc::test::WriteFileBytes(
-        file, R"({"GoolgeViewport": ")" + service.Base() +
-                  R"(/viewport?session={session}&key={apikey}&zoom={z}&north={n}&south={s}&east={e}&west={w}",
+        file,
+        R"({"GoolgeViewport": ")" + service.Base() +
+            R"(/viewport?session={session}&key={apikey}&zoom={z}&north={n}&south={s}&east={e}&west={w}",
   "providersGoogle": [
-    {"name": "Hybrid", "url": ")" + service.Base() +
-                  R"(/t/{z}/{x}/{y}?session={session}&key={apikey}", "cpy": ")" + service.Base() +
-                  R"(/session?key={apikey}|hybrid", "apiuid": 1}],
+    {"name": "Hybrid", "url": ")" +
+            service.Base() + R"(/t/{z}/{x}/{y}?session={session}&key={apikey}", "cpy": ")" +
+            service.Base() +
+            R"(/session?key={apikey}|hybrid", "apiuid": 1}],
   "providersOSM": []})");
     SetMapProviderFile(file);
     settings.provider = 1;
@@ -735,7 +740,8 @@ TEST_F(MapDownloadObject, RequestsGoThroughTheUsersProxy) {
         for (const std::string& target : seen)
             EXPECT_EQ(target.rfind(tiles.Base(), 0), 0u) << target;
         // "user:PROXY-PASSWORD-9" in Basic form.
-        EXPECT_EQ(auth, (std::set<std::string>{needAuth ? "Basic dXNlcjpQUk9YWS1QQVNTV09SRC05" : ""}));
+        EXPECT_EQ(auth,
+                  (std::set<std::string>{needAuth ? "Basic dXNlcjpQUk9YWS1QQVNTV09SRC05" : ""}));
         for (const std::string& line : log.Lines())
             EXPECT_EQ(line.find("PROXY-PASSWORD-9"), std::string::npos) << line;
     }

@@ -92,17 +92,16 @@ MapHttpReply MapHttpExchange(const std::string& url, const std::string* postBody
     if (postBody)
         headers = "Content-Type: " + contentType + "\r\n";
     bool over = false;
-    const bool done = request.Send(
-        headers, postBody ? postBody->data() : nullptr,
-        postBody ? std::uint32_t(postBody->size()) : 0, 64 * 1024,
-        [&](const char* data, std::size_t size) {
-            if (reply.body.size() + size > cap) {
-                over = true;
-                return false;
-            }
-            reply.body.append(data, size);
-            return true;
-        });
+    const bool done = request.Send(headers, postBody ? postBody->data() : nullptr,
+                                   postBody ? std::uint32_t(postBody->size()) : 0, 64 * 1024,
+                                   [&](const char* data, std::size_t size) {
+                                       if (reply.body.size() + size > cap) {
+                                           over = true;
+                                           return false;
+                                       }
+                                       reply.body.append(data, size);
+                                       return true;
+                                   });
     reply.status = request.GetStatus();
     reply.headers = request.GetResponseHeaders();
     reply.tooLarge = over;
@@ -115,11 +114,12 @@ MapHttpReply MapHttpExchange(const std::string& url, const std::string* postBody
 bool HasJsonContentType(const MapHttpReply& reply) {
     std::string type = qc::http::FindContentType(reply.headers);
     type = type.substr(0, type.find(';'));
-    type.erase(std::remove_if(type.begin(), type.end(), [](char c) { return c == ' ' || c == '\t'; }),
-               type.end());
-    for (const char* json : {"application/json", "application/x-json", "text/json", "text/x-json",
-                             "text/javascript", "text/x-javascript", "application/javascript",
-                             "application/x-javascript"})
+    type.erase(
+        std::remove_if(type.begin(), type.end(), [](char c) { return c == ' ' || c == '\t'; }),
+        type.end());
+    for (const char* json :
+         {"application/json", "application/x-json", "text/json", "text/x-json", "text/javascript",
+          "text/x-javascript", "application/javascript", "application/x-javascript"})
         if (EqualsNoCase(type, json))
             return true;
     return false;
@@ -168,8 +168,8 @@ std::string RequestSessionToken(const std::string& sessionUrl, const std::string
     return session;
 }
 
-std::string RequestViewportCopyright(const std::string& viewportTemplate,
-                                     const std::string& apiKey, const std::string& session,
+std::string RequestViewportCopyright(const std::string& viewportTemplate, const std::string& apiKey,
+                                     const std::string& session,
                                      const MapDownloadRequest& request) {
     if (viewportTemplate.empty())
         return kDefaultMapCaption;
@@ -224,8 +224,7 @@ void DownloadTileTask(const std::string& url, std::uint8_t* cell, std::ptrdiff_t
     // Tiles are small: a decoded tile is capped far below the decoders' own limit.
     constexpr std::int64_t kMaxTilePixels = std::int64_t(4096) * 4096;
     if (!imgkit::Decode(data, body.size(), imgkit::kFormatPng, picture, nullptr, kMaxTilePixels) &&
-        !imgkit::Decode(data, body.size(), imgkit::kFormatJpeg, picture, nullptr,
-                        kMaxTilePixels)) {
+        !imgkit::Decode(data, body.size(), imgkit::kFormatJpeg, picture, nullptr, kMaxTilePixels)) {
         success.exchange(false);
         return;
     }
@@ -246,7 +245,8 @@ bool RunTileLoop(const MapDownloadRequest& request, CBufferedImage& picture,
             int x = 0, y = 0;
             request.TileAt(i, x, y);
             const int r = i / across, c = i % across;
-            std::uint8_t* cell = picture.Pixels() + std::ptrdiff_t(r) * kMapTileSize * picture.Stride() +
+            std::uint8_t* cell = picture.Pixels() +
+                                 std::ptrdiff_t(r) * kMapTileSize * picture.Stride() +
                                  std::ptrdiff_t(c) * kMapTileSize * 4;
             const std::ptrdiff_t pitch = picture.Stride();
             std::string url = urlOf(x, y);
