@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "model/objectbase/StoreContext.h"
 #include "model/params/GridItem.h"
 #include "model/params/GridItemHelpers.h"
-#include "model/objectbase/StoreContext.h"
 
 class CBaseObject;
 class CBaseParameter;

@@ -283,7 +283,7 @@ public:
     std::string RequestMapCopyright(const std::string& apiKey, const std::string& session,
                                     const MapDownloadRequest& request) const;
 
-    // ---- property changes and video sync (GpsPathChanges.cpp) ------------------------------------
+    // ---- property changes and video sync (GpsPathChanges.cpp) ---------------------------------
     // The reactions that follow the object base's handling of a changed row or pressed button.
     void OnGpsPropertyChanged(const std::string& key, PropertyChange& change, int& refill);
     bool OnInplaceButton(int buttonId);

@@ -20,8 +20,8 @@
 #include "ui/dialogs/CroppingEditorDlg.h"
 #include "ui/dialogs/GradientSettings.h"
 #include "ui/dialogs/ProgressDialog.h"
-#include "ui/propertygrid/PropertyGridEx.h"
 #include "ui/dialogs/TwistSettings.h"
+#include "ui/propertygrid/PropertyGridEx.h"
 
 namespace qc::ui {
 
@@ -204,7 +204,9 @@ public:
     double GetStageBase() const override { return 0; }
     double GetStageSpan() const override { return 100; }
     void StepIt() override { CProgressDialog::StepIt(&m_Dialog, false); }
-    void SetPos(int position) override { CProgressDialog::SetPosRedraw(&m_Dialog, position, false); }
+    void SetPos(int position) override {
+        CProgressDialog::SetPosRedraw(&m_Dialog, position, false);
+    }
     bool IsCanceled() override { return CProgressDialog::IsCanceled(&m_Dialog); }
     void PumpMessages() override { wk::PumpMessages(m_Dialog.GetSafeHwnd()); }
     void SetText(const std::string& text) override { m_Dialog.SetContent(text); }
@@ -230,9 +232,8 @@ PolylineGradientEditor& PolylineEditor() {
 void InstallObjectSettingsDialogs(std::function<void()> afterTwist) {
     SetGradientSettingsDialog(std::make_shared<ShapeGradientDialog>());
     SetPolylineGradientEditor(&PolylineEditor());
-    SetObjectProgressFactory([]() -> std::unique_ptr<IObjectProgress> {
-        return std::make_unique<ObjectProgress>();
-    });
+    SetObjectProgressFactory(
+        []() -> std::unique_ptr<IObjectProgress> { return std::make_unique<ObjectProgress>(); });
     SetObjectPopupPresenter([](const std::string& key, int milliseconds) {
         const std::string text = base::CLanguageManager::Instance().GetStringByKey(key);
         ShowPopupMessage("", text.c_str(), milliseconds);

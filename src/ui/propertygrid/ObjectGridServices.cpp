@@ -44,8 +44,8 @@ public:
     }
     int MessageBoxIdFormat(int id, unsigned flags, const std::string& arg) override {
         INT_PTR answer = 0;
-        msg::CMessage(std::uint32_t(id), flags, 0).ShowFormat(answer, wk::AfxGetMainWnd(),
-                                                             arg.c_str());
+        msg::CMessage(std::uint32_t(id), flags, 0)
+            .ShowFormat(answer, wk::AfxGetMainWnd(), arg.c_str());
         return int(answer);
     }
     int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override {
