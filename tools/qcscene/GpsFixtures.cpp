@@ -6,6 +6,7 @@
 //     (512 x 512: red, green, blue and yellow quadrants) as an image resource whose placement
 //     puts the route box (256 x 128 px) at a quarter of its width and height, shown by a
 //     second GPS path object, "Map", that draws only its map).
+//   make-fixture gps-map DIR: DIR/gps-map.vproj, one empty 640 x 480 scene of 50 frames.
 //   gps-points --project P --object ID: the selected points of a GPS path object as JSON
 //     {"points": [{"lat", "lon", "ele", "time"}...], "bounds": {...}, "elevation": {...}}.
 //   gps-route --project P --object ID --frame F: where the object draws its route at the
@@ -141,6 +142,19 @@ CObjectsContainer* FirstContainer(qc::project::CProject& project) {
 }
 
 } // namespace
+
+// An empty 640 x 480 scene at 25 fps (the map download's frame).
+qc::project::ProjectRef MakeGpsMapProject() {
+    qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    project->SetResolution(640, 480);
+    project->SetFrameRate(25);
+    project->SetFrequency(48000);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    project->GetMetaTagsBlock().title = "gps-map";
+    qc::AddSolidScene(*project, "Map", kFrames, 0x404040, true);
+    return project;
+}
 
 qc::project::ProjectRef MakeGpsProject(const std::string& folder) {
     const std::filesystem::path dir(folder);

@@ -68,6 +68,7 @@ qc::project::ProjectRef MakeChartProject();
 bool IsChartFixture(const std::string& name);
 qc::project::ProjectRef MakeChartFixture(const std::string& name);
 qc::project::ProjectRef MakeGpsProject(const std::string& folder);
+qc::project::ProjectRef MakeGpsMapProject();
 // The plain text and callout fixtures (PlainTextFixtures.cpp).
 bool IsPlainTextFixture(const std::string& name);
 qc::project::ProjectRef MakePlainTextProject(const std::string& name);
@@ -247,10 +248,11 @@ int MakeFixture(const Args& args) {
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
          args[0] != "bg-template" && args[0] != "transition" && args[0] != "image" &&
          args[0] != "sprite" && args[0] != "sources-preview" && args[0] != "chart-full" &&
-         !IsChartFixture(args[0]) && args[0] != "gps" && !text && !plain)) {
+         !IsChartFixture(args[0]) && args[0] != "gps" && args[0] != "gps-map" && !text && !plain)) {
         std::fprintf(stderr,
                      "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
-                     "bg-template|transition|sources-preview|chart-full|gps|chart-bar3|chart-line|"
+                     "bg-template|transition|sources-preview|chart-full|gps|gps-map|chart-bar3|"
+                     "chart-line|"
                      "chart-stacked|chart-area|chart-pie|chart-doughnut|chart-pie-labels|"
                      "chart-funnel-labels|chart-pie3d|"
                      "chart-torus|chart-radar5|chart-funnel|chart-pyramid|chart-range|"
@@ -273,6 +275,7 @@ int MakeFixture(const Args& args) {
                          : args[0] == "chart-full"        ? MakeChartProject()
                          : IsChartFixture(args[0])        ? MakeChartFixture(args[0])
                          : args[0] == "gps"               ? MakeGpsProject(args[1])
+                         : args[0] == "gps-map"           ? MakeGpsMapProject()
                          : plain                          ? MakePlainTextProject(args[0])
                                                           : MakeTextProject(args[0]);
     // The source viewer's preview project keeps the name the program opens.

@@ -212,6 +212,10 @@ struct HttpRequest::Impl {
 };
 
 HttpRequest::HttpRequest() = default;
+
+std::string HttpRequest::UserAgent() const {
+    return m_UserAgent.empty() ? std::string(kUserAgent) : m_UserAgent;
+}
 HttpRequest::~HttpRequest() {
     Close();
 }
@@ -241,7 +245,7 @@ int HttpRequest::Open(const std::string& url, bool useProxy) {
             client->enable_server_certificate_verification(true);
         if (useProxy)
             client->set_proxy(m_ProxyHost, m_ProxyPort);
-        client->set_default_headers({{"User-Agent", kUserAgent}, {"Accept", "*/*"}});
+        client->set_default_headers({{"User-Agent", UserAgent()}, {"Accept", "*/*"}});
         impl->client = std::move(client);
     } else {
         CurlGlobalInit();
@@ -393,7 +397,7 @@ bool HttpRequest::GetHttplib(const std::string& headerText, std::uint32_t chunkS
                     if (!m_Impl->proxyUser.empty())
                         hop->set_proxy_basic_auth(m_Impl->proxyUser, m_Impl->proxyPassword);
                 }
-                hop->set_default_headers({{"User-Agent", kUserAgent}, {"Accept", "*/*"}});
+                hop->set_default_headers({{"User-Agent", UserAgent()}, {"Accept", "*/*"}});
                 client = hop.get();
             }
             at = next;
@@ -520,8 +524,9 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgent().c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_Timeouts.connectMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(std::max(0, m_Timeouts.totalMs)));
     // No byte for the read time-out ends the transfer (libcurl counts in whole seconds).
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,

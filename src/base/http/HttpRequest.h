@@ -45,6 +45,9 @@ struct HttpTimeouts {
     int connectMs = 5000;
     int readMs = 10000;
     int writeMs = 10000;
+    // The whole exchange at most (libcurl back end; 0: no limit), so that a server trickling
+    // bytes cannot hold a caller that waits for the reply.
+    int totalMs = 0;
 };
 
 class HttpRequest {
@@ -81,6 +84,8 @@ public:
     std::shared_ptr<std::atomic<std::uint64_t>> m_Transferred;
     // A CA bundle that replaces the system store (libcurl back end); only tests set one.
     std::string m_CaFile;
+    // The "User-Agent" sent with the request ("": the program's default).
+    std::string m_UserAgent;
 
     // Prepares the request (0) or fails with 3 for a URL that is not http or https. Closes first.
     int Open(const std::string& url, bool useProxy);
@@ -121,6 +126,7 @@ private:
                   std::uint32_t chunkSize, const HttpReceiver& receiver);
 
     bool Succeeded(bool transferred, const std::string& headerText) const;
+    std::string UserAgent() const;
     bool Stopped() const { return m_Stop && m_Stop->Raised(); }
 
     int m_Status = 200;

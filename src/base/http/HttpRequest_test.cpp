@@ -85,6 +85,9 @@ protected:
                                 req.get_header_value("Accept"),
                             "text/plain");
         });
+        s.Get("/to-headers", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/headers", 302);
+        });
         s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("type=" + req.get_header_value("Content-Type") + ";body=" + req.body,
                             "text/plain");
@@ -167,6 +170,13 @@ TEST_P(HttpRequestTest, GetStreamsTheBodyFromTheUrlsPort) {
     EXPECT_EQ(body, Payload(200000));
     ASSERT_TRUE(Run(m_Server.Url("/headers"), body));
     EXPECT_EQ(body, "Mozilla/5.0 (compatible; )|*/*");
+    // A caller's "User-Agent", also after a redirect; the reply's header lines stay readable.
+    m_Request.m_UserAgent = "ZarnikEditor/1.0";
+    for (const char* path : {"/headers", "/to-headers"}) {
+        ASSERT_TRUE(Run(m_Server.Url(path), body)) << path;
+        EXPECT_EQ(body, "ZarnikEditor/1.0|*/*") << path;
+        EXPECT_EQ(FindContentType(m_Request.GetResponseHeaders()).rfind("text/plain", 0), 0u);
+    }
 }
 
 TEST_P(HttpRequestTest, RedirectsAreFollowedAndLoopsEnd) {

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model/objectbase/StoreContext.h"
 #include "model/params/GridItem.h"
 #include "model/params/GridItemHelpers.h"
 
@@ -95,17 +97,35 @@ template <class T> T* AddKeptGridRow(IGridItem* parent, T* row, int stringId, Gr
 }
 
 // The services the object grid uses beyond the model.
+// The progress window of a long operation an object runs on the UI thread: the model's progress
+// dialog with a text and a range; it redraws at most once per tenth of a second and pumps the
+// window messages, so that its Cancel is seen.
+class IObjectProgress : public IProgressDialog {
+public:
+    virtual void SetText(const std::string& text) = 0;
+    virtual void SetRange(int lower, int upper) = 0;
+    virtual void Close() = 0;
+};
+
 class IObjectGridServices {
 public:
     virtual ~IObjectGridServices() = default;
     // Message boxes by string id and by language key (arg fills the key's "%s"); the pressed
     // button's id (1 OK, 2 Cancel, 6 Yes, 7 No).
     virtual int MessageBoxId(int /*id*/, unsigned /*flags*/) { return 2; }
+    // The same with the string's "%s" filled by arg.
+    virtual int MessageBoxIdFormat(int id, unsigned flags, const std::string& /*arg*/) {
+        return MessageBoxId(id, flags);
+    }
     virtual int MessageBoxKey(const std::string& /*key*/, unsigned /*flags*/,
                               const std::string& /*arg*/) {
         return 2;
     }
     virtual bool IsMessageEnabled(const std::string& /*key*/) { return true; }
+    // A popup message of a language key shown for some milliseconds over the main window.
+    virtual void ShowPopupKey(const std::string& /*key*/, int /*milliseconds*/) {}
+    // A progress window over the scene window (null: none; the operation runs without one).
+    virtual std::unique_ptr<IObjectProgress> OpenProgress() { return nullptr; }
     // The eyedropper over the main window: the picked colour (red in the low byte), none when
     // cancelled.
     virtual std::optional<std::uint32_t> PickScreenColor() { return std::nullopt; }

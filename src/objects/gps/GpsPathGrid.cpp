@@ -414,9 +414,13 @@ int CGPSPathObject::OnPropertyChanged(PropertyChange& change) {
                                      ? change.notice.item->GetValue()
                                      : std::string();
     int refill = CDrawableObject::OnPropertyChanged(change);
-    if (key.empty())
+    // An in-place button's notice may come without its row's parameter: the buttons act by id.
+    if (key.empty()) {
+        if (change.ButtonId() >= kGpsBrowseCommand && GetContainer())
+            OnGpsPropertyChanged(key, change, refill);
         return refill;
-    if (key == "GPSResources") {
+    }
+    if (key == "GPSResources" && change.ButtonId() != kGpsBrowseCommand) {
         const std::int32_t id = ParamInt("GPSResources", -1);
         CResourceLibrary* library = StoreOf(*this);
         ResourceObjectRef found = library && id >= 0
@@ -461,6 +465,8 @@ int CGPSPathObject::OnPropertyChanged(PropertyChange& change) {
         RebuildPathSteps();
     }
     (void)typedKey;
+    if (GetContainer())
+        OnGpsPropertyChanged(key, change, refill);
     InvalidateCache();
     return refill;
 }

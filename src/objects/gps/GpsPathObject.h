@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,32 @@ std::vector<std::pair<double, double>> VisibleRoute(
     const std::vector<std::pair<double, double>>& points, const GpsPathSteps& steps,
     double startFraction, double lengthFraction);
 
+struct MapDownloadRequest;
+
+// How one video object's media time maps onto the scene's time line (ms), and whether the video
+// shows only part of its source.
+struct TelemetryVideoSegment {
+    double mediaStart = 0, mediaEnd = 0;
+    double sceneStart = 0, sceneEnd = 0;
+    bool partial = false;
+};
+
+// The commands of the map link menu.
+enum : int {
+    kMapLinkStart = 35761,
+    kMapLinkStartEnd = 35762,
+    kMapLinkDriving = 35763,
+    kMapLinkWalking = 35764,
+    kMapLinkCycling = 35765,
+};
+// The scheme and host of the map web page the links open.
+inline constexpr const char* kMapLinkHost = "https://www.google.com";
+// The link text of a menu command for the first and last points (degrees); "" for another id.
+std::string MapLinkText(int command, double lat0, double lon0, double lat1, double lon1);
+// The travelled share (steps) at a telemetry time (ms from the first point).
+double DistanceAtTelemetryTime(const qc::formats::TelemetrySegment& points,
+                               const GpsPathSteps& steps, double time);
+
 class CGPSPathObject : public CVideoObject {
 public:
     CGPSPathObject();
@@ -246,6 +273,29 @@ public:
     const std::vector<MapProviderEntry>& GetMapProviders() const { return m_Providers; }
     std::int32_t GetListedService() const { return m_ListedService; }
     const std::string& GetViewportTemplate() const { return m_ViewportTemplate; }
+
+    // ---- map picture (MapDownload.cpp) ----------------------------------------------------------
+    void DownloadMapGoogle();
+    void DownloadMapOSM();
+    // The session token of the chosen map type's entry, or "".
+    std::string RequestMapSession(const std::string& apiKey) const;
+    // The viewport's caption, or the fallback caption.
+    std::string RequestMapCopyright(const std::string& apiKey, const std::string& session,
+                                    const MapDownloadRequest& request) const;
+
+    // ---- property changes and video sync (GpsPathChanges.cpp) ---------------------------------
+    // The reactions that follow the object base's handling of a changed row or pressed button.
+    void OnGpsPropertyChanged(const std::string& key, PropertyChange& change, int& refill);
+    bool OnInplaceButton(int buttonId);
+    // Maps the part of the telemetry a video shows onto the object's span as key points of the
+    // path start, length and marker; true when they were rewritten.
+    bool SyncToVideo(const std::optional<TelemetryVideoSegment>& segment);
+    // The map link menu: the chosen link on the clipboard.
+    void ShowMapLinkMenu();
+    bool CopyMapLink(int command);
+    void RunGradientEditor();
+    void PlaceOnVideo();
+    void ResetMarkerKeys();
 
     // ---- frames (GpsPathRendering.cpp) -----------------------------------------------------------
     // The settings a frame reads at an object-local time.
@@ -316,6 +366,7 @@ private:
                    const GpsPosition& position, const std::vector<FrameLabel>& labels,
                    const LOGFONTW& font);
     void SetDefaultStops();
+    void DownloadMapPicture(bool google);
     // Sets an enumeration's first key and its row's shown value.
     void ShowEnumValue(CBaseParameter* parameter, std::int32_t value);
     void SetReadOnly(std::string_view key, bool readOnly);
@@ -338,6 +389,7 @@ private:
     double m_MapCacheMargins[2] = {0, 0};
     GpsPathSteps m_PathSteps;
     GpsDataSelection m_Selection;
+    bool m_PlainHttpKeyWarned = false;
 };
 
 } // namespace qc::gps

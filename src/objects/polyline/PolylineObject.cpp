@@ -110,6 +110,10 @@ void SetPolylineGradientEditor(IPolylineGradientEditor* editor) {
     g_GradientEditor = editor;
 }
 
+IPolylineGradientEditor* GetPolylineGradientEditor() {
+    return g_GradientEditor;
+}
+
 CPolylineObject::CPolylineObject() {
     SetClassId(kClassPolyline);
     SetType(qc::base::GetClassDisplayName(kClassPolyline, true));

@@ -46,6 +46,8 @@ public:
 };
 // The editor the program installs (null: the button does nothing).
 void SetPolylineGradientEditor(IPolylineGradientEditor* editor);
+// The installed editor (null: none); the GPS path's gradient button uses the same one.
+IPolylineGradientEditor* GetPolylineGradientEditor();
 
 // What the last redraw was made with; pen mode −1 when nothing is remembered.
 struct PolylineRenderedState {

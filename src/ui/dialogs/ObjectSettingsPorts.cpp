@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "audio/effects/EqualizerEffect.h"
+#include "base/langstrings/LanguageManager.h"
 #include "effects/color/GradingEffects.h"
 #include "effects/color/ToneEffects.h"
 #include "model/library/ResourceImage.h"
@@ -18,7 +19,9 @@
 #include "ui/dialogs/AudioEqualizerSettingsDlg.h"
 #include "ui/dialogs/CroppingEditorDlg.h"
 #include "ui/dialogs/GradientSettings.h"
+#include "ui/dialogs/ProgressDialog.h"
 #include "ui/dialogs/TwistSettings.h"
+#include "ui/propertygrid/PropertyGridEx.h"
 
 namespace qc::ui {
 
@@ -192,6 +195,33 @@ public:
     }
 };
 
+// The progress window of an object's long operation: the editor's progress dialog.
+class ObjectProgress : public IObjectProgress {
+public:
+    ObjectProgress() : m_Dialog(Owner(), true) { m_Dialog.BeginStep(std::string()); }
+    ~ObjectProgress() override { Close(); }
+    bool IsHeld() const override { return false; }
+    double GetStageBase() const override { return 0; }
+    double GetStageSpan() const override { return 100; }
+    void StepIt() override { CProgressDialog::StepIt(&m_Dialog, false); }
+    void SetPos(int position) override {
+        CProgressDialog::SetPosRedraw(&m_Dialog, position, false);
+    }
+    bool IsCanceled() override { return CProgressDialog::IsCanceled(&m_Dialog); }
+    void PumpMessages() override { wk::PumpMessages(m_Dialog.GetSafeHwnd()); }
+    void SetText(const std::string& text) override { m_Dialog.SetContent(text); }
+    void SetRange(int lower, int upper) override {
+        CProgressDialog::SetRange(&m_Dialog, lower, upper, false);
+    }
+    void Close() override {
+        if (m_Dialog.GetSafeHwnd())
+            m_Dialog.DestroyWindow();
+    }
+
+private:
+    CProgressDialog m_Dialog;
+};
+
 PolylineGradientEditor& PolylineEditor() {
     static PolylineGradientEditor editor;
     return editor;
@@ -202,6 +232,12 @@ PolylineGradientEditor& PolylineEditor() {
 void InstallObjectSettingsDialogs(std::function<void()> afterTwist) {
     SetGradientSettingsDialog(std::make_shared<ShapeGradientDialog>());
     SetPolylineGradientEditor(&PolylineEditor());
+    SetObjectProgressFactory(
+        []() -> std::unique_ptr<IObjectProgress> { return std::make_unique<ObjectProgress>(); });
+    SetObjectPopupPresenter([](const std::string& key, int milliseconds) {
+        const std::string text = base::CLanguageManager::Instance().GetStringByKey(key);
+        ShowPopupMessage("", text.c_str(), milliseconds);
+    });
     qc::visualization::SetSpectrumGradientDialog(std::make_shared<SpectrumGradientDialog>());
     CDuotoneEffect::SetGradientDialog(RunDuotoneGradient);
     SetEqualizerSettingsDialog(std::make_shared<EqualizerDialog>());
@@ -224,6 +260,8 @@ void InstallObjectSettingsDialogs(std::function<void()> afterTwist) {
 void UninstallObjectSettingsDialogs() {
     SetGradientSettingsDialog(nullptr);
     SetPolylineGradientEditor(nullptr);
+    SetObjectProgressFactory(nullptr);
+    SetObjectPopupPresenter(nullptr);
     qc::visualization::SetSpectrumGradientDialog(nullptr);
     CDuotoneEffect::SetGradientDialog(nullptr);
     SetEqualizerSettingsDialog(nullptr);

@@ -6,6 +6,8 @@
 
 #include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/dialogs/ObjectSettingsPorts.h"
+#include "ui/propertygrid/PropertyGridEx.h"
 
 namespace qc::ui {
 namespace {
@@ -113,6 +115,31 @@ TEST(ProgressDialog, EscapeCloseBoxAndCancelEachSetTheFlag) {
         EXPECT_TRUE(CProgressDialog::IsCanceled(&d));
         EXPECT_FALSE(d.IsWindow()); // the window closed at once
     }
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// The progress window objects open through their grid services: the editor's progress dialog.
+TEST(ObjectProgress, ObjectsOpenTheProgressDialogThroughTheirServices) {
+    wk::test::Harness h;
+    InstallObjectGridServices();
+    InstallObjectSettingsDialogs();
+    std::unique_ptr<IObjectProgress> progress = GetObjectGridServices().OpenProgress();
+    ASSERT_TRUE(progress);
+    progress->SetText("Downloading map tiles: 4 of 9");
+    progress->SetRange(0, 9);
+    h.Advance(200);
+    progress->SetPos(4);
+    EXPECT_FALSE(progress->IsCanceled());
+    progress->Close();
+    progress->Close(); // closing twice is harmless
+    UninstallObjectSettingsDialogs();
+    EXPECT_FALSE(GetObjectGridServices().OpenProgress());
+    SetObjectGridServices(nullptr);
 }
 
 } // namespace

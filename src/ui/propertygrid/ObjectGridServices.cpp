@@ -21,6 +21,16 @@ std::function<bool(CBaseObject*, CBaseParameter*)>& KeyEditorOpener() {
     return opener;
 }
 
+std::function<std::unique_ptr<IObjectProgress>()>& ProgressFactory() {
+    static std::function<std::unique_ptr<IObjectProgress>()> factory;
+    return factory;
+}
+
+std::function<void(const std::string&, int)>& PopupPresenter() {
+    static std::function<void(const std::string&, int)> show;
+    return show;
+}
+
 std::function<bool(CBaseObject*, CBaseParameter*, int)>& KeyEditorCommandRunner() {
     static std::function<bool(CBaseObject*, CBaseParameter*, int)> runner;
     return runner;
@@ -53,10 +63,23 @@ public:
         msg::CMessage(std::uint32_t(id), flags, 0).Show(answer, wk::AfxGetMainWnd());
         return int(answer);
     }
+    int MessageBoxIdFormat(int id, unsigned flags, const std::string& arg) override {
+        INT_PTR answer = 0;
+        msg::CMessage(std::uint32_t(id), flags, 0)
+            .ShowFormat(answer, wk::AfxGetMainWnd(), arg.c_str());
+        return int(answer);
+    }
     int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override {
         INT_PTR answer = 0;
         msg::CMessage(key.c_str(), flags, 0).ShowFormat(answer, wk::AfxGetMainWnd(), arg.c_str());
         return int(answer);
+    }
+    void ShowPopupKey(const std::string& key, int milliseconds) override {
+        if (PopupPresenter())
+            PopupPresenter()(key, milliseconds);
+    }
+    std::unique_ptr<IObjectProgress> OpenProgress() override {
+        return ProgressFactory() ? ProgressFactory()() : nullptr;
     }
     bool IsMessageEnabled(const std::string& key) override {
         return base::CLanguageManager::Instance().IsMessageEnabled(key);
@@ -118,6 +141,14 @@ void SetKeyEditorCommandRunner(std::function<bool(CBaseObject*, CBaseParameter*,
 
 void SetObjectCommandRunner(std::function<void(CBaseObject*, int)> runner) {
     ObjectCommandRunner() = std::move(runner);
+}
+
+void SetObjectProgressFactory(std::function<std::unique_ptr<IObjectProgress>()> factory) {
+    ProgressFactory() = std::move(factory);
+}
+
+void SetObjectPopupPresenter(std::function<void(const std::string&, int)> show) {
+    PopupPresenter() = std::move(show);
 }
 
 void InstallObjectGridServices() {

@@ -5,7 +5,10 @@
 // PropertyChangeNotice with MakePropertyChangeNotice.
 
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItem.h"
 #include "platform/window/core/PropertyGrid.h"
 
@@ -34,6 +37,10 @@ void SetKeyEditorCommandRunner(std::function<bool(CBaseObject*, CBaseParameter*,
 // Runs a command an object's grid menu chose (the chart values menu) in the window that owns the
 // object's canvas; without one the command is dropped.
 void SetObjectCommandRunner(std::function<void(CBaseObject*, int)> runner);
+// The progress window objects open for long operations, and the popup messages they show (the
+// dialogs install them; without them objects run without a progress window and show no popup).
+void SetObjectProgressFactory(std::function<std::unique_ptr<IObjectProgress>()> factory);
+void SetObjectPopupPresenter(std::function<void(const std::string& key, int milliseconds)> show);
 
 // The notice of a grid notification: the item, or for codes 5 and 16 the button and its item,
 // with the button's id as the kind (ids 100 to 1000 give -1).
