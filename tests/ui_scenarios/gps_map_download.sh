@@ -203,9 +203,9 @@ if found is None:
     sys.exit("no WebP stream in the project")
 open(sys.argv[3], "wb").write(found)
 if shutil.which("dwebp"):
-    subprocess.run(["dwebp", sys.argv[3], "-pam", "-o", sys.argv[3] + ".pam"], check=True,
+    subprocess.run(["dwebp", sys.argv[3], "-ppm", "-o", sys.argv[3] + ".ppm"], check=True,
                    capture_output=True)
-    picture = Image.open(sys.argv[3] + ".pam")
+    picture = Image.open(sys.argv[3] + ".ppm")
 else:
     picture = Image.open(io.BytesIO(found))
 img = numpy.asarray(picture.convert("RGB")).astype(int)

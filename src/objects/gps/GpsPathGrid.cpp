@@ -83,10 +83,10 @@ void CGPSPathObject::FillPropertyGrid(const GridRefreshContext& context) {
     };
     textButton("TelemetryCtrlVideos", kGpsSyncCommand,
                Texts().GetStringByKey("TelemetryControl.Sync", "Sync"), 136);
-    textButton("TelemetryVideoDuration", kGpsPlaceOnVideoCommand,
-               Texts().GetStringByKey("TelemetryControl.SetPosDuration",
-                                      "Set position and duration"),
-               115);
+    textButton(
+        "TelemetryVideoDuration", kGpsPlaceOnVideoCommand,
+        Texts().GetStringByKey("TelemetryControl.SetPosDuration", "Set position and duration"),
+        115);
     textButton("GPSOffsetMarker", kGpsResetMarkerCommand,
                Texts().GetStringById(20319, "Reset to defaults"), 115);
     UpdateSyncItems();
@@ -332,8 +332,8 @@ void CGPSPathObject::UpdateMapSourceItems() {
     const std::int32_t service = qc::base::GetAppParameterInt("GPXMapProvider", 0);
     const bool entry = type >= 0 && std::size_t(type) < m_Providers.size();
     if (entry || type == kCustomMapType)
-        SetReadOnly("GPXAPIKey", service == 1 ||
-                                     (type != kCustomMapType && m_Providers[std::size_t(type)].apiKeyId < 1));
+        SetReadOnly("GPXAPIKey", service == 1 || (type != kCustomMapType &&
+                                                  m_Providers[std::size_t(type)].apiKeyId < 1));
     SetReadOnly("GPXMapURL", type != kCustomMapType);
     SetReadOnly("GPXAddCopyright", service == 1);
     SetReadOnly("GPXCopyright",
@@ -359,9 +359,9 @@ void CGPSPathObject::UpdateSyncItems() {
 void CGPSPathObject::UpdateTextItems(bool force) {
     const std::int32_t mode = ParamInt("GPSShowTextMode", 4);
     const bool r = force || mode == 0;
-    for (const char* key : {"GPSTextType", "GPSTextVertAlign", "GPSTextHorizAlign",
-                            "GPSPathTextFont", "GPSPathTextColor", "GPSPathBrush",
-                            "GPSPathCntrWidth"})
+    for (const char* key :
+         {"GPSTextType", "GPSTextVertAlign", "GPSTextHorizAlign", "GPSPathTextFont",
+          "GPSPathTextColor", "GPSPathBrush", "GPSPathCntrWidth"})
         SetReadOnly(key, r);
     SetReadOnly("GPSForceText", r || mode == 1);
     const bool all = mode == 1 || mode == 2;
@@ -377,42 +377,20 @@ void CGPSPathObject::UpdateTextItems(bool force) {
 }
 
 void CGPSPathObject::FillVideoList() {
-    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlVideos"));
-    if (!list)
-        return;
-    list->ClearItems();
-    list->ClearItemConstraints();
-    list->AddItemById(20329, -1);
-    // Video objects beside this one whose source carries camera telemetry.
-    IObjectsContainer* container = GetContainer();
-    std::vector<CBaseObject*> level;
-    if (GetParentObject())
-        level = GetParentObject()->GetChildren().GetObjects();
-    else if (CLayersCollection* top = container ? container->GetLayersCollection() : nullptr)
-        level = top->GetObjects();
-    if (container)
-        for (CBaseObject* object : level) {
-            if (!object || object == this || !object->IsClassId(33))
-                continue;
-            ResourceRef source = object->GetResource(0);
-            const auto* media = dynamic_cast<const CResourceObject*>(source.Get());
-            if (!media || !media->IsCameraTelemetry())
-                continue;
-            list->AddItem(object->GetType() + ": " + object->GetTitle(), object->GetObjectId());
-        }
-    std::int32_t value = ParamInt("TelemetryCtrlVideos", -1);
-    if (!list->HasItemValue(value))
-        value = -1;
-    list->FillGridItem();
-    ShowEnumValue(list, value);
+    // "None", then the video objects beside this one that play a camera video.
+    FillSyncVideoList(dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlVideos")), nullptr,
+                      dynamic_cast<CParameterText*>(FindParameter("TelemetryVideoDuration")), true);
+    if (auto* list = dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlVideos"))) {
+        list->FillGridItem();
+        ShowEnumValue(list, list->GetValue());
+    }
 }
 
 int CGPSPathObject::OnPropertyChanged(PropertyChange& change) {
     CBaseParameter* changed = FindRowParameter(change.notice.item);
     const std::string key = changed ? changed->GetKeyName() : std::string();
-    const std::string typedKey = key == "GPXAPIKey" && change.notice.item
-                                     ? change.notice.item->GetValue()
-                                     : std::string();
+    const std::string typedKey =
+        key == "GPXAPIKey" && change.notice.item ? change.notice.item->GetValue() : std::string();
     int refill = CDrawableObject::OnPropertyChanged(change);
     // An in-place button's notice may come without its row's parameter: the buttons act by id.
     if (key.empty()) {
@@ -455,8 +433,8 @@ int CGPSPathObject::OnPropertyChanged(PropertyChange& change) {
     } else if (key == "GPSImageRes") {
         const std::int32_t id = ParamInt("GPSImageRes", 0);
         CResourceLibrary* library = StoreOf(*this);
-        ResourceObjectRef found = library && id > 0 ? library->FindResourceByID(id, kResourceImage)
-                                                    : ResourceObjectRef();
+        ResourceObjectRef found =
+            library && id > 0 ? library->FindResourceByID(id, kResourceImage) : ResourceObjectRef();
         SetResource(1, ResourceRef(found.Get()));
         UpdateMapItemsReadOnly();
     } else if (key == "GPSUseParent") {

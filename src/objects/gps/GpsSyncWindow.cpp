@@ -4,6 +4,7 @@
 
 #include "base/timecode/TimeCode.h"
 #include "model/objectbase/EntityCasts.h"
+#include "objects/video/SyncWindow.h"
 #include "objects/video/VideoObject.h"
 
 namespace qc::gps {
@@ -11,22 +12,18 @@ namespace qc::gps {
 std::optional<TelemetryVideoSegment> ComputeSyncWindow(int videoId, const IProject* project,
                                                        IObjectsContainer* container,
                                                        double shiftMs) {
-    if (!container || videoId < 0)
+    if (videoId < 0)
         return std::nullopt;
-    auto* video = dynamic_cast<CVideoObject*>(AsVideoObject(container->FindObjectByID(videoId)));
-    if (!video)
+    const std::optional<SyncWindow> w = ::ComputeSyncWindow(videoId, project, container, shiftMs);
+    if (!w)
         return std::nullopt;
-    const double rate = project && project->GetFrameRate() > 0 ? project->GetFrameRate() : 25;
-    const double frames = video->GetDuration();
-    const double span = frames * 1000 / rate * video->GetPlaybackSpeed();
-    TelemetryVideoSegment w;
-    w.mediaStart = video->GetCuttedOffset();
-    w.mediaEnd = w.mediaStart + span;
-    w.sceneStart = double(video->GetGlobalTimeSpan().first) * 1000 / rate + shiftMs;
-    w.sceneEnd = w.sceneStart + span;
-    const double source = video->GetSourceDuration(false);
-    w.partial = !std::isfinite(frames) || !std::isfinite(source) || frames != source;
-    return w;
+    TelemetryVideoSegment segment;
+    segment.mediaStart = w->sourceStart;
+    segment.mediaEnd = w->sourceEnd;
+    segment.sceneStart = w->sceneStart;
+    segment.sceneEnd = w->sceneEnd;
+    segment.partial = w->lengthDiffers;
+    return segment;
 }
 
 void UpdateSyncVideoDuration(CGPSPathObject& object) {
