@@ -89,7 +89,10 @@ check "the welcome page tells how to open a parameter ($TEXT)" grep -q "access t
 # A right click on the page offers the caption switch: chosen, the pane's caption goes, chosen
 # again it comes back.
 UI=$(drive dump ui)
-WELCOME=$(echo "$UI" | json '[.. | objects | select(.children? and any(.children[]?; .ctrl? == 2358)) | .id][0]')
+# The page inside the key editor's pane (other pages hold a control 2358 too).
+WELCOME=$(echo "$UI" | jq -r --argjson x1 "$X1" --argjson y1 "$Y1" --argjson x2 "$X2" --argjson y2 "$Y2" \
+    '[.. | objects | select(.children? and any(.children[]?; .ctrl? == 2358) and .rect? and
+        .rect[0] >= $x1 and .rect[1] >= $y1 and .rect[2] <= $x2 and .rect[3] <= $y2) | .id][0]')
 CAPTION=$(echo "$UI" | json '.docking[] | select(.id == 120) | .caption')
 for EXPECTED in $([ "$CAPTION" = true ] && echo "false true" || echo "true false"); do
     drive answer menu 22141 >/dev/null
