@@ -17,6 +17,7 @@
 #include "ui/automation/JsonWriter.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/MenuResource.h"
 #include "ui/uihelpers/ShellTypeInfo.h"
@@ -116,6 +117,7 @@ BOOL CBurnerPanel::Create(wk::Wnd* parent, IConverterHost* host) {
         m_List.AddColumn(column);
     }
     LoadImages();
+    LoadKeyboardShortcuts(&m_Shortcuts, 538, "Burner");
     m_List.EnableDragDrop("BurnerFiles", wk::kReportAllowDrag, FALSE);
     m_TreeDrop.Register(m_Tree.m_hWnd, this);
     m_ListDrop.Register(m_List.m_hWnd, this);
@@ -803,6 +805,28 @@ void CBurnerPanel::OnCommand(UINT id) {
     }
 }
 
+bool CBurnerPanel::TranslateShortcut(UINT vk, bool tree) {
+    if (!m_bShortcuts || !IsWindowVisible())
+        return false;
+    BYTE modifiers = 0;
+    if (wk::GetKeyState(wk::VK_CONTROL) & 0x8000)
+        modifiers |= wk::FCONTROL;
+    if (wk::GetKeyState(wk::VK_SHIFT) & 0x8000)
+        modifiers |= wk::FSHIFT;
+    if (wk::GetKeyState(wk::VK_MENU) & 0x8000)
+        modifiers |= wk::FALT;
+    const UINT command = m_Shortcuts.TranslateKey(vk, modifiers);
+    if (command == 0)
+        return false;
+    // Enter, Backspace and the selection keys act on the list only.
+    if (tree && command != kDeleteKey)
+        return false;
+    m_bTreeContext = tree;
+    if (IsCommandEnabled(command))
+        OnCommand(command);
+    return true;
+}
+
 void CBurnerPanel::ShowMenu(bool tree, POINT screen) {
     m_bTreeContext = tree;
     std::optional<wk::Menu> loaded = LoadMenuResource(kBurnerMenu);
@@ -871,22 +895,9 @@ void CBurnerPanel::OnListNotify(wk::NMHDR* hdr) {
         ShowMenu(false, pt);
         break;
     }
-    case wk::RVN_KEYDOWN: {
-        if (!m_bShortcuts)
-            break;
-        const UINT key = reinterpret_cast<wk::NMReportKey*>(hdr)->nVKey;
-        const bool ctrl = (wk::GetKeyState(wk::VK_CONTROL) & 0x8000) != 0;
-        m_bTreeContext = false;
-        if (key == wk::VK_DELETE && IsCommandEnabled(kDeleteKey))
-            OnDelete();
-        else if (key == wk::VK_RETURN)
-            OnOpenItem();
-        else if (key == wk::VK_BACK)
-            OnFolderUp();
-        else if (key == 'A' && ctrl && IsCommandEnabled(kSelectAllKey))
-            OnSelectAll();
+    case wk::RVN_KEYDOWN:
+        TranslateShortcut(reinterpret_cast<wk::NMReportKey*>(hdr)->nVKey, false);
         break;
-    }
     default:
         break;
     }
@@ -925,11 +936,8 @@ LRESULT CBurnerPanel::WindowProc(UINT msg, WPARAM w, LPARAM l) {
                 POINT pt{};
                 wk::GetCursorPos(&pt);
                 ShowMenu(true, pt);
-            } else if (hdr->code == wk::TVN_KEYDOWN && m_bShortcuts) {
-                const auto* key = reinterpret_cast<const wk::NMTVKEYDOWN*>(hdr);
-                m_bTreeContext = true;
-                if (key->wVKey == wk::VK_DELETE)
-                    OnDelete();
+            } else if (hdr->code == wk::TVN_KEYDOWN) {
+                TranslateShortcut(reinterpret_cast<const wk::NMTVKEYDOWN*>(hdr)->wVKey, true);
             }
             return 0;
         }

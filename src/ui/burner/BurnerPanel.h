@@ -14,6 +14,7 @@
 #include "platform/media/disc/DiscImage.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ReportControl.h"
+#include "platform/window/core/Shortcuts.h"
 #include "platform/window/core/Wnd.h"
 #include "ui/burner/BurnerRules.h"
 #include "ui/controls/DragDrop.h"
@@ -101,6 +102,7 @@ public:
     // The nodes of the internal drag in progress (set while it runs).
     std::vector<BurnerFile*>& DragList() { return m_DragList; }
     void ReleaseDropTargets();
+    wk::ShortcutManager& Shortcuts() { return m_Shortcuts; }
     std::int64_t GetTotalSize(const BurnerFile& folder) const;
 
     BurnerFile& Root() { return m_Root; }
@@ -134,6 +136,9 @@ private:
     void OnTreeSelChanged();
     void ShowMenu(bool tree, POINT screen);
     void SetShortcutsOn(bool on) { m_bShortcuts = on; }
+    // A key pressed in the tree or the list: its shortcut's command runs while shortcuts are on and
+    // the panel is shown; true when one ran.
+    bool TranslateShortcut(UINT vk, bool tree);
     bool TreeHasFocus() const;
     BurnerFile* ParentOf(const BurnerFile& node) const;
     BurnerFile* NodeOfTreeItem(wk::HTREEITEM item) const;
@@ -175,6 +180,7 @@ private:
     std::vector<BurnerFile*> m_RowNodes;
     std::vector<BurnerFile*> m_DragList;
     std::vector<std::string> m_ExtensionIcons; // lower-case extensions with their dot
+    wk::ShortcutManager m_Shortcuts;           // the "Burner" section (table 538)
     CDragDropTarget m_TreeDrop, m_ListDrop;
     wk::Static m_DriveLabel;
     wk::ComboBox m_DriveCombo;

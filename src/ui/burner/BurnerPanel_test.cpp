@@ -296,6 +296,43 @@ TEST_F(BurnerPanelTest, RowsShowTheirTypesIcons) {
     EXPECT_NE(panel.List().GetImageManager()->GetImage(5, 16), nullptr);
 }
 
+// The "Burner" shortcuts act while the list has the focus: Ctrl+A selects every row, Del deletes
+// them, Enter opens a folder row and Backspace goes up; an open name edit turns them off.
+TEST_F(BurnerPanelTest, ShortcutsOfTheList) {
+    EXPECT_EQ(panel.Shortcuts().FindShortcutText(CBurnerPanel::kDeleteKey), "Del");
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    AddFiles({File("k/one.txt"), File("k/two.txt")});
+    panel.List().SetFocus();
+    h.Key('A', {wk::VK_CONTROL});
+    h.Pump();
+    EXPECT_EQ(panel.List().GetSelectedRows()->GetCount(), 3);
+    panel.List().GetSelectedRows()->Select(panel.List().GetRows()->GetAt(2));
+    h.Key(wk::VK_DELETE);
+    h.Pump();
+    EXPECT_EQ(Names(panel.Root()), (std::vector<std::string>{"New_folder", "one.txt"}));
+    panel.List().GetSelectedRows()->Select(panel.List().GetRows()->GetAt(0));
+    h.Key(wk::VK_RETURN);
+    h.Pump();
+    ASSERT_EQ(panel.CurrentFolder(), panel.Root().children.front().get());
+    panel.List().SetFocus();
+    h.Key(wk::VK_BACK);
+    h.Pump();
+    EXPECT_EQ(panel.CurrentFolder(), &panel.Root());
+    // While a name is edited, Del reaches the edit, not the compilation.
+    panel.List().SetFocus();
+    panel.List().GetSelectedRows()->Select(panel.List().GetRows()->GetAt(1));
+    panel.OnRename();
+    ASSERT_TRUE(panel.List().IsEditMode());
+    wk::NMReportKey key;
+    key.hdr.code = wk::RVN_KEYDOWN;
+    key.hdr.idFrom = CBurnerPanel::kListId;
+    key.nVKey = wk::VK_DELETE;
+    panel.SendMessage(wk::WM_NOTIFY, CBurnerPanel::kListId, LPARAM(&key));
+    EXPECT_EQ(panel.Root().children.size(), 2u);
+    panel.List().EndEdit(false);
+}
+
 TEST_F(BurnerPanelTest, MenusFollowTheCommandRules) {
     AddFiles({File("m/one.txt"), File("m/two.txt")});
     panel.List().GetSelectedRows()->Clear();
