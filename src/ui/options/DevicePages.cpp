@@ -6,8 +6,8 @@
 
 #include <unicode/unistr.h>
 
-#include "base/http/ProxySettings.h"
 #include "base/appparams/AppParameters.h"
+#include "base/http/ProxySettings.h"
 #include "base/messages/Message.h"
 #include "cloud/errors/NetErrc.h"
 #include "media/profiles/PirrotProfileManager.h"
@@ -35,8 +35,7 @@ OptionRow Combo(K kind, UINT id, const char* caption, const char* parameter,
     r.items = std::move(items);
     return r;
 }
-OptionRow Slider(UINT id, const char* caption, const char* parameter, int lo, int hi,
-                 UINT label) {
+OptionRow Slider(UINT id, const char* caption, const char* parameter, int lo, int hi, UINT label) {
     OptionRow r{K::Slider, id, caption, parameter, lo, hi};
     r.valueLabel = label;
     return r;
@@ -60,7 +59,9 @@ std::vector<OptionItem> ResizeModes() {
             {dlg::Str(26076, "Lanczos interpolation")}};
 }
 
-std::string Origin() { return dlg::Key("Common.OriginQuality", "Original"); }
+std::string Origin() {
+    return dlg::Key("Common.OriginQuality", "Original");
+}
 
 // ---- Player page
 
@@ -76,7 +77,12 @@ std::vector<OptionRow> PlayerRows() {
         OptionRow{K::Button, kPlRefresh, "Refresh", ""},
         Slider(kPlBalance, "Audio balance:", "VolumeBalance", -100, 100, kPlBalanceLabel),
         Combo(K::ComboData, 2318, "Default playback quality:", "DefaultPreviewQuality",
-              {{Origin(), 0}, {"1080P", 6}, {"720P", 5}, {"480P", 4}, {"360P", 3}, {"240P", 2},
+              {{Origin(), 0},
+               {"1080P", 6},
+               {"720P", 5},
+               {"480P", 4},
+               {"360P", 3},
+               {"240P", 2},
                {"144P", 1}}),
         OptionRow{K::Number, kPlBufferMax, "Playback buffer size (max):", "PlaybackBufferSize", 2,
                   64, 1, frames},
@@ -199,8 +205,8 @@ std::string& PendingRecorderFolder() {
 bool IsMicrophoneName(const std::string& name) {
     std::string lower;
     icu::UnicodeString::fromUTF8(name).toLower().toUTF8String(lower);
-    for (const char* word : {"microphone", "mic ", "mik ", "микрофон", "mikrofon", "microfoon",
-                             "microfono"})
+    for (const char* word :
+         {"microphone", "mic ", "mik ", "микрофон", "mikrofon", "microfoon", "microfono"})
         if (lower.find(word) != std::string::npos)
             return true;
     return false;
@@ -290,15 +296,16 @@ WK_END_MESSAGE_MAP()
 
 CPirrotPageDlg::CPirrotPageDlg(std::function<profiles::CPirrotProfileManager*()> profiles,
                                std::function<void(wk::Wnd*)> editProfiles)
-    : COptionsPage(298, "Audio Recording Options", RecorderRows()),
-      m_p(std::make_unique<Impl>()) {
+    : COptionsPage(298, "Audio Recording Options", RecorderRows()), m_p(std::make_unique<Impl>()) {
     m_p->getProfiles = std::move(profiles);
     m_p->editProfiles = std::move(editProfiles);
 }
 
 CPirrotPageDlg::~CPirrotPageDlg() = default;
 
-media::ICapture* CPirrotPageDlg::GetCapture() const { return m_p->capture.Get(); }
+media::ICapture* CPirrotPageDlg::GetCapture() const {
+    return m_p->capture.Get();
+}
 
 void CPirrotPageDlg::InitControls() {
     m_p->manager = m_p->getProfiles ? m_p->getProfiles() : nullptr;
@@ -490,9 +497,12 @@ void CPirrotPageDlg::RefillLines() {
             }
         }
         if (combo->GetCount() > 0) {
-            const int chosen = m_p->preferSavedLine
-                                   ? (savedAt >= 0 ? savedAt : microphone >= 0 ? microphone : 0)
-                                   : (microphone >= 0 ? microphone : savedAt >= 0 ? savedAt : 0);
+            const int chosen = m_p->preferSavedLine ? (savedAt >= 0      ? savedAt
+                                                       : microphone >= 0 ? microphone
+                                                                         : 0)
+                                                    : (microphone >= 0 ? microphone
+                                                       : savedAt >= 0  ? savedAt
+                                                                       : 0);
             m_p->capture->SelectLine(std::int32_t(combo->GetItemData(chosen)));
             if (wk::SliderCtrl* s = GetSlider(kRecVolume))
                 m_p->capture->SetVolume(s->GetPos());
@@ -566,10 +576,12 @@ std::vector<OptionRow> AccelerationRows() {
                {dlg::Key("HWSettings.DXVA", "DXVA"), 4},
                {dlg::Key("HWSettings.D3D11VA", "D3D11VA"), 5},
                {dlg::Key("HWSettings.CudaVA", "CUDA"), 6}}),
-        Combo(K::ComboData, kAcMinResolution, "Minimum resolution for HW decoding:",
-              "HWMinResolution",
-              {{dlg::Key("HWSettings.AnyResolution", "Any resolution"), 0}, {"1080P", 6},
-               {"720P", 5}, {"480P", 4}}),
+        Combo(K::ComboData, kAcMinResolution,
+              "Minimum resolution for HW decoding:", "HWMinResolution",
+              {{dlg::Key("HWSettings.AnyResolution", "Any resolution"), 0},
+               {"1080P", 6},
+               {"720P", 5},
+               {"480P", 4}}),
         Combo(K::ComboData, 2324, "Use video pre-reading:", "PreReadingMode",
               {{dlg::Key("HWSettings.PreReadingMode1", "Don't use"), 0},
                {dlg::Key("HWSettings.PreReadingMode2", "For the current object"), 1},
@@ -595,13 +607,30 @@ std::vector<OptionRow> AccelerationRows() {
     };
 }
 
+OptionRow HiddenRow(OptionRow row) {
+    row.hidden = true;
+    return row;
+}
+
 std::vector<OptionRow> ProxyRows() {
     return {
         Combo(K::ComboData, 2320, "Proxy for preview:", "PreviewProxy",
-              {{Origin(), 0}, {"1080P", 6}, {"720P", 5}, {"480P", 4}, {"360P", 3}, {"240P", 2},
+              {{Origin(), 0},
+               {"1080P", 6},
+               {"720P", 5},
+               {"480P", 4},
+               {"360P", 3},
+               {"240P", 2},
                {"144P", 1}}),
         Combo(K::ComboData, 2321, "Proxy for export:", "ExportProxy",
               {{Origin(), 0}, {"2160P", 7}, {"1080P", 6}, {"720P", 5}, {"480P", 4}}),
+        HiddenRow(Combo(K::ComboData, 2322, "Proxy media resolution:", "ProxyResolution",
+                        {{dlg::Key("AppSettings.ProxyRes0", "As the source"), 0},
+                         {dlg::Key("AppSettings.ProxyRes1", "1/2 of the source"), 1},
+                         {dlg::Key("AppSettings.ProxyRes2", "1/4 of the source"), 2},
+                         {dlg::Key("AppSettings.ProxyRes3", "1/8 of the source"), 3},
+                         {dlg::Key("AppSettings.ProxyRes4", "1/16 of the source"), 4},
+                         {dlg::Key("AppSettings.ProxyRes5", "1/32 of the source"), 5}})),
         Combo(K::ComboIndex, 2317, "Proxy resize mode:", "ProxyResizeMode", ResizeModes()),
         Combo(K::ComboData, 2324, "Hardware decoder type:", "ProxyHWAccelType",
               {{dlg::Key("HWSettings.Auto", "Auto"), 256},
@@ -612,10 +641,19 @@ std::vector<OptionRow> ProxyRows() {
                {dlg::Key("HWSettings.D3D11VA", "D3D11VA"), 5},
                {dlg::Key("HWSettings.CudaVA", "CUDA"), 6}}),
         Combo(K::ComboData, 2323, "Proxy media format:", "ProxyMediaFormat",
-              {{"H264", 0}, {"H265", 1}, {"ProRes 4444 XQ", 8}, {"ProRes 4444", 9},
-               {"ProRes 422 HQ", 10}, {"ProRes 422", 11}, {"ProRes 422 LT", 12},
-               {"ProRes 422 Proxy", 13}, {"DNxHR 444", 2}, {"DNxHR HQX", 3}, {"DNxHR HQ", 4},
-               {"DNxHR SQ", 5}, {"DNxHR LB", 6}}),
+              {{"H264", 0},
+               {"H265", 1},
+               {"ProRes 4444 XQ", 8},
+               {"ProRes 4444", 9},
+               {"ProRes 422 HQ", 10},
+               {"ProRes 422", 11},
+               {"ProRes 422 LT", 12},
+               {"ProRes 422 Proxy", 13},
+               {"DNxHR 444", 2},
+               {"DNxHR HQX", 3},
+               {"DNxHR HQ", 4},
+               {"DNxHR SQ", 5},
+               {"DNxHR LB", 6}}),
     };
 }
 
@@ -688,24 +726,23 @@ namespace {
 
 constexpr UINT kNetUpdate = 2251, kNetUseProxy = 2246, kNetAddress = 1006, kNetPort = 1004,
                kNetNeedAuth = 1223, kNetProxyLogin = 1007, kNetProxyPassword = 1005,
-               kNetCloudSeparator = 2358, kNetLogin = 1008, kNetPassword = 1009,
-               kNetLogout = 2254, kNetSave = 2253, kNetMapSeparator = 2359,
-               kNetProvider = 2625, kNetMapLanguage = 2626, kNetApiKey = 1010,
-               kNetCopyright = 1224;
+               kNetCloudSeparator = 2358, kNetLogin = 1008, kNetPassword = 1009, kNetLogout = 2254,
+               kNetSave = 2253, kNetMapSeparator = 2359, kNetProvider = 2625,
+               kNetMapLanguage = 2626, kNetApiKey = 1010, kNetCopyright = 1224;
 constexpr char kPlaceholder[] = "*****";
 
 std::vector<OptionRow> InternetRows() {
     std::vector<OptionItem> periods;
-    const char* const names[] = {"Every time",     "Every day",   "Twice a week", "Every week",
-                                 "Twice a month",  "Every month", "Never"};
+    const char* const names[] = {"Every time",    "Every day",   "Twice a week", "Every week",
+                                 "Twice a month", "Every month", "Never"};
     for (int i = 0; i < 7; ++i)
         periods.push_back({dlg::Str(UINT(20270 + i), names[i])});
     std::vector<OptionItem> languages{{dlg::Key("GPSPath.MapLanguage", "Auto"), -1}};
     const std::pair<const char*, int> langs[] = {
-        {"English", 0},  {"Deutsch", 2}, {"Français", 5}, {"Italiano", 6}, {"Русский", 1},
-        {"Español", 7},  {"Português", 8}, {"Polski", 3}, {"Türkçe", 11},  {"日本語", 4},
-        {"中文简体", 9}, {"हिंदी", 12},  {"বাংলা", 14},   {"فارسی", 10},   {"اردو", 13},
-        {"العربية", 15}};
+        {"English", 0}, {"Deutsch", 2}, {"Français", 5},  {"Italiano", 6},
+        {"Русский", 1}, {"Español", 7}, {"Português", 8}, {"Polski", 3},
+        {"Türkçe", 11}, {"日本語", 4},  {"中文简体", 9},  {"हिंदी", 12},
+        {"বাংলা", 14},  {"فارسی", 10},  {"اردو", 13},     {"العربية", 15}};
     for (const auto& [name, id] : langs)
         languages.push_back({name, id});
     OptionRow password{K::Text, kNetProxyPassword, "Proxy password:", ""};
@@ -765,7 +802,9 @@ CInternetPageDlg::~CInternetPageDlg() {
     WipeText(m_PendingKeys[1]);
 }
 
-const char* CInternetPageDlg::PasswordPlaceholder() { return kPlaceholder; }
+const char* CInternetPageDlg::PasswordPlaceholder() {
+    return kPlaceholder;
+}
 
 std::optional<int> CInternetPageDlg::ParsePort(const std::string& text) {
     size_t i = 0;
@@ -828,7 +867,9 @@ void CInternetPageDlg::ApplyProxyEnabling() {
     dlg::Enable(*this, kNetProxyPassword, auth);
 }
 
-void CInternetPageDlg::OnUseProxy() { ApplyProxyEnabling(); }
+void CInternetPageDlg::OnUseProxy() {
+    ApplyProxyEnabling();
+}
 
 void CInternetPageDlg::OnNeedAuth() {
     const bool auth = IsChecked(kNetNeedAuth);
@@ -967,8 +1008,7 @@ void CInternetPageDlg::ApplyExtra() {
     p.APIKeyOSM = m_PendingKeys[0];
     p.APIKeyGoogle = m_PendingKeys[1];
     if (wk::ComboBox* c = GetCombo(kNetMapLanguage); c && c->GetCount() > 0)
-        p.GPXMapLanguage =
-            int(c->GetItemData(std::clamp(c->GetCurSel(), 0, c->GetCount() - 1)));
+        p.GPXMapLanguage = int(c->GetItemData(std::clamp(c->GetCurSel(), 0, c->GetCount() - 1)));
 }
 
 } // namespace qc::ui

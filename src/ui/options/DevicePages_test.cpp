@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/http/ProxySettings.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/langstrings/ProgramStringSource.h"
-#include "base/resources/ResourceStore.h"
-#include "base/http/ProxySettings.h"
 #include "base/messages/Message.h"
+#include "base/resources/ResourceStore.h"
 #include "media/profiles/PirrotProfileManager.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Ids.h"
@@ -163,8 +163,8 @@ struct Fixture : ::testing::Test {
             return media::Ref<media::Object>::Adopt(static_cast<media::ICapture*>(new FakeCapture));
         });
         SetCredentialStore(&store);
-        msg::SetTaskMessagePresenter([this](const std::string& headline, const std::string&,
-                                            DWORD, wk::Wnd*, int, const std::vector<std::int32_t>&,
+        msg::SetTaskMessagePresenter([this](const std::string& headline, const std::string&, DWORD,
+                                            wk::Wnd*, int, const std::vector<std::int32_t>&,
                                             base::MessageSettings*) -> INT_PTR {
             asked.push_back(headline);
             return answer;
@@ -180,8 +180,7 @@ struct Fixture : ::testing::Test {
         SetShortcutsProgramFolder("");
     }
     // Runs the dialog over the pages, shown in this order; body acts before the result.
-    template <class Body>
-    void Run(std::vector<COptionsPage*> show, Body body, INT_PTR result) {
+    template <class Body> void Run(std::vector<COptionsPage*> show, Body body, INT_PTR result) {
         CAppSettingsDlg dlg;
         for (COptionsPage* p : pages)
             dlg.AddPage(p);
@@ -231,8 +230,8 @@ struct Fixture : ::testing::Test {
 TEST_F(Fixture, PlayerRendererSwitchKeepsADeviceOfTheSameName) {
     g_Devices.outputs = {{0, {"Speakers", "HDMI"}}, {1, {"HDMI", "USB"}}};
     struct Case {
-        int device;           // chosen on renderer 0
-        std::string shown;    // after switching to renderer 1
+        int device;        // chosen on renderer 0
+        std::string shown; // after switching to renderer 1
         int stored;
     } cases[] = {{1, "HDMI", 0}, {0, "Default device", -1}};
     for (const Case& c : cases) {
@@ -241,10 +240,13 @@ TEST_F(Fixture, PlayerRendererSwitchKeepsADeviceOfTheSameName) {
         p.AudioPlayerDevice = c.device;
         CPlayerPageDlg page;
         pages = {&page};
-        Run({&page}, [&](CAppSettingsDlg&) {
-            Pick(page, 2252, 1);
-            EXPECT_EQ(Selected(page, 2251), c.shown);
-        }, wk::IDOK);
+        Run(
+            {&page},
+            [&](CAppSettingsDlg&) {
+                Pick(page, 2252, 1);
+                EXPECT_EQ(Selected(page, 2251), c.shown);
+            },
+            wk::IDOK);
         EXPECT_EQ(p.AudioRender, 1);
         EXPECT_EQ(p.AudioPlayerDevice, c.stored);
     }
@@ -257,21 +259,27 @@ TEST_F(Fixture, PlayerBuffersFirstStartBalanceAndMissingPlayer) {
     {
         CPlayerPageDlg page;
         pages = {&page};
-        Run({&page}, [&](CAppSettingsDlg&) {
-            EXPECT_EQ(page.GetCombo(2252)->GetCurSel(), 1);
-            EXPECT_EQ(page.GetDlgItemText(1022), "-100 %");
-            page.GetNumber(2436)->SetPos(4);
-            page.GetNumber(2437)->SetPos(8);
-        }, wk::IDCANCEL);
+        Run(
+            {&page},
+            [&](CAppSettingsDlg&) {
+                EXPECT_EQ(page.GetCombo(2252)->GetCurSel(), 1);
+                EXPECT_EQ(page.GetDlgItemText(1022), "-100 %");
+                page.GetNumber(2436)->SetPos(4);
+                page.GetNumber(2437)->SetPos(8);
+            },
+            wk::IDCANCEL);
         EXPECT_EQ(p.AudioRender, 1); // decided even though cancelled
     }
     {
         CPlayerPageDlg page;
         pages = {&page};
-        Run({&page}, [&](CAppSettingsDlg&) {
-            page.GetNumber(2436)->SetPos(4);
-            page.GetNumber(2437)->SetPos(8);
-        }, wk::IDOK);
+        Run(
+            {&page},
+            [&](CAppSettingsDlg&) {
+                page.GetNumber(2436)->SetPos(4);
+                page.GetNumber(2437)->SetPos(8);
+            },
+            wk::IDOK);
         EXPECT_EQ(p.PlaybackBufferSize, 4);
         EXPECT_EQ(p.PlaybackBufferMinSize, 4);
     }
@@ -280,10 +288,13 @@ TEST_F(Fixture, PlayerBuffersFirstStartBalanceAndMissingPlayer) {
     p.AudioPlayerDevice = 3;
     CPlayerPageDlg page;
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        EXPECT_EQ(page.GetCombo(2251)->GetCount(), 1);
-        EXPECT_EQ(page.GetCombo(2251)->GetCurSel(), -1);
-    }, wk::IDOK);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            EXPECT_EQ(page.GetCombo(2251)->GetCount(), 1);
+            EXPECT_EQ(page.GetCombo(2251)->GetCurSel(), -1);
+        },
+        wk::IDOK);
     EXPECT_EQ(p.AudioPlayerDevice, -1);
 }
 
@@ -292,21 +303,24 @@ TEST_F(Fixture, DeviceNamesAreShownAsValidShortText) {
     settings::GetAppParams().AudioRender = 1;
     CPlayerPageDlg page;
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        wk::ComboBox* c = page.GetCombo(2251);
-        ASSERT_EQ(c->GetCount(), 3);
-        EXPECT_EQ(c->GetLBText(1).size(), 255u);
-        EXPECT_EQ(c->GetLBText(2), "bad\xEF\xBF\xBD\xEF\xBF\xBD name");
-    }, wk::IDCANCEL);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            wk::ComboBox* c = page.GetCombo(2251);
+            ASSERT_EQ(c->GetCount(), 3);
+            EXPECT_EQ(c->GetLBText(1).size(), 255u);
+            EXPECT_EQ(c->GetLBText(2), "bad\xEF\xBF\xBD\xEF\xBF\xBD name");
+        },
+        wk::IDCANCEL);
 }
 
 // ---- audio recording page
 
 TEST(MicrophoneNames, LowerCasedWordsOfTheList) {
     const std::pair<const char*, bool> cases[] = {
-        {"MICROFONO USB", true},  {"Webcam mic", false},     {"USB MIC 2", true},
-        {"МИКРОФОН (USB)", true}, {"Line In", false},        {"Mikrofon", true},
-        {"Microfoon array", true}, {"Stereo Mix", false},    {"\xff\xfe", false},
+        {"MICROFONO USB", true},   {"Webcam mic", false}, {"USB MIC 2", true},
+        {"МИКРОФОН (USB)", true},  {"Line In", false},    {"Mikrofon", true},
+        {"Microfoon array", true}, {"Stereo Mix", false}, {"\xff\xfe", false},
     };
     for (const auto& [name, microphone] : cases)
         EXPECT_EQ(IsMicrophoneName(name), microphone) << name;
@@ -320,8 +334,8 @@ struct RecorderFixture : Fixture {
         ::setenv("XDG_DATA_HOME", (fs::path(::testing::TempDir()) / "dg8_data").c_str(), 1);
         profiles::ProfileManagerOptions options;
         options.installFolder = install;
-        manager = std::make_unique<profiles::CPirrotProfileManager>("Pirrot", "PirrotProfiles",
-                                                                    options);
+        manager =
+            std::make_unique<profiles::CPirrotProfileManager>("Pirrot", "PirrotProfiles", options);
     }
     std::function<profiles::CPirrotProfileManager*()> Profiles() {
         return [this] { return manager.get(); };
@@ -348,7 +362,8 @@ TEST_F(RecorderFixture, DeviceChoiceFollowsSavedNameThenMicrophones) {
         settings::GetAppParams().AudioRecorderDevice = c.saved;
         CPirrotPageDlg page(Profiles());
         pages = {&page};
-        Run({&page}, [&](CAppSettingsDlg&) { EXPECT_EQ(Selected(page, 2251), c.chosen); },
+        Run(
+            {&page}, [&](CAppSettingsDlg&) { EXPECT_EQ(Selected(page, 2251), c.chosen); },
             wk::IDOK);
         EXPECT_EQ(settings::GetAppParams().AudioRecorderDevice, c.chosen);
         EXPECT_EQ(g_Devices.selectedDevice, c.chosen);
@@ -364,13 +379,16 @@ TEST_F(RecorderFixture, PickedDeviceTakesItsMicrophoneLineOverTheSavedLine) {
     p.AudioRecorderVolume = 70;
     CPirrotPageDlg page(Profiles());
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        EXPECT_EQ(Selected(page, 2252), "Line"); // at first the saved line
-        Pick(page, 2251, 1);
-        EXPECT_EQ(Selected(page, 2252), "Mic input");
-        EXPECT_EQ(g_Devices.selectedLine, 1);
-        EXPECT_EQ(g_Devices.volume, 70);
-    }, wk::IDOK);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            EXPECT_EQ(Selected(page, 2252), "Line"); // at first the saved line
+            Pick(page, 2251, 1);
+            EXPECT_EQ(Selected(page, 2252), "Mic input");
+            EXPECT_EQ(g_Devices.selectedLine, 1);
+            EXPECT_EQ(g_Devices.volume, 70);
+        },
+        wk::IDOK);
     EXPECT_EQ(p.AudioRecorderDevice, "USB");
     EXPECT_EQ(p.AudioRecorderLine, "Mic input");
 }
@@ -380,14 +398,17 @@ TEST_F(RecorderFixture, OutputFolderIsSharedWithTheDirectoriesPage) {
     CDirectoriesPageDlg dirs;
     CPirrotPageDlg recorder(Profiles());
     pages = {&dirs, &recorder};
-    Run({&dirs}, [&](CAppSettingsDlg& d) {
-        Type(dirs, 2253, "/rec/from-dirs/");
-        d.SelectPage(1);
-        EXPECT_EQ(recorder.GetDlgItemText(2253), "/rec/from-dirs/");
-        Type(recorder, 2253, "/rec/from-recorder/");
-        d.SelectPage(0);
-        EXPECT_EQ(dirs.GetDlgItemText(2253), "/rec/from-recorder/");
-    }, wk::IDOK);
+    Run(
+        {&dirs},
+        [&](CAppSettingsDlg& d) {
+            Type(dirs, 2253, "/rec/from-dirs/");
+            d.SelectPage(1);
+            EXPECT_EQ(recorder.GetDlgItemText(2253), "/rec/from-dirs/");
+            Type(recorder, 2253, "/rec/from-recorder/");
+            d.SelectPage(0);
+            EXPECT_EQ(dirs.GetDlgItemText(2253), "/rec/from-recorder/");
+        },
+        wk::IDOK);
     EXPECT_EQ(settings::GetAppParams().AudioRecorderFolder, "/rec/from-recorder/");
 }
 
@@ -397,15 +418,17 @@ TEST_F(RecorderFixture, WithoutProfilesTheErrorShowsAndOnlyFolderAndFormatAreSto
     p.AudioRecorderDevice = "Old";
     CPirrotPageDlg page([]() -> profiles::CPirrotProfileManager* { return nullptr; });
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        EXPECT_EQ(page.GetCapture(), nullptr);
-        EXPECT_EQ(page.GetCombo(2249)->GetCount(), 9);
-        EXPECT_EQ(page.GetCombo(2250)->GetCount(), 0);
-        Pick(page, 2249, 2); // M4A
-    }, wk::IDOK);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            EXPECT_EQ(page.GetCapture(), nullptr);
+            EXPECT_EQ(page.GetCombo(2249)->GetCount(), 9);
+            EXPECT_EQ(page.GetCombo(2250)->GetCount(), 0);
+            Pick(page, 2249, 2); // M4A
+        },
+        wk::IDOK);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_NE(asked[0].find("Try to reinstall the application"), std::string::npos)
-        << asked[0];
+    EXPECT_NE(asked[0].find("Try to reinstall the application"), std::string::npos) << asked[0];
     EXPECT_EQ(p.CurrentPirrotFormat, 3);
     EXPECT_EQ(p.AudioRecorderDevice, "Old");
 }
@@ -414,14 +437,17 @@ TEST_F(RecorderFixture, FormatListFollowsTheRecorderOrderAndListsProfiles) {
     settings::GetAppParams().CurrentPirrotFormat = 8; // AU: index 7 of the list
     CPirrotPageDlg page(Profiles());
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        EXPECT_EQ(page.GetCombo(2249)->GetCurSel(), 7);
-        EXPECT_EQ(Selected(page, 2249), "Sun AU Audio (*.au)");
-        EXPECT_EQ(manager->GetFormat(), 8);
-        EXPECT_GE(page.GetCombo(2250)->GetCount(), 1);
-        Pick(page, 2249, 0);
-        EXPECT_EQ(manager->GetFormat(), 4);
-    }, wk::IDOK);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            EXPECT_EQ(page.GetCombo(2249)->GetCurSel(), 7);
+            EXPECT_EQ(Selected(page, 2249), "Sun AU Audio (*.au)");
+            EXPECT_EQ(manager->GetFormat(), 8);
+            EXPECT_GE(page.GetCombo(2250)->GetCount(), 1);
+            Pick(page, 2249, 0);
+            EXPECT_EQ(manager->GetFormat(), 4);
+        },
+        wk::IDOK);
     EXPECT_EQ(settings::GetAppParams().CurrentPirrotFormat, 4);
 }
 
@@ -437,18 +463,21 @@ TEST_F(Fixture, AccelerationEnablingAdapterAndDeinterlacing) {
     p.CoreDeinterlacingMode = -1;
     COptimizationPage page([] { return std::vector<std::string>{"Card A", "Card B"}; });
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        EXPECT_FALSE(page.GetCombo(2323)->IsWindowEnabled());
-        EXPECT_FALSE(page.GetCombo(2322)->IsWindowEnabled());
-        EXPECT_EQ(page.GetCombo(2416)->GetCurSel(), -1);
-        EXPECT_EQ(Selected(page, 2318), "Don't use deinterlacing");
-        page.SetChecked(2032, true);
-        Click(page, 2032);
-        EXPECT_TRUE(page.GetCombo(2323)->IsWindowEnabled());
-        EXPECT_FALSE(page.GetCombo(2322)->IsWindowEnabled());
-        page.SetChecked(2032, false);
-        Click(page, 2032);
-    }, wk::IDOK);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            EXPECT_FALSE(page.GetCombo(2323)->IsWindowEnabled());
+            EXPECT_FALSE(page.GetCombo(2322)->IsWindowEnabled());
+            EXPECT_EQ(page.GetCombo(2416)->GetCurSel(), -1);
+            EXPECT_EQ(Selected(page, 2318), "Don't use deinterlacing");
+            page.SetChecked(2032, true);
+            Click(page, 2032);
+            EXPECT_TRUE(page.GetCombo(2323)->IsWindowEnabled());
+            EXPECT_FALSE(page.GetCombo(2322)->IsWindowEnabled());
+            page.SetChecked(2032, false);
+            Click(page, 2032);
+        },
+        wk::IDOK);
     EXPECT_EQ(p.HWDecoderType, 5);
     EXPECT_EQ(p.HWMinResolution, 4);
     EXPECT_EQ(p.OpenGLDeviceName, "Removed card");
@@ -461,19 +490,46 @@ TEST_F(Fixture, ProxyExportResolutionWithoutAPreviewEntry) {
     p.PreviewProxy = 7;
     CProxyPageDlg page;
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        EXPECT_EQ(Selected(page, 2321), "2160P");
-        EXPECT_EQ(page.GetCombo(2320)->GetCurSel(), -1);
-    }, wk::IDOK);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            EXPECT_EQ(Selected(page, 2321), "2160P");
+            EXPECT_EQ(page.GetCombo(2320)->GetCurSel(), -1);
+        },
+        wk::IDOK);
     EXPECT_EQ(p.ExportProxy, 7);
     EXPECT_EQ(p.PreviewProxy, 7); // nothing selected: left as it was
+}
+
+// The proxy media resolution is kept by a combo that is never shown and takes no room.
+TEST_F(Fixture, HiddenProxyResolutionFollowsItsParameter) {
+    auto& p = settings::GetAppParams();
+    p.ProxyResolution = 3;
+    CProxyPageDlg page;
+    pages = {&page};
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            wk::ComboBox* hidden = page.GetCombo(2322);
+            ASSERT_NE(hidden, nullptr);
+            EXPECT_FALSE(hidden->IsWindowVisible());
+            EXPECT_EQ(hidden->GetCount(), 6);
+            EXPECT_EQ(Selected(page, 2322), "1/8 of the source");
+            RECT shown{}, kept{};
+            page.GetCombo(2321)->GetWindowRect(&shown);
+            page.GetCombo(2317)->GetWindowRect(&kept);
+            EXPECT_LT(kept.top - shown.top, 2 * (shown.bottom - shown.top) + 8); // no gap for it
+            hidden->SetCurSel(5);
+        },
+        wk::IDOK);
+    EXPECT_EQ(p.ProxyResolution, 5);
 }
 
 // ---- internet connection page
 
 TEST(InternetPorts, LeadingDigitsAndRefusedRanges) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"8080a", 8080}, {"", 0}, {"65535", 65535}, {"99999", std::nullopt},
+        {"8080a", 8080},      {"", 0},    {"65535", 65535}, {"99999", std::nullopt},
         {"-1", std::nullopt}, {"abc", 0},
     };
     for (const auto& [text, port] : cases)
@@ -487,18 +543,21 @@ TEST_F(Fixture, InternetPortsAndMapKeys) {
     {
         CInternetPageDlg page;
         pages = {&page};
-        Run({&page}, [&](CAppSettingsDlg& d) {
-            page.SetDlgItemText(1004, "99999");
-            page.SetDlgItemText(1010, "osm-key");
-            Pick(page, 2625, 1);
-            EXPECT_EQ(page.GetDlgItemText(1010), "");
-            page.SetDlgItemText(1010, "google\x01key");
-            d.RefreshPages(1); // as import or reset do
-            EXPECT_EQ(page.GetComboData(2626), 5);
-            page.SetDlgItemText(1010, "osm-key");
-            Pick(page, 2625, 1);
-            page.SetDlgItemText(1010, "google\x01key");
-        }, wk::IDOK);
+        Run(
+            {&page},
+            [&](CAppSettingsDlg& d) {
+                page.SetDlgItemText(1004, "99999");
+                page.SetDlgItemText(1010, "osm-key");
+                Pick(page, 2625, 1);
+                EXPECT_EQ(page.GetDlgItemText(1010), "");
+                page.SetDlgItemText(1010, "google\x01key");
+                d.RefreshPages(1); // as import or reset do
+                EXPECT_EQ(page.GetComboData(2626), 5);
+                page.SetDlgItemText(1010, "osm-key");
+                Pick(page, 2625, 1);
+                page.SetDlgItemText(1010, "google\x01key");
+            },
+            wk::IDOK);
         EXPECT_EQ(p.ProxyPort, 3128); // refused, kept
         EXPECT_EQ(p.APIKeyOSM, "osm-key");
         EXPECT_EQ(p.APIKeyGoogle, "googlekey");
@@ -507,16 +566,20 @@ TEST_F(Fixture, InternetPortsAndMapKeys) {
     {
         CInternetPageDlg page;
         pages = {&page};
-        Run({&page}, [&](CAppSettingsDlg&) {
-            page.SetDlgItemText(1004, "8080a");
-            page.SetDlgItemText(1010, "other");
-        }, wk::IDCANCEL);
+        Run(
+            {&page},
+            [&](CAppSettingsDlg&) {
+                page.SetDlgItemText(1004, "8080a");
+                page.SetDlgItemText(1010, "other");
+            },
+            wk::IDCANCEL);
         EXPECT_EQ(p.ProxyPort, 3128);
         EXPECT_EQ(p.APIKeyGoogle, "googlekey");
     }
     CInternetPageDlg page;
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) { page.SetDlgItemText(1004, ""); }, wk::IDOK);
+    Run(
+        {&page}, [&](CAppSettingsDlg&) { page.SetDlgItemText(1004, ""); }, wk::IDOK);
     EXPECT_EQ(p.ProxyPort, 0);
 }
 
@@ -533,26 +596,29 @@ TEST_F(Fixture, ProxyRowsEnableAndTheSignInTakesThePagesProxy) {
     };
     CInternetPageDlg page(signIn);
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        auto enabled = [&](UINT id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
-        EXPECT_FALSE(enabled(1006));
-        EXPECT_FALSE(enabled(1007));
-        page.SetChecked(2246, true);
-        Click(page, 2246);
-        EXPECT_TRUE(enabled(1006) && enabled(1004) && enabled(1223) && enabled(1007));
-        page.SetChecked(1223, false);
-        Click(page, 1223);
-        EXPECT_FALSE(enabled(1007) || enabled(1005));
-        page.SetChecked(1223, true);
-        Click(page, 1223);
-        // The sign-in takes the proxy as the page shows it, not as stored.
-        page.SetDlgItemText(1006, "127.0.0.1");
-        page.SetDlgItemText(1004, "3128x");
-        page.SetDlgItemText(1007, "proxy-user");
-        Type(page, 1008, "user");
-        Type(page, 1009, "secret");
-        Click(page, 2253);
-    }, wk::IDCANCEL);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            auto enabled = [&](UINT id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+            EXPECT_FALSE(enabled(1006));
+            EXPECT_FALSE(enabled(1007));
+            page.SetChecked(2246, true);
+            Click(page, 2246);
+            EXPECT_TRUE(enabled(1006) && enabled(1004) && enabled(1223) && enabled(1007));
+            page.SetChecked(1223, false);
+            Click(page, 1223);
+            EXPECT_FALSE(enabled(1007) || enabled(1005));
+            page.SetChecked(1223, true);
+            Click(page, 1223);
+            // The sign-in takes the proxy as the page shows it, not as stored.
+            page.SetDlgItemText(1006, "127.0.0.1");
+            page.SetDlgItemText(1004, "3128x");
+            page.SetDlgItemText(1007, "proxy-user");
+            Type(page, 1008, "user");
+            Type(page, 1009, "secret");
+            Click(page, 2253);
+        },
+        wk::IDCANCEL);
     ASSERT_TRUE(used.has_value());
     EXPECT_EQ(used->host, "127.0.0.1");
     EXPECT_EQ(used->port, 3128);
@@ -574,13 +640,16 @@ TEST_F(Fixture, SecretsAreNotExportedAndANulEndsThePassword) {
     const fs::path file = fs::path(::testing::TempDir()) / "dg8_export.settings";
     CInternetPageDlg page(signIn);
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg& d) {
-        page.SetDlgItemText(1010, "osm-secret-3");
-        ASSERT_TRUE(d.ExportTo(file.string()));
-        Type(page, 1008, "user");
-        Type(page, 1009, std::string("ab\0cd", 5));
-        Click(page, 2253);
-    }, wk::IDCANCEL);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg& d) {
+            page.SetDlgItemText(1010, "osm-secret-3");
+            ASSERT_TRUE(d.ExportTo(file.string()));
+            Type(page, 1008, "user");
+            Type(page, 1009, std::string("ab\0cd", 5));
+            Click(page, 2253);
+        },
+        wk::IDCANCEL);
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("UpdatePeriod"), std::string::npos);
@@ -605,32 +674,35 @@ TEST_F(Fixture, CloudAccountSaveLogoutAndFailedSignIn) {
     {
         CInternetPageDlg page(signIn, &kept);
         pages = {&page};
-        Run({&page}, [&](CAppSettingsDlg&) {
-            // A stored password shows as the placeholder, never itself.
-            EXPECT_EQ(page.GetDlgItemText(1009), CInternetPageDlg::PasswordPlaceholder());
-            EXPECT_FALSE(page.GetDlgItem(2253)->IsWindowEnabled());
-            // Only the login changed, no password for it: the login is stored, nothing deleted.
-            Type(page, 1008, "new@example.org");
-            EXPECT_TRUE(page.GetDlgItem(2253)->IsWindowEnabled());
-            Click(page, 2253);
-            EXPECT_TRUE(signIns.empty());
-            EXPECT_EQ(store.deletes, 0);
-            EXPECT_EQ(p.CloudUserLogin, "new@example.org");
-            // A new password signs in; the account stays saved after Cancel.
-            Type(page, 1009, "fresh-secret");
-            Click(page, 2253);
-            ASSERT_EQ(signIns.size(), 1u);
-            EXPECT_EQ(signIns[0].second, "fresh-secret");
-            EXPECT_EQ(store.saved["new@example.org"], "fresh-secret");
-            EXPECT_EQ(kept, "fresh-secret");
-            // A refused sign-in shows its key and keeps what is stored.
-            result = 3;
-            Type(page, 1009, "wrong");
-            Click(page, 2253);
-            EXPECT_EQ(store.saved["new@example.org"], "fresh-secret");
-            ASSERT_FALSE(asked.empty());
-            EXPECT_TRUE(page.GetDlgItem(2253)->IsWindowEnabled());
-        }, wk::IDCANCEL);
+        Run(
+            {&page},
+            [&](CAppSettingsDlg&) {
+                // A stored password shows as the placeholder, never itself.
+                EXPECT_EQ(page.GetDlgItemText(1009), CInternetPageDlg::PasswordPlaceholder());
+                EXPECT_FALSE(page.GetDlgItem(2253)->IsWindowEnabled());
+                // Only the login changed, no password for it: the login is stored, nothing deleted.
+                Type(page, 1008, "new@example.org");
+                EXPECT_TRUE(page.GetDlgItem(2253)->IsWindowEnabled());
+                Click(page, 2253);
+                EXPECT_TRUE(signIns.empty());
+                EXPECT_EQ(store.deletes, 0);
+                EXPECT_EQ(p.CloudUserLogin, "new@example.org");
+                // A new password signs in; the account stays saved after Cancel.
+                Type(page, 1009, "fresh-secret");
+                Click(page, 2253);
+                ASSERT_EQ(signIns.size(), 1u);
+                EXPECT_EQ(signIns[0].second, "fresh-secret");
+                EXPECT_EQ(store.saved["new@example.org"], "fresh-secret");
+                EXPECT_EQ(kept, "fresh-secret");
+                // A refused sign-in shows its key and keeps what is stored.
+                result = 3;
+                Type(page, 1009, "wrong");
+                Click(page, 2253);
+                EXPECT_EQ(store.saved["new@example.org"], "fresh-secret");
+                ASSERT_FALSE(asked.empty());
+                EXPECT_TRUE(page.GetDlgItem(2253)->IsWindowEnabled());
+            },
+            wk::IDCANCEL);
         EXPECT_EQ(p.CloudUserLogin, "new@example.org");
         EXPECT_EQ(store.saved["new@example.org"], "fresh-secret");
     }
@@ -639,24 +711,30 @@ TEST_F(Fixture, CloudAccountSaveLogoutAndFailedSignIn) {
         result = 0;
         CInternetPageDlg page(signIn, &kept);
         pages = {&page};
-        Run({&page}, [&](CAppSettingsDlg&) {
-            Type(page, 1008, "new@example.org");
-            Click(page, 2253);
-            ASSERT_EQ(signIns.size(), 3u);
-            EXPECT_EQ(signIns[2].second, "fresh-secret");
-            Click(page, 2254); // logout
-            EXPECT_EQ(page.GetDlgItemText(1009), "");
-            EXPECT_FALSE(page.GetDlgItem(2253)->IsWindowEnabled());
-        }, wk::IDCANCEL);
+        Run(
+            {&page},
+            [&](CAppSettingsDlg&) {
+                Type(page, 1008, "new@example.org");
+                Click(page, 2253);
+                ASSERT_EQ(signIns.size(), 3u);
+                EXPECT_EQ(signIns[2].second, "fresh-secret");
+                Click(page, 2254); // logout
+                EXPECT_EQ(page.GetDlgItemText(1009), "");
+                EXPECT_FALSE(page.GetDlgItem(2253)->IsWindowEnabled());
+            },
+            wk::IDCANCEL);
         EXPECT_TRUE(store.saved.empty());
         EXPECT_TRUE(kept.empty());
     }
     CInternetPageDlg page(signIn, &kept);
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        EXPECT_EQ(page.GetDlgItemText(1008), "new@example.org");
-        EXPECT_EQ(page.GetDlgItemText(1009), "");
-    }, wk::IDCANCEL);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            EXPECT_EQ(page.GetDlgItemText(1008), "new@example.org");
+            EXPECT_EQ(page.GetDlgItemText(1009), "");
+        },
+        wk::IDCANCEL);
 }
 
 // ---- keyboard shortcuts page
@@ -699,14 +777,17 @@ TEST_F(HotkeysFixture, NothingIsReadBeforeTheFirstShowing) {
     CGeneralPageDlg general;
     CHotkeysPageDlg page(services);
     pages = {&general, &page};
-    Run({&general}, [&](CAppSettingsDlg& d) {
-        EXPECT_FALSE(page.IsLoaded());
-        EXPECT_FALSE(fs::exists(User("Default.xml.orig")));
-        d.SelectPage(1);
-        EXPECT_TRUE(page.IsLoaded());
-        EXPECT_TRUE(fs::exists(User("Default.xml.orig")));
-        EXPECT_EQ(page.GetShortcutText(221, 22032), "Ctrl+Alt+N"); // the user's file
-    }, wk::IDOK);
+    Run(
+        {&general},
+        [&](CAppSettingsDlg& d) {
+            EXPECT_FALSE(page.IsLoaded());
+            EXPECT_FALSE(fs::exists(User("Default.xml.orig")));
+            d.SelectPage(1);
+            EXPECT_TRUE(page.IsLoaded());
+            EXPECT_TRUE(fs::exists(User("Default.xml.orig")));
+            EXPECT_EQ(page.GetShortcutText(221, 22032), "Ctrl+Alt+N"); // the user's file
+        },
+        wk::IDOK);
     EXPECT_FALSE(fs::exists(User("Default.xml.orig")));
 }
 
@@ -715,12 +796,15 @@ TEST_F(HotkeysFixture, ResetMovesTheUserFileAsideAndReadsTheProgramsAgain) {
     Write(User("Default.xml.bak"), "<Main/>");
     CHotkeysPageDlg page(services);
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        page.ResetScheme();
-        EXPECT_FALSE(fs::exists(User("Default.xml")));
-        EXPECT_NE(Read(User("Default.xml.bak")).find("Ctrl+Alt+N"), std::string::npos);
-        EXPECT_EQ(page.GetShortcutText(221, 22032), "Ctrl+Shift+N");
-    }, wk::IDOK);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            page.ResetScheme();
+            EXPECT_FALSE(fs::exists(User("Default.xml")));
+            EXPECT_NE(Read(User("Default.xml.bak")).find("Ctrl+Alt+N"), std::string::npos);
+            EXPECT_EQ(page.GetShortcutText(221, 22032), "Ctrl+Shift+N");
+        },
+        wk::IDOK);
 }
 
 TEST_F(HotkeysFixture, AssigningATakenCombination) {
@@ -743,58 +827,67 @@ TEST_F(HotkeysFixture, AssigningATakenCombination) {
         pages = {&page};
         asked.clear();
         answer = c.answer;
-        Run({&page}, [&](CAppSettingsDlg&) {
-            ASSERT_TRUE(page.SelectCommand(c.group, c.command)) << c.command;
-            ASSERT_TRUE(page.CaptureKeys(c.keys));
-            page.OnAssign();
-            EXPECT_EQ(!asked.empty(), c.asks) << c.command;
-            EXPECT_EQ(page.GetShortcutText(221, 22032), c.after22032) << c.command;
-            EXPECT_EQ(page.GetShortcutText(c.group, c.command), c.afterCommand) << c.command;
-        }, wk::IDCANCEL);
+        Run(
+            {&page},
+            [&](CAppSettingsDlg&) {
+                ASSERT_TRUE(page.SelectCommand(c.group, c.command)) << c.command;
+                ASSERT_TRUE(page.CaptureKeys(c.keys));
+                page.OnAssign();
+                EXPECT_EQ(!asked.empty(), c.asks) << c.command;
+                EXPECT_EQ(page.GetShortcutText(221, 22032), c.after22032) << c.command;
+                EXPECT_EQ(page.GetShortcutText(c.group, c.command), c.afterCommand) << c.command;
+            },
+            wk::IDCANCEL);
     }
 }
 
 TEST_F(HotkeysFixture, ConflictTextIgnoresFlagTwoAndFindsHiddenRows) {
     CHotkeysPageDlg page(services);
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        wk::Shortcut odd;
-        odd.command = 22012;
-        odd.first.key = 'J';
-        odd.first.fVirt = wk::FVIRTKEY | wk::FCONTROL | wk::FNOINVERT;
-        page.GetGroupManager(221)->Add(odd);
-        ASSERT_TRUE(page.SelectCommand(221, 22032));
-        page.CaptureKeys("Ctrl+J");
-        EXPECT_EQ(page.GetConflictText(), "[Project] New project");
-        // With a filter hiding the holder's row the text still names it.
-        page.SetFilterText("Add scene");
-        ASSERT_TRUE(page.SelectCommand(221, 22032));
-        page.CaptureKeys("Ctrl+J");
-        EXPECT_EQ(page.GetConflictText(), "[Project] New project");
-    }, wk::IDCANCEL);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            wk::Shortcut odd;
+            odd.command = 22012;
+            odd.first.key = 'J';
+            odd.first.fVirt = wk::FVIRTKEY | wk::FCONTROL | wk::FNOINVERT;
+            page.GetGroupManager(221)->Add(odd);
+            ASSERT_TRUE(page.SelectCommand(221, 22032));
+            page.CaptureKeys("Ctrl+J");
+            EXPECT_EQ(page.GetConflictText(), "[Project] New project");
+            // With a filter hiding the holder's row the text still names it.
+            page.SetFilterText("Add scene");
+            ASSERT_TRUE(page.SelectCommand(221, 22032));
+            page.CaptureKeys("Ctrl+J");
+            EXPECT_EQ(page.GetConflictText(), "[Project] New project");
+        },
+        wk::IDCANCEL);
 }
 
 TEST_F(HotkeysFixture, RowsCarryTheirSectionTitleSoAFilterShowsTheSection) {
     CHotkeysPageDlg page(services);
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        const auto captions = page.GetCommandCaptions();
-        ASSERT_GT(captions.size(), 60u); // the built-in tables too
-        for (const std::string& caption : captions)
-            EXPECT_EQ(caption[0], '[') << caption;
-        const std::string title = "[" + dlg::Key("HotkeySettings.PlayerToolbar") + "]";
-        page.SetFilterText(title);
-        int commands = 0;
-        wk::ReportRows* rows = page.GetList().GetRows();
-        for (int i = 0; i < rows->GetCount(); ++i) {
-            wk::ReportRecord* r = rows->GetAt(i)->GetRecord();
-            if (r && r->GetItem(0)->GetItemData() > 0) {
-                ++commands;
-                EXPECT_EQ(r->GetItem(0)->GetCaption(nullptr).rfind(title, 0), 0u);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            const auto captions = page.GetCommandCaptions();
+            ASSERT_GT(captions.size(), 60u); // the built-in tables too
+            for (const std::string& caption : captions)
+                EXPECT_EQ(caption[0], '[') << caption;
+            const std::string title = "[" + dlg::Key("HotkeySettings.PlayerToolbar") + "]";
+            page.SetFilterText(title);
+            int commands = 0;
+            wk::ReportRows* rows = page.GetList().GetRows();
+            for (int i = 0; i < rows->GetCount(); ++i) {
+                wk::ReportRecord* r = rows->GetAt(i)->GetRecord();
+                if (r && r->GetItem(0)->GetItemData() > 0) {
+                    ++commands;
+                    EXPECT_EQ(r->GetItem(0)->GetCaption(nullptr).rfind(title, 0), 0u);
+                }
             }
-        }
-        EXPECT_EQ(commands, 21);
-    }, wk::IDCANCEL);
+            EXPECT_EQ(commands, 21);
+        },
+        wk::IDCANCEL);
 }
 
 TEST_F(HotkeysFixture, CancelRestoresUserFilesAndRemovesNewOnes) {
@@ -805,17 +898,20 @@ TEST_F(HotkeysFixture, CancelRestoresUserFilesAndRemovesNewOnes) {
     {
         CHotkeysPageDlg page(services);
         pages = {&page};
-        Run({&page}, [&](CAppSettingsDlg&) {
-            for (int scheme : {0, 1}) {
-                page.ChooseScheme(scheme);
-                ASSERT_TRUE(page.SelectCommand(221, 22012));
-                page.CaptureKeys("Ctrl+Shift+F12");
-                page.OnAssign();
-            }
-            page.ChooseScheme(0); // writes the second scheme's edits
-            EXPECT_NE(Read(User("Alt.xml")), altBefore);
-            EXPECT_NE(Read(User("Default.xml")), defaultBefore);
-        }, wk::IDCANCEL);
+        Run(
+            {&page},
+            [&](CAppSettingsDlg&) {
+                for (int scheme : {0, 1}) {
+                    page.ChooseScheme(scheme);
+                    ASSERT_TRUE(page.SelectCommand(221, 22012));
+                    page.CaptureKeys("Ctrl+Shift+F12");
+                    page.OnAssign();
+                }
+                page.ChooseScheme(0); // writes the second scheme's edits
+                EXPECT_NE(Read(User("Alt.xml")), altBefore);
+                EXPECT_NE(Read(User("Default.xml")), defaultBefore);
+            },
+            wk::IDCANCEL);
     }
     EXPECT_EQ(Read(User("Default.xml")), defaultBefore);
     EXPECT_EQ(Read(User("Alt.xml")), altBefore);
@@ -824,14 +920,17 @@ TEST_F(HotkeysFixture, CancelRestoresUserFilesAndRemovesNewOnes) {
     fs::remove(User("Alt.xml"));
     CHotkeysPageDlg page(services);
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        page.ChooseScheme(1);
-        ASSERT_TRUE(page.SelectCommand(221, 22012));
-        page.CaptureKeys("Ctrl+Shift+F12");
-        page.OnAssign();
-        page.ChooseScheme(0);
-        EXPECT_TRUE(fs::exists(User("Alt.xml")));
-    }, wk::IDCANCEL);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            page.ChooseScheme(1);
+            ASSERT_TRUE(page.SelectCommand(221, 22012));
+            page.CaptureKeys("Ctrl+Shift+F12");
+            page.OnAssign();
+            page.ChooseScheme(0);
+            EXPECT_TRUE(fs::exists(User("Alt.xml")));
+        },
+        wk::IDCANCEL);
     EXPECT_FALSE(fs::exists(User("Alt.xml")));
 }
 
@@ -846,12 +945,15 @@ TEST_F(HotkeysFixture, BadSchemeFilesLoadWhatTheyCan) {
     Write(User("Broken.xml"), "<Main><Shortcut");
     CHotkeysPageDlg page(services);
     pages = {&page};
-    Run({&page}, [&](CAppSettingsDlg&) {
-        EXPECT_EQ(page.GetShortcutText(221, 22032), "Ctrl+Alt+N; Ctrl+Alt+N");
-        EXPECT_EQ(page.GetShortcutText(221, 22012), "");
-        // A group the file lacks takes the built-in table, not the program's file.
-        EXPECT_EQ(page.GetShortcutText(223, 7006), "Num /, Num /; /, /; \\, \\");
-    }, wk::IDCANCEL);
+    Run(
+        {&page},
+        [&](CAppSettingsDlg&) {
+            EXPECT_EQ(page.GetShortcutText(221, 22032), "Ctrl+Alt+N; Ctrl+Alt+N");
+            EXPECT_EQ(page.GetShortcutText(221, 22012), "");
+            // A group the file lacks takes the built-in table, not the program's file.
+            EXPECT_EQ(page.GetShortcutText(223, 7006), "Num /, Num /; /, /; \\, \\");
+        },
+        wk::IDCANCEL);
     // A file named by no listed scheme builds no path: only the listed files got twins.
     EXPECT_FALSE(fs::exists(User("Default.xml.orig")));
     EXPECT_FALSE(fs::exists(root / "data" / "x.orig"));
@@ -864,17 +966,21 @@ TEST_F(HotkeysFixture, TypedKeysReachTheCaptureBeforeTheDialog) {
         CHotkeysPageDlg page(services);
         EXPECT_TRUE(main.AcceptsPlainEscape()); // while the page lives
         pages = {&page};
-        Run({&page}, [&](CAppSettingsDlg& d) {
-            ASSERT_TRUE(page.SelectCommand(221, 22012));
-            const wk::HWND capture = page.GetDlgItemHwnd(2246);
-            h.Key('K', {wk::VK_CONTROL, wk::VK_SHIFT}, capture);
-            EXPECT_EQ(page.GetDlgItemText(2246), "Ctrl+Shift+K");
-            h.Key(wk::VK_ESCAPE, {}, capture); // captured, the dialog stays
-            EXPECT_FALSE(d.IsModalDone());
-            EXPECT_TRUE(page.GetDlgItem(2262)->IsWindowEnabled());
-            page.OnAssign();
-            EXPECT_EQ(page.GetShortcutText(221, 22012), "Ctrl+N; " + wk::GetKeyName(wk::VK_ESCAPE));
-        }, wk::IDCANCEL);
+        Run(
+            {&page},
+            [&](CAppSettingsDlg& d) {
+                ASSERT_TRUE(page.SelectCommand(221, 22012));
+                const wk::HWND capture = page.GetDlgItemHwnd(2246);
+                h.Key('K', {wk::VK_CONTROL, wk::VK_SHIFT}, capture);
+                EXPECT_EQ(page.GetDlgItemText(2246), "Ctrl+Shift+K");
+                h.Key(wk::VK_ESCAPE, {}, capture); // captured, the dialog stays
+                EXPECT_FALSE(d.IsModalDone());
+                EXPECT_TRUE(page.GetDlgItem(2262)->IsWindowEnabled());
+                page.OnAssign();
+                EXPECT_EQ(page.GetShortcutText(221, 22012),
+                          "Ctrl+N; " + wk::GetKeyName(wk::VK_ESCAPE));
+            },
+            wk::IDCANCEL);
     }
     EXPECT_FALSE(main.AcceptsPlainEscape());
 }
@@ -884,14 +990,17 @@ TEST_F(HotkeysFixture, AutomationAssignsAndOkWritesTheUsersScheme) {
     CGeneralPageDlg general;
     CHotkeysPageDlg page(services);
     pages = {&general, &page};
-    Run({&general}, [&](CAppSettingsDlg& d) {
-        d.OnAutomationAnswer(R"({"page":"Keyboard shortcuts","shortcuts":[)"
-                             R"({"group":"Main","command":22032,"keys":"Ctrl+Shift+K"},)"
-                             R"({"group":"Main","command":99999,"keys":"Ctrl+Shift+L"},)"
-                             R"({"group":"Main","command":22012,"keys":"NoSuchKey+"}]})");
-        EXPECT_EQ(page.GetShortcutText(221, 22032), "Ctrl+Shift+N; Ctrl+Shift+K");
-        EXPECT_EQ(page.GetShortcutText(221, 22012), "Ctrl+N");
-    }, wk::IDOK);
+    Run(
+        {&general},
+        [&](CAppSettingsDlg& d) {
+            d.OnAutomationAnswer(R"({"page":"Keyboard shortcuts","shortcuts":[)"
+                                 R"({"group":"Main","command":22032,"keys":"Ctrl+Shift+K"},)"
+                                 R"({"group":"Main","command":99999,"keys":"Ctrl+Shift+L"},)"
+                                 R"({"group":"Main","command":22012,"keys":"NoSuchKey+"}]})");
+            EXPECT_EQ(page.GetShortcutText(221, 22032), "Ctrl+Shift+N; Ctrl+Shift+K");
+            EXPECT_EQ(page.GetShortcutText(221, 22012), "Ctrl+N");
+        },
+        wk::IDOK);
     EXPECT_EQ(settings::GetAppParams().UsedShortcuts, "");
     const std::string written = Read(User("Default.xml"));
     EXPECT_NE(written.find("Ctrl+Shift+K"), std::string::npos);

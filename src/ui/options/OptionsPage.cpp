@@ -31,6 +31,8 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
     // Checks and captions take less room than fields; a long page packs them closer.
     int fields = 0, lines = 0;
     for (const OptionRow& row : rows) {
+        if (row.hidden)
+            continue;
         (row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lines : fields)++;
         if (row.sameLine)
             --lines; // the check box before it shares the field's line
@@ -41,6 +43,8 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
     UINT labelId = 0xF000;
     int lastY = y;
     for (const OptionRow& row : rows) {
+        const std::size_t first = t.items.size();
+        const int rowY = y;
         if (row.sameLine && !t.items.empty()) {
             y = lastY;
             t.items.back().rect.right = 184; // the check box keeps the left half
@@ -48,7 +52,8 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
         lastY = y;
         switch (row.kind) {
         case OptionKind::Check:
-            t.items.push_back(dlg::Check(row.id, row.caption, RECT{7 + row.indent, y, 311, y + 11}));
+            t.items.push_back(
+                dlg::Check(row.id, row.caption, RECT{7 + row.indent, y, 311, y + 11}));
             break;
         case OptionKind::Separator:
             t.items.push_back(dlg::Label(row.id, row.caption, RECT{4, y + 1, 314, y + 11}));
@@ -64,23 +69,29 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
                 t.items.push_back(dlg::Item(row.id, wk::kTrackBarClass,
                                             RECT{r.left, r.top - 1, 276, r.bottom + 6},
                                             wk::WS_TABSTOP));
-                t.items.push_back(dlg::Label(row.valueLabel, "0 %", RECT{279, r.top + 2, 311, r.bottom}));
+                t.items.push_back(
+                    dlg::Label(row.valueLabel, "0 %", RECT{279, r.top + 2, 311, r.bottom}));
             } else if (row.kind == OptionKind::ComboData || row.kind == OptionKind::ComboIndex)
-                t.items.push_back(dlg::Item(row.id, wk::kComboBoxClass, r,
-                                            wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
+                t.items.push_back(
+                    dlg::Item(row.id, wk::kComboBoxClass, r,
+                              wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
             else if (row.kind == OptionKind::Color)
                 t.items.push_back(dlg::Label(row.id, "", RECT{r.left, r.top, 260, r.bottom}));
             else
-                t.items.push_back(dlg::EditBox(row.id,
-                                               row.kind == OptionKind::Text
-                                                   ? r
-                                                   : RECT{r.left, r.top, 260, r.bottom},
-                                               row.extraStyle));
+                t.items.push_back(dlg::EditBox(
+                    row.id, row.kind == OptionKind::Text ? r : RECT{r.left, r.top, 260, r.bottom},
+                    row.extraStyle));
         }
         }
         y += row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lineHeight
-             : row.kind == OptionKind::Slider                                 ? kRowHeight + 6
-                                                                              : kRowHeight;
+             : row.kind == OptionKind::Slider                                   ? kRowHeight + 6
+                                                                                : kRowHeight;
+        if (row.hidden) {
+            // Its controls exist for the parameter's sake and take no room.
+            for (std::size_t i = first; i < t.items.size(); ++i)
+                t.items[i].style &= ~wk::WS_VISIBLE;
+            y = rowY;
+        }
     }
     return t;
 }
@@ -243,9 +254,13 @@ wk::ComboBox* COptionsPage::GetCombo(UINT id) {
     return it == m_Combos.end() ? nullptr : it->second.get();
 }
 
-bool COptionsPage::IsChecked(UINT id) const { return IsDlgButtonChecked(id) == 1; }
+bool COptionsPage::IsChecked(UINT id) const {
+    return IsDlgButtonChecked(id) == 1;
+}
 
-void COptionsPage::SetChecked(UINT id, bool on) { CheckDlgButton(id, on ? 1 : 0); }
+void COptionsPage::SetChecked(UINT id, bool on) {
+    CheckDlgButton(id, on ? 1 : 0);
+}
 
 bool COptionsPage::SelectComboData(UINT id, int data) {
     wk::ComboBox* combo = GetCombo(id);

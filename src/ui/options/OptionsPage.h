@@ -49,6 +49,7 @@ struct OptionRow {
     UINT valueLabel = 0;           // sliders: the label showing the value
     DWORD extraStyle = 0;          // edits: ES_PASSWORD, ES_NUMBER
     bool sameLine = false;         // a field beside the check box before it (no caption of its own)
+    bool hidden = false;           // made and kept in step with its parameter, never shown
 };
 
 // The parameter table's value of a name as an integer (32-bit entries) or a text; false when the
