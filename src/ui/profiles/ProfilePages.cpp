@@ -31,14 +31,8 @@ bool In(int v, std::initializer_list<int> set) {
 }
 
 wk::DialogItem Combo(UINT id, RECT r) {
-    r.bottom += 80;
     return dlg::Item(id, wk::kComboBoxClass, r, kList);
 }
-
-// The rows of a page: label and control pairs in dialog units.
-struct Row {
-    int y;
-};
 
 wk::DialogTemplate GenericTemplate() {
     wk::DialogTemplate t;

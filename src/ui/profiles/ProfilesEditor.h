@@ -15,6 +15,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "ui/controls/SpinEditEx.h"
+#include "ui/controls/XTPButtonEx.h"
 
 namespace qc::ui {
 
@@ -256,6 +257,7 @@ private:
     bool m_bTreeNotify = true;
     wk::TreeCtrl m_Tree;
     wk::ComboBox m_cmbGroup;
+    CXTPButtonEx m_btnUp, m_btnDown, m_btnApply;
     CProfilePage* m_pPage = nullptr;
     CAVIProfilesEditor m_AVIPage;
     CWMProfilesEditor m_WMPage;

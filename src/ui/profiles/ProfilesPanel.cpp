@@ -7,7 +7,10 @@
 #include "platform/media/core/MediaKeys.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/profiles/ProfilesEditor.h"
+#include "settings/appregistry/RegistrySettings.h"
+#include "settings/params/AppParams.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
 
@@ -33,22 +36,22 @@ wk::DialogTemplate PanelTemplate() {
         dlg::Button(IDC_PP_UP, "Up", RECT{452, 29, 470, 47}),
         dlg::Button(IDC_PP_DOWN, "Down", RECT{452, 94, 470, 112}),
         dlg::Label(1221, "Profile filter:", RECT{7, 118, 70, 128}),
-        dlg::Item(IDC_PP_GROUP, wk::kComboBoxClass, RECT{72, 116, 380, 200}, list),
+        dlg::Item(IDC_PP_GROUP, wk::kComboBoxClass, RECT{72, 116, 380, 129}, list),
         dlg::Button(IDC_PP_DEFAULTS, "Restore defaults", RECT{384, 116, 470, 130}),
         dlg::Label(1215, "Profile name:", RECT{7, 134, 70, 144}),
         dlg::EditBox(IDC_PP_NAME, RECT{72, 132, 470, 145}),
         dlg::Label(1223, "Description:", RECT{7, 150, 70, 160}),
         dlg::EditBox(IDC_PP_DESCRIPTION, RECT{72, 148, 470, 161}),
-        dlg::Label(1222, "Profiles count:", RECT{7, 168, 60, 178}),
-        dlg::EditBox(IDC_PP_COUNT, RECT{60, 166, 92, 179}, wk::ES_READONLY | 0x1 /* centred */),
-        dlg::Button(IDC_PP_ADD, "Add profile", RECT{96, 165, 150, 180}),
-        dlg::Button(IDC_PP_INSERT, "Insert profile", RECT{152, 165, 206, 180}),
-        dlg::Button(IDC_PP_DELETE, "Delete profile", RECT{208, 165, 262, 180}),
-        dlg::Button(IDC_PP_SAVE, "Save profiles", RECT{266, 165, 316, 180}),
-        dlg::Button(IDC_PP_RESTORE, "Restore profiles", RECT{318, 165, 372, 180}),
-        dlg::Button(IDC_PP_APPLY, "Apply profile", RECT{374, 165, 426, 180},
+        dlg::Label(1222, "Profiles count:", RECT{7, 351, 57, 361}),
+        dlg::EditBox(IDC_PP_COUNT, RECT{59, 349, 89, 362}, wk::ES_READONLY | 0x1 /* centred */),
+        dlg::Button(IDC_PP_ADD, "Add profile", RECT{93, 348, 145, 363}),
+        dlg::Button(IDC_PP_INSERT, "Insert profile", RECT{147, 348, 199, 363}),
+        dlg::Button(IDC_PP_DELETE, "Delete profile", RECT{201, 348, 253, 363}),
+        dlg::Button(IDC_PP_SAVE, "Save profiles", RECT{257, 348, 309, 363}),
+        dlg::Button(IDC_PP_RESTORE, "Restore profiles", RECT{311, 348, 363, 363}),
+        dlg::Button(IDC_PP_APPLY, "Apply profile", RECT{365, 348, 425, 363},
                     wk::BS_DEFPUSHBUTTON),
-        dlg::Button(wk::IDCANCEL, "Cancel", RECT{428, 165, 470, 180}),
+        dlg::Button(wk::IDCANCEL, "Cancel", RECT{427, 348, 470, 363}),
     };
     return t;
 }
@@ -186,6 +189,18 @@ BOOL CProfilesPanel::OnInitDialog() {
     wk::DDX dx(this, false);
     wk::DDX_Control(&dx, IDC_PP_TREE, m_Tree);
     wk::DDX_Control(&dx, IDC_PP_GROUP, m_cmbGroup);
+    wk::DDX_Control(&dx, IDC_PP_UP, m_btnUp);
+    wk::DDX_Control(&dx, IDC_PP_DOWN, m_btnDown);
+    wk::DDX_Control(&dx, IDC_PP_APPLY, m_btnApply);
+    // The move buttons show their pictures, their words as tips.
+    for (CXTPButtonEx* b : {&m_btnUp, &m_btnDown}) {
+        b->SetFlatStyle(TRUE);
+        MoveCaptionToTooltip(b);
+    }
+    m_btnUp.SetSvgIcon(SIZE{0, 0}, "SIGNUP_SVG");
+    m_btnDown.SetSvgIcon(SIZE{0, 0}, "SIGNDOWN_SVG");
+    m_btnApply.SetSvgIcon(SIZE{0, 0},
+                          "APPLYSVG" + settings::GetThemeSuffix(settings::GetAppParams().IconSet));
     SetResize(IDC_PP_TITLE, 0, 0, 1, 0);
     SetResize(IDC_PP_TREE, 0, 0, 1, 1);
     SetResize(IDC_PP_UP, 1, 0, 1, 0);
@@ -605,6 +620,9 @@ void CProfilesPanel::OnBnClickedSaveProfiles() {
     if (!m_pManager)
         return;
     ++m_nHandlerActions;
+    // As a click on the button does: a field of the page that has the focus stores its value.
+    if (wk::Wnd* save = GetDlgItem(IDC_PP_SAVE))
+        save->SetFocus();
     m_pManager->ApplyProfileGroups();
     m_pManager->SaveProfiles();
     FillProfiles(false);
