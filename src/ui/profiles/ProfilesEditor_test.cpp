@@ -174,6 +174,12 @@ TEST_F(ProfilesEditorTest, PanelEditsTheGroupList) {
              t.Command(p, IDC_PP_GROUP, wk::CBN_KILLFOCUS);
          },
          {"New: x"}, ""},
+        {"a group name of 10,000 characters", {{"A", {"x"}}}, 0, -1,
+         [](auto& t, CProfilesPanel& p) {
+             p.GetGroupBox().SetWindowText(std::string(10000, 'g'));
+             t.Command(p, IDC_PP_GROUP, wk::CBN_KILLFOCUS);
+         },
+         {std::string(10000, 'g') + ": x"}, ""},
         {"move up on a group's first profile", {{"A", {"x", "w"}}}, 0, 0,
          [](auto&, CProfilesPanel& p) { p.OnBnClickedMoveUp(); }, {"A: x w"}, "x"},
         {"move down on the last group", {{"A", {"x"}}, {"B", {"y"}}}, 1, -1,
@@ -435,6 +441,25 @@ TEST_F(ProfilesEditorTest, GenericPageOnABadProfile) {
         v->SetInfo(info);
         page.UpdateSelection();
         EXPECT_EQ(page.GetDlgItemText(IDC_PG_WIDTH).substr(0, 4), "8400");
+    });
+}
+
+TEST_F(ProfilesEditorTest, AFormatThatCannotBeMadeLeavesTheProfileAsItWas) {
+    Make(kMP4, {{"A", {"a1"}}});
+    Run([&](CProfilesEditor&, CProfilesPanel& panel) {
+        Select(panel, 0, 0);
+        CAVIProfilesEditor& page = panel.GetAVIPage();
+        const auto before = Video()->GetInfo();
+        // Without the profile configuration no new format can be made for another codec.
+        profiles::SetProfileConfig(nullptr);
+        const auto codecs = Items(page, IDC_PG_VCODEC);
+        const int other = Sel(page, IDC_PG_VCODEC) == 0 ? 1 : 0;
+        ASSERT_GT(codecs.size(), 1u);
+        Choose(page, IDC_PG_VCODEC, other);
+        ASSERT_TRUE(Video());
+        EXPECT_EQ(Video()->GetInfo(), before);
+        EXPECT_EQ(GetAudioStreamCount(manager->m_pCurrentProfile->document.Get()), 1);
+        profiles::SetProfileConfig(config.Get());
     });
 }
 
