@@ -66,6 +66,11 @@ check "the codec combo shows the profile's codec ($CODEC)" test -n "$CODEC"
 SIZE=$(shown 1143 "$PAGE")
 check "the size combo shows the profile's size ($SIZE)" grep -q "pixels\|Custom" <<<"$SIZE"
 check_eq "the count box" "1/1" "$(drive control 1144 get to "$PANEL" | json .text)"
+check_eq "the converter lists one profile" 1 "$(converter '.profiles.items | length')"
+drive control 1145 execute to "$PANEL" >/dev/null || fail "add profile"
+check_eq "Add profile adds a copy, the count box follows" "2/2" \
+    "$(drive control 1144 get to "$PANEL" | json .text)"
+PAGE=$(child "$D" 410)
 
 # Into the field as a user types: a click gives it the focus.
 R=$(drive click "$(child "$PAGE" 1142)" 5 5 2>&1) || fail "click the bit rate: $R"
@@ -83,7 +88,11 @@ check "it holds the typed bit rate" grep -q "900000" "$FILE"
 drive control 1150 execute to "$PANEL" >/dev/null || fail "apply"
 wait "$EDITING"
 check "the editor closed" test "$(editor_window "MP4 profile editor")" = 0
-check "the profile combo shows the list" test -n "$(converter '.texts | tostring')"
+check_eq "the converter's profile combo shows the edited list" 2 \
+    "$(converter '.profiles.items | length')"
+check_eq "the new profile is the converter's current one" 1 "$(converter '.profiles.selected')"
+check "the user file holds both profiles" test \
+    "$(xmllint --xpath "count(/ProfileList/bag[@n='Profile'])" "$FILE")" = 2
 drive command 34829 to "$W" >/dev/null
 check "the converter closed" wait_form export false
 wait "$OPENER"
