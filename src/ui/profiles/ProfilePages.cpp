@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "media/convert/StreamInfo.h"
 #include "platform/media/classes/Create.h"
@@ -167,6 +168,12 @@ void SetCodecSettingsHandler(CodecSettingsHandler handler) {
 
 // ---- What the pages share
 
+WK_BEGIN_MESSAGE_MAP(CProfilePage, wk::Dialog)
+WK_ON_CBN_SELCHANGE(IDC_PG_RESOLUTION, OnSizeChosen)
+WK_ON_EN_CHANGE(IDC_PG_WIDTH, OnSizeTyped)
+WK_ON_EN_CHANGE(IDC_PG_HEIGHT, OnSizeTyped)
+WK_END_MESSAGE_MAP()
+
 BOOL CProfilePage::Initialize(CProfilesPanel* panel, CProfileManager* manager, int type) {
     m_pPanel = panel;
     m_pManager = manager;
@@ -279,6 +286,49 @@ void CProfilePage::SelectResolution(wk::ComboBox& box, int width, int height, in
     box.SetCurSel(box.GetCount() - 1);
 }
 
+void CProfilePage::FillRows(wk::ComboBox& box, const LimitationEntry* list, int rows,
+                            const std::function<std::string(int)>& name) {
+    box.ResetContent();
+    if (!list)
+        return;
+    for (int i = 0; i < list->count; ++i) {
+        const int row = list->list[i];
+        if (row >= 0 && row < rows)
+            box.SetItemData(box.AddString(name(row)), row);
+    }
+}
+
+void CProfilePage::FillCodecs(wk::ComboBox& video, wk::ComboBox& audio,
+                              const FormatLimitations& limits, bool installedDivX) {
+    FillRows(video, limits.VideoCodecLimitations, int(VideoCodecTable.size()), [&](int row) {
+        return installedDivX && row == kVideoCodecRowDivX && !m_pManager->m_strDivXName.empty()
+                   ? m_pManager->m_strDivXName
+                   : std::string(VideoCodecTable[std::size_t(row)].name);
+    });
+    FillRows(audio, limits.AudioCodecLimitations, int(AudioCodecTable.size()),
+             [](int row) { return std::string(AudioCodecTable[std::size_t(row)].name); });
+}
+
+void CProfilePage::OnSizeChosen() {
+    if (m_bUpdating || !m_pSizeBox)
+        return;
+    {
+        dlg::Busy busy(m_bUpdating);
+        int w = 352, h = 288;
+        ResolutionPair(m_pSizeBox->GetCurSel(), w, h);
+        m_pWidth->SetPos(w);
+        m_pHeight->SetPos(h);
+    }
+    Apply();
+}
+
+void CProfilePage::OnSizeTyped() {
+    if (m_bUpdating || !m_pSizeBox)
+        return;
+    dlg::Busy busy(m_bUpdating);
+    SelectResolution(*m_pSizeBox, m_pWidth->GetPos(), m_pHeight->GetPos(), 1);
+}
+
 void CProfilePage::FillFramerates(wk::ComboBox& box, const LimitationEntry* list) {
     box.ResetContent();
     if (!list)
@@ -307,7 +357,10 @@ void CProfilePage::FillAspects(wk::ComboBox& box, const LimitationEntry* list) {
     }
 }
 
-void CProfilePage::SetupSize(CSpinEditEx& width, CSpinEditEx& height) {
+void CProfilePage::SetupSize(wk::ComboBox& sizes, CSpinEditEx& width, CSpinEditEx& height) {
+    m_pSizeBox = &sizes;
+    m_pWidth = &width;
+    m_pHeight = &height;
     for (auto [edit, id] : {std::pair{&width, IDC_PG_WIDTH}, {&height, IDC_PG_HEIGHT}}) {
         if (wk::HWND h = GetDlgItemHwnd(id))
             edit->SubclassWithSpin(h, 4);
@@ -318,11 +371,9 @@ void CProfilePage::SetupSize(CSpinEditEx& width, CSpinEditEx& height) {
 
 // ---- The generic page
 
-WK_BEGIN_MESSAGE_MAP(CAVIProfilesEditor, wk::Dialog)
+WK_BEGIN_MESSAGE_MAP(CAVIProfilesEditor, CProfilePage)
 WK_ON_CBN_SELCHANGE(IDC_PG_VCODEC, OnCbnSelchangeVideoCodec)
 WK_ON_CBN_SELCHANGE(IDC_PG_RESOLUTION, OnCbnSelchangeResolution)
-WK_ON_EN_CHANGE(IDC_PG_WIDTH, OnEnChangeSize)
-WK_ON_EN_CHANGE(IDC_PG_HEIGHT, OnEnChangeSize)
 WK_ON_EN_KILLFOCUS(IDC_PG_WIDTH, OnEnKillfocusWidth)
 WK_ON_EN_KILLFOCUS(IDC_PG_HEIGHT, OnEnKillfocusHeight)
 WK_ON_CBN_SELCHANGE(IDC_PG_FRAMERATE, OnCbnSelchangeFramerate)
@@ -361,7 +412,7 @@ BOOL CAVIProfilesEditor::OnInitDialog() {
         {IDC_PG_FREQUENCY, &m_cmbFrequency}, {IDC_PG_CHANNELS, &m_cmbChannels}};
     for (auto [id, box] : combos)
         wk::DDX_Control(&dx, id, *box);
-    SetupSize(m_Width, m_Height);
+    SetupSize(m_cmbResolution, m_Width, m_Height);
     const std::pair<UINT, CSpinEditEx*> values[] = {
         {IDC_PG_BITRATE, &m_Bitrate}, {IDC_PG_QUALITY, &m_Quality}, {IDC_PG_FILESIZE, &m_FileSize}};
     for (auto [id, edit] : values)
@@ -405,38 +456,14 @@ BOOL CAVIProfilesEditor::OnInitDialog() {
 
 void CAVIProfilesEditor::FillLists() {
     dlg::Busy busy(m_bUpdating);
-    m_cmbVideoCodec.ResetContent();
-    if (const LimitationEntry* l = m_Limits.VideoCodecLimitations)
-        for (int i = 0; i < l->count; ++i) {
-            const int row = l->list[i];
-            if (row < 0 || row >= int(VideoCodecTable.size()))
-                continue;
-            const std::string name = row == kVideoCodecRowDivX && !m_pManager->m_strDivXName.empty()
-                                         ? m_pManager->m_strDivXName
-                                         : VideoCodecTable[std::size_t(row)].name;
-            m_cmbVideoCodec.SetItemData(m_cmbVideoCodec.AddString(name), row);
-        }
+    FillCodecs(m_cmbVideoCodec, m_cmbAudioCodec, m_Limits, true);
     FillResolutions(m_cmbResolution, m_Limits.ResolutionLimitations);
     FillFramerates(m_cmbFramerate, m_Limits.FramerateLimitations);
     FillAspects(m_cmbAspect, m_Limits.AspectLimitations);
-    m_cmbAudioCodec.ResetContent();
-    if (const LimitationEntry* l = m_Limits.AudioCodecLimitations)
-        for (int i = 0; i < l->count; ++i) {
-            const int row = l->list[i];
-            if (row >= 0 && row < int(AudioCodecTable.size()))
-                m_cmbAudioCodec.SetItemData(
-                    m_cmbAudioCodec.AddString(AudioCodecTable[std::size_t(row)].name), row);
-        }
     FillAudioBitrates(SelectedData(m_cmbAudioCodec));
     FillFrequencies(SelectedData(m_cmbAudioCodec));
-    m_cmbChannels.ResetContent();
-    if (const LimitationEntry* l = m_Limits.ChannelsLimitations)
-        for (int i = 0; i < l->count; ++i) {
-            const int row = l->list[i];
-            if (row >= 0 && row < int(ChannelsTable.size()))
-                m_cmbChannels.SetItemData(
-                    m_cmbChannels.AddString(ChannelsTable[std::size_t(row)].name), row);
-        }
+    FillRows(m_cmbChannels, m_Limits.ChannelsLimitations, int(ChannelsTable.size()),
+             [](int row) { return std::string(ChannelsTable[std::size_t(row)].name); });
 }
 
 void CAVIProfilesEditor::FillAudioBitrates(int codec) {
@@ -694,6 +721,8 @@ void CAVIProfilesEditor::UpdateMTVAudioBitrates() {
     m_cmbAudioBitrate.SetCurSel(keep >= 0 ? keep : m_cmbAudioBitrate.GetCount() - 1);
 }
 
+void CAVIProfilesEditor::Apply() { ApplySettings(false); }
+
 void CAVIProfilesEditor::OnCbnSelchangeVideoCodec() {
     if (!m_bUpdating)
         ApplySettings(true);
@@ -718,13 +747,6 @@ void CAVIProfilesEditor::OnCbnSelchangeResolution() {
             SelectByData(m_cmbFramerate, !custom && h % 240 == 0 ? 15 : 14);
     }
     ApplySettings(false);
-}
-
-void CAVIProfilesEditor::OnEnChangeSize() {
-    if (m_bUpdating)
-        return;
-    dlg::Busy busy(m_bUpdating);
-    SelectResolution(m_cmbResolution, m_Width.GetPos(), m_Height.GetPos(), 1);
 }
 
 void CAVIProfilesEditor::AdjustSize(CSpinEditEx& edit) {
@@ -813,7 +835,7 @@ void CAVIProfilesEditor::OnConfigureAudio() {
 
 // ---- The Real Media page
 
-WK_BEGIN_MESSAGE_MAP(CRMProfilesEditor, wk::Dialog)
+WK_BEGIN_MESSAGE_MAP(CRMProfilesEditor, CProfilePage)
 WK_ON_CBN_SELCHANGE(IDC_PG_VCODEC, OnSettingChanged)
 WK_ON_CBN_SELCHANGE(IDC_PG_FRAMERATE, OnSettingChanged)
 WK_ON_CBN_SELCHANGE(IDC_PG_ASPECT, OnSettingChanged)
@@ -825,9 +847,6 @@ WK_ON_CBN_SELCHANGE(IDC_RM_ACOMPLEXITY, OnSettingChanged)
 WK_ON_CBN_SELCHANGE(IDC_RM_FLAVOR, OnSettingChanged)
 WK_ON_EN_KILLFOCUS(IDC_PG_BITRATE, OnSettingChanged)
 WK_ON_EN_KILLFOCUS(IDC_PG_QUALITY, OnSettingChanged)
-WK_ON_CBN_SELCHANGE(IDC_PG_RESOLUTION, OnCbnSelchangeResolution)
-WK_ON_EN_CHANGE(IDC_PG_WIDTH, OnEnChangeSize)
-WK_ON_EN_CHANGE(IDC_PG_HEIGHT, OnEnChangeSize)
 WK_ON_CONTROL_RANGE(wk::EN_KILLFOCUS, IDC_PG_WIDTH, IDC_PG_HEIGHT, OnEnKillfocusSize)
 WK_ON_CBN_SELCHANGE(IDC_PG_ACODEC, OnCbnSelchangeAudioCodec)
 WK_END_MESSAGE_MAP()
@@ -858,7 +877,7 @@ BOOL CRMProfilesEditor::OnInitDialog() {
         {IDC_RM_FLAVOR, &m_cmbFlavor}};
     for (auto [id, box] : combos)
         wk::DDX_Control(&dx, id, *box);
-    SetupSize(m_Width, m_Height);
+    SetupSize(m_cmbResolution, m_Width, m_Height);
     if (wk::HWND h = GetDlgItemHwnd(IDC_PG_BITRATE))
         m_Bitrate.SubclassWithSpin(h, 4);
     if (wk::HWND h = GetDlgItemHwnd(IDC_PG_QUALITY))
@@ -889,25 +908,10 @@ void CRMProfilesEditor::SetBitrateLabel(int encodingType) {
 
 void CRMProfilesEditor::FillLists() {
     dlg::Busy busy(m_bUpdating);
-    m_cmbVideoCodec.ResetContent();
-    if (const LimitationEntry* l = m_Limits.VideoCodecLimitations)
-        for (int i = 0; i < l->count; ++i) {
-            const int row = l->list[i];
-            if (row >= 0 && row < int(VideoCodecTable.size()))
-                m_cmbVideoCodec.SetItemData(
-                    m_cmbVideoCodec.AddString(VideoCodecTable[std::size_t(row)].name), row);
-        }
+    FillCodecs(m_cmbVideoCodec, m_cmbAudioCodec, m_Limits, false);
     FillResolutions(m_cmbResolution, m_Limits.ResolutionLimitations);
     FillFramerates(m_cmbFramerate, m_Limits.FramerateLimitations);
     FillAspects(m_cmbAspect, m_Limits.AspectLimitations);
-    m_cmbAudioCodec.ResetContent();
-    if (const LimitationEntry* l = m_Limits.AudioCodecLimitations)
-        for (int i = 0; i < l->count; ++i) {
-            const int row = l->list[i];
-            if (row >= 0 && row < int(AudioCodecTable.size()))
-                m_cmbAudioCodec.SetItemData(
-                    m_cmbAudioCodec.AddString(AudioCodecTable[std::size_t(row)].name), row);
-        }
 }
 
 void CRMProfilesEditor::FillFlavors(int codec) {
@@ -1033,29 +1037,11 @@ void CRMProfilesEditor::ApplySettings() {
     StoreStreams(doc.Get(), target.Get(), atarget.Get(), SelectedData(m_cmbAspect));
 }
 
+void CRMProfilesEditor::Apply() { ApplySettings(); }
+
 void CRMProfilesEditor::OnSettingChanged() {
     if (!m_bUpdating)
         ApplySettings();
-}
-
-void CRMProfilesEditor::OnCbnSelchangeResolution() {
-    if (m_bUpdating)
-        return;
-    {
-        dlg::Busy busy(m_bUpdating);
-        int w = 352, h = 288;
-        ResolutionPair(m_cmbResolution.GetCurSel(), w, h);
-        m_Width.SetPos(w);
-        m_Height.SetPos(h);
-    }
-    ApplySettings();
-}
-
-void CRMProfilesEditor::OnEnChangeSize() {
-    if (m_bUpdating)
-        return;
-    dlg::Busy busy(m_bUpdating);
-    SelectResolution(m_cmbResolution, m_Width.GetPos(), m_Height.GetPos(), 1);
 }
 
 void CRMProfilesEditor::OnEnKillfocusSize(UINT id) {
@@ -1087,7 +1073,7 @@ void CRMProfilesEditor::OnCbnSelchangeAudioCodec() {
 
 // ---- The Windows Media page
 
-WK_BEGIN_MESSAGE_MAP(CWMProfilesEditor, wk::Dialog)
+WK_BEGIN_MESSAGE_MAP(CWMProfilesEditor, CProfilePage)
 WK_ON_CBN_SELCHANGE(IDC_PG_VCODEC, OnSettingChanged)
 WK_ON_CBN_SELCHANGE(IDC_PG_FRAMERATE, OnSettingChanged)
 WK_ON_CBN_SELCHANGE(IDC_PG_ASPECT, OnSettingChanged)
@@ -1096,9 +1082,6 @@ WK_ON_EN_CHANGE(IDC_PG_BITRATE, OnSettingChanged)
 WK_ON_EN_CHANGE(IDC_PG_QUALITY, OnSettingChanged)
 WK_ON_EN_KILLFOCUS(IDC_PG_BITRATE, OnSettingChanged)
 WK_ON_EN_KILLFOCUS(IDC_PG_QUALITY, OnSettingChanged)
-WK_ON_CBN_SELCHANGE(IDC_PG_RESOLUTION, OnCbnSelchangeResolution)
-WK_ON_EN_CHANGE(IDC_PG_WIDTH, OnEnChangeSize)
-WK_ON_EN_CHANGE(IDC_PG_HEIGHT, OnEnChangeSize)
 WK_ON_EN_KILLFOCUS(IDC_PG_WIDTH, OnEnKillfocusWidth)
 WK_ON_EN_KILLFOCUS(IDC_PG_HEIGHT, OnEnKillfocusHeight)
 WK_ON_CBN_SELCHANGE(IDC_WM_ACODEC, OnCbnSelchangeAudioCodec)
@@ -1122,7 +1105,7 @@ BOOL CWMProfilesEditor::OnInitDialog() {
         {IDC_WM_ACODEC, &m_cmbAudioCodec}, {IDC_WM_AFORMAT, &m_cmbAudioFormat}};
     for (auto [id, box] : combos)
         wk::DDX_Control(&dx, id, *box);
-    SetupSize(m_Width, m_Height);
+    SetupSize(m_cmbResolution, m_Width, m_Height);
     if (wk::HWND h = GetDlgItemHwnd(IDC_PG_BITRATE))
         m_Bitrate.SubclassWithSpin(h, 4);
     if (wk::HWND h = GetDlgItemHwnd(IDC_PG_QUALITY))
@@ -1254,29 +1237,11 @@ void CWMProfilesEditor::ApplySettings() {
     StoreStreams(doc.Get(), video.Get(), audio.Get(), SelectedData(m_cmbAspect));
 }
 
+void CWMProfilesEditor::Apply() { ApplySettings(); }
+
 void CWMProfilesEditor::OnSettingChanged() {
     if (!m_bUpdating)
         ApplySettings();
-}
-
-void CWMProfilesEditor::OnCbnSelchangeResolution() {
-    if (m_bUpdating)
-        return;
-    {
-        dlg::Busy busy(m_bUpdating);
-        int w = 352, h = 288;
-        ResolutionPair(m_cmbResolution.GetCurSel(), w, h);
-        m_Width.SetPos(w);
-        m_Height.SetPos(h);
-    }
-    ApplySettings();
-}
-
-void CWMProfilesEditor::OnEnChangeSize() {
-    if (m_bUpdating)
-        return;
-    dlg::Busy busy(m_bUpdating);
-    SelectResolution(m_cmbResolution, m_Width.GetPos(), m_Height.GetPos(), 1);
 }
 
 void CWMProfilesEditor::OnEnKillfocusWidth() {

@@ -6,6 +6,7 @@
 // "Apply profile" rebuilds the manager's profile list, "Save profiles" also writes the user file.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,7 +78,20 @@ public:
     int GetFormatType() const { return m_nType; }
 
 protected:
+    WK_DECLARE_MESSAGE_MAP()
     virtual void OnInitialized() {}
+    // Stores the controls into the current profile.
+    virtual void Apply() = 0;
+    // The size combo: the Custom item gives 352 x 288, a listed item its pair; then Apply.
+    void OnSizeChosen();
+    // Width or height typed: the matching listed size (searched from position 1), else Custom.
+    void OnSizeTyped();
+    // A combo of table rows from a limitation list, item data = the row.
+    static void FillRows(wk::ComboBox& box, const profiles::LimitationEntry* list, int rows,
+                         const std::function<std::string(int)>& name);
+    // The codec combos; installedDivX shows the installed DivX codec's name for its row.
+    void FillCodecs(wk::ComboBox& video, wk::ComboBox& audio,
+                    const profiles::FormatLimitations& limits, bool installedDivX);
     // The current document with its streams; null without one.
     media::Ref<media::IPropertyBag> Document() const;
     // Builds the new stream entries first; only when they all exist are the old replaced. The
@@ -92,7 +106,7 @@ protected:
     void SelectResolution(wk::ComboBox& box, int width, int height, int from);
     void FillFramerates(wk::ComboBox& box, const profiles::LimitationEntry* list);
     void FillAspects(wk::ComboBox& box, const profiles::LimitationEntry* list);
-    void SetupSize(CSpinEditEx& width, CSpinEditEx& height);
+    void SetupSize(wk::ComboBox& sizes, CSpinEditEx& width, CSpinEditEx& height);
     bool ResolutionPair(int position, int& width, int& height) const;
 
     CProfilesPanel* m_pPanel = nullptr;
@@ -100,6 +114,9 @@ protected:
     int m_nType = -1;
     bool m_bUpdating = false;
     const profiles::LimitationEntry* m_pResolutions = nullptr;
+    wk::ComboBox* m_pSizeBox = nullptr;
+    CSpinEditEx* m_pWidth = nullptr;
+    CSpinEditEx* m_pHeight = nullptr;
 };
 
 // The page of every output format but Windows Media and Real Media.
@@ -118,9 +135,9 @@ public:
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnInitialized() override;
+    void Apply() override;
     void OnCbnSelchangeVideoCodec();
     void OnCbnSelchangeResolution();
-    void OnEnChangeSize();
     void OnEnKillfocusWidth();
     void OnEnKillfocusHeight();
     void OnCbnSelchangeFramerate();
@@ -155,9 +172,8 @@ public:
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnInitialized() override;
+    void Apply() override;
     void OnSettingChanged();
-    void OnCbnSelchangeResolution();
-    void OnEnChangeSize();
     void OnEnKillfocusSize(UINT id);
     void OnCbnSelchangeAudioCodec();
 
@@ -185,9 +201,8 @@ public:
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnInitialized() override;
+    void Apply() override;
     void OnSettingChanged();
-    void OnCbnSelchangeResolution();
-    void OnEnChangeSize();
     void OnEnKillfocusWidth();
     void OnEnKillfocusHeight();
     void OnCbnSelchangeAudioCodec();
