@@ -93,6 +93,22 @@ check_eq "the converter's profile combo shows the edited list" 2 \
 check_eq "the new profile is the converter's current one" 1 "$(converter '.profiles.selected')"
 check "the user file holds both profiles" test \
     "$(xmllint --xpath "count(/ProfileList/bag[@n='Profile'])" "$FILE")" = 2
+
+# The Windows Media and Real Media formats get their own pages; Cancel closes the editor.
+for f in "25105 WMV 411" "25106 RM 417"; do
+    set -- $f
+    drive command "$1" to "$W" >/dev/null
+    drive control 1006 execute to "$W" >"$WORK/edit_$2.json" &
+    EDITING=$!
+    D=$(wait_editor "$2 profile editor")
+    check "the $2 profile editor opens" test "$D" != 0
+    check "its page $3 is shown" test "$(child "$D" "$3")" != 0
+    drive render "$D" "$WORK/editor_$2.png" >/dev/null || fail "render $2"
+    check "the $2 editor is not blank" above "$(deviation "$WORK/editor_$2.png")" 0.05
+    drive control 2 execute to "$(child "$D" 408)" >/dev/null || fail "cancel $2"
+    wait "$EDITING"
+    check "the $2 editor closed" test "$(editor_window "$2 profile editor")" = 0
+done
 drive command 34829 to "$W" >/dev/null
 check "the converter closed" wait_form export false
 wait "$OPENER"
