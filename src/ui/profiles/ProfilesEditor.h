@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,7 @@ private:
     wk::TreeCtrl m_Tree;
     wk::ComboBox m_cmbGroup;
     CXTPButtonEx m_btnUp, m_btnDown, m_btnApply;
+    std::optional<gfx::Font> m_ApplyFont;
     CProfilePage* m_pPage = nullptr;
     CAVIProfilesEditor m_AVIPage;
     CWMProfilesEditor m_WMPage;

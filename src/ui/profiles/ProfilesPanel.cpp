@@ -10,7 +10,9 @@
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "platform/window/core/DpiScale.h"
 #include "ui/uihelpers/UiDetails.h"
+#include "ui/uihelpers/UiHelpers.h"
 
 namespace qc::ui {
 
@@ -42,14 +44,14 @@ wk::DialogTemplate PanelTemplate() {
         dlg::EditBox(IDC_PP_NAME, RECT{72, 132, 470, 145}),
         dlg::Label(1223, "Description:", RECT{7, 150, 70, 160}),
         dlg::EditBox(IDC_PP_DESCRIPTION, RECT{72, 148, 470, 161}),
-        dlg::Label(1222, "Profiles count:", RECT{7, 351, 57, 361}),
-        dlg::EditBox(IDC_PP_COUNT, RECT{59, 349, 89, 362}, wk::ES_READONLY | 0x1 /* centred */),
-        dlg::Button(IDC_PP_ADD, "Add profile", RECT{93, 348, 145, 363}),
-        dlg::Button(IDC_PP_INSERT, "Insert profile", RECT{147, 348, 199, 363}),
-        dlg::Button(IDC_PP_DELETE, "Delete profile", RECT{201, 348, 253, 363}),
-        dlg::Button(IDC_PP_SAVE, "Save profiles", RECT{257, 348, 309, 363}),
-        dlg::Button(IDC_PP_RESTORE, "Restore profiles", RECT{311, 348, 363, 363}),
-        dlg::Button(IDC_PP_APPLY, "Apply profile", RECT{365, 348, 425, 363},
+        dlg::Label(1222, "Profiles count:", RECT{7, 351, 58, 361}),
+        dlg::EditBox(IDC_PP_COUNT, RECT{59, 349, 84, 362}, wk::ES_READONLY | 0x1 /* centred */),
+        dlg::Button(IDC_PP_ADD, "Add profile", RECT{87, 348, 136, 363}),
+        dlg::Button(IDC_PP_INSERT, "Insert profile", RECT{138, 348, 188, 363}),
+        dlg::Button(IDC_PP_DELETE, "Delete profile", RECT{190, 348, 240, 363}),
+        dlg::Button(IDC_PP_SAVE, "Save profiles", RECT{244, 348, 294, 363}),
+        dlg::Button(IDC_PP_RESTORE, "Restore profiles", RECT{296, 348, 350, 363}),
+        dlg::Button(IDC_PP_APPLY, "Apply profile", RECT{353, 348, 423, 363},
                     wk::BS_DEFPUSHBUTTON),
         dlg::Button(wk::IDCANCEL, "Cancel", RECT{427, 348, 470, 363}),
     };
@@ -201,6 +203,15 @@ BOOL CProfilesPanel::OnInitDialog() {
     m_btnDown.SetSvgIcon(SIZE{0, 0}, "SIGNDOWN_SVG");
     m_btnApply.SetSvgIcon(SIZE{0, 0},
                           "APPLYSVG" + settings::GetThemeSuffix(settings::GetAppParams().IconSet));
+    const gfx::Font dialogFont = GetFont();
+    ApplyBoldFont(&m_btnApply, m_ApplyFont, &dialogFont);
+    // The title: Tahoma, semi-bold, 18 pixels at 96 dots per inch.
+    gfx::Font title;
+    title.face = "Tahoma";
+    title.weight = 600;
+    title.height = -wk::ScaleY(18);
+    if (wk::Wnd* t = GetDlgItem(IDC_PP_TITLE))
+        t->SetFont(title);
     SetResize(IDC_PP_TITLE, 0, 0, 1, 0);
     SetResize(IDC_PP_TREE, 0, 0, 1, 1);
     SetResize(IDC_PP_UP, 1, 0, 1, 0);
