@@ -291,6 +291,17 @@ TEST_F(ProfilesEditorTest, DialogCaptionCancelAndRelease) {
     EXPECT_EQ(video->GetInfo().bitrate, 1234000);
 }
 
+TEST_F(ProfilesEditorTest, TheCaptionButtonActsAsCancel) {
+    Make(kMP4, {{"A", {"a1"}}});
+    const INT_PTR result = Run([&](CProfilesEditor& d, CProfilesPanel&) {
+        d.SendMessage(wk::WM_CLOSE, 0, 0);
+        EXPECT_TRUE(d.IsModalDone());
+    });
+    EXPECT_EQ(result, wk::IDCANCEL);
+    EXPECT_EQ(owner.refreshes, 1);
+    EXPECT_TRUE(manager->m_ProfileGroups.empty());
+}
+
 TEST_F(ProfilesEditorTest, ApplyRebuildsTheListAndClosesWithOk) {
     Make(kMP4, {{"A", {"a1", "a2"}}});
     const INT_PTR result = Run([&](CProfilesEditor&, CProfilesPanel& panel) {
