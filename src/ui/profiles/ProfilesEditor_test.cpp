@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using profiles::CProfileManager;
+using ProfileItemPtr = profiles::ProfileItem*;
 
 struct FakeOwner : IProfilesEditorOwner {
     void RefreshProfileInfo() override { ++refreshes; }
@@ -233,6 +234,16 @@ TEST_F(ProfilesEditorTest, CountBoxOkInTheGroupBoxAndFillingActsOnNothing) {
         panel.SendMessage(wk::WM_COMMAND, wk::IDOK, 0);
         EXPECT_FALSE(d.IsModalDone());
         EXPECT_EQ(Tree(), (std::vector<std::string>{"A: a1 a2", "B: b2 b3", "Z: first of B"}));
+        // While a group name is typed, tree selection changes are ignored until the box is left.
+        ProfileItemPtr typedFor = manager->m_pCurrentProfile;
+        panel.GetGroupBox().SetWindowText("Y");
+        Command(panel, IDC_PP_GROUP, wk::CBN_EDITCHANGE);
+        Select(panel, 0, 0);
+        EXPECT_EQ(manager->m_pCurrentProfile, typedFor);
+        Command(panel, IDC_PP_GROUP, wk::CBN_KILLFOCUS);
+        EXPECT_EQ(Tree(), (std::vector<std::string>{"A: a1 a2", "B: b2 b3", "Y: first of B"}));
+        Select(panel, 0, 0);
+        EXPECT_EQ(manager->m_pCurrentProfile->name, "a1");
     });
 }
 
