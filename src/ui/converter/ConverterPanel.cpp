@@ -17,6 +17,7 @@
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
 
@@ -528,8 +529,19 @@ void CTessalonPanel::OnFileListSelChange() {
 }
 
 void CTessalonPanel::OnEditProfile() {
-    // The profile editor opens here once it exists; the combos are filled again after it.
+    // The profile editor edits the manager's lists in place; the combos show the result.
+    if (auto* port = dynamic_cast<CManagerProfiles*>(m_pProfileManager)) {
+        CThemedDialog<CProfilesEditor> editor(this);
+        editor.m_pOwner = this;
+        editor.m_pProfileManager = &port->Manager();
+        editor.DoModal();
+    }
+    RefreshProfileInfo();
+}
+
+void CTessalonPanel::RefreshProfileInfo() {
     FillProfileCombos();
+    RefreshOutputInfo();
 }
 
 void CTessalonPanel::OnConvert() {

@@ -13,6 +13,7 @@
 #include "platform/window/core/TabControl.h"
 #include "ui/controls/ShellBreadcrumbCtrl.h"
 #include "ui/converter/ConverterProfiles.h"
+#include "ui/profiles/ProfilesEditor.h"
 
 namespace qc::ui {
 
@@ -89,7 +90,7 @@ public:
     wk::Wnd* GetWindow() override { return this; }
 };
 
-class CTessalonPanel : public wk::Dialog {
+class CTessalonPanel : public wk::Dialog, public IProfilesEditorOwner {
 public:
     CTessalonPanel();
     ~CTessalonPanel() override;
@@ -106,6 +107,8 @@ public:
     void SelectSourceFile(int index, bool selectRow);
     void SetOutputName(const std::string& path, bool updateControl);
     void FillProfileCombos();
+    // The profile combos and the output information after the profiles were edited.
+    void RefreshProfileInfo() override;
     void OnProfileGroupChanged();
     void OnProfileChanged();
     // Shows or hides the information area: shownNow tells whether it is shown now.
