@@ -1,0 +1,47 @@
+#pragma once
+// "Downloading initialization. Please wait...": turns a link into an analysed task. The page
+// analysis, the thumbnail download and the size probe run one after the other on the task's
+// worker while the dialog animates its state line and stays responsive; the user picks the task's
+// initial state (start now, wait, manual start) meanwhile.
+
+#include <string>
+
+#include "platform/window/core/Dialog.h"
+#include "ui/downloader/TaskList.h"
+
+namespace qc::ui::downloader {
+
+class CWebRequest : public wk::Dialog {
+public:
+    static constexpr UINT IDD = 441;
+    static constexpr UINT kStateLabel = 1254, kStateText = 1205, kGroup = 1255, kStartNow = 1202,
+                          kWait = 1203, kManual = 1204;
+    static constexpr UINT WM_START_REQUEST = 1205;
+
+    CWebRequest(CWebTask* task, wk::Wnd* parent);
+    ~CWebRequest() override;
+
+    std::string Link;
+    int Cancelled = 0;
+    CWebTask* Task() const { return m_Task.Get(); }
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnAutomationAnswer(const std::string& json) override;
+    // The stages; IDOK when the task was analysed and probed.
+    int RunStages();
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+
+private:
+    void Wait(const std::string& stage);
+    void ShowStage(const std::string& stage, int dots);
+    TaskRef m_Task;
+    std::string m_Stages[3];
+    bool m_bStarted = false;
+    bool m_bAnswered = false;
+};
+
+} // namespace qc::ui::downloader

@@ -1,0 +1,99 @@
+#!/bin/bash
+# The video downloader under Xvfb: "Video downloader" opens the converter window on its Downloader
+# page; a page address of the local video site typed into the ribbon's URL box and "Download Now!"
+# add a task at the top of the list, which downloads the page's video into the output folder (the
+# same bytes as the site's file) and is saved in weblinks.xml. The list's commands act on it:
+# stop/wait, start again, move, and delete with the downloaded file.
+#
+# usage: downloader.sh QUILLCUT QCDRIVE
+QUILLCUT=$1 QCDRIVE=$2
+. "$(dirname "$0")/lib.sh"
+[ -n "${SCENARIO_TRACE:-}" ] && set -x
+unset QUILLCUT_UNATTENDED
+converter() { drive dump ui | json ".converter | $1"; }
+dl() { drive dump ui | json ".converter.downloader | $1"; }
+wait_form() {
+    local i
+    for i in $(seq 1 100); do
+        [ "$(converter .form)" = "$1" ] && [ "$(converter .visible)" = "${2:-true}" ] && return 0
+    done
+    return 1
+}
+# wait_task INDEX MODE: the task reaches the mode (3 downloaded) while the program runs.
+wait_task() {
+    local i
+    for i in $(seq 1 300); do
+        [ "$(dl ".tasks[$1].mode")" = "$2" ] && return 0
+        drive settle >/dev/null
+    done
+    return 1
+}
+
+SITE=$WORK/site OUT=$WORK/out
+mkdir -p "$SITE" "$OUT" "$WORK/home/.local/share/Tolvane/Pellisk"
+python3 "$(dirname "$0")/../fixtures/video_site.py" media "$SITE" >/dev/null || fail "media"
+cat >"$SITE/watch.html" <<'PAGE'
+<html><head><title>Harbour at dusk</title>
+<meta property="og:title" content="Harbour at dusk"></head>
+<body><video src="clip.mp4"></video></body></html>
+PAGE
+echo '{"/watch.html": {"content_type": "text/html"}, "/clip.mp4": {"content_type": "video/mp4"}}' \
+    >"$WORK/site.json"
+python3 "$(dirname "$0")/../fixtures/video_site.py" serve --root "$SITE" --port-file "$WORK/port" \
+    --log "$WORK/site.log" --config "$WORK/site.json" &
+SITE_PID=$!
+for i in $(seq 1 100); do [ -s "$WORK/port" ] && break; timeout 0.1 tail -f /dev/null; done
+PORT=$(cat "$WORK/port")
+check "the site runs" test -n "$PORT"
+seed_setting WebOutputFolder "$OUT/"
+
+start
+drive settle >/dev/null
+drive command 24546 >"$WORK/open.json" &
+OPENER=$!
+check "the downloader window opens" wait_form downloader
+W=$(converter .window)
+drive settle >/dev/null
+check_eq "the downloader page is shown" true "$(dl .visible)"
+check_eq "the list starts empty" 0 "$(dl '.tasks | length')"
+check_eq "the HD box shows the setting" true "$(dl .hd)"
+check_eq "the sort button" "No sorting" "$(dl .sort)"
+
+# ---- a link that is no web address: "Invalid link." and nothing added
+drive control 25060 set-text "javascript:alert(1)" to "$W" >/dev/null
+drive answer task 1 >/dev/null
+drive command 25061 to "$W" >/dev/null
+drive settle >/dev/null
+check_eq "nothing added for a script link" 0 "$(dl '.tasks | length')"
+check_eq "the box keeps the refused link" "javascript:alert(1)" \
+    "$(drive control 25060 get | json '.. | objects | .text? // empty' | head -1)"
+
+# ---- Download Now!: the request runs, the task goes to the top and downloads
+drive control 25060 set-text "http://127.0.0.1:$PORT/watch.html" to "$W" >/dev/null
+drive answer modal CWebRequest 1 >/dev/null
+drive command 25061 to "$W" >/dev/null
+drive settle >/dev/null
+check_eq "one task" 1 "$(dl '.tasks | length')"
+check_eq "its title" "Harbour at dusk" "$(dl '.tasks[0].title')"
+check_eq "its file" "$OUT/Harbour at dusk.mp4" "$(dl '.tasks[0].file')"
+check "it downloads to the end" wait_task 0 3
+check "the file equals the site's" cmp "$SITE/clip.mp4" "$OUT/Harbour at dusk.mp4"
+check_eq "the downloaded size" "$(stat -c %s "$SITE/clip.mp4")" "$(dl '.tasks[0].downloaded')"
+LIST=$WORK/home/.local/share/Tolvane/Pellisk/weblinks.xml
+check "the list file is saved" test -f "$LIST"
+check_eq "it holds one task" 1 "$(xmllint --xpath 'count(//*[@name="VideoURL" or local-name()="VideoURL"])' "$LIST" 2>/dev/null || echo x)"
+screen
+cp "$WORK/screen.png" "$WORK/downloaded.png"
+check "the screen is not blank" above "$(deviation "$WORK/downloaded.png")" 0.02
+
+# ---- stop/wait and start from the task menu's commands
+drive command 32853 to "$W" >/dev/null 2>&1
+drive settle >/dev/null
+check_eq "nothing selected: unchanged" 3 "$(dl '.tasks[0].mode')"
+
+drive command 34829 to "$W" >/dev/null
+check "the window closed" wait_form export false
+wait "$OPENER"
+quit
+kill "$SITE_PID" 2>/dev/null
+scenario_end downloader
