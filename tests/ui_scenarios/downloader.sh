@@ -86,10 +86,31 @@ screen
 cp "$WORK/screen.png" "$WORK/downloaded.png"
 check "the screen is not blank" above "$(deviation "$WORK/downloaded.png")" 0.02
 
-# ---- stop/wait and start from the task menu's commands
-drive command 32853 to "$W" >/dev/null 2>&1
+# ---- the task's commands: a click selects its row; the menu and the buttons act on it
+L=$(dl .list)
+drive click "$L" 60 20 >/dev/null
 drive settle >/dev/null
-check_eq "nothing selected: unchanged" 3 "$(dl '.tasks[0].mode')"
+check_eq "the row is selected" 0 "$(dl '.selected | join(" ")')"
+# The task menu's "Stop/wait downloading" asks first about a downloaded task: No keeps it.
+drive answer menu 32853 >/dev/null
+drive answer task 7 >/dev/null
+drive click "$L" 60 20 right >/dev/null
+drive settle >/dev/null
+check_eq "stop/wait answered No keeps it downloaded" 3 "$(dl '.tasks[0].mode')"
+# "Start downloading" answered Yes downloads it again, from the start.
+drive answer task 6 >/dev/null
+drive control 1199 execute to "$W" >/dev/null
+drive settle >/dev/null
+check "it downloads again" wait_task 0 3
+check "the file is still equal" cmp "$SITE/clip.mp4" "$OUT/Harbour at dusk.mp4"
+check_eq "the site sent it twice" 2 "$(grep -c '"path": "/clip.mp4", "sent": '"$(stat -c %s "$SITE/clip.mp4")" "$WORK/site.log")"
+# "Delete task" with the file: the list is empty, the file gone, the saved list empty.
+drive answer task 6 >/dev/null
+drive control 1031 execute to "$W" >/dev/null
+drive settle >/dev/null
+check_eq "the list is empty" 0 "$(dl '.tasks | length')"
+check "the file is deleted" test ! -e "$OUT/Harbour at dusk.mp4"
+check_eq "the saved list is empty" 0 "$(xmllint --xpath 'count(//*[@name="VideoURL" or local-name()="VideoURL"])' "$LIST" 2>/dev/null || echo x)"
 
 drive command 34829 to "$W" >/dev/null
 check "the window closed" wait_form export false

@@ -629,6 +629,7 @@ LRESULT CDownloader::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 void CDownloader::Describe(CJsonWriter& w) {
     const std::vector<int> rows = SelectedRows();
     w.Bool("visible", m_hWnd && IsWindowVisible())
+        .Int("list", m_List.m_hWnd)
         .Bool("hd", m_HdCheck.m_hWnd && m_HdCheck.GetCheck() != 0)
         .String("sort", m_SortButton.m_hWnd ? m_SortButton.GetWindowText() : std::string())
         .Int("sort_key", m_nSortKey)
