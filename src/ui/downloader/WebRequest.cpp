@@ -96,8 +96,25 @@ int CWebRequest::RunStages() {
     return !Cancelled && m_Task->Result.load() ? wk::IDOK : wk::IDCANCEL;
 }
 
-void CWebRequest::OnAutomationAnswer(const std::string&) {
+INT_PTR CWebRequest::DoModal() {
+    const INT_PTR result = wk::Dialog::DoModal();
+    // Ended before its stages ran: only the user (or an answer standing for the user) does that.
+    if (result != wk::IDOK && !m_bStarted)
+        Cancelled = 1;
+    return result;
+}
+
+void CWebRequest::OnAutomationAnswer(const std::string& json) {
     m_bAnswered = true;
+    // {"mode": N}: the initial state chosen as its radio button would (0 now, 1 wait, 2 manual).
+    const std::size_t at = json.find("\"mode\"");
+    const std::size_t digit = at == std::string::npos ? at : json.find_first_of("012", at + 6);
+    if (digit != std::string::npos && m_Task) {
+        const int mode = json[digit] - '0';
+        for (UINT id : {kStartNow, kWait, kManual})
+            CheckDlgButton(id, id == kStartNow + UINT(mode) ? 1 : 0);
+        SendMessage(wk::WM_COMMAND, kStartNow + UINT(mode), 0);
+    }
 }
 
 void CWebRequest::OnOK() {

@@ -25,6 +25,7 @@ public:
     int Cancelled = 0;
     CWebTask* Task() const { return m_Task.Get(); }
 
+    INT_PTR DoModal() override;
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
