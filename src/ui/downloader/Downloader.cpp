@@ -540,10 +540,9 @@ void CDownloader::OnSortDropDown() {
     wk::Menu* popup = loaded ? loaded->GetSubMenu(0) : nullptr;
     if (!popup)
         return;
-    RECT r{};
-    m_SortButton.GetWindowRect(&r);
+    const POINT at = m_SortButton.DropDownPoint();
     const UINT chosen = UINT(popup->TrackPopupMenu(
-        wk::TPM_LEFTALIGN | wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, r.left, r.bottom, this));
+        wk::TPM_LEFTALIGN | wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x, at.y, this));
     if (chosen)
         ChooseSort(chosen);
 }
@@ -594,7 +593,7 @@ BOOL CDownloader::OnCommand(WPARAM w, LPARAM l) {
     case kCmdGoToSite: OnGoToSite(); return TRUE;
     case kHdCheck: OnHdQuality(); return TRUE;
     case kSortButton:
-        if (code == 7)
+        if (code == CSplitPushButton::kDropDown)
             OnSortDropDown();
         else
             OnSortButton();
@@ -630,6 +629,7 @@ void CDownloader::Describe(CJsonWriter& w) {
     const std::vector<int> rows = SelectedRows();
     w.Bool("visible", m_hWnd && IsWindowVisible())
         .Int("list", m_List.m_hWnd)
+        .Int("sort_button", m_SortButton.m_hWnd)
         .Bool("hd", m_HdCheck.m_hWnd && m_HdCheck.GetCheck() != 0)
         .String("sort", m_SortButton.m_hWnd ? m_SortButton.GetWindowText() : std::string())
         .Int("sort_key", m_nSortKey)

@@ -12,6 +12,7 @@
 
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Wnd.h"
+#include "ui/controls/SplitPushButton.h"
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/downloader/DownloaderHost.h"
 #include "ui/downloader/ReportViewEx2.h"
@@ -110,7 +111,7 @@ private:
     IDownloaderHost* m_pHost = nullptr;
     CReportViewEx2 m_List;
     wk::Button m_HdCheck;
-    wk::Button m_SortButton;
+    CSplitPushButton m_SortButton;
     CXTPButtonEx m_Buttons[6];
     unsigned m_nSortKey = 0;
     bool m_bDescending = true;

@@ -298,7 +298,15 @@ TEST_F(DownloaderPanel, ConvertSortAndProgress) {
     // the next click ascending.
     panel.SendMessage(wk::WM_COMMAND, CDownloader::kSortButton, 0);
     EXPECT_EQ(Titles(), (std::vector<std::string>{"B", "D", "A", "C"}));
-    panel.ChooseSort(kSortByTitle);
+    // The drop-down part of the split button opens the sort menu.
+    wk::Wnd* sort = panel.GetDlgItem(CDownloader::kSortButton);
+    ASSERT_NE(sort, nullptr);
+    RECT r{};
+    sort->GetClientRect(&r);
+    wk::ModalAnswers::Get().QueueMenu(kSortByTitle);
+    sort->SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(r.right - 3, r.bottom / 2));
+    EXPECT_EQ(panel.GetSortKey(), unsigned(kSortByTitle));
+    EXPECT_EQ(sort->GetWindowText(), "S33117");
     EXPECT_EQ(Titles(), (std::vector<std::string>{"D", "C", "B", "A"}));
     EXPECT_TRUE(panel.IsSortDescending());
     panel.SendMessage(wk::WM_COMMAND, CDownloader::kSortButton, 0);
