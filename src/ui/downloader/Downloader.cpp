@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/appbase/ApplicationBase.h"
+#include "base/http/ProxySettings.h"
 #include "base/http/W3Client.h"
 #include "platform/win/Log.h"
 #include "media/webtask/WebTaskList.h"
@@ -150,8 +151,23 @@ std::string CDownloader::Folder() const {
     return outputFolder.empty() ? settings::GetAppParams().WebOutputFolder : outputFolder;
 }
 
+bool CDownloader::CheckConnection(const std::vector<std::string>& addresses) {
+    bool local = !addresses.empty();
+    for (const std::string& address : addresses) {
+        std::string host, path;
+        local = local && HostAndPath(address, host, path) &&
+                (host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1");
+    }
+    if (local || !online || online->IsOnline())
+        return true;
+    Ask(23004, "Check the Internet connection and try again.", 20004, kErrorOk);
+    return false;
+}
+
 BOOL CDownloader::CreatePanel(wk::Wnd* parent, IDownloaderHost* host) {
     m_pHost = host;
+    if (!online)
+        online = qc::http::SystemOnlineState();
     if (!CreateEx(0, "CDownloader", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_CLIPCHILDREN |
                                             wk::WS_CLIPSIBLINGS,
                   RECT{0, 0, wk::ScaleX(640), wk::ScaleY(420)}, parent, 0))
@@ -234,6 +250,8 @@ bool CDownloader::AddLink(const std::string& typed) {
         Ask(23009, "Invalid link.", 20004, kErrorOk);
         return false;
     }
+    if (!CheckConnection({first}))
+        return false;
     auto& params = settings::GetAppParams();
     bool added = false;
     TaskRef firstTask;
@@ -423,6 +441,12 @@ void CDownloader::OnDeleteTasks() {
 
 void CDownloader::OnStartDownloading() {
     bool started = false;
+    std::vector<std::string> addresses;
+    for (int row : SelectedRows())
+        if (CWebTask* t = m_List.GetTask(row))
+            addresses.push_back(t->FileURL.empty() ? t->VideoURL : t->FileURL);
+    if (!addresses.empty() && !CheckConnection(addresses))
+        return;
     for (int row : SelectedRows()) {
         CWebTask* t = m_List.GetTask(row);
         if (!t || t->Mode == CWebTask::kDownloading)

@@ -66,6 +66,9 @@ public:
     // Runs the request for one link (the request dialog; tests replace it). Fills the task and
     // returns IDOK, or IDCANCEL with `cancelled` telling whether the user ended it.
     std::function<INT_PTR(CWebTask& task, const std::string& link, bool& cancelled)> runRequest;
+    // Whether the machine is online (the system's network monitor when not set before
+    // CreatePanel). Links to this machine need no connection.
+    std::shared_ptr<qc::http::IOnlineState> online;
     // The folder of downloaded files (the setting WebOutputFolder when empty).
     std::string outputFolder;
     StringSource strings;
@@ -107,6 +110,9 @@ private:
     INT_PTR Ask(unsigned id, const char* english, unsigned titleId, DWORD flags,
                 const std::string& extra = {});
     bool CommandEnabled(UINT id);
+    // The connection check before a link's run or a start: "Check the Internet connection" when
+    // offline (false).
+    bool CheckConnection(const std::vector<std::string>& addresses);
 
     IDownloaderHost* m_pHost = nullptr;
     CReportViewEx2 m_List;

@@ -119,6 +119,7 @@ protected:
             task.Mode = CWebTask::kStoppedMode; // manual start: nothing downloads
             return INT_PTR(wk::IDOK);
         };
+        panel.online = net;
         ASSERT_TRUE(panel.CreatePanel(&owner, &host));
         panel.TaskList().DeleteAllTasks();
     }
@@ -150,6 +151,11 @@ protected:
     }
     std::size_t Pending() { return wk::ModalAnswers::Get().Describe().size(); }
 
+    struct Net : qc::http::IOnlineState {
+        bool on = true;
+        bool IsOnline() override { return on; }
+    };
+    std::shared_ptr<Net> net = std::make_shared<Net>();
     wk::test::Harness h;
     wk::Wnd owner;
     CDownloader panel;
@@ -226,6 +232,15 @@ TEST_F(DownloaderPanel, ExistingFilesAndFailedRequests) {
     EXPECT_FALSE(panel.AddLink("file:///etc/passwd"));
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(panel.TaskList().GetTaskCount(), 1);
+    // Offline: "Check the Internet connection" and no request; this machine's site still works.
+    net->on = false;
+    pages["http://127.0.0.1:9/c"] = {"C", "http://127.0.0.1:9/c.flv"};
+    wk::ModalAnswers::Get().QueueTask(wk::IDOK, false);
+    EXPECT_FALSE(panel.AddLink("http://example.org/c"));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_TRUE(panel.AddLink("http://127.0.0.1:9/c"));
+    EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(DownloaderPanel, StartStopAndDelete) {
