@@ -123,8 +123,26 @@ check_eq "the chosen sort" "Sort by date 33119" "$(dl '"\(.sort) \(.sort_key)"')
 screen
 cp "$WORK/screen.png" "$WORK/sorted.png"
 
+# ---- "Manual start": the task is added stopped; closing keeps it in the saved list
+drive control 25060 set-text "http://127.0.0.1:$PORT/watch.html" to "$W" >/dev/null
+drive answer modal CWebRequest 1 '{"mode": 2}' >/dev/null
+drive command 25061 to "$W" >/dev/null
+drive settle >/dev/null
+check_eq "added stopped" "1 2" "$(dl '"\(.tasks | length) \(.tasks[0].mode)"')"
+check "nothing downloaded" test ! -e "$OUT/Harbour at dusk.mp4"
+
 drive command 34829 to "$W" >/dev/null
 check "the window closed" wait_form export false
+wait "$OPENER"
+check_eq "the saved list keeps the task" 1 "$(xmllint --xpath 'count(//*[@name="VideoURL" or local-name()="VideoURL"])' "$LIST" 2>/dev/null || echo x)"
+drive command 24546 >"$WORK/open2.json" &
+OPENER=$!
+check "the downloader opens again" wait_form downloader
+W=$(converter .window)
+drive settle >/dev/null
+check_eq "the task is back, stopped" "Harbour at dusk 2" "$(dl '"\(.tasks[0].title) \(.tasks[0].mode)"')"
+drive command 34829 to "$W" >/dev/null
+check "the window closed again" wait_form export false
 wait "$OPENER"
 quit
 kill "$SITE_PID" 2>/dev/null

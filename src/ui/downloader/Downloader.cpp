@@ -385,8 +385,10 @@ void CDownloader::BrowseOutputFolder() {
 }
 
 void CDownloader::ShutdownPanel() {
-    if (!m_List.m_hWnd)
+    // Once: a second save would write the emptied list over the saved one.
+    if (!m_List.m_hWnd || m_bShutdown)
         return;
+    m_bShutdown = true;
     m_List.StopAllTasks();
     for (int i = 0; i < m_List.GetTaskCount(); ++i)
         if (CWebTask* t = m_List.GetTask(i))

@@ -122,6 +122,7 @@ private:
     unsigned m_nSortKey = 0;
     bool m_bDescending = true;
     int m_nRequests = 0;
+    bool m_bShutdown = false;
     std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };
 

@@ -209,6 +209,23 @@ TEST_F(DownloaderPanel, LinkRuns) {
     EXPECT_EQ(Pending(), 0u);
 }
 
+TEST_F(DownloaderPanel, ShutdownSavesTheListOnce) {
+    pages["http://s/keep"] = {"Keep", "http://s/keep.flv"};
+    ASSERT_TRUE(panel.AddLink("http://s/keep"));
+    panel.ShutdownPanel();
+    EXPECT_EQ(panel.TaskList().GetTaskCount(), 0);
+    panel.ShutdownPanel();
+    panel.DestroyWindow();
+    CDownloader again;
+    again.online = net;
+    ASSERT_TRUE(again.CreatePanel(&owner, &host));
+    ASSERT_EQ(again.TaskList().GetTaskCount(), 1);
+    EXPECT_EQ(again.TaskList().GetTask(0)->Title, "Keep");
+    EXPECT_EQ(again.TaskList().GetTask(0)->Mode, CWebTask::kStoppedMode);
+    again.TaskList().DeleteAllTasks();
+    again.TaskList().ExportLinks();
+}
+
 TEST_F(DownloaderPanel, ExistingFilesAndFailedRequests) {
     pages["http://s/b"] = {"B", "http://s/b.flv"};
     pages["http://s/bad"] = {"Bad", "", 0, {}, false};
