@@ -19,6 +19,15 @@ wait_form() {
     done
     return 1
 }
+# wait_request: the link's request dialog has ended (it answers while it runs).
+wait_request() {
+    local i
+    for i in $(seq 1 300); do
+        [ "$(dl .request_running)" = false ] && return 0
+        drive settle >/dev/null
+    done
+    return 1
+}
 # wait_task INDEX MODE: the task reaches the mode (3 downloaded) while the program runs.
 wait_task() {
     local i
@@ -34,9 +43,11 @@ mkdir -p "$SITE" "$OUT" "$WORK/home/.local/share/Tolvane/Pellisk"
 python3 "$(dirname "$0")/../fixtures/video_site.py" media "$SITE" >/dev/null || fail "media"
 cat >"$SITE/watch.html" <<'PAGE'
 <html><head><title>Harbour at dusk</title>
-<meta property="og:title" content="Harbour at dusk"></head>
+<meta property="og:title" content="Harbour at dusk">
+<meta property="og:image" content="thumb.png"></head>
 <body><video src="clip.mp4"></video></body></html>
 PAGE
+convert -size 160x90 xc:'#20c040' "$SITE/thumb.png" || fail "thumbnail"
 echo '{"/watch.html": {"content_type": "text/html"}, "/clip.mp4": {"content_type": "video/mp4"}}' \
     >"$WORK/site.json"
 python3 "$(dirname "$0")/../fixtures/video_site.py" serve --root "$SITE" --port-file "$WORK/port" \
@@ -46,6 +57,8 @@ for i in $(seq 1 100); do [ -s "$WORK/port" ] && break; timeout 0.1 tail -f /dev
 PORT=$(cat "$WORK/port")
 check "the site runs" test -n "$PORT"
 seed_setting WebOutputFolder "$OUT/"
+mkdir -p "$WORK/thumbs"
+seed_setting WebThumbnailFolder "$WORK/thumbs/"
 
 start
 drive settle >/dev/null
@@ -72,7 +85,7 @@ check_eq "the box keeps the refused link" "javascript:alert(1)" \
 drive control 25060 set-text "http://127.0.0.1:$PORT/watch.html" to "$W" >/dev/null
 drive answer modal CWebRequest 1 >/dev/null
 drive command 25061 to "$W" >/dev/null
-drive settle >/dev/null
+check "the request ends" wait_request
 check_eq "one task" 1 "$(dl '.tasks | length')"
 check_eq "its title" "Harbour at dusk" "$(dl '.tasks[0].title')"
 check_eq "its file" "$OUT/Harbour at dusk.mp4" "$(dl '.tasks[0].file')"
@@ -85,6 +98,8 @@ check_eq "it holds one task" 1 "$(xmllint --xpath 'count(//*[@name="VideoURL" or
 screen
 cp "$WORK/screen.png" "$WORK/downloaded.png"
 check "the screen is not blank" above "$(deviation "$WORK/downloaded.png")" 0.02
+check "the thumbnail was fetched" test -s "$WORK/thumbs/Harbour at dusk.jpg"
+check "the row shows the thumbnail" above "$(near "$WORK/downloaded.png" '#20c040' 5%)" 3000
 
 # ---- the task's commands: a click selects its row; the menu and the buttons act on it
 L=$(dl .list)
@@ -127,7 +142,7 @@ cp "$WORK/screen.png" "$WORK/sorted.png"
 drive control 25060 set-text "http://127.0.0.1:$PORT/watch.html" to "$W" >/dev/null
 drive answer modal CWebRequest 1 '{"mode": 2}' >/dev/null
 drive command 25061 to "$W" >/dev/null
-drive settle >/dev/null
+check "the request ends" wait_request
 check_eq "added stopped" "1 2" "$(dl '"\(.tasks | length) \(.tasks[0].mode)"')"
 check "nothing downloaded" test ! -e "$OUT/Harbour at dusk.mp4"
 

@@ -1743,6 +1743,9 @@ LRESULT CMainDlg::OnDeferredRefresh(WPARAM, LPARAM) {
 void CMainDlg::OnClose() {
     if (m_bClosing)
         return;
+    // A link's request runs in its own loop over the page's tasks: the window stays until it ends.
+    if (m_pDownloader && m_pDownloader->Panel().IsRequestRunning())
+        return;
     if (!m_Flags.exportMode) {
         if ((GetActivity() & kActivityConverting) &&
             TaskMessageBoxSimple(nullptr, Text(23001), Text(20002), kWarningYesNo, this) !=

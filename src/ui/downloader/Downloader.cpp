@@ -1,6 +1,8 @@
 #include "ui/downloader/Downloader.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <cctype>
 #include <filesystem>
 #include <set>
@@ -10,6 +12,7 @@
 #include "base/http/W3Client.h"
 #include "platform/win/Log.h"
 #include "media/webtask/WebTaskList.h"
+#include "platform/imagekit/ImageKit.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
 #include "base/appparams/AppParameters.h"
@@ -120,6 +123,31 @@ std::string NormalizeLink(const std::string& text) {
     return link;
 }
 
+std::shared_ptr<const gfx::Image> LoadThumbnailPicture(const std::string& path) {
+    constexpr std::uintmax_t kMaxFile = 16u << 20;
+    constexpr std::int64_t kMaxPicturePixels = 4096 * 4096;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > kMaxFile)
+        return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        return nullptr;
+    imgkit::Picture picture;
+    if (!imgkit::Decode(bytes.data(), bytes.size(), imgkit::kFormatUnknown, picture, nullptr,
+                        kMaxPicturePixels) ||
+        picture.width <= 0 || picture.height <= 0)
+        return nullptr;
+    auto image = std::make_shared<gfx::Image>();
+    if (!image->Create(picture.width, picture.height))
+        return nullptr;
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(image->Row(y), picture.bgra.data() + std::size_t(y) * std::size_t(picture.width) * 4,
+                    std::size_t(picture.width) * 4);
+    return image;
+}
+
 std::string OutputFolderSetting(const std::string& chosen) {
     if (chosen.empty() || chosen == "/" || chosen.back() == '/')
         return chosen;
@@ -189,6 +217,13 @@ BOOL CDownloader::CreatePanel(wk::Wnd* parent, IDownloaderHost* host) {
     m_List.downloader = this;
     if (!m_List.strings)
         m_List.strings = [this](unsigned id) { return T(id, ""); };
+    if (!m_List.imageLoader)
+        m_List.imageLoader = [this](const std::string& path) {
+            auto it = m_Thumbnails.find(path);
+            if (it == m_Thumbnails.end())
+                it = m_Thumbnails.emplace(path, LoadThumbnailPicture(path)).first;
+            return it->second;
+        };
     m_List.List().owner = this;
     m_List.List().listFile = qc::media::webtask::WebLinksFilePath(true);
     m_List.List().thumbnailFolder = settings::GetAppParams().WebThumbnailFolder;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ std::string SiteAddress(const std::string& videoUrl);
 // A link typed into the URL box: trimmed, cut at kMaxLinkLength, its scheme lower-cased. Empty
 // when it is not an http or https address with a host.
 std::string NormalizeLink(const std::string& text);
+// A thumbnail file decoded through the image kit: files above 16 MiB or pictures above 4096 × 4096
+// pixels give none.
+std::shared_ptr<const gfx::Image> LoadThumbnailPicture(const std::string& path);
 // The output folder as stored: "/" as it is, any other with a trailing "/".
 std::string OutputFolderSetting(const std::string& chosen);
 
@@ -123,6 +127,8 @@ private:
     bool m_bDescending = true;
     int m_nRequests = 0;
     bool m_bShutdown = false;
+    // Decoded thumbnails by path (the rows are drawn from their markup on every paint).
+    std::map<std::string, std::shared_ptr<const gfx::Image>> m_Thumbnails;
     std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };
 

@@ -68,6 +68,27 @@ TEST(Downloader, FileNamesAndOutputFolders) {
     EXPECT_EQ(OutputFolderSetting("/data/Video/"), "/data/Video/");
 }
 
+TEST(Downloader, ThumbnailPictures) {
+    const fs::path dir = TestRoot() / "thumbs";
+    fs::create_directories(dir);
+    gfx::Image source(120, 70);
+    ASSERT_TRUE(source.SavePng((dir / "a.jpg").string())); // named .jpg, detected by signature
+    auto picture = LoadThumbnailPicture((dir / "a.jpg").string());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 120);
+    EXPECT_EQ(picture->Height(), 70);
+    qc::test::WriteFileBytes(dir / "html.jpg", "<html>not a picture</html>");
+    EXPECT_EQ(LoadThumbnailPicture((dir / "html.jpg").string()), nullptr);
+    EXPECT_EQ(LoadThumbnailPicture((dir / "missing.jpg").string()), nullptr);
+    // A PNG header declaring 20000 × 20000 pixels is refused before anything is allocated.
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\0\0\0\x0dIHDR", 8);
+    png += std::string("\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 13);
+    png += std::string(4, '\0') + std::string(64, '\0');
+    qc::test::WriteFileBytes(dir / "huge.png", png);
+    EXPECT_EQ(LoadThumbnailPicture((dir / "huge.png").string()), nullptr);
+}
+
 // What the converter window got.
 struct HostSpy : IDownloaderHost {
     std::string url = "x";

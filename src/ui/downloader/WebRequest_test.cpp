@@ -10,6 +10,7 @@ namespace qc::ui::downloader {
 namespace {
 
 using qc::test::TestRoot;
+namespace fs = std::filesystem;
 
 class WebRequestSite : public ::testing::Test {
 protected:
@@ -22,9 +23,15 @@ protected:
         site->Put("clip.mp4", clip);
         site->Put("watch.html", "<html><head><title>Night train</title></head>"
                                 "<body><video src=\"clip.mp4\"></video></body></html>");
+        site->Put("thumbed.html", "<html><head><title>Pier</title>"
+                                  "<meta property=\"og:image\" content=\"thumb.png\"></head>"
+                                  "<body><video src=\"clip.mp4\"></video></body></html>");
+        site->Put("thumb.png", "\x89PNG\r\n\x1a\nthumbnail bytes");
         site->Put("empty.html", "<html><body>nothing here</body></html>");
         site->SetRules(R"({"/watch.html": {"content_type": "text/html"},
                            "/empty.html": {"content_type": "text/html"},
+                           "/thumbed.html": {"content_type": "text/html"},
+                           "/thumb.png": {"content_type": "image/png"},
                            "/clip.mp4": {"content_type": "video/mp4"}})");
     }
     void TearDown() override { wk::ModalAnswers::Get().Clear(); }
@@ -55,6 +62,18 @@ TEST_F(WebRequestSite, AnalysesProbesAndTakesTheChosenInitialState) {
     EXPECT_EQ(task->StreamType, 2);
     EXPECT_EQ(task->FileSize, std::int64_t(clip.size()));
     EXPECT_FALSE(task->IsRunning());
+}
+
+TEST_F(WebRequestSite, FetchesTheThumbnailIntoTheFolder) {
+    const fs::path folder = TestRoot() / "thumbs";
+    fs::create_directories(folder);
+    TaskRef task(new CWebTask);
+    task->ThumbnailFolder = folder.string() + "/";
+    int cancelled = -1;
+    EXPECT_EQ(Run(task.Get(), "/thumbed.html", cancelled), wk::IDOK);
+    EXPECT_EQ(task->DstThumbnailFileName, (folder / "Pier.jpg").string());
+    EXPECT_EQ(qc::test::ReadFileBytes(folder / "Pier.jpg"), "\x89PNG\r\n\x1a\nthumbnail bytes");
+    EXPECT_EQ(task->FileSize, std::int64_t(clip.size()));
 }
 
 TEST_F(WebRequestSite, FailuresAndCancel) {
