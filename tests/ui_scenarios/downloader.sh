@@ -98,7 +98,7 @@ check_eq "it holds one task" 1 "$(xmllint --xpath 'count(//*[@name="VideoURL" or
 screen
 cp "$WORK/screen.png" "$WORK/downloaded.png"
 check "the screen is not blank" above "$(deviation "$WORK/downloaded.png")" 0.02
-check "the thumbnail was fetched" test -s "$WORK/thumbs/Harbour at dusk.jpg"
+check "the thumbnail became its 120 x 70 bitmap" test "$(identify -format "%m %w %h" "$WORK/thumbs/Harbour at dusk.jpg.bmp")" = "BMP3 120 70"
 check "the row shows the thumbnail" above "$(near "$WORK/downloaded.png" '#20c040' 5%)" 3000
 
 # ---- the task's commands: a click selects its row; the menu and the buttons act on it

@@ -1,10 +1,15 @@
 #include "ui/downloader/WebRequest.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/window/core/App.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/downloader/Downloader.h"
 
 namespace qc::ui::downloader {
 
@@ -31,7 +36,100 @@ wk::DialogTemplate RequestTemplate() {
     return t;
 }
 
+void Put16(std::string& out, unsigned v) {
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// The default picture of a service (red for YouTube, grey otherwise) with a light play mark.
+gfx::Image DefaultThumbnail(int service) {
+    gfx::Image image(kThumbnailWidth, kThumbnailHeight);
+    const std::uint8_t back[3] = {std::uint8_t(service == 180 ? 0x30 : 0x60),
+                                  std::uint8_t(service == 180 ? 0x30 : 0x60),
+                                  std::uint8_t(service == 180 ? 0xC8 : 0x60)}; // B, G, R
+    for (int y = 0; y < kThumbnailHeight; ++y) {
+        std::uint8_t* row = image.Row(y);
+        for (int x = 0; x < kThumbnailWidth; ++x) {
+            // A triangle pointing right in the middle.
+            const int dx = x - 50, dy = std::abs(y - 35);
+            const bool mark = dx >= 0 && dx < 24 && dy * 24 <= (24 - dx) * 14;
+            for (int c = 0; c < 3; ++c)
+                row[x * 4 + c] = mark ? 0xF0 : back[c];
+            row[x * 4 + 3] = 0xFF;
+        }
+    }
+    return image;
+}
+
 } // namespace
+
+bool WriteThumbnailBmp(const gfx::Image* source, int service, const std::string& path) {
+    const gfx::Image fallback = source ? gfx::Image() : DefaultThumbnail(service);
+    const gfx::Image& from = source ? *source : fallback;
+    const int w = kThumbnailWidth, h = kThumbnailHeight, stride = (w * 3 + 3) & ~3;
+    std::string bmp;
+    bmp += "BM";
+    Put32(bmp, std::uint32_t(54 + stride * h));
+    Put32(bmp, 0);
+    Put32(bmp, 54);
+    Put32(bmp, 40);
+    Put32(bmp, std::uint32_t(w));
+    Put32(bmp, std::uint32_t(h)); // bottom-up
+    Put16(bmp, 1);
+    Put16(bmp, 24);
+    Put32(bmp, 0);
+    Put32(bmp, std::uint32_t(stride * h));
+    Put32(bmp, 2835);
+    Put32(bmp, 2835);
+    Put32(bmp, 0);
+    Put32(bmp, 0);
+    const int sw = from.Width(), sh = from.Height();
+    for (int y = h - 1; y >= 0; --y) {
+        std::string row(std::size_t(stride), '\0');
+        for (int x = 0; x < w && sw > 0 && sh > 0; ++x) {
+            // The source rectangle that falls on this pixel, averaged.
+            const int x0 = x * sw / w, x1 = std::max(x0 + 1, (x + 1) * sw / w);
+            const int y0 = y * sh / h, y1 = std::max(y0 + 1, (y + 1) * sh / h);
+            std::uint64_t sum[3] = {0, 0, 0}, n = 0;
+            for (int sy = y0; sy < y1; ++sy) {
+                const std::uint8_t* p = from.Row(sy);
+                for (int sx = x0; sx < x1; ++sx, ++n)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += p[sx * 4 + c];
+            }
+            for (int c = 0; c < 3; ++c)
+                row[std::size_t(x * 3 + c)] = char(sum[c] / n);
+        }
+        bmp += row;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    return out.write(bmp.data(), std::streamsize(bmp.size())) && out.flush();
+}
+
+void CWebRequest::MakeThumbnailPicture() {
+    std::string folder = m_Task->ThumbnailFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    std::shared_ptr<const gfx::Image> picture;
+    if (m_Task->DstThumbnailFileName.empty() || Cancelled) {
+        m_Task->DstThumbnailFileName =
+            folder + (m_Task->Service == 180 ? "YOUTUBE_THUMB.bmp" : "YVIDEOSERVICE_THUMB.bmp");
+    } else {
+        picture = LoadThumbnailPicture(m_Task->DstThumbnailFileName);
+        std::error_code ec;
+        std::filesystem::remove(m_Task->DstThumbnailFileName, ec);
+        m_Task->DstThumbnailFileName += ".bmp";
+        // A picture that cannot be loaded still gives the file, black.
+        if (!picture)
+            picture = std::make_shared<gfx::Image>(kThumbnailWidth, kThumbnailHeight);
+    }
+    if (!WriteThumbnailBmp(picture.get(), m_Task->Service, m_Task->DstThumbnailFileName))
+        m_Task->DstThumbnailFileName.clear();
+}
 
 CWebRequest::CWebRequest(CWebTask* task, wk::Wnd* parent) : wk::Dialog(IDD, parent), m_Task(task) {
     dlg::EnsureTemplate(IDD, RequestTemplate);
@@ -87,6 +185,7 @@ int CWebRequest::RunStages() {
         m_Task->StartThumbnail();
         Wait(m_Stages[1]);
         m_Task->StopTask();
+        MakeThumbnailPicture();
     }
     if (Cancelled)
         return wk::IDCANCEL;

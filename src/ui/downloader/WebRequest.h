@@ -6,10 +6,17 @@
 
 #include <string>
 
+#include "platform/gfx/Image.h"
 #include "platform/window/core/Dialog.h"
 #include "ui/downloader/TaskList.h"
 
 namespace qc::ui::downloader {
+
+// The row's picture of a task: the source scaled (area averaging) into 120 × 70 pixels, or the
+// service's default picture when there is no source, written as a 24-bit BMP file. False when the
+// file cannot be written.
+constexpr int kThumbnailWidth = 120, kThumbnailHeight = 70;
+bool WriteThumbnailBmp(const gfx::Image* source, int service, const std::string& path);
 
 class CWebRequest : public wk::Dialog {
 public:
@@ -38,6 +45,9 @@ protected:
 
 private:
     void Wait(const std::string& stage);
+    // After the thumbnail stage: the downloaded picture (or the default one) as the BMP file the
+    // row shows.
+    void MakeThumbnailPicture();
     void ShowStage(const std::string& stage, int dots);
     TaskRef m_Task;
     std::string m_Stages[3];

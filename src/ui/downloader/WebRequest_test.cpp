@@ -6,6 +6,8 @@
 #include "platform/window/headless/Harness.h"
 #include "ui/downloader/WebRequest.h"
 
+#include <filesystem>
+
 namespace qc::ui::downloader {
 namespace {
 
@@ -26,7 +28,16 @@ protected:
         site->Put("thumbed.html", "<html><head><title>Pier</title>"
                                   "<meta property=\"og:image\" content=\"thumb.png\"></head>"
                                   "<body><video src=\"clip.mp4\"></video></body></html>");
-        site->Put("thumb.png", "\x89PNG\r\n\x1a\nthumbnail bytes");
+        // 240 × 140: the left half red, the right half blue.
+        gfx::Image picture(240, 140);
+        for (int y = 0; y < 140; ++y)
+            for (int x = 0; x < 240; ++x) {
+                std::uint8_t* p = picture.Row(y) + x * 4;
+                p[0] = x < 120 ? 0 : 255, p[1] = 0, p[2] = x < 120 ? 255 : 0, p[3] = 255;
+            }
+        const fs::path png = TestRoot() / "thumb.png";
+        ASSERT_TRUE(picture.SavePng(png.string()));
+        site->Put("thumb.png", qc::test::ReadFileBytes(png));
         site->Put("empty.html", "<html><body>nothing here</body></html>");
         site->SetRules(R"({"/watch.html": {"content_type": "text/html"},
                            "/empty.html": {"content_type": "text/html"},
@@ -64,16 +75,43 @@ TEST_F(WebRequestSite, AnalysesProbesAndTakesTheChosenInitialState) {
     EXPECT_FALSE(task->IsRunning());
 }
 
-TEST_F(WebRequestSite, FetchesTheThumbnailIntoTheFolder) {
+// The picture's size, colour type and two pixels, as ImageMagick reads the file.
+std::string Identify(const fs::path& file) {
+    const std::string tool = qc::test::FindTool("convert");
+    if (tool.empty())
+        return "no convert";
+    const auto r = qc::test::RunCommand({tool, file.string(), "-format",
+                                         "%m %w %h %z %[pixel:p{10,10}] %[pixel:p{110,60}]", "info:"});
+    return r.exitCode == 0 ? r.out : r.err;
+}
+
+TEST_F(WebRequestSite, ThumbnailsBecome120By70Bitmaps) {
     const fs::path folder = TestRoot() / "thumbs";
     fs::create_directories(folder);
+    // Fetched: the downloaded file gives way to its 120 × 70 bitmap.
     TaskRef task(new CWebTask);
     task->ThumbnailFolder = folder.string() + "/";
     int cancelled = -1;
     EXPECT_EQ(Run(task.Get(), "/thumbed.html", cancelled), wk::IDOK);
-    EXPECT_EQ(task->DstThumbnailFileName, (folder / "Pier.jpg").string());
-    EXPECT_EQ(qc::test::ReadFileBytes(folder / "Pier.jpg"), "\x89PNG\r\n\x1a\nthumbnail bytes");
+    EXPECT_EQ(task->DstThumbnailFileName, (folder / "Pier.jpg.bmp").string());
+    EXPECT_FALSE(fs::exists(folder / "Pier.jpg"));
+    EXPECT_EQ(Identify(folder / "Pier.jpg.bmp"), "BMP3 120 70 8 srgb(255,0,0) srgb(0,0,255)");
+    EXPECT_EQ(fs::file_size(folder / "Pier.jpg.bmp"), 54u + 360u * 70u); // 24 bits a pixel
     EXPECT_EQ(task->FileSize, std::int64_t(clip.size()));
+    // Without a thumbnail address there is no picture at all.
+    TaskRef plain(new CWebTask);
+    plain->ThumbnailFolder = folder.string() + "/";
+    EXPECT_EQ(Run(plain.Get(), "/watch.html", cancelled), wk::IDOK);
+    EXPECT_EQ(plain->DstThumbnailFileName, "");
+    // The default pictures by service.
+    ASSERT_TRUE(WriteThumbnailBmp(nullptr, 180, (folder / "YOUTUBE_THUMB.bmp").string()));
+    ASSERT_TRUE(WriteThumbnailBmp(nullptr, 0, (folder / "YVIDEOSERVICE_THUMB.bmp").string()));
+    for (const char* name : {"YOUTUBE_THUMB.bmp", "YVIDEOSERVICE_THUMB.bmp"}) {
+        const std::string got = Identify(folder / name);
+        EXPECT_EQ(got.substr(0, 14), "BMP3 120 70 8 ") << name;
+        EXPECT_EQ(fs::file_size(folder / name), 54u + 360u * 70u) << name;
+    }
+    EXPECT_FALSE(WriteThumbnailBmp(nullptr, 0, (folder / "no" / "x.bmp").string()));
 }
 
 TEST_F(WebRequestSite, FailuresAndCancel) {
