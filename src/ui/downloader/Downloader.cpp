@@ -1,28 +1,28 @@
 #include "ui/downloader/Downloader.h"
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "base/appbase/ApplicationBase.h"
+#include "base/appparams/AppParameters.h"
 #include "base/http/ProxySettings.h"
 #include "base/http/W3Client.h"
-#include "platform/win/Log.h"
+#include "base/resources/ResourceStore.h"
 #include "media/webtask/WebTaskList.h"
 #include "platform/imagekit/ImageKit.h"
+#include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
-#include "base/appparams/AppParameters.h"
 #include "settings/params/AppParams.h"
-#include "ui/downloader/WebRequest.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/downloader/WebRequest.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/MenuResource.h"
 #include "ui/uihelpers/UiDetails.h"
-#include "base/resources/ResourceStore.h"
 
 namespace qc::ui::downloader {
 
@@ -76,7 +76,10 @@ std::string TaskFileName(const std::string& folder, const std::string& title, in
     std::string stem = title.empty() ? std::string() : CWebTask::SanitizeFileName(title, 4);
     if (stem.empty())
         stem = "FLVVideo";
-    const char* ext = streamType == 0 ? ".flv" : streamType == 1 ? ".wmv" : streamType == 2 ? ".mp4" : "";
+    const char* ext = streamType == 0   ? ".flv"
+                      : streamType == 1 ? ".wmv"
+                      : streamType == 2 ? ".mp4"
+                                        : "";
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
@@ -103,7 +106,9 @@ std::string SiteAddress(const std::string& videoUrl) {
 
 std::string NormalizeLink(const std::string& text) {
     std::string link = text.substr(0, kMaxLinkLength);
-    const auto space = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto space = [](unsigned char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    };
     while (!link.empty() && space(static_cast<unsigned char>(link.back())))
         link.pop_back();
     std::size_t first = 0;
@@ -143,7 +148,8 @@ std::shared_ptr<const gfx::Image> LoadThumbnailPicture(const std::string& path) 
     if (!image->Create(picture.width, picture.height))
         return nullptr;
     for (int y = 0; y < picture.height; ++y)
-        std::memcpy(image->Row(y), picture.bgra.data() + std::size_t(y) * std::size_t(picture.width) * 4,
+        std::memcpy(image->Row(y),
+                    picture.bgra.data() + std::size_t(y) * std::size_t(picture.width) * 4,
                     std::size_t(picture.width) * 4);
     return image;
 }
@@ -196,8 +202,8 @@ BOOL CDownloader::CreatePanel(wk::Wnd* parent, IDownloaderHost* host) {
     m_pHost = host;
     if (!online)
         online = qc::http::SystemOnlineState();
-    if (!CreateEx(0, "CDownloader", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_CLIPCHILDREN |
-                                            wk::WS_CLIPSIBLINGS,
+    if (!CreateEx(0, "CDownloader", "",
+                  wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS,
                   RECT{0, 0, wk::ScaleX(640), wk::ScaleY(420)}, parent, 0))
         return FALSE;
     m_HdCheck.Create(T(21216, "Download video in high quality (for YouTube only)"),
@@ -274,9 +280,8 @@ INT_PTR CDownloader::Ask(unsigned id, const char* english, unsigned titleId, DWO
     std::string text = T(id, english);
     if (!extra.empty())
         text += "\n" + extra;
-    return TaskMessageBoxSimple(nullptr, text,
-                                T(titleId, titleId == 20002 ? "Confirmation" : "Error"), flags,
-                                this);
+    return TaskMessageBoxSimple(
+        nullptr, text, T(titleId, titleId == 20002 ? "Confirmation" : "Error"), flags, this);
 }
 
 bool CDownloader::AddLink(const std::string& typed) {
@@ -370,10 +375,14 @@ bool CDownloader::AddLink(const std::string& typed) {
                 stop = true;
                 break;
             }
-            const char* filter = task->StreamType == 0   ? "FLV Video (*.flv)|*.flv|All Files (*.*)|*.*||"
-                                 : task->StreamType == 1 ? "Windows Media Video (*.wmv)|*.wmv|All Files (*.*)|*.*||"
-                                                         : "All Files (*.*)|*.*||";
-            wk::FileDialog save(false, task->StreamType == 0 ? "*.flv" : task->StreamType == 1 ? "*.wmv" : "",
+            const char* filter =
+                task->StreamType == 0   ? "FLV Video (*.flv)|*.flv|All Files (*.*)|*.*||"
+                : task->StreamType == 1 ? "Windows Media Video (*.wmv)|*.wmv|All Files (*.*)|*.*||"
+                                        : "All Files (*.*)|*.*||";
+            wk::FileDialog save(false,
+                                task->StreamType == 0   ? "*.flv"
+                                : task->StreamType == 1 ? "*.wmv"
+                                                        : "",
                                 task->DstFileName, wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST,
                                 filter, this);
             if (save.DoModal() == wk::IDOK && !save.GetPathName().empty()) {
@@ -579,9 +588,9 @@ void CDownloader::OnHdQuality() {
 void CDownloader::ChooseSort(unsigned command) {
     if (command < kSortByTitle || command > kSortByState)
         return;
-    static const char* const kSortNames[] = {"Sort by title",     "Sort by service",
-                                             "Sort by date",      "Sort by file size",
-                                             "Sort by duration",  "Sort by state"};
+    static const char* const kSortNames[] = {"Sort by title",    "Sort by service",
+                                             "Sort by date",     "Sort by file size",
+                                             "Sort by duration", "Sort by state"};
     m_SortButton.SetWindowText(T(command, kSortNames[command - kSortByTitle]));
     m_nSortKey = command;
     m_bDescending = !m_bDescending;
@@ -645,14 +654,36 @@ bool CDownloader::CommandEnabled(UINT id) {
 BOOL CDownloader::OnCommand(WPARAM w, LPARAM l) {
     const UINT id = UINT(w & 0xFFFF), code = UINT(w >> 16);
     switch (id) {
-    case kMoveUp: case kCmdMoveUp: OnMoveTaskUp(); return TRUE;
-    case kMoveDown: case kCmdMoveDown: OnMoveTaskDown(); return TRUE;
-    case kDelete: case kCmdDelete: OnDeleteTasks(); return TRUE;
-    case kStart: case kCmdStart: OnStartDownloading(); return TRUE;
-    case kStopWait: case kCmdStopWait: OnStopWaitDownloading(); return TRUE;
-    case kConvert: case kCmdConvert: OnConvertVideo(); return TRUE;
-    case kCmdGoToSite: OnGoToSite(); return TRUE;
-    case kHdCheck: OnHdQuality(); return TRUE;
+    case kMoveUp:
+    case kCmdMoveUp:
+        OnMoveTaskUp();
+        return TRUE;
+    case kMoveDown:
+    case kCmdMoveDown:
+        OnMoveTaskDown();
+        return TRUE;
+    case kDelete:
+    case kCmdDelete:
+        OnDeleteTasks();
+        return TRUE;
+    case kStart:
+    case kCmdStart:
+        OnStartDownloading();
+        return TRUE;
+    case kStopWait:
+    case kCmdStopWait:
+        OnStopWaitDownloading();
+        return TRUE;
+    case kConvert:
+    case kCmdConvert:
+        OnConvertVideo();
+        return TRUE;
+    case kCmdGoToSite:
+        OnGoToSite();
+        return TRUE;
+    case kHdCheck:
+        OnHdQuality();
+        return TRUE;
     case kSortButton:
         if (code == CSplitPushButton::kDropDown)
             OnSortDropDown();
@@ -722,8 +753,8 @@ void CDownloader::Describe(CJsonWriter& w) {
 // ---- page
 
 BOOL CDownloaderDialog::CreatePage(wk::Wnd* parent, IDownloaderHost* host) {
-    if (!CreateEx(0, "CDownloaderDialog", "", wk::WS_CHILD | wk::WS_CLIPCHILDREN, RECT{0, 0, 640, 420},
-                  parent, 0))
+    if (!CreateEx(0, "CDownloaderDialog", "", wk::WS_CHILD | wk::WS_CLIPCHILDREN,
+                  RECT{0, 0, 640, 420}, parent, 0))
         return FALSE;
     return m_Panel.CreatePanel(this, host);
 }

@@ -22,9 +22,12 @@ TEST(Downloader, LinksFromTheUrlBox) {
         {"HTTPS://Example.org/Watch?v=1", "https://Example.org/Watch?v=1"}, // only the scheme
         {"  http://127.0.0.1:8080/a.html \n", "http://127.0.0.1:8080/a.html"},
         {"http://xn--bcher-kva.example/v", "http://xn--bcher-kva.example/v"},
-        {"http://b\xc3\xbc" "cher.example/v", "http://b\xc3\xbc" "cher.example/v"},
+        {"http://b\xc3\xbc"
+         "cher.example/v",
+         "http://b\xc3\xbc"
+         "cher.example/v"},
         {"http:", ""},
-        {"abc", ""},        // five characters or fewer: no scheme, refused as typed
+        {"abc", ""}, // five characters or fewer: no scheme, refused as typed
         {"example.org/watch", ""},
         {"javascript:alert(1)", ""},
         {"file:///etc/passwd", ""},
@@ -321,7 +324,8 @@ TEST_F(DownloaderPanel, ConvertSortAndProgress) {
     CWebTask* tasks[4];
     const char* titles[4] = {"B", "D", "A", "C"};
     for (int mode = 0; mode < 4; ++mode)
-        tasks[mode] = Put(titles[mode], mode, (out / (std::string(titles[mode]) + ".flv")).string());
+        tasks[mode] =
+            Put(titles[mode], mode, (out / (std::string(titles[mode]) + ".flv")).string());
     Select({0, 1, 2, 3});
     panel.SendMessage(wk::WM_COMMAND, CDownloader::kConvert, 0);
     EXPECT_EQ(host.added, (std::vector<std::string>{tasks[2]->DstFileName, tasks[3]->DstFileName}));
@@ -357,7 +361,8 @@ TEST_F(DownloaderPanel, ConvertSortAndProgress) {
     RECT r{};
     sort->GetClientRect(&r);
     wk::ModalAnswers::Get().QueueMenu(kSortByTitle);
-    sort->SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(r.right - 3, r.bottom / 2));
+    sort->SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON,
+                      wk::MAKELPARAM(r.right - 3, r.bottom / 2));
     EXPECT_EQ(panel.GetSortKey(), unsigned(kSortByTitle));
     EXPECT_EQ(sort->GetWindowText(), "S33117");
     EXPECT_EQ(Titles(), (std::vector<std::string>{"D", "C", "B", "A"}));

@@ -9,6 +9,7 @@
 
 #include "platform/window/core/App.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/downloader/Authentication.h"
 #include "ui/downloader/Downloader.h"
 
 namespace qc::ui::downloader {
@@ -35,6 +36,9 @@ wk::DialogTemplate RequestTemplate() {
     };
     return t;
 }
+
+// The default pictures' file names: other services, YouTube.
+constexpr const char* kDefaultThumbnails[2] = {"YVIDEOSERVICE_THUMB", "YOUTUBE_THUMB"};
 
 void Put16(std::string& out, unsigned v) {
     out += char(v & 0xFF);
@@ -117,7 +121,7 @@ void CWebRequest::MakeThumbnailPicture() {
     std::shared_ptr<const gfx::Image> picture;
     if (m_Task->DstThumbnailFileName.empty() || Cancelled) {
         m_Task->DstThumbnailFileName =
-            folder + (m_Task->Service == 180 ? "YOUTUBE_THUMB.bmp" : "YVIDEOSERVICE_THUMB.bmp");
+            folder + kDefaultThumbnails[m_Task->Service == 180 ? 1 : 0] + ".bmp";
     } else {
         picture = LoadThumbnailPicture(m_Task->DstThumbnailFileName);
         std::error_code ec;
@@ -133,6 +137,13 @@ void CWebRequest::MakeThumbnailPicture() {
 
 CWebRequest::CWebRequest(CWebTask* task, wk::Wnd* parent) : wk::Dialog(IDD, parent), m_Task(task) {
     dlg::EnsureTemplate(IDD, RequestTemplate);
+    signIn = [this](int service, const std::string& page, const std::string& signUp) {
+        CAuthentication dialog(this);
+        dialog.ServiceId = service;
+        dialog.PageAddress = page;
+        dialog.SignUpAddress = signUp;
+        return dialog.DoModal();
+    };
 }
 
 CWebRequest::~CWebRequest() = default;
@@ -177,6 +188,23 @@ int CWebRequest::RunStages() {
     m_Task->VideoURL = Link;
     m_Task->StartGetInfo();
     Wait(m_Stages[0]);
+    // A page that needs a sign-in: the credentials, then the analysis again from the link. The
+    // services that sign in through their web form need the embedded browser, which this build
+    // does not have: their sign-in counts as refused.
+    while (!Cancelled && m_Task->StopFlag.load() && m_Task->NeedPassword == 1) {
+        const int service = m_Task->Service;
+        if (service == 180 || service == 219 || service == 220 || !signIn)
+            break;
+        std::string signUp;
+        if (auto services = m_Task->Services())
+            services->GetSignUpUrl(service, signUp);
+        if (signIn(service, m_Task->VideoURL, signUp) != wk::IDOK)
+            break;
+        m_Task->StopTask();
+        m_Task->VideoURL = Link;
+        m_Task->StartGetInfo();
+        Wait(m_Stages[0]);
+    }
     Cancelled = Cancelled || m_Task->StopFlag.load();
     m_Task->StopTask();
     if (Cancelled || !m_Task->Result.load())

@@ -4,6 +4,7 @@
 // worker while the dialog animates its state line and stays responsive; the user picks the task's
 // initial state (start now, wait, manual start) meanwhile.
 
+#include <functional>
 #include <string>
 
 #include "platform/gfx/Image.h"
@@ -30,6 +31,9 @@ public:
 
     std::string Link;
     int Cancelled = 0;
+    // The sign-in a page asks for (service, page address, sign-up address): IDOK when the
+    // credentials were given. The authentication dialog unless replaced.
+    std::function<INT_PTR(int, const std::string&, const std::string&)> signIn;
     CWebTask* Task() const { return m_Task.Get(); }
 
     INT_PTR DoModal() override;

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/downloader/Authentication.h"
 #include "ui/downloader/WebRequest.h"
 
 #include <filesystem>
@@ -80,8 +81,9 @@ std::string Identify(const fs::path& file) {
     const std::string tool = qc::test::FindTool("convert");
     if (tool.empty())
         return "no convert";
-    const auto r = qc::test::RunCommand({tool, file.string(), "-format",
-                                         "%m %w %h %z %[pixel:p{10,10}] %[pixel:p{110,60}]", "info:"});
+    const auto r =
+        qc::test::RunCommand({tool, file.string(), "-format",
+                              "%m %w %h %z %[pixel:p{10,10}] %[pixel:p{110,60}]", "info:"});
     return r.exitCode == 0 ? r.out : r.err;
 }
 
@@ -120,9 +122,9 @@ TEST_F(WebRequestSite, FailuresAndCancel) {
         INT_PTR answer;
         int cancelled;
     } cases[] = {
-        {"/empty.html", wk::IDOK, 0},      // no media: the caller tells the user
-        {"/missing.html", wk::IDOK, 0},    // 404
-        {"/watch.html", wk::IDCANCEL, 1},  // the user's Cancel
+        {"/empty.html", wk::IDOK, 0},     // no media: the caller tells the user
+        {"/missing.html", wk::IDOK, 0},   // 404
+        {"/watch.html", wk::IDCANCEL, 1}, // the user's Cancel
     };
     for (const Case& c : cases) {
         TaskRef task(new CWebTask);
@@ -131,6 +133,83 @@ TEST_F(WebRequestSite, FailuresAndCancel) {
         EXPECT_EQ(cancelled, c.cancelled) << c.path;
         EXPECT_FALSE(task->IsRunning()) << c.path;
     }
+}
+
+// A service (id 77) whose pages need a sign-in until it gets "ann" / "pw"; then the page's media
+// is the site's clip.
+struct SignInService : qc::media::services::IVideoServices {
+    std::string media;
+    std::vector<std::pair<std::string, std::string>> credentials;
+    bool signedIn = false;
+    void SetModule(void*) override {}
+    void WatchPage(const std::string&) override {}
+    void StopWatch() override {}
+    void OnResourceRequest(const std::string&, const std::string&) override {}
+    bool GetServiceName(int, std::string& name) override { return name = "Members", true; }
+    bool GetSignUpUrl(int, std::string& address) override {
+        return address = "https://members.example/join", true;
+    }
+    bool ResolveUrl(const std::string& address, std::string& page, int& service) override {
+        page = address, service = 77;
+        return true;
+    }
+    bool ParsePage(const std::string&, const std::string&, bool& understood,
+                   const std::string&) override {
+        understood = true;
+        return signedIn;
+    }
+    int GetLinkCount() override { return 0; }
+    std::string GetLink(int) override { return {}; }
+    std::string GetTitle() override { return "Members only"; }
+    void GetMediaUrl(std::string* m, bool* more, bool* found) override {
+        if (m)
+            *m = signedIn ? media : std::string();
+        if (more)
+            *more = false;
+        if (found)
+            *found = signedIn;
+    }
+    std::string GetThumbnailUrl() override { return {}; }
+    bool NeedsLogin() override { return !signedIn; }
+    void SetCredentials(const std::string& login, const std::string& password) override {
+        credentials.emplace_back(login, password);
+        signedIn = login == "ann" && password == "pw";
+    }
+    bool GetProperty(int, int& value) override { return value = 2, true; }
+    bool SetProperty(int, int) override { return true; }
+};
+
+TEST_F(WebRequestSite, SignInThenTheAnalysisAgain) {
+    CAuthentication::ForgetCredentials();
+    auto service = std::make_shared<SignInService>();
+    service->media = site->Url("/clip.mp4");
+    TaskRef task(new CWebTask([service] { return service; }));
+    // The sign-in dialog takes the typed login and password, "Remember password" cleared.
+    wk::ModalAnswers::Get().QueueModal("CAuthentication", wk::IDOK,
+                                       R"({"login": "ann", "password": "pw", "remember": 0})");
+    int cancelled = -1;
+    EXPECT_EQ(Run(task.Get(), "/watch.html", cancelled), wk::IDOK);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_EQ(task->FileURL, site->Url("/clip.mp4"));
+    EXPECT_EQ(task->FileSize, std::int64_t(clip.size()));
+    ASSERT_FALSE(service->credentials.empty());
+    EXPECT_EQ(service->credentials.back(), (std::pair<std::string, std::string>{"ann", "pw"}));
+    // The next dialog shows the login but not the password.
+    CAuthentication next(nullptr);
+    wk::ModalAnswers::Get().QueueModal("CAuthentication", wk::IDOK, "");
+    EXPECT_EQ(next.DoModal(), wk::IDOK);
+    EXPECT_EQ(next.Login, "ann");
+    EXPECT_EQ(next.Password, "");
+
+    // A refused sign-in ends the request as cancelled (no error for the caller).
+    CAuthentication::ForgetCredentials();
+    auto again = std::make_shared<SignInService>();
+    TaskRef refused(new CWebTask([again] { return again; }));
+    wk::ModalAnswers::Get().QueueModal("CAuthentication", wk::IDCANCEL, "");
+    EXPECT_EQ(Run(refused.Get(), "/watch.html", cancelled), wk::IDCANCEL);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_TRUE(again->credentials.empty());
+    CAuthentication::ForgetCredentials();
 }
 
 } // namespace
