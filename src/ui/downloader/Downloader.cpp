@@ -311,7 +311,10 @@ bool CDownloader::AddLink(const std::string& typed) {
                 busy = busy || t->Mode == CWebTask::kDownloading || t->Mode == CWebTask::kWaiting;
         TaskRef task(new CWebTask(m_List.List().factory));
         task->Mode = busy ? CWebTask::kWaiting : CWebTask::kDownloading;
-        task->HDVideo = m_HdCheck.GetCheck() ? 18 : 0;
+        const bool hd = m_HdCheck.GetCheck() != 0;
+        task->HDVideo = hd ? 18 : 0;
+        if (auto services = task->Services())
+            services->SetProperty(1, hd ? -1 : 0);
         task->ThumbnailFolder = params.WebThumbnailFolder;
         if (pass == 0)
             firstTask = task;

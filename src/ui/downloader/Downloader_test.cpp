@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
 #include "ui/downloader/Downloader.h"
 
 namespace qc::ui::downloader {
@@ -130,6 +131,7 @@ protected:
         panel.runRequest = [this](CWebTask& task, const std::string& link, bool& cancelled) {
             calls.push_back(link);
             modes.push_back(task.Mode);
+            hd.push_back(task.HDVideo);
             const auto it = pages.find(link);
             if (it == pages.end() || !it->second.ok) {
                 cancelled = it == pages.end();
@@ -188,6 +190,7 @@ protected:
     std::map<std::string, Page> pages;
     std::vector<std::string> calls;
     std::vector<int> modes;
+    std::vector<int> hd;
 };
 
 TEST_F(DownloaderPanel, LinkRuns) {
@@ -203,6 +206,21 @@ TEST_F(DownloaderPanel, LinkRuns) {
     Put("Waiting", CWebTask::kWaiting);
     ASSERT_TRUE(panel.AddLink("http://s/odd"));
     EXPECT_EQ(modes.back(), CWebTask::kWaiting);
+    // The HD box: on → HDVideo 18; off (saved as the setting) → 0.
+    auto* box = dynamic_cast<wk::Button*>(panel.GetDlgItem(CDownloader::kHdCheck));
+    ASSERT_NE(box, nullptr);
+    box->SetCheck(1);
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kHdCheck, 0);
+    wk::ModalAnswers::Get().QueueTask(wk::IDNO, false); // "Link already exist"
+    ASSERT_TRUE(panel.AddLink("http://s/a"));
+    EXPECT_EQ(hd.back(), 18);
+    box->SetCheck(0);
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kHdCheck, 0);
+    EXPECT_EQ(settings::GetAppParams().HDQuality, 0);
+    wk::ModalAnswers::Get().QueueTask(wk::IDNO, false); // "Link already exist"
+    ASSERT_TRUE(panel.AddLink("http://s/a"));
+    EXPECT_EQ(hd.back(), 0);
+    EXPECT_EQ(Pending(), 0u);
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Odd", "A", "Waiting"}));
     EXPECT_EQ(panel.TaskList().GetTask(0)->DstFileName, out.string() + "/Odd");
     panel.TaskList().DeleteTask(2);
