@@ -649,11 +649,6 @@ LRESULT CDownloader::OnWebTaskProgressMessage(WPARAM w, LPARAM l) {
     return 0;
 }
 
-bool CDownloader::CommandEnabled(UINT id) {
-    (void)id;
-    return !SelectedRows().empty();
-}
-
 BOOL CDownloader::OnCommand(WPARAM w, LPARAM l) {
     const UINT id = UINT(w & 0xFFFF), code = UINT(w >> 16);
     switch (id) {

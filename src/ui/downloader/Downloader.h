@@ -113,7 +113,6 @@ private:
     std::vector<int> SelectedRows();
     INT_PTR Ask(unsigned id, const char* english, unsigned titleId, DWORD flags,
                 const std::string& extra = {});
-    bool CommandEnabled(UINT id);
     // The connection check before a link's run or a start: "Check the Internet connection" when
     // offline (false).
     bool CheckConnection(const std::vector<std::string>& addresses);
