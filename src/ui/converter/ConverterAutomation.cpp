@@ -2,6 +2,7 @@
 #include "ui/automation/JsonWriter.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterWindow.h"
+#include "ui/downloader/Downloader.h"
 
 namespace qc::ui {
 
@@ -87,6 +88,11 @@ void CMainDlg::Describe(CJsonWriter& w) const {
             w.Key("spherical");
             spherical->Describe(w);
         }
+    }
+    if (m_pDownloader) {
+        w.Key("downloader").BeginObject();
+        m_pDownloader->Panel().Describe(w);
+        w.EndObject();
     }
     if (m_pBurner) {
         w.Key("burner").BeginObject().Bool("visible", m_pBurner->IsWindowVisible());

@@ -1,4 +1,5 @@
 #include "ui/converter/ConverterWindow.h"
+#include "ui/downloader/Downloader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -208,6 +209,8 @@ WK_ON_COMMAND_RANGE(25027, 25035, OnFileCommand)
 WK_ON_COMMAND_RANGE(32784, 32786, OnFileCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(25027, 25035, OnUpdateFileCommand)
 WK_ON_COMMAND_RANGE(25041, 25042, OnBurnerProjectType)
+WK_ON_COMMAND_RANGE(25060, 25063, OnDownloaderCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(25060, 25063, OnUpdateDownloaderCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(25041, 25042, OnUpdateBurnerProjectType)
 WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnConversionCommand)
 WK_ON_COMMAND_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnConversionCommand)
@@ -362,6 +365,11 @@ void CMainDlg::CreateConversionPanel() {
         m_pBurner = std::make_unique<burner::CBurnerPanel>();
         if (!m_pBurner->Create(this, this))
             m_pBurner.reset();
+    }
+    if (m_Flags.downloader && !m_Flags.exportMode && !m_pDownloader) {
+        m_pDownloader = std::make_unique<downloader::CDownloaderDialog>();
+        if (!m_pDownloader->CreatePage(this, this))
+            m_pDownloader.reset();
     }
     // Files dropped on the list are added as the Add command adds them (the converter only).
     if (!m_Flags.exportMode && !m_Flags.fixedFiles) {
@@ -755,13 +763,29 @@ void CMainDlg::LayoutPanels() {
     if (m_pBurner)
         m_pBurner->MoveWindow(client.left, client.top, client.right - client.left,
                               std::max<LONG>(client.bottom - client.top, 1), TRUE);
+    if (m_pDownloader)
+        m_pDownloader->MoveWindow(client.left, client.top, client.right - client.left,
+                                  std::max<LONG>(client.bottom - client.top, 1), TRUE);
     ShowPages();
 }
 
 void CMainDlg::ShowPages() {
-    if (!m_pBurner || !m_pConverterPanel)
+    if (!m_pConverterPanel)
         return;
-    const bool burner = GetActiveMode() == kModeBurner;
+    const int mode = GetActiveMode();
+    if (m_pDownloader) {
+        // The information tab keeps whichever page was showing.
+        const bool shown = m_pDownloader->IsWindowVisible() != 0;
+        const bool downloader = mode == kModeDownloader || (mode == kModeInformation && shown);
+        if (downloader != shown) {
+            m_pDownloader->ShowWindow(downloader ? wk::SW_SHOW : wk::SW_HIDE);
+            m_pConverterPanel->ShowWindow(downloader ? wk::SW_HIDE : wk::SW_SHOW);
+            RefreshCommandBars();
+        }
+    }
+    if (!m_pBurner)
+        return;
+    const bool burner = mode == kModeBurner;
     if (burner == bool(m_pBurner->IsWindowVisible()))
         return;
     m_pBurner->ShowWindow(burner ? wk::SW_SHOW : wk::SW_HIDE);
@@ -769,6 +793,59 @@ void CMainDlg::ShowPages() {
     if (burner)
         m_pBurner->ShowDiscInfo(0, -1);
     RefreshCommandBars();
+}
+
+// ---- the downloader's ribbon commands and ports
+
+void CMainDlg::OnDownloaderCommand(UINT id) {
+    if (!m_pDownloader)
+        return;
+    if (id == 25061)
+        m_pDownloader->Panel().DownloadRibbonUrl();
+    else if (id == 25063)
+        m_pDownloader->Panel().BrowseOutputFolder();
+}
+
+void CMainDlg::OnUpdateDownloaderCommand(wk::CmdUI* ui) {
+    ui->Enable(m_pDownloader && !m_pDownloader->Panel().IsRequestRunning());
+}
+
+std::string CMainDlg::GetRibbonUrl() {
+    wk::BarControl* c = m_pRibbonBar ? m_pRibbonBar->FindControl(25060) : nullptr;
+    return c ? c->GetEditText() : std::string();
+}
+
+void CMainDlg::SetRibbonUrl(const std::string& text) {
+    if (wk::BarControl* c = m_pRibbonBar ? m_pRibbonBar->FindControl(25060) : nullptr)
+        c->SetEditText(text);
+    RefreshCommandBars();
+}
+
+void CMainDlg::OnOutputFolderChanged() {
+    if (wk::BarControl* c = m_pRibbonBar ? m_pRibbonBar->FindControl(25062) : nullptr)
+        c->SetEditText(settings::GetAppParams().WebOutputFolder);
+    RefreshCommandBars();
+}
+
+bool CMainDlg::IsConverting() {
+    return (GetActivity() & kActivityConverting) != 0;
+}
+
+int CMainDlg::AddFileToConverter(const std::string& path) {
+    const int before = m_pProfileManager ? m_pProfileManager->GetFileCount() : 0;
+    AddPaths({path});
+    RefreshCommandBars();
+    const int after = m_pProfileManager ? m_pProfileManager->GetFileCount() : 0;
+    return after > before ? 0 : 1;
+}
+
+void CMainDlg::SelectConversionTab() {
+    for (int slot : {TabConversion, TabFormats})
+        if (wk::RibbonTab* t = m_Tabs[size_t(slot)]; t && t->IsVisible()) {
+            m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(t));
+            break;
+        }
+    ShowPages();
 }
 
 LRESULT CMainDlg::OnTabShown(WPARAM, LPARAM) {
@@ -1666,6 +1743,9 @@ LRESULT CMainDlg::OnDeferredRefresh(WPARAM, LPARAM) {
 void CMainDlg::OnClose() {
     if (m_bClosing)
         return;
+    // A link's request runs in its own loop over the page's tasks: the window stays until it ends.
+    if (m_pDownloader && m_pDownloader->Panel().IsRequestRunning())
+        return;
     if (!m_Flags.exportMode) {
         if ((GetActivity() & kActivityConverting) &&
             TaskMessageBoxSimple(nullptr, Text(23001), Text(20002), kWarningYesNo, this) !=
@@ -1705,6 +1785,9 @@ void CMainDlg::FinishClose() {
     KillTimer(kCloseTimer);
     KillTimer(kPollTimer);
     m_bCloseTimer = m_bPollTimer = false;
+    // Running downloads stop and the task list is saved.
+    if (m_pDownloader)
+        m_pDownloader->ShutdownPage();
     auto& params = settings::GetAppParams();
     if (m_pProfileManager)
         m_pProfileManager->CloseAllFiles(false);

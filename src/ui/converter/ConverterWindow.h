@@ -26,6 +26,7 @@
 #include "ui/converter/ConverterProfiles.h"
 #include "ui/converter/DriveWatcher.h"
 #include "ui/converter/ExportRun.h"
+#include "ui/downloader/DownloaderHost.h"
 
 namespace qc::ui {
 
@@ -95,6 +96,7 @@ struct ExportHostPorts {
 class CMainDlg : public wk::Dialog,
                  public IConverterPanelOwner,
                  public burner::IConverterHost,
+                 public downloader::IDownloaderHost,
                  public editor::IEditorWindow,
                  public project::IConverterWindow {
 public:
@@ -171,6 +173,14 @@ public:
     void Describe(CJsonWriter& w) const;
     CTessalonPanel* GetPanel() const { return m_pConverterPanel.get(); }
     burner::CBurnerPanel* GetBurnerPanel() const { return m_pBurner.get(); }
+    downloader::CDownloaderDialog* GetDownloaderPage() const { return m_pDownloader.get(); }
+    // ---- IDownloaderHost: the ribbon's URL and folder boxes, the converter's list.
+    std::string GetRibbonUrl() override;
+    void SetRibbonUrl(const std::string& text) override;
+    void OnOutputFolderChanged() override;
+    bool IsConverting() override;
+    int AddFileToConverter(const std::string& path) override;
+    void SelectConversionTab() override;
     // The burner's status panes and command bars.
     void SetStatusPaneText(int pane, const std::string& text) override;
     void RecalcCommandBars() override { RefreshCommandBars(); }
@@ -208,6 +218,8 @@ protected:
     void OnEnterKey() { OnCancel(); }
     void OnConvertButton();
     LRESULT OnWmClose(WPARAM, LPARAM) { OnClose(); return 0; }
+    void OnDownloaderCommand(UINT id);
+    void OnUpdateDownloaderCommand(wk::CmdUI* ui);
     LRESULT OnShowWindowMessage(WPARAM show, LPARAM);
     LRESULT OnSourceCheck(WPARAM, LPARAM);
     LRESULT OnDeferredRefresh(WPARAM, LPARAM);
@@ -271,6 +283,7 @@ private:
     ProgressTexts m_Progress;
     std::unique_ptr<CTessalonPanel> m_pConverterPanel;
     std::unique_ptr<burner::CBurnerPanel> m_pBurner; // the disc burner's page
+    std::unique_ptr<downloader::CDownloaderDialog> m_pDownloader; // the downloader's page
     IConverterProfiles* m_pProfileManager = nullptr;
     std::unique_ptr<IDriveEnumerator> m_pDriveEnumerator;
     std::unique_ptr<CDriveWatcher> m_pDrives;

@@ -1,0 +1,772 @@
+#include "ui/downloader/Downloader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "base/appbase/ApplicationBase.h"
+#include "base/appparams/AppParameters.h"
+#include "base/http/ProxySettings.h"
+#include "base/http/W3Client.h"
+#include "base/resources/ResourceStore.h"
+#include "media/webtask/WebTaskList.h"
+#include "platform/imagekit/ImageKit.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/DpiScale.h"
+#include "settings/params/AppParams.h"
+#include "ui/automation/JsonWriter.h"
+#include "ui/downloader/WebRequest.h"
+#include "ui/taskmessage/TaskMessage.h"
+#include "ui/uihelpers/MenuResource.h"
+#include "ui/uihelpers/UiDetails.h"
+
+namespace qc::ui::downloader {
+
+namespace {
+
+constexpr DWORD kErrorOk = 0x201, kWarningYesNo = 0x106, kWarningYesNoCancel = 0x10E;
+
+struct ButtonSpec {
+    UINT id;
+    const char* icon;
+    unsigned tipId;
+    const char* tip;
+};
+constexpr ButtonSpec kButtonSpecs[6] = {
+    {CDownloader::kMoveUp, "SIGNUP_SVG", 21210, "Move up web task in queue"},
+    {CDownloader::kMoveDown, "SIGNDOWN_SVG", 21211, "Move down web task in queue"},
+    {CDownloader::kDelete, "MINUS_SVG", 21214, "Delete web task"},
+    {CDownloader::kStart, "DOWNLOAD_SVG", 21212, "Start/continue downloading"},
+    {CDownloader::kStopWait, "PAUSE_STOP_SVG", 21213, "Stop/wait downloading"},
+    {CDownloader::kConvert, "RECONVERT_SVG", 21215, "Convert video file to another format"},
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string SchemeOf(const std::string& url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return {};
+    for (std::size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return {};
+    }
+    return Lower(url.substr(0, colon));
+}
+
+// Host and path with query of an address, for the duplicate check.
+bool HostAndPath(const std::string& url, std::string& host, std::string& path) {
+    std::string scheme, user, password;
+    int port = 0;
+    return qc::http::SplitUrl(url, scheme, user, password, host, port, path);
+}
+
+} // namespace
+
+std::string TaskFileName(const std::string& folder, const std::string& title, int streamType) {
+    std::string stem = title.empty() ? std::string() : CWebTask::SanitizeFileName(title, 4);
+    if (stem.empty())
+        stem = "FLVVideo";
+    const char* ext = streamType == 0   ? ".flv"
+                      : streamType == 1 ? ".wmv"
+                      : streamType == 2 ? ".mp4"
+                                        : "";
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir + stem + ext;
+}
+
+std::string SiteAddress(const std::string& videoUrl) {
+    if (videoUrl.empty())
+        return {};
+    for (char c : videoUrl)
+        if (static_cast<unsigned char>(c) < 0x20 || c == ' ')
+            return {};
+    const std::string scheme = SchemeOf(videoUrl);
+    if (scheme == "http" || scheme == "https")
+        return videoUrl;
+    // "host:port/..." has a scheme-like prefix but a digit after the colon.
+    const std::size_t colon = videoUrl.find(':');
+    const bool port = colon != std::string::npos && colon + 1 < videoUrl.size() &&
+                      std::isdigit(static_cast<unsigned char>(videoUrl[colon + 1]));
+    if (scheme.empty() || port)
+        return "http://" + videoUrl;
+    return {};
+}
+
+std::string NormalizeLink(const std::string& text) {
+    std::string link = text.substr(0, kMaxLinkLength);
+    const auto space = [](unsigned char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    };
+    while (!link.empty() && space(static_cast<unsigned char>(link.back())))
+        link.pop_back();
+    std::size_t first = 0;
+    while (first < link.size() && space(static_cast<unsigned char>(link[first])))
+        ++first;
+    link.erase(0, first);
+    for (char c : link)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return {};
+    const std::string scheme = SchemeOf(link);
+    if (scheme != "http" && scheme != "https")
+        return {};
+    link.replace(0, scheme.size(), scheme);
+    std::string host, path;
+    if (!HostAndPath(link, host, path) || host.empty())
+        return {};
+    return link;
+}
+
+std::shared_ptr<const gfx::Image> LoadThumbnailPicture(const std::string& path) {
+    constexpr std::uintmax_t kMaxFile = 16u << 20;
+    constexpr std::int64_t kMaxPicturePixels = 4096 * 4096;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > kMaxFile)
+        return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        return nullptr;
+    imgkit::Picture picture;
+    if (!imgkit::Decode(bytes.data(), bytes.size(), imgkit::kFormatUnknown, picture, nullptr,
+                        kMaxPicturePixels) ||
+        picture.width <= 0 || picture.height <= 0)
+        return nullptr;
+    auto image = std::make_shared<gfx::Image>();
+    if (!image->Create(picture.width, picture.height))
+        return nullptr;
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(image->Row(y),
+                    picture.bgra.data() + std::size_t(y) * std::size_t(picture.width) * 4,
+                    std::size_t(picture.width) * 4);
+    return image;
+}
+
+std::string OutputFolderSetting(const std::string& chosen) {
+    if (chosen.empty() || chosen == "/" || chosen.back() == '/')
+        return chosen;
+    return chosen + "/";
+}
+
+// ---- panel
+
+CDownloader::CDownloader() = default;
+
+CDownloader::~CDownloader() {
+    *m_Alive = false;
+}
+
+std::string CDownloader::T(unsigned id, const char* english) const {
+    std::string text;
+    if (strings) {
+        text = strings(id);
+    } else {
+        if (auto* app = qc::base::CApplicationBase::GetInstance())
+            text = app->LoadLocalizedString(id);
+        if (text.empty())
+            text = resources::ResourceStore::Current().LoadString(id);
+    }
+    return text.empty() ? english : text;
+}
+
+std::string CDownloader::Folder() const {
+    return outputFolder.empty() ? settings::GetAppParams().WebOutputFolder : outputFolder;
+}
+
+bool CDownloader::CheckConnection(const std::vector<std::string>& addresses) {
+    bool local = !addresses.empty();
+    for (const std::string& address : addresses) {
+        std::string host, path;
+        local = local && HostAndPath(address, host, path) &&
+                (host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1");
+    }
+    if (local || !online || online->IsOnline())
+        return true;
+    Ask(23004, "Check the Internet connection and try again.", 20004, kErrorOk);
+    return false;
+}
+
+BOOL CDownloader::CreatePanel(wk::Wnd* parent, IDownloaderHost* host) {
+    m_pHost = host;
+    if (!online)
+        online = qc::http::SystemOnlineState();
+    if (!CreateEx(0, "CDownloader", "",
+                  wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS,
+                  RECT{0, 0, wk::ScaleX(640), wk::ScaleY(420)}, parent, 0))
+        return FALSE;
+    m_HdCheck.Create(T(21216, "Download video in high quality (for YouTube only)"),
+                     wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP | wk::BS_AUTOCHECKBOX, RECT{},
+                     this, kHdCheck);
+    m_HdCheck.SetCheck(settings::GetAppParams().HDQuality ? 1 : 0);
+    m_SortButton.Create(T(21217, "No sorting"), wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP,
+                        RECT{}, this, kSortButton);
+    for (int i = 0; i < 6; ++i) {
+        m_Buttons[i].Create(T(kButtonSpecs[i].tipId, kButtonSpecs[i].tip),
+                            wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, RECT{}, this,
+                            kButtonSpecs[i].id);
+        m_Buttons[i].SetFlatStyle(TRUE);
+        MoveCaptionToTooltip(&m_Buttons[i]);
+        m_Buttons[i].SetSvgIcon(SIZE{0, 0}, kButtonSpecs[i].icon, FALSE);
+    }
+    m_List.downloader = this;
+    if (!m_List.strings)
+        m_List.strings = [this](unsigned id) { return T(id, ""); };
+    if (!m_List.imageLoader)
+        m_List.imageLoader = [this](const std::string& path) {
+            auto it = m_Thumbnails.find(path);
+            if (it == m_Thumbnails.end())
+                it = m_Thumbnails.emplace(path, LoadThumbnailPicture(path)).first;
+            return it->second;
+        };
+    m_List.List().owner = this;
+    m_List.List().listFile = qc::media::webtask::WebLinksFilePath(true);
+    m_List.List().thumbnailFolder = settings::GetAppParams().WebThumbnailFolder;
+    if (!m_List.CreateView(this, RECT{}))
+        return FALSE;
+    m_List.SetDlgCtrlID(kListId);
+    // The rows' markup is drawn in dark text: the list keeps a light background in every theme.
+    m_List.GetPaintManager()->m_clrWindow = RGB(255, 255, 255);
+    m_List.GetPaintManager()->m_clrWindowText = RGB(0, 0, 0);
+    RECT r{};
+    GetClientRect(&r);
+    Layout(r.right, r.bottom);
+    m_List.ImportLinks();
+    return TRUE;
+}
+
+void CDownloader::Layout(int cx, int cy) {
+    if (!m_List.m_hWnd)
+        return;
+    const int m = wk::ScaleX(7), bw = wk::ScaleX(28), bh = wk::ScaleY(24), top = wk::ScaleY(30);
+    m_HdCheck.MoveWindow(m, m, wk::ScaleX(360), wk::ScaleY(20), TRUE);
+    m_SortButton.MoveWindow(std::max(m, cx - m - bw - m - wk::ScaleX(150)), m - wk::ScaleY(2),
+                            wk::ScaleX(150), wk::ScaleY(22), TRUE);
+    m_List.MoveWindow(m, top, std::max(cx - 3 * m - bw, 1), std::max(cy - top - m, 1), TRUE);
+    int y = top;
+    for (int i = 0; i < 6; ++i) {
+        if (kButtonSpecs[i].id == kStart)
+            y += wk::ScaleY(16);
+        m_Buttons[i].MoveWindow(cx - m - bw, y, bw, bh, TRUE);
+        y += bh + wk::ScaleY(4);
+    }
+}
+
+int CDownloader::RowOf(const CWebTask* task) const {
+    for (int i = 0; i < m_List.GetTaskCount(); ++i)
+        if (m_List.GetTask(i) == task)
+            return i;
+    return -1;
+}
+
+std::vector<int> CDownloader::SelectedRows() {
+    m_List.SyncSelection();
+    return std::vector<int>(m_List.List().selected.begin(), m_List.List().selected.end());
+}
+
+INT_PTR CDownloader::Ask(unsigned id, const char* english, unsigned titleId, DWORD flags,
+                         const std::string& extra) {
+    std::string text = T(id, english);
+    if (!extra.empty())
+        text += "\n" + extra;
+    return TaskMessageBoxSimple(
+        nullptr, text, T(titleId, titleId == 20002 ? "Confirmation" : "Error"), flags, this);
+}
+
+bool CDownloader::AddLink(const std::string& typed) {
+    const std::string first = NormalizeLink(typed);
+    if (first.empty()) {
+        Ask(23009, "Invalid link.", 20004, kErrorOk);
+        return false;
+    }
+    if (!CheckConnection({first}))
+        return false;
+    auto& params = settings::GetAppParams();
+    bool added = false;
+    TaskRef firstTask;
+    ++m_nRequests;
+    const std::shared_ptr<bool> alive = m_Alive;
+    for (int pass = 0;; ++pass) {
+        std::string link = first;
+        if (pass > 0) {
+            if (!firstTask || firstTask->PendingPages.empty())
+                break;
+            link = firstTask->PendingPages.front();
+            firstTask->PendingPages.erase(firstTask->PendingPages.begin());
+        }
+        bool busy = false;
+        for (int i = 0; i < m_List.GetTaskCount(); ++i)
+            if (CWebTask* t = m_List.GetTask(i))
+                busy = busy || t->Mode == CWebTask::kDownloading || t->Mode == CWebTask::kWaiting;
+        TaskRef task(new CWebTask(m_List.List().factory));
+        task->Mode = busy ? CWebTask::kWaiting : CWebTask::kDownloading;
+        const bool hd = m_HdCheck.GetCheck() != 0;
+        task->HDVideo = hd ? 18 : 0;
+        if (auto services = task->Services())
+            services->SetProperty(1, hd ? -1 : 0);
+        task->ThumbnailFolder = params.WebThumbnailFolder;
+        if (pass == 0)
+            firstTask = task;
+        bool cancelled = false;
+        INT_PTR result;
+        if (runRequest) {
+            result = runRequest(*task, link, cancelled);
+        } else {
+            CWebRequest request(task.Get(), this);
+            request.Link = link;
+            result = request.DoModal();
+            cancelled = request.Cancelled != 0;
+        }
+        if (!*alive)
+            return added;
+        if (result != wk::IDOK) {
+            if (cancelled)
+                break;
+            if (task->Service != 0)
+                Ask(23008, "File not found!", 20004, kErrorOk);
+            else
+                Ask(23007, "Service not detected!", 20004, kErrorOk);
+            continue;
+        }
+        // Duplicates.
+        bool skip = false, stop = false;
+        std::string newHost, newPath;
+        const bool newSplit = HostAndPath(task->VideoURL, newHost, newPath);
+        for (int i = 0; i < m_List.GetTaskCount(); ++i) {
+            CWebTask* old = m_List.GetTask(i);
+            std::string host, path;
+            const bool same = (!old->FileURL.empty() && old->FileURL == task->FileURL) ||
+                              (newSplit && HostAndPath(old->VideoURL, host, path) &&
+                               host == newHost && path == newPath);
+            if (!same)
+                continue;
+            const INT_PTR answer =
+                Ask(23005, "Link already exist. Redownload it?", 20002, kWarningYesNoCancel);
+            if (answer == wk::IDNO) {
+                skip = true;
+                added = true;
+            } else if (answer == wk::IDYES) {
+                m_List.DeleteTask(i);
+            } else {
+                stop = true;
+            }
+            break;
+        }
+        if (stop)
+            break;
+        if (skip)
+            continue;
+        task->DstFileName = TaskFileName(Folder(), task->Title, task->StreamType);
+        std::error_code ec;
+        while (std::filesystem::exists(task->DstFileName, ec)) {
+            const INT_PTR answer = Ask(23006, "This file has already existed. Replace it?", 20002,
+                                       kWarningYesNoCancel);
+            if (answer == wk::IDYES)
+                break;
+            if (answer != wk::IDNO) {
+                stop = true;
+                break;
+            }
+            const char* filter =
+                task->StreamType == 0   ? "FLV Video (*.flv)|*.flv|All Files (*.*)|*.*||"
+                : task->StreamType == 1 ? "Windows Media Video (*.wmv)|*.wmv|All Files (*.*)|*.*||"
+                                        : "All Files (*.*)|*.*||";
+            wk::FileDialog save(false,
+                                task->StreamType == 0   ? "*.flv"
+                                : task->StreamType == 1 ? "*.wmv"
+                                                        : "",
+                                task->DstFileName, wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST,
+                                filter, this);
+            if (save.DoModal() == wk::IDOK && !save.GetPathName().empty()) {
+                task->DstFileName = save.GetPathName();
+                break;
+            }
+        }
+        if (stop)
+            break;
+        // Adding: at the top of the list.
+        auto& tasks = m_List.List().tasks;
+        tasks.insert(tasks.begin(), task);
+        m_List.List().selected.clear();
+        m_List.Rebuild();
+        m_List.EnsureVisible(m_List.GetRows()->GetAt(0));
+        if (task->Mode == CWebTask::kDownloading)
+            task->StartDownload(this, false);
+        m_List.ExportLinks();
+        added = true;
+    }
+    --m_nRequests;
+    return added;
+}
+
+void CDownloader::DownloadRibbonUrl() {
+    if (!m_pHost)
+        return;
+    const std::string text = m_pHost->GetRibbonUrl().substr(0, kMaxLinkLength);
+    if (AddLink(text))
+        m_pHost->SetRibbonUrl("");
+}
+
+void CDownloader::BrowseOutputFolder() {
+    wk::FolderDialog dialog(Folder(), 0, this);
+    dialog.m_strTitle = T(20502, "Select output directory");
+    if (dialog.DoModal() != wk::IDOK || dialog.GetPathName().empty())
+        return;
+    auto& params = settings::GetAppParams();
+    params.WebOutputFolder = OutputFolderSetting(dialog.GetPathName());
+    outputFolder.clear();
+    base::SaveAppSetting(nullptr, &params.WebOutputFolder, -1);
+    if (m_pHost)
+        m_pHost->OnOutputFolderChanged();
+}
+
+void CDownloader::ShutdownPanel() {
+    // Once: a second save would write the emptied list over the saved one.
+    if (!m_List.m_hWnd || m_bShutdown)
+        return;
+    m_bShutdown = true;
+    m_List.StopAllTasks();
+    for (int i = 0; i < m_List.GetTaskCount(); ++i)
+        if (CWebTask* t = m_List.GetTask(i))
+            t->StopTask();
+    m_List.ExportLinks();
+    m_List.DeleteAllTasks();
+}
+
+void CDownloader::OnMoveTaskUp() {
+    m_List.MoveSelectedUp();
+    m_List.ExportLinks();
+}
+
+void CDownloader::OnMoveTaskDown() {
+    m_List.MoveSelectedDown();
+    m_List.ExportLinks();
+}
+
+void CDownloader::OnDeleteTasks() {
+    if (IsRequestRunning())
+        return;
+    std::vector<int> rows = SelectedRows();
+    std::vector<std::string> names;
+    std::vector<CWebTask*> doomed;
+    for (int row : rows)
+        if (CWebTask* t = m_List.GetTask(row)) {
+            if (std::find(names.begin(), names.end(), t->DstFileName) == names.end())
+                names.push_back(t->DstFileName);
+            doomed.push_back(t);
+        }
+    for (CWebTask* t : doomed) {
+        const int row = RowOf(t);
+        if (row >= 0)
+            m_List.DeleteTask(row);
+    }
+    m_List.List().selected.clear();
+    m_List.Rebuild();
+    for (const std::string& name : names) {
+        if (name.empty())
+            continue;
+        bool used = false;
+        for (int i = 0; i < m_List.GetTaskCount(); ++i)
+            used = used || m_List.GetTask(i)->DstFileName == name;
+        std::error_code ec;
+        if (used || !std::filesystem::exists(name, ec))
+            continue;
+        if (Ask(23010, "Delete file from hard drive?", 20002, kWarningYesNo, name) == wk::IDYES)
+            std::filesystem::remove(name, ec);
+    }
+    m_List.ExportLinks();
+}
+
+void CDownloader::OnStartDownloading() {
+    bool started = false;
+    std::vector<std::string> addresses;
+    for (int row : SelectedRows())
+        if (CWebTask* t = m_List.GetTask(row))
+            addresses.push_back(t->FileURL.empty() ? t->VideoURL : t->FileURL);
+    if (!addresses.empty() && !CheckConnection(addresses))
+        return;
+    for (int row : SelectedRows()) {
+        CWebTask* t = m_List.GetTask(row);
+        if (!t || t->Mode == CWebTask::kDownloading)
+            continue;
+        if (t->Mode == CWebTask::kDownloaded) {
+            if (Ask(23011, "File already downloaded. Redownload it?", 20002, kWarningYesNo) !=
+                wk::IDYES)
+                continue;
+            t->DownloadedSize = 0;
+        }
+        t->StopTask();
+        t->Mode = CWebTask::kDownloading;
+        t->StartDownload(this, t->DownloadedSize > 0);
+        started = true;
+        m_List.UpdateTaskRow(row, false);
+    }
+    if (started)
+        m_List.ExportLinks();
+}
+
+void CDownloader::OnStopWaitDownloading() {
+    bool changed = false;
+    for (int row : SelectedRows()) {
+        CWebTask* t = m_List.GetTask(row);
+        if (!t)
+            continue;
+        switch (t->Mode) {
+        case CWebTask::kStoppedMode:
+            t->Mode = CWebTask::kWaiting;
+            break;
+        case CWebTask::kWaiting:
+            t->Mode = CWebTask::kStoppedMode;
+            break;
+        case CWebTask::kDownloading:
+            t->Mode = CWebTask::kStoppedMode;
+            t->StopTask();
+            break;
+        default:
+            if (Ask(23011, "File already downloaded. Redownload it?", 20002, kWarningYesNo) !=
+                wk::IDYES)
+                continue;
+            t->Mode = CWebTask::kStoppedMode;
+        }
+        changed = true;
+        m_List.UpdateTaskRow(row, false);
+    }
+    if (changed)
+        m_List.ExportLinks();
+}
+
+void CDownloader::OnConvertVideo() {
+    if (!m_pHost)
+        return;
+    if (m_pHost->IsConverting()) {
+        Ask(23012, "You can not add files to converter during conversion process.", 20004,
+            kErrorOk);
+        return;
+    }
+    bool any = false;
+    for (int row : SelectedRows()) {
+        CWebTask* t = m_List.GetTask(row);
+        if (!t || (t->Mode != CWebTask::kStoppedMode && t->Mode != CWebTask::kDownloaded))
+            continue;
+        const int r = m_pHost->AddFileToConverter(t->DstFileName);
+        if (r < 0)
+            Ask(23024, "Error during opening file!", 20004, kErrorOk, t->DstFileName);
+        else if (r != 1)
+            any = true;
+    }
+    if (any)
+        m_pHost->SelectConversionTab();
+}
+
+void CDownloader::OnGoToSite() {
+    const std::vector<int> rows = SelectedRows();
+    CWebTask* t = rows.empty() ? nullptr : m_List.GetTask(rows.front());
+    if (!t)
+        return;
+    const std::string address = SiteAddress(t->VideoURL);
+    if (address.empty()) {
+        QC_LOG_WARNING("Go to site: refused address");
+        return;
+    }
+    wk::ShellOpen(address);
+}
+
+void CDownloader::OnHdQuality() {
+    auto& params = settings::GetAppParams();
+    params.HDQuality = m_HdCheck.GetCheck() ? 1 : 0;
+    base::SaveAppSetting(nullptr, &params.HDQuality, -1);
+}
+
+void CDownloader::ChooseSort(unsigned command) {
+    if (command < kSortByTitle || command > kSortByState)
+        return;
+    static const char* const kSortNames[] = {"Sort by title",    "Sort by service",
+                                             "Sort by date",     "Sort by file size",
+                                             "Sort by duration", "Sort by state"};
+    m_SortButton.SetWindowText(T(command, kSortNames[command - kSortByTitle]));
+    m_nSortKey = command;
+    m_bDescending = !m_bDescending;
+    OnSortButton();
+}
+
+void CDownloader::OnSortButton() {
+    if (m_nSortKey == 0)
+        return;
+    m_bDescending = !m_bDescending;
+    m_List.SortTasks(m_nSortKey, m_bDescending);
+    m_List.ExportLinks();
+}
+
+void CDownloader::OnSortDropDown() {
+    std::optional<wk::Menu> loaded = qc::ui::LoadMenuResource(kSortMenu);
+    wk::Menu* popup = loaded ? loaded->GetSubMenu(0) : nullptr;
+    if (!popup)
+        return;
+    const POINT at = m_SortButton.DropDownPoint();
+    const UINT chosen = UINT(popup->TrackPopupMenu(
+        wk::TPM_LEFTALIGN | wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x, at.y, this));
+    if (chosen)
+        ChooseSort(chosen);
+}
+
+void CDownloader::OnWebTaskProgress(CWebTask* task, std::int64_t value) {
+    // On the worker's thread: the window takes it on its own.
+    if (m_hWnd)
+        PostMessage(WM_WEBTASK_PROGRESS, WPARAM(task), LPARAM(value));
+}
+
+LRESULT CDownloader::OnWebTaskProgressMessage(WPARAM w, LPARAM l) {
+    auto* task = reinterpret_cast<CWebTask*>(w);
+    const std::int64_t value = std::int64_t(l);
+    const int row = RowOf(task);
+    if (!m_hWnd || row < 0)
+        return 0;
+    if (value >= 0) {
+        if (task->Mode == CWebTask::kDownloading)
+            m_List.UpdateTaskRow(row, false);
+        return 0;
+    }
+    if (value != CWebTask::kWorkerEnded)
+        return 0;
+    if (task->Mode != CWebTask::kDownloading)
+        return 0;
+    const bool ok = task->Result.load();
+    task->Mode = ok ? CWebTask::kDownloaded : CWebTask::kStoppedMode;
+    task->StopTask();
+    m_List.UpdateTaskRow(row, !ok);
+    m_List.ExportLinks();
+    return 0;
+}
+
+BOOL CDownloader::OnCommand(WPARAM w, LPARAM l) {
+    const UINT id = UINT(w & 0xFFFF), code = UINT(w >> 16);
+    switch (id) {
+    case kMoveUp:
+    case kCmdMoveUp:
+        OnMoveTaskUp();
+        return TRUE;
+    case kMoveDown:
+    case kCmdMoveDown:
+        OnMoveTaskDown();
+        return TRUE;
+    case kDelete:
+    case kCmdDelete:
+        OnDeleteTasks();
+        return TRUE;
+    case kStart:
+    case kCmdStart:
+        OnStartDownloading();
+        return TRUE;
+    case kStopWait:
+    case kCmdStopWait:
+        OnStopWaitDownloading();
+        return TRUE;
+    case kConvert:
+    case kCmdConvert:
+        OnConvertVideo();
+        return TRUE;
+    case kCmdGoToSite:
+        OnGoToSite();
+        return TRUE;
+    case kHdCheck:
+        OnHdQuality();
+        return TRUE;
+    case kSortButton:
+        if (code == CSplitPushButton::kDropDown)
+            OnSortDropDown();
+        else
+            OnSortButton();
+        return TRUE;
+    default:
+        if (id >= kSortByTitle && id <= kSortByState) {
+            ChooseSort(id);
+            return TRUE;
+        }
+        return wk::Wnd::OnCommand(w, l);
+    }
+}
+
+LRESULT CDownloader::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    switch (msg) {
+    case WM_WEBTASK_PROGRESS:
+        return OnWebTaskProgressMessage(w, l);
+    case WM_DOWNLOADER_SELCHANGE:
+        return 0;
+    case wk::WM_SIZE:
+        Layout(int(l & 0xFFFF), int((l >> 16) & 0xFFFF));
+        break;
+    case wk::WM_DESTROY:
+        ShutdownPanel();
+        break;
+    default:
+        break;
+    }
+    return wk::Wnd::WindowProc(msg, w, l);
+}
+
+void CDownloader::Describe(CJsonWriter& w) {
+    const std::vector<int> rows = SelectedRows();
+    w.Bool("visible", m_hWnd && IsWindowVisible())
+        .Int("list", m_List.m_hWnd)
+        .Int("sort_button", m_SortButton.m_hWnd)
+        .Bool("hd", m_HdCheck.m_hWnd && m_HdCheck.GetCheck() != 0)
+        .String("sort", m_SortButton.m_hWnd ? m_SortButton.GetWindowText() : std::string())
+        .Int("sort_key", m_nSortKey)
+        .Bool("descending", m_bDescending)
+        .Bool("request_running", IsRequestRunning());
+    w.Array("selected", [&] {
+        for (int row : rows)
+            w.Int(row);
+    });
+    w.Array("tasks", [&] {
+        for (int i = 0; i < m_List.GetTaskCount(); ++i) {
+            const CWebTask* t = m_List.GetTask(i);
+            w.BeginObject()
+                .String("title", t->Title)
+                .String("service", t->ServiceName)
+                .Int("mode", t->Mode)
+                .Int("stream_type", t->StreamType)
+                .String("video_url", t->VideoURL)
+                .String("file_url", t->FileURL)
+                .String("file", t->DstFileName)
+                .Int("file_size", t->FileSize)
+                .Int("downloaded", t->DownloadedSize.load())
+                .Bool("running", t->IsRunning())
+                .EndObject();
+        }
+    });
+}
+
+// ---- page
+
+BOOL CDownloaderDialog::CreatePage(wk::Wnd* parent, IDownloaderHost* host) {
+    if (!CreateEx(0, "CDownloaderDialog", "", wk::WS_CHILD | wk::WS_CLIPCHILDREN,
+                  RECT{0, 0, 640, 420}, parent, 0))
+        return FALSE;
+    return m_Panel.CreatePanel(this, host);
+}
+
+void CDownloaderDialog::ShutdownPage() {
+    m_Panel.ShutdownPanel();
+}
+
+LRESULT CDownloaderDialog::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    if (msg == wk::WM_SIZE && m_Panel.m_hWnd)
+        m_Panel.MoveWindow(0, 0, int(l & 0xFFFF), int((l >> 16) & 0xFFFF), TRUE);
+    if (msg == wk::WM_COMMAND && (w & 0xFFFF) <= 2)
+        return 0; // Enter and Esc change nothing
+    return wk::Wnd::WindowProc(msg, w, l);
+}
+
+} // namespace qc::ui::downloader

@@ -1,0 +1,148 @@
+#pragma once
+// The downloader's page of the converter window: the task list with its buttons (move, delete,
+// start, stop/wait, convert), the high-quality check box and the sort button. A link typed into the
+// ribbon's URL box becomes one or more tasks through the request dialog; the running downloads'
+// progress reaches the page as posted messages and moves their rows.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/Wnd.h"
+#include "ui/controls/SplitPushButton.h"
+#include "ui/controls/XTPButtonEx.h"
+#include "ui/downloader/DownloaderHost.h"
+#include "ui/downloader/ReportViewEx2.h"
+
+namespace qc::ui {
+class CJsonWriter;
+}
+
+namespace qc::ui::downloader {
+
+// The longest link taken from the URL box.
+constexpr std::size_t kMaxLinkLength = 8192;
+
+// The file name a new task downloads to: the folder, the title's stem ("FLVVideo" when empty) and
+// the stream type's extension (".flv", ".wmv", ".mp4"; none for another type).
+std::string TaskFileName(const std::string& folder, const std::string& title, int streamType);
+// The address "Go to site" opens: http and https as they are, "http://" before an address without
+// a scheme; empty (refused) for any other scheme.
+std::string SiteAddress(const std::string& videoUrl);
+// A link typed into the URL box: trimmed, cut at kMaxLinkLength, its scheme lower-cased. Empty
+// when it is not an http or https address with a host.
+std::string NormalizeLink(const std::string& text);
+// A thumbnail file decoded through the image kit: files above 16 MiB or pictures above 4096 × 4096
+// pixels give none.
+std::shared_ptr<const gfx::Image> LoadThumbnailPicture(const std::string& path);
+// The output folder as stored: "/" as it is, any other with a trailing "/".
+std::string OutputFolderSetting(const std::string& chosen);
+
+class CDownloader : public wk::Wnd, public qc::media::webtask::IWebTaskOwner {
+public:
+    static constexpr UINT kHdCheck = 1304, kSortButton = 1136, kListId = 1311;
+    static constexpr UINT kMoveUp = 1192, kMoveDown = 1193, kDelete = 1031, kStart = 1199,
+                          kStopWait = 1202, kConvert = 1013;
+    static constexpr UINT kCmdMoveUp = 32850, kCmdMoveDown = 32851, kCmdDelete = 25032,
+                          kCmdStart = 32852, kCmdStopWait = 32853, kCmdConvert = 32854,
+                          kCmdPlay = 32784, kCmdPause = 32785, kCmdStop = 32786,
+                          kCmdExportAudio = 25046, kCmdGoToSite = 22304, kCmdInformation = 25035;
+    static constexpr UINT WM_WEBTASK_PROGRESS = 1206, WM_DOWNLOADER_SELCHANGE = 1203;
+    static constexpr UINT kSortMenu = 553;
+
+    CDownloader();
+    ~CDownloader() override;
+
+    // Creates the panel as a child of the page and loads the saved tasks.
+    BOOL CreatePanel(wk::Wnd* parent, IDownloaderHost* host);
+    // The link's run: one request dialog per page; true when a task was added or a duplicate
+    // declined.
+    bool AddLink(const std::string& link);
+    void DownloadRibbonUrl();
+    void BrowseOutputFolder();
+    // Stops every download, saves the list and removes the tasks.
+    void ShutdownPanel();
+
+    // Runs the request for one link (the request dialog; tests replace it). Fills the task and
+    // returns IDOK, or IDCANCEL with `cancelled` telling whether the user ended it.
+    std::function<INT_PTR(CWebTask& task, const std::string& link, bool& cancelled)> runRequest;
+    // Whether the machine is online (the system's network monitor when not set before
+    // CreatePanel). Links to this machine need no connection.
+    std::shared_ptr<qc::http::IOnlineState> online;
+    // The folder of downloaded files (the setting WebOutputFolder when empty).
+    std::string outputFolder;
+    StringSource strings;
+
+    CReportViewEx2& TaskList() { return m_List; }
+    // The panel as the automation channel shows it: its controls and one entry per task.
+    void Describe(CJsonWriter& w);
+    unsigned GetSortKey() const { return m_nSortKey; }
+    bool IsSortDescending() const { return m_bDescending; }
+    // The sort command chosen from the sort button's menu (0: none).
+    void ChooseSort(unsigned command);
+    // True while a request dialog runs (commands that would delete tasks are refused).
+    bool IsRequestRunning() const { return m_nRequests > 0; }
+
+    void OnMoveTaskUp();
+    void OnMoveTaskDown();
+    void OnDeleteTasks();
+    void OnStartDownloading();
+    void OnStopWaitDownloading();
+    void OnConvertVideo();
+    void OnGoToSite();
+    void OnHdQuality();
+    void OnSortButton();
+    void OnSortDropDown();
+    LRESULT OnWebTaskProgressMessage(WPARAM w, LPARAM l);
+
+    void OnWebTaskProgress(CWebTask* task, std::int64_t value) override;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
+
+private:
+    std::string T(unsigned id, const char* english) const;
+    std::string Folder() const;
+    void Layout(int cx, int cy);
+    int RowOf(const CWebTask* task) const;
+    std::vector<int> SelectedRows();
+    INT_PTR Ask(unsigned id, const char* english, unsigned titleId, DWORD flags,
+                const std::string& extra = {});
+    // The connection check before a link's run or a start: "Check the Internet connection" when
+    // offline (false).
+    bool CheckConnection(const std::vector<std::string>& addresses);
+
+    IDownloaderHost* m_pHost = nullptr;
+    CReportViewEx2 m_List;
+    wk::Button m_HdCheck;
+    CSplitPushButton m_SortButton;
+    CXTPButtonEx m_Buttons[6];
+    unsigned m_nSortKey = 0;
+    bool m_bDescending = true;
+    int m_nRequests = 0;
+    bool m_bShutdown = false;
+    // Decoded thumbnails by path (the rows are drawn from their markup on every paint).
+    std::map<std::string, std::shared_ptr<const gfx::Image>> m_Thumbnails;
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
+};
+
+// The downloader's page: the panel fills it.
+class CDownloaderDialog : public wk::Wnd {
+public:
+    BOOL CreatePage(wk::Wnd* parent, IDownloaderHost* host);
+    void ShutdownPage();
+    CDownloader& Panel() { return m_Panel; }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+
+private:
+    CDownloader m_Panel;
+};
+
+} // namespace qc::ui::downloader

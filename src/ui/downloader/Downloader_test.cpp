@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "TestEnvironment.h"
+#include "platform/window/core/ModalAnswers.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/downloader/Downloader.h"
+
+namespace qc::ui::downloader {
+namespace {
+
+namespace fs = std::filesystem;
+using qc::test::TestRoot;
+
+TEST(Downloader, LinksFromTheUrlBox) {
+    const std::string big = "http://127.0.0.1/" + std::string(2 << 20, 'a');
+    struct Case {
+        std::string typed, expected;
+    } cases[] = {
+        {"HTTPS://Example.org/Watch?v=1", "https://Example.org/Watch?v=1"}, // only the scheme
+        {"  http://127.0.0.1:8080/a.html \n", "http://127.0.0.1:8080/a.html"},
+        {"http://xn--bcher-kva.example/v", "http://xn--bcher-kva.example/v"},
+        {"http://b\xc3\xbc"
+         "cher.example/v",
+         "http://b\xc3\xbc"
+         "cher.example/v"},
+        {"http:", ""},
+        {"abc", ""}, // five characters or fewer: no scheme, refused as typed
+        {"example.org/watch", ""},
+        {"javascript:alert(1)", ""},
+        {"file:///etc/passwd", ""},
+        {"data:text/html,<b>x</b>", ""},
+        {"ftp://example.org/a.flv", ""},
+        {"http://a.org/x\ny", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalizeLink(c.typed), c.expected) << c.typed;
+    EXPECT_EQ(NormalizeLink(big).size(), kMaxLinkLength);
+}
+
+TEST(Downloader, GoToSiteAddresses) {
+    struct Case {
+        const char* url;
+        const char* opened;
+    } cases[] = {
+        {"https://example.org/v", "https://example.org/v"}, // not "http://https://..."
+        {"http://example.org/v", "http://example.org/v"},
+        {"HTTP://example.org/v", "HTTP://example.org/v"},
+        {"example.org/v", "http://example.org/v"},
+        {"example.org:8080/v", "http://example.org:8080/v"},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"mailto:a@b", ""},
+        {"", ""},
+        {"http://a.org/ x", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SiteAddress(c.url), c.opened) << c.url;
+}
+
+TEST(Downloader, FileNamesAndOutputFolders) {
+    EXPECT_EQ(TaskFileName("/v/", "", 0), "/v/FLVVideo.flv");
+    EXPECT_EQ(TaskFileName("/v", "Clip", 1), "/v/Clip.wmv");
+    EXPECT_EQ(TaskFileName("/v/", "a:b?c", 2), "/v/a_b_c.mp4");
+    EXPECT_EQ(TaskFileName("/v/", "Clip", 7), "/v/Clip");
+    EXPECT_EQ(TaskFileName("/v/", "../up", 0), "/v/.._up.flv");
+    EXPECT_EQ(OutputFolderSetting("/"), "/");
+    EXPECT_EQ(OutputFolderSetting("/data/Video"), "/data/Video/");
+    EXPECT_EQ(OutputFolderSetting("/data/Video/"), "/data/Video/");
+}
+
+TEST(Downloader, ThumbnailPictures) {
+    const fs::path dir = TestRoot() / "thumbs";
+    fs::create_directories(dir);
+    gfx::Image source(120, 70);
+    ASSERT_TRUE(source.SavePng((dir / "a.jpg").string())); // named .jpg, detected by signature
+    auto picture = LoadThumbnailPicture((dir / "a.jpg").string());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 120);
+    EXPECT_EQ(picture->Height(), 70);
+    qc::test::WriteFileBytes(dir / "html.jpg", "<html>not a picture</html>");
+    EXPECT_EQ(LoadThumbnailPicture((dir / "html.jpg").string()), nullptr);
+    EXPECT_EQ(LoadThumbnailPicture((dir / "missing.jpg").string()), nullptr);
+    // A PNG header declaring 20000 × 20000 pixels is refused before anything is allocated.
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\0\0\0\x0dIHDR", 8);
+    png += std::string("\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 13);
+    png += std::string(4, '\0') + std::string(64, '\0');
+    qc::test::WriteFileBytes(dir / "huge.png", png);
+    EXPECT_EQ(LoadThumbnailPicture((dir / "huge.png").string()), nullptr);
+}
+
+// What the converter window got.
+struct HostSpy : IDownloaderHost {
+    std::string url = "x";
+    bool converting = false;
+    std::vector<std::string> added;
+    int conversionTab = 0;
+    std::string GetRibbonUrl() override { return url; }
+    void SetRibbonUrl(const std::string& text) override { url = text; }
+    void OnOutputFolderChanged() override {}
+    bool IsConverting() override { return converting; }
+    int AddFileToConverter(const std::string& path) override {
+        added.push_back(path);
+        return 0;
+    }
+    void SelectConversionTab() override { ++conversionTab; }
+};
+
+// A page the fake request finds.
+struct Page {
+    std::string title, fileUrl;
+    int streamType = 0;
+    std::vector<std::string> pending;
+    bool ok = true;
+};
+
+class DownloaderPanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wk::ModalAnswers::Get().Clear();
+        ASSERT_TRUE(owner.CreateEx(0, "Owner", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                   RECT{0, 0, 900, 600}, nullptr, 0));
+        out = TestRoot() / "out";
+        fs::create_directories(out);
+        panel.outputFolder = out.string() + "/";
+        panel.strings = [](unsigned id) { return "S" + std::to_string(id); };
+        panel.runRequest = [this](CWebTask& task, const std::string& link, bool& cancelled) {
+            calls.push_back(link);
+            modes.push_back(task.Mode);
+            hd.push_back(task.HDVideo);
+            const auto it = pages.find(link);
+            if (it == pages.end() || !it->second.ok) {
+                cancelled = it == pages.end();
+                return INT_PTR(wk::IDCANCEL);
+            }
+            task.VideoURL = link;
+            task.Title = it->second.title;
+            task.FileURL = it->second.fileUrl;
+            task.StreamType = it->second.streamType;
+            task.PendingPages = it->second.pending;
+            task.Mode = CWebTask::kStoppedMode; // manual start: nothing downloads
+            return INT_PTR(wk::IDOK);
+        };
+        panel.online = net;
+        ASSERT_TRUE(panel.CreatePanel(&owner, &host));
+        panel.TaskList().DeleteAllTasks();
+    }
+    void TearDown() override {
+        panel.ShutdownPanel();
+        wk::ModalAnswers::Get().Clear();
+    }
+    std::vector<std::string> Titles() {
+        std::vector<std::string> t;
+        for (int i = 0; i < panel.TaskList().GetTaskCount(); ++i)
+            t.push_back(panel.TaskList().GetTask(i)->Title);
+        return t;
+    }
+    void Select(std::set<int> rows) {
+        panel.TaskList().List().selected = std::move(rows);
+        panel.TaskList().Rebuild();
+    }
+    // A task put straight into the list.
+    CWebTask* Put(const std::string& title, int mode, const std::string& file = {}) {
+        TaskRef t(new CWebTask);
+        t->Title = title;
+        t->Mode = mode;
+        t->FileURL = "http://"; // fails at once if anything starts it
+        t->VideoURL = "http://127.0.0.1/" + title;
+        t->DstFileName = file;
+        panel.TaskList().List().tasks.push_back(t);
+        panel.TaskList().Rebuild();
+        return t.Get();
+    }
+    std::size_t Pending() { return wk::ModalAnswers::Get().Describe().size(); }
+
+    struct Net : qc::http::IOnlineState {
+        bool on = true;
+        bool IsOnline() override { return on; }
+    };
+    std::shared_ptr<Net> net = std::make_shared<Net>();
+    wk::test::Harness h;
+    wk::Wnd owner;
+    CDownloader panel;
+    HostSpy host;
+    fs::path out;
+    std::map<std::string, Page> pages;
+    std::vector<std::string> calls;
+    std::vector<int> modes;
+    std::vector<int> hd;
+};
+
+TEST_F(DownloaderPanel, LinkRuns) {
+    pages["http://s/a"] = {"A", "http://s/a.flv"};
+    pages["http://s/list"] = {"List", "http://s/l.flv", 0, {"http://s/p1", "http://s/p2"}};
+    pages["http://s/p1"] = {"P1", "http://s/p1.mp4", 2};
+    pages["http://s/p2"] = {"", "http://s/p2.flv", 0};
+    pages["http://s/odd"] = {"Odd", "http://s/odd.bin", 7};
+
+    // Nothing queued: the request starts at once; with a waiting task it waits.
+    ASSERT_TRUE(panel.AddLink("http://s/a"));
+    EXPECT_EQ(modes.back(), CWebTask::kDownloading);
+    Put("Waiting", CWebTask::kWaiting);
+    ASSERT_TRUE(panel.AddLink("http://s/odd"));
+    EXPECT_EQ(modes.back(), CWebTask::kWaiting);
+    // The HD box: on → HDVideo 18; off (saved as the setting) → 0.
+    auto* box = dynamic_cast<wk::Button*>(panel.GetDlgItem(CDownloader::kHdCheck));
+    ASSERT_NE(box, nullptr);
+    box->SetCheck(1);
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kHdCheck, 0);
+    wk::ModalAnswers::Get().QueueTask(wk::IDNO, false); // "Link already exist"
+    ASSERT_TRUE(panel.AddLink("http://s/a"));
+    EXPECT_EQ(hd.back(), 18);
+    box->SetCheck(0);
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kHdCheck, 0);
+    EXPECT_EQ(settings::GetAppParams().HDQuality, 0);
+    wk::ModalAnswers::Get().QueueTask(wk::IDNO, false); // "Link already exist"
+    ASSERT_TRUE(panel.AddLink("http://s/a"));
+    EXPECT_EQ(hd.back(), 0);
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Odd", "A", "Waiting"}));
+    EXPECT_EQ(panel.TaskList().GetTask(0)->DstFileName, out.string() + "/Odd");
+    panel.TaskList().DeleteTask(2);
+
+    // A play list: one request per further page, in order, each new task at the top.
+    calls.clear();
+    ASSERT_TRUE(panel.AddLink("http://s/list"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"http://s/list", "http://s/p1", "http://s/p2"}));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"", "P1", "List", "Odd", "A"}));
+    EXPECT_EQ(panel.TaskList().GetTask(0)->DstFileName, out.string() + "/FLVVideo.flv");
+    EXPECT_EQ(panel.TaskList().GetTask(1)->DstFileName, out.string() + "/P1.mp4");
+
+    // "Link already exist": No adds nothing but succeeds; Cancel ends the run; Yes replaces.
+    wk::ModalAnswers::Get().QueueTask(wk::IDNO, false);
+    host.url = "http://s/a";
+    panel.DownloadRibbonUrl();
+    EXPECT_EQ(host.url, "");
+    EXPECT_EQ(Titles().size(), 5u);
+    wk::ModalAnswers::Get().QueueTask(wk::IDCANCEL, false);
+    calls.clear();
+    EXPECT_FALSE(panel.AddLink("http://s/list"));
+    EXPECT_EQ(calls.size(), 1u); // the further pages were never asked for
+    CWebTask* old = panel.TaskList().GetTask(4);
+    wk::ModalAnswers::Get().QueueTask(wk::IDYES, false);
+    EXPECT_TRUE(panel.AddLink("http://s/a"));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "", "P1", "List", "Odd"}));
+    EXPECT_NE(panel.TaskList().GetTask(0), old);
+    EXPECT_EQ(Pending(), 0u);
+}
+
+TEST_F(DownloaderPanel, ShutdownSavesTheListOnce) {
+    pages["http://s/keep"] = {"Keep", "http://s/keep.flv"};
+    ASSERT_TRUE(panel.AddLink("http://s/keep"));
+    panel.ShutdownPanel();
+    EXPECT_EQ(panel.TaskList().GetTaskCount(), 0);
+    panel.ShutdownPanel();
+    panel.DestroyWindow();
+    CDownloader again;
+    again.online = net;
+    ASSERT_TRUE(again.CreatePanel(&owner, &host));
+    ASSERT_EQ(again.TaskList().GetTaskCount(), 1);
+    EXPECT_EQ(again.TaskList().GetTask(0)->Title, "Keep");
+    EXPECT_EQ(again.TaskList().GetTask(0)->Mode, CWebTask::kStoppedMode);
+    again.TaskList().DeleteAllTasks();
+    again.TaskList().ExportLinks();
+}
+
+TEST_F(DownloaderPanel, ExistingFilesAndFailedRequests) {
+    pages["http://s/b"] = {"B", "http://s/b.flv"};
+    pages["http://s/bad"] = {"Bad", "", 0, {}, false};
+    qc::test::WriteFileBytes((out / "B.flv").string(), "old");
+    // "This file has already existed": Cancel ends the run, Yes keeps the name.
+    wk::ModalAnswers::Get().QueueTask(wk::IDCANCEL, false);
+    EXPECT_FALSE(panel.AddLink("http://s/b"));
+    EXPECT_EQ(panel.TaskList().GetTaskCount(), 0);
+    wk::ModalAnswers::Get().QueueTask(wk::IDYES, false);
+    EXPECT_TRUE(panel.AddLink("http://s/b"));
+    EXPECT_EQ(panel.TaskList().GetTask(0)->DstFileName, (out / "B.flv").string());
+    // A failed request the user did not cancel: "Service not detected!" (no service), no task.
+    wk::ModalAnswers::Get().QueueTask(wk::IDOK, false);
+    EXPECT_FALSE(panel.AddLink("http://s/bad"));
+    EXPECT_EQ(Pending(), 0u);
+    // Cancelled by the user: no message at all.
+    EXPECT_FALSE(panel.AddLink("http://s/unknown"));
+    // Refused links never reach a request.
+    calls.clear();
+    wk::ModalAnswers::Get().QueueTask(wk::IDOK, false);
+    EXPECT_FALSE(panel.AddLink("file:///etc/passwd"));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(panel.TaskList().GetTaskCount(), 1);
+    // Offline: "Check the Internet connection" and no request; this machine's site still works.
+    net->on = false;
+    pages["http://127.0.0.1:9/c"] = {"C", "http://127.0.0.1:9/c.flv"};
+    wk::ModalAnswers::Get().QueueTask(wk::IDOK, false);
+    EXPECT_FALSE(panel.AddLink("http://example.org/c"));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_TRUE(panel.AddLink("http://127.0.0.1:9/c"));
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(DownloaderPanel, StartStopAndDelete) {
+    CWebTask* done = Put("Done", CWebTask::kDownloaded, (out / "shared.flv").string());
+    done->DownloadedSize = 1234;
+    Put("Twin", CWebTask::kStoppedMode, (out / "shared.flv").string());
+    CWebTask* waiting = Put("Wait", CWebTask::kWaiting, (out / "w.flv").string());
+    qc::test::WriteFileBytes((out / "shared.flv").string(), "data");
+
+    // Start on a downloaded task answered No: unchanged.
+    Select({0});
+    wk::ModalAnswers::Get().QueueTask(wk::IDNO, false);
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kCmdStart, 0);
+    EXPECT_EQ(done->Mode, CWebTask::kDownloaded);
+    EXPECT_EQ(done->DownloadedSize.load(), 1234);
+    // Stop/wait: waiting → stopped → waiting.
+    Select({2});
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kStopWait, 0);
+    EXPECT_EQ(waiting->Mode, CWebTask::kStoppedMode);
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kCmdStopWait, 0);
+    EXPECT_EQ(waiting->Mode, CWebTask::kWaiting);
+
+    // Deleting one of two tasks that share a file does not ask; the file stays.
+    wk::ModalAnswers::Get().QueueTask(wk::IDYES, false);
+    Select({1});
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kCmdDelete, 0);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Done", "Wait"}));
+    EXPECT_EQ(Pending(), 1u);
+    EXPECT_TRUE(fs::exists(out / "shared.flv"));
+    // Put the twin back and delete both: one question, the file goes.
+    Put("Twin", CWebTask::kStoppedMode, (out / "shared.flv").string());
+    Select({0, 2});
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kDelete, 0);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Wait"}));
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_FALSE(fs::exists(out / "shared.flv"));
+}
+
+TEST_F(DownloaderPanel, ConvertSortAndProgress) {
+    CWebTask* tasks[4];
+    const char* titles[4] = {"B", "D", "A", "C"};
+    for (int mode = 0; mode < 4; ++mode)
+        tasks[mode] =
+            Put(titles[mode], mode, (out / (std::string(titles[mode]) + ".flv")).string());
+    Select({0, 1, 2, 3});
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kConvert, 0);
+    EXPECT_EQ(host.added, (std::vector<std::string>{tasks[2]->DstFileName, tasks[3]->DstFileName}));
+    EXPECT_EQ(host.conversionTab, 1);
+    host.converting = true;
+    wk::ModalAnswers::Get().QueueTask(wk::IDOK, false);
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kCmdConvert, 0);
+    EXPECT_EQ(host.added.size(), 2u);
+    EXPECT_EQ(Pending(), 0u);
+
+    // Progress for a task that is not downloading leaves its row (and its mode).
+    const std::string before = panel.TaskList().RowMarkup(2);
+    tasks[2]->DownloadedSize = 999;
+    panel.SendMessage(CDownloader::WM_WEBTASK_PROGRESS, WPARAM(tasks[2]), 5000);
+    panel.SendMessage(CDownloader::WM_WEBTASK_PROGRESS, WPARAM(tasks[2]), LPARAM(-2));
+    EXPECT_EQ(panel.TaskList().RowMarkup(2), before);
+    EXPECT_EQ(tasks[2]->Mode, CWebTask::kStoppedMode);
+    // The end of a download: downloaded on success, stopped with the error mark otherwise.
+    tasks[0]->Result = false;
+    panel.SendMessage(CDownloader::WM_WEBTASK_PROGRESS, WPARAM(tasks[0]), LPARAM(-2));
+    EXPECT_EQ(tasks[0]->Mode, CWebTask::kStoppedMode);
+    // A task no row holds is ignored.
+    CWebTask stray;
+    panel.SendMessage(CDownloader::WM_WEBTASK_PROGRESS, WPARAM(&stray), LPARAM(-2));
+
+    // Sorting: the main part does nothing before a choice; the first choice sorts descending,
+    // the next click ascending.
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kSortButton, 0);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"B", "D", "A", "C"}));
+    // The drop-down part of the split button opens the sort menu.
+    wk::Wnd* sort = panel.GetDlgItem(CDownloader::kSortButton);
+    ASSERT_NE(sort, nullptr);
+    RECT r{};
+    sort->GetClientRect(&r);
+    wk::ModalAnswers::Get().QueueMenu(kSortByTitle);
+    sort->SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON,
+                      wk::MAKELPARAM(r.right - 3, r.bottom / 2));
+    EXPECT_EQ(panel.GetSortKey(), unsigned(kSortByTitle));
+    EXPECT_EQ(sort->GetWindowText(), "S33117");
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"D", "C", "B", "A"}));
+    EXPECT_TRUE(panel.IsSortDescending());
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kSortButton, 0);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
+} // namespace
+} // namespace qc::ui::downloader
