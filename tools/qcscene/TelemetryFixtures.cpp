@@ -86,26 +86,25 @@ qc::project::ProjectRef MakeTelemetryProject(const std::string& folder) {
     control->SetRect(0, 0, 320, 240);
     control->SetStartAndDuration(0, kSpan, false);
     control->SetTitle("Speed");
+    text->SetRect(40, 80, 280, 160);
+    text->SetStartAndDuration(0, kSpan, false);
+    text->SetTitle("Value");
+    text->FindParameter("TTFormat")->SetKeyValue(0, std::string("%0.1f"));
+    text->SetSelectionTextColor(0xFFFFFF);
+    text->SetSelectionFontSize(48);
+    // The text is in the widget before the widget is in the scene, so the scene counts both.
+    control->AddChild(text);
+    text->Release();
     scene.GetContainer()->Add(control);
     control->Release();
     control->SetResource(0, ResourceRef(telemetry.Get()));
     control->FindParameter("TelemetryCtrlRecource")->SetKeyValue(0, telemetry->GetObjectID());
-    control->UpdateGridItems(true);
     control->FindParameter("TelemetryCtrlType")->SetKeyValue(0, qc::telemetry::kMetricSpeed);
     control->FindParameter("TelemetryCtrlUnits")->SetKeyValue(0, std::int32_t(1));
     control->FindParameter("TelemetryCtrlFillBrush")->SetKeyValue(0, std::int32_t(1));
     control->FindParameter("TelemetryCtrlBrushColor")->SetKeyValue(0, std::uint32_t(0x403020));
     control->FindParameter("TelemetryCtrlBrushOpacity")->SetKeyValue(0, std::int32_t(255));
-    control->ResetDataSeries();
-    text->SetRect(40, 80, 280, 160);
-    text->SetStartAndDuration(0, kSpan, false);
-    text->SetTitle("Value");
-    text->FindParameter("TTFormat")->SetKeyValue(0, std::string("%0.1f"));
-    text->SetObjectId(project->GetNextObjectID());
-    control->AddChild(text);
-    text->Release();
-    text->SetSelectionTextColor(0xFFFFFF);
-    text->SetSelectionFontSize(48);
+    control->UpdateGridItems(true);
     control->BindTextObject(*text);
     return project;
 }

@@ -134,13 +134,11 @@ std::array<double, 2> BuildGpxSeries(const qc::formats::TelemetrySegment& list, 
     series.times.reserve(list.points.size());
     series.values.reserve(list.points.size());
     const bool timed = list.timeScale.has_value();
-    double lastTime = 0;
-    auto timeOf = [&](const qc::formats::TelemetryPoint& p) {
-        // A point without a time keeps the previous one, so the times never run backwards.
-        if (p.time)
-            lastTime = double(*p.time) + 1;
-        return lastTime;
+    // A point without a time in a timed list has no place on the time line: it adds nothing.
+    auto timeOf = [](const qc::formats::TelemetryPoint& p) {
+        return p.time ? double(*p.time) + 1 : 0.0;
     };
+    auto placed = [timed](const qc::formats::TelemetryPoint& p) { return !timed || p.time; };
     std::array<double, 2> range{0, 0};
     bool any = false;
     auto add = [&](double t, double v) {
@@ -151,6 +149,8 @@ std::array<double, 2> BuildGpxSeries(const qc::formats::TelemetrySegment& list, 
     };
     if (metric == kMetricSpeed) {
         for (const auto& p : list.points) {
+            if (!placed(p))
+                continue;
             const double t = timeOf(p);
             auto text = [&](const char* key) -> std::string {
                 auto it = p.extras.find(key);
@@ -169,6 +169,8 @@ std::array<double, 2> BuildGpxSeries(const qc::formats::TelemetrySegment& list, 
         }
     } else if (metric == kMetricElevation && list.eleScale) {
         for (const auto& p : list.points) {
+            if (!placed(p))
+                continue;
             const double t = timeOf(p);
             if (!p.ele)
                 continue;

@@ -122,12 +122,13 @@ TEST(TelemetrySeries, GpxSpeedsAndTimes) {
     EXPECT_EQ(series.times, (std::vector<double>{0, 1000, 2000}));
     EXPECT_EQ(series.values, (std::vector<double>{1, 4.5, 2}));
     EXPECT_EQ(range, (std::array<double, 2>{1, 4.5}));
-    // With times: shifted to the first; a point without a time keeps the previous time.
+    // With times: shifted to the first; a point without a time adds nothing.
     list.points = {Point(5000, "1", nullptr), Point(6000, "2", nullptr),
                    Point(std::nullopt, "3", nullptr), Point(7500, "4", nullptr)};
     list.timeScale = qc::formats::AxisScale{0, 1};
     BuildGpxSeries(list, kMetricSpeed, series);
-    EXPECT_EQ(series.times, (std::vector<double>{0, 1000, 1000, 2500}));
+    EXPECT_EQ(series.times, (std::vector<double>{0, 1000, 2500}));
+    EXPECT_EQ(series.values, (std::vector<double>{1, 2, 4}));
     // Elevation without elevations gives nothing; other metrics nothing.
     EXPECT_EQ(BuildGpxSeries(list, kMetricElevation, series), (std::array<double, 2>{0, 0}));
     EXPECT_TRUE(series.values.empty());
