@@ -65,6 +65,70 @@ sys.exit(f"{bad} of {img.shape[0] * img.shape[1]} pixels differ" if bad or img.s
 PY
 screen
 cp "$WORK/screen.png" "$WORK/telemetry_control.png"
+
+# Inside the widget: a telemetry text drawn by mouse is bound to it on the press.
+drive tab 2015 1 >/dev/null || fail "open the widget"
+drive settle >/dev/null
+drive command 22484 >/dev/null || fail "telemetry text tool"
+drive drag "$WND" $((L + 40)) $((T + 120)) $((L + 460)) $((T + 300)) >/dev/null
+drive settle >/dev/null
+MODEL=$(drive dump model)
+TEXT=$(echo "$MODEL" | json '[.. | objects | select(.class? == 44)][0]')
+check "a telemetry text drawn" test -n "$TEXT" -a "$TEXT" != null
+TID=$(echo "$TEXT" | json .id)
+drive select "$ID" >/dev/null
+drive settle >/dev/null
+check "Apply settings pressed" test "$(drive grid button '".../Apply settings"' 0 | json .ok)" = true
+drive settle >/dev/null
+drive select "$TID" >/dev/null
+drive settle >/dev/null
+TDUR=$(echo "$TEXT" | json '.duration // 25')
+# The cursor on a frame of the opened level through the ruler.
+cursor_at() {
+    local tl x y
+    tl=$(drive dump timeline)
+    read -r x y < <(echo "$tl" | json ".timeline | \"\(.trackRect[0] + ($1 - .view[0]) * .pixelsPerFrame + 0.5 | floor) \((.rulerRect[1] + .rulerRect[3]) / 2 | floor)\"")
+    drive click "$(echo "$tl" | json .timeline.track)" "$x" "$y" >/dev/null
+    drive idle-timers "$(echo "$tl" | json .timeline.window)" >/dev/null
+    drive settle >/dev/null
+}
+# The text's crop of the canvas, read by OCR: ocr_text NAME
+ocr_text() {
+    local canvas l t r b
+    canvas=$(drive dump canvas)
+    read -r l t r b < <(echo "$canvas" | jq -r --argjson id "$TID" \
+        '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+    drive render "$WND" "$WORK/canvas.png" >/dev/null
+    # The upper half below the frame's top handles, where the line of text is (the side
+    # handles sit at half height).
+    convert "$WORK/canvas.png" -crop "$((r - l - 12))x$(((b - t) / 2 - 12))+$((l + 1))+$((t + 6))" \
+        +repage "$WORK/$1.png"
+    convert "$WORK/$1.png" -bordercolor '#203040' -border 20 -resize 300% -colorspace gray \
+        -normalize "$WORK/$1_ocr.png"
+    # Digits, the point and the pattern's own characters.
+    OMP_THREAD_LIMIT=1 tesseract "$WORK/$1_ocr.png" - --psm 7 -c tessedit_char_whitelist=0123456789.%ns \
+        2>/dev/null | tr -d ' \n'
+}
+read -r FIRST LAST < <(/usr/bin/python3 - "$WORK/data/ride.gpx" <<'PY'
+import sys, gpxpy
+with open(sys.argv[1]) as f:
+    pts = [p for p in gpxpy.parse(f).tracks[0].segments[0].points if p.time is not None]
+v = [float(p.extensions[0].text) * 3.6 for p in pts]
+print("%0.2f %0.2f" % (v[0], v[-1]))
+PY
+)
+cursor_at 0
+check_eq "the first frame reads the first speed" "$FIRST" "$(ocr_text text_first)"
+cursor_at $((TDUR - 1))
+check_eq "the last frame reads the last speed" "$LAST" "$(ocr_text text_last)"
+set_row ".../Pattern" "%n%s"
+check "still answering" test "$(drive ready | json .ok)" = true
+check "the text is still there" test "$(drive dump model | json "[.. | objects | select(.id? == $TID)] | length")" -ge 1
+check_eq "the pattern prints as it stands" "%n%s" "$(ocr_text text_pattern)"
+drive command 22060 >/dev/null || fail "undo"
+drive settle >/dev/null
+check_eq "undo gives the number back" "$LAST" "$(ocr_text text_undo)"
+drive tab 2015 0 >/dev/null
 drive answer file "$WORK/saved.vproj" >/dev/null
 drive command 22017 >/dev/null || fail "save as"
 drive settle >/dev/null
