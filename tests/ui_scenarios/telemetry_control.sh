@@ -99,9 +99,8 @@ ocr_text() {
     read -r l t r b < <(echo "$canvas" | jq -r --argjson id "$TID" \
         '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
     drive render "$WND" "$WORK/canvas.png" >/dev/null
-    # The upper half below the frame's top handles, where the line of text is (the side
-    # handles sit at half height).
-    convert "$WORK/canvas.png" -crop "$((r - l - 12))x$(((b - t) / 2 - 12))+$((l + 1))+$((t + 6))" \
+    # Inside the frame's handles.
+    convert "$WORK/canvas.png" -crop "$((r - l - 12))x$((b - t - 12))+$((l + 6))+$((t + 6))" \
         +repage "$WORK/$1.png"
     convert "$WORK/$1.png" -bordercolor '#203040' -border 20 -resize 300% -colorspace gray \
         -normalize "$WORK/$1_ocr.png"

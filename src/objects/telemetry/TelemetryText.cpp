@@ -121,6 +121,9 @@ constexpr const char* kCurveRows[] = {"Text_BindTo",   "Text_BindToMode", "Text_
 
 CTelemetryTextObject::CTelemetryTextObject() {
     m_autoSize = 0;
+    // The number sits in the middle of the object.
+    m_verticalAlign = richtext::kVAlignCenter;
+    m_curParagraph.alignment = 3;
     CreateTelemetryParameters();
     SetClassId(kClassTelemetryText);
     SetType(qc::base::GetClassDisplayName(kClassTelemetryText, true));
