@@ -396,16 +396,20 @@ bool CTelemetryControl::FillMetricList() {
                 add(kMetricRotation);
         } else {
             const std::uint16_t flags = t->GetTrackSet().dataFlags;
-            // Speed comes from the points' "speed3d" or "speed" extension.
-            qc::formats::GpxSelection selection = t->GetGpxSelection();
-            const qc::formats::TelemetrySegment* points =
-                qc::formats::SelectPointList(t->GetTrackSet(), selection);
-            const bool speed = (flags & qc::formats::kTelemetryHasVelocity) ||
-                               (points && std::any_of(points->points.begin(), points->points.end(),
-                                                      [](const qc::formats::TelemetryPoint& p) {
-                                                          return p.extras.count("speed3d") ||
-                                                                 p.extras.count("speed");
-                                                      }));
+            // Speed comes from the points' "speed3d" or "speed" extension, in any list.
+            const qc::formats::TelemetryTrackSet& set = t->GetTrackSet();
+            auto carries = [](const qc::formats::TelemetrySegment& list) {
+                return std::any_of(list.points.begin(), list.points.end(),
+                                   [](const qc::formats::TelemetryPoint& p) {
+                                       return p.extras.count("speed3d") || p.extras.count("speed");
+                                   });
+            };
+            bool speed = (flags & qc::formats::kTelemetryHasVelocity) || carries(set.waypoints);
+            for (const auto& r : set.routes)
+                speed = speed || carries(r.segment);
+            for (const auto& track : set.tracks)
+                for (const auto& segment : track.segments)
+                    speed = speed || carries(segment);
             if (speed)
                 add(kMetricSpeed);
             if (flags & qc::formats::kTelemetryHasElevation)
@@ -458,6 +462,9 @@ void CTelemetryControl::UpdateGridItems(bool rebuild) {
         FillResourceList();
         usable = FillMetricList() && FillUnitsList(false) && FillDataTypeList();
     }
+    // The GPX rows choose the point list the series is read from.
+    if (usable && !t->IsCameraTelemetry())
+        FillGpxLists(rebuild);
     if (usable)
         BuildDataSeries(nullptr);
     static constexpr const char* kDataRows[] = {"TelemetryCtrlType",
@@ -518,12 +525,6 @@ void CTelemetryControl::UpdateGridItems(bool rebuild) {
     if (gpx) {
         SetReadOnly("TelemetryCtrlDataType", true);
         SetReadOnly("TelemetryCtrlUse3D", true);
-        // The resource's own choice of point list is used; the rows show it.
-        const qc::formats::GpxSelection& s = t->GetGpxSelection();
-        SetReadOnly("GPSDataType", true);
-        SetReadOnly("GPSTrackNum", true);
-        SetReadOnly("GPSSegmentNum", true);
-        ShowEnumValue(FindParameter("GPSDataType"), s.listType);
     } else {
         for (const char* key : {"GPSDataType", "GPSTrackNum", "GPSSegmentNum"}) {
             SetReadOnly(key, true);
@@ -543,6 +544,156 @@ void CTelemetryControl::UpdateGridItems(bool rebuild) {
     }
     if (!noMetric)
         UpdateRangeTexts();
+}
+
+void CTelemetryControl::FillGpxLists(bool rebuild) {
+    CResourceTelemetry* t = GetTelemetryResource();
+    auto* kinds = dynamic_cast<CParameterEnum*>(FindParameter("GPSDataType"));
+    if (!t || !kinds)
+        return;
+    const qc::formats::TelemetryTrackSet& set = t->GetTrackSet();
+    SetReadOnly("GPSDataType", false);
+    if (rebuild) {
+        std::int32_t current = -1;
+        kinds->GetKeyValue(0, &current);
+        kinds->ClearItems();
+        kinds->ClearItemConstraints();
+        if (!set.waypoints.points.empty())
+            kinds->AddItemByKey("GPSPath.Waypoints", 0);
+        if (!set.routes.empty())
+            kinds->AddItemByKey("GPSPath.Routes", 1);
+        if (!set.tracks.empty())
+            kinds->AddItemByKey("GPSPath.Tracks", 2);
+        // The current kind survives only when it is the last kind offered.
+        const int n = kinds->GetItemCount();
+        const std::int32_t value = n > 0 && kinds->GetItemValue(n - 1) == current ? current
+                                   : n > 0 ? kinds->GetItemValue(0)
+                                           : -1;
+        kinds->FillGridItem();
+        ShowEnumValue(kinds, value);
+    }
+    const std::int32_t kind = ParamInt("GPSDataType", -1);
+    SetReadOnly("GPSTrackNum", true);
+    SetReadOnly("GPSSegmentNum", true);
+    if (kind == 1 || kind == 2) {
+        const int tracks = FillTrackList(kind == 2);
+        SetReadOnly("GPSTrackNum", tracks < 2);
+        if (kind == 2 && ParamInt("GPSTrackNum", -1) >= 0)
+            FillSegmentList();
+    }
+    SetReadOnly("GPSDataType", kinds->GetItemCount() < 2);
+}
+
+namespace {
+
+// The route or track of a running number among those with points (or segments).
+const qc::formats::TelemetrySegment* RouteByNumber(const qc::formats::TelemetryTrackSet& set,
+                                                   std::int32_t number) {
+    std::int32_t n = 0;
+    for (const auto& r : set.routes)
+        if (!r.segment.points.empty() && n++ == number)
+            return &r.segment;
+    return nullptr;
+}
+
+const qc::formats::TelemetryTrack* TrackByNumber(const qc::formats::TelemetryTrackSet& set,
+                                                 std::int32_t number) {
+    std::int32_t n = 0;
+    for (const auto& t : set.tracks)
+        if (!t.segments.empty() && n++ == number)
+            return &t;
+    return nullptr;
+}
+
+const qc::formats::TelemetrySegment* SegmentByNumber(const qc::formats::TelemetryTrack& track,
+                                                     std::int32_t number) {
+    std::int32_t n = 0;
+    for (const auto& s : track.segments)
+        if (!s.points.empty() && n++ == number)
+            return &s;
+    return nullptr;
+}
+
+} // namespace
+
+int CTelemetryControl::FillTrackList(bool tracks) {
+    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("GPSTrackNum"));
+    CResourceTelemetry* t = GetTelemetryResource();
+    if (!list || !t)
+        return 0;
+    const qc::formats::TelemetryTrackSet& set = t->GetTrackSet();
+    list->ClearItems();
+    list->ClearItemConstraints();
+    std::int32_t n = 0;
+    auto add = [&](const std::string& name) {
+        list->AddItem(name.empty() ? std::to_string(n + 1) : name, n);
+        ++n;
+    };
+    bool multi = false;
+    if (tracks) {
+        for (const auto& track : set.tracks)
+            if (!track.segments.empty()) {
+                multi = multi || track.segments.size() > 1;
+                add(track.name);
+            }
+        if (!multi)
+            SetReadOnly("GPSSegmentNum", true);
+    } else {
+        for (const auto& route : set.routes)
+            if (!route.segment.points.empty())
+                add(route.name);
+    }
+    list->FillGridItem();
+    ShowEnumValue(list, n > 0 ? 0 : -1);
+    return n;
+}
+
+void CTelemetryControl::FillSegmentList() {
+    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("GPSSegmentNum"));
+    CResourceTelemetry* t = GetTelemetryResource();
+    if (!list || !t)
+        return;
+    const qc::formats::TelemetryTrack* track =
+        TrackByNumber(t->GetTrackSet(), ParamInt("GPSTrackNum", -1));
+    list->ClearItems();
+    list->ClearItemConstraints();
+    if (!track || track->segments.size() < 2) {
+        list->FillGridItem();
+        SetReadOnly("GPSSegmentNum", true);
+        return;
+    }
+    std::int32_t n = 0;
+    for (const auto& segment : track->segments)
+        if (!segment.points.empty()) {
+            list->AddItem(std::to_string(n + 1), n);
+            ++n;
+        }
+    list->FillGridItem();
+    std::int32_t value = ParamInt("GPSSegmentNum", -1);
+    if (value >= n)
+        value = n - 1;
+    ShowEnumValue(list, value);
+    SetReadOnly("GPSSegmentNum", n < 2);
+}
+
+const qc::formats::TelemetrySegment* CTelemetryControl::SelectedGpxList() const {
+    CResourceTelemetry* t = GetTelemetryResource();
+    if (!t)
+        return nullptr;
+    const qc::formats::TelemetryTrackSet& set = t->GetTrackSet();
+    switch (ParamInt("GPSDataType", -1)) {
+    case 0:
+        return &set.waypoints;
+    case 1:
+        return RouteByNumber(set, ParamInt("GPSTrackNum", -1));
+    case 2: {
+        const qc::formats::TelemetryTrack* track = TrackByNumber(set, ParamInt("GPSTrackNum", -1));
+        return track ? SegmentByNumber(*track, std::max(0, ParamInt("GPSSegmentNum", -1)))
+                     : nullptr;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 void CTelemetryControl::FillPropertyGrid(const GridRefreshContext& context) {

@@ -99,6 +99,14 @@ public:
     bool FillMetricList();
     bool FillUnitsList(bool forget);
     bool FillDataTypeList();
+    // "Type" (waypoints, routes, tracks: the current kind kept only when it is the last one
+    // offered), then the routes or tracks and the segments of the chosen track.
+    void FillGpxLists(bool rebuild);
+    // Routes with points or tracks with segments, named or numbered from 1; returns the count.
+    int FillTrackList(bool tracks);
+    void FillSegmentList();
+    // The GPX point list the rows choose, or null.
+    const qc::formats::TelemetrySegment* SelectedGpxList() const;
     void FillVideoList();
     void UpdateGridItems(bool rebuild);
     void OnInplaceButton(int command);

@@ -249,6 +249,47 @@ TEST_F(TelemetryControlTest, ImperialListsAndMissingMetrics) {
     EXPECT_EQ(Value(other->FindParameter("TelemetryCtrlMaxV")), "0.0");
 }
 
+TEST_F(TelemetryControlTest, GpxListsAndCameraDataType) {
+    const std::string pt = "<rtept lat=\"1\" lon=\"2\"><speed>1</speed></rtept>";
+    const std::string gpx =
+        "<?xml version=\"1.0\"?><gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
+        "creator=\"t\"><wpt lat=\"1\" lon=\"2\"><speed>2</speed></wpt><rte>" +
+        pt + pt + "</rte><rte></rte><rte>" + pt +
+        "</rte><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/>"
+        "</trkseg></trk></gpx>";
+    CTelemetryControl* c = Control(gpx);
+    auto* kinds = dynamic_cast<CParameterEnum*>(c->FindParameter("GPSDataType"));
+    ASSERT_EQ(kinds->GetItemCount(), 3);
+    // Routes chosen, then rebuilt: only the last kind offered survives, so waypoints.
+    Set(*c, "GPSDataType", 1);
+    c->UpdateGridItems(true);
+    std::int32_t kind = -1;
+    kinds->GetKeyValue(0, &kind);
+    EXPECT_EQ(kind, 0);
+    // Routes without names: 1, 2 (the empty route leaves no gap).
+    Set(*c, "GPSDataType", 1);
+    EXPECT_EQ(c->FillTrackList(false), 2);
+    auto* routes = dynamic_cast<CParameterEnum*>(c->FindParameter("GPSTrackNum"));
+    EXPECT_EQ(routes->GetItemCaption(0), "1");
+    EXPECT_EQ(routes->GetItemCaption(1), "2");
+    c->ResetDataSeries();
+    Set(*c, "GPSTrackNum", 1);
+    ASSERT_TRUE(c->BuildDataSeries(nullptr));
+    EXPECT_EQ(c->BuildDataSeries(nullptr)->values.size(), 1u);
+    // Camera telemetry with acceleration: the data type is forced to raw data.
+    CTelemetryControl* camera = Control(RideGpx());
+    auto* t = dynamic_cast<qc::formats::CResourceTelemetry*>(camera->GetResource(0).Get());
+    t->SetSourceKind(qc::formats::kTelemetryGoPro);
+    camera->UpdateGridItems(true);
+    Set(*camera, "TelemetryCtrlType", kMetricAcceleration);
+    Set(*camera, "TelemetryCtrlDataType", 2);
+    camera->UpdateGridItems(false);
+    std::int32_t type = -1;
+    camera->FindParameter("TelemetryCtrlDataType")->GetKeyValue(0, &type);
+    EXPECT_EQ(type, 0);
+    t->SetSourceKind(qc::formats::kTelemetryGpx);
+}
+
 TEST_F(TelemetryControlTest, BoundTextShowsTheSeriesInTheUnit) {
     CTelemetryControl* c = Control();
     CTelemetryTextObject* text = Text(*c);

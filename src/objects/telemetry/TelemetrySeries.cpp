@@ -49,8 +49,7 @@ const TelemetryDataSeries* CTelemetryControl::BuildLocked(TelemetryTemplateConte
             if (!set.tracks.empty() && !set.tracks.front().segments.empty())
                 list = &set.tracks.front().segments.front();
         } else {
-            qc::formats::GpxSelection selection = t->GetGpxSelection();
-            list = qc::formats::SelectPointList(set, selection);
+            list = SelectedGpxList();
         }
         if (!list) {
             m_Series.Reset(false);
