@@ -825,6 +825,9 @@ void CTelemetryControl::OnInplaceButton(int command) {
     case kTelemetrySyncCommand:
         Sync(nullptr, true);
         return;
+    case kTelemetryPlaceCommand:
+        PlaceOnSyncVideo(*this, ParamInt("TelemetryCtrlVideos", -1));
+        return;
     default:
         return;
     }

@@ -8,12 +8,14 @@
 #include "TestEnvironment.h"
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/library/LibraryTestSupport.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/ComplexNumber.h"
 #include "model/params/KeyTemplates.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterLong.h"
 #include "objects/telemetry/TelemetryControl.h"
 #include "objects/telemetry/TelemetryText.h"
+#include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -288,6 +290,37 @@ TEST_F(TelemetryControlTest, GpxListsAndCameraDataType) {
     camera->FindParameter("TelemetryCtrlDataType")->GetKeyValue(0, &type);
     EXPECT_EQ(type, 0);
     t->SetSourceKind(qc::formats::kTelemetryGpx);
+}
+
+class Messages : public IObjectGridServices {
+public:
+    int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override {
+        shown.push_back(key + " " + std::to_string(flags) + (arg.empty() ? "" : " " + arg));
+        return 1;
+    }
+    std::vector<std::string> shown;
+};
+
+TEST_F(TelemetryControlTest, PlacingOnTheVideoUnderTheCursor) {
+    Messages messages;
+    SetObjectGridServices(&messages);
+    CTelemetryControl* c = Control();
+    auto* video = static_cast<CVideoObject*>(host.AddTop(new CVideoObject()));
+    video->SetStartAndDuration(50, 120, false);
+    video->SetObjectId(78);
+    // "Auto" with no video at the cursor: the message, nothing moves.
+    host.CurrentTime = 10;
+    c->OnInplaceButton(kTelemetryPlaceCommand);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"Messages.TelemetryControlNoObj 769"});
+    EXPECT_EQ(c->GetStartTime(), 0);
+    // The cursor inside the video: the widget takes its time.
+    messages.shown.clear();
+    host.CurrentTime = 60;
+    c->OnInplaceButton(kTelemetryPlaceCommand);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(c->GetStartTime(), 50);
+    EXPECT_EQ(c->GetDuration(), 120);
+    SetObjectGridServices(nullptr);
 }
 
 TEST_F(TelemetryControlTest, BoundTextShowsTheSeriesInTheUnit) {
