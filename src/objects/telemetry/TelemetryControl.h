@@ -67,6 +67,20 @@ int ComponentsOfMetric(std::int32_t metric);
 std::array<double, 2> BuildGpxSeries(const qc::formats::TelemetrySegment& list, std::int32_t metric,
                                      TelemetryDataSeries& series);
 
+// A video object that may have carried the telemetry: its layer's index in the list, its span in
+// frames [start, end) and the frames cut from its front.
+struct VideoCandidate {
+    CBaseObject* video = nullptr;
+    int layer = 0;
+    std::int64_t start = 0, end = 0, trim = 0;
+};
+// Orders the candidates by layer (highest first), then start, and cuts each later one around the
+// earlier ones it overlaps (a candidate that starts before and ends after one is split in two; one
+// inside is emptied). Then each end becomes the last frame, empty candidates and those outside
+// [spanStart, spanEnd) are dropped, and the rest are ordered by start.
+void ResolveVideoCandidates(std::vector<VideoCandidate>& candidates, std::int64_t spanStart,
+                            std::int64_t spanEnd);
+
 class CTelemetryControl : public CBaseShapeObject {
 public:
     CTelemetryControl();
@@ -120,6 +134,10 @@ public:
     void PrepareTextRanges(TelemetryTemplateContext& context, CBaseObject& text, bool first);
     void ApplyUnitPostfix(CBaseObject& text);
     void UpdateRangeTexts();
+    // The pieces of the telemetry's source video on the scene (ms): the chosen video's window, or
+    // with "Auto" the visible video objects of the widget's list that play the video the camera
+    // telemetry came from, on other visible layers, cut around each other.
+    std::vector<TelemetrySegment> CollectVideoSegments();
     // Regenerates the key points of one child, or of every child without one.
     void Sync(CBaseObject* object, bool showMessage);
     // Gives a telemetry text drawn into this control its binding on "Data" and syncs it.

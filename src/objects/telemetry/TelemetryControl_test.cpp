@@ -138,6 +138,30 @@ TEST(TelemetrySeries, GpxSpeedsAndTimes) {
     EXPECT_TRUE(series.values.empty());
 }
 
+TEST(TelemetryVideos, OverlapsAreCutAroundTheHigherLayer) {
+    using Spans = std::vector<std::array<std::int64_t, 3>>; // start, last frame, trim
+    auto run = [](std::vector<VideoCandidate> c, std::int64_t a, std::int64_t b) {
+        ResolveVideoCandidates(c, a, b);
+        Spans out;
+        for (const auto& v : c)
+            out.push_back({v.start, v.end, v.trim});
+        return out;
+    };
+    // Layer 5 keeps its span; the one on layer 3 ends where it starts.
+    EXPECT_EQ(run({{nullptr, 3, 0, 100, 0}, {nullptr, 5, 50, 150, 0}}, 0, 1000),
+              (Spans{{0, 49, 0}, {50, 149, 0}}));
+    // Starting before and ending after: split in two, the second part trimmed.
+    EXPECT_EQ(run({{nullptr, 3, 0, 200, 0}, {nullptr, 5, 50, 150, 0}}, 0, 1000),
+              (Spans{{0, 49, 0}, {50, 149, 0}, {150, 199, 150}}));
+    // Starting inside and ending after: starts at the end, trimmed by what it lost.
+    EXPECT_EQ(run({{nullptr, 3, 100, 200, 0}, {nullptr, 5, 50, 150, 0}}, 0, 1000),
+              (Spans{{50, 149, 0}, {150, 199, 50}}));
+    // Inside: emptied; outside the widget's span: dropped.
+    EXPECT_EQ(run({{nullptr, 3, 60, 90, 0}, {nullptr, 5, 50, 150, 0}}, 0, 1000),
+              (Spans{{50, 149, 0}}));
+    EXPECT_EQ(run({{nullptr, 5, 50, 150, 0}}, 200, 300), Spans{});
+}
+
 class LibraryHost : public CVideoObjectHost {
 public:
     std::shared_ptr<IResourceLibrary> library;

@@ -7,7 +7,10 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "formats/telemetry/ResourceTelemetry.h"
+#include "model/library/ResourceObject.h"
+#include "model/objectbase/LayerObject.h"
 #include "model/objectbase/LayersCollection.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "model/params/ComplexNumber.h"
 #include "model/params/KeyTemplates.h"
 #include "model/params/ParameterComplexDouble.h"
@@ -207,18 +210,112 @@ CComplexNumberRecords* RecordsOf(CBaseParameter* p) {
 
 } // namespace
 
+void ResolveVideoCandidates(std::vector<VideoCandidate>& c, std::int64_t spanStart,
+                            std::int64_t spanEnd) {
+    std::stable_sort(c.begin(), c.end(), [](const VideoCandidate& a, const VideoCandidate& b) {
+        return a.layer != b.layer ? a.layer > b.layer : a.start < b.start;
+    });
+    for (std::size_t i = 0; i < c.size(); ++i)
+        for (std::size_t j = i + 1; j < c.size(); ++j) {
+            const VideoCandidate earlier = c[i];
+            VideoCandidate& later = c[j];
+            if (later.end <= earlier.start || later.start >= earlier.end || later.start > later.end)
+                continue;
+            if (later.start < earlier.start) {
+                const bool past = later.end > earlier.end;
+                VideoCandidate rest = later;
+                later.end = earlier.start;
+                if (past) {
+                    rest.trim += earlier.end - rest.start;
+                    rest.start = earlier.end;
+                    c.insert(c.begin() + std::ptrdiff_t(j) + 1, rest);
+                }
+            } else if (later.end > earlier.end) {
+                later.trim += earlier.end - later.start;
+                later.start = earlier.end;
+            } else {
+                later.start = later.end + 1;
+            }
+        }
+    std::vector<VideoCandidate> kept;
+    for (VideoCandidate v : c) {
+        v.end -= 1;
+        if (v.end > v.start && v.end > spanStart && v.start < spanEnd)
+            kept.push_back(v);
+    }
+    std::stable_sort(
+        kept.begin(), kept.end(),
+        [](const VideoCandidate& a, const VideoCandidate& b) { return a.start < b.start; });
+    c = std::move(kept);
+}
+
+std::vector<TelemetrySegment> CTelemetryControl::CollectVideoSegments() {
+    std::vector<TelemetrySegment> segments;
+    IObjectsContainer* container = GetContainer();
+    IProject* project = GetProject();
+    const double fps = project ? project->GetFrameRate() : 0;
+    if (!container || !(fps > 0))
+        return segments;
+    const double shift = ParamDouble("TelemetryShiftMs");
+    const std::int32_t chosen = ParamInt("TelemetryCtrlVideos", -1);
+    if (chosen >= 0) {
+        if (std::optional<SyncWindow> w = ComputeSyncWindow(chosen, project, container, shift))
+            segments.push_back({w->sourceStart, w->sourceEnd, w->sceneStart, w->sceneEnd});
+        return segments;
+    }
+    CResourceTelemetry* t = GetTelemetryResource();
+    CLayersCollection* list = GetOwnerList();
+    const CLayerObject* own = container->GetLayerOfObject(this);
+    if (!t || t->GetLinkUid().empty() || !list || !own)
+        return segments;
+    const std::int64_t a = GetStartTime(), b = a + GetDuration();
+    std::vector<VideoCandidate> candidates;
+    const auto& layers = list->GetLayers();
+    for (CBaseObject* o : list->GetObjects()) {
+        if (!o || !o->IsVisible() || !o->IsClassId(33))
+            continue;
+        const std::int64_t s = o->GetStartTime(), e = s + o->GetDuration();
+        if (e <= a || s >= b)
+            continue;
+        const auto* r = dynamic_cast<const CResourceObject*>(o->GetResource(0).Get());
+        CLayerObject* layer = container->GetLayerOfObject(o);
+        if (!r || r->GetResourceUID() != t->GetLinkUid() || !layer || layer == own ||
+            !layer->IsVisible())
+            continue;
+        int index = 0;
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            if (layers[i] == layer)
+                index = int(i);
+        candidates.push_back({o, index, s, e, 0});
+    }
+    ResolveVideoCandidates(candidates, a, b);
+    const double msPerFrame = 1000.0 / fps;
+    for (const VideoCandidate& v : candidates) {
+        std::optional<SyncWindow> w =
+            ComputeSyncWindow(v.video->GetObjectId(), project, container, 0);
+        if (!w)
+            continue;
+        const double whole = double(v.video->GetDuration()) * msPerFrame;
+        const double speed = whole > 0 ? (w->sourceEnd - w->sourceStart) / whole : 1.0;
+        const double mediaStart = w->sourceStart + double(v.trim) * msPerFrame;
+        const double length = double(v.end - v.start) * msPerFrame * speed;
+        const double sceneStart = double(v.video->GetAbsoluteStartTime()) * msPerFrame +
+                                  double(v.trim) * msPerFrame + shift;
+        segments.push_back({mediaStart, mediaStart + length, sceneStart, sceneStart + length});
+    }
+    return segments;
+}
+
 void CTelemetryControl::Sync(CBaseObject* object, bool /*showMessage*/) {
     TelemetryTemplateContext base;
     if (!BuildDataSeries(&base) || !base.Track)
         return;
     FillTemplateSettings(base);
     CResourceTelemetry* t = GetTelemetryResource();
-    const std::int32_t video = ParamInt("TelemetryCtrlVideos", -1);
-    if (t && t->IsCameraTelemetry() && video >= 0) {
-        if (std::optional<SyncWindow> w = ComputeSyncWindow(video, GetProject(), GetContainer(),
-                                                            ParamDouble("TelemetryShiftMs"))) {
-            base.Segments.push_back({w->sourceStart, w->sourceEnd, w->sceneStart, w->sceneEnd});
-        }
+    if (t && t->IsCameraTelemetry()) {
+        base.Segments = CollectVideoSegments();
+        if (base.Segments.empty())
+            return;
     }
     std::vector<CBaseObject*> targets;
     if (object)
