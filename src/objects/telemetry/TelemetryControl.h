@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/telemetry/TelemetryTrackSet.h"
+#include "model/params/TelemetryKeySource.h"
 #include "model/params/TelemetryTemplate.h"
 #include "objects/shapes/BaseShapeObject.h"
 
@@ -81,7 +82,7 @@ struct VideoCandidate {
 void ResolveVideoCandidates(std::vector<VideoCandidate>& candidates, std::int64_t spanStart,
                             std::int64_t spanEnd);
 
-class CTelemetryControl : public CBaseShapeObject {
+class CTelemetryControl : public CBaseShapeObject, public ITelemetryKeySource {
 public:
     CTelemetryControl();
     ~CTelemetryControl() override;
@@ -142,6 +143,10 @@ public:
     void Sync(CBaseObject* object, bool showMessage);
     // Gives a telemetry text drawn into this control its binding on "Data" and syncs it.
     void BindTextObject(CBaseObject& text);
+
+    // For the telemetry key-point settings of a child's parameter.
+    std::string GetResourceTitle() const override;
+    bool PrepareTemplate(TelemetryTemplateContext& context) override;
 
     const TelemetryRanges& GetRanges() const { return m_Ranges; }
     // The imperial rule of the settings; tests set it.

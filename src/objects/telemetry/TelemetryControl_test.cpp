@@ -368,6 +368,14 @@ TEST_F(TelemetryControlTest, BoundTextShowsTheSeriesInTheUnit) {
     c->Sync(nullptr, false);
     EXPECT_EQ(Value(text->FindParameter("TTPostfix")), "km/h");
     EXPECT_EQ(text->TextAt(25), "3.6 km/h");
+    // The key editor's telemetry settings find the widget above the text and get its samples.
+    auto* source = dynamic_cast<ITelemetryKeySource*>(text->GetParentObject());
+    ASSERT_TRUE(source);
+    EXPECT_NE(source->GetResourceTitle().find("ride"), std::string::npos);
+    TelemetryTemplateContext context;
+    ASSERT_TRUE(source->PrepareTemplate(context));
+    EXPECT_EQ(context.Track->GetSampleCount(), 10u);
+    EXPECT_DOUBLE_EQ(context.ReadingMax[0], 9 * 3.6);
     // An empty pattern: two constant keys of 0.
     text->FindParameter("TTFormat")->SetKeyValue(0, std::string());
     c->Sync(nullptr, false);

@@ -381,6 +381,20 @@ void CTelemetryControl::Sync(CBaseObject* object, bool /*showMessage*/) {
     }
 }
 
+std::string CTelemetryControl::GetResourceTitle() const {
+    const CResourceTelemetry* t = GetTelemetryResource();
+    return t ? t->GetNameWithID() : std::string();
+}
+
+bool CTelemetryControl::PrepareTemplate(TelemetryTemplateContext& context) {
+    if (!BuildDataSeries(&context) || !context.Track)
+        return false;
+    FillTemplateSettings(context);
+    if (const CResourceTelemetry* t = GetTelemetryResource(); t && t->IsCameraTelemetry())
+        context.Segments = CollectVideoSegments();
+    return context.Track->GetSampleCount() > 0;
+}
+
 void CTelemetryControl::BindTextObject(CBaseObject& text) {
     CBaseParameter* data = text.FindParameter("TTData");
     CComplexNumberRecords* records = RecordsOf(data);
