@@ -344,6 +344,15 @@ TEST_F(TelemetryControlTest, PlacingOnTheVideoUnderTheCursor) {
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(c->GetStartTime(), 50);
     EXPECT_EQ(c->GetDuration(), 120);
+    // Camera telemetry without its video on the scene: Sync changes nothing and says so.
+    auto* t = dynamic_cast<qc::formats::CResourceTelemetry*>(c->GetResource(0).Get());
+    t->SetSourceKind(qc::formats::kTelemetryGoPro);
+    CTelemetryTextObject* text = Text(*c);
+    c->BindTextObject(*text);
+    messages.shown.clear();
+    c->OnInplaceButton(kTelemetrySyncCommand);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"Messages.TelemetryControlNoOverlap 8193"});
+    t->SetSourceKind(qc::formats::kTelemetryGpx);
     SetObjectGridServices(nullptr);
 }
 

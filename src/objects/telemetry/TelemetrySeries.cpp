@@ -11,6 +11,7 @@
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/LayersCollection.h"
 #include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/ComplexNumber.h"
 #include "model/params/KeyTemplates.h"
 #include "model/params/ParameterComplexDouble.h"
@@ -306,13 +307,25 @@ std::vector<TelemetrySegment> CTelemetryControl::CollectVideoSegments() {
     return segments;
 }
 
-void CTelemetryControl::Sync(CBaseObject* object, bool /*showMessage*/) {
+void CTelemetryControl::Sync(CBaseObject* object, bool showMessage) {
     TelemetryTemplateContext base;
     if (!BuildDataSeries(&base) || !base.Track)
         return;
     FillTemplateSettings(base);
     CResourceTelemetry* t = GetTelemetryResource();
-    if (t && t->IsCameraTelemetry()) {
+    const bool camera = t && t->IsCameraTelemetry();
+    bool changed = false;
+    // Camera telemetry that changed nothing says why when asked.
+    struct Report {
+        bool& changed;
+        bool ask;
+        ~Report() {
+            if (ask && !changed)
+                GetObjectGridServices().MessageBoxKey("Messages.TelemetryControlNoOverlap", 8193,
+                                                      {});
+        }
+    } report{changed, showMessage && camera};
+    if (camera) {
         base.Segments = CollectVideoSegments();
         if (base.Segments.empty())
             return;
@@ -339,7 +352,7 @@ void CTelemetryControl::Sync(CBaseObject* object, bool /*showMessage*/) {
                 continue;
             TelemetryTemplateContext context = base;
             context.Settings = *binding;
-            ApplyTelemetryTemplate(context, p.get());
+            changed = ApplyTelemetryTemplate(context, p.get()) || changed;
             p->RecalcCurves();
             any = true;
         }
@@ -372,9 +385,10 @@ void CTelemetryControl::Sync(CBaseObject* object, bool /*showMessage*/) {
                 d->GetPoints().clear();
                 d->AppendKeyPoint(0.0, 0.0, 0, 3, 0, 0);
                 d->AppendKeyPoint(1.0, 0.0, 0, 3, 0, 0);
+                changed = true;
             }
         } else {
-            ApplyTelemetryTemplate(context, data);
+            changed = ApplyTelemetryTemplate(context, data) || changed;
         }
         data->RecalcCurves();
         text->InvalidateCache();
