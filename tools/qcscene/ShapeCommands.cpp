@@ -69,6 +69,7 @@ bool IsChartFixture(const std::string& name);
 qc::project::ProjectRef MakeChartFixture(const std::string& name);
 qc::project::ProjectRef MakeGpsProject(const std::string& folder);
 qc::project::ProjectRef MakeGpsMapProject();
+qc::project::ProjectRef MakeTelemetryProject(const std::string& folder);
 // The plain text and callout fixtures (PlainTextFixtures.cpp).
 bool IsPlainTextFixture(const std::string& name);
 qc::project::ProjectRef MakePlainTextProject(const std::string& name);
@@ -248,10 +249,11 @@ int MakeFixture(const Args& args) {
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
          args[0] != "bg-template" && args[0] != "transition" && args[0] != "image" &&
          args[0] != "sprite" && args[0] != "sources-preview" && args[0] != "chart-full" &&
-         !IsChartFixture(args[0]) && args[0] != "gps" && args[0] != "gps-map" && !text && !plain)) {
+         !IsChartFixture(args[0]) && args[0] != "gps" && args[0] != "gps-map" && args[0] != "telemetry" && !text &&
+         !plain)) {
         std::fprintf(stderr,
                      "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
-                     "bg-template|transition|sources-preview|chart-full|gps|gps-map|chart-bar3|"
+                     "bg-template|transition|sources-preview|chart-full|gps|gps-map|telemetry|chart-bar3|"
                      "chart-line|"
                      "chart-stacked|chart-area|chart-pie|chart-doughnut|chart-pie-labels|"
                      "chart-funnel-labels|chart-pie3d|"
@@ -276,6 +278,7 @@ int MakeFixture(const Args& args) {
                          : IsChartFixture(args[0])        ? MakeChartFixture(args[0])
                          : args[0] == "gps"               ? MakeGpsProject(args[1])
                          : args[0] == "gps-map"           ? MakeGpsMapProject()
+                         : args[0] == "telemetry"         ? MakeTelemetryProject(args[1])
                          : plain                          ? MakePlainTextProject(args[0])
                                                           : MakeTextProject(args[0]);
     // The source viewer's preview project keeps the name the program opens.

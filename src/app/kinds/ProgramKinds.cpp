@@ -49,6 +49,7 @@
 #include "objects/chart/ChartRegistration.h"
 #include "objects/chart/DiagramProperties.h"
 #include "objects/gps/GpsRegistration.h"
+#include "objects/telemetry/TelemetryRegistration.h"
 #include "objects/image/ImageObject.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/EditContainer.h"
@@ -163,6 +164,7 @@ void RegisterProgramKinds() {
     RegisterShapeObjectClasses(CObjectFactory::Instance());
     RegisterChartObjectClasses(CObjectFactory::Instance());
     RegisterGpsObjectClasses(CObjectFactory::Instance());
+    RegisterTelemetryObjectClasses(CObjectFactory::Instance());
     RegisterPolylineObjectClass(CObjectFactory::Instance());
     RegisterTextObjectClasses(CObjectFactory::Instance());
     RegisterImageObjectClass(CObjectFactory::Instance());

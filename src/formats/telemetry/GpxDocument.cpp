@@ -281,6 +281,12 @@ private:
                 p.extras.emplace(local, text);
                 if (local == "velocity")
                     m_set.dataFlags |= kTelemetryHasVelocity;
+                // The values of an extensions block are also kept by their own names
+                // ("speed", "speed3d", ...), as a point's own children are.
+                if (local == "extensions")
+                    for (pugi::xml_node item : child.children())
+                        if (item.type() == pugi::node_element)
+                            p.extras.emplace(LocalName(item.name()), TextOf(item));
             }
         }
         segment.points.push_back(std::move(p));

@@ -24,6 +24,7 @@
 #include "objects/gps/GpsPathObject.h"
 #include "objects/gps/GpsSyncWindow.h"
 #include "objects/polyline/PolylineObject.h"
+#include "objects/video/SyncWindow.h"
 #include "platform/win/Log.h"
 
 namespace qc::gps {
@@ -201,41 +202,8 @@ void CGPSPathObject::ResetMarkerKeys() {
 
 void CGPSPathObject::PlaceOnVideo() {
     const std::int32_t v = ParamInt("TelemetryCtrlVideos", -1);
-    IObjectsContainer* container = GetContainer();
-    if (v < 0 || !container)
-        return;
-    IObjectGridServices& services = GetObjectGridServices();
-    CBaseObject* video = container->FindObjectByID(v);
-    if (!video || !video->IsClassId(33)) {
-        services.MessageBoxKey("Messages.TelemetryControlNoObj", kInfoFlags, {});
-        return;
-    }
-    std::int64_t s = video->GetStartTime();
-    if (video->GetOwnerList() != GetOwnerList() && GetParentObject()) {
-        s -= GetParentObject()->GetStartTime();
-        if (s < 0) {
-            services.MessageBoxKey("Messages.TelemetryControlNoOverlap", kInfoFlags, {});
-            return;
-        }
-    }
-    const std::int64_t e = s + video->GetDuration();
-    std::string taken;
-    if (CLayerObject* layer = container->GetLayerOfObject(this))
-        for (CBaseObject* other : layer->ResolveObjects()) {
-            if (!other || other == this)
-                continue;
-            const std::int64_t a = other->GetStartTime(), b = a + other->GetDuration();
-            if (a < e && s < b)
-                taken += (taken.empty() ? "" : ", ") + other->GetTypeAndName();
-        }
-    if (!taken.empty()) {
-        services.MessageBoxKey("Messages.TelemetryControlNoPlace", kInfoFlags, taken);
-        return;
-    }
-    SetStartAndDuration(int(s), video->GetDuration());
-    services.RefreshTrackBlock(this);
-    services.UpdateSceneDuration(false);
-    InvalidateCache();
+    if (v >= 0)
+        PlaceOnSyncVideo(*this, v);
 }
 
 void CGPSPathObject::ShowMapLinkMenu() {
@@ -325,8 +293,8 @@ bool CGPSPathObject::SyncToVideo(const std::optional<TelemetryVideoSegment>& giv
     if (!segment) {
         if (!FindParameter("GPSUseParent") || ParamInt("GPSUseParent", 0) != 0)
             return false;
-        segment =
-            ComputeSyncWindow(ParamInt("TelemetryCtrlVideos", -1), project, GetContainer(), 0);
+        segment = qc::gps::ComputeSyncWindow(ParamInt("TelemetryCtrlVideos", -1), project,
+                                             GetContainer(), 0);
         if (!segment)
             return false;
     }

@@ -5,6 +5,9 @@
 #include "base/timecode/TimeCode.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/EntityCasts.h"
+#include "model/objectbase/LayerObject.h"
+#include "model/objectbase/LayersCollection.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/SyncVideoList.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterText.h"
@@ -54,4 +57,70 @@ void UpdateSyncVideoDuration(CParameterText* duration, CParameterEnum* syncVideo
                     }
     duration->SetKeyValue(0, text);
     duration->ShowKeyValue();
+}
+
+bool PlaceOnSyncVideo(CBaseObject& object, int videoId) {
+    constexpr unsigned kInfoFlags = 769;
+    IObjectsContainer* container = object.GetContainer();
+    if (!container)
+        return false;
+    IObjectGridServices& services = GetObjectGridServices();
+    CBaseObject* video = nullptr;
+    if (videoId < 0) {
+        CLayersCollection* list = object.GetOwnerList();
+        const int now = container->GetCurrentTime();
+        int best = -1;
+        if (list) {
+            const auto& layers = list->GetLayers();
+            for (CBaseObject* o : list->GetObjects()) {
+                if (!o || !o->IsClassId(33) || o->GetStartTime() > now ||
+                    now >= o->GetStartTime() + o->GetDuration())
+                    continue;
+                const CLayerObject* layer = container->GetLayerOfObject(o);
+                int index = -1;
+                for (std::size_t i = 0; i < layers.size(); ++i)
+                    if (layers[i] == layer)
+                        index = int(i);
+                if (!video || index > best) {
+                    video = o;
+                    best = index;
+                }
+            }
+        }
+    } else {
+        video = container->FindObjectByID(videoId);
+        if (video && !video->IsClassId(33))
+            video = nullptr;
+    }
+    if (!video) {
+        services.MessageBoxKey("Messages.TelemetryControlNoObj", kInfoFlags, {});
+        return false;
+    }
+    std::int64_t s = video->GetStartTime();
+    if (video->GetOwnerList() != object.GetOwnerList() && object.GetParentObject()) {
+        s -= object.GetParentObject()->GetStartTime();
+        if (s < 0) {
+            services.MessageBoxKey("Messages.TelemetryControlNoOverlap", kInfoFlags, {});
+            return false;
+        }
+    }
+    const std::int64_t e = s + video->GetDuration();
+    std::string taken;
+    if (CLayerObject* layer = container->GetLayerOfObject(&object))
+        for (CBaseObject* other : layer->ResolveObjects()) {
+            if (!other || other == &object)
+                continue;
+            const std::int64_t a = other->GetStartTime(), b = a + other->GetDuration();
+            if (a < e && s < b)
+                taken += (taken.empty() ? "" : ", ") + other->GetTypeAndName();
+        }
+    if (!taken.empty()) {
+        services.MessageBoxKey("Messages.TelemetryControlNoPlace", kInfoFlags, taken);
+        return false;
+    }
+    object.SetStartAndDuration(int(s), video->GetDuration());
+    services.RefreshTrackBlock(&object);
+    services.UpdateSceneDuration(false);
+    object.InvalidateCache();
+    return true;
 }

@@ -8,6 +8,7 @@ class IObjectsContainer;
 class CParameterEnum;
 class CParameterText;
 class IProject;
+class CBaseObject;
 
 struct SyncWindow {
     double sourceStart = 0; // ms: the video object's trim offset into its source
@@ -26,3 +27,11 @@ std::optional<SyncWindow> ComputeSyncWindow(int videoObjectId, const IProject* p
 // The duration text of the video the sync value names in the current scene (its duration in
 // frames as a time code with hours), empty when clear is set or no such object exists.
 void UpdateSyncVideoDuration(CParameterText* duration, CParameterEnum* syncVideo, bool clear);
+
+// Gives an object the time of a video object: the video with the id, or for -1 ("Auto") the video
+// object of the object's own list present at the container's current time whose layer comes
+// last in that list. A video outside the object's list is taken relative to the object's parent.
+// Refused with a message (flags 769) when there is no such video ("NoObj"), when the video starts
+// before the parent ("NoOverlap"), or when other objects of the object's layer overlap that time
+// ("NoPlace", listing them by type and name). True when the object moved.
+bool PlaceOnSyncVideo(CBaseObject& object, int videoId);

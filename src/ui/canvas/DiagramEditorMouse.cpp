@@ -8,6 +8,8 @@
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "objects/shapes/FreeShapeObject.h"
+#include "objects/telemetry/TelemetryControl.h"
+#include "objects/telemetry/TelemetryText.h"
 #include "platform/window/core/Cursor.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/DiagramEditor.h"
@@ -301,6 +303,13 @@ void CDiagramEditor::DrawingPress(UINT flags, POINT point, POINT cp) {
         clone->Release();
         return;
     }
+    // A telemetry text drawn inside a telemetry widget takes its values from the widget.
+    if (auto* text = dynamic_cast<qc::telemetry::CTelemetryTextObject*>(clone))
+        for (CBaseObject* o = text->GetParentObject(); o; o = o->GetParentObject())
+            if (auto* control = dynamic_cast<qc::telemetry::CTelemetryControl*>(o)) {
+                control->BindTextObject(*text);
+                break;
+            }
     const auto isShapeParent = [](CDiagramEntity* c) {
         const CDiagramEntity* parent = c->GetParentEntity();
         return parent &&

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/objectbase/BaseObject.h"
+#include "model/params/TelemetryKeySource.h"
 #include "model/params/TelemetryTemplate.h"
 #include "platform/window/core/Dialog.h"
 #include "ui/controls/SpinEditEx.h"
@@ -17,16 +18,7 @@ namespace qc::ui {
 constexpr UINT IDD_TELEMETRY_SETTINGS = 335;
 constexpr int kTelemetryControlClass = 43;
 
-// What the telemetry widget offers the dialog.
-class ITelemetryKeySource {
-public:
-    virtual ~ITelemetryKeySource() = default;
-    // The telemetry resource's name with its id; empty without a resource.
-    virtual std::string GetResourceTitle() const = 0;
-    // Fills the context with the widget's samples adapted to its settings and the scene's time
-    // segments; false without samples.
-    virtual bool PrepareTemplate(TelemetryTemplateContext& context) = 0;
-};
+using ::ITelemetryKeySource;
 
 // The nearest ancestor of the owner with class 43 that offers its samples, else null.
 ITelemetryKeySource* FindTelemetrySource(CBaseObject* owner);

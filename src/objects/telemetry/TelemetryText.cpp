@@ -1,0 +1,305 @@
+// The telemetry text: its settings, the pattern formatter, the text of a frame, and the grid.
+
+#include "objects/telemetry/TelemetryText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "base/langstrings/LanguageManager.h"
+#include "base/objectkinds/ObjectKinds.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterSimple.h"
+#include "model/params/ParameterText.h"
+#include "objects/telemetry/TelemetryControl.h"
+#include "platform/win/Text.h"
+
+namespace qc::telemetry {
+
+namespace {
+
+constexpr int kMaxFieldDigits = 100;
+
+// Reads a number of at most three digits (up to kMaxFieldDigits); false past it.
+bool ReadField(std::string_view s, std::size_t& i, int& value) {
+    value = 0;
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        value = value * 10 + (s[i] - '0');
+        ++i;
+        if (++digits > 3 || value > kMaxFieldDigits)
+            return false;
+    }
+    return true;
+}
+
+// The conversion starting at pattern[at] == '%': its length when it is an allowed floating-point
+// conversion, else 0.
+std::size_t AllowedConversion(std::string_view s, std::size_t at) {
+    std::size_t i = at + 1;
+    while (i < s.size() && std::string_view("-+ #0").find(s[i]) != std::string_view::npos)
+        ++i;
+    if (i - at - 1 > 5)
+        return 0;
+    int width = 0;
+    if (!ReadField(s, i, width))
+        return 0;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        int precision = 0;
+        if (!ReadField(s, i, precision))
+            return 0;
+    }
+    if (i >= s.size() || std::string_view("fFeEgGaA").find(s[i]) == std::string_view::npos)
+        return 0;
+    return i + 1 - at;
+}
+
+} // namespace
+
+std::string FormatTelemetryValue(std::string_view pattern, double value) {
+    std::string out;
+    bool converted = false;
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (pattern[i] != '%') {
+            out += pattern[i++];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            out += '%';
+            i += 2;
+            continue;
+        }
+        const std::size_t length = converted ? 0 : AllowedConversion(pattern, i);
+        if (length == 0) {
+            out += pattern[i++];
+            continue;
+        }
+        // The specification was checked piece by piece above: flags, a bounded width and
+        // precision and one floating-point conversion.
+        const std::string spec(pattern.substr(i, length));
+        char buffer[512];
+        const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+        if (n > 0)
+            out.append(buffer, std::size_t(std::min(n, int(sizeof buffer) - 1)));
+        converted = true;
+        i += length;
+    }
+    return out;
+}
+
+std::string FormatTelemetryText(std::string_view pattern, double value,
+                                const TelemetrySignOptions& sign, std::string_view postfix,
+                                bool addSpace) {
+    const double number = !sign.showMinus && value < 0 ? std::fabs(value) : value;
+    std::string p(pattern);
+    if ((value > 0 && sign.showPlus) || (value == 0 && sign.showPlusForZero))
+        if (const std::size_t at = p.find('%'); at != std::string::npos)
+            p.insert(at, "+");
+    std::string text = FormatTelemetryValue(p, number);
+    if (!postfix.empty()) {
+        if (addSpace)
+            text += ' ';
+        text += postfix;
+    }
+    return text;
+}
+
+namespace {
+
+template <class T> T* Add(CTelemetryTextObject& object, std::unique_ptr<T> p) {
+    auto& list = object.GetParameters();
+    return static_cast<T*>(object.InsertParameter(int(list.size()), std::move(p)));
+}
+
+constexpr const char* kCurveRows[] = {"Text_BindTo",   "Text_BindToMode", "Text_BindTo2",
+                                      "TextFillCurve", "TextExtBound",    "TextPreserveX",
+                                      "TextApprox"};
+
+} // namespace
+
+CTelemetryTextObject::CTelemetryTextObject() {
+    m_autoSize = 0;
+    // The number sits in the middle of the object.
+    m_verticalAlign = richtext::kVAlignCenter;
+    m_curParagraph.alignment = 3;
+    CreateTelemetryParameters();
+    SetClassId(kClassTelemetryText);
+    SetType(qc::base::GetClassDisplayName(kClassTelemetryText, true));
+    SetMinimumSize({1, 1});
+    AddKindFlags(0x1000040);
+}
+
+void CTelemetryTextObject::CreateTelemetryParameters() {
+    auto* settings = Add(*this, std::make_unique<CParameterCat>(nullptr, 1, "TTSettings",
+                                                                "Telemetry text settings"));
+    settings->SetTextsByKey("TelemetryText.Settings");
+    settings->SetState(kStateExpanded, true);
+    auto* data =
+        Add(*this, std::make_unique<CParameterComplexDouble>(settings, 0.0, "TTData", "Data"));
+    data->SetRange(-1000000, 1000000);
+    data->SetEditFlags(6);
+    data->SetTextsByKey("TelemetryText.Data");
+    auto* pattern =
+        Add(*this, std::make_unique<CParameterText>(settings, "%0.2f", "TTFormat", "Pattern"));
+    pattern->SetTextsById(28305);
+    Add(*this, std::make_unique<CParameterBool>(pattern, 0, "TTUsePostfix", "Allow set postfix"))
+        ->SetTextsByKey("TelemetryText.Postfix");
+    Add(*this, std::make_unique<CParameterText>(pattern, "", "TTPostfix", "Postfix"))
+        ->SetTextsByKey("TelemetryText.PostfixText");
+    Add(*this, std::make_unique<CParameterBool>(pattern, 1, "TTAddSpace", "Add space"))
+        ->SetTextsByKey("TelemetryText.AddSpace");
+    auto* sign =
+        Add(*this, std::make_unique<CParameterCat>(settings, 0, "TTShowSign", "Show sign"));
+    sign->SetTextsById(28307);
+    Add(*this, std::make_unique<CParameterBool>(sign, 1, "TTShowMinus", "Show minus"))
+        ->SetTextsById(28308);
+    Add(*this, std::make_unique<CParameterBool>(sign, 0, "TTShowPlus", "Show plus"))
+        ->SetTextsById(28309);
+    Add(*this, std::make_unique<CParameterBool>(sign, 0, "TTShowPlusForZero", "Show plus for zero"))
+        ->SetTextsById(28310);
+    Add(*this, std::make_unique<CParameterBool>(settings, 0, "TTAllowEffects", "Use effects"))
+        ->SetTextsByKey("TelemetryText.UseEffects");
+    Add(*this, std::make_unique<CParameterBool>(settings, 0, "TTAllowCurveText", "Use curve"))
+        ->SetTextsByKey("TelemetryText.UseCurve");
+}
+
+bool CTelemetryTextObject::IsKindOf(std::string_view className) const {
+    return className == "CTelemetryTextObject" || CAdvTextObject::IsKindOf(className);
+}
+
+CTelemetryTextObject* CTelemetryTextObject::Clone(int flags) {
+    auto* copy = new CTelemetryTextObject();
+    copy->Copy(this, flags);
+    return copy;
+}
+
+void CTelemetryTextObject::AssignDefaultName() {
+    AssignUniqueName("CTelemetryTextObject");
+}
+
+bool CTelemetryTextObject::HasPostfix() const {
+    const CBaseParameter* p = FindParameter("TTUsePostfix");
+    std::int32_t v = 0;
+    if (p)
+        p->GetKeyValue(0, &v);
+    return v != 0;
+}
+
+std::string CTelemetryTextObject::TextAt(int localFrame) const {
+    const CBaseParameter* data = FindParameter("TTData");
+    if (!data)
+        return {};
+    const double v = GetDoubleParamValueAt(data, localFrame, GetDuration());
+    auto flag = [this](const char* key) {
+        std::int32_t value = 0;
+        if (const CBaseParameter* p = FindParameter(key))
+            p->GetKeyValue(0, &value);
+        return value != 0;
+    };
+    auto text = [this](const char* key) {
+        std::string value;
+        if (const CBaseParameter* p = FindParameter(key))
+            p->GetKeyValue(0, &value);
+        return value;
+    };
+    return FormatTelemetryText(text("TTFormat"), v,
+                               {flag("TTShowMinus"), flag("TTShowPlus"), flag("TTShowPlusForZero")},
+                               text("TTPostfix"), flag("TTAddSpace"));
+}
+
+void CTelemetryTextObject::PreparePreOwnBufferedImage() {
+    std::lock_guard lock(GetObjectLock());
+    if (!GetContainer() || !FindParameter("TTData")) {
+        GetBufferedImage().Release();
+        SetPreparedPicture({});
+        return;
+    }
+    int t = 0;
+    GetLocalCursorTime(&t);
+    std::string text = TextAt(t);
+    for (std::size_t at = text.find('\t'); at != std::string::npos; at = text.find('\t', at))
+        text.replace(at, 1, "    ");
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    if (!m_LastText || text != *m_LastText) {
+        ResetText();
+        InsertPlainText(qc::text::Utf8ToUtf16(text), false);
+        m_LastText = std::move(text);
+        m_TextChanged = true;
+    }
+    std::int32_t effects = 0, curve = 0;
+    if (const CBaseParameter* p = FindParameter("TTAllowEffects"))
+        p->GetKeyValue(0, &effects);
+    if (const CBaseParameter* p = FindParameter("TTAllowCurveText"))
+        p->GetKeyValue(0, &curve);
+    m_renderOptions = std::uint8_t((effects ? 0 : 1) | (curve ? 0 : 2));
+    CAdvTextObject::PreparePreOwnBufferedImage();
+    m_TextChanged = false;
+}
+
+int CTelemetryTextObject::GetRedrawFlags() {
+    return CAdvTextObject::GetRedrawFlags() | (m_TextChanged ? 4 : 0);
+}
+
+void CTelemetryTextObject::FillPropertyGrid(const GridRefreshContext& context) {
+    CAdvTextObject::FillPropertyGrid(context);
+    CBaseParameter* pattern = FindParameter("TTFormat");
+    if (!GetContainer() || !pattern)
+        return;
+    static const std::pair<const char*, const char*> labels[3] = {
+        {"TelemetryText.NoDigits", "no decimal"},
+        {"TelemetryText.OneDigit", "one digit"},
+        {"TelemetryText.TwoDigits", "two digits"}};
+    auto& language = qc::base::CLanguageManager::Instance();
+    pattern->ClearItemConstraints();
+    for (int i = 0; i < 3; ++i)
+        pattern->AddParamItemConstraint(language.GetStringByKey(labels[i].first, labels[i].second),
+                                        i);
+    pattern->SetItemFlags(5);
+    UpdateGridItems();
+}
+
+void CTelemetryTextObject::UpdateGridItems() {
+    std::int32_t curve = 0;
+    if (const CBaseParameter* p = FindParameter("TTAllowCurveText"))
+        p->GetKeyValue(0, &curve);
+    if (CBaseParameter* p = FindParameter("TTPostfix"))
+        p->SetItemReadOnly(HasPostfix());
+    for (const char* key : kCurveRows)
+        if (CBaseParameter* p = FindParameter(key))
+            p->SetItemReadOnly(curve == 0);
+}
+
+void CTelemetryTextObject::OnPropertyChanged() {
+    CAdvTextObject::OnPropertyChanged();
+    CBaseParameter* pattern = FindParameter("TTFormat");
+    auto changed = [this](const char* key) {
+        const CBaseParameter* p = FindParameter(key);
+        return p && p->IsChanged();
+    };
+    if (pattern && pattern->IsChanged()) {
+        const int index = pattern->GetSelectedConstraintIndex();
+        if (index >= 0 && index <= 2) {
+            pattern->SetKeyValue(0, std::string(kTelemetryTextPresets[index]));
+            pattern->SetParamItemValueText(kTelemetryTextPresets[index]);
+            pattern->SetParamItemConstraintIndex(-1);
+        } else if (index > 2) {
+            pattern->SetKeyValue(0, std::string());
+            pattern->SetParamItemValueText("");
+            pattern->SetParamItemConstraintIndex(-1);
+        }
+    } else if (changed("TTAddSpace") || changed("TTAllowCurveText")) {
+        UpdateGridItems();
+    } else if (changed("TTUsePostfix")) {
+        if (HasPostfix())
+            for (CBaseObject* o = GetParentObject(); o; o = o->GetParentObject())
+                if (auto* control = dynamic_cast<CTelemetryControl*>(o)) {
+                    control->ApplyUnitPostfix(*this);
+                    break;
+                }
+        UpdateGridItems();
+    }
+}
+
+} // namespace qc::telemetry
