@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/WindowPlacement.h"
 #include "platform/window/headless/Harness.h"
 
 namespace qc::ui {
@@ -61,18 +64,19 @@ TEST_F(Text2MovementDialog, AnsweredRecordsFollowEachKindsRules) {
              "TextConvertFadeinSplit":1200,"TextConvertOverlapFadein":-40,
              "TextConvertFadeinEffectDur":300,"TextConvertFadeinUID":"<fade & \"in\">"})",
          2, 1, 0, 1200, 0, -40, 300, 0, -1, "<fade & \"in\">"},
-        // No split: the template cannot play on parts.
+        // No split: the fade lists are off, so no span and no template on parts.
         {0, R"({"TextConvertSplitMode":0,"TextConvertFadeinType":1,"TextConvertFadeinSplit":500,
                 "TextConvertFadeinEffectDur":300,"TextConvertFadeinUID":"t"})",
-         0, 1, 0, 500, 0, 0, 300, 1, -1, ""},
+         0, 1, 0, 0, 0, 0, 300, 1, -1, ""},
         // Curve lines: always per character, no templates, the effect length their own.
         {1, R"({"TextConvertLineType":2,"TextConvertFadeinType":2,"TextConvertFadeinSplit":800,
                 "TextConvertFadeinEffectDur":250,"TextConvertFadeinUID":"t"})",
          1, 2, 0, 800, 0, 0, 250, 1, -1, ""},
-        // Tracking points: a fade-in order leaves no fade-out order; the light is kept.
+        // Tracking points: a fade-in order disables the fade-out list, so no fade-out is read;
+        // the light is kept.
         {2, R"({"TextConvertFadeinType":1,"TextConvertFadeoutType":2,"TextConvertFadeoutSplit":900,
                 "TextConvertFadeinSplit":700,"TextConvertEffectID":1701})",
-         1, 1, 0, 700, 900, 0, 0, 1, 1701, ""},
+         1, 1, 0, 700, 0, 0, 0, 1, 1701, ""},
         // Text blocks: the split list starts at characters.
         {3, R"({"TextConvertSplitMode":3,"TextConvertFadeoutType":1,"TextConvertFadeoutSplit":600,
                 "TextConvertOverlapFadein":100})",
@@ -137,6 +141,158 @@ TEST_F(Text2MovementDialog, DefaultSpanIsAThirdOfTheSourceAtMostTheSetting) {
     EXPECT_EQ(d.GetDefaultFirstTime(), 133);
     d.Prepare({}, 0, 0, -1, nullptr);
     EXPECT_EQ(d.GetDefaultSecondTime(), 1);
+}
+
+// Runs a probe over the open window once the answer's values are in its page, and counts what
+// the page asked of its host.
+class ProbeText2Movement : public CText2Movement {
+public:
+    std::function<void(ProbeText2Movement&)> probe;
+    int outdated = 0;
+    std::vector<CText2MovementSettings> previews;
+    void OnAutomationAnswer(const std::string& json) override {
+        CText2Movement::OnAutomationAnswer(json);
+        if (probe)
+            probe(*this);
+    }
+    void PreviewOutdated() override {
+        ++outdated;
+        CText2Movement::PreviewOutdated();
+    }
+    void PreviewFromPage(const CText2MovementSettings& s) override {
+        previews.push_back(s);
+        CText2Movement::PreviewFromPage(s);
+    }
+    bool On(UINT id) { return GetPage().GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    int Count(UINT id) {
+        return int(wk::SendMessage(GetPage().GetDlgItemHwnd(id), wk::CB_GETCOUNT, 0, 0));
+    }
+    int Index(UINT id) {
+        return int(wk::SendMessage(GetPage().GetDlgItemHwnd(id), wk::CB_GETCURSEL, 0, 0));
+    }
+};
+
+void Probe(int mode, std::int64_t ms, const std::string& json,
+           const std::function<void(ProbeText2Movement&)>& probe,
+           const CText2MovementSettings* start = nullptr,
+           std::vector<TextConvertPreset> presets = {}) {
+    wk::ModalAnswers::Get().QueueModal("ProbeText2Movement", wk::IDCANCEL, json);
+    ProbeText2Movement d;
+    d.probe = probe;
+    d.Prepare({}, mode, 25, ms, start);
+    d.GetPage().SetPresets(std::move(presets));
+    d.Run();
+}
+
+TEST_F(Text2MovementDialog, EnableRulesOfEachKind) {
+    // Text blocks: no "None" in the split list, a saved split by characters shows it, OK stays.
+    CText2MovementSettings chars;
+    chars.TextBlocks = 1;
+    Probe(3, 3000, "{}", [](ProbeText2Movement& d) {
+        EXPECT_EQ(d.Count(2250), 3);
+        EXPECT_EQ(d.Index(2250), 0);
+        EXPECT_TRUE(d.On(2453));
+        EXPECT_EQ(d.GetPage().ReadControls().TextBlocks, 1);
+    }, &chars);
+    // Tracking points: the two fade lists exclude each other; a light disables hide and sprite;
+    // a preview never hides the text.
+    Probe(2, 3000, R"({"TextConvertFadeinType":1,"TextConvertHideText":1})",
+          [](ProbeText2Movement& d) {
+              EXPECT_TRUE(d.On(2253));
+              EXPECT_FALSE(d.On(2254));
+              EXPECT_TRUE(d.On(2020));
+              d.GetPage().OnPreview();
+              ASSERT_EQ(d.previews.size(), 1u);
+              EXPECT_EQ(d.previews[0].Switch1, 0);
+          });
+    Probe(2, 3000, R"({"TextConvertFadeoutType":2,"TextConvertEffectID":1700})",
+          [](ProbeText2Movement& d) {
+              EXPECT_FALSE(d.On(2253));
+              EXPECT_TRUE(d.On(2254));
+              EXPECT_FALSE(d.On(2020));
+              EXPECT_FALSE(d.On(3));
+              EXPECT_EQ(d.GetPage().ReadControls().Switch1, 0);
+          });
+    // Free shapes: "All at once" keeps the span and overlap off; no split keeps the fades off.
+    Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinSplit":500})",
+          [](ProbeText2Movement& d) {
+              EXPECT_EQ(d.Index(2253), 1);
+              EXPECT_TRUE(d.On(2253));
+              EXPECT_FALSE(d.On(2247));
+              EXPECT_FALSE(d.On(2246));
+              EXPECT_FALSE(d.On(2262)) << "no fade-in effect list";
+          });
+    Probe(0, 3000, R"({"TextConvertSplitMode":0})", [](ProbeText2Movement& d) {
+        EXPECT_FALSE(d.On(2253));
+        EXPECT_FALSE(d.On(2254));
+        EXPECT_TRUE(d.On(2453));
+    });
+}
+
+TEST_F(Text2MovementDialog, ShortSourceBoundsTheDurations) {
+    Probe(0, 300, "{}", [](ProbeText2Movement& d) {
+        for (UINT id : {2247u, 2258u, 2248u, 2259u})
+            EXPECT_EQ(d.GetPage().GetDlgItemInt(id), 100) << id;
+    });
+}
+
+TEST_F(Text2MovementDialog, OutdatedPreviewAnnouncedOncePerNewValues) {
+    CText2MovementSettings manual;
+    manual.Switch2 = 0;
+    manual.TextBlocks = 1;
+    Probe(0, 3000, "{}", [](ProbeText2Movement& d) {
+        const int atOpen = d.outdated;
+        EXPECT_EQ(atOpen, 1) << "shown at opening";
+        d.GetPage().OnPreview(); // the picture replaces the message
+        CText2MovementSettings s = d.GetPage().ReadControls();
+        s.TextBlocks = 2;
+        d.GetPage().WriteControls(s);
+        d.GetPage().Compare();
+        d.GetPage().Compare();
+        EXPECT_EQ(d.outdated, atOpen + 1);
+        d.GetPage().OnPreview();
+        d.GetPage().Compare();
+        EXPECT_EQ(d.outdated, atOpen + 1) << "same values: nothing new";
+        s.TextBlocks = 1;
+        d.GetPage().WriteControls(s);
+        d.GetPage().Compare();
+        EXPECT_EQ(d.outdated, atOpen + 2) << "changed back: differs from the last announced";
+    }, &manual);
+}
+
+TEST_F(Text2MovementDialog, PresetsKeepThePagesSwitches) {
+    TextConvertPreset p;
+    p.Name = "Letters";
+    p.Settings.TextBlocks = 1;
+    p.Settings.OwnFirstTime = 1;
+    p.Settings.FirstTime = 400;
+    p.Settings.Switch1 = 1;
+    p.Settings.Switch2 = 0;
+    p.Settings.FadeInTemplate = "missing";
+    CText2MovementSettings start;
+    start.Switch1 = 0;
+    start.Switch2 = 1;
+    Probe(0, 3000, R"({"preset":1})", [](ProbeText2Movement& d) {
+        const CText2MovementSettings s = d.GetPage().ReadControls();
+        EXPECT_EQ(s.TextBlocks, 1);
+        EXPECT_EQ(s.OwnFirstTime, 1);
+        EXPECT_EQ(s.FirstTime, 400);
+        EXPECT_EQ(s.Switch1, 0) << "hide text is the user's";
+        EXPECT_EQ(s.Switch2, 1) << "auto preview is the user's";
+        EXPECT_EQ(s.FadeInTemplate, "") << "a template not in the catalogue is left out";
+        EXPECT_TRUE(d.On(2260));
+    }, &start, {p});
+    // No presets: the list is disabled.
+    Probe(0, 3000, "{}", [](ProbeText2Movement& d) { EXPECT_FALSE(d.On(2260)); });
+    EXPECT_TRUE(CText2Movement::LoadPresets("/nonexistent/text_presets.vproj", 0).empty());
+}
+
+TEST_F(Text2MovementDialog, PlacementKeptPerKind) {
+    Probe(1, 3000, "{}", [](ProbeText2Movement&) {});
+    wk::WindowPlacement stored;
+    EXPECT_TRUE(wk::LoadWindowPlacement(CText2Movement::PlacementKey(1), stored));
+    EXPECT_NE(CText2Movement::PlacementKey(1), CText2Movement::PlacementKey(2));
+    EXPECT_EQ(CText2Movement::PlacementKey(1).rfind("CText2MovementDlg_1", 0), 0u);
 }
 
 } // namespace
