@@ -218,12 +218,89 @@ void CText2Movement::PreviewOutdated() {
     m_pPreview->Layout(false);
 }
 
+double CText2Movement::SourceFrameRate() const {
+    if (m_nDurationFrames > 0 && m_nDurationMs > 0)
+        return double(m_nDurationFrames) * 1000.0 / double(m_nDurationMs);
+    return 25.0;
+}
+
+bool CText2Movement::BuildPreviewScene(const CText2MovementSettings& settings) {
+    m_PreviewScene = nullptr;
+    m_PreviewProject = nullptr;
+    std::vector<CBaseObject*> sources;
+    for (CBaseObject* o : m_Objects)
+        if (o)
+            sources.push_back(o);
+    if (sources.empty() || m_nDurationFrames <= 0)
+        return false;
+    // The copies' box is the frame; the earliest copy starts at frame 0 and no later copy starts
+    // after the earliest one's end.
+    CRectD box = sources.front()->GetRectF();
+    for (CBaseObject* o : sources) {
+        const CRectD r = o->GetRectF();
+        box.left = std::min(box.left, r.left);
+        box.top = std::min(box.top, r.top);
+        box.right = std::max(box.right, r.right);
+        box.bottom = std::max(box.bottom, r.bottom);
+    }
+    std::stable_sort(sources.begin(), sources.end(), [](CBaseObject* a, CBaseObject* b) {
+        return a->GetStartTime() < b->GetStartTime();
+    });
+    project::ProjectRef preview = project::CProject::CreateNew(nullptr, false);
+    if (!preview)
+        return false;
+    preview->SetFrameRate(SourceFrameRate());
+    project::SceneRef scene = preview->GetScene(0);
+    if (!scene)
+        scene = preview->AddNewScene();
+    auto* target = dynamic_cast<project::CScene*>(scene.Get());
+    CObjectsContainer* container = target ? target->GetContainer() : nullptr;
+    if (!container)
+        return false;
+    const int width = std::max(1, int(std::lround(box.right - box.left)) + 2);
+    const int height = std::max(1, int(std::lround(box.bottom - box.top)) + 2);
+    preview->ChangeResolution(nullptr, SIZE{width, height}, 0, 0, true);
+    target->SetDuration(m_nDurationFrames, false, nullptr);
+    const int first = sources.front()->GetStartTime();
+    const int firstEnd = first + sources.front()->GetDuration();
+    const TextMovementFrames frames =
+        ResolveTextMovementFrames(settings, DefaultDuration(), DefaultDuration(), SourceFrameRate());
+    for (CBaseObject* source : sources) {
+        ObjectRef copy;
+        source->CloneInto(&copy, 0);
+        if (!copy || !container->Add(copy.Get(), -1))
+            continue;
+        const CRectD r = source->GetRectF();
+        copy->SetRect(r.left - box.left, r.top - box.top, r.right - box.left, r.bottom - box.top);
+        const int start = std::min(source->GetStartTime(), firstEnd) - first;
+        copy->SetStartAndDuration(start, source->GetDuration());
+        // The conversion works on a copy of the copy, as in the scene.
+        ObjectRef work;
+        copy->CloneInto(&work, 0);
+        CBaseObject* engine = work ? work.Get() : copy.Get();
+        if (auto* text = dynamic_cast<CAdvTextObject*>(engine)) {
+            text->RecreateRenderContext();
+            text->RecalcLayout(richtext::LayoutRequest{});
+        }
+        ConvertTextToMovementObjects(copy.Get(), engine, frames, m_nMode, nullptr, settings,
+                                     nullptr);
+        // The copies themselves stay out of the picture (tracking points show their text).
+        if (m_nMode != 2)
+            copy->SetVisible(0);
+    }
+    m_PreviewProject = preview;
+    m_PreviewScene = scene;
+    return true;
+}
+
 void CText2Movement::PreviewFromPage(const CText2MovementSettings& settings) {
-    (void)settings;
+    if (!m_pPreview || !m_pPreview->m_hWnd)
+        return;
+    if (!BuildPreviewScene(settings))
+        return;
     // The picture replaces the message text.
     m_PreviewMessage.clear();
-    if (m_pPreview && m_pPreview->m_hWnd)
-        m_pPreview->HideMessage();
+    m_pPreview->ShowScene(m_PreviewScene, true);
 }
 
 void CText2Movement::Closing() {

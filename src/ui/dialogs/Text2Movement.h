@@ -11,6 +11,7 @@
 #include "platform/window/core/Dialog.h"
 #include "ui/canvas/EditorConversions.h"
 #include "ui/dialogs/Text2MovementParams.h"
+#include "model/project/Project.h"
 
 class CBaseObject;
 
@@ -54,6 +55,7 @@ public:
     const CText2MovementParams& GetPage() const { return m_Page; }
     CSourceViewerPane* GetPreviewPane() const { return m_pPreview.get(); }
     int GetMode() const { return m_nMode; }
+    const project::SceneRef& GetPreviewScene() const { return m_PreviewScene; }
     // The settings keys of the window's placement and of its panes' layout.
     static std::string PlacementKey(int kind);
     static std::string LayoutKey(int kind);
@@ -71,12 +73,18 @@ protected:
 private:
     std::int64_t DefaultDuration() const;
     void Closing();
+    double SourceFrameRate() const;
+    // The preview scene: copies of the sources in a project of their own, converted with the
+    // record; the user's scene is never touched.
+    bool BuildPreviewScene(const CText2MovementSettings& settings);
     void PlacePanes();
 
     std::vector<CBaseObject*> m_Objects;
     CText2MovementSettings m_Settings;
     CText2MovementParams m_Page;
     std::unique_ptr<CSourceViewerPane> m_pPreview;
+    project::ProjectRef m_PreviewProject;
+    project::SceneRef m_PreviewScene;
     std::string m_PreviewMessage;
     SIZE m_BaseSize{};
     int m_nMode = 0;

@@ -23,6 +23,8 @@ constexpr UINT kLineTypeLabel = 2371, kSplitLabel = 2370, kEffectLabel = 2375,
                kFadeOutSpanLabel = 2376, kFadeOutOverlapLabel = 2377,
                kFadeOutEffectLabel = 2381, kFadeInTemplateLabel = 2378,
                kFadeOutTemplateLabel = 2379, kPresetLabel = 2369;
+// The unit text beside an edit box has the edit's id plus this.
+constexpr UINT kUnitOffset = 1000;
 constexpr int kLensFlare = 1700, kBokehGlare = 1701;
 
 wk::DialogTemplate MakePage(UINT id, int kind) {
@@ -42,7 +44,7 @@ wk::DialogTemplate MakePage(UINT id, int kind) {
     };
     const auto edit = [&](UINT eid, int i, std::vector<wk::DialogItem>& items) {
         items.push_back(dlg::EditBox(eid, RECT{114, row(i), 170, row(i) + 13}));
-        items.push_back(dlg::Label(0xFFFF, "ms", RECT{173, row(i) + 2, 190, row(i) + 12}));
+        items.push_back(dlg::Label(eid + kUnitOffset, "ms", RECT{173, row(i) + 2, 190, row(i) + 12}));
     };
     auto& it = t.items;
     it.push_back(label(kPresetLabel, "Preset:", 0));
@@ -228,7 +230,8 @@ BOOL CText2MovementParams::OnInitDialog() {
     for (UINT id : {kEffect, kEffectLabel})
         dlg::Show(*this, id, m_nKind == 2);
     for (UINT id : {kFadeInTemplate, kFadeInTemplateLabel, kFadeOutTemplate, kFadeOutTemplateLabel,
-                    kFadeInEffect, kFadeInEffectLabel, kFadeOutEffect, kFadeOutEffectLabel})
+                    kFadeInEffect, kFadeInEffectLabel, kFadeOutEffect, kFadeOutEffectLabel,
+                    kFadeInEffect + kUnitOffset, kFadeOutEffect + kUnitOffset})
         dlg::Show(*this, id, m_nKind != 2);
     WriteControls(m_Settings, true);
     dlg::SetChecked(*this, kHideText, m_Settings.Switch1 != 0);

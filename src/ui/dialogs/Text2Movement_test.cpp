@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "model/objectbase/ObjectFactory.h"
+#include "model/project/Project.h"
+#include "objects/richtext/RichTextTestSupport.h"
+#include "objects/shapes/FreeShapeObject.h"
+#include "objects/shapes/RectangleObject.h"
+#include "objects/text/AdvTextObject.h"
+#include "objects/text/TextRegistration.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "platform/window/headless/Harness.h"
@@ -172,14 +179,39 @@ public:
     }
 };
 
+// A scene of its own holding one text "lol" of 75 frames.
+struct TextScene {
+    project::ProjectRef project;
+    project::SceneRef scene;
+    CObjectsContainer* c = nullptr;
+    CAdvTextObject* text = nullptr;
+    TextScene() {
+        CObjectFactory& factory = CObjectFactory::Instance();
+        RegisterShapeObjectClasses(factory);
+        RegisterTextObjectClasses(factory);
+        project = project::CProject::CreateNew(nullptr, false);
+        project->SetFrameRate(25);
+        scene = project::CScene::CreateEmpty(project.Get(), 0);
+        c = dynamic_cast<project::CScene*>(scene.Get())->GetContainer();
+        text = static_cast<CAdvTextObject*>(CreateObjectByClassID(kClassRichText));
+        text->SetRect(100, 50, 500, 130);
+        text->SetStartAndDuration(10, 75);
+        c->Add(text);
+        text->Release();
+        richtext::test::SetUpText(*text, u"lol", richtext::test::Mono40(),
+                                  richtext::typeParagraph{}, 400, 80);
+    }
+};
+
 void Probe(int mode, std::int64_t ms, const std::string& json,
            const std::function<void(ProbeText2Movement&)>& probe,
            const CText2MovementSettings* start = nullptr,
-           std::vector<TextConvertPreset> presets = {}) {
+           std::vector<TextConvertPreset> presets = {},
+           const std::vector<CBaseObject*>& sources = {}) {
     wk::ModalAnswers::Get().QueueModal("ProbeText2Movement", wk::IDCANCEL, json);
     ProbeText2Movement d;
     d.probe = probe;
-    d.Prepare({}, mode, 25, ms, start);
+    d.Prepare(sources, mode, 25, ms, start);
     d.GetPage().SetPresets(std::move(presets));
     d.Run();
 }
@@ -237,6 +269,8 @@ TEST_F(Text2MovementDialog, ShortSourceBoundsTheDurations) {
 }
 
 TEST_F(Text2MovementDialog, OutdatedPreviewAnnouncedOncePerNewValues) {
+    QC_REQUIRE_LIBERATION();
+    TextScene source;
     CText2MovementSettings manual;
     manual.Switch2 = 0;
     manual.TextBlocks = 1;
@@ -257,7 +291,7 @@ TEST_F(Text2MovementDialog, OutdatedPreviewAnnouncedOncePerNewValues) {
         d.GetPage().WriteControls(s);
         d.GetPage().Compare();
         EXPECT_EQ(d.outdated, atOpen + 2) << "changed back: differs from the last announced";
-    }, &manual);
+    }, &manual, {}, {source.text});
 }
 
 TEST_F(Text2MovementDialog, PresetsKeepThePagesSwitches) {
@@ -293,6 +327,36 @@ TEST_F(Text2MovementDialog, PlacementKeptPerKind) {
     EXPECT_TRUE(wk::LoadWindowPlacement(CText2Movement::PlacementKey(1), stored));
     EXPECT_NE(CText2Movement::PlacementKey(1), CText2Movement::PlacementKey(2));
     EXPECT_EQ(CText2Movement::PlacementKey(1).rfind("CText2MovementDlg_1", 0), 0u);
+}
+
+// A preview converts copies in a scene of its own: the user's scene keeps its objects and its
+// undo steps, and the preview scene holds the parts.
+TEST_F(Text2MovementDialog, PreviewWorksOnCopiesInItsOwnScene) {
+    QC_REQUIRE_LIBERATION();
+    TextScene source;
+    CObjectsContainer* c = source.c;
+    CAdvTextObject* text = source.text;
+    const int size = c->GetSize();
+    const std::size_t undo = c->GetUndoStack().size();
+    wk::ModalAnswers::Get().QueueModal("ProbeText2Movement", wk::IDCANCEL,
+                                       R"({"TextConvertSplitMode":1})");
+    ProbeText2Movement d;
+    int parts = 0;
+    d.probe = [&](ProbeText2Movement& w) {
+        w.GetPage().OnPreview();
+        auto* preview = dynamic_cast<project::CScene*>(w.GetPreviewScene().Get());
+        ASSERT_NE(preview, nullptr);
+        for (int i = 0; i < preview->GetContainer()->GetSize(); ++i)
+            if (auto* o = preview->GetContainer()->GetObjectAt(i); o && o->IsClassId(kClassFreeShape))
+                ++parts;
+        EXPECT_FALSE(w.IsPreviewMessageShown());
+    };
+    d.Prepare({text}, 0, 75, 3000, nullptr);
+    d.Run();
+    EXPECT_EQ(parts, 3) << "one free shape per letter in the preview";
+    EXPECT_EQ(c->GetSize(), size);
+    EXPECT_EQ(c->GetUndoStack().size(), undo);
+    EXPECT_NE(text->IsVisible(), 0);
 }
 
 } // namespace
