@@ -7,6 +7,7 @@
 #include "base/appbase/ApplicationBase.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/resources/ResourceStore.h"
+#include "model/editorcontext/EditorContext.h"
 #include "model/params/ParamTemplateSettings.h"
 #include "model/project/Project.h"
 #include "objects/text/AdvTextObject.h"
@@ -225,8 +226,6 @@ double CText2Movement::SourceFrameRate() const {
 }
 
 bool CText2Movement::BuildPreviewScene(const CText2MovementSettings& settings) {
-    m_PreviewScene = nullptr;
-    m_PreviewProject = nullptr;
     std::vector<CBaseObject*> sources;
     for (CBaseObject* o : m_Objects)
         if (o)
@@ -246,21 +245,40 @@ bool CText2Movement::BuildPreviewScene(const CText2MovementSettings& settings) {
     std::stable_sort(sources.begin(), sources.end(), [](CBaseObject* a, CBaseObject* b) {
         return a->GetStartTime() < b->GetStartTime();
     });
-    project::ProjectRef preview = project::CProject::CreateNew(nullptr, false);
+    const int width = std::max(1, int(std::lround(box.right - box.left)));
+    const int height = std::max(1, int(std::lround(box.bottom - box.top)));
+    // The preview pane's own project takes the scene (a project of the window's own without it).
+    CSourcePane& page = m_pPreview->GetSourcePage();
+    project::ProjectRef preview = project::ProjectRef::Assign(page.GetPreviewProject());
+    if (!preview) {
+        if (!m_PreviewProject)
+            m_PreviewProject = project::CProject::CreateNew(nullptr, false);
+        preview = m_PreviewProject;
+    }
     if (!preview)
         return false;
-    preview->SetFrameRate(SourceFrameRate());
-    project::SceneRef scene = preview->GetScene(0);
-    if (!scene)
-        scene = preview->AddNewScene();
+    if (project::CProject* user = editor::GetEditorContext().CurrentProject; user && page.GetPreviewProject())
+        page.ApplyProjectFormat(*user, SIZE{width, height});
+    else {
+        preview->SetFrameRate(SourceFrameRate());
+        preview->ChangeResolution(nullptr, SIZE{width + 2, height + 2}, 0, 0, true);
+    }
+    // The previous run's scene leaves the project but lives on until the pane shows the new one.
+    if (m_PreviewScene)
+        preview->RemoveScene(m_PreviewScene.Get());
+    m_RetiredScene = m_PreviewScene;
+    project::SceneRef scene = preview->AddNewScene();
     auto* target = dynamic_cast<project::CScene*>(scene.Get());
     CObjectsContainer* container = target ? target->GetContainer() : nullptr;
     if (!container)
         return false;
-    const int width = std::max(1, int(std::lround(box.right - box.left)) + 2);
-    const int height = std::max(1, int(std::lround(box.bottom - box.top)) + 2);
-    preview->ChangeResolution(nullptr, SIZE{width, height}, 0, 0, true);
     target->SetDuration(m_nDurationFrames, false, nullptr);
+    // The user's scene's background, so that the parts show as they will.
+    if (auto* user = dynamic_cast<project::CScene*>(editor::GetEditorContext().CurrentScene))
+        if (const std::optional<SceneBackground> back = user->GetSceneBackground()) {
+            target->SetUseParentColor(0);
+            target->SetBackgroundColor(back->UseParentColor ? back->ProjectColor : back->SceneColor);
+        }
     const int first = sources.front()->GetStartTime();
     const int firstEnd = first + sources.front()->GetDuration();
     const TextMovementFrames frames =
@@ -288,7 +306,6 @@ bool CText2Movement::BuildPreviewScene(const CText2MovementSettings& settings) {
         if (m_nMode != 2)
             copy->SetVisible(0);
     }
-    m_PreviewProject = preview;
     m_PreviewScene = scene;
     return true;
 }
@@ -301,6 +318,17 @@ void CText2Movement::PreviewFromPage(const CText2MovementSettings& settings) {
     // The picture replaces the message text.
     m_PreviewMessage.clear();
     m_pPreview->ShowScene(m_PreviewScene, true);
+    m_RetiredScene = nullptr;
+    CEditorView& view = m_pPreview->GetCanvasView();
+    if (view.m_hWnd)
+        view.ShowWindow(wk::SW_SHOW);
+    m_pPreview->Layout(false);
+    if (CSourceCanvas* canvas = m_pPreview->GetCanvas()) {
+        canvas->ZoomToFit(25.0 / 26.0);
+        canvas->Repaint();
+    }
+    // From the start.
+    m_pPreview->GetSourcePage().SeekTo(0);
 }
 
 void CText2Movement::Closing() {

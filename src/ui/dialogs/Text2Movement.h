@@ -85,6 +85,7 @@ private:
     std::unique_ptr<CSourceViewerPane> m_pPreview;
     project::ProjectRef m_PreviewProject;
     project::SceneRef m_PreviewScene;
+    project::SceneRef m_RetiredScene;
     std::string m_PreviewMessage;
     SIZE m_BaseSize{};
     int m_nMode = 0;
