@@ -15,6 +15,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/WindowPlacement.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/sourceviewer/SourceViewer.h"
@@ -134,6 +135,11 @@ BOOL CText2Movement::OnInitDialog() {
     if (m_Page.GetPresetCount() == 0) {
         m_Page.SetPresets(LoadPresets(PresetsPath(), m_nMode));
     }
+    if (!m_bTemplatesGiven)
+        if (settings::CAppSettings* app = settings::GetAppSettingsPointer();
+            app && app->m_TemplateCatalogue && m_nMode != 1 && m_nMode != 2)
+            m_Page.SetEffectTemplates(
+                CText2MovementParams::CollectEffectTemplates(*app->m_TemplateCatalogue));
     m_Page.Create(CText2MovementParams::TemplateIdOf(m_nMode), this);
     RECT page{};
     m_Page.GetWindowRect(&page);

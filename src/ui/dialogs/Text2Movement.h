@@ -52,6 +52,11 @@ public:
     void OnAutomationAnswer(const std::string& json) override;
 
     CText2MovementParams& GetPage() { return m_Page; }
+    // The effect templates the page offers (else the catalogue's, read at opening).
+    void SetEffectTemplates(std::vector<CText2MovementParams::EffectTemplate> templates) {
+        m_Page.SetEffectTemplates(std::move(templates));
+        m_bTemplatesGiven = true;
+    }
     const CText2MovementParams& GetPage() const { return m_Page; }
     CSourceViewerPane* GetPreviewPane() const { return m_pPreview.get(); }
     int GetMode() const { return m_nMode; }
@@ -93,6 +98,7 @@ private:
     std::int64_t m_nDurationMs = -1;
     bool m_bInitialised = false;
     bool m_bResizing = false;
+    bool m_bTemplatesGiven = false;
 };
 
 } // namespace qc::ui

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <tuple>
 
 #include "platform/window/core/Controls.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/taskmessage/MessageBoxes.h"
 
 namespace qc::ui {
 
@@ -15,6 +18,7 @@ constexpr UINT kPreset = 2260, kLineType = 2249, kSplit = 2250, kEffect = 2252, 
 constexpr UINT kFadeInSpan = 2247, kFadeInOverlap = 2246, kFadeInEffect = 2258;
 constexpr UINT kFadeOutSpan = 2248, kFadeOutOverlap = 2255, kFadeOutEffect = 2259;
 constexpr UINT kFadeInBox = 2615, kFadeOutBox = 2616, kCopyFromOut = 2261, kCopyFromIn = 2262;
+constexpr UINT kFadeInBoxText = 2617, kFadeOutBoxText = 2618;
 constexpr UINT kPreview = 2614, kAutoPreview = 2620, kHideText = 2020, kMoveToSprite = 3,
                kAccept = 2453;
 constexpr UINT kLineTypeLabel = 2371, kSplitLabel = 2370, kEffectLabel = 2375,
@@ -77,6 +81,10 @@ wk::DialogTemplate MakePage(UINT id, int kind) {
     edit(kFadeOutEffect, 12, it);
     if (boxes) {
         it.push_back(dlg::Group(kFadeInBox, "Fade-in effect", RECT{220, row(3), 293, row(7) + 13}));
+        it.push_back(dlg::Label(kFadeInBoxText, "drag and drop effect here",
+                                RECT{224, row(3) + 12, 289, row(7) - 4}, wk::SS_CENTER));
+        it.push_back(dlg::Label(kFadeOutBoxText, "drag and drop effect here",
+                                RECT{224, row(8) + 12, 289, row(12) - 4}, wk::SS_CENTER));
         it.push_back(dlg::Button(kCopyFromOut, "Copy from fade-out",
                                  RECT{224, row(7) - 2, 289, row(7) + 10}));
         it.push_back(
@@ -141,10 +149,52 @@ WK_ON_CBN_SELCHANGE(kSplit, OnListChanged)
 WK_ON_CBN_SELCHANGE(kEffect, OnListChanged)
 WK_ON_CBN_SELCHANGE(kFadeIn, OnFadeChanged)
 WK_ON_CBN_SELCHANGE(kFadeOut, OnFadeChanged)
-WK_ON_CBN_SELCHANGE(kFadeInTemplate, OnListChanged)
-WK_ON_CBN_SELCHANGE(kFadeOutTemplate, OnListChanged)
+WK_ON_CBN_SELCHANGE(kFadeInTemplate, OnEffectChanged)
+WK_ON_CBN_SELCHANGE(kFadeOutTemplate, OnEffectChanged)
 WK_ON_CBN_SELCHANGE(kPreset, OnPresetChanged)
 WK_END_MESSAGE_MAP()
+
+std::string CText2MovementParams::TemplateIdOf(const catalogue::CEffectTemplate& t) {
+    return t.m_PathType != 0 ? t.m_NodeUid : t.m_SourceUid;
+}
+
+namespace {
+void CollectInto(const catalogue::CEffectTemplate& node, const std::string& prefix,
+                 std::vector<CText2MovementParams::EffectTemplate>& out) {
+    for (const catalogue::TemplateRef& child : node.m_Children) {
+        if (!child)
+            continue;
+        const std::string name = child->GetName();
+        const bool present = (child->m_State & 1) != 0 && !child->m_TextOff;
+        const bool effect = child->m_Type == 2, transition = child->m_Transition;
+        if (present && (effect || transition)) {
+            CText2MovementParams::EffectTemplate t;
+            t.Name = prefix + name;
+            t.Uid = CText2MovementParams::TemplateIdOf(*child);
+            t.FadeIn = child->m_FadeIn != 0;
+            t.ByNode = child->m_PathType != 0;
+            std::error_code ec;
+            const std::string path = child->GetFullPath();
+            t.Present = !path.empty() && std::filesystem::is_regular_file(path, ec);
+            if (effect) {
+                t.InList = child->m_FadeIn != 0;
+                t.OutList = !(child->m_FadeIn != 0 && child->m_FadeOut == 0);
+            }
+            if (t.InList || t.OutList)
+                out.push_back(std::move(t));
+        }
+        CollectInto(*child, name + "::", out);
+    }
+}
+} // namespace
+
+std::vector<CText2MovementParams::EffectTemplate>
+CText2MovementParams::CollectEffectTemplates(const catalogue::CEffectTemplate& root) {
+    std::vector<EffectTemplate> out;
+    catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+    CollectInto(root, "", out);
+    return out;
+}
 
 UINT CText2MovementParams::TemplateIdOf(int kind) {
     static const UINT ids[] = {IDD_TEXT_CONVERT_FREESHAPE, IDD_TEXT_CONVERT_CURVE,
@@ -219,7 +269,10 @@ BOOL CText2MovementParams::OnInitDialog() {
             AddChoice(*this, list, dlg::Key("TextConvert.PolylineEffect", "Duration"), 1);
         else
             for (std::size_t i = 0; i < m_Templates.size(); ++i)
-                AddChoice(*this, list, m_Templates[i].Name, LPARAM(i + 1));
+                if (list == kFadeInTemplate ? m_Templates[i].InList : m_Templates[i].OutList) {
+                    AddChoice(*this, list, m_Templates[i].Name, LPARAM(i + 1));
+                    Entries(list).push_back(i);
+                }
         Choose(*this, list, 0);
     }
     const bool pieces = m_nKind == 0 || m_nKind == 3;
@@ -257,24 +310,51 @@ CText2MovementParams::FindTemplate(const std::string& uid) const {
     return nullptr;
 }
 
+std::vector<std::size_t>& CText2MovementParams::Entries(UINT list) {
+    return list == kFadeInTemplate ? m_InEntries : m_OutEntries;
+}
+
+const std::vector<std::size_t>& CText2MovementParams::Entries(UINT list) const {
+    return list == kFadeInTemplate ? m_InEntries : m_OutEntries;
+}
+
 void CText2MovementParams::SelectTemplate(UINT list, const std::string& uid) {
-    for (std::size_t i = 0; i < m_Templates.size(); ++i)
-        if (m_Templates[i].Uid == uid) {
+    std::vector<std::size_t>& entries = Entries(list);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (m_Templates[entries[i]].Uid == uid) {
             Choose(*this, list, int(i + 1));
+            UpdateBox(list);
             return;
         }
-    // Not listed yet: appended under its own name.
-    m_Templates.push_back({uid, uid, true});
-    for (UINT each : {kFadeInTemplate, kFadeOutTemplate})
-        AddChoice(*this, each, uid, LPARAM(m_Templates.size()));
-    Choose(*this, list, int(m_Templates.size()));
+    // Not listed on this side yet: appended under its own name (its parent's before it when the
+    // catalogue has it).
+    std::size_t index = m_Templates.size();
+    for (std::size_t i = 0; i < m_Templates.size(); ++i)
+        if (m_Templates[i].Uid == uid)
+            index = i;
+    if (index == m_Templates.size())
+        m_Templates.push_back({uid, uid, true});
+    AddChoice(*this, list, m_Templates[index].Name, LPARAM(index + 1));
+    entries.push_back(index);
+    Choose(*this, list, int(entries.size()));
+    UpdateBox(list);
 }
 
 std::string CText2MovementParams::ChosenTemplate(UINT list) const {
     const int data = Choice(*this, list);
-    if (m_nKind == 1 || data <= 0 || std::size_t(data) > m_Templates.size())
+    const std::vector<std::size_t>& entries = Entries(list);
+    if (m_nKind == 1 || data <= 0 || std::size_t(data) > entries.size())
         return {};
-    return m_Templates[std::size_t(data - 1)].Uid;
+    return m_Templates[entries[std::size_t(data - 1)]].Uid;
+}
+
+void CText2MovementParams::UpdateBox(UINT list) {
+    if (!m_hWnd || (m_nKind != 0 && m_nKind != 3))
+        return;
+    // The box names the side's template, or asks for one.
+    const UINT text = list == kFadeInTemplate ? kFadeInBoxText : kFadeOutBoxText;
+    const EffectTemplate* t = FindTemplate(ChosenTemplate(list));
+    SetDlgItemText(text, t ? t->Name : dlg::Key("TextConvert.DragDrop", "drag and drop effect here"));
 }
 
 void CText2MovementParams::WriteControls(const CText2MovementSettings& s, bool withEffects) {
@@ -314,6 +394,8 @@ void CText2MovementParams::WriteControls(const CText2MovementSettings& s, bool w
             if (!s.FadeOutTemplate.empty())
                 SelectTemplate(kFadeOutTemplate, s.FadeOutTemplate);
         }
+        UpdateBox(kFadeInTemplate);
+        UpdateBox(kFadeOutTemplate);
     }
     UpdateEnabling();
 }
@@ -458,6 +540,13 @@ void CText2MovementParams::OnListChanged() {
     React();
 }
 
+void CText2MovementParams::OnEffectChanged() {
+    UpdateBox(kFadeInTemplate);
+    UpdateBox(kFadeOutTemplate);
+    UpdateEnabling();
+    React();
+}
+
 void CText2MovementParams::OnFadeChanged() {
     UpdateEnabling();
     React();
@@ -483,18 +572,44 @@ bool CText2MovementParams::ApplyPreset(int index) {
     if (index <= 0 || std::size_t(index) > m_Presets.size())
         return index == 0;
     CText2MovementSettings s = m_Presets[std::size_t(index - 1)].Settings;
+    // Its templates must be in the catalogue; one found by uid must be there already, one found
+    // by node name would be fetched first, and without its file it is left out.
+    bool missing = false;
+    for (const auto& [uid, key, fallback, duration] :
+         {std::tuple{&s.FadeInTemplate, "Errors.ErrorFindFadein", "Error when open fadein template",
+                     &s.FadeInDuration},
+          std::tuple{&s.FadeOutTemplate, "Errors.ErrorFindFadeout",
+                     "Error when open fadeout template", &s.FadeOutDuration}}) {
+        if (uid->empty())
+            continue;
+        const EffectTemplate* t = FindTemplate(*uid);
+        if (!t || (!t->Present && !t->ByNode)) {
+            ShowMessage(key, fallback);
+            return false;
+        }
+        if (!t->Present) {
+            missing = true;
+            uid->clear();
+            *duration = 0;
+        }
+    }
+    if (missing)
+        ShowMessage("Errors.ErrorWhenDownload", "Error when download templates");
     // A preset sets the conversion, never the page's own switches.
     s.Mode = std::uint8_t(m_nKind);
     s.Switch1 = dlg::IsChecked(*this, kHideText) ? 1 : 0;
     s.Switch2 = dlg::IsChecked(*this, kAutoPreview) ? 1 : 0;
-    if (!s.FadeInTemplate.empty() && !FindTemplate(s.FadeInTemplate))
-        s.FadeInTemplate.clear();
-    if (!s.FadeOutTemplate.empty() && !FindTemplate(s.FadeOutTemplate))
-        s.FadeOutTemplate.clear();
     WriteControls(s, true);
     if (m_hWnd)
         Choose(*this, kPreset, index);
     return true;
+}
+
+void CText2MovementParams::ShowMessage(const char* key, const char* fallback) {
+    if (m_ShowMessage)
+        m_ShowMessage(key);
+    else
+        MessageBoxText(dlg::Key(key, fallback), 0x30, this);
 }
 
 void CText2MovementParams::OnPresetChanged() {
@@ -502,16 +617,24 @@ void CText2MovementParams::OnPresetChanged() {
     React();
 }
 
-void CText2MovementParams::OnCopyFromFadeOut() {
-    Choose(*this, kFadeInTemplate, Choice(*this, kFadeOutTemplate));
+void CText2MovementParams::CopySide(UINT from, UINT to) {
+    const std::string uid = ChosenTemplate(from);
+    const EffectTemplate* t = FindTemplate(uid);
+    if (t && (to == kFadeOutTemplate || t->FadeIn))
+        SelectTemplate(to, uid);
+    else if (!t)
+        Choose(*this, to, 0);
+    UpdateBox(to);
     UpdateEnabling();
     React();
 }
 
+void CText2MovementParams::OnCopyFromFadeOut() {
+    CopySide(kFadeOutTemplate, kFadeInTemplate);
+}
+
 void CText2MovementParams::OnCopyFromFadeIn() {
-    Choose(*this, kFadeOutTemplate, Choice(*this, kFadeInTemplate));
-    UpdateEnabling();
-    React();
+    CopySide(kFadeInTemplate, kFadeOutTemplate);
 }
 
 void CText2MovementParams::OnAccept() {

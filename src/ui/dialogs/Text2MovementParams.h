@@ -6,10 +6,12 @@
 // tells its host when to end, to preview or to show that the preview is out of date.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/window/core/Dialog.h"
+#include "settings/catalogue/EffectTemplate.h"
 #include "ui/canvas/EditorConversions.h"
 
 class CBaseObject;
@@ -53,7 +55,18 @@ public:
         std::string Name;
         std::string Uid;
         bool FadeIn = true; // has a non-zero "fin"
+        bool InList = true, OutList = true;
+        bool Present = true; // its file is there
+        bool ByNode = false; // identified by node name (fetched by it)
     };
+    // The catalogue's templates for text conversion below the root, depth first: type-2 effects
+    // with a fade-in go to the fade-in list and, unless fade-in only, to the fade-out list;
+    // transitions to both; templates switched off for text or not present are left out. Labels
+    // hold the parent's name before their own ("Parent::Name").
+    static std::vector<EffectTemplate> CollectEffectTemplates(const catalogue::CEffectTemplate& root);
+    // The identifier a record keeps for a template: its node name for a path of a type other
+    // than 0, else its uid.
+    static std::string TemplateIdOf(const catalogue::CEffectTemplate& t);
     void SetEffectTemplates(std::vector<EffectTemplate> templates) {
         m_Templates = std::move(templates);
     }
@@ -83,6 +96,9 @@ public:
     void Compare();
     void OnPreview();
 
+    // Shows a message by language key (tests record them).
+    std::function<void(const std::string& key)> m_ShowMessage;
+
     static bool SameRecord(const CText2MovementSettings& a, const CText2MovementSettings& b);
 
 protected:
@@ -91,6 +107,10 @@ protected:
     void OnMoveToSprite();
     void OnListChanged();
     void OnFadeChanged();
+    void OnEffectChanged();
+    void CopySide(UINT from, UINT to);
+    void UpdateBox(UINT list);
+    void ShowMessage(const char* key, const char* fallback);
     void OnPresetChanged();
     void OnCopyFromFadeOut();
     void OnCopyFromFadeIn();
@@ -106,12 +126,16 @@ private:
     void SelectTemplate(UINT list, const std::string& uid);
     std::string ChosenTemplate(UINT list) const;
     const EffectTemplate* FindTemplate(const std::string& uid) const;
+    std::vector<std::size_t>& Entries(UINT list);
+    const std::vector<std::size_t>& Entries(UINT list) const;
 
     IText2MovementHost* m_pHost = nullptr;
     CText2MovementSettings m_Settings;
     CText2MovementSettings m_LastPreviewed;
     std::vector<TextConvertPreset> m_Presets;
     std::vector<EffectTemplate> m_Templates;
+    // The templates of each effect list after its "None", by index into m_Templates.
+    std::vector<std::size_t> m_InEntries, m_OutEntries;
     int m_nKind = 0;
     std::int64_t m_nDurationMs = -1;
     bool m_bSprite = false;

@@ -207,12 +207,20 @@ void Probe(int mode, std::int64_t ms, const std::string& json,
            const std::function<void(ProbeText2Movement&)>& probe,
            const CText2MovementSettings* start = nullptr,
            std::vector<TextConvertPreset> presets = {},
-           const std::vector<CBaseObject*>& sources = {}) {
+           const std::vector<CBaseObject*>& sources = {},
+           std::vector<CText2MovementParams::EffectTemplate> templates = {},
+           std::vector<std::string>* messages = nullptr) {
     wk::ModalAnswers::Get().QueueModal("ProbeText2Movement", wk::IDCANCEL, json);
     ProbeText2Movement d;
     d.probe = probe;
     d.Prepare(sources, mode, 25, ms, start);
     d.GetPage().SetPresets(std::move(presets));
+    if (!templates.empty())
+        d.SetEffectTemplates(std::move(templates));
+    d.GetPage().m_ShowMessage = [messages](const std::string& key) {
+        if (messages)
+            messages->push_back(key);
+    };
     d.Run();
 }
 
@@ -294,31 +302,125 @@ TEST_F(Text2MovementDialog, OutdatedPreviewAnnouncedOncePerNewValues) {
     }, &manual, {}, {source.text});
 }
 
-TEST_F(Text2MovementDialog, PresetsKeepThePagesSwitches) {
-    TextConvertPreset p;
-    p.Name = "Letters";
-    p.Settings.TextBlocks = 1;
-    p.Settings.OwnFirstTime = 1;
-    p.Settings.FirstTime = 400;
-    p.Settings.Switch1 = 1;
-    p.Settings.Switch2 = 0;
-    p.Settings.FadeInTemplate = "missing";
-    CText2MovementSettings start;
-    start.Switch1 = 0;
-    start.Switch2 = 1;
-    Probe(0, 3000, R"({"preset":1})", [](ProbeText2Movement& d) {
-        const CText2MovementSettings s = d.GetPage().ReadControls();
-        EXPECT_EQ(s.TextBlocks, 1);
-        EXPECT_EQ(s.OwnFirstTime, 1);
-        EXPECT_EQ(s.FirstTime, 400);
-        EXPECT_EQ(s.Switch1, 0) << "hide text is the user's";
-        EXPECT_EQ(s.Switch2, 1) << "auto preview is the user's";
-        EXPECT_EQ(s.FadeInTemplate, "") << "a template not in the catalogue is left out";
-        EXPECT_TRUE(d.On(2260));
-    }, &start, {p});
+// The effect templates offered: "glow" in and out, "rise" fade-in only, "drop" a fade-out
+// template (no "fin"), "gone" named by uid without its file, "later" by node name without it.
+std::vector<CText2MovementParams::EffectTemplate> Effects() {
+    std::vector<CText2MovementParams::EffectTemplate> t(5);
+    t[0] = {"Fx::glow", "glow"};
+    t[1] = {"Fx::rise", "rise"};
+    t[1].OutList = false;
+    t[2] = {"Fx::drop", "drop", false};
+    t[2].InList = false;
+    t[3] = {"Fx::gone", "gone"};
+    t[3].Present = false;
+    t[4] = {"Fx::later", "later"};
+    t[4].Present = false;
+    t[4].ByNode = true;
+    return t;
+}
+
+TEST_F(Text2MovementDialog, PresetsKeepThePagesSwitchesAndCheckTheirTemplates) {
+    const struct {
+        const char* fadeIn;
+        std::vector<std::string> messages;
+        bool applied;
+        const char* kept;
+    } cases[] = {
+        {"", {}, true, ""},
+        {"glow", {}, true, "glow"},
+        {"unknown/../x", {"Errors.ErrorFindFadein"}, false, ""},
+        {"gone", {"Errors.ErrorFindFadein"}, false, ""},
+        {"later", {"Errors.ErrorWhenDownload"}, true, ""},
+    };
+    for (const auto& c : cases) {
+        TextConvertPreset p;
+        p.Name = "Letters";
+        p.Settings.TextBlocks = 1;
+        p.Settings.OwnFirstTime = 1;
+        p.Settings.FirstTime = 400;
+        p.Settings.FadeInDuration = 200;
+        p.Settings.Switch1 = 1;
+        p.Settings.Switch2 = 0;
+        p.Settings.FadeInTemplate = c.fadeIn;
+        CText2MovementSettings start;
+        start.Switch1 = 0;
+        start.Switch2 = 1;
+        std::vector<std::string> messages;
+        Probe(0, 3000, R"({"preset":1})", [&](ProbeText2Movement& d) {
+            const CText2MovementSettings s = d.GetPage().ReadControls();
+            EXPECT_EQ(s.OwnFirstTime, c.applied ? 1 : 0) << c.fadeIn;
+            EXPECT_EQ(s.FirstTime, c.applied ? 400 : 0) << c.fadeIn;
+            EXPECT_EQ(s.Switch1, 0) << "hide text is the user's";
+            EXPECT_EQ(s.Switch2, 1) << "auto preview is the user's";
+            EXPECT_EQ(s.FadeInTemplate, c.kept) << c.fadeIn;
+            EXPECT_TRUE(d.On(2260));
+        }, &start, {p}, {}, Effects(), &messages);
+        EXPECT_EQ(messages, c.messages) << c.fadeIn;
+    }
     // No presets: the list is disabled.
     Probe(0, 3000, "{}", [](ProbeText2Movement& d) { EXPECT_FALSE(d.On(2260)); });
     EXPECT_TRUE(CText2Movement::LoadPresets("/nonexistent/text_presets.vproj", 0).empty());
+}
+
+TEST_F(Text2MovementDialog, EffectListsAndCopyButtons) {
+    Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
+                       "TextConvertFadeoutType":1,"TextConvertFadeinEffectDur":300,
+                       "TextConvertFadeoutEffectDur":300,"TextConvertFadeoutUID":"drop",
+                       "TextConvertFadeinUID":"glow"})",
+          [](ProbeText2Movement& d) {
+              EXPECT_EQ(d.Count(2256), 5) << "None glow rise gone later";
+              EXPECT_EQ(d.Count(2257), 5) << "None glow drop gone later";
+              EXPECT_FALSE(d.On(2261)) << "a fade-out template without fade-in cannot be copied";
+              EXPECT_TRUE(d.On(2262));
+              d.GetPage().SendMessage(wk::WM_COMMAND, 2262);
+              const CText2MovementSettings s = d.GetPage().ReadControls();
+              EXPECT_EQ(s.FadeOutTemplate, "glow");
+              EXPECT_TRUE(d.On(2261));
+              EXPECT_EQ(d.GetPage().GetDlgItemText(2617), "Fx::glow");
+          },
+          nullptr, {}, {}, Effects());
+    // A template not yet listed is appended on its side.
+    Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
+                       "TextConvertFadeinEffectDur":300,"TextConvertFadeinUID":"drop"})",
+          [](ProbeText2Movement& d) {
+              EXPECT_EQ(d.Count(2256), 6);
+              EXPECT_EQ(d.GetPage().ReadControls().FadeInTemplate, "drop");
+          },
+          nullptr, {}, {}, Effects());
+}
+
+TEST(TextConversionTemplates, CollectedFromTheCatalogue) {
+    using catalogue::CEffectTemplate;
+    const auto node = [](const std::string& uid, int type, int fin, int fout, bool transition) {
+        catalogue::TemplateRef n = CEffectTemplate::Create();
+        n->m_NodeUid = uid;
+        n->m_SourceUid = "u-" + uid;
+        n->m_PathType = 1;
+        n->m_Names = {{0, uid}};
+        n->m_Type = type;
+        n->m_FadeIn = std::uint16_t(fin);
+        n->m_FadeOut = std::uint16_t(fout);
+        n->m_Transition = transition;
+        n->m_State = 1;
+        return n;
+    };
+    catalogue::TemplateRef root = CEffectTemplate::Create();
+    catalogue::TemplateRef group = node("Fx", 0, 0, 0, false);
+    group->AddChild(node("both", 2, 1, 1, false));
+    group->AddChild(node("inonly", 2, 1, 0, false));
+    group->AddChild(node("outonly", 2, 0, 1, false));
+    group->AddChild(node("cross", 3, 0, 0, true));
+    catalogue::TemplateRef off = node("off", 2, 1, 1, false);
+    off->m_TextOff = true;
+    group->AddChild(off);
+    catalogue::TemplateRef absent = node("absent", 2, 1, 1, false);
+    absent->m_State = 0;
+    group->AddChild(absent);
+    root->AddChild(group);
+    std::string lists;
+    for (const auto& t : CText2MovementParams::CollectEffectTemplates(*root))
+        lists += t.Name + (t.InList ? "+in" : "") + (t.OutList ? "+out" : "") + " ";
+    EXPECT_EQ(lists, "Fx::both+in+out Fx::inonly+in Fx::outonly+out Fx::cross+in+out ");
 }
 
 TEST_F(Text2MovementDialog, PlacementKeptPerKind) {
