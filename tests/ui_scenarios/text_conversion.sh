@@ -36,15 +36,16 @@ check "the settings page is listed ($PAGE)" test -n "$PAGE" -a "$PAGE" != null
 screen
 cp "$WORK/screen.png" "$WORK/conversion_window.png"
 crop "$WORK/conversion_window.png" "$X" "$Y" "$W" "$H"
-read -r PW < <(jq -r --argjson id "$PAGE" '.. | objects | select(.id? == $id) | .rect | .[2] - .[0]' "$WORK/ui.json" | head -1)
-convert "$WORK/conversion_window.png" -crop "${PW}x${H}+0+0" +repage -resize 200% "$WORK/page_big.png"
+read -r PL PR < <(jq -r --argjson id "$PAGE" '.. | objects | select(.id? == $id) | .rect | "\(.[0]) \(.[2])"' "$WORK/ui.json" | head -1)
+PL=$((PL - X)) PR=$((PR - X)) PW=$((PR - PL))
+convert "$WORK/conversion_window.png" -crop "${PW}x${H}+${PL}+0" +repage -resize 200% "$WORK/page_big.png"
 OMP_THREAD_LIMIT=1 tesseract "$WORK/page_big.png" - 2>/dev/null >"$WORK/page_ocr.txt"
 check "the page reads \"Hide text afterwards\" ($(tr '\n' ' ' <"$WORK/page_ocr.txt"))" \
     grep -q "Hide text afterwards" "$WORK/page_ocr.txt"
 check "the page reads \"Move to sprite\"" grep -q "Move to sprite" "$WORK/page_ocr.txt"
 # The preview pane: right of the page, above the transport strip.
-PREVIEW_W=$((W - PW))
-convert "$WORK/conversion_window.png" -crop "$((PREVIEW_W - 20))x$((H / 2))+$((PW + 10))+20" +repage \
+PREVIEW_W=$((W - PR))
+convert "$WORK/conversion_window.png" -crop "$((PREVIEW_W - 20))x$((H / 2))+$((PR + 10))+20" +repage \
     "$WORK/preview_before.png"
 # Preview with the values shown.
 drive command 2614 to "$PAGE" >/dev/null || fail "preview"
@@ -52,7 +53,7 @@ drive settle >/dev/null
 screen
 cp "$WORK/screen.png" "$WORK/conversion_preview.png"
 crop "$WORK/conversion_preview.png" "$X" "$Y" "$W" "$H"
-convert "$WORK/conversion_preview.png" -crop "$((PREVIEW_W - 20))x$((H / 2))+$((PW + 10))+20" +repage \
+convert "$WORK/conversion_preview.png" -crop "$((PREVIEW_W - 20))x$((H / 2))+$((PR + 10))+20" +repage \
     "$WORK/preview_after.png"
 check "the preview shows a picture ($(deviation "$WORK/preview_after.png"))" \
     above "$(deviation "$WORK/preview_after.png")" 0.02

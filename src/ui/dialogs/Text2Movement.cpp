@@ -19,6 +19,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/sourceviewer/SourceViewer.h"
+#include "ui/templates/TemplatesPane.h"
 
 namespace qc::ui {
 
@@ -38,6 +39,8 @@ const char* const kKindKeys[4][2] = {{"TextConvert.Freeshape", "Free shape"},
                                      {"Objects.CurveLine", "CurveLine"},
                                      {"Objects.TrackingPoint", "TrackingPoint"},
                                      {"TextConvert.Text", "Text"}};
+
+constexpr int kTemplatesWidth = 200;
 
 int LanguageId() {
     const base::CApplicationBase* app = base::CApplicationBase::GetInstance();
@@ -140,6 +143,13 @@ BOOL CText2Movement::OnInitDialog() {
             app && app->m_TemplateCatalogue && m_nMode != 1 && m_nMode != 2)
             m_Page.SetEffectTemplates(
                 CText2MovementParams::CollectEffectTemplates(*app->m_TemplateCatalogue));
+    // Free shapes and text blocks take effect templates from a templates pane at the left.
+    if (m_nMode == 0 || m_nMode == 3) {
+        m_pTemplates = std::make_unique<CTemplatesPane>();
+        m_pTemplates->m_nMode = 2;
+        if (!m_pTemplates->CreatePane(this))
+            m_pTemplates.reset();
+    }
     m_Page.Create(CText2MovementParams::TemplateIdOf(m_nMode), this);
     RECT page{};
     m_Page.GetWindowRect(&page);
@@ -156,7 +166,8 @@ BOOL CText2Movement::OnInitDialog() {
     const int frameW = (wr.right - wr.left) - (cr.right - cr.left);
     const int frameH = (wr.bottom - wr.top) - (cr.bottom - cr.top);
     m_BaseSize = SIZE{pageW + frameW, pageH + frameH};
-    const int width = m_BaseSize.cx + (m_pPreview ? previewW : 0);
+    const int paneW = m_pTemplates ? wk::MulDiv(kTemplatesWidth, wk::Dpi().x, 96) : 0;
+    const int width = m_BaseSize.cx + paneW + (m_pPreview ? previewW : 0);
     m_bResizing = true;
     MoveWindow(wr.left, wr.top, width, m_BaseSize.cy, FALSE);
     m_bResizing = false;
@@ -194,10 +205,18 @@ void CText2Movement::PlacePanes() {
     m_Page.GetWindowRect(&page);
     const int pageW = page.right - page.left;
     m_bResizing = true;
-    m_Page.MoveWindow(0, 0, pageW, c.bottom - c.top, TRUE);
+    int x = 0;
+    if (m_pTemplates && m_pTemplates->m_hWnd) {
+        const int paneW = wk::MulDiv(kTemplatesWidth, wk::Dpi().x, 96);
+        m_pTemplates->MoveWindow(0, 0, paneW, c.bottom - c.top, TRUE);
+        m_pTemplates->ShowWindow(wk::SW_SHOW);
+        x = paneW;
+    }
+    m_Page.MoveWindow(x, 0, pageW, c.bottom - c.top, TRUE);
+    x += pageW;
     if (m_pPreview && m_pPreview->m_hWnd) {
-        m_pPreview->MoveWindow(pageW, 0, std::max(0, int(c.right - c.left) - pageW),
-                               c.bottom - c.top, TRUE);
+        m_pPreview->MoveWindow(x, 0, std::max(0, int(c.right - c.left) - x), c.bottom - c.top,
+                               TRUE);
         m_pPreview->ShowWindow(wk::SW_SHOW);
         m_pPreview->Layout(false);
     }
@@ -207,6 +226,23 @@ void CText2Movement::PlacePanes() {
 void CText2Movement::OnSize(UINT, int, int) {
     if (m_bInitialised && !m_bResizing)
         PlacePanes();
+}
+
+catalogue::TemplateRef CText2Movement::DraggedTemplate() const {
+    if (!m_pTemplates)
+        return {};
+    const auto& dragged = m_pTemplates->GetDraggedTemplates();
+    if (!dragged.empty())
+        return dragged.front();
+    const auto& selected = m_pTemplates->GetSelection();
+    return selected.empty() ? catalogue::TemplateRef() : selected.front();
+}
+
+catalogue::TemplateRef CText2Movement::ParentOf(const catalogue::TemplateRef& t) const {
+    if (!m_pTemplates || !m_pTemplates->GetTemplates() || !t)
+        return {};
+    catalogue::TemplateRef parent = m_pTemplates->GetTemplates()->FindParent(t.Get());
+    return parent == m_pTemplates->GetTemplates() ? catalogue::TemplateRef() : parent;
 }
 
 bool CText2Movement::IsPreviewMessageShown() const {
@@ -346,6 +382,8 @@ void CText2Movement::Closing() {
     m_Page.ClearInitialised();
     if (m_pPreview && m_pPreview->m_hWnd)
         m_pPreview->Done();
+    if (m_pTemplates && m_pTemplates->m_hWnd)
+        m_pTemplates->Done();
     m_bInitialised = false;
 }
 

@@ -20,6 +20,7 @@ namespace qc::ui {
 constexpr UINT IDD_TEXT_TO_MOVEMENT = 594;
 
 class CSourceViewerPane;
+class CTemplatesPane;
 
 class CText2Movement : public wk::Dialog, public IText2MovementDialog, public IText2MovementHost {
 public:
@@ -41,6 +42,8 @@ public:
     void PreviewFromPage(const CText2MovementSettings& settings) override;
     void PreviewOutdated() override;
     bool IsPreviewMessageShown() const override;
+    catalogue::TemplateRef DraggedTemplate() const override;
+    catalogue::TemplateRef ParentOf(const catalogue::TemplateRef& t) const override;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -59,6 +62,7 @@ public:
     }
     const CText2MovementParams& GetPage() const { return m_Page; }
     CSourceViewerPane* GetPreviewPane() const { return m_pPreview.get(); }
+    CTemplatesPane* GetTemplatesPane() const { return m_pTemplates.get(); }
     int GetMode() const { return m_nMode; }
     const project::SceneRef& GetPreviewScene() const { return m_PreviewScene; }
     // The settings keys of the window's placement and of its panes' layout.
@@ -88,6 +92,7 @@ private:
     CText2MovementSettings m_Settings;
     CText2MovementParams m_Page;
     std::unique_ptr<CSourceViewerPane> m_pPreview;
+    std::unique_ptr<CTemplatesPane> m_pTemplates;
     project::ProjectRef m_PreviewProject;
     project::SceneRef m_PreviewScene;
     project::SceneRef m_RetiredScene;

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/DataExchange.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/taskmessage/MessageBoxes.h"
@@ -202,6 +203,94 @@ UINT CText2MovementParams::TemplateIdOf(int kind) {
     return ids[std::clamp(kind, 0, 3)];
 }
 
+// Templates dragged from the window's templates pane onto the two boxes.
+class CText2MovementParams::CDropTarget : public wk::DropTarget {
+public:
+    explicit CDropTarget(CText2MovementParams& page) : m_Page(page) {}
+    HRESULT DragEnter(wk::DataObject*, DWORD, POINT screen, DWORD* effect) override {
+        return DragOver(0, screen, effect);
+    }
+    HRESULT DragOver(DWORD, POINT screen, DWORD* effect) override {
+        if (effect)
+            *effect = m_Page.DropTemplate(Dragged(), screen, false);
+        return S_OK;
+    }
+    HRESULT DragLeave() override { return S_OK; }
+    HRESULT Drop(wk::DataObject*, DWORD, POINT screen, DWORD* effect) override {
+        const DWORD done = m_Page.DropTemplate(Dragged(), screen, true);
+        if (effect)
+            *effect = done;
+        return S_OK;
+    }
+
+private:
+    catalogue::TemplateRef Dragged() const {
+        return m_Page.m_pHost ? m_Page.m_pHost->DraggedTemplate() : catalogue::TemplateRef();
+    }
+    CText2MovementParams& m_Page;
+};
+
+CText2MovementParams::~CText2MovementParams() {
+    if (m_pDropTarget && m_hWnd)
+        wk::RevokeDragDrop(m_hWnd);
+}
+
+bool CText2MovementParams::FitsSide(const catalogue::CEffectTemplate& t, bool fadeIn) {
+    if (t.m_Type == 2)
+        return fadeIn ? t.m_FadeIn != 0 : !(t.m_FadeIn != 0 && t.m_FadeOut == 0);
+    return t.m_Transition;
+}
+
+UINT CText2MovementParams::BoxAt(POINT screen) const {
+    for (const auto& [box, list] : {std::pair{kFadeInBox, kFadeInTemplate},
+                                    std::pair{kFadeOutBox, kFadeOutTemplate}}) {
+        const wk::Wnd* w = const_cast<CText2MovementParams*>(this)->GetDlgItem(box);
+        RECT r{};
+        if (w && w->IsWindowVisible()) {
+            w->GetWindowRect(&r);
+            if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom)
+                return list;
+        }
+    }
+    return 0;
+}
+
+CText2MovementParams::EffectTemplate
+CText2MovementParams::EntryOf(const catalogue::TemplateRef& t) const {
+    EffectTemplate e;
+    const catalogue::TemplateRef parent = m_pHost ? m_pHost->ParentOf(t) : catalogue::TemplateRef();
+    e.Name = (parent && !parent->GetName().empty() ? parent->GetName() + "::" : "") + t->GetName();
+    e.Uid = TemplateIdOf(*t);
+    e.FadeIn = t->m_FadeIn != 0;
+    e.ByNode = t->m_PathType != 0;
+    return e;
+}
+
+DWORD CText2MovementParams::DropTemplate(const catalogue::TemplateRef& t, POINT screen, bool drop) {
+    if (!t || !m_bInitialised || (m_nKind != 0 && m_nKind != 3))
+        return wk::DROPEFFECT_NONE;
+    const UINT list = BoxAt(screen);
+    if (!list || !FitsSide(*t, list == kFadeInTemplate))
+        return wk::DROPEFFECT_NONE;
+    if (!drop)
+        return wk::DROPEFFECT_COPY;
+    // A drop turns splitting and the side's fade on when they are off.
+    if (std::max(0, Choice(*this, kSplit)) + GetSplitOffset() == 0)
+        Choose(*this, kSplit, 1);
+    const UINT fade = list == kFadeInTemplate ? kFadeIn : kFadeOut;
+    if (Choice(*this, fade) <= 0)
+        Choose(*this, fade, 1);
+    const EffectTemplate entry = EntryOf(t);
+    if (!FindTemplate(entry.Uid))
+        m_Templates.push_back(entry);
+    UpdateEnabling();
+    SelectTemplate(list, entry.Uid);
+    UpdateEnabling();
+    Invalidate(TRUE);
+    React();
+    return wk::DROPEFFECT_COPY;
+}
+
 CText2MovementParams::CText2MovementParams() {
     for (int kind = 0; kind < 4; ++kind)
         dlg::EnsureTemplate(TemplateIdOf(kind),
@@ -288,6 +377,10 @@ BOOL CText2MovementParams::OnInitDialog() {
         dlg::Show(*this, id, m_nKind != 2);
     WriteControls(m_Settings, true);
     dlg::SetChecked(*this, kHideText, m_Settings.Switch1 != 0);
+    if (m_nKind == 0 || m_nKind == 3) {
+        m_pDropTarget = std::make_unique<CDropTarget>(*this);
+        wk::RegisterDragDrop(m_hWnd, m_pDropTarget.get());
+    }
     m_bInitialised = true;
     return TRUE;
 }

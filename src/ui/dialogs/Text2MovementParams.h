@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,15 @@ public:
     virtual void PreviewOutdated() = 0;
     // True while the preview shows its message text instead of a picture.
     virtual bool IsPreviewMessageShown() const = 0;
+    // The template dragged from the host's templates pane (null when none) and its parent there.
+    virtual catalogue::TemplateRef DraggedTemplate() const { return {}; }
+    virtual catalogue::TemplateRef ParentOf(const catalogue::TemplateRef&) const { return {}; }
 };
 
 class CText2MovementParams : public wk::Dialog {
 public:
     CText2MovementParams();
+    ~CText2MovementParams() override;
 
     // Set by the host before the page is created.
     void Setup(IText2MovementHost* host, int kind, const CText2MovementSettings& settings,
@@ -99,6 +104,14 @@ public:
     // Shows a message by language key (tests record them).
     std::function<void(const std::string& key)> m_ShowMessage;
 
+    // A template dropped on the page at a screen point: on the fade-in or fade-out box when it
+    // fits there (the box's side list then chooses it); the drop effect (copy or none).
+    DWORD DropTemplate(const catalogue::TemplateRef& t, POINT screen, bool drop);
+    // The side (effect list id) of a box at a screen point, 0 outside both.
+    UINT BoxAt(POINT screen) const;
+    static bool FitsSide(const catalogue::CEffectTemplate& t, bool fadeIn);
+    EffectTemplate EntryOf(const catalogue::TemplateRef& t) const;
+
     static bool SameRecord(const CText2MovementSettings& a, const CText2MovementSettings& b);
 
 protected:
@@ -140,6 +153,8 @@ private:
     std::int64_t m_nDurationMs = -1;
     bool m_bSprite = false;
     bool m_bInitialised = false;
+    class CDropTarget;
+    std::unique_ptr<CDropTarget> m_pDropTarget;
 };
 
 } // namespace qc::ui

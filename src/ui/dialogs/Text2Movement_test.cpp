@@ -15,6 +15,7 @@
 #include "objects/shapes/RectangleObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/TextRegistration.h"
+#include "platform/window/core/DataExchange.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "platform/window/headless/Harness.h"
@@ -387,6 +388,46 @@ TEST_F(Text2MovementDialog, EffectListsAndCopyButtons) {
               EXPECT_EQ(d.GetPage().ReadControls().FadeInTemplate, "drop");
           },
           nullptr, {}, {}, Effects());
+}
+
+TEST_F(Text2MovementDialog, DroppedTemplatesFitTheirBoxes) {
+    const auto centre = [](ProbeText2Movement& d, UINT box) {
+        RECT r{};
+        d.GetPage().GetDlgItem(box)->GetWindowRect(&r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    catalogue::TemplateRef rise = catalogue::CEffectTemplate::Create();
+    rise->m_NodeUid = "rise-node";
+    rise->m_SourceUid = "rise";
+    rise->m_Names = {{0, "Rise"}};
+    rise->m_Type = 2;
+    rise->m_FadeIn = 1;
+    rise->m_FadeOut = 0;
+    // Free shapes, no split: a drop turns on characters and the side's first fade.
+    Probe(0, 3000, R"({"TextConvertSplitMode":0})", [&](ProbeText2Movement& d) {
+        EXPECT_EQ(d.GetPage().DropTemplate(rise, centre(d, 2616), false), wk::DROPEFFECT_NONE)
+            << "a fade-in-only template does not fit the fade-out box";
+        EXPECT_EQ(d.GetPage().DropTemplate(rise, centre(d, 2615), false), wk::DROPEFFECT_COPY);
+        EXPECT_EQ(d.GetPage().DropTemplate(rise, POINT{-5, -5}, true), wk::DROPEFFECT_NONE);
+        const int listed = d.Count(2256);
+        EXPECT_EQ(d.GetPage().DropTemplate(rise, centre(d, 2615), true), wk::DROPEFFECT_COPY);
+        EXPECT_EQ(d.Count(2256), listed + 1) << "appended";
+        EXPECT_EQ(d.Index(2250), 1) << "Characters";
+        EXPECT_EQ(d.Index(2253), 1) << "the first fade";
+        const CText2MovementSettings s = d.GetPage().ReadControls();
+        EXPECT_EQ(s.TextBlocks, 1);
+        EXPECT_EQ(s.FadeInTemplate, "rise") << "a uid for a template of path type 0";
+        EXPECT_EQ(d.GetPage().GetDlgItemText(2617), "Rise");
+    });
+    // Text blocks: a split already on stays.
+    Probe(3, 3000, R"({"TextConvertSplitMode":2})", [&](ProbeText2Movement& d) {
+        d.GetPage().DropTemplate(rise, centre(d, 2615), true);
+        EXPECT_EQ(d.GetPage().ReadControls().TextBlocks, 2);
+    });
+    // Tracking points take no drops.
+    Probe(2, 3000, "{}", [&](ProbeText2Movement& d) {
+        EXPECT_EQ(d.GetPage().DropTemplate(rise, POINT{100, 100}, true), wk::DROPEFFECT_NONE);
+    });
 }
 
 TEST(TextConversionTemplates, CollectedFromTheCatalogue) {
