@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "model/objectbase/ObjectFactory.h"
+#include "model/params/ParamTemplateSettings.h"
 #include "model/project/Project.h"
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/shapes/FreeShapeObject.h"
@@ -428,6 +432,65 @@ TEST_F(Text2MovementDialog, DroppedTemplatesFitTheirBoxes) {
     Probe(2, 3000, "{}", [&](ProbeText2Movement& d) {
         EXPECT_EQ(d.GetPage().DropTemplate(rise, POINT{100, 100}, true), wk::DROPEFFECT_NONE);
     });
+}
+
+// A presets project: scenes for free shapes and text blocks, one for curve lines, one whose first
+// object is not a text and an empty one; each kind lists only its own, under its translated title.
+TEST_F(Text2MovementDialog, PresetsReadFromTheirProject) {
+    CObjectFactory& factory = CObjectFactory::Instance();
+    RegisterShapeObjectClasses(factory);
+    RegisterTextObjectClasses(factory);
+    project::InstallSceneFactory();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("text_presets_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    project::ProjectRef p = project::CProject::CreateNew(nullptr, false);
+    const auto scene = [&](const char* title, const char* translation, const char* group,
+                           int classId, std::vector<int> kinds) {
+        auto* s = dynamic_cast<project::CScene*>(p->AddNewScene().Get());
+        ASSERT_NE(s, nullptr);
+        s->SetTitle(title);
+        s->SetTitleTranslation(translation);
+        s->SetTemplateGroup(group);
+        if (classId < 0)
+            return;
+        CBaseObject* o = CreateObjectByClassID(classId);
+        o->SetRect(0, 0, 200, 50);
+        o->SetStartAndDuration(0, 50);
+        if (auto* text = dynamic_cast<CAdvTextObject*>(o))
+            for (int kind : kinds) {
+                CText2MovementSettings r;
+                r.Mode = std::uint8_t(kind);
+                r.TextBlocks = 2;
+                r.OwnFirstTime = 1;
+                r.FirstTime = 700 + kind;
+                text->ConvertSettings(kind) = ToStoredTextRecord(r);
+            }
+        s->GetContainer()->Add(o);
+        o->Release();
+    };
+    scene("Words", "", "03", kClassRichText, {0, 3});
+    scene("Lines", "Curves", "1", kClassRichText, {1});
+    scene("Boxes", "", "0", kClassFreeShape, {});
+    scene("Empty", "", "0", -1, {});
+    scene("Wrong kind", "", "0", kClassRichText, {3});
+    project::ProjectSaveContext c;
+    c.withProjectData = true;
+    const std::string path = (folder / "text_presets.vproj").string();
+    ASSERT_TRUE(p->SaveProject(path, c));
+    const auto names = [&](int kind) {
+        std::string out;
+        for (const TextConvertPreset& preset : CText2Movement::LoadPresets(path, kind))
+            out += preset.Name + ":" + std::to_string(preset.Settings.FirstTime) + " ";
+        return out;
+    };
+    EXPECT_EQ(names(0), "Words:700 ");
+    EXPECT_EQ(names(1), "Curves:701 ");
+    EXPECT_EQ(names(3), "Words:703 ");
+    EXPECT_EQ(names(2), "");
+    std::ofstream(folder / "junk.vproj") << "not a project";
+    EXPECT_TRUE(CText2Movement::LoadPresets((folder / "junk.vproj").string(), 0).empty());
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TextConversionTemplates, CollectedFromTheCatalogue) {
