@@ -129,6 +129,19 @@ TEST_F(TelemetrySelectTest, AddFollowsTheChosenTemplatesFile) {
     EXPECT_EQ(result, std::vector<std::string>{"speed2"});
 }
 
+TEST_F(TelemetrySelectTest, UnreadableQuickAccessListsLeaveTheFirstTemplateChosen) {
+    for (const char* content : {"not xml at all", "<quickaccess><qa id=\"3\"/></quickaccess>"}) {
+        std::ofstream(folder / "builtin.xml") << content;
+        std::ofstream(folder / "user.xml") << content;
+        std::vector<std::string> result;
+        Run([&](CTelemetrySelect& d) {
+            ASSERT_EQ(d.GetTemplatesPane()->GetSelection().size(), 1u) << content;
+            EXPECT_EQ(d.GetTemplatesPane()->GetSelection()[0]->m_NodeUid, "speed") << content;
+        }, &result);
+        EXPECT_EQ(result, std::vector<std::string>{"speed"}) << content;
+    }
+}
+
 TEST_F(TelemetrySelectTest, OkWithOnlyAFolderChosenGivesNothing) {
     std::vector<std::string> result{"x"};
     const INT_PTR r = Run([&](CTelemetrySelect& d) {

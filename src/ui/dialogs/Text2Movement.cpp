@@ -147,6 +147,14 @@ BOOL CText2Movement::OnInitDialog() {
     if (m_nMode == 0 || m_nMode == 3) {
         m_pTemplates = std::make_unique<CTemplatesPane>();
         m_pTemplates->m_nMode = 2;
+        // A template chosen in the pane plays in the preview pane until the next preview.
+        m_pTemplates->m_OnSelection = [this](const std::vector<catalogue::TemplateRef>& chosen) {
+            if (!m_bInitialised || chosen.empty() || !m_pPreview || !m_pPreview->m_hWnd)
+                return;
+            m_PreviewMessage.clear();
+            m_pPreview->HideMessage();
+            m_pPreview->ShowTemplate(chosen.back());
+        };
         if (!m_pTemplates->CreatePane(this))
             m_pTemplates.reset();
     }
@@ -382,8 +390,10 @@ void CText2Movement::Closing() {
     m_Page.ClearInitialised();
     if (m_pPreview && m_pPreview->m_hWnd)
         m_pPreview->Done();
-    if (m_pTemplates && m_pTemplates->m_hWnd)
+    if (m_pTemplates && m_pTemplates->m_hWnd) {
+        m_pTemplates->m_OnSelection = nullptr;
         m_pTemplates->Done();
+    }
     m_bInitialised = false;
 }
 
