@@ -144,21 +144,8 @@ BOOL CTelemetrySelect::OnInitDialog() {
                        static_cast<wk::Wnd*>(m_pGallery.get())})
         if (w)
             w->ShowWindow(wk::SW_SHOW);
-    wk::WindowPlacement placement;
-    if (wk::LoadWindowPlacement(PlacementKey(), placement)) {
-        const RECT& r = placement.normal;
-        RECT work = wk::GetWorkArea(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        if (work.right <= work.left || work.bottom <= work.top)
-            work = RECT{0, 0, wk::GetSystemMetrics(wk::SM_CXSCREEN),
-                        wk::GetSystemMetrics(wk::SM_CYSCREEN)};
-        const int w = std::min<int>(r.right - r.left, work.right - work.left);
-        const int h = std::min<int>(r.bottom - r.top, work.bottom - work.top);
-        MoveWindow(std::clamp<int>(r.left, work.left, std::max<int>(work.left, work.right - w)),
-                   std::clamp<int>(r.top, work.top, std::max<int>(work.top, work.bottom - h)), w, h,
-                   FALSE);
-    } else {
+    if (!dlg::RestorePlacement(*this, PlacementKey()))
         dlg::CenterOnOwner(*this);
-    }
     m_bInitialised = true;
     Layout();
     dlg::Enable(*this, kAdd, false);
@@ -234,9 +221,7 @@ void CTelemetrySelect::Closing() {
     if (!m_bInitialised)
         return;
     m_bInitialised = false;
-    wk::WindowPlacement placement;
-    GetWindowRect(&placement.normal);
-    wk::SaveWindowPlacement(PlacementKey(), placement);
+    dlg::SavePlacement(*this, PlacementKey());
     if (m_pTemplates && m_pTemplates->m_hWnd) {
         m_pTemplates->m_OnSelection = nullptr;
         m_pTemplates->Done();

@@ -179,24 +179,10 @@ BOOL CText2Movement::OnInitDialog() {
     m_bResizing = true;
     MoveWindow(wr.left, wr.top, width, m_BaseSize.cy, FALSE);
     m_bResizing = false;
-    wk::WindowPlacement placement;
-    if (wk::LoadWindowPlacement(PlacementKey(m_nMode), placement)) {
-        // Clamped to the work area of the screen it names.
-        RECT r = placement.normal;
-        RECT work = wk::GetWorkArea(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        if (work.right <= work.left || work.bottom <= work.top)
-            work = RECT{0, 0, wk::GetSystemMetrics(wk::SM_CXSCREEN),
-                        wk::GetSystemMetrics(wk::SM_CYSCREEN)};
-        const int w = std::min<int>(r.right - r.left, work.right - work.left);
-        const int h = std::min<int>(r.bottom - r.top, work.bottom - work.top);
-        const int left = std::clamp<int>(r.left, work.left, std::max<int>(work.left, work.right - w));
-        const int top = std::clamp<int>(r.top, work.top, std::max<int>(work.top, work.bottom - h));
-        m_bResizing = true;
-        MoveWindow(left, top, std::max(w, width), std::max(h, m_BaseSize.cy), FALSE);
-        m_bResizing = false;
-    } else {
+    m_bResizing = true;
+    if (!dlg::RestorePlacement(*this, PlacementKey(m_nMode), SIZE{width, m_BaseSize.cy}))
         dlg::CenterOnOwner(*this);
-    }
+    m_bResizing = false;
     m_Page.SetLastPreviewed(m_Page.ReadControls());
     m_Page.ShowWindow(wk::SW_SHOW);
     m_bInitialised = true;
@@ -382,11 +368,7 @@ void CText2Movement::PreviewFromPage(const CText2MovementSettings& settings) {
 }
 
 void CText2Movement::Closing() {
-    wk::WindowPlacement placement;
-    if (m_hWnd) {
-        GetWindowRect(&placement.normal);
-        wk::SaveWindowPlacement(PlacementKey(m_nMode), placement);
-    }
+    dlg::SavePlacement(*this, PlacementKey(m_nMode));
     m_Page.ClearInitialised();
     if (m_pPreview && m_pPreview->m_hWnd)
         m_pPreview->Done();

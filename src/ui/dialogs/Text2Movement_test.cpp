@@ -527,6 +527,19 @@ TEST(TextConversionTemplates, CollectedFromTheCatalogue) {
     EXPECT_EQ(lists, "Fx::both+in+out Fx::inonly+in Fx::outonly+out Fx::cross+in+out ");
 }
 
+TEST_F(Text2MovementDialog, StoredPlacementOffEveryScreenIsBroughtBack) {
+    h.SetWorkArea(RECT{0, 0, 1920, 1040});
+    wk::WindowPlacement far;
+    far.normal = RECT{5000, 4000, 5600, 4400};
+    ASSERT_TRUE(wk::SaveWindowPlacement(CText2Movement::PlacementKey(2), far));
+    RECT shown{};
+    Probe(2, 3000, "{}", [&](ProbeText2Movement& d) { d.GetWindowRect(&shown); });
+    EXPECT_GE(shown.left, 0);
+    EXPECT_GE(shown.top, 0);
+    EXPECT_LE(shown.right, 1920);
+    EXPECT_LE(shown.bottom, 1040);
+}
+
 TEST_F(Text2MovementDialog, PlacementKeptPerKind) {
     Probe(1, 3000, "{}", [](ProbeText2Movement&) {});
     wk::WindowPlacement stored;
