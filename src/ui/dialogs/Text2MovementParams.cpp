@@ -153,6 +153,12 @@ WK_ON_CBN_SELCHANGE(kFadeOut, OnFadeChanged)
 WK_ON_CBN_SELCHANGE(kFadeInTemplate, OnEffectChanged)
 WK_ON_CBN_SELCHANGE(kFadeOutTemplate, OnEffectChanged)
 WK_ON_CBN_SELCHANGE(kPreset, OnPresetChanged)
+WK_ON_EN_KILLFOCUS(kFadeInSpan, OnEditLeft)
+WK_ON_EN_KILLFOCUS(kFadeInOverlap, OnEditLeft)
+WK_ON_EN_KILLFOCUS(kFadeInEffect, OnEditLeft)
+WK_ON_EN_KILLFOCUS(kFadeOutSpan, OnEditLeft)
+WK_ON_EN_KILLFOCUS(kFadeOutOverlap, OnEditLeft)
+WK_ON_EN_KILLFOCUS(kFadeOutEffect, OnEditLeft)
 WK_END_MESSAGE_MAP()
 
 std::string CText2MovementParams::TemplateIdOf(const catalogue::CEffectTemplate& t) {
@@ -649,16 +655,10 @@ void CText2MovementParams::OnAutoPreview() {
     Compare();
 }
 
-BOOL CText2MovementParams::PreTranslateMessage(wk::MSG* msg) {
+void CText2MovementParams::OnEditLeft() {
     // Leaving an edit box re-runs the preview (or marks it out of date).
-    if (msg->message == wk::WM_KILLFOCUS && m_bInitialised)
-        for (UINT id : {kFadeInSpan, kFadeInOverlap, kFadeInEffect, kFadeOutSpan, kFadeOutOverlap,
-                        kFadeOutEffect})
-            if (msg->hwnd == GetDlgItemHwnd(id)) {
-                React();
-                break;
-            }
-    return wk::Dialog::PreTranslateMessage(msg);
+    if (m_bInitialised)
+        React();
 }
 
 bool CText2MovementParams::ApplyPreset(int index) {

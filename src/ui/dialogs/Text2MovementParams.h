@@ -130,7 +130,7 @@ protected:
     void OnAutoPreview();
     // React: preview with auto preview, else compare.
     void React();
-    BOOL PreTranslateMessage(wk::MSG* msg) override;
+    void OnEditLeft();
 
 private:
     std::int64_t DefaultDuration() const;

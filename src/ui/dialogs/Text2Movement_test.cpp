@@ -274,6 +274,13 @@ TEST_F(Text2MovementDialog, EnableRulesOfEachKind) {
     });
 }
 
+TEST_F(Text2MovementDialog, LeavingAnEditPreviewsWithAutoPreview) {
+    Probe(0, 3000, "{}", [](ProbeText2Movement& d) {
+        d.GetPage().SendMessage(wk::WM_COMMAND, WPARAM(2247 | (wk::EN_KILLFOCUS << 16)), 0);
+        EXPECT_EQ(d.previews.size(), 1u);
+    });
+}
+
 TEST_F(Text2MovementDialog, ShortSourceBoundsTheDurations) {
     Probe(0, 300, "{}", [](ProbeText2Movement& d) {
         for (UINT id : {2247u, 2258u, 2248u, 2259u})
