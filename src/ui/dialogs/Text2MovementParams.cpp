@@ -241,6 +241,12 @@ CText2MovementParams::~CText2MovementParams() {
         wk::RevokeDragDrop(m_hWnd);
 }
 
+void CText2MovementParams::ClearInitialised() {
+    m_bInitialised = false;
+    if (m_pDropTarget && m_hWnd && wk::GetDropTarget(m_hWnd) == m_pDropTarget.get())
+        wk::RevokeDragDrop(m_hWnd);
+}
+
 bool CText2MovementParams::FitsSide(const catalogue::CEffectTemplate& t, bool fadeIn) {
     if (t.m_Type == 2)
         return fadeIn ? t.m_FadeIn != 0 : !(t.m_FadeIn != 0 && t.m_FadeOut == 0);

@@ -91,7 +91,8 @@ public:
     int GetPresetCount() const { return int(m_Presets.size()); }
     int GetKind() const { return m_nKind; }
     int GetSplitOffset() const { return m_nKind == 3 ? 1 : 0; }
-    void ClearInitialised() { m_bInitialised = false; }
+    // The host is closing: no more previews, repaints or drops.
+    void ClearInitialised();
     bool IsInitialised() const { return m_bInitialised; }
     // The values given by an automation answer (the record's stored key names).
     void ApplyAnswer(const std::string& json);
