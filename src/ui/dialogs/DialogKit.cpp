@@ -11,6 +11,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/WindowPlacement.h"
 #include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui::dlg {
@@ -65,6 +66,30 @@ std::string SignedTimeCode(const TimeCodeFormat& format, int frames) {
     const long long magnitude = std::llabs(static_cast<long long>(frames));
     return std::string(frames < 0 ? "-" : "+") +
            FormatTimeCode(format, int(std::min<long long>(magnitude, INT_MAX)), true);
+}
+
+bool RestorePlacement(wk::Dialog& d, const std::string& key, SIZE minSize) {
+    wk::WindowPlacement placement;
+    if (!wk::LoadWindowPlacement(key, placement))
+        return false;
+    const RECT& r = placement.normal;
+    RECT work = wk::GetWorkArea(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    if (work.right <= work.left || work.bottom <= work.top)
+        work = RECT{0, 0, wk::GetSystemMetrics(wk::SM_CXSCREEN), wk::GetSystemMetrics(wk::SM_CYSCREEN)};
+    const int w = std::max<int>(minSize.cx, std::min<int>(r.right - r.left, work.right - work.left));
+    const int h = std::max<int>(minSize.cy, std::min<int>(r.bottom - r.top, work.bottom - work.top));
+    d.MoveWindow(std::clamp<int>(r.left, work.left, std::max<int>(work.left, work.right - w)),
+                 std::clamp<int>(r.top, work.top, std::max<int>(work.top, work.bottom - h)), w, h,
+                 FALSE);
+    return true;
+}
+
+void SavePlacement(wk::Dialog& d, const std::string& key) {
+    if (!d.m_hWnd)
+        return;
+    wk::WindowPlacement placement;
+    d.GetWindowRect(&placement.normal);
+    wk::SaveWindowPlacement(key, placement);
 }
 
 void CenterOnOwner(wk::Dialog& d) {

@@ -60,6 +60,11 @@ UINT PopupMenuUnder(UINT menuId, wk::Dialog& owner, UINT controlId);
 
 // Centres a dialog on its owner, or on the main window when it has none.
 void CenterOnOwner(wk::Dialog& d);
+// The placement stored under the key, kept inside the work area of the screen it names (at least
+// minSize big); false (nothing moved) when none is stored.
+bool RestorePlacement(wk::Dialog& d, const std::string& key, SIZE minSize = {});
+// The window's rectangle stored under the key.
+void SavePlacement(wk::Dialog& d, const std::string& key);
 
 // The window-layer check state of a dialog button as a bool.
 bool IsChecked(const wk::Dialog& d, UINT id);

@@ -1,69 +1,37 @@
 #include "ui/dialogs/Text2Movement.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
+#include "base/appbase/ApplicationBase.h"
 #include "base/langstrings/LanguageManager.h"
+#include "base/resources/ResourceStore.h"
+#include "model/editorcontext/EditorContext.h"
+#include "model/params/ParamTemplateSettings.h"
+#include "model/project/Project.h"
+#include "objects/text/AdvTextObject.h"
 #include "platform/win/Text.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/WindowPlacement.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/sourceviewer/SourceViewer.h"
+#include "ui/templates/TemplatesPane.h"
 
 namespace qc::ui {
 
 namespace {
-constexpr UINT kLineType = 2249, kSplit = 2250, kEffect = 2252, kFadeIn = 2253, kFadeOut = 2254;
-constexpr UINT kFadeInSpan = 2247, kFadeInOverlap = 2246, kFadeInEffect = 2258;
-constexpr UINT kFadeOutSpan = 2248, kFadeOutOverlap = 2255, kFadeOutEffect = 2259;
-constexpr UINT kHideText = 2020, kMoveToSprite = 3, kAccept = 2453;
-constexpr UINT kLineTypeLabel = 2371, kSplitLabel = 2370, kEffectLabel = 2375;
-constexpr UINT kFadeInEffectLabel = 2380, kFadeOutEffectLabel = 2381;
-constexpr int kLensFlare = 1700, kBokehGlare = 1701;
 
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
+    t.id = IDD_TEXT_TO_MOVEMENT;
     t.caption = "Text conversion settings: %s mode";
-    t.size = SIZE{250, 214};
-    const auto row = [](int i) { return 8 + 16 * i; };
-    const auto label = [&](UINT id, const char* text, int i) {
-        return dlg::Label(id, text, RECT{7, row(i) + 2, 120, row(i) + 12});
-    };
-    const auto list = [&](UINT id, int i) {
-        return dlg::Item(id, wk::kComboBoxClass, RECT{124, row(i), 243, row(i) + 13},
-                         wk::CBS_DROPDOWNLIST);
-    };
-    const auto edit = [&](UINT id, int i) {
-        return dlg::EditBox(id, RECT{124, row(i), 190, row(i) + 13});
-    };
-    t.items = {
-        label(kSplitLabel, "Split by:", 0),
-        list(kSplit, 0),
-        label(kLineTypeLabel, "Mode:", 0),
-        list(kLineType, 0),
-        label(kEffectLabel, "Effect:", 1),
-        list(kEffect, 1),
-        label(0xFFFF, "Fade-in:", 2),
-        list(kFadeIn, 2),
-        label(0xFFFF, "Fade-in duration (ms):", 3),
-        edit(kFadeInSpan, 3),
-        label(0xFFFF, "Fade-in overlap (ms):", 4),
-        edit(kFadeInOverlap, 4),
-        label(kFadeInEffectLabel, "Fade-in effect duration (ms):", 5),
-        edit(kFadeInEffect, 5),
-        label(0xFFFF, "Fade-out:", 6),
-        list(kFadeOut, 6),
-        label(0xFFFF, "Fade-out duration (ms):", 7),
-        edit(kFadeOutSpan, 7),
-        label(0xFFFF, "Fade-out overlap (ms):", 8),
-        edit(kFadeOutOverlap, 8),
-        label(kFadeOutEffectLabel, "Fade-out effect duration (ms):", 9),
-        edit(kFadeOutEffect, 9),
-        dlg::Check(kHideText, "Hide text afterwards", RECT{7, row(10) + 2, 160, row(10) + 12}),
-        dlg::Button(kMoveToSprite, "Move to sprite", RECT{7, 192, 75, 206}),
-        dlg::Button(kAccept, "OK", RECT{136, 192, 186, 206}, wk::BS_DEFPUSHBUTTON),
-        dlg::Button(wk::IDCANCEL, "Cancel", RECT{193, 192, 243, 206}),
-    };
+    t.size = SIZE{300, 262};
+    t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME |
+              wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS;
     return t;
 }
 
@@ -72,37 +40,73 @@ const char* const kKindKeys[4][2] = {{"TextConvert.Freeshape", "Free shape"},
                                      {"Objects.TrackingPoint", "TrackingPoint"},
                                      {"TextConvert.Text", "Text"}};
 
-LRESULT Send(const wk::Dialog& d, UINT id, UINT msg, WPARAM w = 0, LPARAM l = 0) {
-    return wk::SendMessage(d.GetDlgItemHwnd(id), msg, w, l);
-}
-void AddChoice(wk::Dialog& d, UINT id, const std::string& text, LPARAM data) {
-    const auto index = Send(d, id, wk::CB_ADDSTRING, 0, LPARAM(text.c_str()));
-    Send(d, id, wk::CB_SETITEMDATA, WPARAM(index), data);
-}
-int Choice(const wk::Dialog& d, UINT id) {
-    return int(Send(d, id, wk::CB_GETCURSEL));
-}
-void Choose(wk::Dialog& d, UINT id, int index) {
-    const int count = int(Send(d, id, wk::CB_GETCOUNT));
-    Send(d, id, wk::CB_SETCURSEL, WPARAM(std::clamp(index, 0, std::max(count - 1, 0))));
-}
+constexpr int kTemplatesWidth = 200;
 
-std::int32_t ToInt(double v) {
-    return std::int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
+int LanguageId() {
+    const base::CApplicationBase* app = base::CApplicationBase::GetInstance();
+    return app ? app->GetCurrentLanguage() : 0;
 }
 
 } // namespace
 
+std::string CText2Movement::PresetsPath() {
+    const std::string folder = resources::ResourceStore::Program().InstallFolder();
+    if (folder.empty())
+        return {};
+    return (std::filesystem::path(folder) / "Templates" / "text_presets.vproj").string();
+}
+
+std::vector<TextConvertPreset> CText2Movement::LoadPresets(const std::string& path, int kind) {
+    std::vector<TextConvertPreset> presets;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+        return presets;
+    project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
+    project::ProjectLoadContext context;
+    int complete = 0;
+    if (!project || !project->OpenProject(path, &complete, context))
+        return presets;
+    const std::string digit = std::to_string(std::clamp(kind, 0, 3));
+    for (int i = 0;; ++i) {
+        const project::SceneRef ref = project->GetScene(i);
+        auto* scene = dynamic_cast<project::CScene*>(ref.Get());
+        if (!scene)
+            break;
+        CObjectsContainer* container = scene->GetContainer();
+        if (!container || scene->GetTemplateGroup().find(digit) == std::string::npos)
+            continue;
+        const auto& objects = container->GetLayersCollection()->GetObjects();
+        auto* text = objects.empty() ? nullptr : dynamic_cast<CAdvTextObject*>(objects.front());
+        if (!text)
+            continue;
+        const std::optional<TextConvertSettings>& stored = text->ConvertSettings(kind);
+        if (!stored)
+            continue;
+        TextConvertPreset preset;
+        preset.Name = scene->GetTitleTranslation().empty() ? scene->GetTitle()
+                                                            : scene->GetTitleTranslation();
+        preset.Settings = FromStoredTextRecord(*stored);
+        presets.push_back(std::move(preset));
+    }
+    return presets;
+}
+
 WK_BEGIN_MESSAGE_MAP(CText2Movement, wk::Dialog)
-WK_ON_BN_CLICKED(kAccept, OnAccept)
-WK_ON_BN_CLICKED(kMoveToSprite, OnMoveToSprite)
-WK_ON_CBN_SELCHANGE(kFadeIn, OnChoiceChanged)
-WK_ON_CBN_SELCHANGE(kFadeOut, OnChoiceChanged)
-WK_ON_CBN_SELCHANGE(kSplit, OnChoiceChanged)
+WK_ON_WM_SIZE()
 WK_END_MESSAGE_MAP()
 
 CText2Movement::CText2Movement(wk::Wnd* parent) : wk::Dialog(IDD_TEXT_TO_MOVEMENT, parent) {
     dlg::EnsureTemplate(IDD_TEXT_TO_MOVEMENT, MakeTemplate);
+}
+
+CText2Movement::~CText2Movement() = default;
+
+std::string CText2Movement::PlacementKey(int kind) {
+    return "CText2MovementDlg_" + std::to_string(kind) + std::to_string(LanguageId());
+}
+
+std::string CText2Movement::LayoutKey(int kind) {
+    return "TextConversionLayout_" + std::to_string(kind);
 }
 
 void CText2Movement::Prepare(const std::vector<CBaseObject*>& objects, int mode, int durationFrames,
@@ -114,14 +118,7 @@ void CText2Movement::Prepare(const std::vector<CBaseObject*>& objects, int mode,
     if (settings)
         m_Settings = *settings;
     m_Settings.Mode = std::uint8_t(m_nMode);
-}
-
-int CText2Movement::OrderOf(int index) const {
-    // None, (all at once,) one by one, one by one reversed, random.
-    static const int kWithAll[] = {0, 0, 1, 1, 2}, kWithoutAll[] = {0, 1, 1, 2};
-    if (index < 0)
-        return 0;
-    return m_nMode == 2 ? kWithoutAll[std::min(index, 3)] : kWithAll[std::min(index, 4)];
+    m_Page.Setup(this, m_nMode, m_Settings, durationMs);
 }
 
 std::int64_t CText2Movement::DefaultDuration() const {
@@ -137,186 +134,273 @@ BOOL CText2Movement::OnInitDialog() {
     const std::string format = base::CheckedTranslatedFormat(
         GetWindowText(), std::string("Text conversion settings: %s mode"));
     SetWindowText(text::Format(format.c_str(), dlg::Key(kind[0], kind[1]).c_str()));
-    const bool pieces = m_nMode == 0 || m_nMode == 3;
-    // Cutting: free shapes and text blocks split the text; curve lines and tracking points take
-    // every or every second contour.
-    if (m_nMode != 3)
-        AddChoice(*this, kSplit, dlg::Key("GLFlareRadial.ModeNone", "None"), 0);
-    AddChoice(*this, kSplit, dlg::Key("TextConvert.Char", "Characters"), 1);
-    AddChoice(*this, kSplit, dlg::Key("TextConvert.Word", "Words"), 2);
-    AddChoice(*this, kSplit, dlg::Key("TextConvert.Sent", "Sentences"), 3);
-    AddChoice(*this, kLineType, dlg::Key("TextConvert.Both", "Both"), 0);
-    AddChoice(*this, kLineType, dlg::Key("TextConvert.Even", "Even"), 1);
-    AddChoice(*this, kLineType, dlg::Key("TextConvert.Odd", "Odd"), 2);
-    AddChoice(*this, kEffect, dlg::Key("GLFlareRadial.ModeNone", "None"), 0);
-    AddChoice(*this, kEffect, dlg::Key("Objects.LensFlare", "LensFlare"), kLensFlare);
-    AddChoice(*this, kEffect, dlg::Key("Objects.BokehGlare", "BokehGlare"), kBokehGlare);
-    for (UINT list : {kFadeIn, kFadeOut}) {
-        AddChoice(*this, list, dlg::Key("TextConvert.None", "None"), 0);
-        if (m_nMode != 2)
-            AddChoice(*this, list, dlg::Key("TextConvert.All", "All at once"), 0);
-        AddChoice(*this, list, dlg::Key("TextConvert.Divide", "One by one"), 1);
-        AddChoice(*this, list, dlg::Key("TextConvert.DivideReversed", "One by one reversed"), 1);
-        AddChoice(*this, list, dlg::Key("TextEffectAlpha.MoveRandom", "Random"), 2);
+    m_Page.Setup(this, m_nMode, m_Settings, m_nDurationMs);
+    if (m_Page.GetPresetCount() == 0) {
+        m_Page.SetPresets(LoadPresets(PresetsPath(), m_nMode));
     }
-    for (UINT id : {kSplit, kSplitLabel})
-        dlg::Show(*this, id, pieces);
-    for (UINT id : {kLineType, kLineTypeLabel})
-        dlg::Show(*this, id, !pieces);
-    for (UINT id : {kEffect, kEffectLabel})
-        dlg::Show(*this, id, m_nMode == 2);
-    for (UINT id : {kFadeInEffect, kFadeInEffectLabel, kFadeOutEffect, kFadeOutEffectLabel})
-        dlg::Show(*this, id, m_nMode != 2);
-    WriteControls(m_Settings);
-    dlg::CenterOnOwner(*this);
+    if (!m_bTemplatesGiven)
+        if (settings::CAppSettings* app = settings::GetAppSettingsPointer();
+            app && app->m_TemplateCatalogue && m_nMode != 1 && m_nMode != 2)
+            m_Page.SetEffectTemplates(
+                CText2MovementParams::CollectEffectTemplates(*app->m_TemplateCatalogue));
+    // Free shapes and text blocks take effect templates from a templates pane at the left.
+    if (m_nMode == 0 || m_nMode == 3) {
+        m_pTemplates = std::make_unique<CTemplatesPane>();
+        m_pTemplates->m_nMode = 2;
+        // A template chosen in the pane plays in the preview pane until the next preview.
+        m_pTemplates->m_OnSelection = [this](const std::vector<catalogue::TemplateRef>& chosen) {
+            if (!m_bInitialised || chosen.empty() || !m_pPreview || !m_pPreview->m_hWnd)
+                return;
+            m_PreviewMessage.clear();
+            m_pPreview->HideMessage();
+            m_pPreview->ShowTemplate(chosen.back());
+        };
+        if (!m_pTemplates->CreatePane(this))
+            m_pTemplates.reset();
+    }
+    m_Page.Create(CText2MovementParams::TemplateIdOf(m_nMode), this);
+    RECT page{};
+    m_Page.GetWindowRect(&page);
+    const int pageW = page.right - page.left, pageH = page.bottom - page.top;
+    // The preview pane beside the page, as wide as 4/3 of its height.
+    m_pPreview = std::make_unique<CSourceViewerPane>();
+    const int previewW = pageH * 4 / 3;
+    if (!m_pPreview->CreatePane(this, 2))
+        m_pPreview.reset();
+    // The window holds the page and the preview pane side by side.
+    RECT wr{}, cr{};
+    GetWindowRect(&wr);
+    GetClientRect(&cr);
+    const int frameW = (wr.right - wr.left) - (cr.right - cr.left);
+    const int frameH = (wr.bottom - wr.top) - (cr.bottom - cr.top);
+    m_BaseSize = SIZE{pageW + frameW, pageH + frameH};
+    const int paneW = m_pTemplates ? wk::MulDiv(kTemplatesWidth, wk::Dpi().x, 96) : 0;
+    const int width = m_BaseSize.cx + paneW + (m_pPreview ? previewW : 0);
+    m_bResizing = true;
+    MoveWindow(wr.left, wr.top, width, m_BaseSize.cy, FALSE);
+    m_bResizing = false;
+    m_bResizing = true;
+    if (!dlg::RestorePlacement(*this, PlacementKey(m_nMode), SIZE{width, m_BaseSize.cy}))
+        dlg::CenterOnOwner(*this);
+    m_bResizing = false;
+    m_Page.SetLastPreviewed(m_Page.ReadControls());
+    m_Page.ShowWindow(wk::SW_SHOW);
+    m_bInitialised = true;
+    PlacePanes();
+    PreviewOutdated();
     return TRUE;
 }
 
-void CText2Movement::WriteControls(const CText2MovementSettings& s) {
-    if (!m_hWnd)
+void CText2Movement::PlacePanes() {
+    if (!m_Page.m_hWnd)
         return;
-    const int offset = m_nMode == 3 ? 1 : 0;
-    Choose(*this, kSplit, s.TextBlocks - offset);
-    Choose(*this, kLineType, s.FirstValue);
-    Choose(*this, kEffect, s.Value3 == kLensFlare ? 1 : s.Value3 == kBokehGlare ? 2 : 0);
-    // The list index of a type: none, (all at once,) one by one, reversed, random.
-    const auto typeIndex = [&](int type, bool forward, bool any) {
-        const int all = m_nMode == 2 ? 0 : 1;
-        if (type == 2)
-            return 3 + all;
-        if (type == 1)
-            return forward ? 1 + all : 2 + all;
-        return any && all ? 1 : 0;
-    };
-    Choose(*this, kFadeIn, typeIndex(s.OwnFirstTime, s.Value1 != 0, s.FirstTime > 0));
-    Choose(*this, kFadeOut, typeIndex(s.OwnSecondTime, s.Value2 != 0, s.SecondTime > 0));
-    const std::int64_t fallback = DefaultDuration();
-    const auto duration = [&](UINT id, std::int64_t v) {
-        SetDlgItemInt(id, int(v > 0 ? v : fallback));
-    };
-    duration(kFadeInSpan, s.FirstTime);
-    duration(kFadeOutSpan, s.SecondTime);
-    duration(kFadeInEffect, s.FadeInDuration);
-    duration(kFadeOutEffect, s.FadeOutDuration);
-    SetDlgItemInt(kFadeInOverlap, s.StartOffset1);
-    SetDlgItemInt(kFadeOutOverlap, s.StartOffset2);
-    dlg::SetChecked(*this, kHideText, s.Switch1 != 0);
-    UpdateEnabling();
-}
-
-CText2MovementSettings CText2Movement::ReadControls() const {
-    CText2MovementSettings s = m_Settings;
-    s.Mode = std::uint8_t(m_nMode);
-    s.AddSprite = 0;
-    s.Value3 = -1;
-    if (!m_hWnd)
-        return s;
-    const int in = Choice(*this, kFadeIn), out = Choice(*this, kFadeOut);
-    s.FirstValue = m_nMode == 1 || m_nMode == 2 ? std::max(0, Choice(*this, kLineType)) : 0;
-    s.OwnFirstTime = OrderOf(in);
-    s.OwnSecondTime = OrderOf(out);
-    if (m_nMode == 2 && s.OwnFirstTime != 0)
-        s.OwnSecondTime = 0;
-    s.FirstTime = in > 0 ? GetDlgItemInt(kFadeInSpan) : 0;
-    s.SecondTime = out > 0 ? GetDlgItemInt(kFadeOutSpan) : 0;
-    if (m_nMode == 2) {
-        s.Value1 = in != 2;
-        s.Value2 = out != 2;
-        s.TextBlocks = 1;
-        if (const int effect = Choice(*this, kEffect); effect > 0)
-            s.Value3 = effect == 1 ? kLensFlare : kBokehGlare;
-        s.FadeInDuration = s.FadeOutDuration = 0;
-    } else {
-        s.Value1 = in != 3;
-        s.Value2 = out != 3;
-        s.FadeInDuration = in > 0 ? GetDlgItemInt(kFadeInEffect) : 0;
-        s.FadeOutDuration = out > 0 ? GetDlgItemInt(kFadeOutEffect) : 0;
+    RECT c{}, page{};
+    GetClientRect(&c);
+    m_Page.GetWindowRect(&page);
+    const int pageW = page.right - page.left;
+    m_bResizing = true;
+    int x = 0;
+    if (m_pTemplates && m_pTemplates->m_hWnd) {
+        const int paneW = wk::MulDiv(kTemplatesWidth, wk::Dpi().x, 96);
+        m_pTemplates->MoveWindow(0, 0, paneW, c.bottom - c.top, TRUE);
+        m_pTemplates->ShowWindow(wk::SW_SHOW);
+        x = paneW;
     }
-    if (m_nMode == 0 || m_nMode == 3) {
-        s.TextBlocks = std::max(0, Choice(*this, kSplit)) + (m_nMode == 3 ? 1 : 0);
-        // A template plays only on parts that fade with a length.
-        if (s.TextBlocks == 0 || in <= 0 || s.FadeInDuration <= 0)
-            s.FadeInTemplate.clear();
-        if (s.TextBlocks == 0 || out <= 0 || s.FadeOutDuration <= 0)
-            s.FadeOutTemplate.clear();
-    } else {
-        s.TextBlocks = 1;
-        s.FadeInTemplate.clear();
-        s.FadeOutTemplate.clear();
+    m_Page.MoveWindow(x, 0, pageW, c.bottom - c.top, TRUE);
+    x += pageW;
+    if (m_pPreview && m_pPreview->m_hWnd) {
+        m_pPreview->MoveWindow(x, 0, std::max(0, int(c.right - c.left) - x), c.bottom - c.top,
+                               TRUE);
+        m_pPreview->ShowWindow(wk::SW_SHOW);
+        m_pPreview->Layout(false);
     }
-    s.StartOffset1 = s.OwnFirstTime != 0 ? GetDlgItemInt(kFadeInOverlap) : 0;
-    s.StartOffset2 = s.OwnSecondTime != 0 ? GetDlgItemInt(kFadeOutOverlap) : 0;
-    s.Switch1 = dlg::IsChecked(*this, kHideText) ? 1 : 0;
-    return s;
+    m_bResizing = false;
 }
 
-void CText2Movement::UpdateEnabling() {
-    const bool in = Choice(*this, kFadeIn) > 0, out = Choice(*this, kFadeOut) > 0;
-    const bool ordered = OrderOf(Choice(*this, kFadeIn)) != 0;
-    const bool orderedOut = OrderOf(Choice(*this, kFadeOut)) != 0;
-    dlg::Enable(*this, kFadeInSpan, in);
-    dlg::Enable(*this, kFadeInOverlap, ordered);
-    dlg::Enable(*this, kFadeInEffect, in);
-    dlg::Enable(*this, kFadeOutSpan, out);
-    dlg::Enable(*this, kFadeOutOverlap, orderedOut);
-    dlg::Enable(*this, kFadeOutEffect, out);
+void CText2Movement::OnSize(UINT, int, int) {
+    if (m_bInitialised && !m_bResizing)
+        PlacePanes();
 }
 
-void CText2Movement::OnChoiceChanged() {
-    UpdateEnabling();
+catalogue::TemplateRef CText2Movement::DraggedTemplate() const {
+    if (!m_pTemplates)
+        return {};
+    const auto& dragged = m_pTemplates->GetDraggedTemplates();
+    if (!dragged.empty())
+        return dragged.front();
+    const auto& selected = m_pTemplates->GetSelection();
+    return selected.empty() ? catalogue::TemplateRef() : selected.front();
 }
 
-void CText2Movement::OnAccept() {
-    OnOK();
+catalogue::TemplateRef CText2Movement::ParentOf(const catalogue::TemplateRef& t) const {
+    if (!m_pTemplates || !m_pTemplates->GetTemplates() || !t)
+        return {};
+    catalogue::TemplateRef parent = m_pTemplates->GetTemplates()->FindParent(t.Get());
+    return parent == m_pTemplates->GetTemplates() ? catalogue::TemplateRef() : parent;
 }
 
-void CText2Movement::OnMoveToSprite() {
-    m_bSprite = true;
-    OnOK();
+bool CText2Movement::IsPreviewMessageShown() const {
+    return !m_PreviewMessage.empty();
+}
+
+void CText2Movement::PreviewOutdated() {
+    m_PreviewMessage = dlg::Key("TextConvert.NeedUpdate", "Press Preview to update");
+    if (!m_pPreview || !m_pPreview->m_hWnd)
+        return;
+    wk::Static& message = m_pPreview->GetMessage();
+    if (!message.m_hWnd)
+        return;
+    message.SetWindowText(m_PreviewMessage);
+    message.ShowWindow(wk::SW_SHOW);
+    m_pPreview->Layout(false);
+}
+
+double CText2Movement::SourceFrameRate() const {
+    if (m_nDurationFrames > 0 && m_nDurationMs > 0)
+        return double(m_nDurationFrames) * 1000.0 / double(m_nDurationMs);
+    return 25.0;
+}
+
+bool CText2Movement::BuildPreviewScene(const CText2MovementSettings& settings) {
+    std::vector<CBaseObject*> sources;
+    for (CBaseObject* o : m_Objects)
+        if (o)
+            sources.push_back(o);
+    if (sources.empty() || m_nDurationFrames <= 0)
+        return false;
+    // The copies' box is the frame; the earliest copy starts at frame 0 and no later copy starts
+    // after the earliest one's end.
+    CRectD box = sources.front()->GetRectF();
+    for (CBaseObject* o : sources) {
+        const CRectD r = o->GetRectF();
+        box.left = std::min(box.left, r.left);
+        box.top = std::min(box.top, r.top);
+        box.right = std::max(box.right, r.right);
+        box.bottom = std::max(box.bottom, r.bottom);
+    }
+    std::stable_sort(sources.begin(), sources.end(), [](CBaseObject* a, CBaseObject* b) {
+        return a->GetStartTime() < b->GetStartTime();
+    });
+    const int width = std::max(1, int(std::lround(box.right - box.left)));
+    const int height = std::max(1, int(std::lround(box.bottom - box.top)));
+    // The preview pane's own project takes the scene (a project of the window's own without it).
+    CSourcePane& page = m_pPreview->GetSourcePage();
+    project::ProjectRef preview = project::ProjectRef::Assign(page.GetPreviewProject());
+    if (!preview) {
+        if (!m_PreviewProject)
+            m_PreviewProject = project::CProject::CreateNew(nullptr, false);
+        preview = m_PreviewProject;
+    }
+    if (!preview)
+        return false;
+    if (project::CProject* user = editor::GetEditorContext().CurrentProject; user && page.GetPreviewProject())
+        page.ApplyProjectFormat(*user, SIZE{width, height});
+    else {
+        preview->SetFrameRate(SourceFrameRate());
+        preview->ChangeResolution(nullptr, SIZE{width + 2, height + 2}, 0, 0, true);
+    }
+    // The previous run's scene leaves the project but lives on until the pane shows the new one.
+    if (m_PreviewScene)
+        preview->RemoveScene(m_PreviewScene.Get());
+    m_RetiredScene = m_PreviewScene;
+    project::SceneRef scene = preview->AddNewScene();
+    auto* target = dynamic_cast<project::CScene*>(scene.Get());
+    CObjectsContainer* container = target ? target->GetContainer() : nullptr;
+    if (!container)
+        return false;
+    target->SetDuration(m_nDurationFrames, false, nullptr);
+    // The user's scene's background, so that the parts show as they will.
+    if (auto* user = dynamic_cast<project::CScene*>(editor::GetEditorContext().CurrentScene))
+        if (const std::optional<SceneBackground> back = user->GetSceneBackground()) {
+            target->SetUseParentColor(0);
+            target->SetBackgroundColor(back->UseParentColor ? back->ProjectColor : back->SceneColor);
+        }
+    const int first = sources.front()->GetStartTime();
+    const int firstEnd = first + sources.front()->GetDuration();
+    const TextMovementFrames frames =
+        ResolveTextMovementFrames(settings, DefaultDuration(), DefaultDuration(), SourceFrameRate());
+    for (CBaseObject* source : sources) {
+        ObjectRef copy;
+        source->CloneInto(&copy, 0);
+        if (!copy || !container->Add(copy.Get(), -1))
+            continue;
+        const CRectD r = source->GetRectF();
+        copy->SetRect(r.left - box.left, r.top - box.top, r.right - box.left, r.bottom - box.top);
+        const int start = std::min(source->GetStartTime(), firstEnd) - first;
+        copy->SetStartAndDuration(start, source->GetDuration());
+        // The conversion works on a copy of the copy, as in the scene.
+        ObjectRef work;
+        copy->CloneInto(&work, 0);
+        CBaseObject* engine = work ? work.Get() : copy.Get();
+        if (auto* text = dynamic_cast<CAdvTextObject*>(engine)) {
+            text->RecreateRenderContext();
+            text->RecalcLayout(richtext::LayoutRequest{});
+        }
+        ConvertTextToMovementObjects(copy.Get(), engine, frames, m_nMode, nullptr, settings,
+                                     nullptr);
+        // The copies themselves stay out of the picture (tracking points show their text).
+        if (m_nMode != 2)
+            copy->SetVisible(0);
+    }
+    m_PreviewScene = scene;
+    return true;
+}
+
+void CText2Movement::PreviewFromPage(const CText2MovementSettings& settings) {
+    if (!m_pPreview || !m_pPreview->m_hWnd)
+        return;
+    if (!BuildPreviewScene(settings))
+        return;
+    // The picture replaces the message text.
+    m_PreviewMessage.clear();
+    m_pPreview->ShowScene(m_PreviewScene, true);
+    m_RetiredScene = nullptr;
+    CEditorView& view = m_pPreview->GetCanvasView();
+    if (view.m_hWnd)
+        view.ShowWindow(wk::SW_SHOW);
+    m_pPreview->Layout(false);
+    if (CSourceCanvas* canvas = m_pPreview->GetCanvas()) {
+        canvas->ZoomToFit(25.0 / 26.0);
+        canvas->Repaint();
+    }
+    // From the start.
+    m_pPreview->GetSourcePage().SeekTo(0);
+}
+
+void CText2Movement::Closing() {
+    dlg::SavePlacement(*this, PlacementKey(m_nMode));
+    m_Page.ClearInitialised();
+    if (m_pPreview && m_pPreview->m_hWnd)
+        m_pPreview->Done();
+    if (m_pTemplates && m_pTemplates->m_hWnd) {
+        m_pTemplates->m_OnSelection = nullptr;
+        m_pTemplates->Done();
+    }
+    m_bInitialised = false;
+}
+
+void CText2Movement::EndFromPage(int result) {
+    EndDialog(result);
+}
+
+void CText2Movement::EndDialog(int result) {
+    // Every way out (buttons, close box, answers) saves the placement first.
+    if (m_bInitialised)
+        Closing();
+    wk::Dialog::EndDialog(result);
 }
 
 void CText2Movement::OnOK() {
-    m_Settings = ReadControls();
-    m_Settings.AddSprite = m_bSprite ? 1 : 0;
-    wk::Dialog::OnOK();
+    // Enter and answers go through the page's OK (its checks and the record).
+    m_Page.OnOK();
+}
+
+void CText2Movement::OnCancel() {
+    EndFromPage(wk::IDCANCEL);
 }
 
 void CText2Movement::OnAutomationAnswer(const std::string& json) {
-    CText2MovementSettings s = ReadControls();
-    const struct {
-        const char* key;
-        std::int32_t* value;
-    } numbers[] = {
-        {"TextConvertLineType", &s.FirstValue},
-        {"TextConvertSplitMode", &s.TextBlocks},
-        {"TextConvertFadeinType", &s.OwnFirstTime},
-        {"TextConvertFadeoutType", &s.OwnSecondTime},
-        {"TextConvertOverlapFadein", &s.StartOffset1},
-        {"TextConvertOverlapFadeout", &s.StartOffset2},
-        {"TextConvertFadeinSplit", &s.FirstTime},
-        {"TextConvertFadeinSplitFw", &s.Value1},
-        {"TextConvertFadeoutSplit", &s.SecondTime},
-        {"TextConvertFadeoutSplitFw", &s.Value2},
-        {"TextConvertFadeinEffectDur", &s.FadeInDuration},
-        {"TextConvertFadeoutEffectDur", &s.FadeOutDuration},
-        {"TextConvertEffectID", &s.Value3},
-    };
-    double v = 0;
-    for (const auto& n : numbers)
-        if (dlg::JsonNumber(json, n.key, v))
-            *n.value = ToInt(v);
-    if (dlg::JsonNumber(json, "TextConvertHideText", v))
-        s.Switch1 = v != 0;
-    if (dlg::JsonNumber(json, "TextConvertAutopreview", v))
-        s.Switch2 = v != 0;
-    if (dlg::JsonNumber(json, "MoveToSprite", v))
-        m_bSprite = v != 0;
-    // The templates are kept with the record; the controls show no list of them.
-    dlg::JsonString(json, "TextConvertFadeinUID", m_Settings.FadeInTemplate);
-    dlg::JsonString(json, "TextConvertFadeoutUID", m_Settings.FadeOutTemplate);
-    s.FadeInTemplate = m_Settings.FadeInTemplate;
-    s.FadeOutTemplate = m_Settings.FadeOutTemplate;
-    WriteControls(s);
+    m_Page.ApplyAnswer(json);
 }
 
 } // namespace qc::ui

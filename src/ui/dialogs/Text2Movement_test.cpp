@@ -4,9 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
 #include <string>
+#include <vector>
 
+#include "model/objectbase/ObjectFactory.h"
+#include "model/params/ParamTemplateSettings.h"
+#include "model/project/Project.h"
+#include "objects/richtext/RichTextTestSupport.h"
+#include "objects/shapes/FreeShapeObject.h"
+#include "objects/shapes/RectangleObject.h"
+#include "objects/text/AdvTextObject.h"
+#include "objects/text/TextRegistration.h"
+#include "platform/window/core/DataExchange.h"
 #include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/WindowPlacement.h"
 #include "platform/window/headless/Harness.h"
 
 namespace qc::ui {
@@ -61,18 +76,19 @@ TEST_F(Text2MovementDialog, AnsweredRecordsFollowEachKindsRules) {
              "TextConvertFadeinSplit":1200,"TextConvertOverlapFadein":-40,
              "TextConvertFadeinEffectDur":300,"TextConvertFadeinUID":"<fade & \"in\">"})",
          2, 1, 0, 1200, 0, -40, 300, 0, -1, "<fade & \"in\">"},
-        // No split: the template cannot play on parts.
+        // No split: the fade lists are off, so no span and no template on parts.
         {0, R"({"TextConvertSplitMode":0,"TextConvertFadeinType":1,"TextConvertFadeinSplit":500,
                 "TextConvertFadeinEffectDur":300,"TextConvertFadeinUID":"t"})",
-         0, 1, 0, 500, 0, 0, 300, 1, -1, ""},
+         0, 1, 0, 0, 0, 0, 300, 1, -1, ""},
         // Curve lines: always per character, no templates, the effect length their own.
         {1, R"({"TextConvertLineType":2,"TextConvertFadeinType":2,"TextConvertFadeinSplit":800,
                 "TextConvertFadeinEffectDur":250,"TextConvertFadeinUID":"t"})",
          1, 2, 0, 800, 0, 0, 250, 1, -1, ""},
-        // Tracking points: a fade-in order leaves no fade-out order; the light is kept.
+        // Tracking points: a fade-in order disables the fade-out list, so no fade-out is read;
+        // the light is kept.
         {2, R"({"TextConvertFadeinType":1,"TextConvertFadeoutType":2,"TextConvertFadeoutSplit":900,
                 "TextConvertFadeinSplit":700,"TextConvertEffectID":1701})",
-         1, 1, 0, 700, 900, 0, 0, 1, 1701, ""},
+         1, 1, 0, 700, 0, 0, 0, 1, 1701, ""},
         // Text blocks: the split list starts at characters.
         {3, R"({"TextConvertSplitMode":3,"TextConvertFadeoutType":1,"TextConvertFadeoutSplit":600,
                 "TextConvertOverlapFadein":100})",
@@ -137,6 +153,436 @@ TEST_F(Text2MovementDialog, DefaultSpanIsAThirdOfTheSourceAtMostTheSetting) {
     EXPECT_EQ(d.GetDefaultFirstTime(), 133);
     d.Prepare({}, 0, 0, -1, nullptr);
     EXPECT_EQ(d.GetDefaultSecondTime(), 1);
+}
+
+// Runs a probe over the open window once the answer's values are in its page, and counts what
+// the page asked of its host.
+class ProbeText2Movement : public CText2Movement {
+public:
+    std::function<void(ProbeText2Movement&)> probe;
+    int outdated = 0;
+    std::vector<CText2MovementSettings> previews;
+    void OnAutomationAnswer(const std::string& json) override {
+        CText2Movement::OnAutomationAnswer(json);
+        if (probe)
+            probe(*this);
+    }
+    void PreviewOutdated() override {
+        ++outdated;
+        CText2Movement::PreviewOutdated();
+    }
+    void PreviewFromPage(const CText2MovementSettings& s) override {
+        previews.push_back(s);
+        CText2Movement::PreviewFromPage(s);
+    }
+    bool On(UINT id) { return GetPage().GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    int Count(UINT id) {
+        return int(wk::SendMessage(GetPage().GetDlgItemHwnd(id), wk::CB_GETCOUNT, 0, 0));
+    }
+    int Index(UINT id) {
+        return int(wk::SendMessage(GetPage().GetDlgItemHwnd(id), wk::CB_GETCURSEL, 0, 0));
+    }
+};
+
+// A scene of its own holding one text "lol" of 75 frames.
+struct TextScene {
+    project::ProjectRef project;
+    project::SceneRef scene;
+    CObjectsContainer* c = nullptr;
+    CAdvTextObject* text = nullptr;
+    TextScene() {
+        CObjectFactory& factory = CObjectFactory::Instance();
+        RegisterShapeObjectClasses(factory);
+        RegisterTextObjectClasses(factory);
+        project = project::CProject::CreateNew(nullptr, false);
+        project->SetFrameRate(25);
+        scene = project::CScene::CreateEmpty(project.Get(), 0);
+        c = dynamic_cast<project::CScene*>(scene.Get())->GetContainer();
+        text = static_cast<CAdvTextObject*>(CreateObjectByClassID(kClassRichText));
+        text->SetRect(100, 50, 500, 130);
+        text->SetStartAndDuration(10, 75);
+        c->Add(text);
+        text->Release();
+        richtext::test::SetUpText(*text, u"lol", richtext::test::Mono40(),
+                                  richtext::typeParagraph{}, 400, 80);
+    }
+};
+
+void Probe(int mode, std::int64_t ms, const std::string& json,
+           const std::function<void(ProbeText2Movement&)>& probe,
+           const CText2MovementSettings* start = nullptr,
+           std::vector<TextConvertPreset> presets = {},
+           const std::vector<CBaseObject*>& sources = {},
+           std::vector<CText2MovementParams::EffectTemplate> templates = {},
+           std::vector<std::string>* messages = nullptr) {
+    wk::ModalAnswers::Get().QueueModal("ProbeText2Movement", wk::IDCANCEL, json);
+    ProbeText2Movement d;
+    d.probe = probe;
+    d.Prepare(sources, mode, 25, ms, start);
+    d.GetPage().SetPresets(std::move(presets));
+    if (!templates.empty())
+        d.SetEffectTemplates(std::move(templates));
+    d.GetPage().m_ShowMessage = [messages](const std::string& key) {
+        if (messages)
+            messages->push_back(key);
+    };
+    d.Run();
+}
+
+TEST_F(Text2MovementDialog, EnableRulesOfEachKind) {
+    // Text blocks: no "None" in the split list, a saved split by characters shows it, OK stays.
+    CText2MovementSettings chars;
+    chars.TextBlocks = 1;
+    Probe(3, 3000, "{}", [](ProbeText2Movement& d) {
+        EXPECT_EQ(d.Count(2250), 3);
+        EXPECT_EQ(d.Index(2250), 0);
+        EXPECT_TRUE(d.On(2453));
+        EXPECT_EQ(d.GetPage().ReadControls().TextBlocks, 1);
+    }, &chars);
+    // Tracking points: the two fade lists exclude each other; a light disables hide and sprite;
+    // a preview never hides the text.
+    Probe(2, 3000, R"({"TextConvertFadeinType":1,"TextConvertHideText":1})",
+          [](ProbeText2Movement& d) {
+              EXPECT_TRUE(d.On(2253));
+              EXPECT_FALSE(d.On(2254));
+              EXPECT_TRUE(d.On(2020));
+              d.GetPage().OnPreview();
+              ASSERT_EQ(d.previews.size(), 1u);
+              EXPECT_EQ(d.previews[0].Switch1, 0);
+          });
+    Probe(2, 3000, R"({"TextConvertFadeoutType":2,"TextConvertEffectID":1700})",
+          [](ProbeText2Movement& d) {
+              EXPECT_FALSE(d.On(2253));
+              EXPECT_TRUE(d.On(2254));
+              EXPECT_FALSE(d.On(2020));
+              EXPECT_FALSE(d.On(3));
+              EXPECT_EQ(d.GetPage().ReadControls().Switch1, 0);
+          });
+    // Free shapes: "All at once" keeps the span and overlap off; no split keeps the fades off.
+    Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinSplit":500})",
+          [](ProbeText2Movement& d) {
+              EXPECT_EQ(d.Index(2253), 1);
+              EXPECT_TRUE(d.On(2253));
+              EXPECT_FALSE(d.On(2247));
+              EXPECT_FALSE(d.On(2246));
+              EXPECT_FALSE(d.On(2262)) << "no fade-in effect list";
+          });
+    Probe(0, 3000, R"({"TextConvertSplitMode":0})", [](ProbeText2Movement& d) {
+        EXPECT_FALSE(d.On(2253));
+        EXPECT_FALSE(d.On(2254));
+        EXPECT_TRUE(d.On(2453));
+    });
+}
+
+TEST_F(Text2MovementDialog, LeavingAnEditPreviewsWithAutoPreview) {
+    Probe(0, 3000, "{}", [](ProbeText2Movement& d) {
+        d.GetPage().SendMessage(wk::WM_COMMAND, WPARAM(2247 | (wk::EN_KILLFOCUS << 16)), 0);
+        EXPECT_EQ(d.previews.size(), 1u);
+    });
+}
+
+TEST_F(Text2MovementDialog, ShortSourceBoundsTheDurations) {
+    Probe(0, 300, "{}", [](ProbeText2Movement& d) {
+        for (UINT id : {2247u, 2258u, 2248u, 2259u})
+            EXPECT_EQ(d.GetPage().GetDlgItemInt(id), 100) << id;
+    });
+}
+
+TEST_F(Text2MovementDialog, OutdatedPreviewAnnouncedOncePerNewValues) {
+    QC_REQUIRE_LIBERATION();
+    TextScene source;
+    CText2MovementSettings manual;
+    manual.Switch2 = 0;
+    manual.TextBlocks = 1;
+    Probe(0, 3000, "{}", [](ProbeText2Movement& d) {
+        const int atOpen = d.outdated;
+        EXPECT_EQ(atOpen, 1) << "shown at opening";
+        d.GetPage().OnPreview(); // the picture replaces the message
+        CText2MovementSettings s = d.GetPage().ReadControls();
+        s.TextBlocks = 2;
+        d.GetPage().WriteControls(s);
+        d.GetPage().Compare();
+        d.GetPage().Compare();
+        EXPECT_EQ(d.outdated, atOpen + 1);
+        d.GetPage().OnPreview();
+        d.GetPage().Compare();
+        EXPECT_EQ(d.outdated, atOpen + 1) << "same values: nothing new";
+        s.TextBlocks = 1;
+        d.GetPage().WriteControls(s);
+        d.GetPage().Compare();
+        EXPECT_EQ(d.outdated, atOpen + 2) << "changed back: differs from the last announced";
+    }, &manual, {}, {source.text});
+}
+
+// The effect templates offered: "glow" in and out, "rise" fade-in only, "drop" a fade-out
+// template (no "fin"), "gone" named by uid without its file, "later" by node name without it.
+std::vector<CText2MovementParams::EffectTemplate> Effects() {
+    std::vector<CText2MovementParams::EffectTemplate> t(5);
+    t[0] = {"Fx::glow", "glow"};
+    t[1] = {"Fx::rise", "rise"};
+    t[1].OutList = false;
+    t[2] = {"Fx::drop", "drop", false};
+    t[2].InList = false;
+    t[3] = {"Fx::gone", "gone"};
+    t[3].Present = false;
+    t[4] = {"Fx::later", "later"};
+    t[4].Present = false;
+    t[4].ByNode = true;
+    return t;
+}
+
+TEST_F(Text2MovementDialog, PresetsKeepThePagesSwitchesAndCheckTheirTemplates) {
+    const struct {
+        const char* fadeIn;
+        std::vector<std::string> messages;
+        bool applied;
+        const char* kept;
+    } cases[] = {
+        {"", {}, true, ""},
+        {"glow", {}, true, "glow"},
+        {"unknown/../x", {"Errors.ErrorFindFadein"}, false, ""},
+        {"gone", {"Errors.ErrorFindFadein"}, false, ""},
+        {"later", {"Errors.ErrorWhenDownload"}, true, ""},
+    };
+    for (const auto& c : cases) {
+        TextConvertPreset p;
+        p.Name = "Letters";
+        p.Settings.TextBlocks = 1;
+        p.Settings.OwnFirstTime = 1;
+        p.Settings.FirstTime = 400;
+        p.Settings.FadeInDuration = 200;
+        p.Settings.Switch1 = 1;
+        p.Settings.Switch2 = 0;
+        p.Settings.FadeInTemplate = c.fadeIn;
+        CText2MovementSettings start;
+        start.Switch1 = 0;
+        start.Switch2 = 1;
+        std::vector<std::string> messages;
+        Probe(0, 3000, R"({"preset":1})", [&](ProbeText2Movement& d) {
+            const CText2MovementSettings s = d.GetPage().ReadControls();
+            EXPECT_EQ(s.OwnFirstTime, c.applied ? 1 : 0) << c.fadeIn;
+            EXPECT_EQ(s.FirstTime, c.applied ? 400 : 0) << c.fadeIn;
+            EXPECT_EQ(s.Switch1, 0) << "hide text is the user's";
+            EXPECT_EQ(s.Switch2, 1) << "auto preview is the user's";
+            EXPECT_EQ(s.FadeInTemplate, c.kept) << c.fadeIn;
+            EXPECT_TRUE(d.On(2260));
+        }, &start, {p}, {}, Effects(), &messages);
+        EXPECT_EQ(messages, c.messages) << c.fadeIn;
+    }
+    // No presets: the list is disabled.
+    Probe(0, 3000, "{}", [](ProbeText2Movement& d) { EXPECT_FALSE(d.On(2260)); });
+    EXPECT_TRUE(CText2Movement::LoadPresets("/nonexistent/text_presets.vproj", 0).empty());
+}
+
+TEST_F(Text2MovementDialog, EffectListsAndCopyButtons) {
+    Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
+                       "TextConvertFadeoutType":1,"TextConvertFadeinEffectDur":300,
+                       "TextConvertFadeoutEffectDur":300,"TextConvertFadeoutUID":"drop",
+                       "TextConvertFadeinUID":"glow"})",
+          [](ProbeText2Movement& d) {
+              EXPECT_EQ(d.Count(2256), 5) << "None glow rise gone later";
+              EXPECT_EQ(d.Count(2257), 5) << "None glow drop gone later";
+              EXPECT_FALSE(d.On(2261)) << "a fade-out template without fade-in cannot be copied";
+              EXPECT_TRUE(d.On(2262));
+              d.GetPage().SendMessage(wk::WM_COMMAND, 2262);
+              const CText2MovementSettings s = d.GetPage().ReadControls();
+              EXPECT_EQ(s.FadeOutTemplate, "glow");
+              EXPECT_TRUE(d.On(2261));
+              EXPECT_EQ(d.GetPage().GetDlgItemText(2617), "Fx::glow");
+          },
+          nullptr, {}, {}, Effects());
+    // A template not yet listed is appended on its side.
+    Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
+                       "TextConvertFadeinEffectDur":300,"TextConvertFadeinUID":"drop"})",
+          [](ProbeText2Movement& d) {
+              EXPECT_EQ(d.Count(2256), 6);
+              EXPECT_EQ(d.GetPage().ReadControls().FadeInTemplate, "drop");
+          },
+          nullptr, {}, {}, Effects());
+}
+
+TEST_F(Text2MovementDialog, DroppedTemplatesFitTheirBoxes) {
+    const auto centre = [](ProbeText2Movement& d, UINT box) {
+        RECT r{};
+        d.GetPage().GetDlgItem(box)->GetWindowRect(&r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    catalogue::TemplateRef rise = catalogue::CEffectTemplate::Create();
+    rise->m_NodeUid = "rise-node";
+    rise->m_SourceUid = "rise";
+    rise->m_Names = {{0, "Rise"}};
+    rise->m_Type = 2;
+    rise->m_FadeIn = 1;
+    rise->m_FadeOut = 0;
+    // Free shapes, no split: a drop turns on characters and the side's first fade.
+    Probe(0, 3000, R"({"TextConvertSplitMode":0})", [&](ProbeText2Movement& d) {
+        EXPECT_EQ(d.GetPage().DropTemplate(rise, centre(d, 2616), false), wk::DROPEFFECT_NONE)
+            << "a fade-in-only template does not fit the fade-out box";
+        EXPECT_EQ(d.GetPage().DropTemplate(rise, centre(d, 2615), false), wk::DROPEFFECT_COPY);
+        EXPECT_EQ(d.GetPage().DropTemplate(rise, POINT{-5, -5}, true), wk::DROPEFFECT_NONE);
+        const int listed = d.Count(2256);
+        EXPECT_EQ(d.GetPage().DropTemplate(rise, centre(d, 2615), true), wk::DROPEFFECT_COPY);
+        EXPECT_EQ(d.Count(2256), listed + 1) << "appended";
+        EXPECT_EQ(d.Index(2250), 1) << "Characters";
+        EXPECT_EQ(d.Index(2253), 1) << "the first fade";
+        const CText2MovementSettings s = d.GetPage().ReadControls();
+        EXPECT_EQ(s.TextBlocks, 1);
+        EXPECT_EQ(s.FadeInTemplate, "rise") << "a uid for a template of path type 0";
+        EXPECT_EQ(d.GetPage().GetDlgItemText(2617), "Rise");
+    });
+    // Text blocks: a split already on stays.
+    Probe(3, 3000, R"({"TextConvertSplitMode":2})", [&](ProbeText2Movement& d) {
+        d.GetPage().DropTemplate(rise, centre(d, 2615), true);
+        EXPECT_EQ(d.GetPage().ReadControls().TextBlocks, 2);
+    });
+    // Tracking points take no drops.
+    Probe(2, 3000, "{}", [&](ProbeText2Movement& d) {
+        EXPECT_EQ(d.GetPage().DropTemplate(rise, POINT{100, 100}, true), wk::DROPEFFECT_NONE);
+    });
+}
+
+// A presets project: scenes for free shapes and text blocks, one for curve lines, one whose first
+// object is not a text and an empty one; each kind lists only its own, under its translated title.
+TEST_F(Text2MovementDialog, PresetsReadFromTheirProject) {
+    CObjectFactory& factory = CObjectFactory::Instance();
+    RegisterShapeObjectClasses(factory);
+    RegisterTextObjectClasses(factory);
+    project::InstallSceneFactory();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("text_presets_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    project::ProjectRef p = project::CProject::CreateNew(nullptr, false);
+    const auto scene = [&](const char* title, const char* translation, const char* group,
+                           int classId, std::vector<int> kinds) {
+        auto* s = dynamic_cast<project::CScene*>(p->AddNewScene().Get());
+        ASSERT_NE(s, nullptr);
+        s->SetTitle(title);
+        s->SetTitleTranslation(translation);
+        s->SetTemplateGroup(group);
+        if (classId < 0)
+            return;
+        CBaseObject* o = CreateObjectByClassID(classId);
+        o->SetRect(0, 0, 200, 50);
+        o->SetStartAndDuration(0, 50);
+        if (auto* text = dynamic_cast<CAdvTextObject*>(o))
+            for (int kind : kinds) {
+                CText2MovementSettings r;
+                r.Mode = std::uint8_t(kind);
+                r.TextBlocks = 2;
+                r.OwnFirstTime = 1;
+                r.FirstTime = 700 + kind;
+                text->ConvertSettings(kind) = ToStoredTextRecord(r);
+            }
+        s->GetContainer()->Add(o);
+        o->Release();
+    };
+    scene("Words", "", "03", kClassRichText, {0, 3});
+    scene("Lines", "Curves", "1", kClassRichText, {1});
+    scene("Boxes", "", "0", kClassFreeShape, {});
+    scene("Empty", "", "0", -1, {});
+    scene("Wrong kind", "", "0", kClassRichText, {3});
+    project::ProjectSaveContext c;
+    c.withProjectData = true;
+    const std::string path = (folder / "text_presets.vproj").string();
+    ASSERT_TRUE(p->SaveProject(path, c));
+    const auto names = [&](int kind) {
+        std::string out;
+        for (const TextConvertPreset& preset : CText2Movement::LoadPresets(path, kind))
+            out += preset.Name + ":" + std::to_string(preset.Settings.FirstTime) + " ";
+        return out;
+    };
+    EXPECT_EQ(names(0), "Words:700 ");
+    EXPECT_EQ(names(1), "Curves:701 ");
+    EXPECT_EQ(names(3), "Words:703 ");
+    EXPECT_EQ(names(2), "");
+    std::ofstream(folder / "junk.vproj") << "not a project";
+    EXPECT_TRUE(CText2Movement::LoadPresets((folder / "junk.vproj").string(), 0).empty());
+    std::filesystem::remove_all(folder);
+}
+
+TEST(TextConversionTemplates, CollectedFromTheCatalogue) {
+    using catalogue::CEffectTemplate;
+    const auto node = [](const std::string& uid, int type, int fin, int fout, bool transition) {
+        catalogue::TemplateRef n = CEffectTemplate::Create();
+        n->m_NodeUid = uid;
+        n->m_SourceUid = "u-" + uid;
+        n->m_PathType = 1;
+        n->m_Names = {{0, uid}};
+        n->m_Type = type;
+        n->m_FadeIn = std::uint16_t(fin);
+        n->m_FadeOut = std::uint16_t(fout);
+        n->m_Transition = transition;
+        n->m_State = 1;
+        return n;
+    };
+    catalogue::TemplateRef root = CEffectTemplate::Create();
+    catalogue::TemplateRef group = node("Fx", 0, 0, 0, false);
+    group->AddChild(node("both", 2, 1, 1, false));
+    group->AddChild(node("inonly", 2, 1, 0, false));
+    group->AddChild(node("outonly", 2, 0, 1, false));
+    group->AddChild(node("cross", 3, 0, 0, true));
+    catalogue::TemplateRef off = node("off", 2, 1, 1, false);
+    off->m_TextOff = true;
+    group->AddChild(off);
+    catalogue::TemplateRef absent = node("absent", 2, 1, 1, false);
+    absent->m_State = 0;
+    group->AddChild(absent);
+    root->AddChild(group);
+    std::string lists;
+    for (const auto& t : CText2MovementParams::CollectEffectTemplates(*root))
+        lists += t.Name + (t.InList ? "+in" : "") + (t.OutList ? "+out" : "") + " ";
+    EXPECT_EQ(lists, "Fx::both+in+out Fx::inonly+in Fx::outonly+out Fx::cross+in+out ");
+}
+
+TEST_F(Text2MovementDialog, StoredPlacementOffEveryScreenIsBroughtBack) {
+    h.SetWorkArea(RECT{0, 0, 1920, 1040});
+    wk::WindowPlacement far;
+    far.normal = RECT{5000, 4000, 5600, 4400};
+    ASSERT_TRUE(wk::SaveWindowPlacement(CText2Movement::PlacementKey(2), far));
+    RECT shown{};
+    Probe(2, 3000, "{}", [&](ProbeText2Movement& d) { d.GetWindowRect(&shown); });
+    EXPECT_GE(shown.left, 0);
+    EXPECT_GE(shown.top, 0);
+    EXPECT_LE(shown.right, 1920);
+    EXPECT_LE(shown.bottom, 1040);
+}
+
+TEST_F(Text2MovementDialog, PlacementKeptPerKind) {
+    Probe(1, 3000, "{}", [](ProbeText2Movement&) {});
+    wk::WindowPlacement stored;
+    EXPECT_TRUE(wk::LoadWindowPlacement(CText2Movement::PlacementKey(1), stored));
+    EXPECT_NE(CText2Movement::PlacementKey(1), CText2Movement::PlacementKey(2));
+    EXPECT_EQ(CText2Movement::PlacementKey(1).rfind("CText2MovementDlg_1", 0), 0u);
+}
+
+// A preview converts copies in a scene of its own: the user's scene keeps its objects and its
+// undo steps, and the preview scene holds the parts.
+TEST_F(Text2MovementDialog, PreviewWorksOnCopiesInItsOwnScene) {
+    QC_REQUIRE_LIBERATION();
+    TextScene source;
+    CObjectsContainer* c = source.c;
+    CAdvTextObject* text = source.text;
+    const int size = c->GetSize();
+    const std::size_t undo = c->GetUndoStack().size();
+    wk::ModalAnswers::Get().QueueModal("ProbeText2Movement", wk::IDCANCEL,
+                                       R"({"TextConvertSplitMode":1})");
+    ProbeText2Movement d;
+    int parts = 0;
+    d.probe = [&](ProbeText2Movement& w) {
+        w.GetPage().OnPreview();
+        auto* preview = dynamic_cast<project::CScene*>(w.GetPreviewScene().Get());
+        ASSERT_NE(preview, nullptr);
+        for (int i = 0; i < preview->GetContainer()->GetSize(); ++i)
+            if (auto* o = preview->GetContainer()->GetObjectAt(i); o && o->IsClassId(kClassFreeShape))
+                ++parts;
+        EXPECT_FALSE(w.IsPreviewMessageShown());
+    };
+    d.Prepare({text}, 0, 75, 3000, nullptr);
+    d.Run();
+    EXPECT_EQ(parts, 3) << "one free shape per letter in the preview";
+    EXPECT_EQ(c->GetSize(), size);
+    EXPECT_EQ(c->GetUndoStack().size(), undo);
+    EXPECT_NE(text->IsVisible(), 0);
 }
 
 } // namespace

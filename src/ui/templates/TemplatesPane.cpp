@@ -564,6 +564,8 @@ void CTemplatesPane::OnSelectionChanged() {
     }
     if (SelectionListener() && m_nMode == 0)
         SelectionListener()(m_Selection);
+    if (m_OnSelection)
+        m_OnSelection(m_Selection);
     if (ITemplateGalleryFeed* gallery = m_nMode == 0 ? GetGallery() : nullptr) {
         std::vector<TGalleryItem> items = BuildGalleryItems(true);
         if (!items.empty() || gallery->IsVisible())

@@ -213,6 +213,9 @@ public:
     static bool IsAutoSyncDue(std::int32_t runningCounter, std::uint64_t lastUpdate,
                               std::int64_t checkInterval, std::uint64_t now);
 
+    // This pane's own listener of selection changes (any mode; the host window of a dialog
+    // mode follows its choice).
+    std::function<void(const std::vector<catalogue::TemplateRef>&)> m_OnSelection;
     // Told the selected templates at each selection change (the source viewer previews one).
     static void SetSelectionListener(
         std::function<void(const std::vector<catalogue::TemplateRef>&)> listener);

@@ -19,6 +19,7 @@
 #include "platform/registry/Registry.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/dialogs/TelemetrySelect.h"
 #include "ui/wizards/FileWizardBG.h"
 #include "ui/wizards/WizardProjectSettingsDlg.h"
 
@@ -586,6 +587,13 @@ std::optional<TemplateChoice> CSceneAddDialogsUi::RunTemplateWizard() {
     TemplateProjects() = LoadedTemplateProjects();
     const auto& params = settings::GetAppParams();
     return TemplateChoice{params.UsedBackgroundCat, params.UsedBackground};
+}
+
+std::vector<std::string> CSceneAddDialogsUi::RunTelemetrySelect(IResource* /*telemetry*/) {
+    CTelemetrySelect dialog(nullptr);
+    if (dialog.DoModal() != wk::IDOK)
+        return {};
+    return dialog.GetResult();
 }
 
 void InstallTemplateInsertion() {

@@ -127,6 +127,8 @@ public:
     MovementWizardResult RunMovePointWizard(const PositionWizardArgs& args) override;
     MovementWizardResult RunMoveMapWizard(const PositionWizardArgs& args) override;
     std::optional<TemplateChoice> RunTemplateWizard() override;
+    // "Telemetry templates": the chosen templates' node ids (none when cancelled).
+    std::vector<std::string> RunTelemetrySelect(IResource* telemetry) override;
     // The templates pane's dragged transition between two selected blocks (the applier the
     // program installs; false without one).
     bool ApplyTransition(CBaseObject* previous, CBaseObject* next, int mode) override;
