@@ -78,6 +78,7 @@ public:
         return ribbon ? ribbon->FindTab(kTabMulticam) : nullptr;
     }
     bool HasMulticamTab() const override { return MulticamTab() != nullptr; }
+    void RecheckMulticamPane() override { RecheckSourceMulticam(); }
     bool IsMulticamTabVisible() const override {
         wk::RibbonTab* tab = MulticamTab();
         return tab && tab->IsVisible();

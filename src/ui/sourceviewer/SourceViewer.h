@@ -74,6 +74,19 @@ public:
     virtual bool LoadTemplateScene(const catalogue::CEffectTemplate& t) = 0;
 };
 
+// The multicam page as the viewer drives it (the program installs it; none: a blank page).
+class ISourceMulticamPage {
+public:
+    virtual ~ISourceMulticamPage() = default;
+    virtual void Activate(bool show) = 0;
+    virtual void OnTimer() = 0;
+    virtual void CheckMulticamChanged() = 0;
+    virtual void OnLayoutCommand(UINT id) = 0;
+    virtual void Done() = 0;
+    // "multicam_pane" for the automation channel.
+    virtual void Describe(CJsonWriter& w) const = 0;
+};
+
 // The preview project's scenes by position.
 enum SourceScene : int {
     kSceneImage = 0,
@@ -321,6 +334,10 @@ public:
     const std::string& GetDownloadName() const { return m_DownloadName; }
 
     CSourcePane& GetSourcePage() { return m_SourcePage; }
+    void SetMulticamPage(ISourceMulticamPage* page) { m_pMulticam = page; }
+    ISourceMulticamPage* GetMulticamPage() const { return m_pMulticam; }
+    void StartMulticamTimer(UINT ms);
+    void StopMulticamTimer();
     CEditorView& GetCanvasView() { return m_View; }
     CSourceCanvas* GetCanvas() const { return m_pCanvas; }
     editor::CEditorContext& GetEditorContext() { return m_Context; }
@@ -365,6 +382,8 @@ private:
     // source page through the page menu).
     CXTPButtonEx m_btnMulticamPage;
     bool m_bCommandHandled = false;
+    ISourceMulticamPage* m_pMulticam = nullptr;
+    bool m_bMulticamTimer = false;
     wk::ShortcutManager m_Shortcuts;
     int m_nDownloadRounds = -1;
     struct PositionWaiter {

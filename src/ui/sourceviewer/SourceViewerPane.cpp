@@ -28,6 +28,8 @@ constexpr UINT_PTR kDownloadTimerId = 121;
 constexpr UINT kDownloadRoundMs = 50;
 constexpr int kDownloadRounds = 101;
 constexpr UINT_PTR kWaitTimerId = 122;
+// The multicam page's timer (it follows the timeline cursor).
+constexpr UINT_PTR kMulticamTimerId = 123;
 constexpr int kBandHeight = 40;
 constexpr UINT ID_PREVIEW_SCENE_TOGGLE = 22022;
 
@@ -129,6 +131,9 @@ void CSourceViewerPane::Done() {
     if (m_pCanvas)
         m_pCanvas->SetContainer(m_EmptyContainer.get());
     m_SourcePage.Done();
+    if (m_pMulticam)
+        m_pMulticam->Done();
+    StopMulticamTimer();
     QC_LOG_INFO("CSourceViewerPane::Done: done");
 }
 
@@ -157,6 +162,8 @@ void CSourceViewerPane::SetActivePage(int page) {
 void CSourceViewerPane::SwitchPage(int page) {
     if (page != m_nActivePage) {
         HideMessage();
+        if (m_nActivePage == 0 && m_pMulticam)
+            m_pMulticam->Activate(false);
         m_SourcePage.OnShow(page == 1);
     }
     m_nActivePage = page;
@@ -169,11 +176,25 @@ void CSourceViewerPane::SwitchPage(int page) {
         m_Context.SetProjectAndScene(preview, scene.Get());
         m_SourcePage.Refresh();
     } else if (page == 0) {
-        // The multicam page is blank until it has its own grid.
         m_Context.Detach();
         m_pCanvas->SetContainer(m_EmptyContainer.get());
+        if (m_pMulticam)
+            m_pMulticam->Activate(true);
         m_pCanvas->Repaint();
     }
+}
+
+void CSourceViewerPane::StartMulticamTimer(UINT ms) {
+    if (!m_hWnd)
+        return;
+    SetTimer(kMulticamTimerId, ms);
+    m_bMulticamTimer = true;
+}
+
+void CSourceViewerPane::StopMulticamTimer() {
+    if (m_bMulticamTimer && m_hWnd)
+        KillTimer(kMulticamTimerId);
+    m_bMulticamTimer = false;
 }
 
 void CSourceViewerPane::SetEnabled(bool enabled, bool refresh) {
@@ -515,6 +536,11 @@ LRESULT CSourceViewerPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
             CheckPositionWaiters();
             return 0;
         }
+        if (w == kMulticamTimerId) {
+            if (m_pMulticam)
+                m_pMulticam->OnTimer();
+            return 0;
+        }
         break;
     case wk::WM_SHOWWINDOW: {
         const LRESULT r = wk::Dialog::WindowProc(msg, w, l);
@@ -540,6 +566,10 @@ LRESULT CSourceViewerPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
             m_btnMulticamPage.GetWindowRect(&r);
             if (PageMenu(r) == ID_SOURCE_PAGE_SOURCES)
                 SetActivePage(1);
+            return 0;
+        }
+        if (id >= 23123 && id <= 23129 && m_pMulticam) {
+            m_pMulticam->OnLayoutCommand(id);
             return 0;
         }
         if (OnNavigationCommand(id))
@@ -586,6 +616,8 @@ void CSourceViewerPane::Describe(CJsonWriter& w) const {
         w.Bool("download_offer", m_btnDownload.m_hWnd && m_btnDownload.IsWindowVisible());
         w.String("download_name", m_DownloadName);
     });
+    if (m_pMulticam)
+        m_pMulticam->Describe(w);
 }
 
 } // namespace qc::ui
