@@ -58,8 +58,11 @@ int AudioStreamCount(CResourceObject* r) {
 
 // The frame's colour and width by whether the tile shows the active camera.
 void PaintFrame(CBaseObject* frame, bool active) {
-    SetSourceColor(frame, "ShapeColor", active ? kMulticamActiveFrame : kMulticamInactiveFrame);
-    SetSourceParameter(frame, "LineWidth", active ? 4 : 2);
+    if (auto* shape = dynamic_cast<CBaseShapeObject*>(frame)) {
+        ShapeSettings& s = shape->GetShapeSettings();
+        s.ShapeColor = active ? kMulticamActiveFrame : kMulticamInactiveFrame;
+        s.LineWidth = active ? 4 : 2;
+    }
     frame->InvalidateCache(false);
 }
 
@@ -172,6 +175,8 @@ void CMulticamPane::Activate(bool show) {
             if (CSourceCanvas* canvas = m_pOwner->GetCanvas()) {
                 m_pOwner->GetEditorContext().SetProjectAndScene(m_Preview.Get(), m_Scene.Get());
                 canvas->SetContainer(GetContainer());
+                GetContainer()->SetEventor(this);
+                GetContainer()->SetNotify(false);
                 canvas->SetViewerMode(true);
                 canvas->ZoomToFit(25.0 / 26.0);
             }
@@ -323,12 +328,15 @@ void CMulticamPane::BuildGrid() {
             if (!copy)
                 continue;
             copy->SetResource(0, camera);
+            if (auto* media = editor::MediaEditOf(copy.Get()))
+                media->ReOpenSource(1);
             Place(copy.Get(), rects.video, piece->GetStartTime(), piece->GetDuration());
             const int track =
                 audioTrack >= 0 && audioTrack < AudioStreamCount(AsResource(camera)) ? audioTrack
                                                                                      : -1;
             PrepareTileVideo(copy.Get(), track);
-            c->Add(copy.Get(), -1);
+            if (c->Add(copy.Get(), -1) && !copy->UpdateShownAtCursor())
+                copy->InvalidateCache(false);
 
             MulticamTile tile;
             tile.objectId = piece->GetObjectId();
@@ -346,6 +354,7 @@ void CMulticamPane::BuildGrid() {
                                       params.MulticamWaveDuration));
                     w->SetResource(0, camera);
                     c->Add(w.Get(), -1);
+                    w->UpdateShownAtCursor();
                     tile.waveform = w;
                 }
             }
@@ -363,16 +372,20 @@ void CMulticamPane::BuildGrid() {
                                : "Camera " + std::to_string(t + 1));
                     text->InsertPlainText(qc::text::Utf8ToUtf16(caption), false);
                     c->Add(text, -1);
+                    text->UpdateShownAtCursor();
                     Place(text, rects.label, piece->GetStartTime(), piece->GetDuration());
                     tile.label = l;
                 }
             }
             if (ObjectRef f = TakeOwn<CRectangleObject>(m_Frames)) {
                 Place(f.Get(), rects.frame, piece->GetStartTime(), piece->GetDuration());
-                SetSourceParameter(f.Get(), "Transparency", 0);
-                SetSourceParameter(f.Get(), "FillBackground", 0);
+                if (auto* shape = dynamic_cast<CBaseShapeObject*>(f.Get())) {
+                    shape->GetShapeSettings().Transparency = 0;
+                    shape->GetShapeSettings().FillBackground = 0;
+                }
                 PaintFrame(f.Get(), t == active);
                 c->Add(f.Get(), -1);
+                f->UpdateShownAtCursor();
                 tile.frame = f;
                 tile.highlighted = t == active;
             }
@@ -496,6 +509,7 @@ void CMulticamPane::OnContainerEventEx(int code, CBaseObject* object,
         return;
     }
     const int camera = it->camera;
+    QC_LOG_INFO("CMulticamPane: camera %d clicked", camera);
     HighlightCamera(camera);
     RedrawView(true);
     if (m_CameraCommand)

@@ -3,6 +3,7 @@
 #include "base/fsutil/Paths.h"
 #include "base/messages/Message.h"
 #include "model/library/MediaResource.h"
+#include "model/library/ResourceLibrary.h"
 #include "platform/window/core/App.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/ProgressDialog.h"
@@ -11,6 +12,8 @@
 
 namespace qc::ui {
 namespace {
+
+using formats::CResourceMulticam;
 
 constexpr UINT kLabelTitle = 2358, kLabelSync = 2359, kLabelNaming = 2360, kLabelTrack = 2361,
                kLabelOrder = 2364;
@@ -41,6 +44,14 @@ wk::DialogTemplate MakeTemplate() {
         dlg::Button(wk::IDCANCEL, "Cancel", RECT{465, 209, 515, 223}),
     };
     return t;
+}
+
+// The clip is one of a live library's resources (a clip just made from selected videos knows its
+// library but is not yet in it).
+bool InLibrary(const CResourceMulticam* clip) {
+    std::shared_ptr<CResourceLibrary> library = clip ? clip->GetLibrary() : nullptr;
+    return library &&
+           library->FindResourceByID(clip->m_nObjectID, kResourceMulticam).Get() == clip;
 }
 
 std::string TitleOf(const std::string& fileName) {
@@ -239,7 +250,7 @@ void CMulticamSettingsDlg::OnOK() {
                     now[i].audioTrack != before[i].audioTrack)
                     placed = true;
         }
-        if (placed || !m_Clip->GetLibrary()) {
+        if (placed || !InLibrary(m_Clip.Get())) {
             m_nProgress = -1;
             const bool synced = m_Clip->Synchronize(
                 true, [this](int phase, std::int64_t current, std::int64_t total) {
@@ -261,7 +272,7 @@ void CMulticamSettingsDlg::OnOK() {
 void CMulticamSettingsDlg::OnCancel() {
     if (m_bModified) {
         m_bModified = false;
-        if (m_Clip && m_Clip->GetLibrary() && m_Backup)
+        if (m_Clip && InLibrary(m_Clip.Get()) && m_Backup)
             m_Clip->CopyFrom(*m_Backup);
     }
     EndDialog(wk::IDCANCEL);

@@ -61,6 +61,8 @@ protected:
         for (int id = 1; id <= 3; ++id)
             clip->AddCamera(ResourceObjectRef(multicamtest::AddTestVideo(library, id, 2000).Get()),
                             777);
+        if (inLibrary)
+            library->AddResource(ResourceObjectRef(clip.Get()), false);
         return clip;
     }
     CMulticamSettingsDlg& Open(const MulticamRef& clip) {
@@ -102,12 +104,21 @@ TEST_F(MulticamSettingsTest, OkSynchronisesOnlyWhenThePlacementMayHaveChanged) {
          true},
         {"order", true, [](CMulticamSettingsDlg& d) { d.MoveCamera(2, 0); }, true, true},
         {"new clip", false, [](CMulticamSettingsDlg&) {}, true, false},
+        {"new clip of a library", true, [](CMulticamSettingsDlg&) {}, true, false},
     };
     for (const auto& c : cases) {
-        MulticamRef clip = MakeClip(c.inLibrary);
+        const bool made = std::string(c.edit) == "new clip of a library";
+        MulticamRef clip = made ? MakeClip(false) : MakeClip(c.inLibrary);
+        if (made) { // made with its library as the resources pane does, not added yet
+            clip = MulticamRef::Adopt(new CResourceMulticam(library));
+            clip->m_strFileName = "Show";
+            for (int id = 4; id <= 5; ++id)
+                clip->AddCamera(
+                    ResourceObjectRef(multicamtest::AddTestVideo(library, id, 2000).Get()), 777);
+        }
         CMulticamSettingsDlg& d = Open(clip);
         EXPECT_EQ(d.GetTitleEdit().GetWindowText(), "Show") << c.edit;
-        EXPECT_EQ(d.GetList().GetCount(), 3) << c.edit;
+        EXPECT_EQ(d.GetList().GetCount(), made ? 2 : 3) << c.edit;
         c.apply(d);
         d.OnOK();
         EXPECT_TRUE(messages.empty()) << c.edit;
