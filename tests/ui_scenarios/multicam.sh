@@ -121,5 +121,16 @@ check "the video at the cursor plays the blue clip" test \
     "$(drive dump model | jq -r --arg f "$WORK/blue.mp4" '[.objects[] | select(.class == 33 and .resource == $f)] | length')" -ge 1
 screen
 cp "$WORK/screen.png" "$WORK/multicam.png"
+
+# The grid button's layout menu: 1x1 shows the first camera alone over the whole paper.
+GRID=$(drive dump ui | json .source_viewer.multicam_grid_button)
+drive answer menu 23124 >/dev/null
+drive click "$GRID" 5 5 >/dev/null || fail "grid button"
+drive settle >/dev/null
+UI=$(drive dump ui)
+check_eq "layout 1x1" 1 "$(echo "$UI" | json .multicam_pane.layout)"
+check_eq "one tile of camera 0" "0 [1,1,639,559]" "$(echo "$UI" | json '.multicam_pane.tiles | "\(length - 1) \(.[0].rect | tostring)"')"
+drive answer menu 23123 >/dev/null
+drive click "$GRID" 5 5 >/dev/null || fail "grid button again"
 quit
 scenario_end multicam

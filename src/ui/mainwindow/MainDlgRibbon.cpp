@@ -17,6 +17,8 @@
 #include "ui/controls/RibbonRecentFiles.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/SourceViewerHost.h"
+#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
@@ -343,8 +345,15 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         params.MulticamSplittingMode = int(id) - ID_MULTICAM_SPLIT_VIDEOAUDIO;
         base::SaveAppSetting(nullptr, &params.MulticamSplittingMode,
                              sizeof params.MulticamSplittingMode);
-        break; // the multicam pane refreshes
+        if (CSourceViewerPane* viewer = GetSourceViewer())
+            viewer->UpdateSplitButtons();
+        break;
     }
+    case CommandTarget::MulticamPane:
+        if (CSourceViewerPane* viewer = GetSourceViewer())
+            if (ISourceMulticamPage* page = viewer->GetMulticamPage())
+                page->OnSettingsCommand(id);
+        return;
     case CommandTarget::MulticamAngle:
         if (!editor::GetEditorContext().CurrentScene)
             return;

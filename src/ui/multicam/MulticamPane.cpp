@@ -528,6 +528,17 @@ void CMulticamPane::OnLayoutCommand(UINT id) {
     base::SaveAppSetting(nullptr, &params.MulticamPlacement, sizeof params.MulticamPlacement);
 }
 
+void CMulticamPane::OnSettingsCommand(UINT id) {
+    if (id < 35700 || id > 35702)
+        return;
+    auto& params = settings::GetAppParams();
+    if (id != 35702) {
+        params.ShowMulticamWave = id == 35700 ? 1 : 0;
+        base::SaveAppSetting(nullptr, &params.ShowMulticamWave, sizeof params.ShowMulticamWave);
+    }
+    RebuildGrid();
+}
+
 void CMulticamPane::Describe(CJsonWriter& w) const {
     w.Object("multicam_pane", [&] {
         w.Bool("active", m_bActive);

@@ -51,6 +51,7 @@ public:
     void Done() override;
     void Describe(CJsonWriter& w) const override;
     void OnLayoutCommand(UINT id) override;
+    void OnSettingsCommand(UINT id) override;
 
     void RebuildGrid();
     void HighlightCamera(int camera);
