@@ -101,13 +101,8 @@ within() { # within "r g b" R G B (each within 0.15)
 M0=$(tile_mean 0); M1=$(tile_mean 1)
 check "first tile red ($M0)" within "$M0" 1 0 0
 check "second tile blue ($M1)" within "$M1" 0 0 1
-# The label band of the first tile row, enlarged and made black on white for tesseract.
-read -r t0 < <(echo "$UI" | json '.multicam_pane.tiles[0].rect[1]')
-LY=$((PT + t0 * (PB - PT) / 560)); LH=$((45 * (PB - PT) / 560))
-convert "$WORK/canvas.png" -crop "$((PR - PL))x$LH+$PL+$LY" +repage -resize 400% -colorspace gray \
-    -threshold 70% -negate "$WORK/labels.png"
-tesseract "$WORK/labels.png" "$WORK/canvas" >/dev/null 2>&1
-check "the tiles' labels read the clip's name" grep -qi "multicam" "$WORK/canvas.txt"
+# The labels: the clip's name over the camera's name.
+check_eq "labels" "$CLIPNAME\rAngle 0|$CLIPNAME\rAngle 1" "$(echo "$UI" | jq -r '[.multicam_pane.tiles[].label] | join("|")' | sed 's/\r/\\r/g')"
 
 # A click on the blue tile: highlighted, and the object at the cursor plays the blue camera.
 read -r l t r b < <(echo "$UI" | json '.multicam_pane.tiles[1].rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')

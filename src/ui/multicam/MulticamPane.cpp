@@ -289,6 +289,7 @@ void CMulticamPane::BuildGrid() {
 
     const int active = main.GetActiveCameraIndex();
     const bool wave = params.ShowMulticamWave != 0;
+    const int band = wave ? 40 : 60;
     const std::uint32_t face = params.NonClientColor & 0xFFFFFF;
     const bool dark = face < 0x808080;
     const std::uint32_t back = ShiftColour(face, 10, dark), fore = ShiftColour(face, 40, dark);
@@ -366,8 +367,10 @@ void CMulticamPane::BuildGrid() {
                     Place(text, rects.label, piece->GetStartTime(), piece->GetDuration());
                     text->SetVerticalAlignment(0, false);
                     text->SetTextColor(0xFFFFFFFF, -1, false);
+                    // Two lines (clip, camera) fit the label band.
+                    text->SetFont(text->DefaultFont(band * 2 / 5), -1, true);
                     const std::string caption =
-                        (m_Clip ? m_Clip->m_strFileName : std::string()) + "\n" +
+                        (m_Clip ? m_Clip->m_strFileName : std::string()) + "\r" +
                         (named ? named->GetCameraName(AsResource(camera))
                                : "Camera " + std::to_string(t + 1));
                     text->InsertPlainText(qc::text::Utf8ToUtf16(caption), false);
@@ -549,6 +552,8 @@ void CMulticamPane::Describe(CJsonWriter& w) const {
                 w.Object([&] {
                     w.Int("camera", t.camera).Rect("rect", t.inner);
                     w.Bool("highlighted", t.highlighted);
+                    auto* label = dynamic_cast<CAdvTextObject*>(t.label.Get());
+                    w.String("label", label ? qc::text::Utf16ToUtf8(label->GetSourceText()) : "");
                 });
         });
     });
