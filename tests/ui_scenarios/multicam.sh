@@ -55,6 +55,36 @@ check_eq "its cameras" "$RED,$BLUE" "$(echo "$CLIP" | json '[.cameras[].resource
 CLIPNAME=$(echo "$CLIP" | json .name)
 check "the clip spans its cameras" test "$(drive dump ui | json "[.resources_pane.groups[].rows[] | select(.cells.Title | contains(\"$CLIPNAME\"))][0].cells.Duration")" = "00:00:02.000"
 
+# The clip's settings dialog from its row (35685): shown, looked at, cancelled.
+UI=$(drive dump ui)
+read -r OX OY < <(echo "$UI" | json '.resources_pane.columns[0].rect | "\(.[0]) \(.[1])"')
+read -r RX RY < <(echo "$UI" | json "[.resources_pane.groups[].rows[] | select(.cells.Title | contains(\"$CLIPNAME\"))][0].rect | \"\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)\"")
+drive click "$LIST" $((RX - OX)) $((RY - OY)) >/dev/null || fail "click on the clip"
+modals() { drive dump ui | json '.modals'; }
+wait_modal() {
+    local i
+    for i in $(seq 1 100); do
+        [ "$(modals | json '.[-1].kind // empty')" = "$1" ] && return 0
+    done
+    return 1
+}
+drive command 35685 to "$PANE" >/dev/null &
+OPENER=$!
+check "the settings dialog" wait_modal dialog
+check "it is the multicam dialog ($(modals | json '.[-1].class'))" grep -q CMulticamSettingsDlg <<<"$(modals | json '.[-1].class')"
+check "its title ($(modals | json '.[-1].title'))" test "$(modals | json '.[-1].title')" = "Multicam settings"
+sleep 1
+screen
+cp "$WORK/screen.png" "$WORK/settings.png"
+convert "$WORK/settings.png" -resize 200% -colorspace gray "$WORK/settings_ocr.png"
+tesseract "$WORK/settings_ocr.png" "$WORK/settings" >/dev/null 2>&1
+for word in "Sync mode" "Camera name" "Clip order"; do
+    check "the dialog reads \"$word\"" grep -q "$word" "$WORK/settings.txt"
+done
+drive control 2 execute >/dev/null || fail "Cancel"
+wait "$OPENER"
+drive settle >/dev/null
+
 # The clip dropped on the scene canvas.
 UI=$(drive dump ui)
 read -r OX OY < <(echo "$UI" | json '.resources_pane.columns[0].rect | "\(.[0]) \(.[1])"')

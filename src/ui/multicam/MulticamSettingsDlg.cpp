@@ -3,7 +3,9 @@
 #include "base/fsutil/Paths.h"
 #include "base/messages/Message.h"
 #include "model/library/MediaResource.h"
+#include "model/library/LibraryServices.h"
 #include "model/library/ResourceLibrary.h"
+#include "pixel/image/BufferedImage.h"
 #include "platform/window/core/App.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/ProgressDialog.h"
@@ -54,6 +56,20 @@ bool InLibrary(const CResourceMulticam* clip) {
            library->FindResourceByID(clip->m_nObjectID, kResourceMulticam).Get() == clip;
 }
 
+// Keeps the first picture a resource hands over (its thumbnail at full size).
+class CPictureCatch : public library::IResourceIconStore {
+public:
+    int AddIcon(CBufferedImage& source) override {
+        if (picture.IsNull() && source.Width() > 0 && source.Height() > 0 &&
+            source.BitsPerPixel() == 32 && picture.Create(source.Width(), source.Height()))
+            for (int y = 0; y < picture.Height(); ++y)
+                std::copy_n(source.GetBits() + std::ptrdiff_t(y) * source.Stride(),
+                            std::size_t(picture.Stride()), picture.Row(y));
+        return 0;
+    }
+    gfx::Image picture;
+};
+
 std::string TitleOf(const std::string& fileName) {
     std::string name;
     fsutil::SplitPath(fileName, nullptr, nullptr, &name, nullptr);
@@ -92,6 +108,9 @@ BOOL CMulticamSettingsDlg::OnInitDialog() {
     m_Naming.SubclassDlgItem(IDC_MULTICAM_NAMING, this);
     m_Track.SubclassDlgItem(IDC_MULTICAM_TRACK, this);
     m_List.SubclassDlgItem(IDC_MULTICAM_LIST, this);
+    m_Preview.m_bFillBackground = true;
+    m_Preview.m_bAllowEnlarging = true;
+    m_Preview.SubclassDlgItem(IDC_MULTICAM_PREVIEW, this);
     for (int i = 0; i < 4; ++i)
         m_Sync.AddString(dlg::Key("Multicam.SyncMode" + std::to_string(i)));
     for (int i = 0; i < 5; ++i)
@@ -104,6 +123,7 @@ BOOL CMulticamSettingsDlg::OnInitDialog() {
         m_Current = cameras.empty() ? ResourceObjectRef()
                                     : ResourceObjectRef(cameras.front().resource.Get());
         FillTracks();
+        ShowCameraPicture();
         m_Title.SetWindowText(TitleOf(m_Clip->m_strFileName));
         const int sync = m_Clip->GetSyncMode(), naming = m_Clip->GetNamingMode();
         m_Sync.SetCurSel(sync >= 0 && sync < 4 ? sync : -1);
@@ -181,6 +201,16 @@ void CMulticamSettingsDlg::OnCameraSelected() {
         return;
     m_Current = ResourceObjectRef(cameras[std::size_t(row)].resource.Get());
     FillTracks();
+    ShowCameraPicture();
+}
+
+void CMulticamSettingsDlg::ShowCameraPicture() {
+    if (!m_Preview.m_hWnd)
+        return;
+    CPictureCatch store;
+    if (m_Current)
+        m_Current->CreateThumbnailFromStream(&store, true, std::nullopt, {});
+    m_Preview.SetPicture(std::move(store.picture));
 }
 
 void CMulticamSettingsDlg::MoveCamera(int from, int to) {

@@ -15,6 +15,7 @@
 #include "model/project/Project.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
+#include "ui/resdialogs/ImagePreview.h"
 
 namespace qc::ui {
 
@@ -58,6 +59,7 @@ public:
     wk::ComboBox& GetTrackBox() { return m_Track; }
     wk::ListBox& GetList() { return m_List; }
     const CResourceObject* GetCurrentCamera() const { return m_Current.Get(); }
+    CImagePreview& GetPreview() { return m_Preview; }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
@@ -65,6 +67,8 @@ protected:
 private:
     void FillRows(bool rebuild);
     void FillTracks();
+    // The current camera's picture in the preview area.
+    void ShowCameraPicture();
     void CloseProgress();
 
     project::ProjectRef m_Project;
@@ -76,6 +80,7 @@ private:
     wk::Edit m_Title;
     wk::ComboBox m_Sync, m_Naming, m_Track;
     wk::ListBox m_List;
+    CImagePreview m_Preview;
     std::unique_ptr<CProgressDialog> m_Progress;
     int m_nProgress = -1;
 };
