@@ -157,5 +157,20 @@ check_eq "layout 1x1" 1 "$(echo "$UI" | json .multicam_pane.layout)"
 check_eq "one tile of camera 0" "0 [1,1,639,559]" "$(echo "$UI" | json '.multicam_pane.tiles | "\(length - 1) \(.[0].rect | tostring)"')"
 drive answer menu 23123 >/dev/null
 drive click "$GRID" 5 5 >/dev/null || fail "grid button again"
+drive settle >/dev/null
+
+# The settings menu of a tile (right click): "Hide waveform", then "Show waveform".
+UI=$(drive dump ui)
+check_eq "tiles with waveforms" "true" "$(echo "$UI" | json '[.multicam_pane.tiles[].waveform] | all | tostring')"
+read -r l t r b < <(echo "$UI" | json '.multicam_pane.tiles[0].rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+tile_click() { drive click "$CANVAS" $((PL + (l + r) / 2 * (PR - PL) / 640)) $((PT + (t + b) / 2 * (PB - PT) / 560)) right >/dev/null; }
+drive answer menu 35701 >/dev/null
+tile_click || fail "right click"
+drive settle >/dev/null
+check_eq "waveforms hidden" "false" "$(drive dump ui | json '[.multicam_pane.tiles[].waveform] | any | tostring')"
+drive answer menu 35700 >/dev/null
+tile_click || fail "right click again"
+drive settle >/dev/null
+check_eq "waveforms shown again" "true" "$(drive dump ui | json '[.multicam_pane.tiles[].waveform] | all | tostring')"
 quit
 scenario_end multicam

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 #include "base/langstrings/LanguageManager.h"
 #include "formats/multicam/ResourceMulticam.h"
@@ -19,6 +21,7 @@
 #include "settings/params/AppParams.h"
 #include "platform/win/Text.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
 
@@ -501,8 +504,37 @@ void CMulticamPane::HighlightCamera(int camera) {
     }
 }
 
+void CMulticamPane::SettingsMenu() {
+    if (!m_pOwner || Main().IsScenePlaybackBusy())
+        return;
+    std::optional<wk::Menu> menu = LoadMenuResource(228);
+    wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
+    if (!popup)
+        return;
+    const auto& params = settings::GetAppParams();
+    const bool wave = params.ShowMulticamWave != 0;
+    popup->CheckMenuItem(35700, wk::MF_BYCOMMAND | (wave ? wk::MF_CHECKED : 0));
+    popup->CheckMenuItem(35701, wk::MF_BYCOMMAND | (wave ? 0 : wk::MF_CHECKED));
+    popup->EnableMenuItem(35702, wk::MF_BYCOMMAND | wk::MF_GRAYED);
+    // The duration is shown as its caption ("%s: %i%%").
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%s: %i%%",
+                  base::CLanguageManager::Instance().GetStringByKey("Multicam.WaveDuration").c_str(),
+                  WaveDuration(params.MulticamWaveDuration));
+    popup->ModifyMenu(35703, wk::MF_BYCOMMAND | wk::MF_GRAYED, 35703, caption);
+    POINT at{};
+    wk::GetCursorPos(&at);
+    const UINT id = UINT(popup->TrackPopupMenu(wk::TPM_RETURNCMD, at.x, at.y, m_pOwner));
+    if (id >= 35700 && id <= 35702)
+        OnSettingsCommand(id);
+}
+
 void CMulticamPane::OnContainerEventEx(int code, CBaseObject* object,
                                        const std::vector<CBaseObject*>*, std::intptr_t) {
+    if (code == kEventMouseUpOnRect && object) {
+        SettingsMenu();
+        return;
+    }
     if (code != kEventMouseDownOnRect || !object)
         return;
     const auto it = std::find_if(m_Tiles.begin(), m_Tiles.end(),
@@ -551,7 +583,7 @@ void CMulticamPane::Describe(CJsonWriter& w) const {
             for (const MulticamTile& t : m_Tiles)
                 w.Object([&] {
                     w.Int("camera", t.camera).Rect("rect", t.inner);
-                    w.Bool("highlighted", t.highlighted);
+                    w.Bool("highlighted", t.highlighted).Bool("waveform", bool(t.waveform));
                     auto* label = dynamic_cast<CAdvTextObject*>(t.label.Get());
                     w.String("label", label ? qc::text::Utf16ToUtf8(label->GetSourceText()) : "");
                 });

@@ -72,6 +72,8 @@ private:
     void ChangeCheck();
     void RedrawView(bool now);
     void ClearContainer();
+    // The page's settings menu (228) at the cursor: waveform on or off, the duration shown.
+    void SettingsMenu();
     editor::CEditorContext& Main() const;
 
     project::ProjectRef m_Preview;
