@@ -172,5 +172,12 @@ drive answer menu 35700 >/dev/null
 tile_click || fail "right click again"
 drive settle >/dev/null
 check_eq "waveforms shown again" "true" "$(drive dump ui | json '[.multicam_pane.tiles[].waveform] | all | tostring')"
+# The same commands from the main window's bars (35701 / 35700).
+drive command 35701 >/dev/null || fail "command 35701"
+drive settle >/dev/null
+check_eq "35701 hides the waveforms" "false" "$(drive dump ui | json '[.multicam_pane.tiles[].waveform] | any | tostring')"
+drive command 35700 >/dev/null || fail "command 35700"
+drive settle >/dev/null
+check_eq "35700 shows them" "true" "$(drive dump ui | json '[.multicam_pane.tiles[].waveform] | all | tostring')"
 quit
 scenario_end multicam
