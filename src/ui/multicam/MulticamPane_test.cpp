@@ -204,6 +204,29 @@ TEST_F(MulticamPaneTest, EditsRebuildWithinFourTicksAndCursorMovesOnlySeek) {
     EXPECT_EQ(pane->GetTiles().size(), 2u);
 }
 
+TEST_F(MulticamPaneTest, LayoutAndWaveformCommandsRebuildTheGrid) {
+    Piece(0, 100, 2);
+    pane->Activate(true);
+    ASSERT_EQ(pane->GetTiles().size(), 3u);
+    pane->OnLayoutCommand(ID_MULTICAM_LAYOUT_DEFAULT + 1); // 1x1: camera 0 whatever is active
+    ASSERT_EQ(pane->GetTiles().size(), 1u);
+    EXPECT_EQ(pane->GetTiles()[0].camera, 0);
+    EXPECT_FALSE(pane->GetTiles()[0].highlighted);
+    EXPECT_EQ(settings::GetAppParams().MulticamPlacement, 1);
+    pane->OnLayoutCommand(ID_MULTICAM_LAYOUT_DEFAULT + 7); // outside the menu: nothing
+    EXPECT_EQ(settings::GetAppParams().MulticamPlacement, 1);
+    // Waveforms on: the video sits between two 40-pixel bands.
+    pane->OnSettingsCommand(35700);
+    EXPECT_EQ(settings::GetAppParams().ShowMulticamWave, 1);
+    EXPECT_EQ(pane->GetTiles()[0].video->GetRect().top, 41.0);
+    EXPECT_EQ(pane->GetTiles()[0].video->GetRect().bottom, 519.0);
+    pane->OnSettingsCommand(35701);
+    EXPECT_EQ(settings::GetAppParams().ShowMulticamWave, 0);
+    EXPECT_EQ(pane->GetTiles()[0].video->GetRect().bottom, 559.0);
+    EXPECT_FALSE(pane->GetTiles()[0].waveform);
+    settings::GetAppParams().MulticamPlacement = 0;
+}
+
 TEST_F(MulticamPaneTest, AClipWithoutCamerasShowsNoTiles) {
     ResourceRef empty = ResourceRef::Attach(new editortest::FakeClip(0));
     editortest::CFakeMedia* m = AddMedia(0, 100);
