@@ -361,6 +361,16 @@ int CResourceMulticam::GetCameraAudioTrack(int index, bool forAudioObject) const
     return forAudioObject ? camera.audioTrack : camera.videoAudioTrack;
 }
 
+bool CResourceMulticam::MoveCamera(int from, int to) {
+    const int n = int(m_Cameras.size());
+    if (from < 0 || from >= n || to < 0 || to >= n)
+        return false;
+    MulticamCamera moved = m_Cameras[std::size_t(from)];
+    m_Cameras.erase(m_Cameras.begin() + from);
+    m_Cameras.insert(m_Cameras.begin() + to, std::move(moved));
+    return true;
+}
+
 void CResourceMulticam::SetCameraAudioTrack(const CResourceObject* resource, std::int32_t track,
                                             int which) {
     if (!resource)

@@ -83,6 +83,8 @@ public:
     bool Synchronize(bool recompute, const MulticamProgress& progress);
 
     const std::vector<MulticamCamera>& GetCameras() const { return m_Cameras; }
+    // Moves a camera entry whole (offset and tracks with it) to another place; false outside.
+    bool MoveCamera(int from, int to);
     // The clip as the editor switches its cameras: the recordings by index and their tracks.
     int GetCameraCount() const override { return int(m_Cameras.size()); }
     ResourceRef GetCameraResource(int index) const override;

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "formats/multicam/ResourceMulticam.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceMoveMap.h"
@@ -210,6 +211,15 @@ void DescribeModel(CJsonWriter& w, const ModelDescribeParts& parts) {
                         w.Null("proxy");
                     else
                         w.String("proxy", proxy);
+                    // A multicam clip's cameras: the camera video's id and its sync offset.
+                    if (const auto* clip = dynamic_cast<const formats::CResourceMulticam*>(r.Get()))
+                        w.Array("cameras", [&] {
+                            for (const formats::MulticamCamera& c : clip->GetCameras())
+                                w.Object([&] {
+                                    w.Int("resource", c.resource ? c.resource->m_nObjectID : -1);
+                                    w.Key("offset").Double(c.syncOffset);
+                                });
+                        });
                     // A movement map's first frame and points: [x, y, state] each.
                     if (const auto* map = dynamic_cast<const CResourceMoveMap*>(r.Get()))
                         w.Int("firstFrame", map->GetFirstFrame()).Array("points", [&] {

@@ -18,6 +18,7 @@ public:
     void RefreshAfterProjectChange() override { m_Page.RefreshAfterProjectChange(); }
     void RefreshResourceViews() override { RefreshResourcesPane(); }
     void PauseSourcePlayer(bool pause) override { PauseSourceViewer(pause); }
+    void RedrawMulticamList() override { RecheckSourceMulticam(); }
     void UpdatePropertiesWindow(int index) override { m_Page.UpdatePropertiesWindow(index); }
     void DestroyPanes() override { m_Page.DestroyPanes(true, false); }
     void CreatePanes() override { m_Page.CreatePanes(); }

@@ -1,6 +1,9 @@
 // The main window's command bars: building the ribbon, laying it out, minimising it, the rule of
 // its tab changes, the keyboard filter and the commands the window only hands on.
 
+#include <algorithm>
+#include <cstdio>
+
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
@@ -17,6 +20,8 @@
 #include "ui/controls/RibbonRecentFiles.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/SourceViewerHost.h"
+#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
@@ -115,7 +120,40 @@ void CQuillcutMainDlg::BuildRibbon() {
 }
 
 bool CQuillcutMainDlg::OnRibbonCreateControl(wk::CreateControlRequest& request) {
+    if (request.id == ID_THUMBNAILS_DURATION2) {
+        // The multicam waveform's duration: a slider of 20..100 captioned "%s: %i%%".
+        const int d = std::clamp(settings::GetAppParams().MulticamWaveDuration, 20, 100);
+        char caption[64];
+        std::snprintf(caption, sizeof caption, "%s: %i%%",
+                      base::CLanguageManager::Instance().GetStringByKey("Multicam.WaveDuration").c_str(),
+                      d);
+        auto c = std::make_unique<wk::BarControl>(request.bar, wk::ControlSlider, request.id,
+                                                  caption);
+        c->SetRange(20, 100);
+        c->SetPos(d);
+        request.type = wk::ControlSlider;
+        request.control = std::move(c);
+        return true;
+    }
     return m_Galleries.OnCreateControl(request);
+}
+
+void CQuillcutMainDlg::OnMulticamWaveDuration() {
+    wk::BarControl* slider =
+        m_pCommandBars ? m_pCommandBars->FindControl(ID_THUMBNAILS_DURATION2) : nullptr;
+    if (!slider)
+        return;
+    auto& params = settings::GetAppParams();
+    params.MulticamWaveDuration = std::clamp(slider->GetPos(), 20, 100);
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%s: %i%%",
+                  base::CLanguageManager::Instance().GetStringByKey("Multicam.WaveDuration").c_str(),
+                  params.MulticamWaveDuration);
+    slider->SetCaption(caption);
+    base::SaveAppSetting(nullptr, &params.MulticamWaveDuration, sizeof params.MulticamWaveDuration);
+    if (CSourceViewerPane* viewer = GetSourceViewer())
+        if (ISourceMulticamPage* page = viewer->GetMulticamPage())
+            page->OnSettingsCommand(ID_THUMBNAILS_DURATION);
 }
 
 void CQuillcutMainDlg::RepositionCommandBars() {
@@ -343,8 +381,15 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         params.MulticamSplittingMode = int(id) - ID_MULTICAM_SPLIT_VIDEOAUDIO;
         base::SaveAppSetting(nullptr, &params.MulticamSplittingMode,
                              sizeof params.MulticamSplittingMode);
-        break; // the multicam pane refreshes
+        if (CSourceViewerPane* viewer = GetSourceViewer())
+            viewer->UpdateSplitButtons();
+        break;
     }
+    case CommandTarget::MulticamPane:
+        if (CSourceViewerPane* viewer = GetSourceViewer())
+            if (ISourceMulticamPage* page = viewer->GetMulticamPage())
+                page->OnSettingsCommand(id);
+        return;
     case CommandTarget::MulticamAngle:
         if (!editor::GetEditorContext().CurrentScene)
             return;

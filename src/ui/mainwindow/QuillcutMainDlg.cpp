@@ -78,6 +78,7 @@ public:
         return ribbon ? ribbon->FindTab(kTabMulticam) : nullptr;
     }
     bool HasMulticamTab() const override { return MulticamTab() != nullptr; }
+    void RecheckMulticamPane() override { RecheckSourceMulticam(); }
     bool IsMulticamTabVisible() const override {
         wk::RibbonTab* tab = MulticamTab();
         return tab && tab->IsVisible();
@@ -324,6 +325,8 @@ WK_ON_UPDATE_COMMAND_UI_RANGE(ID_GALLERY_DEVICES, ID_GALLERY_DEVICES, OnUpdateEx
 WK_ON_COMMAND_RANGE(ID_APP_SETTINGS, ID_APP_SETTINGS, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_MULTICAM_SPLIT_VIDEOAUDIO, ID_MULTICAM_SPLIT_AUDIO, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_MULTICAM_SHOW_WAVEFORM, ID_THUMBNAILS_DURATION, OnForwardedCommand)
+WK_ON_COMMAND(ID_THUMBNAILS_DURATION2, OnMulticamWaveDuration)
 // The project commands and the commands handed on to other windows.
 WK_ON_COMMAND_RANGE(ID_SCENE_EXPORT_SCENE, ID_SCENE_EXPORT_SCENE, OnProjectCommand)
 WK_ON_COMMAND_RANGE(ID_START_NEW_PROJECT, ID_PREVIEW_SCENE, OnProjectCommand)

@@ -532,6 +532,8 @@ protected:
     void OnUpdateStyleGallery(wk::CmdUI* ui);
     void OnVoiceRecorder() { StartSiblingTool("Pirrot", true); }
     void OnForwardedCommand(UINT id);
+    // The multicam page's waveform duration slider (35703) moved.
+    void OnMulticamWaveDuration();
     // The scene window's toolbars shown or hidden (22100-22104).
     void OnSceneToolbarCommand(UINT id);
     // The bars of the other windows shown or hidden, and every bar toggle's check mark.

@@ -6,6 +6,8 @@
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
 #include "ui/editor/QuillcutDlg.h"
+#include "ui/multicam/MulticamSettingsDlg.h"
+#include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
@@ -26,9 +28,28 @@ CResourceLibrary* CurrentLibrary() {
     return library ? library->GetResourceStore() : nullptr;
 }
 
+// The multicam clip's settings dialog over the current project: a new clip (from "Create a
+// multicam clip") or one of the library.
+ResourceDialogOutcome RunMulticamSettings(const ResourceObjectRef& resource) {
+    ResourceDialogOutcome out;
+    auto* clip = dynamic_cast<formats::CResourceMulticam*>(resource.Get());
+    if (!clip)
+        return out;
+    auto* manager = project::GetProjectsManager();
+    CThemedDialog<CMulticamSettingsDlg> dialog(nullptr);
+    dialog.SetProject(manager ? manager->GetProject() : project::ProjectRef());
+    dialog.SetClip(formats::MulticamRef(clip));
+    out.result = dialog.DoModal();
+    out.modified = dialog.IsModified();
+    out.resource = resource;
+    return out;
+}
+
 } // namespace
 
 wk::Wnd* AttachResourcesPane(CQuillcutDlg& page) {
+    if (!GetResourceDialogRunners().multicam)
+        GetResourceDialogRunners().multicam = RunMulticamSettings;
     auto& pane = Pane();
     if (pane && pane->GetSafeHwnd())
         return pane.get();

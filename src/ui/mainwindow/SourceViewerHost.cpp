@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "platform/window/core/App.h"
 #include "ui/editor/QuillcutDlg.h"
+#include "ui/multicam/MulticamPane.h"
 #include "ui/scene/SceneServices.h"
 #include "ui/sourceviewer/SourceViewer.h"
 #include "ui/uihelpers/ThemedWindows.h"
@@ -15,6 +17,11 @@ std::unique_ptr<CThemedFrame<CSourceViewerPane>>& Viewer() {
     return viewer;
 }
 
+CMulticamPane& MulticamPage() {
+    static CMulticamPane page;
+    return page;
+}
+
 } // namespace
 
 wk::Wnd* AttachSourceViewer(CQuillcutDlg& page) {
@@ -23,6 +30,14 @@ wk::Wnd* AttachSourceViewer(CQuillcutDlg& page) {
     if (viewer && viewer->GetSafeHwnd())
         return viewer.get();
     viewer = std::make_unique<CThemedFrame<CSourceViewerPane>>();
+    CMulticamPane& multicam = MulticamPage();
+    multicam.Attach(viewer.get());
+    // A tile click cuts through the main window's camera command.
+    multicam.SetCameraCommand([](UINT id) {
+        if (wk::Wnd* main = wk::AfxGetMainWnd())
+            main->SendMessage(wk::WM_COMMAND, id, 0);
+    });
+    viewer->SetMulticamPage(&multicam);
     if (!viewer->CreatePane(&page, 0)) {
         viewer.reset();
         return nullptr;
@@ -58,6 +73,12 @@ void PauseSourceViewer(bool pause) {
 void RefreshSourceViewer() {
     if (CSourceViewerPane* viewer = GetSourceViewer())
         viewer->RefreshResource();
+}
+
+void RecheckSourceMulticam() {
+    if (CSourceViewerPane* viewer = GetSourceViewer())
+        if (ISourceMulticamPage* page = viewer->GetMulticamPage())
+            page->CheckMulticamChanged();
 }
 
 void EndSourceViewer() {

@@ -26,6 +26,8 @@ void ShowSourceViewerResource(const ResourceRef& resource);
 void ShowSourceViewerSelection(const std::vector<ResourceObjectRef>& resources);
 void PauseSourceViewer(bool pause);
 void RefreshSourceViewer();
+// The multicam page rebuilds when the clip at the timeline cursor changed.
+void RecheckSourceMulticam();
 void EndSourceViewer();
 
 } // namespace qc::ui

@@ -1155,7 +1155,7 @@ void CSourcePane::Describe(CJsonWriter& w) const {
             .Rect("mute", rect(m_btnMute))
             .Rect("volume", rect(m_Volume))
             .Rect("background", rect(m_btnSettings));
-        w.Int("play_id", m_btnPlay.m_hWnd);
+        w.Int("play_id", m_btnPlay.m_hWnd).Int("page_id", m_btnPage.m_hWnd);
     });
 }
 

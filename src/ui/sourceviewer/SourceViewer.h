@@ -49,7 +49,8 @@ constexpr UINT kSourcePageButton = 2250, kSourcePlayButton = 2255, kSourceMuteBu
                kSourceVolume = 2291, kSourceSettingsButton = 2253;
 constexpr UINT WM_SOURCE_PLAYER_NOTIFY = 1204;
 constexpr UINT ID_SOURCE_PAGE_SOURCES = 23121, ID_SOURCE_PAGE_MULTICAM = 23122;
-constexpr UINT kMulticamPageButton = 2249;
+constexpr UINT kMulticamPageButton = 2249, kMulticamGridButton = 2251,
+               kMulticamSplitButton = 2253; // 2253..2255: video and audio, video, audio
 constexpr UINT ID_SOURCE_BACKGROUND_AUTO = 35750, ID_SOURCE_BACKGROUND_TRANSPARENT = 35751,
                ID_SOURCE_BACKGROUND_CUSTOM = 35752, ID_SOURCE_BACKGROUND_MORE = 34884;
 // Track heights (pixels at 96 dpi).
@@ -72,6 +73,21 @@ class ISourceTemplateServices {
 public:
     virtual ~ISourceTemplateServices() = default;
     virtual bool LoadTemplateScene(const catalogue::CEffectTemplate& t) = 0;
+};
+
+// The multicam page as the viewer drives it (the program installs it; none: a blank page).
+class ISourceMulticamPage {
+public:
+    virtual ~ISourceMulticamPage() = default;
+    virtual void Activate(bool show) = 0;
+    virtual void OnTimer() = 0;
+    virtual void CheckMulticamChanged() = 0;
+    virtual void OnLayoutCommand(UINT id) = 0;
+    // The waveform commands 35700 (show), 35701 (hide) and 35702 of the page's settings menu.
+    virtual void OnSettingsCommand(UINT id) = 0;
+    virtual void Done() = 0;
+    // "multicam_pane" for the automation channel.
+    virtual void Describe(CJsonWriter& w) const = 0;
 };
 
 // The preview project's scenes by position.
@@ -321,6 +337,12 @@ public:
     const std::string& GetDownloadName() const { return m_DownloadName; }
 
     CSourcePane& GetSourcePage() { return m_SourcePage; }
+    void SetMulticamPage(ISourceMulticamPage* page) { m_pMulticam = page; }
+    ISourceMulticamPage* GetMulticamPage() const { return m_pMulticam; }
+    void StartMulticamTimer(UINT ms);
+    void StopMulticamTimer();
+    // Checks the split button of "MulticamSplittingMode" (also after the main window's commands).
+    void UpdateSplitButtons() { UpdateMulticamButtons(); }
     CEditorView& GetCanvasView() { return m_View; }
     CSourceCanvas* GetCanvas() const { return m_pCanvas; }
     editor::CEditorContext& GetEditorContext() { return m_Context; }
@@ -365,6 +387,13 @@ private:
     // source page through the page menu).
     CXTPButtonEx m_btnMulticamPage;
     bool m_bCommandHandled = false;
+    ISourceMulticamPage* m_pMulticam = nullptr;
+    bool m_bMulticamTimer = false;
+    // The multicam page's strip: what a cut replaces (video and audio, video, audio) and the grid
+    // layout's menu.
+    CXTPButtonEx m_btnSplit[3], m_btnGrid;
+    void UpdateMulticamButtons();
+    void MulticamLayoutMenu();
     wk::ShortcutManager m_Shortcuts;
     int m_nDownloadRounds = -1;
     struct PositionWaiter {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <mutex>
 
+#include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
@@ -28,6 +29,8 @@ constexpr UINT_PTR kDownloadTimerId = 121;
 constexpr UINT kDownloadRoundMs = 50;
 constexpr int kDownloadRounds = 101;
 constexpr UINT_PTR kWaitTimerId = 122;
+// The multicam page's timer (it follows the timeline cursor).
+constexpr UINT_PTR kMulticamTimerId = 123;
 constexpr int kBandHeight = 40;
 constexpr UINT ID_PREVIEW_SCENE_TOGGLE = 22022;
 
@@ -104,6 +107,19 @@ BOOL CSourceViewerPane::OnInitDialog() {
     m_btnMulticamPage.Create(Key("Multicam.SourceName", "Multicam"), wk::WS_CHILD | wk::WS_TABSTOP,
                              RECT{0, 0, 10, 10}, this, kMulticamPageButton);
     m_btnMulticamPage.SetSvgIcon(SIZE{Px(16), Px(16)}, "SHOW_SOURCEVIEW" + GetIconThemeSuffix());
+    static const char* const kSplitIcons[] = {"MULTICAM_SPLIT_VIDEOAUDIO", "MULTICAM_SPLIT_VIDEO",
+                                                "MULTICAM_SPLIT_AUDIO"};
+    for (int i = 0; i < 3; ++i) {
+        m_btnSplit[i].Create("", wk::WS_CHILD | wk::WS_TABSTOP, RECT{0, 0, 10, 10}, this,
+                             kMulticamSplitButton + UINT(i));
+        m_btnSplit[i].SetSvgIcon(SIZE{Px(16), Px(16)}, kSplitIcons[i] + GetIconThemeSuffix());
+        static const char* const kTips[] = {"Multicam.Mode0", "Multicam.Mode1", "Multicam.Mode2"};
+        m_btnSplit[i].SetTooltip(Key(kTips[i], ""));
+    }
+    m_btnGrid.Create("", wk::WS_CHILD | wk::WS_TABSTOP, RECT{0, 0, 10, 10}, this,
+                     kMulticamGridButton);
+    m_btnGrid.SetTooltip(Key("Multicam.DefPlace", "Automatic"));
+    UpdateMulticamButtons();
     m_SourcePage.CreatePage(this);
     if (!m_SourcePage.IsOpened()) {
         SetActivePage(0);
@@ -129,6 +145,9 @@ void CSourceViewerPane::Done() {
     if (m_pCanvas)
         m_pCanvas->SetContainer(m_EmptyContainer.get());
     m_SourcePage.Done();
+    if (m_pMulticam)
+        m_pMulticam->Done();
+    StopMulticamTimer();
     QC_LOG_INFO("CSourceViewerPane::Done: done");
 }
 
@@ -143,6 +162,9 @@ bool CSourceViewerPane::IsShowingDialogMessage() const {
 void CSourceViewerPane::SetActivePage(int page) {
     if (m_SourcePage.m_hWnd)
         m_SourcePage.ShowWindow(page == 1 ? wk::SW_SHOW : wk::SW_HIDE);
+    for (CXTPButtonEx* b : {&m_btnSplit[0], &m_btnSplit[1], &m_btnSplit[2], &m_btnGrid})
+        if (b->m_hWnd)
+            b->ShowWindow(page == 1 || !m_pMulticam ? wk::SW_HIDE : wk::SW_SHOW);
     if (m_btnMulticamPage.m_hWnd) {
         m_btnMulticamPage.ShowWindow(page == 1 ? wk::SW_HIDE : wk::SW_SHOW);
         // Back to the source page only when it has its preview project.
@@ -157,6 +179,8 @@ void CSourceViewerPane::SetActivePage(int page) {
 void CSourceViewerPane::SwitchPage(int page) {
     if (page != m_nActivePage) {
         HideMessage();
+        if (m_nActivePage == 0 && m_pMulticam)
+            m_pMulticam->Activate(false);
         m_SourcePage.OnShow(page == 1);
     }
     m_nActivePage = page;
@@ -169,11 +193,56 @@ void CSourceViewerPane::SwitchPage(int page) {
         m_Context.SetProjectAndScene(preview, scene.Get());
         m_SourcePage.Refresh();
     } else if (page == 0) {
-        // The multicam page is blank until it has its own grid.
         m_Context.Detach();
         m_pCanvas->SetContainer(m_EmptyContainer.get());
+        if (m_pMulticam)
+            m_pMulticam->Activate(true);
         m_pCanvas->Repaint();
     }
+}
+
+void CSourceViewerPane::UpdateMulticamButtons() {
+    const auto& p = settings::GetAppParams();
+    for (int i = 0; i < 3; ++i)
+        if (m_btnSplit[i].m_hWnd)
+            m_btnSplit[i].SetChecked(p.MulticamSplittingMode == i);
+    static const char* const kGridIcons[] = {
+        "MULTICAM_GRID_DEF", "MULTICAM_GRID_1x1", "MULTICAM_GRID_2x1", "MULTICAM_GRID_2x2",
+        "MULTICAM_GRID_3x3", "MULTICAM_GRID_4x4", "MULTICAM_GRID_5x5"};
+    if (m_btnGrid.m_hWnd)
+        m_btnGrid.SetSvgIcon(SIZE{Px(16), Px(16)},
+                             std::string(kGridIcons[std::clamp(p.MulticamPlacement, 0, 6)]) +
+                                 GetIconThemeSuffix());
+}
+
+void CSourceViewerPane::MulticamLayoutMenu() {
+    wk::Menu menu;
+    const int placement = settings::GetAppParams().MulticamPlacement;
+    static const char* const kNames[] = {nullptr, "1x1", "2x1", "2x2", "3x3", "4x4", "5x5"};
+    for (int i = 0; i < 7; ++i)
+        menu.AppendMenu(wk::MF_STRING | (placement == i ? wk::MF_CHECKED : 0), 23123 + UINT(i),
+                        i == 0 ? Key("Multicam.DefPlace", "Automatic") : std::string(kNames[i]));
+    RECT r{};
+    m_btnGrid.GetWindowRect(&r);
+    const UINT id = UINT(menu.TrackPopupMenu(wk::TPM_RETURNCMD, r.left,
+                                             r.top, this));
+    if (id >= 23123 && id <= 23129 && m_pMulticam) {
+        m_pMulticam->OnLayoutCommand(id);
+        UpdateMulticamButtons();
+    }
+}
+
+void CSourceViewerPane::StartMulticamTimer(UINT ms) {
+    if (!m_hWnd)
+        return;
+    SetTimer(kMulticamTimerId, ms);
+    m_bMulticamTimer = true;
+}
+
+void CSourceViewerPane::StopMulticamTimer() {
+    if (m_bMulticamTimer && m_hWnd)
+        KillTimer(kMulticamTimerId);
+    m_bMulticamTimer = false;
 }
 
 void CSourceViewerPane::SetEnabled(bool enabled, bool refresh) {
@@ -270,9 +339,15 @@ void CSourceViewerPane::Layout(bool forceTrack) {
     const int bandTop = std::max(c.top, c.bottom - band);
     if (m_SourcePage.m_hWnd)
         m_SourcePage.MoveWindow(c.left, bandTop, c.right - c.left, c.bottom - bandTop);
+    const int buttonTop = bandTop + (c.bottom - bandTop - Px(24)) / 2;
     if (m_btnMulticamPage.m_hWnd)
-        m_btnMulticamPage.MoveWindow(c.left + Px(6), bandTop + (c.bottom - bandTop - Px(24)) / 2,
-                                     Px(120), Px(24));
+        m_btnMulticamPage.MoveWindow(c.left + Px(6), buttonTop, Px(120), Px(24));
+    const int middle = (c.left + c.right) / 2;
+    for (int i = 0; i < 3; ++i)
+        if (m_btnSplit[i].m_hWnd)
+            m_btnSplit[i].MoveWindow(middle + (i - 1) * Px(28) - Px(13), buttonTop, Px(26), Px(24));
+    if (m_btnGrid.m_hWnd)
+        m_btnGrid.MoveWindow(c.right - Px(6) - Px(48), buttonTop, Px(48), Px(24));
     const MessagePlace place = PlaceMessage(c.right - c.left, c.top, bandTop, IsDialogMode());
     if (m_Message.m_hWnd)
         m_Message.MoveWindow(c.left + 8, place.top, std::max(0, int(c.right - c.left) - 16),
@@ -515,6 +590,11 @@ LRESULT CSourceViewerPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
             CheckPositionWaiters();
             return 0;
         }
+        if (w == kMulticamTimerId) {
+            if (m_pMulticam)
+                m_pMulticam->OnTimer();
+            return 0;
+        }
         break;
     case wk::WM_SHOWWINDOW: {
         const LRESULT r = wk::Dialog::WindowProc(msg, w, l);
@@ -540,6 +620,22 @@ LRESULT CSourceViewerPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
             m_btnMulticamPage.GetWindowRect(&r);
             if (PageMenu(r) == ID_SOURCE_PAGE_SOURCES)
                 SetActivePage(1);
+            return 0;
+        }
+        if (id >= kMulticamSplitButton && id < kMulticamSplitButton + 3) {
+            auto& params = settings::GetAppParams();
+            params.MulticamSplittingMode = int(id - kMulticamSplitButton);
+            base::SaveAppSetting(nullptr, &params.MulticamSplittingMode,
+                                 sizeof params.MulticamSplittingMode);
+            UpdateMulticamButtons();
+            return 0;
+        }
+        if (id == kMulticamGridButton) {
+            MulticamLayoutMenu();
+            return 0;
+        }
+        if (id >= 23123 && id <= 23129 && m_pMulticam) {
+            m_pMulticam->OnLayoutCommand(id);
             return 0;
         }
         if (OnNavigationCommand(id))
@@ -585,7 +681,10 @@ void CSourceViewerPane::Describe(CJsonWriter& w) const {
         w.Int("message_state", page.GetMessageState());
         w.Bool("download_offer", m_btnDownload.m_hWnd && m_btnDownload.IsWindowVisible());
         w.String("download_name", m_DownloadName);
+        w.Int("multicam_grid_button", m_btnGrid.m_hWnd);
     });
+    if (m_pMulticam)
+        m_pMulticam->Describe(w);
 }
 
 } // namespace qc::ui

@@ -1,0 +1,88 @@
+#pragma once
+// The settings dialog of a multicam clip: its title, how its cameras are synchronised and named,
+// the audio track of each camera and the cameras' order. The clip is edited in place; a copy
+// taken when the dialog opens is the reference for what changed and what Cancel restores. OK
+// checks the title and, when the placement may have changed (or the clip is not yet in a
+// library), synchronises the cameras behind a progress window; a failed synchronisation keeps the
+// dialog open.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/multicam/ResourceMulticam.h"
+#include "model/project/Project.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/Dialog.h"
+#include "ui/resdialogs/ImagePreview.h"
+
+namespace qc::ui {
+
+class CProgressDialog;
+
+constexpr UINT IDD_MULTICAM_SETTINGS = 233;
+constexpr UINT IDC_MULTICAM_TITLE = 2246, IDC_MULTICAM_SYNC = 2249, IDC_MULTICAM_NAMING = 2250,
+               IDC_MULTICAM_TRACK = 2251, IDC_MULTICAM_LIST = 100, IDC_MULTICAM_UP = 2256,
+               IDC_MULTICAM_DOWN = 2257, IDC_MULTICAM_PREVIEW = 2264;
+
+class CMulticamSettingsDlg : public wk::Dialog {
+public:
+    explicit CMulticamSettingsDlg(wk::Wnd* parent = nullptr);
+    ~CMulticamSettingsDlg() override;
+
+    void SetProject(project::ProjectRef project) { m_Project = std::move(project); }
+    void SetClip(formats::MulticamRef clip) { m_Clip = std::move(clip); }
+    const formats::MulticamRef& GetClip() const { return m_Clip; }
+    bool IsModified() const { return m_bModified; }
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    // ---- the edits as the controls make them
+    void OnTitleChanged();
+    void OnNamingChanged();
+    void OnTrackChanged();
+    void OnCameraSelected();
+    // Moves the camera of a row to another row (the list's reordering).
+    void MoveCamera(int from, int to);
+
+    // The synchronisation's callback: phase 1 asks whether to run the thorough audio search,
+    // phase 0 shows progress in 1000 steps (false: go on).
+    bool OnSyncProgress(int phase, std::int64_t current, std::int64_t total);
+    int GetProgressValue() const { return m_nProgress; }
+
+    wk::Edit& GetTitleEdit() { return m_Title; }
+    wk::ComboBox& GetSyncBox() { return m_Sync; }
+    wk::ComboBox& GetNamingBox() { return m_Naming; }
+    wk::ComboBox& GetTrackBox() { return m_Track; }
+    wk::ListBox& GetList() { return m_List; }
+    const CResourceObject* GetCurrentCamera() const { return m_Current.Get(); }
+    CImagePreview& GetPreview() { return m_Preview; }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+
+private:
+    void FillRows(bool rebuild);
+    void FillTracks();
+    // The current camera's picture in the preview area.
+    void ShowCameraPicture();
+    void CloseProgress();
+
+    project::ProjectRef m_Project;
+    formats::MulticamRef m_Clip;
+    ResourceObjectRef m_Backup;
+    ResourceObjectRef m_Current;
+    bool m_bModified = false;
+    bool m_bInitialised = false;
+    wk::Edit m_Title;
+    wk::ComboBox m_Sync, m_Naming, m_Track;
+    wk::ListBox m_List;
+    CImagePreview m_Preview;
+    std::unique_ptr<CProgressDialog> m_Progress;
+    int m_nProgress = -1;
+};
+
+} // namespace qc::ui

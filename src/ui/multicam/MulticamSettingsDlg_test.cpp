@@ -1,0 +1,191 @@
+#include "ui/multicam/MulticamSettingsDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/langstrings/LanguageManager.h"
+#include "base/langstrings/ProgramStringSource.h"
+#include "base/messages/Message.h"
+#include "formats/multicam/MulticamTestSupport.h"
+#include "model/library/LibraryTestSupport.h"
+#include "platform/window/headless/Harness.h"
+
+namespace qc::ui {
+namespace {
+
+using formats::CResourceMulticam;
+using formats::MulticamRef;
+
+// An audio search that connects no camera.
+class CNoMatchSearch : public formats::IMulticamAudioSearch {
+public:
+    bool Open(std::size_t, const CResourceVideo&, std::int32_t) override { return true; }
+    double Length(std::size_t) override { return 2000; }
+    std::optional<double> FindOffset(std::size_t, std::size_t, bool thorough) override {
+        ++(thorough ? thoroughCalls : fastCalls);
+        return std::nullopt;
+    }
+    int fastCalls = 0, thoroughCalls = 0;
+};
+
+class MulticamSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        libtest::UseTestDataFolder();
+        h.SetDpi(96);
+        base::CLanguageManager::Instance().SetStringSource(&strings);
+        msg::SetTaskMessagePresenter([this](const std::string& headline,
+                                            const std::string& content, DWORD, wk::Wnd*, int,
+                                            const std::vector<std::int32_t>&,
+                                            base::MessageSettings*) -> INT_PTR {
+            messages.push_back(headline + "|" + content);
+            return answer;
+        });
+        ASSERT_TRUE(owner.CreateEx(0, "Owner", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                   RECT{0, 0, 1000, 700}, nullptr, 0));
+    }
+    void TearDown() override {
+        if (dialog && dialog->m_hWnd)
+            dialog->DestroyWindow();
+        dialog.reset();
+        owner.DestroyWindow();
+        msg::SetTaskMessagePresenter(nullptr);
+        base::CLanguageManager::Instance().SetStringSource(nullptr);
+    }
+    // A clip of three cameras placed at 777 ms each, so that a synchronisation shows (it puts
+    // cameras that start together at 0).
+    MulticamRef MakeClip(bool inLibrary) {
+        auto clip = MulticamRef::Adopt(new CResourceMulticam(inLibrary ? library : nullptr));
+        clip->m_strFileName = "Show";
+        for (int id = 1; id <= 3; ++id)
+            clip->AddCamera(ResourceObjectRef(multicamtest::AddTestVideo(library, id, 2000).Get()),
+                            777);
+        if (inLibrary)
+            library->AddResource(ResourceObjectRef(clip.Get()), false);
+        return clip;
+    }
+    CMulticamSettingsDlg& Open(const MulticamRef& clip) {
+        dialog = std::make_unique<CMulticamSettingsDlg>(&owner);
+        dialog->SetClip(clip);
+        EXPECT_TRUE(dialog->Create(IDD_MULTICAM_SETTINGS, &owner));
+        h.Pump();
+        return *dialog;
+    }
+    static bool Synced(const CResourceMulticam& clip) {
+        return clip.GetCameras().front().syncOffset != 777;
+    }
+
+    wk::test::Harness h;
+    base::CProgramStringSource strings;
+    wk::Wnd owner;
+    libtest::CTestProject project;
+    std::shared_ptr<CResourceLibrary> library = CResourceLibrary::Create(nullptr, &project, nullptr);
+    std::unique_ptr<CMulticamSettingsDlg> dialog;
+    std::vector<std::string> messages;
+    INT_PTR answer = msg::kAnswerOk;
+};
+
+TEST_F(MulticamSettingsTest, OkSynchronisesOnlyWhenThePlacementMayHaveChanged) {
+    const struct {
+        const char* edit;
+        bool inLibrary;
+        std::function<void(CMulticamSettingsDlg&)> apply;
+        bool synced, modified;
+    } cases[] = {
+        {"nothing", true, [](CMulticamSettingsDlg&) {}, false, false},
+        {"title", true,
+         [](CMulticamSettingsDlg& d) {
+             d.GetTitleEdit().SetWindowText("Concert");
+             d.OnTitleChanged();
+         },
+         false, true},
+        {"sync mode", true, [](CMulticamSettingsDlg& d) { d.GetSyncBox().SetCurSel(1); }, true,
+         true},
+        {"order", true, [](CMulticamSettingsDlg& d) { d.MoveCamera(2, 0); }, true, true},
+        {"new clip", false, [](CMulticamSettingsDlg&) {}, true, false},
+        {"new clip of a library", true, [](CMulticamSettingsDlg&) {}, true, false},
+    };
+    for (const auto& c : cases) {
+        const bool made = std::string(c.edit) == "new clip of a library";
+        MulticamRef clip = made ? MakeClip(false) : MakeClip(c.inLibrary);
+        if (made) { // made with its library as the resources pane does, not added yet
+            clip = MulticamRef::Adopt(new CResourceMulticam(library));
+            clip->m_strFileName = "Show";
+            for (int id = 4; id <= 5; ++id)
+                clip->AddCamera(
+                    ResourceObjectRef(multicamtest::AddTestVideo(library, id, 2000).Get()), 777);
+        }
+        CMulticamSettingsDlg& d = Open(clip);
+        EXPECT_EQ(d.GetTitleEdit().GetWindowText(), "Show") << c.edit;
+        EXPECT_EQ(d.GetList().GetCount(), made ? 2 : 3) << c.edit;
+        c.apply(d);
+        d.OnOK();
+        EXPECT_TRUE(messages.empty()) << c.edit;
+        EXPECT_EQ(Synced(*clip), c.synced) << c.edit;
+        EXPECT_EQ(d.IsModified(), c.modified) << c.edit;
+        d.DestroyWindow();
+    }
+}
+
+TEST_F(MulticamSettingsTest, RefusedTitlesKeepTheDialogOpen) {
+    MulticamRef clip = MakeClip(true);
+    CMulticamSettingsDlg& d = Open(clip);
+    const struct {
+        const char* title;
+        const char* message;
+    } cases[] = {{"   ", "Title can't be empty!"}, {"a/b", "File with the same name"}};
+    for (const auto& c : cases) {
+        messages.clear();
+        d.GetTitleEdit().SetWindowText(c.title);
+        d.OnOK();
+        ASSERT_EQ(messages.size(), 1u) << c.title;
+        EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+        EXPECT_TRUE(d.IsWindow()) << c.title;
+        EXPECT_FALSE(Synced(*clip));
+    }
+}
+
+TEST_F(MulticamSettingsTest, AnAudioSyncThatConnectsNothingAsksThenFails) {
+    MulticamRef clip = MakeClip(true);
+    auto search = std::make_shared<CNoMatchSearch>();
+    clip->SetAudioSearch(search);
+    CMulticamSettingsDlg& d = Open(clip);
+    d.GetSyncBox().SetCurSel(3);
+    answer = msg::kAnswerNo;
+    d.OnOK();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find(base::CLanguageManager::Instance().GetStringByKey(
+                  "Errors.TrySynchAudio")),
+              std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[1].find(
+                  base::CLanguageManager::Instance().GetStringByKey("Errors.SynchAudio")),
+              std::string::npos)
+        << messages[1];
+    EXPECT_EQ(search->thoroughCalls, 0);
+    EXPECT_TRUE(d.IsWindow());
+}
+
+TEST_F(MulticamSettingsTest, ProgressAndCancelRestoringTheClip) {
+    MulticamRef clip = MakeClip(true);
+    CMulticamSettingsDlg& d = Open(clip);
+    EXPECT_FALSE(d.OnSyncProgress(0, 3, 8));
+    EXPECT_EQ(d.GetProgressValue(), 375);
+
+    const ResourceRef first = clip->GetCameraResource(0);
+    d.MoveCamera(0, 2);
+    d.GetTitleEdit().SetWindowText("Other");
+    d.OnTitleChanged();
+    d.GetNamingBox().SetCurSel(3);
+    d.OnNamingChanged();
+    EXPECT_EQ(clip->GetCameraResource(2).Get(), first.Get());
+    d.OnCancel();
+    EXPECT_EQ(clip->GetCameraResource(0).Get(), first.Get());
+    EXPECT_EQ(clip->m_strFileName, "Show");
+    EXPECT_EQ(clip->GetNamingMode(), 0);
+    EXPECT_FALSE(d.IsModified());
+}
+
+} // namespace
+} // namespace qc::ui
