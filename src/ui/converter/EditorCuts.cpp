@@ -24,8 +24,8 @@ std::string EditorTimeText(double ms) {
 int CEditorCuts::AddClip(double ms, int kind) {
     if (!Usable(ms))
         ms = 0;
-    const int id = m_Model.AddClip(kind, ms / 1000.0);
-    m_dOutputMs = m_Model.GetDisplayedDuration() * 1000.0;
+    const int id = M().AddClip(kind, ms / 1000.0);
+    m_dOutputMs = M().GetDisplayedDuration() * 1000.0;
     return id;
 }
 
@@ -33,38 +33,38 @@ void CEditorCuts::Load(const TEditLists& lists, EditorTrim head, EditorTrim tail
                        double startSeconds) {
     for (double t : lists.sourceMarkers)
         if (Usable(t))
-            m_Model.AddMarker(t / 1000.0, 0);
+            M().AddMarker(t / 1000.0, 0);
     for (const auto& z : lists.cutAreas) {
         if (!Usable(z.Start) || !Usable(z.Length) || z.Length <= 0)
             continue;
-        const double from = m_Model.SourceToDisplay(z.Start / 1000.0);
-        const double to = m_Model.SourceToDisplay((z.Start + z.Length) / 1000.0);
+        const double from = M().SourceToDisplay(z.Start / 1000.0);
+        const double to = M().SourceToDisplay((z.Start + z.Length) / 1000.0);
         if (to > from)
-            m_Model.AddDelZone(from, to);
+            M().AddDelZone(from, to);
     }
     if (head.set && tail.set) {
         m_OpenHead = head;
         m_OpenTail = tail;
         const double h = std::max(0.0, head.ms);
         if (h > 0)
-            m_Model.AddDelZone(0, h / 1000.0);
+            M().AddDelZone(0, h / 1000.0);
         if (std::isfinite(objectMs) && objectMs > tail.ms)
-            m_Model.AddDelZone((tail.ms - h) / 1000.0, (objectMs - h) / 1000.0);
+            M().AddDelZone((tail.ms - h) / 1000.0, (objectMs - h) / 1000.0);
     }
-    m_dOutputMs = m_Model.GetDisplayedDuration() * 1000.0;
+    m_dOutputMs = M().GetDisplayedDuration() * 1000.0;
     m_nZoomLevel = 0;
-    m_Model.SetZoom(100);
+    M().SetZoom(100);
     const double start = std::clamp(std::isfinite(startSeconds) ? startSeconds : 0.0, 0.0,
                                     m_dOutputMs / 1000.0);
-    m_Model.SetSelection(start, start);
+    M().SetSelection(start, start);
     m_dPositionPane = start;
 }
 
 std::vector<TDeleteZone> CEditorCuts::CollapsedZones() const {
     std::vector<TDeleteZone> out;
-    for (const auto& mark : m_Model.GetZoneMarks()) {
+    for (const auto& mark : M().GetZoneMarks()) {
         double s = 0, l = 0;
-        if (m_Model.GetDelZone(mark.m_nZoneId, &s, &l))
+        if (M().GetDelZone(mark.m_nZoneId, &s, &l))
             out.push_back({s * 1000.0, l * 1000.0, 0});
     }
     return out;
@@ -73,11 +73,11 @@ std::vector<TDeleteZone> CEditorCuts::CollapsedZones() const {
 void CEditorCuts::Store(TEditLists& lists) const {
     lists.appliedZones = CollapsedZones();
     lists.cutAreas.clear();
-    for (const auto& z : m_Model.GetDelZones())
+    for (const auto& z : M().GetDelZones())
         lists.cutAreas.push_back({z.m_dStart * 1000.0, z.m_dLength * 1000.0, 0});
     lists.sourceMarkers.clear();
     lists.outputMarkers.clear();
-    for (const auto& m : m_Model.GetMarkers()) {
+    for (const auto& m : M().GetMarkers()) {
         if (m.m_dSourcePosition >= 0)
             lists.sourceMarkers.push_back(m.m_dSourcePosition * 1000.0);
         if (m.m_bVisible && m.m_dPosition >= 0)
@@ -89,9 +89,9 @@ void CEditorCuts::TakeTrims(double fullMs, EditorTrim* head, EditorTrim* tail) {
     EditorTrim h, t;
     int headId = -1, tailId = -1;
     const double f = fullMs / 1000.0;
-    for (const auto& mark : m_Model.GetZoneMarks()) {
+    for (const auto& mark : M().GetZoneMarks()) {
         double s = 0, l = 0;
-        if (!m_Model.GetDelZone(mark.m_nZoneId, &s, &l))
+        if (!M().GetDelZone(mark.m_nZoneId, &s, &l))
             continue;
         if (headId < 0 && s < 1e-6) {
             headId = mark.m_nZoneId;
@@ -103,13 +103,13 @@ void CEditorCuts::TakeTrims(double fullMs, EditorTrim* head, EditorTrim* tail) {
         }
     }
     if (tailId >= 0) {
-        m_Model.RemoveDelZone(tailId);
-        t.ms = m_Model.SourceToDisplay(t.ms) * 1000.0;
+        M().RemoveDelZone(tailId);
+        t.ms = M().SourceToDisplay(t.ms) * 1000.0;
     }
     if (headId >= 0) {
         if (headId != tailId)
-            m_Model.RemoveDelZone(headId);
-        h.ms = m_Model.SourceToDisplay(h.ms) * 1000.0;
+            M().RemoveDelZone(headId);
+        h.ms = M().SourceToDisplay(h.ms) * 1000.0;
         if (t.set)
             t.ms += h.ms;
     }
@@ -117,8 +117,8 @@ void CEditorCuts::TakeTrims(double fullMs, EditorTrim* head, EditorTrim* tail) {
         h = m_OpenHead;
     if (t.set && m_OpenTail.set && std::fabs(t.ms - m_OpenTail.ms) <= 1e-6)
         t = m_OpenTail;
-    m_Model.SetSelection(0, 0);
-    m_dOutputMs = m_Model.GetDisplayedDuration() * 1000.0;
+    M().SetSelection(0, 0);
+    m_dOutputMs = M().GetDisplayedDuration() * 1000.0;
     if (head)
         *head = h;
     if (tail)
@@ -127,7 +127,7 @@ void CEditorCuts::TakeTrims(double fullMs, EditorTrim* head, EditorTrim* tail) {
 
 void CEditorCuts::OnPositionChanged(double t) {
     m_dDeferredSeek = -1;
-    m_dPositionPane = m_Model.HasSelection() ? t : m_Model.GetSelectionMin();
+    m_dPositionPane = M().HasSelection() ? t : M().GetSelectionMin();
     if (seek)
         seek(t * 1000.0);
 }
@@ -148,14 +148,15 @@ void CEditorCuts::Tick(double nowMs) {
 }
 
 void CEditorCuts::NotifyMove(double start, double end, double notify) {
-    m_Model.SetSelection(start, end);
+    M().SetSelection(start, end);
+    Changed();
     OnPositionChanged(notify);
 }
 
 bool CEditorCuts::MoveCursor(unsigned command) {
     if (m_bPlaying || m_bSliderDragging)
         return false;
-    const double s = m_Model.GetSelectionMin(), e = m_Model.GetSelectionMax();
+    const double s = M().GetSelectionMin(), e = M().GetSelectionMax();
     const double d = m_dOutputMs / 1000.0, f = FrameLength();
     const bool sel = s != e;
     switch (command) {
@@ -197,7 +198,7 @@ bool CEditorCuts::MoveCursor(unsigned command) {
 bool CEditorCuts::MoveSelectionEdge(unsigned command) {
     if (m_bPlaying || m_bSliderDragging)
         return false;
-    const double s = m_Model.GetSelectionMin(), e = m_Model.GetSelectionMax();
+    const double s = M().GetSelectionMin(), e = M().GetSelectionMax();
     const double d = m_dOutputMs / 1000.0, f = FrameLength();
     switch (command) {
     case kEdEndFrameLater:
@@ -225,12 +226,12 @@ bool CEditorCuts::MoveSelectionEdge(unsigned command) {
 
 void CEditorCuts::Zoom(unsigned command) {
     const std::int64_t max = MaxZoom();
-    auto apply = [&] { m_Model.SetZoom(std::int64_t(double(max) * kZoomTable[m_nZoomLevel])); };
+    auto apply = [&] { M().SetZoom(std::int64_t(double(max) * kZoomTable[m_nZoomLevel])); };
     if (command == kEdZoomIn) {
-        if (m_Model.HasSelection()) {
+        if (M().HasSelection()) {
             m_nZoomLevel = 4;
-            m_Model.SetZoom(-1);
-            const std::int64_t reached = m_Model.GetZoom();
+            M().SetZoom(-1);
+            const std::int64_t reached = M().GetZoom();
             for (int k = 0; k <= 4; ++k)
                 if (max * k / 4 > reached) {
                     m_nZoomLevel = k;
@@ -250,34 +251,34 @@ void CEditorCuts::Zoom(unsigned command) {
 }
 
 bool CEditorCuts::StartSelection() {
-    if (m_Model.HasSelection()) {
+    if (M().HasSelection()) {
         m_dPendingStart = -1;
         return false;
     }
-    m_dPendingStart = m_Model.GetSelectionMin();
+    m_dPendingStart = M().GetSelectionMin();
     return true;
 }
 
 bool CEditorCuts::EndSelection() {
     if (m_dPendingStart < 0)
         return false;
-    const double a = m_Model.GetSelectionStart(), b = m_Model.GetSelectionEnd();
+    const double a = M().GetSelectionStart(), b = M().GetSelectionEnd();
     const double p = m_dPendingStart;
     const double lo = a != p ? std::min(a, p) : std::min(p, b);
     const double hi = a != p ? std::max(a, p) : std::max(p, b);
-    m_Model.SetSelection(lo, hi);
+    M().SetSelection(lo, hi);
     m_dPendingStart = -1;
     return false;
 }
 
 int CEditorCuts::CutSelection() {
-    if (m_bPlaying || !m_Model.HasSelection())
+    if (m_bPlaying || !M().HasSelection())
         return -1;
-    const double s = m_Model.GetSelectionMin(), e = m_Model.GetSelectionMax();
-    const int id = m_Model.AddDelZone(s, e);
+    const double s = M().GetSelectionMin(), e = M().GetSelectionMax();
+    const int id = M().AddDelZone(s, e);
     if (id >= 0) {
-        m_Model.SetSelection(s, s);
-        m_dOutputMs = m_Model.GetDisplayedDuration() * 1000.0;
+        M().SetSelection(s, s);
+        m_dOutputMs = M().GetDisplayedDuration() * 1000.0;
     }
     return id;
 }
@@ -285,38 +286,38 @@ int CEditorCuts::CutSelection() {
 bool CEditorCuts::RestoreSelectedZone() {
     if (m_bPlaying)
         return false;
-    const int id = m_Model.GetSelectedDelZone();
+    const int id = M().GetSelectedDelZone();
     if (id < 0)
         return false;
     double a = 0, b = 0;
-    const bool done = m_Model.RemoveDelZone(id, &a, &b);
+    const bool done = M().RemoveDelZone(id, &a, &b);
     if (done) {
-        m_Model.SetSelection(a, b);
-        m_dOutputMs = m_Model.GetDisplayedDuration() * 1000.0;
+        M().SetSelection(a, b);
+        m_dOutputMs = M().GetDisplayedDuration() * 1000.0;
     }
     return done;
 }
 
 int CEditorCuts::AddMarkers() {
     int added = 0;
-    const double s = m_Model.GetSelectionMin(), e = m_Model.GetSelectionMax();
-    added += m_Model.AddMarker(s, 0) >= 0;
+    const double s = M().GetSelectionMin(), e = M().GetSelectionMax();
+    added += M().AddMarker(s, 0) >= 0;
     if (s != e)
-        added += m_Model.AddMarker(e, 0) >= 0;
+        added += M().AddMarker(e, 0) >= 0;
     return added;
 }
 
 bool CEditorCuts::DeleteSelectedMarker() {
-    const int id = m_Model.GetSelectedMarker();
-    return id >= 0 && m_Model.RemoveMarker(id);
+    const int id = M().GetSelectedMarker();
+    return id >= 0 && M().RemoveMarker(id);
 }
 
 std::vector<std::pair<std::string, int>> CEditorCuts::ZoneLines() const {
     std::vector<std::pair<std::string, int>> lines;
-    for (int i = 0; i < m_Model.GetZoneMarkCount(); ++i) {
-        const int id = m_Model.GetZoneMarkZoneId(i);
+    for (int i = 0; i < M().GetZoneMarkCount(); ++i) {
+        const int id = M().GetZoneMarkZoneId(i);
         double s = 0, l = 0;
-        if (!m_Model.GetDelZone(id, &s, &l))
+        if (!M().GetDelZone(id, &s, &l))
             continue;
         lines.emplace_back(EditorTimeText(s * 1000.0) + " - " + EditorTimeText((s + l) * 1000.0),
                            id);
@@ -326,9 +327,9 @@ std::vector<std::pair<std::string, int>> CEditorCuts::ZoneLines() const {
 
 std::vector<std::pair<std::string, int>> CEditorCuts::MarkerLines() const {
     std::vector<std::pair<std::string, int>> lines;
-    for (int i = 0; i < m_Model.GetMarkerCount(); ++i) {
-        const int id = m_Model.GetMarkerId(i);
-        const double t = m_Model.GetMarkerPosition(id);
+    for (int i = 0; i < M().GetMarkerCount(); ++i) {
+        const int id = M().GetMarkerId(i);
+        const double t = M().GetMarkerPosition(id);
         if (t < 0)
             continue;
         lines.emplace_back("Marker at - " + EditorTimeText(t * 1000.0), id);

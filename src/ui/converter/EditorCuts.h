@@ -49,8 +49,12 @@ public:
     static constexpr double kZoomTable[5] = {0, 0.0625, 0.25, 0.75, 1.0};
     static constexpr double kDeferredSeekMs = 250;
 
-    CTimeLineModel& Model() { return m_Model; }
-    const CTimeLineModel& Model() const { return m_Model; }
+    // The cut list edited: an own one, or the ruler window's (which hears of every change
+    // through changed).
+    void UseModel(CTimeLineModel* model) { m_pModel = model ? model : &m_Model; }
+    CTimeLineModel& Model() { return *m_pModel; }
+    const CTimeLineModel& Model() const { return *m_pModel; }
+    std::function<void()> changed;
 
     // ---- loading ----
     // One clip per shown source: lead-in + lead-out + stream duration, in ms.
@@ -123,9 +127,16 @@ public:
     bool IsEditable() const { return !m_bPlaying; }
 
 private:
+    CTimeLineModel& M() { return *m_pModel; }
+    const CTimeLineModel& M() const { return *m_pModel; }
+    void Changed() {
+        if (changed)
+            changed();
+    }
     void NotifyMove(double start, double end, double notify);
 
     CTimeLineModel m_Model;
+    CTimeLineModel* m_pModel = &m_Model;
     EditorTrim m_OpenHead, m_OpenTail;
     double m_dOutputMs = 0;
     double m_dFrameRate = 30;
