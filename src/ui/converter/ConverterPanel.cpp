@@ -500,7 +500,11 @@ void CTessalonPanel::OnEditVideo() {
     }
     // The export window's lists belong to the scene or the project it exports.
     if (CExportRun* run = m_pOwner ? m_pOwner->GetPagesRun() : nullptr; run && run->IsAttached()) {
-        if (const project::CSceneSettings* scene = run->GetScene())
+        const std::size_t row = separate ? std::size_t(std::max(0, manager.m_nSelectedFile)) : 0;
+        const project::CSceneSettings* scene =
+            separate && row < run->Rows().size() ? run->Rows()[row].scene : nullptr;
+        // The run holds the project's scenes as it reads them; the lists are the scene's own.
+        if (scene)
             const_cast<project::CSceneSettings*>(scene)->SetEditLists(after);
         else if (project::CProject* project = run->GetProject())
             project->SetEditLists(after);

@@ -12,6 +12,7 @@
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/core/WindowData.h"
 #include "settings/params/AppParams.h"
+#include "ui/converter/ConverterPanel.h"
 #include "ui/commandbars/CommandRouting.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/controls/RibbonRecentFiles.h"
@@ -331,6 +332,11 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
             return;
         if (m_Converter.m_hWnd)
             m_Converter.PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(1013, 0), 0);
+        return;
+    case CommandTarget::ConverterMarkers:
+        // The editor panel over the export window's source, unless the converter converts.
+        if (!(m_nTaskFlags.load() & 1) && m_Converter.m_hWnd && m_Converter.GetPanel())
+            m_Converter.GetPanel()->OnEditVideo();
         return;
     case CommandTarget::ConverterFormat:
     case CommandTarget::ConverterDevice:
