@@ -15,8 +15,7 @@ frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stre
 rate() { ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$1"; }
 export_once() { # export_once NAME: runs Export project, the written file's path on stdout
     rm -f "$HOME"/Videos/*.mp4
-    drive answer task 6 >/dev/null
-    drive answer task 1 >/dev/null
+    drive answer task 1 >/dev/null                # "Conversion was completed"
     drive command 25036 >/dev/null
     drive converter wait idle >"$WORK/$1.json" || fail "converter wait idle ($1)"
     local out
@@ -82,5 +81,33 @@ ffmpeg -v error -i "$CUT" -i "$FULL" -lavfi "[1:v]select='not(between(n,12,36))'
     || fail "ssim"
 MIN=$(awk '{ split($5, a, ":"); if (min == "" || a[2] < min) min = a[2] } END { print min }' "$WORK/ssim.txt")
 check "the frames are the uncut ones without 0.48-1.48 s (least SSIM $MIN)" above "$MIN" 0.95
+
+# ---- the canvas's "Cutting and splitting" on the lower video object: the same panel over the
+# object's own descriptor; the cut comes back as the object's delete zone
+drive answer clear >/dev/null
+drive tab 22050 >/dev/null
+check_eq "the editor page back" editor "$(drive dump ui | json .working)"
+drive select 1 >/dev/null || fail "select the video object"
+drive command 24603 >/dev/null
+E=$(panel .window)
+check "the panel over the object" above "${E:-0}" 0
+check_eq "its output is the object's source" "$(drive dump model | json '.objects[] | select(.id == 1) | .media_ms')" \
+    "$(panel .output_duration)"
+drive key 36 to "$E" >/dev/null
+drive key 39 ctrl to "$E" >/dev/null
+drive key 39 ctrl shift to "$E" >/dev/null
+drive key 39 ctrl shift to "$E" >/dev/null
+check_eq "selection (1, 3) s" "1.000,3.000" "$(panel '.selection | map(tostring) | join(" ")' | round)"
+drive command 1263 to "$E" >/dev/null
+check_eq "one zone (1, 2) s" "1.000,2.000" "$(panel '[.zones[0].start, .zones[0].length] | map(tostring) | join(" ")' | round)"
+drive answer task 7 >/dev/null                    # keep the object's duration
+drive command 1150 to "$E" >/dev/null
+check_eq "the panel closed" null "$(drive dump ui | json '.editor_panel.window // null')"
+check_eq "the object's delete zone" '[{"start":1000,"length":2000}]' \
+    "$(drive dump model | jq -c '.objects[] | select(.id == 1) | .delete_zones')"
+check_eq "its duration kept" 50 "$(drive dump model | json '.objects[] | select(.id == 1) | .duration')"
+check_eq "no box left open" 0 "$(drive dump ui | json ".modals | length")"
+drive command 22016 >/dev/null || fail "save"
+drive settle >/dev/null
 quit
 scenario_end converter_editor

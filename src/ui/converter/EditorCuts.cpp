@@ -46,6 +46,9 @@ void CEditorCuts::Load(const TEditLists& lists, EditorTrim head, EditorTrim tail
         m_OpenHead = head;
         m_OpenTail = tail;
         const double h = std::max(0.0, head.ms);
+        // Unknown: the source less the cut areas loaded above.
+        if (objectMs < 0)
+            objectMs = M().GetDisplayedDuration() * 1000.0;
         if (h > 0)
             M().AddDelZone(0, h / 1000.0);
         if (std::isfinite(objectMs) && objectMs > tail.ms)

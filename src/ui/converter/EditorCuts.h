@@ -63,6 +63,7 @@ public:
     // both flags are set (a head area 0..H and a tail area (T-H)..(D-H), D the object's duration
     // less its delete zones). Entries that are not finite or negative are dropped; overlapping
     // areas are left to the ruler, which collapses them as one. The cursor goes to start seconds.
+    // A negative objectMs is the source less the loaded cut areas.
     void Load(const TEditLists& lists, EditorTrim head, EditorTrim tail, double objectMs,
               double startSeconds = 0);
 

@@ -7,7 +7,10 @@
 #include "platform/win/Log.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
+#include "model/objectbase/BaseObject.h"
+#include "objects/mediaedits/CutSplitPanel.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/dialogs/CuttingSplittingSettings.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/icons/IconLoader.h"
 
@@ -162,6 +165,14 @@ BOOL CTessalonQuillcut::OnInitDialog() {
 void CTessalonQuillcut::LoadTimeline() {
     CDstFileDesc& desc = *m_pDstFileDesc;
     double rate = 0;
+    if (m_Sources.empty() && m_dObjectFullDuration > 0) {
+        auto clip = std::make_unique<TimeLineClip>();
+        clip->m_dDuration = m_dObjectFullDuration / 1000.0;
+        clip->m_Caption.m_strText = m_strTitle;
+        int id = -1;
+        m_Ruler.AddClip(std::move(clip), &id);
+        rate = m_dOutputFrameRate;
+    }
     for (CFileDesc* source : m_Sources) {
         if (!source)
             continue;
@@ -448,10 +459,12 @@ void CTessalonQuillcut::Finish() {
     }
     StoreZonesAndMarkers();
     m_Ruler.GetModel().SetSelection(0, 0);
-    if (m_pCallerDesc && m_pCallerDesc != m_pDstFileDesc) {
+    if (m_bObjectSetting) {
         m_Cuts.TakeTrims(m_dObjectFullDuration, &m_HeadTrim, &m_TailTrim);
         if (m_HeadTrim.set || m_TailTrim.set)
             StoreZonesAndMarkers();
+    }
+    if (m_pCallerDesc && m_pCallerDesc != m_pDstFileDesc) {
         TEditLists lists;
         m_Cuts.Store(lists);
         m_pCallerDesc->SetEditLists(lists);
@@ -510,6 +523,68 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
             })
             .Bool("playing", m_Cuts.m_bPlaying);
     });
+}
+
+namespace {
+
+// The media objects' port: the panel over the object's own descriptor, its trims shown as cut
+// areas at the two ends while the panel is open.
+class CEditorCutSplitPanel final : public objects::ICutSplitPanel {
+public:
+    explicit CEditorCutSplitPanel(wk::Wnd* parent) : m_pParent(parent) {}
+
+    objects::CutSplitPanelResult Run(const objects::CutSplitPanelRequest& request) override {
+        objects::CutSplitPanelResult result;
+        CDstFileDesc* dst = request.descriptor;
+        if (!dst)
+            return result;
+        CTessalonQuillcut panel(m_pParent);
+        panel.m_pDstFileDesc = dst;
+        panel.m_bObjectSetting = true;
+        for (CFileDesc* source : dst->GetSources())
+            panel.m_Sources.push_back(source);
+        if (request.clone)
+            panel.m_strTitle = request.clone->GetTitle();
+        if (request.frameRate > 0)
+            panel.m_dTimelineFrameRate = panel.m_dOutputFrameRate = request.frameRate;
+        panel.m_dInitialPosition = request.startSeconds.value_or(0.0);
+        double full = 0;
+        for (CFileDesc* source : panel.m_Sources)
+            if (source)
+                full += dst->GetLeadIn() + dst->GetLeadOut() + StreamDuration(*source);
+        if (!(full > 0))
+            if (media::IMediaSource* out = dst->GetJoinerSource())
+                out->GetTotalDuration(-1, &full);
+        panel.m_dObjectFullDuration = full;
+        panel.m_dObjectDuration = -1; // the source less its cut areas
+        const double tailTrim = dst->GetTrimEnd() >= kNoTrimEnd ? full : dst->GetTrimEnd();
+        panel.m_OpenHead = {true, std::max(0.0, dst->GetTrimStart())};
+        panel.m_OpenTail = {true, tailTrim};
+        // The trims are cut areas while the panel is open; the wizard sets them again.
+        dst->SetTrims(0, kNoTrimEnd);
+        result.ok = panel.DoModal() == wk::IDOK;
+        if (panel.m_HeadTrim.set)
+            result.startTrim = panel.m_HeadTrim.ms;
+        if (panel.m_TailTrim.set)
+            result.endTrim = panel.m_TailTrim.ms;
+        return result;
+    }
+
+    std::optional<unsigned> AskSplitSettings() override {
+        CCuttingSplittingSettings dialog(m_pParent);
+        if (dialog.DoModal() != wk::IDOK)
+            return std::nullopt;
+        return dialog.GetFlags();
+    }
+
+private:
+    wk::Wnd* m_pParent;
+};
+
+} // namespace
+
+void InstallEditorCutSplitPanel(wk::Wnd* parent) {
+    objects::SetCutSplitPanel(std::make_shared<CEditorCutSplitPanel>(parent));
 }
 
 WK_BEGIN_MESSAGE_MAP(CTessalonQuillcut, wk::Dialog)

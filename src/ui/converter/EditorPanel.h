@@ -48,6 +48,7 @@ public:
     EditorTrim m_OpenHead, m_OpenTail; // the object's trims (both set in the object setting)
     double m_dObjectDuration = 0;      // ms: the object's source less its delete zones
     double m_dObjectFullDuration = 0;  // ms: the object's full source
+    bool m_bObjectSetting = false;     // a media object's trims come back as head and tail trim
     // ---- what the caller reads back ----
     EditorTrim m_HeadTrim, m_TailTrim;
 
@@ -96,5 +97,9 @@ private:
     bool m_bTimer = false;
     bool m_bFinished = false;
 };
+
+// Installs the panel as the media objects' cutting and splitting (their wizards and the canvas's
+// "Cutting and splitting"), with the split settings dialog; parent owns the dialogs.
+void InstallEditorCutSplitPanel(wk::Wnd* parent);
 
 } // namespace qc::ui

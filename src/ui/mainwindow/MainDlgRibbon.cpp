@@ -409,6 +409,7 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
             return;
         }
         break;
+    case CommandTarget::CanvasCutting:
     case CommandTarget::ConvertToText:
     case CommandTarget::ConvertObjects:
     case CommandTarget::ConvertToMovementPath:
