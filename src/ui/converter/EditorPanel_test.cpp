@@ -1,0 +1,95 @@
+#include "ui/converter/EditorPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "model/filedesc/DstFileDesc.h"
+#include "platform/window/headless/Harness.h"
+#include "ui/automation/JsonWriter.h"
+
+namespace qc::ui {
+namespace {
+
+class EditorPanelTest : public ::testing::Test {
+protected:
+    static void Command(CTessalonQuillcut& d, UINT id) {
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(id, 0), 0);
+    }
+    static std::string ListText(CTessalonQuillcut& d, UINT id, int row) {
+        auto* list = dynamic_cast<wk::ListBox*>(d.GetDlgItem(id));
+        if (!list || row >= list->GetCount())
+            return {};
+        return list->GetText(row);
+    }
+    wk::test::Harness h;
+};
+
+TEST_F(EditorPanelTest, WithoutADescriptorTheDialogCancelsItself) {
+    CTessalonQuillcut panel;
+    EXPECT_EQ(panel.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(CTessalonQuillcut::GetOpen(), nullptr);
+}
+
+TEST_F(EditorPanelTest, AnObjectsTrimsOpenAsEndAreasAndComeBackOnOk) {
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_bObjectSetting = true;
+    panel.m_dObjectFullDuration = 10000;
+    panel.m_dObjectDuration = -1;
+    panel.m_OpenHead = {true, 2000};
+    panel.m_OpenTail = {true, 8000};
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        EXPECT_EQ(CTessalonQuillcut::GetOpen(), &d);
+        EXPECT_EQ(d.Cuts().GetOutputDuration(), 6000);
+        EXPECT_EQ(ListText(d, IDC_ED_ZONES, 0), "00:00:00.000 - 00:00:02.000");
+        EXPECT_EQ(ListText(d, IDC_ED_ZONES, 1), "00:00:08.000 - 00:00:10.000");
+        Command(d, IDC_ED_APPLY);
+    });
+    EXPECT_EQ(panel.DoModal(), wk::IDOK);
+    EXPECT_TRUE(panel.m_HeadTrim.set);
+    EXPECT_EQ(panel.m_HeadTrim.ms, 2000);
+    EXPECT_TRUE(panel.m_TailTrim.set);
+    EXPECT_EQ(panel.m_TailTrim.ms, 8000);
+    EXPECT_TRUE(desc.GetCutAreas().empty()); // the trims are not cut areas once closed
+}
+
+TEST_F(EditorPanelTest, KeysAndButtonsCutAndMarkAndCancelStillWritesTheLists) {
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_dObjectFullDuration = 10000; // one clip of 10 s
+    std::string dump;
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        Command(d, kEdToBeginning);
+        Command(d, kEdSecondForward);
+        Command(d, kEdEndSecondLater);
+        Command(d, kEdEndSecondLater);
+        EXPECT_EQ(d.GetDlgItemText(IDC_ED_END_PANE), "End selection: 00:00:03.000");
+        Command(d, IDC_ED_CUT);
+        EXPECT_EQ(ListText(d, IDC_ED_ZONES, 0), "00:00:01.000 - 00:00:03.000");
+        Command(d, kEdSecondForward); // display 2 s: source 4 s
+        Command(d, IDC_ED_ADD_MARKER);
+        EXPECT_EQ(ListText(d, IDC_ED_MARKERS, 0), "Marker at - 00:00:02.000");
+        // "End selection" with no start pending changes nothing.
+        Command(d, IDC_ED_END_SEL);
+        EXPECT_EQ(d.Ruler().GetSelectionMin(), 2);
+        CJsonWriter w;
+        w.BeginObject();
+        d.Describe(w);
+        w.EndObject();
+        dump = w.Take();
+        Command(d, wk::IDCANCEL);
+    });
+    EXPECT_EQ(panel.DoModal(), wk::IDCANCEL);
+    ASSERT_EQ(desc.GetCutAreas().size(), 1u);
+    EXPECT_EQ(desc.GetCutAreas()[0].Start, 1000);
+    EXPECT_EQ(desc.GetCutAreas()[0].Length, 2000);
+    ASSERT_EQ(desc.GetAppliedZones().size(), 1u);
+    EXPECT_EQ(desc.GetSourceMarkers(), std::vector<double>{4000});
+    EXPECT_EQ(desc.GetOutputMarkers(), std::vector<double>{2000});
+    EXPECT_NE(dump.find("\"editor_panel\""), std::string::npos);
+    EXPECT_NE(dump.find("\"output_duration\":8000"), std::string::npos) << dump;
+}
+
+} // namespace
+} // namespace qc::ui
