@@ -524,6 +524,14 @@ void CTessalonPanel::OnListCommand(UINT id) {
     case kEditVideo:
         OnEditVideo();
         break;
+    case kInformation:
+        if (auto* managed = dynamic_cast<CManagerProfiles*>(m_pProfileManager)) {
+            profiles::CProfileManager& manager = managed->Manager();
+            CFileInfo info(this);
+            info.m_pFileDesc = manager.GetFile(std::max(0, manager.m_nSelectedFile));
+            info.DoModal();
+        }
+        break;
     case kPlay:
         if (m_pPreview)
             m_pPreview->PlayPause();

@@ -7,6 +7,7 @@
 #include "platform/win/Log.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
+#include "model/filedesc/MediaInfoText.h"
 #include "model/objectbase/BaseObject.h"
 #include "objects/mediaedits/CutSplitPanel.h"
 #include "ui/automation/JsonWriter.h"
@@ -582,6 +583,28 @@ private:
 };
 
 } // namespace
+
+CFileInfo::CFileInfo(wk::Wnd* parent) : wk::Dialog(IDD_FILE_INFO_DIALOG, parent) {
+    dlg::EnsureTemplate(IDD_FILE_INFO_DIALOG, [] {
+        wk::DialogTemplate t;
+        t.caption = "File information";
+        t.size = SIZE{300, 220};
+        t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
+        t.items = {
+            dlg::EditBox(IDC_FILE_INFO_TEXT, RECT{7, 7, 293, 190},
+                         wk::ES_MULTILINE | wk::ES_READONLY | wk::WS_VSCROLL),
+            dlg::Button(wk::IDOK, "Close", RECT{243, 198, 293, 212}, wk::BS_DEFPUSHBUTTON),
+        };
+        return t;
+    });
+}
+
+BOOL CFileInfo::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    dlg::CenterOnOwner(*this);
+    SetDlgItemText(IDC_FILE_INFO_TEXT, m_pFileDesc ? BuildMediaInfoText(*m_pFileDesc) : std::string());
+    return TRUE;
+}
 
 void InstallEditorCutSplitPanel(wk::Wnd* parent) {
     objects::SetCutSplitPanel(std::make_shared<CEditorCutSplitPanel>(parent));

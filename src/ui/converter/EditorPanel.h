@@ -98,6 +98,15 @@ private:
     bool m_bFinished = false;
 };
 
+// "File information": the read-only text of one source (BuildMediaInfoText); empty without one.
+constexpr UINT IDD_FILE_INFO_DIALOG = 418, IDC_FILE_INFO_TEXT = 1227;
+class CFileInfo : public wk::Dialog {
+public:
+    explicit CFileInfo(wk::Wnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    const CFileDesc* m_pFileDesc = nullptr;
+};
+
 // Installs the panel as the media objects' cutting and splitting (their wizards and the canvas's
 // "Cutting and splitting"), with the split settings dialog; parent owns the dialogs.
 void InstallEditorCutSplitPanel(wk::Wnd* parent);

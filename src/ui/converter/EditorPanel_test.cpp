@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "model/filedesc/DstFileDesc.h"
+#include "model/filedesc/FileDesc.h"
+#include "model/filedesc/MediaInfoText.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/automation/JsonWriter.h"
 
@@ -89,6 +91,32 @@ TEST_F(EditorPanelTest, KeysAndButtonsCutAndMarkAndCancelStillWritesTheLists) {
     EXPECT_EQ(desc.GetOutputMarkers(), std::vector<double>{2000});
     EXPECT_NE(dump.find("\"editor_panel\""), std::string::npos);
     EXPECT_NE(dump.find("\"output_duration\":8000"), std::string::npos) << dump;
+}
+
+TEST_F(EditorPanelTest, FileInformationShowsTheSourcesTextOrNothing) {
+    CFileInfo empty;
+    h.OnModal<CFileInfo>([](CFileInfo& d) {
+        EXPECT_EQ(d.GetWindowText(), "File information");
+        EXPECT_EQ(d.GetDlgItemText(IDC_FILE_INFO_TEXT), "");
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDOK, 0), 0);
+    });
+    EXPECT_EQ(empty.DoModal(), wk::IDOK);
+
+    TRef<CFileDesc> file = TRef<CFileDesc>::Adopt(new CFileDesc(nullptr));
+    file->m_FileName = "/videos/a.mkv";
+    TVideoStreamInfo video;
+    video.Duration = 10000;
+    video.FrameRate = 25;
+    file->m_MediaInfo.VideoStreams.push_back(video);
+    const std::string expected = BuildMediaInfoText(*file);
+    ASSERT_FALSE(expected.empty());
+    CFileInfo info;
+    info.m_pFileDesc = file.Get();
+    h.OnModal<CFileInfo>([&](CFileInfo& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_FILE_INFO_TEXT), expected);
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDOK, 0), 0);
+    });
+    EXPECT_EQ(info.DoModal(), wk::IDOK);
 }
 
 } // namespace
