@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "platform/win/Log.h"
+#include "platform/window/core/CommonDialogs.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/params/AppParams.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
@@ -34,6 +37,7 @@ wk::DialogTemplate EditorTemplate() {
         dlg::Button(IDC_ED_RESTORE, "Restore region", RECT{220, 4, 288, 18}),
         dlg::Button(IDC_ED_START_SEL, dlg::Str(21151, "Start selection"), RECT{292, 4, 360, 18}),
         dlg::Button(IDC_ED_END_SEL, dlg::Str(21152, "End selection"), RECT{364, 4, 432, 18}),
+        dlg::Button(IDC_ED_EXPORT_IMAGE, "Export Image...", RECT{436, 4, 504, 18}),
         dlg::Label(IDC_ED_RULER, "", RECT{4, 22, 412, 160}),
         dlg::Button(IDC_ED_PLAY, "Play", RECT{4, 166, 44, 180}),
         dlg::Button(IDC_ED_HOME, "|<", RECT{48, 166, 72, 180}),
@@ -371,6 +375,14 @@ BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
     case IDC_ED_APPLY:
         OnOK();
         return TRUE;
+    case IDC_ED_EXPORT_IMAGE: {
+        // The settings; the picture itself is taken from the player's frame, which the panel
+        // has none of yet.
+        CScreenShotManager settings(this);
+        if (settings.DoModal() == wk::IDYES)
+            QC_LOG_INFO("Screenshot: no player frame to save");
+        return TRUE;
+    }
     case IDC_ED_PLAY:
     case kEdPlayPause:
         // Playback needs the player; without one the command does nothing.
@@ -604,6 +616,76 @@ BOOL CFileInfo::OnInitDialog() {
     dlg::CenterOnOwner(*this);
     SetDlgItemText(IDC_FILE_INFO_TEXT, m_pFileDesc ? BuildMediaInfoText(*m_pFileDesc) : std::string());
     return TRUE;
+}
+
+CScreenShotManager::CScreenShotManager(wk::Wnd* parent)
+    : wk::Dialog(IDD_SCREENSHOT_SETTINGS, parent) {
+    dlg::EnsureTemplate(IDD_SCREENSHOT_SETTINGS, [] {
+        wk::DialogTemplate t;
+        t.caption = "Screenshot's Settings";
+        t.size = SIZE{260, 150};
+        t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
+        t.items = {
+            dlg::Label(1249,
+                       "To save the image you like, choose it in timeline and push the "
+                       "combination Ctrl+F12.",
+                       RECT{7, 7, 253, 27}),
+            dlg::Label(1250, "Output directory:", RECT{7, 32, 253, 42}),
+            dlg::EditBox(IDC_SHOT_FOLDER, RECT{7, 44, 196, 58}),
+            dlg::Button(IDC_SHOT_BROWSE, "Browse...", RECT{200, 44, 253, 58}),
+            dlg::Group(1251, "Output format", RECT{7, 64, 253, 122}),
+            dlg::Radio(IDC_SHOT_BMP, "BMP Image", RECT{14, 76, 120, 88}, true),
+            dlg::Radio(IDC_SHOT_JPEG, "JPEG Image", RECT{14, 90, 120, 102}, false),
+            dlg::Radio(IDC_SHOT_PNG, "PNG Image", RECT{130, 76, 246, 88}, false),
+            dlg::Radio(IDC_SHOT_GIF, "GIF Image", RECT{130, 90, 246, 102}, false),
+            dlg::Button(IDC_SHOT_CREATE, "Create snapshot", RECT{131, 128, 199, 143},
+                        wk::BS_DEFPUSHBUTTON),
+            dlg::Button(wk::IDOK, "Close", RECT{203, 128, 253, 143}),
+        };
+        return t;
+    });
+}
+
+BOOL CScreenShotManager::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    dlg::CenterOnOwner(*this);
+    const auto& p = settings::GetAppParams();
+    SetDlgItemText(IDC_SHOT_FOLDER, p.ScreenShotFolder);
+    const UINT radio = p.ScreenShotFormat == 1   ? IDC_SHOT_JPEG
+                       : p.ScreenShotFormat == 2 ? IDC_SHOT_PNG
+                       : p.ScreenShotFormat == 3 ? IDC_SHOT_GIF
+                                                 : IDC_SHOT_BMP;
+    for (UINT id : {IDC_SHOT_BMP, IDC_SHOT_JPEG, IDC_SHOT_PNG, IDC_SHOT_GIF})
+        dlg::SetChecked(*this, id, id == radio);
+    return TRUE;
+}
+
+BOOL CScreenShotManager::OnCommand(WPARAM w, LPARAM l) {
+    const UINT id = LOWORD(w);
+    if (id == IDC_SHOT_BROWSE) {
+        wk::FolderDialog d(settings::GetAppParams().ScreenShotFolder, 69, this);
+        d.m_strTitle = dlg::Str(20502, "Select output directory");
+        if (d.DoModal() == wk::IDOK && !d.GetPathName().empty()) {
+            std::string folder = d.GetPathName();
+            if (folder.back() != '/')
+                folder += '/';
+            SetDlgItemText(IDC_SHOT_FOLDER, folder);
+        }
+        return TRUE;
+    }
+    if (id == IDC_SHOT_CREATE) {
+        auto& p = settings::GetAppParams();
+        const UINT radios[] = {IDC_SHOT_BMP, IDC_SHOT_JPEG, IDC_SHOT_PNG, IDC_SHOT_GIF};
+        for (int i = 0; i < 4; ++i)
+            if (dlg::IsChecked(*this, radios[i]))
+                p.ScreenShotFormat = i;
+        p.ScreenShotFolder = GetDlgItemText(IDC_SHOT_FOLDER);
+        base::SaveAppSetting(nullptr, &p.ScreenShotFormat, -1);
+        base::SaveAppSetting(nullptr, &p.ScreenShotFolder, -1);
+        EndDialog(wk::IDYES);
+        return TRUE;
+    }
+    return wk::Dialog::OnCommand(w, l);
 }
 
 void InstallEditorCutSplitPanel(wk::Wnd* parent) {

@@ -24,7 +24,7 @@ constexpr UINT IDD_TESSALON_QUILLCUT = 412;
 constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARKER = 1288,
                IDC_ED_DELETE_ALL_MARKERS = 1301, IDC_ED_CUT = 1263, IDC_ED_RESTORE = 1264,
                IDC_ED_REMOVE_ALL_ZONES = 1045, IDC_ED_START_SEL = 1289, IDC_ED_END_SEL = 1290,
-               IDC_ED_APPLY = 1150, IDC_ED_PLAY = 2255, IDC_ED_HOME = 1041,
+               IDC_ED_APPLY = 1150, IDC_ED_EXPORT_IMAGE = 2021, IDC_ED_PLAY = 2255, IDC_ED_HOME = 1041,
                IDC_ED_PREV_SEC = 1034, IDC_ED_PREV_FRAME = 1032, IDC_ED_NEXT_FRAME = 1031,
                IDC_ED_NEXT_SEC = 1033, IDC_ED_END = 1040, IDC_ED_ZONES = 1143,
                IDC_ED_MARKERS = 1266, IDC_ED_ZONES_LABEL = 2015, IDC_ED_MARKERS_LABEL = 2016,
@@ -105,6 +105,20 @@ public:
     explicit CFileInfo(wk::Wnd* parent = nullptr);
     BOOL OnInitDialog() override;
     const CFileDesc* m_pFileDesc = nullptr;
+};
+
+// "Screenshot's Settings": the folder and image format of the panel's screenshots. Create snapshot
+// stores both (ScreenShotFolder as typed, ScreenShotFormat 0 BMP, 1 JPEG, 2 PNG, 3 GIF) and ends
+// with IDYES; Close ends with IDOK and stores nothing. Browse puts the chosen folder, ending in
+// "/", into the edit.
+constexpr UINT IDD_SCREENSHOT_SETTINGS = 437, IDC_SHOT_FOLDER = 1148, IDC_SHOT_BROWSE = 2008,
+               IDC_SHOT_BMP = 1149, IDC_SHOT_JPEG = 1150, IDC_SHOT_GIF = 1151,
+               IDC_SHOT_PNG = 1152, IDC_SHOT_CREATE = 1153;
+class CScreenShotManager : public wk::Dialog {
+public:
+    explicit CScreenShotManager(wk::Wnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
 };
 
 // Installs the panel as the media objects' cutting and splitting (their wizards and the canvas's

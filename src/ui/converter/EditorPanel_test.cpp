@@ -6,6 +6,8 @@
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/dialogs/DialogKit.h"
 #include "ui/automation/JsonWriter.h"
 
 namespace qc::ui {
@@ -117,6 +119,33 @@ TEST_F(EditorPanelTest, FileInformationShowsTheSourcesTextOrNothing) {
         d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDOK, 0), 0);
     });
     EXPECT_EQ(info.DoModal(), wk::IDOK);
+}
+
+TEST_F(EditorPanelTest, ScreenshotSettingsStoreOnCreateOnly) {
+    auto& p = settings::GetAppParams();
+    p.ScreenShotFolder = "/tmp/shots";
+    p.ScreenShotFormat = 7; // unknown: BMP checked
+    CScreenShotManager close;
+    h.OnModal<CScreenShotManager>([](CScreenShotManager& d) {
+        EXPECT_TRUE(dlg::IsChecked(d, IDC_SHOT_BMP));
+        EXPECT_EQ(d.GetDlgItemText(IDC_SHOT_FOLDER), "/tmp/shots");
+        dlg::SetChecked(d, IDC_SHOT_BMP, false);
+        dlg::SetChecked(d, IDC_SHOT_GIF, true);
+        d.SetDlgItemText(IDC_SHOT_FOLDER, "/tmp/other");
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDOK, 0), 0);
+    });
+    EXPECT_EQ(close.DoModal(), wk::IDOK);
+    EXPECT_EQ(p.ScreenShotFormat, 7);
+    EXPECT_EQ(p.ScreenShotFolder, "/tmp/shots");
+
+    CScreenShotManager create;
+    h.OnModal<CScreenShotManager>([](CScreenShotManager& d) {
+        d.SetDlgItemText(IDC_SHOT_FOLDER, "/tmp/typed"); // no separator: kept as typed
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(IDC_SHOT_CREATE, 0), 0);
+    });
+    EXPECT_EQ(create.DoModal(), wk::IDYES);
+    EXPECT_EQ(p.ScreenShotFormat, 0);
+    EXPECT_EQ(p.ScreenShotFolder, "/tmp/typed");
 }
 
 } // namespace
