@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "platform/win/Log.h"
+#include "base/appbase/ApplicationBase.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/WindowPlacement.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "model/filedesc/DstFileDesc.h"
@@ -63,6 +65,13 @@ wk::DialogTemplate EditorTemplate() {
         dlg::Button(wk::IDCANCEL, "Cancel", RECT{504, 222, 556, 240}),
     };
     return t;
+}
+
+// "CTessalonQuillcut_<lang>" or, in audio mode, "CTessalonAudioEditor_<lang>".
+std::string PlacementKey(bool audioMode) {
+    const base::CApplicationBase* app = base::CApplicationBase::GetInstance();
+    return std::string(audioMode ? "CTessalonAudioEditor_" : "CTessalonQuillcut_") +
+           std::to_string(app ? app->GetCurrentLanguage() : 0);
 }
 
 std::string Pane(UINT label, const char* fallback, double ms) {
@@ -163,7 +172,15 @@ BOOL CTessalonQuillcut::OnInitDialog() {
     LoadTimeline();
     QC_LOG_INFO("Init timeline: done");
     UpdatePanes();
-    dlg::CenterOnOwner(*this);
+    wk::WindowPlacement placement;
+    if (wk::LoadWindowPlacement(PlacementKey(m_bAudioMode), placement)) {
+        const RECT& r = placement.normal;
+        MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+        if (placement.maximized)
+            ShowWindow(wk::SW_MAXIMIZE);
+    } else {
+        dlg::CenterOnOwner(*this);
+    }
     return TRUE;
 }
 
@@ -481,6 +498,12 @@ void CTessalonQuillcut::Finish() {
         TEditLists lists;
         m_Cuts.Store(lists);
         m_pCallerDesc->SetEditLists(lists);
+    }
+    if (m_hWnd) {
+        wk::WindowPlacement placement;
+        GetWindowRect(&placement.normal);
+        placement.maximized = IsZoomed() != 0;
+        wk::SaveWindowPlacement(PlacementKey(m_bAudioMode), placement);
     }
 }
 

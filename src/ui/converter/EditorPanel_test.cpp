@@ -5,6 +5,7 @@
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
+#include "platform/window/core/WindowPlacement.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
@@ -55,6 +56,8 @@ TEST_F(EditorPanelTest, AnObjectsTrimsOpenAsEndAreasAndComeBackOnOk) {
     EXPECT_TRUE(panel.m_TailTrim.set);
     EXPECT_EQ(panel.m_TailTrim.ms, 8000);
     EXPECT_TRUE(desc.GetCutAreas().empty()); // the trims are not cut areas once closed
+    wk::WindowPlacement stored;
+    EXPECT_TRUE(wk::LoadWindowPlacement("CTessalonQuillcut_0", stored));
 }
 
 TEST_F(EditorPanelTest, KeysAndButtonsCutAndMarkAndCancelStillWritesTheLists) {
