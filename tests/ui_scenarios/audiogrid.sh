@@ -33,6 +33,8 @@ check "speed set" \
 drive settle >/dev/null
 check_eq "duration halved" 75 "$(field duration)"
 
+# The button opens the cutting panel; cancelled, it leaves the object as it was.
+drive answer modal CTessalonQuillcut 2 >/dev/null
 check "cutting pressed" \
     test "$(drive grid button '".../Cutting and splitting"' 0 | json .ok)" = true
 drive settle >/dev/null

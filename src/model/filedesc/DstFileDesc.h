@@ -129,6 +129,8 @@ public:
         m_LeadInDuration = leadIn;
         m_LeadOutDuration = leadOut;
     }
+    double GetLeadIn() const { return m_LeadInDuration; }
+    double GetLeadOut() const { return m_LeadOutDuration; }
     void SetOutputProfile(media::Ref<media::IPropertyBag> profile) {
         m_pOutputProfile = std::move(profile);
     }

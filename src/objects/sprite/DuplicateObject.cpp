@@ -254,7 +254,9 @@ void CDuplicateObject::AssignDefaultName() {
 // -------------------------------------------------------------------------------
 
 int CDuplicateObject::CanDuplicate(const CBaseObject* c) const {
-    if (!c || c == this || c->IsClassId(kClassDuplicate) || c->IsClassId(kClassAudio))
+    // Protected sprites keep their content to themselves: never a source.
+    if (!c || c == this || c->IsClassId(kClassDuplicate) || c->IsClassId(kClassAudio) ||
+        c->IsClassId(kClassProtectedSprite))
         return 0;
     if (ContainsDescendant(c))
         return 0;

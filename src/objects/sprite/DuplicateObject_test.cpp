@@ -2,6 +2,7 @@
 // pictures for each source type, the link to its source by name through a saved project, and the
 // group edits of its settings.
 #include "objects/sprite/DuplicateObject.h"
+#include "objects/sprite/ProtectedSpriteObject.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,20 @@ TEST(DuplicateObject, ImageDuplicateShowsItsSourceScaled) {
     d.duplicate->PreparePostOwnBufferedImage(d.duplicate->GetScaledRectFixed(1.0));
     EXPECT_EQ(d.duplicate->GetDuplicatedObjectId(), id);
     EXPECT_NE(d.duplicate->GetBufferedImage().Pixels(), nullptr);
+}
+
+TEST(DuplicateObject, ProtectedSpritesAreNeverASource) {
+    DuplicateScene d;
+    auto* guarded = d.p.Add(d.scene, new CProtectedSpriteObject(), {0, 0, 100, 100});
+    CDuplicateObject& dup = *d.duplicate;
+    EXPECT_FALSE(dup.CanDuplicate(guarded));
+    EXPECT_FALSE(dup.CanBeDuplicateSource(guarded)); // left out of the grid's list
+    // A link to one stored in a project: dropped when the source is built, the placeholder drawn.
+    dup.SetDuplicatedObjectId(guarded->GetObjectId());
+    dup.UpdateSource();
+    dup.PreparePostOwnBufferedImage(dup.GetScaledRectFixed(1.0));
+    EXPECT_NE(dup.GetBufferedImage().Pixels(), nullptr);
+    EXPECT_TRUE(dup.CanDuplicate(d.source));
 }
 
 TEST(DuplicateObject, WhatCanBeDuplicated) {

@@ -11,6 +11,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterTables.h"
+#include "ui/converter/EditorPanel.h"
 #include "ui/converter/ExportRun.h"
 #include "ui/converter/ManagerProfiles.h"
 #include "ui/converter/ConverterTexts.h"
@@ -470,8 +471,47 @@ void CTessalonPanel::OnEditVideo() {
     RefreshOutputInfo();
     if (m_pProfileManager->GetFileCount() == 0)
         return;
-    // The editor dialog opens here once it exists; until then the command is logged.
-    QC_LOG_INFO("Edit video: %d sources", m_pProfileManager->GetFileCount());
+    auto* managed = dynamic_cast<CManagerProfiles*>(m_pProfileManager);
+    if (!managed)
+        return;
+    profiles::CProfileManager& manager = managed->Manager();
+    const bool separate = manager.IsSeparateOutputs();
+    CFileDesc* output = separate ? manager.GetFile(manager.m_nSelectedFile < 0 ? 0
+                                                                             : manager.m_nSelectedFile)
+                                 : manager.m_pJoinedFile;
+    if (!output || !output->m_pDstFileDesc)
+        return;
+    CDstFileDesc& desc = *output->m_pDstFileDesc;
+    const TEditLists before{desc.GetAppliedZones(), desc.GetCutAreas(), desc.GetOutputMarkers(),
+                            desc.GetSourceMarkers()};
+    CTessalonQuillcut panel(this);
+    panel.m_pDstFileDesc = &desc;
+    if (separate)
+        panel.m_Sources.push_back(output);
+    else
+        for (std::int32_t i = 0; i < manager.GetFileCount(); ++i)
+            panel.m_Sources.push_back(manager.GetFile(i));
+    const INT_PTR result = panel.DoModal();
+    const TEditLists after{desc.GetAppliedZones(), desc.GetCutAreas(), desc.GetOutputMarkers(),
+                           desc.GetSourceMarkers()};
+    if (result != wk::IDOK) {
+        desc.SetEditLists(before);
+        QC_LOG_INFO("Edit video: cancelled");
+        return;
+    }
+    // The export window's lists belong to the scene or the project it exports.
+    if (CExportRun* run = m_pOwner ? m_pOwner->GetPagesRun() : nullptr; run && run->IsAttached()) {
+        const std::size_t row = separate ? std::size_t(std::max(0, manager.m_nSelectedFile)) : 0;
+        const project::CSceneSettings* scene =
+            separate && row < run->Rows().size() ? run->Rows()[row].scene : nullptr;
+        // The run holds the project's scenes as it reads them; the lists are the scene's own.
+        if (scene)
+            const_cast<project::CSceneSettings*>(scene)->SetEditLists(after);
+        else if (project::CProject* project = run->GetProject())
+            project->SetEditLists(after);
+    }
+    QC_LOG_INFO("Edit video: %zu cut area(s), %zu marker(s)", after.cutAreas.size(),
+                after.sourceMarkers.size());
 }
 
 void CTessalonPanel::OnListCommand(UINT id) {
@@ -484,6 +524,14 @@ void CTessalonPanel::OnListCommand(UINT id) {
         break;
     case kEditVideo:
         OnEditVideo();
+        break;
+    case kInformation:
+        if (auto* managed = dynamic_cast<CManagerProfiles*>(m_pProfileManager)) {
+            profiles::CProfileManager& manager = managed->Manager();
+            CFileInfo info(this);
+            info.m_pFileDesc = manager.GetFile(std::max(0, manager.m_nSelectedFile));
+            info.DoModal();
+        }
         break;
     case kPlay:
         if (m_pPreview)

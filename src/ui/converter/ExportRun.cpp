@@ -197,6 +197,7 @@ std::size_t CExportRun::Attach(project::CProject& project, const project::CScene
         row.path = source.desc ? source.desc->m_FileName : std::string();
         if (source.desc)
             row.tracks = source.desc->m_nVideoStreams + source.desc->m_nAudioStreams;
+        row.scene = source.scene;
         m_Rows.push_back(row);
     }
     m_State = {};

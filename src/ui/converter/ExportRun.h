@@ -20,6 +20,8 @@ struct ExportRow {
     std::string path; // the source's title ("Title: <scene>")
     bool checked = true;
     int tracks = 0;
+    // The scene the row exports (null: the whole project); its edit lists cut the output.
+    const project::CSceneSettings* scene = nullptr;
 };
 
 struct ExportRunState {

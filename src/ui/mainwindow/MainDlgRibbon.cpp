@@ -15,6 +15,7 @@
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/core/WindowData.h"
 #include "settings/params/AppParams.h"
+#include "ui/converter/ConverterPanel.h"
 #include "ui/commandbars/CommandRouting.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/controls/RibbonRecentFiles.h"
@@ -370,6 +371,11 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         if (m_Converter.m_hWnd)
             m_Converter.PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(1013, 0), 0);
         return;
+    case CommandTarget::ConverterMarkers:
+        // The editor panel over the export window's source, unless the converter converts.
+        if (!(m_nTaskFlags.load() & 1) && m_Converter.m_hWnd && m_Converter.GetPanel())
+            m_Converter.GetPanel()->OnEditVideo();
+        return;
     case CommandTarget::ConverterFormat:
     case CommandTarget::ConverterDevice:
         // The export window selects; it shows only the device's format group.
@@ -448,6 +454,7 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
             return;
         }
         break;
+    case CommandTarget::CanvasCutting:
     case CommandTarget::ConvertToText:
     case CommandTarget::ConvertObjects:
     case CommandTarget::ConvertToMovementPath:

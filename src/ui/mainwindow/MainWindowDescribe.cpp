@@ -11,6 +11,7 @@
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/converter/EditorPanel.h"
 #include "ui/mainwindow/GradingPaneHost.h"
 #include "ui/mainwindow/ScopesPaneHost.h"
 #include "ui/mainwindow/TemplatesPaneHost.h"
@@ -103,6 +104,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         viewer->Describe(w);
     if (const CTemplatesPane* templates = GetTemplatesPane())
         templates->Describe(w);
+    if (const CTessalonQuillcut* panel = CTessalonQuillcut::GetOpen(); panel && panel->IsWindow())
+        panel->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {

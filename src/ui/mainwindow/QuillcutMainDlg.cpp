@@ -1,4 +1,5 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/converter/EditorPanel.h"
 #include "model/editorcontext/EditorTracking.h"
 
 #include <signal.h>
@@ -654,6 +655,8 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
         page.MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
     };
     SplashText("Initialize export's settings");
+    // The media objects' "Cutting and splitting" opens the converter's editor panel.
+    InstallEditorCutSplitPanel(this);
     m_Converter.SetTaskFlags(&m_nTaskFlags);
     m_Converter.SetExportHostPorts(ExportHostPorts{
         [] {

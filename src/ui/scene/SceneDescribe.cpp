@@ -13,6 +13,7 @@
 #include "objects/text/TextObjectCommon.h"
 #include "platform/win/Text.h"
 #include "ui/automation/JsonWriter.h"
+#include "model/editorcontext/MediaEditAccess.h"
 #include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneDlg.h"
 
@@ -117,6 +118,14 @@ void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
     const ResourceRef resource = o->GetResourceCount() > 0 ? o->GetResource(0) : ResourceRef();
     if (const auto* r = dynamic_cast<const CResourceObject*>(resource.Get()))
         w.String("resource", r->m_strSourceFile).Double("media_ms", r->GetDuration());
+    // Media objects: their trims and the delete zones they play without (source ms).
+    if (auto* media = dynamic_cast<editor::IMediaEditAccess*>(const_cast<CBaseObject*>(o))) {
+        w.Double("in_point", media->GetInPoint()).Double("out_point", media->GetOutPoint());
+        w.Array("delete_zones", [&] {
+            for (const TDeleteZone& z : media->DeleteZones())
+                w.BeginObject().Double("start", z.Start).Double("length", z.Length).EndObject();
+        });
+    }
     // Text objects (plain texts, callouts, rich texts, counters, subtitles): their text.
     if (const auto* rich = dynamic_cast<const richtext::CEditContainer*>(o)) {
         w.String("text", qc::text::Utf16ToUtf8(rich->GetSourceText()))

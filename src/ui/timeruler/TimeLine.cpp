@@ -384,6 +384,14 @@ void CTimeLine::SelectMarker(int id) {
 
 // ---- selection and zoom ----
 
+void CTimeLine::ModelChanged() {
+    SyncClips();
+    if (HasWindow()) {
+        ResetHorzRange(true);
+        Invalidate();
+    }
+}
+
 void CTimeLine::SetSelection(double start, double end) {
     using P = CTimeLineModel::SelectionPaint;
     const P paint = m_Model.SetSelection(start, end);

@@ -112,6 +112,9 @@ public:
     int GetHeaderWidth() const { return m_nHeaderWidth; }
     int GetTimeAreaLeft() const; // x of offset 0
     int GetVisibleWidth() const { return m_Model.GetVisibleWidth(); }
+    // After the owner changed the cut list directly: the clips' deleted time, the scroll range
+    // (kept relative) and a repaint.
+    void ModelChanged();
     // Scrolls the view by pixels (clamped), moving the thumb.
     void ScrollBy(int dx);
     void RepaintTimeArea(bool now = false);

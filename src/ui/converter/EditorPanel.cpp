@@ -1,0 +1,723 @@
+#include "ui/converter/EditorPanel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "platform/win/Log.h"
+#include "base/appbase/ApplicationBase.h"
+#include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/WindowPlacement.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/params/AppParams.h"
+#include "model/filedesc/DstFileDesc.h"
+#include "model/filedesc/FileDesc.h"
+#include "model/filedesc/MediaInfoText.h"
+#include "model/objectbase/BaseObject.h"
+#include "objects/mediaedits/CutSplitPanel.h"
+#include "ui/automation/JsonWriter.h"
+#include "ui/dialogs/CuttingSplittingSettings.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/icons/IconLoader.h"
+
+namespace qc::ui {
+
+namespace {
+
+constexpr UINT_PTR kSeekTimer = 1;
+CTessalonQuillcut* g_pOpen = nullptr;
+
+wk::DialogTemplate EditorTemplate() {
+    wk::DialogTemplate t;
+    t.caption = dlg::Str(24603, "Cutting and splitting");
+    t.size = SIZE{560, 262};
+    t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
+    t.items = {
+        dlg::Button(IDC_ED_ADD_MARKER, "Add marker", RECT{4, 4, 72, 18}),
+        dlg::Button(IDC_ED_DELETE_MARKER, "Delete marker", RECT{76, 4, 144, 18}),
+        dlg::Button(IDC_ED_CUT, "Cut region", RECT{148, 4, 216, 18}),
+        dlg::Button(IDC_ED_RESTORE, "Restore region", RECT{220, 4, 288, 18}),
+        dlg::Button(IDC_ED_START_SEL, dlg::Str(21151, "Start selection"), RECT{292, 4, 360, 18}),
+        dlg::Button(IDC_ED_END_SEL, dlg::Str(21152, "End selection"), RECT{364, 4, 432, 18}),
+        dlg::Button(IDC_ED_EXPORT_IMAGE, "Export Image...", RECT{436, 4, 504, 18}),
+        dlg::Label(IDC_ED_RULER, "", RECT{4, 22, 412, 160}),
+        dlg::Button(IDC_ED_PLAY, "Play", RECT{4, 166, 44, 180}),
+        dlg::Button(IDC_ED_HOME, "|<", RECT{48, 166, 72, 180}),
+        dlg::Button(IDC_ED_PREV_SEC, "<<", RECT{76, 166, 100, 180}),
+        dlg::Button(IDC_ED_PREV_FRAME, "<", RECT{104, 166, 128, 180}),
+        dlg::Button(IDC_ED_NEXT_FRAME, ">", RECT{132, 166, 156, 180}),
+        dlg::Button(IDC_ED_NEXT_SEC, ">>", RECT{160, 166, 184, 180}),
+        dlg::Button(IDC_ED_END, ">|", RECT{188, 166, 212, 180}),
+        dlg::Label(IDC_ED_ZONES_LABEL, "Cut Areas", RECT{418, 22, 556, 32}),
+        dlg::Item(IDC_ED_ZONES, wk::kListBoxClass, RECT{418, 32, 556, 96},
+                  wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_BORDER | wk::WS_VSCROLL),
+        dlg::Button(IDC_ED_REMOVE_ALL_ZONES, "Remove All Areas of Deleting",
+                    RECT{418, 98, 556, 112}),
+        dlg::Label(IDC_ED_MARKERS_LABEL, "Markers", RECT{418, 118, 556, 128}),
+        dlg::Item(IDC_ED_MARKERS, wk::kListBoxClass, RECT{418, 128, 556, 200},
+                  wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_BORDER | wk::WS_VSCROLL),
+        dlg::Button(IDC_ED_DELETE_ALL_MARKERS, "Delete all markers", RECT{418, 202, 556, 216}),
+        dlg::Label(IDC_ED_POSITION_PANE, "", RECT{4, 246, 140, 258}),
+        dlg::Label(IDC_ED_START_PANE, "", RECT{144, 246, 290, 258}),
+        dlg::Label(IDC_ED_END_PANE, "", RECT{294, 246, 440, 258}),
+        dlg::Button(IDC_ED_APPLY, "Apply changes...", RECT{418, 222, 500, 240},
+                    wk::BS_DEFPUSHBUTTON),
+        dlg::Button(wk::IDCANCEL, "Cancel", RECT{504, 222, 556, 240}),
+    };
+    return t;
+}
+
+// "CTessalonQuillcut_<lang>" or, in audio mode, "CTessalonAudioEditor_<lang>".
+std::string PlacementKey(bool audioMode) {
+    const base::CApplicationBase* app = base::CApplicationBase::GetInstance();
+    return std::string(audioMode ? "CTessalonAudioEditor_" : "CTessalonQuillcut_") +
+           std::to_string(app ? app->GetCurrentLanguage() : 0);
+}
+
+std::string Pane(UINT label, const char* fallback, double ms) {
+    return dlg::Str(label, fallback) + ": " + EditorTimeText(ms);
+}
+
+double StreamDuration(const CFileDesc& source) {
+    const TMediaInfo& info = source.m_MediaInfo;
+    if (!info.VideoStreams.empty()) {
+        const size_t i = size_t(std::clamp<int>(source.m_nCurrentVideoStream, 0,
+                                                int(info.VideoStreams.size()) - 1));
+        return info.VideoStreams[i].Duration;
+    }
+    if (!info.AudioStreams.empty()) {
+        const size_t i = size_t(std::clamp<int>(source.m_nCurrentAudioStream, 0,
+                                                int(info.AudioStreams.size()) - 1));
+        return info.AudioStreams[i].Duration;
+    }
+    return 0;
+}
+
+// Keys of the "Editor" set.
+struct EditorKey {
+    int vk;
+    bool ctrl, shift;
+    UINT command;
+};
+constexpr EditorKey kEditorKeys[] = {
+    {wk::VK_DELETE, false, false, kEdCutRegionKey}, {'G', true, false, kEdCutRegionKey},
+    {wk::VK_F1 + 4, false, false, kEdPlayPause},        {wk::VK_SPACE, false, false, kEdPlayPause},
+    {'P', true, false, kEdPlayPause},               {wk::VK_LEFT, false, false, kEdFrameBack},
+    {wk::VK_LEFT, true, false, kEdSecondBack},      {wk::VK_RIGHT, false, false, kEdFrameForward},
+    {wk::VK_RIGHT, true, false, kEdSecondForward},  {wk::VK_HOME, false, false, kEdToBeginning},
+    {wk::VK_END, false, false, kEdToEnd},           {wk::VK_LEFT, false, true, kEdStartFrameEarlier},
+    {wk::VK_LEFT, true, true, kEdStartSecondEarlier}, {wk::VK_RIGHT, false, true, kEdEndFrameLater},
+    {wk::VK_RIGHT, true, true, kEdEndSecondLater},  {wk::VK_HOME, false, true, kEdStartToBeginning},
+    {wk::VK_END, false, true, kEdEndToEnd},         {wk::VK_ADD, false, false, kEdZoomIn},
+    {0xBB, false, false, kEdZoomIn},                {wk::VK_SUBTRACT, false, false, kEdZoomOut},
+    {0xBD, false, false, kEdZoomOut},               {0x6F, false, false, kEdZoomReset},
+    {0xBF, false, false, kEdZoomReset},             {0xDC, false, false, kEdZoomReset},
+};
+
+} // namespace
+
+CTessalonQuillcut::CTessalonQuillcut(wk::Wnd* parent)
+    : wk::Dialog(IDD_TESSALON_QUILLCUT, parent) {
+    dlg::EnsureTemplate(IDD_TESSALON_QUILLCUT, EditorTemplate);
+    m_Cuts.UseModel(&m_Ruler.GetModel());
+}
+
+CTessalonQuillcut::~CTessalonQuillcut() {
+    if (g_pOpen == this)
+        g_pOpen = nullptr;
+}
+
+CTessalonQuillcut* CTessalonQuillcut::GetOpen() {
+    return g_pOpen;
+}
+
+double CTessalonQuillcut::NowMs() const {
+    using namespace std::chrono;
+    return double(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+BOOL CTessalonQuillcut::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    if (!m_pDstFileDesc) {
+        // Nothing to edit: the dialog cancels itself.
+        PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDCANCEL, 0), 0);
+        return FALSE;
+    }
+    g_pOpen = this;
+    m_Zones.SubclassWindow(wk::GetDlgItem(m_hWnd, IDC_ED_ZONES));
+    m_Markers.SubclassWindow(wk::GetDlgItem(m_hWnd, IDC_ED_MARKERS));
+    m_Ruler.Attach(wk::GetDlgItem(m_hWnd, IDC_ED_RULER));
+    // The zoom buttons of the scale line (a picture that does not load leaves its button out).
+    const std::pair<const char*, int*> zoom[] = {
+        {"LPLUS", &m_nZoomIn}, {"LMINUS", &m_nZoomOut}, {"100ZOOM", &m_nZoomReset}};
+    for (const auto& [name, id] : zoom)
+        if (auto icon = LoadSvgIcon(name, 16))
+            m_Ruler.GetScaleLine()->AddHeaderButton(std::move(icon), id);
+    m_Cuts.changed = [this] { m_Ruler.ModelChanged(); };
+    dlg::Enable(*this, IDC_ED_END_SEL, false);
+    SetResize(IDC_ED_RULER, 0, 0, 1, 1);
+    SetResize(IDC_ED_ZONES_LABEL, 1, 0, 1, 0);
+    SetResize(IDC_ED_ZONES, 1, 0, 1, 0.5);
+    SetResize(IDC_ED_REMOVE_ALL_ZONES, 1, 0.5, 1, 0.5);
+    SetResize(IDC_ED_MARKERS_LABEL, 1, 0.5, 1, 0.5);
+    SetResize(IDC_ED_MARKERS, 1, 0.5, 1, 1);
+    SetResize(IDC_ED_DELETE_ALL_MARKERS, 1, 1, 1, 1);
+    for (UINT id : {IDC_ED_PLAY, IDC_ED_HOME, IDC_ED_PREV_SEC, IDC_ED_PREV_FRAME,
+                    IDC_ED_NEXT_FRAME, IDC_ED_NEXT_SEC, IDC_ED_END, IDC_ED_POSITION_PANE,
+                    IDC_ED_START_PANE, IDC_ED_END_PANE})
+        SetResize(id, 0, 1, 0, 1);
+    SetResize(IDC_ED_APPLY, 1, 1, 1, 1);
+    SetResize(wk::IDCANCEL, 1, 1, 1, 1);
+    QC_LOG_INFO("Init timeline: start");
+    LoadTimeline();
+    QC_LOG_INFO("Init timeline: done");
+    UpdatePanes();
+    wk::WindowPlacement placement;
+    if (wk::LoadWindowPlacement(PlacementKey(m_bAudioMode), placement)) {
+        const RECT& r = placement.normal;
+        MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+        if (placement.maximized)
+            ShowWindow(wk::SW_MAXIMIZE);
+    } else {
+        dlg::CenterOnOwner(*this);
+    }
+    return TRUE;
+}
+
+void CTessalonQuillcut::LoadTimeline() {
+    CDstFileDesc& desc = *m_pDstFileDesc;
+    double rate = 0;
+    if (m_Sources.empty() && m_dObjectFullDuration > 0) {
+        auto clip = std::make_unique<TimeLineClip>();
+        clip->m_dDuration = m_dObjectFullDuration / 1000.0;
+        clip->m_Caption.m_strText = m_strTitle;
+        int id = -1;
+        m_Ruler.AddClip(std::move(clip), &id);
+        rate = m_dOutputFrameRate;
+    }
+    for (CFileDesc* source : m_Sources) {
+        if (!source)
+            continue;
+        auto clip = std::make_unique<TimeLineClip>();
+        clip->m_dDuration = (desc.GetLeadIn() + desc.GetLeadOut() + StreamDuration(*source)) / 1000.0;
+        clip->m_Caption.m_strText =
+            !m_strTitle.empty() ? m_strTitle
+                                : std::filesystem::path(source->m_FileName).filename().string();
+        int id = -1;
+        m_Ruler.AddClip(std::move(clip), &id);
+        const auto& video = source->m_MediaInfo.VideoStreams;
+        if (video.empty())
+            rate = std::max(rate, 30.0);
+        for (const auto& v : video)
+            rate = std::max(rate, v.FrameRate);
+    }
+    if (!m_bAudioMode) {
+        rate = std::min(rate, 50.0);
+        m_dTimelineFrameRate = rate < 2 ? m_dOutputFrameRate : rate;
+    }
+    m_Cuts.SetFrameRate(m_dTimelineFrameRate);
+    m_Ruler.SetEvents(this, 2 * m_dTimelineFrameRate);
+    TEditLists lists;
+    lists.cutAreas = desc.GetCutAreas();
+    lists.sourceMarkers = desc.GetSourceMarkers();
+    m_Cuts.Load(lists, m_OpenHead, m_OpenTail, m_dObjectDuration, m_dInitialPosition);
+    StoreZonesAndMarkers();
+    m_Ruler.ModelChanged();
+    FillLists();
+}
+
+void CTessalonQuillcut::StoreZonesAndMarkers() {
+    if (!m_pDstFileDesc)
+        return;
+    TEditLists lists;
+    m_Cuts.Store(lists);
+    m_pDstFileDesc->SetEditLists(lists);
+    if (m_pDstFileDesc->HasEncoder()) {
+        m_pDstFileDesc->ApplyOutputSettings(1, true, false, true, nullptr, -1);
+        double ms = 0;
+        if (media::IMediaSource* source = m_pDstFileDesc->GetJoinerSource();
+            source && SUCCEEDED(source->GetTotalDuration(-1, &ms)) && ms > 0)
+            m_Cuts.SetOutputDuration(ms);
+    }
+}
+
+void CTessalonQuillcut::FillLists() {
+    if (!m_Zones.m_hWnd || !m_Markers.m_hWnd)
+        return;
+    const CTimeLineModel& model = m_Ruler.GetModel();
+    m_Zones.ResetContent();
+    for (const auto& [text, id] : m_Cuts.ZoneLines()) {
+        const int i = m_Zones.AddString(text);
+        m_Zones.SetItemData(i, id);
+        if (model.IsZoneSelected(id))
+            m_Zones.SetCurSel(i);
+    }
+    m_Markers.ResetContent();
+    for (const auto& [text, id] : m_Cuts.MarkerLines()) {
+        const int i = m_Markers.AddString(text);
+        m_Markers.SetItemData(i, id);
+        if (model.GetSelectedMarker() == id)
+            m_Markers.SetCurSel(i);
+    }
+}
+
+void CTessalonQuillcut::UpdatePanes() {
+    const CTimeLineModel& model = m_Ruler.GetModel();
+    SetDlgItemText(IDC_ED_POSITION_PANE,
+                   Pane(21150, "Position", m_Cuts.PositionPane() * 1000.0));
+    SetDlgItemText(IDC_ED_START_PANE,
+                   Pane(21151, "Start selection", double(std::int64_t(model.GetSelectionMin() * 1000.0))));
+    SetDlgItemText(IDC_ED_END_PANE,
+                   Pane(21152, "End selection", double(std::int64_t(model.GetSelectionMax() * 1000.0))));
+}
+
+void CTessalonQuillcut::AfterEdit(bool store) {
+    if (store)
+        StoreZonesAndMarkers();
+    m_Ruler.ModelChanged();
+    FillLists();
+    UpdatePanes();
+}
+
+BOOL CTessalonQuillcut::PreTranslateMessage(wk::MSG* msg) {
+    if (msg->message == wk::WM_KEYDOWN) {
+        const bool ctrl = wk::GetKeyState(wk::VK_CONTROL) < 0;
+        const bool shift = wk::GetKeyState(wk::VK_SHIFT) < 0;
+        for (const auto& k : kEditorKeys)
+            if (k.vk == int(msg->wParam) && k.ctrl == ctrl && k.shift == shift) {
+                SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(k.command, 0), 0);
+                return TRUE;
+            }
+    }
+    return wk::Dialog::PreTranslateMessage(msg);
+}
+
+BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
+    const UINT id = LOWORD(w);
+    const UINT code = HIWORD(w);
+    if (code == wk::LBN_SELCHANGE) {
+        if (id == IDC_ED_ZONES && m_Zones.GetCurSel() >= 0)
+            m_Ruler.SelectDelZone(int(m_Zones.GetItemData(m_Zones.GetCurSel())));
+        else if (id == IDC_ED_MARKERS && m_Markers.GetCurSel() >= 0)
+            m_Ruler.SelectMarker(int(m_Markers.GetItemData(m_Markers.GetCurSel())));
+        return TRUE;
+    }
+    // The transport buttons are the cursor commands.
+    UINT command = id;
+    switch (id) {
+    case IDC_ED_NEXT_FRAME:
+        command = kEdFrameForward;
+        break;
+    case IDC_ED_NEXT_SEC:
+        command = kEdSecondForward;
+        break;
+    case IDC_ED_PREV_FRAME:
+        command = kEdFrameBack;
+        break;
+    case IDC_ED_PREV_SEC:
+        command = kEdSecondBack;
+        break;
+    case IDC_ED_HOME:
+        command = kEdToBeginning;
+        break;
+    case IDC_ED_END:
+        command = kEdToEnd;
+        break;
+    default:
+        break;
+    }
+    switch (command) {
+    case kEdFrameForward:
+    case kEdSecondForward:
+    case kEdFrameBack:
+    case kEdSecondBack:
+    case kEdToBeginning:
+    case kEdToEnd:
+        if (m_Cuts.MoveCursor(command))
+            UpdatePanes();
+        return TRUE;
+    case kEdEndFrameLater:
+    case kEdEndSecondLater:
+    case kEdStartFrameEarlier:
+    case kEdStartSecondEarlier:
+    case kEdStartToBeginning:
+    case kEdEndToEnd:
+        if (m_Cuts.MoveSelectionEdge(command))
+            UpdatePanes();
+        return TRUE;
+    case kEdZoomIn:
+        OnHeaderButtonClick(m_nZoomIn);
+        return TRUE;
+    case kEdZoomOut:
+        OnHeaderButtonClick(m_nZoomOut);
+        return TRUE;
+    case kEdZoomReset:
+        OnHeaderButtonClick(m_nZoomReset);
+        return TRUE;
+    case IDC_ED_START_SEL:
+        dlg::Enable(*this, IDC_ED_END_SEL, m_Cuts.StartSelection());
+        return TRUE;
+    case IDC_ED_END_SEL:
+        m_Cuts.EndSelection();
+        dlg::Enable(*this, IDC_ED_END_SEL, false);
+        m_Ruler.ModelChanged();
+        return TRUE;
+    case IDC_ED_CUT:
+    case kEdCutRegionKey:
+        if (m_Cuts.CutSelection() >= 0)
+            AfterEdit(true);
+        return TRUE;
+    case IDC_ED_RESTORE:
+        if (m_Cuts.RestoreSelectedZone())
+            AfterEdit(true);
+        return TRUE;
+    case IDC_ED_REMOVE_ALL_ZONES:
+        if (m_Cuts.IsEditable()) {
+            m_Cuts.RemoveAllZones();
+            AfterEdit(true);
+        }
+        return TRUE;
+    case IDC_ED_ADD_MARKER:
+        if (m_Cuts.AddMarkers() > 0)
+            AfterEdit(false);
+        return TRUE;
+    case IDC_ED_DELETE_MARKER:
+        if (m_Cuts.DeleteSelectedMarker())
+            AfterEdit(false);
+        return TRUE;
+    case IDC_ED_DELETE_ALL_MARKERS:
+        m_Cuts.DeleteAllMarkers();
+        AfterEdit(false);
+        return TRUE;
+    case IDC_ED_APPLY:
+        OnOK();
+        return TRUE;
+    case IDC_ED_EXPORT_IMAGE: {
+        // The settings; the picture itself is taken from the player's frame, which the panel
+        // has none of yet.
+        CScreenShotManager settings(this);
+        if (settings.DoModal() == wk::IDYES)
+            QC_LOG_INFO("Screenshot: no player frame to save");
+        return TRUE;
+    }
+    case IDC_ED_PLAY:
+    case kEdPlayPause:
+        // Playback needs the player; without one the command does nothing.
+        return TRUE;
+    default:
+        break;
+    }
+    (void)l;
+    return wk::Dialog::OnCommand(w, l);
+}
+
+// ---- ruler events ----
+
+void CTessalonQuillcut::OnHeaderButtonClick(int buttonId) {
+    if (buttonId < 0)
+        return;
+    if (buttonId == m_nZoomIn)
+        m_Cuts.Zoom(kEdZoomIn);
+    else if (buttonId == m_nZoomOut)
+        m_Cuts.Zoom(kEdZoomOut);
+    else if (buttonId == m_nZoomReset)
+        m_Cuts.Zoom(kEdZoomReset);
+    m_Ruler.ModelChanged();
+}
+
+void CTessalonQuillcut::OnPositionClick(double time) {
+    if (m_bTimer) {
+        KillTimer(kSeekTimer);
+        m_bTimer = false;
+    }
+    m_Cuts.OnPositionChanged(time);
+    UpdatePanes();
+}
+
+void CTessalonQuillcut::OnSelectionStartChanged(double time) {
+    m_Cuts.OnSelectionEdgeChanged(time, NowMs());
+    if (!m_bTimer && m_hWnd) {
+        SetTimer(kSeekTimer, 50);
+        m_bTimer = true;
+    }
+    UpdatePanes();
+}
+
+void CTessalonQuillcut::OnSelectionEndChanged(double time) {
+    OnSelectionStartChanged(time);
+}
+
+void CTessalonQuillcut::OnTimer(UINT_PTR id) {
+    if (id != kSeekTimer)
+        return;
+    m_Cuts.Tick(NowMs());
+    if (!m_Cuts.HasDeferredSeek()) {
+        KillTimer(kSeekTimer);
+        m_bTimer = false;
+    }
+}
+
+void CTessalonQuillcut::OnLineDoubleClick(int lineId, int hitFlags) {
+    const CScaleLine* scale = m_Ruler.GetScaleLine();
+    if (!scale || lineId != scale->m_nId || !(hitFlags & 0x10))
+        return;
+    if (hitFlags & 0x20)
+        OnCommand(IDC_ED_DELETE_MARKER, 0);
+    else if (hitFlags & 0x40)
+        OnCommand(IDC_ED_RESTORE, 0);
+}
+
+void CTessalonQuillcut::OnLineButtonDown(int lineId, int hitFlags) {
+    const CScaleLine* scale = m_Ruler.GetScaleLine();
+    if (scale && lineId == scale->m_nId && (hitFlags & 0x10) && (hitFlags & 0x60))
+        FillLists();
+}
+
+void CTessalonQuillcut::OnMarkerDropped(int) {
+    FillLists();
+}
+
+// ---- closing ----
+
+void CTessalonQuillcut::Finish() {
+    if (m_bFinished || !m_pDstFileDesc)
+        return;
+    m_bFinished = true;
+    if (m_bTimer && m_hWnd) {
+        KillTimer(kSeekTimer);
+        m_bTimer = false;
+    }
+    StoreZonesAndMarkers();
+    m_Ruler.GetModel().SetSelection(0, 0);
+    if (m_bObjectSetting) {
+        m_Cuts.TakeTrims(m_dObjectFullDuration, &m_HeadTrim, &m_TailTrim);
+        if (m_HeadTrim.set || m_TailTrim.set)
+            StoreZonesAndMarkers();
+    }
+    if (m_pCallerDesc && m_pCallerDesc != m_pDstFileDesc) {
+        TEditLists lists;
+        m_Cuts.Store(lists);
+        m_pCallerDesc->SetEditLists(lists);
+    }
+    if (m_hWnd) {
+        wk::WindowPlacement placement;
+        GetWindowRect(&placement.normal);
+        placement.maximized = IsZoomed() != 0;
+        wk::SaveWindowPlacement(PlacementKey(m_bAudioMode), placement);
+    }
+}
+
+void CTessalonQuillcut::OnOK() {
+    Finish();
+    EndDialog(wk::IDOK);
+}
+
+void CTessalonQuillcut::OnCancel() {
+    Finish();
+    EndDialog(wk::IDCANCEL);
+}
+
+void CTessalonQuillcut::OnDestroy() {
+    if (g_pOpen == this)
+        g_pOpen = nullptr;
+}
+
+void CTessalonQuillcut::Describe(CJsonWriter& w) const {
+    const CTimeLineModel& model = m_Ruler.GetModel();
+    w.Object("editor_panel", [&] {
+        w.Int("window", m_hWnd)
+            .Bool("audio_mode", m_bAudioMode)
+            .Double("cursor", model.GetSelectionStart())
+            .Array("selection", [&] {
+                w.Double(model.GetSelectionMin()).Double(model.GetSelectionMax());
+            })
+            .Double("output_duration", m_Cuts.GetOutputDuration())
+            .Int("zoom_level", m_Cuts.GetZoomLevel())
+            .Int("zoom", std::int64_t(model.GetZoom()))
+            .Array("zones", [&] {
+                for (const auto& mark : model.GetZoneMarks()) {
+                    w.BeginObject()
+                        .Int("id", mark.m_nZoneId)
+                        .Double("start", mark.m_dStart)
+                        .Double("length", mark.m_dLength)
+                        .Double("display", mark.m_dDisplayedPos)
+                        .EndObject();
+                }
+            })
+            .Array("markers", [&] {
+                for (const auto& m : model.GetMarkers())
+                    w.BeginObject()
+                        .Int("id", m.m_nId)
+                        .Double("display", m.m_dPosition)
+                        .Double("source", m.m_dSourcePosition)
+                        .Bool("visible", m.m_bVisible)
+                        .EndObject();
+            })
+            .Array("status", [&] {
+                for (UINT id : {IDC_ED_POSITION_PANE, IDC_ED_START_PANE, IDC_ED_END_PANE})
+                    w.String(m_hWnd ? GetDlgItemText(id) : std::string());
+            })
+            .Bool("playing", m_Cuts.m_bPlaying);
+    });
+}
+
+namespace {
+
+// The media objects' port: the panel over the object's own descriptor, its trims shown as cut
+// areas at the two ends while the panel is open.
+class CEditorCutSplitPanel final : public objects::ICutSplitPanel {
+public:
+    explicit CEditorCutSplitPanel(wk::Wnd* parent) : m_pParent(parent) {}
+
+    objects::CutSplitPanelResult Run(const objects::CutSplitPanelRequest& request) override {
+        objects::CutSplitPanelResult result;
+        CDstFileDesc* dst = request.descriptor;
+        if (!dst)
+            return result;
+        CTessalonQuillcut panel(m_pParent);
+        panel.m_pDstFileDesc = dst;
+        panel.m_bObjectSetting = true;
+        for (CFileDesc* source : dst->GetSources())
+            panel.m_Sources.push_back(source);
+        if (request.clone)
+            panel.m_strTitle = request.clone->GetTitle();
+        if (request.frameRate > 0)
+            panel.m_dTimelineFrameRate = panel.m_dOutputFrameRate = request.frameRate;
+        panel.m_dInitialPosition = request.startSeconds.value_or(0.0);
+        double full = 0;
+        for (CFileDesc* source : panel.m_Sources)
+            if (source)
+                full += dst->GetLeadIn() + dst->GetLeadOut() + StreamDuration(*source);
+        if (!(full > 0))
+            if (media::IMediaSource* out = dst->GetJoinerSource())
+                out->GetTotalDuration(-1, &full);
+        panel.m_dObjectFullDuration = full;
+        panel.m_dObjectDuration = -1; // the source less its cut areas
+        const double tailTrim = dst->GetTrimEnd() >= kNoTrimEnd ? full : dst->GetTrimEnd();
+        panel.m_OpenHead = {true, std::max(0.0, dst->GetTrimStart())};
+        panel.m_OpenTail = {true, tailTrim};
+        // The trims are cut areas while the panel is open; the wizard sets them again.
+        dst->SetTrims(0, kNoTrimEnd);
+        result.ok = panel.DoModal() == wk::IDOK;
+        if (panel.m_HeadTrim.set)
+            result.startTrim = panel.m_HeadTrim.ms;
+        if (panel.m_TailTrim.set)
+            result.endTrim = panel.m_TailTrim.ms;
+        return result;
+    }
+
+    std::optional<unsigned> AskSplitSettings() override {
+        CCuttingSplittingSettings dialog(m_pParent);
+        if (dialog.DoModal() != wk::IDOK)
+            return std::nullopt;
+        return dialog.GetFlags();
+    }
+
+private:
+    wk::Wnd* m_pParent;
+};
+
+} // namespace
+
+CFileInfo::CFileInfo(wk::Wnd* parent) : wk::Dialog(IDD_FILE_INFO_DIALOG, parent) {
+    dlg::EnsureTemplate(IDD_FILE_INFO_DIALOG, [] {
+        wk::DialogTemplate t;
+        t.caption = "File information";
+        t.size = SIZE{300, 220};
+        t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
+        t.items = {
+            dlg::EditBox(IDC_FILE_INFO_TEXT, RECT{7, 7, 293, 190},
+                         wk::ES_MULTILINE | wk::ES_READONLY | wk::WS_VSCROLL),
+            dlg::Button(wk::IDOK, "Close", RECT{243, 198, 293, 212}, wk::BS_DEFPUSHBUTTON),
+        };
+        return t;
+    });
+}
+
+BOOL CFileInfo::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    dlg::CenterOnOwner(*this);
+    SetDlgItemText(IDC_FILE_INFO_TEXT, m_pFileDesc ? BuildMediaInfoText(*m_pFileDesc) : std::string());
+    return TRUE;
+}
+
+CScreenShotManager::CScreenShotManager(wk::Wnd* parent)
+    : wk::Dialog(IDD_SCREENSHOT_SETTINGS, parent) {
+    dlg::EnsureTemplate(IDD_SCREENSHOT_SETTINGS, [] {
+        wk::DialogTemplate t;
+        t.caption = "Screenshot's Settings";
+        t.size = SIZE{260, 150};
+        t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
+        t.items = {
+            dlg::Label(1249,
+                       "To save the image you like, choose it in timeline and push the "
+                       "combination Ctrl+F12.",
+                       RECT{7, 7, 253, 27}),
+            dlg::Label(1250, "Output directory:", RECT{7, 32, 253, 42}),
+            dlg::EditBox(IDC_SHOT_FOLDER, RECT{7, 44, 196, 58}),
+            dlg::Button(IDC_SHOT_BROWSE, "Browse...", RECT{200, 44, 253, 58}),
+            dlg::Group(1251, "Output format", RECT{7, 64, 253, 122}),
+            dlg::Radio(IDC_SHOT_BMP, "BMP Image", RECT{14, 76, 120, 88}, true),
+            dlg::Radio(IDC_SHOT_JPEG, "JPEG Image", RECT{14, 90, 120, 102}, false),
+            dlg::Radio(IDC_SHOT_PNG, "PNG Image", RECT{130, 76, 246, 88}, false),
+            dlg::Radio(IDC_SHOT_GIF, "GIF Image", RECT{130, 90, 246, 102}, false),
+            dlg::Button(IDC_SHOT_CREATE, "Create snapshot", RECT{131, 128, 199, 143},
+                        wk::BS_DEFPUSHBUTTON),
+            dlg::Button(wk::IDOK, "Close", RECT{203, 128, 253, 143}),
+        };
+        return t;
+    });
+}
+
+BOOL CScreenShotManager::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    dlg::CenterOnOwner(*this);
+    const auto& p = settings::GetAppParams();
+    SetDlgItemText(IDC_SHOT_FOLDER, p.ScreenShotFolder);
+    const UINT radio = p.ScreenShotFormat == 1   ? IDC_SHOT_JPEG
+                       : p.ScreenShotFormat == 2 ? IDC_SHOT_PNG
+                       : p.ScreenShotFormat == 3 ? IDC_SHOT_GIF
+                                                 : IDC_SHOT_BMP;
+    for (UINT id : {IDC_SHOT_BMP, IDC_SHOT_JPEG, IDC_SHOT_PNG, IDC_SHOT_GIF})
+        dlg::SetChecked(*this, id, id == radio);
+    return TRUE;
+}
+
+BOOL CScreenShotManager::OnCommand(WPARAM w, LPARAM l) {
+    const UINT id = LOWORD(w);
+    if (id == IDC_SHOT_BROWSE) {
+        wk::FolderDialog d(settings::GetAppParams().ScreenShotFolder, 69, this);
+        d.m_strTitle = dlg::Str(20502, "Select output directory");
+        if (d.DoModal() == wk::IDOK && !d.GetPathName().empty()) {
+            std::string folder = d.GetPathName();
+            if (folder.back() != '/')
+                folder += '/';
+            SetDlgItemText(IDC_SHOT_FOLDER, folder);
+        }
+        return TRUE;
+    }
+    if (id == IDC_SHOT_CREATE) {
+        auto& p = settings::GetAppParams();
+        const UINT radios[] = {IDC_SHOT_BMP, IDC_SHOT_JPEG, IDC_SHOT_PNG, IDC_SHOT_GIF};
+        for (int i = 0; i < 4; ++i)
+            if (dlg::IsChecked(*this, radios[i]))
+                p.ScreenShotFormat = i;
+        p.ScreenShotFolder = GetDlgItemText(IDC_SHOT_FOLDER);
+        base::SaveAppSetting(nullptr, &p.ScreenShotFormat, -1);
+        base::SaveAppSetting(nullptr, &p.ScreenShotFolder, -1);
+        EndDialog(wk::IDYES);
+        return TRUE;
+    }
+    return wk::Dialog::OnCommand(w, l);
+}
+
+void InstallEditorCutSplitPanel(wk::Wnd* parent) {
+    objects::SetCutSplitPanel(std::make_shared<CEditorCutSplitPanel>(parent));
+}
+
+WK_BEGIN_MESSAGE_MAP(CTessalonQuillcut, wk::Dialog)
+WK_ON_WM_TIMER()
+WK_ON_WM_DESTROY()
+WK_END_MESSAGE_MAP()
+
+} // namespace qc::ui

@@ -1,0 +1,128 @@
+#pragma once
+// "Cutting and splitting": the modal editor panel over one destination descriptor. The ruler
+// shows the descriptor's sources end to end with its cut areas collapsed and its markers; the
+// user moves the cursor and the selection with the buttons and keys, cuts regions out, restores
+// them and sets markers; OK and Cancel both write the edited lists back into the working
+// descriptor (the caller decides what to keep) and, in the object setting, into the caller's
+// descriptor with the head and tail trims.
+
+#include <string>
+#include <vector>
+
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/Dialog.h"
+#include "ui/converter/EditorCuts.h"
+#include "ui/timeruler/TimeLine.h"
+
+class CFileDesc;
+class CDstFileDesc;
+namespace qc::ui {
+
+class CJsonWriter;
+
+constexpr UINT IDD_TESSALON_QUILLCUT = 412;
+constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARKER = 1288,
+               IDC_ED_DELETE_ALL_MARKERS = 1301, IDC_ED_CUT = 1263, IDC_ED_RESTORE = 1264,
+               IDC_ED_REMOVE_ALL_ZONES = 1045, IDC_ED_START_SEL = 1289, IDC_ED_END_SEL = 1290,
+               IDC_ED_APPLY = 1150, IDC_ED_EXPORT_IMAGE = 2021, IDC_ED_PLAY = 2255, IDC_ED_HOME = 1041,
+               IDC_ED_PREV_SEC = 1034, IDC_ED_PREV_FRAME = 1032, IDC_ED_NEXT_FRAME = 1031,
+               IDC_ED_NEXT_SEC = 1033, IDC_ED_END = 1040, IDC_ED_ZONES = 1143,
+               IDC_ED_MARKERS = 1266, IDC_ED_ZONES_LABEL = 2015, IDC_ED_MARKERS_LABEL = 2016,
+               IDC_ED_STATUS = 59393, IDC_ED_POSITION_PANE = 59394, IDC_ED_START_PANE = 59395,
+               IDC_ED_END_PANE = 59396;
+
+class CTessalonQuillcut : public wk::Dialog, public CTimeLineEvents {
+public:
+    explicit CTessalonQuillcut(wk::Wnd* parent = nullptr);
+    ~CTessalonQuillcut() override;
+
+    // ---- what the caller gives ----
+    CDstFileDesc* m_pDstFileDesc = nullptr; // the working descriptor (edited in place)
+    CDstFileDesc* m_pCallerDesc = nullptr;  // the object setting: receives copies of the lists
+    std::vector<CFileDesc*> m_Sources;      // shown end to end
+    std::string m_strTitle;                 // the clip text (else the file names)
+    double m_dInitialPosition = 0;          // seconds
+    bool m_bAudioMode = false;
+    double m_dTimelineFrameRate = 30;
+    double m_dOutputFrameRate = 30;
+    EditorTrim m_OpenHead, m_OpenTail; // the object's trims (both set in the object setting)
+    double m_dObjectDuration = 0;      // ms: the object's source less its delete zones
+    double m_dObjectFullDuration = 0;  // ms: the object's full source
+    bool m_bObjectSetting = false;     // a media object's trims come back as head and tail trim
+    // ---- what the caller reads back ----
+    EditorTrim m_HeadTrim, m_TailTrim;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
+
+    CEditorCuts& Cuts() { return m_Cuts; }
+    CTimeLine& Ruler() { return m_Ruler; }
+    // The panel open now (null when none).
+    static CTessalonQuillcut* GetOpen();
+    void Describe(CJsonWriter& w) const;
+    // The zones page and markers page lists, rebuilt from the ruler.
+    void FillLists();
+    // The ruler into the working descriptor; the output duration from its joiner when it has one.
+    void StoreZonesAndMarkers();
+
+    // ---- ruler events ----
+    void OnHeaderButtonClick(int buttonId) override;
+    void OnPositionClick(double time) override;
+    void OnSelectionStartChanged(double time) override;
+    void OnSelectionEndChanged(double time) override;
+    void OnLineDoubleClick(int lineId, int hitFlags) override;
+    void OnLineButtonDown(int lineId, int hitFlags) override;
+    void OnMarkerDropped(int markerIndex) override;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnTimer(UINT_PTR id);
+    void OnDestroy();
+
+private:
+    void LoadTimeline();
+    void Finish();
+    void UpdatePanes();
+    void AfterEdit(bool store);
+    // The ms of a clock for the deferred seek.
+    double NowMs() const;
+
+    CEditorCuts m_Cuts;
+    CTimeLine m_Ruler;
+    wk::ListBox m_Zones, m_Markers;
+    int m_nZoomIn = -1, m_nZoomOut = -1, m_nZoomReset = -1;
+    bool m_bTimer = false;
+    bool m_bFinished = false;
+};
+
+// "File information": the read-only text of one source (BuildMediaInfoText); empty without one.
+constexpr UINT IDD_FILE_INFO_DIALOG = 418, IDC_FILE_INFO_TEXT = 1227;
+class CFileInfo : public wk::Dialog {
+public:
+    explicit CFileInfo(wk::Wnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    const CFileDesc* m_pFileDesc = nullptr;
+};
+
+// "Screenshot's Settings": the folder and image format of the panel's screenshots. Create snapshot
+// stores both (ScreenShotFolder as typed, ScreenShotFormat 0 BMP, 1 JPEG, 2 PNG, 3 GIF) and ends
+// with IDYES; Close ends with IDOK and stores nothing. Browse puts the chosen folder, ending in
+// "/", into the edit.
+constexpr UINT IDD_SCREENSHOT_SETTINGS = 437, IDC_SHOT_FOLDER = 1148, IDC_SHOT_BROWSE = 2008,
+               IDC_SHOT_BMP = 1149, IDC_SHOT_JPEG = 1150, IDC_SHOT_GIF = 1151,
+               IDC_SHOT_PNG = 1152, IDC_SHOT_CREATE = 1153;
+class CScreenShotManager : public wk::Dialog {
+public:
+    explicit CScreenShotManager(wk::Wnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
+};
+
+// Installs the panel as the media objects' cutting and splitting (their wizards and the canvas's
+// "Cutting and splitting"), with the split settings dialog; parent owns the dialogs.
+void InstallEditorCutSplitPanel(wk::Wnd* parent);
+
+} // namespace qc::ui

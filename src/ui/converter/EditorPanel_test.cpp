@@ -1,0 +1,155 @@
+#include "ui/converter/EditorPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "model/filedesc/DstFileDesc.h"
+#include "model/filedesc/FileDesc.h"
+#include "model/filedesc/MediaInfoText.h"
+#include "platform/window/core/WindowPlacement.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/automation/JsonWriter.h"
+
+namespace qc::ui {
+namespace {
+
+class EditorPanelTest : public ::testing::Test {
+protected:
+    static void Command(CTessalonQuillcut& d, UINT id) {
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(id, 0), 0);
+    }
+    static std::string ListText(CTessalonQuillcut& d, UINT id, int row) {
+        auto* list = dynamic_cast<wk::ListBox*>(d.GetDlgItem(id));
+        if (!list || row >= list->GetCount())
+            return {};
+        return list->GetText(row);
+    }
+    wk::test::Harness h;
+};
+
+TEST_F(EditorPanelTest, WithoutADescriptorTheDialogCancelsItself) {
+    CTessalonQuillcut panel;
+    EXPECT_EQ(panel.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(CTessalonQuillcut::GetOpen(), nullptr);
+}
+
+TEST_F(EditorPanelTest, AnObjectsTrimsOpenAsEndAreasAndComeBackOnOk) {
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_bObjectSetting = true;
+    panel.m_dObjectFullDuration = 10000;
+    panel.m_dObjectDuration = -1;
+    panel.m_OpenHead = {true, 2000};
+    panel.m_OpenTail = {true, 8000};
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        EXPECT_EQ(CTessalonQuillcut::GetOpen(), &d);
+        EXPECT_EQ(d.Cuts().GetOutputDuration(), 6000);
+        EXPECT_EQ(ListText(d, IDC_ED_ZONES, 0), "00:00:00.000 - 00:00:02.000");
+        EXPECT_EQ(ListText(d, IDC_ED_ZONES, 1), "00:00:08.000 - 00:00:10.000");
+        Command(d, IDC_ED_APPLY);
+    });
+    EXPECT_EQ(panel.DoModal(), wk::IDOK);
+    EXPECT_TRUE(panel.m_HeadTrim.set);
+    EXPECT_EQ(panel.m_HeadTrim.ms, 2000);
+    EXPECT_TRUE(panel.m_TailTrim.set);
+    EXPECT_EQ(panel.m_TailTrim.ms, 8000);
+    EXPECT_TRUE(desc.GetCutAreas().empty()); // the trims are not cut areas once closed
+    wk::WindowPlacement stored;
+    EXPECT_TRUE(wk::LoadWindowPlacement("CTessalonQuillcut_0", stored));
+}
+
+TEST_F(EditorPanelTest, KeysAndButtonsCutAndMarkAndCancelStillWritesTheLists) {
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_dObjectFullDuration = 10000; // one clip of 10 s
+    std::string dump;
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        Command(d, kEdToBeginning);
+        Command(d, kEdSecondForward);
+        Command(d, kEdEndSecondLater);
+        Command(d, kEdEndSecondLater);
+        EXPECT_EQ(d.GetDlgItemText(IDC_ED_END_PANE), "End selection: 00:00:03.000");
+        Command(d, IDC_ED_CUT);
+        EXPECT_EQ(ListText(d, IDC_ED_ZONES, 0), "00:00:01.000 - 00:00:03.000");
+        Command(d, kEdSecondForward); // display 2 s: source 4 s
+        Command(d, IDC_ED_ADD_MARKER);
+        EXPECT_EQ(ListText(d, IDC_ED_MARKERS, 0), "Marker at - 00:00:02.000");
+        // "End selection" with no start pending changes nothing.
+        Command(d, IDC_ED_END_SEL);
+        EXPECT_EQ(d.Ruler().GetSelectionMin(), 2);
+        CJsonWriter w;
+        w.BeginObject();
+        d.Describe(w);
+        w.EndObject();
+        dump = w.Take();
+        Command(d, wk::IDCANCEL);
+    });
+    EXPECT_EQ(panel.DoModal(), wk::IDCANCEL);
+    ASSERT_EQ(desc.GetCutAreas().size(), 1u);
+    EXPECT_EQ(desc.GetCutAreas()[0].Start, 1000);
+    EXPECT_EQ(desc.GetCutAreas()[0].Length, 2000);
+    ASSERT_EQ(desc.GetAppliedZones().size(), 1u);
+    EXPECT_EQ(desc.GetSourceMarkers(), std::vector<double>{4000});
+    EXPECT_EQ(desc.GetOutputMarkers(), std::vector<double>{2000});
+    EXPECT_NE(dump.find("\"editor_panel\""), std::string::npos);
+    EXPECT_NE(dump.find("\"output_duration\":8000"), std::string::npos) << dump;
+}
+
+TEST_F(EditorPanelTest, FileInformationShowsTheSourcesTextOrNothing) {
+    CFileInfo empty;
+    h.OnModal<CFileInfo>([](CFileInfo& d) {
+        EXPECT_EQ(d.GetWindowText(), "File information");
+        EXPECT_EQ(d.GetDlgItemText(IDC_FILE_INFO_TEXT), "");
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDOK, 0), 0);
+    });
+    EXPECT_EQ(empty.DoModal(), wk::IDOK);
+
+    TRef<CFileDesc> file = TRef<CFileDesc>::Adopt(new CFileDesc(nullptr));
+    file->m_FileName = "/videos/a.mkv";
+    TVideoStreamInfo video;
+    video.Duration = 10000;
+    video.FrameRate = 25;
+    file->m_MediaInfo.VideoStreams.push_back(video);
+    const std::string expected = BuildMediaInfoText(*file);
+    ASSERT_FALSE(expected.empty());
+    CFileInfo info;
+    info.m_pFileDesc = file.Get();
+    h.OnModal<CFileInfo>([&](CFileInfo& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_FILE_INFO_TEXT), expected);
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDOK, 0), 0);
+    });
+    EXPECT_EQ(info.DoModal(), wk::IDOK);
+}
+
+TEST_F(EditorPanelTest, ScreenshotSettingsStoreOnCreateOnly) {
+    auto& p = settings::GetAppParams();
+    p.ScreenShotFolder = "/tmp/shots";
+    p.ScreenShotFormat = 7; // unknown: BMP checked
+    CScreenShotManager close;
+    h.OnModal<CScreenShotManager>([](CScreenShotManager& d) {
+        EXPECT_TRUE(dlg::IsChecked(d, IDC_SHOT_BMP));
+        EXPECT_EQ(d.GetDlgItemText(IDC_SHOT_FOLDER), "/tmp/shots");
+        dlg::SetChecked(d, IDC_SHOT_BMP, false);
+        dlg::SetChecked(d, IDC_SHOT_GIF, true);
+        d.SetDlgItemText(IDC_SHOT_FOLDER, "/tmp/other");
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDOK, 0), 0);
+    });
+    EXPECT_EQ(close.DoModal(), wk::IDOK);
+    EXPECT_EQ(p.ScreenShotFormat, 7);
+    EXPECT_EQ(p.ScreenShotFolder, "/tmp/shots");
+
+    CScreenShotManager create;
+    h.OnModal<CScreenShotManager>([](CScreenShotManager& d) {
+        d.SetDlgItemText(IDC_SHOT_FOLDER, "/tmp/typed"); // no separator: kept as typed
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(IDC_SHOT_CREATE, 0), 0);
+    });
+    EXPECT_EQ(create.DoModal(), wk::IDYES);
+    EXPECT_EQ(p.ScreenShotFormat, 0);
+    EXPECT_EQ(p.ScreenShotFolder, "/tmp/typed");
+}
+
+} // namespace
+} // namespace qc::ui

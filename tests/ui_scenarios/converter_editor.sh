@@ -1,0 +1,113 @@
+#!/bin/bash
+# The converter's editor panel under Xvfb: the export window's Edit video opens "Cutting and
+# splitting" over the scene's output; keys move the cursor and the selection, Cut region cuts 1-3 s
+# out, a marker goes in, Apply changes closes; the export then leaves the two seconds out
+# (ffprobe frame counts and framemd5 against the uncut export with those frames removed).
+#
+# usage: converter_editor.sh QUILLCUT QCDRIVE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+. "$(dirname "$0")/lib.sh"
+[ -n "${SCENARIO_TRACE:-}" ] && set -x
+export SDL_AUDIODRIVER=dummy
+panel() { drive dump ui | json ".editor_panel | $1"; }
+frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of csv=p=0 "$1"; }
+rate() { ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$1"; }
+export_once() { # export_once NAME: runs Export project, the written file's path on stdout
+    rm -f "$HOME"/Videos/*.mp4
+    drive answer task 1 >/dev/null                # "Conversion was completed"
+    drive command 25036 >/dev/null
+    drive converter wait idle >"$WORK/$1.json" || fail "converter wait idle ($1)"
+    local out
+    out=$(json '.converter.run.written[0] // empty' <"$WORK/$1.json")
+    [ -n "$out" ] && [ -f "$out" ] || fail "no written file ($1)"
+    mv "$out" "$WORK/$1.mp4"
+    [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/$1.mp4" "$SCENARIO_KEEP/"
+    echo "$WORK/$1.mp4"
+}
+
+objects_fixture
+start "$WORK/data/objects.vproj"
+drive settle >/dev/null
+drive tab 22019 >/dev/null
+check_eq "the export window" converter "$(drive dump ui | json .working)"
+FULL=$(export_once full)
+
+drive command 25045 >/dev/null
+E=$(panel .window)
+check "the panel is open" above "${E:-0}" 0
+check_eq "not in audio mode" false "$(panel .audio_mode)"
+D=$(panel .output_duration)
+check_eq "the output is the 2 s scene" 2000 "$D"
+drive key 36 to "$E" >/dev/null                   # Home
+for i in 1 2 3 4 5 6 7 8 9 10 11 12; do            # Right: one frame (1/25 s) each
+    drive key 39 to "$E" >/dev/null
+done
+drive key 39 ctrl shift to "$E" >/dev/null        # Ctrl+Shift+Right: the end 1 s later
+round() { awk '{ for (i = 1; i <= NF; ++i) printf "%s%.3f", (i > 1 ? "," : ""), $i; print "" }'; }
+check_eq "selection (0.48, 1.48) s" "0.480,1.480" "$(panel '.selection | map(tostring) | join(" ")' | round)"
+# Panes truncate to whole ms: twelve frame steps may land a hair below 0.48 s.
+check "the start pane" grep -Eq "^Start selection: 00:00:00.4(79|80)$" <<<"$(panel '.status[1]')"
+drive command 1263 to "$E" >/dev/null             # Cut region
+check_eq "one zone" 1 "$(panel '.zones | length')"
+check_eq "the zone (0.48, 1.0) s" "0.480,1.000" "$(panel '[.zones[0].start, .zones[0].length] | map(tostring) | join(" ")' | round)"
+check_eq "the output 1 s shorter" 1000 "$(panel '.output_duration | round')"
+drive key 39 to "$E" >/dev/null                   # one frame on: 0.52 s
+drive command 1136 to "$E" >/dev/null             # Add marker at the cursor
+check_eq "one marker at 0.52 s shown" 0.520 "$(panel '.markers[0].display' | round)"
+check_eq "stored 1 s later in the source" 1.520 "$(panel '.markers[0].source' | round)"
+drive key 36 to "$E" >/dev/null
+screen
+read -r X Y W H < <(window_rect "Cutting and splitting") || fail "no panel window on the screen"
+crop "$WORK/panel.png" "$X" "$Y" "$W" "$H"
+cp "$WORK/screen.png" "$WORK/converter_editor.png"
+check "the panel is not blank" above "$(deviation "$WORK/panel.png")" 0.02
+convert "$WORK/panel.png" -resize 200% "$WORK/ocr.png"
+OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
+check "a time label on the ruler" grep -q "00:0" "$WORK/ocr.txt"
+check "the zone's line in the list" grep -Eq "00:00:00.4(79|80) - 00:00:01.48" "$WORK/ocr.txt"
+drive command 1150 to "$E" >/dev/null             # Apply changes
+check_eq "the panel closed" null "$(drive dump ui | json '.editor_panel.window // null')"
+
+CUT=$(export_once cut)
+R=$(rate "$FULL")
+FPS=$(awk -v r="$R" 'BEGIN { split(r, p, "/"); print p[1] / p[2] }')
+check_eq "one second of frames fewer" "$(awk -v n="$(frames "$FULL")" -v f="$FPS" 'BEGIN { print n - f }')" \
+    "$(frames "$CUT")"
+# The lossy output decodes a little differently after the cut: every frame of the cut export
+# against the uncut one with frames 12-36 (0.48-1.48 s) taken out, by SSIM (a frame off by one
+# scores below 0.8).
+ffmpeg -v error -i "$CUT" -i "$FULL" -lavfi "[1:v]select='not(between(n,12,36))',setpts=N/FRAME_RATE/TB[b];[0:v]setpts=N/FRAME_RATE/TB[a];[a][b]ssim=stats_file=$WORK/ssim.txt" -f null - \
+    || fail "ssim"
+MIN=$(awk '{ split($5, a, ":"); if (min == "" || a[2] < min) min = a[2] } END { print min }' "$WORK/ssim.txt")
+check "the frames are the uncut ones without 0.48-1.48 s (least SSIM $MIN)" above "$MIN" 0.95
+
+# ---- the canvas's "Cutting and splitting" on the lower video object: the same panel over the
+# object's own descriptor; the cut comes back as the object's delete zone
+drive answer clear >/dev/null
+drive tab 22050 >/dev/null
+check_eq "the editor page back" editor "$(drive dump ui | json .working)"
+drive select 1 >/dev/null || fail "select the video object"
+drive command 24603 >/dev/null
+E=$(panel .window)
+check "the panel over the object" above "${E:-0}" 0
+check_eq "its output is the object's source" "$(drive dump model | json '.objects[] | select(.id == 1) | .media_ms')" \
+    "$(panel .output_duration)"
+drive key 36 to "$E" >/dev/null
+drive key 39 ctrl to "$E" >/dev/null
+drive key 39 ctrl shift to "$E" >/dev/null
+drive key 39 ctrl shift to "$E" >/dev/null
+check_eq "selection (1, 3) s" "1.000,3.000" "$(panel '.selection | map(tostring) | join(" ")' | round)"
+drive command 1263 to "$E" >/dev/null
+check_eq "one zone (1, 2) s" "1.000,2.000" "$(panel '[.zones[0].start, .zones[0].length] | map(tostring) | join(" ")' | round)"
+drive answer task 7 >/dev/null                    # keep the object's duration
+drive command 1150 to "$E" >/dev/null
+check_eq "the panel closed" null "$(drive dump ui | json '.editor_panel.window // null')"
+check_eq "the object's delete zone" '[{"start":1000,"length":2000}]' \
+    "$(drive dump model | jq -c '.objects[] | select(.id == 1) | .delete_zones')"
+check_eq "its duration kept" 50 "$(drive dump model | json '.objects[] | select(.id == 1) | .duration')"
+check_eq "no box left open" 0 "$(drive dump ui | json ".modals | length")"
+drive command 22016 >/dev/null || fail "save"
+drive settle >/dev/null
+quit
+scenario_end converter_editor
