@@ -2,6 +2,7 @@
 
 #include "cloud/adapters/ProjectCloudClient.h"
 #include "settings/params/AppParams.h"
+#include "ui/cloudbrowser/CloudExplorerDlg.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
 
 namespace qc::ui {
@@ -9,9 +10,9 @@ namespace qc::ui {
 CCloudServiceImpl::CCloudServiceImpl(std::function<std::string()> address)
     : m_Address(std::move(address)) {}
 
-int CCloudServiceImpl::Connect(std::shared_ptr<project::ICloudClient>& client,
-                               const std::function<CloudCredentials(const CloudCredentials&)>& ask) {
-    auto cloudClient = std::make_shared<cloud::CCloudClient>(m_Address ? m_Address() : std::string());
+int CCloudServiceImpl::SignInClient(
+    cloud::CCloudClient& cloudClient,
+    const std::function<CloudCredentials(const CloudCredentials&)>& ask) {
     if (!keptPassword.empty())
         cloud::SetRememberedCloudPassword(keptPassword);
     cloud::CCloudClient::StoredCredentials stored;
@@ -24,7 +25,7 @@ int CCloudServiceImpl::Connect(std::shared_ptr<project::ICloudClient>& client,
             return password;
         return std::nullopt;
     };
-    const int result = cloudClient->LoginWithStoredCredentials(
+    return cloudClient.LoginWithStoredCredentials(
         [&](const cloud::CloudCredentials& current) {
             CloudCredentials given;
             given.login = current.userName;
@@ -33,13 +34,30 @@ int CCloudServiceImpl::Connect(std::shared_ptr<project::ICloudClient>& client,
             return cloud::CredentialsPromptResult{answer.login, answer.password, answer.status};
         },
         stored);
+}
+
+int CCloudServiceImpl::Connect(std::shared_ptr<project::ICloudClient>& client,
+                               const std::function<CloudCredentials(const CloudCredentials&)>& ask) {
+    auto cloudClient = std::make_shared<cloud::CCloudClient>(m_Address ? m_Address() : std::string());
+    const int result = SignInClient(*cloudClient, ask);
     if (result == 0)
         client = std::make_shared<cloud::ProjectCloudClient>(cloudClient);
     return result;
 }
 
-bool CCloudServiceImpl::ChooseCloudPath(bool, const std::string&, std::string&) {
-    return false;
+bool CCloudServiceImpl::ChooseCloudPath(bool save, const std::string& initial, std::string& path) {
+    CCloudExplorerDlg dialog(m_Address ? m_Address() : std::string(),
+                             [this](CCachedCloudClient& client) { return SignInClient(client, ask); });
+    if (save)
+        dialog.SetParams(false, "*.vproj", initial.c_str(), 0x802,
+                         "Video project file (*.vproj)|*.vproj||");
+    else
+        dialog.SetParams(true, nullptr, initial.c_str(), 0x1800,
+                         "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||");
+    if (dialog.DoModal() != wk::IDOK)
+        return false;
+    path = dialog.GetPathName();
+    return !path.empty();
 }
 
 void CCloudServiceImpl::DeleteCloudCredentials() {

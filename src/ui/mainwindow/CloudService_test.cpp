@@ -6,6 +6,8 @@
 #include "cloud/client/CloudClient.h"
 #include "cloud/client/CloudCredentials.h"
 #include "settings/params/AppParams.h"
+#include "platform/window/headless/Harness.h"
+#include "ui/cloudbrowser/CloudExplorerDlg.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
 
 namespace qc::ui {
@@ -56,6 +58,25 @@ TEST(CloudServiceTest, SignsInWithTheStoredCredentialsOrAsks) {
               5);
     std::string path;
     EXPECT_FALSE(service.ChooseCloudPath(true, {}, path));
+}
+
+TEST(CloudServiceTest, ChoosesAPathInTheCloudExplorer) {
+    wk::test::Harness h;
+    qc::test::FakeCloud cloud;
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    UseCloudClientCredentialStore();
+    settings::GetAppParams().CloudUserLogin = "user@example.test";
+    ASSERT_TRUE(cloud::cred::SetUserPassword("user@example.test", "secret"));
+    const std::string address = cloud.Address();
+    CCloudServiceImpl service([&] { return address; });
+    h.OnModal<CCloudExplorerDlg>([](CCloudExplorerDlg& d) {
+        EXPECT_EQ(d.GetDlgItemText(CCloudExplorerDlg::IDC_NAME), "draft");
+        wk::user::Click(d.GetDlgItemHwnd(wk::IDOK));
+    });
+    std::string path;
+    ASSERT_TRUE(service.ChooseCloudPath(true, "\\\\.\\zarnik_cloud\\draft", path));
+    EXPECT_EQ(path, "\\\\.\\zarnik_cloud\\draft.vproj");
+    (void)cloud::cred::SetUserPassword("user@example.test", "");
 }
 
 } // namespace
