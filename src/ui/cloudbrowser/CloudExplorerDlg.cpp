@@ -13,6 +13,7 @@
 #include "ui/dialogs/DialogKit.h"
 #include "ui/uihelpers/MenuResource.h"
 #include "ui/uihelpers/ShellTypeInfo.h"
+#include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
 
@@ -99,13 +100,13 @@ wk::DialogTemplate MakeTemplate(bool multiple) {
         dlg::EditBox(D::IDC_NAME, RECT{129, 237, 406, 251}),
         dlg::Item(D::IDC_TYPES, wk::kComboBoxClass, RECT{413, 238, 520, 268},
                   wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP),
-        dlg::Button(D::IDC_BACK, "Back", RECT{7, 7, 25, 21}),
-        dlg::Button(D::IDC_FORWARD, "Forward", RECT{27, 7, 45, 21}),
-        dlg::Button(D::IDC_UP, "Up", RECT{47, 7, 65, 21}),
+        dlg::Button(D::IDC_BACK, "Back", RECT{7, 7, 25, 21}, wk::BS_OWNERDRAW),
+        dlg::Button(D::IDC_FORWARD, "Forward", RECT{27, 7, 45, 21}, wk::BS_OWNERDRAW),
+        dlg::Button(D::IDC_UP, "Up", RECT{47, 7, 65, 21}, wk::BS_OWNERDRAW),
         dlg::EditBox(D::IDC_PATH, RECT{67, 7, 499, 21}, wk::ES_READONLY),
-        dlg::Button(D::IDC_REFRESH, "Refresh", RECT{502, 7, 520, 21}),
-        dlg::Button(D::IDC_CREATE, "Create folder", RECT{447, 24, 465, 38}),
-        dlg::Button(D::IDC_VIEW, "View type", RECT{466, 24, 499, 38}),
+        dlg::Button(D::IDC_REFRESH, "Refresh", RECT{502, 7, 520, 21}, wk::BS_OWNERDRAW),
+        dlg::Button(D::IDC_CREATE, "Create folder", RECT{447, 24, 465, 38}, wk::BS_OWNERDRAW),
+        dlg::Button(D::IDC_VIEW, "View type", RECT{466, 24, 499, 38}, wk::BS_OWNERDRAW),
         dlg::Button(wk::IDOK, "Save", RECT{413, 255, 463, 269}, wk::BS_DEFPUSHBUTTON),
         dlg::Button(wk::IDCANCEL, "Cancel", RECT{470, 255, 520, 269}),
         dlg::Label(D::IDC_STORAGE_LABEL, "Cloud storage:", RECT{7, 256, 122, 264}, wk::SS_RIGHT),
@@ -322,15 +323,16 @@ BOOL CCloudExplorerDlg::OnInitDialog() {
     wk::DDX_Control(&dx, IDC_LIST, m_List);
     wk::DDX_Control(&dx, IDC_TREE, m_Tree);
     wk::DDX_Control(&dx, IDC_TYPES, m_Types);
-    // The tool buttons' captions become their tooltips' texts.
-    for (UINT id : {IDC_BACK, IDC_FORWARD, IDC_UP, IDC_REFRESH, IDC_CREATE, IDC_VIEW})
-        if (wk::Wnd* button = GetDlgItem(id))
-            button->SetWindowText(id == IDC_BACK      ? "<"
-                                  : id == IDC_FORWARD ? ">"
-                                  : id == IDC_UP      ? "^"
-                                  : id == IDC_REFRESH ? "R"
-                                  : id == IDC_CREATE  ? "+"
-                                                      : "=");
+    // The tool buttons: their captions become their tooltips, their pictures the icons.
+    static const std::pair<UINT, const char*> tools[] = {
+        {IDC_BACK, "EXPLORER_LEFT_ARROW"},        {IDC_FORWARD, "EXPLORER_RIGHT_ARROW"},
+        {IDC_UP, "EXPLORER_TO_UP_FOLDER"},        {IDC_REFRESH, "EXPLORER_REFRESH_FOLDER"},
+        {IDC_CREATE, "EXPLORER_CREATE_FOLDER"},   {IDC_VIEW, "EXPLORER_LISTVIEW_TYPE"}};
+    for (size_t i = 0; i < 6; ++i) {
+        wk::DDX_Control(&dx, tools[i].first, m_Tools[i]);
+        MoveCaptionToTooltip(&m_Tools[i]);
+        m_Tools[i].SetSvgIcon(SIZE{0, 0}, tools[i].second);
+    }
     // The filter pairs; the first empty description ends them.
     m_Filters.clear();
     std::vector<std::string> fields;

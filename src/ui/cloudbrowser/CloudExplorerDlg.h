@@ -15,6 +15,7 @@
 #include "cloud/client/CloudClient.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
+#include "ui/controls/XTPButtonEx.h"
 
 namespace qc::ui {
 
@@ -202,6 +203,7 @@ private:
     wk::ListCtrl m_List;
     wk::TreeCtrl m_Tree;
     wk::ComboBox m_Types;
+    CXTPButtonEx m_Tools[6]; // back, forward, up, refresh, create folder, view type
 };
 
 } // namespace qc::ui

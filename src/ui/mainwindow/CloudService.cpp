@@ -1,5 +1,6 @@
 #include "ui/mainwindow/CloudService.h"
 
+#include "base/support/CloudPath.h"
 #include "cloud/adapters/ProjectCloudClient.h"
 #include "settings/params/AppParams.h"
 #include "ui/cloudbrowser/CloudExplorerDlg.h"
@@ -57,6 +58,10 @@ bool CCloudServiceImpl::ChooseCloudPath(bool save, const std::string& initial, s
     if (dialog.DoModal() != wk::IDOK)
         return false;
     path = dialog.GetPathName();
+    // The project code opens and saves the id form: the chosen folders are resolved while the
+    // explorer's client is still signed in.
+    if (const auto resolved = dialog.Client().ResolveCloudPath(path))
+        path = cloud::FormatCloudPath(*resolved);
     return !path.empty();
 }
 

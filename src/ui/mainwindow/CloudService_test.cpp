@@ -75,7 +75,7 @@ TEST(CloudServiceTest, ChoosesAPathInTheCloudExplorer) {
     });
     std::string path;
     ASSERT_TRUE(service.ChooseCloudPath(true, "\\\\.\\zarnik_cloud\\draft", path));
-    EXPECT_EQ(path, "\\\\.\\zarnik_cloud\\draft.vproj");
+    EXPECT_EQ(path, "\\\\.\\zarnik_cloud\\0\\draft.vproj"); // the id form the project code opens
     (void)cloud::cred::SetUserPassword("user@example.test", "");
 }
 

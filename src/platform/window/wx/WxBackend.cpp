@@ -1886,7 +1886,9 @@ void WxPeer::SyncControlState(WindowData* d) {
                 const auto& item = s->items[i];
                 list->InsertItem(long(i), W(item.texts.empty() ? std::string() : item.texts[0]),
                                  item.image);
-                for (size_t c = 1; c < item.texts.size() && c < s->columns.size(); ++c)
+                for (size_t c = 1; c < item.texts.size() && c < s->columns.size() &&
+                                   viewStyle == wxLC_REPORT;
+                     ++c)
                     list->SetItem(long(i), int(c), W(item.texts[c]));
                 ApplyItemLook(list, long(i), looks[i]);
                 if (item.state & LVIS_SELECTED)
