@@ -527,6 +527,8 @@ void CCloudExplorerDlg::InsertListItem(int index, CExplorerItem* item) {
 void CCloudExplorerDlg::FillFileList(bool reload) {
     const bool was = m_Notify;
     m_Notify = false;
+    // The rows are added in one pass: the list is shown again once at the end.
+    m_List.SetRedraw(FALSE);
     m_List.DeleteAllItems();
     if (reload || !m_Current->childrenLoaded)
         LoadChildren(m_Current, reload);
@@ -554,6 +556,7 @@ void CCloudExplorerDlg::FillFileList(bool reload) {
         ApplySort();
     else
         m_List.SetSortArrow(-1, true);
+    m_List.SetRedraw(TRUE);
     m_Notify = was;
 }
 

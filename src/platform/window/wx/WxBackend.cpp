@@ -1846,6 +1846,8 @@ void WxPeer::SyncControlState(WindowData* d) {
         }
         break;
     case Kind::ListView:
+        if (d->redrawOff)
+            break; // made again in one pass when the redraw is turned on
         if (auto* s = dynamic_cast<ListCtrlState*>(d->control.get())) {
             // Rows drawn as the window code answers the custom-draw notification.
             const std::vector<ListCtrl::ItemLook> looks = ListCtrl::QueryItemLooks(h);
