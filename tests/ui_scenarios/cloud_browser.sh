@@ -1,7 +1,8 @@
 #!/bin/bash
 # The cloud explorer over the fake store on 127.0.0.1 (CloudServiceAddress): "Open from cloud"
 # (22041) lists the store's folders, the view button switches the list to large icons, the chosen
-# project opens; "Save as to cloud..." (22043) saves it under a typed name, uploaded into the store.
+# project opens; "Save as to cloud..." (22043) saves it under a typed name, uploaded into the store;
+# "Add images from the cloud" downloads the chosen picture into the project's resources.
 #
 # usage: cloud_browser.sh QUILLCUT QCDRIVE QCCLOUD QCSCENE
 QUILLCUT=$1 QCDRIVE=$2 QCCLOUD=$3 QCSCENE=$4
@@ -63,7 +64,30 @@ drive settle >/dev/null
 check "the project was uploaded" grep -q '/upload/complete' "$WORK/cloud.log"
 LISTING=$("$QCCLOUD" ls Projects)
 check "the folder holds the saved copy ($LISTING)" grep -q $'\tcopy.vproj$' <<<"$LISTING"
+# "Add images from the cloud" (35730): the explorer with the image filter, the chosen picture
+# downloaded and added to the project's resources.
+convert -size 32x32 xc:red "$WORK/red.png"
+check "a picture is uploaded" "$QCCLOUD" put "$WORK/red.png" Footage/red.png
+RES0=$(drive dump model | json '.resources | length')
+drive pane 113 show >/dev/null
+drive settle >/dev/null
+PANE=$(drive dump ui | json .resources_pane.window)
+check "the resources pane is shown ($PANE)" test "${PANE:-null}" != null
+: >"$WORK/cloud.log"
+drive command 35730 to "$PANE" >/dev/null || fail "Add images from the cloud"
+drive settle >/dev/null
+DLG=$(explorer)
+check "the explorer opens for the import ($DLG)" test -n "$DLG" -a "$DLG" != null
+drive control 2247 set-text Footage/red.png to "$DLG" >/dev/null || fail "type the picture"
+drive control 1 execute to "$DLG" >/dev/null || fail "OK opens Footage"
+drive settle >/dev/null
+drive control 1 execute to "$DLG" >/dev/null || fail "OK imports"
+drive settle >/dev/null
+check "the picture was downloaded" grep -q '"/content/' "$WORK/cloud.log"
+check_eq "the picture joined the resources" $((RES0 + 1)) "$(drive dump model | json '.resources | length')"
 check "no password in the program's logs" test -z "$(grep -rl secret "$LOGS" "$WORK/out.log" 2>/dev/null)"
+# The project changed since its save: closing asks, and is told not to save.
+drive answer task 7 >/dev/null
 quit
 kill "$CLOUD_PID" 2>/dev/null
 scenario_end cloud_browser

@@ -897,6 +897,17 @@ void CCloudExplorerDlg::OnTreeSelChanged(wk::NMHDR* nm, LRESULT* result) {
     FillFileList(false);
 }
 
+std::string CCloudExplorerDlg::SafeExtension(const std::string& name) {
+    const std::string ext = NameExtension(name);
+    if (ext.size() < 2 || ext.size() > 11)
+        return {};
+    for (size_t i = 1; i < ext.size(); ++i)
+        if (!((ext[i] >= 'a' && ext[i] <= 'z') || (ext[i] >= 'A' && ext[i] <= 'Z') ||
+              (ext[i] >= '0' && ext[i] <= '9')))
+            return {};
+    return ext;
+}
+
 int CCloudExplorerDlg::FindRow(const std::string& name) const {
     for (int i = 0; i < m_List.GetItemCount(); ++i)
         if (m_List.GetItemText(i, 0) == name)

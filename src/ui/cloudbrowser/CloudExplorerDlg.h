@@ -103,6 +103,8 @@ public:
     int GetViewType() const { return m_ViewType; }
     // The drop-down part of the View type button: its menu, then the chosen view.
     void ShowViewMenu();
+    // A node name's extension when it is a dot and 1 to 10 letters or digits, else "".
+    static std::string SafeExtension(const std::string& name);
     // The row of a name in the list (-1: none).
     int FindRow(const std::string& name) const;
 

@@ -1,5 +1,9 @@
 #include "ui/mainwindow/CloudService.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "base/support/CloudPath.h"
 #include "cloud/adapters/ProjectCloudClient.h"
 #include "settings/params/AppParams.h"
@@ -63,6 +67,35 @@ bool CCloudServiceImpl::ChooseCloudPath(bool save, const std::string& initial, s
     if (const auto resolved = dialog.Client().ResolveCloudPath(path))
         path = cloud::FormatCloudPath(*resolved);
     return !path.empty();
+}
+
+std::vector<std::string> CCloudServiceImpl::ChooseCloudFiles(wk::Wnd* parent,
+                                                             const std::string& filter) {
+    CCloudExplorerDlg dialog(m_Address ? m_Address() : std::string(),
+                             [this](CCachedCloudClient& client) { return SignInClient(client, ask); },
+                             parent);
+    dialog.SetParams(true, nullptr, nullptr, 0x1204, filter.c_str());
+    std::vector<std::string> local;
+    if (dialog.DoModal() != wk::IDOK)
+        return local;
+    static int s_Copies = 0;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("quillcut-cloud-" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (int at = dialog.GetStartPosition(); at != -1;) {
+        const std::string path = dialog.GetNextPathName(at);
+        const auto source = dialog.Client().ResolveCloudPath(path);
+        if (!source)
+            continue;
+        // The local name keeps only a plain extension of the node's name.
+        std::string ext = CCloudExplorerDlg::SafeExtension(source->name);
+        const std::string target =
+            (folder / ("cloud-" + std::to_string(++s_Copies) + ext)).string();
+        if (dialog.Client().DownloadCloudFile(*source, target))
+            local.push_back(target);
+    }
+    return local;
 }
 
 void CCloudServiceImpl::DeleteCloudCredentials() {

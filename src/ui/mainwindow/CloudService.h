@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/mainwindow/ProjectShell.h"
 
@@ -28,6 +29,9 @@ public:
     int SignIn(const std::string& login, const std::string& password,
                const http::ProxySettings* proxy) override;
 
+    // Files of the store chosen in the cloud explorer (several, filter), each downloaded into a
+    // local copy under the program's own name for it (outside names never form local paths).
+    std::vector<std::string> ChooseCloudFiles(wk::Wnd* parent, const std::string& filter);
     // Signs a client in with the stored login and password, asking while they are missing or
     // refused; 0 or the network error value.
     int SignInClient(cloud::CCloudClient& client,
