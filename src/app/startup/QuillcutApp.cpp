@@ -63,6 +63,7 @@
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/CloudService.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scopes/ScopesQueue.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -664,6 +665,9 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     static ui::CCloudServiceImpl cloudService(
         [] { return settings::GetAppParams().CloudServiceAddress; });
     services.project.cloud = &cloudService;
+    ui::SetCloudResourceChooser([](wk::Wnd* parent, const std::string& filter) {
+        return cloudService.ChooseCloudFiles(parent, filter);
+    });
     ui::UseCloudClientCredentialStore();
     services.project.credentials = ui::RunCloudCredentialsDialog;
     services.addRecentFont = [this](const std::string& name) {

@@ -202,6 +202,13 @@ void DescribeWindowTree(CJsonWriter& w, HWND h) {
         w.Key("breadcrumb");
         DescribeBreadcrumbBar(w, bar);
     }
+    // A list control's rows (their first column) and its view.
+    if (auto* list = wk::GetControlState<wk::ListCtrlState>(h)) {
+        w.Int("view", int(list->view)).Array("rows", [&] {
+            for (const auto& item : list->items)
+                w.String(item.texts.empty() ? std::string() : item.texts[0]);
+        });
+    }
     // The window's own scroll bars, where it shows any.
     if (d->style & (wk::WS_HSCROLL | wk::WS_VSCROLL))
         w.Bool("hscroll", d->style & wk::WS_HSCROLL).Bool("vscroll", d->style & wk::WS_VSCROLL);

@@ -1,7 +1,13 @@
 #include "ui/mainwindow/CloudService.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "base/support/CloudPath.h"
 #include "cloud/adapters/ProjectCloudClient.h"
 #include "settings/params/AppParams.h"
+#include "ui/cloudbrowser/CloudExplorerDlg.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
 
 namespace qc::ui {
@@ -9,9 +15,9 @@ namespace qc::ui {
 CCloudServiceImpl::CCloudServiceImpl(std::function<std::string()> address)
     : m_Address(std::move(address)) {}
 
-int CCloudServiceImpl::Connect(std::shared_ptr<project::ICloudClient>& client,
-                               const std::function<CloudCredentials(const CloudCredentials&)>& ask) {
-    auto cloudClient = std::make_shared<cloud::CCloudClient>(m_Address ? m_Address() : std::string());
+int CCloudServiceImpl::SignInClient(
+    cloud::CCloudClient& cloudClient,
+    const std::function<CloudCredentials(const CloudCredentials&)>& ask) {
     if (!keptPassword.empty())
         cloud::SetRememberedCloudPassword(keptPassword);
     cloud::CCloudClient::StoredCredentials stored;
@@ -24,7 +30,7 @@ int CCloudServiceImpl::Connect(std::shared_ptr<project::ICloudClient>& client,
             return password;
         return std::nullopt;
     };
-    const int result = cloudClient->LoginWithStoredCredentials(
+    return cloudClient.LoginWithStoredCredentials(
         [&](const cloud::CloudCredentials& current) {
             CloudCredentials given;
             given.login = current.userName;
@@ -33,13 +39,63 @@ int CCloudServiceImpl::Connect(std::shared_ptr<project::ICloudClient>& client,
             return cloud::CredentialsPromptResult{answer.login, answer.password, answer.status};
         },
         stored);
+}
+
+int CCloudServiceImpl::Connect(std::shared_ptr<project::ICloudClient>& client,
+                               const std::function<CloudCredentials(const CloudCredentials&)>& ask) {
+    auto cloudClient = std::make_shared<cloud::CCloudClient>(m_Address ? m_Address() : std::string());
+    const int result = SignInClient(*cloudClient, ask);
     if (result == 0)
         client = std::make_shared<cloud::ProjectCloudClient>(cloudClient);
     return result;
 }
 
-bool CCloudServiceImpl::ChooseCloudPath(bool, const std::string&, std::string&) {
-    return false;
+bool CCloudServiceImpl::ChooseCloudPath(bool save, const std::string& initial, std::string& path) {
+    CCloudExplorerDlg dialog(m_Address ? m_Address() : std::string(),
+                             [this](CCachedCloudClient& client) { return SignInClient(client, ask); });
+    if (save)
+        dialog.SetParams(false, "*.vproj", initial.c_str(), 0x802,
+                         "Video project file (*.vproj)|*.vproj||");
+    else
+        dialog.SetParams(true, nullptr, initial.c_str(), 0x1800,
+                         "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||");
+    if (dialog.DoModal() != wk::IDOK)
+        return false;
+    path = dialog.GetPathName();
+    // The project code opens and saves the id form: the chosen folders are resolved while the
+    // explorer's client is still signed in.
+    if (const auto resolved = dialog.Client().ResolveCloudPath(path))
+        path = cloud::FormatCloudPath(*resolved);
+    return !path.empty();
+}
+
+std::vector<std::string> CCloudServiceImpl::ChooseCloudFiles(wk::Wnd* parent,
+                                                             const std::string& filter) {
+    CCloudExplorerDlg dialog(m_Address ? m_Address() : std::string(),
+                             [this](CCachedCloudClient& client) { return SignInClient(client, ask); },
+                             parent);
+    dialog.SetParams(true, nullptr, nullptr, 0x1204, filter.c_str());
+    std::vector<std::string> local;
+    if (dialog.DoModal() != wk::IDOK)
+        return local;
+    static int s_Copies = 0;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("quillcut-cloud-" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (int at = dialog.GetStartPosition(); at != -1;) {
+        const std::string path = dialog.GetNextPathName(at);
+        const auto source = dialog.Client().ResolveCloudPath(path);
+        if (!source)
+            continue;
+        // The local name keeps only a plain extension of the node's name.
+        std::string ext = CCloudExplorerDlg::SafeExtension(source->name);
+        const std::string target =
+            (folder / ("cloud-" + std::to_string(++s_Copies) + ext)).string();
+        if (dialog.Client().DownloadCloudFile(*source, target))
+            local.push_back(target);
+    }
+    return local;
 }
 
 void CCloudServiceImpl::DeleteCloudCredentials() {

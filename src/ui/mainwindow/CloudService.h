@@ -1,14 +1,18 @@
 #pragma once
 // The main window's cloud service over the cloud client: sign-in with the stored login and
 // password (asking while they are missing or refused), the credential store, and the project's
-// cloud interface on the signed-in client. The cloud browser comes later: choosing a path is
-// cancelled until then.
+// cloud interface on the signed-in client, and the cloud explorer that chooses a cloud path.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/mainwindow/ProjectShell.h"
+
+namespace qc::cloud {
+class CCloudClient;
+}
 
 namespace qc::ui {
 
@@ -24,6 +28,14 @@ public:
     void StoreCredentials(const std::string& login, const std::string& password) override;
     int SignIn(const std::string& login, const std::string& password,
                const http::ProxySettings* proxy) override;
+
+    // Files of the store chosen in the cloud explorer (several, filter), each downloaded into a
+    // local copy under the program's own name for it (outside names never form local paths).
+    std::vector<std::string> ChooseCloudFiles(wk::Wnd* parent, const std::string& filter);
+    // Signs a client in with the stored login and password, asking while they are missing or
+    // refused; 0 or the network error value.
+    int SignInClient(cloud::CCloudClient& client,
+                     const std::function<CloudCredentials(const CloudCredentials&)>& ask);
 
 private:
     std::function<std::string()> m_Address;

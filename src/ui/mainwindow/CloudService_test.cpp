@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #include "FakeCloud.h"
 #include "cloud/client/CloudClient.h"
 #include "cloud/client/CloudCredentials.h"
 #include "settings/params/AppParams.h"
+#include "platform/window/headless/Harness.h"
+#include "ui/cloudbrowser/CloudExplorerDlg.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
 
 namespace qc::ui {
@@ -56,6 +62,61 @@ TEST(CloudServiceTest, SignsInWithTheStoredCredentialsOrAsks) {
               5);
     std::string path;
     EXPECT_FALSE(service.ChooseCloudPath(true, {}, path));
+}
+
+TEST(CloudServiceTest, ChoosesAPathInTheCloudExplorer) {
+    wk::test::Harness h;
+    qc::test::FakeCloud cloud;
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    UseCloudClientCredentialStore();
+    settings::GetAppParams().CloudUserLogin = "user@example.test";
+    ASSERT_TRUE(cloud::cred::SetUserPassword("user@example.test", "secret"));
+    const std::string address = cloud.Address();
+    CCloudServiceImpl service([&] { return address; });
+    h.OnModal<CCloudExplorerDlg>([](CCloudExplorerDlg& d) {
+        EXPECT_EQ(d.GetDlgItemText(CCloudExplorerDlg::IDC_NAME), "draft");
+        wk::user::Click(d.GetDlgItemHwnd(wk::IDOK));
+    });
+    std::string path;
+    ASSERT_TRUE(service.ChooseCloudPath(true, "\\\\.\\zarnik_cloud\\draft", path));
+    EXPECT_EQ(path, "\\\\.\\zarnik_cloud\\0\\draft.vproj"); // the id form the project code opens
+    (void)cloud::cred::SetUserPassword("user@example.test", "");
+}
+
+TEST(CloudServiceTest, CloudImportsDownloadTheChosenFilesUnderOwnNames) {
+    wk::test::Harness h;
+    qc::test::FakeCloud cloud;
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    UseCloudClientCredentialStore();
+    settings::GetAppParams().CloudUserLogin = "user@example.test";
+    ASSERT_TRUE(cloud::cred::SetUserPassword("user@example.test", "secret"));
+    cloud::CCloudClient setup(cloud.Address());
+    ASSERT_EQ(setup.Login(std::nullopt, {"user@example.test", "secret"}), 0);
+    std::istringstream one("first"), two("second");
+    ASSERT_TRUE(setup.UploadCloudStream(one, cloud::CloudPath{0, "evil\xe2\x80\xae.png"}));
+    ASSERT_TRUE(setup.UploadCloudStream(two, cloud::CloudPath{0, "b.png"}));
+    const std::string address = cloud.Address();
+    CCloudServiceImpl service([&] { return address; });
+    h.OnModal<CCloudExplorerDlg>([](CCloudExplorerDlg& d) {
+        wk::user::SetRowSelected(d.List().m_hWnd, d.FindRow("evil\xe2\x80\xae.png"), true);
+        wk::user::SetRowSelected(d.List().m_hWnd, d.FindRow("b.png"), true);
+        wk::user::Click(d.GetDlgItemHwnd(wk::IDOK));
+    });
+    const std::vector<std::string> files = service.ChooseCloudFiles(nullptr, "Images|*.png||");
+    ASSERT_EQ(files.size(), 2u);
+    // Last selected first, as the name box lists them; the node names form no local path.
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(files[0]), "second");
+    EXPECT_EQ(read(files[1]), "first");
+    for (const std::string& f : files) {
+        EXPECT_EQ(f.find("evil"), std::string::npos) << f;
+        EXPECT_EQ(f.substr(f.size() - 4), ".png");
+        std::remove(f.c_str());
+    }
+    (void)cloud::cred::SetUserPassword("user@example.test", "");
 }
 
 } // namespace

@@ -109,6 +109,8 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
     case ID_PROJECT_CLOUD_OPENPROJECT: {
         ICloudService* cloud = m_Services.project.cloud;
         std::string path;
+        if (cloud)
+            cloud->ask = [this](const CloudCredentials& given) { return AskCloudCredentials(given); };
         if (cloud && cloud->ChooseCloudPath(false, {}, path))
             OpenProjectFile(path);
         UpdateCommandBars();

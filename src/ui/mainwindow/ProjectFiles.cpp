@@ -360,6 +360,8 @@ CQuillcutMainDlg::SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool
     std::string path;
     if (client) {
         ICloudService* cloud = m_Services.project.cloud;
+        if (cloud)
+            cloud->ask = [this](const CloudCredentials& given) { return AskCloudCredentials(given); };
         if (!cloud || !cloud->ChooseCloudPath(true, project->GetCloudPath(), path))
             return {wk::IDCANCEL, false};
     } else {

@@ -146,6 +146,9 @@ public:
                        const http::ProxySettings* /*proxy*/) {
         return 5;
     }
+    // The main window's credentials prompt, for windows that sign in on their own (the cloud
+    // explorer); may be empty (then a sign-in that needs credentials is cancelled).
+    std::function<CloudCredentials(const CloudCredentials&)> ask;
     // The password kept in memory for this session.
     std::string keptPassword;
     std::string login;

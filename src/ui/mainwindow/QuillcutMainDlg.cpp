@@ -543,6 +543,10 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     SetWindowText(kProgramTitle);
     auto& context = editor::GetEditorContext();
     context.MainWindow = this;
+    // Windows that sign in to the cloud on their own (the cloud explorer of the resource imports)
+    // ask for credentials through the main window's prompt.
+    if (ICloudService* cloud = m_Services.project.cloud)
+        cloud->ask = [this](const CloudCredentials& given) { return AskCloudCredentials(given); };
     // The editor's operations pause the source viewer's player where the project commands do.
     context.Ports.pauseSourcePlayer = [this](bool pause) { Shell().PauseSourcePlayer(pause); };
     context.Ports.sourceViewerEnabled = [] { return GetSourceViewer() != nullptr; };

@@ -759,6 +759,14 @@ void CResourcesPane::OnColumnCommand(wk::ReportColumn* column, UINT id) {
     list->RedrawControl();
 }
 
+namespace {
+CloudResourceChooser g_CloudChooser;
+} // namespace
+
+void SetCloudResourceChooser(CloudResourceChooser chooser) {
+    g_CloudChooser = std::move(chooser);
+}
+
 bool CResourcesPane::OnCommand(UINT id) {
     struct Import {
         UINT command;
@@ -769,6 +777,26 @@ bool CResourcesPane::OnCommand(UINT id) {
                                       {ID_ADD_SOUNDS, kResourceAudio, 24005, 24006},
                                       {ID_ADD_VIDEOS, kResourceVideo, 24001, 24002},
                                       {ID_ADD_LUT, kResourceLUT, 24120, 24121}};
+    static const Import kCloudImports[] = {{ID_ADD_IMAGES_CLOUD, kResourceImage, 24003, 24004},
+                                           {ID_ADD_SOUNDS_CLOUD, kResourceAudio, 24005, 24006},
+                                           {ID_ADD_VIDEOS_CLOUD, kResourceVideo, 24001, 24002},
+                                           {ID_ADD_LUT_CLOUD, kResourceLUT, 24120, 24121}};
+    for (const Import& i : kCloudImports)
+        if (i.command == id) {
+            if (!g_CloudChooser || !m_pLibrary)
+                return true;
+            const std::string filter = i.kind == kResourceImage   ? ImageFilterText()
+                                       : i.kind == kResourceAudio ? AudioFilterText()
+                                       : i.kind == kResourceVideo
+                                           ? VideoFilterText()
+                                           : std::string(effects::color::kLutFileFilter);
+            wk::Wnd* parent = GetTopLevelParent();
+            const std::vector<std::string> paths = g_CloudChooser(parent ? parent : this, filter);
+            if (!paths.empty())
+                OfferGoProTelemetry(ImportResourcePaths(m_pLibrary, parent ? parent : this, paths,
+                                                        i.last, i.other, i.kind, this));
+            return true;
+        }
     for (const Import& i : kImports)
         if (i.command == id) {
             const std::string filter = i.kind == kResourceImage   ? ImageFilterText()

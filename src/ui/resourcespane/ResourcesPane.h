@@ -216,6 +216,11 @@ std::vector<ResourceObjectRef> ImportResourceFiles(CResourceLibrary* library, wk
                                                    const std::string& filter, UINT lastMessage,
                                                    UINT otherMessage, int kind,
                                                    CResourcesPane* pane = nullptr);
+// The files chosen in the cloud store for an import (the cloud explorer, several files, the
+// kind's filter), downloaded to local copies; empty when cancelled. Set by the program.
+using CloudResourceChooser =
+    std::function<std::vector<std::string>(wk::Wnd* parent, const std::string& filter)>;
+void SetCloudResourceChooser(CloudResourceChooser chooser);
 // The same for paths already chosen (the dialog's part skipped).
 std::vector<ResourceObjectRef> ImportResourcePaths(CResourceLibrary* library, wk::Wnd* parent,
                                                    const std::vector<std::string>& paths,

@@ -1,5 +1,7 @@
 #include "ui/uihelpers/UiHelpers.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 
@@ -153,10 +155,30 @@ CBaseObject* FindRecordObject(const IEditorContext* context, const IListRecord* 
     return objects->FindObjectByID(std::int32_t(value));
 }
 
+boost::container::small_vector<char, 8> ReadWindowText(wk::Wnd* window) {
+    boost::container::small_vector<char, 8> out;
+    const std::string shown = window && window->m_hWnd ? window->GetWindowText() : std::string();
+    out.reserve(shown.size());
+    out.assign(shown.begin(), shown.end());
+    return out;
+}
+
 bool SetWindowTextIfChanged(wk::Wnd* window, const std::string& text) {
-    if (!window || !window->m_hWnd || window->GetWindowText() == text)
+    if (!window || !window->m_hWnd)
+        return false;
+    const auto shown = ReadWindowText(window);
+    // Compared code unit by code unit up to the first difference or the zero both share.
+    const std::string_view now(shown.data(), shown.size());
+    if (now.substr(0, now.find('\0')) == std::string_view(text.c_str()))
         return false;
     window->SetWindowText(text);
+    return true;
+}
+
+bool AssignTextIfChanged(std::string& target, const std::string& source) {
+    if (std::strcmp(target.c_str(), source.c_str()) == 0)
+        return false;
+    target = source;
     return true;
 }
 

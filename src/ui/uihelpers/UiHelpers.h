@@ -71,9 +71,16 @@ public:
 // range.
 CBaseObject* FindRecordObject(const IEditorContext* context, const IListRecord* record);
 
-// Sets a window's text only when it differs from what it shows (no flicker, no change
-// notification for an unchanged text). True when the text was set.
+// Sets a window's text only when it differs from what it shows, code unit by code unit (no
+// flicker, no change notification for an unchanged text). True when the text was set.
 bool SetWindowTextIfChanged(wk::Wnd* window, const std::string& text);
+// What a window shows, read into a buffer that keeps 8 characters inside (a longer text goes to
+// the heap with exactly its length); empty for no window. No terminator is kept: the library's
+// inline room is a whole number of words, so 9 places cannot be had.
+boost::container::small_vector<char, 8> ReadWindowText(wk::Wnd* window);
+// Copies source into target only when the texts differ (letter case counts, both taken up to
+// their first zero); true when it did.
+bool AssignTextIfChanged(std::string& target, const std::string& source);
 
 // A printf-style text in a buffer that keeps Room characters inside the object and goes to the
 // heap beyond; always terminated. When formatting fails the format text itself is copied.
@@ -91,6 +98,11 @@ SmallText<Room> FormatToSmallString(const char* format, Args... args) {
     out.resize(std::size_t(length) + 1);
     std::snprintf(out.data(), out.size(), format, args...);
     return out;
+}
+
+// A formatted short text (a slider's value): up to 7 characters stay inside the buffer.
+template <class... Args> SmallText<8> FormatWideText(const char* format, Args... args) {
+    return FormatToSmallString<8>(format, args...);
 }
 
 } // namespace qc::ui

@@ -212,5 +212,82 @@ TEST(UiHelpers, SetWindowTextIfChangedSetsOnlyANewText) {
     EXPECT_FALSE(SetWindowTextIfChanged(nullptr, "x"));
 }
 
+// Whether a small vector's data lies inside the object (no heap block).
+template <class V> bool Inline(const V& v) {
+    const auto* p = reinterpret_cast<const char*>(v.data());
+    const auto* o = reinterpret_cast<const char*>(&v);
+    return p >= o && p < o + sizeof(V);
+}
+
+TEST(UiHelpers, ShortTextsStayInsideTheirBuffers) {
+    struct Case {
+        const char* format;
+        int value;
+        const char* text;
+        std::size_t elements;
+        bool inside;
+    };
+    for (const Case& c : {Case{"%d", 42, "42", 3, true}, Case{"%d", 1234567, "1234567", 8, true},
+                          Case{"%d", 12345678, "12345678", 9, false},
+                          Case{"", 5, "", 1, true}}) {
+        const auto out = FormatWideText(c.format, c.value);
+        EXPECT_STREQ(out.data(), c.text) << c.format << c.value;
+        EXPECT_EQ(out.size(), c.elements) << c.value;
+        EXPECT_EQ(Inline(out), c.inside) << c.value;
+    }
+    // A format the formatter rejects (a wide-character conversion of a code it cannot write)
+    // gives the format text itself.
+    const auto rejected = FormatWideText("%lc%%", wint_t(0xD800));
+    EXPECT_STREQ(rejected.data(), "%lc%%");
+
+    wk::test::Harness h;
+    wk::Wnd page;
+    ASSERT_TRUE(page.CreateEx(0, "Page", "", wk::WS_POPUP, RECT{0, 0, 100, 50}, nullptr, 0));
+    // An edit that counts the texts written to it.
+    struct CountingEdit : wk::Edit {
+        int* writes = nullptr;
+        LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+            if (msg == wk::WM_SETTEXT)
+                ++*writes;
+            return wk::Edit::WindowProc(msg, w, l);
+        }
+    } edit;
+    int writes = 0;
+    edit.writes = &writes;
+    ASSERT_TRUE(edit.Create(wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 80, 20}, &page, 5));
+    struct Write {
+        const char* shown;
+        const char* next;
+        bool written;
+    };
+    for (const Write& c : {Write{"50", "50", false}, Write{"50", "5", true}, Write{"", "", false},
+                           Write{"abc", "ABC", true}}) {
+        edit.SetWindowText(c.shown);
+        writes = 0;
+        EXPECT_EQ(SetWindowTextIfChanged(&edit, c.next), c.written) << c.shown << c.next;
+        EXPECT_EQ(writes, c.written ? 1 : 0) << c.shown << c.next;
+        EXPECT_EQ(edit.GetWindowText(), c.next);
+    }
+    edit.SetWindowText("12345678");
+    auto read = ReadWindowText(&edit);
+    EXPECT_TRUE(Inline(read));
+    edit.SetWindowText("123456789");
+    read = ReadWindowText(&edit);
+    EXPECT_FALSE(Inline(read));
+    EXPECT_EQ(read.capacity(), 9u);
+}
+
+TEST(UiHelpers, AssignTextIfChangedCountsCase) {
+    std::string target = "Same";
+    EXPECT_FALSE(AssignTextIfChanged(target, "Same"));
+    EXPECT_EQ(target, "Same");
+    EXPECT_TRUE(AssignTextIfChanged(target, "same"));
+    EXPECT_EQ(target, "same");
+    // Texts that agree up to an embedded zero are equal.
+    std::string zero("ab\0x", 4);
+    EXPECT_FALSE(AssignTextIfChanged(zero, std::string("ab\0y", 4)));
+    EXPECT_EQ(zero, std::string("ab\0x", 4));
+}
+
 } // namespace
 } // namespace qc::ui

@@ -910,6 +910,50 @@ void ColumnClick(HWND h, int column) {
     NotifyParent(h, nm.hdr);
 }
 
+void SetRowSelected(HWND h, int index, bool selected) {
+    WindowData* d = FindWindowData(h);
+    auto* s = GetControlState<ListCtrlState>(h);
+    if (!d || !s || (d->style & WS_DISABLED) || index < 0 || index >= int(s->items.size()))
+        return;
+    const bool single = (d->style & LVS_SINGLESEL) != 0;
+    for (int i = 0; s && i < int(s->items.size()); ++i) {
+        const UINT old = s->items[size_t(i)].state;
+        UINT now = old & ~LVIS_FOCUSED;
+        if (i == index)
+            now = selected ? (old | LVIS_SELECTED | LVIS_FOCUSED) : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
+        else if (single && selected)
+            now &= ~LVIS_SELECTED;
+        if (now == old)
+            continue;
+        s->items[size_t(i)].state = now;
+        NMLISTVIEW nm;
+        nm.hdr.code = LVN_ITEMCHANGED;
+        nm.iItem = i, nm.uNewState = now, nm.uOldState = old, nm.uChanged = LVIF_STATE;
+        nm.lParam = s->items[size_t(i)].data;
+        SyncPeer(h, SyncState);
+        NotifyParent(h, nm.hdr);
+        s = GetControlState<ListCtrlState>(h);
+    }
+}
+
+void ListRightClick(HWND h, int index) {
+    if (!GetControlState<ListCtrlState>(h))
+        return;
+    NMLISTVIEW nm;
+    nm.hdr.code = NM_RCLICK;
+    nm.iItem = index;
+    NotifyParent(h, nm.hdr);
+}
+
+void ListKeyDown(HWND h, int vk) {
+    if (!GetControlState<ListCtrlState>(h))
+        return;
+    NMLVKEYDOWN nm;
+    nm.hdr.code = LVN_KEYDOWN;
+    nm.wVKey = WORD(vk);
+    NotifyParent(h, nm.hdr);
+}
+
 void Spin(HWND h, int delta) {
     WindowData* d = FindWindowData(h);
     if (!d || (d->style & WS_DISABLED))
@@ -1423,6 +1467,101 @@ int ListCtrl::GetNextSelected(int after) const {
         if (s->items[size_t(i)].state & LVIS_SELECTED)
             return i;
     return -1;
+}
+
+int ListCtrl::GetSelectedCount() const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    int n = 0;
+    if (s)
+        for (const auto& item : s->items)
+            n += (item.state & LVIS_SELECTED) ? 1 : 0;
+    return n;
+}
+
+void ListCtrl::SetView(DWORD view) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s || view > LV_VIEW_LIST || s->view == view)
+        return;
+    s->view = view;
+    SyncPeer(m_hWnd, SyncState);
+}
+
+DWORD ListCtrl::GetView() const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    return s ? s->view : LV_VIEW_DETAILS;
+}
+
+BOOL ListCtrl::SetItemImage(int item, int image) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s || item < 0 || item >= int(s->items.size()))
+        return FALSE;
+    s->items[size_t(item)].image = image;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+int ListCtrl::GetItemImage(int item) const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    return s && item >= 0 && item < int(s->items.size()) ? s->items[size_t(item)].image : -1;
+}
+
+void ListCtrl::SetImageLists(std::vector<gfx::Image> normal, std::vector<gfx::Image> small) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s)
+        return;
+    s->normal = std::move(normal);
+    s->small = std::move(small);
+    SyncPeer(m_hWnd, SyncState);
+}
+
+int ListCtrl::GetImageCount(bool small) const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    return s ? int((small ? s->small : s->normal).size()) : 0;
+}
+
+BOOL ListCtrl::SortItems(const std::function<int(LPARAM, LPARAM)>& compare) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s || !compare)
+        return FALSE;
+    std::stable_sort(s->items.begin(), s->items.end(),
+                     [&](const ListCtrlState::Item& a, const ListCtrlState::Item& b) {
+                         return compare(a.data, b.data) < 0;
+                     });
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+void ListCtrl::SetSortArrow(int column, bool ascending) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s)
+        return;
+    s->sortColumn = column;
+    s->sortAscending = ascending;
+    SyncPeer(m_hWnd, SyncState);
+}
+
+int ListCtrl::GetSortArrowColumn() const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    return s ? s->sortColumn : -1;
+}
+
+bool ListCtrl::IsSortArrowAscending() const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    return !s || s->sortAscending;
+}
+
+BOOL ListCtrl::EnsureVisible(int item) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s || item < 0 || item >= int(s->items.size()))
+        return FALSE;
+    s->topIndex = item;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+int ListCtrl::GetTopVisible() const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    return s ? s->topIndex : 0;
 }
 
 BOOL ListCtrl::SetItemColors(int item, COLORREF text, COLORREF back) {

@@ -6,6 +6,7 @@
 // by the user too.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ constexpr int LB_ERR = -1;
 constexpr UINT LVIS_FOCUSED = 0x1;
 constexpr UINT LVIS_SELECTED = 0x2;
 constexpr UINT LVIF_STATE = 0x8;
+// A list control's views.
+constexpr DWORD LV_VIEW_ICON = 0, LV_VIEW_DETAILS = 1, LV_VIEW_SMALLICON = 2, LV_VIEW_LIST = 3;
 constexpr int LVCFMT_LEFT = 0;
 constexpr int LVCFMT_RIGHT = 1;
 constexpr int LVCFMT_CENTER = 2;
@@ -96,9 +99,16 @@ struct ListCtrlState : ControlState {
         COLORREF backColor = CLR_DEFAULT;
         bool hasFont = false;
         gfx::Font font;
+        int image = -1; // index into the image lists (-1: none)
     };
     std::vector<Column> columns;
     std::vector<Item> items;
+    DWORD view = 1;                  // LV_VIEW_*: details until told otherwise
+    std::vector<gfx::Image> normal;  // the large pictures (icon view)
+    std::vector<gfx::Image> small;   // the small pictures (details, small icons, list)
+    int sortColumn = -1;             // the header's sort arrow (-1: none)
+    bool sortAscending = true;
+    int topIndex = 0;                // the row last made visible
 };
 
 struct TreeState : ControlState {
@@ -198,6 +208,11 @@ void Activate(HWND list, int index);       // double click on a row
 void Spin(HWND upDown, int delta);         // arrow of an up-down control
 void Scroll(HWND bar, UINT code, int pos); // slider or scroll bar moved by the user
 void ColumnClick(HWND list, int column);
+// A row of a list control selected or deselected alone, the others kept (a Ctrl+click; a
+// single-selection list deselects the others first); LVN_ITEMCHANGED for every row that changed.
+void SetRowSelected(HWND list, int index, bool selected);
+void ListRightClick(HWND list, int index); // NM_RCLICK on a row (-1: empty space)
+void ListKeyDown(HWND list, int vk);       // LVN_KEYDOWN
 void StatusPaneClick(HWND statusBar, int pane); // a button pane sends its command
 void StatusSliderScroll(HWND statusBar, int pane, UINT code, int pos);
 } // namespace user
@@ -322,6 +337,23 @@ public:
     BOOL SetItemState(int item, UINT state, UINT mask);
     UINT GetItemState(int item, UINT mask) const;
     int GetNextSelected(int after = -1) const;
+    int GetSelectedCount() const;
+    // The view (LV_VIEW_*), the rows' pictures and the two image lists.
+    void SetView(DWORD view);
+    DWORD GetView() const;
+    BOOL SetItemImage(int item, int image);
+    int GetItemImage(int item) const;
+    void SetImageLists(std::vector<gfx::Image> normal, std::vector<gfx::Image> small);
+    int GetImageCount(bool small) const;
+    // Orders the rows by the callback on their data (negative: first before second); a stable
+    // sort, so equal rows keep their order.
+    BOOL SortItems(const std::function<int(LPARAM, LPARAM)>& compare);
+    // The header's sort arrow on a column (-1: none), up for ascending.
+    void SetSortArrow(int column, bool ascending);
+    int GetSortArrowColumn() const;
+    bool IsSortArrowAscending() const;
+    BOOL EnsureVisible(int item);
+    int GetTopVisible() const;
     // Per-row colours set by the program (CLR_DEFAULT: the list's).
     BOOL SetItemColors(int item, COLORREF text, COLORREF back);
     // How a row is drawn: the program's colours, then what the custom-draw notification (reflected

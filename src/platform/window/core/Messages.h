@@ -406,6 +406,12 @@ struct NMLISTVIEW {
     LPARAM lParam = 0;
 };
 
+struct NMLVKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey = 0;
+    UINT flags = 0;
+};
+
 struct NMTVKEYDOWN {
     NMHDR hdr;
     WORD wVKey = 0;

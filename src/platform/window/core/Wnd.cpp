@@ -1235,9 +1235,13 @@ void Wnd::SetRedraw(BOOL redraw) {
     WindowData* d = FindWindowData(m_hWnd);
     if (!d)
         return;
+    const bool wasOff = d->redrawOff != 0;
     d->redrawOff = redraw ? 0 : 1;
     if (d->peer)
         d->peer->SetRedraw(redraw != FALSE);
+    // A list control skips its content while its redraw is off: it is brought up to date once.
+    if (redraw && wasOff && d->className == kListViewClass)
+        SyncPeer(m_hWnd, SyncState);
 }
 
 BOOL Wnd::RedrawWindow(const RECT* r, const void*, UINT flags) {

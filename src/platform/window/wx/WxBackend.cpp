@@ -1487,14 +1487,30 @@ void WxPeer::BindControl() {
         win->Bind(wxEVT_LISTBOX_DCLICK,
                   [self](wxCommandEvent& e) { user::Activate(self, e.GetSelection()); });
         break;
-    case Kind::ListView:
-        win->Bind(wxEVT_LIST_ITEM_SELECTED,
-                  [self](wxListEvent& e) { user::Select(self, int(e.GetIndex())); });
+    case Kind::ListView: {
+        const bool single = (FindWindowData(self) && (FindWindowData(self)->style & LVS_SINGLESEL)) != 0;
+        win->Bind(wxEVT_LIST_ITEM_SELECTED, [self, single](wxListEvent& e) {
+            if (single)
+                user::Select(self, int(e.GetIndex()));
+            else
+                user::SetRowSelected(self, int(e.GetIndex()), true);
+        });
+        if (!single)
+            win->Bind(wxEVT_LIST_ITEM_DESELECTED, [self](wxListEvent& e) {
+                user::SetRowSelected(self, int(e.GetIndex()), false);
+            });
+        win->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK,
+                  [self](wxListEvent& e) { user::ListRightClick(self, int(e.GetIndex())); });
+        win->Bind(wxEVT_LIST_KEY_DOWN, [self](wxListEvent& e) {
+            if (const int vk = ToVirtualKey(e.GetKeyCode()))
+                user::ListKeyDown(self, vk);
+        });
         win->Bind(wxEVT_LIST_ITEM_ACTIVATED,
                   [self](wxListEvent& e) { user::Activate(self, int(e.GetIndex())); });
         win->Bind(wxEVT_LIST_COL_CLICK,
                   [self](wxListEvent& e) { user::ColumnClick(self, e.GetColumn()); });
         break;
+    }
     case Kind::Hyperlink:
         win->Bind(wxEVT_HYPERLINK, [self](wxHyperlinkEvent&) { user::ClickLink(self); });
         break;
@@ -1830,6 +1846,8 @@ void WxPeer::SyncControlState(WindowData* d) {
         }
         break;
     case Kind::ListView:
+        if (d->redrawOff)
+            break; // made again in one pass when the redraw is turned on
         if (auto* s = dynamic_cast<ListCtrlState*>(d->control.get())) {
             // Rows drawn as the window code answers the custom-draw notification.
             const std::vector<ListCtrl::ItemLook> looks = ListCtrl::QueryItemLooks(h);
@@ -1838,7 +1856,27 @@ void WxPeer::SyncControlState(WindowData* d) {
             auto* list = static_cast<wxListCtrl*>(win);
             list->Freeze();
             list->ClearAll();
-            for (size_t c = 0; c < s->columns.size(); ++c) {
+            const long viewStyle = s->view == LV_VIEW_ICON        ? wxLC_ICON
+                                   : s->view == LV_VIEW_SMALLICON ? wxLC_SMALL_ICON
+                                   : s->view == LV_VIEW_LIST      ? wxLC_LIST
+                                                                  : wxLC_REPORT;
+            if (!list->HasFlag(viewStyle))
+                list->SetSingleStyle(viewStyle);
+            // The image lists, made again when their pictures changed in number.
+            auto images = [&](const std::vector<gfx::Image>& pictures, int which) {
+                wxImageList* now = list->GetImageList(which);
+                if (pictures.empty() || (now && now->GetImageCount() == int(pictures.size())))
+                    return;
+                const gfx::Image& first = pictures.front();
+                auto* made = new wxImageList(first.Width(), first.Height(), true,
+                                             int(pictures.size()));
+                for (const gfx::Image& picture : pictures)
+                    made->Add(wxBitmap(ToWxImage(picture), 32));
+                list->AssignImageList(made, which);
+            };
+            images(s->normal, wxIMAGE_LIST_NORMAL);
+            images(s->small, wxIMAGE_LIST_SMALL);
+            for (size_t c = 0; c < s->columns.size() && viewStyle == wxLC_REPORT; ++c) {
                 const auto& col = s->columns[c];
                 list->InsertColumn(long(c), W(col.text),
                                    col.format == LVCFMT_RIGHT    ? wxLIST_FORMAT_RIGHT
@@ -1848,13 +1886,24 @@ void WxPeer::SyncControlState(WindowData* d) {
             }
             for (size_t i = 0; i < s->items.size() && i < looks.size(); ++i) {
                 const auto& item = s->items[i];
-                list->InsertItem(long(i), W(item.texts.empty() ? std::string() : item.texts[0]));
-                for (size_t c = 1; c < item.texts.size() && c < s->columns.size(); ++c)
+                list->InsertItem(long(i), W(item.texts.empty() ? std::string() : item.texts[0]),
+                                 item.image);
+                for (size_t c = 1; c < item.texts.size() && c < s->columns.size() &&
+                                   viewStyle == wxLC_REPORT;
+                     ++c)
                     list->SetItem(long(i), int(c), W(item.texts[c]));
                 ApplyItemLook(list, long(i), looks[i]);
                 if (item.state & LVIS_SELECTED)
                     list->SetItemState(long(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
             }
+            if (viewStyle == wxLC_REPORT) {
+                if (s->sortColumn >= 0 && s->sortColumn < int(s->columns.size()))
+                    list->ShowSortIndicator(s->sortColumn, s->sortAscending);
+                else
+                    list->RemoveSortIndicator();
+            }
+            if (s->topIndex > 0 && s->topIndex < list->GetItemCount())
+                list->EnsureVisible(s->topIndex);
             list->Thaw();
         }
         break;
