@@ -25,6 +25,8 @@ class CJsonWriter;
 
 class CRGBYUVCurvesAdjustments;
 class CHSLVCurvesAdjustments;
+class CLGGWheelsAdjustments;
+class CColorTwistEffectDialog;
 
 constexpr UINT IDD_COLOR_GRADING_PANE = 573;
 constexpr UINT kGradingApplyTimer = 125;
@@ -120,6 +122,10 @@ public:
     CRGBYUVCurvesAdjustments* RgbPage() { return m_pRgb.get(); }
     CRGBYUVCurvesAdjustments* YuvPage() { return m_pYuv.get(); }
     CHSLVCurvesAdjustments* HslPage() { return m_pHsl.get(); }
+    CLGGWheelsAdjustments* WheelsPage() { return m_pWheels.get(); }
+    CColorTwistEffectDialog* TwistPage() { return m_pTwist.get(); }
+    // The working values shown on the lift/gamma/gain page (its reports off meanwhile).
+    void ShowValuesOnWheels();
     wk::Wnd* PageWindow(int index) const;
     CXTPButtonEx& LeftButton(int i) { return m_LeftButtons[std::size_t(i)]; }
     CXTPButtonEx& RightButton(int i) { return m_RightButtons[std::size_t(i)]; }
@@ -146,6 +152,11 @@ private:
     void SavePageChoice();
     void SetConvertAvailable(bool available, bool skipButton);
     void LayoutPages(int width, int height);
+    // Enables or disables every control of a page, then the page.
+    void EnablePageControls(wk::Wnd* page, bool enable);
+    // The working values read back from the lift/gamma/gain page and its wheels.
+    void ReadValuesFromWheels();
+    int WheelIndex(const double* payload) const;
 
     Services m_Services;
     ColorPageSignal m_Bus;
@@ -167,6 +178,10 @@ private:
     std::unique_ptr<wk::Wnd> m_pMissing[kGradingPageCount];
     std::unique_ptr<CRGBYUVCurvesAdjustments> m_pRgb, m_pYuv;
     std::unique_ptr<CHSLVCurvesAdjustments> m_pHsl;
+    std::unique_ptr<CLGGWheelsAdjustments> m_pWheels;
+    std::unique_ptr<CColorTwistEffectDialog> m_pTwist;
+    // The colour of the wheel being dragged when its drag began.
+    double m_DragBase[3] = {0, 0, 0};
     std::array<CXTPButtonEx, 7> m_LeftButtons;
     std::array<CXTPButtonEx, 5> m_RightButtons;
 };
