@@ -20,6 +20,7 @@
 #include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
 #include "ui/colorpages/ColorTwistEffectDialog.h"
 #include "ui/colorpages/LGGWheelsAdjustments.h"
+#include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/uihelpers/ThemedWindows.h"
 #include "ui/uihelpers/UiDetails.h"
@@ -109,6 +110,7 @@ CColorGradingPane::CColorGradingPane() : wk::Dialog(IDD_COLOR_GRADING_PANE) {
     m_pHsl = std::make_unique<CThemedFrame<CHSLVCurvesAdjustments>>();
     m_pWheels = std::make_unique<CThemedFrame<CLGGWheelsAdjustments>>();
     m_pTwist = std::make_unique<CThemedFrame<CColorTwistEffectDialog>>();
+    m_pRanges = std::make_unique<CThemedFrame<CColorCorrectionCoeffsPane>>();
     m_clrToolbar = wk::GetSysColor(wk::COLOR_BTNFACE);
     m_BusConnection = m_Bus.connect([this](double* payload, int code) { OnSignal(payload, code); });
 }
@@ -130,6 +132,8 @@ wk::Wnd* CColorGradingPane::PageWindow(int index) const {
         return m_pWheels.get();
     case 1:
         return m_pTwist.get();
+    case 2:
+        return m_pRanges.get();
     case 3:
         return m_pRgb.get();
     case 4:
@@ -162,6 +166,9 @@ BOOL CColorGradingPane::OnInitDialog() {
     m_pTwist->SetEventHub(&m_Bus);
     m_pWheels->Create(IDD_LGG_WHEELS, this);
     m_pTwist->Create(IDD_COLOR_TWIST, this);
+    m_pRanges->SetPageBus(&m_Bus);
+    m_pRanges->m_bFixedLayout = false;
+    m_pRanges->Create(IDD_COLOR_COEFFS, this);
     RECT area{};
     if (wk::Wnd* placeholder = GetDlgItem(kPlaceholder)) {
         placeholder->GetWindowRect(&area);
@@ -169,7 +176,7 @@ BOOL CColorGradingPane::OnInitDialog() {
         placeholder->DestroyWindow();
     }
     // Pages this build does not make yet show a line saying so rather than an empty area.
-    for (int i : {2, 6}) {
+    for (int i : {6}) {
         auto text = std::make_unique<wk::Static>();
         text->Create(dlg::Key("ColorGrading.PageNotAvailable",
                               "This page is not available in this version."),
@@ -179,6 +186,7 @@ BOOL CColorGradingPane::OnInitDialog() {
     for (int i = 0; i < kGradingPageCount; ++i)
         if (wk::Wnd* page = PageWindow(i); page && page->GetSafeHwnd())
             page->MoveWindow(area, FALSE);
+    m_pRanges->ShowCorrectedAreaCheck(true);
     ShowValuesOnWheels();
     const std::string suffix = settings::GetThemeSuffix(settings::GetAppParams().IconSet);
     wk::DDX dx(this, false);
@@ -420,6 +428,9 @@ void CColorGradingPane::EnablePageControls(wk::Wnd* page, bool enable) {
 
 void CColorGradingPane::EnableEditingPages(bool enable, bool enableTwist, bool) {
     EnablePageControls(m_pWheels.get(), enable);
+    EnablePageControls(m_pRanges.get(), enable);
+    if (enable)
+        m_pRanges->UpdateFadeEnables();
     if (m_pTwist->GetSafeHwnd()) {
         m_pTwist->EnableTwistControls(enableTwist && !Locked(), true);
         m_pTwist->EnableWindow(enableTwist && !Locked());
@@ -499,6 +510,7 @@ void CColorGradingPane::SetObject(CBaseObject* object) {
         ShowValuesOnWheels();
         m_pTwist->LoadTwistFromObject();
         m_pWheels->LoadBasicCorrections(object);
+        m_pRanges->SetCorrectedAreaChecked(params && params->GetMaskPreview());
         RedrawObject();
         UpdateMarkers(nullptr, kAllMarkerBits);
         UpdatePages();
@@ -535,8 +547,10 @@ void CColorGradingPane::FinishWithObject(CBaseObject* object) {
 }
 
 void CColorGradingPane::DropObject() {
-    if (m_pObject)
+    if (m_pObject) {
+        m_pRanges->SetCorrectedAreaChecked(false);
         SetShowCorrectedArea(m_pObject.Get(), false, true);
+    }
     m_pObject.Reset();
     m_Values.Reset();
 }
@@ -609,6 +623,24 @@ void CColorGradingPane::ShowValuesOnWheels() {
         .SetArcValues(v.at(LiftGammaGainValues::kOffsetLow), v.at(LiftGammaGainValues::kOffsetHigh));
     page.UpdateRings(-1, true);
     page.EnableUpdates(saved);
+    ShowRanges();
+}
+
+void CColorGradingPane::ShowRanges() {
+    if (!m_pRanges->GetSafeHwnd())
+        return;
+    const LiftGammaGainValues& v = m_Values;
+    ColorCoefficients c;
+    for (int i = 0; i < 6; ++i)
+        c.ranges[std::size_t(i)] = v.at(LiftGammaGainValues::kRanges + i);
+    c.fades = {v.hueFadeWidth,
+               v.hueFadeBalance,
+               v.at(LiftGammaGainValues::kFades + 2),
+               v.at(LiftGammaGainValues::kFades + 3),
+               v.at(LiftGammaGainValues::kFades + 4),
+               v.at(LiftGammaGainValues::kFades + 5)};
+    m_pRanges->SetCoefficients(c);
+    UpdateMarkers(&m_Values, 4);
 }
 
 void CColorGradingPane::ReadValuesFromWheels() {
@@ -909,6 +941,25 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
         return;
     case kBusWebChanged:
         UpdateMarkers(nullptr, 4);
+        return;
+    case kBusRangesChanged: {
+        if (!payload || !m_pRanges->GetSafeHwnd())
+            return;
+        const ColorCoefficients c = m_pRanges->GetCoefficients();
+        for (int i = 0; i < 6; ++i)
+            m_Values.at(LiftGammaGainValues::kRanges + i) = c.ranges[std::size_t(i)];
+        for (int i = 2; i < 6; ++i)
+            m_Values.at(LiftGammaGainValues::kFades + i) = c.fades[std::size_t(i)];
+        m_Values.SetHueFade(c.fades[0], c.fades[1]);
+        if (payload[0] < 0)
+            OnApplyTimer();
+        else
+            ScheduleApply(false);
+        UpdateMarkers(&m_Values, 4);
+        return;
+    }
+    case kBusShowColorValues:
+        m_pWheels->m_bTooltipsOn = payload && payload[0] > 0;
         return;
     case kBusShowCorrectedArea:
         if (!payload || !m_pObject)

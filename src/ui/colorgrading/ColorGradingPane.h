@@ -27,6 +27,7 @@ class CRGBYUVCurvesAdjustments;
 class CHSLVCurvesAdjustments;
 class CLGGWheelsAdjustments;
 class CColorTwistEffectDialog;
+class CColorCorrectionCoeffsPane;
 
 constexpr UINT IDD_COLOR_GRADING_PANE = 573;
 constexpr UINT kGradingApplyTimer = 125;
@@ -49,7 +50,9 @@ enum GradingBusCode : int {
     kBusUndo = 5102,
     kBusRedraw = 10002,
     kBusWebChanged = 10003,
+    kBusRangesChanged = 10004,
     kBusShowCorrectedArea = 10005,
+    kBusShowColorValues = 10006,
     kBusWebEdited = 10009,
     kBusWebUndo = 10010,
     kBusLutChanged = 33334,
@@ -124,6 +127,9 @@ public:
     CHSLVCurvesAdjustments* HslPage() { return m_pHsl.get(); }
     CLGGWheelsAdjustments* WheelsPage() { return m_pWheels.get(); }
     CColorTwistEffectDialog* TwistPage() { return m_pTwist.get(); }
+    CColorCorrectionCoeffsPane* RangesPage() { return m_pRanges.get(); }
+    // The working qualifier shown on the colour ranges page (its reports off meanwhile).
+    void ShowRanges();
     // The working values shown on the lift/gamma/gain page (its reports off meanwhile).
     void ShowValuesOnWheels();
     wk::Wnd* PageWindow(int index) const;
@@ -180,6 +186,7 @@ private:
     std::unique_ptr<CHSLVCurvesAdjustments> m_pHsl;
     std::unique_ptr<CLGGWheelsAdjustments> m_pWheels;
     std::unique_ptr<CColorTwistEffectDialog> m_pTwist;
+    std::unique_ptr<CColorCorrectionCoeffsPane> m_pRanges;
     // The colour of the wheel being dragged when its drag began.
     double m_DragBase[3] = {0, 0, 0};
     std::array<CXTPButtonEx, 7> m_LeftButtons;
