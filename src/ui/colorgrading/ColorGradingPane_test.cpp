@@ -21,6 +21,7 @@
 #include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
 #include "ui/colorpages/ColorTwistEffectDialog.h"
 #include "ui/colorpages/LGGWheelsAdjustments.h"
+#include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 #include "ui/uihelpers/UiHelpers.h"
 
 namespace qc::ui {
@@ -672,6 +673,36 @@ TEST_F(GradingPaneTest, TheWheelsAndTwistPagesAreHostedOnTheBus) {
     p.SetObject(nullptr);
     EXPECT_FALSE(wheels.IsWindowEnabled());
     EXPECT_FALSE(twist.GetEdit(0).IsWindowEnabled());
+}
+
+TEST_F(GradingPaneTest, TheColourRangesPageIsEmbeddedWithShowCorrectedArea) {
+    P(a).GetLiftGammaGain().SetValue(V::kRanges + 2, 0.2); // saturation low
+    CColorGradingPane& p = MakePane(1000);
+    CColorCorrectionCoeffsPane& ranges = *p.RangesPage();
+    EXPECT_EQ(p.PageWindow(2), &ranges);
+    p.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2559, wk::BN_CLICKED), 0);
+    ASSERT_TRUE(ranges.GetStyle() & wk::WS_VISIBLE);
+    wk::Wnd* check = ranges.GetDlgItem(2534);
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->GetStyle() & wk::WS_VISIBLE); // embedded: the check box is shown
+    p.SetObject(a);
+    EXPECT_NEAR(ranges.GetEdit(2453)->GetValue(), 20.0, 1e-9); // the object's qualifier shown
+    // The check box reaches the object through the pane's bus.
+    ranges.CheckDlgButton(2534, 1);
+    ranges.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2534, wk::BN_CLICKED), LPARAM(check->m_hWnd));
+    EXPECT_TRUE(P(a).GetMaskPreview());
+    // A typed bound goes into the working values, the object after the pause, one undo step.
+    container.steps.clear();
+    ranges.GetEdit(2451)->SetWindowText("60"); // saturation high
+    EXPECT_TRUE(p.IsApplyPending());
+    EXPECT_TRUE(p.GetMarker(2));
+    h.Advance(100);
+    EXPECT_NEAR(P(a).GetLiftGammaGain().GetValue(V::kRanges + 3), 0.6, 1e-9);
+    EXPECT_EQ(container.steps.size(), 1u);
+    // Leaving the object clears the check and the flag.
+    p.SetObject(nullptr);
+    EXPECT_FALSE(P(a).GetMaskPreview());
+    EXPECT_FALSE(ranges.IsDlgButtonChecked(2534));
 }
 
 } // namespace

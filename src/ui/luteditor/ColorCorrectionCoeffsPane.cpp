@@ -39,8 +39,8 @@ enum : UINT {
     kResetSat = 2460,
     kResetLight = 2461,
     kPickColor = 2462,
-    kExpand = 2463,
-    kContract = 2464,
+    kExpandButton = 2463,
+    kContractButton = 2464,
     kShowCorrected = 2534,
     kShowValues = 2535,
     kRangeLabel = 2440, // 2440..2445: "Range:" and "Fade:" of the three rows
@@ -57,7 +57,7 @@ constexpr UINT kEditOrder[12] = {kHueLow,  kHueHigh,  kHueWidth,  kHueBalance,
                                  kSatLow,  kSatHigh,  kSatBelow,  kSatAbove,
                                  kLightLow, kLightHigh, kLightBelow, kLightAbove};
 constexpr int kBand[3] = {1, 100, 1000};
-constexpr UINT kButtonIds[6] = {kResetHue, kResetSat, kResetLight, kPickColor, kExpand, kContract};
+constexpr UINT kButtonIds[6] = {kResetHue, kResetSat, kResetLight, kPickColor, kExpandButton, kContractButton};
 const char* const kButtonIcons[6] = {"RESET", "RESET", "RESET",
                                      "ADJ_COLOR_CAPTURE", "ADJ_COLOR_ADD", "ADJ_COLOR_MINUS"};
 
@@ -130,7 +130,7 @@ WK_ON_CONTROL_RANGE(wk::EN_CHANGE, 2448, 2456, OnEditChange)
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, 2479, 2480, OnEditChange)
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kLightAbove, kLightAbove, OnEditChange)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kResetHue, kResetLight, OnReset)
-WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kPickColor, kContract, OnPickButton)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kPickColor, kContractButton, OnPickButton)
 WK_ON_BN_CLICKED(kShowValues, OnDisplayColorValues)
 WK_ON_BN_CLICKED(kShowCorrected, OnShowCorrectedArea)
 WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnStripChanged)
@@ -326,7 +326,7 @@ void CColorCorrectionCoeffsPane::SetCorrectedAreaChecked(bool on) {
 void CColorCorrectionCoeffsPane::RequestUndoStep(CSlideredSpinEdit* edit) {
     (void)edit;
     const std::uint64_t now = NowMs();
-    if (now - m_nLastEditTick > 499) {
+    if (!m_bEditSeen || now - m_nLastEditTick > 499) {
         SendValue(-1, kCoeffsUndo);
         m_nEditBurst = 0;
     } else if (m_nEditBurst > 1) {
@@ -337,6 +337,7 @@ void CColorCorrectionCoeffsPane::RequestUndoStep(CSlideredSpinEdit* edit) {
     }
     ++m_nEditBurst;
     m_nLastEditTick = now;
+    m_bEditSeen = true;
 }
 
 void CColorCorrectionCoeffsPane::OnEditChange(UINT id) {
@@ -628,7 +629,7 @@ void CColorCorrectionCoeffsPane::OnPickButton(UINT id) {
     m_hSavedCursor = wk::GetCursor();
     if (wk::Wnd::GetCapture() != this)
         SetCapture();
-    m_nPickMode = id == kPickColor ? kPick : id == kExpand ? kExpand : kContract;
+    m_nPickMode = id == kPickColor ? kPick : id == kExpandButton ? kExpand : kContract;
     SetPickCursor(true);
     m_Buttons[std::size_t(3 + (id - kPickColor))].SetChecked(TRUE);
 }

@@ -109,6 +109,7 @@ private:
 
     bool m_bEditsLive = false;
     std::uint64_t m_nLastEditTick = 0;
+    bool m_bEditSeen = false;
     int m_nEditBurst = 0;
     bool m_bStripDragBegun = false;
     int m_nPickMode = kNotPicking;
