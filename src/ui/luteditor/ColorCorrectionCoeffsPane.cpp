@@ -141,6 +141,7 @@ WK_ON_WM_MOUSEMOVE()
 WK_ON_WM_CAPTURECHANGED()
 WK_ON_MESSAGE(wk::WM_SHOWWINDOW, OnShowWindow)
 WK_ON_WM_TIMER()
+WK_ON_WM_SIZE()
 WK_END_MESSAGE_MAP()
 
 CColorCorrectionCoeffsPane::CColorCorrectionCoeffsPane() : wk::Page(IDD_COLOR_COEFFS) {
@@ -586,6 +587,13 @@ void CColorCorrectionCoeffsPane::PaintSaturationRamp() {
                     mid, -1, 0.5);
     if (m_Strips[1].GetSafeHwnd())
         m_Strips[1].Invalidate(FALSE);
+}
+
+void CColorCorrectionCoeffsPane::OnSize(UINT type, int cx, int cy) {
+    wk::Page::OnSize(type, cx, cy);
+    // The strips follow the pane's size: their ramps are painted again at the new width.
+    if (m_bInitialised)
+        PaintRamps();
 }
 
 void CColorCorrectionCoeffsPane::StartTimer() {

@@ -84,6 +84,7 @@ protected:
     void OnCaptureChanged(wk::Wnd* other);
     LRESULT OnShowWindow(WPARAM, LPARAM);
     void OnTimer(UINT_PTR id);
+    void OnSize(UINT type, int cx, int cy);
 
 private:
     void Send(double* payload, int code);

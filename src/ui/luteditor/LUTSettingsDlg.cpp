@@ -50,7 +50,7 @@ wk::DialogTemplate MakeTemplate() {
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
     t.items.push_back(dlg::Label(kTitleLabel, ColorPageText("Title:"), RECT{7, 9, 30, 19}));
     t.items.push_back(dlg::EditBox(kTitle, RECT{32, 7, 200, 19}));
-    t.items.push_back(dlg::Item(kStageCombo, "ComboBox", RECT{210, 7, 290, 80},
+    t.items.push_back(dlg::Item(kStageCombo, "ComboBox", RECT{210, 7, 290, 19},
                                 wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
     t.items.push_back(dlg::Button(kAddStage, "+", RECT{294, 6, 308, 20}));
     t.items.push_back(dlg::Button(kRemoveStage, "-", RECT{310, 6, 324, 20}));
