@@ -1,6 +1,7 @@
 #include "ui/luteditor/LUTSettingsDlg.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "ui/colorpages/CurvePagesCommon.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
+#include "ui/luteditor/ColorAdjustmentsPane.h"
 #include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 #include "ui/resdialogs/DialogSupport.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
@@ -45,7 +47,7 @@ formats::CResourceLUT* LutOf(const ResourceObjectRef& r) {
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
     t.id = IDD_LUT_SETTINGS;
-    t.size = SIZE{580, 268};
+    t.size = SIZE{780, 268};
     t.caption = dlg::Key("Histogram.LUTSettings", "LUT settings");
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
     t.items.push_back(dlg::Label(kTitleLabel, ColorPageText("Title:"), RECT{7, 9, 30, 19}));
@@ -54,16 +56,16 @@ wk::DialogTemplate MakeTemplate() {
                                 wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
     t.items.push_back(dlg::Button(kAddStage, "+", RECT{294, 6, 308, 20}));
     t.items.push_back(dlg::Button(kRemoveStage, "-", RECT{310, 6, 324, 20}));
-    t.items.push_back(dlg::Button(kUndo, ColorPageText("Undo"), RECT{520, 6, 534, 20}));
-    t.items.push_back(dlg::Button(kRedo, ColorPageText("Redo"), RECT{536, 6, 550, 20}));
-    t.items.push_back(dlg::Button(kResetAll, ColorPageText("Reset all"), RECT{552, 6, 566, 20}));
-    t.items.push_back(dlg::Label(kPlaceholder, "", RECT{7, 26, 573, 240}));
+    t.items.push_back(dlg::Button(kUndo, ColorPageText("Undo"), RECT{720, 6, 734, 20}));
+    t.items.push_back(dlg::Button(kRedo, ColorPageText("Redo"), RECT{736, 6, 750, 20}));
+    t.items.push_back(dlg::Button(kResetAll, ColorPageText("Reset all"), RECT{752, 6, 766, 20}));
+    t.items.push_back(dlg::Label(kPlaceholder, "", RECT{7, 26, 773, 240}));
     t.items.back().style &= ~DWORD(wk::WS_VISIBLE);
     t.items.push_back(dlg::Button(kImport, ColorPageText("Import..."), RECT{7, 247, 67, 261}));
     t.items.push_back(dlg::Button(kExport, ColorPageText("Export..."), RECT{71, 247, 131, 261}));
-    t.items.push_back(dlg::Button(kOK, ColorPageText("OK"), RECT{459, 247, 514, 261},
+    t.items.push_back(dlg::Button(kOK, ColorPageText("OK"), RECT{659, 247, 714, 261},
                                   wk::BS_DEFPUSHBUTTON));
-    t.items.push_back(dlg::Button(wk::IDCANCEL, ColorPageText("Cancel"), RECT{518, 247, 573, 261}));
+    t.items.push_back(dlg::Button(wk::IDCANCEL, ColorPageText("Cancel"), RECT{718, 247, 773, 261}));
     return t;
 }
 
@@ -84,6 +86,7 @@ WK_END_MESSAGE_MAP()
 CLUTSettingsDlg::CLUTSettingsDlg(wk::Wnd* parent) : wk::Dialog(IDD_LUT_SETTINGS, parent) {
     dlg::EnsureTemplate(IDD_LUT_SETTINGS, MakeTemplate);
     m_pCoeffs = std::make_unique<CThemedFrame<CColorCorrectionCoeffsPane>>();
+    m_pAdjustments = std::make_unique<CThemedFrame<CColorAdjustmentsPane>>();
     m_BusConnection = m_Bus.connect([this](double* p, int code) { OnPaneEvent(p, code); });
 }
 
@@ -117,9 +120,15 @@ BOOL CLUTSettingsDlg::OnInitDialog() {
         ScreenToClient(&area);
         placeholder->DestroyWindow();
     }
+    // The coefficients pane on the left, the adjustments pane on the right.
+    m_pAdjustments->SetPageBus(&m_Bus);
     m_pCoeffs->Create(IDD_COLOR_COEFFS, this);
-    m_pCoeffs->MoveWindow(area, FALSE);
+    m_pAdjustments->Create(IDD_COLOR_ADJUSTMENTS, this);
+    const int split = area.left + (area.right - area.left) * 55 / 100;
+    m_pCoeffs->MoveWindow(RECT{area.left, area.top, split, area.bottom}, FALSE);
+    m_pAdjustments->MoveWindow(RECT{split, area.top, area.right, area.bottom}, FALSE);
     m_pCoeffs->ShowWindow(wk::SW_SHOW);
+    m_pAdjustments->ShowWindow(wk::SW_SHOW);
     SetResize(kTitle, 0, 0, 0, 0);
     for (UINT id : {UINT(kUndo), UINT(kRedo), UINT(kResetAll)})
         SetResize(id, 1, 0, 1, 0);
@@ -222,6 +231,10 @@ void CLUTSettingsDlg::RefreshCoefficients() {
     for (int i = 2; i < 6 && i < int(s.m_Fades.size()); ++i)
         c.fades[std::size_t(i)] = s.m_Fades[std::size_t(i)];
     m_pCoeffs->SetCoefficients(c);
+    std::array<double, 6> k{1, 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < 6 && i < m_Working.m_Coefficients.size(); ++i)
+        k[i] = m_Working.m_Coefficients[i];
+    m_pAdjustments->SetCoefficients(k);
 }
 
 void CLUTSettingsDlg::WriteCoefficients(double v) {
@@ -263,6 +276,14 @@ void CLUTSettingsDlg::OnPaneEvent(double* payload, int code) {
             m_Undo.pop_back();
         UpdateUndoButtons();
         return;
+    case kAdjustmentsChanged: {
+        if (!payload)
+            return;
+        std::vector<double> c(payload, payload + 6);
+        if (c != m_Working.m_Coefficients)
+            m_Working.m_Coefficients = std::move(c);
+        return;
+    }
     case kCoeffsRowChanged:
         if (payload)
             WriteCoefficients(payload[0]);

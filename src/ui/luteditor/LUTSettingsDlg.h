@@ -22,6 +22,7 @@ class CProject;
 namespace qc::ui {
 
 class CColorCorrectionCoeffsPane;
+class CColorAdjustmentsPane;
 
 constexpr UINT IDD_LUT_SETTINGS = 227;
 constexpr int kMaxLutStages = 3;
@@ -48,6 +49,7 @@ public:
     const colorweb::CColorWebData& WorkingRecord() const { return m_Working; }
     colorweb::CColorWebData& WorkingRecord() { return m_Working; }
     CColorCorrectionCoeffsPane* CoefficientsPane() { return m_pCoeffs.get(); }
+    CColorAdjustmentsPane* AdjustmentsPane() { return m_pAdjustments.get(); }
     bool CanUndo() const { return !m_Undo.empty(); }
     bool CanRedo() const { return !m_Redo.empty(); }
     void OnPaneEvent(double* payload, int code);
@@ -82,6 +84,7 @@ private:
     colorweb::CColorWebData m_Working;
     std::vector<colorweb::CColorWebData> m_Undo, m_Redo;
     std::unique_ptr<CColorCorrectionCoeffsPane> m_pCoeffs;
+    std::unique_ptr<CColorAdjustmentsPane> m_pAdjustments;
     wk::ComboBox m_Stages;
     CXTPButtonEx m_Add, m_Remove, m_UndoButton, m_RedoButton, m_ResetAll;
 };
