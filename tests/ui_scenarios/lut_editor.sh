@@ -1,7 +1,8 @@
 #!/bin/bash
 # The LUT settings dialog under Xvfb: an empty LUT made in the resources pane ("Create LUT") is
 # opened with "Settings..."; "+" adds a second stage, a range edited in the coefficients pane is
-# one undo step, Export writes a 64-node ".cube" that ociobakelut reads, OK stores the record, and
+# one undo step, the brightness bar moves the exported 64-node ".cube" (read by ociobakelut) off
+# the identity, OK stores the record, and
 # the saved project holds the LUT's two stages (python3-olefile with the property-set decoder).
 #
 # usage: lut_editor.sh QUILLCUT QCDRIVE QCFX FFMPEG
@@ -49,15 +50,22 @@ check "it is the LUT dialog ($(modals | json '.[-1].class'))" grep -q CLUTSettin
 DIALOG=$(drive dump ui | json '[.windows[] | select(.text == "LUT settings")][0].id')
 # control ID: the dialog's control of that id (the window tree's entry).
 control() { drive dump ui | jq -c "[.windows[] | select(.id == $DIALOG) | .. | objects | select(.ctrl? == $1)][0]"; }
+# button ID: the window of the dialog's button of that id (the panes inside reuse some ids).
+button() { drive dump ui | jq "[.windows[] | select(.id == $DIALOG) | .. | objects | select(.ctrl? == $1 and .class == \"Button\")][0].id"; }
 check_eq "one stage" '"Stage 1"' "$(control 2507 | jq .text)"
 check_eq "nothing to undo" false "$(control 2467 | jq .enabled)"
-drive control 2505 execute >/dev/null || fail "+"
+drive click "$(button 2505)" 5 5 >/dev/null || fail "+"
 drive settle >/dev/null
 check_eq "the second stage is current" '"Stage 2"' "$(control 2507 | jq .text)"
 check_eq "+ and - both available" "true true" "$(control 2505 | jq .enabled) $(control 2506 | jq .enabled)"
 check_eq "Undo available" true "$(control 2467 | jq .enabled)"
 drive control 2451 set-text 60 to "$DIALOG" >/dev/null || fail "saturation high"
 drive settle >/dev/null
+# The brightness bar of the adjustments pane: the web's global coefficients.
+drive control 2490 set-pos 60 to "$DIALOG" >/dev/null || fail "brightness"
+drive settle >/dev/null
+LABEL=$(drive dump ui | jq -c "[.windows[] | select(.id == $DIALOG) | .. | objects | select(.ctrl? == 2491 and .class == \"Static\")][0].text")
+check_eq "the brightness label" '"60"' "$LABEL"
 check "the saturation high field ($(control 2451 | jq .text))" grep -q '^"60' <<<"$(control 2451 | jq .text)"
 screen
 cp "$WORK/screen.png" "$WORK/lut_dialog.png"
@@ -68,8 +76,19 @@ check "L.cube written" test -s "$WORK/L.cube"
 check_eq "64 nodes" "LUT_3D_SIZE 64" "$(grep LUT_3D_SIZE "$WORK/L.cube")"
 check "ociobakelut reads L.cube" ociobakelut --lut "$WORK/L.cube" --format iridas_cube \
     --cubesize 5 "$WORK/back.cube"
-OK=$(drive dump ui | jq "[.windows[] | select(.id == $DIALOG) | .. | objects | select(.ctrl? == 2453 and .class == \"Button\")][0].id")
-drive click "$OK" 5 5 >/dev/null || fail "OK"
+OFF=$(/usr/bin/python3 - "$WORK/back.cube" <<'PY'
+import sys
+rows = [list(map(float, l.split())) for l in open(sys.argv[1]) if len(l.split()) == 3 and l[0] in "0123456789.-"]
+n = round(len(rows) ** (1 / 3))
+off = 0
+for i, (r, g, b) in enumerate(rows):
+    ideal = (i % n / (n - 1), i // n % n / (n - 1), i // (n * n) / (n - 1))
+    off += any(abs(a - e) > 0.01 for a, e in zip((r, g, b), ideal))
+print(off)
+PY
+)
+check "nodes off the identity ($OFF)" test "${OFF:-0}" -gt 0
+drive click "$(button 2453)" 5 5 >/dev/null || fail "OK"
 wait "$OPENER"
 drive settle >/dev/null
 check_eq "the dialog closed" 0 "$(modals | jq length)"

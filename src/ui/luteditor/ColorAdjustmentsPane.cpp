@@ -59,7 +59,12 @@ WK_BEGIN_MESSAGE_MAP(CColorAdjustmentsPane, wk::Page)
 WK_ON_WM_HSCROLL()
 WK_ON_WM_TIMER()
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 2492, 2507, OnReset)
+WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColorStatic)
 WK_END_MESSAGE_MAP()
+
+LRESULT CColorAdjustmentsPane::OnCtlColorStatic(WPARAM w, LPARAM l) {
+    return AnswerSliderGround(*this, w, l);
+}
 
 CColorAdjustmentsPane::CColorAdjustmentsPane() : wk::Page(IDD_COLOR_ADJUSTMENTS) {
     dlg::EnsureTemplate(IDD_COLOR_ADJUSTMENTS, MakeTemplate);

@@ -43,6 +43,7 @@ protected:
     void OnHScroll(UINT code, UINT pos, wk::Wnd* bar);
     void OnTimer(UINT_PTR id);
     void OnReset(UINT id);
+    LRESULT OnCtlColorStatic(WPARAM w, LPARAM l);
 
 private:
     void ApplyValues(bool undoRequest);
