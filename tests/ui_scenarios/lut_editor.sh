@@ -2,8 +2,9 @@
 # The LUT settings dialog under Xvfb: an empty LUT made in the resources pane ("Create LUT") is
 # opened with "Settings..."; "+" adds a second stage, a range edited in the coefficients pane is
 # one undo step, the brightness bar moves the exported 64-node ".cube" (read by ociobakelut) off
-# the identity, OK stores the record, and
-# the saved project holds the LUT's two stages (python3-olefile with the property-set decoder).
+# the identity, OK stores the record, and the saved project holds the LUT's two stages
+# (python3-olefile with the property-set decoder); "Edit LUT..." of a LUT effect whose grid chose
+# that LUT opens the dialog on it.
 #
 # usage: lut_editor.sh QUILLCUT QCDRIVE QCFX FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
@@ -13,7 +14,7 @@ mkdir -p "$WORK/data"
 "$FFMPEG" -v error -y -f lavfi -i "testsrc2=size=320x240:rate=25:duration=2" -pix_fmt bgr0 \
     -c:v ffv1 "$WORK/data/clip.mkv" || fail "clip"
 "$QCFX" make --clip "$WORK/data/clip.mkv" --size 320x240 --frames 50 \
-    --out "$WORK/data/plain.vproj" >/dev/null || fail "project"
+    --out "$WORK/data/plain.vproj" --effect CLUTEffect2 >/dev/null || fail "project"
 modals() { drive dump ui | json '.modals'; }
 wait_modal() {
     local i
@@ -116,5 +117,24 @@ for storage in sorted(storages | {""}):
 PY
 )
 check_eq "LUTStages under the LUT resource" 2 "$STAGES"
+
+# The LUT effect on the clip: that LUT chosen in its grid, "Edit LUT..." opens the dialog on it.
+EFFECT=$(drive dump model | json '[.objects[] | select(.class == 1126)][0].id')
+check "the LUT effect ($EFFECT)" test -n "$EFFECT"
+drive select "$EFFECT" >/dev/null
+drive settle >/dev/null
+CHOICE=$(drive dump grid | jq -r '[.. | objects | select(.caption? == "LUT")][0].choices | map(select(startswith("Empty lut")))[0]')
+check "the LUT in the effect's list ($CHOICE)" test "$(drive grid set '".../LUT"' "$CHOICE" | json .ok)" = true
+drive settle >/dev/null
+drive grid button '".../Edit LUT..."' 0 >"$WORK/edit.json" &
+EDITOR=$!
+check "Edit LUT... opens the dialog" wait_modal dialog
+check "the LUT dialog again ($(modals | json '.[-1].class'))" grep -q CLUTSettingsDlg <<<"$(modals | json '.[-1].class')"
+DIALOG=$(drive dump ui | json '[.windows[] | select(.text == "LUT settings")][0].id')
+check_eq "on the edited LUT (its second stage current)" '"Stage 2"' "$(control 2507 | jq .text)"
+drive click "$(button 2)" 5 5 >/dev/null || fail "Cancel"
+wait "$EDITOR"
+drive settle >/dev/null
+check_eq "closed" 0 "$(modals | jq length)"
 quit
 scenario_end lut_editor
