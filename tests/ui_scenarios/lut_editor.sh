@@ -137,4 +137,5 @@ wait "$EDITOR"
 drive settle >/dev/null
 check_eq "closed" 0 "$(modals | jq length)"
 quit
+check "the dialog's placement kept (jq)" test -n "$(jq -r '.keys | to_entries[] | select(.key | endswith("\\CLUTSettingsDlg_0")) | .value.WindowPlacement.data // empty' "$HIVE")"
 scenario_end lut_editor

@@ -8,6 +8,7 @@
 #include "formats/lut/ResourceLUT.h"
 #include "model/library/ResourceLibrary.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/WindowPlacement.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/CurvePagesCommon.h"
@@ -143,11 +144,27 @@ BOOL CLUTSettingsDlg::OnInitDialog() {
         m_Working.m_Stages.resize(1);
     m_Working.m_CurrentStage =
         std::clamp(m_Working.m_CurrentStage, 0, int(m_Working.m_Stages.size()) - 1);
-    dlg::CenterOnOwner(*this);
+    if (wk::WindowPlacement placement; wk::LoadWindowPlacement(PlacementKey(), placement))
+        MoveWindow(placement.normal);
+    else
+        dlg::CenterOnOwner(*this);
     UpdateStageControls();
     UpdateUndoButtons();
     m_bInitialised = true;
     return TRUE;
+}
+
+std::string CLUTSettingsDlg::PlacementKey() const {
+    const auto& index = GetResourceDialogServices().placementIndex;
+    return "CLUTSettingsDlg_" + std::to_string(index ? index() : 0);
+}
+
+void CLUTSettingsDlg::SavePlacement() {
+    if (!GetSafeHwnd())
+        return;
+    wk::WindowPlacement placement;
+    GetWindowRect(&placement.normal);
+    wk::SaveWindowPlacement(PlacementKey(), placement);
 }
 
 std::string CLUTSettingsDlg::DefaultTitle() const {
@@ -429,10 +446,12 @@ void CLUTSettingsDlg::OnOK() {
         // After the preparation, which names the resource after its file.
         lut->m_strFileName = title + lut->GetFileExtension(-1);
     }
+    SavePlacement();
     EndDialog(wk::IDOK);
 }
 
 void CLUTSettingsDlg::OnCancel() {
+    SavePlacement();
     EndDialog(wk::IDCANCEL);
 }
 

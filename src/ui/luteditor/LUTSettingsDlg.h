@@ -54,6 +54,8 @@ public:
     bool CanRedo() const { return !m_Redo.empty(); }
     void OnPaneEvent(double* payload, int code);
     void PushUndo(bool equalityTest);
+    // "CLUTSettingsDlg_" and the interface language's number.
+    std::string PlacementKey() const;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -74,6 +76,7 @@ private:
     void UpdateUndoButtons();
     std::string EditedTitle() const;
     std::string DefaultTitle() const;
+    void SavePlacement();
 
     ResourceObjectRef m_Resource;
     bool m_bModified = false;

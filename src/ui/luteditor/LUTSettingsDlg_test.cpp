@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/window/core/WindowPlacement.h"
 #include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 #include "ui/luteditor/LUTSettingsDlgTestSupport.h"
 
@@ -137,6 +138,10 @@ TEST_F(LutDialogTest, CancelKeepsTheRecordAndOkStoresTheWorkingOne) {
         EXPECT_NEAR(now.m_Stages[1].m_Ranges[5], 0.7, 1e-9);
         EXPECT_NE(lut->GetLUTMD5(), "0123"); // the digest made again
     }
+    // The dialog's place is kept under its name.
+    wk::WindowPlacement placement;
+    EXPECT_TRUE(wk::LoadWindowPlacement("CLUTSettingsDlg_0", placement));
+    EXPECT_GT(placement.normal.right - placement.normal.left, 0);
 }
 
 TEST_F(LutDialogTest, AnUnchangedFileLutExportsAsACopy) {
