@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/langstrings/LanguageManager.h"
 #include "formats/lut/ResourceLUT.h"
 #include "model/library/ResourceLibrary.h"
 #include "platform/win/Log.h"
@@ -226,6 +227,9 @@ void CLUTSettingsDlg::OnRemoveStage() {
         UpdateStageControls();
         return;
     }
+    if (base::CLanguageManager::Instance().IsMessageEnabled("Messages.RemoveLUTStage") &&
+        MessageBoxKey("Messages.RemoveLUTStage", 1286, this) != wk::IDYES)
+        return;
     PushUndo(true);
     const int index = m_Working.m_CurrentStage;
     m_Working.m_Stages.erase(m_Working.m_Stages.begin() + index);

@@ -50,6 +50,8 @@ TEST_F(LutDialogTest, StageControlsFollowTheStageCount) {
             d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2507, wk::CBN_SELCHANGE),
                           LPARAM(combo->m_hWnd));
         }
+        if (s.press == 2506 && d.WorkingRecord().m_Stages.size() > 1)
+            wk::ModalAnswers::Get().QueueTask(wk::IDYES, false); // "Remove this stage?"
         if (s.press)
             Click(s.press);
         EXPECT_EQ(int(d.WorkingRecord().m_Stages.size()), s.stages) << s.what;
@@ -59,13 +61,19 @@ TEST_F(LutDialogTest, StageControlsFollowTheStageCount) {
         EXPECT_EQ(Enabled(d, 2505), s.plus) << s.what;
         EXPECT_EQ(Enabled(d, 2506), s.minus) << s.what;
     }
+    EXPECT_TRUE(wk::ModalAnswers::Get().Describe().empty());
+    // "No" to the question keeps the stage.
+    Click(2505);
+    wk::ModalAnswers::Get().QueueTask(wk::IDNO, false);
+    Click(2506);
+    EXPECT_EQ(d.WorkingRecord().m_Stages.size(), 2u);
     // Each stage change was one undo step; Undo walks back through them.
     EXPECT_TRUE(Enabled(d, 2467));
     Click(2467);
-    EXPECT_EQ(d.WorkingRecord().m_Stages.size(), 2u);
+    EXPECT_EQ(d.WorkingRecord().m_Stages.size(), 1u);
     EXPECT_TRUE(Enabled(d, 2468));
     Click(2468);
-    EXPECT_EQ(d.WorkingRecord().m_Stages.size(), 1u);
+    EXPECT_EQ(d.WorkingRecord().m_Stages.size(), 2u);
 }
 
 TEST_F(LutDialogTest, BadTitlesAreRefusedAndCreateNoFile) {
