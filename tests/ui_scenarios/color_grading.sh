@@ -58,7 +58,8 @@ fi
 # The HSL page as the user sees it.
 PANE=$(grading .window)
 drive render "$PANE" "$WORK/grading_hsl.png" >/dev/null || fail "render the pane"
-convert "$WORK/grading_hsl.png" -resize 200% "$WORK/ocr.png"
+drive render "$(grading '.pages[5].window')" "$WORK/hsl_page.png" >/dev/null || fail "render the HSL page"
+convert "$WORK/hsl_page.png" -resize 200% "$WORK/ocr.png"
 OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
 check "the HSL page's labels (OCR: $(tr '\n' ' ' <"$WORK/ocr.txt"))" grep -q "Angle" "$WORK/ocr.txt"
 
@@ -118,12 +119,45 @@ echo "mean HSL saturation: plain $PLAIN, graded $GRADED, converted $CONVERTED"
 check "the effect grades as the object did ($GRADED vs $CONVERTED)" \
     awk -v a="$GRADED" -v b="$CONVERTED" 'BEGIN { exit !(a - b < 0.01 && b - a < 0.01) }'
 
-# Color ranges: page 2.
+# The lift/gamma/gain wheels page (page 0) and the colour twist page (page 1) on the clip again.
 drive select "$ID" >/dev/null
 drive settle >/dev/null
+ocr() { # ocr PNG: the words tesseract reads in the picture at twice its size
+    convert "$1" -resize 200% "$WORK/ocr.png"
+    OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null | tr '\n' ' '
+}
+drive click "$(button 2558)" 5 5 >/dev/null
+drive settle >/dev/null
+check_eq "the wheels page is shown" true "$(grading '.pages[0].visible')"
+drive render "$PANE" "$WORK/grading_wheels.png" >/dev/null || fail "render the wheels page"
+TEXT=$(ocr "$WORK/grading_wheels.png")
+check "the wheels page's labels (OCR: $TEXT)" grep -q "tone pivot" <<<"$TEXT"
+check_eq "no wheel marker yet" false "$(grading '.pages[0].marker')"
+WHEELS=$(grading '.pages[0].window')
+drive control 2513 set-text 0.3 to "$WHEELS" >/dev/null || fail "lift red"
+# The page reports a burst of typing 250 ms after its last change: asked again until it did.
+for _ in $(seq 200); do [ "$(grading '.pages[0].marker')" = true ] && break; done
+check_eq "the lift value reached the object (marker)" true "$(grading '.pages[0].marker')"
+check "the convert button is available" test "$(grading .convert)" = true
+drive click "$(button 2560)" 5 5 >/dev/null
+drive settle >/dev/null
+check_eq "the twist page is shown" true "$(grading '.pages[1].visible')"
+drive render "$PANE" "$WORK/grading_twist.png" >/dev/null || fail "render the twist page"
+check_eq "no twist marker yet" false "$(grading '.pages[1].marker')"
+drive control 2246 set-text 1.5 to "$(grading '.pages[1].window')" >/dev/null || fail "twist"
+drive settle >/dev/null
+check_eq "the twist matrix reached the object (marker)" true "$(grading '.pages[1].marker')"
+
+# Color ranges: page 2, the embedded coefficients page with "Show corrected area".
 press 2559 2561
 case "$(shown)" in *2*) ;; *) fail "Color ranges page not shown: $(shown)" ;; esac
 drive render "$PANE" "$WORK/grading_ranges.png" >/dev/null
+TEXT=$(ocr "$WORK/grading_ranges.png")
+check "the ranges page's check box (OCR: $TEXT)" grep -q "corrected" <<<"$TEXT"
+check_eq "no ranges marker yet" false "$(grading '.pages[2].marker')"
+drive control 2453 set-text 20 to "$(grading '.pages[2].window')" >/dev/null || fail "saturation low"
+drive settle >/dev/null
+check_eq "the saturation range reached the object (marker)" true "$(grading '.pages[2].marker')"
 
 quit
 check_eq "bit 31 kept at the end" 1 "$((($(choice) >> 31) & 1))"

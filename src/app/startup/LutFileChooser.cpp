@@ -4,6 +4,7 @@
 
 #include "base/fsutil/ShellFolders.h"
 #include "base/langstrings/LanguageManager.h"
+#include "base/messages/Message.h"
 #include "effects/ai/FaceLandmarksEffect.h"
 #include "effects/ai/SegmentationModels.h"
 #include "effects/ai/StyleModels.h"
@@ -16,6 +17,8 @@
 #include "platform/window/core/Messages.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/FileDialogEx.h"
+#include "ui/luteditor/LUTSettingsDlg.h"
+#include "ui/uihelpers/ThemedWindows.h"
 #include "ui/taskmessage/TaskMessage.h"
 
 namespace qc::app {
@@ -140,6 +143,39 @@ void InstallAiEffects() {
 
 void InstallLutFileChooser() {
     effects::color::SetLutFileChooser(std::make_shared<CDialogLutFileChooser>());
+    // "Edit LUT..." of the LUT effect's grid: the LUT settings dialog on the effect's LUT; an
+    // imported file takes the LUT's place in the effect.
+    CLUTEffect2::SetEditLutHook([](CLUTEffect2& effect, const ResourceRef& lut) {
+        auto* resource = dynamic_cast<CResourceObject*>(lut.Get());
+        if (!resource)
+            return false;
+        ui::CThemedDialog<ui::CLUTSettingsDlg> dialog(
+            dynamic_cast<wk::Wnd*>(editor::GetEditorContext().GetMainWindow()));
+        dialog.SetResource(ResourceObjectRef(resource));
+        if (dialog.DoModal() != wk::IDOK)
+            return false;
+        if (dialog.IsReplaced() && dialog.GetResource() && dialog.GetResource().Get() != resource) {
+            dialog.GetResource()->ReplaceEverywhere(ResourceObjectRef(resource));
+            effect.SetResource(0, ResourceRef(dialog.GetResource().Get()));
+        }
+        return dialog.IsModified();
+    });
+    // The LUT imports of the grid: the object the editor page shows, its properties refreshed,
+    // and the message for a file that is no LUT.
+    effects::color::LutEditorHooks hooks;
+    hooks.currentObject = []() -> CBaseObject* {
+        auto* page = editor::GetEditorContext().GetEditorPage();
+        return page ? page->GetPropertiesObject() : nullptr;
+    };
+    hooks.refreshProperties = [] {
+        if (auto* page = editor::GetEditorContext().GetEditorPage())
+            page->UpdatePropertiesWindow(-2);
+    };
+    hooks.unrecognizedLut = [](const std::string& path) {
+        INT_PTR answer = 0;
+        msg::CMessage(24120, 1 | (2 << 8), 0).ShowFormat(answer, nullptr, path.c_str());
+    };
+    effects::color::SetLutEditorHooks(std::move(hooks));
 }
 
 } // namespace qc::app

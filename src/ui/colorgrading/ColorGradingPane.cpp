@@ -18,6 +18,9 @@
 #include "ui/automation/JsonWriter.h"
 #include "ui/colorgrading/HSLVCurvesAdjustments.h"
 #include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
+#include "ui/colorpages/ColorTwistEffectDialog.h"
+#include "ui/colorpages/LGGWheelsAdjustments.h"
+#include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/uihelpers/ThemedWindows.h"
 #include "ui/uihelpers/UiDetails.h"
@@ -105,6 +108,9 @@ CColorGradingPane::CColorGradingPane() : wk::Dialog(IDD_COLOR_GRADING_PANE) {
     m_pRgb = std::make_unique<CThemedFrame<CRGBYUVCurvesAdjustments>>();
     m_pYuv = std::make_unique<CThemedFrame<CRGBYUVCurvesAdjustments>>();
     m_pHsl = std::make_unique<CThemedFrame<CHSLVCurvesAdjustments>>();
+    m_pWheels = std::make_unique<CThemedFrame<CLGGWheelsAdjustments>>();
+    m_pTwist = std::make_unique<CThemedFrame<CColorTwistEffectDialog>>();
+    m_pRanges = std::make_unique<CThemedFrame<CColorCorrectionCoeffsPane>>();
     m_clrToolbar = wk::GetSysColor(wk::COLOR_BTNFACE);
     m_BusConnection = m_Bus.connect([this](double* payload, int code) { OnSignal(payload, code); });
 }
@@ -122,6 +128,12 @@ BOOL CColorGradingPane::CreatePane(wk::Wnd* parent) {
 
 wk::Wnd* CColorGradingPane::PageWindow(int index) const {
     switch (index) {
+    case 0:
+        return m_pWheels.get();
+    case 1:
+        return m_pTwist.get();
+    case 2:
+        return m_pRanges.get();
     case 3:
         return m_pRgb.get();
     case 4:
@@ -150,6 +162,13 @@ BOOL CColorGradingPane::OnInitDialog() {
     m_pRgb->Create(IDD_RGBYUV_ADJUSTMENTS, this);
     m_pYuv->Create(IDD_RGBYUV_ADJUSTMENTS, this);
     m_pHsl->Create(IDD_HSLV_ADJUSTMENTS, this);
+    m_pWheels->SetEventHub(&m_Bus);
+    m_pTwist->SetEventHub(&m_Bus);
+    m_pWheels->Create(IDD_LGG_WHEELS, this);
+    m_pTwist->Create(IDD_COLOR_TWIST, this);
+    m_pRanges->SetPageBus(&m_Bus);
+    m_pRanges->m_bFixedLayout = false;
+    m_pRanges->Create(IDD_COLOR_COEFFS, this);
     RECT area{};
     if (wk::Wnd* placeholder = GetDlgItem(kPlaceholder)) {
         placeholder->GetWindowRect(&area);
@@ -157,7 +176,7 @@ BOOL CColorGradingPane::OnInitDialog() {
         placeholder->DestroyWindow();
     }
     // Pages this build does not make yet show a line saying so rather than an empty area.
-    for (int i : {0, 1, 2, 6}) {
+    for (int i : {6}) {
         auto text = std::make_unique<wk::Static>();
         text->Create(dlg::Key("ColorGrading.PageNotAvailable",
                               "This page is not available in this version."),
@@ -167,6 +186,8 @@ BOOL CColorGradingPane::OnInitDialog() {
     for (int i = 0; i < kGradingPageCount; ++i)
         if (wk::Wnd* page = PageWindow(i); page && page->GetSafeHwnd())
             page->MoveWindow(area, FALSE);
+    m_pRanges->ShowCorrectedAreaCheck(true);
+    ShowValuesOnWheels();
     const std::string suffix = settings::GetThemeSuffix(settings::GetAppParams().IconSet);
     wk::DDX dx(this, false);
     auto setUp = [&](CXTPButtonEx& b, UINT id, const char* icon) {
@@ -227,7 +248,16 @@ void CColorGradingPane::LayoutPages(int width, int height) {
     bool wide = width >= N;
     int leftSpan = wide ? W : width;
     int leftWidth = leftSpan - T;
-    const int wheel = m_Services.wheelHeight ? m_Services.wheelHeight() : 0;
+    if (m_pWheels->GetSafeHwnd())
+        m_pWheels->MoveWindow(RECT{T, 0, T + std::max(0, leftWidth), height}, FALSE);
+    int wheel = 0;
+    if (m_Services.wheelHeight) {
+        wheel = m_Services.wheelHeight();
+    } else if (m_pWheels->GetSafeHwnd() && m_pWheels->GetWheel(0).GetSafeHwnd()) {
+        RECT r{};
+        m_pWheels->GetWheel(0).GetWindowRect(&r);
+        wheel = r.bottom - r.top;
+    }
     const int O = std::min(T + 4 * wheel, width);
     if (wheel > 0 && (O > leftWidth || (O < leftWidth && O >= W))) {
         wide = width - O > R;
@@ -383,7 +413,28 @@ void CColorGradingPane::EnablePages(bool enable) {
     m_pHsl->EnablePage(on, true);
 }
 
-void CColorGradingPane::EnableEditingPages(bool enable, bool, bool) {
+void CColorGradingPane::EnablePageControls(wk::Wnd* page, bool enable) {
+    if (!page || !page->GetSafeHwnd())
+        return;
+    if (Locked())
+        enable = false;
+    if (bool(page->IsWindowEnabled()) == enable)
+        return;
+    for (wk::HWND child : page->GetChildren())
+        if (wk::Wnd* w = wk::Wnd::FromHandle(child))
+            w->EnableWindow(enable);
+    page->EnableWindow(enable);
+}
+
+void CColorGradingPane::EnableEditingPages(bool enable, bool enableTwist, bool) {
+    EnablePageControls(m_pWheels.get(), enable);
+    EnablePageControls(m_pRanges.get(), enable);
+    if (enable)
+        m_pRanges->UpdateFadeEnables();
+    if (m_pTwist->GetSafeHwnd()) {
+        m_pTwist->EnableTwistControls(enableTwist && !Locked(), true);
+        m_pTwist->EnableWindow(enableTwist && !Locked());
+    }
     if (!enable || IsEffect(m_pObject.Get())) {
         if (m_ConvertButton.GetSafeHwnd() && !enable)
             m_ConvertButton.ShowWindow(wk::SW_HIDE);
@@ -434,6 +485,9 @@ void CColorGradingPane::SetObject(CBaseObject* object) {
         m_pRgb->ReadColorShift(object);
         m_pYuv->ReadColorShift(object);
         m_pHsl->RefreshHueSaturation(object);
+        ShowValuesOnWheels();
+        m_pWheels->LoadBasicCorrections(object);
+        m_pTwist->LoadTwistFromObject();
         UpdateMarkers(nullptr, kAllMarkerBits);
         if (!LutOf(params))
             UpdatePages();
@@ -453,6 +507,10 @@ void CColorGradingPane::SetObject(CBaseObject* object) {
         m_pRgb->SetObject(object, params ? &params->GetRGBCurves() : nullptr);
         m_pYuv->SetObject(object, params ? &params->GetYUVCurves() : nullptr);
         m_pHsl->SetObject(object, params ? &params->GetHSLCurvePoints() : nullptr);
+        ShowValuesOnWheels();
+        m_pTwist->LoadTwistFromObject();
+        m_pWheels->LoadBasicCorrections(object);
+        m_pRanges->SetCorrectedAreaChecked(params && params->GetMaskPreview());
         RedrawObject();
         UpdateMarkers(nullptr, kAllMarkerBits);
         UpdatePages();
@@ -489,8 +547,10 @@ void CColorGradingPane::FinishWithObject(CBaseObject* object) {
 }
 
 void CColorGradingPane::DropObject() {
-    if (m_pObject)
+    if (m_pObject) {
+        m_pRanges->SetCorrectedAreaChecked(false);
         SetShowCorrectedArea(m_pObject.Get(), false, true);
+    }
     m_pObject.Reset();
     m_Values.Reset();
 }
@@ -512,6 +572,7 @@ void CColorGradingPane::RefreshFromObject(CBaseObject* object) {
     m_pRgb->ReadColorShift(object);
     m_pYuv->ReadColorShift(object);
     m_pHsl->RefreshHueSaturation(object);
+    m_pWheels->LoadBasicCorrections(object);
     UpdateMarkers(nullptr, 1 + 8 + 32);
 }
 
@@ -525,6 +586,92 @@ void CColorGradingPane::OnLUTChanged(CBaseObject* object, bool force) {
         UpdatePages();
     }
     UpdateMarkers(nullptr, 64);
+}
+
+void CColorGradingPane::ShowValuesOnWheels() {
+    CLGGWheelsAdjustments& page = *m_pWheels;
+    if (!page.GetSafeHwnd())
+        return;
+    const bool saved = page.UpdatesEnabled();
+    page.EnableUpdates(false);
+    const LiftGammaGainValues& v = m_Values;
+    auto triple = [&](int at) { return Rgb{v.at(at), v.at(at + 1), v.at(at + 2)}; };
+    page.SetKeepLuma(v.settings.KeepLuma, false);
+    page.SetMasters(v.at(LiftGammaGainValues::kMaster), v.at(LiftGammaGainValues::kMaster + 1),
+                    v.at(LiftGammaGainValues::kMaster + 2));
+    page.SetLiftColor(triple(LiftGammaGainValues::kLift));
+    page.SetGammaColor(triple(LiftGammaGainValues::kGamma));
+    page.SetGainColor(triple(LiftGammaGainValues::kGain));
+    page.SetOffsetColor(triple(LiftGammaGainValues::kOffset));
+    // The four range fields show (v + 1) / 2 of offset low and high, lift black, gain white.
+    const std::pair<UINT, int> ranges[] = {{2528, LiftGammaGainValues::kOffsetLow},
+                                           {2529, LiftGammaGainValues::kOffsetHigh},
+                                           {2530, LiftGammaGainValues::kLiftBlack},
+                                           {2531, LiftGammaGainValues::kGainWhite}};
+    for (auto [id, at] : ranges)
+        if (CSlideredSpinEdit* e = page.GetEdit(id))
+            e->SetValue((v.at(at) + 1) * 0.5);
+    page.UpdateLiftWheel(false);
+    page.UpdateGammaWheel();
+    page.UpdateGainWheel(false);
+    page.UpdateOffsetWheel(-1, false);
+    page.GetWheel(CLGGWheelsAdjustments::kLift)
+        .SetArcValues(v.at(LiftGammaGainValues::kLiftBlack), std::nullopt);
+    page.GetWheel(CLGGWheelsAdjustments::kGain)
+        .SetArcValues(std::nullopt, v.at(LiftGammaGainValues::kGainWhite));
+    page.GetWheel(CLGGWheelsAdjustments::kOffset)
+        .SetArcValues(v.at(LiftGammaGainValues::kOffsetLow), v.at(LiftGammaGainValues::kOffsetHigh));
+    page.UpdateRings(-1, true);
+    page.EnableUpdates(saved);
+    ShowRanges();
+}
+
+void CColorGradingPane::ShowRanges() {
+    if (!m_pRanges->GetSafeHwnd())
+        return;
+    const LiftGammaGainValues& v = m_Values;
+    ColorCoefficients c;
+    for (int i = 0; i < 6; ++i)
+        c.ranges[std::size_t(i)] = v.at(LiftGammaGainValues::kRanges + i);
+    c.fades = {v.hueFadeWidth,
+               v.hueFadeBalance,
+               v.at(LiftGammaGainValues::kFades + 2),
+               v.at(LiftGammaGainValues::kFades + 3),
+               v.at(LiftGammaGainValues::kFades + 4),
+               v.at(LiftGammaGainValues::kFades + 5)};
+    m_pRanges->SetCoefficients(c);
+    UpdateMarkers(&m_Values, 4);
+}
+
+void CColorGradingPane::ReadValuesFromWheels() {
+    CLGGWheelsAdjustments& page = *m_pWheels;
+    if (!page.GetSafeHwnd())
+        return;
+    LiftGammaGainValues& v = m_Values;
+    auto store = [&](int at, const Rgb& c) {
+        v.at(at) = c.r, v.at(at + 1) = c.g, v.at(at + 2) = c.b;
+    };
+    v.settings.KeepLuma = page.GetKeepLuma();
+    store(LiftGammaGainValues::kLift, page.GetLiftColor());
+    store(LiftGammaGainValues::kGamma, page.GetGammaColor());
+    store(LiftGammaGainValues::kGain, page.GetGainColor());
+    store(LiftGammaGainValues::kOffset, page.GetOffsetColor());
+    store(LiftGammaGainValues::kMaster, page.GetMasters());
+    double low = 0, high = 0;
+    page.GetWheel(CLGGWheelsAdjustments::kLift).GetArcValues(low, high);
+    v.at(LiftGammaGainValues::kLiftBlack) = low;
+    page.GetWheel(CLGGWheelsAdjustments::kGain).GetArcValues(low, high);
+    v.at(LiftGammaGainValues::kGainWhite) = high;
+    page.GetWheel(CLGGWheelsAdjustments::kOffset).GetArcValues(low, high);
+    v.at(LiftGammaGainValues::kOffsetLow) = low;
+    v.at(LiftGammaGainValues::kOffsetHigh) = high;
+}
+
+int CColorGradingPane::WheelIndex(const double* payload) const {
+    for (int w = 0; w < 4; ++w)
+        if (payload == reinterpret_cast<const double*>(&m_pWheels->GetWheel(w)))
+            return w;
+    return -1;
 }
 
 void CColorGradingPane::RedrawObject() {
@@ -666,9 +813,75 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
         if (payload && payload[0] > -2)
             PushUndo(nullptr);
         return;
+    case kWheelPuckDragBegins: {
+        const int w = WheelIndex(payload);
+        if (w < 0)
+            return;
+        const double* t = m_Values.Triple(w);
+        std::copy(t, t + 3, m_DragBase);
+        return;
+    }
+    case kWheelPuckMoved: {
+        const int w = WheelIndex(payload);
+        if (w < 0)
+            return;
+        double r = 0, g = 0, b = 0;
+        m_pWheels->GetWheel(w).WheelDeltaToRgb(r, g, b);
+        double* t = m_Values.Triple(w);
+        t[0] = m_DragBase[0] + r, t[1] = m_DragBase[1] + g, t[2] = m_DragBase[2] + b;
+        const bool saved = m_pWheels->UpdatesEnabled();
+        m_pWheels->EnableUpdates(false);
+        const Rgb c{t[0], t[1], t[2]};
+        switch (w) {
+        case CLGGWheelsAdjustments::kLift:
+            m_pWheels->SetLiftColor(c);
+            break;
+        case CLGGWheelsAdjustments::kGamma:
+            m_pWheels->SetGammaColor(c);
+            break;
+        case CLGGWheelsAdjustments::kGain:
+            m_pWheels->SetGainColor(c);
+            break;
+        default:
+            m_pWheels->SetOffsetColor(c);
+            break;
+        }
+        m_pWheels->UpdateRings(w, true);
+        m_pWheels->EnableUpdates(saved);
+        ScheduleApply(false);
+        UpdateMarkers(&m_Values, 1);
+        return;
+    }
+    case kWheelArcMoved: {
+        const int w = WheelIndex(payload);
+        if (w < 0)
+            return;
+        double low = 0, high = 0;
+        m_pWheels->GetWheel(w).GetArcValues(low, high);
+        if (w == CLGGWheelsAdjustments::kOffset) {
+            m_Values.at(LiftGammaGainValues::kOffsetLow) = low;
+            m_Values.at(LiftGammaGainValues::kOffsetHigh) = high;
+        } else if (w == CLGGWheelsAdjustments::kLift) {
+            m_Values.at(LiftGammaGainValues::kLiftBlack) = low;
+        } else if (w == CLGGWheelsAdjustments::kGain) {
+            m_Values.at(LiftGammaGainValues::kGainWhite) = high;
+        }
+        ShowValuesOnWheels();
+        ScheduleApply(false);
+        UpdateMarkers(&m_Values, 1);
+        return;
+    }
+    case kWheelResetRequest: {
+        const int w = WheelIndex(payload);
+        if (w >= 0)
+            m_pWheels->ResetWheel(w);
+        UpdateMarkers(nullptr, 1);
+        return;
+    }
     case kBusWheelsEditEnd:
         if (!payload)
             PushUndo("Undo change Lift/Gamma/Gain parameter");
+        ReadValuesFromWheels();
         OnApplyTimer();
         UpdateMarkers(&m_Values, 1);
         return;
@@ -685,13 +898,21 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
         ScheduleApply(false);
         return;
     }
-    case kBusLevelsChanged:
+    case kBusLevelsChanged: {
         if (!payload || !Params())
             return;
+        PushUndo("Undo change base parameter");
+        for (auto [key, value] : m_pWheels->GetBasicLevels())
+            for (CBaseObject* o : GroupOf(m_pObject.Get()))
+                SetLevel(o, key, value);
+        if (m_Services.refreshProperties)
+            m_Services.refreshProperties(m_pObject.Get());
+        m_pHsl->RefreshHueSaturation(m_pObject.Get());
         UpdateMarkers(nullptr, 1 + 32);
         if (payload[0] < 0)
             RedrawObject();
         return;
+    }
     case kBusHueSaturation: {
         if (!payload || !Params())
             return;
@@ -699,6 +920,7 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
         const int value = hue ? m_pHsl->GetHueEdit() : m_pHsl->GetSaturationEdit();
         for (CBaseObject* o : GroupOf(m_pObject.Get()))
             SetLevel(o, hue ? "HueLevel" : "SaturationLevel", value);
+        m_pWheels->ShowBasicLevel(hue ? "HueLevel" : "SaturationLevel", value);
         UpdateMarkers(nullptr, 1 + 32);
         RedrawObject();
         return;
@@ -719,6 +941,25 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
         return;
     case kBusWebChanged:
         UpdateMarkers(nullptr, 4);
+        return;
+    case kBusRangesChanged: {
+        if (!payload || !m_pRanges->GetSafeHwnd())
+            return;
+        const ColorCoefficients c = m_pRanges->GetCoefficients();
+        for (int i = 0; i < 6; ++i)
+            m_Values.at(LiftGammaGainValues::kRanges + i) = c.ranges[std::size_t(i)];
+        for (int i = 2; i < 6; ++i)
+            m_Values.at(LiftGammaGainValues::kFades + i) = c.fades[std::size_t(i)];
+        m_Values.SetHueFade(c.fades[0], c.fades[1]);
+        if (payload[0] < 0)
+            OnApplyTimer();
+        else
+            ScheduleApply(false);
+        UpdateMarkers(&m_Values, 4);
+        return;
+    }
+    case kBusShowColorValues:
+        m_pWheels->m_bTooltipsOn = payload && payload[0] > 0;
         return;
     case kBusShowCorrectedArea:
         if (!payload || !m_pObject)

@@ -25,6 +25,9 @@ class CJsonWriter;
 
 class CRGBYUVCurvesAdjustments;
 class CHSLVCurvesAdjustments;
+class CLGGWheelsAdjustments;
+class CColorTwistEffectDialog;
+class CColorCorrectionCoeffsPane;
 
 constexpr UINT IDD_COLOR_GRADING_PANE = 573;
 constexpr UINT kGradingApplyTimer = 125;
@@ -47,7 +50,9 @@ enum GradingBusCode : int {
     kBusUndo = 5102,
     kBusRedraw = 10002,
     kBusWebChanged = 10003,
+    kBusRangesChanged = 10004,
     kBusShowCorrectedArea = 10005,
+    kBusShowColorValues = 10006,
     kBusWebEdited = 10009,
     kBusWebUndo = 10010,
     kBusLutChanged = 33334,
@@ -120,6 +125,13 @@ public:
     CRGBYUVCurvesAdjustments* RgbPage() { return m_pRgb.get(); }
     CRGBYUVCurvesAdjustments* YuvPage() { return m_pYuv.get(); }
     CHSLVCurvesAdjustments* HslPage() { return m_pHsl.get(); }
+    CLGGWheelsAdjustments* WheelsPage() { return m_pWheels.get(); }
+    CColorTwistEffectDialog* TwistPage() { return m_pTwist.get(); }
+    CColorCorrectionCoeffsPane* RangesPage() { return m_pRanges.get(); }
+    // The working qualifier shown on the colour ranges page (its reports off meanwhile).
+    void ShowRanges();
+    // The working values shown on the lift/gamma/gain page (its reports off meanwhile).
+    void ShowValuesOnWheels();
     wk::Wnd* PageWindow(int index) const;
     CXTPButtonEx& LeftButton(int i) { return m_LeftButtons[std::size_t(i)]; }
     CXTPButtonEx& RightButton(int i) { return m_RightButtons[std::size_t(i)]; }
@@ -146,6 +158,11 @@ private:
     void SavePageChoice();
     void SetConvertAvailable(bool available, bool skipButton);
     void LayoutPages(int width, int height);
+    // Enables or disables every control of a page, then the page.
+    void EnablePageControls(wk::Wnd* page, bool enable);
+    // The working values read back from the lift/gamma/gain page and its wheels.
+    void ReadValuesFromWheels();
+    int WheelIndex(const double* payload) const;
 
     Services m_Services;
     ColorPageSignal m_Bus;
@@ -167,6 +184,11 @@ private:
     std::unique_ptr<wk::Wnd> m_pMissing[kGradingPageCount];
     std::unique_ptr<CRGBYUVCurvesAdjustments> m_pRgb, m_pYuv;
     std::unique_ptr<CHSLVCurvesAdjustments> m_pHsl;
+    std::unique_ptr<CLGGWheelsAdjustments> m_pWheels;
+    std::unique_ptr<CColorTwistEffectDialog> m_pTwist;
+    std::unique_ptr<CColorCorrectionCoeffsPane> m_pRanges;
+    // The colour of the wheel being dragged when its drag began.
+    double m_DragBase[3] = {0, 0, 0};
     std::array<CXTPButtonEx, 7> m_LeftButtons;
     std::array<CXTPButtonEx, 5> m_RightButtons;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "settings/params/AppParams.h"
 #include "ui/colorgrading/HSLVCurvesAdjustments.h"
 #include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
+#include "ui/colorpages/ColorTwistEffectDialog.h"
+#include "ui/colorpages/LGGWheelsAdjustments.h"
+#include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 #include "ui/uihelpers/UiHelpers.h"
 
 namespace qc::ui {
@@ -593,6 +597,112 @@ TEST_F(GradingPaneTest, TheSameObjectShownAgainIsReadAgain) {
     h.Advance(100);
     EXPECT_DOUBLE_EQ(P(a).GetLiftGammaGain().GetValue(V::kRanges), 0.4);
     EXPECT_DOUBLE_EQ(P(a).GetLiftGammaGain().GetValue(V::kRanges + 2), 0.5);
+}
+
+TEST_F(GradingPaneTest, TheWheelsAndTwistPagesAreHostedOnTheBus) {
+    P(a).GetLiftGammaGain().SetValue(V::kLift, 0.2);
+    P(a).GetLiftGammaGain().SetValue(V::kGainWhite, 0.5);
+    P(a).SetLevel("BrightnessLevel", 7);
+    CColorGradingPane& p = MakePane(1000);
+    CLGGWheelsAdjustments& wheels = *p.WheelsPage();
+    CColorTwistEffectDialog& twist = *p.TwistPage();
+    EXPECT_EQ(p.PageWindow(0), &wheels);
+    EXPECT_EQ(p.PageWindow(1), &twist);
+    EXPECT_TRUE(wheels.GetStyle() & wk::WS_VISIBLE); // page 0 is the first choice
+    EXPECT_FALSE(wheels.IsWindowEnabled());          // nothing to edit yet
+    EXPECT_FALSE(twist.GetEdit(0).IsWindowEnabled());
+    p.SetObject(a);
+    EXPECT_TRUE(wheels.IsWindowEnabled());
+    EXPECT_TRUE(twist.GetEdit(0).IsWindowEnabled());
+    // The object's values are shown on the page.
+    EXPECT_DOUBLE_EQ(wheels.GetLiftColor().r, 0.2);
+    EXPECT_EQ(wheels.GetEdit(2490)->GetPos(), 7);
+    double low = 0, high = 0;
+    wheels.GetWheel(CLGGWheelsAdjustments::kGain).GetArcValues(low, high);
+    EXPECT_DOUBLE_EQ(high, 0.5);
+    EXPECT_NEAR(wheels.GetEdit(2531)->GetValue(), 0.75, 1e-9);
+
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        std::vector<std::string> steps;
+        std::function<bool()> written;
+    } cases[] = {
+        {"a wheel field",
+         [&] { wheels.GetEdit(2516)->SetWindowText("0.3"); },
+         {"Undo change Lift/Gamma/Gain parameter"},
+         [&] { return std::abs(P(a).GetLiftGammaGain().GetValue(V::kGamma) - 0.3) < 1e-9; }},
+        {"a level field",
+         [&] { wheels.GetEdit(2490)->SetWindowText("25"); },
+         {"Undo change base parameter"},
+         [&] { return P(a).GetLevel("BrightnessLevel") == 25; }},
+        {"a twist field",
+         [&] { twist.GetEdit(0).SetWindowText("1.5"); },
+         {"Undo change effect parameter"},
+         [&] { return P(a).GetColorCoeffs()[0] == 1500 && P(a).AreColorCoeffsChanged(); }},
+        {"the lift wheel's reset",
+         [&] {
+             wheels.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2532, wk::BN_CLICKED),
+                                LPARAM(wheels.GetDlgItemHwnd(2532)));
+         },
+         {"Undo change Lift/Gamma/Gain parameter"},
+         [&] { return P(a).GetLiftGammaGain().GetValue(V::kLift) == 0; }},
+    };
+    for (const Case& c : cases) {
+        container.steps.clear();
+        c.edit();
+        h.Advance(250); // the wheels page reports a burst 250 ms after its last change
+        h.Advance(100);
+        EXPECT_EQ(container.steps, c.steps) << c.what;
+        EXPECT_TRUE(c.written()) << c.what;
+    }
+    EXPECT_TRUE(p.GetMarker(0));
+    EXPECT_TRUE(p.GetMarker(1));
+    // A puck drag: the drag base plus the wheel's movement becomes the working triple, shown on
+    // the page and written after the pause.
+    CCircleEditControl& gamma = wheels.GetWheel(CLGGWheelsAdjustments::kGamma);
+    p.GetPageBus()(reinterpret_cast<double*>(&gamma), kWheelPuckDragBegins);
+    p.GetPageBus()(reinterpret_cast<double*>(&gamma), kWheelPuckMoved);
+    double r = 0, g = 0, b = 0;
+    gamma.WheelDeltaToRgb(r, g, b);
+    EXPECT_NEAR(wheels.GetGammaColor().r, 0.3 + r, 1e-3);
+    EXPECT_TRUE(p.IsApplyPending());
+    h.Advance(100);
+    EXPECT_NEAR(P(a).GetLiftGammaGain().GetValue(V::kGamma), 0.3 + r, 1e-3);
+    // Without an object both pages are off again.
+    p.SetObject(nullptr);
+    EXPECT_FALSE(wheels.IsWindowEnabled());
+    EXPECT_FALSE(twist.GetEdit(0).IsWindowEnabled());
+}
+
+TEST_F(GradingPaneTest, TheColourRangesPageIsEmbeddedWithShowCorrectedArea) {
+    P(a).GetLiftGammaGain().SetValue(V::kRanges + 2, 0.2); // saturation low
+    CColorGradingPane& p = MakePane(1000);
+    CColorCorrectionCoeffsPane& ranges = *p.RangesPage();
+    EXPECT_EQ(p.PageWindow(2), &ranges);
+    p.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2559, wk::BN_CLICKED), 0);
+    ASSERT_TRUE(ranges.GetStyle() & wk::WS_VISIBLE);
+    wk::Wnd* check = ranges.GetDlgItem(2534);
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->GetStyle() & wk::WS_VISIBLE); // embedded: the check box is shown
+    p.SetObject(a);
+    EXPECT_NEAR(ranges.GetEdit(2453)->GetValue(), 20.0, 1e-9); // the object's qualifier shown
+    // The check box reaches the object through the pane's bus.
+    ranges.CheckDlgButton(2534, 1);
+    ranges.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2534, wk::BN_CLICKED), LPARAM(check->m_hWnd));
+    EXPECT_TRUE(P(a).GetMaskPreview());
+    // A typed bound goes into the working values, the object after the pause, one undo step.
+    container.steps.clear();
+    ranges.GetEdit(2451)->SetWindowText("60"); // saturation high
+    EXPECT_TRUE(p.IsApplyPending());
+    EXPECT_TRUE(p.GetMarker(2));
+    h.Advance(100);
+    EXPECT_NEAR(P(a).GetLiftGammaGain().GetValue(V::kRanges + 3), 0.6, 1e-9);
+    EXPECT_EQ(container.steps.size(), 1u);
+    // Leaving the object clears the check and the flag.
+    p.SetObject(nullptr);
+    EXPECT_FALSE(P(a).GetMaskPreview());
+    EXPECT_FALSE(ranges.IsDlgButtonChecked(2534));
 }
 
 } // namespace

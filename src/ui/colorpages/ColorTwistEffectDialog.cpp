@@ -301,8 +301,8 @@ void CColorTwistEffectDialog::NotifyChanged() {
     if (!m_pSignal)
         return;
     (*m_pSignal)(nullptr, kPaneTwistChanged);
-    int two = 2;
-    (*m_pSignal)(reinterpret_cast<double*>(&two), kPaneRefreshPage);
+    double bits = 2; // the pane's marker bit of this page
+    (*m_pSignal)(&bits, kPaneRefreshPage);
 }
 
 void CColorTwistEffectDialog::ApplyEditsToObjects() {

@@ -27,7 +27,7 @@ constexpr UINT IDD_COLOR_TWIST = 553;
 constexpr int kPaneGetObject = 5101; // argument: CBaseObject** filled in by the pane
 constexpr int kPaneUndoStep = 5102;  // argument: the caption (const char*)
 constexpr int kPaneTwistChanged = 10002;
-constexpr int kPaneRefreshPage = 5009; // argument: int* holding 2
+constexpr int kPaneRefreshPage = 5009; // argument: the marker bits, 2
 
 class CColorTwistEffectDialog : public wk::Page {
 public:

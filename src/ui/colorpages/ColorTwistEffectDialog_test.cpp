@@ -33,7 +33,7 @@ protected:
             else if (code == kPaneTwistChanged)
                 ++changes;
             else if (code == kPaneRefreshPage)
-                EXPECT_EQ(*reinterpret_cast<int*>(a), 2);
+                EXPECT_EQ(*a, 2.0);
         });
         page.SetEventHub(&signal);
         templates = {{"Warm", {{{1000, 0, 0, 0}, {0, 1000, 0, 0}, {0, 0, 1200, 5000}}}}};

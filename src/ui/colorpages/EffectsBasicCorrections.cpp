@@ -134,15 +134,7 @@ WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColorStatic)
 WK_END_MESSAGE_MAP()
 
 LRESULT CEffectsBasicCorrections::OnCtlColorStatic(WPARAM w, LPARAM l) {
-    // The sliders paint over this brush: the pane's colours when it gives them, else the
-    // dialog face.
-    if (wk::Wnd* parent = GetParent(); parent && parent->SendMessage(wk::WM_CTLCOLORSTATIC, w, l))
-        return 1;
-    if (auto* colors = reinterpret_cast<wk::CtlColor*>(w)) {
-        colors->text = wk::GetSysColor(wk::COLOR_BTNTEXT);
-        colors->background = colors->brush = wk::GetSysColor(wk::COLOR_BTNFACE);
-    }
-    return 1;
+    return AnswerSliderGround(*this, w, l);
 }
 
 CEffectsBasicCorrections::CEffectsBasicCorrections() : wk::Page(IDD_BASIC_CORRECTIONS) {

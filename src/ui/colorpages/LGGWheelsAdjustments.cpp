@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "base/appparams/AppParameters.h"
 #include "base/colour/HueFunctions.h"
@@ -683,6 +684,23 @@ void CLGGWheelsAdjustments::LoadBasicCorrections(CBaseObject* object) {
     for (int i = 0; i < kBasicCount; ++i)
         m_BasicEdits[std::size_t(i)].SetPos(params->GetLevel(Basic(i).key));
     m_bUpdatesEnabled = true;
+}
+
+std::array<std::pair<const char*, int>, 7> CLGGWheelsAdjustments::GetBasicLevels() const {
+    std::array<std::pair<const char*, int>, 7> out{};
+    for (int i = 0; i < kBasicCount; ++i)
+        out[std::size_t(i)] = {Basic(i).key, int(m_BasicEdits[std::size_t(i)].GetPos())};
+    return out;
+}
+
+void CLGGWheelsAdjustments::ShowBasicLevel(const char* key, int value) {
+    for (int i = 0; i < kBasicCount; ++i)
+        if (std::string_view(Basic(i).key) == key && m_BasicEdits[std::size_t(i)].GetSafeHwnd()) {
+            const bool saved = m_bUpdatesEnabled;
+            m_bUpdatesEnabled = false;
+            m_BasicEdits[std::size_t(i)].SetPos(value);
+            m_bUpdatesEnabled = saved;
+        }
 }
 
 // ---- buttons --------------------------------------------------------------------------------

@@ -74,6 +74,10 @@ public:
     void UpdateOffsetWheel(int changedId, bool arcsOnly);
     void UpdateRings(int which, bool redraw);
     void LoadBasicCorrections(CBaseObject* object);
+    // The seven level fields as (level parameter name, value), in the page's order.
+    std::array<std::pair<const char*, int>, 7> GetBasicLevels() const;
+    // Shows a level in its field without a report (unknown names do nothing).
+    void ShowBasicLevel(const char* key, int value);
     void SaveWheelsMode();
     bool PivotFieldsShown() const;
 

@@ -53,5 +53,8 @@ void SetScrollBarPos(wk::Wnd* bar, int pos);
 // Sets the bar's range and page (SB_CTL, SIF_RANGE | SIF_PAGE) and redraws it; page -1 means a
 // tenth of the range.
 void SetScrollBarRange(wk::Wnd* bar, int min, int max, int page);
+// A page's answer to WM_CTLCOLORSTATIC for the bars it holds, which paint over this brush: the
+// page's parent's colours when it gives them, else the dialog face. Always answers (1).
+LRESULT AnswerSliderGround(wk::Wnd& page, WPARAM w, LPARAM l);
 
 } // namespace qc::ui

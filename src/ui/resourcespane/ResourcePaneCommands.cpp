@@ -33,6 +33,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/params/AppParams.h"
+#include "ui/luteditor/LUTSettingsDlg.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
@@ -142,7 +143,8 @@ ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource,
     case kResourceAnimation:
         return run(runners.animation);
     case kResourceLUT:
-        return run(runners.lut);
+        return runners.lut ? runners.lut(resource)
+                           : RunProgramDialog<CThemedDialog<CLUTSettingsDlg>>(resource);
     case kResourceMulticam:
         return run(runners.multicam);
     case kResourceTelemetry:

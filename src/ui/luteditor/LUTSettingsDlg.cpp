@@ -1,0 +1,462 @@
+#include "ui/luteditor/LUTSettingsDlg.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "base/langstrings/LanguageManager.h"
+#include "formats/lut/ResourceLUT.h"
+#include "model/library/ResourceLibrary.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/WindowPlacement.h"
+#include "settings/appregistry/RegistrySettings.h"
+#include "settings/params/AppParams.h"
+#include "ui/colorpages/CurvePagesCommon.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/dialogs/FileDialogEx.h"
+#include "ui/luteditor/ColorAdjustmentsPane.h"
+#include "ui/luteditor/ColorCorrectionCoeffsPane.h"
+#include "ui/resdialogs/DialogSupport.h"
+#include "ui/resdialogs/ResourceSettingsDlg.h"
+#include "ui/taskmessage/MessageBoxes.h"
+#include "ui/uihelpers/ThemedWindows.h"
+#include "ui/uihelpers/UiDetails.h"
+
+namespace qc::ui {
+
+namespace {
+
+enum : UINT {
+    kTitleLabel = 2245,
+    kTitle = 2246,
+    kStageCombo = 2507,
+    kAddStage = 2505,
+    kRemoveStage = 2506,
+    kUndo = 2467,
+    kRedo = 2468,
+    kResetAll = 2454,
+    kPlaceholder = 2469,
+    kImport = 2262,
+    kExport = 2253,
+    kOK = 2453,
+};
+
+formats::CResourceLUT* LutOf(const ResourceObjectRef& r) {
+    return dynamic_cast<formats::CResourceLUT*>(r.Get());
+}
+
+wk::DialogTemplate MakeTemplate() {
+    wk::DialogTemplate t;
+    t.id = IDD_LUT_SETTINGS;
+    t.size = SIZE{780, 268};
+    t.caption = dlg::Key("Histogram.LUTSettings", "LUT settings");
+    t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
+    t.items.push_back(dlg::Label(kTitleLabel, ColorPageText("Title:"), RECT{7, 9, 30, 19}));
+    t.items.push_back(dlg::EditBox(kTitle, RECT{32, 7, 200, 19}));
+    t.items.push_back(dlg::Item(kStageCombo, "ComboBox", RECT{210, 7, 290, 19},
+                                wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
+    t.items.push_back(dlg::Button(kAddStage, "+", RECT{294, 6, 308, 20}));
+    t.items.push_back(dlg::Button(kRemoveStage, "-", RECT{310, 6, 324, 20}));
+    t.items.push_back(dlg::Button(kUndo, ColorPageText("Undo"), RECT{720, 6, 734, 20}));
+    t.items.push_back(dlg::Button(kRedo, ColorPageText("Redo"), RECT{736, 6, 750, 20}));
+    t.items.push_back(dlg::Button(kResetAll, ColorPageText("Reset all"), RECT{752, 6, 766, 20}));
+    t.items.push_back(dlg::Label(kPlaceholder, "", RECT{7, 26, 773, 240}));
+    t.items.back().style &= ~DWORD(wk::WS_VISIBLE);
+    t.items.push_back(dlg::Button(kImport, ColorPageText("Import..."), RECT{7, 247, 67, 261}));
+    t.items.push_back(dlg::Button(kExport, ColorPageText("Export..."), RECT{71, 247, 131, 261}));
+    t.items.push_back(dlg::Button(kOK, ColorPageText("OK"), RECT{659, 247, 714, 261},
+                                  wk::BS_DEFPUSHBUTTON));
+    t.items.push_back(dlg::Button(wk::IDCANCEL, ColorPageText("Cancel"), RECT{718, 247, 773, 261}));
+    return t;
+}
+
+} // namespace
+
+WK_BEGIN_MESSAGE_MAP(CLUTSettingsDlg, wk::Dialog)
+WK_ON_BN_CLICKED(kOK, OnOK)
+WK_ON_BN_CLICKED(kExport, OnExport)
+WK_ON_BN_CLICKED(kImport, OnImport)
+WK_ON_BN_CLICKED(kUndo, OnUndo)
+WK_ON_BN_CLICKED(kRedo, OnRedo)
+WK_ON_BN_CLICKED(kResetAll, OnResetAll)
+WK_ON_BN_CLICKED(kAddStage, OnAddStage)
+WK_ON_BN_CLICKED(kRemoveStage, OnRemoveStage)
+WK_ON_CONTROL(wk::CBN_SELCHANGE, kStageCombo, OnStageChange)
+WK_END_MESSAGE_MAP()
+
+CLUTSettingsDlg::CLUTSettingsDlg(wk::Wnd* parent) : wk::Dialog(IDD_LUT_SETTINGS, parent) {
+    dlg::EnsureTemplate(IDD_LUT_SETTINGS, MakeTemplate);
+    m_pCoeffs = std::make_unique<CThemedFrame<CColorCorrectionCoeffsPane>>();
+    m_pAdjustments = std::make_unique<CThemedFrame<CColorAdjustmentsPane>>();
+    m_BusConnection = m_Bus.connect([this](double* p, int code) { OnPaneEvent(p, code); });
+}
+
+CLUTSettingsDlg::~CLUTSettingsDlg() {
+    m_BusConnection.disconnect();
+}
+
+BOOL CLUTSettingsDlg::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    const std::string suffix = settings::GetThemeSuffix(settings::GetAppParams().IconSet);
+    wk::DDX dx(this, false);
+    wk::DDX_Control(&dx, kStageCombo, m_Stages);
+    auto icon = [&](CXTPButtonEx& b, UINT id, const char* name, bool clearCaption) {
+        wk::DDX_Control(&dx, id, b);
+        if (clearCaption)
+            b.SetWindowText("");
+        else
+            MoveCaptionToTooltip(&b);
+        b.SetFlatStyle(TRUE);
+        b.SetSvgIcon(SIZE{0, 0}, name + suffix);
+    };
+    icon(m_Add, kAddStage, "PLUS_SVG", true);
+    icon(m_Remove, kRemoveStage, "MINUS_SVG", true);
+    icon(m_UndoButton, kUndo, "STANDARD_UNDO", false);
+    icon(m_RedoButton, kRedo, "STANDARD_REDO", false);
+    icon(m_ResetAll, kResetAll, "IDR_SVG_RESETALL", false);
+    m_pCoeffs->SetPageBus(&m_Bus);
+    RECT area{};
+    if (wk::Wnd* placeholder = GetDlgItem(kPlaceholder)) {
+        placeholder->GetWindowRect(&area);
+        ScreenToClient(&area);
+        placeholder->DestroyWindow();
+    }
+    // The coefficients pane on the left, the adjustments pane on the right.
+    m_pAdjustments->SetPageBus(&m_Bus);
+    m_pCoeffs->Create(IDD_COLOR_COEFFS, this);
+    m_pAdjustments->Create(IDD_COLOR_ADJUSTMENTS, this);
+    const int split = area.left + (area.right - area.left) * 55 / 100;
+    m_pCoeffs->MoveWindow(RECT{area.left, area.top, split, area.bottom}, FALSE);
+    m_pAdjustments->MoveWindow(RECT{split, area.top, area.right, area.bottom}, FALSE);
+    m_pCoeffs->ShowWindow(wk::SW_SHOW);
+    m_pAdjustments->ShowWindow(wk::SW_SHOW);
+    SetResize(kTitle, 0, 0, 0, 0);
+    for (UINT id : {UINT(kUndo), UINT(kRedo), UINT(kResetAll)})
+        SetResize(id, 1, 0, 1, 0);
+    SetResize(kImport, 0, 1, 0, 1);
+    SetResize(kExport, 0, 1, 0, 1);
+    SetResize(kOK, 1, 1, 1, 1);
+    SetResize(wk::IDCANCEL, 1, 1, 1, 1);
+    SetDlgItemText(kTitle, DefaultTitle());
+    if (formats::CResourceLUT* lut = LutOf(m_Resource))
+        lut->GetAdjustments(m_Working);
+    if (m_Working.m_Stages.empty())
+        m_Working.m_Stages.resize(1);
+    m_Working.m_CurrentStage =
+        std::clamp(m_Working.m_CurrentStage, 0, int(m_Working.m_Stages.size()) - 1);
+    if (wk::WindowPlacement placement; wk::LoadWindowPlacement(PlacementKey(), placement))
+        MoveWindow(placement.normal);
+    else
+        dlg::CenterOnOwner(*this);
+    UpdateStageControls();
+    UpdateUndoButtons();
+    m_bInitialised = true;
+    return TRUE;
+}
+
+std::string CLUTSettingsDlg::PlacementKey() const {
+    const auto& index = GetResourceDialogServices().placementIndex;
+    return "CLUTSettingsDlg_" + std::to_string(index ? index() : 0);
+}
+
+void CLUTSettingsDlg::SavePlacement() {
+    if (!GetSafeHwnd())
+        return;
+    wk::WindowPlacement placement;
+    GetWindowRect(&placement.normal);
+    wk::SaveWindowPlacement(PlacementKey(), placement);
+}
+
+std::string CLUTSettingsDlg::DefaultTitle() const {
+    if (!m_Resource)
+        return {};
+    return std::filesystem::path(m_Resource->m_strFileName).stem().string();
+}
+
+std::string CLUTSettingsDlg::EditedTitle() const {
+    return GetDlgItemText(kTitle);
+}
+
+colorweb::CColorWebStage& CLUTSettingsDlg::Stage() {
+    return m_Working.m_Stages[std::size_t(m_Working.m_CurrentStage)];
+}
+
+// ---- stages -------------------------------------------------------------------------------------
+
+void CLUTSettingsDlg::UpdateStageControls() {
+    const int count = int(m_Working.m_Stages.size());
+    m_Add.EnableWindow(count < kMaxLutStages);
+    m_Remove.EnableWindow(count > 1);
+    m_Stages.ResetContent();
+    const std::string word = dlg::Key("Histogram.Stage", "Stage");
+    for (int i = 0; i < count; ++i) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s %i", word.c_str(), i + 1);
+        m_Stages.AddString(text);
+    }
+    m_Stages.SetCurSel(m_Working.m_CurrentStage);
+    RefreshCoefficients();
+}
+
+void CLUTSettingsDlg::OnStageChange() {
+    if (!m_bInitialised)
+        return;
+    const int i = m_Stages.GetCurSel();
+    if (i < 0 || i >= int(m_Working.m_Stages.size()))
+        return;
+    m_Working.m_CurrentStage = i;
+    UpdateStageControls();
+    UpdateUndoButtons();
+}
+
+void CLUTSettingsDlg::OnAddStage() {
+    if (int(m_Working.m_Stages.size()) >= kMaxLutStages) {
+        UpdateStageControls();
+        return;
+    }
+    PushUndo(false);
+    m_Working.m_Stages.emplace_back();
+    m_Working.m_CurrentStage = int(m_Working.m_Stages.size()) - 1;
+    UpdateStageControls();
+    UpdateUndoButtons();
+}
+
+void CLUTSettingsDlg::OnRemoveStage() {
+    if (m_Working.m_Stages.size() < 2) {
+        UpdateStageControls();
+        return;
+    }
+    if (base::CLanguageManager::Instance().IsMessageEnabled("Messages.RemoveLUTStage") &&
+        MessageBoxKey("Messages.RemoveLUTStage", 1286, this) != wk::IDYES)
+        return;
+    PushUndo(true);
+    const int index = m_Working.m_CurrentStage;
+    m_Working.m_Stages.erase(m_Working.m_Stages.begin() + index);
+    m_Working.m_CurrentStage = std::min(index, int(m_Working.m_Stages.size()) - 1);
+    UpdateStageControls();
+    UpdateUndoButtons();
+}
+
+// ---- the coefficients pane ----------------------------------------------------------------------
+
+void CLUTSettingsDlg::RefreshCoefficients() {
+    if (!m_pCoeffs->GetSafeHwnd())
+        return;
+    const colorweb::CColorWebStage& s = Stage();
+    ColorCoefficients c;
+    for (int i = 0; i < 6 && i < int(s.m_Ranges.size()); ++i)
+        c.ranges[std::size_t(i)] = s.m_Ranges[std::size_t(i)];
+    c.fades[0] = s.m_HueFadeWidth;
+    c.fades[1] = s.m_HueFadeBalance;
+    for (int i = 2; i < 6 && i < int(s.m_Fades.size()); ++i)
+        c.fades[std::size_t(i)] = s.m_Fades[std::size_t(i)];
+    m_pCoeffs->SetCoefficients(c);
+    std::array<double, 6> k{1, 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < 6 && i < m_Working.m_Coefficients.size(); ++i)
+        k[i] = m_Working.m_Coefficients[i];
+    m_pAdjustments->SetCoefficients(k);
+}
+
+void CLUTSettingsDlg::WriteCoefficients(double v) {
+    const ColorCoefficients c = m_pCoeffs->GetCoefficients();
+    colorweb::CColorWebStage& s = Stage();
+    s.m_Ranges.resize(6);
+    s.m_Fades.resize(6);
+    if (v < 90) {
+        s.m_Ranges[0] = c.ranges[0], s.m_Ranges[1] = c.ranges[1];
+        s.m_HueFadeWidth = c.fades[0], s.m_HueFadeBalance = c.fades[1];
+        s.m_Fades[0] = (1 - c.fades[1]) * c.fades[0];
+        s.m_Fades[1] = c.fades[1] * c.fades[0];
+    }
+    if (v < 0 || (v >= 90 && v < 900)) {
+        s.m_Ranges[2] = c.ranges[2], s.m_Ranges[3] = c.ranges[3];
+        s.m_Fades[2] = c.fades[2], s.m_Fades[3] = c.fades[3];
+    }
+    if (v < 0 || v > 900) {
+        s.m_Ranges[4] = c.ranges[4], s.m_Ranges[5] = c.ranges[5];
+        s.m_Fades[4] = c.fades[4], s.m_Fades[5] = c.fades[5];
+    }
+}
+
+void CLUTSettingsDlg::OnPaneEvent(double* payload, int code) {
+    switch (code) {
+    case -1:
+        UpdateUndoButtons();
+        return;
+    case kCoeffsUndo: {
+        const bool test = !(payload && payload[0] < 0);
+        const std::size_t before = m_Undo.size();
+        PushUndo(test);
+        if (payload)
+            payload[0] = m_Undo.size() > before ? 1 : -1;
+        return;
+    }
+    case kCoeffsDropUndo:
+        if (!m_Undo.empty())
+            m_Undo.pop_back();
+        UpdateUndoButtons();
+        return;
+    case kAdjustmentsChanged: {
+        if (!payload)
+            return;
+        std::vector<double> c(payload, payload + 6);
+        if (c != m_Working.m_Coefficients)
+            m_Working.m_Coefficients = std::move(c);
+        return;
+    }
+    case kCoeffsRowChanged:
+        if (payload)
+            WriteCoefficients(payload[0]);
+        return;
+    default:
+        return;
+    }
+}
+
+// ---- undo ---------------------------------------------------------------------------------------
+
+void CLUTSettingsDlg::PushUndo(bool equalityTest) {
+    if (equalityTest && !m_Undo.empty() && m_Undo.back().IsEqual(m_Working, true))
+        return;
+    m_Undo.push_back(m_Working);
+    m_Redo.clear();
+    UpdateUndoButtons();
+}
+
+void CLUTSettingsDlg::UpdateUndoButtons() {
+    if (m_UndoButton.GetSafeHwnd())
+        m_UndoButton.EnableWindow(CanUndo());
+    if (m_RedoButton.GetSafeHwnd())
+        m_RedoButton.EnableWindow(CanRedo());
+}
+
+void CLUTSettingsDlg::OnUndo() {
+    if (m_Undo.empty())
+        return;
+    m_Redo.push_back(m_Working);
+    m_Working = m_Undo.back();
+    m_Undo.pop_back();
+    UpdateStageControls();
+    UpdateUndoButtons();
+}
+
+void CLUTSettingsDlg::OnRedo() {
+    if (m_Redo.empty())
+        return;
+    m_Undo.push_back(m_Working);
+    m_Working = m_Redo.back();
+    m_Redo.pop_back();
+    UpdateStageControls();
+    UpdateUndoButtons();
+}
+
+void CLUTSettingsDlg::OnResetAll() {
+    PushUndo(true);
+    m_Working.Clear();
+    UpdateStageControls();
+    UpdateUndoButtons();
+}
+
+// ---- files --------------------------------------------------------------------------------------
+
+void CLUTSettingsDlg::OnExport() {
+    formats::CResourceLUT* lut = LutOf(m_Resource);
+    if (!lut)
+        return;
+    std::string title = TrimText(EditedTitle());
+    if (title.empty())
+        title = DefaultTitle();
+    CFileDialogEx dialog(false, "*.cube", title + ".cube",
+                         wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST,
+                         "LUT files (*.cube)|*.cube|All Files (*.*)|*.*||", GetMainWindowOr(this));
+    if (dialog.DoModal() != wk::IDOK)
+        return;
+    const std::string path = dialog.GetPathName();
+    bool ok = false;
+    if (lut->ColorWebEquals(m_Working)) {
+        ok = lut->ExportLUT(path, title, &m_Working);
+    } else {
+        // The working record baked into a copy, so the resource itself stays as it is.
+        ResourceObjectRef copy = lut->CreateCopy();
+        if (auto* c = dynamic_cast<formats::CResourceLUT*>(copy.Get())) {
+            colorweb::CColorWebData record = m_Working;
+            c->SetAdjustments(std::move(record));
+            c->ReleaseCachedTables();
+            ok = c->ExportLUT(path, title, &m_Working);
+        }
+    }
+    if (!ok)
+        ShowDialogError(24119);
+}
+
+void CLUTSettingsDlg::OnImport() {
+    formats::CResourceLUT* lut = LutOf(m_Resource);
+    if (!lut)
+        return;
+    const std::string extension = lut->GetFileExtension(-1);
+    const std::string edited = EditedTitle();
+    const bool wasDefault =
+        edited + extension == m_Resource->m_strFileName || TrimText(edited).empty();
+    COpenFileDialog dialog({}, {}, wk::OFN_FILEMUSTEXIST | wk::OFN_HIDEREADONLY,
+                           "LUTs (*.cube;*.3dl;*.m3d;*.dat;*.1dlut)|*.cube;*.3dl;*.m3d;*.dat;"
+                           "*.1dlut|Any files (*.*) |*.*||",
+                           this);
+    if (dialog.DoModal() != wk::IDOK)
+        return;
+    const std::string path = dialog.GetPathName();
+    std::shared_ptr<CResourceLibrary> library = lut->GetLibrary();
+    auto fresh = MyMem::TRefPtr<formats::CResourceLUT>::Attach(new formats::CResourceLUT(library));
+    std::error_code ec;
+    if (!library || !std::filesystem::is_regular_file(path, ec) || !fresh->LoadFromFile(path)) {
+        QC_LOG_WARNING("Import of a LUT failed: %s", path.c_str());
+        ShowDialogError(24122);
+        return;
+    }
+    if (fresh->GetLUTType() == 1) {
+        MessageBoxKeyFormat("Errors.OnImportLUT1D", 257, this);
+        return;
+    }
+    if (wasDefault)
+        SetDlgItemText(kTitle, std::filesystem::path(fresh->m_strFileName).stem().string());
+    m_Resource = ResourceObjectRef(fresh.Get());
+    fresh->SetEmptyLUT(false);
+    m_bModified = true;
+    m_bReplaced = true;
+    OnOK();
+    MessageBoxKeyFormat("Messages.OnImportLUT", 769, GetMainWindowOr(nullptr));
+}
+
+// ---- closing ------------------------------------------------------------------------------------
+
+void CLUTSettingsDlg::OnOK() {
+    const std::string title = TrimText(EditedTitle());
+    if (title.empty()) {
+        ShowDialogError(24009);
+        return;
+    }
+    formats::CResourceLUT* lut = LutOf(m_Resource);
+    if (!IsUsableFileTitle(title, lut ? lut->GetFileExtension(-1) : std::string())) {
+        ShowDialogError(24033);
+        return;
+    }
+    if (lut) {
+        m_bModified = true;
+        colorweb::CColorWebData record = m_Working;
+        lut->SetAdjustments(std::move(record));
+        lut->SetLUTMD5({});
+        lut->ReleaseCachedTables();
+        lut->AssignLUT(false, true);
+        // After the preparation, which names the resource after its file.
+        lut->m_strFileName = title + lut->GetFileExtension(-1);
+    }
+    SavePlacement();
+    EndDialog(wk::IDOK);
+}
+
+void CLUTSettingsDlg::OnCancel() {
+    SavePlacement();
+    EndDialog(wk::IDCANCEL);
+}
+
+} // namespace qc::ui

@@ -1,0 +1,141 @@
+#!/bin/bash
+# The LUT settings dialog under Xvfb: an empty LUT made in the resources pane ("Create LUT") is
+# opened with "Settings..."; "+" adds a second stage, a range edited in the coefficients pane is
+# one undo step, the brightness bar moves the exported 64-node ".cube" (read by ociobakelut) off
+# the identity, OK stores the record, and the saved project holds the LUT's two stages
+# (python3-olefile with the property-set decoder); "Edit LUT..." of a LUT effect whose grid chose
+# that LUT opens the dialog on it.
+#
+# usage: lut_editor.sh QUILLCUT QCDRIVE QCFX FFMPEG
+QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
+. "$(dirname "$0")/lib.sh"
+
+mkdir -p "$WORK/data"
+"$FFMPEG" -v error -y -f lavfi -i "testsrc2=size=320x240:rate=25:duration=2" -pix_fmt bgr0 \
+    -c:v ffv1 "$WORK/data/clip.mkv" || fail "clip"
+"$QCFX" make --clip "$WORK/data/clip.mkv" --size 320x240 --frames 50 \
+    --out "$WORK/data/plain.vproj" --effect CLUTEffect2 >/dev/null || fail "project"
+modals() { drive dump ui | json '.modals'; }
+wait_modal() {
+    local i
+    for i in $(seq 1 100); do
+        [ "$(modals | json '.[-1].kind // empty')" = "$1" ] && return 0
+    done
+    return 1
+}
+rows() { drive dump ui | jq -c '[.resources_pane.groups[].rows[]]'; }
+
+start "$WORK/data/plain.vproj"
+drive settle >/dev/null
+drive pane 113 show >/dev/null
+drive settle >/dev/null
+PANE=$(drive dump ui | json .resources_pane.window)
+LIST=$(drive dump ui | json .resources_pane.list)
+BEFORE=$(rows | jq length)
+drive command 35679 to "$PANE" >/dev/null || fail "Create LUT"
+drive settle >/dev/null
+check_eq "a LUT row" $((BEFORE + 1)) "$(rows | jq length)"
+LUTNAME=$(drive dump model | json '[.resources[] | select(.kind == 5)][0].name')
+check "the LUT resource ($LUTNAME)" test -n "$LUTNAME"
+# Select its row with a click in the middle of its Title cell.
+UI=$(drive dump ui)
+read -r OX OY < <(echo "$UI" | json '.resources_pane.columns[0].rect | "\(.[0]) \(.[1])"')
+read -r X Y < <(echo "$UI" | json '[.resources_pane.groups[].rows[] | select(.kind == 5)][0].rect | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
+drive click "$LIST" $((X - OX)) $((Y - OY)) >/dev/null
+drive settle >/dev/null
+
+drive command 35678 to "$PANE" >"$WORK/settings.json" &
+OPENER=$!
+check "the LUT settings dialog" wait_modal dialog
+check "it is the LUT dialog ($(modals | json '.[-1].class'))" grep -q CLUTSettingsDlg <<<"$(modals | json '.[-1].class')"
+DIALOG=$(drive dump ui | json '[.windows[] | select(.text == "LUT settings")][0].id')
+# control ID: the dialog's control of that id (the window tree's entry).
+control() { drive dump ui | jq -c "[.windows[] | select(.id == $DIALOG) | .. | objects | select(.ctrl? == $1)][0]"; }
+# button ID: the window of the dialog's button of that id (the panes inside reuse some ids).
+button() { drive dump ui | jq "[.windows[] | select(.id == $DIALOG) | .. | objects | select(.ctrl? == $1 and .class == \"Button\")][0].id"; }
+check_eq "one stage" '"Stage 1"' "$(control 2507 | jq .text)"
+check_eq "nothing to undo" false "$(control 2467 | jq .enabled)"
+drive click "$(button 2505)" 5 5 >/dev/null || fail "+"
+drive settle >/dev/null
+check_eq "the second stage is current" '"Stage 2"' "$(control 2507 | jq .text)"
+check_eq "+ and - both available" "true true" "$(control 2505 | jq .enabled) $(control 2506 | jq .enabled)"
+check_eq "Undo available" true "$(control 2467 | jq .enabled)"
+drive control 2451 set-text 60 to "$DIALOG" >/dev/null || fail "saturation high"
+drive settle >/dev/null
+# The brightness bar of the adjustments pane: the web's global coefficients.
+drive control 2490 set-pos 60 to "$DIALOG" >/dev/null || fail "brightness"
+drive settle >/dev/null
+LABEL=$(drive dump ui | jq -c "[.windows[] | select(.id == $DIALOG) | .. | objects | select(.ctrl? == 2491 and .class == \"Static\")][0].text")
+check_eq "the brightness label" '"60"' "$LABEL"
+check "the saturation high field ($(control 2451 | jq .text))" grep -q '^"60' <<<"$(control 2451 | jq .text)"
+screen
+cp "$WORK/screen.png" "$WORK/lut_dialog.png"
+drive answer file "$WORK/L.cube" >/dev/null
+drive control 2253 execute >/dev/null || fail "Export"
+drive settle >/dev/null
+check "L.cube written" test -s "$WORK/L.cube"
+check_eq "64 nodes" "LUT_3D_SIZE 64" "$(grep LUT_3D_SIZE "$WORK/L.cube")"
+check "ociobakelut reads L.cube" ociobakelut --lut "$WORK/L.cube" --format iridas_cube \
+    --cubesize 5 "$WORK/back.cube"
+OFF=$(/usr/bin/python3 - "$WORK/back.cube" <<'PY'
+import sys
+rows = [list(map(float, l.split())) for l in open(sys.argv[1]) if len(l.split()) == 3 and l[0] in "0123456789.-"]
+n = round(len(rows) ** (1 / 3))
+off = 0
+for i, (r, g, b) in enumerate(rows):
+    ideal = (i % n / (n - 1), i // n % n / (n - 1), i // (n * n) / (n - 1))
+    off += any(abs(a - e) > 0.01 for a, e in zip((r, g, b), ideal))
+print(off)
+PY
+)
+check "nodes off the identity ($OFF)" test "${OFF:-0}" -gt 0
+drive click "$(button 2453)" 5 5 >/dev/null || fail "OK"
+wait "$OPENER"
+drive settle >/dev/null
+check_eq "the dialog closed" 0 "$(modals | jq length)"
+
+drive answer file "$WORK/data/Q.vproj" >/dev/null
+drive command 22017 >/dev/null || fail "save as"
+drive settle >/dev/null
+check "saved" test -s "$WORK/data/Q.vproj"
+# The LUT's section in the saved project: its stage count.
+STAGES=$(/usr/bin/python3 - "$WORK/data/Q.vproj" "$(dirname "$0")/../../tools/qcstore/propsetdump.py" <<'PY'
+import subprocess, sys
+import olefile
+path, dump = sys.argv[1], sys.argv[2]
+fmtid = "{5273A190-1DA3-4B97-BDD8-1C47D9E5D276}"
+ole = olefile.OleFileIO(path)
+storages = {"/".join(e[:-1]) for e in ole.listdir(streams=True, storages=False) if len(e) > 1}
+for storage in sorted(storages | {""}):
+    args = ["/usr/bin/python3", dump, path, fmtid] + ([storage] if storage else [])
+    out = subprocess.run(args, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) >= 4 and parts[1] == "LUTStages":
+            print(parts[3])
+            sys.exit(0)
+PY
+)
+check_eq "LUTStages under the LUT resource" 2 "$STAGES"
+
+# The LUT effect on the clip: that LUT chosen in its grid, "Edit LUT..." opens the dialog on it.
+EFFECT=$(drive dump model | json '[.objects[] | select(.class == 1126)][0].id')
+check "the LUT effect ($EFFECT)" test -n "$EFFECT"
+drive select "$EFFECT" >/dev/null
+drive settle >/dev/null
+CHOICE=$(drive dump grid | jq -r '[.. | objects | select(.caption? == "LUT")][0].choices | map(select(startswith("Empty lut")))[0]')
+check "the LUT in the effect's list ($CHOICE)" test "$(drive grid set '".../LUT"' "$CHOICE" | json .ok)" = true
+drive settle >/dev/null
+drive grid button '".../Edit LUT..."' 0 >"$WORK/edit.json" &
+EDITOR=$!
+check "Edit LUT... opens the dialog" wait_modal dialog
+check "the LUT dialog again ($(modals | json '.[-1].class'))" grep -q CLUTSettingsDlg <<<"$(modals | json '.[-1].class')"
+DIALOG=$(drive dump ui | json '[.windows[] | select(.text == "LUT settings")][0].id')
+check_eq "on the edited LUT (its second stage current)" '"Stage 2"' "$(control 2507 | jq .text)"
+drive click "$(button 2)" 5 5 >/dev/null || fail "Cancel"
+wait "$EDITOR"
+drive settle >/dev/null
+check_eq "closed" 0 "$(modals | jq length)"
+quit
+check "the dialog's placement kept (jq)" test -n "$(jq -r '.keys | to_entries[] | select(.key | endswith("\\CLUTSettingsDlg_0")) | .value.WindowPlacement.data // empty' "$HIVE")"
+scenario_end lut_editor
