@@ -70,10 +70,21 @@ rm -f "$HOME"/Videos/*.mp4
 start "$HDPROJECT"
 drive settle >/dev/null
 drive tab 22019 >/dev/null
+drive settle >/dev/null
+# The export command can reach the export window before it takes commands (the run then never
+# starts and the window answers idle at once): sent again until a run has written its file.
+# The answer is queued once: a command that never began leaves it for the next.
 drive answer task 1 >/dev/null
-drive command 25036 >/dev/null
-drive converter wait idle >"$WORK/hd.json" || fail "converter wait idle (1080p)"
-HDOUT=$(json '.converter.run.written[0] // empty' <"$WORK/hd.json")
+STARTED=false
+for attempt in 1 2 3 4; do
+    [ "$STARTED" = true ] || drive command 25036 >/dev/null
+    drive converter wait idle >"$WORK/hd.json" || fail "converter wait idle (1080p)"
+    HDOUT=$(json '.converter.run.written[0] // empty' <"$WORK/hd.json")
+    [ -n "$HDOUT" ] && break
+    STARTED=$(json '.converter.run.finished or .converter.run.files > 0 or .converter.run.running' \
+        <"$WORK/hd.json")
+    drive settle >/dev/null
+done
 [ -n "$HDOUT" ] && [ -f "$HDOUT" ] || fail "no 1080p output"
 check_eq "the project's frame size and rate" "1920,1080,30/1" "$(probe "$HDOUT" width,height,r_frame_rate)"
 check_eq "the frame count of qcexport's" "$(probe "$HDREF" nb_read_frames)" "$(probe "$HDOUT" nb_read_frames)"

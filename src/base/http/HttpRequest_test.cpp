@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -305,15 +306,24 @@ TEST_P(HttpRequestTest, SilentServerEndsAfterTheTimeOuts) {
 // A request waiting on a server that answers nothing ends when its stop is raised from another
 // thread (the time-outs are far away), and a raised stop fails the next Send before it sends.
 TEST_P(HttpRequestTest, ARaisedStopEndsARequestWaitingOnASilentServer) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int entered = 0;
-    bool release = false;
-    auto silent = [&](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(mutex);
-        ++entered;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
+    // Shared with the server's handler threads, which may outlive this body until the server
+    // stops.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int entered = 0;
+        bool release = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    std::mutex& mutex = gate->mutex;
+    std::condition_variable& changed = gate->changed;
+    int& entered = gate->entered;
+    bool& release = gate->release;
+    auto silent = [gate](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(gate->mutex);
+        ++gate->entered;
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [&] { return gate->release; });
         res.set_content("late", "text/plain");
     };
     m_Server.server().Get("/silent", silent);
@@ -347,9 +357,12 @@ TEST_P(HttpRequestTest, ARaisedStopEndsARequestWaitingOnASilentServer) {
         EXPECT_EQ(body, Payload(200000));
     }
     EXPECT_EQ(entered, 2);
-    std::lock_guard lock(mutex);
-    release = true;
-    changed.notify_all();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+        changed.notify_all();
+    }
+    m_Server.Stop(); // the handlers end before the test does
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HttpRequestTest,
