@@ -76,7 +76,7 @@ std::string FormatTelemetryValue(std::string_view pattern, double value) {
             out += pattern[i++];
             continue;
         }
-        // The specification was checked piece by piece above: flags, a bounded width and
+        // The conversion was checked bit by bit above: flags, a bounded width and
         // precision and one floating-point conversion.
         const std::string spec(pattern.substr(i, length));
         char buffer[512];
