@@ -18,8 +18,8 @@
 #include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/luteditor/LUTSettingsDlg.h"
-#include "ui/uihelpers/ThemedWindows.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::app {
 

@@ -71,7 +71,7 @@ public:
     std::string m_ExtraHeaders;
     std::uint8_t m_Backend = HttpRequest::BackendHttplib; // ftp always uses libcurl
     HttpTimeouts m_Timeouts{120000, 60000, 60000};
-    ProxySettings m_Proxy;   // not used unless m_Proxy.useProxy
+    ProxySettings m_Proxy; // not used unless m_Proxy.useProxy
     // Raised from any thread to end the exchange in progress (see HttpRequest::m_Stop).
     std::shared_ptr<TransferStop> m_Stop;
     std::string m_LastError; // the failure text of the last operation (never a secret)

@@ -28,9 +28,9 @@ std::string Lower(std::string s) {
 
 bool IsTextType(const std::string& type) {
     const std::string t = Lower(type);
-    return t.empty() || t.find("text") != std::string::npos || t.find("html") != std::string::npos ||
-           t.find("xml") != std::string::npos || t.find("json") != std::string::npos ||
-           t.find("javascript") != std::string::npos;
+    return t.empty() || t.find("text") != std::string::npos ||
+           t.find("html") != std::string::npos || t.find("xml") != std::string::npos ||
+           t.find("json") != std::string::npos || t.find("javascript") != std::string::npos;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t n) {
@@ -75,7 +75,8 @@ void FormatTaskTime(std::int64_t seconds, std::string& date, std::string& time) 
         return;
     }
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%i/%02i/%i", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    std::snprintf(buffer, sizeof buffer, "%i/%02i/%i", tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_year + 1900);
     date = buffer;
     std::snprintf(buffer, sizeof buffer, "%02i:%02i:%02i", tm.tm_hour, tm.tm_min, tm.tm_sec);
     time = buffer;
@@ -402,10 +403,10 @@ int CWebTask::DownloadUrl(const std::string& url, const std::string& path, std::
         const std::string headers = Lower(helper.RawHeaders());
         const bool hasRange = headers.find("\ncontent-range:") != std::string::npos;
         std::uint64_t stated = 0;
-        const bool rangeOk = hasRange && qc::http::ParseContentRangeStart(
-                                             helper.RawHeaders(),
-                                             std::uint64_t(std::max<std::int64_t>(FileSize, 0)),
-                                             stated);
+        const bool rangeOk =
+            hasRange &&
+            qc::http::ParseContentRangeStart(
+                helper.RawHeaders(), std::uint64_t(std::max<std::int64_t>(FileSize, 0)), stated);
         const bool partial = helper.Status() == 206;
         bool take = false;
         if (hasRange && !rangeOk) {
@@ -477,7 +478,8 @@ int CWebTask::DownloadUrl(const std::string& url, const std::string& path, std::
         if (start > 0) {
             const std::size_t need = StreamType == 0 ? 6 : StreamType == 1 ? 16 : 0;
             while (n < need && !readFailed && StopFlag == 0) {
-                const std::size_t more = readInto(chunk.data() + n, std::min<std::size_t>(1024, chunk.size() - n));
+                const std::size_t more =
+                    readInto(chunk.data() + n, std::min<std::size_t>(1024, chunk.size() - n));
                 if (more == 0)
                     break;
                 n += more;
@@ -502,7 +504,8 @@ int CWebTask::DownloadUrl(const std::string& url, const std::string& path, std::
                 } else {
                     headLength = std::size_t(kHeadSize);
                 }
-                if (::ftruncate(fd, off_t(start)) != 0 || ::lseek(fd, off_t(start), SEEK_SET) != off_t(start)) {
+                if (::ftruncate(fd, off_t(start)) != 0 ||
+                    ::lseek(fd, off_t(start), SEEK_SET) != off_t(start)) {
                     ::close(fd);
                     fd = -1;
                 }
@@ -532,8 +535,9 @@ int CWebTask::DownloadUrl(const std::string& url, const std::string& path, std::
         if (m_Owner) {
             std::int64_t value = 0;
             if (FileSize >= 1)
-                value = std::int64_t(std::min<long double>(
-                    10000.0L, (long double)DownloadedSize.load() * 10000.0L / (long double)FileSize));
+                value = std::int64_t(
+                    std::min<long double>(10000.0L, (long double)DownloadedSize.load() * 10000.0L /
+                                                        (long double)FileSize));
             const std::int64_t now = Clock ? Clock() : 0;
             if (value != m_LastPosted && now != m_LastPostSecond) {
                 m_LastPosted = value;

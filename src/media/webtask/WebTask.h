@@ -50,10 +50,18 @@ public:
     static constexpr std::int64_t kWorkerEnded = -2;
     static constexpr std::int64_t kHeadSize = 51200;
     static constexpr std::int64_t kMaxRepeat = 102400;
-    static constexpr std::size_t kMaxPage = 8u << 20;     // page text read at most
+    static constexpr std::size_t kMaxPage = 8u << 20;       // page text read at most
     static constexpr std::size_t kMaxOtherBody = 64u << 10; // a non-text answer during analysis
-    enum Result : int { kOk = 0, kBadUrl = 1, kConnectFailed = 2, kHtmlPage = 3, kFileFailed = 4,
-                        kIncomplete = 5, kReadFailed = 7, kStopped = 8 };
+    enum Result : int {
+        kOk = 0,
+        kBadUrl = 1,
+        kConnectFailed = 2,
+        kHtmlPage = 3,
+        kFileFailed = 4,
+        kIncomplete = 5,
+        kReadFailed = 7,
+        kStopped = 8
+    };
     enum Mode : int { kDownloading = 0, kWaiting = 1, kStoppedMode = 2, kDownloaded = 3 };
     using ServicesFactory = std::function<std::shared_ptr<services::IVideoServices>()>;
 
@@ -114,9 +122,9 @@ public:
     int SortIndex = -1;
 
     // Settings of the environment.
-    std::string ThumbnailFolder;                       // WebThumbnailFolder
-    std::shared_ptr<qc::http::IOnlineState> Online;    // null: online
-    std::function<std::int64_t()> Clock;               // seconds; progress posts at most once each
+    std::string ThumbnailFolder;                    // WebThumbnailFolder
+    std::shared_ptr<qc::http::IOnlineState> Online; // null: online
+    std::function<std::int64_t()> Clock;            // seconds; progress posts at most once each
     std::uint8_t Backend = qc::http::HttpRequest::BackendHttplib;
     int TimeoutMs = 30000;
 

@@ -46,7 +46,8 @@ protected:
     static void SetUpTestSuite() {
         s_Media = new fs::path(fs::temp_directory_path() /
                                ("qc-video-site-" + std::to_string(::getpid())));
-        const auto r = qc::test::RunCommand({"python3", Script().string(), "media", s_Media->string()});
+        const auto r =
+            qc::test::RunCommand({"python3", Script().string(), "media", s_Media->string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     static void TearDownTestSuite() {
@@ -54,7 +55,9 @@ protected:
         fs::remove_all(*s_Media, ec);
         delete s_Media;
     }
-    static fs::path Script() { return qc::test::SourceDir() / "tests" / "fixtures" / "video_site.py"; }
+    static fs::path Script() {
+        return qc::test::SourceDir() / "tests" / "fixtures" / "video_site.py";
+    }
     void SetUp() override {
         m_Site = std::make_unique<qc::test::TemplateService>(TestRoot() / "site", Script());
         ASSERT_GT(m_Site->Port(), 0);
@@ -80,7 +83,9 @@ protected:
                 line.find("\"path\": \"" + path + "\"") == std::string::npos)
                 continue;
             const std::size_t at = line.find("\"Range\": \"");
-            out.push_back(at == std::string::npos ? "" : line.substr(at + 10, line.find('"', at + 10) - at - 10));
+            out.push_back(at == std::string::npos
+                              ? ""
+                              : line.substr(at + 10, line.find('"', at + 10) - at - 10));
         }
         return out;
     }
@@ -101,37 +106,105 @@ TEST_F(Site, ResumedDownloadsEndWithTheWholeSource) {
         int service;
         int streamType;
         std::string rules;
-        std::size_t onDisk;  // bytes of the source kept before the download
-        std::string source;  // what the file must be afterwards
+        std::size_t onDisk; // bytes of the source kept before the download
+        std::string source; // what the file must be afterwards
         std::int64_t fileSize;
         std::vector<std::string> ranges; // Range headers the site saw
     };
     const std::string mib = std::to_string(1u << 20);
     const std::vector<Case> cases = {
-        {"range honoured", "/big.bin", 0, 2, "{}", 1u << 20, m_Big, std::int64_t(m_Big.size()),
+        {"range honoured",
+         "/big.bin",
+         0,
+         2,
+         "{}",
+         1u << 20,
+         m_Big,
+         std::int64_t(m_Big.size()),
          {"bytes=" + mib + "-"}},
-        {"range ignored, whole length", "/big.bin", 0, 2, R"({"*": {"range": false}})", 1u << 20, m_Big,
-         std::int64_t(m_Big.size()), {"bytes=" + mib + "-"}},
-        {"service 180 repeats 102400", "/big.bin", 180, 2, R"({"*": {"repeat": 102400}})", 1u << 20,
-         m_Big, std::int64_t(m_Big.size()), {"bytes=" + mib + "-"}},
-        {"service 180 repeats 102401", "/big.bin", 180, 2, R"({"*": {"repeat": 102401}})", 1u << 20,
-         m_Big, std::int64_t(m_Big.size()), {"bytes=" + mib + "-", ""}},
-        {"dword unit", "/big.bin", 0, 2, R"({"*": {"range_unit": "dword"}})", 1u << 20, m_Big,
-         std::int64_t(m_Big.size()), {"bytes=" + mib + "-"}},
-        {"qword unit", "/big.bin", 0, 2, R"({"*": {"range_unit": "qword"}})", 1u << 20, m_Big,
-         std::int64_t(m_Big.size()), {"bytes=" + mib + "-"}},
-        {"word unit", "/big.bin", 0, 2, R"({"*": {"range_unit": "word"}})", 1u << 20, m_Big,
-         std::int64_t(m_Big.size()), {"bytes=" + mib + "-"}},
-        {"negative start refused", "/big.bin", 0, 2,
-         R"({"*": {"range": false, "content_range": "bytes -5-"}})", 1u << 20, m_Big,
-         std::int64_t(m_Big.size()), {"bytes=" + mib + "-", ""}},
-        {"overflowing start refused", "/big.bin", 0, 2,
-         R"({"*": {"range": false, "content_range": "qword 99999999999999999999-"}})", 1u << 20,
-         m_Big, std::int64_t(m_Big.size()), {"bytes=" + mib + "-", ""}},
+        {"range ignored, whole length",
+         "/big.bin",
+         0,
+         2,
+         R"({"*": {"range": false}})",
+         1u << 20,
+         m_Big,
+         std::int64_t(m_Big.size()),
+         {"bytes=" + mib + "-"}},
+        {"service 180 repeats 102400",
+         "/big.bin",
+         180,
+         2,
+         R"({"*": {"repeat": 102400}})",
+         1u << 20,
+         m_Big,
+         std::int64_t(m_Big.size()),
+         {"bytes=" + mib + "-"}},
+        {"service 180 repeats 102401",
+         "/big.bin",
+         180,
+         2,
+         R"({"*": {"repeat": 102401}})",
+         1u << 20,
+         m_Big,
+         std::int64_t(m_Big.size()),
+         {"bytes=" + mib + "-", ""}},
+        {"dword unit",
+         "/big.bin",
+         0,
+         2,
+         R"({"*": {"range_unit": "dword"}})",
+         1u << 20,
+         m_Big,
+         std::int64_t(m_Big.size()),
+         {"bytes=" + mib + "-"}},
+        {"qword unit",
+         "/big.bin",
+         0,
+         2,
+         R"({"*": {"range_unit": "qword"}})",
+         1u << 20,
+         m_Big,
+         std::int64_t(m_Big.size()),
+         {"bytes=" + mib + "-"}},
+        {"word unit",
+         "/big.bin",
+         0,
+         2,
+         R"({"*": {"range_unit": "word"}})",
+         1u << 20,
+         m_Big,
+         std::int64_t(m_Big.size()),
+         {"bytes=" + mib + "-"}},
+        {"negative start refused",
+         "/big.bin",
+         0,
+         2,
+         R"({"*": {"range": false, "content_range": "bytes -5-"}})",
+         1u << 20,
+         m_Big,
+         std::int64_t(m_Big.size()),
+         {"bytes=" + mib + "-", ""}},
+        {"overflowing start refused",
+         "/big.bin",
+         0,
+         2,
+         R"({"*": {"range": false, "content_range": "qword 99999999999999999999-"}})",
+         1u << 20,
+         m_Big,
+         std::int64_t(m_Big.size()),
+         {"bytes=" + mib + "-", ""}},
         // The answer from offset 5000 starts with a whole FLV header: the file is rewritten from
         // 0 with it.
-        {"FLV header at the offset", "/spliced.flv", 0, 0, "{}", 5000, flv,
-         std::int64_t(junk.size() + flv.size()), {"bytes=5000-"}},
+        {"FLV header at the offset",
+         "/spliced.flv",
+         0,
+         0,
+         "{}",
+         5000,
+         flv,
+         std::int64_t(junk.size() + flv.size()),
+         {"bytes=5000-"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +220,8 @@ TEST_F(Site, ResumedDownloadsEndWithTheWholeSource) {
         EXPECT_EQ(task.DownloadUrl(m_Site->Url(c.path), local, std::int64_t(c.onDisk), true), 0);
         EXPECT_TRUE(ReadFileBytes(local) == c.source);
         WriteFileBytes(TestRoot() / "expected", c.source);
-        EXPECT_EQ(qc::test::RunCommand({"cmp", local, (TestRoot() / "expected").string()}).exitCode, 0);
+        EXPECT_EQ(qc::test::RunCommand({"cmp", local, (TestRoot() / "expected").string()}).exitCode,
+                  0);
         // One request when the answer continued the file; a second one without Range otherwise.
         EXPECT_EQ(RangesAsked(c.path), c.ranges);
     }
@@ -332,7 +406,8 @@ TEST_F(Site, ThumbnailJob) {
         task.StartThumbnail();
         task.Join();
         EXPECT_EQ(task.Result.load(), !html);
-        EXPECT_EQ(fs::path(task.DstThumbnailFileName).filename(), html ? "Cat_ video_1.jpg" : "Cat_ video.jpg");
+        EXPECT_EQ(fs::path(task.DstThumbnailFileName).filename(),
+                  html ? "Cat_ video_1.jpg" : "Cat_ video.jpg");
         EXPECT_EQ(fs::exists(task.DstThumbnailFileName), !html);
         if (!html) {
             EXPECT_TRUE(ReadFileBytes(task.DstThumbnailFileName) == jpeg);
@@ -352,7 +427,8 @@ TEST(WebTask, FlvMetadataIsClamped) {
         return s + std::string(16, 'x');
     };
     CWebTask task;
-    const std::string bytes = amf("duration", std::nan("")) + amf("width", 1e300) + amf("height", -4);
+    const std::string bytes =
+        amf("duration", std::nan("")) + amf("width", 1e300) + amf("height", -4);
     task.ParseFlvMetadata(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     EXPECT_EQ(task.Duration, 0);
     EXPECT_EQ(task.Width, INT32_MAX);
@@ -360,16 +436,17 @@ TEST(WebTask, FlvMetadataIsClamped) {
 }
 
 TEST_F(Site, GenericPagesAndDirectLinks) {
-    m_Site->Put("watch.html",
-                "<html><head><title>Page title</title>"
-                "<meta property=\"og:title\" content=\"Tom &amp; Jerry\">"
-                "<meta property=\"og:image\" content=\"/thumb.jpg\"></head><body>"
-                "<video src=\"clip.mp4\" type=\"video/mp4\"></video></body></html>");
-    m_Site->Put("og.html",
-                "<html><head><title> Only title </title><meta property='og:video:url' "
-                "content='/clip.flv'></head></html>");
-    m_Site->Put("source.html", "<video poster=/p.jpg><source src=\"clip.wmv\" type=\"video/x-ms-wmv\"></video>");
-    m_Site->Put("empty.html", "<html><body><p>No media</p><script>var v='<video src=x.mp4>'</script></body></html>");
+    m_Site->Put("watch.html", "<html><head><title>Page title</title>"
+                              "<meta property=\"og:title\" content=\"Tom &amp; Jerry\">"
+                              "<meta property=\"og:image\" content=\"/thumb.jpg\"></head><body>"
+                              "<video src=\"clip.mp4\" type=\"video/mp4\"></video></body></html>");
+    m_Site->Put("og.html", "<html><head><title> Only title </title><meta property='og:video:url' "
+                           "content='/clip.flv'></head></html>");
+    m_Site->Put("source.html",
+                "<video poster=/p.jpg><source src=\"clip.wmv\" type=\"video/x-ms-wmv\"></video>");
+    m_Site->Put(
+        "empty.html",
+        "<html><body><p>No media</p><script>var v='<video src=x.mp4>'</script></body></html>");
     m_Site->SetRules(R"({"/watch.html": {"content_type": "text/html; charset=utf-8"},
                          "/og.html": {"content_type": "text/html"},
                          "/source.html": {"content_type": "text/html"},
@@ -436,7 +513,8 @@ public:
         service = 180;
         return true;
     }
-    bool ParsePage(const std::string& a, const std::string&, bool& understood, const std::string&) override {
+    bool ParsePage(const std::string& a, const std::string&, bool& understood,
+                   const std::string&) override {
         m_First = a.find("list") != std::string::npos;
         understood = true;
         m_Page = a;
@@ -566,7 +644,8 @@ TEST(WebTaskList, SavedListRoundTripsAndHostileFilesAreBounded) {
     for (auto& t : saved)
         raw.push_back(t.Get());
     ASSERT_TRUE(SaveWebTasks(path, raw));
-    const auto count = qc::test::RunCommand({"xmllint", "--xpath", "string(/WebTasks/Count)", path});
+    const auto count =
+        qc::test::RunCommand({"xmllint", "--xpath", "string(/WebTasks/Count)", path});
     EXPECT_EQ(count.out.substr(0, count.out.find_last_not_of("\n") + 1), "3");
 
     auto loaded = LoadWebTasks(path, services::CreateVideoServices, thumbs.string());
@@ -593,20 +672,23 @@ TEST(WebTaskList, SavedListRoundTripsAndHostileFilesAreBounded) {
     ASSERT_EQ(reloaded.size(), loaded.size());
     auto fields = [](const CWebTask& t) {
         return std::make_tuple(t.Mode, t.Service, t.ServiceName, t.NeedPassword, t.StreamType,
-                               t.HDVideo, t.VideoURL, t.ThumbnailURL, t.FileURL, t.Title, t.FileSize,
-                               t.Duration, t.Width, t.Height, t.CreateTime, t.DownloadedSize.load(),
-                               t.DstFileName, t.DstThumbnailFileName, t.DateText, t.TimeText);
+                               t.HDVideo, t.VideoURL, t.ThumbnailURL, t.FileURL, t.Title,
+                               t.FileSize, t.Duration, t.Width, t.Height, t.CreateTime,
+                               t.DownloadedSize.load(), t.DstFileName, t.DstThumbnailFileName,
+                               t.DateText, t.TimeText);
     };
     for (std::size_t i = 0; i < loaded.size(); ++i)
         EXPECT_TRUE(fields(*loaded[i]) == fields(*reloaded[i])) << i;
 
     // A Count of 10^9 with two sections, a huge title, negative and huge sizes.
-    WriteFileBytes(path,
-                   "<WebTasks><Count>1000000000</Count>"
-                   "<Task-0><Title>" + std::string(10u << 20, 't') + "</Title><FileSize>-7</FileSize>"
-                   "<Duration>99999999999</Duration><DownloadedSize>-5</DownloadedSize></Task-0>"
-                   "<Task-1><Mode>1</Mode><FileSize>99999999999999999999</FileSize></Task-1>"
-                   "</WebTasks>");
+    WriteFileBytes(
+        path, "<WebTasks><Count>1000000000</Count>"
+              "<Task-0><Title>" +
+                  std::string(10u << 20, 't') +
+                  "</Title><FileSize>-7</FileSize>"
+                  "<Duration>99999999999</Duration><DownloadedSize>-5</DownloadedSize></Task-0>"
+                  "<Task-1><Mode>1</Mode><FileSize>99999999999999999999</FileSize></Task-1>"
+                  "</WebTasks>");
     loaded = LoadWebTasks(path, services::CreateVideoServices, thumbs.string());
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_LE(loaded[0]->Title.size(), 4096u);

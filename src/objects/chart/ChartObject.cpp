@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterFont.h"
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartChoices.h"
 #include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartResources.h"
-#include "model/params/ParameterComplexLong.h"
 #include "platform/chart/ChartAppearance.h"
 #include "platform/chart/ChartKit.h"
 #include "platform/chart/ChartPalette.h"
@@ -26,8 +26,8 @@ constexpr std::uint32_t Rgb(int r, int g, int b) {
     return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16;
 }
 
-constexpr ParamChoice kColorPresets[] = {ChoiceId(27561, 0), ChoiceId(27562, 1),
-                                         ChoiceId(27563, 2), ChoiceId(27564, 3)};
+constexpr ParamChoice kColorPresets[] = {ChoiceId(27561, 0), ChoiceId(27562, 1), ChoiceId(27563, 2),
+                                         ChoiceId(27564, 3)};
 constexpr auto kPalettePresets = [] {
     std::array<ParamChoice, 32> list{};
     for (int i = 0; i < 32; ++i)
@@ -107,8 +107,7 @@ constexpr TreeRow kTree[] = {
     Col("CntntTtlTextColor", "ContentTitle", "Text color", 27450, Rgb(0, 0, 0)),
     Cat("ContentLegend", "ContentApp", "Legend", 27441, true),
     Col("CntntLgndTextColor", "ContentLegend", "Text color", 27450, Rgb(0, 0, 0)),
-    Col("CntntLgndBackgroundColor", "ContentLegend", "Background color", 27452,
-        Rgb(238, 238, 227)),
+    Col("CntntLgndBackgroundColor", "ContentLegend", "Background color", 27452, Rgb(238, 238, 227)),
     Col("CntntLgndBorderColor", "ContentLegend", "Border color", 27454, Rgb(201, 203, 164)),
     Cat("Diagram2DApp", "ChartColors", "2D diagrams appearance", 27432, false),
     Col("DgrmBackgroundColor", "Diagram2DApp", "Background color", 27452, Rgb(238, 238, 227)),
@@ -148,14 +147,12 @@ constexpr TreeRow kTree[] = {
     Col("Dgrm3LightModelAmbientColor", "Diagram3DApp", "Light model ambient color", 27653,
         Rgb(102, 102, 102)),
     Col("Dgrm3LightAmbientColor", "Diagram3DApp", "Light ambient color", 27654, Rgb(0, 0, 0)),
-    Col("Dgrm3LightDiffuseColor", "Diagram3DApp", "Light diffuse color", 27655,
-        Rgb(255, 255, 255)),
+    Col("Dgrm3LightDiffuseColor", "Diagram3DApp", "Light diffuse color", 27655, Rgb(255, 255, 255)),
     Col("Dgrm3LightSpecularColor", "Diagram3DApp", "Light specular color", 27656,
         Rgb(255, 255, 255)),
     Col("Dgrm3MaterialEmissionColor", "Diagram3DApp", "Material emission color", 27657,
         Rgb(0, 0, 0)),
-    Col("Dgrm3MaterialDiffuseColor", "Diagram3DApp", "Material diffuse color", 27658,
-        Rgb(3, 0, 3)),
+    Col("Dgrm3MaterialDiffuseColor", "Diagram3DApp", "Material diffuse color", 27658, Rgb(3, 0, 3)),
     Col("Dgrm3MaterialSpecularColor", "Diagram3DApp", "Material specular color", 27659,
         Rgb(128, 128, 128)),
     Int("Dgrm3MaterialShininess", "Diagram3DApp", "Material shininess", 27660, 10000, 0, 10000,
@@ -248,9 +245,9 @@ const ExpandedTree& Tree() {
                                      .Under(r.row.key.data()));
             }
             if (r.useDefault) {
-                const std::string& key = t.keys.emplace_back(
-                    r.useDefaultKey ? std::string(r.useDefaultKey)
-                                    : std::string(r.row.key) + "Default");
+                const std::string& key =
+                    t.keys.emplace_back(r.useDefaultKey ? std::string(r.useDefaultKey)
+                                                        : std::string(r.row.key) + "Default");
                 t.rows.push_back(
                     Switch(key.c_str(), true).Texts(26096, "Use default").Under(r.row.key.data()));
             }
@@ -259,7 +256,6 @@ const ExpandedTree& Tree() {
     }();
     return tree;
 }
-
 
 // ---- the title and palette-entry groups' members, by suffix ----
 constexpr ParamDeclaration kTitleRows[] = {
@@ -428,16 +424,14 @@ bool CChartObject::IsAnimatedAt(int time) const {
     return false;
 }
 
-void CChartObject::ScaleParameterValues(double factor, CPointD offset, SIZE newSize,
-                                        SIZE oldSize) {
+void CChartObject::ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) {
     CDrawableObject::ScaleParameterValues(factor, offset, newSize, oldSize);
     if (oldSize.cy > 0 && newSize.cy > 0)
         ScaleSizesBy(double(newSize.cy) / double(oldSize.cy), true);
     InvalidateFromHere();
 }
 
-void CChartObject::ScaleSizes(const IProject* project, double referenceHeight,
-                              bool withKeyPoints) {
+void CChartObject::ScaleSizes(const IProject* project, double referenceHeight, bool withKeyPoints) {
     ScaleSizesBy(GetProjectScale(project, referenceHeight), withKeyPoints);
 }
 
@@ -501,8 +495,8 @@ namespace {
 template <std::size_t N>
 void Relist(CBaseObject& object, std::string_view prefix,
             const std::array<std::string_view, N>& suffixes, std::size_t firstListed,
-            std::span<std::vector<CBaseParameter*>> lists, const char* variableKey,
-            int captionId, const char* caption) {
+            std::span<std::vector<CBaseParameter*>> lists, const char* variableKey, int captionId,
+            const char* caption) {
     RenumberIndexedParameters(object, prefix, suffixes, captionId, caption);
     for (auto& list : lists)
         list.clear();
@@ -538,11 +532,11 @@ namespace {
 
 // The palette presets' resource names, preset 1 first.
 constexpr const char* kPaletteNames[] = {
-    "BLUE",      "BLUEGRAY",     "CAPPUCCINO",  "CARIBBEAN",    "DANVILLE",      "EARTHTONE",
-    "FIRE",      "FOURCOLOR",    "GRAY",        "GREEN",        "GREENBLUE",     "GREENBROWN",
-    "HARVEST",   "ILLUSTRATION", "IMPRESIONISM", "NATURAL",     "NATURE",        "OFFICE",
-    "ORANGEGREEN", "PASTEL",     "PHOTODESIGN", "POSTMODERN",   "PRIMARYCOLORS", "PURPLE",
-    "RAINBOW",   "SPRINGTIME",   "SUMMER",      "TROPICAL",     "VIBRANT",       "VIBRANTPASTEL",
+    "BLUE",        "BLUEGRAY",     "CAPPUCCINO",   "CARIBBEAN",  "DANVILLE",      "EARTHTONE",
+    "FIRE",        "FOURCOLOR",    "GRAY",         "GREEN",      "GREENBLUE",     "GREENBROWN",
+    "HARVEST",     "ILLUSTRATION", "IMPRESIONISM", "NATURAL",    "NATURE",        "OFFICE",
+    "ORANGEGREEN", "PASTEL",       "PHOTODESIGN",  "POSTMODERN", "PRIMARYCOLORS", "PURPLE",
+    "RAINBOW",     "SPRINGTIME",   "SUMMER",       "TROPICAL",   "VIBRANT",       "VIBRANTPASTEL",
     "VICTORIAN"};
 static_assert(std::size(kPaletteNames) == 31);
 
@@ -605,7 +599,8 @@ void CChartObject::RemoveVariableParameters(const char* variableKey) {
 }
 
 const char* PalettePresetName(int index) {
-    return index >= 1 && index <= int(std::size(kPaletteNames)) ? kPaletteNames[index - 1] : nullptr;
+    return index >= 1 && index <= int(std::size(kPaletteNames)) ? kPaletteNames[index - 1]
+                                                                : nullptr;
 }
 
 void CChartObject::ApplyPalettePreset(int index) {
@@ -708,7 +703,8 @@ constexpr const char* kAppearanceNames[] = {"NATURE", "GRAY", "BLACK"};
 void CChartObject::ApplyColorPreset(int preset) {
     if (preset < 1 || preset > 3)
         return;
-    const chartkit::Appearance look = chartkit::LoadAppearanceResource(kAppearanceNames[preset - 1]);
+    const chartkit::Appearance look =
+        chartkit::LoadAppearanceResource(kAppearanceNames[preset - 1]);
     for (const AppearanceColour& c : kAppearanceColours)
         SetColorFromArgb(FindParameter(c.key), FindParameter(OpacityKey(c.key)), look.*c.member);
     for (const AppearanceFill& f : kAppearanceFills) {

@@ -22,7 +22,7 @@ struct ParamDeclaration;
 namespace chartkit {
 class Content;
 struct ChartLayout;
-}
+} // namespace chartkit
 
 namespace qc::chart {
 
@@ -30,7 +30,7 @@ inline constexpr int kClassChart = 35;
 
 // The members of a title group and of a palette-entry group, in list order.
 inline constexpr std::array<std::string_view, 10> kTitleSuffixes = {
-    "Settings", "Visible", "Color", "Opacity", "Default",
+    "Settings", "Visible",  "Color",        "Opacity", "Default",
     "Font",     "Aligment", "Antialiasing", "Docking", "Indent"};
 inline constexpr std::array<std::string_view, 5> kEntrySuffixes = {
     "Settings", "Color", "ColorOpacity", "Color2", "Color2Opacity"};

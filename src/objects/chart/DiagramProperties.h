@@ -19,7 +19,7 @@ struct ParamDeclaration;
 namespace chartkit {
 class Content;
 class Element;
-}
+} // namespace chartkit
 
 namespace qc::chart {
 
@@ -35,8 +35,8 @@ std::span<const qc::params::ParamDeclaration> AxisRows();
 double AxisDefault(const qc::params::ParamDeclaration& row, int axis, const IProject* project);
 // The seven integer sizes of an axis that follow the frame height.
 inline constexpr std::array<std::string_view, 7> kAxisScaledSizes = {
-    "AxsGridLinesThickness", "AxsGridLinesMinorThickness", "AxisThickness",
-    "AxsTickMarksLength",    "AxsTickMarksThickness",      "AxsTickMarksMinorLength",
+    "AxsGridLinesThickness",     "AxsGridLinesMinorThickness", "AxisThickness",
+    "AxsTickMarksLength",        "AxsTickMarksThickness",      "AxsTickMarksMinorLength",
     "AxsTickMarksMinorThickness"};
 
 // The locales that number formats may name: (name, locale id) pairs in the application's order

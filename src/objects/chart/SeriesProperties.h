@@ -15,7 +15,7 @@
 namespace chartkit {
 class Content;
 class Element;
-}
+} // namespace chartkit
 
 namespace qc::chart {
 
@@ -23,12 +23,12 @@ inline constexpr int kClassSeries = 3001;
 inline constexpr std::string_view kPointPrefix = "Point";
 // The point members in group order.
 inline constexpr std::array<std::string_view, 13> kPointSuffixes = {
-    "Settings", "Argument", "ArgumentName", "Value1", "Value1Name", "Value2", "Value3",
-    "Value4",   "LegendText", "Color",      "Opacity", "Default",   "Special"};
+    "Settings", "Argument",   "ArgumentName", "Value1",  "Value1Name", "Value2", "Value3",
+    "Value4",   "LegendText", "Color",        "Opacity", "Default",    "Special"};
 // The twelve point lists, by member (the heading has no list), in this order.
 inline constexpr std::array<std::string_view, 12> kPointListSuffixes = {
-    "Argument", "ArgumentName", "Value1", "Value1Name", "Value2",     "Value3",
-    "Value4",   "Color",        "Opacity", "Default",   "LegendText", "Special"};
+    "Argument", "ArgumentName", "Value1",  "Value1Name", "Value2",     "Value3",
+    "Value4",   "Color",        "Opacity", "Default",    "LegendText", "Special"};
 
 // One point's values (numbers in hundredths).
 struct ChartPointValues {
