@@ -101,18 +101,25 @@ static int make_options(IsoWriteOpts** opts, char* err, int err_size) {
     return 0;
 }
 
+/* The image of the entries with its write options; both released by the caller. */
+static int prepare(const struct qc_iso_entry* entries, int count, const char* volume,
+                   IsoImage** image, IsoWriteOpts** opts, char* err, int err_size) {
+    int rc = build_image(entries, count, volume, image, err, err_size);
+    if (rc < 0)
+        return rc;
+    rc = make_options(opts, err, err_size);
+    if (rc < 0)
+        iso_image_unref(*image);
+    return rc;
+}
+
 int qc_iso_measure(const struct qc_iso_entry* entries, int count, const char* volume,
                    long long* blocks, char* err, int err_size) {
     IsoImage* image = NULL;
-    int rc = build_image(entries, count, volume, &image, err, err_size);
+    IsoWriteOpts* opts = NULL;
+    int rc = prepare(entries, count, volume, &image, &opts, err, err_size);
     if (rc < 0)
         return rc;
-    IsoWriteOpts* opts = NULL;
-    rc = make_options(&opts, err, err_size);
-    if (rc < 0) {
-        iso_image_unref(image);
-        return rc;
-    }
     iso_write_opts_set_will_cancel(opts, 1);
     struct burn_source* source = NULL;
     rc = iso_image_create_burn_source(image, opts, &source);
@@ -135,15 +142,10 @@ int qc_iso_measure(const struct qc_iso_entry* entries, int count, const char* vo
 int qc_iso_write(const struct qc_iso_entry* entries, int count, const char* volume,
                  const char* path, char* err, int err_size) {
     IsoImage* image = NULL;
-    int rc = build_image(entries, count, volume, &image, err, err_size);
+    IsoWriteOpts* opts = NULL;
+    int rc = prepare(entries, count, volume, &image, &opts, err, err_size);
     if (rc < 0)
         return rc;
-    IsoWriteOpts* opts = NULL;
-    rc = make_options(&opts, err, err_size);
-    if (rc < 0) {
-        iso_image_unref(image);
-        return rc;
-    }
     struct burn_source* source = NULL;
     rc = iso_image_create_burn_source(image, opts, &source);
     if (rc < 0) {
