@@ -172,8 +172,17 @@ check "reopened with its objects" test "$(model | jq -S '[.objects[] | {class, s
 check_eq "still 25 fps" 25 "$(model | json '.scenes[0].rate')"
 
 # Preview: the player runs through the scene.
+# A loaded machine fills the player's buffer of 1080p frames slowly: each wait answers after ten
+# seconds at most, and the preview must keep playing between them.
 drive command 7023 >/dev/null
-drive player wait 2000 >/dev/null || fail "the preview did not reach two seconds"
+for n in 1 2 3 4; do
+    WAITED=$(drive player wait 2000) && break
+    [ "$(drive player state | json .state)" = 1 ] || break
+done
+if ! drive player wait 2000 >/dev/null; then
+    fail "the preview did not reach two seconds ($WAITED; $(drive player state))"
+    grep -a -h -i -E 'fail|preview|player' "$LOGS"/* | tail -20
+fi
 drive player pause >/dev/null
 drive settle >/dev/null
 
