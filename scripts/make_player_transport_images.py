@@ -20,6 +20,9 @@ PLAIN = {"normal": (70, 84, 100), "highlighted": (20, 110, 200),
 ACTIVE = {"normal": (0, 120, 215), "highlighted": (40, 150, 240),
           "pressed": (0, 80, 160), "disabled": (150, 180, 210)}
 
+RECORD = {"normal": (215, 40, 40), "highlighted": (240, 70, 60),
+          "pressed": (160, 20, 20), "disabled": (210, 180, 180)}
+
 
 def tri_right(x, y, x0=7, x1=18):
     return x0 <= x <= x1 and abs(y - 11.5) <= (x1 - x) * 0.55 + 0.5
@@ -35,6 +38,10 @@ def play(x, y):
 
 def pause(x, y):
     return 5 <= y <= 18 and (6 <= x <= 9 or 14 <= x <= 17)
+
+
+def record(x, y):
+    return math.hypot(x - 11.5, y - 11.5) <= 6.5
 
 
 def stop(x, y):
@@ -148,6 +155,11 @@ def main():
         button(name, shape, PLAIN)
     button("reply_active_", repeat, ACTIVE)
     button("shuffle_active_", shuffle, ACTIVE)
+    # The recorder bar: record (a red dot), pause while recording, input volume and mute.
+    button("record_play_", record, RECORD)
+    button("record_pause_", pause, RECORD)
+    button("rec_volume_", volume, PLAIN)
+    button("rec_mute_", mute, PLAIN)
     # The position slider: a 12-pixel track, its played part, the ends' masks, the thumb.
     bar("SLIDER_BACKGROUND", 8, 12, (200, 208, 218))
     bar("SLIDER_BACKGROUND_DISBALED", 8, 12, (225, 229, 234))

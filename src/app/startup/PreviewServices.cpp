@@ -97,6 +97,19 @@ private:
     double m_Step = 0;
 };
 
+// The voice-over recorder of a build: the stored capture device, and the takes the player
+// window's collection recorded.
+class CProgramVoiceRecorder final : public project::IVoiceRecorder {
+public:
+    bool InitRecorder() override {
+        m_Capture = ui::InitRecorder();
+        return bool(m_Capture);
+    }
+    std::vector<project::RecordedItem> GetRecordedItems() const override { return m_Items; }
+    media::Ref<media::ICapture> m_Capture;
+    std::vector<project::RecordedItem> m_Items;
+};
+
 class CProgramPlaybackServices final : public project::IPlaybackServices {
 public:
     // 24095/24096 and the other long steps of a playback build.
@@ -105,7 +118,9 @@ public:
         wk::Wnd* parent = parentWindow ? wk::Wnd::FromHandle(wk::HWND(parentWindow)) : nullptr;
         return std::make_unique<CDialogProgress>(parent ? parent : wk::AfxGetMainWnd(), text);
     }
-    std::unique_ptr<project::IVoiceRecorder> CreateRecorder() override { return nullptr; }
+    std::unique_ptr<project::IVoiceRecorder> CreateRecorder() override {
+        return std::make_unique<CProgramVoiceRecorder>();
+    }
     bool ShowRecorderSettings() override {
         auto* main = dynamic_cast<ui::CQuillcutMainDlg*>(wk::AfxGetMainWnd());
         return main && main->ShowRecorderOptions();
@@ -156,7 +171,19 @@ public:
             dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()));
         if (setup.followTimeline)
             window.m_TransportBar.m_pListener = &follower;
+        auto* recorder = dynamic_cast<CProgramVoiceRecorder*>(setup.recorder);
+        if (recorder && setup.recording)
+            window.GetCollection().SetCapture(recorder->m_Capture);
         window.DoModal();
+        if (recorder) {
+            // Each take: its span on the timeline, its length, the captured span and the length of
+            // its source.
+            recorder->m_Items.clear();
+            for (const ui::FileRef& take : window.GetCollection().GetRecordings())
+                recorder->m_Items.push_back({take->m_Path, take->m_Start, take->m_End,
+                                             take->m_Length, take->m_TakeSpan,
+                                             take->m_TakeSourceLength});
+        }
     }
     IFileDescProfileManager* GetConverterEngine() override { return nullptr; }
 };

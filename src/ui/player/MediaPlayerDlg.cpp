@@ -11,6 +11,7 @@
 #include "ui/commands/CommandIds.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
+#include "ui/taskmessage/TaskMessage.h"
 
 namespace qc::ui {
 
@@ -19,6 +20,7 @@ namespace {
 CMediaPlayerDlg* g_Open = nullptr;
 std::function<void()> g_KeepAwake;
 
+constexpr UINT kCmdRecord = 32858, kCmdRecorderMute = 32859;
 constexpr UINT kCmdSeekForward = 32878, kCmdSeekBack = 32879, kCmdFrameForward = 34986,
                kCmdSecondForward = 34987, kCmdFrameBack = 34988, kCmdSecondBack = 34989,
                kCmdFileInfo = 32911, kCmdVolumeUp = 32912, kCmdVolumeDown = 32913,
@@ -87,6 +89,7 @@ CMediaPlayerDlg::CMediaPlayerDlg(media::IPlayer* player, wk::Wnd* parent)
 CMediaPlayerDlg::~CMediaPlayerDlg() {
     if (g_Open == this)
         g_Open = nullptr;
+    m_pRecorder.reset();
     m_StartFile.Reset();
     m_pCollection.reset();
 }
@@ -136,6 +139,17 @@ BOOL CMediaPlayerDlg::OnInitDialog() {
     m_TransportBar.SetOverlay(&m_VideoArea.m_View.m_Overlay);
     QC_LOG_INFO("PlayerControl: inited");
     m_TransportBar.GetClientRect(&m_TransportSize);
+    if (m_bVoiceOver) {
+        m_pRecorder = std::make_unique<CRecorderControl>();
+        m_pRecorder->m_pWindow = this;
+        m_pRecorder->m_pCollection = m_pCollection.get();
+        m_pRecorder->CreatePage(this, pageRect(CRecorderControl::Template()));
+        QC_LOG_INFO("RecorderControl: created");
+        m_pRecorder->SetOverlay(&m_VideoArea.m_View.m_Overlay);
+        QC_LOG_INFO("RecorderControl: inited");
+        m_pRecorder->GetClientRect(&m_RecorderSize);
+        m_pRecorder->FirstShow();
+    }
     m_pCollection->Init(m_TransportBar.m_hWnd, m_VideoArea.m_View.GetPresenter(),
                         m_VideoArea.m_View.m_Overlay.m_hWnd);
     QC_LOG_INFO("FileCollection: inited");
@@ -193,6 +207,17 @@ LRESULT CMediaPlayerDlg::OnPlayerNotify(WPARAM w, LPARAM) {
 void CMediaPlayerDlg::OnTimer(UINT_PTR id) {
     if (id == kTickTimer)
         PostMessage(WM_PLAYER_NOTIFY, kNotifyPosition, 0);
+    if (id != kCloseTimer || m_bInCloseTimer)
+        return;
+    m_bInCloseTimer = true;
+    CRecorderControl* recorder = m_pRecorder.get();
+    if (recorder && recorder->IsRecording())
+        recorder->Stop(false);
+    if (!recorder || ((recorder->GetState() & 0xF) == 0 && recorder->IsClosing())) {
+        KillTimer(kCloseTimer);
+        SendMessage(WM_PLAYER_CLOSE, 0, 0);
+    }
+    m_bInCloseTimer = false;
 }
 
 void CMediaPlayerDlg::SetCursorHidden(bool hidden) {
@@ -342,14 +367,22 @@ void CMediaPlayerDlg::Layout() {
                                  wk::SWP_NOZORDER | wk::SWP_NOACTIVATE);
         m_AddonBar.ShowWindow(wk::SW_HIDE);
         m_TransportBar.ShowWindow(wk::SW_HIDE);
+        if (m_pRecorder)
+            m_pRecorder->ShowWindow(wk::SW_HIDE);
     } else {
         SetCursorHidden(false);
         m_AddonBar.SetWindowPos(nullptr, 0, 0, client.right, 0,
                                 wk::SWP_NOZORDER | wk::SWP_NOACTIVATE);
         const int bar = m_TransportSize.bottom - m_TransportSize.top;
-        const int top = std::max<int>(0, client.bottom - bar);
+        const int recorder = m_pRecorder ? m_RecorderSize.bottom - m_RecorderSize.top : 0;
+        const int top = std::max<int>(0, client.bottom - bar - recorder);
         m_TransportBar.SetWindowPos(nullptr, 0, top, client.right, bar,
                                     wk::SWP_NOZORDER | wk::SWP_NOACTIVATE);
+        if (m_pRecorder) {
+            m_pRecorder->SetWindowPos(nullptr, 0, top + bar, client.right, recorder,
+                                      wk::SWP_NOZORDER | wk::SWP_NOACTIVATE);
+            m_pRecorder->ShowWindow(wk::SW_SHOW);
+        }
         m_VideoArea.SetWindowPos(nullptr, 0, 0, client.right, top,
                                  wk::SWP_NOZORDER | wk::SWP_NOACTIVATE);
         m_AddonBar.ShowWindow(wk::SW_SHOW);
@@ -431,9 +464,23 @@ void CMediaPlayerDlg::OnClose() {
 void CMediaPlayerDlg::RequestClose() {
     if (m_bClosing)
         return;
-    // The recorder bar's confirmation and its stop come with the recorder; without it the
-    // window closes at once.
-    SendMessage(WM_PLAYER_CLOSE, 0, 0);
+    if (!m_bVoiceOver || !m_pRecorder) {
+        SendMessage(WM_PLAYER_CLOSE, 0, 0);
+        return;
+    }
+    if (m_pRecorder->IsClosing())
+        return;
+    if (m_pRecorder->IsRecording()) {
+        const INT_PTR answer = TaskMessageBoxSimple(
+            nullptr,
+            base::CLanguageManager::Instance().GetStringById(
+                23080, "Recording isn't complete! Are you sure you want to stop it?"),
+            base::CLanguageManager::Instance().GetStringById(20002, "Confirmation"), 774, this);
+        if (answer != wk::IDYES)
+            return;
+    }
+    m_pRecorder->SetClosing();
+    SetTimer(kCloseTimer, 100);
 }
 
 LRESULT CMediaPlayerDlg::OnCloseSequence(WPARAM, LPARAM) {
@@ -444,6 +491,8 @@ LRESULT CMediaPlayerDlg::OnCloseSequence(WPARAM, LPARAM) {
     KillTimer(kCloseTimer);
     if (m_TransportBar.m_pListener)
         m_TransportBar.m_pListener->OnPlayerEvent(this, kNotifyClosing, 0);
+    if (m_pRecorder)
+        m_pRecorder->Shutdown();
     m_pCollection->Detach();
     if (CCanvasPresenter* presenter = m_VideoArea.m_View.GetCanvasPresenter())
         presenter->Detach();
@@ -532,6 +581,31 @@ void CMediaPlayerDlg::StepFrame(int direction) {
 }
 
 void CMediaPlayerDlg::OnCommand(UINT id) {
+    const bool recording = m_pRecorder && m_pRecorder->IsRecording();
+    switch (id) {
+    case kCmdRecord:
+        if (m_pRecorder)
+            m_pRecorder->ToggleRecording();
+        return;
+    case kCmdRecorderMute:
+        if (m_pRecorder)
+            m_pRecorder->ToggleMute();
+        return;
+    case CPlayerControl::IDC_NEXT:
+    case CPlayerControl::IDC_PREV:
+    case kCmdSeekForward:
+    case kCmdSeekBack:
+    case kCmdSecondForward:
+    case kCmdSecondBack:
+    case kCmdFrameForward:
+    case kCmdFrameBack:
+    case kCmdBackToStart:
+        if (recording)
+            return;
+        break;
+    default:
+        break;
+    }
     switch (id) {
     case CPlayerControl::IDC_PLAY:
     case CPlayerControl::IDC_STOP:
@@ -589,7 +663,7 @@ void CMediaPlayerDlg::OnCommand(UINT id) {
         m_TransportBar.BackToStart();
         return;
     case kCmdExit:
-        PostMessage(WM_PLAYER_CLOSE, 0, 0);
+        RequestClose();
         return;
     default:
         return;
@@ -664,7 +738,11 @@ void CMediaPlayerDlg::Describe(CJsonWriter& w) const {
             .String("right_time", m_TransportBar.m_RightTime.m_hWnd
                                       ? m_TransportBar.m_RightTime.GetText()
                                       : std::string())
-            .Int("slider", m_TransportBar.m_Position.GetValue());
+            .Int("slider", m_TransportBar.m_Position.GetValue())
+            .Bool("voice_over", m_bVoiceOver);
+        if (m_pRecorder)
+            m_pRecorder->Describe(w);
+        m_VideoArea.m_PlayList.Describe(w);
     });
 }
 

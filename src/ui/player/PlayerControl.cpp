@@ -258,6 +258,8 @@ void CPlayerControl::Notify(int code, LPARAM lParam) {
                 m_Position.SetValue(int(position));
             }
         }
+        if (CRecorderControl* recorder = m_pWindow->GetRecorder())
+            recorder->OnPosition(m_pCollection->GetPosition());
         m_pWindow->OnPositionNotice();
         break;
     case kNotifyPlayState:
@@ -266,6 +268,9 @@ void CPlayerControl::Notify(int code, LPARAM lParam) {
     case kNotifyEndOfStream:
         ShowPlayImages(false);
         m_pCollection->PauseIfPlaying();
+        if (CRecorderControl* recorder = m_pWindow->GetRecorder())
+            if (recorder->IsRecording())
+                recorder->Stop(true);
         m_pCollection->Seek(0);
         m_Position.SetValue(0);
         if (Params().Repeat && !m_pWindow->m_bVoiceOver)
@@ -372,10 +377,15 @@ void CPlayerControl::PlayPause() {
     if (!m_pCollection->GetCurrentFile())
         return;
     m_pCollection->PlayPause(true);
+    if (CRecorderControl* recorder = m_pWindow ? m_pWindow->GetRecorder() : nullptr)
+        recorder->FollowPlayback();
 }
 
 void CPlayerControl::BackToStart() {
     m_pCollection->PauseIfPlaying();
+    if (CRecorderControl* recorder = m_pWindow ? m_pWindow->GetRecorder() : nullptr)
+        if (recorder->IsRecording())
+            recorder->Stop(false);
     const double start = m_pWindow ? std::max(0.0, m_pWindow->m_StartPosition) : 0.0;
     m_pCollection->Seek(start);
 }

@@ -17,7 +17,9 @@
 #include "ui/controls/AddonControl.h"
 #include "ui/controls/StaticText.h"
 #include "ui/player/FileCollection.h"
+#include "ui/player/PlayList.h"
 #include "ui/player/PlayerControls.h"
+#include "ui/player/RecorderControl.h"
 
 namespace qc::ui {
 
@@ -73,15 +75,6 @@ private:
     media::Ref<CCanvasPresenter> m_Presenter;
 };
 
-// The slot of the play list pane (id 110) at the right of the video; the recorder's take list
-// fills it.
-class CPlayListPage : public wk::Page {
-public:
-    enum : UINT { IDD = 434, kPaneId = 110 };
-    CPlayListPage();
-    static const wk::DialogTemplate& Template();
-};
-
 class CVideoViewControl : public wk::Page {
 public:
     enum : UINT { IDD = 433 };
@@ -96,7 +89,7 @@ public:
     CMediaPlayerDlg* m_pWindow = nullptr;
     CFileCollection* m_pCollection = nullptr;
     CVideoView m_View;
-    CPlayListPage m_PlayList;
+    CPlayList m_PlayList; // the play list pane (id 110) at the right of the video
     bool m_bPlayListShown = false;
 
 protected:
@@ -219,6 +212,10 @@ public:
     CVideoViewControl m_VideoArea;
     CPlayerControl m_TransportBar;
     RECT m_TransportSize{};
+    // The recorder bar (voice-over mode only) and its measured size.
+    std::unique_ptr<CRecorderControl> m_pRecorder;
+    RECT m_RecorderSize{};
+    CRecorderControl* GetRecorder() const { return m_pRecorder.get(); }
     wk::ShortcutManager m_Shortcuts;
 
     void SetFullScreen(bool on);
@@ -277,6 +274,7 @@ protected:
 private:
     void Start();
     void SetCursorHidden(bool hidden);
+    bool m_bInCloseTimer = false;
     struct Waiter {
         double ms;
         std::chrono::steady_clock::time_point deadline;

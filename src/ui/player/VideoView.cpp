@@ -161,13 +161,6 @@ BOOL CVideoView::OnMouseWheel(UINT, short delta, POINT) {
 
 // ---- the play list slot
 
-const wk::DialogTemplate& CPlayListPage::Template() {
-    static const wk::DialogTemplate t = EmptyPage(IDD, SIZE{146, 80});
-    return t;
-}
-
-CPlayListPage::CPlayListPage() : wk::Page(Template()) {}
-
 // ---- the video area
 
 const wk::DialogTemplate& CVideoViewControl::Template() {
@@ -195,6 +188,8 @@ void CVideoViewControl::Setup(CMediaPlayerDlg* window, CFileCollection* collecti
     m_pCollection = collection;
     m_View.m_pWindow = window;
     m_View.m_pCollection = collection;
+    m_PlayList.m_pWindow = window;
+    m_PlayList.m_pCollection = collection;
     RECT pane{0, 0, Scaled(220), Scaled(120)};
     m_PlayList.CreatePage(this, pane);
     m_PlayList.ShowWindow(wk::SW_HIDE);
