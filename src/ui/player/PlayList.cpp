@@ -263,6 +263,7 @@ BOOL CPlayList::PreTranslateMessage(wk::MSG* msg) {
 }
 
 void CPlayList::Describe(CJsonWriter& w) const {
+    w.Int("play_list_window", m_hWnd).Bool("play_list_shown", m_hWnd && IsWindowVisible());
     w.Array("play_list", [&] {
         for (int i = 0; i < GetCount(); ++i)
             w.Object([&] {

@@ -279,6 +279,7 @@ CRecorderControl::~CRecorderControl() {
 WK_BEGIN_MESSAGE_MAP(CRecorderControl, wk::Page)
 WK_ON_WM_PAINT()
 WK_ON_WM_ERASEBKGND()
+WK_ON_WM_SIZE()
 WK_ON_MESSAGE(WM_RECORDER_REQUEST, OnRequest)
 WK_ON_MESSAGE(WM_CONTROL_CHANGING, OnVolumeMoved)
 WK_ON_MESSAGE(WM_CONTROL_FINAL, OnVolumeMoved)
@@ -336,13 +337,52 @@ BOOL CRecorderControl::OnInitDialog() {
     }
     if (!m_pCollection || !m_pCollection->GetRenderer())
         m_Volume.EnableWindow(FALSE);
-    SetResize(IDC_RECORD, 0, 0, 0, 0);
-    SetResize(IDC_CAPTION, 0, 0, 0, 0);
-    SetResize(IDC_LEFT_LEVEL, 0, 0, 1, 0);
-    SetResize(IDC_RIGHT_LEVEL, 0, 0, 1, 0);
-    SetResize(IDC_VOLUME, 1, 0, 1, 0);
-    SetResize(IDC_MUTE, 1, 0, 1, 0);
+    RECT client{};
+    GetClientRect(&client);
+    Layout(client.right, client.bottom);
     return TRUE;
+}
+
+// The record button and the caption at the left, the mute button and the volume slider at the
+// right, the level meters between them taking what is left (hidden when nothing is).
+void CRecorderControl::Layout(int cx, int cy) {
+    if (!m_btnRecord.m_hWnd)
+        return;
+    const auto px = [](int dlu) { return wk::MulDiv(dlu, wk::Dpi().x, 64); };
+    const int gap = px(4), button = px(16), mid = cy / 2;
+    const auto place = [&](wk::Wnd& w, int x, int y, int width, int height) {
+        w.SetWindowPos(nullptr, x, y, std::max(0, width), height,
+                       wk::SWP_NOZORDER | wk::SWP_NOACTIVATE);
+    };
+    int left = gap;
+    place(m_btnRecord, left, mid - button / 2, button, button);
+    left += button + gap;
+    const int caption = px(78);
+    place(m_Caption, left, mid - px(7), caption, px(14));
+    left += caption + gap;
+    int right = cx - gap;
+    place(m_btnMute, right - button, mid - button / 2, button, button);
+    right -= button + gap;
+    const int volume = std::min(px(58), std::max(px(24), (right - left) / 3));
+    place(m_Volume, right - volume, mid - px(3), volume, px(6));
+    right -= volume + gap * 2;
+    const int label = px(8);
+    const bool meters = right - left - label > px(16);
+    for (wk::Wnd* w : {static_cast<wk::Wnd*>(&m_L), static_cast<wk::Wnd*>(&m_R),
+                       static_cast<wk::Wnd*>(&m_LeftLevel), static_cast<wk::Wnd*>(&m_RightLevel)})
+        w->ShowWindow(meters ? wk::SW_SHOW : wk::SW_HIDE);
+    if (!meters)
+        return;
+    const int row = px(8);
+    place(m_L, left, mid - row - px(1), label, row);
+    place(m_R, left, mid + px(1), label, row);
+    place(m_LeftLevel, left + label, mid - row + px(1), right - left - label, row - px(2));
+    place(m_RightLevel, left + label, mid + px(2), right - left - label, row - px(2));
+}
+
+void CRecorderControl::OnSize(UINT type, int cx, int cy) {
+    wk::Page::OnSize(type, cx, cy);
+    Layout(cx, cy);
 }
 
 void CRecorderControl::OnPaint() {

@@ -141,12 +141,14 @@ protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnPaint();
     BOOL OnEraseBkgnd();
+    void OnSize(UINT type, int cx, int cy);
     void OnCommand(UINT id);
     LRESULT OnRequest(WPARAM, LPARAM);
     LRESULT OnVolumeMoved(WPARAM, LPARAM);
 
 private:
     void StartRecording();
+    void Layout(int cx, int cy);
     void ShowRecordImages(bool recording);
     // Posts a request to the bar and waits for its answer, a stop or the closing; the answer, or
     // -1 when the wait ended otherwise.

@@ -1,0 +1,119 @@
+#!/bin/bash
+# Voice over under Xvfb: "Voice over" opens the player window with the recorder bar; a take is
+# recorded over SDL's disk capture while the project plays (its sound is the microphone file's),
+# listed in the take list, and added to the scene after the window; the converter panel's
+# "Export audio" writes the project's sound as WAV.
+#
+# usage: voice_over.sh QUILLCUT QCDRIVE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+. "$(dirname "$0")/lib.sh"
+T=$WORK
+mkdir -p "$T/rec"
+
+# The microphone: 2 s of a 440 Hz sine, s16 stereo 48 kHz.
+ffmpeg -v error -y -f lavfi -i "sine=f=440:r=48000:d=2" -ac 2 -f s16le "$T/mic.raw" || fail "mic.raw"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=$T/mic.raw SDL_DISKAUDIOFILE=$T/out.raw
+objects_fixture
+# The capture device the disk driver lists, its line, the folder and WAV (format 4).
+seed_setting AudioRecorderDevice "System audio capture device"
+seed_setting AudioRecorderLine "Default"
+seed_setting AudioRecorderFolder "$T/rec/"
+jq '.keys["Software\\Tolvane\\Quillcut"].CurrentPirrotFormat = {"type":"REG_DWORD","data":4}' \
+    "$HIVE" >"$HIVE.new" && mv "$HIVE.new" "$HIVE"
+
+wait_player() {
+    local i
+    for i in $(seq 1 100); do
+        P=$(drive dump ui | json '.player_window.id // empty')
+        [ -n "$P" ] && return 0
+    done
+    return 1
+}
+recorder() { drive dump ui | json ".player_window.recorder.$1"; }
+# The take's decoded PCM correlates with the start of mic.raw and lasts the span: correlates WAV MS
+correlates() {
+    /usr/bin/python3 - "$1" "$T/mic.raw" "$2" <<'PY'
+import subprocess, sys
+import numpy as np
+raw = subprocess.run(["ffmpeg", "-v", "error", "-i", sys.argv[1], "-f", "s16le", "-ac", "2",
+                      "-ar", "48000", "-"], capture_output=True, check=True).stdout
+got = np.frombuffer(raw, dtype="<i2").astype(np.float64)[0::2]
+mic = np.fromfile(sys.argv[2], dtype="<i2").astype(np.float64)[0::2]
+n = min(len(got), len(mic))
+if n < 4800:
+    print("only %d samples" % n); sys.exit(1)
+c = float(np.corrcoef(got[:n], mic[:n])[0, 1])
+ms = len(got) * 1000.0 / 48000
+span = float(sys.argv[3])
+print("correlation %.4f, %.0f ms of %.0f" % (c, ms, span))
+sys.exit(0 if c >= 0.99 and abs(ms - span) <= 100 else 1)
+PY
+}
+
+start "$WORK/data/objects.vproj"
+drive settle >/dev/null
+drive command 22099 >"$T/voice.json" &
+OPENER=$!
+check "the player window is listed" wait_player
+check "it has the recorder bar" test -n "$(recorder id)"
+check_eq "voice-over mode" true "$(drive dump ui | json .player_window.voice_over)"
+drive answer task 1 >/dev/null
+drive command 32858 to "$P" >/dev/null
+check_eq "recording (state bit 0)" 1 "$(( $(recorder state) & 1 ))"
+check_eq "the capture waits for Play" true "$(recorder capture_paused)"
+START=$(drive dump ui | json .player_window.position)
+drive command 1001 to "$P" >/dev/null
+drive player wait 1500 >/dev/null || fail "position 1500 not reached"
+drive command 32858 to "$P" >/dev/null
+drive settle >/dev/null
+UI=$(drive dump ui)
+echo "$UI" | jq .player_window >"$T/player.json"
+check_eq "stopped" 0 "$(( $(echo "$UI" | json .player_window.recorder.state) & 1 ))"
+TAKE=$T/rec/Record-000.wav
+check "Record-000.wav was written" test -s "$TAKE"
+TSTART=$(echo "$UI" | json '.player_window.recorder.takes[0].start')
+TLEN=$(echo "$UI" | json '.player_window.recorder.takes[0].length')
+check "the take ($TSTART + $TLEN ms) is the microphone's sound ($(correlates "$TAKE" "$TLEN"))" \
+    correlates "$TAKE" "$TLEN"
+check_eq "the take list's row" "1. Record-000" "$(echo "$UI" | json '.player_window.play_list[0].name')"
+check "its duration is shown ($(echo "$UI" | json '.player_window.play_list[0].duration'))" \
+    test -n "$(echo "$UI" | json '.player_window.play_list[0].duration')"
+# The take list shown beside the video, and the recorder bar: a screenshot to look at.
+drive command 32914 to "$P" >/dev/null
+drive settle >/dev/null
+read -r X Y W H < <(window_rect "$(echo "$UI" | json .player_window.caption)")
+screen
+if [ -n "${W:-}" ]; then crop "$T/voice_over.png" "$X" "$Y" "$W" "$H"; else cp "$T/screen.png" "$T/voice_over.png"; fi
+# Read as it is and negated (the take list is green on black).
+: >"$T/ocr.txt"
+for v in "" "-negate"; do
+    convert "$T/voice_over.png" $v -colorspace gray -resize 300% "$T/ocr.png"
+    OMP_THREAD_LIMIT=1 tesseract "$T/ocr.png" - 2>/dev/null >>"$T/ocr.txt"
+done
+check "the recorder bar reads 'Start recording' ($(tr '\n' ' ' <"$T/ocr.txt" | cut -c1-160))" \
+    grep -qiE "start ?recording" "$T/ocr.txt"
+LIST=$(drive dump ui | json .player_window.play_list_window)
+check_eq "the take list is shown" true "$(drive dump ui | json .player_window.play_list_shown)"
+drive render "$LIST" "$T/take_list.png" >/dev/null || fail "render of the take list"
+convert "$T/take_list.png" -colorspace gray -negate -resize 200% -bordercolor white -border 20 \
+    "$T/ocr.png"
+TEXT=$(OMP_THREAD_LIMIT=1 tesseract "$T/ocr.png" - --psm 6 2>/dev/null | tr '\n' ' ')
+check "the take list reads the take ($TEXT)" grep -qiE "1\. ?Reco.{1,2}-?0" <<<"$TEXT"
+
+# Yes to 24088 adds the takes to the scene; Exit closes the window.
+drive answer task 6 >/dev/null
+drive command 34829 to "$P" >/dev/null
+wait "$OPENER"
+closed() { [ -z "$(drive dump ui | json '.player_window.id // empty')" ]; }
+for i in $(seq 1 50); do closed && break; done
+check "closed" closed
+drive dump model >"$T/model.json"
+OBJ=$(jq -c --arg f "$TAKE" '[.objects[] | select(.resource == $f)][0] // empty' "$T/model.json")
+check "an object of the scene plays Record-000.wav" test -n "$OBJ"
+check_eq "it is an audio object" Audio "$(echo "$OBJ" | json .type)"
+# The take's start in frames of the 25 fps scene.
+FRAME=$(awk -v ms="$TSTART" 'BEGIN { f = ms * 25 / 1000; printf "%d", (f == int(f)) ? f : int(f) + 1 }')
+check_eq "it starts at the take's start" "$FRAME" "$(echo "$OBJ" | json .start)"
+
+quit
+scenario_end voice_over
