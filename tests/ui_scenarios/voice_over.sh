@@ -115,5 +115,44 @@ check_eq "it is an audio object" Audio "$(echo "$OBJ" | json .type)"
 FRAME=$(awk -v ms="$TSTART" 'BEGIN { f = ms * 25 / 1000; printf "%d", (f == int(f)) ? f : int(f) + 1 }')
 check_eq "it starts at the take's start" "$FRAME" "$(echo "$OBJ" | json .start)"
 
+# The export window's conversion panel: "Export audio" as WAV (44 100 Hz stereo).
+drive tab 22019 >/dev/null
+check_eq "the export window" converter "$(drive dump ui | json .working)"
+drive dump ui >"$T/converter.json"
+audio() { drive dump ui | json ".audio_export.$1"; }
+PANEL=$(json .converter.panel <"$T/converter.json")
+drive command 25046 to "$PANEL" >"$T/export_audio.json" &
+EXPORTER=$!
+for i in $(seq 1 100); do A=$(audio id); [ -n "$A" ] && [ "$A" != null ] && break; done
+check "CAudioExport is open" test -n "$A" -a "$A" != null
+check_eq "MP3 is chosen first" true "$(audio 'radios[1].checked')"
+drive command 1155 to "$A" >/dev/null
+check_eq "the WAV radio" true "$(audio 'radios[0].checked')"
+check_eq "no bitrate for WAV" false "$(audio bitrate.enabled)"
+check_eq "44100 Hz" "44100 Hz" "$(drive dump ui | json '.audio_export.frequency | .items[.selected]')"
+check_eq "Stereo" "Stereo" "$(drive dump ui | json '.audio_export.channels | .items[.selected]')"
+OUT=$(audio output)
+check "the output ends in .wav ($OUT)" grep -q '\.wav$' <<<"$OUT"
+# The dialog as it shows, to look at.
+read -r X Y W H < <(window_rect "$(audio caption)")
+screen
+if [ -n "${W:-}" ]; then crop "$T/audio_export.png" "$X" "$Y" "$W" "$H"; else cp "$T/screen.png" "$T/audio_export.png"; fi
+drive answer task 1 >/dev/null
+drive command 1136 to "$A" >/dev/null
+check_eq "the export succeeded" 1 "$(audio last_result)"
+check_eq "the format's bitrate" 176400 "$(audio last_bitrate)"
+check "the output WAV was written" test -s "$OUT"
+IFS=, read -r CODEC RATE CH < <(ffprobe -v error -select_streams a:0 \
+    -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 "$OUT")
+check_eq "pcm_s16le 44100 Hz 2 channels" "pcm_s16le 44100 2" "$CODEC $RATE $CH"
+DUR=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$OUT")
+# The project lasts as its longest object: the clips' 2 s (50 frames at 25 fps).
+PROJ=$(jq '[.objects[] | (.start + .duration)] | max / 25' "$T/model.json")
+check "its duration $DUR s is the project's $PROJ s" \
+    awk -v a="$DUR" -v b="$PROJ" 'BEGIN { d = a - b; exit !(d < 0.05 && d > -0.05) }'
+drive command 1167 to "$A" >/dev/null
+wait "$EXPORTER"
+check_eq "closed" "" "$(drive dump ui | json '.audio_export.id // empty')"
+
 quit
 scenario_end voice_over

@@ -36,6 +36,7 @@ void DescribeCombo(CJsonWriter& w, const char* key, const wk::ComboBox& box) {
 void CMainDlg::Describe(CJsonWriter& w) const {
     w.String("form", FormName(m_Form))
         .Int("window", m_hWnd)
+        .Int("panel", m_pConverterPanel ? m_pConverterPanel->m_hWnd : wk::HWND(0))
         .Bool("visible", m_hWnd && IsWindowVisible())
         .Int("active_mode", GetActiveMode())
         .Int("activity", GetActivity())

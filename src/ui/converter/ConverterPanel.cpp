@@ -9,6 +9,8 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/params/AppParams.h"
+#include "base/langstrings/LanguageManager.h"
+#include "ui/converter/AudioExport.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterTables.h"
 #include "ui/converter/EditorPanel.h"
@@ -514,6 +516,44 @@ void CTessalonPanel::OnEditVideo() {
                 after.sourceMarkers.size());
 }
 
+void CTessalonPanel::OnExportAudio() {
+    if (!m_pProfileManager)
+        return;
+    RefreshOutputInfo();
+    auto* managed = dynamic_cast<CManagerProfiles*>(m_pProfileManager);
+    if (!managed || m_pProfileManager->GetFileCount() == 0)
+        return;
+    profiles::CProfileManager& manager = managed->Manager();
+    const bool separate = manager.IsSeparateOutputs();
+    const std::int32_t row = std::max(0, manager.m_nSelectedFile);
+    CFileDesc* output = separate ? manager.GetFile(row) : manager.m_pJoinedFile;
+    if (!output || !output->m_pDstFileDesc)
+        return;
+    bool sound = false;
+    if (separate) {
+        sound = output->m_nAudioStreams > 0;
+    } else {
+        for (std::int32_t i = 0; i < manager.GetFileCount() && !sound; ++i)
+            sound = manager.GetFile(i) && manager.GetFile(i)->m_nAudioStreams > 0;
+    }
+    if (!sound) {
+        TaskMessageBoxSimple(nullptr,
+                             base::CLanguageManager::Instance().GetStringByKey(
+                                 "Errors.NoAudioTrackInProject", "The project has no sound."),
+                             base::CLanguageManager::Instance().GetStringById(20004, "Error"),
+                             0x201, this);
+        return;
+    }
+    CThemedDialog<CAudioExport> dialog(this);
+    dialog.m_pDstFileDesc = output->m_pDstFileDesc.get();
+    dialog.m_pProfileManager = &manager;
+    dialog.m_strOutputPath = manager.GetOutputPath(separate ? row : 0);
+    dialog.DoModal();
+    // The export gave the descriptor its audio-only profile: the panel's own settings come back.
+    manager.ApplyOutputSettings(true);
+    RefreshOutputInfo();
+}
+
 void CTessalonPanel::OnListCommand(UINT id) {
     switch (id) {
     case kCloseFile:
@@ -524,6 +564,9 @@ void CTessalonPanel::OnListCommand(UINT id) {
         break;
     case kEditVideo:
         OnEditVideo();
+        break;
+    case kExportAudio:
+        OnExportAudio();
         break;
     case kInformation:
         if (auto* managed = dynamic_cast<CManagerProfiles*>(m_pProfileManager)) {

@@ -125,6 +125,7 @@ public:
     void OnChangeName();
     // The editor dialog's port (opened modally over the window).
     void OnEditVideo();
+    void OnExportAudio();
     void RefillFileList();
     bool IsAllProfiles() const { return m_bAllProfiles; }
 

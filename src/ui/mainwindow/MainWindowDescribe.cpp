@@ -11,6 +11,7 @@
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/converter/AudioExport.h"
 #include "ui/converter/EditorPanel.h"
 #include "ui/mainwindow/GradingPaneHost.h"
 #include "ui/mainwindow/ScopesPaneHost.h"
@@ -106,6 +107,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         templates->Describe(w);
     if (const CTessalonQuillcut* panel = CTessalonQuillcut::GetOpen(); panel && panel->IsWindow())
         panel->Describe(w);
+    if (const CAudioExport* audio = CAudioExport::GetOpen(); audio && audio->IsWindow())
+        audio->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {
