@@ -154,5 +154,16 @@ drive command 1167 to "$A" >/dev/null
 wait "$EXPORTER"
 check_eq "closed" "" "$(drive dump ui | json '.audio_export.id // empty')"
 
+# The editor panel's "Export Audio..." opens the same dialog over the panel's descriptor.
+drive answer modal CAudioExport 2 >/dev/null
+drive command 25045 >/dev/null &
+EDITOR=$!
+for i in $(seq 1 100); do E=$(drive dump ui | json '.editor_panel.window // empty'); [ -n "$E" ] && break; done
+check "the editor panel is open" test -n "$E"
+drive command 1154 to "$E" >/dev/null
+check "the panel's Export Audio... ran the dialog" grep -rqs "CAudioExport" "$LOGS"
+drive answer modal CTessalonQuillcut 2 >/dev/null
+wait "$EDITOR"
+
 quit
 scenario_end voice_over

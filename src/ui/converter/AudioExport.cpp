@@ -9,10 +9,12 @@
 #include "base/langstrings/LanguageManager.h"
 #include "media/convert/FormatsConverterEx.h"
 #include "media/profiles/ProfileManager.h"
+#include "media/profiles/ValueTables.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/media/profiles/ProfileConfig.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
@@ -34,6 +36,23 @@ std::string Str(UINT id, const char* fallback) {
 const std::vector<int> kMp3Bitrates = {14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
 const std::vector<int> kRates = {8, 7, 6, 5, 4, 3, 2, 1};
 const std::vector<int> kChannels = {2, 1};
+
+// The manager's audio format object of a format and codec row; without a manager the same
+// default format of the application's profile configuration.
+media::Ref<media::IAudioFormat> AudioFormatFor(const profiles::CProfileManager* manager,
+                                               std::int32_t type, std::int32_t codec) {
+    if (manager)
+        return manager->CreateAudioInterface(type, codec);
+    media::IProfileConfig* config = profiles::GetProfileConfig();
+    if (!config || codec < 0 || codec >= std::int32_t(profiles::AudioCodecTable.size()))
+        return {};
+    media::Ref<media::Object> object;
+    if (FAILED(config->GetDefaultStreamFormat(1, type,
+                                              profiles::AudioCodecTable[std::size_t(codec)].codecId,
+                                              media::kDefaultAudioStream, 0, object)))
+        return {};
+    return media::Query<media::IAudioFormat>(object);
+}
 
 } // namespace
 
@@ -170,6 +189,7 @@ void CAudioExport::DoDataExchange(wk::DDX* dx) {
 BOOL CAudioExport::OnInitDialog() {
     wk::Dialog::OnInitDialog();
     g_Open = this;
+    QC_LOG_INFO("CAudioExport: %s", m_strOutputPath.c_str());
     SetWindowText(base::CLanguageManager::Instance().GetStringByKey("AudioExport.Caption", "Export audio"));
     m_Progress.SetRange32(0, 100);
     m_Progress.SetPos(0);
@@ -292,9 +312,7 @@ void CAudioExport::Export() {
             nullptr, Str(23030, "Error during conversion. The conversion was not completed!"),
             Str(20004, "Error"), 0x201, this);
     };
-    media::Ref<media::IAudioFormat> format =
-        m_pProfileManager ? m_pProfileManager->CreateAudioInterface(m_nFormat, f.codec)
-                          : media::Ref<media::IAudioFormat>();
+    media::Ref<media::IAudioFormat> format = AudioFormatFor(m_pProfileManager, m_nFormat, f.codec);
     if (!format) {
         QC_LOG_ERROR("CAudioExport: no audio format for %s", f.extension);
         m_nLastResult = -1;

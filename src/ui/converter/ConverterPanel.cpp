@@ -488,6 +488,7 @@ void CTessalonPanel::OnEditVideo() {
                             desc.GetSourceMarkers()};
     CTessalonQuillcut panel(this);
     panel.m_pDstFileDesc = &desc;
+    panel.m_pProfileManager = &manager;
     if (separate)
         panel.m_Sources.push_back(output);
     else

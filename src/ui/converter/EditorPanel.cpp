@@ -19,6 +19,8 @@
 #include "ui/dialogs/CuttingSplittingSettings.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/converter/AudioExport.h"
+#include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
 
@@ -57,6 +59,7 @@ wk::DialogTemplate EditorTemplate() {
         dlg::Item(IDC_ED_MARKERS, wk::kListBoxClass, RECT{418, 128, 556, 200},
                   wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_BORDER | wk::WS_VSCROLL),
         dlg::Button(IDC_ED_DELETE_ALL_MARKERS, "Delete all markers", RECT{418, 202, 556, 216}),
+        dlg::Button(IDC_ED_EXPORT_AUDIO, "Export Audio...", RECT{418, 220, 556, 234}),
         dlg::Label(IDC_ED_POSITION_PANE, "", RECT{4, 246, 140, 258}),
         dlg::Label(IDC_ED_START_PANE, "", RECT{144, 246, 290, 258}),
         dlg::Label(IDC_ED_END_PANE, "", RECT{294, 246, 440, 258}),
@@ -398,6 +401,22 @@ BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
         CScreenShotManager settings(this);
         if (settings.DoModal() == wk::IDYES)
             QC_LOG_INFO("Screenshot: no player frame to save");
+        return TRUE;
+    }
+    case IDC_ED_EXPORT_AUDIO: {
+        if (!m_pDstFileDesc)
+            return TRUE;
+        CThemedDialog<CAudioExport> audio(this);
+        audio.m_pDstFileDesc = m_pDstFileDesc;
+        audio.m_pProfileManager = m_pProfileManager;
+        const CFileDesc* first = m_Sources.empty() ? nullptr : m_Sources.front();
+        audio.m_strOutputPath = first ? (first->m_DefaultOutputFileName.empty()
+                                             ? first->m_FileName
+                                             : first->m_DefaultOutputFileName)
+                                      : std::string();
+        audio.DoModal();
+        // The export applied its own profile: the panel's lists go back into the joiner.
+        m_pDstFileDesc->AddDelZones();
         return TRUE;
     }
     case IDC_ED_PLAY:

@@ -16,6 +16,9 @@
 
 class CFileDesc;
 class CDstFileDesc;
+namespace qc::profiles {
+class CProfileManager;
+}
 namespace qc::ui {
 
 class CJsonWriter;
@@ -24,7 +27,7 @@ constexpr UINT IDD_TESSALON_QUILLCUT = 412;
 constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARKER = 1288,
                IDC_ED_DELETE_ALL_MARKERS = 1301, IDC_ED_CUT = 1263, IDC_ED_RESTORE = 1264,
                IDC_ED_REMOVE_ALL_ZONES = 1045, IDC_ED_START_SEL = 1289, IDC_ED_END_SEL = 1290,
-               IDC_ED_APPLY = 1150, IDC_ED_EXPORT_IMAGE = 2021, IDC_ED_PLAY = 2255, IDC_ED_HOME = 1041,
+               IDC_ED_APPLY = 1150, IDC_ED_EXPORT_IMAGE = 2021, IDC_ED_EXPORT_AUDIO = 1154, IDC_ED_PLAY = 2255, IDC_ED_HOME = 1041,
                IDC_ED_PREV_SEC = 1034, IDC_ED_PREV_FRAME = 1032, IDC_ED_NEXT_FRAME = 1031,
                IDC_ED_NEXT_SEC = 1033, IDC_ED_END = 1040, IDC_ED_ZONES = 1143,
                IDC_ED_MARKERS = 1266, IDC_ED_ZONES_LABEL = 2015, IDC_ED_MARKERS_LABEL = 2016,
@@ -40,6 +43,8 @@ public:
     CDstFileDesc* m_pDstFileDesc = nullptr; // the working descriptor (edited in place)
     CDstFileDesc* m_pCallerDesc = nullptr;  // the object setting: receives copies of the lists
     std::vector<CFileDesc*> m_Sources;      // shown end to end
+    // The converter's profile manager, for the audio export's formats (may be null).
+    const profiles::CProfileManager* m_pProfileManager = nullptr;
     std::string m_strTitle;                 // the clip text (else the file names)
     double m_dInitialPosition = 0;          // seconds
     bool m_bAudioMode = false;
