@@ -436,11 +436,17 @@ void CRecorderControl::SetOverlay(CStaticText* overlay) {
     m_pOverlay = overlay;
     if (!overlay)
         return;
-    char text[64];
-    std::snprintf(text, sizeof text, "Volume: %i%%", Params().AudioRecorderVolume);
+    // "Volume: %i%%" of the language's text, with the recorder's volume.
+    std::string text = base::CLanguageManager::Instance().GetStringByKey("PlayerVolume",
+                                                                         "Volume: %i%%");
+    if (const auto at = text.find("%i"); at != std::string::npos)
+        text = text.substr(0, at) + std::to_string(Params().AudioRecorderVolume) +
+               text.substr(at + 2);
+    if (const auto at = text.find("%%"); at != std::string::npos)
+        text = text.substr(0, at + 1) + text.substr(at + 2);
     overlay->SetText(Params().RecorderMute
                          ? base::CLanguageManager::Instance().GetStringByKey("PlayerMute", "Mute")
-                         : std::string(text));
+                         : text);
 }
 
 void CRecorderControl::ShowRecordImages(bool recording) {
