@@ -6,6 +6,7 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/valueformat/ValueFormat.h"
+#include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
@@ -66,6 +67,8 @@ WK_END_MESSAGE_MAP()
 BOOL CPlayList::OnInitDialog() {
     wk::Page::OnInitDialog();
     m_List.SubclassWindow(GetDlgItem(IDC_LIST)->m_hWnd);
+    // Nothing can be dropped on the take list.
+    wk::DragAcceptFiles(m_List.m_hWnd, FALSE);
     m_List.InsertColumn(0, Key("PlayListFileName", "File name"), wk::LVCFMT_LEFT, 140);
     m_List.InsertColumn(1, Key("PlayListDuration", "Duration"), wk::LVCFMT_RIGHT, 50);
     SetResize(IDC_LIST, 0, 0, 1, 1);

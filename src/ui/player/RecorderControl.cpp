@@ -781,6 +781,10 @@ HRESULT CRecorderControl::GetOutputFileName(std::optional<std::string>& fileName
         m_OutputPath = path;
     }
     if (Ask(3, 0) == -1 && m_bStopped.load()) {
+        // Stopped before the take was listed: the empty file this run made goes again.
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) == 0)
+            std::filesystem::remove(path, ec);
         stop = kStop;
         return 0;
     }
