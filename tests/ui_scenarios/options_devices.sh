@@ -173,16 +173,16 @@ check_eq "Escape closed the dialog" 0 "$(modals | json 'length')"
 check "Cancel left the scheme file" cmp -s "$WORK/scheme_before.xml" "$USER_XML"
 check "the twin is gone after Cancel" test -z "$(find "$WORK/home" -name '*.orig')"
 
-# A voice-over build without a usable recorder offers the recording settings: the dialog with the
-# audio recording page alone.
-drive answer task 6 >/dev/null
+# The device the recorder page stored is usable: a voice-over build opens the player window in
+# voice-over mode at once (the settings offered for a device that is not found are checked by
+# voice_over.sh); Exit closes it.
 drive command 22099 >"$WORK/voice.json" &
 OPENER=$!
-check "the recording settings are listed" wait_modal CAppSettingsDlg
-PAGES=$(drive dump ui | jq -c '[.. | objects | select(.class? == "#32770" and (.ctrl == 298 or .ctrl == 282 or .ctrl == 327)) | .ctrl]')
-check_eq "only the audio recording page" "[298]" "$PAGES"
-check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
-drive answer task 1 >/dev/null
+player_id() { drive dump ui | json '.player_window.id // empty'; }
+for i in $(seq 1 100); do P=$(player_id); [ -n "$P" ] && break; done
+check "the voice-over window opened" test -n "$P"
+check_eq "with its recorder" true "$(drive dump ui | json '.player_window.recorder.id > 0')"
+drive command 34829 to "$P" >/dev/null
 wait "$OPENER"
 
 stop

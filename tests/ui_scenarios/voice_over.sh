@@ -14,8 +14,9 @@ mkdir -p "$T/rec"
 ffmpeg -v error -y -f lavfi -i "sine=f=440:r=48000:d=2" -ac 2 -f s16le "$T/mic.raw" || fail "mic.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=$T/mic.raw SDL_DISKAUDIOFILE=$T/out.raw
 objects_fixture
-# The capture device the disk driver lists, its line, the folder and WAV (format 4).
-seed_setting AudioRecorderDevice "System audio capture device"
+# A stored device no device has (the build offers the recording settings, whose page then
+# takes the capture device the disk driver lists), the line, the folder and WAV (format 4).
+seed_setting AudioRecorderDevice "No such microphone"
 seed_setting AudioRecorderLine "Default"
 seed_setting AudioRecorderFolder "$T/rec/"
 jq '.keys["Software\\Tolvane\\Quillcut"].CurrentPirrotFormat = {"type":"REG_DWORD","data":4}' \
@@ -50,11 +51,29 @@ sys.exit(0 if c >= 0.99 and abs(ms - span) <= 100 else 1)
 PY
 }
 
+modals() { drive dump ui | json '.modals'; }
+wait_modal() {
+    local i
+    for i in $(seq 1 100); do
+        modals | json '.[-1].class // empty' | grep -q "$1" && return 0
+    done
+    return 1
+}
+
 start "$WORK/data/objects.vproj"
 drive settle >/dev/null
+# Yes to "open the settings" (24084: the stored device is not found).
+drive answer task 6 >/dev/null
 drive command 22099 >"$T/voice.json" &
 OPENER=$!
+check "the recording settings are offered" wait_modal CAppSettingsDlg
+PAGES=$(drive dump ui | jq -c '[.. | objects | select(.class? == "#32770" and (.ctrl == 298 or .ctrl == 282 or .ctrl == 327)) | .ctrl]')
+check_eq "only the audio recording page" "[298]" "$PAGES"
+# OK stores the listed device; the build tries again and finds it.
+check_eq "OK pressed" true "$(drive answer modal CAppSettingsDlg 1 | json .pressed)"
 check "the player window is listed" wait_player
+check_eq "the page stored the disk driver's device" "System audio capture device" \
+    "$(jq -r '.keys["Software\\Tolvane\\Quillcut"].AudioRecorderDevice.data' "$HIVE" 2>/dev/null || echo)"
 check "it has the recorder bar" test -n "$(recorder id)"
 check_eq "voice-over mode" true "$(drive dump ui | json .player_window.voice_over)"
 drive answer task 1 >/dev/null
