@@ -83,6 +83,13 @@ check_eq "the capture waits for Play" true "$(recorder capture_paused)"
 START=$(drive dump ui | json .player_window.position)
 drive command 1001 to "$P" >/dev/null
 drive player wait 1500 >/dev/null || fail "position 1500 not reached"
+# While recording: the meters show the sine's level (about -18 dB); the bar as it looks.
+drive settle >/dev/null
+LEVEL=$(recorder left_level)
+check "the left meter shows the input ($LEVEL dB)" above "$LEVEL" -30
+read -r X Y W H < <(window_rect "$(drive dump ui | json .player_window.caption)")
+screen
+if [ -n "${W:-}" ]; then crop "$T/recording.png" "$X" "$Y" "$W" "$H"; fi
 drive command 32858 to "$P" >/dev/null
 drive settle >/dev/null
 UI=$(drive dump ui)

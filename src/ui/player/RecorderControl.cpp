@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "base/langstrings/LanguageManager.h"
 #include "media/convert/FormatsConverterEx.h"
 #include "media/profiles/PirrotProfileManager.h"
 #include "platform/media/core/Formats.h"
+#include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Sequence.h"
@@ -48,8 +50,9 @@ std::string Str(UINT id, const char* fallback) {
 class CCaptureItem final : public media::IMediaSource, public media::ISequence {
 public:
     CCaptureItem(media::Ref<media::IMediaSource> capture, media::Ref<media::IPropertyBag> profile,
-                 std::int32_t container)
-        : m_Capture(std::move(capture)), m_Profile(std::move(profile)), m_Container(container) {}
+                 std::int32_t container, std::atomic<int>* levels)
+        : m_Capture(std::move(capture)), m_Profile(std::move(profile)), m_Container(container),
+          m_Levels(levels) {}
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(media::IMediaSource);
         MEDIA_ANSWER(media::ISequence);
@@ -104,7 +107,11 @@ public:
     }
     media::Result SeekAudio(double) override { return S_OK; }
     media::Result ReadAudio(double ms, media::Ref<media::Object>& sample) override {
-        return m_Capture->ReadAudio(ms, sample);
+        const media::Result r = m_Capture->ReadAudio(ms, sample);
+        if (r == S_OK && m_Levels)
+            if (auto audio = media::Query<media::IAudioSample>(sample))
+                MeasureLevels(*audio);
+        return r;
     }
     media::Result PutProperty(std::string_view k, const media::Value& v) override {
         return m_Capture->PutProperty(k, v);
@@ -173,9 +180,35 @@ public:
     }
 
 private:
+    // The peak of each of the first two channels of 16-bit PCM, in dB (-60 .. 0).
+    void MeasureLevels(media::IAudioSample& audio) {
+        const media::AudioFormatInfo f = audio.GetFormat();
+        const int channels = std::max(1, f.channels);
+        if (f.bitsPerSample != 16)
+            return;
+        const std::size_t n = audio.GetSize() / 2;
+        const std::uint8_t* data = audio.GetData();
+        int peak[2] = {0, 0};
+        for (std::size_t i = 0; data && i < n; ++i) {
+            const int c = int(i % std::size_t(channels));
+            if (c > 1)
+                continue;
+            std::int16_t v = 0;
+            std::memcpy(&v, data + 2 * i, 2);
+            peak[c] = std::max(peak[c], std::abs(int(v)));
+        }
+        if (channels == 1)
+            peak[1] = peak[0];
+        for (int c = 0; c < 2; ++c) {
+            const double db = peak[c] > 0 ? 20.0 * std::log10(peak[c] / 32768.0) : -60.0;
+            m_Levels[c] = int(std::clamp(db, -60.0, 0.0));
+        }
+    }
+
     media::Ref<media::IMediaSource> m_Capture;
     media::Ref<media::IPropertyBag> m_Profile;
     std::int32_t m_Container = 0;
+    std::atomic<int>* m_Levels = nullptr;
 };
 
 // A copy of the recorder profile whose audio format takes the capture's rate and channels where
@@ -674,9 +707,10 @@ void CRecorderControl::OnPosition(double position) {
         UpdateTakeRange();
     }
     if (m_pCollection && m_pCollection->GetCapture()) {
-        // The capture reports no input level: the meters rest at their floor.
-        m_LeftLevel.SetValue(-60);
-        m_RightLevel.SetValue(-60);
+        // The levels of the sound the recording read last (-60 while nothing is captured).
+        const bool capturing = IsRecording() && !m_bCapturePaused.load();
+        m_LeftLevel.SetValue(capturing ? m_Levels[0].load() : -60);
+        m_RightLevel.SetValue(capturing ? m_Levels[1].load() : -60);
     }
 }
 
@@ -712,6 +746,7 @@ void CRecorderControl::Answer(std::int64_t value) {
 
 void CRecorderControl::RunRecording() {
     QC_LOG_INFO("OnStartConvert: start");
+    m_Levels[0] = m_Levels[1] = -60;
     m_nFirstError = 0;
     m_bFailed = false;
     media::ICapture* capture = m_pCollection ? m_pCollection->GetCapture() : nullptr;
@@ -727,7 +762,7 @@ void CRecorderControl::RunRecording() {
         GetOutputProfile(formatId, profileObject);
         auto item = media::MakeRef<CCaptureItem>(
             source, TakeProfile(media::Query<media::IPropertyBag>(profileObject).Get(), format),
-            formatId);
+            formatId, m_Levels);
         CFormatsConverterEx driver;
         driver.m_pOwner = this;
         ConvertRunSettings settings;
@@ -890,7 +925,9 @@ void CRecorderControl::Describe(CJsonWriter& w) const {
             .Bool("capture_paused", m_bCapturePaused.load())
             .String("output_path", GetOutputPath())
             .String("caption", m_Caption.m_hWnd ? m_Caption.GetText() : std::string())
-            .Int("first_error", m_nFirstError);
+            .Int("first_error", m_nFirstError)
+            .Int("left_level", m_LeftLevel.m_hWnd ? m_LeftLevel.GetValue() : -60)
+            .Int("right_level", m_RightLevel.m_hWnd ? m_RightLevel.GetValue() : -60);
         w.Array("takes", [&] {
             if (!m_pCollection)
                 return;

@@ -113,6 +113,7 @@ public:
     bool HasFailed() const { return m_bFailed; }
     std::string GetOutputPath() const;
     CFileDesc2* GetCurrentTake() const { return m_CurrentTake.Get(); }
+    int GetLevel(int channel) const { return m_Levels[channel & 1].load(); }
     // The folder, extension and format id of the current recorder format (the WAV row without a
     // store).
     std::string GetExtension() const;
@@ -167,6 +168,8 @@ private:
     std::mutex m_WaitLock;
     std::condition_variable m_Wait;
     double m_CapturedLength = 0;
+    // The input levels (dB) of the sound the recording read last, channels 0 and 1.
+    std::atomic<int> m_Levels[2] = {-60, -60};
     int m_nFirstError = 0;
     bool m_bFailed = false;
     mutable std::mutex m_PathLock;

@@ -261,9 +261,16 @@ TEST_F(RecorderTest, WavTakeHoldsTheCapturedSoundAndEndsAtThePlayerPosition) {
     window->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(CPlayerControl::IDC_PLAY, 0), 0);
     EXPECT_FALSE(Rec()->IsCapturePaused());
     ASSERT_TRUE(PumpUntil([&] { return Captured() >= 700; }));
+    // The meters show the level of what was read (the pattern reaches full scale).
+    ASSERT_TRUE(PumpUntil([&] { return Rec()->GetLevel(0) > -6; }));
+    Rec()->OnPosition(player->position);
+    EXPECT_GT(Rec()->m_LeftLevel.GetValue(), -6);
+    EXPECT_GT(Rec()->m_RightLevel.GetValue(), -6);
     // Pausing playback pauses the capture.
     window->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(CPlayerControl::IDC_PLAY, 0), 0);
     EXPECT_TRUE(Rec()->IsCapturePaused());
+    Rec()->OnPosition(player->position);
+    EXPECT_EQ(Rec()->m_LeftLevel.GetValue(), -60); // nothing is captured while paused
     std::int32_t state = 0;
     capture->GetState(&state);
     EXPECT_EQ(state, media::kPlayerPaused);
