@@ -239,6 +239,18 @@ media::Ref<media::IPropertyBag> TakeProfile(media::IPropertyBag* profile,
     return copy;
 }
 
+// The rate and channels a recorder profile asks for (0 where it keeps the source's).
+media::AudioFormatInfo ProfileAudio(media::IPropertyBag* profile) {
+    media::AudioFormatInfo info;
+    media::Ref<media::IPropertyBag> stream;
+    media::Value v;
+    if (profile && SUCCEEDED(profile->GetChild(media::keys::AudioStreamInfo, 0, 0, stream)) &&
+        stream && SUCCEEDED(stream->Get(media::keys::AVFormat, 0, v)))
+        if (auto f = media::Query<media::IAudioFormat>(v.AsObject()))
+            info = f->GetInfo();
+    return info;
+}
+
 std::string JoinFolder(std::string folder) {
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
@@ -572,6 +584,19 @@ void CRecorderControl::StartRecording() {
     m_bStopped = false;
     m_bCapturePaused = true;
     media::ICapture* capture = m_pCollection->GetCapture();
+    // The capture delivers the take's rate and channels (the device converts); where the profile
+    // keeps the source's, the device's usual 48 kHz stereo.
+    if (auto source = media::Query<media::IMediaSource>(capture)) {
+        const media::AudioFormatInfo wanted =
+            ProfileAudio(m_pProfiles ? m_pProfiles->GetProfile(-1).Get() : nullptr);
+        media::AudioFormatInfo format;
+        format.sampleRate = wanted.sampleRate > 0 ? wanted.sampleRate : 48000;
+        format.channels = wanted.channels > 0 ? wanted.channels : 2;
+        format.channelMask = media::DefaultChannelMask(format.channels);
+        if (FAILED(source->SetAudioOutputFormat(format)))
+            QC_LOG_WARNING("Capture format %d Hz, %d channels refused", format.sampleRate,
+                           format.channels);
+    }
     const HRESULT hr = capture ? capture->Start(-1) : E_FAIL;
     if (FAILED(hr)) {
         Stop(false);

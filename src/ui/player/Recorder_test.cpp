@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "TestEnvironment.h"
 #include "media/profiles/PirrotProfileManager.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
@@ -309,6 +310,41 @@ TEST_F(RecorderTest, AtTheEndOfTheMediaTheTakeEndsAtTheDuration) {
     EXPECT_EQ(take.m_End, 10000);
     EXPECT_EQ(take.m_Length, 10000);
     EXPECT_TRUE(fs::exists(rec.path / "Record-000.wav"));
+}
+
+// Each recorder format row writes its container and its default profile's codec (ffprobe
+// judges), whatever rate the profile asks of the capture.
+TEST_F(RecorderTest, FormatRowsWriteTheirCodecs) {
+    Open();
+    std::vector<int> asked;
+    Rec()->m_Messages.error = [&](int code) {
+        asked.push_back(code);
+        return INT_PTR(wk::IDNO);
+    };
+    struct Case {
+        int format;
+        const char* file;
+        const char* codec; // "" : the run fails
+    };
+    const std::vector<Case> cases = {
+        {0, "Record-000.mp3", "mp3"},    {2, "Record-000.aac", "aac"},
+        {3, "Record-000.m4a", "aac"},    {6, "Record-000.ogg", "vorbis"},
+        // The default AU, AIFF and WMA profiles: a-Law, a-Law, Windows Media Audio 1.
+        {8, "Record-000.au", "pcm_alaw"}, {5, "Record-000.aif", "pcm_alaw"},
+        {1, "Record-000.wma", "wmav1"},
+    };
+    for (const Case& c : cases) {
+        profiles->SetFormat(c.format);
+        RecordTake(400, 2000, false);
+        const fs::path take = rec.path / c.file;
+        ASSERT_TRUE(fs::exists(take)) << c.file;
+        const auto r = qc::test::RunCommand({qc::test::FindTool("ffprobe"), "-v", "error",
+                                             "-select_streams", "a:0", "-show_entries",
+                                             "stream=codec_name", "-of", "csv=p=0",
+                                             take.string()});
+        EXPECT_EQ(r.out, std::string(c.codec) + "\n") << c.file << " " << r.err;
+    }
+    EXPECT_TRUE(asked.empty());
 }
 
 // The answer to the worker's error question decides whether the run ends.
