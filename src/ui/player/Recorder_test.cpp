@@ -389,6 +389,25 @@ TEST_F(RecorderTest, AFolderThatCannotTakeTheFileAsksAndNoEndsTheRunWithoutCompl
     Rec()->Stop(false);
 }
 
+// AMR has no encoder here: the run reports an error and is not announced as completed.
+TEST_F(RecorderTest, AnAmrTakeFailsWithoutCompletion) {
+    Open();
+    profiles->SetFormat(7);
+    std::vector<int> asked;
+    Rec()->m_Messages.error = [&](int code) {
+        asked.push_back(code);
+        return INT_PTR(wk::IDNO);
+    };
+    Rec()->ToggleRecording();
+    ASSERT_TRUE(PumpUntil([&] { return !Rec()->IsRecording(); }));
+    h.Pump();
+    // The writer cannot be opened: code 4, answered No.
+    EXPECT_EQ(asked, std::vector<int>{4});
+    EXPECT_EQ(Rec()->GetFirstError(), 4);
+    EXPECT_EQ(completions, 0);
+    Rec()->Stop(false);
+}
+
 TEST_F(RecorderTest, ACaptureThatCannotStartRecordsNothing) {
     Open(false);
     Rec()->ToggleRecording();
