@@ -372,6 +372,11 @@ TEST_F(TelemetryControlTest, BoundTextShowsTheSeriesInTheUnit) {
         std::snprintf(expected, sizeof expected, "%0.1f", k * 3.6);
         EXPECT_EQ(text->TextAt(25 * k), expected) << k;
     }
+    // The number typed for a frame sits centred on its line, as a new text's paragraph says.
+    text->ResetText();
+    text->InsertPlainText(u"3.6", false);
+    ASSERT_EQ(text->GetLength(), 3);
+    EXPECT_EQ(text->ParagraphAt(0).alignment, 3);
     // The postfix follows the unit when allowed.
     Set(*text, "TTUsePostfix", 1);
     c->Sync(nullptr, false);
