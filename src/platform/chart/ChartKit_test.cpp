@@ -482,5 +482,37 @@ TEST(ChartFigures, RangeSplineAreaAndFinanceLines) {
     EXPECT_EQ(blue, 3) << "a line 3 pixels wide";
 }
 
+TEST(ChartRenderer, LegendListsStripsAndConstantLinesThatAskForIt) {
+    auto content = Figure(1, 0, {{1, 0, 0, 0}, {2, 0, 0, 0}});
+    content->Legend()->Set("Visible", Value(true));
+    content->Items("Series")[0]->Part("Style")->Set("ColorEach", Value(false));
+    content->Items("Series")[0]->Set("Name", Value(std::string("Sales")));
+    Element* y = DiagramAxis(*content->Items("Diagrams")[0], 1);
+    struct Item {
+        bool strip, legend;
+        const char *text, *legendText;
+        Argb color;
+    };
+    for (const Item& i : std::vector<Item>{{false, true, "Target", "", 0xFF112233},
+                                           {true, true, "Band", "Normal range", 0xFF445566},
+                                           {true, false, "Hidden", "Not listed", 0xFF778899}}) {
+        auto made = i.strip ? MakeStrip() : MakeConstantLine();
+        made->Set("Text", Value(std::string(i.text)));
+        made->Set("LegendText", Value(std::string(i.legendText)));
+        made->Set("LegendVisible", Value(i.legend));
+        made->Set("Color", Value(Color{i.color}));
+        y->Add(i.strip ? "Strips" : "ConstantLines", std::move(made));
+    }
+    const ChartLayout l = RenderChart(*content, 240, 240, nullptr);
+    std::vector<std::pair<std::string, Argb>> got;
+    for (const LaidSwatch& s : l.legend)
+        got.push_back({s.text, s.color});
+    const std::vector<std::pair<std::string, Argb>> want = {
+        {"Sales", got.empty() ? 0 : got[0].second},
+        {"Target", 0xFF112233},
+        {"Normal range", 0xFF445566}};
+    EXPECT_EQ(got, want);
+}
+
 } // namespace
 } // namespace chartkit

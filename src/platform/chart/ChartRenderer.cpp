@@ -613,6 +613,27 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             std::string label = s.element->GetString("LegendText");
             entries.push_back({label.empty() ? s.name : label, s.color});
         }
+    // Then the axes' constant lines and strips that ask for an entry, under their legend text
+    // (else their own text), in their line or fill colour.
+    if (legend && legend->GetBool("Visible", true) && diagram)
+        for (int i = 0; i < 4; ++i) {
+            const Element* axis = DiagramAxis(*diagram, i);
+            if (!axis)
+                continue;
+            for (const char* list : {"ConstantLines", "Strips"}) {
+                const bool strip = list[0] == 'S';
+                for (const Element* item : axis->Items(list)) {
+                    if (!item->GetBool("Visible", true) || !item->GetBool("LegendVisible", false) ||
+                        entries.size() >= 256)
+                        continue;
+                    std::string text = item->GetString("LegendText");
+                    if (text.empty())
+                        text = item->GetString("Text");
+                    entries.push_back({text, Pick(item->GetColor("Color"),
+                                                  strip ? look.strip : look.constantLine)});
+                }
+            }
+        }
     if (!entries.empty()) {
         const LOGFONTW font = FontOr(legend, "Font", -11);
         const bool marker = legend->GetBool("MarkerVisible", true);
