@@ -524,6 +524,20 @@ void CXviDSettings::SaveSettings() {
         return;
     media::XviDSettings s = m_pSettings->GetXviD();
     CXVIDMainSettings& main = m_Main;
+    // The value field as it shows (held within its range).
+    switch (main.SelectedTarget()) {
+    case kXviDTargetBitrate:
+        main.m_nBitrate = main.m_Value.GetPos();
+        break;
+    case kXviDTargetSize:
+        main.m_nSize = main.m_Value.GetPos();
+        break;
+    case kXviDTargetQuantizer:
+        main.m_nQuant = main.m_Value.GetPos();
+        break;
+    default:
+        break;
+    }
     if (const int sel = main.m_cmbProfile.GetCurSel(); sel >= 0)
         s.profileLevel = std::int32_t(main.m_cmbProfile.GetItemData(sel));
     s.twoPass = main.m_cmbEncoding.GetCurSel() == 1 ? 1 : 0;
