@@ -12,6 +12,7 @@
 #include "platform/media/core/MediaKeys.h"
 #include "platform/win/Log.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
 
@@ -27,7 +28,7 @@ wk::DialogItem Combo(UINT id, RECT r) { return dlg::Item(id, wk::kComboBoxClass,
 
 wk::DialogTemplate EditorTemplate() {
     wk::DialogTemplate t;
-    t.size = SIZE{300, 262};
+    t.size = SIZE{300, 266};
     t.caption = "Profiles editor";
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
     return t;
@@ -35,7 +36,7 @@ wk::DialogTemplate EditorTemplate() {
 
 wk::DialogTemplate PanelTemplate() {
     wk::DialogTemplate t;
-    t.size = SIZE{300, 262};
+    t.size = SIZE{300, 266};
     t.style = wk::WS_CHILD;
     t.items = {
         dlg::Label(1200, "Profiles:", RECT{6, 6, 80, 16}),
@@ -68,14 +69,14 @@ wk::DialogTemplate AudioTemplate() {
     t.items = {
         dlg::Group(IDC_AE_GROUP, "Audio settings", RECT{6, 2, 294, 70}),
         dlg::Label(1200, "Audio codec:", RECT{12, 16, 70, 26}),
-        Combo(IDC_AE_CODEC, RECT{72, 14, 200, 90}),
+        Combo(IDC_AE_CODEC, RECT{72, 14, 200, 26}),
         dlg::Button(IDC_AE_CONFIGURE, "Configure...", RECT{206, 13, 288, 27}),
         dlg::Label(1201, "Audio bitrate:", RECT{12, 34, 70, 44}),
-        Combo(IDC_AE_BITRATE, RECT{72, 32, 140, 120}),
+        Combo(IDC_AE_BITRATE, RECT{72, 32, 140, 44}),
         dlg::Label(1202, "Frequency:", RECT{150, 34, 196, 44}),
-        Combo(IDC_AE_FREQUENCY, RECT{200, 32, 288, 120}),
+        Combo(IDC_AE_FREQUENCY, RECT{200, 32, 288, 44}),
         dlg::Label(1203, "Channels:", RECT{12, 52, 70, 62}),
-        Combo(IDC_AE_CHANNELS, RECT{72, 50, 140, 100}),
+        Combo(IDC_AE_CHANNELS, RECT{72, 50, 140, 62}),
     };
     return t;
 }
@@ -87,9 +88,9 @@ wk::DialogTemplate WMTemplate() {
     t.items = {
         dlg::Group(IDC_AE_GROUP, "Audio settings", RECT{6, 2, 294, 52}),
         dlg::Label(1200, "Audio codec:", RECT{12, 16, 70, 26}),
-        Combo(IDC_AE_CODEC, RECT{72, 14, 288, 90}),
+        Combo(IDC_AE_CODEC, RECT{72, 14, 288, 26}),
         dlg::Label(1201, "Audio format:", RECT{12, 34, 70, 44}),
-        Combo(IDC_WME_FORMAT, RECT{72, 32, 288, 120}),
+        Combo(IDC_WME_FORMAT, RECT{72, 32, 288, 44}),
     };
     return t;
 }
@@ -603,6 +604,11 @@ BOOL CPirrotProfilesPanel::OnInitDialog() {
     wk::DDX_Control(&dx, IDC_PR_UP, m_btnUp);
     wk::DDX_Control(&dx, IDC_PR_DOWN, m_btnDown);
     wk::DDX_Control(&dx, IDC_PR_APPLY, m_btnApply);
+    // The move buttons show their pictures, their words as tips.
+    for (CXTPButtonEx* b : {&m_btnUp, &m_btnDown}) {
+        b->SetFlatStyle(TRUE);
+        MoveCaptionToTooltip(b);
+    }
     m_btnUp.SetSvgIcon(SIZE{0, 0}, "SIGNUP_SVG");
     m_btnDown.SetSvgIcon(SIZE{0, 0}, "SIGNDOWN_SVG");
     // The editors below the line, the panel's width, their own height.

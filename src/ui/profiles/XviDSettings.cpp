@@ -44,10 +44,10 @@ wk::DialogTemplate DialogTemplate() {
 wk::DialogTemplate MainTemplate() {
     return PageTemplate({
         dlg::Label(1200, "Profile @ Level:", RECT{6, 8, 80, 18}),
-        Combo(IDC_XVID_PROFILE, RECT{82, 6, 230, 90}),
+        Combo(IDC_XVID_PROFILE, RECT{82, 6, 230, 18}),
         dlg::Label(1201, "Encoding Type:", RECT{6, 24, 80, 34}),
-        Combo(IDC_XVID_ENCODING, RECT{82, 22, 230, 60}),
-        Combo(IDC_XVID_TARGET, RECT{6, 40, 80, 90}),
+        Combo(IDC_XVID_ENCODING, RECT{82, 22, 230, 34}),
+        Combo(IDC_XVID_TARGET, RECT{6, 40, 80, 52}),
         dlg::EditBox(IDC_XVID_VALUE, RECT{82, 40, 150, 53}),
         dlg::Item(IDC_XVID_SLIDER, wk::kTrackBarClass, RECT{6, 58, 230, 72}, wk::WS_TABSTOP),
         dlg::Label(IDC_XVID_LOW, "16 kbps", RECT{6, 74, 116, 84}),
@@ -62,9 +62,9 @@ wk::DialogTemplate MainTemplate() {
 wk::DialogTemplate MotionTemplate() {
     return PageTemplate({
         dlg::Label(1200, "Motion search type:", RECT{6, 8, 90, 18}),
-        Combo(IDC_XVID_MOTION, RECT{92, 6, 230, 90}),
+        Combo(IDC_XVID_MOTION, RECT{92, 6, 230, 18}),
         dlg::Label(1201, "VHQ Mode:", RECT{6, 24, 90, 34}),
-        Combo(IDC_XVID_VHQ, RECT{92, 22, 230, 90}),
+        Combo(IDC_XVID_VHQ, RECT{92, 22, 230, 34}),
         dlg::Label(1202, "Frame drop ratio:", RECT{6, 42, 90, 52}),
         dlg::EditBox(IDC_XVID_FRAMEDROP, RECT{92, 40, 150, 53}),
         dlg::Label(1203, "Max Key Interval:", RECT{6, 58, 90, 68}),
@@ -79,7 +79,7 @@ wk::DialogTemplate MotionTemplate() {
 wk::DialogTemplate QuantTemplate() {
     return PageTemplate({
         dlg::Label(1200, "Quantization type:", RECT{6, 8, 90, 18}),
-        Combo(IDC_XVID_QTYPE, RECT{92, 6, 230, 60}),
+        Combo(IDC_XVID_QTYPE, RECT{92, 6, 230, 18}),
         dlg::Label(1201, "Min I-frame quantizer:", RECT{6, 26, 90, 36}),
         dlg::EditBox(IDC_XVID_MINI, RECT{92, 24, 140, 37}),
         dlg::Label(1202, "Max I-frame quantizer:", RECT{6, 42, 90, 52}),
