@@ -104,6 +104,15 @@ for t in 1 2 3 4 0; do
     drive tab 1005 "$t" >/dev/null 2>&1 || drive tab "$TABS" "$t" >/dev/null 2>&1 || fail "tab $t"
 done
 drive tab 1005 5 >/dev/null 2>&1 && fail "a sixth tab"
+# Each further page as the screen shows it.
+for t in "1 motion" "2 quantization" "3 bvops" "4 optimization"; do
+    set -- $t
+    drive tab 1005 "$1" >/dev/null 2>&1 || drive tab "$TABS" "$1" >/dev/null 2>&1
+    drive settle >/dev/null
+    x_shot "MPEG4 settings" "$SHOTS/mpeg4_$2.png" || fail "shot of the $2 page"
+    check "the $2 page is not blank" above "$(deviation "$SHOTS/mpeg4_$2.png")" 0.05
+done
+drive tab 1005 0 >/dev/null 2>&1 || drive tab "$TABS" 0 >/dev/null 2>&1
 MAIN=$(child "$X" 425)
 check "the Main page is shown" test "$MAIN" != 0
 drive control 1028 select 9 to "$MAIN" >/dev/null || fail "choose the profile"
