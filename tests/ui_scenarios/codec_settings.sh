@@ -182,6 +182,28 @@ check "the recorder's file is written ($RFILE)" test -f "$RFILE"
 check "it is well formed" xmllint --noout "$RFILE"
 check "it holds the new name" test \
     "$(xmllint --xpath "count(//v[@n='ProfileName'][text()='Interview voice'])" "$RFILE")" = 1
+# The WMA format (fifth in the list) gets the Windows Media editor.
+drive control 2249 select 4 to "$REC" >/dev/null || fail "choose WMA"
+check "WMA is chosen" grep -q "WMA" <<<"$(drive control 2249 get to "$REC" | json .text)"
+drive control 2260 execute to "$REC" >"$WORK/edit_wma.json" &
+EDITING=$!
+E=$(wait_window "Profiles editor")
+check "Edit profiles... opens the Profiles editor for WMA" test "$E" != 0
+drive settle >/dev/null
+P=$(child "$E" 300)
+WM=$(child "$P" 299)
+check "the Windows Media editor is shown" test "$WM" != 0
+check_eq "the audio editor is hidden" false \
+    "$(drive dump ui | jq -r --argjson p "$P" '[.. | objects | select(.id? == $p)] | first
+        | [.children[]? | select(.ctrl? == 302) | .visible] | first // false')"
+WMCODEC=$(drive control 1151 get to "$WM" | json .text)
+check "the codec box shows a Windows Media codec ($WMCODEC)" test -n "$WMCODEC"
+check "the format box shows a format" test -n "$(drive control 1055 get to "$WM" | json .text)"
+x_shot "Profiles editor" "$SHOTS/profiles_editor_wma.png" || fail "shot of the WMA editor"
+check "the WMA editor is not blank" above "$(deviation "$SHOTS/profiles_editor_wma.png")" 0.05
+drive control 1150 execute to "$P" >/dev/null || fail "apply profile (WMA)"
+wait "$EDITING"
+check "the Profiles editor closed (WMA)" test "$(window_of "Profiles editor")" = 0
 check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
 wait "$OPENER"
 check "no wx assertion" test -z "$(grep -l "wxAssert\|assert.*failed" "$WORK"/*.log 2>/dev/null)"
