@@ -12,6 +12,7 @@
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/FormatSettings.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/profiles/ProfileConfigSpy_test.h"
 
 namespace qc::ui {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using profiles::CPirrotProfileManager;
 
-constexpr int kMP3 = 0, kWMA = 1, kM4A = 3, kWAV = 4, kAMR = 7;
+constexpr int kMP3 = 0, kWMA = 1, kM4A = 3, kWAV = 4, kAIFF = 5, kOGG = 6, kAMR = 7;
 
 class PirrotProfilesTest : public ::testing::Test {
 public:
@@ -135,26 +136,60 @@ TEST_F(PirrotProfilesTest, CodecRowsAndTheirDefaults) {
         Choose(e, IDC_AE_FREQUENCY, 7);
         EXPECT_EQ(Audio()->GetInfo().sampleRate, 8000);
     });
-    // Each codec row of M4A: its default format in the document.
+    // Every codec row a recorder format offers: its default format in the document.
     struct Row {
-        int position;
+        int format, position;
         const char* kind; // the stored form names the format's class
-        std::int32_t codec, bitrate;
+        std::int32_t codec, rate, channels, bitrate; // -1: the object's default
     };
-    for (Row r : {Row{1, "mp3", 0x15001, 128000}, Row{2, "audio", 0x1500F, -1},
-                  Row{3, "audio", 0x10006, -1}, Row{4, "audio", 0x10007, -1},
-                  Row{6, "audio", 0x12000, 12000}, Row{0, "aac", 0x15002, 128000}})
-        Run(kM4A, [&](CPirrotProfilesEditor&, CPirrotProfilesPanel& p) {
+    const Row rows[] = {
+        {kM4A, 1, "mp3", 0x15001, -1, -1, 128000}, {kM4A, 0, "aac", 0x15002, -1, -1, 128000},
+        {kM4A, 2, "audio", 0x1500F, -1, -1, -1},    {kM4A, 3, "audio", 0x10006, -1, -1, -1},
+        {kM4A, 4, "audio", 0x10007, -1, -1, -1},    {kM4A, 5, "audio", 0x12001, 16000, 1, 24000},
+        {kM4A, 6, "audio", 0x12000, 8000, 1, 12000}, {kWAV, 0, "audio", 0x11001, -1, -1, -1},
+        {kWAV, 1, "audio", 0x11006, -1, -1, -1},    {kWAV, 4, "audio", 0x15021, 8000, 1, 13000},
+        {kAIFF, 2, "audio", 0x10001, -1, -1, -1},   {kOGG, 0, "audio", 0x15006, -1, -1, 128000},
+    };
+    for (const Row& r : rows)
+        Run(r.format, [&](CPirrotProfilesEditor&, CPirrotProfilesPanel& p) {
             CAudioProfilesEditor& e = p.GetAudioEditor();
-            if (r.position == 0)
-                Choose(e, IDC_AE_CODEC, 1); // away from AAC first
+            const int count = int(Items(e, IDC_AE_CODEC).size());
+            // Away from the row first when the profile already has it.
+            if (e.GetDlgItem(IDC_AE_CODEC) &&
+                static_cast<wk::ComboBox*>(e.GetDlgItem(IDC_AE_CODEC))->GetCurSel() == r.position &&
+                count > 1)
+                Choose(e, IDC_AE_CODEC, (r.position + 1) % count);
             Choose(e, IDC_AE_CODEC, r.position);
             auto info = Audio()->GetInfo();
-            EXPECT_EQ(info.codecId, r.codec) << r.position;
+            const std::string what = std::to_string(r.format) + "/" + std::to_string(r.position);
+            EXPECT_EQ(info.codecId, r.codec) << what;
+            if (r.rate >= 0)
+                EXPECT_EQ(info.sampleRate, r.rate) << what;
+            if (r.channels >= 0)
+                EXPECT_EQ(info.channels, r.channels) << what;
             if (r.bitrate >= 0)
-                EXPECT_EQ(info.bitrate, r.bitrate) << r.position;
-            EXPECT_NE(Dump().find(r.kind), std::string::npos) << Dump();
+                EXPECT_EQ(info.bitrate, r.bitrate) << what;
+            EXPECT_NE(Dump().find(std::string("kind=\"") + r.kind + "\""), std::string::npos)
+                << what << Dump();
         });
+}
+
+TEST_F(PirrotProfilesTest, ConfigureAsksOnlyForCodecsWithSettings) {
+    media::Ref<media::IProfileConfig> real;
+    ASSERT_EQ(media::create(media::CLSID_ProfileConfig, real), S_OK);
+    auto spy = media::MakeRef<testing_support::SpyConfig>(real.Get());
+    profiles::SetProfileConfig(spy.Get());
+    spy->answer = 1;
+    Run(kAMR, [&](CPirrotProfilesEditor&, CPirrotProfilesPanel& p) {
+        Command(p.GetAudioEditor(), IDC_AE_CONFIGURE, wk::BN_CLICKED);
+    });
+    EXPECT_EQ(spy->shown, 1);
+    EXPECT_EQ(Audio()->GetInfo().bitrate, 96000);
+    Run(kWAV, [&](CPirrotProfilesEditor&, CPirrotProfilesPanel& p) {
+        Command(p.GetAudioEditor(), IDC_AE_CONFIGURE, wk::BN_CLICKED); // PCM
+    });
+    EXPECT_EQ(spy->shown, 1);
+    profiles::SetProfileConfig(nullptr);
 }
 
 TEST_F(PirrotProfilesTest, UnknownKindIsRowZeroAndCannotSwitch) {
@@ -200,6 +235,14 @@ TEST_F(PirrotProfilesTest, PanelCommands) {
         Command(p, IDC_PR_DELETE, wk::BN_CLICKED);
         Command(p, IDC_PR_DELETE, wk::BN_CLICKED);
         EXPECT_EQ(Lines(p), std::vector<std::string>{"PCM - 44100 Hz, Stereo"});
+        // Restore: the saved list comes back; an index past its end becomes 0.
+        Command(p, IDC_PR_SAVE, wk::BN_CLICKED);
+        Command(p, IDC_PR_ADD, wk::BN_CLICKED);
+        Command(p, IDC_PR_ADD, wk::BN_CLICKED);
+        EXPECT_EQ(manager->GetProfileIndex(), 2);
+        Command(p, IDC_PR_RESTORE, wk::BN_CLICKED);
+        EXPECT_EQ(Lines(p).size(), 1u);
+        EXPECT_EQ(manager->GetProfileIndex(), 0);
         // Selecting a line shows it.
         Command(p, IDC_PR_INSERT, wk::BN_CLICKED);
         p.GetList().SetCurSel(0);

@@ -162,6 +162,22 @@ TEST_F(WMInstallerTest, ShortReplyFailsAndCloseStopsADownload) {
     });
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailed});
 
+    // A length of 5 GB announced with a short body: the bar stays in its range, the end fails.
+    fs::remove(destination);
+    service.SetRules(R"({"/WMFdist.exe": {"huge_length": true}})");
+    h.AnswerTask(wk::IDOK);
+    Run(true, service.Url("/WMFdist.exe"), [&](TestInstaller& d) {
+        Install(d);
+        WaitForEnd(d);
+        EXPECT_EQ(d.m_pDownloader->m_TotalSize, 5000000000u);
+        for (int p : d.positions) {
+            EXPECT_GE(p, 0);
+            EXPECT_LE(p, 999);
+        }
+        EXPECT_FALSE(d.IsModalDone());
+    });
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kFailed, kFailed}));
+
     // A slow reply: Close stops the worker (joined) and keeps the partial file.
     fs::remove(destination);
     service.SetRules(R"({"/WMFdist.exe": {"slow": true}})");
