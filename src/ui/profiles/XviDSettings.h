@@ -45,9 +45,9 @@ enum XviDTarget { kXviDTargetBitrate = 0, kXviDTargetSize = 1, kXviDTargetQuanti
 class CXviDSettings;
 
 // A page: a child dialog; Enter and Escape act on the dialog.
-class CXviDPage : public wk::Dialog {
+class CXviDPage : public wk::Page {
 public:
-    using wk::Dialog::Dialog;
+    using wk::Page::Page;
     CXviDSettings* m_pDialog = nullptr;
     void OnOK() override;
     void OnCancel() override;
