@@ -289,7 +289,8 @@ void CAudioProfilesEditor::FillLists() {
     m_cmbBitrate.ResetContent();
     m_cmbFrequency.ResetContent();
     m_cmbChannels.ResetContent();
-    const AudioCodecCapability& caps = AudioCodecCapabilities(CurrentRow());
+    m_nListsRow = CurrentRow();
+    const AudioCodecCapability& caps = AudioCodecCapabilities(m_nListsRow);
     m_cmbBitrate.EnableWindow(!caps.bitrates.empty());
     m_cmbFrequency.EnableWindow(!caps.frequencies.empty());
     m_cmbChannels.EnableWindow(!caps.channels.empty());
@@ -307,6 +308,9 @@ void CAudioProfilesEditor::UpdateSelection() {
         return;
     media::Ref<media::IPropertyBag> profile = m_pManager->GetProfile(-1);
     const int row = GetCodecRow(profile.Get());
+    // Another profile of the list may have another codec: its own lists first.
+    if (row != m_nListsRow)
+        FillLists();
     const int at = IndexOf(RecorderFormatCodecs(m_pManager->GetFormat()), row);
     if (at >= 0)
         m_cmbCodec.SetCurSel(at);
@@ -657,8 +661,6 @@ void CPirrotProfilesPanel::FillProfiles(bool withEditor) {
             m_AudioEditor.FillCodecs();
             m_AudioEditor.ShowWindow(wk::SW_SHOW);
         }
-    } else if (m_pManager->GetFormat() != 1) {
-        m_AudioEditor.FillLists();
     }
     UpdateSelection();
 }

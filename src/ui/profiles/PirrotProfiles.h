@@ -68,6 +68,7 @@ private:
     CPirrotProfilesPanel* m_pPanel = nullptr;
     profiles::CPirrotProfileManager* m_pManager = nullptr;
     std::string m_strFrequencySuffix;
+    int m_nListsRow = -1; // the codec row the three value boxes were filled for
     wk::ComboBox m_cmbCodec, m_cmbBitrate, m_cmbFrequency, m_cmbChannels;
 };
 

@@ -192,6 +192,20 @@ TEST_F(PirrotProfilesTest, ConfigureAsksOnlyForCodecsWithSettings) {
     profiles::SetProfileConfig(nullptr);
 }
 
+TEST_F(PirrotProfilesTest, SelectingAProfileOfAnotherCodecShowsItsLists) {
+    Run(kM4A, [&](CPirrotProfilesEditor&, CPirrotProfilesPanel& p) {
+        CAudioProfilesEditor& e = p.GetAudioEditor();
+        Command(p, IDC_PR_ADD, wk::BN_CLICKED);
+        Choose(e, IDC_AE_CODEC, 6); // AMR NB for the second profile
+        EXPECT_EQ(Items(e, IDC_AE_FREQUENCY), std::vector<std::string>{"8000 Hz"});
+        p.GetList().SetCurSel(0);
+        Command(p, IDC_PR_LIST, wk::LBN_SELCHANGE);
+        EXPECT_EQ(SelText(e, IDC_AE_CODEC), "AAC MPEG2/4");
+        EXPECT_EQ(Items(e, IDC_AE_FREQUENCY).size(), 8u);
+        EXPECT_EQ(SelText(e, IDC_AE_BITRATE), "128 kbps");
+    });
+}
+
 TEST_F(PirrotProfilesTest, UnknownKindIsRowZeroAndCannotSwitch) {
     manager->SetFormat(kMP3);
     auto p = manager->GetProfile(-1);
