@@ -110,7 +110,9 @@ std::string On2SettingsKey(const std::string& profile) {
     return "Software\\On2 Technologies\\VFW Encoder/Decoder Settings\\" + profile;
 }
 
-void SetVfwDialogHook(std::function<void(std::uint32_t)> hook) { VfwHook() = std::move(hook); }
+void SetVfwDialogHook(std::function<void(std::uint32_t)> hook) {
+    VfwHook() = std::move(hook);
+}
 
 void ConfigureVfwCodec(wk::Dialog& page, std::uint32_t fcc) {
     // The configuration helper has no mode for a codec here: the driver is asked directly.

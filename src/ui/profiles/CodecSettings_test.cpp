@@ -66,12 +66,8 @@ public:
         held = manager->GetProfile(0);
         return held.Get();
     }
-    media::Ref<media::IVideoFormat> Video() {
-        return GetVideoStreamFormat(Document(), 0, 1);
-    }
-    media::Ref<media::IAudioFormat> Audio() {
-        return GetAudioStreamFormat(Document(), 0, 1);
-    }
+    media::Ref<media::IVideoFormat> Video() { return GetVideoStreamFormat(Document(), 0, 1); }
+    media::Ref<media::IAudioFormat> Audio() { return GetAudioStreamFormat(Document(), 0, 1); }
     void SetVideo(std::int32_t codec, std::int64_t bitrate) {
         auto v = Video();
         auto info = v->GetInfo();
@@ -116,10 +112,11 @@ public:
     }
     // The bytes of a binary value of a hive file, as hex (jq and base64 read the file).
     std::string HiveBytes(const fs::path& hive, const std::string& key, const std::string& value) {
-        return Shell("jq -r '.. | objects | select(has(\"" + value + "\")) | .\"" + value +
-                     "\" | .data // .value // empty' '" + hive.string() +
-                     "' 2>/dev/null | head -1 | base64 -d 2>/dev/null | od -An -tx1 -v | tr -d ' \\n'" +
-                     (key.empty() ? "" : ""));
+        return Shell(
+            "jq -r '.. | objects | select(has(\"" + value + "\")) | .\"" + value +
+            "\" | .data // .value // empty' '" + hive.string() +
+            "' 2>/dev/null | head -1 | base64 -d 2>/dev/null | od -An -tx1 -v | tr -d ' \\n'" +
+            (key.empty() ? "" : ""));
     }
     fs::path UserHive() const { return regstore::HivePath(HKEY_CURRENT_USER); }
     fs::path MachineHive() const { return regstore::HivePath(HKEY_LOCAL_MACHINE); }
@@ -148,7 +145,8 @@ TEST_F(CodecSettingsTest, ProfileConfigCodecsStoreOnlyWhenAcceptedAndReload) {
                     << row;
             });
             EXPECT_EQ(spy->shown, 1) << row;
-            EXPECT_EQ(Video()->GetInfo().bitrate, answer ? 1234000 : 500000) << row << " " << answer;
+            EXPECT_EQ(Video()->GetInfo().bitrate, answer ? 1234000 : 500000)
+                << row << " " << answer;
         }
     // Rows without a dialog of their own: nothing is asked.
     for (int row : {0, 8, 18, 26, 33}) {
@@ -162,8 +160,8 @@ TEST_F(CodecSettingsTest, ProfileConfigCodecsStoreOnlyWhenAcceptedAndReload) {
 }
 
 TEST_F(CodecSettingsTest, AudioConfigureAsksOnlyForCodecsWithSettings) {
-    for (auto [row, asked] : {std::pair{1, false}, {2, true}, {3, true}, {9, true}, {24, true},
-                              {5, false}}) {
+    for (auto [row, asked] :
+         {std::pair{1, false}, {2, true}, {3, true}, {9, true}, {24, true}, {5, false}}) {
         spy->shown = 0;
         spy->answer = 1;
         Run([&](CAVIProfilesEditor& page) {
@@ -257,8 +255,7 @@ TEST_F(CodecSettingsTest, On2BlockKeepsItsBytesButTheRate) {
             HKEY k = nullptr;
             ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_WRITE, &k),
                       ERROR_SUCCESS);
-            RegSetValueEx(k, kOn2SettingsValue, 0, REG_BINARY, before.data(),
-                          DWORD(before.size()));
+            RegSetValueEx(k, kOn2SettingsValue, 0, REG_BINARY, before.data(), DWORD(before.size()));
             RegCloseKey(k);
         }
         SetVideo(0, 2500000);

@@ -24,7 +24,9 @@ constexpr DWORD kList = wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP;
 constexpr const char* kAudioStreamInfo = "AudioStreamInfo";
 constexpr const char* kVideoStreamInfo = "VideoStreamInfo";
 
-wk::DialogItem Combo(UINT id, RECT r) { return dlg::Item(id, wk::kComboBoxClass, r, kList); }
+wk::DialogItem Combo(UINT id, RECT r) {
+    return dlg::Item(id, wk::kComboBoxClass, r, kList);
+}
 
 wk::DialogTemplate EditorTemplate() {
     wk::DialogTemplate t;
@@ -55,8 +57,7 @@ wk::DialogTemplate PanelTemplate() {
         dlg::Button(IDC_PR_DELETE, "Delete profile", RECT{158, 146, 230, 160}),
         dlg::Button(IDC_PR_SAVE, "Save profiles", RECT{6, 164, 78, 178}),
         dlg::Button(IDC_PR_RESTORE, "Restore profiles", RECT{82, 164, 154, 178}),
-        dlg::Button(IDC_PR_APPLY, "Apply profile", RECT{214, 164, 294, 178},
-                    wk::BS_DEFPUSHBUTTON),
+        dlg::Button(IDC_PR_APPLY, "Apply profile", RECT{214, 164, 294, 178}, wk::BS_DEFPUSHBUTTON),
         dlg::Label(IDC_PR_LINE, "", RECT{6, 184, 294, 185}),
     };
     return t;
@@ -130,15 +131,15 @@ int IndexOf(const std::vector<int>& list, int value) {
 
 const std::vector<int>& RecorderFormatCodecs(int format) {
     static const std::vector<int> table[kRecorderFormatCount] = {
-        {2},                      // MP3
-        {},                       // WMA: the Windows Media editor
-        {3},                      // AAC
-        {3, 2, 24, 8, 7, 10, 9},  // M4A
-        {5, 4, 8, 7, 11, 1},      // WAV
-        {8, 7, 22},               // AIFF
-        {13},                     // OGG
-        {10, 9},                  // AMR
-        {8, 7, 22},               // AU
+        {2},                     // MP3
+        {},                      // WMA: the Windows Media editor
+        {3},                     // AAC
+        {3, 2, 24, 8, 7, 10, 9}, // M4A
+        {5, 4, 8, 7, 11, 1},     // WAV
+        {8, 7, 22},              // AIFF
+        {13},                    // OGG
+        {10, 9},                 // AMR
+        {8, 7, 22},              // AU
     };
     static const std::vector<int> none;
     return format >= 0 && format < kRecorderFormatCount ? table[format] : none;
@@ -150,15 +151,21 @@ const AudioCodecCapability& AudioCodecCapabilities(int row) {
     static const AudioCodecCapability nothing;
     static const AudioCodecCapability plain{{}, rates, stereoMono};
     static const AudioCodecCapability mp3{{14, 13, 12, 11, 10, 9, 8, 7, 6, 5}, rates, stereoMono};
-    static const AudioCodecCapability aac{{13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 2, 0}, rates,
-                                          stereoMono};
-    static const AudioCodecCapability vorbis{{14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 2, 0}, rates,
-                                             stereoMono};
+    static const AudioCodecCapability aac{
+        {13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 2, 0}, rates, stereoMono};
+    static const AudioCodecCapability vorbis{
+        {14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 2, 0}, rates, stereoMono};
     static const AudioCodecCapability amrNb{{27, 26, 25, 24, 23, 22, 21, 20}, {1}, {1}};
     static const AudioCodecCapability amrWb{{36, 35, 34, 33, 32, 31, 30, 29, 28}, {3}, {1}};
     static const AudioCodecCapability gsm{{}, {1}, {1}};
     switch (row) {
-    case 1: case 4: case 5: case 7: case 8: case 22: case 24:
+    case 1:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 22:
+    case 24:
         return plain;
     case 2:
         return mp3;
@@ -194,11 +201,10 @@ media::Ref<media::IAudioFormat> CreateDefaultAudioFormat(int row) {
         std::int32_t codec, rate, channels, bitrate;
     };
     static const Setting settings[] = {
-        {2, 0x15001, 0, 0, 128000}, {3, 0x15002, 0, 0, 128000}, {4, 0x11006, 0, 0, 0},
-        {5, 0x11001, 0, 0, 0},      {7, 0x10007, 0, 0, 0},      {8, 0x10006, 0, 0, 0},
-        {9, 0x12000, 8000, 1, 12000}, {10, 0x12001, 16000, 1, 24000},
-        {11, 0x15021, 8000, 1, 13000}, {13, 0x15006, 0, 0, 128000}, {22, 0x10001, 0, 0, 0},
-        {24, 0x1500F, 0, 0, 0}};
+        {2, 0x15001, 0, 0, 128000},   {3, 0x15002, 0, 0, 128000},     {4, 0x11006, 0, 0, 0},
+        {5, 0x11001, 0, 0, 0},        {7, 0x10007, 0, 0, 0},          {8, 0x10006, 0, 0, 0},
+        {9, 0x12000, 8000, 1, 12000}, {10, 0x12001, 16000, 1, 24000}, {11, 0x15021, 8000, 1, 13000},
+        {13, 0x15006, 0, 0, 128000},  {22, 0x10001, 0, 0, 0},         {24, 0x1500F, 0, 0, 0}};
     for (const Setting& s : settings)
         if (s.row == row) {
             media::AudioFormatInfo info = format->GetInfo();
@@ -365,15 +371,18 @@ void CAudioProfilesEditor::OnValueChanged(int which) {
         return;
     const AudioCodecCapability& caps = AudioCodecCapabilities(GetCodecRow(profile.Get()));
     media::AudioFormatInfo info = format->GetInfo();
-    const std::vector<int>& list =
-        which == 0 ? caps.bitrates : which == 1 ? caps.frequencies : caps.channels;
+    const std::vector<int>& list = which == 0   ? caps.bitrates
+                                   : which == 1 ? caps.frequencies
+                                                : caps.channels;
     wk::ComboBox& box = which == 0 ? m_cmbBitrate : which == 1 ? m_cmbFrequency : m_cmbChannels;
     auto value = [&](int r) {
         return which == 0   ? AudioBitrateTable[std::size_t(r)].kilobits
                : which == 1 ? FrequencyTable[std::size_t(r)].hertz
                             : ChannelsTable[std::size_t(r)].channels;
     };
-    const int current = which == 0 ? info.bitrate / 1000 : which == 1 ? info.sampleRate : info.channels;
+    const int current = which == 0   ? info.bitrate / 1000
+                        : which == 1 ? info.sampleRate
+                                     : info.channels;
     int at = -1;
     for (std::size_t i = 0; i < list.size() && at < 0; ++i)
         if (value(list[i]) == current)
@@ -395,9 +404,15 @@ void CAudioProfilesEditor::OnValueChanged(int which) {
     m_pManager->SetProfile(profile.Get(), -1);
 }
 
-void CAudioProfilesEditor::OnBitrateChanged() { OnValueChanged(0); }
-void CAudioProfilesEditor::OnFrequencyChanged() { OnValueChanged(1); }
-void CAudioProfilesEditor::OnChannelsChanged() { OnValueChanged(2); }
+void CAudioProfilesEditor::OnBitrateChanged() {
+    OnValueChanged(0);
+}
+void CAudioProfilesEditor::OnFrequencyChanged() {
+    OnValueChanged(1);
+}
+void CAudioProfilesEditor::OnChannelsChanged() {
+    OnValueChanged(2);
+}
 
 void CAudioProfilesEditor::OnConfigure() {
     if (!m_pManager)
@@ -622,8 +637,8 @@ BOOL CPirrotProfilesPanel::OnInitDialog() {
         ScreenToClient(&line);
     }
     GetClientRect(&client);
-    for (wk::Dialog* editor : {static_cast<wk::Dialog*>(&m_AudioEditor),
-                               static_cast<wk::Dialog*>(&m_WMEditor)}) {
+    for (wk::Dialog* editor :
+         {static_cast<wk::Dialog*>(&m_AudioEditor), static_cast<wk::Dialog*>(&m_WMEditor)}) {
         const BOOL made = editor == &m_AudioEditor ? m_AudioEditor.Create(this, m_pManager)
                                                    : m_WMEditor.Create(this, m_pManager);
         if (!made)

@@ -33,7 +33,8 @@ public:
         options.installFolder = (root / "install").string() + "/";
         manager = std::make_unique<CPirrotProfileManager>("Pirrot", "PirrotProfiles", options);
     }
-    INT_PTR Run(int format, std::function<void(CPirrotProfilesEditor&, CPirrotProfilesPanel&)> act) {
+    INT_PTR Run(int format,
+                std::function<void(CPirrotProfilesEditor&, CPirrotProfilesPanel&)> act) {
         manager->SetFormat(format);
         CPirrotProfilesEditor editor;
         editor.m_pManager = manager.get();
@@ -139,16 +140,16 @@ TEST_F(PirrotProfilesTest, CodecRowsAndTheirDefaults) {
     // Every codec row a recorder format offers: its default format in the document.
     struct Row {
         int format, position;
-        const char* kind; // the stored form names the format's class
+        const char* kind;                            // the stored form names the format's class
         std::int32_t codec, rate, channels, bitrate; // -1: the object's default
     };
     const Row rows[] = {
-        {kM4A, 1, "mp3", 0x15001, -1, -1, 128000}, {kM4A, 0, "aac", 0x15002, -1, -1, 128000},
-        {kM4A, 2, "audio", 0x1500F, -1, -1, -1},    {kM4A, 3, "audio", 0x10006, -1, -1, -1},
-        {kM4A, 4, "audio", 0x10007, -1, -1, -1},    {kM4A, 5, "audio", 0x12001, 16000, 1, 24000},
+        {kM4A, 1, "mp3", 0x15001, -1, -1, 128000},   {kM4A, 0, "aac", 0x15002, -1, -1, 128000},
+        {kM4A, 2, "audio", 0x1500F, -1, -1, -1},     {kM4A, 3, "audio", 0x10006, -1, -1, -1},
+        {kM4A, 4, "audio", 0x10007, -1, -1, -1},     {kM4A, 5, "audio", 0x12001, 16000, 1, 24000},
         {kM4A, 6, "audio", 0x12000, 8000, 1, 12000}, {kWAV, 0, "audio", 0x11001, -1, -1, -1},
-        {kWAV, 1, "audio", 0x11006, -1, -1, -1},    {kWAV, 4, "audio", 0x15021, 8000, 1, 13000},
-        {kAIFF, 2, "audio", 0x10001, -1, -1, -1},   {kOGG, 0, "audio", 0x15006, -1, -1, 128000},
+        {kWAV, 1, "audio", 0x11006, -1, -1, -1},     {kWAV, 4, "audio", 0x15021, 8000, 1, 13000},
+        {kAIFF, 2, "audio", 0x10001, -1, -1, -1},    {kOGG, 0, "audio", 0x15006, -1, -1, 128000},
     };
     for (const Row& r : rows)
         Run(r.format, [&](CPirrotProfilesEditor&, CPirrotProfilesPanel& p) {

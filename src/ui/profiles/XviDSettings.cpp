@@ -18,7 +18,9 @@ constexpr int kUnrestrictedKbps = 36000;
 // The ids of the "Profile @ Level" items, in their order.
 constexpr int kProfileIds[] = {8, 1, 2, 3, 240, 241, 242, 243, 244, 245, 0};
 
-wk::DialogItem Combo(UINT id, RECT r) { return dlg::Item(id, wk::kComboBoxClass, r, kList); }
+wk::DialogItem Combo(UINT id, RECT r) {
+    return dlg::Item(id, wk::kComboBoxClass, r, kList);
+}
 
 wk::DialogTemplate PageTemplate(std::vector<wk::DialogItem> items) {
     wk::DialogTemplate t;
@@ -133,7 +135,9 @@ void Spin(wk::Dialog& page, UINT id, CSpinEditEx& edit, int lo, int hi) {
     edit.SetRange(lo, hi);
 }
 
-std::int16_t Bool(wk::Dialog& d, UINT id) { return dlg::IsChecked(d, id) ? -1 : 0; }
+std::int16_t Bool(wk::Dialog& d, UINT id) {
+    return dlg::IsChecked(d, id) ? -1 : 0;
+}
 
 const XviDProfileRow& RowOf(int id) {
     for (const XviDProfileRow& row : XviDProfileTable)
@@ -433,9 +437,11 @@ BOOL CXviDSettings::OnInitDialog() {
     m_Tabs.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP,
                   RECT{r.left, r.top, r.right, r.top + rowHeight}, this, IDC_XVID_TABS);
     const RECT pageArea{r.left, r.top + rowHeight + 2, r.right, r.bottom};
-    const std::pair<CXviDPage*, const char*> pages[] = {
-        {&m_Main, "Main"},   {&m_Motion, "Motion"},           {&m_Quant, "Quantization"},
-        {&m_BVop, "B-VOPs"}, {&m_Optimization, "Optimization"}};
+    const std::pair<CXviDPage*, const char*> pages[] = {{&m_Main, "Main"},
+                                                        {&m_Motion, "Motion"},
+                                                        {&m_Quant, "Quantization"},
+                                                        {&m_BVop, "B-VOPs"},
+                                                        {&m_Optimization, "Optimization"}};
     UINT caption = 21610;
     for (auto [page, name] : pages) {
         page->m_pDialog = this;

@@ -85,8 +85,7 @@ TEST_F(XviDSettingsTest, ProfileLevelsLimitRateAndFeatures) {
             EXPECT_EQ(d.m_Tabs.GetItemCount(), 5);
             ChooseText(d.m_Main, IDC_XVID_PROFILE, c.profile);
             EXPECT_EQ(SliderRange(d), std::make_pair(16, c.maxKbps)) << c.profile;
-            EXPECT_EQ(d.m_Main.GetDlgItemText(IDC_XVID_HIGH),
-                      std::to_string(c.maxKbps) + " kbps");
+            EXPECT_EQ(d.m_Main.GetDlgItemText(IDC_XVID_HIGH), std::to_string(c.maxKbps) + " kbps");
             EXPECT_EQ(d.m_Main.GetDlgItemText(IDC_XVID_LOW), "16 kbps");
             const std::pair<wk::Dialog*, UINT> boxes[] = {{&d.m_Main, IDC_XVID_QPEL},
                                                           {&d.m_Main, IDC_XVID_LUMIMASK},
