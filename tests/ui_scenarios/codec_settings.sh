@@ -3,10 +3,12 @@
 # profile editor's "Configure..." for the XviD codec opens "MPEG4 settings" with five tabs; a
 # profile and level chosen there and saved lands in the user's profile file. The options dialog's
 # audio recording page opens the "Profiles editor" with "Edit profiles..."; a renamed profile with
-# another bit rate, saved and applied, lands in the recorder's file.
+# another bit rate, saved and applied, lands in the recorder's file; WMA gets the Windows Media
+# editor. The Windows Media installer (which the converter offers only without Windows Media
+# codecs, never with FFmpeg's) is shown through qcui on the real toolkit and looked at.
 #
-# usage: codec_settings.sh QUILLCUT QCDRIVE
-QUILLCUT=$1 QCDRIVE=$2
+# usage: codec_settings.sh QUILLCUT QCDRIVE QCUI
+QUILLCUT=$1 QCDRIVE=$2 QCUI=$3
 . "$(dirname "$0")/lib.sh"
 [ -n "${SCENARIO_TRACE:-}" ] && set -x
 unset QUILLCUT_UNATTENDED
@@ -207,6 +209,20 @@ check "the Profiles editor closed (WMA)" test "$(window_of "Profiles editor")" =
 check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
 wait "$OPENER"
 check "no wx assertion" test -z "$(grep -l "wxAssert\|assert.*failed" "$WORK"/*.log 2>/dev/null)"
+
+# The Windows Media installer: shown, then "Install WM" while offline (the message answered OK).
+"$QCUI" run CWMInstaller --wx --args "{\"online\":false,\"install\":true,\"capture\":\"$SHOTS/wm_installer.png\"}" \
+    --answers '{"task":1}' --dump >"$WORK/installer.json" 2>>"$WORK/out.log" || fail "qcui CWMInstaller"
+check_eq "the installer was shown" true "$(json .members.captured <"$WORK/installer.json")"
+check_eq "Close ended it" 2 "$(json .result <"$WORK/installer.json")"
+check_eq "no download address by default" "" "$(json .members.url <"$WORK/installer.json")"
+check_eq "Install WM is enabled again" true "$(json .members.installEnabled <"$WORK/installer.json")"
+check "the installer is not blank" above "$(deviation "$SHOTS/wm_installer.png")" 0.05
+convert "$SHOTS/wm_installer.png" -resize 200% "$WORK/wmi_ocr.png"
+OCR=$(tesseract "$WORK/wmi_ocr.png" - 2>/dev/null)
+for words in "Windows Media" "Install WM" "Close" "connected to the Internet"; do
+    check "OCR of the installer finds '$words'" grep -qi "$words" <<<"$OCR"
+done
 cp "$WORK"/*.json "$SHOTS"/ 2>/dev/null; cp "$RFILE" "$SHOTS"/recorder.prop 2>/dev/null
 quit
 scenario_end codec_settings
