@@ -21,6 +21,12 @@ constexpr int kRowHeight = 22; // pixels at 96 dpi
 constexpr std::uint32_t kRowColour = 0xFFEAEFF3;
 constexpr std::uint32_t kPixelBgra = 28;
 
+constexpr UINT_PTR kWaitTimer = 1;
+std::vector<CEmbeddedPlayer*>& Live() {
+    static std::vector<CEmbeddedPlayer*> live;
+    return live;
+}
+
 int Scaled(int pixels) {
     return wk::MulDiv(pixels, wk::Dpi().y, 96);
 }
@@ -59,16 +65,67 @@ const wk::DialogTemplate& CEmbeddedPlayer::Template() {
 }
 
 CEmbeddedPlayer::CEmbeddedPlayer(media::IPlayer* player)
-    : wk::Page(Template()), m_Collection(player) {}
+    : wk::Page(Template()), m_Collection(player) {
+    Live().push_back(this);
+}
 
 CEmbeddedPlayer::~CEmbeddedPlayer() {
+    std::erase(Live(), this);
     Shutdown();
+}
+
+CEmbeddedPlayer* CEmbeddedPlayer::GetActive() {
+    const auto& live = Live();
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+        if ((*it)->m_bMedia && (*it)->m_hWnd && (*it)->IsWindowVisible() && (*it)->HasPlayer())
+            return *it;
+    return nullptr;
+}
+
+void CEmbeddedPlayer::WhenPositionPasses(double ms, int timeoutMs,
+                                         std::function<void(bool)> done) {
+    if (!m_bMedia || !HasPlayer())
+        return done(false);
+    if (GetPosition() >= ms)
+        return done(true);
+    m_Waiters.push_back(
+        {ms, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs),
+         std::move(done)});
+    if (m_hWnd)
+        SetTimer(kWaitTimer, 100);
+}
+
+void CEmbeddedPlayer::AnswerWaiters(bool gone) {
+    if (m_Waiters.empty())
+        return;
+    const double position = gone ? 0 : GetPosition();
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::pair<std::function<void(bool)>, bool>> answers;
+    for (auto it = m_Waiters.begin(); it != m_Waiters.end();) {
+        const bool passed = !gone && position >= it->ms;
+        if (gone || passed || now >= it->deadline) {
+            answers.emplace_back(std::move(it->done), passed);
+            it = m_Waiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_Waiters.empty() && m_hWnd)
+        KillTimer(kWaitTimer);
+    for (auto& [done, passed] : answers)
+        done(passed);
+}
+
+void CEmbeddedPlayer::OnTimer(UINT_PTR id) {
+    if (id == kWaitTimer)
+        AnswerWaiters(false);
 }
 
 WK_BEGIN_MESSAGE_MAP(CEmbeddedPlayer, wk::Page)
 WK_ON_WM_SIZE()
 WK_ON_WM_PAINT()
 WK_ON_WM_DESTROY()
+WK_ON_WM_TIMER()
 WK_ON_MESSAGE(WM_PLAYER_NOTIFY, OnPlayerNotify)
 WK_ON_MESSAGE(WM_CONTROL_CHANGING, OnSliderMoving)
 WK_ON_MESSAGE(WM_CONTROL_FINAL, OnSliderReleased)
@@ -280,6 +337,7 @@ void CEmbeddedPlayer::Shutdown() {
             (void)p->Stop();
     m_bMedia = false;
     m_View.m_pCollection = nullptr;
+    AnswerWaiters(true);
     // Events first, then the player's threads: nothing is posted to a window going away.
     m_Collection.Detach();
     if (CCanvasPresenter* presenter = m_View.GetCanvasPresenter())
@@ -381,6 +439,7 @@ LRESULT CEmbeddedPlayer::OnPlayerNotify(WPARAM w, LPARAM) {
     case kNotifyPosition:
         if (m_bMedia && !m_bDragging)
             ShowPosition(GetPosition());
+        AnswerWaiters(false);
         break;
     case kNotifyEndOfStream:
         ShowState();
@@ -471,7 +530,11 @@ bool CEmbeddedPlayer::HasPicture() const {
 }
 
 void CEmbeddedPlayer::Describe(CJsonWriter& w) const {
-    w.String("path", m_strPath)
+    RECT video{};
+    if (m_View.m_hWnd)
+        m_View.GetWindowRect(&video);
+    w.Rect("video_rect", video)
+        .String("path", m_strPath)
         .Int("state", GetState())
         .Double("position", m_bMedia ? GetPosition() : 0.0)
         .Double("duration", m_dDuration)

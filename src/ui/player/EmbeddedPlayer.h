@@ -6,6 +6,7 @@
 // arrive on its threads and only reach the host as posted WM_PLAYER_NOTIFY (1204) messages; the
 // row reads the player's state and position again on each, so a late notice shows the present.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -91,6 +92,10 @@ public:
     // picture (the presenter has a frame).
     void Describe(CJsonWriter& w) const;
     bool HasPicture() const;
+    // Answers once the position passes ms (false after the timeout or when the player goes).
+    void WhenPositionPasses(double ms, int timeoutMs, std::function<void(bool)> done);
+    // The last made player that is shown with a medium open (null when none).
+    static CEmbeddedPlayer* GetActive();
 
     CVideoView m_View;
     CImageButtonEx m_btnPlay, m_btnStop, m_btnMute;
@@ -109,6 +114,7 @@ protected:
     LRESULT OnSliderMoving(WPARAM, LPARAM);
     LRESULT OnSliderReleased(WPARAM, LPARAM);
     void OnButton(UINT id);
+    void OnTimer(UINT_PTR id);
 
 private:
     void Layout();
@@ -123,6 +129,13 @@ private:
     bool m_bMedia = false;
     bool m_bTransport = true;
     bool m_bDragging = false;
+    struct Waiter {
+        double ms;
+        std::chrono::steady_clock::time_point deadline;
+        std::function<void(bool)> done;
+    };
+    std::vector<Waiter> m_Waiters;
+    void AnswerWaiters(bool gone);
 };
 
 // The time row's text: "mm:ss / mm:ss" (hours when either needs them).
