@@ -545,7 +545,7 @@ void CEmbeddedPlayer::Describe(CJsonWriter& w) const {
         .Bool("dragging", m_bDragging)
         .Bool("picture", HasPicture())
         .Int("slider", m_Position.m_hWnd ? m_Position.GetValue() : 0)
-        .String("time", m_Time.m_hWnd ? m_Time.GetWindowText() : std::string());
+        .String("time", m_Time.GetText());
 }
 
 } // namespace qc::ui
