@@ -37,13 +37,8 @@ BOOL CDownloaderPlayer::Create(wk::Wnd* parent, const RECT& where) {
 bool CDownloaderPlayer::Reopen(double positionMs) {
     if (!m_Task || m_Task->DstFileName.empty())
         return false;
-    if (openFile) {
-        const ::media::Ref<::media::IMediaFile> file = openFile(m_Task->DstFileName);
-        if (!file || !m_View.OpenMediaFile(file.Get(), m_Task->DstFileName))
-            return false;
-    } else if (!m_View.OpenFile(m_Task->DstFileName)) {
+    if (!m_View.OpenFile(m_Task->DstFileName))
         return false;
-    }
     m_nBytesAvailable = std::max<std::int64_t>(1, m_Task->DownloadedSize.load());
     if (positionMs > 0)
         m_View.Seek(std::min(positionMs, m_View.GetDuration()));

@@ -39,8 +39,6 @@ public:
     bool IsBuffering() const { return m_bBuffering; }
 
     CEmbeddedPlayer& View() { return m_View; }
-    // Opens a task's file as a media file (tests); unset: the player opens the path itself.
-    std::function<::media::Ref<::media::IMediaFile>(const std::string& path)> openFile;
     void Describe(CJsonWriter& w) const;
 
 private:

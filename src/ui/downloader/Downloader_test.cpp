@@ -405,7 +405,7 @@ protected:
                                                 .frameRate = 25}};
         clip->durationMs = 4000;
         preview = std::make_unique<CDownloaderPlayer>(fake.Get());
-        preview->openFile = [this](const std::string& path) {
+        preview->View().openFile = [this](const std::string& path) {
             opened.push_back(path);
             return fs::exists(path) ? ::media::Ref<::media::IMediaFile>(clip.Get())
                                     : ::media::Ref<::media::IMediaFile>();

@@ -254,6 +254,10 @@ void CEmbeddedPlayer::ShowTransport(bool show) {
 // ---- media
 
 bool CEmbeddedPlayer::OpenFile(const std::string& path) {
+    if (openFile) {
+        const media::Ref<media::IMediaFile> media = openFile(path);
+        return media && OpenMediaFile(media.Get(), path);
+    }
     FileRef file = FileRef::Adopt(new CFileDesc2());
     if (!file->GetMediaFile() || file->OpenFile(path) < 0) {
         QC_LOG_WARNING("Player: cannot open %s", path.c_str());

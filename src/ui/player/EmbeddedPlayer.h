@@ -46,6 +46,8 @@ public:
 
     // A media file by path (false when it cannot be opened); the player is cued at 0.
     bool OpenFile(const std::string& path);
+    // Opens a path as a media file (tests); unset: the media layer opens it.
+    std::function<media::Ref<media::IMediaFile>(const std::string& path)> openFile;
     // A file opened elsewhere (its media file object), under a display path.
     bool OpenMediaFile(media::IMediaFile* file, const std::string& path);
     // A ready source played as it is (a joined output) with its length in ms.
