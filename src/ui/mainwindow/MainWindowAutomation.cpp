@@ -164,8 +164,11 @@ void EmbeddedPlayerRequest(CEmbeddedPlayer& player, const std::vector<std::strin
         double presented = 0;
         const CCanvasPresenter* presenter = p->m_View.GetCanvasPresenter();
         const bool hasFrame = presenter && presenter->GetPresentedTime(&presented);
+        RECT video{};
+        p->m_View.GetWindowRect(&video);
         return AutomationOk([&](CJsonWriter& out) {
             out.Int("window", h)
+                .Rect("video_rect", video)
                 .Int("state", p->GetState())
                 .Fixed("positionMs", p->GetPosition(), 3)
                 .Fixed("presentedMs", presented, 3)
