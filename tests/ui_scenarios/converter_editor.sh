@@ -41,6 +41,11 @@ check "the panel is open" above "${E:-0}" 0
 check_eq "not in audio mode" false "$(panel .audio_mode)"
 D=$(panel .output_duration)
 check_eq "the output is the 2 s scene" 2000 "$D"
+check_eq "the player has the joined output" "true " "$(panel '"\(.player.media) \(.player.path)"')"
+drive key 32 to "$E" >/dev/null                   # Space: the output plays
+drive player wait 500 >/dev/null || fail "the joined output did not play to 0.5 s"
+drive key 32 to "$E" >/dev/null
+check_eq "the output's picture" "true 2" "$(panel '"\(.player.picture) \(.player.state)"')"
 drive key 36 to "$E" >/dev/null                   # Home
 for i in 1 2 3 4 5 6 7 8 9 10 11 12; do            # Right: one frame (1/25 s) each
     drive key 39 to "$E" >/dev/null
