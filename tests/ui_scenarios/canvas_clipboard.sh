@@ -55,7 +55,14 @@ drive settle >/dev/null
 check_eq "Ctrl+Z removes it again" 2 "$(videos)"
 
 # A file list of another program: pasted as if dropped on the canvas.
-printf 'file://%s/a.mkv\r\n' "$DIR" | xclip -selection clipboard -t text/uri-list
+# xclip takes the clipboard from its own background process: asked until it answers with the list.
+put_uri_list() {
+    printf '%s\r\n' "$1" | xclip -selection clipboard -t text/uri-list
+    for n in $(seq 1 300); do
+        [ "$(xclip -selection clipboard -t text/uri-list -o 2>/dev/null | tr -d '\r')" = "$1" ] && break
+    done
+}
+put_uri_list "file://$DIR/a.mkv"
 check "the list is on the clipboard" grep -q "a.mkv" <(xclip -selection clipboard -t text/uri-list -o)
 UNDO=$(undos)
 drive click "$WND" $((OX + 300)) $((OY + 230)) >/dev/null
@@ -67,7 +74,7 @@ check_eq "on a.mkv" 1 "$(echo "$MODEL" | jq --arg f "$DIR/a.mkv" '[.objects[] | 
 check_eq "one undo step for the file" $((UNDO + 1)) "$(undos)"
 
 # Links that are no local files make nothing.
-printf 'http://example.invalid/web.mkv\r\n' | xclip -selection clipboard -t text/uri-list
+put_uri_list "http://example.invalid/web.mkv"
 drive key 0x56 ctrl >/dev/null
 drive settle >/dev/null
 check_eq "a web link is never taken as a file" 0 \

@@ -27,6 +27,8 @@ export_once() { # export_once NAME: runs Export project, the written file's path
 }
 
 objects_fixture
+mkdir -p "$WORK/shots"
+seed_setting ScreenShotFolder "$WORK/shots"        # typed without its separator
 start "$WORK/data/objects.vproj"
 drive settle >/dev/null
 drive tab 22019 >/dev/null
@@ -39,6 +41,11 @@ check "the panel is open" above "${E:-0}" 0
 check_eq "not in audio mode" false "$(panel .audio_mode)"
 D=$(panel .output_duration)
 check_eq "the output is the 2 s scene" 2000 "$D"
+check_eq "the player has the joined output" "true " "$(panel '"\(.player.media) \(.player.path)"')"
+drive key 32 to "$E" >/dev/null                   # Space: the output plays
+drive player wait 500 >/dev/null || fail "the joined output did not play to 0.5 s"
+drive key 32 to "$E" >/dev/null
+check_eq "the output's picture" "true 2" "$(panel '"\(.player.picture) \(.player.state)"')"
 drive key 36 to "$E" >/dev/null                   # Home
 for i in 1 2 3 4 5 6 7 8 9 10 11 12; do            # Right: one frame (1/25 s) each
     drive key 39 to "$E" >/dev/null
@@ -93,6 +100,34 @@ E=$(panel .window)
 check "the panel over the object" above "${E:-0}" 0
 check_eq "its output is the object's source" "$(drive dump model | json '.objects[] | select(.id == 1) | .media_ms')" \
     "$(panel .output_duration)"
+# Playback in the panel: Space plays the object's source from the cursor, the player's position
+# moves the cursor, Space pauses; the video shows the clip and a screenshot is the frame.
+check_eq "the panel's player has the source" true "$(panel .player.media)"
+drive key 36 to "$E" >/dev/null                   # Home
+drive key 32 to "$E" >/dev/null                   # Space: play
+check_eq "playing" true "$(panel .playing)"
+drive player wait 1200 >/dev/null || fail "the panel's player did not reach 1.2 s"
+drive key 32 to "$E" >/dev/null                   # Space: pause
+check_eq "paused" false "$(panel .playing)"
+check "the cursor followed the player ($(panel .cursor))" above "$(panel .cursor)" 1.1
+check_eq "the player's state is paused" 2 "$(panel .player.state)"
+check_eq "the video has a picture" true "$(panel .player.picture)"
+screen
+read -r VX VY VR VB < <(panel '.player.video_rect | map(tostring) | join(" ")')
+crop "$WORK/panel_video.png" "$VX" "$VY" "$((VR - VX))" "$((VB - VY))"
+cp "$WORK/screen.png" "$WORK/converter_editor_playing.png"
+check "the video page shows the clip (not an empty box)" above "$(deviation "$WORK/panel_video.png")" 0.1
+drive command 1037 to "$E" >/dev/null             # Screenshot
+SHOT=$(panel .last_screenshot)
+check_eq "the screenshot's name" "$WORK/shots/Screenshot_0.jpg" "$SHOT"
+check_eq "a JPEG at the frame size" "JPEG 320 240" "$(identify -format '%m %w %h' "$SHOT")"
+# The frame shown at the pause: testsrc2's frame of that time (25 fps), by PSNR.
+N=$(drive player state | json '.presentedMs / 40 | round')
+ffmpeg -v error -y -i "$WORK/data/a.mkv" -vf "select=eq(n\\,$N)" -frames:v 1 "$WORK/frame_at.png" \
+    || fail "reference frame"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$SHOT" "$WORK/frame_at.png" "$WORK/converter_editor_playing.png" "$SCENARIO_KEEP/"
+PSNR=$(compare -metric PSNR "$SHOT" "$WORK/frame_at.png" null: 2>&1 | awk '{ print $1 }')
+check "the screenshot is the clip's frame (PSNR $PSNR dB)" above "${PSNR%.*}" 20
 drive key 36 to "$E" >/dev/null
 drive key 39 ctrl to "$E" >/dev/null
 drive key 39 ctrl shift to "$E" >/dev/null

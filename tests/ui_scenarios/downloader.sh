@@ -106,6 +106,26 @@ L=$(dl .list)
 drive click "$L" 60 20 >/dev/null
 drive settle >/dev/null
 check_eq "the row is selected" 0 "$(dl '.selected | join(" ")')"
+# ---- the Video Player pane previews the selected task: Play, Pause and Stop
+check_eq "the preview pane" 110 "$(dl .player.id)"
+check_eq "it holds the selected task's file" "$OUT/Harbour at dusk.mp4" "$(dl .player.task_file)"
+check_eq "the file is open" true "$(dl .player.media)"
+drive command 32784 to "$W" >/dev/null           # Play
+check_eq "playing" 1 "$(dl .player.state)"
+drive player wait 1000 >"$WORK/preview.json" || fail "the preview did not reach 1 s"
+check_eq "the embedded player answered" true "$(json .embedded <"$WORK/preview.json")"
+drive command 32785 to "$W" >/dev/null           # Pause
+check_eq "paused" 2 "$(dl .player.state)"
+check_eq "the video has a picture" true "$(dl .player.picture)"
+screen
+read -r VX VY VR VB < <(dl '.player.video_rect | map(tostring) | join(" ")')
+crop "$WORK/preview.png" "$VX" "$VY" "$((VR - VX))" "$((VB - VY))"
+cp "$WORK/screen.png" "$WORK/downloader_preview.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/downloader_preview.png" "$WORK/preview.png" "$SCENARIO_KEEP/"
+check "the pane shows the clip (not an empty box)" above "$(deviation "$WORK/preview.png")" 0.05
+check "the time text" grep -Eq "^00:0[1-3] / 00:03$" <<<"$(dl .player.time)"
+drive command 32786 to "$W" >/dev/null           # Stop
+check_eq "stopped at the start" "0" "$(dl '.player.position | floor')"
 # The task menu's "Stop/wait downloading" asks first about a downloaded task: No keeps it.
 drive answer menu 32853 >/dev/null
 drive answer task 7 >/dev/null

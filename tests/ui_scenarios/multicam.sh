@@ -81,6 +81,22 @@ tesseract "$WORK/settings_ocr.png" "$WORK/settings" >/dev/null 2>&1
 for word in "Sync mode" "Camera name" "Clip order"; do
     check "the dialog reads \"$word\"" grep -q "$word" "$WORK/settings.txt"
 done
+# The dialog's player: the first camera (red) is cued; Play, then Pause after 0.8 s.
+PSTATE=$(drive player state) || fail "no player in the dialog"
+check_eq "the dialog's embedded player" true "$(json .embedded <<<"$PSTATE")"
+PW=$(json .window <<<"$PSTATE")
+drive control 1001 execute to "$PW" >/dev/null || fail "Play"
+drive player wait 800 >/dev/null || fail "the camera did not play to 0.8 s"
+drive control 1001 execute to "$PW" >/dev/null || fail "Pause"
+check_eq "paused" 2 "$(drive player state | json .state)"
+check_eq "a picture shown" true "$(drive player state | json .presented)"
+screen
+cp "$WORK/screen.png" "$WORK/settings_playing.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/settings_playing.png" "$SCENARIO_KEEP/"
+read -r VX VY VR VB < <(drive player state | json '.video_rect | map(tostring) | join(" ")')
+crop "$WORK/settings_video.png" "$VX" "$VY" "$((VR - VX))" "$((VB - VY))"
+check "the preview shows the red camera" above "$(near "$WORK/settings_video.png" '#ff0000' 10%)" \
+    $(((VR - VX) * (VB - VY) / 2))
 drive control 2 execute >/dev/null || fail "Cancel"
 wait "$OPENER"
 drive settle >/dev/null

@@ -87,7 +87,12 @@ CANVAS=$(drive dump canvas | json .canvas.window)
 drive answer file "$D/picture.png" >/dev/null
 drive command 22157 >/dev/null
 drive settle >/dev/null
-check_eq "a picture" 1 "$(objects '.class == 31' | jq length)"
+PICTURES=$(objects '.class == 31' | jq length)
+check_eq "a picture" 1 "$PICTURES"
+if [ "$PICTURES" != 1 ]; then
+    drive dump ui | jq -c '{modals, scene_window}' | cut -c1-600
+    grep -a -h -E 'Message|fail|refus' "$LOGS"/* | tail -15
+fi
 drive command 22160 >/dev/null
 drive drag "$CANVAS" 200 150 500 230 steps 4 >/dev/null
 drive settle >/dev/null

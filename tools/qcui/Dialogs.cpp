@@ -33,6 +33,7 @@
 #include "ui/dialogs/TwistSettings.h"
 #include "ui/dialogs/UserCredentialsDlg.h"
 #include "ui/player/PlayerWindow.h"
+#include "ui/profiles/WMInstaller.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/uihelpers/RegistryProfile.h"
 
@@ -544,6 +545,45 @@ template <class Dialog, class Resource> RunResult ResourceDialog(const value& ar
 // "start": ms, "until": ms, "capture": png}. With "until" the window closes once the position
 // passes it (after writing its picture to "capture"); else, as every other entry, once it is idle.
 // Without a file that opens there is nothing to play and the window is not shown (result 2).
+// CWMInstaller {"online": bool (true), "url": text, "destination": path, "install": bool (press
+// "Install WM" once shown), "capture": png (the dialog as the screen shows it)}; then Close.
+struct FixedOnlineState : qc::http::IOnlineState {
+    explicit FixedOnlineState(bool on) : online(on) {}
+    bool IsOnline() override { return online; }
+    bool online;
+};
+
+RunResult WMInstaller(const value& args) {
+    using namespace qc::ui;
+    CWMInstaller d;
+    d.m_Online = std::make_shared<FixedOnlineState>(Bool(args, "online", true));
+    if (args.has_field("url"))
+        d.m_pDownloader->m_Url = Text(args, "url");
+    if (const std::string destination = Text(args, "destination"); !destination.empty())
+        d.m_strDestination = destination;
+    const std::string capture = Text(args, "capture");
+    const bool install = Bool(args, "install", false);
+    RunResult r;
+    if (wk::App* app = wk::App::Get())
+        app->CallWhenIdle([&d, &r, capture, install, app] {
+            if (!capture.empty()) {
+                gfx::Image whole;
+                if (app->GetBackend() && app->GetBackend()->CaptureWindow(d.m_hWnd, whole))
+                    r.members["captured"] = B(whole.SavePng(capture));
+            }
+            if (install)
+                d.OnInstall();
+            if (wk::Wnd* button = d.GetDlgItem(IDC_WMI_INSTALL))
+                r.members["installEnabled"] = B(button->IsWindowEnabled() != FALSE);
+            d.PostMessage(wk::WM_COMMAND, wk::IDCANCEL, 0);
+        });
+    r.result = d.DoModal();
+    r.members["destination"] = J(d.m_strDestination);
+    r.members["url"] = J(d.m_pDownloader->m_Url);
+    r.members["progress"] = N(d.m_Progress.GetPos());
+    return r;
+}
+
 RunResult MediaPlayer(const web::json::value& args) {
     qc::ui::CMediaPlayerDlg d(nullptr);
     d.m_bFullScreenAtStart = Bool(args, "fullscreen", false);
@@ -615,6 +655,7 @@ const std::vector<DialogEntry>& RegisteredDialogs() {
         {"CImageSettingsDlg", ResourceDialog<qc::ui::CImageSettingsDlg, CResourceImage>},
         {"CSoundSettingsDlg", ResourceDialog<qc::ui::CSoundSettingsDlg, CResourceAudio>},
         {"CVideoSettingsDlg", ResourceDialog<qc::ui::CVideoSettingsDlg, CResourceVideo>},
+        {"CWMInstaller", WMInstaller},
     };
     static const bool widgets = [] {
         for (auto& e : WidgetEntries())

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/params/TelemetryTrack.h"
 #include "model/params/ParamTemplateSettings.h"
+#include "model/params/TelemetryTrack.h"
 
 class CBaseParameter;
 
@@ -18,6 +18,8 @@ struct TelemetrySegment {
     double TimelineStart =
         0; // where the piece lies on the timeline, in the same unit as the window
     double TimelineEnd = 0;
+    // The video the piece comes from shows less or more than its whole source.
+    bool Partial = false;
 };
 
 struct TelemetryTemplateContext {

@@ -19,6 +19,9 @@
 
 class CParameterEnum;
 
+namespace qc::gps {
+class CGPSPathObject;
+}
 namespace qc::formats {
 class CResourceTelemetry;
 }
@@ -141,6 +144,10 @@ public:
     std::vector<TelemetrySegment> CollectVideoSegments();
     // Regenerates the key points of one child, or of every child without one.
     void Sync(CBaseObject* object, bool showMessage);
+    // A GPS path that uses the widget's settings: given the widget's telemetry when it shows
+    // other data, then placed on the first piece of video; true when that changed it.
+    bool SyncGpsPath(gps::CGPSPathObject& path, const std::vector<TelemetrySegment>& segments,
+                     bool mismatched);
     // Gives a telemetry text drawn into this control its binding on "Data" and syncs it.
     void BindTextObject(CBaseObject& text);
 

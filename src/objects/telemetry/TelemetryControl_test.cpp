@@ -13,6 +13,7 @@
 #include "model/params/KeyTemplates.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterLong.h"
+#include "objects/gps/GpsPathObject.h"
 #include "objects/telemetry/TelemetryControl.h"
 #include "objects/telemetry/TelemetryText.h"
 #include "objects/video/VideoObject.h"
@@ -372,6 +373,11 @@ TEST_F(TelemetryControlTest, BoundTextShowsTheSeriesInTheUnit) {
         std::snprintf(expected, sizeof expected, "%0.1f", k * 3.6);
         EXPECT_EQ(text->TextAt(25 * k), expected) << k;
     }
+    // The number typed for a frame sits centred on its line, as a new text's paragraph says.
+    text->ResetText();
+    text->InsertPlainText(u"3.6", false);
+    ASSERT_EQ(text->GetLength(), 3);
+    EXPECT_EQ(text->ParagraphAt(0).alignment, 3);
     // The postfix follows the unit when allowed.
     Set(*text, "TTUsePostfix", 1);
     c->Sync(nullptr, false);
@@ -392,6 +398,23 @@ TEST_F(TelemetryControlTest, BoundTextShowsTheSeriesInTheUnit) {
     ASSERT_EQ(data->GetKeyPointCount(), 2);
     EXPECT_EQ(data->GetKeyValueAt(0), 0);
     EXPECT_EQ(data->GetKeyValueAt(1), 0);
+}
+
+TEST_F(TelemetryControlTest, GpsPathsThatUseTheWidgetTakeItsTelemetry) {
+    // A path that uses the widget's settings is given the widget's data when it shows other
+    // data; a path with its own settings keeps its data.
+    for (const bool useParent : {true, false}) {
+        CTelemetryControl* c = Control();
+        auto* path = new qc::gps::CGPSPathObject();
+        c->AddChild(path);
+        path->SetStartAndDuration(0, 226, false);
+        ResourceObjectRef other = Resource(RideGpx(false, true), "other.gpx");
+        ASSERT_TRUE(path->SetResource(0, ResourceRef(other.Get())));
+        Set(*path, "GPSUseParent", useParent ? 1 : 0);
+        c->Sync(nullptr, false);
+        EXPECT_EQ(path->GetResource(0).Get(), useParent ? c->GetResource(0).Get() : other.Get())
+            << useParent;
+    }
 }
 
 TEST_F(TelemetryControlTest, AdjustmentChangesTheRangesOnceForManyTexts) {

@@ -3,6 +3,7 @@
 // of the children (telemetry texts and every parameter bound to telemetry).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "base/langstrings/LanguageManager.h"
@@ -17,9 +18,11 @@
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterText.h"
+#include "objects/gps/GpsPathObject.h"
 #include "objects/telemetry/TelemetryControl.h"
 #include "objects/telemetry/TelemetryText.h"
 #include "objects/video/SyncWindow.h"
+#include "objects/video/VideoObject.h"
 
 namespace qc::telemetry {
 
@@ -261,7 +264,8 @@ std::vector<TelemetrySegment> CTelemetryControl::CollectVideoSegments() {
     const std::int32_t chosen = ParamInt("TelemetryCtrlVideos", -1);
     if (chosen >= 0) {
         if (std::optional<SyncWindow> w = ComputeSyncWindow(chosen, project, container, shift))
-            segments.push_back({w->sourceStart, w->sourceEnd, w->sceneStart, w->sceneEnd});
+            segments.push_back(
+                {w->sourceStart, w->sourceEnd, w->sceneStart, w->sceneEnd, w->lengthDiffers});
         return segments;
     }
     CResourceTelemetry* t = GetTelemetryResource();
@@ -302,9 +306,40 @@ std::vector<TelemetrySegment> CTelemetryControl::CollectVideoSegments() {
         const double length = double(v.end - v.start) * msPerFrame * speed;
         const double sceneStart = double(v.video->GetAbsoluteStartTime()) * msPerFrame +
                                   double(v.trim) * msPerFrame + shift;
-        segments.push_back({mediaStart, mediaStart + length, sceneStart, sceneStart + length});
+        // Partial: the piece's frames against the whole source, within one frame.
+        const auto* video = dynamic_cast<const CVideoObject*>(v.video);
+        const double source = video ? video->GetSourceDuration(false) : length;
+        const bool partial =
+            !std::isfinite(source) || std::fabs(length - source) >= msPerFrame * speed;
+        segments.push_back(
+            {mediaStart, mediaStart + length, sceneStart, sceneStart + length, partial});
     }
     return segments;
+}
+
+bool CTelemetryControl::SyncGpsPath(gps::CGPSPathObject& path,
+                                    const std::vector<TelemetrySegment>& segments,
+                                    bool mismatched) {
+    if (!path.FindParameter("GPSUseParent") || path.ParamInt("GPSUseParent", 0) == 0)
+        return false;
+    CResourceTelemetry* own = GetTelemetryResource();
+    const auto* theirs = dynamic_cast<const CResourceTelemetry*>(path.GetResource(0).Get());
+    // A path on other telemetry takes the widget's; one on the same data follows only pieces
+    // that do not match it.
+    if (own && (!theirs || theirs->m_strMD5 != own->m_strMD5))
+        path.SetResource(0, ResourceRef(own));
+    else if (!mismatched || segments.empty())
+        return false;
+    std::optional<gps::TelemetryVideoSegment> first;
+    if (!segments.empty()) {
+        const TelemetrySegment& s = segments.front();
+        first = gps::TelemetryVideoSegment{s.TrackStart, s.TrackEnd, s.TimelineStart, s.TimelineEnd,
+                                           s.Partial};
+    }
+    const bool changed = path.SyncToVideo(first);
+    if (changed && mismatched && segments.size() > 1)
+        GetObjectGridServices().MessageBoxKey("Messages.TelemetryControlPathVideos", 8193, {});
+    return changed;
 }
 
 void CTelemetryControl::Sync(CBaseObject* object, bool showMessage) {
@@ -338,9 +373,27 @@ void CTelemetryControl::Sync(CBaseObject* object, bool showMessage) {
             if (child)
                 targets.push_back(child);
     std::vector<CTelemetryTextObject*> texts;
+    IProject* project = GetProject();
+    const double fps = project ? project->GetFrameRate() : 0;
     for (CBaseObject* target : targets) {
+        // The target's span on the scene against every piece of video: a partial piece or one
+        // that starts or ends elsewhere makes the pieces mismatched for this target.
+        bool mismatched = false;
+        if (fps > 0) {
+            const double from = double(target->GetAbsoluteStartTime()) * 1000.0 / fps;
+            const double to = from + double(target->GetDuration()) * 1000.0 / fps;
+            for (const TelemetrySegment& s : base.Segments)
+                if (s.Partial || std::fabs(from - s.TrackStart) > 1e-6 ||
+                    std::fabs(to - s.TrackEnd) > 1e-6)
+                    mismatched = true;
+        }
         if (auto* text = dynamic_cast<CTelemetryTextObject*>(target)) {
             texts.push_back(text);
+            continue;
+        }
+        if (auto* path = dynamic_cast<gps::CGPSPathObject*>(target)) {
+            if (SyncGpsPath(*path, base.Segments, mismatched))
+                changed = true;
             continue;
         }
         if (target->IsClassId(kClassTelemetryControl) || target->IsClassId(42))

@@ -123,7 +123,9 @@ CTelemetryTextObject::CTelemetryTextObject() {
     m_autoSize = 0;
     // The number sits in the middle of the object.
     m_verticalAlign = richtext::kVAlignCenter;
-    m_curParagraph.alignment = 3;
+    richtext::typeParagraph centred = m_curParagraph;
+    centred.alignment = 3;
+    SetParagraphAt(-1, centred);
     CreateTelemetryParameters();
     SetClassId(kClassTelemetryText);
     SetType(qc::base::GetClassDisplayName(kClassTelemetryText, true));

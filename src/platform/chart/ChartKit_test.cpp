@@ -327,6 +327,19 @@ TEST(ChartFigures, FunnelPyramidAndRadar) {
         const LaidMarker& m = r.series[0].markers[std::size_t(i)];
         EXPECT_NEAR(std::hypot(m.x - r.centreX, m.y - r.centreY), full * values[i] / 5, 1.0) << i;
     }
+    // Each spoke's argument stands beyond its end, outside the value circle.
+    const auto arguments = std::find_if(r.axes.begin(), r.axes.end(),
+                                        [](const LaidAxis& a) { return a.name == "AxisX"; });
+    ASSERT_NE(arguments, r.axes.end());
+    ASSERT_EQ(arguments->labels.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        const Box& b = arguments->labels[std::size_t(i)].box;
+        const double bx = b.x + b.width / 2 - r.centreX, by = b.y + b.height / 2 - r.centreY;
+        const double sx = r.spokes[std::size_t(i)].first - r.centreX,
+                     sy = r.spokes[std::size_t(i)].second - r.centreY;
+        EXPECT_GT((bx * sx + by * sy) / full, full) << i;
+        EXPECT_GT((bx * sx + by * sy) / (std::hypot(bx, by) * full), 0.7) << i;
+    }
     // An area fills its polygon, a line does not.
     Picture line, area;
     RenderChart(*radar, 240, 240, &line.target);
@@ -348,6 +361,39 @@ TEST(ChartFigures, RangeAndFinance) {
     const Box& b = l.series[0].bars[0];
     EXPECT_NEAR(b.y, l.plot.y + l.plot.height * (1 - 3.0 / 5), 1.0);
     EXPECT_NEAR(b.y + b.height, l.plot.y + l.plot.height * (1 - 1.0 / 5), 1.0);
+    // Label kinds: one label for the span, both ends, the low end, the high end; outside the
+    // high end's label stands above the bar and the low end's below it, inside they swap.
+    struct LabelCase {
+        int kind, position;
+        std::vector<std::string> texts;
+    };
+    for (const LabelCase& c : std::vector<LabelCase>{{0, 0, {"1 - 3"}},
+                                                     {1, 0, {"3", "1"}},
+                                                     {2, 0, {"1"}},
+                                                     {3, 0, {"3"}},
+                                                     {1, 1, {"3", "1"}}}) {
+        auto labelled = Figure(1, 13, {{3, 1, 0, 0}},
+                               {{"LabelKind", Value(std::int64_t(c.kind))},
+                                {"LabelPosition", Value(std::int64_t(c.position))}});
+        Element* st = labelled->Items("Series")[0]->Part("Style");
+        st->Part("Label")->Set("Visible", Value(true));
+        const ChartLayout ll = RenderChart(*labelled, 240, 240, nullptr);
+        const LaidSeries& laid = ll.series[0];
+        ASSERT_EQ(laid.labels.size(), c.texts.size()) << c.kind;
+        const Box& bar = laid.bars[0];
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            const LaidLabel& label = laid.labels[i];
+            EXPECT_EQ(label.text, c.texts[i]) << c.kind;
+            const double middle = label.box.y + label.box.height / 2;
+            const bool high = label.text != "1";
+            if (c.position == 1)
+                EXPECT_TRUE(middle > bar.y && middle < bar.y + bar.height) << c.kind;
+            else if (high)
+                EXPECT_LE(label.box.y + label.box.height, bar.y + 0.5) << c.kind;
+            else
+                EXPECT_GE(label.box.y, bar.y + bar.height - 0.5) << c.kind;
+        }
+    }
     // Gantt: the same bars lying down.
     auto gantt = Figure(1, 14, {{3, 1, 0, 0}});
     const Box& g = RenderChart(*gantt, 240, 240, nullptr).series[0].bars[0];
@@ -434,6 +480,38 @@ TEST(ChartFigures, RangeSplineAreaAndFinanceLines) {
     for (int px = int(span.x) - 6; px <= int(span.x) + 6; ++px)
         blue += (hl.At(px, midRow) & 0xFFFFFF) == 0x0000FF;
     EXPECT_EQ(blue, 3) << "a line 3 pixels wide";
+}
+
+TEST(ChartRenderer, LegendListsStripsAndConstantLinesThatAskForIt) {
+    auto content = Figure(1, 0, {{1, 0, 0, 0}, {2, 0, 0, 0}});
+    content->Legend()->Set("Visible", Value(true));
+    content->Items("Series")[0]->Part("Style")->Set("ColorEach", Value(false));
+    content->Items("Series")[0]->Set("Name", Value(std::string("Sales")));
+    Element* y = DiagramAxis(*content->Items("Diagrams")[0], 1);
+    struct Item {
+        bool strip, legend;
+        const char *text, *legendText;
+        Argb color;
+    };
+    for (const Item& i : std::vector<Item>{{false, true, "Target", "", 0xFF112233},
+                                           {true, true, "Band", "Normal range", 0xFF445566},
+                                           {true, false, "Hidden", "Not listed", 0xFF778899}}) {
+        auto made = i.strip ? MakeStrip() : MakeConstantLine();
+        made->Set("Text", Value(std::string(i.text)));
+        made->Set("LegendText", Value(std::string(i.legendText)));
+        made->Set("LegendVisible", Value(i.legend));
+        made->Set("Color", Value(Color{i.color}));
+        y->Add(i.strip ? "Strips" : "ConstantLines", std::move(made));
+    }
+    const ChartLayout l = RenderChart(*content, 240, 240, nullptr);
+    std::vector<std::pair<std::string, Argb>> got;
+    for (const LaidSwatch& s : l.legend)
+        got.push_back({s.text, s.color});
+    const std::vector<std::pair<std::string, Argb>> want = {
+        {"Sales", got.empty() ? 0 : got[0].second},
+        {"Target", 0xFF112233},
+        {"Normal range", 0xFF445566}};
+    EXPECT_EQ(got, want);
 }
 
 } // namespace

@@ -613,6 +613,27 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             std::string label = s.element->GetString("LegendText");
             entries.push_back({label.empty() ? s.name : label, s.color});
         }
+    // Then the axes' constant lines and strips that ask for an entry, under their legend text
+    // (else their own text), in their line or fill colour.
+    if (legend && legend->GetBool("Visible", true) && diagram)
+        for (int i = 0; i < 4; ++i) {
+            const Element* axis = DiagramAxis(*diagram, i);
+            if (!axis)
+                continue;
+            for (const char* list : {"ConstantLines", "Strips"}) {
+                const bool strip = list[0] == 'S';
+                for (const Element* item : axis->Items(list)) {
+                    if (!item->GetBool("Visible", true) || !item->GetBool("LegendVisible", false) ||
+                        entries.size() >= 256)
+                        continue;
+                    std::string text = item->GetString("LegendText");
+                    if (text.empty())
+                        text = item->GetString("Text");
+                    entries.push_back({text, Pick(item->GetColor("Color"),
+                                                  strip ? look.strip : look.constantLine)});
+                }
+            }
+        }
     if (!entries.empty()) {
         const LOGFONTW font = FontOr(legend, "Font", -11);
         const bool marker = legend->GetBool("MarkerVisible", true);
@@ -1413,35 +1434,101 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                 double(std::clamp<std::int64_t>(label->GetInt("LineLength", 10), 0, 1000));
             const bool lines = label->GetBool("ShowLines", true);
             const int position = int(st->GetInt("LabelPosition", 0));
+            // Range bars: one label for the span, one at each end, or the low or high end alone.
+            const int rangeKind = IsRange(style) ? int(st->GetInt("LabelKind", 1)) : -1;
+            const auto valueText = [&](const Point& p, double value) {
+                return format ? format->FormatLabel(value, p.argument, s.name)
+                              : NumberFormat().FormatNumber(value);
+            };
+            // A label's text and its anchor: the end it belongs to (side −1 the low end, +1 the
+            // high end, 0 a label that stands above its point or centred inside its bar).
+            struct Spot {
+                std::string text;
+                double x, y;
+                int side;
+            };
+            std::vector<Spot> spots;
             for (std::size_t k = 0; k < s.points.size(); ++k) {
                 const Point& p = s.points[k];
+                const bool hasBar = IsBar(style) && k < laid.bars.size();
+                if (rangeKind >= 0 && hasBar && p.label.empty() && rangeKind != 0) {
+                    const Box& b = laid.bars[k];
+                    const double low = std::min(p.y, p.y2), high = std::max(p.y, p.y2);
+                    // The value axis runs up on a range bar and to the right on a Gantt bar.
+                    const auto end = [&](int side) {
+                        return ax.vertical ? Spot{{},
+                                                  side > 0 ? b.x + b.width : b.x,
+                                                  b.y + b.height / 2,
+                                                  side}
+                                           : Spot{{},
+                                                  b.x + b.width / 2,
+                                                  side > 0 ? b.y : b.y + b.height,
+                                                  side};
+                    };
+                    if (rangeKind != 2) {
+                        Spot top = end(1);
+                        top.text = valueText(p, high);
+                        spots.push_back(std::move(top));
+                    }
+                    if (rangeKind != 3) {
+                        Spot bottom = end(-1);
+                        bottom.text = valueText(p, low);
+                        spots.push_back(std::move(bottom));
+                    }
+                    continue;
+                }
                 const double value = IsStacked(style) ? p.y - p.low : p.y;
-                std::string text = p.label.empty()
-                                       ? (format ? format->FormatLabel(value, p.argument, s.name)
-                                                 : NumberFormat().FormatNumber(value))
-                                       : p.label;
+                std::string text = !p.label.empty() ? p.label
+                                   : rangeKind == 0 ? valueText(p, std::min(p.y, p.y2)) + " - " +
+                                                          valueText(p, std::max(p.y, p.y2))
+                                                    : valueText(p, value);
+                if (hasBar) {
+                    const Box& b = laid.bars[k];
+                    spots.push_back({std::move(text), b.x + b.width / 2,
+                                     position == 1 || (rangeKind >= 0 && ax.vertical)
+                                         ? b.y + b.height / 2
+                                         : b.y,
+                                     0});
+                } else {
+                    spots.push_back({std::move(text),
+                                     ax.vertical ? ay.PixelOf(ay.Transform(p.y)) : ax.PixelOf(p.x),
+                                     ax.vertical ? ax.PixelOf(p.x) : ay.PixelOf(ay.Transform(p.y)),
+                                     0});
+                }
+            }
+            for (const Spot& spot : spots) {
+                const std::string& text = spot.text;
                 const Text m = Measure(font, text);
                 if (!m.ok)
                     continue;
-                double ax0, ay0;
-                if (IsBar(style) && k < laid.bars.size()) {
-                    const Box& b = laid.bars[k];
-                    ax0 = b.x + b.width / 2;
-                    ay0 = position == 1 ? b.y + b.height / 2 : b.y;
-                } else {
-                    ax0 = ax.vertical ? ay.PixelOf(ay.Transform(p.y)) : ax.PixelOf(p.x);
-                    ay0 = ax.vertical ? ax.PixelOf(p.x) : ay.PixelOf(ay.Transform(p.y));
-                }
+                const double ax0 = spot.x, ay0 = spot.y;
                 const bool inside = IsBar(style) && position == 1;
-                const double gapY = inside ? -m.height / 2 - 2 : lineLength;
-                const Box box{ax0 - m.width / 2 - 2, ay0 - gapY - m.height - 2, m.width + 4,
-                              m.height + 4};
+                Box box{ax0 - m.width / 2 - 2, 0, m.width + 4, m.height + 4};
+                // The connector runs from the anchor to the box's near edge.
+                double lx = ax0, ly = ay0;
+                if (spot.side == 0) {
+                    const double gapY = inside ? -m.height / 2 - 2 : lineLength;
+                    box.y = ay0 - gapY - m.height - 2;
+                    ly = box.y + box.height;
+                } else if (ax.vertical) {
+                    // A Gantt bar's ends: beside the end outside, within the bar inside.
+                    const double toward = inside ? -spot.side : spot.side;
+                    const double gap = inside ? 2 : lineLength;
+                    box.x = toward > 0 ? ax0 + gap : ax0 - gap - box.width;
+                    box.y = ay0 - box.height / 2;
+                    lx = toward > 0 ? box.x : box.x + box.width;
+                } else {
+                    const double toward = inside ? -spot.side : spot.side;
+                    const double gap = inside ? 2 : lineLength;
+                    box.y = toward > 0 ? ay0 - gap - box.height : ay0 + gap;
+                    ly = toward > 0 ? box.y + box.height : box.y;
+                }
                 laid.labels.push_back({text, box});
                 if (!painter)
                     continue;
                 if (lines && !inside && lineLength > 0)
                     painter->Line(
-                        ax0, ay0, ax0, box.y + box.height,
+                        ax0, ay0, lx, ly,
                         Pick(label->GetColor("LineColor"), Pick(look.labelConnector, s.color)), 1);
                 FillSpec lf = ReadFill(label->Part("FillStyle"), FillSpec{1, 90, 0, 0, 0});
                 lf.color = background;

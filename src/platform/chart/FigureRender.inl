@@ -444,6 +444,37 @@ void RenderRadar(Painter* painter, const Element& diagram,
         }
         out.axes.push_back(std::move(axis));
     }
+    // The argument axis's labels just beyond the spoke ends: each spoke's argument from the first
+    // series that has a point there, the box turned away from the centre.
+    const Element* xAxis = DiagramAxis(diagram, 0);
+    const Element* xLabel = xAxis ? xAxis->Part("Label") : nullptr;
+    if (spokes > 0 && spokes <= 4096 && (!xLabel || xLabel->GetBool("Visible", true))) {
+        const LOGFONTW font = FontOr(xLabel, "Font", -11);
+        LaidAxis axis;
+        axis.name = "AxisX";
+        for (std::size_t i = 0; i < spokes; ++i) {
+            std::string text;
+            for (const auto& points : data)
+                if (i < points.size()) {
+                    text = points[i].argument;
+                    break;
+                }
+            const Text m = Measure(font, text);
+            if (text.empty() || !m.ok)
+                continue;
+            const double a =
+                kPi / 2 - 2 * kPi * double(i) / double(std::max<std::size_t>(1, spokes));
+            const double dx = std::cos(a), dy = -std::sin(a);
+            const double px = cx + (r + 4) * dx, py = cy + (r + 4) * dy;
+            const double x = dx > 0.3 ? px : dx < -0.3 ? px - m.width : px - m.width / 2;
+            const double y = dy > 0.3 ? py : dy < -0.3 ? py - m.height : py - m.height / 2;
+            const Box box{x, y, m.width, m.height};
+            axis.ticks.push_back(double(i));
+            axis.labels.push_back({text, box});
+            DrawText(painter, font, text, box.x, box.y, look.axisLabelText);
+        }
+        out.axes.push_back(std::move(axis));
+    }
     for (std::size_t si = 0; si < series.size(); ++si) {
         const Element& s = *series[si];
         const Element* style = s.Part("Style");

@@ -21,6 +21,7 @@
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/ThemedWindows.h"
+#include "ui/profiles/WMInstaller.h"
 
 namespace qc::ui {
 
@@ -361,8 +362,15 @@ void CTessalonPanel::ApplyOutputFormatToRibbon() {
 void CTessalonPanel::SelectOutputFormat(int format) {
     if (!m_pProfileManager)
         return;
-    // The Windows Media installer is not offered here: without its profiles the previous type
-    // stays and the user is told the format cannot be used.
+    // Without Windows Media codecs the installer is offered; the codecs are read again after it.
+    if (format == 5)
+        if (auto* port = dynamic_cast<CManagerProfiles*>(m_pProfileManager);
+            port && port->Manager().m_WMVideoCodecs.empty()) {
+            CThemedDialog<CWMInstaller> installer(this);
+            if (installer.DoModal() == wk::IDOK)
+                port->Manager().LoadWMV();
+        }
+    // Without its profiles the previous type stays and the user is told the format cannot be used.
     if (format == 5 && m_pProfileManager->GetFormatProfileCount(5) == 0) {
         TaskMessageBoxSimple(nullptr, Text(23017), Text(20003), kWarningOk, this);
     } else {

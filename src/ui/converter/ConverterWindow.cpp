@@ -901,6 +901,11 @@ LRESULT CMainDlg::OnShowWindowMessage(WPARAM show, LPARAM) {
 // ---- commands
 
 void CMainDlg::OnFileCommand(UINT id) {
+    // Play, Pause and Stop on the Downloader tab preview the selected task.
+    if (id >= 32784 && id <= 32786 && m_pDownloader && m_pDownloader->IsWindowVisible()) {
+        m_pDownloader->Panel().SendMessage(wk::WM_COMMAND, id, 0);
+        return;
+    }
     if (m_pBurner && m_pBurner->IsWindowVisible() && GetActiveMode() == kModeBurner) {
         if (id != 25033)
             m_pBurner->SendMessage(wk::WM_COMMAND, id, 0);

@@ -19,6 +19,8 @@
 #include "ui/dialogs/CuttingSplittingSettings.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/converter/ScreenShot.h"
+#include "ui/player/EmbeddedPlayer.h"
 #include "ui/converter/AudioExport.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
@@ -27,12 +29,21 @@ namespace qc::ui {
 namespace {
 
 constexpr UINT_PTR kSeekTimer = 1;
+
+// The joined output's length in ms (0 without a joiner or with nothing joined).
+double JoinedLength(CDstFileDesc& desc) {
+    double ms = 0;
+    if (media::IMediaSource* source = desc.GetJoinerSource())
+        if (FAILED(source->GetTotalDuration(-1, &ms)))
+            ms = 0;
+    return ms;
+}
 CTessalonQuillcut* g_pOpen = nullptr;
 
 wk::DialogTemplate EditorTemplate() {
     wk::DialogTemplate t;
     t.caption = dlg::Str(24603, "Cutting and splitting");
-    t.size = SIZE{560, 262};
+    t.size = SIZE{800, 262};
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
     t.items = {
         dlg::Button(IDC_ED_ADD_MARKER, "Add marker", RECT{4, 4, 72, 18}),
@@ -50,6 +61,8 @@ wk::DialogTemplate EditorTemplate() {
         dlg::Button(IDC_ED_NEXT_FRAME, ">", RECT{132, 166, 156, 180}),
         dlg::Button(IDC_ED_NEXT_SEC, ">>", RECT{160, 166, 184, 180}),
         dlg::Button(IDC_ED_END, ">|", RECT{188, 166, 212, 180}),
+        dlg::Button(IDC_ED_SCREENSHOT, "Screenshot", RECT{220, 166, 280, 180}),
+        dlg::Item(IDC_ED_VIDEO, wk::kStaticClass, RECT{562, 4, 796, 240}),
         dlg::Label(IDC_ED_ZONES_LABEL, "Cut Areas", RECT{418, 22, 556, 32}),
         dlg::Item(IDC_ED_ZONES, wk::kListBoxClass, RECT{418, 32, 556, 96},
                   wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_BORDER | wk::WS_VSCROLL),
@@ -59,7 +72,7 @@ wk::DialogTemplate EditorTemplate() {
         dlg::Item(IDC_ED_MARKERS, wk::kListBoxClass, RECT{418, 128, 556, 200},
                   wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_BORDER | wk::WS_VSCROLL),
         dlg::Button(IDC_ED_DELETE_ALL_MARKERS, "Delete all markers", RECT{418, 202, 556, 216}),
-        dlg::Button(IDC_ED_EXPORT_AUDIO, "Export Audio...", RECT{418, 220, 556, 234}),
+        dlg::Button(IDC_ED_EXPORT_AUDIO, "Export Audio...", RECT{508, 4, 558, 18}),
         dlg::Label(IDC_ED_POSITION_PANE, "", RECT{4, 246, 140, 258}),
         dlg::Label(IDC_ED_START_PANE, "", RECT{144, 246, 290, 258}),
         dlg::Label(IDC_ED_END_PANE, "", RECT{294, 246, 440, 258}),
@@ -111,6 +124,7 @@ constexpr EditorKey kEditorKeys[] = {
     {wk::VK_END, false, false, kEdToEnd},           {wk::VK_LEFT, false, true, kEdStartFrameEarlier},
     {wk::VK_LEFT, true, true, kEdStartSecondEarlier}, {wk::VK_RIGHT, false, true, kEdEndFrameLater},
     {wk::VK_RIGHT, true, true, kEdEndSecondLater},  {wk::VK_HOME, false, true, kEdStartToBeginning},
+    {wk::VK_F1 + 11, true, false, IDC_ED_SCREENSHOT_KEY},
     {wk::VK_END, false, true, kEdEndToEnd},         {wk::VK_ADD, false, false, kEdZoomIn},
     {0xBB, false, false, kEdZoomIn},                {wk::VK_SUBTRACT, false, false, kEdZoomOut},
     {0xBD, false, false, kEdZoomOut},               {0x6F, false, false, kEdZoomReset},
@@ -171,9 +185,34 @@ BOOL CTessalonQuillcut::OnInitDialog() {
         SetResize(id, 0, 1, 0, 1);
     SetResize(IDC_ED_APPLY, 1, 1, 1, 1);
     SetResize(wk::IDCANCEL, 1, 1, 1, 1);
+    SetResize(IDC_ED_SCREENSHOT, 0, 1, 0, 1);
     QC_LOG_INFO("Init timeline: start");
     LoadTimeline();
     QC_LOG_INFO("Init timeline: done");
+    // The player over the working descriptor's output; audio mode shows no video, and a panel
+    // with nothing to play has no player.
+    bool playable = JoinedLength(*m_pDstFileDesc) > 0;
+    for (CFileDesc* source : m_Sources)
+        playable = playable || (source && source->m_pMediaFile);
+    if (m_bAudioMode || !playable) {
+        dlg::Show(*this, IDC_ED_VIDEO, false);
+    } else {
+        m_pPlayer = std::make_unique<CEmbeddedPlayer>(m_pPlayerToUse);
+        if (m_pPlayer->CreateOver(this, IDC_ED_VIDEO)) {
+            SetResize(IDC_ED_VIDEO, 1, 0, 1, 1);
+            m_pPlayer->onNotify = [this](int code) { OnPlayerEvent(code); };
+            m_pPlayer->onSlider = [this](double ms, bool released) {
+                OnPlayerSlider(ms, released);
+            };
+            OpenPlayerSource();
+        } else {
+            m_pPlayer.reset();
+        }
+    }
+    m_Cuts.seek = [this](double ms) {
+        if (m_pPlayer)
+            m_pPlayer->Seek(ms);
+    };
     UpdatePanes();
     wk::WindowPlacement placement;
     if (wk::LoadWindowPlacement(PlacementKey(m_bAudioMode), placement)) {
@@ -275,14 +314,30 @@ void CTessalonQuillcut::UpdatePanes() {
 }
 
 void CTessalonQuillcut::AfterEdit(bool store) {
-    if (store)
+    if (store) {
+        // The output changes under the player: it plays the new output from the cursor.
+        const bool playsOutput = m_pPlayer && m_pPlayer->HasMedia() &&
+                                 m_pDstFileDesc && m_pDstFileDesc->GetJoinerSource() &&
+                                 m_pPlayer->GetPath().empty();
+        if (playsOutput)
+            m_pPlayer->CloseMedia();
         StoreZonesAndMarkers();
+        if (playsOutput) {
+            OpenPlayerSource();
+            m_pPlayer->Seek(m_Ruler.GetModel().GetSelectionMin() * 1000.0);
+        }
+    }
     m_Ruler.ModelChanged();
     FillLists();
     UpdatePanes();
 }
 
 BOOL CTessalonQuillcut::PreTranslateMessage(wk::MSG* msg) {
+    if (msg->message == wk::WM_KEYDOWN && int(msg->wParam) == wk::VK_ESCAPE && m_pPlayer &&
+        m_pPlayer->IsPlaying()) {
+        OnPause();
+        return TRUE;
+    }
     if (msg->message == wk::WM_KEYDOWN) {
         const bool ctrl = wk::GetKeyState(wk::VK_CONTROL) < 0;
         const bool shift = wk::GetKeyState(wk::VK_SHIFT) < 0;
@@ -396,13 +451,15 @@ BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
         OnOK();
         return TRUE;
     case IDC_ED_EXPORT_IMAGE: {
-        // The settings; the picture itself is taken from the player's frame, which the panel
-        // has none of yet.
         CScreenShotManager settings(this);
         if (settings.DoModal() == wk::IDYES)
-            QC_LOG_INFO("Screenshot: no player frame to save");
+            SaveScreenshot();
         return TRUE;
     }
+    case IDC_ED_SCREENSHOT:
+    case IDC_ED_SCREENSHOT_KEY:
+        SaveScreenshot();
+        return TRUE;
     case IDC_ED_EXPORT_AUDIO: {
         if (!m_pDstFileDesc)
             return TRUE;
@@ -421,7 +478,10 @@ BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
     }
     case IDC_ED_PLAY:
     case kEdPlayPause:
-        // Playback needs the player; without one the command does nothing.
+        if (m_pPlayer && m_pPlayer->IsPlaying())
+            OnPause();
+        else
+            OnPlay();
         return TRUE;
     default:
         break;
@@ -445,6 +505,8 @@ void CTessalonQuillcut::OnHeaderButtonClick(int buttonId) {
 }
 
 void CTessalonQuillcut::OnPositionClick(double time) {
+    if (m_Cuts.m_bPlaying)
+        return;
     if (m_bTimer) {
         KillTimer(kSeekTimer);
         m_bTimer = false;
@@ -454,6 +516,8 @@ void CTessalonQuillcut::OnPositionClick(double time) {
 }
 
 void CTessalonQuillcut::OnSelectionStartChanged(double time) {
+    if (m_Cuts.m_bPlaying)
+        return;
     m_Cuts.OnSelectionEdgeChanged(time, NowMs());
     if (!m_bTimer && m_hWnd) {
         SetTimer(kSeekTimer, 50);
@@ -502,6 +566,9 @@ void CTessalonQuillcut::Finish() {
     if (m_bFinished || !m_pDstFileDesc)
         return;
     m_bFinished = true;
+    // The player lets the descriptor's output go before the lists are written back.
+    if (m_pPlayer)
+        m_pPlayer->Shutdown();
     if (m_bTimer && m_hWnd) {
         KillTimer(kSeekTimer);
         m_bTimer = false;
@@ -551,6 +618,7 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
                 w.Double(model.GetSelectionMin()).Double(model.GetSelectionMax());
             })
             .Double("output_duration", m_Cuts.GetOutputDuration())
+            .Bool("has_player", m_pPlayer != nullptr)
             .Int("zoom_level", m_Cuts.GetZoomLevel())
             .Int("zoom", std::int64_t(model.GetZoom()))
             .Array("zones", [&] {
@@ -576,8 +644,116 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
                 for (UINT id : {IDC_ED_POSITION_PANE, IDC_ED_START_PANE, IDC_ED_END_PANE})
                     w.String(m_hWnd ? GetDlgItemText(id) : std::string());
             })
-            .Bool("playing", m_Cuts.m_bPlaying);
+            .Bool("playing", m_Cuts.m_bPlaying)
+            .String("last_screenshot", m_strLastScreenShot);
+        if (m_pPlayer)
+            w.Object("player", [&] { m_pPlayer->Describe(w); });
     });
+}
+
+// ---- playback ----
+
+void CTessalonQuillcut::OpenPlayerSource() {
+    if (!m_pPlayer || !m_pPlayer->HasPlayer() || !m_pDstFileDesc)
+        return;
+    // The output with its cut areas collapsed, as the joiner gives it; else the first source.
+    if (media::IMediaSource* joined = m_pDstFileDesc->GetJoinerSource();
+        joined && JoinedLength(*m_pDstFileDesc) > 0)
+        if (m_pPlayer->OpenSource(joined, m_Cuts.GetOutputDuration()))
+            return;
+    for (CFileDesc* source : m_Sources)
+        if (source && source->m_pMediaFile &&
+            m_pPlayer->OpenMediaFile(source->m_pMediaFile.Get(), source->m_FileName))
+            return;
+}
+
+void CTessalonQuillcut::ShowPlaying(bool playing) {
+    m_Cuts.m_bPlaying = playing;
+    for (UINT id : {IDC_ED_CUT, IDC_ED_RESTORE, IDC_ED_START_SEL, IDC_ED_ZONES,
+                    IDC_ED_REMOVE_ALL_ZONES})
+        dlg::Enable(*this, id, !playing);
+    dlg::Enable(*this, IDC_ED_END_SEL, !playing && m_Cuts.HasPendingStart());
+    SetDlgItemText(IDC_ED_PLAY, playing ? "Pause" : "Play");
+}
+
+void CTessalonQuillcut::OnPlay() {
+    if (!m_pPlayer || !m_pPlayer->HasMedia())
+        return;
+    if (m_pPlayer->IsPlaying()) {
+        OnPause();
+        return;
+    }
+    ShowPlaying(true);
+    const double cursorMs = m_Ruler.GetModel().GetSelectionStart() * 1000.0;
+    if (std::int64_t(m_pPlayer->GetPosition()) != std::int64_t(cursorMs))
+        m_pPlayer->Seek(cursorMs);
+    m_pPlayer->Play();
+}
+
+void CTessalonQuillcut::OnPause() {
+    if (!m_pPlayer || !m_pPlayer->IsPlaying())
+        return;
+    m_pPlayer->Pause();
+    ShowPlaying(false);
+}
+
+void CTessalonQuillcut::OnPlayerEvent(int code) {
+    if (!m_pPlayer || m_bFinished)
+        return;
+    const bool playing = m_pPlayer->IsPlaying();
+    if (code == kNotifyEndOfStream) {
+        ShowPlaying(false);
+        const double end = m_Cuts.GetOutputDuration() / 1000.0;
+        m_Ruler.GetModel().SetSelection(end, end);
+        m_Ruler.ModelChanged();
+        m_pPlayer->m_Position.SetValue(int(m_Cuts.GetOutputDuration() / 100.0));
+        SetDlgItemText(IDC_ED_POSITION_PANE,
+                       Pane(21150, "Position", m_Cuts.GetOutputDuration()));
+        return;
+    }
+    const bool stopped = code == kNotifyPlayState && !playing;
+    if (stopped && m_Cuts.m_bPlaying)
+        ShowPlaying(false);
+    if (!playing && !stopped)
+        return;
+    const double p = m_pPlayer->GetPosition();
+    if (playing) {
+        m_Ruler.GetModel().SetSelection(p / 1000.0, p / 1000.0);
+        m_Ruler.ModelChanged();
+    }
+    if (!m_pPlayer->IsDragging())
+        SetDlgItemText(IDC_ED_POSITION_PANE, Pane(21150, "Position", p));
+}
+
+void CTessalonQuillcut::OnPlayerSlider(double ms, bool released) {
+    m_Cuts.m_bSliderDragging = !released;
+    SetDlgItemText(IDC_ED_POSITION_PANE, Pane(21150, "Position", ms));
+    if (released || !m_Cuts.m_bPlaying) {
+        m_Ruler.GetModel().SetSelection(ms / 1000.0, ms / 1000.0);
+        m_Ruler.ModelChanged();
+        SetDlgItemText(IDC_ED_START_PANE, Pane(21151, "Start selection", ms));
+        SetDlgItemText(IDC_ED_END_PANE, Pane(21152, "End selection", ms));
+    }
+}
+
+std::string CTessalonQuillcut::SaveScreenshot() {
+    std::vector<std::uint8_t> bgra;
+    int width = 0, height = 0;
+    if (!m_pPlayer || !m_pPlayer->GrabFrame(bgra, width, height))
+        return {};
+    const auto& p = settings::GetAppParams();
+    std::string error;
+    const std::string path =
+        SaveScreenShot(bgra.data(), width, height, p.ScreenShotFolder, p.ScreenShotFormat, &error);
+    if (path.empty()) {
+        QC_LOG_WARNING("Screenshot not saved: %s", error.c_str());
+        wk::MessageBox(this, dlg::Str(21185, "Create the screenshot") + ": " + error,
+                       dlg::Str(20001, "Information"), wk::MB_OK | wk::MB_ICONWARNING);
+        return {};
+    }
+    QC_LOG_INFO("Screenshot saved: %s", path.c_str());
+    m_strLastScreenShot = path;
+    return path;
 }
 
 namespace {

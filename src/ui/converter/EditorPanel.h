@@ -6,9 +6,11 @@
 // descriptor (the caller decides what to keep) and, in the object setting, into the caller's
 // descriptor with the head and tail trims.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/media/core/Player.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "ui/converter/EditorCuts.h"
@@ -22,6 +24,7 @@ class CProfileManager;
 namespace qc::ui {
 
 class CJsonWriter;
+class CEmbeddedPlayer;
 
 constexpr UINT IDD_TESSALON_QUILLCUT = 412;
 constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARKER = 1288,
@@ -32,7 +35,8 @@ constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARK
                IDC_ED_NEXT_SEC = 1033, IDC_ED_END = 1040, IDC_ED_ZONES = 1143,
                IDC_ED_MARKERS = 1266, IDC_ED_ZONES_LABEL = 2015, IDC_ED_MARKERS_LABEL = 2016,
                IDC_ED_STATUS = 59393, IDC_ED_POSITION_PANE = 59394, IDC_ED_START_PANE = 59395,
-               IDC_ED_END_PANE = 59396;
+               IDC_ED_END_PANE = 59396, IDC_ED_VIDEO = 2264, IDC_ED_SCREENSHOT = 1037,
+               IDC_ED_SCREENSHOT_KEY = 32820;
 
 class CTessalonQuillcut : public wk::Dialog, public CTimeLineEvents {
 public:
@@ -54,6 +58,7 @@ public:
     double m_dObjectDuration = 0;      // ms: the object's source less its delete zones
     double m_dObjectFullDuration = 0;  // ms: the object's full source
     bool m_bObjectSetting = false;     // a media object's trims come back as head and tail trim
+    media::IPlayer* m_pPlayerToUse = nullptr; // the player (null: the media layer's own)
     // ---- what the caller reads back ----
     EditorTrim m_HeadTrim, m_TailTrim;
 
@@ -72,6 +77,11 @@ public:
     void FillLists();
     // The ruler into the working descriptor; the output duration from its joiner when it has one.
     void StoreZonesAndMarkers();
+    // The panel's player (null in audio mode before it opened, or when none could be made).
+    CEmbeddedPlayer* GetPlayer() const { return m_pPlayer.get(); }
+    // The player's frame saved by ScreenShotFolder and ScreenShotFormat: the path, or empty
+    // (no player or frame, or the folder refused it; the reason is shown then).
+    std::string SaveScreenshot();
 
     // ---- ruler events ----
     void OnHeaderButtonClick(int buttonId) override;
@@ -92,6 +102,14 @@ private:
     void Finish();
     void UpdatePanes();
     void AfterEdit(bool store);
+    // ---- playback ----
+    void OpenPlayerSource();
+    void OnPlay();
+    void OnPause();
+    // The controls while playing (editing off) or not.
+    void ShowPlaying(bool playing);
+    void OnPlayerEvent(int code);
+    void OnPlayerSlider(double ms, bool released);
     // The ms of a clock for the deferred seek.
     double NowMs() const;
 
@@ -101,6 +119,8 @@ private:
     int m_nZoomIn = -1, m_nZoomOut = -1, m_nZoomReset = -1;
     bool m_bTimer = false;
     bool m_bFinished = false;
+    std::unique_ptr<CEmbeddedPlayer> m_pPlayer;
+    std::string m_strLastScreenShot;
 };
 
 // "File information": the read-only text of one source (BuildMediaInfoText); empty without one.

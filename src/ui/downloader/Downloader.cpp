@@ -1,3 +1,5 @@
+// The player headers come before the task headers declare qc::media.
+#include "ui/downloader/DownloaderPlayer.h"
 #include "ui/downloader/Downloader.h"
 
 #include <algorithm>
@@ -458,6 +460,11 @@ void CDownloader::OnDeleteTasks() {
     if (IsRequestRunning())
         return;
     std::vector<int> rows = SelectedRows();
+    // The preview lets a task go before it may be deleted.
+    if (preview)
+        for (int row : rows)
+            if (m_List.GetTask(row) == preview->GetCurrentTask())
+                preview->SetTask(nullptr);
     std::vector<std::string> names;
     std::vector<CWebTask*> doomed;
     for (int row : rows)
@@ -635,6 +642,8 @@ LRESULT CDownloader::OnWebTaskProgressMessage(WPARAM w, LPARAM l) {
     if (value >= 0) {
         if (task->Mode == CWebTask::kDownloading)
             m_List.UpdateTaskRow(row, false);
+        if (preview)
+            preview->OnTaskProgress(task);
         return 0;
     }
     if (value != CWebTask::kWorkerEnded)
@@ -649,9 +658,28 @@ LRESULT CDownloader::OnWebTaskProgressMessage(WPARAM w, LPARAM l) {
     return 0;
 }
 
+CWebTask* CDownloader::FirstSelectedTask() {
+    const std::vector<int> rows = SelectedRows();
+    return rows.empty() ? nullptr : m_List.GetTask(rows.front());
+}
+
 BOOL CDownloader::OnCommand(WPARAM w, LPARAM l) {
     const UINT id = UINT(w & 0xFFFF), code = UINT(w >> 16);
     switch (id) {
+    case kCmdPlay:
+        if (preview) {
+            preview->SetTask(FirstSelectedTask());
+            preview->PlayPause();
+        }
+        return TRUE;
+    case kCmdPause:
+        if (preview)
+            preview->Pause();
+        return TRUE;
+    case kCmdStop:
+        if (preview)
+            preview->Stop();
+        return TRUE;
     case kMoveUp:
     case kCmdMoveUp:
         OnMoveTaskUp();
@@ -702,6 +730,8 @@ LRESULT CDownloader::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_WEBTASK_PROGRESS:
         return OnWebTaskProgressMessage(w, l);
     case WM_DOWNLOADER_SELCHANGE:
+        if (preview)
+            preview->SetTask(FirstSelectedTask());
         return 0;
     case wk::WM_SIZE:
         Layout(int(l & 0xFFFF), int((l >> 16) & 0xFFFF));
@@ -717,6 +747,8 @@ LRESULT CDownloader::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 
 void CDownloader::Describe(CJsonWriter& w) {
     const std::vector<int> rows = SelectedRows();
+    if (preview)
+        preview->Describe(w);
     w.Bool("visible", m_hWnd && IsWindowVisible())
         .Int("list", m_List.m_hWnd)
         .Int("sort_button", m_SortButton.m_hWnd)
@@ -750,20 +782,50 @@ void CDownloader::Describe(CJsonWriter& w) {
 
 // ---- page
 
+CDownloaderDialog::CDownloaderDialog() = default;
+CDownloaderDialog::~CDownloaderDialog() = default;
+
 BOOL CDownloaderDialog::CreatePage(wk::Wnd* parent, IDownloaderHost* host) {
     if (!CreateEx(0, "CDownloaderDialog", "", wk::WS_CHILD | wk::WS_CLIPCHILDREN,
                   RECT{0, 0, 640, 420}, parent, 0))
         return FALSE;
-    return m_Panel.CreatePanel(this, host);
+    if (!m_Panel.CreatePanel(this, host))
+        return FALSE;
+    m_pPlayer = std::make_unique<CDownloaderPlayer>(m_pPlayerToUse);
+    std::string title = resources::ResourceStore::Current().LoadString(21220);
+    m_PlayerTitle.Create(title.empty() ? std::string("Video Player") : title,
+                         wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 10, 10}, this, 2186);
+    if (m_pPlayer->Create(this, RECT{0, 0, 10, 10}))
+        m_Panel.preview = m_pPlayer.get();
+    RECT r{};
+    GetClientRect(&r);
+    LayoutPage(r.right, r.bottom);
+    return TRUE;
+}
+
+void CDownloaderDialog::LayoutPage(int cx, int cy) {
+    // The player pane takes a third of the page at the right (at most 480 pixels).
+    const bool pane = m_pPlayer && m_pPlayer->View().m_hWnd;
+    const int width = pane ? std::min(480, cx / 3) : 0;
+    const int title = wk::MulDiv(20, wk::Dpi().y, 96);
+    if (m_Panel.m_hWnd)
+        m_Panel.MoveWindow(0, 0, std::max(1, cx - width), cy, TRUE);
+    if (!pane)
+        return;
+    m_PlayerTitle.MoveWindow(cx - width + 4, 2, std::max(1, width - 8), title - 4, TRUE);
+    m_pPlayer->View().MoveWindow(cx - width, title, width, std::max(1, cy - title), TRUE);
 }
 
 void CDownloaderDialog::ShutdownPage() {
+    if (m_pPlayer)
+        m_pPlayer->ClosePlayer();
+    m_Panel.preview = nullptr;
     m_Panel.ShutdownPanel();
 }
 
 LRESULT CDownloaderDialog::WindowProc(UINT msg, WPARAM w, LPARAM l) {
-    if (msg == wk::WM_SIZE && m_Panel.m_hWnd)
-        m_Panel.MoveWindow(0, 0, int(l & 0xFFFF), int((l >> 16) & 0xFFFF), TRUE);
+    if (msg == wk::WM_SIZE)
+        LayoutPage(int(l & 0xFFFF), int((l >> 16) & 0xFFFF));
     if (msg == wk::WM_COMMAND && (w & 0xFFFF) <= 2)
         return 0; // Enter and Esc change nothing
     return wk::Wnd::WindowProc(msg, w, l);

@@ -22,6 +22,10 @@ namespace qc::ui {
 class CJsonWriter;
 }
 
+namespace media {
+class IPlayer;
+}
+
 namespace qc::ui::downloader {
 
 // The longest link taken from the URL box.
@@ -41,6 +45,8 @@ std::string NormalizeLink(const std::string& text);
 std::shared_ptr<const gfx::Image> LoadThumbnailPicture(const std::string& path);
 // The output folder as stored: "/" as it is, any other with a trailing "/".
 std::string OutputFolderSetting(const std::string& chosen);
+
+class CDownloaderPlayer;
 
 class CDownloader : public wk::Wnd, public qc::media::webtask::IWebTaskOwner {
 public:
@@ -78,6 +84,11 @@ public:
     StringSource strings;
 
     CReportViewEx2& TaskList() { return m_List; }
+    // The page's preview (null: none); the panel loads the first selected task into it and
+    // routes Play, Pause and Stop and the tasks' progress to it.
+    CDownloaderPlayer* preview = nullptr;
+    // The first selected task (null when none).
+    CWebTask* FirstSelectedTask();
     // The panel as the automation channel shows it: its controls and one entry per task.
     void Describe(CJsonWriter& w);
     unsigned GetSortKey() const { return m_nSortKey; }
@@ -134,15 +145,24 @@ private:
 // The downloader's page: the panel fills it.
 class CDownloaderDialog : public wk::Wnd {
 public:
+    CDownloaderDialog();
+    ~CDownloaderDialog() override;
     BOOL CreatePage(wk::Wnd* parent, IDownloaderHost* host);
     void ShutdownPage();
     CDownloader& Panel() { return m_Panel; }
+    // The "Video Player" pane (id 110) at the right of the panel.
+    CDownloaderPlayer& Player() { return *m_pPlayer; }
+    // The player tests give the preview before CreatePage (null: the media layer's).
+    ::media::IPlayer* m_pPlayerToUse = nullptr;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
 
 private:
+    void LayoutPage(int cx, int cy);
     CDownloader m_Panel;
+    std::unique_ptr<CDownloaderPlayer> m_pPlayer;
+    wk::Static m_PlayerTitle;
 };
 
 } // namespace qc::ui::downloader

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+// The player headers come before the task headers declare qc::media.
+#include "ui/player/PlayerWindowTestDoubles.h"
+#include "ui/downloader/DownloaderPlayer.h"
+
 #include <filesystem>
 #include <map>
 
@@ -387,6 +391,109 @@ TEST_F(DownloaderPanel, ConvertSortAndProgress) {
     EXPECT_TRUE(panel.IsSortDescending());
     panel.SendMessage(wk::WM_COMMAND, CDownloader::kSortButton, 0);
     EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
+// The preview pane over a fake player: the first selected task's file, Play/Pause/Stop, and the
+// pause while the data runs out during a download.
+class DownloaderPreview : public DownloaderPanel {
+protected:
+    void SetUp() override {
+        DownloaderPanel::SetUp();
+        fake = ::media::MakeRef<qc::ui::test::FakePlayer>();
+        clip = ::media::MakeRef<qc::ui::test::FakeMediaFile>();
+        clip->video = {::media::VideoFormatInfo{.codecName = "h264", .width = 320, .height = 180,
+                                                .frameRate = 25}};
+        clip->durationMs = 4000;
+        preview = std::make_unique<CDownloaderPlayer>(fake.Get());
+        preview->View().openFile = [this](const std::string& path) {
+            opened.push_back(path);
+            return fs::exists(path) ? ::media::Ref<::media::IMediaFile>(clip.Get())
+                                    : ::media::Ref<::media::IMediaFile>();
+        };
+        ASSERT_TRUE(preview->Create(&owner, RECT{0, 0, 320, 240}));
+        panel.preview = preview.get();
+    }
+    void TearDown() override {
+        panel.preview = nullptr;
+        preview->ClosePlayer();
+        DownloaderPanel::TearDown();
+    }
+    void Command(UINT id) { panel.SendMessage(wk::WM_COMMAND, id, 0); }
+    void SelectionMoved() { panel.SendMessage(CDownloader::WM_DOWNLOADER_SELCHANGE, 0, 0); }
+    ::media::Ref<qc::ui::test::FakePlayer> fake;
+    ::media::Ref<qc::ui::test::FakeMediaFile> clip;
+    std::unique_ptr<CDownloaderPlayer> preview;
+    std::vector<std::string> opened;
+};
+
+TEST_F(DownloaderPreview, TheSelectedTasksFileIsPlayedPausedAndStopped) {
+    const std::string file = (out / "clip.mp4").string();
+    qc::test::WriteFileBytes(file, "data");
+    Put("Missing", CWebTask::kWaiting, (out / "none.mp4").string());
+    CWebTask* done = Put("Done", CWebTask::kDownloaded, file);
+    // A task whose file is not there: nothing to play.
+    Select({0});
+    SelectionMoved();
+    EXPECT_FALSE(preview->View().HasMedia());
+    EXPECT_EQ(preview->View().m_Time.GetText(), "00:00 / 00:00");
+    Command(CDownloader::kCmdPlay);
+    EXPECT_FALSE(preview->View().IsPlaying());
+    // The downloaded one: loaded and cued; selecting it again changes nothing.
+    Select({1});
+    SelectionMoved();
+    EXPECT_EQ(preview->GetCurrentTask(), done);
+    EXPECT_TRUE(preview->View().HasMedia());
+    EXPECT_EQ(preview->View().m_Time.GetText(), "00:00 / 00:04");
+    fake->calls.clear();
+    opened.clear();
+    SelectionMoved();
+    EXPECT_TRUE(fake->calls.empty());
+    EXPECT_TRUE(opened.empty());
+    // Play opens the file again (what came meanwhile) and plays from where it was.
+    fake->position = 1500;
+    Command(CDownloader::kCmdPlay);
+    EXPECT_EQ(opened, std::vector<std::string>{file});
+    EXPECT_TRUE(preview->View().IsPlaying());
+    EXPECT_NE(std::find(fake->calls.begin(), fake->calls.end(), "seek 1500"), fake->calls.end());
+    Command(CDownloader::kCmdPause);
+    EXPECT_EQ(fake->state, ::media::kPlayerPaused);
+    Command(CDownloader::kCmdPlay);
+    Command(CDownloader::kCmdStop);
+    EXPECT_FALSE(preview->View().IsPlaying());
+    EXPECT_EQ(fake->position, 0);
+    // Deleting the previewed task unloads it first.
+    wk::ModalAnswers::Get().QueueTask(wk::IDNO, false);
+    Command(CDownloader::kCmdDelete);
+    EXPECT_EQ(preview->GetCurrentTask(), nullptr);
+    EXPECT_FALSE(preview->View().HasMedia());
+}
+
+TEST_F(DownloaderPreview, PlaybackWaitsForDataWhileTheTaskDownloads) {
+    const std::string file = (out / "part.mp4").string();
+    qc::test::WriteFileBytes(file, "data");
+    CWebTask* task = Put("Part", CWebTask::kDownloading, file);
+    task->DownloadedSize = 1000;
+    Select({0});
+    Command(CDownloader::kCmdPlay);
+    ASSERT_TRUE(preview->View().IsPlaying());
+    // 1.5 s before the end of the data, and opening it again gives no more: buffering.
+    fake->position = 2500;
+    fake->Raise(::media::kPlayerEventPosition);
+    h.Pump();
+    EXPECT_TRUE(preview->IsBuffering());
+    EXPECT_FALSE(preview->View().IsPlaying());
+    // Progress of less than six seconds of media changes nothing; more resumes at the position.
+    task->DownloadedSize = 1000 + BufferingNeed(0, 0);
+    panel.SendMessage(CDownloader::WM_WEBTASK_PROGRESS, WPARAM(task), 10);
+    EXPECT_TRUE(preview->IsBuffering());
+    clip->durationMs = 9000;
+    task->DownloadedSize = 1001 + BufferingNeed(0, 0);
+    panel.SendMessage(CDownloader::WM_WEBTASK_PROGRESS, WPARAM(task), 20);
+    EXPECT_FALSE(preview->IsBuffering());
+    EXPECT_TRUE(preview->View().IsPlaying());
+    EXPECT_EQ(fake->position, 2500);
+    EXPECT_EQ(BufferingNeed(0, 0), 396000);
+    EXPECT_EQ(BufferingNeed(1000000, 200000), 900000);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "base/support/CloudPath.h"
 #include "cloud/adapters/ProjectCloudClient.h"
+#include "model/library/FileCache.h"
 #include "settings/params/AppParams.h"
 #include "ui/cloudbrowser/CloudExplorerDlg.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
@@ -41,9 +42,11 @@ int CCloudServiceImpl::SignInClient(
         stored);
 }
 
-int CCloudServiceImpl::Connect(std::shared_ptr<project::ICloudClient>& client,
-                               const std::function<CloudCredentials(const CloudCredentials&)>& ask) {
-    auto cloudClient = std::make_shared<cloud::CCloudClient>(m_Address ? m_Address() : std::string());
+int CCloudServiceImpl::Connect(
+    std::shared_ptr<project::ICloudClient>& client,
+    const std::function<CloudCredentials(const CloudCredentials&)>& ask) {
+    auto cloudClient =
+        std::make_shared<cloud::CCloudClient>(m_Address ? m_Address() : std::string());
     const int result = SignInClient(*cloudClient, ask);
     if (result == 0)
         client = std::make_shared<cloud::ProjectCloudClient>(cloudClient);
@@ -51,8 +54,9 @@ int CCloudServiceImpl::Connect(std::shared_ptr<project::ICloudClient>& client,
 }
 
 bool CCloudServiceImpl::ChooseCloudPath(bool save, const std::string& initial, std::string& path) {
-    CCloudExplorerDlg dialog(m_Address ? m_Address() : std::string(),
-                             [this](CCachedCloudClient& client) { return SignInClient(client, ask); });
+    CCloudExplorerDlg dialog(
+        m_Address ? m_Address() : std::string(),
+        [this](CCachedCloudClient& client) { return SignInClient(client, ask); });
     if (save)
         dialog.SetParams(false, "*.vproj", initial.c_str(), 0x802,
                          "Video project file (*.vproj)|*.vproj||");
@@ -69,31 +73,36 @@ bool CCloudServiceImpl::ChooseCloudPath(bool save, const std::string& initial, s
     return !path.empty();
 }
 
-std::vector<std::string> CCloudServiceImpl::ChooseCloudFiles(wk::Wnd* parent,
-                                                             const std::string& filter) {
-    CCloudExplorerDlg dialog(m_Address ? m_Address() : std::string(),
-                             [this](CCachedCloudClient& client) { return SignInClient(client, ask); },
-                             parent);
+std::vector<CloudFileChoice> CCloudServiceImpl::ChooseCloudFiles(wk::Wnd* parent,
+                                                                 const std::string& filter) {
+    CCloudExplorerDlg dialog(
+        m_Address ? m_Address() : std::string(),
+        [this](CCachedCloudClient& client) { return SignInClient(client, ask); }, parent);
     dialog.SetParams(true, nullptr, nullptr, 0x1204, filter.c_str());
-    std::vector<std::string> local;
+    std::vector<CloudFileChoice> local;
     if (dialog.DoModal() != wk::IDOK)
         return local;
+    // The copies stay in the file cache beside the other media the program keeps.
+    const std::string folder = library::GetFileCacheFolder(true);
+    if (folder.empty())
+        return local;
     static int s_Copies = 0;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("quillcut-cloud-" + std::to_string(::getpid()));
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
     for (int at = dialog.GetStartPosition(); at != -1;) {
         const std::string path = dialog.GetNextPathName(at);
         const auto source = dialog.Client().ResolveCloudPath(path);
         if (!source)
             continue;
-        // The local name keeps only a plain extension of the node's name.
-        std::string ext = CCloudExplorerDlg::SafeExtension(source->name);
+        const std::int64_t cell = dialog.Client().FindFileId(*source);
+        // The local name keeps only a plain extension of the node's name; a cell imported again
+        // comes to the same copy.
+        const std::string ext = CCloudExplorerDlg::SafeExtension(source->name);
         const std::string target =
-            (folder / ("cloud-" + std::to_string(++s_Copies) + ext)).string();
+            folder + "cloud-" +
+            (cell > 0 ? std::to_string(cell)
+                      : std::to_string(::getpid()) + "-" + std::to_string(++s_Copies)) +
+            ext;
         if (dialog.Client().DownloadCloudFile(*source, target))
-            local.push_back(target);
+            local.push_back({target, cell > 0 ? cell : 0});
     }
     return local;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/mainwindow/ProjectShell.h"
+#include "ui/resourcespane/ResourcesPane.h"
 
 namespace qc::cloud {
 class CCloudClient;
@@ -31,7 +32,7 @@ public:
 
     // Files of the store chosen in the cloud explorer (several, filter), each downloaded into a
     // local copy under the program's own name for it (outside names never form local paths).
-    std::vector<std::string> ChooseCloudFiles(wk::Wnd* parent, const std::string& filter);
+    std::vector<CloudFileChoice> ChooseCloudFiles(wk::Wnd* parent, const std::string& filter);
     // Signs a client in with the stored login and password, asking while they are missing or
     // refused; 0 or the network error value.
     int SignInClient(cloud::CCloudClient& client,

@@ -9,8 +9,9 @@
 #include "FakeCloud.h"
 #include "cloud/client/CloudClient.h"
 #include "cloud/client/CloudCredentials.h"
-#include "settings/params/AppParams.h"
+#include "model/library/FileCache.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
 #include "ui/cloudbrowser/CloudExplorerDlg.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
 
@@ -53,12 +54,13 @@ TEST(CloudServiceTest, SignsInWithTheStoredCredentialsOrAsks) {
     EXPECT_FALSE(cloud::cred::GetUserPassword("user@example.test"));
     // No store address: the sign-in reports it without asking.
     address.clear();
-    EXPECT_EQ(service.Connect(refused, [&](const CloudCredentials& c) {
-        CloudCredentials answer = c;
-        answer.password = "secret";
-        answer.status = 0;
-        return answer;
-    }),
+    EXPECT_EQ(service.Connect(refused,
+                              [&](const CloudCredentials& c) {
+                                  CloudCredentials answer = c;
+                                  answer.password = "secret";
+                                  answer.status = 0;
+                                  return answer;
+                              }),
               5);
     std::string path;
     EXPECT_FALSE(service.ChooseCloudPath(true, {}, path));
@@ -102,8 +104,17 @@ TEST(CloudServiceTest, CloudImportsDownloadTheChosenFilesUnderOwnNames) {
         wk::user::SetRowSelected(d.List().m_hWnd, d.FindRow("b.png"), true);
         wk::user::Click(d.GetDlgItemHwnd(wk::IDOK));
     });
-    const std::vector<std::string> files = service.ChooseCloudFiles(nullptr, "Images|*.png||");
-    ASSERT_EQ(files.size(), 2u);
+    const std::vector<CloudFileChoice> chosen = service.ChooseCloudFiles(nullptr, "Images|*.png||");
+    ASSERT_EQ(chosen.size(), 2u);
+    std::vector<std::string> files;
+    for (const CloudFileChoice& c : chosen) {
+        files.push_back(c.path);
+        // The copies sit in the file cache under their cell's id.
+        EXPECT_GT(c.cellId, 0);
+        EXPECT_EQ(c.path.rfind(library::GetFileCacheFolder(false), 0), 0u) << c.path;
+        EXPECT_NE(c.path.find("cloud-" + std::to_string(c.cellId) + "."), std::string::npos);
+    }
+    EXPECT_NE(chosen[0].cellId, chosen[1].cellId);
     // Last selected first, as the name box lists them; the node names form no local path.
     auto read = [](const std::string& path) {
         std::ifstream in(path);

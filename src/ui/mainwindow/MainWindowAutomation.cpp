@@ -10,6 +10,7 @@
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/mainwindow/TemplatesPaneHost.h"
 #include "ui/player/PlayerWindow.h"
+#include "ui/player/EmbeddedPlayer.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/sourceviewer/SourceViewer.h"
 #include "ui/timeline/TimeLineManager.h"
@@ -151,6 +152,44 @@ void PlayerWindowRequest(CMediaPlayerDlg& window, const std::vector<std::string>
     });
 }
 
+// The same requests on a player shown inside another window (the cutting panel, the
+// downloader's preview, the multicam dialog), the last one shown with a medium.
+void EmbeddedPlayerRequest(CEmbeddedPlayer& player, const std::vector<std::string>& args,
+                           std::function<void(std::string)> done) {
+    const wk::HWND h = player.m_hWnd;
+    const auto state = [h] {
+        CEmbeddedPlayer* p = CEmbeddedPlayer::GetActive();
+        if (!p || p->m_hWnd != h)
+            return AutomationError("the player closed");
+        double presented = 0;
+        const CCanvasPresenter* presenter = p->m_View.GetCanvasPresenter();
+        const bool hasFrame = presenter && presenter->GetPresentedTime(&presented);
+        RECT video{};
+        p->m_View.GetWindowRect(&video);
+        return AutomationOk([&](CJsonWriter& out) {
+            out.Int("window", h)
+                .Rect("video_rect", video)
+                .Int("state", p->GetState())
+                .Fixed("positionMs", p->GetPosition(), 3)
+                .Fixed("presentedMs", presented, 3)
+                .Bool("presented", hasFrame)
+                .Bool("embedded", true);
+        });
+    };
+    if (args[0] == "state")
+        return done(state());
+    if (args[0] == "pause") {
+        if (!player.IsPlaying())
+            return done(AutomationError("not playing"));
+        player.Pause();
+        return done(state());
+    }
+    const double until = std::strtod(args[1].c_str(), nullptr);
+    player.WhenPositionPasses(until, 10000, [done, state](bool passed) {
+        done(passed ? state() : AutomationError("position not reached"));
+    });
+}
+
 } // namespace
 
 void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
@@ -186,6 +225,8 @@ void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
     }
     if (CMediaPlayerDlg* window = CMediaPlayerDlg::GetOpen(); window && window->IsWindow())
         return PlayerWindowRequest(*window, args, std::move(done));
+    if (CEmbeddedPlayer* embedded = CEmbeddedPlayer::GetActive())
+        return EmbeddedPlayerRequest(*embedded, args, std::move(done));
     CSceneDlg* scene = GetSceneDlg();
     if (!scene || !scene->IsWindow() || !scene->GetScenePlayer())
         return done(AutomationError("no player"));

@@ -22,6 +22,7 @@
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/profiles/PirrotProfiles.h"
 
 namespace qc::ui {
 
@@ -33,6 +34,16 @@ profiles::CPirrotProfileManager* RecorderProfiles() {
         return nullptr;
     app->GetRecorderProfiles(0);
     return dynamic_cast<profiles::CPirrotProfileManager*>(app->GetRecorderProfileStore());
+}
+
+// The recorder's profile editor on the format the page chose.
+void EditRecorderProfiles(wk::Wnd* parent) {
+    profiles::CPirrotProfileManager* manager = RecorderProfiles();
+    if (!manager || manager->GetFormat() < 0)
+        return;
+    CThemedDialog<CPirrotProfilesEditor> editor(parent);
+    editor.m_pManager = manager;
+    editor.DoModal();
 }
 
 } // namespace
@@ -73,6 +84,7 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
         return names;
     };
     services.recorderProfiles = &RecorderProfiles;
+    services.editRecorderProfiles = &EditRecorderProfiles;
     if (ICloudService* cloud = m_Services.project.cloud) {
         services.cloudSignIn = [cloud](const std::string& login, const std::string& password,
                                        const http::ProxySettings* proxy) {
@@ -184,7 +196,7 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
 }
 
 bool CQuillcutMainDlg::ShowRecorderOptions() {
-    CPirrotPageDlg page(&RecorderProfiles);
+    CPirrotPageDlg page(&RecorderProfiles, &EditRecorderProfiles);
     CAppSettingsDlg options(this);
     options.AddPage(&page);
     options.SetActivePage(0, false);

@@ -9,6 +9,7 @@
 #include "platform/window/core/App.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/ProgressDialog.h"
+#include "ui/player/EmbeddedPlayer.h"
 #include "ui/resdialogs/DialogSupport.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 
@@ -108,9 +109,15 @@ BOOL CMulticamSettingsDlg::OnInitDialog() {
     m_Naming.SubclassDlgItem(IDC_MULTICAM_NAMING, this);
     m_Track.SubclassDlgItem(IDC_MULTICAM_TRACK, this);
     m_List.SubclassDlgItem(IDC_MULTICAM_LIST, this);
-    m_Preview.m_bFillBackground = true;
-    m_Preview.m_bAllowEnlarging = true;
-    m_Preview.SubclassDlgItem(IDC_MULTICAM_PREVIEW, this);
+    // The selected camera plays in the preview area; without a player its picture is shown.
+    m_pPlayer = std::make_unique<CEmbeddedPlayer>(m_pPlayerToUse);
+    m_pPlayer->openFile = m_OpenFile;
+    if (!m_pPlayer->HasPlayer() || !m_pPlayer->CreateOver(this, IDC_MULTICAM_PREVIEW)) {
+        m_pPlayer.reset();
+        m_Preview.m_bFillBackground = true;
+        m_Preview.m_bAllowEnlarging = true;
+        m_Preview.SubclassDlgItem(IDC_MULTICAM_PREVIEW, this);
+    }
     for (int i = 0; i < 4; ++i)
         m_Sync.AddString(dlg::Key("Multicam.SyncMode" + std::to_string(i)));
     for (int i = 0; i < 5; ++i)
@@ -205,6 +212,14 @@ void CMulticamSettingsDlg::OnCameraSelected() {
 }
 
 void CMulticamSettingsDlg::ShowCameraPicture() {
+    if (m_pPlayer) {
+        // Another camera while one plays: the first pauses, the new one is cued.
+        m_pPlayer->Pause();
+        const std::string path = m_Current ? m_Current->m_strSourceFile : std::string();
+        if (path != m_pPlayer->GetPath() && (path.empty() || !m_pPlayer->OpenFile(path)))
+            m_pPlayer->CloseMedia();
+        return;
+    }
     if (!m_Preview.m_hWnd)
         return;
     CPictureCatch store;
@@ -245,6 +260,8 @@ void CMulticamSettingsDlg::CloseProgress() {
 }
 
 void CMulticamSettingsDlg::OnOK() {
+    if (m_pPlayer)
+        m_pPlayer->Pause();
     const std::string title = TrimText(m_Title.GetWindowText());
     if (title.empty()) {
         ShowDialogError(24009);
@@ -296,10 +313,17 @@ void CMulticamSettingsDlg::OnOK() {
         m_bModified = named || placed;
         CloseProgress();
     }
+    ClosePlayer();
     EndDialog(wk::IDOK);
 }
 
+void CMulticamSettingsDlg::ClosePlayer() {
+    if (m_pPlayer)
+        m_pPlayer->Shutdown();
+}
+
 void CMulticamSettingsDlg::OnCancel() {
+    ClosePlayer();
     if (m_bModified) {
         m_bModified = false;
         if (m_Clip && InLibrary(m_Clip.Get()) && m_Backup)

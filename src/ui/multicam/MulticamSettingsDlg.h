@@ -7,10 +7,12 @@
 // dialog open.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/media/core/Player.h"
 #include "formats/multicam/ResourceMulticam.h"
 #include "model/project/Project.h"
 #include "platform/window/core/Controls.h"
@@ -20,6 +22,7 @@
 namespace qc::ui {
 
 class CProgressDialog;
+class CEmbeddedPlayer;
 
 constexpr UINT IDD_MULTICAM_SETTINGS = 233;
 constexpr UINT IDC_MULTICAM_TITLE = 2246, IDC_MULTICAM_SYNC = 2249, IDC_MULTICAM_NAMING = 2250,
@@ -60,6 +63,12 @@ public:
     wk::ListBox& GetList() { return m_List; }
     const CResourceObject* GetCurrentCamera() const { return m_Current.Get(); }
     CImagePreview& GetPreview() { return m_Preview; }
+    // The player of the selected camera's video (null when none could be made: the camera's
+    // picture is shown instead).
+    CEmbeddedPlayer* GetPlayer() const { return m_pPlayer.get(); }
+    // The player to use (tests; null: the media layer's) and how it opens a camera's file.
+    ::media::IPlayer* m_pPlayerToUse = nullptr;
+    std::function<::media::Ref<::media::IMediaFile>(const std::string& path)> m_OpenFile;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
@@ -82,6 +91,8 @@ private:
     wk::ListBox m_List;
     CImagePreview m_Preview;
     std::unique_ptr<CProgressDialog> m_Progress;
+    std::unique_ptr<CEmbeddedPlayer> m_pPlayer;
+    void ClosePlayer();
     int m_nProgress = -1;
 };
 

@@ -10,6 +10,10 @@
 #include "formats/multicam/MulticamTestSupport.h"
 #include "model/library/LibraryTestSupport.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/controls/DrawnControl.h"
+#include "ui/player/EmbeddedPlayer.h"
+#include "ui/player/PlayerWindowTestDoubles.h"
 
 namespace qc::ui {
 namespace {
@@ -185,6 +189,60 @@ TEST_F(MulticamSettingsTest, ProgressAndCancelRestoringTheClip) {
     EXPECT_EQ(clip->m_strFileName, "Show");
     EXPECT_EQ(clip->GetNamingMode(), 0);
     EXPECT_FALSE(d.IsModified());
+}
+
+// The camera's video plays in the dialog: Play, another camera pauses and cues it, the slider
+// seeks on release only, mute silences and disables the volume, closing lets the player go.
+TEST_F(MulticamSettingsTest, TheSelectedCameraPlaysInThePreview) {
+    const settings::AppParams saved = settings::GetAppParams();
+    settings::GetAppParams().Mute = 0;
+    MulticamRef clip = MakeClip(true);
+    for (std::size_t i = 0; i < clip->GetCameras().size(); ++i)
+        clip->GetCameras()[i].resource->m_strSourceFile = "/cams/" + std::to_string(i) + ".mp4";
+    auto player = ::media::MakeRef<test::FakePlayer>();
+    std::vector<std::string> opened;
+    dialog = std::make_unique<CMulticamSettingsDlg>(&owner);
+    dialog->SetClip(clip);
+    dialog->m_pPlayerToUse = player.Get();
+    dialog->m_OpenFile = [&](const std::string& path) {
+        opened.push_back(path);
+        auto file = ::media::MakeRef<test::FakeMediaFile>();
+        file->video = {::media::VideoFormatInfo{.codecName = "h264", .width = 64, .height = 48,
+                                                .frameRate = 25}};
+        file->durationMs = 2000;
+        return ::media::Ref<::media::IMediaFile>(file.Get());
+    };
+    ASSERT_TRUE(dialog->Create(IDD_MULTICAM_SETTINGS, &owner));
+    h.Pump();
+    CEmbeddedPlayer* p = dialog->GetPlayer();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"/cams/0.mp4"});
+    EXPECT_EQ(p->GetDlgCtrlID(), int(IDC_MULTICAM_PREVIEW));
+    p->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(CEmbeddedPlayer::IDC_PLAY, 0), 0);
+    EXPECT_TRUE(p->IsPlaying());
+    // The second camera while the first plays: paused, and the second cued.
+    player->calls.clear();
+    dialog->GetList().SetCurSel(1);
+    dialog->OnCameraSelected();
+    EXPECT_EQ(p->GetPath(), "/cams/1.mp4");
+    EXPECT_FALSE(p->IsPlaying());
+    EXPECT_EQ(player->calls.front(), "pause");
+    EXPECT_NE(std::find(player->calls.begin(), player->calls.end(), "start -1"), player->calls.end());
+    // A drag shows the time without seeking; the release seeks to position x 100 ms.
+    player->calls.clear();
+    p->m_Position.SetValue(15);
+    p->SendMessage(WM_CONTROL_CHANGING, WPARAM(p->m_Position.m_hWnd), 0);
+    EXPECT_TRUE(player->calls.empty());
+    EXPECT_EQ(p->m_Time.GetText(), "00:01 / 00:02");
+    p->SendMessage(WM_CONTROL_FINAL, WPARAM(p->m_Position.m_hWnd), 0);
+    EXPECT_EQ(player->calls, std::vector<std::string>{"seek 1500"});
+    // Mute: the volume control goes inactive and the sound to -10000.
+    p->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(CEmbeddedPlayer::IDC_MUTE, 0), 0);
+    EXPECT_FALSE(p->m_Volume.IsWindowEnabled());
+    EXPECT_EQ(player->volume, ::media::kVolumeSilent);
+    dialog->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDCANCEL, 0), 0);
+    EXPECT_TRUE(player->closed);
+    settings::GetAppParams() = saved;
 }
 
 } // namespace

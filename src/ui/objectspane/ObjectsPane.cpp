@@ -80,8 +80,7 @@ std::string SceneTitle(project::IProjectScene* scene) {
 
 // The object a movement point or map belongs to a path of: the level object of the selection.
 CBaseObject* LevelObjectOf(CBaseObject* o) {
-    if (o && (o->IsClassId(kClassMovePoint) || o->IsClassId(kClassMoveMap)) &&
-        o->GetParentObject())
+    if (o && (o->IsClassId(kClassMovePoint) || o->IsClassId(kClassMoveMap)) && o->GetParentObject())
         return o->GetParentObject();
     return o;
 }
@@ -133,8 +132,8 @@ bool IsConvertibleMoveMap(const CBaseObject* object) {
 }
 
 std::vector<UINT> ObjectsPaneMenuRemovals(const ObjectsMenuQuery& q) {
-    std::vector<UINT> removed{ID_EDIT_TEXT,          ID_ADD_LAYER,        ID_INSERT_LAYER,
-                              ID_RENAME_LAYER,       ID_PASTE_TO_POSITION, ID_SET_TIMELINE_COLOR,
+    std::vector<UINT> removed{ID_EDIT_TEXT,       ID_ADD_LAYER,         ID_INSERT_LAYER,
+                              ID_RENAME_LAYER,    ID_PASTE_TO_POSITION, ID_SET_TIMELINE_COLOR,
                               ID_OBJECTS_EXPLORER};
     const std::size_t n = q.objects.size();
     const CBaseObject* one = n == 1 ? q.objects.front() : nullptr;
@@ -164,8 +163,7 @@ std::string MarkKeyEditorCaption(const std::string& caption, bool objectSelected
 // ---- the pane -----------------------------------------------------------------------------------
 
 CObjectsPane::CObjectsPane(editor::CEditorContext* context)
-    : wk::Dialog(kObjectsPaneTemplate),
-      m_Context(context ? *context : editor::GetEditorContext()) {
+    : wk::Dialog(kObjectsPaneTemplate), m_Context(context ? *context : editor::GetEditorContext()) {
     RegisterPaneTemplate();
 }
 
@@ -195,8 +193,8 @@ BOOL CObjectsPane::OnInitDialog() {
     wk::Dialog::OnInitDialog();
     if (m_btnDelete.GetSafeHwnd()) {
         MoveCaptionToTooltip(&m_btnDelete);
-        m_btnDelete.SetSvgIcon(SIZE{0, 0}, std::string("IDR_SVG_DELETE_RESOURCE") +
-                                               GetIconThemeSuffix());
+        m_btnDelete.SetSvgIcon(SIZE{0, 0},
+                               std::string("IDR_SVG_DELETE_RESOURCE") + GetIconThemeSuffix());
         m_btnDelete.EnableWindow(FALSE);
     }
     if (wk::Wnd* edit = GetDlgItem(kObjectsSearchBox))
@@ -674,11 +672,18 @@ bool CObjectsPane::RenameRow(wk::ReportRow* row, const std::string& text) {
     editor::IContextEditorPage* page = m_Context.GetEditorPage();
     if (page && page->GetPropertiesObject() == object)
         page->UpdatePropertiesWindow(2);
-    if (editor::IEditorTimeline* timeline = m_Context.GetTimeline())
+    if (editor::IEditorTimeline* timeline = m_Context.GetTimeline()) {
         if (timeline->HasTrackBlock(object)) {
             timeline->UpdateTrackBlock(object);
             timeline->RefreshReport();
         }
+        // The level tabs name the opened object and the objects above it.
+        for (CBaseObject* level = c->GetActiveObject(); level; level = level->GetParentObject())
+            if (level == object) {
+                timeline->UpdateLevelTabs();
+                break;
+            }
+    }
     if (main)
         main->UpdateCommandBars();
     RestoreCell(row);
@@ -801,8 +806,7 @@ LRESULT CObjectsPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         break;
     case wk::WM_NOTIFY: {
         auto* hdr = reinterpret_cast<wk::NMHDR*>(l);
-        if (hdr && hdr->idFrom == kObjectsListId && GetList() &&
-            hdr->hwndFrom == GetList()->m_hWnd)
+        if (hdr && hdr->idFrom == kObjectsListId && GetList() && hdr->hwndFrom == GetList()->m_hWnd)
             return OnListNotify(hdr);
         break;
     }

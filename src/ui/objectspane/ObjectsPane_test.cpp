@@ -217,9 +217,8 @@ TEST_F(ObjectsPaneTest, RenamesAreTrimmedRefusedOrRecordedWithOneUndoStep) {
         int undoSteps;
     };
     const Case cases[] = {
-        {"  Alpha  ", 0, 0, "Alpha", 0}, {"   ", 0, 24045, "Alpha", 0},
-        {"", 0, 24045, "Alpha", 0},      {"Beta", 0, 24046, "Alpha", 0},
-        {" Gamma ", 0, 0, "Gamma", 1},   {"Beta", 5, 0, "Beta", 2},
+        {"  Alpha  ", 0, 0, "Alpha", 0}, {"   ", 0, 24045, "Alpha", 0}, {"", 0, 24045, "Alpha", 0},
+        {"Beta", 0, 24046, "Alpha", 0},  {" Gamma ", 0, 0, "Gamma", 1}, {"Beta", 5, 0, "Beta", 2},
     };
     for (const Case& k : cases) {
         scene->SetTemplateType(k.templateType);
@@ -227,8 +226,8 @@ TEST_F(ObjectsPaneTest, RenamesAreTrimmedRefusedOrRecordedWithOneUndoStep) {
         pane->RenameRow(RowOf(a), k.text);
         EXPECT_EQ(a->GetTitle(), k.title) << k.text;
         EXPECT_EQ(Undos() - undos, k.undoSteps) << k.text;
-        EXPECT_EQ(msgs.ids, k.message ? std::vector<std::uint32_t>{k.message}
-                                      : std::vector<std::uint32_t>{})
+        EXPECT_EQ(msgs.ids,
+                  k.message ? std::vector<std::uint32_t>{k.message} : std::vector<std::uint32_t>{})
             << k.text;
         EXPECT_EQ(CellText(pane->GetObjectRecord(a)->GetItem(0)), a->GetTypeAndName());
     }
@@ -245,6 +244,22 @@ TEST_F(ObjectsPaneTest, RenamesAreTrimmedRefusedOrRecordedWithOneUndoStep) {
     pane->RenameRow(RowOf(a), "xy");
     EXPECT_TRUE(pane->IsFilterTimerRunning());
     EXPECT_EQ(pane->GetFilterDelay(), kObjectsRenameFilterDelayMs);
+    // Renaming the opened level, or an object above it, renames its tab; another object does not.
+    pane->GetSearchBox().SetWindowText("");
+    h.Advance(700);
+    CBaseObject* outer = Make("Outer", {Child("Group", {Child("Leaf")})});
+    CBaseObject* g = Find("Group");
+    CBaseObject* leaf = Find("Leaf");
+    c->SetActiveObject(g, false, false);
+    ASSERT_EQ(c->GetActiveObject(), g);
+    pane->RebuildList(false);
+    for (const auto& [object, renamesTab] : std::vector<std::pair<CBaseObject*, bool>>{
+             {g, true}, {outer, true}, {leaf, false}, {a, false}}) {
+        const int tabs = tl.levelTabs;
+        ASSERT_TRUE(pane->RenameRow(RowOf(object), object->GetTitle() + "2"));
+        EXPECT_EQ(tl.levelTabs - tabs, renamesTab ? 1 : 0) << object->GetTitle();
+    }
+    c->SetActiveObject(nullptr, false, false);
     // An object removed while its row is edited: the rename finds nothing to do.
     wk::ReportRow* row = RowOf(a);
     c->Remove(a);
@@ -355,9 +370,9 @@ TEST(ObjectsPaneMenu, RemovalListFollowsTheSelectedRows) {
         q.sceneRow = k.sceneRow;
         q.inTextEditing = [&](const CBaseObject*) { return k.editing; };
         const std::vector<UINT> removed = ObjectsPaneMenuRemovals(q);
-        for (UINT id : {ID_EDIT_TEXT, ID_ADD_LAYER, ID_INSERT_LAYER, ID_RENAME_LAYER,
-                        ID_PASTE_TO_POSITION, ID_SET_TIMELINE_COLOR, ID_OBJECTS_EXPLORER,
-                        ID_CONVERT_TO_CURVE})
+        for (UINT id :
+             {ID_EDIT_TEXT, ID_ADD_LAYER, ID_INSERT_LAYER, ID_RENAME_LAYER, ID_PASTE_TO_POSITION,
+              ID_SET_TIMELINE_COLOR, ID_OBJECTS_EXPLORER, ID_CONVERT_TO_CURVE})
             EXPECT_TRUE(has(removed, id)) << id;
         EXPECT_EQ(!has(removed, ID_TEXT_2SHAPE), k.convertText);
         EXPECT_EQ(!has(removed, ID_SUBTITLES2TEXT), k.toText);
@@ -395,10 +410,10 @@ TEST(ObjectsPaneMenu, KeyEditorCaptionsAreMarkedWhileTheirObjectIsSelected) {
         bool selected;
         const char* after;
     };
-    for (const Case& k : {Case{"Opacity", true, "Opacity*"}, Case{"Opacity*", true, "Opacity*"},
-                          Case{"Opacity*", false, "Opacity"}, Case{"Opacity**", false, "Opacity*"},
-                          Case{"Opacity", false, "Opacity"}, Case{"", true, "*"},
-                          Case{"", false, ""}})
+    for (const Case& k :
+         {Case{"Opacity", true, "Opacity*"}, Case{"Opacity*", true, "Opacity*"},
+          Case{"Opacity*", false, "Opacity"}, Case{"Opacity**", false, "Opacity*"},
+          Case{"Opacity", false, "Opacity"}, Case{"", true, "*"}, Case{"", false, ""}})
         EXPECT_EQ(MarkKeyEditorCaption(k.caption, k.selected), k.after) << k.caption;
 }
 

@@ -134,6 +134,7 @@ public:
     std::int32_t volume = 0;
     media::IVideoPresenter* presenter = nullptr;
     bool closed = false;
+    media::Ref<Object> grabbed; // the frame GrabFrame answers (none: S_FALSE)
 
     void Raise(std::int32_t id) {
         if (sink)
@@ -218,8 +219,8 @@ public:
         return E_NOTIMPL;
     }
     media::Result GrabFrame(std::uint32_t, media::Ref<Object>& f) override {
-        f.Reset();
-        return S_FALSE;
+        f = grabbed;
+        return grabbed ? S_OK : S_FALSE;
     }
     media::Result GetPresentationCounts(media::PresentationCounts* c) override {
         return media::SetOut(c, media::PresentationCounts{});

@@ -9,6 +9,7 @@
 #include "platform/win/Log.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/profiles/ProfilesEditor.h"
+#include "ui/profiles/CodecSettings.h"
 
 namespace qc::ui {
 
@@ -17,7 +18,7 @@ using namespace profiles;
 namespace {
 
 CodecSettingsHandler& CodecSettings() {
-    static CodecSettingsHandler handler;
+    static CodecSettingsHandler handler = ConfigureCodecSettings;
     return handler;
 }
 
@@ -822,6 +823,10 @@ void CAVIProfilesEditor::OnSettingChanged() {
     if (!m_bUpdating)
         ApplySettings(false);
 }
+
+int CAVIProfilesEditor::GetVideoCodecRow() { return SelectedData(m_cmbVideoCodec, -1); }
+
+int CAVIProfilesEditor::GetAudioCodecRow() { return SelectedData(m_cmbAudioCodec, -1); }
 
 void CAVIProfilesEditor::OnConfigureVideo() {
     if (!m_bUpdating && CodecSettings())

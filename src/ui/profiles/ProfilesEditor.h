@@ -77,6 +77,7 @@ public:
     void OnOK() override {}
     void OnCancel() override;
     int GetFormatType() const { return m_nType; }
+    CProfilesPanel* GetPanel() const { return m_pPanel; }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -132,6 +133,9 @@ public:
     void FillPresets(media::IVideoFormat* format);
     void UpdateMTVAudioBitrates();
     const profiles::FormatLimitations& Limitations() const { return m_Limits; }
+    // The table rows of the chosen video and audio codecs (item data; -1 when none is chosen).
+    int GetVideoCodecRow();
+    int GetAudioCodecRow();
 
 protected:
     WK_DECLARE_MESSAGE_MAP()

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "TestEnvironment.h"
 #include "base/langstrings/LanguageManager.h"
@@ -901,6 +902,24 @@ TEST_F(ResourceCommandsTest, RemovalOwnersPerKind) {
     pane->OnPaneCommand(35017);
     EXPECT_EQ(library->GetResourceCount(kResourceAudio), 0u);
     EXPECT_TRUE(library->ContainsResource(video));
+}
+
+TEST_F(ResourceCommandsTest, CloudImportsRememberTheirCells) {
+    Write(root / "cloud-41.png", "cloud picture");
+    Write(root / "cloud-local.png", "no cell");
+    SetCloudResourceChooser([&](wk::Wnd*, const std::string&) {
+        return std::vector<CloudFileChoice>{{(root / "cloud-41.png").string(), 41},
+                                            {(root / "cloud-local.png").string(), 0}};
+    });
+    pane->SendMessage(wk::WM_COMMAND, ID_ADD_IMAGES_CLOUD, 0);
+    SetCloudResourceChooser({});
+    std::map<std::string, std::int64_t> cells;
+    for (std::uint64_t i = 0; i < library->GetResourceCount(kResourceImage); ++i) {
+        const ResourceObjectRef r = library->GetResourceAt(i, kResourceImage);
+        cells[fs::path(r->m_strFileName).filename().string()] = r->m_nCloudID;
+    }
+    EXPECT_EQ(cells,
+              (std::map<std::string, std::int64_t>{{"cloud-41.png", 41}, {"cloud-local.png", 0}}));
 }
 
 TEST_F(ResourceCommandsTest, DroppedFolderWithSubFoldersAndOneFileWithoutProgress) {

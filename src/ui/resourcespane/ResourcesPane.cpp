@@ -1,7 +1,7 @@
 #include "ui/resourcespane/ResourcesPane.h"
 
-#include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
+#include "ui/resourcespane/ResourceCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -791,10 +791,25 @@ bool CResourcesPane::OnCommand(UINT id) {
                                            ? VideoFilterText()
                                            : std::string(effects::color::kLutFileFilter);
             wk::Wnd* parent = GetTopLevelParent();
-            const std::vector<std::string> paths = g_CloudChooser(parent ? parent : this, filter);
-            if (!paths.empty())
-                OfferGoProTelemetry(ImportResourcePaths(m_pLibrary, parent ? parent : this, paths,
-                                                        i.last, i.other, i.kind, this));
+            const std::vector<CloudFileChoice> chosen =
+                g_CloudChooser(parent ? parent : this, filter);
+            std::vector<std::string> paths;
+            for (const CloudFileChoice& c : chosen)
+                paths.push_back(c.path);
+            if (paths.empty())
+                return true;
+            const std::vector<ResourceObjectRef> added = ImportResourcePaths(
+                m_pLibrary, parent ? parent : this, paths, i.last, i.other, i.kind, this);
+            // Each resource remembers its cell, so that a project opened where the copy is
+            // missing downloads it again.
+            for (const ResourceObjectRef& r : added)
+                for (const CloudFileChoice& c : chosen)
+                    if (r && c.cellId > 0 &&
+                        (r->m_strSourceFile == c.path || r->m_strCachedFile == c.path)) {
+                        r->m_nCloudID = c.cellId;
+                        m_pLibrary->SetModifiedFlag(true);
+                    }
+            OfferGoProTelemetry(added);
             return true;
         }
     for (const Import& i : kImports)

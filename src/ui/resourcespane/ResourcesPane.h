@@ -131,7 +131,8 @@ public:
     // A new animation of one five-second frame at the project's frame rate.
     ResourceObjectRef AddAnimation();
     void ImportGoProTelemetry();
-    // Asks for each new video that carries camera telemetry whether to add it ("Messages.AddGoPro").
+    // Asks for each new video that carries camera telemetry whether to add it
+    // ("Messages.AddGoPro").
     void OfferGoProTelemetry(const std::vector<ResourceObjectRef>& added);
     // One resource: its kind's export; several: into a chosen folder with the overwrite prompt.
     void ExportSelectedResources();
@@ -216,10 +217,16 @@ std::vector<ResourceObjectRef> ImportResourceFiles(CResourceLibrary* library, wk
                                                    const std::string& filter, UINT lastMessage,
                                                    UINT otherMessage, int kind,
                                                    CResourcesPane* pane = nullptr);
+// A file chosen in the cloud store: its local copy and the store's id of its cell.
+struct CloudFileChoice {
+    std::string path;
+    std::int64_t cellId = 0;
+};
 // The files chosen in the cloud store for an import (the cloud explorer, several files, the
-// kind's filter), downloaded to local copies; empty when cancelled. Set by the program.
+// kind's filter), downloaded to local copies in the file cache; empty when cancelled. Set by the
+// program.
 using CloudResourceChooser =
-    std::function<std::vector<std::string>(wk::Wnd* parent, const std::string& filter)>;
+    std::function<std::vector<CloudFileChoice>(wk::Wnd* parent, const std::string& filter)>;
 void SetCloudResourceChooser(CloudResourceChooser chooser);
 // The same for paths already chosen (the dialog's part skipped).
 std::vector<ResourceObjectRef> ImportResourcePaths(CResourceLibrary* library, wk::Wnd* parent,

@@ -402,9 +402,7 @@ void ReportControl::AdjustLayout() {
     if (IsEditMode()) {
         ReportRow* row = GetRows()->Find(m_pEditRecord.Get());
         if (row && row->GetRect().Height() > 0) {
-            RECT cell = GetItemRect(row, m_pEditColumn);
-            cell.left = CellTextLeft(row, m_pEditColumn, cell);
-            m_pEdit->MoveWindow(cell);
+            m_pEdit->MoveWindow(EditRect(row, m_pEditColumn));
         }
     }
 }
@@ -1119,6 +1117,16 @@ Edit* ReportControl::GetInplaceEdit() const {
     return m_pEdit;
 }
 
+RECT ReportControl::EditRect(ReportRow* row, ReportColumn* column) {
+    RECT cell = GetItemRect(row, column);
+    cell.left = CellTextLeft(row, column, cell);
+    // A column wider than the control: the edit ends at the control's right edge.
+    RECT client{};
+    GetClientRect(&client);
+    cell.right = std::max(cell.left, std::min(cell.right, client.right));
+    return cell;
+}
+
 BOOL ReportControl::EditItem(ReportRow* row, ReportColumn* column) {
     if (!m_hWnd || !row || !column || !m_bAllowEdit || !column->IsEditable() || m_bEnding)
         return FALSE;
@@ -1138,8 +1146,7 @@ BOOL ReportControl::EditItem(ReportRow* row, ReportColumn* column) {
     if (!row || record->IndexOf(item) < 0)
         return FALSE;
     EnsureVisible(row);
-    RECT cell = GetItemRect(row, column);
-    cell.left = CellTextLeft(row, column, cell);
+    const RECT cell = EditRect(row, column);
     if (!m_pEdit) {
         m_pEdit = new InplaceEdit(this);
         if (!m_pEdit->Create(WS_CHILD, cell, this, kInplaceEditId)) {

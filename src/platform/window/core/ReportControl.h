@@ -285,6 +285,8 @@ protected:
     void ToggleExpanded(ReportRow* row, POINT pt);
 
 private:
+    // The in-place edit's rectangle over a cell, within the control.
+    RECT EditRect(ReportRow* row, ReportColumn* column);
     class DropTargetImpl;
     class InplaceEdit;
     friend class DropTargetImpl;

@@ -341,6 +341,30 @@ TEST_F(ReportControlTest, NameCellEditsOnClickOrDoubleClickBySetting) {
         list.EndEdit(false);
     }
 
+    // A column reaching past the control's right edge: the edit stops at the edge.
+    {
+        ReportControl narrow;
+        MakeList(narrow, 500, 300, 3);
+        narrow.GetReportHeader()->SetAutoColumnSizing(FALSE);
+        narrow.GetReportHeader()->SetMaxColumnWidth(0);
+        ReportColumn* name = narrow.GetColumns()->GetAt(5);
+        RECT client{};
+        narrow.GetClientRect(&client);
+        const RECT cell = narrow.GetItemRect(narrow.GetRows()->GetAt(1), name);
+        ASSERT_LT(cell.left, client.right);
+        name->SetWidth(client.right * 2);
+        narrow.Populate();
+        h.Pump();
+        ASSERT_GT(narrow.GetItemRect(narrow.GetRows()->GetAt(1), name).right, client.right);
+        ASSERT_TRUE(narrow.EditItem(narrow.GetRows()->GetAt(1), name));
+        RECT r{};
+        narrow.GetInplaceEdit()->GetWindowRect(&r);
+        narrow.ScreenToClient(&r);
+        EXPECT_LE(r.right, client.right);
+        EXPECT_GT(r.right, r.left);
+        narrow.EndEdit(false);
+    }
+
     ReportControl list;
     MakeList(list, 500, 300, 3);
     list.EditOnClick(TRUE);
