@@ -715,15 +715,23 @@ UserTemplateProject WriteUserTemplateProject(project::CProject& open,
 }
 
 project::ProjectRef BuildTemplateProject(const TemplateProjectSpec& spec) {
-    if (spec.width <= 0 || spec.height <= 0 || !(spec.frameRate > 0) || spec.objects.empty() ||
-        spec.objects.size() > 64)
+    if (spec.width <= 0 || spec.height <= 0 || !(spec.frameRate > 0))
         return {};
     project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
     project->SetResolution(spec.width, spec.height);
     project->SetFrameRate(spec.frameRate);
-    auto* scene = AsScene(project->AddNewScene());
-    if (!scene)
+    if (!AddTemplateSceneFromSpec(*project, spec))
         return {};
+    return project;
+}
+
+bool AddTemplateSceneFromSpec(project::CProject& project, const TemplateProjectSpec& spec) {
+    if (spec.objects.empty() || spec.objects.size() > 64 || project.GetScenes().size() >= 256)
+        return false;
+    auto* scene = AsScene(project.AddNewScene());
+    if (!scene)
+        return false;
+    const int width = project.GetWidth(), height = project.GetHeight();
     scene->SetSceneUID(spec.sceneUid);
     scene->SetTemplateType(spec.templateType);
     scene->SetTitle(spec.title.empty() ? spec.sceneUid : spec.title);
@@ -731,25 +739,27 @@ project::ProjectRef BuildTemplateProject(const TemplateProjectSpec& spec) {
         ObjectRef object;
         CreateObjectByClassIDInto(&object, o.classId);
         if (!object)
-            return {};
+            return false;
         const bool whole = o.rect.right <= o.rect.left || o.rect.bottom <= o.rect.top;
         if (whole)
-            object->SetRect(0, 0, spec.width, spec.height);
+            object->SetRect(0, 0, width, height);
         else
             object->SetRect(o.rect.left, o.rect.top, o.rect.right, o.rect.bottom);
         object->SetStartAndDuration(o.start, std::max(1, o.duration), false);
+        if (!o.title.empty())
+            object->SetTitle(o.title);
         for (const TemplateEffectSpec& e : o.effects) {
             ObjectRef effect;
             CreateObjectByClassIDInto(&effect, e.classId);
             if (!effect)
-                return {};
+                return false;
             effect->SetStartAndDuration(e.start, e.duration > 0 ? e.duration : o.duration, false);
             effect->SetCreationLinks(e.creatingLink, e.removingLink);
             object->AddChild(effect.Get());
         }
         scene->GetContainer()->Add(object.Get(), -1);
     }
-    return project;
+    return true;
 }
 
 bool SaveTemplateProject(project::CProject& project, const std::string& path) {

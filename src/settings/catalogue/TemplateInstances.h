@@ -181,6 +181,7 @@ struct TemplateObjectSpec {
     int classId = 11;
     CRectD rect{0, 0, 0, 0}; // empty: the whole frame
     int start = 0, duration = 100;
+    std::string title; // empty: the object's own
     std::vector<TemplateEffectSpec> effects;
 };
 struct TemplateProjectSpec {
@@ -193,6 +194,9 @@ struct TemplateProjectSpec {
 };
 // The project (null when an object class is unknown or the description is unusable).
 project::ProjectRef BuildTemplateProject(const TemplateProjectSpec& spec);
+// One more scene of the description in the project (false when unusable); the project's size
+// is the whole frame of its objects.
+bool AddTemplateSceneFromSpec(project::CProject& project, const TemplateProjectSpec& spec);
 bool SaveTemplateProject(project::CProject& project, const std::string& path);
 
 } // namespace qc::catalogue
