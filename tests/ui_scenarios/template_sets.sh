@@ -3,7 +3,8 @@
 # own whose Templates/ holds a quick-styles project (two style scenes and a scene of another
 # type), a curve-lines project and a project template; the ribbon's quick-styles gallery lists
 # "Remove all effects" and both styles, the curve-lines gallery its curve line, and choosing that
-# item adds a curve line with the template's points to the scene.
+# item adds a copy of the template's curve line to the scene; a quick style chosen with a picture
+# selected puts the style's effect on it and "Remove all effects" takes it off.
 #
 # usage: template_sets.sh QUILLCUT QCDRIVE QCTEMPLATES
 QUILLCUT=$1 QCDRIVE=$2 QCTEMPLATES=$3
@@ -19,9 +20,9 @@ for name in "$(dirname "$QUILLCUT")"/*; do
 done
 cat >"$WORK/quick.json" <<'JSON'
 {"width": 320, "height": 240, "frameRate": 25, "uid": "qs-warm", "type": 3, "title": "Warm glow",
- "objects": [{"class": 11, "duration": 50}],
+ "objects": [{"class": 11, "duration": 50, "effects": [{"class": 1501}]}],
  "scenes": [{"uid": "qs-other", "type": 1, "title": "Not a style", "objects": [{"class": 11}]},
-            {"uid": "qs-cold", "type": 3, "title": "Cold edge", "objects": [{"class": 11}]}]}
+            {"uid": "qs-cold", "type": 3, "title": "Cold edge", "objects": [{"class": 11, "effects": [{"class": 1502}]}]}]}
 JSON
 cat >"$WORK/curves.json" <<'JSON'
 {"width": 320, "height": 240, "frameRate": 25, "uid": "cl-zigzag", "type": 3, "title": "Zigzag",
@@ -34,10 +35,10 @@ JSON
 "$QCTEMPLATES" make-template "$WORK/quick.json" "$APP/Templates/quickstyles.vproj" || fail "quick styles"
 "$QCTEMPLATES" make-template "$WORK/curves.json" "$APP/Templates/curve_lines.vproj" || fail "curve lines"
 "$QCTEMPLATES" make-template "$WORK/project.json" "$APP/Templates/Projects/intro.vproj" || fail "project"
-# The project the styles are used in: one scene with a rectangle.
+# The project the styles are used in: one scene with a picture object (styles go on pictures).
 cat >"$WORK/plain.json" <<'JSON'
 {"width": 320, "height": 240, "frameRate": 25, "uid": "plain", "type": 0, "title": "Plain",
- "objects": [{"class": 11, "rect": [40, 40, 200, 160], "duration": 100}]}
+ "objects": [{"class": 31, "rect": [40, 40, 200, 160], "duration": 100}]}
 JSON
 "$QCTEMPLATES" make-template "$WORK/plain.json" "$WORK/data/plain.vproj" || fail "plain project"
 QUILLCUT=$APP/quillcut
@@ -53,6 +54,28 @@ check_eq "quick styles listed" "Remove all effects|Warm glow|Cold edge" \
     "$(echo "$G" | json '[.control.items[] | select(.label | not) | .caption] | join("|")')"
 check_eq "style ids by scene (the other scene dropped)" "0 1 2" \
     "$(echo "$G" | json '[.control.items[] | select(.label | not) | .id] | join(" ")')"
+# A quick style chosen with the picture selected puts the style's effect on it; "Remove all
+# effects" takes it off again, each one undo step.
+RECT=$(drive dump model | json '[.objects[] | select(.class == 31)][0].id')
+drive select "$RECT" >/dev/null || fail "select the picture"
+drive settle >/dev/null
+effects() { drive dump model | jq -r --argjson id "$RECT" '[.objects[] | select(.id == $id)][0].children | map(.classId) | join(" ")'; }
+undos() { drive dump model | json .container.undoCount; }
+U0=$(undos)
+drive control 22260 select "$(echo "$G" | json '[.control.items | to_entries[] | select(.value.caption == "Warm glow") | .key][0]')" >/dev/null ||
+    fail "choose Warm glow"
+drive settle >/dev/null
+check_eq "the style's effect on the picture" 1501 "$(effects)"
+check_eq "one undo step" $((U0 + 1)) "$(undos)"
+drive control 22260 select "$(echo "$G" | json '[.control.items | to_entries[] | select(.value.caption == "Cold edge") | .key][0]')" >/dev/null
+drive settle >/dev/null
+screen
+cp "$WORK/screen.png" "$WORK/quick_style.png"
+check_eq "another style of the same group replaces it" 1502 "$(effects)"
+drive control 22260 select "$(echo "$G" | json '[.control.items | to_entries[] | select(.value.id == 0 and (.value.label | not)) | .key][0]')" >/dev/null
+drive settle >/dev/null
+check_eq "Remove all effects" "" "$(effects)"
+
 C=$(drive control 22257 get)
 echo "$C" >"$WORK/curves_gallery.json"
 check_eq "the curve line listed" "Zigzag" \

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "model/container/ObjectsContainer.h"
 #include "model/project/SceneSettings.h"
+#include "model/project/StyleTemplates.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/scene/SceneAdding.h"
 
@@ -52,7 +54,38 @@ project::ProjectRef StyleProjectOf(const settings::CAppSettings& settings, ui::T
     return {};
 }
 
+namespace {
+
+// The quick, Instagram and user style projects of the settings, for the quick-styles gallery.
+class SettingsStylePresets : public project::IStylePresetProjects {
+public:
+    explicit SettingsStylePresets(settings::CAppSettings& settings) : m_Settings(settings) {}
+    bool GetPresetScene(int which, int index, project::StylePreset* out) override {
+        const project::ProjectRef* projects[] = {&m_Settings.m_QuickStyles,
+                                                 &m_Settings.m_InstagramStyles,
+                                                 &m_Settings.m_UserStyles};
+        if (which < 0 || which > 2 || !*projects[which] || !out)
+            return false;
+        auto* scene =
+            dynamic_cast<project::CSceneSettings*>((*projects[which])->GetScene(index).Get());
+        CObjectsContainer* c = scene ? scene->GetContainer() : nullptr;
+        if (!c || !c->GetObjectAt(0))
+            return false;
+        out->SceneUID = scene->GetSceneUID();
+        out->Group = scene->GetTemplateGroup();
+        out->FirstObject = c->GetObjectAt(0);
+        return true;
+    }
+
+private:
+    settings::CAppSettings& m_Settings;
+};
+
+} // namespace
+
 void InstallTemplateSets(settings::CAppSettings& settings) {
+    static SettingsStylePresets presets(settings);
+    project::StylePresetProjects() = &presets;
     ui::CurveLineGallery() = [&settings] { return settings.m_CurveLinesStyles; };
     ui::FreeShapeGallery() = [&settings] { return settings.m_ShapesStyles; };
     ui::TemplateProjects() = settings.m_ProjectTemplates;
