@@ -6,6 +6,7 @@
 #include "base/fsutil/Paths.h"
 #include "platform/win/Log.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "settings/catalogue/TemplateSync.h"
 #include "settings/params/AppParams.h"
 
@@ -37,6 +38,8 @@ bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>
         env.updateXml = !m_CustomConfig || m_CustomConfig->updateXml;
         catalogue::PreviewBaseOverrides() = {m_CustomConfig ? m_CustomConfig->videoUrl : std::string(),
                                              m_CustomConfig ? m_CustomConfig->imageUrl : std::string()};
+        // Catalogue nodes of shipped projects list the projects' template scenes.
+        env.expandFromProject = catalogue::ExpandFromProjectFile;
         env.isFavourite = [this](const std::string& uid) {
             return std::find(m_FavoriteTemplates.begin(), m_FavoriteTemplates.end(), uid) !=
                    m_FavoriteTemplates.end();

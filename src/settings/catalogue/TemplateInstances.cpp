@@ -11,6 +11,7 @@
 #include "model/entities/DiagramClipboardHandler.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectKindLookups.h"
 #include "model/params/BaseParameter.h"
 #include "model/project/ProjectPassword.h"
 #include "model/project/Scene.h"
@@ -592,6 +593,143 @@ std::string NewTemplateNodeUid() {
     for (char& c : text)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return text;
+}
+
+namespace {
+
+constexpr std::uint64_t kTransitionKind = 0x8000;
+constexpr int kClassLutEffect = 1126;
+
+std::vector<CBaseObject*> EffectsOf(CBaseObject* object) {
+    std::vector<CBaseObject*> out;
+    if (object)
+        for (CBaseObject* child : object->GetChildren().GetObjects())
+            if (child && child->HasKindFlag(kObjEffect))
+                out.push_back(child);
+    return out;
+}
+
+int CountEffectsDeep(CBaseObject* object) {
+    int n = 0;
+    for (CBaseObject* e : EffectsOf(object))
+        n += 1 + CountEffectsDeep(e);
+    return n;
+}
+
+} // namespace
+
+TemplateRef CreateFromScene(project::CScene* scene) {
+    if (!scene || scene->GetTemplateType() == 0)
+        return {};
+    TemplateRef t = CEffectTemplate::Create();
+    t->m_Names = NamesFromTranslation(scene->GetTitleTranslation(), scene->GetTitle());
+    t->m_NodeUid = NewTemplateNodeUid();
+    t->m_State = 1;
+    t->m_SourceUid = scene->GetSceneUID();
+    t->m_Link = scene->GetLink();
+    t->m_User = false;
+    t->m_Type = scene->GetTemplateType();
+    t->m_ClassId = -1;
+    t->m_IconGroup = -1;
+    t->m_Default = false;
+    t->m_Transition = t->m_Type == 2;
+    t->m_Duration = t->m_Preset = t->m_Expanded = true;
+    const std::vector<CBaseObject*> top = TopLevelObjects(*scene);
+    CBaseObject* a = top.empty() ? nullptr : top[0];
+    CBaseObject* b = a;
+    if (t->m_Type == 2 && top.size() >= 2)
+        b = top[1];
+    std::vector<CBaseObject*> effects = EffectsOf(a);
+    if (b != a)
+        for (CBaseObject* e : EffectsOf(b))
+            effects.push_back(e);
+    if (!effects.empty()) {
+        const std::int32_t group = GetObjectKindGroup(effects.front());
+        if (std::all_of(effects.begin(), effects.end(),
+                        [&](CBaseObject* e) { return GetObjectKindGroup(e) == group; }))
+            t->m_IconGroup = group;
+    }
+    const std::vector<CBaseObject*> first = EffectsOf(a);
+    if (t->m_Type != 6 && first.size() == 1) {
+        t->m_ClassId = first.front()->GetClassId();
+        t->m_Transition = first.front()->HasKindFlag(kTransitionKind);
+        if (t->m_ClassId == kClassLutEffect)
+            if (auto* lut = dynamic_cast<CResourceObject*>(first.front()->GetResource(0).Get()))
+                t->m_LutName = std::filesystem::path(lut->m_strFileName).filename().string();
+    }
+    return t;
+}
+
+bool AddChildFromScene(CEffectTemplate& parent, project::CScene* scene) {
+    TemplateRef t = CreateFromScene(scene);
+    if (!t)
+        return false;
+    t->m_Version = parent.m_Version;
+    t->m_PreviewVersion = parent.m_PreviewVersion;
+    t->m_Path = parent.m_Path;
+    t->m_PathType = parent.m_PathType;
+    CatalogueLock lock(CatalogueMutex());
+    return parent.AddChild(t);
+}
+
+bool UpdateFromScene(CEffectTemplate& node, project::CScene* scene, std::int32_t version) {
+    TemplateRef t = CreateFromScene(scene);
+    if (!t)
+        return false;
+    t->m_Version = version;
+    return node.Assign(*t, 0);
+}
+
+bool ExpandFromProjectFile(CEffectTemplate& node, const std::string& fullPath) {
+    project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
+    project->SetEditable(false);
+    project::ProjectLoadContext context;
+    int complete = 0;
+    if (!project->OpenProject(fullPath, &complete, context))
+        return false;
+    for (const project::SceneRef& ref : project->GetScenes()) {
+        project::CScene* scene = AsScene(ref);
+        if (!AddChildFromScene(node, scene) || !scene || scene->GetTemplateType() != 2)
+            continue;
+        const std::vector<CBaseObject*> top = TopLevelObjects(*scene);
+        if (top.size() != 2)
+            continue;
+        CBaseObject* first = top[0];
+        CBaseObject* second = top[1];
+        CBaseObject* later = second->GetStartTime() > first->GetStartTime() ? second : first;
+        CBaseObject* earlier = later == first ? second : first;
+        TemplateRef child = node.m_Children.back();
+        child->m_FadeIn = std::uint16_t(CountEffectsDeep(later));
+        child->m_FadeOut = std::uint16_t(CountEffectsDeep(earlier));
+    }
+    return true;
+}
+
+bool CSyncProjectScenes::Open(const std::string& path,
+                              std::optional<std::vector<std::string>>& scenes) {
+    scenes.reset();
+    m_Project = project::CProject::CreateNew(nullptr, false);
+    m_Project->SetEditable(false);
+    project::ProjectLoadContext context;
+    int complete = 0;
+    if (!m_Project->OpenProject(path, &complete, context)) {
+        m_Project = nullptr;
+        return false;
+    }
+    scenes.emplace();
+    for (const project::SceneRef& ref : m_Project->GetScenes())
+        if (ref)
+            scenes->push_back(ref->GetSceneUID());
+    return true;
+}
+
+project::CScene* CSyncProjectScenes::Find(const std::string& name) const {
+    if (!m_Project)
+        return nullptr;
+    for (const project::SceneRef& ref : m_Project->GetScenes())
+        if (ref && ref->GetSceneUID() == name)
+            return AsScene(ref);
+    return nullptr;
 }
 
 std::string UserTemplateNameBase(const std::vector<CBaseObject*>& objects,
