@@ -671,6 +671,12 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             return &(shown[kind] = GalleryProjectOf(m_settings, p.Get()));
         };
     };
+    services.reloadUserStyles = [this]() -> const ui::TemplateProject* {
+        static ui::TemplateProject shown;
+        m_settings.LoadUserStyles();
+        shown = GalleryProjectOf(m_settings, m_settings.m_UserStyles.Get());
+        return m_settings.m_UserStyles ? &shown : nullptr;
+    };
     // The cloud store: sign-in through the credentials dialog, the project's open and save.
     static ui::CCloudServiceImpl cloudService(
         [] { return settings::GetAppParams().CloudServiceAddress; });
