@@ -671,7 +671,7 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             return &(shown[kind] = GalleryProjectOf(m_settings, p.Get()));
         };
     };
-    services.reloadUserStyles = [this]() -> const ui::TemplateProject* {
+    ui::UserStylesReloader() = [this]() -> const ui::TemplateProject* {
         static ui::TemplateProject shown;
         m_settings.LoadUserStyles();
         shown = GalleryProjectOf(m_settings, m_settings.m_UserStyles.Get());

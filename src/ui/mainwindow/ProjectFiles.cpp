@@ -537,8 +537,8 @@ void CQuillcutMainDlg::RemoveProjectFromEditor(project::CProject* project) {
         ProjectsTree().SetItemBold(other, now && p == now.Get());
     if (project->GetProjectKind() == 3) {
         Shell().RefreshQuickStyleGallery();
-        if (m_Services.reloadUserStyles)
-            m_Galleries.RefreshQuickStyleGallery(m_Services.reloadUserStyles());
+        if (UserStylesReloader())
+            m_Galleries.RefreshQuickStyleGallery(UserStylesReloader()());
     }
 }
 

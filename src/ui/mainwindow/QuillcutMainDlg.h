@@ -161,8 +161,6 @@ struct MainWindowServices {
     // What the ribbon's galleries show: font families, recent fonts, default colour themes and
     // template projects (unset: none).
     std::function<void(RibbonGalleryInput&)> galleryInput;
-    // The user's styles read again after their project was edited (null: none).
-    std::function<const TemplateProject*()> reloadUserStyles;
     // The About box (privacyFirst: opened on the privacy policy); null: the command does nothing.
     std::function<void(wk::Wnd* parent, bool privacyFirst)> showAbout;
     // A mail to the support service.
