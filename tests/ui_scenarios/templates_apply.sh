@@ -47,7 +47,9 @@ JSON
 "$QCTEMPLATES" make-template "$WORK/p.json" "$WORK/served/v3/Presets/P.vproj" || fail "P"
 # R is served as random bytes; N is served at the sync and answered 404 later.
 head -c 65536 /dev/urandom >"$WORK/served/v3/Effects/R.vproj"
-cp "$WORK/served/v3/Effects/E.vproj" "$WORK/served/v3/Effects/N.vproj"
+# N's project holds its own scene (a node whose scene its project lacks leaves the catalogue).
+sed 's/"e-scene"/"n-scene"/; s/"Glow"/"Gone"/' "$WORK/e.json" >"$WORK/n.json"
+"$QCTEMPLATES" make-template "$WORK/n.json" "$WORK/served/v3/Effects/N.vproj" || fail "N"
 echo '{}' >"$WORK/service.json"
 cat >"$WORK/served.json" <<'JSON'
 {"removed": [], "children": [

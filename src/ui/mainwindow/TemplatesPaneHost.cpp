@@ -234,11 +234,13 @@ public:
     std::thread m_Thread;
     std::atomic<std::int64_t> m_LastUpdate{0};
     void StoreLastUpdate(std::int64_t seconds) override { m_LastUpdate.store(seconds); }
-    // A downloaded "app" project's scenes become (or update) the catalogue's templates.
+    // A downloaded "app" project's scenes become (or update) the catalogue's templates. A file
+    // the project model cannot read is still taken as the template's file (with no scene list):
+    // applying it reports the template's error where the user uses it.
     catalogue::CSyncProjectScenes m_Opened;
     bool OpenProject(const std::string& path,
                      std::optional<std::vector<std::string>>& scenes) override {
-        return m_Opened.Open(path, scenes);
+        return m_Opened.Open(path, scenes) || ISyncHost::OpenProject(path, scenes);
     }
     bool AddChildFromScene(catalogue::CEffectTemplate& parent, const std::string& scene) override {
         return catalogue::AddChildFromScene(parent, m_Opened.Find(scene));
