@@ -626,4 +626,7 @@ TEST_F(TemplateInstances, NodesMadeFromScenesDescribeTheirTemplates) {
     EXPECT_FALSE(UpdateFromScene(*node, opened.Find("missing"), 9));
     EXPECT_FALSE(AddChildFromScene(*app, opened.Find("plain")));
     EXPECT_FALSE(ExpandFromProjectFile(*app, (folder / "none.vproj").string()));
+    // Expanding again (children saved with the node) lists each scene once.
+    ASSERT_TRUE(ExpandFromProjectFile(*app, path));
+    EXPECT_EQ(app->m_Children.size(), 3u);
 }

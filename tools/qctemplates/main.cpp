@@ -65,6 +65,7 @@ value ToJson(const CEffectTemplate& n, bool root) {
         out["transition"] = value::boolean(n.m_Transition);
         out["duration"] = value::boolean(n.m_Duration);
         out["preset"] = value::boolean(n.m_Preset);
+        out["app"] = value::boolean(n.m_App);
         out["variated"] = int(n.m_Variation & kVariationValueMask);
         out["expanded"] = value::boolean(n.m_Expanded);
         out["preview_expanded"] = value::boolean(n.m_PreviewExpanded);
@@ -131,6 +132,7 @@ void FromJson(const value& in, CEffectTemplate& n, bool root, int depth) {
         flag("preview_expanded", n.m_PreviewExpanded);
         flag("sync", n.m_Sync);
         flag("txtoff", n.m_TextOff);
+        flag("app", n.m_App);
     }
     if (in.has_array_field("children"))
         for (const auto& child : in.at("children").as_array()) {

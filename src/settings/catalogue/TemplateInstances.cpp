@@ -689,7 +689,12 @@ bool ExpandFromProjectFile(CEffectTemplate& node, const std::string& fullPath) {
         return false;
     for (const project::SceneRef& ref : project->GetScenes()) {
         project::CScene* scene = AsScene(ref);
-        if (!AddChildFromScene(node, scene) || !scene || scene->GetTemplateType() != 2)
+        // A scene already listed (the node's children were saved with it) is not added again.
+        const bool listed = scene && std::any_of(node.m_Children.begin(), node.m_Children.end(),
+                                                 [&](const TemplateRef& c) {
+                                                     return c && c->m_SourceUid == scene->GetSceneUID();
+                                                 });
+        if (listed || !AddChildFromScene(node, scene) || scene->GetTemplateType() != 2)
             continue;
         const std::vector<CBaseObject*> top = TopLevelObjects(*scene);
         if (top.size() != 2)
