@@ -28,12 +28,18 @@ cat >"$WORK/curves.json" <<'JSON'
 {"width": 320, "height": 240, "frameRate": 25, "uid": "cl-zigzag", "type": 3, "title": "Zigzag",
  "objects": [{"class": 41, "title": "Zigzag line", "rect": [20, 20, 200, 120], "duration": 100}]}
 JSON
+cat >"$WORK/curves_tpl.json" <<'JSON'
+{"width": 320, "height": 240, "frameRate": 25, "uid": "cv-ease-in", "type": 3, "title": "Ease in",
+ "objects": [{"class": 11, "duration": 50}],
+ "scenes": [{"uid": "cv-ease-out", "type": 3, "title": "Ease out", "objects": [{"class": 11}]}]}
+JSON
 cat >"$WORK/project.json" <<'JSON'
 {"width": 320, "height": 240, "frameRate": 25, "uid": "pt-intro", "type": 1, "title": "Intro",
  "objects": [{"class": 11, "duration": 100}]}
 JSON
 "$QCTEMPLATES" make-template "$WORK/quick.json" "$APP/Templates/quickstyles.vproj" || fail "quick styles"
 "$QCTEMPLATES" make-template "$WORK/curves.json" "$APP/Templates/curve_lines.vproj" || fail "curve lines"
+"$QCTEMPLATES" make-template "$WORK/curves_tpl.json" "$APP/Templates/curves.vproj" || fail "curves"
 "$QCTEMPLATES" make-template "$WORK/project.json" "$APP/Templates/Projects/intro.vproj" || fail "project"
 # The project the styles are used in: one scene with a picture object (styles go on pictures).
 cat >"$WORK/plain.json" <<'JSON'

@@ -5,7 +5,9 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/project/SceneSettings.h"
 #include "model/project/StyleTemplates.h"
+#include "model/params/BaseParameter.h"
 #include "settings/appsettings/AppSettings.h"
+#include "ui/keypoints/ParamTemplateDialogs.h"
 #include "ui/scene/SceneAdding.h"
 
 namespace qc::app {
@@ -81,9 +83,41 @@ private:
     settings::CAppSettings& m_Settings;
 };
 
+// The key editor's template dialogs with the curve templates of "Templates/curves.vproj": template
+// i is scene i, whose first object's first parameter gives its key points and changing mode.
+class CurveTemplateDialogs : public ui::CKeyTemplateDialogs {
+public:
+    explicit CurveTemplateDialogs(settings::CAppSettings& settings) : m_Settings(settings) {}
+    std::vector<CurveTemplate> GetCurveTemplates() override {
+        std::vector<CurveTemplate> out;
+        if (const project::ProjectRef& p = m_Settings.m_CurvesStyles)
+            for (const project::SceneRef& scene : p->GetScenes())
+                if (scene)
+                    out.push_back({std::string(), scene->GetTitle(), std::string()});
+        return out;
+    }
+    std::optional<int> ApplyCurveTemplate(int index, CBaseParameter* parameter) override {
+        const project::ProjectRef& p = m_Settings.m_CurvesStyles;
+        auto* scene = p ? dynamic_cast<project::CSceneSettings*>(p->GetScene(index).Get()) : nullptr;
+        CObjectsContainer* c = scene ? scene->GetContainer() : nullptr;
+        CBaseObject* object = c ? c->GetObjectAt(0) : nullptr;
+        if (!object || !parameter || object->GetParameters().empty() ||
+            !object->GetParameters().front())
+            return std::nullopt;
+        object->GetParameters().front()->CopyFrom(parameter, 1);
+        return parameter->GetChangingMode();
+    }
+
+private:
+    settings::CAppSettings& m_Settings;
+};
+
 } // namespace
 
 void InstallTemplateSets(settings::CAppSettings& settings) {
+    static CurveTemplateDialogs curves(settings);
+    if (settings.m_CurvesStyles)
+        ui::SetKeyTemplateDialogs(&curves);
     static SettingsStylePresets presets(settings);
     project::StylePresetProjects() = &presets;
     ui::CurveLineGallery() = [&settings] { return settings.m_CurveLinesStyles; };
