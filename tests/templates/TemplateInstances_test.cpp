@@ -545,3 +545,88 @@ TEST_F(TemplateInstances, RemoveMenuAndRemovalOfTemplateTransitions) {
     EXPECT_EQ(a->GetMixSettings()->RightName, "") << "both template sides go";
     EXPECT_EQ(scene->GetContainer()->GetUndoCount(), undo + 1);
 }
+
+// Catalogue nodes made from template scenes: names by language, the effect class of a single
+// effect, the icon group, transition fade counts, and what a node copies from its parent.
+TEST_F(TemplateInstances, NodesMadeFromScenesDescribeTheirTemplates) {
+    TemplateProjectSpec one = Spec(320, 240, 25, 3, {Rect({0, 0, 0, 0}, 50, {{kWipe, 0, 25}})});
+    one.sceneUid = "one";
+    TemplateProjectSpec two = Spec(320, 240, 25, 2,
+                                   {Rect({0, 0, 0, 0}, 30, {{kWipe, 0, 30}, {kWipe, 0, 30}}),
+                                    Rect({0, 0, 0, 0}, 30, {{kWipe, 0, 30}})});
+    two.sceneUid = "two";
+    two.objects[1].start = 20;
+    TemplateProjectSpec preset = Spec(320, 240, 25, 6, {Rect({0, 0, 0, 0}, 50, {{kWipe, 0, 25}})});
+    preset.sceneUid = "preset";
+    TemplateProjectSpec plain = Spec(320, 240, 25, 0, {Rect({0, 0, 0, 0}, 50, {})});
+    plain.sceneUid = "plain";
+    auto project = BuildTemplateProject(one);
+    ASSERT_TRUE(project);
+    for (const auto& s : {two, preset, plain})
+        ASSERT_TRUE(AddTemplateSceneFromSpec(*project, s));
+    auto* first = dynamic_cast<CScene*>(project->GetScene(0).Get());
+    first->SetTitle("Zoom");
+    first->SetTitleTranslation("en=Zoom;de=Zoomen");
+    const std::string path = (folder / "app.vproj").string();
+    ASSERT_TRUE(SaveTemplateProject(*project, path));
+
+    auto app = CEffectTemplate::Create();
+    app->m_Version = 7;
+    app->m_Path = ".\\app.vproj";
+    app->m_PathType = 1;
+    ASSERT_TRUE(ExpandFromProjectFile(*app, path));
+    ASSERT_EQ(app->m_Children.size(), 3u); // type 0 makes no node
+    const struct {
+        std::string uid;
+        int type, classId;
+        bool transition;
+        int fadeIn, fadeOut;
+    } rows[] = {{"one", 3, kWipe, true, 0, 0}, {"two", 2, -1, true, 1, 2}, {"preset", 6, -1, false, 0, 0}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].uid);
+        const TemplateRef& n = app->m_Children[i];
+        EXPECT_EQ(n->m_SourceUid, rows[i].uid);
+        EXPECT_EQ(n->m_Type, rows[i].type);
+        EXPECT_EQ(n->m_ClassId, rows[i].classId);
+        EXPECT_EQ(n->m_Transition, rows[i].transition);
+        EXPECT_EQ(n->m_FadeIn, rows[i].fadeIn);
+        EXPECT_EQ(n->m_FadeOut, rows[i].fadeOut);
+        EXPECT_EQ(n->m_State, 1u);
+        EXPECT_FALSE(n->m_User);
+        EXPECT_EQ(n->m_Version, 7);
+        EXPECT_EQ(n->m_Path, ".\\app.vproj");
+        EXPECT_EQ(n->m_PathType, 1);
+        EXPECT_NE(n->m_IconGroup, -1); // every effect is a wipe: one group
+        EXPECT_FALSE(n->m_NodeUid.empty());
+    }
+    EXPECT_NE(app->m_Children[0]->m_NodeUid, app->m_Children[1]->m_NodeUid);
+    auto name = [&](int language) {
+        for (const auto& [l, text] : app->m_Children[0]->m_Names)
+            if (l == language)
+                return text;
+        return std::string();
+    };
+    EXPECT_EQ(name(0), "Zoom");
+    bool german = false;
+    for (const auto& [l, text] : app->m_Children[0]->m_Names)
+        german = german || text == "Zoomen";
+    EXPECT_TRUE(german);
+
+    // Updating from the same scene at a new version changes the node once.
+    CSyncProjectScenes opened;
+    std::optional<std::vector<std::string>> scenes;
+    ASSERT_TRUE(opened.Open(path, scenes));
+    ASSERT_TRUE(scenes);
+    EXPECT_EQ(*scenes, (std::vector<std::string>{"one", "two", "preset", "plain"}));
+    TemplateRef node = app->m_Children[0];
+    node->m_ClassId = 5;
+    EXPECT_TRUE(UpdateFromScene(*node, opened.Find("one"), 9));
+    EXPECT_EQ(node->m_ClassId, kWipe);
+    EXPECT_FALSE(UpdateFromScene(*node, opened.Find("one"), 9));
+    EXPECT_FALSE(UpdateFromScene(*node, opened.Find("missing"), 9));
+    EXPECT_FALSE(AddChildFromScene(*app, opened.Find("plain")));
+    EXPECT_FALSE(ExpandFromProjectFile(*app, (folder / "none.vproj").string()));
+    // Expanding again (children saved with the node) lists each scene once.
+    ASSERT_TRUE(ExpandFromProjectFile(*app, path));
+    EXPECT_EQ(app->m_Children.size(), 3u);
+}

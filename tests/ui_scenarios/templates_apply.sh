@@ -45,9 +45,19 @@ JSON
 "$QCTEMPLATES" make-template "$WORK/e.json" "$WORK/served/v3/Effects/E.vproj" || fail "E"
 "$QCTEMPLATES" make-template "$WORK/t.json" "$WORK/served/v3/Transitions/T.vproj" || fail "T"
 "$QCTEMPLATES" make-template "$WORK/p.json" "$WORK/served/v3/Presets/P.vproj" || fail "P"
+# A is an "app" project: its two template scenes become the catalogue's templates at the sync.
+cat >"$WORK/a.json" <<JSON
+{"width": 320, "height": 240, "frameRate": 25, "uid": "a-one", "type": 3, "title": "Pack one",
+ "objects": [{"class": 11, "duration": 50, "effects": [{"class": $EFFECT_CLASS, "duration": 50}]}],
+ "scenes": [{"uid": "a-two", "type": 3, "title": "Pack two",
+             "objects": [{"class": 11, "effects": [{"class": $EFFECT_CLASS}]}]}]}
+JSON
+"$QCTEMPLATES" make-template "$WORK/a.json" "$WORK/served/v3/Effects/A.vproj" || fail "A"
 # R is served as random bytes; N is served at the sync and answered 404 later.
 head -c 65536 /dev/urandom >"$WORK/served/v3/Effects/R.vproj"
-cp "$WORK/served/v3/Effects/E.vproj" "$WORK/served/v3/Effects/N.vproj"
+# N's project holds its own scene (a node whose scene its project lacks leaves the catalogue).
+sed 's/"e-scene"/"n-scene"/; s/"Glow"/"Gone"/' "$WORK/e.json" >"$WORK/n.json"
+"$QCTEMPLATES" make-template "$WORK/n.json" "$WORK/served/v3/Effects/N.vproj" || fail "N"
 echo '{}' >"$WORK/service.json"
 cat >"$WORK/served.json" <<'JSON'
 {"removed": [], "children": [
@@ -59,12 +69,17 @@ cat >"$WORK/served.json" <<'JSON'
     {"node": "R", "names": {"en": "Noise"}, "uid": "r-scene", "type": 3, "version": 1,
      "path": ".\\Effects\\R.vproj", "user": false},
     {"node": "N", "names": {"en": "Gone"}, "uid": "n-scene", "type": 3, "version": 1,
-     "path": ".\\Effects\\N.vproj", "user": false}]},
+     "path": ".\\Effects\\N.vproj", "user": false},
+    {"node": "A", "names": {"en": "Pack"}, "type": 0, "app": true, "expanded": true,
+     "version": 1, "path": ".\\Effects\\A.vproj", "user": false}]},
   {"node": "tr", "names": {"en": "Transitions"}, "type": 0, "expanded": true, "user": false, "children": [
     {"node": "T", "names": {"en": "Cross"}, "uid": "t-scene", "type": 2, "transition": true,
      "version": 1, "path": ".\\Transitions\\T.vproj", "user": false}]}]}
 JSON
 "$QCTEMPLATES" save "$WORK/served.json" "$WORK/served/v3" >/dev/null || fail "served catalogue"
+# "app" is read, never written: the service's catalogue marks A as it would.
+sed -i 's|<v n="node" t="str">A</v>|&<v n="app" t="bool">1</v>|' "$WORK/served/v3/templates.xml"
+check "A is an app node" grep -q '"app" t="bool">1' "$WORK/served/v3/templates.xml"
 python3 "$(dirname "$0")/../fixtures/template_service.py" pack "$WORK/served/v3" || fail "pack"
 exec 7< <(python3 "$(dirname "$0")/../fixtures/template_service.py" serve --root "$WORK/served" \
     --port-file "$WORK/service.port" --log "$WORK/service.log" --config "$WORK/service.json")
@@ -95,6 +110,11 @@ echo "$T" >"$WORK/templates.json"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/templates.json" "$SCENARIO_KEEP/"
 check_eq "the served templates are listed" "E,P,T" \
     "$(echo "$T" | jq -r '[.templates.rows[] | select(.node | IN("E","P","T")) | .node] | sort | join(",")')"
+check_eq "A's project was fetched" 1 "$(grep -c '/v3/Effects/A.vproj' "$WORK/service.log")"
+# The app project's scenes became templates under A, named by their scenes (the saved catalogue).
+check_eq "A's templates" "a-one=Pack one,a-two=Pack two" \
+    "$("$QCTEMPLATES" dump --folder "$XDG_DATA_HOME/Tolvane/Quillcut/Templates" |
+        jq -r '[.. | objects | select(.node? == "A") | .children[] | "\(.uid)=\(.names.en)"] | join(",")')"
 check_eq "E's file was fetched once" 1 "$(grep -c '/v3/Effects/E.vproj' "$WORK/service.log")"
 check_eq "E's file is present" "true" \
     "$(echo "$T" | jq -r '.templates.rows[] | select(.node == "E") | .state != "Need to download"')"

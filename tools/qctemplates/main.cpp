@@ -65,6 +65,7 @@ value ToJson(const CEffectTemplate& n, bool root) {
         out["transition"] = value::boolean(n.m_Transition);
         out["duration"] = value::boolean(n.m_Duration);
         out["preset"] = value::boolean(n.m_Preset);
+        out["app"] = value::boolean(n.m_App);
         out["variated"] = int(n.m_Variation & kVariationValueMask);
         out["expanded"] = value::boolean(n.m_Expanded);
         out["preview_expanded"] = value::boolean(n.m_PreviewExpanded);
@@ -131,6 +132,7 @@ void FromJson(const value& in, CEffectTemplate& n, bool root, int depth) {
         flag("preview_expanded", n.m_PreviewExpanded);
         flag("sync", n.m_Sync);
         flag("txtoff", n.m_TextOff);
+        flag("app", n.m_App);
     }
     if (in.has_array_field("children"))
         for (const auto& child : in.at("children").as_array()) {
@@ -215,16 +217,9 @@ int MakeTemplate(const std::string& specPath, const std::string& out) {
         std::fprintf(stderr, "qctemplates: %s cannot be opened\n", specPath.c_str());
         return 1;
     }
-    TemplateProjectSpec spec;
-    try {
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const value v = value::parse(bytes.str());
-        spec.width = IntOf(v, "width", 1280);
-        spec.height = IntOf(v, "height", 720);
-        spec.frameRate = v.has_field("frameRate") && v.at("frameRate").is_number()
-                             ? v.at("frameRate").as_double()
-                             : 25.0;
+    // The top level describes the project and its first scene; "scenes" adds more scenes
+    // (each with its own uid, title, type and objects).
+    auto sceneOf = [](const value& v, TemplateProjectSpec& spec) {
         spec.sceneUid = v.has_field("uid") ? v.at("uid").as_string() : "scene";
         spec.title = v.has_field("title") ? v.at("title").as_string() : std::string();
         spec.templateType = IntOf(v, "type", 3);
@@ -234,6 +229,8 @@ int MakeTemplate(const std::string& specPath, const std::string& out) {
                 object.classId = IntOf(o, "class", 11);
                 object.start = IntOf(o, "start", 0);
                 object.duration = IntOf(o, "duration", 100);
+                if (o.has_field("title"))
+                    object.title = o.at("title").as_string();
                 if (o.has_field("rect") && o.at("rect").size() == 4) {
                     const value& r = o.at("rect");
                     object.rect = CRectD{r.at(0).as_double(), r.at(1).as_double(),
@@ -247,12 +244,34 @@ int MakeTemplate(const std::string& specPath, const std::string& out) {
                                                   IntOf(e, "removing", 0)});
                 spec.objects.push_back(std::move(object));
             }
+    };
+    TemplateProjectSpec spec;
+    std::vector<TemplateProjectSpec> more;
+    try {
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const value v = value::parse(bytes.str());
+        spec.width = IntOf(v, "width", 1280);
+        spec.height = IntOf(v, "height", 720);
+        spec.frameRate = v.has_field("frameRate") && v.at("frameRate").is_number()
+                             ? v.at("frameRate").as_double()
+                             : 25.0;
+        sceneOf(v, spec);
+        if (v.has_field("scenes"))
+            for (const value& sv : v.at("scenes").as_array()) {
+                TemplateProjectSpec extra;
+                sceneOf(sv, extra);
+                more.push_back(std::move(extra));
+            }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qctemplates: %s: %s\n", specPath.c_str(), e.what());
         return 1;
     }
     qc::app::RegisterProgramKinds();
     auto project = BuildTemplateProject(spec);
+    for (const TemplateProjectSpec& extra : more)
+        if (project && !AddTemplateSceneFromSpec(*project, extra))
+            project = nullptr;
     if (!project) {
         std::fprintf(stderr, "qctemplates: %s does not describe a template project\n",
                      specPath.c_str());

@@ -1,4 +1,5 @@
 #include "app/startup/QuillcutApp.h"
+#include "app/startup/TemplateSets.h"
 
 #include <sys/resource.h>
 
@@ -617,6 +618,7 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             });
         InstallTwistTemplates(m_settings);
         InstallUserLutList(m_settings);
+        InstallTemplateSets(m_settings);
         // Template transitions of saved projects link to the scenes of the settings' global
         // cache, made from the catalogue's templates.
         static catalogue::CTemplateTransitionServices transitions(
@@ -660,6 +662,20 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
         if (const fonts::CFontFamilyDesc* list = m_settings.GetFonts())
             for (const auto& family : list->Families())
                 in.fontFamilies.push_back(family->m_Name);
+        // The style and shape galleries show the settings' style projects.
+        in.templates = [this](ui::TemplateKind kind) -> const ui::TemplateProject* {
+            static std::map<ui::TemplateKind, ui::TemplateProject> shown;
+            project::ProjectRef p = StyleProjectOf(m_settings, kind);
+            if (!p)
+                return nullptr;
+            return &(shown[kind] = GalleryProjectOf(m_settings, p.Get()));
+        };
+    };
+    ui::UserStylesReloader() = [this]() -> const ui::TemplateProject* {
+        static ui::TemplateProject shown;
+        m_settings.LoadUserStyles();
+        shown = GalleryProjectOf(m_settings, m_settings.m_UserStyles.Get());
+        return m_settings.m_UserStyles ? &shown : nullptr;
     };
     // The cloud store: sign-in through the credentials dialog, the project's open and save.
     static ui::CCloudServiceImpl cloudService(

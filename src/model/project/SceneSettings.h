@@ -82,6 +82,7 @@ public:
     void SetSceneVersion(int v) { Store(m_SceneVersion, v); }
     const std::string& GetTemplateGroup() const { return m_TemplateGroup; }
     const std::string& GetTitleTranslation() const { return m_TitleTranslation; }
+    const std::string& GetLink() const { return m_Link; }
     int GetTemplateThumbnail() const { return m_TemplateThumbnail; }
     int GetTemplatePreview() const { return m_TemplatePreview; }
     void SetTemplateImages(int thumbnail, int preview) {

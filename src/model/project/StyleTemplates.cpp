@@ -68,6 +68,11 @@ void CollectMixTransitionIds(const CBaseObject* object, std::vector<std::string>
     add(mix->RightTransition, mix->RightName);
 }
 
+IStylePresetProjects*& StylePresetProjects() {
+    static IStylePresetProjects* presets = nullptr;
+    return presets;
+}
+
 bool ResolvePresetNumber(int number, int* project, int* index) {
     if (number <= 0)
         return false;

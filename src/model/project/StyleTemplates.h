@@ -38,6 +38,8 @@ public:
     // Scene `index` of preset project `project` (0..2); false when there is none.
     virtual bool GetPresetScene(int project, int index, StylePreset* out) = 0;
 };
+// The application's style-preset projects (null until the application installs them).
+IStylePresetProjects*& StylePresetProjects();
 // Preset numbers 1..9999 name scene n-1 of the first project, 10000..19999 scene n-10000 of the
 // second, 20000 and above scene n-20000 of the third; false for 0 and negative numbers.
 bool ResolvePresetNumber(int number, int* project, int* index);

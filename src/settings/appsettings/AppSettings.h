@@ -71,6 +71,14 @@ struct AppParams;
 
 using CProjectsManager = project::CProjectsManager;
 
+// The steps of a progress window a long load advances (range first, one step per item).
+class IProgressSteps {
+public:
+    virtual ~IProgressSteps() = default;
+    virtual void SetRange(int count) = 0;
+    virtual void StepIt() = 0;
+};
+
 // Taskbar progress of long jobs (export, conversion, audio export). The desktops this program runs
 // on have no taskbar progress, so every call does nothing.
 class CTaskbarList {
@@ -183,6 +191,23 @@ public:
     // The user template folder (ends in "/"): "…/Tolvane/Quillcut/Templates/".
     void SetUserTemplateFolder(std::string folder) { m_userTemplateFolder = std::move(folder); }
     const std::string& GetUserTemplateFolder() const { return m_userTemplateFolder; }
+    // Whole template projects (folders end in "/"). A project file opened as a template project
+    // (read-only, no library notices); false when it does not open.
+    bool OpenTemplateProject(project::ProjectRef& holder, const std::string& path,
+                             bool releaseOnFailure, int fontRecovery);
+    // Appends the folder's project templates (scenes of type 1 or 4, a SceneUID already loaded
+    // dropped) to m_ProjectTemplates; always true.
+    bool LoadProjectsTemplates(const std::string& folder);
+    // The program's "Templates/Transitions/" (scenes of type 2; a "Spec" entry twice, the second
+    // " Strong" with ids ending in "-0"); always true.
+    bool LoadTransitionTemplates(IProgressSteps* progress = nullptr);
+    void ReleaseTransitionTemplates();
+    // A style project (scenes of type 3) into holder; 0 when the file is missing or unopened.
+    std::int32_t LoadStylesTemplate(project::ProjectRef& holder, const std::string& path);
+    std::int32_t LoadUserStyles();
+    // Scene `index`'s preview picture (the second of its tiles when asked); the default template
+    // picture without a thumbnail resource; null without a scene.
+    pixel::CBufferedImage* GetTemplatePreview(project::CProject* project, int index, bool second);
     // The colour-twist presets: 0 when the file was read with every listed preset, else 1.
     std::int32_t LoadDefaultTwistMatrix(const std::string& path);
     std::int32_t SaveDefaultTwistMatrix(const std::string& path);

@@ -6,6 +6,7 @@
 #include "base/fsutil/Paths.h"
 #include "platform/win/Log.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "settings/catalogue/TemplateSync.h"
 #include "settings/params/AppParams.h"
 
@@ -37,6 +38,8 @@ bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>
         env.updateXml = !m_CustomConfig || m_CustomConfig->updateXml;
         catalogue::PreviewBaseOverrides() = {m_CustomConfig ? m_CustomConfig->videoUrl : std::string(),
                                              m_CustomConfig ? m_CustomConfig->imageUrl : std::string()};
+        // Catalogue nodes of shipped projects list the projects' template scenes.
+        env.expandFromProject = catalogue::ExpandFromProjectFile;
         env.isFavourite = [this](const std::string& uid) {
             return std::find(m_FavoriteTemplates.begin(), m_FavoriteTemplates.end(), uid) !=
                    m_FavoriteTemplates.end();
@@ -51,10 +54,14 @@ bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>
     if (!LoadQuickAccessTemplates(&m_QuickAccessTemplates, m_QuickAccessMaxId, user + "quickaccess.xml"))
         LoadQuickAccessTemplates(&m_QuickAccessTemplates, m_QuickAccessMaxId, programTemplates + "quickaccess.xml");
 
-    if (m_params.PreloadTemplates)
+    if (m_params.PreloadTemplates) {
         text("Loading transitions templates");
+        LoadTransitionTemplates();
+    }
     text("Loading user templates");
+    LoadProjectsTemplates(user + "Projects/");
     text("Loading Projects templates");
+    LoadProjectsTemplates(programTemplates + "Projects/");
 
     text("Loading Twists presets");
     QC_LOG_INFO("Init twist templates: %d", LoadTwistTemplates());
@@ -69,6 +76,18 @@ bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>
     text("Loading curves presets");
     LoadCurvesTemplates();
     text("Loading quick style presets");
+    const struct {
+        project::ProjectRef* holder;
+        std::string path;
+    } styles[] = {{&m_ShapesStyles, programTemplates + "shapes.vproj"},
+                  {&m_CurveLinesStyles, programTemplates + "curve_lines.vproj"},
+                  {&m_DelogoStyles, programTemplates + "delogo.vproj"},
+                  {&m_QuickStyles, programTemplates + "quickstyles.vproj"},
+                  {&m_InstagramStyles, programTemplates + "instagramstyles.vproj"},
+                  {&m_CurvesStyles, programTemplates + "curves.vproj"},
+                  {&m_UserStyles, user + "userstyles.vproj"}};
+    for (const auto& style : styles)
+        LoadStylesTemplate(*style.holder, style.path);
     text("Loading timeline colors");
     LoadTimelineColors();
 

@@ -11,6 +11,7 @@
 #include "model/entities/DiagramClipboardHandler.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectKindLookups.h"
 #include "model/params/BaseParameter.h"
 #include "model/project/ProjectPassword.h"
 #include "model/project/Scene.h"
@@ -594,6 +595,148 @@ std::string NewTemplateNodeUid() {
     return text;
 }
 
+namespace {
+
+constexpr std::uint64_t kTransitionKind = 0x8000;
+constexpr int kClassLutEffect = 1126;
+
+std::vector<CBaseObject*> EffectsOf(CBaseObject* object) {
+    std::vector<CBaseObject*> out;
+    if (object)
+        for (CBaseObject* child : object->GetChildren().GetObjects())
+            if (child && child->HasKindFlag(kObjEffect))
+                out.push_back(child);
+    return out;
+}
+
+int CountEffectsDeep(CBaseObject* object) {
+    int n = 0;
+    for (CBaseObject* e : EffectsOf(object))
+        n += 1 + CountEffectsDeep(e);
+    return n;
+}
+
+} // namespace
+
+TemplateRef CreateFromScene(project::CScene* scene) {
+    if (!scene || scene->GetTemplateType() == 0)
+        return {};
+    TemplateRef t = CEffectTemplate::Create();
+    t->m_Names = NamesFromTranslation(scene->GetTitleTranslation(), scene->GetTitle());
+    t->m_NodeUid = NewTemplateNodeUid();
+    t->m_State = 1;
+    t->m_SourceUid = scene->GetSceneUID();
+    t->m_Link = scene->GetLink();
+    t->m_User = false;
+    t->m_Type = scene->GetTemplateType();
+    t->m_ClassId = -1;
+    t->m_IconGroup = -1;
+    t->m_Default = false;
+    t->m_Transition = t->m_Type == 2;
+    t->m_Duration = t->m_Preset = t->m_Expanded = true;
+    const std::vector<CBaseObject*> top = TopLevelObjects(*scene);
+    CBaseObject* a = top.empty() ? nullptr : top[0];
+    CBaseObject* b = a;
+    if (t->m_Type == 2 && top.size() >= 2)
+        b = top[1];
+    std::vector<CBaseObject*> effects = EffectsOf(a);
+    if (b != a)
+        for (CBaseObject* e : EffectsOf(b))
+            effects.push_back(e);
+    if (!effects.empty()) {
+        const std::int32_t group = GetObjectKindGroup(effects.front());
+        if (std::all_of(effects.begin(), effects.end(),
+                        [&](CBaseObject* e) { return GetObjectKindGroup(e) == group; }))
+            t->m_IconGroup = group;
+    }
+    const std::vector<CBaseObject*> first = EffectsOf(a);
+    if (t->m_Type != 6 && first.size() == 1) {
+        t->m_ClassId = first.front()->GetClassId();
+        t->m_Transition = first.front()->HasKindFlag(kTransitionKind);
+        if (t->m_ClassId == kClassLutEffect)
+            if (auto* lut = dynamic_cast<CResourceObject*>(first.front()->GetResource(0).Get()))
+                t->m_LutName = std::filesystem::path(lut->m_strFileName).filename().string();
+    }
+    return t;
+}
+
+bool AddChildFromScene(CEffectTemplate& parent, project::CScene* scene) {
+    TemplateRef t = CreateFromScene(scene);
+    if (!t)
+        return false;
+    t->m_Version = parent.m_Version;
+    t->m_PreviewVersion = parent.m_PreviewVersion;
+    t->m_Path = parent.m_Path;
+    t->m_PathType = parent.m_PathType;
+    CatalogueLock lock(CatalogueMutex());
+    return parent.AddChild(t);
+}
+
+bool UpdateFromScene(CEffectTemplate& node, project::CScene* scene, std::int32_t version) {
+    TemplateRef t = CreateFromScene(scene);
+    if (!t)
+        return false;
+    t->m_Version = version;
+    return node.Assign(*t, 0);
+}
+
+bool ExpandFromProjectFile(CEffectTemplate& node, const std::string& fullPath) {
+    project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
+    project->SetEditable(false);
+    project::ProjectLoadContext context;
+    int complete = 0;
+    if (!project->OpenProject(fullPath, &complete, context))
+        return false;
+    for (const project::SceneRef& ref : project->GetScenes()) {
+        project::CScene* scene = AsScene(ref);
+        // A scene already listed (the node's children were saved with it) is not added again.
+        const bool listed = scene && std::any_of(node.m_Children.begin(), node.m_Children.end(),
+                                                 [&](const TemplateRef& c) {
+                                                     return c && c->m_SourceUid == scene->GetSceneUID();
+                                                 });
+        if (listed || !AddChildFromScene(node, scene) || scene->GetTemplateType() != 2)
+            continue;
+        const std::vector<CBaseObject*> top = TopLevelObjects(*scene);
+        if (top.size() != 2)
+            continue;
+        CBaseObject* first = top[0];
+        CBaseObject* second = top[1];
+        CBaseObject* later = second->GetStartTime() > first->GetStartTime() ? second : first;
+        CBaseObject* earlier = later == first ? second : first;
+        TemplateRef child = node.m_Children.back();
+        child->m_FadeIn = std::uint16_t(CountEffectsDeep(later));
+        child->m_FadeOut = std::uint16_t(CountEffectsDeep(earlier));
+    }
+    return true;
+}
+
+bool CSyncProjectScenes::Open(const std::string& path,
+                              std::optional<std::vector<std::string>>& scenes) {
+    scenes.reset();
+    m_Project = project::CProject::CreateNew(nullptr, false);
+    m_Project->SetEditable(false);
+    project::ProjectLoadContext context;
+    int complete = 0;
+    if (!m_Project->OpenProject(path, &complete, context)) {
+        m_Project = nullptr;
+        return false;
+    }
+    scenes.emplace();
+    for (const project::SceneRef& ref : m_Project->GetScenes())
+        if (ref)
+            scenes->push_back(ref->GetSceneUID());
+    return true;
+}
+
+project::CScene* CSyncProjectScenes::Find(const std::string& name) const {
+    if (!m_Project)
+        return nullptr;
+    for (const project::SceneRef& ref : m_Project->GetScenes())
+        if (ref && ref->GetSceneUID() == name)
+            return AsScene(ref);
+    return nullptr;
+}
+
 std::string UserTemplateNameBase(const std::vector<CBaseObject*>& objects,
                                  const std::string& defaultName) {
     if (objects.size() == 1)
@@ -715,15 +858,23 @@ UserTemplateProject WriteUserTemplateProject(project::CProject& open,
 }
 
 project::ProjectRef BuildTemplateProject(const TemplateProjectSpec& spec) {
-    if (spec.width <= 0 || spec.height <= 0 || !(spec.frameRate > 0) || spec.objects.empty() ||
-        spec.objects.size() > 64)
+    if (spec.width <= 0 || spec.height <= 0 || !(spec.frameRate > 0))
         return {};
     project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
     project->SetResolution(spec.width, spec.height);
     project->SetFrameRate(spec.frameRate);
-    auto* scene = AsScene(project->AddNewScene());
-    if (!scene)
+    if (!AddTemplateSceneFromSpec(*project, spec))
         return {};
+    return project;
+}
+
+bool AddTemplateSceneFromSpec(project::CProject& project, const TemplateProjectSpec& spec) {
+    if (spec.objects.empty() || spec.objects.size() > 64 || project.GetScenes().size() >= 256)
+        return false;
+    auto* scene = AsScene(project.AddNewScene());
+    if (!scene)
+        return false;
+    const int width = project.GetWidth(), height = project.GetHeight();
     scene->SetSceneUID(spec.sceneUid);
     scene->SetTemplateType(spec.templateType);
     scene->SetTitle(spec.title.empty() ? spec.sceneUid : spec.title);
@@ -731,25 +882,27 @@ project::ProjectRef BuildTemplateProject(const TemplateProjectSpec& spec) {
         ObjectRef object;
         CreateObjectByClassIDInto(&object, o.classId);
         if (!object)
-            return {};
+            return false;
         const bool whole = o.rect.right <= o.rect.left || o.rect.bottom <= o.rect.top;
         if (whole)
-            object->SetRect(0, 0, spec.width, spec.height);
+            object->SetRect(0, 0, width, height);
         else
             object->SetRect(o.rect.left, o.rect.top, o.rect.right, o.rect.bottom);
         object->SetStartAndDuration(o.start, std::max(1, o.duration), false);
+        if (!o.title.empty())
+            object->SetTitle(o.title);
         for (const TemplateEffectSpec& e : o.effects) {
             ObjectRef effect;
             CreateObjectByClassIDInto(&effect, e.classId);
             if (!effect)
-                return {};
+                return false;
             effect->SetStartAndDuration(e.start, e.duration > 0 ? e.duration : o.duration, false);
             effect->SetCreationLinks(e.creatingLink, e.removingLink);
             object->AddChild(effect.Get());
         }
         scene->GetContainer()->Add(object.Get(), -1);
     }
-    return project;
+    return true;
 }
 
 bool SaveTemplateProject(project::CProject& project, const std::string& path) {

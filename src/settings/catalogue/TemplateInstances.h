@@ -143,6 +143,31 @@ void PurgeUnusedTransitionScenes(project::CProject& transitions,
 // ---- user templates
 // A new node id: a GUID in upper case without braces.
 std::string NewTemplateNodeUid();
+
+// ---- Catalogue nodes made from template scenes
+// A node describing the template scene (names from its "TitleTranslation", a new node uid, the
+// scene's uid, link and type; icon group, effect class and LUT name from its first objects'
+// effects); null without a scene or for template type 0.
+TemplateRef CreateFromScene(project::CScene* scene);
+// A node from the scene appended to parent's children with the parent's version, preview
+// version and path; false when no node was made.
+bool AddChildFromScene(CEffectTemplate& parent, project::CScene* scene);
+// The node takes what the scene describes (Assign mode 0) at the version given; whether anything
+// changed.
+bool UpdateFromScene(CEffectTemplate& node, project::CScene* scene, std::int32_t version);
+// One child per template scene of the project file (transition scenes of two objects count the
+// effects on their later- and earlier-starting objects); false when the file does not open.
+bool ExpandFromProjectFile(CEffectTemplate& node, const std::string& fullPath);
+// A downloaded project as the synchronisation sees it: opened with the project model, its
+// scenes found by name.
+class CSyncProjectScenes {
+public:
+    bool Open(const std::string& path, std::optional<std::vector<std::string>>& scenes);
+    project::CScene* Find(const std::string& name) const;
+
+private:
+    project::ProjectRef m_Project;
+};
 // The default name of a user template: "%s %i" with the first number no node below the root has
 // as its name. The base: one object's type, "A / B" for two, else the default template name.
 std::string UserTemplateNameBase(const std::vector<CBaseObject*>& objects,
@@ -181,6 +206,7 @@ struct TemplateObjectSpec {
     int classId = 11;
     CRectD rect{0, 0, 0, 0}; // empty: the whole frame
     int start = 0, duration = 100;
+    std::string title; // empty: the object's own
     std::vector<TemplateEffectSpec> effects;
 };
 struct TemplateProjectSpec {
@@ -193,6 +219,9 @@ struct TemplateProjectSpec {
 };
 // The project (null when an object class is unknown or the description is unusable).
 project::ProjectRef BuildTemplateProject(const TemplateProjectSpec& spec);
+// One more scene of the description in the project (false when unusable); the project's size
+// is the whole frame of its objects.
+bool AddTemplateSceneFromSpec(project::CProject& project, const TemplateProjectSpec& spec);
 bool SaveTemplateProject(project::CProject& project, const std::string& path);
 
 } // namespace qc::catalogue

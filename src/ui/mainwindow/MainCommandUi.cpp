@@ -269,6 +269,20 @@ void CQuillcutMainDlg::OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT*
     UpdateCommandBars();
 }
 
+void CQuillcutMainDlg::OnQuickStyleNotify(UINT, wk::NMHDR* header, LRESULT* result) {
+    auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
+    wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;
+    CSceneDlg* scene = GetSceneDlg();
+    if (!gallery || !gallery->GetItems() || !scene || !scene->IsWindow())
+        return;
+    if (result)
+        *result = 1;
+    if (const wk::GalleryItem* item = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
+        item && !item->IsLabel())
+        scene->OnQuickStyle(item->id);
+    UpdateCommandBars();
+}
+
 void CQuillcutMainDlg::OnUpdateMulticamCommands(wk::CmdUI* ui) {
     editor::CEditorContext& ctx = editor::GetEditorContext();
     const UINT id = ui->m_nID;

@@ -535,8 +535,11 @@ void CQuillcutMainDlg::RemoveProjectFromEditor(project::CProject* project) {
     m_ProjectItems.erase(project);
     for (const auto& [p, other] : m_ProjectItems)
         ProjectsTree().SetItemBold(other, now && p == now.Get());
-    if (project->GetProjectKind() == 3)
+    if (project->GetProjectKind() == 3) {
         Shell().RefreshQuickStyleGallery();
+        if (UserStylesReloader())
+            m_Galleries.RefreshQuickStyleGallery(UserStylesReloader()());
+    }
 }
 
 void CQuillcutMainDlg::RefreshSceneItems(project::CProject* project) {

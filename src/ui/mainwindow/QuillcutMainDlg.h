@@ -417,6 +417,7 @@ public:
     void OnColorGallery(UINT id, wk::NMHDR* header, LRESULT* result);
     void OnApplyToolColor(UINT id);
     void OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT* result);
+    void OnQuickStyleNotify(UINT id, wk::NMHDR* header, LRESULT* result);
     void OnUpdateMulticamCommands(wk::CmdUI* ui);
     int ColorCategory() const;
     std::map<wk::BarControl*, std::shared_ptr<ICloudControl>> m_CloudControls;

@@ -234,6 +234,21 @@ public:
     std::thread m_Thread;
     std::atomic<std::int64_t> m_LastUpdate{0};
     void StoreLastUpdate(std::int64_t seconds) override { m_LastUpdate.store(seconds); }
+    // A downloaded "app" project's scenes become (or update) the catalogue's templates. A file
+    // the project model cannot read is still taken as the template's file (with no scene list):
+    // applying it reports the template's error where the user uses it.
+    catalogue::CSyncProjectScenes m_Opened;
+    bool OpenProject(const std::string& path,
+                     std::optional<std::vector<std::string>>& scenes) override {
+        return m_Opened.Open(path, scenes) || ISyncHost::OpenProject(path, scenes);
+    }
+    bool AddChildFromScene(catalogue::CEffectTemplate& parent, const std::string& scene) override {
+        return catalogue::AddChildFromScene(parent, m_Opened.Find(scene));
+    }
+    bool UpdateFromScene(catalogue::CEffectTemplate& node, const std::string& scene,
+                         std::int32_t version) override {
+        return catalogue::UpdateFromScene(node, m_Opened.Find(scene), version);
+    }
     void Stop() {
         m_Worker.m_Stop.store(1);
         if (m_Thread.joinable())

@@ -325,6 +325,11 @@ void RibbonGalleries::CreateTemplateSets() {
     }
 }
 
+std::function<const TemplateProject*()>& UserStylesReloader() {
+    static std::function<const TemplateProject*()> reload;
+    return reload;
+}
+
 void RibbonGalleries::RefreshQuickStyleGallery(const TemplateProject* userStyles) {
     if (!m_Bars)
         return;

@@ -81,6 +81,9 @@ wk::Gallery* GetComboGallery(wk::BarControl* control);
 // id, just before it; null when the bar has no such control.
 wk::BarControl* BoldLabelBefore(wk::CommandBar* bar, UINT id);
 
+// Reads the user's styles again after their project was edited (unset: they stay as loaded).
+std::function<const TemplateProject*()>& UserStylesReloader();
+
 class RibbonGalleries {
 public:
     // The set of each index of the table, in order of creation (null when refused).

@@ -307,6 +307,8 @@ public:
     void OnControlPointCommand(UINT id);
     // A gallery item (1-based; 0: none) chosen in 22257 "Curve lines" or 22258 "Free shapes".
     void OnShapeGallery(UINT id, int item);
+    // A quick style of the ribbon's gallery (0: every preset's effects off) onto the selection.
+    void OnQuickStyle(int preset);
     void OnUpdateObjectTools(wk::CmdUI* ui);
 
     // ---- effect commands and wizards

@@ -14,6 +14,7 @@
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
+#include "model/project/StyleTemplates.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
@@ -329,6 +330,18 @@ void CSceneDlg::OnShapeGallery(UINT id, int item) {
             m_Dialogs->MessageKey("Messages.CtrlWithServicePoint", 0x301);
     }
     EndTool(id);
+}
+
+void CSceneDlg::OnQuickStyle(int preset) {
+    if (!SceneOpen() || !m_pEditor)
+        return;
+    CObjectsContainer* container = Scene()->GetContainer();
+    const std::vector<CBaseObject*> selected = SelectedObjects();
+    project::ApplyStyleTemplate(selected, preset, container, true,
+                                project::StylePresetProjects());
+    m_Main->RebuildObjectsList(false);
+    m_pEditor->Repaint();
+    RaiseSelectionChanged();
 }
 
 // ---- enabling and checking --------------------------------------------------------------------

@@ -54,7 +54,11 @@ std::vector<project::ProjectRef>& TransitionTemplateProjects(bool reload) {
     if (!app)
         return g_Fallback;
     if (reload || !app->m_TransitionTemplatesLoaded) {
-        app->m_TransitionTemplates = LoadTemplateProjects(UserTransitionsFolder());
+        // The program's transitions (with their strong copies), then the user's imported ones.
+        app->ReleaseTransitionTemplates();
+        app->LoadTransitionTemplates();
+        for (const project::ProjectRef& p : LoadTemplateProjects(UserTransitionsFolder()))
+            app->m_TransitionTemplates.push_back(p);
         app->m_TransitionTemplatesLoaded = true;
     }
     return app->m_TransitionTemplates;

@@ -89,6 +89,14 @@ std::vector<project::ProjectRef> LoadTemplateProjects(const std::string& folder)
 std::vector<project::ProjectRef>& LoadedTemplateProjects(bool reload) {
     static std::vector<project::ProjectRef> projects;
     static bool loaded = false;
+    // The settings' project templates (user and program folders, loaded at start); a reload after
+    // an import adds the user folder's new projects.
+    if (settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        app && !app->m_ProjectTemplates.empty()) {
+        if (reload)
+            app->LoadProjectsTemplates(UserProjectTemplatesFolder());
+        return app->m_ProjectTemplates;
+    }
     if (!loaded || reload) {
         projects = LoadTemplateProjects(UserProjectTemplatesFolder());
         loaded = true;
