@@ -22,6 +22,11 @@ using K = OptionKind;
 OptionRow Check(UINT id, const char* caption, const char* parameter) {
     return OptionRow{K::Check, id, caption, parameter};
 }
+OptionRow Hidden(OptionRow row) {
+    row.hidden = true;
+    return row;
+}
+
 OptionRow Number(UINT id, const char* caption, const char* parameter, int lo, int hi, int step,
                  const std::string& suffix) {
     return OptionRow{K::Number, id, caption, parameter, lo, hi, step, suffix};
@@ -124,6 +129,11 @@ std::vector<OptionRow> TimelineRows() {
         Check(kTlSeveral, "Open several objects in one layer (otherwise via a wizard)", ""),
         Check(2263, "Use storyboard for videos", "UseStoryBoard"),
         Check(2264, "Show waveform on adding audio", "ShowWaveformOnAddingAudio"),
+        Hidden(Check(kTlCutFragments, "Draw cut fragments in timeline", "DrawCutFragments")),
+        Check(2261, "Rename layer when click is held", "LayerNameEditOnClick"),
+        Check(2268, "Use Shift to trim file from start while dragging the left edge",
+              "UseShiftForTrimming"),
+        Check(2269, "Use Shift to set work area", "UseShiftForSetWorkArea"),
     };
 }
 
@@ -351,11 +361,18 @@ void CTimelinePageDlg::OnSnapping() {
         e->EnableWindow(IsChecked(kTlSnapping));
 }
 
+void CTimelinePageDlg::OnOK() {
+    m_nStyleBefore = settings::GetAppParams().TimelineStyle;
+    COptionsPage::OnOK();
+}
+
 void CTimelinePageDlg::ApplyExtra() {
     settings::AppParams& p = settings::GetAppParams();
     p.UseWizardForSeveralObjects = IsChecked(kTlSeveral) ? 0 : 1;
-    if (m_Services.setTimelineStyle)
-        m_Services.setTimelineStyle(p.TimelineStyle);
+    // The running timeline takes the style (only a new one), the layer-rename gesture, snapping
+    // and the drag mode at once.
+    if (m_Services.applyTimelineOptions)
+        m_Services.applyTimelineOptions(p.TimelineStyle != m_nStyleBefore);
 }
 
 // ---- Editor, saving, templates

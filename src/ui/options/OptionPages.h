@@ -18,7 +18,8 @@ struct OptionServices {
     wk::DockingPaneManager* panes = nullptr; // the editor window's panes (view page)
     std::function<void(int)> setSkin;        // the skin command (34789-34795)
     std::function<void(int)> setRibbonStyle; // 35610-35620
-    std::function<void(int)> setTimelineStyle;
+    // The timeline takes the timeline page's settings (with the style only when it changed).
+    std::function<void(bool restyle)> applyTimelineOptions;
     std::function<void()> reloadCommandIcons;
     std::function<void()> updateTrayIcon;
     std::function<void(bool)> minimizeRibbon;
@@ -56,6 +57,7 @@ class CTimelinePageDlg : public COptionsPage {
 public:
     explicit CTimelinePageDlg(OptionServices services = {});
     void ReloadFromSettings(int reason) override;
+    void OnOK() override;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -64,6 +66,7 @@ protected:
 
 private:
     OptionServices m_Services;
+    int m_nStyleBefore = 0;
 };
 
 class CEditorPageDlg : public COptionsPage {

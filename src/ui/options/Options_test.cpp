@@ -230,6 +230,72 @@ TEST_F(OptionsTest, TimelineAndDirectoryRules) {
     EXPECT_EQ(p.TempPath, CDirectoriesPageDlg::DetectedTempFolder());
 }
 
+// The timeline page holds more rows than its room: a scroll bar brings the last ones into view,
+// and OK hands the running timeline the settings it takes at once (the style only when changed).
+TEST_F(OptionsTest, TimelinePageScrollsAndAppliesItsSettingsAtOnce) {
+    auto& p = settings::GetAppParams();
+    std::vector<bool> applied;
+    OptionServices s;
+    s.applyTimelineOptions = [&](bool restyle) { applied.push_back(restyle); };
+    CTimelinePageDlg page(s);
+    CAppSettingsDlg options;
+    options.AddPage(&page);
+    options.SetActivePage(0, false);
+    auto run = [&](const std::function<void()>& body) {
+        h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+            body();
+            d.OnOK();
+        });
+        options.DoModal();
+    };
+    run([&] {
+        wk::ScrollBar* bar = page.GetPageScrollBar();
+        ASSERT_NE(bar, nullptr);
+        RECT client{};
+        page.GetClientRect(&client);
+        const RECT firstAt = page.GetDlgItem(2258)->GetRectInParent();
+        const RECT last = page.GetDlgItem(2269)->GetRectInParent();
+        EXPECT_GT(last.bottom, client.bottom); // below the room at first
+        // The hidden row takes no room and stays hidden.
+        EXPECT_FALSE(page.GetDlgItem(2265)->GetStyle() & wk::WS_VISIBLE);
+        wk::user::Scroll(bar->m_hWnd, wk::SB_BOTTOM, 0);
+        const RECT lastNow = page.GetDlgItem(2269)->GetRectInParent();
+        EXPECT_LE(lastNow.bottom, client.bottom);
+        EXPECT_GE(lastNow.top, client.top);
+        EXPECT_EQ(page.GetScrollOffset(), bar->GetScrollPos());
+        EXPECT_EQ(page.GetDlgItem(2258)->GetRectInParent().top, firstAt.top - page.GetScrollOffset());
+        // The bar itself stays where it is; a line up moves the rows back by one step.
+        EXPECT_EQ(bar->GetRectInParent().top, 0);
+        const int bottomOffset = page.GetScrollOffset();
+        wk::user::Scroll(bar->m_hWnd, wk::SB_LINEUP, 0);
+        EXPECT_LT(page.GetScrollOffset(), bottomOffset);
+        wk::user::Scroll(bar->m_hWnd, wk::SB_TOP, 0);
+        EXPECT_EQ(page.GetScrollOffset(), 0);
+        EXPECT_EQ(page.GetDlgItem(2258)->GetRectInParent().top, firstAt.top);
+        // A thumb dragged beyond the end stops at the last row.
+        wk::user::Scroll(bar->m_hWnd, wk::SB_THUMBTRACK, 100000);
+        EXPECT_EQ(page.GetScrollOffset(), bottomOffset);
+        page.ScrollPageTo(0);
+        page.EnsureControlVisible(2268);
+        EXPECT_LE(page.GetDlgItem(2268)->GetRectInParent().bottom, client.bottom);
+
+        page.SetChecked(2261, true);
+        page.SetChecked(2268, false);
+        page.SetChecked(2269, false);
+        EXPECT_TRUE(page.SelectComboData(2258, 35611));
+    });
+    EXPECT_EQ(p.LayerNameEditOnClick, 1);
+    EXPECT_EQ(p.UseShiftForTrimming, 0);
+    EXPECT_EQ(p.UseShiftForSetWorkArea, 0);
+    EXPECT_EQ(p.TimelineStyle, 35611);
+    run([] {}); // the same style again: not re-applied
+    EXPECT_EQ(applied, (std::vector<bool>{true, false}));
+    // Pages whose rows fit have no bar.
+    Run(Index("Editor Options"), [&](CAppSettingsDlg&) {
+        EXPECT_EQ(Page("Editor Options").GetPageScrollBar(), nullptr);
+    }, wk::IDCANCEL);
+}
+
 // ---- timeline colours
 
 constexpr std::uint32_t kGroupMasks[] = {0x100,   0x200,   0x400,    0x800,   0x1000,
