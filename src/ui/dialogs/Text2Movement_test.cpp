@@ -23,6 +23,7 @@
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/sourceviewer/SourceViewer.h"
 
 namespace qc::ui {
 namespace {
@@ -576,6 +577,12 @@ TEST_F(Text2MovementDialog, PreviewWorksOnCopiesInItsOwnScene) {
             if (auto* o = preview->GetContainer()->GetObjectAt(i); o && o->IsClassId(kClassFreeShape))
                 ++parts;
         EXPECT_FALSE(w.IsPreviewMessageShown());
+        // The fresh preview plays from its first frame where a play graph builds (the x11
+        // scenario watches its cursor move).
+        CSourcePane& pane = w.GetPreviewPane()->GetSourcePage();
+        EXPECT_FALSE(pane.IsOpened());
+        if (pane.GetPlayer() && pane.GetPlayer()->HasSource())
+            EXPECT_TRUE(pane.IsPlaying());
     };
     d.Prepare({text}, 0, 75, 3000, nullptr);
     d.Run();
