@@ -120,7 +120,7 @@ UI=$(drive dump ui)
 PAGE=$(echo "$UI" | json '[.windows[] | select(.text == "Options") | .children[] | select(.class == "#32770" and .visible)][0].id // empty')
 check "the page is listed" test -n "$PAGE"
 check_eq "the page has its scroll bar" 1 "$(echo "$UI" | json "[.. | objects | select(.id? == $PAGE) | .children[]? | select(.class == \"ScrollBar\" and .visible)] | length")"
-for n in 1 2 3 4 5; do drive wheel "$PAGE" 100 100 -120 >/dev/null; done
+for n in 1 2 3 4 5; do drive wheel "$PAGE" 100 100 -120 >/dev/null; drive settle >/dev/null; done
 drive settle >/dev/null
 screen
 OCR=$(ocr_options "$WORK/timeline_bottom.png")
@@ -131,6 +131,32 @@ BEFORE=$(cat "$HIVE")
 check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
 wait "$OPENER"
 check_eq "Cancel left the settings" "$BEFORE" "$(cat "$HIVE")"
+
+# The view page's toolbar rows: the scene window's objects toolbar shown, its box cleared and OK
+# hides it (the ribbon's toggle reads it unchecked).
+check_eq "the objects toolbar is shown" 1 "$(drive update 22100 | json .checked)"
+drive answer modal CAppSettingsDlg 1 '{"page":"View"}' >/dev/null
+drive command 34773 >/dev/null
+drive command 34773 >"$WORK/view_page.json" &
+OPENER=$!
+check "the dialog is listed on the view page" wait_modal CAppSettingsDlg
+drive settle >/dev/null
+BOX=$(drive dump ui | json '[.windows[] | select(.text == "Options") | .. | objects | select(.text? == "View / hide objects tools toolbar")][0].id // empty')
+check "the toolbar row is listed" test -n "$BOX"
+PAGE=$(drive dump ui | json '[.windows[] | select(.text == "Options") | .children[] | select(.class == "#32770" and .visible)][0].id // empty')
+for n in 1 2 3 4 5 6; do drive wheel "$PAGE" 100 100 -120 >/dev/null; drive settle >/dev/null; done
+drive settle >/dev/null
+screen
+OCR=$(ocr_options "$WORK/view_toolbars.png")
+for words in "Scene toolbars" "Timeline toolbars" "objects tools toolbar"; do
+    check "OCR finds '$words' on the view page" grep -qi "$words" <<<"$OCR"
+done
+drive click "$BOX" 6 6 >/dev/null || fail "click the toolbar box"
+drive settle >/dev/null
+check_eq "OK" true "$(drive answer modal CAppSettingsDlg 1 | json .pressed)"
+wait "$OPENER"
+drive settle >/dev/null
+check_eq "the objects toolbar is hidden" 0 "$(drive update 22100 | json .checked)"
 stop
 
 # "Set timeline color" on a selected block: the dialog with only the colours page, the block's kind

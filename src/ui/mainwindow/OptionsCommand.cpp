@@ -56,6 +56,13 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
                      wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
     };
     services.updateTrayIcon = [this] { UpdateTrayIcon(); };
+    services.findToolbar = [this](UINT bar) { return FindToolbarOfCommand(bar); };
+    services.toggleToolbar = [this](UINT bar) {
+        if (bar >= ID_VIEW_VIEWOBJECTSTOOL && bar <= ID_VIEW_VIEWZOOM)
+            OnSceneToolbarCommand(bar);
+        else
+            OnBarToggleCommand(bar);
+    };
     services.applyTimelineOptions = [](bool restyle) {
         auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
         if (!timeline)

@@ -272,6 +272,19 @@ BOOL CAppSettingsDlg::PreTranslateMessage(wk::MSG* msg) {
             SelectPage(next);
         return TRUE; // swallowed, also at either end
     }
+    // The wheel over a page that scrolls moves the page, whichever of its controls is under the
+    // cursor or holds the focus.
+    if (msg->message == wk::WM_MOUSEWHEEL)
+        if (COptionsPage* page = GetActivePage(); page && page->GetPageScrollBar()) {
+            RECT r{};
+            page->GetWindowRect(&r);
+            if (msg->pt.x >= r.left && msg->pt.x < r.right && msg->pt.y >= r.top &&
+                msg->pt.y < r.bottom) {
+                page->ScrollPageTo(page->GetScrollOffset() -
+                                   int(wk::GET_WHEEL_DELTA_WPARAM(msg->wParam)) * 60 / 120);
+                return TRUE;
+            }
+        }
     return wk::Dialog::PreTranslateMessage(msg);
 }
 

@@ -261,12 +261,37 @@ constexpr PaneRow kPaneRows[] = {
     {2051, 2052, 121, "View / hide template preview window"},
 };
 
+// The scene window's and the timeline's toolbars: check box, bar id.
+struct ToolbarRow {
+    UINT check, bar;
+    const char* text;
+};
+constexpr ToolbarRow kToolbarRows[] = {
+    {2024, 22100, "View / hide objects tools toolbar"},
+    {2025, 22101, "View / hide editing tools toolbar"},
+    {2026, 22102, "View / hide paper settings toolbar"},
+    {2027, 22103, "View / hide layout settings toolbar"},
+    {2028, 22104, "View / hide zoom settings toolbar"},
+    {2037, 7000, "View / hide zoom settings toolbar"},
+    {2038, 7050, "View / hide playback settings toolbar"},
+    {2039, 7010, "View / hide cursor tools toolbar"},
+    {2040, 7030, "View / hide blocks tools toolbar"},
+};
+
 std::vector<OptionRow> ViewRows() {
     std::vector<OptionRow> rows;
+    rows.push_back(OptionRow{K::Separator, 2358, "Windows forms", ""});
     for (const PaneRow& r : kPaneRows) {
         rows.push_back(Check(r.show, r.text, ""));
         rows.push_back(Check(r.caption, "View / hide caption", ""));
         rows.back().indent = 14;
+    }
+    for (const ToolbarRow& r : kToolbarRows) {
+        if (r.check == 2024)
+            rows.push_back(OptionRow{K::Separator, 2359, "Scene toolbars", ""});
+        else if (r.check == 2037)
+            rows.push_back(OptionRow{K::Separator, 2360, "Timeline toolbars", ""});
+        rows.push_back(Check(r.check, r.text, ""));
     }
     return rows;
 }
@@ -617,9 +642,19 @@ void CViewPageDlg::InitControls() {
         SetChecked(r.show, !pane->IsClosed());
         SetChecked(r.caption, (pane->GetOptions() & wk::DockingPaneNoCaption) == 0);
     }
+    // Toolbars the main window finds show their visibility; the others cannot be changed here.
+    for (const ToolbarRow& r : kToolbarRows) {
+        const wk::CommandBar* bar = m_FindToolbar ? m_FindToolbar(r.bar) : nullptr;
+        dlg::Enable(*this, r.check, bar != nullptr);
+        SetChecked(r.check, bar && bar->IsVisible());
+    }
 }
 
 void CViewPageDlg::ApplyExtra() {
+    for (const ToolbarRow& r : kToolbarRows)
+        if (const wk::CommandBar* bar = m_FindToolbar ? m_FindToolbar(r.bar) : nullptr;
+            bar && bool(bar->IsVisible()) != IsChecked(r.check) && m_ToggleToolbar)
+            m_ToggleToolbar(r.bar);
     if (!m_pPanes)
         return;
     bool relayout = false;
@@ -653,7 +688,11 @@ std::vector<std::unique_ptr<COptionsPage>> MakeOptionPages(const OptionServices&
     pages.push_back(std::make_unique<CEditorPageDlg>());
     pages.push_back(std::make_unique<CSavingPageDlg>());
     pages.push_back(std::make_unique<CDirectoriesPageDlg>());
-    pages.push_back(std::make_unique<CViewPageDlg>(services.panes));
+    {
+        auto view = std::make_unique<CViewPageDlg>(services.panes);
+        view->SetToolbars(services.findToolbar, services.toggleToolbar);
+        pages.push_back(std::move(view));
+    }
     pages.push_back(std::make_unique<CPaperPageDlg>());
     pages.push_back(std::make_unique<CMessagePageDlg>());
     pages.push_back(std::make_unique<CPlayerPageDlg>());

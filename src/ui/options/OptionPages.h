@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/core/CommandBars.h"
 #include "platform/window/core/DockingPane.h"
 #include "ui/options/DevicePages.h"
 #include "ui/options/HotkeysPage.h"
@@ -20,6 +21,10 @@ struct OptionServices {
     std::function<void(int)> setRibbonStyle; // 35610-35620
     // The timeline takes the timeline page's settings (with the style only when it changed).
     std::function<void(bool restyle)> applyTimelineOptions;
+    // The scene window's and the timeline's toolbars by bar id (null: not there), and the
+    // main window's show/hide toggle of one (view page).
+    std::function<wk::CommandBar*(UINT barId)> findToolbar;
+    std::function<void(UINT barId)> toggleToolbar;
     std::function<void()> reloadCommandIcons;
     std::function<void()> updateTrayIcon;
     std::function<void(bool)> minimizeRibbon;
@@ -158,6 +163,10 @@ class CViewPageDlg : public COptionsPage {
 public:
     explicit CViewPageDlg(wk::DockingPaneManager* panes = nullptr);
     void ReloadFromSettings(int) override {}
+    void SetToolbars(std::function<wk::CommandBar*(UINT)> find, std::function<void(UINT)> toggle) {
+        m_FindToolbar = std::move(find);
+        m_ToggleToolbar = std::move(toggle);
+    }
 
 protected:
     void InitControls() override;
@@ -165,6 +174,8 @@ protected:
 
 private:
     wk::DockingPaneManager* m_pPanes;
+    std::function<wk::CommandBar*(UINT)> m_FindToolbar;
+    std::function<void(UINT)> m_ToggleToolbar;
 };
 
 // The pages of the options command in their order (the caller owns them).

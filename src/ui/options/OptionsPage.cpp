@@ -301,7 +301,7 @@ void COptionsPage::OnVScroll(UINT code, UINT pos, wk::Wnd* bar) {
 BOOL COptionsPage::OnMouseWheel(UINT, short delta, POINT) {
     if (!m_ScrollBar.m_hWnd)
         return FALSE;
-    ScrollPageTo(m_nScrollPos - int(delta) * 60 / 120); // three lines a notch
+    ScrollPageTo(m_nScrollPos - int(delta) * 60 / 120); // three lines a notch (as the dialog does)
     return TRUE;
 }
 

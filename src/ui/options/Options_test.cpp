@@ -275,6 +275,21 @@ TEST_F(OptionsTest, TimelinePageScrollsAndAppliesItsSettingsAtOnce) {
         // A thumb dragged beyond the end stops at the last row.
         wk::user::Scroll(bar->m_hWnd, wk::SB_THUMBTRACK, 100000);
         EXPECT_EQ(page.GetScrollOffset(), bottomOffset);
+        // The wheel over the page scrolls it whatever holds the focus (the tree here); outside
+        // the page it does nothing.
+        page.ScrollPageTo(0);
+        options.GetTree().SetFocus();
+        RECT pr{};
+        page.GetWindowRect(&pr);
+        wk::MSG wheel;
+        wheel.message = wk::WM_MOUSEWHEEL;
+        wheel.wParam = wk::MAKEWPARAM(0, -120);
+        wheel.pt = POINT{(pr.left + pr.right) / 2, (pr.top + pr.bottom) / 2};
+        EXPECT_TRUE(options.PreTranslateMessage(&wheel));
+        EXPECT_EQ(page.GetScrollOffset(), 60);
+        wheel.pt = POINT{pr.left - 20, pr.top + 5};
+        options.PreTranslateMessage(&wheel);
+        EXPECT_EQ(page.GetScrollOffset(), 60);
         page.ScrollPageTo(0);
         page.EnsureControlVisible(2268);
         EXPECT_LE(page.GetDlgItem(2268)->GetRectInParent().bottom, client.bottom);
@@ -597,6 +612,46 @@ TEST(ViewPage, PanesTheEditorMadeFollowTheirBoxes) {
     EXPECT_TRUE(timeline->IsClosed()); // unchecked and closed: nothing done
     EXPECT_EQ(panes.FindPane(111), nullptr);
     site.DestroyWindow();
+}
+
+// Toolbar rows: the bars the main window finds show their visibility and OK toggles the ones
+// whose box changed; a bar that is not there has its box disabled and is never toggled.
+TEST(ViewPage, ToolbarRowsToggleTheBarsWhoseBoxesChanged) {
+    wk::test::Harness h;
+    wk::CommandBars bars;
+    wk::CommandBar* objects = bars.Add(22100, "Objects tools");
+    wk::CommandBar* zoom = bars.Add(7000, "Zoom");
+    bars.Add(7050, "Playback")->SetVisible(false);
+    ASSERT_TRUE(objects && zoom);
+    std::vector<UINT> toggled;
+    OptionServices services;
+    services.findToolbar = [&](UINT id) { return bars.FindBar(id); };
+    services.toggleToolbar = [&](UINT id) {
+        toggled.push_back(id);
+        bars.FindBar(id)->SetVisible(!bars.FindBar(id)->IsVisible());
+    };
+    auto pages = MakeOptionPages(services);
+    CAppSettingsDlg dlg;
+    for (auto& p : pages)
+        dlg.AddPage(p.get());
+    const int view = dlg.FindPage("View");
+    COptionsPage& page = *pages[size_t(view)];
+    dlg.SetActivePage(view, true);
+    h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        EXPECT_TRUE(page.IsChecked(2024));
+        EXPECT_TRUE(page.IsChecked(2037));
+        EXPECT_FALSE(page.IsChecked(2038)); // hidden bar
+        EXPECT_FALSE(page.GetDlgItem(2025)->IsWindowEnabled()); // no editing tools bar
+        EXPECT_NE(page.GetPageScrollBar(), nullptr) << "panes and toolbars outgrow the page";
+        page.SetChecked(2024, false);
+        page.SetChecked(2038, true);
+        page.SetChecked(2025, true); // not there: left alone
+        d.OnOK();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(toggled, (std::vector<UINT>{22100, 7050}));
+    EXPECT_FALSE(objects->IsVisible());
+    EXPECT_TRUE(zoom->IsVisible());
 }
 
 } // namespace
