@@ -19,6 +19,14 @@ wait_modal() {
     return 1
 }
 setting() { jq -r ".keys[\"Software\\\\Tolvane\\\\Quillcut\"].$1.data" "$HIVE"; }
+# The open dialog cancelled: the settings stay byte for byte as they were.
+cancel_keeps_settings() {
+    local before
+    before=$(cat "$HIVE")
+    check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
+    wait "$OPENER"
+    check_eq "Cancel left the settings" "$before" "$(cat "$HIVE")"
+}
 
 "$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
 start "$WORK/data/background.vproj"
@@ -64,10 +72,7 @@ OCR=$(tesseract "$WORK/options_ocr.png" - 2>/dev/null)
 for words in "Paper Settings" "General Options" "Timeline Options" "Show grid" "Snap to grid"; do
     check "OCR finds '$words'" grep -qi "$words" <<<"$OCR"
 done
-BEFORE=$(cat "$HIVE")
-check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
-wait "$OPENER"
-check_eq "Cancel left the settings" "$BEFORE" "$(cat "$HIVE")"
+cancel_keeps_settings
 
 # A style on the general page.
 drive answer modal CAppSettingsDlg 1 '{"page":"General Options","set":{"RibbonStyle":35620}}' >/dev/null
@@ -127,10 +132,7 @@ OCR=$(ocr_options "$WORK/timeline_bottom.png")
 for words in "Rename layer when click is held" "Use Shift to set work area"; do
     check "OCR finds '$words' after scrolling" grep -qi "$words" <<<"$OCR"
 done
-BEFORE=$(cat "$HIVE")
-check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
-wait "$OPENER"
-check_eq "Cancel left the settings" "$BEFORE" "$(cat "$HIVE")"
+cancel_keeps_settings
 
 # The view page's toolbar rows: the scene window's objects toolbar shown, its box cleared and OK
 # hides it (the ribbon's toggle reads it unchecked).
@@ -186,10 +188,7 @@ for words in "Timeline colors" "Objects" "Reset to defaults"; do
     check "OCR finds '$words'" grep -qi "$words" <<<"$OCR"
 done
 check "the other pages are not listed" test -z "$(grep -i "Paper Settings" <<<"$OCR")"
-BEFORE=$(cat "$HIVE")
-check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
-wait "$OPENER"
-check_eq "Cancel left the settings" "$BEFORE" "$(cat "$HIVE")"
+cancel_keeps_settings
 
 stop
 scenario_end options
