@@ -285,7 +285,13 @@ BOOL CAppSettingsDlg::PreTranslateMessage(wk::MSG* msg) {
                 return TRUE;
             }
         }
-    return wk::Dialog::PreTranslateMessage(msg);
+    const BOOL handled = wk::Dialog::PreTranslateMessage(msg);
+    // Tab moved the focus onto a row of a scrolling page: the page brings it into view.
+    if (msg->message == wk::WM_KEYDOWN && msg->wParam == WPARAM(wk::VK_TAB))
+        if (COptionsPage* page = GetActivePage(); page && page->GetPageScrollBar())
+            if (wk::Wnd* focus = wk::Wnd::GetFocus(); focus && focus->GetParent() == page)
+                page->EnsureControlVisible(focus->GetDlgCtrlID());
+    return handled;
 }
 
 void CAppSettingsDlg::OnAutomationAnswer(const std::string& json) {

@@ -290,6 +290,18 @@ TEST_F(OptionsTest, TimelinePageScrollsAndAppliesItsSettingsAtOnce) {
         wheel.pt = POINT{pr.left - 20, pr.top + 5};
         options.PreTranslateMessage(&wheel);
         EXPECT_EQ(page.GetScrollOffset(), 60);
+        // A Tab key with the focus on a row below the room brings the focused row into view.
+        page.ScrollPageTo(0);
+        page.GetDlgItem(2264)->SetFocus();
+        wk::MSG tab;
+        tab.hwnd = page.GetDlgItemHwnd(2264);
+        tab.message = wk::WM_KEYDOWN;
+        tab.wParam = WPARAM(wk::VK_TAB);
+        options.PreTranslateMessage(&tab);
+        wk::Wnd* focus = wk::Wnd::GetFocus();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_GT(page.GetScrollOffset(), 0) << "the row lies below the room";
+        EXPECT_LE(focus->GetRectInParent().bottom, client.bottom);
         page.ScrollPageTo(0);
         page.EnsureControlVisible(2268);
         EXPECT_LE(page.GetDlgItem(2268)->GetRectInParent().bottom, client.bottom);
