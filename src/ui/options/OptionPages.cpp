@@ -87,7 +87,8 @@ std::vector<OptionRow> GeneralRows() {
     };
 }
 
-constexpr UINT kTlSnapping = 2020, kTlSnapSize = 2375, kTlSeveral = 2262, kTlCutFragments = 2265;
+constexpr UINT kTlSnapping = 2020, kTlSnapSize = 2375, kTlSeveral = 2262, kTlCutFragments = 2265,
+               kTlCaption = 2252, kTimelinePane = 114, kViewTimelineCaption = 2030;
 
 std::vector<OptionRow> TimelineRows() {
     return {
@@ -134,6 +135,7 @@ std::vector<OptionRow> TimelineRows() {
         Check(2268, "Use Shift to trim file from start while dragging the left edge",
               "UseShiftForTrimming"),
         Check(2269, "Use Shift to set work area", "UseShiftForSetWorkArea"),
+        Hidden(Check(kTlCaption, "Show timeline window caption (allow dragging window)", "")),
     };
 }
 
@@ -368,8 +370,14 @@ void CGeneralPageDlg::OnClearCache() {
 
 // ---- Timeline
 
+bool& TimelineCaptionShown() {
+    static bool shown = true;
+    return shown;
+}
+
 WK_BEGIN_MESSAGE_MAP(CTimelinePageDlg, COptionsPage)
 WK_ON_BN_CLICKED(kTlSnapping, OnSnapping)
+WK_ON_BN_CLICKED(kTlCaption, OnCaption)
 WK_END_MESSAGE_MAP()
 
 CTimelinePageDlg::CTimelinePageDlg(OptionServices services)
@@ -379,6 +387,23 @@ void CTimelinePageDlg::ReloadFromSettings(int reason) {
     COptionsPage::ReloadFromSettings(reason);
     SetChecked(kTlSeveral, settings::GetAppParams().UseWizardForSeveralObjects == 0);
     OnSnapping();
+    // The timeline pane's caption: kept options and the shared flag.
+    wk::DockingPane* pane = m_Services.panes ? m_Services.panes->FindPane(kTimelinePane) : nullptr;
+    dlg::Enable(*this, kTlCaption, pane != nullptr);
+    if (pane)
+        m_nKeptPaneOptions = pane->GetOptions();
+    TimelineCaptionShown() = pane && (m_nKeptPaneOptions & wk::DockingPaneNoCaption) == 0;
+    SetChecked(kTlCaption, TimelineCaptionShown());
+}
+
+void CTimelinePageDlg::OnPageShown(bool) {
+    // The view page may have changed the flag.
+    SetChecked(kTlCaption, TimelineCaptionShown());
+}
+
+void CTimelinePageDlg::OnCaption() {
+    TimelineCaptionShown() = !TimelineCaptionShown();
+    SetChecked(kTlCaption, TimelineCaptionShown());
 }
 
 void CTimelinePageDlg::OnSnapping() {
@@ -394,6 +419,17 @@ void CTimelinePageDlg::OnOK() {
 void CTimelinePageDlg::ApplyExtra() {
     settings::AppParams& p = settings::GetAppParams();
     p.UseWizardForSeveralObjects = IsChecked(kTlSeveral) ? 0 : 1;
+    // The timeline pane's caption follows the shared flag; its other option bits stay.
+    if (wk::DockingPane* pane =
+            m_Services.panes ? m_Services.panes->FindPane(kTimelinePane) : nullptr) {
+        const UINT options = TimelineCaptionShown()
+                                 ? m_nKeptPaneOptions & ~wk::DockingPaneNoCaption
+                                 : m_nKeptPaneOptions | wk::DockingPaneNoCaption;
+        if (options != pane->GetOptions()) {
+            pane->SetOptions(options);
+            m_Services.panes->RecalcLayout(m_Services.panes->GetClientRect());
+        }
+    }
     // The running timeline takes the style (only a new one), the layer-rename gesture, snapping
     // and the drag mode at once.
     if (m_Services.applyTimelineOptions)
@@ -629,6 +665,20 @@ void CPaperPageDlg::ApplyExtra() {
 
 // ---- View
 
+WK_BEGIN_MESSAGE_MAP(CViewPageDlg, COptionsPage)
+WK_ON_BN_CLICKED(kViewTimelineCaption, OnTimelineCaption)
+WK_END_MESSAGE_MAP()
+
+void CViewPageDlg::OnPageShown(bool) {
+    // The timeline page may have changed the flag.
+    SetChecked(kViewTimelineCaption, TimelineCaptionShown());
+}
+
+void CViewPageDlg::OnTimelineCaption() {
+    TimelineCaptionShown() = !TimelineCaptionShown();
+    SetChecked(kViewTimelineCaption, TimelineCaptionShown());
+}
+
 CViewPageDlg::CViewPageDlg(wk::DockingPaneManager* panes)
     : COptionsPage(285, "View", ViewRows()), m_pPanes(panes) {}
 
@@ -641,7 +691,13 @@ void CViewPageDlg::InitControls() {
             continue;
         SetChecked(r.show, !pane->IsClosed());
         SetChecked(r.caption, (pane->GetOptions() & wk::DockingPaneNoCaption) == 0);
+        if (r.pane == kTimelinePane) {
+            m_nKeptTimelineOptions = pane->GetOptions();
+            TimelineCaptionShown() = (m_nKeptTimelineOptions & wk::DockingPaneNoCaption) == 0;
+        }
     }
+    if (!m_pPanes || !m_pPanes->FindPane(kTimelinePane))
+        TimelineCaptionShown() = false;
     // Toolbars the main window finds show their visibility; the others cannot be changed here.
     for (const ToolbarRow& r : kToolbarRows) {
         const wk::CommandBar* bar = m_FindToolbar ? m_FindToolbar(r.bar) : nullptr;
@@ -667,9 +723,13 @@ void CViewPageDlg::ApplyExtra() {
             m_pPanes->ShowPane(pane, false);
         else if (!show && !pane->IsClosed())
             m_pPanes->ClosePane(pane);
+        // The timeline pane's caption is the shared flag over the options kept at the start.
+        const bool timeline = r.pane == kTimelinePane;
         const UINT old = pane->GetOptions();
-        const UINT options = IsChecked(r.caption) ? old & ~wk::DockingPaneNoCaption
-                                                  : old | wk::DockingPaneNoCaption;
+        const UINT base = timeline ? m_nKeptTimelineOptions : old;
+        const bool caption = timeline ? TimelineCaptionShown() : IsChecked(r.caption);
+        const UINT options = caption ? base & ~wk::DockingPaneNoCaption
+                                     : base | wk::DockingPaneNoCaption;
         if (options != old) {
             pane->SetOptions(options);
             relayout = true;

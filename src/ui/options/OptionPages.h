@@ -58,6 +58,10 @@ private:
     OptionServices m_Services;
 };
 
+// Whether the editor's timeline pane shows its caption, shared by the timeline page's hidden
+// caption box and the view page's timeline caption box while the dialog runs.
+bool& TimelineCaptionShown();
+
 class CTimelinePageDlg : public COptionsPage {
 public:
     explicit CTimelinePageDlg(OptionServices services = {});
@@ -67,11 +71,14 @@ public:
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void ApplyExtra() override;
+    void OnPageShown(bool first) override;
     void OnSnapping();
+    void OnCaption();
 
 private:
     OptionServices m_Services;
     int m_nStyleBefore = 0;
+    UINT m_nKeptPaneOptions = 0; // the timeline pane's options at the last reload
 };
 
 class CEditorPageDlg : public COptionsPage {
@@ -169,11 +176,15 @@ public:
     }
 
 protected:
+    WK_DECLARE_MESSAGE_MAP()
     void InitControls() override;
     void ApplyExtra() override;
+    void OnPageShown(bool first) override;
+    void OnTimelineCaption();
 
 private:
     wk::DockingPaneManager* m_pPanes;
+    UINT m_nKeptTimelineOptions = 0; // the timeline pane's options at the start
     std::function<wk::CommandBar*(UINT)> m_FindToolbar;
     std::function<void(UINT)> m_ToggleToolbar;
 };

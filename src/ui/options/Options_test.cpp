@@ -666,5 +666,55 @@ TEST(ViewPage, ToolbarRowsToggleTheBarsWhoseBoxesChanged) {
     EXPECT_TRUE(zoom->IsVisible());
 }
 
+// The timeline pane's caption is one flag for the view page's box and the timeline page's hidden
+// box: turned off on the view page, the timeline page shows it off, and OK sets only the
+// no-caption bit. Without a timeline pane the timeline page's box is disabled.
+TEST(ViewPage, TimelineCaptionIsSharedWithTheTimelinePage) {
+    wk::test::Harness h;
+    wk::Wnd site;
+    ASSERT_TRUE(site.CreateEx(0, "Static", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                              RECT{0, 0, 1000, 600}, nullptr, 0));
+    wk::DockingPaneManager panes;
+    panes.InstallDockingPanes(&site);
+    wk::DockingPane* timeline = panes.CreatePane(114, RECT{0, 0, 400, 150}, wk::DockSide::Bottom);
+    ASSERT_NE(timeline, nullptr);
+    const UINT kept = timeline->GetOptions() | wk::DockingPaneNoAutoHide;
+    timeline->SetOptions(kept);
+    OptionServices services;
+    services.panes = &panes;
+    auto pages = MakeOptionPages(services);
+    CAppSettingsDlg dlg;
+    for (auto& p : pages)
+        dlg.AddPage(p.get());
+    const int view = dlg.FindPage("View"), tl = dlg.FindPage("Timeline Options");
+    dlg.SetActivePage(view, true);
+    h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        COptionsPage& v = *pages[size_t(view)];
+        EXPECT_TRUE(v.IsChecked(2030));
+        wk::user::Click(v.GetDlgItemHwnd(2030));
+        EXPECT_FALSE(TimelineCaptionShown());
+        d.SelectPage(tl);
+        EXPECT_FALSE(pages[size_t(tl)]->IsChecked(2252));
+        EXPECT_TRUE(pages[size_t(tl)]->GetDlgItem(2252)->IsWindowEnabled());
+        d.OnOK();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(timeline->GetOptions(), kept | wk::DockingPaneNoCaption);
+    site.DestroyWindow();
+
+    // No timeline pane: the box is disabled and OK touches no pane.
+    OptionServices none;
+    CTimelinePageDlg page(none);
+    CAppSettingsDlg alone;
+    alone.AddPage(&page);
+    alone.SetActivePage(0, false);
+    h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        EXPECT_FALSE(page.GetDlgItem(2252)->IsWindowEnabled());
+        EXPECT_FALSE(TimelineCaptionShown());
+        d.OnOK();
+    });
+    alone.DoModal();
+}
+
 } // namespace
 } // namespace qc::ui
