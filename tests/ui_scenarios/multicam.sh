@@ -160,6 +160,16 @@ check_eq "red tile not" false "$(echo "$UI" | json '.multicam_pane.tiles[] | sel
 drive dump model | jq '.objects' >"$WORK/objects_after.json"
 check "the video at the cursor plays the blue clip" test \
     "$(drive dump model | jq -r --arg f "$WORK/blue.mp4" '[.objects[] | select(.class == 33 and .resource == $f)] | length')" -ge 1
+# The ribbon's camera buttons: one per camera of the clip at the cursor, captioned with the
+# camera's file name; the one chosen last is checked, and choosing it cuts to that camera.
+check_eq "the first camera button" "true true red.mp4" "$(drive update 22460 | json '"\(.visible) \(.enabled) \(.text)"')"
+check_eq "the second camera button" "true blue.mp4" "$(drive update 22461 | json '"\(.visible) \(.text)"')"
+check_eq "no third camera" false "$(drive update 22462 | json .visible)"
+drive command 22460 >/dev/null || fail "camera 1"
+drive settle >/dev/null
+check_eq "the chosen camera is checked" "1 0" "$(drive update 22460 | json .checked) $(drive update 22461 | json .checked)"
+check "the video at the cursor plays the red clip" test \
+    "$(drive dump model | jq -r --arg f "$WORK/red.mp4" '[.objects[] | select(.class == 33 and .resource == $f)] | length')" -ge 1
 screen
 cp "$WORK/screen.png" "$WORK/multicam.png"
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The text conversion window in the running program under Xvfb: "Text conversion settings" for a
 # text shown unanswered lists its page (split, fades, "Hide text afterwards", "Move to sprite")
-# beside the preview pane; Preview draws the converted letters there while the user's scene stays
+# beside the preview pane; Preview draws the converted letters there and plays them while the user's scene stays
 # as it was; Escape closes it and changes nothing. Answered with OK the text becomes one free
 # shape per letter in one undo step. "Add telemetry widget" opens "Telemetry templates", which
 # Cancel leaves without a change.
@@ -57,6 +57,20 @@ convert "$WORK/conversion_preview.png" -crop "$((PREVIEW_W - 20))x$((H / 2))+$((
     "$WORK/preview_after.png"
 check "the preview shows a picture ($(deviation "$WORK/preview_after.png"))" \
     above "$(deviation "$WORK/preview_after.png")" 0.02
+# The preview plays from its first frame: the track strip under the picture (the window's
+# bottom 100 pixels of the pane) changes as its cursor moves, watched until it does.
+TRACK_GEOM="$((PREVIEW_W - 20))x60+$((X + PR + 10))+$((Y + H - 100))"
+convert "$WORK/screen.png" -crop "$TRACK_GEOM" +repage "$WORK/track_0.png"
+MOVED=
+for i in $(seq 1 100); do
+    drive settle >/dev/null
+    import -window root -crop "$TRACK_GEOM" +repage "$WORK/track_n.png"
+    if [ "$(compare -metric AE "$WORK/track_0.png" "$WORK/track_n.png" null: 2>&1 | cut -d' ' -f1)" != 0 ]; then
+        MOVED=1
+        break
+    fi
+done
+check "the preview plays (its cursor moves)" test -n "$MOVED"
 model >"$WORK/model_previewed.json"
 check "a preview leaves the scene as it was" cmp -s "$WORK/model_before.json" "$WORK/model_previewed.json"
 drive key 27 >/dev/null

@@ -363,8 +363,9 @@ void CText2Movement::PreviewFromPage(const CText2MovementSettings& settings) {
         canvas->ZoomToFit(25.0 / 26.0);
         canvas->Repaint();
     }
-    // From the start.
+    // From the start, playing.
     m_pPreview->GetSourcePage().SeekTo(0);
+    m_pPreview->GetSourcePage().PlayFromStart();
 }
 
 void CText2Movement::Closing() {

@@ -1,4 +1,6 @@
 #include "ui/dialogs/Text2MovementParams.h"
+#include "platform/window/core/PaintCanvas.h"
+#include "settings/catalogue/EffectTemplate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,6 +389,11 @@ BOOL CText2MovementParams::OnInitDialog() {
                     kFadeInEffect, kFadeInEffectLabel, kFadeOutEffect, kFadeOutEffectLabel,
                     kFadeInEffect + kUnitOffset, kFadeOutEffect + kUnitOffset})
         dlg::Show(*this, id, m_nKind != 2);
+    if (m_nKind == 0 || m_nKind == 3)
+        for (int i = 0; i < 2; ++i)
+            if (wk::Wnd* label = GetDlgItem(i == 0 ? kFadeInBoxText : kFadeOutBoxText))
+                m_Thumbnails[i].Create(CTemplateThumbnailBox::kClassName, "", wk::WS_CHILD,
+                                       label->GetRectInParent(), this, 0);
     WriteControls(m_Settings, true);
     dlg::SetChecked(*this, kHideText, m_Settings.Switch1 != 0);
     if (m_nKind == 0 || m_nKind == 3) {
@@ -453,13 +460,33 @@ std::string CText2MovementParams::ChosenTemplate(UINT list) const {
     return m_Templates[entries[std::size_t(data - 1)]].Uid;
 }
 
+CTemplateThumbnailBox* CText2MovementParams::GetThumbnailBox(UINT list) {
+    CTemplateThumbnailBox& box = m_Thumbnails[list == kFadeInTemplate ? 0 : 1];
+    return box.GetSafeHwnd() ? &box : nullptr;
+}
+
 void CText2MovementParams::UpdateBox(UINT list) {
     if (!m_hWnd || (m_nKind != 0 && m_nKind != 3))
         return;
-    // The box names the side's template, or asks for one.
+    // The box shows the side's template's thumbnail (its cached one, else the built-in picture),
+    // or asks for a template.
     const UINT text = list == kFadeInTemplate ? kFadeInBoxText : kFadeOutBoxText;
     const EffectTemplate* t = FindTemplate(ChosenTemplate(list));
     SetDlgItemText(text, t ? t->Name : dlg::Key("TextConvert.DragDrop", "drag and drop effect here"));
+    CTemplateThumbnailBox* box = GetThumbnailBox(list);
+    wk::Wnd* label = GetDlgItem(text);
+    if (!box || !label)
+        return;
+    if (!t) {
+        box->SetPicture({});
+    } else if (box->GetPicture().IsNull() || m_ThumbnailUids[list == kFadeInTemplate ? 0 : 1] != t->Uid) {
+        box->SetPicture(LoadTemplateThumbnail(catalogue::GetThumbnailCachePath(t->Uid)));
+    }
+    m_ThumbnailUids[list == kFadeInTemplate ? 0 : 1] = t ? t->Uid : std::string();
+    wk::Wnd* side = GetDlgItem(list);
+    box->SetDimmed(!side || !side->IsWindowEnabled(), wk::GetSysColor(wk::COLOR_BTNFACE));
+    box->ShowWindow(box->HasPicture() ? wk::SW_SHOW : wk::SW_HIDE);
+    label->ShowWindow(box->HasPicture() ? wk::SW_HIDE : wk::SW_SHOW);
 }
 
 void CText2MovementParams::WriteControls(const CText2MovementSettings& s, bool withEffects) {
@@ -598,6 +625,9 @@ void CText2MovementParams::UpdateEnabling() {
     dlg::Enable(*this, kCopyFromOut,
                 inList && outList && m_nKind != 1 && fadeOut && fadeOut->FadeIn);
     dlg::Enable(*this, kCopyFromIn, inList && outList && m_nKind != 1);
+    // The thumbnails dim with their sides.
+    UpdateBox(kFadeInTemplate);
+    UpdateBox(kFadeOutTemplate);
 }
 
 bool CText2MovementParams::SameRecord(const CText2MovementSettings& a,

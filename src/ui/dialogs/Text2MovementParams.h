@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialogs/TemplateThumbnail.h"
 #include "platform/window/core/Dialog.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/canvas/EditorConversions.h"
@@ -156,6 +157,13 @@ private:
     bool m_bInitialised = false;
     class CDropTarget;
     std::unique_ptr<CDropTarget> m_pDropTarget;
+    // The chosen templates' thumbnails over the drop boxes' texts (fade-in, fade-out).
+    CTemplateThumbnailBox m_Thumbnails[2];
+    std::string m_ThumbnailUids[2];
+
+public:
+    // For tests: the thumbnail box of a side (its list id), null on kinds without boxes.
+    CTemplateThumbnailBox* GetThumbnailBox(UINT list);
 };
 
 } // namespace qc::ui

@@ -22,7 +22,10 @@
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/WindowPlacement.h"
+#include "platform/imagekit/ImageKit.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/catalogue/EffectTemplate.h"
+#include "ui/sourceviewer/SourceViewer.h"
 
 namespace qc::ui {
 namespace {
@@ -401,6 +404,75 @@ TEST_F(Text2MovementDialog, EffectListsAndCopyButtons) {
           nullptr, {}, {}, Effects());
 }
 
+// The drop boxes show the chosen templates' thumbnails: the cached picture of the uid, the
+// built-in picture for a missing, folder or non-picture file; none without a template; dimmed
+// while the side's list is off.
+TEST_F(Text2MovementDialog, DropBoxesShowTheChosenTemplatesThumbnails) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::temp_directory_path() / ("qc_t2m_thumbs_" + std::to_string(::getpid()));
+    catalogue::CatalogueEnvironment& env = catalogue::Environment();
+    const std::string savedData = env.userDataFolder;
+    env.userDataFolder = data.string() + "/";
+    const gfx::Image builtIn = LoadTemplateThumbnail("");
+    ASSERT_FALSE(builtIn.IsNull());
+    struct Case {
+        const char* name;
+        int file; // 0 red PNG, 1 none, 2 folder, 3 text
+        bool builtIn;
+    } cases[] = {{"red picture", 0, false}, {"no file", 1, true}, {"a folder", 2, true},
+                 {"not a picture", 3, true}};
+    for (const Case& c : cases) {
+        fs::remove_all(data);
+        const fs::path thumb = catalogue::GetThumbnailCachePath("glow");
+        fs::create_directories(thumb.parent_path());
+        if (c.file == 0) {
+            std::vector<std::uint8_t> px(8 * 6 * 4), png;
+            for (std::size_t i = 0; i < px.size(); i += 4)
+                px[i] = 0, px[i + 1] = 0, px[i + 2] = 0xFF, px[i + 3] = 0xFF;
+            ASSERT_TRUE(imgkit::EncodePng(px.data(), 8, 6, 32, png));
+            std::ofstream(thumb, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                          std::streamsize(png.size()));
+        } else if (c.file == 2) {
+            fs::create_directories(thumb);
+        } else if (c.file == 3) {
+            std::ofstream(thumb) << "not a picture";
+        }
+        Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
+                           "TextConvertFadeinEffectDur":300,"TextConvertFadeinUID":"glow"})",
+              [&](ProbeText2Movement& d) {
+                  CTemplateThumbnailBox* in = d.GetPage().GetThumbnailBox(2256);
+                  CTemplateThumbnailBox* out = d.GetPage().GetThumbnailBox(2257);
+                  ASSERT_NE(in, nullptr) << c.name;
+                  ASSERT_NE(out, nullptr);
+                  EXPECT_TRUE(in->IsWindowVisible()) << c.name;
+                  EXPECT_FALSE(d.GetPage().GetDlgItem(2617)->IsWindowVisible()) << c.name;
+                  EXPECT_FALSE(out->HasPicture()) << "no fade-out template";
+                  EXPECT_TRUE(d.GetPage().GetDlgItem(2618)->IsWindowVisible());
+                  const gfx::Image& picture = in->GetPicture();
+                  ASSERT_FALSE(picture.IsNull()) << c.name;
+                  if (c.builtIn) {
+                      EXPECT_EQ(picture.Width(), builtIn.Width()) << c.name;
+                  } else {
+                      EXPECT_EQ(picture.Width(), 8);
+                      const gfx::Image shot = h.Render(in->m_hWnd);
+                      EXPECT_EQ(shot.GetPixel(shot.Width() / 2, shot.Height() / 2) & 0xFFFFFF,
+                                0xFF0000u)
+                          << "stretched over the box";
+                      // Split "None" switches the lists off: the thumbnail dims.
+                      wk::SendMessage(d.GetPage().GetDlgItemHwnd(2250), wk::CB_SETCURSEL, 0, 0);
+                      d.GetPage().UpdateEnabling();
+                      const gfx::Image dim = h.Render(in->m_hWnd);
+                      const std::uint32_t p = dim.GetPixel(dim.Width() / 2, dim.Height() / 2);
+                      EXPECT_LT((p >> 16) & 0xFF, 0xFFu) << "blended with the background";
+                      EXPECT_GT(p & 0xFF, 0u);
+                  }
+              },
+              nullptr, {}, {}, Effects());
+    }
+    fs::remove_all(data);
+    env.userDataFolder = savedData;
+}
+
 TEST_F(Text2MovementDialog, DroppedTemplatesFitTheirBoxes) {
     const auto centre = [](ProbeText2Movement& d, UINT box) {
         RECT r{};
@@ -576,6 +648,12 @@ TEST_F(Text2MovementDialog, PreviewWorksOnCopiesInItsOwnScene) {
             if (auto* o = preview->GetContainer()->GetObjectAt(i); o && o->IsClassId(kClassFreeShape))
                 ++parts;
         EXPECT_FALSE(w.IsPreviewMessageShown());
+        // The fresh preview plays from its first frame where a play graph builds (the x11
+        // scenario watches its cursor move).
+        CSourcePane& pane = w.GetPreviewPane()->GetSourcePage();
+        EXPECT_FALSE(pane.IsOpened());
+        if (pane.GetPlayer() && pane.GetPlayer()->HasSource())
+            EXPECT_TRUE(pane.IsPlaying());
     };
     d.Prepare({text}, 0, 75, 3000, nullptr);
     d.Run();

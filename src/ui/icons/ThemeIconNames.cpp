@@ -490,6 +490,14 @@ constexpr ThemeIconName kThemeIconNames[] = {
     {"LGG_KEEP_LUMA_OFF", "object-unlocked"},
     {"LGG_WHEELS_SLIDER", "view-media-equalizer"},
     {"LGG_WHEELS_PIVOT", "adjustrgb"},
+    // --- templates pane buttons (the editor's pane and the text conversion window's)
+    {"IDR_SEARCH_MODE1_TEMPLATES", "edit-find"},
+    {"IDR_SEARCH_MODE2_TEMPLATES", "view-filter"},
+    {"IDR_SVG_ADD_RESOURCE", "list-add"},
+    {"IDR_SVG_DELETE_RESOURCE", "edit-delete"},
+    {"IDR_SVG_SYNCH_TEMPLATES", "view-refresh"},
+    {"IDR_SVG_FADE_IN_ON", "go-top"},
+    {"IDR_SVG_FADE_IN_OFF", "go-up"},
 };
 
 } // namespace

@@ -129,4 +129,12 @@ CommandState TrackingCommandState(unsigned id, const MainCommandConditions& c, i
     return Enabled(id == 22315 || int(id) == running);
 }
 
+CameraButtonState MulticamCameraState(int index, int cameras, bool sceneOpen, int lastChosen) {
+    CameraButtonState s;
+    s.visible = index >= 0 && index < cameras;
+    s.enabled = s.visible && sceneOpen;
+    s.checked = s.visible && index == lastChosen;
+    return s;
+}
+
 } // namespace qc::ui

@@ -51,4 +51,12 @@ CommandState RecentFileState(unsigned id, const MainCommandConditions& c);
 // 22312-22317, 22340-22348; running: the analysis command last started (0: none runs).
 CommandState TrackingCommandState(unsigned id, const MainCommandConditions& c, int running);
 
+// A multicam camera button (camera `index` of a clip with `cameras` cameras; -1 cameras: no
+// multicam clip at the cursor): shown for an existing camera, enabled while a scene is open too,
+// checked for the camera chosen last (-1: none chosen yet).
+struct CameraButtonState {
+    bool visible = false, enabled = false, checked = false;
+};
+CameraButtonState MulticamCameraState(int index, int cameras, bool sceneOpen, int lastChosen);
+
 } // namespace qc::ui

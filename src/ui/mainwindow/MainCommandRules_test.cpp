@@ -98,5 +98,28 @@ TEST(MainCommandRules, TrackingCommandsWhileAnAnalysisRuns) {
     EXPECT_FALSE(TrackingCommandState(22315, c, 22347).enabled);
 }
 
+// Camera buttons follow the clip at the cursor; the camera chosen last is checked while it
+// exists.
+TEST(MainCommandRules, MulticamCameraButtons) {
+    struct Case {
+        int index, cameras;
+        bool sceneOpen;
+        int last;
+        bool visible, enabled, checked;
+    } cases[] = {
+        {0, 3, true, -1, true, true, false},  {2, 3, true, 2, true, true, true},
+        {3, 3, true, 3, false, false, false}, // beyond the clip's cameras, even if chosen before
+        {1, -1, true, 1, false, false, false}, // no multicam clip at the cursor
+        {1, 3, false, 1, true, false, true},  {19, 20, true, 19, true, true, true},
+        {-1, 3, true, -1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const CameraButtonState s = MulticamCameraState(c.index, c.cameras, c.sceneOpen, c.last);
+        EXPECT_EQ(s.visible, c.visible) << c.index << "/" << c.cameras;
+        EXPECT_EQ(s.enabled, c.enabled) << c.index << "/" << c.cameras;
+        EXPECT_EQ(s.checked, c.checked) << c.index << "/" << c.cameras;
+    }
+}
+
 } // namespace
 } // namespace qc::ui

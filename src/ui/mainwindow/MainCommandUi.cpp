@@ -302,7 +302,8 @@ void CQuillcutMainDlg::OnUpdateMulticamCommands(wk::CmdUI* ui) {
     const int index = int(id) - int(ID_MULTICAM_ANGLE_FIRST);
     std::vector<std::string> cameras;
     const ResourceRef clip = sceneOpen ? ctx.GetMulticamAtCursor() : ResourceRef();
-    if (editor::IMulticamClip* multicam = editor::MulticamClipOf(clip.Get()))
+    editor::IMulticamClip* multicam = editor::MulticamClipOf(clip.Get());
+    if (multicam)
         for (int i = 0; i < multicam->GetCameraCount(); ++i) {
             const ResourceRef camera = multicam->GetCameraResource(i);
             const auto* r = dynamic_cast<const CResourceObject*>(camera.Get());
@@ -311,11 +312,13 @@ void CQuillcutMainDlg::OnUpdateMulticamCommands(wk::CmdUI* ui) {
                 name.erase(0, slash + 1);
             cameras.push_back(name);
         }
-    const bool exists = index >= 0 && index < int(cameras.size());
-    if (exists && !cameras[std::size_t(index)].empty())
+    const CameraButtonState state = MulticamCameraState(
+        index, multicam ? int(cameras.size()) : -1, sceneOpen, m_nLastMulticamCamera);
+    if (state.visible && !cameras[std::size_t(index)].empty())
         ui->SetText(cameras[std::size_t(index)]);
-    ui->Show(exists);
-    ui->Enable(exists && sceneOpen);
+    ui->Show(state.visible);
+    ui->Enable(state.enabled);
+    ui->SetCheck(state.checked ? 1 : 0);
 }
 
 } // namespace qc::ui

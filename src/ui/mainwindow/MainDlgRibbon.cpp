@@ -399,6 +399,8 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
     case CommandTarget::MulticamAngle:
         if (!editor::GetEditorContext().CurrentScene)
             return;
+        // The camera chosen last shows checked.
+        m_nLastMulticamCamera = int(id) - ID_MULTICAM_ANGLE_FIRST;
         if (!m_Services.forward) {
             auto switchCamera = [id] {
                 editor::GetEditorContext().SwitchMulticamCamera(

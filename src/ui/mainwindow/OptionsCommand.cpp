@@ -67,6 +67,22 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
                      wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
     };
     services.updateTrayIcon = [this] { UpdateTrayIcon(); };
+    services.findToolbar = [this](UINT bar) { return FindToolbarOfCommand(bar); };
+    services.toggleToolbar = [this](UINT bar) {
+        if (bar >= ID_VIEW_VIEWOBJECTSTOOL && bar <= ID_VIEW_VIEWZOOM)
+            OnSceneToolbarCommand(bar);
+        else
+            OnBarToggleCommand(bar);
+    };
+    services.applyTimelineOptions = [](bool restyle) {
+        auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+        if (!timeline)
+            return;
+        timeline->ApplyTimelineOptions(restyle);
+        // The key editor's layer list renames the same way.
+        if (timeline::CTimeLineManager* keys = timeline->GetKeyEditorManager())
+            keys->GetTrackControl().EditOnClick(settings::GetAppParams().LayerNameEditOnClick != 0);
+    };
     services.panes = &m_EditorPage.GetDockingPaneManager();
     services.clearThumbnailCache = [] {
         ClearThumbnailCache(settings::GetAppParams().AppDataPath);

@@ -616,6 +616,8 @@ private:
     std::unique_ptr<CConverterProfiles> m_pDetachedProfiles;
     int m_CachingPauses = 0;
     int m_ThemeBroadcasts = 0;
+    // The multicam camera chosen last (22460 + index; -1: none yet).
+    int m_nLastMulticamCamera = -1;
     ToolColors m_ToolColors;
     void SaveSettings();
     void PauseCaching(bool pause);

@@ -272,7 +272,26 @@ BOOL CAppSettingsDlg::PreTranslateMessage(wk::MSG* msg) {
             SelectPage(next);
         return TRUE; // swallowed, also at either end
     }
-    return wk::Dialog::PreTranslateMessage(msg);
+    // The wheel over a page that scrolls moves the page, whichever of its controls is under the
+    // cursor or holds the focus.
+    if (msg->message == wk::WM_MOUSEWHEEL)
+        if (COptionsPage* page = GetActivePage(); page && page->GetPageScrollBar()) {
+            RECT r{};
+            page->GetWindowRect(&r);
+            if (msg->pt.x >= r.left && msg->pt.x < r.right && msg->pt.y >= r.top &&
+                msg->pt.y < r.bottom) {
+                page->ScrollPageTo(page->GetScrollOffset() -
+                                   int(wk::GET_WHEEL_DELTA_WPARAM(msg->wParam)) * 60 / 120);
+                return TRUE;
+            }
+        }
+    const BOOL handled = wk::Dialog::PreTranslateMessage(msg);
+    // Tab moved the focus onto a row of a scrolling page: the page brings it into view.
+    if (msg->message == wk::WM_KEYDOWN && msg->wParam == WPARAM(wk::VK_TAB))
+        if (COptionsPage* page = GetActivePage(); page && page->GetPageScrollBar())
+            if (wk::Wnd* focus = wk::Wnd::GetFocus(); focus && focus->GetParent() == page)
+                page->EnsureControlVisible(focus->GetDlgCtrlID());
+    return handled;
 }
 
 void CAppSettingsDlg::OnAutomationAnswer(const std::string& json) {

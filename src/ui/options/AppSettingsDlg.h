@@ -11,6 +11,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "ui/options/OptionsPage.h"
+#include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
 
@@ -73,7 +74,8 @@ private:
     void ShowPage(int index);
     // {"shortcuts": [{"group": "Main", "command": <id>, "keys": "Ctrl+Shift+K"}, ...]}
     void AnswerShortcuts(const std::string& json);
-    COptionsList m_List;
+    // The tree inside a frame drawn in the theme's colours.
+    CThemedBorder<COptionsList> m_List;
     RECT m_PageRect{};
     std::vector<COptionsPage*> m_Pages;
     int m_nActivePage = 0;

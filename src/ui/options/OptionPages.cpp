@@ -22,6 +22,11 @@ using K = OptionKind;
 OptionRow Check(UINT id, const char* caption, const char* parameter) {
     return OptionRow{K::Check, id, caption, parameter};
 }
+OptionRow Hidden(OptionRow row) {
+    row.hidden = true;
+    return row;
+}
+
 OptionRow Number(UINT id, const char* caption, const char* parameter, int lo, int hi, int step,
                  const std::string& suffix) {
     return OptionRow{K::Number, id, caption, parameter, lo, hi, step, suffix};
@@ -82,7 +87,8 @@ std::vector<OptionRow> GeneralRows() {
     };
 }
 
-constexpr UINT kTlSnapping = 2020, kTlSnapSize = 2375, kTlSeveral = 2262, kTlCutFragments = 2265;
+constexpr UINT kTlSnapping = 2020, kTlSnapSize = 2375, kTlSeveral = 2262, kTlCutFragments = 2265,
+               kTlCaption = 2252, kTimelinePane = 114, kViewTimelineCaption = 2030;
 
 std::vector<OptionRow> TimelineRows() {
     return {
@@ -124,6 +130,12 @@ std::vector<OptionRow> TimelineRows() {
         Check(kTlSeveral, "Open several objects in one layer (otherwise via a wizard)", ""),
         Check(2263, "Use storyboard for videos", "UseStoryBoard"),
         Check(2264, "Show waveform on adding audio", "ShowWaveformOnAddingAudio"),
+        Hidden(Check(kTlCutFragments, "Draw cut fragments in timeline", "DrawCutFragments")),
+        Check(2261, "Rename layer when click is held", "LayerNameEditOnClick"),
+        Check(2268, "Use Shift to trim file from start while dragging the left edge",
+              "UseShiftForTrimming"),
+        Check(2269, "Use Shift to set work area", "UseShiftForSetWorkArea"),
+        Hidden(Check(kTlCaption, "Show timeline window caption (allow dragging window)", "")),
     };
 }
 
@@ -251,12 +263,37 @@ constexpr PaneRow kPaneRows[] = {
     {2051, 2052, 121, "View / hide template preview window"},
 };
 
+// The scene window's and the timeline's toolbars: check box, bar id.
+struct ToolbarRow {
+    UINT check, bar;
+    const char* text;
+};
+constexpr ToolbarRow kToolbarRows[] = {
+    {2024, 22100, "View / hide objects tools toolbar"},
+    {2025, 22101, "View / hide editing tools toolbar"},
+    {2026, 22102, "View / hide paper settings toolbar"},
+    {2027, 22103, "View / hide layout settings toolbar"},
+    {2028, 22104, "View / hide zoom settings toolbar"},
+    {2037, 7000, "View / hide zoom settings toolbar"},
+    {2038, 7050, "View / hide playback settings toolbar"},
+    {2039, 7010, "View / hide cursor tools toolbar"},
+    {2040, 7030, "View / hide blocks tools toolbar"},
+};
+
 std::vector<OptionRow> ViewRows() {
     std::vector<OptionRow> rows;
+    rows.push_back(OptionRow{K::Separator, 2358, "Windows forms", ""});
     for (const PaneRow& r : kPaneRows) {
         rows.push_back(Check(r.show, r.text, ""));
         rows.push_back(Check(r.caption, "View / hide caption", ""));
         rows.back().indent = 14;
+    }
+    for (const ToolbarRow& r : kToolbarRows) {
+        if (r.check == 2024)
+            rows.push_back(OptionRow{K::Separator, 2359, "Scene toolbars", ""});
+        else if (r.check == 2037)
+            rows.push_back(OptionRow{K::Separator, 2360, "Timeline toolbars", ""});
+        rows.push_back(Check(r.check, r.text, ""));
     }
     return rows;
 }
@@ -333,8 +370,14 @@ void CGeneralPageDlg::OnClearCache() {
 
 // ---- Timeline
 
+bool& TimelineCaptionShown() {
+    static bool shown = true;
+    return shown;
+}
+
 WK_BEGIN_MESSAGE_MAP(CTimelinePageDlg, COptionsPage)
 WK_ON_BN_CLICKED(kTlSnapping, OnSnapping)
+WK_ON_BN_CLICKED(kTlCaption, OnCaption)
 WK_END_MESSAGE_MAP()
 
 CTimelinePageDlg::CTimelinePageDlg(OptionServices services)
@@ -344,6 +387,23 @@ void CTimelinePageDlg::ReloadFromSettings(int reason) {
     COptionsPage::ReloadFromSettings(reason);
     SetChecked(kTlSeveral, settings::GetAppParams().UseWizardForSeveralObjects == 0);
     OnSnapping();
+    // The timeline pane's caption: kept options and the shared flag.
+    wk::DockingPane* pane = m_Services.panes ? m_Services.panes->FindPane(kTimelinePane) : nullptr;
+    dlg::Enable(*this, kTlCaption, pane != nullptr);
+    if (pane)
+        m_nKeptPaneOptions = pane->GetOptions();
+    TimelineCaptionShown() = pane && (m_nKeptPaneOptions & wk::DockingPaneNoCaption) == 0;
+    SetChecked(kTlCaption, TimelineCaptionShown());
+}
+
+void CTimelinePageDlg::OnPageShown(bool) {
+    // The view page may have changed the flag.
+    SetChecked(kTlCaption, TimelineCaptionShown());
+}
+
+void CTimelinePageDlg::OnCaption() {
+    TimelineCaptionShown() = !TimelineCaptionShown();
+    SetChecked(kTlCaption, TimelineCaptionShown());
 }
 
 void CTimelinePageDlg::OnSnapping() {
@@ -351,11 +411,29 @@ void CTimelinePageDlg::OnSnapping() {
         e->EnableWindow(IsChecked(kTlSnapping));
 }
 
+void CTimelinePageDlg::OnOK() {
+    m_nStyleBefore = settings::GetAppParams().TimelineStyle;
+    COptionsPage::OnOK();
+}
+
 void CTimelinePageDlg::ApplyExtra() {
     settings::AppParams& p = settings::GetAppParams();
     p.UseWizardForSeveralObjects = IsChecked(kTlSeveral) ? 0 : 1;
-    if (m_Services.setTimelineStyle)
-        m_Services.setTimelineStyle(p.TimelineStyle);
+    // The timeline pane's caption follows the shared flag; its other option bits stay.
+    if (wk::DockingPane* pane =
+            m_Services.panes ? m_Services.panes->FindPane(kTimelinePane) : nullptr) {
+        const UINT options = TimelineCaptionShown()
+                                 ? m_nKeptPaneOptions & ~wk::DockingPaneNoCaption
+                                 : m_nKeptPaneOptions | wk::DockingPaneNoCaption;
+        if (options != pane->GetOptions()) {
+            pane->SetOptions(options);
+            m_Services.panes->RecalcLayout(m_Services.panes->GetClientRect());
+        }
+    }
+    // The running timeline takes the style (only a new one), the layer-rename gesture, snapping
+    // and the drag mode at once.
+    if (m_Services.applyTimelineOptions)
+        m_Services.applyTimelineOptions(p.TimelineStyle != m_nStyleBefore);
 }
 
 // ---- Editor, saving, templates
@@ -587,6 +665,20 @@ void CPaperPageDlg::ApplyExtra() {
 
 // ---- View
 
+WK_BEGIN_MESSAGE_MAP(CViewPageDlg, COptionsPage)
+WK_ON_BN_CLICKED(kViewTimelineCaption, OnTimelineCaption)
+WK_END_MESSAGE_MAP()
+
+void CViewPageDlg::OnPageShown(bool) {
+    // The timeline page may have changed the flag.
+    SetChecked(kViewTimelineCaption, TimelineCaptionShown());
+}
+
+void CViewPageDlg::OnTimelineCaption() {
+    TimelineCaptionShown() = !TimelineCaptionShown();
+    SetChecked(kViewTimelineCaption, TimelineCaptionShown());
+}
+
 CViewPageDlg::CViewPageDlg(wk::DockingPaneManager* panes)
     : COptionsPage(285, "View", ViewRows()), m_pPanes(panes) {}
 
@@ -599,10 +691,26 @@ void CViewPageDlg::InitControls() {
             continue;
         SetChecked(r.show, !pane->IsClosed());
         SetChecked(r.caption, (pane->GetOptions() & wk::DockingPaneNoCaption) == 0);
+        if (r.pane == kTimelinePane) {
+            m_nKeptTimelineOptions = pane->GetOptions();
+            TimelineCaptionShown() = (m_nKeptTimelineOptions & wk::DockingPaneNoCaption) == 0;
+        }
+    }
+    if (!m_pPanes || !m_pPanes->FindPane(kTimelinePane))
+        TimelineCaptionShown() = false;
+    // Toolbars the main window finds show their visibility; the others cannot be changed here.
+    for (const ToolbarRow& r : kToolbarRows) {
+        const wk::CommandBar* bar = m_FindToolbar ? m_FindToolbar(r.bar) : nullptr;
+        dlg::Enable(*this, r.check, bar != nullptr);
+        SetChecked(r.check, bar && bar->IsVisible());
     }
 }
 
 void CViewPageDlg::ApplyExtra() {
+    for (const ToolbarRow& r : kToolbarRows)
+        if (const wk::CommandBar* bar = m_FindToolbar ? m_FindToolbar(r.bar) : nullptr;
+            bar && bool(bar->IsVisible()) != IsChecked(r.check) && m_ToggleToolbar)
+            m_ToggleToolbar(r.bar);
     if (!m_pPanes)
         return;
     bool relayout = false;
@@ -615,9 +723,13 @@ void CViewPageDlg::ApplyExtra() {
             m_pPanes->ShowPane(pane, false);
         else if (!show && !pane->IsClosed())
             m_pPanes->ClosePane(pane);
+        // The timeline pane's caption is the shared flag over the options kept at the start.
+        const bool timeline = r.pane == kTimelinePane;
         const UINT old = pane->GetOptions();
-        const UINT options = IsChecked(r.caption) ? old & ~wk::DockingPaneNoCaption
-                                                  : old | wk::DockingPaneNoCaption;
+        const UINT base = timeline ? m_nKeptTimelineOptions : old;
+        const bool caption = timeline ? TimelineCaptionShown() : IsChecked(r.caption);
+        const UINT options = caption ? base & ~wk::DockingPaneNoCaption
+                                     : base | wk::DockingPaneNoCaption;
         if (options != old) {
             pane->SetOptions(options);
             relayout = true;
@@ -636,7 +748,11 @@ std::vector<std::unique_ptr<COptionsPage>> MakeOptionPages(const OptionServices&
     pages.push_back(std::make_unique<CEditorPageDlg>());
     pages.push_back(std::make_unique<CSavingPageDlg>());
     pages.push_back(std::make_unique<CDirectoriesPageDlg>());
-    pages.push_back(std::make_unique<CViewPageDlg>(services.panes));
+    {
+        auto view = std::make_unique<CViewPageDlg>(services.panes);
+        view->SetToolbars(services.findToolbar, services.toggleToolbar);
+        pages.push_back(std::move(view));
+    }
     pages.push_back(std::make_unique<CPaperPageDlg>());
     pages.push_back(std::make_unique<CMessagePageDlg>());
     pages.push_back(std::make_unique<CPlayerPageDlg>());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/core/CommandBars.h"
 #include "platform/window/core/DockingPane.h"
 #include "ui/options/DevicePages.h"
 #include "ui/options/HotkeysPage.h"
@@ -18,7 +19,12 @@ struct OptionServices {
     wk::DockingPaneManager* panes = nullptr; // the editor window's panes (view page)
     std::function<void(int)> setSkin;        // the skin command (34789-34795)
     std::function<void(int)> setRibbonStyle; // 35610-35620
-    std::function<void(int)> setTimelineStyle;
+    // The timeline takes the timeline page's settings (with the style only when it changed).
+    std::function<void(bool restyle)> applyTimelineOptions;
+    // The scene window's and the timeline's toolbars by bar id (null: not there), and the
+    // main window's show/hide toggle of one (view page).
+    std::function<wk::CommandBar*(UINT barId)> findToolbar;
+    std::function<void(UINT barId)> toggleToolbar;
     std::function<void()> reloadCommandIcons;
     std::function<void()> updateTrayIcon;
     std::function<void(bool)> minimizeRibbon;
@@ -52,18 +58,27 @@ private:
     OptionServices m_Services;
 };
 
+// Whether the editor's timeline pane shows its caption, shared by the timeline page's hidden
+// caption box and the view page's timeline caption box while the dialog runs.
+bool& TimelineCaptionShown();
+
 class CTimelinePageDlg : public COptionsPage {
 public:
     explicit CTimelinePageDlg(OptionServices services = {});
     void ReloadFromSettings(int reason) override;
+    void OnOK() override;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void ApplyExtra() override;
+    void OnPageShown(bool first) override;
     void OnSnapping();
+    void OnCaption();
 
 private:
     OptionServices m_Services;
+    int m_nStyleBefore = 0;
+    UINT m_nKeptPaneOptions = 0; // the timeline pane's options at the last reload
 };
 
 class CEditorPageDlg : public COptionsPage {
@@ -155,13 +170,23 @@ class CViewPageDlg : public COptionsPage {
 public:
     explicit CViewPageDlg(wk::DockingPaneManager* panes = nullptr);
     void ReloadFromSettings(int) override {}
+    void SetToolbars(std::function<wk::CommandBar*(UINT)> find, std::function<void(UINT)> toggle) {
+        m_FindToolbar = std::move(find);
+        m_ToggleToolbar = std::move(toggle);
+    }
 
 protected:
+    WK_DECLARE_MESSAGE_MAP()
     void InitControls() override;
     void ApplyExtra() override;
+    void OnPageShown(bool first) override;
+    void OnTimelineCaption();
 
 private:
     wk::DockingPaneManager* m_pPanes;
+    UINT m_nKeptTimelineOptions = 0; // the timeline pane's options at the start
+    std::function<wk::CommandBar*(UINT)> m_FindToolbar;
+    std::function<void(UINT)> m_ToggleToolbar;
 };
 
 // The pages of the options command in their order (the caller owns them).

@@ -11,6 +11,7 @@ namespace qc::ui {
 namespace {
 
 constexpr int kRowHeight = 13;
+constexpr int kPageHeight = 234;
 
 bool IsIntType(int type) {
     return type == base::kAppParamInt || type == base::kAppParamBool ||
@@ -22,11 +23,12 @@ bool IsTextType(int type) {
 }
 
 // The page template from its rows: a caption on the left and the control on the right, one row
-// under the other; checks, separators and buttons take the whole width.
+// under the other; checks, separators and buttons take the whole width. Rows that do not fit the
+// page even packed close run on below it, and a scroll bar on the right brings them into view.
 wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows) {
     wk::DialogTemplate t;
     t.id = id;
-    t.size = SIZE{318, 234};
+    t.size = SIZE{318, kPageHeight};
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
     // Checks and captions take less room than fields; a long page packs them closer.
     int fields = 0, lines = 0;
@@ -37,8 +39,14 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
         if (row.sameLine)
             --lines; // the check box before it shares the field's line
     }
-    const int room = 228 - fields * kRowHeight;
-    const int lineHeight = lines * 12 <= room ? 12 : lines * 10 <= room ? 10 : 9;
+    const int room = kPageHeight - 6 - fields * kRowHeight;
+    const bool scrolls = lines * 9 > room;
+    const int lineHeight = scrolls               ? 12
+                           : lines * 12 <= room ? 12
+                           : lines * 10 <= room ? 10
+                                                : 9;
+    // Room for the scroll bar on the right.
+    const int right = scrolls ? 303 : 311;
     int y = 4;
     UINT labelId = 0xF000;
     int lastY = y;
@@ -53,10 +61,10 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
         switch (row.kind) {
         case OptionKind::Check:
             t.items.push_back(
-                dlg::Check(row.id, row.caption, RECT{7 + row.indent, y, 311, y + 11}));
+                dlg::Check(row.id, row.caption, RECT{7 + row.indent, y, right, y + 11}));
             break;
         case OptionKind::Separator:
-            t.items.push_back(dlg::Label(row.id, row.caption, RECT{4, y + 1, 314, y + 11}));
+            t.items.push_back(dlg::Label(row.id, row.caption, RECT{4, y + 1, right + 3, y + 11}));
             break;
         case OptionKind::Button:
             t.items.push_back(dlg::Button(row.id, row.caption, RECT{7, y - 1, 107, y + 12}));
@@ -64,13 +72,13 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
         default: {
             if (!row.sameLine)
                 t.items.push_back(dlg::Label(labelId++, row.caption, RECT{7, y + 2, 184, y + 12}));
-            const RECT r{186, y, 311, y + 12};
+            const RECT r{186, y, right, y + 12};
             if (row.kind == OptionKind::Slider) {
                 t.items.push_back(dlg::Item(row.id, wk::kTrackBarClass,
-                                            RECT{r.left, r.top - 1, 276, r.bottom + 6},
+                                            RECT{r.left, r.top - 1, right - 35, r.bottom + 6},
                                             wk::WS_TABSTOP));
                 t.items.push_back(
-                    dlg::Label(row.valueLabel, "0 %", RECT{279, r.top + 2, 311, r.bottom}));
+                    dlg::Label(row.valueLabel, "0 %", RECT{right - 32, r.top + 2, right, r.bottom}));
             } else if (row.kind == OptionKind::ComboData || row.kind == OptionKind::ComboIndex)
                 t.items.push_back(
                     dlg::Item(row.id, wk::kComboBoxClass, r,
@@ -93,6 +101,9 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
             y = rowY;
         }
     }
+    if (scrolls)
+        t.items.push_back(dlg::Item(kPageScrollBar, wk::kScrollBarClass,
+                                    RECT{308, 0, 318, kPageHeight}, wk::SBS_VERT));
     return t;
 }
 
@@ -203,8 +214,94 @@ BOOL COptionsPage::OnInitDialog() {
         }
     }
     InitControls();
+    if (wk::Wnd* bar = GetDlgItem(kPageScrollBar)) {
+        wk::DDX dx(this, false);
+        wk::DDX_Control(&dx, kPageScrollBar, m_ScrollBar);
+        // The rows' extent: the lowest visible control, with a margin below it.
+        int bottom = 0;
+        for (wk::HWND child : GetChildren()) {
+            wk::Wnd* w = wk::Wnd::FromHandle(child);
+            if (!w || child == bar->m_hWnd || !(w->GetStyle() & wk::WS_VISIBLE))
+                continue;
+            bottom = std::max(bottom, int(w->GetRectInParent().bottom));
+        }
+        RECT margin{0, 0, 4, 4};
+        MapDialogRect(&margin);
+        RECT client{};
+        GetClientRect(&client);
+        m_nContentHeight = bottom + int(margin.bottom);
+        wk::SCROLLINFO si;
+        si.fMask = wk::SIF_RANGE | wk::SIF_PAGE | wk::SIF_POS;
+        si.nMin = 0;
+        si.nMax = std::max(0, m_nContentHeight - 1);
+        si.nPage = UINT(std::max(1, int(client.bottom - client.top)));
+        si.nPos = 0;
+        m_ScrollBar.SetScrollInfo(&si);
+    }
     m_bInitialised = true;
     ReloadFromSettings(0);
+    return TRUE;
+}
+
+void COptionsPage::ScrollPageTo(int offset) {
+    if (!m_ScrollBar.m_hWnd)
+        return;
+    wk::SCROLLINFO si;
+    m_ScrollBar.GetScrollInfo(&si);
+    const int maximum = std::max(0, si.nMax - std::max(0, int(si.nPage) - 1));
+    const int pos = std::clamp(offset, 0, maximum);
+    if (pos == m_nScrollPos)
+        return;
+    const int dy = m_nScrollPos - pos;
+    m_nScrollPos = pos;
+    for (wk::HWND child : GetChildren()) {
+        if (child == m_ScrollBar.m_hWnd)
+            continue;
+        if (wk::Wnd* w = wk::Wnd::FromHandle(child)) {
+            RECT r = w->GetRectInParent();
+            w->MoveWindow(r.left, r.top + dy, r.right - r.left, r.bottom - r.top, FALSE);
+        }
+    }
+    m_ScrollBar.SetScrollPos(pos);
+    Invalidate();
+}
+
+void COptionsPage::EnsureControlVisible(UINT id) {
+    wk::Wnd* w = GetDlgItem(id);
+    if (!w || !m_ScrollBar.m_hWnd)
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    const RECT r = w->GetRectInParent();
+    if (r.top < client.top)
+        ScrollPageTo(m_nScrollPos + int(r.top - client.top) - 4);
+    else if (r.bottom > client.bottom)
+        ScrollPageTo(m_nScrollPos + int(r.bottom - client.bottom) + 4);
+}
+
+void COptionsPage::OnVScroll(UINT code, UINT pos, wk::Wnd* bar) {
+    if (!bar || !m_ScrollBar.m_hWnd || bar->m_hWnd != m_ScrollBar.m_hWnd)
+        return;
+    wk::SCROLLINFO si;
+    m_ScrollBar.GetScrollInfo(&si);
+    const int line = 20, page = std::max(line, int(si.nPage) - line);
+    switch (code) {
+    case wk::SB_LINEUP: ScrollPageTo(m_nScrollPos - line); break;
+    case wk::SB_LINEDOWN: ScrollPageTo(m_nScrollPos + line); break;
+    case wk::SB_PAGEUP: ScrollPageTo(m_nScrollPos - page); break;
+    case wk::SB_PAGEDOWN: ScrollPageTo(m_nScrollPos + page); break;
+    case wk::SB_THUMBPOSITION:
+    case wk::SB_THUMBTRACK: ScrollPageTo(int(pos)); break; // 16 bits: pixels from the top
+    case wk::SB_TOP: ScrollPageTo(0); break;
+    case wk::SB_BOTTOM: ScrollPageTo(m_nContentHeight); break;
+    default: break;
+    }
+}
+
+BOOL COptionsPage::OnMouseWheel(UINT, short delta, POINT) {
+    if (!m_ScrollBar.m_hWnd)
+        return FALSE;
+    ScrollPageTo(m_nScrollPos - int(delta) * 60 / 120); // three lines a notch (as the dialog does)
     return TRUE;
 }
 
@@ -239,6 +336,8 @@ void COptionsPage::SetSliderPos(UINT id, int pos) {
 
 WK_BEGIN_MESSAGE_MAP(COptionsPage, wk::Dialog)
 WK_ON_WM_HSCROLL()
+WK_ON_WM_VSCROLL()
+WK_ON_WM_MOUSEWHEEL()
 WK_END_MESSAGE_MAP()
 
 void COptionsPage::OnHScroll(UINT, UINT, wk::Wnd* bar) {

@@ -59,6 +59,9 @@ bool SetOptionInt(const std::string& name, std::int32_t value);
 bool GetOptionText(const std::string& name, std::string& out);
 bool SetOptionText(const std::string& name, const std::string& value);
 
+// The scroll bar of a page whose rows run on below its room.
+constexpr UINT kPageScrollBar = 0xEF00;
+
 class COptionsPage : public wk::Dialog {
 public:
     // The title is the string of the template's number (fallback: the given English title).
@@ -106,9 +109,19 @@ public:
     bool SelectComboData(UINT id, int data);
     int GetComboData(UINT id) const; // -1 without a selection
 
+    // A page taller than its room scrolls: the bar (null when every row fits), the offset in
+    // pixels of the rows' tops, scrolling to an offset (clamped), and scrolling just enough to
+    // show a control.
+    wk::ScrollBar* GetPageScrollBar() { return m_ScrollBar.m_hWnd ? &m_ScrollBar : nullptr; }
+    int GetScrollOffset() const { return m_nScrollPos; }
+    void ScrollPageTo(int offset);
+    void EnsureControlVisible(UINT id);
+
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnHScroll(UINT code, UINT pos, wk::Wnd* bar);
+    void OnVScroll(UINT code, UINT pos, wk::Wnd* bar);
+    BOOL OnMouseWheel(UINT keys, short delta, POINT pt);
     // A slider of the page moved (its label is already rewritten).
     virtual void OnSliderChanged(UINT /*id*/, int /*pos*/) {}
     // The dialog shows the page (first: the first time).
@@ -130,6 +143,9 @@ private:
     std::map<UINT, std::unique_ptr<wk::ColorPickerButton>> m_Colors;
     std::map<UINT, std::unique_ptr<wk::ComboBox>> m_Combos;
     std::map<UINT, std::unique_ptr<wk::SliderCtrl>> m_Sliders;
+    wk::ScrollBar m_ScrollBar;
+    int m_nScrollPos = 0;
+    int m_nContentHeight = 0; // pixels, with the bar only
 };
 
 } // namespace qc::ui

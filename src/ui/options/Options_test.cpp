@@ -230,6 +230,99 @@ TEST_F(OptionsTest, TimelineAndDirectoryRules) {
     EXPECT_EQ(p.TempPath, CDirectoriesPageDlg::DetectedTempFolder());
 }
 
+// The timeline page holds more rows than its room: a scroll bar brings the last ones into view,
+// and OK hands the running timeline the settings it takes at once (the style only when changed).
+TEST_F(OptionsTest, TimelinePageScrollsAndAppliesItsSettingsAtOnce) {
+    auto& p = settings::GetAppParams();
+    std::vector<bool> applied;
+    OptionServices s;
+    s.applyTimelineOptions = [&](bool restyle) { applied.push_back(restyle); };
+    CTimelinePageDlg page(s);
+    CAppSettingsDlg options;
+    options.AddPage(&page);
+    options.SetActivePage(0, false);
+    auto run = [&](const std::function<void()>& body) {
+        h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+            body();
+            d.OnOK();
+        });
+        options.DoModal();
+    };
+    run([&] {
+        wk::ScrollBar* bar = page.GetPageScrollBar();
+        ASSERT_NE(bar, nullptr);
+        RECT client{};
+        page.GetClientRect(&client);
+        const RECT firstAt = page.GetDlgItem(2258)->GetRectInParent();
+        const RECT last = page.GetDlgItem(2269)->GetRectInParent();
+        EXPECT_GT(last.bottom, client.bottom); // below the room at first
+        // The hidden row takes no room and stays hidden.
+        EXPECT_FALSE(page.GetDlgItem(2265)->GetStyle() & wk::WS_VISIBLE);
+        wk::user::Scroll(bar->m_hWnd, wk::SB_BOTTOM, 0);
+        const RECT lastNow = page.GetDlgItem(2269)->GetRectInParent();
+        EXPECT_LE(lastNow.bottom, client.bottom);
+        EXPECT_GE(lastNow.top, client.top);
+        EXPECT_EQ(page.GetScrollOffset(), bar->GetScrollPos());
+        EXPECT_EQ(page.GetDlgItem(2258)->GetRectInParent().top, firstAt.top - page.GetScrollOffset());
+        // The bar itself stays where it is; a line up moves the rows back by one step.
+        EXPECT_EQ(bar->GetRectInParent().top, 0);
+        const int bottomOffset = page.GetScrollOffset();
+        wk::user::Scroll(bar->m_hWnd, wk::SB_LINEUP, 0);
+        EXPECT_LT(page.GetScrollOffset(), bottomOffset);
+        wk::user::Scroll(bar->m_hWnd, wk::SB_TOP, 0);
+        EXPECT_EQ(page.GetScrollOffset(), 0);
+        EXPECT_EQ(page.GetDlgItem(2258)->GetRectInParent().top, firstAt.top);
+        // A thumb dragged beyond the end stops at the last row.
+        wk::user::Scroll(bar->m_hWnd, wk::SB_THUMBTRACK, 100000);
+        EXPECT_EQ(page.GetScrollOffset(), bottomOffset);
+        // The wheel over the page scrolls it whatever holds the focus (the tree here); outside
+        // the page it does nothing.
+        page.ScrollPageTo(0);
+        options.GetTree().SetFocus();
+        RECT pr{};
+        page.GetWindowRect(&pr);
+        wk::MSG wheel;
+        wheel.message = wk::WM_MOUSEWHEEL;
+        wheel.wParam = wk::MAKEWPARAM(0, -120);
+        wheel.pt = POINT{(pr.left + pr.right) / 2, (pr.top + pr.bottom) / 2};
+        EXPECT_TRUE(options.PreTranslateMessage(&wheel));
+        EXPECT_EQ(page.GetScrollOffset(), 60);
+        wheel.pt = POINT{pr.left - 20, pr.top + 5};
+        options.PreTranslateMessage(&wheel);
+        EXPECT_EQ(page.GetScrollOffset(), 60);
+        // A Tab key with the focus on a row below the room brings the focused row into view.
+        page.ScrollPageTo(0);
+        page.GetDlgItem(2264)->SetFocus();
+        wk::MSG tab;
+        tab.hwnd = page.GetDlgItemHwnd(2264);
+        tab.message = wk::WM_KEYDOWN;
+        tab.wParam = WPARAM(wk::VK_TAB);
+        options.PreTranslateMessage(&tab);
+        wk::Wnd* focus = wk::Wnd::GetFocus();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_GT(page.GetScrollOffset(), 0) << "the row lies below the room";
+        EXPECT_LE(focus->GetRectInParent().bottom, client.bottom);
+        page.ScrollPageTo(0);
+        page.EnsureControlVisible(2268);
+        EXPECT_LE(page.GetDlgItem(2268)->GetRectInParent().bottom, client.bottom);
+
+        page.SetChecked(2261, true);
+        page.SetChecked(2268, false);
+        page.SetChecked(2269, false);
+        EXPECT_TRUE(page.SelectComboData(2258, 35611));
+    });
+    EXPECT_EQ(p.LayerNameEditOnClick, 1);
+    EXPECT_EQ(p.UseShiftForTrimming, 0);
+    EXPECT_EQ(p.UseShiftForSetWorkArea, 0);
+    EXPECT_EQ(p.TimelineStyle, 35611);
+    run([] {}); // the same style again: not re-applied
+    EXPECT_EQ(applied, (std::vector<bool>{true, false}));
+    // Pages whose rows fit have no bar.
+    Run(Index("Editor Options"), [&](CAppSettingsDlg&) {
+        EXPECT_EQ(Page("Editor Options").GetPageScrollBar(), nullptr);
+    }, wk::IDCANCEL);
+}
+
 // ---- timeline colours
 
 constexpr std::uint32_t kGroupMasks[] = {0x100,   0x200,   0x400,    0x800,   0x1000,
@@ -531,6 +624,96 @@ TEST(ViewPage, PanesTheEditorMadeFollowTheirBoxes) {
     EXPECT_TRUE(timeline->IsClosed()); // unchecked and closed: nothing done
     EXPECT_EQ(panes.FindPane(111), nullptr);
     site.DestroyWindow();
+}
+
+// Toolbar rows: the bars the main window finds show their visibility and OK toggles the ones
+// whose box changed; a bar that is not there has its box disabled and is never toggled.
+TEST(ViewPage, ToolbarRowsToggleTheBarsWhoseBoxesChanged) {
+    wk::test::Harness h;
+    wk::CommandBars bars;
+    wk::CommandBar* objects = bars.Add(22100, "Objects tools");
+    wk::CommandBar* zoom = bars.Add(7000, "Zoom");
+    bars.Add(7050, "Playback")->SetVisible(false);
+    ASSERT_TRUE(objects && zoom);
+    std::vector<UINT> toggled;
+    OptionServices services;
+    services.findToolbar = [&](UINT id) { return bars.FindBar(id); };
+    services.toggleToolbar = [&](UINT id) {
+        toggled.push_back(id);
+        bars.FindBar(id)->SetVisible(!bars.FindBar(id)->IsVisible());
+    };
+    auto pages = MakeOptionPages(services);
+    CAppSettingsDlg dlg;
+    for (auto& p : pages)
+        dlg.AddPage(p.get());
+    const int view = dlg.FindPage("View");
+    COptionsPage& page = *pages[size_t(view)];
+    dlg.SetActivePage(view, true);
+    h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        EXPECT_TRUE(page.IsChecked(2024));
+        EXPECT_TRUE(page.IsChecked(2037));
+        EXPECT_FALSE(page.IsChecked(2038)); // hidden bar
+        EXPECT_FALSE(page.GetDlgItem(2025)->IsWindowEnabled()); // no editing tools bar
+        EXPECT_NE(page.GetPageScrollBar(), nullptr) << "panes and toolbars outgrow the page";
+        page.SetChecked(2024, false);
+        page.SetChecked(2038, true);
+        page.SetChecked(2025, true); // not there: left alone
+        d.OnOK();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(toggled, (std::vector<UINT>{22100, 7050}));
+    EXPECT_FALSE(objects->IsVisible());
+    EXPECT_TRUE(zoom->IsVisible());
+}
+
+// The timeline pane's caption is one flag for the view page's box and the timeline page's hidden
+// box: turned off on the view page, the timeline page shows it off, and OK sets only the
+// no-caption bit. Without a timeline pane the timeline page's box is disabled.
+TEST(ViewPage, TimelineCaptionIsSharedWithTheTimelinePage) {
+    wk::test::Harness h;
+    wk::Wnd site;
+    ASSERT_TRUE(site.CreateEx(0, "Static", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                              RECT{0, 0, 1000, 600}, nullptr, 0));
+    wk::DockingPaneManager panes;
+    panes.InstallDockingPanes(&site);
+    wk::DockingPane* timeline = panes.CreatePane(114, RECT{0, 0, 400, 150}, wk::DockSide::Bottom);
+    ASSERT_NE(timeline, nullptr);
+    const UINT kept = timeline->GetOptions() | wk::DockingPaneNoAutoHide;
+    timeline->SetOptions(kept);
+    OptionServices services;
+    services.panes = &panes;
+    auto pages = MakeOptionPages(services);
+    CAppSettingsDlg dlg;
+    for (auto& p : pages)
+        dlg.AddPage(p.get());
+    const int view = dlg.FindPage("View"), tl = dlg.FindPage("Timeline Options");
+    dlg.SetActivePage(view, true);
+    h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        COptionsPage& v = *pages[size_t(view)];
+        EXPECT_TRUE(v.IsChecked(2030));
+        wk::user::Click(v.GetDlgItemHwnd(2030));
+        EXPECT_FALSE(TimelineCaptionShown());
+        d.SelectPage(tl);
+        EXPECT_FALSE(pages[size_t(tl)]->IsChecked(2252));
+        EXPECT_TRUE(pages[size_t(tl)]->GetDlgItem(2252)->IsWindowEnabled());
+        d.OnOK();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(timeline->GetOptions(), kept | wk::DockingPaneNoCaption);
+    site.DestroyWindow();
+
+    // No timeline pane: the box is disabled and OK touches no pane.
+    OptionServices none;
+    CTimelinePageDlg page(none);
+    CAppSettingsDlg alone;
+    alone.AddPage(&page);
+    alone.SetActivePage(0, false);
+    h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        EXPECT_FALSE(page.GetDlgItem(2252)->IsWindowEnabled());
+        EXPECT_FALSE(TimelineCaptionShown());
+        d.OnOK();
+    });
+    alone.DoModal();
 }
 
 } // namespace

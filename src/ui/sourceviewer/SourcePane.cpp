@@ -424,7 +424,13 @@ void CSourcePane::PauseCaching(bool pause) {
 }
 
 bool CSourcePane::StartPreview(project::IProjectScene* scene, bool autoplay) {
-    if (!m_bOpened || !m_Player || m_bPlaying || !m_pOwner || !m_Preview)
+    if (!m_bOpened)
+        return false;
+    return StartScenePlayback(scene, autoplay);
+}
+
+bool CSourcePane::StartScenePlayback(project::IProjectScene* scene, bool autoplay) {
+    if (!m_Player || m_bPlaying || !m_pOwner || !m_Preview)
         return false;
     CEditor* canvas = m_pOwner->m_pCanvas;
     // The play graph takes the canvas's view of the scene: the scene is shown (paper, zoom) first.
@@ -512,6 +518,27 @@ void CSourcePane::PlayFrom(int frame) {
     if (frame > 0)
         m_Player->Seek(FrameToMs(frame, fps));
     m_Player->Start(media::kStartPlay);
+}
+
+void CSourcePane::PlayFromStart() {
+    if (!m_Player || m_bPlaying)
+        return;
+    if (m_Track.m_hWnd)
+        m_Track.SetTimeLinePosition(0);
+    // A host that gave the pane its own format (no sources project) still plays the scene it
+    // shows.
+    if (!m_Player->HasSource()) {
+        project::SceneRef scene = m_Preview ? m_Preview->GetCurrentScene(false) : project::SceneRef();
+        if (scene)
+            StartScenePlayback(scene.Get(), true);
+        UpdateButtons(true, false);
+        return;
+    }
+    if (!m_Template)
+        PauseCaching(true);
+    PlayFrom(0);
+    m_bPlaying = true;
+    UpdateButtons(true, false);
 }
 
 void CSourcePane::StopPreview(bool redraw) {
@@ -628,7 +655,8 @@ void SetSourceDisplayAwake(std::function<void()> keepAwake) {
 }
 
 void CSourcePane::OnPlayerNotify(WPARAM code) {
-    if (!m_bOpened || !m_Player)
+    // A host's own scene plays with the sources project closed.
+    if ((!m_bOpened && !m_pPlayingScene) || !m_Player)
         return;
     if (code == 0) {
         if (m_Player->GetState() == media::kPlayerStopped)

@@ -161,6 +161,8 @@ public:
     void PlayCurrent(bool autoplay);
     void PlayChosen();
     void TogglePlay();
+    // Rewinds to the first frame and plays what the pane holds (a host's fresh preview).
+    void PlayFromStart();
     bool IsPlaying() const { return m_bPlaying; }
     bool IsReady() const { return m_bReady; }
     ISourcePlayer* GetPlayer() const { return m_Player.get(); }
@@ -243,6 +245,8 @@ private:
     bool OpenPreviewProject();
     void InitTrack();
     void PlayFrom(int frame);
+    // StartPreview's play graph, also for a pane whose sources project is closed.
+    bool StartScenePlayback(project::IProjectScene* scene, bool autoplay);
     void SetSourceState(double durationMs, std::optional<std::pair<int, int>> workArea, bool show);
     bool RememberedPlay() const;
     void OnPlayerNotify(WPARAM code);

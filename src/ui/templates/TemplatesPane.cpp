@@ -319,6 +319,9 @@ BOOL CTemplatesPane::OnInitDialog() {
         for (UINT id : {kTemplatesAdd, kTemplatesDelete, kTemplatesSync})
             SetResize(id, 1, 1, 1, 1);
     SetResize(kTemplatesSearchMode, 0, 1, 0, 1);
+    // The fade-in filter (text conversion) stays on the bottom row beside it.
+    if (m_nMode == 2)
+        SetResize(kTemplatesFadeIn, 0, 1, 0, 1);
 
     // The catalogue: the shared root, or the mode's copy of it.
     if (!m_Templates)

@@ -341,6 +341,24 @@ BOOL CTimeLineManager::OnInitDialog() {
     return TRUE;
 }
 
+int TimelineSnapDistance(int snapSize, int dpi) {
+    return dpi > 96 ? int((long long)snapSize * dpi / 96) : snapSize;
+}
+
+void CTimeLineManager::ApplyTimelineOptions(bool restyle) {
+    const auto& p = settings::GetAppParams();
+    if (restyle) {
+        m_TrackControl.ApplyTimelineStyle();
+        m_TrackControl.SetTimeCodeFormat(&m_TimeCodeFormat);
+    }
+    m_TrackControl.EditOnClick(p.LayerNameEditOnClick != 0);
+    m_TrackControl.GetTrackModel().SetSnapToBlocks(p.TimelineSnapping != 0);
+    m_TrackControl.GetTrackModel().SetSnapMargin(TimelineSnapDistance(p.TimelineSnapSize, wk::Dpi().x));
+    m_TrackControl.GetTrackModel().SetBlockDragMode(p.TimeLineBlockDragMode);
+    if (m_TrackControl.GetSafeHwnd())
+        m_TrackControl.Invalidate(FALSE);
+}
+
 void CTimeLineManager::InitTrackControl() {
     const auto& p = settings::GetAppParams();
     // The look's format: frame numbers without "ShowTimeScale", else the time-code setting; the
@@ -350,7 +368,7 @@ void CTimeLineManager::InitTrackControl() {
     m_TrackControl.ApplyTimelineStyle();
     // The snap distance truncates where the columns round.
     m_TrackControl.GetTrackModel().SetSnapToBlocks(p.TimelineSnapping != 0);
-    m_TrackControl.GetTrackModel().SetSnapMargin(ScaleXTrunc(p.TimelineSnapSize));
+    m_TrackControl.GetTrackModel().SetSnapMargin(TimelineSnapDistance(p.TimelineSnapSize, wk::Dpi().x));
     if (auto* header = m_TrackControl.GetReportHeader()) {
         header->SetAutoColumnSizing(TRUE);
         header->SetMaxColumnWidth(ScaleX(300));

@@ -126,6 +126,10 @@ struct PreviousView {
     int start = 0, end = 0;
 };
 
+// The snap distance in screen pixels for a snap size in pixels at 96 DPI: scaled up (truncated)
+// on denser screens, kept as it is at 96 DPI and below.
+int TimelineSnapDistance(int snapSize, int dpi);
+
 class CTimeLineManager : public wk::Dialog,
                          public settings::IAppWindow,
                          public CParameterSettingsEvents,
@@ -146,6 +150,9 @@ public:
     // The room the command bars take at the edges at the last layout.
     const RECT& GetBarBorders() const { return m_rcBorders; }
     void InitTrackControl();
+    // The timeline settings the options take at once: the style (restyle), the layer-rename
+    // gesture, snapping with its distance and the block drag mode.
+    void ApplyTimelineOptions(bool restyle);
     // The image strips of the layer list, and the object kinds' timeline images from them.
     void LoadTrackImages();
     void Done();

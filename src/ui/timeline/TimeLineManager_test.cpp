@@ -453,6 +453,46 @@ TEST_F(TimeLineManagerTest, RulerLabelsCountAtTheProjectsFrameRate) {
     p.ShowTimeScale = 1;
 }
 
+TEST(TimelineSnapDistance, ScalesUpOnDenserScreensOnly) {
+    struct Case {
+        int size, dpi, want;
+    } cases[] = {{5, 144, 7}, {5, 96, 5}, {5, 72, 5}, {32, 192, 64}, {0, 144, 0}, {3, 120, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TimelineSnapDistance(c.size, c.dpi), c.want) << c.size << " at " << c.dpi;
+}
+
+// The options' timeline settings reach the running timeline: a new look only when asked, the
+// layer-rename gesture, snapping and the drag mode.
+TEST_F(TimeLineManagerTest, OptionsReachTheRunningTimeline) {
+    auto& p = qc::settings::GetAppParams();
+    const qc::settings::AppParams saved = p;
+    Load(kTwoClips);
+    Make();
+    tl->RebuildTimeline();
+    wk::TrackPaint* before = Track().GetTrackPaintManager();
+    p.LayerNameEditOnClick = 1;
+    p.TimelineSnapping = 0;
+    p.TimelineSnapSize = 9;
+    p.TimeLineBlockDragMode = 0;
+    p.TimelineStyle = 35611;
+    tl->ApplyTimelineOptions(false);
+    EXPECT_EQ(Track().GetTrackPaintManager(), before);
+    EXPECT_TRUE(Track().IsEditOnClick());
+    EXPECT_FALSE(Track().GetTrackModel().IsSnapToBlocks());
+    EXPECT_EQ(Track().GetTrackModel().GetSnapMargin(), 9); // 96 DPI
+    h.SetDpi(144);
+    tl->ApplyTimelineOptions(false);
+    EXPECT_EQ(Track().GetTrackModel().GetSnapMargin(), 13);
+    h.SetDpi(96);
+    EXPECT_EQ(Track().GetTrackModel().GetBlockDragMode(), 0);
+    tl->ApplyTimelineOptions(true);
+    auto* painter = dynamic_cast<CTrackControlPaintManager*>(Track().GetTrackPaintManager());
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(painter->GetStyle(), 35611);
+    EXPECT_FALSE(painter->IsThemed());
+    p = saved;
+}
+
 TEST_F(TimeLineManagerTest, TypedTimesMoveTheCursorAfterALongerPause) {
     Load(kTwoClips);
     Make();

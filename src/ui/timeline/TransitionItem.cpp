@@ -1,4 +1,5 @@
 #include "ui/timeline/TransitionItem.h"
+#include "ui/dialogs/TemplateThumbnail.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,7 +7,6 @@
 
 #include "model/library/LibraryServices.h"
 #include "model/objectbase/BaseObject.h"
-#include "platform/imagekit/ImageKit.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/ReportControl.h"
 #include "settings/catalogue/EffectTemplate.h"
@@ -17,56 +17,7 @@ namespace qc::timeline {
 
 namespace {
 
-constexpr const char* kDefaultTransitionPicture = "IDR_PNG_DEF_TRANSITION";
 constexpr const char* kDefaultFadeOutPicture = "IDR_PNG_DEF_FADEOUT";
-
-gfx::Image DecodeFile(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
-        return {};
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-    imgkit::Picture picture;
-    gfx::Image image;
-    if (bytes.empty() || !imgkit::Decode(bytes.data(), bytes.size(), 0, picture) ||
-        !image.Create(picture.width, picture.height))
-        return {};
-    for (int y = 0; y < picture.height; ++y)
-        std::copy_n(picture.bgra.data() + std::size_t(y) * std::size_t(picture.width) * 4,
-                    std::size_t(picture.width) * 4,
-                    image.Bits() + std::ptrdiff_t(y) * image.Stride());
-    return image;
-}
-
-// The picture stretched over the rectangle, each target pixel the average of the source pixels
-// it covers (what a halftone stretch does).
-void StretchPicture(wk::PaintCanvas& dc, const gfx::Image& src, const RECT& r) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    gfx::Image out;
-    if (w <= 0 || h <= 0 || src.IsNull() || !out.Create(w, h))
-        return;
-    const int sw = src.Width(), sh = src.Height();
-    for (int y = 0; y < h; ++y) {
-        const int y0 = y * sh / h, y1 = std::max(y0 + 1, (y + 1) * sh / h);
-        for (int x = 0; x < w; ++x) {
-            const int x0 = x * sw / w, x1 = std::max(x0 + 1, (x + 1) * sw / w);
-            std::uint32_t sum[4] = {0, 0, 0, 0};
-            for (int sy = y0; sy < y1; ++sy)
-                for (int sx = x0; sx < x1; ++sx) {
-                    const std::uint32_t p = src.GetPixel(sx, sy);
-                    for (int k = 0; k < 4; ++k)
-                        sum[k] += (p >> (8 * k)) & 0xFF;
-                }
-            const std::uint32_t n = std::uint32_t((y1 - y0) * (x1 - x0));
-            std::uint32_t v = 0;
-            for (int k = 0; k < 4; ++k)
-                v |= ((sum[k] + n / 2) / n) << (8 * k);
-            out.SetPixel(x, y, v | 0xFF000000u);
-        }
-    }
-    dc.DrawImage(r.left, r.top, out);
-}
 
 } // namespace
 
@@ -136,9 +87,7 @@ void CTransitionItem::Deactivate() {
 }
 
 void CTransitionItem::SetTemplateThumbnail(const std::string& id) {
-    m_Picture = DecodeFile(GetTemplateThumbnailPath(m_DataFolder, id));
-    if (m_Picture.IsNull())
-        m_Picture = ui::LoadPictureResource(kDefaultTransitionPicture);
+    m_Picture = ui::LoadTemplateThumbnail(GetTemplateThumbnailPath(m_DataFolder, id));
     if (GetSafeHwnd())
         Invalidate(FALSE);
 }
@@ -198,7 +147,7 @@ void CTransitionItem::OnPaint() {
     if (!IsWindowEnabled())
         dc.FillSolidRect(c, kTransitionItemDisabled);
     else if (!m_Picture.IsNull())
-        StretchPicture(dc, m_Picture, c);
+        dc.DrawImage(c.left, c.top, ui::StretchPictureHalftone(m_Picture, c.right - c.left, c.bottom - c.top));
     else
         dc.FillSolidRect(c, m_bMarked ? kTransitionItemMarked : kTransitionItemEmpty);
 }
