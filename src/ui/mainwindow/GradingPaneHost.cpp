@@ -10,6 +10,7 @@
 #include "settings/appsettings/AppSettings.h"
 #include "ui/colorgrading/ColorGradingPane.h"
 #include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
+#include "ui/colorpages/EffectsBasicCorrections.h"
 #include "platform/win/WinTypes.h"
 #include "ui/controls/GradientSlider.h"
 #include "ui/editor/EditorPanes.h"
@@ -100,6 +101,18 @@ wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
         if (CColorGradingPane* p = GetGradingPane())
             p->SetObject(object);
     };
+    // The basic corrections page: its changes reach the pane's pages, and its "move to a separate
+    // grading effect" button converts through the pane (with the pane's text as its tooltip).
+    CEffectsBasicCorrections& basic = page.GetBasicCorrectionsPage();
+    basic.m_NotifyGradingPane = [](CBaseObject* object) {
+        if (CColorGradingPane* p = GetGradingPane())
+            p->RefreshFromObject(object);
+    };
+    basic.m_MoveToGrading = [](CBaseObject* object) {
+        if (CColorGradingPane* p = GetGradingPane())
+            p->ConvertToEffect(object);
+    };
+    basic.SetMoveToGradingTip(pane->GetConvertTip());
     // "Edit settings..." of a grading effect: the canvas brings the pane forward with it.
     CColorGradingEffect::SetEditorPost([](unsigned message, CBaseObject* effect, int flags) {
         IObjectEditor* editor = effect ? effect->GetEditor() : nullptr;

@@ -1,0 +1,470 @@
+#include "ui/colorgrading/LUTAdjustments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "formats/lut/ResourceLUT.h"
+#include "model/library/ResourceLibrary.h"
+#include "settings/appregistry/RegistrySettings.h"
+#include "settings/params/AppParams.h"
+#include "ui/colorgrading/GradingPageCommon.h"
+#include "ui/colorpages/CurvePagesCommon.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/uihelpers/UiDetails.h"
+
+namespace qc::ui {
+
+using formats::CResourceLUT;
+
+namespace {
+
+enum : UINT {
+    kWebFrame = 2436,
+    kHueCaption = 2438,
+    kSatCaption = 2439,
+    kLightCaption = 2440,
+    kHueRelative = 2441,
+    kHueEdit = 2442,
+    kSatEdit = 2443,
+    kSatRelative = 2444,
+    kLightEdit = 2445,
+    kLightRelative = 2446,
+    kWebSizeLabel = 2447,
+    kLutLabel = 2448,
+    kWebSize = 2449,
+    kPin = 2451,
+    kSelectAll = 2453,
+    kResetWeb = 2454,
+    kSelectCircle = 2456,
+    kSelectRay = 2458,
+    kResetHue = 2459,
+    kResetSat = 2460,
+    kResetLight = 2461,
+    kSelectCenter = 2471,
+    kSelectOuter = 2472,
+    kLutCombo = 2567,
+};
+
+constexpr int kWebSizes[5] = {6, 8, 12, 16, 24};
+constexpr UINT kButtonIds[10] = {kSelectAll,    kSelectRay, kSelectCircle, kSelectCenter,
+                                 kSelectOuter,  kPin,       kResetWeb,     kResetHue,
+                                 kResetSat,     kResetLight};
+const char* const kButtonIcons[10] = {"IDR_SVG_SELECTALL",     "IDR_SVG_SELECT_RAY",
+                                      "IDR_SVG_SELECT_CIRCLE", "IDR_SVG_SELECT_CENTER",
+                                      "IDR_SVG_SELECT_LAST",   "IDR_SVG_PIN",
+                                      "RESET",                 "RESET",
+                                      "RESET",                 "RESET"};
+
+using grading::Du;
+
+wk::DialogTemplate MakeTemplate() {
+    wk::DialogTemplate t;
+    t.id = IDD_LUT_ADJUSTMENTS;
+    t.size = SIZE{360, 184};
+    t.style = wk::WS_CHILD;
+    t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 176, 178)));
+    const int x = 184;
+    t.items.push_back(dlg::Label(kWebSizeLabel, ColorPageText("Web size:"), Du(x, 6, 44, 8)));
+    t.items.push_back(dlg::Item(kWebSize, wk::kComboBoxClass, Du(x + 46, 4, 50, 80),
+                                wk::CBS_DROPDOWNLIST));
+    const char* tips[10] = {"Select all",        "Select ray",          "Select circle",
+                            "Select center point", "Select outer circle", "Pin",
+                            "Reset web",         "Reset hue",           "Reset saturation",
+                            "Reset lightness"};
+    for (int i = 0; i < 7; ++i)
+        t.items.push_back(dlg::Button(kButtonIds[i], ColorPageText(tips[i]),
+                                      Du(x + 18 * i, 22, 16, 14)));
+    const UINT captions[3] = {kHueCaption, kSatCaption, kLightCaption};
+    const UINT edits[3] = {kHueEdit, kSatEdit, kLightEdit};
+    const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
+    const char* names[3] = {"Hue:", "Saturation:", "Lightness:"};
+    for (int i = 0; i < 3; ++i) {
+        const int y = 44 + 18 * i;
+        t.items.push_back(dlg::Label(captions[i], ColorPageText(names[i]), Du(x, y + 3, 44, 8)));
+        t.items.push_back(dlg::EditBox(edits[i], Du(x + 46, y, 52, 14)));
+        auto relative = dlg::Label(relatives[i], "+0", Du(x + 46, y + 3, 52, 8));
+        relative.style &= ~DWORD(wk::WS_VISIBLE);
+        t.items.push_back(relative);
+        t.items.push_back(dlg::Button(kButtonIds[7 + i], ColorPageText(tips[7 + i]),
+                                      Du(x + 108, y, 16, 14)));
+    }
+    t.items.push_back(dlg::Label(kLutLabel, ColorPageText("LUT:"), Du(x, 103, 24, 8)));
+    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 100, 146, 120),
+                                wk::CBS_DROPDOWNLIST));
+    return t;
+}
+
+CResourceLUT* LutOfObject(CBaseObject* object) {
+    CBaseEffectsParams* params = object ? object->GetBaseEffectsParams() : nullptr;
+    return params ? dynamic_cast<CResourceLUT*>(params->GetLut().Get()) : nullptr;
+}
+
+std::string LutKey(const CResourceObject& r) {
+    return std::to_string(r.GetObjectID());
+}
+
+} // namespace
+
+WK_BEGIN_MESSAGE_MAP(CLUTAdjustments, wk::Page)
+WK_ON_WM_SIZE()
+WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kHueEdit, kLightEdit, OnEditChange)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kPin, kSelectOuter, OnTool)
+WK_ON_CONTROL(wk::CBN_SELCHANGE, kLutCombo, OnLutSelChange)
+WK_ON_CONTROL(wk::CBN_SELCHANGE, kWebSize, OnWebSizeChange)
+WK_END_MESSAGE_MAP()
+
+CLUTAdjustments::CLUTAdjustments() : wk::Page(IDD_LUT_ADJUSTMENTS) {
+    dlg::EnsureTemplate(IDD_LUT_ADJUSTMENTS, MakeTemplate);
+}
+
+CLUTAdjustments::~CLUTAdjustments() {
+    m_Connection.disconnect();
+}
+
+void CLUTAdjustments::SetSignal(ColorPageSignal* signal) {
+    m_Connection.disconnect();
+    m_pSignal = signal;
+    m_Web.SetNotifySignal(signal);
+    if (signal)
+        m_Connection = signal->connect([this](double* p, int code) { OnPaneSignal(p, code); });
+}
+
+CSlideredSpinEdit& CLUTAdjustments::GetEdit(int component) {
+    return component == 0 ? m_HueEdit : component == 1 ? m_SatEdit : m_LightEdit;
+}
+
+BOOL CLUTAdjustments::OnInitDialog() {
+    wk::Page::OnInitDialog();
+    ModifyStyle(0, wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS);
+    const std::string suffix = settings::GetThemeSuffix(settings::GetAppParams().IconSet);
+    wk::DDX dx(this, false);
+    for (int i = 0; i < 10; ++i) {
+        CXTPButtonEx& b = m_Buttons[std::size_t(i)];
+        wk::DDX_Control(&dx, kButtonIds[i], b);
+        b.SetFlatStyle(TRUE);
+        b.SetSvgIcon(SIZE{0, 0}, std::string(kButtonIcons[i]) + (i >= 6 ? suffix : ""));
+        MoveCaptionToTooltip(&b);
+    }
+    wk::DDX_Control(&dx, kWebSize, m_WebSize);
+    wk::DDX_Control(&dx, kLutCombo, m_LutCombo);
+    for (int n : kWebSizes)
+        m_WebSize.AddString(std::to_string(n) + "x" + std::to_string(n));
+    m_WebSize.SetCurSel(0);
+    RECT area{};
+    if (wk::Wnd* frame = GetDlgItem(kWebFrame)) {
+        frame->GetWindowRect(&area);
+        ScreenToClient(&area);
+        frame->DestroyWindow();
+    }
+    m_Web.EnableUndo(false);
+    m_Web.SetPaneOwned(true);
+    m_Web.Create("CSpiderwebControl", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, area,
+                 this, kWebFrame);
+    m_Web.Resize(area.right - area.left, area.bottom - area.top);
+    // Hue in hundredths of a degree, saturation in hundredths of a percent (neutral 100 %),
+    // lightness an offset in hundredths of a percent.
+    struct Spin {
+        UINT id;
+        CSlideredSpinEdit* edit;
+        int lo, hi, start;
+        const char* suffix;
+    };
+    const Spin spins[3] = {{kHueEdit, &m_HueEdit, 0, 36000, 0, " \xC2\xB0"},
+                           {kSatEdit, &m_SatEdit, 0, 15000, 10000, " %"},
+                           {kLightEdit, &m_LightEdit, -10000, 10000, 0, " %"}};
+    for (const Spin& s : spins) {
+        RECT field{};
+        if (wk::Wnd* w = GetDlgItem(s.id)) {
+            w->GetWindowRect(&field);
+            ScreenToClient(&field);
+        }
+        s.edit->SubclassWithSpin(GetDlgItemHwnd(s.id), 4);
+        s.edit->MoveWindow(field, FALSE);
+        s.edit->PlaceSpin();
+        s.edit->SetScale(100, 10);
+        s.edit->SetRange(s.lo, s.hi);
+        s.edit->SetPos(s.start);
+        s.edit->SetSuffix(s.suffix);
+    }
+    SetResize(kWebFrame, 0, 0, 1, 1);
+    for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kLutLabel), UINT(kLutCombo),
+                    UINT(kHueCaption), UINT(kSatCaption), UINT(kLightCaption), UINT(kHueRelative),
+                    UINT(kSatRelative), UINT(kLightRelative)})
+        SetResize(id, 1, 0, 1, 0);
+    for (UINT id : kButtonIds)
+        SetResize(id, 1, 0, 1, 0);
+    m_LutCombo.AddString(dlg::Str(28740, "Don't use LUT"));
+    m_LutCombo.SetCurSel(0);
+    EnableParameterControls(false);
+    m_bEnableNotify = true;
+    m_Web.EnableUndo(true);
+    return TRUE;
+}
+
+void CLUTAdjustments::OnSize(UINT type, int cx, int cy) {
+    wk::Page::OnSize(type, cx, cy);
+    // The spin edits keep their buttons beside them.
+    for (CSlideredSpinEdit* e : {&m_HueEdit, &m_SatEdit, &m_LightEdit})
+        if (e->GetSafeHwnd()) {
+            RECT r{};
+            if (wk::Wnd* caption = GetDlgItem(e == &m_HueEdit   ? kHueRelative
+                                              : e == &m_SatEdit ? kSatRelative
+                                                                : kLightRelative)) {
+                caption->GetWindowRect(&r);
+                ScreenToClient(&r);
+                RECT own{};
+                e->GetWindowRect(&own);
+                ScreenToClient(&own);
+                e->MoveWindow(RECT{r.left, own.top, r.left + (own.right - own.left), own.bottom},
+                              FALSE);
+                e->PlaceSpin();
+            }
+        }
+}
+
+CBaseObject* CLUTAdjustments::GetCurrentObject() {
+    CBaseObject* object = nullptr;
+    if (m_pSignal)
+        grading::Notify(m_pSignal, reinterpret_cast<double*>(&object), 5101);
+    return object;
+}
+
+void CLUTAdjustments::RequestUndo(const char* caption) {
+    grading::Notify(m_pSignal, reinterpret_cast<double*>(const_cast<char*>(caption)), 10010);
+}
+
+void CLUTAdjustments::OnPaneSignal(double* payload, int code) {
+    switch (code) {
+    case 10007:
+        UpdateFromSelection();
+        return;
+    case 1002:
+        if (payload)
+            m_Web.Undo(payload[0] >= 0);
+        return;
+    default:
+        return;
+    }
+}
+
+void CLUTAdjustments::EnableParameterControls(bool enable) {
+    for (CSlideredSpinEdit* e : {&m_HueEdit, &m_SatEdit, &m_LightEdit})
+        if (e->GetSafeHwnd())
+            e->EnableWindow(enable);
+    for (int i = 5; i < 10; ++i)
+        if (i != 6 && m_Buttons[std::size_t(i)].GetSafeHwnd())
+            m_Buttons[std::size_t(i)].EnableWindow(enable);
+}
+
+void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
+    if (!GetSafeHwnd())
+        return;
+    m_Web.EnableWindow(enable);
+    m_WebSize.EnableWindow(enable);
+    for (int i = 0; i < 5; ++i)
+        m_Buttons[std::size_t(i)].EnableWindow(enable);
+    m_Buttons[6].EnableWindow(enable);
+    const bool lut = enable || keepLutChoice || GetCurrentObject() != nullptr;
+    m_LutCombo.EnableWindow(lut);
+    EnableParameterControls(enable && m_Web.Web().FirstSelectedPoint() != nullptr);
+    m_Web.Repaint();
+}
+
+void CLUTAdjustments::UpdateFromSelection() {
+    if (!GetSafeHwnd())
+        return;
+    const colorweb::ColorWebSelectionSummary summary = m_Web.Web().GetSelectionSummary();
+    const bool any = summary.count > 0 && m_Web.IsWindowEnabled();
+    EnableParameterControls(any);
+    const bool saved = m_bEnableNotify;
+    m_bEnableNotify = false;
+    CSlideredSpinEdit* edits[3] = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
+    const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
+    const std::optional<double> values[3] = {summary.hue, summary.saturation, summary.lightness};
+    const double scales[3] = {36000, 10000, 10000};
+    for (int i = 0; i < 3; ++i) {
+        wk::Wnd* relative = GetDlgItem(relatives[i]);
+        const bool known = !any || values[i].has_value();
+        edits[i]->ShowWindow(known ? wk::SW_SHOW : wk::SW_HIDE);
+        if (relative) {
+            relative->SetWindowText(known ? "" : "+0");
+            relative->ShowWindow(known ? wk::SW_HIDE : wk::SW_SHOW);
+        }
+        if (any && values[i])
+            edits[i]->SetPos(int(std::trunc(*values[i] * scales[i])));
+    }
+    m_bEnableNotify = saved;
+}
+
+void CLUTAdjustments::OnEditChange(UINT id) {
+    if (!m_bEnableNotify || !m_Web.Web().FirstSelectedPoint())
+        return;
+    const int component = id == kHueEdit ? 0 : id == kSatEdit ? 1 : 2;
+    CSlideredSpinEdit& edit = GetEdit(component);
+    if (!(edit.GetStyle() & wk::WS_VISIBLE))
+        return;
+    const std::uint64_t now = grading::NowMs();
+    if (!m_bHasEditTick || now - m_nLastEditTick > 500)
+        RequestUndo("Undo change web point parameters");
+    m_Web.StopLutTimer();
+    const double v = edit.GetPos() / 100.0;
+    m_Web.Web().SetSelectedComponent(component, component == 0 ? v / 360.0 : v / 100.0, true);
+    m_Web.Repaint();
+    m_Web.StartLutTimer();
+    m_nLastEditTick = now;
+    m_bHasEditTick = true;
+}
+
+void CLUTAdjustments::OnTool(UINT id) {
+    switch (id) {
+    case kSelectAll:
+        m_Web.SelectAll();
+        break;
+    case kSelectRay:
+        m_Web.SelectRay();
+        break;
+    case kSelectCircle:
+        m_Web.SelectCircle();
+        break;
+    case kSelectCenter:
+        m_Web.SelectCenter();
+        break;
+    case kSelectOuter:
+        m_Web.SelectOuter();
+        break;
+    case kPin:
+        RequestUndo("Undo pin web points");
+        m_Web.Web().TogglePinSelected();
+        m_Web.StartLutTimer();
+        m_Web.Repaint();
+        break;
+    case kResetWeb:
+        ResetWeb(true);
+        break;
+    case kResetHue:
+    case kResetSat:
+    case kResetLight:
+        OnReset(id);
+        break;
+    default:
+        return;
+    }
+    UpdateFromSelection();
+}
+
+void CLUTAdjustments::OnReset(UINT id) {
+    const int component = id == kResetHue ? 0 : id == kResetSat ? 1 : 2;
+    RequestUndo("Undo reset web point parameters");
+    if (m_Web.Web().ResetSelectedComponent(component)) {
+        m_Web.RebuildLut(true);
+        m_Web.Repaint();
+    }
+}
+
+void CLUTAdjustments::ResetWeb(bool withUndo) {
+    if (withUndo)
+        RequestUndo("Undo reset web");
+    m_Web.ResetAll(true, false);
+    m_Web.RebuildLut(true);
+}
+
+void CLUTAdjustments::OnWebSizeChange() {
+    const int sel = m_WebSize.GetCurSel();
+    if (sel < 0 || sel >= 5)
+        return;
+    int rays = 0, rings = 0;
+    m_Web.GetWebSize(&rays, &rings);
+    if (rays == kWebSizes[sel] && rings == kWebSizes[sel])
+        return;
+    RequestUndo("Undo change web size");
+    m_Web.SetWebSize(kWebSizes[sel], kWebSizes[sel]);
+    m_Web.RebuildLut(true);
+    UpdateFromSelection();
+}
+
+void CLUTAdjustments::OnWebReplaced() {
+    CResourceLUT* lut = LutOfObject(GetCurrentObject());
+    colorweb::CColorWebData record;
+    if (lut)
+        lut->GetAdjustments(record);
+    if (!record.IsEqual(m_Web.GetData(), true) || !lut)
+        m_Web.LoadFromData(record);
+    int rays = 0, rings = 0;
+    m_Web.GetWebSize(&rays, &rings);
+    for (int i = 0; i < 5; ++i)
+        if (kWebSizes[i] == rays && m_WebSize.GetSafeHwnd())
+            m_WebSize.SetCurSel(i);
+    UpdateFromSelection();
+    m_Web.Repaint();
+}
+
+int CLUTAdjustments::RefreshLutList(bool select, CBaseObject* object) {
+    if (!object || !GetSafeHwnd())
+        return 0;
+    std::vector<std::string> keys, captions;
+    auto library = std::dynamic_pointer_cast<CResourceLibrary>(object->GetResourceLibrary());
+    if (library) {
+        const std::uint64_t n = library->GetResourceCount(IResource::kLut);
+        for (std::uint64_t i = 0; i < n; ++i)
+            if (ResourceObjectRef r = library->GetResourceAt(i, IResource::kLut)) {
+                keys.push_back(LutKey(*r));
+                captions.push_back(r->GetNameWithID());
+            }
+    }
+    if (keys != m_LutKeys || m_LutCombo.GetCount() != int(keys.size()) + 1) {
+        m_LutKeys = keys;
+        m_LutCombo.ResetContent();
+        m_LutCombo.AddString(dlg::Str(28740, "Don't use LUT"));
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            m_LutCombo.AddString(std::to_string(i + 1) + ". " + captions[i]);
+    }
+    CResourceLUT* lut = LutOfObject(object);
+    if (select && lut) {
+        const auto at = std::find(m_LutKeys.begin(), m_LutKeys.end(), LutKey(*lut));
+        if (at != m_LutKeys.end()) {
+            const int index = int(at - m_LutKeys.begin()) + 1;
+            m_LutCombo.SetCurSel(index);
+            return index;
+        }
+    }
+    m_LutCombo.SetCurSel(0);
+    return -1;
+}
+
+void CLUTAdjustments::OnLutSelChange() {
+    CBaseObject* object = GetCurrentObject();
+    if (!object || !object->GetBaseEffectsParams())
+        return;
+    const int sel = m_LutCombo.GetCurSel();
+    ResourceObjectRef chosen;
+    if (sel > 0 && std::size_t(sel) <= m_LutKeys.size()) {
+        auto library = std::dynamic_pointer_cast<CResourceLibrary>(object->GetResourceLibrary());
+        if (library)
+            chosen = library->FindResourceByID(std::atoi(m_LutKeys[std::size_t(sel) - 1].c_str()),
+                                               IResource::kLut);
+        if (!dynamic_cast<CResourceLUT*>(chosen.Get()))
+            return;
+    }
+    CResourceLUT* current = LutOfObject(object);
+    if (current == chosen.Get())
+        return;
+    if (!chosen && !current)
+        return;
+    grading::NotifyUndo(m_pSignal, "Undo Lut");
+    std::vector<CBaseObject*> group{object};
+    for (CBaseObject* o : object->GetEditGroup())
+        if (o && o != object)
+            group.push_back(o);
+    const ResourceRef resource(chosen.Get());
+    for (CBaseObject* o : group)
+        if (CBaseEffectsParams* params = o->GetBaseEffectsParams()) {
+            params->ReleaseLUTTables();
+            params->SetLut(resource);
+            o->InvalidateFromHere();
+        }
+    if (m_OnLutChosen)
+        m_OnLutChosen(object);
+}
+
+} // namespace qc::ui

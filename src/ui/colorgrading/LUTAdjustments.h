@@ -1,0 +1,80 @@
+#pragma once
+// The LUT page of the colour grading pane: the choice of the edited object's LUT and a colour
+// correction on top of it drawn as a colour web. The user selects web points with the tool buttons
+// or the mouse and changes hue, saturation and lightness of the selection in three fields. The page
+// never changes the object itself: undo steps, the LUT bake and the preview go through the pane's
+// page bus (5101 the object, 10009 the rebuilt web record, 10010 an undo step, 10002 redraw).
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/objectbase/BaseObject.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/Dialog.h"
+#include "ui/colorpages/PaletteManipulation.h"
+#include "ui/colorpages/SpiderwebControl.h"
+#include "ui/controls/ColorPageSignal.h"
+#include "ui/controls/SlideredSpinEdit.h"
+#include "ui/controls/XTPButtonEx.h"
+
+namespace qc::ui {
+
+constexpr UINT IDD_LUT_ADJUSTMENTS = 576;
+
+class CLUTAdjustments : public wk::Page, public CPaletteManipulation {
+public:
+    CLUTAdjustments();
+    ~CLUTAdjustments() override;
+
+    void SetSignal(ColorPageSignal* signal);
+    // Web, ranges and tools follow enable; the LUT choice stays usable with keepLutChoice or
+    // while the pane edits an object.
+    void EnablePage(bool enable, bool keepLutChoice);
+    // The combo from the object's library: "Don't use LUT", then its LUTs ("%i. name; ID=n").
+    // Returns the 1-based entry of lut, or -1 ("Don't use LUT" selected).
+    int RefreshLutList(bool select, CBaseObject* object);
+    // The edited object's LUT web shown again (after a LUT change or an undo step).
+    void OnWebReplaced();
+    void UpdateFromSelection();
+    void ResetWeb(bool withUndo);
+
+    CSpiderwebControl& GetWeb() { return m_Web; }
+    wk::ComboBox& GetLutCombo() { return m_LutCombo; }
+    wk::ComboBox& GetWebSizeCombo() { return m_WebSize; }
+    CSlideredSpinEdit& GetEdit(int component);
+    const std::vector<std::string>& LutKeys() const { return m_LutKeys; }
+    // Applies the chosen combo entry to the object and its edit group.
+    void OnLutSelChange();
+    // The pane takes the object's new LUT (set by the pane).
+    std::function<void(CBaseObject*)> m_OnLutChosen;
+
+    BOOL OnInitDialog() override;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnSize(UINT type, int cx, int cy);
+    void OnEditChange(UINT id);
+    void OnTool(UINT id);
+    void OnReset(UINT id);
+    void OnWebSizeChange();
+
+private:
+    CBaseObject* GetCurrentObject();
+    void OnPaneSignal(double* payload, int code);
+    void RequestUndo(const char* caption);
+    void EnableParameterControls(bool enable);
+
+    ColorPageSignal* m_pSignal = nullptr;
+    boost::signals2::scoped_connection m_Connection;
+    CSpiderwebControl m_Web;
+    wk::ComboBox m_WebSize, m_LutCombo;
+    CSlideredSpinEdit m_HueEdit, m_SatEdit, m_LightEdit;
+    std::array<CXTPButtonEx, 10> m_Buttons;
+    std::vector<std::string> m_LutKeys;
+    std::uint64_t m_nLastEditTick = 0;
+    bool m_bHasEditTick = false;
+};
+
+} // namespace qc::ui
