@@ -380,6 +380,9 @@ void CColorGradingPane::UpdatePages() {
         }
     }
     EnableEditingPages(target && allowed, target && allowed, !allowed);
+    // The LUT page lists the library's LUTs as they are when it comes into view.
+    if (m_Show[6] && m_pLut->GetSafeHwnd() && !(m_pLut->GetStyle() & wk::WS_VISIBLE))
+        m_pLut->RefreshLutList(true, m_pObject.Get());
     for (int i = 0; i < kGradingPageCount; ++i)
         if (wk::Wnd* page = PageWindow(i); page && page->GetSafeHwnd())
             page->ShowWindow(m_Show[std::size_t(i)] ? wk::SW_SHOW : wk::SW_HIDE);
@@ -985,7 +988,7 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
     case kBusWebEdited: {
         CResourceLUT* lut = LutOf(Params());
         if (!lut) {
-            QC_LOG_ERROR("Panels\\Adjustments\\ColorGradingPane", "m_ResourceLUT == null");
+            QC_LOG_ERROR("m_ResourceLUT == null");
             return;
         }
         if (payload) {
@@ -1147,6 +1150,13 @@ void CColorGradingPane::Describe(CJsonWriter& w) const {
                     .Bool("enabled", web.IsWindowEnabled() != FALSE)
                     .Int("choice", m_pLut->GetLutCombo().GetCurSel())
                     .Int("choices", m_pLut->GetLutCombo().GetCount());
+                // The point of ray 0 (red) inside the pinned rim, in the web's client
+                // coordinates.
+                if (web.Web().RayCount() && web.Web().PointsPerRay() > 2) {
+                    const auto& red = web.Web().Point(0, web.Web().PointsPerRay() - 2);
+                    const POINT at = web.WebToClient(red.x, red.y);
+                    w.Array("red", [&] { w.Int(at.x).Int(at.y); });
+                }
             });
         }
         // The toolbar buttons (left 0..6, right 0..4, then the convert button).

@@ -66,7 +66,7 @@ wk::DialogTemplate MakeTemplate() {
     t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 176, 178)));
     const int x = 184;
     t.items.push_back(dlg::Label(kWebSizeLabel, ColorPageText("Web size:"), Du(x, 6, 44, 8)));
-    t.items.push_back(dlg::Item(kWebSize, wk::kComboBoxClass, Du(x + 46, 4, 50, 80),
+    t.items.push_back(dlg::Item(kWebSize, wk::kComboBoxClass, Du(x + 46, 4, 50, 14),
                                 wk::CBS_DROPDOWNLIST));
     const char* tips[10] = {"Select all",        "Select ray",          "Select circle",
                             "Select center point", "Select outer circle", "Pin",
@@ -90,7 +90,7 @@ wk::DialogTemplate MakeTemplate() {
                                       Du(x + 108, y, 16, 14)));
     }
     t.items.push_back(dlg::Label(kLutLabel, ColorPageText("LUT:"), Du(x, 103, 24, 8)));
-    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 100, 146, 120),
+    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 100, 146, 14),
                                 wk::CBS_DROPDOWNLIST));
     return t;
 }
@@ -98,6 +98,15 @@ wk::DialogTemplate MakeTemplate() {
 CResourceLUT* LutOfObject(CBaseObject* object) {
     CBaseEffectsParams* params = object ? object->GetBaseEffectsParams() : nullptr;
     return params ? dynamic_cast<CResourceLUT*>(params->GetLut().Get()) : nullptr;
+}
+
+CResourceLibrary* LibraryOf(CBaseObject* object) {
+    std::shared_ptr<IResourceLibrary> holder = object ? object->GetResourceLibrary() : nullptr;
+    if (!holder)
+        return nullptr;
+    if (auto* own = dynamic_cast<CResourceLibrary*>(holder.get()))
+        return own;
+    return holder->GetResourceStore();
 }
 
 std::string LutKey(const CResourceObject& r) {
@@ -403,8 +412,7 @@ int CLUTAdjustments::RefreshLutList(bool select, CBaseObject* object) {
     if (!object || !GetSafeHwnd())
         return 0;
     std::vector<std::string> keys, captions;
-    auto library = std::dynamic_pointer_cast<CResourceLibrary>(object->GetResourceLibrary());
-    if (library) {
+    if (CResourceLibrary* library = LibraryOf(object)) {
         const std::uint64_t n = library->GetResourceCount(IResource::kLut);
         for (std::uint64_t i = 0; i < n; ++i)
             if (ResourceObjectRef r = library->GetResourceAt(i, IResource::kLut)) {
@@ -439,8 +447,7 @@ void CLUTAdjustments::OnLutSelChange() {
     const int sel = m_LutCombo.GetCurSel();
     ResourceObjectRef chosen;
     if (sel > 0 && std::size_t(sel) <= m_LutKeys.size()) {
-        auto library = std::dynamic_pointer_cast<CResourceLibrary>(object->GetResourceLibrary());
-        if (library)
+        if (CResourceLibrary* library = LibraryOf(object))
             chosen = library->FindResourceByID(std::atoi(m_LutKeys[std::size_t(sel) - 1].c_str()),
                                                IResource::kLut);
         if (!dynamic_cast<CResourceLUT*>(chosen.Get()))

@@ -309,15 +309,28 @@ TEST_F(LutPageTest, APointDraggedOnTheWebIsBakedIntoTheObjectsLut) {
     EXPECT_EQ(page.GetLutCombo().GetCurSel(), 1);
     EXPECT_LT(MaxOffIdentity(), 1e-6);
     CSpiderwebControl& web = page.GetWeb();
-    const colorweb::CColorWebPoint& red = web.Web().Point(0, 2);
+    const colorweb::CColorWebPoint& red = web.Web().Point(0, 4);
     const POINT at = web.WebToClient(red.x, red.y);
-    h.Drag(web.m_hWnd, at, POINT{at.x + 15, at.y - 15});
+    h.Drag(web.m_hWnd, at, POINT{at.x, at.y + 30});
     EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo change web points"}));
     EXPECT_EQ(container.kinds, (std::vector<int>{19}));
     EXPECT_FALSE(Lut().HasColorWebPoints());
     h.Advance(260);
     EXPECT_TRUE(Lut().HasColorWebPoints());
     EXPECT_GT(MaxOffIdentity(), 0.01);
+    {
+        // Pure red now maps to the saturation the red point was dragged to.
+        std::shared_ptr<LUT3DContext> t3;
+        std::shared_ptr<LUT1DContext> t1;
+        ASSERT_TRUE(Lut().GetTables(t3, t1));
+        const int n = t3->size;
+        const LUT3DEntry& e = t3->table[0 + n * (0 + n * (n - 1))];
+        double hh = 0, ss = 0, ll = 0;
+        colour::RgbToHslD(e.x, e.y, e.z, hh, ss, ll);
+        EXPECT_LT(red.saturation, 0.9);
+        EXPECT_NEAR(ss, red.saturation, 0.02);
+        EXPECT_NEAR(ll, 0.5, 0.01);
+    }
     EXPECT_TRUE(pane->GetMarker(6));
     // The selection shows in the fields: one point, its saturation.
     EXPECT_EQ(page.GetEdit(1).GetPos(), int(std::trunc(red.saturation * 10000)));
