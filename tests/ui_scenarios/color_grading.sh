@@ -221,6 +221,13 @@ echo "red pixels $NRED: mean change $DRED (greens $DGREEN)"
 check "the frame has reds" test "$NRED" -gt 100
 check "the reds change with the web edit ($DRED)" above "$DRED" 0.02
 check "the greens stay ($DGREEN)" above 0.005 "$DGREEN"
+# The interpolation menu's "Create LUT...": a new empty LUT, listed and chosen, with a fresh web.
+drive answer menu 102 >/dev/null || fail "answer menu"
+drive control 2568 execute to "$LUTPAGE" >/dev/null || fail "the interpolation menu"
+drive settle >/dev/null
+check_eq "a third LUT entry" 3 "$(grading .lut.choices)"
+check_eq "the new LUT is chosen" 2 "$(grading .lut.choice)"
+check_eq "its web is untouched" 0 "$(grading .lut.changed)"
 
 quit
 check_eq "bit 31 kept at the end" 1 "$((($(choice) >> 31) & 1))"

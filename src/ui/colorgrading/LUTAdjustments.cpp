@@ -6,6 +6,7 @@
 
 #include "formats/lut/ResourceLUT.h"
 #include "model/library/ResourceLibrary.h"
+#include "base/appparams/AppParameters.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorgrading/GradingPageCommon.h"
@@ -44,6 +45,7 @@ enum : UINT {
     kSelectCenter = 2471,
     kSelectOuter = 2472,
     kLutCombo = 2567,
+    kInterpolation = 2568,
 };
 
 constexpr int kWebSizes[5] = {6, 8, 12, 16, 24};
@@ -90,8 +92,9 @@ wk::DialogTemplate MakeTemplate() {
                                       Du(x + 108, y, 16, 14)));
     }
     t.items.push_back(dlg::Label(kLutLabel, ColorPageText("LUT:"), Du(x, 103, 24, 8)));
-    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 100, 146, 14),
+    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 100, 122, 14),
                                 wk::CBS_DROPDOWNLIST));
+    t.items.push_back(dlg::Button(kInterpolation, "v", Du(x + 150, 100, 22, 14)));
     return t;
 }
 
@@ -121,6 +124,7 @@ WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kHueEdit, kLightEdit, OnEditChange)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kPin, kSelectOuter, OnTool)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kLutCombo, OnLutSelChange)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kWebSize, OnWebSizeChange)
+WK_ON_BN_CLICKED(kInterpolation, OnInterpolationButton)
 WK_END_MESSAGE_MAP()
 
 CLUTAdjustments::CLUTAdjustments() : wk::Page(IDD_LUT_ADJUSTMENTS) {
@@ -198,6 +202,7 @@ BOOL CLUTAdjustments::OnInitDialog() {
     }
     SetResize(kWebFrame, 0, 0, 1, 1);
     for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kLutLabel), UINT(kLutCombo),
+                    UINT(kInterpolation),
                     UINT(kHueCaption), UINT(kSatCaption), UINT(kLightCaption), UINT(kHueRelative),
                     UINT(kSatRelative), UINT(kLightRelative)})
         SetResize(id, 1, 0, 1, 0);
@@ -252,6 +257,9 @@ void CLUTAdjustments::OnPaneSignal(double* payload, int code) {
         if (payload)
             m_Web.Undo(payload[0] >= 0);
         return;
+    case 10012:
+        ShowInterpolationMenu();
+        return;
     default:
         return;
     }
@@ -276,6 +284,8 @@ void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
     m_Buttons[6].EnableWindow(enable);
     const bool lut = enable || keepLutChoice || GetCurrentObject() != nullptr;
     m_LutCombo.EnableWindow(lut);
+    if (wk::Wnd* menu = GetDlgItem(kInterpolation))
+        menu->EnableWindow(lut);
     EnableParameterControls(enable && m_Web.Web().FirstSelectedPoint() != nullptr);
     m_Web.Repaint();
 }
@@ -472,6 +482,165 @@ void CLUTAdjustments::OnLutSelChange() {
         }
     if (m_OnLutChosen)
         m_OnLutChosen(object);
+}
+
+// ---- the interpolation menu ---------------------------------------------------------------------
+
+namespace {
+
+enum : UINT {
+    kMenuHeading = 100,
+    kMenuEditLut = 101,
+    kMenuCreateLut = 102,
+    kMenu3DFirst = 1,   // 1..3 nearest, trilinear, tetrahedral
+    kMenu3DDefault = 19,
+    kMenu1DFirst = 20,  // 20..24 nearest, linear, cosine, cubic, spline
+    kMenu1DDefault = 49,
+    kMenuDefault3D = 10, // 10..12 the program's default
+    kMenuDefault1D = 30, // 30..34
+};
+
+std::string Text(UINT id, const char* english) {
+    return dlg::Str(id, english);
+}
+
+} // namespace
+
+wk::Menu CLUTAdjustments::BuildInterpolationMenu() {
+    wk::Menu menu;
+    CBaseObject* object = GetCurrentObject();
+    CResourceLUT* lut = LutOfObject(object);
+    const bool oneD = lut && lut->GetLUTDimension() == 1;
+    const CBaseEffectsParams* params = object ? object->GetBaseEffectsParams() : nullptr;
+    menu.AppendMenu(wk::MF_STRING | wk::MF_GRAYED, kMenuHeading,
+                    oneD ? dlg::Key("Common.Lut1DInterop", "1D LUT interpolation")
+                         : dlg::Key("Common.Lut3DInterop", "3D LUT interpolation"));
+    menu.AppendMenu(wk::MF_SEPARATOR);
+    const auto& app = settings::GetAppParams();
+    wk::Menu defaults;
+    if (oneD) {
+        const UINT names[5] = {28732, 28733, 28734, 28735, 28736};
+        const char* english[5] = {"Nearest", "Linear", "Cosine", "Cubic", "Spline"};
+        const bool has = params && params->HasLUTInterop1D() &&
+                         params->GetLUTInterop1D() != app.LUTInterop1D;
+        menu.AppendMenu(wk::MF_STRING | (has ? 0 : wk::MF_CHECKED), kMenu1DDefault,
+                        Text(26096, "Use default"));
+        for (UINT i = 0; i < 5; ++i) {
+            const bool on = has && params->GetLUTInterop1D() == std::int32_t(i);
+            menu.AppendMenu(wk::MF_STRING | (on ? wk::MF_CHECKED : 0), kMenu1DFirst + i,
+                            Text(names[i], english[i]));
+            defaults.AppendMenu(wk::MF_STRING |
+                                    (app.LUTInterop1D == std::int32_t(i) ? wk::MF_CHECKED : 0),
+                                kMenuDefault1D + i, Text(names[i], english[i]));
+        }
+    } else {
+        const UINT names[3] = {28732, 28737, 28738};
+        const char* english[3] = {"Nearest", "Trilinear", "Tetrahedral"};
+        const bool has = params && params->HasLUTInterop3D() &&
+                         params->GetLUTInterop3D() != app.LUTInterop3D;
+        menu.AppendMenu(wk::MF_STRING | (has ? 0 : wk::MF_CHECKED), kMenu3DDefault,
+                        Text(26096, "Use default"));
+        for (UINT i = 0; i < 3; ++i) {
+            const bool on = has && params->GetLUTInterop3D() == std::int32_t(i);
+            menu.AppendMenu(wk::MF_STRING | (on ? wk::MF_CHECKED : 0), kMenu3DFirst + i,
+                            Text(names[i], english[i]));
+            defaults.AppendMenu(wk::MF_STRING |
+                                    (app.LUTInterop3D == std::int32_t(i) ? wk::MF_CHECKED : 0),
+                                kMenuDefault3D + i, Text(names[i], english[i]));
+        }
+    }
+    menu.AppendPopup(dlg::Key("Common.LutDefInterop", "Default interpolation"), defaults);
+    menu.AppendMenu(wk::MF_SEPARATOR);
+    menu.AppendMenu(wk::MF_STRING | (!lut || oneD || !m_EditLut ? wk::MF_GRAYED : 0), kMenuEditLut,
+                    dlg::Key("Common.EditLUT", "Edit LUT..."));
+    menu.AppendMenu(wk::MF_STRING, kMenuCreateLut, dlg::Key("Common.CreateLUT", "Create LUT..."));
+    return menu;
+}
+
+void CLUTAdjustments::OnInterpolationButton() {
+    ShowInterpolationMenu();
+}
+
+UINT CLUTAdjustments::ShowInterpolationMenu() {
+    if (!GetCurrentObject())
+        return 0;
+    wk::Menu menu = BuildInterpolationMenu();
+    POINT at{};
+    wk::GetCursorPos(&at);
+    const UINT id = UINT(menu.TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x, at.y, this));
+    if (id)
+        RunMenuChoice(id);
+    return id;
+}
+
+void CLUTAdjustments::RunMenuChoice(UINT id) {
+    CBaseObject* object = GetCurrentObject();
+    if (!object || !object->GetBaseEffectsParams())
+        return;
+    std::vector<CBaseObject*> group{object};
+    for (CBaseObject* o : object->GetEditGroup())
+        if (o && o != object && o->GetBaseEffectsParams())
+            group.push_back(o);
+    auto& app = settings::GetAppParams();
+    auto redraw = [&] {
+        for (CBaseObject* o : group) {
+            o->GetBaseEffectsParams()->ReleaseLUTTables();
+            o->InvalidateFromHere();
+        }
+        grading::Notify(m_pSignal, nullptr, 10002);
+    };
+    if (id >= kMenuDefault3D && id <= kMenuDefault3D + 2) {
+        app.LUTInterop3D = std::int32_t(id - kMenuDefault3D);
+        base::SaveAppSetting(nullptr, &app.LUTInterop3D, sizeof app.LUTInterop3D);
+        redraw();
+    } else if (id >= kMenuDefault1D && id <= kMenuDefault1D + 4) {
+        app.LUTInterop1D = std::int32_t(id - kMenuDefault1D);
+        base::SaveAppSetting(nullptr, &app.LUTInterop1D, sizeof app.LUTInterop1D);
+        redraw();
+    } else if ((id >= kMenu3DFirst && id <= kMenu3DFirst + 2) || id == kMenu3DDefault) {
+        grading::NotifyUndo(m_pSignal, "Undo change interop");
+        for (CBaseObject* o : group) {
+            CBaseEffectsParams* p = o->GetBaseEffectsParams();
+            // The parameters keep no way back to "no override": the program's default is
+            // written as the object's value.
+            p->SetLUTInterop3D(id == kMenu3DDefault ? app.LUTInterop3D
+                                                    : std::int32_t(id - kMenu3DFirst));
+        }
+        redraw();
+    } else if ((id >= kMenu1DFirst && id <= kMenu1DFirst + 4) || id == kMenu1DDefault) {
+        grading::NotifyUndo(m_pSignal, "Undo change interop");
+        for (CBaseObject* o : group) {
+            CBaseEffectsParams* p = o->GetBaseEffectsParams();
+            p->SetLUTInterop1D(id == kMenu1DDefault ? app.LUTInterop1D
+                                                    : std::int32_t(id - kMenu1DFirst));
+        }
+        redraw();
+    } else if (id == kMenuEditLut) {
+        CResourceLUT* lut = LutOfObject(object);
+        if (lut && lut->GetLUTDimension() != 1 && m_EditLut) {
+            m_EditLut(object, ResourceObjectRef(lut));
+            redraw();
+            OnWebReplaced();
+            if (m_OnLutChosen)
+                m_OnLutChosen(object);
+        }
+    } else if (id == kMenuCreateLut) {
+        // A new empty LUT of the library becomes the object's (and its group's).
+        CResourceLibrary* library = LibraryOf(object);
+        ResourceObjectRef created = library ? library->CreateEmptyLUT() : ResourceObjectRef();
+        if (!created)
+            return;
+        grading::NotifyUndo(m_pSignal, "Undo Lut");
+        const ResourceRef resource(created.Get());
+        for (CBaseObject* o : group) {
+            o->GetBaseEffectsParams()->ReleaseLUTTables();
+            o->GetBaseEffectsParams()->SetLut(resource);
+            o->InvalidateFromHere();
+        }
+        RefreshLutList(true, object);
+        if (m_OnLutChosen)
+            m_OnLutChosen(object);
+    }
 }
 
 } // namespace qc::ui

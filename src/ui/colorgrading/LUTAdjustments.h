@@ -13,6 +13,8 @@
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/Menu.h"
+#include "model/library/ResourceObject.h"
 #include "ui/colorpages/PaletteManipulation.h"
 #include "ui/colorpages/SpiderwebControl.h"
 #include "ui/controls/ColorPageSignal.h"
@@ -49,6 +51,15 @@ public:
     void OnLutSelChange();
     // The pane takes the object's new LUT (set by the pane).
     std::function<void(CBaseObject*)> m_OnLutChosen;
+    // The interpolation menu (button 2568 or a right click on the web): interpolation overrides,
+    // program defaults, "Edit LUT..." and "Create LUT...". Returns the chosen id (0 for none).
+    UINT ShowInterpolationMenu();
+    // Runs a menu choice as the menu would.
+    void RunMenuChoice(UINT id);
+    // The menu as built for the object (for the tests: ids, texts, checks and greyed items).
+    wk::Menu BuildInterpolationMenu();
+    // "Edit LUT...": the LUT settings dialog on the object's LUT (set by the program).
+    std::function<void(CBaseObject*, const ResourceObjectRef&)> m_EditLut;
 
     BOOL OnInitDialog() override;
 
@@ -59,6 +70,7 @@ protected:
     void OnTool(UINT id);
     void OnReset(UINT id);
     void OnWebSizeChange();
+    void OnInterpolationButton();
 
 private:
     CBaseObject* GetCurrentObject();

@@ -359,5 +359,62 @@ TEST_F(LutPageTest, DontUseLutRemovesTheLutWithAnUndoStepAndChoosingItAgainResto
     EXPECT_EQ(container.steps.size(), 2u);
 }
 
+TEST_F(LutPageTest, TheInterpolationMenuSetsOverridesDefaultsAndCreatesALut) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CBaseEffectsParams& params = *object->GetBaseEffectsParams();
+    auto& app = settings::GetAppParams();
+    app.LUTInterop3D = 1;
+    // A 3-D LUT: the three-dimensional items, "Use default" checked, the default's item checked
+    // in the submenu, "Edit LUT..." greyed without the dialog port.
+    wk::Menu menu = page.BuildInterpolationMenu();
+    EXPECT_EQ(menu.GetMenuString(100, 0), "3D LUT interpolation");
+    EXPECT_TRUE(menu.GetMenuState(19, 0) & wk::MF_CHECKED);
+    EXPECT_EQ(menu.GetMenuString(3, 0), "Tetrahedral");
+    EXPECT_TRUE(menu.GetMenuState(101, 0) & wk::MF_GRAYED);
+    EXPECT_FALSE(menu.GetMenuState(102, 0) & wk::MF_GRAYED);
+    wk::Menu* defaults = menu.GetSubMenu(6);
+    ASSERT_TRUE(defaults);
+    EXPECT_TRUE(defaults->GetMenuState(11, 0) & wk::MF_CHECKED);
+    // Each choice: the object's interpolation, the program's default, the undo steps so far.
+    struct Case {
+        UINT id;
+        int interop3D, defaultInterop3D;
+        std::size_t steps;
+    } cases[] = {
+        {3, 2, 1, 1},  // tetrahedral for the object, one undo step
+        {19, 1, 1, 2}, // "Use default": the default's value
+        {12, 1, 2, 2}, // the program's default, no undo step
+        {10, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        page.RunMenuChoice(c.id);
+        EXPECT_EQ(params.GetLUTInterop3D(), c.interop3D) << c.id;
+        EXPECT_EQ(app.LUTInterop3D, c.defaultInterop3D) << c.id;
+        EXPECT_EQ(container.steps.size(), c.steps) << c.id;
+    }
+    page.RunMenuChoice(2); // trilinear, not the default (nearest) now
+    EXPECT_TRUE(page.BuildInterpolationMenu().GetMenuState(2, 0) & wk::MF_CHECKED);
+    EXPECT_FALSE(page.BuildInterpolationMenu().GetMenuState(19, 0) & wk::MF_CHECKED);
+    app.LUTInterop3D = 1;
+    // "Edit LUT..." reaches the dialog port with the object's LUT.
+    ResourceObjectRef edited;
+    page.m_EditLut = [&](CBaseObject*, const ResourceObjectRef& r) { edited = r; };
+    EXPECT_FALSE(page.BuildInterpolationMenu().GetMenuState(101, 0) & wk::MF_GRAYED);
+    page.RunMenuChoice(101);
+    EXPECT_EQ(edited.Get(), lut.Get());
+    // "Create LUT..." gives the object a new empty LUT of the library, listed and chosen.
+    const std::size_t before = container.steps.size();
+    page.RunMenuChoice(102);
+    EXPECT_EQ(container.steps.size(), before + 1);
+    auto* created = dynamic_cast<formats::CResourceLUT*>(params.GetLut().Get());
+    ASSERT_TRUE(created);
+    EXPECT_NE(static_cast<CResourceObject*>(created), lut.Get());
+    EXPECT_TRUE(created->IsEmptyLUT());
+    EXPECT_EQ(page.GetLutCombo().GetCount(), 3);
+    EXPECT_EQ(page.GetLutCombo().GetCurSel(), 2);
+    EXPECT_EQ(container.steps.back(), "Undo Lut");
+}
+
 } // namespace
 } // namespace qc::ui
