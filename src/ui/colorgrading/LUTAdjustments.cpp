@@ -175,31 +175,8 @@ BOOL CLUTAdjustments::OnInitDialog() {
     m_Web.Create("CSpiderwebControl", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, area,
                  this, kWebFrame);
     m_Web.Resize(area.right - area.left, area.bottom - area.top);
-    // Hue in hundredths of a degree, saturation in hundredths of a percent (neutral 100 %),
-    // lightness an offset in hundredths of a percent.
-    struct Spin {
-        UINT id;
-        CSlideredSpinEdit* edit;
-        int lo, hi, start;
-        const char* suffix;
-    };
-    const Spin spins[3] = {{kHueEdit, &m_HueEdit, 0, 36000, 0, " \xC2\xB0"},
-                           {kSatEdit, &m_SatEdit, 0, 15000, 10000, " %"},
-                           {kLightEdit, &m_LightEdit, -10000, 10000, 0, " %"}};
-    for (const Spin& s : spins) {
-        RECT field{};
-        if (wk::Wnd* w = GetDlgItem(s.id)) {
-            w->GetWindowRect(&field);
-            ScreenToClient(&field);
-        }
-        s.edit->SubclassWithSpin(GetDlgItemHwnd(s.id), 4);
-        s.edit->MoveWindow(field, FALSE);
-        s.edit->PlaceSpin();
-        s.edit->SetScale(100, 10);
-        s.edit->SetRange(s.lo, s.hi);
-        s.edit->SetPos(s.start);
-        s.edit->SetSuffix(s.suffix);
-    }
+    m_Fields.edits = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
+    m_Fields.Attach(*this, {kHueEdit, kSatEdit, kLightEdit});
     SetResize(kWebFrame, 0, 0, 1, 1);
     for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kLutLabel), UINT(kLutCombo),
                     UINT(kInterpolation),
@@ -293,26 +270,21 @@ void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
 void CLUTAdjustments::UpdateFromSelection() {
     if (!GetSafeHwnd())
         return;
-    const colorweb::ColorWebSelectionSummary summary = m_Web.Web().GetSelectionSummary();
-    const bool any = summary.count > 0 && m_Web.IsWindowEnabled();
-    EnableParameterControls(any);
     const bool saved = m_bEnableNotify;
     m_bEnableNotify = false;
-    CSlideredSpinEdit* edits[3] = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
+    const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, true);
+    const bool any = summary.count > 0 && m_Web.IsWindowEnabled();
+    EnableParameterControls(any);
+    // A mixed value shows "+0" in place of its field.
     const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
-    const std::optional<double> values[3] = {summary.hue, summary.saturation, summary.lightness};
-    const double scales[3] = {36000, 10000, 10000};
-    for (int i = 0; i < 3; ++i) {
-        wk::Wnd* relative = GetDlgItem(relatives[i]);
-        const bool known = !any || values[i].has_value();
-        edits[i]->ShowWindow(known ? wk::SW_SHOW : wk::SW_HIDE);
-        if (relative) {
-            relative->SetWindowText(known ? "" : "+0");
-            relative->ShowWindow(known ? wk::SW_HIDE : wk::SW_SHOW);
+    const bool known[3] = {summary.hue.has_value(), summary.saturation.has_value(),
+                           summary.lightness.has_value()};
+    for (int i = 0; i < 3; ++i)
+        if (wk::Wnd* relative = GetDlgItem(relatives[i])) {
+            const bool shown = any && !known[i];
+            relative->SetWindowText(shown ? "+0" : "");
+            relative->ShowWindow(shown ? wk::SW_SHOW : wk::SW_HIDE);
         }
-        if (any && values[i])
-            edits[i]->SetPos(int(std::trunc(*values[i] * scales[i])));
-    }
     m_bEnableNotify = saved;
 }
 
@@ -326,11 +298,7 @@ void CLUTAdjustments::OnEditChange(UINT id) {
     const std::uint64_t now = grading::NowMs();
     if (!m_bHasEditTick || now - m_nLastEditTick > 500)
         RequestUndo("Undo change web point parameters");
-    m_Web.StopLutTimer();
-    const double v = edit.GetPos() / 100.0;
-    m_Web.Web().SetSelectedComponent(component, component == 0 ? v / 360.0 : v / 100.0, true);
-    m_Web.Repaint();
-    m_Web.StartLutTimer();
+    m_Fields.Apply(m_Web, component);
     m_nLastEditTick = now;
     m_bHasEditTick = true;
 }

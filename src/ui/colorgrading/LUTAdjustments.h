@@ -83,6 +83,7 @@ private:
     CSpiderwebControl m_Web;
     wk::ComboBox m_WebSize, m_LutCombo;
     CSlideredSpinEdit m_HueEdit, m_SatEdit, m_LightEdit;
+    WebPointFields m_Fields;
     std::array<CXTPButtonEx, 10> m_Buttons;
     std::vector<std::string> m_LutKeys;
     std::uint64_t m_nLastEditTick = 0;

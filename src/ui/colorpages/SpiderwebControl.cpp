@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "base/colour/HueFunctions.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/Dialog.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/PaintCanvas.h"
 
@@ -610,6 +612,64 @@ BOOL CSpiderwebControl::OnMouseWheel(UINT, short delta, POINT) {
     StartLutTimer();
     Repaint();
     return TRUE;
+}
+
+// ---- the point fields ---------------------------------------------------------------------------
+
+void WebPointFields::Attach(wk::Dialog& page, const std::array<UINT, 3>& ids) {
+    struct Spin {
+        int lo, hi, start;
+        const char* suffix;
+    };
+    const Spin spins[3] = {{0, 36000, 0, " \xC2\xB0"}, {0, 15000, 10000, " %"}, {-10000, 10000, 0, " %"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        CSlideredSpinEdit* edit = edits[i];
+        RECT field{};
+        if (wk::Wnd* w = page.GetDlgItem(ids[i])) {
+            w->GetWindowRect(&field);
+            page.ScreenToClient(&field);
+        }
+        edit->SubclassWithSpin(page.GetDlgItemHwnd(ids[i]), 4);
+        edit->MoveWindow(field, FALSE);
+        edit->PlaceSpin();
+        edit->SetScale(100, 10);
+        edit->SetRange(spins[i].lo, spins[i].hi);
+        edit->SetPos(spins[i].start);
+        edit->SetSuffix(spins[i].suffix);
+    }
+}
+
+colorweb::ColorWebSelectionSummary WebPointFields::Show(const CSpiderwebControl& web,
+                                                        bool hideMixed) {
+    const colorweb::ColorWebSelectionSummary summary = web.Web().GetSelectionSummary();
+    const bool any = summary.count > 0 && web.IsWindowEnabled();
+    const std::optional<double> values[3] = {summary.hue, summary.saturation, summary.lightness};
+    const double scales[3] = {36000, 10000, 10000};
+    for (std::size_t i = 0; i < 3; ++i) {
+        CSlideredSpinEdit* edit = edits[i];
+        if (!edit || !edit->GetSafeHwnd())
+            continue;
+        const bool known = values[i].has_value();
+        if (hideMixed) {
+            edit->EnableWindow(any);
+            edit->ShowWindow(!any || known ? wk::SW_SHOW : wk::SW_HIDE);
+        } else {
+            edit->EnableWindow(any && known);
+        }
+        if (any && known)
+            edit->SetPos(int(std::trunc(*values[i] * scales[i])));
+    }
+    return summary;
+}
+
+void WebPointFields::Apply(CSpiderwebControl& web, int component) {
+    if (component < 0 || component > 2 || !edits[std::size_t(component)])
+        return;
+    web.StopLutTimer();
+    const double v = edits[std::size_t(component)]->GetPos() / 100.0;
+    web.Web().SetSelectedComponent(component, component == 0 ? v / 360.0 : v / 100.0, true);
+    web.Repaint();
+    web.StartLutTimer();
 }
 
 } // namespace qc::ui

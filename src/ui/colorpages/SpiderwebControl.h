@@ -10,6 +10,7 @@
 // 10009 the record was rebuilt (payload: the CColorWebData), 10010 an undo step is wanted
 // (owned by a pane), 10012 right button released.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/window/core/Wnd.h"
 #include "ui/controls/ColorPageSignal.h"
+#include "ui/controls/SlideredSpinEdit.h"
 
 namespace qc::ui {
 
@@ -134,6 +136,22 @@ private:
     // was edited after the newest stored state.
     std::deque<colorweb::CColorWebData> m_Undo;
     int m_nShown = -1;
+};
+
+// The hue, saturation and lightness fields of a page that edits a web's selected points: hue in
+// hundredths of a degree (0..36000), saturation in hundredths of a percent (0..15000, neutral
+// 10000), lightness an offset in hundredths of a percent (-10000..10000).
+struct WebPointFields {
+    std::array<CSlideredSpinEdit*, 3> edits{};
+
+    // Subclasses the page's three edits (with spin buttons) and sets ranges, steps and suffixes.
+    void Attach(wk::Dialog& page, const std::array<UINT, 3>& ids);
+    // Each field shows the value the selected points share (the field disabled when they differ
+    // or none is selected, hideMixed hides it instead); the summary is returned.
+    colorweb::ColorWebSelectionSummary Show(const CSpiderwebControl& web, bool hideMixed);
+    // The typed value of one field (0 hue, 1 saturation, 2 lightness) to the selected points, the
+    // web repainted and its LUT timer restarted.
+    void Apply(CSpiderwebControl& web, int component);
 };
 
 } // namespace qc::ui

@@ -1,7 +1,5 @@
 #include "ui/luteditor/ColorCorrectionPane.h"
 
-#include <cmath>
-#include <optional>
 
 #include "platform/window/core/App.h"
 #include "settings/appregistry/RegistrySettings.h"
@@ -118,29 +116,8 @@ BOOL CColorCorrectionPane::OnInitDialog() {
     m_Web.Create("CSpiderwebControl", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, area,
                  this, kWebFrame);
     m_Web.Resize(area.right - area.left, area.bottom - area.top);
-    struct Spin {
-        UINT id;
-        CSlideredSpinEdit* edit;
-        int lo, hi, start;
-        const char* suffix;
-    };
-    const Spin spins[3] = {{kHueEdit, &m_HueEdit, 0, 36000, 0, " \xC2\xB0"},
-                           {kSatEdit, &m_SatEdit, 0, 15000, 10000, " %"},
-                           {kLightEdit, &m_LightEdit, -10000, 10000, 0, " %"}};
-    for (const Spin& s : spins) {
-        RECT field{};
-        if (wk::Wnd* w = GetDlgItem(s.id)) {
-            w->GetWindowRect(&field);
-            ScreenToClient(&field);
-        }
-        s.edit->SubclassWithSpin(GetDlgItemHwnd(s.id), 4);
-        s.edit->MoveWindow(field, FALSE);
-        s.edit->PlaceSpin();
-        s.edit->SetScale(100, 10);
-        s.edit->SetRange(s.lo, s.hi);
-        s.edit->SetPos(s.start);
-        s.edit->SetSuffix(s.suffix);
-    }
+    m_Fields.edits = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
+    m_Fields.Attach(*this, {kHueEdit, kSatEdit, kLightEdit});
     SetResize(kWebFrame, 0, 0, 1, 1);
     for (UINT id : kButtonIds)
         SetResize(id, 0, 1, 0, 1);
@@ -170,19 +147,10 @@ void CColorCorrectionPane::RequestUndo() {
 void CColorCorrectionPane::UpdateFromSelection() {
     if (!GetSafeHwnd())
         return;
-    const colorweb::ColorWebSelectionSummary summary = m_Web.Web().GetSelectionSummary();
-    const bool any = summary.count > 0;
     const bool saved = m_bEnableNotify;
     m_bEnableNotify = false;
-    CSlideredSpinEdit* edits[3] = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
-    const std::optional<double> values[3] = {summary.hue, summary.saturation, summary.lightness};
-    const double scales[3] = {36000, 10000, 10000};
-    for (int i = 0; i < 3; ++i) {
-        edits[i]->EnableWindow(any && values[i].has_value());
-        if (any && values[i])
-            edits[i]->SetPos(int(std::trunc(*values[i] * scales[i])));
-    }
-    m_Buttons[4].EnableWindow(any);
+    const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, false);
+    m_Buttons[4].EnableWindow(summary.count > 0);
     m_bEnableNotify = saved;
 }
 
@@ -194,11 +162,7 @@ void CColorCorrectionPane::OnEditChange(UINT id) {
     // One undo step per burst of typing with pauses under 500 ms.
     if (!m_bHasEditTick || now - m_nLastEditTick > 500)
         RequestUndo();
-    m_Web.StopLutTimer();
-    const double v = GetEdit(component).GetPos() / 100.0;
-    m_Web.Web().SetSelectedComponent(component, component == 0 ? v / 360.0 : v / 100.0, true);
-    m_Web.Repaint();
-    m_Web.StartLutTimer();
+    m_Fields.Apply(m_Web, component);
     m_nLastEditTick = now;
     m_bHasEditTick = true;
 }

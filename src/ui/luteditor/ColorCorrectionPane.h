@@ -48,6 +48,7 @@ private:
     boost::signals2::scoped_connection m_Connection;
     CSpiderwebControl m_Web;
     CSlideredSpinEdit m_HueEdit, m_SatEdit, m_LightEdit;
+    WebPointFields m_Fields;
     std::array<CXTPButtonEx, 6> m_Buttons;
     std::uint64_t m_nLastEditTick = 0;
     bool m_bHasEditTick = false;
