@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "formats/lut/ResourceLUT.h"
+#include "platform/window/core/DpiScale.h"
 #include "model/library/ResourceLibrary.h"
 #include "base/appparams/AppParameters.h"
 #include "settings/appregistry/RegistrySettings.h"
@@ -46,7 +47,12 @@ enum : UINT {
     kSelectOuter = 2472,
     kLutCombo = 2567,
     kInterpolation = 2568,
+    kLightRange = 2469,
+    kHueRange = 2470,
+    kSatRange = 2478,
+    kRangesLabel = 2479,
 };
+constexpr UINT kRangeIds[3] = {kHueRange, kSatRange, kLightRange};
 
 constexpr int kWebSizes[5] = {6, 8, 12, 16, 24};
 constexpr UINT kButtonIds[10] = {kSelectAll,    kSelectRay, kSelectCircle, kSelectCenter,
@@ -67,8 +73,8 @@ wk::DialogTemplate MakeTemplate() {
     t.style = wk::WS_CHILD;
     t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 176, 178)));
     const int x = 184;
-    t.items.push_back(dlg::Label(kWebSizeLabel, ColorPageText("Web size:"), Du(x, 6, 44, 8)));
-    t.items.push_back(dlg::Item(kWebSize, wk::kComboBoxClass, Du(x + 46, 4, 50, 14),
+    t.items.push_back(dlg::Label(kWebSizeLabel, ColorPageText("Web size:"), Du(x, 21, 44, 8)));
+    t.items.push_back(dlg::Item(kWebSize, wk::kComboBoxClass, Du(x + 46, 18, 50, 14),
                                 wk::CBS_DROPDOWNLIST));
     const char* tips[10] = {"Select all",        "Select ray",          "Select circle",
                             "Select center point", "Select outer circle", "Pin",
@@ -76,13 +82,13 @@ wk::DialogTemplate MakeTemplate() {
                             "Reset lightness"};
     for (int i = 0; i < 7; ++i)
         t.items.push_back(dlg::Button(kButtonIds[i], ColorPageText(tips[i]),
-                                      Du(x + 18 * i, 22, 16, 14)));
+                                      Du(x + 18 * i, 34, 16, 14)));
     const UINT captions[3] = {kHueCaption, kSatCaption, kLightCaption};
     const UINT edits[3] = {kHueEdit, kSatEdit, kLightEdit};
     const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
     const char* names[3] = {"Hue:", "Saturation:", "Lightness:"};
     for (int i = 0; i < 3; ++i) {
-        const int y = 44 + 18 * i;
+        const int y = 50 + 16 * i;
         t.items.push_back(dlg::Label(captions[i], ColorPageText(names[i]), Du(x, y + 3, 44, 8)));
         t.items.push_back(dlg::EditBox(edits[i], Du(x + 46, y, 52, 14)));
         auto relative = dlg::Label(relatives[i], "+0", Du(x + 46, y + 3, 52, 8));
@@ -91,10 +97,14 @@ wk::DialogTemplate MakeTemplate() {
         t.items.push_back(dlg::Button(kButtonIds[7 + i], ColorPageText(tips[7 + i]),
                                       Du(x + 108, y, 16, 14)));
     }
-    t.items.push_back(dlg::Label(kLutLabel, ColorPageText("LUT:"), Du(x, 103, 24, 8)));
-    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 100, 122, 14),
+    t.items.push_back(dlg::Label(kLutLabel, ColorPageText("LUT:"), Du(x, 5, 24, 8)));
+    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 2, 122, 14),
                                 wk::CBS_DROPDOWNLIST));
-    t.items.push_back(dlg::Button(kInterpolation, "v", Du(x + 150, 100, 22, 14)));
+    t.items.push_back(dlg::Button(kInterpolation, "v", Du(x + 150, 2, 22, 14)));
+    // The ranges the web corrects: hue, saturation, lightness.
+    t.items.push_back(dlg::Label(kRangesLabel, ColorPageText("Range:"), Du(x, 101, 26, 8)));
+    for (int i = 0; i < 3; ++i)
+        t.items.push_back(dlg::Label(kRangeIds[i], "", Du(x + 28 + 49 * i, 98, 46, 13)));
     return t;
 }
 
@@ -125,6 +135,9 @@ WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kPin, kSelectOuter, OnTool)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kLutCombo, OnLutSelChange)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kWebSize, OnWebSizeChange)
 WK_ON_BN_CLICKED(kInterpolation, OnInterpolationButton)
+WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnRangeChanged)
+WK_ON_MESSAGE(WM_SLIDER_DRAGEND, OnRangeReleased)
+WK_ON_MESSAGE(WM_SLIDER_RANGERESET, OnRangeReset)
 WK_END_MESSAGE_MAP()
 
 CLUTAdjustments::CLUTAdjustments() : wk::Page(IDD_LUT_ADJUSTMENTS) {
@@ -177,6 +190,28 @@ BOOL CLUTAdjustments::OnInitDialog() {
     m_Web.Resize(area.right - area.left, area.bottom - area.top);
     m_Fields.edits = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
     m_Fields.Attach(*this, {kHueEdit, kSatEdit, kLightEdit});
+    static constexpr const char* kSuffixes[3] = {"\xC2\xB0", "%", "%"};
+    for (int row = 0; row < 3; ++row) {
+        CSliderBackgroundCtrlVert& r = m_Ranges[std::size_t(row)];
+        r.SetVertical(false);
+        r.SubclassWindow(GetDlgItemHwnd(kRangeIds[row]));
+        r.SetDeferredDrag(false);
+        r.SetAutoDragFactor(false);
+        r.SetDragFactor(1.0 / wk::ScaleX(2));
+        r.SetCyclic(row == 0);
+        r.SetValueSuffix(kSuffixes[row]);
+        r.SetRange(0, row == 0 ? 3600 : 1000);
+        r.SetValues(0, row == 0 ? 3600 : 1000);
+        r.SetLowColor(100, 100, 205);
+        r.SetLowHotColor(150, 150, 245);
+        r.SetLowBorderColor(56, 56, 177);
+        r.SetHighColor(200, 200, 230);
+        r.SetHighHotColor(230, 230, 255);
+        r.SetHighBorderColor(50, 50, 100);
+        r.SetTipCaption(dlg::Key("Common.HistogramTooltip", "Range"));
+        r.CreateValueTip();
+    }
+    PaintRanges();
     SetResize(kWebFrame, 0, 0, 1, 1);
     for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kLutLabel), UINT(kLutCombo),
                     UINT(kInterpolation),
@@ -184,6 +219,8 @@ BOOL CLUTAdjustments::OnInitDialog() {
                     UINT(kSatRelative), UINT(kLightRelative)})
         SetResize(id, 1, 0, 1, 0);
     for (UINT id : kButtonIds)
+        SetResize(id, 1, 0, 1, 0);
+    for (UINT id : {UINT(kRangesLabel), UINT(kHueRange), UINT(kSatRange), UINT(kLightRange)})
         SetResize(id, 1, 0, 1, 0);
     m_LutCombo.AddString(dlg::Str(28740, "Don't use LUT"));
     m_LutCombo.SetCurSel(0);
@@ -256,6 +293,12 @@ void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
         return;
     m_Web.EnableWindow(enable);
     m_WebSize.EnableWindow(enable);
+    for (auto& r : m_Ranges)
+        if (r.GetSafeHwnd()) {
+            r.EnableWindow(enable);
+            r.SetBackgroundGreyed(!enable);
+            r.Invalidate(FALSE);
+        }
     for (int i = 0; i < 5; ++i)
         m_Buttons[std::size_t(i)].EnableWindow(enable);
     m_Buttons[6].EnableWindow(enable);
@@ -272,6 +315,7 @@ void CLUTAdjustments::UpdateFromSelection() {
         return;
     const bool saved = m_bEnableNotify;
     m_bEnableNotify = false;
+    ShowRanges();
     const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, true);
     const bool any = summary.count > 0 && m_Web.IsWindowEnabled();
     EnableParameterControls(any);
@@ -609,6 +653,101 @@ void CLUTAdjustments::RunMenuChoice(UINT id) {
         if (m_OnLutChosen)
             m_OnLutChosen(object);
     }
+}
+
+// ---- the range strips ----------------------------------------------------------------------------
+
+void CLUTAdjustments::PaintRanges() {
+    if (!m_Ranges[0].GetSafeHwnd())
+        return;
+    // Hue all round at full saturation, saturation at the hue range's middle hue, lightness from
+    // black to white.
+    FillHSLGradient(&m_Ranges[0].GetBackgroundImage(), m_Ranges[0], m_Ranges[0].GetTrackMarginX(),
+                    -1, 1, 0.5);
+    int lo = 0, hi = 0;
+    m_Ranges[0].GetValues(lo, hi);
+    double mid = (lo <= hi ? (lo + hi) / 2.0 : (lo + hi + 3600) / 2.0) / 10.0;
+    if (mid >= 360)
+        mid -= 360;
+    FillHSLGradient(&m_Ranges[1].GetBackgroundImage(), m_Ranges[1], m_Ranges[1].GetTrackMarginX(),
+                    mid, -1, 0.5);
+    FillHSLGradient(&m_Ranges[2].GetBackgroundImage(), m_Ranges[2], m_Ranges[2].GetTrackMarginX(),
+                    0, 0, -1);
+    for (auto& r : m_Ranges)
+        r.Invalidate(FALSE);
+}
+
+void CLUTAdjustments::ShowRanges() {
+    const std::vector<double>& ranges = m_Web.Web().m_Ranges;
+    if (ranges.size() < 6 || !m_Ranges[0].GetSafeHwnd())
+        return;
+    bool changed = false;
+    for (int row = 0; row < 3; ++row) {
+        const double scale = row == 0 ? 3600 : 1000;
+        const int lo = int(std::lround(ranges[std::size_t(2 * row)] * scale));
+        const int hi = int(std::lround(ranges[std::size_t(2 * row + 1)] * scale));
+        int a = 0, b = 0;
+        m_Ranges[std::size_t(row)].GetValues(a, b);
+        if (a != lo || b != hi) {
+            m_Ranges[std::size_t(row)].SetValues(lo, hi);
+            changed = true;
+        }
+    }
+    if (changed)
+        PaintRanges();
+}
+
+int CLUTAdjustments::RangeRow(LPARAM, WPARAM w) const {
+    for (int row = 0; row < 3; ++row)
+        if (m_Ranges[std::size_t(row)].m_hWnd == wk::HWND(w))
+            return row;
+    return -1;
+}
+
+LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM l) {
+    const int row = RangeRow(l, w);
+    if (row < 0 || !m_bEnableNotify || !m_Web.IsWindowEnabled())
+        return 0;
+    if (!m_bInRangeDrag) {
+        RequestUndo("Undo change web ranges");
+        m_bInRangeDrag = true;
+    }
+    int lo = 0, hi = 0;
+    m_Ranges[std::size_t(row)].GetValues(lo, hi);
+    const double scale = row == 0 ? 3600 : 1000;
+    std::vector<double>& ranges = m_Web.Web().m_Ranges;
+    if (ranges.size() < 6)
+        ranges.assign(colorweb::kDefaultRanges.begin(), colorweb::kDefaultRanges.end());
+    ranges[std::size_t(2 * row)] = lo / scale;
+    ranges[std::size_t(2 * row + 1)] = hi / scale;
+    if (row == 0)
+        PaintRanges();
+    double code = row == 0 ? 1 : row == 1 ? 100 : 1000;
+    grading::Notify(m_pSignal, &code, 10003);
+    m_Web.StartLutTimer();
+    return 0;
+}
+
+LRESULT CLUTAdjustments::OnRangeReleased(WPARAM, LPARAM) {
+    m_bInRangeDrag = false;
+    return 0;
+}
+
+LRESULT CLUTAdjustments::OnRangeReset(WPARAM w, LPARAM l) {
+    const int row = RangeRow(l, w);
+    if (row < 0 || !m_Web.IsWindowEnabled())
+        return 0;
+    RequestUndo("Undo reset threshold");
+    std::vector<double>& ranges = m_Web.Web().m_Ranges;
+    if (ranges.size() < 6)
+        ranges.assign(colorweb::kDefaultRanges.begin(), colorweb::kDefaultRanges.end());
+    ranges[std::size_t(2 * row)] = 0;
+    ranges[std::size_t(2 * row + 1)] = 1;
+    ShowRanges();
+    double code = -1;
+    grading::Notify(m_pSignal, &code, 10003);
+    m_Web.RebuildLut(true);
+    return 0;
 }
 
 } // namespace qc::ui

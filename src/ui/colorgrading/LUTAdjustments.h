@@ -18,6 +18,7 @@
 #include "ui/colorpages/PaletteManipulation.h"
 #include "ui/colorpages/SpiderwebControl.h"
 #include "ui/controls/ColorPageSignal.h"
+#include "ui/controls/GradientSlider.h"
 #include "ui/controls/SlideredSpinEdit.h"
 #include "ui/controls/XTPButtonEx.h"
 
@@ -43,6 +44,7 @@ public:
     void ResetWeb(bool withUndo);
 
     CSpiderwebControl& GetWeb() { return m_Web; }
+    CSliderBackgroundCtrlVert& GetRange(int row) { return m_Ranges[std::size_t(row)]; }
     wk::ComboBox& GetLutCombo() { return m_LutCombo; }
     wk::ComboBox& GetWebSizeCombo() { return m_WebSize; }
     CSlideredSpinEdit& GetEdit(int component);
@@ -71,12 +73,19 @@ protected:
     void OnReset(UINT id);
     void OnWebSizeChange();
     void OnInterpolationButton();
+    LRESULT OnRangeChanged(WPARAM w, LPARAM l);
+    LRESULT OnRangeReleased(WPARAM w, LPARAM l);
+    LRESULT OnRangeReset(WPARAM w, LPARAM l);
 
 private:
     CBaseObject* GetCurrentObject();
     void OnPaneSignal(double* payload, int code);
     void RequestUndo(const char* caption);
     void EnableParameterControls(bool enable);
+    void PaintRanges();
+    // The web's ranges shown on the strips (repainted when they moved).
+    void ShowRanges();
+    int RangeRow(LPARAM l, WPARAM w) const;
 
     ColorPageSignal* m_pSignal = nullptr;
     boost::signals2::scoped_connection m_Connection;
@@ -84,6 +93,9 @@ private:
     wk::ComboBox m_WebSize, m_LutCombo;
     CSlideredSpinEdit m_HueEdit, m_SatEdit, m_LightEdit;
     WebPointFields m_Fields;
+    // Hue (0..3600, cyclic), saturation and lightness (0..1000) ranges of the web.
+    std::array<CSliderBackgroundCtrlVert, 3> m_Ranges;
+    bool m_bInRangeDrag = false;
     std::array<CXTPButtonEx, 10> m_Buttons;
     std::vector<std::string> m_LutKeys;
     std::uint64_t m_nLastEditTick = 0;

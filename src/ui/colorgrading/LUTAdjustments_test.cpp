@@ -416,5 +416,41 @@ TEST_F(LutPageTest, TheInterpolationMenuSetsOverridesDefaultsAndCreatesALut) {
     EXPECT_EQ(container.steps.back(), "Undo Lut");
 }
 
+TEST_F(LutPageTest, TheRangeStripsRestrictTheWebWithOneUndoStepAndResetWithAnother) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    std::vector<double> codes;
+    auto watch = pane->GetPageBus().connect([&](double* p, int code) {
+        if (code == 10003 && p)
+            codes.push_back(*p);
+    });
+    CSliderBackgroundCtrlVert& sat = page.GetRange(1);
+    RECT r{};
+    sat.GetClientRect(&r);
+    // The low end dragged to the middle: saturation from about 0.5, one undo step for the drag.
+    const int margin = sat.GetTrackMarginX();
+    h.Drag(sat.m_hWnd, POINT{margin, r.bottom / 2}, POINT{r.right / 2, r.bottom / 2}, 6);
+    const std::vector<double>& ranges = page.GetWeb().Web().m_Ranges;
+    EXPECT_GT(ranges[2], 0.3);
+    EXPECT_NEAR(ranges[3], 1.0, 1e-9);
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo change web ranges"}));
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), 100);
+    h.Advance(260);
+    colorweb::CColorWebData record;
+    Lut().GetAdjustments(record);
+    EXPECT_NEAR(record.m_Stages[0].m_Ranges[2], ranges[2], 1e-9);
+    // Reset (the strip's own reset message): back to 0..1, 10003 with -1, its own step.
+    sat.GetParent()->SendMessage(WM_SLIDER_RANGERESET, WPARAM(sat.m_hWnd), 0);
+    EXPECT_NEAR(ranges[2], 0.0, 1e-9);
+    EXPECT_EQ(codes.back(), -1);
+    EXPECT_EQ(container.steps.back(), "Undo reset threshold");
+    int lo = 0, hi = 0;
+    sat.GetValues(lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 1000);
+    watch.disconnect();
+}
+
 } // namespace
 } // namespace qc::ui
