@@ -45,6 +45,8 @@ enum : UINT {
     kResetLight = 2461,
     kSelectCenter = 2471,
     kSelectOuter = 2472,
+    kIncrease = 2473,
+    kDecrease = 2474,
     kLutCombo = 2567,
     kInterpolation = 2568,
     kLightRange = 2469,
@@ -55,14 +57,15 @@ enum : UINT {
 constexpr UINT kRangeIds[3] = {kHueRange, kSatRange, kLightRange};
 
 constexpr int kWebSizes[5] = {6, 8, 12, 16, 24};
-constexpr UINT kButtonIds[10] = {kSelectAll,    kSelectRay, kSelectCircle, kSelectCenter,
-                                 kSelectOuter,  kPin,       kResetWeb,     kResetHue,
-                                 kResetSat,     kResetLight};
-const char* const kButtonIcons[10] = {"IDR_SVG_SELECTALL",     "IDR_SVG_SELECT_RAY",
+constexpr UINT kButtonIds[12] = {kSelectAll, kSelectRay, kSelectCircle, kSelectCenter,
+                                 kSelectOuter, kPin,       kResetWeb,     kResetHue,
+                                 kResetSat,    kResetLight, kIncrease,    kDecrease};
+const char* const kButtonIcons[12] = {"IDR_SVG_SELECTALL",     "IDR_SVG_SELECT_RAY",
                                       "IDR_SVG_SELECT_CIRCLE", "IDR_SVG_SELECT_CENTER",
                                       "IDR_SVG_SELECT_LAST",   "IDR_SVG_PIN",
                                       "RESET",                 "RESET",
-                                      "RESET",                 "RESET"};
+                                      "RESET",                 "RESET",
+                                      "IDR_SVG_SELECT_INCREASE", "IDR_SVG_SELECT_DECREASE"};
 
 using grading::Du;
 
@@ -76,13 +79,16 @@ wk::DialogTemplate MakeTemplate() {
     t.items.push_back(dlg::Label(kWebSizeLabel, ColorPageText("Web size:"), Du(x, 21, 44, 8)));
     t.items.push_back(dlg::Item(kWebSize, wk::kComboBoxClass, Du(x + 46, 18, 50, 14),
                                 wk::CBS_DROPDOWNLIST));
-    const char* tips[10] = {"Select all",        "Select ray",          "Select circle",
+    const char* tips[12] = {"Select all",        "Select ray",          "Select circle",
                             "Select center point", "Select outer circle", "Pin",
                             "Reset web",         "Reset hue",           "Reset saturation",
-                            "Reset lightness"};
+                            "Reset lightness",   "Increase selection",  "Decrease selection"};
     for (int i = 0; i < 7; ++i)
         t.items.push_back(dlg::Button(kButtonIds[i], ColorPageText(tips[i]),
                                       Du(x + 18 * i, 34, 16, 14)));
+    for (int i = 10; i < 12; ++i)
+        t.items.push_back(dlg::Button(kButtonIds[i], ColorPageText(tips[i]),
+                                      Du(x + 18 * (i - 3), 34, 16, 14)));
     const UINT captions[3] = {kHueCaption, kSatCaption, kLightCaption};
     const UINT edits[3] = {kHueEdit, kSatEdit, kLightEdit};
     const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
@@ -131,7 +137,7 @@ std::string LutKey(const CResourceObject& r) {
 WK_BEGIN_MESSAGE_MAP(CLUTAdjustments, wk::Page)
 WK_ON_WM_SIZE()
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kHueEdit, kLightEdit, OnEditChange)
-WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kPin, kSelectOuter, OnTool)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kPin, kDecrease, OnTool)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kLutCombo, OnLutSelChange)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kWebSize, OnWebSizeChange)
 WK_ON_BN_CLICKED(kInterpolation, OnInterpolationButton)
@@ -165,11 +171,11 @@ BOOL CLUTAdjustments::OnInitDialog() {
     ModifyStyle(0, wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS);
     const std::string suffix = settings::GetThemeSuffix(settings::GetAppParams().IconSet);
     wk::DDX dx(this, false);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 12; ++i) {
         CXTPButtonEx& b = m_Buttons[std::size_t(i)];
         wk::DDX_Control(&dx, kButtonIds[i], b);
         b.SetFlatStyle(TRUE);
-        b.SetSvgIcon(SIZE{0, 0}, std::string(kButtonIcons[i]) + (i >= 6 ? suffix : ""));
+        b.SetSvgIcon(SIZE{0, 0}, std::string(kButtonIcons[i]) + (i >= 6 && i < 10 ? suffix : ""));
         MoveCaptionToTooltip(&b);
     }
     wk::DDX_Control(&dx, kWebSize, m_WebSize);
@@ -283,7 +289,7 @@ void CLUTAdjustments::EnableParameterControls(bool enable) {
     for (CSlideredSpinEdit* e : {&m_HueEdit, &m_SatEdit, &m_LightEdit})
         if (e->GetSafeHwnd())
             e->EnableWindow(enable);
-    for (int i = 5; i < 10; ++i)
+    for (int i = 5; i < 12; ++i)
         if (i != 6 && m_Buttons[std::size_t(i)].GetSafeHwnd())
             m_Buttons[std::size_t(i)].EnableWindow(enable);
 }
@@ -363,6 +369,12 @@ void CLUTAdjustments::OnTool(UINT id) {
         break;
     case kSelectOuter:
         m_Web.SelectOuter();
+        break;
+    case kIncrease:
+        m_Web.IncreaseSelection();
+        break;
+    case kDecrease:
+        m_Web.DecreaseSelection();
         break;
     case kPin:
         RequestUndo("Undo pin web points");

@@ -96,7 +96,7 @@ private:
     // Hue (0..3600, cyclic), saturation and lightness (0..1000) ranges of the web.
     std::array<CSliderBackgroundCtrlVert, 3> m_Ranges;
     bool m_bInRangeDrag = false;
-    std::array<CXTPButtonEx, 10> m_Buttons;
+    std::array<CXTPButtonEx, 12> m_Buttons;
     std::vector<std::string> m_LutKeys;
     std::uint64_t m_nLastEditTick = 0;
     bool m_bHasEditTick = false;

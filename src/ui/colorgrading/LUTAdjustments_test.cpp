@@ -165,6 +165,38 @@ TEST_F(SpiderwebTest, ARubberBandAddsWithShiftAndRemovesWithCtrl) {
     EXPECT_TRUE(web.Web().Point(0, 0).selected); // straight up
 }
 
+TEST_F(SpiderwebTest, IncreaseAndDecreaseGrowAndShrinkTheSelection) {
+    // 6 x 6 web: rays 0..5, rings 0..5 (5 the outermost).
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> selected; // (ray, ring); ray -1 is the centre
+        bool increase;
+        int count;
+    } cases[] = {
+        {"one inner point grows by its ray neighbours, the centre and the next ring",
+         {{2, 0}}, true, 5},
+        {"the centre grows to every innermost point", {{-1, 0}}, true, 7},
+        {"an outermost point grows only along its ring and inward", {{0, 5}}, true, 4},
+        {"a lone point shrinks away", {{3, 2}}, false, 0},
+        {"whole outer ring shrinks away", {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}, false, 0},
+        {"rings 1..3 keep ring 2 only",
+         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2},
+          {5, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}},
+         false, 6},
+    };
+    for (const Case& c : cases) {
+        web.Web().ClearSelection();
+        for (auto [ray, ring] : c.selected)
+            (ray < 0 ? web.Web().Centre() : web.Web().Point(std::size_t(ray), std::size_t(ring)))
+                .selected = true;
+        if (c.increase)
+            web.IncreaseSelection();
+        else
+            web.DecreaseSelection();
+        EXPECT_EQ(web.SelectedCount(), c.count) << c.what;
+    }
+}
+
 TEST_F(SpiderwebTest, PaintingShowsTheDarkWheelAndTheSelection) {
     gfx::Image image;
     web.RenderToImage(image);

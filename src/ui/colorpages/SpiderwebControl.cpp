@@ -230,6 +230,59 @@ void CSpiderwebControl::SelectOuter() {
     Repaint();
 }
 
+void CSpiderwebControl::IncreaseSelection() {
+    const std::size_t n = m_Web.RayCount(), m = m_Web.PointsPerRay();
+    if (!n || !m)
+        return;
+    std::vector<std::vector<bool>> copy(n, std::vector<bool>(m));
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = 0; k < m; ++k)
+            copy[j][k] = m_Web.Point(j, k).selected;
+    if (m_Web.Centre().selected)
+        for (std::size_t j = 0; j < n; ++j)
+            m_Web.Point(j, 0).selected = true;
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = 0; k < m; ++k) {
+            if (!copy[j][k])
+                continue;
+            m_Web.Point((j + n - 1) % n, k).selected = true;
+            m_Web.Point((j + 1) % n, k).selected = true;
+            if (k == 0)
+                m_Web.Centre().selected = true;
+            else
+                m_Web.Point(j, k - 1).selected = true;
+            m_Web.Point(j, std::min(k + 1, m - 1)).selected = true;
+        }
+    NotifyChanged();
+    Repaint();
+}
+
+void CSpiderwebControl::DecreaseSelection() {
+    const std::size_t n = m_Web.RayCount(), m = m_Web.PointsPerRay();
+    if (!n || !m)
+        return;
+    std::vector<std::vector<bool>> copy(n, std::vector<bool>(m));
+    bool allInner = true;
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = 0; k < m; ++k)
+            copy[j][k] = m_Web.Point(j, k).selected;
+        allInner = allInner && copy[j][0];
+    }
+    const bool centre = m_Web.Centre().selected;
+    if (centre && !allInner)
+        m_Web.Centre().selected = false;
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = 0; k < m; ++k) {
+            if (!copy[j][k])
+                continue;
+            const bool keep = k + 1 < m && copy[(j + n - 1) % n][k] && copy[(j + 1) % n][k] &&
+                              (k == 0 ? centre : copy[j][k - 1]) && copy[j][k + 1];
+            m_Web.Point(j, k).selected = keep;
+        }
+    NotifyChanged();
+    Repaint();
+}
+
 // ---- undo history -------------------------------------------------------------------------------
 
 bool CSpiderwebControl::PushUndoState(bool skipIfUnchanged) {

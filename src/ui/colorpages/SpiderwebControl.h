@@ -59,6 +59,10 @@ public:
     void SelectCircle();
     void SelectCenter();
     void SelectOuter();
+    // Grows the selection by the neighbours of every selected point (the centre's by every ray's
+    // innermost point), or shrinks it to the points whose four neighbours are all selected.
+    void IncreaseSelection();
+    void DecreaseSelection();
     int SelectedCount() const;
 
     // ---- undo history ----
