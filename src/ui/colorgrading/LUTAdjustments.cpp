@@ -13,6 +13,7 @@
 #include "ui/colorgrading/GradingPageCommon.h"
 #include "ui/colorpages/CurvePagesCommon.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/uihelpers/Eyedropper.h"
 #include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
@@ -45,6 +46,7 @@ enum : UINT {
     kResetLight = 2461,
     kSelectCenter = 2471,
     kSelectOuter = 2472,
+    kPick = 2455,
     kIncrease = 2473,
     kDecrease = 2474,
     kLutCombo = 2567,
@@ -79,6 +81,7 @@ wk::DialogTemplate MakeTemplate() {
     t.items.push_back(dlg::Label(kWebSizeLabel, ColorPageText("Web size:"), Du(x, 21, 44, 8)));
     t.items.push_back(dlg::Item(kWebSize, wk::kComboBoxClass, Du(x + 46, 18, 50, 14),
                                 wk::CBS_DROPDOWNLIST));
+    t.items.push_back(dlg::Button(kPick, ColorPageText("Pick color"), Du(x + 100, 18, 16, 14)));
     const char* tips[12] = {"Select all",        "Select ray",          "Select circle",
                             "Select center point", "Select outer circle", "Pin",
                             "Reset web",         "Reset hue",           "Reset saturation",
@@ -141,6 +144,7 @@ WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kPin, kDecrease, OnTool)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kLutCombo, OnLutSelChange)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kWebSize, OnWebSizeChange)
 WK_ON_BN_CLICKED(kInterpolation, OnInterpolationButton)
+WK_ON_BN_CLICKED(kPick, OnPickColor)
 WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnRangeChanged)
 WK_ON_MESSAGE(WM_SLIDER_DRAGEND, OnRangeReleased)
 WK_ON_MESSAGE(WM_SLIDER_RANGERESET, OnRangeReset)
@@ -179,6 +183,10 @@ BOOL CLUTAdjustments::OnInitDialog() {
         MoveCaptionToTooltip(&b);
     }
     wk::DDX_Control(&dx, kWebSize, m_WebSize);
+    wk::DDX_Control(&dx, kPick, m_PickButton);
+    m_PickButton.SetFlatStyle(TRUE);
+    m_PickButton.SetSvgIcon(SIZE{0, 0}, "IDR_SVG_PIPETTE");
+    MoveCaptionToTooltip(&m_PickButton);
     wk::DDX_Control(&dx, kLutCombo, m_LutCombo);
     for (int n : kWebSizes)
         m_WebSize.AddString(std::to_string(n) + "x" + std::to_string(n));
@@ -219,7 +227,7 @@ BOOL CLUTAdjustments::OnInitDialog() {
     }
     PaintRanges();
     SetResize(kWebFrame, 0, 0, 1, 1);
-    for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kLutLabel), UINT(kLutCombo),
+    for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kPick), UINT(kLutLabel), UINT(kLutCombo),
                     UINT(kInterpolation),
                     UINT(kHueCaption), UINT(kSatCaption), UINT(kLightCaption), UINT(kHueRelative),
                     UINT(kSatRelative), UINT(kLightRelative)})
@@ -299,6 +307,7 @@ void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
         return;
     m_Web.EnableWindow(enable);
     m_WebSize.EnableWindow(enable);
+    m_PickButton.EnableWindow(enable);
     for (auto& r : m_Ranges)
         if (r.GetSafeHwnd()) {
             r.EnableWindow(enable);
@@ -393,6 +402,19 @@ void CLUTAdjustments::OnTool(UINT id) {
     default:
         return;
     }
+    UpdateFromSelection();
+}
+
+void CLUTAdjustments::OnPickColor() {
+    if (!m_Web.IsWindowEnabled())
+        return;
+    m_PickButton.SetChecked(TRUE);
+    const PickResult pick = PickScreenColor(this, true);
+    m_PickButton.SetChecked(FALSE);
+    if (!pick.picked)
+        return;
+    m_Web.SelectNearestToColor(GetRValue(pick.color) / 255.0, GetGValue(pick.color) / 255.0,
+                               GetBValue(pick.color) / 255.0);
     UpdateFromSelection();
 }
 

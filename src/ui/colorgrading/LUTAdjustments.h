@@ -73,6 +73,8 @@ protected:
     void OnReset(UINT id);
     void OnWebSizeChange();
     void OnInterpolationButton();
+    // "Pick color": a colour picked anywhere on the screen selects the nearest web point.
+    void OnPickColor();
     LRESULT OnRangeChanged(WPARAM w, LPARAM l);
     LRESULT OnRangeReleased(WPARAM w, LPARAM l);
     LRESULT OnRangeReset(WPARAM w, LPARAM l);
@@ -97,6 +99,7 @@ private:
     std::array<CSliderBackgroundCtrlVert, 3> m_Ranges;
     bool m_bInRangeDrag = false;
     std::array<CXTPButtonEx, 12> m_Buttons;
+    CXTPButtonEx m_PickButton;
     std::vector<std::string> m_LutKeys;
     std::uint64_t m_nLastEditTick = 0;
     bool m_bHasEditTick = false;

@@ -197,6 +197,26 @@ TEST_F(SpiderwebTest, IncreaseAndDecreaseGrowAndShrinkTheSelection) {
     }
 }
 
+TEST_F(SpiderwebTest, APickedColourSelectsTheNearestPoint) {
+    struct Case {
+        double r, g, b;
+        int ray, ring; // ray -1: the centre
+    } cases[] = {
+        {1, 0, 0, 0, 4},       // pure red: hue 0, saturation 1 -> ray 0, ring at 1.0
+        {0, 1, 1, 3, 4},       // cyan: hue 0.5
+        {0.5, 0.5, 0.5, -1, 0}, // grey: the centre
+        {0.6, 0.4, 0.4, 0, 0},  // a pale red: saturation 0.2 -> the innermost ring
+    };
+    for (const Case& c : cases) {
+        colorweb::CColorWebPoint* p = web.SelectNearestToColor(c.r, c.g, c.b);
+        colorweb::CColorWebPoint* want =
+            c.ray < 0 ? &web.Web().Centre()
+                      : &web.Web().Point(std::size_t(c.ray), std::size_t(c.ring));
+        EXPECT_EQ(p, want) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(web.SelectedCount(), 1);
+    }
+}
+
 TEST_F(SpiderwebTest, PaintingShowsTheDarkWheelAndTheSelection) {
     gfx::Image image;
     web.RenderToImage(image);

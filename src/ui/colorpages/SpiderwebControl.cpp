@@ -283,6 +283,29 @@ void CSpiderwebControl::DecreaseSelection() {
     Repaint();
 }
 
+CColorWebPoint* CSpiderwebControl::SelectNearestToColor(double r, double g, double b) {
+    if (!m_Web.RayCount())
+        return nullptr;
+    double h = 0, s = 0, l = 0;
+    colour::RgbToHslD(r, g, b, h, s, l);
+    const double x = std::sin(2 * colorweb::kPi * h) * s, y = std::cos(2 * colorweb::kPi * h) * s;
+    CColorWebPoint* best = &m_Web.Centre();
+    double bestDistance = std::hypot(best->restX - x, best->restY - y);
+    for (std::size_t j = 0; j < m_Web.RayCount(); ++j)
+        for (std::size_t k = 0; k < m_Web.PointsPerRay(); ++k) {
+            CColorWebPoint& p = m_Web.Point(j, k);
+            if (const double d = std::hypot(p.restX - x, p.restY - y); d < bestDistance) {
+                bestDistance = d;
+                best = &p;
+            }
+        }
+    m_Web.ClearSelection();
+    best->selected = true;
+    NotifyChanged();
+    Repaint();
+    return best;
+}
+
 // ---- undo history -------------------------------------------------------------------------------
 
 bool CSpiderwebControl::PushUndoState(bool skipIfUnchanged) {

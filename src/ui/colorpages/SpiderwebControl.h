@@ -63,6 +63,9 @@ public:
     // innermost point), or shrinks it to the points whose four neighbours are all selected.
     void IncreaseSelection();
     void DecreaseSelection();
+    // A picked colour selects the web point standing for the nearest hue and saturation (the
+    // points' base colours; the centre for a grey). Returns the point.
+    colorweb::CColorWebPoint* SelectNearestToColor(double r, double g, double b);
     int SelectedCount() const;
 
     // ---- undo history ----
