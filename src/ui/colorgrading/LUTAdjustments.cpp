@@ -47,6 +47,7 @@ enum : UINT {
     kSelectCenter = 2471,
     kSelectOuter = 2472,
     kPick = 2455,
+    kPinNearest = 2462,
     kIncrease = 2473,
     kDecrease = 2474,
     kLutCombo = 2567,
@@ -82,6 +83,8 @@ wk::DialogTemplate MakeTemplate() {
     t.items.push_back(dlg::Item(kWebSize, wk::kComboBoxClass, Du(x + 46, 18, 50, 14),
                                 wk::CBS_DROPDOWNLIST));
     t.items.push_back(dlg::Button(kPick, ColorPageText("Pick color"), Du(x + 100, 18, 16, 14)));
+    t.items.push_back(
+        dlg::Button(kPinNearest, ColorPageText("Pin nearest"), Du(x + 118, 18, 16, 14)));
     const char* tips[12] = {"Select all",        "Select ray",          "Select circle",
                             "Select center point", "Select outer circle", "Pin",
                             "Reset web",         "Reset hue",           "Reset saturation",
@@ -144,7 +147,6 @@ WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kPin, kDecrease, OnTool)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kLutCombo, OnLutSelChange)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kWebSize, OnWebSizeChange)
 WK_ON_BN_CLICKED(kInterpolation, OnInterpolationButton)
-WK_ON_BN_CLICKED(kPick, OnPickColor)
 WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnRangeChanged)
 WK_ON_MESSAGE(WM_SLIDER_DRAGEND, OnRangeReleased)
 WK_ON_MESSAGE(WM_SLIDER_RANGERESET, OnRangeReset)
@@ -184,6 +186,10 @@ BOOL CLUTAdjustments::OnInitDialog() {
     }
     wk::DDX_Control(&dx, kWebSize, m_WebSize);
     wk::DDX_Control(&dx, kPick, m_PickButton);
+    wk::DDX_Control(&dx, kPinNearest, m_PinNearestButton);
+    m_PinNearestButton.SetFlatStyle(TRUE);
+    m_PinNearestButton.SetSvgIcon(SIZE{0, 0}, "IDR_SVG_PIN_NEAREST");
+    MoveCaptionToTooltip(&m_PinNearestButton);
     m_PickButton.SetFlatStyle(TRUE);
     m_PickButton.SetSvgIcon(SIZE{0, 0}, "IDR_SVG_PIPETTE");
     MoveCaptionToTooltip(&m_PickButton);
@@ -227,7 +233,7 @@ BOOL CLUTAdjustments::OnInitDialog() {
     }
     PaintRanges();
     SetResize(kWebFrame, 0, 0, 1, 1);
-    for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kPick), UINT(kLutLabel), UINT(kLutCombo),
+    for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kPick), UINT(kPinNearest), UINT(kLutLabel), UINT(kLutCombo),
                     UINT(kInterpolation),
                     UINT(kHueCaption), UINT(kSatCaption), UINT(kLightCaption), UINT(kHueRelative),
                     UINT(kSatRelative), UINT(kLightRelative)})
@@ -300,6 +306,8 @@ void CLUTAdjustments::EnableParameterControls(bool enable) {
     for (int i = 5; i < 12; ++i)
         if (i != 6 && m_Buttons[std::size_t(i)].GetSafeHwnd())
             m_Buttons[std::size_t(i)].EnableWindow(enable);
+    if (m_PinNearestButton.GetSafeHwnd())
+        m_PinNearestButton.EnableWindow(enable);
 }
 
 void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
@@ -379,6 +387,9 @@ void CLUTAdjustments::OnTool(UINT id) {
     case kSelectOuter:
         m_Web.SelectOuter();
         break;
+    case kPick:
+        OnPickColor();
+        return;
     case kIncrease:
         m_Web.IncreaseSelection();
         break;
@@ -388,6 +399,12 @@ void CLUTAdjustments::OnTool(UINT id) {
     case kPin:
         RequestUndo("Undo pin web points");
         m_Web.Web().TogglePinSelected();
+        m_Web.StartLutTimer();
+        m_Web.Repaint();
+        break;
+    case kPinNearest:
+        RequestUndo("Undo pin nearest web point");
+        m_Web.Web().TogglePinNeighbours();
         m_Web.StartLutTimer();
         m_Web.Repaint();
         break;

@@ -99,7 +99,7 @@ private:
     std::array<CSliderBackgroundCtrlVert, 3> m_Ranges;
     bool m_bInRangeDrag = false;
     std::array<CXTPButtonEx, 12> m_Buttons;
-    CXTPButtonEx m_PickButton;
+    CXTPButtonEx m_PickButton, m_PinNearestButton;
     std::vector<std::string> m_LutKeys;
     std::uint64_t m_nLastEditTick = 0;
     bool m_bHasEditTick = false;

@@ -504,5 +504,19 @@ TEST_F(LutPageTest, TheRangeStripsRestrictTheWebWithOneUndoStepAndResetWithAnoth
     watch.disconnect();
 }
 
+TEST_F(LutPageTest, PinNearestPinsTheNeighboursOfTheSelectionWithAnUndoStep) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    web.Web().ClearSelection();
+    web.Web().Point(1, 2).selected = true;
+    page.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2462, wk::BN_CLICKED), 0);
+    EXPECT_TRUE(web.Web().Point(1, 1).pinned);
+    EXPECT_TRUE(web.Web().Point(1, 3).pinned);
+    EXPECT_FALSE(web.Web().Point(1, 2).pinned);
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo pin nearest web point"}));
+    EXPECT_TRUE(web.IsLutTimerRunning());
+}
+
 } // namespace
 } // namespace qc::ui
