@@ -228,6 +228,16 @@ drive settle >/dev/null
 check_eq "a third LUT entry" 3 "$(grading .lut.choices)"
 check_eq "the new LUT is chosen" 2 "$(grading .lut.choice)"
 check_eq "its web is untouched" 0 "$(grading .lut.changed)"
+# The basic corrections page's "Move to separate color grading effect" (1271) converts through
+# the pane: a second grading effect inside the clip.
+drive pane 115 show >/dev/null || fail "pane 115 show"
+drive settle >/dev/null
+BASIC=$(drive dump ui | jq -r '[.. | objects | select(.class? == "QcTaskPanel" and .ctrl == 115) | .children[]? | select(.ctrl == 308 and .visible) | .id][0]')
+check "the basic corrections page ($BASIC)" test -n "$BASIC" -a "$BASIC" != null
+drive control 1271 execute to "$BASIC" >/dev/null || fail "move to a grading effect"
+drive settle >/dev/null
+EFFECTS=$(drive dump model | jq --argjson id "$ID" '[.objects[] | select(.class == 1128 and .parent == $id)] | length')
+check_eq "a second grading effect inside the clip" 2 "$EFFECTS"
 
 quit
 check_eq "bit 31 kept at the end" 1 "$((($(choice) >> 31) & 1))"
