@@ -3,7 +3,8 @@
 # the toolbar switches to the RGB and then the HSL curves page; the HSL page's saturation field
 # raises the object's saturation, which the saved project's rendered frame shows (numpy's mean HSL
 # saturation above the unedited frame's); "Convert to effect" moves the grading into a grading
-# effect inside the object; "Color ranges" shows page 2; the page choice is saved in the hive.
+# effect inside the object; "Color ranges" shows page 2; the LUT page bakes a dragged colour-web
+# point into the object's LUT; the page choice is saved in the hive.
 #
 # usage: color_grading.sh QUILLCUT QCDRIVE QCFX QCSCENE FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4 FFMPEG=$5
@@ -159,11 +160,90 @@ drive control 2453 set-text 20 to "$(grading '.pages[2].window')" >/dev/null || 
 drive settle >/dev/null
 check_eq "the saturation range reached the object (marker)" true "$(grading '.pages[2].marker')"
 
+# The LUT page (page 6): an empty LUT made in the resources pane is chosen in the page's combo,
+# the red ray's point at saturation 1 dragged inward on the colour web; 250 ms later the web is
+# baked into the LUT and the saved frame's reds change (the clip's grading effect, which raises
+# saturation, still follows the LUT) while its other colours stay.
+undo() { drive dump model | json '[.. | objects | .undoCount? | select(. != null)][0]'; }
+drive pane 113 show >/dev/null || fail "pane 113 show"
+drive settle >/dev/null
+drive command 35679 to "$(drive dump ui | json .resources_pane.window)" >/dev/null || fail "Create LUT"
+drive settle >/dev/null
+drive select "$ID" >/dev/null
+drive settle >/dev/null
+press 2567 2569
+case "$(shown)" in *6*) ;; *) fail "LUT page not shown: $(shown)" ;; esac
+LUTPAGE=$(grading '.pages[6].window')
+check_eq "the web is off without a LUT" false "$(grading .lut.enabled)"
+check_eq "the combo lists \"Don't use LUT\" and the new LUT" 2 "$(grading .lut.choices)"
+drive control 2567 select 1 to "$LUTPAGE" >/dev/null || fail "choose the LUT"
+drive settle >/dev/null
+check_eq "the LUT is the object's" 1 "$(grading .lut.choice)"
+check_eq "the web is on with a LUT" true "$(grading .lut.enabled)"
+check_eq "a 6 x 6 web" 37 "$(grading .lut.points)"
+drive render "$PANE" "$WORK/grading_lut.png" >/dev/null || fail "render the LUT page"
+TEXT=$(ocr "$WORK/grading_lut.png")
+check "the LUT page's labels (OCR: $TEXT)" grep -q "Lightness" <<<"$TEXT"
+drive answer file "$WORK/data/B.vproj" >/dev/null
+drive command 22017 >/dev/null || fail "save as before the web edit"
+drive settle >/dev/null
+WEB=$(grading .lut.web)
+read -r RX RY < <(grading '.lut.red | "\(.[0]) \(.[1])"' | tr -d '"')
+UNDO=$(undo)
+drive drag "$WEB" "$RX" "$RY" "$RX" "$((RY + 30))" steps 6 >/dev/null || fail "drag the red point"
+for _ in $(seq 200); do [ "$(grading .lut.rebuilds)" -gt 0 ] && break; done
+check "the web was baked ($(grading .lut.rebuilds) rebuilds)" test "$(grading .lut.rebuilds)" -gt 0
+check "the web record holds moved points ($(grading .lut.changed))" test "$(grading .lut.changed)" -gt 0
+check_eq "one undo step for the drag" $((UNDO + 1)) "$(undo)"
+check_eq "the LUT marker" true "$(grading '.pages[6].marker')"
+drive render "$PANE" "$WORK/grading_lut_dragged.png" >/dev/null || fail "render the dragged web"
+drive answer file "$WORK/data/L.vproj" >/dev/null
+drive command 22017 >/dev/null || fail "save as after the web edit"
+drive settle >/dev/null
+"$QCSCENE" render --project "$WORK/data/B.vproj" --frame 0 --out "$WORK/before_lut.png" \
+    >/dev/null || fail "render before"
+"$QCSCENE" render --project "$WORK/data/L.vproj" --frame 0 --out "$WORK/after_lut.png" \
+    >/dev/null || fail "render after"
+REDS=$(/usr/bin/python3 - "$WORK/before_lut.png" "$WORK/after_lut.png" <<'PY'
+import sys
+import numpy as np
+from PIL import Image
+a = np.asarray(Image.open(sys.argv[1]).convert("RGB"), dtype=np.float64) / 255
+b = np.asarray(Image.open(sys.argv[2]).convert("RGB"), dtype=np.float64) / 255
+red = (a[..., 0] > 0.8) & (a[..., 1] < 0.2) & (a[..., 2] < 0.2)
+green = (a[..., 1] > 0.4) & (a[..., 0] < 0.6) & (a[..., 2] < 0.2)
+diff = np.abs(b - a).mean(axis=2)
+print("%d %.4f %.4f" % (red.sum(), diff[red].mean(), diff[green].mean()))
+PY
+)
+read -r NRED DRED DGREEN <<<"$REDS"
+echo "red pixels $NRED: mean change $DRED (greens $DGREEN)"
+check "the frame has reds" test "$NRED" -gt 100
+check "the reds change with the web edit ($DRED)" above "$DRED" 0.02
+check "the greens stay ($DGREEN)" above 0.005 "$DGREEN"
+# The interpolation menu's "Create LUT...": a new empty LUT, listed and chosen, with a fresh web.
+drive answer menu 102 >/dev/null || fail "answer menu"
+drive control 2568 execute to "$LUTPAGE" >/dev/null || fail "the interpolation menu"
+drive settle >/dev/null
+check_eq "a third LUT entry" 3 "$(grading .lut.choices)"
+check_eq "the new LUT is chosen" 2 "$(grading .lut.choice)"
+check_eq "its web is untouched" 0 "$(grading .lut.changed)"
+# The basic corrections page's "Move to separate color grading effect" (1271) converts through
+# the pane: a second grading effect inside the clip.
+drive pane 115 show >/dev/null || fail "pane 115 show"
+drive settle >/dev/null
+BASIC=$(drive dump ui | jq -r '[.. | objects | select(.class? == "QcTaskPanel" and .ctrl == 115) | .children[]? | select(.ctrl == 308 and .visible) | .id][0]')
+check "the basic corrections page ($BASIC)" test -n "$BASIC" -a "$BASIC" != null
+drive control 1271 execute to "$BASIC" >/dev/null || fail "move to a grading effect"
+drive settle >/dev/null
+EFFECTS=$(drive dump model | jq --argjson id "$ID" '[.objects[] | select(.class == 1128 and .parent == $id)] | length')
+check_eq "a second grading effect inside the clip" 2 "$EFFECTS"
+
 quit
 check_eq "bit 31 kept at the end" 1 "$((($(choice) >> 31) & 1))"
 if [ "$WIDE" = true ]; then
-    check_eq "right page 0 (colour ranges) saved at the end" 0 "$((($(choice) >> 8) & 255))"
+    check_eq "right page 4 (LUT) saved at the end" 4 "$((($(choice) >> 8) & 255))"
 else
-    check_eq "left page 2 (colour ranges) saved at the end" 2 "$(($(choice) & 255))"
+    check_eq "left page 6 (LUT) saved at the end" 6 "$(($(choice) & 255))"
 fi
 scenario_end color_grading

@@ -68,8 +68,31 @@ drive settle >/dev/null
 LABEL=$(drive dump ui | jq -c "[.windows[] | select(.id == $DIALOG) | .. | objects | select(.ctrl? == 2491 and .class == \"Static\")][0].text")
 check_eq "the brightness label" '"60"' "$LABEL"
 check "the saturation high field ($(control 2451 | jq .text))" grep -q '^"60' <<<"$(control 2451 | jq .text)"
+# The colour web pane: the red ray's point at saturation 1 dragged towards the centre. The web
+# hands its points to the dialog once it rested 250 ms; exports are asked for until one differs
+# from the export without the web edit.
+WEBJSON=$(drive dump ui | jq -c "[.windows[] | select(.id == $DIALOG) | .. | objects | select(.class? == \"CSpiderwebControl\")][0]")
+WEB=$(jq .id <<<"$WEBJSON")
+check "the colour web is in the dialog" test "${WEB:-null}" != null
+read -r PX PY < <(jq -r '.rect | ((.[2] - .[0]) / 2 | floor) as $cx | ((.[3] - .[1]) / 2 | floor) as $cy
+    | ([$cx, $cy] | min) as $m | ([1, ($m * 0.8333333333333334 - 3 | floor)] | max) as $r
+    | "\($cx) \($cy - $r)"' <<<"$WEBJSON")
+drive answer file "$WORK/plain.cube" >/dev/null
+drive control 2253 execute >/dev/null || fail "Export before the web edit"
+drive settle >/dev/null
+drive drag "$WEB" "$PX" "$PY" "$PX" "$((PY + 40))" steps 6 >/dev/null || fail "drag a web point"
+WEBBED=false
+for _ in $(seq 30); do
+    drive answer file "$WORK/web.cube" >/dev/null
+    drive control 2253 execute >/dev/null || fail "Export after the web edit"
+    drive settle >/dev/null
+    if ! cmp -s "$WORK/plain.cube" "$WORK/web.cube"; then WEBBED=true; break; fi
+done
+check_eq "the web edit reaches the exported LUT" true "$WEBBED"
 screen
 cp "$WORK/screen.png" "$WORK/lut_dialog.png"
+# The dialog's own picture (the web pane beside the coefficients and adjustments panes).
+drive render "$DIALOG" "$WORK/lut_dialog_window.png" >/dev/null || fail "render the dialog"
 drive answer file "$WORK/L.cube" >/dev/null
 drive control 2253 execute >/dev/null || fail "Export"
 drive settle >/dev/null

@@ -51,6 +51,9 @@
 //                  The lift/gamma/gain page in a frame; members: lift, gamma, gain, offset,
 //                  masters as the page gives them back.
 //   ColorTwistPage {"matrix": [12 integers], "disabled", "png"}
+//   Spiderweb      {"web": rays and rings (6), "drag": {"ray", "point", "dx", "dy"}, "png"}: the
+//                  colour web; a point dragged by pixels, then the web baked; "red" is pure red
+//                  mapped through the baked web
 //                  The colour twist page over an object with that matrix; members: matrix.
 
 #include <algorithm>
@@ -71,6 +74,7 @@
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxBackend.h"
 #include "settings/params/AppParams.h"
+#include "ui/colorpages/SpiderwebControl.h"
 #include "ui/colorpages/ColorTwistEffectDialog.h"
 #include "ui/colorpages/LGGWheelsAdjustments.h"
 #include "ui/controls/CircleEditControl.h"
@@ -1016,6 +1020,62 @@ RunResult ColorTwistPage(const value& args) {
     return r;
 }
 
+RunResult Spiderweb(const value& args) {
+    RunResult r;
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Colour web", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{20, 20, 340, 340}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CSpiderwebControl web;
+    if (!web.Create("CSpiderwebControl", "", wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 320, 320},
+                    &frame, 2436)) {
+        r.result = 1;
+        return r;
+    }
+    web.Resize(320, 320);
+    const int n = int(Int(args, "web", 6));
+    web.SetWebSize(n, n);
+    qc::ui::ColorPageSignal signal;
+    int rebuilds = 0;
+    signal.connect([&](double*, int code) { rebuilds += code == 10009 ? 1 : 0; });
+    web.SetNotifySignal(&signal);
+    if (args.has_field("drag") && args.at("drag").is_object()) {
+        const value& d = args.at("drag");
+        const std::size_t ray = std::size_t(Int(d, "ray", 0)), point = std::size_t(Int(d, "point", 0));
+        if (ray < web.Web().RayCount() && point < web.Web().PointsPerRay()) {
+            const auto& p = web.Web().Point(ray, point);
+            const POINT a = web.WebToClient(p.x, p.y);
+            const int dx = int(Int(d, "dx", 0)), dy = int(Int(d, "dy", 0));
+            web.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
+            for (int i = 1; i <= 6; ++i)
+                web.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON,
+                                wk::MAKELPARAM(a.x + dx * i / 6, a.y + dy * i / 6));
+            web.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x + dx, a.y + dy));
+        }
+    }
+    web.RebuildLut(false);
+    const qc::colorweb::ColorWebDataMapper mapper(web.GetData());
+    const std::array<float, 3> red = mapper.Map({1.0f, 0.0f, 0.0f});
+    r.members["red"] = value::array({value::number(red[0]), value::number(red[1]),
+                                     value::number(red[2])});
+    r.members["points"] = value::number(web.GetPointCount());
+    r.members["selected"] = value::number(web.SelectedCount());
+    r.members["rebuilds"] = value::number(rebuilds);
+    std::size_t changed = 0;
+    for (const auto& stage : web.GetData().m_Stages)
+        changed += stage.m_ChangedPoints.size();
+    r.members["changed"] = value::number(double(changed));
+    r.members["radius"] = value::number(web.Radius());
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, web, png));
+    web.DestroyWindow();
+    frame.DestroyWindow();
+    return r;
+}
+
 } // namespace
 
 std::vector<DialogEntry> ControlEntries() {
@@ -1030,7 +1090,8 @@ std::vector<DialogEntry> ControlEntries() {
             {"GradientLine", GradientLine},
             {"SliderScrollBar", SliderScrollBar},
             {"LGGWheelsPage", LGGWheelsPage},
-            {"ColorTwistPage", ColorTwistPage}};
+            {"ColorTwistPage", ColorTwistPage},
+            {"Spiderweb", Spiderweb}};
 }
 
 } // namespace qcui

@@ -55,6 +55,27 @@ TEST(Qcui, EveryDialogRunsAndRefusesBadArguments) {
     EXPECT_EQ(qc::test::RunCommand({Qcui(), "run", "CNormalizeSettings", "--bogus"}).exitCode, 2);
 }
 
+TEST(Qcui, SpiderwebEntryBakesADraggedPoint) {
+    if (qc::test::FindTool("jq").empty())
+        GTEST_SKIP() << "jq is not installed";
+    // Untouched, pure red stays pure red; the red ray's rim point dragged 40 px inward
+    // desaturates it (still red, lightness kept).
+    const auto plain = qc::test::RunCommand({Qcui(), "run", "Spiderweb", "--args", "{\"web\":8}", "--dump"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_TRUE(Jq(plain.out, ".members.points==65 and .members.changed==0 and "
+                              "(.members.red[0]-1|fabs)<1e-6 and (.members.red[1]|fabs)<1e-6"))
+        << plain.out;
+    const auto dragged = qc::test::RunCommand(
+        {Qcui(), "run", "Spiderweb", "--args",
+         "{\"web\":8,\"drag\":{\"ray\":0,\"point\":6,\"dx\":0,\"dy\":40}}", "--dump"});
+    ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+    EXPECT_TRUE(Jq(dragged.out, ".members.changed>0 and .members.rebuilds==1 and "
+                                ".members.red[0]<0.95 and .members.red[1]>0.05 and "
+                                "(.members.red[1]-.members.red[2]|fabs)<1e-6 and "
+                                "((.members.red[0]+.members.red[1])/2-0.5|fabs)<0.01"))
+        << dragged.out;
+}
+
 } // namespace
 
 // The message box entry headless (extra buttons, the kind's title, the split texts) and the spline

@@ -17,6 +17,7 @@
 #include "base/appparams/AppParameters.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/colorgrading/HSLVCurvesAdjustments.h"
+#include "ui/colorgrading/LUTAdjustments.h"
 #include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
 #include "ui/colorpages/ColorTwistEffectDialog.h"
 #include "ui/colorpages/LGGWheelsAdjustments.h"
@@ -48,6 +49,8 @@ const char* const kPageIcons[7] = {"LGG_SWITCH_TO_WHEELS", "LGG_SWITCH_COLOR_TWI
                                    "LGG_SWITCH_TO_ADJ",    "LGG_SWITCH_TO_RGB",
                                    "LGG_SWITCH_TO_YUV",    "LGG_SWITCH_HSL",
                                    "LGG_SWITCH_LUT"};
+const char* const kConvertTip =
+    "Move the settings to a separate color grading effect and reset the current parameters";
 constexpr int kAllMarkerBits = 1 | 2 | 4 | 8 | 16 | 32 | 64;
 
 wk::DialogTemplate MakeTemplate() {
@@ -66,10 +69,7 @@ wk::DialogTemplate MakeTemplate() {
     for (int j = 0; j < 5; ++j)
         t.items.push_back(dlg::Button(kRightIds[j], kPageCaptions[j + 2],
                                       RECT{382, 2 + 12 * j, 396, 14 + 12 * j}));
-    t.items.push_back(dlg::Button(kConvert,
-                                  "Move the settings to a separate color grading effect and "
-                                  "reset the current parameters",
-                                  RECT{1, 171, 15, 183}));
+    t.items.push_back(dlg::Button(kConvert, kConvertTip, RECT{1, 171, 15, 183}));
     return t;
 }
 
@@ -111,6 +111,7 @@ CColorGradingPane::CColorGradingPane() : wk::Dialog(IDD_COLOR_GRADING_PANE) {
     m_pWheels = std::make_unique<CThemedFrame<CLGGWheelsAdjustments>>();
     m_pTwist = std::make_unique<CThemedFrame<CColorTwistEffectDialog>>();
     m_pRanges = std::make_unique<CThemedFrame<CColorCorrectionCoeffsPane>>();
+    m_pLut = std::make_unique<CThemedFrame<CLUTAdjustments>>();
     m_clrToolbar = wk::GetSysColor(wk::COLOR_BTNFACE);
     m_BusConnection = m_Bus.connect([this](double* payload, int code) { OnSignal(payload, code); });
 }
@@ -140,6 +141,8 @@ wk::Wnd* CColorGradingPane::PageWindow(int index) const {
         return m_pYuv.get();
     case 5:
         return m_pHsl.get();
+    case 6:
+        return m_pLut.get();
     default:
         return index >= 0 && index < kGradingPageCount ? m_pMissing[index].get() : nullptr;
     }
@@ -169,19 +172,18 @@ BOOL CColorGradingPane::OnInitDialog() {
     m_pRanges->SetPageBus(&m_Bus);
     m_pRanges->m_bFixedLayout = false;
     m_pRanges->Create(IDD_COLOR_COEFFS, this);
+    m_pLut->SetSignal(&m_Bus);
+    m_pLut->m_OnLutChosen = [this](CBaseObject* object) {
+        OnLUTChanged(object, true);
+        RefreshLutPage();
+        UpdateMarkers(nullptr, 64);
+    };
+    m_pLut->Create(IDD_LUT_ADJUSTMENTS, this);
     RECT area{};
     if (wk::Wnd* placeholder = GetDlgItem(kPlaceholder)) {
         placeholder->GetWindowRect(&area);
         ScreenToClient(&area);
         placeholder->DestroyWindow();
-    }
-    // Pages this build does not make yet show a line saying so rather than an empty area.
-    for (int i : {6}) {
-        auto text = std::make_unique<wk::Static>();
-        text->Create(dlg::Key("ColorGrading.PageNotAvailable",
-                              "This page is not available in this version."),
-                     wk::WS_CHILD | wk::SS_CENTER, area, this, kMissingText + UINT(i));
-        m_pMissing[i] = std::move(text);
     }
     for (int i = 0; i < kGradingPageCount; ++i)
         if (wk::Wnd* page = PageWindow(i); page && page->GetSafeHwnd())
@@ -378,6 +380,9 @@ void CColorGradingPane::UpdatePages() {
         }
     }
     EnableEditingPages(target && allowed, target && allowed, !allowed);
+    // The LUT page lists the library's LUTs as they are when it comes into view.
+    if (m_Show[6] && m_pLut->GetSafeHwnd() && !(m_pLut->GetStyle() & wk::WS_VISIBLE))
+        m_pLut->RefreshLutList(true, m_pObject.Get());
     for (int i = 0; i < kGradingPageCount; ++i)
         if (wk::Wnd* page = PageWindow(i); page && page->GetSafeHwnd())
             page->ShowWindow(m_Show[std::size_t(i)] ? wk::SW_SHOW : wk::SW_HIDE);
@@ -427,6 +432,8 @@ void CColorGradingPane::EnablePageControls(wk::Wnd* page, bool enable) {
 }
 
 void CColorGradingPane::EnableEditingPages(bool enable, bool enableTwist, bool) {
+    if (m_pLut->GetSafeHwnd())
+        m_pLut->EnablePage(enable && Has3DLut(Params()) && !Locked(), false);
     EnablePageControls(m_pWheels.get(), enable);
     EnablePageControls(m_pRanges.get(), enable);
     if (enable)
@@ -489,6 +496,7 @@ void CColorGradingPane::SetObject(CBaseObject* object) {
         m_pWheels->LoadBasicCorrections(object);
         m_pTwist->LoadTwistFromObject();
         UpdateMarkers(nullptr, kAllMarkerBits);
+        RefreshLutPage();
         if (!LutOf(params))
             UpdatePages();
         return;
@@ -511,6 +519,7 @@ void CColorGradingPane::SetObject(CBaseObject* object) {
         m_pTwist->LoadTwistFromObject();
         m_pWheels->LoadBasicCorrections(object);
         m_pRanges->SetCorrectedAreaChecked(params && params->GetMaskPreview());
+        RefreshLutPage();
         RedrawObject();
         UpdateMarkers(nullptr, kAllMarkerBits);
         UpdatePages();
@@ -530,6 +539,7 @@ void CColorGradingPane::SetObject(CBaseObject* object) {
     if (written)
         RedrawObject();
     DropObject();
+    RefreshLutPage();
     UpdateMarkers(nullptr, kAllMarkerBits);
     UpdatePages();
 }
@@ -574,6 +584,14 @@ void CColorGradingPane::RefreshFromObject(CBaseObject* object) {
     m_pHsl->RefreshHueSaturation(object);
     m_pWheels->LoadBasicCorrections(object);
     UpdateMarkers(nullptr, 1 + 8 + 32);
+}
+
+void CColorGradingPane::RefreshLutPage() {
+    if (!m_pLut->GetSafeHwnd())
+        return;
+    m_pLut->RefreshLutList(true, m_pObject.Get());
+    m_pLut->OnWebReplaced();
+    m_pLut->EnablePage(HasTarget() && Has3DLut(Params()) && !Locked(), false);
 }
 
 void CColorGradingPane::OnLUTChanged(CBaseObject* object, bool force) {
@@ -970,7 +988,7 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
     case kBusWebEdited: {
         CResourceLUT* lut = LutOf(Params());
         if (!lut) {
-            QC_LOG_ERROR("Panels\\Adjustments\\ColorGradingPane", "m_ResourceLUT == null");
+            QC_LOG_ERROR("m_ResourceLUT == null");
             return;
         }
         if (payload) {
@@ -978,7 +996,17 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
             if (!lut->ColorWebEquals(*record)) {
                 colorweb::CColorWebData copy = *record;
                 lut->SetAdjustments(std::move(copy));
+                // The table is baked again with the web; every user draws it anew.
+                lut->SetLUTMD5({});
+                lut->ReleaseCachedTables();
+                lut->AssignLUT(false, true);
+                for (CBaseObject* o : GroupOf(m_pObject.Get()))
+                    if (CBaseEffectsParams* p = o->GetBaseEffectsParams()) {
+                        p->ReleaseLUTTables();
+                        o->InvalidateFromHere();
+                    }
                 m_Bus(reinterpret_cast<double*>(lut), kBusLutChanged);
+                RedrawObject();
             }
         }
         UpdateMarkers(nullptr, 64);
@@ -993,6 +1021,10 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
 }
 
 // ---- converting into an effect ------------------------------------------------------------------
+
+std::string CColorGradingPane::GetConvertTip() {
+    return kConvertTip;
+}
 
 void CColorGradingPane::OnConvertButton() {
     ConvertToEffect(m_pObject.Get());
@@ -1098,6 +1130,35 @@ void CColorGradingPane::Describe(CJsonWriter& w) const {
                 });
             }
         });
+        // The LUT page's web: its size, points, selection and the rebuilds reported so far.
+        if (m_pLut->GetSafeHwnd()) {
+            CSpiderwebControl& web = m_pLut->GetWeb();
+            int rays = 0, rings = 0;
+            web.GetWebSize(&rays, &rings);
+            const auto& data = web.GetData();
+            std::size_t changed = 0;
+            for (const auto& stage : data.m_Stages)
+                changed += stage.m_ChangedPoints.size();
+            w.Object("lut", [&] {
+                w.Int("web", web.m_hWnd)
+                    .Int("rays", rays)
+                    .Int("rings", rings)
+                    .Int("points", web.GetPointCount())
+                    .Int("selected", web.SelectedCount())
+                    .Int("changed", int(changed))
+                    .Int("rebuilds", web.RebuildCount())
+                    .Bool("enabled", web.IsWindowEnabled() != FALSE)
+                    .Int("choice", m_pLut->GetLutCombo().GetCurSel())
+                    .Int("choices", m_pLut->GetLutCombo().GetCount());
+                // The point of ray 0 (red) inside the pinned rim, in the web's client
+                // coordinates.
+                if (web.Web().RayCount() && web.Web().PointsPerRay() > 2) {
+                    const auto& red = web.Web().Point(0, web.Web().PointsPerRay() - 2);
+                    const POINT at = web.WebToClient(red.x, red.y);
+                    w.Array("red", [&] { w.Int(at.x).Int(at.y); });
+                }
+            });
+        }
         // The toolbar buttons (left 0..6, right 0..4, then the convert button).
         w.Array("buttons", [&] {
             auto button = [&](const CXTPButtonEx& b, UINT id) {

@@ -28,6 +28,7 @@ class CHSLVCurvesAdjustments;
 class CLGGWheelsAdjustments;
 class CColorTwistEffectDialog;
 class CColorCorrectionCoeffsPane;
+class CLUTAdjustments;
 
 constexpr UINT IDD_COLOR_GRADING_PANE = 573;
 constexpr UINT kGradingApplyTimer = 125;
@@ -94,6 +95,8 @@ public:
     void EnablePages(bool enable);
     void EnableEditingPages(bool enable, bool enableTwist, bool locked);
     void ConvertToEffect(CBaseObject* object);
+    // The convert button's explanation (also the basic corrections page's tooltip for it).
+    static std::string GetConvertTip();
     void RefreshFromObject(CBaseObject* object);
     void OnLUTChanged(CBaseObject* object, bool force);
     void SetShowCorrectedArea(CBaseObject* object, bool value, bool redraw);
@@ -128,6 +131,9 @@ public:
     CLGGWheelsAdjustments* WheelsPage() { return m_pWheels.get(); }
     CColorTwistEffectDialog* TwistPage() { return m_pTwist.get(); }
     CColorCorrectionCoeffsPane* RangesPage() { return m_pRanges.get(); }
+    CLUTAdjustments* LutPage() { return m_pLut.get(); }
+    // The LUT page shows the object's LUT choice and web.
+    void RefreshLutPage();
     // The working qualifier shown on the colour ranges page (its reports off meanwhile).
     void ShowRanges();
     // The working values shown on the lift/gamma/gain page (its reports off meanwhile).
@@ -187,6 +193,7 @@ private:
     std::unique_ptr<CLGGWheelsAdjustments> m_pWheels;
     std::unique_ptr<CColorTwistEffectDialog> m_pTwist;
     std::unique_ptr<CColorCorrectionCoeffsPane> m_pRanges;
+    std::unique_ptr<CLUTAdjustments> m_pLut;
     // The colour of the wheel being dragged when its drag began.
     double m_DragBase[3] = {0, 0, 0};
     std::array<CXTPButtonEx, 7> m_LeftButtons;

@@ -575,6 +575,15 @@ bool CEffectsBasicCorrections::IsNeutral(const CBaseObject* object) {
     return !params || !params->IsInUse();
 }
 
+void CEffectsBasicCorrections::SetMoveToGradingTip(const std::string& text) {
+    if (m_MoveToGradingButton.GetSafeHwnd() && !text.empty())
+        m_MoveToGradingButton.SetTooltip(text);
+}
+
+std::string CEffectsBasicCorrections::GetMoveToGradingTip() const {
+    return m_MoveToGradingButton.GetSafeHwnd() ? m_MoveToGradingButton.GetTooltip() : std::string();
+}
+
 void CEffectsBasicCorrections::OnMoveToGrading() {
     if (!m_pObject || !m_pObject->GetBaseEffectsParams() || IsNeutral(m_pObject.Get()))
         return;

@@ -47,6 +47,9 @@ public:
     void UpdateAngle(CBaseObject* object, bool withUndo);
     void UpdateFlips(CBaseObject* object);
     void EnableMoveToGrading(CBaseObject* object, bool enable);
+    // The tooltip of the "move to a separate grading effect" button (the main window's text).
+    void SetMoveToGradingTip(const std::string& text);
+    std::string GetMoveToGradingTip() const;
     bool RowsLocked() const { return m_bRowsLocked; }
 
     Row& GetRow(int i) { return m_Rows[std::size_t(i)]; }

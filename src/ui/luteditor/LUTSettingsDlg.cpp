@@ -16,6 +16,7 @@
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/luteditor/ColorAdjustmentsPane.h"
+#include "ui/luteditor/ColorCorrectionPane.h"
 #include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 #include "ui/resdialogs/DialogSupport.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
@@ -49,7 +50,7 @@ formats::CResourceLUT* LutOf(const ResourceObjectRef& r) {
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
     t.id = IDD_LUT_SETTINGS;
-    t.size = SIZE{780, 268};
+    t.size = SIZE{980, 268};
     t.caption = dlg::Key("Histogram.LUTSettings", "LUT settings");
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
     t.items.push_back(dlg::Label(kTitleLabel, ColorPageText("Title:"), RECT{7, 9, 30, 19}));
@@ -58,16 +59,16 @@ wk::DialogTemplate MakeTemplate() {
                                 wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
     t.items.push_back(dlg::Button(kAddStage, "+", RECT{294, 6, 308, 20}));
     t.items.push_back(dlg::Button(kRemoveStage, "-", RECT{310, 6, 324, 20}));
-    t.items.push_back(dlg::Button(kUndo, ColorPageText("Undo"), RECT{720, 6, 734, 20}));
-    t.items.push_back(dlg::Button(kRedo, ColorPageText("Redo"), RECT{736, 6, 750, 20}));
-    t.items.push_back(dlg::Button(kResetAll, ColorPageText("Reset all"), RECT{752, 6, 766, 20}));
-    t.items.push_back(dlg::Label(kPlaceholder, "", RECT{7, 26, 773, 240}));
+    t.items.push_back(dlg::Button(kUndo, ColorPageText("Undo"), RECT{920, 6, 934, 20}));
+    t.items.push_back(dlg::Button(kRedo, ColorPageText("Redo"), RECT{936, 6, 950, 20}));
+    t.items.push_back(dlg::Button(kResetAll, ColorPageText("Reset all"), RECT{952, 6, 966, 20}));
+    t.items.push_back(dlg::Label(kPlaceholder, "", RECT{7, 26, 973, 240}));
     t.items.back().style &= ~DWORD(wk::WS_VISIBLE);
     t.items.push_back(dlg::Button(kImport, ColorPageText("Import..."), RECT{7, 247, 67, 261}));
     t.items.push_back(dlg::Button(kExport, ColorPageText("Export..."), RECT{71, 247, 131, 261}));
-    t.items.push_back(dlg::Button(kOK, ColorPageText("OK"), RECT{659, 247, 714, 261},
+    t.items.push_back(dlg::Button(kOK, ColorPageText("OK"), RECT{859, 247, 914, 261},
                                   wk::BS_DEFPUSHBUTTON));
-    t.items.push_back(dlg::Button(wk::IDCANCEL, ColorPageText("Cancel"), RECT{718, 247, 773, 261}));
+    t.items.push_back(dlg::Button(wk::IDCANCEL, ColorPageText("Cancel"), RECT{918, 247, 973, 261}));
     return t;
 }
 
@@ -89,6 +90,7 @@ CLUTSettingsDlg::CLUTSettingsDlg(wk::Wnd* parent) : wk::Dialog(IDD_LUT_SETTINGS,
     dlg::EnsureTemplate(IDD_LUT_SETTINGS, MakeTemplate);
     m_pCoeffs = std::make_unique<CThemedFrame<CColorCorrectionCoeffsPane>>();
     m_pAdjustments = std::make_unique<CThemedFrame<CColorAdjustmentsPane>>();
+    m_pWeb = std::make_unique<CThemedFrame<CColorCorrectionPane>>();
     m_BusConnection = m_Bus.connect([this](double* p, int code) { OnPaneEvent(p, code); });
 }
 
@@ -122,13 +124,19 @@ BOOL CLUTSettingsDlg::OnInitDialog() {
         ScreenToClient(&area);
         placeholder->DestroyWindow();
     }
-    // The coefficients pane on the left, the adjustments pane on the right.
+    // The colour web on the left, then the coefficients pane, the adjustments pane on the right.
     m_pAdjustments->SetPageBus(&m_Bus);
+    m_pWeb->SetPageBus(&m_Bus);
+    m_pWeb->Create(IDD_COLOR_CORRECTION, this);
     m_pCoeffs->Create(IDD_COLOR_COEFFS, this);
     m_pAdjustments->Create(IDD_COLOR_ADJUSTMENTS, this);
-    const int split = area.left + (area.right - area.left) * 55 / 100;
-    m_pCoeffs->MoveWindow(RECT{area.left, area.top, split, area.bottom}, FALSE);
+    const int width = area.right - area.left;
+    const int webRight = area.left + width * 21 / 100;
+    const int split = webRight + width * 44 / 100;
+    m_pWeb->MoveWindow(RECT{area.left, area.top, webRight, area.bottom}, FALSE);
+    m_pCoeffs->MoveWindow(RECT{webRight, area.top, split, area.bottom}, FALSE);
     m_pAdjustments->MoveWindow(RECT{split, area.top, area.right, area.bottom}, FALSE);
+    m_pWeb->ShowWindow(wk::SW_SHOW);
     m_pCoeffs->ShowWindow(wk::SW_SHOW);
     m_pAdjustments->ShowWindow(wk::SW_SHOW);
     SetResize(kTitle, 0, 0, 0, 0);
@@ -197,6 +205,8 @@ void CLUTSettingsDlg::UpdateStageControls() {
     }
     m_Stages.SetCurSel(m_Working.m_CurrentStage);
     RefreshCoefficients();
+    if (m_pWeb->GetSafeHwnd())
+        m_pWeb->LoadStage(m_Working);
 }
 
 void CLUTSettingsDlg::OnStageChange() {
@@ -309,6 +319,32 @@ void CLUTSettingsDlg::OnPaneEvent(double* payload, int code) {
         if (payload)
             WriteCoefficients(payload[0]);
         return;
+    case 10010:
+        // The colour web changes next: the working record as it is now is the step.
+        PushUndo(true);
+        return;
+    case 10009: {
+        // The web's points into the working record's current stage (ranges and fades stay the
+        // coefficients pane's).
+        const auto* web = reinterpret_cast<const colorweb::CColorWebData*>(payload);
+        if (!web || web->m_Stages.empty())
+            return;
+        const colorweb::CColorWebStage& from = web->m_Stages[std::size_t(
+            std::clamp(web->m_CurrentStage, 0, int(web->m_Stages.size()) - 1))];
+        colorweb::CColorWebStage& to = Stage();
+        to.m_Rays = from.m_Rays;
+        to.m_Circles = from.m_Circles;
+        to.m_ExtraRays = from.m_ExtraRays;
+        to.m_ExtraCircles = from.m_ExtraCircles;
+        to.m_PinnedPoints = from.m_PinnedPoints;
+        to.m_ChangedPoints = from.m_ChangedPoints;
+        to.m_ChangedHue = from.m_ChangedHue;
+        to.m_ChangedSaturation = from.m_ChangedSaturation;
+        to.m_ChangedLightness = from.m_ChangedLightness;
+        to.m_SelectedPoints = from.m_SelectedPoints;
+        UpdateUndoButtons();
+        return;
+    }
     default:
         return;
     }

@@ -23,6 +23,7 @@ namespace qc::ui {
 
 class CColorCorrectionCoeffsPane;
 class CColorAdjustmentsPane;
+class CColorCorrectionPane;
 
 constexpr UINT IDD_LUT_SETTINGS = 227;
 constexpr int kMaxLutStages = 3;
@@ -50,6 +51,7 @@ public:
     colorweb::CColorWebData& WorkingRecord() { return m_Working; }
     CColorCorrectionCoeffsPane* CoefficientsPane() { return m_pCoeffs.get(); }
     CColorAdjustmentsPane* AdjustmentsPane() { return m_pAdjustments.get(); }
+    CColorCorrectionPane* WebPane() { return m_pWeb.get(); }
     bool CanUndo() const { return !m_Undo.empty(); }
     bool CanRedo() const { return !m_Redo.empty(); }
     void OnPaneEvent(double* payload, int code);
@@ -88,6 +90,7 @@ private:
     std::vector<colorweb::CColorWebData> m_Undo, m_Redo;
     std::unique_ptr<CColorCorrectionCoeffsPane> m_pCoeffs;
     std::unique_ptr<CColorAdjustmentsPane> m_pAdjustments;
+    std::unique_ptr<CColorCorrectionPane> m_pWeb;
     wk::ComboBox m_Stages;
     CXTPButtonEx m_Add, m_Remove, m_UndoButton, m_RedoButton, m_ResetAll;
 };

@@ -9,11 +9,14 @@
 #include "model/project/ProjectsManager.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/colorgrading/LUTAdjustments.h"
 #include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
+#include "ui/colorpages/EffectsBasicCorrections.h"
 #include "platform/win/WinTypes.h"
 #include "ui/controls/GradientSlider.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/editor/QuillcutDlg.h"
+#include "ui/resourcespane/ResourceCommands.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/uihelpers/ThemedWindows.h"
@@ -100,6 +103,23 @@ wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
         if (CColorGradingPane* p = GetGradingPane())
             p->SetObject(object);
     };
+    // "Edit LUT..." of the LUT page: the LUT settings dialog on the object's LUT.
+    if (CLUTAdjustments* lutPage = pane->LutPage())
+        lutPage->m_EditLut = [](CBaseObject*, const ResourceObjectRef& lut) {
+            ShowLUTSettings(lut);
+        };
+    // The basic corrections page: its changes reach the pane's pages, and its "move to a separate
+    // grading effect" button converts through the pane (with the pane's text as its tooltip).
+    CEffectsBasicCorrections& basic = page.GetBasicCorrectionsPage();
+    basic.m_NotifyGradingPane = [](CBaseObject* object) {
+        if (CColorGradingPane* p = GetGradingPane())
+            p->RefreshFromObject(object);
+    };
+    basic.m_MoveToGrading = [](CBaseObject* object) {
+        if (CColorGradingPane* p = GetGradingPane())
+            p->ConvertToEffect(object);
+    };
+    basic.SetMoveToGradingTip(pane->GetConvertTip());
     // "Edit settings..." of a grading effect: the canvas brings the pane forward with it.
     CColorGradingEffect::SetEditorPost([](unsigned message, CBaseObject* effect, int flags) {
         IObjectEditor* editor = effect ? effect->GetEditor() : nullptr;

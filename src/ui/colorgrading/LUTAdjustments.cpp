@@ -1,0 +1,804 @@
+#include "ui/colorgrading/LUTAdjustments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "formats/lut/ResourceLUT.h"
+#include "platform/window/core/DpiScale.h"
+#include "model/library/ResourceLibrary.h"
+#include "base/appparams/AppParameters.h"
+#include "settings/appregistry/RegistrySettings.h"
+#include "settings/params/AppParams.h"
+#include "ui/colorgrading/GradingPageCommon.h"
+#include "ui/colorpages/CurvePagesCommon.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/uihelpers/Eyedropper.h"
+#include "ui/uihelpers/UiDetails.h"
+
+namespace qc::ui {
+
+using formats::CResourceLUT;
+
+namespace {
+
+enum : UINT {
+    kWebFrame = 2436,
+    kHueCaption = 2438,
+    kSatCaption = 2439,
+    kLightCaption = 2440,
+    kHueRelative = 2441,
+    kHueEdit = 2442,
+    kSatEdit = 2443,
+    kSatRelative = 2444,
+    kLightEdit = 2445,
+    kLightRelative = 2446,
+    kWebSizeLabel = 2447,
+    kLutLabel = 2448,
+    kWebSize = 2449,
+    kPin = 2451,
+    kSelectAll = 2453,
+    kResetWeb = 2454,
+    kSelectCircle = 2456,
+    kSelectRay = 2458,
+    kResetHue = 2459,
+    kResetSat = 2460,
+    kResetLight = 2461,
+    kSelectCenter = 2471,
+    kSelectOuter = 2472,
+    kPick = 2455,
+    kPinNearest = 2462,
+    kIncrease = 2473,
+    kDecrease = 2474,
+    kLutCombo = 2567,
+    kInterpolation = 2568,
+    kLightRange = 2469,
+    kHueRange = 2470,
+    kSatRange = 2478,
+    kRangesLabel = 2479,
+};
+constexpr UINT kRangeIds[3] = {kHueRange, kSatRange, kLightRange};
+
+constexpr int kWebSizes[5] = {6, 8, 12, 16, 24};
+constexpr UINT kButtonIds[12] = {kSelectAll, kSelectRay, kSelectCircle, kSelectCenter,
+                                 kSelectOuter, kPin,       kResetWeb,     kResetHue,
+                                 kResetSat,    kResetLight, kIncrease,    kDecrease};
+const char* const kButtonIcons[12] = {"IDR_SVG_SELECTALL",     "IDR_SVG_SELECT_RAY",
+                                      "IDR_SVG_SELECT_CIRCLE", "IDR_SVG_SELECT_CENTER",
+                                      "IDR_SVG_SELECT_LAST",   "IDR_SVG_PIN",
+                                      "RESET",                 "RESET",
+                                      "RESET",                 "RESET",
+                                      "IDR_SVG_SELECT_INCREASE", "IDR_SVG_SELECT_DECREASE"};
+
+using grading::Du;
+
+wk::DialogTemplate MakeTemplate() {
+    wk::DialogTemplate t;
+    t.id = IDD_LUT_ADJUSTMENTS;
+    t.size = SIZE{360, 184};
+    t.style = wk::WS_CHILD;
+    t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 176, 178)));
+    const int x = 184;
+    t.items.push_back(dlg::Label(kWebSizeLabel, ColorPageText("Web size:"), Du(x, 21, 44, 8)));
+    t.items.push_back(dlg::Item(kWebSize, wk::kComboBoxClass, Du(x + 46, 18, 50, 14),
+                                wk::CBS_DROPDOWNLIST));
+    t.items.push_back(dlg::Button(kPick, ColorPageText("Pick color"), Du(x + 100, 18, 16, 14)));
+    t.items.push_back(
+        dlg::Button(kPinNearest, ColorPageText("Pin nearest"), Du(x + 118, 18, 16, 14)));
+    const char* tips[12] = {"Select all",        "Select ray",          "Select circle",
+                            "Select center point", "Select outer circle", "Pin",
+                            "Reset web",         "Reset hue",           "Reset saturation",
+                            "Reset lightness",   "Increase selection",  "Decrease selection"};
+    for (int i = 0; i < 7; ++i)
+        t.items.push_back(dlg::Button(kButtonIds[i], ColorPageText(tips[i]),
+                                      Du(x + 18 * i, 34, 16, 14)));
+    for (int i = 10; i < 12; ++i)
+        t.items.push_back(dlg::Button(kButtonIds[i], ColorPageText(tips[i]),
+                                      Du(x + 18 * (i - 3), 34, 16, 14)));
+    const UINT captions[3] = {kHueCaption, kSatCaption, kLightCaption};
+    const UINT edits[3] = {kHueEdit, kSatEdit, kLightEdit};
+    const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
+    const char* names[3] = {"Hue:", "Saturation:", "Lightness:"};
+    for (int i = 0; i < 3; ++i) {
+        const int y = 50 + 16 * i;
+        t.items.push_back(dlg::Label(captions[i], ColorPageText(names[i]), Du(x, y + 3, 44, 8)));
+        t.items.push_back(dlg::EditBox(edits[i], Du(x + 46, y, 52, 14)));
+        auto relative = dlg::Label(relatives[i], "+0", Du(x + 46, y + 3, 52, 8));
+        relative.style &= ~DWORD(wk::WS_VISIBLE);
+        t.items.push_back(relative);
+        t.items.push_back(dlg::Button(kButtonIds[7 + i], ColorPageText(tips[7 + i]),
+                                      Du(x + 108, y, 16, 14)));
+    }
+    t.items.push_back(dlg::Label(kLutLabel, ColorPageText("LUT:"), Du(x, 5, 24, 8)));
+    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 2, 122, 14),
+                                wk::CBS_DROPDOWNLIST));
+    t.items.push_back(dlg::Button(kInterpolation, "v", Du(x + 150, 2, 22, 14)));
+    // The ranges the web corrects: hue, saturation, lightness.
+    t.items.push_back(dlg::Label(kRangesLabel, ColorPageText("Range:"), Du(x, 101, 26, 8)));
+    for (int i = 0; i < 3; ++i)
+        t.items.push_back(dlg::Label(kRangeIds[i], "", Du(x + 28 + 49 * i, 98, 46, 13)));
+    return t;
+}
+
+CResourceLUT* LutOfObject(CBaseObject* object) {
+    CBaseEffectsParams* params = object ? object->GetBaseEffectsParams() : nullptr;
+    return params ? dynamic_cast<CResourceLUT*>(params->GetLut().Get()) : nullptr;
+}
+
+CResourceLibrary* LibraryOf(CBaseObject* object) {
+    std::shared_ptr<IResourceLibrary> holder = object ? object->GetResourceLibrary() : nullptr;
+    if (!holder)
+        return nullptr;
+    if (auto* own = dynamic_cast<CResourceLibrary*>(holder.get()))
+        return own;
+    return holder->GetResourceStore();
+}
+
+std::string LutKey(const CResourceObject& r) {
+    return std::to_string(r.GetObjectID());
+}
+
+} // namespace
+
+WK_BEGIN_MESSAGE_MAP(CLUTAdjustments, wk::Page)
+WK_ON_WM_SIZE()
+WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kHueEdit, kLightEdit, OnEditChange)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kPin, kDecrease, OnTool)
+WK_ON_CONTROL(wk::CBN_SELCHANGE, kLutCombo, OnLutSelChange)
+WK_ON_CONTROL(wk::CBN_SELCHANGE, kWebSize, OnWebSizeChange)
+WK_ON_BN_CLICKED(kInterpolation, OnInterpolationButton)
+WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnRangeChanged)
+WK_ON_MESSAGE(WM_SLIDER_DRAGEND, OnRangeReleased)
+WK_ON_MESSAGE(WM_SLIDER_RANGERESET, OnRangeReset)
+WK_END_MESSAGE_MAP()
+
+CLUTAdjustments::CLUTAdjustments() : wk::Page(IDD_LUT_ADJUSTMENTS) {
+    dlg::EnsureTemplate(IDD_LUT_ADJUSTMENTS, MakeTemplate);
+}
+
+CLUTAdjustments::~CLUTAdjustments() {
+    m_Connection.disconnect();
+}
+
+void CLUTAdjustments::SetSignal(ColorPageSignal* signal) {
+    m_Connection.disconnect();
+    m_pSignal = signal;
+    m_Web.SetNotifySignal(signal);
+    if (signal)
+        m_Connection = signal->connect([this](double* p, int code) { OnPaneSignal(p, code); });
+}
+
+CSlideredSpinEdit& CLUTAdjustments::GetEdit(int component) {
+    return component == 0 ? m_HueEdit : component == 1 ? m_SatEdit : m_LightEdit;
+}
+
+BOOL CLUTAdjustments::OnInitDialog() {
+    wk::Page::OnInitDialog();
+    ModifyStyle(0, wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS);
+    const std::string suffix = settings::GetThemeSuffix(settings::GetAppParams().IconSet);
+    wk::DDX dx(this, false);
+    for (int i = 0; i < 12; ++i) {
+        CXTPButtonEx& b = m_Buttons[std::size_t(i)];
+        wk::DDX_Control(&dx, kButtonIds[i], b);
+        b.SetFlatStyle(TRUE);
+        b.SetSvgIcon(SIZE{0, 0}, std::string(kButtonIcons[i]) + (i >= 6 && i < 10 ? suffix : ""));
+        MoveCaptionToTooltip(&b);
+    }
+    wk::DDX_Control(&dx, kWebSize, m_WebSize);
+    wk::DDX_Control(&dx, kPick, m_PickButton);
+    wk::DDX_Control(&dx, kPinNearest, m_PinNearestButton);
+    m_PinNearestButton.SetFlatStyle(TRUE);
+    m_PinNearestButton.SetSvgIcon(SIZE{0, 0}, "IDR_SVG_PIN_NEAREST");
+    MoveCaptionToTooltip(&m_PinNearestButton);
+    m_PickButton.SetFlatStyle(TRUE);
+    m_PickButton.SetSvgIcon(SIZE{0, 0}, "IDR_SVG_PIPETTE");
+    MoveCaptionToTooltip(&m_PickButton);
+    wk::DDX_Control(&dx, kLutCombo, m_LutCombo);
+    for (int n : kWebSizes)
+        m_WebSize.AddString(std::to_string(n) + "x" + std::to_string(n));
+    m_WebSize.SetCurSel(0);
+    RECT area{};
+    if (wk::Wnd* frame = GetDlgItem(kWebFrame)) {
+        frame->GetWindowRect(&area);
+        ScreenToClient(&area);
+        frame->DestroyWindow();
+    }
+    m_Web.EnableUndo(false);
+    m_Web.SetPaneOwned(true);
+    m_Web.Create("CSpiderwebControl", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, area,
+                 this, kWebFrame);
+    m_Web.Resize(area.right - area.left, area.bottom - area.top);
+    m_Fields.edits = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
+    m_Fields.Attach(*this, {kHueEdit, kSatEdit, kLightEdit});
+    static constexpr const char* kSuffixes[3] = {"\xC2\xB0", "%", "%"};
+    for (int row = 0; row < 3; ++row) {
+        CSliderBackgroundCtrlVert& r = m_Ranges[std::size_t(row)];
+        r.SetVertical(false);
+        r.SubclassWindow(GetDlgItemHwnd(kRangeIds[row]));
+        r.SetDeferredDrag(false);
+        r.SetAutoDragFactor(false);
+        r.SetDragFactor(1.0 / wk::ScaleX(2));
+        r.SetCyclic(row == 0);
+        r.SetValueSuffix(kSuffixes[row]);
+        r.SetRange(0, row == 0 ? 3600 : 1000);
+        r.SetValues(0, row == 0 ? 3600 : 1000);
+        r.SetLowColor(100, 100, 205);
+        r.SetLowHotColor(150, 150, 245);
+        r.SetLowBorderColor(56, 56, 177);
+        r.SetHighColor(200, 200, 230);
+        r.SetHighHotColor(230, 230, 255);
+        r.SetHighBorderColor(50, 50, 100);
+        r.SetTipCaption(dlg::Key("Common.HistogramTooltip", "Range"));
+        r.CreateValueTip();
+    }
+    PaintRanges();
+    SetResize(kWebFrame, 0, 0, 1, 1);
+    for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kPick), UINT(kPinNearest), UINT(kLutLabel), UINT(kLutCombo),
+                    UINT(kInterpolation),
+                    UINT(kHueCaption), UINT(kSatCaption), UINT(kLightCaption), UINT(kHueRelative),
+                    UINT(kSatRelative), UINT(kLightRelative)})
+        SetResize(id, 1, 0, 1, 0);
+    for (UINT id : kButtonIds)
+        SetResize(id, 1, 0, 1, 0);
+    for (UINT id : {UINT(kRangesLabel), UINT(kHueRange), UINT(kSatRange), UINT(kLightRange)})
+        SetResize(id, 1, 0, 1, 0);
+    m_LutCombo.AddString(dlg::Str(28740, "Don't use LUT"));
+    m_LutCombo.SetCurSel(0);
+    EnableParameterControls(false);
+    m_bEnableNotify = true;
+    m_Web.EnableUndo(true);
+    return TRUE;
+}
+
+void CLUTAdjustments::OnSize(UINT type, int cx, int cy) {
+    wk::Page::OnSize(type, cx, cy);
+    // The spin edits keep their buttons beside them.
+    for (CSlideredSpinEdit* e : {&m_HueEdit, &m_SatEdit, &m_LightEdit})
+        if (e->GetSafeHwnd()) {
+            RECT r{};
+            if (wk::Wnd* caption = GetDlgItem(e == &m_HueEdit   ? kHueRelative
+                                              : e == &m_SatEdit ? kSatRelative
+                                                                : kLightRelative)) {
+                caption->GetWindowRect(&r);
+                ScreenToClient(&r);
+                RECT own{};
+                e->GetWindowRect(&own);
+                ScreenToClient(&own);
+                e->MoveWindow(RECT{r.left, own.top, r.left + (own.right - own.left), own.bottom},
+                              FALSE);
+                e->PlaceSpin();
+            }
+        }
+}
+
+CBaseObject* CLUTAdjustments::GetCurrentObject() {
+    CBaseObject* object = nullptr;
+    if (m_pSignal)
+        grading::Notify(m_pSignal, reinterpret_cast<double*>(&object), 5101);
+    return object;
+}
+
+void CLUTAdjustments::RequestUndo(const char* caption) {
+    grading::Notify(m_pSignal, reinterpret_cast<double*>(const_cast<char*>(caption)), 10010);
+}
+
+void CLUTAdjustments::OnPaneSignal(double* payload, int code) {
+    switch (code) {
+    case 10007:
+        UpdateFromSelection();
+        return;
+    case 1002:
+        if (payload)
+            m_Web.Undo(payload[0] >= 0);
+        return;
+    case 10012:
+        ShowInterpolationMenu();
+        return;
+    default:
+        return;
+    }
+}
+
+void CLUTAdjustments::EnableParameterControls(bool enable) {
+    for (CSlideredSpinEdit* e : {&m_HueEdit, &m_SatEdit, &m_LightEdit})
+        if (e->GetSafeHwnd())
+            e->EnableWindow(enable);
+    for (int i = 5; i < 12; ++i)
+        if (i != 6 && m_Buttons[std::size_t(i)].GetSafeHwnd())
+            m_Buttons[std::size_t(i)].EnableWindow(enable);
+    if (m_PinNearestButton.GetSafeHwnd())
+        m_PinNearestButton.EnableWindow(enable);
+}
+
+void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
+    if (!GetSafeHwnd())
+        return;
+    m_Web.EnableWindow(enable);
+    m_WebSize.EnableWindow(enable);
+    m_PickButton.EnableWindow(enable);
+    for (auto& r : m_Ranges)
+        if (r.GetSafeHwnd()) {
+            r.EnableWindow(enable);
+            r.SetBackgroundGreyed(!enable);
+            r.Invalidate(FALSE);
+        }
+    for (int i = 0; i < 5; ++i)
+        m_Buttons[std::size_t(i)].EnableWindow(enable);
+    m_Buttons[6].EnableWindow(enable);
+    const bool lut = enable || keepLutChoice || GetCurrentObject() != nullptr;
+    m_LutCombo.EnableWindow(lut);
+    if (wk::Wnd* menu = GetDlgItem(kInterpolation))
+        menu->EnableWindow(lut);
+    EnableParameterControls(enable && m_Web.Web().FirstSelectedPoint() != nullptr);
+    m_Web.Repaint();
+}
+
+void CLUTAdjustments::UpdateFromSelection() {
+    if (!GetSafeHwnd())
+        return;
+    const bool saved = m_bEnableNotify;
+    m_bEnableNotify = false;
+    ShowRanges();
+    const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, true);
+    const bool any = summary.count > 0 && m_Web.IsWindowEnabled();
+    EnableParameterControls(any);
+    // A mixed value shows "+0" in place of its field.
+    const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
+    const bool known[3] = {summary.hue.has_value(), summary.saturation.has_value(),
+                           summary.lightness.has_value()};
+    for (int i = 0; i < 3; ++i)
+        if (wk::Wnd* relative = GetDlgItem(relatives[i])) {
+            const bool shown = any && !known[i];
+            relative->SetWindowText(shown ? "+0" : "");
+            relative->ShowWindow(shown ? wk::SW_SHOW : wk::SW_HIDE);
+        }
+    m_bEnableNotify = saved;
+}
+
+void CLUTAdjustments::OnEditChange(UINT id) {
+    if (!m_bEnableNotify || !m_Web.Web().FirstSelectedPoint())
+        return;
+    const int component = id == kHueEdit ? 0 : id == kSatEdit ? 1 : 2;
+    CSlideredSpinEdit& edit = GetEdit(component);
+    if (!(edit.GetStyle() & wk::WS_VISIBLE))
+        return;
+    const std::uint64_t now = grading::NowMs();
+    if (!m_bHasEditTick || now - m_nLastEditTick > 500)
+        RequestUndo("Undo change web point parameters");
+    m_Fields.Apply(m_Web, component);
+    m_nLastEditTick = now;
+    m_bHasEditTick = true;
+}
+
+void CLUTAdjustments::OnTool(UINT id) {
+    switch (id) {
+    case kSelectAll:
+        m_Web.SelectAll();
+        break;
+    case kSelectRay:
+        m_Web.SelectRay();
+        break;
+    case kSelectCircle:
+        m_Web.SelectCircle();
+        break;
+    case kSelectCenter:
+        m_Web.SelectCenter();
+        break;
+    case kSelectOuter:
+        m_Web.SelectOuter();
+        break;
+    case kPick:
+        OnPickColor();
+        return;
+    case kIncrease:
+        m_Web.IncreaseSelection();
+        break;
+    case kDecrease:
+        m_Web.DecreaseSelection();
+        break;
+    case kPin:
+        RequestUndo("Undo pin web points");
+        m_Web.Web().TogglePinSelected();
+        m_Web.StartLutTimer();
+        m_Web.Repaint();
+        break;
+    case kPinNearest:
+        RequestUndo("Undo pin nearest web point");
+        m_Web.Web().TogglePinNeighbours();
+        m_Web.StartLutTimer();
+        m_Web.Repaint();
+        break;
+    case kResetWeb:
+        ResetWeb(true);
+        break;
+    case kResetHue:
+    case kResetSat:
+    case kResetLight:
+        OnReset(id);
+        break;
+    default:
+        return;
+    }
+    UpdateFromSelection();
+}
+
+void CLUTAdjustments::OnPickColor() {
+    if (!m_Web.IsWindowEnabled())
+        return;
+    m_PickButton.SetChecked(TRUE);
+    const PickResult pick = PickScreenColor(this, true);
+    m_PickButton.SetChecked(FALSE);
+    if (!pick.picked)
+        return;
+    m_Web.SelectNearestToColor(GetRValue(pick.color) / 255.0, GetGValue(pick.color) / 255.0,
+                               GetBValue(pick.color) / 255.0);
+    UpdateFromSelection();
+}
+
+void CLUTAdjustments::OnReset(UINT id) {
+    const int component = id == kResetHue ? 0 : id == kResetSat ? 1 : 2;
+    RequestUndo("Undo reset web point parameters");
+    if (m_Web.Web().ResetSelectedComponent(component)) {
+        m_Web.RebuildLut(true);
+        m_Web.Repaint();
+    }
+}
+
+void CLUTAdjustments::ResetWeb(bool withUndo) {
+    if (withUndo)
+        RequestUndo("Undo reset web");
+    m_Web.ResetAll(true, false);
+    m_Web.RebuildLut(true);
+}
+
+void CLUTAdjustments::OnWebSizeChange() {
+    const int sel = m_WebSize.GetCurSel();
+    if (sel < 0 || sel >= 5)
+        return;
+    int rays = 0, rings = 0;
+    m_Web.GetWebSize(&rays, &rings);
+    if (rays == kWebSizes[sel] && rings == kWebSizes[sel])
+        return;
+    RequestUndo("Undo change web size");
+    m_Web.SetWebSize(kWebSizes[sel], kWebSizes[sel]);
+    m_Web.RebuildLut(true);
+    UpdateFromSelection();
+}
+
+void CLUTAdjustments::OnWebReplaced() {
+    CResourceLUT* lut = LutOfObject(GetCurrentObject());
+    colorweb::CColorWebData record;
+    if (lut)
+        lut->GetAdjustments(record);
+    if (!record.IsEqual(m_Web.GetData(), true) || !lut)
+        m_Web.LoadFromData(record);
+    int rays = 0, rings = 0;
+    m_Web.GetWebSize(&rays, &rings);
+    for (int i = 0; i < 5; ++i)
+        if (kWebSizes[i] == rays && m_WebSize.GetSafeHwnd())
+            m_WebSize.SetCurSel(i);
+    UpdateFromSelection();
+    m_Web.Repaint();
+}
+
+int CLUTAdjustments::RefreshLutList(bool select, CBaseObject* object) {
+    if (!object || !GetSafeHwnd())
+        return 0;
+    std::vector<std::string> keys, captions;
+    if (CResourceLibrary* library = LibraryOf(object)) {
+        const std::uint64_t n = library->GetResourceCount(IResource::kLut);
+        for (std::uint64_t i = 0; i < n; ++i)
+            if (ResourceObjectRef r = library->GetResourceAt(i, IResource::kLut)) {
+                keys.push_back(LutKey(*r));
+                captions.push_back(r->GetNameWithID());
+            }
+    }
+    if (keys != m_LutKeys || m_LutCombo.GetCount() != int(keys.size()) + 1) {
+        m_LutKeys = keys;
+        m_LutCombo.ResetContent();
+        m_LutCombo.AddString(dlg::Str(28740, "Don't use LUT"));
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            m_LutCombo.AddString(std::to_string(i + 1) + ". " + captions[i]);
+    }
+    CResourceLUT* lut = LutOfObject(object);
+    if (select && lut) {
+        const auto at = std::find(m_LutKeys.begin(), m_LutKeys.end(), LutKey(*lut));
+        if (at != m_LutKeys.end()) {
+            const int index = int(at - m_LutKeys.begin()) + 1;
+            m_LutCombo.SetCurSel(index);
+            return index;
+        }
+    }
+    m_LutCombo.SetCurSel(0);
+    return -1;
+}
+
+void CLUTAdjustments::OnLutSelChange() {
+    CBaseObject* object = GetCurrentObject();
+    if (!object || !object->GetBaseEffectsParams())
+        return;
+    const int sel = m_LutCombo.GetCurSel();
+    ResourceObjectRef chosen;
+    if (sel > 0 && std::size_t(sel) <= m_LutKeys.size()) {
+        if (CResourceLibrary* library = LibraryOf(object))
+            chosen = library->FindResourceByID(std::atoi(m_LutKeys[std::size_t(sel) - 1].c_str()),
+                                               IResource::kLut);
+        if (!dynamic_cast<CResourceLUT*>(chosen.Get()))
+            return;
+    }
+    CResourceLUT* current = LutOfObject(object);
+    if (current == chosen.Get())
+        return;
+    if (!chosen && !current)
+        return;
+    grading::NotifyUndo(m_pSignal, "Undo Lut");
+    std::vector<CBaseObject*> group{object};
+    for (CBaseObject* o : object->GetEditGroup())
+        if (o && o != object)
+            group.push_back(o);
+    const ResourceRef resource(chosen.Get());
+    for (CBaseObject* o : group)
+        if (CBaseEffectsParams* params = o->GetBaseEffectsParams()) {
+            params->ReleaseLUTTables();
+            params->SetLut(resource);
+            o->InvalidateFromHere();
+        }
+    if (m_OnLutChosen)
+        m_OnLutChosen(object);
+}
+
+// ---- the interpolation menu ---------------------------------------------------------------------
+
+namespace {
+
+enum : UINT {
+    kMenuHeading = 100,
+    kMenuEditLut = 101,
+    kMenuCreateLut = 102,
+    kMenu3DFirst = 1,   // 1..3 nearest, trilinear, tetrahedral
+    kMenu3DDefault = 19,
+    kMenu1DFirst = 20,  // 20..24 nearest, linear, cosine, cubic, spline
+    kMenu1DDefault = 49,
+    kMenuDefault3D = 10, // 10..12 the program's default
+    kMenuDefault1D = 30, // 30..34
+};
+
+std::string Text(UINT id, const char* english) {
+    return dlg::Str(id, english);
+}
+
+} // namespace
+
+wk::Menu CLUTAdjustments::BuildInterpolationMenu() {
+    wk::Menu menu;
+    CBaseObject* object = GetCurrentObject();
+    CResourceLUT* lut = LutOfObject(object);
+    const bool oneD = lut && lut->GetLUTDimension() == 1;
+    const CBaseEffectsParams* params = object ? object->GetBaseEffectsParams() : nullptr;
+    menu.AppendMenu(wk::MF_STRING | wk::MF_GRAYED, kMenuHeading,
+                    oneD ? dlg::Key("Common.Lut1DInterop", "1D LUT interpolation")
+                         : dlg::Key("Common.Lut3DInterop", "3D LUT interpolation"));
+    menu.AppendMenu(wk::MF_SEPARATOR);
+    const auto& app = settings::GetAppParams();
+    wk::Menu defaults;
+    if (oneD) {
+        const UINT names[5] = {28732, 28733, 28734, 28735, 28736};
+        const char* english[5] = {"Nearest", "Linear", "Cosine", "Cubic", "Spline"};
+        const bool has = params && params->HasLUTInterop1D() &&
+                         params->GetLUTInterop1D() != app.LUTInterop1D;
+        menu.AppendMenu(wk::MF_STRING | (has ? 0 : wk::MF_CHECKED), kMenu1DDefault,
+                        Text(26096, "Use default"));
+        for (UINT i = 0; i < 5; ++i) {
+            const bool on = has && params->GetLUTInterop1D() == std::int32_t(i);
+            menu.AppendMenu(wk::MF_STRING | (on ? wk::MF_CHECKED : 0), kMenu1DFirst + i,
+                            Text(names[i], english[i]));
+            defaults.AppendMenu(wk::MF_STRING |
+                                    (app.LUTInterop1D == std::int32_t(i) ? wk::MF_CHECKED : 0),
+                                kMenuDefault1D + i, Text(names[i], english[i]));
+        }
+    } else {
+        const UINT names[3] = {28732, 28737, 28738};
+        const char* english[3] = {"Nearest", "Trilinear", "Tetrahedral"};
+        const bool has = params && params->HasLUTInterop3D() &&
+                         params->GetLUTInterop3D() != app.LUTInterop3D;
+        menu.AppendMenu(wk::MF_STRING | (has ? 0 : wk::MF_CHECKED), kMenu3DDefault,
+                        Text(26096, "Use default"));
+        for (UINT i = 0; i < 3; ++i) {
+            const bool on = has && params->GetLUTInterop3D() == std::int32_t(i);
+            menu.AppendMenu(wk::MF_STRING | (on ? wk::MF_CHECKED : 0), kMenu3DFirst + i,
+                            Text(names[i], english[i]));
+            defaults.AppendMenu(wk::MF_STRING |
+                                    (app.LUTInterop3D == std::int32_t(i) ? wk::MF_CHECKED : 0),
+                                kMenuDefault3D + i, Text(names[i], english[i]));
+        }
+    }
+    menu.AppendPopup(dlg::Key("Common.LutDefInterop", "Default interpolation"), defaults);
+    menu.AppendMenu(wk::MF_SEPARATOR);
+    menu.AppendMenu(wk::MF_STRING | (!lut || oneD || !m_EditLut ? wk::MF_GRAYED : 0), kMenuEditLut,
+                    dlg::Key("Common.EditLUT", "Edit LUT..."));
+    menu.AppendMenu(wk::MF_STRING, kMenuCreateLut, dlg::Key("Common.CreateLUT", "Create LUT..."));
+    return menu;
+}
+
+void CLUTAdjustments::OnInterpolationButton() {
+    ShowInterpolationMenu();
+}
+
+UINT CLUTAdjustments::ShowInterpolationMenu() {
+    if (!GetCurrentObject())
+        return 0;
+    wk::Menu menu = BuildInterpolationMenu();
+    POINT at{};
+    wk::GetCursorPos(&at);
+    const UINT id = UINT(menu.TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x, at.y, this));
+    if (id)
+        RunMenuChoice(id);
+    return id;
+}
+
+void CLUTAdjustments::RunMenuChoice(UINT id) {
+    CBaseObject* object = GetCurrentObject();
+    if (!object || !object->GetBaseEffectsParams())
+        return;
+    std::vector<CBaseObject*> group{object};
+    for (CBaseObject* o : object->GetEditGroup())
+        if (o && o != object && o->GetBaseEffectsParams())
+            group.push_back(o);
+    auto& app = settings::GetAppParams();
+    auto redraw = [&] {
+        for (CBaseObject* o : group) {
+            o->GetBaseEffectsParams()->ReleaseLUTTables();
+            o->InvalidateFromHere();
+        }
+        grading::Notify(m_pSignal, nullptr, 10002);
+    };
+    if (id >= kMenuDefault3D && id <= kMenuDefault3D + 2) {
+        app.LUTInterop3D = std::int32_t(id - kMenuDefault3D);
+        base::SaveAppSetting(nullptr, &app.LUTInterop3D, sizeof app.LUTInterop3D);
+        redraw();
+    } else if (id >= kMenuDefault1D && id <= kMenuDefault1D + 4) {
+        app.LUTInterop1D = std::int32_t(id - kMenuDefault1D);
+        base::SaveAppSetting(nullptr, &app.LUTInterop1D, sizeof app.LUTInterop1D);
+        redraw();
+    } else if ((id >= kMenu3DFirst && id <= kMenu3DFirst + 2) || id == kMenu3DDefault) {
+        grading::NotifyUndo(m_pSignal, "Undo change interop");
+        for (CBaseObject* o : group) {
+            CBaseEffectsParams* p = o->GetBaseEffectsParams();
+            // The parameters keep no way back to "no override": the program's default is
+            // written as the object's value.
+            p->SetLUTInterop3D(id == kMenu3DDefault ? app.LUTInterop3D
+                                                    : std::int32_t(id - kMenu3DFirst));
+        }
+        redraw();
+    } else if ((id >= kMenu1DFirst && id <= kMenu1DFirst + 4) || id == kMenu1DDefault) {
+        grading::NotifyUndo(m_pSignal, "Undo change interop");
+        for (CBaseObject* o : group) {
+            CBaseEffectsParams* p = o->GetBaseEffectsParams();
+            p->SetLUTInterop1D(id == kMenu1DDefault ? app.LUTInterop1D
+                                                    : std::int32_t(id - kMenu1DFirst));
+        }
+        redraw();
+    } else if (id == kMenuEditLut) {
+        CResourceLUT* lut = LutOfObject(object);
+        if (lut && lut->GetLUTDimension() != 1 && m_EditLut) {
+            m_EditLut(object, ResourceObjectRef(lut));
+            redraw();
+            OnWebReplaced();
+            if (m_OnLutChosen)
+                m_OnLutChosen(object);
+        }
+    } else if (id == kMenuCreateLut) {
+        // A new empty LUT of the library becomes the object's (and its group's).
+        CResourceLibrary* library = LibraryOf(object);
+        ResourceObjectRef created = library ? library->CreateEmptyLUT() : ResourceObjectRef();
+        if (!created)
+            return;
+        grading::NotifyUndo(m_pSignal, "Undo Lut");
+        const ResourceRef resource(created.Get());
+        for (CBaseObject* o : group) {
+            o->GetBaseEffectsParams()->ReleaseLUTTables();
+            o->GetBaseEffectsParams()->SetLut(resource);
+            o->InvalidateFromHere();
+        }
+        RefreshLutList(true, object);
+        if (m_OnLutChosen)
+            m_OnLutChosen(object);
+    }
+}
+
+// ---- the range strips ----------------------------------------------------------------------------
+
+void CLUTAdjustments::PaintRanges() {
+    if (!m_Ranges[0].GetSafeHwnd())
+        return;
+    // Hue all round at full saturation, saturation at the hue range's middle hue, lightness from
+    // black to white.
+    FillHSLGradient(&m_Ranges[0].GetBackgroundImage(), m_Ranges[0], m_Ranges[0].GetTrackMarginX(),
+                    -1, 1, 0.5);
+    int lo = 0, hi = 0;
+    m_Ranges[0].GetValues(lo, hi);
+    double mid = (lo <= hi ? (lo + hi) / 2.0 : (lo + hi + 3600) / 2.0) / 10.0;
+    if (mid >= 360)
+        mid -= 360;
+    FillHSLGradient(&m_Ranges[1].GetBackgroundImage(), m_Ranges[1], m_Ranges[1].GetTrackMarginX(),
+                    mid, -1, 0.5);
+    FillHSLGradient(&m_Ranges[2].GetBackgroundImage(), m_Ranges[2], m_Ranges[2].GetTrackMarginX(),
+                    0, 0, -1);
+    for (auto& r : m_Ranges)
+        r.Invalidate(FALSE);
+}
+
+void CLUTAdjustments::ShowRanges() {
+    const std::vector<double>& ranges = m_Web.Web().m_Ranges;
+    if (ranges.size() < 6 || !m_Ranges[0].GetSafeHwnd())
+        return;
+    bool changed = false;
+    for (int row = 0; row < 3; ++row) {
+        const double scale = row == 0 ? 3600 : 1000;
+        const int lo = int(std::lround(ranges[std::size_t(2 * row)] * scale));
+        const int hi = int(std::lround(ranges[std::size_t(2 * row + 1)] * scale));
+        int a = 0, b = 0;
+        m_Ranges[std::size_t(row)].GetValues(a, b);
+        if (a != lo || b != hi) {
+            m_Ranges[std::size_t(row)].SetValues(lo, hi);
+            changed = true;
+        }
+    }
+    if (changed)
+        PaintRanges();
+}
+
+int CLUTAdjustments::RangeRow(LPARAM, WPARAM w) const {
+    for (int row = 0; row < 3; ++row)
+        if (m_Ranges[std::size_t(row)].m_hWnd == wk::HWND(w))
+            return row;
+    return -1;
+}
+
+LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM l) {
+    const int row = RangeRow(l, w);
+    if (row < 0 || !m_bEnableNotify || !m_Web.IsWindowEnabled())
+        return 0;
+    if (!m_bInRangeDrag) {
+        RequestUndo("Undo change web ranges");
+        m_bInRangeDrag = true;
+    }
+    int lo = 0, hi = 0;
+    m_Ranges[std::size_t(row)].GetValues(lo, hi);
+    const double scale = row == 0 ? 3600 : 1000;
+    std::vector<double>& ranges = m_Web.Web().m_Ranges;
+    if (ranges.size() < 6)
+        ranges.assign(colorweb::kDefaultRanges.begin(), colorweb::kDefaultRanges.end());
+    ranges[std::size_t(2 * row)] = lo / scale;
+    ranges[std::size_t(2 * row + 1)] = hi / scale;
+    if (row == 0)
+        PaintRanges();
+    double code = row == 0 ? 1 : row == 1 ? 100 : 1000;
+    grading::Notify(m_pSignal, &code, 10003);
+    m_Web.StartLutTimer();
+    return 0;
+}
+
+LRESULT CLUTAdjustments::OnRangeReleased(WPARAM, LPARAM) {
+    m_bInRangeDrag = false;
+    return 0;
+}
+
+LRESULT CLUTAdjustments::OnRangeReset(WPARAM w, LPARAM l) {
+    const int row = RangeRow(l, w);
+    if (row < 0 || !m_Web.IsWindowEnabled())
+        return 0;
+    RequestUndo("Undo reset threshold");
+    std::vector<double>& ranges = m_Web.Web().m_Ranges;
+    if (ranges.size() < 6)
+        ranges.assign(colorweb::kDefaultRanges.begin(), colorweb::kDefaultRanges.end());
+    ranges[std::size_t(2 * row)] = 0;
+    ranges[std::size_t(2 * row + 1)] = 1;
+    ShowRanges();
+    double code = -1;
+    grading::Notify(m_pSignal, &code, 10003);
+    m_Web.RebuildLut(true);
+    return 0;
+}
+
+} // namespace qc::ui

@@ -1,0 +1,522 @@
+// The LUT page of the grading pane and its colour web on the headless backend: the web's undo
+// history, mouse gestures, painting, bad web records, and the page inside the pane baking the
+// object's LUT 250 ms after a drag.
+#include "ui/colorgrading/LUTAdjustments.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/colour/HueFunctions.h"
+#include "formats/lut/ResourceLUT.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/entities/UndoItem.h"
+#include "model/library/LibraryTestSupport.h"
+#include "model/objectbase/ObjectTestDoubles.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/colorgrading/ColorGradingPane.h"
+
+namespace qc::ui {
+namespace {
+
+using colorweb::CColorWebData;
+
+class UndoContainer : public CObjectsContainer {
+public:
+    using CObjectsContainer::CObjectsContainer;
+    std::vector<std::string> steps;
+    std::vector<int> kinds;
+    void Snapshot(std::optional<CUndoInfo> d) override {
+        steps.push_back(d ? d->m_Text : std::string());
+        kinds.push_back(d ? d->m_Kind : 0);
+    }
+};
+
+class SpiderwebTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.SetDpi(96);
+        ASSERT_TRUE(host.CreateEx(0, "Host", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                  RECT{0, 0, 400, 400}, nullptr, 0));
+        ASSERT_TRUE(web.Create("CSpiderwebControl", "", wk::WS_CHILD | wk::WS_VISIBLE,
+                               RECT{0, 0, 300, 300}, &host, 2436));
+        web.SetNotifySignal(&bus);
+        conn = bus.connect([this](double*, int code) { codes.push_back(code); });
+        h.Pump();
+    }
+    // Hue of the innermost point of ray 0, as a marker of which state the web shows.
+    void MarkState(double saturation) {
+        web.Web().Point(0, 0).saturation = saturation;
+        web.Web().Point(0, 0).UpdatePosition();
+    }
+    double Marked() { return web.Web().Point(0, 0).saturation; }
+    int Count(int code) const { return int(std::count(codes.begin(), codes.end(), code)); }
+
+    wk::test::Harness h;
+    wk::Wnd host;
+    CSpiderwebControl web;
+    ColorPageSignal bus;
+    boost::signals2::scoped_connection conn;
+    std::vector<int> codes;
+};
+
+TEST_F(SpiderwebTest, UndoWalksBackAndForthAndANewEditCutsTheRedoBranch) {
+    MarkState(0.1); // S0
+    ASSERT_TRUE(web.PushUndoState(false));
+    MarkState(0.2); // S1
+    ASSERT_TRUE(web.PushUndoState(false));
+    MarkState(0.3); // live S2
+    EXPECT_FALSE(web.CanRedo());
+    web.Undo(true);
+    EXPECT_DOUBLE_EQ(Marked(), 0.2);
+    web.Undo(true);
+    EXPECT_DOUBLE_EQ(Marked(), 0.1);
+    EXPECT_FALSE(web.CanUndo());
+    web.Redo();
+    EXPECT_DOUBLE_EQ(Marked(), 0.2);
+    web.Redo();
+    EXPECT_DOUBLE_EQ(Marked(), 0.3);
+    EXPECT_FALSE(web.CanRedo());
+    // A new edit after one Undo: S2 is gone.
+    web.Undo(true);
+    ASSERT_TRUE(web.PushUndoState(false));
+    MarkState(0.4);
+    EXPECT_FALSE(web.CanRedo());
+    web.Undo(true);
+    EXPECT_DOUBLE_EQ(Marked(), 0.2);
+    web.Redo();
+    EXPECT_DOUBLE_EQ(Marked(), 0.4);
+    EXPECT_FALSE(web.CanRedo());
+}
+
+TEST_F(SpiderwebTest, TheHistoryKeepsTenStatesAndSkipsAnUnchangedOne) {
+    for (int i = 0; i < 11; ++i) {
+        MarkState(0.01 * (i + 1));
+        ASSERT_TRUE(web.PushUndoState(true));
+    }
+    EXPECT_EQ(web.UndoSize(), kSpiderwebUndoDepth);
+    EXPECT_FALSE(web.PushUndoState(true)); // nothing changed since the last push
+    int steps = 0;
+    while (web.CanUndo()) {
+        web.Undo(true);
+        ++steps;
+    }
+    EXPECT_DOUBLE_EQ(Marked(), 0.02); // the first state fell out
+    EXPECT_EQ(steps, 9);
+}
+
+TEST_F(SpiderwebTest, MouseGesturesSelectDragAndChangeLightness) {
+    web.SetPaneOwned(true);
+    const colorweb::CColorWebPoint& red = web.Web().Point(0, 2); // ray 0 is hue 0 (red), up
+    const POINT at = web.WebToClient(red.x, red.y);
+    const double startSaturation = red.saturation;
+    // A click without moving selects and takes no undo step.
+    h.Click(web.m_hWnd, at);
+    EXPECT_TRUE(red.selected);
+    EXPECT_EQ(Count(10010), 0);
+    // Ctrl-click toggles without a drag.
+    h.SetKeyState(wk::VK_CONTROL, true);
+    h.Click(web.m_hWnd, at);
+    h.SetKeyState(wk::VK_CONTROL, false);
+    EXPECT_FALSE(red.selected);
+    // A drag outward (up) makes the red point more saturated: one undo step, the bake after
+    // 250 ms of rest.
+    h.Drag(web.m_hWnd, at, POINT{at.x, at.y - 20});
+    EXPECT_TRUE(red.selected);
+    EXPECT_GT(red.saturation, startSaturation + 0.1);
+    EXPECT_NEAR(red.hue, 0.0, 1e-6);
+    EXPECT_EQ(Count(10010), 1);
+    EXPECT_EQ(Count(10009), 0);
+    h.Advance(260);
+    EXPECT_EQ(Count(10009), 1);
+    EXPECT_FALSE(web.IsLutTimerRunning());
+    EXPECT_FALSE(web.GetData().m_Stages[0].m_ChangedPoints.empty());
+    // One wheel notch lightens by 0.01, -240 darkens by 0.02; each gesture is its own step.
+    const double l0 = red.lightness;
+    h.Wheel(web.m_hWnd, at, 120);
+    EXPECT_NEAR(red.lightness, l0 + 0.01, 1e-9);
+    h.Wheel(web.m_hWnd, at, -240);
+    EXPECT_NEAR(red.lightness, l0 - 0.01, 1e-9);
+    EXPECT_EQ(Count(10010), 3);
+    // The centre wins over nothing else at the centre.
+    web.Web().ClearSelection();
+    h.Click(web.m_hWnd, web.WebToClient(0, 0));
+    EXPECT_TRUE(web.Web().Centre().selected);
+}
+
+TEST_F(SpiderwebTest, ARubberBandAddsWithShiftAndRemovesWithCtrl) {
+    web.SelectAll();
+    const int all = web.SelectedCount();
+    ASSERT_EQ(all, web.GetPointCount());
+    // Ctrl band over the whole control from an empty corner removes everything.
+    h.SetKeyState(wk::VK_CONTROL, true);
+    h.Drag(web.m_hWnd, POINT{1, 1}, POINT{299, 299});
+    h.SetKeyState(wk::VK_CONTROL, false);
+    EXPECT_EQ(web.SelectedCount(), 0);
+    // Shift band over the upper half adds the points there.
+    h.SetKeyState(wk::VK_SHIFT, true);
+    h.Drag(web.m_hWnd, POINT{1, 1}, POINT{299, 140});
+    h.SetKeyState(wk::VK_SHIFT, false);
+    EXPECT_GT(web.SelectedCount(), 0);
+    EXPECT_LT(web.SelectedCount(), all);
+    EXPECT_TRUE(web.Web().Point(0, 0).selected); // straight up
+}
+
+TEST_F(SpiderwebTest, IncreaseAndDecreaseGrowAndShrinkTheSelection) {
+    // 6 x 6 web: rays 0..5, rings 0..5 (5 the outermost).
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> selected; // (ray, ring); ray -1 is the centre
+        bool increase;
+        int count;
+    } cases[] = {
+        {"one inner point grows by its ray neighbours, the centre and the next ring",
+         {{2, 0}}, true, 5},
+        {"the centre grows to every innermost point", {{-1, 0}}, true, 7},
+        {"an outermost point grows only along its ring and inward", {{0, 5}}, true, 4},
+        {"a lone point shrinks away", {{3, 2}}, false, 0},
+        {"whole outer ring shrinks away", {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}, false, 0},
+        {"rings 1..3 keep ring 2 only",
+         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2},
+          {5, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}},
+         false, 6},
+    };
+    for (const Case& c : cases) {
+        web.Web().ClearSelection();
+        for (auto [ray, ring] : c.selected)
+            (ray < 0 ? web.Web().Centre() : web.Web().Point(std::size_t(ray), std::size_t(ring)))
+                .selected = true;
+        if (c.increase)
+            web.IncreaseSelection();
+        else
+            web.DecreaseSelection();
+        EXPECT_EQ(web.SelectedCount(), c.count) << c.what;
+    }
+}
+
+TEST_F(SpiderwebTest, APickedColourSelectsTheNearestPoint) {
+    struct Case {
+        double r, g, b;
+        int ray, ring; // ray -1: the centre
+    } cases[] = {
+        {1, 0, 0, 0, 4},       // pure red: hue 0, saturation 1 -> ray 0, ring at 1.0
+        {0, 1, 1, 3, 4},       // cyan: hue 0.5
+        {0.5, 0.5, 0.5, -1, 0}, // grey: the centre
+        {0.6, 0.4, 0.4, 0, 0},  // a pale red: saturation 0.2 -> the innermost ring
+    };
+    for (const Case& c : cases) {
+        colorweb::CColorWebPoint* p = web.SelectNearestToColor(c.r, c.g, c.b);
+        colorweb::CColorWebPoint* want =
+            c.ray < 0 ? &web.Web().Centre()
+                      : &web.Web().Point(std::size_t(c.ray), std::size_t(c.ring));
+        EXPECT_EQ(p, want) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(web.SelectedCount(), 1);
+    }
+}
+
+TEST_F(SpiderwebTest, PaintingShowsTheDarkWheelAndTheSelection) {
+    gfx::Image image;
+    web.RenderToImage(image);
+    ASSERT_EQ(image.Width(), 300);
+    // A background pixel between the web lines: HSL with lightness 0.3.
+    const double R = web.Radius();
+    const int px = 150 + int(R * 0.15), py = 150 - int(R * 0.26);
+    const double hue = std::atan2(px - 150.0, 150.0 - py) / 3.1415927410125732 * 180.0;
+    const double s = std::hypot(px - 150.0, 150.0 - py) / R;
+    const colour::RgbaD c = colour::HslDegreesToRgb(hue, s, 0.3);
+    const std::uint8_t* p = image.Row(py) + 4 * px;
+    EXPECT_NEAR(p[2], std::clamp(c.r * 255, 0.0, 255.0), 1.0);
+    EXPECT_NEAR(p[1], std::clamp(c.g * 255, 0.0, 255.0), 1.0);
+    EXPECT_NEAR(p[0], std::clamp(c.b * 255, 0.0, 255.0), 1.0);
+    // A selected point's marker is red.
+    colorweb::CColorWebPoint& pt = web.Web().Point(1, 3);
+    pt.selected = true;
+    web.RenderToImage(image);
+    const POINT q = web.WebToClient(pt.x, pt.y);
+    const std::uint8_t* m = image.Row(q.y) + 4 * q.x;
+    EXPECT_EQ(m[2], 255);
+    EXPECT_EQ(m[1], 0);
+    EXPECT_EQ(m[0], 0);
+}
+
+TEST_F(SpiderwebTest, BadRecordsGiveTheDefaultWebAndTinySizesARadiusOfOne) {
+    struct Case {
+        int rays, circles;
+        int expectedRays;
+    } cases[] = {{0, 6, 6}, {37, 6, 6}, {8, 0, 6}, {8, 8, 8}, {24, 24, 24}};
+    for (const Case& c : cases) {
+        CColorWebData data;
+        data.m_Stages[0].m_Rays = c.rays;
+        data.m_Stages[0].m_Circles = c.circles;
+        data.m_Stages[0].m_ChangedPoints = {colorweb::MakePointId(40, 3)}; // outside any web
+        data.m_Stages[0].m_ChangedHue = {0.5};
+        data.m_Stages[0].m_ChangedSaturation = {0.5};
+        data.m_Stages[0].m_ChangedLightness = {0.0};
+        web.LoadFromData(data);
+        int rays = 0, rings = 0;
+        web.GetWebSize(&rays, &rings);
+        EXPECT_EQ(rays, c.expectedRays) << c.rays << "x" << c.circles;
+        EXPECT_EQ(web.GetPointCount(), rays * rings + 1);
+    }
+    web.Resize(5, 5);
+    EXPECT_DOUBLE_EQ(web.Radius(), 1.0);
+    // 24 x 24 -> 577 points.
+    web.SetWebSize(24, 24);
+    EXPECT_EQ(web.GetPointCount(), 577);
+}
+
+// ---- the page in the pane -----------------------------------------------------------------------
+
+// A scene whose project holds the resource library.
+struct LibraryProject : objtest::CTestProject {
+    std::shared_ptr<IResourceLibrary> library;
+    std::shared_ptr<IResourceLibrary> GetResourceLibrary() const override { return library; }
+};
+struct LibraryScene : objtest::CTestScene {
+    LibraryProject project;
+    IProject* GetProject() const override { return const_cast<LibraryProject*>(&project); }
+};
+
+class LutPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.SetDpi(96);
+        settings::GetAppParams().LGGTabAndWheel = 0;
+        qc::libtest::UseTestDataFolder();
+        library = CResourceLibrary::Create(nullptr, &project, nullptr);
+        scene.project.library = library;
+        ASSERT_TRUE(host.CreateEx(0, "Host", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                  RECT{0, 0, 1000, 500}, nullptr, 0));
+        auto* o = new objtest::CTestDrawable();
+        o->SetObjectId(1);
+        o->SetStartAndDuration(0, 100);
+        o->SetRect(0, 0, 10, 10);
+        o->AddKindFlags(kObjAcceptsEffects);
+        ObjectRef hold = ObjectRef::Attach(o);
+        ASSERT_TRUE(container.Add(o, -1));
+        object = o;
+        formats::RegisterLutResourceKind();
+        lut = library->CreateEmptyLUT();
+        ASSERT_TRUE(lut);
+        object->GetBaseEffectsParams()->SetLut(ResourceRef(lut.Get()));
+        pane = std::make_unique<CColorGradingPane>();
+        pane->GetServices().wheelHeight = [] { return 0; };
+        ASSERT_TRUE(pane->CreatePane(&host));
+        pane->MoveWindow(RECT{0, 0, 1000, 400});
+        pane->ShowWindow(wk::SW_SHOW);
+        h.Pump();
+    }
+    void TearDown() override {
+        pane.reset();
+        settings::GetAppParams().LGGTabAndWheel = 0;
+    }
+    formats::CResourceLUT& Lut() { return *dynamic_cast<formats::CResourceLUT*>(lut.Get()); }
+    double MaxOffIdentity() {
+        std::shared_ptr<LUT3DContext> t3;
+        std::shared_ptr<LUT1DContext> t1;
+        if (!Lut().GetTables(t3, t1) || !t3)
+            return -1;
+        std::vector<float> axis;
+        formats::CResourceLUT::FillLUTGrid(axis);
+        const int n = t3->size;
+        double worst = 0;
+        for (int r = 0; r < n; ++r)
+            for (int g = 0; g < n; ++g)
+                for (int b = 0; b < n; ++b) {
+                    const LUT3DEntry& e = t3->table[b + n * (g + n * r)];
+                    worst = std::max({worst, double(std::abs(e.x - axis[std::size_t(r)])),
+                                      double(std::abs(e.y - axis[std::size_t(g)])),
+                                      double(std::abs(e.z - axis[std::size_t(b)]))});
+                }
+        return worst;
+    }
+
+    wk::test::Harness h;
+    qc::libtest::CTestProject project;
+    std::shared_ptr<CResourceLibrary> library;
+    wk::Wnd host;
+    LibraryScene scene;
+    UndoContainer container{&scene};
+    CBaseObject* object = nullptr;
+    ResourceObjectRef lut;
+    std::unique_ptr<CColorGradingPane> pane;
+};
+
+TEST_F(LutPageTest, APointDraggedOnTheWebIsBakedIntoTheObjectsLut) {
+    pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2567, wk::BN_CLICKED), 0);
+    EXPECT_EQ(pane->GetLeftPage(), 6);
+    EXPECT_TRUE(pane->IsPageShown(6));
+    // Without an object the web is off.
+    CLUTAdjustments& page = *pane->LutPage();
+    EXPECT_FALSE(page.GetWeb().IsWindowEnabled());
+    pane->SetObject(object);
+    h.Pump();
+    ASSERT_TRUE(page.GetWeb().IsWindowEnabled());
+    // The combo lists "Don't use LUT" and the library's LUT, which is chosen.
+    ASSERT_EQ(page.GetLutCombo().GetCount(), 2);
+    EXPECT_EQ(page.GetLutCombo().GetLBText(0), "Don't use LUT");
+    EXPECT_EQ(page.GetLutCombo().GetCurSel(), 1);
+    EXPECT_LT(MaxOffIdentity(), 1e-6);
+    CSpiderwebControl& web = page.GetWeb();
+    const colorweb::CColorWebPoint& red = web.Web().Point(0, 4);
+    const POINT at = web.WebToClient(red.x, red.y);
+    h.Drag(web.m_hWnd, at, POINT{at.x, at.y + 30});
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo change web points"}));
+    EXPECT_EQ(container.kinds, (std::vector<int>{19}));
+    EXPECT_FALSE(Lut().HasColorWebPoints());
+    h.Advance(260);
+    EXPECT_TRUE(Lut().HasColorWebPoints());
+    EXPECT_GT(MaxOffIdentity(), 0.01);
+    {
+        // Pure red now maps to the saturation the red point was dragged to.
+        std::shared_ptr<LUT3DContext> t3;
+        std::shared_ptr<LUT1DContext> t1;
+        ASSERT_TRUE(Lut().GetTables(t3, t1));
+        const int n = t3->size;
+        const LUT3DEntry& e = t3->table[0 + n * (0 + n * (n - 1))];
+        double hh = 0, ss = 0, ll = 0;
+        colour::RgbToHslD(e.x, e.y, e.z, hh, ss, ll);
+        EXPECT_LT(red.saturation, 0.9);
+        EXPECT_NEAR(ss, red.saturation, 0.02);
+        EXPECT_NEAR(ll, 0.5, 0.01);
+    }
+    EXPECT_TRUE(pane->GetMarker(6));
+    // The selection shows in the fields: one point, its saturation.
+    EXPECT_EQ(page.GetEdit(1).GetPos(), int(std::trunc(red.saturation * 10000)));
+    // Typing a lightness for the selection: one undo step, baked after 250 ms.
+    page.GetEdit(2).SetWindowText("20");
+    EXPECT_EQ(container.steps.size(), 2u);
+    h.Advance(260);
+    EXPECT_NEAR(red.lightness, 0.2, 1e-9);
+}
+
+TEST_F(LutPageTest, DontUseLutRemovesTheLutWithAnUndoStepAndChoosingItAgainRestoresIt) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    page.GetLutCombo().SetCurSel(0);
+    page.OnLutSelChange();
+    EXPECT_FALSE(object->GetBaseEffectsParams()->GetLut());
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo Lut"}));
+    EXPECT_FALSE(page.GetWeb().IsWindowEnabled());
+    // Again without a LUT: nothing recorded.
+    page.OnLutSelChange();
+    EXPECT_EQ(container.steps.size(), 1u);
+    page.GetLutCombo().SetCurSel(1);
+    page.OnLutSelChange();
+    EXPECT_EQ(object->GetBaseEffectsParams()->GetLut().Get(), static_cast<IResource*>(lut.Get()));
+    EXPECT_TRUE(page.GetWeb().IsWindowEnabled());
+    EXPECT_EQ(container.steps.size(), 2u);
+}
+
+TEST_F(LutPageTest, TheInterpolationMenuSetsOverridesDefaultsAndCreatesALut) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CBaseEffectsParams& params = *object->GetBaseEffectsParams();
+    auto& app = settings::GetAppParams();
+    app.LUTInterop3D = 1;
+    // A 3-D LUT: the three-dimensional items, "Use default" checked, the default's item checked
+    // in the submenu, "Edit LUT..." greyed without the dialog port.
+    wk::Menu menu = page.BuildInterpolationMenu();
+    EXPECT_EQ(menu.GetMenuString(100, 0), "3D LUT interpolation");
+    EXPECT_TRUE(menu.GetMenuState(19, 0) & wk::MF_CHECKED);
+    EXPECT_EQ(menu.GetMenuString(3, 0), "Tetrahedral");
+    EXPECT_TRUE(menu.GetMenuState(101, 0) & wk::MF_GRAYED);
+    EXPECT_FALSE(menu.GetMenuState(102, 0) & wk::MF_GRAYED);
+    wk::Menu* defaults = menu.GetSubMenu(6);
+    ASSERT_TRUE(defaults);
+    EXPECT_TRUE(defaults->GetMenuState(11, 0) & wk::MF_CHECKED);
+    // Each choice: the object's interpolation, the program's default, the undo steps so far.
+    struct Case {
+        UINT id;
+        int interop3D, defaultInterop3D;
+        std::size_t steps;
+    } cases[] = {
+        {3, 2, 1, 1},  // tetrahedral for the object, one undo step
+        {19, 1, 1, 2}, // "Use default": the default's value
+        {12, 1, 2, 2}, // the program's default, no undo step
+        {10, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        page.RunMenuChoice(c.id);
+        EXPECT_EQ(params.GetLUTInterop3D(), c.interop3D) << c.id;
+        EXPECT_EQ(app.LUTInterop3D, c.defaultInterop3D) << c.id;
+        EXPECT_EQ(container.steps.size(), c.steps) << c.id;
+    }
+    page.RunMenuChoice(2); // trilinear, not the default (nearest) now
+    EXPECT_TRUE(page.BuildInterpolationMenu().GetMenuState(2, 0) & wk::MF_CHECKED);
+    EXPECT_FALSE(page.BuildInterpolationMenu().GetMenuState(19, 0) & wk::MF_CHECKED);
+    app.LUTInterop3D = 1;
+    // "Edit LUT..." reaches the dialog port with the object's LUT.
+    ResourceObjectRef edited;
+    page.m_EditLut = [&](CBaseObject*, const ResourceObjectRef& r) { edited = r; };
+    EXPECT_FALSE(page.BuildInterpolationMenu().GetMenuState(101, 0) & wk::MF_GRAYED);
+    page.RunMenuChoice(101);
+    EXPECT_EQ(edited.Get(), lut.Get());
+    // "Create LUT..." gives the object a new empty LUT of the library, listed and chosen.
+    const std::size_t before = container.steps.size();
+    page.RunMenuChoice(102);
+    EXPECT_EQ(container.steps.size(), before + 1);
+    auto* created = dynamic_cast<formats::CResourceLUT*>(params.GetLut().Get());
+    ASSERT_TRUE(created);
+    EXPECT_NE(static_cast<CResourceObject*>(created), lut.Get());
+    EXPECT_TRUE(created->IsEmptyLUT());
+    EXPECT_EQ(page.GetLutCombo().GetCount(), 3);
+    EXPECT_EQ(page.GetLutCombo().GetCurSel(), 2);
+    EXPECT_EQ(container.steps.back(), "Undo Lut");
+}
+
+TEST_F(LutPageTest, TheRangeStripsRestrictTheWebWithOneUndoStepAndResetWithAnother) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    std::vector<double> codes;
+    auto watch = pane->GetPageBus().connect([&](double* p, int code) {
+        if (code == 10003 && p)
+            codes.push_back(*p);
+    });
+    CSliderBackgroundCtrlVert& sat = page.GetRange(1);
+    RECT r{};
+    sat.GetClientRect(&r);
+    // The low end dragged to the middle: saturation from about 0.5, one undo step for the drag.
+    const int margin = sat.GetTrackMarginX();
+    h.Drag(sat.m_hWnd, POINT{margin, r.bottom / 2}, POINT{r.right / 2, r.bottom / 2}, 6);
+    const std::vector<double>& ranges = page.GetWeb().Web().m_Ranges;
+    EXPECT_GT(ranges[2], 0.3);
+    EXPECT_NEAR(ranges[3], 1.0, 1e-9);
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo change web ranges"}));
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), 100);
+    h.Advance(260);
+    colorweb::CColorWebData record;
+    Lut().GetAdjustments(record);
+    EXPECT_NEAR(record.m_Stages[0].m_Ranges[2], ranges[2], 1e-9);
+    // Reset (the strip's own reset message): back to 0..1, 10003 with -1, its own step.
+    sat.GetParent()->SendMessage(WM_SLIDER_RANGERESET, WPARAM(sat.m_hWnd), 0);
+    EXPECT_NEAR(ranges[2], 0.0, 1e-9);
+    EXPECT_EQ(codes.back(), -1);
+    EXPECT_EQ(container.steps.back(), "Undo reset threshold");
+    int lo = 0, hi = 0;
+    sat.GetValues(lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 1000);
+    watch.disconnect();
+}
+
+TEST_F(LutPageTest, PinNearestPinsTheNeighboursOfTheSelectionWithAnUndoStep) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    web.Web().ClearSelection();
+    web.Web().Point(1, 2).selected = true;
+    page.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2462, wk::BN_CLICKED), 0);
+    EXPECT_TRUE(web.Web().Point(1, 1).pinned);
+    EXPECT_TRUE(web.Web().Point(1, 3).pinned);
+    EXPECT_FALSE(web.Web().Point(1, 2).pinned);
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo pin nearest web point"}));
+    EXPECT_TRUE(web.IsLutTimerRunning());
+}
+
+} // namespace
+} // namespace qc::ui

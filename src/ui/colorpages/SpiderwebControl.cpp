@@ -1,0 +1,751 @@
+#include "ui/colorpages/SpiderwebControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+
+#include "base/colour/HueFunctions.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/Dialog.h"
+#include "platform/window/core/DpiScale.h"
+#include "platform/window/core/PaintCanvas.h"
+
+namespace qc::ui {
+
+using colorweb::CColorWebData;
+using colorweb::CColorWebPoint;
+using colorweb::CColorWebStage;
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kSelected = 0xFFFF0000u; // red
+constexpr std::uint32_t kHovered = 0xFFC8C8C8u;  // grey 200
+constexpr std::uint32_t kPinnedOutline = 0xFF000000u;
+constexpr std::uint32_t kOutline = 0xFF404040u;
+
+// ARGB to the image's BGRA bytes.
+void Put(gfx::Image& image, int x, int y, std::uint32_t argb) {
+    if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height())
+        return;
+    std::uint8_t* p = image.Row(y) + std::size_t(x) * 4;
+    p[0] = std::uint8_t(argb & 0xFF);
+    p[1] = std::uint8_t((argb >> 8) & 0xFF);
+    p[2] = std::uint8_t((argb >> 16) & 0xFF);
+    p[3] = 0xFF;
+}
+
+void Line(gfx::Image& image, POINT a, POINT b, std::uint32_t argb) {
+    const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+    const int steps = std::max(dx, dy);
+    for (int i = 0; i <= steps; ++i) {
+        const double t = steps ? double(i) / steps : 0.0;
+        Put(image, int(std::lround(a.x + (b.x - a.x) * t)), int(std::lround(a.y + (b.y - a.y) * t)),
+            argb);
+    }
+}
+
+void Disc(gfx::Image& image, POINT c, int radius, std::uint32_t fill, std::uint32_t outline) {
+    for (int y = -radius - 1; y <= radius + 1; ++y)
+        for (int x = -radius - 1; x <= radius + 1; ++x) {
+            const double d = std::sqrt(double(x * x + y * y));
+            if (d <= radius - 0.5)
+                Put(image, c.x + x, c.y + y, fill);
+            else if (d <= radius + 0.7)
+                Put(image, c.x + x, c.y + y, outline);
+        }
+}
+
+template <class F> void ForEachPoint(colorweb::CColorWeb& web, F f) {
+    for (std::size_t r = 0; r < web.RayCount(); ++r)
+        for (std::size_t k = 0; k < web.PointsPerRay(); ++k)
+            f(web.Point(r, k));
+    if (web.RayCount())
+        f(web.Centre());
+}
+
+} // namespace
+
+WK_BEGIN_MESSAGE_MAP(CSpiderwebControl, wk::Wnd)
+WK_ON_WM_PAINT()
+WK_ON_WM_ERASEBKGND()
+WK_ON_WM_SIZE()
+WK_ON_WM_TIMER()
+WK_ON_WM_LBUTTONDOWN()
+WK_ON_WM_MOUSEMOVE()
+WK_ON_WM_LBUTTONUP()
+WK_ON_WM_RBUTTONUP()
+WK_ON_WM_MOUSEWHEEL()
+WK_ON_WM_CAPTURECHANGED()
+WK_END_MESSAGE_MAP()
+
+CSpiderwebControl::CSpiderwebControl() {
+    m_Web.Load(m_Data, 0);
+}
+
+CSpiderwebControl::~CSpiderwebControl() {
+    if (m_nLutTimer && GetSafeHwnd())
+        KillTimer(kSpiderwebLutTimer);
+}
+
+void CSpiderwebControl::Notify(double* payload, int code) {
+    if (!m_pNotify)
+        return;
+    // Nothing a slot throws may cross the message handler (it would end the program).
+    try {
+        (*m_pNotify)(payload, code);
+    } catch (const std::exception& e) {
+        QC_LOG_ERROR("Panels\\Adjustments\\Spiderweb", "notification %d failed: %s", code, e.what());
+    }
+}
+
+// ---- the web and its record ---------------------------------------------------------------------
+
+void CSpiderwebControl::LoadFromData(const CColorWebData& data) {
+    m_Data = data;
+    if (m_Data.m_Stages.empty())
+        m_Data.m_Stages.resize(1);
+    m_Data.m_CurrentStage =
+        std::clamp(m_Data.m_CurrentStage, 0, int(m_Data.m_Stages.size()) - 1);
+    CColorWebStage& stage = m_Data.m_Stages[std::size_t(m_Data.m_CurrentStage)];
+    // A stage of no rays, or more than the web is built with, gets the default web.
+    if (stage.m_Rays < 1 || stage.m_Rays > colorweb::kMaxWebCount || stage.m_Circles < 1 ||
+        stage.m_Circles > colorweb::kMaxWebCount) {
+        stage.m_Rays = stage.m_Circles = 6;
+        stage.m_ChangedPoints.clear();
+        stage.m_ChangedHue.clear();
+        stage.m_ChangedSaturation.clear();
+        stage.m_ChangedLightness.clear();
+        stage.m_PinnedPoints.clear();
+        stage.m_SelectedPoints.clear();
+    }
+    m_Web.Load(m_Data, m_Data.m_CurrentStage);
+    if (m_nWidth > 0)
+        m_Web.m_BoxHalfWidth = m_Web.m_BoxHalfHeight = 1.2;
+    m_Undo.clear();
+    m_nShown = -1;
+    if (GetSafeHwnd())
+        Repaint();
+}
+
+void CSpiderwebControl::SaveToLayer(bool withSelection) {
+    if (m_Data.m_Stages.empty())
+        m_Data.m_Stages.resize(1);
+    CColorWebStage& stage = m_Data.m_Stages[std::size_t(
+        std::clamp(m_Data.m_CurrentStage, 0, int(m_Data.m_Stages.size()) - 1))];
+    m_Web.StoreToStage(stage);
+    if (!withSelection)
+        stage.m_SelectedPoints.clear();
+    m_Data.m_Coefficients = m_Web.Coefficients();
+}
+
+CColorWebData CSpiderwebControl::LiveState() const {
+    auto* self = const_cast<CSpiderwebControl*>(this);
+    CColorWebData saved = m_Data;
+    self->SaveToLayer(true);
+    CColorWebData live = m_Data;
+    self->m_Data = std::move(saved);
+    return live;
+}
+
+void CSpiderwebControl::RestoreState(const CColorWebData& state) {
+    m_Data = state;
+    m_Web.Load(m_Data, m_Data.m_CurrentStage);
+    if (m_nWidth > 0)
+        m_Web.m_BoxHalfWidth = m_Web.m_BoxHalfHeight = 1.2;
+}
+
+int CSpiderwebControl::GetPointCount() const {
+    if (!m_Web.RayCount())
+        return 0;
+    return int(m_Web.RayCount() * m_Web.PointsPerRay() + 1);
+}
+
+void CSpiderwebControl::GetWebSize(int* rays, int* rings) const {
+    const int r = int(m_Web.RayCount()) - int(m_Web.m_ExtraRays.size());
+    if (rays)
+        *rays = std::max(0, r);
+    if (rings)
+        *rings = r < 1 ? 0 : int(m_Web.PointsPerRay()) - int(m_Web.m_ExtraCircles.size());
+}
+
+void CSpiderwebControl::SetWebSize(int rings, int rays) {
+    rings = std::clamp(rings, 1, colorweb::kMaxWebCount);
+    rays = std::clamp(rays, 1, colorweb::kMaxWebCount);
+    m_Web.Rebuild(rings, rays);
+    if (m_nWidth > 0)
+        m_Web.m_BoxHalfWidth = m_Web.m_BoxHalfHeight = 1.2;
+    NotifyChanged();
+    Repaint();
+}
+
+void CSpiderwebControl::ResetAll(bool ranges, bool deselect) {
+    m_Web.ResetAll(ranges, deselect);
+    NotifyChanged();
+    Repaint();
+}
+
+// ---- selection tools ----------------------------------------------------------------------------
+
+int CSpiderwebControl::SelectedCount() const {
+    int n = 0;
+    ForEachPoint(const_cast<colorweb::CColorWeb&>(m_Web),
+                 [&](CColorWebPoint& p) { n += p.selected ? 1 : 0; });
+    return n;
+}
+
+void CSpiderwebControl::SelectAll() {
+    ForEachPoint(m_Web, [](CColorWebPoint& p) { p.selected = true; });
+    NotifyChanged();
+    Repaint();
+}
+
+void CSpiderwebControl::SelectRay() {
+    m_Web.ToggleSelectRays();
+    NotifyChanged();
+    Repaint();
+}
+
+void CSpiderwebControl::SelectCircle() {
+    m_Web.ToggleSelectCircles();
+    NotifyChanged();
+    Repaint();
+}
+
+void CSpiderwebControl::SelectCenter() {
+    m_Web.ClearSelection();
+    if (m_Web.RayCount())
+        m_Web.Centre().selected = true;
+    NotifyChanged();
+    Repaint();
+}
+
+void CSpiderwebControl::SelectOuter() {
+    m_Web.ClearSelection();
+    if (const std::size_t n = m_Web.PointsPerRay())
+        for (std::size_t r = 0; r < m_Web.RayCount(); ++r)
+            m_Web.Point(r, n - 1).selected = true;
+    NotifyChanged();
+    Repaint();
+}
+
+void CSpiderwebControl::IncreaseSelection() {
+    const std::size_t n = m_Web.RayCount(), m = m_Web.PointsPerRay();
+    if (!n || !m)
+        return;
+    std::vector<std::vector<bool>> copy(n, std::vector<bool>(m));
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = 0; k < m; ++k)
+            copy[j][k] = m_Web.Point(j, k).selected;
+    if (m_Web.Centre().selected)
+        for (std::size_t j = 0; j < n; ++j)
+            m_Web.Point(j, 0).selected = true;
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = 0; k < m; ++k) {
+            if (!copy[j][k])
+                continue;
+            m_Web.Point((j + n - 1) % n, k).selected = true;
+            m_Web.Point((j + 1) % n, k).selected = true;
+            if (k == 0)
+                m_Web.Centre().selected = true;
+            else
+                m_Web.Point(j, k - 1).selected = true;
+            m_Web.Point(j, std::min(k + 1, m - 1)).selected = true;
+        }
+    NotifyChanged();
+    Repaint();
+}
+
+void CSpiderwebControl::DecreaseSelection() {
+    const std::size_t n = m_Web.RayCount(), m = m_Web.PointsPerRay();
+    if (!n || !m)
+        return;
+    std::vector<std::vector<bool>> copy(n, std::vector<bool>(m));
+    bool allInner = true;
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = 0; k < m; ++k)
+            copy[j][k] = m_Web.Point(j, k).selected;
+        allInner = allInner && copy[j][0];
+    }
+    const bool centre = m_Web.Centre().selected;
+    if (centre && !allInner)
+        m_Web.Centre().selected = false;
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = 0; k < m; ++k) {
+            if (!copy[j][k])
+                continue;
+            const bool keep = k + 1 < m && copy[(j + n - 1) % n][k] && copy[(j + 1) % n][k] &&
+                              (k == 0 ? centre : copy[j][k - 1]) && copy[j][k + 1];
+            m_Web.Point(j, k).selected = keep;
+        }
+    NotifyChanged();
+    Repaint();
+}
+
+CColorWebPoint* CSpiderwebControl::SelectNearestToColor(double r, double g, double b) {
+    if (!m_Web.RayCount())
+        return nullptr;
+    double h = 0, s = 0, l = 0;
+    colour::RgbToHslD(r, g, b, h, s, l);
+    const double x = std::sin(2 * colorweb::kPi * h) * s, y = std::cos(2 * colorweb::kPi * h) * s;
+    CColorWebPoint* best = &m_Web.Centre();
+    double bestDistance = std::hypot(best->restX - x, best->restY - y);
+    for (std::size_t j = 0; j < m_Web.RayCount(); ++j)
+        for (std::size_t k = 0; k < m_Web.PointsPerRay(); ++k) {
+            CColorWebPoint& p = m_Web.Point(j, k);
+            if (const double d = std::hypot(p.restX - x, p.restY - y); d < bestDistance) {
+                bestDistance = d;
+                best = &p;
+            }
+        }
+    m_Web.ClearSelection();
+    best->selected = true;
+    NotifyChanged();
+    Repaint();
+    return best;
+}
+
+// ---- undo history -------------------------------------------------------------------------------
+
+bool CSpiderwebControl::PushUndoState(bool skipIfUnchanged) {
+    if (!m_bUndoEnabled)
+        return false;
+    if (m_bPaneOwned) {
+        // The pane records the step (its snapshot keeps the LUT's web record).
+        SaveToLayer(false);
+        Notify(reinterpret_cast<double*>(const_cast<char*>("Undo change web points")), 10010);
+        return true;
+    }
+    CColorWebData live = LiveState();
+    if (m_nShown >= 0) {
+        // The web shows a stored state: newer states are dropped, that state is the step.
+        m_Undo.resize(std::size_t(m_nShown) + 1);
+        m_nShown = -1;
+        return true;
+    }
+    if (skipIfUnchanged && !m_Undo.empty() && m_Undo.back().IsEqual(live, true))
+        return false;
+    m_Undo.push_back(std::move(live));
+    while (int(m_Undo.size()) > kSpiderwebUndoDepth)
+        m_Undo.pop_front();
+    return true;
+}
+
+bool CSpiderwebControl::CanUndo() const {
+    return m_nShown < 0 ? !m_Undo.empty() : m_nShown > 0;
+}
+
+bool CSpiderwebControl::CanRedo() const {
+    return m_nShown >= 0 && m_nShown + 1 < int(m_Undo.size());
+}
+
+void CSpiderwebControl::Undo(bool apply) {
+    if (!apply) {
+        if (m_nShown < 0 && !m_Undo.empty())
+            m_Undo.pop_back();
+        return;
+    }
+    if (!CanUndo())
+        return;
+    if (m_nShown < 0) {
+        // The live web becomes the state Redo returns to (unless it is the newest one stored).
+        CColorWebData live = LiveState();
+        if (!m_Undo.back().IsEqual(live, true)) {
+            m_Undo.push_back(std::move(live));
+            if (int(m_Undo.size()) > kSpiderwebUndoDepth + 1)
+                m_Undo.pop_front();
+        }
+        m_nShown = int(m_Undo.size()) - 1;
+        if (m_nShown == 0) {
+            m_nShown = -1;
+            return;
+        }
+    }
+    --m_nShown;
+    RestoreState(m_Undo[std::size_t(m_nShown)]);
+    NotifyChanged();
+    RebuildLut(true);
+    Repaint();
+}
+
+void CSpiderwebControl::Redo() {
+    if (!CanRedo())
+        return;
+    ++m_nShown;
+    RestoreState(m_Undo[std::size_t(m_nShown)]);
+    NotifyChanged();
+    RebuildLut(true);
+    Repaint();
+}
+
+// ---- LUT ----------------------------------------------------------------------------------------
+
+void CSpiderwebControl::StartLutTimer() {
+    if (GetSafeHwnd())
+        m_nLutTimer = SetTimer(kSpiderwebLutTimer, 250);
+}
+
+void CSpiderwebControl::StopLutTimer() {
+    if (m_nLutTimer && GetSafeHwnd())
+        KillTimer(kSpiderwebLutTimer);
+    m_nLutTimer = 0;
+}
+
+void CSpiderwebControl::RebuildLut(bool refresh) {
+    StopLutTimer();
+    if (m_bRebuilding.exchange(true))
+        return;
+    SaveToLayer(true);
+    ++m_nRebuilds;
+    Notify(reinterpret_cast<double*>(&m_Data), 10009);
+    if (refresh && m_bPaneOwned)
+        Notify(nullptr, 10002);
+    m_bRebuilding = false;
+}
+
+void CSpiderwebControl::OnTimer(UINT_PTR id) {
+    if (id == kSpiderwebLutTimer) {
+        RebuildLut(true);
+    } else if (id == kSpiderwebRefreshTimer) {
+        KillTimer(kSpiderwebRefreshTimer);
+        Repaint();
+    }
+}
+
+// ---- geometry and painting ----------------------------------------------------------------------
+
+void CSpiderwebControl::OnSize(UINT, int cx, int cy) {
+    Resize(cx, cy);
+}
+
+void CSpiderwebControl::Resize(int width, int height) {
+    if (width == m_nWidth && height == m_nHeight)
+        return;
+    m_nWidth = std::max(0, width);
+    m_nHeight = std::max(0, height);
+    m_dCenterX = m_nWidth * 0.5;
+    m_dCenterY = m_nHeight * 0.5;
+    const double margin = std::max(wk::ScaleX(3), wk::ScaleY(3));
+    m_dRadius = std::max(1.0, std::floor(std::min(m_dCenterX, m_dCenterY) * 0.8333333333333334 -
+                                         margin));
+    BuildBackground(0.3);
+    m_Web.m_BoxHalfWidth = m_Web.m_BoxHalfHeight = 1.2;
+    if (GetSafeHwnd())
+        SetTimer(kSpiderwebRefreshTimer, 500);
+}
+
+void CSpiderwebControl::BuildBackground(double lightness) {
+    m_Background.assign(std::size_t(m_nWidth) * std::size_t(m_nHeight), 0);
+    for (int i = 0; i < m_nHeight; ++i)
+        for (int j = 0; j < m_nWidth; ++j) {
+            const double angle = std::atan2(j - m_dCenterX, m_dCenterY - i);
+            const double hue = angle / 3.1415927410125732 * 180.0;
+            const double s = std::sqrt((m_dCenterY - i) * (m_dCenterY - i) +
+                                       (m_dCenterX - j) * (m_dCenterX - j)) /
+                             m_dRadius;
+            const colour::RgbaD c = colour::HslDegreesToRgb(hue, s, lightness);
+            auto byte = [](double v) { return std::uint32_t(std::clamp(v * 255.0, 0.0, 255.0)); };
+            m_Background[std::size_t(i) * std::size_t(m_nWidth) + std::size_t(j)] =
+                0xFF000000u | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
+        }
+}
+
+POINT CSpiderwebControl::WebToClient(double x, double y) const {
+    return POINT{int(std::lround(m_dCenterX + x * m_dRadius)),
+                 int(std::lround(m_dCenterY - y * m_dRadius))};
+}
+
+CColorWebPoint* CSpiderwebControl::HitTest(POINT pt) {
+    const double hit = wk::ScaleX(7);
+    auto distance = [&](const CColorWebPoint& p) {
+        const POINT q = WebToClient(p.x, p.y);
+        return std::hypot(double(q.x - pt.x), double(q.y - pt.y));
+    };
+    if (!m_Web.RayCount())
+        return nullptr;
+    // The centre wins over points that lie on it.
+    if (distance(m_Web.Centre()) <= hit)
+        return &m_Web.Centre();
+    CColorWebPoint* best = nullptr;
+    double bestDistance = hit;
+    for (std::size_t r = 0; r < m_Web.RayCount(); ++r)
+        for (std::size_t k = 0; k < m_Web.PointsPerRay(); ++k) {
+            CColorWebPoint& p = m_Web.Point(r, k);
+            if (const double d = distance(p); d <= bestDistance) {
+                bestDistance = d;
+                best = &p;
+            }
+        }
+    return best;
+}
+
+void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
+    if (m_nWidth <= 0 || m_nHeight <= 0 || !image.Create(m_nWidth, m_nHeight))
+        return;
+    for (int y = 0; y < m_nHeight; ++y) {
+        std::uint8_t* row = image.Row(y);
+        for (int x = 0; x < m_nWidth; ++x) {
+            const std::uint32_t c = m_Background[std::size_t(y) * std::size_t(m_nWidth) + std::size_t(x)];
+            row[4 * x] = std::uint8_t(c & 0xFF);
+            row[4 * x + 1] = std::uint8_t((c >> 8) & 0xFF);
+            row[4 * x + 2] = std::uint8_t((c >> 16) & 0xFF);
+            row[4 * x + 3] = 0xFF;
+        }
+    }
+    const colorweb::CColorWeb& web = m_Web;
+    const std::size_t rays = web.RayCount(), n = web.PointsPerRay();
+    for (std::size_t u = 0; u < rays; ++u) {
+        POINT previous = WebToClient(web.Centre().x, web.Centre().y);
+        for (std::size_t k = 0; k < n; ++k) {
+            const CColorWebPoint& p = web.Point(u, k);
+            const CColorWebPoint& q = web.Point((u + 1) % rays, k);
+            const POINT a = WebToClient(p.x, p.y);
+            Line(image, a, previous, kWhite);
+            Line(image, a, WebToClient(q.x, q.y), kWhite);
+            previous = a;
+        }
+    }
+    const int radius = std::max(2, wk::ScaleX(3));
+    auto marker = [&](const CColorWebPoint& p) {
+        const std::uint32_t fill = p.selected ? kSelected : p.hover ? kHovered : kWhite;
+        Disc(image, WebToClient(p.x, p.y), radius, fill, p.pinned ? kPinnedOutline : kOutline);
+    };
+    for (std::size_t u = 0; u < rays; ++u)
+        for (std::size_t k = 0; k < n; ++k)
+            marker(web.Point(u, k));
+    if (rays)
+        marker(web.Centre());
+    if (m_bShowSelRect) {
+        const RECT& r = m_SelRect;
+        Line(image, POINT{r.left, r.top}, POINT{r.right, r.top}, kWhite);
+        Line(image, POINT{r.right, r.top}, POINT{r.right, r.bottom}, kWhite);
+        Line(image, POINT{r.right, r.bottom}, POINT{r.left, r.bottom}, kWhite);
+        Line(image, POINT{r.left, r.bottom}, POINT{r.left, r.top}, kWhite);
+    }
+    if (GetSafeHwnd() && !IsWindowEnabled()) {
+        // The disabled tint: the window background at alpha 0xA0 over the frame.
+        const COLORREF bg = wk::GetSysColor(wk::COLOR_BTNFACE);
+        const int br = GetRValue(bg), bgc = GetGValue(bg), bb = GetBValue(bg);
+        for (int y = 0; y < m_nHeight; ++y) {
+            std::uint8_t* row = image.Row(y);
+            for (int x = 0; x < m_nWidth; ++x) {
+                std::uint8_t* px = row + 4 * x;
+                px[0] = std::uint8_t((bb * 0xA0 + px[0] * (255 - 0xA0)) / 255);
+                px[1] = std::uint8_t((bgc * 0xA0 + px[1] * (255 - 0xA0)) / 255);
+                px[2] = std::uint8_t((br * 0xA0 + px[2] * (255 - 0xA0)) / 255);
+            }
+        }
+    }
+}
+
+void CSpiderwebControl::OnPaint() {
+    wk::PaintCanvas dc(this);
+    gfx::Image image;
+    RenderToImage(image);
+    if (!image.IsNull())
+        dc.DrawImage(0, 0, image);
+}
+
+void CSpiderwebControl::Repaint() {
+    if (GetSafeHwnd()) {
+        InvalidateRect(nullptr, FALSE);
+        UpdateWindow();
+    }
+}
+
+// ---- mouse --------------------------------------------------------------------------------------
+
+void CSpiderwebControl::OnLButtonDown(UINT flags, POINT pt) {
+    if (m_nMouseMode != 0)
+        return;
+    SetFocus();
+    m_bWheelEditOpen = false;
+    m_DownPoint = pt;
+    m_bInClickSlop = true;
+    m_bDragPushed = false;
+    CColorWebPoint* hit = HitTest(pt);
+    const bool ctrl = (flags & wk::MK_CONTROL) != 0 || wk::GetKeyState(wk::VK_CONTROL) < 0;
+    const bool shift = (flags & wk::MK_SHIFT) != 0 || wk::GetKeyState(wk::VK_SHIFT) < 0;
+    if (hit && ctrl) {
+        hit->selected = !hit->selected;
+        NotifyChanged();
+        Repaint();
+        return;
+    }
+    SetCapture();
+    m_bCaptured = true;
+    if (hit) {
+        if (!hit->selected) {
+            m_Web.ClearSelection();
+            hit->selected = true;
+        }
+        m_nMouseMode = 1;
+    } else {
+        if (!shift && !ctrl)
+            m_Web.ClearSelection();
+        m_Web.SnapshotSelection();
+        m_bBandRemoves = ctrl;
+        m_nMouseMode = 2;
+    }
+    NotifyChanged();
+    Repaint();
+}
+
+void CSpiderwebControl::ApplyRubberBand(POINT a, POINT b, bool remove) {
+    const RECT r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    m_SelRect = r;
+    m_bShowSelRect = r.right > r.left && r.bottom > r.top;
+    ForEachPoint(m_Web, [&](CColorWebPoint& p) {
+        const POINT q = WebToClient(p.x, p.y);
+        const bool inside = q.x >= r.left && q.x <= r.right && q.y >= r.top && q.y <= r.bottom;
+        p.selected = inside ? !remove : p.snapshot;
+        if (inside && remove)
+            p.selected = false;
+    });
+}
+
+void CSpiderwebControl::OnMouseMove(UINT, POINT pt) {
+    if (m_nMouseMode == 0) {
+        // Hover marks the point under the pointer.
+        CColorWebPoint* hit = HitTest(pt);
+        bool changed = false;
+        ForEachPoint(m_Web, [&](CColorWebPoint& p) {
+            const bool h = &p == hit;
+            changed = changed || p.hover != h;
+            p.hover = h;
+        });
+        if (changed)
+            Repaint();
+        return;
+    }
+    const int slop = wk::ScaleX(2);
+    if (m_bInClickSlop && std::abs(pt.x - m_DownPoint.x) <= slop &&
+        std::abs(pt.y - m_DownPoint.y) <= slop)
+        return;
+    m_bInClickSlop = false;
+    if (m_nMouseMode == 1) {
+        if (!m_bDragPushed) {
+            PushUndoState(true);
+            m_Web.BeginDrag();
+            m_bDragPushed = true;
+        }
+        m_Web.MoveSelectionBy(pt.x - m_DownPoint.x, pt.y - m_DownPoint.y, m_dRadius);
+        StartLutTimer();
+    } else {
+        ApplyRubberBand(m_DownPoint, pt, m_bBandRemoves);
+    }
+    NotifyChanged();
+    Repaint();
+}
+
+void CSpiderwebControl::EndGesture() {
+    if (m_nMouseMode == 1 && m_bDragPushed) {
+        m_Web.EndDrag(false);
+        StartLutTimer();
+    }
+    m_nMouseMode = 0;
+    m_bShowSelRect = false;
+    m_SelRect = RECT{0, 0, 0, 0};
+    m_bDragPushed = false;
+}
+
+void CSpiderwebControl::OnLButtonUp(UINT, POINT pt) {
+    const bool captured = m_bCaptured;
+    m_bCaptured = false;
+    EndGesture();
+    m_DownPoint = pt;
+    if (captured)
+        wk::ReleaseCapture();
+    NotifyChanged();
+    Repaint();
+}
+
+void CSpiderwebControl::OnCaptureChanged(wk::Wnd*) {
+    if (m_bCaptured) {
+        m_bCaptured = false;
+        EndGesture();
+        Repaint();
+    }
+}
+
+void CSpiderwebControl::OnRButtonUp(UINT, POINT) {
+    Notify(nullptr, 10012);
+}
+
+BOOL CSpiderwebControl::OnMouseWheel(UINT, short delta, POINT) {
+    if (!m_Web.FirstSelectedPoint() || delta == 0)
+        return FALSE;
+    if (!m_bWheelEditOpen) {
+        PushUndoState(true);
+        // One step per gesture: the pane takes it now, so the flag closes with it.
+        m_bWheelEditOpen = !m_bPaneOwned;
+    }
+    m_Web.BeginDrag();
+    m_Web.ShiftSelection(0, 0, 0.01 * delta / 120.0);
+    m_Web.EndDrag(false);
+    NotifyChanged();
+    StartLutTimer();
+    Repaint();
+    return TRUE;
+}
+
+// ---- the point fields ---------------------------------------------------------------------------
+
+void WebPointFields::Attach(wk::Dialog& page, const std::array<UINT, 3>& ids) {
+    struct Spin {
+        int lo, hi, start;
+        const char* suffix;
+    };
+    const Spin spins[3] = {{0, 36000, 0, " \xC2\xB0"}, {0, 15000, 10000, " %"}, {-10000, 10000, 0, " %"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        CSlideredSpinEdit* edit = edits[i];
+        RECT field{};
+        if (wk::Wnd* w = page.GetDlgItem(ids[i])) {
+            w->GetWindowRect(&field);
+            page.ScreenToClient(&field);
+        }
+        edit->SubclassWithSpin(page.GetDlgItemHwnd(ids[i]), 4);
+        edit->MoveWindow(field, FALSE);
+        edit->PlaceSpin();
+        edit->SetScale(100, 10);
+        edit->SetRange(spins[i].lo, spins[i].hi);
+        edit->SetPos(spins[i].start);
+        edit->SetSuffix(spins[i].suffix);
+    }
+}
+
+colorweb::ColorWebSelectionSummary WebPointFields::Show(const CSpiderwebControl& web,
+                                                        bool hideMixed) {
+    const colorweb::ColorWebSelectionSummary summary = web.Web().GetSelectionSummary();
+    const bool any = summary.count > 0 && web.IsWindowEnabled();
+    const std::optional<double> values[3] = {summary.hue, summary.saturation, summary.lightness};
+    const double scales[3] = {36000, 10000, 10000};
+    for (std::size_t i = 0; i < 3; ++i) {
+        CSlideredSpinEdit* edit = edits[i];
+        if (!edit || !edit->GetSafeHwnd())
+            continue;
+        const bool known = values[i].has_value();
+        if (hideMixed) {
+            edit->EnableWindow(any);
+            edit->ShowWindow(!any || known ? wk::SW_SHOW : wk::SW_HIDE);
+        } else {
+            edit->EnableWindow(any && known);
+        }
+        if (any && known)
+            edit->SetPos(int(std::trunc(*values[i] * scales[i])));
+    }
+    return summary;
+}
+
+void WebPointFields::Apply(CSpiderwebControl& web, int component) {
+    if (component < 0 || component > 2 || !edits[std::size_t(component)])
+        return;
+    web.StopLutTimer();
+    const double v = edits[std::size_t(component)]->GetPos() / 100.0;
+    web.Web().SetSelectedComponent(component, component == 0 ? v / 360.0 : v / 100.0, true);
+    web.Repaint();
+    web.StartLutTimer();
+}
+
+} // namespace qc::ui

@@ -1,0 +1,164 @@
+#pragma once
+// The colour-web editor of a LUT colour correction: a dark hue/saturation wheel with a web of
+// points laid over it (rays from the centre crossed by rings, plus the centre point). The user
+// selects points (click, Ctrl-click, rubber band) and drags them over the wheel; the mouse wheel
+// changes the lightness of the selection. The control keeps a ten-step undo history of its web
+// (or, owned by a grading pane, asks the pane to take the undo step) and, 250 ms after the last
+// change, writes the web into its stored record and reports it so that the owner bakes the LUT.
+//
+// Notifications on the owner's signal: 10002 preview redraw, 10007 web or selection changed,
+// 10009 the record was rebuilt (payload: the CColorWebData), 10010 an undo step is wanted
+// (owned by a pane), 10012 right button released.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+
+#include "model/colorweb/ColorWeb.h"
+#include "platform/gfx/Image.h"
+#include "platform/window/core/Wnd.h"
+#include "ui/controls/ColorPageSignal.h"
+#include "ui/controls/SlideredSpinEdit.h"
+
+namespace qc::ui {
+
+constexpr UINT kSpiderwebLutTimer = 115;
+constexpr UINT kSpiderwebRefreshTimer = 116;
+constexpr int kSpiderwebUndoDepth = 10;
+
+class CSpiderwebControl : public wk::Wnd {
+public:
+    CSpiderwebControl();
+    ~CSpiderwebControl() override;
+
+    // ---- owner ----
+    void SetNotifySignal(ColorPageSignal* signal) { m_pNotify = signal; }
+    // With a grading pane as owner the pane takes the undo steps (10010) and redraws (10002).
+    void SetPaneOwned(bool owned) { m_bPaneOwned = owned; }
+    void EnableUndo(bool enable) { m_bUndoEnabled = enable; }
+
+    // ---- the web and its record ----
+    // Takes a record (its current stage into the web); the undo history starts again.
+    void LoadFromData(const colorweb::CColorWebData& data);
+    // The web into the record's current stage (with or without the selection).
+    void SaveToLayer(bool withSelection);
+    const colorweb::CColorWebData& GetData() const { return m_Data; }
+    colorweb::CColorWeb& Web() { return m_Web; }
+    const colorweb::CColorWeb& Web() const { return m_Web; }
+    // 0 without rays, else rays × points per ray + 1.
+    int GetPointCount() const;
+    // The regular counts (inserted rays and rings left out); rings 0 without rays.
+    void GetWebSize(int* rays, int* rings) const;
+    void SetWebSize(int rings, int rays);
+    void ResetAll(bool ranges, bool deselect);
+
+    // ---- selection tools ----
+    void SelectAll();
+    void SelectRay();
+    void SelectCircle();
+    void SelectCenter();
+    void SelectOuter();
+    // Grows the selection by the neighbours of every selected point (the centre's by every ray's
+    // innermost point), or shrinks it to the points whose four neighbours are all selected.
+    void IncreaseSelection();
+    void DecreaseSelection();
+    // A picked colour selects the web point standing for the nearest hue and saturation (the
+    // points' base colours; the centre for a grey). Returns the point.
+    colorweb::CColorWebPoint* SelectNearestToColor(double r, double g, double b);
+    int SelectedCount() const;
+
+    // ---- undo history ----
+    // Stores the live web as the state to return to; false when skipped (unchanged).
+    bool PushUndoState(bool skipIfUnchanged);
+    // apply: back to the previous state; otherwise the newest stored state is dropped.
+    void Undo(bool apply);
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    int UndoSize() const { return int(m_Undo.size()); }
+
+    // ---- LUT ----
+    // Writes the web into the record and reports it (10009); a rebuild while one runs returns.
+    void RebuildLut(bool refresh);
+    void StartLutTimer();
+    void StopLutTimer();
+    bool IsLutTimerRunning() const { return m_nLutTimer != 0; }
+    int RebuildCount() const { return m_nRebuilds; }
+
+    // ---- geometry and painting ----
+    void Resize(int width, int height);
+    double Radius() const { return m_dRadius; }
+    POINT WebToClient(double x, double y) const;
+    // The nearest point to a client position within the hit distance, or null.
+    colorweb::CColorWebPoint* HitTest(POINT pt);
+    // The frame as painted: background, web, markers, rubber band.
+    void RenderToImage(gfx::Image& image) const;
+    void Repaint();
+    void NotifyChanged() { Notify(nullptr, 10007); }
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnPaint();
+    BOOL OnEraseBkgnd() { return TRUE; }
+    void OnSize(UINT type, int cx, int cy);
+    void OnTimer(UINT_PTR id);
+    void OnLButtonDown(UINT flags, POINT pt);
+    void OnMouseMove(UINT flags, POINT pt);
+    void OnLButtonUp(UINT flags, POINT pt);
+    void OnRButtonUp(UINT flags, POINT pt);
+    BOOL OnMouseWheel(UINT flags, short delta, POINT pt);
+    void OnCaptureChanged(wk::Wnd*);
+
+private:
+    void Notify(double* payload, int code);
+    void BuildBackground(double lightness);
+    void RestoreState(const colorweb::CColorWebData& state);
+    colorweb::CColorWebData LiveState() const;
+    void ApplyRubberBand(POINT a, POINT b, bool remove);
+    void EndGesture();
+
+    colorweb::CColorWeb m_Web;
+    colorweb::CColorWebData m_Data;
+    ColorPageSignal* m_pNotify = nullptr;
+    bool m_bPaneOwned = false;
+    bool m_bUndoEnabled = true;
+    bool m_bCaptured = false;
+    bool m_bInClickSlop = false;
+    bool m_bDragPushed = false;
+    bool m_bWheelEditOpen = false;
+    bool m_bBandRemoves = false;
+    int m_nMouseMode = 0; // 0 idle, 1 dragging points, 2 rubber band
+    POINT m_DownPoint{0, 0};
+    RECT m_SelRect{0, 0, 0, 0};
+    bool m_bShowSelRect = false;
+    UINT_PTR m_nLutTimer = 0;
+    std::atomic<bool> m_bRebuilding{false};
+    int m_nRebuilds = 0;
+    std::vector<std::uint32_t> m_Background;
+    int m_nWidth = 0, m_nHeight = 0;
+    double m_dRadius = 1.0;
+    double m_dCenterX = 0, m_dCenterY = 0;
+    // Undo ring: states; m_nShown is the index of the state the web shows, -1 when the live web
+    // was edited after the newest stored state.
+    std::deque<colorweb::CColorWebData> m_Undo;
+    int m_nShown = -1;
+};
+
+// The hue, saturation and lightness fields of a page that edits a web's selected points: hue in
+// hundredths of a degree (0..36000), saturation in hundredths of a percent (0..15000, neutral
+// 10000), lightness an offset in hundredths of a percent (-10000..10000).
+struct WebPointFields {
+    std::array<CSlideredSpinEdit*, 3> edits{};
+
+    // Subclasses the page's three edits (with spin buttons) and sets ranges, steps and suffixes.
+    void Attach(wk::Dialog& page, const std::array<UINT, 3>& ids);
+    // Each field shows the value the selected points share (the field disabled when they differ
+    // or none is selected, hideMixed hides it instead); the summary is returned.
+    colorweb::ColorWebSelectionSummary Show(const CSpiderwebControl& web, bool hideMixed);
+    // The typed value of one field (0 hue, 1 saturation, 2 lightness) to the selected points, the
+    // web repainted and its LUT timer restarted.
+    void Apply(CSpiderwebControl& web, int component);
+};
+
+} // namespace qc::ui

@@ -1,0 +1,201 @@
+#include "ui/luteditor/ColorCorrectionPane.h"
+
+
+#include "platform/window/core/App.h"
+#include "settings/appregistry/RegistrySettings.h"
+#include "settings/params/AppParams.h"
+#include "ui/colorpages/CurvePagesCommon.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/uihelpers/UiDetails.h"
+
+namespace qc::ui {
+
+namespace {
+
+// Ids of their own: the dialog's other panes use most of the LUT page's.
+enum : UINT {
+    kWebFrame = 2436,
+    kHueCaption = 2620,
+    kSatCaption = 2621,
+    kLightCaption = 2622,
+    kHueEdit = 2623,
+    kSatEdit = 2624,
+    kLightEdit = 2625,
+    kSelectAll = 2626,
+    kSelectRay = 2627,
+    kSelectCircle = 2628,
+    kSelectCenter = 2629,
+    kPin = 2630,
+    kResetWeb = 2631,
+};
+
+constexpr UINT kButtonIds[6] = {kSelectAll, kSelectRay, kSelectCircle, kSelectCenter, kPin,
+                                kResetWeb};
+const char* const kButtonIcons[6] = {"IDR_SVG_SELECTALL",     "IDR_SVG_SELECT_RAY",
+                                     "IDR_SVG_SELECT_CIRCLE", "IDR_SVG_SELECT_CENTER",
+                                     "IDR_SVG_PIN",           "RESET"};
+const char* const kButtonTips[6] = {"Select all",          "Select ray", "Select circle",
+                                    "Select center point", "Pin",        "Reset web"};
+
+RECT Du(int x, int y, int w, int h) {
+    return RECT{x, y, x + w, y + h};
+}
+
+wk::DialogTemplate MakeTemplate() {
+    wk::DialogTemplate t;
+    t.id = IDD_COLOR_CORRECTION;
+    t.size = SIZE{196, 214};
+    t.style = wk::WS_CHILD;
+    t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 192, 150)));
+    for (int i = 0; i < 6; ++i)
+        t.items.push_back(
+            dlg::Button(kButtonIds[i], ColorPageText(kButtonTips[i]), Du(2 + 18 * i, 156, 16, 14)));
+    const UINT captions[3] = {kHueCaption, kSatCaption, kLightCaption};
+    const UINT edits[3] = {kHueEdit, kSatEdit, kLightEdit};
+    const char* names[3] = {"Hue:", "Saturation:", "Lightness:"};
+    for (int i = 0; i < 3; ++i) {
+        const int x = 2 + 64 * i;
+        t.items.push_back(dlg::Label(captions[i], ColorPageText(names[i]), Du(x, 176, 60, 8)));
+        t.items.push_back(dlg::EditBox(edits[i], Du(x, 186, 52, 14)));
+    }
+    return t;
+}
+
+std::uint64_t NowMs() {
+    wk::App* app = wk::App::Get();
+    return app && app->GetBackend() ? app->GetBackend()->NowMs() : 0;
+}
+
+} // namespace
+
+WK_BEGIN_MESSAGE_MAP(CColorCorrectionPane, wk::Page)
+WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kHueEdit, kLightEdit, OnEditChange)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kSelectAll, kResetWeb, OnTool)
+WK_END_MESSAGE_MAP()
+
+CColorCorrectionPane::CColorCorrectionPane() : wk::Page(IDD_COLOR_CORRECTION) {
+    dlg::EnsureTemplate(IDD_COLOR_CORRECTION, MakeTemplate);
+}
+
+CColorCorrectionPane::~CColorCorrectionPane() {
+    m_Connection.disconnect();
+}
+
+void CColorCorrectionPane::SetPageBus(ColorPageSignal* bus) {
+    m_Connection.disconnect();
+    m_pBus = bus;
+    m_Web.SetNotifySignal(bus);
+    // The host keeps the undo history of its whole record.
+    m_Web.SetPaneOwned(true);
+    if (bus)
+        m_Connection = bus->connect([this](double* p, int code) { OnBus(p, code); });
+}
+
+CSlideredSpinEdit& CColorCorrectionPane::GetEdit(int component) {
+    return component == 0 ? m_HueEdit : component == 1 ? m_SatEdit : m_LightEdit;
+}
+
+BOOL CColorCorrectionPane::OnInitDialog() {
+    wk::Page::OnInitDialog();
+    ModifyStyle(0, wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS);
+    const std::string suffix = settings::GetThemeSuffix(settings::GetAppParams().IconSet);
+    wk::DDX dx(this, false);
+    for (int i = 0; i < 6; ++i) {
+        CXTPButtonEx& b = m_Buttons[std::size_t(i)];
+        wk::DDX_Control(&dx, kButtonIds[i], b);
+        b.SetFlatStyle(TRUE);
+        b.SetSvgIcon(SIZE{0, 0}, std::string(kButtonIcons[i]) + (i == 5 ? suffix : ""));
+        MoveCaptionToTooltip(&b);
+    }
+    RECT area{};
+    if (wk::Wnd* frame = GetDlgItem(kWebFrame)) {
+        frame->GetWindowRect(&area);
+        ScreenToClient(&area);
+        frame->DestroyWindow();
+    }
+    m_Web.Create("CSpiderwebControl", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, area,
+                 this, kWebFrame);
+    m_Web.Resize(area.right - area.left, area.bottom - area.top);
+    m_Fields.edits = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
+    m_Fields.Attach(*this, {kHueEdit, kSatEdit, kLightEdit});
+    SetResize(kWebFrame, 0, 0, 1, 1);
+    for (UINT id : kButtonIds)
+        SetResize(id, 0, 1, 0, 1);
+    for (UINT id : {UINT(kHueCaption), UINT(kSatCaption), UINT(kLightCaption), UINT(kHueEdit),
+                    UINT(kSatEdit), UINT(kLightEdit)})
+        SetResize(id, 0, 1, 0, 1);
+    m_bEnableNotify = true;
+    UpdateFromSelection();
+    return TRUE;
+}
+
+void CColorCorrectionPane::LoadStage(const colorweb::CColorWebData& record) {
+    m_Web.LoadFromData(record);
+    UpdateFromSelection();
+}
+
+void CColorCorrectionPane::OnBus(double*, int code) {
+    if (code == 10007)
+        UpdateFromSelection();
+}
+
+void CColorCorrectionPane::RequestUndo() {
+    if (m_pBus)
+        (*m_pBus)(nullptr, 10010);
+}
+
+void CColorCorrectionPane::UpdateFromSelection() {
+    if (!GetSafeHwnd())
+        return;
+    const bool saved = m_bEnableNotify;
+    m_bEnableNotify = false;
+    const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, false);
+    m_Buttons[4].EnableWindow(summary.count > 0);
+    m_bEnableNotify = saved;
+}
+
+void CColorCorrectionPane::OnEditChange(UINT id) {
+    if (!m_bEnableNotify || !m_Web.Web().FirstSelectedPoint())
+        return;
+    const int component = id == kHueEdit ? 0 : id == kSatEdit ? 1 : 2;
+    const std::uint64_t now = NowMs();
+    // One undo step per burst of typing with pauses under 500 ms.
+    if (!m_bHasEditTick || now - m_nLastEditTick > 500)
+        RequestUndo();
+    m_Fields.Apply(m_Web, component);
+    m_nLastEditTick = now;
+    m_bHasEditTick = true;
+}
+
+void CColorCorrectionPane::OnTool(UINT id) {
+    switch (id) {
+    case kSelectAll:
+        m_Web.SelectAll();
+        break;
+    case kSelectRay:
+        m_Web.SelectRay();
+        break;
+    case kSelectCircle:
+        m_Web.SelectCircle();
+        break;
+    case kSelectCenter:
+        m_Web.SelectCenter();
+        break;
+    case kPin:
+        RequestUndo();
+        m_Web.Web().TogglePinSelected();
+        m_Web.StartLutTimer();
+        m_Web.Repaint();
+        break;
+    case kResetWeb:
+        RequestUndo();
+        m_Web.ResetAll(false, false);
+        m_Web.RebuildLut(false);
+        break;
+    default:
+        return;
+    }
+    UpdateFromSelection();
+}
+
+} // namespace qc::ui
