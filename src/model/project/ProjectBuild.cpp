@@ -301,14 +301,12 @@ CProject::PlaySource CProject::InitPlayMode(bool withSceneWindow, const Playback
             std::uint32_t(base::GetAppParameterInt("NonClientColor", std::int32_t(0xFF505050))));
     }
 
-    // The emulator serves a source once it has its project; it knows its formats once opened.
+    // The emulator serves a source once it has its project.
     media::Ref<media::Object> source = emulator->GetMediaSource();
     const std::string caption = scene ? GetTitle() + ": " + scene->GetTitle() : GetTitle();
     qc::TRef<CFileDesc> file = qc::TRef<CFileDesc>::Adopt(
         new CFileDesc(services ? services->GetConverterEngine() : nullptr));
-    media::Ref<media::IPropertyBag> open = NewDocument();
-    (void)open->Put(media::keys::Operation, 0, media::Value(std::int32_t(1)));
-    if (FAILED(file->OpenSource(open.Get(), caption, 0, source.Get())))
+    if (FAILED(file->OpenSource(nullptr, caption, 0, source.Get())))
         QC_LOG_ERROR("Open play source fail: %s", caption.c_str());
     file->m_DefaultOutputFileName = SettingText("VideoFolder") + GetTitle();
     const bool withAudio = GetChannels() > 0;
