@@ -214,6 +214,29 @@ public:
         return S_OK;
     }
 
+    Result WriteToDrive(const std::string& address, std::int32_t speed, bool close,
+                        const std::function<bool(std::int32_t, std::int64_t)>& progress) override {
+        std::vector<qc_iso_entry> entries = Entries();
+        char error[512] = {};
+        struct Call {
+            const std::function<bool(std::int32_t, std::int64_t)>* progress;
+        } call{&progress};
+        const qc_burn_progress trampoline = [](void* user, int state, long long blocks) -> int {
+            const auto* c = static_cast<Call*>(user);
+            return *c->progress && (*c->progress)(state, blocks) ? 1 : 0;
+        };
+        const int rc = qc_iso_burn(entries.data(), int(entries.size()), m_Items[0].name.c_str(),
+                                   address.c_str(), speed, close ? 1 : 0, trampoline, &call, error,
+                                   int(sizeof error));
+        if (rc == 1)
+            return S_FALSE;
+        if (rc < 0) {
+            m_LastError = error;
+            return E_FAIL;
+        }
+        return S_OK;
+    }
+
     std::string GetLastError() const override { return m_LastError; }
 
 private:

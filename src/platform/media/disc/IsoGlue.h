@@ -25,6 +25,37 @@ int qc_iso_measure(const struct qc_iso_entry* entries, int count, const char* vo
 int qc_iso_write(const struct qc_iso_entry* entries, int count, const char* volume,
                  const char* path, char* err, int err_size);
 
+/* ---- drives (libburn; libburn's own signal handlers stay off) ---- */
+
+struct qc_burn_drive {
+    char path[4096]; /* libburn's persistent address */
+    char vendor[16];
+    char product[32];
+    char revision[8];
+};
+struct qc_burn_disc {
+    int media;                 /* the profile number, 0 without a disc, 255 unknown */
+    int state;                 /* 0 blank, 1 appendable, 2 full or closed, -1 unknown */
+    long long capacity_blocks; /* free 2048-byte blocks, -1 when not known */
+    long long used_blocks;     /* the next writable address of an appendable disc */
+    int sessions;
+    int speeds[64]; /* bytes per second */
+    int speed_count;
+};
+/* The state (9/10 lead-in, 11 writing, 12/13 lead-out) and blocks written; non-zero cancels. */
+typedef int (*qc_burn_progress)(void* user, int state, long long blocks);
+
+/* The optical drives (released with free()); 0 or -1. */
+int qc_burn_scan(struct qc_burn_drive** drives, int* count, char* err, int err_size);
+int qc_burn_inspect(const char* adr, struct qc_burn_disc* disc, char* err, int err_size);
+/* Blanks (full or fast) or, for DVD+RW, BD-RE, DVD-RW restricted and DVD-RAM, formats. */
+int qc_burn_erase(const char* adr, int full, char* err, int err_size);
+/* Writes the image of the entries to the drive at adr ("stdio:PATH" for an image file): 0 written,
+ * 1 cancelled, negative failed. close: no further session. */
+int qc_iso_burn(const struct qc_iso_entry* entries, int count, const char* volume,
+                const char* adr, int speed, int close, qc_burn_progress progress, void* user,
+                char* err, int err_size);
+
 #ifdef __cplusplus
 }
 #endif
