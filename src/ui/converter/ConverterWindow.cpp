@@ -212,6 +212,8 @@ WK_ON_COMMAND_RANGE(25041, 25042, OnBurnerProjectType)
 WK_ON_COMMAND_RANGE(25060, 25063, OnDownloaderCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(25060, 25063, OnUpdateDownloaderCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(25041, 25042, OnUpdateBurnerProjectType)
+WK_ON_COMMAND_RANGE(25050, 25052, OnBurnerDiscCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(25050, 25052, OnUpdateBurnerDiscCommand)
 WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnConversionCommand)
 WK_ON_COMMAND_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnConversionCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnUpdateConversionCommand)
@@ -869,6 +871,29 @@ void CMainDlg::OnUpdateBurnerProjectType(wk::CmdUI* ui) {
     ui->Enable(shown);
     ui->SetCheck(m_pBurner && m_pBurner->GetProjectType() ==
                                   (ui->m_nID == 25042 ? burner::kProjectDvd : burner::kProjectData));
+}
+
+void CMainDlg::OnBurnerDiscCommand(UINT id) {
+    if (m_pBurner && GetActiveMode() == kModeBurner)
+        m_pBurner->SendMessage(wk::WM_COMMAND, id, 0);
+    RefreshCommandBars();
+}
+
+void CMainDlg::OnUpdateBurnerDiscCommand(wk::CmdUI* ui) {
+    ui->Enable(m_pBurner && GetActiveMode() == kModeBurner &&
+               (ui->m_nID == 25052 || !(GetActivity() & kActivityConverting)) &&
+               m_pBurner->IsDiscCommandEnabled(ui->m_nID));
+}
+
+void CMainDlg::ShowCommandBarControl(UINT id, bool show) {
+    if (wk::BarControl* c = m_pRibbonBar ? m_pRibbonBar->FindControl(id) : nullptr)
+        c->SetVisible(show);
+}
+
+void CMainDlg::EnableBurnerTabs(bool enable) {
+    for (int slot : {TabDevices, TabFormats, TabInformation, TabDownloader, TabStabilization})
+        if (m_Tabs[size_t(slot)])
+            m_Tabs[size_t(slot)]->SetEnabled(enable);
 }
 
 void CMainDlg::OnSize(UINT, int, int) {

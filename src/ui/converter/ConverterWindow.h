@@ -183,6 +183,14 @@ public:
     void SelectConversionTab() override;
     // The burner's status panes and command bars.
     void SetStatusPaneText(int pane, const std::string& text) override;
+    std::uint32_t GetBusyFlags() const override { return GetActivity(); }
+    void AddBusyFlags(std::uint32_t flags) override { m_pActivity->fetch_or(flags); }
+    void RemoveBusyFlags(std::uint32_t flags) override { m_pActivity->fetch_and(~flags); }
+    std::int32_t ExchangeStopRequest(std::int32_t v) override { return m_bAbortBurning.exchange(v); }
+    std::int32_t GetStopRequest() const override { return m_bAbortBurning.load(); }
+    void ShowCommandBarControl(UINT id, bool show) override;
+    void EnableBurnerTabs(bool enable) override;
+    bool ArePagesReady() const override { return m_bInitialized; }
     void RecalcCommandBars() override { RefreshCommandBars(); }
     IConverterProfiles* GetProfileManager() const { return m_pProfileManager; }
     CDriveWatcher* GetDriveWatcher() const { return m_pDrives.get(); }
@@ -228,6 +236,8 @@ protected:
     void ShowPages();
     void OnBurnerProjectType(UINT id);
     void OnUpdateBurnerProjectType(wk::CmdUI* ui);
+    void OnBurnerDiscCommand(UINT id);
+    void OnUpdateBurnerDiscCommand(wk::CmdUI* ui);
     LRESULT OnDrivesChanged(WPARAM, LPARAM) { return 0; }
     LRESULT OnCloseStep(WPARAM, LPARAM);
     void OnFileCommand(UINT id);

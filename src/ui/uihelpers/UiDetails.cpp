@@ -114,6 +114,10 @@ std::string MakeTooltipMarkup(const char* text, const char* color) {
     return MakeTooltipMarkupRaw(EscapeMarkup(text).c_str(), color ? hex.c_str() : nullptr);
 }
 
+std::string MakeButtonMarkup(const std::string& caption, bool on) {
+    return MakeTooltipMarkup(caption.c_str(), on ? "FF0000A0" : nullptr);
+}
+
 bool CopyStringToClipboardFormat(UINT format, const std::string& text) {
     if (wk::Clipboard::SetData(format, text))
         return true;

@@ -40,6 +40,9 @@ std::string ExtractStringPart(const std::string& text, int part, const char* fal
 // callers whose text is markup already.
 std::string MakeTooltipMarkup(const char* text, const char* color = nullptr);
 std::string MakeTooltipMarkupRaw(const char* text, const char* color = nullptr);
+// A default button's caption as markup: centred, bold in FF0000A0 while its action is possible
+// (on), plain otherwise.
+std::string MakeButtonMarkup(const std::string& caption, bool on);
 // A text with &, <, >, ' and " written as markup entities.
 std::string EscapeMarkup(const std::string& text);
 
