@@ -1192,7 +1192,9 @@ void CBurnerPanel::Describe(CJsonWriter& w) const {
         for (int i = 0; combo.m_hWnd && i < combo.GetCount(); ++i)
             w.String(combo.GetLBText(i));
     });
-    w.Int("drive", combo.m_hWnd ? combo.GetCurSel() : -1)
+    w.Int("list_window", m_List.m_hWnd)
+        .Int("tree_window", m_Tree.m_hWnd)
+        .Int("drive", combo.m_hWnd ? combo.GetCurSel() : -1)
         .Bool("burning", IsBurning())
         .Bool("must_clear", m_bMustClear)
         .Int("used_blocks", m_nUsedBlocks)

@@ -330,7 +330,7 @@ private:
                 RunInspect(job.arg);
                 break;
             case Job::Import:
-                Event(kDiscEventImported, kDiscFailed);
+                RunImport();
                 break;
             case Job::Erase:
                 RunErase(job.arg);
@@ -377,6 +377,18 @@ private:
                 m_Drives[size_t(index)].status = std::move(status);
         }
         Event(kDiscEventInfo, 0);
+    }
+
+    void RunImport() {
+        std::string file;
+        Ref<IDiscImage> image;
+        {
+            std::lock_guard l(m_Lock);
+            file = Current().status.sessionImage;
+            image = m_Image;
+        }
+        const bool ok = image && !file.empty() && ImportIsoSession(*image, file) == S_OK;
+        Event(kDiscEventImported, ok ? kDiscOk : kDiscFailed);
     }
 
     void RunErase(std::int32_t method) {
@@ -470,6 +482,13 @@ private:
             ::unlink(part.c_str());
             return r == S_FALSE ? kDiscCancelled : kDiscFailed;
         }
+        struct stat written {};
+        if (::stat(part.c_str(), &written) != 0 || written.st_size == 0 ||
+            written.st_size % 2048 != 0) {
+            error = "the image was not written";
+            ::unlink(part.c_str());
+            return kDiscFailed;
+        }
         if (::rename(part.c_str(), target.c_str()) != 0) {
             error = "cannot rename " + part;
             ::unlink(part.c_str());
@@ -507,6 +526,55 @@ Ref<IDiscIO> CreateDiscIO(std::unique_ptr<IDiscDriveProvider> provider) {
     if (!provider)
         provider = CreateBurnDriveProvider();
     return Ref<IDiscIO>::Adopt(new CDiscIO(std::move(provider)));
+}
+
+namespace {
+// Invalid UTF-8 sequences as U+FFFD.
+std::string ValidUtf8(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = n > 0 && i + n <= s.size();
+        for (int k = 1; ok && k < n; ++k)
+            ok = (static_cast<unsigned char>(s[i + k]) >> 6) == 2;
+        if (ok) {
+            out.append(s, i, std::size_t(n));
+            i += std::size_t(n);
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+} // namespace
+
+Result ImportIsoSession(IDiscImage& image, const std::string& isoPath) {
+    struct Walk {
+        IDiscImage* image;
+        std::vector<std::int32_t> added;
+    } walk{&image, {}};
+    char error[512] = {};
+    const qc_iso_visit visit = [](void* user, int parent, const char* name, int folder,
+                                  long long size, long long mtime) -> int {
+        auto* w = static_cast<Walk*>(user);
+        std::int32_t item = -1;
+        std::string n = ValidUtf8(name ? name : "");
+        if (n.empty() || n == "." || n == ".." || n.find('/') != std::string::npos)
+            n = "_";
+        if (w->image->AddImportedItem(parent, n, folder != 0, size, mtime, &item) != S_OK)
+            return -1;
+        if (parent == 0)
+            w->added.push_back(item);
+        return item;
+    };
+    if (qc_iso_read_tree(isoPath.c_str(), visit, &walk, error, int(sizeof error)) < 0) {
+        for (const std::int32_t item : walk.added)
+            image.RemoveItem(item);
+        return E_FAIL;
+    }
+    return S_OK;
 }
 
 std::string CheckImageTarget(const std::string& path) {

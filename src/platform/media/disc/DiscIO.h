@@ -103,6 +103,11 @@ public:
 // Drives from the provider (libburn's when null) and the image recorder last.
 Ref<IDiscIO> CreateDiscIO(std::unique_ptr<IDiscDriveProvider> provider = nullptr);
 
+// The last session of an ISO file read into the image as imported items (property 6 = 1) under
+// the root. Names that are not valid UTF-8 come with replacement characters. E_FAIL, the image
+// unchanged, when the file cannot be read as an image.
+Result ImportIsoSession(IDiscImage& image, const std::string& isoPath);
+
 // The image recorder's target check: not a directory, not a link, not a system file, its folder
 // writable. The reason when refused, else empty.
 std::string CheckImageTarget(const std::string& path);

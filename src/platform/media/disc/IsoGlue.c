@@ -238,7 +238,11 @@ int qc_burn_scan(struct qc_burn_drive** drives, int* count, char* err, int err_s
         return -1;
     struct burn_drive_info* info = NULL;
     unsigned int n = 0;
-    if (burn_drive_scan(&info, &n) != 1) {
+    /* The scan runs in libburn's own thread: asked again until it is done. */
+    int scanned = 0;
+    while ((scanned = burn_drive_scan(&info, &n)) == 0)
+        usleep(100000);
+    if (scanned != 1) {
         set_error(err, err_size, 0, "burn_drive_scan failed");
         return -1;
     }
@@ -288,6 +292,8 @@ static int grab(const char* adr, struct burn_drive_info** info, char* err, int e
         set_error(err, err_size, 0, "the drive cannot be opened");
         return 0;
     }
+    for (int i = 0; i < 100 && burn_drive_get_status((*info)[0].drive, NULL) != BURN_DRIVE_IDLE; ++i)
+        usleep(50000);
     return 1;
 }
 
@@ -459,5 +465,75 @@ int qc_iso_burn(const struct qc_iso_entry* entries, int count, const char* volum
     burn_drive_release(d, 0);
     burn_drive_info_free(info);
     iso_image_unref(image);
+    return rc;
+}
+
+/* ---- reading the last session of an image ---------------------------------------------------- */
+
+static int walk_dir(IsoDir* dir, int parent, qc_iso_visit visit, void* user, int depth) {
+    if (depth > 64)
+        return 0;
+    IsoDirIter* it = NULL;
+    if (iso_dir_get_children(dir, &it) < 0)
+        return -1;
+    IsoNode* node = NULL;
+    int rc = 0;
+    while (rc == 0 && iso_dir_iter_next(it, &node) == 1) {
+        const enum IsoNodeType type = iso_node_get_type(node);
+        const char* name = iso_node_get_name(node);
+        long long size = 0;
+        if (type == LIBISO_FILE)
+            size = (long long)iso_file_get_size((IsoFile*)node);
+        else if (type != LIBISO_DIR)
+            continue;
+        const int index = visit(user, parent, name, type == LIBISO_DIR, size,
+                                (long long)iso_node_get_mtime(node));
+        if (index < 0) {
+            rc = -1;
+            break;
+        }
+        if (type == LIBISO_DIR)
+            rc = walk_dir((IsoDir*)node, index, visit, user, depth + 1);
+    }
+    iso_dir_iter_free(it);
+    return rc;
+}
+
+int qc_iso_read_tree(const char* path, qc_iso_visit visit, void* user, char* err, int err_size) {
+    pthread_once(&g_once, init_library);
+    if (g_init < 0) {
+        set_error(err, err_size, g_init, "iso_init");
+        return g_init;
+    }
+    IsoDataSource* source = NULL;
+    int rc = iso_data_source_new_from_file(path, &source);
+    if (rc < 0) {
+        set_error(err, err_size, rc, path);
+        return rc;
+    }
+    IsoImage* image = NULL;
+    rc = iso_image_new("import", &image);
+    if (rc < 0) {
+        iso_data_source_unref(source);
+        set_error(err, err_size, rc, "iso_image_new");
+        return rc;
+    }
+    IsoReadOpts* opts = NULL;
+    rc = iso_read_opts_new(&opts, 0);
+    if (rc >= 0) {
+        iso_read_opts_set_input_charset(opts, "UTF-8");
+        iso_read_opts_auto_input_charset(opts, 1);
+        rc = iso_image_import(image, source, opts, NULL);
+        iso_read_opts_free(opts);
+    }
+    if (rc < 0) {
+        set_error(err, err_size, rc, path);
+    } else {
+        rc = walk_dir(iso_image_get_root(image), 0, visit, user, 0);
+        if (rc < 0)
+            set_error(err, err_size, 0, "the tree could not be read");
+    }
+    iso_image_unref(image);
+    iso_data_source_unref(source);
     return rc;
 }

@@ -56,6 +56,13 @@ int qc_iso_burn(const struct qc_iso_entry* entries, int count, const char* volum
                 const char* adr, int speed, int close, qc_burn_progress progress, void* user,
                 char* err, int err_size);
 
+/* Reads the tree of the last session of an ISO image (Rock Ridge names where present): visit gets
+ * the parent's index (0 the root), the name, whether it is a folder, the size and the modification
+ * time, and answers the new item's index (negative stops). 0 or a negative error. */
+typedef int (*qc_iso_visit)(void* user, int parent, const char* name, int is_folder,
+                            long long size, long long mtime);
+int qc_iso_read_tree(const char* path, qc_iso_visit visit, void* user, char* err, int err_size);
+
 #ifdef __cplusplus
 }
 #endif
