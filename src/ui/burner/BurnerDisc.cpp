@@ -143,6 +143,10 @@ void CBurnerPanel::OnDiscEvent(int kind, int code) {
         break;
     }
     case media::kDiscEventInfo: {
+        // A reading that a newer drive selection replaced.
+        std::int32_t serial = 0;
+        if (code != 0 && m_pDisc && m_pDisc->GetInfoSerial(&serial) == S_OK && serial != code)
+            break;
         if (m_Image)
             m_Image->DropImported();
         bool dropped = false;

@@ -166,10 +166,18 @@ public:
                 return E_INVALIDARG;
             m_nCurrent = index;
             m_nSpeed = -1;
+            ++m_nSerial;
             // A newer selection replaces a reading not started yet.
             std::erase_if(m_Jobs, [](const Job& j) { return j.kind == Job::Inspect; });
         }
         Post(Job{Job::Inspect, index});
+        return S_OK;
+    }
+    Result GetInfoSerial(std::int32_t* serial) override {
+        if (!serial)
+            return E_POINTER;
+        std::lock_guard l(m_Lock);
+        *serial = m_nSerial;
         return S_OK;
     }
     Result GetDriveString(std::int32_t property, std::string* out) override {
@@ -376,7 +384,12 @@ private:
             if (index < std::int32_t(m_Drives.size()) && m_Drives[size_t(index)].drive.path == drive.path)
                 m_Drives[size_t(index)].status = std::move(status);
         }
-        Event(kDiscEventInfo, 0);
+        std::int32_t serial = 0;
+        {
+            std::lock_guard l(m_Lock);
+            serial = m_nSerial;
+        }
+        Event(kDiscEventInfo, serial);
     }
 
     void RunImport() {
@@ -505,6 +518,7 @@ private:
     std::vector<Drive> m_Drives;
     std::int32_t m_nCurrent = 0;
     std::int32_t m_nSpeed = -1;
+    std::int32_t m_nSerial = 0;
     std::string m_ImageFile;
     std::string m_LastError;
     Ref<IDiscImage> m_Image;

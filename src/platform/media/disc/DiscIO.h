@@ -3,7 +3,8 @@
 // disc, listed last with an empty path), the disc in the current drive, erasing and writing the
 // compilation image. Detection, disc reading, erasing and writing run on the object's one worker
 // thread, joined when the object goes; their ends are events:
-//   dispatch id 1 (kind, code): 1 the current drive's disc is known or changed, 2 the drives are
+//   dispatch id 1 (kind, code): 1 the current drive's disc is known or changed (the code is the
+//     selection's number, GetInfoSerial), 2 the drives are
 //     found (code 10), 7 an erase ended (code 10 success), 8 a session was imported (10 success),
 //     11 an operation ended;
 //   dispatch id 2 (operation 11, state, blocks written, cancel by reference): a write's progress,
@@ -83,6 +84,9 @@ public:
     virtual Result GetDriveCount(std::int32_t* count) = 0;
     virtual Result GetCurrentDrive(std::int32_t* index) = 0;
     virtual Result SelectDrive(std::int32_t index) = 0;
+    // Each selection's number: its disc event (kind 1) carries it as the code, so a listener can
+    // leave out the readings of selections that a newer one replaced.
+    virtual Result GetInfoSerial(std::int32_t* serial) = 0;
     // 4 path (empty for the image recorder), 5 vendor, 6 product, 7 revision.
     virtual Result GetDriveString(std::int32_t property, std::string* out) = 0;
     virtual Result GetSessionCount(std::int32_t* count) = 0;
