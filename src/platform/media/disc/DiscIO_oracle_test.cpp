@@ -112,5 +112,48 @@ TEST(DiscIOOracle, AFailedWriteKeepsThePreviousImageAndBadTargetsAreRefused) {
     EXPECT_TRUE(fs::is_symlink(root / "null.iso"));
 }
 
+// A DVD-Video compilation goes through genisoimage: the image has UDF 1.02 with the volume
+// label, the VOB comes back unchanged, the measured size is the file's and no staging folder is
+// left behind.
+TEST(DiscIOOracle, ADvdVideoCompilationIsWrittenWithUdf) {
+    for (const char* tool : {"ffmpeg", "dvdauthor", "genisoimage", "udfinfo", "isoinfo"})
+        QC_REQUIRE_TOOL(tool);
+    const fs::path root = qc::test::TestRoot();
+    const fs::path mpg = root / "x.mpg", dvd = root / "dvd";
+    ASSERT_EQ(qc::test::RunCommand({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
+                                    "testsrc=size=720x576:rate=25", "-f", "lavfi", "-i", "sine",
+                                    "-t", "2", "-target", "pal-dvd", mpg.string()})
+                  .exitCode,
+              0);
+    ::setenv("VIDEO_FORMAT", "PAL", 1);
+    ASSERT_EQ(qc::test::RunCommand({"dvdauthor", "-o", dvd.string(), "-t", mpg.string()}).exitCode, 0);
+    ASSERT_EQ(qc::test::RunCommand({"dvdauthor", "-o", dvd.string(), "-T"}).exitCode, 0);
+    const fs::path stageRoot = root / "tmp";
+    fs::create_directories(stageRoot);
+    ::setenv("TMPDIR", stageRoot.c_str(), 1);
+
+    Recorder r;
+    r.image->SetMode(kDiscImageDvdVideo);
+    r.image->SetVolumeName("MY_DVD");
+    std::int32_t audio = -1, video = -1, item = -1;
+    r.image->AddFolderItem(0, "AUDIO_TS", &audio);
+    r.image->AddFolderItem(0, "VIDEO_TS", &video);
+    for (const auto& e : fs::directory_iterator(dvd / "VIDEO_TS"))
+        r.image->AddFileItem(video, e.path().string(), &item);
+    std::int64_t blocks = 0;
+    ASSERT_EQ(r.image->GetSizeInBlocks(&blocks), S_OK) << r.image->GetLastError();
+    const fs::path iso = root / "dvd.iso";
+    ASSERT_EQ(r.Write(iso), kDiscOk) << r.io->GetLastError();
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(std::int64_t(fs::file_size(iso) / 2048), blocks);
+    const auto udf = qc::test::RunCommand({"udfinfo", iso.string()});
+    EXPECT_NE(udf.out.find("label=MY_DVD"), std::string::npos) << udf.out;
+    EXPECT_NE(udf.out.find("udfrev=1.02"), std::string::npos) << udf.out;
+    const auto vob = qc::test::RunCommand(
+        {"isoinfo", "-i", iso.string(), "-x", "/VIDEO_TS/VTS_01_1.VOB;1"});
+    EXPECT_TRUE(vob.out == qc::test::ReadFileBytes(dvd / "VIDEO_TS" / "VTS_01_1.VOB"));
+    EXPECT_TRUE(fs::is_empty(stageRoot));
+}
+
 } // namespace
 } // namespace media
