@@ -324,9 +324,18 @@ public:
             const auto* c = static_cast<Call*>(user);
             return *c->progress && (*c->progress)(state, blocks) ? 1 : 0;
         };
-        const int rc = qc_iso_burn(entries.data(), int(entries.size()), m_Items[0].name.c_str(),
-                                   address.c_str(), speed, close ? 1 : 0, trampoline, &call, error,
-                                   int(sizeof error));
+        // A continued disc grows by a session; otherwise a new image.
+        std::vector<std::string> paths;
+        const bool grow = HasImported();
+        if (grow)
+            entries = Entries(&paths);
+        const int rc =
+            grow ? qc_iso_grow(entries.data(), int(entries.size()), m_Items[0].name.c_str(),
+                               address.c_str(), close ? 1 : 0, trampoline, &call, error,
+                               int(sizeof error))
+                 : qc_iso_burn(entries.data(), int(entries.size()), m_Items[0].name.c_str(),
+                               address.c_str(), speed, close ? 1 : 0, trampoline, &call, error,
+                               int(sizeof error));
         if (rc == 1)
             return S_FALSE;
         if (rc < 0) {
@@ -444,26 +453,50 @@ private:
             Erase(child);
         m_Items.erase(index);
     }
-    // The tree below the root, parents first, without imported items.
-    std::vector<qc_iso_entry> Entries() const {
+    // The tree below the root, parents first, without imported items. An item inside an imported
+    // folder names that folder by its path (kept in paths, which must outlive the entries).
+    std::vector<qc_iso_entry> Entries(std::vector<std::string>* paths = nullptr) const {
         std::vector<qc_iso_entry> entries;
         std::vector<std::pair<std::int32_t, int>> stack; // item, index of its parent's entry
         const auto& rootChildren = m_Items.at(0).children;
         for (auto it = rootChildren.rbegin(); it != rootChildren.rend(); ++it)
             stack.emplace_back(*it, -1);
+        if (paths)
+            paths->reserve(m_Items.size());
         while (!stack.empty()) {
             const auto [index, parentEntry] = stack.back();
             stack.pop_back();
             const Item& item = m_Items.at(index);
-            if (item.imported)
+            if (item.imported) {
+                if (paths && item.folder)
+                    for (auto it = item.children.rbegin(); it != item.children.rend(); ++it)
+                        stack.emplace_back(*it, -2);
                 continue;
-            entries.push_back(qc_iso_entry{parentEntry, item.folder ? 1 : 0, item.name.c_str(),
-                                           item.folder ? nullptr : item.source.c_str()});
+            }
+            qc_iso_entry e{parentEntry, item.folder ? 1 : 0, item.name.c_str(),
+                           item.folder ? nullptr : item.source.c_str(), nullptr};
+            if (parentEntry == -2 && paths) {
+                paths->push_back(PathOf(item.parent));
+                e.parent_path = paths->back().c_str();
+            }
+            entries.push_back(e);
             const int entry = int(entries.size()) - 1;
             for (auto it = item.children.rbegin(); it != item.children.rend(); ++it)
                 stack.emplace_back(*it, entry);
         }
         return entries;
+    }
+    std::string PathOf(std::int32_t index) const {
+        std::string path;
+        for (std::int32_t at = index; at > 0; at = m_Items.at(at).parent)
+            path = "/" + m_Items.at(at).name + path;
+        return path.empty() ? "/" : path;
+    }
+    bool HasImported() const {
+        for (const auto& [index, item] : m_Items)
+            if (item.imported)
+                return true;
+        return false;
     }
 
     std::map<std::int32_t, Item> m_Items;

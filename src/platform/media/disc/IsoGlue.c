@@ -11,6 +11,7 @@
 
 #include <libburn/libburn.h>
 #include <libisofs/libisofs.h>
+#include <libisoburn/libisoburn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -203,13 +204,13 @@ static void init_burn(void) {
     struct sigaction saved[NSIG];
     for (int s = 1; s < NSIG; ++s)
         sigaction(s, NULL, &saved[s]);
-    g_burn_init = burn_initialize();
+    char message[1024] = {0};
+    g_burn_init = isoburn_initialize(message, 0); /* libisofs and libburn as well */
     for (int s = 1; s < NSIG; ++s)
         if (s != SIGKILL && s != SIGSTOP)
             sigaction(s, &saved[s], NULL);
     if (g_burn_init) {
         burn_msgs_set_severities("NEVER", "NEVER", "quillcut : ");
-        burn_allow_drive_role_4(1);
     }
 }
 
@@ -535,5 +536,126 @@ int qc_iso_read_tree(const char* path, qc_iso_visit visit, void* user, char* err
     }
     iso_image_unref(image);
     iso_data_source_unref(source);
+    return rc;
+}
+
+/* ---- growing a multisession disc or image file (libisoburn) ---------------------------------- */
+
+/* The folder of an entry in the image being grown: the entry's own folder made earlier, or an
+ * existing folder of the old session by its path. */
+static IsoDir* grow_parent(IsoImage* image, IsoDir** dirs, const struct qc_iso_entry* e, int i) {
+    if (e->parent >= 0)
+        return e->parent < i ? dirs[e->parent] : NULL;
+    if (e->parent == -2 && e->parent_path) {
+        IsoNode* node = NULL;
+        if (iso_tree_path_to_node(image, e->parent_path, &node) == 1 && node &&
+            iso_node_get_type(node) == LIBISO_DIR)
+            return (IsoDir*)node;
+        return NULL;
+    }
+    return iso_image_get_root(image);
+}
+
+int qc_iso_grow(const struct qc_iso_entry* entries, int count, const char* volume,
+                const char* adr, int close, qc_burn_progress progress, void* user, char* err,
+                int err_size) {
+    if (!burn_ready(err, err_size))
+        return -1;
+    struct burn_drive_info* info = NULL;
+    char persistent[BURN_DRIVE_ADR_LEN] = {0};
+    snprintf(persistent, sizeof persistent, "%s", adr);
+    if (isoburn_drive_scan_and_grab(&info, persistent, 1) != 1) {
+        set_error(err, err_size, 0, "the drive cannot be opened");
+        return -1;
+    }
+    struct burn_drive* d = info[0].drive;
+    struct isoburn_read_opts* ropts = NULL;
+    struct isoburn_imgen_opts* wopts = NULL;
+    IsoImage* image = NULL;
+    IsoDir** dirs = calloc((size_t)(count > 0 ? count : 1), sizeof(IsoDir*));
+    int rc = dirs ? 0 : -1;
+    /* The defaults pretend a blank disc: the old tree is read with Rock Ridge and Joliet. */
+    if (rc == 0 && isoburn_ropt_new(&ropts, 0) > 0)
+        isoburn_ropt_set_extensions(ropts, isoburn_ropt_noiso1999 | isoburn_ropt_noaaip |
+                                               isoburn_ropt_noacl | isoburn_ropt_noea);
+    if (rc == 0 && (!ropts || isoburn_read_image(d, ropts, &image) <= 0 || !image)) {
+        set_error(err, err_size, 0, "the last session cannot be read");
+        rc = -1;
+    }
+    for (int i = 0; rc == 0 && i < count; ++i) {
+        const struct qc_iso_entry* e = &entries[i];
+        IsoDir* parent = grow_parent(image, dirs, e, i);
+        if (!parent) {
+            set_error(err, err_size, 0, "entry order");
+            rc = -1;
+            break;
+        }
+        int r;
+        if (e->is_folder) {
+            r = iso_tree_add_new_dir(parent, e->name, &dirs[i]);
+        } else {
+            IsoNode* node = NULL;
+            iso_tree_set_follow_symlinks(image, 1);
+            r = iso_tree_add_new_node(image, parent, e->name, e->source, &node);
+        }
+        if (r < 0) {
+            set_error(err, err_size, r, e->source ? e->source : e->name);
+            rc = r;
+        }
+    }
+    free(dirs);
+    struct burn_disc* disc = NULL;
+    if (rc == 0) {
+        if (volume && *volume)
+            iso_image_set_volume_id(image, volume);
+        isoburn_igopt_new(&wopts, 0);
+        isoburn_igopt_set_extensions(wopts, isoburn_igopt_rockridge | isoburn_igopt_joliet);
+        isoburn_igopt_set_level(wopts, 3);
+        if (isoburn_prepare_disc(d, &disc, wopts) <= 0 || !disc) {
+            set_error(err, err_size, 0, "the session cannot be prepared");
+            rc = -1;
+        }
+    }
+    if (rc == 0) {
+        struct burn_write_opts* o = burn_write_opts_new(d);
+        burn_write_opts_set_perform_opc(o, 0);
+        burn_write_opts_set_multi(o, close ? 0 : 1);
+        burn_write_opts_set_underrun_proof(o, 1);
+        char reasons[BURN_REASONS_LEN] = {0};
+        if (burn_write_opts_auto_write_type(o, disc, reasons, 0) == BURN_WRITE_NONE) {
+            /* Overwritable media and image files keep their sessions in libisoburn's emulation,
+             * without the multisession mark. */
+            burn_write_opts_set_multi(o, 0);
+            if (burn_write_opts_auto_write_type(o, disc, reasons, 0) == BURN_WRITE_NONE) {
+                set_error(err, err_size, 0, reasons);
+                rc = -1;
+            }
+        }
+        if (rc == 0) {
+            isoburn_disc_write(o, disc);
+            const int cancelled = wait_idle(d, progress, user, 0);
+            if (burn_drive_wrote_well(d) != 1 || cancelled) {
+                set_error(err, err_size, 0, cancelled ? "cancelled" : "the write failed");
+                rc = cancelled ? 1 : -1;
+            } else if (isoburn_activate_session(d) <= 0) {
+                set_error(err, err_size, 0, "the session cannot be activated");
+                rc = -1;
+            } else if (progress) {
+                progress(user, 13, 0);
+            }
+        }
+        burn_write_opts_free(o);
+        isoburn_sync_after_write(d, NULL, 0);
+    }
+    if (disc)
+        burn_disc_free(disc);
+    if (wopts)
+        isoburn_igopt_destroy(&wopts, 0);
+    if (ropts)
+        isoburn_ropt_destroy(&ropts, 0);
+    if (image)
+        iso_image_unref(image);
+    isoburn_drive_release(d, 0);
+    burn_drive_info_free(info);
     return rc;
 }

@@ -9,10 +9,12 @@ extern "C" {
 #endif
 
 struct qc_iso_entry {
-    int parent;         /* index of the parent folder's entry, -1 for an item under the root */
+    int parent;         /* index of the parent folder's entry, -1 for an item under the root,
+                           -2 for one under parent_path, a folder of the session being grown */
     int is_folder;      /* non-zero for a folder */
     const char* name;   /* the name on the disc, UTF-8 */
     const char* source; /* a file's source path */
+    const char* parent_path;
 };
 
 /* Entries come after their parents. Each returns 0 or a negative libisofs error, whose text goes
@@ -55,6 +57,12 @@ int qc_burn_erase(const char* adr, int full, char* err, int err_size);
 int qc_iso_burn(const struct qc_iso_entry* entries, int count, const char* volume,
                 const char* adr, int speed, int close, qc_burn_progress progress, void* user,
                 char* err, int err_size);
+
+/* Appends a session with the entries to the disc or image file at adr (libisoburn: the last
+ * session's tree stays, the entries are added to it): 0 written, 1 cancelled, negative failed. */
+int qc_iso_grow(const struct qc_iso_entry* entries, int count, const char* volume,
+                const char* adr, int close, qc_burn_progress progress, void* user, char* err,
+                int err_size);
 
 /* Reads the tree of the last session of an ISO image (Rock Ridge names where present): visit gets
  * the parent's index (0 the root), the name, whether it is a folder, the size and the modification

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/media/disc/DiscIO.h"
@@ -20,6 +21,9 @@ struct ScriptedDisc {
     std::vector<std::int32_t> writeStates{9, 10, 11, 11, 12, 13}; // reported in order
     DiscStatus afterErase{};                                   // the disc once erased
     bool hasAfterErase = false;
+    // Writes go for real into the session image (status.sessionImage) through libburn's file
+    // pseudo-drive, a continued disc growing by a session.
+    bool writesSessions = false;
 };
 
 class ScriptedDriveProvider final : public IDiscDriveProvider {
@@ -74,10 +78,11 @@ public:
             d->status = d->afterErase;
         return d->eraseResult;
     }
-    std::int32_t Write(const DiscDrive& drive, IDiscImage&, std::int32_t speed, bool close,
+    std::int32_t Write(const DiscDrive& drive, IDiscImage& image, std::int32_t speed, bool close,
                        const DiscProgress& progress) override {
         std::vector<std::int32_t> states;
         std::int32_t result = kDiscFailed;
+        std::string sessions;
         {
             std::lock_guard l(m_Script->lock);
             ++m_Script->writes;
@@ -86,7 +91,13 @@ public:
             if (ScriptedDisc* d = Find(drive)) {
                 states = d->writeStates;
                 result = d->writeResult;
+                if (d->writesSessions)
+                    sessions = d->status.sessionImage;
             }
+        }
+        if (!sessions.empty()) {
+            const Result r = image.WriteToDrive("stdio:" + sessions, speed, close, progress);
+            return r == S_OK ? kDiscOk : r == S_FALSE ? kDiscCancelled : kDiscFailed;
         }
         std::int64_t blocks = 0;
         for (std::size_t i = 0; i < states.size(); ++i) {
