@@ -4,6 +4,10 @@
 #include "platform/media/disc/DiscIOTestSink.h"
 #include "platform/media/disc/ScriptedDrives.h"
 
+#include <algorithm>
+
+#include "TestEnvironment.h"
+
 namespace media {
 namespace {
 
@@ -162,6 +166,68 @@ TEST(DiscIO, UnadvisedSinksHearNothingAndTheWorkerIsJoined) {
     r.io->SelectDrive(0);
     r.io.Reset(); // joins the worker with its jobs dropped or done
     EXPECT_EQ(r.sink->Events().size(), before);
+}
+
+} // namespace
+} // namespace media
+
+namespace media {
+namespace {
+
+std::vector<std::string> ImportedNames(IDiscImage& image) {
+    std::vector<std::string> names;
+    std::int32_t at = -1;
+    image.GetFirstChild(0, &at);
+    for (; at != -1; image.GetNextSibling(at, &at)) {
+        Value name, imported;
+        image.GetItemProperty(2, at, &name);
+        image.GetItemProperty(6, at, &imported);
+        names.push_back(name.AsString().value_or("?") +
+                        (imported.AsInt64().value_or(0) == 1 ? " (imported)" : ""));
+    }
+    return names;
+}
+
+// The last session of an image comes in as imported items; a file that is no image, or a damaged
+// one, leaves the compilation as it was.
+TEST(DiscSessionImport, ReadsTheTreeAndRefusesDamagedImages) {
+    const auto root = qc::test::TestRoot();
+    qc::test::WriteFileBytes(root / "a.txt", "a");
+    const std::string bad = std::string("bad") + char(0xFF) + ".txt";
+    qc::test::WriteFileBytes(root / bad, "b");
+    Ref<IDiscImage> old = CreateDiscImage();
+    std::int32_t item = -1, folder = -1;
+    old->AddFolderItem(0, "dir", &folder);
+    old->AddFileItem(folder, (root / "a.txt").string(), &item);
+    old->AddFileItem(0, (root / bad).string(), &item);
+    const std::string iso = (root / "s.iso").string();
+    ASSERT_EQ(old->WriteIsoFile(iso), S_OK) << old->GetLastError();
+
+    Ref<IDiscImage> image = CreateDiscImage();
+    image->AddFolderItem(0, "mine", &item);
+    ASSERT_EQ(ImportIsoSession(*image, iso), S_OK) << image->GetLastError();
+    auto names = ImportedNames(*image);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"bad\xEF\xBF\xBD.txt (imported)", "dir\\ (imported)",
+                                               "mine\\"}));
+
+    // Random bytes, a cut image and an image with its volume descriptors overwritten.
+    std::string noise(64 * 1024, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    std::string cut = qc::test::ReadFileBytes(iso).substr(0, 16 * 2048 + 100);
+    std::string garbled = qc::test::ReadFileBytes(iso);
+    for (std::size_t i = 16 * 2048; i < 18 * 2048; ++i)
+        garbled[i] = char(i * 31);
+    for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"noise.iso", noise},
+                                      {"cut.iso", cut}, {"garbled.iso", garbled}}) {
+        qc::test::WriteFileBytes(root / name, bytes);
+        Ref<IDiscImage> fresh = CreateDiscImage();
+        fresh->AddFolderItem(0, "mine", &item);
+        EXPECT_EQ(ImportIsoSession(*fresh, (root / name).string()), E_FAIL) << name;
+        EXPECT_EQ(ImportedNames(*fresh), std::vector<std::string>{"mine\\"}) << name;
+    }
+    EXPECT_EQ(ImportIsoSession(*image, (root / "missing.iso").string()), E_FAIL);
 }
 
 } // namespace
