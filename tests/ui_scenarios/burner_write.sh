@@ -96,6 +96,38 @@ check "the earlier image is unchanged" cmp -s "$WORK/before.iso" "$WORK/out/x.is
 check "no part file is left after the failure" test ! -e "$WORK/out/x.iso.part"
 check "the failure is logged" grep -rqs "Burning ended with 1" "$LOGS"
 
+# ---- the two dialogs on screen: the burn settings and the erase dialog, each cancelled
+wait_modal() {
+    local i
+    for i in $(seq 1 100); do
+        drive dump ui | json '.modals[].class' | grep -q "$1" && return 0
+        drive settle >/dev/null
+    done
+    return 1
+}
+printf 'notes' >"$WORK/src/notes.txt"
+drive command 25051 to "$W" >"$WORK/settings.json" &
+BURN=$!
+check "the burn settings open" wait_modal CBurnSettings
+drive settle >/dev/null
+M=$(drive dump ui | jq -c '[.modals[] | select(.class | test("CBurnSettings"))][0]')
+check_eq "its title" Settings "$(echo "$M" | json .title)"
+check "its Burn! button" test "$(echo "$M" | json '[.buttons[] | select(.id == 1) | .text] | join("")')" = "Burn!"
+screen
+cp "$WORK/screen.png" "$WORK/settings.png"
+check "the settings read on the screen" seen "Burn speed" Settings "$WORK/settings.png"
+drive answer modal CBurnSettings 2 >/dev/null
+wait "$BURN"
+drive command 25050 to "$W" >"$WORK/erase.json" &
+ERASE=$!
+check "the erase dialog opens" wait_modal CEraseDialog
+drive settle >/dev/null
+screen
+cp "$WORK/screen.png" "$WORK/erase.png"
+check "the erase dialog reads on the screen" seen "erase method" "Erase Rewritebale Disc" "$WORK/erase.png"
+drive answer modal CEraseDialog 2 >/dev/null
+wait "$ERASE"
+
 drive command 34829 to "$W" >/dev/null
 check "the window closed" wait_form export false
 wait "$OPENER"
