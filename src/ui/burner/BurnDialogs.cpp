@@ -86,7 +86,7 @@ template <class Dialog> void Connect(Dialog& d, CEventsHolder<Dialog>& events,
 }
 
 void ShowButtonCaption(wk::Dialog& d, const std::string& caption, bool on, std::string& markup) {
-    markup = MakeButtonMarkup(caption, on);
+    markup = MakeButtonMarkup(caption.c_str(), on ? "FF0000A0" : nullptr);
     if (wk::Wnd* button = d.GetDlgItem(wk::IDOK)) {
         button->SetWindowText(caption);
         button->EnableWindow(on ? TRUE : FALSE);

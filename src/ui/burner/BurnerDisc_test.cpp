@@ -371,19 +371,20 @@ TEST_F(BurnerDiscTest, TheSettingsDialogListsSpeedsCleansTheNameAndTicksFinalize
             s.SetDlgItemText(CBurnSettings::kNameEdit, " my:disc ");
             s.OnNameKillFocus();
             EXPECT_EQ(s.GetDlgItemText(CBurnSettings::kNameEdit), "my_disc");
-            EXPECT_EQ(s.m_strButtonMarkup, MakeButtonMarkup("Burn!", true));
+            EXPECT_EQ(s.m_strButtonMarkup, MakeButtonMarkup("Burn!", "FF0000A0"));
             s.OnOK();
         });
         ASSERT_EQ(d.DoModal(), wk::IDOK);
         EXPECT_EQ(d.m_strDiscName, "my_disc");
         EXPECT_EQ(d.m_nFinalize, project == kProjectDvd ? 1 : 0);
     }
-    EXPECT_EQ(MakeButtonMarkup("Burn!", true),
+    EXPECT_EQ(MakeButtonMarkup("Burn!", "FF0000A0"),
               "<StackPanel Orientation='Vertical'><TextBlock HorizontalAlignment='Center' "
               "Foreground='#FF0000A0' FontWeight='Bold'>Burn!</TextBlock></StackPanel>");
-    EXPECT_EQ(MakeButtonMarkup("Erase Now!", false),
+    EXPECT_EQ(MakeButtonMarkup("Erase Now!"),
               "<StackPanel Orientation='Vertical'><TextBlock HorizontalAlignment='Center'>Erase "
               "Now!</TextBlock></StackPanel>");
+    EXPECT_EQ(MakeButtonMarkup(nullptr), "<StackPanel Orientation='Vertical'></StackPanel>");
 }
 
 // A quick erase lasting 40 s: the bar fills to 59 in 30 s and then cycles through 41 to 59; the

@@ -114,8 +114,8 @@ std::string MakeTooltipMarkup(const char* text, const char* color) {
     return MakeTooltipMarkupRaw(EscapeMarkup(text).c_str(), color ? hex.c_str() : nullptr);
 }
 
-std::string MakeButtonMarkup(const std::string& caption, bool on) {
-    return MakeTooltipMarkup(caption.c_str(), on ? "FF0000A0" : nullptr);
+std::string MakeButtonMarkup(const char* text, const char* color) {
+    return MakeTooltipMarkup(text, color);
 }
 
 bool CopyStringToClipboardFormat(UINT format, const std::string& text) {
