@@ -160,6 +160,32 @@ TEST_F(BurnerDiscTest, TheDriveBoxListsTheDrivesWithTheImageRecorderLast) {
     EXPECT_EQ(panel.DriveCombo().GetCurSel(), 2);
 }
 
+TEST_F(BurnerDiscTest, ALongDriveScanShowsTheDetectionTextUntilTheDrivesAreFound) {
+    script->gatedScan = true; // the scan waits until the test has looked
+    script->drives = {Disc("/dev/sr0", 9, 0)};
+    CBurnerPanel::SetDiscIOFactory([this] {
+        return media::CreateDiscIO(std::make_unique<ScriptedDriveProvider>(script));
+    });
+    ASSERT_TRUE(owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                               RECT{0, 0, 900, 600}, nullptr, 0));
+    ASSERT_TRUE(panel.Create(&owner, &host));
+    panel.ShowWindow(wk::SW_SHOW);
+    panel.DiscIO()->Advise(media::IID_IDiscIOEvents, events.Get(), &cookie);
+    h.Pump();
+    script->WaitRunning();
+    h.Pump();
+    ASSERT_EQ(panel.DriveCombo().GetCount(), 1);
+    EXPECT_EQ(panel.DriveCombo().GetLBText(0), "CD drives detection...");
+    EXPECT_FALSE(panel.DriveCombo().IsWindowEnabled());
+    EXPECT_FALSE(panel.IsDiscCommandEnabled(CBurnerPanel::kBurnDisc));
+    script->Open();
+    Await(media::kDiscEventDrives);
+    AwaitInfo();
+    EXPECT_EQ(panel.DriveCombo().GetCount(), 2);
+    EXPECT_TRUE(panel.DriveCombo().IsWindowEnabled());
+    EXPECT_TRUE(panel.IsDiscCommandEnabled(CBurnerPanel::kBurnDisc));
+}
+
 // An appendable CD-R whose last session is continued: its items come in greyed, the used blocks
 // leave out the CD's lead-in and the total takes 13 MiB of overheads.
 TEST_F(BurnerDiscTest, AContinuedCdSessionIsImportedAndCountsItsBlocks) {
@@ -299,6 +325,9 @@ TEST_F(BurnerDiscTest, CancelDuringTheLeadInEndsWithoutAMessageAndRestoresThePan
     std::thread opener([&] {
         script->WaitRunning(); // the write reported its first lead-in state
         host.WaitStop(0);
+        // Commands that would change the compilation are refused while it is written.
+        panel.PostMessage(wk::WM_COMMAND, CBurnerPanel::kCreateFolder, 0);
+        panel.PostMessage(wk::WM_COMMAND, CBurnerPanel::kNewImageTree, 0);
         panel.PostMessage(wk::WM_COMMAND, CBurnerPanel::kCancelBurning, 0);
         host.WaitStop(1); // Cancel burning handled
         script->Open();
@@ -308,6 +337,8 @@ TEST_F(BurnerDiscTest, CancelDuringTheLeadInEndsWithoutAMessageAndRestoresThePan
     panel.OnBurn();
     opener.join();
     EXPECT_EQ(h.ShownTasks().size(), tasks);
+    ASSERT_EQ(panel.Root().children.size(), 1u);
+    EXPECT_EQ(panel.Root().children.front()->name, "a.txt");
     EXPECT_EQ(host.busy & kBusyBurning, 0u);
     EXPECT_TRUE(host.shown[CBurnerPanel::kBurnDisc]);
     EXPECT_FALSE(host.shown[CBurnerPanel::kCancelBurning]);

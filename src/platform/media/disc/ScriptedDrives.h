@@ -32,7 +32,8 @@ public:
         std::mutex lock;
         std::condition_variable changed;
         std::vector<ScriptedDisc> drives;
-        bool gated = false; // erases and writes wait for Open()
+        bool gated = false;     // erases and writes wait for Open()
+        bool gatedScan = false; // so does the drive scan
         bool open = false;
         bool running = false; // an erase or a write waits at the gate
         int erases = 0, writes = 0, lastSpeed = -1, lastMethod = -1;
@@ -53,6 +54,8 @@ public:
     explicit ScriptedDriveProvider(std::shared_ptr<Script> script) : m_Script(std::move(script)) {}
 
     std::vector<DiscDrive> Scan() override {
+        if (m_Script->gatedScan)
+            Gate(true);
         std::lock_guard l(m_Script->lock);
         std::vector<DiscDrive> out;
         for (const auto& d : m_Script->drives)
@@ -118,9 +121,9 @@ private:
                 return &d;
         return nullptr;
     }
-    void Gate() {
+    void Gate(bool always = false) {
         std::unique_lock l(m_Script->lock);
-        if (!m_Script->gated)
+        if (!m_Script->gated && !always)
             return;
         m_Script->running = true;
         m_Script->changed.notify_all();
