@@ -5,6 +5,7 @@
 #include "ui/dialogs/DialogKit.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/UiDetails.h"
+#include "ui/uihelpers/UiHelpers.h"
 
 namespace qc::ui::burner {
 
@@ -85,11 +86,19 @@ template <class Dialog> void Connect(Dialog& d, CEventsHolder<Dialog>& events,
         });
 }
 
-void ShowButtonCaption(wk::Dialog& d, const std::string& caption, bool on, std::string& markup) {
+// The default button's caption: its markup kept (bold in FF0000A0 while the action is possible),
+// the button drawn with the caption in bold then, plain otherwise.
+void ShowButtonCaption(wk::Dialog& d, const std::string& caption, bool on, std::string& markup,
+                       std::optional<gfx::Font>& bold) {
     markup = MakeButtonMarkup(caption.c_str(), on ? "FF0000A0" : nullptr);
     if (wk::Wnd* button = d.GetDlgItem(wk::IDOK)) {
         button->SetWindowText(caption);
         button->EnableWindow(on ? TRUE : FALSE);
+        const gfx::Font plain = d.GetFont();
+        if (on)
+            ApplyBoldFont(button, bold, &plain);
+        else
+            button->SetFont(plain, TRUE);
     }
 }
 
@@ -165,7 +174,7 @@ BOOL CBurnSettings::OnInitDialog() {
 }
 
 void CBurnSettings::ShowBurnButton() {
-    ShowButtonCaption(*this, m_strBurnCaption, true, m_strButtonMarkup);
+    ShowButtonCaption(*this, m_strBurnCaption, true, m_strButtonMarkup, m_BoldFont);
 }
 
 bool CBurnSettings::DiscSuits(int media, int state) const {
@@ -337,7 +346,7 @@ BOOL CEraseDialog::OnInitDialog() {
 }
 
 void CEraseDialog::SetEraseButton(bool on) {
-    ShowButtonCaption(*this, m_strEraseCaption, on, m_strButtonMarkup);
+    ShowButtonCaption(*this, m_strEraseCaption, on, m_strButtonMarkup, m_BoldFont);
 }
 
 void CEraseDialog::OnDiscEvent(int kind, int code) {

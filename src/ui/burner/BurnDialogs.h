@@ -5,6 +5,7 @@
 // layer reports only the end of an erase). Both listen to the disc I/O object's events.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/media/disc/DiscIO.h"
@@ -61,6 +62,7 @@ private:
     void Disconnect();
 
     wk::ComboBox m_Speed;
+    std::optional<gfx::Font> m_BoldFont;
     CEventsHolder<CBurnSettings> m_Events;
 };
 
@@ -105,6 +107,7 @@ private:
     wk::ComboBox m_Recorder, m_Method, m_Speed;
     wk::Progress m_Bar;
     UINT_PTR m_nTimer = 0;
+    std::optional<gfx::Font> m_BoldFont;
     CEventsHolder<CEraseDialog> m_Events;
 };
 
