@@ -46,6 +46,8 @@ public:
         status.usedBlocks = disc.used_blocks;
         status.sessions = disc.sessions;
         status.speeds.assign(disc.speeds, disc.speeds + disc.speed_count);
+        if (status.state == 1)
+            status.sessionImage = drive.path; // the last session is read from the drive
         return status;
     }
     std::int32_t Erase(const DiscDrive& drive, std::int32_t method, std::int32_t) override {
@@ -583,7 +585,14 @@ Result ImportIsoSession(IDiscImage& image, const std::string& isoPath) {
             w->added.push_back(item);
         return item;
     };
-    if (qc_iso_read_tree(isoPath.c_str(), visit, &walk, error, int(sizeof error)) < 0) {
+    // An image file through libisofs's reader; a drive's disc through libisoburn.
+    struct stat st {};
+    const bool file = ::stat(isoPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const int rc = file || isoPath.empty()
+                       ? qc_iso_read_tree(isoPath.c_str(), visit, &walk, error, int(sizeof error))
+                       : qc_iso_read_drive_tree(isoPath.c_str(), visit, &walk, error,
+                                                int(sizeof error));
+    if (rc < 0) {
         for (const std::int32_t item : walk.added)
             image.RemoveItem(item);
         return E_FAIL;

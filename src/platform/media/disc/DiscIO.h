@@ -51,7 +51,7 @@ struct DiscStatus {
     std::int64_t usedBlocks = 0;         // blocks written already
     std::int32_t sessions = 0;
     std::vector<std::int32_t> speeds;    // bytes per second
-    std::string sessionImage;            // a file holding the disc's sessions, when readable
+    std::string sessionImage;            // where the sessions are read: an image file or the drive
 };
 
 // A write's progress: state and blocks written; true stops the write.
@@ -107,7 +107,7 @@ public:
 // Drives from the provider (libburn's when null) and the image recorder last.
 Ref<IDiscIO> CreateDiscIO(std::unique_ptr<IDiscDriveProvider> provider = nullptr);
 
-// The last session of an ISO file read into the image as imported items (property 6 = 1) under
+// The last session of an ISO file (or of the disc in a drive, by its address) read into the image as imported items (property 6 = 1) under
 // the root. Names that are not valid UTF-8 come with replacement characters. E_FAIL, the image
 // unchanged, when the file cannot be read as an image.
 Result ImportIsoSession(IDiscImage& image, const std::string& isoPath);

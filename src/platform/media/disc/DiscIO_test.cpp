@@ -211,6 +211,14 @@ TEST(DiscSessionImport, ReadsTheTreeAndRefusesDamagedImages) {
     EXPECT_EQ(names, (std::vector<std::string>{"bad\xEF\xBF\xBD.txt (imported)", "dir\\ (imported)",
                                                "mine\\"}));
 
+    // The same session read the way a drive's disc is (libisoburn, by a drive address).
+    Ref<IDiscImage> viaDrive = CreateDiscImage();
+    ASSERT_EQ(ImportIsoSession(*viaDrive, "stdio:" + iso), S_OK) << viaDrive->GetLastError();
+    auto driveNames = ImportedNames(*viaDrive);
+    std::sort(driveNames.begin(), driveNames.end());
+    EXPECT_EQ(driveNames,
+              (std::vector<std::string>{"bad\xEF\xBF\xBD.txt (imported)", "dir\\ (imported)"}));
+
     // Random bytes, a cut image and an image with its volume descriptors overwritten.
     std::string noise(64 * 1024, '\0');
     for (std::size_t i = 0; i < noise.size(); ++i)

@@ -659,3 +659,34 @@ int qc_iso_grow(const struct qc_iso_entry* entries, int count, const char* volum
     burn_drive_info_free(info);
     return rc;
 }
+
+int qc_iso_read_drive_tree(const char* adr, qc_iso_visit visit, void* user, char* err,
+                           int err_size) {
+    if (!burn_ready(err, err_size))
+        return -1;
+    struct burn_drive_info* info = NULL;
+    char persistent[BURN_DRIVE_ADR_LEN] = {0};
+    snprintf(persistent, sizeof persistent, "%s", adr);
+    if (isoburn_drive_scan_and_grab(&info, persistent, 1) != 1) {
+        set_error(err, err_size, 0, "the drive cannot be opened");
+        return -1;
+    }
+    struct burn_drive* d = info[0].drive;
+    struct isoburn_read_opts* ropts = NULL;
+    IsoImage* image = NULL;
+    int rc = -1;
+    if (isoburn_ropt_new(&ropts, 0) > 0) {
+        isoburn_ropt_set_extensions(ropts, isoburn_ropt_noiso1999 | isoburn_ropt_noaaip |
+                                               isoburn_ropt_noacl | isoburn_ropt_noea);
+        if (isoburn_read_image(d, ropts, &image) > 0 && image)
+            rc = walk_dir(iso_image_get_root(image), 0, visit, user, 0);
+        else
+            set_error(err, err_size, 0, "the last session cannot be read");
+        isoburn_ropt_destroy(&ropts, 0);
+    }
+    if (image)
+        iso_image_unref(image);
+    isoburn_drive_release(d, 0);
+    burn_drive_info_free(info);
+    return rc;
+}

@@ -70,6 +70,9 @@ int qc_iso_grow(const struct qc_iso_entry* entries, int count, const char* volum
 typedef int (*qc_iso_visit)(void* user, int parent, const char* name, int is_folder,
                             long long size, long long mtime);
 int qc_iso_read_tree(const char* path, qc_iso_visit visit, void* user, char* err, int err_size);
+/* The same for the disc in a drive (libisoburn: the last session of a multisession disc). */
+int qc_iso_read_drive_tree(const char* adr, qc_iso_visit visit, void* user, char* err,
+                           int err_size);
 
 #ifdef __cplusplus
 }
