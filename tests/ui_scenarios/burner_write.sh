@@ -4,8 +4,8 @@
 # settings answered writes the ISO file that xorriso and isoinfo read back; a write whose source file
 # vanished fails with its message and leaves the earlier image as it was.
 #
-# usage: burner_write.sh QUILLCUT QCDRIVE
-QUILLCUT=$1 QCDRIVE=$2
+# usage: burner_write.sh QUILLCUT QCDRIVE QCDISC (qcdisc reads the written image back and writes one)
+QUILLCUT=$1 QCDRIVE=$2 QCDISC=$3
 . "$(dirname "$0")/lib.sh"
 [ -n "${SCENARIO_TRACE:-}" ] && set -x
 unset QUILLCUT_UNATTENDED
@@ -76,6 +76,13 @@ check "the volume id" grep -q "^Volume id: NEW_DISC" "$WORK/pvd.txt"
 check "Joliet names" grep -q "Joliet" "$WORK/pvd.txt"
 xorriso -osirrox on -indev "$WORK/out/x.iso" -extract /src "$WORK/back" >/dev/null 2>&1
 check "the files come back" diff -r "$WORK/src" "$WORK/back"
+"$QCDISC" import "$WORK/out/x.iso" >"$WORK/import.txt"
+check_eq "qcdisc reads the tree back" "/src/ /src/notes.txt /src/photos/ /src/photos/big.bin /src/photos/deep/ /src/photos/deep/empty.txt" \
+    "$(sort "$WORK/import.txt" | tr '\n' ' ' | sed 's/ $//')"
+"$QCDISC" write --image "$WORK/again.iso" "$WORK/src" >"$WORK/again.txt"
+check_eq "qcdisc writes the folder's content" "/notes.txt /photos/ /photos/big.bin /photos/deep/ /photos/deep/empty.txt" \
+    "$("$QCDISC" import "$WORK/again.iso" | sort | tr '\n' ' ' | sed 's/ $//')"
+check_eq "qcdisc prints the blocks written" $(($(stat -c %s "$WORK/again.iso") / 2048)) "$(cat "$WORK/again.txt")"
 BLOCKS=$(burner .image_blocks)
 check_eq "the file holds the measured blocks" "$BLOCKS" $(($(stat -c %s "$WORK/out/x.iso") / 2048))
 screen
