@@ -155,5 +155,19 @@ TEST(DiscIOOracle, ADvdVideoCompilationIsWrittenWithUdf) {
     EXPECT_TRUE(fs::is_empty(stageRoot));
 }
 
+// A file of more than 4 GiB fits the image (ISO level 3 splits it into extents).
+TEST(DiscIOOracle, AFileOverFourGibibytesIsMeasured) {
+    const fs::path root = qc::test::TestRoot();
+    const fs::path big = root / "big.bin";
+    qc::test::WriteFileBytes(big, "");
+    fs::resize_file(big, (std::uintmax_t(9) << 29)); // 4.5 GiB, sparse
+    Ref<IDiscImage> image = CreateDiscImage();
+    std::int32_t item = -1;
+    ASSERT_EQ(image->AddFileItem(0, big.string(), &item), S_OK);
+    std::int64_t blocks = 0;
+    ASSERT_EQ(image->GetSizeInBlocks(&blocks), S_OK) << image->GetLastError();
+    EXPECT_GT(blocks, std::int64_t((std::uintmax_t(9) << 29) / 2048));
+}
+
 } // namespace
 } // namespace media
