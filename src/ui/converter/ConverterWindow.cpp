@@ -885,6 +885,18 @@ void CMainDlg::OnUpdateBurnerDiscCommand(wk::CmdUI* ui) {
                m_pBurner->IsDiscCommandEnabled(ui->m_nID));
 }
 
+bool CMainDlg::OfferDvdBurning(const std::string& folder) {
+    if (!m_pBurner || folder.empty() ||
+        TaskMessageBoxSimple(nullptr, Text(23051), Text(20001), 0x306, this) != wk::IDYES)
+        return false;
+    m_pBurner->SetPendingDvdFolder(folder);
+    if (wk::RibbonTab* t = m_Tabs[TabBurner]; t && m_pRibbonBar) {
+        m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(t));
+        ShowPages();
+    }
+    return true;
+}
+
 void CMainDlg::ShowCommandBarControl(UINT id, bool show) {
     if (wk::BarControl* c = m_pRibbonBar ? m_pRibbonBar->FindControl(id) : nullptr)
         c->SetVisible(show);
@@ -1646,6 +1658,9 @@ void CMainDlg::RunExport() {
                 if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) ==
                     20117)
                     OpenFolderAndSelectFiles(state.written);
+            } else if (m_pBurner && m_pProfileManager &&
+                       m_pProfileManager->GetOutputFormat() == profiles::kOutputFormatDVD) {
+                OfferDvdBurning(m_pProfileManager->GetOutputName(0));
             } else {
                 TaskMessageBoxSimple(nullptr, Text(23029), Text(20001), 0x301, this);
             }

@@ -237,6 +237,12 @@ protected:
     void OnBurnerProjectType(UINT id);
     void OnUpdateBurnerProjectType(wk::CmdUI* ui);
     void OnBurnerDiscCommand(UINT id);
+public:
+    // After a DVD conversion in the stand-alone converter: asks whether to write the DVD; Yes makes
+    // the folder the burner's pending DVD folder and returns to the Disc Burner tab. True on Yes.
+    bool OfferDvdBurning(const std::string& folder);
+
+private:
     void OnUpdateBurnerDiscCommand(wk::CmdUI* ui);
     LRESULT OnDrivesChanged(WPARAM, LPARAM) { return 0; }
     LRESULT OnCloseStep(WPARAM, LPARAM);
