@@ -367,6 +367,8 @@ void CMainDlg::CreateConversionPanel() {
         m_pBurner = std::make_unique<burner::CBurnerPanel>();
         if (!m_pBurner->Create(this, this))
             m_pBurner.reset();
+        else if (!m_Options.pendingDvdFolder.empty())
+            m_pBurner->SetPendingDvdFolder(m_Options.pendingDvdFolder);
     }
     if (m_Flags.downloader && !m_Flags.exportMode && !m_pDownloader) {
         m_pDownloader = std::make_unique<downloader::CDownloaderDialog>();
@@ -886,9 +888,14 @@ void CMainDlg::OnUpdateBurnerDiscCommand(wk::CmdUI* ui) {
 }
 
 bool CMainDlg::OfferDvdBurning(const std::string& folder) {
-    if (!m_pBurner || folder.empty() ||
+    const bool exportWindow = m_Flags.exportMode && m_HostPorts.burnDvdFolder;
+    if ((!m_pBurner && !exportWindow) || folder.empty() ||
         TaskMessageBoxSimple(nullptr, Text(23051), Text(20001), 0x306, this) != wk::IDYES)
         return false;
+    if (exportWindow) {
+        m_HostPorts.burnDvdFolder(folder);
+        return true;
+    }
     m_pBurner->SetPendingDvdFolder(folder);
     if (wk::RibbonTab* t = m_Tabs[TabBurner]; t && m_pRibbonBar) {
         m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(t));
@@ -1654,12 +1661,15 @@ void CMainDlg::RunExport() {
             }
             // Done: "Show in folder" opens the outputs' folder with them selected.
             static const std::int32_t kShowInFolder[] = {20117};
-            if (m_Flags.exportMode) {
+            const bool dvd = m_pProfileManager &&
+                             m_pProfileManager->GetOutputFormat() == profiles::kOutputFormatDVD;
+            if (m_Flags.exportMode && dvd && m_HostPorts.burnDvdFolder) {
+                OfferDvdBurning(m_pProfileManager->GetOutputName(0));
+            } else if (m_Flags.exportMode) {
                 if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) ==
                     20117)
                     OpenFolderAndSelectFiles(state.written);
-            } else if (m_pBurner && m_pProfileManager &&
-                       m_pProfileManager->GetOutputFormat() == profiles::kOutputFormatDVD) {
+            } else if (m_pBurner && dvd) {
                 OfferDvdBurning(m_pProfileManager->GetOutputName(0));
             } else {
                 TaskMessageBoxSimple(nullptr, Text(23029), Text(20001), 0x301, this);

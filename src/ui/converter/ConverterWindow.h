@@ -66,6 +66,8 @@ struct ToolWindowOptions {
     ConverterForm form = ConverterForm::Converter;
     std::string title;     // empty: "Zarnik Quillcut"
     std::string layoutKey; // the placement key
+    // A DVD folder the disc burner's page burns as soon as it knows the disc (burner forms).
+    std::string pendingDvdFolder;
 };
 
 // The maker's site address with the partner as its "Partner=" query value (percent-encoded); the
@@ -91,6 +93,8 @@ struct ExportHostPorts {
     // Saves the project (save-as without a path); false when cancelled or failed.
     std::function<bool()> saveProject;
     std::function<void(const std::string& tip)> setTrayTooltip;
+    // Opens the burner window for a DVD folder once the run has ended.
+    std::function<void(const std::string& folder)> burnDvdFolder;
 };
 
 class CMainDlg : public wk::Dialog,
@@ -238,8 +242,9 @@ protected:
     void OnUpdateBurnerProjectType(wk::CmdUI* ui);
     void OnBurnerDiscCommand(UINT id);
 public:
-    // After a DVD conversion in the stand-alone converter: asks whether to write the DVD; Yes makes
-    // the folder the burner's pending DVD folder and returns to the Disc Burner tab. True on Yes.
+    // After a DVD conversion: asks whether to write the DVD. Yes in the stand-alone converter makes
+    // the folder the burner's pending DVD folder and returns to the Disc Burner tab; in the export
+    // window the folder goes to the burner window the main window opens after the run. True on Yes.
     bool OfferDvdBurning(const std::string& folder);
 
 private:

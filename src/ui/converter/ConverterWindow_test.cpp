@@ -126,6 +126,18 @@ TEST_F(ConverterWindowTest, AFinishedDvdIsOfferedToTheBurner) {
         EXPECT_EQ(w.GetBurnerPanel()->PendingDvdFolder(), "/out/Movie/");
         EXPECT_EQ(w.GetRibbon()->GetSelectedTab()->GetCaption(), "Disc Burner");
     });
+    // The burner window opened for a DVD folder has it pending.
+    ToolWindowOptions o;
+    o.form = ConverterForm::Burner;
+    o.pendingDvdFolder = "/out/Other/";
+    CMainDlg d(o, nullptr);
+    d.SetDriveEnumerator(std::make_unique<NoDrives>());
+    h.OnModal<CMainDlg>([&](CMainDlg& w) {
+        ASSERT_NE(w.GetBurnerPanel(), nullptr);
+        EXPECT_EQ(w.GetBurnerPanel()->PendingDvdFolder(), "/out/Other/");
+        w.EndDialog(wk::IDCANCEL);
+    });
+    d.DoModal();
     burner::CBurnerPanel::SetDiscIOFactory(nullptr);
 }
 
