@@ -983,6 +983,7 @@ LRESULT CBurnerPanel::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         // Only a direct show or hide of a set-up window.
         if (l == 0 && (!m_pHost || m_pHost->ArePagesReady())) {
             if (w) {
+                SetFocus();
                 InitWindow();
                 PostMessage(WM_BURNER_EVENT, media::kDiscEventDetect, 0);
             } else {
