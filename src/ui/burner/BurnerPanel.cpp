@@ -68,6 +68,8 @@ CBurnerPanel::CBurnerPanel() {
 
 CBurnerPanel::~CBurnerPanel() {
     ReleaseDropTargets();
+    m_Events.Detach();
+    m_pDisc.Reset(); // the disc layer's worker is joined here
 }
 
 std::string CBurnerPanel::T(unsigned id, const char* english) const {
@@ -80,7 +82,7 @@ BOOL CBurnerPanel::Create(wk::Wnd* parent, IConverterHost* host) {
     if (!CreateEx(0, "CBurnerPanel", "", wk::WS_CHILD | wk::WS_CLIPCHILDREN,
                   RECT{0, 0, Scale(640), Scale(420)}, parent, 0))
         return FALSE;
-    m_DriveLabel.Create(T(21305, "CD Drives:"), wk::WS_CHILD | wk::WS_VISIBLE, RECT{}, this,
+    m_DriveLabel.Create(T(21307, "CD Drives:"), wk::WS_CHILD | wk::WS_VISIBLE, RECT{}, this,
                         kDriveLabelId);
     m_DriveCombo.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, RECT{}, this,
                         kDriveComboId);
@@ -434,6 +436,8 @@ void CBurnerPanel::UpdateSizes() {
     BurnSizesIn in;
     in.media = m_nMediaType;
     in.project = m_nProjectType;
+    in.reportedBlocks = m_nReportedBlocks;
+    in.usedBlocks = m_nUsedBlocks;
     in.filesSize = GetTotalSize(m_Root);
     m_nTotalSize = in.filesSize;
     if (in.filesSize > 0 && m_Image) {
@@ -444,6 +448,7 @@ void CBurnerPanel::UpdateSizes() {
             QC_LOG_WARNING("Compilation size: %s", m_Image->GetLastError().c_str());
     }
     const BurnSizesOut out = ComputeBurnSizes(in);
+    m_Sizes = out;
     m_bNotCD = out.notCD;
     m_bOverburn = out.overburn;
     m_nImageBlocks = out.imageBlocks;
@@ -912,9 +917,28 @@ LRESULT CBurnerPanel::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         // Enter and Esc never close the page.
         if (LOWORD(w) == wk::IDOK || LOWORD(w) == wk::IDCANCEL)
             return 0;
-        if (LOWORD(w) == kRefreshId)
-            return 0; // drives come with the disc layer's writer
-        if (IsCommandEnabled(LOWORD(w)))
+        switch (LOWORD(w)) {
+        case kRefreshId:
+            if (!IsBurning())
+                OnRefreshDrives();
+            return 0;
+        case kDriveComboId:
+            if (HIWORD(w) == wk::CBN_SELCHANGE && !IsBurning())
+                OnDriveChanged();
+            return 0;
+        case kBurnCommand:
+        case kBurnDisc:
+        case kCancelBurning:
+            OnBurn();
+            return 0;
+        case kEraseDisc:
+            OnEraseDisc();
+            return 0;
+        default:
+            break;
+        }
+        // While a disc is written the compilation stays as it is.
+        if (!IsBurning() && IsCommandEnabled(LOWORD(w)))
             OnCommand(LOWORD(w));
         return 0;
     case wk::WM_NOTIFY: {
@@ -947,8 +971,29 @@ LRESULT CBurnerPanel::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         OnCheckNames(int(w), l != 0);
         return 0;
     case WM_BURNER_EVENT:
-        ShowDiscInfo(m_nMediaType, m_nDiscState);
+        if (m_pDisc)
+            OnDiscEvent(int(w), int(l));
+        else if (int(w) == media::kDiscEventInfo)
+            ShowDiscInfo(m_nMediaType, m_nDiscState);
         return 0;
+    case WM_BURNER_PROGRESS:
+        OnWriteProgress(int(w), int(l));
+        return 0;
+    case wk::WM_SHOWWINDOW:
+        // Only a direct show or hide of a set-up window.
+        if (l == 0 && (!m_pHost || m_pHost->ArePagesReady())) {
+            if (w) {
+                SetFocus();
+                InitWindow();
+                PostMessage(WM_BURNER_EVENT, media::kDiscEventDetect, 0);
+            } else {
+                DisconnectDisc();
+                if (m_pHost)
+                    for (int pane = 0; pane < 4; ++pane)
+                        m_pHost->SetStatusPaneText(pane, "");
+            }
+        }
+        break;
     default:
         break;
     }
@@ -965,6 +1010,8 @@ bool CBurnerPanel::Contains(const BurnerFile& node, const BurnerFile& inner) con
 }
 
 BurnerFile* CBurnerPanel::DropTarget(const DropInfo& info) {
+    if (IsBurning())
+        return nullptr;
     if (info.hWnd == m_List.m_hWnd) {
         if (wk::ReportRow* row = m_List.HitTestRow(info.pt))
             if (BurnerFile* node = RowNode(row->GetIndex()); node && node->isFolder)
@@ -1141,6 +1188,19 @@ void CBurnerPanel::Describe(CJsonWriter& w) const {
     });
     const auto texts = DiscInfoTexts(m_nMediaType, m_nDiscState, strings);
     w.String("disc", texts.first).String("state", texts.second);
+    auto& combo = const_cast<wk::ComboBox&>(m_DriveCombo);
+    w.Array("drives", [&] {
+        for (int i = 0; combo.m_hWnd && i < combo.GetCount(); ++i)
+            w.String(combo.GetLBText(i));
+    });
+    w.Int("list_window", m_List.m_hWnd)
+        .Int("tree_window", m_Tree.m_hWnd)
+        .Int("drive", combo.m_hWnd ? combo.GetCurSel() : -1)
+        .Bool("burning", IsBurning())
+        .Bool("must_clear", m_bMustClear)
+        .Int("used_blocks", m_nUsedBlocks)
+        .String("pending_dvd", m_strPendingDvd)
+        .String("image_file", m_strImageFile);
 }
 
 } // namespace qc::ui::burner

@@ -4,13 +4,17 @@
 // size line below that compares the compilation with the disc. Every edit goes to the panel's own
 // tree of nodes and to the compilation image of the disc layer, which is what gets written.
 //
-// Drives, discs and writing are not here yet: the drive box stays empty and the disc is "No Disc".
+// The drive box lists the disc layer's drives (the image recorder last); Burn! writes the
+// compilation to the chosen drive's disc or, through the image recorder, to an ISO file.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/media/disc/DiscIO.h"
 #include "platform/media/disc/DiscImage.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ReportControl.h"
@@ -19,6 +23,7 @@
 #include "ui/burner/BurnerRules.h"
 #include "ui/controls/DragDrop.h"
 #include "ui/controls/SizeLine.h"
+#include "ui/uihelpers/EventsHelper.h"
 
 namespace qc::ui {
 class CJsonWriter;
@@ -49,13 +54,30 @@ public:
     // Panes 1 and 2 of the status bar show the disc information.
     virtual void SetStatusPaneText(int pane, const std::string& text) = 0;
     virtual void RecalcCommandBars() = 0;
+    // The busy flags word (2: a disc is being written) and the stop request of the window.
+    virtual std::uint32_t GetBusyFlags() const { return 0; }
+    virtual void AddBusyFlags(std::uint32_t) {}
+    virtual void RemoveBusyFlags(std::uint32_t) {}
+    // Atomic exchange; the value before.
+    virtual std::int32_t ExchangeStopRequest(std::int32_t) { return 1; }
+    virtual std::int32_t GetStopRequest() const { return 1; }
+    virtual void ShowCommandBarControl(UINT, bool) {}
+    // The ribbon tabs that are off while a disc is written.
+    virtual void EnableBurnerTabs(bool) {}
+    // The window's pages are set up.
+    virtual bool ArePagesReady() const { return true; }
 };
+
+constexpr std::uint32_t kBusyBurning = 2;
 
 class CBurnerPanel : public wk::Wnd, public CDragDropEventor {
 public:
     static constexpr UINT kDriveLabelId = 1272, kDriveComboId = 1142, kRefreshId = 1136,
                           kSizeLineId = 1189, kTreeId = 1267, kListId = 1311;
-    static constexpr UINT WM_BURNER_CHECKNAMES = 1203, WM_BURNER_EVENT = 1205;
+    static constexpr UINT WM_BURNER_CHECKNAMES = 1203, WM_BURNER_EVENT = 1205,
+                          WM_BURNER_PROGRESS = 1207;
+    static constexpr UINT kEraseDisc = 25050, kBurnDisc = 25051, kCancelBurning = 25052,
+                          kBurnCommand = 1265;
     // Commands.
     static constexpr UINT kAddFiles = 25028, kAddFolder = 25029, kCreateFolder = 25030,
                           kDelete = 25032, kDeleteKey = 32823, kRenameTree = 32834,
@@ -68,6 +90,33 @@ public:
     ~CBurnerPanel() override;
 
     BOOL Create(wk::Wnd* parent, IConverterHost* host);
+
+    // What makes the disc I/O object (libburn's drives when not set; tests give scripted ones).
+    static void SetDiscIOFactory(std::function<media::Ref<media::IDiscIO>()> factory);
+
+    // ---- drives and burning
+    // Connects to the disc I/O object (made the first time).
+    void InitWindow();
+    media::IDiscIO* DiscIO() const { return m_pDisc.Get(); }
+    void OnDiscEvent(int kind, int code);
+    void OnWriteProgress(int operation, int state);
+    void OnRefreshDrives();
+    void OnDriveChanged();
+    // Burn!, Cancel burning (while a disc is written) and the panel's own burn command.
+    void OnBurn();
+    void OnEraseDisc();
+    // A DVD folder whose VIDEO_TS is burned as soon as the disc is known.
+    void SetPendingDvdFolder(const std::string& folder);
+    const std::string& PendingDvdFolder() const { return m_strPendingDvd; }
+    bool IsBurning() const { return m_pHost && (m_pHost->GetBusyFlags() & kBusyBurning) != 0; }
+    bool MustClear() const { return m_bMustClear; }
+    std::int64_t UsedBlocks() const { return m_nUsedBlocks; }
+    const BurnSizesOut& Sizes() const { return m_Sizes; }
+    wk::ComboBox& DriveCombo() { return m_DriveCombo; }
+    // Whether a ribbon command of the disc group can run now.
+    bool IsDiscCommandEnabled(UINT id) const;
+    // The last write's target file (the image recorder).
+    const std::string& ImageFile() const { return m_strImageFile; }
 
     // 0 data burning, 1 DVD-Video. Switching with a non-empty compilation asks 23038 first
     // (false when not confirmed).
@@ -163,6 +212,14 @@ private:
     int GetExtensionImage(const std::string& name);
     void LoadImages();
     void MakeDvdFolders();
+    // The drive's name in the drive box: "path : product vendor revision", or "Image Recorder".
+    std::string GetDriveName();
+    void LoadImportedItems(BurnerFile& folder, std::int32_t item);
+    bool WriteDisc(bool finalize);
+    void SetBurningState(bool burning);
+    void ConnectDisc();
+    void DisconnectDisc();
+    void BurnPendingDvd();
 
     IConverterHost* m_pHost = nullptr;
     media::Ref<media::IDiscImage> m_Image;
@@ -188,6 +245,17 @@ private:
     CSizeLine m_SizeLine;
     wk::TreeCtrl m_Tree;
     wk::ReportControl m_List;
+
+    bool m_bCreated = false;
+    media::Ref<media::IDiscIO> m_pDisc;
+    CEventsHolder<CBurnerPanel> m_Events;
+    std::atomic<std::int32_t> m_nWrittenBlocks{0};
+    std::int64_t m_nUsedBlocks = 0;
+    std::int64_t m_nReportedBlocks = -1;
+    bool m_bMustClear = false;
+    std::string m_strPendingDvd;
+    std::string m_strImageFile;
+    BurnSizesOut m_Sizes;
 };
 
 } // namespace qc::ui::burner

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "TestEnvironment.h"
+#include "platform/media/disc/ScriptedDrives.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -24,6 +25,11 @@ class BurnerPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallTaskMessagePresenter();
+        // No drives but the image recorder.
+        CBurnerPanel::SetDiscIOFactory([] {
+            return media::CreateDiscIO(std::make_unique<media::ScriptedDriveProvider>(
+                std::make_shared<media::ScriptedDriveProvider::Script>()));
+        });
         ASSERT_TRUE(owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
                                    RECT{0, 0, 900, 600}, nullptr, 0));
         ASSERT_TRUE(panel.Create(&owner, &host));

@@ -211,4 +211,62 @@ BurnSizesOut ComputeBurnSizes(const BurnSizesIn& in) {
     return out;
 }
 
+bool IsCdMedia(int media) {
+    return media >= 8 && media <= 10;
+}
+
+bool IsRewritableMedia(int media) {
+    switch (media) {
+    case 10:
+    case 18:
+    case 19:
+    case 20:
+    case 26:
+    case 42:
+    case 67:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool AllowedForDvdBurning(int media) {
+    switch (media) {
+    case 0:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 26:
+    case 27:
+    case 42:
+    case 43:
+    case kMediaImageRecorder:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string FormatSpeedEntry(std::int64_t bytesPerSecond, int media, const StringSource& strings) {
+    const double factor = double(bytesPerSecond) / (IsCdMedia(media) ? 180608.0 : 1418240.0);
+    return FormatDoubleUpTo2(factor, 1, true) + "x (" + FormatBurnerSize(bytesPerSecond, strings) +
+           Text(strings, 20039, "/sec") + ")";
+}
+
+std::string CleanVolumeEdit(const std::string& typed) {
+    std::string out = typed;
+    for (char& c : out)
+        if (std::strchr("><?*\":\\|/,", c) && c != 0)
+            c = '_';
+    const std::size_t first = out.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = out.find_last_not_of(" \t");
+    return out.substr(first, last - first + 1);
+}
+
 } // namespace qc::ui::burner

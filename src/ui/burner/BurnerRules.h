@@ -68,4 +68,16 @@ BurnSizesOut ComputeBurnSizes(const BurnSizesIn& in);
 // The capacity a medium has when the disc reports none, in MB.
 std::int64_t DefaultCapacityMB(int media);
 
+// Media sets of the burn and erase checks.
+bool IsCdMedia(int media);
+bool IsRewritableMedia(int media);
+bool AllowedForDvdBurning(int media);
+// A speed list entry: the factor against the CD (180,608 B/s) or DVD (1,418,240 B/s) base speed
+// with one decimal or none when whole, then "x (" and the rate as the Size column shows it
+// followed by "/sec" and ")": "1x (1.35 Mb/sec)".
+std::string FormatSpeedEntry(std::int64_t bytesPerSecond, int media, const StringSource& strings);
+// What a disc name becomes when its edit loses the focus: each of > < ? * " : \ | / , becomes
+// "_" and the blanks at both ends go.
+std::string CleanVolumeEdit(const std::string& typed);
+
 } // namespace qc::ui::burner

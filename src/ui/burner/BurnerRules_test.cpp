@@ -139,5 +139,30 @@ TEST(BurnerRules, CapacityLineSizes) {
     EXPECT_EQ(out.total, cd.usedBlocks * 2048);
 }
 
+// Speed entries: the factor against the CD or DVD base speed (one decimal, none when whole) and
+// the rate as the Size column writes it.
+TEST(BurnerRules, SpeedEntriesAndDiscSets) {
+    struct Case {
+        std::int64_t speed;
+        int media;
+        const char* text;
+    };
+    for (const Case c : {Case{1418240, 17, "1x (1.35 Mb/sec)"}, Case{2836480, 26, "2x (2.71 Mb/sec)"},
+                         Case{1411200, 9, "7.8x (1.35 Mb/sec)"}, Case{180608, 10, "1x (176.38 Kb/sec)"},
+                         Case{900, 10, "0x (900 Bytes/sec)"}})
+        EXPECT_EQ(FormatSpeedEntry(c.speed, c.media, kNone), c.text) << c.speed;
+    for (const int m : {10, 18, 19, 20, 26, 42, 67})
+        EXPECT_TRUE(IsRewritableMedia(m)) << m;
+    for (const int m : {0, 9, 17, 27, 65, 120, 255})
+        EXPECT_FALSE(IsRewritableMedia(m)) << m;
+    for (const int m : {0, 16, 17, 21, 22, 26, 27, 42, 43, 120})
+        EXPECT_TRUE(AllowedForDvdBurning(m)) << m;
+    for (const int m : {8, 9, 10, 64, 65, 66, 67, 255, 3})
+        EXPECT_FALSE(AllowedForDvdBurning(m)) << m;
+    EXPECT_EQ(CleanVolumeEdit(" my:disc "), "my_disc");
+    EXPECT_EQ(CleanVolumeEdit("a<b>c?d*e\"f\\g|h/i,j"), "a_b_c_d_e_f_g_h_i_j");
+    EXPECT_EQ(CleanVolumeEdit("   "), "");
+}
+
 } // namespace
 } // namespace qc::ui::burner

@@ -212,6 +212,8 @@ WK_ON_COMMAND_RANGE(25041, 25042, OnBurnerProjectType)
 WK_ON_COMMAND_RANGE(25060, 25063, OnDownloaderCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(25060, 25063, OnUpdateDownloaderCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(25041, 25042, OnUpdateBurnerProjectType)
+WK_ON_COMMAND_RANGE(25050, 25052, OnBurnerDiscCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(25050, 25052, OnUpdateBurnerDiscCommand)
 WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnConversionCommand)
 WK_ON_COMMAND_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnConversionCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnUpdateConversionCommand)
@@ -365,6 +367,8 @@ void CMainDlg::CreateConversionPanel() {
         m_pBurner = std::make_unique<burner::CBurnerPanel>();
         if (!m_pBurner->Create(this, this))
             m_pBurner.reset();
+        else if (!m_Options.pendingDvdFolder.empty())
+            m_pBurner->SetPendingDvdFolder(m_Options.pendingDvdFolder);
     }
     if (m_Flags.downloader && !m_Flags.exportMode && !m_pDownloader) {
         m_pDownloader = std::make_unique<downloader::CDownloaderDialog>();
@@ -869,6 +873,46 @@ void CMainDlg::OnUpdateBurnerProjectType(wk::CmdUI* ui) {
     ui->Enable(shown);
     ui->SetCheck(m_pBurner && m_pBurner->GetProjectType() ==
                                   (ui->m_nID == 25042 ? burner::kProjectDvd : burner::kProjectData));
+}
+
+void CMainDlg::OnBurnerDiscCommand(UINT id) {
+    if (m_pBurner && GetActiveMode() == kModeBurner)
+        m_pBurner->SendMessage(wk::WM_COMMAND, id, 0);
+    RefreshCommandBars();
+}
+
+void CMainDlg::OnUpdateBurnerDiscCommand(wk::CmdUI* ui) {
+    ui->Enable(m_pBurner && GetActiveMode() == kModeBurner &&
+               (ui->m_nID == 25052 || !(GetActivity() & kActivityConverting)) &&
+               m_pBurner->IsDiscCommandEnabled(ui->m_nID));
+}
+
+bool CMainDlg::OfferDvdBurning(const std::string& folder) {
+    const bool exportWindow = m_Flags.exportMode && m_HostPorts.burnDvdFolder;
+    if ((!m_pBurner && !exportWindow) || folder.empty() ||
+        TaskMessageBoxSimple(nullptr, Text(23051), Text(20001), 0x306, this) != wk::IDYES)
+        return false;
+    if (exportWindow) {
+        m_HostPorts.burnDvdFolder(folder);
+        return true;
+    }
+    m_pBurner->SetPendingDvdFolder(folder);
+    if (wk::RibbonTab* t = m_Tabs[TabBurner]; t && m_pRibbonBar) {
+        m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(t));
+        ShowPages();
+    }
+    return true;
+}
+
+void CMainDlg::ShowCommandBarControl(UINT id, bool show) {
+    if (wk::BarControl* c = m_pRibbonBar ? m_pRibbonBar->FindControl(id) : nullptr)
+        c->SetVisible(show);
+}
+
+void CMainDlg::EnableBurnerTabs(bool enable) {
+    for (int slot : {TabDevices, TabFormats, TabInformation, TabDownloader, TabStabilization})
+        if (m_Tabs[size_t(slot)])
+            m_Tabs[size_t(slot)]->SetEnabled(enable);
 }
 
 void CMainDlg::OnSize(UINT, int, int) {
@@ -1622,10 +1666,16 @@ void CMainDlg::RunExport() {
             }
             // Done: "Show in folder" opens the outputs' folder with them selected.
             static const std::int32_t kShowInFolder[] = {20117};
-            if (m_Flags.exportMode) {
+            const bool dvd = m_pProfileManager &&
+                             m_pProfileManager->GetOutputFormat() == profiles::kOutputFormatDVD;
+            if (m_Flags.exportMode && dvd && m_HostPorts.burnDvdFolder) {
+                OfferDvdBurning(m_pProfileManager->GetOutputName(0));
+            } else if (m_Flags.exportMode) {
                 if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) ==
                     20117)
                     OpenFolderAndSelectFiles(state.written);
+            } else if (m_pBurner && dvd) {
+                OfferDvdBurning(m_pProfileManager->GetOutputName(0));
             } else {
                 TaskMessageBoxSimple(nullptr, Text(23029), Text(20001), 0x301, this);
             }

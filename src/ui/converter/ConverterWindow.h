@@ -66,6 +66,8 @@ struct ToolWindowOptions {
     ConverterForm form = ConverterForm::Converter;
     std::string title;     // empty: "Zarnik Quillcut"
     std::string layoutKey; // the placement key
+    // A DVD folder the disc burner's page burns as soon as it knows the disc (burner forms).
+    std::string pendingDvdFolder;
 };
 
 // The maker's site address with the partner as its "Partner=" query value (percent-encoded); the
@@ -91,6 +93,8 @@ struct ExportHostPorts {
     // Saves the project (save-as without a path); false when cancelled or failed.
     std::function<bool()> saveProject;
     std::function<void(const std::string& tip)> setTrayTooltip;
+    // Opens the burner window for a DVD folder once the run has ended.
+    std::function<void(const std::string& folder)> burnDvdFolder;
 };
 
 class CMainDlg : public wk::Dialog,
@@ -183,6 +187,14 @@ public:
     void SelectConversionTab() override;
     // The burner's status panes and command bars.
     void SetStatusPaneText(int pane, const std::string& text) override;
+    std::uint32_t GetBusyFlags() const override { return GetActivity(); }
+    void AddBusyFlags(std::uint32_t flags) override { m_pActivity->fetch_or(flags); }
+    void RemoveBusyFlags(std::uint32_t flags) override { m_pActivity->fetch_and(~flags); }
+    std::int32_t ExchangeStopRequest(std::int32_t v) override { return m_bAbortBurning.exchange(v); }
+    std::int32_t GetStopRequest() const override { return m_bAbortBurning.load(); }
+    void ShowCommandBarControl(UINT id, bool show) override;
+    void EnableBurnerTabs(bool enable) override;
+    bool ArePagesReady() const override { return m_bInitialized; }
     void RecalcCommandBars() override { RefreshCommandBars(); }
     IConverterProfiles* GetProfileManager() const { return m_pProfileManager; }
     CDriveWatcher* GetDriveWatcher() const { return m_pDrives.get(); }
@@ -228,6 +240,15 @@ protected:
     void ShowPages();
     void OnBurnerProjectType(UINT id);
     void OnUpdateBurnerProjectType(wk::CmdUI* ui);
+    void OnBurnerDiscCommand(UINT id);
+public:
+    // After a DVD conversion: asks whether to write the DVD. Yes in the stand-alone converter makes
+    // the folder the burner's pending DVD folder and returns to the Disc Burner tab; in the export
+    // window the folder goes to the burner window the main window opens after the run. True on Yes.
+    bool OfferDvdBurning(const std::string& folder);
+
+private:
+    void OnUpdateBurnerDiscCommand(wk::CmdUI* ui);
     LRESULT OnDrivesChanged(WPARAM, LPARAM) { return 0; }
     LRESULT OnCloseStep(WPARAM, LPARAM);
     void OnFileCommand(UINT id);

@@ -12,6 +12,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/converter/ConverterTables.h"
 #include "ui/converter/ConverterTexts.h"
+#include "ui/burner/BurnerPanel.h"
 #include "ui/converter/SwitchOff.h"
 #include "ui/ribbon/RibbonControls.h"
 
@@ -106,6 +107,38 @@ TEST_F(ConverterWindowTest, EachFormShowsItsTabsAndStartsOnItsTab) {
     const ConverterFlags e = FlagsOf(ConverterForm::Export);
     EXPECT_TRUE(e.exportMode && e.formatsTab && e.fixedFiles);
     EXPECT_FALSE(e.dvdDrives || e.addFiles || e.devicesTab || e.burner || e.downloader);
+}
+
+// After a DVD conversion the stand-alone converter offers to write the DVD: Yes makes the folder
+// the burner's pending one and shows the Disc Burner tab; No leaves both.
+TEST_F(ConverterWindowTest, AFinishedDvdIsOfferedToTheBurner) {
+    burner::CBurnerPanel::SetDiscIOFactory([] { return media::Ref<media::IDiscIO>(); });
+    Run(ConverterForm::Converter, [&](CMainDlg& w) {
+        ASSERT_NE(w.GetBurnerPanel(), nullptr);
+        const int before = w.GetRibbon()->GetSelectedIndex();
+        h.AnswerTask(wk::IDNO);
+        EXPECT_FALSE(w.OfferDvdBurning("/out/Movie/"));
+        EXPECT_TRUE(w.GetBurnerPanel()->PendingDvdFolder().empty());
+        EXPECT_EQ(w.GetRibbon()->GetSelectedIndex(), before);
+        h.AnswerTask(wk::IDYES);
+        EXPECT_TRUE(w.OfferDvdBurning("/out/Movie/"));
+        EXPECT_EQ(h.ShownTasks().back().content, Text(23051));
+        EXPECT_EQ(w.GetBurnerPanel()->PendingDvdFolder(), "/out/Movie/");
+        EXPECT_EQ(w.GetRibbon()->GetSelectedTab()->GetCaption(), "Disc Burner");
+    });
+    // The burner window opened for a DVD folder has it pending.
+    ToolWindowOptions o;
+    o.form = ConverterForm::Burner;
+    o.pendingDvdFolder = "/out/Other/";
+    CMainDlg d(o, nullptr);
+    d.SetDriveEnumerator(std::make_unique<NoDrives>());
+    h.OnModal<CMainDlg>([&](CMainDlg& w) {
+        ASSERT_NE(w.GetBurnerPanel(), nullptr);
+        EXPECT_EQ(w.GetBurnerPanel()->PendingDvdFolder(), "/out/Other/");
+        w.EndDialog(wk::IDCANCEL);
+    });
+    d.DoModal();
+    burner::CBurnerPanel::SetDiscIOFactory(nullptr);
 }
 
 TEST_F(ConverterWindowTest, EnterEscapeAndTheEditorTabLeaveTheWindowAsItIs) {

@@ -203,6 +203,20 @@ TEST_F(ExportWindowTest, NothingCheckedAsksWhetherAllGo) {
     EXPECT_EQ(w.GetProgressTexts().speed, "-");
 }
 
+// A finished DVD in the export window: Yes hands the folder to the main window, which opens the
+// burner window once the run has ended; No hands nothing over.
+TEST_F(ExportWindowTest, AFinishedDvdGoesToTheBurnerWindowOnYes) {
+    std::vector<std::string> handed;
+    ports.burnDvdFolder = [&](const std::string& folder) { handed.push_back(folder); };
+    w.SetExportHostPorts(ports);
+    h.AnswerTask(wk::IDNO);
+    EXPECT_FALSE(w.OfferDvdBurning("/out/Movie/"));
+    h.AnswerTask(wk::IDYES);
+    EXPECT_TRUE(w.OfferDvdBurning("/out/Movie/"));
+    EXPECT_EQ(handed, std::vector<std::string>{"/out/Movie/"});
+    EXPECT_TRUE(Shown(Text(23051)));
+}
+
 TEST_F(ExportWindowTest, SaveOnExportCancelledChangesNothing) {
     modified = true;
     h.AnswerTask(wk::IDCANCEL);

@@ -682,7 +682,12 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
             AddRecentFile(project->GetFilePath());
             return true;
         },
-        [this](const std::string& tip) { m_TrayIcon.SetTooltip(tip); }});
+        [this](const std::string& tip) { m_TrayIcon.SetTooltip(tip); },
+        // The burner window opens once the run has ended, with the DVD folder to burn.
+        [this](const std::string& folder) {
+            m_strBurnerDvdFolder = folder;
+            PostMessage(wk::WM_COMMAND, ID_BURNER_WINDOW, 0);
+        }});
     m_Converter.SetExportRibbon(ExportRibbonHost{m_pRibbonBar, m_pTabExport, m_pTabConversion,
                                                  m_pTabInformation, m_pExportFormatGroups});
     // The output profiles: the export window uses the editor's manager, the converter tools the
@@ -1442,7 +1447,10 @@ void CQuillcutMainDlg::RunToolWindow(UINT id) {
                           : id == ID_DOWNLOADER_WINDOW    ? "Video downloader"
                           : id == ID_STABILIZATION_WINDOW ? "Video stabilization"
                                                           : "Disc burner";
-    m_pToolDlg = std::make_unique<CMainDlg>(ToolWindowOptionsFor(id, LoadText(id, english)), this);
+    ToolWindowOptions options = ToolWindowOptionsFor(id, LoadText(id, english));
+    if (id == ID_BURNER_WINDOW)
+        options.pendingDvdFolder = std::exchange(m_strBurnerDvdFolder, std::string());
+    m_pToolDlg = std::make_unique<CMainDlg>(options, this);
     m_pToolDlg->DoModal();
     m_pToolDlg.reset();
     PauseCaching(false);

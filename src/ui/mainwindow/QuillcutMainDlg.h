@@ -311,6 +311,8 @@ public:
     void OnCheckForUpdates();
     void OnAbout();
     void RunToolWindow(UINT id);
+    // The DVD folder of a finished export the next burner window burns.
+    std::string m_strBurnerDvdFolder;
     CMainDlg* GetToolWindow() { return m_pToolDlg.get(); }
     bool m_bPreviewWhenDone = false;
     bool m_bShutDownWhenDone = false;

@@ -114,6 +114,10 @@ std::string MakeTooltipMarkup(const char* text, const char* color) {
     return MakeTooltipMarkupRaw(EscapeMarkup(text).c_str(), color ? hex.c_str() : nullptr);
 }
 
+std::string MakeButtonMarkup(const char* text, const char* color) {
+    return MakeTooltipMarkup(text, color);
+}
+
 bool CopyStringToClipboardFormat(UINT format, const std::string& text) {
     if (wk::Clipboard::SetData(format, text))
         return true;

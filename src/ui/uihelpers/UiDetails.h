@@ -40,6 +40,10 @@ std::string ExtractStringPart(const std::string& text, int part, const char* fal
 // callers whose text is markup already.
 std::string MakeTooltipMarkup(const char* text, const char* color = nullptr);
 std::string MakeTooltipMarkupRaw(const char* text, const char* color = nullptr);
+// A button's caption as markup: a vertical stack panel with the text as one centred block, bold in
+// the ARGB colour (eight hex digits) when one is given; an empty stack panel without text. The disc
+// burner's default buttons use "FF0000A0" while their action is possible.
+std::string MakeButtonMarkup(const char* text, const char* color = nullptr);
 // A text with &, <, >, ' and " written as markup entities.
 std::string EscapeMarkup(const std::string& text);
 

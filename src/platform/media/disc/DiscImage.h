@@ -11,6 +11,7 @@
 //   imported session, else 0, 7 the last-write time as an OLE date (days since 1899-12-30).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/media/core/Object.h"
@@ -64,6 +65,12 @@ public:
     virtual Result GetSizeInBlocks(std::int64_t* blocks) = 0;
     // Writes the image of the tree into an ISO file.
     virtual Result WriteIsoFile(const std::string& path) = 0;
+    // Writes the image to a libburn drive address ("stdio:PATH" for a file) at a speed in bytes
+    // per second (0 the fastest); close: no further session. progress gets the state (9/10
+    // lead-in, 11 writing, 12/13 lead-out) and the blocks written and answers true to cancel.
+    // S_OK written, S_FALSE cancelled, E_FAIL failed (the reason in GetLastError).
+    virtual Result WriteToDrive(const std::string& address, std::int32_t speed, bool close,
+                                const std::function<bool(std::int32_t, std::int64_t)>& progress) = 0;
     virtual std::string GetLastError() const = 0;
 };
 
