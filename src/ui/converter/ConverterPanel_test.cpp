@@ -107,12 +107,12 @@ TEST_F(ConversionPanelTest, ClosingAndMovingRows) {
         panel.SelectSourceFile(2, true);
         panel.OnCloseFile(); // the last row: the one before is selected
         EXPECT_EQ(profiles.GetSelectedFile(), 1);
-        EXPECT_EQ(panel.GetFileList().GetCurSel(), 1);
+        EXPECT_EQ(panel.GetFileList().GetSelectedFileIndex(), 1);
         EXPECT_EQ(panel.GetOutputPath().GetPath(), "/v/c.mp4");
         panel.OnCloseFile();
         panel.OnCloseFile(); // the only row: no selection, an empty path showing the cue text
         EXPECT_EQ(profiles.GetFileCount(), 0);
-        EXPECT_EQ(panel.GetFileList().GetCurSel(), -1);
+        EXPECT_EQ(panel.GetFileList().GetSelectedFileIndex(), -1);
         EXPECT_EQ(panel.GetOutputPath().GetPath(), "");
         EXPECT_EQ(panel.GetOutputPath().GetCueText(),
                   "Enter output file name (to make changes press \"Change name...\")");

@@ -1500,6 +1500,8 @@ void CMainDlg::RunExport() {
             return;
         for (std::size_t i = 0; i < m_ExportRun.Rows().size(); ++i)
             m_ExportRun.SetChecked(i, true);
+        if (m_pConverterPanel)
+            m_pConverterPanel->GetFileList().ChangeChecks(1);
     }
     wk::Wnd* titleWindow = TitleWindow();
     const std::string title = titleWindow ? titleWindow->GetWindowText() : std::string();

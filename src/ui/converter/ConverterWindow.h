@@ -151,6 +151,7 @@ public:
     bool IsExportMode() const override { return m_Flags.exportMode; }
     bool HasFixedFiles() const override { return m_Flags.fixedFiles; }
     bool HasDvdDrives() const override { return m_Flags.dvdDrives; }
+    bool CanAddFiles() const override { return m_Flags.addFiles; }
     void RefreshCommandBars() override;
     void EnableEditorTab(bool enable) override;
     void EnableTabs(bool enable) override;

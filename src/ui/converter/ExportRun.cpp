@@ -7,7 +7,9 @@
 #include "media/projectplayback/ProjectPlayback.h"
 #include "model/project/SceneSettings.h"
 #include "platform/media/core/MediaKeys.h"
+#include "platform/media/core/Formats.h"
 #include "platform/media/core/Tables.h"
+#include "platform/media/sequence/SequenceObjects.h"
 #include "base/fsutil/Paths.h"
 #include "platform/win/Log.h"
 
@@ -328,6 +330,19 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
         first->m_pMediaFile->GetVideoFormat(0, video);
         first->m_pMediaFile->GetAudioFormat(0, audio);
         exporting::CompleteOutputProfile(*profile, video.Get(), audio.Get());
+        // A file without sound still gets a (silent) sound track of a usual format where the
+        // profile leaves it open: an output stream of no rate or channels cannot be written.
+        if (auto track = media::Query<media::IAudioFormat>(
+                media::StreamInfoFormat(*profile, "AudioStreamInfo", 0))) {
+            media::AudioFormatInfo info = track->GetInfo();
+            if (info.sampleRate <= 0)
+                info.sampleRate = 48000;
+            if (info.channels <= 0) {
+                info.channels = 2;
+                info.channelMask = media::DefaultChannelMask(2);
+            }
+            track->SetInfo(info);
+        }
     }
     static_cast<CRunProfiles*>(m_pRunProfiles.get())->SetRunProfile(profile);
 
