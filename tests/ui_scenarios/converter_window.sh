@@ -125,6 +125,8 @@ check_eq "the list refuses input while converting" false \
     "$(json '.converter.list_enabled' <"$WORK/tool_paused.json")"
 check "Files count during the run" grep -q "01/01" \
     <<<"$(json '.converter.texts["21015"]' <"$WORK/tool_paused.json")"
+check "the preview pane shows the frames being written" above \
+    "$(json '.converter.run.preview_frames' <"$WORK/tool_paused.json")" 0
 check_eq "no progress while paused" "$(json '.converter.run.reports' <"$WORK/tool_paused.json")" \
     "$(converter .run.reports)"
 read -r WX WY WW WH <<<"$(window_rect "$(converter .caption)")"

@@ -29,6 +29,9 @@ drive tab 22019 >/dev/null
 check_eq "the export window in place of the editor page" converter "$(drive dump ui | json .working)"
 check_eq "one row for the scene" 1 "$(converter '.export_rows | length')"
 check_eq "the row is checked" true "$(converter '.export_rows[0].checked')"
+check_eq "the list shows its check box checked" true "$(converter '.list_rows[0].checked')"
+check_eq "and, expanded, its video and sound track rows" "1 1" \
+    "$(converter '[.list_rows[1:][] | .depth | tostring] | join(" ")')"
 check_eq "the path control shows the output" "$(converter '.export_rows[0].output')" \
     "$(converter .output_path)"
 check "the output goes to the videos folder" grep -q "^$HOME/Videos/" <<<"$(converter .output_path)"

@@ -123,7 +123,8 @@ void CMainDlg::Describe(CJsonWriter& w) const {
             .Int("total_percent", int(run.totalPercent + 0.5))
             .Int("file_percent", int(run.filePercent + 0.5))
             .Int("reports", run.reports)
-            .String("first_error", run.firstError);
+            .String("first_error", run.firstError)
+            .Int("preview_frames", m_nPreviewFrames);
         w.Array("written", [&] {
             for (const std::string& path : run.written)
                 w.String(path);

@@ -1,4 +1,5 @@
 #include "ui/converter/ConverterWindow.h"
+#include "ui/converter/ConverterPages.h"
 #include "ui/downloader/Downloader.h"
 
 #include <algorithm>
@@ -1399,6 +1400,10 @@ void CMainDlg::ShowRunProgress(const ExportRunState& state) {
         }
     }
     SetProgressTexts(texts);
+    // "Preview": the frame the run wrote last shows in the preview pane.
+    if (state.running && IsPreview() && m_pConverterPanel && m_pConverterPanel->GetPreview())
+        if (::media::Ref<::media::Object> frame = m_ExportRun.GetLastVideoFrame())
+            m_nPreviewFrames += m_pConverterPanel->GetPreview()->ShowConversionFrame(frame.Get());
     if (m_bAbortConversion.load())
         m_ExportRun.RequestStop();
 }
@@ -1594,6 +1599,7 @@ void CMainDlg::RunExport() {
         if (paused && m_bPaused)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
+    m_nPreviewFrames = 0;
     auto progress = [this](const ExportRunState& state) { ShowRunProgress(state); };
     const HRESULT result = m_Flags.exportMode || !FileManager()
                                ? m_ExportRun.Run(false, progress)

@@ -293,6 +293,8 @@ private:
     bool m_bPreview = true, m_bShutdownWhenDone = false;
     bool m_bPollTimer = false, m_bCloseTimer = false;
     bool m_bPaused = false;
+    // Frames of the run shown in the preview pane (this run's).
+    int m_nPreviewFrames = 0;
     bool m_bLayoutPending = false;
     CExportRun m_ExportRun;
     ExportHostPorts m_HostPorts;

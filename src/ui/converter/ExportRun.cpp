@@ -267,6 +267,14 @@ std::string CExportRun::GetOutputName(std::size_t row) const {
     return m_pRun && row < m_pRun->GetSources().size() ? m_pRun->GetOutputName(row) : std::string();
 }
 
+media::Ref<media::Object> CExportRun::GetLastVideoFrame() const {
+    media::Ref<media::Object> frame;
+    if (m_pRun && m_State.running)
+        if (CFormatsConverterEx* driver = m_pRun->GetConverter())
+            driver->GetLastVideoFrame(frame);
+    return frame;
+}
+
 HRESULT CExportRun::RunFiles(profiles::CProfileManager& manager, ProgressHandler progress) {
     if (m_pProject || m_State.running)
         return E_FAIL;

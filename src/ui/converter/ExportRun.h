@@ -63,6 +63,8 @@ public:
     const std::vector<ExportRow>& Rows() const { return m_Rows; }
     void SetChecked(std::size_t row, bool checked);
     const ExportRunState& State() const { return m_State; }
+    // The last video frame the run handed to the writer (null outside a run).
+    media::Ref<media::Object> GetLastVideoFrame() const;
     // The output of a row.
     std::string GetOutputName(std::size_t row) const;
 
