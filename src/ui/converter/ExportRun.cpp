@@ -387,18 +387,25 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
         ShareSources();
         m_pRun->m_FrameRate = m_pProject->GetFrameRate() > 0 ? m_pProject->GetFrameRate() : 25;
     } else {
-        // The manager's files, each to its own output.
+        // The manager's files, each to its own output, or all of them joined into one.
         m_pManager->ApplyOutputSettings(true);
-        for (std::int32_t i = 0; i < m_pManager->GetFileCount(); ++i) {
+        CFileDesc* joined = m_pManager->IsSeparateOutputs() ? nullptr : m_pManager->m_pJoinedFile;
+        if (joined && joined->m_pDstFileDesc) {
+            exporting::ExportSource source;
+            joined->AddRef();
+            source.desc = TRef<CFileDesc>::Adopt(joined);
+            source.outputName = m_pManager->GetOutputPath(-1);
+            m_pRun->Sources().push_back(std::move(source));
+            chosen.push_back(true);
+        }
+        for (std::int32_t i = 0; !joined && i < m_pManager->GetFileCount(); ++i) {
             CFileDesc* file = m_pManager->GetFile(i);
             if (!file || !file->m_pDstFileDesc)
                 continue;
             exporting::ExportSource source;
             file->AddRef();
             source.desc = TRef<CFileDesc>::Adopt(file);
-            // Each file to its own output (a joined output of files is not made here).
-            source.outputName = m_pManager->IsSeparateOutputs() ? m_pManager->GetOutputPath(i)
-                                                                : file->m_DefaultOutputFileName;
+            source.outputName = m_pManager->GetOutputPath(i);
             m_pRun->Sources().push_back(std::move(source));
             chosen.push_back(true);
         }
