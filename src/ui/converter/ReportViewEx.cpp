@@ -7,6 +7,7 @@
 #include "base/valueformat/ValueFormat.h"
 #include "model/filedesc/FileDesc.h"
 #include "platform/win/Log.h"
+#include "platform/win/Text.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ReportHeader.h"
 #include "settings/params/AppParams.h"
@@ -98,18 +99,7 @@ void Replace(std::string& text, const std::string& what, const std::string& with
 
 // Values go into the markup as text: the markup's own characters are escaped.
 std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return text::EscapeXml(s);
 }
 
 std::string Lower(std::string s) {
