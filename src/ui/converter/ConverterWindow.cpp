@@ -1326,6 +1326,11 @@ CSourceAdder& CMainDlg::SourceAdder(profiles::CProfileManager& manager) {
             CFileDialogEx d(false, "*.wmv", "", 2050, "Windows Media Video (*.wmv)|*.wmv||", this);
             return d.DoModal() == wk::IDOK ? d.GetPathName() : std::string();
         };
+        m_pSourceAdder->showProgress = [this](const std::string& text) {
+            project::IPlaybackServices* services = project::GetPlaybackServices();
+            return services ? services->ShowProgress(std::intptr_t(m_hWnd), text)
+                            : std::unique_ptr<project::IProjectProgress>();
+        };
         m_pSourceAdder->showError = [this](int id, const std::string&) {
             TaskMessageBoxSimple(nullptr, Text(UINT(id)), Text(20004), kErrorOk, this);
         };

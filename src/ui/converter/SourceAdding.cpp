@@ -1,4 +1,5 @@
 #include "ui/converter/SourceAdding.h"
+#include "ui/converter/ConverterTexts.h"
 
 #include <sys/stat.h>
 
@@ -65,11 +66,19 @@ LONG CSourceAdder::AddSourceFile(const std::string& path, std::uint8_t flags) {
     if (extension == ".vproj") {
         project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
         project::ProjectLoadContext context;
+        std::unique_ptr<project::IProjectProgress> progress =
+            showProgress ? showProgress(Text(24098)) : nullptr;
+        context.progress = progress.get();
         int complete = 0;
         if (!project || !project->OpenProject(path, &complete, context)) {
             QC_LOG_ERROR("The project does not open: %s", path.c_str());
             return -1;
         }
+        if (progress && progress->IsCancelled()) {
+            QC_LOG_INFO("Opening the project was cancelled: %s", path.c_str());
+            return -1;
+        }
+        progress.reset();
         if (project->BuildProject(0, nullptr, 0) != 0) {
             QC_LOG_ERROR("The project does not build: %s", path.c_str());
             return -1;
