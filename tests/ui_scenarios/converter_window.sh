@@ -139,6 +139,22 @@ check "stopped: a failed result" above "$(json '.converter.run.result' <"$WORK/t
 check_eq "stopped: not paused" false "$(json '.converter.run.paused' <"$WORK/tool_stopped.json")"
 check_eq "the list takes input again" true "$(converter .list_enabled)"
 drive answer clear >/dev/null # the completion message's answer was not needed
+# ---- a project file as a source: the whole project (its enabled scenes) in one output
+"$QCEXPORT" --make-fixture background "$WORK/proj" >/dev/null || fail "project fixture"
+drive command 25033 to "$W" >/dev/null
+check_eq "the project dropped" 1 "$(drive drop "$LIST" 40 40 "$WORK/proj/background.vproj" | json .files)"
+check_eq "one row for the project" "$WORK/proj/background.vproj" "$(converter '.list_rows[0].text')"
+drive answer task 1 >/dev/null
+drive command 25037 to "$W" >/dev/null
+drive converter wait idle >"$WORK/tool_project.json" || fail "converter wait idle (project)"
+POUT=$(json '.converter.run.written[0] // empty' <"$WORK/tool_project.json")
+[ -n "$POUT" ] && [ -f "$POUT" ] || fail "the project's output is missing ($POUT)"
+"$QCEXPORT" --project "$WORK/proj/background.vproj" --join --out-folder "$WORK/proj/ref" >/dev/null ||
+    fail "qcexport of the project"
+PREF=$(ls "$WORK/proj/ref"/* 2>/dev/null | head -1)
+frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of csv=p=0 "$1"; }
+check_eq "the project's frames, as qcexport joins them" "$(frames "$PREF")" "$(frames "$POUT")"
 drive command 34829 to "$W" >/dev/null
 check "the window closed again" wait_form export false
 wait "$OPENER"

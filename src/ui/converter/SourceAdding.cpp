@@ -10,6 +10,8 @@
 
 #include "media/projectplayback/ProjectPlayback.h"
 #include "ui/converter/FileOpenProgress.h"
+#include "platform/media/core/MediaKeys.h"
+#include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 
 namespace qc::ui {
@@ -86,7 +88,10 @@ LONG CSourceAdder::AddSourceFile(const std::string& path, std::uint8_t flags) {
         media::Ref<media::Object> source = CreateProjectExportSource(*project, nullptr);
         if (!source)
             return -1;
-        result = desc->OpenSource(nullptr, path, 0, source.Get());
+        // The emulator opens on the request the export core gives its project sources.
+        auto open = media::CreatePropertyBag();
+        open->PutInt(media::keys::Operation, 0, 1);
+        result = desc->OpenSource(open.Get(), path, 0, source.Get());
         if (result >= 0)
             m_Projects.push_back(project);
     } else {
