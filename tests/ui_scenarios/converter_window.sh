@@ -64,6 +64,33 @@ check_eq "two rows" 2 "$(converter .rows)"
 check_eq "their paths" "$WORK/data/a.mkv $WORK/data/b.mkv" "$(converter '[.files[].path] | join(" ")')"
 check_eq "a video and a sound track each" "2 2" "$(converter '[.files[].tracks] | map(tostring) | join(" ")')"
 check_eq "the first added is selected" 0 "$(converter .current)"
+# The file list: a row per file with its extension's icon, track rows under it once expanded.
+check_eq "two file rows in the list" 2 "$(converter '[.list_rows[] | select(.depth == 0)] | length')"
+check "the files' rows carry the desktop's icon" test "$(converter '.list_rows[0].icon')" -ge 4
+# A third file dropped on the list, selected by a click and closed with Delete.
+cp "$WORK/data/b.mkv" "$WORK/data/c.mkv"
+LIST=$(converter .list_window)
+check "the list's window is known" test -n "$LIST"
+check_eq "a drop on the list adds the file" 1 "$(drive drop "$LIST" 40 40 "$WORK/data/c.mkv" | json .files)"
+check_eq "three file rows" 3 "$(converter '[.list_rows[] | select(.depth == 0)] | length')"
+drive click "$LIST" 60 "$(converter '[.list_rows[] | select(.depth == 0)][2] | (.top + .bottom) / 2 | floor')" >/dev/null
+check_eq "the clicked row is the current file" 2 "$(converter .current)"
+drive key 46 to "$LIST" >/dev/null
+check_eq "Delete closes it" 2 "$(converter '[.list_rows[] | select(.depth == 0)] | length')"
+check_eq "the one before is current" 1 "$(converter .current)"
+# The list's menu: Expand all shows each file's video and sound track rows with their values.
+drive answer menu 35774 >/dev/null
+drive click "$LIST" 60 "$(converter '.list_rows[0] | (.top + .bottom) / 2 | floor')" right >/dev/null
+check_eq "a track row per stream" 4 "$(converter '[.list_rows[] | select(.depth == 1)] | length')"
+check "the video track row shows the frame size" grep -q "320x240 pixels" \
+    <<<"$(converter '[.list_rows[] | select(.depth == 1) | .tip] | join(" ")')"
+check "the sound track row shows its rate" grep -q "48000 Hz" \
+    <<<"$(converter '[.list_rows[] | select(.depth == 1) | .tip] | join(" ")')"
+check_eq "the selected tracks carry the check mark" "0 0 0 0" \
+    "$(converter '[.list_rows[] | select(.depth == 1) | .icon | tostring] | join(" ")')"
+read -r WX WY WW WH <<<"$(window_rect "$(converter .caption)")"
+import -window root -crop "${WW}x${WH}+${WX}+${WY}" +repage "$WORK/converter_list.png" ||
+    fail "list screenshot"
 drive command 25108 to "$W" >/dev/null
 check_eq "MP4 chosen" 8 "$(converter .format)"
 drive answer task 1 >/dev/null # the completion message
@@ -81,6 +108,53 @@ for n in 1 2; do
         "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$OUT")" 2.0 0.04
 done
 drive render "$W" "$WORK/converter_files.png" >/dev/null || fail "render"
+# ---- pause and stop of the tool's run (a longer clip)
+ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 -c:v ffv1 \
+    "$WORK/data/long.mkv" || fail "long clip"
+drive command 25033 to "$W" >/dev/null
+check_eq "Close all files empties the list" 0 "$(converter '.list_rows | length')"
+check_eq "the long clip dropped" 1 "$(drive drop "$LIST" 40 40 "$WORK/data/long.mkv" | json .files)"
+drive answer task 1 >/dev/null
+drive command 25037 to "$W" >/dev/null
+drive converter wait running >/dev/null || fail "the tool's run did not start"
+drive command 25039 to "$W" >/dev/null
+drive dump ui >"$WORK/tool_paused.json"
+check_eq "the tool's run paused" true "$(json '.converter.run.paused' <"$WORK/tool_paused.json")"
+check_eq "and still running" true "$(json '.converter.run.running' <"$WORK/tool_paused.json")"
+check_eq "the list refuses input while converting" false \
+    "$(json '.converter.list_enabled' <"$WORK/tool_paused.json")"
+check "Files count during the run" grep -q "01/01" \
+    <<<"$(json '.converter.texts["21015"]' <"$WORK/tool_paused.json")"
+check "the preview pane shows the frames being written" above \
+    "$(json '.converter.run.preview_frames' <"$WORK/tool_paused.json")" 0
+check_eq "no progress while paused" "$(json '.converter.run.reports' <"$WORK/tool_paused.json")" \
+    "$(converter .run.reports)"
+read -r WX WY WW WH <<<"$(window_rect "$(converter .caption)")"
+import -window root -crop "${WW}x${WH}+${WX}+${WY}" +repage "$WORK/converter_paused.png" ||
+    fail "paused screenshot"
+drive command 25039 to "$W" >/dev/null # continue
+drive command 25038 to "$W" >/dev/null # stop
+drive converter wait idle >"$WORK/tool_stopped.json" || fail "the stopped tool run did not end"
+check "stopped: a failed result" above "$(json '.converter.run.result' <"$WORK/tool_stopped.json")" 0
+check_eq "stopped: not paused" false "$(json '.converter.run.paused' <"$WORK/tool_stopped.json")"
+check_eq "the list takes input again" true "$(converter .list_enabled)"
+drive answer clear >/dev/null # the completion message's answer was not needed
+# ---- a project file as a source: the whole project (its enabled scenes) in one output
+"$QCEXPORT" --make-fixture background "$WORK/proj" >/dev/null || fail "project fixture"
+drive command 25033 to "$W" >/dev/null
+check_eq "the project dropped" 1 "$(drive drop "$LIST" 40 40 "$WORK/proj/background.vproj" | json .files)"
+check_eq "one row for the project" "$WORK/proj/background.vproj" "$(converter '.list_rows[0].text')"
+drive answer task 1 >/dev/null
+drive command 25037 to "$W" >/dev/null
+drive converter wait idle >"$WORK/tool_project.json" || fail "converter wait idle (project)"
+POUT=$(json '.converter.run.written[0] // empty' <"$WORK/tool_project.json")
+[ -n "$POUT" ] && [ -f "$POUT" ] || fail "the project's output is missing ($POUT)"
+"$QCEXPORT" --project "$WORK/proj/background.vproj" --join --out-folder "$WORK/proj/ref" >/dev/null ||
+    fail "qcexport of the project"
+PREF=$(ls "$WORK/proj/ref"/* 2>/dev/null | head -1)
+frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of csv=p=0 "$1"; }
+check_eq "the project's frames, as qcexport joins them" "$(frames "$PREF")" "$(frames "$POUT")"
 drive command 34829 to "$W" >/dev/null
 check "the window closed again" wait_form export false
 wait "$OPENER"

@@ -29,6 +29,16 @@ drive tab 22019 >/dev/null
 check_eq "the export window in place of the editor page" converter "$(drive dump ui | json .working)"
 check_eq "one row for the scene" 1 "$(converter '.export_rows | length')"
 check_eq "the row is checked" true "$(converter '.export_rows[0].checked')"
+check_eq "the list shows its check box checked" true "$(converter '.list_rows[0].checked')"
+check_eq "and, expanded, its video and sound track rows" "1 1" \
+    "$(converter '[.list_rows[1:][] | .depth | tostring] | join(" ")')"
+# A click on the row's check box leaves the scene out of the run, a second one takes it back.
+LIST=$(converter .list_window)
+ROWY=$(converter '.list_rows[0] | (.top + .bottom) / 2 | floor')
+drive click "$LIST" 24 "$ROWY" >/dev/null
+check_eq "unchecked by a click on its box" false "$(converter '.export_rows[0].checked')"
+drive click "$LIST" 24 "$ROWY" >/dev/null
+check_eq "checked again" true "$(converter '.export_rows[0].checked')"
 check_eq "the path control shows the output" "$(converter '.export_rows[0].output')" \
     "$(converter .output_path)"
 check "the output goes to the videos folder" grep -q "^$HOME/Videos/" <<<"$(converter .output_path)"

@@ -137,6 +137,8 @@ public:
     const std::string& GetFailureMessage() const { return m_Failure; }
     const std::vector<std::string>& GetWrittenFiles() const { return m_Written; }
     const std::vector<std::string>& GetSideFiles() const { return m_SideFiles; }
+    // The driver of the run under way (null between runs).
+    CFormatsConverterEx* GetConverter() const { return m_pConverter; }
 
     // ---- CConverterEvents
     HRESULT QueryCancel(StopFlag& stop) override;

@@ -239,6 +239,7 @@ void CDstFileDesc::ApplyProfile(bool useSecondary, bool stereoOnly, media::Objec
 
     m_pLeadInSource = {};
     m_pLeadOutSource = {};
+    m_SilentSources.clear();
     if (m_LeadInDuration > kMinFillerDuration)
         m_pLeadInSource = CreateFillerSource(profile.Get());
     if (m_LeadOutDuration > kMinFillerDuration)
@@ -280,6 +281,10 @@ void CDstFileDesc::ApplyProfile(bool useSecondary, bool stereoOnly, media::Objec
                 LogFailure(m_pJoiner->AddAudioInput(a, inputOf(s), ms, &index),
                            "Adding an audio input");
                 record->JoinerInput = index;
+            } else if (auto silence = CreateFillerSource(profile.Get())) {
+                // A source without sound: silence as long as its part of the output.
+                AddFillerSegment(silence.Get(), false, a, ms);
+                m_SilentSources.push_back(std::move(silence));
             } else {
                 LogFailure(m_pJoiner->AddAudioInput(a, s->m_pMediaFile.Get(), ms, nullptr),
                            "Adding an audio input");

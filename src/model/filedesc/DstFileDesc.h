@@ -186,6 +186,8 @@ private:
     media::Ref<media::ISequence> m_pJoiner;
     media::Ref<media::IMediaSource> m_pJoinerSource;
     media::Ref<media::IMediaFile> m_pLeadInSource;
+    // Silence standing for the sound of sources that have none (one per such source).
+    std::vector<media::Ref<media::IMediaFile>> m_SilentSources;
     media::Ref<media::IMediaFile> m_pLeadOutSource;
     std::vector<CFileDesc*> m_Sources;
     IFileDescProfileManager* m_pProfileManager = nullptr;

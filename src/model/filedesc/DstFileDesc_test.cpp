@@ -253,8 +253,8 @@ TEST_F(JoinerTest, DefaultColorSpace) {
 }
 
 // Inputs in order: lead-in filler, the sources (for the first video stream's duration, audio of
-// the selected stream when there is no video output), lead-out; command 200 with the encoder
-// settings document outside mode 1.
+// the selected stream when there is no video output; silence for a source without sound),
+// lead-out; command 200 with the encoder settings document outside mode 1.
 TEST_F(JoinerTest, ApplyBuildsInputsAndStarts) {
     CFileDesc a(nullptr), b(nullptr);
     a.m_MediaInfo.VideoStreams.resize(1);
@@ -274,7 +274,7 @@ TEST_F(JoinerTest, ApplyBuildsInputsAndStarts) {
         dst.SetLeads(1000, 0.01); // the lead-out is not above the minimum: none
         dst.ApplyOutputSettings(1, false, true, true, nullptr, -1);
         EXPECT_EQ(joiner->inputs, (std::vector<std::string>{"v0:1000f", "v0:5000", "v0:2000",
-                                                            "a0:1000f", "a0:5000", "a0:2000"}));
+                                                            "a0:1000f", "a0:5000", "a0:2000f"}));
         EXPECT_TRUE(joiner->containers.empty());
         EXPECT_EQ(a.m_MediaInfo.VideoStreams[0].JoinerInput, 1);
         EXPECT_EQ(b.m_MediaInfo.VideoStreams[0].JoinerInput, 2);

@@ -40,7 +40,8 @@ void CMainDlg::Describe(CJsonWriter& w) const {
         .Bool("visible", m_hWnd && IsWindowVisible())
         .Int("active_mode", GetActiveMode())
         .Int("activity", GetActivity())
-        .Bool("initialized", m_bInitialized);
+        .Bool("initialized", m_bInitialized)
+        .String("caption", m_hWnd ? GetWindowText() : std::string());
     w.Array("tabs", [&] {
         for (int i = 0; m_pRibbonBar && i < m_pRibbonBar->GetTabCount(); ++i) {
             const wk::RibbonTab* t = m_pRibbonBar->GetTab(i);
@@ -123,7 +124,8 @@ void CMainDlg::Describe(CJsonWriter& w) const {
             .Int("total_percent", int(run.totalPercent + 0.5))
             .Int("file_percent", int(run.filePercent + 0.5))
             .Int("reports", run.reports)
-            .String("first_error", run.firstError);
+            .String("first_error", run.firstError)
+            .Int("preview_frames", m_nPreviewFrames);
         w.Array("written", [&] {
             for (const std::string& path : run.written)
                 w.String(path);
@@ -139,6 +141,32 @@ void CMainDlg::Describe(CJsonWriter& w) const {
                 .Bool("checked", true)
                 .Int("tracks", desc ? desc->m_nVideoStreams + desc->m_nAudioStreams : 0)
                 .String("output", pm->GetOutputName(i))
+                .EndObject();
+        }
+    });
+    // The rows the file list shows: files and, under them, their tracks.
+    CReportViewEx* list = m_pConverterPanel && m_pConverterPanel->GetFileList().m_hWnd
+                              ? &m_pConverterPanel->GetFileList()
+                              : nullptr;
+    w.Int("list_window", list ? list->m_hWnd : 0);
+    w.Bool("list_enabled", list && list->IsWindowEnabled());
+    w.Array("list_rows", [&] {
+        for (int i = 0; list && i < list->GetRows()->GetCount(); ++i) {
+            wk::ReportRow* row = list->GetRows()->GetAt(i);
+            wk::ReportRecord* record = row->GetRecord();
+            wk::ReportItem* item = record ? record->GetItem(0) : nullptr;
+            const bool file = row->GetTreeDepth() == 0;
+            const RECT r = row->GetRect();
+            w.BeginObject()
+                .Int("depth", row->GetTreeDepth())
+                .String("text", item ? wk::GetReportItemText(item) : std::string())
+                .Int("icon", item ? item->GetIconIndex() : -1)
+                .Bool("selected", row->IsSelected() != FALSE)
+                .Bool("checked", file && record && list->HasCheckBoxes() &&
+                                     list->IsFileChecked(record->GetIndex()))
+                .String("tip", item ? wk::ToolTips::PlainText(item->GetTooltip()) : std::string())
+                .Int("top", r.top)
+                .Int("bottom", r.bottom)
                 .EndObject();
         }
     });

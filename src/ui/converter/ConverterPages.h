@@ -83,6 +83,8 @@ public:
     void Stop();
     void Reset();
     void ShowFullScreen();
+    // A frame of the conversion under way, fitted into the video window (BGRA frames only).
+    bool ShowConversionFrame(media::Object* frame);
     void ReleasePlayer();
     // The player the pane plays through (null: none was made).
     media::IPlayer* GetPlayer() const { return m_pPlayer.Get(); }

@@ -43,8 +43,7 @@ wk::DialogTemplate PanelTemplate() {
     t.size = SIZE{497, 365};
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
     t.items = {
-        dlg::Item(IDC_FILE_LIST, wk::kListBoxClass, RECT{4, 4, 246, 190},
-                  wk::WS_TABSTOP | wk::WS_VSCROLL | wk::WS_BORDER),
+        dlg::Item(IDC_FILE_LIST, wk::kStaticClass, RECT{4, 4, 246, 190}),
         dlg::Label(kPreviewArea, "", RECT{252, 4, 493, 190}, wk::SS_CENTER),
         dlg::Label(kOutputLabel, "Output file(s):", RECT{4, 200, 70, 210}),
         dlg::EditBox(IDC_OUTPUT_PATH, RECT{72, 198, 400, 211}),
@@ -88,7 +87,10 @@ WK_ON_CBN_SELCHANGE(IDC_PROFILE_GROUP, OnProfileGroupChanged)
 WK_ON_CBN_SELCHANGE(IDC_PROFILE, OnProfileChanged)
 WK_ON_CBN_SELCHANGE(IDC_TITLE_SET, OnTitleSetChanged)
 WK_ON_CBN_SELCHANGE(IDC_AUDIO_TRACK, OnAudioTrackChanged)
-WK_ON_LBN_SELCHANGE(IDC_FILE_LIST, OnFileListSelChange)
+WK_ON_NOTIFY(wk::RVN_SELCHANGED, IDC_FILE_LIST, OnFileListSelChange)
+WK_ON_NOTIFY(wk::NM_DBLCLK, IDC_FILE_LIST, OnFileListDblClick)
+WK_ON_NOTIFY(wk::NM_RCLICK, IDC_FILE_LIST, OnFileListRClick)
+WK_ON_NOTIFY(wk::RVN_ROWEXPANDED, IDC_FILE_LIST, OnFileListExpanded)
 WK_ON_BN_CLICKED(IDC_CHANGE_NAME, OnChangeName)
 WK_ON_BN_CLICKED(IDC_EDIT_PROFILE, OnEditProfile)
 WK_ON_BN_CLICKED(IDC_TOGGLE_INFO, OnToggleInformation)
@@ -116,7 +118,6 @@ BOOL CTessalonPanel::OnInitDialog() {
     wk::DDX dx(this, false);
     wk::DDX_Control(&dx, IDC_PROFILE_GROUP, m_cmbProfileGroup);
     wk::DDX_Control(&dx, IDC_PROFILE, m_cmbProfile);
-    wk::DDX_Control(&dx, IDC_FILE_LIST, m_wndFileList);
     wk::DDX_Control(&dx, IDC_TITLE_SET, m_cmbTitleSet);
     wk::DDX_Control(&dx, IDC_AUDIO_TRACK, m_cmbAudioTrack);
     // The bar takes the place of the template's edit; its key selects its recent folders.
@@ -131,8 +132,23 @@ BOOL CTessalonPanel::OnInitDialog() {
     m_strHideInfo = cut == std::string::npos ? info : info.substr(cut + 1);
     SetDlgItemText(IDC_TOGGLE_INFO, m_strHideInfo);
 
-    // The settings tabs take the place of their static.
+    // The file list takes the place of its static.
     RECT r{};
+    if (wk::Wnd* placeholder = GetDlgItem(IDC_FILE_LIST)) {
+        placeholder->GetWindowRect(&r);
+        ScreenToClient(&r);
+        placeholder->DestroyWindow();
+    }
+    m_wndFileList.CreateView(this, r, IDC_FILE_LIST, Text(1173));
+    m_wndFileList.SetPanel(this);
+    m_wndFileList.onCheckChanged = [this](int row, bool checked) {
+        if (CExportRun* run = m_pOwner ? m_pOwner->GetPagesRun() : nullptr;
+            run && row >= 0 && std::size_t(row) < run->Rows().size())
+            run->SetChecked(std::size_t(row), checked);
+    };
+
+    // The settings tabs take the place of their static.
+    r = RECT{};
     if (wk::Wnd* placeholder = GetDlgItem(IDC_SETTINGS_TABS)) {
         placeholder->GetWindowRect(&r);
         ScreenToClient(&r);
@@ -238,7 +254,7 @@ void CTessalonPanel::SelectSourceFile(int index, bool selectRow) {
     if (m_pProfileManager && index >= 0 && index < m_pProfileManager->GetFileCount()) {
         m_pProfileManager->SelectFile(index);
         if (selectRow)
-            m_wndFileList.SetCurSel(index);
+            m_wndFileList.SelectFileRow(index);
         RefreshOutputInfo();
     }
     UpdateProgressCaptions(true);
@@ -382,12 +398,26 @@ void CTessalonPanel::SelectOutputFormat(int format) {
 }
 
 void CTessalonPanel::RefillFileList() {
-    m_wndFileList.ResetContent();
+    m_wndFileList.ClearFiles();
     if (!m_pProfileManager)
         return;
-    for (int i = 0; i < m_pProfileManager->GetFileCount(); ++i)
-        m_wndFileList.AddString(m_pProfileManager->GetFilePath(i));
-    m_wndFileList.SetCurSel(m_pProfileManager->GetSelectedFile());
+    const bool exportMode = m_pOwner && m_pOwner->IsExportMode();
+    CExportRun* run = m_pOwner ? m_pOwner->GetPagesRun() : nullptr;
+    // Check boxes only where the outputs are separate: each checked row is one output.
+    m_wndFileList.SetCheckBoxes(exportMode && m_pProfileManager->IsSeparate());
+    m_wndFileList.SetExpandNewRows(exportMode);
+    auto* managed = dynamic_cast<CManagerProfiles*>(m_pProfileManager);
+    m_wndFileList.BeginUpdate();
+    for (int i = 0; i < m_pProfileManager->GetFileCount(); ++i) {
+        FileRowSource source;
+        source.path = m_pProfileManager->GetFilePath(i);
+        source.desc = managed ? managed->Manager().GetFile(i) : nullptr;
+        if (run && std::size_t(i) < run->Rows().size())
+            source.checked = run->Rows()[std::size_t(i)].checked;
+        m_wndFileList.AddFileRow(source);
+    }
+    m_wndFileList.EndUpdate();
+    m_wndFileList.SelectFileRow(m_pProfileManager->GetSelectedFile());
 }
 
 void CTessalonPanel::OnCloseFile() {
@@ -397,15 +427,14 @@ void CTessalonPanel::OnCloseFile() {
     const int index = m_pProfileManager->GetSelectedFile();
     const int count = m_pProfileManager->GetFileCount();
     if (index >= 0 && index < count) {
-        m_wndFileList.DeleteString(index);
         m_pProfileManager->CloseFile(index);
+        RefillFileList();
         const int left = m_pProfileManager->GetFileCount();
         if (left > 0) {
             const int next = index < left ? index : left - 1;
-            m_wndFileList.SetCurSel(next);
             SelectSourceFile(next, true);
         } else {
-            m_wndFileList.SetCurSel(-1);
+            m_wndFileList.SelectFileRow(-1);
         }
         RefreshOutputInfo();
     }
@@ -418,9 +447,7 @@ void CTessalonPanel::OnCloseAllFiles() {
     if (!m_pProfileManager)
         return;
     m_pProfileManager->CloseAllFiles(true);
-    m_wndFileList.ResetContent();
-    if (m_pOwner && !m_pOwner->IsExportMode())
-        m_wndFileList.SetCurSel(-1);
+    m_wndFileList.ClearFiles();
     RefreshOutputInfo();
     UpdateProgressCaptions(true);
     if (m_pOwner)
@@ -593,6 +620,15 @@ void CTessalonPanel::OnListCommand(UINT id) {
         if (m_pPreview)
             m_pPreview->Stop();
         break;
+    case kExpandAll:
+    case kExpandAll + 1:
+        m_wndFileList.ExpandAll(id == kExpandAll);
+        break;
+    case kInvertChecks - 2: // check all
+    case kInvertChecks - 1: // uncheck all
+    case kInvertChecks:
+        m_wndFileList.ChangeChecks(id == kInvertChecks ? 2 : id == kInvertChecks - 2 ? 1 : 0);
+        break;
     default:
         // Adding sources, playing, checks and the information dialog belong to the file list and
         // the pages; they are logged until those exist.
@@ -615,7 +651,6 @@ void CTessalonPanel::OnUpdateListCommand(wk::CmdUI* ui) {
 }
 
 void CTessalonPanel::OnUpdateTreeCommand(wk::CmdUI* ui) {
-    (void)kExpandAll, (void)kInvertChecks;
     ui->Enable(m_pProfileManager && m_pProfileManager->IsSeparate() &&
                m_pProfileManager->GetFileCount() > 0);
 }
@@ -624,8 +659,32 @@ void CTessalonPanel::OnPathNotify(UINT, wk::NMHDR*, LRESULT*) {
     SetOutputName(m_wndOutputPath.GetPath(), false);
 }
 
-void CTessalonPanel::OnFileListSelChange() {
-    SelectSourceFile(m_wndFileList.GetCurSel(), false);
+void CTessalonPanel::OnFileListSelChange(wk::NMHDR*, LRESULT*) {
+    m_wndFileList.OnSelChanged();
+}
+
+void CTessalonPanel::OnFileListDblClick(wk::NMHDR*, LRESULT*) {
+    m_wndFileList.OnDoubleClick();
+}
+
+void CTessalonPanel::OnFileListRClick(wk::NMHDR* nm, LRESULT*) {
+    POINT pt = reinterpret_cast<wk::NMReportRecordItem*>(nm)->pt;
+    m_wndFileList.ClientToScreen(&pt);
+    m_wndFileList.OnRightClick(pt);
+}
+
+void CTessalonPanel::OnFileListExpanded(wk::NMHDR*, LRESULT*) {
+    m_wndFileList.OnRowExpanded();
+}
+
+void CTessalonPanel::OnFileMenuCommand(UINT id) {
+    // Adding sources is the window's (its flags say what may be added).
+    if (id >= 25027 && id <= 25031) {
+        if (wk::Wnd* window = GetParent())
+            window->SendMessage(wk::WM_COMMAND, id, 0);
+        return;
+    }
+    SendMessage(wk::WM_COMMAND, id, 0);
 }
 
 void CTessalonPanel::OnEditProfile() {

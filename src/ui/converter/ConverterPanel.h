@@ -13,6 +13,7 @@
 #include "platform/window/core/TabControl.h"
 #include "ui/controls/ShellBreadcrumbCtrl.h"
 #include "ui/converter/ConverterProfiles.h"
+#include "ui/converter/ReportViewEx.h"
 #include "ui/profiles/ProfilesEditor.h"
 
 namespace qc::ui {
@@ -64,6 +65,8 @@ public:
     virtual CExportRun* GetPagesRun() { return nullptr; }
     // The export window's sources made again from its project (the join choice changed).
     virtual void RebuildExportSources() {}
+    // Files may be added to the list (the converter tools).
+    virtual bool CanAddFiles() const { return true; }
 };
 
 // The output path control: a path, its cue text while empty, the recent folders under a key, and
@@ -133,7 +136,11 @@ public:
     COutputPathBar& GetOutputPathBar() { return m_wndOutputPath; }
     wk::ComboBox& GetGroupBox() { return m_cmbProfileGroup; }
     wk::ComboBox& GetProfileBox() { return m_cmbProfile; }
-    wk::ListBox& GetFileList() { return m_wndFileList; }
+    CReportViewEx& GetFileList() { return m_wndFileList; }
+    IConverterPanelOwner* GetOwner() const { return m_pOwner; }
+    IConverterProfiles* GetProfiles() const { return m_pProfileManager; }
+    // A command of the list's menu (and Insert): adding goes to the window, the rest here.
+    void OnFileMenuCommand(UINT id);
     // The current source's title sets and audio tracks (filled by the information page).
     wk::ComboBox& GetTitleSetBox() { return m_cmbTitleSet; }
     wk::ComboBox& GetAudioTrackBox() { return m_cmbAudioTrack; }
@@ -158,7 +165,10 @@ protected:
     void OnUpdateListCommand(wk::CmdUI* ui);
     void OnUpdateTreeCommand(wk::CmdUI* ui);
     void OnPathNotify(UINT id, wk::NMHDR* nm, LRESULT* result);
-    void OnFileListSelChange();
+    void OnFileListSelChange(wk::NMHDR* nm, LRESULT* result);
+    void OnFileListDblClick(wk::NMHDR* nm, LRESULT* result);
+    void OnFileListRClick(wk::NMHDR* nm, LRESULT* result);
+    void OnFileListExpanded(wk::NMHDR* nm, LRESULT* result);
     void OnEditProfile();
     void OnConvert();
     void OnTabChanged(wk::NMHDR* nm, LRESULT* result);
@@ -177,7 +187,7 @@ private:
     wk::ComboBox m_cmbProfileGroup, m_cmbProfile;
     wk::ComboBox m_cmbTitleSet, m_cmbAudioTrack;
     bool m_bSwitchingTitle = false;
-    wk::ListBox m_wndFileList;
+    CReportViewEx m_wndFileList;
     wk::TabControl m_wndTabs;
     std::string m_strShowInfo, m_strHideInfo, m_strProfileInfo;
     bool m_bAllProfiles = false, m_bClosingFile = false, m_bInfoShown = true;

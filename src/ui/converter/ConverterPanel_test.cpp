@@ -1,5 +1,7 @@
 #include "ui/converter/ConverterPanel.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/window/headless/Harness.h"
@@ -107,15 +109,52 @@ TEST_F(ConversionPanelTest, ClosingAndMovingRows) {
         panel.SelectSourceFile(2, true);
         panel.OnCloseFile(); // the last row: the one before is selected
         EXPECT_EQ(profiles.GetSelectedFile(), 1);
-        EXPECT_EQ(panel.GetFileList().GetCurSel(), 1);
+        EXPECT_EQ(panel.GetFileList().GetSelectedFileIndex(), 1);
         EXPECT_EQ(panel.GetOutputPath().GetPath(), "/v/c.mp4");
         panel.OnCloseFile();
         panel.OnCloseFile(); // the only row: no selection, an empty path showing the cue text
         EXPECT_EQ(profiles.GetFileCount(), 0);
-        EXPECT_EQ(panel.GetFileList().GetCurSel(), -1);
+        EXPECT_EQ(panel.GetFileList().GetSelectedFileIndex(), -1);
         EXPECT_EQ(panel.GetOutputPath().GetPath(), "");
         EXPECT_EQ(panel.GetOutputPath().GetCueText(),
                   "Enter output file name (to make changes press \"Change name...\")");
+    });
+}
+
+TEST_F(ConversionPanelTest, ListMenuFollowsTheWindowsFlagsAndRunsOnThePanel) {
+    for (const char* f : {"/v/a.mp4", "/v/b.mp4"})
+        profiles.AddFile(f, 1000);
+    Run([&](CMainDlg& w, CTessalonPanel& panel) {
+        panel.RefillFileList();
+        CReportViewEx& list = panel.GetFileList();
+        ASSERT_EQ(list.GetFileRowCount(), 2);
+        EXPECT_FALSE(list.HasCheckBoxes()); // only the export window's separate outputs
+        h.AnswerMenu(25032); // Close file
+        list.OnRightClick(POINT{10, 10});
+        ASSERT_FALSE(h.ShownMenus().empty());
+        const std::vector<std::string>& items = h.ShownMenus().back();
+        auto has = [&](const char* text) {
+            return std::find(items.begin(), items.end(), text) != items.end();
+        };
+        EXPECT_FALSE(has("Check all"));
+        EXPECT_FALSE(has("Invert checks"));
+        EXPECT_TRUE(has("Expand all"));
+        EXPECT_EQ(has("Add files"), w.CanAddFiles());
+        EXPECT_EQ(has("Add DVD"), w.HasDvdDrives());
+        EXPECT_EQ(has("Close file"), !w.HasFixedFiles());
+        EXPECT_TRUE(has("Edit video")); // "Set markers" only in the export window
+        EXPECT_NE(items.front(), "-");
+        EXPECT_NE(items.back(), "-");
+        for (std::size_t i = 1; i < items.size(); ++i)
+            EXPECT_FALSE(items[i] == "-" && items[i - 1] == "-") << i;
+        if (!w.HasFixedFiles())
+            EXPECT_EQ(profiles.GetFileCount(), 1); // the chosen command ran on the panel
+        // Delete closes the current file; with none left it does nothing.
+        ASSERT_FALSE(w.HasFixedFiles());
+        while (profiles.GetFileCount() > 0)
+            list.OnKey(46);
+        list.OnKey(46);
+        EXPECT_EQ(list.GetFileRowCount(), 0);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "ui/converter/ConverterWindow.h"
+#include "ui/converter/ConverterPages.h"
 #include "ui/downloader/Downloader.h"
 
 #include <algorithm>
@@ -1374,6 +1375,11 @@ CSourceAdder& CMainDlg::SourceAdder(profiles::CProfileManager& manager) {
             CFileDialogEx d(false, "*.wmv", "", 2050, "Windows Media Video (*.wmv)|*.wmv||", this);
             return d.DoModal() == wk::IDOK ? d.GetPathName() : std::string();
         };
+        m_pSourceAdder->showProgress = [this](const std::string& text) {
+            project::IPlaybackServices* services = project::GetPlaybackServices();
+            return services ? services->ShowProgress(std::intptr_t(m_hWnd), text)
+                            : std::unique_ptr<project::IProjectProgress>();
+        };
         m_pSourceAdder->showError = [this](int id, const std::string&) {
             TaskMessageBoxSimple(nullptr, Text(UINT(id)), Text(20004), kErrorOk, this);
         };
@@ -1448,6 +1454,10 @@ void CMainDlg::ShowRunProgress(const ExportRunState& state) {
         }
     }
     SetProgressTexts(texts);
+    // "Preview": the frame the run wrote last shows in the preview pane.
+    if (state.running && IsPreview() && m_pConverterPanel && m_pConverterPanel->GetPreview())
+        if (::media::Ref<::media::Object> frame = m_ExportRun.GetLastVideoFrame())
+            m_nPreviewFrames += m_pConverterPanel->GetPreview()->ShowConversionFrame(frame.Get());
     if (m_bAbortConversion.load())
         m_ExportRun.RequestStop();
 }
@@ -1549,6 +1559,8 @@ void CMainDlg::RunExport() {
             return;
         for (std::size_t i = 0; i < m_ExportRun.Rows().size(); ++i)
             m_ExportRun.SetChecked(i, true);
+        if (m_pConverterPanel)
+            m_pConverterPanel->GetFileList().ChangeChecks(1);
     }
     wk::Wnd* titleWindow = TitleWindow();
     const std::string title = titleWindow ? titleWindow->GetWindowText() : std::string();
@@ -1641,6 +1653,7 @@ void CMainDlg::RunExport() {
         if (paused && m_bPaused)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
+    m_nPreviewFrames = 0;
     auto progress = [this](const ExportRunState& state) { ShowRunProgress(state); };
     const HRESULT result = m_Flags.exportMode || !FileManager()
                                ? m_ExportRun.Run(false, progress)

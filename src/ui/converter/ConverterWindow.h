@@ -155,6 +155,7 @@ public:
     bool IsExportMode() const override { return m_Flags.exportMode; }
     bool HasFixedFiles() const override { return m_Flags.fixedFiles; }
     bool HasDvdDrives() const override { return m_Flags.dvdDrives; }
+    bool CanAddFiles() const override { return m_Flags.addFiles; }
     void RefreshCommandBars() override;
     void EnableEditorTab(bool enable) override;
     void EnableTabs(bool enable) override;
@@ -313,6 +314,8 @@ private:
     bool m_bPreview = true, m_bShutdownWhenDone = false;
     bool m_bPollTimer = false, m_bCloseTimer = false;
     bool m_bPaused = false;
+    // Frames of the run shown in the preview pane (this run's).
+    int m_nPreviewFrames = 0;
     bool m_bLayoutPending = false;
     CExportRun m_ExportRun;
     ExportHostPorts m_HostPorts;

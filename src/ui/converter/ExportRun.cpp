@@ -7,7 +7,9 @@
 #include "media/projectplayback/ProjectPlayback.h"
 #include "model/project/SceneSettings.h"
 #include "platform/media/core/MediaKeys.h"
+#include "platform/media/core/Formats.h"
 #include "platform/media/core/Tables.h"
+#include "platform/media/sequence/SequenceObjects.h"
 #include "base/fsutil/Paths.h"
 #include "platform/win/Log.h"
 
@@ -265,6 +267,14 @@ std::string CExportRun::GetOutputName(std::size_t row) const {
     return m_pRun && row < m_pRun->GetSources().size() ? m_pRun->GetOutputName(row) : std::string();
 }
 
+media::Ref<media::Object> CExportRun::GetLastVideoFrame() const {
+    media::Ref<media::Object> frame;
+    if (m_pRun && m_State.running)
+        if (CFormatsConverterEx* driver = m_pRun->GetConverter())
+            driver->GetLastVideoFrame(frame);
+    return frame;
+}
+
 HRESULT CExportRun::RunFiles(profiles::CProfileManager& manager, ProgressHandler progress) {
     if (m_pProject || m_State.running)
         return E_FAIL;
@@ -328,6 +338,19 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
         first->m_pMediaFile->GetVideoFormat(0, video);
         first->m_pMediaFile->GetAudioFormat(0, audio);
         exporting::CompleteOutputProfile(*profile, video.Get(), audio.Get());
+        // A file without sound still gets a (silent) sound track of a usual format where the
+        // profile leaves it open: an output stream of no rate or channels cannot be written.
+        if (auto track = media::Query<media::IAudioFormat>(
+                media::StreamInfoFormat(*profile, "AudioStreamInfo", 0))) {
+            media::AudioFormatInfo info = track->GetInfo();
+            if (info.sampleRate <= 0)
+                info.sampleRate = 48000;
+            if (info.channels <= 0) {
+                info.channels = 2;
+                info.channelMask = media::DefaultChannelMask(2);
+            }
+            track->SetInfo(info);
+        }
     }
     static_cast<CRunProfiles*>(m_pRunProfiles.get())->SetRunProfile(profile);
 
@@ -364,18 +387,25 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
         ShareSources();
         m_pRun->m_FrameRate = m_pProject->GetFrameRate() > 0 ? m_pProject->GetFrameRate() : 25;
     } else {
-        // The manager's files, each to its own output.
+        // The manager's files, each to its own output, or all of them joined into one.
         m_pManager->ApplyOutputSettings(true);
-        for (std::int32_t i = 0; i < m_pManager->GetFileCount(); ++i) {
+        CFileDesc* joined = m_pManager->IsSeparateOutputs() ? nullptr : m_pManager->m_pJoinedFile;
+        if (joined && joined->m_pDstFileDesc) {
+            exporting::ExportSource source;
+            joined->AddRef();
+            source.desc = TRef<CFileDesc>::Adopt(joined);
+            source.outputName = m_pManager->GetOutputPath(-1);
+            m_pRun->Sources().push_back(std::move(source));
+            chosen.push_back(true);
+        }
+        for (std::int32_t i = 0; !joined && i < m_pManager->GetFileCount(); ++i) {
             CFileDesc* file = m_pManager->GetFile(i);
             if (!file || !file->m_pDstFileDesc)
                 continue;
             exporting::ExportSource source;
             file->AddRef();
             source.desc = TRef<CFileDesc>::Adopt(file);
-            // Each file to its own output (a joined output of files is not made here).
-            source.outputName = m_pManager->IsSeparateOutputs() ? m_pManager->GetOutputPath(i)
-                                                                : file->m_DefaultOutputFileName;
+            source.outputName = m_pManager->GetOutputPath(i);
             m_pRun->Sources().push_back(std::move(source));
             chosen.push_back(true);
         }

@@ -63,6 +63,8 @@ public:
     const std::vector<ExportRow>& Rows() const { return m_Rows; }
     void SetChecked(std::size_t row, bool checked);
     const ExportRunState& State() const { return m_State; }
+    // The last video frame the run handed to the writer (null outside a run).
+    media::Ref<media::Object> GetLastVideoFrame() const;
     // The output of a row.
     std::string GetOutputName(std::size_t row) const;
 
@@ -70,7 +72,8 @@ public:
     // manager's current profile. The profile's frame size and rate stay open (the project's) when
     // the list is the pair's default one. 0 when every output was written.
     HRESULT Run(bool all, ProgressHandler progress);
-    // Converts every file of the manager's list (no project attached), each to its output path.
+    // Converts every file of the manager's list (no project attached): each to its output path,
+    // or all of them, one after the other, into the joined output when the outputs are not separate.
     HRESULT RunFiles(profiles::CProfileManager& manager, ProgressHandler progress);
     void RequestStop() { m_bStop = true; }
     void SetPaused(bool paused) { m_State.paused = paused; }

@@ -22,6 +22,7 @@
 #include "ui/converter/ConverterWindow.h"
 #include "ui/converter/LosslessManager.h"
 #include "ui/converter/ManagerProfiles.h"
+#include "ui/converter/SourceAdding.h"
 
 namespace qc::ui {
 namespace {
@@ -68,6 +69,34 @@ TEST_F(ExportRunTest, OneCheckedRowPerEnabledSceneSharedWithTheManager) {
     EXPECT_EQ(fs::path(run.GetOutputName(0)).extension(), ".mkv");
     run.Detach();
     EXPECT_EQ(manager->GetFileCount(), 0);
+}
+
+// A project file added as a source opens under the progress window; a cancel there adds nothing.
+TEST_F(ExportRunTest, AProjectSourceOpensUnderItsProgressWindow) {
+    const fs::path file = fs::path(host.videos) / "bg.vproj";
+    project::ProjectSaveContext save;
+    ASSERT_TRUE(p->SaveProject(file.string(), save));
+    struct Progress final : project::IProjectProgress {
+        explicit Progress(bool c) : cancel(c) {}
+        void SetPos(int) override {}
+        void SetRange(int) override {}
+        void SetBase(int) override {}
+        void SetStep(double) override {}
+        bool IsCancelled() const override { return cancel; }
+        bool cancel;
+    };
+    // Opening shows the window; a cancel in it makes the project a failed source.
+    manager->CloseAllFiles(false);
+    CSourceAdder adder(*manager);
+    std::vector<std::string> shown;
+    adder.showProgress = [&](const std::string& text) {
+        shown.push_back(text);
+        return std::unique_ptr<project::IProjectProgress>(std::make_unique<Progress>(true));
+    };
+    EXPECT_LT(adder.AddSourceFile(file.string(), 0), 0);
+    EXPECT_EQ(shown, std::vector<std::string>{"Project opening in progress."});
+    EXPECT_EQ(manager->GetFileCount(), 0);
+    manager->CloseAllFiles(false);
 }
 
 TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {

@@ -186,6 +186,26 @@ void CFilePreview::UsePlayer(media::Ref<media::IPlayer> player) {
     ApplyAudio();
 }
 
+bool CFilePreview::ShowConversionFrame(media::Object* object) {
+    auto frame = media::Query<media::IVideoFrame>(object);
+    if (!frame || !m_pView || !m_pView->presenter)
+        return false;
+    std::int32_t tw = 0, th = 0;
+    m_pView->presenter->GetTargetSize(&tw, &th);
+    const std::int32_t fw = frame->GetWidth(), fh = frame->GetHeight();
+    if (tw <= 0 || th <= 0 || fw <= 0 || fh <= 0)
+        return false;
+    // The whole frame, as large as the window allows, in the middle.
+    std::int32_t w = tw, h = std::int32_t(std::int64_t(tw) * fh / fw);
+    if (h > th) {
+        h = th;
+        w = std::int32_t(std::int64_t(th) * fw / fh);
+    }
+    const RECT dest{(tw - w) / 2, (th - h) / 2, (tw - w) / 2 + w, (th - h) / 2 + h};
+    m_pView->presenter->Clear(0x303030);
+    return SUCCEEDED(m_pView->presenter->Present(frame.Get(), 0, dest));
+}
+
 CCanvasPresenter* CFilePreview::GetPresenter() const {
     return m_pView->presenter.Get();
 }

@@ -1,4 +1,5 @@
 #include "ui/converter/SourceAdding.h"
+#include "ui/converter/ConverterTexts.h"
 
 #include <sys/stat.h>
 
@@ -9,6 +10,8 @@
 
 #include "media/projectplayback/ProjectPlayback.h"
 #include "ui/converter/FileOpenProgress.h"
+#include "platform/media/core/MediaKeys.h"
+#include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 
 namespace qc::ui {
@@ -65,11 +68,19 @@ LONG CSourceAdder::AddSourceFile(const std::string& path, std::uint8_t flags) {
     if (extension == ".vproj") {
         project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
         project::ProjectLoadContext context;
+        std::unique_ptr<project::IProjectProgress> progress =
+            showProgress ? showProgress(Text(24098)) : nullptr;
+        context.progress = progress.get();
         int complete = 0;
         if (!project || !project->OpenProject(path, &complete, context)) {
             QC_LOG_ERROR("The project does not open: %s", path.c_str());
             return -1;
         }
+        if (progress && progress->IsCancelled()) {
+            QC_LOG_INFO("Opening the project was cancelled: %s", path.c_str());
+            return -1;
+        }
+        progress.reset();
         if (project->BuildProject(0, nullptr, 0) != 0) {
             QC_LOG_ERROR("The project does not build: %s", path.c_str());
             return -1;
@@ -77,7 +88,10 @@ LONG CSourceAdder::AddSourceFile(const std::string& path, std::uint8_t flags) {
         media::Ref<media::Object> source = CreateProjectExportSource(*project, nullptr);
         if (!source)
             return -1;
-        result = desc->OpenSource(nullptr, path, 0, source.Get());
+        // The emulator opens on the request the export core gives its project sources.
+        auto open = media::CreatePropertyBag();
+        open->PutInt(media::keys::Operation, 0, 1);
+        result = desc->OpenSource(open.Get(), path, 0, source.Get());
         if (result >= 0)
             m_Projects.push_back(project);
     } else {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     std::function<std::string()> askIndexPath;
     // Errors the caller shows: 23013 (the source as target), 23014 (indexing failed), 23024.
     std::function<void(int stringId, const std::string& path)> showError;
+    // The window shown while a project file opens (24098; unset or null: none). A cancel in it
+    // makes the project a failed source.
+    std::function<std::unique_ptr<project::IProjectProgress>(const std::string& text)>
+        showProgress;
     // The window that shows an opening file's progress (its listener; may be null).
     class COnFileOpen* fileOpen = nullptr;
 

@@ -121,6 +121,47 @@ TEST_F(SourceAddingTest, FileSourcesConvertToTheirOutputs) {
     EXPECT_EQ(manager->GetFileCount(), 2);
 }
 
+TEST_F(SourceAddingTest, JoinedFilesMakeOneOutput) {
+    CSourceAdder adder(*manager);
+    ASSERT_GE(adder.AddSourceFile(clip.string(), 0), 0);
+    ASSERT_GE(adder.AddSourceFile((root / "sub" / "b.mkv").string(), 0), 0);
+    const fs::path out = test::TestRoot() / "converted-joined";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    manager->SetSeparateOutputs(false);
+    manager->ApplyOutputSettings(true);
+    manager->SetOutputPath(-1, (out / "both.mkv").string());
+    CExportRun run;
+    ASSERT_EQ(run.RunFiles(*manager, [](const ExportRunState&) {}), S_OK) << run.State().firstError;
+    ASSERT_EQ(run.State().written, std::vector<std::string>{(out / "both.mkv").string()});
+    // Both files' frames, one after the other.
+    EXPECT_EQ(Probe(out / "both.mkv", "codec_name,width,height,nb_read_frames"), "ffv1,160,120,50\n");
+}
+
+TEST_F(SourceAddingTest, AFileWithoutSoundConverts) {
+    const std::string silent = media::testclips::Make(
+        "sources/silent.mkv", {media::testclips::TestSource(160, 120, 25, 1)}, {"-c:v", "ffv1"});
+    ASSERT_FALSE(silent.empty());
+    CSourceAdder adder(*manager);
+    ASSERT_GE(adder.AddSourceFile(silent, 0), 0);
+    const fs::path out = test::TestRoot() / "converted-silent";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    manager->SetSeparateOutputs(true);
+    manager->SetOutputPath(0, (out / "silent.mkv").string());
+    CExportRun run;
+    ASSERT_EQ(run.RunFiles(*manager, [](const ExportRunState&) {}), S_OK) << run.State().firstError;
+    EXPECT_EQ(Probe(out / "silent.mkv", "codec_name,width,height,nb_read_frames"),
+              "ffv1,160,120,25\n");
+    // The profile's sound track is there, silent for the whole second.
+    const std::string sound = test::RunCommand({test::FindTool("ffprobe"), "-v", "error",
+                                                "-select_streams", "a:0", "-show_entries",
+                                                "stream=codec_type:format=duration", "-of",
+                                                "csv=p=0", (out / "silent.mkv").string()})
+                                  .out;
+    EXPECT_EQ(sound.rfind("audio\n", 0), 0u) << sound;
+}
+
 TEST_F(SourceAddingTest, FilesDroppedOnTheConvertersListAreAdded) {
     wk::test::Harness h;
     CManagerProfiles port(*manager);
