@@ -92,6 +92,11 @@ screen
 if [ -n "${W:-}" ]; then crop "$T/recording.png" "$X" "$Y" "$W" "$H"; fi
 drive command 32858 to "$P" >/dev/null
 drive settle >/dev/null
+# The stop ends once the recording's worker has written the take and ended: asked until then.
+for n in $(seq 1 500); do
+    [ $(( $(recorder state) & 1 )) = 0 ] && break
+    drive settle >/dev/null
+done
 UI=$(drive dump ui)
 echo "$UI" | jq .player_window >"$T/player.json"
 check_eq "stopped" 0 "$(( $(echo "$UI" | json .player_window.recorder.state) & 1 ))"

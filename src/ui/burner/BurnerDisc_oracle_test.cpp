@@ -74,8 +74,8 @@ TEST(BurnerDiscOracle, AContinuedSessionGrowsTheDiscByOneSession) {
         return media::CreateDiscIO(std::make_unique<media::ScriptedDriveProvider>(script));
     });
     wk::Wnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
-                               RECT{0, 0, 900, 600}, nullptr, 0));
+    ASSERT_TRUE(owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 900, 600},
+                               nullptr, 0));
     Host host;
     CBurnerPanel panel;
     ASSERT_TRUE(panel.Create(&owner, &host));
@@ -86,6 +86,13 @@ TEST(BurnerDiscOracle, AContinuedSessionGrowsTheDiscByOneSession) {
     panel.DiscIO()->Advise(media::IID_IDiscIOEvents, events.Get(), &cookie);
     h.Pump();
     events->WaitEvent(media::kDiscEventDrives);
+    h.Pump();
+    // The disc's reading is handled here (it asks whether to continue the session) before the
+    // import can start.
+    std::int32_t serial = 0;
+    panel.DiscIO()->GetInfoSerial(&serial);
+    while (events->WaitEvent(media::kDiscEventInfo) != serial) {
+    }
     h.Pump();
     ASSERT_EQ(events->WaitEvent(media::kDiscEventImported), media::kDiscOk);
     h.Pump();

@@ -82,15 +82,14 @@ CEmbeddedPlayer* CEmbeddedPlayer::GetActive() {
     return nullptr;
 }
 
-void CEmbeddedPlayer::WhenPositionPasses(double ms, int timeoutMs,
-                                         std::function<void(bool)> done) {
+void CEmbeddedPlayer::WhenPositionPasses(double ms, int timeoutMs, std::function<void(bool)> done) {
     if (!m_bMedia || !HasPlayer())
         return done(false);
     if (GetPosition() >= ms)
         return done(true);
-    m_Waiters.push_back(
-        {ms, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs),
-         std::move(done)});
+    m_Waiters.push_back({ms,
+                         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs),
+                         std::move(done)});
     if (m_hWnd)
         SetTimer(kWaitTimer, 100);
 }
@@ -168,17 +167,10 @@ BOOL CEmbeddedPlayer::OnInitDialog() {
     m_Time.SetBorder(0, 0);
     m_Time.SetColors(RGB(40, 48, 56), ArgbToColorref(kRowColour), RGB(128, 128, 128));
     m_Time.SetTextFormat(gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
-    m_Position.SetTrackImages({"SLIDER_BACKGROUND", "SLIDER_BACKGROUND_MASK",
-                               "SLIDER_BACKGROUND_MASK_LEFT", "SLIDER_BACKGROUND_MASK_RIGHT",
-                               "SLIDER_BACKGROUND", "SLIDER_BACKGROUND_DISBALED",
-                               "SLIDER_BACKGROUND_PLAY", "SLIDER_BACKGROUND_PLAY",
-                               "SLIDER_BACKGROUND_PLAY", "BACKGROUND_RANGE"});
-    m_Position.SetThumbImages({"pointer_normal", "pointer_selnormal", "pointer_highlighted",
-                               "pointer_pressed", "pointer_disabled"});
+    m_Position.UsePlayerImages();
     m_Position.SetRange(0, 0);
     m_Position.SetBackgroundColor(kRowColour);
-    m_Volume.SetRange(0, 100);
-    m_Volume.SetImages("VSLIDER_BACKGROUND", "VSLIDER_BACKGROUND_PLAY");
+    m_Volume.UsePlayerImages();
     m_Volume.SetBackgroundColor(kRowColour);
 
     RECT client{};
@@ -190,8 +182,8 @@ BOOL CEmbeddedPlayer::OnInitDialog() {
     m_View.ShowWindow(wk::SW_SHOW);
     m_Collection.Init(m_hWnd, m_View.GetPresenter(), m_View.m_Overlay.m_hWnd);
     if (HasSound())
-        settings::ApplyPlayerAudioSettings(m_Collection.GetAudioSettingsTarget(),
-                                           Params().Volume, Params().Mute != 0);
+        settings::ApplyPlayerAudioSettings(m_Collection.GetAudioSettingsTarget(), Params().Volume,
+                                           Params().Mute != 0);
     ShowVolume();
     ShowState();
     ShowPosition(0);
@@ -354,8 +346,8 @@ void CEmbeddedPlayer::Play() {
     if (!m_bMedia || !GetPlayer())
         return;
     if (HasSound())
-        settings::ApplyPlayerAudioSettings(m_Collection.GetAudioSettingsTarget(),
-                                           Params().Volume, Params().Mute != 0);
+        settings::ApplyPlayerAudioSettings(m_Collection.GetAudioSettingsTarget(), Params().Volume,
+                                           Params().Mute != 0);
     (void)GetPlayer()->Start(media::kStartPlay);
     ShowState();
 }
@@ -403,8 +395,8 @@ void CEmbeddedPlayer::ApplyVolume(int volume) {
 void CEmbeddedPlayer::ToggleMute() {
     Params().Mute = Params().Mute ? 0 : 1;
     if (HasSound())
-        settings::ApplyPlayerAudioSettings(m_Collection.GetAudioSettingsTarget(),
-                                           Params().Volume, Params().Mute != 0);
+        settings::ApplyPlayerAudioSettings(m_Collection.GetAudioSettingsTarget(), Params().Volume,
+                                           Params().Mute != 0);
     ShowVolume();
 }
 
@@ -502,8 +494,7 @@ void CEmbeddedPlayer::OnButton(UINT id) {
 
 // ---- frames and description
 
-bool CEmbeddedPlayer::GrabFrame(std::vector<std::uint8_t>& bgra, int& width,
-                                int& height) const {
+bool CEmbeddedPlayer::GrabFrame(std::vector<std::uint8_t>& bgra, int& width, int& height) const {
     width = height = 0;
     bgra.clear();
     media::IPlayer* p = GetPlayer();

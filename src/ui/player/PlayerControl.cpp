@@ -164,17 +164,10 @@ BOOL CPlayerControl::OnInitDialog() {
     }
     m_LeftTime.SetTextFormat(gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
     m_RightTime.SetTextFormat(gfx::DT_RIGHT | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
-    m_Position.SetTrackImages({"SLIDER_BACKGROUND", "SLIDER_BACKGROUND_MASK",
-                               "SLIDER_BACKGROUND_MASK_LEFT", "SLIDER_BACKGROUND_MASK_RIGHT",
-                               "SLIDER_BACKGROUND", "SLIDER_BACKGROUND_DISBALED",
-                               "SLIDER_BACKGROUND_PLAY", "SLIDER_BACKGROUND_PLAY",
-                               "SLIDER_BACKGROUND_PLAY", "BACKGROUND_RANGE"});
-    m_Position.SetThumbImages({"pointer_normal", "pointer_selnormal", "pointer_highlighted",
-                               "pointer_pressed", "pointer_disabled"});
+    m_Position.UsePlayerImages();
     m_Position.SetRange(0, 1000);
     m_Position.SetBackgroundColor(kColour2);
-    m_Volume.SetRange(0, 100);
-    m_Volume.SetImages("VSLIDER_BACKGROUND", "VSLIDER_BACKGROUND_PLAY");
+    m_Volume.UsePlayerImages();
     m_Volume.SetBackgroundColor(kColour1);
     media::IPlayerAudioOutput* renderer = m_pCollection ? m_pCollection->GetRenderer() : nullptr;
     if (p.Mute) {

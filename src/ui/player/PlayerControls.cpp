@@ -436,4 +436,18 @@ void CVolumePeaks::OnPaint() {
     dc.DrawText("0", last, format | gfx::DT_RIGHT);
 }
 
+void CFileposSlider::UsePlayerImages() {
+    SetTrackImages({"SLIDER_BACKGROUND", "SLIDER_BACKGROUND_MASK", "SLIDER_BACKGROUND_MASK_LEFT",
+                    "SLIDER_BACKGROUND_MASK_RIGHT", "SLIDER_BACKGROUND",
+                    "SLIDER_BACKGROUND_DISBALED", "SLIDER_BACKGROUND_PLAY",
+                    "SLIDER_BACKGROUND_PLAY", "SLIDER_BACKGROUND_PLAY", "BACKGROUND_RANGE"});
+    SetThumbImages({"pointer_normal", "pointer_selnormal", "pointer_highlighted", "pointer_pressed",
+                    "pointer_disabled"});
+}
+
+void CVolumeSlider::UsePlayerImages() {
+    SetRange(0, 100);
+    SetImages("VSLIDER_BACKGROUND", "VSLIDER_BACKGROUND_PLAY");
+}
+
 } // namespace qc::ui

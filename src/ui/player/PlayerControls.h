@@ -99,6 +99,8 @@ public:
     };
     void SetTrackImages(const std::array<std::string, kTrackImages>& names);
     void SetThumbImages(const std::array<std::string, kThumbs>& names);
+    // The player's own track and thumb pictures.
+    void UsePlayerImages();
     // The marked range (the recorder's take), in values.
     void SetRangeMarker(bool on, int start, int end);
 
@@ -122,6 +124,8 @@ class CVolumeSlider : public CPlayerSlider {
 public:
     CVolumeSlider() : CPlayerSlider("CVolumeSlider") {}
     void SetImages(const std::string& background, const std::string& fill);
+    // The range 0 to 100 with the player's own pictures.
+    void UsePlayerImages();
 
 protected:
     WK_DECLARE_MESSAGE_MAP()

@@ -27,13 +27,15 @@ public:
         m_Changed.notify_all();
         return S_OK;
     }
-    // The code of the first event of that kind not taken yet (waits for it).
+    // The code of the first event of that kind not taken yet (waits for it); events of other
+    // kinds stay for their own waits, whatever order they came in.
     std::int32_t WaitEvent(std::int32_t kind) {
         std::unique_lock l(m_Lock);
         for (;;) {
-            for (std::size_t i = m_Taken; i < m_Events.size(); ++i)
-                if (m_Events[i].id == kDiscDispatchEvent && m_Events[i].a == kind) {
-                    m_Taken = i + 1;
+            m_Taken.resize(m_Events.size(), false);
+            for (std::size_t i = 0; i < m_Events.size(); ++i)
+                if (!m_Taken[i] && m_Events[i].id == kDiscDispatchEvent && m_Events[i].a == kind) {
+                    m_Taken[i] = true;
                     return m_Events[i].b;
                 }
             m_Changed.wait(l);
@@ -48,7 +50,7 @@ private:
     std::mutex m_Lock;
     std::condition_variable m_Changed;
     std::vector<Event> m_Events;
-    std::size_t m_Taken = 0;
+    std::vector<bool> m_Taken;
 };
 
 } // namespace media
