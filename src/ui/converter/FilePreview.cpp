@@ -159,7 +159,8 @@ WK_ON_MESSAGE(WM_CONTROL_FINAL, OnSliderFinal)
 WK_ON_WM_SIZE()
 WK_END_MESSAGE_MAP()
 
-CFilePreview::CFilePreview() : wk::Dialog(IDD_FILE_PREVIEW), m_pView(std::make_unique<CView>(*this)) {
+CFilePreview::CFilePreview()
+    : wk::Dialog(IDD_FILE_PREVIEW), m_pView(std::make_unique<CView>(*this)) {
     dlg::EnsureTemplate(IDD_FILE_PREVIEW, PreviewTemplate);
     media::Ref<media::IPlayer> player;
     const media::Result hr = media::create(media::CLSID_Player, player);
@@ -330,8 +331,8 @@ BOOL CFilePreview::OnInitDialog() {
 void CFilePreview::SetPlayIcon(bool play) {
     m_bPlayIcon = play;
     if (!m_pView->buttons.empty())
-        Pictured(m_pView->buttons, 0).SetPicture(play ? "PLAYSVG" + ThemeSuffix()
-                                                      : "PAUSESVG" + ThemeSuffix());
+        Pictured(m_pView->buttons, 0)
+            .SetPicture(play ? "PLAYSVG" + ThemeSuffix() : "PAUSESVG" + ThemeSuffix());
 }
 
 int CFilePreview::PlayerState() const {
@@ -444,11 +445,25 @@ void CFilePreview::ApplyOutputFormat(bool restore) {
     std::string rx = "0", ry = "0";
     bool cropOn = true;
     switch (mode) {
-    case 2: rx = std::to_string(m_nWidth); ry = std::to_string(m_nHeight); break;
-    case 3: rx = "16"; ry = "9"; break;
-    case 4: rx = "4"; ry = "3"; break;
-    case 5: rx = "221"; ry = "100"; break;
-    default: cropOn = false; break;
+    case 2:
+        rx = std::to_string(m_nWidth);
+        ry = std::to_string(m_nHeight);
+        break;
+    case 3:
+        rx = "16";
+        ry = "9";
+        break;
+    case 4:
+        rx = "4";
+        ry = "3";
+        break;
+    case 5:
+        rx = "221";
+        ry = "100";
+        break;
+    default:
+        cropOn = false;
+        break;
     }
     SetDlgItemText(kRatioX, rx);
     SetDlgItemText(kRatioY, ry);
@@ -538,9 +553,8 @@ void CFilePreview::ShowFullScreen() {
     if (converter)
         converter->SetOption(media::kRenderBackgroundColor, 0);
     const int audioBefore = file->m_nCurrentAudioStream;
-    const FullScreenPreviewResult result =
-        RunFullScreenPreview(m_pPlayer.Get(), file->m_pMediaFile.Get(), file->m_FileName, playing,
-                             GetTopLevelParent());
+    const FullScreenPreviewResult result = RunFullScreenPreview(
+        m_pPlayer.Get(), file->m_pMediaFile.Get(), file->m_FileName, playing, GetTopLevelParent());
     if (converter)
         converter->SetOption(media::kRenderBackgroundColor, kBackground);
     settings::CPlayerAudioAdapter adapter(m_pPlayer.Get(), m_pAudio.Get());
@@ -697,16 +711,26 @@ void CFilePreview::OnSize(UINT type, int cx, int cy) {
         box = aspect->GetRectInParent();
         const int height = box.bottom - box.top;
         const int half = cx / 2;
-        aspect->MoveWindow(RECT{box.left, box.top, std::max(box.left + 40, half - 16), box.top + height});
+        aspect->MoveWindow(
+            RECT{box.left, box.top, std::max(box.left + 40, half - 16), box.top + height});
         const int editWidth = std::min(wk::MulDiv(110, wk::Dpi().x, 96), std::max(40, half / 2));
         if (wk::Wnd* crop = GetDlgItem(kCrop)) {
             const RECT c = crop->GetRectInParent();
-            crop->MoveWindow(RECT{cx - 6 - editWidth, c.top, cx - 6, c.bottom});
+            // The field's up-down button follows it, at its right edge.
+            int spinWidth = 0;
+            if (m_Crop.GetSafeHwnd() && m_Crop.GetSpin().GetSafeHwnd()) {
+                const RECT s = m_Crop.GetSpin().GetRectInParent();
+                spinWidth = int(s.right - s.left);
+            }
+            crop->MoveWindow(RECT{cx - 6 - editWidth, c.top, cx - 6 - spinWidth, c.bottom});
+            if (spinWidth > 0)
+                m_Crop.PlaceSpin();
         }
         if (wk::Wnd* label = GetDlgItem(1219)) {
             const RECT l = label->GetRectInParent();
             const int right = cx - 10 - editWidth - wk::MulDiv(16, wk::Dpi().x, 96);
-            label->MoveWindow(RECT{std::max(half + 4, right - int(l.right - l.left)), l.top, right, l.bottom});
+            label->MoveWindow(
+                RECT{std::max(half + 4, right - int(l.right - l.left)), l.top, right, l.bottom});
         }
     }
     if (GetSafeHwnd())
@@ -721,8 +745,13 @@ void CFilePreview::Describe(CJsonWriter& w) const {
     w.String("time", GetDlgItemText(kTime));
     int lo = 0, hi = 0;
     self.m_Slider.GetRange(lo, hi);
-    w.Key("slider").BeginObject().Int("min", lo).Int("max", hi).Int("pos", self.m_Slider.m_nPos)
-        .Bool("enabled", self.m_Slider.IsWindowEnabled() != FALSE).EndObject();
+    w.Key("slider")
+        .BeginObject()
+        .Int("min", lo)
+        .Int("max", hi)
+        .Int("pos", self.m_Slider.m_nPos)
+        .Bool("enabled", self.m_Slider.IsWindowEnabled() != FALSE)
+        .EndObject();
     w.Key("aspect_items").BeginArray();
     for (int i = 0; i < self.m_cmbAspect.GetCount(); ++i)
         w.String(self.m_cmbAspect.GetLBText(i));
