@@ -123,7 +123,8 @@ crop "$WORK/preview.png" "$VX" "$VY" "$((VR - VX))" "$((VB - VY))"
 cp "$WORK/screen.png" "$WORK/downloader_preview.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/downloader_preview.png" "$WORK/preview.png" "$SCENARIO_KEEP/"
 check "the pane shows the clip (not an empty box)" above "$(deviation "$WORK/preview.png")" 0.05
-check "the time text" grep -Eq "^00:0[1-3] / 00:03$" <<<"$(dl .player.time)"
+# The label follows the player's position events, the last of which may predate the second.
+check "the time text ($(dl .player.time))" grep -Eq "^00:0[0-3] / 00:03$" <<<"$(dl .player.time)"
 drive command 32786 to "$W" >/dev/null           # Stop
 check_eq "stopped at the start" "0" "$(dl '.player.position | floor')"
 # The task menu's "Stop/wait downloading" asks first about a downloaded task: No keeps it.
