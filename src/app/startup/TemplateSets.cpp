@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "model/container/ObjectsContainer.h"
+#include "model/params/BaseParameter.h"
 #include "model/project/SceneSettings.h"
 #include "model/project/StyleTemplates.h"
-#include "model/params/BaseParameter.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/keypoints/ParamTemplateDialogs.h"
 #include "ui/scene/SceneAdding.h"
@@ -63,9 +63,8 @@ class SettingsStylePresets : public project::IStylePresetProjects {
 public:
     explicit SettingsStylePresets(settings::CAppSettings& settings) : m_Settings(settings) {}
     bool GetPresetScene(int which, int index, project::StylePreset* out) override {
-        const project::ProjectRef* projects[] = {&m_Settings.m_QuickStyles,
-                                                 &m_Settings.m_InstagramStyles,
-                                                 &m_Settings.m_UserStyles};
+        const project::ProjectRef* projects[] = {
+            &m_Settings.m_QuickStyles, &m_Settings.m_InstagramStyles, &m_Settings.m_UserStyles};
         if (which < 0 || which > 2 || !*projects[which] || !out)
             return false;
         auto* scene =
@@ -98,7 +97,8 @@ public:
     }
     std::optional<int> ApplyCurveTemplate(int index, CBaseParameter* parameter) override {
         const project::ProjectRef& p = m_Settings.m_CurvesStyles;
-        auto* scene = p ? dynamic_cast<project::CSceneSettings*>(p->GetScene(index).Get()) : nullptr;
+        auto* scene =
+            p ? dynamic_cast<project::CSceneSettings*>(p->GetScene(index).Get()) : nullptr;
         CObjectsContainer* c = scene ? scene->GetContainer() : nullptr;
         CBaseObject* object = c ? c->GetObjectAt(0) : nullptr;
         if (!object || !parameter || object->GetParameters().empty() ||

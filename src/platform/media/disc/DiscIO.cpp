@@ -383,7 +383,8 @@ private:
         if (!drive.path.empty() && m_Provider) {
             DiscStatus status = m_Provider->Inspect(drive);
             std::lock_guard l(m_Lock);
-            if (index < std::int32_t(m_Drives.size()) && m_Drives[size_t(index)].drive.path == drive.path)
+            if (index < std::int32_t(m_Drives.size()) &&
+                m_Drives[size_t(index)].drive.path == drive.path)
                 m_Drives[size_t(index)].status = std::move(status);
         }
         std::int32_t serial = 0;
@@ -447,8 +448,8 @@ private:
         std::int32_t code = kDiscFailed;
         std::string error;
         const DiscProgress progress = [this](std::int32_t state, std::int64_t blocks) {
-            Value args[4] = {Value(kDiscOperationWrite), Value(state),
-                             Value(std::int32_t(blocks)), Value(false)};
+            Value args[4] = {Value(kDiscOperationWrite), Value(state), Value(std::int32_t(blocks)),
+                             Value(false)};
             const bool byRef[4] = {false, false, false, true};
             Raise(kDiscDispatchProgress, args, byRef);
             return args[3].AsBool().value_or(false);
@@ -588,10 +589,10 @@ Result ImportIsoSession(IDiscImage& image, const std::string& isoPath) {
     // An image file through libisofs's reader; a drive's disc through libisoburn.
     struct stat st {};
     const bool file = ::stat(isoPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    const int rc = file || isoPath.empty()
-                       ? qc_iso_read_tree(isoPath.c_str(), visit, &walk, error, int(sizeof error))
-                       : qc_iso_read_drive_tree(isoPath.c_str(), visit, &walk, error,
-                                                int(sizeof error));
+    const int rc =
+        file || isoPath.empty()
+            ? qc_iso_read_tree(isoPath.c_str(), visit, &walk, error, int(sizeof error))
+            : qc_iso_read_drive_tree(isoPath.c_str(), visit, &walk, error, int(sizeof error));
     if (rc < 0) {
         for (const std::int32_t item : walk.added)
             image.RemoveItem(item);
@@ -613,7 +614,9 @@ std::string CheckImageTarget(const std::string& path) {
             return "the image file is a system file";
     }
     const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
     if (::access(folder.c_str(), W_OK) != 0)
         return "the folder cannot be written";
     return {};

@@ -45,13 +45,13 @@ struct DiscDrive {
 
 // The disc in a drive.
 struct DiscStatus {
-    std::int32_t media = 0;              // the profile number; 0 no disc, 255 unknown
-    std::int32_t state = -1;             // 0 blank, 1 appendable, 2 full or closed, -1 unknown
-    std::int64_t capacityBlocks = -1;    // free 2048-byte blocks, -1 when not known
-    std::int64_t usedBlocks = 0;         // blocks written already
+    std::int32_t media = 0;           // the profile number; 0 no disc, 255 unknown
+    std::int32_t state = -1;          // 0 blank, 1 appendable, 2 full or closed, -1 unknown
+    std::int64_t capacityBlocks = -1; // free 2048-byte blocks, -1 when not known
+    std::int64_t usedBlocks = 0;      // blocks written already
     std::int32_t sessions = 0;
-    std::vector<std::int32_t> speeds;    // bytes per second
-    std::string sessionImage;            // where the sessions are read: an image file or the drive
+    std::vector<std::int32_t> speeds; // bytes per second
+    std::string sessionImage;         // where the sessions are read: an image file or the drive
 };
 
 // A write's progress: state and blocks written; true stops the write.
@@ -107,9 +107,9 @@ public:
 // Drives from the provider (libburn's when null) and the image recorder last.
 Ref<IDiscIO> CreateDiscIO(std::unique_ptr<IDiscDriveProvider> provider = nullptr);
 
-// The last session of an ISO file (or of the disc in a drive, by its address) read into the image as imported items (property 6 = 1) under
-// the root. Names that are not valid UTF-8 come with replacement characters. E_FAIL, the image
-// unchanged, when the file cannot be read as an image.
+// The last session of an ISO file (or of the disc in a drive, by its address) read into the image
+// as imported items (property 6 = 1) under the root. Names that are not valid UTF-8 come with
+// replacement characters. E_FAIL, the image unchanged, when the file cannot be read as an image.
 Result ImportIsoSession(IDiscImage& image, const std::string& isoPath);
 
 // The image recorder's target check: not a directory, not a link, not a system file, its folder

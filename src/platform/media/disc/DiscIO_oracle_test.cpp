@@ -68,7 +68,8 @@ TEST(DiscIOOracle, TheImageRecorderWritesTheCompilationToAnIsoFile) {
 
     const auto listed = qc::test::RunCommand({"xorriso", "-indev", iso.string(), "-find", "/"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    for (const char* path : {"'/A'", "'/A/B'", "'/A/B/empty.txt'", "'/A/big.bin'", "'/Größe ü.txt'"})
+    for (const char* path :
+         {"'/A'", "'/A/B'", "'/A/B/empty.txt'", "'/A/big.bin'", "'/Größe ü.txt'"})
         EXPECT_NE(listed.out.find(path), std::string::npos) << path << "\n" << listed.out;
     const auto info = qc::test::RunCommand({"isoinfo", "-d", "-i", iso.string()});
     EXPECT_NE(info.out.find("Volume id: MY_VOLUME_NAME_IS_LONGER_THAN_32\n"), std::string::npos)
@@ -126,7 +127,8 @@ TEST(DiscIOOracle, ADvdVideoCompilationIsWrittenWithUdf) {
                   .exitCode,
               0);
     ::setenv("VIDEO_FORMAT", "PAL", 1);
-    ASSERT_EQ(qc::test::RunCommand({"dvdauthor", "-o", dvd.string(), "-t", mpg.string()}).exitCode, 0);
+    ASSERT_EQ(qc::test::RunCommand({"dvdauthor", "-o", dvd.string(), "-t", mpg.string()}).exitCode,
+              0);
     ASSERT_EQ(qc::test::RunCommand({"dvdauthor", "-o", dvd.string(), "-T"}).exitCode, 0);
     const fs::path stageRoot = root / "tmp";
     fs::create_directories(stageRoot);
@@ -149,8 +151,8 @@ TEST(DiscIOOracle, ADvdVideoCompilationIsWrittenWithUdf) {
     const auto udf = qc::test::RunCommand({"udfinfo", iso.string()});
     EXPECT_NE(udf.out.find("label=MY_DVD"), std::string::npos) << udf.out;
     EXPECT_NE(udf.out.find("udfrev=1.02"), std::string::npos) << udf.out;
-    const auto vob = qc::test::RunCommand(
-        {"isoinfo", "-i", iso.string(), "-x", "/VIDEO_TS/VTS_01_1.VOB;1"});
+    const auto vob =
+        qc::test::RunCommand({"isoinfo", "-i", iso.string(), "-x", "/VIDEO_TS/VTS_01_1.VOB;1"});
     EXPECT_TRUE(vob.out == qc::test::ReadFileBytes(dvd / "VIDEO_TS" / "VTS_01_1.VOB"));
     EXPECT_TRUE(fs::is_empty(stageRoot));
 }

@@ -62,9 +62,9 @@ TEST(DiscIO, DrivesComeFromTheProviderWithTheImageRecorderLast) {
         const char* path;
         int media, state, capacity, used, speeds;
     };
-    for (const Case c : {Case{0, "/dev/sr0", 9, 1, 100000, 20000, 2},
-                         Case{1, "/dev/sr1", 26, 0, 100000, 0, 0},
-                         Case{2, "", kDiscMediaImageFile, 0, -1, 0, 0}}) {
+    for (const Case c :
+         {Case{0, "/dev/sr0", 9, 1, 100000, 20000, 2}, Case{1, "/dev/sr1", 26, 0, 100000, 0, 0},
+          Case{2, "", kDiscMediaImageFile, 0, -1, 0, 0}}) {
         ASSERT_EQ(r.io->SelectDrive(c.index), S_OK);
         r.sink->WaitEvent(kDiscEventInfo);
         EXPECT_EQ(r.Str(4), c.path);
@@ -228,7 +228,8 @@ TEST(DiscSessionImport, ReadsTheTreeAndRefusesDamagedImages) {
     for (std::size_t i = 16 * 2048; i < 18 * 2048; ++i)
         garbled[i] = char(i * 31);
     for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"noise.iso", noise},
-                                      {"cut.iso", cut}, {"garbled.iso", garbled}}) {
+                                      {"cut.iso", cut},
+                                      {"garbled.iso", garbled}}) {
         qc::test::WriteFileBytes(root / name, bytes);
         Ref<IDiscImage> fresh = CreateDiscImage();
         fresh->AddFolderItem(0, "mine", &item);

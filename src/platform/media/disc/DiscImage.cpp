@@ -381,8 +381,8 @@ private:
     }
     std::vector<std::string> DvdArguments(const std::string& stage,
                                           std::vector<std::string> extra) const {
-        std::vector<std::string> args{"genisoimage", "-dvd-video", "-udf", "-f", "-quiet",
-                                      "-V", m_Items.at(0).name};
+        std::vector<std::string> args{"genisoimage", "-dvd-video",      "-udf", "-f", "-quiet",
+                                      "-V",          m_Items.at(0).name};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back("--");
         args.push_back(stage + "/");

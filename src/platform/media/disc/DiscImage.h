@@ -69,8 +69,9 @@ public:
     // per second (0 the fastest); close: no further session. progress gets the state (9/10
     // lead-in, 11 writing, 12/13 lead-out) and the blocks written and answers true to cancel.
     // S_OK written, S_FALSE cancelled, E_FAIL failed (the reason in GetLastError).
-    virtual Result WriteToDrive(const std::string& address, std::int32_t speed, bool close,
-                                const std::function<bool(std::int32_t, std::int64_t)>& progress) = 0;
+    virtual Result
+    WriteToDrive(const std::string& address, std::int32_t speed, bool close,
+                 const std::function<bool(std::int32_t, std::int64_t)>& progress) = 0;
     virtual std::string GetLastError() const = 0;
 };
 

@@ -52,7 +52,8 @@ TEST(DiscImageOracle, TheMeasuredSizeIsTheWrittenImagesAndXorrisoListsTheTree) {
         EXPECT_NE(listed.out.find(path), std::string::npos) << path << "\n" << listed.out;
     EXPECT_EQ(listed.out.find("old.txt"), std::string::npos);
     const auto volume = qc::test::RunCommand({"xorriso", "-indev", iso.string(), "-pvd_info"});
-    EXPECT_NE((volume.out + volume.err).find("Volume Id    : FIXTURE_DISC"), std::string::npos) << volume.out;
+    EXPECT_NE((volume.out + volume.err).find("Volume Id    : FIXTURE_DISC"), std::string::npos)
+        << volume.out;
     // The file's bytes come back.
     const fs::path out = root / "back.bin";
     const auto extracted =

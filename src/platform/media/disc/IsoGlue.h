@@ -54,21 +54,20 @@ int qc_burn_inspect(const char* adr, struct qc_burn_disc* disc, char* err, int e
 int qc_burn_erase(const char* adr, int full, char* err, int err_size);
 /* Writes the image of the entries to the drive at adr ("stdio:PATH" for an image file): 0 written,
  * 1 cancelled, negative failed. close: no further session. */
-int qc_iso_burn(const struct qc_iso_entry* entries, int count, const char* volume,
-                const char* adr, int speed, int close, qc_burn_progress progress, void* user,
-                char* err, int err_size);
+int qc_iso_burn(const struct qc_iso_entry* entries, int count, const char* volume, const char* adr,
+                int speed, int close, qc_burn_progress progress, void* user, char* err,
+                int err_size);
 
 /* Appends a session with the entries to the disc or image file at adr (libisoburn: the last
  * session's tree stays, the entries are added to it): 0 written, 1 cancelled, negative failed. */
-int qc_iso_grow(const struct qc_iso_entry* entries, int count, const char* volume,
-                const char* adr, int close, qc_burn_progress progress, void* user, char* err,
-                int err_size);
+int qc_iso_grow(const struct qc_iso_entry* entries, int count, const char* volume, const char* adr,
+                int close, qc_burn_progress progress, void* user, char* err, int err_size);
 
 /* Reads the tree of the last session of an ISO image (Rock Ridge names where present): visit gets
  * the parent's index (0 the root), the name, whether it is a folder, the size and the modification
  * time, and answers the new item's index (negative stops). 0 or a negative error. */
-typedef int (*qc_iso_visit)(void* user, int parent, const char* name, int is_folder,
-                            long long size, long long mtime);
+typedef int (*qc_iso_visit)(void* user, int parent, const char* name, int is_folder, long long size,
+                            long long mtime);
 int qc_iso_read_tree(const char* path, qc_iso_visit visit, void* user, char* err, int err_size);
 /* The same for the disc in a drive (libisoburn: the last session of a multisession disc). */
 int qc_iso_read_drive_tree(const char* adr, qc_iso_visit visit, void* user, char* err,

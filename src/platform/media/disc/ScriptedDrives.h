@@ -19,7 +19,7 @@ struct ScriptedDisc {
     std::int32_t eraseResult = kDiscOk;
     std::int32_t writeResult = kDiscOk;
     std::vector<std::int32_t> writeStates{9, 10, 11, 11, 12, 13}; // reported in order
-    DiscStatus afterErase{};                                   // the disc once erased
+    DiscStatus afterErase{};                                      // the disc once erased
     bool hasAfterErase = false;
     // Writes go for real into the session image (status.sessionImage) through libburn's file
     // pseudo-drive, a continued disc growing by a session.
