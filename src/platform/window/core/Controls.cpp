@@ -795,6 +795,22 @@ void Click(HWND h) {
     NotifyParentCommand(h, BN_CLICKED);
 }
 
+namespace {
+// A list row takes its new state and the parent hears of it (LVN_ITEMCHANGED); the list's state
+// again afterwards, or null when the parent's handler destroyed the list.
+ListCtrlState* SetRowState(HWND h, ListCtrlState& s, int i, UINT now) {
+    const UINT old = s.items[size_t(i)].state;
+    s.items[size_t(i)].state = now;
+    NMLISTVIEW nm;
+    nm.hdr.code = LVN_ITEMCHANGED;
+    nm.iItem = i, nm.uNewState = now, nm.uOldState = old, nm.uChanged = LVIF_STATE;
+    nm.lParam = s.items[size_t(i)].data;
+    SyncPeer(h, SyncState);
+    NotifyParent(h, nm.hdr);
+    return GetControlState<ListCtrlState>(h);
+}
+} // namespace
+
 void Select(HWND h, int index) {
     WindowData* d = FindWindowData(h);
     if (!d || (d->style & WS_DISABLED))
@@ -809,14 +825,7 @@ void Select(HWND h, int index) {
                                         : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
             if (now == old)
                 continue;
-            s->items[size_t(i)].state = now;
-            NMLISTVIEW nm;
-            nm.hdr.code = LVN_ITEMCHANGED;
-            nm.iItem = i, nm.uNewState = now, nm.uOldState = old, nm.uChanged = LVIF_STATE;
-            nm.lParam = s->items[size_t(i)].data;
-            SyncPeer(h, SyncState);
-            NotifyParent(h, nm.hdr);
-            if (!(s = GetControlState<ListCtrlState>(h)))
+            if (!(s = SetRowState(h, *s, i, now)))
                 return;
         }
         return;
@@ -920,19 +929,13 @@ void SetRowSelected(HWND h, int index, bool selected) {
         const UINT old = s->items[size_t(i)].state;
         UINT now = old & ~LVIS_FOCUSED;
         if (i == index)
-            now = selected ? (old | LVIS_SELECTED | LVIS_FOCUSED) : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
+            now = selected ? (old | LVIS_SELECTED | LVIS_FOCUSED)
+                           : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
         else if (single && selected)
             now &= ~LVIS_SELECTED;
         if (now == old)
             continue;
-        s->items[size_t(i)].state = now;
-        NMLISTVIEW nm;
-        nm.hdr.code = LVN_ITEMCHANGED;
-        nm.iItem = i, nm.uNewState = now, nm.uOldState = old, nm.uChanged = LVIF_STATE;
-        nm.lParam = s->items[size_t(i)].data;
-        SyncPeer(h, SyncState);
-        NotifyParent(h, nm.hdr);
-        s = GetControlState<ListCtrlState>(h);
+        s = SetRowState(h, *s, i, now);
     }
 }
 
