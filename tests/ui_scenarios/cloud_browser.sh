@@ -82,9 +82,16 @@ drive control 2247 set-text Footage/red.png to "$DLG" >/dev/null || fail "type t
 drive control 1 execute to "$DLG" >/dev/null || fail "OK opens Footage"
 drive settle >/dev/null
 drive control 1 execute to "$DLG" >/dev/null || fail "OK imports"
-drive settle >/dev/null
+# The download runs under its progress window, whose messages answer the requests meanwhile:
+# asked (at most 200 times) until the picture is among the resources.
+RES=$RES0
+for _ in $(seq 1 200); do
+    RES=$(drive dump model | json '.resources | length')
+    [ "$RES" = $((RES0 + 1)) ] && break
+done
 check "the picture was downloaded" grep -q '"/content/' "$WORK/cloud.log"
-check_eq "the picture joined the resources" $((RES0 + 1)) "$(drive dump model | json '.resources | length')"
+check_eq "the picture joined the resources" $((RES0 + 1)) "$RES"
+check "it remembers its cell" test "$(drive dump model | json '[.resources[] | select(.cloudId? > 0)] | length')" != 0
 check "no password in the program's logs" test -z "$(grep -rl secret "$LOGS" "$WORK/out.log" 2>/dev/null)"
 # The project changed since its save: closing asks, and is told not to save.
 drive answer task 7 >/dev/null

@@ -681,9 +681,10 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     static ui::CCloudServiceImpl cloudService(
         [] { return settings::GetAppParams().CloudServiceAddress; });
     services.project.cloud = &cloudService;
-    ui::SetCloudResourceChooser([](wk::Wnd* parent, const std::string& filter) {
-        return cloudService.ChooseCloudFiles(parent, filter);
-    });
+    ui::SetCloudResourceChooser(
+        [](wk::Wnd* parent, const std::string& filter, const ui::CloudImport& import) {
+            cloudService.ChooseCloudFiles(parent, filter, import);
+        });
     ui::UseCloudClientCredentialStore();
     services.project.credentials = ui::RunCloudCredentialsDialog;
     services.addRecentFont = [this](const std::string& name) {

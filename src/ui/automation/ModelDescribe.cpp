@@ -204,6 +204,9 @@ void DescribeModel(CJsonWriter& w, const ModelDescribeParts& parts) {
                         .Int("kind", kind)
                         .String("name", r->m_strFileName)
                         .String("title", ResourceTitle(r->m_strFileName));
+                    // The cloud cell a copy came from (only for one that came from the cloud).
+                    if (r->m_nCloudID > 0)
+                        w.Int("cloudId", r->m_nCloudID);
                     // The linked proxy file (null without one).
                     const auto* video = dynamic_cast<const CResourceVideo*>(r.Get());
                     const std::string proxy = video ? video->GetProxyFile() : std::string();

@@ -1,12 +1,8 @@
 #include "ui/mainwindow/CloudService.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "base/support/CloudPath.h"
 #include "cloud/adapters/ProjectCloudClient.h"
-#include "model/library/FileCache.h"
+#include "cloud/adapters/ResourceCloudClient.h"
 #include "settings/params/AppParams.h"
 #include "ui/cloudbrowser/CloudExplorerDlg.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
@@ -73,38 +69,22 @@ bool CCloudServiceImpl::ChooseCloudPath(bool save, const std::string& initial, s
     return !path.empty();
 }
 
-std::vector<CloudFileChoice> CCloudServiceImpl::ChooseCloudFiles(wk::Wnd* parent,
-                                                                 const std::string& filter) {
+void CCloudServiceImpl::ChooseCloudFiles(wk::Wnd* parent, const std::string& filter,
+                                         const CloudImport& import) {
     CCloudExplorerDlg dialog(
         m_Address ? m_Address() : std::string(),
         [this](CCachedCloudClient& client) { return SignInClient(client, ask); }, parent);
     dialog.SetParams(true, nullptr, nullptr, 0x1204, filter.c_str());
-    std::vector<CloudFileChoice> local;
     if (dialog.DoModal() != wk::IDOK)
-        return local;
-    // The copies stay in the file cache beside the other media the program keeps.
-    const std::string folder = library::GetFileCacheFolder(true);
-    if (folder.empty())
-        return local;
-    static int s_Copies = 0;
-    for (int at = dialog.GetStartPosition(); at != -1;) {
-        const std::string path = dialog.GetNextPathName(at);
-        const auto source = dialog.Client().ResolveCloudPath(path);
-        if (!source)
-            continue;
-        const std::int64_t cell = dialog.Client().FindFileId(*source);
-        // The local name keeps only a plain extension of the node's name; a cell imported again
-        // comes to the same copy.
-        const std::string ext = CCloudExplorerDlg::SafeExtension(source->name);
-        const std::string target =
-            folder + "cloud-" +
-            (cell > 0 ? std::to_string(cell)
-                      : std::to_string(::getpid()) + "-" + std::to_string(++s_Copies)) +
-            ext;
-        if (dialog.Client().DownloadCloudFile(*source, target))
-            local.push_back({target, cell > 0 ? cell : 0});
-    }
-    return local;
+        return;
+    std::vector<std::string> paths;
+    for (int at = dialog.GetStartPosition(); at != -1;)
+        paths.push_back(dialog.GetNextPathName(at));
+    // The adapter borrows the explorer's client, which outlives the import.
+    cloud::ResourceCloudClient client(
+        std::shared_ptr<cloud::CCloudClient>(std::shared_ptr<void>(), &dialog.Client()));
+    if (!paths.empty() && import)
+        import(paths, client);
 }
 
 void CCloudServiceImpl::DeleteCloudCredentials() {

@@ -30,9 +30,10 @@ public:
     int SignIn(const std::string& login, const std::string& password,
                const http::ProxySettings* proxy) override;
 
-    // Files of the store chosen in the cloud explorer (several, filter), each downloaded into a
-    // local copy under the program's own name for it (outside names never form local paths).
-    std::vector<CloudFileChoice> ChooseCloudFiles(wk::Wnd* parent, const std::string& filter);
+    // Files of the store chosen in the cloud explorer (several, filter): their cloud paths and
+    // the library's interface to the explorer's signed-in client, handed to `import` while that
+    // client lives; nothing when the explorer is cancelled.
+    void ChooseCloudFiles(wk::Wnd* parent, const std::string& filter, const CloudImport& import);
     // Signs a client in with the stored login and password, asking while they are missing or
     // refused; 0 or the network error value.
     int SignInClient(cloud::CCloudClient& client,

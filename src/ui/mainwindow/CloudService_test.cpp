@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "FakeCloud.h"
+#include "TestEnvironment.h"
 #include "cloud/client/CloudClient.h"
 #include "cloud/client/CloudCredentials.h"
 #include "model/library/FileCache.h"
+#include "model/library/LibraryServices.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/cloudbrowser/CloudExplorerDlg.h"
@@ -85,7 +87,7 @@ TEST(CloudServiceTest, ChoosesAPathInTheCloudExplorer) {
     (void)cloud::cred::SetUserPassword("user@example.test", "");
 }
 
-TEST(CloudServiceTest, CloudImportsDownloadTheChosenFilesUnderOwnNames) {
+TEST(CloudServiceTest, CloudImportsHandTheChosenPathsAndADownloadingClient) {
     wk::test::Harness h;
     qc::test::FakeCloud cloud;
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -104,29 +106,33 @@ TEST(CloudServiceTest, CloudImportsDownloadTheChosenFilesUnderOwnNames) {
         wk::user::SetRowSelected(d.List().m_hWnd, d.FindRow("b.png"), true);
         wk::user::Click(d.GetDlgItemHwnd(wk::IDOK));
     });
-    const std::vector<CloudFileChoice> chosen = service.ChooseCloudFiles(nullptr, "Images|*.png||");
-    ASSERT_EQ(chosen.size(), 2u);
-    std::vector<std::string> files;
-    for (const CloudFileChoice& c : chosen) {
-        files.push_back(c.path);
-        // The copies sit in the file cache under their cell's id.
-        EXPECT_GT(c.cellId, 0);
-        EXPECT_EQ(c.path.rfind(library::GetFileCacheFolder(false), 0), 0u) << c.path;
-        EXPECT_NE(c.path.find("cloud-" + std::to_string(c.cellId) + "."), std::string::npos);
-    }
-    EXPECT_NE(chosen[0].cellId, chosen[1].cellId);
-    // Last selected first, as the name box lists them; the node names form no local path.
-    auto read = [](const std::string& path) {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    EXPECT_EQ(read(files[0]), "second");
-    EXPECT_EQ(read(files[1]), "first");
-    for (const std::string& f : files) {
-        EXPECT_EQ(f.find("evil"), std::string::npos) << f;
-        EXPECT_EQ(f.substr(f.size() - 4), ".png");
-        std::remove(f.c_str());
-    }
+    std::vector<std::string> contents;
+    int calls = 0;
+    service.ChooseCloudFiles(
+        nullptr, "Images|*.png||",
+        [&](const std::vector<std::string>& paths, library::IResourceCloudClient& client) {
+            ++calls;
+            // Last selected first, as the name box lists them.
+            for (const std::string& path : paths) {
+                const auto node = client.ResolveCloudPath(path);
+                ASSERT_TRUE(node) << path;
+                ASSERT_GT(node->cellId, 0);
+                const auto target = qc::test::TestRoot() / "copy";
+                ASSERT_TRUE(client.DownloadContent(node->cellId, target.string(), {}));
+                std::ifstream in(target);
+                contents.emplace_back(std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>());
+            }
+        });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(contents, (std::vector<std::string>{"second", "first"}));
+    // Cancelled: nothing is handed.
+    h.OnModal<CCloudExplorerDlg>(
+        [](CCloudExplorerDlg& d) { wk::user::Click(d.GetDlgItemHwnd(wk::IDCANCEL)); });
+    service.ChooseCloudFiles(
+        nullptr, "Images|*.png||",
+        [&](const std::vector<std::string>&, library::IResourceCloudClient&) { ++calls; });
+    EXPECT_EQ(calls, 1);
     (void)cloud::cred::SetUserPassword("user@example.test", "");
 }
 

@@ -33,6 +33,7 @@
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/dialogs/ProgressDialog.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resourcespane/ResourcesPane.h"
@@ -904,22 +905,73 @@ TEST_F(ResourceCommandsTest, RemovalOwnersPerKind) {
     EXPECT_TRUE(library->ContainsResource(video));
 }
 
-TEST_F(ResourceCommandsTest, CloudImportsRememberTheirCells) {
-    Write(root / "cloud-41.png", "cloud picture");
-    Write(root / "cloud-local.png", "no cell");
-    SetCloudResourceChooser([&](wk::Wnd*, const std::string&) {
-        return std::vector<CloudFileChoice>{{(root / "cloud-41.png").string(), 41},
-                                            {(root / "cloud-local.png").string(), 0}};
+TEST_F(ResourceCommandsTest, CloudImportsDownloadEachFileAndAskOnAFailure) {
+    libtest::CFakeCloud cloud;
+    cloud.Cells[41] = "first picture";
+    cloud.Cells[42] = "second picture";
+    cloud.Paths["Footage\\a.png"] = {1, 41, "a.png"};
+    cloud.Paths["Footage\\b.png"] = {2, 42, "b.png"};
+    std::vector<std::string> chosen;
+    SetCloudResourceChooser([&](wk::Wnd*, const std::string& filter, const CloudImport& import) {
+        EXPECT_NE(filter.find("*.png"), std::string::npos);
+        if (!chosen.empty())
+            import(chosen, cloud);
     });
+    // Cancelled in the explorer: nothing happens.
     pane->SendMessage(wk::WM_COMMAND, ID_ADD_IMAGES_CLOUD, 0);
-    SetCloudResourceChooser({});
-    std::map<std::string, std::int64_t> cells;
-    for (std::uint64_t i = 0; i < library->GetResourceCount(kResourceImage); ++i) {
-        const ResourceObjectRef r = library->GetResourceAt(i, kResourceImage);
-        cells[fs::path(r->m_strFileName).filename().string()] = r->m_nCloudID;
+    EXPECT_EQ(library->GetResourceCount(kResourceImage), 0u);
+
+    // The messages go through the main window: the id, the buttons and the file's name.
+    struct Messages : editor::IEditorWindow, editor::IContextMainWindow {
+        std::vector<std::string> asked;
+        int answer = wk::IDYES;
+        int MessageBoxId(std::uint32_t id, unsigned flags, const std::string& arg) override {
+            asked.push_back(std::to_string(id) + " " + std::to_string(flags) + " " + arg);
+            return answer;
+        }
+    } messages;
+    editor::IEditorWindow* const oldMain = editor::GetEditorContext().MainWindow;
+    editor::GetEditorContext().MainWindow = &messages;
+    // A failing file among others asks; Yes goes on with the next one.
+    chosen = {"Footage\\a.png", "Footage\\gone.png", "Footage\\b.png"};
+    CProgressDialog progress(nullptr, true);
+    const auto added = ImportCloudResources(library.get(), nullptr, &progress, "Images|*.png||",
+                                            24003, 24004, kResourceImage);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0]->m_nCloudID, 41);
+    EXPECT_EQ(added[1]->m_nCloudID, 42);
+    // The copies sit in the file cache.
+    for (const auto& r : added)
+        EXPECT_EQ(r->m_strCachedFile.rfind(library::GetFileCacheFolder(false), 0), 0u)
+            << r->m_strCachedFile;
+    EXPECT_EQ(messages.asked, std::vector<std::string>{"24004 518 gone.png"});
+    EXPECT_TRUE(progress.IsDetailsEnabled());
+    EXPECT_EQ(progress.m_strContent, base::CLanguageManager::Instance().GetStringByKey(
+                                         "ProgressDialog.ResourceDownloading"));
+    EXPECT_FALSE(progress.IsWindow());
+
+    // No on a failing file stops the walk; the last file failing tells so with OK alone.
+    struct Case {
+        std::vector<std::string> paths;
+        int answer;
+        size_t added;
+        std::string asked;
+    };
+    for (const Case& c :
+         {Case{{"Footage\\gone.png", "Footage\\b.png"}, wk::IDNO, 0, "24004 518 gone.png"},
+          Case{{"Footage\\a.png", "Footage\\gone.png"}, wk::IDOK, 1, "24003 513 gone.png"}}) {
+        chosen = c.paths;
+        messages.asked.clear();
+        messages.answer = c.answer;
+        EXPECT_EQ(ImportCloudResources(library.get(), nullptr, nullptr, "Images|*.png||", 24003,
+                                       24004, kResourceImage)
+                      .size(),
+                  c.added)
+            << c.paths[0];
+        EXPECT_EQ(messages.asked, std::vector<std::string>{c.asked}) << c.paths[0];
     }
-    EXPECT_EQ(cells,
-              (std::map<std::string, std::int64_t>{{"cloud-41.png", 41}, {"cloud-local.png", 0}}));
+    editor::GetEditorContext().MainWindow = oldMain;
+    SetCloudResourceChooser({});
 }
 
 TEST_F(ResourceCommandsTest, DroppedFolderWithSubFoldersAndOneFileWithoutProgress) {

@@ -783,7 +783,7 @@ bool CResourcesPane::OnCommand(UINT id) {
                                            {ID_ADD_LUT_CLOUD, kResourceLUT, 24120, 24121}};
     for (const Import& i : kCloudImports)
         if (i.command == id) {
-            if (!g_CloudChooser || !m_pLibrary)
+            if (!m_pLibrary)
                 return true;
             const std::string filter = i.kind == kResourceImage   ? ImageFilterText()
                                        : i.kind == kResourceAudio ? AudioFilterText()
@@ -791,25 +791,9 @@ bool CResourcesPane::OnCommand(UINT id) {
                                            ? VideoFilterText()
                                            : std::string(effects::color::kLutFileFilter);
             wk::Wnd* parent = GetTopLevelParent();
-            const std::vector<CloudFileChoice> chosen =
-                g_CloudChooser(parent ? parent : this, filter);
-            std::vector<std::string> paths;
-            for (const CloudFileChoice& c : chosen)
-                paths.push_back(c.path);
-            if (paths.empty())
-                return true;
-            const std::vector<ResourceObjectRef> added = ImportResourcePaths(
-                m_pLibrary, parent ? parent : this, paths, i.last, i.other, i.kind, this);
-            // Each resource remembers its cell, so that a project opened where the copy is
-            // missing downloads it again.
-            for (const ResourceObjectRef& r : added)
-                for (const CloudFileChoice& c : chosen)
-                    if (r && c.cellId > 0 &&
-                        (r->m_strSourceFile == c.path || r->m_strCachedFile == c.path)) {
-                        r->m_nCloudID = c.cellId;
-                        m_pLibrary->SetModifiedFlag(true);
-                    }
-            OfferGoProTelemetry(added);
+            CProgressDialog progress(this, true);
+            ImportCloudResources(m_pLibrary, parent ? parent : this, &progress, filter, i.last,
+                                 i.other, i.kind);
             return true;
         }
     for (const Import& i : kImports)
@@ -1032,6 +1016,71 @@ std::vector<ResourceObjectRef> ImportResourceFiles(CResourceLibrary* library, wk
     for (auto pos = dialog.GetStartPosition(); pos;)
         paths.push_back(GetNextPathNameFixed(dialog, pos));
     return ImportResourcePaths(library, parent, paths, lastMessage, otherMessage, kind, pane);
+}
+
+namespace {
+
+// A progress dialog as the library's downloads report into it: the bytes in its details line,
+// its Cancel stopping the transfer.
+class DialogTransferProgress final : public library::IResourceProgress {
+public:
+    explicit DialogTransferProgress(CProgressDialog* dialog) : m_Dialog(dialog) {}
+    bool WantsText() const override { return m_Dialog && m_Dialog->IsDetailsEnabled(); }
+    void SetTextThrottled(const std::string& text) override {
+        CProgressDialog::SetTextThrottled(m_Dialog, text);
+    }
+    bool IsCancelled() const override { return CProgressDialog::IsCanceled(m_Dialog); }
+
+private:
+    CProgressDialog* m_Dialog;
+};
+
+} // namespace
+
+std::vector<ResourceObjectRef> ImportCloudResources(CResourceLibrary* library, wk::Wnd* parent,
+                                                    CProgressDialog* progress,
+                                                    const std::string& filter, UINT lastMessage,
+                                                    UINT otherMessage, int kind) {
+    std::vector<ResourceObjectRef> taken;
+    if (!library || !g_CloudChooser)
+        return taken;
+    g_CloudChooser(
+        parent, filter,
+        [&](const std::vector<std::string>& paths, library::IResourceCloudClient& client) {
+            if (progress) {
+                progress->EnableDetails(true);
+                progress->BeginStepByKey("ProgressDialog.ResourceDownloading");
+            }
+            const int n = int(paths.size());
+            CProgressDialog::SetRange(progress, 0, n, false);
+            DialogTransferProgress transfer(progress);
+            library::ResourceLoadOptions context;
+            context.cloud = true;
+            context.cloudClient = &client;
+            context.progress = &transfer;
+            for (int i = 0; i < n; ++i) {
+                const std::string& path = paths[size_t(i)];
+                // The library downloads into the file cache and remembers the file's cell.
+                if (ResourceObjectRef r = library->AddResourceFromCloud(context, path, kind)) {
+                    taken.push_back(r);
+                    if (auto* main = editor::GetEditorContext().GetMainWindow())
+                        main->UpdateCommandBars();
+                } else {
+                    const std::string name = GetFileNameAndExtension(path);
+                    if (i == n - 1) {
+                        AskMessage(lastMessage, 0x201, name);
+                        break;
+                    }
+                    if (AskMessage(otherMessage, 0x206, name) == 7)
+                        break;
+                }
+                CProgressDialog::StepIt(progress, false);
+            }
+        });
+    // The caller owns the dialog; its window goes with the import.
+    if (progress && progress->GetSafeHwnd())
+        progress->DestroyWindow();
+    return taken;
 }
 
 } // namespace qc::ui

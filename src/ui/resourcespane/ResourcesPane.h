@@ -27,9 +27,14 @@ namespace qc::editor {
 class CEditorContext;
 }
 
+namespace qc::library {
+class IResourceCloudClient;
+}
+
 namespace qc::ui {
 
 class CJsonWriter;
+class CProgressDialog;
 
 constexpr UINT kResourcesPaneTemplate = 554;
 constexpr UINT kResourcesMenu = 225;
@@ -217,17 +222,23 @@ std::vector<ResourceObjectRef> ImportResourceFiles(CResourceLibrary* library, wk
                                                    const std::string& filter, UINT lastMessage,
                                                    UINT otherMessage, int kind,
                                                    CResourcesPane* pane = nullptr);
-// A file chosen in the cloud store: its local copy and the store's id of its cell.
-struct CloudFileChoice {
-    std::string path;
-    std::int64_t cellId = 0;
-};
-// The files chosen in the cloud store for an import (the cloud explorer, several files, the
-// kind's filter), downloaded to local copies in the file cache; empty when cancelled. Set by the
-// program.
+// The cloud store as a cloud import reaches it: the explorer chooses the files (several, the
+// kind's filter) and, while its signed-in client lives, hands their cloud paths and the library's
+// interface to that client to `import`; nothing is handed when the explorer is cancelled. Set by
+// the program.
+using CloudImport = std::function<void(const std::vector<std::string>& cloudPaths,
+                                       library::IResourceCloudClient& client)>;
 using CloudResourceChooser =
-    std::function<std::vector<CloudFileChoice>(wk::Wnd* parent, const std::string& filter)>;
+    std::function<void(wk::Wnd* parent, const std::string& filter, const CloudImport& import)>;
 void SetCloudResourceChooser(CloudResourceChooser chooser);
+// "Add ... from the cloud": the chosen cloud files downloaded into the file cache and added as
+// resources of the kind, the progress dialog (when given) showing
+// "ProgressDialog.ResourceDownloading" with each download's progress in its details; a file that
+// fails asks as the local imports do. Returns the resources taken, in order.
+std::vector<ResourceObjectRef> ImportCloudResources(CResourceLibrary* library, wk::Wnd* parent,
+                                                    CProgressDialog* progress,
+                                                    const std::string& filter, UINT lastMessage,
+                                                    UINT otherMessage, int kind);
 // The same for paths already chosen (the dialog's part skipped).
 std::vector<ResourceObjectRef> ImportResourcePaths(CResourceLibrary* library, wk::Wnd* parent,
                                                    const std::vector<std::string>& paths,
