@@ -9,8 +9,11 @@
 #include "base/messages/Message.h"
 #include "base/support/CloudPath.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/icons/IconLoader.h"
 #include "ui/uihelpers/MenuResource.h"
 #include "ui/uihelpers/ShellTypeInfo.h"
 #include "ui/uihelpers/UiDetails.h"
@@ -124,6 +127,16 @@ gfx::Image Swatch(int size, std::uint32_t argb) {
     return image;
 }
 
+// A picture of the image lists: the SVG drawn at the size scaled to the display, else (no picture
+// installed, or none drawn) a flat square of the colour.
+gfx::Image ListPicture(const std::optional<std::string>& svg, int size, std::uint32_t argb) {
+    const int scaled = wk::ScaleX(size);
+    gfx::Image image;
+    if (svg && wk::RasterizeSvg(*svg, scaled, scaled, image) && !image.IsNull())
+        return image;
+    return Swatch(scaled, argb);
+}
+
 } // namespace
 
 // ---- free helpers
@@ -212,6 +225,10 @@ std::vector<std::int64_t> CCachedCloudClient::ListChildIds(std::int64_t folderId
             return !node || (node->deletedIsSet() && node->getDeleted()) ||
                    (folderId == 0 && node->parentIsSet() && node->getParent() != 0);
         });
+        m_CachedById.clear();
+        m_CachedById.reserve(m_Cached.size());
+        for (const auto& node : m_Cached)
+            m_CachedById.emplace(node->getId(), node);
     }
     std::vector<std::int64_t> ids;
     ids.reserve(m_Cached.size());
@@ -224,9 +241,8 @@ std::vector<std::int64_t> CCachedCloudClient::ListChildIds(std::int64_t folderId
 CloudNodePtr CCachedCloudClient::GetNode(std::int64_t id) {
     if (id == 0)
         return {};
-    for (const auto& node : m_Cached)
-        if (node && node->getId() == id)
-            return node;
+    if (const auto it = m_CachedById.find(id); it != m_CachedById.end())
+        return it->second;
     return GetNodeInfo(id);
 }
 
@@ -325,9 +341,9 @@ BOOL CCloudExplorerDlg::OnInitDialog() {
     wk::DDX_Control(&dx, IDC_TYPES, m_Types);
     // The tool buttons: their captions become their tooltips, their pictures the icons.
     static const std::pair<UINT, const char*> tools[] = {
-        {IDC_BACK, "EXPLORER_LEFT_ARROW"},        {IDC_FORWARD, "EXPLORER_RIGHT_ARROW"},
-        {IDC_UP, "EXPLORER_TO_UP_FOLDER"},        {IDC_REFRESH, "EXPLORER_REFRESH_FOLDER"},
-        {IDC_CREATE, "EXPLORER_CREATE_FOLDER"},   {IDC_VIEW, "EXPLORER_LISTVIEW_TYPE"}};
+        {IDC_BACK, "EXPLORER_LEFT_ARROW"},      {IDC_FORWARD, "EXPLORER_RIGHT_ARROW"},
+        {IDC_UP, "EXPLORER_TO_UP_FOLDER"},      {IDC_REFRESH, "EXPLORER_REFRESH_FOLDER"},
+        {IDC_CREATE, "EXPLORER_CREATE_FOLDER"}, {IDC_VIEW, "EXPLORER_LISTVIEW_TYPE"}};
     for (size_t i = 0; i < 6; ++i) {
         wk::DDX_Control(&dx, tools[i].first, m_Tools[i]);
         MoveCaptionToTooltip(&m_Tools[i]);
@@ -379,10 +395,10 @@ void CCloudExplorerDlg::InitListAndTree() {
     m_List.InsertColumn(1, KeyText("Column.Size"), wk::LVCFMT_LEFT, sixth);
     m_List.InsertColumn(2, KeyText("Column.Type"), wk::LVCFMT_LEFT, sixth);
     m_List.InsertColumn(3, KeyText("Column.Modified"), wk::LVCFMT_LEFT, w - 4 * sixth);
-    const std::uint32_t cloud = 0xFF4A90D9, folder = 0xFFE8B84A;
-    m_Large = {Swatch(48, cloud), Swatch(48, folder)};
-    m_Small = {Swatch(16, cloud), Swatch(16, folder)};
-    m_Medium = {Swatch(32, cloud), Swatch(32, folder)};
+    const std::optional<std::string> cloud = FreedesktopPicture("folder-cloud"),
+                                     folder = FreedesktopPicture("folder");
+    for (auto [list, size] : {std::pair{&m_Large, 48}, {&m_Small, 16}, {&m_Medium, 32}})
+        *list = {ListPicture(cloud, size, 0xFF4A90D9), ListPicture(folder, size, 0xFFE8B84A)};
     m_List.SetImageLists(m_Large, m_Small);
     m_Tree.SetImageList(m_Small);
     m_Home->treeItem = m_Tree.InsertItem(m_Home->Name());
@@ -418,25 +434,19 @@ LRESULT CCloudExplorerDlg::OnShown(WPARAM, LPARAM) {
 
 void CCloudExplorerDlg::ShowError(const char* key) {
     INT_PTR answer = 0;
-    msg::ShowMessage(answer, msg::CMessage(key, 0x201, msg::DefaultMessageOptions(0)),
-                     this);
+    msg::ShowMessage(answer, msg::CMessage(key, 0x201, msg::DefaultMessageOptions(0)), this);
 }
 
 void CCloudExplorerDlg::ShowErrorId(UINT id, const char* fallback) {
     (void)fallback;
     INT_PTR answer = 0;
-    msg::ShowMessage(answer,
-                     msg::CMessage(std::uint32_t(id), 0x201,
-                                   msg::DefaultMessageOptions(0)),
+    msg::ShowMessage(answer, msg::CMessage(std::uint32_t(id), 0x201, msg::DefaultMessageOptions(0)),
                      this);
 }
 
 bool CCloudExplorerDlg::Confirm(const char* key) {
     INT_PTR answer = 0;
-    msg::ShowMessage(answer,
-                     msg::CMessage(key, 0x506,
-                                   msg::DefaultMessageOptions(0)),
-                     this);
+    msg::ShowMessage(answer, msg::CMessage(key, 0x506, msg::DefaultMessageOptions(0)), this);
     return answer == wk::IDYES;
 }
 
@@ -486,10 +496,14 @@ CExplorerItem* CCloudExplorerDlg::MakeItem(CExplorerItem* folder, std::int64_t i
             item->typeText = info.typeName;
             // Each kind of file adds one picture to the three lists together.
             const int index = int(m_Large.size());
-            const std::uint32_t tone = 0xFF808080u | (std::uint32_t(std::hash<std::string>{}(key)) & 0x7F7F7Fu);
-            m_Large.push_back(Swatch(48, tone));
-            m_Small.push_back(Swatch(16, tone));
-            m_Medium.push_back(Swatch(32, tone));
+            const std::uint32_t tone =
+                0xFF808080u | (std::uint32_t(std::hash<std::string>{}(key)) & 0x7F7F7Fu);
+            std::optional<std::string> svg;
+            if (!info.iconSvg.empty())
+                svg = info.iconSvg;
+            m_Large.push_back(ListPicture(svg, 48, tone));
+            m_Small.push_back(ListPicture(svg, 16, tone));
+            m_Medium.push_back(ListPicture(svg, 32, tone));
             m_List.SetImageLists(m_Large, m_ViewType == 1 || m_ViewType == 3 ? m_Medium : m_Small);
             item->iconIndex = index;
             m_TypeCache[key] = TypeInfo{info.typeName, index};
@@ -653,8 +667,7 @@ void CCloudExplorerDlg::OpenChildFolder(CExplorerItem* child) {
     FillFileList(false);
 }
 
-std::string CCloudExplorerDlg::NavigatePath(const std::string& path, bool history,
-                                            bool messages) {
+std::string CCloudExplorerDlg::NavigatePath(const std::string& path, bool history, bool messages) {
     std::string rest = path;
     CExplorerItem* walk = m_Current;
     const std::string prefix = kPrefix;
@@ -684,10 +697,10 @@ std::string CCloudExplorerDlg::NavigatePath(const std::string& path, bool histor
         if (!found || component.size() > 256) {
             if (messages) {
                 INT_PTR answer = 0;
-                msg::ShowMessageFormat(answer,
-                                       msg::CMessage("Errors.PathNotFound", 0x201,
-                                                     msg::DefaultMessageOptions(0)),
-                                       this, path.c_str());
+                msg::ShowMessageFormat(
+                    answer,
+                    msg::CMessage("Errors.PathNotFound", 0x201, msg::DefaultMessageOptions(0)),
+                    this, path.c_str());
             }
             rest = rest.empty() ? component : component + "\\" + rest;
             break;
@@ -888,9 +901,10 @@ void CCloudExplorerDlg::OnTreeSelChanged(wk::NMHDR* nm, LRESULT* result) {
     if (!m_Notify)
         return;
     const auto* tv = reinterpret_cast<wk::NMTREEVIEW*>(nm);
-    auto* item = tv->itemNew ? reinterpret_cast<CExplorerItem*>(
-                                   m_Tree.GetItemData(wk::HTREEITEM(tv->itemNew)))
-                             : nullptr;
+    auto* item =
+        tv->itemNew
+            ? reinterpret_cast<CExplorerItem*>(m_Tree.GetItemData(wk::HTREEITEM(tv->itemNew)))
+            : nullptr;
     if (!item || item == m_Current)
         return;
     OpenFolder(item, true);
@@ -1041,7 +1055,8 @@ std::string CCloudExplorerDlg::AskName(const std::string& preset) {
 }
 
 bool CCloudExplorerDlg::FolderExists(std::int64_t parentId, const std::string& name) {
-    const std::int64_t id = m_Client->FindFirstNode(FormatCloudPath(cloud::CloudPath{parentId, name}));
+    const std::int64_t id =
+        m_Client->FindFirstNode(FormatCloudPath(cloud::CloudPath{parentId, name}));
     return id != 0 && m_Client->IsOk();
 }
 
@@ -1141,7 +1156,8 @@ void CCloudExplorerDlg::OnDelete() {
     if (!item)
         return;
     CExplorerItem* parent = item->parent ? item->parent : m_Home.get();
-    if (!m_Client->RecycleCloudFolder(FormatCloudPath(cloud::CloudPath{parent->Id(), item->Name()}))) {
+    if (!m_Client->RecycleCloudFolder(
+            FormatCloudPath(cloud::CloudPath{parent->Id(), item->Name()}))) {
         ShowError("Errors.CloudAPI");
         return;
     }
@@ -1182,8 +1198,8 @@ void CCloudExplorerDlg::ShowContextMenu(bool tree) {
                                       (CommandEnabled(id) ? wk::MF_ENABLED : wk::MF_GRAYED));
     POINT at{};
     wk::GetCursorPos(&at);
-    const UINT chosen = UINT(
-        popup->TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x, at.y, this));
+    const UINT chosen =
+        UINT(popup->TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x, at.y, this));
     if (chosen)
         SendMessage(wk::WM_COMMAND, chosen, 0);
 }

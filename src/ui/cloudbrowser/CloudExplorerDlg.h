@@ -72,6 +72,7 @@ public:
 private:
     std::int64_t m_CachedFolder = -1;
     std::vector<CloudNodePtr> m_Cached;
+    std::unordered_map<std::int64_t, CloudNodePtr> m_CachedById; // the listing by node id
     int m_Listings = 0;
 };
 
@@ -109,13 +110,25 @@ public:
     int FindRow(const std::string& name) const;
 
     enum : UINT {
-        IDC_LIST = 1266, IDC_TREE = 2002, IDC_NAME_LABEL = 2358, IDC_NAME = 2247,
-        IDC_TYPES = 2249, IDC_BACK = 2253, IDC_FORWARD = 2254, IDC_UP = 2255, IDC_PATH = 2246,
-        IDC_REFRESH = 2256, IDC_CREATE = 2259, IDC_VIEW = 2257, IDC_STORAGE_LABEL = 2359,
+        IDC_LIST = 1266,
+        IDC_TREE = 2002,
+        IDC_NAME_LABEL = 2358,
+        IDC_NAME = 2247,
+        IDC_TYPES = 2249,
+        IDC_BACK = 2253,
+        IDC_FORWARD = 2254,
+        IDC_UP = 2255,
+        IDC_PATH = 2246,
+        IDC_REFRESH = 2256,
+        IDC_CREATE = 2259,
+        IDC_VIEW = 2257,
+        IDC_STORAGE_LABEL = 2359,
         IDC_STORAGE = 2609
     };
     enum : UINT {
-        ID_CREATE_FOLDER = 25030, ID_DELETE = 25032, ID_RENAME_TREE = 32834,
+        ID_CREATE_FOLDER = 25030,
+        ID_DELETE = 25032,
+        ID_RENAME_TREE = 32834,
         ID_RENAME_LIST = 32845
     };
 

@@ -55,9 +55,8 @@ protected:
         return d.DoModal();
     }
     CCloudExplorerDlg Make() {
-        return CCloudExplorerDlg(m_Cloud.Address(), [](CCachedCloudClient& c) {
-            return c.Login(std::nullopt, kGood);
-        });
+        return CCloudExplorerDlg(
+            m_Cloud.Address(), [](CCachedCloudClient& c) { return c.Login(std::nullopt, kGood); });
     }
     // The list's names in row order.
     static std::vector<std::string> Rows(CCloudExplorerDlg& d) {
@@ -66,9 +65,7 @@ protected:
             rows.push_back(d.List().GetItemText(i, 0));
         return rows;
     }
-    static void Click(CCloudExplorerDlg& d, UINT id) {
-        wk::user::Click(d.GetDlgItemHwnd(id));
-    }
+    static void Click(CCloudExplorerDlg& d, UINT id) { wk::user::Click(d.GetDlgItemHwnd(id)); }
     static void Type(CCloudExplorerDlg& d, const std::string& text) {
         wk::user::TypeText(d.GetDlgItemHwnd(CCloudExplorerDlg::IDC_NAME), text);
     }
@@ -119,18 +116,20 @@ TEST(CloudBrowserHelpers, SizesExtensionsAndTimes) {
         const char* pattern;
         bool listed;
     };
-    for (const Match& c : {Match{"clip.MP4", ".mp4;*.avi", true}, Match{"clip.avi", ".mp4;*.avi", true},
-                           Match{"clip.mp", ".mp4;*.avi", false},
-                           Match{"clip.mp45", ".mp4;*.avi", false},
-                           Match{"clip", ".mp4;*.avi", false}, Match{"x.ab", ".abc;*.ab", true},
-                           Match{"x.a", ".abc;*.ab", false}, Match{"dir.v\\x", ".v", false}})
+    for (const Match& c :
+         {Match{"clip.MP4", ".mp4;*.avi", true}, Match{"clip.avi", ".mp4;*.avi", true},
+          Match{"clip.mp", ".mp4;*.avi", false}, Match{"clip.mp45", ".mp4;*.avi", false},
+          Match{"clip", ".mp4;*.avi", false}, Match{"x.ab", ".abc;*.ab", true},
+          Match{"x.a", ".abc;*.ab", false}, Match{"dir.v\\x", ".v", false}})
         EXPECT_EQ(ExtensionMatches(NameExtension(c.name), c.pattern), c.listed) << c.name;
     // Not set, before 1970 and the far future give one blank; a plain time a date and a time.
     EXPECT_EQ(FormatModifiedText(utility::datetime()), " ");
     EXPECT_EQ(DateTimeToUnixTime(utility::datetime()), -1);
-    const auto late = utility::datetime::from_string("9999-06-01T00:00:00Z", utility::datetime::ISO_8601);
+    const auto late =
+        utility::datetime::from_string("9999-06-01T00:00:00Z", utility::datetime::ISO_8601);
     EXPECT_EQ(FormatModifiedText(late), " ");
-    const auto plain = utility::datetime::from_string("2024-03-05T10:20:30Z", utility::datetime::ISO_8601);
+    const auto plain =
+        utility::datetime::from_string("2024-03-05T10:20:30Z", utility::datetime::ISO_8601);
     EXPECT_EQ(DateTimeToUnixTime(plain), 1709634030);
     EXPECT_GT(FormatModifiedText(plain).size(), 8u);
 }
@@ -147,10 +146,9 @@ TEST_F(CloudBrowserTest, InitialPathsHistoryAndFilters) {
         std::string folderBox; // the path box after the start
         std::string nameBox;
     };
-    for (const Start& c :
-         {Start{kPrefix + "A\\B\\x.vproj", kPrefix + "A\\B", "x.vproj"},
-          Start{kPrefix + "Q\\B\\x.vproj", kPrefix, "Q\\B\\x.vproj"},
-          Start{kPrefix + "12\\a.txt", kPrefix, "12\\a.txt"}}) {
+    for (const Start& c : {Start{kPrefix + "A\\B\\x.vproj", kPrefix + "A\\B", "x.vproj"},
+                           Start{kPrefix + "Q\\B\\x.vproj", kPrefix, "Q\\B\\x.vproj"},
+                           Start{kPrefix + "12\\a.txt", kPrefix, "12\\a.txt"}}) {
         auto d = Make();
         d.SetParams(true, nullptr, c.initial.c_str(), 0x1800, nullptr);
         Run(d, [&](CCloudExplorerDlg& d) {
@@ -271,28 +269,100 @@ TEST_F(CloudBrowserTest, Accepting) {
         std::vector<INT_PTR> answers; // the questions' answers in turn
         std::vector<std::string> messages;
         std::vector<std::string> paths; // empty: the dialog stays open
-        std::string box;               // the name box afterwards (when it stays open)
+        std::string box;                // the name box afterwards (when it stays open)
     };
     const char* projects = "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||";
     const std::vector<Case> cases = {
         {"empty box", true, nullptr, 0, nullptr, 0, "   ", {}, {}, {}, "   "},
-        {"new name saved", false, "*.vproj", 0x2, nullptr, 0, "new", {}, {},
-         {kPrefix + "new.vproj"}, ""},
-        {"overwrite, No", false, "*.vproj", 0x2, nullptr, 0, "abc", {wk::IDNO},
-         {Text("Messages.OverwritePrompt")}, {}, "abc"},
-        {"overwrite, Yes", false, "*.vproj", 0x2, nullptr, 0, "abc", {wk::IDYES},
-         {Text("Messages.OverwritePrompt")}, {kPrefix + "abc.vproj"}, ""},
-        {"open by pattern", true, nullptr, 0x1800, projects, 0, "abc", {}, {},
-         {kPrefix + "abc.vproj"}, ""},
-        {"open under any", true, nullptr, 0x1800, projects, 1, "abc", {wk::IDOK},
-         {Text("Errors.FileMustExist")}, {}, "abc"},
+        {"new name saved",
+         false,
+         "*.vproj",
+         0x2,
+         nullptr,
+         0,
+         "new",
+         {},
+         {},
+         {kPrefix + "new.vproj"},
+         ""},
+        {"overwrite, No",
+         false,
+         "*.vproj",
+         0x2,
+         nullptr,
+         0,
+         "abc",
+         {wk::IDNO},
+         {Text("Messages.OverwritePrompt")},
+         {},
+         "abc"},
+        {"overwrite, Yes",
+         false,
+         "*.vproj",
+         0x2,
+         nullptr,
+         0,
+         "abc",
+         {wk::IDYES},
+         {Text("Messages.OverwritePrompt")},
+         {kPrefix + "abc.vproj"},
+         ""},
+        {"open by pattern",
+         true,
+         nullptr,
+         0x1800,
+         projects,
+         0,
+         "abc",
+         {},
+         {},
+         {kPrefix + "abc.vproj"},
+         ""},
+        {"open under any",
+         true,
+         nullptr,
+         0x1800,
+         projects,
+         1,
+         "abc",
+         {wk::IDOK},
+         {Text("Errors.FileMustExist")},
+         {},
+         "abc"},
         {"folder name opens it", true, nullptr, 0x1800, projects, 0, "SUB", {}, {}, {}, "SUB"},
-        {"missing path", true, nullptr, 0x1800, projects, 0, "Missing/x", {wk::IDOK},
-         {"The path Missing/x was not found."}, {}, "Missing\\x"},
-        {"two names", true, nullptr, 0x1a00, nullptr, 0, "\"a.mp4\" \"b.mp4\"", {}, {},
-         {kPrefix + "a.mp4", kPrefix + "b.mp4"}, ""},
-        {"empty pair stops", true, nullptr, 0x1a00, nullptr, 0, "\"a.mp4\" \"\" \"b.mp4\"", {},
-         {}, {kPrefix + "a.mp4"}, ""},
+        {"missing path",
+         true,
+         nullptr,
+         0x1800,
+         projects,
+         0,
+         "Missing/x",
+         {wk::IDOK},
+         {"The path Missing/x was not found."},
+         {},
+         "Missing\\x"},
+        {"two names",
+         true,
+         nullptr,
+         0x1a00,
+         nullptr,
+         0,
+         "\"a.mp4\" \"b.mp4\"",
+         {},
+         {},
+         {kPrefix + "a.mp4", kPrefix + "b.mp4"},
+         ""},
+        {"empty pair stops",
+         true,
+         nullptr,
+         0x1a00,
+         nullptr,
+         0,
+         "\"a.mp4\" \"\" \"b.mp4\"",
+         {},
+         {},
+         {kPrefix + "a.mp4"},
+         ""},
     };
     for (const Case& c : cases) {
         auto d = Make();
@@ -324,12 +394,13 @@ TEST_F(CloudBrowserTest, Accepting) {
     // "Sub\name" opens Sub and leaves the name; the next OK accepts it there.
     auto d = Make();
     d.SetParams(true, nullptr, nullptr, 0x1800, projects);
-    EXPECT_EQ(Run(d, [&](CCloudExplorerDlg& d) {
-                  Type(d, "Sub\\inner");
-                  Click(d, wk::IDOK);
-                  EXPECT_EQ(d.GetDlgItemText(CCloudExplorerDlg::IDC_NAME), "inner");
-                  Click(d, wk::IDOK);
-              }),
+    EXPECT_EQ(Run(d,
+                  [&](CCloudExplorerDlg& d) {
+                      Type(d, "Sub\\inner");
+                      Click(d, wk::IDOK);
+                      EXPECT_EQ(d.GetDlgItemText(CCloudExplorerDlg::IDC_NAME), "inner");
+                      Click(d, wk::IDOK);
+                  }),
               wk::IDOK);
     EXPECT_EQ(d.GetPathName(), kPrefix + "Sub\\inner.vproj");
 }
@@ -352,8 +423,8 @@ TEST_F(CloudBrowserTest, FolderCommands) {
         Click(d, CCloudExplorerDlg::IDC_CREATE);
         EXPECT_EQ(preset, base + " 3");
         EXPECT_EQ(again, base);
-        EXPECT_EQ(Messages(), (std::vector<std::string>{
-                                  "Directory with the same name has already existed."}));
+        EXPECT_EQ(Messages(),
+                  (std::vector<std::string>{"Directory with the same name has already existed."}));
         const auto rows = Rows(d);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.back(), "fresh");
@@ -368,7 +439,8 @@ TEST_F(CloudBrowserTest, FolderCommands) {
         EXPECT_GE(d.FindRow("Abc"), 0);
         bool patched = false;
         for (const auto& line : m_Cloud.Requests())
-            patched |= line.find("PATCH") != std::string::npos && line.find("Abc") != std::string::npos;
+            patched |=
+                line.find("PATCH") != std::string::npos && line.find("Abc") != std::string::npos;
         EXPECT_TRUE(patched);
         // Delete on a file row fails; two rows selected: nothing.
         Messages();
@@ -411,6 +483,24 @@ TEST_F(CloudBrowserTest, LongComponentsAreRefused) {
         Click(d, wk::IDOK);
         EXPECT_EQ(Messages().size(), 1u);
         EXPECT_EQ(d.CurrentFolder(), d.Home());
+        Click(d, wk::IDCANCEL);
+    });
+}
+
+TEST_F(CloudBrowserTest, AHundredThousandFilesStayUsable) {
+    // The top level lists 100,000 files: all rows shown, one listing, and the list still sorts,
+    // selects and finds a typed name.
+    m_Cloud.SetRules(R"([{"method": "GET", "path": "/api/api/v1/nodes", "files": 100000}])");
+    auto d = Make();
+    Run(d, [&](CCloudExplorerDlg& d) {
+        ASSERT_EQ(d.List().GetItemCount(), 100000);
+        EXPECT_EQ(Listings(), 1);
+        wk::user::ColumnClick(d.List().m_hWnd, 0);
+        wk::user::ColumnClick(d.List().m_hWnd, 0);
+        EXPECT_EQ(d.List().GetItemText(0, 0), "file-99999.txt");
+        Select(d, "file-12345.txt");
+        EXPECT_EQ(d.GetDlgItemText(CCloudExplorerDlg::IDC_NAME), "file-12345.txt");
+        EXPECT_EQ(Listings(), 1);
         Click(d, wk::IDCANCEL);
     });
 }

@@ -490,6 +490,13 @@ constexpr ThemeIconName kThemeIconNames[] = {
     {"LGG_KEEP_LUMA_OFF", "object-unlocked"},
     {"LGG_WHEELS_SLIDER", "view-media-equalizer"},
     {"LGG_WHEELS_PIVOT", "adjustrgb"},
+    // --- the cloud explorer's tool buttons
+    {"EXPLORER_LEFT_ARROW", "go-previous"},
+    {"EXPLORER_RIGHT_ARROW", "go-next"},
+    {"EXPLORER_TO_UP_FOLDER", "go-up"},
+    {"EXPLORER_REFRESH_FOLDER", "view-refresh"},
+    {"EXPLORER_CREATE_FOLDER", "folder-new"},
+    {"EXPLORER_LISTVIEW_TYPE", "view-list-details"},
     // --- templates pane buttons (the editor's pane and the text conversion window's)
     {"IDR_SEARCH_MODE1_TEMPLATES", "edit-find"},
     {"IDR_SEARCH_MODE2_TEMPLATES", "view-filter"},
