@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "FakeCloud.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/langstrings/ProgramStringSource.h"
@@ -501,6 +503,44 @@ TEST_F(CloudBrowserTest, AHundredThousandFilesStayUsable) {
         Select(d, "file-12345.txt");
         EXPECT_EQ(d.GetDlgItemText(CCloudExplorerDlg::IDC_NAME), "file-12345.txt");
         EXPECT_EQ(Listings(), 1);
+        Click(d, wk::IDCANCEL);
+    });
+}
+
+TEST_F(CloudBrowserTest, OutsideNamesAndDatesAreShownAsTexts) {
+    // Names with control characters, a bidirectional mark or 10,000 characters are shown as they
+    // are; a missing date or one in the year 9999 leaves one blank; a node of type 7 is a file.
+    const std::string longName(10000, 'n');
+    m_Cloud.SetRules(R"([{"method": "GET", "path": "/api/api/v1/nodes", "json": [
+        {"id": 501, "name": "tab\there.txt", "type": 1, "status": 5, "cellId": 1, "size": 1,
+         "updatedAt": "2024-05-06T07:08:09Z"},
+        {"id": 502, "name": "evil\u202egnp.exe", "type": 1, "status": 5, "cellId": 2, "size": 2},
+        {"id": 503, "name": ")" +
+                     longName + R"(", "type": 7, "status": 5, "cellId": 3, "size": 3,
+         "updatedAt": "9999-12-31T23:59:59Z"}]}])");
+    auto d = Make();
+    d.SetParams(true, nullptr, nullptr, 0x1204, nullptr);
+    Run(d, [&](CCloudExplorerDlg& d) {
+        ASSERT_EQ(d.List().GetItemCount(), 3);
+        std::map<std::string, std::string> modified;
+        for (int i = 0; i < 3; ++i)
+            modified[d.List().GetItemText(i, 0)] = d.List().GetItemText(i, 3);
+        ASSERT_EQ(modified.count("tab\there.txt"), 1u);
+        EXPECT_NE(modified["tab\there.txt"], " ");
+        EXPECT_EQ(modified["evil\u202egnp.exe"], " ");
+        EXPECT_EQ(modified[longName], " ");
+        // Type 7 rows are files: selecting one names it in the box and OK accepts it.
+        Select(d, longName);
+        EXPECT_EQ(d.GetDlgItemText(CCloudExplorerDlg::IDC_NAME), longName);
+        // A typed path of 1,000 components is refused with a message and the dialog stays.
+        Messages();
+        std::string deep;
+        for (int i = 0; i < 1000; ++i)
+            deep += "d\\";
+        Type(d, deep + "x");
+        Click(d, wk::IDOK);
+        EXPECT_EQ(Messages().size(), 1u);
+        EXPECT_TRUE(d.IsWindow());
         Click(d, wk::IDCANCEL);
     });
 }
