@@ -78,6 +78,11 @@ BOOL CAuthentication::OnInitDialog() {
     SetDlgItemText(kPage, PageAddress.empty() ? std::string("-") : PageAddress);
     if (wk::Wnd* signUp = GetDlgItem(kSignUp))
         signUp->EnableWindow(!SiteAddress(SignUpAddress).empty());
+    // The hidden browser page: a form sign-in's login page starts loading now.
+    m_Panel.ServiceId = ServiceId;
+    m_Panel.Login = login;
+    m_Panel.Password = password;
+    m_Panel.Create(this);
     return TRUE;
 }
 
@@ -86,7 +91,47 @@ void CAuthentication::OnOK() {
     Password = GetDlgItemText(kPassword);
     qc::media::webtask::SetLastCredentials(Login, Password);
     g_LastRemember = IsDlgButtonChecked(kRemember) ? 1 : 0;
-    EndDialog(wk::IDOK);
+    m_Panel.Login = Login;
+    m_Panel.Password = Password;
+    if (ServiceId != kFacebookService && ServiceId != kVKontakteService) {
+        EndDialog(wk::IDOK);
+        return;
+    }
+    // The form sign-in: both timers run until the panel has submitted the form (or failed).
+    m_Waiting = SetTimer(kTimerId, 500) != 0;
+    m_Panel.StartTimer();
+    for (UINT id : {kLogin, kPassword, UINT(wk::IDOK), UINT(wk::IDCANCEL)})
+        if (wk::Wnd* item = GetDlgItem(id))
+            item->EnableWindow(FALSE);
+}
+
+void CAuthentication::OnLoginTick() {
+    if (m_Busy.load())
+        return;
+    std::lock_guard lock(m_Section);
+    if (m_Busy.exchange(1))
+        return;
+    struct Clear {
+        std::atomic<int>& busy;
+        ~Clear() { busy = 0; }
+    } clear{m_Busy};
+    if (!m_Waiting || m_Panel.Result < 0)
+        return;
+    KillTimer(kTimerId);
+    m_Waiting = false;
+    EndDialog(m_Panel.Result == 0 ? wk::IDOK : wk::IDCANCEL);
+}
+
+LRESULT CAuthentication::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    if (msg == wk::WM_TIMER && w == kTimerId) {
+        PostMessage(CBrowserPanel::WM_LOGIN_TICK);
+        return 0;
+    }
+    if (msg == CBrowserPanel::WM_LOGIN_TICK) {
+        OnLoginTick();
+        return 0;
+    }
+    return wk::Dialog::WindowProc(msg, w, l);
 }
 
 void CAuthentication::OnAutomationAnswer(const std::string& json) {

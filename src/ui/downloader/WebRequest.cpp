@@ -144,6 +144,15 @@ CWebRequest::CWebRequest(CWebTask* task, wk::Wnd* parent) : wk::Dialog(IDD, pare
         dialog.SignUpAddress = signUp;
         return dialog.DoModal();
     };
+    browserSignIn = [this] {
+        CInetBrowser dialog(this);
+        return dialog.DoModal();
+    };
+    pause = [this](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (m_hWnd)
+            wk::PumpMessages(0);
+    };
 }
 
 CWebRequest::~CWebRequest() = default;
@@ -161,6 +170,12 @@ BOOL CWebRequest::OnInitDialog() {
     ShowStage(m_Stages[0], 3);
     const int mode = m_Task ? m_Task->Mode : 0;
     CheckDlgButton(mode == 1 ? kWait : mode == 2 ? kManual : kStartNow, 1);
+    // The hidden browser of the fallback analysis: silent, nothing loaded yet.
+    m_HiddenView.Create("", wk::WS_BORDER, RECT{0, 0, 400, 100}, this, 0xE900);
+    if (wk::WebBrowser* b = m_HiddenView.Browser()) {
+        b->SetSilent(true);
+        b->Navigate("about:blank");
+    }
     return TRUE;
 }
 
@@ -188,17 +203,21 @@ int CWebRequest::RunStages() {
     m_Task->VideoURL = Link;
     m_Task->StartGetInfo();
     Wait(m_Stages[0]);
-    // A page that needs a sign-in: the credentials, then the analysis again from the link. The
-    // services that sign in through their web form need the embedded browser, which this build
-    // does not have: their sign-in counts as refused.
+    // A page that needs a sign-in: the credentials (service 180 through its own sign-in page),
+    // then the analysis again from the link.
     while (!Cancelled && m_Task->StopFlag.load() && m_Task->NeedPassword == 1) {
         const int service = m_Task->Service;
-        if (service == 180 || service == 219 || service == 220 || !signIn)
-            break;
-        std::string signUp;
-        if (auto services = m_Task->Services())
-            services->GetSignUpUrl(service, signUp);
-        if (signIn(service, m_Task->VideoURL, signUp) != wk::IDOK)
+        INT_PTR answer = wk::IDCANCEL;
+        if (service == kYoutubeService) {
+            if (browserSignIn)
+                answer = browserSignIn();
+        } else if (signIn) {
+            std::string signUp;
+            if (auto services = m_Task->Services())
+                services->GetSignUpUrl(service, signUp);
+            answer = signIn(service, m_Task->VideoURL, signUp);
+        }
+        if (answer != wk::IDOK)
             break;
         m_Task->StopTask();
         m_Task->VideoURL = Link;
@@ -207,7 +226,9 @@ int CWebRequest::RunStages() {
     }
     Cancelled = Cancelled || m_Task->StopFlag.load();
     m_Task->StopTask();
-    if (Cancelled || !m_Task->Result.load())
+    if (Cancelled || (online && !online()))
+        return wk::IDCANCEL;
+    if (!m_Task->Result.load() && !RunHiddenBrowser())
         return wk::IDCANCEL;
     if (!m_Task->ThumbnailURL.empty() && !m_Task->ThumbnailFolder.empty()) {
         m_Task->StartThumbnail();
@@ -221,6 +242,46 @@ int CWebRequest::RunStages() {
     Wait(m_Stages[2]);
     m_Task->StopTask();
     return !Cancelled && m_Task->Result.load() ? wk::IDOK : wk::IDCANCEL;
+}
+
+bool CWebRequest::RunHiddenBrowser() {
+    const auto services = m_Task->Services();
+    wk::WebBrowser* browser = m_HiddenView.Browser();
+    if (!services || !browser)
+        return false;
+    // Only web pages are loaded; the page's requests tell the component where its media is.
+    const std::string page = m_Task->VideoURL;
+    if (page.rfind("http://", 0) != 0 && page.rfind("https://", 0) != 0)
+        return false;
+    services->SetModule(this);
+    services->WatchPage(page);
+    browser->onResourceRequest = [services](const std::string& url) {
+        services->OnResourceRequest(url, std::string());
+    };
+    browser->Navigate(page);
+    bool found = false;
+    for (int c = 0, polls = 0; polls < 4500; ++polls) {
+        services->GetMediaUrl(nullptr, nullptr, &found);
+        if (found || Cancelled || (online && !online()))
+            break;
+        if (c % 25 == 0)
+            ShowStage(m_Stages[0], c / 25);
+        if (pause)
+            pause(40);
+        c = (c + 1) % 100;
+    }
+    services->StopWatch();
+    services->SetModule(nullptr);
+    browser->onResourceRequest = nullptr;
+    browser->Navigate("about:blank");
+    std::string media;
+    services->GetMediaUrl(&media, nullptr, &found);
+    if (!found || media.empty() || Cancelled)
+        return false;
+    m_Task->FileURL = media;
+    if (int type = 0; services->GetProperty(0, type))
+        m_Task->StreamType = type;
+    return true;
 }
 
 INT_PTR CWebRequest::DoModal() {

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/window/core/Dialog.h"
+#include "ui/downloader/BrowserPanel.h"
 #include "ui/downloader/TaskList.h"
 
 namespace qc::ui::downloader {
@@ -34,7 +35,16 @@ public:
     // The sign-in a page asks for (service, page address, sign-up address): IDOK when the
     // credentials were given. The authentication dialog unless replaced.
     std::function<INT_PTR(int, const std::string&, const std::string&)> signIn;
+    // The account sign-in page of service 180 shown to the user: IDOK once its home page is
+    // reached. CInetBrowser unless replaced.
+    std::function<INT_PTR()> browserSignIn;
+    // Lets the fallback's polling wait this long (the real clock with the dialog's messages
+    // pumped, unless replaced).
+    std::function<void(int ms)> pause;
+    // Whether the machine is online (always, unless given).
+    std::function<bool()> online;
     CWebTask* Task() const { return m_Task.Get(); }
+    CExplorer1& HiddenView() { return m_HiddenView; }
 
     INT_PTR DoModal() override;
     BOOL OnInitDialog() override;
@@ -53,7 +63,10 @@ private:
     // row shows.
     void MakeThumbnailPicture();
     void ShowStage(const std::string& stage, int dots);
+    // After a failed analysis: the page loaded by the hidden browser until it asks for its media.
+    bool RunHiddenBrowser();
     TaskRef m_Task;
+    CExplorer1 m_HiddenView;
     std::string m_Stages[3];
     bool m_bStarted = false;
     bool m_bAnswered = false;

@@ -3,6 +3,7 @@
 #include "TemplateService.h"
 #include "TestEnvironment.h"
 #include "platform/window/core/ModalAnswers.h"
+#include "platform/window/headless/FakeWebBrowser.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/downloader/Authentication.h"
 #include "ui/downloader/WebRequest.h"
@@ -139,6 +140,7 @@ TEST_F(WebRequestSite, FailuresAndCancel) {
 // is the site's clip.
 struct SignInService : qc::media::services::IVideoServices {
     std::string media;
+    int id = 77;
     std::vector<std::pair<std::string, std::string>> credentials;
     bool signedIn = false;
     void SetModule(void*) override {}
@@ -150,7 +152,7 @@ struct SignInService : qc::media::services::IVideoServices {
         return address = "https://members.example/join", true;
     }
     bool ResolveUrl(const std::string& address, std::string& page, int& service) override {
-        page = address, service = 77;
+        page = address, service = id;
         return true;
     }
     bool ParsePage(const std::string&, const std::string&, bool& understood,
@@ -210,6 +212,55 @@ TEST_F(WebRequestSite, SignInThenTheAnalysisAgain) {
     EXPECT_EQ(cancelled, 1);
     EXPECT_TRUE(again->credentials.empty());
     CAuthentication::ForgetCredentials();
+}
+
+TEST_F(WebRequestSite, AccountSignInPageThenTheAnalysisAgain) {
+    // Service 180 signs in on its own page in the browser dialog, then the analysis runs again.
+    auto service = std::make_shared<SignInService>();
+    service->id = kYoutubeService;
+    service->media = site->Url("/clip.mp4");
+    TaskRef task(new CWebTask([service] { return service; }));
+    CWebRequest request(task.Get(), nullptr);
+    request.Link = site->Url("/watch.html");
+    int shown = 0;
+    request.browserSignIn = [&] {
+        ++shown;
+        service->SetCredentials("ann", "pw");
+        return INT_PTR(wk::IDOK);
+    };
+    request.signIn = [](int, const std::string&, const std::string&) {
+        ADD_FAILURE() << "the form dialog is not for service 180";
+        return INT_PTR(wk::IDCANCEL);
+    };
+    wk::ModalAnswers::Get().QueueModal("CWebRequest", wk::IDOK, "");
+    EXPECT_EQ(request.DoModal(), wk::IDOK);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(task->FileURL, site->Url("/clip.mp4"));
+}
+
+TEST_F(WebRequestSite, AFailedAnalysisAsksTheHiddenBrowser) {
+    // The page names no media; loaded in the hidden browser it asks for the clip.
+    wk::test::FakeWebBrowsers browsers;
+    browsers.pages[site->Url("/empty.html")] = {{}, true, {site->Url("/clip.mp4")}};
+    TaskRef task(new CWebTask);
+    int cancelled = -1;
+    EXPECT_EQ(Run(task.Get(), "/empty.html", cancelled), wk::IDOK);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_EQ(task->FileURL, site->Url("/clip.mp4"));
+    EXPECT_EQ(task->FileSize, std::int64_t(clip.size()));
+    EXPECT_EQ(browsers.loads,
+              (std::vector<std::string>{"about:blank", site->Url("/empty.html"), "about:blank"}));
+
+    // A page that never asks for media: the polling ends after 4,500 polls (3 minutes).
+    browsers.pages[site->Url("/empty.html")] = {};
+    TaskRef none(new CWebTask);
+    CWebRequest request(none.Get(), nullptr);
+    request.Link = site->Url("/empty.html");
+    int waited = 0;
+    request.pause = [&](int ms) { waited += ms; };
+    wk::ModalAnswers::Get().QueueModal("CWebRequest", wk::IDOK, "");
+    EXPECT_EQ(request.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(waited, 4500 * 40);
 }
 
 } // namespace

@@ -70,9 +70,9 @@ std::string DecodeEntities(const std::string& s) {
 }
 
 struct Tag {
-    std::string name; // lower case, "/x" for an end tag
+    std::string name;                                            // lower case, "/x" for an end tag
     std::vector<std::pair<std::string, std::string>> attributes; // names lower case, values decoded
-    std::size_t end = 0; // position after '>'
+    std::size_t end = 0;                                         // position after '>'
     std::string Attribute(const char* n) const {
         for (const auto& [k, v] : attributes)
             if (k == n)
@@ -165,6 +165,12 @@ public:
             return;
         m_WatchedMedia = absolute;
         m_WatchedType = contentType;
+        // A page whose text named no media now has the one its browser asked for.
+        if (m_Media.media.empty()) {
+            m_Media.media = absolute;
+            m_Media.type = contentType;
+            m_StreamType = StreamTypeOf(m_Media.media, m_Media.type);
+        }
     }
     bool GetServiceName(int service, std::string& name) override {
         const char* found = service == 0 ? "Unknown" : FindServiceName(service);
@@ -260,7 +266,8 @@ std::string ResolveAddress(const std::string& base, const std::string& relativeI
     };
     const std::string scheme = schemeOf(lower);
     if (!scheme.empty())
-        return (scheme == "http" || scheme == "https") && lower.compare(scheme.size(), 3, "://") == 0
+        return (scheme == "http" || scheme == "https") &&
+                       lower.compare(scheme.size(), 3, "://") == 0
                    ? relative
                    : std::string();
     const std::string baseScheme = schemeOf(Lower(base));
@@ -290,8 +297,8 @@ bool IsMediaResource(const std::string& address, const std::string& contentType)
         type.find("vnd.ms-asf") != std::string::npos)
         return true;
     const std::string path = PathOf(address);
-    for (const char* ext : {".mp4", ".m4v", ".flv", ".f4v", ".webm", ".ogv", ".mov", ".wmv", ".asf",
-                            ".mkv", ".3gp"})
+    for (const char* ext :
+         {".mp4", ".m4v", ".flv", ".f4v", ".webm", ".ogv", ".mov", ".wmv", ".asf", ".mkv", ".3gp"})
         if (EndsWith(path, ext))
             return true;
     return false;
@@ -366,9 +373,11 @@ PageMedia FindPageMedia(const std::string& page, const std::string& html) {
         }
         at = tag.end;
     }
-    const std::pair<std::string, std::string> candidates[] = {
-        {videoSrc, videoType}, {sourceSrc, sourceType}, {ogVideo, ogType},
-        {ogVideoUrl, ogType},  {ogSecure, ogType}};
+    const std::pair<std::string, std::string> candidates[] = {{videoSrc, videoType},
+                                                              {sourceSrc, sourceType},
+                                                              {ogVideo, ogType},
+                                                              {ogVideoUrl, ogType},
+                                                              {ogSecure, ogType}};
     for (const auto& [address, type] : candidates) {
         const std::string absolute = ResolveAddress(page, address);
         if (!absolute.empty()) {
