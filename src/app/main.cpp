@@ -11,6 +11,9 @@
 
 #include "app/startup/QuillcutApp.h"
 #include "platform/window/wx/WxBackend.h"
+#if QC_HAVE_WEBVIEW
+#include "platform/window/webview/WebViewBrowser.h"
+#endif
 
 namespace {
 
@@ -36,7 +39,16 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         qc::app::CQuillcutApp app(std::vector<std::string>(argv, argv + argc));
-        app.SetToolkit([] { return wk::wxb::Initialize(); }, [] { wk::wxb::Shutdown(); });
+        app.SetToolkit(
+            [] {
+                const bool started = wk::wxb::Initialize();
+#if QC_HAVE_WEBVIEW
+                if (started)
+                    wk::webview::InstallWebBrowser();
+#endif
+                return started;
+            },
+            [] { wk::wxb::Shutdown(); });
         g_app = &app;
         result = app.InitInstance();
         g_app = nullptr;

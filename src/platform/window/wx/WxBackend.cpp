@@ -1488,7 +1488,8 @@ void WxPeer::BindControl() {
                   [self](wxCommandEvent& e) { user::Activate(self, e.GetSelection()); });
         break;
     case Kind::ListView: {
-        const bool single = (FindWindowData(self) && (FindWindowData(self)->style & LVS_SINGLESEL)) != 0;
+        const bool single =
+            (FindWindowData(self) && (FindWindowData(self)->style & LVS_SINGLESEL)) != 0;
         win->Bind(wxEVT_LIST_ITEM_SELECTED, [self, single](wxListEvent& e) {
             if (single)
                 user::Select(self, int(e.GetIndex()));
@@ -1868,8 +1869,8 @@ void WxPeer::SyncControlState(WindowData* d) {
                 if (pictures.empty() || (now && now->GetImageCount() == int(pictures.size())))
                     return;
                 const gfx::Image& first = pictures.front();
-                auto* made = new wxImageList(first.Width(), first.Height(), true,
-                                             int(pictures.size()));
+                auto* made =
+                    new wxImageList(first.Width(), first.Height(), true, int(pictures.size()));
                 for (const gfx::Image& picture : pictures)
                     made->Add(wxBitmap(ToWxImage(picture), 32));
                 list->AssignImageList(made, which);
@@ -1888,8 +1889,8 @@ void WxPeer::SyncControlState(WindowData* d) {
                 const auto& item = s->items[i];
                 list->InsertItem(long(i), W(item.texts.empty() ? std::string() : item.texts[0]),
                                  item.image);
-                for (size_t c = 1; c < item.texts.size() && c < s->columns.size() &&
-                                   viewStyle == wxLC_REPORT;
+                for (size_t c = 1;
+                     c < item.texts.size() && c < s->columns.size() && viewStyle == wxLC_REPORT;
                      ++c)
                     list->SetItem(long(i), int(c), W(item.texts[c]));
                 ApplyItemLook(list, long(i), looks[i]);
@@ -3073,6 +3074,10 @@ bool WidgetScreenRect(HWND h, RECT* screen, bool* isTextEntry) {
     if (isTextEntry)
         *isTextEntry = dynamic_cast<wxTextCtrl*>(w) != nullptr;
     return true;
+}
+
+void* NativeWindow(HWND h) {
+    return PeerWindow(h);
 }
 
 int ToolkitId(UINT commandId) {

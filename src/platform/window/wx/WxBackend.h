@@ -40,6 +40,9 @@ bool WidgetScreenRect(HWND h, RECT* screen, bool* isTextEntry = nullptr);
 // The toolkit id given to a command id: ids up to 0xFFFF are kept by the layer and mapped to
 // automatic ids of the toolkit, which refuses ids from 0x7FFF up.
 int ToolkitId(UINT commandId);
+// The toolkit's widget of a window (a wxWindow), for the optional libraries that put a toolkit
+// control inside a window of the layer (the web browser); null without one.
+void* NativeWindow(HWND h);
 UINT CommandIdFromToolkit(int toolkitId); // 0 when unknown
 
 } // namespace wk::wxb
