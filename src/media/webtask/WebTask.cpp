@@ -17,8 +17,27 @@
 namespace qc::media::webtask {
 namespace {
 
+// Overwrites a text's characters before it is dropped (not optimised away).
+void Wipe(std::string& text) {
+    volatile char* p = text.data();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        p[i] = 0;
+    text.clear();
+}
+
+// The last login and password, in memory only; wiped when replaced and when the program ends.
+struct Credentials {
+    std::string login, password;
+    ~Credentials() {
+        Wipe(login);
+        Wipe(password);
+    }
+};
+
 std::mutex g_CredentialsLock;
-std::string g_Login, g_Password;
+Credentials g_Credentials;
+std::string& g_Login = g_Credentials.login;
+std::string& g_Password = g_Credentials.password;
 
 std::string Lower(std::string s) {
     for (auto& c : s)
@@ -57,6 +76,8 @@ constexpr std::size_t kMaxPendingPages = 1000;
 
 void SetLastCredentials(const std::string& login, const std::string& password) {
     std::lock_guard lock(g_CredentialsLock);
+    Wipe(g_Login);
+    Wipe(g_Password);
     g_Login = login;
     g_Password = password;
 }

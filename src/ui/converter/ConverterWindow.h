@@ -186,6 +186,8 @@ public:
     bool IsConverting() override;
     int AddFileToConverter(const std::string& path) override;
     void SelectConversionTab() override;
+    void ExportDownloadedAudio(const std::string& path) override;
+    void ShowDownloadedFileInfo(const std::string& path) override;
     // The burner's status panes and command bars.
     void SetStatusPaneText(int pane, const std::string& text) override;
     std::uint32_t GetBusyFlags() const override { return GetActivity(); }

@@ -1,5 +1,11 @@
 // Sources added to the converter's list from files, folders and DVD folders, and converted with
 // the lossless profile; the outputs are judged by ffprobe.
+// The dialogs come before the test clips, whose namespace would take the media layer's name in
+// these headers.
+#include "ui/converter/AudioExport.h"
+#include "ui/converter/EditorPanel.h"
+#include "ui/uihelpers/ThemedWindows.h"
+
 #include "ui/converter/SourceAdding.h"
 
 #include <sys/stat.h>
@@ -193,6 +199,39 @@ TEST_F(SourceAddingTest, FilesDroppedOnTheConvertersListAreAdded) {
         h.AnswerTask(wk::IDOK); // the vanished path
         d.DoModal();
     }
+    SetConverterProfileSource(nullptr);
+}
+
+TEST_F(SourceAddingTest, DownloadedFilesOpenInTheInformationAndAudioExportDialogs) {
+    wk::test::Harness h;
+    CManagerProfiles port(*manager);
+    SetConverterProfileSource([&](ConverterForm) -> IConverterProfiles* { return &port; });
+    ToolWindowOptions o;
+    o.form = ConverterForm::Downloader;
+    o.title = ToolCaption(Text(ToolTextId(o.form)));
+    CMainDlg d(o, nullptr);
+    std::vector<std::string> shown;
+    h.OnModal<CMainDlg>([&](CMainDlg& w) {
+        h.OnModal<CFileInfo>([&](CFileInfo& info) {
+            shown.push_back(info.m_pFileDesc ? info.m_pFileDesc->m_FileName : "none");
+            info.EndDialog(wk::IDOK);
+        });
+        w.ShowDownloadedFileInfo(clip.string());
+        h.OnModal<CThemedDialog<CAudioExport>>([&](CAudioExport& audio) {
+            shown.push_back(audio.m_strOutputPath);
+            audio.EndDialog(wk::IDCANCEL);
+        });
+        w.ExportDownloadedAudio(clip.string());
+        // A file that does not open says so and shows no dialog.
+        h.AnswerTask(wk::IDOK);
+        w.ShowDownloadedFileInfo((root / "notes.txt").string());
+        w.EndDialog(wk::IDCANCEL);
+    });
+    d.DoModal();
+    // The export proposes the file's name in its own format.
+    EXPECT_EQ(shown, (std::vector<std::string>{clip.string(), (root / "a.mp3").string()}));
+    // The files the dialogs opened are not the converter's.
+    EXPECT_EQ(manager->GetFileCount(), 0);
     SetConverterProfileSource(nullptr);
 }
 

@@ -1,6 +1,8 @@
 // The player headers come before the task headers declare qc::media.
+// clang-format off
 #include "ui/downloader/DownloaderPlayer.h"
 #include "ui/downloader/Downloader.h"
+// clang-format on
 
 #include <algorithm>
 #include <cctype>
@@ -589,6 +591,20 @@ void CDownloader::OnGoToSite() {
     wk::ShellOpen(address);
 }
 
+void CDownloader::OnFileCommand(bool exportAudio) {
+    const std::vector<int> rows = SelectedRows();
+    CWebTask* t = rows.empty() ? nullptr : m_List.GetTask(rows.front());
+    if (!t || !m_pHost)
+        return;
+    // The preview lets the file go before the converter opens it.
+    if (preview)
+        preview->Stop();
+    if (exportAudio)
+        m_pHost->ExportDownloadedAudio(t->DstFileName);
+    else
+        m_pHost->ShowDownloadedFileInfo(t->DstFileName);
+}
+
 void CDownloader::OnHdQuality() {
     auto& params = settings::GetAppParams();
     params.HDQuality = m_HdCheck.GetCheck() ? 1 : 0;
@@ -706,6 +722,10 @@ BOOL CDownloader::OnCommand(WPARAM w, LPARAM l) {
         return TRUE;
     case kCmdGoToSite:
         OnGoToSite();
+        return TRUE;
+    case kCmdExportAudio:
+    case kCmdInformation:
+        OnFileCommand(id == kCmdExportAudio);
         return TRUE;
     case kHdCheck:
         OnHdQuality();

@@ -105,6 +105,8 @@ public:
     void OnStopWaitDownloading();
     void OnConvertVideo();
     void OnGoToSite();
+    // "Export audio" and "Information" on the first selected task's file.
+    void OnFileCommand(bool exportAudio);
     void OnHdQuality();
     void OnSortButton();
     void OnSortDropDown();

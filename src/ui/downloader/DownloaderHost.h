@@ -20,6 +20,10 @@ public:
     // The converter panel's AddFile: negative on failure, 1 when the converter has reported it.
     virtual int AddFileToConverter(const std::string& path) = 0;
     virtual void SelectConversionTab() = 0;
+    // A downloaded file in the converter's audio export dialog and in its file information
+    // dialog (nothing when the file does not open).
+    virtual void ExportDownloadedAudio(const std::string& path) = 0;
+    virtual void ShowDownloadedFileInfo(const std::string& path) = 0;
 };
 
 } // namespace qc::ui::downloader

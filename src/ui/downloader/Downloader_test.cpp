@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 // The player headers come before the task headers declare qc::media.
+// clang-format off
 #include "ui/player/PlayerWindowTestDoubles.h"
 #include "ui/downloader/DownloaderPlayer.h"
+// clang-format on
 
 #include <filesystem>
 #include <map>
@@ -112,6 +114,13 @@ struct HostSpy : IDownloaderHost {
         return 0;
     }
     void SelectConversionTab() override { ++conversionTab; }
+    std::vector<std::string> fileCommands;
+    void ExportDownloadedAudio(const std::string& path) override {
+        fileCommands.push_back("audio " + path);
+    }
+    void ShowDownloadedFileInfo(const std::string& path) override {
+        fileCommands.push_back("info " + path);
+    }
 };
 
 // A page the fake request finds.
@@ -357,6 +366,12 @@ TEST_F(DownloaderPanel, ConvertSortAndProgress) {
     panel.SendMessage(wk::WM_COMMAND, CDownloader::kCmdConvert, 0);
     EXPECT_EQ(host.added.size(), 2u);
     EXPECT_EQ(Pending(), 0u);
+    // "Export audio" and "Information" take the first selected task's file to the converter.
+    Select({1, 3});
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kCmdExportAudio, 0);
+    panel.SendMessage(wk::WM_COMMAND, CDownloader::kCmdInformation, 0);
+    EXPECT_EQ(host.fileCommands, (std::vector<std::string>{"audio " + tasks[1]->DstFileName,
+                                                           "info " + tasks[1]->DstFileName}));
 
     // Progress for a task that is not downloading leaves its row (and its mode).
     const std::string before = panel.TaskList().RowMarkup(2);
@@ -401,8 +416,8 @@ protected:
         DownloaderPanel::SetUp();
         fake = ::media::MakeRef<qc::ui::test::FakePlayer>();
         clip = ::media::MakeRef<qc::ui::test::FakeMediaFile>();
-        clip->video = {::media::VideoFormatInfo{.codecName = "h264", .width = 320, .height = 180,
-                                                .frameRate = 25}};
+        clip->video = {::media::VideoFormatInfo{
+            .codecName = "h264", .width = 320, .height = 180, .frameRate = 25}};
         clip->durationMs = 4000;
         preview = std::make_unique<CDownloaderPlayer>(fake.Get());
         preview->View().openFile = [this](const std::string& path) {

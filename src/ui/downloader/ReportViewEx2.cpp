@@ -187,7 +187,9 @@ bool CReportViewEx2::ShowTaskMenu(POINT client) {
     wk::Menu* popup = loaded ? loaded->GetSubMenu(0) : nullptr;
     if (!popup)
         return false;
-    if (!HitTestRow(client))
+    // Off a row, or with no row selected, the task commands have nothing to act on.
+    SyncSelection();
+    if (!HitTestRow(client) || List().selected.empty())
         for (int i = 0; i < popup->GetMenuItemCount(); ++i)
             popup->EnableMenuItem(UINT(i), wk::MF_BYPOSITION | wk::MF_GRAYED);
     POINT screen = client;

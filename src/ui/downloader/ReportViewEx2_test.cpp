@@ -151,11 +151,20 @@ TEST(ReportViewEx2, RightClickShowsTheTaskMenuToTheDownloader) {
     ASSERT_EQ(h.ShownMenus().size(), 1u);
     const std::vector<std::string> onRow = {"Move up",
                                             "Move down",
-                                            "-",
                                             "Delete task",
                                             "-",
                                             "Start downloading",
-                                            "Stop/wait downloading"};
+                                            "Stop/wait downloading",
+                                            "-",
+                                            "Play",
+                                            "Pause",
+                                            "Stop",
+                                            "-",
+                                            "Convert video",
+                                            "Export audio",
+                                            "-",
+                                            "Go to site",
+                                            "Information"};
     EXPECT_EQ(h.ShownMenus()[0], onRow);
     ASSERT_FALSE(owner.got.empty());
     EXPECT_EQ(owner.got.back(), (std::pair<UINT, WPARAM>{wk::WM_COMMAND, 32852}));
