@@ -974,6 +974,56 @@ TEST_F(ResourceCommandsTest, CloudImportsDownloadEachFileAndAskOnAFailure) {
     SetCloudResourceChooser({});
 }
 
+TEST_F(ResourceCommandsTest, ProxyProgressNamesEachVideoAndCountsThousandths) {
+    auto first = Add(kResourceVideo, "first.mp4");
+    auto second = Add(kResourceVideo, "second.mp4");
+    std::unique_ptr<CProgressDialog> dialog;
+    std::uint64_t shown = 0;
+    bool started = false;
+    auto report = MakeProxyProgressCallback(started, dialog, shown, *first);
+    EXPECT_FALSE(report(1, 0, 0)); // asked before any window: not cancelled
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_FALSE(report(0, 1, 3));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->m_strContent.find(first->GetNameWithID()), std::string::npos)
+        << dialog->m_strContent;
+    EXPECT_EQ(dialog->GetPos(), 333);
+    report(0, 0, 0); // no total: nothing done
+    EXPECT_EQ(dialog->GetPos(), 0);
+    // The next video of the run takes the same window, its name and a fresh bar.
+    CProgressDialog* window = dialog.get();
+    started = false;
+    auto next = MakeProxyProgressCallback(started, dialog, shown, *second);
+    next(0, 2, 4);
+    EXPECT_EQ(dialog.get(), window);
+    EXPECT_NE(dialog->m_strContent.find(second->GetNameWithID()), std::string::npos);
+    EXPECT_EQ(dialog->GetPos(), 500);
+    next(0, std::int64_t(1) << 50, std::int64_t(1) << 51); // no overflow in the thousandths
+    EXPECT_EQ(dialog->GetPos(), 500);
+    dialog->OnButtonClicked(wk::IDCANCEL);
+    EXPECT_TRUE(next(1, 0, 0));
+    EXPECT_TRUE(next(0, 3, 4));
+    dialog->DestroyWindow();
+}
+
+TEST_F(ResourceCommandsTest, ADroppedFileIsTriedAsTheKindsItsExtensionSuggests) {
+    // The first kind that takes the file wins: video before image for a GIF, the picture and
+    // sound kinds first for theirs, video first for an extension no filter lists.
+    struct Case {
+        const char* name;
+        const char* bytes;
+        int kind; // -1: none takes it
+    };
+    for (const Case& c :
+         {Case{"anim.gif", "G", kResourceVideo}, Case{"still.png", "P", kResourceImage},
+          Case{"tone.wav", "W", kResourceAudio}, Case{"odd.xyz", "X", kResourceVideo},
+          Case{"broken.png", "BAD", -1}}) {
+        Write(root / c.name, c.bytes);
+        const ResourceObjectRef r = pane->ImportDroppedFile((root / c.name).string());
+        EXPECT_EQ(r ? r->m_nObjectType : -1, c.kind) << c.name;
+    }
+}
+
 TEST_F(ResourceCommandsTest, DroppedFolderWithSubFoldersAndOneFileWithoutProgress) {
     const fs::path drop = root / "drop";
     fs::create_directories(drop / "sub" / "deeper");

@@ -44,32 +44,32 @@ std::string Trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// Whether a filter text lists the lower-case extension (with its dot) as one of its patterns.
+bool FilterLists(const std::string& filter, const std::string& ext) {
+    const std::string pattern = "*" + ext;
+    std::string lower = filter;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    // A pattern ends at ";" or "|" in the filter's lists.
+    for (size_t at = lower.find(pattern); at != std::string::npos;
+         at = lower.find(pattern, at + 1)) {
+        const size_t end = at + pattern.size();
+        if (end == lower.size() || lower[end] == ';' || lower[end] == '|' || lower[end] == ')')
+            return true;
+    }
+    return false;
+}
+
 // The kind a file's extension imports as (-1: none of the import filters knows it).
 int KindOfFile(const std::string& path) {
-    std::string ext = fs::path(path).extension().string();
+    const std::string ext = LowerExtension(path);
     if (ext.size() < 2)
         return -1;
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    const std::string pattern = "*" + ext;
-    auto listed = [&](const std::string& filter) {
-        std::string lower = filter;
-        for (char& c : lower)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        // A pattern ends at ";" or "|" in the filter's lists.
-        for (size_t at = lower.find(pattern); at != std::string::npos;
-             at = lower.find(pattern, at + 1)) {
-            const size_t end = at + pattern.size();
-            if (end == lower.size() || lower[end] == ';' || lower[end] == '|' || lower[end] == ')')
-                return true;
-        }
-        return false;
-    };
-    if (listed(VideoFilterText()))
+    if (FilterLists(VideoFilterText(), ext))
         return kResourceVideo;
-    if (listed(ImageFilterText()))
+    if (FilterLists(ImageFilterText(), ext))
         return kResourceImage;
-    if (listed(AudioFilterText()))
+    if (FilterLists(AudioFilterText(), ext))
         return kResourceAudio;
     if (ext == ".cube" || ext == ".3dl")
         return kResourceLUT;
@@ -217,6 +217,32 @@ LRESULT CResourcesPane::OnListDrop(wk::NMHDR* hdr, bool query) {
     return 1;
 }
 
+ResourceObjectRef CResourcesPane::ImportDroppedFile(const std::string& path) {
+    if (!m_pLibrary)
+        return {};
+    // The kinds are tried in the order the filters suggest, the first that takes the file wins;
+    // then a LUT, then a GPS track.
+    const std::string ext = LowerExtension(path);
+    std::vector<int> order = {kResourceVideo, kResourceImage, kResourceAudio};
+    if (!FilterLists(VideoFilterText(), ext)) {
+        if (FilterLists(ImageFilterText(), ext))
+            order = {kResourceImage, kResourceVideo, kResourceAudio};
+        else if (FilterLists(AudioFilterText(), ext))
+            order = {kResourceAudio, kResourceVideo, kResourceImage};
+    }
+    order.push_back(kResourceLUT);
+    order.push_back(kResourceTelemetry);
+    ResourceObjectRef found;
+    for (int kind : order)
+        if ((found = AddResourceOfKind(m_pLibrary, kind, path)))
+            break;
+    if (GetList() && GetSafeHwnd()) {
+        GetList()->RedrawControl();
+        UpdateWindow();
+    }
+    return found;
+}
+
 std::vector<ResourceObjectRef>
 CResourcesPane::ImportDroppedPaths(const std::vector<std::string>& paths) {
     std::vector<ResourceObjectRef> added;
@@ -244,8 +270,7 @@ CResourcesPane::ImportDroppedPaths(const std::vector<std::string>& paths) {
     auto importFile = [&](const std::string& path) {
         if (progress)
             CProgressDialog::SetTextThrottled(progress.get(), fill(path));
-        ResourceObjectRef r = AddResourceOfKind(m_pLibrary, KindOfFile(path), path);
-        if (r)
+        if (ResourceObjectRef r = ImportDroppedFile(path))
             added.push_back(r);
         CProgressDialog::SetPosRedraw(progress.get(), ++count, true);
     };
@@ -256,7 +281,8 @@ CResourcesPane::ImportDroppedPaths(const std::vector<std::string>& paths) {
         if (ec || !fs::exists(st))
             continue;
         if (fs::is_directory(st)) {
-            if (base::CLanguageManager::Instance().IsMessageEnabled("Messages.ImportInSubFolders")) {
+            if (base::CLanguageManager::Instance().IsMessageEnabled(
+                    "Messages.ImportInSubFolders")) {
                 const int answer = PaneMessageKey("Messages.ImportInSubFolders", 1294, this, path);
                 if (answer == wk::IDCANCEL)
                     break;

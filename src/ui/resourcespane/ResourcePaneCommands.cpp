@@ -33,9 +33,9 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/params/AppParams.h"
-#include "ui/luteditor/LUTSettingsDlg.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/ProgressDialog.h"
+#include "ui/luteditor/LUTSettingsDlg.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resdialogs/TelemetrySettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
@@ -832,23 +832,46 @@ void CResourcesPane::OnProxyCommand(UINT id) {
         RelinkProxy(videos.front(), path);
 }
 
+formats::ProxyProgress MakeProxyProgressCallback(bool& started,
+                                                 std::unique_ptr<CProgressDialog>& dialog,
+                                                 std::uint64_t& lastPermille,
+                                                 const CResourceObject& resource) {
+    return [&started, &dialog, &lastPermille, &resource](int state, std::int64_t done,
+                                                         std::int64_t total) {
+        if (state == 1)
+            return CProgressDialog::IsCanceled(dialog.get());
+        if (!dialog || !started) {
+            std::string text = base::CLanguageManager::Instance().GetStringByKey(
+                "ProgressDialog.ProxyGen", "Making the proxy file of %s");
+            if (const size_t at = text.find("%s"); at != std::string::npos)
+                text.replace(at, 2, resource.GetNameWithID());
+            if (dialog) {
+                dialog->SetContent(text);
+                CProgressDialog::SetPosRedraw(dialog.get(), 0, false);
+            } else {
+                dialog = std::make_unique<CProgressDialog>(wk::AfxGetMainWnd(), true);
+                dialog->BeginStep(text);
+            }
+            CProgressDialog::SetRange(dialog.get(), 0, 1000, false);
+            started = true;
+            lastPermille = std::uint64_t(-1);
+        }
+        const std::uint64_t d = std::uint64_t(std::max<std::int64_t>(done, 0));
+        const std::uint64_t t = std::uint64_t(std::max<std::int64_t>(total, 0));
+        const std::uint64_t v = t ? std::min<std::uint64_t>(d * 1000 / t, 1000) : 0;
+        if (v != lastPermille) {
+            CProgressDialog::SetPosRedraw(dialog.get(), int(v), true);
+            lastPermille = v;
+        }
+        return CProgressDialog::IsCanceled(dialog.get());
+    };
+}
+
 int CResourcesPane::MakeProxies(const std::vector<ResourceObjectRef>& videos,
                                 const std::string& proxyFolder) {
     const settings::AppParams& params = settings::GetAppParams();
     std::unique_ptr<CProgressDialog> progress;
-    bool cancelled = false;
-    const formats::ProxyProgress report = [&](int phase, std::int64_t current, std::int64_t total) {
-        if (phase != 0)
-            return false;
-        if (!progress) {
-            progress = std::make_unique<CProgressDialog>(wk::AfxGetMainWnd(), true);
-            progress->BeginStepByKey("ProgressDialog.ProxyGen");
-        }
-        CProgressDialog::SetRange(progress.get(), 0, int(std::max<std::int64_t>(total, 1)), false);
-        CProgressDialog::SetPosRedraw(progress.get(), int(current), true);
-        cancelled = CProgressDialog::IsCanceled(progress.get());
-        return cancelled;
-    };
+    std::uint64_t shown = 0;
     int made = 0;
     for (std::size_t i = 0; i < videos.size(); ++i) {
         auto* video = dynamic_cast<CResourceVideo*>(videos[i].Get());
@@ -856,6 +879,9 @@ int CResourcesPane::MakeProxies(const std::vector<ResourceObjectRef>& videos,
             continue;
         const std::string before = video->GetProxyFile();
         const bool existed = formats::PathExistsNonEmpty(before);
+        bool started = false;
+        const formats::ProxyProgress report =
+            MakeProxyProgressCallback(started, progress, shown, *video);
         const bool ok =
             formats::CreateVideoProxy(*video, proxyFolder, params.ProxyHWAccelType,
                                       params.ProxyMediaFormat, params.PreviewProxy, report);
@@ -876,7 +902,7 @@ int CResourcesPane::MakeProxies(const std::vector<ResourceObjectRef>& videos,
             }
             continue;
         }
-        if (cancelled)
+        if (CProgressDialog::IsCanceled(progress.get()))
             break;
         const std::string caption = video->GetNameWithID();
         if (i + 1 == videos.size()) {

@@ -170,6 +170,9 @@ public:
     bool RenameResource(const ResourceObjectRef& resource, const std::string& text);
     // Dropped files and folders imported into the library; the resources added.
     std::vector<ResourceObjectRef> ImportDroppedPaths(const std::vector<std::string>& paths);
+    // The resource that now stands for a dropped file: the kinds tried in the order its
+    // extension suggests (video, image, sound), then LUT and GPS track; null when none takes it.
+    ResourceObjectRef ImportDroppedFile(const std::string& path);
 
     // ---- parts ----
     CResourcesLibraryProxy& GetProxy() { return m_LibraryProxy; }
@@ -244,6 +247,13 @@ std::vector<ResourceObjectRef> ImportResourcePaths(CResourceLibrary* library, wk
                                                    const std::vector<std::string>& paths,
                                                    UINT lastMessage, UINT otherMessage, int kind,
                                                    CResourcesPane* pane = nullptr);
+
+// The proxy encoder's report for one video of a proxy run: state 1 asks whether the user
+// cancelled; otherwise the run's one progress window (made at the first report) names the video
+// when its file starts and shows its progress in thousandths. Answers true when cancelled.
+std::function<bool(int state, std::int64_t done, std::int64_t total)>
+MakeProxyProgressCallback(bool& started, std::unique_ptr<CProgressDialog>& dialog,
+                          std::uint64_t& lastPermille, const CResourceObject& resource);
 
 // The library's resource of the file for a kind (0 image, 1 sound, 2 video, 5 LUT, 7 telemetry):
 // the one it holds or a new one; null when the file does not load.
