@@ -100,6 +100,20 @@ E=$(panel .window)
 check "the panel over the object" above "${E:-0}" 0
 check_eq "its output is the object's source" "$(drive dump model | json '.objects[] | select(.id == 1) | .media_ms')" \
     "$(panel .output_duration)"
+# The object's row is the panel's own drawing: a storyboard of the clip's frames (the clips have
+# no sound, so no waveform: the storyboard takes the whole row); the frames come from the
+# thumbnail cache's readers.
+check_eq "the row is drawn by the panel" "true false false" "$(panel '"\(.strip.drawn) \(.strip.too_small) \(.strip.waveform)"')"
+check "the storyboard has cells" above "$(panel .strip.cells)" 1
+for _ in $(seq 1 40); do
+    [ "$(panel .strip.pictures)" -gt 0 ] && break
+    drive settle >/dev/null
+done
+check "the storyboard shows frames" above "$(panel .strip.pictures)" 0
+check_eq "no waveform area" "0 0" "$(panel '"\(.strip.wave[1]) \(.strip.wave[3])"')"
+screen
+cp "$WORK/screen.png" "$WORK/converter_editor_storyboard.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/converter_editor_storyboard.png" "$SCENARIO_KEEP/"
 # Playback in the panel: Space plays the object's source from the cursor, the player's position
 # moves the cursor, Space pauses; the video shows the clip and a screenshot is the frame.
 check_eq "the panel's player has the source" true "$(panel .player.media)"

@@ -165,6 +165,7 @@ void CMainDlg::Describe(CJsonWriter& w) const {
                 .Bool("checked", file && record && list->HasCheckBoxes() &&
                                      list->IsFileChecked(record->GetIndex()))
                 .String("tip", item ? wk::ToolTips::PlainText(item->GetTooltip()) : std::string())
+                .Bool("highlighted", file && item && item->IsBold())
                 .Int("top", r.top)
                 .Int("bottom", r.bottom)
                 .EndObject();

@@ -1398,6 +1398,9 @@ void CMainDlg::OpenExport(project::CProject& project, project::CScene* scene) {
 }
 
 void CMainDlg::ShowRunProgress(const ExportRunState& state) {
+    // The row of the source being converted stands out while the run goes on.
+    if (m_pConverterPanel && m_pConverterPanel->GetFileList().m_hWnd)
+        m_pConverterPanel->GetFileList().HighlightFile(state.running ? state.currentInput : -1);
     char buf[512];
     ProgressTexts texts = m_Progress;
     std::snprintf(buf, sizeof buf, "%s: %02d/%02d", Text(21015).c_str(), state.file,

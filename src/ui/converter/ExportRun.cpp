@@ -99,8 +99,22 @@ public:
     }
     HRESULT QueryCancel(StopFlag& stop) override {
         const HRESULT hr = CProjectExport::QueryCancel(stop);
-        if (exporting::ExportSource* source = Current())
-            m_Owner.m_State.currentName = source->desc ? source->desc->m_FileName : std::string();
+        ExportRunState& s = m_Owner.m_State;
+        if (exporting::ExportSource* source = Current()) {
+            s.currentName = source->desc ? source->desc->m_FileName : std::string();
+            const CDstFileDesc* dst = source->desc ? source->desc->m_pDstFileDesc.get() : nullptr;
+            if (dst && dst->GetSources().size() > 1) {
+                // A joined output: the source the joiner reads now.
+                const int at = dst->GetCurrentSourceIndex();
+                if (at >= 0) {
+                    s.currentInput = at;
+                    if (const CFileDesc* in = dst->GetSources()[std::size_t(at)])
+                        s.currentName = in->m_FileName;
+                }
+            } else {
+                s.currentInput = std::max(s.file, 1) - 1;
+            }
+        }
         return hr;
     }
     exporting::ExportSource* Current() {

@@ -132,7 +132,19 @@ TEST_F(SourceAddingTest, JoinedFilesMakeOneOutput) {
     manager->ApplyOutputSettings(true);
     manager->SetOutputPath(-1, (out / "both.mkv").string());
     CExportRun run;
-    ASSERT_EQ(run.RunFiles(*manager, [](const ExportRunState&) {}), S_OK) << run.State().firstError;
+    // The run follows the joiner from the first source to the second, each named as current.
+    std::vector<std::pair<int, std::string>> current;
+    ASSERT_EQ(run.RunFiles(*manager,
+                           [&](const ExportRunState& s) {
+                               if (s.running && s.currentInput >= 0 &&
+                                   (current.empty() || current.back().first != s.currentInput))
+                                   current.emplace_back(s.currentInput,
+                                                        fs::path(s.currentName).filename().string());
+                           }),
+              S_OK)
+        << run.State().firstError;
+    EXPECT_EQ(current, (std::vector<std::pair<int, std::string>>{
+                           {0, clip.filename().string()}, {1, "b.mkv"}}));
     ASSERT_EQ(run.State().written, std::vector<std::string>{(out / "both.mkv").string()});
     // Both files' frames, one after the other.
     EXPECT_EQ(Probe(out / "both.mkv", "codec_name,width,height,nb_read_frames"), "ffv1,160,120,50\n");
