@@ -1,4 +1,5 @@
 #include "ui/converter/ConverterWindow.h"
+#include "ui/converter/MarkupButton.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/downloader/Downloader.h"
 
@@ -618,6 +619,7 @@ void CMainDlg::BuildRibbon() {
         add(g, B, kUpdates, Lg, false, english ? 56 : 0);
         // The links of the main window's information tab: the maker's site, support, privacy.
         RegisterConverterSiteLink();
+        RegisterMarkupButtonClass();
         if (auto* site = add(g, wk::ControlHyperlink, 22304, wk::ButtonCaption, true, 0,
                              "CTessalonSiteControlHyperlink")) {
             auto fill = [](std::string text, const char* name) {

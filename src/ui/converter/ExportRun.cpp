@@ -99,6 +99,11 @@ public:
     }
     HRESULT QueryCancel(StopFlag& stop) override {
         const HRESULT hr = CProjectExport::QueryCancel(stop);
+        NoteCurrent();
+        return hr;
+    }
+    // The source being converted and its row (a joined output: the source the joiner reads).
+    void NoteCurrent() {
         ExportRunState& s = m_Owner.m_State;
         if (exporting::ExportSource* source = Current()) {
             s.currentName = source->desc ? source->desc->m_FileName : std::string();
@@ -115,7 +120,6 @@ public:
                 s.currentInput = std::max(s.file, 1) - 1;
             }
         }
-        return hr;
     }
     exporting::ExportSource* Current() {
         // The source of the file the run is on (outputs closed so far).
@@ -138,6 +142,7 @@ public:
         if (s.file == 0)
             s.file = 1;
         ComputeFigures(s, Now() - m_Start - m_Paused, m_FrameRate);
+        NoteCurrent();
         if (m_Owner.m_Progress)
             m_Owner.m_Progress(s);
         // The page file: at most once a second; a No stops the run with code 9.

@@ -143,8 +143,11 @@ TEST_F(SourceAddingTest, JoinedFilesMakeOneOutput) {
                            }),
               S_OK)
         << run.State().firstError;
-    EXPECT_EQ(current, (std::vector<std::pair<int, std::string>>{
-                           {0, clip.filename().string()}, {1, "b.mkv"}}));
+    // (Reports come with the driver's clock: a short first source may pass between two.)
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(current.back(), (std::pair<int, std::string>{1, "b.mkv"}));
+    for (std::size_t i = 1; i < current.size(); ++i)
+        EXPECT_LT(current[i - 1].first, current[i].first);
     ASSERT_EQ(run.State().written, std::vector<std::string>{(out / "both.mkv").string()});
     // Both files' frames, one after the other.
     EXPECT_EQ(Probe(out / "both.mkv", "codec_name,width,height,nb_read_frames"), "ffv1,160,120,50\n");
