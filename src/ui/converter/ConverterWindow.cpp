@@ -890,6 +890,36 @@ void CMainDlg::OnUpdateBurnerDiscCommand(wk::CmdUI* ui) {
                m_pBurner->IsDiscCommandEnabled(ui->m_nID));
 }
 
+namespace {
+UploadLauncher& Uploader() {
+    static UploadLauncher launcher;
+    return launcher;
+}
+} // namespace
+
+void SetUploadLauncher(UploadLauncher launcher) {
+    Uploader() = std::move(launcher);
+}
+
+bool LaunchUpload(const std::vector<std::string>& args) {
+    return Uploader() && Uploader()(args);
+}
+
+bool CMainDlg::OfferUpload(const std::vector<std::string>& written) {
+    if (written.empty() ||
+        TaskMessageBoxSimple(nullptr, Text(23076), Text(20001), kInformationYesNo, this) != wk::IDYES)
+        return !written.empty();
+    // The file, then its title, comment and keywords (the run keeps no tags: empty).
+    for (const std::string& file : written) {
+        const std::vector<std::string> args{file, "", "", ""};
+        if (!LaunchUpload(args)) {
+            TaskMessageBoxSimple(nullptr, Text(24010), Text(20004), kErrorOk, this);
+            break;
+        }
+    }
+    return true;
+}
+
 bool CMainDlg::OfferDvdBurning(const std::string& folder) {
     const bool exportWindow = m_Flags.exportMode && m_HostPorts.burnDvdFolder;
     if ((!m_pBurner && !exportWindow) || folder.empty() ||
@@ -1686,7 +1716,11 @@ void CMainDlg::RunExport() {
             static const std::int32_t kShowInFolder[] = {20117};
             const bool dvd = m_pProfileManager &&
                              m_pProfileManager->GetOutputFormat() == profiles::kOutputFormatDVD;
-            if (m_Flags.exportMode && dvd && m_HostPorts.burnDvdFolder) {
+            const bool upload = m_pProfileManager &&
+                                m_pProfileManager->GetOutputFormat() == kOutputFormatYouTube;
+            if (upload) {
+                OfferUpload(state.written);
+            } else if (m_Flags.exportMode && dvd && m_HostPorts.burnDvdFolder) {
                 OfferDvdBurning(m_pProfileManager->GetOutputName(0));
             } else if (m_Flags.exportMode) {
                 if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) ==

@@ -162,6 +162,8 @@ wk::DialogTemplate EditorTemplate() {
         dlg::Button(IDC_ED_NEXT_SEC, ">>", RECT{160, 166, 184, 180}),
         dlg::Button(IDC_ED_END, ">|", RECT{188, 166, 212, 180}),
         dlg::Button(IDC_ED_SCREENSHOT, "Screenshot", RECT{220, 166, 280, 180}),
+        dlg::Button(IDC_ED_STORYBOARD, "Show storyboard for videos\nHide storyboard for videos",
+                    RECT{284, 166, 412, 180}),
         dlg::Item(IDC_ED_VIDEO, wk::kStaticClass, RECT{562, 4, 796, 240}),
         dlg::Label(IDC_ED_ZONES_LABEL, "Cut Areas", RECT{418, 22, 556, 32}),
         dlg::Item(IDC_ED_ZONES, wk::kListBoxClass, RECT{418, 32, 556, 96},
@@ -320,6 +322,12 @@ BOOL CTessalonQuillcut::OnInitDialog() {
     m_Tips.Attach(this, this);
     if (m_bAudioMode)
         ApplyAudioLayout();
+    // The storyboard button belongs to the object setting.
+    SetResize(IDC_ED_STORYBOARD, 0, 1, 0, 1);
+    if (m_pObject && !m_bAudioMode)
+        ShowStoryboardButton();
+    else
+        dlg::Show(*this, IDC_ED_STORYBOARD, false);
     wk::WindowPlacement placement;
     if (wk::LoadWindowPlacement(PlacementKey(m_bAudioMode), placement)) {
         const RECT& r = placement.normal;
@@ -578,6 +586,9 @@ BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
             SaveScreenshot();
         return TRUE;
     }
+    case IDC_ED_STORYBOARD:
+        OnToggleStoryboard();
+        return TRUE;
     case IDC_ED_SCREENSHOT:
     case IDC_ED_SCREENSHOT_KEY:
         SaveScreenshot();
@@ -1027,8 +1038,34 @@ void CTessalonQuillcut::CheckWaitingFrames() {
         m_Ruler.ModelChanged();
 }
 
+namespace {
+// The storyboard button's two texts: what a click does now.
+std::string StoryboardText(bool shown) {
+    return shown ? std::string("Hide storyboard for videos")
+                 : std::string("Show storyboard for videos");
+}
+} // namespace
+
+void CTessalonQuillcut::ShowStoryboardButton() {
+    SetDlgItemText(IDC_ED_STORYBOARD,
+                   StoryboardText(settings::GetAppParams().DrawStoryboardInTessalon != 0));
+}
+
+void CTessalonQuillcut::OnToggleStoryboard() {
+    auto& p = settings::GetAppParams();
+    p.DrawStoryboardInTessalon = p.DrawStoryboardInTessalon ? 0 : 1;
+    base::SaveAppSetting(nullptr, &p.DrawStoryboardInTessalon, -1);
+    ShowStoryboardButton();
+    m_Ruler.ModelChanged();
+}
+
 INT_PTR CTessalonQuillcut::OnToolHitTest(POINT point, wk::ToolInfo* ti) {
-    for (const auto& [control, text, english] : kTips) {
+    std::vector<std::tuple<UINT, UINT, std::string>> tips;
+    for (const auto& [control, text, english] : kTips)
+        tips.emplace_back(control, text, english);
+    tips.emplace_back(IDC_ED_STORYBOARD, 0,
+                      StoryboardText(settings::GetAppParams().DrawStoryboardInTessalon != 0));
+    for (const auto& [control, text, english] : tips) {
         const wk::HWND h = wk::GetDlgItem(m_hWnd, control);
         if (!Visible(h))
             continue;
@@ -1042,7 +1079,8 @@ INT_PTR CTessalonQuillcut::OnToolHitTest(POINT point, wk::ToolInfo* ti) {
             continue;
         if (ti) {
             ti->rect = c;
-            ti->text = dlg::Str(20001, "Information") + "\n" + dlg::Str(text, english);
+            ti->text = dlg::Str(20001, "Information") + "\n" +
+                       (text ? dlg::Str(text, english.c_str()) : english);
         }
         return INT_PTR(control);
     }

@@ -41,7 +41,7 @@ constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARK
                IDC_ED_MARKERS = 1266, IDC_ED_ZONES_LABEL = 2015, IDC_ED_MARKERS_LABEL = 2016,
                IDC_ED_STATUS = 59393, IDC_ED_POSITION_PANE = 59394, IDC_ED_START_PANE = 59395,
                IDC_ED_END_PANE = 59396, IDC_ED_VIDEO = 2264, IDC_ED_SCREENSHOT = 1037,
-               IDC_ED_SCREENSHOT_KEY = 32820;
+               IDC_ED_SCREENSHOT_KEY = 32820, IDC_ED_STORYBOARD = 2253;
 
 class CTessalonQuillcut : public wk::Dialog, public CTimeLineEvents, public wk::ToolTipSource {
 public:
@@ -134,6 +134,9 @@ private:
     double NowMs() const;
     // Audio mode: 320 px high, no video, pages or export buttons.
     void ApplyAudioLayout();
+    // "DrawStoryboardInTessalon" flips and is saved; the button and the row follow.
+    void OnToggleStoryboard();
+    void ShowStoryboardButton();
     // The waveform of the object into its area; the number of lines drawn.
     int DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, double start,
                            double secondsPerPixel);

@@ -152,6 +152,26 @@ TEST_F(EditorPanelTest, ControlsCarryInformationTips) {
     panel.DoModal();
 }
 
+TEST_F(EditorPanelTest, TheStoryboardButtonFlipsTheSettingAndOnlyObjectsShowIt) {
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_dObjectFullDuration = 10000;
+    auto& p = settings::GetAppParams();
+    p.DrawStoryboardInTessalon = 1;
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        EXPECT_FALSE(d.GetDlgItem(IDC_ED_STORYBOARD)->IsWindowVisible()); // a converter file
+        Command(d, IDC_ED_STORYBOARD);
+        EXPECT_EQ(p.DrawStoryboardInTessalon, 0);
+        EXPECT_EQ(d.GetDlgItemText(IDC_ED_STORYBOARD), "Show storyboard for videos");
+        Command(d, IDC_ED_STORYBOARD);
+        EXPECT_EQ(p.DrawStoryboardInTessalon, 1);
+        EXPECT_EQ(d.GetDlgItemText(IDC_ED_STORYBOARD), "Hide storyboard for videos");
+        Command(d, wk::IDCANCEL);
+    });
+    panel.DoModal();
+}
+
 TEST_F(EditorPanelTest, FileInformationShowsTheSourcesTextOrNothing) {
     CFileInfo empty;
     h.OnModal<CFileInfo>([](CFileInfo& d) {

@@ -246,6 +246,34 @@ TEST_F(ExportWindowTest, AFinishedDvdGoesToTheBurnerWindowOnYes) {
     EXPECT_TRUE(Shown(Text(23051)));
 }
 
+// A finished conversion for the video site: Yes starts the upload tool once per file, each file
+// its own argument; without the tool the user hears it is not there; No starts nothing.
+TEST_F(ExportWindowTest, AFinishedSiteConversionOffersTheUpload) {
+    std::vector<std::vector<std::string>> started;
+    bool toolThere = true;
+    SetUploadLauncher([&](const std::vector<std::string>& args) {
+        if (toolThere)
+            started.push_back(args);
+        return toolThere;
+    });
+    const std::vector<std::string> files{"/out/a b.mp4", "/out/c;rm -rf x.mp4"};
+    h.AnswerTask(wk::IDNO);
+    EXPECT_TRUE(w.OfferUpload(files));
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(Shown(Text(23076)));
+    h.AnswerTask(wk::IDYES);
+    EXPECT_TRUE(w.OfferUpload(files));
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1], (std::vector<std::string>{"/out/c;rm -rf x.mp4", "", "", ""}));
+    toolThere = false;
+    h.AnswerTask(wk::IDYES);
+    h.AnswerTask(wk::IDOK);
+    EXPECT_TRUE(w.OfferUpload(files));
+    EXPECT_TRUE(Shown(Text(24010)));
+    EXPECT_FALSE(w.OfferUpload({})); // nothing written: nothing asked
+    SetUploadLauncher(nullptr);
+}
+
 TEST_F(ExportWindowTest, SaveOnExportCancelledChangesNothing) {
     modified = true;
     h.AnswerTask(wk::IDCANCEL);
