@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/gfx/ColorHLS.h"
+
 namespace qc::ui {
 
 namespace {
@@ -14,59 +16,18 @@ std::int32_t RoundMs(double v) {
     return std::int32_t(std::clamp(std::round(v), -2147483648.0, 2147483647.0));
 }
 
-struct Hls {
-    double h = 0, l = 0, s = 0; // 0..1
-};
-
-Hls ToHls(COLORREF c) {
-    const double r = GetRValue(c) / 255.0, g = GetGValue(c) / 255.0, b = GetBValue(c) / 255.0;
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    Hls out;
-    out.l = (mx + mn) / 2;
-    if (mx == mn)
-        return out;
-    const double d = mx - mn;
-    out.s = out.l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-    if (mx == r)
-        out.h = (g - b) / d + (g < b ? 6 : 0);
-    else if (mx == g)
-        out.h = (b - r) / d + 2;
-    else
-        out.h = (r - g) / d + 4;
-    out.h /= 6;
-    return out;
-}
-
-double HueToRgb(double p, double q, double t) {
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
 } // namespace
 
 int LuminanceOf(COLORREF c) {
-    return int(std::lround(ToHls(c).l * 240));
+    WORD h = 0, l = 0, sat = 0;
+    gfx::ColorRGBToHLS(c, &h, &l, &sat);
+    return l;
 }
 
 COLORREF WithLuminance(COLORREF c, int luminance) {
-    Hls v = ToHls(c);
-    v.l = std::clamp(luminance, 0, 240) / 240.0;
-    auto byte = [](double x) { return BYTE(std::clamp(std::lround(x * 255), 0L, 255L)); };
-    if (v.s == 0)
-        return RGB(byte(v.l), byte(v.l), byte(v.l));
-    const double q = v.l < 0.5 ? v.l * (1 + v.s) : v.l + v.s - v.l * v.s;
-    const double p = 2 * v.l - q;
-    return RGB(byte(HueToRgb(p, q, v.h + 1.0 / 3)), byte(HueToRgb(p, q, v.h)),
-               byte(HueToRgb(p, q, v.h - 1.0 / 3)));
+    WORD h = 0, l = 0, sat = 0;
+    gfx::ColorRGBToHLS(c, &h, &l, &sat);
+    return gfx::HLSToRGB(h, WORD(std::clamp(luminance, 0, gfx::kHLSMax)), sat);
 }
 
 ClipDrawPlan PlanClipDrawing(const ClipDrawInput& in) {
