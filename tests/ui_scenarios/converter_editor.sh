@@ -111,6 +111,14 @@ for _ in $(seq 1 40); do
 done
 check "the storyboard shows frames" above "$(panel .strip.pictures)" 0
 check_eq "no waveform area" "0 0" "$(panel '"\(.strip.wave[1]) \(.strip.wave[3])"')"
+check_eq "the split slider has nothing to share" 0 "$(panel .split)"
+# The storyboard button turns the frames off (no cells asked for) and on again.
+drive command 2253 to "$E" >/dev/null
+drive settle >/dev/null
+check_eq "storyboard off: no cells" 0 "$(panel .strip.cells)"
+drive command 2253 to "$E" >/dev/null
+drive settle >/dev/null
+check "storyboard on again" above "$(panel .strip.cells)" 1
 screen
 cp "$WORK/screen.png" "$WORK/converter_editor_storyboard.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/converter_editor_storyboard.png" "$SCENARIO_KEEP/"

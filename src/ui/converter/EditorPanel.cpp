@@ -35,6 +35,7 @@
 #include "pixel/resize/ImageResize.h"
 #include "platform/window/core/DpiScale.h"
 #include "ui/converter/EditorStoryboard.h"
+#include "ui/controls/GradientSlider.h"
 
 namespace qc::ui {
 
@@ -153,7 +154,8 @@ wk::DialogTemplate EditorTemplate() {
         dlg::Button(IDC_ED_START_SEL, dlg::Str(21151, "Start selection"), RECT{292, 4, 360, 18}),
         dlg::Button(IDC_ED_END_SEL, dlg::Str(21152, "End selection"), RECT{364, 4, 432, 18}),
         dlg::Button(IDC_ED_EXPORT_IMAGE, "Export Image...", RECT{436, 4, 504, 18}),
-        dlg::Label(IDC_ED_RULER, "", RECT{4, 22, 412, 160}),
+        dlg::Label(IDC_ED_RULER, "", RECT{4, 22, 404, 160}),
+        dlg::Label(IDC_ED_SPLIT, "", RECT{406, 22, 414, 160}),
         dlg::Button(IDC_ED_PLAY, "Play", RECT{4, 166, 44, 180}),
         dlg::Button(IDC_ED_HOME, "|<", RECT{48, 166, 72, 180}),
         dlg::Button(IDC_ED_PREV_SEC, "<<", RECT{76, 166, 100, 180}),
@@ -322,12 +324,28 @@ BOOL CTessalonQuillcut::OnInitDialog() {
     m_Tips.Attach(this, this);
     if (m_bAudioMode)
         ApplyAudioLayout();
-    // The storyboard button belongs to the object setting.
+    // The storyboard button and the split slider belong to the object setting; elsewhere the
+    // ruler takes the slider's place.
     SetResize(IDC_ED_STORYBOARD, 0, 1, 0, 1);
-    if (m_pObject && !m_bAudioMode)
+    if (m_pObject && !m_bAudioMode) {
         ShowStoryboardButton();
-    else
+        MakeSplitSlider();
+    } else {
         dlg::Show(*this, IDC_ED_STORYBOARD, false);
+        RECT ruler{}, split{};
+        wk::GetWindowRect(wk::GetDlgItem(m_hWnd, IDC_ED_RULER), &ruler);
+        if (wk::HWND h = wk::GetDlgItem(m_hWnd, IDC_ED_SPLIT)) {
+            wk::GetWindowRect(h, &split);
+            wk::DestroyWindow(h);
+        }
+        if (split.right > ruler.right && !m_bAudioMode) {
+            POINT tl{ruler.left, ruler.top}, br{split.right, ruler.bottom};
+            ScreenToClient(&tl);
+            ScreenToClient(&br);
+            m_Ruler.MoveWindow(tl.x, tl.y, br.x - tl.x, br.y - tl.y, TRUE);
+            SetResize(IDC_ED_RULER, 0, 0, 1, 1);
+        }
+    }
     wk::WindowPlacement placement;
     if (wk::LoadWindowPlacement(PlacementKey(m_bAudioMode), placement)) {
         const RECT& r = placement.normal;
@@ -803,6 +821,8 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
             rect("storyboard", m_Strip.storyboard);
             rect("wave", m_Strip.wave);
         });
+        if (m_pSplit)
+            w.Int("split", m_pSplit->GetPos());
         w.Array("hidden", [&] {
             for (UINT id : kAudioHidden)
                 if (m_hWnd && !Visible(wk::GetDlgItem(m_hWnd, id)))
@@ -1049,6 +1069,58 @@ std::string StoryboardText(bool shown) {
 void CTessalonQuillcut::ShowStoryboardButton() {
     SetDlgItemText(IDC_ED_STORYBOARD,
                    StoryboardText(settings::GetAppParams().DrawStoryboardInTessalon != 0));
+}
+
+void CTessalonQuillcut::MakeSplitSlider() {
+    const wk::HWND place = wk::GetDlgItem(m_hWnd, IDC_ED_SPLIT);
+    if (!place)
+        return;
+    m_pSplit = std::make_unique<CSliderBackgroundCtrlVertTop>();
+    m_pSplit->SetVertical(true);
+    if (!m_pSplit->SubclassWindow(place)) {
+        m_pSplit.reset();
+        return;
+    }
+    m_pSplit->SetRange(0, 1000);
+    m_pSplit->SetThumbSize(1);
+    m_pSplit->SetDeferredDrag(false);
+    m_pSplit->SetAutoDragFactor(false);
+    m_pSplit->SetDragFactor(1.0 / wk::ScaleY(2));
+    m_pSplit->SetThumbColor(200, 200, 230);
+    m_pSplit->SetThumbHotColor(230, 230, 255);
+    m_pSplit->SetThumbBorderColor(50, 50, 100);
+    // As high as the ruler's clip row.
+    RECT ruler{};
+    wk::GetWindowRect(m_Ruler.m_hWnd, &ruler);
+    RECT slider{};
+    wk::GetWindowRect(m_pSplit->m_hWnd, &slider);
+    POINT tl{slider.left, ruler.top}, br{slider.right, ruler.bottom};
+    ScreenToClient(&tl);
+    ScreenToClient(&br);
+    const CScaleLine* scale = m_Ruler.GetScaleLine();
+    tl.y += (scale ? scale->m_nHeight : 30) + wk::ScaleY(6);
+    br.y -= wk::ScaleY(5) + wk::ScaleY(12);
+    if (br.y > tl.y)
+        m_pSplit->MoveWindow(tl.x, tl.y, br.x - tl.x, br.y - tl.y, TRUE);
+    SetResize(IDC_ED_SPLIT, 1, 0, 1, 1);
+    SetResize(IDC_ED_RULER, 0, 0, 1, 1);
+    // Without a video reader or a waveform there is nothing to share the row with.
+    ResourceRef resource = m_pObject->GetResource(0);
+    const bool video = dynamic_cast<CResourceVideo*>(resource.Get()) != nullptr;
+    const bool sound = m_pObject->GetAudioTrack() != -1 &&
+                       dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache());
+    m_pSplit->SetPos(video && sound ? settings::GetAppParams().WaveformSizeInTessalon : 0);
+    m_pSplit->EnableWindow(video && sound);
+}
+
+LRESULT CTessalonQuillcut::OnSplitChanged(WPARAM w, LPARAM) {
+    if (!m_pSplit || wk::HWND(w) != m_pSplit->m_hWnd)
+        return 0;
+    auto& p = settings::GetAppParams();
+    p.WaveformSizeInTessalon = m_pSplit->GetPos();
+    base::SaveAppSetting(nullptr, &p.WaveformSizeInTessalon, -1);
+    m_Ruler.ModelChanged();
+    return 0;
 }
 
 void CTessalonQuillcut::OnToggleStoryboard() {
@@ -1373,6 +1445,7 @@ void InstallEditorCutSplitPanel(wk::Wnd* parent) {
 }
 
 WK_BEGIN_MESSAGE_MAP(CTessalonQuillcut, wk::Dialog)
+WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnSplitChanged)
 WK_ON_WM_TIMER()
 WK_ON_WM_DESTROY()
 WK_END_MESSAGE_MAP()

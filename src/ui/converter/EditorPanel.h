@@ -30,6 +30,7 @@ namespace qc::ui {
 
 class CJsonWriter;
 class CEmbeddedPlayer;
+class CSliderBackgroundCtrlVertTop;
 
 constexpr UINT IDD_TESSALON_QUILLCUT = 412;
 constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARKER = 1288,
@@ -41,7 +42,7 @@ constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARK
                IDC_ED_MARKERS = 1266, IDC_ED_ZONES_LABEL = 2015, IDC_ED_MARKERS_LABEL = 2016,
                IDC_ED_STATUS = 59393, IDC_ED_POSITION_PANE = 59394, IDC_ED_START_PANE = 59395,
                IDC_ED_END_PANE = 59396, IDC_ED_VIDEO = 2264, IDC_ED_SCREENSHOT = 1037,
-               IDC_ED_SCREENSHOT_KEY = 32820, IDC_ED_STORYBOARD = 2253;
+               IDC_ED_SCREENSHOT_KEY = 32820, IDC_ED_STORYBOARD = 2253, IDC_ED_SPLIT = 2482;
 
 class CTessalonQuillcut : public wk::Dialog, public CTimeLineEvents, public wk::ToolTipSource {
 public:
@@ -87,6 +88,8 @@ public:
     void StoreZonesAndMarkers();
     // The panel's player (null in audio mode before it opened, or when none could be made).
     CEmbeddedPlayer* GetPlayer() const { return m_pPlayer.get(); }
+    // The split slider (null in the converter setting and in audio mode).
+    CSliderBackgroundCtrlVertTop* GetSplitSlider() const { return m_pSplit.get(); }
     // The player's frame saved by ScreenShotFolder and ScreenShotFormat: the path, or empty
     // (no player or frame, or the folder refused it; the reason is shown then).
     std::string SaveScreenshot();
@@ -136,6 +139,9 @@ private:
     void ApplyAudioLayout();
     // "DrawStoryboardInTessalon" flips and is saved; the button and the row follow.
     void OnToggleStoryboard();
+    // The split slider (object setting): the waveform's share of the row.
+    void MakeSplitSlider();
+    LRESULT OnSplitChanged(WPARAM w, LPARAM l);
     void ShowStoryboardButton();
     // The waveform of the object into its area; the number of lines drawn.
     int DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, double start,
@@ -152,6 +158,7 @@ private:
     std::unique_ptr<CEmbeddedPlayer> m_pPlayer;
     std::string m_strLastScreenShot;
     StripDrawn m_Strip;
+    std::unique_ptr<CSliderBackgroundCtrlVertTop> m_pSplit;
     std::vector<std::pair<std::int32_t, std::int32_t>> m_Waiting; // cells showing a waiting picture
     std::shared_ptr<CThumbnailRequester> m_pRequester;
     bool m_bFrameTimer = false;
