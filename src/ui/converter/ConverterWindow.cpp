@@ -1689,6 +1689,30 @@ void CMainDlg::RunExport() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
     m_nPreviewFrames = 0;
+    // MP4 and DVD outputs take a while to finish (the index moves to the front, the disc's files
+    // are laid out): the finishing window names the output meanwhile.
+    m_nFinishingWindows = 0;
+    const int outputType = m_pProfileManager ? m_pProfileManager->GetOutputFormat() : 0;
+    if (outputType == kOutputFormatMP4 || outputType == profiles::kOutputFormatDVD) {
+        m_ExportRun.finishingBegins = [this](const std::string& path) {
+            if (!m_pFileOpen)
+                m_pFileOpen = std::make_unique<COnFileOpen>(this);
+            m_pFileOpen->SetMode(COnFileOpen::Finalizing);
+            m_pFileOpen->SetFileName(path);
+            std::int16_t answer = 0;
+            m_pFileOpen->OnProgress(0, &answer);
+            if (m_pFileOpen->IsShown())
+                ++m_nFinishingWindows;
+            wk::PumpMessages(0);
+        };
+        m_ExportRun.finishingEnds = [this] {
+            if (m_pFileOpen)
+                m_pFileOpen->Finish();
+        };
+    } else {
+        m_ExportRun.finishingBegins = nullptr;
+        m_ExportRun.finishingEnds = nullptr;
+    }
     auto progress = [this](const ExportRunState& state) { ShowRunProgress(state); };
     const HRESULT result = m_Flags.exportMode || !FileManager()
                                ? m_ExportRun.Run(false, progress)

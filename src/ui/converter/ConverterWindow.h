@@ -93,7 +93,7 @@ using UploadLauncher = std::function<bool(const std::vector<std::string>& args)>
 void SetUploadLauncher(UploadLauncher launcher);
 // Runs the installed launcher; false without one.
 bool LaunchUpload(const std::vector<std::string>& args);
-constexpr std::int32_t kOutputFormatYouTube = 20;
+constexpr std::int32_t kOutputFormatYouTube = 20, kOutputFormatMP4 = 8;
 
 // What the export window asks of the editor's main window around a run.
 struct ExportHostPorts {
@@ -327,6 +327,7 @@ private:
     bool m_bPaused = false;
     // Frames of the run shown in the preview pane (this run's).
     int m_nPreviewFrames = 0;
+    int m_nFinishingWindows = 0; // finishing windows shown in the last run
     bool m_bLayoutPending = false;
     CExportRun m_ExportRun;
     ExportHostPorts m_HostPorts;

@@ -95,6 +95,10 @@ public:
     }
     HRESULT OnBeforeCloseOutput(StopFlag& stop) override {
         BeginPhase();
+        if (m_Owner.finishingBegins) {
+            exporting::ExportSource* source = Current();
+            m_Owner.finishingBegins(source ? source->outputName : std::string());
+        }
         return CProjectExport::OnBeforeCloseOutput(stop);
     }
     HRESULT QueryCancel(StopFlag& stop) override {
@@ -172,6 +176,8 @@ public:
     }
     HRESULT OnOutputClosed(StopFlag& stop) override {
         const HRESULT hr = CProjectExport::OnOutputClosed(stop);
+        if (m_Owner.finishingEnds)
+            m_Owner.finishingEnds();
         EndPhase();
         ExportRunState& s = m_Owner.m_State;
         if (s.file < s.fileCount)

@@ -95,6 +95,9 @@ public:
     // Runs between progress reports so the window stays alive, and while paused (then it also
     // waits a little).
     std::function<void(bool paused)> pump;
+    // Around the finishing of each output (the writer closing it): begin with its path, then end.
+    std::function<void(const std::string& path)> finishingBegins;
+    std::function<void()> finishingEnds;
     // Held while converting so the machine does not go to sleep (unset: none).
     std::function<std::function<void()>()> holdAwake;
     // The run's clock (tests use a virtual one).

@@ -131,9 +131,20 @@ TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
         ++asked;
         return exporting::OverwriteAnswer::Yes;
     };
+    // Each output's finishing is announced with its path, then its end, before the next.
+    std::vector<std::string> finishing;
+    run.finishingBegins = [&](const std::string& path) { finishing.push_back(path); };
+    run.finishingEnds = [&] { finishing.push_back("end"); };
     ASSERT_EQ(run.Run(true, nullptr), S_OK);
     EXPECT_EQ(run.State().written.size(), 2u);
     EXPECT_EQ(asked, 1);
+    ASSERT_EQ(finishing.size(), 4u);
+    EXPECT_EQ(finishing[0], run.State().written[0]);
+    EXPECT_EQ(finishing[1], "end");
+    EXPECT_EQ(finishing[2], run.State().written[1]);
+    EXPECT_EQ(finishing[3], "end");
+    run.finishingBegins = nullptr;
+    run.finishingEnds = nullptr;
     // A stop request ends the run without its files counted as written.
     run.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
     const HRESULT stopped = run.Run(true, [&](const ExportRunState& s) {
