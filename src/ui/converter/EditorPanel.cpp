@@ -1132,6 +1132,32 @@ void CTessalonQuillcut::OnToggleStoryboard() {
 }
 
 INT_PTR CTessalonQuillcut::OnToolHitTest(POINT point, wk::ToolInfo* ti) {
+    // The ruler's zoom buttons: in, out, back to the initial scale.
+    if (const CScaleLine* scale = m_Ruler.GetScaleLine(); scale && m_Ruler.m_hWnd) {
+        POINT at = point;
+        ClientToScreen(&at);
+        wk::ScreenToClient(m_Ruler.m_hWnd, &at);
+        static const std::pair<UINT, const char*> kZoomTips[] = {
+            {21161, "Enlarge standard in timeline"},
+            {21160, "Reduce standard in timeline"},
+            {21162, "Bring back the initial standard in timeline"}};
+        for (int i = 0; i < scale->GetHeaderButtonCount() && i < 3; ++i) {
+            const RECT b = scale->GetHeaderButtonRect(i);
+            if (at.x >= b.left && at.x < b.right && at.y >= b.top && at.y < b.bottom) {
+                if (ti) {
+                    POINT tl{b.left, b.top}, br{b.right, b.bottom};
+                    wk::ClientToScreen(m_Ruler.m_hWnd, &tl);
+                    wk::ClientToScreen(m_Ruler.m_hWnd, &br);
+                    ScreenToClient(&tl);
+                    ScreenToClient(&br);
+                    ti->rect = RECT{tl.x, tl.y, br.x, br.y};
+                    ti->text = dlg::Str(20001, "Information") + "\n" +
+                               dlg::Str(kZoomTips[i].first, kZoomTips[i].second);
+                }
+                return INT_PTR(IDC_ED_RULER) * 10 + i;
+            }
+        }
+    }
     std::vector<std::tuple<UINT, UINT, std::string>> tips;
     for (const auto& [control, text, english] : kTips)
         tips.emplace_back(control, text, english);

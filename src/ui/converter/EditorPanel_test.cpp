@@ -147,6 +147,18 @@ TEST_F(EditorPanelTest, ControlsCarryInformationTips) {
         EXPECT_EQ(ti.text, "Information\nCut the area from the video. The cut area will not "
                            "exist in the output video");
         EXPECT_EQ(d.OnToolHitTest(centre(IDC_ED_APPLY), &ti), -1); // no tip of its own
+        // The ruler's zoom buttons: the first enlarges, the second reduces.
+        const CScaleLine* scale = d.Ruler().GetScaleLine();
+        ASSERT_GE(scale->GetHeaderButtonCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const RECT b = scale->GetHeaderButtonRect(i);
+            POINT p{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+            d.Ruler().ClientToScreen(&p);
+            d.ScreenToClient(&p);
+            EXPECT_GE(d.OnToolHitTest(p, &ti), 0) << i;
+            EXPECT_EQ(ti.text, i == 0 ? "Information\nEnlarge standard in timeline"
+                                      : "Information\nReduce standard in timeline");
+        }
         Command(d, wk::IDCANCEL);
     });
     panel.DoModal();
