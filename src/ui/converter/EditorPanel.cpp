@@ -818,6 +818,12 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
                 .Int("waiting", m_Strip.waiting)
                 .Int("missing", m_Strip.missing)
                 .Int("wave_lines", m_Strip.waveLines);
+            if (auto* wave = m_pObject ? dynamic_cast<audio::WaveformCache*>(
+                                             m_pObject->GetWaveformCache())
+                                       : nullptr)
+                w.Int("wave_count", wave->Count)
+                    .Int("wave_progress", wave->Progress.load())
+                    .Int("wave_jobs", wave->PeakJobs.load());
             rect("storyboard", m_Strip.storyboard);
             rect("wave", m_Strip.wave);
         });
