@@ -26,7 +26,13 @@ export_once() { # export_once NAME: runs Export project, the written file's path
     echo "$WORK/$1.mp4"
 }
 
-objects_fixture
+# The objects fixture, its lower clip with a sound track (the panel draws its waveform).
+ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=4 \
+    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -c:v ffv1 -pix_fmt bgra \
+    -c:a flac "$WORK/data/a.mkv" || fail "a.mkv"
+ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=4 -c:v ffv1 -pix_fmt bgra \
+    "$WORK/data/b.mkv" || fail "b.mkv"
+"$QCEXPORT" --make-fixture objects "$WORK/data" >/dev/null || fail "fixture"
 mkdir -p "$WORK/shots"
 seed_setting ScreenShotFolder "$WORK/shots"        # typed without its separator
 start "$WORK/data/objects.vproj"
@@ -100,6 +106,31 @@ E=$(panel .window)
 check "the panel over the object" above "${E:-0}" 0
 check_eq "its output is the object's source" "$(drive dump model | json '.objects[] | select(.id == 1) | .media_ms')" \
     "$(panel .output_duration)"
+# The object's row is the panel's own drawing: a storyboard of the clip's frames over its
+# waveform area (the lower half by default); the frames come from the thumbnail cache's readers.
+check_eq "the row is drawn by the panel" "true false true" \
+    "$(panel '"\(.strip.drawn) \(.strip.too_small) \(.strip.waveform)"')"
+check "the storyboard has cells" above "$(panel .strip.cells)" 1
+for _ in $(seq 1 40); do
+    [ "$(panel .strip.pictures)" -gt 0 ] && break
+    drive settle >/dev/null
+done
+check "the storyboard shows frames" above "$(panel .strip.pictures)" 0
+check_eq "the waveform is the row's lower half" "$(panel .strip.storyboard[3])" "$(panel .strip.wave[1])"
+check_eq "the split slider shows the share" 500 "$(panel .split)"
+screen
+cp "$WORK/screen.png" "$WORK/converter_editor_storyboard.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/converter_editor_storyboard.png" "$SCENARIO_KEEP/"
+# The storyboard button turns the frames off (no cells asked for) and on again.
+drive command 2253 to "$E" >/dev/null
+drive settle >/dev/null
+check_eq "storyboard off: no cells" 0 "$(panel .strip.cells)"
+drive command 2253 to "$E" >/dev/null
+drive settle >/dev/null
+check "storyboard on again" above "$(panel .strip.cells)" 1
+screen
+cp "$WORK/screen.png" "$WORK/converter_editor_storyboard.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/converter_editor_storyboard.png" "$SCENARIO_KEEP/"
 # Playback in the panel: Space plays the object's source from the cursor, the player's position
 # moves the cursor, Space pauses; the video shows the clip and a screenshot is the frame.
 check_eq "the panel's player has the source" true "$(panel .player.media)"

@@ -98,6 +98,10 @@ drive command 25037 to "$W" >/dev/null
 drive converter wait idle >"$WORK/tool.json" || fail "converter wait idle (tool)"
 check_eq "the tool's run ended well" 0 "$(json '.converter.run.result' <"$WORK/tool.json")"
 check_eq "two files written" 2 "$(json '.converter.run.written | length' <"$WORK/tool.json")"
+check_eq "each MP4 was finished under the finishing window" 2 \
+    "$(json '.converter.run.finishing_windows' <"$WORK/tool.json")"
+check_eq "no row left in bold after the run" 0 \
+    "$(converter '[.list_rows[] | select(.highlighted)] | length')"
 for n in 1 2; do
     OUT=$(json ".converter.run.written[$((n - 1))] // empty" <"$WORK/tool.json")
     [ -n "$OUT" ] && [ -f "$OUT" ] || { fail "output $n missing ($OUT)"; continue; }

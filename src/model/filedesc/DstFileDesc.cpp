@@ -122,6 +122,19 @@ CDstFileDesc::~CDstFileDesc() {
     m_pObject = {};
 }
 
+int CDstFileDesc::GetCurrentSourceIndex() const {
+    std::int32_t input = -1;
+    if (!m_pJoiner || FAILED(m_pJoiner->GetCurrentInput(&input)) || input < 0)
+        return -1;
+    for (std::size_t i = 0; i < m_Sources.size(); ++i) {
+        const CFileDesc* s = m_Sources[i];
+        if (s && !s->m_MediaInfo.VideoStreams.empty() &&
+            s->m_MediaInfo.VideoStreams[0].JoinerInput == input)
+            return int(i);
+    }
+    return -1;
+}
+
 bool CDstFileDesc::ReplaceJoiner(media::Ref<media::Object> joiner) {
     auto sequence = media::Query<media::ISequence>(joiner);
     auto source = media::Query<media::IMediaSource>(joiner);

@@ -111,6 +111,9 @@ public:
     bool HasEncoder() const { return bool(m_pJoiner); }
     media::ISequence* GetJoiner() const { return m_pJoiner.Get(); }
     media::IMediaSource* GetJoinerSource() const { return m_pJoinerSource.Get(); }
+    // The source (index into GetSources) whose video the joiner read last; -1 before the first
+    // read, in a lead-in or lead-out, or without a joiner.
+    int GetCurrentSourceIndex() const;
 
     // What the owners give before each application: the four edit lists (replaced by copies of
     // the given ones), the zones cut out of the source with the cut areas carried along, the start

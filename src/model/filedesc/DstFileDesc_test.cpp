@@ -38,6 +38,7 @@ public:
     double duration = 0;
     std::vector<media::VideoFormatInfo> videoFormats;
     std::vector<media::AudioFormatInfo> audioFormats;
+    std::int32_t currentInput = -1;
 
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(media::ISequence);
@@ -51,6 +52,7 @@ public:
         return S_OK;
     }
     Ref<Object> GetSettings() const override { return {}; }
+    Result GetCurrentInput(std::int32_t* index) override { return *index = currentInput, S_OK; }
     Result SetContainer(std::int32_t code) override { return containers.push_back(code), S_OK; }
     Result SetProfile(Object*) override { return S_OK; }
     Result SetTags(Object*) override { return S_OK; }
@@ -280,6 +282,12 @@ TEST_F(JoinerTest, ApplyBuildsInputsAndStarts) {
         EXPECT_EQ(b.m_MediaInfo.VideoStreams[0].JoinerInput, 2);
         EXPECT_EQ(a.m_MediaInfo.AudioStreams[1].JoinerInput, 4);
         EXPECT_EQ(a.m_MediaInfo.AudioStreams[0].JoinerInput, -1);
+        // The source the joiner reads: none in the lead-in, then each source by its input.
+        const std::pair<std::int32_t, int> reading[] = {{-1, -1}, {0, -1}, {1, 0}, {2, 1}, {3, -1}};
+        for (const auto& [input, source] : reading) {
+            joiner->currentInput = input;
+            EXPECT_EQ(dst.GetCurrentSourceIndex(), source) << input;
+        }
         ASSERT_EQ(joiner->commands.back(), 200);
         EXPECT_EQ(joiner->commandSettings.back(), nullptr);
 

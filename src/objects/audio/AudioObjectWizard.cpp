@@ -48,6 +48,7 @@ bool CAudioObject::ShowCutAndSplitWizard(bool recordUndo) {
     }
     CutSplitWizardHost host;
     host.origin = "CAudioObject::ShowCutAndSplitWizard";
+    host.audioMode = true;
     host.descriptor = dst;
     host.startSeconds = CutSplitStartSeconds();
     host.durationQuestion = kDurationChangedText;

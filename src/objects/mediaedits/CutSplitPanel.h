@@ -18,6 +18,7 @@ struct CutSplitPanelRequest {
     CBaseObject* clone = nullptr;       // the object's clone the panel plays
     double frameRate = 0.0;             // the project's rate (both rate fields of the panel)
     std::optional<double> startSeconds; // where the panel starts, when known
+    bool audioMode = false;             // audio objects and visualisations: no video shown
 };
 
 struct CutSplitPanelResult {
@@ -55,6 +56,7 @@ struct CutSplitWizardHost {
     int durationQuestion = 0;               // asked when a plain trim changed the source's length
     bool snapshot = false;                  // an undo step before an accepted edit
     bool markModified = false;              // the container marked modified on an accepted edit
+    bool audioMode = false;                 // the panel without video (audio, visualisation)
     std::function<double()> sourceDuration; // ms
     std::function<int()> sourceFrames;      // frames the new length takes, at least 1
     std::function<void(double, double)> setTrims; // start, end (ms) before the zones are taken

@@ -102,6 +102,7 @@ CutSplitOutcome RunCutSplitWizard(CBaseObject& object, const CutSplitWizardHost&
     const IProject* project = object.GetProject();
     request.frameRate = project ? project->GetFrameRate() : 0.0;
     request.startSeconds = host.startSeconds;
+    request.audioMode = host.audioMode;
     CutSplitPanelResult result;
     {
         ObjectRef clone;

@@ -346,6 +346,7 @@ bool CAudioVisualizationBaseObject::ShowCutAndSplitWizard(bool recordUndo) {
     }
     CutSplitWizardHost host;
     host.origin = "CAudioVisualizationBaseObject::ShowCutAndSplitWizard";
+    host.audioMode = true;
     host.descriptor = dst;
     const int track = m_FileDesc->m_nCurrentAudioStream;
     const auto& streams = m_FileDesc->m_MediaInfo.AudioStreams;

@@ -125,7 +125,8 @@ void CMainDlg::Describe(CJsonWriter& w) const {
             .Int("file_percent", int(run.filePercent + 0.5))
             .Int("reports", run.reports)
             .String("first_error", run.firstError)
-            .Int("preview_frames", m_nPreviewFrames);
+            .Int("preview_frames", m_nPreviewFrames)
+            .Int("finishing_windows", m_nFinishingWindows);
         w.Array("written", [&] {
             for (const std::string& path : run.written)
                 w.String(path);
@@ -165,6 +166,7 @@ void CMainDlg::Describe(CJsonWriter& w) const {
                 .Bool("checked", file && record && list->HasCheckBoxes() &&
                                      list->IsFileChecked(record->GetIndex()))
                 .String("tip", item ? wk::ToolTips::PlainText(item->GetTooltip()) : std::string())
+                .Bool("highlighted", file && item && item->IsBold())
                 .Int("top", r.top)
                 .Int("bottom", r.bottom)
                 .EndObject();

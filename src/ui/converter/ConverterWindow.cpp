@@ -1,4 +1,5 @@
 #include "ui/converter/ConverterWindow.h"
+#include "ui/converter/MarkupButton.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/downloader/Downloader.h"
 
@@ -618,6 +619,7 @@ void CMainDlg::BuildRibbon() {
         add(g, B, kUpdates, Lg, false, english ? 56 : 0);
         // The links of the main window's information tab: the maker's site, support, privacy.
         RegisterConverterSiteLink();
+        RegisterMarkupButtonClass();
         if (auto* site = add(g, wk::ControlHyperlink, 22304, wk::ButtonCaption, true, 0,
                              "CTessalonSiteControlHyperlink")) {
             auto fill = [](std::string text, const char* name) {
@@ -886,6 +888,36 @@ void CMainDlg::OnUpdateBurnerDiscCommand(wk::CmdUI* ui) {
     ui->Enable(m_pBurner && GetActiveMode() == kModeBurner &&
                (ui->m_nID == 25052 || !(GetActivity() & kActivityConverting)) &&
                m_pBurner->IsDiscCommandEnabled(ui->m_nID));
+}
+
+namespace {
+UploadLauncher& Uploader() {
+    static UploadLauncher launcher;
+    return launcher;
+}
+} // namespace
+
+void SetUploadLauncher(UploadLauncher launcher) {
+    Uploader() = std::move(launcher);
+}
+
+bool LaunchUpload(const std::vector<std::string>& args) {
+    return Uploader() && Uploader()(args);
+}
+
+bool CMainDlg::OfferUpload(const std::vector<std::string>& written) {
+    if (written.empty() ||
+        TaskMessageBoxSimple(nullptr, Text(23076), Text(20001), kInformationYesNo, this) != wk::IDYES)
+        return !written.empty();
+    // The file, then its title, comment and keywords (the run keeps no tags: empty).
+    for (const std::string& file : written) {
+        const std::vector<std::string> args{file, "", "", ""};
+        if (!LaunchUpload(args)) {
+            TaskMessageBoxSimple(nullptr, Text(24010), Text(20004), kErrorOk, this);
+            break;
+        }
+    }
+    return true;
 }
 
 bool CMainDlg::OfferDvdBurning(const std::string& folder) {
@@ -1398,6 +1430,9 @@ void CMainDlg::OpenExport(project::CProject& project, project::CScene* scene) {
 }
 
 void CMainDlg::ShowRunProgress(const ExportRunState& state) {
+    // The row of the source being converted stands out while the run goes on.
+    if (m_pConverterPanel && m_pConverterPanel->GetFileList().m_hWnd)
+        m_pConverterPanel->GetFileList().HighlightFile(state.running ? state.currentInput : -1);
     char buf[512];
     ProgressTexts texts = m_Progress;
     std::snprintf(buf, sizeof buf, "%s: %02d/%02d", Text(21015).c_str(), state.file,
@@ -1654,6 +1689,30 @@ void CMainDlg::RunExport() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
     m_nPreviewFrames = 0;
+    // MP4 and DVD outputs take a while to finish (the index moves to the front, the disc's files
+    // are laid out): the finishing window names the output meanwhile.
+    m_nFinishingWindows = 0;
+    const int outputType = m_pProfileManager ? m_pProfileManager->GetOutputFormat() : 0;
+    if (outputType == kOutputFormatMP4 || outputType == profiles::kOutputFormatDVD) {
+        m_ExportRun.finishingBegins = [this](const std::string& path) {
+            if (!m_pFileOpen)
+                m_pFileOpen = std::make_unique<COnFileOpen>(this);
+            m_pFileOpen->SetMode(COnFileOpen::Finalizing);
+            m_pFileOpen->SetFileName(path);
+            std::int16_t answer = 0;
+            m_pFileOpen->OnProgress(0, &answer);
+            if (m_pFileOpen->IsShown())
+                ++m_nFinishingWindows;
+            wk::PumpMessages(0);
+        };
+        m_ExportRun.finishingEnds = [this] {
+            if (m_pFileOpen)
+                m_pFileOpen->Finish();
+        };
+    } else {
+        m_ExportRun.finishingBegins = nullptr;
+        m_ExportRun.finishingEnds = nullptr;
+    }
     auto progress = [this](const ExportRunState& state) { ShowRunProgress(state); };
     const HRESULT result = m_Flags.exportMode || !FileManager()
                                ? m_ExportRun.Run(false, progress)
@@ -1681,7 +1740,11 @@ void CMainDlg::RunExport() {
             static const std::int32_t kShowInFolder[] = {20117};
             const bool dvd = m_pProfileManager &&
                              m_pProfileManager->GetOutputFormat() == profiles::kOutputFormatDVD;
-            if (m_Flags.exportMode && dvd && m_HostPorts.burnDvdFolder) {
+            const bool upload = m_pProfileManager &&
+                                m_pProfileManager->GetOutputFormat() == kOutputFormatYouTube;
+            if (upload) {
+                OfferUpload(state.written);
+            } else if (m_Flags.exportMode && dvd && m_HostPorts.burnDvdFolder) {
                 OfferDvdBurning(m_pProfileManager->GetOutputName(0));
             } else if (m_Flags.exportMode) {
                 if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) ==

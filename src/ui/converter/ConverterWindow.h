@@ -87,6 +87,14 @@ struct ExportRibbonHost {
     std::array<wk::RibbonGroup*, 17> formatGroups{};
 };
 
+// The program's upload tool, started with a written file and its title, comment and keywords
+// (each one argument, no shell); false when the tool is missing or would not start.
+using UploadLauncher = std::function<bool(const std::vector<std::string>& args)>;
+void SetUploadLauncher(UploadLauncher launcher);
+// Runs the installed launcher; false without one.
+bool LaunchUpload(const std::vector<std::string>& args);
+constexpr std::int32_t kOutputFormatYouTube = 20, kOutputFormatMP4 = 8;
+
 // What the export window asks of the editor's main window around a run.
 struct ExportHostPorts {
     std::function<bool()> isProjectModified;
@@ -249,6 +257,9 @@ public:
     // the folder the burner's pending DVD folder and returns to the Disc Burner tab; in the export
     // window the folder goes to the burner window the main window opens after the run. True on Yes.
     bool OfferDvdBurning(const std::string& folder);
+    // After a conversion for the video site: asks whether to upload and starts the upload tool
+    // once per written file (the tool missing: "not implemented"). True when it was asked.
+    bool OfferUpload(const std::vector<std::string>& written);
 
 private:
     void OnUpdateBurnerDiscCommand(wk::CmdUI* ui);
@@ -318,6 +329,7 @@ private:
     bool m_bPaused = false;
     // Frames of the run shown in the preview pane (this run's).
     int m_nPreviewFrames = 0;
+    int m_nFinishingWindows = 0; // finishing windows shown in the last run
     bool m_bLayoutPending = false;
     CExportRun m_ExportRun;
     ExportHostPorts m_HostPorts;

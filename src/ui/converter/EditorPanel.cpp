@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <tuple>
 
 #include "platform/win/Log.h"
 #include "base/appbase/ApplicationBase.h"
@@ -23,12 +24,112 @@
 #include "ui/player/EmbeddedPlayer.h"
 #include "ui/converter/AudioExport.h"
 #include "ui/uihelpers/ThemedWindows.h"
+#include "audio/reader/WaveformCache.h"
+#include "base/langstrings/LanguageManager.h"
+#include "model/library/ResourceVideo.h"
+#include "model/library/TimelineThumbnailCache.h"
+#include "model/project/ProjectServices.h"
+#include "model/project/ProjectSettings.h"
+#include "model/renderingthreads/RenderingThreads.h"
+#include "objects/video/VideoObject.h"
+#include "pixel/resize/ImageResize.h"
+#include "platform/window/core/DpiScale.h"
+#include "ui/converter/EditorStoryboard.h"
+#include "ui/controls/GradientSlider.h"
 
 namespace qc::ui {
 
 namespace {
 
+bool Visible(wk::HWND h) {
+    const wk::Wnd* w = h ? wk::Wnd::FromHandle(h) : nullptr;
+    return w && w->IsWindowVisible();
+}
+// The window or one of its ancestors is the panel.
+bool Within(wk::HWND panel, wk::HWND h) {
+    for (; h; h = wk::GetParent(h))
+        if (h == panel)
+            return true;
+    return false;
+}
+
 constexpr UINT_PTR kSeekTimer = 1;
+constexpr UINT_PTR kFrameTimer = 2; // a frame the storyboard waits for may have come in
+constexpr int kAudioClassId = 32;
+
+// The tips of the panel's controls (title "Information").
+constexpr std::tuple<UINT, UINT, const char*> kTips[] = {
+    {IDC_ED_PLAY, 21164, "Play the video"},
+    {IDC_ED_NEXT_FRAME, 21166, "Move to the following frame"},
+    {IDC_ED_PREV_FRAME, 21167, "Move to the previous frame"},
+    {IDC_ED_NEXT_SEC, 21168, "Move to the following second"},
+    {IDC_ED_PREV_SEC, 21169, "Move to the previous second"},
+    {IDC_ED_HOME, 21170, "Move to the beginning of the video"},
+    {IDC_ED_END, 21171, "Move to the end of the video"},
+    {IDC_ED_ADD_MARKER, 21186,
+     "Add marker. Markers can be used for splitting the files to fragments, also for creating "
+     "chapters in DVD"},
+    {IDC_ED_DELETE_MARKER, 21187, "Delete marker"},
+    {IDC_ED_START_SEL, 21189, "Set the starting point of selection"},
+    {IDC_ED_END_SEL, 21190, "Set the last point of selection"},
+    {IDC_ED_CUT, 21180,
+     "Cut the area from the video. The cut area will not exist in the output video"},
+    {IDC_ED_RESTORE, 21181, "Delete the cut area"},
+    {IDC_ED_EXPORT_AUDIO, 21183, "Export audio from the video"},
+    {IDC_ED_SCREENSHOT, 21185, "Create the screenshot"},
+    {IDC_ED_EXPORT_IMAGE, 21184, "Export separate image"},
+};
+
+// Controls audio mode hides: the video, the pages and the export buttons.
+constexpr UINT kAudioHidden[] = {IDC_ED_VIDEO,         IDC_ED_EXPORT_IMAGE, IDC_ED_SCREENSHOT,
+                                 IDC_ED_EXPORT_AUDIO,  IDC_ED_ZONES_LABEL,  IDC_ED_ZONES,
+                                 IDC_ED_REMOVE_ALL_ZONES, IDC_ED_MARKERS_LABEL, IDC_ED_MARKERS,
+                                 IDC_ED_DELETE_ALL_MARKERS};
+
+// A waiting picture: a ring of twelve dots with the numbered one lit.
+void DrawWaitingPicture(gfx::Canvas& dc, const RECT& cell, int fullWidth, int number,
+                        COLORREF fill) {
+    dc.FillSolidRect(cell, fill);
+    const int h = cell.bottom - cell.top;
+    const int side = std::min(fullWidth, h);
+    if (side <= 4)
+        return;
+    const int left = cell.left + (fullWidth - side) / 2, top = cell.top + (h - side) / 2;
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(cell);
+    const double c = side / 2.0, radius = side * 0.36;
+    const int dot = std::max(1, side / 16);
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * 3.14159265358979 / 6.0;
+        const int x = left + int(std::lround(c + radius * std::sin(a)));
+        const int y = top + int(std::lround(c - radius * std::cos(a)));
+        const int lit = (i - number + 12) % 12;
+        const BYTE v = BYTE(lit == 0 ? 255 : 110 + 10 * (12 - lit) / 2);
+        dc.FillSolidRect(RECT{x - dot, y - dot, x + dot, y + dot}, RGB(v, v, v));
+    }
+    dc.RestoreDC(saved);
+}
+
+// A frame of the cache stretched into a cell (a cell cut at the row's edge shows the frame's
+// left part).
+void DrawFrameInCell(gfx::Canvas& dc, const ClipDrawCell& cell, const std::uint8_t* pixels,
+                     int width, int height, int rowBytes) {
+    const int h = cell.cell.bottom - cell.cell.top;
+    if (!pixels || width <= 0 || height <= 0 || h <= 0 || cell.fullWidth <= 0)
+        return;
+    gfx::Image out;
+    if (!out.Create(cell.fullWidth, h))
+        return;
+    qc::pixel::ResizeSpecRecord record{};
+    const bool ok = qc::pixel::ResizeImage(&record, pixels, rowBytes, {width, height}, out.Bits(),
+                                           out.Stride(), {cell.fullWidth, h},
+                                           qc::pixel::kInterLinear);
+    qc::pixel::FreeResizeSpec(&record);
+    if (!ok)
+        return;
+    const RECT part{0, 0, std::max<LONG>(1, cell.cell.right - cell.cell.left), h};
+    dc.DrawImage(cell.cell.left, cell.cell.top, out, &part);
+}
 
 // The joined output's length in ms (0 without a joiner or with nothing joined).
 double JoinedLength(CDstFileDesc& desc) {
@@ -53,7 +154,8 @@ wk::DialogTemplate EditorTemplate() {
         dlg::Button(IDC_ED_START_SEL, dlg::Str(21151, "Start selection"), RECT{292, 4, 360, 18}),
         dlg::Button(IDC_ED_END_SEL, dlg::Str(21152, "End selection"), RECT{364, 4, 432, 18}),
         dlg::Button(IDC_ED_EXPORT_IMAGE, "Export Image...", RECT{436, 4, 504, 18}),
-        dlg::Label(IDC_ED_RULER, "", RECT{4, 22, 412, 160}),
+        dlg::Label(IDC_ED_RULER, "", RECT{4, 22, 404, 160}),
+        dlg::Label(IDC_ED_SPLIT, "", RECT{406, 22, 414, 160}),
         dlg::Button(IDC_ED_PLAY, "Play", RECT{4, 166, 44, 180}),
         dlg::Button(IDC_ED_HOME, "|<", RECT{48, 166, 72, 180}),
         dlg::Button(IDC_ED_PREV_SEC, "<<", RECT{76, 166, 100, 180}),
@@ -62,6 +164,8 @@ wk::DialogTemplate EditorTemplate() {
         dlg::Button(IDC_ED_NEXT_SEC, ">>", RECT{160, 166, 184, 180}),
         dlg::Button(IDC_ED_END, ">|", RECT{188, 166, 212, 180}),
         dlg::Button(IDC_ED_SCREENSHOT, "Screenshot", RECT{220, 166, 280, 180}),
+        dlg::Button(IDC_ED_STORYBOARD, "Show storyboard for videos\nHide storyboard for videos",
+                    RECT{284, 166, 412, 180}),
         dlg::Item(IDC_ED_VIDEO, wk::kStaticClass, RECT{562, 4, 796, 240}),
         dlg::Label(IDC_ED_ZONES_LABEL, "Cut Areas", RECT{418, 22, 556, 32}),
         dlg::Item(IDC_ED_ZONES, wk::kListBoxClass, RECT{418, 32, 556, 96},
@@ -214,6 +318,34 @@ BOOL CTessalonQuillcut::OnInitDialog() {
             m_pPlayer->Seek(ms);
     };
     UpdatePanes();
+    m_Tips.SetMargin(RECT{2, 2, 2, 2});
+    m_Tips.SetMaxTipWidth(wk::ScaleX(250));
+    m_Tips.SetInitialDelay(900);
+    m_Tips.Attach(this, this);
+    if (m_bAudioMode)
+        ApplyAudioLayout();
+    // The storyboard button and the split slider belong to the object setting; elsewhere the
+    // ruler takes the slider's place.
+    SetResize(IDC_ED_STORYBOARD, 0, 1, 0, 1);
+    if (m_pObject && !m_bAudioMode) {
+        ShowStoryboardButton();
+        MakeSplitSlider();
+    } else {
+        dlg::Show(*this, IDC_ED_STORYBOARD, false);
+        RECT ruler{}, split{};
+        wk::GetWindowRect(wk::GetDlgItem(m_hWnd, IDC_ED_RULER), &ruler);
+        if (wk::HWND h = wk::GetDlgItem(m_hWnd, IDC_ED_SPLIT)) {
+            wk::GetWindowRect(h, &split);
+            wk::DestroyWindow(h);
+        }
+        if (split.right > ruler.right && !m_bAudioMode) {
+            POINT tl{ruler.left, ruler.top}, br{split.right, ruler.bottom};
+            ScreenToClient(&tl);
+            ScreenToClient(&br);
+            m_Ruler.MoveWindow(tl.x, tl.y, br.x - tl.x, br.y - tl.y, TRUE);
+            SetResize(IDC_ED_RULER, 0, 0, 1, 1);
+        }
+    }
     wk::WindowPlacement placement;
     if (wk::LoadWindowPlacement(PlacementKey(m_bAudioMode), placement)) {
         const RECT& r = placement.normal;
@@ -233,6 +365,8 @@ void CTessalonQuillcut::LoadTimeline() {
         auto clip = std::make_unique<TimeLineClip>();
         clip->m_dDuration = m_dObjectFullDuration / 1000.0;
         clip->m_Caption.m_strText = m_strTitle;
+        if (m_pObject)
+            clip->m_nKind = 0;
         int id = -1;
         m_Ruler.AddClip(std::move(clip), &id);
         rate = m_dOutputFrameRate;
@@ -241,6 +375,9 @@ void CTessalonQuillcut::LoadTimeline() {
         if (!source)
             continue;
         auto clip = std::make_unique<TimeLineClip>();
+        // The object's row is drawn by the panel (storyboard and waveform).
+        if (m_pObject && m_Ruler.GetModel().GetClips().empty())
+            clip->m_nKind = 0;
         clip->m_dDuration = (desc.GetLeadIn() + desc.GetLeadOut() + StreamDuration(*source)) / 1000.0;
         clip->m_Caption.m_strText =
             !m_strTitle.empty() ? m_strTitle
@@ -333,6 +470,17 @@ void CTessalonQuillcut::AfterEdit(bool store) {
 }
 
 BOOL CTessalonQuillcut::PreTranslateMessage(wk::MSG* msg) {
+    // The tips follow the pointer over the panel's controls.
+    if (m_hWnd && (msg->message == wk::WM_MOUSEMOVE || msg->message == wk::WM_LBUTTONDOWN ||
+                   msg->message == wk::WM_RBUTTONDOWN || msg->message == wk::WM_KEYDOWN) &&
+        Within(m_hWnd, msg->hwnd)) {
+        POINT pt{short(LOWORD(msg->lParam)), short(HIWORD(msg->lParam))};
+        if (msg->hwnd != m_hWnd) {
+            wk::ClientToScreen(msg->hwnd, &pt);
+            ScreenToClient(&pt);
+        }
+        m_Tips.RelayEvent(msg->message, msg->wParam, wk::MAKELPARAM(pt.x, pt.y));
+    }
     if (msg->message == wk::WM_KEYDOWN && int(msg->wParam) == wk::VK_ESCAPE && m_pPlayer &&
         m_pPlayer->IsPlaying()) {
         OnPause();
@@ -456,6 +604,9 @@ BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
             SaveScreenshot();
         return TRUE;
     }
+    case IDC_ED_STORYBOARD:
+        OnToggleStoryboard();
+        return TRUE;
     case IDC_ED_SCREENSHOT:
     case IDC_ED_SCREENSHOT_KEY:
         SaveScreenshot();
@@ -531,6 +682,10 @@ void CTessalonQuillcut::OnSelectionEndChanged(double time) {
 }
 
 void CTessalonQuillcut::OnTimer(UINT_PTR id) {
+    if (id == kFrameTimer) {
+        CheckWaitingFrames();
+        return;
+    }
     if (id != kSeekTimer)
         return;
     m_Cuts.Tick(NowMs());
@@ -604,6 +759,11 @@ void CTessalonQuillcut::OnCancel() {
 }
 
 void CTessalonQuillcut::OnDestroy() {
+    m_Tips.Detach();
+    if (m_bFrameTimer) {
+        KillTimer(kFrameTimer);
+        m_bFrameTimer = false;
+    }
     if (g_pOpen == this)
         g_pOpen = nullptr;
 }
@@ -646,9 +806,413 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
             })
             .Bool("playing", m_Cuts.m_bPlaying)
             .String("last_screenshot", m_strLastScreenShot);
+        auto rect = [&](const char* name, const RECT& r) {
+            w.Array(name, [&] { w.Int(r.left).Int(r.top).Int(r.right).Int(r.bottom); });
+        };
+        w.Object("strip", [&] {
+            w.Bool("drawn", m_Strip.drawn)
+                .Bool("too_small", m_Strip.tooSmall)
+                .Bool("waveform", m_Strip.waveform)
+                .Int("cells", m_Strip.cells)
+                .Int("pictures", m_Strip.pictures)
+                .Int("waiting", m_Strip.waiting)
+                .Int("missing", m_Strip.missing)
+                .Int("wave_lines", m_Strip.waveLines);
+            if (auto* wave = m_pObject ? dynamic_cast<audio::WaveformCache*>(
+                                             m_pObject->GetWaveformCache())
+                                       : nullptr)
+                w.Int("wave_count", wave->Count)
+                    .Int("wave_progress", wave->Progress.load())
+                    .Int("wave_jobs", wave->PeakJobs.load());
+            rect("storyboard", m_Strip.storyboard);
+            rect("wave", m_Strip.wave);
+        });
+        if (m_pSplit)
+            w.Int("split", m_pSplit->GetPos());
+        w.Array("hidden", [&] {
+            for (UINT id : kAudioHidden)
+                if (m_hWnd && !Visible(wk::GetDlgItem(m_hWnd, id)))
+                    w.Int(id);
+        });
+        if (m_hWnd) {
+            RECT wr{};
+            GetWindowRect(&wr);
+            rect("window_rect", wr);
+        }
         if (m_pPlayer)
             w.Object("player", [&] { m_pPlayer->Describe(w); });
     });
+}
+
+// ---- the object's row ----
+
+BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const RECT& r, double start,
+                                      double secondsPerPixel) {
+    m_Strip = {};
+    m_Waiting.clear();
+    CBaseObject* object = m_pObject;
+    if (!object || !object->GetProject())
+        return FALSE;
+    auto* video = dynamic_cast<CVideoObject*>(object);
+    const bool audioOnly = m_bAudioMode || object->GetClassId() == kAudioClassId;
+    if (!video && !audioOnly)
+        return FALSE;
+    ResourceRef resourceRef = object->GetResource(0);
+    auto* resource = audioOnly ? nullptr : dynamic_cast<CResourceVideo*>(resourceRef.Get());
+    if (!resourceRef)
+        return FALSE;
+    const auto& params = settings::GetAppParams();
+    auto* project = dynamic_cast<project::CProjectSettings*>(object->GetProject());
+    auto* wave = dynamic_cast<audio::WaveformCache*>(object->GetWaveformCache());
+    ClipDrawInput in;
+    in.row = r;
+    in.leftTime = start;
+    in.secondsPerPixel = secondsPerPixel;
+    in.minHeight = wk::ScaleY(28);
+    in.audioOnly = audioOnly;
+    in.hasVideoResource = resource != nullptr;
+    in.hasWaveform = wave && project && project->GetChannels() > 0 && object->GetAudioTrack() != -1;
+    in.waveformShare = params.WaveformSizeInTessalon;
+    in.storyboardOn = params.DrawStoryboardInTessalon != 0;
+    if (resource) {
+        const auto& streams = resource->GetMediaInfoBlock().VideoStreams;
+        in.hasVideoStream = !streams.empty();
+        if (!streams.empty()) {
+            in.aspectX = streams.front().Width;
+            in.aspectY = streams.front().Height;
+        }
+        const double fps = resource->GetSrcFramerate();
+        in.frameLength = 1000.0 / (fps > 0 ? fps : m_dTimelineFrameRate);
+    }
+    double zoned = 0;
+    for (const TDeleteZone& z : m_pDstFileDesc->GetAppliedZones()) {
+        in.zones.emplace_back(z.Start, z.Length);
+        zoned += z.Length;
+    }
+    in.limit = m_dObjectFullDuration - zoned;
+    in.speed = object->GetPlaybackSpeed() > 0 ? object->GetPlaybackSpeed() : 1.0;
+    const ClipDrawPlan plan = PlanClipDrawing(in);
+    m_Strip.tooSmall = plan.tooSmall;
+    m_Strip.storyboard = plan.storyboard;
+    m_Strip.wave = plan.wave;
+    if (plan.tooSmall)
+        return FALSE;
+    // The waveform is computed in the background when it is not there yet.
+    if (plan.waveform && wave && params.UseWaveformThread && wave->Count == 0 &&
+        !wave->Busy.load())
+        if (settings::CAppSettings* app = settings::GetAppSettingsPointer())
+            app->GetRenderingThreads().QueueWavePeak(object);
+    const COLORREF fill = m_Ruler.m_clrBackground;
+    bool drew = false;
+    if (resource && !plan.cells.empty()) {
+        auto& cache = resource->GetTimelineThumbnails();
+        std::vector<std::pair<std::int32_t, std::int32_t>> missing;
+        {
+            std::lock_guard lock(cache.MemoryLock());
+            for (const ClipDrawCell& cell : plan.cells) {
+                ++m_Strip.cells;
+                library::TimelineThumbnailRef ready, pending;
+                int picture = -1;
+                if (cache.FindCachedFrameNear(0, cell.time, cell.tolerance, &ready, &pending,
+                                              true)) {
+                    if (ready && ready->IsReady()) {
+                        DrawFrameInCell(dc, cell, ready->pixels, ready->width, ready->height,
+                                        ready->rowBytes);
+                        ++m_Strip.pictures;
+                        drew = true;
+                        continue;
+                    }
+                    if (pending) {
+                        picture = pending->placeholderPhase;
+                        pending->placeholderPhase = (pending->placeholderPhase + 1) % 12;
+                    }
+                } else {
+                    missing.emplace_back(cell.time, cell.tolerance);
+                    m_nRandom = m_nRandom * 1103515245u + 12345u;
+                    picture = int(((m_nRandom >> 16) & 0x7FFF) * 11 / 32767);
+                }
+                if (picture >= 0) {
+                    DrawWaitingPicture(dc, cell.cell, cell.fullWidth, picture, fill);
+                    m_Waiting.emplace_back(cell.time, cell.tolerance);
+                    ++m_Strip.waiting;
+                    drew = true;
+                }
+            }
+        }
+        m_Strip.missing = int(missing.size());
+        if (!missing.empty())
+            if (settings::CAppSettings* app = settings::GetAppSettingsPointer()) {
+                if (!m_pRequester)
+                    m_pRequester = std::make_shared<CThumbnailRequester>("CTessalonQuillcut");
+                app->GetRenderingThreads().QueueReadThumbnails(
+                    project::GetProjectHost().GetDataFolder(), resource, m_pRequester, 0,
+                    missing, nullptr, std::int32_t(plan.cells.size()), false);
+            }
+    } else if (resource && !in.storyboardOn && plan.storyboard.bottom > plan.storyboard.top) {
+        // One still picture at the left edge.
+        if (clip && !clip->m_Thumbnail.IsNull()) {
+            const gfx::Image& still = clip->m_Thumbnail;
+            const int h = plan.storyboard.bottom - plan.storyboard.top;
+            ClipDrawCell cell;
+            cell.fullWidth = std::min<int>(
+                int(std::int64_t(h) * still.Width() / std::max(1, still.Height())),
+                plan.storyboard.right - plan.storyboard.left);
+            cell.cell = RECT{plan.storyboard.left, plan.storyboard.top,
+                             plan.storyboard.left + cell.fullWidth, plan.storyboard.bottom};
+            DrawFrameInCell(dc, cell, still.Bits(), still.Width(), still.Height(), still.Stride());
+            ++m_Strip.pictures;
+            drew = true;
+        }
+    }
+    if (plan.waveform && plan.wave.bottom > plan.wave.top) {
+        m_Strip.waveform = true;
+        m_Strip.waveLines = DrawObjectWaveform(dc, plan.wave, start, secondsPerPixel);
+        drew = true;
+    }
+    m_Strip.drawn = drew;
+    // While cells wait, the ruler looks again for their frames.
+    if (!m_Waiting.empty() && !m_bFrameTimer && m_hWnd) {
+        SetTimer(kFrameTimer, 200);
+        m_bFrameTimer = true;
+    }
+    return drew ? TRUE : FALSE;
+}
+
+int CTessalonQuillcut::DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, double start,
+                                          double secondsPerPixel) {
+    auto* wave = dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache());
+    auto* project = dynamic_cast<project::CProjectSettings*>(m_pObject->GetProject());
+    const COLORREF background = m_Ruler.m_clrBackground;
+    const int l = LuminanceOf(background);
+    const int l2 = l < 206 ? l + 50 : 255;
+    const COLORREF fillColour = WithLuminance(background, l2);
+    const COLORREF lineColour = l <= 14 ? RGB(0, 0, 0) : WithLuminance(background, l2 - 65);
+    dc.FillSolidRect(area, fillColour);
+    dc.Draw3dRect(area, RGB(128, 128, 128), RGB(128, 128, 128));
+    if (!wave || !project)
+        return 0;
+    const auto& params = settings::GetAppParams();
+    if (!params.UseWaveformThread && wave->Busy.load())
+        return 0;
+    std::lock_guard lock(wave->DataLock);
+    const int channels = project->GetChannels();
+    const std::int64_t count = std::min<std::int64_t>(wave->Count, std::int64_t(wave->Peaks.Size()));
+    const auto columns = WaveformColumnIndices(area.right - area.left, start, secondsPerPixel,
+                                               count, wave->Duration, channels);
+    if (columns.empty())
+        return 0;
+    const int inset = wk::ScaleY(2);
+    const int top = area.top + inset;
+    const int band = (area.bottom - area.top - 2 * inset) / channels;
+    if (band <= 0)
+        return 0;
+    const int peak = std::abs(wave->WaveformPeak);
+    std::vector<POINT> last(static_cast<size_t>(channels));
+    int lines = 0;
+    dc.SelectPen(gfx::Pen::Solid(lineColour));
+    for (size_t x = 0; x < columns.size(); ++x) {
+        for (int j = 0; j < channels; ++j) {
+            const std::int64_t i = std::min<std::int64_t>(columns[x] + j, count - 1);
+            const int y = WaveformSampleY(top, band, j, wave->Peaks.Data()[i], peak);
+            const POINT now{area.left + LONG(x), y};
+            if (x == 0) {
+                last[size_t(j)] = now;
+            } else if (y != last[size_t(j)].y) {
+                dc.MoveTo(last[size_t(j)].x, last[size_t(j)].y);
+                dc.LineTo(now.x, now.y);
+                last[size_t(j)] = now;
+                ++lines;
+            }
+        }
+    }
+    for (int j = 0; j < channels; ++j) {
+        dc.MoveTo(last[size_t(j)].x, last[size_t(j)].y);
+        dc.LineTo(area.right, last[size_t(j)].y);
+        ++lines;
+    }
+    return lines;
+}
+
+void CTessalonQuillcut::CheckWaitingFrames() {
+    CResourceVideo* resource = nullptr;
+    ResourceRef ref;
+    if (m_pObject) {
+        ref = m_pObject->GetResource(0);
+        resource = dynamic_cast<CResourceVideo*>(ref.Get());
+    }
+    if (!resource || m_Waiting.empty()) {
+        if (m_bFrameTimer) {
+            KillTimer(kFrameTimer);
+            m_bFrameTimer = false;
+        }
+        return;
+    }
+    auto& cache = resource->GetTimelineThumbnails();
+    bool arrived = false;
+    {
+        std::lock_guard lock(cache.MemoryLock());
+        for (const auto& [time, tolerance] : m_Waiting) {
+            library::TimelineThumbnailRef ready;
+            if (cache.FindCachedFrameNear(0, time, tolerance, &ready, nullptr, false) && ready &&
+                ready->IsReady()) {
+                arrived = true;
+                break;
+            }
+        }
+    }
+    if (arrived)
+        m_Ruler.ModelChanged();
+}
+
+namespace {
+// The storyboard button's two texts: what a click does now.
+std::string StoryboardText(bool shown) {
+    return shown ? std::string("Hide storyboard for videos")
+                 : std::string("Show storyboard for videos");
+}
+} // namespace
+
+void CTessalonQuillcut::ShowStoryboardButton() {
+    SetDlgItemText(IDC_ED_STORYBOARD,
+                   StoryboardText(settings::GetAppParams().DrawStoryboardInTessalon != 0));
+}
+
+void CTessalonQuillcut::MakeSplitSlider() {
+    const wk::HWND place = wk::GetDlgItem(m_hWnd, IDC_ED_SPLIT);
+    if (!place)
+        return;
+    m_pSplit = std::make_unique<CSliderBackgroundCtrlVertTop>();
+    m_pSplit->SetVertical(true);
+    if (!m_pSplit->SubclassWindow(place)) {
+        m_pSplit.reset();
+        return;
+    }
+    m_pSplit->SetRange(0, 1000);
+    m_pSplit->SetThumbSize(1);
+    m_pSplit->SetDeferredDrag(false);
+    m_pSplit->SetAutoDragFactor(false);
+    m_pSplit->SetDragFactor(1.0 / wk::ScaleY(2));
+    m_pSplit->SetThumbColor(200, 200, 230);
+    m_pSplit->SetThumbHotColor(230, 230, 255);
+    m_pSplit->SetThumbBorderColor(50, 50, 100);
+    // As high as the ruler's clip row.
+    RECT ruler{};
+    wk::GetWindowRect(m_Ruler.m_hWnd, &ruler);
+    RECT slider{};
+    wk::GetWindowRect(m_pSplit->m_hWnd, &slider);
+    POINT tl{slider.left, ruler.top}, br{slider.right, ruler.bottom};
+    ScreenToClient(&tl);
+    ScreenToClient(&br);
+    const CScaleLine* scale = m_Ruler.GetScaleLine();
+    tl.y += (scale ? scale->m_nHeight : 30) + wk::ScaleY(6);
+    br.y -= wk::ScaleY(5) + wk::ScaleY(12);
+    if (br.y > tl.y)
+        m_pSplit->MoveWindow(tl.x, tl.y, br.x - tl.x, br.y - tl.y, TRUE);
+    SetResize(IDC_ED_SPLIT, 1, 0, 1, 1);
+    SetResize(IDC_ED_RULER, 0, 0, 1, 1);
+    // Without a video reader or a waveform there is nothing to share the row with.
+    ResourceRef resource = m_pObject->GetResource(0);
+    const bool video = dynamic_cast<CResourceVideo*>(resource.Get()) != nullptr;
+    const bool sound = m_pObject->GetAudioTrack() != -1 &&
+                       dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache());
+    m_pSplit->SetPos(video && sound ? settings::GetAppParams().WaveformSizeInTessalon : 0);
+    m_pSplit->EnableWindow(video && sound);
+}
+
+LRESULT CTessalonQuillcut::OnSplitChanged(WPARAM w, LPARAM) {
+    if (!m_pSplit || wk::HWND(w) != m_pSplit->m_hWnd)
+        return 0;
+    auto& p = settings::GetAppParams();
+    p.WaveformSizeInTessalon = m_pSplit->GetPos();
+    base::SaveAppSetting(nullptr, &p.WaveformSizeInTessalon, -1);
+    m_Ruler.ModelChanged();
+    return 0;
+}
+
+void CTessalonQuillcut::OnToggleStoryboard() {
+    auto& p = settings::GetAppParams();
+    p.DrawStoryboardInTessalon = p.DrawStoryboardInTessalon ? 0 : 1;
+    base::SaveAppSetting(nullptr, &p.DrawStoryboardInTessalon, -1);
+    ShowStoryboardButton();
+    m_Ruler.ModelChanged();
+}
+
+INT_PTR CTessalonQuillcut::OnToolHitTest(POINT point, wk::ToolInfo* ti) {
+    // The ruler's zoom buttons: in, out, back to the initial scale.
+    if (const CScaleLine* scale = m_Ruler.GetScaleLine(); scale && m_Ruler.m_hWnd) {
+        POINT at = point;
+        ClientToScreen(&at);
+        wk::ScreenToClient(m_Ruler.m_hWnd, &at);
+        static const std::pair<UINT, const char*> kZoomTips[] = {
+            {21161, "Enlarge standard in timeline"},
+            {21160, "Reduce standard in timeline"},
+            {21162, "Bring back the initial standard in timeline"}};
+        for (int i = 0; i < scale->GetHeaderButtonCount() && i < 3; ++i) {
+            const RECT b = scale->GetHeaderButtonRect(i);
+            if (at.x >= b.left && at.x < b.right && at.y >= b.top && at.y < b.bottom) {
+                if (ti) {
+                    POINT tl{b.left, b.top}, br{b.right, b.bottom};
+                    wk::ClientToScreen(m_Ruler.m_hWnd, &tl);
+                    wk::ClientToScreen(m_Ruler.m_hWnd, &br);
+                    ScreenToClient(&tl);
+                    ScreenToClient(&br);
+                    ti->rect = RECT{tl.x, tl.y, br.x, br.y};
+                    ti->text = dlg::Str(20001, "Information") + "\n" +
+                               dlg::Str(kZoomTips[i].first, kZoomTips[i].second);
+                }
+                return INT_PTR(IDC_ED_RULER) * 10 + i;
+            }
+        }
+    }
+    std::vector<std::tuple<UINT, UINT, std::string>> tips;
+    for (const auto& [control, text, english] : kTips)
+        tips.emplace_back(control, text, english);
+    tips.emplace_back(IDC_ED_STORYBOARD, 0,
+                      StoryboardText(settings::GetAppParams().DrawStoryboardInTessalon != 0));
+    for (const auto& [control, text, english] : tips) {
+        const wk::HWND h = wk::GetDlgItem(m_hWnd, control);
+        if (!Visible(h))
+            continue;
+        RECT r{};
+        wk::GetWindowRect(h, &r);
+        POINT tl{r.left, r.top}, br{r.right, r.bottom};
+        ScreenToClient(&tl);
+        ScreenToClient(&br);
+        const RECT c{tl.x, tl.y, br.x, br.y};
+        if (point.x < c.left || point.x >= c.right || point.y < c.top || point.y >= c.bottom)
+            continue;
+        if (ti) {
+            ti->rect = c;
+            ti->text = dlg::Str(20001, "Information") + "\n" +
+                       (text ? dlg::Str(text, english.c_str()) : english);
+        }
+        return INT_PTR(control);
+    }
+    return -1;
+}
+
+void CTessalonQuillcut::ApplyAudioLayout() {
+    for (UINT id : kAudioHidden)
+        dlg::Show(*this, id, false);
+    // 320 px high, keeping the width, the left edge and the vertical middle.
+    RECT w{};
+    GetWindowRect(&w);
+    const int height = wk::ScaleY(320);
+    const int middle = (w.top + w.bottom) / 2;
+    MoveWindow(w.left, middle - height / 2, w.right - w.left, height, TRUE);
+    // The ruler takes the pages' room.
+    RECT ruler{}, pages{};
+    if (wk::HWND h = wk::GetDlgItem(m_hWnd, IDC_ED_RULER))
+        wk::GetWindowRect(h, &ruler);
+    if (wk::HWND h = wk::GetDlgItem(m_hWnd, IDC_ED_MARKERS))
+        wk::GetWindowRect(h, &pages);
+    if (ruler.right > ruler.left && pages.right > ruler.right) {
+        POINT tl{ruler.left, ruler.top}, br{pages.right, ruler.bottom};
+        ScreenToClient(&tl);
+        ScreenToClient(&br);
+        m_Ruler.MoveWindow(tl.x, tl.y, br.x - tl.x, br.y - tl.y, TRUE);
+        SetResize(IDC_ED_RULER, 0, 0, 1, 1);
+    }
 }
 
 // ---- playback ----
@@ -776,6 +1340,8 @@ public:
             panel.m_Sources.push_back(source);
         if (request.clone)
             panel.m_strTitle = request.clone->GetTitle();
+        panel.m_pObject = request.clone;
+        panel.m_bAudioMode = request.audioMode;
         if (request.frameRate > 0)
             panel.m_dTimelineFrameRate = panel.m_dOutputFrameRate = request.frameRate;
         panel.m_dInitialPosition = request.startSeconds.value_or(0.0);
@@ -911,6 +1477,7 @@ void InstallEditorCutSplitPanel(wk::Wnd* parent) {
 }
 
 WK_BEGIN_MESSAGE_MAP(CTessalonQuillcut, wk::Dialog)
+WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnSplitChanged)
 WK_ON_WM_TIMER()
 WK_ON_WM_DESTROY()
 WK_END_MESSAGE_MAP()

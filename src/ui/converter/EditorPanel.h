@@ -13,11 +13,16 @@
 #include "platform/media/core/Player.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/ToolTips.h"
 #include "ui/converter/EditorCuts.h"
 #include "ui/timeruler/TimeLine.h"
 
 class CFileDesc;
 class CDstFileDesc;
+class CBaseObject;
+namespace qc {
+class CThumbnailRequester;
+}
 namespace qc::profiles {
 class CProfileManager;
 }
@@ -25,6 +30,7 @@ namespace qc::ui {
 
 class CJsonWriter;
 class CEmbeddedPlayer;
+class CSliderBackgroundCtrlVertTop;
 
 constexpr UINT IDD_TESSALON_QUILLCUT = 412;
 constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARKER = 1288,
@@ -36,9 +42,9 @@ constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARK
                IDC_ED_MARKERS = 1266, IDC_ED_ZONES_LABEL = 2015, IDC_ED_MARKERS_LABEL = 2016,
                IDC_ED_STATUS = 59393, IDC_ED_POSITION_PANE = 59394, IDC_ED_START_PANE = 59395,
                IDC_ED_END_PANE = 59396, IDC_ED_VIDEO = 2264, IDC_ED_SCREENSHOT = 1037,
-               IDC_ED_SCREENSHOT_KEY = 32820;
+               IDC_ED_SCREENSHOT_KEY = 32820, IDC_ED_STORYBOARD = 2253, IDC_ED_SPLIT = 2482;
 
-class CTessalonQuillcut : public wk::Dialog, public CTimeLineEvents {
+class CTessalonQuillcut : public wk::Dialog, public CTimeLineEvents, public wk::ToolTipSource {
 public:
     explicit CTessalonQuillcut(wk::Wnd* parent = nullptr);
     ~CTessalonQuillcut() override;
@@ -59,6 +65,9 @@ public:
     double m_dObjectFullDuration = 0;  // ms: the object's full source
     bool m_bObjectSetting = false;     // a media object's trims come back as head and tail trim
     media::IPlayer* m_pPlayerToUse = nullptr; // the player (null: the media layer's own)
+    // The object setting: the media object's clone whose row the panel draws itself (storyboard
+    // and waveform); null in the converter.
+    CBaseObject* m_pObject = nullptr;
     // ---- what the caller reads back ----
     EditorTrim m_HeadTrim, m_TailTrim;
 
@@ -79,6 +88,8 @@ public:
     void StoreZonesAndMarkers();
     // The panel's player (null in audio mode before it opened, or when none could be made).
     CEmbeddedPlayer* GetPlayer() const { return m_pPlayer.get(); }
+    // The split slider (null in the converter setting and in audio mode).
+    CSliderBackgroundCtrlVertTop* GetSplitSlider() const { return m_pSplit.get(); }
     // The player's frame saved by ScreenShotFolder and ScreenShotFormat: the path, or empty
     // (no player or frame, or the folder refused it; the reason is shown then).
     std::string SaveScreenshot();
@@ -91,6 +102,18 @@ public:
     void OnLineDoubleClick(int lineId, int hitFlags) override;
     void OnLineButtonDown(int lineId, int hitFlags) override;
     void OnMarkerDropped(int markerIndex) override;
+    // The tip of the control under a client point ("Information" and its text).
+    INT_PTR OnToolHitTest(POINT point, wk::ToolInfo* ti) override;
+    BOOL DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const RECT& r, double start,
+                       double secondsPerPixel) override;
+
+    // What the last drawing of the object's row did.
+    struct StripDrawn {
+        bool drawn = false, tooSmall = false, waveform = false;
+        RECT storyboard{}, wave{};
+        int cells = 0, pictures = 0, waiting = 0, missing = 0, waveLines = 0;
+    };
+    const StripDrawn& GetStripDrawn() const { return m_Strip; }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -112,6 +135,19 @@ private:
     void OnPlayerSlider(double ms, bool released);
     // The ms of a clock for the deferred seek.
     double NowMs() const;
+    // Audio mode: 320 px high, no video, pages or export buttons.
+    void ApplyAudioLayout();
+    // "DrawStoryboardInTessalon" flips and is saved; the button and the row follow.
+    void OnToggleStoryboard();
+    // The split slider (object setting): the waveform's share of the row.
+    void MakeSplitSlider();
+    LRESULT OnSplitChanged(WPARAM w, LPARAM l);
+    void ShowStoryboardButton();
+    // The waveform of the object into its area; the number of lines drawn.
+    int DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, double start,
+                           double secondsPerPixel);
+    // Repaints the ruler when a frame the row waits for came in.
+    void CheckWaitingFrames();
 
     CEditorCuts m_Cuts;
     CTimeLine m_Ruler;
@@ -121,6 +157,13 @@ private:
     bool m_bFinished = false;
     std::unique_ptr<CEmbeddedPlayer> m_pPlayer;
     std::string m_strLastScreenShot;
+    StripDrawn m_Strip;
+    std::unique_ptr<CSliderBackgroundCtrlVertTop> m_pSplit;
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_Waiting; // cells showing a waiting picture
+    std::shared_ptr<CThumbnailRequester> m_pRequester;
+    bool m_bFrameTimer = false;
+    unsigned m_nRandom = 1;
+    wk::ToolTips m_Tips;
 };
 
 // "File information": the read-only text of one source (BuildMediaInfoText); empty without one.

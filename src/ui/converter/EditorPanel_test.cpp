@@ -6,6 +6,7 @@
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
 #include "platform/window/core/WindowPlacement.h"
+#include "platform/window/core/DpiScale.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
@@ -96,6 +97,91 @@ TEST_F(EditorPanelTest, KeysAndButtonsCutAndMarkAndCancelStillWritesTheLists) {
     EXPECT_EQ(desc.GetOutputMarkers(), std::vector<double>{2000});
     EXPECT_NE(dump.find("\"editor_panel\""), std::string::npos);
     EXPECT_NE(dump.find("\"output_duration\":8000"), std::string::npos) << dump;
+}
+
+TEST_F(EditorPanelTest, AudioModeIsLowAndShowsNoVideoPagesOrExports) {
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_bAudioMode = true;
+    panel.m_dObjectFullDuration = 10000;
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        RECT r{};
+        d.GetWindowRect(&r);
+        EXPECT_EQ(r.bottom - r.top, wk::ScaleY(320));
+        for (UINT id : {IDC_ED_VIDEO, IDC_ED_EXPORT_IMAGE, IDC_ED_EXPORT_AUDIO, IDC_ED_SCREENSHOT,
+                        IDC_ED_ZONES, IDC_ED_MARKERS})
+            EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << id;
+        EXPECT_TRUE(d.GetDlgItem(IDC_ED_CUT)->IsWindowVisible());
+        EXPECT_EQ(d.GetPlayer(), nullptr);
+        // The ruler takes the pages' room.
+        RECT ruler{}, markers{};
+        d.GetDlgItem(IDC_ED_RULER)->GetWindowRect(&ruler);
+        d.GetDlgItem(IDC_ED_MARKERS)->GetWindowRect(&markers);
+        EXPECT_EQ(ruler.right, markers.right);
+        Command(d, wk::IDCANCEL);
+    });
+    EXPECT_EQ(panel.DoModal(), wk::IDCANCEL);
+    wk::WindowPlacement stored;
+    EXPECT_TRUE(wk::LoadWindowPlacement("CTessalonAudioEditor_0", stored));
+    EXPECT_EQ(stored.normal.bottom - stored.normal.top, wk::ScaleY(320));
+}
+
+TEST_F(EditorPanelTest, ControlsCarryInformationTips) {
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_dObjectFullDuration = 10000;
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        auto centre = [&](UINT id) {
+            RECT r{};
+            d.GetDlgItem(id)->GetWindowRect(&r);
+            POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            d.ScreenToClient(&p);
+            return p;
+        };
+        wk::ToolInfo ti;
+        EXPECT_EQ(d.OnToolHitTest(centre(IDC_ED_PLAY), &ti), INT_PTR(IDC_ED_PLAY));
+        EXPECT_EQ(ti.text, "Information\nPlay the video");
+        EXPECT_EQ(d.OnToolHitTest(centre(IDC_ED_CUT), &ti), INT_PTR(IDC_ED_CUT));
+        EXPECT_EQ(ti.text, "Information\nCut the area from the video. The cut area will not "
+                           "exist in the output video");
+        EXPECT_EQ(d.OnToolHitTest(centre(IDC_ED_APPLY), &ti), -1); // no tip of its own
+        // The ruler's zoom buttons: the first enlarges, the second reduces.
+        const CScaleLine* scale = d.Ruler().GetScaleLine();
+        ASSERT_GE(scale->GetHeaderButtonCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const RECT b = scale->GetHeaderButtonRect(i);
+            POINT p{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+            d.Ruler().ClientToScreen(&p);
+            d.ScreenToClient(&p);
+            EXPECT_GE(d.OnToolHitTest(p, &ti), 0) << i;
+            EXPECT_EQ(ti.text, i == 0 ? "Information\nEnlarge standard in timeline"
+                                      : "Information\nReduce standard in timeline");
+        }
+        Command(d, wk::IDCANCEL);
+    });
+    panel.DoModal();
+}
+
+TEST_F(EditorPanelTest, TheStoryboardButtonFlipsTheSettingAndOnlyObjectsShowIt) {
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_dObjectFullDuration = 10000;
+    auto& p = settings::GetAppParams();
+    p.DrawStoryboardInTessalon = 1;
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        EXPECT_FALSE(d.GetDlgItem(IDC_ED_STORYBOARD)->IsWindowVisible()); // a converter file
+        Command(d, IDC_ED_STORYBOARD);
+        EXPECT_EQ(p.DrawStoryboardInTessalon, 0);
+        EXPECT_EQ(d.GetDlgItemText(IDC_ED_STORYBOARD), "Show storyboard for videos");
+        Command(d, IDC_ED_STORYBOARD);
+        EXPECT_EQ(p.DrawStoryboardInTessalon, 1);
+        EXPECT_EQ(d.GetDlgItemText(IDC_ED_STORYBOARD), "Hide storyboard for videos");
+        Command(d, wk::IDCANCEL);
+    });
+    panel.DoModal();
 }
 
 TEST_F(EditorPanelTest, FileInformationShowsTheSourcesTextOrNothing) {

@@ -95,13 +95,35 @@ public:
     }
     HRESULT OnBeforeCloseOutput(StopFlag& stop) override {
         BeginPhase();
+        if (m_Owner.finishingBegins) {
+            exporting::ExportSource* source = Current();
+            m_Owner.finishingBegins(source ? source->outputName : std::string());
+        }
         return CProjectExport::OnBeforeCloseOutput(stop);
     }
     HRESULT QueryCancel(StopFlag& stop) override {
         const HRESULT hr = CProjectExport::QueryCancel(stop);
-        if (exporting::ExportSource* source = Current())
-            m_Owner.m_State.currentName = source->desc ? source->desc->m_FileName : std::string();
+        NoteCurrent();
         return hr;
+    }
+    // The source being converted and its row (a joined output: the source the joiner reads).
+    void NoteCurrent() {
+        ExportRunState& s = m_Owner.m_State;
+        if (exporting::ExportSource* source = Current()) {
+            s.currentName = source->desc ? source->desc->m_FileName : std::string();
+            const CDstFileDesc* dst = source->desc ? source->desc->m_pDstFileDesc.get() : nullptr;
+            if (dst && dst->GetSources().size() > 1) {
+                // A joined output: the source the joiner reads now.
+                const int at = dst->GetCurrentSourceIndex();
+                if (at >= 0) {
+                    s.currentInput = at;
+                    if (const CFileDesc* in = dst->GetSources()[std::size_t(at)])
+                        s.currentName = in->m_FileName;
+                }
+            } else {
+                s.currentInput = std::max(s.file, 1) - 1;
+            }
+        }
     }
     exporting::ExportSource* Current() {
         // The source of the file the run is on (outputs closed so far).
@@ -124,6 +146,7 @@ public:
         if (s.file == 0)
             s.file = 1;
         ComputeFigures(s, Now() - m_Start - m_Paused, m_FrameRate);
+        NoteCurrent();
         if (m_Owner.m_Progress)
             m_Owner.m_Progress(s);
         // The page file: at most once a second; a No stops the run with code 9.
@@ -153,6 +176,8 @@ public:
     }
     HRESULT OnOutputClosed(StopFlag& stop) override {
         const HRESULT hr = CProjectExport::OnOutputClosed(stop);
+        if (m_Owner.finishingEnds)
+            m_Owner.finishingEnds();
         EndPhase();
         ExportRunState& s = m_Owner.m_State;
         if (s.file < s.fileCount)

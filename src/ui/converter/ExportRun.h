@@ -33,6 +33,9 @@ struct ExportRunState {
     double speedFps = -1, remainingSeconds = -1;
     double done = 0, total = 0, itemPosition = 0, itemDuration = 0; // ms, as the driver reports
     std::string currentName; // the source being converted
+    // The row of the source being converted: the file of a separate output, or the source of a
+    // joined output whose frames the run reads now (-1: none yet, or a lead-in or lead-out).
+    int currentInput = -1;
     int reports = 0;
     std::int32_t errorCode = 0, errorSubcode = 0; // the first error the run reported
     std::string firstError;
@@ -92,6 +95,9 @@ public:
     // Runs between progress reports so the window stays alive, and while paused (then it also
     // waits a little).
     std::function<void(bool paused)> pump;
+    // Around the finishing of each output (the writer closing it): begin with its path, then end.
+    std::function<void(const std::string& path)> finishingBegins;
+    std::function<void()> finishingEnds;
     // Held while converting so the machine does not go to sleep (unset: none).
     std::function<std::function<void()>()> holdAwake;
     // The run's clock (tests use a virtual one).

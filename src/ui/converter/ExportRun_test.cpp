@@ -131,9 +131,20 @@ TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
         ++asked;
         return exporting::OverwriteAnswer::Yes;
     };
+    // Each output's finishing is announced with its path, then its end, before the next.
+    std::vector<std::string> finishing;
+    run.finishingBegins = [&](const std::string& path) { finishing.push_back(path); };
+    run.finishingEnds = [&] { finishing.push_back("end"); };
     ASSERT_EQ(run.Run(true, nullptr), S_OK);
     EXPECT_EQ(run.State().written.size(), 2u);
     EXPECT_EQ(asked, 1);
+    ASSERT_EQ(finishing.size(), 4u);
+    EXPECT_EQ(finishing[0], run.State().written[0]);
+    EXPECT_EQ(finishing[1], "end");
+    EXPECT_EQ(finishing[2], run.State().written[1]);
+    EXPECT_EQ(finishing[3], "end");
+    run.finishingBegins = nullptr;
+    run.finishingEnds = nullptr;
     // A stop request ends the run without its files counted as written.
     run.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
     const HRESULT stopped = run.Run(true, [&](const ExportRunState& s) {
@@ -244,6 +255,34 @@ TEST_F(ExportWindowTest, AFinishedDvdGoesToTheBurnerWindowOnYes) {
     EXPECT_TRUE(w.OfferDvdBurning("/out/Movie/"));
     EXPECT_EQ(handed, std::vector<std::string>{"/out/Movie/"});
     EXPECT_TRUE(Shown(Text(23051)));
+}
+
+// A finished conversion for the video site: Yes starts the upload tool once per file, each file
+// its own argument; without the tool the user hears it is not there; No starts nothing.
+TEST_F(ExportWindowTest, AFinishedSiteConversionOffersTheUpload) {
+    std::vector<std::vector<std::string>> started;
+    bool toolThere = true;
+    SetUploadLauncher([&](const std::vector<std::string>& args) {
+        if (toolThere)
+            started.push_back(args);
+        return toolThere;
+    });
+    const std::vector<std::string> files{"/out/a b.mp4", "/out/c;rm -rf x.mp4"};
+    h.AnswerTask(wk::IDNO);
+    EXPECT_TRUE(w.OfferUpload(files));
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(Shown(Text(23076)));
+    h.AnswerTask(wk::IDYES);
+    EXPECT_TRUE(w.OfferUpload(files));
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1], (std::vector<std::string>{"/out/c;rm -rf x.mp4", "", "", ""}));
+    toolThere = false;
+    h.AnswerTask(wk::IDYES);
+    h.AnswerTask(wk::IDOK);
+    EXPECT_TRUE(w.OfferUpload(files));
+    EXPECT_TRUE(Shown(Text(24010)));
+    EXPECT_FALSE(w.OfferUpload({})); // nothing written: nothing asked
+    SetUploadLauncher(nullptr);
 }
 
 TEST_F(ExportWindowTest, SaveOnExportCancelledChangesNothing) {

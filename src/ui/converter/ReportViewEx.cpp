@@ -398,6 +398,23 @@ wk::ReportRecord* CReportViewEx::FileRecord(int index) {
     return GetRecords()->GetAt(index);
 }
 
+void CReportViewEx::HighlightFile(int index) {
+    if (index == m_nHighlighted)
+        return;
+    if (wk::ReportRecord* before = FileRecord(m_nHighlighted))
+        if (wk::ReportItem* item = before->GetItem(0))
+            item->SetBold(FALSE);
+    wk::ReportRecord* now = index >= 0 ? FileRecord(index) : nullptr;
+    m_nHighlighted = now ? index : -1;
+    if (now) {
+        if (wk::ReportItem* item = now->GetItem(0))
+            item->SetBold(TRUE);
+        EnsureFileVisible(index);
+    }
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
 void CReportViewEx::EnsureFileVisible(int index) {
     if (wk::ReportRecord* record = FileRecord(index))
         if (wk::ReportRow* row = GetRows()->Find(record))

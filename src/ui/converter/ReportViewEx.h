@@ -64,6 +64,10 @@ public:
     int GetSelectedFileIndex();
     // -1 clears the selection; otherwise the file's row becomes the selected row.
     void SelectFileRow(int index);
+    // The file being converted: its row in bold, brought into view (-1: none); the row before
+    // goes back to normal.
+    void HighlightFile(int index);
+    int GetHighlightedFile() const { return m_nHighlighted; }
 
     // Check boxes of the file rows (false for a row without one).
     bool IsFileChecked(int index);
@@ -105,6 +109,7 @@ private:
     std::vector<std::string> m_Extensions;
     wk::ReportColumn* m_pNameColumn = nullptr;
     bool m_bCheckBoxes = false;
+    int m_nHighlighted = -1;
     bool m_bExpandNew = false;
 };
 

@@ -148,6 +148,23 @@ TEST_F(FileListTest, CheckBoxesAndSelection) {
     EXPECT_EQ(view.GetSelectedFileIndex(), 0);
 }
 
+TEST_F(FileListTest, TheFileBeingConvertedIsBoldAlone) {
+    view.AddFileRow({"/v/a.mkv", &desc, true});
+    view.AddFileRow({"/v/b.mkv", &desc, true});
+    auto bold = [&](int i) {
+        return view.GetRecords()->GetAt(i)->GetItem(0)->IsBold() != FALSE;
+    };
+    view.HighlightFile(1);
+    EXPECT_TRUE(bold(1));
+    EXPECT_FALSE(bold(0));
+    view.HighlightFile(0);
+    EXPECT_TRUE(bold(0));
+    EXPECT_FALSE(bold(1));
+    view.HighlightFile(5); // no such row: none
+    EXPECT_FALSE(bold(0) || bold(1));
+    EXPECT_EQ(view.GetHighlightedFile(), -1);
+}
+
 TEST_F(FileListTest, ExpandedRowsUseTheStoredColumnWidth) {
     auto& params = settings::GetAppParams();
     params.ColumnWidth = 300;

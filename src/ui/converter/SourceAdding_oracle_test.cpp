@@ -138,7 +138,22 @@ TEST_F(SourceAddingTest, JoinedFilesMakeOneOutput) {
     manager->ApplyOutputSettings(true);
     manager->SetOutputPath(-1, (out / "both.mkv").string());
     CExportRun run;
-    ASSERT_EQ(run.RunFiles(*manager, [](const ExportRunState&) {}), S_OK) << run.State().firstError;
+    // The run follows the joiner from the first source to the second, each named as current.
+    std::vector<std::pair<int, std::string>> current;
+    ASSERT_EQ(run.RunFiles(*manager,
+                           [&](const ExportRunState& s) {
+                               if (s.running && s.currentInput >= 0 &&
+                                   (current.empty() || current.back().first != s.currentInput))
+                                   current.emplace_back(s.currentInput,
+                                                        fs::path(s.currentName).filename().string());
+                           }),
+              S_OK)
+        << run.State().firstError;
+    // (Reports come with the driver's clock: a short first source may pass between two.)
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(current.back(), (std::pair<int, std::string>{1, "b.mkv"}));
+    for (std::size_t i = 1; i < current.size(); ++i)
+        EXPECT_LT(current[i - 1].first, current[i].first);
     ASSERT_EQ(run.State().written, std::vector<std::string>{(out / "both.mkv").string()});
     // Both files' frames, one after the other.
     EXPECT_EQ(Probe(out / "both.mkv", "codec_name,width,height,nb_read_frames"), "ffv1,160,120,50\n");

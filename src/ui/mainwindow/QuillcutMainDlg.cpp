@@ -662,6 +662,13 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     SplashText("Initialize export's settings");
     // The media objects' "Cutting and splitting" opens the converter's editor panel.
     InstallEditorCutSplitPanel(this);
+    // A conversion for the video site hands its files to the upload tool.
+    SetUploadLauncher([this](const std::vector<std::string>& args) {
+        const int pid = SpawnSiblingTool("Sennat", args);
+        if (pid > 0 && !m_Services.spawn)
+            std::thread([pid] { ::waitpid(pid_t(pid), nullptr, 0); }).detach();
+        return pid > 0;
+    });
     m_Converter.SetTaskFlags(&m_nTaskFlags);
     m_Converter.SetExportHostPorts(ExportHostPorts{
         [] {
@@ -1375,19 +1382,24 @@ void CQuillcutMainDlg::PauseCaching(bool pause) {
         m_Services.pauseCaching(pause);
 }
 
-void CQuillcutMainDlg::StartSiblingTool(const char* name, bool wait) {
+int CQuillcutMainDlg::SpawnSiblingTool(const char* name, const std::vector<std::string>& args) {
     const std::string path = m_Services.appFolder + "Tools/" + name;
-    auto notImplemented = [] {
-        AskProjectMessage(24010, "This option is not implemented yet.", kErrorOk, "", nullptr);
-    };
     std::string why;
     if (m_Services.appFolder.empty() || !IsTrustedProgram(path, &why)) {
         if (!why.empty() && why != "missing")
             QC_LOG_WARNING("Tool not started (%s): %s", why.c_str(), path.c_str());
-        notImplemented();
-        return;
+        return -1;
     }
-    const int pid = m_Services.spawn ? m_Services.spawn({path}) : SpawnProgram({path});
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return m_Services.spawn ? m_Services.spawn(argv) : SpawnProgram(argv);
+}
+
+void CQuillcutMainDlg::StartSiblingTool(const char* name, bool wait) {
+    auto notImplemented = [] {
+        AskProjectMessage(24010, "This option is not implemented yet.", kErrorOk, "", nullptr);
+    };
+    const int pid = SpawnSiblingTool(name, {});
     if (pid <= 0) {
         notImplemented();
         return;

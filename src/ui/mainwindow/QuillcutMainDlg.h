@@ -306,6 +306,9 @@ public:
 
     // Tools and module windows.
     void StartSiblingTool(const char* name, bool wait);
+    // Starts a trusted program of the application's "Tools" folder with its arguments: its
+    // process id, or -1 (missing, untrusted or not started).
+    int SpawnSiblingTool(const char* name, const std::vector<std::string>& args);
     // The new-project wizard's capture tools start through the main window's launcher.
     void PrepareCaptureTools();
     void OnCheckForUpdates();

@@ -1,4 +1,5 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/converter/ConverterWindow.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -794,6 +795,10 @@ TEST_F(MainWindowTest, SiblingToolsStartFromTheToolsFolderOnly) {
     dialog.SendMessage(wk::WM_COMMAND, ID_CHECK_UPDATES);
     ASSERT_EQ(spawned.size(), 3u);
     EXPECT_EQ(spawned[2], (std::vector<std::string>{app + "Brisko", "/autocheck"}));
+    // A conversion's upload starts the uploader with the file and its three texts.
+    EXPECT_TRUE(LaunchUpload({"/v/out.mp4", "", "", ""}));
+    ASSERT_EQ(spawned.size(), 4u);
+    EXPECT_EQ(spawned[3], (std::vector<std::string>{app + "Tools/Sennat", "/v/out.mp4", "", "", ""}));
     dialog.DestroyWindow();
 }
 

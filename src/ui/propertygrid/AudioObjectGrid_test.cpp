@@ -338,6 +338,7 @@ TEST_F(AudioGrid, CutAndSplitWizardTakesOverOrPutsBack) {
         EXPECT_EQ(Change(audio, cutting, ""), 1);
         ASSERT_EQ(panel->runs, 1);
         EXPECT_TRUE(panel->cloneHadSource);
+        EXPECT_TRUE(panel->seen.audioMode); // the panel shows no video for sound
         EXPECT_EQ(panel->seen.frameRate, 25.0);
         ASSERT_TRUE(panel->seen.startSeconds);
         EXPECT_NEAR(*panel->seen.startSeconds, c.backwards ? 3.0 : 1.0, 1e-9);

@@ -311,6 +311,7 @@ TEST_F(VisualizationGrid, CutAndSplitWizardTakesOverOrPutsBack) {
         EXPECT_EQ(Change(o, cutting, ""), 1);
         ASSERT_EQ(panel->runs, 1);
         EXPECT_EQ(panel->seen.frameRate, 25.0);
+        EXPECT_TRUE(panel->seen.audioMode);
         ASSERT_TRUE(panel->seen.startSeconds);
         EXPECT_NEAR(*panel->seen.startSeconds, c.backwards ? 3.0 : 1.0, 1e-9);
         CDstFileDesc* dst = o->GetFileDesc()->m_pDstFileDesc.get();

@@ -107,6 +107,12 @@ public:
         (void)extra;
         return E_NOTIMPL;
     }
+    // The input the video output read its last frame from (the audio output 0's when there is no
+    // video input), -1 before the first read; inputs counted per kind as AddVideoInput gives them.
+    virtual Result GetCurrentInput(std::int32_t* index) {
+        (void)index;
+        return E_NOTIMPL;
+    }
     // ---- The audio sequence's forms ----
     Result AddStream(std::int32_t reserved, Object* stream, double ms, std::int32_t* part) {
         (void)reserved;

@@ -157,6 +157,15 @@ public:
     }
 
     // ---- ISequence ----
+    Result GetCurrentInput(std::int32_t* index) override {
+        if (!index)
+            return E_POINTER;
+        if (!m_video.inputs.empty())
+            *index = m_videoState.current;
+        else
+            *index = m_audioState.empty() ? -1 : m_audioState.front().current;
+        return S_OK;
+    }
     Result Command(std::int32_t code, Object* settings, Ref<Object>* output) override {
         if (output)
             output->Reset();

@@ -154,6 +154,26 @@ TEST(SequenceTest, JoinsInputsAroundZonesAndPlaysARepeatedSourceFromItsStart) {
     EXPECT_TRUE(ReadFrames(*source).empty());
 }
 
+TEST(SequenceTest, ReportsTheInputOfTheLastFrameRead) {
+    auto fake = MakeRef<CRecordingSource>();
+    auto seq = NewSequence();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(seq->AddVideoInput(0, fake.Get(), 200, nullptr), S_OK);
+    ASSERT_EQ(seq->Command(kSequenceStart, nullptr, nullptr), S_OK);
+    auto source = Query<IMediaSource>(seq);
+    std::int32_t current = 7;
+    ASSERT_EQ(seq->GetCurrentInput(&current), S_OK);
+    EXPECT_EQ(current, -1); // nothing read yet
+    ReadFrames(*source, 1);
+    seq->GetCurrentInput(&current);
+    EXPECT_EQ(current, 0);
+    ASSERT_EQ(source->Seek(-1, kSeekShown, 210), S_OK);
+    ReadFrames(*source, 1);
+    seq->GetCurrentInput(&current);
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(seq->GetCurrentInput(nullptr), E_POINTER);
+}
+
 TEST(SequenceTest, AudioFollowsTheZonesAndFillsShortInputsWithSilence) {
     auto first = MakeRef<CRecordingSource>();
     first->audioFrames = 150; // 50 ms short of its 200 ms

@@ -7,11 +7,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/window/core/Shortcuts.h"
 #include "platform/window/core/Wnd.h"
+
+namespace gfx {
+class Canvas;
+class Font;
+} // namespace gfx
 
 namespace wk {
 
@@ -157,6 +163,19 @@ public:
     // The control's own operation when the user runs it (a link opens its page); true when the
     // control did the work, so that no command goes to the owner.
     virtual bool OnExecute() { return false; }
+    // A control that lays out its own caption (a markup caption): its size in the bar's font,
+    // or nothing for the plain text's size.
+    virtual std::optional<SIZE> MeasureCaption(const gfx::Font& font) {
+        (void)font;
+        return std::nullopt;
+    }
+    // Draws the caption into the rectangle in the bar's font and text colour; false: the bar
+    // draws the plain text.
+    virtual bool DrawCaption(gfx::Canvas& dc, const RECT& rect, const gfx::Font& font,
+                             COLORREF text) {
+        (void)dc, (void)rect, (void)font, (void)text;
+        return false;
+    }
 
 private:
     friend class CommandBar;

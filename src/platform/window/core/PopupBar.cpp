@@ -267,11 +267,14 @@ PopupBar::~PopupBar() {
 
 bool PopupBar::NeedsDrawnPopup(const CommandBar& bar) {
     for (int i = 0; i < bar.GetControlCount(); ++i) {
-        const BarControl* c = bar.GetControl(i);
+        BarControl* c = bar.GetControl(i);
         if (!c->IsVisible())
             continue;
         const int t = c->GetType();
         if (t == ControlGallery || t == ControlSlider || t == ControlLabel)
+            return true;
+        // A caption the control draws itself (a plain menu shows only text).
+        if (c->MeasureCaption(UiFont()))
             return true;
         if (t == ControlPopup && c->GetCommandBar() && NeedsDrawnPopup(*c->GetCommandBar()))
             return true;
@@ -350,8 +353,10 @@ void PopupBar::Layout() {
             row.kind = RowKind::Other;
             break;
         }
-        const SIZE text =
-            gfx::MeasureText(c->IsDefaultItem() ? bold : font, Plain(c->GetCaption()));
+        const gfx::Font& captionFont = c->IsDefaultItem() ? bold : font;
+        const std::optional<SIZE> own = c->MeasureCaption(captionFont);
+        const SIZE text = own ? *own : gfx::MeasureText(captionFont, Plain(c->GetCaption()));
+        row.captionHeight = own ? int(own->cy) : 0;
         width = std::max<int>(width, Gutter() + text.cx + ScaleX(30));
         if (const Gallery* g = AsGallery(c))
             width = std::max<int>(width, ScaleX(g->GetControlSize().cx) + 2);
@@ -364,7 +369,7 @@ void PopupBar::Layout() {
         Row& row = m_Rows[i];
         if (row.separator)
             y += ScaleY(kSeparator);
-        int h = std::max(ScaleY(kRowHeight), m_nIconSize + 6);
+        int h = std::max({ScaleY(kRowHeight), m_nIconSize + 6, row.captionHeight + 4});
         if (row.kind == RowKind::Label)
             h = ScaleY(kLabelHeight);
         else if (row.kind == RowKind::Slider)
@@ -717,8 +722,9 @@ void PopupBar::DrawRow(gfx::Canvas& dc, int index) {
     dc.SetTextColor(c->GetEnabled() ? kText : kGrey);
     RECT text{row.rect.left + Gutter() + 4, row.rect.top, row.rect.right - ScaleX(16),
               row.rect.bottom};
-    dc.DrawText(c->GetCaption(), text,
-                gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS);
+    if (!c->DrawCaption(dc, text, UiFont(c->IsDefaultItem()), c->GetEnabled() ? kText : kGrey))
+        dc.DrawText(c->GetCaption(), text,
+                    gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS);
     if (row.kind == RowKind::Popup) {
         RECT arrow{row.rect.right - ScaleX(16), row.rect.top, row.rect.right - 2, row.rect.bottom};
         dc.DrawText(">", arrow, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);

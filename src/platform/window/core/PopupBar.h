@@ -50,6 +50,7 @@ public:
         RowKind kind = RowKind::Button;
         RECT rect{};            // client coordinates
         bool separator = false; // a line above the row
+        int captionHeight = 0;  // a caption the control lays out itself
     };
 
     // The drop-down of bar; owner is the control it drops from (may be null).

@@ -366,3 +366,63 @@ TEST_F(PopupBarTest, ItemRowsShowTheirPictures) {
 
 } // namespace
 } // namespace wk
+
+namespace wk {
+namespace {
+
+// A control that lays out its own caption: 200 by 40, a red box.
+class OwnCaption : public BarControl {
+public:
+    using BarControl::BarControl;
+    std::optional<SIZE> MeasureCaption(const gfx::Font&) override { return SIZE{200, 40}; }
+    bool DrawCaption(gfx::Canvas& dc, const RECT& r, const gfx::Font&, COLORREF) override {
+        ++draws;
+        dc.FillSolidRect(RECT{r.left, r.top + 2, r.left + 20, r.top + 12}, RGB(255, 0, 0));
+        return true;
+    }
+    int draws = 0;
+};
+
+TEST(PopupBarOwnCaption, AControlSizesAndDrawsItsOwnCaption) {
+    test::Harness h;
+    Site site;
+    ASSERT_TRUE(
+        site.CreateEx(0, "Site", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 600}, nullptr, 0));
+    CommandBars bars{&site};
+    static bool registered = [] {
+        RegisterBarControlClass("TestOwnCaption", [](CommandBar* p, UINT id, std::string c) {
+            return std::make_unique<OwnCaption>(p, ControlButton, id, std::move(c));
+        });
+        return true;
+    }();
+    (void)registered;
+    CommandBar* bar = bars.Add(1, "Bar");
+    BarControl* menu = bar->Add(ControlPopup, 180, "Menu");
+    CommandBar* popup = menu->CreatePopupBar();
+    popup->Add(ControlButton, 10, "Plain");
+    EXPECT_FALSE(PopupBar::NeedsDrawnPopup(*popup));
+    auto* own = dynamic_cast<OwnCaption*>(popup->AddByClass("TestOwnCaption", 11, "<b>x</b>"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(PopupBar::NeedsDrawnPopup(*popup)); // a plain menu could not show it
+    PopupBar* p = PopupBar::Open(*menu, POINT{100, 100}, site.m_hWnd);
+    ASSERT_NE(p, nullptr);
+    h.Pump();
+    const auto& rows = p->GetRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_GE(rows[1].rect.bottom - rows[1].rect.top, 44); // as high as the caption wants
+    EXPECT_GE(rows[1].rect.right - rows[1].rect.left, 200);
+    const gfx::Image shot = h.Render(p->m_hWnd);
+    EXPECT_GT(own->draws, 0);
+    bool red = false;
+    for (int y = rows[1].rect.top; y < rows[1].rect.bottom && !red; ++y)
+        for (int x = rows[1].rect.left; x < rows[1].rect.right && !red; ++x) {
+            const std::uint8_t* px = shot.Row(y) + 4 * x;
+            red = px[2] == 255 && px[1] == 0 && px[0] == 0;
+        }
+    EXPECT_TRUE(red);
+    PopupBar::CloseAll();
+    h.Pump();
+}
+
+} // namespace
+} // namespace wk
