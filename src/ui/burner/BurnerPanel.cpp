@@ -216,26 +216,9 @@ void CBurnerPanel::InsertFolderItems(BurnerFile& parent, BurnerFile& folder) {
 }
 
 void CBurnerPanel::SortTreeChildren(BurnerFile& folder) {
-    // The tree shows a folder's sub-folders by name: their items are made again in that order.
-    std::vector<BurnerFile*> folders;
-    for (auto& child : folder.children)
-        if (child->isFolder)
-            folders.push_back(child.get());
-    std::stable_sort(folders.begin(), folders.end(), [](const BurnerFile* a, const BurnerFile* b) {
-        return Lower(a->name) < Lower(b->name);
-    });
-    const wk::HTREEITEM selected = m_Tree.GetSelectedItem();
-    BurnerFile* selectedNode = NodeOfTreeItem(selected);
-    std::vector<std::pair<BurnerFile*, bool>> expanded;
-    for (BurnerFile* f : folders) {
-        if (f->treeItem)
-            m_Tree.DeleteItem(f->treeItem);
-        f->treeItem = 0;
-    }
-    for (BurnerFile* f : folders)
-        InsertFolderItems(folder, *f);
-    if (selectedNode && selectedNode->treeItem)
-        m_Tree.SelectItem(selectedNode->treeItem);
+    // The tree shows a folder's sub-folders by name.
+    if (folder.treeItem)
+        m_Tree.SortChildren(folder.treeItem);
 }
 
 BurnerFile& CBurnerPanel::NewFolderNode(BurnerFile& parent, const std::string& name) {
@@ -607,21 +590,26 @@ void CBurnerPanel::OnRename() {
     }
     if (m_nProjectType == kProjectDvd && m_pCurrent != &m_Root)
         return;
-    // The folder's name in a prompt over the panel.
-    SetShortcutsOn(false);
-    wk::TaskDialog prompt;
-    prompt.SetWindowTitle(T(32834, "Rename"));
-    prompt.SetCommonButtons(wk::TDCBF_OK_BUTTON | wk::TDCBF_CANCEL_BUTTON);
-    prompt.ShowInputBox(true);
-    prompt.SetInputBoxText(m_pCurrent->name);
-    const bool ok = prompt.DoModal(this) == wk::IDOK;
+    // The folder's name is edited in its tree label; the shortcuts are off meanwhile.
+    if (m_pCurrent->treeItem && m_Tree.EditLabel(m_pCurrent->treeItem))
+        SetShortcutsOn(false);
+}
+
+void CBurnerPanel::OnTreeEndLabelEdit(const wk::NMTVDISPINFO& info) {
     SetShortcutsOn(true);
-    if (ok)
-        RenameCurrentFolder(prompt.GetInputBoxText());
+    if (!info.item.pszText)
+        return; // cancelled
+    // The folder whose label was edited (the current one unless the user moved meanwhile).
+    BurnerFile* folder = NodeOfTreeItem(info.item.hItem);
+    if (!folder)
+        return;
+    m_pCurrent = folder;
+    RenameCurrentFolder(info.item.pszText);
 }
 
 void CBurnerPanel::RenameCurrentFolder(const std::string& typed) {
     BurnerFile& folder = *m_pCurrent;
+    m_hRenamedItem = folder.treeItem;
     folder.name = CleanDiscName(typed, &folder == &m_Root);
     if (folder.treeItem)
         m_Tree.SetItemText(folder.treeItem, folder.name);
@@ -681,15 +669,19 @@ void CBurnerPanel::OnCheckNames(int row, bool list) {
             }
         return;
     }
-    BurnerFile* parent = ParentOf(*m_pCurrent);
+    BurnerFile* renamed = NodeOfTreeItem(m_hRenamedItem);
+    if (!renamed)
+        renamed = m_pCurrent;
+    BurnerFile* parent = ParentOf(*renamed);
     if (!parent)
         return;
     for (auto& sibling : parent->children)
-        if (sibling.get() != m_pCurrent && SameNoCase(sibling->name, m_pCurrent->name)) {
+        if (sibling.get() != renamed && SameNoCase(sibling->name, renamed->name)) {
             TaskMessageBoxSimple(nullptr,
                                  T(23040, "Directory with the same name has already existed."),
                                  T(20004, "Error"), kErrorOk, this);
             m_Tree.SetFocus();
+            SetCurrentFolder(renamed);
             OnRename();
             return;
         }
@@ -849,6 +841,19 @@ void CBurnerPanel::ShowMenu(bool tree, POINT screen) {
             OnCommand(chosen);
 }
 
+void CBurnerPanel::RunInternalDrag(std::vector<BurnerFile*> nodes) {
+    // The panel's own move: the nodes travel in the drag list, the data carries an empty file
+    // list. A DVD-Video compilation keeps its layout.
+    if (m_nProjectType != kProjectData || IsBurning() || nodes.empty())
+        return;
+    m_DragList = std::move(nodes);
+    CDragDropSource source;
+    DWORD done = wk::DROPEFFECT_NONE;
+    if (source.SetHDropData())
+        source.DoDragDrop(wk::DROPEFFECT_COPY, &done);
+    m_DragList.clear();
+}
+
 void CBurnerPanel::OnTreeSelChanged() {
     if (BurnerFile* node = NodeOfTreeItem(m_Tree.GetSelectedItem()); node && node != m_pCurrent) {
         m_pCurrent = node;
@@ -870,20 +875,12 @@ void CBurnerPanel::OnListNotify(wk::NMHDR* hdr) {
         SetShortcutsOn(true);
         break;
     case wk::RVN_BEGINDRAG: {
-        // The panel's own move: the selected nodes travel in the drag list, the data carries
-        // an empty file list.
-        if (m_nProjectType != kProjectData)
-            return;
-        m_DragList.clear();
+        std::vector<BurnerFile*> nodes;
         wk::ReportSelectedRows* selected = m_List.GetSelectedRows();
         for (int i = 0; selected && i < selected->GetCount(); ++i)
             if (BurnerFile* node = RowNode(selected->GetAt(i)->GetIndex()))
-                m_DragList.push_back(node);
-        CDragDropSource source;
-        DWORD done = wk::DROPEFFECT_NONE;
-        if (!m_DragList.empty() && source.SetHDropData())
-            source.DoDragDrop(wk::DROPEFFECT_COPY, &done);
-        m_DragList.clear();
+                nodes.push_back(node);
+        RunInternalDrag(std::move(nodes));
         break;
     }
     case wk::NM_DBLCLK:
@@ -962,6 +959,14 @@ LRESULT CBurnerPanel::WindowProc(UINT msg, WPARAM w, LPARAM l) {
                 ShowMenu(true, pt);
             } else if (hdr->code == wk::TVN_KEYDOWN) {
                 TranslateShortcut(reinterpret_cast<const wk::NMTVKEYDOWN*>(hdr)->wVKey, true);
+            } else if (hdr->code == wk::TVN_BEGINLABELEDIT) {
+                SetShortcutsOn(false);
+            } else if (hdr->code == wk::TVN_ENDLABELEDIT) {
+                OnTreeEndLabelEdit(*reinterpret_cast<const wk::NMTVDISPINFO*>(hdr));
+            } else if (hdr->code == wk::TVN_BEGINDRAG) {
+                if (BurnerFile* node = NodeOfTreeItem(
+                        wk::HTREEITEM(reinterpret_cast<const wk::NMTREEVIEW*>(hdr)->itemNew)))
+                    RunInternalDrag({node});
             }
             return 0;
         }
@@ -1018,9 +1023,8 @@ BurnerFile* CBurnerPanel::DropTarget(const DropInfo& info) {
                 return node;
         return m_pCurrent;
     }
-    // The tree: its selected folder.
-    BurnerFile* node = NodeOfTreeItem(m_Tree.GetSelectedItem());
-    return node ? node : m_pCurrent;
+    // The tree: the folder under the pointer.
+    return NodeOfTreeItem(m_Tree.HitTest(info.pt));
 }
 
 void CBurnerPanel::OnDragEnter(DropInfo&, DWORD, DWORD* effect) {
@@ -1038,6 +1042,15 @@ void CBurnerPanel::OnDragOver(DropInfo& info, DWORD, DWORD* effect) {
         m_List.RedrawControl();
         allowed = m_DragList.empty() || ParentOf(*m_DragList.front()) != m_pCurrent ||
                   m_List.GetSelectedRows()->GetCount() > 0;
+    } else if (info.hWnd == m_Tree.m_hWnd) {
+        // Over the tree: a folder under the pointer; the list follows the hovered folder.
+        BurnerFile* node = NodeOfTreeItem(m_Tree.HitTest(info.pt));
+        allowed = node != nullptr;
+        if (node && node != m_pCurrent) {
+            if (node->treeItem)
+                m_Tree.Expand(node->treeItem, true);
+            SetCurrentFolder(node);
+        }
     }
     if (effect)
         *effect = allowed ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
@@ -1152,6 +1165,10 @@ void CBurnerPanel::OnDropFiles(DropInfo& info, DWORD, DWORD* effect) {
 void CBurnerPanel::Describe(CJsonWriter& w) const {
     const std::function<void(const BurnerFile&)> folder = [&](const BurnerFile& node) {
         w.BeginObject().String("name", node.name).Int("image", node.imageIndex);
+        // Where the folder's row is in the tree (shown rows only).
+        RECT r{};
+        if (node.treeItem && m_Tree.m_hWnd && m_Tree.GetItemRect(node.treeItem, &r, TRUE))
+            w.Rect("rect", r);
         w.Array("folders", [&] {
             for (const auto& child : node.children)
                 if (child->isFolder)
@@ -1193,6 +1210,10 @@ void CBurnerPanel::Describe(CJsonWriter& w) const {
         for (int i = 0; combo.m_hWnd && i < combo.GetCount(); ++i)
             w.String(combo.GetLBText(i));
     });
+    const BurnerFile* editing =
+        m_Tree.m_hWnd ? NodeOfTreeItem(m_Tree.GetEditItem()) : nullptr;
+    w.String("tree_editing", editing ? editing->name : std::string())
+        .Bool("shortcuts", m_bShortcuts);
     w.Int("list_window", m_List.m_hWnd)
         .Int("tree_window", m_Tree.m_hWnd)
         .Int("drive", combo.m_hWnd ? combo.GetCurSel() : -1)

@@ -152,6 +152,7 @@ public:
     std::vector<BurnerFile*>& DragList() { return m_DragList; }
     void ReleaseDropTargets();
     wk::ShortcutManager& Shortcuts() { return m_Shortcuts; }
+    bool ShortcutsOn() const { return m_bShortcuts; }
     std::int64_t GetTotalSize(const BurnerFile& folder) const;
 
     BurnerFile& Root() { return m_Root; }
@@ -181,6 +182,9 @@ private:
     void Layout();
     void OnCommand(UINT id);
     void OnCheckNames(int row, bool list);
+    void OnTreeEndLabelEdit(const wk::NMTVDISPINFO& info);
+    // Drags the nodes out of the panel (its own move; data projects only).
+    void RunInternalDrag(std::vector<BurnerFile*> nodes);
     void OnListNotify(wk::NMHDR* hdr);
     void OnTreeSelChanged();
     void ShowMenu(bool tree, POINT screen);
@@ -236,6 +240,7 @@ private:
     std::int64_t m_nImageBlocks = 0;
     std::vector<BurnerFile*> m_RowNodes;
     std::vector<BurnerFile*> m_DragList;
+    wk::HTREEITEM m_hRenamedItem = 0; // the folder of the last tree rename
     std::vector<std::string> m_ExtensionIcons; // lower-case extensions with their dot
     wk::ShortcutManager m_Shortcuts;           // the "Burner" section (table 538)
     CDragDropTarget m_TreeDrop, m_ListDrop;

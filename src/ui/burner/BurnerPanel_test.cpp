@@ -75,6 +75,18 @@ protected:
         }
         return names;
     }
+    // A point on a folder's row of the tree (its parents expanded to show it).
+    DropInfo OnTreeRow(const BurnerFile& folder) {
+        wk::TreeCtrl& tree = panel.Tree();
+        for (wk::HTREEITEM p = tree.GetParentItem(folder.treeItem); p; p = tree.GetParentItem(p))
+            tree.Expand(p, true);
+        RECT r{};
+        EXPECT_TRUE(tree.GetItemRect(folder.treeItem, &r, TRUE));
+        DropInfo info;
+        info.hWnd = tree.m_hWnd;
+        info.pt = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        return info;
+    }
     std::size_t Asked() const { return h.ShownTasks().size(); }
     std::string LastAsked() const {
         return h.ShownTasks().empty() ? "" : h.ShownTasks().back().content;
@@ -257,9 +269,10 @@ TEST_F(BurnerPanelTest, DropsMoveNodesAndAddOutsideFiles) {
     EXPECT_EQ(panel.CurrentFolder(), &a);
     // Moving B into A: its image item moves too; then A into its own sub-folder is refused.
     panel.DragList() = {&b};
-    DropInfo onTree;
-    onTree.hWnd = panel.Tree().m_hWnd;
-    panel.OnDropFiles(onTree, 0, &effect);
+    {
+        DropInfo at = OnTreeRow(a);
+        panel.OnDropFiles(at, 0, &effect);
+    }
     panel.DragList().clear();
     EXPECT_EQ(Names(panel.Root()), (std::vector<std::string>{"New_folder", "one.txt", "two.txt"}));
     EXPECT_EQ(Names(a).back(), "New_folder2");
@@ -267,7 +280,10 @@ TEST_F(BurnerPanelTest, DropsMoveNodesAndAddOutsideFiles) {
     BurnerFile& inner = *a.children.back();
     panel.SetCurrentFolder(&inner);
     panel.DragList() = {&a};
-    panel.OnDropFiles(onTree, 0, &effect);
+    {
+        DropInfo at = OnTreeRow(inner);
+        panel.OnDropFiles(at, 0, &effect);
+    }
     panel.DragList().clear();
     EXPECT_EQ(panel.Root().children.front().get(), &a);
     EXPECT_TRUE(inner.children.empty());
@@ -279,16 +295,136 @@ TEST_F(BurnerPanelTest, DropsMoveNodesAndAddOutsideFiles) {
     panel.DragList() = {one};
     panel.SetCurrentFolder(&inner);
     h.AnswerTask(wk::IDNO);
-    panel.OnDropFiles(onTree, 0, &effect);
+    {
+        DropInfo at = OnTreeRow(inner);
+        panel.OnDropFiles(at, 0, &effect);
+    }
     EXPECT_EQ(LastAsked(), "This file has already existed. Replace it?");
     EXPECT_EQ(Names(inner), std::vector<std::string>{"one.txt"});
     EXPECT_EQ(inner.children.front()->sourcePath, (root / "e/one.txt").string());
     h.AnswerTask(wk::IDYES);
-    panel.OnDropFiles(onTree, 0, &effect);
+    {
+        DropInfo at = OnTreeRow(inner);
+        panel.OnDropFiles(at, 0, &effect);
+    }
     panel.DragList().clear();
     ASSERT_EQ(Names(inner), std::vector<std::string>{"one.txt"});
     EXPECT_EQ(inner.children.front().get(), one);
     EXPECT_EQ(ImageNames(inner.imageIndex), std::vector<std::string>{"one.txt"});
+}
+
+// A folder's name is edited in its tree label: cleaned, renamed in the image, sorted among its
+// siblings; a sibling's name is told and the edit opened again; the shortcuts are off meanwhile.
+TEST_F(BurnerPanelTest, TreeLabelEditsRenameFolders) {
+    for (int i = 0; i < 2; ++i) {
+        panel.OnCreateFolder();
+        panel.List().EndEdit(false);
+    }
+    BurnerFile& a = *panel.Root().children[0];
+    BurnerFile& b = *panel.Root().children[1];
+    wk::TreeCtrl& tree = panel.Tree();
+    tree.SetFocus();
+    panel.SetCurrentFolder(&a);
+    panel.OnRename();
+    EXPECT_EQ(tree.GetEditItem(), a.treeItem);
+    EXPECT_FALSE(panel.ShortcutsOn());
+    wk::user::EndTreeLabelEdit(tree, "z<1>", false);
+    h.Pump();
+    EXPECT_TRUE(panel.ShortcutsOn());
+    EXPECT_EQ(a.name, "z_1_");
+    EXPECT_EQ(tree.GetItemText(a.treeItem), a.name);
+    EXPECT_EQ(ImageNames(0), (std::vector<std::string>{"z_1_\\", "New_folder2\\"}));
+    // The tree lists the folders by name, the list keeps their order.
+    EXPECT_EQ(tree.GetChildItem(panel.Root().treeItem), b.treeItem);
+    // A cancel changes nothing.
+    panel.OnRename();
+    wk::user::EndTreeLabelEdit(tree, "ignored", true);
+    h.Pump();
+    EXPECT_EQ(a.name, "z_1_");
+    EXPECT_TRUE(panel.ShortcutsOn());
+    // A sibling's name: 23040, the edit opened again on that folder, the duplicate kept.
+    const std::size_t asked = Asked();
+    h.AnswerTask(wk::IDOK);
+    panel.OnRename();
+    wk::user::EndTreeLabelEdit(tree, "NEW_FOLDER2", false);
+    h.Pump();
+    ASSERT_EQ(Asked(), asked + 1);
+    EXPECT_EQ(LastAsked(), "Directory with the same name has already existed.");
+    EXPECT_EQ(tree.GetEditItem(), a.treeItem);
+    EXPECT_EQ(a.name, "NEW_FOLDER2");
+    wk::user::EndTreeLabelEdit(tree, "", false); // blanks: "_"
+    h.Pump();
+    EXPECT_EQ(a.name, "_");
+    // The root's label is the volume name.
+    panel.SetCurrentFolder(&panel.Root());
+    panel.OnRename();
+    wk::user::EndTreeLabelEdit(tree, "  My disc  ", false);
+    h.Pump();
+    EXPECT_EQ(panel.Root().name, "My disc");
+    // A folder made while the tree has the focus starts its label edit at once.
+    panel.OnCreateFolder();
+    ASSERT_EQ(panel.Root().children.size(), 3u);
+    EXPECT_EQ(tree.GetEditItem(), panel.Root().children[2]->treeItem);
+    EXPECT_EQ(panel.CurrentFolder(), panel.Root().children[2].get());
+    EXPECT_FALSE(panel.ShortcutsOn());
+    wk::user::EndTreeLabelEdit(tree, "made", false);
+    h.Pump();
+    EXPECT_EQ(panel.Root().children[2]->name, "made");
+    // A DVD-Video compilation's folders below the root are not renamed.
+    h.AnswerTask(wk::IDYES);
+    ASSERT_TRUE(panel.SetProjectType(1));
+    h.Pump();
+    ASSERT_EQ(Names(panel.Root()), (std::vector<std::string>{"AUDIO_TS", "VIDEO_TS"}));
+    panel.SetCurrentFolder(panel.Root().children.back().get());
+    panel.OnRename();
+    EXPECT_EQ(tree.GetEditItem(), 0u);
+}
+
+// Over the tree a drag goes to the folder under the pointer, which becomes the current folder
+// (expanded, the list showing it); empty space takes nothing.
+TEST_F(BurnerPanelTest, TreeDropsGoToTheFolderUnderThePointer) {
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    BurnerFile& a = *panel.Root().children[0];
+    panel.SetCurrentFolder(&a);
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    BurnerFile& inner = *a.children[0];
+    panel.SetCurrentFolder(&panel.Root());
+    DWORD effect = 0;
+    DropInfo over = OnTreeRow(a);
+    panel.OnDragOver(over, 0, &effect);
+    EXPECT_EQ(effect, wk::DROPEFFECT_COPY);
+    EXPECT_EQ(panel.CurrentFolder(), &a);
+    EXPECT_EQ(panel.Tree().GetSelectedItem(), a.treeItem);
+    ASSERT_EQ(panel.List().GetRows()->GetCount(), 1); // the list shows A
+    // The hovered folder's children are shown: the next hover may reach them.
+    RECT r{};
+    EXPECT_TRUE(panel.Tree().GetItemRect(inner.treeItem, &r));
+    DropInfo nowhere;
+    nowhere.hWnd = panel.Tree().m_hWnd;
+    nowhere.pt = POINT{5, 500};
+    panel.OnDragOver(nowhere, 0, &effect);
+    EXPECT_EQ(effect, wk::DROPEFFECT_NONE);
+    nowhere.files = {File("t/x.txt")};
+    panel.OnDropFiles(nowhere, 0, &effect);
+    EXPECT_EQ(effect, wk::DROPEFFECT_NONE);
+    EXPECT_TRUE(inner.children.empty());
+    DropInfo onInner = OnTreeRow(inner);
+    onInner.files = {File("t/x.txt"), (root / "t/gone.txt").string()};
+    panel.OnDropFiles(onInner, 0, &effect);
+    EXPECT_EQ(effect, wk::DROPEFFECT_COPY);
+    EXPECT_EQ(Names(inner), std::vector<std::string>{"x.txt"}); // a vanished path is skipped
+    EXPECT_EQ(panel.CurrentFolder(), &inner);
+    // A folder dragged from the tree onto its own sub-folder stays where it was.
+    panel.DragList() = {&a};
+    {
+        DropInfo at = OnTreeRow(inner);
+        panel.OnDropFiles(at, 0, &effect);
+    }
+    panel.DragList().clear();
+    EXPECT_EQ(panel.Root().children.front().get(), &a);
+    EXPECT_EQ(inner.children.size(), 1u);
 }
 
 // Rows show their type's desktop icon, one picture per extension in any case; a name without an
