@@ -58,6 +58,35 @@ drive key 27 >/dev/null 2>&1
 drive settle >/dev/null
 check_eq "the new folder" "New_folder" "$(burner '.tree.folders[0].name')"
 
+# ---- Rename in the tree: the folder's label is edited in place, the typed name cleaned
+PANEL=$(burner .window) TREE=$(burner .tree_window)
+drive control 1267 select 1 to "$W" >/dev/null
+read -r L T R B < <(burner '.tree.folders[0].rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive click "$TREE" $(((L + R) / 2)) $(((T + B) / 2)) >/dev/null
+drive settle >/dev/null
+drive command 32834 to "$PANEL" >/dev/null
+drive settle >/dev/null
+check_eq "the folder's label is edited" "New_folder false" "$(burner '"\(.tree_editing) \(.shortcuts)"')"
+screen
+cp "$WORK/screen.png" "$WORK/label_edit.png"
+drive control 1267 set-text "Clips:1" to "$W" >/dev/null
+drive settle >/dev/null
+check_eq "the typed name, cleaned" "Clips_1" "$(burner '.tree.folders[0].name')"
+check_eq "the edit ended, shortcuts on" " true" "$(burner '"\(.tree_editing) \(.shortcuts)"')"
+
+# ---- A folder dropped on the tree goes into the folder under the pointer
+read -r L T R B < <(burner '.tree.folders[0].rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+check_eq "a drop on the renamed folder" 1 \
+    "$(drive drop "$TREE" $(((L + R) / 2)) $(((T + B) / 2)) "$WORK/data/clips" | json .effect)"
+drive settle >/dev/null
+check_eq "it holds the dropped folder" "Clips_1/clips" \
+    "$(burner '.tree.folders[0] | "\(.name)/\(.folders[0].name)"')"
+check_eq "the list shows the target" "Clips_1 clips" "$(burner '"\(.current) \([.rows[].name] | join(" "))"')"
+check_eq "a drop on the tree's empty space takes nothing" 0 \
+    "$(drive drop "$TREE" 10 400 "$WORK/data/notes.txt" | json .effect)"
+screen
+cp "$WORK/screen.png" "$WORK/tree_drop.png"
+
 # ---- DVD burning asks before a new image; Yes gives AUDIO_TS and VIDEO_TS
 drive answer task 7 >/dev/null
 drive command 25042 to "$W" >/dev/null

@@ -579,8 +579,8 @@ void CBurnerPanel::OnDelete() {
     RefreshFileList();
 }
 
-void CBurnerPanel::OnRename() {
-    if (!TreeHasFocus()) {
+void CBurnerPanel::OnRename(bool treeMenu) {
+    if (!treeMenu && !TreeHasFocus()) {
         wk::ReportSelectedRows* selected = m_List.GetSelectedRows();
         if (!selected || selected->GetCount() != 1 || m_nProjectType == kProjectDvd)
             return;
@@ -778,7 +778,8 @@ void CBurnerPanel::OnCommand(UINT id) {
         break;
     case kRenameTree:
     case kRenameList:
-        OnRename();
+        // The tree menu's Rename is the current folder's; otherwise the focus decides.
+        OnRename(id == kRenameTree);
         break;
     case kNewImageTree:
     case kNewImageList:
@@ -1214,7 +1215,7 @@ void CBurnerPanel::Describe(CJsonWriter& w) const {
         m_Tree.m_hWnd ? NodeOfTreeItem(m_Tree.GetEditItem()) : nullptr;
     w.String("tree_editing", editing ? editing->name : std::string())
         .Bool("shortcuts", m_bShortcuts);
-    w.Int("list_window", m_List.m_hWnd)
+    w.Int("window", m_hWnd).Int("list_window", m_List.m_hWnd)
         .Int("tree_window", m_Tree.m_hWnd)
         .Int("drive", combo.m_hWnd ? combo.GetCurSel() : -1)
         .Bool("burning", IsBurning())

@@ -132,7 +132,7 @@ public:
     void OnAddFolder();
     void OnCreateFolder();
     void OnDelete();
-    void OnRename();
+    void OnRename(bool treeMenu = false);
     void OnNewImage();
     void OnSelectAll();
     void OnInvertSelection();
