@@ -15,6 +15,7 @@
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/burner/BurnerRecords.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
@@ -382,8 +383,21 @@ bool CBurnerPanel::SetProjectType(int type) {
 // ---- the list and the sizes -------------------------------------------------------------------
 
 BurnerFile* CBurnerPanel::RowNode(int row) const {
-    return row >= 0 && std::size_t(row) < m_RowNodes.size() ? m_RowNodes[std::size_t(row)]
-                                                            : nullptr;
+    // Rows are in display order (the list may be sorted by a column): the row's record knows.
+    if (m_List.m_hWnd)
+        if (wk::ReportRow* r = const_cast<wk::ReportControl&>(m_List).GetRows()->GetAt(row))
+            if (auto* record = dynamic_cast<CBurnReportRecord*>(r->GetRecord()))
+                return record->GetFile();
+    return nullptr;
+}
+
+wk::ReportRow* CBurnerPanel::RowOfNode(const BurnerFile* node) {
+    wk::ReportRows* rows = m_List.m_hWnd ? m_List.GetRows() : nullptr;
+    for (int i = 0; rows && i < rows->GetCount(); ++i)
+        if (auto* record = dynamic_cast<CBurnReportRecord*>(rows->GetAt(i)->GetRecord());
+            record && record->GetFile() == node)
+            return rows->GetAt(i);
+    return nullptr;
 }
 
 void CBurnerPanel::RefreshFileList() {
@@ -393,16 +407,20 @@ void CBurnerPanel::RefreshFileList() {
     m_List.ResetContent();
     for (auto& child : m_pCurrent->children) {
         BurnerFile& node = *child;
-        auto* record = new wk::ReportRecord;
+        auto* record = new CBurnReportRecord(&node);
         auto* name = new wk::ReportItemText(node.name);
         name->SetIconIndex(node.isFolder ? kImageFolder : GetExtensionImage(node.name));
         record->AddItem(name);
+        // Size and Modified sort by their values (folders by 0).
         if (node.isFolder) {
-            for (int i = 0; i < 3; ++i)
-                record->AddItem(new wk::ReportItemText(""));
+            record->AddItem(new CReportRecordItemUint64("", 0));
+            record->AddItem(new CReportRecordItemUint64("", 0));
+            record->AddItem(new wk::ReportItemText(""));
         } else {
-            record->AddItem(new wk::ReportItemText(FormatBurnerSize(node.size, strings)));
-            record->AddItem(new wk::ReportItemText(FormatBurnerTime(node.modified)));
+            record->AddItem(new CReportRecordItemUint64(FormatBurnerSize(node.size, strings),
+                                                        std::uint64_t(node.size)));
+            record->AddItem(new CReportRecordItemUint64(FormatBurnerTime(node.modified),
+                                                        std::uint64_t(node.modified)));
             record->AddItem(new wk::ReportItemText(node.sourcePath));
         }
         if (node.imported)
@@ -546,10 +564,9 @@ void CBurnerPanel::OnCreateFolder() {
     if (parent.treeItem)
         m_Tree.Expand(parent.treeItem, true);
     RefreshFileList();
-    const int row = int(m_RowNodes.size()) - 1;
-    if (row >= 0 && m_List.GetRows()->GetAt(row)) {
-        m_List.SetFocusedRow(m_List.GetRows()->GetAt(row));
-        m_List.EditItem(m_List.GetRows()->GetAt(row), m_List.GetColumns()->GetAt(0));
+    if (wk::ReportRow* row = RowOfNode(&folder)) {
+        m_List.SetFocusedRow(row);
+        m_List.EditItem(row, m_List.GetColumns()->GetAt(0));
         SetShortcutsOn(false);
     }
 }
@@ -661,7 +678,7 @@ void CBurnerPanel::OnCheckNames(int row, bool list) {
                 TaskMessageBoxSimple(nullptr,
                                      T(23039, "File with the same name has already existed."),
                                      T(20004, "Error"), kErrorOk, this);
-                if (wk::ReportRow* r = m_List.GetRows()->GetAt(row)) {
+                if (wk::ReportRow* r = RowOfNode(&renamed)) {
                     m_List.EditItem(r, m_List.GetColumns()->GetAt(0));
                     SetShortcutsOn(false);
                 }

@@ -164,6 +164,7 @@ public:
     CSizeLine& SizeLine() { return m_SizeLine; }
     // The node of a list row (null outside the rows).
     BurnerFile* RowNode(int row) const;
+    wk::ReportRow* RowOfNode(const BurnerFile* node);
     // A typed name for a list row or the current folder, as the in-place edits deliver it.
     void RenameRow(int row, const std::string& typed);
     void RenameCurrentFolder(const std::string& typed);

@@ -7,6 +7,8 @@
 #include "TestEnvironment.h"
 #include "platform/media/disc/ScriptedDrives.h"
 #include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/PropExchange.h"
+#include "ui/burner/BurnerRecords.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -425,6 +427,56 @@ TEST_F(BurnerPanelTest, TreeDropsGoToTheFolderUnderThePointer) {
     panel.DragList().clear();
     EXPECT_EQ(panel.Root().children.front().get(), &a);
     EXPECT_EQ(inner.children.size(), 1u);
+}
+
+// The Size and Modified columns sort by their values, unsigned; the rows keep their nodes in
+// any order.
+TEST_F(BurnerPanelTest, SizeAndTimeColumnsSortByValue) {
+    struct Case {
+        std::uint64_t a, b;
+        int order;
+    };
+    for (const Case& c : std::vector<Case>{{9, 10, -1},
+                                           {1ull << 40, 1ull << 39, 1},
+                                           {1ull << 63, 5, 1}, // no sign
+                                           {7, 7, 0}}) {
+        CReportRecordItemUint64 a("x", c.a), b("y", c.b);
+        EXPECT_EQ(a.Compare(nullptr, &b), c.order) << c.a << " vs " << c.b;
+    }
+    CReportRecordItemUint64 value("1 Kb", 1024);
+    wk::ReportItemText text("1 Kb");
+    EXPECT_EQ(value.Compare(nullptr, &text), 0);
+    // The value travels with the cell's own properties; a loaded row holds no node.
+    wk::PropExchange out;
+    value.DoPropExchange(&out);
+    std::string error;
+    auto in = wk::PropExchange::Parse(out.GetBytes(), &error);
+    ASSERT_TRUE(in) << error;
+    CReportRecordItemUint64 back;
+    back.DoPropExchange(in.get());
+    EXPECT_EQ(back.GetUint64(), 1024u);
+    EXPECT_EQ(back.GetValue(), "1 Kb");
+    BurnerFile node;
+    CBurnReportRecord record(&node), loaded;
+    wk::PropExchange rowOut;
+    record.DoPropExchange(&rowOut);
+    auto rowIn = wk::PropExchange::Parse(rowOut.GetBytes(), &error);
+    ASSERT_TRUE(rowIn);
+    loaded.DoPropExchange(rowIn.get());
+    EXPECT_EQ(loaded.GetFile(), nullptr);
+
+    AddFiles({File("s/ten.bin", "0123456789"), File("s/nine.bin", "012345678"),
+              File("s/big.bin", std::string(2000, 'x'))});
+    wk::ReportControl& list = panel.List();
+    ASSERT_TRUE(list.SortBy(list.GetColumns()->GetAt(1), TRUE));
+    std::vector<std::string> order;
+    for (int i = 0; i < list.GetRows()->GetCount(); ++i)
+        order.push_back(panel.RowNode(i)->name);
+    EXPECT_EQ(order, (std::vector<std::string>{"nine.bin", "ten.bin", "big.bin"}));
+    // A rename of the first row shown renames its node.
+    panel.RenameRow(0, "9.bin");
+    h.Pump();
+    EXPECT_EQ(panel.Root().children[1]->name, "9.bin");
 }
 
 // Rows show their type's desktop icon, one picture per extension in any case; a name without an
