@@ -48,7 +48,17 @@ std::string CleanDiscName(const std::string& typed, bool root) {
             c = '_';
     if (root)
         return FirstCharacters(Trim(name), 32);
-    return Trim(name).empty() ? "_" : name;
+    // No file system takes "." or ".." as a name, nor one above 255 bytes: such a name becomes
+    // "_", a long one is cut at a character's start.
+    if (Trim(name).empty() || name == "." || name == "..")
+        return "_";
+    if (name.size() > 255) {
+        std::size_t at = 255;
+        while (at > 0 && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80)
+            --at;
+        name.resize(at);
+    }
+    return name;
 }
 
 std::string FreeNewFolderName(const std::vector<std::string>& names) {
