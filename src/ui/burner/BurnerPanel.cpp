@@ -294,6 +294,12 @@ void CBurnerPanel::AddFile(BurnerFile& folder, const std::string& path) {
 }
 
 void CBurnerPanel::AddFolder(BurnerFile& target, const std::string& path) {
+    bool told = false;
+    AddFolderAt(target, path, 0, told);
+}
+
+void CBurnerPanel::AddFolderAt(BurnerFile& target, const std::string& path, int depth,
+                               bool& told) {
     const std::string name = DiscFolderNameOfPath(path);
     BurnerFile* work = &target;
     if (m_nProjectType == kProjectData || DvdKeepsFolder(&target == &m_Root, name))
@@ -312,13 +318,22 @@ void CBurnerPanel::AddFolder(BurnerFile& target, const std::string& path) {
     const std::string base = path.size() > 1 && path.back() == '/' ? path : path + "/";
     for (const std::string& entry : entries) {
         const std::string full = (path == "/" ? "/" : base) + entry;
-        struct stat st {};
-        if (::stat(full.c_str(), &st) != 0)
+        struct stat st {}, link {};
+        if (::stat(full.c_str(), &st) != 0 || ::lstat(full.c_str(), &link) != 0)
             continue;
-        if (S_ISDIR(st.st_mode))
-            AddFolder(*work, full);
-        else if (S_ISREG(st.st_mode)) // devices, pipes and sockets stand for system files
+        if (S_ISDIR(st.st_mode)) {
+            // Links to folders are not followed (they can loop), nor folders nested too deep.
+            if (S_ISLNK(link.st_mode) || depth + 1 >= kMaxFolderDepth) {
+                if (!told)
+                    QC_LOG_WARNING("Folder not added (a link, or nested too deep): %s",
+                                   full.c_str());
+                told = true;
+                continue;
+            }
+            AddFolderAt(*work, full, depth + 1, told);
+        } else if (S_ISREG(st.st_mode)) { // devices, pipes and sockets stand for system files
             AddFile(*work, full);
+        }
     }
     SortTreeChildren(*work);
 }

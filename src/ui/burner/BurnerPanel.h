@@ -143,6 +143,8 @@ public:
     // The compilation operations (the folder given works as the target).
     void AddFile(BurnerFile& folder, const std::string& path);
     void AddFolder(BurnerFile& target, const std::string& path);
+    // Folders below the added one go this deep at most.
+    static constexpr int kMaxFolderDepth = 64;
     // Drops on the tree and the list: files from outside, or the panel's own dragged nodes (the
     // drag list) moved into the target folder.
     void OnDragEnter(DropInfo& info, DWORD keyState, DWORD* effect) override;
@@ -203,6 +205,7 @@ private:
     // Removes the node from the image, its tree item and the node itself from its parent.
     void RemoveNode(BurnerFile& parent, BurnerFile* node);
     void RemoveMarked(BurnerFile& folder);
+    void AddFolderAt(BurnerFile& target, const std::string& path, int depth, bool& told);
     void DeleteChildren(BurnerFile& folder);
     // 6 Yes, 7 No, 2 Cancel.
     INT_PTR AskReplace(bool withCancel);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "TestEnvironment.h"
@@ -313,6 +315,34 @@ TEST_F(BurnerPanelTest, DropsMoveNodesAndAddOutsideFiles) {
     ASSERT_EQ(Names(inner), std::vector<std::string>{"one.txt"});
     EXPECT_EQ(inner.children.front().get(), one);
     EXPECT_EQ(ImageNames(inner.imageIndex), std::vector<std::string>{"one.txt"});
+}
+
+// Folders from disk: a link to a folder (here a loop) is not followed, nesting stops at its
+// depth, pipes are skipped, linked files are taken.
+TEST_F(BurnerPanelTest, FoldersFromDiskSkipLinkedFoldersPipesAndDeepNesting) {
+    File("loop/a/in.txt");
+    fs::create_directory_symlink("..", root / "loop/a/link");
+    fs::create_symlink(root / "loop/a/in.txt", root / "loop/same.txt");
+    ASSERT_EQ(::mkfifo((root / "loop/pipe").c_str(), 0600), 0);
+    fs::path deep = root / "deep";
+    for (int i = 0; i < CBurnerPanel::kMaxFolderDepth + 5; ++i)
+        deep /= "d";
+    fs::create_directories(deep);
+    DropInfo drop;
+    drop.hWnd = panel.List().m_hWnd;
+    drop.pt = POINT{5, 500};
+    drop.files = {(root / "loop").string(), (root / "deep").string()};
+    DWORD effect = 0;
+    panel.OnDropFiles(drop, 0, &effect);
+    ASSERT_EQ(Names(panel.Root()), (std::vector<std::string>{"loop", "deep"}));
+    const BurnerFile& loop = *panel.Root().children[0];
+    EXPECT_EQ(Names(loop), (std::vector<std::string>{"a", "same.txt"}));
+    EXPECT_EQ(Names(*loop.children[0]), std::vector<std::string>{"in.txt"});
+    int levels = 0;
+    for (const BurnerFile* at = panel.Root().children[1].get(); !at->children.empty();
+         at = at->children.front().get())
+        ++levels;
+    EXPECT_EQ(levels, CBurnerPanel::kMaxFolderDepth - 1);
 }
 
 // A folder's name is edited in its tree label: cleaned, renamed in the image, sorted among its
