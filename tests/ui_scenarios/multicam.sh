@@ -213,6 +213,8 @@ check_eq "waveforms shown again" "true" "$(drive dump ui | json '[.multicam_pane
 drive command 35701 >/dev/null || fail "command 35701"
 drive settle >/dev/null
 check_eq "35701 hides the waveforms" "false" "$(drive dump ui | json '[.multicam_pane.tiles[].waveform] | any | tostring')"
+check_eq "the bars check Hide waveform" "true 0 true 1 false" \
+    "$(drive update 35700 | json '"\(.enabled) \(.checked)"') $(drive update 35701 | json '"\(.enabled) \(.checked)"') $(drive update 35702 | json .enabled)"
 drive command 35700 >/dev/null || fail "command 35700"
 drive settle >/dev/null
 check_eq "35700 shows them" "true" "$(drive dump ui | json '[.multicam_pane.tiles[].waveform] | all | tostring')"

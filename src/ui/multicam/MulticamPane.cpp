@@ -545,10 +545,12 @@ void CMulticamPane::SettingsMenu() {
     if (!popup)
         return;
     const auto& params = settings::GetAppParams();
-    const bool wave = params.ShowMulticamWave != 0;
-    popup->CheckMenuItem(35700, wk::MF_BYCOMMAND | (wave ? wk::MF_CHECKED : 0));
-    popup->CheckMenuItem(35701, wk::MF_BYCOMMAND | (wave ? 0 : wk::MF_CHECKED));
-    popup->EnableMenuItem(35702, wk::MF_BYCOMMAND | wk::MF_GRAYED);
+    for (UINT item = 35700; item <= 35702; ++item) {
+        const SettingsItemState state = SettingsCommandState(item, !Main().CurrentScene,
+                                                             params.ShowMulticamWave != 0);
+        popup->CheckMenuItem(item, wk::MF_BYCOMMAND | (state.checked ? wk::MF_CHECKED : 0));
+        popup->EnableMenuItem(item, wk::MF_BYCOMMAND | (state.enabled ? 0 : wk::MF_GRAYED));
+    }
     // The duration is shown as its caption ("%s: %i%%").
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s: %i%%",

@@ -47,6 +47,24 @@ TEST(MulticamLayoutTest, GridsByCameraCountAndPlacement) {
     }
 }
 
+TEST(MulticamLayoutTest, SettingsItemsFollowTheWaveformSettingAndBusyTimes) {
+    const struct {
+        unsigned id;
+        bool busy, wave, enabled, checked;
+    } cases[] = {
+        {35700, false, true, true, true},   {35700, false, false, true, false},
+        {35701, false, true, true, false},  {35701, false, false, true, true},
+        {35702, false, true, false, false}, {35703, false, false, true, false},
+        {35700, true, true, false, false},  {35701, true, false, false, false},
+        {35703, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        const SettingsItemState s = SettingsCommandState(c.id, c.busy, c.wave);
+        EXPECT_EQ(s.enabled, c.enabled) << c.id << " busy " << c.busy << " wave " << c.wave;
+        EXPECT_EQ(s.checked, c.checked) << c.id << " busy " << c.busy << " wave " << c.wave;
+    }
+}
+
 TEST(MulticamLayoutTest, TileBandsAndWaveformBands) {
     const TileRects on = ComputeTileRects(POINT{320, 140}, 320, 280, true);
     EXPECT_EQ(on.video.top, 181);
