@@ -381,7 +381,7 @@ bool CBurnerPanel::SetProjectType(int type) {
     if (!m_Root.children.empty()) {
         if (TaskMessageBoxSimple(nullptr,
                                  T(23038, "Are you sure that you want to create a new image?"),
-                                 T(20002, "Confirmation"), kWarningYesNo, this) != wk::IDYES)
+                                 T(20002, "Confirmation"), kWarningYesNo, MessageParent()) != wk::IDYES)
             return false;
         ClearCompilation();
     }
@@ -491,6 +491,11 @@ void CBurnerPanel::ShowDiscInfo(int media, int state) {
 
 // ---- commands ---------------------------------------------------------------------------------
 
+wk::Wnd* CBurnerPanel::MessageParent() {
+    wk::Wnd* parent = m_pHost ? m_pHost->GetMessageParent() : nullptr;
+    return parent && parent->m_hWnd ? parent : this;
+}
+
 bool CBurnerPanel::TreeHasFocus() const {
     return m_Tree.m_hWnd && wk::GetFocus() == m_Tree.m_hWnd;
 }
@@ -498,13 +503,13 @@ bool CBurnerPanel::TreeHasFocus() const {
 INT_PTR CBurnerPanel::AskReplace(bool withCancel) {
     return TaskMessageBoxSimple(nullptr, T(23006, "This file has already existed. Replace it?"),
                                 T(20002, "Confirmation"),
-                                withCancel ? kWarningYesNoCancel : kWarningYesNo, this);
+                                withCancel ? kWarningYesNoCancel : kWarningYesNo, MessageParent());
 }
 
 void CBurnerPanel::OnAddFiles() {
     CFileDialogEx dialog(true, "", "",
                          wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST,
-                         "All Files|*.*||", this);
+                         "All Files|*.*||", MessageParent());
     if (dialog.DoModal() != wk::IDOK)
         return;
     BurnerFile& folder = *m_pCurrent;
@@ -535,7 +540,7 @@ void CBurnerPanel::OnAddFiles() {
 }
 
 void CBurnerPanel::OnAddFolder() {
-    wk::FolderDialog dialog({}, 0, this);
+    wk::FolderDialog dialog({}, 0, MessageParent());
     dialog.m_strTitle = T(20501, "Select directory");
     if (dialog.DoModal() != wk::IDOK || dialog.GetPathName().empty())
         return;
@@ -692,7 +697,7 @@ void CBurnerPanel::OnCheckNames(int row, bool list) {
             if (int(i) != row && SameNoCase(m_pCurrent->children[i]->name, renamed.name)) {
                 TaskMessageBoxSimple(nullptr,
                                      T(23039, "File with the same name has already existed."),
-                                     T(20004, "Error"), kErrorOk, this);
+                                     T(20004, "Error"), kErrorOk, MessageParent());
                 if (wk::ReportRow* r = RowOfNode(&renamed)) {
                     m_List.EditItem(r, m_List.GetColumns()->GetAt(0));
                     SetShortcutsOn(false);
@@ -711,7 +716,7 @@ void CBurnerPanel::OnCheckNames(int row, bool list) {
         if (sibling.get() != renamed && SameNoCase(sibling->name, renamed->name)) {
             TaskMessageBoxSimple(nullptr,
                                  T(23040, "Directory with the same name has already existed."),
-                                 T(20004, "Error"), kErrorOk, this);
+                                 T(20004, "Error"), kErrorOk, MessageParent());
             m_Tree.SetFocus();
             SetCurrentFolder(renamed);
             OnRename();
@@ -721,7 +726,7 @@ void CBurnerPanel::OnCheckNames(int row, bool list) {
 
 void CBurnerPanel::OnNewImage() {
     if (TaskMessageBoxSimple(nullptr, T(23038, "Are you sure that you want to create a new image?"),
-                             T(20002, "Confirmation"), kWarningYesNo, this) != wk::IDYES)
+                             T(20002, "Confirmation"), kWarningYesNo, MessageParent()) != wk::IDYES)
         return;
     ClearCompilation();
     if (m_nProjectType == kProjectDvd)

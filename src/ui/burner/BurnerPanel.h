@@ -66,6 +66,8 @@ public:
     virtual void EnableBurnerTabs(bool) {}
     // The window's pages are set up.
     virtual bool ArePagesReady() const { return true; }
+    // The parent of the panel's message boxes and dialogs (null: the panel itself).
+    virtual wk::Wnd* GetMessageParent() { return nullptr; }
 };
 
 constexpr std::uint32_t kBusyBurning = 2;
@@ -196,6 +198,8 @@ private:
     // the panel is shown; true when one ran.
     bool TranslateShortcut(UINT vk, bool tree);
     bool TreeHasFocus() const;
+    // Where message boxes and dialogs open: the host's choice, else the panel.
+    wk::Wnd* MessageParent();
     BurnerFile* ParentOf(const BurnerFile& node) const;
     BurnerFile* NodeOfTreeItem(wk::HTREEITEM item) const;
     wk::HTREEITEM InsertFolderItem(BurnerFile& parent, BurnerFile& folder);
