@@ -275,7 +275,7 @@ std::int64_t CBurnerPanel::GetTotalSize(const BurnerFile& folder) const {
 }
 
 void CBurnerPanel::AddFile(BurnerFile& folder, const std::string& path) {
-    const std::string name = FileNameOf(path);
+    const std::string name = ShownNameOf(FileNameOf(path));
     const std::string extension = ExtensionOf(name);
     if (m_nProjectType == kProjectDvd && !DvdTakesFile(folder.name, extension))
         return;
@@ -291,6 +291,8 @@ void CBurnerPanel::AddFile(BurnerFile& folder, const std::string& path) {
     folder.children.push_back(std::move(node));
     if (m_Image && m_Image->AddFileItem(folder.imageIndex, path, &added.imageIndex) != S_OK)
         QC_LOG_WARNING("The compilation image did not take %s", path.c_str());
+    else if (m_Image && name != FileNameOf(path))
+        m_Image->RenameItem(added.imageIndex, name); // the disc gets the shown name
 }
 
 void CBurnerPanel::AddFolder(BurnerFile& target, const std::string& path) {
@@ -300,7 +302,7 @@ void CBurnerPanel::AddFolder(BurnerFile& target, const std::string& path) {
 
 void CBurnerPanel::AddFolderAt(BurnerFile& target, const std::string& path, int depth,
                                bool& told) {
-    const std::string name = DiscFolderNameOfPath(path);
+    const std::string name = ShownNameOf(DiscFolderNameOfPath(path));
     BurnerFile* work = &target;
     if (m_nProjectType == kProjectData || DvdKeepsFolder(&target == &m_Root, name))
         work = &NewFolderNode(target, name);

@@ -345,6 +345,31 @@ TEST_F(BurnerPanelTest, FoldersFromDiskSkipLinkedFoldersPipesAndDeepNesting) {
     EXPECT_EQ(levels, CBurnerPanel::kMaxFolderDepth - 1);
 }
 
+// A name that is not UTF-8 is shown, and written, with replacement characters; the file is
+// still read from its raw path.
+TEST_F(BurnerPanelTest, NamesThatAreNotUtf8ShowReplacementCharacters) {
+    const std::string raw = File("u/bad\xFFname.txt", "12345");
+    File("u/dir\xFE/in.txt");
+    AddFiles({raw});
+    ASSERT_EQ(panel.Root().children.size(), 1u);
+    const BurnerFile& file = *panel.Root().children[0];
+    EXPECT_EQ(file.name, "bad\xEF\xBF\xBDname.txt");
+    EXPECT_EQ(file.sourcePath, raw);
+    EXPECT_EQ(file.size, 5);
+    EXPECT_EQ(ImageNames(0), std::vector<std::string>{file.name});
+    std::int64_t blocks = 0;
+    EXPECT_EQ(panel.Image()->GetSizeInBlocks(&blocks), S_OK);
+    DropInfo drop;
+    drop.hWnd = panel.List().m_hWnd;
+    drop.pt = POINT{5, 500};
+    drop.files = {(root / "u/dir\xFE").string()};
+    DWORD effect = 0;
+    panel.OnDropFiles(drop, 0, &effect);
+    ASSERT_EQ(panel.Root().children.size(), 2u);
+    EXPECT_EQ(panel.Root().children[1]->name, "dir\xEF\xBF\xBD");
+    EXPECT_EQ(Names(*panel.Root().children[1]), std::vector<std::string>{"in.txt"});
+}
+
 // A folder's name is edited in its tree label: cleaned, renamed in the image, sorted among its
 // siblings; a sibling's name is told and the edit opened again; the shortcuts are off meanwhile.
 TEST_F(BurnerPanelTest, TreeLabelEditsRenameFolders) {

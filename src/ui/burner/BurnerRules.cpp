@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/valueformat/ValueFormat.h"
+#include "platform/win/Text.h"
 
 namespace qc::ui::burner {
 
@@ -79,6 +80,10 @@ bool DvdTakesFile(const std::string& folderName, const std::string& extension) {
 
 bool DvdKeepsFolder(bool targetIsRoot, const std::string& name) {
     return targetIsRoot && (EqualsNoCase(name, "VIDEO_TS") || EqualsNoCase(name, "AUDIO_TS"));
+}
+
+std::string ShownNameOf(const std::string& raw) {
+    return qc::text::IsValidUtf8(raw) ? raw : qc::text::Utf16ToUtf8(qc::text::Utf8ToUtf16(raw));
 }
 
 std::string DiscFolderNameOfPath(const std::string& path) {
