@@ -1,8 +1,9 @@
 #!/bin/bash
 # The disc burner tool under Xvfb: "Disc burner" opens the converter window on its Disc Burner
 # page; files chosen with Add files appear in the list with their sizes and in the compilation's
-# size line, a created folder appears in the tree, and switching to DVD burning asks before it
-# starts a new image with the AUDIO_TS and VIDEO_TS folders.
+# size line, a created folder appears in the tree and is renamed in its tree label, a folder
+# dropped onto that tree row goes into it, and switching to DVD burning asks before it starts a
+# new image with the AUDIO_TS and VIDEO_TS folders.
 #
 # usage: burner.sh QUILLCUT QCDRIVE
 QUILLCUT=$1 QCDRIVE=$2
