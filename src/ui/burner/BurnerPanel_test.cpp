@@ -317,6 +317,40 @@ TEST_F(BurnerPanelTest, DropsMoveNodesAndAddOutsideFiles) {
     EXPECT_EQ(ImageNames(inner.imageIndex), std::vector<std::string>{"one.txt"});
 }
 
+// A folder dragged out of the tree is the panel's own move: dropped on another folder's row it
+// moves there, in the image too; a DVD-Video compilation drags nothing.
+TEST_F(BurnerPanelTest, AFolderDraggedFromTheTreeMovesOntoAnotherFolder) {
+    for (int i = 0; i < 2; ++i) {
+        panel.OnCreateFolder();
+        panel.List().EndEdit(false);
+    }
+    BurnerFile& a = *panel.Root().children[0];
+    BurnerFile& b = *panel.Root().children[1];
+    int drags = 0;
+    wk::SetDragInterceptor([&](wk::DataObject& data, DWORD, DWORD* chosen) {
+        ++drags;
+        DropInfo at = OnTreeRow(b);
+        POINT screen = at.pt;
+        wk::ClientToScreen(panel.Tree().m_hWnd, &screen);
+        *chosen = wk::DeliverDrop(panel.Tree().m_hWnd, data, 0, screen);
+        return *chosen ? wk::DRAGDROP_S_DROP : wk::DRAGDROP_S_CANCEL;
+    });
+    OnTreeRow(a); // shown
+    wk::user::BeginTreeDrag(panel.Tree(), a.treeItem, POINT{});
+    EXPECT_EQ(drags, 1);
+    EXPECT_TRUE(panel.DragList().empty());
+    ASSERT_EQ(panel.Root().children.size(), 1u);
+    ASSERT_EQ(b.children.size(), 1u);
+    EXPECT_EQ(b.children[0].get(), &a);
+    EXPECT_EQ(ImageNames(b.imageIndex), std::vector<std::string>{"New_folder\\"});
+    h.AnswerTask(wk::IDYES);
+    ASSERT_TRUE(panel.SetProjectType(1));
+    h.Pump();
+    wk::user::BeginTreeDrag(panel.Tree(), panel.Root().children[0]->treeItem, POINT{});
+    EXPECT_EQ(drags, 1);
+    wk::SetDragInterceptor(nullptr);
+}
+
 // Folders from disk: a link to a folder (here a loop) is not followed, nesting stops at its
 // depth, pipes are skipped, linked files are taken.
 TEST_F(BurnerPanelTest, FoldersFromDiskSkipLinkedFoldersPipesAndDeepNesting) {
