@@ -96,6 +96,11 @@ BOOL CBurnerPanel::Create(wk::Wnd* parent, IConverterHost* host) {
     m_Tree.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP | wk::WS_BORDER, RECT{}, this,
                   kTreeId);
     m_List.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, RECT{}, this, kListId);
+    // The bar between the tree and the list moves the split (80 and 140 pixels kept at least).
+    m_Splitter.Create(CSSplitter::kVertical | wk::WS_CHILD | wk::WS_VISIBLE, this, &m_Tree, &m_List,
+                      kSplitterId, RECT{0, Scale(45), Scale(640), Scale(380)}, Scale(80),
+                      Scale(140));
+    m_Splitter.SetSplitPosition(Scale(160));
     m_List.ShowHeader(TRUE);
     m_List.SetMultipleSelection(TRUE);
     m_List.AllowEdit(TRUE);
@@ -180,9 +185,7 @@ void CBurnerPanel::Layout() {
     const int lineH = Scale(40);
     m_SizeLine.MoveWindow(0, h - lineH, w, lineH, TRUE);
     const int top = Scale(45), bottom = std::max(h - lineH, top + 1);
-    const int split = std::min(Scale(160), std::max(w - Scale(140), Scale(80)));
-    m_Tree.MoveWindow(0, top, split, bottom - top, TRUE);
-    m_List.MoveWindow(split + Scale(4), top, std::max(w - split - Scale(4), 1), bottom - top, TRUE);
+    m_Splitter.MoveWindow(0, top, w, bottom - top, TRUE);
 }
 
 // ---- the compilation ------------------------------------------------------------------------

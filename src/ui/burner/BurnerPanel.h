@@ -22,6 +22,7 @@
 #include "platform/window/core/Wnd.h"
 #include "ui/burner/BurnerRules.h"
 #include "ui/controls/DragDrop.h"
+#include "ui/controls/SSplitter.h"
 #include "ui/controls/SizeLine.h"
 #include "ui/uihelpers/EventsHelper.h"
 
@@ -75,7 +76,8 @@ constexpr std::uint32_t kBusyBurning = 2;
 class CBurnerPanel : public wk::Wnd, public CDragDropEventor {
 public:
     static constexpr UINT kDriveLabelId = 1272, kDriveComboId = 1142, kRefreshId = 1136,
-                          kSizeLineId = 1189, kTreeId = 1267, kListId = 1311;
+                          kSizeLineId = 1189, kTreeId = 1267, kListId = 1311,
+                          kSplitterId = 1268;
     static constexpr UINT WM_BURNER_CHECKNAMES = 1203, WM_BURNER_EVENT = 1205,
                           WM_BURNER_PROGRESS = 1207;
     static constexpr UINT kEraseDisc = 25050, kBurnDisc = 25051, kCancelBurning = 25052,
@@ -256,6 +258,7 @@ private:
     wk::ComboBox m_DriveCombo;
     wk::Button m_Refresh;
     CSizeLine m_SizeLine;
+    CSSplitter m_Splitter; // holds the tree and the list (destroyed after them)
     wk::TreeCtrl m_Tree;
     wk::ReportControl m_List;
 
