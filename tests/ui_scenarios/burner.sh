@@ -88,6 +88,13 @@ check_eq "a drop on the tree's empty space takes nothing" 0 \
 screen
 cp "$WORK/screen.png" "$WORK/tree_drop.png"
 
+# ---- The bar between the tree and the list moves the split
+SPLIT=$(burner .splitter_window) WIDTH=$(burner .tree_width)
+read -r L T R B < <(burner '.split_bar | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive drag "$SPLIT" $(((L + R) / 2)) 100 $(((L + R) / 2 + 100)) 100 >/dev/null
+drive settle >/dev/null
+check "the tree is wider ($WIDTH -> $(burner .tree_width))" above "$(burner .tree_width)" $((WIDTH + 80))
+
 # ---- DVD burning asks before a new image; Yes gives AUDIO_TS and VIDEO_TS
 drive answer task 7 >/dev/null
 drive command 25042 to "$W" >/dev/null

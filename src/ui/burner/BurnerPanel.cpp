@@ -1257,6 +1257,12 @@ void CBurnerPanel::Describe(CJsonWriter& w) const {
         m_Tree.m_hWnd ? NodeOfTreeItem(m_Tree.GetEditItem()) : nullptr;
     w.String("tree_editing", editing ? editing->name : std::string())
         .Bool("shortcuts", m_bShortcuts);
+    RECT treeRect{};
+    if (m_Tree.m_hWnd)
+        m_Tree.GetClientRect(&treeRect);
+    w.Int("splitter_window", m_Splitter.m_hWnd)
+        .Rect("split_bar", m_Splitter.GetVertBarRect())
+        .Int("tree_width", treeRect.right);
     w.Int("window", m_hWnd).Int("list_window", m_List.m_hWnd)
         .Int("tree_window", m_Tree.m_hWnd)
         .Int("drive", combo.m_hWnd ? combo.GetCurSel() : -1)
