@@ -89,6 +89,7 @@ BOOL CBurnerPanel::Create(wk::Wnd* parent, IConverterHost* host) {
                         kDriveComboId);
     m_Refresh.Create(T(21306, "Refresh"), wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, RECT{},
                      this, kRefreshId);
+    m_Refresh.SetSvgIcon(SIZE{Scale(16), Scale(16)}, "REFRESH_SVG");
     m_SizeLine.Create("CSizeLine", "", wk::WS_CHILD | wk::WS_VISIBLE, RECT{}, this, kSizeLineId);
     m_SizeLine.m_strUnit = " " + T(20032, "Mb");
     m_SizeLine.m_Font = gfx::Font("Tahoma", Scale(13), 700);

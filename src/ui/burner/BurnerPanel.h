@@ -23,6 +23,7 @@
 #include "ui/burner/BurnerRules.h"
 #include "ui/controls/DragDrop.h"
 #include "ui/controls/SSplitter.h"
+#include "ui/controls/XTPButtonEx.h"
 #include "ui/controls/SizeLine.h"
 #include "ui/uihelpers/EventsHelper.h"
 
@@ -256,7 +257,7 @@ private:
     CDragDropTarget m_TreeDrop, m_ListDrop;
     wk::Static m_DriveLabel;
     wk::ComboBox m_DriveCombo;
-    wk::Button m_Refresh;
+    CXTPButtonEx m_Refresh;
     CSizeLine m_SizeLine;
     CSSplitter m_Splitter; // holds the tree and the list (destroyed after them)
     wk::TreeCtrl m_Tree;
