@@ -1,8 +1,9 @@
 #!/bin/bash
 # The disc burner tool under Xvfb: "Disc burner" opens the converter window on its Disc Burner
 # page; files chosen with Add files appear in the list with their sizes and in the compilation's
-# size line, a created folder appears in the tree, and switching to DVD burning asks before it
-# starts a new image with the AUDIO_TS and VIDEO_TS folders.
+# size line, a created folder appears in the tree and is renamed in its tree label, a folder
+# dropped onto that tree row goes into it, and switching to DVD burning asks before it starts a
+# new image with the AUDIO_TS and VIDEO_TS folders.
 #
 # usage: burner.sh QUILLCUT QCDRIVE
 QUILLCUT=$1 QCDRIVE=$2
@@ -57,6 +58,42 @@ drive command 25030 to "$W" >/dev/null
 drive key 27 >/dev/null 2>&1
 drive settle >/dev/null
 check_eq "the new folder" "New_folder" "$(burner '.tree.folders[0].name')"
+
+# ---- Rename in the tree: the folder's label is edited in place, the typed name cleaned
+PANEL=$(burner .window) TREE=$(burner .tree_window)
+drive control 1267 select 1 to "$W" >/dev/null
+read -r L T R B < <(burner '.tree.folders[0].rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive click "$TREE" $(((L + R) / 2)) $(((T + B) / 2)) >/dev/null
+drive settle >/dev/null
+drive command 32834 to "$PANEL" >/dev/null
+drive settle >/dev/null
+check_eq "the folder's label is edited" "New_folder false" "$(burner '"\(.tree_editing) \(.shortcuts)"')"
+screen
+cp "$WORK/screen.png" "$WORK/label_edit.png"
+drive control 1267 set-text "Clips:1" to "$W" >/dev/null
+drive settle >/dev/null
+check_eq "the typed name, cleaned" "Clips_1" "$(burner '.tree.folders[0].name')"
+check_eq "the edit ended, shortcuts on" " true" "$(burner '"\(.tree_editing) \(.shortcuts)"')"
+
+# ---- A folder dropped on the tree goes into the folder under the pointer
+read -r L T R B < <(burner '.tree.folders[0].rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+check_eq "a drop on the renamed folder" 1 \
+    "$(drive drop "$TREE" $(((L + R) / 2)) $(((T + B) / 2)) "$WORK/data/clips" | json .effect)"
+drive settle >/dev/null
+check_eq "it holds the dropped folder" "Clips_1/clips" \
+    "$(burner '.tree.folders[0] | "\(.name)/\(.folders[0].name)"')"
+check_eq "the list shows the target" "Clips_1 clips" "$(burner '"\(.current) \([.rows[].name] | join(" "))"')"
+check_eq "a drop on the tree's empty space takes nothing" 0 \
+    "$(drive drop "$TREE" 10 400 "$WORK/data/notes.txt" | json .effect)"
+screen
+cp "$WORK/screen.png" "$WORK/tree_drop.png"
+
+# ---- The bar between the tree and the list moves the split
+SPLIT=$(burner .splitter_window) WIDTH=$(burner .tree_width)
+read -r L T R B < <(burner '.split_bar | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive drag "$SPLIT" $(((L + R) / 2)) 100 $(((L + R) / 2 + 100)) 100 >/dev/null
+drive settle >/dev/null
+check "the tree is wider ($WIDTH -> $(burner .tree_width))" above "$(burner .tree_width)" $((WIDTH + 80))
 
 # ---- DVD burning asks before a new image; Yes gives AUDIO_TS and VIDEO_TS
 drive answer task 7 >/dev/null

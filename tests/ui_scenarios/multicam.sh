@@ -181,9 +181,20 @@ drive settle >/dev/null
 UI=$(drive dump ui)
 check_eq "layout 1x1" 1 "$(echo "$UI" | json .multicam_pane.layout)"
 check_eq "one tile of camera 0" "0 [1,1,639,559]" "$(echo "$UI" | json '.multicam_pane.tiles | "\(length - 1) \(.[0].rect | tostring)"')"
+# Each rebuild hands the cameras' opened sources to the new copies: none opens its file again.
+check_eq "camera 0's copy took over its opened source" "1 1" \
+    "$(echo "$UI" | json '.multicam_pane | "\(.sources_handed_over) \(.source_cache)"')"
 drive answer menu 23123 >/dev/null
 drive click "$GRID" 5 5 >/dev/null || fail "grid button again"
 drive settle >/dev/null
+UI=$(drive dump ui)
+check_eq "both copies took over the sources kept" "2 0" \
+    "$(echo "$UI" | json '.multicam_pane | "\(.sources_handed_over) \(.source_cache)"')"
+drive render "$CANVAS" "$WORK/canvas.png" >/dev/null || fail "render again"
+cp "$WORK/canvas.png" "$WORK/canvas_handed.png"
+M0=$(tile_mean 0); M1=$(tile_mean 1)
+check "the handed-over red source plays ($M0)" within "$M0" 1 0 0
+check "the handed-over blue source plays ($M1)" within "$M1" 0 0 1
 
 # The settings menu of a tile (right click): "Hide waveform", then "Show waveform".
 UI=$(drive dump ui)
@@ -202,6 +213,8 @@ check_eq "waveforms shown again" "true" "$(drive dump ui | json '[.multicam_pane
 drive command 35701 >/dev/null || fail "command 35701"
 drive settle >/dev/null
 check_eq "35701 hides the waveforms" "false" "$(drive dump ui | json '[.multicam_pane.tiles[].waveform] | any | tostring')"
+check_eq "the bars check Hide waveform" "true 0 true 1 false" \
+    "$(drive update 35700 | json '"\(.enabled) \(.checked)"') $(drive update 35701 | json '"\(.enabled) \(.checked)"') $(drive update 35702 | json .enabled)"
 drive command 35700 >/dev/null || fail "command 35700"
 drive settle >/dev/null
 check_eq "35700 shows them" "true" "$(drive dump ui | json '[.multicam_pane.tiles[].waveform] | all | tostring')"

@@ -97,6 +97,15 @@ public:
     CFileDesc* GetEditFileDesc() const override { return file.Get(); }
     void RebuildFileJoiner() override { ++rebuilds; }
     void ReOpenSource(std::uint8_t) override { ++reopened; }
+    // Takes an opened source as the video object does.
+    int tookOver = 0;
+    bool TakeOverSource(CFileDesc* f) override {
+        if (!f)
+            return false;
+        file = qc::TRef<CFileDesc>(f);
+        ++tookOver;
+        return true;
+    }
     void ResetPlayback() override { ++resets; }
     bool IsReducedPreview() const override { return reduced; }
     void InvalidateImage() override { ++invalidated; }

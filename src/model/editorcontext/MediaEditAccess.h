@@ -73,6 +73,13 @@ public:
     virtual void RebuildFileJoiner() = 0;
     // Re-opens the source (flags: bit 0 re-open, bit 1 keep the playback state).
     virtual void ReOpenSource(std::uint8_t flags) = 0;
+    // Takes over an opened source of the object's file that another object is done with: the
+    // object's own source is replaced, and its next re-open only rebuilds the joined stream.
+    // False when the object takes none (then it opens its own).
+    virtual bool TakeOverSource(CFileDesc* source) {
+        (void)source;
+        return false;
+    }
     // Resets the playback chain.
     virtual void ResetPlayback() {}
     // Reduced-size preview decoding is active.

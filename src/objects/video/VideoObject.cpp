@@ -368,6 +368,14 @@ void CVideoObject::SetFileDesc(CFileDesc* fileDesc) {
     ReCreateFileJoiner();
 }
 
+bool CVideoObject::TakeOverSource(CFileDesc* source) {
+    if (!source || !source->m_bOpened)
+        return false;
+    SetFileDesc(source);
+    m_RebuildJoinerOnReopen = true;
+    return true;
+}
+
 void CVideoObject::ShareFileDesc(CFileDesc* fileDesc) {
     m_FileDesc = FileDescRef(fileDesc);
     m_AudioReader.Close();

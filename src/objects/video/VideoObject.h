@@ -473,6 +473,7 @@ public:
     CFileDesc* GetEditFileDesc() const override { return m_FileDesc.Get(); }
     void RebuildFileJoiner() override { ReCreateFileJoiner(); }
     void ReOpenSource(std::uint8_t flags) override { ReOpenSourceFile(flags); }
+    bool TakeOverSource(CFileDesc* source) override;
     void ResetPlayback() override {
         if (m_FileDesc)
             ResetAndRecreateJoiner();

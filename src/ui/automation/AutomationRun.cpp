@@ -192,6 +192,13 @@ std::string RunControl(IAutomationHost& host, HWND main, const AutomationRequest
         return AutomationOk([&](CJsonWriter& w) { DescribeWindowControl(w, h); });
     if (action == "set-text") {
         const std::string text = request.args.size() > 2 ? request.args[2] : std::string();
+        // A tree takes the text as the user's end of the label edit in progress (Enter).
+        if (auto* tree = wk::GetControlState<wk::TreeState>(h)) {
+            if (!tree->editing)
+                return AutomationError("the tree edits no label");
+            wk::user::EndTreeLabelEdit(h, text, false);
+            return AutomationOk();
+        }
         // The output-path bar is typed into as a user does: its full-path edit, then Enter.
         if (auto* bar = dynamic_cast<CShellBreadcrumbCtrl*>(wk::Wnd::FromHandlePermanent(h))) {
             bar->BeginPathEdit(true);

@@ -191,7 +191,7 @@ void CBurnerPanel::OnDiscEvent(int kind, int code) {
                 if (TaskMessageBoxSimple(nullptr,
                                          T(23049, "Do you want to continue multisession disc?"),
                                          T(20002, "Confirmation"), kWarningYesNo,
-                                         this) == wk::IDYES) {
+                                         MessageParent()) == wk::IDYES) {
                     m_pDisc->ImportSession(sessions - 1);
                 } else {
                     m_nUsedBlocks = 0;
@@ -323,7 +323,7 @@ void CBurnerPanel::OnEraseDisc() {
     m_pDisc->GetDriveCount(&drives);
     if (drives < 1)
         return;
-    CEraseDialog erase(this);
+    CEraseDialog erase(MessageParent());
     erase.m_pDisc = m_pDisc;
     erase.strings = strings;
     erase.DoModal();
@@ -361,15 +361,15 @@ void CBurnerPanel::OnBurn() {
         return;
     if (m_Root.children.empty()) {
         TaskMessageBoxSimple(nullptr, T(23042, "The project is empty."), T(20004, "Error"),
-                             kErrorOk, this);
+                             kErrorOk, MessageParent());
         return;
     }
     if (m_nProjectType == kProjectDvd && !AllowedForDvdBurning(m_nMediaType)) {
         TaskMessageBoxSimple(nullptr, T(23045, "You can not write DVD Video into a CD disc."),
-                             T(20004, "Error"), kErrorOk, this);
+                             T(20004, "Error"), kErrorOk, MessageParent());
         return;
     }
-    CBurnSettings settings(this);
+    CBurnSettings settings(MessageParent());
     settings.m_nProjectType = m_nProjectType;
     settings.m_strDiscName = m_Root.name;
     settings.m_pMustClear = &m_bMustClear;
@@ -383,7 +383,7 @@ void CBurnerPanel::OnBurn() {
     if (media == kMediaImageRecorder) {
         CFileDialogEx save(FALSE, "iso", "iso_file.iso",
                            wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST,
-                           "ISO Files (*.iso)|*.iso||", this);
+                           "ISO Files (*.iso)|*.iso||", MessageParent());
         if (save.DoModal() != wk::IDOK)
             return;
         m_strImageFile = save.GetPathName();
@@ -393,7 +393,7 @@ void CBurnerPanel::OnBurn() {
             TaskMessageBoxSimple(nullptr,
                                  T(23057, "An error during the burning of the disc. Burning is "
                                           "not completed."),
-                                 T(20004, "Error"), kErrorOk, this);
+                                 T(20004, "Error"), kErrorOk, MessageParent());
             return;
         }
         m_pDisc->SetImageFile(m_strImageFile);
@@ -405,12 +405,12 @@ void CBurnerPanel::OnBurn() {
             TaskMessageBoxSimple(nullptr,
                                  T(23056, "There is not enough space on a hard drive. Start "
                                           "burning?"),
-                                 T(20004, "Error"), kErrorYesNo, this) != wk::IDYES)
+                                 T(20004, "Error"), kErrorYesNo, MessageParent()) != wk::IDYES)
             return;
     }
     if (m_Sizes.total >= m_Sizes.capacityMB * 1048576) {
         TaskMessageBoxSimple(nullptr, T(23048, "The size of the recording data is too large."),
-                             T(20004, "Error"), kErrorOk, this);
+                             T(20004, "Error"), kErrorOk, MessageParent());
         return;
     }
     const std::string name = CleanDiscName(settings.m_strDiscName, true);
@@ -428,10 +428,10 @@ void CBurnerPanel::OnBurn() {
         TaskMessageBoxSimple(nullptr,
                              T(23057, "An error during the burning of the disc. Burning is not "
                                       "completed."),
-                             T(20004, "Error"), kErrorOk, this);
+                             T(20004, "Error"), kErrorOk, MessageParent());
     else if (!stopped)
         TaskMessageBoxSimple(nullptr, T(23043, "Burning is completed successfully!"),
-                             T(20001, "Information"), kInformationOk, this);
+                             T(20001, "Information"), kInformationOk, MessageParent());
     SetBurningState(false);
 }
 

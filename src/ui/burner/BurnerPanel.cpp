@@ -15,6 +15,7 @@
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/burner/BurnerRecords.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
@@ -88,6 +89,7 @@ BOOL CBurnerPanel::Create(wk::Wnd* parent, IConverterHost* host) {
                         kDriveComboId);
     m_Refresh.Create(T(21306, "Refresh"), wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, RECT{},
                      this, kRefreshId);
+    m_Refresh.SetSvgIcon(SIZE{Scale(16), Scale(16)}, "REFRESH_SVG");
     m_SizeLine.Create("CSizeLine", "", wk::WS_CHILD | wk::WS_VISIBLE, RECT{}, this, kSizeLineId);
     m_SizeLine.m_strUnit = " " + T(20032, "Mb");
     m_SizeLine.m_Font = gfx::Font("Tahoma", Scale(13), 700);
@@ -95,6 +97,11 @@ BOOL CBurnerPanel::Create(wk::Wnd* parent, IConverterHost* host) {
     m_Tree.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP | wk::WS_BORDER, RECT{}, this,
                   kTreeId);
     m_List.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, RECT{}, this, kListId);
+    // The bar between the tree and the list moves the split (80 and 140 pixels kept at least).
+    m_Splitter.Create(CSSplitter::kVertical | wk::WS_CHILD | wk::WS_VISIBLE, this, &m_Tree, &m_List,
+                      kSplitterId, RECT{0, Scale(45), Scale(640), Scale(380)}, Scale(80),
+                      Scale(140));
+    m_Splitter.SetSplitPosition(Scale(160));
     m_List.ShowHeader(TRUE);
     m_List.SetMultipleSelection(TRUE);
     m_List.AllowEdit(TRUE);
@@ -179,9 +186,7 @@ void CBurnerPanel::Layout() {
     const int lineH = Scale(40);
     m_SizeLine.MoveWindow(0, h - lineH, w, lineH, TRUE);
     const int top = Scale(45), bottom = std::max(h - lineH, top + 1);
-    const int split = std::min(Scale(160), std::max(w - Scale(140), Scale(80)));
-    m_Tree.MoveWindow(0, top, split, bottom - top, TRUE);
-    m_List.MoveWindow(split + Scale(4), top, std::max(w - split - Scale(4), 1), bottom - top, TRUE);
+    m_Splitter.MoveWindow(0, top, w, bottom - top, TRUE);
 }
 
 // ---- the compilation ------------------------------------------------------------------------
@@ -216,26 +221,9 @@ void CBurnerPanel::InsertFolderItems(BurnerFile& parent, BurnerFile& folder) {
 }
 
 void CBurnerPanel::SortTreeChildren(BurnerFile& folder) {
-    // The tree shows a folder's sub-folders by name: their items are made again in that order.
-    std::vector<BurnerFile*> folders;
-    for (auto& child : folder.children)
-        if (child->isFolder)
-            folders.push_back(child.get());
-    std::stable_sort(folders.begin(), folders.end(), [](const BurnerFile* a, const BurnerFile* b) {
-        return Lower(a->name) < Lower(b->name);
-    });
-    const wk::HTREEITEM selected = m_Tree.GetSelectedItem();
-    BurnerFile* selectedNode = NodeOfTreeItem(selected);
-    std::vector<std::pair<BurnerFile*, bool>> expanded;
-    for (BurnerFile* f : folders) {
-        if (f->treeItem)
-            m_Tree.DeleteItem(f->treeItem);
-        f->treeItem = 0;
-    }
-    for (BurnerFile* f : folders)
-        InsertFolderItems(folder, *f);
-    if (selectedNode && selectedNode->treeItem)
-        m_Tree.SelectItem(selectedNode->treeItem);
+    // The tree shows a folder's sub-folders by name.
+    if (folder.treeItem)
+        m_Tree.SortChildren(folder.treeItem);
 }
 
 BurnerFile& CBurnerPanel::NewFolderNode(BurnerFile& parent, const std::string& name) {
@@ -291,7 +279,7 @@ std::int64_t CBurnerPanel::GetTotalSize(const BurnerFile& folder) const {
 }
 
 void CBurnerPanel::AddFile(BurnerFile& folder, const std::string& path) {
-    const std::string name = FileNameOf(path);
+    const std::string name = ShownNameOf(FileNameOf(path));
     const std::string extension = ExtensionOf(name);
     if (m_nProjectType == kProjectDvd && !DvdTakesFile(folder.name, extension))
         return;
@@ -307,10 +295,18 @@ void CBurnerPanel::AddFile(BurnerFile& folder, const std::string& path) {
     folder.children.push_back(std::move(node));
     if (m_Image && m_Image->AddFileItem(folder.imageIndex, path, &added.imageIndex) != S_OK)
         QC_LOG_WARNING("The compilation image did not take %s", path.c_str());
+    else if (m_Image && name != FileNameOf(path))
+        m_Image->RenameItem(added.imageIndex, name); // the disc gets the shown name
 }
 
 void CBurnerPanel::AddFolder(BurnerFile& target, const std::string& path) {
-    const std::string name = DiscFolderNameOfPath(path);
+    bool told = false;
+    AddFolderAt(target, path, 0, told);
+}
+
+void CBurnerPanel::AddFolderAt(BurnerFile& target, const std::string& path, int depth,
+                               bool& told) {
+    const std::string name = ShownNameOf(DiscFolderNameOfPath(path));
     BurnerFile* work = &target;
     if (m_nProjectType == kProjectData || DvdKeepsFolder(&target == &m_Root, name))
         work = &NewFolderNode(target, name);
@@ -328,13 +324,22 @@ void CBurnerPanel::AddFolder(BurnerFile& target, const std::string& path) {
     const std::string base = path.size() > 1 && path.back() == '/' ? path : path + "/";
     for (const std::string& entry : entries) {
         const std::string full = (path == "/" ? "/" : base) + entry;
-        struct stat st {};
-        if (::stat(full.c_str(), &st) != 0)
+        struct stat st {}, link {};
+        if (::stat(full.c_str(), &st) != 0 || ::lstat(full.c_str(), &link) != 0)
             continue;
-        if (S_ISDIR(st.st_mode))
-            AddFolder(*work, full);
-        else if (S_ISREG(st.st_mode)) // devices, pipes and sockets stand for system files
+        if (S_ISDIR(st.st_mode)) {
+            // Links to folders are not followed (they can loop), nor folders nested too deep.
+            if (S_ISLNK(link.st_mode) || depth + 1 >= kMaxFolderDepth) {
+                if (!told)
+                    QC_LOG_WARNING("Folder not added (a link, or nested too deep): %s",
+                                   full.c_str());
+                told = true;
+                continue;
+            }
+            AddFolderAt(*work, full, depth + 1, told);
+        } else if (S_ISREG(st.st_mode)) { // devices, pipes and sockets stand for system files
             AddFile(*work, full);
+        }
     }
     SortTreeChildren(*work);
 }
@@ -382,7 +387,7 @@ bool CBurnerPanel::SetProjectType(int type) {
     if (!m_Root.children.empty()) {
         if (TaskMessageBoxSimple(nullptr,
                                  T(23038, "Are you sure that you want to create a new image?"),
-                                 T(20002, "Confirmation"), kWarningYesNo, this) != wk::IDYES)
+                                 T(20002, "Confirmation"), kWarningYesNo, MessageParent()) != wk::IDYES)
             return false;
         ClearCompilation();
     }
@@ -399,8 +404,21 @@ bool CBurnerPanel::SetProjectType(int type) {
 // ---- the list and the sizes -------------------------------------------------------------------
 
 BurnerFile* CBurnerPanel::RowNode(int row) const {
-    return row >= 0 && std::size_t(row) < m_RowNodes.size() ? m_RowNodes[std::size_t(row)]
-                                                            : nullptr;
+    // Rows are in display order (the list may be sorted by a column): the row's record knows.
+    if (m_List.m_hWnd)
+        if (wk::ReportRow* r = const_cast<wk::ReportControl&>(m_List).GetRows()->GetAt(row))
+            if (auto* record = dynamic_cast<CBurnReportRecord*>(r->GetRecord()))
+                return record->GetFile();
+    return nullptr;
+}
+
+wk::ReportRow* CBurnerPanel::RowOfNode(const BurnerFile* node) {
+    wk::ReportRows* rows = m_List.m_hWnd ? m_List.GetRows() : nullptr;
+    for (int i = 0; rows && i < rows->GetCount(); ++i)
+        if (auto* record = dynamic_cast<CBurnReportRecord*>(rows->GetAt(i)->GetRecord());
+            record && record->GetFile() == node)
+            return rows->GetAt(i);
+    return nullptr;
 }
 
 void CBurnerPanel::RefreshFileList() {
@@ -410,16 +428,20 @@ void CBurnerPanel::RefreshFileList() {
     m_List.ResetContent();
     for (auto& child : m_pCurrent->children) {
         BurnerFile& node = *child;
-        auto* record = new wk::ReportRecord;
+        auto* record = new CBurnReportRecord(&node);
         auto* name = new wk::ReportItemText(node.name);
         name->SetIconIndex(node.isFolder ? kImageFolder : GetExtensionImage(node.name));
         record->AddItem(name);
+        // Size and Modified sort by their values (folders by 0).
         if (node.isFolder) {
-            for (int i = 0; i < 3; ++i)
-                record->AddItem(new wk::ReportItemText(""));
+            record->AddItem(new CReportRecordItemUint64("", 0));
+            record->AddItem(new CReportRecordItemUint64("", 0));
+            record->AddItem(new wk::ReportItemText(""));
         } else {
-            record->AddItem(new wk::ReportItemText(FormatBurnerSize(node.size, strings)));
-            record->AddItem(new wk::ReportItemText(FormatBurnerTime(node.modified)));
+            record->AddItem(new CReportRecordItemUint64(FormatBurnerSize(node.size, strings),
+                                                        std::uint64_t(node.size)));
+            record->AddItem(new CReportRecordItemUint64(FormatBurnerTime(node.modified),
+                                                        std::uint64_t(node.modified)));
             record->AddItem(new wk::ReportItemText(node.sourcePath));
         }
         if (node.imported)
@@ -475,6 +497,11 @@ void CBurnerPanel::ShowDiscInfo(int media, int state) {
 
 // ---- commands ---------------------------------------------------------------------------------
 
+wk::Wnd* CBurnerPanel::MessageParent() {
+    wk::Wnd* parent = m_pHost ? m_pHost->GetMessageParent() : nullptr;
+    return parent && parent->m_hWnd ? parent : this;
+}
+
 bool CBurnerPanel::TreeHasFocus() const {
     return m_Tree.m_hWnd && wk::GetFocus() == m_Tree.m_hWnd;
 }
@@ -482,13 +509,13 @@ bool CBurnerPanel::TreeHasFocus() const {
 INT_PTR CBurnerPanel::AskReplace(bool withCancel) {
     return TaskMessageBoxSimple(nullptr, T(23006, "This file has already existed. Replace it?"),
                                 T(20002, "Confirmation"),
-                                withCancel ? kWarningYesNoCancel : kWarningYesNo, this);
+                                withCancel ? kWarningYesNoCancel : kWarningYesNo, MessageParent());
 }
 
 void CBurnerPanel::OnAddFiles() {
     CFileDialogEx dialog(true, "", "",
                          wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST,
-                         "All Files|*.*||", this);
+                         "All Files|*.*||", MessageParent());
     if (dialog.DoModal() != wk::IDOK)
         return;
     BurnerFile& folder = *m_pCurrent;
@@ -519,7 +546,7 @@ void CBurnerPanel::OnAddFiles() {
 }
 
 void CBurnerPanel::OnAddFolder() {
-    wk::FolderDialog dialog({}, 0, this);
+    wk::FolderDialog dialog({}, 0, MessageParent());
     dialog.m_strTitle = T(20501, "Select directory");
     if (dialog.DoModal() != wk::IDOK || dialog.GetPathName().empty())
         return;
@@ -563,10 +590,9 @@ void CBurnerPanel::OnCreateFolder() {
     if (parent.treeItem)
         m_Tree.Expand(parent.treeItem, true);
     RefreshFileList();
-    const int row = int(m_RowNodes.size()) - 1;
-    if (row >= 0 && m_List.GetRows()->GetAt(row)) {
-        m_List.SetFocusedRow(m_List.GetRows()->GetAt(row));
-        m_List.EditItem(m_List.GetRows()->GetAt(row), m_List.GetColumns()->GetAt(0));
+    if (wk::ReportRow* row = RowOfNode(&folder)) {
+        m_List.SetFocusedRow(row);
+        m_List.EditItem(row, m_List.GetColumns()->GetAt(0));
         SetShortcutsOn(false);
     }
 }
@@ -596,8 +622,8 @@ void CBurnerPanel::OnDelete() {
     RefreshFileList();
 }
 
-void CBurnerPanel::OnRename() {
-    if (!TreeHasFocus()) {
+void CBurnerPanel::OnRename(bool treeMenu) {
+    if (!treeMenu && !TreeHasFocus()) {
         wk::ReportSelectedRows* selected = m_List.GetSelectedRows();
         if (!selected || selected->GetCount() != 1 || m_nProjectType == kProjectDvd)
             return;
@@ -607,21 +633,26 @@ void CBurnerPanel::OnRename() {
     }
     if (m_nProjectType == kProjectDvd && m_pCurrent != &m_Root)
         return;
-    // The folder's name in a prompt over the panel.
-    SetShortcutsOn(false);
-    wk::TaskDialog prompt;
-    prompt.SetWindowTitle(T(32834, "Rename"));
-    prompt.SetCommonButtons(wk::TDCBF_OK_BUTTON | wk::TDCBF_CANCEL_BUTTON);
-    prompt.ShowInputBox(true);
-    prompt.SetInputBoxText(m_pCurrent->name);
-    const bool ok = prompt.DoModal(this) == wk::IDOK;
+    // The folder's name is edited in its tree label; the shortcuts are off meanwhile.
+    if (m_pCurrent->treeItem && m_Tree.EditLabel(m_pCurrent->treeItem))
+        SetShortcutsOn(false);
+}
+
+void CBurnerPanel::OnTreeEndLabelEdit(const wk::NMTVDISPINFO& info) {
     SetShortcutsOn(true);
-    if (ok)
-        RenameCurrentFolder(prompt.GetInputBoxText());
+    if (!info.item.pszText)
+        return; // cancelled
+    // The folder whose label was edited (the current one unless the user moved meanwhile).
+    BurnerFile* folder = NodeOfTreeItem(info.item.hItem);
+    if (!folder)
+        return;
+    m_pCurrent = folder;
+    RenameCurrentFolder(info.item.pszText);
 }
 
 void CBurnerPanel::RenameCurrentFolder(const std::string& typed) {
     BurnerFile& folder = *m_pCurrent;
+    m_hRenamedItem = folder.treeItem;
     folder.name = CleanDiscName(typed, &folder == &m_Root);
     if (folder.treeItem)
         m_Tree.SetItemText(folder.treeItem, folder.name);
@@ -672,8 +703,8 @@ void CBurnerPanel::OnCheckNames(int row, bool list) {
             if (int(i) != row && SameNoCase(m_pCurrent->children[i]->name, renamed.name)) {
                 TaskMessageBoxSimple(nullptr,
                                      T(23039, "File with the same name has already existed."),
-                                     T(20004, "Error"), kErrorOk, this);
-                if (wk::ReportRow* r = m_List.GetRows()->GetAt(row)) {
+                                     T(20004, "Error"), kErrorOk, MessageParent());
+                if (wk::ReportRow* r = RowOfNode(&renamed)) {
                     m_List.EditItem(r, m_List.GetColumns()->GetAt(0));
                     SetShortcutsOn(false);
                 }
@@ -681,15 +712,19 @@ void CBurnerPanel::OnCheckNames(int row, bool list) {
             }
         return;
     }
-    BurnerFile* parent = ParentOf(*m_pCurrent);
+    BurnerFile* renamed = NodeOfTreeItem(m_hRenamedItem);
+    if (!renamed)
+        renamed = m_pCurrent;
+    BurnerFile* parent = ParentOf(*renamed);
     if (!parent)
         return;
     for (auto& sibling : parent->children)
-        if (sibling.get() != m_pCurrent && SameNoCase(sibling->name, m_pCurrent->name)) {
+        if (sibling.get() != renamed && SameNoCase(sibling->name, renamed->name)) {
             TaskMessageBoxSimple(nullptr,
                                  T(23040, "Directory with the same name has already existed."),
-                                 T(20004, "Error"), kErrorOk, this);
+                                 T(20004, "Error"), kErrorOk, MessageParent());
             m_Tree.SetFocus();
+            SetCurrentFolder(renamed);
             OnRename();
             return;
         }
@@ -697,7 +732,7 @@ void CBurnerPanel::OnCheckNames(int row, bool list) {
 
 void CBurnerPanel::OnNewImage() {
     if (TaskMessageBoxSimple(nullptr, T(23038, "Are you sure that you want to create a new image?"),
-                             T(20002, "Confirmation"), kWarningYesNo, this) != wk::IDYES)
+                             T(20002, "Confirmation"), kWarningYesNo, MessageParent()) != wk::IDYES)
         return;
     ClearCompilation();
     if (m_nProjectType == kProjectDvd)
@@ -786,7 +821,8 @@ void CBurnerPanel::OnCommand(UINT id) {
         break;
     case kRenameTree:
     case kRenameList:
-        OnRename();
+        // The tree menu's Rename is the current folder's; otherwise the focus decides.
+        OnRename(id == kRenameTree);
         break;
     case kNewImageTree:
     case kNewImageList:
@@ -849,6 +885,19 @@ void CBurnerPanel::ShowMenu(bool tree, POINT screen) {
             OnCommand(chosen);
 }
 
+void CBurnerPanel::RunInternalDrag(std::vector<BurnerFile*> nodes) {
+    // The panel's own move: the nodes travel in the drag list, the data carries an empty file
+    // list. A DVD-Video compilation keeps its layout.
+    if (m_nProjectType != kProjectData || IsBurning() || nodes.empty())
+        return;
+    m_DragList = std::move(nodes);
+    CDragDropSource source;
+    DWORD done = wk::DROPEFFECT_NONE;
+    if (source.SetHDropData())
+        source.DoDragDrop(wk::DROPEFFECT_COPY, &done);
+    m_DragList.clear();
+}
+
 void CBurnerPanel::OnTreeSelChanged() {
     if (BurnerFile* node = NodeOfTreeItem(m_Tree.GetSelectedItem()); node && node != m_pCurrent) {
         m_pCurrent = node;
@@ -870,20 +919,12 @@ void CBurnerPanel::OnListNotify(wk::NMHDR* hdr) {
         SetShortcutsOn(true);
         break;
     case wk::RVN_BEGINDRAG: {
-        // The panel's own move: the selected nodes travel in the drag list, the data carries
-        // an empty file list.
-        if (m_nProjectType != kProjectData)
-            return;
-        m_DragList.clear();
+        std::vector<BurnerFile*> nodes;
         wk::ReportSelectedRows* selected = m_List.GetSelectedRows();
         for (int i = 0; selected && i < selected->GetCount(); ++i)
             if (BurnerFile* node = RowNode(selected->GetAt(i)->GetIndex()))
-                m_DragList.push_back(node);
-        CDragDropSource source;
-        DWORD done = wk::DROPEFFECT_NONE;
-        if (!m_DragList.empty() && source.SetHDropData())
-            source.DoDragDrop(wk::DROPEFFECT_COPY, &done);
-        m_DragList.clear();
+                nodes.push_back(node);
+        RunInternalDrag(std::move(nodes));
         break;
     }
     case wk::NM_DBLCLK:
@@ -962,6 +1003,14 @@ LRESULT CBurnerPanel::WindowProc(UINT msg, WPARAM w, LPARAM l) {
                 ShowMenu(true, pt);
             } else if (hdr->code == wk::TVN_KEYDOWN) {
                 TranslateShortcut(reinterpret_cast<const wk::NMTVKEYDOWN*>(hdr)->wVKey, true);
+            } else if (hdr->code == wk::TVN_BEGINLABELEDIT) {
+                SetShortcutsOn(false);
+            } else if (hdr->code == wk::TVN_ENDLABELEDIT) {
+                OnTreeEndLabelEdit(*reinterpret_cast<const wk::NMTVDISPINFO*>(hdr));
+            } else if (hdr->code == wk::TVN_BEGINDRAG) {
+                if (BurnerFile* node = NodeOfTreeItem(
+                        wk::HTREEITEM(reinterpret_cast<const wk::NMTREEVIEW*>(hdr)->itemNew)))
+                    RunInternalDrag({node});
             }
             return 0;
         }
@@ -1018,9 +1067,8 @@ BurnerFile* CBurnerPanel::DropTarget(const DropInfo& info) {
                 return node;
         return m_pCurrent;
     }
-    // The tree: its selected folder.
-    BurnerFile* node = NodeOfTreeItem(m_Tree.GetSelectedItem());
-    return node ? node : m_pCurrent;
+    // The tree: the folder under the pointer.
+    return NodeOfTreeItem(m_Tree.HitTest(info.pt));
 }
 
 void CBurnerPanel::OnDragEnter(DropInfo&, DWORD, DWORD* effect) {
@@ -1038,6 +1086,15 @@ void CBurnerPanel::OnDragOver(DropInfo& info, DWORD, DWORD* effect) {
         m_List.RedrawControl();
         allowed = m_DragList.empty() || ParentOf(*m_DragList.front()) != m_pCurrent ||
                   m_List.GetSelectedRows()->GetCount() > 0;
+    } else if (info.hWnd == m_Tree.m_hWnd) {
+        // Over the tree: a folder under the pointer; the list follows the hovered folder.
+        BurnerFile* node = NodeOfTreeItem(m_Tree.HitTest(info.pt));
+        allowed = node != nullptr;
+        if (node && node != m_pCurrent) {
+            if (node->treeItem)
+                m_Tree.Expand(node->treeItem, true);
+            SetCurrentFolder(node);
+        }
     }
     if (effect)
         *effect = allowed ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
@@ -1152,6 +1209,10 @@ void CBurnerPanel::OnDropFiles(DropInfo& info, DWORD, DWORD* effect) {
 void CBurnerPanel::Describe(CJsonWriter& w) const {
     const std::function<void(const BurnerFile&)> folder = [&](const BurnerFile& node) {
         w.BeginObject().String("name", node.name).Int("image", node.imageIndex);
+        // Where the folder's row is in the tree (shown rows only).
+        RECT r{};
+        if (node.treeItem && m_Tree.m_hWnd && m_Tree.GetItemRect(node.treeItem, &r, TRUE))
+            w.Rect("rect", r);
         w.Array("folders", [&] {
             for (const auto& child : node.children)
                 if (child->isFolder)
@@ -1193,7 +1254,17 @@ void CBurnerPanel::Describe(CJsonWriter& w) const {
         for (int i = 0; combo.m_hWnd && i < combo.GetCount(); ++i)
             w.String(combo.GetLBText(i));
     });
-    w.Int("list_window", m_List.m_hWnd)
+    const BurnerFile* editing =
+        m_Tree.m_hWnd ? NodeOfTreeItem(m_Tree.GetEditItem()) : nullptr;
+    w.String("tree_editing", editing ? editing->name : std::string())
+        .Bool("shortcuts", m_bShortcuts);
+    RECT treeRect{};
+    if (m_Tree.m_hWnd)
+        m_Tree.GetClientRect(&treeRect);
+    w.Int("splitter_window", m_Splitter.m_hWnd)
+        .Rect("split_bar", m_Splitter.GetVertBarRect())
+        .Int("tree_width", treeRect.right);
+    w.Int("window", m_hWnd).Int("list_window", m_List.m_hWnd)
         .Int("tree_window", m_Tree.m_hWnd)
         .Int("drive", combo.m_hWnd ? combo.GetCurSel() : -1)
         .Bool("burning", IsBurning())

@@ -22,6 +22,8 @@
 #include "platform/window/core/Wnd.h"
 #include "ui/burner/BurnerRules.h"
 #include "ui/controls/DragDrop.h"
+#include "ui/controls/SSplitter.h"
+#include "ui/controls/XTPButtonEx.h"
 #include "ui/controls/SizeLine.h"
 #include "ui/uihelpers/EventsHelper.h"
 
@@ -66,6 +68,8 @@ public:
     virtual void EnableBurnerTabs(bool) {}
     // The window's pages are set up.
     virtual bool ArePagesReady() const { return true; }
+    // The parent of the panel's message boxes and dialogs (null: the panel itself).
+    virtual wk::Wnd* GetMessageParent() { return nullptr; }
 };
 
 constexpr std::uint32_t kBusyBurning = 2;
@@ -73,7 +77,8 @@ constexpr std::uint32_t kBusyBurning = 2;
 class CBurnerPanel : public wk::Wnd, public CDragDropEventor {
 public:
     static constexpr UINT kDriveLabelId = 1272, kDriveComboId = 1142, kRefreshId = 1136,
-                          kSizeLineId = 1189, kTreeId = 1267, kListId = 1311;
+                          kSizeLineId = 1189, kTreeId = 1267, kListId = 1311,
+                          kSplitterId = 1268;
     static constexpr UINT WM_BURNER_CHECKNAMES = 1203, WM_BURNER_EVENT = 1205,
                           WM_BURNER_PROGRESS = 1207;
     static constexpr UINT kEraseDisc = 25050, kBurnDisc = 25051, kCancelBurning = 25052,
@@ -132,7 +137,7 @@ public:
     void OnAddFolder();
     void OnCreateFolder();
     void OnDelete();
-    void OnRename();
+    void OnRename(bool treeMenu = false);
     void OnNewImage();
     void OnSelectAll();
     void OnInvertSelection();
@@ -143,6 +148,8 @@ public:
     // The compilation operations (the folder given works as the target).
     void AddFile(BurnerFile& folder, const std::string& path);
     void AddFolder(BurnerFile& target, const std::string& path);
+    // Folders below the added one go this deep at most.
+    static constexpr int kMaxFolderDepth = 64;
     // Drops on the tree and the list: files from outside, or the panel's own dragged nodes (the
     // drag list) moved into the target folder.
     void OnDragEnter(DropInfo& info, DWORD keyState, DWORD* effect) override;
@@ -152,6 +159,7 @@ public:
     std::vector<BurnerFile*>& DragList() { return m_DragList; }
     void ReleaseDropTargets();
     wk::ShortcutManager& Shortcuts() { return m_Shortcuts; }
+    bool ShortcutsOn() const { return m_bShortcuts; }
     std::int64_t GetTotalSize(const BurnerFile& folder) const;
 
     BurnerFile& Root() { return m_Root; }
@@ -163,6 +171,7 @@ public:
     CSizeLine& SizeLine() { return m_SizeLine; }
     // The node of a list row (null outside the rows).
     BurnerFile* RowNode(int row) const;
+    wk::ReportRow* RowOfNode(const BurnerFile* node);
     // A typed name for a list row or the current folder, as the in-place edits deliver it.
     void RenameRow(int row, const std::string& typed);
     void RenameCurrentFolder(const std::string& typed);
@@ -181,6 +190,9 @@ private:
     void Layout();
     void OnCommand(UINT id);
     void OnCheckNames(int row, bool list);
+    void OnTreeEndLabelEdit(const wk::NMTVDISPINFO& info);
+    // Drags the nodes out of the panel (its own move; data projects only).
+    void RunInternalDrag(std::vector<BurnerFile*> nodes);
     void OnListNotify(wk::NMHDR* hdr);
     void OnTreeSelChanged();
     void ShowMenu(bool tree, POINT screen);
@@ -189,6 +201,8 @@ private:
     // the panel is shown; true when one ran.
     bool TranslateShortcut(UINT vk, bool tree);
     bool TreeHasFocus() const;
+    // Where message boxes and dialogs open: the host's choice, else the panel.
+    wk::Wnd* MessageParent();
     BurnerFile* ParentOf(const BurnerFile& node) const;
     BurnerFile* NodeOfTreeItem(wk::HTREEITEM item) const;
     wk::HTREEITEM InsertFolderItem(BurnerFile& parent, BurnerFile& folder);
@@ -198,6 +212,7 @@ private:
     // Removes the node from the image, its tree item and the node itself from its parent.
     void RemoveNode(BurnerFile& parent, BurnerFile* node);
     void RemoveMarked(BurnerFile& folder);
+    void AddFolderAt(BurnerFile& target, const std::string& path, int depth, bool& told);
     void DeleteChildren(BurnerFile& folder);
     // 6 Yes, 7 No, 2 Cancel.
     INT_PTR AskReplace(bool withCancel);
@@ -236,13 +251,15 @@ private:
     std::int64_t m_nImageBlocks = 0;
     std::vector<BurnerFile*> m_RowNodes;
     std::vector<BurnerFile*> m_DragList;
+    wk::HTREEITEM m_hRenamedItem = 0; // the folder of the last tree rename
     std::vector<std::string> m_ExtensionIcons; // lower-case extensions with their dot
     wk::ShortcutManager m_Shortcuts;           // the "Burner" section (table 538)
     CDragDropTarget m_TreeDrop, m_ListDrop;
     wk::Static m_DriveLabel;
     wk::ComboBox m_DriveCombo;
-    wk::Button m_Refresh;
+    CXTPButtonEx m_Refresh;
     CSizeLine m_SizeLine;
+    CSSplitter m_Splitter; // holds the tree and the list (destroyed after them)
     wk::TreeCtrl m_Tree;
     wk::ReportControl m_List;
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "TestEnvironment.h"
 #include "platform/media/disc/ScriptedDrives.h"
 #include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/PropExchange.h"
+#include "ui/burner/BurnerRecords.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -74,6 +78,18 @@ protected:
             panel.Image()->GetNextSibling(at, &at);
         }
         return names;
+    }
+    // A point on a folder's row of the tree (its parents expanded to show it).
+    DropInfo OnTreeRow(const BurnerFile& folder) {
+        wk::TreeCtrl& tree = panel.Tree();
+        for (wk::HTREEITEM p = tree.GetParentItem(folder.treeItem); p; p = tree.GetParentItem(p))
+            tree.Expand(p, true);
+        RECT r{};
+        EXPECT_TRUE(tree.GetItemRect(folder.treeItem, &r, TRUE));
+        DropInfo info;
+        info.hWnd = tree.m_hWnd;
+        info.pt = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        return info;
     }
     std::size_t Asked() const { return h.ShownTasks().size(); }
     std::string LastAsked() const {
@@ -257,9 +273,10 @@ TEST_F(BurnerPanelTest, DropsMoveNodesAndAddOutsideFiles) {
     EXPECT_EQ(panel.CurrentFolder(), &a);
     // Moving B into A: its image item moves too; then A into its own sub-folder is refused.
     panel.DragList() = {&b};
-    DropInfo onTree;
-    onTree.hWnd = panel.Tree().m_hWnd;
-    panel.OnDropFiles(onTree, 0, &effect);
+    {
+        DropInfo at = OnTreeRow(a);
+        panel.OnDropFiles(at, 0, &effect);
+    }
     panel.DragList().clear();
     EXPECT_EQ(Names(panel.Root()), (std::vector<std::string>{"New_folder", "one.txt", "two.txt"}));
     EXPECT_EQ(Names(a).back(), "New_folder2");
@@ -267,7 +284,10 @@ TEST_F(BurnerPanelTest, DropsMoveNodesAndAddOutsideFiles) {
     BurnerFile& inner = *a.children.back();
     panel.SetCurrentFolder(&inner);
     panel.DragList() = {&a};
-    panel.OnDropFiles(onTree, 0, &effect);
+    {
+        DropInfo at = OnTreeRow(inner);
+        panel.OnDropFiles(at, 0, &effect);
+    }
     panel.DragList().clear();
     EXPECT_EQ(panel.Root().children.front().get(), &a);
     EXPECT_TRUE(inner.children.empty());
@@ -279,16 +299,273 @@ TEST_F(BurnerPanelTest, DropsMoveNodesAndAddOutsideFiles) {
     panel.DragList() = {one};
     panel.SetCurrentFolder(&inner);
     h.AnswerTask(wk::IDNO);
-    panel.OnDropFiles(onTree, 0, &effect);
+    {
+        DropInfo at = OnTreeRow(inner);
+        panel.OnDropFiles(at, 0, &effect);
+    }
     EXPECT_EQ(LastAsked(), "This file has already existed. Replace it?");
     EXPECT_EQ(Names(inner), std::vector<std::string>{"one.txt"});
     EXPECT_EQ(inner.children.front()->sourcePath, (root / "e/one.txt").string());
     h.AnswerTask(wk::IDYES);
-    panel.OnDropFiles(onTree, 0, &effect);
+    {
+        DropInfo at = OnTreeRow(inner);
+        panel.OnDropFiles(at, 0, &effect);
+    }
     panel.DragList().clear();
     ASSERT_EQ(Names(inner), std::vector<std::string>{"one.txt"});
     EXPECT_EQ(inner.children.front().get(), one);
     EXPECT_EQ(ImageNames(inner.imageIndex), std::vector<std::string>{"one.txt"});
+}
+
+// A folder dragged out of the tree is the panel's own move: dropped on another folder's row it
+// moves there, in the image too; a DVD-Video compilation drags nothing.
+TEST_F(BurnerPanelTest, AFolderDraggedFromTheTreeMovesOntoAnotherFolder) {
+    for (int i = 0; i < 2; ++i) {
+        panel.OnCreateFolder();
+        panel.List().EndEdit(false);
+    }
+    BurnerFile& a = *panel.Root().children[0];
+    BurnerFile& b = *panel.Root().children[1];
+    int drags = 0;
+    wk::SetDragInterceptor([&](wk::DataObject& data, DWORD, DWORD* chosen) {
+        ++drags;
+        DropInfo at = OnTreeRow(b);
+        POINT screen = at.pt;
+        wk::ClientToScreen(panel.Tree().m_hWnd, &screen);
+        *chosen = wk::DeliverDrop(panel.Tree().m_hWnd, data, 0, screen);
+        return *chosen ? wk::DRAGDROP_S_DROP : wk::DRAGDROP_S_CANCEL;
+    });
+    OnTreeRow(a); // shown
+    wk::user::BeginTreeDrag(panel.Tree(), a.treeItem, POINT{});
+    EXPECT_EQ(drags, 1);
+    EXPECT_TRUE(panel.DragList().empty());
+    ASSERT_EQ(panel.Root().children.size(), 1u);
+    ASSERT_EQ(b.children.size(), 1u);
+    EXPECT_EQ(b.children[0].get(), &a);
+    EXPECT_EQ(ImageNames(b.imageIndex), std::vector<std::string>{"New_folder\\"});
+    h.AnswerTask(wk::IDYES);
+    ASSERT_TRUE(panel.SetProjectType(1));
+    h.Pump();
+    wk::user::BeginTreeDrag(panel.Tree(), panel.Root().children[0]->treeItem, POINT{});
+    EXPECT_EQ(drags, 1);
+    wk::SetDragInterceptor(nullptr);
+}
+
+// Folders from disk: a link to a folder (here a loop) is not followed, nesting stops at its
+// depth, pipes are skipped, linked files are taken.
+TEST_F(BurnerPanelTest, FoldersFromDiskSkipLinkedFoldersPipesAndDeepNesting) {
+    File("loop/a/in.txt");
+    fs::create_directory_symlink("..", root / "loop/a/link");
+    fs::create_symlink(root / "loop/a/in.txt", root / "loop/same.txt");
+    ASSERT_EQ(::mkfifo((root / "loop/pipe").c_str(), 0600), 0);
+    fs::path deep = root / "deep";
+    for (int i = 0; i < CBurnerPanel::kMaxFolderDepth + 5; ++i)
+        deep /= "d";
+    fs::create_directories(deep);
+    DropInfo drop;
+    drop.hWnd = panel.List().m_hWnd;
+    drop.pt = POINT{5, 500};
+    drop.files = {(root / "loop").string(), (root / "deep").string()};
+    DWORD effect = 0;
+    panel.OnDropFiles(drop, 0, &effect);
+    ASSERT_EQ(Names(panel.Root()), (std::vector<std::string>{"loop", "deep"}));
+    const BurnerFile& loop = *panel.Root().children[0];
+    EXPECT_EQ(Names(loop), (std::vector<std::string>{"a", "same.txt"}));
+    EXPECT_EQ(Names(*loop.children[0]), std::vector<std::string>{"in.txt"});
+    int levels = 0;
+    for (const BurnerFile* at = panel.Root().children[1].get(); !at->children.empty();
+         at = at->children.front().get())
+        ++levels;
+    EXPECT_EQ(levels, CBurnerPanel::kMaxFolderDepth - 1);
+}
+
+// A name that is not UTF-8 is shown, and written, with replacement characters; the file is
+// still read from its raw path.
+TEST_F(BurnerPanelTest, NamesThatAreNotUtf8ShowReplacementCharacters) {
+    const std::string raw = File("u/bad\xFFname.txt", "12345");
+    File("u/dir\xFE/in.txt");
+    AddFiles({raw});
+    ASSERT_EQ(panel.Root().children.size(), 1u);
+    const BurnerFile& file = *panel.Root().children[0];
+    EXPECT_EQ(file.name, "bad\xEF\xBF\xBDname.txt");
+    EXPECT_EQ(file.sourcePath, raw);
+    EXPECT_EQ(file.size, 5);
+    EXPECT_EQ(ImageNames(0), std::vector<std::string>{file.name});
+    std::int64_t blocks = 0;
+    EXPECT_EQ(panel.Image()->GetSizeInBlocks(&blocks), S_OK);
+    DropInfo drop;
+    drop.hWnd = panel.List().m_hWnd;
+    drop.pt = POINT{5, 500};
+    drop.files = {(root / "u/dir\xFE").string()};
+    DWORD effect = 0;
+    panel.OnDropFiles(drop, 0, &effect);
+    ASSERT_EQ(panel.Root().children.size(), 2u);
+    EXPECT_EQ(panel.Root().children[1]->name, "dir\xEF\xBF\xBD");
+    EXPECT_EQ(Names(*panel.Root().children[1]), std::vector<std::string>{"in.txt"});
+}
+
+// A folder's name is edited in its tree label: cleaned, renamed in the image, sorted among its
+// siblings; a sibling's name is told and the edit opened again; the shortcuts are off meanwhile.
+TEST_F(BurnerPanelTest, TreeLabelEditsRenameFolders) {
+    for (int i = 0; i < 2; ++i) {
+        panel.OnCreateFolder();
+        panel.List().EndEdit(false);
+    }
+    BurnerFile& a = *panel.Root().children[0];
+    BurnerFile& b = *panel.Root().children[1];
+    wk::TreeCtrl& tree = panel.Tree();
+    tree.SetFocus();
+    panel.SetCurrentFolder(&a);
+    panel.OnRename();
+    EXPECT_EQ(tree.GetEditItem(), a.treeItem);
+    EXPECT_FALSE(panel.ShortcutsOn());
+    wk::user::EndTreeLabelEdit(tree, "z<1>", false);
+    h.Pump();
+    EXPECT_TRUE(panel.ShortcutsOn());
+    EXPECT_EQ(a.name, "z_1_");
+    EXPECT_EQ(tree.GetItemText(a.treeItem), a.name);
+    EXPECT_EQ(ImageNames(0), (std::vector<std::string>{"z_1_\\", "New_folder2\\"}));
+    // The tree lists the folders by name, the list keeps their order.
+    EXPECT_EQ(tree.GetChildItem(panel.Root().treeItem), b.treeItem);
+    // A cancel changes nothing.
+    panel.OnRename();
+    wk::user::EndTreeLabelEdit(tree, "ignored", true);
+    h.Pump();
+    EXPECT_EQ(a.name, "z_1_");
+    EXPECT_TRUE(panel.ShortcutsOn());
+    // A sibling's name: 23040, the edit opened again on that folder, the duplicate kept.
+    const std::size_t asked = Asked();
+    h.AnswerTask(wk::IDOK);
+    panel.OnRename();
+    wk::user::EndTreeLabelEdit(tree, "NEW_FOLDER2", false);
+    h.Pump();
+    ASSERT_EQ(Asked(), asked + 1);
+    EXPECT_EQ(LastAsked(), "Directory with the same name has already existed.");
+    EXPECT_EQ(tree.GetEditItem(), a.treeItem);
+    EXPECT_EQ(a.name, "NEW_FOLDER2");
+    wk::user::EndTreeLabelEdit(tree, "", false); // blanks: "_"
+    h.Pump();
+    EXPECT_EQ(a.name, "_");
+    // The root's label is the volume name.
+    panel.SetCurrentFolder(&panel.Root());
+    panel.OnRename();
+    wk::user::EndTreeLabelEdit(tree, "  My disc  ", false);
+    h.Pump();
+    EXPECT_EQ(panel.Root().name, "My disc");
+    // A folder made while the tree has the focus starts its label edit at once.
+    panel.OnCreateFolder();
+    ASSERT_EQ(panel.Root().children.size(), 3u);
+    EXPECT_EQ(tree.GetEditItem(), panel.Root().children[2]->treeItem);
+    EXPECT_EQ(panel.CurrentFolder(), panel.Root().children[2].get());
+    EXPECT_FALSE(panel.ShortcutsOn());
+    wk::user::EndTreeLabelEdit(tree, "made", false);
+    h.Pump();
+    EXPECT_EQ(panel.Root().children[2]->name, "made");
+    // A DVD-Video compilation's folders below the root are not renamed.
+    h.AnswerTask(wk::IDYES);
+    ASSERT_TRUE(panel.SetProjectType(1));
+    h.Pump();
+    ASSERT_EQ(Names(panel.Root()), (std::vector<std::string>{"AUDIO_TS", "VIDEO_TS"}));
+    panel.SetCurrentFolder(panel.Root().children.back().get());
+    panel.OnRename();
+    EXPECT_EQ(tree.GetEditItem(), 0u);
+}
+
+// Over the tree a drag goes to the folder under the pointer, which becomes the current folder
+// (expanded, the list showing it); empty space takes nothing.
+TEST_F(BurnerPanelTest, TreeDropsGoToTheFolderUnderThePointer) {
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    BurnerFile& a = *panel.Root().children[0];
+    panel.SetCurrentFolder(&a);
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    BurnerFile& inner = *a.children[0];
+    panel.SetCurrentFolder(&panel.Root());
+    DWORD effect = 0;
+    DropInfo over = OnTreeRow(a);
+    panel.OnDragOver(over, 0, &effect);
+    EXPECT_EQ(effect, wk::DROPEFFECT_COPY);
+    EXPECT_EQ(panel.CurrentFolder(), &a);
+    EXPECT_EQ(panel.Tree().GetSelectedItem(), a.treeItem);
+    ASSERT_EQ(panel.List().GetRows()->GetCount(), 1); // the list shows A
+    // The hovered folder's children are shown: the next hover may reach them.
+    RECT r{};
+    EXPECT_TRUE(panel.Tree().GetItemRect(inner.treeItem, &r));
+    DropInfo nowhere;
+    nowhere.hWnd = panel.Tree().m_hWnd;
+    nowhere.pt = POINT{5, 500};
+    panel.OnDragOver(nowhere, 0, &effect);
+    EXPECT_EQ(effect, wk::DROPEFFECT_NONE);
+    nowhere.files = {File("t/x.txt")};
+    panel.OnDropFiles(nowhere, 0, &effect);
+    EXPECT_EQ(effect, wk::DROPEFFECT_NONE);
+    EXPECT_TRUE(inner.children.empty());
+    DropInfo onInner = OnTreeRow(inner);
+    onInner.files = {File("t/x.txt"), (root / "t/gone.txt").string()};
+    panel.OnDropFiles(onInner, 0, &effect);
+    EXPECT_EQ(effect, wk::DROPEFFECT_COPY);
+    EXPECT_EQ(Names(inner), std::vector<std::string>{"x.txt"}); // a vanished path is skipped
+    EXPECT_EQ(panel.CurrentFolder(), &inner);
+    // A folder dragged from the tree onto its own sub-folder stays where it was.
+    panel.DragList() = {&a};
+    {
+        DropInfo at = OnTreeRow(inner);
+        panel.OnDropFiles(at, 0, &effect);
+    }
+    panel.DragList().clear();
+    EXPECT_EQ(panel.Root().children.front().get(), &a);
+    EXPECT_EQ(inner.children.size(), 1u);
+}
+
+// The Size and Modified columns sort by their values, unsigned; the rows keep their nodes in
+// any order.
+TEST_F(BurnerPanelTest, SizeAndTimeColumnsSortByValue) {
+    struct Case {
+        std::uint64_t a, b;
+        int order;
+    };
+    for (const Case& c : std::vector<Case>{{9, 10, -1},
+                                           {1ull << 40, 1ull << 39, 1},
+                                           {1ull << 63, 5, 1}, // no sign
+                                           {7, 7, 0}}) {
+        CReportRecordItemUint64 a("x", c.a), b("y", c.b);
+        EXPECT_EQ(a.Compare(nullptr, &b), c.order) << c.a << " vs " << c.b;
+    }
+    CReportRecordItemUint64 value("1 Kb", 1024);
+    wk::ReportItemText text("1 Kb");
+    EXPECT_EQ(value.Compare(nullptr, &text), 0);
+    // The value travels with the cell's own properties; a loaded row holds no node.
+    wk::PropExchange out;
+    value.DoPropExchange(&out);
+    std::string error;
+    auto in = wk::PropExchange::Parse(out.GetBytes(), &error);
+    ASSERT_TRUE(in) << error;
+    CReportRecordItemUint64 back;
+    back.DoPropExchange(in.get());
+    EXPECT_EQ(back.GetUint64(), 1024u);
+    EXPECT_EQ(back.GetValue(), "1 Kb");
+    BurnerFile node;
+    CBurnReportRecord record(&node), loaded;
+    wk::PropExchange rowOut;
+    record.DoPropExchange(&rowOut);
+    auto rowIn = wk::PropExchange::Parse(rowOut.GetBytes(), &error);
+    ASSERT_TRUE(rowIn);
+    loaded.DoPropExchange(rowIn.get());
+    EXPECT_EQ(loaded.GetFile(), nullptr);
+
+    AddFiles({File("s/ten.bin", "0123456789"), File("s/nine.bin", "012345678"),
+              File("s/big.bin", std::string(2000, 'x'))});
+    wk::ReportControl& list = panel.List();
+    ASSERT_TRUE(list.SortBy(list.GetColumns()->GetAt(1), TRUE));
+    std::vector<std::string> order;
+    for (int i = 0; i < list.GetRows()->GetCount(); ++i)
+        order.push_back(panel.RowNode(i)->name);
+    EXPECT_EQ(order, (std::vector<std::string>{"nine.bin", "ten.bin", "big.bin"}));
+    // A rename of the first row shown renames its node.
+    panel.RenameRow(0, "9.bin");
+    h.Pump();
+    EXPECT_EQ(panel.Root().children[1]->name, "9.bin");
 }
 
 // Rows show their type's desktop icon, one picture per extension in any case; a name without an

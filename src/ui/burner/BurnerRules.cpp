@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/valueformat/ValueFormat.h"
+#include "platform/win/Text.h"
 
 namespace qc::ui::burner {
 
@@ -48,7 +49,17 @@ std::string CleanDiscName(const std::string& typed, bool root) {
             c = '_';
     if (root)
         return FirstCharacters(Trim(name), 32);
-    return Trim(name).empty() ? "_" : name;
+    // No file system takes "." or ".." as a name, nor one above 255 bytes: such a name becomes
+    // "_", a long one is cut at a character's start.
+    if (Trim(name).empty() || name == "." || name == "..")
+        return "_";
+    if (name.size() > 255) {
+        std::size_t at = 255;
+        while (at > 0 && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80)
+            --at;
+        name.resize(at);
+    }
+    return name;
 }
 
 std::string FreeNewFolderName(const std::vector<std::string>& names) {
@@ -69,6 +80,10 @@ bool DvdTakesFile(const std::string& folderName, const std::string& extension) {
 
 bool DvdKeepsFolder(bool targetIsRoot, const std::string& name) {
     return targetIsRoot && (EqualsNoCase(name, "VIDEO_TS") || EqualsNoCase(name, "AUDIO_TS"));
+}
+
+std::string ShownNameOf(const std::string& raw) {
+    return qc::text::IsValidUtf8(raw) ? raw : qc::text::Utf16ToUtf8(qc::text::Utf8ToUtf16(raw));
 }
 
 std::string DiscFolderNameOfPath(const std::string& path) {

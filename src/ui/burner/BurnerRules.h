@@ -33,6 +33,9 @@ bool DvdKeepsFolder(bool targetIsRoot, const std::string& name);
 // The name a folder from disk takes: "Disc_root" for the file system's root, else its last
 // component.
 std::string DiscFolderNameOfPath(const std::string& path);
+// A file name from disk as the compilation names it: bytes that are not UTF-8 become
+// replacement characters (the source keeps its raw path).
+std::string ShownNameOf(const std::string& raw);
 // The Size column: FormatByteSize with gigabytes.
 std::string FormatBurnerSize(std::int64_t bytes, const StringSource& strings);
 // The Modified column: the local time as "%d.%m.%Y %H:%M".

@@ -24,9 +24,20 @@ TEST(BurnerRules, NamesOnTheDisc) {
         {"  Holiday  ", true, "Holiday"},
         {"0123456789012345678901234567890123456789", true, "01234567890123456789012345678901"},
         {"ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ", true, "ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ"},
+        {".", false, "_"},
+        {"..", false, "_"},
+        {"...", false, "..."},
+        {" .. ", false, " .. "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CleanDiscName(c.typed, c.root), c.name) << c.typed;
+    // A long name keeps at most 255 bytes, cut before a character that does not fit whole.
+    EXPECT_EQ(CleanDiscName(std::string(300, 'a'), false), std::string(255, 'a'));
+    std::string umlauts;
+    for (int i = 0; i < 150; ++i)
+        umlauts += "\xC3\x84"; // 300 bytes of two-byte characters
+    EXPECT_EQ(CleanDiscName(umlauts, false), umlauts.substr(0, 254));
+    EXPECT_EQ(CleanDiscName("a" + umlauts, false), "a" + umlauts.substr(0, 254));
 
     EXPECT_EQ(FreeNewFolderName({}), "New_folder");
     EXPECT_EQ(FreeNewFolderName({"New_folder"}), "New_folder2");

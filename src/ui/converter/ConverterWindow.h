@@ -206,6 +206,8 @@ public:
     void ShowCommandBarControl(UINT id, bool show) override;
     void EnableBurnerTabs(bool enable) override;
     bool ArePagesReady() const override { return m_bInitialized; }
+    // The editor's main window in export mode, else this window.
+    wk::Wnd* GetMessageParent() override { return TitleWindow(); }
     void RecalcCommandBars() override { RefreshCommandBars(); }
     IConverterProfiles* GetProfileManager() const { return m_pProfileManager; }
     CDriveWatcher* GetDriveWatcher() const { return m_pDrives.get(); }

@@ -8,6 +8,7 @@
 #include "model/library/ResourceObject.h"
 #include "model/project/ProjectsManager.h"
 #include "settings/params/AppParams.h"
+#include "ui/multicam/MulticamLayout.h"
 #include "model/project/Scene.h"
 #include "model/project/SceneSettings.h"
 #include "objects/text/AdvTextObject.h"
@@ -281,6 +282,16 @@ void CQuillcutMainDlg::OnQuickStyleNotify(UINT, wk::NMHDR* header, LRESULT* resu
         item && !item->IsLabel())
         scene->OnQuickStyle(item->id);
     UpdateCommandBars();
+}
+
+void CQuillcutMainDlg::OnUpdateMulticamSettings(wk::CmdUI* ui) {
+    editor::CEditorContext& ctx = editor::GetEditorContext();
+    const multicam::SettingsItemState state = multicam::SettingsCommandState(
+        ui->m_nID, !ctx.CurrentScene || ctx.IsScenePlaybackBusy(),
+        settings::GetAppParams().ShowMulticamWave != 0);
+    ui->Enable(state.enabled);
+    if (ui->m_nID != 35703)
+        ui->SetCheck(state.checked);
 }
 
 void CQuillcutMainDlg::OnUpdateMulticamCommands(wk::CmdUI* ui) {

@@ -424,6 +424,8 @@ public:
     void OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT* result);
     void OnQuickStyleNotify(UINT id, wk::NMHDR* header, LRESULT* result);
     void OnUpdateMulticamCommands(wk::CmdUI* ui);
+    // The multicam page's settings items 35700..35703 in the main window's bars.
+    void OnUpdateMulticamSettings(wk::CmdUI* ui);
     int ColorCategory() const;
     std::map<wk::BarControl*, std::shared_ptr<ICloudControl>> m_CloudControls;
 

@@ -61,6 +61,28 @@ TileRects ComputeTileRects(POINT p, int w, int h, bool waveform) {
     return r;
 }
 
+SettingsItemState SettingsCommandState(unsigned id, bool busy, bool waveformsShown) {
+    SettingsItemState s;
+    if (busy)
+        return s;
+    switch (id) {
+    case 35700:
+        s.enabled = true;
+        s.checked = waveformsShown;
+        break;
+    case 35701:
+        s.enabled = true;
+        s.checked = !waveformsShown;
+        break;
+    case 35703:
+        s.enabled = true;
+        break;
+    default: // 35702, the caption
+        break;
+    }
+    return s;
+}
+
 int WaveDuration(int stored) {
     return std::clamp(stored, 20, 100);
 }

@@ -24,6 +24,14 @@ struct TileRects {
 };
 TileRects ComputeTileRects(POINT corner, int width, int height, bool waveform);
 
+// The settings menu's items 35700 (show waveform), 35701 (hide), 35702 (the duration's caption)
+// and 35703 (the duration): all off while the timeline plays or is busy or no scene is open;
+// otherwise the waveform items on, the one of the present state checked, the caption disabled.
+struct SettingsItemState {
+    bool enabled = false, checked = false;
+};
+SettingsItemState SettingsCommandState(unsigned id, bool busy, bool waveformsShown);
+
 // "MulticamWaveDuration" as used: 20..100.
 int WaveDuration(int stored);
 // lround(2 w / (d x 10 / 100)) clamped to 50..300 for the inner width w.

@@ -155,6 +155,7 @@ void CMulticamPane::Done() {
     ClearContainer();
     m_Tiles.clear();
     m_Snapshot.clear();
+    m_SourceCache.clear();
     m_Clip.Reset();
     if (CObjectsContainer* c = GetContainer())
         c->SetEventor(nullptr);
@@ -195,6 +196,7 @@ void CMulticamPane::Activate(bool show) {
                 canvas->SetViewerMode(false);
         }
         RebuildGrid();
+        m_SourceCache.clear();
     }
 }
 
@@ -267,7 +269,16 @@ void CMulticamPane::BuildGrid() {
     std::vector<ObjectRef> pieces;
     main.CollectMulticamVideoObjects(pieces);
 
-    // The previous grid's objects go back to the pools.
+    // The previous grid's objects go back to the pools, the opened sources of its copies of
+    // this clip's cameras to the source cache.
+    const auto cameraOf = [&](const ResourceRef& r) {
+        for (int t = 0; t < clip->GetCameraCount(); ++t)
+            if (SameCamera(clip->GetCameraResource(t), r, UidOf(r)))
+                return true;
+        return false;
+    };
+    m_nHandedOver = 0;
+    m_SourceCache.reserve(pieces.size() * std::size_t(std::max(0, clip->GetCameraCount())));
     for (int i = 0; i < c->GetSize(); ++i) {
         auto* o = dynamic_cast<CBaseObject*>(c->GetAt(i));
         if (!o)
@@ -279,16 +290,25 @@ void CMulticamPane::BuildGrid() {
             m_Frames.emplace_back(o);
         else if (dynamic_cast<CAdvTextObject*>(o))
             m_Labels.emplace_back(o);
+        else if (auto* media = editor::MediaEditOf(o);
+                 media && media->IsFileOpen() && cameraOf(o->GetResource(0)))
+            m_SourceCache.emplace_back(o->GetResource(0),
+                                       qc::TRef<CFileDesc>(media->GetEditFileDesc()));
     }
     c->RemoveAll();
     struct PoolGuard {
         CMulticamPane& p;
+        std::size_t cameras;
         ~PoolGuard() {
             p.m_Spectra.clear();
             p.m_Frames.clear();
             p.m_Labels.clear();
+            // Handed-over pairs are gone already; at most one source per camera stays.
+            if (p.m_SourceCache.size() > cameras)
+                p.m_SourceCache.erase(p.m_SourceCache.begin(),
+                                      p.m_SourceCache.end() - std::ptrdiff_t(cameras));
         }
-    } pools{*this};
+    } pools{*this, std::size_t(std::max(0, clip->GetCameraCount()))};
 
     const int active = main.GetActiveCameraIndex();
     const bool wave = params.ShowMulticamWave != 0;
@@ -332,8 +352,21 @@ void CMulticamPane::BuildGrid() {
             if (!copy)
                 continue;
             copy->SetResource(0, camera);
-            if (auto* media = editor::MediaEditOf(copy.Get()))
-                media->ReOpenSource(1);
+            if (auto* media = editor::MediaEditOf(copy.Get())) {
+                // The camera's source opened by an earlier copy, else the copy opens its own.
+                bool handed = false;
+                for (auto it = m_SourceCache.begin(); it != m_SourceCache.end(); ++it)
+                    if (SameCamera(camera, it->first, UidOf(it->first))) {
+                        handed = media->TakeOverSource(it->second.Get());
+                        if (handed) {
+                            m_SourceCache.erase(it);
+                            ++m_nHandedOver;
+                        }
+                        break;
+                    }
+                if (!handed)
+                    media->ReOpenSource(1);
+            }
             Place(copy.Get(), rects.video, piece->GetStartTime(), piece->GetDuration());
             const int track =
                 audioTrack >= 0 && audioTrack < AudioStreamCount(AsResource(camera)) ? audioTrack
@@ -512,10 +545,12 @@ void CMulticamPane::SettingsMenu() {
     if (!popup)
         return;
     const auto& params = settings::GetAppParams();
-    const bool wave = params.ShowMulticamWave != 0;
-    popup->CheckMenuItem(35700, wk::MF_BYCOMMAND | (wave ? wk::MF_CHECKED : 0));
-    popup->CheckMenuItem(35701, wk::MF_BYCOMMAND | (wave ? 0 : wk::MF_CHECKED));
-    popup->EnableMenuItem(35702, wk::MF_BYCOMMAND | wk::MF_GRAYED);
+    for (UINT item = 35700; item <= 35702; ++item) {
+        const SettingsItemState state = SettingsCommandState(item, !Main().CurrentScene,
+                                                             params.ShowMulticamWave != 0);
+        popup->CheckMenuItem(item, wk::MF_BYCOMMAND | (state.checked ? wk::MF_CHECKED : 0));
+        popup->EnableMenuItem(item, wk::MF_BYCOMMAND | (state.enabled ? 0 : wk::MF_GRAYED));
+    }
     // The duration is shown as its caption ("%s: %i%%").
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s: %i%%",
@@ -579,6 +614,7 @@ void CMulticamPane::Describe(CJsonWriter& w) const {
         w.Bool("active", m_bActive);
         w.Int("clip", m_ClipRef ? m_ClipRef->GetObjectID() : 0);
         w.Int("layout", settings::GetAppParams().MulticamPlacement);
+        w.Int("sources_handed_over", m_nHandedOver).Int("source_cache", m_SourceCache.size());
         w.Key("tiles").Array([&] {
             for (const MulticamTile& t : m_Tiles)
                 w.Object([&] {

@@ -57,6 +57,9 @@ public:
     void HighlightCamera(int camera);
     bool IsActive() const { return m_bActive; }
     int GetRebuildCount() const { return m_nRebuilds; }
+    // The copies of the last build that took over an opened source of the grid before.
+    int GetHandedOverCount() const { return m_nHandedOver; }
+    std::size_t GetSourceCacheSize() const { return m_SourceCache.size(); }
     const std::vector<MulticamTile>& GetTiles() const { return m_Tiles; }
     const ResourceRef& GetCurrentClip() const { return m_ClipRef; }
     CObjectsContainer* GetContainer() const;
@@ -96,6 +99,10 @@ private:
     };
     std::vector<Snapshot> m_Snapshot;
     std::deque<ObjectRef> m_Spectra, m_Frames, m_Labels;
+    // Opened sources of earlier copies (their camera resource, the source), handed to the next
+    // copies of the same camera file so that a rebuild opens no file again.
+    std::vector<std::pair<ResourceRef, qc::TRef<CFileDesc>>> m_SourceCache;
+    int m_nHandedOver = 0;
     unsigned m_nTicks = 0;
     int m_nRebuilds = 0;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "model/editorcontext/EditorContextTestSupport.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
@@ -41,6 +44,24 @@ TEST(MulticamLayoutTest, GridsByCameraCountAndPlacement) {
             EXPECT_EQ(g.corners[i].x, c.corners[i].x) << "tile " << i;
             EXPECT_EQ(g.corners[i].y, c.corners[i].y) << "tile " << i;
         }
+    }
+}
+
+TEST(MulticamLayoutTest, SettingsItemsFollowTheWaveformSettingAndBusyTimes) {
+    const struct {
+        unsigned id;
+        bool busy, wave, enabled, checked;
+    } cases[] = {
+        {35700, false, true, true, true},   {35700, false, false, true, false},
+        {35701, false, true, true, false},  {35701, false, false, true, true},
+        {35702, false, true, false, false}, {35703, false, false, true, false},
+        {35700, true, true, false, false},  {35701, true, false, false, false},
+        {35703, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        const SettingsItemState s = SettingsCommandState(c.id, c.busy, c.wave);
+        EXPECT_EQ(s.enabled, c.enabled) << c.id << " busy " << c.busy << " wave " << c.wave;
+        EXPECT_EQ(s.checked, c.checked) << c.id << " busy " << c.busy << " wave " << c.wave;
     }
 }
 
@@ -225,6 +246,69 @@ TEST_F(MulticamPaneTest, LayoutAndWaveformCommandsRebuildTheGrid) {
     EXPECT_EQ(pane->GetTiles()[0].video->GetRect().bottom, 559.0);
     EXPECT_FALSE(pane->GetTiles()[0].waveform);
     settings::GetAppParams().MulticamPlacement = 0;
+}
+
+// A rebuild hands each camera's sources opened by the grid before to the new copies of that
+// camera, which then open nothing; a copy finding none opens its own.
+TEST_F(MulticamPaneTest, ARebuildHandsOpenedSourcesToTheNewCopiesOfTheirCamera) {
+    Piece(0, 50, 0, 0);
+    Piece(50, 50, 1, 3000); // a jump: two copies per camera
+    pane->Activate(true);
+    const auto copies = [&] {
+        std::vector<editortest::CFakeMedia*> v;
+        for (const MulticamTile& t : pane->GetTiles())
+            v.push_back(static_cast<editortest::CFakeMedia*>(t.video.Get()));
+        return v;
+    };
+    // The copies open their cameras; each source is known by the camera it shows.
+    std::map<CFileDesc*, int> cameraOfSource;
+    const auto open = [&] {
+        for (std::size_t i = 0; i < copies().size(); ++i) {
+            editortest::CFakeMedia* v = copies()[i];
+            if (!v->file)
+                v->WithFile();
+            v->fileOpen = true;
+            cameraOfSource[v->file.Get()] = pane->GetTiles()[i].camera;
+        }
+    };
+    ASSERT_EQ(copies().size(), 6u);
+    for (editortest::CFakeMedia* v : copies())
+        EXPECT_EQ(v->reopened, 1);
+    EXPECT_EQ(pane->GetHandedOverCount(), 0);
+    open();
+
+    pane->RebuildGrid();
+    ASSERT_EQ(copies().size(), 6u);
+    EXPECT_EQ(pane->GetHandedOverCount(), 6);
+    std::set<CFileDesc*> taken;
+    for (std::size_t i = 0; i < copies().size(); ++i) {
+        editortest::CFakeMedia* v = copies()[i];
+        EXPECT_EQ(v->tookOver, 1);
+        EXPECT_EQ(v->reopened, 0);
+        EXPECT_EQ(cameraOfSource.at(v->file.Get()), pane->GetTiles()[i].camera);
+        taken.insert(v->file.Get());
+    }
+    EXPECT_EQ(taken.size(), 6u); // each source to one copy
+    EXPECT_EQ(pane->GetSourceCacheSize(), 0u);
+
+    // One camera shown: its two copies take theirs, one source per camera at most stays.
+    open();
+    pane->OnLayoutCommand(ID_MULTICAM_LAYOUT_DEFAULT + 1);
+    ASSERT_EQ(copies().size(), 2u);
+    EXPECT_EQ(pane->GetHandedOverCount(), 2);
+    for (editortest::CFakeMedia* v : copies()) {
+        EXPECT_EQ(cameraOfSource.at(v->file.Get()), 0);
+        EXPECT_EQ(v->reopened, 0);
+    }
+    EXPECT_EQ(pane->GetSourceCacheSize(), 3u);
+    // Hidden, the page keeps no source; shown again, the copies open their own.
+    pane->Activate(false);
+    EXPECT_EQ(pane->GetSourceCacheSize(), 0u);
+    settings::GetAppParams().MulticamPlacement = 0;
+    pane->Activate(true);
+    EXPECT_EQ(pane->GetHandedOverCount(), 0);
+    for (editortest::CFakeMedia* v : copies())
+        EXPECT_EQ(v->reopened, 1);
 }
 
 TEST_F(MulticamPaneTest, AClipWithoutCamerasShowsNoTiles) {

@@ -56,6 +56,16 @@ public:
     virtual void Present() {} // a drawn window's buffer is ready to be shown
     // True when the toolkit asks for painting (the core then never sends WM_PAINT on its own).
     virtual bool NativePaint() const { return false; }
+    // Controls that the toolkit lays out answer where their items are (client coordinates):
+    // the item at a point (0: none, TVHT_* flags), an item's rectangle. False: not answered.
+    virtual bool ItemAtPoint(POINT, std::uintptr_t* item, UINT* flags) {
+        (void)item, (void)flags;
+        return false;
+    }
+    virtual bool ItemRect(std::uintptr_t, bool textOnly, RECT* rect) {
+        (void)textOnly, (void)rect;
+        return false;
+    }
 };
 
 // The toolkit side. Exactly one backend is installed per application.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "platform/win/Log.h"
@@ -887,6 +888,41 @@ void CheckTreeItem(HWND h, HTREEITEM item, bool checked) {
     NotifyParent(h, nm.hdr);
 }
 
+void EndTreeLabelEdit(HWND h, const std::string& text, bool cancelled) {
+    auto* s = GetControlState<TreeState>(h);
+    if (!s || !s->editing)
+        return;
+    const HTREEITEM item = s->editing;
+    s->editing = 0;
+    s->editText.clear();
+    SyncPeer(h, SyncState);
+    if (!s->nodes.count(item))
+        return;
+    NMTVDISPINFO nm;
+    nm.hdr.code = TVN_ENDLABELEDIT;
+    nm.item.hItem = item;
+    nm.item.pszText = cancelled ? nullptr : text.c_str();
+    nm.item.lParam = s->nodes[item].data;
+    // A nonzero answer accepts the text (the parent may have changed the tree meanwhile).
+    if (NotifyParent(h, nm.hdr) != 0 && !cancelled)
+        if (auto* now = GetControlState<TreeState>(h); now && now->nodes.count(item)) {
+            now->nodes[item].text = text;
+            SyncPeer(h, SyncState);
+        }
+}
+
+void BeginTreeDrag(HWND h, HTREEITEM item, POINT pt) {
+    WindowData* d = FindWindowData(h);
+    auto* s = GetControlState<TreeState>(h);
+    if (!d || !s || (d->style & WS_DISABLED) || !s->nodes.count(item))
+        return;
+    NMTREEVIEW nm;
+    nm.hdr.code = TVN_BEGINDRAG;
+    nm.itemNew = item;
+    nm.ptDrag = pt;
+    NotifyParent(h, nm.hdr);
+}
+
 void ClickLink(HWND h) {
     WindowData* d = FindWindowData(h);
     if (!d || (d->style & WS_DISABLED))
@@ -1667,6 +1703,8 @@ BOOL TreeCtrl::DeleteItem(HTREEITEM item) {
     for (HTREEITEM d : doomed) {
         if (s->selected == d)
             s->selected = 0;
+        if (s->editing == d)
+            s->editing = 0; // the edit goes with its item
         s->nodes.erase(d);
     }
     SyncPeer(m_hWnd, SyncState);
@@ -1677,7 +1715,7 @@ BOOL TreeCtrl::DeleteAllItems() {
     auto* s = GetControlState<TreeState>(m_hWnd);
     if (!s)
         return FALSE;
-    s->nodes.clear(), s->roots.clear(), s->selected = 0;
+    s->nodes.clear(), s->roots.clear(), s->selected = 0, s->editing = 0;
     SyncPeer(m_hWnd, SyncState);
     return TRUE;
 }
@@ -1861,6 +1899,147 @@ BOOL TreeCtrl::GetCheck(HTREEITEM item) const {
     if (!s || !s->nodes.count(item))
         return FALSE;
     return s->nodes.at(item).checked ? TRUE : FALSE;
+}
+
+BOOL TreeCtrl::EditLabel(HTREEITEM item) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || !s->nodes.count(item))
+        return FALSE;
+    if (s->editing)
+        EndEditLabelNow(TRUE);
+    // The parent may refuse, or change the tree, while it hears of the edit.
+    const std::string text = GetItemText(item);
+    NMTVDISPINFO nm;
+    nm.hdr.code = TVN_BEGINLABELEDIT;
+    nm.item.hItem = item;
+    nm.item.pszText = text.c_str();
+    nm.item.lParam = GetItemData(item);
+    if (NotifyParent(m_hWnd, nm.hdr) != 0)
+        return FALSE;
+    s = GetControlState<TreeState>(m_hWnd);
+    if (!s || !s->nodes.count(item))
+        return FALSE;
+    s->editing = item;
+    s->editText = s->nodes[item].text;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+BOOL TreeCtrl::EndEditLabelNow(BOOL cancel) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || !s->editing)
+        return FALSE;
+    const std::string text = s->editText;
+    user::EndTreeLabelEdit(m_hWnd, text, cancel != FALSE);
+    return TRUE;
+}
+
+HTREEITEM TreeCtrl::GetEditItem() const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    return s ? s->editing : 0;
+}
+
+BOOL TreeCtrl::SortChildren(HTREEITEM item) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || (item != TVI_ROOT && !s->nodes.count(item)))
+        return FALSE;
+    auto& list = item == TVI_ROOT ? s->roots : s->nodes[item].children;
+    const auto lower = [](std::string t) {
+        for (char& c : t)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    std::stable_sort(list.begin(), list.end(), [&](HTREEITEM a, HTREEITEM b) {
+        return lower(s->nodes[a].text) < lower(s->nodes[b].text);
+    });
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+namespace {
+// The shown items of a tree in row order with their depth: the top items and the children of
+// expanded items.
+std::vector<std::pair<HTREEITEM, int>> ShownTreeRows(const TreeState& s) {
+    std::vector<std::pair<HTREEITEM, int>> rows;
+    const std::function<void(const std::vector<HTREEITEM>&, int)> walk =
+        [&](const std::vector<HTREEITEM>& items, int depth) {
+            for (HTREEITEM id : items) {
+                rows.emplace_back(id, depth);
+                const auto& node = s.nodes.at(id);
+                if (node.expanded)
+                    walk(node.children, depth + 1);
+            }
+        };
+    walk(s.roots, 0);
+    return rows;
+}
+
+// The headless layout of a row: indent (with the expand button), picture, text.
+struct TreeRowParts {
+    int iconLeft, textLeft, textRight;
+};
+TreeRowParts TreeRowPartsOf(const TreeState& s, HTREEITEM id, int depth) {
+    TreeRowParts p;
+    p.iconLeft = (depth + 1) * kTreeIndent;
+    p.textLeft = p.iconLeft + (s.images.empty() ? 0 : s.images.front().Width() + 2);
+    p.textRight = p.textLeft + 4 + 7 * int(s.nodes.at(id).text.size());
+    return p;
+}
+} // namespace
+
+HTREEITEM TreeCtrl::HitTest(POINT pt, UINT* flags) const {
+    if (flags)
+        *flags = TVHT_NOWHERE;
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    WindowData* d = FindWindowData(m_hWnd);
+    if (!s || !d)
+        return 0;
+    if (d->peer) {
+        std::uintptr_t item = 0;
+        UINT where = TVHT_NOWHERE;
+        if (d->peer->ItemAtPoint(pt, &item, &where)) {
+            if (flags)
+                *flags = item ? where : TVHT_NOWHERE;
+            return s->nodes.count(item) ? item : 0;
+        }
+    }
+    RECT client;
+    GetClientRect(&client);
+    if (pt.x < 0 || pt.y < 0 || pt.x >= client.right || pt.y >= client.bottom)
+        return 0;
+    const auto rows = ShownTreeRows(*s);
+    const std::size_t row = std::size_t(pt.y / kTreeRowHeight);
+    if (row >= rows.size())
+        return 0;
+    const auto [id, depth] = rows[row];
+    const TreeRowParts p = TreeRowPartsOf(*s, id, depth);
+    if (flags)
+        *flags = pt.x < p.iconLeft   ? TVHT_ONITEMINDENT
+                 : pt.x < p.textLeft ? TVHT_ONITEMICON
+                 : pt.x < p.textRight ? TVHT_ONITEMLABEL
+                                      : TVHT_ONITEMRIGHT;
+    return id;
+}
+
+BOOL TreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    WindowData* d = FindWindowData(m_hWnd);
+    if (!s || !d || !rect || !s->nodes.count(item))
+        return FALSE;
+    if (d->peer && d->peer->ItemRect(item, textOnly != FALSE, rect))
+        return rect->right > rect->left ? TRUE : FALSE; // empty: not shown
+    const auto rows = ShownTreeRows(*s);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].first == item) {
+            RECT client;
+            GetClientRect(&client);
+            const TreeRowParts p = TreeRowPartsOf(*s, item, rows[r].second);
+            const int top = int(r) * kTreeRowHeight;
+            *rect = textOnly ? RECT{p.textLeft, top, p.textRight, top + kTreeRowHeight}
+                             : RECT{0, top, client.right, top + kTreeRowHeight};
+            return TRUE;
+        }
+    return FALSE;
 }
 
 // ---- HyperLink

@@ -129,7 +129,13 @@ struct TreeState : ControlState {
     HTREEITEM clicked = 0;          // the item under the last click (0: empty space)
     std::vector<gfx::Image> images; // the normal image list, pictures of one size
     HTREEITEM next = 1;
+    HTREEITEM editing = 0;          // the item whose label is being edited (0: none)
+    std::string editText;           // the label edit's text as it began
 };
+
+// Rows of a tree laid out by the layer itself (the headless backend): one row per shown item,
+// indented per level.
+constexpr int kTreeRowHeight = 20, kTreeIndent = 19;
 
 // A link: its text is the window text; a click notifies the parent (STN_CLICKED) and opens the
 // target with the desktop's handler only when the link is told to.
@@ -142,6 +148,25 @@ struct HyperLinkState : ControlState {
 // A tree item's check box was toggled by the user (WM_NOTIFY to the tree's parent; NMTREEVIEW with
 // itemNew the item, action 1 checked, 0 cleared).
 constexpr UINT TVN_ITEMCHECKED = UINT(-24);
+// A drag of a tree item begins (NMTREEVIEW, itemNew the item, ptDrag the point in the tree).
+constexpr UINT TVN_BEGINDRAG = UINT(-407);
+// A tree item's label edit begins (a nonzero answer refuses it) and ends (NMTVDISPINFO: pszText
+// the typed text, null when the edit was cancelled; a nonzero answer lets the item take the text).
+constexpr UINT TVN_BEGINLABELEDIT = UINT(-410);
+constexpr UINT TVN_ENDLABELEDIT = UINT(-411);
+struct TVITEMTEXT {
+    std::uintptr_t hItem = 0;
+    const char* pszText = nullptr;
+    LPARAM lParam = 0;
+};
+struct NMTVDISPINFO {
+    NMHDR hdr;
+    TVITEMTEXT item;
+};
+// Where a tree's hit test found the point (TreeCtrl::HitTest).
+constexpr UINT TVHT_NOWHERE = 0x0001, TVHT_ONITEMICON = 0x0002, TVHT_ONITEMLABEL = 0x0004,
+               TVHT_ONITEMINDENT = 0x0008, TVHT_ONITEMRIGHT = 0x0020,
+               TVHT_ONITEM = TVHT_ONITEMICON | TVHT_ONITEMLABEL;
 constexpr DWORD TVS_CHECKBOXES = 0x0100;
 
 struct RangeState : ControlState {
@@ -203,6 +228,10 @@ void SelectTreeItem(HWND tree, HTREEITEM item);
 void ClickTree(HWND tree, HTREEITEM item, UINT code);
 void TreeKeyDown(HWND tree, int vk);
 void CheckTreeItem(HWND tree, HTREEITEM item, bool checked); // the item's check box
+// The label edit in progress ends: the user typed the text and pressed Enter, or cancelled it.
+void EndTreeLabelEdit(HWND tree, const std::string& text, bool cancelled);
+// The user starts dragging an item of a tree (at a point of the tree).
+void BeginTreeDrag(HWND tree, HTREEITEM item, POINT pt);
 void ClickLink(HWND link);
 void Activate(HWND list, int index);       // double click on a row
 void Spin(HWND upDown, int delta);         // arrow of an up-down control
@@ -404,6 +433,19 @@ public:
     // The item's check box (shown with TVS_CHECKBOXES); set by the program, nobody is told.
     BOOL SetCheck(HTREEITEM item, BOOL checked = TRUE);
     BOOL GetCheck(HTREEITEM item) const;
+    // Starts editing an item's label in place (TVN_BEGINLABELEDIT first; an edit in progress ends
+    // as cancelled); FALSE when refused. The edit ends by the user (user::EndTreeLabelEdit) or
+    // by EndEditLabelNow.
+    BOOL EditLabel(HTREEITEM item);
+    BOOL EndEditLabelNow(BOOL cancel);
+    HTREEITEM GetEditItem() const;
+    // Sorts an item's children (TVI_ROOT: the top items) by their text, ignoring ASCII case; equal
+    // texts keep their order.
+    BOOL SortChildren(HTREEITEM item);
+    // The item at a point of the tree's client area (0: none), and where on it (TVHT_*).
+    HTREEITEM HitTest(POINT pt, UINT* flags = nullptr) const;
+    // An item's row in client coordinates; FALSE when it is not shown (under a collapsed item).
+    BOOL GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly = FALSE) const;
 };
 
 class HyperLink : public Wnd {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "platform/gfx/Canvas.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
@@ -485,6 +488,179 @@ TEST_F(ControlsTest, TreeCheckBoxesTellTheParentOnlyWhenTheUserTogglesThem) {
     EXPECT_FALSE(tree.GetCheck(a));
     EXPECT_EQ(parent.Count(WM_NOTIFY, TVN_ITEMCHECKED), 1);
     EXPECT_FALSE(tree.GetCheck(12345)); // unknown item
+}
+
+// A tree's parent that records label edits and drags and answers as told.
+class TreeParent : public Wnd {
+public:
+    struct Heard {
+        UINT code;
+        HTREEITEM item;
+        std::optional<std::string> text;
+    };
+    std::vector<Heard> heard;
+    LRESULT refuseBegin = 0, acceptEnd = 0;
+    std::function<void(TreeCtrl&)> onEnd;
+    TreeCtrl* tree = nullptr;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_NOTIFY) {
+            auto* hdr = reinterpret_cast<NMHDR*>(l);
+            if (hdr->code == TVN_BEGINLABELEDIT || hdr->code == TVN_ENDLABELEDIT) {
+                auto* info = reinterpret_cast<NMTVDISPINFO*>(hdr);
+                heard.push_back({hdr->code, info->item.hItem,
+                                 info->item.pszText ? std::optional<std::string>(info->item.pszText)
+                                                    : std::nullopt});
+                if (hdr->code == TVN_BEGINLABELEDIT)
+                    return refuseBegin;
+                if (onEnd)
+                    onEnd(*tree);
+                return acceptEnd;
+            }
+            if (hdr->code == TVN_BEGINDRAG) {
+                heard.push_back({hdr->code, reinterpret_cast<NMTREEVIEW*>(hdr)->itemNew, {}});
+                return 0;
+            }
+        }
+        return Wnd::WindowProc(msg, w, l);
+    }
+};
+
+class TreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300},
+                                    nullptr, 0));
+        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 200}, &parent, 9));
+        parent.tree = &tree;
+        root = tree.InsertItem("Disc");
+        b = tree.InsertItem("beta", root);
+        a = tree.InsertItem("Alpha", root);
+        inner = tree.InsertItem("inner", a);
+    }
+    Harness h;
+    TreeParent parent;
+    TreeCtrl tree;
+    HTREEITEM root = 0, a = 0, b = 0, inner = 0;
+};
+
+TEST_F(TreeTest, LabelEditsTellTheParentTheTypedTextOrTheCancel) {
+    // Begin, then the typed text; the item keeps its text unless the parent accepts it.
+    ASSERT_TRUE(tree.EditLabel(a));
+    EXPECT_EQ(tree.GetEditItem(), a);
+    user::EndTreeLabelEdit(tree, "Renamed", false);
+    EXPECT_EQ(tree.GetEditItem(), 0u);
+    ASSERT_EQ(parent.heard.size(), 2u);
+    EXPECT_EQ(parent.heard[0].code, TVN_BEGINLABELEDIT);
+    EXPECT_EQ(parent.heard[0].text, "Alpha");
+    EXPECT_EQ(parent.heard[1].code, TVN_ENDLABELEDIT);
+    EXPECT_EQ(parent.heard[1].item, a);
+    EXPECT_EQ(parent.heard[1].text, "Renamed");
+    EXPECT_EQ(tree.GetItemText(a), "Alpha");
+    parent.acceptEnd = 1;
+    tree.EditLabel(a);
+    user::EndTreeLabelEdit(tree, "Taken", false);
+    EXPECT_EQ(tree.GetItemText(a), "Taken");
+    // A cancel brings no text and changes nothing, even when accepted.
+    tree.EditLabel(a);
+    user::EndTreeLabelEdit(tree, "ignored", true);
+    EXPECT_FALSE(parent.heard.back().text.has_value());
+    EXPECT_EQ(tree.GetItemText(a), "Taken");
+    // No edit in progress: an end is not heard.
+    const std::size_t before = parent.heard.size();
+    user::EndTreeLabelEdit(tree, "late", false);
+    EXPECT_EQ(parent.heard.size(), before);
+    // A refused begin starts nothing; an unknown item is refused before the parent hears.
+    parent.refuseBegin = 1;
+    EXPECT_FALSE(tree.EditLabel(b));
+    EXPECT_EQ(tree.GetEditItem(), 0u);
+    EXPECT_EQ(parent.heard.size(), before + 1);
+    EXPECT_FALSE(tree.EditLabel(4242));
+    EXPECT_EQ(parent.heard.size(), before + 1);
+}
+
+TEST_F(TreeTest, AnEditReopenedByTheParentOrDeletedWithItsItem) {
+    // The parent may start the edit again while it hears of the end (a refused name).
+    int ends = 0;
+    parent.onEnd = [&](TreeCtrl& t) {
+        if (++ends == 1)
+            t.EditLabel(a);
+    };
+    tree.EditLabel(a);
+    user::EndTreeLabelEdit(tree, "dup", false);
+    EXPECT_EQ(tree.GetEditItem(), a);
+    // A second edit ends the first as cancelled.
+    parent.onEnd = nullptr;
+    tree.EditLabel(b);
+    EXPECT_EQ(tree.GetEditItem(), b);
+    EXPECT_EQ(parent.heard[parent.heard.size() - 2].code, TVN_ENDLABELEDIT);
+    EXPECT_FALSE(parent.heard[parent.heard.size() - 2].text.has_value());
+    // EndEditLabelNow commits; deleting the edited item ends the edit without a word.
+    EXPECT_TRUE(tree.EndEditLabelNow(FALSE));
+    EXPECT_EQ(parent.heard.back().text, "beta");
+    EXPECT_FALSE(tree.EndEditLabelNow(FALSE));
+    tree.EditLabel(inner);
+    const std::size_t before = parent.heard.size();
+    tree.DeleteItem(a);
+    EXPECT_EQ(tree.GetEditItem(), 0u);
+    user::EndTreeLabelEdit(tree, "gone", false);
+    EXPECT_EQ(parent.heard.size(), before);
+}
+
+TEST_F(TreeTest, ChildrenSortByTextIgnoringCaseAndKeepTies) {
+    const HTREEITEM b2 = tree.InsertItem("BETA", root);
+    const HTREEITEM c = tree.InsertItem("_x", root);
+    ASSERT_TRUE(tree.SortChildren(root));
+    std::vector<HTREEITEM> order;
+    for (HTREEITEM i = tree.GetChildItem(root); i; i = tree.GetNextSiblingItem(i))
+        order.push_back(i);
+    // Compared in lower case: '_' (0x5F) comes before 'a'.
+    EXPECT_EQ(order, (std::vector<HTREEITEM>{c, a, b, b2}));
+    EXPECT_EQ(tree.GetParentItem(inner), a); // items keep their handles and children
+    EXPECT_FALSE(tree.SortChildren(999));
+    EXPECT_TRUE(tree.SortChildren(TVI_ROOT));
+}
+
+TEST_F(TreeTest, HitTestFindsTheShownRowUnderAPoint) {
+    tree.Expand(root, true);
+    // Rows: Disc, beta, Alpha (its child hidden while Alpha is collapsed).
+    UINT flags = 0;
+    struct Case {
+        POINT pt;
+        HTREEITEM item;
+        UINT flags;
+    };
+    const int row = kTreeRowHeight;
+    for (const Case& c : std::vector<Case>{
+             {{kTreeIndent + 3, row / 2}, root, TVHT_ONITEMLABEL},
+             {{2, row + 3}, b, TVHT_ONITEMINDENT},
+             {{2 * kTreeIndent + 5, 2 * row + 3}, a, TVHT_ONITEMLABEL},
+             {{190, 2 * row + 3}, a, TVHT_ONITEMRIGHT},
+             {{20, 3 * row + 3}, 0, TVHT_NOWHERE}, // below the rows
+             {{-1, 3}, 0, TVHT_NOWHERE},
+             {{20, 250}, 0, TVHT_NOWHERE}, // outside the window
+         }) {
+        EXPECT_EQ(tree.HitTest(c.pt, &flags), c.item) << c.pt.x << "," << c.pt.y;
+        EXPECT_EQ(flags, c.flags) << c.pt.x << "," << c.pt.y;
+    }
+    RECT r{};
+    EXPECT_FALSE(tree.GetItemRect(inner, &r));
+    tree.Expand(a, true);
+    EXPECT_EQ(tree.HitTest(POINT{60, 3 * row + 2}), inner);
+    ASSERT_TRUE(tree.GetItemRect(inner, &r));
+    EXPECT_EQ(r.top, 3 * row);
+    EXPECT_EQ(r.bottom, 4 * row);
+    ASSERT_TRUE(tree.GetItemRect(inner, &r, TRUE));
+    EXPECT_EQ(tree.HitTest(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, &flags), inner);
+    EXPECT_EQ(flags, TVHT_ONITEMLABEL);
+}
+
+TEST_F(TreeTest, ADragOfAnItemTellsTheParent) {
+    user::BeginTreeDrag(tree, b, POINT{30, 25});
+    ASSERT_EQ(parent.heard.size(), 1u);
+    EXPECT_EQ(parent.heard[0].code, TVN_BEGINDRAG);
+    EXPECT_EQ(parent.heard[0].item, b);
+    user::BeginTreeDrag(tree, 777, POINT{});
+    EXPECT_EQ(parent.heard.size(), 1u);
 }
 
 TEST(FileDialogCustomControls, AnswerSetsTheFirstCheckBoxAndChoice) {

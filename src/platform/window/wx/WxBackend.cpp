@@ -762,9 +762,12 @@ public:
         }
     }
     bool NativePaint() const override { return true; }
+    bool ItemAtPoint(POINT pt, std::uintptr_t* item, UINT* flags) override;
+    bool ItemRect(std::uintptr_t item, bool textOnly, RECT* rect) override;
 
     HWND h;
     Kind kind;
+    bool treeRebuilding = false; // the tree's items are being made again (its edit ends quietly)
     wxWindow* frame = nullptr;     // top-level only
     wxWindow* container = nullptr; // a drawn window with scroll bars: holds the client and the bars
     wxWindow* win = nullptr;
@@ -939,6 +942,41 @@ void FitButtonToStatusField(wxWindow* win) {
 
 WxPeer::WxPeer(HWND handle, WindowData* d) : h(handle), kind(KindOf(d)) {
     Create(d, ParentWindow(d));
+}
+
+bool WxPeer::ItemAtPoint(POINT pt, std::uintptr_t* item, UINT* flags) {
+    auto* tree = kind == Kind::Tree ? dynamic_cast<wxTreeCtrl*>(win) : nullptr;
+    if (!tree)
+        return false;
+    int where = 0;
+    const wxTreeItemId id = tree->HitTest(wxPoint(pt.x, pt.y), where);
+    auto* data = id.IsOk() ? dynamic_cast<TreeData*>(tree->GetItemData(id)) : nullptr;
+    *item = data ? data->id : 0;
+    UINT f = 0;
+    if (where & wxTREE_HITTEST_ONITEMICON)
+        f |= TVHT_ONITEMICON;
+    if (where & wxTREE_HITTEST_ONITEMLABEL)
+        f |= TVHT_ONITEMLABEL;
+    if (where & (wxTREE_HITTEST_ONITEMINDENT | wxTREE_HITTEST_ONITEMBUTTON))
+        f |= TVHT_ONITEMINDENT;
+    if (where & wxTREE_HITTEST_ONITEMRIGHT)
+        f |= TVHT_ONITEMRIGHT;
+    *flags = f ? f : TVHT_NOWHERE;
+    return true;
+}
+
+bool WxPeer::ItemRect(std::uintptr_t item, bool textOnly, RECT* rect) {
+    auto* tree = kind == Kind::Tree ? dynamic_cast<wxTreeCtrl*>(win) : nullptr;
+    if (!tree)
+        return false;
+    const auto it = treeItems.find(item);
+    wxRect r;
+    if (it == treeItems.end() || !tree->GetBoundingRect(it->second, r, textOnly)) {
+        *rect = RECT{};
+        return it != treeItems.end(); // a known item that is not shown
+    }
+    *rect = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+    return true;
 }
 
 WxPeer::~WxPeer() {
@@ -1563,6 +1601,27 @@ void WxPeer::BindControl() {
                 e.Skip();
                 user::TreeKeyDown(self, ToVirtualKey(e.GetKeyCode()));
             });
+            // The label edit's end reaches the window after the toolkit closed its edit box: the
+            // window may rebuild the items then. The toolkit never sets the text itself.
+            tree->Bind(wxEVT_TREE_END_LABEL_EDIT, [self, tree](wxTreeEvent& e) {
+                e.Veto();
+                WindowData* d = FindWindowData(self);
+                auto* peer = d ? static_cast<WxPeer*>(d->peer.get()) : nullptr;
+                if (!peer || peer->treeRebuilding)
+                    return;
+                const std::string text = e.GetLabel().utf8_string();
+                const bool cancelled = e.IsEditCancelled();
+                tree->CallAfter([self, text, cancelled] {
+                    user::EndTreeLabelEdit(self, text, cancelled);
+                });
+            });
+            tree->Bind(wxEVT_TREE_BEGIN_DRAG, [self, tree](wxTreeEvent& e) {
+                auto* data = e.GetItem().IsOk()
+                                 ? dynamic_cast<TreeData*>(tree->GetItemData(e.GetItem()))
+                                 : nullptr;
+                if (data)
+                    user::BeginTreeDrag(self, data->id, POINT{e.GetPoint().x, e.GetPoint().y});
+            });
         }
         break;
     case Kind::Spin: {
@@ -1911,6 +1970,9 @@ void WxPeer::SyncControlState(WindowData* d) {
     case Kind::Tree:
         if (auto* s = dynamic_cast<TreeState*>(d->control.get())) {
             auto* tree = static_cast<wxTreeCtrl*>(win);
+            treeRebuilding = true;
+            if (tree->GetEditControl())
+                tree->EndEditLabel(tree->GetFocusedItem(), true);
             tree->DeleteChildren(tree->GetRootItem());
             treeItems.clear();
             // The image list, made again when the pictures changed in number.
@@ -1946,6 +2008,9 @@ void WxPeer::SyncControlState(WindowData* d) {
             add(s->roots, tree->GetRootItem());
             if (auto it = treeItems.find(s->selected); it != treeItems.end())
                 tree->SelectItem(it->second);
+            treeRebuilding = false;
+            if (auto it = treeItems.find(s->editing); s->editing && it != treeItems.end())
+                tree->EditLabel(it->second);
         }
         break;
     case Kind::Hyperlink:

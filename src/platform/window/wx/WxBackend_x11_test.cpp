@@ -18,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/treectrl.h>
 #include <wx/toplevel.h>
 
 #include <filesystem>
@@ -252,6 +253,72 @@ TEST_F(WxTest, NativeControlsReportUserInputAndProgramChanges) {
         arrows->GetEventHandler()->ProcessEvent(release);
         EXPECT_EQ(spin.GetPos32(), expected) << "pressed at y " << y;
     }
+}
+
+// A tree's parent that keeps the label edit's end.
+class TreeOwner : public test::Recorder {
+public:
+    std::vector<std::string> ended; // the typed texts ("<cancel>" for a cancel)
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == TVN_ENDLABELEDIT) {
+            const auto* info = reinterpret_cast<NMTVDISPINFO*>(l);
+            ended.push_back(info->item.pszText ? info->item.pszText : "<cancel>");
+        }
+        return test::Recorder::WindowProc(msg, w, l);
+    }
+};
+
+TEST_F(WxTest, TreeLabelEditsAndHitTestsGoThroughTheToolkitsTree) {
+    TreeOwner frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    TreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 310, 260}, &frame, 7));
+    const HTREEITEM root = tree.InsertItem("Disc");
+    const HTREEITEM a = tree.InsertItem("alpha", root);
+    const HTREEITEM b = tree.InsertItem("beta", root);
+    tree.Expand(root, true);
+    wxb::ProcessPending();
+    auto* native = dynamic_cast<wxTreeCtrl*>(wxb::PeerWindow(tree));
+    ASSERT_NE(native, nullptr);
+    // The toolkit's layout answers: each item's row centre hits that item.
+    for (HTREEITEM item : {root, a, b}) {
+        RECT r{};
+        ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+        UINT flags = 0;
+        EXPECT_EQ(tree.HitTest(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, &flags),
+                  item);
+        EXPECT_TRUE(flags & TVHT_ONITEMLABEL);
+    }
+    EXPECT_EQ(tree.HitTest(POINT{5, 245}), 0u);
+    // The label edit opens the toolkit's edit box; Enter ends it with the typed text, which the
+    // item takes only when the parent accepts it.
+    ASSERT_TRUE(tree.EditLabel(b));
+    wxb::ProcessPending();
+    wxTextCtrl* box = native->GetEditControl();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetValue(), "beta");
+    box->SetValue("gamma");
+    wxKeyEvent enter(wxEVT_CHAR);
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(enter);
+    wxb::ProcessPending();
+    ASSERT_EQ(frame.ended, std::vector<std::string>{"gamma"});
+    EXPECT_EQ(tree.GetEditItem(), 0u);
+    EXPECT_EQ(tree.GetItemText(b), "beta");
+    // An item change during an edit keeps the edit open; ending it from the program closes it.
+    tree.EditLabel(a);
+    wxb::ProcessPending();
+    tree.SetItemText(b, "renamed");
+    wxb::ProcessPending();
+    EXPECT_EQ(tree.GetEditItem(), a);
+    EXPECT_NE(native->GetEditControl(), nullptr);
+    EXPECT_EQ(frame.ended.size(), 1u);
+    tree.EndEditLabelNow(TRUE);
+    wxb::ProcessPending();
+    EXPECT_EQ(frame.ended.back(), "<cancel>");
+    EXPECT_EQ(native->GetEditControl(), nullptr);
 }
 
 TEST_F(WxTest, FrameWithDrawnChildAndControlsCanBeCaptured) {
