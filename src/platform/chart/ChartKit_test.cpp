@@ -514,5 +514,104 @@ TEST(ChartRenderer, LegendListsStripsAndConstantLinesThatAskForIt) {
     EXPECT_EQ(got, want);
 }
 
+// Two diagrams: each in its panel with its own axes, series, titles; the legend lists the series
+// of both; a series naming no diagram is not drawn.
+TEST(ChartRenderer, EveryDiagramDrawsInItsPanel) {
+    struct Case {
+        int secondKind;
+        std::int64_t direction; // 1 side by side, 0 one below the other
+    };
+    for (const Case c : {Case{4, 1}, Case{1, 0}}) {
+        SCOPED_TRACE(c.direction);
+        auto content = Figure(1, 0, {{1, 0, 0, 0}, {2, 0, 0, 0}});
+        content->Set("PanelDirection", int(c.direction));
+        content->Legend()->Set("Visible", Value(true));
+        content->Legend()->Set("HorizontalAlignment", 2);
+        content->Legend()->Set("VerticalAlignment", 0);
+        Element* first = content->Items("Series")[0];
+        first->Part("Style")->Set("ColorEach", Value(false));
+        first->Set("Name", Value(std::string("Left")));
+        Element* diagram = content->AddDiagram(c.secondKind);
+        diagram->Add("Titles", MakeTitle())->Set("Text", Value(std::string("Second")));
+        const int style = c.secondKind == 4 ? 15 : 0;
+        for (int d : {1, 7}) { // diagram 7 does not exist
+            Element* s = content->AddSeries();
+            for (int i = 0; i < 3; ++i)
+                s->Add("Points", MakePoint(double(i), nullptr, 100.0 * (i + 1), 0, 0, 0));
+            s->Set("StyleValue", style);
+            s->Set("Diagram", d);
+            s->Set("Name", Value(std::string(d == 1 ? "Right" : "Nowhere")));
+            Element* st = s->Attach("Style", MakeSeriesStyle(style));
+            st->Set("ColorEach", Value(false));
+            if (Element* label = st->Part("Label"))
+                label->Set("Visible", Value(false));
+            if (Element* border = st->Part("Border"))
+                border->Set("Visible", Value(false));
+        }
+        Picture pic;
+        const ChartLayout l = RenderChart(*content, 240, 240, &pic.target);
+        ASSERT_EQ(l.diagrams.size(), 2u);
+        const Box a = l.diagrams[0].area, b = l.diagrams[1].area;
+        if (c.direction == 1) {
+            EXPECT_GE(b.x - (a.x + a.width), 10 - 1) << "the panel distance apart";
+            EXPECT_NEAR(a.width, b.width, 1);
+        } else {
+            EXPECT_GE(b.y - (a.y + a.height), 10 - 1);
+            EXPECT_NEAR(a.height, b.height, 1);
+        }
+        EXPECT_DOUBLE_EQ(l.plot.x, l.diagrams[0].plot.x);
+        // Red (the first series) only in the first panel, green (the second) only in the second,
+        // blue (the series of no diagram) nowhere (the legend above them left out).
+        int red[2] = {0, 0}, green[2] = {0, 0}, blue = 0;
+        const auto in = [](const Box& r, int x, int y) {
+            return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+        };
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const Argb p = pic.At(x, y) & 0xFFFFFF;
+                if (!in(a, x, y) && !in(b, x, y))
+                    continue;
+                const int panel = in(b, x, y) ? 1 : 0;
+                red[panel] += p == 0xFF0000;
+                green[panel] += p == 0x00FF00;
+                blue += p == 0x0000FF;
+            }
+        EXPECT_GT(red[0], 100);
+        EXPECT_EQ(red[1], 0);
+        EXPECT_GT(green[1], 100);
+        EXPECT_EQ(green[0], 0);
+        EXPECT_EQ(blue, 0);
+        ASSERT_EQ(l.series.size(), 2u);
+        EXPECT_EQ(l.diagrams[1].firstSeries, 1u);
+        EXPECT_EQ(l.diagrams[1].seriesCount, 1u);
+        // The second diagram's title in its panel.
+        bool titled = false;
+        for (const LaidLabel& t : l.titles)
+            if (t.text == "Second")
+                titled =
+                    t.box.x >= b.x && t.box.y >= b.y && t.box.x + t.box.width <= b.x + b.width + 1;
+        EXPECT_TRUE(titled);
+        if (c.secondKind == 4) {
+            ASSERT_EQ(l.series[1].slices.size(), 3u);
+            EXPECT_GT(l.series[1].slices[0].cx, b.x);
+            EXPECT_TRUE(l.diagrams[1].axes.empty());
+        } else {
+            // Each diagram its own value range: 0..2 above, 0..300 below.
+            double top[2] = {0, 0};
+            for (int k = 0; k < 2; ++k)
+                for (const LaidAxis& ax : l.diagrams[std::size_t(k)].axes)
+                    if (ax.name == "AxisY")
+                        top[k] = ax.maximum;
+            EXPECT_DOUBLE_EQ(top[0], 2);
+            EXPECT_DOUBLE_EQ(top[1], 300);
+            EXPECT_GE(l.diagrams[1].plot.y, b.y);
+        }
+        std::vector<std::string> names;
+        for (const LaidSwatch& s : l.legend)
+            names.push_back(s.text);
+        EXPECT_EQ(names, (std::vector<std::string>{"Left", "Right"}));
+    }
+}
+
 } // namespace
 } // namespace chartkit

@@ -37,6 +37,11 @@ std::vector<FigurePoint> FigurePoints(const Element& series, bool positiveOnly) 
     return points;
 }
 
+// A series' colour when the caller gives none: the palette's first.
+Argb SeriesColour(const std::vector<PaletteItem>& palette) {
+    return palette.empty() ? 0xFF5B9BD5 : palette[0].color;
+}
+
 Argb PointColour(const FigurePoint& p, std::size_t index, const Element& style,
                  const std::vector<PaletteItem>& palette, Argb series) {
     if (p.color)
@@ -113,8 +118,8 @@ std::string LabelText(const Element& label, const FigurePoint& p, const std::str
 }
 
 void RenderPies(Painter* painter, const Element& diagram, const std::vector<const Element*>& series,
-                const std::vector<PaletteItem>& palette, const ContentAppearance& look,
-                const Box& area, ChartLayout& out) {
+                const std::vector<Argb>& colours, const std::vector<PaletteItem>& palette,
+                const ContentAppearance& look, const Box& area, ChartLayout& out) {
     const bool threeD = diagram.Kind() == "3dPieDiagram";
     const std::size_t n = std::max<std::size_t>(1, series.size());
     for (std::size_t si = 0; si < series.size(); ++si) {
@@ -165,7 +170,7 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
         }
         const double hole = r * holePercent / 100;
         double start = ReducedDegrees(double(style->GetInt("Rotation", 0)) + yaw);
-        laid.color = palette.empty() ? 0xFF5B9BD5 : palette[0].color;
+        laid.color = si < colours.size() ? colours[si] : SeriesColour(palette);
         if (total <= 0) {
             out.series.push_back(std::move(laid));
             continue;
@@ -259,8 +264,8 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
 }
 
 void RenderFunnels(Painter* painter, const std::vector<const Element*>& series,
-                   const std::vector<PaletteItem>& palette, const ContentAppearance& look,
-                   const Box& area, ChartLayout& out) {
+                   const std::vector<Argb>& colours, const std::vector<PaletteItem>& palette,
+                   const ContentAppearance& look, const Box& area, ChartLayout& out) {
     const std::size_t n = std::max<std::size_t>(1, series.size());
     for (std::size_t si = 0; si < series.size(); ++si) {
         const Element& s = *series[si];
@@ -281,7 +286,7 @@ void RenderFunnels(Painter* painter, const std::vector<const Element*>& series,
             total += p.value;
             largest = std::max(largest, p.value);
         }
-        laid.color = palette.empty() ? 0xFF5B9BD5 : palette[0].color;
+        laid.color = si < colours.size() ? colours[si] : SeriesColour(palette);
         if (total <= 0) {
             out.series.push_back(std::move(laid));
             continue;
@@ -558,7 +563,7 @@ void RenderRadar(Painter* painter, const Element& diagram,
 }
 
 void RenderFigure(Painter* painter, const Element& diagram,
-                  const std::vector<const Element*>& series,
+                  const std::vector<const Element*>& series, const std::vector<Argb>& colours,
                   const std::vector<PaletteItem>& palette, const ContentAppearance& look,
                   const Box& area, ChartLayout& out) {
     if (area.width < 1 || area.height < 1)
@@ -566,9 +571,9 @@ void RenderFigure(Painter* painter, const Element& diagram,
     out.plot = area;
     const std::string& kind = diagram.Kind();
     if (kind == "PieDiagram" || kind == "3dPieDiagram")
-        RenderPies(painter, diagram, series, palette, look, area, out);
+        RenderPies(painter, diagram, series, colours, palette, look, area, out);
     else if (kind == "FunnelDiagram" || kind == "PyramidDiagram")
-        RenderFunnels(painter, series, palette, look, area, out);
+        RenderFunnels(painter, series, colours, palette, look, area, out);
     else if (kind == "RadarDiagram")
         RenderRadar(painter, diagram, series, palette, look, area, out);
 }
