@@ -361,6 +361,28 @@ TEST(ChartFigures, RangeAndFinance) {
     const Box& b = l.series[0].bars[0];
     EXPECT_NEAR(b.y, l.plot.y + l.plot.height * (1 - 3.0 / 5), 1.0);
     EXPECT_NEAR(b.y + b.height, l.plot.y + l.plot.height * (1 - 1.0 / 5), 1.0);
+    // Two range series side by side take a slot each; not side by side they share the whole
+    // bar width.
+    for (bool sideBySide : {true, false}) {
+        auto two = Figure(1, 13, {{3, 1, 0, 0}, {4, 2, 0, 0}});
+        Element* second = two->AddSeries();
+        second->Add("Points", MakePoint(0, nullptr, 5, 4, 0, 0));
+        second->Add("Points", MakePoint(1, nullptr, 5, 4, 0, 0));
+        second->Set("StyleValue", 13);
+        second->Set("Diagram", 0);
+        second->Attach("Style", MakeSeriesStyle(13));
+        for (Element* s : two->Items("Series"))
+            s->Part("Style")->Set("SideBySide", Value(sideBySide));
+        const ChartLayout t = RenderChart(*two, 240, 240, nullptr);
+        const Box &a = t.series[0].bars[0], &c = t.series[1].bars[0];
+        if (sideBySide) {
+            EXPECT_NEAR(c.x, a.x + a.width, 1.0) << "the next slot";
+            EXPECT_NEAR(2 * a.width, b.width, 1.0) << "half the width of one series alone";
+        } else {
+            EXPECT_DOUBLE_EQ(c.x, a.x);
+            EXPECT_NEAR(a.width, b.width, 1.0) << "the width of one series alone";
+        }
+    }
     // Label kinds: one label for the span, both ends, the low end, the high end; outside the
     // high end's label stands above the bar and the low end's below it, inside they swap.
     struct LabelCase {

@@ -947,13 +947,21 @@ void DrawDiagram(Painter* painter, const Content& content, const Element* diagra
     drawConstantLines(true);
 
     // Series.
-    int barSlots = 0;
+    // Bar slots: one per bar, range or finance series, in order; range bars that are not side
+    // by side share one slot.
+    int barSlots = 0, sharedRangeSlot = -1;
     std::map<int, int> stackSlots;
+    std::map<const Series*, int> slotOf;
     for (const Series& s : series) {
-        if (s.styleValue == 0 || IsRange(s.styleValue) || IsFinance(s.styleValue))
-            ++barSlots;
-        else if (s.styleValue == 1 && !stackSlots.count(s.group))
+        if (IsRange(s.styleValue) && !s.style->GetBool("SideBySide", true)) {
+            if (sharedRangeSlot < 0)
+                sharedRangeSlot = barSlots++;
+            slotOf[&s] = sharedRangeSlot;
+        } else if (s.styleValue == 0 || IsRange(s.styleValue) || IsFinance(s.styleValue)) {
+            slotOf[&s] = barSlots++;
+        } else if (s.styleValue == 1 && !stackSlots.count(s.group)) {
             stackSlots.emplace(s.group, 0);
+        }
     }
     {
         int k = barSlots;
@@ -961,7 +969,6 @@ void DrawDiagram(Painter* painter, const Content& content, const Element* diagra
             slot = k++;
         barSlots = k;
     }
-    int barSlot = 0;
     const double argumentStep = ArgumentStep(series);
     const bool bounded = [&] {
         std::size_t total = 0;
@@ -997,7 +1004,7 @@ void DrawDiagram(Painter* painter, const Content& content, const Element* diagra
 
         if (IsBar(style)) {
             const double width = std::clamp(st->GetDouble("BarWidth", 0.6), 0.0, 1.0);
-            const int slot = style == 1 ? stackSlots[s.group] : barSlot++;
+            const int slot = style == 1 ? stackSlots[s.group] : slotOf[&s];
             const double slotWidth = width / std::max(1, barSlots);
             const double unit = ax.qualitative ? 1.0 : argumentStep;
             for (const Point& p : s.points) {
@@ -1037,7 +1044,7 @@ void DrawDiagram(Painter* painter, const Content& content, const Element* diagra
             // Low-high lines, with open and close ticks (26) or an open-close body (27).
             const double thickness =
                 double(std::clamp<std::int64_t>(st->GetInt("LineThickness", 1), 1, 64));
-            const int slot = barSlot++;
+            const int slot = slotOf[&s];
             const double slotWidth = 0.6 / std::max(1, barSlots);
             const double unit = ax.qualitative ? 1.0 : argumentStep;
             for (const Point& p : s.points) {
