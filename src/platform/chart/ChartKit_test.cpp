@@ -270,6 +270,51 @@ TEST(ChartFigures, PieSharesRotationExplosionAndHole) {
     EXPECT_NE(pic.At(int(s0.cx) + 2, int(s0.cy) - 2) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// Two-column pie labels: beside the pie on their slice's side, each column aligned, in their
+// slices' order from the top and without overlaps, however thin the slices.
+TEST(ChartFigures, PieLabelsInTwoColumns) {
+    std::vector<std::array<double, 4>> values = {{20, 0, 0, 0}};
+    for (int i = 0; i < 12; ++i)
+        values.push_back({1, 0, 0, 0});
+    auto pie = Figure(
+        4, 15, values,
+        {{"ExplodedDistance", Value(std::int64_t(0))}, {"Rotation", Value(std::int64_t(0))}});
+    Element* label = pie->Items("Series")[0]->Part("Style")->Part("Label");
+    label->Set("Visible", Value(true));
+    pie->Items("Series")[0]->Part("Style")->Set("LabelPosition", Value(std::int64_t(3)));
+    Picture pic;
+    const ChartLayout l = RenderChart(*pie, 240, 240, &pic.target);
+    const LaidSeries& s = l.series[0];
+    ASSERT_EQ(s.labels.size(), values.size());
+    const LaidSlice& first = s.slices[0];
+    std::vector<Box> sides[2];
+    for (std::size_t k = 0; k < s.labels.size(); ++k) {
+        const LaidSlice& sl = s.slices[k];
+        const bool right = std::cos((sl.start + sl.sweep / 2) * 3.14159265358979 / 180) >= 0;
+        const Box& b = s.labels[k].box;
+        if (right)
+            EXPECT_GE(b.x, first.cx + first.radius) << k;
+        else
+            EXPECT_LE(b.x + b.width, first.cx - first.radius) << k;
+        sides[right ? 1 : 0].push_back(b);
+    }
+    EXPECT_FALSE(sides[0].empty());
+    EXPECT_FALSE(sides[1].empty());
+    for (auto& column : sides) {
+        std::sort(column.begin(), column.end(),
+                  [](const Box& a, const Box& b) { return a.y < b.y; });
+        for (std::size_t i = 1; i < column.size(); ++i) {
+            EXPECT_GE(column[i].y, column[i - 1].y + column[i - 1].height) << "no overlap";
+            EXPECT_LE(column[i].y + column[i].height, 240.5) << "within the picture";
+            // Aligned on the pie's side: right column by its left edge, left by its right edge.
+            if (column[i].x >= first.cx)
+                EXPECT_DOUBLE_EQ(column[i].x, column[0].x);
+            else
+                EXPECT_DOUBLE_EQ(column[i].x + column[i].width, column[0].x + column[0].width);
+        }
+    }
+}
+
 TEST(ChartFigures, PieBadValues) {
     // Negative values are skipped, all zeros draw nothing, one point is a whole disc.
     auto mixed = Figure(4, 15, {{-1, 0, 0, 0}, {1, 0, 0, 0}, {NAN, 0, 0, 0}});

@@ -236,12 +236,61 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
         if (labels) {
             const double lineLength =
                 double(std::clamp<std::int64_t>(label->GetInt("LineLength", 10), 0, 1000));
+            // Two columns: each label beside the pie on its slice's side, in a column whose
+            // labels keep their slices' order from the top and do not overlap.
+            std::vector<std::pair<double, double>> columnAt(points.size());
+            if (position == 3) {
+                const LOGFONTW font = FontOr(label, "Font", -11);
+                struct Row {
+                    std::size_t k;
+                    double y, height, width;
+                };
+                std::vector<Row> sides[2];
+                for (std::size_t k = 0; k < points.size(); ++k) {
+                    const double mid = (slices[k].start + slices[k].sweep / 2) * kPi / 180;
+                    const Text m = Measure(font, LabelText(*label, points[k], laid.name));
+                    sides[std::cos(mid) >= 0 ? 1 : 0].push_back(
+                        {k, cy + slices[k].dy - ry * std::sin(mid), m.height + 4, m.width + 4});
+                }
+                for (int side = 0; side < 2; ++side) {
+                    std::vector<Row>& rows = sides[side];
+                    std::stable_sort(rows.begin(), rows.end(),
+                                     [](const Row& a, const Row& b) { return a.y < b.y; });
+                    double bottom = -INFINITY;
+                    const double edge = side ? cx + r * (1 + explode) + lineLength + 2
+                                             : cx - r * (1 + explode) - lineLength - 2;
+                    std::vector<double> ys;
+                    for (const Row& row : rows) {
+                        ys.push_back(std::max(row.y, bottom + row.height / 2 + 2));
+                        bottom = ys.back() + row.height / 2;
+                    }
+                    // Pushed back up from the cell's bottom (never above its top).
+                    double limit = cell.y + cell.height;
+                    for (std::size_t i = rows.size(); i-- > 0;) {
+                        ys[i] = std::max(std::min(ys[i], limit - rows[i].height / 2),
+                                         cell.y + rows[i].height / 2);
+                        limit = ys[i] - rows[i].height / 2 - 2;
+                    }
+                    for (std::size_t i = 0; i < rows.size(); ++i)
+                        columnAt[rows[i].k] = {edge + (side ? 1 : -1) * rows[i].width / 2, ys[i]};
+                }
+            }
             for (std::size_t k = 0; k < points.size(); ++k) {
                 const Slice& sl = slices[k];
                 const double mid = (sl.start + sl.sweep / 2) * kPi / 180;
                 const double c = std::cos(mid), sn = std::sin(mid);
                 const std::string text = LabelText(*label, points[k], laid.name);
-                if (outside) {
+                if (position == 3) {
+                    const double ex = cx + sl.dx + r * c, ey = cy + sl.dy - ry * sn;
+                    const auto [lx, ly] = columnAt[k];
+                    const Text m = Measure(FontOr(label, "Font", -11), text);
+                    if (painter && label->GetBool("ShowLines", true))
+                        painter->Line(
+                            ex, ey, lx - (c >= 0 ? 1 : -1) * (m.width / 2 + 2), ly,
+                            Pick(label->GetColor("LineColor"), Pick(look.labelConnector, sl.color)),
+                            1);
+                    DrawLabelBox(painter, *label, look, text, lx, ly, sl.color, laid);
+                } else if (outside) {
                     const double ex = cx + sl.dx + r * c, ey = cy + sl.dy - ry * sn;
                     const double lx = ex + lineLength * c, ly = ey - lineLength * sn;
                     if (painter && label->GetBool("ShowLines", true))
