@@ -315,6 +315,30 @@ TEST(ChartFigures, PieLabelsInTwoColumns) {
     }
 }
 
+// Radial pie labels lie along their slice's bisector, centred where an inside label is.
+TEST(ChartFigures, RadialPieLabelsFollowTheBisector) {
+    ChartLayout laid[2];
+    for (int position : {1, 2}) {
+        auto pie = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}},
+                          {{"ExplodedDistance", Value(std::int64_t(0))},
+                           {"Rotation", Value(std::int64_t(0))},
+                           {"LabelPosition", Value(std::int64_t(position))}});
+        pie->Items("Series")[0]->Part("Style")->Part("Label")->Set("Visible", Value(true));
+        Picture pic;
+        laid[position - 1] = RenderChart(*pie, 240, 240, &pic.target);
+        ASSERT_EQ(laid[position - 1].series[0].labels.size(), 4u);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Box& inside = laid[0].series[0].labels[k].box;
+        const Box& radial = laid[1].series[0].labels[k].box;
+        EXPECT_NEAR(radial.x + radial.width / 2, inside.x + inside.width / 2, 0.5) << k;
+        EXPECT_NEAR(radial.y + radial.height / 2, inside.y + inside.height / 2, 0.5) << k;
+        // Slices at 45, 135, 225 and 315 degrees: the turned box's bounds are square.
+        EXPECT_NEAR(radial.width, radial.height, 0.5) << k;
+        EXPECT_GT(radial.height, inside.height + 1) << k;
+    }
+}
+
 TEST(ChartFigures, PieBadValues) {
     // Negative values are skipped, all zeros draw nothing, one point is a whole disc.
     auto mixed = Figure(4, 15, {{-1, 0, 0, 0}, {1, 0, 0, 0}, {NAN, 0, 0, 0}});

@@ -109,6 +109,47 @@ void DrawLabelBox(Painter* painter, const Element& label, const ContentAppearanc
              Pick(label.GetColor("TextColor"), Pick(look.labelText, 0xFF000000)));
 }
 
+// A label turned by angle degrees (counter-clockwise) about its centre (cx, cy); the layout
+// keeps the turned box's bounds.
+void DrawTurnedLabel(Painter* painter, const Element& label, const ContentAppearance& look,
+                     const std::string& text, double cx, double cy, double angle, Argb series,
+                     LaidSeries& laid) {
+    const LOGFONTW font = FontOr(&label, "Font", -11);
+    const Text m = Measure(font, text);
+    if (!m.ok)
+        return;
+    const double a = angle * kPi / 180, c = std::cos(a), s = std::sin(a);
+    // A point (u, v) of the unturned box, from its centre, on the screen (y down).
+    const auto at = [&](double u, double v) {
+        return std::pair{cx + u * c + v * s, cy - u * s + v * c};
+    };
+    const double hw = m.width / 2 + 2, hh = m.height / 2 + 2;
+    agg::path_storage box;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    bool first = true;
+    for (const auto& [u, v] : {std::pair{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}) {
+        const auto [x, y] = at(u, v);
+        if (first)
+            box.move_to(x, y);
+        else
+            box.line_to(x, y);
+        first = false;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    box.close_polygon();
+    laid.labels.push_back({text, {x0, y0, x1 - x0, y1 - y0}});
+    if (!painter)
+        return;
+    painter->Fill(box, Pick(label.GetColor("BackgroundColor"), look.labelBackground));
+    const Element* border = label.Part("Border");
+    if (border && border->GetBool("Visible", true))
+        painter->Stroke(box, Pick(border->GetColor("Color"), Pick(look.labelBorder, series)),
+                        double(std::clamp<std::int64_t>(border->GetInt("Thickness", 1), 0, 64)));
+    const auto [tx, ty] = at(-m.width / 2, -m.height / 2);
+    DrawText(painter, font, text, tx, ty,
+             Pick(label.GetColor("TextColor"), Pick(look.labelText, 0xFF000000)), angle);
+}
+
 std::string LabelText(const Element& label, const FigurePoint& p, const std::string& series) {
     if (!p.label.empty())
         return p.label;
@@ -303,8 +344,16 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
                                  lx + (c >= 0 ? 1 : -1) * (m.width / 2 + 2), ly, sl.color, laid);
                 } else {
                     const double rr = hole > 0 ? (r + hole) / 2 : r * 0.6;
-                    DrawLabelBox(painter, *label, look, text, cx + sl.dx + rr * c,
-                                 cy + sl.dy - rr * (ry / r) * sn, sl.color, laid);
+                    const double lx = cx + sl.dx + rr * c, ly = cy + sl.dy - rr * (ry / r) * sn;
+                    if (position == 2) {
+                        // Radial: along the slice's bisector, turned to read from the left.
+                        double angle = sl.start + sl.sweep / 2;
+                        if (c < 0)
+                            angle += 180;
+                        DrawTurnedLabel(painter, *label, look, text, lx, ly, angle, sl.color, laid);
+                    } else {
+                        DrawLabelBox(painter, *label, look, text, lx, ly, sl.color, laid);
+                    }
                 }
             }
         }
