@@ -702,6 +702,18 @@ TEST(ChartRenderer, EveryDiagramDrawsInItsPanel) {
             names.push_back(s.text);
         EXPECT_EQ(names, (std::vector<std::string>{"Left", "Right"}));
     }
+    // More diagrams than pixels: every panel stays inside the picture, none has a negative size.
+    auto many = Figure(1, 0, {{1, 0, 0, 0}, {2, 0, 0, 0}});
+    for (int i = 1; i < 400; ++i)
+        many->AddDiagram(i % 2 ? 4 : 1);
+    Picture pic;
+    const ChartLayout l = RenderChart(*many, 240, 240, &pic.target);
+    ASSERT_EQ(l.diagrams.size(), 400u);
+    for (const LaidDiagram& d : l.diagrams) {
+        EXPECT_GE(d.area.width, 0);
+        EXPECT_GE(d.area.x, 0);
+        EXPECT_LE(d.area.x + d.area.width, 240);
+    }
 }
 
 } // namespace

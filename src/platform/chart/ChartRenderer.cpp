@@ -1707,15 +1707,19 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
     // direction 1) or one below the other (0). A single diagram has the whole area.
     const std::size_t count = diagrams.size();
     const bool sideBySide = content.GetInt("PanelDirection", 1) != 0;
-    const double room = std::max(
-        0.0, ((sideBySide ? inner.width : inner.height) - gap * double(count - 1)) / double(count));
+    // The distance shrinks where it would leave a panel less than a pixel.
+    const double extent = std::max(0.0, sideBySide ? inner.width : inner.height);
+    const double between =
+        count > 1 ? std::min(gap, std::max(0.0, (extent - double(count)) / double(count - 1)))
+                  : 0.0;
+    const double room = (extent - between * double(count - 1)) / double(count);
     for (std::size_t k = 0; k < count; ++k) {
         Box panel = inner;
         if (count > 1) {
             const double from =
-                std::round((sideBySide ? inner.x : inner.y) + double(k) * (room + gap));
+                std::round((sideBySide ? inner.x : inner.y) + double(k) * (room + between));
             const double to =
-                std::round((sideBySide ? inner.x : inner.y) + double(k) * (room + gap) + room);
+                std::round((sideBySide ? inner.x : inner.y) + double(k) * (room + between) + room);
             (sideBySide ? panel.x : panel.y) = from;
             (sideBySide ? panel.width : panel.height) = to - from;
         }
