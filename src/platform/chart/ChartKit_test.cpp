@@ -339,6 +339,38 @@ TEST(ChartFigures, RadialPieLabelsFollowTheBisector) {
     }
 }
 
+// Radar point labels stand at the label angle from their points, the line length away, their
+// texts the values.
+TEST(ChartFigures, RadarPointLabelsFollowTheLabelAngle) {
+    for (std::int64_t angle : {90, 0, 225}) {
+        auto radar = Figure(2, 19, {{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}},
+                            {{"LabelAngle", Value(angle)}});
+        Element* label = radar->Items("Series")[0]->Part("Style")->Part("Label");
+        label->Set("Visible", Value(true));
+        label->Set("LineLength", Value(std::int64_t(12)));
+        Picture pic;
+        const ChartLayout l = RenderChart(*radar, 240, 240, &pic.target);
+        const LaidSeries& s = l.series[0];
+        ASSERT_EQ(s.labels.size(), 4u) << angle;
+        const char* texts[] = {"1", "3", "2", "4"};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const Box& b = s.labels[k].box;
+            const LaidMarker& p = s.markers[k];
+            EXPECT_EQ(s.labels[k].text, texts[k]);
+            if (angle == 90) { // above
+                EXPECT_NEAR(b.x + b.width / 2, p.x, 0.5) << k;
+                EXPECT_NEAR(b.y + b.height, p.y - 12, 0.5) << k;
+            } else if (angle == 0) { // to the right
+                EXPECT_NEAR(b.x, p.x + 12, 0.5) << k;
+                EXPECT_NEAR(b.y + b.height / 2, p.y, 0.5) << k;
+            } else { // down to the left
+                EXPECT_LT(b.x + b.width, p.x) << k;
+                EXPECT_GT(b.y, p.y) << k;
+            }
+        }
+    }
+}
+
 TEST(ChartFigures, PieBadValues) {
     // Negative values are skipped, all zeros draw nothing, one point is a whole disc.
     auto mixed = Figure(4, 15, {{-1, 0, 0, 0}, {1, 0, 0, 0}, {NAN, 0, 0, 0}});

@@ -461,8 +461,9 @@ void RenderFunnels(Painter* painter, const std::vector<const Element*>& series,
 }
 
 void RenderRadar(Painter* painter, const Element& diagram,
-                 const std::vector<const Element*>& series, const std::vector<PaletteItem>& palette,
-                 const ContentAppearance& look, const Box& area, ChartLayout& out) {
+                 const std::vector<const Element*>& series, const std::vector<Argb>& colours,
+                 const std::vector<PaletteItem>& palette, const ContentAppearance& look,
+                 const Box& area, ChartLayout& out) {
     // Spokes: the most points of a series; the value range from 0 (or the smallest) to a whole
     // step.
     std::size_t spokes = 0;
@@ -586,7 +587,9 @@ void RenderRadar(Painter* painter, const Element& diagram,
         laid.style = int(s.GetInt("StyleValue", -1));
         const PaletteItem entry =
             palette.empty() ? PaletteItem{0xFF5B9BD5, 0xFF2E75B6} : palette[si % palette.size()];
-        laid.color = style ? Pick(style->GetColor("Color"), entry.color) : entry.color;
+        laid.color = si < colours.size()
+                         ? colours[si]
+                         : (style ? Pick(style->GetColor("Color"), entry.color) : entry.color);
         if (!style || laid.style < 18 || laid.style > 22) {
             out.series.push_back(std::move(laid));
             continue;
@@ -656,6 +659,32 @@ void RenderRadar(Painter* painter, const Element& diagram,
                                        0xFF000000u);
             }
         }
+        // Point labels: each at the label angle from its point (counter-clockwise from the
+        // right), the line length away, with its connector.
+        const Element* label = style->Part("Label");
+        if (label && label->GetBool("Visible", false) && pts.size() <= 2000) {
+            const double lineLength =
+                double(std::clamp<std::int64_t>(label->GetInt("LineLength", 10), 0, 1000));
+            const double angle =
+                ReducedDegrees(double(style->GetInt("LabelAngle", 45))) * kPi / 180;
+            const double c = std::cos(angle), sn = std::sin(angle);
+            const LOGFONTW font = FontOr(label, "Font", -11);
+            for (std::size_t k = 0; k < pts.size(); ++k) {
+                const std::string text = LabelText(*label, data[si][k], laid.name);
+                const Text m = Measure(font, text);
+                if (!m.ok)
+                    continue;
+                const double ex = pts[k].first + lineLength * c,
+                             ey = pts[k].second - lineLength * sn;
+                if (painter && lineLength > 0 && label->GetBool("ShowLines", true))
+                    painter->Line(
+                        pts[k].first, pts[k].second, ex, ey,
+                        Pick(label->GetColor("LineColor"), Pick(look.labelConnector, laid.color)),
+                        1);
+                DrawLabelBox(painter, *label, look, text, ex + c * (m.width / 2 + 2),
+                             ey - sn * (m.height / 2 + 2), laid.color, laid);
+            }
+        }
         out.series.push_back(std::move(laid));
     }
 }
@@ -673,7 +702,7 @@ void RenderFigure(Painter* painter, const Element& diagram,
     else if (kind == "FunnelDiagram" || kind == "PyramidDiagram")
         RenderFunnels(painter, series, colours, palette, look, area, out);
     else if (kind == "RadarDiagram")
-        RenderRadar(painter, diagram, series, palette, look, area, out);
+        RenderRadar(painter, diagram, series, colours, palette, look, area, out);
 }
 
 } // namespace
