@@ -409,12 +409,14 @@ TEST(ChartFigures, FunnelPyramidAndRadar) {
     EXPECT_NEAR(seg[0].height, 2 * seg[1].height, 1.0);
     EXPECT_NEAR(seg[1].y - (seg[0].y + seg[0].height), 6, 1e-9) << "the point distance";
     auto equal = Figure(3, 23, {{4, 0, 0, 0}, {2, 0, 0, 0}}, {{"EqualHeight", Value(true)}});
-    const auto& eq = RenderChart(*equal, 240, 240, nullptr).series[0].bars;
+    const ChartLayout equalLayout = RenderChart(*equal, 240, 240, nullptr);
+    const auto& eq = equalLayout.series[0].bars;
     EXPECT_NEAR(eq[0].height, eq[1].height, 1e-9);
     auto narrow = Figure(3, 23, {{4, 0, 0, 0}}, {{"HeightToWidthRatio", Value(3.0)}});
     EXPECT_LT(RenderChart(*narrow, 240, 240, nullptr).series[0].bars[0].width, seg[0].width);
     auto pyramid = Figure(7, 24, {{1, 0, 0, 0}, {3, 0, 0, 0}});
-    const auto& py = RenderChart(*pyramid, 240, 240, nullptr).series[0].bars;
+    const ChartLayout pyramidLayout = RenderChart(*pyramid, 240, 240, nullptr);
+    const auto& py = pyramidLayout.series[0].bars;
     EXPECT_NEAR(py[1].height, 3 * py[0].height, 1.0);
 
     auto radar =
@@ -519,7 +521,7 @@ TEST(ChartFigures, RangeAndFinance) {
     }
     // Gantt: the same bars lying down.
     auto gantt = Figure(1, 14, {{3, 1, 0, 0}});
-    const Box& g = RenderChart(*gantt, 240, 240, nullptr).series[0].bars[0];
+    const Box g = RenderChart(*gantt, 240, 240, nullptr).series[0].bars[0];
     EXPECT_GT(g.width, g.height);
 
     // Candles: close above open in the up colour, below in the down colour.
