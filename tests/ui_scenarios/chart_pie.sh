@@ -117,20 +117,21 @@ check_eq "undo brings the full pie back" 0 "$EMPTY"
 
 # ---- a second diagram: each diagram in a panel of its own ----
 # The chart's level (its tab) takes "Diagram", the new diagram's level "Series".
-drive select "$CHART" >/dev/null || fail "select the chart"
-drive settle >/dev/null
-drive tab 2015 1 >/dev/null || fail "open the chart"
-drive settle >/dev/null
+# open_level ID TAB: the object selected and its level opened through the timeline's tabs.
+open_level() {
+    drive select "$1" >/dev/null || fail "select $1"
+    drive settle >/dev/null
+    drive tab 2015 "$2" >/dev/null || fail "open the level of $1"
+    drive settle >/dev/null
+}
+open_level "$CHART" 1
 drive command 35300 >/dev/null || fail "add a diagram"
 drive settle >/dev/null
 CANVAS=$(drive dump canvas)
 check_eq "the chart holds two diagrams" 2 \
     "$(echo "$CANVAS" | json '[.canvas.objects[] | select(.class == 3000)] | length')"
 DIAGRAM2=$(echo "$CANVAS" | json '[.canvas.objects[] | select(.class == 3000) | .id] | max')
-drive select "$DIAGRAM2" >/dev/null || fail "select the second diagram"
-drive settle >/dev/null
-drive tab 2015 2 >/dev/null || fail "open the second diagram"
-drive settle >/dev/null
+open_level "$DIAGRAM2" 2
 drive command 35301 >/dev/null || fail "add a series to the second diagram"
 drive settle >/dev/null
 SERIES2=$(drive dump canvas | json '[.canvas.objects[] | select(.class == 3001) | .id] | max')
