@@ -216,6 +216,7 @@ protected:
     CTelemetryTextObject* Text(CTelemetryControl& control) {
         auto* t = new CTelemetryTextObject();
         control.AddChild(t);
+        t->Release(); // the control holds it
         t->SetStartAndDuration(0, 226, false);
         t->SetRect(0, 0, 40, 20);
         return t;
@@ -496,6 +497,7 @@ TEST_F(TelemetryControlTest, GpsPathsThatUseTheWidgetTakeItsTelemetry) {
         CTelemetryControl* c = Control();
         auto* path = new qc::gps::CGPSPathObject();
         c->AddChild(path);
+        path->Release(); // the widget holds it
         path->SetStartAndDuration(0, 226, false);
         ResourceObjectRef other = Resource(RideGpx(false, true), "other.gpx");
         ASSERT_TRUE(path->SetResource(0, ResourceRef(other.Get())));
@@ -528,6 +530,7 @@ TEST_F(TelemetryControlTest, NestedControlBuildsWithoutDeadlock) {
     CTelemetryControl* outer = Control();
     auto* inner = new CTelemetryControl();
     outer->AddChild(inner);
+    inner->Release();
     inner->SetResource(0, outer->GetResource(0));
     CTelemetryTextObject* text = Text(*inner);
     inner->BindTextObject(*text);
