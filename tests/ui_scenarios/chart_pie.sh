@@ -2,7 +2,8 @@
 # A new chart's series set to three points (1, 1, 2) and the style "Pie" through the grid draws a
 # pie on the canvas: numpy measures its disc, the three wedges cover 25 %, 25 % and 50 % of it,
 # and their masks agree with matplotlib's pie drawn at the measured centre and radius; "Whole
-# percent" 50 empties the centre, and undo brings the full pie back.
+# percent" 50 empties the centre, and undo brings the full pie back. A second diagram with a series
+# of three bars takes a panel of its own: side by side, then one below the other.
 #
 # usage: chart_pie.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -113,6 +114,111 @@ drive render "$WND" "$WORK/back_full.png" >/dev/null
 cut "$WORK/back_full.png" "$WORK/back.png"
 read -r S1 S2 S3 I1 I2 I3 EMPTY < <(pie "$WORK/back.png")
 check_eq "undo brings the full pie back" 0 "$EMPTY"
+
+# ---- a second diagram: each diagram in a panel of its own ----
+# The chart's level (its tab) takes "Diagram", the new diagram's level "Series".
+# open_level ID TAB: the object selected and its level opened through the timeline's tabs.
+open_level() {
+    drive select "$1" >/dev/null || fail "select $1"
+    drive settle >/dev/null
+    drive tab 2015 "$2" >/dev/null || fail "open the level of $1"
+    drive settle >/dev/null
+}
+open_level "$CHART" 1
+drive command 35300 >/dev/null || fail "add a diagram"
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+check_eq "the chart holds two diagrams" 2 \
+    "$(echo "$CANVAS" | json '[.canvas.objects[] | select(.class == 3000)] | length')"
+DIAGRAM2=$(echo "$CANVAS" | json '[.canvas.objects[] | select(.class == 3000) | .id] | max')
+open_level "$DIAGRAM2" 2
+drive command 35301 >/dev/null || fail "add a series to the second diagram"
+drive settle >/dev/null
+SERIES2=$(drive dump canvas | json '[.canvas.objects[] | select(.class == 3001) | .id] | max')
+check "the second diagram has a series" test "$SERIES2" != null -a "$SERIES2" != "$SERIES"
+drive select "$SERIES2" >/dev/null || fail "select the second series"
+drive settle >/dev/null
+for n in 1 2 3; do
+    reply=$(drive grid button '"Series properties/Add point"' 0)
+    [ "$(echo "$reply" | json .ok)" = true ] || fail "add point $n: $reply"
+    drive settle >/dev/null
+done
+gset "Series properties/Point 1/Value 1" 1
+gset "Series properties/Point 2/Value 1" 2
+gset "Series properties/Point 3/Value 1" 3
+gset "Series properties/Style/Label/Visible" 0
+drive tab 2015 0 >/dev/null || fail "back to the scene"
+drive settle >/dev/null
+drive render "$WND" "$WORK/two_full.png" >/dev/null || fail "render"
+cut "$WORK/two_full.png" "$WORK/two.png"
+
+# panels CROP.png side|stacked -> "apart round bars ratio1 ratio2 ratio3": whether the pie and the
+# bars lie in their own halves, whether the pie is round, the bar count and the bars' heights
+# against the tallest.
+panels() {
+    "$PY" - "$1" "$2" <<'PY'
+import sys
+import numpy as np
+import matplotlib.image as mpimg
+crop = (mpimg.imread(sys.argv[1])[:, :, :3] * 255).round().astype(int)
+mode = sys.argv[2]
+h, w, _ = crop.shape
+sat = crop.max(axis=2) - crop.min(axis=2)
+ink = sat > 30
+ink[:, int(w * 0.85):] = False
+ink[:4, :] = ink[-4:, :] = ink[:, :4] = False
+def runs(flags):
+    out, start = [], None
+    for i, f in enumerate(list(flags) + [False]):
+        if f and start is None:
+            start = i
+        elif not f and start is not None:
+            if i - start >= 10:
+                out.append((start, i))
+            start = None
+    return out
+if mode == "side":
+    cols = runs(ink.sum(axis=0) >= 8)
+    pie, bars = cols[0], cols[1:]
+    rows = runs(ink[:, pie[0]:pie[1]].any(axis=1))
+    pie_h = rows[0][1] - rows[0][0]
+    split = pie[1] < w / 2 and all(b[0] > w / 2 for b in bars)
+else:
+    rows = runs(ink.sum(axis=1) >= 8)
+    pie_rows, bar_rows = rows[0], rows[-1]
+    cols = runs(ink[pie_rows[0]:pie_rows[1]].any(axis=0))
+    pie = cols[0]
+    pie_h = pie_rows[1] - pie_rows[0]
+    bars = runs(ink[bar_rows[0]:bar_rows[1]].sum(axis=0) >= 8)
+    split = pie_rows[1] < h / 2 and bar_rows[0] > h / 2
+heights = []
+for b in bars:
+    full = ink[:, b[0]:b[1]].sum(axis=1) >= (b[1] - b[0]) / 2
+    if mode != "side":
+        full[: int(h / 2)] = False
+    body = max(runs(full), key=lambda r: r[1] - r[0])  # the bar, not the lines across it
+    heights.append(body[1] - body[0])
+round_ = abs((pie[1] - pie[0]) - pie_h) <= 4
+ratios = [hh / heights[-1] for hh in heights] if heights else []
+print(int(split), int(round_), len(bars), " ".join("%.3f" % r for r in ratios))
+PY
+}
+read -r APART ROUND BARS R1 R2 R3 < <(panels "$WORK/two.png" side)
+check_eq "side by side: the pie in the left panel, the bars in the right one" 1 "$APART"
+check_eq "the pie keeps its round disc" 1 "$ROUND"
+check_eq "the second diagram draws three bars" 3 "$BARS"
+check "its bars stand 1 : 2 : 3 ($R1 $R2 $R3)" awk -v a="${R1:-0}" -v b="${R2:-0}" \
+    'BEGIN { exit !(a > 0.31 && a < 0.36 && b > 0.64 && b < 0.69) }'
+drive select "$CHART" >/dev/null || fail "select the chart"
+drive settle >/dev/null
+gset "Behavior/Panel direction" "Vertical"
+drive settle >/dev/null
+drive render "$WND" "$WORK/stacked_full.png" >/dev/null || fail "render"
+cut "$WORK/stacked_full.png" "$WORK/stacked.png"
+read -r APART ROUND BARS R1 R2 R3 < <(panels "$WORK/stacked.png" stacked)
+check_eq "stacked: the pie in the upper panel, the bars in the lower one" 1 "$APART"
+check_eq "the stacked pie is round" 1 "$ROUND"
+check_eq "three bars below" 3 "$BARS"
 screen
 quit
 scenario_end chart_pie

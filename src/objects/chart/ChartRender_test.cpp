@@ -126,6 +126,48 @@ TEST(ChartRender, BarHeightsFollowTheAxis) {
     EXPECT_NEAR(bars[0].width / (bars[1].x - bars[0].x), 0.6, 0.01);
 }
 
+// A chart with two diagram children draws both, each diagram's series in its own panel.
+TEST(ChartRender, EveryDiagramChildDrawsItsSeries) {
+    Chart c;
+    c.Series(0, {1, 2});
+    auto* second = new CDiagramProperties();
+    second->SetStartAndDurationQuiet(0, 50);
+    c.chart->AddChild(second);
+    second->Release();
+    Put(*second, "YAxsGridLinesVisible", 0);
+    Put(*second, "XAxsGridLinesVisible", 0);
+    Put(*second, "XAxisInterlaced", 0);
+    auto* s = new CSeriesProperties();
+    s->SetStartAndDurationQuiet(0, 50);
+    Put(*s, "Style", 0);
+    Put(*s, "StlFillStyle", 1);
+    Put(*s, "LblVisible", 0);
+    for (int i = 0; i < 2; ++i)
+        s->AddPointWithValues(i * 100, (i + 1) * 400, 0, 0, 0, false, "", "", "", 0, 255, true);
+    second->AddChild(s);
+    s->Release();
+    c.container.Bind(c.chart);
+    c.chart->InvalidateCache();
+    CBufferedImage& image = c.Draw();
+    const chartkit::ChartLayout layout = c.chart->LayoutAtOwnSize();
+    ASSERT_EQ(layout.diagrams.size(), 2u);
+    ASSERT_EQ(layout.series.size(), 2u);
+    const chartkit::LaidDiagram& right = layout.diagrams[1];
+    EXPECT_GT(right.area.x, layout.diagrams[0].area.x + layout.diagrams[0].area.width - 1);
+    ASSERT_EQ(layout.series[1].bars.size(), 2u);
+    int heights[2];
+    for (int i = 0; i < 2; ++i) {
+        const chartkit::Box& b = layout.series[1].bars[std::size_t(i)];
+        EXPECT_GE(b.x, right.plot.x) << i;
+        heights[i] = BarHeight(image, right.plot, int(b.x + b.width / 2));
+        EXPECT_GT(heights[i], 0) << i;
+    }
+    EXPECT_NEAR(heights[1], 2 * heights[0], 2);
+    for (const auto& a : right.axes)
+        if (a.name == "AxisY")
+            EXPECT_GE(a.maximum, 8);
+}
+
 TEST(ChartRender, StackedSegmentsAddUp) {
     Chart c;
     c.Series(1, {1, 2});

@@ -166,6 +166,9 @@ private:
     void ShowEnumValue(CBaseParameter* parameter, std::int32_t value);
     void SetReadOnly(std::string_view key, bool readOnly);
     const TelemetryDataSeries* BuildLocked(TelemetryTemplateContext* context);
+    // The metric read from the camera's raw stream (data types 0 and 1); false when it is not
+    // raw data or gives no sample, the series then untouched.
+    bool BuildCameraSeries(qc::formats::CResourceTelemetry& telemetry);
 
     ResourceRef m_Telemetry;
     TelemetryDataSeries m_Series;

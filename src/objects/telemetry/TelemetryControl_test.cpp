@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "TestEnvironment.h"
+#include "base/streams/MemoryStream.h"
+#include "formats/telemetry/GpmfTestData.h"
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/library/LibraryTestSupport.h"
 #include "model/objectbase/ObjectGrid.h"
@@ -214,6 +216,7 @@ protected:
     CTelemetryTextObject* Text(CTelemetryControl& control) {
         auto* t = new CTelemetryTextObject();
         control.AddChild(t);
+        t->Release(); // the control holds it
         t->SetStartAndDuration(0, 226, false);
         t->SetRect(0, 0, 40, 20);
         return t;
@@ -317,6 +320,93 @@ TEST_F(TelemetryControlTest, GpxListsAndCameraDataType) {
     t->SetSourceKind(qc::formats::kTelemetryGpx);
 }
 
+// Camera telemetry as raw data: the metric read from the camera stream (GPS payloads with a 3-D
+// and a 2-D fix, one accelerometer payload), the fix rules, three components, the filter; the
+// resource's own path is left as it is.
+TEST_F(TelemetryControlTest, CameraRawDataReadsTheStream) {
+    using namespace qc::gpmftest;
+    std::string accl;
+    for (std::int16_t v : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+        accl += Int16(std::uint16_t(v));
+    const std::string sensors = Nest("DEVC", Nest("STRM", Element("SCAL", 'l', 4, 1, Int32(1)) +
+                                                              Element("ACCL", 's', 6, 4, accl)));
+    // Two samples with a 3-D fix (3-D speed 3 m/s), two with a 2-D fix (2-D speed 2 m/s).
+    const std::string bytes = GpsStream(3, 500, 2) + GpsStream(2, 500, 2, 2) + sensors;
+    CTelemetryControl* c = Control(RideGpx());
+    auto* t = dynamic_cast<qc::formats::CResourceTelemetry*>(c->GetResource(0).Get());
+    IStreamPtr stream = MemoryStream::Create(bytes);
+    ASSERT_TRUE(t->AssignTelemetryStream(stream.get()));
+    t->m_MediaStream = stream;
+    t->SetCoeffs(100.0); // ms per GPS sample
+    ASSERT_TRUE(t->IsCameraTelemetry());
+    const auto pathPoints = [&] {
+        const auto& tracks = t->GetTrackSet().tracks;
+        return tracks.empty() || tracks[0].segments.empty() ? std::size_t(0)
+                                                            : tracks[0].segments[0].points.size();
+    };
+    const std::size_t before = pathPoints();
+    c->UpdateGridItems(true);
+    struct Case {
+        std::int32_t metric, dataType, use3d;
+        std::vector<double> values;
+        bool triples;
+    };
+    const Case cases[] = {
+        {kMetricSpeed, 0, 0, {3, 3, 2, 2}, false}, // raw: every sample
+        {kMetricSpeed, 1, 0, {3, 3, 2, 2}, false}, // a fix; 2-D fixes count
+        {kMetricSpeed, 1, 1, {3, 3}, false},       // only 3-D fixes
+        {kMetricElevation, 0, 0, {12, 12, 12, 12}, false},
+        // x = y, y = -z, z = x for a camera without a name.
+        {kMetricAcceleration, 0, 0, {2, -3, 1, 5, -6, 4, 8, -9, 7, 11, -12, 10}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.metric) + " " + std::to_string(k.dataType) + " " +
+                     std::to_string(k.use3d));
+        Set(*c, "TelemetryCtrlType", k.metric);
+        Set(*c, "TelemetryCtrlDataType", k.dataType);
+        Set(*c, "TelemetryCtrlUse3D", k.use3d);
+        c->ResetDataSeries();
+        const TelemetryDataSeries* s = c->BuildDataSeries(nullptr);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->values, k.values);
+        EXPECT_EQ(s->triples, k.triples);
+        EXPECT_EQ(s->times.size(), k.values.size() / (k.triples ? 3 : 1));
+        const TelemetryRanges& r = c->GetRanges();
+        if (k.triples) {
+            EXPECT_EQ(r[0], (std::array<double, 2>{2, 11}));
+            EXPECT_EQ(r[1], (std::array<double, 2>{-12, -3}));
+            EXPECT_EQ(r[2], (std::array<double, 2>{1, 10}));
+            // Four GPS samples of 100 ms over four sensor samples.
+            EXPECT_EQ(s->times[1], 100.0);
+        } else {
+            EXPECT_EQ(r[0],
+                      (std::array<double, 2>{*std::min_element(k.values.begin(), k.values.end()),
+                                             *std::max_element(k.values.begin(), k.values.end())}));
+            EXPECT_EQ(r[1], (std::array<double, 2>{0, 0}));
+            EXPECT_EQ(s->times[1], 100.0) << "the resource's time step";
+        }
+        EXPECT_EQ(pathPoints(), before) << "the resource's path is not rebuilt";
+    }
+    // The low-pass filter changes the raw values.
+    Set(*c, "TelemetryFilter4", 1);
+    c->ResetDataSeries();
+    const TelemetryDataSeries* filtered = c->BuildDataSeries(nullptr);
+    ASSERT_TRUE(filtered);
+    EXPECT_EQ(filtered->values.size(), 12u);
+    EXPECT_NE(filtered->values[11], 10);
+    Set(*c, "TelemetryFilter4", 0);
+    // No gyroscope in the stream: the raw read gives nothing and the path's first segment is
+    // used, which has no gyroscope either.
+    Set(*c, "TelemetryCtrlType", kMetricGyroscope);
+    c->ResetDataSeries();
+    const TelemetryDataSeries* none = c->BuildDataSeries(nullptr);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->values.empty());
+    EXPECT_EQ(c->GetRanges()[0], (std::array<double, 2>{0, 0}));
+    t->m_MediaStream = nullptr;
+    t->SetSourceKind(qc::formats::kTelemetryGpx);
+}
+
 class Messages : public IObjectGridServices {
 public:
     int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override {
@@ -407,6 +497,7 @@ TEST_F(TelemetryControlTest, GpsPathsThatUseTheWidgetTakeItsTelemetry) {
         CTelemetryControl* c = Control();
         auto* path = new qc::gps::CGPSPathObject();
         c->AddChild(path);
+        path->Release(); // the widget holds it
         path->SetStartAndDuration(0, 226, false);
         ResourceObjectRef other = Resource(RideGpx(false, true), "other.gpx");
         ASSERT_TRUE(path->SetResource(0, ResourceRef(other.Get())));
@@ -439,6 +530,7 @@ TEST_F(TelemetryControlTest, NestedControlBuildsWithoutDeadlock) {
     CTelemetryControl* outer = Control();
     auto* inner = new CTelemetryControl();
     outer->AddChild(inner);
+    inner->Release();
     inner->SetResource(0, outer->GetResource(0));
     CTelemetryTextObject* text = Text(*inner);
     inner->BindTextObject(*text);

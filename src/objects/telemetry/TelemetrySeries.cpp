@@ -49,6 +49,11 @@ const TelemetryDataSeries* CTelemetryControl::BuildDataSeries(TelemetryTemplateC
 
 const TelemetryDataSeries* CTelemetryControl::BuildLocked(TelemetryTemplateContext* context) {
     CResourceTelemetry* t = GetTelemetryResource();
+    if (!m_Series.inUse && t->IsCameraTelemetry() && BuildCameraSeries(*t)) {
+        m_Track.Times = m_Series.times;
+        m_Track.Readings = m_Series.values;
+        m_Track.ThreeChannels = m_Series.triples;
+    }
     if (!m_Series.inUse) {
         const qc::formats::TelemetryTrackSet& set = t->GetTrackSet();
         const qc::formats::TelemetrySegment* list = nullptr;
@@ -81,6 +86,52 @@ const TelemetryDataSeries* CTelemetryControl::BuildLocked(TelemetryTemplateConte
         context->Track = m_Series.inUse ? &m_Track : nullptr;
     }
     return &m_Series;
+}
+
+bool CTelemetryControl::BuildCameraSeries(CResourceTelemetry& telemetry) {
+    const std::int32_t dataType = ParamInt("TelemetryCtrlDataType", 0);
+    const std::int32_t metric = ParamInt("TelemetryCtrlType", -1);
+    if ((dataType != 0 && dataType != 1) || !telemetry.m_MediaStream ||
+        metric < qc::formats::kSensorSpeed || metric > qc::formats::kSensorOrientation)
+        return false;
+    // A temporary resource set up for the series reads the raw stream; the resource's own track
+    // set stays as it is.
+    auto reader = MyMem::TRefPtr<CResourceTelemetry>::Adopt(new CResourceTelemetry(nullptr));
+    qc::formats::GoProPathSettings path = telemetry.GetGoProSettings();
+    path.params.only3dFix = dataType == 1; // only samples with a fix count
+    path.params.maxDop = 1000;
+    path.durationMode = 0;
+    reader->SetGoProSettings(path);
+    reader->SetAddBad(ParamInt("TelemetryCtrlUse3D", 0) == 0);
+    reader->SetCoeffs(telemetry.GetCoeffs());
+    qc::formats::GoProSeriesSettings settings;
+    settings.sensorMode = metric;
+    settings.filterFlags = ParamInt("TelemetryFilter4", 0) != 0 ? 1 : 0;
+    settings.filterCutoff = ParamDouble("TelemetryFilter4D");
+    TelemetryDataSeries parsed;
+    reader->SetSeries(&parsed, settings);
+    bool read;
+    {
+        std::lock_guard streamLock(telemetry.m_Lock);
+        read = reader->LoadGoProStream(telemetry.m_MediaStream.get(), std::nullopt);
+    }
+    if (!read || parsed.times.empty())
+        return false;
+    parsed.triples = parsed.values.size() == 3 * parsed.times.size();
+    m_Ranges = {};
+    const std::size_t components = parsed.triples ? 3 : 1;
+    for (std::size_t c = 0; c < components; ++c) {
+        double lo = INFINITY, hi = -INFINITY;
+        for (std::size_t i = c; i < parsed.values.size(); i += components) {
+            lo = std::min(lo, parsed.values[i]);
+            hi = std::max(hi, parsed.values[i]);
+        }
+        if (lo <= hi)
+            m_Ranges[c] = {lo, hi};
+    }
+    parsed.inUse = true;
+    m_Series = std::move(parsed);
+    return true;
 }
 
 void CTelemetryControl::FillTemplateSettings(TelemetryTemplateContext& context) {

@@ -270,6 +270,107 @@ TEST(ChartFigures, PieSharesRotationExplosionAndHole) {
     EXPECT_NE(pic.At(int(s0.cx) + 2, int(s0.cy) - 2) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// Two-column pie labels: beside the pie on their slice's side, each column aligned, in their
+// slices' order from the top and without overlaps, however thin the slices.
+TEST(ChartFigures, PieLabelsInTwoColumns) {
+    std::vector<std::array<double, 4>> values = {{20, 0, 0, 0}};
+    for (int i = 0; i < 12; ++i)
+        values.push_back({1, 0, 0, 0});
+    auto pie = Figure(
+        4, 15, values,
+        {{"ExplodedDistance", Value(std::int64_t(0))}, {"Rotation", Value(std::int64_t(0))}});
+    Element* label = pie->Items("Series")[0]->Part("Style")->Part("Label");
+    label->Set("Visible", Value(true));
+    pie->Items("Series")[0]->Part("Style")->Set("LabelPosition", Value(std::int64_t(3)));
+    Picture pic;
+    const ChartLayout l = RenderChart(*pie, 240, 240, &pic.target);
+    const LaidSeries& s = l.series[0];
+    ASSERT_EQ(s.labels.size(), values.size());
+    const LaidSlice& first = s.slices[0];
+    std::vector<Box> sides[2];
+    for (std::size_t k = 0; k < s.labels.size(); ++k) {
+        const LaidSlice& sl = s.slices[k];
+        const bool right = std::cos((sl.start + sl.sweep / 2) * 3.14159265358979 / 180) >= 0;
+        const Box& b = s.labels[k].box;
+        if (right)
+            EXPECT_GE(b.x, first.cx + first.radius) << k;
+        else
+            EXPECT_LE(b.x + b.width, first.cx - first.radius) << k;
+        sides[right ? 1 : 0].push_back(b);
+    }
+    EXPECT_FALSE(sides[0].empty());
+    EXPECT_FALSE(sides[1].empty());
+    for (auto& column : sides) {
+        std::sort(column.begin(), column.end(),
+                  [](const Box& a, const Box& b) { return a.y < b.y; });
+        for (std::size_t i = 1; i < column.size(); ++i) {
+            EXPECT_GE(column[i].y, column[i - 1].y + column[i - 1].height) << "no overlap";
+            EXPECT_LE(column[i].y + column[i].height, 240.5) << "within the picture";
+            // Aligned on the pie's side: right column by its left edge, left by its right edge.
+            if (column[i].x >= first.cx)
+                EXPECT_DOUBLE_EQ(column[i].x, column[0].x);
+            else
+                EXPECT_DOUBLE_EQ(column[i].x + column[i].width, column[0].x + column[0].width);
+        }
+    }
+}
+
+// Radial pie labels lie along their slice's bisector, centred where an inside label is.
+TEST(ChartFigures, RadialPieLabelsFollowTheBisector) {
+    ChartLayout laid[2];
+    for (int position : {1, 2}) {
+        auto pie = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}},
+                          {{"ExplodedDistance", Value(std::int64_t(0))},
+                           {"Rotation", Value(std::int64_t(0))},
+                           {"LabelPosition", Value(std::int64_t(position))}});
+        pie->Items("Series")[0]->Part("Style")->Part("Label")->Set("Visible", Value(true));
+        Picture pic;
+        laid[position - 1] = RenderChart(*pie, 240, 240, &pic.target);
+        ASSERT_EQ(laid[position - 1].series[0].labels.size(), 4u);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Box& inside = laid[0].series[0].labels[k].box;
+        const Box& radial = laid[1].series[0].labels[k].box;
+        EXPECT_NEAR(radial.x + radial.width / 2, inside.x + inside.width / 2, 0.5) << k;
+        EXPECT_NEAR(radial.y + radial.height / 2, inside.y + inside.height / 2, 0.5) << k;
+        // Slices at 45, 135, 225 and 315 degrees: the turned box's bounds are square.
+        EXPECT_NEAR(radial.width, radial.height, 0.5) << k;
+        EXPECT_GT(radial.height, inside.height + 1) << k;
+    }
+}
+
+// Radar point labels stand at the label angle from their points, the line length away, their
+// texts the values.
+TEST(ChartFigures, RadarPointLabelsFollowTheLabelAngle) {
+    for (std::int64_t angle : {90, 0, 225}) {
+        auto radar = Figure(2, 19, {{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}},
+                            {{"LabelAngle", Value(angle)}});
+        Element* label = radar->Items("Series")[0]->Part("Style")->Part("Label");
+        label->Set("Visible", Value(true));
+        label->Set("LineLength", Value(std::int64_t(12)));
+        Picture pic;
+        const ChartLayout l = RenderChart(*radar, 240, 240, &pic.target);
+        const LaidSeries& s = l.series[0];
+        ASSERT_EQ(s.labels.size(), 4u) << angle;
+        const char* texts[] = {"1", "3", "2", "4"};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const Box& b = s.labels[k].box;
+            const LaidMarker& p = s.markers[k];
+            EXPECT_EQ(s.labels[k].text, texts[k]);
+            if (angle == 90) { // above
+                EXPECT_NEAR(b.x + b.width / 2, p.x, 0.5) << k;
+                EXPECT_NEAR(b.y + b.height, p.y - 12, 0.5) << k;
+            } else if (angle == 0) { // to the right
+                EXPECT_NEAR(b.x, p.x + 12, 0.5) << k;
+                EXPECT_NEAR(b.y + b.height / 2, p.y, 0.5) << k;
+            } else { // down to the left
+                EXPECT_LT(b.x + b.width, p.x) << k;
+                EXPECT_GT(b.y, p.y) << k;
+            }
+        }
+    }
+}
+
 TEST(ChartFigures, PieBadValues) {
     // Negative values are skipped, all zeros draw nothing, one point is a whole disc.
     auto mixed = Figure(4, 15, {{-1, 0, 0, 0}, {1, 0, 0, 0}, {NAN, 0, 0, 0}});
@@ -308,12 +409,14 @@ TEST(ChartFigures, FunnelPyramidAndRadar) {
     EXPECT_NEAR(seg[0].height, 2 * seg[1].height, 1.0);
     EXPECT_NEAR(seg[1].y - (seg[0].y + seg[0].height), 6, 1e-9) << "the point distance";
     auto equal = Figure(3, 23, {{4, 0, 0, 0}, {2, 0, 0, 0}}, {{"EqualHeight", Value(true)}});
-    const auto& eq = RenderChart(*equal, 240, 240, nullptr).series[0].bars;
+    const ChartLayout equalLayout = RenderChart(*equal, 240, 240, nullptr);
+    const auto& eq = equalLayout.series[0].bars;
     EXPECT_NEAR(eq[0].height, eq[1].height, 1e-9);
     auto narrow = Figure(3, 23, {{4, 0, 0, 0}}, {{"HeightToWidthRatio", Value(3.0)}});
     EXPECT_LT(RenderChart(*narrow, 240, 240, nullptr).series[0].bars[0].width, seg[0].width);
     auto pyramid = Figure(7, 24, {{1, 0, 0, 0}, {3, 0, 0, 0}});
-    const auto& py = RenderChart(*pyramid, 240, 240, nullptr).series[0].bars;
+    const ChartLayout pyramidLayout = RenderChart(*pyramid, 240, 240, nullptr);
+    const auto& py = pyramidLayout.series[0].bars;
     EXPECT_NEAR(py[1].height, 3 * py[0].height, 1.0);
 
     auto radar =
@@ -361,6 +464,28 @@ TEST(ChartFigures, RangeAndFinance) {
     const Box& b = l.series[0].bars[0];
     EXPECT_NEAR(b.y, l.plot.y + l.plot.height * (1 - 3.0 / 5), 1.0);
     EXPECT_NEAR(b.y + b.height, l.plot.y + l.plot.height * (1 - 1.0 / 5), 1.0);
+    // Two range series side by side take a slot each; not side by side they share the whole
+    // bar width.
+    for (bool sideBySide : {true, false}) {
+        auto two = Figure(1, 13, {{3, 1, 0, 0}, {4, 2, 0, 0}});
+        Element* second = two->AddSeries();
+        second->Add("Points", MakePoint(0, nullptr, 5, 4, 0, 0));
+        second->Add("Points", MakePoint(1, nullptr, 5, 4, 0, 0));
+        second->Set("StyleValue", 13);
+        second->Set("Diagram", 0);
+        second->Attach("Style", MakeSeriesStyle(13));
+        for (Element* s : two->Items("Series"))
+            s->Part("Style")->Set("SideBySide", Value(sideBySide));
+        const ChartLayout t = RenderChart(*two, 240, 240, nullptr);
+        const Box &a = t.series[0].bars[0], &c = t.series[1].bars[0];
+        if (sideBySide) {
+            EXPECT_NEAR(c.x, a.x + a.width, 1.0) << "the next slot";
+            EXPECT_NEAR(2 * a.width, b.width, 1.0) << "half the width of one series alone";
+        } else {
+            EXPECT_DOUBLE_EQ(c.x, a.x);
+            EXPECT_NEAR(a.width, b.width, 1.0) << "the width of one series alone";
+        }
+    }
     // Label kinds: one label for the span, both ends, the low end, the high end; outside the
     // high end's label stands above the bar and the low end's below it, inside they swap.
     struct LabelCase {
@@ -396,7 +521,7 @@ TEST(ChartFigures, RangeAndFinance) {
     }
     // Gantt: the same bars lying down.
     auto gantt = Figure(1, 14, {{3, 1, 0, 0}});
-    const Box& g = RenderChart(*gantt, 240, 240, nullptr).series[0].bars[0];
+    const Box g = RenderChart(*gantt, 240, 240, nullptr).series[0].bars[0];
     EXPECT_GT(g.width, g.height);
 
     // Candles: close above open in the up colour, below in the down colour.
@@ -512,6 +637,117 @@ TEST(ChartRenderer, LegendListsStripsAndConstantLinesThatAskForIt) {
         {"Target", 0xFF112233},
         {"Normal range", 0xFF445566}};
     EXPECT_EQ(got, want);
+}
+
+// Two diagrams: each in its panel with its own axes, series, titles; the legend lists the series
+// of both; a series naming no diagram is not drawn.
+TEST(ChartRenderer, EveryDiagramDrawsInItsPanel) {
+    struct Case {
+        int secondKind;
+        std::int64_t direction; // 1 side by side, 0 one below the other
+    };
+    for (const Case c : {Case{4, 1}, Case{1, 0}}) {
+        SCOPED_TRACE(c.direction);
+        auto content = Figure(1, 0, {{1, 0, 0, 0}, {2, 0, 0, 0}});
+        content->Set("PanelDirection", int(c.direction));
+        content->Legend()->Set("Visible", Value(true));
+        content->Legend()->Set("HorizontalAlignment", 2);
+        content->Legend()->Set("VerticalAlignment", 0);
+        Element* first = content->Items("Series")[0];
+        first->Part("Style")->Set("ColorEach", Value(false));
+        first->Set("Name", Value(std::string("Left")));
+        Element* diagram = content->AddDiagram(c.secondKind);
+        diagram->Add("Titles", MakeTitle())->Set("Text", Value(std::string("Second")));
+        const int style = c.secondKind == 4 ? 15 : 0;
+        for (int d : {1, 7}) { // diagram 7 does not exist
+            Element* s = content->AddSeries();
+            for (int i = 0; i < 3; ++i)
+                s->Add("Points", MakePoint(double(i), nullptr, 100.0 * (i + 1), 0, 0, 0));
+            s->Set("StyleValue", style);
+            s->Set("Diagram", d);
+            s->Set("Name", Value(std::string(d == 1 ? "Right" : "Nowhere")));
+            Element* st = s->Attach("Style", MakeSeriesStyle(style));
+            st->Set("ColorEach", Value(false));
+            if (Element* label = st->Part("Label"))
+                label->Set("Visible", Value(false));
+            if (Element* border = st->Part("Border"))
+                border->Set("Visible", Value(false));
+        }
+        Picture pic;
+        const ChartLayout l = RenderChart(*content, 240, 240, &pic.target);
+        ASSERT_EQ(l.diagrams.size(), 2u);
+        const Box a = l.diagrams[0].area, b = l.diagrams[1].area;
+        if (c.direction == 1) {
+            EXPECT_GE(b.x - (a.x + a.width), 10 - 1) << "the panel distance apart";
+            EXPECT_NEAR(a.width, b.width, 1);
+        } else {
+            EXPECT_GE(b.y - (a.y + a.height), 10 - 1);
+            EXPECT_NEAR(a.height, b.height, 1);
+        }
+        EXPECT_DOUBLE_EQ(l.plot.x, l.diagrams[0].plot.x);
+        // Red (the first series) only in the first panel, green (the second) only in the second,
+        // blue (the series of no diagram) nowhere (the legend above them left out).
+        int red[2] = {0, 0}, green[2] = {0, 0}, blue = 0;
+        const auto in = [](const Box& r, int x, int y) {
+            return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+        };
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const Argb p = pic.At(x, y) & 0xFFFFFF;
+                if (!in(a, x, y) && !in(b, x, y))
+                    continue;
+                const int panel = in(b, x, y) ? 1 : 0;
+                red[panel] += p == 0xFF0000;
+                green[panel] += p == 0x00FF00;
+                blue += p == 0x0000FF;
+            }
+        EXPECT_GT(red[0], 100);
+        EXPECT_EQ(red[1], 0);
+        EXPECT_GT(green[1], 100);
+        EXPECT_EQ(green[0], 0);
+        EXPECT_EQ(blue, 0);
+        ASSERT_EQ(l.series.size(), 2u);
+        EXPECT_EQ(l.diagrams[1].firstSeries, 1u);
+        EXPECT_EQ(l.diagrams[1].seriesCount, 1u);
+        // The second diagram's title in its panel.
+        bool titled = false;
+        for (const LaidLabel& t : l.titles)
+            if (t.text == "Second")
+                titled =
+                    t.box.x >= b.x && t.box.y >= b.y && t.box.x + t.box.width <= b.x + b.width + 1;
+        EXPECT_TRUE(titled);
+        if (c.secondKind == 4) {
+            ASSERT_EQ(l.series[1].slices.size(), 3u);
+            EXPECT_GT(l.series[1].slices[0].cx, b.x);
+            EXPECT_TRUE(l.diagrams[1].axes.empty());
+        } else {
+            // Each diagram its own value range: 0..2 above, 0..300 below.
+            double top[2] = {0, 0};
+            for (int k = 0; k < 2; ++k)
+                for (const LaidAxis& ax : l.diagrams[std::size_t(k)].axes)
+                    if (ax.name == "AxisY")
+                        top[k] = ax.maximum;
+            EXPECT_DOUBLE_EQ(top[0], 2);
+            EXPECT_DOUBLE_EQ(top[1], 300);
+            EXPECT_GE(l.diagrams[1].plot.y, b.y);
+        }
+        std::vector<std::string> names;
+        for (const LaidSwatch& s : l.legend)
+            names.push_back(s.text);
+        EXPECT_EQ(names, (std::vector<std::string>{"Left", "Right"}));
+    }
+    // More diagrams than pixels: every panel stays inside the picture, none has a negative size.
+    auto many = Figure(1, 0, {{1, 0, 0, 0}, {2, 0, 0, 0}});
+    for (int i = 1; i < 400; ++i)
+        many->AddDiagram(i % 2 ? 4 : 1);
+    Picture pic;
+    const ChartLayout l = RenderChart(*many, 240, 240, &pic.target);
+    ASSERT_EQ(l.diagrams.size(), 400u);
+    for (const LaidDiagram& d : l.diagrams) {
+        EXPECT_GE(d.area.width, 0);
+        EXPECT_GE(d.area.x, 0);
+        EXPECT_LE(d.area.x + d.area.width, 240);
+    }
 }
 
 } // namespace

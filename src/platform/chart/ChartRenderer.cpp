@@ -414,7 +414,8 @@ struct Series {
     Argb color = 0, color2 = 0;
     std::vector<Point> points;
     bool secondaryX = false, secondaryY = false;
-    int group = 0; // stack group or bar slot
+    int group = 0;   // stack group or bar slot
+    int diagram = 0; // the index of the diagram that draws it
 };
 
 // The smallest distance between two arguments of the series (1 without two of them).
@@ -466,258 +467,73 @@ void DrawLegend(Painter* painter, const Element* legend, const ContentAppearance
 }
 
 // Pies, 3-D pies and tori, funnels, pyramids and radar diagrams (FigureRender.inl).
+// Each series' colour (its style's, else its palette entry's) comes with it.
 void RenderFigure(Painter* painter, const Element& diagram,
-                  const std::vector<const Element*>& series,
+                  const std::vector<const Element*>& series, const std::vector<Argb>& colours,
                   const std::vector<PaletteItem>& palette, const ContentAppearance& look,
                   const Box& area, ChartLayout& out);
 
-} // namespace
-
-bool IsDeviceContext3D(int diagramKind) {
-    return diagramKind == 5 || diagramKind == 6;
+// Titles, docked to the sides of what is left of the area.
+void PlaceTitles(Painter* painter, const std::vector<Element*>& titles, Box& area,
+                 Argb defaultColor, ChartLayout& out) {
+    for (const Element* title : titles) {
+        if (!title->GetBool("Visible", true))
+            continue;
+        const std::string s = title->GetString("Text");
+        const LOGFONTW font = FontOr(title, "Font", -16);
+        Text t = Measure(font, s);
+        if (!t.ok)
+            continue;
+        const int dock = int(title->GetInt("Docking", 0));
+        const int align = int(title->GetInt("Alignment", 1));
+        const double indent = double(std::max<std::int64_t>(0, title->GetInt("Indent", 0)));
+        const Argb color = Pick(title->GetColor("TextColor"), defaultColor);
+        Box box;
+        if (dock == 0 || dock == 1) {
+            const double x = align == 0   ? area.x
+                             : align == 2 ? area.x + area.width - t.width
+                                          : area.x + (area.width - t.width) / 2;
+            const double y = dock == 0 ? area.y : area.y + area.height - t.height;
+            box = {x, y, t.width, t.height};
+            DrawText(painter, font, s, x, y, color);
+            const double used = t.height + indent;
+            if (dock == 0)
+                area.y += used;
+            area.height -= used;
+        } else {
+            const double y = align == 0   ? area.y + area.height
+                             : align == 2 ? area.y + t.width
+                                          : area.y + (area.height + t.width) / 2;
+            const double x = dock == 2 ? area.x : area.x + area.width - t.height;
+            box = {x, y - t.width, t.height, t.width};
+            if (dock == 2)
+                DrawText(painter, font, s, x, y, color, 90);
+            else
+                DrawText(painter, font, s, x + t.height, y - t.width, color, -90);
+            const double used = t.height + indent;
+            if (dock == 2)
+                area.x += used;
+            area.width -= used;
+        }
+        out.titles.push_back({s, box});
+    }
 }
 
-ChartLayout RenderChart(const Content& content, int width, int height, const DrawTarget* target) {
-    ChartLayout out;
-    out.width = width;
-    out.height = height;
-    if (width < 1 || height < 1)
-        return out;
-    std::optional<Painter> painterStore;
-    if (target && target->pixels && target->width >= width && target->height >= height)
-        painterStore.emplace(*target);
-    Painter* painter = painterStore ? &*painterStore : nullptr;
+// Draws one diagram with its titles, axes and series (or its figure) in the area.
+void DrawDiagram(Painter* painter, const Content& content, const Element* diagram,
+                 std::vector<Series>& series, Box inner, ChartLayout& out) {
     const ContentAppearance& look = content.Look();
-
-    // Background and border.
-    Box inner{0, 0, double(width), double(height)};
-    if (painter)
-        painter->Rect(inner, Pick(content.GetColor("BackgroundColor"), look.contentBackground));
-    if (const Element* border = content.Border(); border && border->GetBool("Visible", true)) {
-        const double t = double(std::max<std::int64_t>(0, border->GetInt("Thickness", 1)));
-        if (painter)
-            painter->RectOutline(inner, Pick(border->GetColor("Color"), look.contentBorder), t);
-        inner = {inner.x + t, inner.y + t, inner.width - 2 * t, inner.height - 2 * t};
-    }
-    const double gap =
-        double(std::clamp<std::int64_t>(content.GetInt("PanelDistance", 10), 0, 4096));
-    inner = {inner.x + gap, inner.y + gap, inner.width - 2 * gap, inner.height - 2 * gap};
-
-    // Titles, docked to the sides of what is left.
-    auto placeTitles = [&](const std::vector<Element*>& titles, Box& area, Argb defaultColor) {
-        for (const Element* title : titles) {
-            if (!title->GetBool("Visible", true))
-                continue;
-            const std::string s = title->GetString("Text");
-            const LOGFONTW font = FontOr(title, "Font", -16);
-            Text t = Measure(font, s);
-            if (!t.ok)
-                continue;
-            const int dock = int(title->GetInt("Docking", 0));
-            const int align = int(title->GetInt("Alignment", 1));
-            const double indent = double(std::max<std::int64_t>(0, title->GetInt("Indent", 0)));
-            const Argb color = Pick(title->GetColor("TextColor"), defaultColor);
-            Box box;
-            if (dock == 0 || dock == 1) {
-                const double x = align == 0   ? area.x
-                                 : align == 2 ? area.x + area.width - t.width
-                                              : area.x + (area.width - t.width) / 2;
-                const double y = dock == 0 ? area.y : area.y + area.height - t.height;
-                box = {x, y, t.width, t.height};
-                DrawText(painter, font, s, x, y, color);
-                const double used = t.height + indent;
-                if (dock == 0)
-                    area.y += used;
-                area.height -= used;
-            } else {
-                const double y = align == 0   ? area.y + area.height
-                                 : align == 2 ? area.y + t.width
-                                              : area.y + (area.height + t.width) / 2;
-                const double x = dock == 2 ? area.x : area.x + area.width - t.height;
-                box = {x, y - t.width, t.height, t.width};
-                if (dock == 2)
-                    DrawText(painter, font, s, x, y, color, 90);
-                else
-                    DrawText(painter, font, s, x + t.height, y - t.width, color, -90);
-                const double used = t.height + indent;
-                if (dock == 2)
-                    area.x += used;
-                area.width -= used;
-            }
-            out.titles.push_back({s, box});
-        }
-    };
-    placeTitles(content.Items("Titles"), inner, look.titleText);
-
-    // The series of the first diagram that this renderer draws.
-    const auto& diagrams = content.Items("Diagrams");
-    const Element* diagram = diagrams.empty() ? nullptr : diagrams.front();
-    const int diagramIndex = diagram ? 0 : -1;
-
-    std::vector<Series> series;
     const std::vector<PaletteItem>& palette = content.Palette();
-    int seriesIndex = 0;
-    for (const Element* s : content.Items("Series")) {
-        const int index = seriesIndex++;
-        if (!s->GetBool("Visible", true) || int(s->GetInt("Diagram", 0)) != diagramIndex)
-            continue;
-        Series one;
-        one.element = s;
-        one.style = s->Part("Style");
-        if (!one.style)
-            continue;
-        one.styleValue = int(s->GetInt("StyleValue", -1));
-        one.name = s->GetString("Name");
-        const PaletteItem entry = palette.empty() ? PaletteItem{0xFF5B9BD5, 0xFF2E75B6}
-                                                  : palette[std::size_t(index) % palette.size()];
-        one.color = Pick(one.style->GetColor("Color"), entry.color);
-        one.color2 = entry.color2;
-        one.secondaryX = one.style->GetBool("SecondaryAxisX", false);
-        one.secondaryY = one.style->GetBool("SecondaryAxisY", false);
-        one.group = int(one.style->GetInt("StackGroup", 0));
-        series.push_back(std::move(one));
-    }
-
-    // Legend entries: one per visible series shown in the legend, or one per point of a series
-    // that colours each point (its text from the series' point legend format).
-    const Element* legend = content.Legend();
-    struct Entry {
-        std::string text;
-        Argb color;
-    };
-    std::vector<Entry> entries;
-    if (legend && legend->GetBool("Visible", true))
-        for (const Series& s : series) {
-            if (!s.element->GetBool("LegendVisible", true))
-                continue;
-            if (s.style->GetBool("ColorEach", false) && !palette.empty()) {
-                const auto* format =
-                    static_cast<const NumberFormat*>(s.element->Part("PointLegendFormat"));
-                const auto& items = s.element->Items("Points");
-                for (std::size_t k = 0; k < items.size() && entries.size() < 256; ++k) {
-                    const Element* p = items[k];
-                    const double value = p->GetDouble("Value1", 0);
-                    if (!std::isfinite(value))
-                        continue;
-                    std::string text = p->GetString("LegendText");
-                    if (text.empty()) {
-                        const std::string argument =
-                            ArgumentText(*p, p->GetDouble("Argument", 0), nullptr);
-                        text = format ? format->FormatLabel(value, argument, s.name) : argument;
-                    }
-                    const Argb c = p->GetColor("Color");
-                    entries.push_back({text, c ? c : palette[k % palette.size()].color});
-                }
-                continue;
-            }
-            std::string label = s.element->GetString("LegendText");
-            entries.push_back({label.empty() ? s.name : label, s.color});
-        }
-    // Then the axes' constant lines and strips that ask for an entry, under their legend text
-    // (else their own text), in their line or fill colour.
-    if (legend && legend->GetBool("Visible", true) && diagram)
-        for (int i = 0; i < 4; ++i) {
-            const Element* axis = DiagramAxis(*diagram, i);
-            if (!axis)
-                continue;
-            for (const char* list : {"ConstantLines", "Strips"}) {
-                const bool strip = list[0] == 'S';
-                for (const Element* item : axis->Items(list)) {
-                    if (!item->GetBool("Visible", true) || !item->GetBool("LegendVisible", false) ||
-                        entries.size() >= 256)
-                        continue;
-                    std::string text = item->GetString("LegendText");
-                    if (text.empty())
-                        text = item->GetString("Text");
-                    entries.push_back({text, Pick(item->GetColor("Color"),
-                                                  strip ? look.strip : look.constantLine)});
-                }
-            }
-        }
-    if (!entries.empty()) {
-        const LOGFONTW font = FontOr(legend, "Font", -11);
-        const bool marker = legend->GetBool("MarkerVisible", true);
-        const double mw =
-            marker ? double(std::clamp<std::int64_t>(legend->GetInt("MarkerWidth", 20), 0, 1000))
-                   : 0;
-        const double mh =
-            marker ? double(std::clamp<std::int64_t>(legend->GetInt("MarkerHeight", 16), 0, 1000))
-                   : 0;
-        const bool across = legend->GetInt("Direction", 0) == 1;
-        const double pad = 4;
-        std::vector<Text> texts;
-        double rowHeight = mh, widest = 0, totalWidth = 0;
-        for (const Entry& e : entries) {
-            texts.push_back(Measure(font, e.text));
-            rowHeight = std::max(rowHeight, texts.back().height);
-            const double w = mw + (mw > 0 ? pad : 0) + texts.back().width;
-            widest = std::max(widest, w);
-            totalWidth += w + (totalWidth > 0 ? 2 * pad : 0);
-        }
-        const double n = double(entries.size());
-        const double boxW = (across ? totalWidth : widest) + 2 * pad;
-        const double boxH = (across ? rowHeight : n * rowHeight + (n - 1) * 2) + 2 * pad;
-        const int h = int(legend->GetInt("HorizontalAlignment", 4));
-        const int v = int(legend->GetInt("VerticalAlignment", 1));
-        Box box{0, 0, boxW, boxH};
-        const bool outsideH = h == 0 || h == 4;
-        if (outsideH) {
-            box.x = h == 0 ? inner.x : inner.x + inner.width - boxW;
-            box.y = v <= 1   ? inner.y
-                    : v == 2 ? inner.y + (inner.height - boxH) / 2
-                             : inner.y + inner.height - boxH;
-            if (h == 0)
-                inner.x += boxW + gap;
-            inner.width -= boxW + gap;
-        } else {
-            box.x = h == 1   ? inner.x
-                    : h == 2 ? inner.x + (inner.width - boxW) / 2
-                             : inner.x + inner.width - boxW;
-            if (v == 0 || v == 4) {
-                box.y = v == 0 ? inner.y : inner.y + inner.height - boxH;
-                if (v == 0)
-                    inner.y += boxH + gap;
-                inner.height -= boxH + gap;
-            } else {
-                box.y = v == 1   ? inner.y
-                        : v == 2 ? inner.y + (inner.height - boxH) / 2
-                                 : inner.y + inner.height - boxH;
-            }
-        }
-        box.x += double(legend->GetInt("OffsetX", 0));
-        box.y += double(legend->GetInt("OffsetY", 0));
-        // Drawn after the diagram (it may lie over it); laid out now.
-        double x = box.x + pad, y = box.y + pad;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            LaidSwatch sw;
-            sw.box = {x, y + (rowHeight - mh) / 2, mw, mh};
-            sw.color = entries[i].color;
-            sw.text = entries[i].text;
-            out.legend.push_back(sw);
-            const double w = mw + (mw > 0 ? pad : 0) + texts[i].width;
-            if (across)
-                x += w + 2 * pad;
-            else
-                y += rowHeight + 2;
-        }
-        out.legend.push_back({box, 0, "<box>"});
-    }
-
-    if (!diagram) {
-        out.legend.erase(std::remove_if(out.legend.begin(), out.legend.end(),
-                                        [](const LaidSwatch& s) { return s.text == "<box>"; }),
-                         out.legend.end());
-        return out;
-    }
-    out.hasDiagram = true;
-    placeTitles(diagram->Items("Titles"), inner, look.titleText);
+    PlaceTitles(painter, diagram->Items("Titles"), inner, look.titleText, out);
     if (diagram->Kind() != "Diagram2D") {
         std::vector<const Element*> own;
-        for (const Series& s : series)
+        std::vector<Argb> colours;
+        for (const Series& s : series) {
             own.push_back(s.element);
-        RenderFigure(painter, *diagram, own, palette, look, inner, out);
-        DrawLegend(painter, legend, look, out);
-        return out;
+            colours.push_back(s.color);
+        }
+        RenderFigure(painter, *diagram, own, colours, palette, look, inner, out);
+        return;
     }
 
     // Axes X and Y (and the secondary ones when a series uses them).
@@ -1131,13 +947,21 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
     drawConstantLines(true);
 
     // Series.
-    int barSlots = 0;
+    // Bar slots: one per bar, range or finance series, in order; range bars that are not side
+    // by side share one slot.
+    int barSlots = 0, sharedRangeSlot = -1;
     std::map<int, int> stackSlots;
+    std::map<const Series*, int> slotOf;
     for (const Series& s : series) {
-        if (s.styleValue == 0 || IsRange(s.styleValue) || IsFinance(s.styleValue))
-            ++barSlots;
-        else if (s.styleValue == 1 && !stackSlots.count(s.group))
+        if (IsRange(s.styleValue) && !s.style->GetBool("SideBySide", true)) {
+            if (sharedRangeSlot < 0)
+                sharedRangeSlot = barSlots++;
+            slotOf[&s] = sharedRangeSlot;
+        } else if (s.styleValue == 0 || IsRange(s.styleValue) || IsFinance(s.styleValue)) {
+            slotOf[&s] = barSlots++;
+        } else if (s.styleValue == 1 && !stackSlots.count(s.group)) {
             stackSlots.emplace(s.group, 0);
+        }
     }
     {
         int k = barSlots;
@@ -1145,7 +969,6 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             slot = k++;
         barSlots = k;
     }
-    int barSlot = 0;
     const double argumentStep = ArgumentStep(series);
     const bool bounded = [&] {
         std::size_t total = 0;
@@ -1181,7 +1004,7 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
 
         if (IsBar(style)) {
             const double width = std::clamp(st->GetDouble("BarWidth", 0.6), 0.0, 1.0);
-            const int slot = style == 1 ? stackSlots[s.group] : barSlot++;
+            const int slot = style == 1 ? stackSlots[s.group] : slotOf[&s];
             const double slotWidth = width / std::max(1, barSlots);
             const double unit = ax.qualitative ? 1.0 : argumentStep;
             for (const Point& p : s.points) {
@@ -1221,7 +1044,7 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             // Low-high lines, with open and close ticks (26) or an open-close body (27).
             const double thickness =
                 double(std::clamp<std::int64_t>(st->GetInt("LineThickness", 1), 1, 64));
-            const int slot = barSlot++;
+            const int slot = slotOf[&s];
             const double slotWidth = 0.6 / std::max(1, barSlots);
             const double unit = ax.qualitative ? 1.0 : argumentStep;
             for (const Point& p : s.points) {
@@ -1682,7 +1505,254 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         }
         out.axes.push_back(std::move(la));
     }
+}
 
+} // namespace
+
+bool IsDeviceContext3D(int diagramKind) {
+    return diagramKind == 5 || diagramKind == 6;
+}
+
+ChartLayout RenderChart(const Content& content, int width, int height, const DrawTarget* target) {
+    ChartLayout out;
+    out.width = width;
+    out.height = height;
+    if (width < 1 || height < 1)
+        return out;
+    std::optional<Painter> painterStore;
+    if (target && target->pixels && target->width >= width && target->height >= height)
+        painterStore.emplace(*target);
+    Painter* painter = painterStore ? &*painterStore : nullptr;
+    const ContentAppearance& look = content.Look();
+
+    // Background and border.
+    Box inner{0, 0, double(width), double(height)};
+    if (painter)
+        painter->Rect(inner, Pick(content.GetColor("BackgroundColor"), look.contentBackground));
+    if (const Element* border = content.Border(); border && border->GetBool("Visible", true)) {
+        const double t = double(std::max<std::int64_t>(0, border->GetInt("Thickness", 1)));
+        if (painter)
+            painter->RectOutline(inner, Pick(border->GetColor("Color"), look.contentBorder), t);
+        inner = {inner.x + t, inner.y + t, inner.width - 2 * t, inner.height - 2 * t};
+    }
+    const double gap =
+        double(std::clamp<std::int64_t>(content.GetInt("PanelDistance", 10), 0, 4096));
+    inner = {inner.x + gap, inner.y + gap, inner.width - 2 * gap, inner.height - 2 * gap};
+
+    PlaceTitles(painter, content.Items("Titles"), inner, look.titleText, out);
+
+    // The series that the diagrams draw, each with its diagram's index.
+    const auto& diagrams = content.Items("Diagrams");
+
+    std::vector<Series> series;
+    const std::vector<PaletteItem>& palette = content.Palette();
+    int seriesIndex = 0;
+    for (const Element* s : content.Items("Series")) {
+        const int index = seriesIndex++;
+        const std::int64_t diagramIndex = s->GetInt("Diagram", 0);
+        if (!s->GetBool("Visible", true) || diagramIndex < 0 ||
+            diagramIndex >= std::int64_t(diagrams.size()))
+            continue;
+        Series one;
+        one.element = s;
+        one.diagram = int(diagramIndex);
+        one.style = s->Part("Style");
+        if (!one.style)
+            continue;
+        one.styleValue = int(s->GetInt("StyleValue", -1));
+        one.name = s->GetString("Name");
+        const PaletteItem entry = palette.empty() ? PaletteItem{0xFF5B9BD5, 0xFF2E75B6}
+                                                  : palette[std::size_t(index) % palette.size()];
+        one.color = Pick(one.style->GetColor("Color"), entry.color);
+        one.color2 = entry.color2;
+        one.secondaryX = one.style->GetBool("SecondaryAxisX", false);
+        one.secondaryY = one.style->GetBool("SecondaryAxisY", false);
+        one.group = int(one.style->GetInt("StackGroup", 0));
+        series.push_back(std::move(one));
+    }
+
+    // Legend entries: one per visible series shown in the legend, or one per point of a series
+    // that colours each point (its text from the series' point legend format).
+    const Element* legend = content.Legend();
+    struct Entry {
+        std::string text;
+        Argb color;
+    };
+    std::vector<Entry> entries;
+    if (legend && legend->GetBool("Visible", true))
+        for (const Series& s : series) {
+            if (!s.element->GetBool("LegendVisible", true))
+                continue;
+            if (s.style->GetBool("ColorEach", false) && !palette.empty()) {
+                const auto* format =
+                    static_cast<const NumberFormat*>(s.element->Part("PointLegendFormat"));
+                const auto& items = s.element->Items("Points");
+                for (std::size_t k = 0; k < items.size() && entries.size() < 256; ++k) {
+                    const Element* p = items[k];
+                    const double value = p->GetDouble("Value1", 0);
+                    if (!std::isfinite(value))
+                        continue;
+                    std::string text = p->GetString("LegendText");
+                    if (text.empty()) {
+                        const std::string argument =
+                            ArgumentText(*p, p->GetDouble("Argument", 0), nullptr);
+                        text = format ? format->FormatLabel(value, argument, s.name) : argument;
+                    }
+                    const Argb c = p->GetColor("Color");
+                    entries.push_back({text, c ? c : palette[k % palette.size()].color});
+                }
+                continue;
+            }
+            std::string label = s.element->GetString("LegendText");
+            entries.push_back({label.empty() ? s.name : label, s.color});
+        }
+    // Then the axes' constant lines and strips that ask for an entry, under their legend text
+    // (else their own text), in their line or fill colour.
+    for (const Element* diagram : diagrams)
+        for (int i = 0; i < 4 && legend && legend->GetBool("Visible", true); ++i) {
+            const Element* axis = DiagramAxis(*diagram, i);
+            if (!axis)
+                continue;
+            for (const char* list : {"ConstantLines", "Strips"}) {
+                const bool strip = list[0] == 'S';
+                for (const Element* item : axis->Items(list)) {
+                    if (!item->GetBool("Visible", true) || !item->GetBool("LegendVisible", false) ||
+                        entries.size() >= 256)
+                        continue;
+                    std::string text = item->GetString("LegendText");
+                    if (text.empty())
+                        text = item->GetString("Text");
+                    entries.push_back({text, Pick(item->GetColor("Color"),
+                                                  strip ? look.strip : look.constantLine)});
+                }
+            }
+        }
+    if (!entries.empty()) {
+        const LOGFONTW font = FontOr(legend, "Font", -11);
+        const bool marker = legend->GetBool("MarkerVisible", true);
+        const double mw =
+            marker ? double(std::clamp<std::int64_t>(legend->GetInt("MarkerWidth", 20), 0, 1000))
+                   : 0;
+        const double mh =
+            marker ? double(std::clamp<std::int64_t>(legend->GetInt("MarkerHeight", 16), 0, 1000))
+                   : 0;
+        const bool across = legend->GetInt("Direction", 0) == 1;
+        const double pad = 4;
+        std::vector<Text> texts;
+        double rowHeight = mh, widest = 0, totalWidth = 0;
+        for (const Entry& e : entries) {
+            texts.push_back(Measure(font, e.text));
+            rowHeight = std::max(rowHeight, texts.back().height);
+            const double w = mw + (mw > 0 ? pad : 0) + texts.back().width;
+            widest = std::max(widest, w);
+            totalWidth += w + (totalWidth > 0 ? 2 * pad : 0);
+        }
+        const double n = double(entries.size());
+        const double boxW = (across ? totalWidth : widest) + 2 * pad;
+        const double boxH = (across ? rowHeight : n * rowHeight + (n - 1) * 2) + 2 * pad;
+        const int h = int(legend->GetInt("HorizontalAlignment", 4));
+        const int v = int(legend->GetInt("VerticalAlignment", 1));
+        Box box{0, 0, boxW, boxH};
+        const bool outsideH = h == 0 || h == 4;
+        if (outsideH) {
+            box.x = h == 0 ? inner.x : inner.x + inner.width - boxW;
+            box.y = v <= 1   ? inner.y
+                    : v == 2 ? inner.y + (inner.height - boxH) / 2
+                             : inner.y + inner.height - boxH;
+            if (h == 0)
+                inner.x += boxW + gap;
+            inner.width -= boxW + gap;
+        } else {
+            box.x = h == 1   ? inner.x
+                    : h == 2 ? inner.x + (inner.width - boxW) / 2
+                             : inner.x + inner.width - boxW;
+            if (v == 0 || v == 4) {
+                box.y = v == 0 ? inner.y : inner.y + inner.height - boxH;
+                if (v == 0)
+                    inner.y += boxH + gap;
+                inner.height -= boxH + gap;
+            } else {
+                box.y = v == 1   ? inner.y
+                        : v == 2 ? inner.y + (inner.height - boxH) / 2
+                                 : inner.y + inner.height - boxH;
+            }
+        }
+        box.x += double(legend->GetInt("OffsetX", 0));
+        box.y += double(legend->GetInt("OffsetY", 0));
+        // Drawn after the diagram (it may lie over it); laid out now.
+        double x = box.x + pad, y = box.y + pad;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            LaidSwatch sw;
+            sw.box = {x, y + (rowHeight - mh) / 2, mw, mh};
+            sw.color = entries[i].color;
+            sw.text = entries[i].text;
+            out.legend.push_back(sw);
+            const double w = mw + (mw > 0 ? pad : 0) + texts[i].width;
+            if (across)
+                x += w + 2 * pad;
+            else
+                y += rowHeight + 2;
+        }
+        out.legend.push_back({box, 0, "<box>"});
+    }
+
+    if (diagrams.empty()) {
+        out.legend.erase(std::remove_if(out.legend.begin(), out.legend.end(),
+                                        [](const LaidSwatch& s) { return s.text == "<box>"; }),
+                         out.legend.end());
+        return out;
+    }
+    out.hasDiagram = true;
+    // Each diagram in a panel of its own, the panel distance apart: side by side (panel
+    // direction 1) or one below the other (0). A single diagram has the whole area.
+    const std::size_t count = diagrams.size();
+    const bool sideBySide = content.GetInt("PanelDirection", 1) != 0;
+    // The distance shrinks where it would leave a panel less than a pixel.
+    const double extent = std::max(0.0, sideBySide ? inner.width : inner.height);
+    const double between =
+        count > 1 ? std::min(gap, std::max(0.0, (extent - double(count)) / double(count - 1)))
+                  : 0.0;
+    const double room = (extent - between * double(count - 1)) / double(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        Box panel = inner;
+        if (count > 1) {
+            const double from =
+                std::round((sideBySide ? inner.x : inner.y) + double(k) * (room + between));
+            const double to =
+                std::round((sideBySide ? inner.x : inner.y) + double(k) * (room + between) + room);
+            (sideBySide ? panel.x : panel.y) = from;
+            (sideBySide ? panel.width : panel.height) = to - from;
+        }
+        std::vector<Series> own;
+        for (const Series& s : series)
+            if (s.diagram == int(k))
+                own.push_back(s);
+        ChartLayout one;
+        one.width = width;
+        one.height = height;
+        DrawDiagram(painter, content, diagrams[k], own, panel, one);
+        LaidDiagram laid;
+        laid.area = panel;
+        laid.plot = one.plot;
+        laid.axes = one.axes;
+        laid.firstSeries = out.series.size();
+        laid.seriesCount = one.series.size();
+        laid.spokes = one.spokes;
+        laid.centreX = one.centreX;
+        laid.centreY = one.centreY;
+        if (k == 0) {
+            out.plot = one.plot;
+            out.axes = std::move(one.axes);
+            out.spokes = std::move(one.spokes);
+            out.centreX = one.centreX;
+            out.centreY = one.centreY;
+        }
+        for (LaidSeries& s : one.series)
+            out.series.push_back(std::move(s));
+        for (LaidLabel& t : one.titles)
+            out.titles.push_back(std::move(t));
+        out.diagrams.push_back(std::move(laid));
+    }
     DrawLegend(painter, legend, look, out);
     return out;
 }
@@ -1740,21 +1810,10 @@ void JsonLabels(std::string& out, const std::vector<LaidLabel>& labels) {
     out += ']';
 }
 
-std::string Hex(Argb c) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%08X", unsigned(c));
-    return b;
-}
-
-} // namespace
-
-std::string LayoutJson(const ChartLayout& layout) {
-    std::string out = "{\"width\":" + std::to_string(layout.width) +
-                      ",\"height\":" + std::to_string(layout.height) + ",\"plot\":";
-    JsonBox(out, layout.plot);
-    out += ",\"axes\":[";
-    for (std::size_t i = 0; i < layout.axes.size(); ++i) {
-        const LaidAxis& a = layout.axes[i];
+void JsonAxes(std::string& out, const std::vector<LaidAxis>& axes) {
+    out += '[';
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        const LaidAxis& a = axes[i];
         out += i ? ",{" : "{";
         out += "\"name\":";
         JsonString(out, a.name);
@@ -1776,7 +1835,24 @@ std::string LayoutJson(const ChartLayout& layout) {
         JsonLabels(out, a.labels);
         out += '}';
     }
-    out += "],\"series\":[";
+    out += ']';
+}
+
+std::string Hex(Argb c) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%08X", unsigned(c));
+    return b;
+}
+
+} // namespace
+
+std::string LayoutJson(const ChartLayout& layout) {
+    std::string out = "{\"width\":" + std::to_string(layout.width) +
+                      ",\"height\":" + std::to_string(layout.height) + ",\"plot\":";
+    JsonBox(out, layout.plot);
+    out += ",\"axes\":";
+    JsonAxes(out, layout.axes);
+    out += ",\"series\":[";
     for (std::size_t i = 0; i < layout.series.size(); ++i) {
         const LaidSeries& s = layout.series[i];
         out += i ? ",{" : "{";
@@ -1835,6 +1911,23 @@ std::string LayoutJson(const ChartLayout& layout) {
     }
     out += "],\"titles\":";
     JsonLabels(out, layout.titles);
+    out += ",\"diagrams\":[";
+    for (std::size_t i = 0; i < layout.diagrams.size(); ++i) {
+        const LaidDiagram& d = layout.diagrams[i];
+        out += i ? ",{\"area\":" : "{\"area\":";
+        JsonBox(out, d.area);
+        out += ",\"plot\":";
+        JsonBox(out, d.plot);
+        out += ",\"first_series\":" + std::to_string(d.firstSeries) +
+               ",\"series_count\":" + std::to_string(d.seriesCount) + ",\"axes\":";
+        JsonAxes(out, d.axes);
+        out += ",\"centre\":[";
+        JsonNumber(out, d.centreX);
+        out += ',';
+        JsonNumber(out, d.centreY);
+        out += "]}";
+    }
+    out += ']';
     out += '}';
     return out;
 }

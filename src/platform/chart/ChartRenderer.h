@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/chart/ChartKit.h"
@@ -61,6 +62,16 @@ struct LaidSwatch {
     std::string text;
 };
 
+// One diagram of the content: its panel, plot, axes and series (out of ChartLayout::series).
+struct LaidDiagram {
+    Box area, plot;
+    std::vector<LaidAxis> axes;
+    std::size_t firstSeries = 0, seriesCount = 0;
+    std::vector<std::pair<double, double>> spokes;
+    double centreX = 0, centreY = 0;
+};
+
+// The plot, axes, spokes and centre at the top are the first diagram's; diagrams lists each.
 struct ChartLayout {
     int width = 0, height = 0;
     Box plot;
@@ -72,6 +83,7 @@ struct ChartLayout {
     // Radar diagrams: the centre and each spoke's end.
     std::vector<std::pair<double, double>> spokes;
     double centreX = 0, centreY = 0;
+    std::vector<LaidDiagram> diagrams;
 };
 
 struct DrawTarget {

@@ -37,6 +37,11 @@ std::vector<FigurePoint> FigurePoints(const Element& series, bool positiveOnly) 
     return points;
 }
 
+// A series' colour when the caller gives none: the palette's first.
+Argb SeriesColour(const std::vector<PaletteItem>& palette) {
+    return palette.empty() ? 0xFF5B9BD5 : palette[0].color;
+}
+
 Argb PointColour(const FigurePoint& p, std::size_t index, const Element& style,
                  const std::vector<PaletteItem>& palette, Argb series) {
     if (p.color)
@@ -104,6 +109,47 @@ void DrawLabelBox(Painter* painter, const Element& label, const ContentAppearanc
              Pick(label.GetColor("TextColor"), Pick(look.labelText, 0xFF000000)));
 }
 
+// A label turned by angle degrees (counter-clockwise) about its centre (cx, cy); the layout
+// keeps the turned box's bounds.
+void DrawTurnedLabel(Painter* painter, const Element& label, const ContentAppearance& look,
+                     const std::string& text, double cx, double cy, double angle, Argb series,
+                     LaidSeries& laid) {
+    const LOGFONTW font = FontOr(&label, "Font", -11);
+    const Text m = Measure(font, text);
+    if (!m.ok)
+        return;
+    const double a = angle * kPi / 180, c = std::cos(a), s = std::sin(a);
+    // A point (u, v) of the unturned box, from its centre, on the screen (y down).
+    const auto at = [&](double u, double v) {
+        return std::pair{cx + u * c + v * s, cy - u * s + v * c};
+    };
+    const double hw = m.width / 2 + 2, hh = m.height / 2 + 2;
+    agg::path_storage box;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    bool first = true;
+    for (const auto& [u, v] : {std::pair{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}) {
+        const auto [x, y] = at(u, v);
+        if (first)
+            box.move_to(x, y);
+        else
+            box.line_to(x, y);
+        first = false;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    box.close_polygon();
+    laid.labels.push_back({text, {x0, y0, x1 - x0, y1 - y0}});
+    if (!painter)
+        return;
+    painter->Fill(box, Pick(label.GetColor("BackgroundColor"), look.labelBackground));
+    const Element* border = label.Part("Border");
+    if (border && border->GetBool("Visible", true))
+        painter->Stroke(box, Pick(border->GetColor("Color"), Pick(look.labelBorder, series)),
+                        double(std::clamp<std::int64_t>(border->GetInt("Thickness", 1), 0, 64)));
+    const auto [tx, ty] = at(-m.width / 2, -m.height / 2);
+    DrawText(painter, font, text, tx, ty,
+             Pick(label.GetColor("TextColor"), Pick(look.labelText, 0xFF000000)), angle);
+}
+
 std::string LabelText(const Element& label, const FigurePoint& p, const std::string& series) {
     if (!p.label.empty())
         return p.label;
@@ -113,8 +159,8 @@ std::string LabelText(const Element& label, const FigurePoint& p, const std::str
 }
 
 void RenderPies(Painter* painter, const Element& diagram, const std::vector<const Element*>& series,
-                const std::vector<PaletteItem>& palette, const ContentAppearance& look,
-                const Box& area, ChartLayout& out) {
+                const std::vector<Argb>& colours, const std::vector<PaletteItem>& palette,
+                const ContentAppearance& look, const Box& area, ChartLayout& out) {
     const bool threeD = diagram.Kind() == "3dPieDiagram";
     const std::size_t n = std::max<std::size_t>(1, series.size());
     for (std::size_t si = 0; si < series.size(); ++si) {
@@ -165,7 +211,7 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
         }
         const double hole = r * holePercent / 100;
         double start = ReducedDegrees(double(style->GetInt("Rotation", 0)) + yaw);
-        laid.color = palette.empty() ? 0xFF5B9BD5 : palette[0].color;
+        laid.color = si < colours.size() ? colours[si] : SeriesColour(palette);
         if (total <= 0) {
             out.series.push_back(std::move(laid));
             continue;
@@ -231,12 +277,61 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
         if (labels) {
             const double lineLength =
                 double(std::clamp<std::int64_t>(label->GetInt("LineLength", 10), 0, 1000));
+            // Two columns: each label beside the pie on its slice's side, in a column whose
+            // labels keep their slices' order from the top and do not overlap.
+            std::vector<std::pair<double, double>> columnAt(points.size());
+            if (position == 3) {
+                const LOGFONTW font = FontOr(label, "Font", -11);
+                struct Row {
+                    std::size_t k;
+                    double y, height, width;
+                };
+                std::vector<Row> sides[2];
+                for (std::size_t k = 0; k < points.size(); ++k) {
+                    const double mid = (slices[k].start + slices[k].sweep / 2) * kPi / 180;
+                    const Text m = Measure(font, LabelText(*label, points[k], laid.name));
+                    sides[std::cos(mid) >= 0 ? 1 : 0].push_back(
+                        {k, cy + slices[k].dy - ry * std::sin(mid), m.height + 4, m.width + 4});
+                }
+                for (int side = 0; side < 2; ++side) {
+                    std::vector<Row>& rows = sides[side];
+                    std::stable_sort(rows.begin(), rows.end(),
+                                     [](const Row& a, const Row& b) { return a.y < b.y; });
+                    double bottom = -INFINITY;
+                    const double edge = side ? cx + r * (1 + explode) + lineLength + 2
+                                             : cx - r * (1 + explode) - lineLength - 2;
+                    std::vector<double> ys;
+                    for (const Row& row : rows) {
+                        ys.push_back(std::max(row.y, bottom + row.height / 2 + 2));
+                        bottom = ys.back() + row.height / 2;
+                    }
+                    // Pushed back up from the cell's bottom (never above its top).
+                    double limit = cell.y + cell.height;
+                    for (std::size_t i = rows.size(); i-- > 0;) {
+                        ys[i] = std::max(std::min(ys[i], limit - rows[i].height / 2),
+                                         cell.y + rows[i].height / 2);
+                        limit = ys[i] - rows[i].height / 2 - 2;
+                    }
+                    for (std::size_t i = 0; i < rows.size(); ++i)
+                        columnAt[rows[i].k] = {edge + (side ? 1 : -1) * rows[i].width / 2, ys[i]};
+                }
+            }
             for (std::size_t k = 0; k < points.size(); ++k) {
                 const Slice& sl = slices[k];
                 const double mid = (sl.start + sl.sweep / 2) * kPi / 180;
                 const double c = std::cos(mid), sn = std::sin(mid);
                 const std::string text = LabelText(*label, points[k], laid.name);
-                if (outside) {
+                if (position == 3) {
+                    const double ex = cx + sl.dx + r * c, ey = cy + sl.dy - ry * sn;
+                    const auto [lx, ly] = columnAt[k];
+                    const Text m = Measure(FontOr(label, "Font", -11), text);
+                    if (painter && label->GetBool("ShowLines", true))
+                        painter->Line(
+                            ex, ey, lx - (c >= 0 ? 1 : -1) * (m.width / 2 + 2), ly,
+                            Pick(label->GetColor("LineColor"), Pick(look.labelConnector, sl.color)),
+                            1);
+                    DrawLabelBox(painter, *label, look, text, lx, ly, sl.color, laid);
+                } else if (outside) {
                     const double ex = cx + sl.dx + r * c, ey = cy + sl.dy - ry * sn;
                     const double lx = ex + lineLength * c, ly = ey - lineLength * sn;
                     if (painter && label->GetBool("ShowLines", true))
@@ -249,8 +344,16 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
                                  lx + (c >= 0 ? 1 : -1) * (m.width / 2 + 2), ly, sl.color, laid);
                 } else {
                     const double rr = hole > 0 ? (r + hole) / 2 : r * 0.6;
-                    DrawLabelBox(painter, *label, look, text, cx + sl.dx + rr * c,
-                                 cy + sl.dy - rr * (ry / r) * sn, sl.color, laid);
+                    const double lx = cx + sl.dx + rr * c, ly = cy + sl.dy - rr * (ry / r) * sn;
+                    if (position == 2) {
+                        // Radial: along the slice's bisector, turned to read from the left.
+                        double angle = sl.start + sl.sweep / 2;
+                        if (c < 0)
+                            angle += 180;
+                        DrawTurnedLabel(painter, *label, look, text, lx, ly, angle, sl.color, laid);
+                    } else {
+                        DrawLabelBox(painter, *label, look, text, lx, ly, sl.color, laid);
+                    }
                 }
             }
         }
@@ -259,8 +362,8 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
 }
 
 void RenderFunnels(Painter* painter, const std::vector<const Element*>& series,
-                   const std::vector<PaletteItem>& palette, const ContentAppearance& look,
-                   const Box& area, ChartLayout& out) {
+                   const std::vector<Argb>& colours, const std::vector<PaletteItem>& palette,
+                   const ContentAppearance& look, const Box& area, ChartLayout& out) {
     const std::size_t n = std::max<std::size_t>(1, series.size());
     for (std::size_t si = 0; si < series.size(); ++si) {
         const Element& s = *series[si];
@@ -281,7 +384,7 @@ void RenderFunnels(Painter* painter, const std::vector<const Element*>& series,
             total += p.value;
             largest = std::max(largest, p.value);
         }
-        laid.color = palette.empty() ? 0xFF5B9BD5 : palette[0].color;
+        laid.color = si < colours.size() ? colours[si] : SeriesColour(palette);
         if (total <= 0) {
             out.series.push_back(std::move(laid));
             continue;
@@ -358,8 +461,9 @@ void RenderFunnels(Painter* painter, const std::vector<const Element*>& series,
 }
 
 void RenderRadar(Painter* painter, const Element& diagram,
-                 const std::vector<const Element*>& series, const std::vector<PaletteItem>& palette,
-                 const ContentAppearance& look, const Box& area, ChartLayout& out) {
+                 const std::vector<const Element*>& series, const std::vector<Argb>& colours,
+                 const std::vector<PaletteItem>& palette, const ContentAppearance& look,
+                 const Box& area, ChartLayout& out) {
     // Spokes: the most points of a series; the value range from 0 (or the smallest) to a whole
     // step.
     std::size_t spokes = 0;
@@ -483,7 +587,9 @@ void RenderRadar(Painter* painter, const Element& diagram,
         laid.style = int(s.GetInt("StyleValue", -1));
         const PaletteItem entry =
             palette.empty() ? PaletteItem{0xFF5B9BD5, 0xFF2E75B6} : palette[si % palette.size()];
-        laid.color = style ? Pick(style->GetColor("Color"), entry.color) : entry.color;
+        laid.color = si < colours.size()
+                         ? colours[si]
+                         : (style ? Pick(style->GetColor("Color"), entry.color) : entry.color);
         if (!style || laid.style < 18 || laid.style > 22) {
             out.series.push_back(std::move(laid));
             continue;
@@ -553,12 +659,38 @@ void RenderRadar(Painter* painter, const Element& diagram,
                                        0xFF000000u);
             }
         }
+        // Point labels: each at the label angle from its point (counter-clockwise from the
+        // right), the line length away, with its connector.
+        const Element* label = style->Part("Label");
+        if (label && label->GetBool("Visible", false) && pts.size() <= 2000) {
+            const double lineLength =
+                double(std::clamp<std::int64_t>(label->GetInt("LineLength", 10), 0, 1000));
+            const double angle =
+                ReducedDegrees(double(style->GetInt("LabelAngle", 45))) * kPi / 180;
+            const double c = std::cos(angle), sn = std::sin(angle);
+            const LOGFONTW font = FontOr(label, "Font", -11);
+            for (std::size_t k = 0; k < pts.size(); ++k) {
+                const std::string text = LabelText(*label, data[si][k], laid.name);
+                const Text m = Measure(font, text);
+                if (!m.ok)
+                    continue;
+                const double ex = pts[k].first + lineLength * c,
+                             ey = pts[k].second - lineLength * sn;
+                if (painter && lineLength > 0 && label->GetBool("ShowLines", true))
+                    painter->Line(
+                        pts[k].first, pts[k].second, ex, ey,
+                        Pick(label->GetColor("LineColor"), Pick(look.labelConnector, laid.color)),
+                        1);
+                DrawLabelBox(painter, *label, look, text, ex + c * (m.width / 2 + 2),
+                             ey - sn * (m.height / 2 + 2), laid.color, laid);
+            }
+        }
         out.series.push_back(std::move(laid));
     }
 }
 
 void RenderFigure(Painter* painter, const Element& diagram,
-                  const std::vector<const Element*>& series,
+                  const std::vector<const Element*>& series, const std::vector<Argb>& colours,
                   const std::vector<PaletteItem>& palette, const ContentAppearance& look,
                   const Box& area, ChartLayout& out) {
     if (area.width < 1 || area.height < 1)
@@ -566,11 +698,11 @@ void RenderFigure(Painter* painter, const Element& diagram,
     out.plot = area;
     const std::string& kind = diagram.Kind();
     if (kind == "PieDiagram" || kind == "3dPieDiagram")
-        RenderPies(painter, diagram, series, palette, look, area, out);
+        RenderPies(painter, diagram, series, colours, palette, look, area, out);
     else if (kind == "FunnelDiagram" || kind == "PyramidDiagram")
-        RenderFunnels(painter, series, palette, look, area, out);
+        RenderFunnels(painter, series, colours, palette, look, area, out);
     else if (kind == "RadarDiagram")
-        RenderRadar(painter, diagram, series, palette, look, area, out);
+        RenderRadar(painter, diagram, series, colours, palette, look, area, out);
 }
 
 } // namespace
