@@ -3,8 +3,10 @@
 # opened with "Settings..."; "+" adds a second stage, a range edited in the coefficients pane is
 # one undo step, the brightness bar moves the exported 64-node ".cube" (read by ociobakelut) off
 # the identity, OK stores the record, and the saved project holds the LUT's two stages
-# (python3-olefile with the property-set decoder); "Edit LUT..." of a LUT effect whose grid chose
-# that LUT opens the dialog on it.
+# (python3-olefile with the property-set decoder); the panes sit in the pane manager beside the
+# scopes, Export's drop-down exports the source file, and "Edit LUT..." of a LUT effect whose grid
+# chose that LUT opens the dialog on it, where the clip's colours show on the colour web; the
+# panes' arrangement is kept as "LUTLayout".
 #
 # usage: lut_editor.sh QUILLCUT QCDRIVE QCFX FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
@@ -91,8 +93,25 @@ done
 check_eq "the web edit reaches the exported LUT" true "$WEBBED"
 screen
 cp "$WORK/screen.png" "$WORK/lut_dialog.png"
-# The dialog's own picture (the web pane beside the coefficients and adjustments panes).
+# The dialog's own picture (the panes docked in one group beside the scopes), and the web alone:
+# no object uses this LUT yet, so the wheel has no picture's colours on it.
 drive render "$DIALOG" "$WORK/lut_dialog_window.png" >/dev/null || fail "render the dialog"
+drive render "$WEB" "$WORK/web_plain.png" >/dev/null || fail "render the web"
+# The dialog's panes in the window tree: the pane manager's docking frame with the tabs of its
+# three panes (the colour web, the coefficients' strips, the adjustments' bars) and the scopes'
+# image.
+TREE=$(drive dump ui | jq -c "[.windows[] | select(.id == $DIALOG)][0]")
+for CLASS in QcDockingFrame QcTabControl CSpiderwebControl CSliderScrollBarCtrl CImageWnd; do
+    check "$CLASS in the dialog" grep -q "$CLASS" <<<"$TREE"
+done
+# Export's drop-down (menu 266): "Export source LUT" exports through the resources pane.
+EXPORTBTN=$(button 2253)
+read -r EW EH < <(drive dump ui | jq -r "[.. | objects | select(.id? == $EXPORTBTN)][0].rect | \"\(.[2] - .[0]) \(.[3] - .[1])\"")
+drive answer menu 2261 >/dev/null
+drive answer file "$WORK/source.cube" >/dev/null
+drive click "$EXPORTBTN" $((EW - 4)) $((EH / 2)) >/dev/null || fail "Export's drop-down"
+drive settle >/dev/null
+check "Export source LUT wrote source.cube" test -s "$WORK/source.cube"
 drive answer file "$WORK/L.cube" >/dev/null
 drive control 2253 execute >/dev/null || fail "Export"
 drive settle >/dev/null
@@ -155,10 +174,46 @@ check "Edit LUT... opens the dialog" wait_modal dialog
 check "the LUT dialog again ($(modals | json '.[-1].class'))" grep -q CLUTSettingsDlg <<<"$(modals | json '.[-1].class')"
 DIALOG=$(drive dump ui | json '[.windows[] | select(.text == "LUT settings")][0].id')
 check_eq "on the edited LUT (its second stage current)" '"Stage 2"' "$(control 2507 | jq .text)"
+# The effect uses the LUT now: its frames are the sample. The web shows where their colours lie
+# (the wheel turns white there).
+WEBJSON=$(drive dump ui | jq -c "[.windows[] | select(.id == $DIALOG) | .. | objects | select(.class? == \"CSpiderwebControl\")][0]")
+WEB=$(jq .id <<<"$WEBJSON")
+# The cyan ray's point at saturation 1 (the red one was moved above).
+read -r PX PY < <(jq -r '.rect | ((.[2] - .[0]) / 2 | floor) as $cx | ((.[3] - .[1]) / 2 | floor) as $cy
+    | ([$cx, $cy] | min) as $m | ([1, ($m * 0.8333333333333334 - 3 | floor)] | max) as $r
+    | "\($cx) \($cy + $r)"' <<<"$WEBJSON")
+# whites PNG: pixels of the wheel's inner half that are nearly white.
+whites() {
+    convert "$1" -depth 8 rgb:- | /usr/bin/python3 -c '
+import sys
+w, h = map(int, sys.argv[1:3]); d = sys.stdin.buffer.read(); n = 0
+r = max(1, int(min(w, h) / 2 * 0.8333 - 3)) * 0.5
+for y in range(h):
+    for x in range(w):
+        if (x - w / 2) ** 2 + (y - h / 2) ** 2 < r * r:
+            i = 3 * (y * w + x); n += min(d[i:i + 3]) > 100
+print(n)' $(identify -format "%w %h" "$1")
+}
+SAMPLED=0
+for _ in $(seq 40); do
+    drive settle >/dev/null
+    drive render "$WEB" "$WORK/web_sampled.png" >/dev/null || fail "render the web"
+    SAMPLED=$(whites "$WORK/web_sampled.png")
+    [ "$SAMPLED" -gt "$(( $(whites "$WORK/web_plain.png") + 50 ))" ] && break
+done
+check "the clip's colours whiten the wheel ($SAMPLED against $(whites "$WORK/web_plain.png") pixels)" \
+    test "$SAMPLED" -gt "$(( $(whites "$WORK/web_plain.png") + 50 ))"
+# An edit of the web with the sample in view (the dialog picture is looked at).
+drive drag "$WEB" "$PX" "$PY" "$PX" "$((PY - 60))" steps 6 >/dev/null || fail "drag a web point"
+drive settle >/dev/null
+screen
+cp "$WORK/screen.png" "$WORK/lut_preview.png"
+drive render "$DIALOG" "$WORK/lut_dialog_sampled.png" >/dev/null || fail "render the dialog"
 drive click "$(button 2)" 5 5 >/dev/null || fail "Cancel"
 wait "$EDITOR"
 drive settle >/dev/null
 check_eq "closed" 0 "$(modals | jq length)"
 quit
 check "the dialog's placement kept (jq)" test -n "$(jq -r '.keys | to_entries[] | select(.key | endswith("\\CLUTSettingsDlg_0")) | .value.WindowPlacement.data // empty' "$HIVE")"
+check "the panes' arrangement kept as LUTLayout (jq)" test -n "$(jq -r '.keys | to_entries[] | select(.key | endswith("\\DockingPaneLayouts")) | .value.LUTLayout.data // .value.LUTLayout // empty' "$HIVE")"
 scenario_end lut_editor

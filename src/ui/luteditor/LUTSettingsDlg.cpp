@@ -266,6 +266,10 @@ int CLUTSettingsDlg::RefreshEditedObjects(bool redraw) {
     int count = 0;
     for (int id : CollectObjectsUsingLut())
         if (CBaseObject* o = FindObject(c, id)) {
+            // The object's copy of the tables and its drawn picture go (as a new LUT in its
+            // grid does), so it draws with the new tables.
+            o->InvalidateCache(true);
+            o->GetBufferedImage().Release();
             o->InvalidateFromHere();
             ++count;
         }
