@@ -203,6 +203,8 @@ for _ in $(seq 40); do
 done
 check "the clip's colours whiten the wheel ($SAMPLED against $(whites "$WORK/web_plain.png") pixels)" \
     test "$SAMPLED" -gt "$(( $(whites "$WORK/web_plain.png") + 50 ))"
+SAMPLE=$(control 2632 | jq -r .text)
+check "the sample object is the LUT effect ($SAMPLE)" grep -q "LUT" <<<"$SAMPLE"
 # An edit of the web with the sample in view (the dialog picture is looked at).
 drive drag "$WEB" "$PX" "$PY" "$PX" "$((PY - 60))" steps 6 >/dev/null || fail "drag a web point"
 drive settle >/dev/null

@@ -1,5 +1,7 @@
 #include "ui/luteditor/ColorCorrectionPane.h"
 
+#include <algorithm>
+
 
 #include "platform/window/core/App.h"
 #include "settings/appregistry/RegistrySettings.h"
@@ -27,6 +29,10 @@ enum : UINT {
     kSelectCenter = 2629,
     kPin = 2630,
     kResetWeb = 2631,
+    kObjects = 2632,
+    kRefreshObjects = 2633,
+    kHistogramCaption = 2634,
+    kHistogramMode = 2465,
 };
 
 constexpr UINT kButtonIds[6] = {kSelectAll, kSelectRay, kSelectCircle, kSelectCenter, kPin,
@@ -46,7 +52,16 @@ wk::DialogTemplate MakeTemplate() {
     t.id = IDD_COLOR_CORRECTION;
     t.size = SIZE{196, 214};
     t.style = wk::WS_CHILD;
-    t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 192, 150)));
+    t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 130, 150)));
+    // The sample object and the histogram's style beside the web.
+    t.items.push_back(dlg::Item(kObjects, "ComboBox", Du(136, 2, 42, 12),
+                                wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
+    t.items.push_back(
+        dlg::Button(kRefreshObjects, ColorPageText("Refresh object list"), Du(180, 1, 14, 14)));
+    t.items.push_back(
+        dlg::Label(kHistogramCaption, ColorPageText("Histogram:"), Du(136, 20, 58, 8)));
+    t.items.push_back(dlg::Item(kHistogramMode, "ComboBox", Du(136, 30, 58, 12),
+                                wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
     for (int i = 0; i < 6; ++i)
         t.items.push_back(
             dlg::Button(kButtonIds[i], ColorPageText(kButtonTips[i]), Du(2 + 18 * i, 156, 16, 14)));
@@ -71,6 +86,9 @@ std::uint64_t NowMs() {
 WK_BEGIN_MESSAGE_MAP(CColorCorrectionPane, wk::Page)
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kHueEdit, kLightEdit, OnEditChange)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kSelectAll, kResetWeb, OnTool)
+WK_ON_BN_CLICKED(kRefreshObjects, RefreshObjectList)
+WK_ON_CONTROL(wk::CBN_SELCHANGE, kObjects, OnObjectSelChange)
+WK_ON_CONTROL(wk::CBN_SELCHANGE, kHistogramMode, OnHistogramSelChange)
 WK_END_MESSAGE_MAP()
 
 CColorCorrectionPane::CColorCorrectionPane() : wk::Page(IDD_COLOR_CORRECTION) {
@@ -116,17 +134,76 @@ BOOL CColorCorrectionPane::OnInitDialog() {
     m_Web.Create("CSpiderwebControl", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, area,
                  this, kWebFrame);
     m_Web.Resize(area.right - area.left, area.bottom - area.top);
+    m_Web.SetBackgroundPainter(&m_Histogram);
+    wk::DDX_Control(&dx, kObjects, m_Objects);
+    wk::DDX_Control(&dx, kHistogramMode, m_HistogramMode);
+    wk::DDX_Control(&dx, kRefreshObjects, m_Refresh);
+    m_Refresh.SetFlatStyle(TRUE);
+    m_Refresh.SetSvgIcon(SIZE{0, 0}, "IDR_SVG_REFRESH");
+    MoveCaptionToTooltip(&m_Refresh);
+    m_HistogramMode.AddString(dlg::Key("Common.HistogramProj", "Projection"));
+    m_HistogramMode.AddString(dlg::Key("Common.HistogramCylinder", "Cylinder"));
+    m_HistogramMode.SetCurSel(0);
     m_Fields.edits = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
     m_Fields.Attach(*this, {kHueEdit, kSatEdit, kLightEdit});
     SetResize(kWebFrame, 0, 0, 1, 1);
+    for (UINT id : {UINT(kObjects), UINT(kRefreshObjects), UINT(kHistogramCaption),
+                    UINT(kHistogramMode)})
+        SetResize(id, 1, 0, 1, 0);
     for (UINT id : kButtonIds)
         SetResize(id, 0, 1, 0, 1);
     for (UINT id : {UINT(kHueCaption), UINT(kSatCaption), UINT(kLightCaption), UINT(kHueEdit),
                     UINT(kSatEdit), UINT(kLightEdit)})
         SetResize(id, 0, 1, 0, 1);
+    RefreshObjectList();
     m_bEnableNotify = true;
     UpdateFromSelection();
     return TRUE;
+}
+
+void CColorCorrectionPane::RefreshObjectList() {
+    const int chosen = GetSelectedObjectID();
+    m_ObjectIDs.clear();
+    if (!m_Objects.GetSafeHwnd())
+        return;
+    m_Objects.ResetContent();
+    int index = -1;
+    if (m_ListObjects)
+        for (const auto& [id, text] : m_ListObjects()) {
+            m_Objects.AddString(text);
+            if (id == chosen)
+                index = int(m_ObjectIDs.size());
+            m_ObjectIDs.push_back(id);
+        }
+    if (index < 0 && !m_ObjectIDs.empty())
+        index = 0;
+    m_Objects.SetCurSel(index);
+    if (GetSelectedObjectID() != chosen)
+        SelectSampleObject();
+}
+
+int CColorCorrectionPane::GetSelectedObjectID() const {
+    const int i = m_Objects.GetSafeHwnd() ? m_Objects.GetCurSel() : -1;
+    return i >= 0 && i < int(m_ObjectIDs.size()) ? m_ObjectIDs[std::size_t(i)] : -1;
+}
+
+void CColorCorrectionPane::SelectSampleObject() {
+    double id = GetSelectedObjectID();
+    m_Histogram.SetObjectId(int(id));
+    if (m_pBus)
+        (*m_pBus)(&id, kSampleObjectChosen);
+}
+
+void CColorCorrectionPane::OnObjectSelChange() {
+    m_Web.StopLutTimer();
+    SelectSampleObject();
+}
+
+void CColorCorrectionPane::OnHistogramSelChange() {
+    m_Web.StopLutTimer();
+    m_Histogram.SetHistogramMode(std::max(0, m_HistogramMode.GetCurSel()));
+    if (GetSelectedObjectID() >= 0)
+        m_Histogram.RegisterHistogramRequest();
 }
 
 void CColorCorrectionPane::LoadStage(const colorweb::CColorWebData& record) {

@@ -7,6 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/colorweb/ColorWeb.h"
 #include "platform/window/core/Controls.h"
@@ -16,10 +20,13 @@
 #include "ui/controls/ColorPageSignal.h"
 #include "ui/controls/SlideredSpinEdit.h"
 #include "ui/controls/XTPButtonEx.h"
+#include "ui/luteditor/SpiderwebHistogram.h"
 
 namespace qc::ui {
 
 constexpr UINT IDD_COLOR_CORRECTION = 558;
+// The sample object was chosen (payload: its id, -1 for none).
+constexpr int kSampleObjectChosen = 10001;
 
 class CColorCorrectionPane : public wk::Page, public CPaletteManipulation {
 public:
@@ -32,6 +39,18 @@ public:
     void UpdateFromSelection();
     CSpiderwebControl& GetWeb() { return m_Web; }
     CSlideredSpinEdit& GetEdit(int component);
+    // The picture's colours laid over the web's wheel.
+    CSpiderwebHistogram& Histogram() { return m_Histogram; }
+
+    // The objects that use the edited LUT (id and "type: name"), asked for by the refresh.
+    using ObjectLister = std::function<std::vector<std::pair<int, std::string>>()>;
+    void SetObjectLister(ObjectLister lister) { m_ListObjects = std::move(lister); }
+    // The list filled again; the chosen object kept when it is still there, else the first one.
+    void RefreshObjectList();
+    // -1 when none is chosen.
+    int GetSelectedObjectID() const;
+    // Announces the chosen object on the bus (10001).
+    void SelectSampleObject();
 
     BOOL OnInitDialog() override;
 
@@ -39,6 +58,8 @@ protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnEditChange(UINT id);
     void OnTool(UINT id);
+    void OnObjectSelChange();
+    void OnHistogramSelChange();
 
 private:
     void OnBus(double* payload, int code);
@@ -47,6 +68,11 @@ private:
     ColorPageSignal* m_pBus = nullptr;
     boost::signals2::scoped_connection m_Connection;
     CSpiderwebControl m_Web;
+    CSpiderwebHistogram m_Histogram{m_Web};
+    ObjectLister m_ListObjects;
+    std::vector<int> m_ObjectIDs;
+    wk::ComboBox m_Objects, m_HistogramMode;
+    CXTPButtonEx m_Refresh;
     CSlideredSpinEdit m_HueEdit, m_SatEdit, m_LightEdit;
     WebPointFields m_Fields;
     std::array<CXTPButtonEx, 6> m_Buttons;

@@ -50,5 +50,54 @@ TEST_F(LutDialogTest, AWebPointDraggedInTheDialogReachesTheWorkingStage) {
     EXPECT_FALSE(d.WorkingRecord().m_Stages[0].m_ChangedPoints.empty());
 }
 
+TEST_F(LutDialogTest, TheSampleObjectAndTheHistogramStyleAreChosenInTheWebPane) {
+    CLUTSettingsDlg& d = Open(Empty());
+    CColorCorrectionPane* pane = d.WebPane();
+    std::vector<std::pair<int, std::string>> users = {{7, "Video: a"}, {9, "Video: b"}};
+    pane->SetObjectLister([&] { return users; });
+    std::vector<int> chosen;
+    boost::signals2::scoped_connection watch =
+        d.GetEventSignal().connect([&](double* p, int code) {
+            if (code == kSampleObjectChosen && p)
+                chosen.push_back(int(p[0]));
+        });
+    auto* objects = static_cast<wk::ComboBox*>(pane->GetDlgItem(2632));
+    auto* style = static_cast<wk::ComboBox*>(pane->GetDlgItem(2465));
+    ASSERT_TRUE(objects && style);
+    EXPECT_EQ(style->GetCount(), 2);
+    pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2633, wk::BN_CLICKED),
+                      LPARAM(pane->GetDlgItemHwnd(2633)));
+    struct Step {
+        const char* what;
+        int select; // -1: the list is refreshed instead
+        std::vector<std::pair<int, std::string>> list;
+        int sample, announced;
+    } steps[] = {
+        {"the first user is the sample", -2, {}, 7, 1},
+        {"the second chosen", 1, {}, 9, 2},
+        {"a refresh keeps it", -1, {{9, "Video: b"}, {11, "Video: c"}}, 9, 2},
+        {"gone: the first again", -1, {{11, "Video: c"}}, 11, 3},
+        {"no users: none", -1, {}, -1, 4},
+    };
+    for (const Step& s : steps) {
+        if (s.select >= 0) {
+            objects->SetCurSel(s.select);
+            pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2632, wk::CBN_SELCHANGE),
+                              LPARAM(objects->m_hWnd));
+        } else if (s.select == -1) {
+            users = s.list;
+            pane->RefreshObjectList();
+        }
+        EXPECT_EQ(pane->GetSelectedObjectID(), s.sample) << s.what;
+        EXPECT_EQ(d.GetSampleObjectID(), s.sample) << s.what;
+        EXPECT_EQ(pane->Histogram().GetObjectId(), s.sample) << s.what;
+        EXPECT_EQ(int(chosen.size()), s.announced) << s.what;
+    }
+    style->SetCurSel(1);
+    pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2465, wk::CBN_SELCHANGE),
+                      LPARAM(style->m_hWnd));
+    EXPECT_EQ(pane->Histogram().GetHistogramMode(), 1);
+}
+
 } // namespace
 } // namespace qc::ui::luttest

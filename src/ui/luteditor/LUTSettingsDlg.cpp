@@ -125,14 +125,11 @@ CLUTSettingsDlg::CLUTSettingsDlg(wk::Wnd* parent) : wk::Dialog(IDD_LUT_SETTINGS,
     m_pWeb = std::make_unique<CThemedFrame<CColorCorrectionPane>>();
     m_pHistogram = std::make_unique<CThemedFrame<CColorHistogramPane>>();
     m_pManager = std::make_unique<CThemedFrame<CPaneManager>>();
-    m_pWebHistogram = std::make_unique<CSpiderwebHistogram>(m_pWeb->GetWeb());
     m_BusConnection = m_Bus.connect([this](double* p, int code) { OnPaneEvent(p, code); });
 }
 
 CLUTSettingsDlg::~CLUTSettingsDlg() {
     m_BusConnection.disconnect();
-    m_pWeb->GetWeb().SetBackgroundPainter(nullptr);
-    m_pWebHistogram.reset();
     if (m_pHistogram)
         m_pHistogram->LeaveService();
 }
@@ -178,8 +175,17 @@ BOOL CLUTSettingsDlg::OnInitDialog() {
         m_pHistogram->SetService(services.histogramService());
     m_pHistogram->GetServices().container = services.container;
     m_pHistogram->GetServices().redrawCanvas = services.redrawCanvas;
-    m_pWebHistogram->SetService(m_pHistogram->GetService());
-    m_pWeb->GetWeb().SetBackgroundPainter(m_pWebHistogram.get());
+    m_pWeb->Histogram().SetService(m_pHistogram->GetService());
+    // The sample objects: the scene's objects that use the LUT, by type and name.
+    m_pWeb->SetObjectLister([this] {
+        std::vector<std::pair<int, std::string>> list;
+        const LutDialogServices& s = GetLutDialogServices();
+        CObjectsContainer* c = s.container ? s.container() : nullptr;
+        for (int id : CollectObjectsUsingLut())
+            if (CBaseObject* o = FindObject(c, id))
+                list.emplace_back(id, o->GetTypeAndName());
+        return list;
+    });
     m_pManager->m_pCentral = m_pHistogram.get();
     m_pManager->m_pControl = m_pWeb.get();
     m_pManager->m_pCoefficients = m_pCoeffs.get();
@@ -211,7 +217,9 @@ BOOL CLUTSettingsDlg::OnInitDialog() {
         dlg::CenterOnOwner(*this);
     UpdateStageControls();
     UpdateUndoButtons();
-    ChooseSampleObject();
+    m_pWeb->RefreshObjectList();
+    if (m_nSampleObject >= 0)
+        m_pWeb->Histogram().RegisterHistogramRequest(); // the web's size is final now
     m_bInitialised = true;
     return TRUE;
 }
@@ -229,21 +237,22 @@ std::vector<int> CLUTSettingsDlg::CollectObjectsUsingLut() const {
     return ids;
 }
 
-void CLUTSettingsDlg::ChooseSampleObject() {
-    const std::vector<int> users = CollectObjectsUsingLut();
-    m_nSampleObject = users.empty() ? -1 : users.front();
+void CLUTSettingsDlg::SetSampleObject(int id) {
     const LutDialogServices& services = GetLutDialogServices();
     CObjectsContainer* c = services.container ? services.container() : nullptr;
-    CBaseObject* sample = FindObject(c, m_nSampleObject);
-    // The scopes pane marks the object it watches; the mark goes again on close when it was ours.
+    if (CBaseObject* old = FindObject(c, m_nSampleObject); old && m_bMarkedSample)
+        old->SetScopeSource(false);
+    m_nSampleObject = id;
+    CBaseObject* sample = FindObject(c, id);
+    // The scopes pane marks the object it watches; the mark goes again when it was ours.
     m_bMarkedSample = sample && !sample->IsScopeSource();
-    if (m_pHistogram->GetSafeHwnd() && m_nSampleObject >= 0) {
-        m_pHistogram->SetWatchedObject(m_nSampleObject, true);
+    if (m_pHistogram->GetSafeHwnd() && id >= 0) {
+        m_pHistogram->SetWatchedObject(id, true);
         m_pHistogram->RegisterScopeRequest();
     }
-    m_pWebHistogram->SetObjectId(m_nSampleObject);
-    if (m_nSampleObject >= 0)
-        m_pWebHistogram->RegisterHistogramRequest();
+    m_pWeb->Histogram().SetObjectId(id);
+    if (id >= 0)
+        m_pWeb->Histogram().RegisterHistogramRequest();
 }
 
 void CLUTSettingsDlg::OnScopesEvent(int code) {
@@ -254,7 +263,7 @@ void CLUTSettingsDlg::OnScopesEvent(int code) {
 LRESULT CLUTSettingsDlg::OnKickIdle(WPARAM, LPARAM) {
     if (m_pHistogram->GetSafeHwnd())
         m_pHistogram->StartTimer();
-    m_pWebHistogram->ProcessHistogram();
+    m_pWeb->Histogram().ProcessHistogram();
     return 0;
 }
 
@@ -294,7 +303,8 @@ void CLUTSettingsDlg::RebuildPreview(bool refreshObjects) {
     lut->SetAdjustments(std::move(own));
     lut->m_strFileName = name;
     ++m_nPreviews;
-    m_pWebHistogram->RegisterHistogramRequest();
+    if (m_nSampleObject >= 0)
+        m_pWeb->Histogram().RegisterHistogramRequest();
     if (refreshObjects)
         RefreshEditedObjects(true);
     NotifyPreview();
@@ -321,7 +331,7 @@ void CLUTSettingsDlg::CloseLayout() {
     if (CBaseObject* sample = FindObject(c, m_nSampleObject); sample && m_bMarkedSample)
         sample->SetScopeSource(false);
     m_bMarkedSample = false;
-    m_pWebHistogram->ReleaseHistogramRequest();
+    m_pWeb->Histogram().ReleaseHistogramRequest();
     m_pHistogram->LeaveService();
 }
 
@@ -490,6 +500,10 @@ void CLUTSettingsDlg::OnPaneEvent(double* payload, int code) {
         return;
     case kScopesFrameRequest:
         RefreshEditedObjects(true);
+        return;
+    case kSampleObjectChosen:
+        if (payload)
+            SetSampleObject(int(payload[0]));
         return;
     case 101:
         // The coefficients pane's edits have rested.

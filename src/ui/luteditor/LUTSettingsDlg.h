@@ -34,7 +34,6 @@ class CColorCorrectionCoeffsPane;
 class CColorAdjustmentsPane;
 class CColorCorrectionPane;
 class CPaneManager;
-class CSpiderwebHistogram;
 
 constexpr UINT IDD_LUT_SETTINGS = 227;
 constexpr UINT IDR_LUT_EXPORT_MENU = 266;
@@ -77,7 +76,6 @@ public:
     CColorCorrectionPane* WebPane() { return m_pWeb.get(); }
     CColorHistogramPane* HistogramPane() { return m_pHistogram.get(); }
     CPaneManager* PaneManager() { return m_pManager.get(); }
-    CSpiderwebHistogram* WebHistogram() { return m_pWebHistogram.get(); }
     // The scene object whose frames the scopes and the web's overlay show (-1: none).
     int GetSampleObjectID() const { return m_nSampleObject; }
     // Previews made since the dialog opened (the working record baked into the resource's table).
@@ -118,7 +116,8 @@ private:
     void CloseLayout();
     // Objects of the scene that use the LUT, depth first.
     std::vector<int> CollectObjectsUsingLut() const;
-    void ChooseSampleObject();
+    // The scopes and the web's overlay follow the object chosen in the colour web pane.
+    void SetSampleObject(int id);
     // The working record baked into the resource's own table, so that every object drawn with
     // the resource shows it; the resource's record stays as it is until OK.
     void RebuildPreview(bool refreshObjects);
@@ -138,7 +137,6 @@ private:
     std::unique_ptr<CColorCorrectionPane> m_pWeb;
     std::unique_ptr<CColorHistogramPane> m_pHistogram;
     std::unique_ptr<CPaneManager> m_pManager;
-    std::unique_ptr<CSpiderwebHistogram> m_pWebHistogram;
     std::optional<colorweb::CColorWebData> m_LastNotified;
     int m_nSampleObject = -1;
     bool m_bMarkedSample = false;

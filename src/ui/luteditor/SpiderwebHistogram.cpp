@@ -94,7 +94,10 @@ int CSpiderwebHistogram::ProcessHistogram() {
         if (!m_pShared->grid)
             return 0;
     }
-    BuildHistogramOverlay();
+    const bool built = BuildHistogramOverlay();
+    // A grid of an older size: the control's present size is asked for.
+    if (!built && m_bRequested)
+        RegisterHistogramRequest();
     m_Web.Repaint();
     return 0;
 }

@@ -44,7 +44,8 @@ public:
     void ReleaseHistogramRequest();
     // The service's result slot (its thread): a grid for this control is kept for the window.
     void OnHistogramReady(histogramInfo* info);
-    // The window's idle step: a delivered grid becomes the overlay and the control is repainted.
+    // The window's idle step: a delivered grid becomes the overlay and the control is repainted;
+    // a grid of an older size is dropped and the present size asked for.
     int ProcessHistogram();
     // The grid into the alpha plane; false when there was none or it had another size.
     bool BuildHistogramOverlay();
