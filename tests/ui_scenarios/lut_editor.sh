@@ -205,6 +205,12 @@ check "the clip's colours whiten the wheel ($SAMPLED against $(whites "$WORK/web
     test "$SAMPLED" -gt "$(( $(whites "$WORK/web_plain.png") + 50 ))"
 SAMPLE=$(control 2632 | jq -r .text)
 check "the sample object is the LUT effect ($SAMPLE)" grep -q "LUT" <<<"$SAMPLE"
+# The web's size: 12 rays, and the locked rings follow (37 points become 12 × 12 + 1).
+drive control 2636 select 2 to "$DIALOG" >/dev/null || fail "12 rays"
+drive settle >/dev/null
+check_eq "the rings follow the rays" '"12" "12"' "$(control 2636 | jq .text) $(control 2637 | jq .text)"
+drive control 2636 select 0 to "$DIALOG" >/dev/null || fail "6 rays"
+drive settle >/dev/null
 # An edit of the web with the sample in view (the dialog picture is looked at).
 drive drag "$WEB" "$PX" "$PY" "$PX" "$((PY - 60))" steps 6 >/dev/null || fail "drag a web point"
 drive settle >/dev/null

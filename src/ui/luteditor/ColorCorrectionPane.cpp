@@ -1,6 +1,7 @@
 #include "ui/luteditor/ColorCorrectionPane.h"
 
 #include <algorithm>
+#include <iterator>
 
 
 #include "platform/window/core/App.h"
@@ -33,7 +34,14 @@ enum : UINT {
     kRefreshObjects = 2633,
     kHistogramCaption = 2634,
     kHistogramMode = 2465,
+    kSizesCaption = 2635,
+    kRays = 2636,
+    kCircles = 2637,
+    kLockSizes = 2638,
 };
+
+// The web sizes the combos offer.
+constexpr int kWebSizes[] = {6, 8, 12, 16, 24};
 
 constexpr UINT kButtonIds[6] = {kSelectAll, kSelectRay, kSelectCircle, kSelectCenter, kPin,
                                 kResetWeb};
@@ -62,6 +70,13 @@ wk::DialogTemplate MakeTemplate() {
         dlg::Label(kHistogramCaption, ColorPageText("Histogram:"), Du(136, 20, 58, 8)));
     t.items.push_back(dlg::Item(kHistogramMode, "ComboBox", Du(136, 30, 58, 12),
                                 wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
+    // The web's size: rays and rings, locked together at first.
+    t.items.push_back(dlg::Label(kSizesCaption, ColorPageText("Sizes:"), Du(136, 48, 58, 8)));
+    t.items.push_back(dlg::Item(kRays, "ComboBox", Du(136, 58, 26, 12),
+                                wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
+    t.items.push_back(dlg::Item(kCircles, "ComboBox", Du(164, 58, 26, 12),
+                                wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
+    t.items.push_back(dlg::Button(kLockSizes, ColorPageText("Lock\nUnlock"), Du(136, 74, 14, 14)));
     for (int i = 0; i < 6; ++i)
         t.items.push_back(
             dlg::Button(kButtonIds[i], ColorPageText(kButtonTips[i]), Du(2 + 18 * i, 156, 16, 14)));
@@ -89,6 +104,8 @@ WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kSelectAll, kResetWeb, OnTool)
 WK_ON_BN_CLICKED(kRefreshObjects, RefreshObjectList)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kObjects, OnObjectSelChange)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kHistogramMode, OnHistogramSelChange)
+WK_ON_CONTROL_RANGE(wk::CBN_SELCHANGE, kRays, kCircles, OnSizesSelChange)
+WK_ON_BN_CLICKED(kLockSizes, OnLockSizes)
 WK_END_MESSAGE_MAP()
 
 CColorCorrectionPane::CColorCorrectionPane() : wk::Page(IDD_COLOR_CORRECTION) {
@@ -144,11 +161,32 @@ BOOL CColorCorrectionPane::OnInitDialog() {
     m_HistogramMode.AddString(dlg::Key("Common.HistogramProj", "Projection"));
     m_HistogramMode.AddString(dlg::Key("Common.HistogramCylinder", "Cylinder"));
     m_HistogramMode.SetCurSel(0);
+    wk::DDX_Control(&dx, kRays, m_Rays);
+    wk::DDX_Control(&dx, kCircles, m_Circles);
+    for (int n : kWebSizes) {
+        m_Rays.AddString(std::to_string(n));
+        m_Circles.AddString(std::to_string(n));
+    }
+    m_Rays.SetCurSel(0);
+    m_Circles.SetCurSel(0);
+    // "Lock\nUnlock": the two tooltips of the lock button.
+    wk::DDX_Control(&dx, kLockSizes, m_Lock);
+    std::string caption = m_Lock.GetWindowText();
+    std::size_t cut = caption.find('\n');
+    std::size_t skip = 1;
+    if (cut == std::string::npos && (cut = caption.find("\\n")) != std::string::npos)
+        skip = 2;
+    m_strLockTip = caption.substr(0, cut);
+    m_strUnlockTip = cut == std::string::npos ? caption : caption.substr(cut + skip);
+    m_Lock.SetWindowText("");
+    m_Lock.SetFlatStyle(TRUE);
+    UpdateLockButton();
     m_Fields.edits = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
     m_Fields.Attach(*this, {kHueEdit, kSatEdit, kLightEdit});
     SetResize(kWebFrame, 0, 0, 1, 1);
     for (UINT id : {UINT(kObjects), UINT(kRefreshObjects), UINT(kHistogramCaption),
-                    UINT(kHistogramMode)})
+                    UINT(kHistogramMode), UINT(kSizesCaption), UINT(kRays), UINT(kCircles),
+                    UINT(kLockSizes)})
         SetResize(id, 1, 0, 1, 0);
     for (UINT id : kButtonIds)
         SetResize(id, 0, 1, 0, 1);
@@ -199,6 +237,54 @@ void CColorCorrectionPane::OnObjectSelChange() {
     SelectSampleObject();
 }
 
+void CColorCorrectionPane::UpdateLockButton() {
+    if (!m_Lock.GetSafeHwnd())
+        return;
+    m_Lock.SetTooltip(LockTip());
+    m_Lock.SetSvgIcon(SIZE{0, 0}, m_bSizesLocked ? "IDR_SVG_LOCKCHAIN" : "IDR_SVG_UNLOCKCHAIN");
+}
+
+void CColorCorrectionPane::ShowSizes() {
+    if (!m_Rays.GetSafeHwnd())
+        return;
+    int rays = 0, rings = 0;
+    m_Web.GetWebSize(&rays, &rings);
+    // A count the combos do not offer leaves that combo as it is.
+    for (int i = 0; i < int(std::size(kWebSizes)); ++i) {
+        if (kWebSizes[i] == rays)
+            m_Rays.SetCurSel(i);
+        if (kWebSizes[i] == rings)
+            m_Circles.SetCurSel(i);
+    }
+}
+
+void CColorCorrectionPane::OnSizesSelChange(UINT id) {
+    int r = m_Rays.GetCurSel(), c = m_Circles.GetCurSel();
+    if (r < 0 || c < 0)
+        return;
+    if (m_bSizesLocked && r != c) {
+        // The combo the user changed leads.
+        if (id == kCircles)
+            m_Rays.SetCurSel(r = c);
+        else
+            m_Circles.SetCurSel(c = r);
+    }
+    RequestUndo();
+    m_Web.SetWebSize(kWebSizes[c], kWebSizes[r]);
+    m_Web.StartLutTimer();
+    UpdateFromSelection();
+}
+
+void CColorCorrectionPane::OnLockSizes() {
+    m_bSizesLocked = !m_bSizesLocked;
+    UpdateLockButton();
+    // Locked while the combos differ: the rings follow the rays.
+    if (m_bSizesLocked && m_Rays.GetCurSel() != m_Circles.GetCurSel()) {
+        m_Rays.SetFocus();
+        OnSizesSelChange(kRays);
+    }
+}
+
 void CColorCorrectionPane::OnHistogramSelChange() {
     m_Web.StopLutTimer();
     m_Histogram.SetHistogramMode(std::max(0, m_HistogramMode.GetCurSel()));
@@ -208,12 +294,15 @@ void CColorCorrectionPane::OnHistogramSelChange() {
 
 void CColorCorrectionPane::LoadStage(const colorweb::CColorWebData& record) {
     m_Web.LoadFromData(record);
+    ShowSizes();
     UpdateFromSelection();
 }
 
 void CColorCorrectionPane::OnBus(double*, int code) {
-    if (code == 10007)
+    if (code == 10007) {
+        ShowSizes();
         UpdateFromSelection();
+    }
 }
 
 void CColorCorrectionPane::RequestUndo() {

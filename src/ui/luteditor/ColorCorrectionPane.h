@@ -51,6 +51,9 @@ public:
     int GetSelectedObjectID() const;
     // Announces the chosen object on the bus (10001).
     void SelectSampleObject();
+    // Rays and rings stay equal while locked (at first).
+    bool AreSizesLocked() const { return m_bSizesLocked; }
+    const std::string& LockTip() const { return m_bSizesLocked ? m_strUnlockTip : m_strLockTip; }
 
     BOOL OnInitDialog() override;
 
@@ -60,6 +63,8 @@ protected:
     void OnTool(UINT id);
     void OnObjectSelChange();
     void OnHistogramSelChange();
+    void OnSizesSelChange(UINT id);
+    void OnLockSizes();
 
 private:
     void OnBus(double* payload, int code);
@@ -72,7 +77,12 @@ private:
     ObjectLister m_ListObjects;
     std::vector<int> m_ObjectIDs;
     wk::ComboBox m_Objects, m_HistogramMode;
-    CXTPButtonEx m_Refresh;
+    CXTPButtonEx m_Refresh, m_Lock;
+    wk::ComboBox m_Rays, m_Circles;
+    bool m_bSizesLocked = true;
+    std::string m_strLockTip, m_strUnlockTip;
+    void ShowSizes();
+    void UpdateLockButton();
     CSlideredSpinEdit m_HueEdit, m_SatEdit, m_LightEdit;
     WebPointFields m_Fields;
     std::array<CXTPButtonEx, 6> m_Buttons;

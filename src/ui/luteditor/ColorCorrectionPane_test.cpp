@@ -99,5 +99,57 @@ TEST_F(LutDialogTest, TheSampleObjectAndTheHistogramStyleAreChosenInTheWebPane) 
     EXPECT_EQ(pane->Histogram().GetHistogramMode(), 1);
 }
 
+TEST_F(LutDialogTest, TheWebSizesFollowEachOtherWhileLocked) {
+    CLUTSettingsDlg& d = Open(Empty());
+    CColorCorrectionPane* pane = d.WebPane();
+    auto* rays = static_cast<wk::ComboBox*>(pane->GetDlgItem(2636));
+    auto* rings = static_cast<wk::ComboBox*>(pane->GetDlgItem(2637));
+    ASSERT_TRUE(rays && rings);
+    EXPECT_TRUE(pane->AreSizesLocked());
+    EXPECT_EQ(pane->LockTip(), "Unlock");
+    auto choose = [&](wk::ComboBox* combo, UINT id, int index) {
+        combo->SetCurSel(index);
+        pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(id, wk::CBN_SELCHANGE),
+                          LPARAM(combo->m_hWnd));
+    };
+    auto size = [&] {
+        int r = 0, c = 0;
+        pane->GetWeb().GetWebSize(&r, &c);
+        return std::to_string(r) + "x" + std::to_string(c);
+    };
+    struct Step {
+        const char* what;
+        int action; // 0 rays combo, 1 rings combo, 2 lock button
+        int index;
+        int raysShown, ringsShown;
+        const char* web; // rays x rings
+    } steps[] = {
+        {"locked: 12 rays make 12 rings", 0, 2, 2, 2, "12x12"},
+        {"unlocked", 2, 0, 2, 2, "12x12"},
+        {"unlocked: 16 rings alone", 1, 3, 2, 3, "12x16"},
+        {"locked again: the rings follow the rays", 2, 0, 2, 2, "12x12"},
+        {"locked: the rings combo leads too", 1, 1, 1, 1, "8x8"},
+    };
+    for (const Step& s : steps) {
+        if (s.action == 2)
+            pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2638, wk::BN_CLICKED),
+                              LPARAM(pane->GetDlgItemHwnd(2638)));
+        else
+            choose(s.action ? rings : rays, s.action ? 2637 : 2636, s.index);
+        EXPECT_EQ(rays->GetCurSel(), s.raysShown) << s.what;
+        EXPECT_EQ(rings->GetCurSel(), s.ringsShown) << s.what;
+        EXPECT_EQ(size(), s.web) << s.what;
+    }
+    EXPECT_TRUE(d.CanUndo());
+    // The rested web reaches the stage; Undo back to the start shows 6 and 6 again.
+    h.Advance(300);
+    EXPECT_EQ(d.WorkingRecord().m_Stages[0].m_Rays, 8);
+    for (int i = 0; i < 10 && d.CanUndo(); ++i)
+        Click(2467);
+    EXPECT_EQ(size(), "6x6");
+    EXPECT_EQ(rays->GetCurSel(), 0);
+    EXPECT_EQ(rings->GetCurSel(), 0);
+}
+
 } // namespace
 } // namespace qc::ui::luttest
