@@ -175,7 +175,7 @@ check "the LUT dialog again ($(modals | json '.[-1].class'))" grep -q CLUTSettin
 DIALOG=$(drive dump ui | json '[.windows[] | select(.text == "LUT settings")][0].id')
 check_eq "on the edited LUT (its second stage current)" '"Stage 2"' "$(control 2507 | jq .text)"
 # The effect uses the LUT now: its frames are the sample. The web shows where their colours lie
-# (the wheel turns white there).
+# (the wheel turns white there), and its edits are previewed on the canvas at once.
 WEBJSON=$(drive dump ui | jq -c "[.windows[] | select(.id == $DIALOG) | .. | objects | select(.class? == \"CSpiderwebControl\")][0]")
 WEB=$(jq .id <<<"$WEBJSON")
 # The cyan ray's point at saturation 1 (the red one was moved above).
@@ -211,7 +211,28 @@ drive settle >/dev/null
 check_eq "the rings follow the rays" '"12" "12"' "$(control 2636 | jq .text) $(control 2637 | jq .text)"
 drive control 2636 select 0 to "$DIALOG" >/dev/null || fail "6 rays"
 drive settle >/dev/null
-# An edit of the web with the sample in view (the dialog picture is looked at).
+# The clip's top rows stay visible above the dialog: the canvas is compared there.
+CANVASWND=$(drive dump canvas | json .canvas.window)
+read -r CL CT CR CB < <(drive dump canvas | json '.canvas.objects[0].client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+strip() {
+    drive render "$CANVASWND" "$WORK/canvas_full.png" >/dev/null || fail "render the canvas"
+    convert "$WORK/canvas_full.png" -crop "$((CR - CL - 8))x16+$((CL + 4))+$((CT + 4))" +repage "$1"
+}
+# mean_diff A B: the mean absolute difference of two pictures of one size (0..255).
+mean_diff() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -E 's/.*\(([0-9.e-]+)\).*/\1/' | awk '{printf "%.4f", $1 * 255}'; }
+strip "$WORK/canvas_before.png"
+# Every point of the web 50 % lighter: previewed on the canvas while the dialog is open.
+drive control 2626 execute to "$DIALOG" >/dev/null || fail "select all points"
+drive control 2625 set-text 50 to "$DIALOG" >/dev/null || fail "lightness"
+PREVIEW=0
+for _ in $(seq 40); do
+    drive settle >/dev/null
+    strip "$WORK/canvas_preview.png"
+    PREVIEW=$(mean_diff "$WORK/canvas_before.png" "$WORK/canvas_preview.png")
+    awk "BEGIN { exit !($PREVIEW > 1) }" && break
+done
+check "the edit is previewed on the canvas (mean change $PREVIEW)" awk "BEGIN { exit !($PREVIEW > 1) }"
+# A point dragged with the sample in view (the dialog picture is looked at).
 drive drag "$WEB" "$PX" "$PY" "$PX" "$((PY - 60))" steps 6 >/dev/null || fail "drag a web point"
 drive settle >/dev/null
 screen
@@ -221,6 +242,15 @@ drive click "$(button 2)" 5 5 >/dev/null || fail "Cancel"
 wait "$EDITOR"
 drive settle >/dev/null
 check_eq "closed" 0 "$(modals | jq length)"
+# Cancel takes the preview back: the canvas shows the LUT as it was stored.
+BACK=99
+for _ in $(seq 20); do
+    drive settle >/dev/null
+    strip "$WORK/canvas_after.png"
+    BACK=$(mean_diff "$WORK/canvas_before.png" "$WORK/canvas_after.png")
+    awk "BEGIN { exit !($BACK < 0.6) }" && break
+done
+check "Cancel restores the canvas (mean change $BACK)" awk "BEGIN { exit !($BACK < 0.6) }"
 quit
 check "the dialog's placement kept (jq)" test -n "$(jq -r '.keys | to_entries[] | select(.key | endswith("\\CLUTSettingsDlg_0")) | .value.WindowPlacement.data // empty' "$HIVE")"
 check "the panes' arrangement kept as LUTLayout (jq)" test -n "$(jq -r '.keys | to_entries[] | select(.key | endswith("\\DockingPaneLayouts")) | .value.LUTLayout.data // .value.LUTLayout // empty' "$HIVE")"
