@@ -205,6 +205,14 @@ check "the clip's colours whiten the wheel ($SAMPLED against $(whites "$WORK/web
     test "$SAMPLED" -gt "$(( $(whites "$WORK/web_plain.png") + 50 ))"
 SAMPLE=$(control 2632 | jq -r .text)
 check "the sample object is the LUT effect ($SAMPLE)" grep -q "LUT" <<<"$SAMPLE"
+# The time slider over the effect's span moves the timeline's cursor (the scene's time units);
+# Cancel puts it back.
+check_eq "the time slider is shown" true "$(control 1089 | jq .visible)"
+drive control 1089 set-pos 500 to "$DIALOG" >/dev/null || fail "time slider"
+drive settle >/dev/null
+CURSOR=$(drive dump timeline | json .timeline.cursor)
+# Half way through the clip's 50 frames.
+check "the cursor moved to the clip's middle ($CURSOR)" test "${CURSOR:-0}" -ge 20 -a "${CURSOR:-0}" -le 30
 # The web's size: 12 rays, and the locked rings follow (37 points become 12 × 12 + 1).
 drive control 2636 select 2 to "$DIALOG" >/dev/null || fail "12 rays"
 drive settle >/dev/null
@@ -242,6 +250,7 @@ drive click "$(button 2)" 5 5 >/dev/null || fail "Cancel"
 wait "$EDITOR"
 drive settle >/dev/null
 check_eq "closed" 0 "$(modals | jq length)"
+check_eq "the cursor is back" 0 "$(drive dump timeline | json .timeline.cursor)"
 # Cancel takes the preview back: the canvas shows the LUT as it was stored.
 BACK=99
 for _ in $(seq 20); do

@@ -158,6 +158,14 @@ void InstallLutFileChooser() {
             scene->GetCanvasView().RedrawWindow(
                 nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_UPDATENOW);
     };
+    lutDialog.cursorTime = [] {
+        editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline();
+        return timeline ? timeline->GetCursorTime() : 0;
+    };
+    lutDialog.moveCursor = [](int time) {
+        if (editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline())
+            timeline->MoveCursor(time);
+    };
     lutDialog.histogramService = []() -> CHistogramService* {
         settings::CAppSettings* app = settings::GetAppSettingsPointer();
         return app ? &app->GetRenderingThreads().GetHistogramService() : nullptr;

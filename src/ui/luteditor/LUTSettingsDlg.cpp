@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -48,6 +49,7 @@ enum : UINT {
     kExport = 2253,
     kExportSource = 2261,
     kResetLayout = 2509,
+    kTimeSlider = 1089,
     kOK = 2453,
 };
 
@@ -75,6 +77,8 @@ wk::DialogTemplate MakeTemplate() {
     t.items.back().style &= ~DWORD(wk::WS_VISIBLE);
     t.items.push_back(dlg::Button(kImport, ColorPageText("Import..."), RECT{7, 247, 67, 261}));
     t.items.push_back(dlg::Button(kExport, ColorPageText("Export..."), RECT{71, 247, 141, 261}));
+    t.items.push_back(dlg::Item(kTimeSlider, wk::kTrackBarClass, RECT{150, 247, 450, 261},
+                                wk::WS_TABSTOP));
     t.items.push_back(dlg::Button(kOK, ColorPageText("OK"), RECT{459, 247, 514, 261},
                                   wk::BS_DEFPUSHBUTTON));
     t.items.push_back(dlg::Button(wk::IDCANCEL, ColorPageText("Cancel"), RECT{518, 247, 573, 261}));
@@ -95,6 +99,8 @@ CBaseObject* FindObject(CObjectsContainer* c, int id) {
     return c && id >= 0 ? c->GetObjectByID(id) : nullptr;
 }
 
+constexpr UINT kPreviewTimer = 125;
+
 } // namespace
 
 LutDialogServices& GetLutDialogServices() {
@@ -109,6 +115,8 @@ WK_ON_COMMAND(kExportSource, OnExportSource)
 WK_ON_NOTIFY(wk::kSplitButtonDropDown, kExport, OnExportDropDown)
 WK_ON_BN_CLICKED(kResetLayout, OnResetLayout)
 WK_ON_MESSAGE(wk::WM_KICKIDLE, OnKickIdle)
+WK_ON_WM_HSCROLL()
+WK_ON_WM_TIMER()
 WK_ON_BN_CLICKED(kImport, OnImport)
 WK_ON_BN_CLICKED(kUndo, OnUndo)
 WK_ON_BN_CLICKED(kRedo, OnRedo)
@@ -158,6 +166,10 @@ BOOL CLUTSettingsDlg::OnInitDialog() {
     m_ResetLayout.SetSvgIcon(SIZE{0, 0}, "APP_PANES_POSITIONS" + suffix);
     m_ResetLayout.SetTooltip(dlg::Key("Histogram.ResetLayout", "Reset panes layout"));
     wk::DDX_Control(&dx, kExport, m_Export);
+    wk::DDX_Control(&dx, kTimeSlider, m_Time);
+    m_Time.SetRange(0, 1000);
+    m_Time.SetPos(0);
+    m_Time.ShowWindow(wk::SW_HIDE);
     m_pCoeffs->SetPageBus(&m_Bus);
     RECT area{};
     if (wk::Wnd* placeholder = GetDlgItem(kPlaceholder)) {
@@ -201,6 +213,9 @@ BOOL CLUTSettingsDlg::OnInitDialog() {
     for (UINT id : {UINT(kUndo), UINT(kRedo), UINT(kResetAll), UINT(kResetLayout)})
         SetResize(id, 1, 0, 1, 0);
     SetResize(kImport, 0, 1, 0, 1);
+    SetResize(kTimeSlider, 0, 1, 1, 1);
+    if (services.cursorTime)
+        m_nSavedCursor = services.cursorTime();
     SetResize(kExport, 0, 1, 0, 1);
     SetResize(kOK, 1, 1, 1, 1);
     SetResize(wk::IDCANCEL, 1, 1, 1, 1);
@@ -253,6 +268,71 @@ void CLUTSettingsDlg::SetSampleObject(int id) {
     m_pWeb->Histogram().SetObjectId(id);
     if (id >= 0)
         m_pWeb->Histogram().RegisterHistogramRequest();
+    UpdateTimeSlider(id);
+}
+
+void CLUTSettingsDlg::UpdateTimeSlider(int objectId) {
+    if (!m_Time.GetSafeHwnd())
+        return;
+    const LutDialogServices& services = GetLutDialogServices();
+    CObjectsContainer* c = services.container ? services.container() : nullptr;
+    CBaseObject* o = FindObject(c, objectId);
+    if (!o) {
+        if (m_nTimer)
+            KillTimer(m_nTimer);
+        m_nTimer = 0;
+        m_Time.ShowWindow(wk::SW_HIDE);
+        return;
+    }
+    m_Time.ShowWindow(wk::SW_SHOW);
+    const std::int64_t start = o->GetAbsoluteStartTime();
+    const int duration = o->GetDuration();
+    const std::int64_t now = services.cursorTime ? services.cursorTime() : 0;
+    int pos = 0;
+    if (duration > 0 && now >= start && now <= start + duration)
+        pos = int(std::lround(double(now - start) / duration * 1000.0));
+    m_Time.SetPos(pos);
+    OnTimeSliderMoved(true);
+}
+
+void CLUTSettingsDlg::OnTimeSliderMoved(bool fromUpdate) {
+    const LutDialogServices& services = GetLutDialogServices();
+    CObjectsContainer* c = services.container ? services.container() : nullptr;
+    CBaseObject* o = FindObject(c, m_nSampleObject);
+    if (!o || !services.moveCursor)
+        return;
+    services.moveCursor(int(o->GetAbsoluteStartTime() +
+                            std::lround(m_Time.GetPos() * double(o->GetDuration()) * 0.001)));
+    if (!fromUpdate)
+        m_nTimer = SetTimer(kPreviewTimer, 100);
+}
+
+void CLUTSettingsDlg::OnHScroll(UINT, UINT, wk::Wnd* bar) {
+    if (bar && bar->m_hWnd == m_Time.m_hWnd)
+        OnTimeSliderMoved(false);
+}
+
+void CLUTSettingsDlg::OnTimer(UINT_PTR id) {
+    if (id != kPreviewTimer)
+        return;
+    KillTimer(id);
+    m_nTimer = 0;
+    const LutDialogServices& services = GetLutDialogServices();
+    CObjectsContainer* c = services.container ? services.container() : nullptr;
+    if (CBaseObject* o = FindObject(c, m_nSampleObject))
+        o->InvalidateFromHere();
+    else if (c || m_nSampleObject < 0)
+        return;
+    if (services.redrawCanvas)
+        services.redrawCanvas();
+}
+
+void CLUTSettingsDlg::RestoreCursorTime() {
+    const LutDialogServices& services = GetLutDialogServices();
+    if (m_nSavedCursor >= 0 && services.moveCursor &&
+        (services.container && services.container()))
+        services.moveCursor(m_nSavedCursor);
+    m_nSavedCursor = -1;
 }
 
 void CLUTSettingsDlg::OnScopesEvent(int code) {
@@ -324,6 +404,9 @@ void CLUTSettingsDlg::OnResetLayout() {
 }
 
 void CLUTSettingsDlg::CloseLayout() {
+    if (m_nTimer && GetSafeHwnd())
+        KillTimer(m_nTimer);
+    m_nTimer = 0;
     if (m_pManager->GetSafeHwnd() && m_pManager->IsReady())
         m_pManager->SaveLayout();
     const LutDialogServices& services = GetLutDialogServices();
@@ -701,6 +784,7 @@ void CLUTSettingsDlg::OnOK() {
     }
     SavePlacement();
     CloseLayout();
+    RestoreCursorTime();
     EndDialog(wk::IDOK);
 }
 
@@ -719,6 +803,7 @@ void CLUTSettingsDlg::OnCancel() {
     }
     SavePlacement();
     CloseLayout();
+    RestoreCursorTime();
     EndDialog(wk::IDCANCEL);
 }
 

@@ -47,6 +47,9 @@ struct LutDialogServices {
     std::function<CObjectsContainer*()> container;
     std::function<void()> redrawCanvas;
     std::function<CHistogramService*()> histogramService;
+    // The timeline's cursor (ms), read and moved (seeking).
+    std::function<int()> cursorTime;
+    std::function<void(int)> moveCursor;
 };
 LutDialogServices& GetLutDialogServices();
 
@@ -62,6 +65,7 @@ public:
     ResourceObjectRef GetResource() const { return m_Resource; }
     bool IsModified() const { return m_bModified; }
     bool IsReplaced() const { return m_bReplaced; }
+    wk::SliderCtrl& TimeSlider() { return m_Time; }
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -103,6 +107,8 @@ protected:
     void OnExportDropDown(wk::NMHDR* hdr, LRESULT* result);
     void OnResetLayout();
     LRESULT OnKickIdle(WPARAM, LPARAM);
+    void OnHScroll(UINT code, UINT pos, wk::Wnd* bar);
+    void OnTimer(UINT_PTR id);
 
 private:
     colorweb::CColorWebStage& Stage();
@@ -123,6 +129,10 @@ private:
     void RebuildPreview(bool refreshObjects);
     int RefreshEditedObjects(bool redraw);
     void NotifyPreview();
+    // The time slider over the sample object's span: shown when the object is in the scene.
+    void UpdateTimeSlider(int objectId);
+    void OnTimeSliderMoved(bool fromUpdate);
+    void RestoreCursorTime();
 
     ResourceObjectRef m_Resource;
     bool m_bModified = false;
@@ -141,6 +151,9 @@ private:
     int m_nSampleObject = -1;
     bool m_bMarkedSample = false;
     int m_nPreviews = 0;
+    int m_nSavedCursor = -1;
+    UINT_PTR m_nTimer = 0;
+    wk::SliderCtrl m_Time;
     wk::SplitButton m_Export;
     wk::ComboBox m_Stages;
     CXTPButtonEx m_Add, m_Remove, m_UndoButton, m_RedoButton, m_ResetAll, m_ResetLayout;
