@@ -9,6 +9,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/CurvePagesCommon.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/uihelpers/Eyedropper.h"
 #include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
@@ -38,18 +39,41 @@ enum : UINT {
     kRays = 2636,
     kCircles = 2637,
     kLockSizes = 2638,
+    kSelectOuter = 2639,
+    kIncrease = 2640,
+    kDecrease = 2641,
+    kPinNearest = 2642,
+    kPickColor = 2643,
+    // The host's Undo and Redo buttons.
+    kHostUndo = 2467,
+    kHostRedo = 2468,
 };
 
 // The web sizes the combos offer.
 constexpr int kWebSizes[] = {6, 8, 12, 16, 24};
 
-constexpr UINT kButtonIds[6] = {kSelectAll, kSelectRay, kSelectCircle, kSelectCenter, kPin,
-                                kResetWeb};
-const char* const kButtonIcons[6] = {"IDR_SVG_SELECTALL",     "IDR_SVG_SELECT_RAY",
-                                     "IDR_SVG_SELECT_CIRCLE", "IDR_SVG_SELECT_CENTER",
-                                     "IDR_SVG_PIN",           "RESET"};
-const char* const kButtonTips[6] = {"Select all",          "Select ray", "Select circle",
-                                    "Select center point", "Pin",        "Reset web"};
+constexpr UINT kButtonIds[11] = {kSelectAll, kSelectRay,  kSelectCircle, kSelectCenter,
+                                 kPin,       kResetWeb,   kSelectOuter,  kIncrease,
+                                 kDecrease,  kPinNearest, kPickColor};
+const char* const kButtonIcons[11] = {
+    "IDR_SVG_SELECTALL",   "IDR_SVG_SELECT_RAY",      "IDR_SVG_SELECT_CIRCLE",
+    "IDR_SVG_SELECT_CENTER", "IDR_SVG_PIN",           "RESET",
+    "IDR_SVG_SELECT_LAST", "IDR_SVG_SELECT_INCREASE", "IDR_SVG_SELECT_DECREASE",
+    "IDR_SVG_PIN_NEAREST", "IDR_SVG_PIPETTE"};
+const char* const kButtonTips[11] = {
+    "Select all",          "Select ray",         "Select circle",      "Select center point",
+    "Pin",                 "Reset web",          "Select outer circle", "Increase selection",
+    "Decrease selection",  "Pin nearest",        "Pick color"};
+// The selection tools: the web's own operation each.
+struct SelectionTool {
+    UINT id;
+    void (CSpiderwebControl::*apply)();
+};
+constexpr SelectionTool kSelectionTools[] = {
+    {kSelectAll, &CSpiderwebControl::SelectAll},       {kSelectRay, &CSpiderwebControl::SelectRay},
+    {kSelectCircle, &CSpiderwebControl::SelectCircle}, {kSelectCenter, &CSpiderwebControl::SelectCenter},
+    {kSelectOuter, &CSpiderwebControl::SelectOuter},   {kIncrease, &CSpiderwebControl::IncreaseSelection},
+    {kDecrease, &CSpiderwebControl::DecreaseSelection}};
 
 RECT Du(int x, int y, int w, int h) {
     return RECT{x, y, x + w, y + h};
@@ -77,9 +101,12 @@ wk::DialogTemplate MakeTemplate() {
     t.items.push_back(dlg::Item(kCircles, "ComboBox", Du(164, 58, 26, 12),
                                 wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
     t.items.push_back(dlg::Button(kLockSizes, ColorPageText("Lock\nUnlock"), Du(136, 74, 14, 14)));
-    for (int i = 0; i < 6; ++i)
-        t.items.push_back(
-            dlg::Button(kButtonIds[i], ColorPageText(kButtonTips[i]), Du(2 + 18 * i, 156, 16, 14)));
+    // Six tools under the web, the other five in the column beside it.
+    for (int i = 0; i < 11; ++i)
+        t.items.push_back(dlg::Button(kButtonIds[i], ColorPageText(kButtonTips[i]),
+                                      i < 6 ? Du(2 + 18 * i, 156, 16, 14)
+                                            : Du(136 + 18 * ((i - 6) % 3), 94 + 16 * ((i - 6) / 3),
+                                                 16, 14)));
     const UINT captions[3] = {kHueCaption, kSatCaption, kLightCaption};
     const UINT edits[3] = {kHueEdit, kSatEdit, kLightEdit};
     const char* names[3] = {"Hue:", "Saturation:", "Lightness:"};
@@ -101,6 +128,7 @@ std::uint64_t NowMs() {
 WK_BEGIN_MESSAGE_MAP(CColorCorrectionPane, wk::Page)
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kHueEdit, kLightEdit, OnEditChange)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kSelectAll, kResetWeb, OnTool)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kSelectOuter, kPickColor, OnTool)
 WK_ON_BN_CLICKED(kRefreshObjects, RefreshObjectList)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kObjects, OnObjectSelChange)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kHistogramMode, OnHistogramSelChange)
@@ -135,7 +163,7 @@ BOOL CColorCorrectionPane::OnInitDialog() {
     ModifyStyle(0, wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS);
     const std::string suffix = settings::GetThemeSuffix(settings::GetAppParams().IconSet);
     wk::DDX dx(this, false);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 11; ++i) {
         CXTPButtonEx& b = m_Buttons[std::size_t(i)];
         wk::DDX_Control(&dx, kButtonIds[i], b);
         b.SetFlatStyle(TRUE);
@@ -188,8 +216,11 @@ BOOL CColorCorrectionPane::OnInitDialog() {
                     UINT(kHistogramMode), UINT(kSizesCaption), UINT(kRays), UINT(kCircles),
                     UINT(kLockSizes)})
         SetResize(id, 1, 0, 1, 0);
-    for (UINT id : kButtonIds)
-        SetResize(id, 0, 1, 0, 1);
+    for (int i = 0; i < 11; ++i)
+        if (i < 6)
+            SetResize(kButtonIds[i], 0, 1, 0, 1);
+        else
+            SetResize(kButtonIds[i], 1, 0, 1, 0);
     for (UINT id : {UINT(kHueCaption), UINT(kSatCaption), UINT(kLightCaption), UINT(kHueEdit),
                     UINT(kSatEdit), UINT(kLightEdit)})
         SetResize(id, 0, 1, 0, 1);
@@ -197,6 +228,51 @@ BOOL CColorCorrectionPane::OnInitDialog() {
     m_bEnableNotify = true;
     UpdateFromSelection();
     return TRUE;
+}
+
+void CColorCorrectionPane::OnPickColor() {
+    if (!m_Web.IsWindowEnabled())
+        return;
+    CXTPButtonEx& button = m_Buttons[10];
+    button.SetChecked(TRUE);
+    const PickResult pick = PickScreenColor(this, true);
+    button.SetChecked(FALSE);
+    if (!pick.picked)
+        return;
+    m_Web.SelectNearestToColor(GetRValue(pick.color) / 255.0, GetGValue(pick.color) / 255.0,
+                               GetBValue(pick.color) / 255.0);
+    UpdateFromSelection();
+}
+
+BOOL CColorCorrectionPane::PreTranslateMessage(wk::MSG* msg) {
+    if (msg->message == wk::WM_KEYDOWN &&
+        (msg->hwnd == m_hWnd || IsChild(wk::Wnd::FromHandle(msg->hwnd))) &&
+        wk::GetKeyState(wk::VK_CONTROL) < 0) {
+        const WPARAM key = msg->wParam;
+        // The key goes to the focus window.
+        wk::Wnd* focus = wk::Wnd::FromHandle(msg->hwnd);
+        auto isField = [](const wk::Wnd* w) {
+            const int id = w ? w->GetDlgCtrlID() : 0;
+            return id >= int(kHueEdit) && id <= int(kLightEdit);
+        };
+        const bool inEdit = focus && (isField(focus) || isField(focus->GetParent()));
+        if (key == WPARAM('A') && !inEdit) {
+            OnTool(kSelectAll);
+            return TRUE;
+        }
+        if (key == WPARAM('Z') || key == WPARAM('Y')) {
+            // The host keeps the history: its Undo or Redo button.
+            const UINT id = key == WPARAM('Z') ? kHostUndo : kHostRedo;
+            for (wk::Wnd* host = GetParent(); host; host = host->GetParent())
+                if (host->GetDlgItem(id)) {
+                    host->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(id, wk::BN_CLICKED),
+                                      LPARAM(host->GetDlgItemHwnd(id)));
+                    break;
+                }
+            return TRUE;
+        }
+    }
+    return wk::Page::PreTranslateMessage(msg);
 }
 
 void CColorCorrectionPane::RefreshObjectList() {
@@ -334,18 +410,21 @@ void CColorCorrectionPane::OnEditChange(UINT id) {
 }
 
 void CColorCorrectionPane::OnTool(UINT id) {
+    for (const SelectionTool& tool : kSelectionTools)
+        if (tool.id == id) {
+            (m_Web.*tool.apply)();
+            UpdateFromSelection();
+            return;
+        }
     switch (id) {
-    case kSelectAll:
-        m_Web.SelectAll();
-        break;
-    case kSelectRay:
-        m_Web.SelectRay();
-        break;
-    case kSelectCircle:
-        m_Web.SelectCircle();
-        break;
-    case kSelectCenter:
-        m_Web.SelectCenter();
+    case kPickColor:
+        OnPickColor();
+        return;
+    case kPinNearest:
+        RequestUndo();
+        m_Web.Web().TogglePinNeighbours();
+        m_Web.StartLutTimer();
+        m_Web.Repaint();
         break;
     case kPin:
         RequestUndo();

@@ -56,6 +56,9 @@ public:
     const std::string& LockTip() const { return m_bSizesLocked ? m_strUnlockTip : m_strLockTip; }
 
     BOOL OnInitDialog() override;
+    // Ctrl+A (not in an edit) selects all points; Ctrl+Z and Ctrl+Y are the host's Undo and Redo
+    // wherever the focus is.
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -85,7 +88,8 @@ private:
     void UpdateLockButton();
     CSlideredSpinEdit m_HueEdit, m_SatEdit, m_LightEdit;
     WebPointFields m_Fields;
-    std::array<CXTPButtonEx, 6> m_Buttons;
+    std::array<CXTPButtonEx, 11> m_Buttons;
+    void OnPickColor();
     std::uint64_t m_nLastEditTick = 0;
     bool m_bHasEditTick = false;
 };

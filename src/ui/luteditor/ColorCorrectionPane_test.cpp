@@ -151,5 +151,46 @@ TEST_F(LutDialogTest, TheWebSizesFollowEachOtherWhileLocked) {
     EXPECT_EQ(rings->GetCurSel(), 0);
 }
 
+TEST_F(LutDialogTest, SelectionToolsAndKeysOfTheWebPane) {
+    CLUTSettingsDlg& d = Open(Empty());
+    CColorCorrectionPane* pane = d.WebPane();
+    CSpiderwebControl& web = pane->GetWeb();
+    auto press = [&](UINT id) {
+        pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(id, wk::BN_CLICKED),
+                          LPARAM(pane->GetDlgItemHwnd(id)));
+    };
+    struct Step {
+        const char* what;
+        UINT id;
+        int selected;
+    } steps[] = {
+        {"the centre", 2629, 1},
+        {"grown by its neighbours", 2640, 7},
+        {"shrunk again", 2641, 1},
+        {"the outer ring", 2639, 6},
+        {"all", 2626, 37},
+    };
+    for (const Step& s : steps) {
+        press(s.id);
+        EXPECT_EQ(web.SelectedCount(), s.selected) << s.what;
+    }
+    press(2629);
+    EXPECT_FALSE(d.CanUndo());
+    press(2642); // pin nearest: one undo step
+    EXPECT_TRUE(d.CanUndo());
+    // Ctrl+A selects all unless an edit has the focus; Ctrl+Z undoes from anywhere in the pane.
+    pane->GetEdit(0).SetFocus();
+    h.Key('A', {wk::VK_CONTROL}, pane->GetEdit(0).m_hWnd);
+    EXPECT_EQ(web.SelectedCount(), 1);
+    web.SetFocus();
+    h.Key('A', {wk::VK_CONTROL}, web.m_hWnd);
+    EXPECT_EQ(web.SelectedCount(), 37);
+    pane->GetEdit(1).SetFocus();
+    h.Key('Z', {wk::VK_CONTROL}, pane->GetEdit(1).m_hWnd);
+    EXPECT_TRUE(d.CanRedo());
+    h.Key('Y', {wk::VK_CONTROL}, pane->GetEdit(1).m_hWnd);
+    EXPECT_FALSE(d.CanRedo());
+}
+
 } // namespace
 } // namespace qc::ui::luttest
