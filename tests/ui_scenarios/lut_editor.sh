@@ -131,10 +131,12 @@ print(off)
 PY
 )
 check "nodes off the identity ($OFF)" test "${OFF:-0}" -gt 0
+UNDOS=$(drive dump model | json .container.undoCount)
 drive click "$(button 2453)" 5 5 >/dev/null || fail "OK"
 wait "$OPENER"
 drive settle >/dev/null
 check_eq "the dialog closed" 0 "$(modals | jq length)"
+check_eq "OK is one step of the scene's history" $((UNDOS + 1)) "$(drive dump model | json .container.undoCount)"
 
 drive answer file "$WORK/data/Q.vproj" >/dev/null
 drive command 22017 >/dev/null || fail "save as"

@@ -9,6 +9,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "formats/lut/ResourceLUT.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/entities/UndoItem.h"
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Messages.h"
 #include "model/library/ResourceLibrary.h"
@@ -770,6 +771,15 @@ void CLUTSettingsDlg::OnOK() {
     if (!IsUsableFileTitle(title, lut ? lut->GetFileExtension(-1) : std::string())) {
         ShowDialogError(24033);
         return;
+    }
+    if (m_nTimer)
+        KillTimer(m_nTimer);
+    m_nTimer = 0;
+    // One step of the scene's history: its undo gives the LUT its record as it was.
+    const LutDialogServices& services = GetLutDialogServices();
+    if (CObjectsContainer* c = services.container ? services.container() : nullptr) {
+        c->Snapshot(CUndoInfo("Undo color correction changes", UNDO_GENERAL));
+        c->SetModified(1);
     }
     if (lut) {
         m_bModified = true;
