@@ -44,6 +44,9 @@ enum : UINT {
     kDecrease = 2641,
     kPinNearest = 2642,
     kPickColor = 2643,
+    kResetHue = 2644,
+    kResetSat = 2645,
+    kResetLight = 2646,
     // The host's Undo and Redo buttons.
     kHostUndo = 2467,
     kHostRedo = 2468,
@@ -114,6 +117,8 @@ wk::DialogTemplate MakeTemplate() {
         const int x = 2 + 64 * i;
         t.items.push_back(dlg::Label(captions[i], ColorPageText(names[i]), Du(x, 176, 60, 8)));
         t.items.push_back(dlg::EditBox(edits[i], Du(x, 186, 52, 14)));
+        t.items.push_back(
+            dlg::Button(kResetHue + UINT(i), ColorPageText("Reset"), Du(x + 53, 186, 10, 14)));
     }
     return t;
 }
@@ -129,6 +134,7 @@ WK_BEGIN_MESSAGE_MAP(CColorCorrectionPane, wk::Page)
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kHueEdit, kLightEdit, OnEditChange)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kSelectAll, kResetWeb, OnTool)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kSelectOuter, kPickColor, OnTool)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kResetHue, kResetLight, OnResetChannel)
 WK_ON_BN_CLICKED(kRefreshObjects, RefreshObjectList)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kObjects, OnObjectSelChange)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kHistogramMode, OnHistogramSelChange)
@@ -209,6 +215,14 @@ BOOL CColorCorrectionPane::OnInitDialog() {
     m_Lock.SetWindowText("");
     m_Lock.SetFlatStyle(TRUE);
     UpdateLockButton();
+    for (int i = 0; i < 3; ++i) {
+        CXTPButtonEx& b = m_Resets[std::size_t(i)];
+        wk::DDX_Control(&dx, kResetHue + UINT(i), b);
+        b.SetFlatStyle(TRUE);
+        b.SetSvgIcon(SIZE{0, 0}, "RESET" + suffix);
+        MoveCaptionToTooltip(&b);
+        SetResize(kResetHue + UINT(i), 0, 1, 0, 1);
+    }
     m_Fields.edits = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
     m_Fields.Attach(*this, {kHueEdit, kSatEdit, kLightEdit});
     SetResize(kWebFrame, 0, 0, 1, 1);
@@ -228,6 +242,19 @@ BOOL CColorCorrectionPane::OnInitDialog() {
     m_bEnableNotify = true;
     UpdateFromSelection();
     return TRUE;
+}
+
+void CColorCorrectionPane::OnResetChannel(UINT id) {
+    const int component = int(id - kResetHue);
+    // A channel no selected point has changed leaves the history as it is.
+    colorweb::CColorWeb trial = m_Web.Web();
+    if (!trial.ResetSelectedComponent(component))
+        return;
+    RequestUndo();
+    m_Web.Web().ResetSelectedComponent(component);
+    m_Web.RebuildLut(false);
+    m_Web.Repaint();
+    UpdateFromSelection();
 }
 
 void CColorCorrectionPane::OnPickColor() {
@@ -393,6 +420,8 @@ void CColorCorrectionPane::UpdateFromSelection() {
     m_bEnableNotify = false;
     const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, false);
     m_Buttons[4].EnableWindow(summary.count > 0);
+    for (CXTPButtonEx& b : m_Resets)
+        b.EnableWindow(summary.count > 0);
     m_bEnableNotify = saved;
 }
 

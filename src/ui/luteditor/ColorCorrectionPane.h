@@ -90,6 +90,8 @@ private:
     WebPointFields m_Fields;
     std::array<CXTPButtonEx, 11> m_Buttons;
     void OnPickColor();
+    void OnResetChannel(UINT id);
+    std::array<CXTPButtonEx, 3> m_Resets;
     std::uint64_t m_nLastEditTick = 0;
     bool m_bHasEditTick = false;
 };

@@ -176,6 +176,17 @@ TEST_F(LutDialogTest, SelectionToolsAndKeysOfTheWebPane) {
     }
     press(2629);
     EXPECT_FALSE(d.CanUndo());
+    // Resetting a channel no selected point changed leaves the history as it was; a changed
+    // one goes back to rest with one step.
+    press(2644);
+    EXPECT_FALSE(d.CanUndo());
+    pane->GetEdit(1).SetWindowText("40");
+    ASSERT_TRUE(d.CanUndo());
+    h.Advance(600);
+    const int before = d.UndoDepth();
+    press(2645);
+    EXPECT_EQ(d.UndoDepth(), before + 1);
+    EXPECT_TRUE(web.Web().Centre().IsAtRestPosition());
     press(2642); // pin nearest: one undo step
     EXPECT_TRUE(d.CanUndo());
     // Ctrl+A selects all unless an edit has the focus; Ctrl+Z undoes from anywhere in the pane.

@@ -88,6 +88,7 @@ public:
     void OnScopesEvent(int code) override;
     bool CanUndo() const { return !m_Undo.empty(); }
     bool CanRedo() const { return !m_Redo.empty(); }
+    int UndoDepth() const { return int(m_Undo.size()); }
     void OnPaneEvent(double* payload, int code);
     void PushUndo(bool equalityTest);
     // "CLUTSettingsDlg_" and the interface language's number.
