@@ -401,11 +401,34 @@ void CColorCorrectionPane::LoadStage(const colorweb::CColorWebData& record) {
     UpdateFromSelection();
 }
 
-void CColorCorrectionPane::OnBus(double*, int code) {
+void CColorCorrectionPane::OnBus(double* payload, int code) {
     if (code == 10007) {
         ShowSizes();
         UpdateFromSelection();
+        return;
     }
+    // The coefficients pane's ranges and fades, so the web shows what the stage holds.
+    if (code < 1 || code > 6 || !payload)
+        return;
+    colorweb::CColorWeb& web = m_Web.Web();
+    web.m_Ranges.resize(6, 0.0);
+    web.m_Fades.resize(6, 0.0);
+    const std::size_t at = std::size_t((code - 1) / 2) * 2;
+    if (code == 2) {
+        web.m_HueFadeWidth = std::max(0.0, payload[0]);
+        web.m_HueFadeBalance = std::max(0.0, payload[1]);
+        web.m_Fades[0] = (1 - web.m_HueFadeBalance) * web.m_HueFadeWidth;
+        web.m_Fades[1] = web.m_HueFadeBalance * web.m_HueFadeWidth;
+    } else if (code % 2) {
+        // A negative bound keeps that bound.
+        for (std::size_t k = 0; k < 2; ++k)
+            if (payload[k] >= 0)
+                web.m_Ranges[at + k] = payload[k];
+    } else {
+        web.m_Fades[at] = payload[0];
+        web.m_Fades[at + 1] = payload[1];
+    }
+    m_Web.Repaint();
 }
 
 void CColorCorrectionPane::RequestUndo() {

@@ -203,5 +203,28 @@ TEST_F(LutDialogTest, SelectionToolsAndKeysOfTheWebPane) {
     EXPECT_FALSE(d.CanRedo());
 }
 
+TEST_F(LutDialogTest, TheCoefficientsRangesReachTheWeb) {
+    CLUTSettingsDlg& d = Open(Empty());
+    const colorweb::CColorWeb& web = d.WebPane()->GetWeb().Web();
+    struct Case {
+        int code;
+        double a, b;
+        std::size_t index; // of the two values written (ranges, or fades for even codes)
+        double wantA, wantB;
+    } cases[] = {
+        {3, 0.2, 0.8, 2, 0.2, 0.8},   // saturation range
+        {5, -1, 0.6, 4, 0, 0.6},      // lightness range, the low bound kept
+        {2, 0.3, 0.25, 0, 0.225, 0.075}, // hue fade width and balance
+        {6, 0.1, 0.05, 4, 0.1, 0.05}, // lightness fades
+    };
+    for (const Case& c : cases) {
+        double v[2] = {c.a, c.b};
+        d.GetEventSignal()(v, c.code);
+        const std::vector<double>& got = c.code % 2 ? web.m_Ranges : web.m_Fades;
+        EXPECT_NEAR(got[c.index], c.wantA, 1e-12) << c.code;
+        EXPECT_NEAR(got[c.index + 1], c.wantB, 1e-12) << c.code;
+    }
+}
+
 } // namespace
 } // namespace qc::ui::luttest
