@@ -13,11 +13,14 @@
 #include "model/editorcontext/EditorContext.h"
 #include "model/library/LibraryStorage.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/renderingthreads/RenderingThreads.h"
 #include "objects/video/VideoObject.h"
 #include "platform/window/core/Messages.h"
+#include "settings/appsettings/AppSettings.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/luteditor/LUTSettingsDlg.h"
+#include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
@@ -143,6 +146,30 @@ void InstallAiEffects() {
 
 void InstallLutFileChooser() {
     effects::color::SetLutFileChooser(std::make_shared<CDialogLutFileChooser>());
+    // The LUT settings dialog previews on the scene window's objects and counts their colours
+    // with the program's histogram service.
+    ui::LutDialogServices& lutDialog = ui::GetLutDialogServices();
+    lutDialog.container = []() -> CObjectsContainer* {
+        ui::CSceneDlg* scene = ui::GetSceneDlg();
+        return scene ? scene->GetCanvasView().GetObjectsContainer() : nullptr;
+    };
+    lutDialog.redrawCanvas = [] {
+        if (ui::CSceneDlg* scene = ui::GetSceneDlg(); scene && scene->GetCanvasView().GetSafeHwnd())
+            scene->GetCanvasView().RedrawWindow(
+                nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_UPDATENOW);
+    };
+    lutDialog.cursorTime = [] {
+        editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline();
+        return timeline ? timeline->GetCursorTime() : 0;
+    };
+    lutDialog.moveCursor = [](int time) {
+        if (editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline())
+            timeline->MoveCursor(time);
+    };
+    lutDialog.histogramService = []() -> CHistogramService* {
+        settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        return app ? &app->GetRenderingThreads().GetHistogramService() : nullptr;
+    };
     // "Edit LUT..." of the LUT effect's grid: the LUT settings dialog on the effect's LUT; an
     // imported file takes the LUT's place in the effect.
     CLUTEffect2::SetEditLutHook([](CLUTEffect2& effect, const ResourceRef& lut) {

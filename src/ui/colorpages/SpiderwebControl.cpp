@@ -493,6 +493,8 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
             row[4 * x + 3] = 0xFF;
         }
     }
+    if (m_pBackgroundPainter)
+        m_pBackgroundPainter->PaintBackground(*this, image);
     const colorweb::CColorWeb& web = m_Web;
     const std::size_t rays = web.RayCount(), n = web.PointsPerRay();
     for (std::size_t u = 0; u < rays; ++u) {

@@ -27,6 +27,16 @@ constexpr UINT kSpiderwebLutTimer = 115;
 constexpr UINT kSpiderwebRefreshTimer = 116;
 constexpr int kSpiderwebUndoDepth = 10;
 
+class CSpiderwebControl;
+
+// A painter that lays something over the wheel (the picture's colours, say): it changes the
+// frame's background pixels before the web is drawn on them.
+class ISpiderwebBackgroundPainter {
+public:
+    virtual ~ISpiderwebBackgroundPainter() = default;
+    virtual void PaintBackground(const CSpiderwebControl& web, gfx::Image& image) = 0;
+};
+
 class CSpiderwebControl : public wk::Wnd {
 public:
     CSpiderwebControl();
@@ -96,6 +106,12 @@ public:
     void RenderToImage(gfx::Image& image) const;
     void Repaint();
     void NotifyChanged() { Notify(nullptr, 10007); }
+    // Not owned; null paints the wheel alone.
+    void SetBackgroundPainter(ISpiderwebBackgroundPainter* painter) {
+        m_pBackgroundPainter = painter;
+    }
+    int ClientWidth() const { return m_nWidth; }
+    int ClientHeight() const { return m_nHeight; }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -143,6 +159,7 @@ private:
     // was edited after the newest stored state.
     std::deque<colorweb::CColorWebData> m_Undo;
     int m_nShown = -1;
+    ISpiderwebBackgroundPainter* m_pBackgroundPainter = nullptr;
 };
 
 // The hue, saturation and lightness fields of a page that edits a web's selected points: hue in

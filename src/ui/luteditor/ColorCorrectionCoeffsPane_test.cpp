@@ -218,5 +218,25 @@ TEST_F(CoeffsPaneTest, ResetsAndCheckBoxesReport) {
     EXPECT_FALSE(pane.GetDlgItem(2534)->GetStyle() & wk::WS_VISIBLE);
 }
 
+TEST_F(CoeffsPaneTest, StripRampsFollowTheHueRange) {
+    // A hue range wrapping through 0 (330° to 90°): the saturation strip shows its middle, 30°.
+    Type(2449, "330");
+    Type(2450, "90");
+    gfx::Image& saturation = pane.GetStrip(1).GetBackgroundImage();
+    ASSERT_FALSE(saturation.IsNull());
+    const std::uint8_t* full = saturation.Row(0) + 4 * (saturation.Width() - 1);
+    EXPECT_GE(full[2], 254);      // red
+    EXPECT_NEAR(full[1], 128, 2); // green: hue 30° at full saturation and lightness 0.5
+    EXPECT_EQ(full[0], 0);        // blue
+    const std::uint8_t* grey = saturation.Row(0);
+    EXPECT_NEAR(grey[0], grey[2], 2); // no saturation at the left end
+    // The horizontal lightness ramp: black on the left, white on the right.
+    gfx::Image& lightness = pane.GetStrip(2).GetBackgroundImage();
+    ASSERT_FALSE(lightness.IsNull());
+    EXPECT_EQ(lightness.Row(0)[0] + lightness.Row(0)[1] + lightness.Row(0)[2], 0);
+    const std::uint8_t* right = lightness.Row(0) + 4 * (lightness.Width() - 1);
+    EXPECT_GE(right[0] + right[1] + right[2], 3 * 254);
+}
+
 } // namespace
 } // namespace qc::ui

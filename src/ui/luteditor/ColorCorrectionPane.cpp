@@ -1,11 +1,15 @@
 #include "ui/luteditor/ColorCorrectionPane.h"
 
+#include <algorithm>
+#include <iterator>
+
 
 #include "platform/window/core/App.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/CurvePagesCommon.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/uihelpers/Eyedropper.h"
 #include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
@@ -27,15 +31,52 @@ enum : UINT {
     kSelectCenter = 2629,
     kPin = 2630,
     kResetWeb = 2631,
+    kObjects = 2632,
+    kRefreshObjects = 2633,
+    kHistogramCaption = 2634,
+    kHistogramMode = 2465,
+    kSizesCaption = 2635,
+    kRays = 2636,
+    kCircles = 2637,
+    kLockSizes = 2638,
+    kSelectOuter = 2639,
+    kIncrease = 2640,
+    kDecrease = 2641,
+    kPinNearest = 2642,
+    kPickColor = 2643,
+    kResetHue = 2644,
+    kResetSat = 2645,
+    kResetLight = 2646,
+    // The host's Undo and Redo buttons.
+    kHostUndo = 2467,
+    kHostRedo = 2468,
 };
 
-constexpr UINT kButtonIds[6] = {kSelectAll, kSelectRay, kSelectCircle, kSelectCenter, kPin,
-                                kResetWeb};
-const char* const kButtonIcons[6] = {"IDR_SVG_SELECTALL",     "IDR_SVG_SELECT_RAY",
-                                     "IDR_SVG_SELECT_CIRCLE", "IDR_SVG_SELECT_CENTER",
-                                     "IDR_SVG_PIN",           "RESET"};
-const char* const kButtonTips[6] = {"Select all",          "Select ray", "Select circle",
-                                    "Select center point", "Pin",        "Reset web"};
+// The web sizes the combos offer.
+constexpr int kWebSizes[] = {6, 8, 12, 16, 24};
+
+constexpr UINT kButtonIds[11] = {kSelectAll, kSelectRay,  kSelectCircle, kSelectCenter,
+                                 kPin,       kResetWeb,   kSelectOuter,  kIncrease,
+                                 kDecrease,  kPinNearest, kPickColor};
+const char* const kButtonIcons[11] = {
+    "IDR_SVG_SELECTALL",   "IDR_SVG_SELECT_RAY",      "IDR_SVG_SELECT_CIRCLE",
+    "IDR_SVG_SELECT_CENTER", "IDR_SVG_PIN",           "RESET",
+    "IDR_SVG_SELECT_LAST", "IDR_SVG_SELECT_INCREASE", "IDR_SVG_SELECT_DECREASE",
+    "IDR_SVG_PIN_NEAREST", "IDR_SVG_PIPETTE"};
+const char* const kButtonTips[11] = {
+    "Select all",          "Select ray",         "Select circle",      "Select center point",
+    "Pin",                 "Reset web",          "Select outer circle", "Increase selection",
+    "Decrease selection",  "Pin nearest",        "Pick color"};
+// The selection tools: the web's own operation each.
+struct SelectionTool {
+    UINT id;
+    void (CSpiderwebControl::*apply)();
+};
+constexpr SelectionTool kSelectionTools[] = {
+    {kSelectAll, &CSpiderwebControl::SelectAll},       {kSelectRay, &CSpiderwebControl::SelectRay},
+    {kSelectCircle, &CSpiderwebControl::SelectCircle}, {kSelectCenter, &CSpiderwebControl::SelectCenter},
+    {kSelectOuter, &CSpiderwebControl::SelectOuter},   {kIncrease, &CSpiderwebControl::IncreaseSelection},
+    {kDecrease, &CSpiderwebControl::DecreaseSelection}};
 
 RECT Du(int x, int y, int w, int h) {
     return RECT{x, y, x + w, y + h};
@@ -46,10 +87,29 @@ wk::DialogTemplate MakeTemplate() {
     t.id = IDD_COLOR_CORRECTION;
     t.size = SIZE{196, 214};
     t.style = wk::WS_CHILD;
-    t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 192, 150)));
-    for (int i = 0; i < 6; ++i)
-        t.items.push_back(
-            dlg::Button(kButtonIds[i], ColorPageText(kButtonTips[i]), Du(2 + 18 * i, 156, 16, 14)));
+    t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 130, 150)));
+    // The sample object and the histogram's style beside the web.
+    t.items.push_back(dlg::Item(kObjects, "ComboBox", Du(136, 2, 42, 12),
+                                wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
+    t.items.push_back(
+        dlg::Button(kRefreshObjects, ColorPageText("Refresh object list"), Du(180, 1, 14, 14)));
+    t.items.push_back(
+        dlg::Label(kHistogramCaption, ColorPageText("Histogram:"), Du(136, 20, 58, 8)));
+    t.items.push_back(dlg::Item(kHistogramMode, "ComboBox", Du(136, 30, 58, 12),
+                                wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
+    // The web's size: rays and rings, locked together at first.
+    t.items.push_back(dlg::Label(kSizesCaption, ColorPageText("Sizes:"), Du(136, 48, 58, 8)));
+    t.items.push_back(dlg::Item(kRays, "ComboBox", Du(136, 58, 26, 12),
+                                wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
+    t.items.push_back(dlg::Item(kCircles, "ComboBox", Du(164, 58, 26, 12),
+                                wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
+    t.items.push_back(dlg::Button(kLockSizes, ColorPageText("Lock\nUnlock"), Du(136, 74, 14, 14)));
+    // Six tools under the web, the other five in the column beside it.
+    for (int i = 0; i < 11; ++i)
+        t.items.push_back(dlg::Button(kButtonIds[i], ColorPageText(kButtonTips[i]),
+                                      i < 6 ? Du(2 + 18 * i, 156, 16, 14)
+                                            : Du(136 + 18 * ((i - 6) % 3), 94 + 16 * ((i - 6) / 3),
+                                                 16, 14)));
     const UINT captions[3] = {kHueCaption, kSatCaption, kLightCaption};
     const UINT edits[3] = {kHueEdit, kSatEdit, kLightEdit};
     const char* names[3] = {"Hue:", "Saturation:", "Lightness:"};
@@ -57,6 +117,8 @@ wk::DialogTemplate MakeTemplate() {
         const int x = 2 + 64 * i;
         t.items.push_back(dlg::Label(captions[i], ColorPageText(names[i]), Du(x, 176, 60, 8)));
         t.items.push_back(dlg::EditBox(edits[i], Du(x, 186, 52, 14)));
+        t.items.push_back(
+            dlg::Button(kResetHue + UINT(i), ColorPageText("Reset"), Du(x + 53, 186, 10, 14)));
     }
     return t;
 }
@@ -71,6 +133,13 @@ std::uint64_t NowMs() {
 WK_BEGIN_MESSAGE_MAP(CColorCorrectionPane, wk::Page)
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kHueEdit, kLightEdit, OnEditChange)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kSelectAll, kResetWeb, OnTool)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kSelectOuter, kPickColor, OnTool)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kResetHue, kResetLight, OnResetChannel)
+WK_ON_BN_CLICKED(kRefreshObjects, RefreshObjectList)
+WK_ON_CONTROL(wk::CBN_SELCHANGE, kObjects, OnObjectSelChange)
+WK_ON_CONTROL(wk::CBN_SELCHANGE, kHistogramMode, OnHistogramSelChange)
+WK_ON_CONTROL_RANGE(wk::CBN_SELCHANGE, kRays, kCircles, OnSizesSelChange)
+WK_ON_BN_CLICKED(kLockSizes, OnLockSizes)
 WK_END_MESSAGE_MAP()
 
 CColorCorrectionPane::CColorCorrectionPane() : wk::Page(IDD_COLOR_CORRECTION) {
@@ -100,7 +169,7 @@ BOOL CColorCorrectionPane::OnInitDialog() {
     ModifyStyle(0, wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS);
     const std::string suffix = settings::GetThemeSuffix(settings::GetAppParams().IconSet);
     wk::DDX dx(this, false);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 11; ++i) {
         CXTPButtonEx& b = m_Buttons[std::size_t(i)];
         wk::DDX_Control(&dx, kButtonIds[i], b);
         b.SetFlatStyle(TRUE);
@@ -116,27 +185,250 @@ BOOL CColorCorrectionPane::OnInitDialog() {
     m_Web.Create("CSpiderwebControl", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, area,
                  this, kWebFrame);
     m_Web.Resize(area.right - area.left, area.bottom - area.top);
+    m_Web.SetBackgroundPainter(&m_Histogram);
+    wk::DDX_Control(&dx, kObjects, m_Objects);
+    wk::DDX_Control(&dx, kHistogramMode, m_HistogramMode);
+    wk::DDX_Control(&dx, kRefreshObjects, m_Refresh);
+    m_Refresh.SetFlatStyle(TRUE);
+    m_Refresh.SetSvgIcon(SIZE{0, 0}, "IDR_SVG_REFRESH");
+    MoveCaptionToTooltip(&m_Refresh);
+    m_HistogramMode.AddString(dlg::Key("Common.HistogramProj", "Projection"));
+    m_HistogramMode.AddString(dlg::Key("Common.HistogramCylinder", "Cylinder"));
+    m_HistogramMode.SetCurSel(0);
+    wk::DDX_Control(&dx, kRays, m_Rays);
+    wk::DDX_Control(&dx, kCircles, m_Circles);
+    for (int n : kWebSizes) {
+        m_Rays.AddString(std::to_string(n));
+        m_Circles.AddString(std::to_string(n));
+    }
+    m_Rays.SetCurSel(0);
+    m_Circles.SetCurSel(0);
+    // "Lock\nUnlock": the two tooltips of the lock button.
+    wk::DDX_Control(&dx, kLockSizes, m_Lock);
+    std::string caption = m_Lock.GetWindowText();
+    std::size_t cut = caption.find('\n');
+    std::size_t skip = 1;
+    if (cut == std::string::npos && (cut = caption.find("\\n")) != std::string::npos)
+        skip = 2;
+    m_strLockTip = caption.substr(0, cut);
+    m_strUnlockTip = cut == std::string::npos ? caption : caption.substr(cut + skip);
+    m_Lock.SetWindowText("");
+    m_Lock.SetFlatStyle(TRUE);
+    UpdateLockButton();
+    for (int i = 0; i < 3; ++i) {
+        CXTPButtonEx& b = m_Resets[std::size_t(i)];
+        wk::DDX_Control(&dx, kResetHue + UINT(i), b);
+        b.SetFlatStyle(TRUE);
+        b.SetSvgIcon(SIZE{0, 0}, "RESET" + suffix);
+        MoveCaptionToTooltip(&b);
+        SetResize(kResetHue + UINT(i), 0, 1, 0, 1);
+    }
     m_Fields.edits = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
     m_Fields.Attach(*this, {kHueEdit, kSatEdit, kLightEdit});
     SetResize(kWebFrame, 0, 0, 1, 1);
-    for (UINT id : kButtonIds)
-        SetResize(id, 0, 1, 0, 1);
+    for (UINT id : {UINT(kObjects), UINT(kRefreshObjects), UINT(kHistogramCaption),
+                    UINT(kHistogramMode), UINT(kSizesCaption), UINT(kRays), UINT(kCircles),
+                    UINT(kLockSizes)})
+        SetResize(id, 1, 0, 1, 0);
+    for (int i = 0; i < 11; ++i)
+        if (i < 6)
+            SetResize(kButtonIds[i], 0, 1, 0, 1);
+        else
+            SetResize(kButtonIds[i], 1, 0, 1, 0);
     for (UINT id : {UINT(kHueCaption), UINT(kSatCaption), UINT(kLightCaption), UINT(kHueEdit),
                     UINT(kSatEdit), UINT(kLightEdit)})
         SetResize(id, 0, 1, 0, 1);
+    RefreshObjectList();
     m_bEnableNotify = true;
     UpdateFromSelection();
     return TRUE;
 }
 
-void CColorCorrectionPane::LoadStage(const colorweb::CColorWebData& record) {
-    m_Web.LoadFromData(record);
+void CColorCorrectionPane::OnResetChannel(UINT id) {
+    const int component = int(id - kResetHue);
+    // A channel no selected point has changed leaves the history as it is.
+    colorweb::CColorWeb trial = m_Web.Web();
+    if (!trial.ResetSelectedComponent(component))
+        return;
+    RequestUndo();
+    m_Web.Web().ResetSelectedComponent(component);
+    m_Web.RebuildLut(false);
+    m_Web.Repaint();
     UpdateFromSelection();
 }
 
-void CColorCorrectionPane::OnBus(double*, int code) {
-    if (code == 10007)
+void CColorCorrectionPane::OnPickColor() {
+    if (!m_Web.IsWindowEnabled())
+        return;
+    CXTPButtonEx& button = m_Buttons[10];
+    button.SetChecked(TRUE);
+    const PickResult pick = PickScreenColor(this, true);
+    button.SetChecked(FALSE);
+    if (!pick.picked)
+        return;
+    m_Web.SelectNearestToColor(GetRValue(pick.color) / 255.0, GetGValue(pick.color) / 255.0,
+                               GetBValue(pick.color) / 255.0);
+    UpdateFromSelection();
+}
+
+BOOL CColorCorrectionPane::PreTranslateMessage(wk::MSG* msg) {
+    if (msg->message == wk::WM_KEYDOWN &&
+        (msg->hwnd == m_hWnd || IsChild(wk::Wnd::FromHandle(msg->hwnd))) &&
+        wk::GetKeyState(wk::VK_CONTROL) < 0) {
+        const WPARAM key = msg->wParam;
+        // The key goes to the focus window.
+        wk::Wnd* focus = wk::Wnd::FromHandle(msg->hwnd);
+        auto isField = [](const wk::Wnd* w) {
+            const int id = w ? w->GetDlgCtrlID() : 0;
+            return id >= int(kHueEdit) && id <= int(kLightEdit);
+        };
+        const bool inEdit = focus && (isField(focus) || isField(focus->GetParent()));
+        if (key == WPARAM('A') && !inEdit) {
+            OnTool(kSelectAll);
+            return TRUE;
+        }
+        if (key == WPARAM('Z') || key == WPARAM('Y')) {
+            // The host keeps the history: its Undo or Redo button.
+            const UINT id = key == WPARAM('Z') ? kHostUndo : kHostRedo;
+            for (wk::Wnd* host = GetParent(); host; host = host->GetParent())
+                if (host->GetDlgItem(id)) {
+                    host->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(id, wk::BN_CLICKED),
+                                      LPARAM(host->GetDlgItemHwnd(id)));
+                    break;
+                }
+            return TRUE;
+        }
+    }
+    return wk::Page::PreTranslateMessage(msg);
+}
+
+void CColorCorrectionPane::RefreshObjectList() {
+    const int chosen = GetSelectedObjectID();
+    m_ObjectIDs.clear();
+    if (!m_Objects.GetSafeHwnd())
+        return;
+    m_Objects.ResetContent();
+    int index = -1;
+    if (m_ListObjects)
+        for (const auto& [id, text] : m_ListObjects()) {
+            m_Objects.AddString(text);
+            if (id == chosen)
+                index = int(m_ObjectIDs.size());
+            m_ObjectIDs.push_back(id);
+        }
+    if (index < 0 && !m_ObjectIDs.empty())
+        index = 0;
+    m_Objects.SetCurSel(index);
+    if (GetSelectedObjectID() != chosen)
+        SelectSampleObject();
+}
+
+int CColorCorrectionPane::GetSelectedObjectID() const {
+    const int i = m_Objects.GetSafeHwnd() ? m_Objects.GetCurSel() : -1;
+    return i >= 0 && i < int(m_ObjectIDs.size()) ? m_ObjectIDs[std::size_t(i)] : -1;
+}
+
+void CColorCorrectionPane::SelectSampleObject() {
+    double id = GetSelectedObjectID();
+    m_Histogram.SetObjectId(int(id));
+    if (m_pBus)
+        (*m_pBus)(&id, kSampleObjectChosen);
+}
+
+void CColorCorrectionPane::OnObjectSelChange() {
+    m_Web.StopLutTimer();
+    SelectSampleObject();
+}
+
+void CColorCorrectionPane::UpdateLockButton() {
+    if (!m_Lock.GetSafeHwnd())
+        return;
+    m_Lock.SetTooltip(LockTip());
+    m_Lock.SetSvgIcon(SIZE{0, 0}, m_bSizesLocked ? "IDR_SVG_LOCKCHAIN" : "IDR_SVG_UNLOCKCHAIN");
+}
+
+void CColorCorrectionPane::ShowSizes() {
+    if (!m_Rays.GetSafeHwnd())
+        return;
+    int rays = 0, rings = 0;
+    m_Web.GetWebSize(&rays, &rings);
+    // A count the combos do not offer leaves that combo as it is.
+    for (int i = 0; i < int(std::size(kWebSizes)); ++i) {
+        if (kWebSizes[i] == rays)
+            m_Rays.SetCurSel(i);
+        if (kWebSizes[i] == rings)
+            m_Circles.SetCurSel(i);
+    }
+}
+
+void CColorCorrectionPane::OnSizesSelChange(UINT id) {
+    int r = m_Rays.GetCurSel(), c = m_Circles.GetCurSel();
+    if (r < 0 || c < 0)
+        return;
+    if (m_bSizesLocked && r != c) {
+        // The combo the user changed leads.
+        if (id == kCircles)
+            m_Rays.SetCurSel(r = c);
+        else
+            m_Circles.SetCurSel(c = r);
+    }
+    RequestUndo();
+    m_Web.SetWebSize(kWebSizes[c], kWebSizes[r]);
+    m_Web.StartLutTimer();
+    UpdateFromSelection();
+}
+
+void CColorCorrectionPane::OnLockSizes() {
+    m_bSizesLocked = !m_bSizesLocked;
+    UpdateLockButton();
+    // Locked while the combos differ: the rings follow the rays.
+    if (m_bSizesLocked && m_Rays.GetCurSel() != m_Circles.GetCurSel()) {
+        m_Rays.SetFocus();
+        OnSizesSelChange(kRays);
+    }
+}
+
+void CColorCorrectionPane::OnHistogramSelChange() {
+    m_Web.StopLutTimer();
+    m_Histogram.SetHistogramMode(std::max(0, m_HistogramMode.GetCurSel()));
+    if (GetSelectedObjectID() >= 0)
+        m_Histogram.RegisterHistogramRequest();
+}
+
+void CColorCorrectionPane::LoadStage(const colorweb::CColorWebData& record) {
+    m_Web.LoadFromData(record);
+    ShowSizes();
+    UpdateFromSelection();
+}
+
+void CColorCorrectionPane::OnBus(double* payload, int code) {
+    if (code == 10007) {
+        ShowSizes();
         UpdateFromSelection();
+        return;
+    }
+    // The coefficients pane's ranges and fades, so the web shows what the stage holds.
+    if (code < 1 || code > 6 || !payload)
+        return;
+    colorweb::CColorWeb& web = m_Web.Web();
+    web.m_Ranges.resize(6, 0.0);
+    web.m_Fades.resize(6, 0.0);
+    const std::size_t at = std::size_t((code - 1) / 2) * 2;
+    if (code == 2) {
+        web.m_HueFadeWidth = std::max(0.0, payload[0]);
+        web.m_HueFadeBalance = std::max(0.0, payload[1]);
+        web.m_Fades[0] = (1 - web.m_HueFadeBalance) * web.m_HueFadeWidth;
+        web.m_Fades[1] = web.m_HueFadeBalance * web.m_HueFadeWidth;
+    } else if (code % 2) {
+        // A negative bound keeps that bound.
+        for (std::size_t k = 0; k < 2; ++k)
+            if (payload[k] >= 0)
+                web.m_Ranges[at + k] = payload[k];
+    } else {
+        web.m_Fades[at] = payload[0];
+        web.m_Fades[at + 1] = payload[1];
+    }
+    m_Web.Repaint();
 }
 
 void CColorCorrectionPane::RequestUndo() {
@@ -151,6 +443,8 @@ void CColorCorrectionPane::UpdateFromSelection() {
     m_bEnableNotify = false;
     const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, false);
     m_Buttons[4].EnableWindow(summary.count > 0);
+    for (CXTPButtonEx& b : m_Resets)
+        b.EnableWindow(summary.count > 0);
     m_bEnableNotify = saved;
 }
 
@@ -168,18 +462,21 @@ void CColorCorrectionPane::OnEditChange(UINT id) {
 }
 
 void CColorCorrectionPane::OnTool(UINT id) {
+    for (const SelectionTool& tool : kSelectionTools)
+        if (tool.id == id) {
+            (m_Web.*tool.apply)();
+            UpdateFromSelection();
+            return;
+        }
     switch (id) {
-    case kSelectAll:
-        m_Web.SelectAll();
-        break;
-    case kSelectRay:
-        m_Web.SelectRay();
-        break;
-    case kSelectCircle:
-        m_Web.SelectCircle();
-        break;
-    case kSelectCenter:
-        m_Web.SelectCenter();
+    case kPickColor:
+        OnPickColor();
+        return;
+    case kPinNearest:
+        RequestUndo();
+        m_Web.Web().TogglePinNeighbours();
+        m_Web.StartLutTimer();
+        m_Web.Repaint();
         break;
     case kPin:
         RequestUndo();

@@ -7,6 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/colorweb/ColorWeb.h"
 #include "platform/window/core/Controls.h"
@@ -16,10 +20,13 @@
 #include "ui/controls/ColorPageSignal.h"
 #include "ui/controls/SlideredSpinEdit.h"
 #include "ui/controls/XTPButtonEx.h"
+#include "ui/luteditor/SpiderwebHistogram.h"
 
 namespace qc::ui {
 
 constexpr UINT IDD_COLOR_CORRECTION = 558;
+// The sample object was chosen (payload: its id, -1 for none).
+constexpr int kSampleObjectChosen = 10001;
 
 class CColorCorrectionPane : public wk::Page, public CPaletteManipulation {
 public:
@@ -32,13 +39,35 @@ public:
     void UpdateFromSelection();
     CSpiderwebControl& GetWeb() { return m_Web; }
     CSlideredSpinEdit& GetEdit(int component);
+    // The picture's colours laid over the web's wheel.
+    CSpiderwebHistogram& Histogram() { return m_Histogram; }
+
+    // The objects that use the edited LUT (id and "type: name"), asked for by the refresh.
+    using ObjectLister = std::function<std::vector<std::pair<int, std::string>>()>;
+    void SetObjectLister(ObjectLister lister) { m_ListObjects = std::move(lister); }
+    // The list filled again; the chosen object kept when it is still there, else the first one.
+    void RefreshObjectList();
+    // -1 when none is chosen.
+    int GetSelectedObjectID() const;
+    // Announces the chosen object on the bus (10001).
+    void SelectSampleObject();
+    // Rays and rings stay equal while locked (at first).
+    bool AreSizesLocked() const { return m_bSizesLocked; }
+    const std::string& LockTip() const { return m_bSizesLocked ? m_strUnlockTip : m_strLockTip; }
 
     BOOL OnInitDialog() override;
+    // Ctrl+A (not in an edit) selects all points; Ctrl+Z and Ctrl+Y are the host's Undo and Redo
+    // wherever the focus is.
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnEditChange(UINT id);
     void OnTool(UINT id);
+    void OnObjectSelChange();
+    void OnHistogramSelChange();
+    void OnSizesSelChange(UINT id);
+    void OnLockSizes();
 
 private:
     void OnBus(double* payload, int code);
@@ -47,9 +76,22 @@ private:
     ColorPageSignal* m_pBus = nullptr;
     boost::signals2::scoped_connection m_Connection;
     CSpiderwebControl m_Web;
+    CSpiderwebHistogram m_Histogram{m_Web};
+    ObjectLister m_ListObjects;
+    std::vector<int> m_ObjectIDs;
+    wk::ComboBox m_Objects, m_HistogramMode;
+    CXTPButtonEx m_Refresh, m_Lock;
+    wk::ComboBox m_Rays, m_Circles;
+    bool m_bSizesLocked = true;
+    std::string m_strLockTip, m_strUnlockTip;
+    void ShowSizes();
+    void UpdateLockButton();
     CSlideredSpinEdit m_HueEdit, m_SatEdit, m_LightEdit;
     WebPointFields m_Fields;
-    std::array<CXTPButtonEx, 6> m_Buttons;
+    std::array<CXTPButtonEx, 11> m_Buttons;
+    void OnPickColor();
+    void OnResetChannel(UINT id);
+    std::array<CXTPButtonEx, 3> m_Resets;
     std::uint64_t m_nLastEditTick = 0;
     bool m_bHasEditTick = false;
 };

@@ -50,5 +50,181 @@ TEST_F(LutDialogTest, AWebPointDraggedInTheDialogReachesTheWorkingStage) {
     EXPECT_FALSE(d.WorkingRecord().m_Stages[0].m_ChangedPoints.empty());
 }
 
+TEST_F(LutDialogTest, TheSampleObjectAndTheHistogramStyleAreChosenInTheWebPane) {
+    CLUTSettingsDlg& d = Open(Empty());
+    CColorCorrectionPane* pane = d.WebPane();
+    std::vector<std::pair<int, std::string>> users = {{7, "Video: a"}, {9, "Video: b"}};
+    pane->SetObjectLister([&] { return users; });
+    std::vector<int> chosen;
+    boost::signals2::scoped_connection watch =
+        d.GetEventSignal().connect([&](double* p, int code) {
+            if (code == kSampleObjectChosen && p)
+                chosen.push_back(int(p[0]));
+        });
+    auto* objects = static_cast<wk::ComboBox*>(pane->GetDlgItem(2632));
+    auto* style = static_cast<wk::ComboBox*>(pane->GetDlgItem(2465));
+    ASSERT_TRUE(objects && style);
+    EXPECT_EQ(style->GetCount(), 2);
+    pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2633, wk::BN_CLICKED),
+                      LPARAM(pane->GetDlgItemHwnd(2633)));
+    struct Step {
+        const char* what;
+        int select; // -1: the list is refreshed instead
+        std::vector<std::pair<int, std::string>> list;
+        int sample, announced;
+    } steps[] = {
+        {"the first user is the sample", -2, {}, 7, 1},
+        {"the second chosen", 1, {}, 9, 2},
+        {"a refresh keeps it", -1, {{9, "Video: b"}, {11, "Video: c"}}, 9, 2},
+        {"gone: the first again", -1, {{11, "Video: c"}}, 11, 3},
+        {"no users: none", -1, {}, -1, 4},
+    };
+    for (const Step& s : steps) {
+        if (s.select >= 0) {
+            objects->SetCurSel(s.select);
+            pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2632, wk::CBN_SELCHANGE),
+                              LPARAM(objects->m_hWnd));
+        } else if (s.select == -1) {
+            users = s.list;
+            pane->RefreshObjectList();
+        }
+        EXPECT_EQ(pane->GetSelectedObjectID(), s.sample) << s.what;
+        EXPECT_EQ(d.GetSampleObjectID(), s.sample) << s.what;
+        EXPECT_EQ(pane->Histogram().GetObjectId(), s.sample) << s.what;
+        EXPECT_EQ(int(chosen.size()), s.announced) << s.what;
+    }
+    style->SetCurSel(1);
+    pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2465, wk::CBN_SELCHANGE),
+                      LPARAM(style->m_hWnd));
+    EXPECT_EQ(pane->Histogram().GetHistogramMode(), 1);
+}
+
+TEST_F(LutDialogTest, TheWebSizesFollowEachOtherWhileLocked) {
+    CLUTSettingsDlg& d = Open(Empty());
+    CColorCorrectionPane* pane = d.WebPane();
+    auto* rays = static_cast<wk::ComboBox*>(pane->GetDlgItem(2636));
+    auto* rings = static_cast<wk::ComboBox*>(pane->GetDlgItem(2637));
+    ASSERT_TRUE(rays && rings);
+    EXPECT_TRUE(pane->AreSizesLocked());
+    EXPECT_EQ(pane->LockTip(), "Unlock");
+    auto choose = [&](wk::ComboBox* combo, UINT id, int index) {
+        combo->SetCurSel(index);
+        pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(id, wk::CBN_SELCHANGE),
+                          LPARAM(combo->m_hWnd));
+    };
+    auto size = [&] {
+        int r = 0, c = 0;
+        pane->GetWeb().GetWebSize(&r, &c);
+        return std::to_string(r) + "x" + std::to_string(c);
+    };
+    struct Step {
+        const char* what;
+        int action; // 0 rays combo, 1 rings combo, 2 lock button
+        int index;
+        int raysShown, ringsShown;
+        const char* web; // rays x rings
+    } steps[] = {
+        {"locked: 12 rays make 12 rings", 0, 2, 2, 2, "12x12"},
+        {"unlocked", 2, 0, 2, 2, "12x12"},
+        {"unlocked: 16 rings alone", 1, 3, 2, 3, "12x16"},
+        {"locked again: the rings follow the rays", 2, 0, 2, 2, "12x12"},
+        {"locked: the rings combo leads too", 1, 1, 1, 1, "8x8"},
+    };
+    for (const Step& s : steps) {
+        if (s.action == 2)
+            pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2638, wk::BN_CLICKED),
+                              LPARAM(pane->GetDlgItemHwnd(2638)));
+        else
+            choose(s.action ? rings : rays, s.action ? 2637 : 2636, s.index);
+        EXPECT_EQ(rays->GetCurSel(), s.raysShown) << s.what;
+        EXPECT_EQ(rings->GetCurSel(), s.ringsShown) << s.what;
+        EXPECT_EQ(size(), s.web) << s.what;
+    }
+    EXPECT_TRUE(d.CanUndo());
+    // The rested web reaches the stage; Undo back to the start shows 6 and 6 again.
+    h.Advance(300);
+    EXPECT_EQ(d.WorkingRecord().m_Stages[0].m_Rays, 8);
+    for (int i = 0; i < 10 && d.CanUndo(); ++i)
+        Click(2467);
+    EXPECT_EQ(size(), "6x6");
+    EXPECT_EQ(rays->GetCurSel(), 0);
+    EXPECT_EQ(rings->GetCurSel(), 0);
+}
+
+TEST_F(LutDialogTest, SelectionToolsAndKeysOfTheWebPane) {
+    CLUTSettingsDlg& d = Open(Empty());
+    CColorCorrectionPane* pane = d.WebPane();
+    CSpiderwebControl& web = pane->GetWeb();
+    auto press = [&](UINT id) {
+        pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(id, wk::BN_CLICKED),
+                          LPARAM(pane->GetDlgItemHwnd(id)));
+    };
+    struct Step {
+        const char* what;
+        UINT id;
+        int selected;
+    } steps[] = {
+        {"the centre", 2629, 1},
+        {"grown by its neighbours", 2640, 7},
+        {"shrunk again", 2641, 1},
+        {"the outer ring", 2639, 6},
+        {"all", 2626, 37},
+    };
+    for (const Step& s : steps) {
+        press(s.id);
+        EXPECT_EQ(web.SelectedCount(), s.selected) << s.what;
+    }
+    press(2629);
+    EXPECT_FALSE(d.CanUndo());
+    // Resetting a channel no selected point changed leaves the history as it was; a changed
+    // one goes back to rest with one step.
+    press(2644);
+    EXPECT_FALSE(d.CanUndo());
+    pane->GetEdit(1).SetWindowText("40");
+    ASSERT_TRUE(d.CanUndo());
+    h.Advance(600);
+    const int before = d.UndoDepth();
+    press(2645);
+    EXPECT_EQ(d.UndoDepth(), before + 1);
+    EXPECT_TRUE(web.Web().Centre().IsAtRestPosition());
+    press(2642); // pin nearest: one undo step
+    EXPECT_TRUE(d.CanUndo());
+    // Ctrl+A selects all unless an edit has the focus; Ctrl+Z undoes from anywhere in the pane.
+    pane->GetEdit(0).SetFocus();
+    h.Key('A', {wk::VK_CONTROL}, pane->GetEdit(0).m_hWnd);
+    EXPECT_EQ(web.SelectedCount(), 1);
+    web.SetFocus();
+    h.Key('A', {wk::VK_CONTROL}, web.m_hWnd);
+    EXPECT_EQ(web.SelectedCount(), 37);
+    pane->GetEdit(1).SetFocus();
+    h.Key('Z', {wk::VK_CONTROL}, pane->GetEdit(1).m_hWnd);
+    EXPECT_TRUE(d.CanRedo());
+    h.Key('Y', {wk::VK_CONTROL}, pane->GetEdit(1).m_hWnd);
+    EXPECT_FALSE(d.CanRedo());
+}
+
+TEST_F(LutDialogTest, TheCoefficientsRangesReachTheWeb) {
+    CLUTSettingsDlg& d = Open(Empty());
+    const colorweb::CColorWeb& web = d.WebPane()->GetWeb().Web();
+    struct Case {
+        int code;
+        double a, b;
+        std::size_t index; // of the two values written (ranges, or fades for even codes)
+        double wantA, wantB;
+    } cases[] = {
+        {3, 0.2, 0.8, 2, 0.2, 0.8},   // saturation range
+        {5, -1, 0.6, 4, 0, 0.6},      // lightness range, the low bound kept
+        {2, 0.3, 0.25, 0, 0.225, 0.075}, // hue fade width and balance
+        {6, 0.1, 0.05, 4, 0.1, 0.05}, // lightness fades
+    };
+    for (const Case& c : cases) {
+        double v[2] = {c.a, c.b};
+        d.GetEventSignal()(v, c.code);
+        const std::vector<double>& got = c.code % 2 ? web.m_Ranges : web.m_Fades;
+        EXPECT_NEAR(got[c.index], c.wantA, 1e-12) << c.code;
+        EXPECT_NEAR(got[c.index + 1], c.wantB, 1e-12) << c.code;
+    }
+}
+
 } // namespace
 } // namespace qc::ui::luttest

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "base/langstrings/LanguageManager.h"
 #include "formats/lut/ResourceLUT.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/entities/UndoItem.h"
+#include "model/objectbase/BaseObject.h"
+#include "platform/window/core/Messages.h"
 #include "model/library/ResourceLibrary.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/WindowPlacement.h"
@@ -18,9 +23,12 @@
 #include "ui/luteditor/ColorAdjustmentsPane.h"
 #include "ui/luteditor/ColorCorrectionPane.h"
 #include "ui/luteditor/ColorCorrectionCoeffsPane.h"
+#include "ui/luteditor/PaneManager.h"
+#include "ui/luteditor/SpiderwebHistogram.h"
 #include "ui/resdialogs/DialogSupport.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
+#include "ui/uihelpers/MenuResource.h"
 #include "ui/uihelpers/ThemedWindows.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -40,6 +48,9 @@ enum : UINT {
     kPlaceholder = 2469,
     kImport = 2262,
     kExport = 2253,
+    kExportSource = 2261,
+    kResetLayout = 2509,
+    kTimeSlider = 1089,
     kOK = 2453,
 };
 
@@ -50,7 +61,7 @@ formats::CResourceLUT* LutOf(const ResourceObjectRef& r) {
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
     t.id = IDD_LUT_SETTINGS;
-    t.size = SIZE{980, 268};
+    t.size = SIZE{580, 268};
     t.caption = dlg::Key("Histogram.LUTSettings", "LUT settings");
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
     t.items.push_back(dlg::Label(kTitleLabel, ColorPageText("Title:"), RECT{7, 9, 30, 19}));
@@ -59,24 +70,54 @@ wk::DialogTemplate MakeTemplate() {
                                 wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
     t.items.push_back(dlg::Button(kAddStage, "+", RECT{294, 6, 308, 20}));
     t.items.push_back(dlg::Button(kRemoveStage, "-", RECT{310, 6, 324, 20}));
-    t.items.push_back(dlg::Button(kUndo, ColorPageText("Undo"), RECT{920, 6, 934, 20}));
-    t.items.push_back(dlg::Button(kRedo, ColorPageText("Redo"), RECT{936, 6, 950, 20}));
-    t.items.push_back(dlg::Button(kResetAll, ColorPageText("Reset all"), RECT{952, 6, 966, 20}));
-    t.items.push_back(dlg::Label(kPlaceholder, "", RECT{7, 26, 973, 240}));
+    t.items.push_back(dlg::Button(kUndo, ColorPageText("Undo"), RECT{504, 6, 518, 20}));
+    t.items.push_back(dlg::Button(kRedo, ColorPageText("Redo"), RECT{520, 6, 534, 20}));
+    t.items.push_back(dlg::Button(kResetAll, ColorPageText("Reset all"), RECT{536, 6, 550, 20}));
+    t.items.push_back(dlg::Button(kResetLayout, "", RECT{558, 6, 572, 20}));
+    t.items.push_back(dlg::Label(kPlaceholder, "", RECT{7, 26, 573, 240}));
     t.items.back().style &= ~DWORD(wk::WS_VISIBLE);
     t.items.push_back(dlg::Button(kImport, ColorPageText("Import..."), RECT{7, 247, 67, 261}));
-    t.items.push_back(dlg::Button(kExport, ColorPageText("Export..."), RECT{71, 247, 131, 261}));
-    t.items.push_back(dlg::Button(kOK, ColorPageText("OK"), RECT{859, 247, 914, 261},
+    t.items.push_back(dlg::Button(kExport, ColorPageText("Export..."), RECT{71, 247, 141, 261}));
+    t.items.push_back(dlg::Item(kTimeSlider, wk::kTrackBarClass, RECT{150, 247, 450, 261},
+                                wk::WS_TABSTOP));
+    t.items.push_back(dlg::Button(kOK, ColorPageText("OK"), RECT{459, 247, 514, 261},
                                   wk::BS_DEFPUSHBUTTON));
-    t.items.push_back(dlg::Button(wk::IDCANCEL, ColorPageText("Cancel"), RECT{918, 247, 973, 261}));
+    t.items.push_back(dlg::Button(wk::IDCANCEL, ColorPageText("Cancel"), RECT{518, 247, 573, 261}));
     return t;
 }
 
+// The objects that use the resource, depth first through the children.
+void CollectUsers(CBaseObject* object, const IResource* lut, std::vector<int>& out) {
+    if (!object)
+        return;
+    if (object->HasResource(lut, false))
+        out.push_back(object->GetObjectId());
+    for (CBaseObject* child : object->GetChildren().GetObjects())
+        CollectUsers(child, lut, out);
+}
+
+CBaseObject* FindObject(CObjectsContainer* c, int id) {
+    return c && id >= 0 ? c->GetObjectByID(id) : nullptr;
+}
+
+constexpr UINT kPreviewTimer = 125;
+
 } // namespace
+
+LutDialogServices& GetLutDialogServices() {
+    static LutDialogServices services;
+    return services;
+}
 
 WK_BEGIN_MESSAGE_MAP(CLUTSettingsDlg, wk::Dialog)
 WK_ON_BN_CLICKED(kOK, OnOK)
 WK_ON_BN_CLICKED(kExport, OnExport)
+WK_ON_COMMAND(kExportSource, OnExportSource)
+WK_ON_NOTIFY(wk::kSplitButtonDropDown, kExport, OnExportDropDown)
+WK_ON_BN_CLICKED(kResetLayout, OnResetLayout)
+WK_ON_MESSAGE(wk::WM_KICKIDLE, OnKickIdle)
+WK_ON_WM_HSCROLL()
+WK_ON_WM_TIMER()
 WK_ON_BN_CLICKED(kImport, OnImport)
 WK_ON_BN_CLICKED(kUndo, OnUndo)
 WK_ON_BN_CLICKED(kRedo, OnRedo)
@@ -91,11 +132,15 @@ CLUTSettingsDlg::CLUTSettingsDlg(wk::Wnd* parent) : wk::Dialog(IDD_LUT_SETTINGS,
     m_pCoeffs = std::make_unique<CThemedFrame<CColorCorrectionCoeffsPane>>();
     m_pAdjustments = std::make_unique<CThemedFrame<CColorAdjustmentsPane>>();
     m_pWeb = std::make_unique<CThemedFrame<CColorCorrectionPane>>();
+    m_pHistogram = std::make_unique<CThemedFrame<CColorHistogramPane>>();
+    m_pManager = std::make_unique<CThemedFrame<CPaneManager>>();
     m_BusConnection = m_Bus.connect([this](double* p, int code) { OnPaneEvent(p, code); });
 }
 
 CLUTSettingsDlg::~CLUTSettingsDlg() {
     m_BusConnection.disconnect();
+    if (m_pHistogram)
+        m_pHistogram->LeaveService();
 }
 
 BOOL CLUTSettingsDlg::OnInitDialog() {
@@ -117,6 +162,15 @@ BOOL CLUTSettingsDlg::OnInitDialog() {
     icon(m_UndoButton, kUndo, "STANDARD_UNDO", false);
     icon(m_RedoButton, kRedo, "STANDARD_REDO", false);
     icon(m_ResetAll, kResetAll, "IDR_SVG_RESETALL", false);
+    wk::DDX_Control(&dx, kResetLayout, m_ResetLayout);
+    m_ResetLayout.SetFlatStyle(TRUE);
+    m_ResetLayout.SetSvgIcon(SIZE{0, 0}, "APP_PANES_POSITIONS" + suffix);
+    m_ResetLayout.SetTooltip(dlg::Key("Histogram.ResetLayout", "Reset panes layout"));
+    wk::DDX_Control(&dx, kExport, m_Export);
+    wk::DDX_Control(&dx, kTimeSlider, m_Time);
+    m_Time.SetRange(0, 1000);
+    m_Time.SetPos(0);
+    m_Time.ShowWindow(wk::SW_HIDE);
     m_pCoeffs->SetPageBus(&m_Bus);
     RECT area{};
     if (wk::Wnd* placeholder = GetDlgItem(kPlaceholder)) {
@@ -124,25 +178,45 @@ BOOL CLUTSettingsDlg::OnInitDialog() {
         ScreenToClient(&area);
         placeholder->DestroyWindow();
     }
-    // The colour web on the left, then the coefficients pane, the adjustments pane on the right.
     m_pAdjustments->SetPageBus(&m_Bus);
     m_pWeb->SetPageBus(&m_Bus);
-    m_pWeb->Create(IDD_COLOR_CORRECTION, this);
-    m_pCoeffs->Create(IDD_COLOR_COEFFS, this);
-    m_pAdjustments->Create(IDD_COLOR_ADJUSTMENTS, this);
-    const int width = area.right - area.left;
-    const int webRight = area.left + width * 21 / 100;
-    const int split = webRight + width * 44 / 100;
-    m_pWeb->MoveWindow(RECT{area.left, area.top, webRight, area.bottom}, FALSE);
-    m_pCoeffs->MoveWindow(RECT{webRight, area.top, split, area.bottom}, FALSE);
-    m_pAdjustments->MoveWindow(RECT{split, area.top, area.right, area.bottom}, FALSE);
-    m_pWeb->ShowWindow(wk::SW_SHOW);
-    m_pCoeffs->ShowWindow(wk::SW_SHOW);
-    m_pAdjustments->ShowWindow(wk::SW_SHOW);
+    // The scopes in the centre of the pane manager, with the dialog as their host; the three
+    // panes docked, tabbed or floated around them.
+    const LutDialogServices& services = GetLutDialogServices();
+    m_pHistogram->AttachHost(this, true);
+    if (services.histogramService)
+        m_pHistogram->SetService(services.histogramService());
+    m_pHistogram->GetServices().container = services.container;
+    m_pHistogram->GetServices().redrawCanvas = services.redrawCanvas;
+    m_pWeb->Histogram().SetService(m_pHistogram->GetService());
+    // The sample objects: the scene's objects that use the LUT, by type and name.
+    m_pWeb->SetObjectLister([this] {
+        std::vector<std::pair<int, std::string>> list;
+        const LutDialogServices& s = GetLutDialogServices();
+        CObjectsContainer* c = s.container ? s.container() : nullptr;
+        for (int id : CollectObjectsUsingLut())
+            if (CBaseObject* o = FindObject(c, id))
+                list.emplace_back(id, o->GetTypeAndName());
+        return list;
+    });
+    m_pManager->m_pCentral = m_pHistogram.get();
+    m_pManager->m_pControl = m_pWeb.get();
+    m_pManager->m_pCoefficients = m_pCoeffs.get();
+    m_pManager->m_pAdjustments = m_pAdjustments.get();
+    if (m_pManager->Create(IDD_LUT_PANE_MANAGER, this)) {
+        m_pManager->SetDlgCtrlID(kPlaceholder);
+        m_pManager->MoveWindow(area, FALSE);
+        m_pManager->ShowWindow(wk::SW_SHOW);
+        m_pManager->CreatePanes();
+        SetResize(kPlaceholder, 0, 0, 1, 1);
+    }
     SetResize(kTitle, 0, 0, 0, 0);
-    for (UINT id : {UINT(kUndo), UINT(kRedo), UINT(kResetAll)})
+    for (UINT id : {UINT(kUndo), UINT(kRedo), UINT(kResetAll), UINT(kResetLayout)})
         SetResize(id, 1, 0, 1, 0);
     SetResize(kImport, 0, 1, 0, 1);
+    SetResize(kTimeSlider, 0, 1, 1, 1);
+    if (services.cursorTime)
+        m_nSavedCursor = services.cursorTime();
     SetResize(kExport, 0, 1, 0, 1);
     SetResize(kOK, 1, 1, 1, 1);
     SetResize(wk::IDCANCEL, 1, 1, 1, 1);
@@ -159,8 +233,190 @@ BOOL CLUTSettingsDlg::OnInitDialog() {
         dlg::CenterOnOwner(*this);
     UpdateStageControls();
     UpdateUndoButtons();
+    m_pWeb->RefreshObjectList();
+    if (m_nSampleObject >= 0)
+        m_pWeb->Histogram().RegisterHistogramRequest(); // the web's size is final now
     m_bInitialised = true;
     return TRUE;
+}
+
+// ---- panes and preview --------------------------------------------------------------------------
+
+std::vector<int> CLUTSettingsDlg::CollectObjectsUsingLut() const {
+    std::vector<int> ids;
+    const LutDialogServices& services = GetLutDialogServices();
+    CObjectsContainer* c = services.container ? services.container() : nullptr;
+    if (!c || !m_Resource)
+        return ids;
+    for (int i = 0; i < c->GetSize(); ++i)
+        CollectUsers(dynamic_cast<CBaseObject*>(c->GetAt(i)), m_Resource.Get(), ids);
+    return ids;
+}
+
+void CLUTSettingsDlg::SetSampleObject(int id) {
+    const LutDialogServices& services = GetLutDialogServices();
+    CObjectsContainer* c = services.container ? services.container() : nullptr;
+    if (CBaseObject* old = FindObject(c, m_nSampleObject); old && m_bMarkedSample)
+        old->SetScopeSource(false);
+    m_nSampleObject = id;
+    CBaseObject* sample = FindObject(c, id);
+    // The scopes pane marks the object it watches; the mark goes again when it was ours.
+    m_bMarkedSample = sample && !sample->IsScopeSource();
+    if (m_pHistogram->GetSafeHwnd() && id >= 0) {
+        m_pHistogram->SetWatchedObject(id, true);
+        m_pHistogram->RegisterScopeRequest();
+    }
+    m_pWeb->Histogram().SetObjectId(id);
+    if (id >= 0)
+        m_pWeb->Histogram().RegisterHistogramRequest();
+    UpdateTimeSlider(id);
+}
+
+void CLUTSettingsDlg::UpdateTimeSlider(int objectId) {
+    if (!m_Time.GetSafeHwnd())
+        return;
+    const LutDialogServices& services = GetLutDialogServices();
+    CObjectsContainer* c = services.container ? services.container() : nullptr;
+    CBaseObject* o = FindObject(c, objectId);
+    if (!o) {
+        if (m_nTimer)
+            KillTimer(m_nTimer);
+        m_nTimer = 0;
+        m_Time.ShowWindow(wk::SW_HIDE);
+        return;
+    }
+    m_Time.ShowWindow(wk::SW_SHOW);
+    const std::int64_t start = o->GetAbsoluteStartTime();
+    const int duration = o->GetDuration();
+    const std::int64_t now = services.cursorTime ? services.cursorTime() : 0;
+    int pos = 0;
+    if (duration > 0 && now >= start && now <= start + duration)
+        pos = int(std::lround(double(now - start) / duration * 1000.0));
+    m_Time.SetPos(pos);
+    OnTimeSliderMoved(true);
+}
+
+void CLUTSettingsDlg::OnTimeSliderMoved(bool fromUpdate) {
+    const LutDialogServices& services = GetLutDialogServices();
+    CObjectsContainer* c = services.container ? services.container() : nullptr;
+    CBaseObject* o = FindObject(c, m_nSampleObject);
+    if (!o || !services.moveCursor)
+        return;
+    services.moveCursor(int(o->GetAbsoluteStartTime() +
+                            std::lround(m_Time.GetPos() * double(o->GetDuration()) * 0.001)));
+    if (!fromUpdate)
+        m_nTimer = SetTimer(kPreviewTimer, 100);
+}
+
+void CLUTSettingsDlg::OnHScroll(UINT, UINT, wk::Wnd* bar) {
+    if (bar && bar->m_hWnd == m_Time.m_hWnd)
+        OnTimeSliderMoved(false);
+}
+
+void CLUTSettingsDlg::OnTimer(UINT_PTR id) {
+    if (id != kPreviewTimer)
+        return;
+    KillTimer(id);
+    m_nTimer = 0;
+    const LutDialogServices& services = GetLutDialogServices();
+    CObjectsContainer* c = services.container ? services.container() : nullptr;
+    if (CBaseObject* o = FindObject(c, m_nSampleObject))
+        o->InvalidateFromHere();
+    else if (c || m_nSampleObject < 0)
+        return;
+    if (services.redrawCanvas)
+        services.redrawCanvas();
+}
+
+void CLUTSettingsDlg::RestoreCursorTime() {
+    const LutDialogServices& services = GetLutDialogServices();
+    if (m_nSavedCursor >= 0 && services.moveCursor &&
+        (services.container && services.container()))
+        services.moveCursor(m_nSavedCursor);
+    m_nSavedCursor = -1;
+}
+
+void CLUTSettingsDlg::OnScopesEvent(int code) {
+    if (code == kScopesFrameRequest)
+        RefreshEditedObjects(true);
+}
+
+LRESULT CLUTSettingsDlg::OnKickIdle(WPARAM, LPARAM) {
+    if (m_pHistogram->GetSafeHwnd())
+        m_pHistogram->StartTimer();
+    m_pWeb->Histogram().ProcessHistogram();
+    return 0;
+}
+
+int CLUTSettingsDlg::RefreshEditedObjects(bool redraw) {
+    const LutDialogServices& services = GetLutDialogServices();
+    CObjectsContainer* c = services.container ? services.container() : nullptr;
+    if (!c)
+        return 0;
+    int count = 0;
+    for (int id : CollectObjectsUsingLut())
+        if (CBaseObject* o = FindObject(c, id)) {
+            // The object's copy of the tables and its drawn picture go (as a new LUT in its
+            // grid does), so it draws with the new tables.
+            o->InvalidateCache(true);
+            o->GetBufferedImage().Release();
+            o->InvalidateFromHere();
+            ++count;
+        }
+    if (redraw && services.redrawCanvas)
+        services.redrawCanvas();
+    return count;
+}
+
+void CLUTSettingsDlg::RebuildPreview(bool refreshObjects) {
+    formats::CResourceLUT* lut = LutOf(m_Resource);
+    if (!lut || lut->GetLUTType() == 1)
+        return;
+    // The working record is baked into the resource's tables; its own record and name come back.
+    colorweb::CColorWebData own;
+    lut->GetAdjustments(own);
+    const std::string name = lut->m_strFileName;
+    colorweb::CColorWebData working = m_Working;
+    lut->SetAdjustments(std::move(working));
+    lut->SetLUTMD5({});
+    lut->ReleaseCachedTables();
+    lut->AssignLUT(false, true);
+    lut->SetAdjustments(std::move(own));
+    lut->m_strFileName = name;
+    ++m_nPreviews;
+    if (m_nSampleObject >= 0)
+        m_pWeb->Histogram().RegisterHistogramRequest();
+    if (refreshObjects)
+        RefreshEditedObjects(true);
+    NotifyPreview();
+}
+
+void CLUTSettingsDlg::NotifyPreview() {
+    if (!m_Resource)
+        return;
+    if (m_LastNotified && m_LastNotified->IsEqual(m_Working, true))
+        return;
+    m_LastNotified = m_Working;
+    m_Bus(reinterpret_cast<double*>(m_Resource.Get()), kLutPreviewEvent);
+}
+
+void CLUTSettingsDlg::OnResetLayout() {
+    m_pManager->ResetLayout();
+}
+
+void CLUTSettingsDlg::CloseLayout() {
+    if (m_nTimer && GetSafeHwnd())
+        KillTimer(m_nTimer);
+    m_nTimer = 0;
+    if (m_pManager->GetSafeHwnd() && m_pManager->IsReady())
+        m_pManager->SaveLayout();
+    const LutDialogServices& services = GetLutDialogServices();
+    CObjectsContainer* c = services.container ? services.container() : nullptr;
+    if (CBaseObject* sample = FindObject(c, m_nSampleObject); sample && m_bMarkedSample)
+        sample->SetScopeSource(false);
+    m_bMarkedSample = false;
+    m_pWeb->Histogram().ReleaseHistogramRequest();
+    m_pHistogram->LeaveService();
 }
 
 std::string CLUTSettingsDlg::PlacementKey() const {
@@ -207,6 +463,8 @@ void CLUTSettingsDlg::UpdateStageControls() {
     RefreshCoefficients();
     if (m_pWeb->GetSafeHwnd())
         m_pWeb->LoadStage(m_Working);
+    if (m_bInitialised)
+        RebuildPreview(true);
 }
 
 void CLUTSettingsDlg::OnStageChange() {
@@ -311,13 +569,29 @@ void CLUTSettingsDlg::OnPaneEvent(double* payload, int code) {
         if (!payload)
             return;
         std::vector<double> c(payload, payload + 6);
-        if (c != m_Working.m_Coefficients)
+        if (c != m_Working.m_Coefficients) {
             m_Working.m_Coefficients = std::move(c);
+            RebuildPreview(true);
+        }
         return;
     }
     case kCoeffsRowChanged:
-        if (payload)
+        if (payload) {
             WriteCoefficients(payload[0]);
+            if (payload[0] < -100)
+                RebuildPreview(true);
+        }
+        return;
+    case kScopesFrameRequest:
+        RefreshEditedObjects(true);
+        return;
+    case kSampleObjectChosen:
+        if (payload)
+            SetSampleObject(int(payload[0]));
+        return;
+    case 101:
+        // The coefficients pane's edits have rested.
+        RebuildPreview(true);
         return;
     case 10010:
         // The colour web changes next: the working record as it is now is the step.
@@ -343,6 +617,7 @@ void CLUTSettingsDlg::OnPaneEvent(double* payload, int code) {
         to.m_ChangedLightness = from.m_ChangedLightness;
         to.m_SelectedPoints = from.m_SelectedPoints;
         UpdateUndoButtons();
+        RebuildPreview(true);
         return;
     }
     default:
@@ -426,6 +701,27 @@ void CLUTSettingsDlg::OnExport() {
         ShowDialogError(24119);
 }
 
+void CLUTSettingsDlg::OnExportSource() {
+    if (m_Resource && GetResourceDialogServices().exportResource)
+        GetResourceDialogServices().exportResource(m_Resource.Get());
+}
+
+void CLUTSettingsDlg::OnExportDropDown(wk::NMHDR*, LRESULT* result) {
+    if (result)
+        *result = 0;
+    std::optional<wk::Menu> menu = LoadMenuResource(IDR_LUT_EXPORT_MENU);
+    wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
+    if (!popup)
+        return;
+    const POINT pt = m_Export.GetSafeHwnd() ? m_Export.GetMenuPoint() : POINT{};
+    const UINT choice =
+        UINT(popup->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RETURNCMD, pt.x, pt.y, this));
+    if (choice == kExport)
+        OnExport();
+    else if (choice == kExportSource)
+        OnExportSource();
+}
+
 void CLUTSettingsDlg::OnImport() {
     formats::CResourceLUT* lut = LutOf(m_Resource);
     if (!lut)
@@ -476,6 +772,15 @@ void CLUTSettingsDlg::OnOK() {
         ShowDialogError(24033);
         return;
     }
+    if (m_nTimer)
+        KillTimer(m_nTimer);
+    m_nTimer = 0;
+    // One step of the scene's history: its undo gives the LUT its record as it was.
+    const LutDialogServices& services = GetLutDialogServices();
+    if (CObjectsContainer* c = services.container ? services.container() : nullptr) {
+        c->Snapshot(CUndoInfo("Undo color correction changes", UNDO_GENERAL));
+        c->SetModified(1);
+    }
     if (lut) {
         m_bModified = true;
         colorweb::CColorWebData record = m_Working;
@@ -485,13 +790,30 @@ void CLUTSettingsDlg::OnOK() {
         lut->AssignLUT(false, true);
         // After the preparation, which names the resource after its file.
         lut->m_strFileName = title + lut->GetFileExtension(-1);
+        RefreshEditedObjects(true);
     }
     SavePlacement();
+    CloseLayout();
+    RestoreCursorTime();
     EndDialog(wk::IDOK);
 }
 
 void CLUTSettingsDlg::OnCancel() {
+    if (formats::CResourceLUT* lut = LutOf(m_Resource); lut && (m_nPreviews > 0 ||
+                                                              !lut->ColorWebEquals(m_Working))) {
+        // The preview goes: the tables are made again from the resource's own record.
+        const std::string name = lut->m_strFileName;
+        lut->SetLUTMD5({});
+        lut->ReleaseCachedTables();
+        lut->AssignLUT(false, true);
+        lut->m_strFileName = name;
+        RefreshEditedObjects(true);
+        if (m_LastNotified)
+            m_Bus(reinterpret_cast<double*>(m_Resource.Get()), kLutPreviewEvent);
+    }
     SavePlacement();
+    CloseLayout();
+    RestoreCursorTime();
     EndDialog(wk::IDCANCEL);
 }
 

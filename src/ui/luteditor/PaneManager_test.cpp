@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/window/headless/Harness.h"
 
@@ -16,6 +17,9 @@ protected:
     void SetUp() override {
         for (UINT id :
              {IDD_LUT_SCOPES, IDD_LUT_CONTROL, IDD_LUT_COEFFICIENTS, IDD_LUT_ADJUSTMENTS}) {
+            // The panes' own templates come back after the test.
+            if (const wk::DialogTemplate* own = wk::FindDialogTemplate(id))
+                saved.push_back(*own);
             wk::DialogTemplate t;
             t.id = id;
             t.size = SIZE{100, 60};
@@ -37,7 +41,12 @@ protected:
         ASSERT_TRUE(host.CreateEx(0, "Host", "", wk::WS_POPUP | wk::WS_VISIBLE,
                                   RECT{0, 0, 1200, 800}, nullptr, 0));
     }
-    void TearDown() override { h.GetApp().SetProfileStore(nullptr, nullptr); }
+    void TearDown() override {
+        h.GetApp().SetProfileStore(nullptr, nullptr);
+        for (const wk::DialogTemplate& t : saved)
+            wk::RegisterDialogTemplate(t);
+    }
+    std::vector<wk::DialogTemplate> saved;
     // A page with its four windows, made as the LUT settings dialog makes it.
     std::unique_ptr<CPaneManager> Make() {
         auto page = std::make_unique<CPaneManager>();
