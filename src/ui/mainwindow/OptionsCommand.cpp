@@ -92,12 +92,12 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
             app->SaveTimelineColors();
     };
     services.graphicsAdapters = [] {
-        std::vector<std::string> names;
+        std::vector<GraphicsAdapter> adapters;
         settings::CAppSettings* app = settings::GetAppSettingsPointer();
         if (const opengl::AdapterList* list = app ? app->GetOpenGL().GetAdapters() : nullptr)
             for (const opengl::AdapterEntry& adapter : *list)
-                names.push_back(adapter.description);
-        return names;
+                adapters.push_back({adapter.description, adapter.usable});
+        return adapters;
     };
     services.recorderProfiles = &RecorderProfiles;
     services.editRecorderProfiles = &EditRecorderProfiles;

@@ -34,7 +34,7 @@ struct OptionServices {
     std::function<profiles::CPirrotProfileManager*()> recorderProfiles;
     std::function<void(wk::Wnd*)> editRecorderProfiles;
     // The graphics adapters found at start-up.
-    std::function<std::vector<std::string>()> graphicsAdapters;
+    std::function<std::vector<GraphicsAdapter>()> graphicsAdapters;
     // The cloud sign-in of the internet page and the password kept for the session.
     CloudSignIn cloudSignIn;
     std::string* keptCloudPassword = nullptr;
