@@ -184,6 +184,8 @@ void CQuillcutMainDlg::OnUpdateColorPicker(wk::CmdUI* ui) {
     const int tool = id == 180 || id == 220 ? ToolColors::Pen
                      : id == 182            ? ToolColors::Text
                                             : ToolColors::Brush;
+    // The drop-down's "Default style" gallery shows the family's default theme of the context.
+    m_Galleries.ShowDefaultTheme(picker, tool, m_ToolColors.defaultTheme[category][tool]);
     COLORREF color = m_ToolColors.color[category][tool];
     if (id == 220 || id == 182 || id == 224)
         if (CAdvTextObject* text = SingleSelectedText()) {
