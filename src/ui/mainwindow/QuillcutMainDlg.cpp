@@ -15,6 +15,7 @@
 
 #include "base/appbase/AppStarted.h"
 #include "base/fsutil/ShellFolders.h"
+#include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "base/resources/ResourceStore.h"
 #include "model/container/ObjectsContainer.h"
@@ -144,6 +145,10 @@ std::string LoadText(UINT id, const char* english) {
         if (!text.empty())
             return text;
     }
+    // English has no satellite table: its texts are the program's own string table.
+    std::string text;
+    if (base::CLanguageManager::Instance().TryGetStringById(id, text) && !text.empty())
+        return text;
     return english;
 }
 
