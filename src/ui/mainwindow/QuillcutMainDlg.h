@@ -620,6 +620,14 @@ private:
     int m_ThemeBroadcasts = 0;
     // The multicam camera chosen last (22460 + index; -1: none yet).
     int m_nLastMulticamCamera = -1;
+    // The ribbon camera buttons' pictures, one per camera resource (0: none could be made).
+    struct CameraPicture {
+        ResourceRef camera;
+        UINT icon = 0;
+    };
+    static constexpr UINT kCameraIconFirst = 0xFD00, kCameraIconLast = 0xFDFF;
+    std::map<const void*, CameraPicture> m_CameraIcons;
+    UINT CameraIcon(const ResourceRef& camera);
     ToolColors m_ToolColors;
     void SaveSettings();
     void PauseCaching(bool pause);
