@@ -10,6 +10,9 @@
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/window/core/Theme.h"
+#include "platform/window/core/WindowData.h"
+#include "platform/win/Log.h"
+#include "ui/uihelpers/ReportHelpers.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
@@ -59,14 +62,14 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
         if (params.RibbonStyle == id && wk::Theme::Get().GetStyle() == id)
             return;
         params.RibbonStyle = id;
-        ReloadLook();
-        ++m_ThemeBroadcasts;
-        SendMessage(WM_THEME_CHANGED, 0, 0);
-        SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);
-        RedrawWindow(nullptr, nullptr,
-                     wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+        RefreshTheme();
     };
     services.updateTrayIcon = [this] { UpdateTrayIcon(); };
+    services.videoFolderChanged = [this] {
+        if (m_Converter.m_hWnd)
+            if (CTessalonPanel* panel = m_Converter.GetPanel())
+                panel->UpdateOutputFileName();
+    };
     services.findToolbar = [this](UINT bar) { return FindToolbarOfCommand(bar); };
     services.toggleToolbar = [this](UINT bar) {
         if (bar >= ID_VIEW_VIEWOBJECTSTOOL && bar <= ID_VIEW_VIEWZOOM)
@@ -229,6 +232,55 @@ void CQuillcutMainDlg::ReloadLook() {
     } else {
         wk::Theme::Get().SetStyle(settings::GetAppParams().RibbonStyle);
     }
+}
+
+void CQuillcutMainDlg::RefreshTheme() {
+    ReloadLook();
+    if (m_EditorPage.m_hWnd) {
+        ApplyDockingPaneStyle(&m_EditorPage);
+        ApplyTreeCtrlStyle();
+        ApplyPropertyGridStyle();
+        ApplyTaskPanelStyle();
+        ApplyTabControlStyle();
+    }
+    ++m_ThemeBroadcasts;
+    SendMessage(WM_THEME_CHANGED, 0, 0);
+    SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);
+    RedrawWindow(nullptr, nullptr,
+                 wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+    RefreshPaneStyles();
+    RepositionCommandBars();
+    for (HWND top : wk::WindowRegistry::Get().TopLevel())
+        if (wk::IsWindow(top))
+            wk::PostMessage(top, wk::WM_SYSCOLORCHANGE, 0, 0);
+}
+
+void CQuillcutMainDlg::RefreshPaneStyles() {
+    RefershStyle(m_pCommandBars, true);
+    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow())
+        RefershStyle(scene->GetCommandBars(), true);
+    if (auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
+        RefershStyle(timeline->GetCommandBars(), true);
+        if (timeline::CTimeLineManager* keys = timeline->GetKeyEditorManager();
+            keys && keys != timeline)
+            RefershStyle(keys->GetCommandBars(), true);
+    }
+}
+
+void CQuillcutMainDlg::RefershStyle(wk::CommandBars* bars, bool redraw) {
+    static constexpr const char* kFunction = "void CAppSettings::RefershStyle()";
+    log::Write(log::Info, __FILE__, __LINE__, kFunction, "Refresh style: start");
+    if (bars) {
+        bars->UpdateCommandBars();
+        if (redraw) {
+            bars->RecalcFrameLayout();
+            if (wk::Wnd* frame = bars->GetSite(); frame && frame->m_hWnd) {
+                frame->SendMessage(wk::WM_NCPAINT, 0, 0);
+                frame->RedrawWindow(nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_FRAME);
+            }
+        }
+    }
+    log::Write(log::Info, __FILE__, __LINE__, kFunction, "Refresh style: done");
 }
 
 void CMainWindowSceneLink::ShowOptions(int page) { m_Main.ShowOptions(page); }

@@ -1537,12 +1537,7 @@ void CQuillcutMainDlg::OnSkin(UINT id) {
         return;
     params.AppSkin = int(id);
     // The skin and the theme, then every window hears of it and redraws.
-    ReloadLook();
-    ++m_ThemeBroadcasts;
-    SendMessage(WM_THEME_CHANGED, 0, 0);
-    SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);
-    RedrawWindow(nullptr, nullptr,
-                 wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+    RefreshTheme();
     SaveSettings();
 }
 

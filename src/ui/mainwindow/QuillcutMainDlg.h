@@ -301,6 +301,16 @@ public:
     bool ShowRecorderOptions();
     // The skin and the command-bar style taken anew from the settings (the theme's palette).
     void ReloadLook();
+    // After a style or skin change: the look taken anew, the editor page's panes and lists
+    // restyled, every window told (10059) and redrawn, the command bars refreshed, and the
+    // process's top-level windows told the system colours changed.
+    void RefreshTheme();
+    // RefershStyle with redraw for the main window's, the scene window's and the two timeline
+    // windows' command bars, each when it exists.
+    void RefreshPaneStyles();
+    // One command-bars object: its bars updated and, with redraw, laid out and repainted with
+    // their frame. Null does nothing but the two log lines.
+    void RefershStyle(wk::CommandBars* bars, bool redraw);
     void OnTrayToggle();
     void MinimizeToTray();
 
