@@ -13,6 +13,8 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 
+#include "ui/wizards/PreviewFileWizardBG.h"
+
 namespace qc::ui {
 
 constexpr UINT IDD_FILE_WIZARD_BG = 248;
@@ -52,6 +54,8 @@ public:
     void ImportFiles(const std::vector<std::string>& paths);
     // The file choice of the import button (empty: cancelled); a seam for tests.
     std::function<std::vector<std::string>()> chooseFiles;
+    // The preview above the list, playing the selected template.
+    CPreviewFileWizardBG& GetPreview() { return m_Preview; }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -64,6 +68,10 @@ public:
 
 private:
     void FillTree();
+    void PreviewSelected();
+    CPreviewFileWizardBG m_Preview;
+    project::CScene* m_pPreviewed = nullptr;
+    bool m_bInitialised = false;
     std::vector<project::ProjectRef> m_Categories;
     std::vector<int> m_Remembered;
     std::vector<wk::HTREEITEM> m_Items;
