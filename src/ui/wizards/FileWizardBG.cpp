@@ -155,6 +155,7 @@ WK_ON_LBN_SELCHANGE(CFileWizardBG::kList, OnListChanged)
 WK_ON_CONTROL(wk::LBN_DBLCLK, CFileWizardBG::kList, OnListDoubleClick)
 WK_ON_BN_CLICKED(CFileWizardBG::kImport, OnImportButton)
 WK_ON_WM_DROPFILES()
+WK_ON_MESSAGE(CFileWizardBG::kMsgPreview, OnDeferredPreview)
 WK_END_MESSAGE_MAP()
 
 CFileWizardBG::CFileWizardBG(wk::Wnd* parent) : wk::Dialog(IDD_FILE_WIZARD_BG, parent) {
@@ -193,15 +194,21 @@ BOOL CFileWizardBG::OnInitDialog() {
     FillTree();
     ShowCategory(params.UsedBackgroundCat);
     dlg::CenterOnOwner(*this);
-    // Initialised: the remembered template plays.
+    // Initialised: the remembered template plays once the dialog is on the screen.
     m_bInitialised = true;
-    PreviewSelected();
+    PostMessage(kMsgPreview);
     return TRUE;
+}
+
+LRESULT CFileWizardBG::OnDeferredPreview(WPARAM, LPARAM) {
+    m_pPreviewed = nullptr;
+    PreviewSelected();
+    return 0;
 }
 
 void CFileWizardBG::PreviewSelected() {
     const int index = GetTemplate();
-    if (!m_bInitialised || m_nCategory < 0 || m_nCategory >= int(m_Categories.size()) ||
+    if (!m_bInitialised || !IsWindowVisible() || m_nCategory < 0 || m_nCategory >= int(m_Categories.size()) ||
         index < 0)
         return;
     const project::ProjectRef& category = m_Categories[std::size_t(m_nCategory)];

@@ -45,6 +45,8 @@ public:
     void OnAutomationAnswer(const std::string& json) override;
 
     enum : UINT { kTree = 1302, kList = 1266, kImport = 2259, kPreview = 2357 };
+    // Posted at the end of initialisation: the selected template's preview starts.
+    static constexpr UINT kMsgPreview = wk::WM_USER + 184;
     // The category shown and the template selected (-1 none).
     int GetCategory() const { return m_nCategory; }
     int GetTemplate() const;
@@ -69,6 +71,7 @@ public:
 private:
     void FillTree();
     void PreviewSelected();
+    LRESULT OnDeferredPreview(WPARAM, LPARAM);
     CPreviewFileWizardBG m_Preview;
     project::CScene* m_pPreviewed = nullptr;
     bool m_bInitialised = false;

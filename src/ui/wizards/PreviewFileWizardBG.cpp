@@ -2,11 +2,38 @@
 
 #include <algorithm>
 
-#include "model/project/SceneCopies.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/BaseObject.h"
 #include "platform/win/Log.h"
 #include "ui/sourceviewer/SourceViewer.h"
 
 namespace qc::ui {
+
+namespace {
+
+// The template scene's objects, background and length copied into the preview scene.
+bool CopySceneObjects(project::CScene& from, project::CScene& to) {
+    CObjectsContainer* source = from.GetContainer();
+    CObjectsContainer* target = to.GetContainer();
+    if (!source || !target)
+        return false;
+    to.SetDuration(std::max(1, from.GetDuration()), false, nullptr);
+    if (const std::optional<SceneBackground> back = from.GetSceneBackground()) {
+        to.SetUseParentColor(0);
+        to.SetBackgroundColor(back->UseParentColor ? back->ProjectColor : back->SceneColor);
+    }
+    for (int i = 0; i < source->GetSize(); ++i) {
+        CBaseObject* object = source->GetObjectAt(i);
+        ObjectRef copy;
+        if (object)
+            object->CloneInto(&copy, 0);
+        if (copy)
+            target->Add(copy.Get(), -1);
+    }
+    return true;
+}
+
+} // namespace
 
 CPreviewFileWizardBG::CPreviewFileWizardBG() = default;
 
@@ -72,7 +99,7 @@ bool CPreviewFileWizardBG::PlayScene(project::CProject* project, project::CScene
     m_Scene = nullptr;
     project::SceneRef added = own->AddNewScene();
     auto* target = dynamic_cast<project::CScene*>(added.Get());
-    if (!target || !project::ApplySceneTemplate(target, nullptr, scene, true)) {
+    if (!target || !CopySceneObjects(*scene, *target)) {
         if (added)
             own->RemoveScene(added.Get());
         QC_LOG_WARNING("The template scene could not be previewed");
@@ -88,16 +115,20 @@ bool CPreviewFileWizardBG::PlayScene(project::CProject* project, project::CScene
     ++m_nPlays;
     m_pPane->ShowScene(m_Scene, true);
     retired = nullptr;
+    // The picture in place of the pane's message.
+    m_pPane->HideMessage();
+    CEditorView& view = m_pPane->GetCanvasView();
+    if (view.m_hWnd)
+        view.ShowWindow(wk::SW_SHOW);
     m_pPane->Layout(false);
     if (CSourceCanvas* canvas = m_pPane->GetCanvas()) {
         canvas->ZoomToFit(25.0 / 26.0);
         canvas->Repaint();
     }
     // From the start it plays at once; a later start is cued there.
+    page.SeekTo(from);
     if (from == 0)
         page.PlayFromStart();
-    else
-        page.SeekTo(from);
     return true;
 }
 

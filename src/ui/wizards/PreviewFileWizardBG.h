@@ -1,8 +1,8 @@
 #pragma once
 // The templates dialog's preview: a source viewer pane of its own that plays one scene of a
-// template project. The scene is never shown from the template project itself: its objects (and
-// the resources they use) go into a scene of the pane's own project, made with the template
-// project's frame size and rate, and that scene plays.
+// template project. The scene is never shown from the template project itself: copies of its
+// objects, its background and its length go into a scene of the pane's own project, made with the
+// template project's frame size and rate, and that scene plays.
 
 #include <memory>
 
