@@ -6,6 +6,7 @@
 #include "base/messages/Message.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/MediaEditAccess.h"
+#include "model/library/ResourceLibrary.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
@@ -190,6 +191,26 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     // The thumbnails follow a new data folder.
     if (before.AppDataPath != p.AppDataPath)
         MoveThumbnailCache(before.AppDataPath, p.AppDataPath);
+    // Storyboard thumbnails off, or their cache cleared on the general page: every video of every
+    // open project forgets its thumbnail entries (and, with the storyboard off, its pictures).
+    bool cacheCleared = false;
+    for (const auto& pg : pages)
+        if (const auto* general = dynamic_cast<const CGeneralPageDlg*>(pg.get()))
+            cacheCleared = general->m_bCacheCleared;
+    if (!p.UseStoryBoard || cacheCleared)
+        if (auto* manager = project::GetProjectsManager())
+            for (int i = 0; i < manager->GetProjectCount(); ++i)
+                if (project::ProjectRef project = manager->GetProjectAt(i))
+                    if (auto library = project->GetResourceLibrary())
+                        if (CResourceLibrary* store = library->GetResourceStore())
+                            store->ClearVideoThumbnailCaches(!p.UseStoryBoard, true);
+    // The properties window speaks the new language, or shows a GPS path with the new map.
+    if (m_EditorPage.m_hWnd) {
+        const CBaseObject* shown = m_EditorPage.GetPropertiesObject();
+        if (before.LangID != p.LangID ||
+            (before.GPXMapProvider != p.GPXMapProvider && shown && shown->GetClassId() == 42))
+            m_EditorPage.UpdatePropertiesWindow(-2);
+    }
     // The canvas editor takes the paper, grid, margins and snapping.
     if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow()) {
         scene->ApplyCanvasSettings();
