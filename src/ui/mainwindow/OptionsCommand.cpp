@@ -17,7 +17,9 @@
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/SceneWindowLink.h"
+#include "ui/objectspane/ObjectsPane.h"
 #include "ui/options/AppSettingsDlg.h"
 #include "ui/options/OptionPages.h"
 #include "ui/options/ThumbnailCache.h"
@@ -210,6 +212,15 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
         if (before.LangID != p.LangID ||
             (before.GPXMapProvider != p.GPXMapProvider && shown && shown->GetClassId() == 42))
             m_EditorPage.UpdatePropertiesWindow(-2);
+    }
+    // The properties window's help area as the editor page says; the objects list again, for the
+    // revealing rule of other selections.
+    if (m_EditorPage.m_hWnd) {
+        CCustomPropertyGrid& grid = m_EditorPage.GetPropertyGrid();
+        if (grid.m_hWnd && grid.IsHelpVisible() != (p.ShowPropertiesHelp != 0))
+            grid.ShowHelp(p.ShowPropertiesHelp != 0);
+        if (CObjectsPane* objects = GetObjectsPane(); objects && objects->m_hWnd)
+            objects->RebuildList(p.EnsureVisibleOnOthers != 0);
     }
     // The canvas editor takes the paper, grid, margins and snapping.
     if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow()) {
