@@ -66,12 +66,18 @@ drive command 22312 >/dev/null || fail "add keyframe again"
 drive settle >/dev/null
 drive control 22343 set-text 5 >/dev/null
 drive control 22343 execute >/dev/null
+# The analysis commands read their captions from the string table.
+check_eq "22347 reads its caption" "Analyze forward" "$(drive update 22347 | json .text)"
+check_eq "22315 is disabled while nothing runs" false "$(drive update 22315 | json .enabled)"
 drive command 22347 >/dev/null || fail "analyze forward"
 for _ in $(seq 1 60); do
     [ "$(drive dump ui | json '[.. | objects | select(has("trackingRunning")) | .trackingRunning][0]')" = false ] && break
     drive settle >/dev/null
 done
 check_eq "the run ended" false "$(drive dump ui | json '[.. | objects | select(has("trackingRunning")) | .trackingRunning][0]')"
+# After the run the command that started it reads its own caption again.
+check_eq "22347 reads its own caption after the run" "Analyze forward" "$(drive update 22347 | json .text)"
+check_eq "22313 reads its caption" "Start analysis" "$(drive update 22313 | json .text)"
 drive dump model >"$WORK/model.json"
 RECORDS=$(json '[.container.tracking[0].records[] | select(.state == 1)] | length' <"$WORK/model.json")
 check_eq "one tracked record per frame" 50 "$RECORDS"

@@ -92,6 +92,24 @@ drive settle >/dev/null
 check "templates dialog on the X server" grep -q '"Templates"' <(xwininfo -root -tree)
 check "OCR finds its buttons" seen "Apply settings" "Templates" "$WORK/templates.png"
 check "and the import button" grep -q "Import templates" "$WORK/ocr.txt"
+# The preview above the list plays the selected template at once: its track strip (the pane's
+# lower part) changes as the cursor runs.
+PANE=$(drive dump ui | jq -c '[.. | objects | select(.ctrl? == 2357)][0].rect')
+check "the preview pane is listed ($PANE)" test -n "$PANE" -a "$PANE" != null
+read -r PL PT PR PB < <(echo "$PANE" | jq -r 'map(tostring) | join(" ")')
+TRACK_GEOM="$((PR - PL))x40+$PL+$((PB - 90))"
+screen
+convert "$WORK/screen.png" -crop "$TRACK_GEOM" +repage "$WORK/templates_track_0.png"
+MOVED=0
+for _ in $(seq 1 100); do
+    drive settle >/dev/null
+    import -window root -crop "$TRACK_GEOM" +repage "$WORK/templates_track_n.png"
+    if [ "$(compare -metric AE "$WORK/templates_track_0.png" "$WORK/templates_track_n.png" null: 2>&1 | cut -d' ' -f1)" != 0 ]; then
+        MOVED=1
+        break
+    fi
+done
+check_eq "the template plays in the preview" 1 "$MOVED"
 drive key 27 >/dev/null
 drive settle >/dev/null
 check_eq "Escape inserts nothing" 1 "$(drive dump model | json '.scenes | length')"

@@ -76,6 +76,13 @@ for words in "multi-core" "Hardware decoder type" "deinterlacing" "Aspect correc
 done
 PAGE='[.. | objects | select(.ctrl? == 288)][0]'
 check_eq "decoder type disabled" false "$(drive dump ui | jq -r "$PAGE | .children[] | select(.ctrl == 2323) | .enabled")"
+# The adapters probed at start-up: the software renderer makes a context, so start-up chose it
+# and the list shows it without the not-usable mark.
+ADAPTERS=$(drive dump ui | jq -r "$PAGE | .children[] | select(.ctrl == 2416) | .text")
+echo "adapter shown: $ADAPTERS"
+check "the chosen adapter is a start-up device" grep -q "EGL" <<<"$ADAPTERS"
+check "the adapter reads usable on the page (OCR)" grep -q "EGL device" <<<"$OCR"
+check "no adapter is marked not usable" test -z "$(grep -F "(not usable)" <<<"$ADAPTERS")"
 check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
 wait "$OPENER"
 

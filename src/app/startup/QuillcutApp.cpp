@@ -803,12 +803,13 @@ int CQuillcutApp::Initialize() {
     std::string& deviceName = settings::GetAppParams().OpenGLDeviceName;
     bool kept = false;
     for (const opengl::AdapterEntry& adapter : m_adapters)
-        if (adapter.description == deviceName && !adapter.displayDeviceName.empty())
+        if (adapter.description == deviceName && !adapter.displayDeviceName.empty() &&
+            adapter.usable)
             kept = true;
     if (!kept) {
         deviceName.clear();
         for (const opengl::AdapterEntry& adapter : m_adapters)
-            if (!adapter.displayDeviceName.empty()) {
+            if (!adapter.displayDeviceName.empty() && adapter.usable) {
                 deviceName = adapter.description;
                 break;
             }

@@ -12,17 +12,19 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <functional>
 #include <vector>
 
 #include "gl/device/GLTypes.h"
 
 namespace glctx {
 class CEglContext;
+struct AdapterInfo;
 }
 
 namespace qc::opengl {
 
-// One usable display adapter.
+// One display adapter found at start-up.
 struct AdapterEntry {
     std::string description;
     std::string displayDeviceName;
@@ -33,8 +35,20 @@ struct AdapterEntry {
     int64_t dedicatedSystemMemory = 0;
     int64_t sharedSystemMemory = 0;
     bool software = false;
+    // A GL context the device can work with was made on it when the list was filled.
+    bool usable = true;
 };
 using AdapterList = std::vector<AdapterEntry>;
+
+// Whether a GL context the device can work with is made on EGL device `deviceIndex`; false with
+// *error set otherwise. Runs on a thread of its own, so the caller's current context is untouched.
+using AdapterProbe = std::function<bool(int32_t deviceIndex, std::string* error)>;
+bool ProbeAdapter(int32_t deviceIndex, std::string* error);
+
+// Fills the list from the given devices, each probed for usability (software devices get
+// softwareVideoMemory as their dedicated memory); E_FAIL (0x80004005) when the list stays empty.
+int32_t FillAdapterList(AdapterList& list, const std::vector<glctx::AdapterInfo>& devices,
+                        const AdapterProbe& probe, int64_t softwareVideoMemory);
 
 // Memory counted for a software renderer, which reports no video memory of its own and keeps its
 // textures in system memory: the budget is a share of this figure instead of being unlimited.

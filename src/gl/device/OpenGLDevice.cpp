@@ -45,9 +45,37 @@ void SetRunningDevice(COpenGL* device) {
     g_runningDevice.store(device);
 }
 
-int32_t GetDevicesNamesInternal(AdapterList& list, int64_t softwareVideoMemory) {
+bool ProbeAdapter(int32_t deviceIndex, std::string* error) {
+    bool usable = false;
+    std::string why;
+    std::thread probe([&] {
+        glctx::CEglContext context;
+        if (!context.Create(deviceIndex, &why))
+            return;
+        if (!context.MakeCurrent()) {
+            why = "the context cannot be made current";
+            return;
+        }
+        int32_t major = 0, minor = 0;
+        if (epoxy_gl_version() < 20 || !epoxy_has_gl_extension("GL_EXT_framebuffer_object"))
+            why = "no framebuffer objects";
+        else if (!COpenGL::ParseGLVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                                          major, minor))
+            why = "OpenGL version too old";
+        else
+            usable = true;
+        context.ReleaseCurrent();
+    });
+    probe.join();
+    if (!usable && error)
+        *error = why;
+    return usable;
+}
+
+int32_t FillAdapterList(AdapterList& list, const std::vector<glctx::AdapterInfo>& devices,
+                        const AdapterProbe& probe, int64_t softwareVideoMemory) {
     list.clear();
-    for (const auto& adapter : glctx::ListAdapters()) {
+    for (const auto& adapter : devices) {
         QC_GL_INFO(kListFn, "Device index = %i", adapter.deviceIndex);
         AdapterEntry entry;
         entry.description = adapter.description;
@@ -66,9 +94,17 @@ int32_t GetDevicesNamesInternal(AdapterList& list, int64_t softwareVideoMemory) 
         entry.outputDisplayName = adapter.deviceName.empty() ? "surfaceless" : adapter.deviceName;
         QC_GL_INFO(kListFn, "Output index = %i", 0);
         QC_GL_INFO(kListFn, "OutputDisplayName %s", entry.outputDisplayName.c_str());
+        std::string error;
+        entry.usable = !probe || probe(adapter.deviceIndex, &error);
+        if (!entry.usable)
+            QC_GL_ERROR(kListFn, "Device not usable: %s", error.c_str());
         list.push_back(std::move(entry));
     }
     return list.empty() ? int32_t(0x80004005) : 0;
+}
+
+int32_t GetDevicesNamesInternal(AdapterList& list, int64_t softwareVideoMemory) {
+    return FillAdapterList(list, glctx::ListAdapters(), &ProbeAdapter, softwareVideoMemory);
 }
 
 int32_t GetDevicesNames(AdapterList& list, int64_t softwareVideoMemory) {

@@ -12,6 +12,7 @@
 
 #include "LogCapture.h"
 #include "gl/device/GLTestSupport.h"
+#include "platform/egl/EglContext.h"
 
 namespace qc::opengl {
 namespace {
@@ -59,6 +60,50 @@ TEST(OpenGLDevice, StartsOnTheSoftwareRendererWithoutADisplay) {
     // The software device is listed (it may be the only one) and gets a configured budget.
     ASSERT_FALSE(device.adapters.empty());
     EXPECT_GT(device->Budget(), 0);
+}
+
+TEST(OpenGLDevice, AdaptersThatCannotMakeAContextAreListedAsNotUsable) {
+    // The machine's own devices are probed for real: the software renderer makes a context.
+    AdapterList found;
+    ASSERT_EQ(GetDevicesNames(found), 0);
+    for (const AdapterEntry& entry : found)
+        EXPECT_TRUE(entry.usable) << entry.description;
+
+    // A second device whose context cannot be made stays listed, in its place, as not usable;
+    // the probe is asked for each device by its EGL index.
+    std::vector<glctx::AdapterInfo> devices = glctx::ListAdapters();
+    ASSERT_FALSE(devices.empty());
+    glctx::AdapterInfo broken;
+    broken.description = "EGL device 7 (/dev/dri/renderD135)";
+    broken.deviceName = "/dev/dri/renderD135";
+    broken.deviceIndex = 7;
+    devices.insert(devices.begin(), broken);
+    std::vector<int32_t> asked;
+    LogCapture log;
+    AdapterList list;
+    const int32_t result = FillAdapterList(
+        list, devices,
+        [&](int32_t index, std::string* error) {
+            asked.push_back(index);
+            if (index == 7) {
+                *error = "eglCreateContext failed";
+                return false;
+            }
+            return ProbeAdapter(index, error);
+        },
+        kDefaultSoftwareVideoMemory);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(list.size(), devices.size());
+    EXPECT_EQ(list[0].description, broken.description);
+    EXPECT_FALSE(list[0].usable);
+    EXPECT_TRUE(list[1].usable);
+    EXPECT_EQ(asked.front(), 7);
+    EXPECT_EQ(asked.size(), devices.size());
+    EXPECT_TRUE(log.ContainsPrefix("Device not usable: eglCreateContext failed"));
+
+    // Nothing listed at all still answers E_FAIL.
+    EXPECT_EQ(FillAdapterList(list, {}, &ProbeAdapter, 0), int32_t(0x80004005));
+    EXPECT_TRUE(list.empty());
 }
 
 TEST(OpenGLDevice, VersionTextIsParsedAsTheDriverWritesIt) {

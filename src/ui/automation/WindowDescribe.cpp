@@ -258,6 +258,8 @@ void DescribeBarControl(CJsonWriter& w, const wk::BarControl& c, bool withPopup)
         .Bool("beginGroup", c.GetBeginGroup());
     if (c.GetWidth() > 0)
         w.Int("width", c.GetWidth());
+    if (c.GetIconId() != c.GetID())
+        w.Int("icon", c.GetIconId());
     if (c.GetType() == wk::ControlComboBox) {
         w.Int("sel", c.GetCurSel()).Array("items", [&] {
             for (int i = 0; i < c.GetCount(); ++i)

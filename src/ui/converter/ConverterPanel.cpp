@@ -268,6 +268,15 @@ void CTessalonPanel::SetOutputName(const std::string& path, bool updateControl) 
     m_pProfileManager->SetOutputName(-1, path);
 }
 
+void CTessalonPanel::UpdateOutputFileName() {
+    std::string folder = settings::GetAppParams().VideoFolder;
+    if (folder.empty()) {
+        const char* home = std::getenv("HOME");
+        folder = std::string(home && *home ? home : "/tmp") + "/Videos";
+    }
+    m_strDefaultOutputName = (std::filesystem::path(folder) / "Video_New").string();
+}
+
 void CTessalonPanel::FillProfileCombos() {
     m_cmbProfileGroup.ResetContent();
     m_cmbProfile.ResetContent();
@@ -482,8 +491,9 @@ void CTessalonPanel::OnChangeName() {
             start = std::filesystem::path(start).filename().string();
         }
     } else {
-        const char* home = std::getenv("HOME");
-        start = std::string(home && *home ? home : "/tmp") + "/Videos/Video_New";
+        if (m_strDefaultOutputName.empty())
+            UpdateOutputFileName();
+        start = m_strDefaultOutputName;
     }
     if (type != kDvdFormat) {
         CFileDialogEx d(false, pm.GetFormatExtension(type), "*" + pm.GetFormatExtension(type),

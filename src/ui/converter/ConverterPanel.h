@@ -109,6 +109,10 @@ public:
     void UpdateProgressCaptions(bool redraw);
     void SelectSourceFile(int index, bool selectRow);
     void SetOutputName(const std::string& path, bool updateControl);
+    // The default output file: "Video_New" in the videos folder (VideoFolder; the user's Videos
+    // folder when it is empty), taken anew after the folder changed.
+    void UpdateOutputFileName();
+    const std::string& GetDefaultOutputName() const { return m_strDefaultOutputName; }
     void FillProfileCombos();
     // The profile combos and the output information after the profiles were edited.
     void RefreshProfileInfo() override;
@@ -190,6 +194,7 @@ private:
     CReportViewEx m_wndFileList;
     wk::TabControl m_wndTabs;
     std::string m_strShowInfo, m_strHideInfo, m_strProfileInfo;
+    std::string m_strDefaultOutputName;
     bool m_bAllProfiles = false, m_bClosingFile = false, m_bInfoShown = true;
 };
 

@@ -64,6 +64,20 @@ TEST_F(ConversionPanelTest, CommandsNeedSourcesAndTreeCommandsSeparateOutputs) {
     });
 }
 
+TEST_F(ConversionPanelTest, DefaultOutputFileFollowsTheVideosFolder) {
+    Run([&](CMainDlg&, CTessalonPanel& panel) {
+        auto& p = settings::GetAppParams();
+        const std::string kept = p.VideoFolder;
+        p.VideoFolder = "/media/clips";
+        panel.UpdateOutputFileName();
+        EXPECT_EQ(panel.GetDefaultOutputName(), "/media/clips/Video_New");
+        p.VideoFolder = "/media/other/";
+        panel.UpdateOutputFileName();
+        EXPECT_EQ(panel.GetDefaultOutputName(), "/media/other/Video_New");
+        p.VideoFolder = kept;
+    });
+}
+
 TEST_F(ConversionPanelTest, ProfileGroupsAndAllProfiles) {
     Run([&](CMainDlg&, CTessalonPanel& panel) {
         EXPECT_EQ(Items(panel.GetGroupBox()),

@@ -13,10 +13,12 @@
 #include "model/project/SceneSettings.h"
 #include "objects/text/AdvTextObject.h"
 #include "platform/window/core/CommandBars.h"
+#include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Gallery.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/MainCommandRules.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/resourcespane/ResourceRows.h"
 #include "ui/scene/SceneDlg.h"
 
 namespace qc::ui {
@@ -185,6 +187,8 @@ void CQuillcutMainDlg::OnUpdateColorPicker(wk::CmdUI* ui) {
     const int tool = id == 180 || id == 220 ? ToolColors::Pen
                      : id == 182            ? ToolColors::Text
                                             : ToolColors::Brush;
+    // The drop-down's "Default style" gallery shows the family's default theme of the context.
+    m_Galleries.ShowDefaultTheme(picker, tool, m_ToolColors.defaultTheme[category][tool]);
     COLORREF color = m_ToolColors.color[category][tool];
     if (id == 220 || id == 182 || id == 224)
         if (CAdvTextObject* text = SingleSelectedText()) {
@@ -312,6 +316,7 @@ void CQuillcutMainDlg::OnUpdateMulticamCommands(wk::CmdUI* ui) {
     // names.
     const int index = int(id) - int(ID_MULTICAM_ANGLE_FIRST);
     std::vector<std::string> cameras;
+    std::vector<ResourceRef> cameraResources;
     const ResourceRef clip = sceneOpen ? ctx.GetMulticamAtCursor() : ResourceRef();
     editor::IMulticamClip* multicam = editor::MulticamClipOf(clip.Get());
     if (multicam)
@@ -322,14 +327,38 @@ void CQuillcutMainDlg::OnUpdateMulticamCommands(wk::CmdUI* ui) {
             if (const std::size_t slash = name.find_last_of('/'); slash != std::string::npos)
                 name.erase(0, slash + 1);
             cameras.push_back(name);
+            cameraResources.push_back(camera);
         }
     const CameraButtonState state = MulticamCameraState(
         index, multicam ? int(cameras.size()) : -1, sceneOpen, m_nLastMulticamCamera);
     if (state.visible && !cameras[std::size_t(index)].empty())
         ui->SetText(cameras[std::size_t(index)]);
+    // The camera's picture: made once per camera from its thumbnail, then kept with it.
+    if (state.visible && ui->m_pControl)
+        if (const UINT icon = CameraIcon(cameraResources[std::size_t(index)]);
+            icon && ui->m_pControl->GetIconId() != icon) {
+            ui->m_pControl->SetIconId(icon);
+            ui->m_pControl->RedrawParent();
+        }
     ui->Show(state.visible);
     ui->Enable(state.enabled);
     ui->SetCheck(state.checked ? 1 : 0);
+}
+
+UINT CQuillcutMainDlg::CameraIcon(const ResourceRef& camera) {
+    const auto* resource = dynamic_cast<const CResourceObject*>(camera.Get());
+    if (!resource)
+        return 0;
+    if (auto it = m_CameraIcons.find(resource); it != m_CameraIcons.end())
+        return it->second.icon;
+    CameraPicture& picture = m_CameraIcons[resource];
+    picture.camera = camera; // kept with the camera, so its address names no other one
+    const int size = wk::ScaleY(32);
+    const UINT id = kCameraIconFirst + UINT(m_CameraIcons.size() - 1);
+    if (id <= kCameraIconLast &&
+        MakeThumbnailIcon(*resource, wk::ImageManager::Global(), id, size, size))
+        picture.icon = id;
+    return picture.icon;
 }
 
 } // namespace qc::ui

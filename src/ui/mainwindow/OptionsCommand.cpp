@@ -6,14 +6,20 @@
 #include "base/messages/Message.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/MediaEditAccess.h"
+#include "model/library/ResourceLibrary.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/window/core/Theme.h"
+#include "platform/window/core/WindowData.h"
+#include "platform/win/Log.h"
+#include "ui/uihelpers/ReportHelpers.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/SceneWindowLink.h"
+#include "ui/objectspane/ObjectsPane.h"
 #include "ui/options/AppSettingsDlg.h"
 #include "ui/options/OptionPages.h"
 #include "ui/options/ThumbnailCache.h"
@@ -59,14 +65,14 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
         if (params.RibbonStyle == id && wk::Theme::Get().GetStyle() == id)
             return;
         params.RibbonStyle = id;
-        ReloadLook();
-        ++m_ThemeBroadcasts;
-        SendMessage(WM_THEME_CHANGED, 0, 0);
-        SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);
-        RedrawWindow(nullptr, nullptr,
-                     wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+        RefreshTheme();
     };
     services.updateTrayIcon = [this] { UpdateTrayIcon(); };
+    services.videoFolderChanged = [this] {
+        if (m_Converter.m_hWnd)
+            if (CTessalonPanel* panel = m_Converter.GetPanel())
+                panel->UpdateOutputFileName();
+    };
     services.findToolbar = [this](UINT bar) { return FindToolbarOfCommand(bar); };
     services.toggleToolbar = [this](UINT bar) {
         if (bar >= ID_VIEW_VIEWOBJECTSTOOL && bar <= ID_VIEW_VIEWZOOM)
@@ -92,12 +98,12 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
             app->SaveTimelineColors();
     };
     services.graphicsAdapters = [] {
-        std::vector<std::string> names;
+        std::vector<GraphicsAdapter> adapters;
         settings::CAppSettings* app = settings::GetAppSettingsPointer();
         if (const opengl::AdapterList* list = app ? app->GetOpenGL().GetAdapters() : nullptr)
             for (const opengl::AdapterEntry& adapter : *list)
-                names.push_back(adapter.description);
-        return names;
+                adapters.push_back({adapter.description, adapter.usable});
+        return adapters;
     };
     services.recorderProfiles = &RecorderProfiles;
     services.editRecorderProfiles = &EditRecorderProfiles;
@@ -187,6 +193,35 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     // The thumbnails follow a new data folder.
     if (before.AppDataPath != p.AppDataPath)
         MoveThumbnailCache(before.AppDataPath, p.AppDataPath);
+    // Storyboard thumbnails off, or their cache cleared on the general page: every video of every
+    // open project forgets its thumbnail entries (and, with the storyboard off, its pictures).
+    bool cacheCleared = false;
+    for (const auto& pg : pages)
+        if (const auto* general = dynamic_cast<const CGeneralPageDlg*>(pg.get()))
+            cacheCleared = general->m_bCacheCleared;
+    if (!p.UseStoryBoard || cacheCleared)
+        if (auto* manager = project::GetProjectsManager())
+            for (int i = 0; i < manager->GetProjectCount(); ++i)
+                if (project::ProjectRef project = manager->GetProjectAt(i))
+                    if (auto library = project->GetResourceLibrary())
+                        if (CResourceLibrary* store = library->GetResourceStore())
+                            store->ClearVideoThumbnailCaches(!p.UseStoryBoard, true);
+    // The properties window speaks the new language, or shows a GPS path with the new map.
+    if (m_EditorPage.m_hWnd) {
+        const CBaseObject* shown = m_EditorPage.GetPropertiesObject();
+        if (before.LangID != p.LangID ||
+            (before.GPXMapProvider != p.GPXMapProvider && shown && shown->GetClassId() == 42))
+            m_EditorPage.UpdatePropertiesWindow(-2);
+    }
+    // The properties window's help area as the editor page says; the objects list again, for the
+    // revealing rule of other selections.
+    if (m_EditorPage.m_hWnd) {
+        CCustomPropertyGrid& grid = m_EditorPage.GetPropertyGrid();
+        if (grid.m_hWnd && grid.IsHelpVisible() != (p.ShowPropertiesHelp != 0))
+            grid.ShowHelp(p.ShowPropertiesHelp != 0);
+        if (CObjectsPane* objects = GetObjectsPane(); objects && objects->m_hWnd)
+            objects->RebuildList(p.EnsureVisibleOnOthers != 0);
+    }
     // The canvas editor takes the paper, grid, margins and snapping.
     if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow()) {
         scene->ApplyCanvasSettings();
@@ -229,6 +264,55 @@ void CQuillcutMainDlg::ReloadLook() {
     } else {
         wk::Theme::Get().SetStyle(settings::GetAppParams().RibbonStyle);
     }
+}
+
+void CQuillcutMainDlg::RefreshTheme() {
+    ReloadLook();
+    if (m_EditorPage.m_hWnd) {
+        ApplyDockingPaneStyle(&m_EditorPage);
+        ApplyTreeCtrlStyle();
+        ApplyPropertyGridStyle();
+        ApplyTaskPanelStyle();
+        ApplyTabControlStyle();
+    }
+    ++m_ThemeBroadcasts;
+    SendMessage(WM_THEME_CHANGED, 0, 0);
+    SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);
+    RedrawWindow(nullptr, nullptr,
+                 wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+    RefreshPaneStyles();
+    RepositionCommandBars();
+    for (HWND top : wk::WindowRegistry::Get().TopLevel())
+        if (wk::IsWindow(top))
+            wk::PostMessage(top, wk::WM_SYSCOLORCHANGE, 0, 0);
+}
+
+void CQuillcutMainDlg::RefreshPaneStyles() {
+    RefershStyle(m_pCommandBars, true);
+    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow())
+        RefershStyle(scene->GetCommandBars(), true);
+    if (auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
+        RefershStyle(timeline->GetCommandBars(), true);
+        if (timeline::CTimeLineManager* keys = timeline->GetKeyEditorManager();
+            keys && keys != timeline)
+            RefershStyle(keys->GetCommandBars(), true);
+    }
+}
+
+void CQuillcutMainDlg::RefershStyle(wk::CommandBars* bars, bool redraw) {
+    static constexpr const char* kFunction = "void CAppSettings::RefershStyle()";
+    log::Write(log::Info, __FILE__, __LINE__, kFunction, "Refresh style: start");
+    if (bars) {
+        bars->UpdateCommandBars();
+        if (redraw) {
+            bars->RecalcFrameLayout();
+            if (wk::Wnd* frame = bars->GetSite(); frame && frame->m_hWnd) {
+                frame->SendMessage(wk::WM_NCPAINT, 0, 0);
+                frame->RedrawWindow(nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_FRAME);
+            }
+        }
+    }
+    log::Write(log::Info, __FILE__, __LINE__, kFunction, "Refresh style: done");
 }
 
 void CMainWindowSceneLink::ShowOptions(int page) { m_Main.ShowOptions(page); }

@@ -15,6 +15,7 @@
 
 #include "base/appbase/AppStarted.h"
 #include "base/fsutil/ShellFolders.h"
+#include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "base/resources/ResourceStore.h"
 #include "model/container/ObjectsContainer.h"
@@ -144,6 +145,10 @@ std::string LoadText(UINT id, const char* english) {
         if (!text.empty())
             return text;
     }
+    // English has no satellite table: its texts are the program's own string table.
+    std::string text;
+    if (base::CLanguageManager::Instance().TryGetStringById(id, text) && !text.empty())
+        return text;
     return english;
 }
 
@@ -1545,12 +1550,7 @@ void CQuillcutMainDlg::OnSkin(UINT id) {
         return;
     params.AppSkin = int(id);
     // The skin and the theme, then every window hears of it and redraws.
-    ReloadLook();
-    ++m_ThemeBroadcasts;
-    SendMessage(WM_THEME_CHANGED, 0, 0);
-    SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);
-    RedrawWindow(nullptr, nullptr,
-                 wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+    RefreshTheme();
     SaveSettings();
 }
 

@@ -301,6 +301,16 @@ public:
     bool ShowRecorderOptions();
     // The skin and the command-bar style taken anew from the settings (the theme's palette).
     void ReloadLook();
+    // After a style or skin change: the look taken anew, the editor page's panes and lists
+    // restyled, every window told (10059) and redrawn, the command bars refreshed, and the
+    // process's top-level windows told the system colours changed.
+    void RefreshTheme();
+    // RefershStyle with redraw for the main window's, the scene window's and the two timeline
+    // windows' command bars, each when it exists.
+    void RefreshPaneStyles();
+    // One command-bars object: its bars updated and, with redraw, laid out and repainted with
+    // their frame. Null does nothing but the two log lines.
+    void RefershStyle(wk::CommandBars* bars, bool redraw);
     void OnTrayToggle();
     void MinimizeToTray();
 
@@ -625,6 +635,14 @@ private:
     int m_ThemeBroadcasts = 0;
     // The multicam camera chosen last (22460 + index; -1: none yet).
     int m_nLastMulticamCamera = -1;
+    // The ribbon camera buttons' pictures, one per camera resource (0: none could be made).
+    struct CameraPicture {
+        ResourceRef camera;
+        UINT icon = 0;
+    };
+    static constexpr UINT kCameraIconFirst = 0xFD00, kCameraIconLast = 0xFDFF;
+    std::map<const void*, CameraPicture> m_CameraIcons;
+    UINT CameraIcon(const ResourceRef& camera);
     ToolColors m_ToolColors;
     void SaveSettings();
     void PauseCaching(bool pause);

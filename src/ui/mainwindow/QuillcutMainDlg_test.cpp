@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/ipc/SharedChannel.h"
@@ -935,7 +936,14 @@ TEST_F(MainWindowTest, ToolColoursSkinsAndTheVoiceRecorder) {
     settings::GetAppParams().AppSkin = 34790;
     dialog.SendMessage(wk::WM_COMMAND, 34790);
     EXPECT_EQ(dialog.GetThemeBroadcasts(), 0);
-    dialog.SendMessage(wk::WM_COMMAND, 34791);
+    {
+        // The theme refresh restyles every command-bars object there is: here the main window's.
+        qc::test::LogCapture log;
+        dialog.SendMessage(wk::WM_COMMAND, 34791);
+        EXPECT_EQ(log.Count("Refresh style: start"), 1);
+        EXPECT_EQ(log.Count("Refresh style: done"), 1);
+        EXPECT_TRUE(log.Contains("Refresh style: start", "CAppSettings::RefershStyle"));
+    }
     EXPECT_EQ(dialog.GetThemeBroadcasts(), 1);
     EXPECT_EQ(settings::GetAppParams().AppSkin, 34791);
     EXPECT_EQ(saves, 4);

@@ -277,6 +277,29 @@ TEST_F(RibbonTextTest, PickersShowTheSingleTextsColours) {
     EXPECT_EQ(color(182), 0x336699u) << "the text colour made opaque";
     EXPECT_EQ(color(224), 0x80112233u) << "the text brush keeps its alpha";
     EXPECT_EQ(dialog->GetToolColors().color[dialog->ColorCategory()][ToolColors::Text], 0x336699u);
+    // Each picker's "Default style" gallery shows its family's default theme of the context:
+    // pen 180/220 → 34890, brush 181/224 → 34891, text 182 → 34892; a theme out of range → 0.
+    ToolColors& colors = dialog->GetToolColors();
+    const int category = dialog->ColorCategory();
+    const struct {
+        UINT picker, gallery;
+        int tool, theme, setIndex;
+    } themes[] = {{180, 34890, ToolColors::Pen, 5, 15},   {220, 34890, ToolColors::Pen, 2, 12},
+                  {181, 34891, ToolColors::Brush, 3, 23}, {224, 34891, ToolColors::Brush, 7, 27},
+                  {182, 34892, ToolColors::Text, 1, 1},   {182, 34892, ToolColors::Text, 40, 0}};
+    for (const auto& c : themes) {
+        colors.defaultTheme[category][c.tool] = c.theme;
+        Update(c.picker);
+        wk::BarControl* picker = Control(c.picker);
+        ASSERT_NE(picker, nullptr) << c.picker;
+        ASSERT_NE(picker->GetCommandBar(), nullptr) << c.picker;
+        wk::Gallery* g = wk::AsGallery(picker->GetCommandBar()->FindControl(c.gallery));
+        ASSERT_NE(g, nullptr) << c.picker;
+        EXPECT_EQ(g->GetItems(), dialog->GetGalleries().Set(c.setIndex))
+            << c.picker << " theme " << c.theme;
+    }
+    for (auto& family : colors.defaultTheme[category])
+        family = 0;
     // The downloader is never shown; the camera buttons are hidden without a multicam clip.
     EXPECT_FALSE(Update(ID_DOWNLOADER_WINDOW).visible);
     EXPECT_FALSE(Update(ID_MULTICAM_ANGLE_FIRST).visible);

@@ -664,16 +664,25 @@ WK_ON_BN_CLICKED(kAcHwDecode, UpdateEnabling)
 WK_ON_BN_CLICKED(kAcHwStoryboard, UpdateEnabling)
 WK_END_MESSAGE_MAP()
 
-COptimizationPage::COptimizationPage(std::function<std::vector<std::string>()> adapters)
+COptimizationPage::COptimizationPage(std::function<std::vector<GraphicsAdapter>()> adapters)
     : COptionsPage(288, "Acceleration Options", AccelerationRows()),
       m_Adapters(std::move(adapters)) {}
 
 void COptimizationPage::InitControls() {
-    m_AdapterNames = m_Adapters ? m_Adapters() : std::vector<std::string>{};
-    if (wk::ComboBox* c = GetCombo(kAcAdapter)) {
+    const std::vector<GraphicsAdapter> adapters =
+        m_Adapters ? m_Adapters() : std::vector<GraphicsAdapter>{};
+    m_AdapterNames.clear();
+    wk::ComboBox* c = GetCombo(kAcAdapter);
+    if (c)
         c->ResetContent();
-        for (const std::string& name : m_AdapterNames)
-            c->AddString(ShownName(name));
+    for (const GraphicsAdapter& adapter : adapters) {
+        m_AdapterNames.push_back(adapter.name);
+        if (!c)
+            continue;
+        // "%s (%s)": the adapter's name and the not-usable text.
+        c->AddString(adapter.usable ? ShownName(adapter.name)
+                                    : ShownName(adapter.name) + " (" +
+                                          dlg::Key("Common.CardNotUsable", "not usable") + ")");
     }
 }
 

@@ -87,10 +87,16 @@ private:
     std::unique_ptr<Impl> m_p;
 };
 
+// A graphics adapter found at start-up; not usable when no GL context could be made on it.
+struct GraphicsAdapter {
+    std::string name;
+    bool usable = true;
+};
+
 class COptimizationPage : public COptionsPage {
 public:
     // adapters: the graphics adapters found at start-up, in their order.
-    explicit COptimizationPage(std::function<std::vector<std::string>()> adapters = {});
+    explicit COptimizationPage(std::function<std::vector<GraphicsAdapter>()> adapters = {});
     void ReloadFromSettings(int reason) override;
     bool SetControlValue(const std::string& parameter, const std::optional<double>& number,
                          const std::optional<std::string>& text) override;
@@ -103,7 +109,7 @@ protected:
     void UpdateEnabling();
 
 private:
-    std::function<std::vector<std::string>()> m_Adapters;
+    std::function<std::vector<GraphicsAdapter>()> m_Adapters;
     std::vector<std::string> m_AdapterNames;
 };
 

@@ -461,11 +461,16 @@ TEST_F(Fixture, AccelerationEnablingAdapterAndDeinterlacing) {
     p.HWMinResolution = 4;
     p.OpenGLDeviceName = "Removed card";
     p.CoreDeinterlacingMode = -1;
-    COptimizationPage page([] { return std::vector<std::string>{"Card A", "Card B"}; });
+    COptimizationPage page(
+        [] { return std::vector<GraphicsAdapter>{{"Card A", true}, {"Card B", false}}; });
     pages = {&page};
     Run(
         {&page},
         [&](CAppSettingsDlg&) {
+            // An adapter no context could be made on is listed, in its place, as not usable.
+            ASSERT_EQ(page.GetCombo(2416)->GetCount(), 2);
+            EXPECT_EQ(page.GetCombo(2416)->GetLBText(0), "Card A");
+            EXPECT_EQ(page.GetCombo(2416)->GetLBText(1), "Card B (not usable)");
             EXPECT_FALSE(page.GetCombo(2323)->IsWindowEnabled());
             EXPECT_FALSE(page.GetCombo(2322)->IsWindowEnabled());
             EXPECT_EQ(page.GetCombo(2416)->GetCurSel(), -1);

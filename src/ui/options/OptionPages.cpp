@@ -575,8 +575,17 @@ WK_ON_BN_CLICKED(kDirDetect, OnDetectTemp)
 WK_ON_EN_CHANGE(kDirRecorder, OnRecorderFolderChanged)
 WK_END_MESSAGE_MAP()
 
-CDirectoriesPageDlg::CDirectoriesPageDlg()
-    : COptionsPage(283, "Application Directories", DirectoryRows()) {}
+CDirectoriesPageDlg::CDirectoriesPageDlg(std::function<void()> videoFolderChanged)
+    : COptionsPage(283, "Application Directories", DirectoryRows()),
+      m_VideoFolderChanged(std::move(videoFolderChanged)) {}
+
+void CDirectoriesPageDlg::OnOK() {
+    const std::string before = settings::GetAppParams().VideoFolder;
+    COptionsPage::OnOK();
+    // The converter's default output file lives in the videos folder.
+    if (settings::GetAppParams().VideoFolder != before && m_VideoFolderChanged)
+        m_VideoFolderChanged();
+}
 
 std::string CDirectoriesPageDlg::DetectedTempFolder() {
     std::string base;
@@ -747,7 +756,7 @@ std::vector<std::unique_ptr<COptionsPage>> MakeOptionPages(const OptionServices&
     pages.push_back(std::make_unique<CTimelinePageDlg>(services));
     pages.push_back(std::make_unique<CEditorPageDlg>());
     pages.push_back(std::make_unique<CSavingPageDlg>());
-    pages.push_back(std::make_unique<CDirectoriesPageDlg>());
+    pages.push_back(std::make_unique<CDirectoriesPageDlg>(services.videoFolderChanged));
     {
         auto view = std::make_unique<CViewPageDlg>(services.panes);
         view->SetToolbars(services.findToolbar, services.toggleToolbar);

@@ -33,8 +33,10 @@ struct OptionServices {
     // The voice recorder's profile manager (made on demand) and its profile editor.
     std::function<profiles::CPirrotProfileManager*()> recorderProfiles;
     std::function<void(wk::Wnd*)> editRecorderProfiles;
+    // The converter window's panel recomputes its default output file (the videos folder changed).
+    std::function<void()> videoFolderChanged;
     // The graphics adapters found at start-up.
-    std::function<std::vector<std::string>()> graphicsAdapters;
+    std::function<std::vector<GraphicsAdapter>()> graphicsAdapters;
     // The cloud sign-in of the internet page and the password kept for the session.
     CloudSignIn cloudSignIn;
     std::string* keptCloudPassword = nullptr;
@@ -93,7 +95,9 @@ public:
 
 class CDirectoriesPageDlg : public COptionsPage {
 public:
-    CDirectoriesPageDlg();
+    // videoFolderChanged: told after OK stored a videos folder other than the one before.
+    explicit CDirectoriesPageDlg(std::function<void()> videoFolderChanged = {});
+    void OnOK() override;
     void ReloadFromSettings(int reason) override;
     bool SetControlValue(const std::string& parameter, const std::optional<double>& number,
                          const std::optional<std::string>& text) override;
@@ -110,6 +114,7 @@ protected:
 
 private:
     bool m_bFilling = false;
+    std::function<void()> m_VideoFolderChanged;
 };
 
 class CPaperPageDlg : public COptionsPage {

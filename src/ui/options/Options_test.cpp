@@ -230,6 +230,37 @@ TEST_F(OptionsTest, TimelineAndDirectoryRules) {
     EXPECT_EQ(p.TempPath, CDirectoriesPageDlg::DetectedTempFolder());
 }
 
+// A changed videos folder is told to the converter (its default output file lives there); OK with
+// the folder as it was, and Cancel, tell nothing.
+TEST_F(OptionsTest, DirectoriesPageTellsAChangedVideosFolder) {
+    auto& p = settings::GetAppParams();
+    p.VideoFolder = "/videos/old";
+    int told = 0;
+    CDirectoriesPageDlg page([&] { ++told; });
+    CAppSettingsDlg options;
+    options.AddPage(&page);
+    options.SetActivePage(0, false);
+    auto run = [&](const char* folder, bool ok) {
+        h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+            if (folder)
+                page.SetDlgItemText(2249, folder);
+            if (ok)
+                d.OnOK();
+            else
+                d.OnCancel();
+        });
+        options.DoModal();
+    };
+    run(nullptr, true);
+    EXPECT_EQ(told, 0);
+    run("/videos/new", false);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(p.VideoFolder, "/videos/old");
+    run("/videos/new", true);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(p.VideoFolder, "/videos/new");
+}
+
 // The timeline page holds more rows than its room: a scroll bar brings the last ones into view,
 // and OK hands the running timeline the settings it takes at once (the style only when changed).
 TEST_F(OptionsTest, TimelinePageScrollsAndAppliesItsSettingsAtOnce) {

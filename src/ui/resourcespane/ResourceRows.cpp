@@ -396,6 +396,25 @@ int CResourcesLibraryProxy::GetThumbnailIndex(const CResourceObject& resource) {
     return index;
 }
 
+bool MakeThumbnailIcon(const CResourceObject& resource, wk::ImageManager& images, UINT id,
+                       int width, int height) {
+    const int kind = resource.GetObjectType();
+    if (width <= 0 || height <= 0 ||
+        (kind != kResourceImage && kind != kResourceVideo && kind != kResourceMulticam))
+        return false;
+    const int pictureWidth =
+        std::min(width, int(std::lround(height * ThumbnailAspect(resource))));
+    CListIconStore store(&images, id);
+    resource.CreateThumbnailFromStream(
+        &store, false, std::pair{width, height},
+        [&](CBufferedImage& source, CBufferedImage& target) {
+            const gfx::Image cell = DrawThumbnailCell(FromBuffered(source), target.Width(),
+                                                      target.Height(), pictureWidth);
+            ToBuffered(cell, target);
+        });
+    return store.Added();
+}
+
 void CResourcesLibraryProxy::FillCells(CResourceRow* row, CResourceObject* resource) {
     const qc::library::ResourceInfo info = qc::library::FillResourceInfo(*resource);
     const int kind = resource->GetObjectType();

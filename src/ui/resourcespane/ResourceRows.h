@@ -84,6 +84,10 @@ int ThumbnailPictureWidth(double aspect);
 // height and pictureWidth (at most the inner width), centred.
 gfx::Image DrawThumbnailCell(const gfx::Image& picture, int cellWidth, int cellHeight,
                              int pictureWidth);
+// A picture or video resource's thumbnail as the list draws it (a width x height cell), added
+// to `images` as the picture of command `id`; false when the resource gives no picture.
+bool MakeThumbnailIcon(const CResourceObject& resource, wk::ImageManager& images, UINT id,
+                       int width, int height);
 
 class CResourcesLibraryProxy : public CResourceEventorUI {
 public:

@@ -649,6 +649,28 @@ wk::BarControl* RibbonGalleries::SetUpColorPopup(wk::BarControl* picker) {
     return picker;
 }
 
+wk::Gallery* RibbonGalleries::ShowDefaultTheme(wk::BarControl* picker, int family,
+                                               int theme) const {
+    static const struct {
+        UINT gallery;
+        int setBase;
+    } families[3] = {{ID_PEN_DEFAULT_STYLE, kPenThemeIndex},
+                     {ID_BRUSH_DEFAULT_STYLE, kBrushThemeIndex},
+                     {ID_TEXT_DEFAULT_STYLE, kTextThemeIndex}};
+    if (!picker || family < 0 || family > 2 || !picker->GetCommandBar())
+        return nullptr;
+    wk::Gallery* gallery =
+        wk::AsGallery(picker->GetCommandBar()->FindControl(families[family].gallery));
+    if (!gallery)
+        return nullptr;
+    if (theme < 0 || theme >= kColorThemeCount)
+        theme = 0;
+    wk::GalleryItems* items = Set(families[family].setBase + theme);
+    if (items && gallery->GetItems() != items)
+        gallery->SetItems(items);
+    return gallery;
+}
+
 wk::Gallery* GetComboGallery(wk::BarControl* control) {
     if (!control || control->GetType() != wk::ControlComboBox || !control->GetCommandBar() ||
         control->GetCommandBar()->GetControlCount() == 0)

@@ -100,6 +100,10 @@ public:
     // Colour pickers: the drop-down from the family's menu, the opacity entry removed for the
     // pen and brush pickers of the style groups, else headed by a bold label.
     wk::BarControl* SetUpColorPopup(wk::BarControl* picker);
+    // A picker's "Default style" gallery switched to the items of theme `theme` of its family
+    // (0 pen, 1 brush, 2 text); an unknown theme shows theme 0. Null when the picker's drop-down
+    // has no such gallery.
+    wk::Gallery* ShowDefaultTheme(wk::BarControl* picker, int family, int theme) const;
     // A list-only combo whose drop-down is a gallery of string-table texts.
     wk::BarControl* AddComboGallery(wk::CommandBar* group, UINT comboId, UINT itemsId,
                                     const std::vector<unsigned>& stringIds, int comboWidth,

@@ -1,5 +1,6 @@
 #include "ui/wizards/FileWizardBG.h"
 
+#include "ui/sourceviewer/SourceViewer.h"
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/wizards/WizardProjectSettingsDlg.h"
 
 namespace qc::ui {
@@ -28,7 +30,7 @@ wk::DialogTemplate MakeTemplate() {
     t.items = {
         Item(CFileWizardBG::kTree, wk::kTreeViewClass, RECT{7, 7, 120, 190},
              wk::WS_BORDER | wk::WS_TABSTOP),
-        Item(CFileWizardBG::kList, wk::kListBoxClass, RECT{127, 7, 353, 190},
+        Item(CFileWizardBG::kList, wk::kListBoxClass, RECT{127, 120, 353, 190},
              wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP),
         Button(CFileWizardBG::kImport, "Import templates...", RECT{7, 199, 100, 213}),
         Button(wk::IDOK, "Apply settings", RECT{228, 199, 298, 213}, wk::BS_DEFPUSHBUTTON),
@@ -153,6 +155,7 @@ WK_ON_LBN_SELCHANGE(CFileWizardBG::kList, OnListChanged)
 WK_ON_CONTROL(wk::LBN_DBLCLK, CFileWizardBG::kList, OnListDoubleClick)
 WK_ON_BN_CLICKED(CFileWizardBG::kImport, OnImportButton)
 WK_ON_WM_DROPFILES()
+WK_ON_MESSAGE(CFileWizardBG::kMsgPreview, OnDeferredPreview)
 WK_END_MESSAGE_MAP()
 
 CFileWizardBG::CFileWizardBG(wk::Wnd* parent) : wk::Dialog(IDD_FILE_WIZARD_BG, parent) {
@@ -161,8 +164,22 @@ CFileWizardBG::CFileWizardBG(wk::Wnd* parent) : wk::Dialog(IDD_FILE_WIZARD_BG, p
 
 BOOL CFileWizardBG::OnInitDialog() {
     wk::Dialog::OnInitDialog();
+    // The preview above the list: it takes the upper part of the room, the list the rest.
+    if (m_Preview.Create(this)) {
+        RECT area{127, 7, 353, 116};
+        MapDialogRect(&area);
+        CSourceViewerPane* pane = m_Preview.GetPane();
+        pane->SetDlgCtrlID(kPreview);
+        pane->MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top,
+                         FALSE);
+        pane->ShowWindow(wk::SW_SHOW);
+        pane->Layout(false);
+        SetResize(kPreview, 0, 0, 1, 0.6);
+        SetResize(kList, 0, 0.6, 1, 1);
+    } else {
+        SetResize(kList, 0, 0, 1, 1);
+    }
     SetResize(kTree, 0, 0, 0, 1);
-    SetResize(kList, 0, 0, 1, 1);
     SetResize(kImport, 0, 1, 0, 1);
     SetResize(wk::IDOK, 1, 1, 1, 1);
     SetResize(wk::IDCANCEL, 1, 1, 1, 1);
@@ -177,7 +194,30 @@ BOOL CFileWizardBG::OnInitDialog() {
     FillTree();
     ShowCategory(params.UsedBackgroundCat);
     dlg::CenterOnOwner(*this);
+    // Initialised: the remembered template plays once the dialog is on the screen.
+    m_bInitialised = true;
+    PostMessage(kMsgPreview);
     return TRUE;
+}
+
+LRESULT CFileWizardBG::OnDeferredPreview(WPARAM, LPARAM) {
+    m_pPreviewed = nullptr;
+    PreviewSelected();
+    return 0;
+}
+
+void CFileWizardBG::PreviewSelected() {
+    const int index = GetTemplate();
+    if (!m_bInitialised || !IsWindowVisible() || m_nCategory < 0 || m_nCategory >= int(m_Categories.size()) ||
+        index < 0)
+        return;
+    const project::ProjectRef& category = m_Categories[std::size_t(m_nCategory)];
+    if (index >= int(category->GetScenes().size()))
+        return;
+    auto* scene = dynamic_cast<project::CScene*>(category->GetScene(index).Get());
+    if (scene && scene != m_pPreviewed)
+        m_Preview.PlayScene(category.Get(), scene, 0, scene->GetDuration(), true, true);
+    m_pPreviewed = scene;
 }
 
 void CFileWizardBG::FillTree() {
@@ -229,9 +269,12 @@ void CFileWizardBG::SelectTemplate(int index) {
     params.UsedBackground = index;
     if (m_nCategory >= 0 && m_nCategory < int(m_Remembered.size()))
         m_Remembered[std::size_t(m_nCategory)] = index;
-    dlg::Busy busy(m_bFilling);
-    if (list->GetCurSel() != index)
-        list->SetCurSel(index);
+    {
+        dlg::Busy busy(m_bFilling);
+        if (list->GetCurSel() != index)
+            list->SetCurSel(index);
+    }
+    PreviewSelected();
 }
 
 void CFileWizardBG::OnTreeChanged(wk::NMHDR*, LRESULT*) {
@@ -308,10 +351,12 @@ void CFileWizardBG::OnAutomationAnswer(const std::string& json) {
 }
 
 void CFileWizardBG::OnOK() {
+    m_Preview.Done();
     EndDialog(wk::IDOK);
 }
 
 void CFileWizardBG::OnCancel() {
+    m_Preview.Done();
     EndDialog(wk::IDCANCEL);
 }
 

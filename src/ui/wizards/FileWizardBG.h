@@ -13,6 +13,8 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 
+#include "ui/wizards/PreviewFileWizardBG.h"
+
 namespace qc::ui {
 
 constexpr UINT IDD_FILE_WIZARD_BG = 248;
@@ -43,6 +45,8 @@ public:
     void OnAutomationAnswer(const std::string& json) override;
 
     enum : UINT { kTree = 1302, kList = 1266, kImport = 2259, kPreview = 2357 };
+    // Posted at the end of initialisation: the selected template's preview starts.
+    static constexpr UINT kMsgPreview = wk::WM_USER + 184;
     // The category shown and the template selected (-1 none).
     int GetCategory() const { return m_nCategory; }
     int GetTemplate() const;
@@ -52,6 +56,8 @@ public:
     void ImportFiles(const std::vector<std::string>& paths);
     // The file choice of the import button (empty: cancelled); a seam for tests.
     std::function<std::vector<std::string>()> chooseFiles;
+    // The preview above the list, playing the selected template.
+    CPreviewFileWizardBG& GetPreview() { return m_Preview; }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -64,6 +70,11 @@ public:
 
 private:
     void FillTree();
+    void PreviewSelected();
+    LRESULT OnDeferredPreview(WPARAM, LPARAM);
+    CPreviewFileWizardBG m_Preview;
+    project::CScene* m_pPreviewed = nullptr;
+    bool m_bInitialised = false;
     std::vector<project::ProjectRef> m_Categories;
     std::vector<int> m_Remembered;
     std::vector<wk::HTREEITEM> m_Items;

@@ -18,6 +18,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/wizards/FileWizardBG.h"
 #include "ui/wizards/WizardProjectSettingsDlg.h"
 
@@ -91,6 +92,56 @@ TEST_F(TemplatesDialogTest, CategoriesRememberTheirTemplateAndADoubleClickConfir
         wk::user::Click(w.GetDlgItemHwnd(wk::IDCANCEL));
     });
     EXPECT_EQ(again.DoModal(), wk::IDCANCEL);
+}
+
+// The preview above the list plays the selected template from a scene of its own project: the
+// template project is never played itself, and each choice replaces the previous preview scene.
+TEST_F(TemplatesDialogTest, PreviewPlaysTheSelectedTemplateInAProjectOfItsOwn) {
+    auto* t12 = dynamic_cast<project::CScene*>(categories[1]->GetScene(2).Get());
+    auto* t01 = dynamic_cast<project::CScene*>(categories[0]->GetScene(1).Get());
+    ASSERT_TRUE(t12 && t01);
+    t12->SetDuration(40, false, nullptr);
+    t01->SetDuration(75, false, nullptr);
+    settings::GetAppParams().UsedBackgroundCat = 1;
+    settings::GetAppParams().UsedBackground = 2;
+    CFileWizardBG d;
+    h.OnModal<CFileWizardBG>([&](CFileWizardBG& w) {
+        CPreviewFileWizardBG& preview = w.GetPreview();
+        ASSERT_NE(preview.GetPane(), nullptr);
+        EXPECT_TRUE(preview.GetPane()->IsWindowVisible());
+        project::CScene* first = preview.GetPreviewScene();
+        ASSERT_NE(first, nullptr) << "the remembered template plays at once";
+        EXPECT_EQ(first->GetDuration(), 40);
+        EXPECT_EQ(preview.GetPlays(), 1);
+        EXPECT_TRUE(preview.IsLooping());
+        // The pane's own project (a project of the page's own where the pane has none).
+        auto* own = dynamic_cast<project::CProject*>(first->GetProject());
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(own, categories[1].Get());
+        if (project::CProject* pane = preview.GetPane()->GetSourcePage().GetPreviewProject())
+            EXPECT_EQ(own, pane);
+        EXPECT_EQ(categories[1]->GetScenes().size(), 3u) << "the template project is left alone";
+        const std::size_t scenes = own->GetScenes().size();
+        // Another category (its first template plays), then another template: each new preview
+        // scene takes the old one's place.
+        w.ShowCategory(0);
+        w.SelectTemplate(1);
+        project::CScene* second = preview.GetPreviewScene();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->GetDuration(), 75);
+        EXPECT_EQ(preview.GetPlays(), 3);
+        EXPECT_EQ(own->GetScenes().size(), scenes);
+        // Choosing it again keeps the playing preview.
+        w.SelectTemplate(1);
+        EXPECT_EQ(preview.GetPlays(), 3);
+        // The preview sits above the list.
+        RECT pane{}, list{};
+        preview.GetPane()->GetWindowRect(&pane);
+        w.GetDlgItem(CFileWizardBG::kList)->GetWindowRect(&list);
+        EXPECT_LE(pane.bottom, list.top);
+        wk::user::Click(w.GetDlgItemHwnd(wk::IDCANCEL));
+    });
+    EXPECT_EQ(d.DoModal(), wk::IDCANCEL);
 }
 
 TEST_F(TemplatesDialogTest, ImportTakesProjectFilesUnderTheirPlainNames) {

@@ -27,6 +27,9 @@ constexpr UINT WM_MOVE = 0x0003;
 constexpr UINT WM_SIZE = 0x0005;
 // The display's resolution or arrangement changed (top-level windows).
 constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+// The system colours changed (top-level windows); a frame's non-client area is to be repainted.
+constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
+constexpr UINT WM_NCPAINT = 0x0085;
 constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_CUT = 0x0300;
