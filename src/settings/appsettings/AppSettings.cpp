@@ -167,6 +167,7 @@ CAppSettings::CAppSettings(opengl::AdapterList* adapters, AppParams& params, IAp
 
 CAppSettings::~CAppSettings() {
     Done();
+    ReleaseEffectLists();
     if (GetAppOpenGLAccess() == &m_openGLAccess)
         SetAppOpenGLAccess(nullptr);
     if (GetGridItemReleaseList() == &m_deferredRelease)

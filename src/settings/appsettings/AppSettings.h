@@ -219,6 +219,24 @@ public:
     bool FindLUTTemplates();
     // Writes the user's "LUTs/luts.xml" from the presets of that folder.
     bool SaveCustomLUTs();
+    // The model lists (kind 0 AI models in the user template folder's "Models/", kind 1
+    // segmentation models in its "Segmentation/"), read through the effects' catalogues; always
+    // true.
+    bool FindModelTemplates(int kind);
+    void SaveModelList(const std::string& path, int kind);
+    // A folder of template projects (ends in "/"): its "templates.xml" and a scan of its
+    // "*.vproj"; always true.
+    bool FindFolderTemplates(std::vector<structFolderTemplate>& list, const std::string& folder);
+    void SaveFolderTemplateList(std::vector<structFolderTemplate>& list, const std::string& path);
+    // The VirtualDub filter presets: the user plug-in folder's "VirtualDub/plugins.vds", then the
+    // program's "Plugins/VirtualDub/plugins.vds"; a listed module must be a file of the list's own
+    // folder. SaveCustomVDs writes the user presets to the user list (nothing when the list is
+    // empty). All always true.
+    bool LoadVDTemplates();
+    bool FindVDTemplates(const std::string& folder);
+    bool SaveCustomVDs();
+    // Replaces the model list reader (tests); empty: FindModelTemplates.
+    void SetModelListLoader(std::function<bool(int)> loader) { m_modelLoader = std::move(loader); }
     // The curves presets: built-in RGB and user RGB, then built-in and user YUV (".acv" files).
     bool LoadCurvesTemplates();
     bool LoadCurvesFolder(const std::string& folder, bool builtIn, std::vector<structCurvesTemplate>& list);
@@ -368,7 +386,7 @@ public:
     std::vector<structTwistTemplate> m_TwistTemplates;
     std::vector<structLUTTemplate> m_LUTTemplates;
     std::vector<structModelTemplate> m_AIModels;
-    std::vector<structModelTemplate> m_SegmentationModels;
+    std::vector<structSegmentationTemplate> m_SegmentationModels;
     std::vector<structFolderTemplate> m_FaceModels;
     std::vector<structFolderTemplate> m_ParticleTemplates;
     std::vector<structCurvesTemplate> m_RGBCurvesTemplates;
@@ -397,6 +415,15 @@ public:
     boost::signals2::signal<void(CBaseObject*, std::int32_t, std::int32_t)> m_DurationChanged;
 
 private:
+    // Steps 10 to 13 of InitTemplates: the model, face, particle and VirtualDub lists, then hands
+    // them to the effects.
+    void LoadPresetLists(const std::function<void(const char*)>& text);
+    void InstallEffectLists();
+    void ReleaseEffectLists();
+    std::string ModelFolder(int kind) const;
+    std::string UserVirtualDubFolder() const;
+    std::function<bool(int)> m_modelLoader;
+    bool m_effectListsInstalled = false;
     void TakeSystemColors();
     void RegisterClipboardFormats();
     void LoadSmallImages();

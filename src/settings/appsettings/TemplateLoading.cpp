@@ -68,11 +68,7 @@ bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>
 
     text("Loading LUT presets");
     FindLUTTemplates();
-    text("Loading DNN presets");
-    text("Loading segmentation presets");
-    text("Loading face landmark presets");
-    text("Loading particles presets");
-    text("Loading VirtualDub presets");
+    LoadPresetLists(text);
     text("Loading curves presets");
     LoadCurvesTemplates();
     text("Loading quick style presets");
