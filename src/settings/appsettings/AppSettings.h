@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <locale.h>
@@ -68,6 +69,11 @@ class IProjectHost;
 namespace qc::settings {
 
 struct AppParams;
+
+// Appends every file matching the mask in the folder (ends in "/") and its sub-folders, each
+// folder's entries in name order, sub-folders after the files of their parent; links to folders
+// are not followed and the walk stops 64 folders deep.
+void FindFilesRecursive(const std::string& folder, std::string_view mask, std::vector<std::string>& files);
 
 using CProjectsManager = project::CProjectsManager;
 
@@ -264,6 +270,26 @@ public:
     bool IsInQuickAccess(const std::vector<structQuickAccessItem>* list, const catalogue::CEffectTemplate& node) const;
     bool RemoveFromQuickAccess(std::vector<structQuickAccessItem>* list, const catalogue::CEffectTemplate& node);
     bool RemoveQuickAccessItem(std::vector<structQuickAccessItem>* list, std::int32_t id);
+
+    // ---- Services for editors and panes
+    // Appends {++counter, the node's id, its icon} unless the list holds the node (null: the
+    // quick-access list and its counter); the icon is the node's icon group, else 1000 without a
+    // source scene and 1001 with one. True when appended.
+    bool AddToQuickAccess(std::vector<structQuickAccessItem>* list, std::int32_t* counter,
+                          const catalogue::CEffectTemplate& node);
+    // Whether telemetry texts use imperial units: the parameter when set, else decided once from
+    // the default locale (United States and United Kingdom: yes) and kept in the parameter.
+    bool IsImperialTelemetry();
+    // The proxy media folder under the application data folder.
+    std::string GetProxyMediaFolder() const;
+    // The small-icon index of a file: -1 without an extension, 3 for ".animation", 4 for
+    // ".movemap", else the desktop's icon of its type, added once per extension after the six
+    // built-in icons (-1 when the desktop has none).
+    std::int32_t GetFileIconIndex(const std::string& fileName);
+    // The default colour-twist matrix in thousandths, row by row.
+    static std::array<std::int32_t, 12> GetDefaultTwistMatrix();
+    // The text of a shader resource ("GL_SHADER_LUT"), in UTF-8; empty when there is none.
+    static std::string LoadShaderSource(std::string_view name);
 
     // ---- Template names and preset values: one number per name for the process's life
     // The id of a name (exact text); a new name gets the next id, the first 1.
