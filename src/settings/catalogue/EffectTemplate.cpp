@@ -142,6 +142,38 @@ TemplateRef CEffectTemplate::FindByLut(const std::string& name) {
 TemplateRef CEffectTemplate::FindByRecord(const MyMem::IBaseUnknown* record) {
     return FindIf(*this, [&](const CEffectTemplate& n) { return n.m_pRecord.Get() == record; });
 }
+void CEffectTemplate::UpdateRecord() {
+    auto* row = dynamic_cast<ITemplateRow*>(m_pRecord.Get());
+    if (!row)
+        return;
+    (void)row->SetStateItem(GetStateIcon(), GetStateText(), false);
+    (void)row->SetNameItem(GetName());
+}
+
+std::int32_t CEffectTemplate::SetBusyIcon(std::int32_t frame) {
+    constexpr std::int32_t kFirstBusyIcon = 1102, kBusyFrames = 12;
+    auto* row = dynamic_cast<ITemplateRow*>(m_pRecord.Get());
+    const std::int32_t shown = frame >= 0 && frame < kBusyFrames ? frame : 0;
+    if (!row || !row->SetStateItem(kFirstBusyIcon + shown, {}, true))
+        return frame;
+    return shown + 1;
+}
+
+void CEffectTemplate::RebuildFromRecords(const MyMem::IBaseUnknown* row, CEffectTemplate& parent) {
+    auto* rows = dynamic_cast<const ITemplateRow*>(row);
+    if (!rows)
+        return;
+    CatalogueLock lock(CatalogueMutex());
+    for (const MyMem::IBaseUnknown* child : rows->ChildRows()) {
+        TemplateRef node = child ? FindByRecord(child) : TemplateRef();
+        if (!node)
+            continue;
+        TemplateRef copy = node->Clone();
+        parent.AddChild(copy);
+        RebuildFromRecords(child, *copy);
+    }
+}
+
 TemplateRef CEffectTemplate::FindParent(const CEffectTemplate* node) {
     return FindIf(*this, [&](CEffectTemplate& n) {
         CatalogueLock lock(CatalogueMutex());

@@ -232,3 +232,92 @@ TEST_F(CatalogueTree, MutexIsRecursiveAndSharedAcrossThreads) {
     std::thread([&] { otherGot = CatalogueMutex().try_lock(); if (otherGot) CatalogueMutex().unlock(); }).join();
     EXPECT_FALSE(otherGot);
 }
+
+namespace {
+
+// A list row: an icon cell (or none), a name cell, child rows.
+class FakeRow : public ITemplateRow {
+public:
+    bool iconCell = true;
+    int icon = -7, iconSets = 0;
+    std::string tip = "old", name;
+    std::vector<MyMem::TRefPtr<FakeRow>> children;
+    bool SetStateItem(std::int32_t i, const std::string& text, bool iconOnly) override {
+        if (!iconCell)
+            return false;
+        if (icon != i) {
+            icon = i;
+            ++iconSets;
+        }
+        if (!iconOnly)
+            tip = text;
+        return true;
+    }
+    bool SetNameItem(const std::string& text) override {
+        name = text;
+        return true;
+    }
+    std::vector<const MyMem::IBaseUnknown*> ChildRows() const override {
+        std::vector<const MyMem::IBaseUnknown*> out;
+        for (const auto& c : children)
+            out.push_back(c.Get());
+        return out;
+    }
+};
+
+TemplateRef Bound(const std::string& id, const MyMem::TRefPtr<FakeRow>& row) {
+    TemplateRef n = CEffectTemplate::Create();
+    n->m_NodeUid = id;
+    n->SetName(id + " name");
+    n->m_pRecord = MyMem::TRefPtr<MyMem::IBaseUnknown>(row.Get());
+    return n;
+}
+
+} // namespace
+
+TEST(CatalogueRows, RowsShowStateBusyFramesAndGiveTheirOrder) {
+    MyMem::TRefPtr<FakeRow> row(new FakeRow);
+    TemplateRef node = Bound("N", row);
+    node->m_Path = ".\\n.vproj";
+    node->m_State = 0; // not downloaded
+    node->UpdateRecord();
+    EXPECT_EQ(row->icon, 1100);
+    EXPECT_EQ(row->tip, "Need to download");
+    EXPECT_EQ(row->name, "N name");
+    node->UpdateRecord();
+    EXPECT_EQ(row->iconSets, 1); // unchanged: not set again
+
+    const struct {
+        int given, icon, next;
+    } frames[] = {{0, 1102, 1}, {11, 1113, 12}, {12, 1102, 1}, {-3, 1102, 1}};
+    for (const auto& f : frames) {
+        EXPECT_EQ(node->SetBusyIcon(f.given), f.next) << f.given;
+        EXPECT_EQ(row->icon, f.icon) << f.given;
+    }
+    EXPECT_EQ(row->tip, "Need to download"); // the busy frames leave the text
+    row->iconCell = false;
+    EXPECT_EQ(node->SetBusyIcon(5), 5);
+    TemplateRef unbound = CEffectTemplate::Create();
+    EXPECT_EQ(unbound->SetBusyIcon(3), 3);
+    unbound->UpdateRecord(); // no row: nothing to do
+
+    // The list reordered to B (with its child C) before A: the new tree follows the rows.
+    MyMem::TRefPtr<FakeRow> top(new FakeRow), a(new FakeRow), b(new FakeRow), c(new FakeRow), stray(new FakeRow);
+    TemplateRef root = CEffectTemplate::Create();
+    TemplateRef na = Bound("A", a), nb = Bound("B", b), nc = Bound("C", c);
+    na->AddChild(nc);
+    root->AddChild(na);
+    root->AddChild(nb);
+    b->children = {c};
+    top->children = {b, stray, a};
+    TemplateRef rebuilt = CEffectTemplate::Create();
+    root->RebuildFromRecords(top.Get(), *rebuilt);
+    ASSERT_EQ(rebuilt->m_Children.size(), 2u);
+    EXPECT_EQ(rebuilt->m_Children[0]->m_NodeUid, "B");
+    ASSERT_EQ(rebuilt->m_Children[0]->m_Children.size(), 1u);
+    EXPECT_EQ(rebuilt->m_Children[0]->m_Children[0]->m_NodeUid, "C");
+    EXPECT_EQ(rebuilt->m_Children[1]->m_NodeUid, "A");
+    EXPECT_TRUE(rebuilt->m_Children[1]->m_Children.empty());
+    EXPECT_NE(rebuilt->m_Children[0].Get(), nb.Get()); // copies, the old tree untouched
+    EXPECT_EQ(na->m_Children.size(), 1u);
+}
