@@ -65,6 +65,9 @@ class IProfileSelectionStore;
 namespace qc::project {
 class IProjectHost;
 }
+namespace qc::svg {
+class SvgImageManager;
+}
 
 namespace qc::settings {
 
@@ -288,6 +291,8 @@ public:
     std::int32_t GetFileIconIndex(const std::string& fileName);
     // The default colour-twist matrix in thousandths, row by row.
     static std::array<std::int32_t, 12> GetDefaultTwistMatrix();
+    // The program's shared store of icon bitmaps, made on the first call.
+    svg::SvgImageManager* GetIconImageManager();
     // The text of a shader resource ("GL_SHADER_LUT"), in UTF-8; empty when there is none.
     static std::string LoadShaderSource(std::string_view name);
 
@@ -392,6 +397,7 @@ public:
 
     // ---- Template sets (filled by the template loading at the main window's start)
     catalogue::TemplateRef m_TemplateCatalogue;
+    svg::SvgImageManager* m_IconImageManager = nullptr; // the shared store, not owned
     std::vector<std::string> m_ShortcutSchemes;
     std::int32_t m_QuickAccessMaxId = 100;
     std::vector<structQuickAccessItem> m_QuickAccessTemplates;

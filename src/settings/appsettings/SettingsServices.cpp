@@ -8,6 +8,7 @@
 
 #include "base/fsutil/Paths.h"
 #include "effects/color/ToneEffects.h"
+#include "formats/svg/SvgImageManager.h"
 #include "gl/shaders/ShaderText.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
@@ -115,6 +116,12 @@ std::array<std::int32_t, 12> CAppSettings::GetDefaultTwistMatrix() {
 } // namespace qc::settings
 
 namespace qc::settings {
+
+svg::SvgImageManager* CAppSettings::GetIconImageManager() {
+    // Asked again each time: the store is released (and made anew) by the application's services.
+    m_IconImageManager = &svg::GetSvgImageManager();
+    return m_IconImageManager;
+}
 
 std::string CAppSettings::LoadShaderSource(std::string_view name) {
     return opengl::LoadShaderText(name);

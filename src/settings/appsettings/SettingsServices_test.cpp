@@ -93,6 +93,8 @@ TEST_F(SettingsServices, FolderWalkAndFixedValues) {
     EXPECT_EQ(settings->GetProxyMediaFolder(), "/data/app/FileCache/ProxyMedia/");
     const std::array<std::int32_t, 12> twist{1400, -200, -200, -400, -200, 1400, -200, -550, -200, -200, 1400, -400};
     EXPECT_EQ(CAppSettings::GetDefaultTwistMatrix(), twist);
+    EXPECT_NE(settings->GetIconImageManager(), nullptr);
+    EXPECT_EQ(settings->GetIconImageManager(), settings->GetIconImageManager());
 }
 
 } // namespace
