@@ -84,6 +84,15 @@ public:
     virtual std::vector<const MyMem::IBaseUnknown*> ChildRows() const = 0;
 };
 
+class CEffectTemplate;
+// The "soft" and "sharp" copies of the node's children: after each child whose variation is below
+// 64, two copies (first "soft" with "~5", then "sharp" with "~0"; the other way round without
+// softFirst). In each copy and the nodes below it whose type is not 0 and whose variation lacks
+// 0x40: variation bit 0x80, " " + the postfix after every name, the suffix after the node id and
+// the source id. Postfix texts as the language gives them.
+void MakeTemplateVariations(CEffectTemplate& node, bool softFirst, const std::string& softText,
+                            const std::string& sharpText);
+
 class CEffectTemplate : public MyMem::IBaseUnknown {
 public:
     static TemplateRef Create();

@@ -321,3 +321,42 @@ TEST(CatalogueRows, RowsShowStateBusyFramesAndGiveTheirOrder) {
     EXPECT_NE(rebuilt->m_Children[0].Get(), nb.Get()); // copies, the old tree untouched
     EXPECT_EQ(na->m_Children.size(), 1u);
 }
+
+TEST(CatalogueVariations, ChildrenGetTheirSoftAndSharpCopies) {
+    TemplateRef folder = CEffectTemplate::Create();
+    auto child = [](const std::string& id, int type, std::uint8_t variation) {
+        TemplateRef n = CEffectTemplate::Create();
+        n->m_NodeUid = id;
+        n->m_SourceUid = "s-" + id;
+        n->m_Type = type;
+        n->m_Variation = variation;
+        n->m_Names = {{0, id}};
+        return n;
+    };
+    TemplateRef wipe = child("W", 2, 0), done = child("D", 2, 0x80), group = child("G", 0, 0);
+    group->AddChild(child("G1", 2, 0));
+    group->AddChild(child("G2", 2, 0x40)); // keeps its identity in the copies
+    for (const TemplateRef& n : {wipe, done, group})
+        folder->AddChild(n);
+    MakeTemplateVariations(*folder, true, "soft", "sharp");
+    std::vector<std::string> ids;
+    for (const TemplateRef& n : folder->m_Children)
+        ids.push_back(n->m_NodeUid);
+    EXPECT_EQ(ids, (std::vector<std::string>{"W", "W~5", "W~0", "D", "G", "G", "G"}));
+    EXPECT_EQ(folder->m_Children[1]->m_Names[0].second, "W soft");
+    EXPECT_EQ(folder->m_Children[1]->m_SourceUid, "s-W~5");
+    EXPECT_EQ(folder->m_Children[1]->m_Variation, 0x80);
+    EXPECT_EQ(folder->m_Children[2]->m_Names[0].second, "W sharp");
+    // A folder (type 0) keeps its id; the templates below it are varied, 0x40 ones are not.
+    const TemplateRef& softGroup = folder->m_Children[5];
+    ASSERT_EQ(softGroup->m_Children.size(), 2u);
+    EXPECT_EQ(softGroup->m_Children[0]->m_NodeUid, "G1~5");
+    EXPECT_EQ(softGroup->m_Children[1]->m_NodeUid, "G2");
+    EXPECT_EQ(group->m_Children[0]->m_NodeUid, "G1"); // the original untouched
+    EXPECT_EQ(wipe->m_Names[0].second, "W");
+    // The other order: sharp first.
+    TemplateRef other = CEffectTemplate::Create();
+    other->AddChild(child("X", 2, 0));
+    MakeTemplateVariations(*other, false, "soft", "sharp");
+    EXPECT_EQ(other->m_Children[1]->m_NodeUid, "X~0");
+}
