@@ -114,7 +114,7 @@ std::string ModelsFolder() {
             return ModelsFolderOverride();
     }
     const std::string data = qc::fsutil::GetUserDataFolder();
-    return data.empty() ? std::string() : data + "Models/";
+    return data.empty() ? std::string() : data + "Templates/Models/";
 }
 
 IStyleModelCatalogue& GetStyleModels() {

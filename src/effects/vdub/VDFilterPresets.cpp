@@ -113,9 +113,11 @@ std::string GetVirtualDubFolder(bool create) {
             return g_UserFolder;
         }
     }
+    // The user template folder's "Plugins/VirtualDub/" (as the application settings set it).
     std::string folder = qc::fsutil::GetUserDataFolder();
-    if (!qc::fsutil::AppendSubfolder(folder, "VirtualDub", create))
-        return {};
+    for (const char* sub : {"Templates", "Plugins", "VirtualDub"})
+        if (!qc::fsutil::AppendSubfolder(folder, sub, create))
+            return {};
     return folder;
 }
 

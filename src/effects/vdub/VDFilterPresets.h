@@ -51,8 +51,8 @@ private:
 
 CVDFilterPresets& GetVDFilterPresets();
 
-// The user's "VirtualDub" folder (under the user data folder unless set, ending in "/"), created
-// when asked.
+// The user's VirtualDub plug-in folder (the user template folder's "Plugins/VirtualDub/" unless
+// set, ending in "/"), created when asked.
 std::string GetVirtualDubFolder(bool create);
 // The two plug-in folders (each ending in "/"): the user's, where imports go, and the program's
 // (read only). Empty texts: the defaults again.
