@@ -13,8 +13,8 @@ if [ ! -f "$MODEL" ] || [ ! -f "$PHOTO" ]; then
 fi
 . "$(dirname "$0")/lib.sh"
 
-mkdir -p "$XDG_DATA_HOME/Tolvane/Quillcut/Models/FaceModels"
-cp "$MODEL" "$XDG_DATA_HOME/Tolvane/Quillcut/Models/FaceModels/facelndm.dat"
+mkdir -p "$XDG_DATA_HOME/Tolvane/Quillcut/Templates/Models/FaceModels"
+cp "$MODEL" "$XDG_DATA_HOME/Tolvane/Quillcut/Templates/Models/FaceModels/facelndm.dat"
 "$FFMPEG" -v error -y -loop 1 -i "$PHOTO" -t 2 -r 25 -vf scale=320:320 -pix_fmt bgr0 \
     -c:v ffv1 "$WORK/data/still.mkv" || fail "clip"
 "$FFMPEG" -v error -y -f lavfi -i "color=c=red:s=40x20" -frames:v 1 "$WORK/data/red.png" ||

@@ -3,7 +3,8 @@
 # canvas (the picture drawn with and without the effect differs), the effect selected shows its
 # settings, and a smaller "Maximum number of particles" set through its row draws fewer flakes.
 # "Download Now" on the template file row fetches the particle template set from the template
-# service (the fixture on 127.0.0.1 named by TemplateServiceURL) and the list shows it.
+# service (the fixture on 127.0.0.1 named by TemplateServiceURL) and the list shows it. A template
+# of the user's own in the user template folder's "Particles/" is listed from the start.
 #
 # usage: particles_effect.sh QUILLCUT QCDRIVE QCFX FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
@@ -25,6 +26,10 @@ SERVICE_PID=$!
 read -r SERVICE_PORT <&7
 check "the template service runs" test -n "$SERVICE_PORT"
 seed_setting TemplateServiceURL "http://127.0.0.1:$SERVICE_PORT"
+UP=$XDG_DATA_HOME/Tolvane/Quillcut/Templates/Particles
+mkdir -p "$UP"
+"$QCFX" make --clip "$WORK/data/blue.mkv" --size 320x180 --frames 50 --effect CParticlesEffect \
+    --set MaxFlakes=20 --out "$UP/mine.vproj" >/dev/null || fail "the user's template"
 start "$WORK/data/snow.vproj"
 drive settle >/dev/null
 CANVAS=$(drive dump canvas)
@@ -57,6 +62,9 @@ check "fewer particles draw fewer flake pixels ($FEW < $THREE / 2)" above "$((TH
 
 ROW=$(echo "$GRID" | json '[.grid.rows[] | .. | objects | select(.caption? == "Template file")][0]')
 check "the template file row is shown" test "$ROW" != null
+check_eq "the user's template is listed from the start" "1. fx" "$(echo "$ROW" | json '.choices | join("|")')"
+check_eq "the user's list file names it" "mine.vproj" \
+    "$(xmllint --xpath 'string(/List/description/@fname)' "$UP/templates.xml" 2>/dev/null)"
 BUTTONS=$(echo "$ROW" | jq -c '[.buttons[]?.id]')
 check "the row offers Download Now ($BUTTONS)" grep -q "1222" <<<"$BUTTONS"
 PRESS=$(drive grid button '"Particles effect settings/Template file"' 1222)
@@ -66,8 +74,9 @@ check "the set was fetched from the service" grep -q '"/v3/Particles/Particles.v
 USERSET=$(find "$HOME" -name Particles.vproj | head -1)
 check "the set is in the user's particle templates ($USERSET)" cmp -s "$USERSET" "$WORK/data/snow.vproj"
 ITEMS=$(drive dump grid | json '[.grid.rows[] | .. | objects | select(.caption? == "Template file")][0].choices | join("|")')
-check_eq "the template file list shows the downloaded set" "1. fx" "$ITEMS"
+check_eq "the template file list shows the downloaded set after the user's" "1. fx|2. fx" "$ITEMS"
 screen
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/particles_templates.png"
 quit
 kill "$SERVICE_PID" 2>/dev/null
 scenario_end particles_effect

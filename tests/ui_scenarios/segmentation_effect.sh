@@ -9,7 +9,7 @@ QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4 PAIR=$5
 . "$(dirname "$0")/lib.sh"
 
 /usr/bin/python3 -c "import onnx, numpy" 2>/dev/null || { echo "python3-onnx is missing"; exit 77; }
-FOLDER=$XDG_DATA_HOME/Tolvane/Quillcut/Segmentation
+FOLDER=$XDG_DATA_HOME/Tolvane/Quillcut/Templates/Segmentation
 mkdir -p "$FOLDER"
 /usr/bin/python3 "$PAIR" make "$FOLDER/tiny.sgmb" || fail "network pair"
 "$FFMPEG" -v error -y -f lavfi -i "testsrc2=size=320x180:rate=25:duration=4" -pix_fmt bgr0 \

@@ -4,7 +4,9 @@
 # type), a curve-lines project and a project template; the ribbon's quick-styles gallery lists
 # "Remove all effects" and both styles, the curve-lines gallery its curve line, and choosing that
 # item adds a copy of the template's curve line to the scene; a quick style chosen with a picture
-# selected puts the style's effect on it and "Remove all effects" takes it off.
+# selected puts the style's effect on it and "Remove all effects" takes it off. The user's
+# "colortwist.tmpl" of two presets is read at start: the colour twist effect's template row lists
+# both after "Custom".
 #
 # usage: template_sets.sh QUILLCUT QCDRIVE QCTEMPLATES
 QUILLCUT=$1 QCDRIVE=$2 QCTEMPLATES=$3
@@ -44,10 +46,19 @@ JSON
 # The project the styles are used in: one scene with a picture object (styles go on pictures).
 cat >"$WORK/plain.json" <<'JSON'
 {"width": 320, "height": 240, "frameRate": 25, "uid": "plain", "type": 0, "title": "Plain",
- "objects": [{"class": 31, "rect": [40, 40, 200, 160], "duration": 100}]}
+ "objects": [{"class": 31, "rect": [40, 40, 200, 160], "duration": 100},
+             {"class": 31, "rect": [220, 40, 300, 160], "duration": 100, "effects": [{"class": 1124}]}]}
 JSON
 "$QCTEMPLATES" make-template "$WORK/plain.json" "$WORK/data/plain.vproj" || fail "plain project"
 QUILLCUT=$APP/quillcut
+# Two colour-twist presets of the user's own (the program's file is not read then).
+UT=$XDG_DATA_HOME/Tolvane/Quillcut/Templates
+mkdir -p "$UT"
+cat >"$UT/colortwist.tmpl" <<'XML'
+<Properties><v n="TemplatesCount" t="i32">2</v>
+<bag n="Template" f="33"><v n="Name" t="str">Sunset</v><v n="T00" t="i32">1200</v></bag>
+<bag n="Template" f="33"><v n="Name" t="str">Moonlight</v><v n="T22" t="i32">1300</v></bag></Properties>
+XML
 
 start "$WORK/data/plain.vproj"
 drive settle >/dev/null
@@ -104,5 +115,15 @@ echo "$M" >"$WORK/model.json"
 check_eq "one curve line more" $((N0 + 1)) "$(echo "$M" | json '[.objects[] | select(.class == 41)] | length')"
 check_eq "a copy of the template's curve line" "Zigzag line" \
     "$(echo "$M" | json '[.objects[] | select(.class == 41)][-1].title')"
+
+# The twist effect of the second picture lists the user's presets.
+TWIST=$(drive dump model | json '[.objects[] | select(.class == 31)][1].children[0].id')
+drive select "$TWIST" >/dev/null || fail "select the twist effect"
+drive settle >/dev/null
+check_eq "the twist presets after Custom" "Custom|Sunset|Moonlight" \
+    "$(drive dump grid | json '[.grid.rows[] | .. | objects | select(.caption? == "Template")][0].choices | join("|")')"
+screen
+cp "$WORK/screen.png" "$WORK/twist.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/twist_presets.png"
 stop
 scenario_end template_sets

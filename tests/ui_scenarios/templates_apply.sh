@@ -301,6 +301,11 @@ drive command 22016 >/dev/null
 drive settle >/dev/null
 check_eq "the catalogue lists it as the user's" "true" \
     "$("$QCTEMPLATES" dump --folder "$UT" | jq -r --arg n "$USER_NODE" '[.. | objects | select(.node? == $n) | .user][0]')"
+# The app project's templates are still in the catalogue saved after the drags and the user
+# template (A's folder row stayed closed all along).
+check_eq "A's templates after later saves" "a-one=Pack one,a-two=Pack two" \
+    "$("$QCTEMPLATES" dump --folder "$UT" |
+        jq -r '[.. | objects | select(.node? == "A") | .children[] | "\(.uid)=\(.names.en)"] | join(",")')"
 quit
 
 start "$WORK/data/apply.vproj"

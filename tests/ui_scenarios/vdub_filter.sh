@@ -1,8 +1,9 @@
 #!/bin/bash
 # A VirtualDub filter in the running program under Xvfb: "Import VirtualDub filters" (22287) with
 # the test filter module chosen in the file dialog copies the module into the user's VirtualDub
-# folder; the effect's "Filter" row lists its filters, and choosing "QC Invert" turns the red clip
-# cyan on the canvas.
+# plug-in folder; the effect's "Filter" row lists its filters, and choosing "QC Invert" turns the
+# red clip cyan on the canvas. The presets are kept in the folder's "plugins.vds": after a new
+# start the row lists the filters again and the saved project's filter still inverts.
 #
 # usage: vdub_filter.sh QUILLCUT QCDRIVE QCFX FFMPEG FILTER_MODULE
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4 MODULE=$5
@@ -27,7 +28,8 @@ check "without a filter the clip stays red ($RED of $AREA px)" \
 drive answer file "$WORK/data/QcTest.vdf" >/dev/null
 drive command 22287 >/dev/null
 drive settle >/dev/null
-COPY=$XDG_DATA_HOME/Tolvane/Quillcut/VirtualDub/QcTest.vdf
+PLUGINS=$XDG_DATA_HOME/Tolvane/Quillcut/Templates/Plugins/VirtualDub
+COPY=$PLUGINS/QcTest.vdf
 check "the module is copied into the VirtualDub folder" cmp -s "$MODULE" "$COPY"
 
 drive select "$EFFECT" >/dev/null || fail "select"
@@ -42,5 +44,20 @@ CYAN=$(clip_near '#00ffff' 20% "$WORK/after.png")
 check "the inverted clip is cyan ($CYAN of $AREA px)" \
     awk -v r="$CYAN" -v a="$AREA" 'BEGIN { exit !(r > 0.95 * a) }'
 screen
+drive command 22016 >/dev/null
+drive settle >/dev/null
+quit
+check "the presets are kept in plugins.vds" test -s "$PLUGINS/plugins.vds"
+
+start "$WORK/data/vdub.vproj"
+drive settle >/dev/null
+drive select "$EFFECT" >/dev/null || fail "select after the new start"
+drive settle >/dev/null
+check "the filters are listed after a new start" grep -q "QC Invert" \
+    <(drive dump grid | json '[.grid.rows[] | .. | objects | select(.caption? == "Filter")][0].choices | join("|")')
+canvas_clip "$EFFECT"
+CYAN=$(clip_near '#00ffff' 20% "$WORK/again.png")
+check "the saved filter still inverts the clip ($CYAN of $AREA px)" \
+    awk -v r="$CYAN" -v a="$AREA" 'BEGIN { exit !(r > 0.95 * a) }'
 quit
 scenario_end vdub_filter

@@ -27,7 +27,7 @@ std::string ModelsFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
     const std::string base =
         data && *data ? std::string(data) : (qc::test::TestRoot() / ".local/share").string();
-    return base + "/Tolvane/Quillcut/Models/";
+    return base + "/Tolvane/Quillcut/Templates/Models/";
 }
 
 std::string Ffmpeg(const std::vector<std::string>& args, const std::string& out) {

@@ -26,7 +26,9 @@
 
 #include "base/fsutil/ShellFolders.h"
 #include "app/kinds/ProgramKinds.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/catalogue/EffectTemplate.h"
+#include "settings/params/AppParams.h"
 #include "settings/catalogue/TemplateInstances.h"
 #include "settings/catalogue/TemplateSync.h"
 
@@ -145,7 +147,8 @@ void FromJson(const value& in, CEffectTemplate& n, bool root, int depth) {
 int Usage() {
     std::fprintf(stderr, "usage: qctemplates dump [--folder DIR] | save IN.json DIR |\n"
                          "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]... |\n"
-                         "       make-template SPEC.json OUT.vproj | starter DIR\n");
+                         "       make-template SPEC.json OUT.vproj | starter DIR |\n"
+                         "       lists [--program DIR] [--user DIR]\n");
     return 2;
 }
 
@@ -378,6 +381,141 @@ int Starter(const std::string& folder) {
 
 } // namespace
 
+value Strings(const std::vector<std::string>& texts) {
+    std::vector<value> out;
+    for (const std::string& t : texts)
+        out.push_back(value::string(t));
+    return value::array(out);
+}
+
+value SceneTitles(const qc::project::ProjectRef& project) {
+    std::vector<value> out;
+    if (project)
+        for (const qc::project::SceneRef& scene : project->GetScenes())
+            if (scene)
+                out.push_back(value::string(scene->GetTitle()));
+    return value::array(out);
+}
+
+// The template sets the program loads at start from a program folder and a user template folder
+// (each ends in "/").
+int Lists(const std::string& program, const std::string& user) {
+    qc::app::RegisterProgramKinds();
+    qc::opengl::AdapterList adapters;
+    qc::settings::AppParams params;
+    qc::settings::CAppSettings settings(&adapters, params);
+    settings.SetProgramFolder(program);
+    settings.SetUserTemplateFolder(user);
+    (void)settings.InitProjectManager();
+    (void)settings.InitTemplates(nullptr, [&] { (void)settings.LoadAudioPresets(program + "Templates/AudioVis/"); });
+    value out = value::object(true);
+    out["shortcutSchemes"] = Strings(settings.m_ShortcutSchemes);
+    std::size_t nodes = 0;
+    std::function<void(const CEffectTemplate&)> count = [&](const CEffectTemplate& n) {
+        for (const TemplateRef& c : n.m_Children)
+            if (c) {
+                ++nodes;
+                count(*c);
+            }
+    };
+    if (settings.m_TemplateCatalogue)
+        count(*settings.m_TemplateCatalogue);
+    out["catalogueNodes"] = value::number(std::uint64_t(nodes));
+    out["favorites"] = Strings(settings.m_FavoriteTemplates);
+    std::vector<value> quick;
+    for (const auto& q : settings.m_QuickAccessTemplates) {
+        value v = value::object(true);
+        v["id"] = q.id;
+        v["node"] = value::string(q.node);
+        v["icon"] = q.iconId;
+        quick.push_back(v);
+    }
+    out["quickAccess"] = value::array(quick);
+    out["quickAccessMaxId"] = settings.m_QuickAccessMaxId;
+    std::vector<value> projects;
+    for (const auto& p : settings.m_ProjectTemplates)
+        projects.push_back(SceneTitles(p));
+    out["projectTemplates"] = value::array(projects);
+    std::vector<value> transitions;
+    for (const auto& p : settings.m_TransitionTemplates)
+        transitions.push_back(SceneTitles(p));
+    out["transitions"] = value::array(transitions);
+    std::vector<std::string> twists;
+    for (const auto& t : settings.m_TwistTemplates)
+        twists.push_back(t.name);
+    out["twists"] = Strings(twists);
+    std::vector<value> luts;
+    for (const auto& l : settings.m_LUTTemplates) {
+        value v = value::object(true);
+        v["path"] = value::string(l.path);
+        v["title"] = value::string(l.title);
+        v["MD5"] = value::string(l.MD5);
+        luts.push_back(v);
+    }
+    out["luts"] = value::array(luts);
+    std::vector<value> models;
+    for (const auto& m : settings.m_AIModels) {
+        value v = value::object(true);
+        v["MD5"] = value::string(m.md5);
+        v["fname"] = value::string(m.fileName);
+        models.push_back(v);
+    }
+    out["aiModels"] = value::array(models);
+    std::vector<value> segmentation;
+    for (const auto& m : settings.m_SegmentationModels) {
+        value v = value::object(true);
+        v["ext"] = value::string(m.code);
+        v["fname"] = value::string(m.name);
+        segmentation.push_back(v);
+    }
+    out["segmentationModels"] = value::array(segmentation);
+    auto folderList = [](const std::vector<qc::settings::structFolderTemplate>& list) {
+        std::vector<value> items;
+        for (const auto& r : list) {
+            value v = value::object(true);
+            v["MD5"] = value::string(r.md5);
+            v["path"] = value::string(r.path);
+            v["desc"] = value::string(r.title);
+            items.push_back(v);
+        }
+        return value::array(items);
+    };
+    out["faceModels"] = folderList(settings.m_FaceModels);
+    out["particles"] = folderList(settings.m_ParticleTemplates);
+    std::vector<value> vds;
+    for (const auto& p : settings.m_VDTemplates) {
+        value v = value::object(true);
+        v["title"] = value::string(p.name);
+        v["path"] = value::string(p.path);
+        v["MD5"] = value::string(p.key);
+        v["index"] = p.index;
+        v["config"] = value::boolean(p.hasConfig != 0);
+        vds.push_back(v);
+    }
+    out["virtualDub"] = value::array(vds);
+    auto curves = [](const std::vector<qc::settings::structCurvesTemplate>& list) {
+        std::vector<std::string> names;
+        for (const auto& c : list)
+            names.push_back(c.name + (c.builtIn ? "" : " (user)"));
+        return Strings(names);
+    };
+    out["rgbCurves"] = curves(settings.m_RGBCurvesTemplates);
+    out["yuvCurves"] = curves(settings.m_YUVCurvesTemplates);
+    value styles = value::object(true);
+    styles["shapes"] = SceneTitles(settings.m_ShapesStyles);
+    styles["curveLines"] = SceneTitles(settings.m_CurveLinesStyles);
+    styles["delogo"] = SceneTitles(settings.m_DelogoStyles);
+    styles["quick"] = SceneTitles(settings.m_QuickStyles);
+    styles["instagram"] = SceneTitles(settings.m_InstagramStyles);
+    styles["curves"] = SceneTitles(settings.m_CurvesStyles);
+    styles["user"] = SceneTitles(settings.m_UserStyles);
+    out["styles"] = styles;
+    out["audioPresets"] = value::boolean(settings.m_HasAudioPresets);
+    std::cout << out.serialize() << "\n";
+    settings.Done();
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2)
         return Usage();
@@ -402,6 +540,19 @@ int main(int argc, char** argv) {
         return Sync(argc, argv);
     if (command == "starter" && argc == 3)
         return Starter(argv[2]);
+    if (command == "lists") {
+        std::string program = env.programFolder, user = env.userTemplateFolder;
+        for (int i = 2; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg == "--program" && i + 1 < argc)
+                program = std::string(argv[++i]) + "/";
+            else if (arg == "--user" && i + 1 < argc)
+                user = std::string(argv[++i]) + "/";
+            else
+                return Usage();
+        }
+        return Lists(program, user);
+    }
     if (command == "make-template" && argc == 4)
         return MakeTemplate(argv[2], argv[3]);
     if (command == "save" && argc == 4) {

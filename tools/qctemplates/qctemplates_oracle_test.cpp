@@ -102,6 +102,39 @@ TEST(QctemplatesOracle, SyncMergesTheServiceCatalogueAndFetchesFiles) {
     EXPECT_EQ(qc::test::ReadFileBytes(xml), before);
 }
 
+// The sets the program loads at start, listed from an install folder and a user template folder
+// of the test's own.
+TEST(QctemplatesOracle, ListsShowTheSetsLoadedAtStart) {
+    QC_REQUIRE_TOOL("jq");
+    const fs::path program = qc::test::TestRoot() / "lists_p", user = qc::test::TestRoot() / "lists_u";
+    for (const char* sub : {"Templates/FaceModels", "Templates/LUTs", "Shortcuts"})
+        fs::create_directories(program / sub);
+    fs::create_directories(user / "FaceModels");
+    const fs::path spec = qc::test::TestRoot() / "curves.json";
+    qc::test::WriteFileBytes(spec, R"({"uid": "cv-in", "type": 3, "title": "Ease in", "objects": [{"class": 11}],
+        "scenes": [{"uid": "cv-out", "type": 3, "title": "Ease out", "objects": [{"class": 11}]}]})");
+    ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "make-template", spec.string(),
+                                    (program / "Templates/curves.vproj").string()})
+                  .exitCode,
+              0);
+    fs::copy_file(program / "Templates/curves.vproj", program / "Templates/FaceModels/mask.vproj");
+    fs::copy_file(program / "Templates/curves.vproj", user / "FaceModels/mask.vproj");
+    qc::test::WriteFileBytes(program / "Shortcuts/Default.xml", "<x/>");
+    auto lists = qc::test::RunCommand(
+        {Qctemplates(), "lists", "--program", program.string(), "--user", user.string()});
+    ASSERT_EQ(lists.exitCode, 0) << lists.err;
+    auto jq = [&](const std::string& filter) {
+        return qc::test::RunCommand({"jq", "-c", filter}, lists.out).out;
+    };
+    EXPECT_EQ(jq(".styles.curves"), "[\"Ease in\",\"Ease out\"]\n");
+    EXPECT_EQ(jq(".shortcutSchemes"), "[\"Default.xml\"]\n");
+    // A face model in both folders twice, the program's first, described by its title.
+    EXPECT_EQ(jq("[.faceModels[].path | split(\"/\")[-3:] | join(\"/\")]"),
+              "[\"Templates/FaceModels/mask.vproj\",\"lists_u/FaceModels/mask.vproj\"]\n");
+    EXPECT_EQ(jq("[.faceModels[].MD5] | unique | length"), "1\n");
+    EXPECT_EQ(jq(".virtualDub | length"), "0\n");
+}
+
 } // namespace
 
 // The starter set: each kind's project file, a catalogue xmllint reads, and the same catalogue

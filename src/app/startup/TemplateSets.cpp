@@ -8,6 +8,8 @@
 #include "model/project/StyleTemplates.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/keypoints/ParamTemplateDialogs.h"
+#include "ui/propertygrid/PropertyGridEx.h"
+#include "ui/propertygrid/PropertyGridItemVar.h"
 #include "ui/scene/SceneAdding.h"
 
 namespace qc::app {
@@ -114,10 +116,25 @@ private:
 
 } // namespace
 
+// The first changing-mode menu id of a curve template (the grid takes 105 + i as template i).
+constexpr UINT kFirstGridCurveTemplate = 105;
+
 void InstallTemplateSets(settings::CAppSettings& settings) {
     static CurveTemplateDialogs curves(settings);
     if (settings.m_CurvesStyles)
         ui::SetKeyTemplateDialogs(&curves);
+    // The grid's changing-mode menu offers the same curve templates (ids from 105).
+    ui::SetChangingModeGallerySources({}, [] {
+        std::vector<ui::GalleryEntry> items;
+        const auto templates = curves.GetCurveTemplates();
+        for (std::size_t i = 0; i < templates.size(); ++i)
+            items.push_back({UINT(kFirstGridCurveTemplate + i), templates[i].name});
+        return items;
+    });
+    ui::SetKeyPointTemplateApplier([](CBaseParameter* parameter, int index) {
+        const std::optional<int> mode = curves.ApplyCurveTemplate(index, parameter);
+        return mode ? *mode : -1;
+    });
     static SettingsStylePresets presets(settings);
     project::StylePresetProjects() = &presets;
     ui::CurveLineGallery() = [&settings] { return settings.m_CurveLinesStyles; };

@@ -40,7 +40,7 @@ public:
         if (!m_Folder.empty())
             return m_Folder;
         const std::string data = qc::fsutil::GetUserDataFolder();
-        return data.empty() ? std::string() : data + "FaceModels/";
+        return data.empty() ? std::string() : data + "Templates/FaceModels/";
     }
 
 private:

@@ -36,7 +36,7 @@ public:
         if (!m_Folder.empty())
             return m_Folder;
         const std::string data = qc::fsutil::GetUserDataFolder();
-        return data.empty() ? std::string() : data + "Segmentation/";
+        return data.empty() ? std::string() : data + "Templates/Segmentation/";
     }
 
 private:

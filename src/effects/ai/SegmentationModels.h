@@ -2,8 +2,8 @@
 // The catalogue of installed segmentation models: pairs of files "<name>.<code>1" and
 // "<name>.<code>2" in the user's segmentation folder, listed in its "models.xml"; the codes are
 // "sgfb", "sgedg", "sghq" and "sgmb". The list is kept behind ISegmentationCatalogue so the
-// application settings can own it; until one is installed an in-memory list over the user data
-// folder's "Segmentation/", read on first use, serves.
+// application settings can own it; until one is installed an in-memory list over the user
+// template folder's "Segmentation/", read on first use, serves.
 //
 // "models.xml" is written in its own layout (CR LF line ends, attribute values escaped) to
 // "models.xml.new", then the old file is moved to "models.xml.old" and the new one takes its name;

@@ -97,9 +97,24 @@ bool CopyDurably(const std::string& from, const std::string& to) {
 
 } // namespace
 
+static std::string& ModelsFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
+void SetModelsFolder(std::string folder) {
+    std::lock_guard lock(g_Lock);
+    ModelsFolderOverride() = std::move(folder);
+}
+
 std::string ModelsFolder() {
+    {
+        std::lock_guard lock(g_Lock);
+        if (!ModelsFolderOverride().empty())
+            return ModelsFolderOverride();
+    }
     const std::string data = qc::fsutil::GetUserDataFolder();
-    return data.empty() ? std::string() : data + "Models/";
+    return data.empty() ? std::string() : data + "Templates/Models/";
 }
 
 IStyleModelCatalogue& GetStyleModels() {

@@ -20,8 +20,11 @@ struct StyleModelRecord {
     std::string fileName; // name with extension, without folder
 };
 
-// The models folder: the user data folder's "Models/" (empty without a user data folder).
+// The models folder: the one set, else the user template folder's "Models/" (empty without a
+// user data folder).
 std::string ModelsFolder();
+// The folder the application keeps its models in (ends in "/"); empty: the default again.
+void SetModelsFolder(std::string folder);
 
 // The catalogue as the application keeps it: the one installed at start-up, else the models
 // folder's catalogue read on first use (the developer tools).

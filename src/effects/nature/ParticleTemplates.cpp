@@ -45,7 +45,7 @@ public:
         if (!m_Folder.empty())
             return m_Folder;
         const std::string data = qc::fsutil::GetUserDataFolder();
-        return data.empty() ? std::string() : data + "Particles/";
+        return data.empty() ? std::string() : data + "Templates/Particles/";
     }
 
 private:

@@ -30,7 +30,7 @@ public:
     // The user's template folder (ends in "/"); imports are copied there.
     virtual std::string UserFolder() const = 0;
 };
-// The list in use: the one installed, else an empty list over the user data folder.
+// The list in use: the one installed, else an empty list over the user template folder.
 ITemplateList& GetParticleTemplateList();
 void SetParticleTemplateList(std::shared_ptr<ITemplateList> list);
 

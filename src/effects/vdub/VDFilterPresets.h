@@ -5,6 +5,7 @@
 // lives in memory; the settings object keeps it between runs.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,18 +34,30 @@ public:
     void SaveCustomVDs();
     int GetSaveCount() const;
     void Clear();
+    // Keeps the presets in the owner's list (the application settings) from now on; save writes
+    // that list's file and runs, under the list's lock, on every SaveCustomVDs. Null: the list of
+    // its own again.
+    void Attach(std::vector<VDFilterPreset>* list, std::function<void()> save);
 
 private:
+    std::vector<VDFilterPreset>& List() { return m_External ? *m_External : m_Presets; }
+    const std::vector<VDFilterPreset>& List() const { return m_External ? *m_External : m_Presets; }
     mutable std::mutex m_Lock;
     std::vector<VDFilterPreset> m_Presets;
+    std::vector<VDFilterPreset>* m_External = nullptr;
+    std::function<void()> m_Save;
     int m_Saves = 0;
 };
 
 CVDFilterPresets& GetVDFilterPresets();
 
-// The user's "VirtualDub" folder (under the user data folder, ending in "/"), created when asked.
+// The user's VirtualDub plug-in folder (the user template folder's "Plugins/VirtualDub/" unless
+// set, ending in "/"), created when asked.
 std::string GetVirtualDubFolder(bool create);
-// Whether the path names a file directly inside the "VirtualDub" folder.
+// The two plug-in folders (each ending in "/"): the user's, where imports go, and the program's
+// (read only). Empty texts: the defaults again.
+void SetVirtualDubFolders(std::string user, std::string program);
+// Whether the path names a file directly inside the user's or the program's plug-in folder.
 bool IsInVirtualDubFolder(const std::string& path);
 
 } // namespace vdPluginsLib

@@ -120,31 +120,6 @@ void LoadCanvasImage(const char* name, pixel::CBufferedImage& image, bool asDib)
         image.Release();
 }
 
-// Every file below a folder, each folder's entries in name order, sub-folders after the files of
-// their parent; links are not followed and the walk stops at a fixed depth.
-void FindFilesRecursive(const std::filesystem::path& folder, int depth,
-                        std::vector<std::string>& files) {
-    constexpr int kMaxDepth = 16;
-    std::error_code error;
-    if (depth > kMaxDepth || !std::filesystem::is_directory(folder, error))
-        return;
-    std::vector<std::filesystem::path> entries;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error))
-        entries.push_back(it->path());
-    std::sort(entries.begin(), entries.end());
-    std::vector<std::filesystem::path> folders;
-    for (const auto& entry : entries) {
-        const auto status = std::filesystem::symlink_status(entry, error);
-        if (std::filesystem::is_regular_file(status))
-            files.push_back(entry.string());
-        else if (std::filesystem::is_directory(status))
-            folders.push_back(entry);
-    }
-    for (const auto& sub : folders)
-        FindFilesRecursive(sub, depth + 1, files);
-}
-
 } // namespace
 
 CAppSettings::CAppSettings(opengl::AdapterList* adapters, AppParams& params, IAppWindows* windows)
@@ -167,6 +142,7 @@ CAppSettings::CAppSettings(opengl::AdapterList* adapters, AppParams& params, IAp
 
 CAppSettings::~CAppSettings() {
     Done();
+    ReleaseEffectLists();
     if (GetAppOpenGLAccess() == &m_openGLAccess)
         SetAppOpenGLAccess(nullptr);
     if (GetGridItemReleaseList() == &m_deferredRelease)
@@ -423,7 +399,7 @@ std::int32_t CAppSettings::GetRecorderProfiles(std::uint64_t value) {
 
 void CAppSettings::LoadFonts() {
     std::vector<std::string> files;
-    FindFilesRecursive(std::filesystem::path(m_programFolder) / "Fonts", 0, files);
+    FindFilesRecursive(m_programFolder + "Fonts/", "*", files);
     for (const std::string& file : files)
         AddPrivateFont(file);
 }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <locale.h>
@@ -64,10 +65,18 @@ class IProfileSelectionStore;
 namespace qc::project {
 class IProjectHost;
 }
+namespace qc::svg {
+class SvgImageManager;
+}
 
 namespace qc::settings {
 
 struct AppParams;
+
+// Appends every file matching the mask in the folder (ends in "/") and its sub-folders, each
+// folder's entries in name order, sub-folders after the files of their parent; links to folders
+// are not followed and the walk stops 64 folders deep.
+void FindFilesRecursive(const std::string& folder, std::string_view mask, std::vector<std::string>& files);
 
 using CProjectsManager = project::CProjectsManager;
 
@@ -219,6 +228,24 @@ public:
     bool FindLUTTemplates();
     // Writes the user's "LUTs/luts.xml" from the presets of that folder.
     bool SaveCustomLUTs();
+    // The model lists (kind 0 AI models in the user template folder's "Models/", kind 1
+    // segmentation models in its "Segmentation/"), read through the effects' catalogues; always
+    // true.
+    bool FindModelTemplates(int kind);
+    void SaveModelList(const std::string& path, int kind);
+    // A folder of template projects (ends in "/"): its "templates.xml" and a scan of its
+    // "*.vproj"; always true.
+    bool FindFolderTemplates(std::vector<structFolderTemplate>& list, const std::string& folder);
+    void SaveFolderTemplateList(std::vector<structFolderTemplate>& list, const std::string& path);
+    // The VirtualDub filter presets: the user plug-in folder's "VirtualDub/plugins.vds", then the
+    // program's "Plugins/VirtualDub/plugins.vds"; a listed module must be a file of the list's own
+    // folder. SaveCustomVDs writes the user presets to the user list (nothing when the list is
+    // empty). All always true.
+    bool LoadVDTemplates();
+    bool FindVDTemplates(const std::string& folder);
+    bool SaveCustomVDs();
+    // Replaces the model list reader (tests); empty: FindModelTemplates.
+    void SetModelListLoader(std::function<bool(int)> loader) { m_modelLoader = std::move(loader); }
     // The curves presets: built-in RGB and user RGB, then built-in and user YUV (".acv" files).
     bool LoadCurvesTemplates();
     bool LoadCurvesFolder(const std::string& folder, bool builtIn, std::vector<structCurvesTemplate>& list);
@@ -246,6 +273,28 @@ public:
     bool IsInQuickAccess(const std::vector<structQuickAccessItem>* list, const catalogue::CEffectTemplate& node) const;
     bool RemoveFromQuickAccess(std::vector<structQuickAccessItem>* list, const catalogue::CEffectTemplate& node);
     bool RemoveQuickAccessItem(std::vector<structQuickAccessItem>* list, std::int32_t id);
+
+    // ---- Services for editors and panes
+    // Appends {++counter, the node's id, its icon} unless the list holds the node (null: the
+    // quick-access list and its counter); the icon is the node's icon group, else 1000 without a
+    // source scene and 1001 with one. True when appended.
+    bool AddToQuickAccess(std::vector<structQuickAccessItem>* list, std::int32_t* counter,
+                          const catalogue::CEffectTemplate& node);
+    // Whether telemetry texts use imperial units: the parameter when set, else decided once from
+    // the default locale (United States and United Kingdom: yes) and kept in the parameter.
+    bool IsImperialTelemetry();
+    // The proxy media folder under the application data folder.
+    std::string GetProxyMediaFolder() const;
+    // The small-icon index of a file: -1 without an extension, 3 for ".animation", 4 for
+    // ".movemap", else the desktop's icon of its type, added once per extension after the six
+    // built-in icons (-1 when the desktop has none).
+    std::int32_t GetFileIconIndex(const std::string& fileName);
+    // The default colour-twist matrix in thousandths, row by row.
+    static std::array<std::int32_t, 12> GetDefaultTwistMatrix();
+    // The program's shared store of icon bitmaps, made on the first call.
+    svg::SvgImageManager* GetIconImageManager();
+    // The text of a shader resource ("GL_SHADER_LUT"), in UTF-8; empty when there is none.
+    static std::string LoadShaderSource(std::string_view name);
 
     // ---- Template names and preset values: one number per name for the process's life
     // The id of a name (exact text); a new name gets the next id, the first 1.
@@ -348,6 +397,7 @@ public:
 
     // ---- Template sets (filled by the template loading at the main window's start)
     catalogue::TemplateRef m_TemplateCatalogue;
+    svg::SvgImageManager* m_IconImageManager = nullptr; // the shared store, not owned
     std::vector<std::string> m_ShortcutSchemes;
     std::int32_t m_QuickAccessMaxId = 100;
     std::vector<structQuickAccessItem> m_QuickAccessTemplates;
@@ -368,7 +418,7 @@ public:
     std::vector<structTwistTemplate> m_TwistTemplates;
     std::vector<structLUTTemplate> m_LUTTemplates;
     std::vector<structModelTemplate> m_AIModels;
-    std::vector<structModelTemplate> m_SegmentationModels;
+    std::vector<structSegmentationTemplate> m_SegmentationModels;
     std::vector<structFolderTemplate> m_FaceModels;
     std::vector<structFolderTemplate> m_ParticleTemplates;
     std::vector<structCurvesTemplate> m_RGBCurvesTemplates;
@@ -397,6 +447,15 @@ public:
     boost::signals2::signal<void(CBaseObject*, std::int32_t, std::int32_t)> m_DurationChanged;
 
 private:
+    // Steps 10 to 13 of InitTemplates: the model, face, particle and VirtualDub lists, then hands
+    // them to the effects.
+    void LoadPresetLists(const std::function<void(const char*)>& text);
+    void InstallEffectLists();
+    void ReleaseEffectLists();
+    std::string ModelFolder(int kind) const;
+    std::string UserVirtualDubFolder() const;
+    std::function<bool(int)> m_modelLoader;
+    bool m_effectListsInstalled = false;
     void TakeSystemColors();
     void RegisterClipboardFormats();
     void LoadSmallImages();

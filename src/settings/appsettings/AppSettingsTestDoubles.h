@@ -34,9 +34,11 @@ public:
             if (strip)
                 this->strip = *strip;
         }
+        int AddIcon(const gfx::Image&) override { return count + int(added++); }
         bool hasStrip;
         gfx::Image strip;
         int side, count, grow;
+        std::size_t added = 0;
     };
 
     explicit RecordingAppWindows(EventLog& log) : m_log(log) {}
@@ -44,6 +46,8 @@ public:
     std::string failWindow;     // the name of a window that cannot be made
     bool failClipboard = false; // every clipboard registration fails
     int dpi = 96;
+    std::vector<std::string> iconAsks; // the file types asked for desktop icons
+    bool noIcons = false;              // the desktop has no file type icons
     COLORREF colors[3] = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)}; // text, grey, face
 
     static std::string NameOf(IAppWindow* window) {
@@ -62,6 +66,10 @@ public:
                                                    int grow) override {
         m_log.push_back("image list " + std::to_string(side));
         return std::make_unique<ImageList>(strip, side, count, grow);
+    }
+    bool GetFileTypeIcon(const std::string& extension, int side, gfx::Image& icon) override {
+        iconAsks.push_back(extension);
+        return !noIcons && icon.Create(side, side);
     }
     void InitSkin() override { m_log.push_back("init skin"); }
     void InitTheme() override { m_log.push_back("init theme"); }

@@ -32,6 +32,8 @@ public:
 class IAppImageList {
 public:
     virtual ~IAppImageList() = default;
+    // Appends an icon (32-bit, top-down); its index, or -1 when it could not be added.
+    virtual int AddIcon(const gfx::Image& /*icon*/) { return -1; }
 };
 
 // The windows the editor context records, in the order InitWindows makes them.
@@ -95,6 +97,11 @@ public:
     virtual std::unique_ptr<IAppWindow> CreateMouseHostWindow() = 0;
     // Records a window in the program-wide editor context (null: the role's window is gone).
     virtual void RecordInEditorContext(AppWindowRole role, IAppWindow* window) = 0;
+    // The desktop's small icon of a file type (extension with its dot, lower case), of the given
+    // side; false when the desktop has none.
+    virtual bool GetFileTypeIcon(const std::string& /*extension*/, int /*side*/, gfx::Image& /*icon*/) {
+        return false;
+    }
 };
 
 } // namespace qc::settings

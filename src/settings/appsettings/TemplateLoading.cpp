@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/fsutil/Paths.h"
+#include "base/langstrings/LanguageManager.h"
 #include "platform/win/Log.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/catalogue/TemplateInstances.h"
@@ -40,6 +41,12 @@ bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>
                                              m_CustomConfig ? m_CustomConfig->imageUrl : std::string()};
         // Catalogue nodes of shipped projects list the projects' template scenes.
         env.expandFromProject = catalogue::ExpandFromProjectFile;
+        // Variations of a node's children, soft first, named as the language says.
+        env.makeVariations = [](catalogue::CEffectTemplate& node) {
+            auto& texts = base::CLanguageManager::Instance();
+            catalogue::MakeTemplateVariations(node, true, texts.GetStringByKey("Templates.PostfixStronger", "soft"),
+                                              texts.GetStringByKey("Templates.PostfixStrong", "sharp"));
+        };
         env.isFavourite = [this](const std::string& uid) {
             return std::find(m_FavoriteTemplates.begin(), m_FavoriteTemplates.end(), uid) !=
                    m_FavoriteTemplates.end();
@@ -68,11 +75,7 @@ bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>
 
     text("Loading LUT presets");
     FindLUTTemplates();
-    text("Loading DNN presets");
-    text("Loading segmentation presets");
-    text("Loading face landmark presets");
-    text("Loading particles presets");
-    text("Loading VirtualDub presets");
+    LoadPresetLists(text);
     text("Loading curves presets");
     LoadCurvesTemplates();
     text("Loading quick style presets");

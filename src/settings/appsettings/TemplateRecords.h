@@ -8,6 +8,10 @@
 #include <string>
 
 #include "base/lut/LutFiles.h"
+#include "effects/ai/SegmentationModels.h"
+#include "effects/ai/StyleModels.h"
+#include "effects/nature/ParticleTemplates.h"
+#include "effects/vdub/VDFilterPresets.h"
 
 namespace qc::settings {
 
@@ -21,29 +25,18 @@ struct structLUTTemplate {
     std::int32_t readerValue = 0; // filled by the LUT reader, never stored in the list
 };
 
-// One VirtualDub filter preset.
-struct structVDTemplate {
-    std::string path; // full path of the plug-in module, lower case
-    std::string title;
-    std::string MD5;
-    std::int32_t index = 0;                  // the filter's index within its module
-    std::int32_t x64 = 0;                    // "X64Version"
-    std::int32_t hasConfig = 0;              // "ConfigExist"
-    std::array<std::uint8_t, 1024> config{}; // the first 512 bytes are stored
-};
-
-// One AI or segmentation model.
-struct structModelTemplate {
-    std::string key;
-    std::string fileName;
-};
-
-// One face-landmark model or particle template project.
-struct structFolderTemplate {
-    std::string MD5;
-    std::string path;
-    std::string description;
-};
+// The lists the effects read are kept in the effects' own records, so the lists of the settings
+// object are the ones the effects work on.
+// One VirtualDub filter preset: path (lower case), name (the title), key (the "MD5"), index,
+// x64Module ("X64Version"), hasConfig ("ConfigExist") and the configuration block (the first 512
+// bytes are stored).
+using structVDTemplate = vdPluginsLib::VDFilterPreset;
+// One AI model: the quick MD5 of the file and its name.
+using structModelTemplate = effects::ai::StyleModelRecord;
+// One segmentation model: the pair's code ("sgfb", ...) and its base name.
+using structSegmentationTemplate = effects::ai::SegmentationModel;
+// One face-landmark model or particle template project: MD5, full path, description.
+using structFolderTemplate = effects::nature::TemplateRecord;
 
 // One colour-twist preset: 3 rows of 4 numbers.
 struct structTwistTemplate {

@@ -142,6 +142,87 @@ TemplateRef CEffectTemplate::FindByLut(const std::string& name) {
 TemplateRef CEffectTemplate::FindByRecord(const MyMem::IBaseUnknown* record) {
     return FindIf(*this, [&](const CEffectTemplate& n) { return n.m_pRecord.Get() == record; });
 }
+namespace {
+
+void MarkVariation(CEffectTemplate& node, const std::string& postfix, const std::string& suffix) {
+    if (node.m_Type != 0 && !(node.m_Variation & 0x40)) {
+        node.m_Variation |= 0x80;
+        for (auto& [language, name] : node.m_Names)
+            name += " " + postfix;
+        node.m_NodeUid += suffix;
+        node.m_SourceUid += suffix;
+    }
+    for (const TemplateRef& child : node.m_Children)
+        if (child)
+            MarkVariation(*child, postfix, suffix);
+}
+
+// A copy of the node with copies of the nodes below it.
+TemplateRef DeepCopy(const CEffectTemplate& node) {
+    TemplateRef copy = node.Clone();
+    copy->m_pRecord = {};
+    copy->m_Children.clear();
+    for (const TemplateRef& child : node.m_Children)
+        if (child)
+            copy->m_Children.push_back(DeepCopy(*child));
+    return copy;
+}
+
+} // namespace
+
+void MakeTemplateVariations(CEffectTemplate& node, bool softFirst, const std::string& softText,
+                            const std::string& sharpText) {
+    const std::pair<std::string, std::string> soft{softText, "~5"}, sharp{sharpText, "~0"};
+    const auto& first = softFirst ? soft : sharp;
+    const auto& second = softFirst ? sharp : soft;
+    CatalogueLock lock(CatalogueMutex());
+    std::vector<TemplateRef> result;
+    result.reserve(node.m_Children.size() * 3);
+    for (const TemplateRef& child : node.m_Children) {
+        result.push_back(child);
+        if (!child || child->m_Variation >= 64)
+            continue;
+        for (const auto* variant : {&first, &second}) {
+            TemplateRef copy = DeepCopy(*child);
+            MarkVariation(*copy, variant->first, variant->second);
+            result.push_back(copy);
+        }
+    }
+    node.m_Children = std::move(result);
+}
+
+void CEffectTemplate::UpdateRecord() {
+    auto* row = dynamic_cast<ITemplateRow*>(m_pRecord.Get());
+    if (!row)
+        return;
+    (void)row->SetStateItem(GetStateIcon(), GetStateText(), false);
+    (void)row->SetNameItem(GetName());
+}
+
+std::int32_t CEffectTemplate::SetBusyIcon(std::int32_t frame) {
+    constexpr std::int32_t kFirstBusyIcon = 1102, kBusyFrames = 12;
+    auto* row = dynamic_cast<ITemplateRow*>(m_pRecord.Get());
+    const std::int32_t shown = frame >= 0 && frame < kBusyFrames ? frame : 0;
+    if (!row || !row->SetStateItem(kFirstBusyIcon + shown, {}, true))
+        return frame;
+    return shown + 1;
+}
+
+void CEffectTemplate::RebuildFromRecords(const MyMem::IBaseUnknown* row, CEffectTemplate& parent) {
+    auto* rows = dynamic_cast<const ITemplateRow*>(row);
+    if (!rows)
+        return;
+    CatalogueLock lock(CatalogueMutex());
+    for (const MyMem::IBaseUnknown* child : rows->ChildRows()) {
+        TemplateRef node = child ? FindByRecord(child) : TemplateRef();
+        if (!node)
+            continue;
+        TemplateRef copy = node->Clone();
+        parent.AddChild(copy);
+        RebuildFromRecords(child, *copy);
+    }
+}
+
 TemplateRef CEffectTemplate::FindParent(const CEffectTemplate* node) {
     return FindIf(*this, [&](CEffectTemplate& n) {
         CatalogueLock lock(CatalogueMutex());

@@ -71,6 +71,28 @@ private:
     T* m_list;
 };
 
+// The list row a node is bound to (its m_pRecord), as the node refreshes it; the templates list
+// implements it for its rows.
+class ITemplateRow : public MyMem::IBaseUnknown {
+public:
+    // The row's first item, when it is an icon item: its icon, and its text unless iconOnly;
+    // each set only when it differs. False when the first item is no icon item.
+    virtual bool SetStateItem(std::int32_t icon, const std::string& text, bool iconOnly) = 0;
+    // The row's second item, when it is a text item: its text. False when it is not.
+    virtual bool SetNameItem(const std::string& text) = 0;
+    // The rows below this row, in order (the records their nodes are bound to).
+    virtual std::vector<const MyMem::IBaseUnknown*> ChildRows() const = 0;
+};
+
+class CEffectTemplate;
+// The "soft" and "sharp" copies of the node's children: after each child whose variation is below
+// 64, two copies (first "soft" with "~5", then "sharp" with "~0"; the other way round without
+// softFirst). In each copy and the nodes below it whose type is not 0 and whose variation lacks
+// 0x40: variation bit 0x80, " " + the postfix after every name, the suffix after the node id and
+// the source id. Postfix texts as the language gives them.
+void MakeTemplateVariations(CEffectTemplate& node, bool softFirst, const std::string& softText,
+                            const std::string& sharpText);
+
 class CEffectTemplate : public MyMem::IBaseUnknown {
 public:
     static TemplateRef Create();
@@ -104,6 +126,11 @@ public:
     std::string GetStateText() const;
     int GetStateIcon() const;
     std::uint32_t GetBadgeFlags(bool favouriteTest) const;
+    // The bound row's state icon and text, and its name.
+    void UpdateRecord();
+    // The bound row's busy icon: 1102 + frame (frames above 11 count as 0); the next frame, or
+    // the frame given without a row or an icon item.
+    std::int32_t SetBusyIcon(std::int32_t frame);
 
     // Paths.
     std::string GetFullPath(int location = -1) const;
@@ -114,6 +141,9 @@ public:
     bool RemoveChild(const CEffectTemplate* node);
     bool ExpandFromProject();
     void ResetToUserFolder();
+    // Appends to parent a copy of the node bound to each row below `row` (found from this node),
+    // in the rows' order, each filled from its own rows in turn.
+    void RebuildFromRecords(const MyMem::IBaseUnknown* row, CEffectTemplate& parent);
     // Run on the root.
     static bool DeleteTemplate(CEffectTemplate& root, CEffectTemplate& node);
     bool RemoveTemplate(CEffectTemplate& node);

@@ -232,3 +232,131 @@ TEST_F(CatalogueTree, MutexIsRecursiveAndSharedAcrossThreads) {
     std::thread([&] { otherGot = CatalogueMutex().try_lock(); if (otherGot) CatalogueMutex().unlock(); }).join();
     EXPECT_FALSE(otherGot);
 }
+
+namespace {
+
+// A list row: an icon cell (or none), a name cell, child rows.
+class FakeRow : public ITemplateRow {
+public:
+    bool iconCell = true;
+    int icon = -7, iconSets = 0;
+    std::string tip = "old", name;
+    std::vector<MyMem::TRefPtr<FakeRow>> children;
+    bool SetStateItem(std::int32_t i, const std::string& text, bool iconOnly) override {
+        if (!iconCell)
+            return false;
+        if (icon != i) {
+            icon = i;
+            ++iconSets;
+        }
+        if (!iconOnly)
+            tip = text;
+        return true;
+    }
+    bool SetNameItem(const std::string& text) override {
+        name = text;
+        return true;
+    }
+    std::vector<const MyMem::IBaseUnknown*> ChildRows() const override {
+        std::vector<const MyMem::IBaseUnknown*> out;
+        for (const auto& c : children)
+            out.push_back(c.Get());
+        return out;
+    }
+};
+
+TemplateRef Bound(const std::string& id, const MyMem::TRefPtr<FakeRow>& row) {
+    TemplateRef n = CEffectTemplate::Create();
+    n->m_NodeUid = id;
+    n->SetName(id + " name");
+    n->m_pRecord = MyMem::TRefPtr<MyMem::IBaseUnknown>(row.Get());
+    return n;
+}
+
+} // namespace
+
+TEST(CatalogueRows, RowsShowStateBusyFramesAndGiveTheirOrder) {
+    MyMem::TRefPtr<FakeRow> row(new FakeRow);
+    TemplateRef node = Bound("N", row);
+    node->m_Path = ".\\n.vproj";
+    node->m_State = 0; // not downloaded
+    node->UpdateRecord();
+    EXPECT_EQ(row->icon, 1100);
+    EXPECT_EQ(row->tip, "Need to download");
+    EXPECT_EQ(row->name, "N name");
+    node->UpdateRecord();
+    EXPECT_EQ(row->iconSets, 1); // unchanged: not set again
+
+    const struct {
+        int given, icon, next;
+    } frames[] = {{0, 1102, 1}, {11, 1113, 12}, {12, 1102, 1}, {-3, 1102, 1}};
+    for (const auto& f : frames) {
+        EXPECT_EQ(node->SetBusyIcon(f.given), f.next) << f.given;
+        EXPECT_EQ(row->icon, f.icon) << f.given;
+    }
+    EXPECT_EQ(row->tip, "Need to download"); // the busy frames leave the text
+    row->iconCell = false;
+    EXPECT_EQ(node->SetBusyIcon(5), 5);
+    TemplateRef unbound = CEffectTemplate::Create();
+    EXPECT_EQ(unbound->SetBusyIcon(3), 3);
+    unbound->UpdateRecord(); // no row: nothing to do
+
+    // The list reordered to B (with its child C) before A: the new tree follows the rows.
+    MyMem::TRefPtr<FakeRow> top(new FakeRow), a(new FakeRow), b(new FakeRow), c(new FakeRow), stray(new FakeRow);
+    TemplateRef root = CEffectTemplate::Create();
+    TemplateRef na = Bound("A", a), nb = Bound("B", b), nc = Bound("C", c);
+    na->AddChild(nc);
+    root->AddChild(na);
+    root->AddChild(nb);
+    b->children = {c};
+    top->children = {b, stray, a};
+    TemplateRef rebuilt = CEffectTemplate::Create();
+    root->RebuildFromRecords(top.Get(), *rebuilt);
+    ASSERT_EQ(rebuilt->m_Children.size(), 2u);
+    EXPECT_EQ(rebuilt->m_Children[0]->m_NodeUid, "B");
+    ASSERT_EQ(rebuilt->m_Children[0]->m_Children.size(), 1u);
+    EXPECT_EQ(rebuilt->m_Children[0]->m_Children[0]->m_NodeUid, "C");
+    EXPECT_EQ(rebuilt->m_Children[1]->m_NodeUid, "A");
+    EXPECT_TRUE(rebuilt->m_Children[1]->m_Children.empty());
+    EXPECT_NE(rebuilt->m_Children[0].Get(), nb.Get()); // copies, the old tree untouched
+    EXPECT_EQ(na->m_Children.size(), 1u);
+}
+
+TEST(CatalogueVariations, ChildrenGetTheirSoftAndSharpCopies) {
+    TemplateRef folder = CEffectTemplate::Create();
+    auto child = [](const std::string& id, int type, std::uint8_t variation) {
+        TemplateRef n = CEffectTemplate::Create();
+        n->m_NodeUid = id;
+        n->m_SourceUid = "s-" + id;
+        n->m_Type = type;
+        n->m_Variation = variation;
+        n->m_Names = {{0, id}};
+        return n;
+    };
+    TemplateRef wipe = child("W", 2, 0), done = child("D", 2, 0x80), group = child("G", 0, 0);
+    group->AddChild(child("G1", 2, 0));
+    group->AddChild(child("G2", 2, 0x40)); // keeps its identity in the copies
+    for (const TemplateRef& n : {wipe, done, group})
+        folder->AddChild(n);
+    MakeTemplateVariations(*folder, true, "soft", "sharp");
+    std::vector<std::string> ids;
+    for (const TemplateRef& n : folder->m_Children)
+        ids.push_back(n->m_NodeUid);
+    EXPECT_EQ(ids, (std::vector<std::string>{"W", "W~5", "W~0", "D", "G", "G", "G"}));
+    EXPECT_EQ(folder->m_Children[1]->m_Names[0].second, "W soft");
+    EXPECT_EQ(folder->m_Children[1]->m_SourceUid, "s-W~5");
+    EXPECT_EQ(folder->m_Children[1]->m_Variation, 0x80);
+    EXPECT_EQ(folder->m_Children[2]->m_Names[0].second, "W sharp");
+    // A folder (type 0) keeps its id; the templates below it are varied, 0x40 ones are not.
+    const TemplateRef& softGroup = folder->m_Children[5];
+    ASSERT_EQ(softGroup->m_Children.size(), 2u);
+    EXPECT_EQ(softGroup->m_Children[0]->m_NodeUid, "G1~5");
+    EXPECT_EQ(softGroup->m_Children[1]->m_NodeUid, "G2");
+    EXPECT_EQ(group->m_Children[0]->m_NodeUid, "G1"); // the original untouched
+    EXPECT_EQ(wipe->m_Names[0].second, "W");
+    // The other order: sharp first.
+    TemplateRef other = CEffectTemplate::Create();
+    other->AddChild(child("X", 2, 0));
+    MakeTemplateVariations(*other, false, "soft", "sharp");
+    EXPECT_EQ(other->m_Children[1]->m_NodeUid, "X~0");
+}

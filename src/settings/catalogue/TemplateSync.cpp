@@ -483,10 +483,22 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
             if (auto node = source->FindTemplate(id); node && node != source)
                 source->RemoveChild(node.Get());
         source->ResetToUserFolder();
+        // The templates below an app project were made here from its scenes: the service lists
+        // the project, never them, so they stay while the service still lists the project (its
+        // scenes removed since go when the project is fetched again).
+        auto underServedApp = [&](const TemplateRef& node) {
+            for (TemplateRef up = templates->FindParent(node.Get()); up && up != templates;
+                 up = templates->FindParent(up.Get())) {
+                const TemplateRef served = source->FindTemplate(up->m_NodeUid);
+                if (served && served != source && (served->m_App || up->m_App))
+                    return true;
+            }
+            return false;
+        };
         std::vector<TemplateRef> local;
         templates->CollectDescendants(local, false);
         for (auto& node : local)
-            if (node->m_PathType != 0 && !source->FindTemplate(node->m_NodeUid))
+            if (node->m_PathType != 0 && !source->FindTemplate(node->m_NodeUid) && !underServedApp(node))
                 changed = CEffectTemplate::DeleteTemplate(*templates, *node) || changed;
         changed = ApplyTransitionFades(*text, *templates) || changed;
     }

@@ -206,6 +206,44 @@ TEST_F(TemplateSync, MergeRemovalsFoldersOrderAndVersions) {
     EXPECT_TRUE(reread->FindTemplate("T"));
 }
 
+TEST_F(TemplateSync, TemplatesMadeFromAnAppProjectOutliveTheNextRun) {
+    // Local: app project A with the two templates made from its scenes (the service lists only A),
+    // and a template O the service no longer lists.
+    fs::create_directories(User("Effects"));
+    WriteFileBytes(User("Effects/A.vproj"), "a");
+    auto local = host.m_Templates;
+    auto a = Node("A", {}, ".\\Effects\\A.vproj", 1, {Node("a1", "a-one", ".\\Effects\\A.vproj", 1),
+                                                        Node("a2", "a-two", ".\\Effects\\A.vproj", 1)});
+    for (auto* n : {a.Get(), a->m_Children[0].Get(), a->m_Children[1].Get()})
+        n->m_PathType = 1;
+    local->AddChild(a);
+    auto o = Node("O", "o", ".\\o.vproj", 1);
+    o->m_PathType = 1;
+    local->AddChild(o);
+    for (bool app : {true, false}) {
+        auto service = Node("", {}, {}, 0, {Node("A", {}, ".\\Effects\\A.vproj", 1)});
+        std::string text;
+        ASSERT_TRUE(SaveCatalogueText(*service, text));
+        // The file form has no writer of "app": the service's catalogue marks A as it would.
+        const std::string id = R"(<v n="node" t="str">A</v>)";
+        if (app)
+            text.replace(text.find(id), id.size(), id + R"(<v n="app" t="bool">1</v>)");
+        m_Service->Put("v3/templates.xml", text);
+        m_Service->Pack("v3");
+        ASSERT_TRUE(DownloadTemplates(host, nullptr, false));
+        EXPECT_FALSE(local->FindTemplate("O"));
+        // Once the service no longer marks A as an app project, the local mark still keeps them.
+        EXPECT_EQ(Ids(*a), (std::vector<std::string>{"a1", "a2"})) << app;
+        a->m_App = true;
+    }
+    // A gone from the service: its templates go with it.
+    auto empty = Node("");
+    Serve(*empty);
+    ASSERT_TRUE(DownloadTemplates(host, nullptr, false));
+    EXPECT_FALSE(local->FindTemplate("a1"));
+    EXPECT_FALSE(local->FindTemplate("A"));
+}
+
 TEST_F(TemplateSync, FullRunFetchesEachFileOnceAndDropsBadNodes) {
     const fs::path canary = TestRoot() / "canary";
     WriteFileBytes(canary, "alive");

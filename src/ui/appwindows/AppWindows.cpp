@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/window/core/App.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/Wnd.h"
@@ -149,6 +150,12 @@ std::unique_ptr<IAppWindow> CAppWindows::CreateMouseHostWindow() {
     if (!host->GetWindow().Create())
         return nullptr;
     return host;
+}
+
+bool CAppWindows::GetFileTypeIcon(const std::string& extension, int side, gfx::Image& icon) {
+    wk::App* app = wk::App::Get();
+    wk::Backend* backend = app ? app->GetBackend() : nullptr;
+    return backend && backend->GetFileTypeIcon(extension, side, icon);
 }
 
 void CAppWindows::RecordInEditorContext(AppWindowRole role, IAppWindow* window) {

@@ -107,6 +107,12 @@ public:
     const std::vector<gfx::Image>& GetIcons() const { return m_icons; }
     // Cuts the strip into icons from its left edge (whole icons only, from its top rows).
     void AddStrip(const gfx::Image& strip);
+    int AddIcon(const gfx::Image& icon) override {
+        if (icon.IsNull())
+            return -1;
+        m_icons.push_back(icon);
+        return int(m_icons.size()) - 1;
+    }
 
 private:
     int m_iconSide;
@@ -146,6 +152,8 @@ public:
     std::unique_ptr<settings::IAppWindow> CreatePopupHandler() override;
     std::unique_ptr<settings::IAppWindow> CreateMouseHostWindow() override;
     void RecordInEditorContext(settings::AppWindowRole role, settings::IAppWindow* window) override;
+    // The desktop's icon of the file type (the window kit's backend; none without one).
+    bool GetFileTypeIcon(const std::string& extension, int side, gfx::Image& icon) override;
     // The skin (AppSkin) and the command-bar style (RibbonStyle) over the kit's theme palettes;
     // the style's colours are stored in the settings object.
     void InitSkin() override;

@@ -123,6 +123,13 @@ TEST(AppWindows, TheImageListCutsTheStripIntoIcons) {
     wk::SetDpi({144, 144});
     EXPECT_EQ(windows.GetScreenDpi(), 144);
     wk::SetDpi({96, 96});
+    // A file type's icon from the desktop goes after the built-in icons.
+    gfx::Image pdf;
+    ASSERT_TRUE(windows.GetFileTypeIcon(".pdf", 24, pdf));
+    EXPECT_EQ(pdf.Width(), 24);
+    EXPECT_EQ(list->AddIcon(pdf), 6);
+    EXPECT_EQ(list->AddIcon(gfx::Image()), -1);
+    EXPECT_FALSE(windows.GetFileTypeIcon("", 24, pdf));
 }
 
 } // namespace

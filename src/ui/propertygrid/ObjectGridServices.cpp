@@ -36,6 +36,11 @@ std::function<bool(CBaseObject*, CBaseParameter*, int)>& KeyEditorCommandRunner(
     return runner;
 }
 
+std::function<int(CBaseParameter*, int)>& KeyPointTemplateApplier() {
+    static std::function<int(CBaseParameter*, int)> apply;
+    return apply;
+}
+
 std::function<void(CBaseObject*, int)>& ObjectCommandRunner() {
     static std::function<void(CBaseObject*, int)> runner;
     return runner;
@@ -115,6 +120,9 @@ public:
         if (IEditorFrame* frame = object ? object->GetEditorFrame() : nullptr)
             frame->RefreshTrackBlock(object);
     }
+    int ApplyKeyPointTemplate(CBaseParameter* parameter, int index) override {
+        return KeyPointTemplateApplier() && parameter ? KeyPointTemplateApplier()(parameter, index) : -1;
+    }
     // The key button toggles the key at the cursor through the installed key operations.
     int ApplyKeyPointAtCursor(CBaseObject* object, CBaseParameter* parameter, int time,
                               int keyDuration) override {
@@ -137,6 +145,10 @@ void SetKeyEditorOpener(std::function<bool(CBaseObject*, CBaseParameter*)> opene
 
 void SetKeyEditorCommandRunner(std::function<bool(CBaseObject*, CBaseParameter*, int)> runner) {
     KeyEditorCommandRunner() = std::move(runner);
+}
+
+void SetKeyPointTemplateApplier(std::function<int(CBaseParameter*, int)> apply) {
+    KeyPointTemplateApplier() = std::move(apply);
 }
 
 void SetObjectCommandRunner(std::function<void(CBaseObject*, int)> runner) {

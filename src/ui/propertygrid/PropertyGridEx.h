@@ -34,6 +34,9 @@ void InstallObjectGridServices();
 void SetKeyEditorOpener(std::function<bool(CBaseObject*, CBaseParameter*)> opener);
 // Runs a key-editor command (a key template of the grid's menu) on the page of the parameter.
 void SetKeyEditorCommandRunner(std::function<bool(CBaseObject*, CBaseParameter*, int)> runner);
+// Key-point template number `index` of the changing-mode menu's curve items applied to the
+// parameter: the new changing mode, or -1 (none installed: -1).
+void SetKeyPointTemplateApplier(std::function<int(CBaseParameter*, int)> apply);
 // Runs a command an object's grid menu chose (the chart values menu) in the window that owns the
 // object's canvas; without one the command is dropped.
 void SetObjectCommandRunner(std::function<void(CBaseObject*, int)> runner);

@@ -84,6 +84,37 @@ bool OwnTransitionHidden(const CEffectTemplate& n) {
 
 } // namespace
 
+bool CTemplateRowLink::SetStateItem(std::int32_t icon, const std::string& text, bool iconOnly) {
+    auto* cell = m_pRecord ? dynamic_cast<wk::ReportItemIcon*>(m_pRecord->GetItem(kTemplateColumnState)) : nullptr;
+    if (!cell)
+        return false;
+    if (cell->GetIconIndex() != icon)
+        cell->SetIconIndex(icon);
+    if (!iconOnly && cell->GetTooltip() != text)
+        cell->SetTooltip(text);
+    return true;
+}
+
+bool CTemplateRowLink::SetNameItem(const std::string& text) {
+    auto* cell = m_pRecord ? dynamic_cast<wk::ReportItemText*>(m_pRecord->GetItem(kTemplateColumnName)) : nullptr;
+    if (!cell)
+        return false;
+    if (cell->GetValue() != text)
+        cell->SetValue(text);
+    return true;
+}
+
+std::vector<const MyMem::IBaseUnknown*> CTemplateRowLink::ChildRows() const {
+    std::vector<const MyMem::IBaseUnknown*> rows;
+    if (!m_pRecord || !m_pRecord->HasChildren())
+        return rows;
+    wk::ReportRecords* children = m_pRecord->GetChilds();
+    for (int i = 0; i < children->GetCount(); ++i)
+        if (auto* r = dynamic_cast<CTemplateRecord*>(children->GetAt(i)); r && r->GetLink())
+            rows.push_back(r->GetLink());
+    return rows;
+}
+
 CTemplateRecord::CTemplateRecord(catalogue::TemplateRef node) : m_pNode(std::move(node)) {
     catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
     if (m_pNode) {

@@ -31,11 +31,15 @@ constexpr wk::DWORD_PTR kBadgeHasChildren = 0x01, kBadgePreviewCollapsed = 0x02,
 class CTemplateRecord;
 
 // What a node keeps of its row: the record it names (not owned; the record owns the node).
-class CTemplateRowLink : public MyMem::IBaseUnknown {
+class CTemplateRowLink : public catalogue::ITemplateRow {
 public:
     explicit CTemplateRowLink(CTemplateRecord* record) : m_pRecord(record) {}
     CTemplateRecord* GetRecord() const { return m_pRecord; }
     void Forget() { m_pRecord = nullptr; }
+    // The node's refreshes of its row (state cell, name cell, child rows).
+    bool SetStateItem(std::int32_t icon, const std::string& text, bool iconOnly) override;
+    bool SetNameItem(const std::string& text) override;
+    std::vector<const MyMem::IBaseUnknown*> ChildRows() const override;
 
 private:
     CTemplateRecord* m_pRecord;

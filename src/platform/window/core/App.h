@@ -120,6 +120,12 @@ public:
         (void)icon;
         return false;
     }
+    // The desktop's icon of a file type (an extension with its dot) at a side, 32-bit with
+    // alpha; false when the desktop has none.
+    virtual bool GetFileTypeIcon(const std::string& extension, int side, gfx::Image& icon) {
+        (void)extension, (void)side, (void)icon;
+        return false;
+    }
     // What a top-level window shows, as an image (false when the backend cannot read it).
     virtual bool CaptureWindow(HWND h, gfx::Image& out) {
         (void)h, (void)out;

@@ -142,6 +142,15 @@ public:
     // The work area of every point (the screen when none was set).
     RECT GetWorkArea(POINT screen) override;
     void SetWorkArea(const RECT& area) { m_WorkArea = area, m_HasWorkArea = true; }
+    // Every file type has the same plain grey icon.
+    bool GetFileTypeIcon(const std::string& extension, int side, gfx::Image& icon) override {
+        if (extension.size() < 2 || side <= 0 || !icon.Create(side, side))
+            return false;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                icon.SetPixel(x, y, 0xFF808080u);
+        return true;
+    }
     // A window's picture is what Render draws.
     bool CaptureWindow(HWND h, gfx::Image& out) override {
         out = Render(h);

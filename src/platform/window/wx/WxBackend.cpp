@@ -2314,6 +2314,46 @@ public:
         return c;
     }
 
+    // The icon theme's picture of the file type's content type (by its name only, so the file
+    // need not exist).
+    bool GetFileTypeIcon(const std::string& extension, int side, gfx::Image& icon) override {
+        if (extension.size() < 2 || side <= 0)
+            return false;
+        const std::string name = "any" + extension;
+        gchar* type = g_content_type_guess(name.c_str(), nullptr, 0, nullptr);
+        if (!type)
+            return false;
+        GIcon* gicon = g_content_type_get_icon(type);
+        g_free(type);
+        GtkIconTheme* theme = gtk_icon_theme_get_default();
+        GtkIconInfo* info = gicon && theme ? gtk_icon_theme_lookup_by_gicon(theme, gicon, side,
+                                                                             GTK_ICON_LOOKUP_FORCE_SIZE)
+                                           : nullptr;
+        if (gicon)
+            g_object_unref(gicon);
+        GdkPixbuf* pixels = info ? gtk_icon_info_load_icon(info, nullptr) : nullptr;
+        if (info)
+            g_object_unref(info);
+        if (!pixels)
+            return false;
+        const int w = std::min(gdk_pixbuf_get_width(pixels), side);
+        const int hgt = std::min(gdk_pixbuf_get_height(pixels), side);
+        const int stride = gdk_pixbuf_get_rowstride(pixels);
+        const int channels = gdk_pixbuf_get_n_channels(pixels);
+        const bool alpha = gdk_pixbuf_get_has_alpha(pixels) && channels == 4;
+        const guchar* bytes = gdk_pixbuf_get_pixels(pixels);
+        const bool ok = channels >= 3 && icon.Create(side, side);
+        for (int y = 0; ok && y < hgt; ++y)
+            for (int x = 0; x < w; ++x) {
+                const guchar* p = bytes + y * stride + x * channels;
+                icon.SetPixel(x, y,
+                              (std::uint32_t(alpha ? p[3] : 0xFF) << 24) | (std::uint32_t(p[0]) << 16) |
+                                  (std::uint32_t(p[1]) << 8) | p[2]);
+            }
+        g_object_unref(pixels);
+        return ok;
+    }
+
     bool CaptureWindow(HWND h, gfx::Image& out) override {
         WindowData* d = FindWindowData(h);
         GdkWindow* root = gdk_get_default_root_window();

@@ -799,3 +799,26 @@ TEST_F(WxTest, ToolkitAssertionsEndTheRunInsteadOfOpeningADialog) {
 
 } // namespace
 } // namespace wk
+
+namespace wk {
+namespace {
+
+TEST(WxFileTypeIcons, TheIconThemeGivesAFileTypeItsPicture) {
+    ASSERT_TRUE(wxb::Initialize());
+    Backend* backend = App::Get() ? App::Get()->GetBackend() : nullptr;
+    ASSERT_NE(backend, nullptr);
+    gfx::Image icon;
+    EXPECT_FALSE(backend->GetFileTypeIcon("", 16, icon));
+    if (!backend->GetFileTypeIcon(".txt", 16, icon))
+        GTEST_SKIP() << "no icon theme gives text files a picture here";
+    ASSERT_EQ(icon.Width(), 16);
+    ASSERT_EQ(icon.Height(), 16);
+    int opaque = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            opaque += (icon.GetPixel(x, y) >> 24) > 128;
+    EXPECT_GT(opaque, 16) << "a picture, not an empty square";
+}
+
+} // namespace
+} // namespace wk
