@@ -281,6 +281,7 @@ BOOL CTemplatesPane::OnInitDialog() {
         m_pReportView = view.release();
         wk::ReportControl& list = m_pReportView->GetReportCtrl();
         ApplyReportViewStyle(&list, 2);
+        LoadTemplateRowIcons(list.GetImageManager());
         const struct {
             const char* key;
             const char* text;

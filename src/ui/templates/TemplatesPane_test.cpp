@@ -4,6 +4,7 @@
 #include "ui/templates/TemplatesPane.h"
 #include "ui/templates/TransitionsProperties.h"
 
+#include <set>
 #include <algorithm>
 #include <filesystem>
 
@@ -264,6 +265,24 @@ protected:
     std::filesystem::path folder;
     int saves = 0;
 };
+
+TEST_F(TemplatesPaneTest, RowsHaveAPictureForEveryIconTheyName) {
+    auto pane = MakePane(Root({}));
+    wk::ImageManager* images = pane->GetList()->GetImageManager();
+    std::set<std::string> busy;
+    for (int id : {kTemplateIconFolder, kTemplateIconTemplate, kTemplateIconTransitionGroup,
+                   kTemplateIconNeedsDownload, kTemplateIconUpdate}) {
+        const wk::Icon* icon = images->GetImage(UINT(id), 16);
+        ASSERT_TRUE(icon && icon->IsVectorIcon()) << id;
+    }
+    for (int f = 0; f < kTemplateBusyIconCount; ++f) {
+        const wk::Icon* icon = images->GetImage(UINT(kTemplateBusyIconFirst + f), 16);
+        ASSERT_TRUE(icon && icon->IsVectorIcon()) << "busy frame " << f;
+        busy.insert(icon->Get(wk::ImageNormal)->svg);
+    }
+    EXPECT_EQ(busy.size(), size_t(kTemplateBusyIconCount)) << "every frame its own picture";
+    EXPECT_EQ(kTemplateBusyIconFirst, kTemplateIconUpdate + 1);
+}
 
 TEST_F(TemplatesPaneTest, ModesShowTheirCopiesAndTheirButtons) {
     TemplateRef shared = Mixed();
