@@ -1205,7 +1205,8 @@ std::pair<int, bool> CTemplateGallery::SetHoverTile(CPreviewContainer* c, int ti
 
 void CTemplateGallery::SendAction(std::uint8_t action, bool selectionChanged, bool tileClick,
                                   TemplateRef node) {
-    if (!m_OnTemplateAction)
+    settings::CAppSettings* s = settings::GetAppSettingsPointer();
+    if (!m_OnTemplateAction && (!s || s->m_TemplateAction.empty()))
         return;
     structSignalTemplateAction a;
     a.nMode = m_nMode;
@@ -1213,7 +1214,10 @@ void CTemplateGallery::SendAction(std::uint8_t action, bool selectionChanged, bo
     a.bSelectionChanged = selectionChanged ? 1 : 0;
     a.bTileClick = tileClick ? 1 : 0;
     a.pTemplate = std::move(node);
-    m_OnTemplateAction(a);
+    if (m_OnTemplateAction)
+        m_OnTemplateAction(a);
+    if (s)
+        s->m_TemplateAction(this, a);
 }
 
 void CTemplateGallery::SendSelectionChanged() {

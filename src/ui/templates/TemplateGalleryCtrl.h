@@ -20,6 +20,7 @@
 #include "ui/animatedlist/AnimatedList.h"
 #include "ui/templates/GalleryLayout.h"
 #include "ui/templates/GalleryWorkers.h"
+#include "settings/appsettings/TemplateAction.h"
 #include "ui/templates/TemplateGallery.h"
 
 namespace wk {
@@ -33,16 +34,8 @@ class CJsonWriter;
 class CTemplatesPane;
 class CTemplateGallery;
 
-// What the gallery tells its host.
-struct structSignalTemplateAction {
-    bool bFromGallery = true;
-    int nMode = 0;
-    std::uint8_t nAction = 0;
-    std::uint8_t bSelectionChanged = 0;
-    std::uint8_t bTileClick = 0;
-    catalogue::TemplateRef pTemplate;
-    int nReserved = 0;
-};
+// What the gallery tells its host (also raised on the settings object's template-action signal).
+using settings::structSignalTemplateAction;
 
 // One group's tiles.
 class CPreviewContainer : public wk::Wnd, public wk::ToolTipSource {

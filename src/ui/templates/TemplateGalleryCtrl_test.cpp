@@ -608,8 +608,16 @@ TEST_F(GalleryTest, HidingStopsTheClipAndModeZeroClicksActivateThePreviewFirst) 
     g->m_OnTemplateAction = [&](const structSignalTemplateAction& a) {
         events.emplace_back(a.bTileClick, a.bSelectionChanged);
     };
+    std::vector<std::pair<void*, int>> signalled; // the settings' signal: sender, selection flag
+    boost::signals2::scoped_connection c = settingsObject->m_TemplateAction.connect(
+        [&](void* sender, const structSignalTemplateAction& a) {
+            EXPECT_TRUE(a.bFromGallery);
+            signalled.emplace_back(sender, a.bSelectionChanged);
+        });
     Click(*g, 0, 2, 0, true);
     EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}}));
+    EXPECT_EQ(signalled, (std::vector<std::pair<void*, int>>{{g.get(), 0}, {g.get(), 1}}));
+    c.disconnect();
     events.clear();
     g->OnEmptyAreaClick(true);
     EXPECT_EQ(Sel(*g), "");

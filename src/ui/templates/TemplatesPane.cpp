@@ -392,6 +392,7 @@ void CTemplatesPane::RebuildList(int top) {
     m_Selection.clear();
     if (!selected.empty())
         SelectTemplates(selected);
+    SendTemplateAction(settings::kTemplateActionRebuilt, false, false, nullptr);
 }
 
 void CTemplatesPane::ScheduleFilter(UINT ms, bool force) {
@@ -575,6 +576,23 @@ void CTemplatesPane::OnSelectionChanged() {
         if (!items.empty() || gallery->IsVisible())
             gallery->FillList(items, gallery->GetWidth(), false);
     }
+    SendTemplateAction(settings::kTemplateActionSelect, true, true,
+                       m_Selection.empty() ? TemplateRef() : m_Selection.back());
+}
+
+void CTemplatesPane::SendTemplateAction(std::uint8_t action, bool selectionChanged,
+                                        bool tileClick, TemplateRef node) {
+    settings::CAppSettings* s = settings::GetAppSettingsPointer();
+    if (!s || s->m_TemplateAction.empty())
+        return;
+    settings::structSignalTemplateAction a;
+    a.bFromGallery = false;
+    a.nMode = m_nMode;
+    a.nAction = action;
+    a.bSelectionChanged = selectionChanged ? 1 : 0;
+    a.bTileClick = tileClick ? 1 : 0;
+    a.pTemplate = std::move(node);
+    s->m_TemplateAction(this, a);
 }
 
 void CTemplatesPane::AddNewDownload(const TemplateRef& t) {
@@ -669,6 +687,8 @@ void CTemplatesPane::UpdateSyncButton(bool animate) {
             w->EnableWindow(TRUE);
     if (m_DeleteButton.GetSafeHwnd())
         m_DeleteButton.EnableWindow(!m_Selection.empty());
+    if (m_nMode == 2 || m_nMode == 3)
+        SendTemplateAction(settings::kTemplateActionSyncFinished, false, false, nullptr);
 }
 
 void CTemplatesPane::QueueDownload(const std::string& nodeUid) {
@@ -1257,10 +1277,12 @@ bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
     StartSync();
     if (DragListener())
         DragListener()(m_DraggedTemplates);
+    SendTemplateAction(settings::kTemplateActionDragStart, false, false, m_DraggedTemplates.front());
     return true;
 }
 
 void CTemplatesPane::EndTemplateDrag() {
+    const TemplateRef first = m_DraggedTemplates.empty() ? TemplateRef() : m_DraggedTemplates.front();
     m_DraggedTemplates.clear();
     if (DragListener())
         DragListener()({});
@@ -1269,6 +1291,7 @@ void CTemplatesPane::EndTemplateDrag() {
         if (m_ShowMessage)
             m_ShowMessage("Errors.TemplatesListSaving");
     }
+    SendTemplateAction(settings::kTemplateActionDragEnd, false, false, first);
     m_bListSaved = true;
     m_bDragFromGallery = false;
 }
@@ -1361,6 +1384,10 @@ LRESULT CTemplatesPane::OnListNotify(wk::NMHDR* hdr) {
 
 LRESULT CTemplatesPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
+    case wk::WM_MOUSEACTIVATE:
+        SendTemplateAction(settings::kTemplateActionSelect, false, false,
+                           m_Selection.empty() ? TemplateRef() : m_Selection.back());
+        break;
     case wk::WM_TIMER:
         if (w == kTemplatesFilterTimer) {
             ApplyPendingFilter();

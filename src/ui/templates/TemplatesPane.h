@@ -239,6 +239,9 @@ private:
     LRESULT OnListNotify(wk::NMHDR* hdr);
     bool OnCommand(UINT id);
     void OnSelectionChanged();
+    // Raises the settings object's template-action signal with this pane as the sender.
+    void SendTemplateAction(std::uint8_t action, bool selectionChanged, bool tileClick,
+                            catalogue::TemplateRef node);
     void UpdateFilterColumns();
     void SetButtonIcon(CXTPButtonEx& b, const std::string& name, bool themed);
     bool SaveAfterChange();

@@ -436,6 +436,58 @@ TEST_F(TemplatesPaneTest, SelectionOpensFoldersAndHandsOnTheTemplatesFocusedLast
     EXPECT_EQ(pane->GetSelection().size(), 2u);
 }
 
+TEST_F(TemplatesPaneTest, TemplateActionsReachTheSettingsSignal) {
+    struct Told {
+        void* sender;
+        int mode, action, selection, tile;
+        std::string node;
+    };
+    std::vector<Told> told;
+    boost::signals2::scoped_connection c = settingsObject->m_TemplateAction.connect(
+        [&](void* sender, const settings::structSignalTemplateAction& a) {
+            EXPECT_FALSE(a.bFromGallery);
+            told.push_back({sender, a.nMode, a.nAction, a.bSelectionChanged, a.bTileClick,
+                            a.pTemplate ? a.pTemplate->m_NodeUid : "-"});
+        });
+    auto pane = MakePane(Mixed());
+    told.clear();
+    auto last = [&] {
+        EXPECT_FALSE(told.empty());
+        const Told t = told.empty() ? Told{} : told.back();
+        EXPECT_EQ(t.sender, static_cast<void*>(pane.get()));
+        return std::to_string(t.action) + "/" + std::to_string(t.selection) +
+               std::to_string(t.tile) + " " + t.node;
+    };
+    pane->GetList()->GetSelectedRows()->Select(RowOf(*pane, "fade"));
+    NotifySelection(*pane);
+    EXPECT_EQ(last(), "0/11 fade");
+    ASSERT_TRUE(pane->BeginTemplateDrag());
+    EXPECT_EQ(last(), "1/00 fade");
+    pane->EndTemplateDrag();
+    EXPECT_EQ(last(), "2/00 fade") << "the dragged template taken before the list is emptied";
+    pane->RebuildList(-1);
+    EXPECT_EQ(told.back().action, 3);
+    pane->SendMessage(wk::WM_MOUSEACTIVATE, 0, 0);
+    EXPECT_EQ(last(), "0/00 fade") << "activation names the latest selected template";
+    // The end of a synchronisation is told in the wizard modes only.
+    CTemplatesPane::SetSyncStarter([](CTemplatesPane&, bool) {});
+    for (int mode : {0, 2}) {
+        auto p = MakePane(Mixed(), mode);
+        p->GetList()->GetSelectedRows()->Select(RowOf(*p, "fade"));
+        NotifySelection(*p);
+        ASSERT_TRUE(p->BeginTemplateDrag()) << mode;
+        p->EndTemplateDrag();
+        ASSERT_NE(p->GetSyncFrame(), -1) << "a missing file started the run";
+        told.clear();
+        p->SetSyncStopped();
+        p->UpdateSyncButton(false);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back().action, mode == 0 ? 3 : 4) << mode;
+        EXPECT_EQ(told.back().mode, mode);
+    }
+    CTemplatesPane::SetSyncStarter(nullptr);
+}
+
 TEST_F(TemplatesPaneTest, SyncIndicatorFramesBusyRowsAndTheRunsEnd) {
     auto pane = MakePane(Mixed());
     std::int64_t now = 0;
