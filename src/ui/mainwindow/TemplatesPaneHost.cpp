@@ -593,6 +593,10 @@ wk::Wnd* AttachTemplatesPreviewPane(CQuillcutDlg& page) {
         CSceneDlg* scene = GetSceneDlg();
         return scene && scene->IsPlaying();
     };
+    pane->m_RefreshMainCommandBars = [] {
+        if (CQuillcutDlg* p = Page(); p && p->GetServices().updateCommandBars)
+            p->GetServices().updateCommandBars();
+    };
     CTemplateGallery& gallery = pane->GetGallery();
     gallery.m_IsScenePlaying = pane->m_IsHostBusy;
     // "Preview in Sources": the source viewer shows the template, its pane brought forward.

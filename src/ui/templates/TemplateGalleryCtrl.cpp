@@ -399,9 +399,13 @@ void CPreviewContainer::OnFrameReady(int index, bool next) {
     const RECT r = GetTileRect(index);
     const bool hovered = m_Gallery.GetHoverTile().container == this &&
                          m_Gallery.GetHoverTile().tile == index;
-    const bool keep = ((!next || IsTileVisible(index)) && (PtInRect(&r, cursor) || hovered)) ||
-                      m_Gallery.IsSingleItemMode();
-    if (!was && keep) {
+    const bool active = m_Gallery.IsTopLevelActive();
+    bool keep = m_Gallery.IsSingleItemMode();
+    if (active)
+        keep = keep || ((!next || IsTileVisible(index)) && (PtInRect(&r, cursor) || hovered));
+    else
+        m_Gallery.ClearHover();
+    if (active && !was && keep) {
         // The clip starts: the tip goes unless the pointer is on the caption strip.
         RECT strip = r;
         strip.top = std::max(strip.top, strip.bottom - Scale(22, DpiY()));

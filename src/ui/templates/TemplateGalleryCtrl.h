@@ -117,6 +117,11 @@ public:
     // Mode 0: shows and activates the preview docking pane when it is not the active one (true
     // when it did).
     std::function<bool()> m_ActivatePreviewPane;
+    // Whether the gallery's top-level window is the active one (none: taken as active, the
+    // window layer does not track activation); a clip stops when it is not.
+    std::function<bool()> m_IsTopLevelActive;
+    bool IsTopLevelActive() const { return !m_IsTopLevelActive || m_IsTopLevelActive(); }
+    void ClearHover() { m_Hover = {}; }
     // Whether the scene window's preview plays (the tile menu greys most items then).
     std::function<bool()> m_IsScenePlaying;
     // "Preview in Sources" of the tile menu (none: the item is greyed).

@@ -557,6 +557,33 @@ TEST_F(GalleryTest, PictureCacheEvictsTheOldestAndTakesExactSizesAsTheyAre) {
 
 // ---- containers
 
+TEST_F(GalleryTest, AFrameForAnInactiveWindowStopsTheClipAndClearsTheHover) {
+    auto g = MakeGallery();
+    g->FillList(Items({{"A", 2}}), 600, false);
+    CPreviewContainer* c = g->GetContainer(0);
+    bool active = true;
+    auto stops = [&] {
+        return std::count_if(g->m_SentRequests.begin(), g->m_SentRequests.end(),
+                             [](const auto& r) { return r.first == PRK_STOP_VIDEO; });
+    };
+    g->m_IsTopLevelActive = [&] { return active; };
+    c->OnMouseMove(0, POINT{30, 30});
+    g->m_SentRequests.clear();
+    c->SendMessage(WM_PREVIEW_FRAME_READY, 0, 1);
+    EXPECT_EQ(stops(), 0) << "hovered in an active window: it plays on";
+    active = false;
+    c->SendMessage(WM_PREVIEW_FRAME_READY, 0, 1);
+    EXPECT_EQ(stops(), 1);
+    EXPECT_EQ(g->GetHoverTile().tile, -1);
+    // Shown alone, the template keeps playing in an inactive window.
+    g->ShowWindow(wk::SW_SHOW);
+    g->FillList(Items({{"S", 1}}), 600, false);
+    ASSERT_TRUE(g->IsSingleItemMode());
+    g->m_SentRequests.clear();
+    g->GetContainer(0)->SendMessage(WM_PREVIEW_FRAME_READY, 0, 1);
+    EXPECT_EQ(stops(), 0);
+}
+
 TEST_F(GalleryTest, HoverAsksForClipsButNotForUserTemplates) {
     auto g = MakeGallery();
     g->FillList(Items({{"A", 2}, {"U", 2, false, true}}), 600, false);
@@ -872,6 +899,19 @@ TEST_F(PaneGalleryTest, PreviewPaneToolbarIconsLayoutAndKeys) {
     EXPECT_EQ(preview->GetGallery().GetGroupCount(), 1);
     preview->OnQuickAccessButton(kQuickAccessHome);
     EXPECT_EQ(preview->GetGallery().GetContainer(0)->m_Tiles.size(), 3u);
+    // A button's command brings the main window's command bars up to date (not in mode 3).
+    int refreshes = 0;
+    preview->m_RefreshMainCommandBars = [&] { ++refreshes; };
+    const RECT home = preview->GetQuickAccessBar().m_Buttons[0].rect;
+    preview->GetQuickAccessBar().SendMessage(
+        wk::WM_LBUTTONUP, 0, wk::MAKELPARAM((home.left + home.right) / 2, (home.top + home.bottom) / 2));
+    EXPECT_EQ(refreshes, 1);
+    preview->SendMessage(kQuickAccessBarUpdated, 0, 1);
+    EXPECT_EQ(refreshes, 1) << "only lParam 0";
+    preview->m_nGalleryMode = 3;
+    preview->SendMessage(kQuickAccessBarUpdated, 0, 0);
+    preview->m_nGalleryMode = 0;
+    EXPECT_EQ(refreshes, 1) << "mode 3 refreshes nothing";
     preview->Done();
 }
 

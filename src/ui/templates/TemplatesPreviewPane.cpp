@@ -207,8 +207,12 @@ LRESULT CQuickAccessBar::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         LayoutButtons();
         return 0;
     case wk::WM_LBUTTONUP:
-        if (const int i = HitButton(p); i >= 0)
+        if (const int i = HitButton(p); i >= 0) {
             m_Pane.OnQuickAccessButton(m_Buttons[std::size_t(i)].tag);
+            // The bar's command ran: its owner brings the program's command states up to date.
+            if (GetParent())
+                GetParent()->SendMessage(kQuickAccessBarUpdated, 0, 0);
+        }
         return 0;
     case wk::WM_RBUTTONUP: {
         const int i = HitButton(p);
@@ -725,6 +729,10 @@ LRESULT CTemplatesPreviewPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
                 pane->SetPreviewPaneButtonIcon(w != 0);
         return r;
     }
+    case kQuickAccessBarUpdated:
+        if (l == 0 && m_nGalleryMode != 3 && m_RefreshMainCommandBars)
+            m_RefreshMainCommandBars();
+        return 0;
     case wk::WM_COMMAND:
         if ((w & 0xFFFF) == ID_QA_LARGE_ICONS) {
             ToggleLargeIcons();

@@ -25,6 +25,8 @@ constexpr UINT ID_QA_BUTTON = 24614, ID_QA_PLACEHOLDER = 24615, ID_QA_CHANGE_ICO
                ID_QA_REMOVE = 24617, ID_QA_LARGE_ICONS = 24618, ID_QA_CUSTOMIZE = 35001,
                ID_QA_RESET = 9123;
 constexpr std::int32_t kQuickAccessHome = 1;
+// The quick-access bar tells its pane that its commands ran (lParam 0).
+constexpr UINT kQuickAccessBarUpdated = 10325;
 // Icon texts longer than this (bytes of the picture file) are not kept.
 constexpr std::size_t kMaxQuickAccessIconBytes = 102399;
 
@@ -69,6 +71,9 @@ public:
     // The editor page's templates pane (mode 0) and whether the host is busy.
     std::function<CTemplatesPane*()> m_EditorPaneLookup;
     std::function<bool()> m_IsHostBusy;
+    // Refreshes the main window's command bars (what message 10325 of the quick-access bar asks
+    // for outside mode 3).
+    std::function<void()> m_RefreshMainCommandBars;
     // Chooses a picture file for a button's icon (tests give their own); empty: cancelled.
     std::function<std::string()> m_ChooseIconFile;
     // Shows a message by string id and text (tests record them).
