@@ -2,11 +2,14 @@
 // with the developer menu when the publisher configuration is loaded, and its commands.
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <set>
 
 #include "model/editorcontext/EditorContext.h"
+#include "platform/registry/Profile.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/templates/MenuPruning.h"
 #include "ui/templates/TemplatesPane.h"
@@ -105,6 +108,34 @@ bool CTemplatesPane::RunCommandOn(UINT id, const std::vector<TemplateRef>& nodes
     return ran;
 }
 
+std::string CTemplatesPane::TemplateInfoPage(const std::string& nodeUid) {
+    std::string address = regstore::GetProfileString("", "TemplateInfoURL");
+    if (nodeUid.empty() || address.empty())
+        return {};
+    // Only a web page: the address is handed to the desktop's opener.
+    const std::string lower = [&] {
+        std::string l = address.substr(0, 8);
+        std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return l;
+    }();
+    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
+        return {};
+    std::string id;
+    for (unsigned char c : nodeUid) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            id += char(c);
+        } else {
+            static const char* const kHex = "0123456789ABCDEF";
+            id += '%';
+            id += kHex[c >> 4];
+            id += kHex[c & 15];
+        }
+    }
+    if (const std::size_t at = address.find("%s"); at != std::string::npos)
+        return address.replace(at, 2, id);
+    return address + id;
+}
+
 std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<TemplateRef>& nodes,
                                                       int galleryMode, bool scenePlaying,
                                                       bool* mixed) {
@@ -182,8 +213,10 @@ std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<Template
     else
         Remove(menu, kUnmarkTelemetry);
     // Not offered by this program yet (as in the list's menu).
-    for (UINT id : {kAbout, kSettings, kUpdate, kCopyToFolder, kPreviews, kFindInSources})
+    for (UINT id : {kSettings, kUpdate, kCopyToFolder, kPreviews, kFindInSources})
         Grey(menu, id);
+    if (TemplateInfoPage(focused->m_NodeUid).empty())
+        Grey(menu, kAbout);
     TidySeparators(menu);
     return menu;
 }
@@ -294,8 +327,11 @@ std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
     }
     // Not offered by this program yet: the information page, the template settings dialog, the
     // update of a template and the maintenance tools.
-    for (UINT id : {kAbout, kSettings, kUpdate, kCopyToFolder, kPreviews})
+    for (UINT id : {kSettings, kUpdate, kCopyToFolder, kPreviews})
         Grey(menu, id);
+    // The information page needs its address setting.
+    if (!focused || TemplateInfoPage(focused->m_NodeUid).empty())
+        Grey(menu, kAbout);
     return menu;
 }
 
@@ -347,6 +383,11 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
             save();
             RebuildList(-1);
         }
+        return true;
+    case kAbout:
+        if (m_Selection.size() == 1)
+            if (const std::string page = TemplateInfoPage(m_Selection.front()->m_NodeUid); !page.empty())
+                wk::ShellOpen(page);
         return true;
     case kDownload:
         for (const TemplateRef& n : m_Selection)

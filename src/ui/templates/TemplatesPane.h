@@ -138,6 +138,9 @@ public:
                                           int galleryMode, bool scenePlaying, bool* mixed);
     // One of the list's commands run over the given templates in place of the selected rows.
     bool RunCommandOn(UINT id, const std::vector<catalogue::TemplateRef>& nodes);
+    // A template's information page: the "TemplateInfoURL" setting (a web address) with "%s"
+    // replaced by the node id, percent-encoded, or the id appended; empty when there is none.
+    static std::string TemplateInfoPage(const std::string& nodeUid);
     // Told when the quick-access list changed (the preview pane's toolbar follows).
     static void SetQuickAccessListener(std::function<void()> listener);
     // Told when button 2588 asks to show or hide the template preview.

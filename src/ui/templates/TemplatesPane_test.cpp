@@ -13,6 +13,7 @@
 #include "TestEnvironment.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/Project.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/appsettings/AppSettings.h"
@@ -1021,6 +1022,36 @@ TEST_F(TemplatesPaneTest, ContextMenuFollowsModeSelectionAndPublisher) {
     // Collapse all, then expand all.
     EXPECT_TRUE(pane->RunListMenuCommand(35780));
     EXPECT_FALSE(root->FindTemplate("glow")->m_Expanded);
+    // "About the template..." opens the template's page when the address setting exists.
+    std::vector<std::string> opened;
+    wk::SetShellOpenRunner([&](const std::vector<std::string>& argv) {
+        opened.push_back(argv.empty() ? "" : argv.back());
+        return true;
+    });
+    pane->SelectTemplates({root->FindTemplate("glow")});
+    regstore::WriteProfileString("", "TemplateInfoURL", nullptr);
+    EXPECT_TRUE(has(shown(*pane), "About the template... (off)")) << "no address: greyed";
+    regstore::WriteProfileString("", "TemplateInfoURL", "https://templates.test/info?id=%s&lang=en");
+    EXPECT_TRUE(has(shown(*pane), "About the template..."));
+    EXPECT_TRUE(pane->RunListMenuCommand(13));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://templates.test/info?id=glow&lang=en");
+    // Ids are percent-encoded; an address without "%s" takes the id at its end; only web pages.
+    const std::pair<const char*, const char*> pages[] = {
+        {"https://t.test/i/%s", "https://t.test/i/a%20b%2F..%26x"},
+        {"http://t.test/about?id=", "http://t.test/about?id=a%20b%2F..%26x"},
+        {"file:///etc/%s", ""},
+        {"javascript:%s", ""},
+    };
+    for (const auto& [address, page] : pages) {
+        regstore::WriteProfileString("", "TemplateInfoURL", address);
+        EXPECT_EQ(CTemplatesPane::TemplateInfoPage("a b/..&x"), page) << address;
+    }
+    pane->SelectTemplates({root->FindTemplate("glow"), root->FindTemplate("blur")});
+    EXPECT_TRUE(pane->RunListMenuCommand(13));
+    EXPECT_EQ(opened.size(), 1u) << "two templates: nothing opened";
+    regstore::WriteProfileString("", "TemplateInfoURL", nullptr);
+    wk::SetShellOpenRunner(nullptr);
     editor::GetEditorContext().SetProjectAndScene(nullptr, nullptr);
     editor::GetEditorContext().CurrentProject = nullptr;
 }
