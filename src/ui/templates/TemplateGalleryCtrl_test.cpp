@@ -985,6 +985,48 @@ TEST_F(PaneGalleryTest, QuickAccessCustomiseWritesOnceAndIconsSurviveARestart) {
     // Bad icon texts decode to nothing.
     for (const std::string& bad : {std::string("ABC"), std::string("ZZ"), std::string(300000, 'A')})
         EXPECT_TRUE(DecodeQuickAccessIcon(bad).IsNull());
+    // "From gallery": the icon gallery of the stock icons; a click on one sets it.
+    int galleries = 0;
+    h.OnModal<CIconGalleryDlg>([&](CIconGalleryDlg& d) {
+        ++galleries;
+        EXPECT_EQ(d.GetIds().size(), 71u);
+        EXPECT_EQ(d.GetIds().front(), 1200);
+        RECT grid{};
+        d.GetGrid().GetClientRect(&grid);
+        EXPECT_EQ(grid.Width(), 340);
+        EXPECT_EQ(grid.Height(), 216);
+        EXPECT_EQ(d.GetColumns(), 9);
+        d.Scroll(100);
+        EXPECT_EQ(d.GetTopRow(), 8 - 6) << "71 icons in 8 rows, 6 shown";
+        d.Scroll(-100);
+        EXPECT_EQ(d.GetTopRow(), 0);
+        const auto at = std::find(d.GetIds().begin(), d.GetIds().end(), 1005);
+        const RECT r = d.GetItemRect(int(at - d.GetIds().begin()));
+        EXPECT_EQ(d.HitItem(POINT{r.right + 1, r.top}), -1) << "the gap between items";
+        d.GetGrid().SendMessage(wk::WM_LBUTTONUP, 0,
+                                wk::MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    });
+    h.AnswerMenu(24616);
+    preview->ShowQuickAccessMenu(101, POINT{5, 5});
+    EXPECT_EQ(galleries, 1);
+    auto entry = std::find_if(list.begin(), list.end(), [](const auto& e) { return e.id == 101; });
+    ASSERT_NE(entry, list.end());
+    EXPECT_EQ(entry->iconId, 1005);
+    EXPECT_TRUE(entry->icon.empty());
+    EXPECT_NE(QuickAccessStockIcon(1005, 32), nullptr) << "the transition row picture";
+    EXPECT_NE(QuickAccessStockIcon(1203, 32), nullptr) << "a telemetry picture";
+    // Escape chooses nothing; an automation answer names the icon.
+    h.OnModal<CIconGalleryDlg>([&](CIconGalleryDlg& d) {
+        d.GetGrid().SendMessage(wk::WM_KEYDOWN, wk::VK_ESCAPE, 0);
+    });
+    h.AnswerMenu(24616);
+    preview->ShowQuickAccessMenu(101, POINT{5, 5});
+    EXPECT_EQ(entry->iconId, 1005);
+    CIconGalleryDlg answered(preview.get(), QuickAccessStockIcons(), -1);
+    answered.OnAutomationAnswer(R"({"icon": 1001})");
+    EXPECT_EQ(answered.GetChosen(), 1001);
+    answered.OnAutomationAnswer(R"({"icon": 4242})");
+    EXPECT_EQ(answered.GetChosen(), 1001) << "an id the gallery does not hold is ignored";
     preview->Done();
 }
 
