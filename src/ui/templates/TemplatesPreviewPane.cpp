@@ -21,6 +21,7 @@
 #include "ui/automation/JsonWriter.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/icons/ProgramImages.h"
 #include "ui/templates/TemplateRows.h"
 #include "ui/templates/TemplatesPane.h"
 
@@ -778,16 +779,29 @@ const wk::Icon* QuickAccessStockIcon(std::int32_t id, int size) {
     wk::ImageManager& images = wk::ImageManager::Global();
     if (const wk::Icon* icon = images.GetNearestImage(UINT(id), size))
         return icon;
-    // The pictures the program set may lack: the telemetry and the template row pictures.
+    // The object kinds' pictures live in the program's image set.
+    if (wk::ImageManager* program = GetProgramImageManager())
+        if (const wk::Icon* icon = program->GetNearestImage(UINT(id), size))
+            return icon;
+    // The pictures the program set may lack: the telemetry, library group and template row ones.
+    static const std::pair<std::int32_t, const char*> kNamed[] = {
+        {kTemplateIconFolder, "TEMPLATE_ROW_FOLDER"},
+        {kTemplateIconTemplate, "TEMPLATE_ROW_TEMPLATE"},
+        {kTemplateIconTransitionGroup, "TEMPLATE_ROW_TRANSITION"},
+        {1002, "TEMPLATE_GROUP_VIDEO"},
+        {1003, "TEMPLATE_GROUP_AUDIO"},
+        {1004, "TEMPLATE_GROUP_IMAGE"},
+        {1006, "QA_HOME"},
+        {1007, "TEMPLATE_GROUP_TEXT"},
+        {1008, "TEMPLATE_GROUP_SHAPE"},
+        {1009, "TEMPLATE_GROUP_EFFECT"},
+    };
     std::string name;
     if (id >= 1200 && id <= 1206)
         name = "QA_TELEMETRY_ICON" + std::to_string(id - 1199);
-    else if (id == kTemplateIconFolder)
-        name = "TEMPLATE_ROW_FOLDER";
-    else if (id == kTemplateIconTemplate)
-        name = "TEMPLATE_ROW_TEMPLATE";
-    else if (id == kTemplateIconTransitionGroup)
-        name = "TEMPLATE_ROW_TRANSITION";
+    for (const auto& [named, picture] : kNamed)
+        if (named == id)
+            name = picture;
     if (name.empty() || !AddSvgIconToImageManager(&images, "SVG", name, UINT(id), 32, wk::ImageNormal))
         return nullptr;
     return images.GetNearestImage(UINT(id), size);
