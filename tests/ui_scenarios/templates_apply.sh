@@ -200,6 +200,25 @@ drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
 check_eq "Ctrl+Z brings T back" "T T" \
     "$(drive dump model | json "[(.objects[] | select(.id == $(id_of P)) | .mixNames[1]), (.objects[] | select(.id == $(id_of Q)) | .mixNames[0])] | join(\" \")")"
+# The reset button inside the left name box removes the pair's template transition too.
+sleep 0.5
+drive settle >/dev/null
+drive dump ui >"$WORK/ui_page.json"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/ui_page.json" "$SCENARIO_KEEP/"
+# (the clear buttons are the page's own children, the left one first from the left)
+RESET=$(jq '[.. | objects | select(.class? == "QcTransitionsPage")][0] | [.children[] | select(.class == "Button" and .ctrl == 9324 and .visible)] | sort_by(.rect[0]) | .[0].id // empty' "$WORK/ui_page.json")
+check "the left name box shows its reset button" test -n "$RESET"
+screen
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_reset_button.png"
+drive click "$RESET" 4 4 >/dev/null || fail "click the reset button"
+drive settle >/dev/null
+check_eq "the reset button empties both sides" " " \
+    "$(drive dump model | json "[(.objects[] | select(.id == $(id_of P)) | .mixNames[1]), (.objects[] | select(.id == $(id_of Q)) | .mixNames[0])] | join(\" \")")"
+check_eq "and then hides" "" "$(jq -r '[.. | objects | select(.id? == '"${RESET:-0}"') | .visible][0] | select(. == true) // empty' <(drive dump ui))"
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z brings T back again" "T T" \
+    "$(drive dump model | json "[(.objects[] | select(.id == $(id_of P)) | .mixNames[1]), (.objects[] | select(.id == $(id_of Q)) | .mixNames[0])] | join(\" \")")"
 
 # R (random bytes) on the level: "The template could not be opened." once, nothing added; N
 # (answered 404) on the level: nothing applied after the bounded wait.

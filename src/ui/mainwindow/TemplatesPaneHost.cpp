@@ -569,6 +569,12 @@ wk::Wnd* AttachTransitionsPage(CQuillcutDlg& page, wk::Wnd* parent) {
     };
     CQuillcutDlg* host = &page;
     p->m_Follow = [host] { return host->GetPropertiesObject(); };
+    // The durations in the timeline's time format.
+    p->m_TimeCodeFormat = [](double rate) {
+        if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+            return TimeCodeFormat{tl->GetFormat().mode, rate};
+        return MakeTimeCodeFormatForRate(rate);
+    };
     if (!p->CreatePage(parent, 1)) {
         p.reset();
         return nullptr;

@@ -1088,8 +1088,27 @@ TEST_F(TemplatesPaneTest, TransitionsPageSavesTheMaximumDurationOnce) {
     page.SendMessage(wk::WM_COMMAND, kTransitionUseMax, LPARAM(box->m_hWnd));
     EXPECT_EQ(saved, 2);
     EXPECT_EQ(settings::GetAppParams().MaxTransition, 1500.0);
-    // A page without an object names nothing.
+    // A page without an object names nothing and offers no reset.
     EXPECT_EQ(page.GetLeftName(), "");
     EXPECT_EQ(page.GetRightName(), "");
+    EXPECT_FALSE(page.IsResetShown(true));
+    EXPECT_FALSE(page.IsResetShown(false));
+    EXPECT_FALSE(page.LeftNameBox().GetClearButton().IsWindowVisible());
+    EXPECT_FALSE(page.IsFramesUnit());
+    // A timeline showing frame numbers: the edit holds frames (25 fps without a project).
+    settings::GetAppParams().MaxTransition = -1500.0;
+    CTransitionsProperties frames;
+    frames.m_SaveMaxTransition = [&] { ++saved; };
+    frames.m_TimeCodeFormat = [](double rate) { return TimeCodeFormat{0, rate}; };
+    ASSERT_TRUE(frames.CreatePage(&host, 8));
+    h.Pump();
+    EXPECT_TRUE(frames.IsFramesUnit());
+    wk::Wnd* framesEdit = frames.GetDlgItem(kTransitionMaxEdit);
+    EXPECT_EQ(framesEdit->GetWindowText(), "38") << "the ceiling of 37.5";
+    EXPECT_EQ(frames.GetFramesMirror(), -38);
+    EXPECT_EQ(frames.GetDlgItem(kTransitionLeftMs)->GetWindowText(), "0");
+    framesEdit->SetWindowText("50");
+    EXPECT_EQ(settings::GetAppParams().MaxTransition, -2000.0) << "50 frames at 25 fps";
+    EXPECT_EQ(frames.GetFramesMirror(), -50);
     settings::GetAppParams().MaxTransition = -1000.0;
 }
