@@ -352,6 +352,34 @@ check_eq "it makes the rectangle again, inside its wrapper" "11" \
 screen
 cp "$WORK/screen.png" "$WORK/user_template.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_user_drop.png"
-
 quit
+
+# "Update template" (27, the developer menu of a publisher configuration): the user template is
+# made again from the selected rectangle: one version more, its file replaced in place.
+echo '{"author": "Scenario", "publisher": "Scenario"}' >"$(dirname "$HIVE")/zarnik.json"
+SUM0=$(sha1sum <"$USER_PATH")
+V0=$(xmllint --xpath "string(//bag[v[@n='node']='$USER_NODE']/v[@n='version'])" "$UT/templates.xml" 2>/dev/null)
+start "$WORK/data/apply.vproj"
+drive settle >/dev/null
+drive pane 116 show >/dev/null
+drive settle >/dev/null
+BOX=$(drive dump canvas | json '[.canvas.objects[] | select(.title == "Box") | .id][0]')
+drive select "$BOX" >/dev/null || fail "select the rectangle for the update"
+drive templates select "$USER_NODE" >/dev/null
+drive settle >/dev/null
+T=$(drive dump templates)
+LIST=$(echo "$T" | json .templates.list)
+read -r RX RY < <(echo "$T" | json ".templates.rows[] | select(.node == \"$USER_NODE\") | .rect | \"\\((.[0] + .[2]) / 2 | floor) \\((.[1] + .[3]) / 2 | floor)\"")
+drive answer task 1 >/dev/null
+drive answer menu 27 >/dev/null
+drive click "$LIST" "$RX" "$RY" right >/dev/null
+drive settle >/dev/null
+check_eq "one version more" "$(( ${V0:-0} + 1 ))" \
+    "$(xmllint --xpath "string(//bag[v[@n='node']='$USER_NODE']/v[@n='version'])" "$UT/templates.xml" 2>/dev/null)"
+check "the template's file was replaced" test "$(sha1sum <"$USER_PATH")" != "$SUM0"
+check "the replaced file opens as a project" "$QCSCENE" project-open "$USER_PATH"
+check_eq "still one user row" 1 "$(drive dump templates | jq '[.templates.rows[] | select(.user)] | length')"
+check "\"Template updated\" was shown" grep -q 'Template updated' <(cat "$LOGS"/*)
+quit
+rm -f "$(dirname "$HIVE")/zarnik.json"
 scenario_end templates_apply

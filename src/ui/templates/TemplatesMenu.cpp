@@ -108,6 +108,19 @@ bool CTemplatesPane::RunCommandOn(UINT id, const std::vector<TemplateRef>& nodes
     return ran;
 }
 
+bool CTemplatesPane::CanUpdateFromTimeline(const catalogue::CEffectTemplate& node) const {
+    std::vector<CBaseObject*> chosen;
+    if (editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline())
+        timeline->CollectSelection(chosen, true);
+    if (chosen.empty()) // as the saving does: the canvas's selection then
+        editor::GetEditorContext().GetSelectedObjects(chosen);
+    if (node.m_Type == 6 && !chosen.empty())
+        return true;
+    return node.m_Type == 2 && settings::GetAppSettings().HasCustomConfig() && chosen.size() == 2 &&
+           std::none_of(chosen.begin(), chosen.end(),
+                        [](CBaseObject* o) { return !o || o->GetParentObject(); });
+}
+
 std::string CTemplatesPane::TemplateInfoPage(const std::string& nodeUid) {
     std::string address = regstore::GetProfileString("", "TemplateInfoURL");
     if (nodeUid.empty() || address.empty())
@@ -213,10 +226,12 @@ std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<Template
     else
         Remove(menu, kUnmarkTelemetry);
     // Not offered by this program yet (as in the list's menu).
-    for (UINT id : {kSettings, kUpdate, kCopyToFolder, kPreviews, kFindInSources})
+    for (UINT id : {kSettings, kCopyToFolder, kPreviews, kFindInSources})
         Grey(menu, id);
     if (TemplateInfoPage(focused->m_NodeUid).empty())
         Grey(menu, kAbout);
+    if (nodes.size() != 1 || !CanUpdateFromTimeline(*focused))
+        Grey(menu, kUpdate);
     TidySeparators(menu);
     return menu;
 }
@@ -327,8 +342,10 @@ std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
     }
     // Not offered by this program yet: the information page, the template settings dialog, the
     // update of a template and the maintenance tools.
-    for (UINT id : {kSettings, kUpdate, kCopyToFolder, kPreviews})
+    for (UINT id : {kSettings, kCopyToFolder, kPreviews})
         Grey(menu, id);
+    if (m_Selection.size() != 1 || !focused || !CanUpdateFromTimeline(*focused))
+        Grey(menu, kUpdate);
     // The information page needs its address setting.
     if (!focused || TemplateInfoPage(focused->m_NodeUid).empty())
         Grey(menu, kAbout);
@@ -383,6 +400,10 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
             save();
             RebuildList(-1);
         }
+        return true;
+    case kUpdate:
+        if (m_Selection.size() == 1 && CanUpdateFromTimeline(*m_Selection.front()))
+            UpdateSelectedTemplate();
         return true;
     case kAbout:
         if (m_Selection.size() == 1)

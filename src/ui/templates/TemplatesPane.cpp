@@ -17,6 +17,7 @@
 #include "settings/catalogue/TemplateInstances.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
@@ -893,7 +894,8 @@ void CTemplatesPane::SetPreviewPaneButtonIcon(bool shown) {
     SetButtonIcon(m_PreviewPaneButton, shown ? "VOLUME_WRAP" : "VOLUME_EXPAND", true);
 }
 
-TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTransition) {
+TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTransition,
+                                         bool update) {
     auto& context = editor::GetEditorContext();
     project::CProject* project = context.GetProject();
     CObjectsContainer* container = context.GetContainer();
@@ -930,6 +932,33 @@ TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTra
     }
     const bool transition = asTransition && objects.size() == 2;
     const TemplateRef reference = m_Selection.empty() ? TemplateRef() : m_Selection.front();
+    if (update && (asFolder || !reference || !(objects.size() <= 1 || transition))) {
+        show("Errors.SearchTemplateUID");
+        return {};
+    }
+    // An update replaces the template's own file: only one below the user's or the program's
+    // template folders.
+    std::string target;
+    if (update) {
+        std::error_code ec;
+        const std::filesystem::path full =
+            std::filesystem::weakly_canonical(reference->GetFullPath(), ec);
+        auto inside = [&](const std::string& folder) {
+            if (folder.empty())
+                return false;
+            const std::filesystem::path base = std::filesystem::weakly_canonical(folder, ec);
+            const auto rel = full.lexically_relative(base);
+            return !rel.empty() && *rel.begin() != ".." && rel.is_relative();
+        };
+        if (!ec && !full.empty() && std::filesystem::is_regular_file(full, ec) &&
+            (inside(catalogue::Environment().userTemplateFolder) ||
+             inside(catalogue::Environment().programFolder + "Templates/")))
+            target = full.string();
+        if (target.empty()) {
+            show("Errors.SearchTemplateUID");
+            return {};
+        }
+    }
     TemplateRef parent = m_Templates;
     if (reference && asChild)
         parent = reference;
@@ -973,6 +1002,64 @@ TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTra
             node->m_Transition = true;
         }
     }
+    if (update) {
+        // The new file takes the old one's place; the node keeps its identity, one version more.
+        if (!ReplaceFileWithBackup(written, target)) {
+            std::error_code ec;
+            std::filesystem::remove(written, ec);
+            show("Errors.TemplateProjectSaving");
+            return {};
+        }
+        TemplateRef old = reference;
+        node->m_NodeUid = old->m_NodeUid;
+        node->SetName(old->GetLocalizedName(true));
+        node->m_Version = old->m_Version + 1;
+        node->m_PreviewVersion = old->m_PreviewVersion;
+        node->m_User = old->m_User;
+        node->m_Path = old->m_Path;
+        node->m_Type = old->m_Type;
+        node->m_Duration = old->m_Duration;
+        node->m_ClassId = old->m_ClassId;
+        node->m_IconGroup = old->m_IconGroup;
+        node->m_Transition = old->m_Transition;
+        node->m_Default = old->m_Default;
+        node->m_Preset = old->m_Preset;
+        node->m_Sync = old->m_Sync;
+        node->m_Expanded = old->m_Expanded;
+        node->m_PreviewExpanded = old->m_PreviewExpanded;
+        bool saved = false;
+        {
+            catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+            TemplateRef owner = m_Templates->FindParent(old.Get());
+            auto& children = owner ? owner->m_Children : m_Templates->m_Children;
+            auto at = std::find(children.begin(), children.end(), old);
+            if (at == children.end()) {
+                show("Errors.InvalidArgument");
+                return {};
+            }
+            node->m_Children = old->m_Children;
+            *at = node;
+            saved = m_SaveCatalogue && m_SaveCatalogue(*m_Templates);
+            if (!saved)
+                *at = old;
+        }
+        if (!saved) {
+            show("Errors.TemplatesListSaving");
+            return {};
+        }
+        m_bModified = false;
+        // The cached previews follow the new source id.
+        std::error_code ec;
+        for (auto path : {&catalogue::GetThumbnailCachePath, &catalogue::GetVideoCachePath})
+            if (!old->m_SourceUid.empty() && std::filesystem::exists(path(old->m_SourceUid), ec))
+                std::filesystem::rename(path(old->m_SourceUid), path(node->m_SourceUid), ec);
+        m_Selection = {node};
+        if (m_ShowText)
+            m_ShowText("Template updated");
+        else
+            wk::MessageBox(nullptr, Key("Common.TemplateUpdated", "Template updated"), "", wk::MB_OK);
+        return {};
+    }
     const std::string base = asFolder ? Key("Common.DefTemplateFolderName", "New folder")
                                       : catalogue::UserTemplateNameBase(
                                             objects, Key("Common.DefTemplateName", "Template"));
@@ -999,6 +1086,22 @@ TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTra
     RebuildList(-1);
     SelectTemplates({node});
     return node;
+}
+
+bool CTemplatesPane::UpdateSelectedTemplate() {
+    auto& context = editor::GetEditorContext();
+    std::vector<CBaseObject*> chosen;
+    if (editor::IEditorTimeline* timeline = context.GetTimeline())
+        timeline->CollectSelection(chosen, true);
+    if (chosen.empty()) // as the saving does: the canvas's selection then
+        editor::GetEditorContext().GetSelectedObjects(chosen);
+    const bool pair = chosen.size() == 2 &&
+                      std::none_of(chosen.begin(), chosen.end(),
+                                   [](CBaseObject* o) { return !o || o->GetParentObject(); });
+    const TemplateRef focused = m_Selection.size() == 1 ? m_Selection.front() : TemplateRef();
+    SaveTemplate(false, false, pair && focused && focused->m_Type == 2, true);
+    RebuildList(-1);
+    return true;
 }
 
 bool CTemplatesPane::DeleteSelectedTemplates() {

@@ -117,7 +117,15 @@ public:
     // The objects chosen on the timeline (else on the canvas) as a new user template (or a new
     // folder) right after the selected row, or as its last child; the new node (null when nothing
     // was made, with the message shown).
-    catalogue::TemplateRef SaveTemplate(bool asChild, bool asFolder, bool asTransition);
+    catalogue::TemplateRef SaveTemplate(bool asChild, bool asFolder, bool asTransition,
+                                        bool update = false);
+    // Command 27: the selected template made again from the timeline's selection (its version one
+    // higher, its file replaced); whether the selection's transition case holds decides the kind.
+    bool UpdateSelectedTemplate();
+    // Whether command 27 may update the node from the timeline's selection.
+    bool CanUpdateFromTimeline(const catalogue::CEffectTemplate& node) const;
+    // Shows a plain message text (tests record them).
+    std::function<void(const std::string&)> m_ShowText;
     catalogue::TemplateRef AddTemplate(bool asChild, bool asFolder, bool asTransition) {
         return SaveTemplate(asChild, asFolder, asTransition);
     }
