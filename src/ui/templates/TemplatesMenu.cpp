@@ -226,7 +226,7 @@ std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<Template
     else
         Remove(menu, kUnmarkTelemetry);
     // Not offered by this program yet (as in the list's menu).
-    for (UINT id : {kSettings, kCopyToFolder, kPreviews, kFindInSources})
+    for (UINT id : {kSettings, kPreviews, kFindInSources})
         Grey(menu, id);
     if (TemplateInfoPage(focused->m_NodeUid).empty())
         Grey(menu, kAbout);
@@ -342,7 +342,7 @@ std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
     }
     // Not offered by this program yet: the information page, the template settings dialog, the
     // update of a template and the maintenance tools.
-    for (UINT id : {kSettings, kCopyToFolder, kPreviews})
+    for (UINT id : {kSettings, kPreviews})
         Grey(menu, id);
     if (m_Selection.size() != 1 || !focused || !CanUpdateFromTimeline(*focused))
         Grey(menu, kUpdate);
@@ -400,6 +400,10 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
             save();
             RebuildList(-1);
         }
+        return true;
+    case kCopyToFolder:
+        if (!m_Selection.empty())
+            CopyTemplatesToFolder(m_Selection);
         return true;
     case kUpdate:
         if (m_Selection.size() == 1 && CanUpdateFromTimeline(*m_Selection.front()))

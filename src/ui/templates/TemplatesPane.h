@@ -51,6 +51,26 @@ void PruneTemplatesByFileName(catalogue::CEffectTemplate& node, const std::vecto
 // source's data reached the disk, so a crash leaves either file whole.
 bool ReplaceFileWithBackup(const std::string& source, const std::string& target);
 
+// What the copy-to-folder tool copied.
+struct TemplateCopyCounts {
+    int templates = 0, images = 0, videos = 0;
+    bool catalogue = false;
+};
+// The names the copy tool gives: a preview after its project's title ("-vN" for preview version
+// N >= 1, the cached file's extension); a node's catalogue file after its source uid (templates)
+// or "NODE-" and its node id. Plain file names only.
+std::string TemplatePreviewCopyName(const catalogue::CEffectTemplate& node, const std::string& cached);
+std::string TemplateCatalogueCopyName(const catalogue::CEffectTemplate& node);
+// Copies the project files and cached previews of the nodes and their descendants; the node ids
+// of copied files are appended to the list when one is given.
+void CopyTemplateFiles(const std::vector<catalogue::TemplateRef>& children, const std::string& projects,
+                       const std::string& previews, TemplateCopyCounts& counts, std::string* list,
+                       int depth = 0);
+// Appends the names of the folder's entries matching a mask ("*.vproj": by extension, otherwise the
+// exact name), in the order the file system gives; nothing for a folder that does not exist.
+void FindFileNamesByMask(const std::string& folder, const std::string& mask,
+                         std::vector<std::string>& names);
+
 // The layout section and top-row parameter of a mode.
 const char* TemplatesPaneSection(int mode);
 std::int32_t& TopRowParameter(int mode);
@@ -122,6 +142,10 @@ public:
     // Command 27: the selected template made again from the timeline's selection (its version one
     // higher, its file replaced); whether the selection's transition case holds decides the kind.
     bool UpdateSelectedTemplate();
+    // Command 28: the nodes' files, previews, node list and catalogue files into a folder (the
+    // picker's when none is given); the summary is shown.
+    TemplateCopyCounts CopyTemplatesToFolder(const std::vector<catalogue::TemplateRef>& nodes,
+                                             const std::string& folder = {});
     // Whether command 27 may update the node from the timeline's selection.
     bool CanUpdateFromTimeline(const catalogue::CEffectTemplate& node) const;
     // Shows a plain message text (tests record them).

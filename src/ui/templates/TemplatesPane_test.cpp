@@ -4,6 +4,7 @@
 #include "ui/templates/TemplatesPane.h"
 #include "ui/templates/TransitionsProperties.h"
 
+#include <cstdlib>
 #include <set>
 #include <algorithm>
 #include <filesystem>
@@ -487,6 +488,66 @@ TEST_F(TemplatesPaneTest, TemplateActionsReachTheSettingsSignal) {
         EXPECT_EQ(told.back().mode, mode);
     }
     CTemplatesPane::SetSyncStarter(nullptr);
+}
+
+TEST_F(TemplatesPaneTest, CopyToFolderGathersFilesPreviewsListAndCatalogueFiles) {
+    auto& env = catalogue::Environment();
+    const std::string savedData = env.userDataFolder, savedProgram = env.programFolder;
+    env.userDataFolder = (folder / "data").string() + "/";
+    env.programFolder = (folder / "program").string() + "/";
+    const std::filesystem::path files = folder / "files", out = folder / "out";
+    std::filesystem::create_directories(files);
+    std::filesystem::create_directories(out);
+    test::WriteFileBytes((files / "Fade.vproj").string(), "project");
+    for (const std::string& cached : {catalogue::GetThumbnailCachePath("s1"), catalogue::GetVideoCachePath("s1")}) {
+        std::filesystem::create_directories(std::filesystem::path(cached).parent_path());
+        test::WriteFileBytes(cached, "preview");
+    }
+    TemplateRef a = catalogue::CEffectTemplate::Create(), b = catalogue::CEffectTemplate::Create(),
+                bad = catalogue::CEffectTemplate::Create();
+    a->m_NodeUid = "A", a->m_Type = 1, a->m_SourceUid = "s1", a->m_PreviewVersion = 3;
+    a->m_PathType = 2, a->m_Path = (files / "Fade.vproj").string();
+    b->m_NodeUid = "B", b->m_Type = 1, b->m_SourceUid = "s2";
+    b->m_PathType = 2, b->m_Path = (files / "Missing.vproj").string();
+    a->m_Children.push_back(b);
+    bad->m_NodeUid = "C", bad->m_Type = 1, bad->m_SourceUid = "../../evil";
+    auto pane = MakePane(Root({}));
+    std::vector<std::string> shown;
+    pane->m_ShowText = [&](const std::string& text) { shown.push_back(text); };
+    const TemplateCopyCounts counts = pane->CopyTemplatesToFolder({a, bad}, out.string());
+    EXPECT_EQ(counts.templates, 1) << "the child's file is missing";
+    EXPECT_EQ(counts.images, 1);
+    EXPECT_EQ(counts.videos, 1);
+    EXPECT_TRUE(std::filesystem::exists(out / "projects" / "Fade.vproj"));
+    EXPECT_TRUE(std::filesystem::exists(out / "images_video" /
+                                        ("Fade-v3" + std::filesystem::path(catalogue::GetThumbnailCachePath("s1")).extension().string())));
+    EXPECT_TRUE(std::filesystem::exists(out / "images_video" / "Fade-v3.mp4"));
+    EXPECT_EQ(test::ReadFileBytes((out / "tempaltes_list.txt").string()), "A\r\n");
+    const std::string subtree = test::ReadFileBytes((out / "projects" / "s1.xml").string());
+    EXPECT_NE(subtree.find(">B<"), std::string::npos) << "the child in the node's file";
+    EXPECT_EQ(std::system(("xmllint --noout '" + (out / "projects" / "s1.xml").string() + "'").c_str()), 0)
+        << "well-formed";
+    // A hostile source uid names a plain file inside the folder.
+    EXPECT_EQ(TemplateCatalogueCopyName(*bad), "_.._evil.xml");
+    EXPECT_TRUE(std::filesystem::exists(out / "projects" / "_.._evil.xml"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "evil.xml"));
+    // Preview version 0: no "-v" part.
+    a->m_PreviewVersion = 0;
+    EXPECT_EQ(TemplatePreviewCopyName(*a, "x/y.jpg"), "Fade.jpg");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Templates: 1\nImage previews: 1\nVideo previews: 1\nTemplates xml: ", 0), 0u)
+        << shown[0];
+    // The program's own templates are left out of the folder's catalogue.
+    std::filesystem::create_directories(folder / "program" / "Templates");
+    test::WriteFileBytes((folder / "program" / "Templates" / "Fade.vproj").string(), "p");
+    std::vector<std::string> names;
+    FindFileNamesByMask((folder / "program" / "Templates/").string(), "*.vproj", names);
+    EXPECT_EQ(names, std::vector<std::string>{"Fade.vproj"});
+    names.clear();
+    FindFileNamesByMask((folder / "nowhere/").string(), "*.vproj", names);
+    EXPECT_TRUE(names.empty());
+    env.userDataFolder = savedData;
+    env.programFolder = savedProgram;
 }
 
 TEST_F(TemplatesPaneTest, SyncIndicatorFramesBusyRowsAndTheRunsEnd) {
