@@ -18,6 +18,7 @@
 #include "ui/automation/JsonWriter.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/wizards/ObjectPositionWizard.h"
+#include "ui/dialogs/TemplatesOptionsDialog.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "settings/appsettings/AppSettings.h"
@@ -665,6 +666,31 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         return nullptr;
     }
     CTemplatesPane::SetSyncStarter(StartPaneSync);
+    // The template settings of the list's menu: the common template options dialog.
+    CTemplatesPane::SetSettingsDialog([](TemplateSettingsValues& v) {
+        CTemplatesOptionsDialog dialog(GetTemplatesPane());
+        dialog.m_IncludedInPresets = v.preset;
+        dialog.m_UseDefaultProperties = v.useDefault;
+        dialog.m_UseAsTransition = v.transition;
+        dialog.m_UseTemplateDuration = v.duration;
+        dialog.m_bDefaultUseTemplateDuration = v.durationSource;
+        dialog.m_SyncWithServer = v.sync;
+        dialog.m_ThumbnailPath = v.picture;
+        dialog.m_PreviewVideoPath = v.video;
+        dialog.m_FileSizeMb = v.fileSizeMb;
+        dialog.m_bPublisherMode = v.publisher;
+        if (dialog.DoModal() != wk::IDOK)
+            return false;
+        v.preset = dialog.m_IncludedInPresets;
+        v.useDefault = dialog.m_UseDefaultProperties;
+        v.transition = dialog.m_UseAsTransition;
+        v.duration = dialog.m_UseTemplateDuration;
+        v.durationSource = dialog.m_bDefaultUseTemplateDuration;
+        v.sync = dialog.m_SyncWithServer;
+        v.picture = dialog.m_ThumbnailPath;
+        v.video = dialog.m_PreviewVideoPath;
+        return true;
+    });
     // The telemetry templates chosen for a telemetry file: made at the cursor as a level drop.
     CSceneDlg::SetTemplateInstantiator([](const std::vector<std::string>& nodes) {
         CTemplatesPane* pane = GetTemplatesPane();
@@ -750,6 +776,7 @@ void EndTemplatesPane() {
         pane->Done();
     CTemplatesPane::SetQuickAccessListener(nullptr);
     CTemplatesPane::SetPreviewPaneToggle(nullptr);
+    CTemplatesPane::SetSettingsDialog(nullptr);
     SetEditorTemplateGallery(nullptr);
     SetEditorGalleryCtrl(nullptr);
     if (auto& preview = PreviewPane(); preview && preview->GetSafeHwnd())

@@ -1,12 +1,16 @@
 // The templates pane's copy-to-folder tool: the project files, cached previews, node list and
 // catalogue files of chosen templates gathered into a folder for publishing.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "base/appparams/AppParameters.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/params/AppParams.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/templates/TemplateRows.h"
 #include "ui/templates/TemplatesPane.h"
@@ -190,6 +194,145 @@ TemplateCopyCounts CTemplatesPane::CopyTemplatesToFolder(const std::vector<Templ
     else
         wk::MessageBox(nullptr, text, "Copy information", 768);
     return counts;
+}
+
+// ---- template settings
+
+namespace {
+std::function<bool(TemplateSettingsValues&)>& SettingsDialog() {
+    static std::function<bool(TemplateSettingsValues&)> dialog;
+    return dialog;
+}
+} // namespace
+
+void CTemplatesPane::SetSettingsDialog(std::function<bool(TemplateSettingsValues&)> dialog) {
+    SettingsDialog() = std::move(dialog);
+}
+
+int UpdatePreviewFile(const std::optional<std::string>& source, const std::string& target,
+                      const std::function<void(const std::string&)>& show) {
+    auto equalNoCase = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+                   return std::tolower(x) == std::tolower(y);
+               });
+    };
+    if (!source || source->empty() || target.empty() || equalNoCase(*source, target))
+        return 2;
+    std::error_code ec;
+    if (!fs::is_regular_file(*source, ec)) {
+        if (show)
+            show("File " + *source + " not found");
+        return -2;
+    }
+    const std::string kept = target + "_";
+    fs::remove(kept, ec);
+    fs::rename(target, kept, ec);
+    const bool renamed = !ec;
+    if (!fs::exists(target, ec)) {
+        fs::create_directories(fs::path(target).parent_path(), ec);
+        if (fs::copy_file(*source, target, fs::copy_options::none, ec) && !ec)
+            return 1;
+    }
+    if (renamed)
+        fs::rename(kept, target, ec);
+    if (show)
+        show("Error when update file " + target);
+    return 0;
+}
+
+bool CTemplatesPane::EditTemplateSettings(const std::vector<TemplateRef>& nodes, bool noFocus,
+                                          bool preset, bool useDefault, bool transition,
+                                          bool duration, bool sync) {
+    if (nodes.empty() || !SettingsDialog())
+        return false;
+    const bool publisher = settings::GetAppSettings().HasCustomConfig();
+    TemplateSettingsValues v;
+    v.publisher = publisher;
+    if (!noFocus) {
+        v.preset = preset, v.useDefault = useDefault, v.transition = transition, v.duration = duration;
+    }
+    v.durationSource = settings::GetAppParams().UseAppTemplateDuration == 0;
+    if (publisher)
+        v.sync = sync;
+    const TemplateRef one = nodes.size() == 1 ? nodes.front() : TemplateRef();
+    const bool uidOk = one && !one->m_SourceUid.empty() && catalogue::IsSafeUid(one->m_SourceUid);
+    std::string thumbnail, video;
+    if (one && uidOk && (one->m_User || publisher)) {
+        std::error_code ec;
+        thumbnail = catalogue::GetThumbnailCachePath(one->m_SourceUid);
+        video = catalogue::GetVideoCachePath(one->m_SourceUid);
+        v.picture = fs::exists(thumbnail, ec) ? thumbnail : std::string();
+        v.video = fs::exists(video, ec) ? video : std::string();
+        if (publisher)
+            if (const auto size = fs::file_size(one->GetFullPath(), ec); !ec)
+                v.fileSizeMb = double(size) / (1024.0 * 1024.0);
+    }
+    const bool durationSourceBefore = v.durationSource;
+    if (!SettingsDialog()(v))
+        return false;
+    bool changed = false;
+    for (const TemplateRef& n : nodes) {
+        auto apply = [&](const std::optional<bool>& box, bool& flag) {
+            if (box && *box != flag) {
+                flag = *box;
+                changed = true;
+            }
+        };
+        apply(v.preset, n->m_Preset);
+        apply(v.useDefault, n->m_Default);
+        apply(v.transition, n->m_Transition);
+        if (v.duration && *v.duration == n->m_Duration) {
+            n->m_Duration = !*v.duration;
+            changed = true;
+        }
+        if (publisher)
+            apply(v.sync, n->m_Sync);
+    }
+    if (v.durationSource != durationSourceBefore) {
+        settings::GetAppParams().UseAppTemplateDuration = v.durationSource ? 0 : 1;
+        base::SaveAppSetting(nullptr, &settings::GetAppParams().UseAppTemplateDuration, -1);
+    }
+    auto show = [this](const std::string& text) {
+        if (m_ShowText)
+            m_ShowText(text);
+        else
+            wk::MessageBox(nullptr, text, "", wk::MB_OK);
+    };
+    if (one && !thumbnail.empty()) {
+        std::string message;
+        const int picture = UpdatePreviewFile(v.picture, thumbnail, show);
+        bool videoRan = false;
+        if (picture < 1) {
+            message = "Error when update image preview, only properties were updated";
+        } else {
+            if (ITemplateGalleryFeed* gallery = GetGallery())
+                gallery->Refresh();
+            videoRan = true;
+            const int clip = UpdatePreviewFile(v.video, video, show);
+            std::error_code ec;
+            if (clip < 1) {
+                if (picture == 1)
+                    fs::rename(thumbnail + "_", thumbnail, ec);
+                message = "Error when update video preview, only properties were updated";
+            } else if (picture == 2) {
+                message = "Only properties were updated";
+            } else {
+                ++one->m_PreviewVersion;
+                changed = true;
+                message = "Properties and preview files were updated";
+            }
+        }
+        std::error_code ec;
+        if (videoRan)
+            fs::remove(video + "_", ec);
+        fs::remove(thumbnail + "_", ec);
+        if (publisher)
+            show(message);
+    } else if (nodes.size() > 1 && changed) {
+        show("Properties were updated");
+    }
+    return changed;
 }
 
 } // namespace qc::ui

@@ -226,7 +226,7 @@ std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<Template
     else
         Remove(menu, kUnmarkTelemetry);
     // Not offered by this program yet (as in the list's menu).
-    for (UINT id : {kSettings, kPreviews, kFindInSources})
+    for (UINT id : {kPreviews, kFindInSources})
         Grey(menu, id);
     if (TemplateInfoPage(focused->m_NodeUid).empty())
         Grey(menu, kAbout);
@@ -342,7 +342,7 @@ std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
     }
     // Not offered by this program yet: the information page, the template settings dialog, the
     // update of a template and the maintenance tools.
-    for (UINT id : {kSettings, kPreviews})
+    for (UINT id : {kPreviews})
         Grey(menu, id);
     if (m_Selection.size() != 1 || !focused || !CanUpdateFromTimeline(*focused))
         Grey(menu, kUpdate);
@@ -401,6 +401,23 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
             RebuildList(-1);
         }
         return true;
+    case kSettings: {
+        if (m_Selection.empty())
+            return true;
+        const TemplateRef f = m_Selection.front();
+        auto all = [&](auto flag) {
+            return std::all_of(m_Selection.begin(), m_Selection.end(),
+                               [&](const TemplateRef& n) { return flag(*n) == flag(*f); });
+        };
+        const bool def = all([](const catalogue::CEffectTemplate& n) { return n.m_Default; }) && f->m_Default;
+        const bool tr = all([](const catalogue::CEffectTemplate& n) { return n.m_Transition; }) && f->m_Transition;
+        const bool pre = all([](const catalogue::CEffectTemplate& n) { return n.m_Preset; }) && f->m_Preset;
+        const bool dur = !(all([](const catalogue::CEffectTemplate& n) { return n.m_Duration; }) && f->m_Duration);
+        const bool syn = f->m_Sync || !all([](const catalogue::CEffectTemplate& n) { return n.m_Sync; });
+        if (EditTemplateSettings(m_Selection, false, pre, def, tr, dur, syn))
+            save();
+        return true;
+    }
     case kCopyToFolder:
         if (!m_Selection.empty())
             CopyTemplatesToFolder(m_Selection);

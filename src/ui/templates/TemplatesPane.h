@@ -51,6 +51,20 @@ void PruneTemplatesByFileName(catalogue::CEffectTemplate& node, const std::vecto
 // source's data reached the disk, so a crash leaves either file whole.
 bool ReplaceFileWithBackup(const std::string& source, const std::string& target);
 
+// The values of the template settings dialog: a box without a value is indeterminate (left
+// alone); paths and the file size only for one template.
+struct TemplateSettingsValues {
+    std::optional<bool> preset, useDefault, transition, duration, sync;
+    bool durationSource = false; // checked: the templates' own durations are not the default
+    std::optional<std::string> picture, video;
+    std::optional<double> fileSizeMb;
+    bool publisher = false;
+};
+// Puts a preview file in place: 2 nothing to do (no source, or the target itself), -2 the source
+// is missing, 1 copied (the old file kept as target + "_"), 0 failed (the old file back).
+int UpdatePreviewFile(const std::optional<std::string>& source, const std::string& target,
+                      const std::function<void(const std::string&)>& show);
+
 // What the copy-to-folder tool copied.
 struct TemplateCopyCounts {
     int templates = 0, images = 0, videos = 0;
@@ -142,6 +156,14 @@ public:
     // Command 27: the selected template made again from the timeline's selection (its version one
     // higher, its file replaced); whether the selection's transition case holds decides the kind.
     bool UpdateSelectedTemplate();
+    // Command 26: the template settings of the nodes (the dialog through SetSettingsDialog); the
+    // flags that changed are set on the nodes, one template's previews replaced. True when
+    // something changed (the caller saves).
+    bool EditTemplateSettings(const std::vector<catalogue::TemplateRef>& nodes, bool noFocus,
+                              bool preset, bool useDefault, bool transition, bool duration,
+                              bool sync);
+    // The dialog (installed by the host; tests give their own): true on OK.
+    static void SetSettingsDialog(std::function<bool(TemplateSettingsValues&)> dialog);
     // Command 28: the nodes' files, previews, node list and catalogue files into a folder (the
     // picker's when none is given); the summary is shown.
     TemplateCopyCounts CopyTemplatesToFolder(const std::vector<catalogue::TemplateRef>& nodes,

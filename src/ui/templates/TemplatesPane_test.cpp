@@ -550,6 +550,79 @@ TEST_F(TemplatesPaneTest, CopyToFolderGathersFilesPreviewsListAndCatalogueFiles)
     env.programFolder = savedProgram;
 }
 
+TEST_F(TemplatesPaneTest, TemplateSettingsSetFlagsAndReplacePreviewsAsAPair) {
+    auto& env = catalogue::Environment();
+    const std::string savedData = env.userDataFolder;
+    env.userDataFolder = (folder / "data").string() + "/";
+    auto pane = MakePane(Root({}));
+    std::vector<std::string> shown;
+    pane->m_ShowText = [&](const std::string& text) { shown.push_back(text); };
+    std::function<void(TemplateSettingsValues&)> user;
+    TemplateSettingsValues seen;
+    CTemplatesPane::SetSettingsDialog([&](TemplateSettingsValues& v) {
+        seen = v;
+        if (user)
+            user(v);
+        return true;
+    });
+    auto node = [](const char* id, const char* uid) {
+        TemplateRef n = catalogue::CEffectTemplate::Create();
+        n->m_NodeUid = id, n->m_SourceUid = uid, n->m_Type = 1, n->m_User = true;
+        return n;
+    };
+    // Three nodes without a focus: indeterminate boxes, nothing changes, no message.
+    std::vector<TemplateRef> three = {node("a", "sa"), node("b", "sb"), node("c", "sc")};
+    three[1]->m_Preset = false;
+    EXPECT_FALSE(pane->EditTemplateSettings(three, true, true, true, true, true, true));
+    EXPECT_FALSE(seen.preset.has_value());
+    EXPECT_FALSE(seen.picture.has_value()) << "no previews for several templates";
+    EXPECT_FALSE(three[1]->m_Preset);
+    EXPECT_TRUE(shown.empty());
+    // Boxes set the flags; the duration box is the inverse of the node's flag.
+    user = [](TemplateSettingsValues& v) { v.preset = true, v.transition = true, v.duration = true; };
+    EXPECT_TRUE(pane->EditTemplateSettings(three, false, false, false, false, false, false));
+    EXPECT_TRUE(three[1]->m_Preset);
+    EXPECT_TRUE(three[0]->m_Transition);
+    EXPECT_FALSE(three[0]->m_Duration) << "a ticked duration box clears the node's own duration";
+    EXPECT_EQ(shown, std::vector<std::string>{"Properties were updated"});
+    // One user template: its cached previews are offered and replaced as a pair.
+    shown.clear();
+    TemplateRef one = node("one", "s1");
+    const std::string thumb = catalogue::GetThumbnailCachePath("s1"), clip = catalogue::GetVideoCachePath("s1");
+    for (const std::string& f : {thumb, clip}) {
+        std::filesystem::create_directories(std::filesystem::path(f).parent_path());
+        test::WriteFileBytes(f, "old");
+    }
+    test::WriteFileBytes(folder / "new.jpg", "new picture");
+    user = [&](TemplateSettingsValues& v) {
+        v.picture = (folder / "new.jpg").string();
+        v.video = (folder / "missing.mp4").string();
+    };
+    pane->EditTemplateSettings({one}, false, true, false, false, false, true);
+    EXPECT_EQ(seen.picture, thumb) << "the cached thumbnail is offered";
+    EXPECT_EQ(test::ReadFileBytes(thumb), "old") << "a failed video puts the old picture back";
+    EXPECT_EQ(test::ReadFileBytes(clip), "old");
+    EXPECT_EQ(one->m_PreviewVersion, 0);
+    EXPECT_EQ(shown, std::vector<std::string>{"File " + (folder / "missing.mp4").string() + " not found"})
+        << "without a publisher configuration only the file message";
+    EXPECT_FALSE(std::filesystem::exists(thumb + "_"));
+    test::WriteFileBytes(folder / "new.mp4", "new clip");
+    user = [&](TemplateSettingsValues& v) {
+        v.picture = (folder / "new.jpg").string();
+        v.video = (folder / "new.mp4").string();
+    };
+    pane->EditTemplateSettings({one}, false, true, false, false, false, true);
+    EXPECT_EQ(test::ReadFileBytes(thumb), "new picture");
+    EXPECT_EQ(test::ReadFileBytes(clip), "new clip");
+    EXPECT_EQ(one->m_PreviewVersion, 1);
+    EXPECT_FALSE(std::filesystem::exists(clip + "_"));
+    // The same path as the cached file is nothing to replace.
+    EXPECT_EQ(UpdatePreviewFile(thumb, thumb, nullptr), 2);
+    EXPECT_EQ(UpdatePreviewFile(std::nullopt, thumb, nullptr), 2);
+    CTemplatesPane::SetSettingsDialog(nullptr);
+    env.userDataFolder = savedData;
+}
+
 TEST_F(TemplatesPaneTest, SyncIndicatorFramesBusyRowsAndTheRunsEnd) {
     auto pane = MakePane(Mixed());
     std::int64_t now = 0;
