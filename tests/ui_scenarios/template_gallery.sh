@@ -206,8 +206,17 @@ drive gallery drag T to "$LEFT" 10 10 >/dev/null || fail "gallery drag T"
 drive settle >/dev/null
 check_eq "Q's mix-in is the transition" "T" \
     "$(drive dump model | json "[.objects[] | select(.id == $(id_of Q)) | .mixNames[0]][0]")"
+sleep 0.5
+drive settle >/dev/null
 screen
 cp "$WORK/screen.png" "$WORK/gallery_transition.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/gallery_transition.png"
+# The thumbnail shows the template's cached picture (a test pattern, not the flat marked field).
+read -r LL LT LR LB < <(drive dump ui | json ".. | objects | select(.id? == $LEFT) | .rect | \"\\(.[0]) \\(.[1]) \\(.[2]) \\(.[3])\"" | head -1)
+crop "$WORK/left_item.png" "$((LL + 2))" "$((LT + 2))" "$((LR - LL - 4))" "$((LB - LT - 4))"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/left_item.png" "$SCENARIO_KEEP/"
+check "the mix-in thumbnail shows the template's picture ($(deviation "$WORK/left_item.png"))" \
+    awk -v d="$(deviation "$WORK/left_item.png")" 'BEGIN { exit !(d > 0.1) }'
 # The joint's menu, "Find in preview window" of the two-sided transition: the gallery shows it.
 TL=$(drive dump timeline)
 read -r JX JY < <(echo "$TL" | json '.timeline as $t | .timeline.rows[] | select(.name == "J") |

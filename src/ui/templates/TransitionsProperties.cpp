@@ -305,6 +305,15 @@ void CTransitionsProperties::Refresh() {
         UpdateDurations();
         m_LeftItem.SetMarked(mix && mix->LeftTransition, false);
         m_RightItem.SetMarked(mix && mix->RightTransition, mix && mix->RightMix != 0);
+        // A template transition shows its template's cached thumbnail (by its scene's uid).
+        TransitionRef left = mix ? mix->LeftTransition : TransitionRef();
+        if (!left && m_bLeftNeighbour)
+            if (const MixSettings* prev = Neighbours(o).Previous ? Neighbours(o).Previous->GetMixSettings() : nullptr)
+                left = prev->RightTransition;
+        if (IsTemplate(left) && !left->GetFirstSceneUID().empty())
+            m_LeftItem.SetTemplateThumbnail(left->GetFirstSceneUID());
+        if (mix && IsTemplate(mix->RightTransition) && !mix->RightTransition->GetFirstSceneUID().empty())
+            m_RightItem.SetTemplateThumbnail(mix->RightTransition->GetFirstSceneUID());
         m_LeftItem.Invalidate();
         m_RightItem.Invalidate();
     }
