@@ -26,6 +26,7 @@
 #include "ui/automation/JsonWriter.h"
 #include "ui/commandbars/ReportControlState.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/taskmessage/MessageBoxes.h"
 #include "ui/uihelpers/ReportHelpers.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -1244,6 +1245,21 @@ void CTemplatesPane::OnListKey(UINT vk, bool ctrl, bool shift) {
         return;
     if (auto* m = project::GetProjectsManager(); m && m->IsMoveMapMode())
         return;
+    if (vk == wk::VK_DELETE && !ctrl && !shift && m_nMode == 0) {
+        // The Delete key asks first (unless the user turned the question off).
+        ApplyPendingFilter();
+        if (std::none_of(m_Selection.begin(), m_Selection.end(),
+                         [](const TemplateRef& n) { return n->m_User; }))
+            return;
+        if (base::CLanguageManager::Instance().IsMessageEnabled("Messages.RemoveTemplates")) {
+            const INT_PTR answer = m_AskQuestion ? m_AskQuestion("Messages.RemoveTemplates")
+                                                 : MessageBoxKey("Messages.RemoveTemplates", 1286, this);
+            if (answer != wk::IDYES)
+                return;
+        }
+        DeleteSelectedTemplates();
+        return;
+    }
     if (vk == 'A' && ctrl && !shift) {
         ApplyPendingFilter();
         m_bSelecting = true;

@@ -170,6 +170,8 @@ public:
                                              const std::string& folder = {});
     // Whether command 27 may update the node from the timeline's selection.
     bool CanUpdateFromTimeline(const catalogue::CEffectTemplate& node) const;
+    // Asks a question by language key; the button pressed (tests answer them).
+    std::function<INT_PTR(const std::string&)> m_AskQuestion;
     // Shows a plain message text (tests record them).
     std::function<void(const std::string&)> m_ShowText;
     catalogue::TemplateRef AddTemplate(bool asChild, bool asFolder, bool asTransition) {

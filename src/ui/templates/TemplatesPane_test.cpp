@@ -623,6 +623,36 @@ TEST_F(TemplatesPaneTest, TemplateSettingsSetFlagsAndReplacePreviewsAsAPair) {
     env.userDataFolder = savedData;
 }
 
+TEST_F(TemplatesPaneTest, TheDeleteKeyAsksBeforeRemovingUserTemplates) {
+    TemplateRef root = Mixed();
+    root->FindTemplate("glow")->m_User = false;
+    auto pane = MakePane(root);
+    std::vector<std::string> asked;
+    INT_PTR answer = wk::IDNO;
+    pane->m_AskQuestion = [&](const std::string& key) {
+        asked.push_back(key);
+        return answer;
+    };
+    auto press = [&] {
+        pane->GetList()->SendMessage(wk::WM_KEYDOWN, wk::VK_DELETE, 0);
+        h.Pump();
+    };
+    pane->SelectTemplates({root->FindTemplate("glow")});
+    press();
+    EXPECT_TRUE(asked.empty()) << "program templates only: no question";
+    EXPECT_TRUE(root->FindTemplate("glow"));
+    pane->SelectTemplates({root->FindTemplate("blur")});
+    const int before = saves;
+    press();
+    EXPECT_EQ(asked, std::vector<std::string>{"Messages.RemoveTemplates"});
+    EXPECT_TRUE(root->FindTemplate("blur")) << "No keeps it";
+    EXPECT_EQ(saves, before);
+    answer = wk::IDYES;
+    press();
+    EXPECT_FALSE(root->FindTemplate("blur"));
+    EXPECT_EQ(saves, before + 1);
+}
+
 TEST_F(TemplatesPaneTest, SyncIndicatorFramesBusyRowsAndTheRunsEnd) {
     auto pane = MakePane(Mixed());
     std::int64_t now = 0;
