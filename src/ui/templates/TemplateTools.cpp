@@ -8,6 +8,12 @@
 #include <set>
 
 #include "base/appparams/AppParameters.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/project/Project.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/resize/ImageResize.h"
+#include "platform/imagekit/ImageKit.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
@@ -333,6 +339,94 @@ bool CTemplatesPane::EditTemplateSettings(const std::vector<TemplateRef>& nodes,
         show("Properties were updated");
     }
     return changed;
+}
+
+// ---- previews for template authors
+
+bool IsPreviewVariantNode(const catalogue::CEffectTemplate& node) {
+    const std::string& id = node.m_NodeUid;
+    return id.size() >= 2 && id[id.size() - 2] == '~';
+}
+
+namespace {
+// The container's frame at its current time as top-down BGRA at a size.
+bool RenderScaled(CObjectsContainer& c, CBufferedImage& frame, int width, int height,
+                  std::vector<std::uint8_t>& out) {
+    c.PrepareObjects(&frame, 1.0, -1, true, false, false, true, true);
+    const int w = frame.Width(), h = frame.Height();
+    std::vector<std::uint8_t> full(std::size_t(w) * h * 4);
+    if (frame.CopyRowsTo(full.data(), w * 4, false) < 0)
+        return false;
+    out.assign(std::size_t(width) * height * 4, 0);
+    pixel::ResizeSpecRecord record{};
+    const bool ok = pixel::ResizeImage(&record, full.data(), w * 4, {w, h}, out.data(), width * 4,
+                                       {width, height}, pixel::kInterSuper);
+    pixel::FreeResizeSpec(&record);
+    return ok;
+}
+
+bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(f.flush());
+}
+} // namespace
+
+int MakeTemplatePreviews(CObjectsContainer& c, int duration, const std::vector<TemplateRef>& nodes,
+                         const std::string& folder, project::CProject* cache,
+                         const std::function<void(int)>& step) {
+    if (c.GetSize() < 2 || duration <= 0 || folder.empty())
+        return 0;
+    CBaseObject* first = c.GetObjectAt(0);
+    CBaseObject* last = c.GetObjectAt(c.GetSize() - 1);
+    auto* project = dynamic_cast<project::CProject*>(first ? first->GetProject() : nullptr);
+    if (!first || !last || first == last || !project)
+        return 0;
+    const int start = first->GetStartTime(), length = first->GetDuration(), mix = first->GetRightMix();
+    const int still = start + length - mix + mix / 2;
+    std::error_code ec;
+    const fs::path root(folder), images = root / "images", video = root / "video";
+    fs::create_directories(images, ec);
+    fs::create_directories(video, ec);
+    CBufferedImage frame;
+    if (!frame.Create(project->GetWidth(), project->GetHeight(), 32, true))
+        return 0;
+    const int mode = 0;
+    c.SetContainerMode(2);
+    int made = 0, index = 0;
+    for (const TemplateRef& n : nodes) {
+        if (step)
+            step(index++);
+        if (!n || !catalogue::IsSafeUid(n->m_SourceUid))
+            continue;
+        std::vector<TemplateError> errors;
+        if (!catalogue::ApplyTransitionTemplate(first, last, *n, 1, true, cache, &errors).applied)
+            continue;
+        const fs::path clip = video / n->m_SourceUid;
+        fs::create_directories(clip, ec);
+        for (int j = 0; j < duration; ++j) {
+            c.SetCurrentTime(j, false);
+            std::vector<std::uint8_t> pixels, png;
+            if (!RenderScaled(c, frame, 672, 384, pixels) ||
+                !imgkit::EncodePng(pixels.data(), 672, 384, 672 * 4, png))
+                continue;
+            char name[300];
+            std::snprintf(name, sizeof name, "%s_%.4i.png", n->m_SourceUid.c_str(), j);
+            WriteBytes(clip / name, png);
+            if (j == still) {
+                std::vector<std::uint8_t> small, jpeg, smallPng;
+                if (RenderScaled(c, frame, 168, 96, small)) {
+                    if (imgkit::EncodeJpeg(small.data(), 168, 96, 168 * 4, 90, jpeg))
+                        WriteBytes(images / (n->m_SourceUid + ".jpg"), jpeg);
+                    if (imgkit::EncodePng(small.data(), 168, 96, 168 * 4, smallPng))
+                        WriteBytes(images / (n->m_SourceUid + ".png"), smallPng);
+                }
+            }
+        }
+        ++made;
+    }
+    c.SetContainerMode(mode);
+    return made;
 }
 
 } // namespace qc::ui

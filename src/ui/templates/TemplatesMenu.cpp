@@ -7,7 +7,9 @@
 #include <functional>
 #include <set>
 
+#include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
+#include "model/project/Project.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/appsettings/AppSettings.h"
@@ -342,8 +344,7 @@ std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
     }
     // Not offered by this program yet: the information page, the template settings dialog, the
     // update of a template and the maintenance tools.
-    for (UINT id : {kPreviews})
-        Grey(menu, id);
+
     if (m_Selection.size() != 1 || !focused || !CanUpdateFromTimeline(*focused))
         Grey(menu, kUpdate);
     // The information page needs its address setting.
@@ -416,6 +417,28 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
         const bool syn = f->m_Sync || !all([](const catalogue::CEffectTemplate& n) { return n.m_Sync; });
         if (EditTemplateSettings(m_Selection, false, pre, def, tr, dur, syn))
             save();
+        return true;
+    }
+    case kPreviews: {
+        std::vector<TemplateRef> nodes = CollectSelectedTemplates(true);
+        std::erase_if(nodes, [](const TemplateRef& n) { return !IsPreviewVariantNode(*n); });
+        auto& context = editor::GetEditorContext();
+        CObjectsContainer* container = context.GetContainer();
+        project::CProject* project = context.GetProject();
+        if (nodes.empty() || !container || !project)
+            return true;
+        wk::FolderDialog dialog({}, 0, this);
+        std::error_code ec;
+        if (dialog.DoModal() != wk::IDOK || !std::filesystem::is_directory(dialog.GetPathName(), ec))
+            return true;
+        // The templates' files first (queued and waited for, as a drag does).
+        const std::vector<TemplateRef> dragged = m_DraggedTemplates;
+        m_DraggedTemplates = nodes;
+        const bool present = WaitForTemplateFiles();
+        m_DraggedTemplates = dragged;
+        if (present)
+            MakeTemplatePreviews(*container, container->GetDuration(), nodes, dialog.GetPathName(),
+                                 project->GetTransitionsProject());
         return true;
     }
     case kCopyToFolder:

@@ -24,6 +24,11 @@
 #include "ui/templates/TemplateGallery.h"
 #include "ui/templates/TemplateRows.h"
 
+class CObjectsContainer;
+namespace qc::project {
+class CProject;
+}
+
 namespace qc::ui {
 
 class CJsonWriter;
@@ -64,6 +69,16 @@ struct TemplateSettingsValues {
 // is missing, 1 copied (the old file kept as target + "_"), 0 failed (the old file back).
 int UpdatePreviewFile(const std::optional<std::string>& source, const std::string& target,
                       const std::function<void(const std::string&)>& show);
+
+// Template previews for authors: each transition template (node ids with "~" next to last) put
+// between the first and the last object of the container, every frame of the scene rendered at
+// 672 x 384 into "video/<source uid>/<source uid>_NNNN.png" and, at the middle of the first
+// object's outgoing transition, a 168 x 96 picture as "images/<source uid>.jpg" and ".png".
+// The number of templates rendered; 0 without two different objects.
+int MakeTemplatePreviews(CObjectsContainer& container, int duration,
+                         const std::vector<catalogue::TemplateRef>& nodes, const std::string& folder,
+                         project::CProject* cache, const std::function<void(int)>& step = {});
+bool IsPreviewVariantNode(const catalogue::CEffectTemplate& node);
 
 // What the copy-to-folder tool copied.
 struct TemplateCopyCounts {
