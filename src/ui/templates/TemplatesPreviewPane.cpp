@@ -44,6 +44,19 @@ std::vector<std::int32_t> StockIconIds() {
     return ids;
 }
 
+// A picture at size x size (nearest pixels); the picture itself when it has that size.
+gfx::Image SquareIcon(const gfx::Image& picture, int size) {
+    if (picture.IsNull() || (picture.Width() == size && picture.Height() == size))
+        return picture;
+    gfx::Image scaled;
+    if (!scaled.Create(size, size))
+        return {};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            scaled.SetPixel(x, y, picture.GetPixel(x * picture.Width() / size, y * picture.Height() / size));
+    return scaled;
+}
+
 CTemplatesPreviewPane*& EditorPane() {
     static CTemplatesPreviewPane* pane = nullptr;
     return pane;
@@ -175,18 +188,9 @@ void CQuickAccessBar::Paint() {
         const int top = b.rect.top + (b.rect.Height() - m_IconSize) / 2;
         RECT icon{b.rect.left + pad, top, b.rect.left + pad + m_IconSize, top + m_IconSize};
         if (!b.icon.IsNull()) {
-            if (b.icon.Width() == m_IconSize && b.icon.Height() == m_IconSize) {
-                dc.DrawImage(icon.left, icon.top, b.icon, nullptr, true);
-            } else {
-                gfx::Image scaled;
-                if (scaled.Create(m_IconSize, m_IconSize)) {
-                    for (int y = 0; y < m_IconSize; ++y)
-                        for (int x = 0; x < m_IconSize; ++x)
-                            scaled.SetPixel(x, y, b.icon.GetPixel(x * b.icon.Width() / m_IconSize,
-                                                                  y * b.icon.Height() / m_IconSize));
-                    dc.DrawImage(icon.left, icon.top, scaled, nullptr, true);
-                }
-            }
+            const gfx::Image scaled = SquareIcon(b.icon, m_IconSize);
+            if (!scaled.IsNull())
+                dc.DrawImage(icon.left, icon.top, scaled, nullptr, true);
         } else {
             dc.FillSolidRect(icon, RGB(0x2E, 0x7D, 0xD2));
         }
@@ -980,17 +984,7 @@ void CIconGalleryDlg::Grid::Paint() {
         else if (id == m_Owner.m_Current)
             dc.FillSolidRect(frame, RGB(0x55, 0x55, 0x55));
         if (const wk::Icon* icon = QuickAccessStockIcon(id, size)) {
-            gfx::Image picture = icon->Render(wk::ImageNormal);
-            if (!picture.IsNull() && (picture.Width() != size || picture.Height() != size)) {
-                gfx::Image scaled;
-                if (scaled.Create(size, size)) {
-                    for (int y = 0; y < size; ++y)
-                        for (int x = 0; x < size; ++x)
-                            scaled.SetPixel(x, y, picture.GetPixel(x * picture.Width() / size,
-                                                                   y * picture.Height() / size));
-                    picture = std::move(scaled);
-                }
-            }
+            const gfx::Image picture = SquareIcon(icon->Render(wk::ImageNormal), size);
             if (!picture.IsNull()) {
                 dc.DrawImage(r.left, r.top, picture, nullptr, true);
                 continue;
