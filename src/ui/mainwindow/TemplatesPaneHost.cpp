@@ -545,7 +545,19 @@ public:
             return {};
         std::error_code ec;
         const std::string path = t->GetFullPath();
-        return !path.empty() && std::filesystem::is_regular_file(path, ec) ? path : std::string();
+        if (path.empty())
+            return {};
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            // A fade whose template file is not here yet: fetched as a drop's would be (bounded).
+            const std::vector<catalogue::TemplateRef> dragged = pane->GetDraggedTemplates();
+            pane->QueueDownload(t->m_NodeUid);
+            pane->SetGalleryDrag({t});
+            const bool present = pane->WaitForTemplateFiles();
+            pane->SetGalleryDrag(dragged);
+            if (!present)
+                return {};
+        }
+        return std::filesystem::is_regular_file(path, ec) ? path : std::string();
     }
 };
 
