@@ -382,4 +382,32 @@ check_eq "still one user row" 1 "$(drive dump templates | jq '[.templates.rows[]
 check "\"Template updated\" was shown" grep -q 'Template updated' <(cat "$LOGS"/*)
 quit
 rm -f "$(dirname "$HIVE")/zarnik.json"
+
+# A quit while the sync downloads a file that stalls: the worker stops and the program ends in
+# time (quit checks 10 s and exit 0); no partial file is left.
+T_FILE=$(find "$UT" -name T.vproj | head -1)
+check "T's file is in the user folder ($T_FILE)" test -n "$T_FILE"
+rm -f "$T_FILE"
+echo '{"/v3/Transitions/T.vproj": {"stall": 100}}' >"$WORK/service.json"
+GETS=$(grep -c '/v3/Transitions/T.vproj' "$WORK/service.log")
+start "$WORK/data/apply.vproj"
+drive settle >/dev/null
+drive pane 116 show >/dev/null
+drive settle >/dev/null
+# "Download templates" (14) of the list's menu on T.
+drive templates select T >/dev/null
+drive settle >/dev/null
+T=$(drive dump templates)
+LIST=$(echo "$T" | json .templates.list)
+read -r RX RY < <(echo "$T" | json '.templates.rows[] | select(.node == "T") | .rect | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
+drive answer menu 14 >/dev/null
+drive click "$LIST" "$RX" "$RY" right >/dev/null
+for _ in $(seq 1 100); do
+    [ "$(grep -c '/v3/Transitions/T.vproj' "$WORK/service.log")" -gt "$GETS" ] && break
+    sleep 0.1
+done
+check "the stalled download began" test "$(grep -c '/v3/Transitions/T.vproj' "$WORK/service.log")" -gt "$GETS"
+quit
+check "the pane ended its work" grep -q 'CTemplatesPane::Done' <(cat "$LOGS"/*)
+check_eq "no partial file of T" "" "$(find "$UT" -name 'T.vproj*' | head -1)"
 scenario_end templates_apply
