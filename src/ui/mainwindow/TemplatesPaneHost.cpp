@@ -678,6 +678,17 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         return nullptr;
     }
     CTemplatesPane::SetSyncStarter(StartPaneSync);
+    pane->m_ShowPreviewPane = [](bool show) {
+        CQuillcutDlg* p = Page();
+        wk::DockingPane* dock = p ? p->GetPane(PaneTemplatePreview) : nullptr;
+        if (!dock)
+            return;
+        if (show)
+            ShowPreviewPane(true);
+        else
+            p->GetDockingPaneManager().ClosePane(dock);
+        p->RecalcLayout();
+    };
     // The template settings of the list's menu: the common template options dialog.
     CTemplatesPane::SetSettingsDialog([](TemplateSettingsValues& v) {
         CTemplatesOptionsDialog dialog(GetTemplatesPane());

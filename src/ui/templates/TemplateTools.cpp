@@ -275,7 +275,17 @@ bool CTemplatesPane::EditTemplateSettings(const std::vector<TemplateRef>& nodes,
                 v.fileSizeMb = double(size) / (1024.0 * 1024.0);
     }
     const bool durationSourceBefore = v.durationSource;
-    if (!SettingsDialog()(v))
+    // The playing previews stop and their pane goes while the dialog is open.
+    ITemplateGalleryFeed* gallery = GetGallery();
+    const bool previewShown = gallery && gallery->IsVisible() && m_ShowPreviewPane;
+    if (previewShown) {
+        gallery->StopPendingJobs();
+        m_ShowPreviewPane(false);
+    }
+    const bool confirmed = SettingsDialog()(v);
+    if (previewShown)
+        m_ShowPreviewPane(true);
+    if (!confirmed)
         return false;
     bool changed = false;
     for (const TemplateRef& n : nodes) {
@@ -312,7 +322,7 @@ bool CTemplatesPane::EditTemplateSettings(const std::vector<TemplateRef>& nodes,
         if (picture < 1) {
             message = "Error when update image preview, only properties were updated";
         } else {
-            if (ITemplateGalleryFeed* gallery = GetGallery())
+            if (gallery)
                 gallery->Refresh();
             videoRan = true;
             const int clip = UpdatePreviewFile(v.video, video, show);

@@ -179,6 +179,9 @@ public:
                               bool sync);
     // The dialog (installed by the host; tests give their own): true on OK.
     static void SetSettingsDialog(std::function<bool(TemplateSettingsValues&)> dialog);
+    // Closes (false) or shows with the focus (true) the editor page's template preview pane while
+    // the settings dialog runs (installed by the host).
+    std::function<void(bool)> m_ShowPreviewPane;
     // Command 28: the nodes' files, previews, node list and catalogue files into a folder (the
     // picker's when none is given); the summary is shown.
     TemplateCopyCounts CopyTemplatesToFolder(const std::vector<catalogue::TemplateRef>& nodes,

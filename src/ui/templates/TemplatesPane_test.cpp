@@ -570,6 +570,27 @@ TEST_F(TemplatesPaneTest, TemplateSettingsSetFlagsAndReplacePreviewsAsAPair) {
         n->m_NodeUid = id, n->m_SourceUid = uid, n->m_Type = 1, n->m_User = true;
         return n;
     };
+    // A shown gallery stops and its pane goes while the dialog is open; it comes back after.
+    struct ShownGallery : ITemplateGalleryFeed {
+        std::vector<std::string>* events;
+        void FillList(const std::vector<TGalleryItem>&, int, bool) override {}
+        bool IsEmpty() const override { return false; }
+        bool IsVisible() const override { return true; }
+        int GetWidth() const override { return 300; }
+        void StopPendingJobs() override { events->push_back("stop"); }
+        void Refresh() override {}
+        void UpdateFavoriteMarks(const std::vector<TemplateRef>&) override {}
+    };
+    std::vector<std::string> events;
+    ShownGallery gallery;
+    gallery.events = &events;
+    SetEditorTemplateGallery(&gallery);
+    pane->m_ShowPreviewPane = [&](bool show) { events.push_back(show ? "show" : "hide"); };
+    user = [&](TemplateSettingsValues&) { events.push_back("dialog"); };
+    pane->EditTemplateSettings({node("x", "sx")}, false, true, true, true, true, true);
+    EXPECT_EQ(events, (std::vector<std::string>{"stop", "hide", "dialog", "show"}));
+    SetEditorTemplateGallery(nullptr);
+    user = nullptr;
     // Three nodes without a focus: indeterminate boxes, nothing changes, no message.
     std::vector<TemplateRef> three = {node("a", "sa"), node("b", "sb"), node("c", "sc")};
     three[1]->m_Preset = false;
