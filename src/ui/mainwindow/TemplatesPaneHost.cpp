@@ -559,6 +559,16 @@ public:
         }
         return std::filesystem::is_regular_file(path, ec) ? path : std::string();
     }
+    void StopTemplateWorker() override {
+        if (SyncRun())
+            SyncRun()->Stop();
+        if (CTemplatesPane* pane = GetTemplatesPane())
+            pane->SetSyncStopped();
+    }
+    void OnTemplatesDownloaded() override {
+        if (CTemplatesPane* pane = GetTemplatesPane())
+            pane->OnTemplatesDownloaded();
+    }
 };
 
 } // namespace

@@ -171,6 +171,12 @@ public:
     // Command 27: the selected template made again from the timeline's selection (its version one
     // higher, its file replaced); whether the selection's transition case holds decides the kind.
     bool UpdateSelectedTemplate();
+    // Templates came in outside the pane (a dialog's downloads): the list is rebuilt and the
+    // catalogue written.
+    void OnTemplatesDownloaded() {
+        RebuildList(-1);
+        SaveAfterChange();
+    }
     // Command 26: the template settings of the nodes (the dialog through SetSettingsDialog); the
     // flags that changed are set on the nodes, one template's previews replaced. True when
     // something changed (the caller saves).
