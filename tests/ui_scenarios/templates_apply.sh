@@ -380,6 +380,23 @@ check "the template's file was replaced" test "$(sha1sum <"$USER_PATH")" != "$SU
 check "the replaced file opens as a project" "$QCSCENE" project-open "$USER_PATH"
 check_eq "still one user row" 1 "$(drive dump templates | jq '[.templates.rows[] | select(.user)] | length')"
 check "\"Template updated\" was shown" grep -q 'Template updated' <(cat "$LOGS"/*)
+# "Copy to folder..." (28) of the developer menu: the template's file, the list of node ids, its
+# own catalogue file and the catalogue of what the program does not install.
+OUT=$WORK/published
+mkdir -p "$OUT"
+drive answer file "$OUT" >/dev/null
+drive answer task 1 >/dev/null
+drive answer menu 28 >/dev/null
+drive click "$LIST" "$RX" "$RY" right >/dev/null
+drive settle >/dev/null
+check "the template's project was copied" cmp -s "$USER_PATH" "$OUT/projects/$(basename "$USER_PATH")"
+check_eq "the node list names it" "$USER_NODE" "$(tr -d '\r' <"$OUT/tempaltes_list.txt")"
+NODE_XML=$(find "$OUT/projects" -name '*.xml' | head -1)
+check "its catalogue file is well-formed ($NODE_XML)" xmllint --noout "${NODE_XML:-/nonexistent}"
+check_eq "its catalogue file holds the node" "$USER_NODE" \
+    "$(xmllint --xpath 'string(//bag[@n="Template"]/v[@n="node"])' "${NODE_XML:-/nonexistent}" 2>/dev/null)"
+check "the folder's catalogue is written" xmllint --noout "$OUT/templates.xml"
+check "the summary was shown" grep -q 'Templates: 1' <(cat "$LOGS"/*)
 quit
 rm -f "$(dirname "$HIVE")/zarnik.json"
 
