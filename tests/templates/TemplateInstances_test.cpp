@@ -10,6 +10,7 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/Scene.h"
+#include "ui/templates/TemplatesPane.h"
 #include "ui/templates/TransitionsProperties.h"
 
 namespace fs = std::filesystem;
@@ -629,4 +630,56 @@ TEST_F(TemplateInstances, NodesMadeFromScenesDescribeTheirTemplates) {
     // Expanding again (children saved with the node) lists each scene once.
     ASSERT_TRUE(ExpandFromProjectFile(*app, path));
     EXPECT_EQ(app->m_Children.size(), 3u);
+}
+
+// Previews for template authors: every frame of the scene with the transition between the first
+// and the last object, and one small picture in the middle of the first object's mix-out.
+TEST_F(TemplateInstances, PreviewsRenderEveryFrameAndOneStill) {
+    auto spec = Spec(100, 100, 30, 2,
+                     {Rect({0, 0, 100, 100}, 30, {{kWipe, 0, 30}}),
+                      Rect({0, 0, 100, 100}, 30, {{kWipe, 0, 30}})});
+    spec.sceneUid = "cross";
+    TemplateRef t = Saved("X~5", spec);
+    EXPECT_TRUE(qc::ui::IsPreviewVariantNode(*t));
+    EXPECT_FALSE(qc::ui::IsPreviewVariantNode(*Saved("plain", spec)));
+    auto target = BuildTemplateProject(
+        Spec(320, 180, 30, 3, {Rect({0, 0, 320, 180}, 12, {}), Rect({0, 0, 320, 180}, 10, {})}));
+    auto* scene = dynamic_cast<CScene*>(target->GetScene(0).Get());
+    std::vector<CBaseObject*> objects = TopLevelObjects(*scene);
+    ASSERT_EQ(objects.size(), 2u);
+    objects[1]->SetStartTime(8);
+    objects[0]->SetMix(0, 4);
+    objects[1]->SetMix(4, 0);
+    const fs::path out = folder / "previews";
+    int steps = 0;
+    EXPECT_EQ(qc::ui::MakeTemplatePreviews(*scene->GetContainer(), 18, {t}, out.string(), nullptr,
+                                           [&](int) { ++steps; }),
+              1);
+    EXPECT_EQ(steps, 1);
+    int frames = 0;
+    for (const auto& e : fs::directory_iterator(out / "video" / "cross"))
+        frames += e.path().extension() == ".png";
+    EXPECT_EQ(frames, 18);
+    EXPECT_TRUE(fs::exists(out / "video" / "cross" / "cross_0017.png"));
+    for (const char* still : {"cross.jpg", "cross.png"})
+        EXPECT_TRUE(fs::exists(out / "images" / still)) << still;
+    // The sizes read by an outside tool.
+    auto size = [](const fs::path& p) {
+        std::string text;
+        if (FILE* f = ::popen(("identify -format '%wx%h' '" + p.string() + "'").c_str(), "r")) {
+            char buf[64] = {};
+            if (std::fgets(buf, sizeof buf, f))
+                text = buf;
+            ::pclose(f);
+        }
+        return text;
+    };
+    EXPECT_EQ(size(out / "video" / "cross" / "cross_0000.png"), "672x384");
+    EXPECT_EQ(size(out / "images" / "cross.jpg"), "168x96");
+    // One object only: nothing.
+    auto single = BuildTemplateProject(Spec(320, 180, 30, 3, {Rect({0, 0, 320, 180}, 12, {})}));
+    auto* one = dynamic_cast<CScene*>(single->GetScene(0).Get());
+    EXPECT_EQ(qc::ui::MakeTemplatePreviews(*one->GetContainer(), 12, {t}, (folder / "none").string(),
+                                           nullptr),
+              0);
 }

@@ -206,8 +206,17 @@ drive gallery drag T to "$LEFT" 10 10 >/dev/null || fail "gallery drag T"
 drive settle >/dev/null
 check_eq "Q's mix-in is the transition" "T" \
     "$(drive dump model | json "[.objects[] | select(.id == $(id_of Q)) | .mixNames[0]][0]")"
+sleep 0.5
+drive settle >/dev/null
 screen
 cp "$WORK/screen.png" "$WORK/gallery_transition.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/gallery_transition.png"
+# The thumbnail shows the template's cached picture (a test pattern, not the flat marked field).
+read -r LL LT LR LB < <(drive dump ui | json ".. | objects | select(.id? == $LEFT) | .rect | \"\\(.[0]) \\(.[1]) \\(.[2]) \\(.[3])\"" | head -1)
+crop "$WORK/left_item.png" "$((LL + 2))" "$((LT + 2))" "$((LR - LL - 4))" "$((LB - LT - 4))"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/left_item.png" "$SCENARIO_KEEP/"
+check "the mix-in thumbnail shows the template's picture ($(deviation "$WORK/left_item.png"))" \
+    awk -v d="$(deviation "$WORK/left_item.png")" 'BEGIN { exit !(d > 0.1) }'
 # The joint's menu, "Find in preview window" of the two-sided transition: the gallery shows it.
 TL=$(drive dump timeline)
 read -r JX JY < <(echo "$TL" | json '.timeline as $t | .timeline.rows[] | select(.name == "J") |
@@ -238,6 +247,31 @@ check_eq "16-pixel icons after the restart" 16 "$(echo "$G" | json .previewPane.
 check_eq "the button is there after a restart" "Home,Blur" "$(echo "$G" | json '[.previewPane.buttons[].caption] | join(",")')"
 read -r BAR BX BY < <(echo "$G" | json '.previewPane as $p | ($p.buttons[1].rect) as $r | ($p.buttons[0].rect) as $h |
     "\($p.bar) \(($r[0] + $r[2]) / 2 - $h[0] + 2 | floor) \(($r[1] + $r[3]) / 2 - $h[1] + 2 | floor)"')
+# "Change the icon" / "From gallery": the icon gallery of the stock pictures; the one chosen stays.
+drive answer menu 24616 >/dev/null
+drive click "$BAR" "$BX" "$BY" right >/dev/null &
+CLICK=$!
+ICONS=""
+for _ in $(seq 100); do
+    ICONS=$(drive dump ui | json '[.. | objects | select(.text? == "From gallery") | .id][0] // empty')
+    [ -n "$ICONS" ] && break
+    sleep 0.1
+done
+check "the icon gallery is shown" test -n "$ICONS"
+screen
+cp "$WORK/screen.png" "$WORK/icon_gallery.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/icon_gallery.png"
+read -r IL IT IR IB < <(drive dump ui | json ".. | objects | select(.id? == $ICONS) | .rect | \"\\(.[0]) \\(.[1]) \\(.[2]) \\(.[3])\"" | head -1)
+if [ -n "${IL:-}" ]; then
+    crop "$WORK/icons.png" "$IL" "$IT" "$((IR - IL))" "$((IB - IT))"
+    check "the gallery shows the folder picture" test "$(near "$WORK/icons.png" '#d9a33a' 12%)" -ge 100
+    check "and the transition picture" test "$(near "$WORK/icons.png" '#e07a30' 12%)" -ge 100
+fi
+check_eq "answered" true "$(drive answer modal CIconGalleryDlg 1 '{"icon": 1005}' | json .pressed)"
+wait "$CLICK"
+drive settle >/dev/null
+check_eq "quickaccess.xml keeps the chosen icon" 1005 \
+    "$(xmllint --xpath 'string(//bag[@n="qa"][1]/v[@n="iconid"])' "$QA")"
 drive click "$BAR" "$BX" "$BY" >/dev/null || fail "click the pinned button"
 drive settle >/dev/null
 G=$(gallery)

@@ -200,6 +200,25 @@ drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
 check_eq "Ctrl+Z brings T back" "T T" \
     "$(drive dump model | json "[(.objects[] | select(.id == $(id_of P)) | .mixNames[1]), (.objects[] | select(.id == $(id_of Q)) | .mixNames[0])] | join(\" \")")"
+# The reset button inside the left name box removes the pair's template transition too.
+sleep 0.5
+drive settle >/dev/null
+drive dump ui >"$WORK/ui_page.json"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/ui_page.json" "$SCENARIO_KEEP/"
+# (the clear buttons are the page's own children, the left one first from the left)
+RESET=$(jq '[.. | objects | select(.class? == "QcTransitionsPage")][0] | [.children[] | select(.class == "Button" and .ctrl == 9324 and .visible)] | sort_by(.rect[0]) | .[0].id // empty' "$WORK/ui_page.json")
+check "the left name box shows its reset button" test -n "$RESET"
+screen
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_reset_button.png"
+drive click "$RESET" 4 4 >/dev/null || fail "click the reset button"
+drive settle >/dev/null
+check_eq "the reset button empties both sides" " " \
+    "$(drive dump model | json "[(.objects[] | select(.id == $(id_of P)) | .mixNames[1]), (.objects[] | select(.id == $(id_of Q)) | .mixNames[0])] | join(\" \")")"
+check_eq "and then hides" "" "$(jq -r '[.. | objects | select(.id? == '"${RESET:-0}"') | .visible][0] | select(. == true) // empty' <(drive dump ui))"
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z brings T back again" "T T" \
+    "$(drive dump model | json "[(.objects[] | select(.id == $(id_of P)) | .mixNames[1]), (.objects[] | select(.id == $(id_of Q)) | .mixNames[0])] | join(\" \")")"
 
 # R (random bytes) on the level: "The template could not be opened." once, nothing added; N
 # (answered 404) on the level: nothing applied after the bounded wait.
@@ -338,6 +357,79 @@ check_eq "it makes the rectangle again, inside its wrapper" "11" \
 screen
 cp "$WORK/screen.png" "$WORK/user_template.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_user_drop.png"
-
 quit
+
+# "Update template" (27, the developer menu of a publisher configuration): the user template is
+# made again from the selected rectangle: one version more, its file replaced in place.
+echo '{"author": "Scenario", "publisher": "Scenario"}' >"$(dirname "$HIVE")/zarnik.json"
+SUM0=$(sha1sum <"$USER_PATH")
+V0=$(xmllint --xpath "string(//bag[v[@n='node']='$USER_NODE']/v[@n='version'])" "$UT/templates.xml" 2>/dev/null)
+start "$WORK/data/apply.vproj"
+drive settle >/dev/null
+drive pane 116 show >/dev/null
+drive settle >/dev/null
+BOX=$(drive dump canvas | json '[.canvas.objects[] | select(.title == "Box") | .id][0]')
+drive select "$BOX" >/dev/null || fail "select the rectangle for the update"
+drive templates select "$USER_NODE" >/dev/null
+drive settle >/dev/null
+T=$(drive dump templates)
+LIST=$(echo "$T" | json .templates.list)
+read -r RX RY < <(echo "$T" | json ".templates.rows[] | select(.node == \"$USER_NODE\") | .rect | \"\\((.[0] + .[2]) / 2 | floor) \\((.[1] + .[3]) / 2 | floor)\"")
+drive answer task 1 >/dev/null
+drive answer menu 27 >/dev/null
+drive click "$LIST" "$RX" "$RY" right >/dev/null
+drive settle >/dev/null
+check_eq "one version more" "$(( ${V0:-0} + 1 ))" \
+    "$(xmllint --xpath "string(//bag[v[@n='node']='$USER_NODE']/v[@n='version'])" "$UT/templates.xml" 2>/dev/null)"
+check "the template's file was replaced" test "$(sha1sum <"$USER_PATH")" != "$SUM0"
+check "the replaced file opens as a project" "$QCSCENE" project-open "$USER_PATH"
+check_eq "still one user row" 1 "$(drive dump templates | jq '[.templates.rows[] | select(.user)] | length')"
+check "\"Template updated\" was shown" grep -q 'Template updated' <(cat "$LOGS"/*)
+# "Copy to folder..." (28) of the developer menu: the template's file, the list of node ids, its
+# own catalogue file and the catalogue of what the program does not install.
+OUT=$WORK/published
+mkdir -p "$OUT"
+drive answer file "$OUT" >/dev/null
+drive answer task 1 >/dev/null
+drive answer menu 28 >/dev/null
+drive click "$LIST" "$RX" "$RY" right >/dev/null
+drive settle >/dev/null
+check "the template's project was copied" cmp -s "$USER_PATH" "$OUT/projects/$(basename "$USER_PATH")"
+check_eq "the node list names it" "$USER_NODE" "$(tr -d '\r' <"$OUT/tempaltes_list.txt")"
+NODE_XML=$(find "$OUT/projects" -name '*.xml' | head -1)
+check "its catalogue file is well-formed ($NODE_XML)" xmllint --noout "${NODE_XML:-/nonexistent}"
+check_eq "its catalogue file holds the node" "$USER_NODE" \
+    "$(xmllint --xpath 'string(//bag[@n="Template"]/v[@n="node"])' "${NODE_XML:-/nonexistent}" 2>/dev/null)"
+check "the folder's catalogue is written" xmllint --noout "$OUT/templates.xml"
+check "the summary was shown" grep -q 'Templates: 1' <(cat "$LOGS"/*)
+quit
+rm -f "$(dirname "$HIVE")/zarnik.json"
+
+# A quit while the sync downloads a file that stalls: the worker stops and the program ends in
+# time (quit checks 10 s and exit 0); no partial file is left.
+T_FILE=$(find "$UT" -name T.vproj | head -1)
+check "T's file is in the user folder ($T_FILE)" test -n "$T_FILE"
+rm -f "$T_FILE"
+echo '{"/v3/Transitions/T.vproj": {"stall": 100}}' >"$WORK/service.json"
+GETS=$(grep -c '/v3/Transitions/T.vproj' "$WORK/service.log")
+start "$WORK/data/apply.vproj"
+drive settle >/dev/null
+drive pane 116 show >/dev/null
+drive settle >/dev/null
+# "Download templates" (14) of the list's menu on T.
+drive templates select T >/dev/null
+drive settle >/dev/null
+T=$(drive dump templates)
+LIST=$(echo "$T" | json .templates.list)
+read -r RX RY < <(echo "$T" | json '.templates.rows[] | select(.node == "T") | .rect | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
+drive answer menu 14 >/dev/null
+drive click "$LIST" "$RX" "$RY" right >/dev/null
+for _ in $(seq 1 100); do
+    [ "$(grep -c '/v3/Transitions/T.vproj' "$WORK/service.log")" -gt "$GETS" ] && break
+    sleep 0.1
+done
+check "the stalled download began" test "$(grep -c '/v3/Transitions/T.vproj' "$WORK/service.log")" -gt "$GETS"
+quit
+check "the pane ended its work" grep -q 'CTemplatesPane::Done' <(cat "$LOGS"/*)
+check_eq "no partial file of T" "" "$(find "$UT" -name 'T.vproj*' | head -1)"
 scenario_end templates_apply

@@ -60,6 +60,22 @@ if [ -n "${L:-}" ]; then
     check "the pane reads 'Zoom blur' ($OCR)" grep -qi "zoom blur" <<<"$OCR"
 fi
 
+# Row pictures: the download state (green arrow) in the state cell, a folder on the folder rows.
+rowcrop() { # rowcrop OUT NODE X-FROM WIDTH
+    local r
+    r=$(echo "$T" | json ".templates.rows[] | select(.node == \"$2\") | .rect | \"\\(.[0]) \\(.[1]) \\(.[3] - .[1])\"")
+    read -r RX RY RH <<<"$r"
+    crop "$1" "$((RX + $3))" "$RY" "$4" "$RH"
+}
+rowcrop "$WORK/state_cell.png" fx-soft 0 18
+check "download state picture ($(near "$WORK/state_cell.png" '#2e9d4a' 12%) px)" \
+    test "$(near "$WORK/state_cell.png" '#2e9d4a' 12%)" -ge 8
+rowcrop "$WORK/folder_cell.png" fx 18 60
+check "folder picture ($(near "$WORK/folder_cell.png" '#d9a33a' 12%) px)" \
+    test "$(near "$WORK/folder_cell.png" '#d9a33a' 12%)" -ge 20
+check "no folder picture on a template row" \
+    test "$(rowcrop "$WORK/t_cell.png" fx-soft 18 60; near "$WORK/t_cell.png" '#d9a33a' 12%)" -lt 5
+
 # The search box: "zoom" leaves the folder and its matching template 600 ms after the change.
 check_eq "filter pending" "true" "$(drive templates search zoom | json .pending)"
 check_eq "filter not yet applied" "" "$(drive dump templates | json .templates.filter)"

@@ -45,6 +45,7 @@
 #include "platform/win/WinTypes.h"
 #include "settings/appsettings/AppWindowPorts.h"
 #include "settings/appsettings/CustomConfig.h"
+#include "settings/appsettings/TemplateAction.h"
 #include "settings/appsettings/TemplateRecords.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "settings/opengl/AppOpenGL.h"
@@ -445,6 +446,9 @@ public:
     // new).
     boost::signals2::signal<void(CBaseObject*, std::int32_t, std::int32_t)> m_StartTimeChanged;
     boost::signals2::signal<void(CBaseObject*, std::int32_t, std::int32_t)> m_DurationChanged;
+    // The templates pane and the gallery announce their template actions (sender, record); raised
+    // on the window thread.
+    boost::signals2::signal<void(void*, const structSignalTemplateAction&)> m_TemplateAction;
 
 private:
     // Steps 10 to 13 of InitTemplates: the model, face, particle and VirtualDub lists, then hands

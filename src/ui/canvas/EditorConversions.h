@@ -88,6 +88,10 @@ public:
     virtual ~IFadeTemplateFiles() = default;
     // The file of the named template; empty when there is none.
     virtual std::string FindTemplateFile(const std::string& name) = 0;
+    // The templates' worker stops before the conversion's dialog; after the dialog downloaded
+    // templates the list is rebuilt and the catalogue written.
+    virtual void StopTemplateWorker() {}
+    virtual void OnTemplatesDownloaded() {}
 };
 // Retimes the children of the template's top-level object that the fade takes (fade-in: the
 // later of the first and last by start, fade-out: the earlier) to last `frames`; returns them

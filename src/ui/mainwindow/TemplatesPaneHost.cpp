@@ -18,6 +18,7 @@
 #include "ui/automation/JsonWriter.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/wizards/ObjectPositionWizard.h"
+#include "ui/dialogs/TemplatesOptionsDialog.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "settings/appsettings/AppSettings.h"
@@ -544,7 +545,29 @@ public:
             return {};
         std::error_code ec;
         const std::string path = t->GetFullPath();
-        return !path.empty() && std::filesystem::is_regular_file(path, ec) ? path : std::string();
+        if (path.empty())
+            return {};
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            // A fade whose template file is not here yet: fetched as a drop's would be (bounded).
+            const std::vector<catalogue::TemplateRef> dragged = pane->GetDraggedTemplates();
+            pane->QueueDownload(t->m_NodeUid);
+            pane->SetGalleryDrag({t});
+            const bool present = pane->WaitForTemplateFiles();
+            pane->SetGalleryDrag(dragged);
+            if (!present)
+                return {};
+        }
+        return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+    }
+    void StopTemplateWorker() override {
+        if (SyncRun())
+            SyncRun()->Stop();
+        if (CTemplatesPane* pane = GetTemplatesPane())
+            pane->SetSyncStopped();
+    }
+    void OnTemplatesDownloaded() override {
+        if (CTemplatesPane* pane = GetTemplatesPane())
+            pane->OnTemplatesDownloaded();
     }
 };
 
@@ -569,6 +592,12 @@ wk::Wnd* AttachTransitionsPage(CQuillcutDlg& page, wk::Wnd* parent) {
     };
     CQuillcutDlg* host = &page;
     p->m_Follow = [host] { return host->GetPropertiesObject(); };
+    // The durations in the timeline's time format.
+    p->m_TimeCodeFormat = [](double rate) {
+        if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+            return TimeCodeFormat{tl->GetFormat().mode, rate};
+        return MakeTimeCodeFormatForRate(rate);
+    };
     if (!p->CreatePage(parent, 1)) {
         p.reset();
         return nullptr;
@@ -592,6 +621,10 @@ wk::Wnd* AttachTemplatesPreviewPane(CQuillcutDlg& page) {
     pane->m_IsHostBusy = [] {
         CSceneDlg* scene = GetSceneDlg();
         return scene && scene->IsPlaying();
+    };
+    pane->m_RefreshMainCommandBars = [] {
+        if (CQuillcutDlg* p = Page(); p && p->GetServices().updateCommandBars)
+            p->GetServices().updateCommandBars();
     };
     CTemplateGallery& gallery = pane->GetGallery();
     gallery.m_IsScenePlaying = pane->m_IsHostBusy;
@@ -655,6 +688,42 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         return nullptr;
     }
     CTemplatesPane::SetSyncStarter(StartPaneSync);
+    pane->m_ShowPreviewPane = [](bool show) {
+        CQuillcutDlg* p = Page();
+        wk::DockingPane* dock = p ? p->GetPane(PaneTemplatePreview) : nullptr;
+        if (!dock)
+            return;
+        if (show)
+            ShowPreviewPane(true);
+        else
+            p->GetDockingPaneManager().ClosePane(dock);
+        p->RecalcLayout();
+    };
+    // The template settings of the list's menu: the common template options dialog.
+    CTemplatesPane::SetSettingsDialog([](TemplateSettingsValues& v) {
+        CTemplatesOptionsDialog dialog(GetTemplatesPane());
+        dialog.m_IncludedInPresets = v.preset;
+        dialog.m_UseDefaultProperties = v.useDefault;
+        dialog.m_UseAsTransition = v.transition;
+        dialog.m_UseTemplateDuration = v.duration;
+        dialog.m_bDefaultUseTemplateDuration = v.durationSource;
+        dialog.m_SyncWithServer = v.sync;
+        dialog.m_ThumbnailPath = v.picture;
+        dialog.m_PreviewVideoPath = v.video;
+        dialog.m_FileSizeMb = v.fileSizeMb;
+        dialog.m_bPublisherMode = v.publisher;
+        if (dialog.DoModal() != wk::IDOK)
+            return false;
+        v.preset = dialog.m_IncludedInPresets;
+        v.useDefault = dialog.m_UseDefaultProperties;
+        v.transition = dialog.m_UseAsTransition;
+        v.duration = dialog.m_UseTemplateDuration;
+        v.durationSource = dialog.m_bDefaultUseTemplateDuration;
+        v.sync = dialog.m_SyncWithServer;
+        v.picture = dialog.m_ThumbnailPath;
+        v.video = dialog.m_PreviewVideoPath;
+        return true;
+    });
     // The telemetry templates chosen for a telemetry file: made at the cursor as a level drop.
     CSceneDlg::SetTemplateInstantiator([](const std::vector<std::string>& nodes) {
         CTemplatesPane* pane = GetTemplatesPane();
@@ -740,6 +809,7 @@ void EndTemplatesPane() {
         pane->Done();
     CTemplatesPane::SetQuickAccessListener(nullptr);
     CTemplatesPane::SetPreviewPaneToggle(nullptr);
+    CTemplatesPane::SetSettingsDialog(nullptr);
     SetEditorTemplateGallery(nullptr);
     SetEditorGalleryCtrl(nullptr);
     if (auto& preview = PreviewPane(); preview && preview->GetSafeHwnd())

@@ -31,6 +31,14 @@ public:
     bool LoadFadeTemplate(const std::string& name, int width, int height,
                           FadeTemplateScene* out) override;
     void SetFadeTemplateFiles(IFadeTemplateFiles* files) { m_pTemplateFiles = files; }
+    void StopTemplateWorker() override {
+        if (m_pTemplateFiles)
+            m_pTemplateFiles->StopTemplateWorker();
+    }
+    void OnTemplatesDownloaded() override {
+        if (m_pTemplateFiles)
+            m_pTemplateFiles->OnTemplatesDownloaded();
+    }
     // Through the main window to the resources pane.
     bool CreateMovementMap(CBaseObject* video) override {
         auto* main = editor::GetEditorContext().GetMainWindow();

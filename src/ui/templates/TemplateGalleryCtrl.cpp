@@ -399,9 +399,13 @@ void CPreviewContainer::OnFrameReady(int index, bool next) {
     const RECT r = GetTileRect(index);
     const bool hovered = m_Gallery.GetHoverTile().container == this &&
                          m_Gallery.GetHoverTile().tile == index;
-    const bool keep = ((!next || IsTileVisible(index)) && (PtInRect(&r, cursor) || hovered)) ||
-                      m_Gallery.IsSingleItemMode();
-    if (!was && keep) {
+    const bool active = m_Gallery.IsTopLevelActive();
+    bool keep = m_Gallery.IsSingleItemMode();
+    if (active)
+        keep = keep || ((!next || IsTileVisible(index)) && (PtInRect(&r, cursor) || hovered));
+    else
+        m_Gallery.ClearHover();
+    if (active && !was && keep) {
         // The clip starts: the tip goes unless the pointer is on the caption strip.
         RECT strip = r;
         strip.top = std::max(strip.top, strip.bottom - Scale(22, DpiY()));
@@ -1205,7 +1209,8 @@ std::pair<int, bool> CTemplateGallery::SetHoverTile(CPreviewContainer* c, int ti
 
 void CTemplateGallery::SendAction(std::uint8_t action, bool selectionChanged, bool tileClick,
                                   TemplateRef node) {
-    if (!m_OnTemplateAction)
+    settings::CAppSettings* s = settings::GetAppSettingsPointer();
+    if (!m_OnTemplateAction && (!s || s->m_TemplateAction.empty()))
         return;
     structSignalTemplateAction a;
     a.nMode = m_nMode;
@@ -1213,7 +1218,10 @@ void CTemplateGallery::SendAction(std::uint8_t action, bool selectionChanged, bo
     a.bSelectionChanged = selectionChanged ? 1 : 0;
     a.bTileClick = tileClick ? 1 : 0;
     a.pTemplate = std::move(node);
-    m_OnTemplateAction(a);
+    if (m_OnTemplateAction)
+        m_OnTemplateAction(a);
+    if (s)
+        s->m_TemplateAction(this, a);
 }
 
 void CTemplateGallery::SendSelectionChanged() {

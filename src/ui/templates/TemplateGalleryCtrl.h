@@ -20,6 +20,7 @@
 #include "ui/animatedlist/AnimatedList.h"
 #include "ui/templates/GalleryLayout.h"
 #include "ui/templates/GalleryWorkers.h"
+#include "settings/appsettings/TemplateAction.h"
 #include "ui/templates/TemplateGallery.h"
 
 namespace wk {
@@ -33,16 +34,8 @@ class CJsonWriter;
 class CTemplatesPane;
 class CTemplateGallery;
 
-// What the gallery tells its host.
-struct structSignalTemplateAction {
-    bool bFromGallery = true;
-    int nMode = 0;
-    std::uint8_t nAction = 0;
-    std::uint8_t bSelectionChanged = 0;
-    std::uint8_t bTileClick = 0;
-    catalogue::TemplateRef pTemplate;
-    int nReserved = 0;
-};
+// What the gallery tells its host (also raised on the settings object's template-action signal).
+using settings::structSignalTemplateAction;
 
 // One group's tiles.
 class CPreviewContainer : public wk::Wnd, public wk::ToolTipSource {
@@ -124,6 +117,11 @@ public:
     // Mode 0: shows and activates the preview docking pane when it is not the active one (true
     // when it did).
     std::function<bool()> m_ActivatePreviewPane;
+    // Whether the gallery's top-level window is the active one (none: taken as active, the
+    // window layer does not track activation); a clip stops when it is not.
+    std::function<bool()> m_IsTopLevelActive;
+    bool IsTopLevelActive() const { return !m_IsTopLevelActive || m_IsTopLevelActive(); }
+    void ClearHover() { m_Hover = {}; }
     // Whether the scene window's preview plays (the tile menu greys most items then).
     std::function<bool()> m_IsScenePlaying;
     // "Preview in Sources" of the tile menu (none: the item is greyed).

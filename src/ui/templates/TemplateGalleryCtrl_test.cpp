@@ -557,6 +557,33 @@ TEST_F(GalleryTest, PictureCacheEvictsTheOldestAndTakesExactSizesAsTheyAre) {
 
 // ---- containers
 
+TEST_F(GalleryTest, AFrameForAnInactiveWindowStopsTheClipAndClearsTheHover) {
+    auto g = MakeGallery();
+    g->FillList(Items({{"A", 2}}), 600, false);
+    CPreviewContainer* c = g->GetContainer(0);
+    bool active = true;
+    auto stops = [&] {
+        return std::count_if(g->m_SentRequests.begin(), g->m_SentRequests.end(),
+                             [](const auto& r) { return r.first == PRK_STOP_VIDEO; });
+    };
+    g->m_IsTopLevelActive = [&] { return active; };
+    c->OnMouseMove(0, POINT{30, 30});
+    g->m_SentRequests.clear();
+    c->SendMessage(WM_PREVIEW_FRAME_READY, 0, 1);
+    EXPECT_EQ(stops(), 0) << "hovered in an active window: it plays on";
+    active = false;
+    c->SendMessage(WM_PREVIEW_FRAME_READY, 0, 1);
+    EXPECT_EQ(stops(), 1);
+    EXPECT_EQ(g->GetHoverTile().tile, -1);
+    // Shown alone, the template keeps playing in an inactive window.
+    g->ShowWindow(wk::SW_SHOW);
+    g->FillList(Items({{"S", 1}}), 600, false);
+    ASSERT_TRUE(g->IsSingleItemMode());
+    g->m_SentRequests.clear();
+    g->GetContainer(0)->SendMessage(WM_PREVIEW_FRAME_READY, 0, 1);
+    EXPECT_EQ(stops(), 0);
+}
+
 TEST_F(GalleryTest, HoverAsksForClipsButNotForUserTemplates) {
     auto g = MakeGallery();
     g->FillList(Items({{"A", 2}, {"U", 2, false, true}}), 600, false);
@@ -608,8 +635,16 @@ TEST_F(GalleryTest, HidingStopsTheClipAndModeZeroClicksActivateThePreviewFirst) 
     g->m_OnTemplateAction = [&](const structSignalTemplateAction& a) {
         events.emplace_back(a.bTileClick, a.bSelectionChanged);
     };
+    std::vector<std::pair<void*, int>> signalled; // the settings' signal: sender, selection flag
+    boost::signals2::scoped_connection c = settingsObject->m_TemplateAction.connect(
+        [&](void* sender, const structSignalTemplateAction& a) {
+            EXPECT_TRUE(a.bFromGallery);
+            signalled.emplace_back(sender, a.bSelectionChanged);
+        });
     Click(*g, 0, 2, 0, true);
     EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}}));
+    EXPECT_EQ(signalled, (std::vector<std::pair<void*, int>>{{g.get(), 0}, {g.get(), 1}}));
+    c.disconnect();
     events.clear();
     g->OnEmptyAreaClick(true);
     EXPECT_EQ(Sel(*g), "");
@@ -864,6 +899,19 @@ TEST_F(PaneGalleryTest, PreviewPaneToolbarIconsLayoutAndKeys) {
     EXPECT_EQ(preview->GetGallery().GetGroupCount(), 1);
     preview->OnQuickAccessButton(kQuickAccessHome);
     EXPECT_EQ(preview->GetGallery().GetContainer(0)->m_Tiles.size(), 3u);
+    // A button's command brings the main window's command bars up to date (not in mode 3).
+    int refreshes = 0;
+    preview->m_RefreshMainCommandBars = [&] { ++refreshes; };
+    const RECT home = preview->GetQuickAccessBar().m_Buttons[0].rect;
+    preview->GetQuickAccessBar().SendMessage(
+        wk::WM_LBUTTONUP, 0, wk::MAKELPARAM((home.left + home.right) / 2, (home.top + home.bottom) / 2));
+    EXPECT_EQ(refreshes, 1);
+    preview->SendMessage(kQuickAccessBarUpdated, 0, 1);
+    EXPECT_EQ(refreshes, 1) << "only lParam 0";
+    preview->m_nGalleryMode = 3;
+    preview->SendMessage(kQuickAccessBarUpdated, 0, 0);
+    preview->m_nGalleryMode = 0;
+    EXPECT_EQ(refreshes, 1) << "mode 3 refreshes nothing";
     preview->Done();
 }
 
@@ -937,6 +985,48 @@ TEST_F(PaneGalleryTest, QuickAccessCustomiseWritesOnceAndIconsSurviveARestart) {
     // Bad icon texts decode to nothing.
     for (const std::string& bad : {std::string("ABC"), std::string("ZZ"), std::string(300000, 'A')})
         EXPECT_TRUE(DecodeQuickAccessIcon(bad).IsNull());
+    // "From gallery": the icon gallery of the stock icons; a click on one sets it.
+    int galleries = 0;
+    h.OnModal<CIconGalleryDlg>([&](CIconGalleryDlg& d) {
+        ++galleries;
+        EXPECT_EQ(d.GetIds().size(), 71u);
+        EXPECT_EQ(d.GetIds().front(), 1200);
+        RECT grid{};
+        d.GetGrid().GetClientRect(&grid);
+        EXPECT_EQ(grid.Width(), 340);
+        EXPECT_EQ(grid.Height(), 216);
+        EXPECT_EQ(d.GetColumns(), 9);
+        d.Scroll(100);
+        EXPECT_EQ(d.GetTopRow(), 8 - 6) << "71 icons in 8 rows, 6 shown";
+        d.Scroll(-100);
+        EXPECT_EQ(d.GetTopRow(), 0);
+        const auto at = std::find(d.GetIds().begin(), d.GetIds().end(), 1005);
+        const RECT r = d.GetItemRect(int(at - d.GetIds().begin()));
+        EXPECT_EQ(d.HitItem(POINT{r.right + 1, r.top}), -1) << "the gap between items";
+        d.GetGrid().SendMessage(wk::WM_LBUTTONUP, 0,
+                                wk::MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    });
+    h.AnswerMenu(24616);
+    preview->ShowQuickAccessMenu(101, POINT{5, 5});
+    EXPECT_EQ(galleries, 1);
+    auto entry = std::find_if(list.begin(), list.end(), [](const auto& e) { return e.id == 101; });
+    ASSERT_NE(entry, list.end());
+    EXPECT_EQ(entry->iconId, 1005);
+    EXPECT_TRUE(entry->icon.empty());
+    EXPECT_NE(QuickAccessStockIcon(1005, 32), nullptr) << "the transition row picture";
+    EXPECT_NE(QuickAccessStockIcon(1203, 32), nullptr) << "a telemetry picture";
+    // Escape chooses nothing; an automation answer names the icon.
+    h.OnModal<CIconGalleryDlg>([&](CIconGalleryDlg& d) {
+        d.GetGrid().SendMessage(wk::WM_KEYDOWN, wk::VK_ESCAPE, 0);
+    });
+    h.AnswerMenu(24616);
+    preview->ShowQuickAccessMenu(101, POINT{5, 5});
+    EXPECT_EQ(entry->iconId, 1005);
+    CIconGalleryDlg answered(preview.get(), QuickAccessStockIcons(), -1);
+    answered.OnAutomationAnswer(R"({"icon": 1001})");
+    EXPECT_EQ(answered.GetChosen(), 1001);
+    answered.OnAutomationAnswer(R"({"icon": 4242})");
+    EXPECT_EQ(answered.GetChosen(), 1001) << "an id the gallery does not hold is ignored";
     preview->Done();
 }
 

@@ -3,6 +3,7 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "platform/window/core/ReportModel.h"
 #include "settings/appsettings/AppSettings.h"
+#include "ui/icons/IconLoader.h"
 
 namespace qc::ui {
 namespace {
@@ -268,6 +269,27 @@ void CopyFilteredTree(CEffectTemplate& target, CEffectTemplate& source,
         if (!keep || keep(*clone))
             target.AddChild(clone);
     }
+}
+
+int LoadTemplateRowIcons(wk::ImageManager* images) {
+    if (!images)
+        return 0;
+    std::vector<std::pair<UINT, std::string>> pictures = {
+        {UINT(kTemplateIconFolder), "TEMPLATE_ROW_FOLDER"},
+        {UINT(kTemplateIconTemplate), "TEMPLATE_ROW_TEMPLATE"},
+        {UINT(kTemplateIconTransitionGroup), "TEMPLATE_ROW_TRANSITION"},
+        {UINT(kTemplateIconNeedsDownload), "TEMPLATE_STATE_DOWNLOAD"},
+        {UINT(kTemplateIconUpdate), "TEMPLATE_STATE_UPDATE"},
+    };
+    // The busy frames follow the update state: 1102 to 1113.
+    for (int frame = 0; frame < 12; ++frame)
+        pictures.emplace_back(UINT(kTemplateIconUpdate + 1 + frame),
+                              "TEMPLATE_STATE_BUSY_" + std::to_string(frame));
+    int loaded = 0;
+    for (const auto& [id, name] : pictures)
+        if (AddSvgIconToImageManager(images, "SVG", name, id, 16, wk::ImageNormal))
+            ++loaded;
+    return loaded;
 }
 
 } // namespace qc::ui

@@ -13,6 +13,7 @@
 #include "settings/catalogue/EffectTemplate.h"
 
 namespace wk {
+class ImageManager;
 class ReportRow;
 }
 
@@ -25,6 +26,10 @@ enum TemplateColumn { kTemplateColumnState = 0, kTemplateColumnName, kTemplateCo
 inline constexpr const char* kFavouriteMarker = "\t__favorite__";
 // Icons of the name cell without an icon group: no source uid / with one.
 constexpr int kTemplateIconFolder = 1000, kTemplateIconTemplate = 1001;
+// A transition whose last object holds objects.
+constexpr int kTemplateIconTransitionGroup = 1005;
+// Download states of the state cell, then the twelve frames of a busy row.
+constexpr int kTemplateIconNeedsDownload = 1100, kTemplateIconUpdate = 1101;
 // Badge bits of the name item's data.
 constexpr wk::DWORD_PTR kBadgeHasChildren = 0x01, kBadgePreviewCollapsed = 0x02, kBadgeUser = 0x80;
 
@@ -85,6 +90,10 @@ catalogue::TemplateRef GetRowTemplate(catalogue::CEffectTemplate* root, const wk
 // Appends the rows under a row: each folder before its leaves (unless noFolders), then its
 // sub-folders depth first.
 void CollectRows(std::vector<wk::ReportRow*>& out, wk::ReportRow* row, bool noFolders);
+
+// Puts the rows' pictures (folder, template, transition, download states, busy frames) into a
+// list's image set under their icon ids; the number of pictures found.
+int LoadTemplateRowIcons(wk::ImageManager* images);
 
 // Sets or clears the favourite marker in the node's row (when it has one).
 void MarkFavouriteRow(catalogue::CEffectTemplate& node, bool favourite);

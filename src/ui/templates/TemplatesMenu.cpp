@@ -2,11 +2,16 @@
 // with the developer menu when the publisher configuration is loaded, and its commands.
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <set>
 
+#include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
+#include "model/project/Project.h"
+#include "platform/registry/Profile.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/templates/MenuPruning.h"
 #include "ui/templates/TemplatesPane.h"
@@ -105,6 +110,47 @@ bool CTemplatesPane::RunCommandOn(UINT id, const std::vector<TemplateRef>& nodes
     return ran;
 }
 
+bool CTemplatesPane::CanUpdateFromTimeline(const catalogue::CEffectTemplate& node) const {
+    std::vector<CBaseObject*> chosen;
+    if (editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline())
+        timeline->CollectSelection(chosen, true);
+    if (chosen.empty()) // as the saving does: the canvas's selection then
+        editor::GetEditorContext().GetSelectedObjects(chosen);
+    if (node.m_Type == 6 && !chosen.empty())
+        return true;
+    return node.m_Type == 2 && settings::GetAppSettings().HasCustomConfig() && chosen.size() == 2 &&
+           std::none_of(chosen.begin(), chosen.end(),
+                        [](CBaseObject* o) { return !o || o->GetParentObject(); });
+}
+
+std::string CTemplatesPane::TemplateInfoPage(const std::string& nodeUid) {
+    std::string address = regstore::GetProfileString("", "TemplateInfoURL");
+    if (nodeUid.empty() || address.empty())
+        return {};
+    // Only a web page: the address is handed to the desktop's opener.
+    const std::string lower = [&] {
+        std::string l = address.substr(0, 8);
+        std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return l;
+    }();
+    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
+        return {};
+    std::string id;
+    for (unsigned char c : nodeUid) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            id += char(c);
+        } else {
+            static const char* const kHex = "0123456789ABCDEF";
+            id += '%';
+            id += kHex[c >> 4];
+            id += kHex[c & 15];
+        }
+    }
+    if (const std::size_t at = address.find("%s"); at != std::string::npos)
+        return address.replace(at, 2, id);
+    return address + id;
+}
+
 std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<TemplateRef>& nodes,
                                                       int galleryMode, bool scenePlaying,
                                                       bool* mixed) {
@@ -182,8 +228,12 @@ std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<Template
     else
         Remove(menu, kUnmarkTelemetry);
     // Not offered by this program yet (as in the list's menu).
-    for (UINT id : {kAbout, kSettings, kUpdate, kCopyToFolder, kPreviews, kFindInSources})
+    for (UINT id : {kPreviews, kFindInSources})
         Grey(menu, id);
+    if (TemplateInfoPage(focused->m_NodeUid).empty())
+        Grey(menu, kAbout);
+    if (nodes.size() != 1 || !CanUpdateFromTimeline(*focused))
+        Grey(menu, kUpdate);
     TidySeparators(menu);
     return menu;
 }
@@ -294,8 +344,12 @@ std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
     }
     // Not offered by this program yet: the information page, the template settings dialog, the
     // update of a template and the maintenance tools.
-    for (UINT id : {kAbout, kSettings, kUpdate, kCopyToFolder, kPreviews})
-        Grey(menu, id);
+
+    if (m_Selection.size() != 1 || !focused || !CanUpdateFromTimeline(*focused))
+        Grey(menu, kUpdate);
+    // The information page needs its address setting.
+    if (!focused || TemplateInfoPage(focused->m_NodeUid).empty())
+        Grey(menu, kAbout);
     return menu;
 }
 
@@ -347,6 +401,58 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
             save();
             RebuildList(-1);
         }
+        return true;
+    case kSettings: {
+        if (m_Selection.empty())
+            return true;
+        const TemplateRef f = m_Selection.front();
+        auto all = [&](auto flag) {
+            return std::all_of(m_Selection.begin(), m_Selection.end(),
+                               [&](const TemplateRef& n) { return flag(*n) == flag(*f); });
+        };
+        const bool def = all([](const catalogue::CEffectTemplate& n) { return n.m_Default; }) && f->m_Default;
+        const bool tr = all([](const catalogue::CEffectTemplate& n) { return n.m_Transition; }) && f->m_Transition;
+        const bool pre = all([](const catalogue::CEffectTemplate& n) { return n.m_Preset; }) && f->m_Preset;
+        const bool dur = !(all([](const catalogue::CEffectTemplate& n) { return n.m_Duration; }) && f->m_Duration);
+        const bool syn = f->m_Sync || !all([](const catalogue::CEffectTemplate& n) { return n.m_Sync; });
+        if (EditTemplateSettings(m_Selection, false, pre, def, tr, dur, syn))
+            save();
+        return true;
+    }
+    case kPreviews: {
+        std::vector<TemplateRef> nodes = CollectSelectedTemplates(true);
+        std::erase_if(nodes, [](const TemplateRef& n) { return !IsPreviewVariantNode(*n); });
+        auto& context = editor::GetEditorContext();
+        CObjectsContainer* container = context.GetContainer();
+        project::CProject* project = context.GetProject();
+        if (nodes.empty() || !container || !project)
+            return true;
+        wk::FolderDialog dialog({}, 0, this);
+        std::error_code ec;
+        if (dialog.DoModal() != wk::IDOK || !std::filesystem::is_directory(dialog.GetPathName(), ec))
+            return true;
+        // The templates' files first (queued and waited for, as a drag does).
+        const std::vector<TemplateRef> dragged = m_DraggedTemplates;
+        m_DraggedTemplates = nodes;
+        const bool present = WaitForTemplateFiles();
+        m_DraggedTemplates = dragged;
+        if (present)
+            MakeTemplatePreviews(*container, container->GetDuration(), nodes, dialog.GetPathName(),
+                                 project->GetTransitionsProject());
+        return true;
+    }
+    case kCopyToFolder:
+        if (!m_Selection.empty())
+            CopyTemplatesToFolder(m_Selection);
+        return true;
+    case kUpdate:
+        if (m_Selection.size() == 1 && CanUpdateFromTimeline(*m_Selection.front()))
+            UpdateSelectedTemplate();
+        return true;
+    case kAbout:
+        if (m_Selection.size() == 1)
+            if (const std::string page = TemplateInfoPage(m_Selection.front()->m_NodeUid); !page.empty())
+                wk::ShellOpen(page);
         return true;
     case kDownload:
         for (const TemplateRef& n : m_Selection)

@@ -17,6 +17,7 @@
 #include "settings/catalogue/TemplateInstances.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
@@ -25,6 +26,7 @@
 #include "ui/automation/JsonWriter.h"
 #include "ui/commandbars/ReportControlState.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/taskmessage/MessageBoxes.h"
 #include "ui/uihelpers/ReportHelpers.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -281,6 +283,7 @@ BOOL CTemplatesPane::OnInitDialog() {
         m_pReportView = view.release();
         wk::ReportControl& list = m_pReportView->GetReportCtrl();
         ApplyReportViewStyle(&list, 2);
+        LoadTemplateRowIcons(list.GetImageManager());
         const struct {
             const char* key;
             const char* text;
@@ -391,6 +394,7 @@ void CTemplatesPane::RebuildList(int top) {
     m_Selection.clear();
     if (!selected.empty())
         SelectTemplates(selected);
+    SendTemplateAction(settings::kTemplateActionRebuilt, false, false, nullptr);
 }
 
 void CTemplatesPane::ScheduleFilter(UINT ms, bool force) {
@@ -574,6 +578,23 @@ void CTemplatesPane::OnSelectionChanged() {
         if (!items.empty() || gallery->IsVisible())
             gallery->FillList(items, gallery->GetWidth(), false);
     }
+    SendTemplateAction(settings::kTemplateActionSelect, true, true,
+                       m_Selection.empty() ? TemplateRef() : m_Selection.back());
+}
+
+void CTemplatesPane::SendTemplateAction(std::uint8_t action, bool selectionChanged,
+                                        bool tileClick, TemplateRef node) {
+    settings::CAppSettings* s = settings::GetAppSettingsPointer();
+    if (!s || s->m_TemplateAction.empty())
+        return;
+    settings::structSignalTemplateAction a;
+    a.bFromGallery = false;
+    a.nMode = m_nMode;
+    a.nAction = action;
+    a.bSelectionChanged = selectionChanged ? 1 : 0;
+    a.bTileClick = tileClick ? 1 : 0;
+    a.pTemplate = std::move(node);
+    s->m_TemplateAction(this, a);
 }
 
 void CTemplatesPane::AddNewDownload(const TemplateRef& t) {
@@ -668,6 +689,8 @@ void CTemplatesPane::UpdateSyncButton(bool animate) {
             w->EnableWindow(TRUE);
     if (m_DeleteButton.GetSafeHwnd())
         m_DeleteButton.EnableWindow(!m_Selection.empty());
+    if (m_nMode == 2 || m_nMode == 3)
+        SendTemplateAction(settings::kTemplateActionSyncFinished, false, false, nullptr);
 }
 
 void CTemplatesPane::QueueDownload(const std::string& nodeUid) {
@@ -872,7 +895,8 @@ void CTemplatesPane::SetPreviewPaneButtonIcon(bool shown) {
     SetButtonIcon(m_PreviewPaneButton, shown ? "VOLUME_WRAP" : "VOLUME_EXPAND", true);
 }
 
-TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTransition) {
+TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTransition,
+                                         bool update) {
     auto& context = editor::GetEditorContext();
     project::CProject* project = context.GetProject();
     CObjectsContainer* container = context.GetContainer();
@@ -909,6 +933,33 @@ TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTra
     }
     const bool transition = asTransition && objects.size() == 2;
     const TemplateRef reference = m_Selection.empty() ? TemplateRef() : m_Selection.front();
+    if (update && (asFolder || !reference || !(objects.size() <= 1 || transition))) {
+        show("Errors.SearchTemplateUID");
+        return {};
+    }
+    // An update replaces the template's own file: only one below the user's or the program's
+    // template folders.
+    std::string target;
+    if (update) {
+        std::error_code ec;
+        const std::filesystem::path full =
+            std::filesystem::weakly_canonical(reference->GetFullPath(), ec);
+        auto inside = [&](const std::string& folder) {
+            if (folder.empty())
+                return false;
+            const std::filesystem::path base = std::filesystem::weakly_canonical(folder, ec);
+            const auto rel = full.lexically_relative(base);
+            return !rel.empty() && *rel.begin() != ".." && rel.is_relative();
+        };
+        if (!ec && !full.empty() && std::filesystem::is_regular_file(full, ec) &&
+            (inside(catalogue::Environment().userTemplateFolder) ||
+             inside(catalogue::Environment().programFolder + "Templates/")))
+            target = full.string();
+        if (target.empty()) {
+            show("Errors.SearchTemplateUID");
+            return {};
+        }
+    }
     TemplateRef parent = m_Templates;
     if (reference && asChild)
         parent = reference;
@@ -952,6 +1003,64 @@ TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTra
             node->m_Transition = true;
         }
     }
+    if (update) {
+        // The new file takes the old one's place; the node keeps its identity, one version more.
+        if (!ReplaceFileWithBackup(written, target)) {
+            std::error_code ec;
+            std::filesystem::remove(written, ec);
+            show("Errors.TemplateProjectSaving");
+            return {};
+        }
+        TemplateRef old = reference;
+        node->m_NodeUid = old->m_NodeUid;
+        node->SetName(old->GetLocalizedName(true));
+        node->m_Version = old->m_Version + 1;
+        node->m_PreviewVersion = old->m_PreviewVersion;
+        node->m_User = old->m_User;
+        node->m_Path = old->m_Path;
+        node->m_Type = old->m_Type;
+        node->m_Duration = old->m_Duration;
+        node->m_ClassId = old->m_ClassId;
+        node->m_IconGroup = old->m_IconGroup;
+        node->m_Transition = old->m_Transition;
+        node->m_Default = old->m_Default;
+        node->m_Preset = old->m_Preset;
+        node->m_Sync = old->m_Sync;
+        node->m_Expanded = old->m_Expanded;
+        node->m_PreviewExpanded = old->m_PreviewExpanded;
+        bool saved = false;
+        {
+            catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+            TemplateRef owner = m_Templates->FindParent(old.Get());
+            auto& children = owner ? owner->m_Children : m_Templates->m_Children;
+            auto at = std::find(children.begin(), children.end(), old);
+            if (at == children.end()) {
+                show("Errors.InvalidArgument");
+                return {};
+            }
+            node->m_Children = old->m_Children;
+            *at = node;
+            saved = m_SaveCatalogue && m_SaveCatalogue(*m_Templates);
+            if (!saved)
+                *at = old;
+        }
+        if (!saved) {
+            show("Errors.TemplatesListSaving");
+            return {};
+        }
+        m_bModified = false;
+        // The cached previews follow the new source id.
+        std::error_code ec;
+        for (auto path : {&catalogue::GetThumbnailCachePath, &catalogue::GetVideoCachePath})
+            if (!old->m_SourceUid.empty() && std::filesystem::exists(path(old->m_SourceUid), ec))
+                std::filesystem::rename(path(old->m_SourceUid), path(node->m_SourceUid), ec);
+        m_Selection = {node};
+        if (m_ShowText)
+            m_ShowText("Template updated");
+        else
+            wk::MessageBox(nullptr, Key("Common.TemplateUpdated", "Template updated"), "", wk::MB_OK);
+        return {};
+    }
     const std::string base = asFolder ? Key("Common.DefTemplateFolderName", "New folder")
                                       : catalogue::UserTemplateNameBase(
                                             objects, Key("Common.DefTemplateName", "Template"));
@@ -978,6 +1087,22 @@ TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTra
     RebuildList(-1);
     SelectTemplates({node});
     return node;
+}
+
+bool CTemplatesPane::UpdateSelectedTemplate() {
+    auto& context = editor::GetEditorContext();
+    std::vector<CBaseObject*> chosen;
+    if (editor::IEditorTimeline* timeline = context.GetTimeline())
+        timeline->CollectSelection(chosen, true);
+    if (chosen.empty()) // as the saving does: the canvas's selection then
+        editor::GetEditorContext().GetSelectedObjects(chosen);
+    const bool pair = chosen.size() == 2 &&
+                      std::none_of(chosen.begin(), chosen.end(),
+                                   [](CBaseObject* o) { return !o || o->GetParentObject(); });
+    const TemplateRef focused = m_Selection.size() == 1 ? m_Selection.front() : TemplateRef();
+    SaveTemplate(false, false, pair && focused && focused->m_Type == 2, true);
+    RebuildList(-1);
+    return true;
 }
 
 bool CTemplatesPane::DeleteSelectedTemplates() {
@@ -1120,6 +1245,21 @@ void CTemplatesPane::OnListKey(UINT vk, bool ctrl, bool shift) {
         return;
     if (auto* m = project::GetProjectsManager(); m && m->IsMoveMapMode())
         return;
+    if (vk == wk::VK_DELETE && !ctrl && !shift && m_nMode == 0) {
+        // The Delete key asks first (unless the user turned the question off).
+        ApplyPendingFilter();
+        if (std::none_of(m_Selection.begin(), m_Selection.end(),
+                         [](const TemplateRef& n) { return n->m_User; }))
+            return;
+        if (base::CLanguageManager::Instance().IsMessageEnabled("Messages.RemoveTemplates")) {
+            const INT_PTR answer = m_AskQuestion ? m_AskQuestion("Messages.RemoveTemplates")
+                                                 : MessageBoxKey("Messages.RemoveTemplates", 1286, this);
+            if (answer != wk::IDYES)
+                return;
+        }
+        DeleteSelectedTemplates();
+        return;
+    }
     if (vk == 'A' && ctrl && !shift) {
         ApplyPendingFilter();
         m_bSelecting = true;
@@ -1256,10 +1396,12 @@ bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
     StartSync();
     if (DragListener())
         DragListener()(m_DraggedTemplates);
+    SendTemplateAction(settings::kTemplateActionDragStart, false, false, m_DraggedTemplates.front());
     return true;
 }
 
 void CTemplatesPane::EndTemplateDrag() {
+    const TemplateRef first = m_DraggedTemplates.empty() ? TemplateRef() : m_DraggedTemplates.front();
     m_DraggedTemplates.clear();
     if (DragListener())
         DragListener()({});
@@ -1268,6 +1410,7 @@ void CTemplatesPane::EndTemplateDrag() {
         if (m_ShowMessage)
             m_ShowMessage("Errors.TemplatesListSaving");
     }
+    SendTemplateAction(settings::kTemplateActionDragEnd, false, false, first);
     m_bListSaved = true;
     m_bDragFromGallery = false;
 }
@@ -1360,6 +1503,10 @@ LRESULT CTemplatesPane::OnListNotify(wk::NMHDR* hdr) {
 
 LRESULT CTemplatesPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
+    case wk::WM_MOUSEACTIVATE:
+        SendTemplateAction(settings::kTemplateActionSelect, false, false,
+                           m_Selection.empty() ? TemplateRef() : m_Selection.back());
+        break;
     case wk::WM_TIMER:
         if (w == kTemplatesFilterTimer) {
             ApplyPendingFilter();

@@ -24,6 +24,11 @@
 #include "ui/templates/TemplateGallery.h"
 #include "ui/templates/TemplateRows.h"
 
+class CObjectsContainer;
+namespace qc::project {
+class CProject;
+}
+
 namespace qc::ui {
 
 class CJsonWriter;
@@ -50,6 +55,50 @@ void PruneTemplatesByFileName(catalogue::CEffectTemplate& node, const std::vecto
 // Puts the source file in the target's place: the target is replaced in one rename after the
 // source's data reached the disk, so a crash leaves either file whole.
 bool ReplaceFileWithBackup(const std::string& source, const std::string& target);
+
+// The values of the template settings dialog: a box without a value is indeterminate (left
+// alone); paths and the file size only for one template.
+struct TemplateSettingsValues {
+    std::optional<bool> preset, useDefault, transition, duration, sync;
+    bool durationSource = false; // checked: the templates' own durations are not the default
+    std::optional<std::string> picture, video;
+    std::optional<double> fileSizeMb;
+    bool publisher = false;
+};
+// Puts a preview file in place: 2 nothing to do (no source, or the target itself), -2 the source
+// is missing, 1 copied (the old file kept as target + "_"), 0 failed (the old file back).
+int UpdatePreviewFile(const std::optional<std::string>& source, const std::string& target,
+                      const std::function<void(const std::string&)>& show);
+
+// Template previews for authors: each transition template (node ids with "~" next to last) put
+// between the first and the last object of the container, every frame of the scene rendered at
+// 672 x 384 into "video/<source uid>/<source uid>_NNNN.png" and, at the middle of the first
+// object's outgoing transition, a 168 x 96 picture as "images/<source uid>.jpg" and ".png".
+// The number of templates rendered; 0 without two different objects.
+int MakeTemplatePreviews(CObjectsContainer& container, int duration,
+                         const std::vector<catalogue::TemplateRef>& nodes, const std::string& folder,
+                         project::CProject* cache, const std::function<void(int)>& step = {});
+bool IsPreviewVariantNode(const catalogue::CEffectTemplate& node);
+
+// What the copy-to-folder tool copied.
+struct TemplateCopyCounts {
+    int templates = 0, images = 0, videos = 0;
+    bool catalogue = false;
+};
+// The names the copy tool gives: a preview after its project's title ("-vN" for preview version
+// N >= 1, the cached file's extension); a node's catalogue file after its source uid (templates)
+// or "NODE-" and its node id. Plain file names only.
+std::string TemplatePreviewCopyName(const catalogue::CEffectTemplate& node, const std::string& cached);
+std::string TemplateCatalogueCopyName(const catalogue::CEffectTemplate& node);
+// Copies the project files and cached previews of the nodes and their descendants; the node ids
+// of copied files are appended to the list when one is given.
+void CopyTemplateFiles(const std::vector<catalogue::TemplateRef>& children, const std::string& projects,
+                       const std::string& previews, TemplateCopyCounts& counts, std::string* list,
+                       int depth = 0);
+// Appends the names of the folder's entries matching a mask ("*.vproj": by extension, otherwise the
+// exact name), in the order the file system gives; nothing for a folder that does not exist.
+void FindFileNamesByMask(const std::string& folder, const std::string& mask,
+                         std::vector<std::string>& names);
 
 // The layout section and top-row parameter of a mode.
 const char* TemplatesPaneSection(int mode);
@@ -117,7 +166,38 @@ public:
     // The objects chosen on the timeline (else on the canvas) as a new user template (or a new
     // folder) right after the selected row, or as its last child; the new node (null when nothing
     // was made, with the message shown).
-    catalogue::TemplateRef SaveTemplate(bool asChild, bool asFolder, bool asTransition);
+    catalogue::TemplateRef SaveTemplate(bool asChild, bool asFolder, bool asTransition,
+                                        bool update = false);
+    // Command 27: the selected template made again from the timeline's selection (its version one
+    // higher, its file replaced); whether the selection's transition case holds decides the kind.
+    bool UpdateSelectedTemplate();
+    // Templates came in outside the pane (a dialog's downloads): the list is rebuilt and the
+    // catalogue written.
+    void OnTemplatesDownloaded() {
+        RebuildList(-1);
+        SaveAfterChange();
+    }
+    // Command 26: the template settings of the nodes (the dialog through SetSettingsDialog); the
+    // flags that changed are set on the nodes, one template's previews replaced. True when
+    // something changed (the caller saves).
+    bool EditTemplateSettings(const std::vector<catalogue::TemplateRef>& nodes, bool noFocus,
+                              bool preset, bool useDefault, bool transition, bool duration,
+                              bool sync);
+    // The dialog (installed by the host; tests give their own): true on OK.
+    static void SetSettingsDialog(std::function<bool(TemplateSettingsValues&)> dialog);
+    // Closes (false) or shows with the focus (true) the editor page's template preview pane while
+    // the settings dialog runs (installed by the host).
+    std::function<void(bool)> m_ShowPreviewPane;
+    // Command 28: the nodes' files, previews, node list and catalogue files into a folder (the
+    // picker's when none is given); the summary is shown.
+    TemplateCopyCounts CopyTemplatesToFolder(const std::vector<catalogue::TemplateRef>& nodes,
+                                             const std::string& folder = {});
+    // Whether command 27 may update the node from the timeline's selection.
+    bool CanUpdateFromTimeline(const catalogue::CEffectTemplate& node) const;
+    // Asks a question by language key; the button pressed (tests answer them).
+    std::function<INT_PTR(const std::string&)> m_AskQuestion;
+    // Shows a plain message text (tests record them).
+    std::function<void(const std::string&)> m_ShowText;
     catalogue::TemplateRef AddTemplate(bool asChild, bool asFolder, bool asTransition) {
         return SaveTemplate(asChild, asFolder, asTransition);
     }
@@ -138,6 +218,9 @@ public:
                                           int galleryMode, bool scenePlaying, bool* mixed);
     // One of the list's commands run over the given templates in place of the selected rows.
     bool RunCommandOn(UINT id, const std::vector<catalogue::TemplateRef>& nodes);
+    // A template's information page: the "TemplateInfoURL" setting (a web address) with "%s"
+    // replaced by the node id, percent-encoded, or the id appended; empty when there is none.
+    static std::string TemplateInfoPage(const std::string& nodeUid);
     // Told when the quick-access list changed (the preview pane's toolbar follows).
     static void SetQuickAccessListener(std::function<void()> listener);
     // Told when button 2588 asks to show or hide the template preview.
@@ -239,6 +322,9 @@ private:
     LRESULT OnListNotify(wk::NMHDR* hdr);
     bool OnCommand(UINT id);
     void OnSelectionChanged();
+    // Raises the settings object's template-action signal with this pane as the sender.
+    void SendTemplateAction(std::uint8_t action, bool selectionChanged, bool tileClick,
+                            catalogue::TemplateRef node);
     void UpdateFilterColumns();
     void SetButtonIcon(CXTPButtonEx& b, const std::string& name, bool themed);
     bool SaveAfterChange();

@@ -4,6 +4,8 @@
 #include "ui/templates/TemplatesPane.h"
 #include "ui/templates/TransitionsProperties.h"
 
+#include <cstdlib>
+#include <set>
 #include <algorithm>
 #include <filesystem>
 
@@ -12,6 +14,7 @@
 #include "TestEnvironment.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/Project.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/appsettings/AppSettings.h"
@@ -265,6 +268,24 @@ protected:
     int saves = 0;
 };
 
+TEST_F(TemplatesPaneTest, RowsHaveAPictureForEveryIconTheyName) {
+    auto pane = MakePane(Root({}));
+    wk::ImageManager* images = pane->GetList()->GetImageManager();
+    std::set<std::string> busy;
+    for (int id : {kTemplateIconFolder, kTemplateIconTemplate, kTemplateIconTransitionGroup,
+                   kTemplateIconNeedsDownload, kTemplateIconUpdate}) {
+        const wk::Icon* icon = images->GetImage(UINT(id), 16);
+        ASSERT_TRUE(icon && icon->IsVectorIcon()) << id;
+    }
+    for (int f = 0; f < kTemplateBusyIconCount; ++f) {
+        const wk::Icon* icon = images->GetImage(UINT(kTemplateBusyIconFirst + f), 16);
+        ASSERT_TRUE(icon && icon->IsVectorIcon()) << "busy frame " << f;
+        busy.insert(icon->Get(wk::ImageNormal)->svg);
+    }
+    EXPECT_EQ(busy.size(), size_t(kTemplateBusyIconCount)) << "every frame its own picture";
+    EXPECT_EQ(kTemplateBusyIconFirst, kTemplateIconUpdate + 1);
+}
+
 TEST_F(TemplatesPaneTest, ModesShowTheirCopiesAndTheirButtons) {
     TemplateRef shared = Mixed();
     auto editor = MakePane(shared, 0);
@@ -415,6 +436,242 @@ TEST_F(TemplatesPaneTest, SelectionOpensFoldersAndHandsOnTheTemplatesFocusedLast
     // A rebuild keeps the selection.
     pane->RebuildList(-1);
     EXPECT_EQ(pane->GetSelection().size(), 2u);
+}
+
+TEST_F(TemplatesPaneTest, TemplateActionsReachTheSettingsSignal) {
+    struct Told {
+        void* sender;
+        int mode, action, selection, tile;
+        std::string node;
+    };
+    std::vector<Told> told;
+    boost::signals2::scoped_connection c = settingsObject->m_TemplateAction.connect(
+        [&](void* sender, const settings::structSignalTemplateAction& a) {
+            EXPECT_FALSE(a.bFromGallery);
+            told.push_back({sender, a.nMode, a.nAction, a.bSelectionChanged, a.bTileClick,
+                            a.pTemplate ? a.pTemplate->m_NodeUid : "-"});
+        });
+    auto pane = MakePane(Mixed());
+    told.clear();
+    auto last = [&] {
+        EXPECT_FALSE(told.empty());
+        const Told t = told.empty() ? Told{} : told.back();
+        EXPECT_EQ(t.sender, static_cast<void*>(pane.get()));
+        return std::to_string(t.action) + "/" + std::to_string(t.selection) +
+               std::to_string(t.tile) + " " + t.node;
+    };
+    pane->GetList()->GetSelectedRows()->Select(RowOf(*pane, "fade"));
+    NotifySelection(*pane);
+    EXPECT_EQ(last(), "0/11 fade");
+    ASSERT_TRUE(pane->BeginTemplateDrag());
+    EXPECT_EQ(last(), "1/00 fade");
+    pane->EndTemplateDrag();
+    EXPECT_EQ(last(), "2/00 fade") << "the dragged template taken before the list is emptied";
+    pane->RebuildList(-1);
+    EXPECT_EQ(told.back().action, 3);
+    pane->SendMessage(wk::WM_MOUSEACTIVATE, 0, 0);
+    EXPECT_EQ(last(), "0/00 fade") << "activation names the latest selected template";
+    // The end of a synchronisation is told in the wizard modes only.
+    CTemplatesPane::SetSyncStarter([](CTemplatesPane&, bool) {});
+    for (int mode : {0, 2}) {
+        auto p = MakePane(Mixed(), mode);
+        p->GetList()->GetSelectedRows()->Select(RowOf(*p, "fade"));
+        NotifySelection(*p);
+        ASSERT_TRUE(p->BeginTemplateDrag()) << mode;
+        p->EndTemplateDrag();
+        ASSERT_NE(p->GetSyncFrame(), -1) << "a missing file started the run";
+        told.clear();
+        p->SetSyncStopped();
+        p->UpdateSyncButton(false);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back().action, mode == 0 ? 3 : 4) << mode;
+        EXPECT_EQ(told.back().mode, mode);
+    }
+    CTemplatesPane::SetSyncStarter(nullptr);
+}
+
+TEST_F(TemplatesPaneTest, CopyToFolderGathersFilesPreviewsListAndCatalogueFiles) {
+    auto& env = catalogue::Environment();
+    const std::string savedData = env.userDataFolder, savedProgram = env.programFolder;
+    env.userDataFolder = (folder / "data").string() + "/";
+    env.programFolder = (folder / "program").string() + "/";
+    const std::filesystem::path files = folder / "files", out = folder / "out";
+    std::filesystem::create_directories(files);
+    std::filesystem::create_directories(out);
+    test::WriteFileBytes((files / "Fade.vproj").string(), "project");
+    for (const std::string& cached : {catalogue::GetThumbnailCachePath("s1"), catalogue::GetVideoCachePath("s1")}) {
+        std::filesystem::create_directories(std::filesystem::path(cached).parent_path());
+        test::WriteFileBytes(cached, "preview");
+    }
+    TemplateRef a = catalogue::CEffectTemplate::Create(), b = catalogue::CEffectTemplate::Create(),
+                bad = catalogue::CEffectTemplate::Create();
+    a->m_NodeUid = "A", a->m_Type = 1, a->m_SourceUid = "s1", a->m_PreviewVersion = 3;
+    a->m_PathType = 2, a->m_Path = (files / "Fade.vproj").string();
+    b->m_NodeUid = "B", b->m_Type = 1, b->m_SourceUid = "s2";
+    b->m_PathType = 2, b->m_Path = (files / "Missing.vproj").string();
+    a->m_Children.push_back(b);
+    bad->m_NodeUid = "C", bad->m_Type = 1, bad->m_SourceUid = "../../evil";
+    auto pane = MakePane(Root({}));
+    std::vector<std::string> shown;
+    pane->m_ShowText = [&](const std::string& text) { shown.push_back(text); };
+    const TemplateCopyCounts counts = pane->CopyTemplatesToFolder({a, bad}, out.string());
+    EXPECT_EQ(counts.templates, 1) << "the child's file is missing";
+    EXPECT_EQ(counts.images, 1);
+    EXPECT_EQ(counts.videos, 1);
+    EXPECT_TRUE(std::filesystem::exists(out / "projects" / "Fade.vproj"));
+    EXPECT_TRUE(std::filesystem::exists(out / "images_video" /
+                                        ("Fade-v3" + std::filesystem::path(catalogue::GetThumbnailCachePath("s1")).extension().string())));
+    EXPECT_TRUE(std::filesystem::exists(out / "images_video" / "Fade-v3.mp4"));
+    EXPECT_EQ(test::ReadFileBytes((out / "tempaltes_list.txt").string()), "A\r\n");
+    const std::string subtree = test::ReadFileBytes((out / "projects" / "s1.xml").string());
+    EXPECT_NE(subtree.find(">B<"), std::string::npos) << "the child in the node's file";
+    EXPECT_EQ(std::system(("xmllint --noout '" + (out / "projects" / "s1.xml").string() + "'").c_str()), 0)
+        << "well-formed";
+    // A hostile source uid names a plain file inside the folder.
+    EXPECT_EQ(TemplateCatalogueCopyName(*bad), "_.._evil.xml");
+    EXPECT_TRUE(std::filesystem::exists(out / "projects" / "_.._evil.xml"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "evil.xml"));
+    // Preview version 0: no "-v" part.
+    a->m_PreviewVersion = 0;
+    EXPECT_EQ(TemplatePreviewCopyName(*a, "x/y.jpg"), "Fade.jpg");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Templates: 1\nImage previews: 1\nVideo previews: 1\nTemplates xml: ", 0), 0u)
+        << shown[0];
+    // The program's own templates are left out of the folder's catalogue.
+    std::filesystem::create_directories(folder / "program" / "Templates");
+    test::WriteFileBytes((folder / "program" / "Templates" / "Fade.vproj").string(), "p");
+    std::vector<std::string> names;
+    FindFileNamesByMask((folder / "program" / "Templates/").string(), "*.vproj", names);
+    EXPECT_EQ(names, std::vector<std::string>{"Fade.vproj"});
+    names.clear();
+    FindFileNamesByMask((folder / "nowhere/").string(), "*.vproj", names);
+    EXPECT_TRUE(names.empty());
+    env.userDataFolder = savedData;
+    env.programFolder = savedProgram;
+}
+
+TEST_F(TemplatesPaneTest, TemplateSettingsSetFlagsAndReplacePreviewsAsAPair) {
+    auto& env = catalogue::Environment();
+    const std::string savedData = env.userDataFolder;
+    env.userDataFolder = (folder / "data").string() + "/";
+    auto pane = MakePane(Root({}));
+    std::vector<std::string> shown;
+    pane->m_ShowText = [&](const std::string& text) { shown.push_back(text); };
+    std::function<void(TemplateSettingsValues&)> user;
+    TemplateSettingsValues seen;
+    CTemplatesPane::SetSettingsDialog([&](TemplateSettingsValues& v) {
+        seen = v;
+        if (user)
+            user(v);
+        return true;
+    });
+    auto node = [](const char* id, const char* uid) {
+        TemplateRef n = catalogue::CEffectTemplate::Create();
+        n->m_NodeUid = id, n->m_SourceUid = uid, n->m_Type = 1, n->m_User = true;
+        return n;
+    };
+    // A shown gallery stops and its pane goes while the dialog is open; it comes back after.
+    struct ShownGallery : ITemplateGalleryFeed {
+        std::vector<std::string>* events;
+        void FillList(const std::vector<TGalleryItem>&, int, bool) override {}
+        bool IsEmpty() const override { return false; }
+        bool IsVisible() const override { return true; }
+        int GetWidth() const override { return 300; }
+        void StopPendingJobs() override { events->push_back("stop"); }
+        void Refresh() override {}
+        void UpdateFavoriteMarks(const std::vector<TemplateRef>&) override {}
+    };
+    std::vector<std::string> events;
+    ShownGallery gallery;
+    gallery.events = &events;
+    SetEditorTemplateGallery(&gallery);
+    pane->m_ShowPreviewPane = [&](bool show) { events.push_back(show ? "show" : "hide"); };
+    user = [&](TemplateSettingsValues&) { events.push_back("dialog"); };
+    pane->EditTemplateSettings({node("x", "sx")}, false, true, true, true, true, true);
+    EXPECT_EQ(events, (std::vector<std::string>{"stop", "hide", "dialog", "show"}));
+    SetEditorTemplateGallery(nullptr);
+    user = nullptr;
+    // Three nodes without a focus: indeterminate boxes, nothing changes, no message.
+    std::vector<TemplateRef> three = {node("a", "sa"), node("b", "sb"), node("c", "sc")};
+    three[1]->m_Preset = false;
+    EXPECT_FALSE(pane->EditTemplateSettings(three, true, true, true, true, true, true));
+    EXPECT_FALSE(seen.preset.has_value());
+    EXPECT_FALSE(seen.picture.has_value()) << "no previews for several templates";
+    EXPECT_FALSE(three[1]->m_Preset);
+    EXPECT_TRUE(shown.empty());
+    // Boxes set the flags; the duration box is the inverse of the node's flag.
+    user = [](TemplateSettingsValues& v) { v.preset = true, v.transition = true, v.duration = true; };
+    EXPECT_TRUE(pane->EditTemplateSettings(three, false, false, false, false, false, false));
+    EXPECT_TRUE(three[1]->m_Preset);
+    EXPECT_TRUE(three[0]->m_Transition);
+    EXPECT_FALSE(three[0]->m_Duration) << "a ticked duration box clears the node's own duration";
+    EXPECT_EQ(shown, std::vector<std::string>{"Properties were updated"});
+    // One user template: its cached previews are offered and replaced as a pair.
+    shown.clear();
+    TemplateRef one = node("one", "s1");
+    const std::string thumb = catalogue::GetThumbnailCachePath("s1"), clip = catalogue::GetVideoCachePath("s1");
+    for (const std::string& f : {thumb, clip}) {
+        std::filesystem::create_directories(std::filesystem::path(f).parent_path());
+        test::WriteFileBytes(f, "old");
+    }
+    test::WriteFileBytes(folder / "new.jpg", "new picture");
+    user = [&](TemplateSettingsValues& v) {
+        v.picture = (folder / "new.jpg").string();
+        v.video = (folder / "missing.mp4").string();
+    };
+    pane->EditTemplateSettings({one}, false, true, false, false, false, true);
+    EXPECT_EQ(seen.picture, thumb) << "the cached thumbnail is offered";
+    EXPECT_EQ(test::ReadFileBytes(thumb), "old") << "a failed video puts the old picture back";
+    EXPECT_EQ(test::ReadFileBytes(clip), "old");
+    EXPECT_EQ(one->m_PreviewVersion, 0);
+    EXPECT_EQ(shown, std::vector<std::string>{"File " + (folder / "missing.mp4").string() + " not found"})
+        << "without a publisher configuration only the file message";
+    EXPECT_FALSE(std::filesystem::exists(thumb + "_"));
+    test::WriteFileBytes(folder / "new.mp4", "new clip");
+    user = [&](TemplateSettingsValues& v) {
+        v.picture = (folder / "new.jpg").string();
+        v.video = (folder / "new.mp4").string();
+    };
+    pane->EditTemplateSettings({one}, false, true, false, false, false, true);
+    EXPECT_EQ(test::ReadFileBytes(thumb), "new picture");
+    EXPECT_EQ(test::ReadFileBytes(clip), "new clip");
+    EXPECT_EQ(one->m_PreviewVersion, 1);
+    EXPECT_FALSE(std::filesystem::exists(clip + "_"));
+    // The same path as the cached file is nothing to replace.
+    EXPECT_EQ(UpdatePreviewFile(thumb, thumb, nullptr), 2);
+    EXPECT_EQ(UpdatePreviewFile(std::nullopt, thumb, nullptr), 2);
+    CTemplatesPane::SetSettingsDialog(nullptr);
+    env.userDataFolder = savedData;
+}
+
+TEST_F(TemplatesPaneTest, TheDeleteKeyAsksBeforeRemovingUserTemplates) {
+    TemplateRef root = Mixed();
+    root->FindTemplate("glow")->m_User = false;
+    auto pane = MakePane(root);
+    std::vector<std::string> asked;
+    INT_PTR answer = wk::IDNO;
+    pane->m_AskQuestion = [&](const std::string& key) {
+        asked.push_back(key);
+        return answer;
+    };
+    auto press = [&] {
+        pane->GetList()->SendMessage(wk::WM_KEYDOWN, wk::VK_DELETE, 0);
+        h.Pump();
+    };
+    pane->SelectTemplates({root->FindTemplate("glow")});
+    press();
+    EXPECT_TRUE(asked.empty()) << "program templates only: no question";
+    EXPECT_TRUE(root->FindTemplate("glow"));
+    pane->SelectTemplates({root->FindTemplate("blur")});
+    const int before = saves;
+    press();
+    EXPECT_EQ(asked, std::vector<std::string>{"Messages.RemoveTemplates"});
+    EXPECT_TRUE(root->FindTemplate("blur")) << "No keeps it";
+    EXPECT_EQ(saves, before);
+    answer = wk::IDYES;
+    press();
+    EXPECT_FALSE(root->FindTemplate("blur"));
+    EXPECT_EQ(saves, before + 1);
 }
 
 TEST_F(TemplatesPaneTest, SyncIndicatorFramesBusyRowsAndTheRunsEnd) {
@@ -950,6 +1207,36 @@ TEST_F(TemplatesPaneTest, ContextMenuFollowsModeSelectionAndPublisher) {
     // Collapse all, then expand all.
     EXPECT_TRUE(pane->RunListMenuCommand(35780));
     EXPECT_FALSE(root->FindTemplate("glow")->m_Expanded);
+    // "About the template..." opens the template's page when the address setting exists.
+    std::vector<std::string> opened;
+    wk::SetShellOpenRunner([&](const std::vector<std::string>& argv) {
+        opened.push_back(argv.empty() ? "" : argv.back());
+        return true;
+    });
+    pane->SelectTemplates({root->FindTemplate("glow")});
+    regstore::WriteProfileString("", "TemplateInfoURL", nullptr);
+    EXPECT_TRUE(has(shown(*pane), "About the template... (off)")) << "no address: greyed";
+    regstore::WriteProfileString("", "TemplateInfoURL", "https://templates.test/info?id=%s&lang=en");
+    EXPECT_TRUE(has(shown(*pane), "About the template..."));
+    EXPECT_TRUE(pane->RunListMenuCommand(13));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://templates.test/info?id=glow&lang=en");
+    // Ids are percent-encoded; an address without "%s" takes the id at its end; only web pages.
+    const std::pair<const char*, const char*> pages[] = {
+        {"https://t.test/i/%s", "https://t.test/i/a%20b%2F..%26x"},
+        {"http://t.test/about?id=", "http://t.test/about?id=a%20b%2F..%26x"},
+        {"file:///etc/%s", ""},
+        {"javascript:%s", ""},
+    };
+    for (const auto& [address, page] : pages) {
+        regstore::WriteProfileString("", "TemplateInfoURL", address);
+        EXPECT_EQ(CTemplatesPane::TemplateInfoPage("a b/..&x"), page) << address;
+    }
+    pane->SelectTemplates({root->FindTemplate("glow"), root->FindTemplate("blur")});
+    EXPECT_TRUE(pane->RunListMenuCommand(13));
+    EXPECT_EQ(opened.size(), 1u) << "two templates: nothing opened";
+    regstore::WriteProfileString("", "TemplateInfoURL", nullptr);
+    wk::SetShellOpenRunner(nullptr);
     editor::GetEditorContext().SetProjectAndScene(nullptr, nullptr);
     editor::GetEditorContext().CurrentProject = nullptr;
 }
@@ -986,8 +1273,27 @@ TEST_F(TemplatesPaneTest, TransitionsPageSavesTheMaximumDurationOnce) {
     page.SendMessage(wk::WM_COMMAND, kTransitionUseMax, LPARAM(box->m_hWnd));
     EXPECT_EQ(saved, 2);
     EXPECT_EQ(settings::GetAppParams().MaxTransition, 1500.0);
-    // A page without an object names nothing.
+    // A page without an object names nothing and offers no reset.
     EXPECT_EQ(page.GetLeftName(), "");
     EXPECT_EQ(page.GetRightName(), "");
+    EXPECT_FALSE(page.IsResetShown(true));
+    EXPECT_FALSE(page.IsResetShown(false));
+    EXPECT_FALSE(page.LeftNameBox().GetClearButton().IsWindowVisible());
+    EXPECT_FALSE(page.IsFramesUnit());
+    // A timeline showing frame numbers: the edit holds frames (25 fps without a project).
+    settings::GetAppParams().MaxTransition = -1500.0;
+    CTransitionsProperties frames;
+    frames.m_SaveMaxTransition = [&] { ++saved; };
+    frames.m_TimeCodeFormat = [](double rate) { return TimeCodeFormat{0, rate}; };
+    ASSERT_TRUE(frames.CreatePage(&host, 8));
+    h.Pump();
+    EXPECT_TRUE(frames.IsFramesUnit());
+    wk::Wnd* framesEdit = frames.GetDlgItem(kTransitionMaxEdit);
+    EXPECT_EQ(framesEdit->GetWindowText(), "38") << "the ceiling of 37.5";
+    EXPECT_EQ(frames.GetFramesMirror(), -38);
+    EXPECT_EQ(frames.GetDlgItem(kTransitionLeftMs)->GetWindowText(), "0");
+    framesEdit->SetWindowText("50");
+    EXPECT_EQ(settings::GetAppParams().MaxTransition, -2000.0) << "50 frames at 25 fps";
+    EXPECT_EQ(frames.GetFramesMirror(), -50);
     settings::GetAppParams().MaxTransition = -1000.0;
 }

@@ -2,6 +2,7 @@
 #include "ui/templates/TemplatesPreviewPane.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "ui/automation/JsonWriter.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/icons/ProgramImages.h"
+#include "ui/templates/TemplateRows.h"
 #include "ui/templates/TemplatesPane.h"
 
 namespace qc::ui {
@@ -31,7 +34,7 @@ using settings::structQuickAccessItem;
 constexpr UINT kGalleryId = 100;
 constexpr UINT kFromGallery = 24616, kFromFile = 24626;
 // The stock icons offered for a button, in the gallery's order.
-std::vector<std::int32_t> StockIcons() {
+std::vector<std::int32_t> StockIconIds() {
     std::vector<std::int32_t> ids = {1200, 1201, 1202, 1203, 1204, 1205, 1206, 1006, 1000, 1002,
                                      1003, 1004, 1007, 1008, 1005, 1009, 1001};
     for (int i = 0; i <= 38; ++i)
@@ -39,6 +42,19 @@ std::vector<std::int32_t> StockIcons() {
     for (int i = 50; i <= 64; ++i)
         ids.push_back(i);
     return ids;
+}
+
+// A picture at size x size (nearest pixels); the picture itself when it has that size.
+gfx::Image SquareIcon(const gfx::Image& picture, int size) {
+    if (picture.IsNull() || (picture.Width() == size && picture.Height() == size))
+        return picture;
+    gfx::Image scaled;
+    if (!scaled.Create(size, size))
+        return {};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            scaled.SetPixel(x, y, picture.GetPixel(x * picture.Width() / size, y * picture.Height() / size));
+    return scaled;
 }
 
 CTemplatesPreviewPane*& EditorPane() {
@@ -172,18 +188,9 @@ void CQuickAccessBar::Paint() {
         const int top = b.rect.top + (b.rect.Height() - m_IconSize) / 2;
         RECT icon{b.rect.left + pad, top, b.rect.left + pad + m_IconSize, top + m_IconSize};
         if (!b.icon.IsNull()) {
-            if (b.icon.Width() == m_IconSize && b.icon.Height() == m_IconSize) {
-                dc.DrawImage(icon.left, icon.top, b.icon, nullptr, true);
-            } else {
-                gfx::Image scaled;
-                if (scaled.Create(m_IconSize, m_IconSize)) {
-                    for (int y = 0; y < m_IconSize; ++y)
-                        for (int x = 0; x < m_IconSize; ++x)
-                            scaled.SetPixel(x, y, b.icon.GetPixel(x * b.icon.Width() / m_IconSize,
-                                                                  y * b.icon.Height() / m_IconSize));
-                    dc.DrawImage(icon.left, icon.top, scaled, nullptr, true);
-                }
-            }
+            const gfx::Image scaled = SquareIcon(b.icon, m_IconSize);
+            if (!scaled.IsNull())
+                dc.DrawImage(icon.left, icon.top, scaled, nullptr, true);
         } else {
             dc.FillSolidRect(icon, RGB(0x2E, 0x7D, 0xD2));
         }
@@ -207,8 +214,12 @@ LRESULT CQuickAccessBar::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         LayoutButtons();
         return 0;
     case wk::WM_LBUTTONUP:
-        if (const int i = HitButton(p); i >= 0)
+        if (const int i = HitButton(p); i >= 0) {
             m_Pane.OnQuickAccessButton(m_Buttons[std::size_t(i)].tag);
+            // The bar's command ran: its owner brings the program's command states up to date.
+            if (GetParent())
+                GetParent()->SendMessage(kQuickAccessBarUpdated, 0, 0);
+        }
         return 0;
     case wk::WM_RBUTTONUP: {
         const int i = HitButton(p);
@@ -550,15 +561,10 @@ void CTemplatesPreviewPane::ShowQuickAccessMenu(std::int32_t tag, POINT screen) 
                                               screen.x, screen.y, this));
     switch (id) {
     case kFromGallery: {
-        // The stock icons as a menu of their ids.
-        wk::Menu icons;
-        const std::string word = Lang("QAToolbar.Icon", "Icon");
-        for (std::int32_t icon : StockIcons())
-            icons.AppendMenu(wk::MF_STRING, UINT(50000 + icon), word + " " + std::to_string(icon));
-        const UINT chosen = UINT(icons.TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RETURNCMD, screen.x,
-                                                      screen.y, this));
-        if (chosen >= 50000)
-            ChangeQuickAccessIcon(tag, std::int32_t(chosen - 50000));
+        const settings::structQuickAccessItem* e = FindEntry(tag);
+        CIconGalleryDlg gallery(this, QuickAccessStockIcons(), e ? e->iconId : -1);
+        if (gallery.DoModal() == wk::IDOK && gallery.GetChosen() >= 0)
+            ChangeQuickAccessIcon(tag, gallery.GetChosen());
         return;
     }
     case kFromFile: {
@@ -725,6 +731,10 @@ LRESULT CTemplatesPreviewPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
                 pane->SetPreviewPaneButtonIcon(w != 0);
         return r;
     }
+    case kQuickAccessBarUpdated:
+        if (l == 0 && m_nGalleryMode != 3 && m_RefreshMainCommandBars)
+            m_RefreshMainCommandBars();
+        return 0;
     case wk::WM_COMMAND:
         if ((w & 0xFFFF) == ID_QA_LARGE_ICONS) {
             ToggleLargeIcons();
@@ -761,6 +771,232 @@ void CTemplatesPreviewPane::Describe(CJsonWriter& w) const {
                     });
             });
     });
+}
+
+// ======================================================================= icon gallery
+
+std::vector<std::int32_t> QuickAccessStockIcons() {
+    return StockIconIds();
+}
+
+const wk::Icon* QuickAccessStockIcon(std::int32_t id, int size) {
+    wk::ImageManager& images = wk::ImageManager::Global();
+    if (const wk::Icon* icon = images.GetNearestImage(UINT(id), size))
+        return icon;
+    // The object kinds' pictures live in the program's image set.
+    if (wk::ImageManager* program = GetProgramImageManager())
+        if (const wk::Icon* icon = program->GetNearestImage(UINT(id), size))
+            return icon;
+    // The pictures the program set may lack: the telemetry, library group and template row ones.
+    static const std::pair<std::int32_t, const char*> kNamed[] = {
+        {kTemplateIconFolder, "TEMPLATE_ROW_FOLDER"},
+        {kTemplateIconTemplate, "TEMPLATE_ROW_TEMPLATE"},
+        {kTemplateIconTransitionGroup, "TEMPLATE_ROW_TRANSITION"},
+        {1002, "TEMPLATE_GROUP_VIDEO"},
+        {1003, "TEMPLATE_GROUP_AUDIO"},
+        {1004, "TEMPLATE_GROUP_IMAGE"},
+        {1006, "QA_HOME"},
+        {1007, "TEMPLATE_GROUP_TEXT"},
+        {1008, "TEMPLATE_GROUP_SHAPE"},
+        {1009, "TEMPLATE_GROUP_EFFECT"},
+    };
+    std::string name;
+    if (id >= 1200 && id <= 1206)
+        name = "QA_TELEMETRY_ICON" + std::to_string(id - 1199);
+    for (const auto& [named, picture] : kNamed)
+        if (named == id)
+            name = picture;
+    if (name.empty() || !AddSvgIconToImageManager(&images, "SVG", name, UINT(id), 32, wk::ImageNormal))
+        return nullptr;
+    return images.GetNearestImage(UINT(id), size);
+}
+
+namespace {
+constexpr int kIconGalleryWidth = 340, kIconGalleryHeight = 216, kIconGalleryItem = 32,
+              kIconGalleryGap = 4;
+int GalleryScale(int v) {
+    return wk::MulDiv(v, wk::Dpi().x, 96);
+}
+} // namespace
+
+CIconGalleryDlg::CIconGalleryDlg(wk::Wnd* parent, std::vector<std::int32_t> ids, std::int32_t current)
+    : wk::Dialog(
+          [] {
+              wk::DialogTemplate t;
+              t.caption = Lang("QAToolbar.FromGallery", "From gallery");
+              t.size = SIZE{180, 120};
+              return t;
+          }(),
+          parent),
+      m_Ids(std::move(ids)), m_Current(current) {}
+
+BOOL CIconGalleryDlg::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    const int w = GalleryScale(kIconGalleryWidth), h = GalleryScale(kIconGalleryHeight);
+    RECT window{}, client{};
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    MoveWindow(RECT{window.left, window.top, window.left + w + (window.Width() - client.Width()),
+                    window.top + h + (window.Height() - client.Height())});
+    m_Grid.CreateEx(0, "QcIconGallery", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP,
+                    RECT{0, 0, w, h}, this, 100);
+    // The current icon in view.
+    const auto at = std::find(m_Ids.begin(), m_Ids.end(), m_Current);
+    if (at != m_Ids.end()) {
+        m_Hot = int(at - m_Ids.begin());
+        Scroll(m_Hot / GetColumns() - m_TopRow);
+    }
+    m_Grid.SetFocus();
+    return FALSE;
+}
+
+int CIconGalleryDlg::GetColumns() const {
+    const int step = GalleryScale(kIconGalleryItem + kIconGalleryGap);
+    return std::max(1, (GalleryScale(kIconGalleryWidth) - GalleryScale(kIconGalleryGap)) / step);
+}
+
+RECT CIconGalleryDlg::GetItemRect(int index) const {
+    const int step = GalleryScale(kIconGalleryItem + kIconGalleryGap);
+    const int gap = GalleryScale(kIconGalleryGap), size = GalleryScale(kIconGalleryItem);
+    const int columns = GetColumns();
+    const int x = gap + (index % columns) * step, y = gap + (index / columns - m_TopRow) * step;
+    return RECT{x, y, x + size, y + size};
+}
+
+int CIconGalleryDlg::HitItem(POINT p) const {
+    for (int i = 0; i < int(m_Ids.size()); ++i) {
+        const RECT r = GetItemRect(i);
+        if (PtInRect(&r, p))
+            return i;
+    }
+    return -1;
+}
+
+void CIconGalleryDlg::Scroll(int rows) {
+    const int step = GalleryScale(kIconGalleryItem + kIconGalleryGap);
+    const int visible = std::max(1, GalleryScale(kIconGalleryHeight) / step);
+    const int total = (int(m_Ids.size()) + GetColumns() - 1) / GetColumns();
+    m_TopRow = std::clamp(m_TopRow + rows, 0, std::max(0, total - visible));
+    if (m_Grid.GetSafeHwnd())
+        m_Grid.Invalidate(TRUE);
+}
+
+void CIconGalleryDlg::Choose(int index) {
+    if (index < 0 || index >= int(m_Ids.size()))
+        return;
+    m_Chosen = m_Ids[std::size_t(index)];
+    EndDialog(wk::IDOK);
+}
+
+void CIconGalleryDlg::OnAutomationAnswer(const std::string& json) {
+    const auto at = json.find("\"icon\"");
+    if (at == std::string::npos)
+        return;
+    std::size_t i = json.find(':', at);
+    if (i == std::string::npos)
+        return;
+    ++i;
+    while (i < json.size() && json[i] == ' ')
+        ++i;
+    const bool negative = i < json.size() && json[i] == '-';
+    std::int64_t v = 0;
+    for (i += negative ? 1 : 0; i < json.size() && std::isdigit(static_cast<unsigned char>(json[i])) &&
+                                v < 100000000;
+         ++i)
+        v = v * 10 + (json[i] - '0');
+    const auto found = std::find(m_Ids.begin(), m_Ids.end(), std::int32_t(negative ? -v : v));
+    if (found != m_Ids.end())
+        m_Chosen = *found;
+}
+
+LRESULT CIconGalleryDlg::Grid::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    const POINT p{wk::GET_X_LPARAM(l), wk::GET_Y_LPARAM(l)};
+    switch (msg) {
+    case wk::WM_PAINT:
+        Paint();
+        return 0;
+    case wk::WM_ERASEBKGND:
+        return 1;
+    case wk::WM_MOUSEMOVE:
+        if (const int hot = m_Owner.HitItem(p); hot != m_Owner.m_Hot) {
+            m_Owner.m_Hot = hot;
+            Invalidate(FALSE);
+        }
+        return 0;
+    case wk::WM_LBUTTONUP:
+        m_Owner.Choose(m_Owner.HitItem(p));
+        return 0;
+    case wk::WM_MOUSEWHEEL:
+        m_Owner.Scroll(wk::GET_WHEEL_DELTA_WPARAM(w) > 0 ? -1 : 1);
+        return 0;
+    case wk::WM_KEYDOWN: {
+        const int columns = m_Owner.GetColumns(), count = int(m_Owner.m_Ids.size());
+        int hot = m_Owner.m_Hot < 0 ? 0 : m_Owner.m_Hot;
+        switch (w) {
+        case wk::VK_RETURN:
+            m_Owner.Choose(m_Owner.m_Hot);
+            return 0;
+        case wk::VK_ESCAPE:
+            m_Owner.EndDialog(wk::IDCANCEL);
+            return 0;
+        case wk::VK_LEFT: hot -= 1; break;
+        case wk::VK_RIGHT: hot += 1; break;
+        case wk::VK_UP: hot -= columns; break;
+        case wk::VK_DOWN: hot += columns; break;
+        default: return Wnd::WindowProc(msg, w, l);
+        }
+        if (count > 0) {
+            m_Owner.m_Hot = std::clamp(hot, 0, count - 1);
+            const RECT r = m_Owner.GetItemRect(m_Owner.m_Hot);
+            RECT client{};
+            GetClientRect(&client);
+            if (r.top < 0)
+                m_Owner.Scroll(-1);
+            else if (r.bottom > client.bottom)
+                m_Owner.Scroll(1);
+            Invalidate(FALSE);
+        }
+        return 0;
+    }
+    case wk::WM_GETDLGCODE:
+        return wk::DLGC_WANTALLKEYS;
+    default:
+        return Wnd::WindowProc(msg, w, l);
+    }
+}
+
+void CIconGalleryDlg::Grid::Paint() {
+    wk::PaintCanvas dc(this);
+    RECT client{};
+    GetClientRect(&client);
+    dc.FillSolidRect(client, RGB(0x2B, 0x2B, 0x2B));
+    const int size = GalleryScale(kIconGalleryItem), pad = GalleryScale(2);
+    dc.SelectFont(GetFont());
+    dc.SetBkMode(gfx::TRANSPARENT);
+    for (int i = 0; i < int(m_Owner.m_Ids.size()); ++i) {
+        const RECT r = m_Owner.GetItemRect(i);
+        if (r.bottom <= client.top || r.top >= client.bottom)
+            continue;
+        const std::int32_t id = m_Owner.m_Ids[std::size_t(i)];
+        RECT frame{r.left - pad, r.top - pad, r.right + pad, r.bottom + pad};
+        if (i == m_Owner.m_Hot)
+            dc.FillSolidRect(frame, RGB(0x2E, 0x7D, 0xD2));
+        else if (id == m_Owner.m_Current)
+            dc.FillSolidRect(frame, RGB(0x55, 0x55, 0x55));
+        if (const wk::Icon* icon = QuickAccessStockIcon(id, size)) {
+            const gfx::Image picture = SquareIcon(icon->Render(wk::ImageNormal), size);
+            if (!picture.IsNull()) {
+                dc.DrawImage(r.left, r.top, picture, nullptr, true);
+                continue;
+            }
+        }
+        // No picture of that id in this program: its number on a plain tile.
+        dc.FillSolidRect(r, RGB(0x44, 0x44, 0x44));
+        dc.SetTextColor(RGB(0xE6, 0xE6, 0xE6));
+        RECT text = r;
+        dc.DrawText(std::to_string(id), text,
+                    gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_NOPREFIX);
+    }
 }
 
 } // namespace qc::ui

@@ -14,6 +14,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/ImageManager.h"
 #include "settings/appsettings/TemplateRecords.h"
 #include "ui/templates/TemplateGalleryCtrl.h"
 
@@ -25,6 +26,8 @@ constexpr UINT ID_QA_BUTTON = 24614, ID_QA_PLACEHOLDER = 24615, ID_QA_CHANGE_ICO
                ID_QA_REMOVE = 24617, ID_QA_LARGE_ICONS = 24618, ID_QA_CUSTOMIZE = 35001,
                ID_QA_RESET = 9123;
 constexpr std::int32_t kQuickAccessHome = 1;
+// The quick-access bar tells its pane that its commands ran (lParam 0).
+constexpr UINT kQuickAccessBarUpdated = 10325;
 // Icon texts longer than this (bytes of the picture file) are not kept.
 constexpr std::size_t kMaxQuickAccessIconBytes = 102399;
 
@@ -69,6 +72,9 @@ public:
     // The editor page's templates pane (mode 0) and whether the host is busy.
     std::function<CTemplatesPane*()> m_EditorPaneLookup;
     std::function<bool()> m_IsHostBusy;
+    // Refreshes the main window's command bars (what message 10325 of the quick-access bar asks
+    // for outside mode 3).
+    std::function<void()> m_RefreshMainCommandBars;
     // Chooses a picture file for a button's icon (tests give their own); empty: cancelled.
     std::function<std::string()> m_ChooseIconFile;
     // Shows a message by string id and text (tests record them).
@@ -130,6 +136,51 @@ private:
     bool m_bInitialized = false;
     bool m_bDone = false;
 };
+
+// The icon gallery of the quick-access menu ("From gallery"): the stock icons of the program's
+// image set as 32 x 32 pictures in a grid of 340 x 216 pixels that scrolls by rows; a click (or
+// Enter on the hot item) chooses one, Escape closes it without a choice.
+class CIconGalleryDlg : public wk::Dialog {
+public:
+    CIconGalleryDlg(wk::Wnd* parent, std::vector<std::int32_t> ids, std::int32_t current);
+    BOOL OnInitDialog() override;
+    // {"icon": id}: that icon is chosen (when the gallery holds it).
+    void OnAutomationAnswer(const std::string& json) override;
+    std::int32_t GetChosen() const { return m_Chosen; }
+    const std::vector<std::int32_t>& GetIds() const { return m_Ids; }
+    wk::Wnd& GetGrid() { return m_Grid; }
+    // Item rectangles and hits in the grid's client coordinates (scrolled rows included).
+    RECT GetItemRect(int index) const;
+    int HitItem(POINT p) const;
+    int GetColumns() const;
+    int GetTopRow() const { return m_TopRow; }
+    void Scroll(int rows);
+    void Choose(int index);
+
+private:
+    class Grid : public wk::Wnd {
+    public:
+        explicit Grid(CIconGalleryDlg& owner) : m_Owner(owner) {}
+
+    protected:
+        LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+
+    private:
+        void Paint();
+        CIconGalleryDlg& m_Owner;
+    };
+    std::vector<std::int32_t> m_Ids;
+    std::int32_t m_Current;
+    std::int32_t m_Chosen = -1;
+    int m_Hot = -1;
+    int m_TopRow = 0;
+    Grid m_Grid{*this};
+};
+// The stock icons the gallery offers, in order.
+std::vector<std::int32_t> QuickAccessStockIcons();
+// Where the gallery's pictures come from: the program's image set, filled with the template row,
+// telemetry and placeholder pictures that it lacks.
+const wk::Icon* QuickAccessStockIcon(std::int32_t id, int size);
 
 // Decodes a quick-access icon text (even-length hexadecimal) into a picture; empty when the text
 // is odd, not hexadecimal, too long or not a picture.

@@ -119,10 +119,16 @@ BOOL CTransitionsProperties::CreatePage(wk::Wnd* parent, UINT id) {
                   RECT{0, 0, 200, 160}, parent, id))
         return FALSE;
     const DWORD child = wk::WS_CHILD | wk::WS_VISIBLE;
-    m_LeftName.CreateEx(0, "Edit", "", child | wk::ES_READONLY, RECT{0, 0, 90, 20}, this,
-                        kTransitionLeftName);
-    m_RightName.CreateEx(0, "Edit", "", child | wk::ES_READONLY, RECT{0, 0, 90, 20}, this,
-                         kTransitionRightName);
+    for (CTransitionNameBox* box : {&m_LeftName, &m_RightName}) {
+        const bool left = box == &m_LeftName;
+        box->Create(child | wk::ES_READONLY, RECT{0, 0, 90, 20}, this,
+                    left ? kTransitionLeftName : kTransitionRightName);
+        box->SetClearButtonIcon("IDR_SVG_CLOSE_RESOURCE");
+        box->GetClearButton().SetTooltip(Key("Transitions.Remove", "Remove transition"));
+        box->m_bLeft = left;
+        box->m_pOwner = this;
+        ShowResetButton(*box, false);
+    }
     m_LeftItem.Create("QcTransitionItem", "", child, RECT{0, 0, 90, 20}, this, kTransitionLeftItem);
     m_RightItem.Create("QcTransitionItem", "", child, RECT{0, 0, 90, 20}, this,
                        kTransitionRightItem);
@@ -134,6 +140,8 @@ BOOL CTransitionsProperties::CreatePage(wk::Wnd* parent, UINT id) {
                       child | wk::BS_AUTOCHECKBOX, RECT{0, 0, 90, 20}, this, kTransitionUseMax);
     m_MaxEdit.CreateEx(0, "Edit", FormatMs(MaxTransition()), child, RECT{0, 0, 90, 20}, this,
                        kTransitionMaxEdit);
+    m_MaxUnit.CreateEx(0, "Static", " " + base::CLanguageManager::Instance().GetStringById(20075, "ms"),
+                       child, RECT{0, 0, 40, 20}, this, 0xFFFF);
     m_UseMax.SendMessage(wk::BM_SETCHECK, MaxTransition() >= 0 ? 1 : 0, 0);
     if (!m_SaveMaxTransition)
         m_SaveMaxTransition = [] { base::SaveAppSetting(nullptr, &MaxTransition(), -1); };
@@ -162,6 +170,69 @@ void CTransitionsProperties::Layout() {
     place(m_RightMs, half + 8, 78, box, 16);
     place(m_UseMax, 8, 96, w - 16, 24);
     place(m_MaxEdit, 8, 122, box, 22);
+    place(m_MaxUnit, 8 + box + 4, 124, std::max(20, w - box - 20), 20);
+}
+
+void CTransitionNameBox::ClearText() {
+    if (m_pOwner)
+        m_pOwner->RemoveSideTransition(m_bLeft);
+    else
+        CXTPEditEx::ClearText();
+}
+
+void CTransitionsProperties::ShowResetButton(CTransitionNameBox& box, bool show) {
+    bool& shown = &box == &m_LeftName ? m_bLeftReset : m_bRightReset;
+    shown = show;
+    if (box.GetSafeHwnd() && box.GetClearButton().GetSafeHwnd())
+        box.GetClearButton().ShowWindow(show ? wk::SW_SHOW : wk::SW_HIDE);
+    if (box.GetSafeHwnd())
+        box.RepositionClearButton();
+}
+
+bool CTransitionsProperties::IsResetShown(bool left) const {
+    return left ? m_bLeftReset : m_bRightReset;
+}
+
+void CTransitionsProperties::RemoveSideTransition(bool left) {
+    CBaseObject* o = m_pObject.Get();
+    if (!o || !IsResetShown(left))
+        return;
+    RemoveTransition(o, left, false);
+    Refresh();
+}
+
+double CTransitionsProperties::Rate() const {
+    if (auto* p = m_pObject ? dynamic_cast<project::CProject*>(m_pObject->GetProject()) : nullptr)
+        if (p->GetFrameRate() > 0)
+            return p->GetFrameRate();
+    return 25;
+}
+
+void CTransitionsProperties::UpdateDurations() {
+    if (!m_bInitialized)
+        return;
+    const double rate = Rate();
+    const TimeCodeFormat format = m_TimeCodeFormat ? m_TimeCodeFormat(rate) : MakeTimeCodeFormatForRate(rate);
+    m_bInitialized = false;
+    m_nFramesMirror = MaxTransitionFrames(MaxTransition(), rate);
+    m_bFramesUnit = format.mode == 0;
+    const std::string value =
+        m_bFramesUnit ? std::to_string(std::abs(m_nFramesMirror)) : FormatMs(MaxTransition());
+    if (m_MaxEdit.GetSafeHwnd() && m_MaxEdit.GetWindowText() != value)
+        m_MaxEdit.SetWindowText(value);
+    if (m_MaxUnit.GetSafeHwnd())
+        m_MaxUnit.SetWindowText(m_bFramesUnit
+                                    ? std::string()
+                                    : " " + base::CLanguageManager::Instance().GetStringById(20075, "ms"));
+    m_bInitialized = true;
+    CBaseObject* o = m_pObject.Get();
+    const MixSettings* mix = o ? o->GetMixSettings() : nullptr;
+    const std::string left = FormatTimeCode(format, mix ? mix->LeftMix : 0, false),
+                      right = FormatTimeCode(format, mix ? mix->RightMix : 0, false);
+    if (m_LeftMs.GetSafeHwnd() && m_LeftMs.GetWindowText() != left)
+        m_LeftMs.SetWindowText(left);
+    if (m_RightMs.GetSafeHwnd() && m_RightMs.GetWindowText() != right)
+        m_RightMs.SetWindowText(right);
 }
 
 void CTransitionsProperties::SetObject(CBaseObject* object) {
@@ -181,7 +252,20 @@ void CTransitionsProperties::SetObject(CBaseObject* object) {
     Refresh();
 }
 
+std::string CTransitionsProperties::MixState() const {
+    CBaseObject* o = m_pObject.Get();
+    const MixSettings* mix = o ? o->GetMixSettings() : nullptr;
+    if (!mix)
+        return {};
+    const MixNeighbours n = Neighbours(o);
+    const MixSettings* prev = n.Previous ? n.Previous->GetMixSettings() : nullptr;
+    return mix->LeftName + "|" + mix->RightName + "|" + std::to_string(mix->LeftMix) + "|" +
+           std::to_string(mix->RightMix) + "|" + (mix->LeftTransition ? "L" : "") +
+           (mix->RightTransition ? "R" : "") + "|" + (prev && prev->RightTransition ? prev->RightName : "");
+}
+
 void CTransitionsProperties::Refresh() {
+    m_LastMixState = MixState();
     CBaseObject* o = m_pObject.Get();
     const MixSettings* mix = o ? o->GetMixSettings() : nullptr;
     auto nameOf = [this](const std::string& key) {
@@ -215,13 +299,21 @@ void CTransitionsProperties::Refresh() {
     if (m_LeftName.GetSafeHwnd()) {
         m_LeftName.SetWindowText(m_LeftText);
         m_RightName.SetWindowText(m_RightText);
-        const auto ms = [rate](int frames) {
-            return std::to_string(int(std::lround(frames * 1000.0 / rate))) + " ms";
-        };
-        m_LeftMs.SetWindowText(ms(mix ? mix->LeftMix : 0));
-        m_RightMs.SetWindowText(ms(mix ? mix->RightMix : 0));
+        (void)rate;
+        ShowResetButton(m_LeftName, !m_LeftText.empty() && (mix->LeftTransition || m_bLeftNeighbour));
+        ShowResetButton(m_RightName, mix && mix->RightTransition);
+        UpdateDurations();
         m_LeftItem.SetMarked(mix && mix->LeftTransition, false);
         m_RightItem.SetMarked(mix && mix->RightTransition, mix && mix->RightMix != 0);
+        // A template transition shows its template's cached thumbnail (by its scene's uid).
+        TransitionRef left = mix ? mix->LeftTransition : TransitionRef();
+        if (!left && m_bLeftNeighbour)
+            if (const MixSettings* prev = Neighbours(o).Previous ? Neighbours(o).Previous->GetMixSettings() : nullptr)
+                left = prev->RightTransition;
+        if (IsTemplate(left) && !left->GetFirstSceneUID().empty())
+            m_LeftItem.SetTemplateThumbnail(left->GetFirstSceneUID());
+        if (mix && IsTemplate(mix->RightTransition) && !mix->RightTransition->GetFirstSceneUID().empty())
+            m_RightItem.SetTemplateThumbnail(mix->RightTransition->GetFirstSceneUID());
         m_LeftItem.Invalidate();
         m_RightItem.Invalidate();
     }
@@ -270,6 +362,8 @@ int CTransitionsProperties::MaxTransitionFrames(double maxTransition, double rat
 
 void CTransitionsProperties::OnUseMaxDuration() {
     const bool on = m_UseMax.SendMessage(wk::BM_GETCHECK, 0, 0) != 0;
+    if (!m_bFramesUnit)
+        m_nFramesMirror = MaxTransitionFrames(MaxTransition(), Rate());
     MaxTransition() = on ? std::fabs(MaxTransition()) : -std::fabs(MaxTransition());
     m_nFramesMirror = on ? std::abs(m_nFramesMirror) : -std::abs(m_nFramesMirror);
     if (m_SaveMaxTransition)
@@ -281,18 +375,24 @@ void CTransitionsProperties::OnMaxDurationChange() {
         return;
     const std::string text = m_MaxEdit.GetWindowText();
     char* end = nullptr;
-    const double ms = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(ms) || ms < 0 || ms > 1e7)
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(value) || value < 0 || value > 1e7)
         return;
     const double sign = m_UseMax.SendMessage(wk::BM_GETCHECK, 0, 0) != 0 ? 1.0 : -1.0;
-    if (ms == std::fabs(MaxTransition()))
-        return;
-    MaxTransition() = ms * sign;
-    double rate = 25;
-    if (auto* p = m_pObject ? dynamic_cast<project::CProject*>(m_pObject->GetProject()) : nullptr)
-        if (p->GetFrameRate() > 0)
-            rate = p->GetFrameRate();
-    m_nFramesMirror = MaxTransitionFrames(MaxTransition(), rate);
+    const double rate = Rate();
+    if (m_bFramesUnit) {
+        // The edit holds frames: the setting follows in milliseconds.
+        const int frames = int(std::lround(value));
+        if (frames == std::abs(m_nFramesMirror))
+            return;
+        m_nFramesMirror = frames * int(sign);
+        MaxTransition() = frames * 1000.0 / rate * sign;
+    } else {
+        if (value == std::fabs(MaxTransition()))
+            return;
+        MaxTransition() = value * sign;
+        m_nFramesMirror = MaxTransitionFrames(MaxTransition(), rate);
+    }
     // One save 1 s after the last change.
     if (m_nSaveTimer)
         KillTimer(kSaveTimer);
@@ -323,6 +423,8 @@ LRESULT CTransitionsProperties::WindowProc(UINT msg, WPARAM w, LPARAM l) {
             CBaseObject* o = m_Follow();
             if (o != m_pObject.Get())
                 SetObject(o);
+            else if (MixState() != m_LastMixState)
+                Refresh(); // an undo or a drop elsewhere changed the shown transitions
         }
         return 0;
     }

@@ -10,7 +10,9 @@
 
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Menu.h"
+#include "base/timecode/TimeCode.h"
 #include "platform/window/core/Wnd.h"
+#include "ui/controls/XTPEditEx.h"
 #include "ui/timeline/TransitionItem.h"
 
 namespace qc::ui {
@@ -32,6 +34,16 @@ wk::Menu BuildRemoveMenu(CBaseObject* object, bool left);
 // Removes the side's transition (with the neighbour's facing one when asked, or when both are
 // template transitions, or when only the neighbour's template one is there); one undo step.
 void RemoveTransition(CBaseObject* object, bool left, bool withNeighbour);
+
+class CTransitionsProperties;
+
+// A transition's name box: read-only, its clear button removes that side's transition.
+class CTransitionNameBox : public CXTPEditEx {
+public:
+    CTransitionsProperties* m_pOwner = nullptr;
+    bool m_bLeft = true;
+    void ClearText() override;
+};
 
 class CTransitionsProperties : public wk::Wnd, public timeline::ITransitionItemPane {
 public:
@@ -65,6 +77,19 @@ public:
     // Writes the setting (tests give their own).
     std::function<void()> m_SaveMaxTransition;
 
+    // The time format of the durations (the timeline's; none: the interface setting's). Mode 0
+    // (plain frame numbers) makes the maximum-duration edit hold frames.
+    std::function<TimeCodeFormat(double rate)> m_TimeCodeFormat;
+    bool IsFramesUnit() const { return m_bFramesUnit; }
+    int GetFramesMirror() const { return m_nFramesMirror; }
+    // The durations and the maximum-duration edit in the current time format.
+    void UpdateDurations();
+    // The name box's reset button: that side's own transition goes (one undo step).
+    void RemoveSideTransition(bool left);
+    CTransitionNameBox& LeftNameBox() { return m_LeftName; }
+    CTransitionNameBox& RightNameBox() { return m_RightName; }
+    bool IsResetShown(bool left) const;
+
     std::string GetLeftName() const { return m_LeftText; }
     std::string GetRightName() const { return m_RightText; }
     bool IsLeftNeighbours() const { return m_bLeftNeighbour; }
@@ -78,7 +103,15 @@ private:
     void Layout();
     ObjectRef m_pObject;
     timeline::CTransitionItem m_LeftItem, m_RightItem;
-    wk::Wnd m_LeftName, m_RightName, m_LeftMs, m_RightMs, m_UseMax, m_MaxEdit;
+    double Rate() const;
+    // What the page shows of the object's transitions (a change makes it refresh).
+    std::string MixState() const;
+    std::string m_LastMixState;
+    void ShowResetButton(CTransitionNameBox& box, bool show);
+    CTransitionNameBox m_LeftName, m_RightName;
+    wk::Wnd m_LeftMs, m_RightMs, m_UseMax, m_MaxEdit, m_MaxUnit;
+    bool m_bFramesUnit = false;
+    bool m_bLeftReset = false, m_bRightReset = false;
     std::string m_LeftText, m_RightText;
     bool m_bLeftNeighbour = false;
     bool m_bInitialized = false;
