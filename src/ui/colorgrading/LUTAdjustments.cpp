@@ -125,19 +125,6 @@ CResourceLUT* LutOfObject(CBaseObject* object) {
     return params ? dynamic_cast<CResourceLUT*>(params->GetLut().Get()) : nullptr;
 }
 
-CResourceLibrary* LibraryOf(CBaseObject* object) {
-    std::shared_ptr<IResourceLibrary> holder = object ? object->GetResourceLibrary() : nullptr;
-    if (!holder)
-        return nullptr;
-    if (auto* own = dynamic_cast<CResourceLibrary*>(holder.get()))
-        return own;
-    return holder->GetResourceStore();
-}
-
-std::string LutKey(const CResourceObject& r) {
-    return std::to_string(r.GetObjectID());
-}
-
 } // namespace
 
 WK_BEGIN_MESSAGE_MAP(CLUTAdjustments, wk::Page)
@@ -152,8 +139,14 @@ WK_ON_MESSAGE(WM_SLIDER_DRAGEND, OnRangeReleased)
 WK_ON_MESSAGE(WM_SLIDER_RANGERESET, OnRangeReset)
 WK_END_MESSAGE_MAP()
 
-CLUTAdjustments::CLUTAdjustments() : wk::Page(IDD_LUT_ADJUSTMENTS) {
+CLUTAdjustments::CLUTAdjustments()
+    : wk::Page(IDD_LUT_ADJUSTMENTS), m_OnLutChosen(m_Chooser.GetHost().lutChanged),
+      m_EditLut(m_Chooser.GetHost().editLut) {
     dlg::EnsureTemplate(IDD_LUT_ADJUSTMENTS, MakeTemplate);
+    CLutChooser::Host& host = m_Chooser.GetHost();
+    host.object = [this] { return GetCurrentObject(); };
+    host.pushUndo = [this](const char* caption) { grading::NotifyUndo(m_pSignal, caption); };
+    host.redraw = [this](CBaseObject*) { grading::Notify(m_pSignal, nullptr, 10002); };
 }
 
 CLUTAdjustments::~CLUTAdjustments() {
@@ -194,6 +187,7 @@ BOOL CLUTAdjustments::OnInitDialog() {
     m_PickButton.SetSvgIcon(SIZE{0, 0}, "IDR_SVG_PIPETTE");
     MoveCaptionToTooltip(&m_PickButton);
     wk::DDX_Control(&dx, kLutCombo, m_LutCombo);
+    m_Chooser.Attach(&m_LutCombo);
     for (int n : kWebSizes)
         m_WebSize.AddString(std::to_string(n) + "x" + std::to_string(n));
     m_WebSize.SetCurSel(0);
@@ -248,6 +242,38 @@ BOOL CLUTAdjustments::OnInitDialog() {
     m_bEnableNotify = true;
     m_Web.EnableUndo(true);
     return TRUE;
+}
+
+BOOL CLUTAdjustments::PreTranslateMessage(wk::MSG* msg) {
+    if (msg && msg->message == wk::WM_KEYDOWN && m_Web.IsWindowEnabled() &&
+        (msg->hwnd == m_hWnd || IsChild(wk::Wnd::FromHandle(msg->hwnd)))) {
+        wk::Wnd* focus = wk::Wnd::GetFocus();
+        const bool inEdit = focus && focus->GetClassName() == wk::kEditClass;
+        const WPARAM key = msg->wParam;
+        bool done = false;
+        if (!inEdit && wk::GetKeyState(wk::VK_CONTROL) < 0) {
+            if (key == WPARAM('A')) {
+                m_Web.SelectAll();
+                done = true;
+            }
+        } else if (!inEdit && wk::GetKeyState(wk::VK_SHIFT) < 0) {
+            if (key == WPARAM(wk::VK_LEFT) || key == WPARAM(wk::VK_RIGHT)) {
+                m_Web.RotateSelection(key == WPARAM(wk::VK_LEFT) ? -1 : 1);
+                done = true;
+            } else if (key == WPARAM(wk::VK_DOWN)) {
+                m_Web.MoveSelectionInward();
+                done = true;
+            } else if (key == WPARAM(wk::VK_UP)) {
+                m_Web.MoveSelectionOutward();
+                done = true;
+            }
+        }
+        if (done) {
+            UpdateFromSelection();
+            return TRUE;
+        }
+    }
+    return wk::Page::PreTranslateMessage(msg);
 }
 
 void CLUTAdjustments::OnSize(UINT type, int cx, int cy) {
@@ -482,228 +508,13 @@ void CLUTAdjustments::OnWebReplaced() {
 }
 
 int CLUTAdjustments::RefreshLutList(bool select, CBaseObject* object) {
-    if (!object || !GetSafeHwnd())
+    if (!GetSafeHwnd())
         return 0;
-    std::vector<std::string> keys, captions;
-    if (CResourceLibrary* library = LibraryOf(object)) {
-        const std::uint64_t n = library->GetResourceCount(IResource::kLut);
-        for (std::uint64_t i = 0; i < n; ++i)
-            if (ResourceObjectRef r = library->GetResourceAt(i, IResource::kLut)) {
-                keys.push_back(LutKey(*r));
-                captions.push_back(r->GetNameWithID());
-            }
-    }
-    if (keys != m_LutKeys || m_LutCombo.GetCount() != int(keys.size()) + 1) {
-        m_LutKeys = keys;
-        m_LutCombo.ResetContent();
-        m_LutCombo.AddString(dlg::Str(28740, "Don't use LUT"));
-        for (std::size_t i = 0; i < captions.size(); ++i)
-            m_LutCombo.AddString(std::to_string(i + 1) + ". " + captions[i]);
-    }
-    CResourceLUT* lut = LutOfObject(object);
-    if (select && lut) {
-        const auto at = std::find(m_LutKeys.begin(), m_LutKeys.end(), LutKey(*lut));
-        if (at != m_LutKeys.end()) {
-            const int index = int(at - m_LutKeys.begin()) + 1;
-            m_LutCombo.SetCurSel(index);
-            return index;
-        }
-    }
-    m_LutCombo.SetCurSel(0);
-    return -1;
-}
-
-void CLUTAdjustments::OnLutSelChange() {
-    CBaseObject* object = GetCurrentObject();
-    if (!object || !object->GetBaseEffectsParams())
-        return;
-    const int sel = m_LutCombo.GetCurSel();
-    ResourceObjectRef chosen;
-    if (sel > 0 && std::size_t(sel) <= m_LutKeys.size()) {
-        if (CResourceLibrary* library = LibraryOf(object))
-            chosen = library->FindResourceByID(std::atoi(m_LutKeys[std::size_t(sel) - 1].c_str()),
-                                               IResource::kLut);
-        if (!dynamic_cast<CResourceLUT*>(chosen.Get()))
-            return;
-    }
-    CResourceLUT* current = LutOfObject(object);
-    if (current == chosen.Get())
-        return;
-    if (!chosen && !current)
-        return;
-    grading::NotifyUndo(m_pSignal, "Undo Lut");
-    std::vector<CBaseObject*> group{object};
-    for (CBaseObject* o : object->GetEditGroup())
-        if (o && o != object)
-            group.push_back(o);
-    const ResourceRef resource(chosen.Get());
-    for (CBaseObject* o : group)
-        if (CBaseEffectsParams* params = o->GetBaseEffectsParams()) {
-            params->ReleaseLUTTables();
-            params->SetLut(resource);
-            o->InvalidateFromHere();
-        }
-    if (m_OnLutChosen)
-        m_OnLutChosen(object);
-}
-
-// ---- the interpolation menu ---------------------------------------------------------------------
-
-namespace {
-
-enum : UINT {
-    kMenuHeading = 100,
-    kMenuEditLut = 101,
-    kMenuCreateLut = 102,
-    kMenu3DFirst = 1,   // 1..3 nearest, trilinear, tetrahedral
-    kMenu3DDefault = 19,
-    kMenu1DFirst = 20,  // 20..24 nearest, linear, cosine, cubic, spline
-    kMenu1DDefault = 49,
-    kMenuDefault3D = 10, // 10..12 the program's default
-    kMenuDefault1D = 30, // 30..34
-};
-
-std::string Text(UINT id, const char* english) {
-    return dlg::Str(id, english);
-}
-
-} // namespace
-
-wk::Menu CLUTAdjustments::BuildInterpolationMenu() {
-    wk::Menu menu;
-    CBaseObject* object = GetCurrentObject();
-    CResourceLUT* lut = LutOfObject(object);
-    const bool oneD = lut && lut->GetLUTDimension() == 1;
-    const CBaseEffectsParams* params = object ? object->GetBaseEffectsParams() : nullptr;
-    menu.AppendMenu(wk::MF_STRING | wk::MF_GRAYED, kMenuHeading,
-                    oneD ? dlg::Key("Common.Lut1DInterop", "1D LUT interpolation")
-                         : dlg::Key("Common.Lut3DInterop", "3D LUT interpolation"));
-    menu.AppendMenu(wk::MF_SEPARATOR);
-    const auto& app = settings::GetAppParams();
-    wk::Menu defaults;
-    if (oneD) {
-        const UINT names[5] = {28732, 28733, 28734, 28735, 28736};
-        const char* english[5] = {"Nearest", "Linear", "Cosine", "Cubic", "Spline"};
-        const bool has = params && params->HasLUTInterop1D() &&
-                         params->GetLUTInterop1D() != app.LUTInterop1D;
-        menu.AppendMenu(wk::MF_STRING | (has ? 0 : wk::MF_CHECKED), kMenu1DDefault,
-                        Text(26096, "Use default"));
-        for (UINT i = 0; i < 5; ++i) {
-            const bool on = has && params->GetLUTInterop1D() == std::int32_t(i);
-            menu.AppendMenu(wk::MF_STRING | (on ? wk::MF_CHECKED : 0), kMenu1DFirst + i,
-                            Text(names[i], english[i]));
-            defaults.AppendMenu(wk::MF_STRING |
-                                    (app.LUTInterop1D == std::int32_t(i) ? wk::MF_CHECKED : 0),
-                                kMenuDefault1D + i, Text(names[i], english[i]));
-        }
-    } else {
-        const UINT names[3] = {28732, 28737, 28738};
-        const char* english[3] = {"Nearest", "Trilinear", "Tetrahedral"};
-        const bool has = params && params->HasLUTInterop3D() &&
-                         params->GetLUTInterop3D() != app.LUTInterop3D;
-        menu.AppendMenu(wk::MF_STRING | (has ? 0 : wk::MF_CHECKED), kMenu3DDefault,
-                        Text(26096, "Use default"));
-        for (UINT i = 0; i < 3; ++i) {
-            const bool on = has && params->GetLUTInterop3D() == std::int32_t(i);
-            menu.AppendMenu(wk::MF_STRING | (on ? wk::MF_CHECKED : 0), kMenu3DFirst + i,
-                            Text(names[i], english[i]));
-            defaults.AppendMenu(wk::MF_STRING |
-                                    (app.LUTInterop3D == std::int32_t(i) ? wk::MF_CHECKED : 0),
-                                kMenuDefault3D + i, Text(names[i], english[i]));
-        }
-    }
-    menu.AppendPopup(dlg::Key("Common.LutDefInterop", "Default interpolation"), defaults);
-    menu.AppendMenu(wk::MF_SEPARATOR);
-    menu.AppendMenu(wk::MF_STRING | (!lut || oneD || !m_EditLut ? wk::MF_GRAYED : 0), kMenuEditLut,
-                    dlg::Key("Common.EditLUT", "Edit LUT..."));
-    menu.AppendMenu(wk::MF_STRING, kMenuCreateLut, dlg::Key("Common.CreateLUT", "Create LUT..."));
-    return menu;
+    return m_Chooser.RefreshLutList(select, object);
 }
 
 void CLUTAdjustments::OnInterpolationButton() {
     ShowInterpolationMenu();
-}
-
-UINT CLUTAdjustments::ShowInterpolationMenu() {
-    if (!GetCurrentObject())
-        return 0;
-    wk::Menu menu = BuildInterpolationMenu();
-    POINT at{};
-    wk::GetCursorPos(&at);
-    const UINT id = UINT(menu.TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x, at.y, this));
-    if (id)
-        RunMenuChoice(id);
-    return id;
-}
-
-void CLUTAdjustments::RunMenuChoice(UINT id) {
-    CBaseObject* object = GetCurrentObject();
-    if (!object || !object->GetBaseEffectsParams())
-        return;
-    std::vector<CBaseObject*> group{object};
-    for (CBaseObject* o : object->GetEditGroup())
-        if (o && o != object && o->GetBaseEffectsParams())
-            group.push_back(o);
-    auto& app = settings::GetAppParams();
-    auto redraw = [&] {
-        for (CBaseObject* o : group) {
-            o->GetBaseEffectsParams()->ReleaseLUTTables();
-            o->InvalidateFromHere();
-        }
-        grading::Notify(m_pSignal, nullptr, 10002);
-    };
-    if (id >= kMenuDefault3D && id <= kMenuDefault3D + 2) {
-        app.LUTInterop3D = std::int32_t(id - kMenuDefault3D);
-        base::SaveAppSetting(nullptr, &app.LUTInterop3D, sizeof app.LUTInterop3D);
-        redraw();
-    } else if (id >= kMenuDefault1D && id <= kMenuDefault1D + 4) {
-        app.LUTInterop1D = std::int32_t(id - kMenuDefault1D);
-        base::SaveAppSetting(nullptr, &app.LUTInterop1D, sizeof app.LUTInterop1D);
-        redraw();
-    } else if ((id >= kMenu3DFirst && id <= kMenu3DFirst + 2) || id == kMenu3DDefault) {
-        grading::NotifyUndo(m_pSignal, "Undo change interop");
-        for (CBaseObject* o : group) {
-            CBaseEffectsParams* p = o->GetBaseEffectsParams();
-            // The parameters keep no way back to "no override": the program's default is
-            // written as the object's value.
-            p->SetLUTInterop3D(id == kMenu3DDefault ? app.LUTInterop3D
-                                                    : std::int32_t(id - kMenu3DFirst));
-        }
-        redraw();
-    } else if ((id >= kMenu1DFirst && id <= kMenu1DFirst + 4) || id == kMenu1DDefault) {
-        grading::NotifyUndo(m_pSignal, "Undo change interop");
-        for (CBaseObject* o : group) {
-            CBaseEffectsParams* p = o->GetBaseEffectsParams();
-            p->SetLUTInterop1D(id == kMenu1DDefault ? app.LUTInterop1D
-                                                    : std::int32_t(id - kMenu1DFirst));
-        }
-        redraw();
-    } else if (id == kMenuEditLut) {
-        CResourceLUT* lut = LutOfObject(object);
-        if (lut && lut->GetLUTDimension() != 1 && m_EditLut) {
-            m_EditLut(object, ResourceObjectRef(lut));
-            redraw();
-            OnWebReplaced();
-            if (m_OnLutChosen)
-                m_OnLutChosen(object);
-        }
-    } else if (id == kMenuCreateLut) {
-        // A new empty LUT of the library becomes the object's (and its group's).
-        CResourceLibrary* library = LibraryOf(object);
-        ResourceObjectRef created = library ? library->CreateEmptyLUT() : ResourceObjectRef();
-        if (!created)
-            return;
-        grading::NotifyUndo(m_pSignal, "Undo Lut");
-        const ResourceRef resource(created.Get());
-        for (CBaseObject* o : group) {
-            o->GetBaseEffectsParams()->ReleaseLUTTables();
-            o->GetBaseEffectsParams()->SetLut(resource);
-            o->InvalidateFromHere();
-        }
-        RefreshLutList(true, object);
-        if (m_OnLutChosen)
-            m_OnLutChosen(object);
-    }
 }
 
 // ---- the range strips ----------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Menu.h"
 #include "model/library/ResourceObject.h"
+#include "ui/colorpages/LutChooser.h"
 #include "ui/colorpages/PaletteManipulation.h"
 #include "ui/colorpages/SpiderwebControl.h"
 #include "ui/controls/ColorPageSignal.h"
@@ -27,6 +28,9 @@ namespace qc::ui {
 constexpr UINT IDD_LUT_ADJUSTMENTS = 576;
 
 class CLUTAdjustments : public wk::Page, public CPaletteManipulation {
+    // Made before the references into its host below.
+    CLutChooser m_Chooser;
+
 public:
     CLUTAdjustments();
     ~CLUTAdjustments() override;
@@ -48,22 +52,26 @@ public:
     wk::ComboBox& GetLutCombo() { return m_LutCombo; }
     wk::ComboBox& GetWebSizeCombo() { return m_WebSize; }
     CSlideredSpinEdit& GetEdit(int component);
-    const std::vector<std::string>& LutKeys() const { return m_LutKeys; }
+    const std::vector<std::string>& LutKeys() const { return m_Chooser.Keys(); }
+    CLutChooser& GetChooser() { return m_Chooser; }
     // Applies the chosen combo entry to the object and its edit group.
-    void OnLutSelChange();
+    void OnLutSelChange() { m_Chooser.OnLutSelChange(); }
     // The pane takes the object's new LUT (set by the pane).
-    std::function<void(CBaseObject*)> m_OnLutChosen;
+    std::function<void(CBaseObject*)>& m_OnLutChosen;
     // The interpolation menu (button 2568 or a right click on the web): interpolation overrides,
     // program defaults, "Edit LUT..." and "Create LUT...". Returns the chosen id (0 for none).
-    UINT ShowInterpolationMenu();
+    UINT ShowInterpolationMenu() { return m_Chooser.ShowInterpolationMenu(this); }
     // Runs a menu choice as the menu would.
-    void RunMenuChoice(UINT id);
+    void RunMenuChoice(UINT id) { m_Chooser.RunMenuChoice(id); }
     // The menu as built for the object (for the tests: ids, texts, checks and greyed items).
-    wk::Menu BuildInterpolationMenu();
+    wk::Menu BuildInterpolationMenu() { return m_Chooser.BuildInterpolationMenu(); }
     // "Edit LUT...": the LUT settings dialog on the object's LUT (set by the program).
-    std::function<void(CBaseObject*, const ResourceObjectRef&)> m_EditLut;
+    std::function<void(CBaseObject*, const ResourceObjectRef&)>& m_EditLut;
 
     BOOL OnInitDialog() override;
+    // Ctrl+A selects the whole web and Shift with an arrow key moves the selection (a ray round,
+    // a ring in or out) while no field has the focus.
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -100,7 +108,6 @@ private:
     bool m_bInRangeDrag = false;
     std::array<CXTPButtonEx, 12> m_Buttons;
     CXTPButtonEx m_PickButton, m_PinNearestButton;
-    std::vector<std::string> m_LutKeys;
     std::uint64_t m_nLastEditTick = 0;
     bool m_bHasEditTick = false;
 };

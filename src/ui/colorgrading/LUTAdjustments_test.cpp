@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/colorpages/EffectsBasicCorrections.h"
 
 namespace qc::ui {
 namespace {
@@ -268,6 +271,53 @@ TEST_F(SpiderwebTest, BadRecordsGiveTheDefaultWebAndTinySizesARadiusOfOne) {
     EXPECT_EQ(web.GetPointCount(), 577);
 }
 
+// Selection moves on a 6 x 6 web: a ring in and out, a ray round, and the cases that do nothing.
+TEST_F(SpiderwebTest, TheSelectionMovesRingsInwardAndOutwardAndTurnsRoundTheRays) {
+    colorweb::CColorWeb& w = web.Web();
+    auto only = [&](std::initializer_list<std::pair<int, int>> points, bool centre) {
+        w.ClearSelection();
+        w.Centre().selected = centre;
+        for (auto [ray, ring] : points)
+            w.Point(std::size_t(ray), std::size_t(ring)).selected = true;
+    };
+    auto selected = [&] {
+        std::vector<std::pair<int, int>> out;
+        for (std::size_t j = 0; j < w.RayCount(); ++j)
+            for (std::size_t k = 0; k < w.PointsPerRay(); ++k)
+                if (w.Point(j, k).selected)
+                    out.emplace_back(int(j), int(k));
+        return out;
+    };
+    using Sel = std::vector<std::pair<int, int>>;
+    // Inward: ring 3 of ray 2 moves to ring 2.
+    only({{2, 3}}, false);
+    EXPECT_TRUE(web.MoveSelectionInward());
+    EXPECT_EQ(selected(), (Sel{{2, 2}}));
+    // A partly selected innermost ring stays; a full one goes into the centre.
+    only({{1, 0}}, false);
+    EXPECT_FALSE(web.MoveSelectionInward());
+    EXPECT_EQ(selected(), (Sel{{1, 0}}));
+    only({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, false);
+    EXPECT_TRUE(web.MoveSelectionInward());
+    EXPECT_TRUE(w.Centre().selected);
+    EXPECT_TRUE(selected().empty());
+    // With the centre selected inward does nothing; outward spreads it onto the innermost ring.
+    EXPECT_FALSE(web.MoveSelectionInward());
+    EXPECT_TRUE(web.MoveSelectionOutward());
+    EXPECT_FALSE(w.Centre().selected);
+    EXPECT_EQ(selected().size(), 6u);
+    // Outward stops at the rim.
+    only({{3, 5}}, false);
+    EXPECT_FALSE(web.MoveSelectionOutward());
+    EXPECT_EQ(selected(), (Sel{{3, 5}}));
+    // Rotation: +1 clockwise to the next ray, -1 back, ray 5 wraps to ray 0.
+    only({{5, 2}, {1, 4}}, false);
+    EXPECT_TRUE(web.RotateSelection(1));
+    EXPECT_EQ(selected(), (Sel{{0, 2}, {2, 4}}));
+    EXPECT_TRUE(web.RotateSelection(-7));
+    EXPECT_EQ(selected(), (Sel{{1, 4}, {5, 2}}));
+}
+
 // ---- the page in the pane -----------------------------------------------------------------------
 
 // A scene whose project holds the resource library.
@@ -516,6 +566,189 @@ TEST_F(LutPageTest, PinNearestPinsTheNeighboursOfTheSelectionWithAnUndoStep) {
     EXPECT_FALSE(web.Web().Point(1, 2).pinned);
     EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo pin nearest web point"}));
     EXPECT_TRUE(web.IsLutTimerRunning());
+}
+
+
+// The basic corrections page's hidden LUT row chooses through the LUT page's chooser: the same
+// list, the choice on the object and its edit group with one undo step, the pane following.
+TEST_F(LutPageTest, TheBasicCorrectionsPageChoosesTheLutAsTheLutPageDoes) {
+    ResourceObjectRef second = library->CreateEmptyLUT();
+    ASSERT_TRUE(second);
+    auto* member = new objtest::CTestDrawable();
+    member->SetObjectId(2);
+    member->SetStartAndDuration(0, 100);
+    member->AddKindFlags(kObjAcceptsEffects);
+    ObjectRef holdMember = ObjectRef::Attach(member);
+    ASSERT_TRUE(container.Add(member, -1));
+    std::vector<CBaseObject*> group{object, member};
+    object->SetEditGroup(&group);
+    CEffectsBasicCorrections basic;
+    ASSERT_TRUE(basic.Create(IDD_BASIC_CORRECTIONS, &host));
+    basic.m_GradingPaneLutChanged = [&](CBaseObject* o) { pane->ReloadLut(o); };
+    ResourceObjectRef edited;
+    basic.SetEditLut([&](CBaseObject*, const ResourceObjectRef& r) { edited = r; });
+    pane->SetObject(object);
+    basic.SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    wk::ComboBox& combo = basic.GetLutCombo();
+    ASSERT_EQ(combo.GetCount(), 3);
+    EXPECT_EQ(combo.GetLBText(0), "Don't use LUT");
+    EXPECT_EQ(basic.GetChooser().Keys(), page.LutKeys());
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    // The second LUT for the object and its group: one step of kind 14, the LUT page follows.
+    combo.SetCurSel(2);
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
+    EXPECT_EQ(object->GetBaseEffectsParams()->GetLut().Get(), static_cast<IResource*>(second.Get()));
+    EXPECT_EQ(member->GetBaseEffectsParams()->GetLut().Get(), static_cast<IResource*>(second.Get()));
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo Lut"}));
+    EXPECT_EQ(container.kinds, (std::vector<int>{14}));
+    EXPECT_EQ(page.GetLutCombo().GetCurSel(), 2);
+    // The unchanged list is not rebuilt.
+    const int rebuilds = basic.GetChooser().Rebuilds();
+    basic.SetObject(nullptr);
+    basic.SetObject(object);
+    EXPECT_EQ(basic.GetChooser().Rebuilds(), rebuilds);
+    // "Don't use LUT" clears the group's LUT; again without a LUT it records nothing.
+    combo.SetCurSel(0);
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
+    EXPECT_FALSE(object->GetBaseEffectsParams()->GetLut());
+    EXPECT_FALSE(member->GetBaseEffectsParams()->GetLut());
+    EXPECT_FALSE(page.GetWeb().IsWindowEnabled());
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
+    EXPECT_EQ(container.steps.size(), 2u);
+    // "Create LUT..." chooses a new LUT and opens it in the LUT settings dialog.
+    basic.GetChooser().RunMenuChoice(CLutChooser::kMenuCreateLut);
+    auto* created = dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
+    ASSERT_TRUE(created);
+    EXPECT_EQ(edited.Get(), static_cast<CResourceObject*>(created));
+    EXPECT_EQ(combo.GetCount(), 4);
+    EXPECT_EQ(combo.GetCurSel(), 3);
+    EXPECT_TRUE(page.GetWeb().IsWindowEnabled());
+    object->SetEditGroup(nullptr);
+}
+
+// A file LUT: the pane keeps a working copy without the web, over which the web is baked; an
+// empty LUT needs none; no LUT leaves the web unlinked and nothing baked.
+TEST_F(LutPageTest, TheWebIsBakedOverTheWorkingCopyOfAFileLut) {
+    const std::filesystem::path file = qc::test::TestRoot() / "web_over.cube";
+    {
+        std::ofstream out(file);
+        out << "LUT_3D_SIZE 5\n";
+        for (int b = 0; b < 5; ++b)
+            for (int g = 0; g < 5; ++g)
+                for (int r = 0; r < 5; ++r)
+                    out << (r / 4.0) * (r / 4.0) << ' ' << g / 4.0 << ' ' << 0.5 + b / 8.0 << '\n';
+    }
+    auto fileLut = MyMem::TRefPtr<formats::CResourceLUT>::Adopt(new formats::CResourceLUT(library));
+    ASSERT_TRUE(fileLut->LoadFromFile(file.string()));
+    ResourceObjectRef added = library->AddResource(ResourceObjectRef(fileLut.Get()), false);
+    ASSERT_TRUE(added);
+    object->GetBaseEffectsParams()->SetLut(ResourceRef(added.Get()));
+    pane->SetObject(object);
+    CSpiderwebControl& web = pane->LutPage()->GetWeb();
+    EXPECT_TRUE(web.IsPaneLinked());
+    EXPECT_FALSE(pane->GetLutClone());
+    // The outer point of ray 0 (red) pulled in; the bake asks for the working copy.
+    colorweb::CColorWebPoint& p = web.Web().Point(0, 4);
+    p.saturation = 0.4;
+    p.UpdatePosition();
+    web.RebuildLut(true);
+    ASSERT_TRUE(pane->GetLutClone());
+    EXPECT_FALSE(pane->GetLutClone()->HasColorWebPoints());
+    auto* target = dynamic_cast<formats::CResourceLUT*>(added.Get());
+    ASSERT_TRUE(target->HasColorWebPoints());
+    // The same LUT prepared from its file with the same web gives the same table.
+    auto fresh = MyMem::TRefPtr<formats::CResourceLUT>::Adopt(new formats::CResourceLUT(library));
+    ASSERT_TRUE(fresh->LoadFromFile(file.string()));
+    colorweb::CColorWebData record;
+    target->GetAdjustments(record);
+    fresh->SetAdjustments(std::move(record));
+    ASSERT_TRUE(fresh->AssignLUT(false, true));
+    std::shared_ptr<LUT3DContext> a, b;
+    std::shared_ptr<LUT1DContext> a1, b1;
+    ASSERT_TRUE(target->GetTables(a, a1));
+    ASSERT_TRUE(fresh->GetTables(b, b1));
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->size, b->size);
+    double worst = 0, moved = 0;
+    for (int i = 0; i < a->size * a->size * a->size; ++i) {
+        worst = std::max({worst, double(std::abs(a->table[i].x - b->table[i].x)),
+                          double(std::abs(a->table[i].y - b->table[i].y)),
+                          double(std::abs(a->table[i].z - b->table[i].z))});
+    }
+    // Pure red (cell r = 4, g = 0, b = 0) is no longer the file's red.
+    const LUT3DEntry& red = a->table[(4 * a->size + 0) * a->size + 0];
+    moved = std::abs(red.y - 0.0) + std::abs(red.z - 0.5);
+    EXPECT_LT(worst, 1e-6);
+    EXPECT_GT(moved, 0.05);
+    // Another object with an empty LUT: no working copy, the bake goes on.
+    object->GetBaseEffectsParams()->SetLut(ResourceRef(lut.Get()));
+    pane->OnLUTChanged(object, true);
+    EXPECT_FALSE(pane->GetLutClone());
+    const int before = web.RebuildCount();
+    web.RebuildLut(true);
+    EXPECT_EQ(web.RebuildCount(), before + 1);
+    // Without a LUT the web is unlinked.
+    object->GetBaseEffectsParams()->SetLut(ResourceRef());
+    pane->OnLUTChanged(object, true);
+    EXPECT_FALSE(web.IsPaneLinked());
+    std::filesystem::remove(file);
+}
+
+// The qualifier is one: the LUT page's strips write the working values and the object's
+// lift/gamma/gain record; a range reported by the colour ranges page reaches the web's first
+// stage after the apply timer.
+TEST_F(LutPageTest, TheWebAndTheWorkingValuesShareTheQualifier) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    std::vector<double>& ranges = web.Web().m_Ranges;
+    ranges[2] = 0.25; // saturation from 0.25
+    double code = 100;
+    pane->GetPageBus()(&code, 10003);
+    EXPECT_NEAR(pane->WorkingValues().at(LiftGammaGainValues::kRanges + 2), 0.25, 1e-12);
+    EXPECT_NEAR(ValuesOf(object->GetBaseEffectsParams()->GetLiftGammaGain())
+                    .at(LiftGammaGainValues::kRanges + 2),
+                0.25, 1e-12);
+    // Hue 0.1..0.3 from the ranges page: the web follows 100 ms later and is baked after 250 ms.
+    double hue[2] = {0.1, 0.3};
+    pane->GetPageBus()(hue, 1);
+    EXPECT_NEAR(ranges[0], 0.0, 1e-12);
+    h.Advance(110);
+    EXPECT_NEAR(ranges[0], 0.1, 1e-12);
+    EXPECT_NEAR(ranges[1], 0.3, 1e-12);
+    EXPECT_NEAR(ranges[2], 0.25, 1e-12);
+    EXPECT_TRUE(web.IsLutTimerRunning());
+    h.Advance(260);
+    colorweb::CColorWebData record;
+    Lut().GetAdjustments(record);
+    EXPECT_NEAR(record.m_Stages[0].m_Ranges[0], 0.1, 1e-12);
+}
+
+// The page's keys while no field has the focus: Ctrl+A selects the web, Shift+arrows move the
+// selection; in a field Ctrl+A is the field's.
+TEST_F(LutPageTest, KeysSelectAndMoveTheSelectionOutsideTheFields) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    web.SetFocus();
+    h.Key('A', {wk::VK_CONTROL}, web.m_hWnd);
+    EXPECT_EQ(web.SelectedCount(), web.GetPointCount());
+    web.Web().ClearSelection();
+    web.Web().Point(0, 2).selected = true;
+    h.Key(wk::VK_RIGHT, {wk::VK_SHIFT}, web.m_hWnd);
+    EXPECT_TRUE(web.Web().Point(1, 2).selected);
+    h.Key(wk::VK_DOWN, {wk::VK_SHIFT}, web.m_hWnd);
+    EXPECT_TRUE(web.Web().Point(1, 1).selected);
+    EXPECT_EQ(web.SelectedCount(), 1);
+    h.Key(wk::VK_UP, {wk::VK_SHIFT}, web.m_hWnd);
+    EXPECT_TRUE(web.Web().Point(1, 2).selected);
+    // The fields show the moved selection.
+    EXPECT_EQ(page.GetEdit(1).GetPos(), int(std::trunc(web.Web().Point(1, 2).saturation * 10000)));
+    page.GetEdit(0).SetFocus();
+    h.Key('A', {wk::VK_CONTROL}, page.GetEdit(0).m_hWnd);
+    EXPECT_EQ(web.SelectedCount(), 1);
+    EXPECT_TRUE(container.steps.empty());
 }
 
 } // namespace

@@ -96,7 +96,7 @@ void CSpiderwebControl::Notify(double* payload, int code) {
     try {
         (*m_pNotify)(payload, code);
     } catch (const std::exception& e) {
-        QC_LOG_ERROR("Panels\\Adjustments\\Spiderweb", "notification %d failed: %s", code, e.what());
+        QC_LOG_ERROR("colour web notification %d failed: %s", code, e.what());
     }
 }
 
@@ -257,6 +257,65 @@ void CSpiderwebControl::IncreaseSelection() {
     Repaint();
 }
 
+bool CSpiderwebControl::MoveSelectionInward() {
+    const std::size_t n = m_Web.RayCount(), m = m_Web.PointsPerRay();
+    if (!n || !m || m_Web.Centre().selected)
+        return false;
+    std::size_t inner = 0;
+    for (std::size_t j = 0; j < n; ++j)
+        inner += m_Web.Point(j, 0).selected ? 1 : 0;
+    if (inner != 0 && inner != n)
+        return false;
+    m_Web.Centre().selected = inner == n;
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = 0; k + 1 < m; ++k)
+            m_Web.Point(j, k).selected = m_Web.Point(j, k + 1).selected;
+        m_Web.Point(j, m - 1).selected = false;
+    }
+    NotifyChanged();
+    Repaint();
+    return true;
+}
+
+bool CSpiderwebControl::MoveSelectionOutward() {
+    const std::size_t n = m_Web.RayCount(), m = m_Web.PointsPerRay();
+    if (!n || !m)
+        return false;
+    for (std::size_t j = 0; j < n; ++j)
+        if (m_Web.Point(j, m - 1).selected)
+            return false;
+    const bool centre = m_Web.Centre().selected;
+    m_Web.Centre().selected = false;
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = m - 1; k > 0; --k)
+            m_Web.Point(j, k).selected = m_Web.Point(j, k - 1).selected;
+        m_Web.Point(j, 0).selected = centre;
+    }
+    NotifyChanged();
+    Repaint();
+    return true;
+}
+
+bool CSpiderwebControl::RotateSelection(int step) {
+    int rays = 0, rings = 0;
+    GetWebSize(&rays, &rings);
+    const std::size_t a = std::min<std::size_t>(std::size_t(std::max(rays, 0)), m_Web.RayCount());
+    const std::size_t m = std::min<std::size_t>(std::size_t(std::max(rings, 0)), m_Web.PointsPerRay());
+    if (!a)
+        return false;
+    const long long shift = ((step % (long long)a) + (long long)a) % (long long)a;
+    for (std::size_t k = 0; k < m; ++k) {
+        std::vector<bool> was(a);
+        for (std::size_t b = 0; b < a; ++b)
+            was[b] = m_Web.Point(b, k).selected;
+        for (std::size_t b = 0; b < a; ++b)
+            m_Web.Point(b, k).selected = was[(b + a - std::size_t(shift)) % a];
+    }
+    NotifyChanged();
+    Repaint();
+    return true;
+}
+
 void CSpiderwebControl::DecreaseSelection() {
     const std::size_t n = m_Web.RayCount(), m = m_Web.PointsPerRay();
     if (!n || !m)
@@ -396,6 +455,15 @@ void CSpiderwebControl::RebuildLut(bool refresh) {
     StopLutTimer();
     if (m_bRebuilding.exchange(true))
         return;
+    if (m_bPaneLinked) {
+        double answer[2] = {10.0, 0.0};
+        Notify(answer, 10011);
+        if (answer[0] > 0 && answer[1] <= 0) {
+            // Nothing to bake into.
+            m_bRebuilding = false;
+            return;
+        }
+    }
     SaveToLayer(true);
     ++m_nRebuilds;
     Notify(reinterpret_cast<double*>(&m_Data), 10009);

@@ -37,6 +37,11 @@ public:
     // With a grading pane as owner the pane takes the undo steps (10010) and redraws (10002).
     void SetPaneOwned(bool owned) { m_bPaneOwned = owned; }
     void EnableUndo(bool enable) { m_bUndoEnabled = enable; }
+    // Linked to a grading pane (while its object has a 3-D LUT): before a bake the web asks the
+    // pane for a LUT to bake into (10011 with {10, 0}); it bakes when the pane answers the first
+    // value 0 or less (an empty LUT) or the second above 0 (a working copy of a file LUT).
+    void SetPaneLink(bool linked) { m_bPaneLinked = linked; }
+    bool IsPaneLinked() const { return m_bPaneLinked; }
 
     // ---- the web and its record ----
     // Takes a record (its current stage into the web); the undo history starts again.
@@ -63,6 +68,13 @@ public:
     // innermost point), or shrinks it to the points whose four neighbours are all selected.
     void IncreaseSelection();
     void DecreaseSelection();
+    // The selection one ring inward (a fully selected innermost ring into the centre; nothing
+    // while the centre or only part of the innermost ring is selected) or outward (the centre's
+    // to the innermost ring; nothing while an outermost point is selected).
+    bool MoveSelectionInward();
+    bool MoveSelectionOutward();
+    // The selection turned by step rays (cyclic over the regular rays; positive clockwise).
+    bool RotateSelection(int step);
     // A picked colour selects the web point standing for the nearest hue and saturation (the
     // points' base colours; the centre for a grey). Returns the point.
     colorweb::CColorWebPoint* SelectNearestToColor(double r, double g, double b);
@@ -122,6 +134,7 @@ private:
     colorweb::CColorWebData m_Data;
     ColorPageSignal* m_pNotify = nullptr;
     bool m_bPaneOwned = false;
+    bool m_bPaneLinked = false;
     bool m_bUndoEnabled = true;
     bool m_bCaptured = false;
     bool m_bInClickSlop = false;

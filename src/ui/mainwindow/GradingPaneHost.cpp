@@ -120,6 +120,13 @@ wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
             p->ConvertToEffect(object);
     };
     basic.SetMoveToGradingTip(pane->GetConvertTip());
+    // Its LUT chooser (the LUT page's): the pane follows a LUT chosen there, and "Edit LUT..."
+    // opens the LUT settings dialog.
+    basic.m_GradingPaneLutChanged = [](CBaseObject* object) {
+        if (CColorGradingPane* p = GetGradingPane())
+            p->ReloadLut(object);
+    };
+    basic.SetEditLut([](CBaseObject*, const ResourceObjectRef& lut) { ShowLUTSettings(lut); });
     // "Edit settings..." of a grading effect: the canvas brings the pane forward with it.
     CColorGradingEffect::SetEditorPost([](unsigned message, CBaseObject* effect, int flags) {
         IObjectEditor* editor = effect ? effect->GetEditor() : nullptr;
