@@ -178,6 +178,9 @@ BOOL CColorGradingPane::OnInitDialog() {
         OnLUTChanged(object, true);
         RefreshLutPage();
         UpdateMarkers(nullptr, 64);
+        // The other pages that show the LUT (the basic corrections page) read it again.
+        if (m_Services.refreshProperties)
+            m_Services.refreshProperties(object);
     };
     m_pLut->Create(IDD_LUT_ADJUSTMENTS, this);
     RECT area{};
@@ -1279,6 +1282,15 @@ void CColorGradingPane::Describe(CJsonWriter& w) const {
                     .Int("choices", m_pLut->GetLutCombo().GetCount())
                     .Bool("linked", web.IsPaneLinked())
                     .Bool("clone", m_LutClone.Get() != nullptr);
+                // The selected points as ray × 100 + ring (-1 the centre).
+                w.Array("selection", [&] {
+                    if (web.Web().Centre().selected)
+                        w.Int(-1);
+                    for (std::size_t j = 0; j < web.Web().RayCount(); ++j)
+                        for (std::size_t k = 0; k < web.Web().PointsPerRay(); ++k)
+                            if (web.Web().Point(j, k).selected)
+                                w.Int(int(j * 100 + k));
+                });
                 // The web's qualifier: hue, saturation, lightness low and high.
                 w.Array("ranges", [&] {
                     for (double v : web.Web().m_Ranges)

@@ -624,6 +624,12 @@ TEST_F(LutPageTest, TheBasicCorrectionsPageChoosesTheLutAsTheLutPageDoes) {
     EXPECT_EQ(combo.GetCount(), 4);
     EXPECT_EQ(combo.GetCurSel(), 3);
     EXPECT_TRUE(page.GetWeb().IsWindowEnabled());
+    // A LUT chosen on the LUT page: the basic page, shown the same object again, follows.
+    pane->GetServices().refreshProperties = [&](CBaseObject* o) { basic.SetObject(o); };
+    page.GetLutCombo().SetCurSel(1);
+    page.OnLutSelChange();
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    pane->GetServices().refreshProperties = nullptr;
     object->SetEditGroup(nullptr);
 }
 

@@ -239,8 +239,12 @@ std::vector<CBaseObject*> CEffectsBasicCorrections::Targets() const {
 }
 
 void CEffectsBasicCorrections::SetObject(CBaseObject* p) {
-    if (m_bInitialised && p == m_pObject.Get() && p)
+    if (m_bInitialised && p == m_pObject.Get() && p) {
+        // The same object again (after a change elsewhere): its LUT may have changed.
+        if (!m_bNoLut)
+            RefreshLutList();
         return;
+    }
     bool locked = false, noLut = false;
     if (p) {
         if (SpriteWithOwnImage(p))
