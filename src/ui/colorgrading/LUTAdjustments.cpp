@@ -56,7 +56,11 @@ enum : UINT {
     kHueRange = 2470,
     kSatRange = 2478,
     kRangesLabel = 2479,
+    kHueSlider = 2437,
+    kSatSlider = 1319,
+    kLightSlider = 1320,
 };
+constexpr UINT kSliderIds[3] = {kHueSlider, kSatSlider, kLightSlider};
 constexpr UINT kRangeIds[3] = {kHueRange, kSatRange, kLightRange};
 
 constexpr int kWebSizes[5] = {6, 8, 12, 16, 24};
@@ -108,6 +112,7 @@ wk::DialogTemplate MakeTemplate() {
         t.items.push_back(relative);
         t.items.push_back(dlg::Button(kButtonIds[7 + i], ColorPageText(tips[7 + i]),
                                       Du(x + 108, y, 16, 14)));
+        t.items.push_back(dlg::Label(kSliderIds[i], "", Du(x + 128, y, 44, 14)));
     }
     t.items.push_back(dlg::Label(kLutLabel, ColorPageText("LUT:"), Du(x, 5, 24, 8)));
     t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 2, 122, 14),
@@ -226,6 +231,17 @@ BOOL CLUTAdjustments::OnInitDialog() {
         r.CreateValueTip();
     }
     PaintRanges();
+    static constexpr int kSliderRange[3][3] = {{0, 360, 0}, {0, 150, 100}, {-100, 100, 0}};
+    for (int i = 0; i < 3; ++i) {
+        CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(i)];
+        slider.SubclassWindow(GetDlgItemHwnd(kSliderIds[i]));
+        slider.SetRange(kSliderRange[i][0], kSliderRange[i][1]);
+        slider.SetPos(kSliderRange[i][2]);
+        SetResize(kSliderIds[i], 1, 0, 1, 0);
+    }
+    UpdateHueBackground();
+    ResetSaturationBackground();
+    UpdateLightnessBackground();
     SetResize(kWebFrame, 0, 0, 1, 1);
     for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kPick), UINT(kPinNearest), UINT(kLutLabel), UINT(kLutCombo),
                     UINT(kInterpolation),
@@ -334,6 +350,9 @@ void CLUTAdjustments::EnableParameterControls(bool enable) {
             m_Buttons[std::size_t(i)].EnableWindow(enable);
     if (m_PinNearestButton.GetSafeHwnd())
         m_PinNearestButton.EnableWindow(enable);
+    for (CSliderBackgroundCtrl& slider : m_Sliders)
+        if (slider.GetSafeHwnd())
+            slider.EnableWindow(enable);
 }
 
 void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
@@ -368,6 +387,8 @@ void CLUTAdjustments::UpdateFromSelection() {
     const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, true);
     const bool any = summary.count > 0 && m_Web.IsWindowEnabled();
     EnableParameterControls(any);
+    if (any)
+        ShowSliders(summary);
     // A mixed value shows "+0" in place of its field.
     const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
     const bool known[3] = {summary.hue.has_value(), summary.saturation.has_value(),
@@ -392,6 +413,14 @@ void CLUTAdjustments::OnEditChange(UINT id) {
     if (!m_bHasEditTick || now - m_nLastEditTick > 500)
         RequestUndo("Undo change web point parameters");
     m_Fields.Apply(m_Web, component);
+    const double v = edit.GetPos() / 100.0;
+    CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(component)];
+    if (slider.GetSafeHwnd() && slider.GetPos() != int(std::lround(v))) {
+        slider.SetDeferredDrag(false);
+        slider.SetPos(int(std::lround(v)));
+    }
+    if (component == 0)
+        UpdateSaturationBackground(v / 360.0);
     m_nLastEditTick = now;
     m_bHasEditTick = true;
 }
@@ -567,6 +596,10 @@ int CLUTAdjustments::RangeRow(LPARAM, WPARAM w) const {
 }
 
 LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM l) {
+    if (const int component = SliderOf(w); component >= 0) {
+        OnParameterSlider(component);
+        return 0;
+    }
     const int row = RangeRow(l, w);
     if (row < 0 || !m_bEnableNotify || !m_Web.IsWindowEnabled())
         return 0;
@@ -590,9 +623,139 @@ LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM l) {
     return 0;
 }
 
-LRESULT CLUTAdjustments::OnRangeReleased(WPARAM, LPARAM) {
+LRESULT CLUTAdjustments::OnRangeReleased(WPARAM w, LPARAM) {
+    if (SliderOf(w) >= 0) {
+        OnParameterSliderEnd();
+        return 0;
+    }
     m_bInRangeDrag = false;
     return 0;
+}
+
+// ---- the parameter sliders ----------------------------------------------------------------------
+
+int CLUTAdjustments::SliderOf(WPARAM w) const {
+    for (int i = 0; i < 3; ++i)
+        if (m_Sliders[std::size_t(i)].m_hWnd && m_Sliders[std::size_t(i)].m_hWnd == wk::HWND(w))
+            return i;
+    return -1;
+}
+
+void CLUTAdjustments::UpdateHueBackground() {
+    CSliderBackgroundCtrl& s = m_Sliders[0];
+    if (!s.GetSafeHwnd())
+        return;
+    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), -1, 1, 0.5);
+    s.SetBackgroundGreyed(false);
+    s.Invalidate(FALSE);
+}
+
+void CLUTAdjustments::UpdateLightnessBackground() {
+    CSliderBackgroundCtrl& s = m_Sliders[2];
+    if (!s.GetSafeHwnd())
+        return;
+    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), 0, 0, -1);
+    s.Invalidate(FALSE);
+}
+
+void CLUTAdjustments::ResetSaturationBackground() {
+    CSliderBackgroundCtrl& s = m_Sliders[1];
+    if (!s.GetSafeHwnd())
+        return;
+    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), 0, 0, -1);
+    m_bSatGradientValid = false;
+    s.SetBackgroundGreyed(false);
+    s.Invalidate(FALSE);
+}
+
+void CLUTAdjustments::UpdateSaturationBackground(double hue) {
+    CSliderBackgroundCtrl& s = m_Sliders[1];
+    if (!s.GetSafeHwnd())
+        return;
+    const int shown = m_HueEdit.GetSafeHwnd() ? m_HueEdit.GetPos() : 0;
+    if (m_bSatGradientValid && shown == m_nSatGradientHue && !s.IsBackgroundGreyed())
+        return;
+    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), hue * 360.0, -1, 0.5);
+    ++m_nSatGradientPaints;
+    m_nSatGradientHue = shown;
+    m_bSatGradientValid = true;
+    s.SetBackgroundGreyed(false);
+    s.Invalidate(FALSE);
+}
+
+void CLUTAdjustments::ShowSliders(const colorweb::ColorWebSelectionSummary& summary) {
+    const std::optional<double> values[3] = {summary.hue, summary.saturation, summary.lightness};
+    const double scales[3] = {360, 100, 100};
+    const int mixed[3] = {180, 75, 0};
+    for (int i = 0; i < 3; ++i) {
+        CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(i)];
+        if (!slider.GetSafeHwnd())
+            continue;
+        if (values[i]) {
+            slider.SetDeferredDrag(false);
+            slider.SetPos(int(std::lround(*values[i] * scales[i])));
+        } else {
+            // A mixed selection: the slider moves every point by its drag from the middle.
+            slider.SetPosNoRedraw(mixed[i]);
+            slider.SetDeferredDrag(true);
+            slider.SetPos(mixed[i]);
+        }
+    }
+    if (summary.hue && summary.saturation)
+        UpdateSaturationBackground(*summary.hue);
+    else
+        ResetSaturationBackground();
+}
+
+void CLUTAdjustments::OnParameterSlider(int component) {
+    if (!m_bEnableNotify || !m_Web.Web().FirstSelectedPoint())
+        return;
+    if (!m_bInSliderDrag) {
+        RequestUndo("Undo change web point parameters");
+        m_bInSliderDrag = true;
+    }
+    const bool saved = m_bEnableNotify;
+    m_bEnableNotify = false;
+    CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(component)];
+    colorweb::CColorWeb& web = m_Web.Web();
+    if (slider.IsDeferredDragging()) {
+        const int c = component == 2 ? slider.GetClampedDragDelta() : slider.GetDragDelta();
+        if (slider.GetDragMoveCount() < 2)
+            web.BeginDrag();
+        web.ShiftSelection(component == 0 ? c / 360.0 : 0, component == 1 ? c / 100.0 : 0,
+                           component == 2 ? c / 100.0 : 0);
+        char text[32];
+        std::snprintf(text, sizeof text, component == 0 ? "%+d\xC2\xB0" : "%+d%%", c);
+        const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
+        if (wk::Wnd* relative = GetDlgItem(relatives[component]))
+            relative->SetWindowText(text);
+        if (component < 2)
+            ResetSaturationBackground();
+    } else {
+        const int c = slider.GetPos();
+        web.SetSelectedComponent(component, component == 0 ? c / 360.0 : c / 100.0, true);
+        GetEdit(component).SetPos(c * 100);
+        if (component == 0)
+            UpdateSaturationBackground(c / 360.0);
+    }
+    m_bEnableNotify = saved;
+    m_Web.Repaint();
+    slider.Invalidate(FALSE);
+    m_Web.StartLutTimer();
+}
+
+void CLUTAdjustments::OnParameterSliderEnd() {
+    m_bInSliderDrag = false;
+    m_Web.Web().EndDrag(false);
+    const colorweb::ColorWebSelectionSummary summary = m_Web.Web().GetSelectionSummary();
+    if (summary.count == 1 && summary.saturation) {
+        const bool saved = m_bEnableNotify;
+        m_bEnableNotify = false;
+        m_SatEdit.SetPos(int(std::trunc(*summary.saturation * 10000)));
+        m_Sliders[1].SetDeferredDrag(false);
+        m_Sliders[1].SetPos(int(std::lround(*summary.saturation * 100)));
+        m_bEnableNotify = saved;
+    }
 }
 
 LRESULT CLUTAdjustments::OnRangeReset(WPARAM w, LPARAM l) {

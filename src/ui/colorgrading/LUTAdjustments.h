@@ -49,6 +49,11 @@ public:
 
     CSpiderwebControl& GetWeb() { return m_Web; }
     CSliderBackgroundCtrlVert& GetRange(int row) { return m_Ranges[std::size_t(row)]; }
+    // The hue (0..360), saturation (0..150) and lightness (-100..100) sliders of the selection.
+    CSliderBackgroundCtrl& GetSlider(int component) { return m_Sliders[std::size_t(component)]; }
+    // The saturation slider's picture shows this hue (hundredths of a degree), or -1 for grey.
+    int GetSaturationGradientHue() const { return m_bSatGradientValid ? m_nSatGradientHue : -1; }
+    int SaturationGradientPaints() const { return m_nSatGradientPaints; }
     wk::ComboBox& GetLutCombo() { return m_LutCombo; }
     wk::ComboBox& GetWebSizeCombo() { return m_WebSize; }
     CSlideredSpinEdit& GetEdit(int component);
@@ -96,6 +101,14 @@ private:
     // The web's ranges shown on the strips (repainted when they moved).
     void ShowRanges();
     int RangeRow(LPARAM l, WPARAM w) const;
+    int SliderOf(WPARAM w) const;
+    void OnParameterSlider(int component);
+    void OnParameterSliderEnd();
+    void UpdateHueBackground();
+    void UpdateLightnessBackground();
+    void ResetSaturationBackground();
+    void UpdateSaturationBackground(double hue);
+    void ShowSliders(const colorweb::ColorWebSelectionSummary& summary);
 
     ColorPageSignal* m_pSignal = nullptr;
     boost::signals2::scoped_connection m_Connection;
@@ -106,6 +119,11 @@ private:
     // Hue (0..3600, cyclic), saturation and lightness (0..1000) ranges of the web.
     std::array<CSliderBackgroundCtrlVert, 3> m_Ranges;
     bool m_bInRangeDrag = false;
+    std::array<CSliderBackgroundCtrl, 3> m_Sliders;
+    bool m_bInSliderDrag = false;
+    bool m_bSatGradientValid = false;
+    int m_nSatGradientHue = 0;
+    int m_nSatGradientPaints = 0;
     std::array<CXTPButtonEx, 12> m_Buttons;
     CXTPButtonEx m_PickButton, m_PinNearestButton;
     std::uint64_t m_nLastEditTick = 0;

@@ -757,5 +757,64 @@ TEST_F(LutPageTest, KeysSelectAndMoveTheSelectionOutsideTheFields) {
     EXPECT_TRUE(container.steps.empty());
 }
 
+// The hue, saturation and lightness sliders: a mixed hue selection puts the hue slider at 180 in
+// deferred mode and a drag turns every selected point by the drag, one undo step per drag; a
+// known hue moves with the edit; the saturation picture is painted again only for a new hue.
+TEST_F(LutPageTest, TheParameterSlidersMoveTheSelection) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    colorweb::CColorWeb& w = web.Web();
+    w.ClearSelection();
+    colorweb::CColorWebPoint& a = w.Point(0, 2);
+    colorweb::CColorWebPoint& b = w.Point(1, 2);
+    a.hue = 10 / 360.0;
+    b.hue = 20 / 360.0;
+    a.selected = b.selected = true;
+    page.UpdateFromSelection();
+    CSliderBackgroundCtrl& hue = page.GetSlider(0);
+    EXPECT_FALSE(page.GetEdit(0).GetStyle() & wk::WS_VISIBLE);
+    EXPECT_EQ(page.GetDlgItem(2441)->GetWindowText(), "+0");
+    EXPECT_EQ(hue.GetPos(), 180);
+    RECT r{};
+    hue.GetClientRect(&r);
+    const POINT thumb{(r.right * 180) / 360, r.bottom / 2};
+    h.Drag(hue.m_hWnd, thumb, POINT{thumb.x + 20, thumb.y}, 5);
+    const int delta = hue.GetDragDelta();
+    ASSERT_GT(delta, 0);
+    EXPECT_NEAR(a.hue * 360, 10 + delta, 1e-6);
+    EXPECT_NEAR(b.hue * 360, 20 + delta, 1e-6);
+    char text[16];
+    std::snprintf(text, sizeof text, "+%d\xC2\xB0", delta);
+    EXPECT_EQ(page.GetDlgItem(2441)->GetWindowText(), text);
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo change web point parameters"}));
+    EXPECT_TRUE(web.IsLutTimerRunning());
+    // One point: the slider follows the point; typing a hue moves the slider and paints the
+    // saturation picture for it once, however often the same hue is shown.
+    w.ClearSelection();
+    a.selected = true;
+    page.UpdateFromSelection();
+    EXPECT_TRUE(page.GetEdit(0).GetStyle() & wk::WS_VISIBLE);
+    EXPECT_EQ(hue.GetPos(), int(std::lround(a.hue * 360)));
+    page.GetEdit(0).SetWindowText("90");
+    EXPECT_EQ(hue.GetPos(), 90);
+    EXPECT_NEAR(a.hue, 0.25, 1e-9);
+    EXPECT_EQ(page.GetSaturationGradientHue(), 9000);
+    const int paints = page.SaturationGradientPaints();
+    page.UpdateFromSelection();
+    page.UpdateFromSelection();
+    EXPECT_EQ(page.SaturationGradientPaints(), paints);
+    // The saturation slider sets the point's saturation and the field, without a step of its own
+    // beyond the drag's.
+    CSliderBackgroundCtrl& sat = page.GetSlider(1);
+    const std::size_t steps = container.steps.size();
+    sat.SetPos(50);
+    page.SendMessage(WM_SLIDER_CHANGED, WPARAM(sat.m_hWnd), 0);
+    page.SendMessage(WM_SLIDER_DRAGEND, WPARAM(sat.m_hWnd), 0);
+    EXPECT_NEAR(a.saturation, 0.5, 1e-9);
+    EXPECT_EQ(page.GetEdit(1).GetPos(), 5000);
+    EXPECT_EQ(container.steps.size(), steps + 1);
+}
+
 } // namespace
 } // namespace qc::ui
