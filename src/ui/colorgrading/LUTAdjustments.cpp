@@ -553,17 +553,21 @@ void CLUTAdjustments::PaintRanges() {
         return;
     // Hue all round at full saturation, saturation at the hue range's middle hue, lightness from
     // black to white.
-    FillHSLGradient(&m_Ranges[0].GetBackgroundImage(), m_Ranges[0], m_Ranges[0].GetTrackMarginX(),
-                    -1, 1, 0.5);
+    auto size = [](wk::Wnd& w) {
+        RECT r{};
+        w.GetClientRect(&r);
+        return std::pair<int, int>(r.right - r.left, r.bottom - r.top);
+    };
+    auto [hw, hh] = size(m_Ranges[0]);
+    FillHueSaturationGradient(&m_Ranges[0].GetBackgroundImage(), hw, hh,
+                              m_Ranges[0].GetTrackMarginX(), -1, 1);
     int lo = 0, hi = 0;
     m_Ranges[0].GetValues(lo, hi);
-    double mid = (lo <= hi ? (lo + hi) / 2.0 : (lo + hi + 3600) / 2.0) / 10.0;
-    if (mid >= 360)
-        mid -= 360;
-    FillHSLGradient(&m_Ranges[1].GetBackgroundImage(), m_Ranges[1], m_Ranges[1].GetTrackMarginX(),
-                    mid, -1, 0.5);
-    FillHSLGradient(&m_Ranges[2].GetBackgroundImage(), m_Ranges[2], m_Ranges[2].GetTrackMarginX(),
-                    0, 0, -1);
+    auto [sw, sh] = size(m_Ranges[1]);
+    FillSaturationForHueRange(&m_Ranges[1].GetBackgroundImage(), sw, sh,
+                              m_Ranges[1].GetTrackMarginX(), lo, hi);
+    auto [lw, lh] = size(m_Ranges[2]);
+    FillGrayRamp(&m_Ranges[2].GetBackgroundImage(), lw, lh, m_Ranges[2].GetTrackMarginX());
     for (auto& r : m_Ranges)
         r.Invalidate(FALSE);
 }
