@@ -246,6 +246,17 @@ check_eq "Shift+Up moves it out again" "[104]" "$(grading .lut.selection)"
 drive key 65 ctrl to "$WEB" >/dev/null || fail "Ctrl+A"
 check_eq "Ctrl+A selects the whole web" 37 "$(grading .lut.selected)"
 check_eq "selecting records no undo step" "$UNDO" "$(undo)"
+# "Pick color": the web picks the colour under the pointer (read from the screen); a click on
+# the web's dark background selects the point standing for that colour and ends picking.
+drive control 2455 execute to "$LUTPAGE" >/dev/null || fail "Pick color"
+drive settle >/dev/null
+check_eq "the web picks colours" true "$(grading .lut.picking)"
+drive render "$PANE" "$WORK/grading_lut_picking.png" >/dev/null
+drive click "$WEB" 12 12 >/dev/null || fail "click to pick"
+drive settle >/dev/null
+check_eq "picking ended with the click" false "$(grading .lut.picking)"
+check_eq "one point picked" 1 "$(grading '.lut.selection | length')"
+check_eq "picking records no undo step" "$UNDO" "$(undo)"
 # The basic corrections page's "Move to separate color grading effect" (1271) converts through
 # the pane: a second grading effect inside the clip.
 drive pane 115 show >/dev/null || fail "pane 115 show"

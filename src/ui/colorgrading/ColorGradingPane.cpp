@@ -1281,6 +1281,7 @@ void CColorGradingPane::Describe(CJsonWriter& w) const {
                     .Int("choice", m_pLut->GetLutCombo().GetCurSel())
                     .Int("choices", m_pLut->GetLutCombo().GetCount())
                     .Bool("linked", web.IsPaneLinked())
+                    .Bool("picking", web.IsPickingColor())
                     .Bool("clone", m_LutClone.Get() != nullptr);
                 // The selected points as ray × 100 + ring (-1 the centre).
                 w.Array("selection", [&] {

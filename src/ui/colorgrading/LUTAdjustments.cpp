@@ -266,6 +266,10 @@ BOOL CLUTAdjustments::PreTranslateMessage(wk::MSG* msg) {
         wk::Wnd* focus = wk::Wnd::GetFocus();
         const bool inEdit = focus && focus->GetClassName() == wk::kEditClass;
         const WPARAM key = msg->wParam;
+        if (key == WPARAM(wk::VK_ESCAPE) && m_Web.IsPickingColor()) {
+            m_Web.SetColorPicking(false);
+            return TRUE;
+        }
         bool done = false;
         if (!inEdit && wk::GetKeyState(wk::VK_CONTROL) < 0) {
             if (key == WPARAM('A')) {
@@ -335,6 +339,12 @@ void CLUTAdjustments::OnPaneSignal(double* payload, int code) {
         return;
     case 10012:
         ShowInterpolationMenu();
+        return;
+    case 10008:
+        // The web's colour picking ended.
+        if (m_PickButton.GetSafeHwnd())
+            m_PickButton.SetChecked(FALSE);
+        UpdateFromSelection();
         return;
     default:
         return;
@@ -480,14 +490,12 @@ void CLUTAdjustments::OnTool(UINT id) {
 void CLUTAdjustments::OnPickColor() {
     if (!m_Web.IsWindowEnabled())
         return;
-    m_PickButton.SetChecked(TRUE);
-    const PickResult pick = PickScreenColor(this, true);
-    m_PickButton.SetChecked(FALSE);
-    if (!pick.picked)
+    if (m_Web.IsPickingColor()) {
+        m_Web.SetColorPicking(false);
         return;
-    m_Web.SelectNearestToColor(GetRValue(pick.color) / 255.0, GetGValue(pick.color) / 255.0,
-                               GetBValue(pick.color) / 255.0);
-    UpdateFromSelection();
+    }
+    // The pick runs in the web: the pointer shows where a colour sits on it until a click.
+    m_PickButton.SetChecked(m_Web.SetColorPicking(true) ? TRUE : FALSE);
 }
 
 void CLUTAdjustments::OnReset(UINT id) {

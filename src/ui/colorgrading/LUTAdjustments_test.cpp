@@ -17,6 +17,7 @@
 #include "model/entities/UndoItem.h"
 #include "model/library/LibraryTestSupport.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "platform/window/core/DpiScale.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorgrading/ColorGradingPane.h"
@@ -218,6 +219,62 @@ TEST_F(SpiderwebTest, APickedColourSelectsTheNearestPoint) {
         EXPECT_EQ(p, want) << c.r << " " << c.g << " " << c.b;
         EXPECT_EQ(web.SelectedCount(), 1);
     }
+}
+
+// Picking on the web: the ray nearer in hue (past the last ray hue 0 counts as a whole turn),
+// then the nearer ring; the pointer's colour moves the markers, a click selects and ends.
+TEST_F(SpiderwebTest, PickingLocatesTheColourByRayThenRingAndAClickSelectsIt) {
+    double r = 0, g = 0, b = 0;
+    colour::HslToRgbD(0.95, 1.0, 0.5, r, g, b); // between ray 5 (0.833) and a whole turn
+    struct Case {
+        double r, g, b;
+        int ray, ring; // ray -1: the centre
+    } cases[] = {
+        {1, 0, 0, 0, 4},
+        {r, g, b, 0, 4},          // nearer to ray 0 by the whole-turn rule
+        {0.5, 0.5, 0.5, -1, 0},   // grey: the centre
+        {0.4, 0.6, 0.4, 2, 0},    // a pale green: saturation 0.2, the innermost ring of ray 2
+        {0.25, 0.75, 0.75, 3, 2}, // cyan at saturation 0.5: ring 2 (0.6) is nearer than ring 1
+    };
+    for (const Case& c : cases) {
+        colorweb::CColorWebPoint* p = web.PickColor(c.r, c.g, c.b);
+        colorweb::CColorWebPoint* want =
+            c.ray < 0 ? &web.Web().Centre()
+                      : &web.Web().Point(std::size_t(c.ray), std::size_t(c.ring));
+        EXPECT_EQ(p, want) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(web.NearestPickPoint(), want);
+    }
+    // The gesture: on from idle only, markers while the pointer moves, a click selects.
+    web.m_ReadPixel = [&](POINT) { return RGB(int(r * 255 + 0.5), int(g * 255 + 0.5), int(b * 255 + 0.5)); };
+    codes.clear();
+    ASSERT_TRUE(web.SetColorPicking(true));
+    EXPECT_FALSE(web.SetColorPicking(true)); // already picking
+    EXPECT_TRUE(web.IsPickingColor());
+    h.Move(web.m_hWnd, POINT{20, 20});
+    EXPECT_TRUE(web.PickMarkersShown());
+    ASSERT_EQ(web.NearestPickPoint(), &web.Web().Point(0, 4));
+    gfx::Image image;
+    web.RenderToImage(image);
+    const int hx = std::max(2, wk::ScaleX(3) * 3 / 2);
+    const POINT at = web.PickMarkerPosition();
+    EXPECT_EQ(image.GetPixel(at.x - hx, at.y), 0xFFFF00FFu); // magenta at the colour's place
+    const colorweb::CColorWebPoint& nearest = web.Web().Point(0, 4);
+    const POINT n = web.WebToClient(nearest.x, nearest.y);
+    EXPECT_EQ(image.GetPixel(n.x - hx, n.y), 0xFF64FF64u); // light green round the point
+    h.Press(web.m_hWnd, POINT{20, 20});
+    h.Release(web.m_hWnd, POINT{20, 20});
+    EXPECT_FALSE(web.IsPickingColor());
+    EXPECT_FALSE(web.PickMarkersShown());
+    EXPECT_EQ(web.SelectedCount(), 1);
+    EXPECT_TRUE(web.Web().Point(0, 4).selected);
+    EXPECT_GE(Count(10007), 1);
+    EXPECT_EQ(Count(10008), 1);
+    // Not while dragging: picking starts only from idle.
+    const colorweb::CColorWebPoint& p = web.Web().Point(1, 2);
+    const POINT q = web.WebToClient(p.x, p.y);
+    h.Press(web.m_hWnd, q);
+    EXPECT_FALSE(web.SetColorPicking(true));
+    h.Release(web.m_hWnd, q);
 }
 
 TEST_F(SpiderwebTest, PaintingShowsTheDarkWheelAndTheSelection) {

@@ -1,4 +1,5 @@
 #include "ui/colorpages/SpiderwebControl.h"
+#include "ui/uihelpers/Eyedropper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,7 @@ void CSpiderwebControl::Notify(double* payload, int code) {
 // ---- the web and its record ---------------------------------------------------------------------
 
 void CSpiderwebControl::LoadFromData(const CColorWebData& data) {
+    m_pNearestPoint = nullptr;
     m_Data = data;
     if (m_Data.m_Stages.empty())
         m_Data.m_Stages.resize(1);
@@ -171,6 +173,7 @@ void CSpiderwebControl::GetWebSize(int* rays, int* rings) const {
 }
 
 void CSpiderwebControl::SetWebSize(int rings, int rays) {
+    m_pNearestPoint = nullptr;
     rings = std::clamp(rings, 1, colorweb::kMaxWebCount);
     rays = std::clamp(rays, 1, colorweb::kMaxWebCount);
     m_Web.Rebuild(rings, rays);
@@ -363,6 +366,67 @@ CColorWebPoint* CSpiderwebControl::SelectNearestToColor(double r, double g, doub
     NotifyChanged();
     Repaint();
     return best;
+}
+
+// ---- colour picking -----------------------------------------------------------------------------
+
+CColorWebPoint* CSpiderwebControl::PickColor(double red, double green, double blue) {
+    double h = 0, sat = 0, l = 0;
+    colour::RgbToHslD(red, green, blue, h, sat, l);
+    m_PickX = std::sin(2 * colorweb::kPi * h) * sat;
+    m_PickY = std::cos(2 * colorweb::kPi * h) * sat;
+    m_pNearestPoint = nullptr;
+    if (!m_Web.RayCount() || !m_Web.PointsPerRay())
+        return nullptr;
+    const colorweb::ColorWebCell cell = m_Web.FindCell(h, sat);
+    const bool atCentre = cell.innerCircle == 0 && cell.outerCircle == 0;
+    CColorWebPoint* a = atCentre ? &m_Web.Centre()
+                                 : &m_Web.Point(std::size_t(cell.lowerRay), std::size_t(cell.innerCircle));
+    CColorWebPoint* b = atCentre ? &m_Web.Centre()
+                                 : &m_Web.Point(std::size_t(cell.upperRay), std::size_t(cell.innerCircle));
+    // Ray 0 stands at hue 0, which past the last ray counts as a whole turn.
+    const double hueB = b->restHue == 0 ? 1.0 : b->restHue;
+    const bool rayA = std::fabs(a->restHue - h) <= std::fabs(hueB - h);
+    CColorWebPoint* inner = rayA ? a : b;
+    CColorWebPoint& outer =
+        m_Web.Point(std::size_t(rayA ? cell.lowerRay : cell.upperRay), std::size_t(cell.outerCircle));
+    m_pNearestPoint = std::fabs(inner->restSaturation - sat) > std::fabs(outer.restSaturation - sat)
+                          ? &outer
+                          : inner;
+    return m_pNearestPoint;
+}
+
+COLORREF CSpiderwebControl::PixelAt(POINT client) {
+    if (m_ReadPixel)
+        return m_ReadPixel(client);
+    POINT screen = client;
+    ClientToScreen(&screen);
+    return GetScreenPixel(screen);
+}
+
+bool CSpiderwebControl::SetColorPicking(bool on) {
+    if (on) {
+        if (m_nMouseMode != 0)
+            return false;
+        m_nMouseMode = 3;
+        m_pNearestPoint = nullptr;
+        if (GetSafeHwnd()) {
+            SetCapture();
+            m_bCaptured = true;
+        }
+        m_bShowPickMarkers = true;
+        Repaint();
+        return true;
+    }
+    const bool captured = m_bCaptured && m_nMouseMode == 3;
+    m_bCaptured = false;
+    m_nMouseMode = 0;
+    m_bShowPickMarkers = false;
+    if (captured)
+        wk::ReleaseCapture();
+    Notify(nullptr, 10008);
+    Repaint();
+    return false;
 }
 
 // ---- undo history -------------------------------------------------------------------------------
@@ -591,6 +655,22 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
         Line(image, POINT{r.right, r.bottom}, POINT{r.left, r.bottom}, kWhite);
         Line(image, POINT{r.left, r.bottom}, POINT{r.left, r.top}, kWhite);
     }
+    if (m_bShowPickMarkers) {
+        // The picked colour's place in magenta, its nearest point in light green.
+        auto square = [&](POINT c, std::uint32_t colour) {
+            const int hx = std::max(2, wk::ScaleX(3) * 3 / 2), hy = std::max(2, wk::ScaleY(3) * 3 / 2);
+            for (int t = 0; t < std::max(1, wk::ScaleX(2)); ++t) {
+                const POINT a{c.x - hx - t, c.y - hy - t}, b{c.x + hx + t, c.y + hy + t};
+                Line(image, a, POINT{b.x, a.y}, colour);
+                Line(image, POINT{b.x, a.y}, b, colour);
+                Line(image, b, POINT{a.x, b.y}, colour);
+                Line(image, POINT{a.x, b.y}, a, colour);
+            }
+        };
+        square(WebToClient(m_PickX, m_PickY), 0xFFFF00FFu);
+        if (m_pNearestPoint)
+            square(WebToClient(m_pNearestPoint->x, m_pNearestPoint->y), 0xFF64FF64u);
+    }
     if (GetSafeHwnd() && !IsWindowEnabled()) {
         // The disabled tint: the window background at alpha 0xA0 over the frame.
         const COLORREF bg = wk::GetSysColor(wk::COLOR_BTNFACE);
@@ -625,6 +705,25 @@ void CSpiderwebControl::Repaint() {
 // ---- mouse --------------------------------------------------------------------------------------
 
 void CSpiderwebControl::OnLButtonDown(UINT flags, POINT pt) {
+    if (m_nMouseMode == 3) {
+        // The pick ends with the point nearest to the colour under the pointer selected.
+        m_nMouseMode = 0;
+        const bool captured = m_bCaptured;
+        m_bCaptured = false;
+        if (captured)
+            wk::ReleaseCapture();
+        const COLORREF c = PixelAt(pt);
+        if (CColorWebPoint* nearest = PickColor(GetRValue(c) / 255.0, GetGValue(c) / 255.0,
+                                                GetBValue(c) / 255.0)) {
+            m_Web.ClearSelection();
+            nearest->selected = true;
+            NotifyChanged();
+        }
+        m_bShowPickMarkers = false;
+        Notify(nullptr, 10008);
+        Repaint();
+        return;
+    }
     if (m_nMouseMode != 0)
         return;
     SetFocus();
@@ -674,6 +773,12 @@ void CSpiderwebControl::ApplyRubberBand(POINT a, POINT b, bool remove) {
 }
 
 void CSpiderwebControl::OnMouseMove(UINT, POINT pt) {
+    if (m_nMouseMode == 3) {
+        const COLORREF c = PixelAt(pt);
+        PickColor(GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+        Repaint();
+        return;
+    }
     if (m_nMouseMode == 0) {
         // Hover marks the point under the pointer.
         CColorWebPoint* hit = HitTest(pt);
@@ -730,6 +835,11 @@ void CSpiderwebControl::OnLButtonUp(UINT, POINT pt) {
 }
 
 void CSpiderwebControl::OnCaptureChanged(wk::Wnd*) {
+    if (m_bCaptured && m_nMouseMode == 3) {
+        m_bCaptured = false;
+        SetColorPicking(false);
+        return;
+    }
     if (m_bCaptured) {
         m_bCaptured = false;
         EndGesture();

@@ -10,6 +10,7 @@
 // 10009 the record was rebuilt (payload: the CColorWebData), 10010 an undo step is wanted
 // (owned by a pane), 10012 right button released.
 
+#include <functional>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -80,6 +81,23 @@ public:
     colorweb::CColorWebPoint* SelectNearestToColor(double r, double g, double b);
     int SelectedCount() const;
 
+    // ---- colour picking ----
+    // On: from idle only (false otherwise), the mouse captured and the pick markers shown; while
+    // the pointer moves the colour under it is located on the web (a magenta square) with its
+    // nearest point (a light green one); a click selects that point (10007) and ends picking.
+    // Off: the markers hidden, 10008 reported.
+    bool SetColorPicking(bool on);
+    bool IsPickingColor() const { return m_nMouseMode == 3; }
+    // Locates a colour (0..1 channels): the ray whose point of the colour's inner ring is nearer
+    // in hue, then the nearer of its two rings in saturation (base values). Null without rays.
+    colorweb::CColorWebPoint* PickColor(double r, double g, double b);
+    colorweb::CColorWebPoint* NearestPickPoint() const { return m_pNearestPoint; }
+    void ShowPickMarkers(bool show) { m_bShowPickMarkers = show; }
+    bool PickMarkersShown() const { return m_bShowPickMarkers; }
+    POINT PickMarkerPosition() const { return WebToClient(m_PickX, m_PickY); }
+    // The colour of the screen under a client point (null: the desktop's pixel).
+    std::function<COLORREF(POINT)> m_ReadPixel;
+
     // ---- undo history ----
     // Stores the live web as the state to return to; false when skipped (unchanged).
     bool PushUndoState(bool skipIfUnchanged);
@@ -141,7 +159,11 @@ private:
     bool m_bDragPushed = false;
     bool m_bWheelEditOpen = false;
     bool m_bBandRemoves = false;
-    int m_nMouseMode = 0; // 0 idle, 1 dragging points, 2 rubber band
+    int m_nMouseMode = 0; // 0 idle, 1 dragging points, 2 rubber band, 3 colour picking
+    bool m_bShowPickMarkers = false;
+    double m_PickX = 0, m_PickY = 0;
+    colorweb::CColorWebPoint* m_pNearestPoint = nullptr;
+    COLORREF PixelAt(POINT client);
     POINT m_DownPoint{0, 0};
     RECT m_SelRect{0, 0, 0, 0};
     bool m_bShowSelRect = false;
