@@ -873,5 +873,43 @@ TEST_F(LutPageTest, TheParameterSlidersMoveTheSelection) {
     EXPECT_EQ(container.steps.size(), steps + 1);
 }
 
+// The user's LUT files head the list, each path once; choosing one adds it to the library and
+// gives it to the object; a file that vanished changes nothing.
+TEST_F(LutPageTest, UserLutFilesAreListedOnceAndAddedToTheLibraryWhenChosen) {
+    const std::filesystem::path file = qc::test::TestRoot() / "user_look.cube";
+    {
+        std::ofstream out(file);
+        out << "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n0.9 0.9 0.9\n";
+    }
+    const std::string gone = (qc::test::TestRoot() / "gone.cube").string();
+    CLUTAdjustments& page = *pane->LutPage();
+    page.GetChooser().GetHost().userLuts = [&] {
+        return std::vector<std::pair<std::string, std::string>>{
+            {file.string(), "Look"}, {gone, "Gone"}, {file.string(), "Look again"}};
+    };
+    pane->SetObject(object);
+    wk::ComboBox& combo = page.GetLutCombo();
+    ASSERT_EQ(combo.GetCount(), 4); // "Don't use LUT", two files, the library's empty LUT
+    EXPECT_EQ(combo.GetLBText(1), "1. Look");
+    EXPECT_EQ(combo.GetLBText(2), "2. Gone");
+    EXPECT_EQ(combo.GetCurSel(), 3);
+    combo.SetCurSel(2);
+    page.OnLutSelChange();
+    EXPECT_EQ(object->GetBaseEffectsParams()->GetLut().Get(), static_cast<IResource*>(lut.Get()));
+    EXPECT_TRUE(container.steps.empty());
+    combo.SetCurSel(1);
+    page.OnLutSelChange();
+    auto* chosen = dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
+    ASSERT_TRUE(chosen);
+    EXPECT_FALSE(chosen->IsEmptyLUT());
+    EXPECT_EQ(library->GetResourceCount(IResource::kLut), 2u);
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo Lut"}));
+    // The library now lists the file too; the object's entry is the library's.
+    EXPECT_EQ(combo.GetCount(), 5);
+    EXPECT_EQ(combo.GetCurSel(), 4);
+    page.GetChooser().GetHost().userLuts = nullptr;
+    std::filesystem::remove(file);
+}
+
 } // namespace
 } // namespace qc::ui

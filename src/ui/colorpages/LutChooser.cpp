@@ -42,6 +42,13 @@ int CLutChooser::RefreshLutList(bool select, CBaseObject* object) {
     if (!object || !m_pCombo || !m_pCombo->GetSafeHwnd())
         return 0;
     std::vector<std::string> keys, captions;
+    if (m_Host.userLuts)
+        for (const auto& [path, title] : m_Host.userLuts()) {
+            if (path.empty() || std::find(keys.begin(), keys.end(), path) != keys.end())
+                continue;
+            keys.push_back(path);
+            captions.push_back(title.empty() ? path : title);
+        }
     if (CResourceLibrary* library = LibraryOf(object)) {
         const std::uint64_t n = library->GetResourceCount(IResource::kLut);
         for (std::uint64_t i = 0; i < n; ++i)
@@ -81,10 +88,15 @@ bool CLutChooser::OnLutSelChange() {
     const int sel = m_pCombo->GetCurSel();
     ResourceObjectRef chosen;
     if (sel > 0 && std::size_t(sel) <= m_LutKeys.size()) {
-        // A key that no longer resolves changes nothing.
+        // A key that no longer resolves changes nothing: a library LUT by its id, a user LUT
+        // file added to the library.
+        const std::string& key = m_LutKeys[std::size_t(sel) - 1];
+        const bool id = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        });
         if (CResourceLibrary* library = LibraryOf(object))
-            chosen = library->FindResourceByID(std::atoi(m_LutKeys[std::size_t(sel) - 1].c_str()),
-                                               IResource::kLut);
+            chosen = id ? library->FindResourceByID(std::atoi(key.c_str()), IResource::kLut)
+                        : library->GetOrAddLUT(key);
         if (!AsResourceLUT(chosen.Get()))
             return false;
     }

@@ -42,12 +42,16 @@ public:
         std::function<void(CBaseObject*, const ResourceObjectRef&)> editLut;
         // After "Create LUT..." chose the new LUT, open it in the LUT settings dialog.
         bool editCreatedLut = false;
+        // The user's imported LUT files (path, title), listed before the library's LUTs; a chosen
+        // one is added to the object's library (null: none).
+        std::function<std::vector<std::pair<std::string, std::string>>()> userLuts;
     };
 
     void Attach(wk::ComboBox* combo) { m_pCombo = combo; }
     Host& GetHost() { return m_Host; }
-    // The combo from the object's library: "Don't use LUT", then its LUTs ("%i. name; ID=n"),
-    // rebuilt only when the list differs. Returns the 1-based entry of the object's LUT, -1 when
+    // The combo: "Don't use LUT", the user's LUT files (keyed by path), then the LUTs of the
+    // object's library ("%i. name; ID=n", keyed by id), each key once, rebuilt only when the list
+    // differs. Returns the 1-based entry of the object's LUT, -1 when
     // "Don't use LUT" is selected, 0 without an object.
     int RefreshLutList(bool select, CBaseObject* object);
     // Applies the chosen entry to the object and its edit group; true when the LUT changed.

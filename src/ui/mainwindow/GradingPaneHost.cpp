@@ -127,6 +127,17 @@ wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
             p->ReloadLut(object);
     };
     basic.SetEditLut([](CBaseObject*, const ResourceObjectRef& lut) { ShowLUTSettings(lut); });
+    // Both choosers list the user's imported LUT files.
+    auto userLuts = [] {
+        std::vector<std::pair<std::string, std::string>> out;
+        if (settings::CAppSettings* app = settings::GetAppSettingsPointer())
+            for (const auto& t : app->m_LUTTemplates)
+                out.emplace_back(t.path, t.title);
+        return out;
+    };
+    basic.GetChooser().GetHost().userLuts = userLuts;
+    if (CLUTAdjustments* lutPage = pane->LutPage())
+        lutPage->GetChooser().GetHost().userLuts = userLuts;
     // "Edit settings..." of a grading effect: the canvas brings the pane forward with it.
     CColorGradingEffect::SetEditorPost([](unsigned message, CBaseObject* effect, int flags) {
         IObjectEditor* editor = effect ? effect->GetEditor() : nullptr;
