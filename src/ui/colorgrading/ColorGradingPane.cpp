@@ -182,6 +182,14 @@ BOOL CColorGradingPane::OnInitDialog() {
         if (m_Services.refreshProperties)
             m_Services.refreshProperties(object);
     };
+    // The LUT choice's keep-coefficients question compares with the pane's qualifier when the
+    // object has no LUT yet; "No" makes the new LUT's qualifier the working one.
+    CLutChooser::Host& lutHost = m_pLut->GetChooser().GetHost();
+    lutHost.currentQualifier = [this](colorweb::CColorWebStage& stage) { CopyRangesToWebStage(stage); };
+    lutHost.qualifierReplaced = [this](CBaseObject* object) {
+        if (object == m_pObject.Get())
+            PullRangesFromWeb(true);
+    };
     m_pLut->Create(IDD_LUT_ADJUSTMENTS, this);
     RECT area{};
     if (wk::Wnd* placeholder = GetDlgItem(kPlaceholder)) {

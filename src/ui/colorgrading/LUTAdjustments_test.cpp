@@ -911,5 +911,50 @@ TEST_F(LutPageTest, UserLutFilesAreListedOnceAndAddedToTheLibraryWhenChosen) {
     std::filesystem::remove(file);
 }
 
+// Switching to a LUT whose web has another qualifier asks whether to keep the current one: yes
+// copies it into the new LUT, no makes the new LUT's the working one; equal qualifiers ask nothing.
+TEST_F(LutPageTest, ChangingBetweenLutsWithOtherQualifiersAsksToKeepTheCurrentOne) {
+    ResourceObjectRef second = library->CreateEmptyLUT();
+    auto* first = dynamic_cast<formats::CResourceLUT*>(lut.Get());
+    auto* other = dynamic_cast<formats::CResourceLUT*>(second.Get());
+    colorweb::CColorWebData record;
+    first->GetAdjustments(record);
+    record.m_Stages[0].m_Ranges[2] = 0.3; // saturation from 0.3
+    first->SetAdjustments(colorweb::CColorWebData(record));
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    std::vector<std::string> asked;
+    INT_PTR answer = 6;
+    page.GetChooser().GetHost().ask = [&](const char* key, DWORD flags) {
+        asked.push_back(key);
+        EXPECT_EQ(flags, 0x506u);
+        return answer;
+    };
+    auto choose = [&](int entry) {
+        page.GetLutCombo().SetCurSel(entry);
+        page.OnLutSelChange();
+    };
+    auto saturationLow = [](formats::CResourceLUT* l) {
+        colorweb::CColorWebData d;
+        l->GetAdjustments(d);
+        return d.m_Stages[0].m_Ranges[2];
+    };
+    choose(2); // yes: the second LUT takes saturation from 0.3
+    EXPECT_EQ(asked, (std::vector<std::string>{"Messages.KeepCurrentLUTCoeffs"}));
+    EXPECT_NEAR(saturationLow(other), 0.3, 1e-12);
+    choose(1); // the same qualifier now: no question
+    EXPECT_EQ(asked.size(), 1u);
+    // No: back on a LUT with the default qualifier, which becomes the working one.
+    record.m_Stages[0].m_Ranges[2] = 0.0;
+    other->SetAdjustments(colorweb::CColorWebData(record));
+    pane->WorkingValues().at(LiftGammaGainValues::kRanges + 2) = 0.3;
+    answer = 7;
+    choose(2);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_NEAR(saturationLow(other), 0.0, 1e-12);
+    EXPECT_NEAR(pane->WorkingValues().at(LiftGammaGainValues::kRanges + 2), 0.0, 1e-12);
+    page.GetChooser().GetHost().ask = nullptr;
+}
+
 } // namespace
 } // namespace qc::ui

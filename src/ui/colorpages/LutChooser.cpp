@@ -10,6 +10,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/EditGroupColour.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/taskmessage/MessageBoxes.h"
 
 namespace qc::ui {
 
@@ -34,6 +35,11 @@ CResourceLibrary* LibraryOf(CBaseObject* object) {
 // Library LUTs are keyed by their resource id (empty LUTs all share one digest).
 std::string LutKey(const CResourceObject& r) {
     return std::to_string(r.GetObjectID());
+}
+
+bool SameQualifier(const colorweb::CColorWebStage& a, const colorweb::CColorWebStage& b) {
+    return EqualDoubleVectors(a.m_Ranges, b.m_Ranges) && EqualDoubleVectors(a.m_Fades, b.m_Fades) &&
+           a.m_HueFadeWidth == b.m_HueFadeWidth && a.m_HueFadeBalance == b.m_HueFadeBalance;
 }
 
 } // namespace
@@ -105,13 +111,51 @@ bool CLutChooser::OnLutSelChange() {
         return false;
     ObjectRef hold(object);
     PushUndo("Undo Lut");
-    if (chosen)
+    bool replaced = false;
+    if (auto* next = dynamic_cast<CResourceLUT*>(chosen.Get())) {
+        // The keep-coefficients question, only between three-dimensional LUTs.
+        const bool currentOk = !current || current->GetLUTDimension() != 1;
+        const bool nextOk = m_Host.askFor1DTarget || next->GetLUTDimension() != 1;
+        colorweb::CColorWebData was, now;
+        bool have = false;
+        if (current) {
+            current->GetAdjustments(was);
+            have = !was.m_Stages.empty();
+        } else if (m_Host.currentQualifier) {
+            m_Host.currentQualifier(was.m_Stages.front());
+            have = true;
+        }
+        next->GetAdjustments(now);
+        if (currentOk && nextOk && have && !now.m_Stages.empty() &&
+            !SameQualifier(was.m_Stages.front(), now.m_Stages.front())) {
+            const INT_PTR answer = m_Host.ask ? m_Host.ask("Messages.KeepCurrentLUTCoeffs", 0x506)
+                                              : MessageBoxKey("Messages.KeepCurrentLUTCoeffs", 0x506);
+            if (answer == 6) {
+                colorweb::CColorWebStage& first = now.m_Stages.front();
+                const colorweb::CColorWebStage& keep = was.m_Stages.front();
+                first.m_Ranges = keep.m_Ranges;
+                first.m_Fades = keep.m_Fades;
+                first.m_HueFadeWidth = keep.m_HueFadeWidth;
+                first.m_HueFadeBalance = keep.m_HueFadeBalance;
+                next->SetAdjustments(std::move(now));
+                if (next->HasColorWebPoints()) {
+                    next->SetLUTMD5({});
+                    next->ReleaseCachedTables();
+                    next->AssignLUT(false, true);
+                }
+            } else {
+                replaced = true;
+            }
+        }
         SetObjectLUT(object, chosen.Get());
-    else
+    } else {
         ClearObjectLUT(object);
+    }
     InvalidateObjectAndGroup(object);
     if (m_Host.lutChanged)
         m_Host.lutChanged(object);
+    if (replaced && m_Host.qualifierReplaced)
+        m_Host.qualifierReplaced(object);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/colorweb/ColorWeb.h"
 #include "model/library/ResourceObject.h"
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Controls.h"
@@ -45,6 +46,17 @@ public:
         // The user's imported LUT files (path, title), listed before the library's LUTs; a chosen
         // one is added to the object's library (null: none).
         std::function<std::vector<std::pair<std::string, std::string>>()> userLuts;
+        // Switching between LUTs whose colour corrections differ in their qualifier asks whether
+        // to keep the current one; the question (null: the program's message box with that key)
+        // answers 6 for yes.
+        std::function<INT_PTR(const char* key, DWORD flags)> ask;
+        // With no LUT yet: the colour grading pane's qualifier as the current one (null: none).
+        std::function<void(colorweb::CColorWebStage&)> currentQualifier;
+        // Only a one-dimensional new LUT skips the question (the basic corrections page asks
+        // whatever the new LUT is).
+        bool askFor1DTarget = false;
+        // "No": the pane takes the new LUT's qualifier.
+        std::function<void(CBaseObject*)> qualifierReplaced;
     };
 
     void Attach(wk::ComboBox* combo) { m_pCombo = combo; }

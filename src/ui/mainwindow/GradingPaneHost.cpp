@@ -136,6 +136,17 @@ wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
         return out;
     };
     basic.GetChooser().GetHost().userLuts = userLuts;
+    // Its keep-coefficients question is asked whatever the new LUT is, against the pane's qualifier.
+    CLutChooser::Host& basicLut = basic.GetChooser().GetHost();
+    basicLut.askFor1DTarget = true;
+    basicLut.currentQualifier = [](colorweb::CColorWebStage& stage) {
+        if (CColorGradingPane* p = GetGradingPane())
+            p->CopyRangesToWebStage(stage);
+    };
+    basicLut.qualifierReplaced = [](CBaseObject* object) {
+        if (CColorGradingPane* p = GetGradingPane(); p && p->GetObject() == object)
+            p->PullRangesFromWeb(true);
+    };
     if (CLUTAdjustments* lutPage = pane->LutPage())
         lutPage->GetChooser().GetHost().userLuts = userLuts;
     // "Edit settings..." of a grading effect: the canvas brings the pane forward with it.
