@@ -184,7 +184,9 @@ check_eq "the LUT is the object's" 1 "$(grading .lut.choice)"
 check_eq "the web is on with a LUT" true "$(grading .lut.enabled)"
 check_eq "a 6 x 6 web" 37 "$(grading .lut.points)"
 drive render "$PANE" "$WORK/grading_lut.png" >/dev/null || fail "render the LUT page"
-TEXT=$(ocr "$WORK/grading_lut.png")
+# The page's fields column (the pane's right edge) read alone.
+convert "$WORK/grading_lut.png" -gravity East -crop 22%x100%+0+0 +repage "$WORK/grading_lut_fields.png"
+TEXT=$(ocr "$WORK/grading_lut_fields.png")
 check "the LUT page's labels (OCR: $TEXT)" grep -q "Lightness" <<<"$TEXT"
 drive answer file "$WORK/data/B.vproj" >/dev/null
 drive command 22017 >/dev/null || fail "save as before the web edit"
