@@ -1026,6 +1026,24 @@ RunResult ColorTwistPage(const value& args) {
     return r;
 }
 
+// "drag": {"ray", "point", "dx", "dy"}: that web point dragged by the offset in six moves.
+void DragWebPoint(qc::ui::CSpiderwebControl& web, const value& args) {
+    if (!args.has_field("drag") || !args.at("drag").is_object())
+        return;
+    const value& d = args.at("drag");
+    const std::size_t ray = std::size_t(Int(d, "ray", 0)), point = std::size_t(Int(d, "point", 0));
+    if (ray >= web.Web().RayCount() || point >= web.Web().PointsPerRay())
+        return;
+    const auto& p = web.Web().Point(ray, point);
+    const POINT a = web.WebToClient(p.x, p.y);
+    const int dx = int(Int(d, "dx", 0)), dy = int(Int(d, "dy", 0));
+    web.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
+    for (int i = 1; i <= 6; ++i)
+        web.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON,
+                        wk::MAKELPARAM(a.x + dx * i / 6, a.y + dy * i / 6));
+    web.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x + dx, a.y + dy));
+}
+
 RunResult Spiderweb(const value& args) {
     RunResult r;
     ThemeFrame frame;
@@ -1047,20 +1065,7 @@ RunResult Spiderweb(const value& args) {
     int rebuilds = 0;
     signal.connect([&](double*, int code) { rebuilds += code == 10009 ? 1 : 0; });
     web.SetNotifySignal(&signal);
-    if (args.has_field("drag") && args.at("drag").is_object()) {
-        const value& d = args.at("drag");
-        const std::size_t ray = std::size_t(Int(d, "ray", 0)), point = std::size_t(Int(d, "point", 0));
-        if (ray < web.Web().RayCount() && point < web.Web().PointsPerRay()) {
-            const auto& p = web.Web().Point(ray, point);
-            const POINT a = web.WebToClient(p.x, p.y);
-            const int dx = int(Int(d, "dx", 0)), dy = int(Int(d, "dy", 0));
-            web.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
-            for (int i = 1; i <= 6; ++i)
-                web.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON,
-                                wk::MAKELPARAM(a.x + dx * i / 6, a.y + dy * i / 6));
-            web.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x + dx, a.y + dy));
-        }
-    }
+    DragWebPoint(web, args);
     web.RebuildLut(false);
     const qc::colorweb::ColorWebDataMapper mapper(web.GetData());
     const std::array<float, 3> red = mapper.Map({1.0f, 0.0f, 0.0f});
@@ -1257,20 +1262,7 @@ RunResult LutPage(const value& args) {
             run.page.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2449, wk::CBN_SELCHANGE),
                                  LPARAM(run.page.GetWebSizeCombo().m_hWnd));
         }
-    if (args.has_field("drag") && args.at("drag").is_object()) {
-        const value& d = args.at("drag");
-        const std::size_t ray = std::size_t(Int(d, "ray", 0)), point = std::size_t(Int(d, "point", 0));
-        if (ray < web.Web().RayCount() && point < web.Web().PointsPerRay()) {
-            const auto& p = web.Web().Point(ray, point);
-            const POINT a = web.WebToClient(p.x, p.y);
-            const int dx = int(Int(d, "dx", 0)), dy = int(Int(d, "dy", 0));
-            web.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
-            for (int i = 1; i <= 6; ++i)
-                web.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON,
-                                wk::MAKELPARAM(a.x + dx * i / 6, a.y + dy * i / 6));
-            web.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x + dx, a.y + dy));
-        }
-    }
+    DragWebPoint(web, args);
     // The page bakes 250 ms after the last change, on its own timer.
     WaitFor(int(Int(args, "wait", 300)));
     run.Report(r);
