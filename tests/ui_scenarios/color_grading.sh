@@ -248,6 +248,18 @@ check_eq "Shift+Up moves it out again" "[104]" "$(grading .lut.selection)"
 drive key 65 ctrl to "$WEB" >/dev/null || fail "Ctrl+A"
 check_eq "Ctrl+A selects the whole web" 37 "$(grading .lut.selected)"
 check_eq "selecting records no undo step" "$UNDO" "$(undo)"
+# The hue slider beside the fields, with the whole (mixed) web selected, turns every point by its
+# drag from the middle: one undo step, baked into the LUT.
+SLIDER=$(drive dump ui | jq -r --argjson p "$LUTPAGE" '[.. | objects | select(.id? == $p) | .. | objects | select(.ctrl? == 2437) | .id][0]')
+read -r SL ST SR SB < <(drive dump ui | jq -r --argjson s "$SLIDER" '[.. | objects | select(.id? == $s) | .rect][0] | map(tostring) | join(" ")')
+REBUILDS=$(grading .lut.rebuilds)
+SX=$(((SR - SL) / 2)) SY=$(((SB - ST) / 2))
+drive drag "$SLIDER" "$SX" "$SY" "$((SX + 30))" "$SY" steps 6 >/dev/null || fail "drag the hue slider"
+for _ in $(seq 200); do [ "$(grading .lut.rebuilds)" -gt "$REBUILDS" ] && break; done
+check "the slider's change was baked" test "$(grading .lut.rebuilds)" -gt "$REBUILDS"
+check "the slider turned the web's points ($(grading .lut.changed) changed)" test "$(grading .lut.changed)" -gt 30
+check_eq "one undo step for the slider drag" $((UNDO + 1)) "$(undo)"
+UNDO=$(undo)
 # "Pick color": the web picks the colour under the pointer (read from the screen); a click on
 # the web's dark background selects the point standing for that colour and ends picking.
 drive control 2455 execute to "$LUTPAGE" >/dev/null || fail "Pick color"
