@@ -18,6 +18,7 @@
 #include "model/library/LibraryTestSupport.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorgrading/ColorGradingPane.h"
@@ -681,6 +682,14 @@ TEST_F(LutPageTest, TheBasicCorrectionsPageChoosesTheLutAsTheLutPageDoes) {
     EXPECT_EQ(combo.GetCount(), 4);
     EXPECT_EQ(combo.GetCurSel(), 3);
     EXPECT_TRUE(page.GetWeb().IsWindowEnabled());
+    // A right click on the LUT combo opens the interpolation menu: tetrahedral for the group.
+    wk::ModalAnswers::Get().QueueMenu(3);
+    h.Release(combo.m_hWnd, POINT{2, 2}, wk::WM_RBUTTONUP);
+    EXPECT_FALSE(wk::ModalAnswers::Get().HasMenu());
+    EXPECT_EQ(object->GetBaseEffectsParams()->GetLUTInterop3D(), 2);
+    EXPECT_EQ(member->GetBaseEffectsParams()->GetLUTInterop3D(), 2);
+    EXPECT_EQ(container.steps.back(), "Undo change interop");
+    EXPECT_EQ(container.kinds.back(), 14);
     // A LUT chosen on the LUT page: the basic page, shown the same object again, follows.
     pane->GetServices().refreshProperties = [&](CBaseObject* o) { basic.SetObject(o); };
     page.GetLutCombo().SetCurSel(1);
