@@ -399,6 +399,9 @@ void CLUTAdjustments::UpdateFromSelection() {
     EnableParameterControls(any);
     if (any)
         ShowSliders(summary);
+    // "Select all" shows pushed with every point selected, "Pin" with pinned points selected.
+    m_Buttons[0].SetChecked(summary.count > 0 && summary.count == m_Web.GetPointCount() ? TRUE : FALSE);
+    m_Buttons[5].SetChecked(any && summary.pinned ? TRUE : FALSE);
     // A mixed value shows "+0" in place of its field.
     const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
     const bool known[3] = {summary.hue.has_value(), summary.saturation.has_value(),

@@ -806,6 +806,12 @@ TEST_F(LutPageTest, KeysSelectAndMoveTheSelectionOutsideTheFields) {
     web.SetFocus();
     h.Key('A', {wk::VK_CONTROL}, web.m_hWnd);
     EXPECT_EQ(web.SelectedCount(), web.GetPointCount());
+    auto* selectAll = dynamic_cast<CXTPButtonEx*>(page.GetDlgItem(2453));
+    ASSERT_TRUE(selectAll);
+    EXPECT_TRUE(selectAll->GetChecked()); // 37 of 37
+    web.Web().Point(2, 2).selected = false;
+    page.UpdateFromSelection();
+    EXPECT_FALSE(selectAll->GetChecked()); // 36
     web.Web().ClearSelection();
     web.Web().Point(0, 2).selected = true;
     h.Key(wk::VK_RIGHT, {wk::VK_SHIFT}, web.m_hWnd);
