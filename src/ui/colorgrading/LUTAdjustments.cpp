@@ -379,7 +379,7 @@ void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
         }
     for (int i = 0; i < 5; ++i)
         m_Buttons[std::size_t(i)].EnableWindow(enable);
-    m_Buttons[6].EnableWindow(enable);
+    UpdateResetWebButton(enable);
     const bool lut = enable || keepLutChoice || GetCurrentObject() != nullptr;
     m_LutCombo.EnableWindow(lut);
     if (wk::Wnd* menu = GetDlgItem(kInterpolation))
@@ -413,6 +413,7 @@ void CLUTAdjustments::UpdateFromSelection() {
             relative->ShowWindow(shown ? wk::SW_SHOW : wk::SW_HIDE);
         }
     m_bEnableNotify = saved;
+    UpdateResetWebButton(m_Web.IsWindowEnabled() != FALSE);
 }
 
 void CLUTAdjustments::OnEditChange(UINT id) {
@@ -648,6 +649,29 @@ LRESULT CLUTAdjustments::OnRangeReleased(WPARAM w, LPARAM) {
 }
 
 // ---- the parameter sliders ----------------------------------------------------------------------
+
+void CLUTAdjustments::UpdateResetWebButton(bool enable) {
+    if (!m_bEnableNotify || !m_Buttons[6].GetSafeHwnd())
+        return;
+    bool changed = false;
+    const colorweb::CColorWeb& web = m_Web.Web();
+    // Moved points and pins inside the rim (the outermost ring is always pinned).
+    auto differs = [](const colorweb::CColorWebPoint& p, bool rim) {
+        return (p.pinned && !rim) || std::fabs(p.hue - p.restHue) > 1e-9 ||
+               std::fabs(p.saturation - p.restSaturation) > 1e-9 ||
+               std::fabs(p.lightness - p.restLightness) > 1e-9;
+    };
+    const std::size_t m = web.PointsPerRay();
+    for (std::size_t j = 0; j < web.RayCount() && !changed; ++j)
+        for (std::size_t k = 0; k < m && !changed; ++k)
+            changed = differs(web.Point(j, k), k + 1 == m);
+    // The centre's pin is its own (always set).
+    changed = changed || (web.RayCount() && differs(web.Centre(), true));
+    const std::vector<double>& ranges = web.m_Ranges;
+    for (std::size_t i = 0; i < ranges.size() && i < colorweb::kDefaultRanges.size() && !changed; ++i)
+        changed = ranges[i] != colorweb::kDefaultRanges[i];
+    m_Buttons[6].EnableWindow(enable && changed);
+}
 
 int CLUTAdjustments::SliderOf(WPARAM w) const {
     for (int i = 0; i < 3; ++i)

@@ -109,6 +109,8 @@ private:
     void ResetSaturationBackground();
     void UpdateSaturationBackground(double hue);
     void ShowSliders(const colorweb::ColorWebSelectionSummary& summary);
+    // "Reset web" is offered while a point differs from its base or a range is restricted.
+    void UpdateResetWebButton(bool enable);
 
     ColorPageSignal* m_pSignal = nullptr;
     boost::signals2::scoped_connection m_Connection;

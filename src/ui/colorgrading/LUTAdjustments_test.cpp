@@ -837,6 +837,9 @@ TEST_F(LutPageTest, TheParameterSlidersMoveTheSelection) {
     CLUTAdjustments& page = *pane->LutPage();
     CSpiderwebControl& web = page.GetWeb();
     colorweb::CColorWeb& w = web.Web();
+    // The untouched web offers no reset; moved points do.
+    wk::Wnd* resetWeb = page.GetDlgItem(2454);
+    EXPECT_FALSE(resetWeb->IsWindowEnabled());
     w.ClearSelection();
     colorweb::CColorWebPoint& a = w.Point(0, 2);
     colorweb::CColorWebPoint& b = w.Point(1, 2);
@@ -861,6 +864,8 @@ TEST_F(LutPageTest, TheParameterSlidersMoveTheSelection) {
     EXPECT_EQ(page.GetDlgItem(2441)->GetWindowText(), text);
     EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo change web point parameters"}));
     EXPECT_TRUE(web.IsLutTimerRunning());
+    page.UpdateFromSelection();
+    EXPECT_TRUE(resetWeb->IsWindowEnabled());
     // One point: the slider follows the point; typing a hue moves the slider and paints the
     // saturation picture for it once, however often the same hue is shown.
     w.ClearSelection();
