@@ -543,16 +543,18 @@ TEST_F(LutPageTest, TheInterpolationMenuSetsOverridesDefaultsAndCreatesALut) {
         std::size_t steps;
     } cases[] = {
         {3, 2, 1, 1},  // tetrahedral for the object, one undo step
-        {19, 1, 1, 2}, // "Use default": the default's value
-        {12, 1, 2, 2}, // the program's default, no undo step
-        {10, 1, 0, 2},
+        {19, 1, 1, 2}, // "Use default": the override goes, the default applies
+        {12, 2, 2, 2}, // the program's default, no undo step; the object follows it
+        {10, 0, 0, 2},
     };
     for (const Case& c : cases) {
         page.RunMenuChoice(c.id);
+        EXPECT_EQ(params.HasLUTInterop3D(), c.id == 3) << c.id;
         EXPECT_EQ(params.GetLUTInterop3D(), c.interop3D) << c.id;
         EXPECT_EQ(app.LUTInterop3D, c.defaultInterop3D) << c.id;
         EXPECT_EQ(container.steps.size(), c.steps) << c.id;
     }
+    EXPECT_TRUE(page.BuildInterpolationMenu().GetMenuState(19, 0) & wk::MF_CHECKED);
     page.RunMenuChoice(2); // trilinear, not the default (nearest) now
     EXPECT_TRUE(page.BuildInterpolationMenu().GetMenuState(2, 0) & wk::MF_CHECKED);
     EXPECT_FALSE(page.BuildInterpolationMenu().GetMenuState(19, 0) & wk::MF_CHECKED);

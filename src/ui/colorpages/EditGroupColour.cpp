@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/appparams/AppParameters.h"
 #include "formats/lut/ResourceLUT.h"
 #include "model/objectbase/BaseEffectsParams.h"
 
@@ -61,17 +60,21 @@ void ClearObjectLUT(CBaseObject* object) {
 }
 
 void SetObjectInterpolation1D(CBaseObject* object, std::optional<int> value) {
-    const int v = value ? *value : base::GetAppParameterInt("LUTInterop1D", 1);
     Visit(object, [&](CBaseObject&, CBaseEffectsParams& p) {
-        p.SetLUTInterop1D(v);
+        if (value)
+            p.SetLUTInterop1D(*value);
+        else
+            p.ClearLUTInterop1D();
         p.ReleaseLUTTables();
     });
 }
 
 void SetObjectInterpolation3D(CBaseObject* object, std::optional<int> value) {
-    const int v = value ? *value : base::GetAppParameterInt("LUTInterop3D", 1);
     Visit(object, [&](CBaseObject&, CBaseEffectsParams& p) {
-        p.SetLUTInterop3D(v);
+        if (value)
+            p.SetLUTInterop3D(*value);
+        else
+            p.ClearLUTInterop3D();
         p.ReleaseLUTTables();
     });
 }

@@ -24,8 +24,7 @@ MyMem::TRefPtr<formats::CResourceLUT> AsResourceLUT(IResource* resource);
 // The LUT (null unless the resource is a LUT) replaces each one's LUT; prepared tables dropped.
 void SetObjectLUT(CBaseObject* object, IResource* resource);
 void ClearObjectLUT(CBaseObject* object);
-// The interpolation override of each one; no value writes the program's default (the parameters
-// keep no way back to "no override").
+// The interpolation override of each one; no value removes it (the program's default applies).
 void SetObjectInterpolation1D(CBaseObject* object, std::optional<int> value);
 void SetObjectInterpolation3D(CBaseObject* object, std::optional<int> value);
 // Same length and every pair equal (a NaN never equals).

@@ -174,8 +174,7 @@ wk::Menu CLutChooser::BuildInterpolationMenu() {
     if (oneD) {
         const UINT names[5] = {28732, 28733, 28734, 28735, 28736};
         const char* english[5] = {"Nearest", "Linear", "Cosine", "Cubic", "Spline"};
-        const bool has = params && params->HasLUTInterop1D() &&
-                         params->GetLUTInterop1D() != app.LUTInterop1D;
+        const bool has = params && params->HasLUTInterop1D();
         menu.AppendMenu(wk::MF_STRING | (has ? 0 : wk::MF_CHECKED), kMenu1DDefault,
                         dlg::Str(26096, "Use default"));
         for (UINT i = 0; i < 5; ++i) {
@@ -189,8 +188,7 @@ wk::Menu CLutChooser::BuildInterpolationMenu() {
     } else {
         const UINT names[3] = {28732, 28737, 28738};
         const char* english[3] = {"Nearest", "Trilinear", "Tetrahedral"};
-        const bool has = params && params->HasLUTInterop3D() &&
-                         params->GetLUTInterop3D() != app.LUTInterop3D;
+        const bool has = params && params->HasLUTInterop3D();
         menu.AppendMenu(wk::MF_STRING | (has ? 0 : wk::MF_CHECKED), kMenu3DDefault,
                         dlg::Str(26096, "Use default"));
         for (UINT i = 0; i < 3; ++i) {
@@ -247,13 +245,15 @@ void CLutChooser::RunMenuChoice(UINT id) {
         redraw();
     } else if ((id >= kMenu3DFirst && id <= kMenu3DFirst + 2) || id == kMenu3DDefault) {
         PushUndo("Undo change interop");
-        SetObjectInterpolation3D(object, id == kMenu3DDefault ? app.LUTInterop3D
-                                                              : std::int32_t(id - kMenu3DFirst));
+        SetObjectInterpolation3D(object, id == kMenu3DDefault
+                                             ? std::nullopt
+                                             : std::optional<int>(int(id - kMenu3DFirst)));
         redraw();
     } else if ((id >= kMenu1DFirst && id <= kMenu1DFirst + 4) || id == kMenu1DDefault) {
         PushUndo("Undo change interop");
-        SetObjectInterpolation1D(object, id == kMenu1DDefault ? app.LUTInterop1D
-                                                              : std::int32_t(id - kMenu1DFirst));
+        SetObjectInterpolation1D(object, id == kMenu1DDefault
+                                             ? std::nullopt
+                                             : std::optional<int>(int(id - kMenu1DFirst)));
         redraw();
     } else if (id == kMenuEditLut) {
         CResourceLUT* lut = LutOfObject(object);
