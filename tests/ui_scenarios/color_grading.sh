@@ -4,7 +4,9 @@
 # raises the object's saturation, which the saved project's rendered frame shows (numpy's mean HSL
 # saturation above the unedited frame's); "Convert to effect" moves the grading into a grading
 # effect inside the object; "Color ranges" shows page 2; the LUT page bakes a dragged colour-web
-# point into the object's LUT; the page choice is saved in the hive.
+# point into the object's LUT and keys move the web's selection; the basic corrections page's
+# hidden LUT row chooses the LUT through the same chooser; the ranges page's qualifier reaches the
+# colour web; the page choice is saved in the hive.
 #
 # usage: color_grading.sh QUILLCUT QCDRIVE QCFX QCSCENE FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4 FFMPEG=$5
@@ -182,7 +184,9 @@ check_eq "the LUT is the object's" 1 "$(grading .lut.choice)"
 check_eq "the web is on with a LUT" true "$(grading .lut.enabled)"
 check_eq "a 6 x 6 web" 37 "$(grading .lut.points)"
 drive render "$PANE" "$WORK/grading_lut.png" >/dev/null || fail "render the LUT page"
-TEXT=$(ocr "$WORK/grading_lut.png")
+# The page's fields column (the pane's right edge) read alone.
+convert "$WORK/grading_lut.png" -gravity East -crop 22%x100%+0+0 +repage "$WORK/grading_lut_fields.png"
+TEXT=$(ocr "$WORK/grading_lut_fields.png")
 check "the LUT page's labels (OCR: $TEXT)" grep -q "Lightness" <<<"$TEXT"
 drive answer file "$WORK/data/B.vproj" >/dev/null
 drive command 22017 >/dev/null || fail "save as before the web edit"
@@ -228,12 +232,80 @@ drive settle >/dev/null
 check_eq "a third LUT entry" 3 "$(grading .lut.choices)"
 check_eq "the new LUT is chosen" 2 "$(grading .lut.choice)"
 check_eq "its web is untouched" 0 "$(grading .lut.changed)"
+# Keys on the web: a click selects the red point (ray 0, ring 4); Shift+Right turns the selection
+# to the next ray, Shift+Down moves it a ring in, Shift+Up out again; Ctrl+A selects the whole web.
+UNDO=$(undo)
+read -r RX RY < <(grading '.lut.red | "\(.[0]) \(.[1])"' | tr -d '"')
+drive click "$WEB" "$RX" "$RY" >/dev/null || fail "click the red point"
+drive settle >/dev/null
+check_eq "the red point is selected" "[4]" "$(grading .lut.selection)"
+drive key 39 shift to "$WEB" >/dev/null || fail "Shift+Right"
+check_eq "Shift+Right turns the selection a ray on" "[104]" "$(grading .lut.selection)"
+drive key 40 shift to "$WEB" >/dev/null || fail "Shift+Down"
+check_eq "Shift+Down moves it a ring in" "[103]" "$(grading .lut.selection)"
+drive key 38 shift to "$WEB" >/dev/null || fail "Shift+Up"
+check_eq "Shift+Up moves it out again" "[104]" "$(grading .lut.selection)"
+drive key 65 ctrl to "$WEB" >/dev/null || fail "Ctrl+A"
+check_eq "Ctrl+A selects the whole web" 37 "$(grading .lut.selected)"
+check_eq "selecting records no undo step" "$UNDO" "$(undo)"
+# The hue slider beside the fields, with the whole (mixed) web selected, turns every point by its
+# drag from the middle: one undo step, baked into the LUT.
+SLIDER=$(drive dump ui | jq -r --argjson p "$LUTPAGE" '[.. | objects | select(.id? == $p) | .. | objects | select(.ctrl? == 2437) | .id][0]')
+read -r SL ST SR SB < <(drive dump ui | jq -r --argjson s "$SLIDER" '[.. | objects | select(.id? == $s) | .rect][0] | map(tostring) | join(" ")')
+REBUILDS=$(grading .lut.rebuilds)
+SX=$(((SR - SL) / 2)) SY=$(((SB - ST) / 2))
+drive drag "$SLIDER" "$SX" "$SY" "$((SX + 30))" "$SY" steps 6 >/dev/null || fail "drag the hue slider"
+for _ in $(seq 200); do [ "$(grading .lut.rebuilds)" -gt "$REBUILDS" ] && break; done
+check "the slider's change was baked" test "$(grading .lut.rebuilds)" -gt "$REBUILDS"
+check "the slider turned the web's points ($(grading .lut.changed) changed)" test "$(grading .lut.changed)" -gt 30
+check_eq "one undo step for the slider drag" $((UNDO + 1)) "$(undo)"
+UNDO=$(undo)
+# "Pick color": the web picks the colour under the pointer (read from the screen); a click on
+# the web's dark background selects the point standing for that colour and ends picking.
+drive control 2455 execute to "$LUTPAGE" >/dev/null || fail "Pick color"
+drive settle >/dev/null
+check_eq "the web picks colours" true "$(grading .lut.picking)"
+drive render "$PANE" "$WORK/grading_lut_picking.png" >/dev/null
+drive click "$WEB" 12 12 >/dev/null || fail "click to pick"
+drive settle >/dev/null
+check_eq "picking ended with the click" false "$(grading .lut.picking)"
+check_eq "one point picked" 1 "$(grading '.lut.selection | length')"
+check_eq "picking records no undo step" "$UNDO" "$(undo)"
 # The basic corrections page's "Move to separate color grading effect" (1271) converts through
 # the pane: a second grading effect inside the clip.
 drive pane 115 show >/dev/null || fail "pane 115 show"
 drive settle >/dev/null
 BASIC=$(drive dump ui | jq -r '[.. | objects | select(.class? == "QcTaskPanel" and .ctrl == 115) | .children[]? | select(.ctrl == 308 and .visible) | .id][0]')
 check "the basic corrections page ($BASIC)" test -n "$BASIC" -a "$BASIC" != null
+# Its LUT row (hidden, as the page keeps it) chooses through the LUT page's chooser: the clip's
+# first LUT (the one with the dragged web) chosen there is the LUT page's choice at once, with one
+# undo step; "Don't use LUT" takes the LUT away; the first LUT is chosen again for what follows.
+UNDO=$(undo)
+drive control 2249 select 1 to "$BASIC" >/dev/null || fail "choose the first LUT on the basic page"
+drive settle >/dev/null
+check_eq "the LUT page shows the first LUT" 1 "$(grading .lut.choice)"
+check "its web is the dragged one ($(grading .lut.changed) changed points)" test "$(grading .lut.changed)" -gt 0
+check_eq "one undo step for the choice" $((UNDO + 1)) "$(undo)"
+drive control 2249 select 0 to "$BASIC" >/dev/null || fail "Don't use LUT on the basic page"
+drive settle >/dev/null
+check_eq "no LUT: the LUT page's choice" 0 "$(grading .lut.choice)"
+check_eq "no LUT: the web is off and unlinked" "false false" "$(grading '.lut.enabled, .lut.linked' | tr '\n' ' ' | sed 's/ $//')"
+drive control 2249 select 1 to "$BASIC" >/dev/null || fail "choose the first LUT again"
+drive settle >/dev/null
+check_eq "the first LUT again" "1 true" "$(grading '.lut.choice, .lut.linked' | tr '\n' ' ' | sed 's/ $//')"
+drive answer file "$WORK/data/C.vproj" >/dev/null
+drive command 22017 >/dev/null || fail "save as after the basic page's choice"
+drive settle >/dev/null
+"$QCSCENE" render --project "$WORK/data/C.vproj" --frame 0 --out "$WORK/chosen_lut.png" \
+    >/dev/null || fail "render the chosen LUT"
+check "the frame with the LUT chosen on the basic page is the web-edited one" \
+    test "$(compare -metric AE -fuzz 1% "$WORK/after_lut.png" "$WORK/chosen_lut.png" null: 2>&1)" -lt 200
+# One qualifier: the colour ranges page's saturation low of 30 % reaches the web's first stage
+# after the pane's apply timer.
+press 2559 2561
+drive control 2453 set-text 30 to "$(grading '.pages[2].window')" >/dev/null || fail "saturation low 30"
+for _ in $(seq 200); do [ "$(grading '.lut.ranges[2]')" = 0.3 ] && break; done
+check_eq "the web's saturation range follows the ranges page" 0.3 "$(grading '.lut.ranges[2]')"
 drive control 1271 execute to "$BASIC" >/dev/null || fail "move to a grading effect"
 drive settle >/dev/null
 EFFECTS=$(drive dump model | jq --argjson id "$ID" '[.objects[] | select(.class == 1128 and .parent == $id)] | length')
@@ -242,8 +314,8 @@ check_eq "a second grading effect inside the clip" 2 "$EFFECTS"
 quit
 check_eq "bit 31 kept at the end" 1 "$((($(choice) >> 31) & 1))"
 if [ "$WIDE" = true ]; then
-    check_eq "right page 4 (LUT) saved at the end" 4 "$((($(choice) >> 8) & 255))"
+    check_eq "right page 0 (color ranges) saved at the end" 0 "$((($(choice) >> 8) & 255))"
 else
-    check_eq "left page 6 (LUT) saved at the end" 6 "$(($(choice) & 255))"
+    check_eq "left page 2 (color ranges) saved at the end" 2 "$(($(choice) & 255))"
 fi
 scenario_end color_grading

@@ -57,7 +57,10 @@
 //                  The colour twist page over an object with that matrix; members: matrix.
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -75,6 +78,9 @@
 #include "platform/window/wx/WxBackend.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/SpiderwebControl.h"
+#include "ui/colorgrading/LUTAdjustments.h"
+#include "platform/window/core/PaintCanvas.h"
+#include "formats/lut/ResourceLUT.h"
 #include "ui/colorpages/ColorTwistEffectDialog.h"
 #include "ui/colorpages/LGGWheelsAdjustments.h"
 #include "ui/controls/CircleEditControl.h"
@@ -1020,6 +1026,24 @@ RunResult ColorTwistPage(const value& args) {
     return r;
 }
 
+// "drag": {"ray", "point", "dx", "dy"}: that web point dragged by the offset in six moves.
+void DragWebPoint(qc::ui::CSpiderwebControl& web, const value& args) {
+    if (!args.has_field("drag") || !args.at("drag").is_object())
+        return;
+    const value& d = args.at("drag");
+    const std::size_t ray = std::size_t(Int(d, "ray", 0)), point = std::size_t(Int(d, "point", 0));
+    if (ray >= web.Web().RayCount() || point >= web.Web().PointsPerRay())
+        return;
+    const auto& p = web.Web().Point(ray, point);
+    const POINT a = web.WebToClient(p.x, p.y);
+    const int dx = int(Int(d, "dx", 0)), dy = int(Int(d, "dy", 0));
+    web.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
+    for (int i = 1; i <= 6; ++i)
+        web.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON,
+                        wk::MAKELPARAM(a.x + dx * i / 6, a.y + dy * i / 6));
+    web.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x + dx, a.y + dy));
+}
+
 RunResult Spiderweb(const value& args) {
     RunResult r;
     ThemeFrame frame;
@@ -1041,20 +1065,7 @@ RunResult Spiderweb(const value& args) {
     int rebuilds = 0;
     signal.connect([&](double*, int code) { rebuilds += code == 10009 ? 1 : 0; });
     web.SetNotifySignal(&signal);
-    if (args.has_field("drag") && args.at("drag").is_object()) {
-        const value& d = args.at("drag");
-        const std::size_t ray = std::size_t(Int(d, "ray", 0)), point = std::size_t(Int(d, "point", 0));
-        if (ray < web.Web().RayCount() && point < web.Web().PointsPerRay()) {
-            const auto& p = web.Web().Point(ray, point);
-            const POINT a = web.WebToClient(p.x, p.y);
-            const int dx = int(Int(d, "dx", 0)), dy = int(Int(d, "dy", 0));
-            web.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
-            for (int i = 1; i <= 6; ++i)
-                web.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON,
-                                wk::MAKELPARAM(a.x + dx * i / 6, a.y + dy * i / 6));
-            web.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x + dx, a.y + dy));
-        }
-    }
+    DragWebPoint(web, args);
     web.RebuildLut(false);
     const qc::colorweb::ColorWebDataMapper mapper(web.GetData());
     const std::array<float, 3> red = mapper.Map({1.0f, 0.0f, 0.0f});
@@ -1076,6 +1087,221 @@ RunResult Spiderweb(const value& args) {
     return r;
 }
 
+// Lets ms of time pass with the windows' timers running: the virtual clock headless, the event
+// loop on a real display.
+void WaitFor(int ms) {
+    if (wk::test::Harness* h = HeadlessHarness()) {
+        h->Advance(std::uint64_t(std::max(ms, 0)));
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        wk::wxb::ProcessPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    wk::wxb::ProcessPending();
+}
+
+// Six sample colours (red, yellow, green, cyan, blue, magenta) drawn through a LUT's table.
+class LutSwatch : public wk::Wnd {
+public:
+    qc::formats::CResourceLUT* lut = nullptr;
+    static constexpr float kSamples[6][3] = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                             {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};
+    std::array<float, 3> Sample(int i) const {
+        std::array<float, 3> c{kSamples[i][0], kSamples[i][1], kSamples[i][2]};
+        std::shared_ptr<qc::LUT3DContext> t3;
+        std::shared_ptr<qc::LUT1DContext> t1;
+        if (!lut || !lut->GetTables(t3, t1) || !t3 || t3->size < 2)
+            return c;
+        const int n = t3->size;
+        auto at = [&](float v) { return std::clamp(int(std::lround(v * float(n - 1))), 0, n - 1); };
+        const qc::LUT3DEntry& e = t3->table[(at(c[0]) * n + at(c[1])) * n + at(c[2])];
+        return {e.x, e.y, e.z};
+    }
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnPaint() {
+        wk::PaintCanvas dc(this);
+        RECT client{};
+        GetClientRect(&client);
+        const int w = (client.right - client.left) / 6;
+        for (int i = 0; i < 6; ++i) {
+            const std::array<float, 3> c = Sample(i);
+            auto byte = [](float v) { return BYTE(std::clamp(int(std::lround(v * 255)), 0, 255)); };
+            dc.FillSolidRect(RECT{client.left + i * w, client.top, client.left + (i + 1) * w,
+                                  client.bottom},
+                             RGB(byte(c[0]), byte(c[1]), byte(c[2])));
+        }
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(LutSwatch, wk::Wnd)
+WK_ON_WM_PAINT()
+WK_END_MESSAGE_MAP()
+
+// The LUT page over a stand-in pane: a real image object with an empty LUT, the pane's answers to
+// the page (the object, an empty LUT to bake into, the web record baked into the LUT) and a swatch
+// of six colours drawn through the LUT under the page.
+struct LutPageRun {
+    ThemeFrame frame;
+    ObjectRef object;
+    MyMem::TRefPtr<qc::formats::CResourceLUT> lut;
+    qc::ui::ColorPageSignal signal;
+    qc::ui::CLUTAdjustments page;
+    LutSwatch swatch;
+    int rebuilds = 0, undoSteps = 0;
+
+    bool Create(const char* caption) {
+        if (!frame.CreateEx(0, "Frame", caption, wk::WS_POPUP | wk::WS_VISIBLE,
+                            RECT{20, 20, 760, 460}, nullptr, 0))
+            return false;
+        qc::app::RegisterProgramKinds();
+        object = ObjectRef::Attach(CObjectFactory::Instance().Create(31));
+        CBaseEffectsParams* params = object ? object->GetBaseEffectsParams() : nullptr;
+        if (!params)
+            return false;
+        lut = MyMem::TRefPtr<qc::formats::CResourceLUT>::Adopt(
+            new qc::formats::CResourceLUT(nullptr));
+        lut->SetEmptyLUT(true);
+        if (!lut->AssignLUT(false, true))
+            return false;
+        params->SetLut(ResourceRef(lut.Get()));
+        signal.connect([this](double* a, int code) {
+            switch (code) {
+            case 5101:
+                if (a)
+                    *reinterpret_cast<CBaseObject**>(a) = object.Get();
+                break;
+            case 10010:
+                ++undoSteps;
+                break;
+            case 10011:
+                if (a)
+                    a[0] = -1; // an empty LUT: bake into it
+                break;
+            case 10009:
+                if (a) {
+                    qc::colorweb::CColorWebData copy =
+                        *reinterpret_cast<qc::colorweb::CColorWebData*>(a);
+                    lut->SetAdjustments(std::move(copy));
+                    lut->SetLUTMD5({});
+                    lut->ReleaseCachedTables();
+                    lut->AssignLUT(false, true);
+                    object->GetBaseEffectsParams()->ReleaseLUTTables();
+                    ++rebuilds;
+                }
+                break;
+            case 10002:
+                swatch.Invalidate(FALSE);
+                break;
+            default:
+                break;
+            }
+        });
+        page.SetSignal(&signal);
+        if (!page.Create(qc::ui::IDD_LUT_ADJUSTMENTS, &frame))
+            return false;
+        RECT client{};
+        frame.GetClientRect(&client);
+        page.MoveWindow(RECT{0, 0, client.right, client.bottom - 40});
+        page.ShowWindow(wk::SW_SHOW);
+        swatch.lut = lut.Get();
+        if (!swatch.Create("LutSwatch", "", wk::WS_CHILD | wk::WS_VISIBLE,
+                           RECT{0, client.bottom - 40, client.right, client.bottom}, &frame, 1))
+            return false;
+        page.GetWeb().SetPaneLink(true);
+        page.RefreshLutList(true, object.Get());
+        page.OnWebReplaced();
+        page.EnablePage(true, true);
+        return true;
+    }
+    void Report(RunResult& r) {
+        value sw = value::array();
+        for (int i = 0; i < 6; ++i) {
+            const std::array<float, 3> c = swatch.Sample(i);
+            sw[std::size_t(i)] = value::array({value::number(c[0]), value::number(c[1]),
+                                               value::number(c[2])});
+        }
+        r.members["swatch"] = sw;
+        value entries = value::array();
+        for (int i = 0; i < page.GetLutCombo().GetCount(); ++i)
+            entries[std::size_t(i)] = value::string(page.GetLutCombo().GetLBText(i));
+        r.members["choices"] = entries;
+        r.members["choice"] = value::number(page.GetLutCombo().GetCurSel());
+        r.members["rebuilds"] = value::number(rebuilds);
+        r.members["undoSteps"] = value::number(undoSteps);
+        r.members["points"] = value::number(page.GetWeb().GetPointCount());
+    }
+    ~LutPageRun() {
+        if (swatch.GetSafeHwnd())
+            swatch.DestroyWindow();
+        if (page.GetSafeHwnd())
+            page.DestroyWindow();
+        if (frame.GetSafeHwnd())
+            frame.DestroyWindow();
+    }
+};
+
+// "LutPage" {"web": rays and rings (6), "drag": {"ray", "point", "dx", "dy"}, "wait": ms (300),
+// "png"}: the page with a point dragged on its web; the bake follows the page's own timer.
+RunResult LutPage(const value& args) {
+    RunResult r;
+    LutPageRun run;
+    if (!run.Create("LUT page")) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CSpiderwebControl& web = run.page.GetWeb();
+    const int n = int(Int(args, "web", 6));
+    static constexpr int kSizes[5] = {6, 8, 12, 16, 24};
+    for (int i = 0; i < 5; ++i)
+        if (kSizes[i] == n) {
+            run.page.GetWebSizeCombo().SetCurSel(i);
+            run.page.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2449, wk::CBN_SELCHANGE),
+                                 LPARAM(run.page.GetWebSizeCombo().m_hWnd));
+        }
+    DragWebPoint(web, args);
+    // The page bakes 250 ms after the last change, on its own timer.
+    WaitFor(int(Int(args, "wait", 300)));
+    run.Report(r);
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(run.frame, run.page, png));
+    return r;
+}
+
+// "LutChooser" {"png", "menu": true}: the LUT page's chooser with its entries, and its
+// interpolation menu's items.
+RunResult LutChooser(const value& args) {
+    RunResult r;
+    LutPageRun run;
+    if (!run.Create("LUT chooser")) {
+        r.result = 1;
+        return r;
+    }
+    run.Report(r);
+    wk::Menu menu = run.page.BuildInterpolationMenu();
+    value items = value::array();
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        const UINT id = menu.GetMenuItemID(i);
+        if (id == 0 || id == UINT(-1))
+            continue;
+        value item = value::object();
+        item["id"] = value::number(id);
+        item["text"] = value::string(menu.GetMenuString(id, 0));
+        item["checked"] = value::boolean((menu.GetMenuState(id, 0) & wk::MF_CHECKED) != 0);
+        item["greyed"] = value::boolean((menu.GetMenuState(id, 0) & wk::MF_GRAYED) != 0);
+        items[items.size()] = item;
+    }
+    r.members["menu"] = items;
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(run.frame, run.page, png));
+    return r;
+}
+
 } // namespace
 
 std::vector<DialogEntry> ControlEntries() {
@@ -1091,7 +1317,9 @@ std::vector<DialogEntry> ControlEntries() {
             {"SliderScrollBar", SliderScrollBar},
             {"LGGWheelsPage", LGGWheelsPage},
             {"ColorTwistPage", ColorTwistPage},
-            {"Spiderweb", Spiderweb}};
+            {"Spiderweb", Spiderweb},
+            {"LutPage", LutPage},
+            {"LutChooser", LutChooser}};
 }
 
 } // namespace qcui

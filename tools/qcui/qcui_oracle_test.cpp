@@ -76,6 +76,31 @@ TEST(Qcui, SpiderwebEntryBakesADraggedPoint) {
         << dragged.out;
 }
 
+TEST(Qcui, LutPageEntryBakesADraggedPointIntoTheSwatch) {
+    if (qc::test::FindTool("jq").empty())
+        GTEST_SKIP() << "jq is not installed";
+    // The page's own timer bakes the web into the object's LUT: untouched, the swatch's red stays
+    // red; the red ray's point dragged inward gives a paler red, the other samples unchanged.
+    const auto plain = qc::test::RunCommand({Qcui(), "run", "LutPage", "--args", "{\"web\":8}", "--dump"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_TRUE(Jq(plain.out, ".members.points==65 and .members.swatch[0]==[1,0,0] and "
+                              ".members.choices[0]==\"Don't use LUT\""))
+        << plain.out;
+    const auto dragged = qc::test::RunCommand(
+        {Qcui(), "run", "LutPage", "--args",
+         "{\"web\":8,\"drag\":{\"ray\":0,\"point\":6,\"dx\":0,\"dy\":40}}", "--dump"});
+    ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+    EXPECT_TRUE(Jq(dragged.out, ".members.rebuilds>=1 and .members.swatch[0][0]<0.95 and "
+                                ".members.swatch[0][1]>0.05 and .members.swatch[2]==[0,1,0]"))
+        << dragged.out;
+    const auto chooser = qc::test::RunCommand({Qcui(), "run", "LutChooser", "--dump"});
+    ASSERT_EQ(chooser.exitCode, 0) << chooser.err;
+    EXPECT_TRUE(Jq(chooser.out, ".members.choices[0]==\"Don't use LUT\" and "
+                                "([.members.menu[].id]==[100,19,1,2,3,101,102]) and "
+                                "([.members.menu[]|select(.id==101)][0].greyed)"))
+        << chooser.out;
+}
+
 } // namespace
 
 // The message box entry headless (extra buttons, the kind's title, the split texts) and the spline

@@ -1,5 +1,6 @@
 #include "formats/lut/ResourceLUT.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,6 +244,30 @@ void CResourceLUT::BakeColorWeb(bool apply) {
         BakeColorWebStages(table);
     }
     m_strLUTMD5 = TableMD5(table);
+}
+
+bool CResourceLUT::BakeOverSource(CResourceLUT& source) {
+    if (&source == this)
+        return false;
+    auto table = std::make_shared<LUT3DContext>();
+    {
+        std::shared_ptr<LUT3DContext> from;
+        std::shared_ptr<LUT1DContext> unused;
+        if (!source.GetTables(from, unused) || !from || from->size < 2 || !from->table)
+            return false;
+        if (!ResizeLUT3DContext(*table, from->size))
+            return false;
+        std::copy(from->table, from->table + std::size_t(from->size) * from->size * from->size,
+                  table->table);
+    }
+    std::lock_guard lock(m_Lock);
+    BakeColorWebStages(*table);
+    m_strLUTMD5 = TableMD5(*table);
+    m_nLUTType = source.m_nLUTType;
+    m_nLUTSize = std::uint32_t(table->size);
+    m_3D = std::move(table);
+    m_1D.reset();
+    return true;
 }
 
 void CResourceLUT::BakeColorWebStages(LUT3DContext& table) {

@@ -49,6 +49,9 @@ public:
     // Reads the LUT (or makes the empty identity), sets type, size, names and digests, then drops
     // the tables (loadOnly) or installs them, baking the colour web when applyAdjustments is set.
     bool AssignLUT(bool loadOnly, bool applyAdjustments);
+    // The web baked over the 3-D table of source (a copy of this LUT prepared without its web)
+    // instead of reading the file again; false when source has no 3-D table.
+    bool BakeOverSource(CResourceLUT& source);
     // Both handles under the lock (one of them empty), prepared first when both are empty.
     bool GetTables(std::shared_ptr<LUT3DContext>& lut3d, std::shared_ptr<LUT1DContext>& lut1d);
     void ReleaseCachedTables() override;

@@ -134,6 +134,9 @@ public:
         m_LUTInterop1D = v;
         m_HasLUTInterop1D = true;
     }
+    // "Use default": the override goes and the program's default applies again.
+    void ClearLUTInterop3D() { m_HasLUTInterop3D = false; }
+    void ClearLUTInterop1D() { m_HasLUTInterop1D = false; }
 
     CBaseCurve& GetRGBCurves() { return m_RGBCurves; }
     CBaseCurve& GetYUVCurves() { return m_YUVCurves; }

@@ -120,6 +120,7 @@ CColorGradingPane::~CColorGradingPane() {
     if (m_nTimer && GetSafeHwnd())
         KillTimer(kGradingApplyTimer);
     m_BusConnection.disconnect();
+    m_LutClone.Reset();
     m_pObject.Reset();
 }
 
@@ -177,6 +178,17 @@ BOOL CColorGradingPane::OnInitDialog() {
         OnLUTChanged(object, true);
         RefreshLutPage();
         UpdateMarkers(nullptr, 64);
+        // The other pages that show the LUT (the basic corrections page) read it again.
+        if (m_Services.refreshProperties)
+            m_Services.refreshProperties(object);
+    };
+    // The LUT choice's keep-coefficients question compares with the pane's qualifier when the
+    // object has no LUT yet; "No" makes the new LUT's qualifier the working one.
+    CLutChooser::Host& lutHost = m_pLut->GetChooser().GetHost();
+    lutHost.currentQualifier = [this](colorweb::CColorWebStage& stage) { CopyRangesToWebStage(stage); };
+    lutHost.qualifierReplaced = [this](CBaseObject* object) {
+        if (object == m_pObject.Get())
+            PullRangesFromWeb(true);
     };
     m_pLut->Create(IDD_LUT_ADJUSTMENTS, this);
     RECT area{};
@@ -510,6 +522,7 @@ void CColorGradingPane::SetObject(CBaseObject* object) {
             RedrawObject();
         }
         m_pObject = ObjectRef(object);
+        m_LutClone.Reset();
         CBaseEffectsParams* params = Params();
         m_Values = params ? ValuesOf(params->GetLiftGammaGain()) : LiftGammaGainValues{};
         m_pRgb->SetObject(object, params ? &params->GetRGBCurves() : nullptr);
@@ -562,6 +575,7 @@ void CColorGradingPane::DropObject() {
         SetShowCorrectedArea(m_pObject.Get(), false, true);
     }
     m_pObject.Reset();
+    m_LutClone.Reset();
     m_Values.Reset();
 }
 
@@ -589,6 +603,7 @@ void CColorGradingPane::RefreshFromObject(CBaseObject* object) {
 void CColorGradingPane::RefreshLutPage() {
     if (!m_pLut->GetSafeHwnd())
         return;
+    m_pLut->GetWeb().SetPaneLink(Has3DLut(Params()));
     m_pLut->RefreshLutList(true, m_pObject.Get());
     m_pLut->OnWebReplaced();
     m_pLut->EnablePage(HasTarget() && Has3DLut(Params()) && !Locked(), false);
@@ -599,11 +614,119 @@ void CColorGradingPane::OnLUTChanged(CBaseObject* object, bool force) {
         SetObject(object);
         return;
     }
+    CResourceLUT* lut = LutOf(Params());
+    if (!Has3DLut(Params())) {
+        // Without a 3-D LUT the web is not linked and no working copy is kept.
+        m_pLut->GetWeb().SetPaneLink(false);
+        m_LutClone.Reset();
+    } else {
+        m_pLut->GetWeb().SetPaneLink(true);
+        if (force || lut->HasColorWebChanges(nullptr)) {
+            RebuildLUTClone(true);
+        } else {
+            m_LutClone.Reset();
+            RefreshLutPage();
+            UpdateMarkers(nullptr, 64);
+            return;
+        }
+    }
     if (force) {
         RedrawObject();
         UpdatePages();
     }
     UpdateMarkers(nullptr, 64);
+}
+
+void CColorGradingPane::ReloadLut(CBaseObject* object) {
+    if (!object || object != m_pObject.Get())
+        return;
+    OnLUTChanged(object, true);
+    RefreshLutPage();
+    UpdateMarkers(nullptr, 64);
+}
+
+void CColorGradingPane::RebuildLUTClone(bool copyToWeb) {
+    m_LutClone.Reset();
+    CResourceLUT* lut = LutOf(Params());
+    if (copyToWeb)
+        RefreshLutPage();
+    if (!lut || lut->IsEmptyLUT())
+        return;
+    // The copy keeps the LUT's file and drops its web: its table is the base the web is baked on.
+    ResourceObjectRef copy = lut->CreateCopy();
+    auto* clone = dynamic_cast<CResourceLUT*>(copy.Get());
+    if (!clone)
+        return;
+    clone->SetAdjustments(colorweb::CColorWebData());
+    clone->SetLUTMD5({});
+    if (!clone->AssignLUT(false, false) || clone->GetLUTDimension() == 1) {
+        QC_LOG_ERROR("the LUT's table could not be prepared for the colour web");
+        return;
+    }
+    m_LutClone = MyMem::TRefPtr<CResourceLUT>(clone);
+}
+
+void CColorGradingPane::CopyRangesToWebStage(colorweb::CColorWebStage& stage) const {
+    stage.m_Ranges.assign(6, 0.0);
+    stage.m_Fades.assign(6, 0.0);
+    for (int i = 0; i < 6; ++i) {
+        stage.m_Ranges[std::size_t(i)] = m_Values.at(LiftGammaGainValues::kRanges + i);
+        stage.m_Fades[std::size_t(i)] = m_Values.at(LiftGammaGainValues::kFades + i);
+    }
+    stage.m_HueFadeWidth = m_Values.hueFadeWidth;
+    stage.m_HueFadeBalance = m_Values.hueFadeBalance;
+}
+
+void CColorGradingPane::SyncRangesWithWeb(bool toWeb) {
+    CBaseEffectsParams* params = Params();
+    CResourceLUT* lut = LutOf(params);
+    if (!params || !lut || !m_pLut->GetSafeHwnd())
+        return;
+    CSpiderwebControl& web = m_pLut->GetWeb();
+    colorweb::CColorWeb& live = web.Web();
+    if (web.GetData().m_Stages.empty())
+        return;
+    if (toWeb) {
+        // The web shows its current stage; the qualifier belongs to the first.
+        colorweb::CColorWebStage stage;
+        CopyRangesToWebStage(stage);
+        if (web.GetData().m_CurrentStage != 0)
+            return;
+        live.m_Ranges = stage.m_Ranges;
+        live.m_Fades = stage.m_Fades;
+        live.GetHueFade() = {stage.m_HueFadeWidth, stage.m_HueFadeBalance};
+        web.SaveToLayer(true);
+        if (!lut->ColorWebEquals(web.GetData())) {
+            m_pLut->UpdateFromSelection();
+            web.StartLutTimer();
+            web.Repaint();
+        }
+        return;
+    }
+    const colorweb::CColorWebStage& first = web.GetData().m_Stages.front();
+    if (first.m_Ranges.size() < 6)
+        return;
+    for (int i = 0; i < 6; ++i) {
+        m_Values.at(LiftGammaGainValues::kRanges + i) = first.m_Ranges[std::size_t(i)];
+        if (first.m_Fades.size() == 6)
+            m_Values.at(LiftGammaGainValues::kFades + i) = first.m_Fades[std::size_t(i)];
+    }
+    m_Values.SetHueFade(first.m_HueFadeWidth, first.m_HueFadeBalance);
+    ApplyValues();
+}
+
+void CColorGradingPane::PullRangesFromWeb(bool invalidate) {
+    if (!m_pLut->GetSafeHwnd())
+        return;
+    CSpiderwebControl& web = m_pLut->GetWeb();
+    if (web.GetData().m_Stages.empty())
+        return;
+    if (web.GetData().m_CurrentStage == 0)
+        web.SaveToLayer(true);
+    SyncRangesWithWeb(false);
+    ShowRanges();
+    if (invalidate)
+        web.Repaint();
 }
 
 void CColorGradingPane::ShowValuesOnWheels() {
@@ -720,6 +843,8 @@ void CColorGradingPane::OnApplyTimer() {
     m_nTimer = 0;
     if (m_pObject && !(m_Services.previewPlaying && m_Services.previewPlaying())) {
         ApplyValues();
+        if (m_bFullRefresh)
+            SyncRangesWithWeb(true);
         RedrawObject();
     }
     m_bFullRefresh = false;
@@ -958,7 +1083,17 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
         RedrawObject();
         return;
     case kBusWebChanged:
+        // The LUT page's range strips: the web's qualifier becomes the working one.
+        PullRangesFromWeb(false);
         UpdateMarkers(nullptr, 4);
+        return;
+    case kBusLutCloneWanted:
+        if (payload && LutOf(Params()) && LutOf(Params())->IsEmptyLUT())
+            payload[0] = -1;
+        else if (!m_LutClone)
+            RebuildLUTClone(false);
+        if (payload && m_LutClone)
+            payload[1] = 1;
         return;
     case kBusRangesChanged: {
         if (!payload || !m_pRanges->GetSafeHwnd())
@@ -998,8 +1133,11 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
                 lut->SetAdjustments(std::move(copy));
                 // The table is baked again with the web; every user draws it anew.
                 lut->SetLUTMD5({});
-                lut->ReleaseCachedTables();
-                lut->AssignLUT(false, true);
+                // A file LUT is baked over its working copy (the file is not read again).
+                if (!m_LutClone || lut->IsEmptyLUT() || !lut->BakeOverSource(*m_LutClone)) {
+                    lut->ReleaseCachedTables();
+                    lut->AssignLUT(false, true);
+                }
                 for (CBaseObject* o : GroupOf(m_pObject.Get()))
                     if (CBaseEffectsParams* p = o->GetBaseEffectsParams()) {
                         p->ReleaseLUTTables();
@@ -1149,7 +1287,24 @@ void CColorGradingPane::Describe(CJsonWriter& w) const {
                     .Int("rebuilds", web.RebuildCount())
                     .Bool("enabled", web.IsWindowEnabled() != FALSE)
                     .Int("choice", m_pLut->GetLutCombo().GetCurSel())
-                    .Int("choices", m_pLut->GetLutCombo().GetCount());
+                    .Int("choices", m_pLut->GetLutCombo().GetCount())
+                    .Bool("linked", web.IsPaneLinked())
+                    .Bool("picking", web.IsPickingColor())
+                    .Bool("clone", m_LutClone.Get() != nullptr);
+                // The selected points as ray × 100 + ring (-1 the centre).
+                w.Array("selection", [&] {
+                    if (web.Web().Centre().selected)
+                        w.Int(-1);
+                    for (std::size_t j = 0; j < web.Web().RayCount(); ++j)
+                        for (std::size_t k = 0; k < web.Web().PointsPerRay(); ++k)
+                            if (web.Web().Point(j, k).selected)
+                                w.Int(int(j * 100 + k));
+                });
+                // The web's qualifier: hue, saturation, lightness low and high.
+                w.Array("ranges", [&] {
+                    for (double v : web.Web().m_Ranges)
+                        w.Double(v);
+                });
                 // The point of ray 0 (red) inside the pinned rim, in the web's client
                 // coordinates.
                 if (web.Web().RayCount() && web.Web().PointsPerRay() > 2) {

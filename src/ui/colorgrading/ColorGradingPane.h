@@ -19,6 +19,13 @@
 #include "ui/controls/ColorPageSignal.h"
 #include "ui/controls/XTPButtonEx.h"
 
+namespace qc::formats {
+class CResourceLUT;
+}
+namespace qc::colorweb {
+struct CColorWebStage;
+}
+
 namespace qc::ui {
 
 class CJsonWriter;
@@ -55,6 +62,9 @@ enum GradingBusCode : int {
     kBusShowCorrectedArea = 10005,
     kBusShowColorValues = 10006,
     kBusWebEdited = 10009,
+    // The colour web asks for a LUT to bake into ({10, 0}): an empty LUT answers -1 in the first
+    // value, a working copy of a file LUT 1 in the second.
+    kBusLutCloneWanted = 10011,
     kBusWebUndo = 10010,
     kBusLutChanged = 33334,
 };
@@ -134,6 +144,19 @@ public:
     CLUTAdjustments* LutPage() { return m_pLut.get(); }
     // The LUT page shows the object's LUT choice and web.
     void RefreshLutPage();
+    // The object's LUT changed on another page (the basic corrections page): the LUT page, the
+    // working copy and the markers follow.
+    void ReloadLut(CBaseObject* object);
+    // The working copy of the object's file LUT without its web, over which the web is baked
+    // (null for an empty LUT, a 1-D LUT or none).
+    formats::CResourceLUT* GetLutClone() const { return m_LutClone.Get(); }
+    void RebuildLUTClone(bool copyToWeb);
+    // The qualifier exchange with the colour web's first stage: toWeb, the working qualifier into
+    // the web (rebaked when the LUT's record then differs); else the web's into the working values
+    // and the object.
+    void SyncRangesWithWeb(bool toWeb);
+    void PullRangesFromWeb(bool invalidate);
+    void CopyRangesToWebStage(colorweb::CColorWebStage& stage) const;
     // The working qualifier shown on the colour ranges page (its reports off meanwhile).
     void ShowRanges();
     // The working values shown on the lift/gamma/gain page (its reports off meanwhile).
@@ -194,6 +217,7 @@ private:
     std::unique_ptr<CColorTwistEffectDialog> m_pTwist;
     std::unique_ptr<CColorCorrectionCoeffsPane> m_pRanges;
     std::unique_ptr<CLUTAdjustments> m_pLut;
+    MyMem::TRefPtr<formats::CResourceLUT> m_LutClone;
     // The colour of the wheel being dragged when its drag began.
     double m_DragBase[3] = {0, 0, 0};
     std::array<CXTPButtonEx, 7> m_LeftButtons;

@@ -56,7 +56,11 @@ enum : UINT {
     kHueRange = 2470,
     kSatRange = 2478,
     kRangesLabel = 2479,
+    kHueSlider = 2437,
+    kSatSlider = 1319,
+    kLightSlider = 1320,
 };
+constexpr UINT kSliderIds[3] = {kHueSlider, kSatSlider, kLightSlider};
 constexpr UINT kRangeIds[3] = {kHueRange, kSatRange, kLightRange};
 
 constexpr int kWebSizes[5] = {6, 8, 12, 16, 24};
@@ -108,6 +112,7 @@ wk::DialogTemplate MakeTemplate() {
         t.items.push_back(relative);
         t.items.push_back(dlg::Button(kButtonIds[7 + i], ColorPageText(tips[7 + i]),
                                       Du(x + 108, y, 16, 14)));
+        t.items.push_back(dlg::Label(kSliderIds[i], "", Du(x + 128, y, 44, 14)));
     }
     t.items.push_back(dlg::Label(kLutLabel, ColorPageText("LUT:"), Du(x, 5, 24, 8)));
     t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 2, 122, 14),
@@ -125,19 +130,6 @@ CResourceLUT* LutOfObject(CBaseObject* object) {
     return params ? dynamic_cast<CResourceLUT*>(params->GetLut().Get()) : nullptr;
 }
 
-CResourceLibrary* LibraryOf(CBaseObject* object) {
-    std::shared_ptr<IResourceLibrary> holder = object ? object->GetResourceLibrary() : nullptr;
-    if (!holder)
-        return nullptr;
-    if (auto* own = dynamic_cast<CResourceLibrary*>(holder.get()))
-        return own;
-    return holder->GetResourceStore();
-}
-
-std::string LutKey(const CResourceObject& r) {
-    return std::to_string(r.GetObjectID());
-}
-
 } // namespace
 
 WK_BEGIN_MESSAGE_MAP(CLUTAdjustments, wk::Page)
@@ -152,8 +144,14 @@ WK_ON_MESSAGE(WM_SLIDER_DRAGEND, OnRangeReleased)
 WK_ON_MESSAGE(WM_SLIDER_RANGERESET, OnRangeReset)
 WK_END_MESSAGE_MAP()
 
-CLUTAdjustments::CLUTAdjustments() : wk::Page(IDD_LUT_ADJUSTMENTS) {
+CLUTAdjustments::CLUTAdjustments()
+    : wk::Page(IDD_LUT_ADJUSTMENTS), m_OnLutChosen(m_Chooser.GetHost().lutChanged),
+      m_EditLut(m_Chooser.GetHost().editLut) {
     dlg::EnsureTemplate(IDD_LUT_ADJUSTMENTS, MakeTemplate);
+    CLutChooser::Host& host = m_Chooser.GetHost();
+    host.object = [this] { return GetCurrentObject(); };
+    host.pushUndo = [this](const char* caption) { grading::NotifyUndo(m_pSignal, caption); };
+    host.redraw = [this](CBaseObject*) { grading::Notify(m_pSignal, nullptr, 10002); };
 }
 
 CLUTAdjustments::~CLUTAdjustments() {
@@ -194,6 +192,7 @@ BOOL CLUTAdjustments::OnInitDialog() {
     m_PickButton.SetSvgIcon(SIZE{0, 0}, "IDR_SVG_PIPETTE");
     MoveCaptionToTooltip(&m_PickButton);
     wk::DDX_Control(&dx, kLutCombo, m_LutCombo);
+    m_Chooser.Attach(&m_LutCombo);
     for (int n : kWebSizes)
         m_WebSize.AddString(std::to_string(n) + "x" + std::to_string(n));
     m_WebSize.SetCurSel(0);
@@ -232,6 +231,17 @@ BOOL CLUTAdjustments::OnInitDialog() {
         r.CreateValueTip();
     }
     PaintRanges();
+    static constexpr int kSliderRange[3][3] = {{0, 360, 0}, {0, 150, 100}, {-100, 100, 0}};
+    for (int i = 0; i < 3; ++i) {
+        CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(i)];
+        slider.SubclassWindow(GetDlgItemHwnd(kSliderIds[i]));
+        slider.SetRange(kSliderRange[i][0], kSliderRange[i][1]);
+        slider.SetPos(kSliderRange[i][2]);
+        SetResize(kSliderIds[i], 1, 0, 1, 0);
+    }
+    UpdateHueBackground();
+    ResetSaturationBackground();
+    UpdateLightnessBackground();
     SetResize(kWebFrame, 0, 0, 1, 1);
     for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kPick), UINT(kPinNearest), UINT(kLutLabel), UINT(kLutCombo),
                     UINT(kInterpolation),
@@ -248,6 +258,42 @@ BOOL CLUTAdjustments::OnInitDialog() {
     m_bEnableNotify = true;
     m_Web.EnableUndo(true);
     return TRUE;
+}
+
+BOOL CLUTAdjustments::PreTranslateMessage(wk::MSG* msg) {
+    if (msg && msg->message == wk::WM_KEYDOWN && m_Web.IsWindowEnabled() &&
+        (msg->hwnd == m_hWnd || IsChild(wk::Wnd::FromHandle(msg->hwnd)))) {
+        wk::Wnd* focus = wk::Wnd::GetFocus();
+        const bool inEdit = focus && focus->GetClassName() == wk::kEditClass;
+        const WPARAM key = msg->wParam;
+        if (key == WPARAM(wk::VK_ESCAPE) && m_Web.IsPickingColor()) {
+            m_Web.SetColorPicking(false);
+            return TRUE;
+        }
+        bool done = false;
+        if (!inEdit && wk::GetKeyState(wk::VK_CONTROL) < 0) {
+            if (key == WPARAM('A')) {
+                m_Web.SelectAll();
+                done = true;
+            }
+        } else if (!inEdit && wk::GetKeyState(wk::VK_SHIFT) < 0) {
+            if (key == WPARAM(wk::VK_LEFT) || key == WPARAM(wk::VK_RIGHT)) {
+                m_Web.RotateSelection(key == WPARAM(wk::VK_LEFT) ? -1 : 1);
+                done = true;
+            } else if (key == WPARAM(wk::VK_DOWN)) {
+                m_Web.MoveSelectionInward();
+                done = true;
+            } else if (key == WPARAM(wk::VK_UP)) {
+                m_Web.MoveSelectionOutward();
+                done = true;
+            }
+        }
+        if (done) {
+            UpdateFromSelection();
+            return TRUE;
+        }
+    }
+    return wk::Page::PreTranslateMessage(msg);
 }
 
 void CLUTAdjustments::OnSize(UINT type, int cx, int cy) {
@@ -294,6 +340,12 @@ void CLUTAdjustments::OnPaneSignal(double* payload, int code) {
     case 10012:
         ShowInterpolationMenu();
         return;
+    case 10008:
+        // The web's colour picking ended.
+        if (m_PickButton.GetSafeHwnd())
+            m_PickButton.SetChecked(FALSE);
+        UpdateFromSelection();
+        return;
     default:
         return;
     }
@@ -308,6 +360,9 @@ void CLUTAdjustments::EnableParameterControls(bool enable) {
             m_Buttons[std::size_t(i)].EnableWindow(enable);
     if (m_PinNearestButton.GetSafeHwnd())
         m_PinNearestButton.EnableWindow(enable);
+    for (CSliderBackgroundCtrl& slider : m_Sliders)
+        if (slider.GetSafeHwnd())
+            slider.EnableWindow(enable);
 }
 
 void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
@@ -324,7 +379,7 @@ void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
         }
     for (int i = 0; i < 5; ++i)
         m_Buttons[std::size_t(i)].EnableWindow(enable);
-    m_Buttons[6].EnableWindow(enable);
+    UpdateResetWebButton(enable);
     const bool lut = enable || keepLutChoice || GetCurrentObject() != nullptr;
     m_LutCombo.EnableWindow(lut);
     if (wk::Wnd* menu = GetDlgItem(kInterpolation))
@@ -342,6 +397,11 @@ void CLUTAdjustments::UpdateFromSelection() {
     const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, true);
     const bool any = summary.count > 0 && m_Web.IsWindowEnabled();
     EnableParameterControls(any);
+    if (any)
+        ShowSliders(summary);
+    // "Select all" shows pushed with every point selected, "Pin" with pinned points selected.
+    m_Buttons[0].SetChecked(summary.count > 0 && summary.count == m_Web.GetPointCount() ? TRUE : FALSE);
+    m_Buttons[5].SetChecked(any && summary.pinned ? TRUE : FALSE);
     // A mixed value shows "+0" in place of its field.
     const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
     const bool known[3] = {summary.hue.has_value(), summary.saturation.has_value(),
@@ -353,6 +413,7 @@ void CLUTAdjustments::UpdateFromSelection() {
             relative->ShowWindow(shown ? wk::SW_SHOW : wk::SW_HIDE);
         }
     m_bEnableNotify = saved;
+    UpdateResetWebButton(m_Web.IsWindowEnabled() != FALSE);
 }
 
 void CLUTAdjustments::OnEditChange(UINT id) {
@@ -366,6 +427,14 @@ void CLUTAdjustments::OnEditChange(UINT id) {
     if (!m_bHasEditTick || now - m_nLastEditTick > 500)
         RequestUndo("Undo change web point parameters");
     m_Fields.Apply(m_Web, component);
+    const double v = edit.GetPos() / 100.0;
+    CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(component)];
+    if (slider.GetSafeHwnd() && slider.GetPos() != int(std::lround(v))) {
+        slider.SetDeferredDrag(false);
+        slider.SetPos(int(std::lround(v)));
+    }
+    if (component == 0)
+        UpdateSaturationBackground(v / 360.0);
     m_nLastEditTick = now;
     m_bHasEditTick = true;
 }
@@ -425,14 +494,12 @@ void CLUTAdjustments::OnTool(UINT id) {
 void CLUTAdjustments::OnPickColor() {
     if (!m_Web.IsWindowEnabled())
         return;
-    m_PickButton.SetChecked(TRUE);
-    const PickResult pick = PickScreenColor(this, true);
-    m_PickButton.SetChecked(FALSE);
-    if (!pick.picked)
+    if (m_Web.IsPickingColor()) {
+        m_Web.SetColorPicking(false);
         return;
-    m_Web.SelectNearestToColor(GetRValue(pick.color) / 255.0, GetGValue(pick.color) / 255.0,
-                               GetBValue(pick.color) / 255.0);
-    UpdateFromSelection();
+    }
+    // The pick runs in the web: the pointer shows where a colour sits on it until a click.
+    m_PickButton.SetChecked(m_Web.SetColorPicking(true) ? TRUE : FALSE);
 }
 
 void CLUTAdjustments::OnReset(UINT id) {
@@ -482,228 +549,13 @@ void CLUTAdjustments::OnWebReplaced() {
 }
 
 int CLUTAdjustments::RefreshLutList(bool select, CBaseObject* object) {
-    if (!object || !GetSafeHwnd())
+    if (!GetSafeHwnd())
         return 0;
-    std::vector<std::string> keys, captions;
-    if (CResourceLibrary* library = LibraryOf(object)) {
-        const std::uint64_t n = library->GetResourceCount(IResource::kLut);
-        for (std::uint64_t i = 0; i < n; ++i)
-            if (ResourceObjectRef r = library->GetResourceAt(i, IResource::kLut)) {
-                keys.push_back(LutKey(*r));
-                captions.push_back(r->GetNameWithID());
-            }
-    }
-    if (keys != m_LutKeys || m_LutCombo.GetCount() != int(keys.size()) + 1) {
-        m_LutKeys = keys;
-        m_LutCombo.ResetContent();
-        m_LutCombo.AddString(dlg::Str(28740, "Don't use LUT"));
-        for (std::size_t i = 0; i < captions.size(); ++i)
-            m_LutCombo.AddString(std::to_string(i + 1) + ". " + captions[i]);
-    }
-    CResourceLUT* lut = LutOfObject(object);
-    if (select && lut) {
-        const auto at = std::find(m_LutKeys.begin(), m_LutKeys.end(), LutKey(*lut));
-        if (at != m_LutKeys.end()) {
-            const int index = int(at - m_LutKeys.begin()) + 1;
-            m_LutCombo.SetCurSel(index);
-            return index;
-        }
-    }
-    m_LutCombo.SetCurSel(0);
-    return -1;
-}
-
-void CLUTAdjustments::OnLutSelChange() {
-    CBaseObject* object = GetCurrentObject();
-    if (!object || !object->GetBaseEffectsParams())
-        return;
-    const int sel = m_LutCombo.GetCurSel();
-    ResourceObjectRef chosen;
-    if (sel > 0 && std::size_t(sel) <= m_LutKeys.size()) {
-        if (CResourceLibrary* library = LibraryOf(object))
-            chosen = library->FindResourceByID(std::atoi(m_LutKeys[std::size_t(sel) - 1].c_str()),
-                                               IResource::kLut);
-        if (!dynamic_cast<CResourceLUT*>(chosen.Get()))
-            return;
-    }
-    CResourceLUT* current = LutOfObject(object);
-    if (current == chosen.Get())
-        return;
-    if (!chosen && !current)
-        return;
-    grading::NotifyUndo(m_pSignal, "Undo Lut");
-    std::vector<CBaseObject*> group{object};
-    for (CBaseObject* o : object->GetEditGroup())
-        if (o && o != object)
-            group.push_back(o);
-    const ResourceRef resource(chosen.Get());
-    for (CBaseObject* o : group)
-        if (CBaseEffectsParams* params = o->GetBaseEffectsParams()) {
-            params->ReleaseLUTTables();
-            params->SetLut(resource);
-            o->InvalidateFromHere();
-        }
-    if (m_OnLutChosen)
-        m_OnLutChosen(object);
-}
-
-// ---- the interpolation menu ---------------------------------------------------------------------
-
-namespace {
-
-enum : UINT {
-    kMenuHeading = 100,
-    kMenuEditLut = 101,
-    kMenuCreateLut = 102,
-    kMenu3DFirst = 1,   // 1..3 nearest, trilinear, tetrahedral
-    kMenu3DDefault = 19,
-    kMenu1DFirst = 20,  // 20..24 nearest, linear, cosine, cubic, spline
-    kMenu1DDefault = 49,
-    kMenuDefault3D = 10, // 10..12 the program's default
-    kMenuDefault1D = 30, // 30..34
-};
-
-std::string Text(UINT id, const char* english) {
-    return dlg::Str(id, english);
-}
-
-} // namespace
-
-wk::Menu CLUTAdjustments::BuildInterpolationMenu() {
-    wk::Menu menu;
-    CBaseObject* object = GetCurrentObject();
-    CResourceLUT* lut = LutOfObject(object);
-    const bool oneD = lut && lut->GetLUTDimension() == 1;
-    const CBaseEffectsParams* params = object ? object->GetBaseEffectsParams() : nullptr;
-    menu.AppendMenu(wk::MF_STRING | wk::MF_GRAYED, kMenuHeading,
-                    oneD ? dlg::Key("Common.Lut1DInterop", "1D LUT interpolation")
-                         : dlg::Key("Common.Lut3DInterop", "3D LUT interpolation"));
-    menu.AppendMenu(wk::MF_SEPARATOR);
-    const auto& app = settings::GetAppParams();
-    wk::Menu defaults;
-    if (oneD) {
-        const UINT names[5] = {28732, 28733, 28734, 28735, 28736};
-        const char* english[5] = {"Nearest", "Linear", "Cosine", "Cubic", "Spline"};
-        const bool has = params && params->HasLUTInterop1D() &&
-                         params->GetLUTInterop1D() != app.LUTInterop1D;
-        menu.AppendMenu(wk::MF_STRING | (has ? 0 : wk::MF_CHECKED), kMenu1DDefault,
-                        Text(26096, "Use default"));
-        for (UINT i = 0; i < 5; ++i) {
-            const bool on = has && params->GetLUTInterop1D() == std::int32_t(i);
-            menu.AppendMenu(wk::MF_STRING | (on ? wk::MF_CHECKED : 0), kMenu1DFirst + i,
-                            Text(names[i], english[i]));
-            defaults.AppendMenu(wk::MF_STRING |
-                                    (app.LUTInterop1D == std::int32_t(i) ? wk::MF_CHECKED : 0),
-                                kMenuDefault1D + i, Text(names[i], english[i]));
-        }
-    } else {
-        const UINT names[3] = {28732, 28737, 28738};
-        const char* english[3] = {"Nearest", "Trilinear", "Tetrahedral"};
-        const bool has = params && params->HasLUTInterop3D() &&
-                         params->GetLUTInterop3D() != app.LUTInterop3D;
-        menu.AppendMenu(wk::MF_STRING | (has ? 0 : wk::MF_CHECKED), kMenu3DDefault,
-                        Text(26096, "Use default"));
-        for (UINT i = 0; i < 3; ++i) {
-            const bool on = has && params->GetLUTInterop3D() == std::int32_t(i);
-            menu.AppendMenu(wk::MF_STRING | (on ? wk::MF_CHECKED : 0), kMenu3DFirst + i,
-                            Text(names[i], english[i]));
-            defaults.AppendMenu(wk::MF_STRING |
-                                    (app.LUTInterop3D == std::int32_t(i) ? wk::MF_CHECKED : 0),
-                                kMenuDefault3D + i, Text(names[i], english[i]));
-        }
-    }
-    menu.AppendPopup(dlg::Key("Common.LutDefInterop", "Default interpolation"), defaults);
-    menu.AppendMenu(wk::MF_SEPARATOR);
-    menu.AppendMenu(wk::MF_STRING | (!lut || oneD || !m_EditLut ? wk::MF_GRAYED : 0), kMenuEditLut,
-                    dlg::Key("Common.EditLUT", "Edit LUT..."));
-    menu.AppendMenu(wk::MF_STRING, kMenuCreateLut, dlg::Key("Common.CreateLUT", "Create LUT..."));
-    return menu;
+    return m_Chooser.RefreshLutList(select, object);
 }
 
 void CLUTAdjustments::OnInterpolationButton() {
     ShowInterpolationMenu();
-}
-
-UINT CLUTAdjustments::ShowInterpolationMenu() {
-    if (!GetCurrentObject())
-        return 0;
-    wk::Menu menu = BuildInterpolationMenu();
-    POINT at{};
-    wk::GetCursorPos(&at);
-    const UINT id = UINT(menu.TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x, at.y, this));
-    if (id)
-        RunMenuChoice(id);
-    return id;
-}
-
-void CLUTAdjustments::RunMenuChoice(UINT id) {
-    CBaseObject* object = GetCurrentObject();
-    if (!object || !object->GetBaseEffectsParams())
-        return;
-    std::vector<CBaseObject*> group{object};
-    for (CBaseObject* o : object->GetEditGroup())
-        if (o && o != object && o->GetBaseEffectsParams())
-            group.push_back(o);
-    auto& app = settings::GetAppParams();
-    auto redraw = [&] {
-        for (CBaseObject* o : group) {
-            o->GetBaseEffectsParams()->ReleaseLUTTables();
-            o->InvalidateFromHere();
-        }
-        grading::Notify(m_pSignal, nullptr, 10002);
-    };
-    if (id >= kMenuDefault3D && id <= kMenuDefault3D + 2) {
-        app.LUTInterop3D = std::int32_t(id - kMenuDefault3D);
-        base::SaveAppSetting(nullptr, &app.LUTInterop3D, sizeof app.LUTInterop3D);
-        redraw();
-    } else if (id >= kMenuDefault1D && id <= kMenuDefault1D + 4) {
-        app.LUTInterop1D = std::int32_t(id - kMenuDefault1D);
-        base::SaveAppSetting(nullptr, &app.LUTInterop1D, sizeof app.LUTInterop1D);
-        redraw();
-    } else if ((id >= kMenu3DFirst && id <= kMenu3DFirst + 2) || id == kMenu3DDefault) {
-        grading::NotifyUndo(m_pSignal, "Undo change interop");
-        for (CBaseObject* o : group) {
-            CBaseEffectsParams* p = o->GetBaseEffectsParams();
-            // The parameters keep no way back to "no override": the program's default is
-            // written as the object's value.
-            p->SetLUTInterop3D(id == kMenu3DDefault ? app.LUTInterop3D
-                                                    : std::int32_t(id - kMenu3DFirst));
-        }
-        redraw();
-    } else if ((id >= kMenu1DFirst && id <= kMenu1DFirst + 4) || id == kMenu1DDefault) {
-        grading::NotifyUndo(m_pSignal, "Undo change interop");
-        for (CBaseObject* o : group) {
-            CBaseEffectsParams* p = o->GetBaseEffectsParams();
-            p->SetLUTInterop1D(id == kMenu1DDefault ? app.LUTInterop1D
-                                                    : std::int32_t(id - kMenu1DFirst));
-        }
-        redraw();
-    } else if (id == kMenuEditLut) {
-        CResourceLUT* lut = LutOfObject(object);
-        if (lut && lut->GetLUTDimension() != 1 && m_EditLut) {
-            m_EditLut(object, ResourceObjectRef(lut));
-            redraw();
-            OnWebReplaced();
-            if (m_OnLutChosen)
-                m_OnLutChosen(object);
-        }
-    } else if (id == kMenuCreateLut) {
-        // A new empty LUT of the library becomes the object's (and its group's).
-        CResourceLibrary* library = LibraryOf(object);
-        ResourceObjectRef created = library ? library->CreateEmptyLUT() : ResourceObjectRef();
-        if (!created)
-            return;
-        grading::NotifyUndo(m_pSignal, "Undo Lut");
-        const ResourceRef resource(created.Get());
-        for (CBaseObject* o : group) {
-            o->GetBaseEffectsParams()->ReleaseLUTTables();
-            o->GetBaseEffectsParams()->SetLut(resource);
-            o->InvalidateFromHere();
-        }
-        RefreshLutList(true, object);
-        if (m_OnLutChosen)
-            m_OnLutChosen(object);
-    }
 }
 
 // ---- the range strips ----------------------------------------------------------------------------
@@ -713,17 +565,21 @@ void CLUTAdjustments::PaintRanges() {
         return;
     // Hue all round at full saturation, saturation at the hue range's middle hue, lightness from
     // black to white.
-    FillHSLGradient(&m_Ranges[0].GetBackgroundImage(), m_Ranges[0], m_Ranges[0].GetTrackMarginX(),
-                    -1, 1, 0.5);
+    auto size = [](wk::Wnd& w) {
+        RECT r{};
+        w.GetClientRect(&r);
+        return std::pair<int, int>(r.right - r.left, r.bottom - r.top);
+    };
+    auto [hw, hh] = size(m_Ranges[0]);
+    FillHueSaturationGradient(&m_Ranges[0].GetBackgroundImage(), hw, hh,
+                              m_Ranges[0].GetTrackMarginX(), -1, 1);
     int lo = 0, hi = 0;
     m_Ranges[0].GetValues(lo, hi);
-    double mid = (lo <= hi ? (lo + hi) / 2.0 : (lo + hi + 3600) / 2.0) / 10.0;
-    if (mid >= 360)
-        mid -= 360;
-    FillHSLGradient(&m_Ranges[1].GetBackgroundImage(), m_Ranges[1], m_Ranges[1].GetTrackMarginX(),
-                    mid, -1, 0.5);
-    FillHSLGradient(&m_Ranges[2].GetBackgroundImage(), m_Ranges[2], m_Ranges[2].GetTrackMarginX(),
-                    0, 0, -1);
+    auto [sw, sh] = size(m_Ranges[1]);
+    FillSaturationForHueRange(&m_Ranges[1].GetBackgroundImage(), sw, sh,
+                              m_Ranges[1].GetTrackMarginX(), lo, hi);
+    auto [lw, lh] = size(m_Ranges[2]);
+    FillGrayRamp(&m_Ranges[2].GetBackgroundImage(), lw, lh, m_Ranges[2].GetTrackMarginX());
     for (auto& r : m_Ranges)
         r.Invalidate(FALSE);
 }
@@ -756,6 +612,10 @@ int CLUTAdjustments::RangeRow(LPARAM, WPARAM w) const {
 }
 
 LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM l) {
+    if (const int component = SliderOf(w); component >= 0) {
+        OnParameterSlider(component);
+        return 0;
+    }
     const int row = RangeRow(l, w);
     if (row < 0 || !m_bEnableNotify || !m_Web.IsWindowEnabled())
         return 0;
@@ -779,9 +639,162 @@ LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM l) {
     return 0;
 }
 
-LRESULT CLUTAdjustments::OnRangeReleased(WPARAM, LPARAM) {
+LRESULT CLUTAdjustments::OnRangeReleased(WPARAM w, LPARAM) {
+    if (SliderOf(w) >= 0) {
+        OnParameterSliderEnd();
+        return 0;
+    }
     m_bInRangeDrag = false;
     return 0;
+}
+
+// ---- the parameter sliders ----------------------------------------------------------------------
+
+void CLUTAdjustments::UpdateResetWebButton(bool enable) {
+    if (!m_bEnableNotify || !m_Buttons[6].GetSafeHwnd())
+        return;
+    bool changed = false;
+    const colorweb::CColorWeb& web = m_Web.Web();
+    // Moved points and pins inside the rim (the outermost ring is always pinned).
+    auto differs = [](const colorweb::CColorWebPoint& p, bool rim) {
+        return (p.pinned && !rim) || std::fabs(p.hue - p.restHue) > 1e-9 ||
+               std::fabs(p.saturation - p.restSaturation) > 1e-9 ||
+               std::fabs(p.lightness - p.restLightness) > 1e-9;
+    };
+    const std::size_t m = web.PointsPerRay();
+    for (std::size_t j = 0; j < web.RayCount() && !changed; ++j)
+        for (std::size_t k = 0; k < m && !changed; ++k)
+            changed = differs(web.Point(j, k), k + 1 == m);
+    // The centre's pin is its own (always set).
+    changed = changed || (web.RayCount() && differs(web.Centre(), true));
+    const std::vector<double>& ranges = web.m_Ranges;
+    for (std::size_t i = 0; i < ranges.size() && i < colorweb::kDefaultRanges.size() && !changed; ++i)
+        changed = ranges[i] != colorweb::kDefaultRanges[i];
+    m_Buttons[6].EnableWindow(enable && changed);
+}
+
+int CLUTAdjustments::SliderOf(WPARAM w) const {
+    for (int i = 0; i < 3; ++i)
+        if (m_Sliders[std::size_t(i)].m_hWnd && m_Sliders[std::size_t(i)].m_hWnd == wk::HWND(w))
+            return i;
+    return -1;
+}
+
+void CLUTAdjustments::UpdateHueBackground() {
+    CSliderBackgroundCtrl& s = m_Sliders[0];
+    if (!s.GetSafeHwnd())
+        return;
+    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), -1, 1, 0.5);
+    s.SetBackgroundGreyed(false);
+    s.Invalidate(FALSE);
+}
+
+void CLUTAdjustments::UpdateLightnessBackground() {
+    CSliderBackgroundCtrl& s = m_Sliders[2];
+    if (!s.GetSafeHwnd())
+        return;
+    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), 0, 0, -1);
+    s.Invalidate(FALSE);
+}
+
+void CLUTAdjustments::ResetSaturationBackground() {
+    CSliderBackgroundCtrl& s = m_Sliders[1];
+    if (!s.GetSafeHwnd())
+        return;
+    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), 0, 0, -1);
+    m_bSatGradientValid = false;
+    s.SetBackgroundGreyed(false);
+    s.Invalidate(FALSE);
+}
+
+void CLUTAdjustments::UpdateSaturationBackground(double hue) {
+    CSliderBackgroundCtrl& s = m_Sliders[1];
+    if (!s.GetSafeHwnd())
+        return;
+    const int shown = m_HueEdit.GetSafeHwnd() ? m_HueEdit.GetPos() : 0;
+    if (m_bSatGradientValid && shown == m_nSatGradientHue && !s.IsBackgroundGreyed())
+        return;
+    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), hue * 360.0, -1, 0.5);
+    ++m_nSatGradientPaints;
+    m_nSatGradientHue = shown;
+    m_bSatGradientValid = true;
+    s.SetBackgroundGreyed(false);
+    s.Invalidate(FALSE);
+}
+
+void CLUTAdjustments::ShowSliders(const colorweb::ColorWebSelectionSummary& summary) {
+    const std::optional<double> values[3] = {summary.hue, summary.saturation, summary.lightness};
+    const double scales[3] = {360, 100, 100};
+    const int mixed[3] = {180, 75, 0};
+    for (int i = 0; i < 3; ++i) {
+        CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(i)];
+        if (!slider.GetSafeHwnd())
+            continue;
+        if (values[i]) {
+            slider.SetDeferredDrag(false);
+            slider.SetPos(int(std::lround(*values[i] * scales[i])));
+        } else {
+            // A mixed selection: the slider moves every point by its drag from the middle.
+            slider.SetPosNoRedraw(mixed[i]);
+            slider.SetDeferredDrag(true);
+            slider.SetPos(mixed[i]);
+        }
+    }
+    if (summary.hue && summary.saturation)
+        UpdateSaturationBackground(*summary.hue);
+    else
+        ResetSaturationBackground();
+}
+
+void CLUTAdjustments::OnParameterSlider(int component) {
+    if (!m_bEnableNotify || !m_Web.Web().FirstSelectedPoint())
+        return;
+    if (!m_bInSliderDrag) {
+        RequestUndo("Undo change web point parameters");
+        m_bInSliderDrag = true;
+    }
+    const bool saved = m_bEnableNotify;
+    m_bEnableNotify = false;
+    CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(component)];
+    colorweb::CColorWeb& web = m_Web.Web();
+    if (slider.IsDeferredDragging()) {
+        const int c = component == 2 ? slider.GetClampedDragDelta() : slider.GetDragDelta();
+        if (slider.GetDragMoveCount() < 2)
+            web.BeginDrag();
+        web.ShiftSelection(component == 0 ? c / 360.0 : 0, component == 1 ? c / 100.0 : 0,
+                           component == 2 ? c / 100.0 : 0);
+        char text[32];
+        std::snprintf(text, sizeof text, component == 0 ? "%+d\xC2\xB0" : "%+d%%", c);
+        const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
+        if (wk::Wnd* relative = GetDlgItem(relatives[component]))
+            relative->SetWindowText(text);
+        if (component < 2)
+            ResetSaturationBackground();
+    } else {
+        const int c = slider.GetPos();
+        web.SetSelectedComponent(component, component == 0 ? c / 360.0 : c / 100.0, true);
+        GetEdit(component).SetPos(c * 100);
+        if (component == 0)
+            UpdateSaturationBackground(c / 360.0);
+    }
+    m_bEnableNotify = saved;
+    m_Web.Repaint();
+    slider.Invalidate(FALSE);
+    m_Web.StartLutTimer();
+}
+
+void CLUTAdjustments::OnParameterSliderEnd() {
+    m_bInSliderDrag = false;
+    m_Web.Web().EndDrag(false);
+    const colorweb::ColorWebSelectionSummary summary = m_Web.Web().GetSelectionSummary();
+    if (summary.count == 1 && summary.saturation) {
+        const bool saved = m_bEnableNotify;
+        m_bEnableNotify = false;
+        m_SatEdit.SetPos(int(std::trunc(*summary.saturation * 10000)));
+        m_Sliders[1].SetDeferredDrag(false);
+        m_Sliders[1].SetPos(int(std::lround(*summary.saturation * 100)));
+        m_bEnableNotify = saved;
+    }
 }
 
 LRESULT CLUTAdjustments::OnRangeReset(WPARAM w, LPARAM l) {

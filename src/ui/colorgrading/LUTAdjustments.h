@@ -15,6 +15,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Menu.h"
 #include "model/library/ResourceObject.h"
+#include "ui/colorpages/LutChooser.h"
 #include "ui/colorpages/PaletteManipulation.h"
 #include "ui/colorpages/SpiderwebControl.h"
 #include "ui/controls/ColorPageSignal.h"
@@ -27,6 +28,9 @@ namespace qc::ui {
 constexpr UINT IDD_LUT_ADJUSTMENTS = 576;
 
 class CLUTAdjustments : public wk::Page, public CPaletteManipulation {
+    // Made before the references into its host below.
+    CLutChooser m_Chooser;
+
 public:
     CLUTAdjustments();
     ~CLUTAdjustments() override;
@@ -45,25 +49,34 @@ public:
 
     CSpiderwebControl& GetWeb() { return m_Web; }
     CSliderBackgroundCtrlVert& GetRange(int row) { return m_Ranges[std::size_t(row)]; }
+    // The hue (0..360), saturation (0..150) and lightness (-100..100) sliders of the selection.
+    CSliderBackgroundCtrl& GetSlider(int component) { return m_Sliders[std::size_t(component)]; }
+    // The saturation slider's picture shows this hue (hundredths of a degree), or -1 for grey.
+    int GetSaturationGradientHue() const { return m_bSatGradientValid ? m_nSatGradientHue : -1; }
+    int SaturationGradientPaints() const { return m_nSatGradientPaints; }
     wk::ComboBox& GetLutCombo() { return m_LutCombo; }
     wk::ComboBox& GetWebSizeCombo() { return m_WebSize; }
     CSlideredSpinEdit& GetEdit(int component);
-    const std::vector<std::string>& LutKeys() const { return m_LutKeys; }
+    const std::vector<std::string>& LutKeys() const { return m_Chooser.Keys(); }
+    CLutChooser& GetChooser() { return m_Chooser; }
     // Applies the chosen combo entry to the object and its edit group.
-    void OnLutSelChange();
+    void OnLutSelChange() { m_Chooser.OnLutSelChange(); }
     // The pane takes the object's new LUT (set by the pane).
-    std::function<void(CBaseObject*)> m_OnLutChosen;
+    std::function<void(CBaseObject*)>& m_OnLutChosen;
     // The interpolation menu (button 2568 or a right click on the web): interpolation overrides,
     // program defaults, "Edit LUT..." and "Create LUT...". Returns the chosen id (0 for none).
-    UINT ShowInterpolationMenu();
+    UINT ShowInterpolationMenu() { return m_Chooser.ShowInterpolationMenu(this); }
     // Runs a menu choice as the menu would.
-    void RunMenuChoice(UINT id);
+    void RunMenuChoice(UINT id) { m_Chooser.RunMenuChoice(id); }
     // The menu as built for the object (for the tests: ids, texts, checks and greyed items).
-    wk::Menu BuildInterpolationMenu();
+    wk::Menu BuildInterpolationMenu() { return m_Chooser.BuildInterpolationMenu(); }
     // "Edit LUT...": the LUT settings dialog on the object's LUT (set by the program).
-    std::function<void(CBaseObject*, const ResourceObjectRef&)> m_EditLut;
+    std::function<void(CBaseObject*, const ResourceObjectRef&)>& m_EditLut;
 
     BOOL OnInitDialog() override;
+    // Ctrl+A selects the whole web and Shift with an arrow key moves the selection (a ray round,
+    // a ring in or out) while no field has the focus.
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -88,6 +101,16 @@ private:
     // The web's ranges shown on the strips (repainted when they moved).
     void ShowRanges();
     int RangeRow(LPARAM l, WPARAM w) const;
+    int SliderOf(WPARAM w) const;
+    void OnParameterSlider(int component);
+    void OnParameterSliderEnd();
+    void UpdateHueBackground();
+    void UpdateLightnessBackground();
+    void ResetSaturationBackground();
+    void UpdateSaturationBackground(double hue);
+    void ShowSliders(const colorweb::ColorWebSelectionSummary& summary);
+    // "Reset web" is offered while a point differs from its base or a range is restricted.
+    void UpdateResetWebButton(bool enable);
 
     ColorPageSignal* m_pSignal = nullptr;
     boost::signals2::scoped_connection m_Connection;
@@ -98,9 +121,13 @@ private:
     // Hue (0..3600, cyclic), saturation and lightness (0..1000) ranges of the web.
     std::array<CSliderBackgroundCtrlVert, 3> m_Ranges;
     bool m_bInRangeDrag = false;
+    std::array<CSliderBackgroundCtrl, 3> m_Sliders;
+    bool m_bInSliderDrag = false;
+    bool m_bSatGradientValid = false;
+    int m_nSatGradientHue = 0;
+    int m_nSatGradientPaints = 0;
     std::array<CXTPButtonEx, 12> m_Buttons;
     CXTPButtonEx m_PickButton, m_PinNearestButton;
-    std::vector<std::string> m_LutKeys;
     std::uint64_t m_nLastEditTick = 0;
     bool m_bHasEditTick = false;
 };

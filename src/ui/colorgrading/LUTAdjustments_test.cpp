@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,12 @@
 #include "model/entities/UndoItem.h"
 #include "model/library/LibraryTestSupport.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/colorpages/EffectsBasicCorrections.h"
 
 namespace qc::ui {
 namespace {
@@ -217,6 +222,62 @@ TEST_F(SpiderwebTest, APickedColourSelectsTheNearestPoint) {
     }
 }
 
+// Picking on the web: the ray nearer in hue (past the last ray hue 0 counts as a whole turn),
+// then the nearer ring; the pointer's colour moves the markers, a click selects and ends.
+TEST_F(SpiderwebTest, PickingLocatesTheColourByRayThenRingAndAClickSelectsIt) {
+    double r = 0, g = 0, b = 0;
+    colour::HslToRgbD(0.95, 1.0, 0.5, r, g, b); // between ray 5 (0.833) and a whole turn
+    struct Case {
+        double r, g, b;
+        int ray, ring; // ray -1: the centre
+    } cases[] = {
+        {1, 0, 0, 0, 4},
+        {r, g, b, 0, 4},          // nearer to ray 0 by the whole-turn rule
+        {0.5, 0.5, 0.5, -1, 0},   // grey: the centre
+        {0.4, 0.6, 0.4, 2, 0},    // a pale green: saturation 0.2, the innermost ring of ray 2
+        {0.25, 0.75, 0.75, 3, 2}, // cyan at saturation 0.5: ring 2 (0.6) is nearer than ring 1
+    };
+    for (const Case& c : cases) {
+        colorweb::CColorWebPoint* p = web.PickColor(c.r, c.g, c.b);
+        colorweb::CColorWebPoint* want =
+            c.ray < 0 ? &web.Web().Centre()
+                      : &web.Web().Point(std::size_t(c.ray), std::size_t(c.ring));
+        EXPECT_EQ(p, want) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(web.NearestPickPoint(), want);
+    }
+    // The gesture: on from idle only, markers while the pointer moves, a click selects.
+    web.m_ReadPixel = [&](POINT) { return RGB(int(r * 255 + 0.5), int(g * 255 + 0.5), int(b * 255 + 0.5)); };
+    codes.clear();
+    ASSERT_TRUE(web.SetColorPicking(true));
+    EXPECT_FALSE(web.SetColorPicking(true)); // already picking
+    EXPECT_TRUE(web.IsPickingColor());
+    h.Move(web.m_hWnd, POINT{20, 20});
+    EXPECT_TRUE(web.PickMarkersShown());
+    ASSERT_EQ(web.NearestPickPoint(), &web.Web().Point(0, 4));
+    gfx::Image image;
+    web.RenderToImage(image);
+    const int hx = std::max(2, wk::ScaleX(3) * 3 / 2);
+    const POINT at = web.PickMarkerPosition();
+    EXPECT_EQ(image.GetPixel(at.x - hx, at.y), 0xFFFF00FFu); // magenta at the colour's place
+    const colorweb::CColorWebPoint& nearest = web.Web().Point(0, 4);
+    const POINT n = web.WebToClient(nearest.x, nearest.y);
+    EXPECT_EQ(image.GetPixel(n.x - hx, n.y), 0xFF64FF64u); // light green round the point
+    h.Press(web.m_hWnd, POINT{20, 20});
+    h.Release(web.m_hWnd, POINT{20, 20});
+    EXPECT_FALSE(web.IsPickingColor());
+    EXPECT_FALSE(web.PickMarkersShown());
+    EXPECT_EQ(web.SelectedCount(), 1);
+    EXPECT_TRUE(web.Web().Point(0, 4).selected);
+    EXPECT_GE(Count(10007), 1);
+    EXPECT_EQ(Count(10008), 1);
+    // Not while dragging: picking starts only from idle.
+    const colorweb::CColorWebPoint& p = web.Web().Point(1, 2);
+    const POINT q = web.WebToClient(p.x, p.y);
+    h.Press(web.m_hWnd, q);
+    EXPECT_FALSE(web.SetColorPicking(true));
+    h.Release(web.m_hWnd, q);
+}
+
 TEST_F(SpiderwebTest, PaintingShowsTheDarkWheelAndTheSelection) {
     gfx::Image image;
     web.RenderToImage(image);
@@ -266,6 +327,53 @@ TEST_F(SpiderwebTest, BadRecordsGiveTheDefaultWebAndTinySizesARadiusOfOne) {
     // 24 x 24 -> 577 points.
     web.SetWebSize(24, 24);
     EXPECT_EQ(web.GetPointCount(), 577);
+}
+
+// Selection moves on a 6 x 6 web: a ring in and out, a ray round, and the cases that do nothing.
+TEST_F(SpiderwebTest, TheSelectionMovesRingsInwardAndOutwardAndTurnsRoundTheRays) {
+    colorweb::CColorWeb& w = web.Web();
+    auto only = [&](std::initializer_list<std::pair<int, int>> points, bool centre) {
+        w.ClearSelection();
+        w.Centre().selected = centre;
+        for (auto [ray, ring] : points)
+            w.Point(std::size_t(ray), std::size_t(ring)).selected = true;
+    };
+    auto selected = [&] {
+        std::vector<std::pair<int, int>> out;
+        for (std::size_t j = 0; j < w.RayCount(); ++j)
+            for (std::size_t k = 0; k < w.PointsPerRay(); ++k)
+                if (w.Point(j, k).selected)
+                    out.emplace_back(int(j), int(k));
+        return out;
+    };
+    using Sel = std::vector<std::pair<int, int>>;
+    // Inward: ring 3 of ray 2 moves to ring 2.
+    only({{2, 3}}, false);
+    EXPECT_TRUE(web.MoveSelectionInward());
+    EXPECT_EQ(selected(), (Sel{{2, 2}}));
+    // A partly selected innermost ring stays; a full one goes into the centre.
+    only({{1, 0}}, false);
+    EXPECT_FALSE(web.MoveSelectionInward());
+    EXPECT_EQ(selected(), (Sel{{1, 0}}));
+    only({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, false);
+    EXPECT_TRUE(web.MoveSelectionInward());
+    EXPECT_TRUE(w.Centre().selected);
+    EXPECT_TRUE(selected().empty());
+    // With the centre selected inward does nothing; outward spreads it onto the innermost ring.
+    EXPECT_FALSE(web.MoveSelectionInward());
+    EXPECT_TRUE(web.MoveSelectionOutward());
+    EXPECT_FALSE(w.Centre().selected);
+    EXPECT_EQ(selected().size(), 6u);
+    // Outward stops at the rim.
+    only({{3, 5}}, false);
+    EXPECT_FALSE(web.MoveSelectionOutward());
+    EXPECT_EQ(selected(), (Sel{{3, 5}}));
+    // Rotation: +1 clockwise to the next ray, -1 back, ray 5 wraps to ray 0.
+    only({{5, 2}, {1, 4}}, false);
+    EXPECT_TRUE(web.RotateSelection(1));
+    EXPECT_EQ(selected(), (Sel{{0, 2}, {2, 4}}));
+    EXPECT_TRUE(web.RotateSelection(-7));
+    EXPECT_EQ(selected(), (Sel{{1, 4}, {5, 2}}));
 }
 
 // ---- the page in the pane -----------------------------------------------------------------------
@@ -435,16 +543,18 @@ TEST_F(LutPageTest, TheInterpolationMenuSetsOverridesDefaultsAndCreatesALut) {
         std::size_t steps;
     } cases[] = {
         {3, 2, 1, 1},  // tetrahedral for the object, one undo step
-        {19, 1, 1, 2}, // "Use default": the default's value
-        {12, 1, 2, 2}, // the program's default, no undo step
-        {10, 1, 0, 2},
+        {19, 1, 1, 2}, // "Use default": the override goes, the default applies
+        {12, 2, 2, 2}, // the program's default, no undo step; the object follows it
+        {10, 0, 0, 2},
     };
     for (const Case& c : cases) {
         page.RunMenuChoice(c.id);
+        EXPECT_EQ(params.HasLUTInterop3D(), c.id == 3) << c.id;
         EXPECT_EQ(params.GetLUTInterop3D(), c.interop3D) << c.id;
         EXPECT_EQ(app.LUTInterop3D, c.defaultInterop3D) << c.id;
         EXPECT_EQ(container.steps.size(), c.steps) << c.id;
     }
+    EXPECT_TRUE(page.BuildInterpolationMenu().GetMenuState(19, 0) & wk::MF_CHECKED);
     page.RunMenuChoice(2); // trilinear, not the default (nearest) now
     EXPECT_TRUE(page.BuildInterpolationMenu().GetMenuState(2, 0) & wk::MF_CHECKED);
     EXPECT_FALSE(page.BuildInterpolationMenu().GetMenuState(19, 0) & wk::MF_CHECKED);
@@ -516,6 +626,356 @@ TEST_F(LutPageTest, PinNearestPinsTheNeighboursOfTheSelectionWithAnUndoStep) {
     EXPECT_FALSE(web.Web().Point(1, 2).pinned);
     EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo pin nearest web point"}));
     EXPECT_TRUE(web.IsLutTimerRunning());
+}
+
+
+// The basic corrections page's hidden LUT row chooses through the LUT page's chooser: the same
+// list, the choice on the object and its edit group with one undo step, the pane following.
+TEST_F(LutPageTest, TheBasicCorrectionsPageChoosesTheLutAsTheLutPageDoes) {
+    ResourceObjectRef second = library->CreateEmptyLUT();
+    ASSERT_TRUE(second);
+    auto* member = new objtest::CTestDrawable();
+    member->SetObjectId(2);
+    member->SetStartAndDuration(0, 100);
+    member->AddKindFlags(kObjAcceptsEffects);
+    ObjectRef holdMember = ObjectRef::Attach(member);
+    ASSERT_TRUE(container.Add(member, -1));
+    std::vector<CBaseObject*> group{object, member};
+    object->SetEditGroup(&group);
+    CEffectsBasicCorrections basic;
+    ASSERT_TRUE(basic.Create(IDD_BASIC_CORRECTIONS, &host));
+    basic.m_GradingPaneLutChanged = [&](CBaseObject* o) { pane->ReloadLut(o); };
+    ResourceObjectRef edited;
+    basic.SetEditLut([&](CBaseObject*, const ResourceObjectRef& r) { edited = r; });
+    pane->SetObject(object);
+    basic.SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    wk::ComboBox& combo = basic.GetLutCombo();
+    ASSERT_EQ(combo.GetCount(), 3);
+    EXPECT_EQ(combo.GetLBText(0), "Don't use LUT");
+    EXPECT_EQ(basic.GetChooser().Keys(), page.LutKeys());
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    // The second LUT for the object and its group: one step of kind 14, the LUT page follows.
+    combo.SetCurSel(2);
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
+    EXPECT_EQ(object->GetBaseEffectsParams()->GetLut().Get(), static_cast<IResource*>(second.Get()));
+    EXPECT_EQ(member->GetBaseEffectsParams()->GetLut().Get(), static_cast<IResource*>(second.Get()));
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo Lut"}));
+    EXPECT_EQ(container.kinds, (std::vector<int>{14}));
+    EXPECT_EQ(page.GetLutCombo().GetCurSel(), 2);
+    // The unchanged list is not rebuilt.
+    const int rebuilds = basic.GetChooser().Rebuilds();
+    basic.SetObject(nullptr);
+    basic.SetObject(object);
+    EXPECT_EQ(basic.GetChooser().Rebuilds(), rebuilds);
+    // "Don't use LUT" clears the group's LUT; again without a LUT it records nothing.
+    combo.SetCurSel(0);
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
+    EXPECT_FALSE(object->GetBaseEffectsParams()->GetLut());
+    EXPECT_FALSE(member->GetBaseEffectsParams()->GetLut());
+    EXPECT_FALSE(page.GetWeb().IsWindowEnabled());
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
+    EXPECT_EQ(container.steps.size(), 2u);
+    // "Create LUT..." chooses a new LUT and opens it in the LUT settings dialog.
+    basic.GetChooser().RunMenuChoice(CLutChooser::kMenuCreateLut);
+    auto* created = dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
+    ASSERT_TRUE(created);
+    EXPECT_EQ(edited.Get(), static_cast<CResourceObject*>(created));
+    EXPECT_EQ(combo.GetCount(), 4);
+    EXPECT_EQ(combo.GetCurSel(), 3);
+    EXPECT_TRUE(page.GetWeb().IsWindowEnabled());
+    // A right click on the LUT combo opens the interpolation menu: tetrahedral for the group.
+    wk::ModalAnswers::Get().QueueMenu(3);
+    h.Release(combo.m_hWnd, POINT{2, 2}, wk::WM_RBUTTONUP);
+    EXPECT_FALSE(wk::ModalAnswers::Get().HasMenu());
+    EXPECT_EQ(object->GetBaseEffectsParams()->GetLUTInterop3D(), 2);
+    EXPECT_EQ(member->GetBaseEffectsParams()->GetLUTInterop3D(), 2);
+    EXPECT_EQ(container.steps.back(), "Undo change interop");
+    EXPECT_EQ(container.kinds.back(), 14);
+    // A LUT chosen on the LUT page: the basic page, shown the same object again, follows.
+    pane->GetServices().refreshProperties = [&](CBaseObject* o) { basic.SetObject(o); };
+    page.GetLutCombo().SetCurSel(1);
+    page.OnLutSelChange();
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    pane->GetServices().refreshProperties = nullptr;
+    object->SetEditGroup(nullptr);
+}
+
+// A file LUT: the pane keeps a working copy without the web, over which the web is baked; an
+// empty LUT needs none; no LUT leaves the web unlinked and nothing baked.
+TEST_F(LutPageTest, TheWebIsBakedOverTheWorkingCopyOfAFileLut) {
+    const std::filesystem::path file = qc::test::TestRoot() / "web_over.cube";
+    {
+        std::ofstream out(file);
+        out << "LUT_3D_SIZE 5\n";
+        for (int b = 0; b < 5; ++b)
+            for (int g = 0; g < 5; ++g)
+                for (int r = 0; r < 5; ++r)
+                    out << (r / 4.0) * (r / 4.0) << ' ' << g / 4.0 << ' ' << 0.5 + b / 8.0 << '\n';
+    }
+    auto fileLut = MyMem::TRefPtr<formats::CResourceLUT>::Adopt(new formats::CResourceLUT(library));
+    ASSERT_TRUE(fileLut->LoadFromFile(file.string()));
+    ResourceObjectRef added = library->AddResource(ResourceObjectRef(fileLut.Get()), false);
+    ASSERT_TRUE(added);
+    object->GetBaseEffectsParams()->SetLut(ResourceRef(added.Get()));
+    pane->SetObject(object);
+    CSpiderwebControl& web = pane->LutPage()->GetWeb();
+    EXPECT_TRUE(web.IsPaneLinked());
+    EXPECT_FALSE(pane->GetLutClone());
+    // The outer point of ray 0 (red) pulled in; the bake asks for the working copy.
+    colorweb::CColorWebPoint& p = web.Web().Point(0, 4);
+    p.saturation = 0.4;
+    p.UpdatePosition();
+    web.RebuildLut(true);
+    ASSERT_TRUE(pane->GetLutClone());
+    EXPECT_FALSE(pane->GetLutClone()->HasColorWebPoints());
+    auto* target = dynamic_cast<formats::CResourceLUT*>(added.Get());
+    ASSERT_TRUE(target->HasColorWebPoints());
+    // The same LUT prepared from its file with the same web gives the same table.
+    auto fresh = MyMem::TRefPtr<formats::CResourceLUT>::Adopt(new formats::CResourceLUT(library));
+    ASSERT_TRUE(fresh->LoadFromFile(file.string()));
+    colorweb::CColorWebData record;
+    target->GetAdjustments(record);
+    fresh->SetAdjustments(std::move(record));
+    ASSERT_TRUE(fresh->AssignLUT(false, true));
+    std::shared_ptr<LUT3DContext> a, b;
+    std::shared_ptr<LUT1DContext> a1, b1;
+    ASSERT_TRUE(target->GetTables(a, a1));
+    ASSERT_TRUE(fresh->GetTables(b, b1));
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->size, b->size);
+    double worst = 0, moved = 0;
+    for (int i = 0; i < a->size * a->size * a->size; ++i) {
+        worst = std::max({worst, double(std::abs(a->table[i].x - b->table[i].x)),
+                          double(std::abs(a->table[i].y - b->table[i].y)),
+                          double(std::abs(a->table[i].z - b->table[i].z))});
+    }
+    // Pure red (cell r = 4, g = 0, b = 0) is no longer the file's red.
+    const LUT3DEntry& red = a->table[(4 * a->size + 0) * a->size + 0];
+    moved = std::abs(red.y - 0.0) + std::abs(red.z - 0.5);
+    EXPECT_LT(worst, 1e-6);
+    EXPECT_GT(moved, 0.05);
+    // Another object with an empty LUT: no working copy, the bake goes on.
+    object->GetBaseEffectsParams()->SetLut(ResourceRef(lut.Get()));
+    pane->OnLUTChanged(object, true);
+    EXPECT_FALSE(pane->GetLutClone());
+    const int before = web.RebuildCount();
+    web.RebuildLut(true);
+    EXPECT_EQ(web.RebuildCount(), before + 1);
+    // Without a LUT the web is unlinked.
+    object->GetBaseEffectsParams()->SetLut(ResourceRef());
+    pane->OnLUTChanged(object, true);
+    EXPECT_FALSE(web.IsPaneLinked());
+    std::filesystem::remove(file);
+}
+
+// The qualifier is one: the LUT page's strips write the working values and the object's
+// lift/gamma/gain record; a range reported by the colour ranges page reaches the web's first
+// stage after the apply timer.
+TEST_F(LutPageTest, TheWebAndTheWorkingValuesShareTheQualifier) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    std::vector<double>& ranges = web.Web().m_Ranges;
+    ranges[2] = 0.25; // saturation from 0.25
+    double code = 100;
+    pane->GetPageBus()(&code, 10003);
+    EXPECT_NEAR(pane->WorkingValues().at(LiftGammaGainValues::kRanges + 2), 0.25, 1e-12);
+    EXPECT_NEAR(ValuesOf(object->GetBaseEffectsParams()->GetLiftGammaGain())
+                    .at(LiftGammaGainValues::kRanges + 2),
+                0.25, 1e-12);
+    // Hue 0.1..0.3 from the ranges page: the web follows 100 ms later and is baked after 250 ms.
+    double hue[2] = {0.1, 0.3};
+    pane->GetPageBus()(hue, 1);
+    EXPECT_NEAR(ranges[0], 0.0, 1e-12);
+    h.Advance(110);
+    EXPECT_NEAR(ranges[0], 0.1, 1e-12);
+    EXPECT_NEAR(ranges[1], 0.3, 1e-12);
+    EXPECT_NEAR(ranges[2], 0.25, 1e-12);
+    EXPECT_TRUE(web.IsLutTimerRunning());
+    h.Advance(260);
+    colorweb::CColorWebData record;
+    Lut().GetAdjustments(record);
+    EXPECT_NEAR(record.m_Stages[0].m_Ranges[0], 0.1, 1e-12);
+}
+
+// The page's keys while no field has the focus: Ctrl+A selects the web, Shift+arrows move the
+// selection; in a field Ctrl+A is the field's.
+TEST_F(LutPageTest, KeysSelectAndMoveTheSelectionOutsideTheFields) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    web.SetFocus();
+    h.Key('A', {wk::VK_CONTROL}, web.m_hWnd);
+    EXPECT_EQ(web.SelectedCount(), web.GetPointCount());
+    auto* selectAll = dynamic_cast<CXTPButtonEx*>(page.GetDlgItem(2453));
+    ASSERT_TRUE(selectAll);
+    EXPECT_TRUE(selectAll->GetChecked()); // 37 of 37
+    web.Web().Point(2, 2).selected = false;
+    page.UpdateFromSelection();
+    EXPECT_FALSE(selectAll->GetChecked()); // 36
+    web.Web().ClearSelection();
+    web.Web().Point(0, 2).selected = true;
+    h.Key(wk::VK_RIGHT, {wk::VK_SHIFT}, web.m_hWnd);
+    EXPECT_TRUE(web.Web().Point(1, 2).selected);
+    h.Key(wk::VK_DOWN, {wk::VK_SHIFT}, web.m_hWnd);
+    EXPECT_TRUE(web.Web().Point(1, 1).selected);
+    EXPECT_EQ(web.SelectedCount(), 1);
+    h.Key(wk::VK_UP, {wk::VK_SHIFT}, web.m_hWnd);
+    EXPECT_TRUE(web.Web().Point(1, 2).selected);
+    // The fields show the moved selection.
+    EXPECT_EQ(page.GetEdit(1).GetPos(), int(std::trunc(web.Web().Point(1, 2).saturation * 10000)));
+    page.GetEdit(0).SetFocus();
+    h.Key('A', {wk::VK_CONTROL}, page.GetEdit(0).m_hWnd);
+    EXPECT_EQ(web.SelectedCount(), 1);
+    EXPECT_TRUE(container.steps.empty());
+}
+
+// The hue, saturation and lightness sliders: a mixed hue selection puts the hue slider at 180 in
+// deferred mode and a drag turns every selected point by the drag, one undo step per drag; a
+// known hue moves with the edit; the saturation picture is painted again only for a new hue.
+TEST_F(LutPageTest, TheParameterSlidersMoveTheSelection) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    colorweb::CColorWeb& w = web.Web();
+    // The untouched web offers no reset; moved points do.
+    wk::Wnd* resetWeb = page.GetDlgItem(2454);
+    EXPECT_FALSE(resetWeb->IsWindowEnabled());
+    w.ClearSelection();
+    colorweb::CColorWebPoint& a = w.Point(0, 2);
+    colorweb::CColorWebPoint& b = w.Point(1, 2);
+    a.hue = 10 / 360.0;
+    b.hue = 20 / 360.0;
+    a.selected = b.selected = true;
+    page.UpdateFromSelection();
+    CSliderBackgroundCtrl& hue = page.GetSlider(0);
+    EXPECT_FALSE(page.GetEdit(0).GetStyle() & wk::WS_VISIBLE);
+    EXPECT_EQ(page.GetDlgItem(2441)->GetWindowText(), "+0");
+    EXPECT_EQ(hue.GetPos(), 180);
+    RECT r{};
+    hue.GetClientRect(&r);
+    const POINT thumb{(r.right * 180) / 360, r.bottom / 2};
+    h.Drag(hue.m_hWnd, thumb, POINT{thumb.x + 20, thumb.y}, 5);
+    const int delta = hue.GetDragDelta();
+    ASSERT_GT(delta, 0);
+    EXPECT_NEAR(a.hue * 360, 10 + delta, 1e-6);
+    EXPECT_NEAR(b.hue * 360, 20 + delta, 1e-6);
+    char text[16];
+    std::snprintf(text, sizeof text, "+%d\xC2\xB0", delta);
+    EXPECT_EQ(page.GetDlgItem(2441)->GetWindowText(), text);
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo change web point parameters"}));
+    EXPECT_TRUE(web.IsLutTimerRunning());
+    page.UpdateFromSelection();
+    EXPECT_TRUE(resetWeb->IsWindowEnabled());
+    // One point: the slider follows the point; typing a hue moves the slider and paints the
+    // saturation picture for it once, however often the same hue is shown.
+    w.ClearSelection();
+    a.selected = true;
+    page.UpdateFromSelection();
+    EXPECT_TRUE(page.GetEdit(0).GetStyle() & wk::WS_VISIBLE);
+    EXPECT_EQ(hue.GetPos(), int(std::lround(a.hue * 360)));
+    page.GetEdit(0).SetWindowText("90");
+    EXPECT_EQ(hue.GetPos(), 90);
+    EXPECT_NEAR(a.hue, 0.25, 1e-9);
+    EXPECT_EQ(page.GetSaturationGradientHue(), 9000);
+    const int paints = page.SaturationGradientPaints();
+    page.UpdateFromSelection();
+    page.UpdateFromSelection();
+    EXPECT_EQ(page.SaturationGradientPaints(), paints);
+    // The saturation slider sets the point's saturation and the field, without a step of its own
+    // beyond the drag's.
+    CSliderBackgroundCtrl& sat = page.GetSlider(1);
+    const std::size_t steps = container.steps.size();
+    sat.SetPos(50);
+    page.SendMessage(WM_SLIDER_CHANGED, WPARAM(sat.m_hWnd), 0);
+    page.SendMessage(WM_SLIDER_DRAGEND, WPARAM(sat.m_hWnd), 0);
+    EXPECT_NEAR(a.saturation, 0.5, 1e-9);
+    EXPECT_EQ(page.GetEdit(1).GetPos(), 5000);
+    EXPECT_EQ(container.steps.size(), steps + 1);
+}
+
+// The user's LUT files head the list, each path once; choosing one adds it to the library and
+// gives it to the object; a file that vanished changes nothing.
+TEST_F(LutPageTest, UserLutFilesAreListedOnceAndAddedToTheLibraryWhenChosen) {
+    const std::filesystem::path file = qc::test::TestRoot() / "user_look.cube";
+    {
+        std::ofstream out(file);
+        out << "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n0.9 0.9 0.9\n";
+    }
+    const std::string gone = (qc::test::TestRoot() / "gone.cube").string();
+    CLUTAdjustments& page = *pane->LutPage();
+    page.GetChooser().GetHost().userLuts = [&] {
+        return std::vector<std::pair<std::string, std::string>>{
+            {file.string(), "Look"}, {gone, "Gone"}, {file.string(), "Look again"}};
+    };
+    pane->SetObject(object);
+    wk::ComboBox& combo = page.GetLutCombo();
+    ASSERT_EQ(combo.GetCount(), 4); // "Don't use LUT", two files, the library's empty LUT
+    EXPECT_EQ(combo.GetLBText(1), "1. Look");
+    EXPECT_EQ(combo.GetLBText(2), "2. Gone");
+    EXPECT_EQ(combo.GetCurSel(), 3);
+    combo.SetCurSel(2);
+    page.OnLutSelChange();
+    EXPECT_EQ(object->GetBaseEffectsParams()->GetLut().Get(), static_cast<IResource*>(lut.Get()));
+    EXPECT_TRUE(container.steps.empty());
+    combo.SetCurSel(1);
+    page.OnLutSelChange();
+    auto* chosen = dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
+    ASSERT_TRUE(chosen);
+    EXPECT_FALSE(chosen->IsEmptyLUT());
+    EXPECT_EQ(library->GetResourceCount(IResource::kLut), 2u);
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo Lut"}));
+    // The library now lists the file too; the object's entry is the library's.
+    EXPECT_EQ(combo.GetCount(), 5);
+    EXPECT_EQ(combo.GetCurSel(), 4);
+    page.GetChooser().GetHost().userLuts = nullptr;
+    std::filesystem::remove(file);
+}
+
+// Switching to a LUT whose web has another qualifier asks whether to keep the current one: yes
+// copies it into the new LUT, no makes the new LUT's the working one; equal qualifiers ask nothing.
+TEST_F(LutPageTest, ChangingBetweenLutsWithOtherQualifiersAsksToKeepTheCurrentOne) {
+    ResourceObjectRef second = library->CreateEmptyLUT();
+    auto* first = dynamic_cast<formats::CResourceLUT*>(lut.Get());
+    auto* other = dynamic_cast<formats::CResourceLUT*>(second.Get());
+    colorweb::CColorWebData record;
+    first->GetAdjustments(record);
+    record.m_Stages[0].m_Ranges[2] = 0.3; // saturation from 0.3
+    first->SetAdjustments(colorweb::CColorWebData(record));
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    std::vector<std::string> asked;
+    INT_PTR answer = 6;
+    page.GetChooser().GetHost().ask = [&](const char* key, DWORD flags) {
+        asked.push_back(key);
+        EXPECT_EQ(flags, 0x506u);
+        return answer;
+    };
+    auto choose = [&](int entry) {
+        page.GetLutCombo().SetCurSel(entry);
+        page.OnLutSelChange();
+    };
+    auto saturationLow = [](formats::CResourceLUT* l) {
+        colorweb::CColorWebData d;
+        l->GetAdjustments(d);
+        return d.m_Stages[0].m_Ranges[2];
+    };
+    choose(2); // yes: the second LUT takes saturation from 0.3
+    EXPECT_EQ(asked, (std::vector<std::string>{"Messages.KeepCurrentLUTCoeffs"}));
+    EXPECT_NEAR(saturationLow(other), 0.3, 1e-12);
+    choose(1); // the same qualifier now: no question
+    EXPECT_EQ(asked.size(), 1u);
+    // No: back on a LUT with the default qualifier, which becomes the working one.
+    record.m_Stages[0].m_Ranges[2] = 0.0;
+    other->SetAdjustments(colorweb::CColorWebData(record));
+    pane->WorkingValues().at(LiftGammaGainValues::kRanges + 2) = 0.3;
+    answer = 7;
+    choose(2);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_NEAR(saturationLow(other), 0.0, 1e-12);
+    EXPECT_NEAR(pane->WorkingValues().at(LiftGammaGainValues::kRanges + 2), 0.0, 1e-12);
+    page.GetChooser().GetHost().ask = nullptr;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/colorpages/ColorTwistEffectDialog.h"
+#include "ui/colorpages/EditGroupColour.h"
 
 #include <algorithm>
 #include <chrono>
@@ -282,14 +283,7 @@ CBaseObject* CColorTwistEffectDialog::SelectedObject() {
 }
 
 std::vector<CBaseObject*> CColorTwistEffectDialog::Targets(CBaseObject* object) {
-    std::vector<CBaseObject*> out;
-    if (!object)
-        return out;
-    out.push_back(object);
-    for (CBaseObject* o : object->GetEditGroup())
-        if (o && std::find(out.begin(), out.end(), o) == out.end())
-            out.push_back(o);
-    return out;
+    return ObjectAndGroup(object);
 }
 
 void CColorTwistEffectDialog::RequestUndo(const char* caption) {

@@ -130,6 +130,7 @@ WK_ON_BN_CLICKED(kVFlip, OnVFlip)
 WK_ON_BN_CLICKED(kHFlip, OnHFlip)
 WK_ON_BN_CLICKED(kMoveToGrading, OnMoveToGrading)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kLutCombo, OnLutChange)
+WK_ON_BN_CLICKED(kInterpolation, OnInterpolationButton)
 WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColorStatic)
 WK_END_MESSAGE_MAP()
 
@@ -143,6 +144,18 @@ CEffectsBasicCorrections::CEffectsBasicCorrections() : wk::Page(IDD_BASIC_CORREC
         m_Rows[std::size_t(i)].neutral = kRowSpecs[i].neutral;
         m_Rows[std::size_t(i)].key = kRowSpecs[i].key;
     }
+    // The LUT choice as on the LUT page, with this page's object, undo steps and redraw.
+    CLutChooser::Host& host = m_Chooser.GetHost();
+    host.object = [this] { return m_pObject.Get(); };
+    host.pushUndo = [this](const char* caption) { PushUndo(caption); };
+    host.lutChanged = [this](CBaseObject* object) {
+        if (m_GradingPaneLutChanged)
+            m_GradingPaneLutChanged(object);
+        Redraw();
+    };
+    host.redraw = [this](CBaseObject*) { Redraw(); };
+    // A LUT made from the menu opens in the LUT settings dialog.
+    host.editCreatedLut = true;
 }
 
 CEffectsBasicCorrections::~CEffectsBasicCorrections() = default;
@@ -184,6 +197,7 @@ BOOL CEffectsBasicCorrections::OnInitDialog() {
     wk::DDX_Control(&dx, kVFlip, m_VFlipCheck);
     wk::DDX_Control(&dx, kHFlip, m_HFlipCheck);
     wk::DDX_Control(&dx, kLutCombo, m_LutCombo);
+    m_Chooser.Attach(&m_LutCombo);
     wk::DDX_Control(&dx, kBrowse, m_BrowseButton);
     wk::DDX_Control(&dx, kInterpolation, m_InterpolationButton);
     m_RotateRightButton.SetSvgIcon(SIZE{0, 0}, "IDR_SVG_ROTATERIGHT" + suffix);
@@ -225,8 +239,12 @@ std::vector<CBaseObject*> CEffectsBasicCorrections::Targets() const {
 }
 
 void CEffectsBasicCorrections::SetObject(CBaseObject* p) {
-    if (m_bInitialised && p == m_pObject.Get() && p)
+    if (m_bInitialised && p == m_pObject.Get() && p) {
+        // The same object again (after a change elsewhere): its LUT may have changed.
+        if (!m_bNoLut)
+            RefreshLutList();
         return;
+    }
     bool locked = false, noLut = false;
     if (p) {
         if (SpriteWithOwnImage(p))
@@ -324,13 +342,22 @@ void CEffectsBasicCorrections::EnableMoveToGrading(CBaseObject* object, bool ena
 
 void CEffectsBasicCorrections::RefreshLutList() {
     ++m_nLutRefreshes;
-    if (m_RefreshLutList) {
-        m_RefreshLutList(m_LutCombo, m_pObject.Get());
-        return;
+    m_Chooser.RefreshLutList(true, m_pObject.Get());
+}
+
+void CEffectsBasicCorrections::OnLutChange() {
+    if (m_pObject && !m_bNoLut)
+        m_Chooser.OnLutSelChange();
+}
+
+BOOL CEffectsBasicCorrections::PreTranslateMessage(wk::MSG* msg) {
+    // A right click on the LUT combo or the interpolation button opens the interpolation menu.
+    if (msg && msg->message == wk::WM_RBUTTONUP && m_pObject &&
+        (msg->hwnd == m_LutCombo.GetSafeHwnd() || msg->hwnd == m_InterpolationButton.GetSafeHwnd())) {
+        ShowInterpolationMenu();
+        return TRUE;
     }
-    m_LutCombo.ResetContent();
-    m_LutCombo.AddString(dlg::Str(20329, "None"));
-    m_LutCombo.SetCurSel(0);
+    return wk::Page::PreTranslateMessage(msg);
 }
 
 void CEffectsBasicCorrections::SetRowControls(int row, int value) {

@@ -15,6 +15,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
+#include "ui/colorpages/LutChooser.h"
 #include "ui/controls/SliderScrollBar.h"
 #include "ui/controls/SlideredSpinEdit.h"
 #include "ui/controls/XTPButtonEx.h"
@@ -62,8 +63,17 @@ public:
     // The colour grading pane moves the object's base corrections into a separate colour grading
     // effect (null: no pane).
     std::function<void(CBaseObject*)> m_MoveToGrading;
-    // The LUT list is filled again for the object (null: the page's own list of "None").
-    std::function<void(wk::ComboBox&, CBaseObject*)> m_RefreshLutList;
+    // The colour grading pane reloads the object's LUT after the page changed it (null: no pane).
+    std::function<void(CBaseObject*)> m_GradingPaneLutChanged;
+    // The hidden LUT row's chooser (the LUT page's): its list is refreshed with every object.
+    CLutChooser& GetChooser() { return m_Chooser; }
+    wk::ComboBox& GetLutCombo() { return m_LutCombo; }
+    // "Edit LUT..." of the interpolation menu (null: greyed).
+    void SetEditLut(std::function<void(CBaseObject*, const ResourceObjectRef&)> edit) {
+        m_Chooser.GetHost().editLut = std::move(edit);
+    }
+    UINT ShowInterpolationMenu() { return m_pObject ? m_Chooser.ShowInterpolationMenu(this) : 0; }
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
     int m_nLutRefreshes = 0;
 
 protected:
@@ -81,7 +91,8 @@ protected:
     void OnVFlip() { Flip(true); }
     void OnHFlip() { Flip(false); }
     void OnMoveToGrading();
-    void OnLutChange() {}
+    void OnLutChange();
+    void OnInterpolationButton() { ShowInterpolationMenu(); }
     LRESULT OnCtlColorStatic(WPARAM w, LPARAM l);
 
 private:
@@ -113,6 +124,7 @@ private:
     // Plain check boxes: the themed button draws push buttons only.
     wk::Button m_VFlipCheck, m_HFlipCheck;
     wk::ComboBox m_LutCombo;
+    CLutChooser m_Chooser;
     CXTPButtonEx m_BrowseButton, m_InterpolationButton;
     std::array<Row, kRowCount> m_Rows;
     ObjectRef m_pObject;

@@ -55,4 +55,26 @@ void CPaletteManipulation::FillHSLGradient(gfx::Image* picture, int width, int h
         std::memcpy(picture->Row(y), picture->Row(0), std::size_t(picture->Stride()));
 }
 
+void CPaletteManipulation::FillGrayRamp(gfx::Image* picture, int width, int height, int n) {
+    FillHSLGradient(picture, width, height, n, 0, 0, -1);
+}
+
+void CPaletteManipulation::FillHueSaturationGradient(gfx::Image* picture, int width, int height,
+                                                     int n, double hue, double saturation) {
+    FillHSLGradient(picture, width, height, n, hue < 0 ? -1 : hue * 360.0,
+                    saturation < 0 ? -1 : saturation, 0.5);
+}
+
+double CPaletteManipulation::MiddleHueOfRange(int low, int high) {
+    if (low <= high)
+        return (low + high) / 7200.0;
+    const double x = (low + high + 3600) / 7200.0;
+    return x - std::floor(x);
+}
+
+void CPaletteManipulation::FillSaturationForHueRange(gfx::Image* picture, int width, int height,
+                                                     int n, int low, int high) {
+    FillHueSaturationGradient(picture, width, height, n, MiddleHueOfRange(low, high), -1);
+}
+
 } // namespace qc::ui

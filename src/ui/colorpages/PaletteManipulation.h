@@ -18,6 +18,18 @@ public:
     static void FillHSLGradient(gfx::Image* picture, int width, int height, int n, double a,
                                 double b, double c, bool bottomUp = false);
 
+    // Black (low end) to white (high end) along the picture, n border pixels at each end.
+    static void FillGrayRamp(gfx::Image* picture, int width, int height, int n);
+    // A hue gradient at that saturation (hue < 0), or a saturation gradient at that hue (0..1 of a
+    // turn; saturation < 0), lightness 0.5.
+    static void FillHueSaturationGradient(gfx::Image* picture, int width, int height, int n,
+                                          double hue, double saturation);
+    // The middle hue (0..1 of a turn) of a hue range of 0..3600 that may wrap through 0.
+    static double MiddleHueOfRange(int low, int high);
+    // The saturation gradient at the middle hue of the hue range low..high (0..3600).
+    static void FillSaturationForHueRange(gfx::Image* picture, int width, int height, int n,
+                                          int low, int high);
+
     bool m_bEnableNotify = false;
 };
 

@@ -28,5 +28,30 @@ TEST(PaletteManipulation, HueGradientRunsOverTheInnerPixels) {
     }
 }
 
+TEST(PaletteManipulation, RangePaintersRampGreyHueAndSaturationAtTheRangesMiddle) {
+    gfx::Image grey, sat, hue;
+    CPaletteManipulation::FillGrayRamp(&grey, 104, 2, 2);
+    EXPECT_EQ(grey.GetPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(grey.GetPixel(2 + 50, 1), 0xFF7F7F7Fu);
+    EXPECT_GT(grey.GetPixel(103, 0) & 0xFF, 0xF0u);
+    CPaletteManipulation::FillHueSaturationGradient(&hue, 364, 1, 2, -1, 1.0);
+    EXPECT_EQ(hue.GetPixel(2 + 240, 0), 0xFF0000FFu); // hue 240: blue
+    // Middle hues: a plain range, the whole turn, and one that wraps through 0.
+    struct Case {
+        int low, high;
+        double middle;
+    } cases[] = {{0, 3600, 0.5}, {600, 1800, 1.0 / 3}, {3000, 600, 0.0}, {3400, 200, 0.0},
+                 {2400, 0, 5.0 / 6}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(CPaletteManipulation::MiddleHueOfRange(c.low, c.high), c.middle, 1e-12)
+            << c.low << ".." << c.high;
+    // The saturation ramp of the range 600..1800 (middle 120 degrees): grey to full green.
+    CPaletteManipulation::FillSaturationForHueRange(&sat, 104, 1, 2, 600, 1800);
+    EXPECT_EQ(sat.GetPixel(0, 0), 0xFF7F7F7Fu); // grey at lightness 0.5, truncated
+    const std::uint32_t end = sat.GetPixel(103, 0);
+    EXPECT_GT((end >> 8) & 0xFF, 0xF0u);
+    EXPECT_LT((end >> 16) & 0xFF, 0x10u);
+}
+
 } // namespace
 } // namespace qc::ui

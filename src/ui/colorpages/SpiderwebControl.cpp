@@ -1,4 +1,5 @@
 #include "ui/colorpages/SpiderwebControl.h"
+#include "ui/uihelpers/Eyedropper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,13 +97,14 @@ void CSpiderwebControl::Notify(double* payload, int code) {
     try {
         (*m_pNotify)(payload, code);
     } catch (const std::exception& e) {
-        QC_LOG_ERROR("Panels\\Adjustments\\Spiderweb", "notification %d failed: %s", code, e.what());
+        QC_LOG_ERROR("colour web notification %d failed: %s", code, e.what());
     }
 }
 
 // ---- the web and its record ---------------------------------------------------------------------
 
 void CSpiderwebControl::LoadFromData(const CColorWebData& data) {
+    m_pNearestPoint = nullptr;
     m_Data = data;
     if (m_Data.m_Stages.empty())
         m_Data.m_Stages.resize(1);
@@ -171,6 +173,7 @@ void CSpiderwebControl::GetWebSize(int* rays, int* rings) const {
 }
 
 void CSpiderwebControl::SetWebSize(int rings, int rays) {
+    m_pNearestPoint = nullptr;
     rings = std::clamp(rings, 1, colorweb::kMaxWebCount);
     rays = std::clamp(rays, 1, colorweb::kMaxWebCount);
     m_Web.Rebuild(rings, rays);
@@ -257,6 +260,65 @@ void CSpiderwebControl::IncreaseSelection() {
     Repaint();
 }
 
+bool CSpiderwebControl::MoveSelectionInward() {
+    const std::size_t n = m_Web.RayCount(), m = m_Web.PointsPerRay();
+    if (!n || !m || m_Web.Centre().selected)
+        return false;
+    std::size_t inner = 0;
+    for (std::size_t j = 0; j < n; ++j)
+        inner += m_Web.Point(j, 0).selected ? 1 : 0;
+    if (inner != 0 && inner != n)
+        return false;
+    m_Web.Centre().selected = inner == n;
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = 0; k + 1 < m; ++k)
+            m_Web.Point(j, k).selected = m_Web.Point(j, k + 1).selected;
+        m_Web.Point(j, m - 1).selected = false;
+    }
+    NotifyChanged();
+    Repaint();
+    return true;
+}
+
+bool CSpiderwebControl::MoveSelectionOutward() {
+    const std::size_t n = m_Web.RayCount(), m = m_Web.PointsPerRay();
+    if (!n || !m)
+        return false;
+    for (std::size_t j = 0; j < n; ++j)
+        if (m_Web.Point(j, m - 1).selected)
+            return false;
+    const bool centre = m_Web.Centre().selected;
+    m_Web.Centre().selected = false;
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = m - 1; k > 0; --k)
+            m_Web.Point(j, k).selected = m_Web.Point(j, k - 1).selected;
+        m_Web.Point(j, 0).selected = centre;
+    }
+    NotifyChanged();
+    Repaint();
+    return true;
+}
+
+bool CSpiderwebControl::RotateSelection(int step) {
+    int rays = 0, rings = 0;
+    GetWebSize(&rays, &rings);
+    const std::size_t a = std::min<std::size_t>(std::size_t(std::max(rays, 0)), m_Web.RayCount());
+    const std::size_t m = std::min<std::size_t>(std::size_t(std::max(rings, 0)), m_Web.PointsPerRay());
+    if (!a)
+        return false;
+    const long long shift = ((step % (long long)a) + (long long)a) % (long long)a;
+    for (std::size_t k = 0; k < m; ++k) {
+        std::vector<bool> was(a);
+        for (std::size_t b = 0; b < a; ++b)
+            was[b] = m_Web.Point(b, k).selected;
+        for (std::size_t b = 0; b < a; ++b)
+            m_Web.Point(b, k).selected = was[(b + a - std::size_t(shift)) % a];
+    }
+    NotifyChanged();
+    Repaint();
+    return true;
+}
+
 void CSpiderwebControl::DecreaseSelection() {
     const std::size_t n = m_Web.RayCount(), m = m_Web.PointsPerRay();
     if (!n || !m)
@@ -304,6 +366,67 @@ CColorWebPoint* CSpiderwebControl::SelectNearestToColor(double r, double g, doub
     NotifyChanged();
     Repaint();
     return best;
+}
+
+// ---- colour picking -----------------------------------------------------------------------------
+
+CColorWebPoint* CSpiderwebControl::PickColor(double red, double green, double blue) {
+    double h = 0, sat = 0, l = 0;
+    colour::RgbToHslD(red, green, blue, h, sat, l);
+    m_PickX = std::sin(2 * colorweb::kPi * h) * sat;
+    m_PickY = std::cos(2 * colorweb::kPi * h) * sat;
+    m_pNearestPoint = nullptr;
+    if (!m_Web.RayCount() || !m_Web.PointsPerRay())
+        return nullptr;
+    const colorweb::ColorWebCell cell = m_Web.FindCell(h, sat);
+    const bool atCentre = cell.innerCircle == 0 && cell.outerCircle == 0;
+    CColorWebPoint* a = atCentre ? &m_Web.Centre()
+                                 : &m_Web.Point(std::size_t(cell.lowerRay), std::size_t(cell.innerCircle));
+    CColorWebPoint* b = atCentre ? &m_Web.Centre()
+                                 : &m_Web.Point(std::size_t(cell.upperRay), std::size_t(cell.innerCircle));
+    // Ray 0 stands at hue 0, which past the last ray counts as a whole turn.
+    const double hueB = b->restHue == 0 ? 1.0 : b->restHue;
+    const bool rayA = std::fabs(a->restHue - h) <= std::fabs(hueB - h);
+    CColorWebPoint* inner = rayA ? a : b;
+    CColorWebPoint& outer =
+        m_Web.Point(std::size_t(rayA ? cell.lowerRay : cell.upperRay), std::size_t(cell.outerCircle));
+    m_pNearestPoint = std::fabs(inner->restSaturation - sat) > std::fabs(outer.restSaturation - sat)
+                          ? &outer
+                          : inner;
+    return m_pNearestPoint;
+}
+
+COLORREF CSpiderwebControl::PixelAt(POINT client) {
+    if (m_ReadPixel)
+        return m_ReadPixel(client);
+    POINT screen = client;
+    ClientToScreen(&screen);
+    return GetScreenPixel(screen);
+}
+
+bool CSpiderwebControl::SetColorPicking(bool on) {
+    if (on) {
+        if (m_nMouseMode != 0)
+            return false;
+        m_nMouseMode = 3;
+        m_pNearestPoint = nullptr;
+        if (GetSafeHwnd()) {
+            SetCapture();
+            m_bCaptured = true;
+        }
+        m_bShowPickMarkers = true;
+        Repaint();
+        return true;
+    }
+    const bool captured = m_bCaptured && m_nMouseMode == 3;
+    m_bCaptured = false;
+    m_nMouseMode = 0;
+    m_bShowPickMarkers = false;
+    if (captured)
+        wk::ReleaseCapture();
+    Notify(nullptr, 10008);
+    Repaint();
+    return false;
 }
 
 // ---- undo history -------------------------------------------------------------------------------
@@ -396,6 +519,15 @@ void CSpiderwebControl::RebuildLut(bool refresh) {
     StopLutTimer();
     if (m_bRebuilding.exchange(true))
         return;
+    if (m_bPaneLinked) {
+        double answer[2] = {10.0, 0.0};
+        Notify(answer, 10011);
+        if (answer[0] > 0 && answer[1] <= 0) {
+            // Nothing to bake into.
+            m_bRebuilding = false;
+            return;
+        }
+    }
     SaveToLayer(true);
     ++m_nRebuilds;
     Notify(reinterpret_cast<double*>(&m_Data), 10009);
@@ -525,6 +657,22 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
         Line(image, POINT{r.right, r.bottom}, POINT{r.left, r.bottom}, kWhite);
         Line(image, POINT{r.left, r.bottom}, POINT{r.left, r.top}, kWhite);
     }
+    if (m_bShowPickMarkers) {
+        // The picked colour's place in magenta, its nearest point in light green.
+        auto square = [&](POINT c, std::uint32_t colour) {
+            const int hx = std::max(2, wk::ScaleX(3) * 3 / 2), hy = std::max(2, wk::ScaleY(3) * 3 / 2);
+            for (int t = 0; t < std::max(1, wk::ScaleX(2)); ++t) {
+                const POINT a{c.x - hx - t, c.y - hy - t}, b{c.x + hx + t, c.y + hy + t};
+                Line(image, a, POINT{b.x, a.y}, colour);
+                Line(image, POINT{b.x, a.y}, b, colour);
+                Line(image, b, POINT{a.x, b.y}, colour);
+                Line(image, POINT{a.x, b.y}, a, colour);
+            }
+        };
+        square(WebToClient(m_PickX, m_PickY), 0xFFFF00FFu);
+        if (m_pNearestPoint)
+            square(WebToClient(m_pNearestPoint->x, m_pNearestPoint->y), 0xFF64FF64u);
+    }
     if (GetSafeHwnd() && !IsWindowEnabled()) {
         // The disabled tint: the window background at alpha 0xA0 over the frame.
         const COLORREF bg = wk::GetSysColor(wk::COLOR_BTNFACE);
@@ -559,6 +707,25 @@ void CSpiderwebControl::Repaint() {
 // ---- mouse --------------------------------------------------------------------------------------
 
 void CSpiderwebControl::OnLButtonDown(UINT flags, POINT pt) {
+    if (m_nMouseMode == 3) {
+        // The pick ends with the point nearest to the colour under the pointer selected.
+        m_nMouseMode = 0;
+        const bool captured = m_bCaptured;
+        m_bCaptured = false;
+        if (captured)
+            wk::ReleaseCapture();
+        const COLORREF c = PixelAt(pt);
+        if (CColorWebPoint* nearest = PickColor(GetRValue(c) / 255.0, GetGValue(c) / 255.0,
+                                                GetBValue(c) / 255.0)) {
+            m_Web.ClearSelection();
+            nearest->selected = true;
+            NotifyChanged();
+        }
+        m_bShowPickMarkers = false;
+        Notify(nullptr, 10008);
+        Repaint();
+        return;
+    }
     if (m_nMouseMode != 0)
         return;
     SetFocus();
@@ -608,6 +775,12 @@ void CSpiderwebControl::ApplyRubberBand(POINT a, POINT b, bool remove) {
 }
 
 void CSpiderwebControl::OnMouseMove(UINT, POINT pt) {
+    if (m_nMouseMode == 3) {
+        const COLORREF c = PixelAt(pt);
+        PickColor(GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+        Repaint();
+        return;
+    }
     if (m_nMouseMode == 0) {
         // Hover marks the point under the pointer.
         CColorWebPoint* hit = HitTest(pt);
@@ -664,6 +837,11 @@ void CSpiderwebControl::OnLButtonUp(UINT, POINT pt) {
 }
 
 void CSpiderwebControl::OnCaptureChanged(wk::Wnd*) {
+    if (m_bCaptured && m_nMouseMode == 3) {
+        m_bCaptured = false;
+        SetColorPicking(false);
+        return;
+    }
     if (m_bCaptured) {
         m_bCaptured = false;
         EndGesture();

@@ -10,6 +10,7 @@
 // 10009 the record was rebuilt (payload: the CColorWebData), 10010 an undo step is wanted
 // (owned by a pane), 10012 right button released.
 
+#include <functional>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -47,6 +48,11 @@ public:
     // With a grading pane as owner the pane takes the undo steps (10010) and redraws (10002).
     void SetPaneOwned(bool owned) { m_bPaneOwned = owned; }
     void EnableUndo(bool enable) { m_bUndoEnabled = enable; }
+    // Linked to a grading pane (while its object has a 3-D LUT): before a bake the web asks the
+    // pane for a LUT to bake into (10011 with {10, 0}); it bakes when the pane answers the first
+    // value 0 or less (an empty LUT) or the second above 0 (a working copy of a file LUT).
+    void SetPaneLink(bool linked) { m_bPaneLinked = linked; }
+    bool IsPaneLinked() const { return m_bPaneLinked; }
 
     // ---- the web and its record ----
     // Takes a record (its current stage into the web); the undo history starts again.
@@ -73,10 +79,34 @@ public:
     // innermost point), or shrinks it to the points whose four neighbours are all selected.
     void IncreaseSelection();
     void DecreaseSelection();
+    // The selection one ring inward (a fully selected innermost ring into the centre; nothing
+    // while the centre or only part of the innermost ring is selected) or outward (the centre's
+    // to the innermost ring; nothing while an outermost point is selected).
+    bool MoveSelectionInward();
+    bool MoveSelectionOutward();
+    // The selection turned by step rays (cyclic over the regular rays; positive clockwise).
+    bool RotateSelection(int step);
     // A picked colour selects the web point standing for the nearest hue and saturation (the
     // points' base colours; the centre for a grey). Returns the point.
     colorweb::CColorWebPoint* SelectNearestToColor(double r, double g, double b);
     int SelectedCount() const;
+
+    // ---- colour picking ----
+    // On: from idle only (false otherwise), the mouse captured and the pick markers shown; while
+    // the pointer moves the colour under it is located on the web (a magenta square) with its
+    // nearest point (a light green one); a click selects that point (10007) and ends picking.
+    // Off: the markers hidden, 10008 reported.
+    bool SetColorPicking(bool on);
+    bool IsPickingColor() const { return m_nMouseMode == 3; }
+    // Locates a colour (0..1 channels): the ray whose point of the colour's inner ring is nearer
+    // in hue, then the nearer of its two rings in saturation (base values). Null without rays.
+    colorweb::CColorWebPoint* PickColor(double r, double g, double b);
+    colorweb::CColorWebPoint* NearestPickPoint() const { return m_pNearestPoint; }
+    void ShowPickMarkers(bool show) { m_bShowPickMarkers = show; }
+    bool PickMarkersShown() const { return m_bShowPickMarkers; }
+    POINT PickMarkerPosition() const { return WebToClient(m_PickX, m_PickY); }
+    // The colour of the screen under a client point (null: the desktop's pixel).
+    std::function<COLORREF(POINT)> m_ReadPixel;
 
     // ---- undo history ----
     // Stores the live web as the state to return to; false when skipped (unchanged).
@@ -138,13 +168,18 @@ private:
     colorweb::CColorWebData m_Data;
     ColorPageSignal* m_pNotify = nullptr;
     bool m_bPaneOwned = false;
+    bool m_bPaneLinked = false;
     bool m_bUndoEnabled = true;
     bool m_bCaptured = false;
     bool m_bInClickSlop = false;
     bool m_bDragPushed = false;
     bool m_bWheelEditOpen = false;
     bool m_bBandRemoves = false;
-    int m_nMouseMode = 0; // 0 idle, 1 dragging points, 2 rubber band
+    int m_nMouseMode = 0; // 0 idle, 1 dragging points, 2 rubber band, 3 colour picking
+    bool m_bShowPickMarkers = false;
+    double m_PickX = 0, m_PickY = 0;
+    colorweb::CColorWebPoint* m_pNearestPoint = nullptr;
+    COLORREF PixelAt(POINT client);
     POINT m_DownPoint{0, 0};
     RECT m_SelRect{0, 0, 0, 0};
     bool m_bShowSelRect = false;

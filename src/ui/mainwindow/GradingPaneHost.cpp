@@ -120,6 +120,35 @@ wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
             p->ConvertToEffect(object);
     };
     basic.SetMoveToGradingTip(pane->GetConvertTip());
+    // Its LUT chooser (the LUT page's): the pane follows a LUT chosen there, and "Edit LUT..."
+    // opens the LUT settings dialog.
+    basic.m_GradingPaneLutChanged = [](CBaseObject* object) {
+        if (CColorGradingPane* p = GetGradingPane())
+            p->ReloadLut(object);
+    };
+    basic.SetEditLut([](CBaseObject*, const ResourceObjectRef& lut) { ShowLUTSettings(lut); });
+    // Both choosers list the user's imported LUT files.
+    auto userLuts = [] {
+        std::vector<std::pair<std::string, std::string>> out;
+        if (settings::CAppSettings* app = settings::GetAppSettingsPointer())
+            for (const auto& t : app->m_LUTTemplates)
+                out.emplace_back(t.path, t.title);
+        return out;
+    };
+    basic.GetChooser().GetHost().userLuts = userLuts;
+    // Its keep-coefficients question is asked whatever the new LUT is, against the pane's qualifier.
+    CLutChooser::Host& basicLut = basic.GetChooser().GetHost();
+    basicLut.askFor1DTarget = true;
+    basicLut.currentQualifier = [](colorweb::CColorWebStage& stage) {
+        if (CColorGradingPane* p = GetGradingPane())
+            p->CopyRangesToWebStage(stage);
+    };
+    basicLut.qualifierReplaced = [](CBaseObject* object) {
+        if (CColorGradingPane* p = GetGradingPane(); p && p->GetObject() == object)
+            p->PullRangesFromWeb(true);
+    };
+    if (CLUTAdjustments* lutPage = pane->LutPage())
+        lutPage->GetChooser().GetHost().userLuts = userLuts;
     // "Edit settings..." of a grading effect: the canvas brings the pane forward with it.
     CColorGradingEffect::SetEditorPost([](unsigned message, CBaseObject* effect, int flags) {
         IObjectEditor* editor = effect ? effect->GetEditor() : nullptr;

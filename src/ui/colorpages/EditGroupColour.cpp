@@ -1,0 +1,91 @@
+#include "ui/colorpages/EditGroupColour.h"
+
+#include <algorithm>
+
+#include "formats/lut/ResourceLUT.h"
+#include "model/objectbase/BaseEffectsParams.h"
+
+namespace qc::ui {
+
+std::vector<CBaseObject*> ObjectAndGroup(CBaseObject* object) {
+    std::vector<CBaseObject*> out;
+    if (!object)
+        return out;
+    out.push_back(object);
+    for (CBaseObject* o : object->GetEditGroup())
+        if (o && std::find(out.begin(), out.end(), o) == out.end())
+            out.push_back(o);
+    return out;
+}
+
+namespace {
+
+template <typename F> void Visit(CBaseObject* object, F&& write) {
+    for (CBaseObject* o : ObjectAndGroup(object)) {
+        ObjectRef hold(o);
+        if (CBaseEffectsParams* params = o->GetBaseEffectsParams())
+            write(*o, *params);
+    }
+}
+
+} // namespace
+
+void InvalidateObjectAndGroup(CBaseObject* object) {
+    for (CBaseObject* o : ObjectAndGroup(object)) {
+        ObjectRef hold(o);
+        o->InvalidateFromHere();
+    }
+}
+
+MyMem::TRefPtr<formats::CResourceLUT> AsResourceLUT(IResource* resource) {
+    if (!resource || resource->GetKind() != IResource::kLut)
+        return {};
+    return MyMem::TRefPtr<formats::CResourceLUT>(dynamic_cast<formats::CResourceLUT*>(resource));
+}
+
+void SetObjectLUT(CBaseObject* object, IResource* resource) {
+    const MyMem::TRefPtr<formats::CResourceLUT> lut = AsResourceLUT(resource);
+    const ResourceRef value(lut.Get());
+    Visit(object, [&](CBaseObject&, CBaseEffectsParams& p) {
+        p.SetLut(value);
+        p.ReleaseLUTTables();
+    });
+}
+
+void ClearObjectLUT(CBaseObject* object) {
+    Visit(object, [](CBaseObject&, CBaseEffectsParams& p) {
+        p.SetLut(ResourceRef());
+        p.ReleaseLUTTables();
+    });
+}
+
+void SetObjectInterpolation1D(CBaseObject* object, std::optional<int> value) {
+    Visit(object, [&](CBaseObject&, CBaseEffectsParams& p) {
+        if (value)
+            p.SetLUTInterop1D(*value);
+        else
+            p.ClearLUTInterop1D();
+        p.ReleaseLUTTables();
+    });
+}
+
+void SetObjectInterpolation3D(CBaseObject* object, std::optional<int> value) {
+    Visit(object, [&](CBaseObject&, CBaseEffectsParams& p) {
+        if (value)
+            p.SetLUTInterop3D(*value);
+        else
+            p.ClearLUTInterop3D();
+        p.ReleaseLUTTables();
+    });
+}
+
+bool EqualDoubleVectors(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
+}
+
+} // namespace qc::ui
