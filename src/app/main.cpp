@@ -3,6 +3,8 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -18,23 +20,39 @@
 namespace {
 
 std::atomic<qc::app::CQuillcutApp*> g_app{nullptr};
+std::atomic<pid_t> g_watcher{0};
+
+// Threads that libraries start before main (the web engine's script runtime starts one when it
+// is loaded) do not inherit the blocked mask: a close signal that lands on one of them is handed
+// to the watcher instead of ending the process.
+void ForwardToWatcher(int signal) {
+    if (const pid_t watcher = g_watcher.load())
+        ::syscall(SYS_tgkill, ::getpid(), watcher, signal);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // Blocked before any thread starts, so every thread inherits the mask and only the watcher
-    // takes the two signals (it stays blocked in sigwait until the process ends).
+    // Blocked before the program starts a thread, so its threads inherit the mask and only the
+    // watcher takes the two signals (it stays blocked in sigwait until the process ends).
     sigset_t closeSignals;
     sigemptyset(&closeSignals);
     sigaddset(&closeSignals, SIGTERM);
     sigaddset(&closeSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &closeSignals, nullptr);
     std::thread([closeSignals] {
+        g_watcher = pid_t(::syscall(SYS_gettid));
         int signal = 0;
         while (sigwait(&closeSignals, &signal) == 0)
             if (qc::app::CQuillcutApp* app = g_app.load())
                 app->RequestOrderlyClose();
     }).detach();
+    struct sigaction forward {};
+    forward.sa_handler = ForwardToWatcher;
+    sigemptyset(&forward.sa_mask);
+    forward.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &forward, nullptr);
+    sigaction(SIGINT, &forward, nullptr);
 
     int result = 0;
     {

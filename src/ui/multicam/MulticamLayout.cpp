@@ -1,5 +1,7 @@
 #include "ui/multicam/MulticamLayout.h"
 
+#include "ui/commands/CommandIds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,18 +68,18 @@ SettingsItemState SettingsCommandState(unsigned id, bool busy, bool waveformsSho
     if (busy)
         return s;
     switch (id) {
-    case 35700:
+    case ID_MULTICAM_SHOW_WAVEFORM:
         s.enabled = true;
         s.checked = waveformsShown;
         break;
-    case 35701:
+    case ID_MULTICAM_HIDE_WAVEFORM:
         s.enabled = true;
         s.checked = !waveformsShown;
         break;
-    case 35703:
+    case ID_THUMBNAILS_DURATION2:
         s.enabled = true;
         break;
-    default: // 35702, the caption
+    default: // ID_THUMBNAILS_DURATION, the caption
         break;
     }
     return s;
