@@ -885,6 +885,7 @@ BOOL CDownloaderDialog::CreatePage(wk::Wnd* parent, IDownloaderHost* host) {
     if (m_pPlayer->Create(this, RECT{0, 0, 10, 10})) {
         m_pPlayer->View().ShowWindow(wk::SW_HIDE);
         m_Panel.preview = m_pPlayer.get();
+        m_pPlayer->saveTasks = [this] { m_Panel.TaskList().ExportLinks(); };
     }
     m_Manager.InstallDockingPanes(this);
     ApplyDockingPaneStyle(this);

@@ -483,6 +483,69 @@ TEST_F(DownloaderPreview, TheSelectedTasksFileIsPlayedPausedAndStopped) {
     EXPECT_FALSE(preview->View().HasMedia());
 }
 
+// Play on an MP4 task whose file now tells another length: the task takes it with the frame
+// size and the list is saved; the same length again saves nothing; another stream type keeps its.
+TEST_F(DownloaderPreview, PlayGivesAnMp4TaskItsLengthAndSavesTheList) {
+    const fs::path list = TestRoot() / "preview-links.xml";
+    panel.TaskList().List().listFile = list.string();
+    int saves = 0;
+    preview->saveTasks = [&] {
+        ++saves;
+        panel.TaskList().ExportLinks();
+    };
+    const std::string file = (out / "grown.mp4").string();
+    qc::test::WriteFileBytes(file, "data");
+    CWebTask* mp4 = Put("Grown", CWebTask::kDownloaded, file);
+    mp4->StreamType = 2;
+    mp4->Duration = 3;
+    CWebTask* flv = Put("Flv", CWebTask::kDownloaded, file);
+    flv->Duration = 3;
+    Select({0});
+    Command(CDownloader::kCmdPlay);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(mp4->Duration, 4);
+    EXPECT_EQ(mp4->Width, 320);
+    EXPECT_EQ(mp4->Height, 180);
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        const std::string query = "xmllint --xpath 'string(//*[local-name()=\"Duration\" or "
+                                  "@name=\"Duration\"])' '" +
+                                  list.string() + "' > '" + list.string() + ".txt'";
+        ASSERT_EQ(std::system(query.c_str()), 0);
+        const std::string text = qc::test::ReadFileBytes(list.string() + ".txt");
+        EXPECT_EQ(text.substr(0, text.find('\n')), "4");
+    }
+    Command(CDownloader::kCmdPause);
+    Command(CDownloader::kCmdPlay);
+    EXPECT_EQ(saves, 1);
+    Select({1});
+    Command(CDownloader::kCmdPlay);
+    EXPECT_EQ(flv->Duration, 3);
+    EXPECT_EQ(saves, 1);
+}
+
+// The seek bar released at the end of the data the player has, with more downloaded since: the
+// file is opened again first; released inside the data, or with nothing new, it only seeks.
+TEST_F(DownloaderPreview, SeekingToTheEndOfTheDataOpensTheGrownFile) {
+    const std::string file = (out / "growing.mp4").string();
+    qc::test::WriteFileBytes(file, "data");
+    CWebTask* task = Put("Growing", CWebTask::kDownloading, file);
+    task->DownloadedSize = 1000;
+    Select({0});
+    Command(CDownloader::kCmdPlay);
+    ASSERT_TRUE(preview->View().IsPlaying());
+    opened.clear();
+    preview->View().onSlider(2000, true);
+    preview->View().onSlider(4000, true); // nothing new yet
+    EXPECT_TRUE(opened.empty());
+    task->DownloadedSize = 5000;
+    clip->durationMs = 8000;
+    preview->View().onSlider(3950, true);
+    EXPECT_EQ(opened, std::vector<std::string>{file});
+    EXPECT_TRUE(preview->View().IsPlaying());
+    EXPECT_EQ(fake->position, 3950);
+    EXPECT_EQ(preview->View().GetDuration(), 8000);
+}
+
 TEST_F(DownloaderPreview, PlaybackWaitsForDataWhileTheTaskDownloads) {
     const std::string file = (out / "part.mp4").string();
     qc::test::WriteFileBytes(file, "data");
