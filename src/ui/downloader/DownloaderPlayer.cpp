@@ -19,6 +19,8 @@ std::int64_t BufferingNeed(std::int64_t videoBitRate, std::int64_t audioBitRate)
 }
 
 CDownloaderPlayer::CDownloaderPlayer(::media::IPlayer* player) : m_View(player) {
+    // Moving the volume while muted un-mutes the preview.
+    m_View.volumeUnmutes = true;
     m_View.onNotify = [this](int code) { OnNotify(code); };
     m_View.onSlider = [this](double ms, bool released) {
         if (released)

@@ -546,6 +546,22 @@ TEST_F(DownloaderPreview, SeekingToTheEndOfTheDataOpensTheGrownFile) {
     EXPECT_EQ(preview->View().GetDuration(), 8000);
 }
 
+TEST_F(DownloaderPreview, MovingTheVolumeUnmutes) {
+    auto& params = settings::GetAppParams();
+    const int volume = params.Volume, mute = params.Mute;
+    params.Mute = 1;
+    params.Volume = 80;
+    CEmbeddedPlayer& view = preview->View();
+    view.ToggleMute();
+    view.ToggleMute(); // shown muted again
+    EXPECT_EQ(view.m_Volume.GetValue(), 0);
+    view.m_Volume.SetValue(40);
+    view.SendMessage(WM_CONTROL_CHANGING, WPARAM(view.m_Volume.m_hWnd), 0);
+    EXPECT_EQ(params.Mute, 0);
+    EXPECT_EQ(view.m_Volume.GetValue(), 40);
+    params.Volume = volume, params.Mute = mute;
+}
+
 TEST_F(DownloaderPreview, PlaybackWaitsForDataWhileTheTaskDownloads) {
     const std::string file = (out / "part.mp4").string();
     qc::test::WriteFileBytes(file, "data");
