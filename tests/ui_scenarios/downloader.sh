@@ -3,7 +3,9 @@
 # page; a page address of the local video site typed into the ribbon's URL box and "Download Now!"
 # add a task at the top of the list, which downloads the page's video into the output folder (the
 # same bytes as the site's file) and is saved in weblinks.xml. The list's commands act on it:
-# stop/wait, start again, move, and delete with the downloaded file.
+# stop/wait, start again, move, and delete with the downloaded file. The "Video Player" pane
+# waits auto-hidden at the right edge until Play docks it with the preview in it; its arrangement
+# is kept as DownloaderLayout and comes back docked after the program restarts.
 #
 # usage: downloader.sh QUILLCUT QCDRIVE
 QUILLCUT=$1 QCDRIVE=$2
@@ -71,6 +73,11 @@ check_eq "the downloader page is shown" true "$(dl .visible)"
 check_eq "the list starts empty" 0 "$(dl '.tasks | length')"
 check_eq "the HD box shows the setting" true "$(dl .hd)"
 check_eq "the sort button" "No sorting" "$(dl .sort)"
+# The "Video Player" pane waits hidden at the right edge, empty; the panel has the rest.
+pane() { dl ".pane | $1"; }
+check_eq "the player pane waits at the right" "110 Video Player autohide right false 0" \
+    "$(pane '"\(.id) \(.title) \(.state) \(.side) \(.attached) \(.attach_count)"')"
+check "the panel leaves only the edge strip" test "$(pane '.rect == [0,0,0,0] and .panel_rect[0] == 0')" = true
 
 # ---- a link that is no web address: "Invalid link." and nothing added
 drive control 25060 set-text "javascript:alert(1)" to "$W" >/dev/null
@@ -112,6 +119,11 @@ check_eq "it holds the selected task's file" "$OUT/Harbour at dusk.mp4" "$(dl .p
 check_eq "the file is open" true "$(dl .player.media)"
 drive command 32784 to "$W" >/dev/null           # Play
 check_eq "playing" 1 "$(dl .player.state)"
+# Play brought the pane into view: docked at the right with the player page in it, once.
+check_eq "the pane is docked at the right" "docked right true 1" \
+    "$(pane '"\(.state) \(.side) \(.attached) \(.attach_count)"')"
+check "the panel ends where the pane begins" test "$(pane '.panel_rect[2] <= .rect[0] and .rect[2] > .rect[0] + 150')" = true
+check "the video lies inside the pane" test "$(dl '.pane.screen_rect as $p | .player.video_rect as $v | $v[0] >= $p[0] and $v[2] <= $p[2] and $v[1] >= $p[1] and $v[3] <= $p[3]')" = true
 drive player wait 1000 >"$WORK/preview.json" || fail "the preview did not reach 1 s"
 check_eq "the embedded player answered" true "$(json .embedded <"$WORK/preview.json")"
 drive command 32785 to "$W" >/dev/null           # Pause
@@ -177,8 +189,39 @@ check "the downloader opens again" wait_form downloader
 W=$(converter .window)
 drive settle >/dev/null
 check_eq "the task is back, stopped" "Harbour at dusk 2" "$(dl '"\(.tasks[0].title) \(.tasks[0].mode)"')"
+check_eq "the pane kept its place" "docked right true" "$(pane '"\(.state) \(.side) \(.attached)"')"
 drive command 34829 to "$W" >/dev/null
 check "the window closed again" wait_form export false
+wait "$OPENER"
+quit
+
+# ---- the arrangement outlives the program: kept as DownloaderLayout, docked after a restart
+jq -r '.keys | to_entries[] | select(.key | endswith("\\DockingPaneLayouts")) | .value.DownloaderLayout.data // empty' \
+    "$HIVE" >"$WORK/downloader_layout.xml"
+check "DownloaderLayout is saved and well-formed" xmllint --noout "$WORK/downloader_layout.xml"
+check "it holds the player pane" grep -q '110' "$WORK/downloader_layout.xml"
+start
+drive settle >/dev/null
+drive command 24546 >"$WORK/open3.json" &
+OPENER=$!
+check "the downloader opens after the restart" wait_form downloader
+W=$(converter .window)
+drive settle >/dev/null
+check_eq "the pane comes back docked with its page" "docked right true 1" \
+    "$(pane '"\(.state) \(.side) \(.attached) \(.attach_count)"')"
+check "the panel ends where the pane begins" test "$(pane '.panel_rect[2] <= .rect[0]')" = true
+screen
+cp "$WORK/screen.png" "$WORK/restarted.png"
+read -r PX PY PR PB < <(pane '.screen_rect | map(tostring) | join(" ")')
+crop "$WORK/pane_caption.png" "$PX" "$PY" "$((PR - PX))" 24
+convert "$WORK/pane_caption.png" -resize 300% "$WORK/pane_caption_big.png"
+OMP_THREAD_LIMIT=1 tesseract "$WORK/pane_caption_big.png" - 2>/dev/null >"$WORK/pane_caption.txt"
+check "the pane's caption reads Video Player ($(tr '\n' ' ' <"$WORK/pane_caption.txt"))" \
+    grep -qi "video player" "$WORK/pane_caption.txt"
+crop "$WORK/pane_area.png" "$PX" "$PY" "$((PR - PX))" "$((PB - PY))"
+check "the pane is not an empty box" above "$(deviation "$WORK/pane_area.png")" 0.02
+drive command 34829 to "$W" >/dev/null
+check "the window closed after the restart" wait_form export false
 wait "$OPENER"
 quit
 kill "$SITE_PID" 2>/dev/null

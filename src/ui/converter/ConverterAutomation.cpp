@@ -93,7 +93,7 @@ void CMainDlg::Describe(CJsonWriter& w) const {
     }
     if (m_pDownloader) {
         w.Key("downloader").BeginObject();
-        m_pDownloader->Panel().Describe(w);
+        m_pDownloader->Describe(w);
         w.EndObject();
     }
     if (m_pBurner) {

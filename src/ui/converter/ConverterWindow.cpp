@@ -200,6 +200,7 @@ WK_ON_MESSAGE(wk::WM_CLOSE, OnWmClose)
 WK_ON_MESSAGE(wk::WM_SHOWWINDOW, OnShowWindowMessage)
 WK_ON_MESSAGE(WM_CONVERTER_SOURCE_CHECK, OnSourceCheck)
 WK_ON_MESSAGE(WM_CONVERTER_REFRESH, OnDeferredRefresh)
+WK_ON_MESSAGE(wk::WM_KICKIDLE, OnKickIdle)
 WK_ON_MESSAGE(WM_CONVERTER_TAB_SHOWN, OnTabShown)
 WK_ON_MESSAGE(WM_DRIVES_CHANGED, OnDrivesChanged)
 WK_ON_MESSAGE(WM_CONVERTER_CLOSE_STEP, OnCloseStep)
@@ -1859,6 +1860,12 @@ LRESULT CMainDlg::OnSourceCheck(WPARAM, LPARAM) {
             m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(m_Tabs[TabFormats]));
         --i; // the same index holds the next file now
     }
+    return 0;
+}
+
+LRESULT CMainDlg::OnKickIdle(WPARAM w, LPARAM l) {
+    if (m_pDownloader && m_pDownloader->m_hWnd)
+        m_pDownloader->OnKickIdle(w, l);
     return 0;
 }
 

@@ -248,6 +248,8 @@ protected:
     LRESULT OnShowWindowMessage(WPARAM show, LPARAM);
     LRESULT OnSourceCheck(WPARAM, LPARAM);
     LRESULT OnDeferredRefresh(WPARAM, LPARAM);
+    // The idle message reaches the downloader's page (its panes follow the focus).
+    LRESULT OnKickIdle(WPARAM, LPARAM);
     LRESULT OnTabShown(WPARAM, LPARAM);
     // The page of the selected tab: the burner's on its tab, else the conversion panel.
     void ShowPages();

@@ -19,6 +19,7 @@
 #include "media/webtask/WebTaskList.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/params/AppParams.h"
@@ -26,6 +27,7 @@
 #include "ui/downloader/WebRequest.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/MenuResource.h"
+#include "ui/uihelpers/ReportHelpers.h"
 #include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui::downloader {
@@ -217,13 +219,15 @@ BOOL CDownloader::CreatePanel(wk::Wnd* parent, IDownloaderHost* host) {
     m_SortButton.Create(T(21217, "No sorting"), wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP,
                         RECT{}, this, kSortButton);
     for (int i = 0; i < 6; ++i) {
-        m_Buttons[i].Create(T(kButtonSpecs[i].tipId, kButtonSpecs[i].tip),
-                            wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, RECT{}, this,
+        // Their texts show in the tip window (ShowButtonTip).
+        m_Buttons[i].Create("", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, RECT{}, this,
                             kButtonSpecs[i].id);
         m_Buttons[i].SetFlatStyle(TRUE);
-        MoveCaptionToTooltip(&m_Buttons[i]);
         m_Buttons[i].SetSvgIcon(SIZE{0, 0}, kButtonSpecs[i].icon, FALSE);
     }
+    m_Tip.SetMargins(SIZE{4, 4});
+    m_Tip.SetLineSpacing(4);
+    m_Tip.Create(this);
     m_List.downloader = this;
     if (!m_List.strings)
         m_List.strings = [this](unsigned id) { return T(id, ""); };
@@ -674,6 +678,72 @@ LRESULT CDownloader::OnWebTaskProgressMessage(WPARAM w, LPARAM l) {
     return 0;
 }
 
+BOOL CDownloader::PreTranslateMessage(wk::MSG* msg) {
+    if (msg->message == wk::WM_MOUSEMOVE && msg->wParam == 0 && m_hWnd) {
+        POINT pt{wk::GET_X_LPARAM(msg->lParam), wk::GET_Y_LPARAM(msg->lParam)};
+        wk::Wnd* under = wk::Wnd::FromHandlePermanent(msg->hwnd);
+        if (under && under != this)
+            under->ClientToScreen(&pt), ScreenToClient(&pt);
+        m_Tip.RelayMouseMove(pt);
+        ShowButtonTip(pt, under);
+    } else if (msg->message == wk::WM_LBUTTONDOWN || msg->message == wk::WM_RBUTTONDOWN ||
+               msg->message == wk::WM_KEYDOWN) {
+        m_Tip.HideTipWindow();
+    }
+    return wk::Wnd::PreTranslateMessage(msg);
+}
+
+void CDownloader::ShowButtonTip(POINT point, wk::Wnd* window) {
+    if (!window)
+        return;
+    for (int i = 0; i < 6; ++i) {
+        if (window != &m_Buttons[i])
+            continue;
+        RECT r{};
+        m_Buttons[i].GetWindowRect(&r);
+        ScreenToClient(&r);
+        m_Tip.ShowTipWindow(r, point, T(20001, "Information"),
+                            T(kButtonSpecs[i].tipId, kButtonSpecs[i].tip), 500);
+        return;
+    }
+}
+
+void CDownloader::OnPlayPreview() {
+    if (!preview)
+        return;
+    if (showPreviewPane)
+        showPreviewPane();
+    preview->SetTask(FirstSelectedTask());
+    preview->PlayPause();
+}
+
+void CDownloader::OnPausePreview() {
+    if (!preview)
+        return;
+    if (showPreviewPane)
+        showPreviewPane();
+    preview->Pause();
+}
+
+void CDownloader::OnStopPreview() {
+    if (preview)
+        preview->Stop();
+}
+
+void CDownloader::OnShowWindow(bool shown) {
+    if (!m_hWnd || m_bShutdown)
+        return;
+    if (shown)
+        SetFocus();
+    else
+        OnStopPreview();
+}
+
+void CDownloader::OnDownloaderSelChange() {
+    if (preview)
+        preview->SetTask(FirstSelectedTask());
+}
+
 CWebTask* CDownloader::FirstSelectedTask() {
     const std::vector<int> rows = SelectedRows();
     return rows.empty() ? nullptr : m_List.GetTask(rows.front());
@@ -683,18 +753,13 @@ BOOL CDownloader::OnCommand(WPARAM w, LPARAM l) {
     const UINT id = UINT(w & 0xFFFF), code = UINT(w >> 16);
     switch (id) {
     case kCmdPlay:
-        if (preview) {
-            preview->SetTask(FirstSelectedTask());
-            preview->PlayPause();
-        }
+        OnPlayPreview();
         return TRUE;
     case kCmdPause:
-        if (preview)
-            preview->Pause();
+        OnPausePreview();
         return TRUE;
     case kCmdStop:
-        if (preview)
-            preview->Stop();
+        OnStopPreview();
         return TRUE;
     case kMoveUp:
     case kCmdMoveUp:
@@ -750,8 +815,7 @@ LRESULT CDownloader::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_WEBTASK_PROGRESS:
         return OnWebTaskProgressMessage(w, l);
     case WM_DOWNLOADER_SELCHANGE:
-        if (preview)
-            preview->SetTask(FirstSelectedTask());
+        OnDownloaderSelChange();
         return 0;
     case wk::WM_SIZE:
         Layout(int(l & 0xFFFF), int((l >> 16) & 0xFFFF));
@@ -802,52 +866,209 @@ void CDownloader::Describe(CJsonWriter& w) {
 
 // ---- page
 
-CDownloaderDialog::CDownloaderDialog() = default;
-CDownloaderDialog::~CDownloaderDialog() = default;
+CDownloaderDialog::CDownloaderDialog() {
+    m_Frames.SetRelayout([this] { Relayout(); });
+    m_Panel.showPreviewPane = [this] { ShowPlayerPane(); };
+}
+
+CDownloaderDialog::~CDownloaderDialog() {
+    m_Frames.Clear();
+    m_Manager.DestroyAll();
+}
 
 BOOL CDownloaderDialog::CreatePage(wk::Wnd* parent, IDownloaderHost* host) {
     if (!CreateEx(0, "CDownloaderDialog", "", wk::WS_CHILD | wk::WS_CLIPCHILDREN,
-                  RECT{0, 0, 640, 420}, parent, 0))
+                  RECT{0, 0, wk::ScaleX(640), wk::ScaleY(420)}, parent, 0))
         return FALSE;
+    // The player page waits hidden on the page until its pane is first shown.
+    m_pPlayer = std::make_unique<CDownloaderPlayer>(m_pPlayerToUse);
+    if (m_pPlayer->Create(this, RECT{0, 0, 10, 10})) {
+        m_pPlayer->View().ShowWindow(wk::SW_HIDE);
+        m_Panel.preview = m_pPlayer.get();
+        m_pPlayer->saveTasks = [this] { m_Panel.TaskList().ExportLinks(); };
+    }
+    m_Manager.InstallDockingPanes(this);
+    ApplyDockingPaneStyle(this);
+    RECT client{};
+    GetClientRect(&client);
+    m_bCreating = true;
+    if (wk::App* app = wk::App::Get()) {
+        const std::string xml =
+            app->GetProfileString(kDownloaderLayoutSection, kDownloaderLayoutEntry, "");
+        wk::DockingLayout layout;
+        if (!xml.empty() && layout.FromXml(xml) && layout.FindPane(kPlayerPane)) {
+            m_Manager.SetLayout(layout);
+            // Only the player's pane belongs here.
+            for (wk::DockingPane* pane : m_Manager.GetPanes())
+                if (pane->GetID() != kPlayerPane)
+                    m_Manager.DestroyPane(pane);
+            m_pPlayerPane = m_Manager.FindPane(kPlayerPane);
+        }
+    }
+    const SIZE minimum{wk::ScaleX(200), wk::ScaleY(150)};
+    if (!m_pPlayerPane) {
+        // Wide enough for the preview's transport row (play, stop, seek bar, time, volume).
+        m_pPlayerPane = m_Manager.CreatePane(
+            kPlayerPane, RECT{0, 0, wk::ScaleX(kPlayerPaneWidth), wk::ScaleY(220)},
+            wk::DockSide::Right);
+        // Laid out once so that it hides against the right edge.
+        m_Manager.RecalcLayout(client);
+        m_Manager.SetAutoHide(m_pPlayerPane, true);
+    }
+    m_bCreating = false;
+    if (m_pPlayerPane) {
+        const std::string title =
+            m_Panel.strings ? m_Panel.strings(kPlayerTitle)
+                            : resources::ResourceStore::Current().LoadString(kPlayerTitle);
+        m_pPlayerPane->SetTitle(title.empty() ? std::string("Video Player") : title);
+        m_pPlayerPane->SetMinTrackSize(minimum);
+    }
+    wk::PumpMessages(m_hWnd);
     if (!m_Panel.CreatePanel(this, host))
         return FALSE;
-    m_pPlayer = std::make_unique<CDownloaderPlayer>(m_pPlayerToUse);
-    std::string title = resources::ResourceStore::Current().LoadString(21220);
-    m_PlayerTitle.Create(title.empty() ? std::string("Video Player") : title,
-                         wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 10, 10}, this, 2186);
-    if (m_pPlayer->Create(this, RECT{0, 0, 10, 10}))
-        m_Panel.preview = m_pPlayer.get();
-    RECT r{};
-    GetClientRect(&r);
-    LayoutPage(r.right, r.bottom);
+    Relayout();
     return TRUE;
 }
 
+void CDownloaderDialog::Relayout() {
+    if (!m_hWnd)
+        return;
+    RECT r{};
+    GetClientRect(&r);
+    LayoutPage(r.right, r.bottom);
+}
+
 void CDownloaderDialog::LayoutPage(int cx, int cy) {
-    // The player pane takes a third of the page at the right (at most 480 pixels).
-    const bool pane = m_pPlayer && m_pPlayer->View().m_hWnd;
-    const int width = pane ? std::min(480, cx / 3) : 0;
-    const int title = wk::MulDiv(20, wk::Dpi().y, 96);
-    if (m_Panel.m_hWnd)
-        m_Panel.MoveWindow(0, 0, std::max(1, cx - width), cy, TRUE);
+    // The panes first; the panel takes what they leave.
+    const RECT free = m_Frames.Layout(RECT{0, 0, cx, cy});
+    if (m_Panel.m_hWnd) {
+        m_Panel.MoveWindow(free.left, free.top, std::max<LONG>(1, free.right - free.left),
+                           std::max<LONG>(1, free.bottom - free.top), TRUE);
+        m_Panel.Invalidate();
+    }
+}
+
+LRESULT CDownloaderDialog::OnDockingPaneNotify(WPARAM code, LPARAM l) {
+    if (code != wk::DPN_SHOWWINDOW || m_bCreating)
+        return 1;
+    auto* pane = reinterpret_cast<wk::DockingPane*>(l);
+    if (pane && pane->GetID() == kPlayerPane && !pane->GetChild() && m_pPlayer &&
+        m_pPlayer->View().m_hWnd) {
+        pane->Attach(&m_pPlayer->View());
+        ++m_nAttached;
+    }
+    return 1;
+}
+
+void CDownloaderDialog::ShowPlayerPane() {
+    wk::DockingPane* pane = m_pPlayerPane;
     if (!pane)
         return;
-    m_PlayerTitle.MoveWindow(cx - width + 4, 2, std::max(1, width - 8), title - 4, TRUE);
-    m_pPlayer->View().MoveWindow(cx - width, title, width, std::max(1, cy - title), TRUE);
+    if (pane->GetState() == wk::DockingState::AutoHide) {
+        m_Manager.SlideIn();
+        m_Manager.SetAutoHide(pane, false);
+    }
+    m_Manager.ShowPane(pane, true);
+    Relayout();
+    if (pane->GetChild() && pane->GetChild()->m_hWnd)
+        pane->GetChild()->SetFocus();
+}
+
+LRESULT CDownloaderDialog::OnKickIdle(WPARAM, LPARAM) {
+    // The pane holding the focus is the active one; none when the focus is elsewhere.
+    wk::Wnd* focus = wk::Wnd::GetFocus();
+    wk::DockingPane* active = nullptr;
+    if (focus && m_pPlayerPane && m_pPlayerPane->GetChild()) {
+        wk::Wnd* child = m_pPlayerPane->GetChild();
+        if (focus == child || child->IsChild(focus))
+            active = m_pPlayerPane;
+    }
+    if (active != m_Manager.GetActivePane())
+        m_Manager.SetActivePane(active);
+    return 0;
+}
+
+void CDownloaderDialog::SaveLayout() {
+    if (m_bLayoutSaved || !m_pPlayerPane)
+        return;
+    m_bLayoutSaved = true;
+    // A pane slid out over the panel is kept hidden at its edge.
+    m_Manager.SlideIn();
+    wk::DockingLayout layout;
+    m_Manager.GetLayout(layout);
+    if (wk::App* app = wk::App::Get())
+        app->WriteProfileString(kDownloaderLayoutSection, kDownloaderLayoutEntry, layout.ToXml());
 }
 
 void CDownloaderDialog::ShutdownPage() {
+    if (m_bShutdown)
+        return;
+    m_bShutdown = true;
+    m_Panel.ShutdownPanel();
     if (m_pPlayer)
         m_pPlayer->ClosePlayer();
     m_Panel.preview = nullptr;
-    m_Panel.ShutdownPanel();
+    SaveLayout();
+}
+
+void CDownloaderDialog::Describe(CJsonWriter& w) {
+    m_Panel.Describe(w);
+    wk::DockingPane* pane = m_pPlayerPane;
+    w.Object("pane", [&] {
+        if (!pane)
+            return;
+        const wk::DockingState state = pane->GetState();
+        const char* states[] = {"docked", "floating", "autohide", "closed"};
+        const RECT r = pane->GetRect();
+        const auto side = state == wk::DockingState::AutoHide ? m_Manager.GetAutoHideSide(pane)
+                                                              : m_Manager.GetDockedSide(pane);
+        const char* sides[] = {"left", "right", "top", "bottom"};
+        w.Int("id", pane->GetID())
+            .String("title", pane->GetTitle())
+            .String("state", states[int(state)])
+            .String("side", side ? sides[int(*side)] : "")
+            .Bool("attached", pane->GetChild() != nullptr)
+            .Int("attach_count", m_nAttached)
+            .Bool("slid_out", m_Manager.GetSlidOutPane() == pane)
+            .Bool("active", m_Manager.GetActivePane() == pane);
+        w.Rect("rect", r);
+        RECT screen = r;
+        ClientToScreen(&screen);
+        w.Rect("screen_rect", screen);
+        RECT panel{};
+        if (m_Panel.m_hWnd) {
+            m_Panel.GetWindowRect(&panel);
+            ScreenToClient(&panel);
+        }
+        w.Rect("panel_rect", panel);
+    });
 }
 
 LRESULT CDownloaderDialog::WindowProc(UINT msg, WPARAM w, LPARAM l) {
-    if (msg == wk::WM_SIZE)
+    switch (msg) {
+    case wk::WM_SIZE: {
+        const LRESULT r = wk::Wnd::WindowProc(msg, w, l);
         LayoutPage(int(l & 0xFFFF), int((l >> 16) & 0xFFFF));
-    if (msg == wk::WM_COMMAND && (w & 0xFFFF) <= 2)
-        return 0; // Enter and Esc change nothing
+        return r;
+    }
+    case wk::WM_DOCKINGPANE_NOTIFY:
+        return OnDockingPaneNotify(w, l);
+    case wk::WM_SHOWWINDOW: {
+        const LRESULT r = wk::Wnd::WindowProc(msg, w, l);
+        // Only the page's own showing and hiding, not its parent's.
+        if (l == 0)
+            m_Panel.OnShowWindow(w != 0);
+        return r;
+    }
+    case wk::WM_KICKIDLE:
+        return OnKickIdle(w, l);
+    case wk::WM_COMMAND:
+        if ((w & 0xFFFF) == wk::IDOK || (w & 0xFFFF) == wk::IDCANCEL)
+            return 0; // Enter and Esc change nothing
+        break;
+    default:
+        break;
+    }
     return wk::Wnd::WindowProc(msg, w, l);
 }
 

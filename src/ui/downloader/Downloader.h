@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/DockingFrames.h"
+#include "platform/window/core/DockingPane.h"
 #include "platform/window/core/Wnd.h"
 #include "ui/controls/SplitPushButton.h"
+#include "ui/controls/TipWindow.h"
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/downloader/DownloaderHost.h"
 #include "ui/downloader/ReportViewEx2.h"
@@ -87,6 +90,8 @@ public:
     // The page's preview (null: none); the panel loads the first selected task into it and
     // routes Play, Pause and Stop and the tasks' progress to it.
     CDownloaderPlayer* preview = nullptr;
+    // Brings the preview's pane into view before Play and Pause (the page sets it).
+    std::function<void()> showPreviewPane;
     // The first selected task (null when none).
     CWebTask* FirstSelectedTask();
     // The panel as the automation channel shows it: its controls and one entry per task.
@@ -108,9 +113,22 @@ public:
     // "Export audio" and "Information" on the first selected task's file.
     void OnFileCommand(bool exportAudio);
     void OnHdQuality();
+    // Play and Pause bring the preview's pane into view first; Stop does not.
+    void OnPlayPreview();
+    void OnPausePreview();
+    void OnStopPreview();
+    // The first selected task (or none) goes into the preview.
+    void OnDownloaderSelChange();
+    // The page was shown (the panel takes the focus) or hidden (the preview stops).
+    void OnShowWindow(bool shown);
     void OnSortButton();
     void OnSortDropDown();
     LRESULT OnWebTaskProgressMessage(WPARAM w, LPARAM l);
+    // A pointer move over one of the six task buttons (panel client point, the window under
+    // it) shows the button's text in the tip window, titled "Information", after 500 ms.
+    void ShowButtonTip(POINT point, wk::Wnd* window);
+    CTipWindow& TipWindow() { return m_Tip; }
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
 
     void OnWebTaskProgress(CWebTask* task, std::int64_t value) override;
 
@@ -135,6 +153,7 @@ private:
     wk::Button m_HdCheck;
     CSplitPushButton m_SortButton;
     CXTPButtonEx m_Buttons[6];
+    CTipWindow m_Tip;
     unsigned m_nSortKey = 0;
     bool m_bDescending = true;
     int m_nRequests = 0;
@@ -144,16 +163,35 @@ private:
     std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };
 
-// The downloader's page: the panel fills it.
+// The downloader's page: the "Video Player" docking pane (id 110) and the panel in the rest of
+// the page. Without a stored arrangement the pane waits auto-hidden at the right edge; the
+// player page goes into it the first time it is shown. The arrangement is kept as
+// "DownloaderLayout" among the docking layouts of the settings when the page shuts down.
 class CDownloaderDialog : public wk::Wnd {
 public:
+    static constexpr UINT kPlayerPane = 110, kPlayerTitle = 21220;
+    // The pane's width when it is first docked (96 dpi).
+    static constexpr int kPlayerPaneWidth = 320;
+
     CDownloaderDialog();
     ~CDownloaderDialog() override;
     BOOL CreatePage(wk::Wnd* parent, IDownloaderHost* host);
+    // The panel's shutdown, the player closed, the arrangement saved.
     void ShutdownPage();
+    // The converter window's idle message: the active pane follows the focus.
+    LRESULT OnKickIdle(WPARAM w, LPARAM l);
+    // The pane made visible (docked again when auto-hidden or closed), shown and focused.
+    void ShowPlayerPane();
     CDownloader& Panel() { return m_Panel; }
-    // The "Video Player" pane (id 110) at the right of the panel.
     CDownloaderPlayer& Player() { return *m_pPlayer; }
+    wk::DockingPaneManager& GetDockingPaneManager() { return m_Manager; }
+    wk::DockingFrames& GetDockingFrames() { return m_Frames; }
+    // Pane 110 (null before CreatePage).
+    wk::DockingPane* GetPlayerPane() const { return m_pPlayerPane; }
+    // How many times the player page was put into the pane (once at most).
+    int GetPlayerAttachCount() const { return m_nAttached; }
+    // The panel as Describe gives it, with the pane's state.
+    void Describe(CJsonWriter& w);
     // The player tests give the preview before CreatePage (null: the media layer's).
     ::media::IPlayer* m_pPlayerToUse = nullptr;
 
@@ -161,10 +199,24 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
 
 private:
+    LRESULT OnDockingPaneNotify(WPARAM code, LPARAM l);
     void LayoutPage(int cx, int cy);
+    void Relayout();
+    void SaveLayout();
+
     CDownloader m_Panel;
     std::unique_ptr<CDownloaderPlayer> m_pPlayer;
-    wk::Static m_PlayerTitle;
+    wk::DockingPaneManager m_Manager;
+    wk::DockingFrames m_Frames{m_Manager, this};
+    wk::DockingPane* m_pPlayerPane = nullptr;
+    int m_nAttached = 0;
+    bool m_bCreating = false;
+    bool m_bLayoutSaved = false;
+    bool m_bShutdown = false;
 };
+
+// Where the page keeps its arrangement.
+constexpr const char* kDownloaderLayoutSection = "DockingPaneLayouts";
+constexpr const char* kDownloaderLayoutEntry = "DownloaderLayout";
 
 } // namespace qc::ui::downloader

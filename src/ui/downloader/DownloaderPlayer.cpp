@@ -7,7 +7,7 @@ namespace qc::ui::downloader {
 
 namespace {
 
-constexpr double kNearEndMs = 2000, kResumeMarginMs = 2500;
+constexpr double kNearEndMs = 2000, kResumeMarginMs = 2500, kSliderStepMs = 100;
 constexpr std::int64_t kDefaultVideoRate = 400000, kDefaultAudioRate = 128000;
 
 } // namespace
@@ -19,11 +19,49 @@ std::int64_t BufferingNeed(std::int64_t videoBitRate, std::int64_t audioBitRate)
 }
 
 CDownloaderPlayer::CDownloaderPlayer(::media::IPlayer* player) : m_View(player) {
+    // Moving the volume while muted un-mutes the preview.
+    m_View.volumeUnmutes = true;
     m_View.onNotify = [this](int code) { OnNotify(code); };
+    m_View.onSlider = [this](double ms, bool released) {
+        if (released)
+            OnSeekReleased(ms);
+    };
 }
 
 CDownloaderPlayer::~CDownloaderPlayer() {
     m_View.onNotify = nullptr;
+    m_View.onSlider = nullptr;
+}
+
+void CDownloaderPlayer::OnSeekReleased(double ms) {
+    // Released at the end of the data the player has while more has come: the file again
+    // first, then on at the chosen place.
+    if (!m_Task || ms + kSliderStepMs < m_View.GetDuration() ||
+        m_Task->DownloadedSize.load() <= m_nBytesAvailable)
+        return;
+    const bool playing = m_View.IsPlaying();
+    m_bBuffering = false;
+    m_View.Pause();
+    if (Reopen(ms) && playing)
+        m_View.Play();
+}
+
+void CDownloaderPlayer::UpdateTaskLength() {
+    if (!m_Task || m_Task->StreamType != 2)
+        return;
+    const auto seconds = static_cast<int>(m_View.GetDuration() / 1000);
+    if (seconds == m_Task->Duration)
+        return;
+    if (FileRef file = m_View.GetCollection().GetCurrentFile();
+        file && !file->m_VideoStreams.empty()) {
+        const size_t current =
+            std::min(file->m_VideoStreams.size() - 1, size_t(std::max(0, file->m_SelectedVideo)));
+        m_Task->Width = file->m_VideoStreams[current].Width;
+        m_Task->Height = file->m_VideoStreams[current].Height;
+    }
+    m_Task->Duration = seconds;
+    if (saveTasks)
+        saveTasks();
 }
 
 BOOL CDownloaderPlayer::Create(wk::Wnd* parent, const RECT& where) {
@@ -68,6 +106,8 @@ void CDownloaderPlayer::PlayPause() {
     m_View.Pause();
     if (!Reopen(position))
         return;
+    // An MP4 tells its length only once its index is in: the task takes it (and its frame size).
+    UpdateTaskLength();
     m_bBuffering = false;
     m_View.Play();
 }

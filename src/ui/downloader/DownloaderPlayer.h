@@ -10,8 +10,10 @@
 #include <string>
 
 // The player headers come before the task headers declare qc::media.
+// clang-format off
 #include "ui/player/EmbeddedPlayer.h"
 #include "media/webtask/WebTask.h"
+// clang-format on
 
 namespace qc::ui::downloader {
 
@@ -37,6 +39,8 @@ public:
     // Stops, unloads and closes the player (the converter window's closing).
     void ClosePlayer();
     bool IsBuffering() const { return m_bBuffering; }
+    // The task list saved (the panel sets it): after Play gave an MP4 task a new length.
+    std::function<void()> saveTasks;
 
     CEmbeddedPlayer& View() { return m_View; }
     void Describe(CJsonWriter& w) const;
@@ -45,6 +49,10 @@ private:
     // The task's file opened again at a position; false when it cannot be opened.
     bool Reopen(double positionMs);
     void OnNotify(int code);
+    void OnSeekReleased(double ms);
+    // An MP4 task whose file now gives another length in seconds takes it, with the current
+    // video stream's frame size, and the list is saved.
+    void UpdateTaskLength();
 
     CEmbeddedPlayer m_View;
     MyMem::TRefPtr<CWebTask> m_Task;

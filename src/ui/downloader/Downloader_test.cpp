@@ -483,6 +483,85 @@ TEST_F(DownloaderPreview, TheSelectedTasksFileIsPlayedPausedAndStopped) {
     EXPECT_FALSE(preview->View().HasMedia());
 }
 
+// Play on an MP4 task whose file now tells another length: the task takes it with the frame
+// size and the list is saved; the same length again saves nothing; another stream type keeps its.
+TEST_F(DownloaderPreview, PlayGivesAnMp4TaskItsLengthAndSavesTheList) {
+    const fs::path list = TestRoot() / "preview-links.xml";
+    panel.TaskList().List().listFile = list.string();
+    int saves = 0;
+    preview->saveTasks = [&] {
+        ++saves;
+        panel.TaskList().ExportLinks();
+    };
+    const std::string file = (out / "grown.mp4").string();
+    qc::test::WriteFileBytes(file, "data");
+    CWebTask* mp4 = Put("Grown", CWebTask::kDownloaded, file);
+    mp4->StreamType = 2;
+    mp4->Duration = 3;
+    CWebTask* flv = Put("Flv", CWebTask::kDownloaded, file);
+    flv->Duration = 3;
+    Select({0});
+    Command(CDownloader::kCmdPlay);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(mp4->Duration, 4);
+    EXPECT_EQ(mp4->Width, 320);
+    EXPECT_EQ(mp4->Height, 180);
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        const std::string query = "xmllint --xpath 'string(//*[local-name()=\"Duration\" or "
+                                  "@name=\"Duration\"])' '" +
+                                  list.string() + "' > '" + list.string() + ".txt'";
+        ASSERT_EQ(std::system(query.c_str()), 0);
+        const std::string text = qc::test::ReadFileBytes(list.string() + ".txt");
+        EXPECT_EQ(text.substr(0, text.find('\n')), "4");
+    }
+    Command(CDownloader::kCmdPause);
+    Command(CDownloader::kCmdPlay);
+    EXPECT_EQ(saves, 1);
+    Select({1});
+    Command(CDownloader::kCmdPlay);
+    EXPECT_EQ(flv->Duration, 3);
+    EXPECT_EQ(saves, 1);
+}
+
+// The seek bar released at the end of the data the player has, with more downloaded since: the
+// file is opened again first; released inside the data, or with nothing new, it only seeks.
+TEST_F(DownloaderPreview, SeekingToTheEndOfTheDataOpensTheGrownFile) {
+    const std::string file = (out / "growing.mp4").string();
+    qc::test::WriteFileBytes(file, "data");
+    CWebTask* task = Put("Growing", CWebTask::kDownloading, file);
+    task->DownloadedSize = 1000;
+    Select({0});
+    Command(CDownloader::kCmdPlay);
+    ASSERT_TRUE(preview->View().IsPlaying());
+    opened.clear();
+    preview->View().onSlider(2000, true);
+    preview->View().onSlider(4000, true); // nothing new yet
+    EXPECT_TRUE(opened.empty());
+    task->DownloadedSize = 5000;
+    clip->durationMs = 8000;
+    preview->View().onSlider(3950, true);
+    EXPECT_EQ(opened, std::vector<std::string>{file});
+    EXPECT_TRUE(preview->View().IsPlaying());
+    EXPECT_EQ(fake->position, 3950);
+    EXPECT_EQ(preview->View().GetDuration(), 8000);
+}
+
+TEST_F(DownloaderPreview, MovingTheVolumeUnmutes) {
+    auto& params = settings::GetAppParams();
+    const int volume = params.Volume, mute = params.Mute;
+    params.Mute = 1;
+    params.Volume = 80;
+    CEmbeddedPlayer& view = preview->View();
+    view.ToggleMute();
+    view.ToggleMute(); // shown muted again
+    EXPECT_EQ(view.m_Volume.GetValue(), 0);
+    view.m_Volume.SetValue(40);
+    view.SendMessage(WM_CONTROL_CHANGING, WPARAM(view.m_Volume.m_hWnd), 0);
+    EXPECT_EQ(params.Mute, 0);
+    EXPECT_EQ(view.m_Volume.GetValue(), 40);
+    params.Volume = volume, params.Mute = mute;
+}
+
 TEST_F(DownloaderPreview, PlaybackWaitsForDataWhileTheTaskDownloads) {
     const std::string file = (out / "part.mp4").string();
     qc::test::WriteFileBytes(file, "data");
@@ -509,6 +588,227 @@ TEST_F(DownloaderPreview, PlaybackWaitsForDataWhileTheTaskDownloads) {
     EXPECT_EQ(fake->position, 2500);
     EXPECT_EQ(BufferingNeed(0, 0), 396000);
     EXPECT_EQ(BufferingNeed(1000000, 200000), 900000);
+}
+
+// The task buttons' tip window: the button's text titled "Information" after 500 ms over the
+// button, gone once the pointer leaves it; nothing over other windows or with a button held.
+TEST_F(DownloaderPanel, TaskButtonsShowTheirTextsInTheTipWindow) {
+    wk::Wnd* start = panel.GetDlgItem(CDownloader::kStart);
+    ASSERT_NE(start, nullptr);
+    CTipWindow& tip = panel.TipWindow();
+    h.Move(start->m_hWnd, POINT{5, 5});
+    h.Pump();
+    EXPECT_TRUE(tip.IsPending());
+    EXPECT_FALSE(tip.IsShown());
+    EXPECT_EQ(tip.GetDelay(), 500u);
+    h.Advance(499);
+    h.Pump();
+    EXPECT_FALSE(tip.IsShown());
+    // Further moves over the same button do not start the delay again.
+    h.Move(start->m_hWnd, POINT{6, 6});
+    h.Advance(1);
+    h.Pump();
+    ASSERT_TRUE(tip.IsShown());
+    EXPECT_EQ(tip.GetTitle(), "S20001");
+    EXPECT_EQ(tip.GetText(), "S21212");
+    RECT button{};
+    start->GetWindowRect(&button);
+    panel.ScreenToClient(&button);
+    EXPECT_EQ(tip.GetToolRect(), button);
+    EXPECT_EQ(tip.GetMargins().cx, 4);
+    EXPECT_EQ(tip.GetLineSpacing(), 4);
+    // The pointer goes over the list: the tip goes and none comes.
+    h.Move(panel.TaskList().m_hWnd, POINT{20, 20});
+    h.Pump();
+    h.Advance(600);
+    h.Pump();
+    EXPECT_FALSE(tip.IsShown());
+    EXPECT_FALSE(tip.IsPending());
+    // Each button its own text.
+    h.Move(panel.GetDlgItem(CDownloader::kConvert)->m_hWnd, POINT{5, 5});
+    h.Advance(500);
+    h.Pump();
+    EXPECT_EQ(tip.GetText(), "S21215");
+    EXPECT_TRUE(tip.IsShown());
+    h.Key(wk::VK_ESCAPE, {}, panel.TaskList().m_hWnd);
+    h.Pump();
+    EXPECT_FALSE(tip.IsShown());
+}
+
+// The page: the "Video Player" pane beside the panel, its arrangement kept between sessions.
+class DownloaderPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wk::ModalAnswers::Get().Clear();
+        h.GetApp().SetProfileStore(
+            [this](const std::string& s, const std::string& e, std::string& v) {
+                auto it = store.find(s + "/" + e);
+                if (it == store.end())
+                    return false;
+                v = it->second;
+                return true;
+            },
+            [this](const std::string& s, const std::string& e, const std::string& v) {
+                store[s + "/" + e] = v;
+                return true;
+            });
+        ASSERT_TRUE(owner.CreateEx(0, "Owner", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                   RECT{0, 0, 900, 600}, nullptr, 0));
+        fake = ::media::MakeRef<qc::ui::test::FakePlayer>();
+    }
+    void TearDown() override {
+        if (page) {
+            page->ShutdownPage();
+            page.reset();
+        }
+        h.GetApp().SetProfileStore(nullptr, nullptr);
+        wk::ModalAnswers::Get().Clear();
+    }
+    CDownloaderDialog& Make() {
+        if (page)
+            page->ShutdownPage();
+        page = std::make_unique<CDownloaderDialog>();
+        page->m_pPlayerToUse = fake.Get();
+        page->Panel().online = std::make_shared<Online>();
+        EXPECT_TRUE(page->CreatePage(&owner, &host));
+        page->Panel().TaskList().DeleteAllTasks();
+        page->MoveWindow(0, 0, 900, 600, TRUE);
+        page->ShowWindow(wk::SW_SHOW);
+        h.Pump();
+        return *page;
+    }
+    RECT PanelRect() {
+        RECT r{};
+        page->Panel().GetWindowRect(&r);
+        page->ScreenToClient(&r);
+        return r;
+    }
+    struct Online : qc::http::IOnlineState {
+        bool IsOnline() override { return true; }
+    };
+    wk::test::Harness h;
+    std::map<std::string, std::string> store;
+    wk::Wnd owner;
+    HostSpy host;
+    ::media::Ref<qc::ui::test::FakePlayer> fake;
+    std::unique_ptr<CDownloaderDialog> page;
+};
+
+TEST_F(DownloaderPage, WithoutAStoredLayoutThePaneWaitsHiddenAtTheRight) {
+    CDownloaderDialog& p = Make();
+    wk::DockingPane* pane = p.GetPlayerPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetID(), 110u);
+    EXPECT_EQ(pane->GetTitle(), "Video Player");
+    EXPECT_EQ(pane->GetState(), wk::DockingState::AutoHide);
+    EXPECT_EQ(p.GetDockingPaneManager().GetAutoHideSide(pane), wk::DockSide::Right);
+    EXPECT_EQ(pane->GetMinTrackSize().cx, 200);
+    EXPECT_EQ(pane->GetMinTrackSize().cy, 150);
+    EXPECT_EQ(pane->GetDockSize().cx, CDownloaderDialog::kPlayerPaneWidth);
+    // Not attached while it waits; the panel has all but the edge strip.
+    EXPECT_EQ(pane->GetChild(), nullptr);
+    EXPECT_EQ(p.GetPlayerAttachCount(), 0);
+    EXPECT_FALSE(p.Player().View().IsWindowVisible());
+    EXPECT_EQ(PanelRect(), (RECT{0, 0, 900 - wk::DockingFrames::kStripSize, 600}));
+    ASSERT_NE(p.GetDockingFrames().GetStrip(wk::DockSide::Right), nullptr);
+    // Enter and Esc change nothing.
+    p.SendMessage(wk::WM_COMMAND, wk::IDOK, 0);
+    p.SendMessage(wk::WM_COMMAND, wk::IDCANCEL, 0);
+    EXPECT_TRUE(p.IsWindowVisible());
+    EXPECT_EQ(pane->GetState(), wk::DockingState::AutoHide);
+}
+
+TEST_F(DownloaderPage, ThePlayerPageGoesIntoThePaneWhenItIsFirstShown) {
+    CDownloaderDialog& p = Make();
+    wk::DockingPane* pane = p.GetPlayerPane();
+    wk::DockingPaneManager& m = p.GetDockingPaneManager();
+    // Opened from its tab: slides out with the player page in it.
+    p.GetDockingFrames().ClickStripButton(110);
+    h.Pump();
+    EXPECT_EQ(m.GetSlidOutPane(), pane);
+    EXPECT_EQ(pane->GetChild(), &p.Player().View());
+    EXPECT_EQ(p.GetPlayerAttachCount(), 1);
+    EXPECT_TRUE(p.Player().View().IsWindowVisible());
+    m.SlideIn();
+    m.ShowPane(pane, false);
+    EXPECT_EQ(p.GetPlayerAttachCount(), 1);
+    // Play docks it at the right and gives the panel what is left; resizing keeps that so.
+    m.SlideIn();
+    const fs::path file = TestRoot() / "page" / "clip.mp4";
+    fs::create_directories(file.parent_path());
+    qc::test::WriteFileBytes(file, "data");
+    auto clip = ::media::MakeRef<qc::ui::test::FakeMediaFile>();
+    clip->video = {::media::VideoFormatInfo{
+        .codecName = "h264", .width = 320, .height = 180, .frameRate = 25}};
+    clip->durationMs = 4000;
+    p.Player().View().openFile = [&](const std::string&) {
+        return ::media::Ref<::media::IMediaFile>(clip.Get());
+    };
+    TaskRef task(new CWebTask);
+    task->Title = "Clip";
+    task->Mode = CWebTask::kDownloaded;
+    task->FileURL = "http://";
+    task->DstFileName = file.string();
+    p.Panel().TaskList().List().tasks.push_back(task);
+    p.Panel().TaskList().List().selected = {0};
+    p.Panel().TaskList().Rebuild();
+    p.Panel().SendMessage(wk::WM_COMMAND, CDownloader::kCmdPlay, 0);
+    EXPECT_EQ(pane->GetState(), wk::DockingState::Docked);
+    EXPECT_EQ(m.GetDockedSide(pane), wk::DockSide::Right);
+    EXPECT_EQ(m.GetActivePane(), pane);
+    EXPECT_EQ(PanelRect(), m.GetClientRect());
+    EXPECT_EQ(PanelRect().right, 900 - pane->GetDockSize().cx);
+    p.MoveWindow(0, 0, 700, 500, TRUE);
+    h.Pump();
+    EXPECT_EQ(PanelRect(), m.GetClientRect());
+    EXPECT_EQ(PanelRect(), (RECT{0, 0, 700 - pane->GetDockSize().cx, 500}));
+    RECT view{};
+    p.Player().View().GetWindowRect(&view);
+    EXPECT_GT(view.Width(), 100);
+    EXPECT_EQ(p.GetPlayerAttachCount(), 1);
+    // Hiding the page stops the preview.
+    EXPECT_EQ(fake->state, ::media::kPlayerPlaying);
+    p.ShowWindow(wk::SW_HIDE);
+    EXPECT_NE(fake->state, ::media::kPlayerPlaying);
+    p.ShowWindow(wk::SW_SHOW);
+    // Pause on a closed pane shows it again.
+    m.ClosePane(pane);
+    p.Panel().SendMessage(wk::WM_COMMAND, CDownloader::kCmdPause, 0);
+    EXPECT_FALSE(pane->IsClosed());
+    EXPECT_EQ(p.GetPlayerAttachCount(), 1);
+}
+
+TEST_F(DownloaderPage, TheArrangementIsKeptAsDownloaderLayout) {
+    const std::string key = "DockingPaneLayouts/DownloaderLayout";
+    Make().ShowPlayerPane();
+    page->ShutdownPage();
+    ASSERT_EQ(store.count(key), 1u);
+    wk::DockingLayout saved;
+    ASSERT_TRUE(saved.FromXml(store[key]));
+    ASSERT_NE(saved.FindPane(110), nullptr);
+    // The next page comes up docked, the player page in the pane from its first layout.
+    CDownloaderDialog& again = Make();
+    wk::DockingPane* pane = again.GetPlayerPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetState(), wk::DockingState::Docked);
+    EXPECT_EQ(pane->GetChild(), &again.Player().View());
+    EXPECT_EQ(again.GetPlayerAttachCount(), 1);
+    EXPECT_EQ(PanelRect(), again.GetDockingPaneManager().GetClientRect());
+    // Panes of another page in the stored text are dropped; a text that does not read, or
+    // holds no player pane, gives the hidden default.
+    wk::DockingLayout other = saved;
+    wk::DockingLayout::PaneEntry extra = saved.panes.front();
+    extra.id = 999;
+    extra.group = -1;
+    other.panes.push_back(extra);
+    store[key] = other.ToXml();
+    EXPECT_EQ(Make().GetDockingPaneManager().GetPanes().size(), 1u);
+    for (const std::string& text : {std::string("<not a layout"), wk::DockingLayout().ToXml()}) {
+        page->ShutdownPage();
+        page.reset();
+        store[key] = text;
+        EXPECT_EQ(Make().GetPlayerPane()->GetState(), wk::DockingState::AutoHide) << text;
+    }
 }
 
 } // namespace

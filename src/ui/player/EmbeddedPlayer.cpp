@@ -405,8 +405,8 @@ void CEmbeddedPlayer::ShowVolume() {
         return;
     const bool muted = Params().Mute != 0;
     m_btnMute.SetImagePrefix(muted ? "mute_" : "volume_");
-    m_Volume.SetValue(Params().Volume);
-    EnableAndRepaint(m_Volume, HasSound() && !muted);
+    m_Volume.SetValue(muted && volumeUnmutes ? 0 : Params().Volume);
+    EnableAndRepaint(m_Volume, HasSound() && (!muted || volumeUnmutes));
     EnableAndRepaint(m_btnMute, HasSound());
 }
 
@@ -460,7 +460,16 @@ LRESULT CEmbeddedPlayer::OnSliderMoving(WPARAM w, LPARAM) {
         if (onSlider)
             onSlider(ms, false);
     } else if (wk::HWND(w) == m_Volume.m_hWnd) {
-        ApplyVolume(m_Volume.GetValue());
+        const int volume = m_Volume.GetValue();
+        if (volumeUnmutes && Params().Mute) {
+            Params().Mute = 0;
+            Params().Volume = std::clamp(volume, 0, 100);
+            if (HasSound())
+                settings::ApplyPlayerAudioSettings(m_Collection.GetAudioSettingsTarget(),
+                                                   Params().Volume, false);
+            ShowVolume();
+        }
+        ApplyVolume(volume);
     }
     return 0;
 }

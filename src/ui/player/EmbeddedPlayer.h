@@ -78,6 +78,8 @@ public:
 
     // Volume 0..100 stored in Volume (and Mute cleared); ignored while muted or without sound.
     void ApplyVolume(int volume);
+    // Hosts whose volume control shows 0 while muted and un-mutes when it is moved.
+    bool volumeUnmutes = false;
     void ToggleMute();
     bool HasSound() const { return m_Collection.GetRenderer() != nullptr; }
 

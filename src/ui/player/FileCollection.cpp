@@ -10,6 +10,7 @@
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "settings/params/AppParams.h"
+#include "ui/player/PlayerPages.h"
 
 namespace qc::ui {
 
@@ -68,8 +69,7 @@ void CFileCollection::Disconnect() {
 }
 
 void CFileCollection::Post(int code) {
-    if (m_Owner)
-        wk::PostMessage(m_Owner, WM_PLAYER_NOTIFY, WPARAM(code), 0);
+    PostPlayerRefresh(m_Owner, WPARAM(code));
 }
 
 void CFileCollection::Send(int code) {

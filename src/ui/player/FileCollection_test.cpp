@@ -16,6 +16,7 @@
 #include "platform/media/player/Presenters.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/player/PlayerPages.h"
 #include "ui/player/PlayerWindowTestDoubles.h"
 
 namespace qc::ui {
@@ -75,6 +76,38 @@ FileRef Desc(media::Ref<FakeMediaFile> file, const std::string& path) {
     d->SetMediaFile(media::Ref<media::IMediaFile>(file.Get()));
     d->m_Path = path;
     return d;
+}
+
+// The player pages' shared handlers: the size handler posts the update after the page's own
+// resizing; the event handler posts the refresh only to a window that exists.
+TEST(PlayerPages, SizeAndRefreshHandlersPostToThePage) {
+    wk::test::Harness h;
+    struct Page : wk::Wnd {
+        std::vector<std::string> seen;
+        LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+            if (msg == WM_PLAYER_UPDATE_WINDOW)
+                seen.push_back("update " + std::to_string(w) + " " + std::to_string(l & 0xFFFF) +
+                               "x" + std::to_string((l >> 16) & 0xFFFF));
+            if (msg == WM_PLAYER_REFRESH)
+                seen.push_back("refresh " + std::to_string(w));
+            return wk::Wnd::WindowProc(msg, w, l);
+        }
+    } page;
+    ASSERT_TRUE(page.CreateEx(0, "Page", "", wk::WS_POPUP, RECT{0, 0, 50, 50}, nullptr, 0));
+    EXPECT_EQ(WM_PLAYER_UPDATE_WINDOW, 1201u);
+    EXPECT_EQ(WM_PLAYER_REFRESH, 1204u);
+    h.Pump();
+    page.seen.clear();
+    OnPlayerPageSize(page, 0, 320, 200, [&] { page.seen.push_back("resize"); });
+    EXPECT_EQ(page.seen, std::vector<std::string>{"resize"}); // posted, not sent
+    EXPECT_EQ(PostPlayerRefresh(page.m_hWnd, 2), 0);
+    h.Pump();
+    EXPECT_EQ(page.seen, (std::vector<std::string>{"resize", "update 0 320x200", "refresh 2"}));
+    const wk::HWND gone = page.m_hWnd;
+    page.DestroyWindow();
+    EXPECT_EQ(PostPlayerRefresh(gone, 0), 0);
+    EXPECT_EQ(PostPlayerRefresh(0, 0), 0);
+    EXPECT_FALSE(h.GetApp().HasPending());
 }
 
 TEST(FileDesc2, TitlesAndNamesFromTagsAndPaths) {

@@ -19,6 +19,7 @@
 #include "ui/player/FileCollection.h"
 #include "ui/player/PlayList.h"
 #include "ui/player/PlayerControls.h"
+#include "ui/player/PlayerPages.h"
 #include "ui/player/RecorderControl.h"
 
 namespace qc::ui {
@@ -28,7 +29,8 @@ class CMediaPlayerDlg;
 
 // Window messages of the player.
 constexpr UINT WM_PLAYER_CLOSE = wk::WM_USER + 183; // the closing sequence, then the end
-constexpr UINT WM_VIDEO_SIZED = wk::WM_USER + 177;  // the video page's size notice to the player
+// The video page's size notice to the player.
+constexpr UINT WM_VIDEO_SIZED = WM_PLAYER_UPDATE_WINDOW;
 
 // Window system commands the window answers.
 constexpr UINT kSysMinimize = 0xF020;

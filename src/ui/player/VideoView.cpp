@@ -85,10 +85,12 @@ void CVideoView::OnPaint() {
 }
 
 void CVideoView::OnSize(UINT type, int cx, int cy) {
-    wk::Page::OnSize(type, cx, cy);
-    if (m_Presenter)
-        m_Presenter->SetTargetSize(cx, cy);
-    PostMessage(WM_VIDEO_SIZED, WPARAM(type), wk::MAKELPARAM(cx, cy));
+    // The player follows the new size once the page has laid itself out.
+    OnPlayerPageSize(*this, type, cx, cy, [&] {
+        wk::Page::OnSize(type, cx, cy);
+        if (m_Presenter)
+            m_Presenter->SetTargetSize(cx, cy);
+    });
 }
 
 LRESULT CVideoView::OnMoved(WPARAM w, LPARAM l) {
