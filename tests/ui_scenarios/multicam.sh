@@ -172,6 +172,13 @@ check "the video at the cursor plays the red clip" test \
     "$(drive dump model | jq -r --arg f "$WORK/red.mp4" '[.objects[] | select(.class == 33 and .resource == $f)] | length')" -ge 1
 # The multicam tab's camera buttons show their cameras' pictures: each made once from the
 # camera's thumbnail (the red and the blue clip), the two distinct, on the ribbon band.
+# The tab follows the level's objects at each timeline rebuild (here the one after the options
+# dialog's OK).
+drive answer modal CAppSettingsDlg 1 >/dev/null
+drive command 34773 >/dev/null || fail "options"
+drive settle >/dev/null
+check_eq "the multicam tab is shown" true \
+    "$(drive dump ui | json '[.ribbon.tabs[] | select(.id == 22450)][0].visible')"
 drive tab 22450 >/dev/null || fail "the multicam tab"
 drive settle >/dev/null
 ribbon_control() { drive dump ui | json "[.ribbon.tabs[].groups[].controls[] | select(.id == $1)][0]$2"; }
