@@ -181,6 +181,9 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
                             media->RebuildFileJoiner();
             }
         }
+        // The embedded converter reads its current source anew as well.
+        if (m_bExportMode && m_Converter.m_hWnd)
+            m_Converter.ReloadExportSource();
     }
     // The thumbnails follow a new data folder.
     if (before.AppDataPath != p.AppDataPath)
