@@ -636,6 +636,20 @@ TEST(ChartFigures, ThreeDLightFollowsItsPositionAndColours) {
     const Probe glow = probe(*glowing);
     EXPECT_GT(sum(glow.top), sum(plain.top));
     EXPECT_GT(sum(glow.left), sum(plain.left));
+
+    // A light at the origin or at NaN shines from the viewer; a NaN shininess is 0.
+    const auto towardsViewer = [](float x) {
+        return [x](ContentAppearance& look) {
+            look.lightPosition[0] = look.lightPosition[1] = look.lightPosition[2] = x;
+            look.shininess = std::nanf("");
+        };
+    };
+    auto origin = pie(towardsViewer(0));
+    auto nan = pie(towardsViewer(std::nanf("")));
+    const Probe o = probe(*origin), n = probe(*nan);
+    EXPECT_EQ(o.top, n.top);
+    EXPECT_EQ(o.left, n.left);
+    EXPECT_GT(sum(o.top), sum(plain.top)) << "the top faces the viewer more than the light";
 }
 
 // 2-D point labels stand at the label angle from their points, the line length away.
