@@ -117,6 +117,57 @@ check_eq "undo brings the full pie back" 0 "$EMPTY"
 
 # ---- a second diagram: each diagram in a panel of its own ----
 # The chart's level (its tab) takes "Diagram", the new diagram's level "Series".
+# The 3-D pie: its front wall (all of the third slice, 180 to 360 degrees) lit from the light
+# position of the chart's 3-D appearance: a light to the right makes the right half of the wall
+# brighter than the left, a light straight above leaves the two halves alike.
+gset "Series properties/Style" "Pie 3D"
+drive settle >/dev/null
+gset "Series properties/Style/Depth" 100
+drive settle >/dev/null
+walls() {
+    "$PY" - "$1" <<'PY'
+import sys
+import numpy as np
+import matplotlib.image as mpimg
+crop = (mpimg.imread(sys.argv[1])[:, :, :3] * 255).round().astype(int)
+h, w, _ = crop.shape
+ink = crop.min(axis=2) < 200  # the pie and its dark walls, not the white paper
+ink[:, int(w * 0.85):] = False
+ink[:4, :] = ink[-4:, :] = ink[:, :4] = False
+xs = np.nonzero(ink.any(axis=0))[0]
+left, right = xs.min(), xs.max()
+span = right - left
+def wall(a, b):
+    # Five pixels in the middle of each column's wall (the deep wall is some 30 pixels high).
+    values = []
+    for x in range(int(left + a * span), int(left + b * span)):
+        ys = np.nonzero(ink[:, x])[0]
+        if len(ys):
+            values.append(crop[ys.max() - 12:ys.max() - 7, x].sum(axis=1).mean())
+    return np.mean(values)
+print("%.1f %.1f" % (wall(0.15, 0.35), wall(0.65, 0.85)))
+PY
+}
+drive select "$CHART" >/dev/null || fail "select the chart"
+drive settle >/dev/null
+shade() { # shade X -> "left right" of the front wall with the light at (X, 100, 100)
+    gset "Chart object's colors/3D diagrams appearance/Light position X" "$1"
+    drive settle >/dev/null
+    drive render "$WND" "$WORK/pie3d_full.png" >/dev/null || fail "render the 3-D pie"
+    cut "$WORK/pie3d_full.png" "$WORK/pie3d_$1.png"
+    walls "$WORK/pie3d_$1.png"
+}
+read -r WL WR < <(shade 100)
+check "a light to the right brightens the right of the wall ($WL, $WR)" \
+    awk -v l="${WL:-0}" -v r="${WR:-0}" 'BEGIN { exit !(r > l + 20) }'
+read -r WL WR < <(shade 0)
+check "a light above leaves the wall's halves alike ($WL, $WR)" \
+    awk -v l="${WL:-0}" -v r="${WR:-0}" 'BEGIN { d = r - l; exit !(d < 12 && d > -12) }'
+drive select "$SERIES" >/dev/null || fail "select the series"
+drive settle >/dev/null
+gset "Series properties/Style" "Pie"
+drive settle >/dev/null
+
 # open_level ID TAB: the object selected and its level opened through the timeline's tabs.
 open_level() {
     drive select "$1" >/dev/null || fail "select $1"

@@ -170,8 +170,31 @@ drive settle >/dev/null
 check_eq "the chosen camera is checked" "1 0" "$(drive update 22460 | json .checked) $(drive update 22461 | json .checked)"
 check "the video at the cursor plays the red clip" test \
     "$(drive dump model | jq -r --arg f "$WORK/red.mp4" '[.objects[] | select(.class == 33 and .resource == $f)] | length')" -ge 1
+# The multicam tab's camera buttons show their cameras' pictures: each made once from the
+# camera's thumbnail (the red and the blue clip), the two distinct, on the ribbon band.
+# The tab follows the level's objects at each timeline rebuild (here the one after the options
+# dialog's OK).
+drive answer modal CAppSettingsDlg 1 >/dev/null
+drive command 34773 >/dev/null || fail "options"
+drive settle >/dev/null
+check_eq "the multicam tab is shown" true \
+    "$(drive dump ui | json '[.ribbon.tabs[] | select(.id == 22450)][0].visible')"
+drive tab 22450 >/dev/null || fail "the multicam tab"
+drive settle >/dev/null
+ribbon_control() { drive dump ui | json "[.ribbon.tabs[].groups[].controls[] | select(.id == $1)][0]$2"; }
+I0=$(ribbon_control 22460 .icon); I1=$(ribbon_control 22461 .icon)
+check "the camera buttons have pictures of their own ($I0 $I1)" \
+    test "${I0:-0}" -ge $((0xFD00)) -a "${I1:-0}" -ge $((0xFD00)) -a "${I0:-0}" != "${I1:-0}"
 screen
 cp "$WORK/screen.png" "$WORK/multicam.png"
+UI=$(drive dump ui)
+read -r RX RY RW < <(echo "$UI" | json '.ribbon.tabRowRect | "\(.[0]) \(.[1]) \(.[2] - .[0])"')
+RH=$(echo "$UI" | json '.ribbon.height')
+crop "$WORK/camera_buttons.png" "$RX" "$RY" "$RW" "$RH"
+RED_PX=$(near "$WORK/camera_buttons.png" '#ff0000' 15%)
+BLUE_PX=$(near "$WORK/camera_buttons.png" '#0000ff' 15%)
+check "the red camera's picture on the ribbon ($RED_PX px)" above "$RED_PX" 400
+check "the blue camera's picture on the ribbon ($BLUE_PX px)" above "$BLUE_PX" 400
 
 # The grid button's layout menu: 1x1 shows the first camera alone over the whole paper.
 GRID=$(drive dump ui | json .source_viewer.multicam_grid_button)

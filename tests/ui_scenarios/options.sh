@@ -82,6 +82,18 @@ check_eq "RibbonStyle stored" 35620 "$(setting RibbonStyle)"
 THEME=$(drive dump ui | json '.theme | "\(.style) \(.window) \(.text)"')
 check_eq "the drawn controls take the white style" "35620 $((0xFFFFFF)) $((0x1E1E1E))" "$THEME"
 
+# "Show shortcuts in tooltips" on the general page: after OK the command bars of the main window,
+# the scene window and the timeline name the shortcuts in their tips, or stop naming them.
+tips() { drive dump ui | json '.shortcut_tips | "\(.main) \(.scene) \(.timeline)"'; }
+for on in 0 1; do
+    drive answer modal CAppSettingsDlg 1 "{\"page\":\"General Options\",\"set\":{\"ShowToolBarAccelTips\":$on}}" >/dev/null
+    drive command 34773 >/dev/null
+    drive settle >/dev/null
+    check_eq "ShowToolBarAccelTips stored" "$on" "$(setting ShowToolBarAccelTips)"
+    WANT=$([ "$on" = 1 ] && echo "true true true" || echo "false false false")
+    check_eq "the bars' tips follow it ($on)" "$WANT" "$(tips)"
+done
+
 # The timeline page: its style, layer-rename and Shift rows answered are stored and the timeline
 # takes the plain look at once (its grey ruler and layer area).
 TLW=$(drive dump timeline | json .timeline.window)

@@ -114,6 +114,8 @@ const std::vector<DrawnFixture>& DrawnFixtures() {
          {{"StlExplodedDistancePercent", 0}, {"LblVisible", 1}, {"LblPositionP", 1}}},
         {"chart-funnel-labels", 23, {{{40, 0, 0, 0}, {25, 0, 0, 0}, {10, 0, 0, 0}}},
          {{"LblVisible", 1}, {"LblPositionF", 2}}},
+        {"chart-point-labels", 2, {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}}},
+         {{"StlColorEach", 0}, {"LblVisible", 1}, {"LblAngle", 45}}},
         {"chart-pie3d", 16, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}}, {}},
         {"chart-torus", 17, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}}, {}},
         {"chart-radar5", 19, {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}}},
@@ -149,7 +151,8 @@ bool IsChartFixture(const std::string& name) {
 //   chart-pie, chart-doughnut (hole 50 %; both not exploded), chart-pie3d, chart-torus: values
 //   1, 1, 2.
 //   chart-pie-labels: a pie of 10, 25, 40 with its labels inside; chart-funnel-labels: a funnel of
-//   40, 25, 10 with its labels in the middle of the segments.
+//   40, 25, 10 with its labels in the middle of the segments; chart-point-labels: points 1, 3, 2
+//   with their labels up to the right (label angle 45).
 //   chart-radar5: a radar line of 1, 3, 2, 4, 5.
 //   chart-funnel: 4, 3, 2, 1; chart-pyramid: 1, 2, 3.
 //   chart-range: range bars 1-3, 2-4, 1-5; chart-candle: (low, high, open, close) (1, 5, 2, 4),

@@ -55,6 +55,7 @@ TEST(ChartRenderOracle, PicturesAgreeWithTheLayout) {
         {"chart-doughnut", {"pie"}},
         {"chart-pie-labels", {"pointlabels"}},
         {"chart-funnel-labels", {"pointlabels"}},
+        {"chart-point-labels", {"pointlabels"}},
     };
     for (const auto& [fixture, checks] : cases) {
         SCOPED_TRACE(fixture);

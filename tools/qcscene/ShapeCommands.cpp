@@ -256,7 +256,7 @@ int MakeFixture(const Args& args) {
                      "bg-template|transition|sources-preview|chart-full|gps|gps-map|telemetry|chart-bar3|"
                      "chart-line|"
                      "chart-stacked|chart-area|chart-pie|chart-doughnut|chart-pie-labels|"
-                     "chart-funnel-labels|chart-pie3d|"
+                     "chart-funnel-labels|chart-point-labels|chart-pie3d|"
                      "chart-torus|chart-radar5|chart-funnel|chart-pyramid|chart-range|"
                      "chart-candle|"
                      "text-hello|text-bg|text-abc|text-o|text-o-shape|"

@@ -574,6 +574,115 @@ TEST(ChartFigures, ThreeDPiesAndTori) {
     EXPECT_LT(a.radiusY, a.radius) << "a 3-D pie is seen at a slant";
 }
 
+// The 3-D light: the walls facing the light are brighter than those turned from it, a white
+// specular light on a broad highlight brightens the tops, and the material's emission adds to
+// every surface.
+TEST(ChartFigures, ThreeDLightFollowsItsPositionAndColours) {
+    const auto sum = [](Argb c) {
+        return int((c >> 16) & 255) + int((c >> 8) & 255) + int(c & 255);
+    };
+    const auto pie = [](auto&& adjust) {
+        auto p = Figure(
+            5, 16, {{1, 0, 0, 0}},
+            {{"ExplodedDistance", Value(std::int64_t(0))}, {"Depth", Value(std::int64_t(60))}});
+        p->Palette() = {{0xFF808080, 0xFF808080}};
+        ContentAppearance& look = p->Look();
+        look.lightAmbient = 0xFF202020;
+        look.lightDiffuse = 0xFFFFFFFF;
+        look.lightPosition[0] = 1;
+        look.lightPosition[1] = 0;
+        look.lightPosition[2] = 0.3f;
+        look.shininess = 1;
+        adjust(look);
+        return p;
+    };
+    struct Probe {
+        Argb top, left, right;
+    };
+    const auto probe = [](Content& content) {
+        Picture pic;
+        const ChartLayout l = RenderChart(content, 240, 240, &pic.target);
+        const LaidSlice& s = l.series[0].slices[0];
+        // The front wall just under the rim, a third of the radius either side of the centre.
+        const double wallY = [&] {
+            const double dx = s.radius / 3;
+            return s.cy + s.radiusY * std::sqrt(1 - dx * dx / (s.radius * s.radius)) + 3;
+        }();
+        return Probe{pic.At(int(s.cx), int(s.cy - s.radiusY * 0.3)),
+                     pic.At(int(s.cx - s.radius / 3), int(wallY)),
+                     pic.At(int(s.cx + s.radius / 3), int(wallY))};
+    };
+    auto sideLit = pie([](ContentAppearance&) {});
+    const Probe plain = probe(*sideLit);
+    EXPECT_GT(sum(plain.right), sum(plain.left) + 30) << "the light stands to the right";
+    EXPECT_NE(plain.right & 0xFFFFFF, 0xFFFFFFu) << "the probe is on the wall, not the ground";
+
+    // A highlight as broad as it gets (shininess 0) from a light in the viewer's direction.
+    const auto highlight = [](Argb specular) {
+        return [specular](ContentAppearance& look) {
+            look.lightPosition[0] = 0;
+            look.lightPosition[1] = 0.5f;
+            look.lightPosition[2] = 1;
+            look.shininess = 0;
+            look.lightSpecular = specular;
+            look.materialSpecular = 0xFF808080;
+        };
+    };
+    auto dull = pie(highlight(0xFF000000));
+    auto shiny = pie(highlight(0xFFFFFFFF));
+    EXPECT_GT(sum(probe(*shiny).top), sum(probe(*dull).top) + 100);
+
+    auto glowing = pie([](ContentAppearance& look) { look.materialEmission = 0xFF404040; });
+    const Probe glow = probe(*glowing);
+    EXPECT_GT(sum(glow.top), sum(plain.top));
+    EXPECT_GT(sum(glow.left), sum(plain.left));
+
+    // A light at the origin or at NaN shines from the viewer; a NaN shininess is 0.
+    const auto towardsViewer = [](float x) {
+        return [x](ContentAppearance& look) {
+            look.lightPosition[0] = look.lightPosition[1] = look.lightPosition[2] = x;
+            look.shininess = std::nanf("");
+        };
+    };
+    auto origin = pie(towardsViewer(0));
+    auto nan = pie(towardsViewer(std::nanf("")));
+    const Probe o = probe(*origin), n = probe(*nan);
+    EXPECT_EQ(o.top, n.top);
+    EXPECT_EQ(o.left, n.left);
+    EXPECT_GT(sum(o.top), sum(plain.top)) << "the top faces the viewer more than the light";
+}
+
+// 2-D point labels stand at the label angle from their points, the line length away.
+TEST(ChartFigures, PointLabelsFollowTheLabelAngle) {
+    for (std::int64_t angle : {45, 90, 180, 270}) {
+        auto points = Figure(1, 2, {{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}},
+                             {{"LabelAngle", Value(angle)}});
+        Element* label = points->Items("Series")[0]->Part("Style")->Part("Label");
+        label->Set("Visible", Value(true));
+        label->Set("LineLength", Value(std::int64_t(10)));
+        const ChartLayout l = RenderChart(*points, 240, 240, nullptr);
+        const LaidSeries& s = l.series[0];
+        ASSERT_EQ(s.labels.size(), 3u) << angle;
+        ASSERT_EQ(s.markers.size(), 3u) << angle;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Box& b = s.labels[k].box;
+            const LaidMarker& p = s.markers[k];
+            const double a = double(angle) * 3.14159265358979 / 180;
+            // The box's centre lies on the ray from the point at the angle.
+            const double vx = b.x + b.width / 2 - p.x, vy = p.y - (b.y + b.height / 2);
+            EXPECT_NEAR(std::atan2(vy, vx), std::atan2(std::sin(a), std::cos(a)), 0.35)
+                << angle << " " << k;
+            if (angle == 90) {
+                EXPECT_NEAR(b.y + b.height, p.y - 10, 0.5) << k;
+            } else if (angle == 180) {
+                EXPECT_NEAR(b.x + b.width, p.x - 10, 0.5) << k;
+            } else if (angle == 270) {
+                EXPECT_NEAR(b.y, p.y + 10, 0.5) << k;
+            }
+        }
+    }
+}
+
 TEST(ChartFigures, RangeSplineAreaAndFinanceLines) {
     auto area = Figure(1, 29, {{1, 3, 0, 0}, {2, 4, 0, 0}, {1, 3, 0, 0}},
                        {{"Transparency", Value(std::int64_t(0))}});

@@ -42,6 +42,25 @@ bool IsFinance(int style) {
 bool IsBar(int style) {
     return style == 0 || style == 1 || style == 13 || style == 14;
 }
+// The 2-D styles whose point labels stand at their label angle from the point.
+bool HasLabelAngle(int style) {
+    switch (style) {
+    case 2:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 28:
+    case 29:
+        return true;
+    default:
+        return false;
+    }
+}
 bool IsStacked(int style) {
     return style == 1 || style == 11 || style == 12;
 }
@@ -465,6 +484,9 @@ void DrawLegend(Painter* painter, const Element* legend, const ContentAppearance
                  sw.box.y + sw.box.height / 2 - m.height / 2, tc);
     }
 }
+
+// An angle in degrees reduced into [0, 360) (FigureRender.inl).
+double ReducedDegrees(double a);
 
 // Pies, 3-D pies and tori, funnels, pyramids and radar diagrams (FigureRender.inl).
 // Each series' colour (its style's, else its palette entry's) comes with it.
@@ -1259,6 +1281,10 @@ void DrawDiagram(Painter* painter, const Content& content, const Element* diagra
             const int position = int(st->GetInt("LabelPosition", 0));
             // Range bars: one label for the span, one at each end, or the low or high end alone.
             const int rangeKind = IsRange(style) ? int(st->GetInt("LabelKind", 1)) : -1;
+            const bool labelAngled = HasLabelAngle(style);
+            const double labelAngle =
+                labelAngled ? ReducedDegrees(double(st->GetInt("LabelAngle", 45))) * kPi / 180 : 0;
+            const double angleCos = std::cos(labelAngle), angleSin = std::sin(labelAngle);
             const auto valueText = [&](const Point& p, double value) {
                 return format ? format->FormatLabel(value, p.argument, s.name)
                               : NumberFormat().FormatNumber(value);
@@ -1329,7 +1355,14 @@ void DrawDiagram(Painter* painter, const Content& content, const Element* diagra
                 Box box{ax0 - m.width / 2 - 2, 0, m.width + 4, m.height + 4};
                 // The connector runs from the anchor to the box's near edge.
                 double lx = ax0, ly = ay0;
-                if (spot.side == 0) {
+                if (spot.side == 0 && labelAngled) {
+                    // At the label angle (counter-clockwise from the right), the line length
+                    // away; the box beyond the line's end in the same direction.
+                    lx = ax0 + lineLength * angleCos;
+                    ly = ay0 - lineLength * angleSin;
+                    box.x = lx + angleCos * (m.width / 2 + 2) - box.width / 2;
+                    box.y = ly - angleSin * (m.height / 2 + 2) - box.height / 2;
+                } else if (spot.side == 0) {
                     const double gapY = inside ? -m.height / 2 - 2 : lineLength;
                     box.y = ay0 - gapY - m.height - 2;
                     ly = box.y + box.height;

@@ -60,6 +60,79 @@ Argb Lit(Argb c, double r, double g, double b) {
            ch(c & 255, b);
 }
 
+// The 3-D appearance's light on a surface, in view space (x right, y up, z towards the viewer):
+// the point's colour is the material's ambient and diffuse colour (colour material); the light
+// model's and the light's ambient parts and the diffuse part by the angle to the light scale
+// it; the material's emission and the specular highlight (shininess 0..1 as exponent 0..128,
+// from the half vector between the light and the viewer) add to it.
+struct Light3D {
+    double ambient[3], diffuse[3], specular[3], emission[3];
+    double toLight[3] = {0, 0, 1}, half[3] = {0, 0, 1};
+    double exponent = 0;
+};
+
+Light3D MakeLight(const ContentAppearance& look) {
+    const auto channel = [](Argb c, int i) { return double((c >> (16 - 8 * i)) & 255) / 255; };
+    Light3D l;
+    for (int i = 0; i < 3; ++i) {
+        l.ambient[i] = channel(look.modelAmbient, i) + channel(look.lightAmbient, i);
+        l.diffuse[i] = channel(look.lightDiffuse, i);
+        l.specular[i] = channel(look.lightSpecular, i) * channel(look.materialSpecular, i);
+        l.emission[i] = channel(look.materialEmission, i);
+    }
+    double p[3];
+    double length = 0;
+    for (int i = 0; i < 3; ++i) {
+        p[i] = std::isfinite(look.lightPosition[i]) ? double(look.lightPosition[i]) : 0;
+        length += p[i] * p[i];
+    }
+    if (length > 1e-12) {
+        length = std::sqrt(length);
+        for (int i = 0; i < 3; ++i)
+            l.toLight[i] = p[i] / length;
+    }
+    double h[3] = {l.toLight[0], l.toLight[1], l.toLight[2] + 1};
+    const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    if (hl > 1e-12)
+        for (int i = 0; i < 3; ++i)
+            l.half[i] = h[i] / hl;
+    const double shininess = std::isfinite(look.shininess) ? double(look.shininess) : 0;
+    l.exponent = std::clamp(shininess, 0.0, 1.0) * 128;
+    return l;
+}
+
+// A colour under the light for a surface of unit normal (nx, ny, nz); alpha kept.
+Argb Shade(Argb c, const Light3D& l, double nx, double ny, double nz) {
+    const double diffuse = std::max(0.0, nx * l.toLight[0] + ny * l.toLight[1] + nz * l.toLight[2]);
+    const double facing = std::max(0.0, nx * l.half[0] + ny * l.half[1] + nz * l.half[2]);
+    const double highlight = diffuse > 0 ? std::pow(facing, l.exponent) : 0;
+    unsigned out = c & 0xFF000000u;
+    for (int i = 0; i < 3; ++i) {
+        const int shift = 16 - 8 * i;
+        const double base = double((c >> shift) & 255);
+        const double v = base * (l.ambient[i] + diffuse * l.diffuse[i]) +
+                         255 * (l.emission[i] + highlight * l.specular[i]);
+        out |= unsigned(std::clamp(std::lround(v), 0L, 255L)) << shift;
+    }
+    return out;
+}
+
+// One band of a slice's wall: from the top edge at radius r between the angles a0 and a1 (in
+// degrees) down by depth pixels.
+agg::path_storage WallQuad(double cx, double cy, double r, double ry, double a0, double a1,
+                           double depth) {
+    const double k = ry / std::max(1e-9, r);
+    const double x0 = cx + r * std::cos(a0 * kPi / 180), y0 = cy - r * k * std::sin(a0 * kPi / 180);
+    const double x1 = cx + r * std::cos(a1 * kPi / 180), y1 = cy - r * k * std::sin(a1 * kPi / 180);
+    agg::path_storage path;
+    path.move_to(x0, y0);
+    path.line_to(x1, y1);
+    path.line_to(x1, y1 + depth);
+    path.line_to(x0, y0 + depth);
+    path.close_polygon();
+    return path;
+}
+
 // A slice (or ring sector) as a path: the outer arc from start to start + sweep, back along the
 // inner arc (or through the centre). ry scales the vertical radii (projection).
 agg::path_storage SlicePath(double cx, double cy, double r, double hole, double ry, double start,
@@ -216,17 +289,10 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
             out.series.push_back(std::move(laid));
             continue;
         }
-        // The light of the 3-D appearance: ambient plus diffuse per channel.
-        const auto channel = [](Argb c, int shift) { return double((c >> shift) & 255) / 255; };
-        const double lr =
-            std::min(1.2, channel(look.lightAmbient, 16) + channel(look.lightDiffuse, 16) +
-                              channel(look.modelAmbient, 16) * 0.5);
-        const double lg =
-            std::min(1.2, channel(look.lightAmbient, 8) + channel(look.lightDiffuse, 8) +
-                              channel(look.modelAmbient, 8) * 0.5);
-        const double lb =
-            std::min(1.2, channel(look.lightAmbient, 0) + channel(look.lightDiffuse, 0) +
-                              channel(look.modelAmbient, 0) * 0.5);
+        // The disc is tilted away from the viewer by the angle whose cosine its projection keeps.
+        const Light3D light = MakeLight(look);
+        const double tiltCos = std::clamp(ry / std::max(1e-9, r), 0.0, 1.0);
+        const double tiltSin = std::sqrt(1 - tiltCos * tiltCos);
         struct Slice {
             double start, sweep, dx, dy;
             Argb color;
@@ -245,12 +311,35 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
         }
         if (painter) {
             if (threeD && depth > 0) {
-                // The sides: each slice's outer (and inner) band from the bottom up.
+                // The body: each slice from the bottom up in the colour of its front wall, then
+                // the walls that face the viewer band by band, each lit by its own normal (the
+                // outer wall's front half; a torus's inner wall at the back of its hole).
                 for (const Slice& sl : slices) {
+                    const Argb body = Shade(sl.color, light, 0, -tiltCos, tiltSin);
                     for (double d = depth; d >= 0; d -= std::max(1.0, depth / 24)) {
                         agg::path_storage side =
                             SlicePath(cx + sl.dx, cy + sl.dy + d, r, hole, ry, sl.start, sl.sweep);
-                        painter->Fill(side, Lit(sl.color, lr * 0.6, lg * 0.6, lb * 0.6));
+                        painter->Fill(side, body);
+                    }
+                }
+                for (const Slice& sl : slices) {
+                    const int steps = std::max(1, int(std::ceil(std::fabs(sl.sweep) / 3)));
+                    for (int i = 0; i < steps; ++i) {
+                        const double a0 = sl.start + sl.sweep * i / steps;
+                        const double a1 = sl.start + sl.sweep * (i + 1) / steps;
+                        const double mid = (a0 + a1) / 2 * kPi / 180;
+                        const double c = std::cos(mid), sn = std::sin(mid);
+                        // Radial normal in the disc's plane, seen tilted.
+                        const double nx = c, ny = sn * tiltCos, nz = -sn * tiltSin;
+                        if (nz > 0) {
+                            agg::path_storage wall =
+                                WallQuad(cx + sl.dx, cy + sl.dy, r, ry, a0, a1, depth);
+                            painter->Fill(wall, Shade(sl.color, light, nx, ny, nz));
+                        } else if (hole > 0 && nz < 0) {
+                            agg::path_storage wall = WallQuad(cx + sl.dx, cy + sl.dy, hole,
+                                                              hole * ry / r, a0, a1, depth);
+                            painter->Fill(wall, Shade(sl.color, light, -nx, -ny, -nz));
+                        }
                     }
                 }
             }
@@ -259,7 +348,7 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
             for (const Slice& sl : slices) {
                 agg::path_storage top =
                     SlicePath(cx + sl.dx, cy + sl.dy, r, hole, ry, sl.start, sl.sweep);
-                const Argb c = threeD ? Lit(sl.color, lr, lg, lb) : sl.color;
+                const Argb c = threeD ? Shade(sl.color, light, 0, tiltSin, tiltCos) : sl.color;
                 if (!threeD) {
                     FillSpec f = ReadFill(style->Part("FillStyle"), FillSpec{1, 90, 0, 0, 0});
                     f.color = c;

@@ -4,26 +4,28 @@
 
 #include "platform/window/core/Theme.h"
 #include "platform/window/core/WindowData.h"
+#include "settings/appsettings/AppSettings.h"
 #include "ui/automation/ModelDescribe.h"
 #include "ui/automation/WindowDescribe.h"
-#include "ui/commands/CommandIds.h"
-#include "ui/mainwindow/QuillcutMainDlg.h"
-#include "ui/mainwindow/ObjectsPaneHost.h"
-#include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/converter/AudioExport.h"
 #include "ui/converter/EditorPanel.h"
 #include "ui/mainwindow/GradingPaneHost.h"
+#include "ui/mainwindow/ObjectsPaneHost.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/mainwindow/ScopesPaneHost.h"
-#include "ui/mainwindow/TemplatesPaneHost.h"
-#include "ui/templates/TemplatesPane.h"
 #include "ui/mainwindow/SourceViewerHost.h"
-#include "ui/player/PlayerWindow.h"
+#include "ui/mainwindow/TemplatesPaneHost.h"
 #include "ui/objectspane/ObjectsPane.h"
+#include "ui/player/PlayerWindow.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/scopes/ColorHistogramPane.h"
 #include "ui/sourceviewer/SourceViewer.h"
+#include "ui/templates/TemplatesPane.h"
+#include "ui/timeline/TimeLineManager.h"
 
 namespace qc::ui {
 
@@ -55,7 +57,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
     {
         CSceneDlg* scene = GetSceneDlg();
         w.Object("play_command", [&] {
-            w.Int("id", ID_PLAY_SCENE).String("look", scene && scene->IsPlayLook() ? "playing" : "normal");
+            w.Int("id", ID_PLAY_SCENE)
+                .String("look", scene && scene->IsPlayLook() ? "playing" : "normal");
         });
     }
     w.Object("theme", [&] {
@@ -64,6 +67,22 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         w.Int("style", theme.GetStyle())
             .Int("window", std::uint32_t(theme.GetColor(wk::ThemeColor::Window)))
             .Int("text", std::uint32_t(theme.GetColor(wk::ThemeColor::WindowText)));
+    });
+    // Whether the command bars' tips name the commands' shortcuts (null: no such bars).
+    w.Object("shortcut_tips", [&] {
+        const auto tips = [&w](const char* name, const wk::CommandBars* bars) {
+            if (bars)
+                w.Bool(name, bars->GetCommandBarsOptions().shortcutsInTips);
+            else
+                w.Null(name);
+        };
+        tips("main", m_pCommandBars);
+        CSceneDlg* scene = GetSceneDlg();
+        tips("scene", scene && scene->IsWindow() ? scene->GetCommandBars() : nullptr);
+        auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+        tips("timeline", timeline ? timeline->GetCommandBars() : nullptr);
+        timeline::CTimeLineManager* keys = timeline ? timeline->GetKeyEditorManager() : nullptr;
+        tips("key_editor", keys && keys != timeline ? keys->GetCommandBars() : nullptr);
     });
     w.Bool("trackingMode", m_bTrackingMode)
         .Bool("trackingRunning", editor::GetEditorContext().TrackingRunning.load());

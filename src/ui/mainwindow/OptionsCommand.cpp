@@ -4,31 +4,35 @@
 #include <algorithm>
 
 #include "base/messages/Message.h"
+#include "media/profiles/PirrotProfileManager.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/MediaEditAccess.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/Theme.h"
 #include "platform/window/core/WindowData.h"
-#include "platform/win/Log.h"
-#include "ui/uihelpers/ReportHelpers.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
-#include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/ObjectsPaneHost.h"
+#include "ui/mainwindow/OpenedObjectRefresh.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/SceneWindowLink.h"
+#include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/objectspane/ObjectsPane.h"
 #include "ui/options/AppSettingsDlg.h"
+#include "ui/options/HotkeysPage.h"
 #include "ui/options/OptionPages.h"
 #include "ui/options/ThumbnailCache.h"
-#include "media/profiles/PirrotProfileManager.h"
-#include "platform/window/core/RibbonBar.h"
-#include "ui/shortcuts/KeyboardShortcuts.h"
-#include "ui/scene/SceneDlg.h"
-#include "ui/timeline/TimeLineManager.h"
 #include "ui/profiles/PirrotProfiles.h"
+#include "ui/scene/SceneDlg.h"
+#include "ui/shortcuts/KeyboardShortcuts.h"
+#include "ui/sourceviewer/SourceViewer.h"
+#include "ui/timeline/TimeLineManager.h"
+#include "ui/uihelpers/ReportHelpers.h"
 
 namespace qc::ui {
 
@@ -149,18 +153,6 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     if (result != wk::IDOK)
         return result;
 
-    // Shortcuts edited on the page work at once.
-    if (m_pCommandBars)
-        LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 221, "Main");
-    if (auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
-        if (wk::CommandBars* bars = timeline->GetCommandBars()) {
-            // The timeline's bars, or the key editor's in their place.
-            if (timeline->GetTimelineBarsKind() == 1)
-                LoadKeyboardShortcuts(&bars->GetShortcutManager(), 274, "Curve");
-            else
-                LoadKeyboardShortcuts(&bars->GetShortcutManager(), 223, "Timeline");
-        }
-
     settings::CAppSettings* app = settings::GetAppSettingsPointer();
     // The OpenGL device: another adapter takes a restart; a switched-on device starts now (a
     // failed start is not tried again).
@@ -189,6 +181,9 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
                             media->RebuildFileJoiner();
             }
         }
+        // The embedded converter reads its current source anew as well.
+        if (m_bExportMode && m_Converter.m_hWnd)
+            m_Converter.ReloadExportSource();
     }
     // The thumbnails follow a new data folder.
     if (before.AppDataPath != p.AppDataPath)
@@ -213,6 +208,39 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
             (before.GPXMapProvider != p.GPXMapProvider && shown && shown->GetClassId() == 42))
             m_EditorPage.UpdatePropertiesWindow(-2);
     }
+    // The canvas editor takes the paper, grid, margins and snapping.
+    CSceneDlg* scene = GetSceneDlg();
+    if (scene && scene->IsWindow()) {
+        scene->ApplyCanvasSettings();
+        if (p.DetectGridColor)
+            scene->UpdateCanvasColors();
+    }
+    // Shortcuts changed on the hotkeys page work at once: the main window's, the timeline's (or
+    // the key editor's in its place) and the source viewer's.
+    bool shortcutsChanged = false;
+    bool generalShown = false;
+    for (const auto& pg : pages) {
+        if (const auto* hotkeys = dynamic_cast<const CHotkeysPageDlg*>(pg.get()))
+            shortcutsChanged = shortcutsChanged || hotkeys->ShortcutsChanged();
+        if (dynamic_cast<const CGeneralPageDlg*>(pg.get()))
+            generalShown = generalShown || pg->IsVisited();
+    }
+    auto* timelineManager =
+        dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+    if (shortcutsChanged) {
+        if (m_pCommandBars)
+            LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 221, "Main");
+        if (wk::CommandBars* bars = timelineManager ? timelineManager->GetCommandBars() : nullptr) {
+            if (timelineManager->GetTimelineBarsKind() == 1)
+                LoadKeyboardShortcuts(&bars->GetShortcutManager(), 274, "Curve");
+            else
+                LoadKeyboardShortcuts(&bars->GetShortcutManager(), 223, "Timeline");
+        }
+        if (CSourceViewerPane* viewer = GetSourceViewer())
+            viewer->ReloadShortcuts();
+    }
+    // An object the playing scene put away is opened again for the refresh below.
+    COpenedObjectRefresh opened(editor::GetEditorContext().GetContainer());
     // The properties window's help area as the editor page says; the objects list again, for the
     // revealing rule of other selections.
     if (m_EditorPage.m_hWnd) {
@@ -222,25 +250,35 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
         if (CObjectsPane* objects = GetObjectsPane(); objects && objects->m_hWnd)
             objects->RebuildList(p.EnsureVisibleOnOthers != 0);
     }
-    // The canvas editor takes the paper, grid, margins and snapping.
-    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow()) {
-        scene->ApplyCanvasSettings();
-        if (p.DetectGridColor)
-            scene->UpdateCanvasColors();
-        if (scene->GetCanvasView().IsWindow())
-            scene->GetCanvasView().Invalidate();
-    }
     // The timeline: the rulers' time format, then the whole timeline again.
-    if (auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
+    if (timelineManager) {
         if (before.TimeFormat != p.TimeFormat)
-            timeline->ApplyTimeMode(false);
-        timeline->RebuildTimeline();
+            timelineManager->ApplyTimeMode(false);
+        timelineManager->RebuildTimeline();
     }
-    // The command bars show shortcuts in their tips as the general page says.
-    if (m_pCommandBars) {
-        auto& options = m_pCommandBars->GetCommandBarsOptions();
-        options.keyboardTips = options.shortcutsInTips = p.ShowToolBarAccelTips != 0;
-        options.animation = p.EnableCommandbarAnimation != 0;
+    if (scene && scene->IsWindow() && scene->GetCanvasView().IsWindow())
+        scene->GetCanvasView().Invalidate();
+    opened.Close();
+    // After the general page: every window's command bars show shortcuts in their tips as it
+    // says.
+    if (generalShown) {
+        const auto tips = [&p](wk::CommandBars* bars) {
+            if (!bars)
+                return;
+            auto& options = bars->GetCommandBarsOptions();
+            options.keyboardTips = options.shortcutsInTips = p.ShowToolBarAccelTips != 0;
+        };
+        tips(m_pCommandBars);
+        if (m_pCommandBars)
+            m_pCommandBars->GetCommandBarsOptions().animation = p.EnableCommandbarAnimation != 0;
+        if (scene && scene->IsWindow())
+            tips(scene->GetCommandBars());
+        if (timelineManager) {
+            tips(timelineManager->GetCommandBars());
+            if (timeline::CTimeLineManager* keys = timelineManager->GetKeyEditorManager();
+                keys && keys != timelineManager)
+                tips(keys->GetCommandBars());
+        }
     }
     UpdateCommandBars();
     return result;
@@ -291,7 +329,8 @@ void CQuillcutMainDlg::RefreshPaneStyles() {
     RefershStyle(m_pCommandBars, true);
     if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow())
         RefershStyle(scene->GetCommandBars(), true);
-    if (auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
+    if (auto* timeline =
+            dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
         RefershStyle(timeline->GetCommandBars(), true);
         if (timeline::CTimeLineManager* keys = timeline->GetKeyEditorManager();
             keys && keys != timeline)
@@ -315,6 +354,8 @@ void CQuillcutMainDlg::RefershStyle(wk::CommandBars* bars, bool redraw) {
     log::Write(log::Info, __FILE__, __LINE__, kFunction, "Refresh style: done");
 }
 
-void CMainWindowSceneLink::ShowOptions(int page) { m_Main.ShowOptions(page); }
+void CMainWindowSceneLink::ShowOptions(int page) {
+    m_Main.ShowOptions(page);
+}
 
 } // namespace qc::ui

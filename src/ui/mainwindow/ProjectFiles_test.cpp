@@ -10,8 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "base/langstrings/ProgramStringSource.h"
+#include "base/resources/ResourceStore.h"
+
+#include "base/langstrings/LanguageManager.h"
+
 #include "TestEnvironment.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/editorcontext/EditorTracking.h"
+#include "model/library/ResourceVideo.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/ProjectFileChoice.h"
@@ -21,8 +28,6 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "storage/keyed/StorageReader.h"
-#include "model/editorcontext/EditorTracking.h"
-#include "model/library/ResourceVideo.h"
 #include "ui/mainwindow/MoveMapProject.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -994,7 +999,8 @@ TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
     context.TrackingRunning = false;
 }
 
-// A run command shows the stop picture while it runs and its own picture again after the run.
+// A run command shows the stop picture and caption while it runs and its own again after the
+// run.
 TEST_F(ProjectFilesTest, ARunningTrackingCommandShowsTheStopPicture) {
     ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
     project::ProjectRef map = manager.CreateProject(false);
@@ -1011,11 +1017,38 @@ TEST_F(ProjectFilesTest, ARunningTrackingCommandShowsTheStopPicture) {
     const std::string own = svgOf(22347), stop = svgOf(22315);
     ASSERT_FALSE(stop.empty());
     ASSERT_NE(own, stop);
+    const auto update = [&](UINT id) {
+        wk::CmdUIState ui;
+        ui.m_nID = id;
+        ui.m_pControl = dialog->FindRibbonControl(id);
+        ui.DoUpdate(dialog.get(), FALSE);
+        return ui;
+    };
+    // The program's English texts.
+    resources::ResourceStore store{""};
+    base::CProgramStringSource strings{&store};
+    base::CLanguageManager& language = base::CLanguageManager::Instance();
+    base::IStringGetter* const savedSource = language.GetStringSource();
+    language.SetStringSource(&strings);
     dialog->OnTrackingCommand(22347);
     EXPECT_EQ(svgOf(22347), stop);
+    // Its caption reads "Stop analysis" while it runs; only it and 22315 stay enabled.
+    context.TrackingRunning = true; // as the run sets it when it begins
+    const wk::CmdUIState running = update(22347);
+    EXPECT_EQ(running.text, "Stop analysis");
+    EXPECT_TRUE(running.enabled);
+    EXPECT_TRUE(update(22315).enabled);
+    EXPECT_FALSE(update(22313).enabled);
+    EXPECT_FALSE(update(22348).enabled);
+    context.TrackingRunning = false;
     harness.Pump(); // the run: no region to follow, it ends at once
     EXPECT_FALSE(context.TrackingRunning.load());
     EXPECT_EQ(svgOf(22347), own);
+    const wk::CmdUIState after = update(22347);
+    EXPECT_EQ(after.text, "Analyze forward") << "its own caption again";
+    EXPECT_FALSE(update(22315).enabled) << "nothing to stop";
+    EXPECT_TRUE(update(22313).enabled);
+    language.SetStringSource(savedSource);
     harness.AnswerTask(wk::IDYES);
     dialog->OnTrackingCommand(editor::kCmdCancelMapEditing);
 }

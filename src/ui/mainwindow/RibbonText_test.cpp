@@ -2,27 +2,33 @@
 // executed control does to the selected objects, with its one undo step, and what the controls
 // show of the selection.
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "base/fonts/FontFamilyDesc.h"
 #include "effects/movement/MoveEffectEx.h"
 #include "model/editorcontext/EditorContextTestSupport.h"
-#include "model/project/ProjectsManager.h"
-#include "objects/richtext/RichTextTestSupport.h"
 #include "model/objectbase/TrackingPoint.h"
-#include "objects/shapes/FreeShapeObject.h"
+#include "model/project/ProjectsManager.h"
 #include "objects/polyline/PolylineObject.h"
+#include "objects/richtext/RichTextTestSupport.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/CounterObject.h"
 #include "objects/text/ScriptedFontList.h"
+#include "platform/win/Text.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Gallery.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
+#include "ui/mainwindow/OpenedObjectRefresh.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/TextRibbonRules.h"
-#include "platform/win/Text.h"
+#include "ui/options/AppSettingsDlg.h"
+#include "ui/options/HotkeysPage.h"
+#include "ui/options/OptionPages.h"
 #include "ui/ribbon/RibbonGalleries.h"
 
 namespace qc::ui {
@@ -175,9 +181,9 @@ TEST_F(RibbonTextTest, EditRowsReadLimitAndWriteBackTheirValue) {
         EXPECT_EQ(Control(c.id)->GetEditText(), c.shown) << c.typed;
         const std::int32_t stored =
             c.id == ID_TEXT_STROKE_CONTOUR_THICKNESS ? t->GetSelectionOutlineWidth(mixed)
-            : c.id == ID_TEXT_TRACKING               ? t->GetSelectionLetterSpacing(mixed)
-                                       : t->GetSelectionScalePercent(
-                                             c.id == ID_TEXT_VERTICALLY_SCALE, mixed);
+            : c.id == ID_TEXT_TRACKING
+                ? t->GetSelectionLetterSpacing(mixed)
+                : t->GetSelectionScalePercent(c.id == ID_TEXT_VERTICALLY_SCALE, mixed);
         EXPECT_EQ(stored, c.stored) << c.typed;
     }
     // The size box in points at the screen's resolution; the edit text stays as typed.
@@ -439,6 +445,99 @@ TEST_F(RibbonTextTest, TrackingSettingsReachTheSelectedRegionsOnly) {
         EXPECT_EQ(Control(ID_TRACKING_TRACKINGLOSTDURATION)->GetEditText(), c.shown);
         EXPECT_EQ(move->GetLostDuration(), c.stored);
     }
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// The object a playing scene put away is opened while the options are applied and put away again
+// at the time the container had; with none put away nothing is opened or closed.
+TEST_F(RibbonTextTest, OptionsRefreshWorksInTheObjectPutAwayForPlaying) {
+    auto* shape = AddObject<CFreeShapeObject>();
+    container->SetCurrentTime(7, false);
+    container->SetRememberedObjectId(shape->GetObjectId());
+    container->SetActiveObject(nullptr, false, false);
+    {
+        COpenedObjectRefresh opened(container);
+        EXPECT_TRUE(opened.Reopened());
+        EXPECT_EQ(container->GetActiveObject(), shape);
+        EXPECT_EQ(container->GetCurrentTime(), 7) << "the same moment";
+        container->SetCurrentTime(3, false); // a refresh that moves the time
+    }
+    EXPECT_EQ(container->GetActiveObject(), nullptr);
+    EXPECT_EQ(container->GetCurrentTime(), 7);
+
+    container->SetRememberedObjectId(-1);
+    container->SetActiveObject(shape, false, false);
+    {
+        COpenedObjectRefresh opened(container);
+        EXPECT_FALSE(opened.Reopened());
+    }
+    EXPECT_EQ(container->GetActiveObject(), shape) << "an object opened by the user stays open";
+    // An id that names nothing opens nothing.
+    container->SetActiveObject(nullptr, false, false);
+    container->SetRememberedObjectId(987654);
+    EXPECT_FALSE(COpenedObjectRefresh(container).Reopened());
+    EXPECT_EQ(container->GetActiveObject(), nullptr);
+    container->SetRememberedObjectId(-1);
+}
+
+// After OK: the shortcuts are reloaded only when the hotkeys page changed them, and the command
+// bars' tips follow "ShowToolBarAccelTips" only when the general page was shown.
+TEST_F(RibbonTextTest, OptionsApplyShortcutsAndTipsOnlyFromPagesThatChangedThem) {
+    wk::CommandBars* bars = dialog->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    wk::ShortcutManager& shortcuts = bars->GetShortcutManager();
+    const auto has = [&](UINT id) {
+        for (const wk::Shortcut& s : shortcuts.GetShortcuts())
+            if (s.command == id)
+                return true;
+        return false;
+    };
+    shortcuts.AddShortcut(64999, "Ctrl+Alt+Shift+F12"); // not in any table
+    auto& tips = bars->GetCommandBarsOptions();
+    settings::AppParams& p = settings::GetAppParams();
+    p.AppDataPath = (std::filesystem::path(::testing::TempDir()) / "options_data").string() + "/";
+    std::filesystem::create_directories(p.AppDataPath);
+    const bool before = tips.shortcutsInTips;
+    p.ShowToolBarAccelTips = before ? 0 : 1;
+
+    // Opened at the paper page and closed with OK: neither page was shown.
+    harness.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) { d.OnOK(); });
+    EXPECT_EQ(dialog->ShowOptions(-1), wk::IDOK);
+    EXPECT_TRUE(has(64999)) << "the shortcuts were not reloaded";
+    EXPECT_EQ(tips.shortcutsInTips, before);
+
+    // The general page shown: the tips follow it.
+    int general = -1;
+    harness.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        for (std::size_t i = 0; i < d.GetPages().size(); ++i)
+            if (dynamic_cast<CGeneralPageDlg*>(d.GetPages()[i]))
+                general = int(i);
+        d.SelectPage(general);
+        d.OnOK();
+    });
+    EXPECT_EQ(dialog->ShowOptions(-1), wk::IDOK);
+    ASSERT_GE(general, 0);
+    EXPECT_EQ(tips.shortcutsInTips, !before);
+    EXPECT_EQ(tips.keyboardTips, !before);
+    EXPECT_TRUE(has(64999));
+
+    // Another scheme chosen on the hotkeys page: the main table is loaded again.
+    harness.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        for (std::size_t i = 0; i < d.GetPages().size(); ++i)
+            if (auto* hotkeys = dynamic_cast<CHotkeysPageDlg*>(d.GetPages()[i])) {
+                d.SelectPage(int(i));
+                hotkeys->ChooseScheme(0);
+                EXPECT_TRUE(hotkeys->ShortcutsChanged());
+            }
+        d.OnOK();
+    });
+    EXPECT_EQ(dialog->ShowOptions(-1), wk::IDOK);
+    EXPECT_FALSE(has(64999)) << "the main shortcuts were loaded again";
 }
 
 } // namespace

@@ -590,6 +590,7 @@ void CHotkeysPageDlg::OnSchemeChanged() {
     const int index = m_pSchemeList->GetCurSel();
     m_strScheme = index >= 1 && index - 1 < int(m_Schemes.size()) ? m_Schemes[size_t(index - 1)]
                                                                    : std::string();
+    m_bShortcutsChanged = true;
     ReloadFromSettings(1);
 }
 
@@ -611,6 +612,7 @@ void CHotkeysPageDlg::ResetScheme() {
         std::error_code ec;
         fs::rename(path, path + ".bak", ec); // replaces an older copy in one step
     }
+    m_bShortcutsChanged = true;
     ReloadFromSettings(1);
 }
 
@@ -737,6 +739,7 @@ void CHotkeysPageDlg::OnAssign() {
     }
     table.push_back(entry);
     m_bModified = true;
+    m_bShortcutsChanged = true;
     m_pCapture->ResetCapture();
     FillShortcuts(int(table.size()) - 1);
     RefreshShortcutColumn();
@@ -754,6 +757,7 @@ void CHotkeysPageDlg::OnRemove() {
         return;
     table.erase(table.begin() + std::ptrdiff_t(index));
     m_bModified = true;
+    m_bShortcutsChanged = true;
     FillShortcuts(-1);
     RefreshShortcutColumn();
 }

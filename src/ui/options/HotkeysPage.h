@@ -62,6 +62,8 @@ public:
     void OnCancel() override;
 
     bool IsLoaded() const { return m_bLoaded; }
+    // True once a shortcut was assigned or removed, or another scheme chosen or the scheme reset.
+    bool ShortcutsChanged() const { return m_bShortcutsChanged; }
     const std::string& GetSchemeName() const { return m_strScheme; }
     // The scheme list's entry (0 "Default", then the program's schemes).
     void ChooseScheme(int index);
@@ -115,6 +117,7 @@ private:
     std::string m_strScheme;
     bool m_bLoaded = false;
     bool m_bModified = false;
+    bool m_bShortcutsChanged = false;
     bool m_bGuard = false;
     UINT_PTR m_nFilterTimer = 0;
     std::map<unsigned, Group> m_Groups;

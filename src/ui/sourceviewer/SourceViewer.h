@@ -357,6 +357,9 @@ public:
     // playing or the time runs out (false).
     void WhenPositionPasses(double ms, int timeoutMs, std::function<void(bool)> done);
 
+    // The shortcuts again after they were changed (Esc kept for the preview toggle).
+    void ReloadShortcuts() { SetupShortcuts(); }
+
     // "source_viewer" {window, canvas, paper, page, shows, playing, cursor, range, message}.
     void Describe(CJsonWriter& w) const;
 
