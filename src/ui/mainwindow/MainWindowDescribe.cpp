@@ -24,6 +24,7 @@
 #include "ui/scene/SceneDlg.h"
 #include "ui/scopes/ColorHistogramPane.h"
 #include "ui/sourceviewer/SourceViewer.h"
+#include "ui/multicam/MulticamSettingsDlg.h"
 
 namespace qc::ui {
 
@@ -109,6 +110,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         panel->Describe(w);
     if (const CAudioExport* audio = CAudioExport::GetOpen(); audio && audio->IsWindow())
         audio->Describe(w);
+    if (const CMulticamSettingsDlg* multicam = CMulticamSettingsDlg::GetOpen())
+        multicam->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {
