@@ -3,11 +3,35 @@
 # resources pane, shows in the viewer when its row is clicked; the page's play button plays it on
 # the viewer's canvas (red first, blue after 1.2 s, the cursor moving on); a second clip's row
 # shows that one; "Preview in Sources" of the first clip's object on the scene canvas shows it
-# again; the scene preview pauses the viewer's player, which plays on once the preview stops.
+# again; the scene preview pauses the viewer's player, which plays on once the preview stops. A
+# wipe template chosen in the templates pane plays on the viewer, its picture changing between
+# two times.
 #
-# usage: source_viewer.sh QUILLCUT QCDRIVE QCEXPORT
-QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+# usage: source_viewer.sh QUILLCUT QCDRIVE QCEXPORT QCTEMPLATES
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCTEMPLATES=$4
 . "$(dirname "$0")/lib.sh"
+
+# A user catalogue with one wipe template whose project file is present.
+start
+drive settle >/dev/null
+quit
+UT=$(find "$HOME" -type d -path '*Tolvane/Quillcut/Templates' | head -1)
+check "user template folder ($UT)" test -d "${UT:-/nonexistent}"
+mkdir -p "$UT/Effects"
+cat >"$WORK/wipe.json" <<'JSON'
+{"width": 640, "height": 480, "frameRate": 25, "uid": "w-scene", "type": 3, "title": "Wipe",
+ "objects": [{"class": 11, "rect": [0, 0, 640, 480], "duration": 50,
+              "effects": [{"class": 1501, "start": 0, "duration": 50}]}]}
+JSON
+"$QCTEMPLATES" make-template "$WORK/wipe.json" "$UT/Effects/Wipe.vproj" >/dev/null || fail "make-template"
+cat >"$WORK/catalogue.json" <<'JSON'
+{"children": [
+  {"node": "fx", "names": {"en": "Wipes"}, "type": 0, "expanded": true, "user": false,
+   "children": [
+     {"node": "fx-wipe", "names": {"en": "Wipe"}, "uid": "w-scene", "type": 3, "cid": 1501,
+      "path": ".\\Effects\\Wipe.vproj", "ptype": 1, "user": false}]}]}
+JSON
+"$QCTEMPLATES" save "$WORK/catalogue.json" "$UT" >/dev/null || fail "qctemplates save"
 
 "$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
 ffmpeg -loglevel error -f lavfi -i color=c=red:size=320x240:rate=25:duration=1 \
@@ -125,5 +149,41 @@ check_eq "scene preview playing" 1 "$(drive player state | json .state)"
 drive command 22022 >/dev/null || fail "scene preview stop"
 drive settle >/dev/null
 check_eq "viewer plays on" 1 "$(drive player state source | json .state)"
+
+# A template chosen in the templates pane: the viewer applies it to its effects scene and plays
+# it; the picture changes as the wipe goes on.
+drive player pause source >/dev/null
+drive pane 116 show >/dev/null
+drive pane 119 show >/dev/null
+drive settle >/dev/null
+drive templates select fx-wipe >/dev/null || fail "select the template"
+drive settle >/dev/null
+UI=$(drive dump ui)
+echo "$UI" | jq .source_viewer >"$WORK/viewer_template.json"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/viewer_template.json" "$SCENARIO_KEEP/"
+check_eq "the viewer shows the template" "template Wipe" \
+    "$(echo "$UI" | json '.source_viewer.shows | "\(.kind) \(.template)"')"
+check_eq "no message over it" 0 "$(echo "$UI" | json .source_viewer.message_state)"
+check_eq "over the effects scene's placeholder (120 frames)" 120 "$(echo "$UI" | json '.source_viewer.range[1]')"
+check_eq "it plays by itself" 1 "$(drive player state source | json .state)"
+read -r PL PT PR PB < <(echo "$UI" | json '.source_viewer.paper | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive player wait 300 source >/dev/null || fail "template position 300 not reached"
+T1=$(drive player pause source | json .positionMs)
+drive settle >/dev/null
+M1=$(paper_mean "$WORK/template_early.png")
+screen
+cp "$WORK/screen.png" "$WORK/template_early_screen.png"
+drive click "$PLAY" $((BW / 2)) $((BH / 2)) >/dev/null || fail "play the template on"
+drive player wait 1500 source >/dev/null || fail "template position 1500 not reached"
+T2=$(drive player pause source | json .positionMs)
+drive settle >/dev/null
+M2=$(paper_mean "$WORK/template_late.png")
+screen
+cp "$WORK/screen.png" "$WORK/template_late_screen.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/template_early.png" "$WORK/template_late.png" \
+    "$WORK/template_early_screen.png" "$WORK/template_late_screen.png" "$SCENARIO_KEEP/"
+DIFF=$(compare -metric AE -fuzz 5% "$WORK/template_early.png" "$WORK/template_late.png" null: 2>&1 | cut -d' ' -f1)
+check "the picture moved between $T1 ms and $T2 ms ($DIFF pixels; $M1 / $M2)" above "${DIFF:-0}" \
+    $(((PR - PL) * (PB - PT) / 20))
 quit
 scenario_end source_viewer

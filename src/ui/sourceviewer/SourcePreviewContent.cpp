@@ -325,6 +325,8 @@ void CSourcePane::PreviewTemplate(int flags) {
     std::error_code ec;
     const std::filesystem::path file = m_Template->GetFullPath(-1);
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        QC_LOG_INFO("CSourcePane: the file of template \"%s\" is missing (\"%s\")",
+                    m_Template->GetName().c_str(), file.string().c_str());
         ShowError(1, m_Template);
         return;
     }
@@ -332,6 +334,8 @@ void CSourcePane::PreviewTemplate(int flags) {
         m_pTemplateServices ? m_pTemplateServices->LoadTemplateScene(*m_Template)
                             : catalogue::LoadTemplateScene(*m_Template, 0);
     if (!opened.ok || !opened.project || !opened.scene) {
+        QC_LOG_WARNING("CSourcePane: the scene of template \"%s\" does not open",
+                       m_Template->GetName().c_str());
         ShowError(1, m_Template);
         return;
     }
@@ -418,6 +422,8 @@ void CSourcePane::PreviewOpenedTemplate(const catalogue::TemplateScene& opened) 
         m_pTemplateServices ? m_pTemplateServices->ApplyTemplate(t, opened, request)
                             : catalogue::CreateTemplateObjects(t, opened, request);
     if (!made.ok || !made.object) {
+        QC_LOG_WARNING("CSourcePane: template \"%s\" cannot be applied to the preview",
+                       t.GetName().c_str());
         ShowError(1, m_Template);
         return;
     }
