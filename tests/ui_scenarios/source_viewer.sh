@@ -5,10 +5,11 @@
 # shows that one; "Preview in Sources" of the first clip's object on the scene canvas shows it
 # again; the scene preview pauses the viewer's player, which plays on once the preview stops. A
 # wipe template chosen in the templates pane plays on the viewer, its picture changing between
-# two times.
+# two times. A whole scene (the converted letters) plays in the viewer of the text conversion
+# window, its cursor moving on.
 #
-# usage: source_viewer.sh QUILLCUT QCDRIVE QCEXPORT QCTEMPLATES
-QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCTEMPLATES=$4
+# usage: source_viewer.sh QUILLCUT QCDRIVE QCEXPORT QCTEMPLATES QCSCENE
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCTEMPLATES=$4 QCSCENE=$5
 . "$(dirname "$0")/lib.sh"
 
 # A user catalogue with one wipe template whose project file is present.
@@ -185,5 +186,55 @@ cp "$WORK/screen.png" "$WORK/template_late_screen.png"
 DIFF=$(compare -metric AE -fuzz 5% "$WORK/template_early.png" "$WORK/template_late.png" null: 2>&1 | cut -d' ' -f1)
 check "the picture moved between $T1 ms and $T2 ms ($DIFF pixels; $M1 / $M2)" above "${DIFF:-0}" \
     $(((PR - PL) * (PB - PT) / 20))
+quit
+
+# A scene: the text conversion window's viewer previews the converted letters' scene and plays it.
+"$QCSCENE" make-fixture text-hello "$WORK/data" >/dev/null || fail "text fixture"
+start "$WORK/data/text-hello.vproj"
+drive settle >/dev/null
+TEXT=$(drive dump model | json '[.objects[] | select(.class == 36)][0].id')
+drive select "$TEXT" >/dev/null || fail "select the text"
+drive command 35704 >/dev/null &
+OPENER=$!
+for _ in $(seq 1 100); do
+    [ "$(drive dump ui | json '.modals[-1].class // empty')" = qc::ui::CText2Movement ] && break
+done
+UI=$(drive dump ui)
+TPAGE=$(echo "$UI" | jq -r '[.. | objects | select(.children? and ([.children[]? | .ctrl] | index(2614)))][0].id')
+check "the conversion window's page ($TPAGE)" test -n "$TPAGE" -a "$TPAGE" != null
+check_eq "its viewer is a dialog's" 2 "$(echo "$UI" | json .dialog_source_viewer.mode)"
+drive command 2614 to "$TPAGE" >/dev/null || fail "preview"
+drive settle >/dev/null
+# dialog_viewer_at MS: waits until the dialog's viewer plays past MS, then its state.
+dialog_viewer_at() {
+    local v i
+    for i in $(seq 1 200); do
+        v=$(drive dump ui | jq -c .dialog_source_viewer)
+        if [ "$(echo "$v" | json .playing)" = true ] &&
+            awk -v p="$(echo "$v" | json .position_ms)" -v m="$1" 'BEGIN { exit !(p >= m) }'; then
+            echo "$v"
+            return 0
+        fi
+    done
+    echo "$v"
+    return 1
+}
+V1=$(dialog_viewer_at 100) || fail "the scene did not play past 100 ms ($V1)"
+DCANVAS=$(echo "$V1" | json .canvas)
+drive render "$DCANVAS" "$WORK/scene_early.png" >/dev/null || fail "render the dialog's canvas"
+check_eq "the viewer shows a scene" scene "$(echo "$V1" | json .shows.kind)"
+V2=$(dialog_viewer_at "$(echo "$V1" | json '.position_ms + 600')") || fail "the scene did not play on ($V2)"
+drive render "$DCANVAS" "$WORK/scene_late.png" >/dev/null || fail "render the dialog's canvas again"
+screen
+cp "$WORK/screen.png" "$WORK/scene_screen.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/scene_early.png" "$WORK/scene_late.png" "$WORK/scene_screen.png" \
+    "$SCENARIO_KEEP/"
+check "the scene's cursor moved on ($(echo "$V1" | json .cursor) -> $(echo "$V2" | json .cursor))" \
+    above "$(echo "$V2" | json .cursor)" "$(echo "$V1" | json .cursor)"
+check "a picture on the dialog's canvas ($(deviation "$WORK/scene_late.png"))" \
+    above "$(deviation "$WORK/scene_late.png")" 0.02
+drive key 27 >/dev/null
+wait "$OPENER"
+drive settle >/dev/null
 quit
 scenario_end source_viewer

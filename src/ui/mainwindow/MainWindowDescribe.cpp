@@ -112,6 +112,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         audio->Describe(w);
     if (const CMulticamSettingsDlg* multicam = CMulticamSettingsDlg::GetOpen())
         multicam->Describe(w);
+    if (const CSourceViewerPane* dialogViewer = CSourceViewerPane::GetDialogViewer())
+        dialogViewer->Describe(w, "dialog_source_viewer");
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {

@@ -363,8 +363,11 @@ public:
     // playing or the time runs out (false).
     void WhenPositionPasses(double ms, int timeoutMs, std::function<void(bool)> done);
 
-    // "source_viewer" {window, canvas, paper, page, shows, playing, cursor, range, message}.
-    void Describe(CJsonWriter& w) const;
+    // "source_viewer" {window, canvas, paper, page, shows, playing, cursor, range, message} (or
+    // under another key).
+    void Describe(CJsonWriter& w, const char* key = "source_viewer") const;
+    // The newest viewer of a dialog (modes 2 and 3) that has a window, or null.
+    static CSourceViewerPane* GetDialogViewer();
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
