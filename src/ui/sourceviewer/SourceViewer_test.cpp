@@ -408,7 +408,8 @@ public:
 
 // A template goes into the scene its kind asks for: an effect template's effects become layers
 // of the placeholder object "0" and the preview plays; a group-first template's objects fill the
-// multicam scene; the next item takes the effects off again; a scene that does not open is error 1.
+// multicam scene (an image-first one fills it, or keeps its size centred in a dialog's viewer); the
+// next item takes the effects off again; a scene that does not open is error 1.
 TEST_F(SourceViewerTest, TemplatesPreviewInTheSceneOfTheirKind) {
     project::InstallSceneFactory(); // the scenes open as scenes, not as stored data
     const auto dir = std::filesystem::temp_directory_path() / "qc_sources_template_test";
@@ -504,6 +505,25 @@ TEST_F(SourceViewerTest, TemplatesPreviewInTheSceneOfTheirKind) {
     page.ShowTemplate(make(1501, "W"));
     EXPECT_EQ(page.GetMessageState(), 1);
     EXPECT_EQ(v.GetDownloadName(), "W");
+    // An image-first template fills the preview; in a dialog's viewer it keeps its size, centred.
+    services.fail = false;
+    services.firstClass = 31;
+    page.ShowTemplate(make(100, "X"));
+    ASSERT_EQ(current(), kSceneMulticam);
+    RECT r = top(kSceneMulticam).back()->GetRect();
+    EXPECT_EQ(r.right - r.left, 640);
+    viewer->Done();
+    viewer->DestroyWindow();
+    CSourcePane& dialogPage = Make(2).GetSourcePage();
+    dialogPage.SetTemplateServices(&services);
+    dialogPage.ShowTemplate(make(100, "Y"));
+    CObjectsContainer* c = dynamic_cast<project::CSceneSettings*>(
+                               dialogPage.GetPreviewProject()->GetScene(kSceneMulticam).Get())
+                               ->GetContainer();
+    ASSERT_GT(c->GetSize(), 0);
+    r = c->GetObjectAt(c->GetSize() - 1)->GetRect();
+    EXPECT_EQ(r.right - r.left, 100);
+    EXPECT_EQ(r.left, 270);
     for (int id : {11, 99, 1501})
         CObjectFactory::Instance().Unregister(id);
     CSourcePane::SetTemplateProjectPath({});
