@@ -168,23 +168,25 @@ check_eq "no message over it" 0 "$(echo "$UI" | json .source_viewer.message_stat
 check_eq "over the effects scene's placeholder (120 frames)" 120 "$(echo "$UI" | json '.source_viewer.range[1]')"
 check_eq "it plays by itself" 1 "$(drive player state source | json .state)"
 read -r PL PT PR PB < <(echo "$UI" | json '.source_viewer.paper | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
-drive player wait 300 source >/dev/null || fail "template position 300 not reached"
-T1=$(drive player pause source | json .positionMs)
-drive settle >/dev/null
-M1=$(paper_mean "$WORK/template_early.png")
-screen
-cp "$WORK/screen.png" "$WORK/template_early_screen.png"
+# template_at MS NAME: plays past MS, pauses (TPOS the position), keeps the paper and the screen as
+# NAME.
+template_at() {
+    drive player wait "$1" source >/dev/null || fail "template position $1 not reached"
+    TPOS=$(drive player pause source | json .positionMs)
+    drive settle >/dev/null
+    paper_mean "$WORK/$2.png" >/dev/null
+    screen
+    cp "$WORK/screen.png" "$WORK/$2_screen.png"
+}
+template_at 300 template_early
+T1=$TPOS
 drive click "$PLAY" $((BW / 2)) $((BH / 2)) >/dev/null || fail "play the template on"
-drive player wait 1500 source >/dev/null || fail "template position 1500 not reached"
-T2=$(drive player pause source | json .positionMs)
-drive settle >/dev/null
-M2=$(paper_mean "$WORK/template_late.png")
-screen
-cp "$WORK/screen.png" "$WORK/template_late_screen.png"
+template_at 1500 template_late
+T2=$TPOS
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/template_early.png" "$WORK/template_late.png" \
     "$WORK/template_early_screen.png" "$WORK/template_late_screen.png" "$SCENARIO_KEEP/"
 DIFF=$(compare -metric AE -fuzz 5% "$WORK/template_early.png" "$WORK/template_late.png" null: 2>&1 | cut -d' ' -f1)
-check "the picture moved between $T1 ms and $T2 ms ($DIFF pixels; $M1 / $M2)" above "${DIFF:-0}" \
+check "the picture moved between $T1 ms and $T2 ms ($DIFF pixels)" above "${DIFF:-0}" \
     $(((PR - PL) * (PB - PT) / 20))
 quit
 
