@@ -3,7 +3,7 @@
 # from the resources pane through its settings dialog; the clip dropped on the scene; the source
 # viewer's multicam page shows one tile per camera (red and blue in a rendering of the canvas);
 # a click on the blue tile highlights it and cuts the scene's object at the cursor to the blue
-# camera.
+# camera. The clip's settings dialog reorders its cameras by a dragged row.
 #
 # usage: multicam.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -241,5 +241,46 @@ check_eq "the bars check Hide waveform" "true 0 true 1 false" \
 drive command 35700 >/dev/null || fail "command 35700"
 drive settle >/dev/null
 check_eq "35700 shows them" "true" "$(drive dump ui | json '[.multicam_pane.tiles[].waveform] | all | tostring')"
+
+# The settings dialog's camera list is the resources list (its columns and saved layout); a row
+# dragged above the other puts that camera first, and OK keeps the new order.
+UI=$(drive dump ui)
+read -r OX OY < <(echo "$UI" | json '.resources_pane.columns[0].rect | "\(.[0]) \(.[1])"')
+read -r RX RY < <(echo "$UI" | json "[.resources_pane.groups[].rows[] | select(.cells.Title | contains(\"$CLIPNAME\"))][0].rect | \"\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)\"")
+PANE_COLUMNS=$(echo "$UI" | jq -c '[.resources_pane.columns[].caption]')
+drive click "$LIST" $((RX - OX)) $((RY - OY)) >/dev/null || fail "click on the clip again"
+drive command 35685 to "$PANE" >/dev/null &
+OPENER=$!
+check "the settings dialog again" wait_modal dialog
+for _ in $(seq 1 100); do
+    [ "$(drive dump ui | json '.multicam_settings.rows | length')" = 2 ] && break
+done
+UI=$(drive dump ui)
+echo "$UI" | jq '.multicam_settings' >"$WORK/multicam_settings.json"
+check_eq "the dialog lists both cameras" "$CLIPNAME - Angle 0|$CLIPNAME - Angle 1" \
+    "$(echo "$UI" | jq -r '[.multicam_settings.rows[].title] | join("|")')"
+check_eq "the cameras' rows" "$RED,$BLUE" "$(echo "$UI" | jq -r '[.multicam_settings.rows[].camera] | map(tostring) | join(",")')"
+check_eq "with the resources pane's columns" "$PANE_COLUMNS" "$(echo "$UI" | jq -c '[.multicam_settings.columns[].caption]')"
+MLIST=$(echo "$UI" | json .multicam_settings.list)
+read -r LX LY < <(echo "$UI" | jq -r --argjson id "$MLIST" '[.. | objects | select(.id? == $id and .rect? != null)][0].rect | "\(.[0]) \(.[1])"')
+read -r AX AY < <(echo "$UI" | json '.multicam_settings.rows[0].rect | "\((.[0] + .[2]) / 2 | floor) \(.[1] + 3)"')
+read -r BX BY < <(echo "$UI" | json '.multicam_settings.rows[1].rect | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
+screen
+cp "$WORK/screen.png" "$WORK/settings_list.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/settings_list.png" "$SCENARIO_KEEP/"
+DROP=$(drive drag-drop "$MLIST" $((BX - LX)) $((BY - LY)) "$MLIST" $((AX - LX)) $((AY - LY)))
+check_eq "the row moved (drop effect move)" 2 "$(echo "$DROP" | json .effect)"
+drive settle >/dev/null
+UI=$(drive dump ui)
+check_eq "the blue camera's row first" "$BLUE,$RED" "$(echo "$UI" | jq -r '[.multicam_settings.rows[].camera] | map(tostring) | join(",")')"
+check_eq "titles follow the new places" "$CLIPNAME - Angle 0|$CLIPNAME - Angle 1" \
+    "$(echo "$UI" | jq -r '[.multicam_settings.rows[].title] | join("|")')"
+screen
+cp "$WORK/screen.png" "$WORK/settings_reordered.png"
+drive control 1 execute >/dev/null || fail "OK"
+wait "$OPENER"
+drive settle >/dev/null
+check_eq "the clip's cameras in the new order" "$BLUE,$RED" \
+    "$(drive dump model | json '[.resources[] | select(.kind == 6)][0] | [.cameras[].resource] | map(tostring) | join(",")')"
 quit
 scenario_end multicam

@@ -3,11 +3,36 @@
 # resources pane, shows in the viewer when its row is clicked; the page's play button plays it on
 # the viewer's canvas (red first, blue after 1.2 s, the cursor moving on); a second clip's row
 # shows that one; "Preview in Sources" of the first clip's object on the scene canvas shows it
-# again; the scene preview pauses the viewer's player, which plays on once the preview stops.
+# again; the scene preview pauses the viewer's player, which plays on once the preview stops. A
+# wipe template chosen in the templates pane plays on the viewer, its picture changing between
+# two times. A whole scene (the converted letters) plays in the viewer of the text conversion
+# window, its cursor moving on.
 #
-# usage: source_viewer.sh QUILLCUT QCDRIVE QCEXPORT
-QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+# usage: source_viewer.sh QUILLCUT QCDRIVE QCEXPORT QCTEMPLATES QCSCENE
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCTEMPLATES=$4 QCSCENE=$5
 . "$(dirname "$0")/lib.sh"
+
+# A user catalogue with one wipe template whose project file is present.
+start
+drive settle >/dev/null
+quit
+UT=$(find "$HOME" -type d -path '*Tolvane/Quillcut/Templates' | head -1)
+check "user template folder ($UT)" test -d "${UT:-/nonexistent}"
+mkdir -p "$UT/Effects"
+cat >"$WORK/wipe.json" <<'JSON'
+{"width": 640, "height": 480, "frameRate": 25, "uid": "w-scene", "type": 3, "title": "Wipe",
+ "objects": [{"class": 11, "rect": [0, 0, 640, 480], "duration": 50,
+              "effects": [{"class": 1501, "start": 0, "duration": 50}]}]}
+JSON
+"$QCTEMPLATES" make-template "$WORK/wipe.json" "$UT/Effects/Wipe.vproj" >/dev/null || fail "make-template"
+cat >"$WORK/catalogue.json" <<'JSON'
+{"children": [
+  {"node": "fx", "names": {"en": "Wipes"}, "type": 0, "expanded": true, "user": false,
+   "children": [
+     {"node": "fx-wipe", "names": {"en": "Wipe"}, "uid": "w-scene", "type": 3, "cid": 1501,
+      "path": ".\\Effects\\Wipe.vproj", "ptype": 1, "user": false}]}]}
+JSON
+"$QCTEMPLATES" save "$WORK/catalogue.json" "$UT" >/dev/null || fail "qctemplates save"
 
 "$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
 ffmpeg -loglevel error -f lavfi -i color=c=red:size=320x240:rate=25:duration=1 \
@@ -125,5 +150,93 @@ check_eq "scene preview playing" 1 "$(drive player state | json .state)"
 drive command 22022 >/dev/null || fail "scene preview stop"
 drive settle >/dev/null
 check_eq "viewer plays on" 1 "$(drive player state source | json .state)"
+
+# A template chosen in the templates pane: the viewer applies it to its effects scene and plays
+# it; the picture changes as the wipe goes on.
+drive player pause source >/dev/null
+drive pane 116 show >/dev/null
+drive pane 119 show >/dev/null
+drive settle >/dev/null
+drive templates select fx-wipe >/dev/null || fail "select the template"
+drive settle >/dev/null
+UI=$(drive dump ui)
+echo "$UI" | jq .source_viewer >"$WORK/viewer_template.json"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/viewer_template.json" "$SCENARIO_KEEP/"
+check_eq "the viewer shows the template" "template Wipe" \
+    "$(echo "$UI" | json '.source_viewer.shows | "\(.kind) \(.template)"')"
+check_eq "no message over it" 0 "$(echo "$UI" | json .source_viewer.message_state)"
+check_eq "over the effects scene's placeholder (120 frames)" 120 "$(echo "$UI" | json '.source_viewer.range[1]')"
+check_eq "it plays by itself" 1 "$(drive player state source | json .state)"
+read -r PL PT PR PB < <(echo "$UI" | json '.source_viewer.paper | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+# template_at MS NAME: plays past MS, pauses (TPOS the position), keeps the paper and the screen as
+# NAME.
+template_at() {
+    drive player wait "$1" source >/dev/null || fail "template position $1 not reached"
+    TPOS=$(drive player pause source | json .positionMs)
+    drive settle >/dev/null
+    paper_mean "$WORK/$2.png" >/dev/null
+    screen
+    cp "$WORK/screen.png" "$WORK/$2_screen.png"
+}
+template_at 300 template_early
+T1=$TPOS
+drive click "$PLAY" $((BW / 2)) $((BH / 2)) >/dev/null || fail "play the template on"
+template_at 1500 template_late
+T2=$TPOS
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/template_early.png" "$WORK/template_late.png" \
+    "$WORK/template_early_screen.png" "$WORK/template_late_screen.png" "$SCENARIO_KEEP/"
+DIFF=$(compare -metric AE -fuzz 5% "$WORK/template_early.png" "$WORK/template_late.png" null: 2>&1 | cut -d' ' -f1)
+check "the picture moved between $T1 ms and $T2 ms ($DIFF pixels)" above "${DIFF:-0}" \
+    $(((PR - PL) * (PB - PT) / 20))
+quit
+
+# A scene: the text conversion window's viewer previews the converted letters' scene and plays it.
+"$QCSCENE" make-fixture text-hello "$WORK/data" >/dev/null || fail "text fixture"
+start "$WORK/data/text-hello.vproj"
+drive settle >/dev/null
+TEXT=$(drive dump model | json '[.objects[] | select(.class == 36)][0].id')
+drive select "$TEXT" >/dev/null || fail "select the text"
+drive command 35704 >/dev/null &
+OPENER=$!
+for _ in $(seq 1 100); do
+    [ "$(drive dump ui | json '.modals[-1].class // empty')" = qc::ui::CText2Movement ] && break
+done
+UI=$(drive dump ui)
+TPAGE=$(echo "$UI" | jq -r '[.. | objects | select(.children? and ([.children[]? | .ctrl] | index(2614)))][0].id')
+check "the conversion window's page ($TPAGE)" test -n "$TPAGE" -a "$TPAGE" != null
+check_eq "its viewer is a dialog's" 2 "$(echo "$UI" | json .dialog_source_viewer.mode)"
+drive command 2614 to "$TPAGE" >/dev/null || fail "preview"
+drive settle >/dev/null
+# dialog_viewer_at MS: waits until the dialog's viewer plays past MS, then its state.
+dialog_viewer_at() {
+    local v i
+    for i in $(seq 1 200); do
+        v=$(drive dump ui | jq -c .dialog_source_viewer)
+        if [ "$(echo "$v" | json .playing)" = true ] &&
+            awk -v p="$(echo "$v" | json .position_ms)" -v m="$1" 'BEGIN { exit !(p >= m) }'; then
+            echo "$v"
+            return 0
+        fi
+    done
+    echo "$v"
+    return 1
+}
+V1=$(dialog_viewer_at 100) || fail "the scene did not play past 100 ms ($V1)"
+DCANVAS=$(echo "$V1" | json .canvas)
+drive render "$DCANVAS" "$WORK/scene_early.png" >/dev/null || fail "render the dialog's canvas"
+check_eq "the viewer shows a scene" scene "$(echo "$V1" | json .shows.kind)"
+V2=$(dialog_viewer_at "$(echo "$V1" | json '.position_ms + 600')") || fail "the scene did not play on ($V2)"
+drive render "$DCANVAS" "$WORK/scene_late.png" >/dev/null || fail "render the dialog's canvas again"
+screen
+cp "$WORK/screen.png" "$WORK/scene_screen.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/scene_early.png" "$WORK/scene_late.png" "$WORK/scene_screen.png" \
+    "$SCENARIO_KEEP/"
+check "the scene's cursor moved on ($(echo "$V1" | json .cursor) -> $(echo "$V2" | json .cursor))" \
+    above "$(echo "$V2" | json .cursor)" "$(echo "$V1" | json .cursor)"
+check "a picture on the dialog's canvas ($(deviation "$WORK/scene_late.png"))" \
+    above "$(deviation "$WORK/scene_late.png")" 0.02
+drive key 27 >/dev/null
+wait "$OPENER"
+drive settle >/dev/null
 quit
 scenario_end source_viewer

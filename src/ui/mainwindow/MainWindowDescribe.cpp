@@ -18,6 +18,7 @@
 #include "ui/mainwindow/ScopesPaneHost.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/mainwindow/TemplatesPaneHost.h"
+#include "ui/multicam/MulticamSettingsDlg.h"
 #include "ui/objectspane/ObjectsPane.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/resourcespane/ResourcesPane.h"
@@ -128,6 +129,10 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         panel->Describe(w);
     if (const CAudioExport* audio = CAudioExport::GetOpen(); audio && audio->IsWindow())
         audio->Describe(w);
+    if (const CMulticamSettingsDlg* multicam = CMulticamSettingsDlg::GetOpen())
+        multicam->Describe(w);
+    if (const CSourceViewerPane* dialogViewer = CSourceViewerPane::GetDialogViewer())
+        dialogViewer->Describe(w, "dialog_source_viewer");
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "model/editorcontext/EditorContext.h"
 #include "model/library/ResourceObject.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
@@ -39,6 +40,11 @@ ResourceDialogOutcome RunMulticamSettings(const ResourceObjectRef& resource) {
     CThemedDialog<CMulticamSettingsDlg> dialog(nullptr);
     dialog.SetProject(manager ? manager->GetProject() : project::ProjectRef());
     dialog.SetClip(formats::MulticamRef(clip));
+    // The cameras keep their order while the timeline plays.
+    dialog.m_IsListLocked = [] {
+        const editor::CEditorContext& context = editor::GetEditorContext();
+        return context.SceneWindow && context.SceneWindow->IsPlaying();
+    };
     out.result = dialog.DoModal();
     out.modified = dialog.IsModified();
     out.resource = resource;

@@ -2,16 +2,23 @@
 
 #include "base/fsutil/Paths.h"
 #include "base/messages/Message.h"
-#include "model/library/MediaResource.h"
+#include "base/resources/ResourceStore.h"
 #include "model/library/LibraryServices.h"
+#include "model/library/MediaResource.h"
 #include "model/library/ResourceLibrary.h"
+#include "model/project/ProjectsManager.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/window/core/App.h"
+#include "settings/params/AppParams.h"
+#include "ui/automation/JsonWriter.h"
+#include "ui/commandbars/ReportControlState.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/player/EmbeddedPlayer.h"
 #include "ui/resdialogs/DialogSupport.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
+#include "ui/resourcespane/ResourcesPane.h"
+#include "ui/uihelpers/ReportHelpers.h"
 
 namespace qc::ui {
 namespace {
@@ -39,10 +46,8 @@ wk::DialogTemplate MakeTemplate() {
         dlg::Item(IDC_MULTICAM_TRACK, wk::kComboBoxClass, RECT{330, 69, 515, 82},
                   wk::CBS_DROPDOWNLIST),
         dlg::Label(kLabelOrder, "Clip order", RECT{330, 86, 420, 95}),
-        dlg::Item(IDC_MULTICAM_LIST, wk::kListBoxClass, RECT{330, 96, 515, 184},
-                  wk::WS_BORDER | wk::WS_VSCROLL),
-        dlg::Button(IDC_MULTICAM_UP, "Move up", RECT{330, 187, 420, 200}),
-        dlg::Button(IDC_MULTICAM_DOWN, "Move down", RECT{425, 187, 515, 200}),
+        // The place of the camera list, made at run time.
+        dlg::Item(kResourcesPlaceholder, "Static", RECT{330, 96, 515, 200}),
         dlg::Button(wk::IDOK, "OK", RECT{411, 209, 461, 223}, wk::BS_DEFPUSHBUTTON),
         dlg::Button(wk::IDCANCEL, "Cancel", RECT{465, 209, 515, 223}),
     };
@@ -53,8 +58,7 @@ wk::DialogTemplate MakeTemplate() {
 // library but is not yet in it).
 bool InLibrary(const CResourceMulticam* clip) {
     std::shared_ptr<CResourceLibrary> library = clip ? clip->GetLibrary() : nullptr;
-    return library &&
-           library->FindResourceByID(clip->m_nObjectID, kResourceMulticam).Get() == clip;
+    return library && library->FindResourceByID(clip->m_nObjectID, kResourceMulticam).Get() == clip;
 }
 
 // Keeps the first picture a resource hands over (its thumbnail at full size).
@@ -77,15 +81,45 @@ std::string TitleOf(const std::string& fileName) {
     return name;
 }
 
+CMulticamSettingsDlg*& OpenDialog() {
+    static CMulticamSettingsDlg* open = nullptr;
+    return open;
+}
+
 } // namespace
 
 CMulticamSettingsDlg::CMulticamSettingsDlg(wk::Wnd* parent)
     : wk::Dialog(IDD_MULTICAM_SETTINGS, parent) {
     dlg::EnsureTemplate(IDD_MULTICAM_SETTINGS, MakeTemplate);
+    // The unit texts of the rows, each kept to 32 characters.
+    const auto unit = [](UINT id, const char* fallback) {
+        std::string text = resources::ResourceStore::Current().LoadString(id);
+        return " " + (text.empty() ? std::string(fallback) : text.substr(0, 32));
+    };
+    m_RowBuilder.SetColumns(&m_Columns);
+    m_RowBuilder.SetSuffixes(unit(20036, "fps"), unit(20035, "kbps"), unit(20037, "Hz"),
+                             unit(20032, "Mb"));
 }
 
 CMulticamSettingsDlg::~CMulticamSettingsDlg() {
+    if (OpenDialog() == this)
+        OpenDialog() = nullptr;
     CloseProgress();
+    m_RowBuilder.SetListView(nullptr);
+    m_Rows.clear();
+    m_Dragged.clear();
+    if (GetSafeHwnd())
+        DestroyWindow();
+    m_pListView.reset();
+}
+
+CMulticamSettingsDlg* CMulticamSettingsDlg::GetOpen() {
+    CMulticamSettingsDlg* open = OpenDialog();
+    return open && open->GetSafeHwnd() ? open : nullptr;
+}
+
+wk::ReportControl* CMulticamSettingsDlg::GetList() const {
+    return m_pListView && m_pListView->GetSafeHwnd() ? &m_pListView->GetReportCtrl() : nullptr;
 }
 
 BOOL CMulticamSettingsDlg::OnInitDialog() {
@@ -99,16 +133,14 @@ BOOL CMulticamSettingsDlg::OnInitDialog() {
                  {kLabelSync, "Multicam.SyncMode", "Sync mode"},
                  {kLabelNaming, "Multicam.CameraName", "Camera name"},
                  {kLabelTrack, "Multicam.DefaultTrack", "Default track"},
-                 {kLabelOrder, "Multicam.ClipOrder", "Clip order"},
-                 {IDC_MULTICAM_UP, "Multicam.MoveUp", "Move up"},
-                 {IDC_MULTICAM_DOWN, "Multicam.MoveDown", "Move down"}};
+                 {kLabelOrder, "Multicam.ClipOrder", "Clip order"}};
     for (const auto& t : texts)
         SetDlgItemText(t.id, dlg::Key(t.key, t.fallback));
     m_Title.SubclassDlgItem(IDC_MULTICAM_TITLE, this);
     m_Sync.SubclassDlgItem(IDC_MULTICAM_SYNC, this);
     m_Naming.SubclassDlgItem(IDC_MULTICAM_NAMING, this);
     m_Track.SubclassDlgItem(IDC_MULTICAM_TRACK, this);
-    m_List.SubclassDlgItem(IDC_MULTICAM_LIST, this);
+    OpenDialog() = this;
     // The selected camera plays in the preview area; without a player its picture is shown.
     m_pPlayer = std::make_unique<CEmbeddedPlayer>(m_pPlayerToUse);
     m_pPlayer->openFile = m_OpenFile;
@@ -135,9 +167,19 @@ BOOL CMulticamSettingsDlg::OnInitDialog() {
         const int sync = m_Clip->GetSyncMode(), naming = m_Clip->GetNamingMode();
         m_Sync.SetCurSel(sync >= 0 && sync < 4 ? sync : -1);
         m_Naming.SetCurSel(naming >= 0 && naming < 5 ? naming : -1);
+    }
+    // The camera list, built as the resources pane builds its own; the rows move by dragging.
+    m_pListView.reset(CreateResourcesListView(this, m_Columns, &m_RowBuilder));
+    if (wk::ReportControl* list = GetList(); list && m_Clip) {
+        m_cfDrop = list->EnableDragDrop(kMulticamRowFormat, wk::kReportAllowDrop |
+                                                                wk::kReportAllowDragCopy |
+                                                                wk::kReportAllowDragMove);
         FillRows(true);
-        if (m_List.GetCount() > 0)
-            m_List.SetCurSel(0);
+    }
+    if (GetList()) {
+        LoadListLayout();
+        if (!m_Rows.empty())
+            SelectCameraRow(0);
     }
     m_bInitialised = true;
     return TRUE;
@@ -156,24 +198,144 @@ void CMulticamSettingsDlg::FillTracks() {
     m_Track.SetCurSel(track >= 0 && track < int(streams.size()) ? track : -1);
 }
 
+// The resources pane's saved layout of its view mode; the rows keep the clip's order (no sort).
+void CMulticamSettingsDlg::LoadListLayout() {
+    wk::ReportControl* list = GetList();
+    const int mode = settings::GetAppParams().ResourcePaneMode;
+    m_Columns[kColumnID]->SetVisible(mode != 0);
+    m_Columns[kColumnType]->SetVisible(mode != 0);
+    m_Columns[kColumnThumbnail]->SetVisible(mode == 0);
+    LoadReportControlState(list, ResourcesPaneSection(mode).c_str());
+    for (wk::ReportColumn* c : m_Columns)
+        if (c)
+            c->SetSortable(FALSE);
+    list->ClearSort();
+}
+
 void CMulticamSettingsDlg::FillRows(bool rebuild) {
-    if (!m_Clip || !m_List.m_hWnd)
+    wk::ReportControl* list = GetList();
+    if (!m_Clip || !list)
         return;
-    const int selected = m_List.GetCurSel();
-    if (rebuild || m_List.GetCount() != int(m_Clip->GetCameras().size())) {
-        m_List.ResetContent();
-        for (const formats::MulticamCamera& c : m_Clip->GetCameras())
-            m_List.AddString(m_Clip->GetCameraTitle(c.resource.Get()));
-    } else {
-        int row = 0;
+    std::shared_ptr<CResourceLibrary> library = m_Clip->GetLibrary();
+    m_RowBuilder.BeginUpdate(library.get());
+    if (rebuild) {
+        m_Rows.clear();
+        m_RowBuilder.ResetRecords();
         for (const formats::MulticamCamera& c : m_Clip->GetCameras()) {
-            m_List.DeleteString(row);
-            m_List.InsertString(row, m_Clip->GetCameraTitle(c.resource.Get()));
-            ++row;
+            CameraRow row;
+            row.camera = ResourceObjectRef(c.resource.Get());
+            row.link = m_RowBuilder.MakeRecord(library.get(), c.resource.Get(), false,
+                                               m_Clip->GetCameraTitle(c.resource.Get()));
+            if (auto* link = dynamic_cast<CResourceRowLink*>(row.link.Get()))
+                row.row = link->GetRow();
+            if (row.row)
+                m_Rows.push_back(std::move(row));
         }
+    } else {
+        for (CameraRow& row : m_Rows)
+            if (auto* cell = dynamic_cast<wk::ReportItemText*>(
+                    row.row->GetItem(kResourceColumnItem[kColumnTitle])))
+                cell->SetValue(m_RowBuilder.MakeTitleText(
+                    *row.camera, m_Clip->GetCameraTitle(row.camera.Get())));
     }
-    if (selected >= 0 && selected < m_List.GetCount())
-        m_List.SetCurSel(selected);
+    m_RowBuilder.EndUpdate(library.get());
+    list->Invalidate(FALSE);
+}
+
+std::vector<std::string> CMulticamSettingsDlg::GetRowTitles() const {
+    std::vector<std::string> titles;
+    if (m_Clip)
+        for (const CameraRow& row : m_Rows)
+            titles.push_back(m_Clip->GetCameraTitle(row.camera.Get()));
+    return titles;
+}
+
+void CMulticamSettingsDlg::SelectCameraRow(int index) {
+    wk::ReportControl* list = GetList();
+    if (!list || index < 0 || index >= int(m_Rows.size()))
+        return;
+    if (wk::ReportRow* row = list->GetRows()->Find(m_Rows[std::size_t(index)].row)) {
+        list->SetFocusedRow(row, TRUE);
+        OnCameraSelected();
+    }
+}
+
+bool CMulticamSettingsDlg::ListLocked() const {
+    if (m_IsListLocked && m_IsListLocked())
+        return true;
+    auto* manager = project::GetProjectsManager();
+    return manager && manager->IsMoveMapMode();
+}
+
+void CMulticamSettingsDlg::TakeRowOrder() {
+    wk::ReportControl* list = GetList();
+    if (!list || !m_Clip)
+        return;
+    // The kept rows in the list's order, then the clip's cameras in the same order.
+    std::vector<CameraRow> ordered;
+    wk::ReportRows* rows = list->GetRows();
+    for (int i = 0; i < rows->GetCount(); ++i) {
+        const wk::ReportRecord* record = rows->GetAt(i)->GetRecord();
+        for (CameraRow& row : m_Rows)
+            if (row.row && row.row == record) {
+                ordered.push_back(std::move(row));
+                row.row = nullptr;
+                break;
+            }
+    }
+    for (CameraRow& row : m_Rows) // rows the list no longer shows keep their places at the end
+        if (row.row)
+            ordered.push_back(std::move(row));
+    m_Rows = std::move(ordered);
+    for (std::size_t i = 0; i < m_Rows.size(); ++i) {
+        const auto& cameras = m_Clip->GetCameras();
+        for (std::size_t j = i; j < cameras.size(); ++j)
+            if (cameras[j].resource.Get() == m_Rows[i].camera.Get()) {
+                if (j != i)
+                    m_Clip->MoveCamera(int(j), int(i));
+                break;
+            }
+    }
+    m_bModified = true;
+    FillRows(false);
+}
+
+LRESULT CMulticamSettingsDlg::OnListNotify(wk::NMHDR* hdr) {
+    auto* nm = reinterpret_cast<wk::NMReportDragDrop*>(hdr);
+    switch (hdr->code) {
+    case wk::RVN_SELCHANGED:
+        if (wk::ReportControl* list = GetList();
+            list && list->GetSelectedRows()->GetCount() == 1 && !ListLocked())
+            OnCameraSelected();
+        return 0;
+    case wk::RVN_DRAGOVER:
+        return ListLocked() ? -1 : 0;
+    case wk::RVN_BEGINDRAG:
+        if (!m_bInitialised || !m_Clip || ListLocked() || !nm->pRecords)
+            return -1;
+        m_Dragged.clear();
+        for (int i = 0; i < nm->pRecords->GetCount(); ++i)
+            m_Dragged.emplace_back(nm->pRecords->GetAt(i));
+        return 0;
+    case wk::RVN_BEFOREDROP:
+        return m_Dragged.empty() ? 0 : 1;
+    case wk::RVN_DRAGFEEDBACK:
+        // Only the rows of this list, and only moved.
+        nm->dropEffect =
+            m_Dragged.empty() || !nm->pRecords ? wk::DROPEFFECT_NONE : wk::DROPEFFECT_MOVE;
+        return 0;
+    case wk::RVN_DROP:
+        return m_Dragged.empty() || nm->dropEffect != wk::DROPEFFECT_MOVE ? -1 : 0;
+    case wk::RVN_DRAGDROPCOMPLETED: {
+        const bool moved = !m_Dragged.empty() && nm->dropEffect == wk::DROPEFFECT_MOVE;
+        m_Dragged.clear();
+        if (moved)
+            TakeRowOrder();
+        return 0;
+    }
+    default:
+        return 0;
+    }
 }
 
 void CMulticamSettingsDlg::OnTitleChanged() {
@@ -200,15 +362,20 @@ void CMulticamSettingsDlg::OnTrackChanged() {
 }
 
 void CMulticamSettingsDlg::OnCameraSelected() {
-    if (!m_Clip)
+    wk::ReportControl* list = GetList();
+    if (!m_Clip || !list)
         return;
-    const int row = m_List.GetCurSel();
-    const auto& cameras = m_Clip->GetCameras();
-    if (row < 0 || row >= int(cameras.size()))
-        return;
-    m_Current = ResourceObjectRef(cameras[std::size_t(row)].resource.Get());
-    FillTracks();
-    ShowCameraPicture();
+    wk::ReportRow* focused = list->GetFocusedRow();
+    const wk::ReportRecord* record = focused ? focused->GetRecord() : nullptr;
+    for (const CameraRow& row : m_Rows)
+        if (record && row.row == record) {
+            if (m_pPlayer)
+                m_pPlayer->Pause();
+            m_Current = row.camera;
+            FillTracks();
+            ShowCameraPicture();
+            return;
+        }
 }
 
 void CMulticamSettingsDlg::ShowCameraPicture() {
@@ -233,7 +400,7 @@ void CMulticamSettingsDlg::MoveCamera(int from, int to) {
         return;
     m_bModified = true;
     FillRows(true);
-    m_List.SetCurSel(to);
+    SelectCameraRow(to);
 }
 
 bool CMulticamSettingsDlg::OnSyncProgress(int phase, std::int64_t current, std::int64_t total) {
@@ -322,6 +489,36 @@ void CMulticamSettingsDlg::ClosePlayer() {
         m_pPlayer->Shutdown();
 }
 
+void CMulticamSettingsDlg::Describe(CJsonWriter& w) const {
+    wk::ReportControl* list = GetList();
+    w.Object("multicam_settings", [&] {
+        w.Int("window", m_hWnd)
+            .Int("list", list ? list->m_hWnd : 0)
+            .String("clip", m_Clip ? m_Clip->m_strFileName : std::string());
+        w.Array("columns", [&] {
+            if (list)
+                for (wk::ReportColumn* c : list->GetColumns()->GetVisibleColumns())
+                    w.Object([&] {
+                        w.String("caption", c->GetHeaderText()).Int("width", c->GetWidth());
+                    });
+        });
+        w.Array("rows", [&] {
+            if (!list || !m_Clip)
+                return;
+            for (const CameraRow& row : m_Rows) {
+                wk::ReportRow* shown = list->GetRows()->Find(row.row);
+                w.Object([&] {
+                    w.Int("camera", row.camera ? row.camera->m_nObjectID : -1)
+                        .String("title", m_Clip->GetCameraTitle(row.camera.Get()))
+                        .Rect("rect", shown ? ReportRectToScreen(list, shown->GetRect()) : RECT{})
+                        .Bool("selected", shown && shown->IsSelected())
+                        .Bool("current", row.camera.Get() == m_Current.Get());
+                });
+            }
+        });
+    });
+}
+
 void CMulticamSettingsDlg::OnCancel() {
     ClosePlayer();
     if (m_bModified) {
@@ -348,20 +545,15 @@ LRESULT CMulticamSettingsDlg::WindowProc(UINT msg, WPARAM w, LPARAM l) {
             if (code == wk::CBN_SELCHANGE)
                 OnTrackChanged();
             return 0;
-        case IDC_MULTICAM_LIST:
-            if (code == wk::LBN_SELCHANGE)
-                OnCameraSelected();
-            return 0;
-        case IDC_MULTICAM_UP:
-        case IDC_MULTICAM_DOWN: {
-            const int row = m_List.GetCurSel();
-            if (row >= 0)
-                MoveCamera(row, id == IDC_MULTICAM_UP ? row - 1 : row + 1);
-            return 0;
-        }
         default:
             break;
         }
+    }
+    if (msg == wk::WM_NOTIFY) {
+        auto* hdr = reinterpret_cast<wk::NMHDR*>(l);
+        if (hdr && hdr->idFrom == IDC_MULTICAM_LIST && GetList() &&
+            hdr->hwndFrom == GetList()->m_hWnd)
+            return OnListNotify(hdr);
     }
     return wk::Dialog::WindowProc(msg, w, l);
 }

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/core/Player.h"
 #include "formats/multicam/ResourceMulticam.h"
 #include "model/project/Project.h"
+#include "platform/media/core/Player.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "ui/resdialogs/ImagePreview.h"
+#include "ui/resourcespane/ResourceRows.h"
 
 namespace qc::ui {
 
@@ -26,8 +27,11 @@ class CEmbeddedPlayer;
 
 constexpr UINT IDD_MULTICAM_SETTINGS = 233;
 constexpr UINT IDC_MULTICAM_TITLE = 2246, IDC_MULTICAM_SYNC = 2249, IDC_MULTICAM_NAMING = 2250,
-               IDC_MULTICAM_TRACK = 2251, IDC_MULTICAM_LIST = 100, IDC_MULTICAM_UP = 2256,
-               IDC_MULTICAM_DOWN = 2257, IDC_MULTICAM_PREVIEW = 2264;
+               IDC_MULTICAM_TRACK = 2251, IDC_MULTICAM_LIST = 100, IDC_MULTICAM_PREVIEW = 2264;
+// The registered format of camera rows dragged inside the list.
+inline constexpr const char* kMulticamRowFormat = "ZarnikMulticamSettings";
+
+class CJsonWriter;
 
 class CMulticamSettingsDlg : public wk::Dialog {
 public:
@@ -48,8 +52,14 @@ public:
     void OnNamingChanged();
     void OnTrackChanged();
     void OnCameraSelected();
-    // Moves the camera of a row to another row (the list's reordering).
+    // Moves the camera of a row to another row.
     void MoveCamera(int from, int to);
+    // Puts the clip's cameras into the order the list's rows show now (after rows were dropped).
+    void TakeRowOrder();
+    // Selects the row of the clip's camera at the index and shows that camera.
+    void SelectCameraRow(int index);
+    // Refused while the timeline plays or a movement-map project is edited (null: never).
+    std::function<bool()> m_IsListLocked;
 
     // The synchronisation's callback: phase 1 asks whether to run the thorough audio search,
     // phase 0 shows progress in 1000 steps (false: go on).
@@ -60,7 +70,15 @@ public:
     wk::ComboBox& GetSyncBox() { return m_Sync; }
     wk::ComboBox& GetNamingBox() { return m_Naming; }
     wk::ComboBox& GetTrackBox() { return m_Track; }
-    wk::ListBox& GetList() { return m_List; }
+    // The camera list (null when it could not be made).
+    wk::ReportControl* GetList() const;
+    // The rows' camera titles in the list's order.
+    std::vector<std::string> GetRowTitles() const;
+    int GetRowCount() const { return int(m_Rows.size()); }
+    // The open dialog (null: none), for the automation channel.
+    static CMulticamSettingsDlg* GetOpen();
+    // "multicam_settings" {window, list, clip, rows [{camera, title, rect, selected}]}.
+    void Describe(CJsonWriter& w) const;
     const CResourceObject* GetCurrentCamera() const { return m_Current.Get(); }
     CImagePreview& GetPreview() { return m_Preview; }
     // The player of the selected camera's video (null when none could be made: the camera's
@@ -75,6 +93,9 @@ protected:
 
 private:
     void FillRows(bool rebuild);
+    LRESULT OnListNotify(wk::NMHDR* hdr);
+    bool ListLocked() const;
+    void LoadListLayout();
     void FillTracks();
     // The current camera's picture in the preview area.
     void ShowCameraPicture();
@@ -88,7 +109,18 @@ private:
     bool m_bInitialised = false;
     wk::Edit m_Title;
     wk::ComboBox m_Sync, m_Naming, m_Track;
-    wk::ListBox m_List;
+    // The camera list as the resources pane builds its own, with the pane's saved layout.
+    std::unique_ptr<wk::ReportView> m_pListView;
+    ResourceColumnTable m_Columns{};
+    CResourcesLibraryProxy m_RowBuilder;
+    UINT m_cfDrop = 0;
+    struct CameraRow {
+        ResourceObjectRef camera;
+        MyMem::TRefPtr<MyMem::IBaseUnknown> link; // holds the row
+        CResourceRow* row = nullptr;
+    };
+    std::vector<CameraRow> m_Rows;
+    std::vector<qc::TRef<wk::ReportRecord>> m_Dragged;
     CImagePreview m_Preview;
     std::unique_ptr<CProgressDialog> m_Progress;
     std::unique_ptr<CEmbeddedPlayer> m_pPlayer;

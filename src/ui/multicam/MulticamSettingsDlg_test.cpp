@@ -9,11 +9,14 @@
 #include "base/messages/Message.h"
 #include "formats/multicam/MulticamTestSupport.h"
 #include "model/library/LibraryTestSupport.h"
+#include "platform/registry/Profile.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/commandbars/ReportControlState.h"
 #include "ui/controls/DrawnControl.h"
 #include "ui/player/EmbeddedPlayer.h"
 #include "ui/player/PlayerWindowTestDoubles.h"
+#include "ui/resourcespane/ResourceRows.h"
 
 namespace qc::ui {
 namespace {
@@ -38,10 +41,12 @@ protected:
     void SetUp() override {
         libtest::UseTestDataFolder();
         h.SetDpi(96);
+        savedMode = settings::GetAppParams().ResourcePaneMode;
+        settings::GetAppParams().ResourcePaneMode = 1;
+        regstore::WriteProfileBinary("ResourcesPane1", "State", nullptr, 0);
         base::CLanguageManager::Instance().SetStringSource(&strings);
-        msg::SetTaskMessagePresenter([this](const std::string& headline,
-                                            const std::string& content, DWORD, wk::Wnd*, int,
-                                            const std::vector<std::int32_t>&,
+        msg::SetTaskMessagePresenter([this](const std::string& headline, const std::string& content,
+                                            DWORD, wk::Wnd*, int, const std::vector<std::int32_t>&,
                                             base::MessageSettings*) -> INT_PTR {
             messages.push_back(headline + "|" + content);
             return answer;
@@ -56,6 +61,7 @@ protected:
         owner.DestroyWindow();
         msg::SetTaskMessagePresenter(nullptr);
         base::CLanguageManager::Instance().SetStringSource(nullptr);
+        settings::GetAppParams().ResourcePaneMode = savedMode;
     }
     // A clip of three cameras placed at 777 ms each, so that a synchronisation shows (it puts
     // cameras that start together at 0).
@@ -84,10 +90,12 @@ protected:
     base::CProgramStringSource strings;
     wk::Wnd owner;
     libtest::CTestProject project;
-    std::shared_ptr<CResourceLibrary> library = CResourceLibrary::Create(nullptr, &project, nullptr);
+    std::shared_ptr<CResourceLibrary> library =
+        CResourceLibrary::Create(nullptr, &project, nullptr);
     std::unique_ptr<CMulticamSettingsDlg> dialog;
     std::vector<std::string> messages;
     INT_PTR answer = msg::kAnswerOk;
+    int savedMode = 0;
 };
 
 TEST_F(MulticamSettingsTest, OkSynchronisesOnlyWhenThePlacementMayHaveChanged) {
@@ -122,7 +130,7 @@ TEST_F(MulticamSettingsTest, OkSynchronisesOnlyWhenThePlacementMayHaveChanged) {
         }
         CMulticamSettingsDlg& d = Open(clip);
         EXPECT_EQ(d.GetTitleEdit().GetWindowText(), "Show") << c.edit;
-        EXPECT_EQ(d.GetList().GetCount(), made ? 2 : 3) << c.edit;
+        EXPECT_EQ(d.GetRowCount(), made ? 2 : 3) << c.edit;
         c.apply(d);
         d.OnOK();
         EXPECT_TRUE(messages.empty()) << c.edit;
@@ -159,13 +167,13 @@ TEST_F(MulticamSettingsTest, AnAudioSyncThatConnectsNothingAsksThenFails) {
     answer = msg::kAnswerNo;
     d.OnOK();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_NE(messages[0].find(base::CLanguageManager::Instance().GetStringByKey(
-                  "Errors.TrySynchAudio")),
-              std::string::npos)
+    EXPECT_NE(
+        messages[0].find(base::CLanguageManager::Instance().GetStringByKey("Errors.TrySynchAudio")),
+        std::string::npos)
         << messages[0];
-    EXPECT_NE(messages[1].find(
-                  base::CLanguageManager::Instance().GetStringByKey("Errors.SynchAudio")),
-              std::string::npos)
+    EXPECT_NE(
+        messages[1].find(base::CLanguageManager::Instance().GetStringByKey("Errors.SynchAudio")),
+        std::string::npos)
         << messages[1];
     EXPECT_EQ(search->thoroughCalls, 0);
     EXPECT_TRUE(d.IsWindow());
@@ -207,8 +215,8 @@ TEST_F(MulticamSettingsTest, TheSelectedCameraPlaysInThePreview) {
     dialog->m_OpenFile = [&](const std::string& path) {
         opened.push_back(path);
         auto file = ::media::MakeRef<test::FakeMediaFile>();
-        file->video = {::media::VideoFormatInfo{.codecName = "h264", .width = 64, .height = 48,
-                                                .frameRate = 25}};
+        file->video = {::media::VideoFormatInfo{
+            .codecName = "h264", .width = 64, .height = 48, .frameRate = 25}};
         file->durationMs = 2000;
         return ::media::Ref<::media::IMediaFile>(file.Get());
     };
@@ -222,12 +230,12 @@ TEST_F(MulticamSettingsTest, TheSelectedCameraPlaysInThePreview) {
     EXPECT_TRUE(p->IsPlaying());
     // The second camera while the first plays: paused, and the second cued.
     player->calls.clear();
-    dialog->GetList().SetCurSel(1);
-    dialog->OnCameraSelected();
+    dialog->SelectCameraRow(1);
     EXPECT_EQ(p->GetPath(), "/cams/1.mp4");
     EXPECT_FALSE(p->IsPlaying());
     EXPECT_EQ(player->calls.front(), "pause");
-    EXPECT_NE(std::find(player->calls.begin(), player->calls.end(), "start -1"), player->calls.end());
+    EXPECT_NE(std::find(player->calls.begin(), player->calls.end(), "start -1"),
+              player->calls.end());
     // A drag shows the time without seeking; the release seeks to position x 100 ms.
     player->calls.clear();
     p->m_Position.SetValue(15);
@@ -243,6 +251,76 @@ TEST_F(MulticamSettingsTest, TheSelectedCameraPlaysInThePreview) {
     dialog->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDCANCEL, 0), 0);
     EXPECT_TRUE(player->closed);
     settings::GetAppParams() = saved;
+}
+
+// The cameras' ids in the clip's order.
+std::vector<int> CameraIds(const CResourceMulticam& clip) {
+    std::vector<int> ids;
+    for (const auto& c : clip.GetCameras())
+        ids.push_back(c.resource->m_nObjectID);
+    return ids;
+}
+
+// The camera list is the resources pane's list: its saved layout, one row per camera titled with
+// the clip's and the camera's name; rows dragged put the clip's
+// cameras into the new order, the titles follow, and a locked list refuses the drag.
+TEST_F(MulticamSettingsTest, CameraRowsDragIntoANewOrder) {
+    MulticamRef clip = MakeClip(true);
+    {
+        CMulticamSettingsDlg& d = Open(clip);
+        ASSERT_NE(d.GetList(), nullptr);
+        wk::ReportColumn* title =
+            d.GetList()->GetColumns()->GetAt(kResourceColumnItem[kColumnTitle]);
+        title->SetWidth(150);
+        SaveReportControlState(d.GetList(), "ResourcesPane1");
+        d.OnCancel();
+        d.DestroyWindow();
+    }
+    CMulticamSettingsDlg& d = Open(clip);
+    wk::ReportControl& list = *d.GetList();
+    EXPECT_EQ(list.GetColumns()->GetAt(kResourceColumnItem[kColumnTitle])->GetWidth(), 150);
+    EXPECT_EQ(d.GetRowTitles(),
+              (std::vector<std::string>{"Show - Angle 0", "Show - Angle 1", "Show - Angle 2"}));
+    // The list's camera rows in display order (under their kind's group row).
+    const auto rowOf = [&](int index) {
+        for (int i = 0; i < list.GetRows()->GetCount(); ++i) {
+            wk::ReportRow* row = list.GetRows()->GetAt(i);
+            if (dynamic_cast<CResourceRow*>(row->GetRecord()) && !row->IsGroupRow() && index-- == 0)
+                return row;
+        }
+        return static_cast<wk::ReportRow*>(nullptr);
+    };
+    const auto middle = [](wk::ReportRow* row, int dy) {
+        const RECT r = row->GetRect();
+        return POINT{(r.left + r.right) / 2, r.top + dy};
+    };
+    // The third camera dragged above the first.
+    wk::ReportRow* first = rowOf(0);
+    wk::ReportRow* third = rowOf(2);
+    ASSERT_TRUE(first && third);
+    h.PlanDropPath(list, {middle(rowOf(1), 3), middle(first, 2)});
+    h.Drag(list, middle(third, 5), middle(rowOf(1), 5));
+    EXPECT_EQ(CameraIds(*clip), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(d.GetRowCount(), 3);
+    EXPECT_EQ(list.GetRecords()->GetCount(), 3);
+    EXPECT_TRUE(d.IsModified());
+    EXPECT_EQ(d.GetRowTitles(),
+              (std::vector<std::string>{"Show - Angle 0", "Show - Angle 1", "Show - Angle 2"}));
+
+    // While the timeline plays the rows stay.
+    d.m_IsListLocked = [] { return true; };
+    h.PlanDropPath(list, {middle(rowOf(0), 2)});
+    h.Drag(list, middle(rowOf(2), 5), middle(rowOf(1), 5));
+    EXPECT_EQ(CameraIds(*clip), (std::vector<int>{3, 1, 2}));
+    d.m_IsListLocked = nullptr;
+    // OK synchronises the new order; Cancel of another run restores it.
+    d.OnOK();
+    EXPECT_TRUE(Synced(*clip));
+    d.DestroyWindow();
+    CMulticamSettingsDlg& again = Open(clip);
+    again.MoveCamera(0, 2);
+    again.OnCancel();
+    EXPECT_EQ(CameraIds(*clip), (std::vector<int>{3, 1, 2}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "model/container/ObjectsContainer.h"
+#include "model/entities/DiagramClipboardHandler.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/ProjectsManager.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kKindImage = 0, kKindSound = 1, kKindVideo = 2, kKindAnimation = 3, kKindLut = 5,
               kKindMulticam = 6;
-constexpr int kClassRectangle = 52;
+constexpr int kClassRectangle = 52, kClassImage = 31, kClassProtectedSprite = 99;
 
 CObjectsContainer* ContainerOf(project::IProjectScene* scene) {
     auto* s = dynamic_cast<project::CSceneSettings*>(scene);
@@ -324,16 +325,182 @@ void CSourcePane::PreviewTemplate(int flags) {
     std::error_code ec;
     const std::filesystem::path file = m_Template->GetFullPath(-1);
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        QC_LOG_INFO("CSourcePane: the file of template \"%s\" is missing (\"%s\")",
+                    m_Template->GetName().c_str(), file.string().c_str());
         ShowError(1, m_Template);
         return;
     }
-    // Applying a template to the preview comes with the template services.
-    if (!m_pTemplateServices || !m_pTemplateServices->LoadTemplateScene(*m_Template)) {
+    const catalogue::TemplateScene opened =
+        m_pTemplateServices ? m_pTemplateServices->LoadTemplateScene(*m_Template)
+                            : catalogue::LoadTemplateScene(*m_Template, 0);
+    if (!opened.ok || !opened.project || !opened.scene) {
+        QC_LOG_WARNING("CSourcePane: the scene of template \"%s\" does not open",
+                       m_Template->GetName().c_str());
         ShowError(1, m_Template);
         return;
     }
+    if (m_pOwner) {
+        m_pOwner->HideMessage();
+        if (m_pOwner->m_View.m_hWnd && !m_pOwner->m_View.IsWindowVisible())
+            m_pOwner->m_View.ShowWindow(wk::SW_SHOW);
+    }
+    PreviewOpenedTemplate(opened);
     ShowTransport(true);
     UpdateButtons(true, false);
+}
+
+void CSourcePane::PreviewOpenedTemplate(const catalogue::TemplateScene& opened) {
+    const catalogue::CEffectTemplate& t = *m_Template;
+    project::CScene& source = *opened.scene;
+    // A template scene that names a preview picture its project holds shows that picture.
+    if (const int id = source.GetTemplatePreview(); id != -1) {
+        auto library = opened.project->GetResourceLibrary();
+        CResourceLibrary* store = library ? library->GetResourceStore() : nullptr;
+        ResourceObjectRef picture;
+        for (int kind : {kKindImage, kKindVideo, kKindAnimation})
+            if (!picture && store)
+                picture = store->FindResourceByID(id, kind);
+        if (picture) {
+            project::IProjectScene* scene = SelectScene(kSceneImage);
+            SetPreviewScene(scene, false);
+            const int frames = std::max(1, source.GetDuration());
+            SetRange(frames, 0);
+            SetSelection(frames);
+            if (CBaseObject* o = ObjectTitled(scene, "0"))
+                o->SetResource(0, ResourceRef(picture.Get()));
+            ShowTransport(true);
+            EnableTransport(false, false);
+            SetTrackHeight(0);
+            if (m_pOwner && m_pOwner->m_pCanvas)
+                m_pOwner->m_pCanvas->Repaint();
+            return;
+        }
+    }
+    // What the template is: by its class id and by the kinds of its scene's objects.
+    const int k = t.m_ClassId;
+    const bool transparency = k >= 1400 && k < 1500, transition = t.m_Type == 2;
+    bool audio = k >= 2000 && k < 3000, text = k >= 4000 && k < 4100;
+    const std::vector<CBaseObject*> top = catalogue::TopLevelObjects(source);
+    CBaseObject* first = top.empty() ? nullptr : top.front();
+    std::vector<CBaseObject*> examined = top;
+    if (first && first->GetClassId() == kClassProtectedSprite)
+        examined = std::vector<CBaseObject*>(first->GetChildren().GetObjects().begin(),
+                                             first->GetChildren().GetObjects().end());
+    for (CBaseObject* o : examined) {
+        audio = audio || (o->GetKindFlags() & 0x2000) != 0;
+        text = text || (o->GetKindFlags() & 0x2000000) != 0;
+    }
+    const bool groupFirst = k < 1100 && first && first->GetClassId() == kClassProtectedSprite;
+    const bool imageFirst = !groupFirst && first && first->GetClassId() == kClassImage;
+    const int index = audio                      ? kSceneAudioEffect
+                      : text                     ? kSceneText
+                      : groupFirst || imageFirst ? kSceneMulticam
+                                                 : kSceneLut;
+    project::IProjectScene* target = SelectScene(index);
+    auto* scene = dynamic_cast<project::CScene*>(target);
+    CObjectsContainer* container = ContainerOf(target);
+    if (!scene || !container) {
+        ClearPreview();
+        return;
+    }
+    SetPreviewScene(target, false);
+    // What an earlier template left in the scene goes (its placeholder object stays).
+    std::vector<CBaseObject*> left;
+    for (int i = 0; i < container->GetSize(); ++i)
+        if (CBaseObject* o = container->GetObjectAt(i);
+            o && o->GetTitle() != "0" && o->GetTitle() != "1")
+            left.push_back(o);
+    if (!left.empty())
+        container->RemoveObjects(left);
+    CBaseObject* zero = ObjectTitled(target, "0");
+    catalogue::ApplyRequest request;
+    request.targetProject = m_Preview.Get();
+    request.targetScene = scene;
+    request.targetObject = groupFirst || imageFirst ? nullptr : zero;
+    request.side = transition ? 0 : -1;
+    const catalogue::TemplateResult made =
+        m_pTemplateServices ? m_pTemplateServices->ApplyTemplate(t, opened, request)
+                            : catalogue::CreateTemplateObjects(t, opened, request);
+    if (!made.ok || !made.object) {
+        QC_LOG_WARNING("CSourcePane: template \"%s\" cannot be applied to the preview",
+                       t.GetName().c_str());
+        ShowError(1, m_Template);
+        return;
+    }
+    // The objects to paste: the template scene's own for group- and image-first templates,
+    // else the applied result (its effects, when it was made for the placeholder object).
+    std::vector<CDiagramEntity*> listed;
+    const bool intoZero = request.targetObject != nullptr;
+    if (groupFirst || imageFirst) {
+        scene->SetDuration(std::max(1, source.GetDuration()), false, nullptr);
+        const double width = m_Preview->GetWidth();
+        for (CBaseObject* o : top) {
+            if (!groupFirst && m_pOwner && m_pOwner->GetMode() == 2) {
+                const RECT r = o->GetRect();
+                const double w = r.right - r.left, left = (width - w) / 2;
+                o->SetRect(left, r.top, left + w, r.bottom);
+            } else {
+                o->SetRect(0, 0, 640, 480);
+            }
+            listed.push_back(o);
+        }
+    } else if (intoZero) {
+        for (CBaseObject* effect : made.object->GetChildren().GetObjects())
+            listed.push_back(effect);
+    } else {
+        made.object->SetStartTime(0);
+        // The made object is copied from its own scene, as the template's objects are.
+        if (made.scene && !made.object->GetParent())
+            made.scene->GetContainer()->Add(made.object.Get(), -1);
+        listed.push_back(made.object.Get());
+    }
+    if (intoZero) {
+        // The placeholder takes the template's effects as its layers (ResetPreview removes them).
+        for (CDiagramEntity* entity : listed) {
+            ObjectRef copy;
+            static_cast<CBaseObject*>(entity)->CloneInto(&copy, 0);
+            if (!copy)
+                continue;
+            copy->SetContainerRecursive(container, false, false);
+            container->AttachEffect(zero, copy.Get(), -1);
+        }
+        zero->InvalidateFromHere();
+    } else if (!listed.empty()) {
+        CDiagramClipboardHandler clip;
+        clip.SetUseSystemClipboard(false);
+        clip.Copy(groupFirst || imageFirst || !made.scene ? source.GetContainer()
+                                                          : made.scene->GetContainer(),
+                  listed);
+        clip.Paste(container, CPointD{0, 0});
+        if (const RECT r = made.object->GetRect();
+            groupFirst && r.right - r.left > 1 && r.bottom - r.top > 1) {
+            for (int i = 0; i < container->GetSize(); ++i)
+                if (CBaseObject* o = container->GetObjectAt(i))
+                    o->SetRect(r.left, r.top, r.right, r.bottom);
+        }
+    }
+    if (!groupFirst && !imageFirst) {
+        int end = 1;
+        for (int i = 0; i < container->GetSize(); ++i)
+            if (CBaseObject* o = container->GetObjectAt(i))
+                end = std::max(end, o->GetStartTime() + o->GetDuration());
+        scene->SetDuration(std::max(end, made.object->GetDuration()), false, nullptr);
+    }
+    const int frames = std::max(1, scene->GetDuration());
+    SetRange(frames, 0);
+    SetSelection(frames);
+    SetTrackHeight(kSourceTrackSmall);
+    if (!groupFirst && !imageFirst) {
+        scene->SetUseParentColor(transparency || transition ? 0 : 1);
+        if (audio && zero) {
+            zero->ReOpenSourceFile(1);
+            SetTrackHeight(kSourceTrackTall);
+        }
+    }
+    SetCheckerboard(false);
+    const bool hasAudio = StartPreview(target, m_bTemplatePlayChosen ? m_bTemplatePlay : true);
+    EnableTransport(true, hasAudio);
+    m_bReady = true;
 }
 
 void CSourcePane::ShowScene(const project::SceneRef& scene, bool redraw) {
@@ -389,6 +556,14 @@ void CSourcePane::ResetPreview() {
     if (letter == 'M') {
         container->RemoveAll();
     } else if (current.Get() != m_Scene.Get()) {
+        // A template's effects leave the placeholder object.
+        std::vector<CBaseObject*> layers;
+        for (int i = 0; letter == 'E' && i < container->GetSize(); ++i)
+            if (CBaseObject* o = container->GetObjectAt(i); o && !o->GetParentObject())
+                for (CBaseObject* child : o->GetChildren().GetObjects())
+                    layers.push_back(child);
+        if (!layers.empty())
+            container->RemoveObjects(layers);
         for (int i = 0; i < container->GetSize(); ++i)
             if (CBaseObject* o = container->GetObjectAt(i)) {
                 o->InvalidateCache();

@@ -27,6 +27,7 @@
 #include "platform/window/core/Shortcuts.h"
 #include "platform/window/core/TrackControl.h"
 #include "settings/catalogue/EffectTemplate.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "ui/canvas/EditorView.h"
 #include "ui/controls/Volume.h"
 #include "ui/controls/XTPButtonEx.h"
@@ -67,12 +68,15 @@ public:
     virtual bool IsDownloadDone() = 0;
 };
 
-// The template services the source page calls (template application and loading; until they
-// exist a template whose file is present shows error 1 as well).
+// The template services the source page calls: opening a template's scene and making its
+// objects for a scene of the preview (null: the catalogue's own).
 class ISourceTemplateServices {
 public:
     virtual ~ISourceTemplateServices() = default;
-    virtual bool LoadTemplateScene(const catalogue::CEffectTemplate& t) = 0;
+    virtual catalogue::TemplateScene LoadTemplateScene(const catalogue::CEffectTemplate& t) = 0;
+    virtual catalogue::TemplateResult ApplyTemplate(const catalogue::CEffectTemplate& t,
+                                                    const catalogue::TemplateScene& opened,
+                                                    const catalogue::ApplyRequest& request) = 0;
 };
 
 // The multicam page as the viewer drives it (the program installs it; none: a blank page).
@@ -256,6 +260,8 @@ private:
     CBaseObject* ObjectTitled(project::IProjectScene* scene, const std::string& title) const;
     void BuildMulticamGrid(CObjectsContainer* container, CResourceObject* clip);
     bool SkipPreview(int flags) const;
+    // PreviewTemplate's steps once the template's scene is open.
+    void PreviewOpenedTemplate(const catalogue::TemplateScene& opened);
 
     project::ProjectRef m_Preview;
     catalogue::TemplateRef m_Template;
@@ -360,8 +366,11 @@ public:
     // The shortcuts again after they were changed (Esc kept for the preview toggle).
     void ReloadShortcuts() { SetupShortcuts(); }
 
-    // "source_viewer" {window, canvas, paper, page, shows, playing, cursor, range, message}.
-    void Describe(CJsonWriter& w) const;
+    // "source_viewer" {window, canvas, paper, page, shows, playing, cursor, range, message} (or
+    // under another key).
+    void Describe(CJsonWriter& w, const char* key = "source_viewer") const;
+    // The newest viewer of a dialog (modes 2 and 3) that has a window, or null.
+    static CSourceViewerPane* GetDialogViewer();
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;

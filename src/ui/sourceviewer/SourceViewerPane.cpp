@@ -23,6 +23,12 @@ using namespace sourceview;
 
 namespace {
 
+// Every viewer alive, oldest first (the automation channel finds a dialog's viewer here).
+std::vector<CSourceViewerPane*>& LiveViewers() {
+    static std::vector<CSourceViewerPane*> viewers;
+    return viewers;
+}
+
 constexpr UINT_PTR kResizeTimerId = 120;
 constexpr UINT kResizeDelayMs = 120;
 constexpr UINT_PTR kDownloadTimerId = 121;
@@ -61,9 +67,19 @@ CSourceViewerPane::CSourceViewerPane() : wk::Dialog(kSourceViewerTemplate) {
     m_pCanvas = canvas.get();
     m_View.SetEditor(std::move(canvas));
     m_EmptyContainer = std::make_unique<CObjectsContainer>();
+    LiveViewers().push_back(this);
+}
+
+CSourceViewerPane* CSourceViewerPane::GetDialogViewer() {
+    const auto& viewers = LiveViewers();
+    for (auto it = viewers.rbegin(); it != viewers.rend(); ++it)
+        if ((*it)->IsDialogMode() && (*it)->GetSafeHwnd())
+            return *it;
+    return nullptr;
 }
 
 CSourceViewerPane::~CSourceViewerPane() {
+    std::erase(LiveViewers(), this);
     if (m_nResizeTimer && m_hWnd)
         KillTimer(kResizeTimerId);
     m_Context.Detach();
@@ -108,7 +124,7 @@ BOOL CSourceViewerPane::OnInitDialog() {
                              RECT{0, 0, 10, 10}, this, kMulticamPageButton);
     m_btnMulticamPage.SetSvgIcon(SIZE{Px(16), Px(16)}, "SHOW_SOURCEVIEW" + GetIconThemeSuffix());
     static const char* const kSplitIcons[] = {"MULTICAM_SPLIT_VIDEOAUDIO", "MULTICAM_SPLIT_VIDEO",
-                                                "MULTICAM_SPLIT_AUDIO"};
+                                              "MULTICAM_SPLIT_AUDIO"};
     for (int i = 0; i < 3; ++i) {
         m_btnSplit[i].Create("", wk::WS_CHILD | wk::WS_TABSTOP, RECT{0, 0, 10, 10}, this,
                              kMulticamSplitButton + UINT(i));
@@ -224,8 +240,7 @@ void CSourceViewerPane::MulticamLayoutMenu() {
                         i == 0 ? Key("Multicam.DefPlace", "Automatic") : std::string(kNames[i]));
     RECT r{};
     m_btnGrid.GetWindowRect(&r);
-    const UINT id = UINT(menu.TrackPopupMenu(wk::TPM_RETURNCMD, r.left,
-                                             r.top, this));
+    const UINT id = UINT(menu.TrackPopupMenu(wk::TPM_RETURNCMD, r.left, r.top, this));
     if (id >= 23123 && id <= 23129 && m_pMulticam) {
         m_pMulticam->OnLayoutCommand(id);
         UpdateMulticamButtons();
@@ -648,8 +663,8 @@ LRESULT CSourceViewerPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     return wk::Dialog::WindowProc(msg, w, l);
 }
 
-void CSourceViewerPane::Describe(CJsonWriter& w) const {
-    w.Object("source_viewer", [&] {
+void CSourceViewerPane::Describe(CJsonWriter& w, const char* key) const {
+    w.Object(key, [&] {
         w.Int("window", m_hWnd).Int("canvas", m_pCanvas ? m_pCanvas->m_hWnd : 0);
         w.Int("mode", m_nMode).Bool("visible", m_hWnd && IsWindowVisible());
         RECT paper{};
@@ -683,7 +698,7 @@ void CSourceViewerPane::Describe(CJsonWriter& w) const {
         w.String("download_name", m_DownloadName);
         w.Int("multicam_grid_button", m_btnGrid.m_hWnd);
     });
-    if (m_pMulticam)
+    if (m_pMulticam && !IsDialogMode())
         m_pMulticam->Describe(w);
 }
 

@@ -11,6 +11,7 @@
 #include "model/library/ResourceVideo.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/PlaybackHosts.h"
+#include "model/project/Scene.h"
 #include "model/project/SceneSettings.h"
 #include "platform/media/core/Player.h"
 #include "platform/media/core/PropertyBag.h"
@@ -303,13 +304,18 @@ TEST_F(SourceViewerTest, WithoutTheSourcesProjectTheSmallProjectHasFourScenes) {
     EXPECT_FALSE(page.GetTemplate());
 }
 
-// A preview project of `scenes` scenes at path, each with an image object "0".
-void WritePreviewProject(const std::string& path, int scenes) {
+// A preview project of `scenes` scenes at path, each with an image object "0"; named: the scenes
+// have the names of the program's sources project (their first letters count).
+void WritePreviewProject(const std::string& path, int scenes, bool named = false) {
+    const char* names[] = {"Images",  "Videos",           "Audio",     "Multicam",
+                           "Effects", "Video animations", "Subtitles", "Audio effects"};
     auto project = project::CreateAuxiliaryProject(nullptr);
     project->SetResolution(640, 480);
     project->SetFrameRate(25);
     for (int i = 0; i < scenes; ++i) {
         project::SceneRef scene = project->AddNewScene();
+        if (named && i < 8)
+            dynamic_cast<project::CSceneSettings*>(scene.Get())->SetTitle(names[i]);
         ObjectRef o = ObjectRef::Adopt(CreateObjectByClassID(31));
         o->SetTitle("0");
         o->SetRect(0, 0, 640, 480);
@@ -353,6 +359,173 @@ TEST_F(SourceViewerTest, ASourcesProjectWithoutItsEightScenesFallsBack) {
     none->m_Type = 0;
     full.ShowTemplate(none);
     EXPECT_FALSE(full.GetTemplate());
+    CSourcePane::SetTemplateProjectPath({});
+    std::filesystem::remove_all(dir);
+}
+
+// Template services over a scene built in code: the template's scene holds one object of the
+// first class (an effect of class 1501 under it), the applied result is a copy of that object.
+class FakeTemplateServices final : public ISourceTemplateServices {
+public:
+    catalogue::TemplateScene LoadTemplateScene(const catalogue::CEffectTemplate&) override {
+        catalogue::TemplateScene out;
+        if (fail)
+            return out;
+        out.project = project::CreateAuxiliaryProject(nullptr);
+        out.project->SetResolution(320, 240);
+        out.project->SetFrameRate(25);
+        project::SceneRef scene = out.project->AddNewScene();
+        out.scene = project::SceneHandle(dynamic_cast<project::CScene*>(scene.Get()));
+        ObjectRef o = ObjectRef::Adopt(new StandIn(firstClass));
+        o->SetRect(10, 10, 110, 60);
+        o->SetStartAndDurationQuiet(0, 40);
+        out.scene->GetContainer()->Add(o.Get(), -1);
+        out.scene->SetDuration(40, false, nullptr);
+        o->AddChild(kept.emplace_back(ObjectRef::Adopt(new StandIn(1501))).Get());
+        out.ok = true;
+        return out;
+    }
+    catalogue::TemplateResult ApplyTemplate(const catalogue::CEffectTemplate&,
+                                            const catalogue::TemplateScene& opened,
+                                            const catalogue::ApplyRequest& request) override {
+        requests.push_back(request);
+        catalogue::TemplateResult made;
+        made.ok = true;
+        made.project = opened.project;
+        made.scene = opened.scene;
+        CBaseObject* first = catalogue::TopLevelObjects(*opened.scene).front();
+        made.object = ObjectRef::Adopt(new StandIn(first->GetClassId()));
+        made.object->SetStartAndDurationQuiet(0, 40);
+        made.object->SetRect(0, 0, 640, 480); // fitted to the preview
+        made.object->AddChild(kept.emplace_back(ObjectRef::Adopt(new StandIn(1501))).Get());
+        return made;
+    }
+    int firstClass = 11;
+    bool fail = false;
+    std::vector<ObjectRef> kept;
+    std::vector<catalogue::ApplyRequest> requests;
+};
+
+// A template goes into the scene its kind asks for: an effect template's effects become layers
+// of the placeholder object "0" and the preview plays; a group-first template's objects fill the
+// multicam scene (an image-first one fills it, or keeps its size centred in a dialog's viewer); the
+// next item takes the effects off again; a scene that does not open is error 1.
+TEST_F(SourceViewerTest, TemplatesPreviewInTheSceneOfTheirKind) {
+    project::InstallSceneFactory(); // the scenes open as scenes, not as stored data
+    const auto dir = std::filesystem::temp_directory_path() / "qc_sources_template_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "sources.vproj").string();
+    WritePreviewProject(path, 8, true);
+    const std::string file = (dir / "t.vproj").string();
+    WritePreviewProject(file, 1);
+    CSourcePane::SetTemplateProjectPath(path);
+    for (int id : {11, 99, 1501})
+        CObjectFactory::Instance().RegisterAny(id, [id] { return new StandIn(id); });
+    FakeTemplateServices services;
+    CSourceViewerPane& v = Make();
+    CSourcePane& page = v.GetSourcePage();
+    page.SetTemplateServices(&services);
+    ASSERT_FALSE(page.IsLimited());
+    const auto make = [&](int classId, const char* name) {
+        catalogue::TemplateRef t = catalogue::CEffectTemplate::Create();
+        t->SetName(name);
+        t->m_Type = 3;
+        t->m_ClassId = classId;
+        t->m_PathType = 2;
+        t->m_Path = file;
+        return t;
+    };
+    const auto current = [&] {
+        project::CProject* p = page.GetPreviewProject();
+        project::SceneRef scene = p->GetCurrentScene(false);
+        for (std::size_t i = 0; i < p->GetScenes().size(); ++i)
+            if (p->GetScenes()[i].Get() == scene.Get())
+                return int(i);
+        return -1;
+    };
+    const auto container = [&](int index) {
+        return dynamic_cast<project::CSceneSettings*>(
+                   page.GetPreviewProject()->GetScene(index).Get())
+            ->GetContainer();
+    };
+    // The scene's objects without a parent object.
+    const auto top = [&](int index) {
+        std::vector<CBaseObject*> out;
+        CObjectsContainer* c = container(index);
+        for (int i = 0; i < c->GetSize(); ++i)
+            if (CBaseObject* o = c->GetObjectAt(i); o && !o->GetParentObject())
+                out.push_back(o);
+        return out;
+    };
+    const auto zero = [&](int index) {
+        const std::vector<CBaseObject*> objects = top(index);
+        return objects.empty() ? nullptr : objects.front();
+    };
+
+    const struct {
+        int classId, firstClass, scene;
+        bool intoZero;
+    } cases[] = {
+        {1501, 11, kSceneLut, true},  // an effect template on the placeholder picture
+        {4000, 11, kSceneText, true}, // a text effect
+        {2100, 11, kSceneAudioEffect, true},
+        {500, 99, kSceneMulticam, false}, // a group first: its objects are copied
+    };
+    for (const auto& c : cases) {
+        services.firstClass = c.firstClass;
+        log.calls.clear();
+        page.ShowTemplate(make(c.classId, "T"));
+        EXPECT_EQ(page.GetMessageState(), 0) << c.classId;
+        EXPECT_EQ(current(), c.scene) << c.classId;
+        EXPECT_TRUE(page.IsReady()) << c.classId;
+        EXPECT_EQ(page.GetTrack().GetTimeLineMax(), 40) << c.classId;
+        EXPECT_TRUE(page.IsPlaying()) << c.classId; // templates start playing
+        ASSERT_FALSE(services.requests.empty());
+        EXPECT_EQ(services.requests.back().targetObject != nullptr, c.intoZero) << c.classId;
+        ASSERT_NE(zero(c.scene), nullptr) << c.classId;
+        if (c.intoZero) {
+            EXPECT_EQ(zero(c.scene)->GetChildren().GetObjects().size(), 1u) << c.classId;
+            EXPECT_EQ(top(c.scene).size(), 1u) << c.classId;
+        } else {
+            ASSERT_EQ(top(c.scene).size(), 2u); // the scene's own object and the copy
+            const RECT r = top(c.scene).back()->GetRect();
+            EXPECT_EQ(r.right - r.left, 640);
+            EXPECT_EQ(top(c.scene).back()->GetClassId(), 99);
+        }
+    }
+    // The group's copies go with the next item; the placeholder's effects too.
+    page.ShowTemplate(make(1501, "U"));
+    EXPECT_EQ(container(kSceneMulticam)->GetSize(), 0);
+    ASSERT_NE(zero(kSceneLut), nullptr);
+    EXPECT_EQ(zero(kSceneLut)->GetChildren().GetObjects().size(), 1u);
+    page.ShowTemplate(make(4000, "V"));
+    EXPECT_TRUE(zero(kSceneLut)->GetChildren().GetObjects().empty());
+    // A template whose scene does not open: error 1 with its download.
+    services.fail = true;
+    page.ShowTemplate(make(1501, "W"));
+    EXPECT_EQ(page.GetMessageState(), 1);
+    EXPECT_EQ(v.GetDownloadName(), "W");
+    // An image-first template fills the preview; in a dialog's viewer it keeps its size, centred.
+    services.fail = false;
+    services.firstClass = 31;
+    page.ShowTemplate(make(100, "X"));
+    ASSERT_EQ(current(), kSceneMulticam);
+    RECT r = top(kSceneMulticam).back()->GetRect();
+    EXPECT_EQ(r.right - r.left, 640);
+    viewer->Done();
+    viewer->DestroyWindow();
+    CSourcePane& dialogPage = Make(2).GetSourcePage();
+    dialogPage.SetTemplateServices(&services);
+    dialogPage.ShowTemplate(make(100, "Y"));
+    CObjectsContainer* c = dynamic_cast<project::CSceneSettings*>(
+                               dialogPage.GetPreviewProject()->GetScene(kSceneMulticam).Get())
+                               ->GetContainer();
+    ASSERT_GT(c->GetSize(), 0);
+    r = c->GetObjectAt(c->GetSize() - 1)->GetRect();
+    EXPECT_EQ(r.right - r.left, 100);
+    EXPECT_EQ(r.left, 270);
+    for (int id : {11, 99, 1501})
+        CObjectFactory::Instance().Unregister(id);
     CSourcePane::SetTemplateProjectPath({});
     std::filesystem::remove_all(dir);
 }
