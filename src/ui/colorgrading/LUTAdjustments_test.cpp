@@ -179,15 +179,37 @@ TEST_F(SpiderwebTest, IncreaseAndDecreaseGrowAndShrinkTheSelection) {
         int count;
     } cases[] = {
         {"one inner point grows by its ray neighbours, the centre and the next ring",
-         {{2, 0}}, true, 5},
+         {{2, 0}},
+         true,
+         5},
         {"the centre grows to every innermost point", {{-1, 0}}, true, 7},
         {"an outermost point grows only along its ring and inward", {{0, 5}}, true, 4},
         {"a lone point shrinks away", {{3, 2}}, false, 0},
-        {"whole outer ring shrinks away", {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}, false, 0},
+        {"whole outer ring shrinks away",
+         {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}},
+         false,
+         0},
         {"rings 1..3 keep ring 2 only",
-         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2},
-          {5, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}},
-         false, 6},
+         {{0, 1},
+          {1, 1},
+          {2, 1},
+          {3, 1},
+          {4, 1},
+          {5, 1},
+          {0, 2},
+          {1, 2},
+          {2, 2},
+          {3, 2},
+          {4, 2},
+          {5, 2},
+          {0, 3},
+          {1, 3},
+          {2, 3},
+          {3, 3},
+          {4, 3},
+          {5, 3}},
+         false,
+         6},
     };
     for (const Case& c : cases) {
         web.Web().ClearSelection();
@@ -207,8 +229,8 @@ TEST_F(SpiderwebTest, APickedColourSelectsTheNearestPoint) {
         double r, g, b;
         int ray, ring; // ray -1: the centre
     } cases[] = {
-        {1, 0, 0, 0, 4},       // pure red: hue 0, saturation 1 -> ray 0, ring at 1.0
-        {0, 1, 1, 3, 4},       // cyan: hue 0.5
+        {1, 0, 0, 0, 4},        // pure red: hue 0, saturation 1 -> ray 0, ring at 1.0
+        {0, 1, 1, 3, 4},        // cyan: hue 0.5
         {0.5, 0.5, 0.5, -1, 0}, // grey: the centre
         {0.6, 0.4, 0.4, 0, 0},  // a pale red: saturation 0.2 -> the innermost ring
     };
@@ -231,9 +253,8 @@ TEST_F(SpiderwebTest, PickingLocatesTheColourByRayThenRingAndAClickSelectsIt) {
         double r, g, b;
         int ray, ring; // ray -1: the centre
     } cases[] = {
-        {1, 0, 0, 0, 4},
-        {r, g, b, 0, 4},          // nearer to ray 0 by the whole-turn rule
-        {0.5, 0.5, 0.5, -1, 0},   // grey: the centre
+        {1, 0, 0, 0, 4},          {r, g, b, 0, 4}, // nearer to ray 0 by the whole-turn rule
+        {0.5, 0.5, 0.5, -1, 0},                    // grey: the centre
         {0.4, 0.6, 0.4, 2, 0},    // a pale green: saturation 0.2, the innermost ring of ray 2
         {0.25, 0.75, 0.75, 3, 2}, // cyan at saturation 0.5: ring 2 (0.6) is nearer than ring 1
     };
@@ -246,7 +267,9 @@ TEST_F(SpiderwebTest, PickingLocatesTheColourByRayThenRingAndAClickSelectsIt) {
         EXPECT_EQ(web.NearestPickPoint(), want);
     }
     // The gesture: on from idle only, markers while the pointer moves, a click selects.
-    web.m_ReadPixel = [&](POINT) { return RGB(int(r * 255 + 0.5), int(g * 255 + 0.5), int(b * 255 + 0.5)); };
+    web.m_ReadPixel = [&](POINT) {
+        return RGB(int(r * 255 + 0.5), int(g * 255 + 0.5), int(b * 255 + 0.5));
+    };
     codes.clear();
     ASSERT_TRUE(web.SetColorPicking(true));
     EXPECT_FALSE(web.SetColorPicking(true)); // already picking
@@ -602,8 +625,8 @@ TEST_F(LutPageTest, TheRangeStripsRestrictTheWebWithOneUndoStepAndResetWithAnoth
     colorweb::CColorWebData record;
     Lut().GetAdjustments(record);
     EXPECT_NEAR(record.m_Stages[0].m_Ranges[2], ranges[2], 1e-9);
-    // Reset (the strip's own reset message): back to 0..1, 10003 with -1, its own step.
-    sat.GetParent()->SendMessage(WM_SLIDER_RANGERESET, WPARAM(sat.m_hWnd), 0);
+    // A double click resets the strip: back to 0..1, 10003 with -1, its own step.
+    h.DoubleClick(sat.m_hWnd, POINT{r.right / 2, r.bottom / 2});
     EXPECT_NEAR(ranges[2], 0.0, 1e-9);
     EXPECT_EQ(codes.back(), -1);
     EXPECT_EQ(container.steps.back(), "Undo reset threshold");
@@ -627,7 +650,6 @@ TEST_F(LutPageTest, PinNearestPinsTheNeighboursOfTheSelectionWithAnUndoStep) {
     EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo pin nearest web point"}));
     EXPECT_TRUE(web.IsLutTimerRunning());
 }
-
 
 // The basic corrections page's hidden LUT row chooses through the LUT page's chooser: the same
 // list, the choice on the object and its edit group with one undo step, the pane following.
@@ -657,9 +679,12 @@ TEST_F(LutPageTest, TheBasicCorrectionsPageChoosesTheLutAsTheLutPageDoes) {
     EXPECT_EQ(combo.GetCurSel(), 1);
     // The second LUT for the object and its group: one step of kind 14, the LUT page follows.
     combo.SetCurSel(2);
-    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
-    EXPECT_EQ(object->GetBaseEffectsParams()->GetLut().Get(), static_cast<IResource*>(second.Get()));
-    EXPECT_EQ(member->GetBaseEffectsParams()->GetLut().Get(), static_cast<IResource*>(second.Get()));
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE),
+                      LPARAM(combo.m_hWnd));
+    EXPECT_EQ(object->GetBaseEffectsParams()->GetLut().Get(),
+              static_cast<IResource*>(second.Get()));
+    EXPECT_EQ(member->GetBaseEffectsParams()->GetLut().Get(),
+              static_cast<IResource*>(second.Get()));
     EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo Lut"}));
     EXPECT_EQ(container.kinds, (std::vector<int>{14}));
     EXPECT_EQ(page.GetLutCombo().GetCurSel(), 2);
@@ -670,15 +695,18 @@ TEST_F(LutPageTest, TheBasicCorrectionsPageChoosesTheLutAsTheLutPageDoes) {
     EXPECT_EQ(basic.GetChooser().Rebuilds(), rebuilds);
     // "Don't use LUT" clears the group's LUT; again without a LUT it records nothing.
     combo.SetCurSel(0);
-    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE),
+                      LPARAM(combo.m_hWnd));
     EXPECT_FALSE(object->GetBaseEffectsParams()->GetLut());
     EXPECT_FALSE(member->GetBaseEffectsParams()->GetLut());
     EXPECT_FALSE(page.GetWeb().IsWindowEnabled());
-    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE),
+                      LPARAM(combo.m_hWnd));
     EXPECT_EQ(container.steps.size(), 2u);
     // "Create LUT..." chooses a new LUT and opens it in the LUT settings dialog.
     basic.GetChooser().RunMenuChoice(CLutChooser::kMenuCreateLut);
-    auto* created = dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
+    auto* created =
+        dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
     ASSERT_TRUE(created);
     EXPECT_EQ(edited.Get(), static_cast<CResourceObject*>(created));
     EXPECT_EQ(combo.GetCount(), 4);
@@ -921,7 +949,8 @@ TEST_F(LutPageTest, UserLutFilesAreListedOnceAndAddedToTheLibraryWhenChosen) {
     EXPECT_TRUE(container.steps.empty());
     combo.SetCurSel(1);
     page.OnLutSelChange();
-    auto* chosen = dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
+    auto* chosen =
+        dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
     ASSERT_TRUE(chosen);
     EXPECT_FALSE(chosen->IsEmptyLUT());
     EXPECT_EQ(library->GetResourceCount(IResource::kLut), 2u);

@@ -1,6 +1,15 @@
 #include "ui/colorpages/SpiderwebControl.h"
 #include "ui/uihelpers/Eyedropper.h"
 
+#include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_u.h>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -47,16 +56,48 @@ void Line(gfx::Image& image, POINT a, POINT b, std::uint32_t argb) {
     }
 }
 
-void Disc(gfx::Image& image, POINT c, int radius, std::uint32_t fill, std::uint32_t outline) {
-    for (int y = -radius - 1; y <= radius + 1; ++y)
-        for (int x = -radius - 1; x <= radius + 1; ++x) {
-            const double d = std::sqrt(double(x * x + y * y));
-            if (d <= radius - 0.5)
-                Put(image, c.x + x, c.y + y, fill);
-            else if (d <= radius + 0.7)
-                Put(image, c.x + x, c.y + y, outline);
-        }
-}
+// Anti-aliased drawing of the web's threads and markers over the frame's pixels.
+class WebPainter {
+public:
+    explicit WebPainter(gfx::Image& image) {
+        const int stride = image.Stride();
+        std::uint8_t* lowest = stride >= 0 ? image.Row(0) : image.Row(image.Height() - 1);
+        m_Buffer.attach(lowest, unsigned(image.Width()), unsigned(image.Height()), stride);
+    }
+    // Segments between pixel centres, width in pixels.
+    void Line(POINT a, POINT b) {
+        m_Threads.move_to(a.x + 0.5, a.y + 0.5);
+        m_Threads.line_to(b.x + 0.5, b.y + 0.5);
+    }
+    void StrokeLines(std::uint32_t argb, double width) {
+        agg::conv_stroke<agg::path_storage> stroke(m_Threads);
+        stroke.width(width);
+        Fill(stroke, argb);
+        m_Threads.remove_all();
+    }
+    // A filled disc in an outline ring; the pixel at the centre takes the fill colour exactly.
+    void Disc(POINT c, int radius, std::uint32_t fill, std::uint32_t outline) {
+        agg::ellipse outer(c.x + 0.5, c.y + 0.5, radius + 0.7, radius + 0.7);
+        Fill(outer, outline);
+        agg::ellipse inner(c.x + 0.5, c.y + 0.5, radius - 0.5, radius - 0.5);
+        Fill(inner, fill);
+    }
+
+private:
+    template <class Source> void Fill(Source& source, std::uint32_t argb) {
+        agg::pixfmt_bgra32 pixels(m_Buffer);
+        agg::renderer_base<agg::pixfmt_bgra32> target(pixels);
+        agg::rasterizer_scanline_aa<> rasterizer;
+        agg::scanline_u8 scanline;
+        rasterizer.add_path(source);
+        agg::render_scanlines_aa_solid(
+            rasterizer, scanline, target,
+            agg::rgba8((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, 255));
+    }
+
+    agg::rendering_buffer m_Buffer;
+    agg::path_storage m_Threads;
+};
 
 template <class F> void ForEachPoint(colorweb::CColorWeb& web, F f) {
     for (std::size_t r = 0; r < web.RayCount(); ++r)
@@ -108,8 +149,7 @@ void CSpiderwebControl::LoadFromData(const CColorWebData& data) {
     m_Data = data;
     if (m_Data.m_Stages.empty())
         m_Data.m_Stages.resize(1);
-    m_Data.m_CurrentStage =
-        std::clamp(m_Data.m_CurrentStage, 0, int(m_Data.m_Stages.size()) - 1);
+    m_Data.m_CurrentStage = std::clamp(m_Data.m_CurrentStage, 0, int(m_Data.m_Stages.size()) - 1);
     CColorWebStage& stage = m_Data.m_Stages[std::size_t(m_Data.m_CurrentStage)];
     // A stage of no rays, or more than the web is built with, gets the default web.
     if (stage.m_Rays < 1 || stage.m_Rays > colorweb::kMaxWebCount || stage.m_Circles < 1 ||
@@ -303,7 +343,8 @@ bool CSpiderwebControl::RotateSelection(int step) {
     int rays = 0, rings = 0;
     GetWebSize(&rays, &rings);
     const std::size_t a = std::min<std::size_t>(std::size_t(std::max(rays, 0)), m_Web.RayCount());
-    const std::size_t m = std::min<std::size_t>(std::size_t(std::max(rings, 0)), m_Web.PointsPerRay());
+    const std::size_t m =
+        std::min<std::size_t>(std::size_t(std::max(rings, 0)), m_Web.PointsPerRay());
     if (!a)
         return false;
     const long long shift = ((step % (long long)a) + (long long)a) % (long long)a;
@@ -380,16 +421,18 @@ CColorWebPoint* CSpiderwebControl::PickColor(double red, double green, double bl
         return nullptr;
     const colorweb::ColorWebCell cell = m_Web.FindCell(h, sat);
     const bool atCentre = cell.innerCircle == 0 && cell.outerCircle == 0;
-    CColorWebPoint* a = atCentre ? &m_Web.Centre()
-                                 : &m_Web.Point(std::size_t(cell.lowerRay), std::size_t(cell.innerCircle));
-    CColorWebPoint* b = atCentre ? &m_Web.Centre()
-                                 : &m_Web.Point(std::size_t(cell.upperRay), std::size_t(cell.innerCircle));
+    CColorWebPoint* a =
+        atCentre ? &m_Web.Centre()
+                 : &m_Web.Point(std::size_t(cell.lowerRay), std::size_t(cell.innerCircle));
+    CColorWebPoint* b =
+        atCentre ? &m_Web.Centre()
+                 : &m_Web.Point(std::size_t(cell.upperRay), std::size_t(cell.innerCircle));
     // Ray 0 stands at hue 0, which past the last ray counts as a whole turn.
     const double hueB = b->restHue == 0 ? 1.0 : b->restHue;
     const bool rayA = std::fabs(a->restHue - h) <= std::fabs(hueB - h);
     CColorWebPoint* inner = rayA ? a : b;
-    CColorWebPoint& outer =
-        m_Web.Point(std::size_t(rayA ? cell.lowerRay : cell.upperRay), std::size_t(cell.outerCircle));
+    CColorWebPoint& outer = m_Web.Point(std::size_t(rayA ? cell.lowerRay : cell.upperRay),
+                                        std::size_t(cell.outerCircle));
     m_pNearestPoint = std::fabs(inner->restSaturation - sat) > std::fabs(outer.restSaturation - sat)
                           ? &outer
                           : inner;
@@ -559,8 +602,8 @@ void CSpiderwebControl::Resize(int width, int height) {
     m_dCenterX = m_nWidth * 0.5;
     m_dCenterY = m_nHeight * 0.5;
     const double margin = std::max(wk::ScaleX(3), wk::ScaleY(3));
-    m_dRadius = std::max(1.0, std::floor(std::min(m_dCenterX, m_dCenterY) * 0.8333333333333334 -
-                                         margin));
+    m_dRadius =
+        std::max(1.0, std::floor(std::min(m_dCenterX, m_dCenterY) * 0.8333333333333334 - margin));
     BuildBackground(0.3);
     m_Web.m_BoxHalfWidth = m_Web.m_BoxHalfHeight = 1.2;
     if (GetSafeHwnd())
@@ -618,7 +661,8 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
     for (int y = 0; y < m_nHeight; ++y) {
         std::uint8_t* row = image.Row(y);
         for (int x = 0; x < m_nWidth; ++x) {
-            const std::uint32_t c = m_Background[std::size_t(y) * std::size_t(m_nWidth) + std::size_t(x)];
+            const std::uint32_t c =
+                m_Background[std::size_t(y) * std::size_t(m_nWidth) + std::size_t(x)];
             row[4 * x] = std::uint8_t(c & 0xFF);
             row[4 * x + 1] = std::uint8_t((c >> 8) & 0xFF);
             row[4 * x + 2] = std::uint8_t((c >> 16) & 0xFF);
@@ -629,21 +673,23 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
         m_pBackgroundPainter->PaintBackground(*this, image);
     const colorweb::CColorWeb& web = m_Web;
     const std::size_t rays = web.RayCount(), n = web.PointsPerRay();
+    WebPainter painter(image);
     for (std::size_t u = 0; u < rays; ++u) {
         POINT previous = WebToClient(web.Centre().x, web.Centre().y);
         for (std::size_t k = 0; k < n; ++k) {
             const CColorWebPoint& p = web.Point(u, k);
             const CColorWebPoint& q = web.Point((u + 1) % rays, k);
             const POINT a = WebToClient(p.x, p.y);
-            Line(image, a, previous, kWhite);
-            Line(image, a, WebToClient(q.x, q.y), kWhite);
+            painter.Line(a, previous);
+            painter.Line(a, WebToClient(q.x, q.y));
             previous = a;
         }
     }
+    painter.StrokeLines(kWhite, std::max(1, wk::ScaleX(1)));
     const int radius = std::max(2, wk::ScaleX(3));
     auto marker = [&](const CColorWebPoint& p) {
         const std::uint32_t fill = p.selected ? kSelected : p.hover ? kHovered : kWhite;
-        Disc(image, WebToClient(p.x, p.y), radius, fill, p.pinned ? kPinnedOutline : kOutline);
+        painter.Disc(WebToClient(p.x, p.y), radius, fill, p.pinned ? kPinnedOutline : kOutline);
     };
     for (std::size_t u = 0; u < rays; ++u)
         for (std::size_t k = 0; k < n; ++k)
@@ -660,7 +706,8 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
     if (m_bShowPickMarkers) {
         // The picked colour's place in magenta, its nearest point in light green.
         auto square = [&](POINT c, std::uint32_t colour) {
-            const int hx = std::max(2, wk::ScaleX(3) * 3 / 2), hy = std::max(2, wk::ScaleY(3) * 3 / 2);
+            const int hx = std::max(2, wk::ScaleX(3) * 3 / 2),
+                      hy = std::max(2, wk::ScaleY(3) * 3 / 2);
             for (int t = 0; t < std::max(1, wk::ScaleX(2)); ++t) {
                 const POINT a{c.x - hx - t, c.y - hy - t}, b{c.x + hx + t, c.y + hy + t};
                 Line(image, a, POINT{b.x, a.y}, colour);
@@ -715,8 +762,8 @@ void CSpiderwebControl::OnLButtonDown(UINT flags, POINT pt) {
         if (captured)
             wk::ReleaseCapture();
         const COLORREF c = PixelAt(pt);
-        if (CColorWebPoint* nearest = PickColor(GetRValue(c) / 255.0, GetGValue(c) / 255.0,
-                                                GetBValue(c) / 255.0)) {
+        if (CColorWebPoint* nearest =
+                PickColor(GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0)) {
             m_Web.ClearSelection();
             nearest->selected = true;
             NotifyChanged();
@@ -877,7 +924,8 @@ void WebPointFields::Attach(wk::Dialog& page, const std::array<UINT, 3>& ids) {
         int lo, hi, start;
         const char* suffix;
     };
-    const Spin spins[3] = {{0, 36000, 0, " \xC2\xB0"}, {0, 15000, 10000, " %"}, {-10000, 10000, 0, " %"}};
+    const Spin spins[3] = {
+        {0, 36000, 0, " \xC2\xB0"}, {0, 15000, 10000, " %"}, {-10000, 10000, 0, " %"}};
     for (std::size_t i = 0; i < 3; ++i) {
         CSlideredSpinEdit* edit = edits[i];
         RECT field{};

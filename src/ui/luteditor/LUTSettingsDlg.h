@@ -117,6 +117,8 @@ private:
     void RefreshCoefficients();
     void WriteCoefficients(double groups);
     void UpdateUndoButtons();
+    // The web pane's ranges (those of the band a 10003 value names) into the current stage.
+    void TakeRangesFromWeb(double v);
     std::string EditedTitle() const;
     std::string DefaultTitle() const;
     void SavePlacement();
