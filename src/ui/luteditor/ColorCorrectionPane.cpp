@@ -1,4 +1,5 @@
 #include "ui/luteditor/ColorCorrectionPane.h"
+#include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 
 #include <algorithm>
 #include <iterator>
@@ -545,8 +546,17 @@ void CColorCorrectionPane::OnEditChange(UINT id) {
     // One undo step per burst of typing with pauses under 500 ms.
     if (!(GetEdit(component).GetStyle() & wk::WS_VISIBLE))
         return;
-    if (!m_bHasEditTick || now - m_nLastEditTick > 500)
-        RequestUndo();
+    // Steps of a burst of typing (changes under 500 ms apart): the state before the first change
+    // and, from the third change on, the one before the latest change.
+    if (!m_bHasEditTick || now - m_nLastEditTick > 499) {
+        m_nEditBurst = 1;
+        Emit(-1, kCoeffsUndo);
+    } else if (++m_nEditBurst <= 2) {
+        Emit(0, kCoeffsUndo);
+    } else {
+        Emit(-1, kCoeffsDropUndo);
+        Emit(-1, kCoeffsUndo);
+    }
     m_Fields.Apply(m_Web, component);
     const bool saved = m_bEnableNotify;
     m_bEnableNotify = false;

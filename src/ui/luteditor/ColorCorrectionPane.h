@@ -113,6 +113,7 @@ private:
     void OnResetChannel(UINT id);
     std::array<CXTPButtonEx, 3> m_Resets;
     std::uint64_t m_nLastEditTick = 0;
+    int m_nEditBurst = 0;
     bool m_bHasEditTick = false;
 };
 

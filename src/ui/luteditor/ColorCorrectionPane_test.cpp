@@ -293,6 +293,36 @@ TEST_F(LutDialogTest, TheChannelSlidersOfTheWebPaneFollowTheSelection) {
     EXPECT_EQ(pane->GetEdit(2).GetPos(), -4000);
 }
 
+// Typing in bursts: three changes under 500 ms apart leave the states before the first and
+// before the third; after a pause a change is a step of its own.
+TEST_F(LutDialogTest, ABurstOfTypingLeavesTwoStepsInTheWebPane) {
+    CLUTSettingsDlg& d = Open(Empty());
+    CColorCorrectionPane* pane = d.WebPane();
+    colorweb::CColorWeb& w = pane->GetWeb().Web();
+    w.ClearSelection();
+    w.Point(2, 3).selected = true;
+    pane->UpdateFromSelection();
+    const int depth = d.UndoDepth();
+    h.Advance(600);
+    for (const char* text : {"40", "50", "60"}) {
+        pane->GetEdit(1).SetWindowText(text);
+        h.Advance(100);
+    }
+    EXPECT_EQ(d.UndoDepth(), depth + 2);
+    EXPECT_NEAR(w.Point(2, 3).saturation, 0.6, 1e-9);
+    Click(2467);
+    EXPECT_NEAR(pane->GetWeb().Web().Point(2, 3).saturation, 0.5, 1e-9); // before the third
+    Click(2467);
+    EXPECT_TRUE(pane->GetWeb().Web().Point(2, 3).IsAtRestPosition()); // before the first
+    // A pause, then one change: a step of its own.
+    h.Advance(600);
+    const int now = d.UndoDepth();
+    pane->GetWeb().Web().Point(2, 3).selected = true;
+    pane->UpdateFromSelection();
+    pane->GetEdit(1).SetWindowText("70");
+    EXPECT_EQ(d.UndoDepth(), now + 1);
+}
+
 // The range strips stand upright beside the web; a hue range that wraps paints the saturation
 // strip at its middle; a moved strip reaches the stage and the coefficients pane, a reset one
 // rebuilds at once.

@@ -630,19 +630,9 @@ void CLUTSettingsDlg::OnPaneEvent(double* payload, int code) {
         const auto* web = reinterpret_cast<const colorweb::CColorWebData*>(payload);
         if (!web || web->m_Stages.empty())
             return;
-        const colorweb::CColorWebStage& from = web->m_Stages[std::size_t(
-            std::clamp(web->m_CurrentStage, 0, int(web->m_Stages.size()) - 1))];
-        colorweb::CColorWebStage& to = Stage();
-        to.m_Rays = from.m_Rays;
-        to.m_Circles = from.m_Circles;
-        to.m_ExtraRays = from.m_ExtraRays;
-        to.m_ExtraCircles = from.m_ExtraCircles;
-        to.m_PinnedPoints = from.m_PinnedPoints;
-        to.m_ChangedPoints = from.m_ChangedPoints;
-        to.m_ChangedHue = from.m_ChangedHue;
-        to.m_ChangedSaturation = from.m_ChangedSaturation;
-        to.m_ChangedLightness = from.m_ChangedLightness;
-        to.m_SelectedPoints = from.m_SelectedPoints;
+        CopyWebPoints(web->m_Stages[std::size_t(
+                          std::clamp(web->m_CurrentStage, 0, int(web->m_Stages.size()) - 1))],
+                      Stage());
         UpdateUndoButtons();
         RebuildPreview(true);
         return;
@@ -654,10 +644,37 @@ void CLUTSettingsDlg::OnPaneEvent(double* payload, int code) {
 
 // ---- undo ---------------------------------------------------------------------------------------
 
+void CLUTSettingsDlg::CopyWebPoints(const colorweb::CColorWebStage& from,
+                                    colorweb::CColorWebStage& to) {
+    to.m_Rays = from.m_Rays;
+    to.m_Circles = from.m_Circles;
+    to.m_ExtraRays = from.m_ExtraRays;
+    to.m_ExtraCircles = from.m_ExtraCircles;
+    to.m_PinnedPoints = from.m_PinnedPoints;
+    to.m_ChangedPoints = from.m_ChangedPoints;
+    to.m_ChangedHue = from.m_ChangedHue;
+    to.m_ChangedSaturation = from.m_ChangedSaturation;
+    to.m_ChangedLightness = from.m_ChangedLightness;
+    to.m_SelectedPoints = from.m_SelectedPoints;
+}
+
+colorweb::CColorWebData CLUTSettingsDlg::LiveRecord() const {
+    // The web's points change before they rest and reach the record: a step keeps them.
+    colorweb::CColorWebData live = m_Working;
+    if (m_pWeb && m_pWeb->GetSafeHwnd() && !live.m_Stages.empty()) {
+        colorweb::CColorWebStage points;
+        m_pWeb->GetWeb().Web().StoreToStage(points);
+        CopyWebPoints(points, live.m_Stages[std::size_t(std::clamp(
+                                  live.m_CurrentStage, 0, int(live.m_Stages.size()) - 1))]);
+    }
+    return live;
+}
+
 void CLUTSettingsDlg::PushUndo(bool equalityTest) {
-    if (equalityTest && !m_Undo.empty() && m_Undo.back().IsEqual(m_Working, true))
+    colorweb::CColorWebData state = LiveRecord();
+    if (equalityTest && !m_Undo.empty() && m_Undo.back().IsEqual(state, true))
         return;
-    m_Undo.push_back(m_Working);
+    m_Undo.push_back(std::move(state));
     m_Redo.clear();
     UpdateUndoButtons();
 }
