@@ -4,9 +4,10 @@
 # raises the object's saturation, which the saved project's rendered frame shows (numpy's mean HSL
 # saturation above the unedited frame's); "Convert to effect" moves the grading into a grading
 # effect inside the object; "Color ranges" shows page 2; the LUT page bakes a dragged colour-web
-# point into the object's LUT and keys move the web's selection; the basic corrections page's
-# hidden LUT row chooses the LUT through the same chooser; the ranges page's qualifier reaches the
-# colour web; the page choice is saved in the hive.
+# point into the object's LUT, keys move the web's selection and its lightness strip restricts
+# and resets the range; the basic corrections page's hidden LUT row chooses the LUT through the
+# same chooser; the ranges page's qualifier reaches the colour web; the page choice is saved in
+# the hive.
 #
 # usage: color_grading.sh QUILLCUT QCDRIVE QCFX QCSCENE FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4 FFMPEG=$5
@@ -259,6 +260,22 @@ for _ in $(seq 200); do [ "$(grading .lut.rebuilds)" -gt "$REBUILDS" ] && break;
 check "the slider's change was baked" test "$(grading .lut.rebuilds)" -gt "$REBUILDS"
 check "the slider turned the web's points ($(grading .lut.changed) changed)" test "$(grading .lut.changed)" -gt 30
 check_eq "one undo step for the slider drag" $((UNDO + 1)) "$(undo)"
+UNDO=$(undo)
+# The lightness range strip under the fields: its high end dragged to the middle restricts the
+# web's lightness range, with one undo step.
+STRIP=$(drive dump ui | jq -r --argjson p "$LUTPAGE" '[.. | objects | select(.id? == $p) | .. | objects | select(.ctrl? == 2469) | .id][0]')
+read -r SL ST SR SB < <(drive dump ui | jq -r --argjson s "$STRIP" '[.. | objects | select(.id? == $s) | .rect][0] | map(tostring) | join(" ")')
+drive drag "$STRIP" $((SR - SL - 3)) $(((SB - ST) / 2)) $(((SR - SL) / 3)) $(((SB - ST) / 2)) steps 6 >/dev/null ||
+    fail "drag the lightness strip"
+drive settle >/dev/null
+HIGH=$(grading '.lut.ranges[5]')
+check "the strip restricted the lightness range (high $HIGH)" above 0.95 "$HIGH"
+check_eq "one undo step for the strip drag" $((UNDO + 1)) "$(undo)"
+# A double click resets it, as one more step.
+drive click "$STRIP" $(((SR - SL) / 2)) $(((SB - ST) / 2)) double >/dev/null || fail "reset the strip"
+drive settle >/dev/null
+check_eq "the double click reset the lightness range" 1 "$(grading '.lut.ranges[5]')"
+check_eq "one undo step for the reset" $((UNDO + 2)) "$(undo)"
 UNDO=$(undo)
 # "Pick color": the web picks the colour under the pointer (read from the screen); a click on
 # the web's dark background selects the point standing for that colour and ends picking.
