@@ -147,6 +147,7 @@ WK_ON_CONTROL(wk::CBN_SELCHANGE, kWebSize, OnWebSizeChange)
 WK_ON_BN_CLICKED(kInterpolation, OnInterpolationButton)
 WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnRangeChanged)
 WK_ON_MESSAGE(WM_SLIDER_DRAGEND, OnRangeReleased)
+WK_ON_MESSAGE(WM_SLIDER_DRAGBEGIN, OnRangePressed)
 WK_ON_MESSAGE(WM_SLIDER_RANGERESET, OnRangeReset)
 WK_END_MESSAGE_MAP()
 
@@ -533,6 +534,8 @@ LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM) {
         m_bInRangeDrag = true;
     }
     m_Ranges.ToWeb(m_Web.Web(), row);
+    m_Web.ShowRangeOverlay(true);
+    m_Web.Repaint();
     double code = row == 0 ? 1 : row == 1 ? 100 : 1000;
     grading::Notify(m_pSignal, &code, 10003);
     m_Web.StartLutTimer();
@@ -548,6 +551,18 @@ LRESULT CLUTAdjustments::OnRangeReleased(WPARAM w, LPARAM) {
         return 0;
     }
     m_bInRangeDrag = false;
+    if (m_Web.IsRangeOverlayShown()) {
+        m_Web.ShowRangeOverlay(false);
+        m_Web.Repaint();
+    }
+    return 0;
+}
+
+LRESULT CLUTAdjustments::OnRangePressed(WPARAM w, LPARAM l) {
+    if (m_Ranges.RowOf(0, l) < 0 && m_Ranges.RowOf(w, 0) < 0)
+        return 0;
+    m_Web.ShowRangeOverlay(true);
+    m_Web.Repaint();
     return 0;
 }
 

@@ -91,6 +91,8 @@ protected:
     void OnPickColor();
     LRESULT OnRangeChanged(WPARAM w, LPARAM l);
     LRESULT OnRangeReleased(WPARAM w, LPARAM l);
+    // A range strip pressed: the web shows the range's shading until the release.
+    LRESULT OnRangePressed(WPARAM w, LPARAM l);
     LRESULT OnRangeReset(WPARAM w, LPARAM l);
 
 private:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -324,6 +326,70 @@ TEST_F(SpiderwebTest, PaintingShowsTheDarkWheelAndTheSelection) {
     EXPECT_EQ(m[2], 255);
     EXPECT_EQ(m[1], 0);
     EXPECT_EQ(m[0], 0);
+}
+
+// While a range is dragged the web shows only the wheel, shaded a quarter black outside the
+// sector of the hue and saturation ranges.
+TEST_F(SpiderwebTest, TheRangeOverlayShadesTheWheelOutsideTheRangesSector) {
+    const double R = web.Radius();
+    // The pixel at a hue (degrees, 0 up, clockwise) and saturation; its wheel colour.
+    auto at = [&](double hue, double s) {
+        const double a = hue * 3.14159265358979 / 180;
+        return POINT{150 + int(std::lround(std::sin(a) * s * R)),
+                     150 - int(std::lround(std::cos(a) * s * R))};
+    };
+    auto wheel = [&](POINT p) {
+        const double hue = std::atan2(p.x - 150.0, 150.0 - p.y) / 3.1415927410125732 * 180.0;
+        const double s = std::hypot(p.x - 150.0, 150.0 - p.y) / R;
+        const colour::RgbaD c = colour::HslDegreesToRgb(hue, s, 0.3);
+        return std::array<double, 3>{std::clamp(c.b * 255, 0.0, 255.0),
+                                     std::clamp(c.g * 255, 0.0, 255.0),
+                                     std::clamp(c.r * 255, 0.0, 255.0)};
+    };
+    // shade: 1 clear, 0.75 shaded (alpha 0x40 of black).
+    auto expect = [&](const gfx::Image& image, POINT p, double shade, const char* what) {
+        const std::array<double, 3> c = wheel(p);
+        const std::uint8_t* px = image.Row(p.y) + 4 * p.x;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(px[i], std::trunc(c[std::size_t(i)]) * (shade < 1 ? 1 - 0x40 / 255.0 : 1),
+                        1.5)
+                << what << " channel " << i;
+    };
+    colorweb::CColorWeb& w = web.Web();
+    w.Point(1, 3).selected = true;
+    web.ShowRangeOverlay(true);
+    EXPECT_TRUE(web.IsRangeOverlayShown());
+    gfx::Image image;
+    // The full hue range with saturation 0.5..1: the ring between the circles clear, the inside
+    // shaded; no marker drawn over a point's place.
+    w.m_Ranges = {0, 1, 0.5, 1, 0, 1};
+    web.RenderToImage(image);
+    expect(image, at(100, 0.75), 1, "ring");
+    expect(image, at(200, 0.25), 0.75, "inside the low circle");
+    const colorweb::CColorWebPoint& p = w.Point(1, 3);
+    const POINT q = web.WebToClient(p.x, p.y);
+    const std::uint8_t* m = image.Row(q.y) + 4 * q.x;
+    EXPECT_FALSE(m[2] == 255 && m[1] == 0 && m[0] == 0); // not the selected point's red marker
+    // A hue range of 0..90 degrees from the centre (a pie slice).
+    w.m_Ranges = {0, 0.25, 0, 1, 0, 1};
+    web.RenderToImage(image);
+    expect(image, at(45, 0.6), 1, "in the slice");
+    expect(image, at(45, 0.1), 1, "in the slice near the centre");
+    expect(image, at(180, 0.6), 0.75, "opposite the slice");
+    // A range that wraps through 0: 315..45 degrees.
+    w.m_Ranges = {0.875, 0.125, 0, 1, 0, 1};
+    web.RenderToImage(image);
+    expect(image, at(0, 0.6), 1, "across 0");
+    expect(image, at(90, 0.6), 0.75, "beside the wrapped range");
+    // Outside the rim nothing is shaded; without the overlay the web is back.
+    const std::uint8_t* corner = image.Row(2) + 8;
+    const std::array<double, 3> cw = wheel(POINT{2, 2});
+    EXPECT_NEAR(corner[2], std::trunc(cw[2]), 1.0);
+    web.ShowRangeOverlay(false);
+    web.RenderToImage(image);
+    m = image.Row(q.y) + 4 * q.x;
+    EXPECT_EQ(m[2], 255);
+    EXPECT_EQ(m[1], 0);
 }
 
 TEST_F(SpiderwebTest, BadRecordsGiveTheDefaultWebAndTinySizesARadiusOfOne) {

@@ -671,31 +671,57 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
     }
     if (m_pBackgroundPainter)
         m_pBackgroundPainter->PaintBackground(*this, image);
-    const colorweb::CColorWeb& web = m_Web;
-    const std::size_t rays = web.RayCount(), n = web.PointsPerRay();
-    WebPainter painter(image);
-    for (std::size_t u = 0; u < rays; ++u) {
-        POINT previous = WebToClient(web.Centre().x, web.Centre().y);
-        for (std::size_t k = 0; k < n; ++k) {
-            const CColorWebPoint& p = web.Point(u, k);
-            const CColorWebPoint& q = web.Point((u + 1) % rays, k);
-            const POINT a = WebToClient(p.x, p.y);
-            painter.Line(a, previous);
-            painter.Line(a, WebToClient(q.x, q.y));
-            previous = a;
+    // While a range is dragged the web gives way to the range's shading.
+    if (!m_bRangeOverlay) {
+        const colorweb::CColorWeb& web = m_Web;
+        const std::size_t rays = web.RayCount(), n = web.PointsPerRay();
+        WebPainter painter(image);
+        for (std::size_t u = 0; u < rays; ++u) {
+            POINT previous = WebToClient(web.Centre().x, web.Centre().y);
+            for (std::size_t k = 0; k < n; ++k) {
+                const CColorWebPoint& p = web.Point(u, k);
+                const CColorWebPoint& q = web.Point((u + 1) % rays, k);
+                const POINT a = WebToClient(p.x, p.y);
+                painter.Line(a, previous);
+                painter.Line(a, WebToClient(q.x, q.y));
+                previous = a;
+            }
+        }
+        painter.StrokeLines(kWhite, std::max(1, wk::ScaleX(1)));
+        const int radius = std::max(2, wk::ScaleX(3));
+        auto marker = [&](const CColorWebPoint& p) {
+            const std::uint32_t fill = p.selected ? kSelected : p.hover ? kHovered : kWhite;
+            painter.Disc(WebToClient(p.x, p.y), radius, fill, p.pinned ? kPinnedOutline : kOutline);
+        };
+        // The selected points on top: the others first, then the centre, then the selected ones.
+        for (std::size_t u = 0; u < rays; ++u)
+            for (std::size_t k = 0; k < n; ++k)
+                if (!web.Point(u, k).selected)
+                    marker(web.Point(u, k));
+        if (rays)
+            marker(web.Centre());
+        for (std::size_t u = 0; u < rays; ++u)
+            for (std::size_t k = 0; k < n; ++k)
+                if (web.Point(u, k).selected)
+                    marker(web.Point(u, k));
+        if (m_bShowPickMarkers) {
+            // The picked colour's place in magenta, its nearest point in light green.
+            auto square = [&](POINT c, std::uint32_t colour) {
+                const int hx = std::max(2, wk::ScaleX(3) * 3 / 2),
+                          hy = std::max(2, wk::ScaleY(3) * 3 / 2);
+                for (int t = 0; t < std::max(1, wk::ScaleX(2)); ++t) {
+                    const POINT a{c.x - hx - t, c.y - hy - t}, b{c.x + hx + t, c.y + hy + t};
+                    Line(image, a, POINT{b.x, a.y}, colour);
+                    Line(image, POINT{b.x, a.y}, b, colour);
+                    Line(image, b, POINT{a.x, b.y}, colour);
+                    Line(image, POINT{a.x, b.y}, a, colour);
+                }
+            };
+            square(WebToClient(m_PickX, m_PickY), 0xFFFF00FFu);
+            if (m_pNearestPoint)
+                square(WebToClient(m_pNearestPoint->x, m_pNearestPoint->y), 0xFF64FF64u);
         }
     }
-    painter.StrokeLines(kWhite, std::max(1, wk::ScaleX(1)));
-    const int radius = std::max(2, wk::ScaleX(3));
-    auto marker = [&](const CColorWebPoint& p) {
-        const std::uint32_t fill = p.selected ? kSelected : p.hover ? kHovered : kWhite;
-        painter.Disc(WebToClient(p.x, p.y), radius, fill, p.pinned ? kPinnedOutline : kOutline);
-    };
-    for (std::size_t u = 0; u < rays; ++u)
-        for (std::size_t k = 0; k < n; ++k)
-            marker(web.Point(u, k));
-    if (rays)
-        marker(web.Centre());
     if (m_bShowSelRect) {
         const RECT& r = m_SelRect;
         Line(image, POINT{r.left, r.top}, POINT{r.right, r.top}, kWhite);
@@ -703,23 +729,8 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
         Line(image, POINT{r.right, r.bottom}, POINT{r.left, r.bottom}, kWhite);
         Line(image, POINT{r.left, r.bottom}, POINT{r.left, r.top}, kWhite);
     }
-    if (m_bShowPickMarkers) {
-        // The picked colour's place in magenta, its nearest point in light green.
-        auto square = [&](POINT c, std::uint32_t colour) {
-            const int hx = std::max(2, wk::ScaleX(3) * 3 / 2),
-                      hy = std::max(2, wk::ScaleY(3) * 3 / 2);
-            for (int t = 0; t < std::max(1, wk::ScaleX(2)); ++t) {
-                const POINT a{c.x - hx - t, c.y - hy - t}, b{c.x + hx + t, c.y + hy + t};
-                Line(image, a, POINT{b.x, a.y}, colour);
-                Line(image, POINT{b.x, a.y}, b, colour);
-                Line(image, b, POINT{a.x, b.y}, colour);
-                Line(image, POINT{a.x, b.y}, a, colour);
-            }
-        };
-        square(WebToClient(m_PickX, m_PickY), 0xFFFF00FFu);
-        if (m_pNearestPoint)
-            square(WebToClient(m_pNearestPoint->x, m_pNearestPoint->y), 0xFF64FF64u);
-    }
+    if (m_bRangeOverlay)
+        DrawRangeOverlay(image);
     if (GetSafeHwnd() && !IsWindowEnabled()) {
         // The disabled tint: the window background at alpha 0xA0 over the frame.
         const COLORREF bg = wk::GetSysColor(wk::COLOR_BTNFACE);
@@ -734,6 +745,75 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
             }
         }
     }
+}
+
+void CSpiderwebControl::ShowRangeOverlay(bool show) {
+    if (m_bRangeOverlay == show)
+        return;
+    m_bRangeOverlay = show;
+    if (GetSafeHwnd())
+        InvalidateRect(nullptr, FALSE);
+}
+
+void CSpiderwebControl::DrawRangeOverlay(gfx::Image& image) const {
+    const std::vector<double>& ranges = m_Web.m_Ranges;
+    if (ranges.size() < 4)
+        return;
+    // The wheel shaded a quarter black outside the sector of the hue and saturation ranges (the
+    // two figures filled even-odd), its rim outlined alike.
+    const double d = m_dRadius + wk::ScaleY(1);
+    const double f0 = ranges[0], f1 = ranges[1], s0 = ranges[2], s1 = ranges[3];
+    double sweep = (f1 - f0) * 360.0;
+    if (sweep < 0)
+        sweep += 360.0;
+    const double cx = m_dCenterX + 0.5, cy = m_dCenterY + 0.5;
+    const double pi = 3.14159265358979323846;
+    agg::path_storage path;
+    auto arc = [&](double radius, double startDeg, double sweepDeg, bool first) {
+        const int steps = std::max(8, int(std::ceil(std::fabs(sweepDeg))));
+        for (int i = 0; i <= steps; ++i) {
+            const double a = (startDeg + sweepDeg * i / steps) * pi / 180.0;
+            const double x = cx + radius * std::cos(a), y = cy + radius * std::sin(a);
+            if (first && i == 0)
+                path.move_to(x, y);
+            else
+                path.line_to(x, y);
+        }
+    };
+    arc(d, 0, 360, true);
+    path.close_polygon();
+    arc(d * s1, f0 * 360.0 - 90.0, sweep, true);
+    if (std::fabs(2 * d * s0) > 1e-5)
+        arc(d * s0, f1 * 360.0 - 90.0, -sweep, false);
+    else
+        path.line_to(cx, cy);
+    path.close_polygon();
+    agg::rendering_buffer buffer;
+    const int stride = image.Stride();
+    buffer.attach(stride >= 0 ? image.Row(0) : image.Row(image.Height() - 1),
+                  unsigned(image.Width()), unsigned(image.Height()), stride);
+    agg::pixfmt_bgra32 pixels(buffer);
+    agg::renderer_base<agg::pixfmt_bgra32> target(pixels);
+    agg::rasterizer_scanline_aa<> rasterizer;
+    agg::scanline_u8 scanline;
+    const agg::rgba8 shade(0, 0, 0, 0x40);
+    rasterizer.filling_rule(agg::fill_even_odd);
+    rasterizer.add_path(path);
+    agg::render_scanlines_aa_solid(rasterizer, scanline, target, shade);
+    agg::path_storage rim;
+    for (int i = 0; i <= 360; ++i) {
+        const double a = i * pi / 180.0;
+        if (i == 0)
+            rim.move_to(cx + d * std::cos(a), cy + d * std::sin(a));
+        else
+            rim.line_to(cx + d * std::cos(a), cy + d * std::sin(a));
+    }
+    agg::conv_stroke<agg::path_storage> outline(rim);
+    outline.width(1.0);
+    rasterizer.reset();
+    rasterizer.filling_rule(agg::fill_non_zero);
+    rasterizer.add_path(outline);
+    agg::render_scanlines_aa_solid(rasterizer, scanline, target, shade);
 }
 
 void CSpiderwebControl::OnPaint() {

@@ -10,11 +10,11 @@
 // 10009 the record was rebuilt (payload: the CColorWebData), 10010 an undo step is wanted
 // (owned by a pane), 10012 right button released.
 
-#include <functional>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "model/colorweb/ColorWeb.h"
 #include "platform/gfx/Image.h"
@@ -132,6 +132,10 @@ public:
     POINT WebToClient(double x, double y) const;
     // The nearest point to a client position within the hit distance, or null.
     colorweb::CColorWebPoint* HitTest(POINT pt);
+    // While a range is dragged: the wheel shaded outside the hue and saturation ranges' sector,
+    // without the web and its markers.
+    void ShowRangeOverlay(bool show);
+    bool IsRangeOverlayShown() const { return m_bRangeOverlay; }
     // The frame as painted: background, web, markers, rubber band.
     void RenderToImage(gfx::Image& image) const;
     void Repaint();
@@ -162,6 +166,7 @@ private:
     void RestoreState(const colorweb::CColorWebData& state);
     colorweb::CColorWebData LiveState() const;
     void ApplyRubberBand(POINT a, POINT b, bool remove);
+    void DrawRangeOverlay(gfx::Image& image) const;
     void EndGesture();
 
     colorweb::CColorWeb m_Web;
@@ -177,6 +182,7 @@ private:
     bool m_bBandRemoves = false;
     int m_nMouseMode = 0; // 0 idle, 1 dragging points, 2 rubber band, 3 colour picking
     bool m_bShowPickMarkers = false;
+    bool m_bRangeOverlay = false;
     double m_PickX = 0, m_PickY = 0;
     colorweb::CColorWebPoint* m_pNearestPoint = nullptr;
     COLORREF PixelAt(POINT client);

@@ -628,6 +628,7 @@ LRESULT CColorCorrectionPane::OnSliderChanged(WPARAM w, LPARAM) {
         m_bStripDrag = true;
     }
     m_Strips.ToWeb(m_Web.Web(), row);
+    m_Web.ShowRangeOverlay(true);
     m_Web.Repaint();
     Emit(row == 0 ? 1 : row == 1 ? 100 : 1000, 10003);
     m_Web.StartLutTimer();
@@ -643,12 +644,18 @@ LRESULT CColorCorrectionPane::OnSliderReleased(WPARAM w, LPARAM) {
         return 0;
     }
     m_bStripDrag = false;
+    if (m_Web.IsRangeOverlayShown()) {
+        m_Web.ShowRangeOverlay(false);
+        m_Web.Repaint();
+    }
     return 0;
 }
 
 LRESULT CColorCorrectionPane::OnStripPressed(WPARAM, LPARAM l) {
-    if (m_Strips.RowOf(0, l) >= 0)
+    if (m_Strips.RowOf(0, l) >= 0) {
+        m_Web.ShowRangeOverlay(true);
         m_Web.Repaint();
+    }
     return 0;
 }
 
