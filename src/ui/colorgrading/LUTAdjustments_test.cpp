@@ -326,6 +326,26 @@ TEST_F(SpiderwebTest, PaintingShowsTheDarkWheelAndTheSelection) {
     EXPECT_EQ(m[2], 255);
     EXPECT_EQ(m[1], 0);
     EXPECT_EQ(m[0], 0);
+    // A hovered point: grey 200 with a white rim; a pinned one (the rim's) a black rim; a plain
+    // one none.
+    colorweb::CColorWeb& w = web.Web();
+    w.Point(2, 2).hover = true;
+    web.RenderToImage(image);
+    auto pixel = [&](const colorweb::CColorWebPoint& pt, int dx) {
+        const POINT c = web.WebToClient(pt.x, pt.y);
+        const std::uint8_t* px = image.Row(c.y) + 4 * (c.x + dx);
+        return std::array<int, 3>{px[2], px[1], px[0]};
+    };
+    EXPECT_EQ(pixel(w.Point(2, 2), 0), (std::array<int, 3>{200, 200, 200}));
+    for (int c : pixel(w.Point(2, 2), 3))
+        EXPECT_GT(c, 230);
+    const colorweb::CColorWebPoint& pinned = w.Point(3, w.PointsPerRay() - 1);
+    ASSERT_TRUE(pinned.pinned);
+    for (int c : pixel(pinned, 3))
+        EXPECT_LT(c, 40);
+    ASSERT_FALSE(w.Point(3, 2).pinned);
+    for (int c : pixel(w.Point(3, 2), 3))
+        EXPECT_GT(c, 100);
 }
 
 // While a range is dragged the web shows only the wheel, shaded a quarter black outside the

@@ -1,6 +1,7 @@
 #include "ui/colorpages/SpiderwebControl.h"
 #include "ui/uihelpers/Eyedropper.h"
 
+#include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_ellipse.h>
 #include <agg_path_storage.h>
@@ -33,28 +34,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kSelected = 0xFFFF0000u; // red
 constexpr std::uint32_t kHovered = 0xFFC8C8C8u;  // grey 200
 constexpr std::uint32_t kPinnedOutline = 0xFF000000u;
-constexpr std::uint32_t kOutline = 0xFF404040u;
-
-// ARGB to the image's BGRA bytes.
-void Put(gfx::Image& image, int x, int y, std::uint32_t argb) {
-    if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height())
-        return;
-    std::uint8_t* p = image.Row(y) + std::size_t(x) * 4;
-    p[0] = std::uint8_t(argb & 0xFF);
-    p[1] = std::uint8_t((argb >> 8) & 0xFF);
-    p[2] = std::uint8_t((argb >> 16) & 0xFF);
-    p[3] = 0xFF;
-}
-
-void Line(gfx::Image& image, POINT a, POINT b, std::uint32_t argb) {
-    const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-    const int steps = std::max(dx, dy);
-    for (int i = 0; i <= steps; ++i) {
-        const double t = steps ? double(i) / steps : 0.0;
-        Put(image, int(std::lround(a.x + (b.x - a.x) * t)), int(std::lround(a.y + (b.y - a.y) * t)),
-            argb);
-    }
-}
 
 // Anti-aliased drawing of the web's threads and markers over the frame's pixels.
 class WebPainter {
@@ -75,12 +54,39 @@ public:
         Fill(stroke, argb);
         m_Threads.remove_all();
     }
-    // A filled disc in an outline ring; the pixel at the centre takes the fill colour exactly.
-    void Disc(POINT c, int radius, std::uint32_t fill, std::uint32_t outline) {
-        agg::ellipse outer(c.x + 0.5, c.y + 0.5, radius + 0.7, radius + 0.7);
-        Fill(outer, outline);
-        agg::ellipse inner(c.x + 0.5, c.y + 0.5, radius - 0.5, radius - 0.5);
-        Fill(inner, fill);
+    // A filled disc, outlined when an outline colour is given; the pixel at the centre takes the
+    // fill colour exactly.
+    void Disc(POINT c, double radius, std::uint32_t fill, std::optional<std::uint32_t> outline,
+              double outlineWidth) {
+        agg::ellipse disc(c.x + 0.5, c.y + 0.5, radius, radius);
+        Fill(disc, fill);
+        if (outline) {
+            agg::ellipse rim(c.x + 0.5, c.y + 0.5, radius, radius);
+            agg::conv_stroke<agg::ellipse> stroke(rim);
+            stroke.width(outlineWidth);
+            Fill(stroke, *outline);
+        }
+    }
+    // The outline of a rectangle between pixel centres, solid or dashed.
+    void Frame(POINT a, POINT b, std::uint32_t argb, double width, double dash = 0,
+               double gap = 0) {
+        agg::path_storage path;
+        path.move_to(a.x + 0.5, a.y + 0.5);
+        path.line_to(b.x + 0.5, a.y + 0.5);
+        path.line_to(b.x + 0.5, b.y + 0.5);
+        path.line_to(a.x + 0.5, b.y + 0.5);
+        path.close_polygon();
+        if (dash > 0) {
+            agg::conv_dash<agg::path_storage> dashed(path);
+            dashed.add_dash(dash, gap);
+            agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashed);
+            stroke.width(width);
+            Fill(stroke, argb);
+        } else {
+            agg::conv_stroke<agg::path_storage> stroke(path);
+            stroke.width(width);
+            Fill(stroke, argb);
+        }
     }
 
 private:
@@ -688,10 +694,18 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
             }
         }
         painter.StrokeLines(kWhite, std::max(1, wk::ScaleX(1)));
-        const int radius = std::max(2, wk::ScaleX(3));
+        const double radius = std::max(2, wk::ScaleX(3));
+        const double rim = std::max(1, wk::ScaleX(1));
+        // Filled red when selected, grey 200 when hovered, else white; outlined white when
+        // hovered, else black when pinned (the centre always).
         auto marker = [&](const CColorWebPoint& p) {
             const std::uint32_t fill = p.selected ? kSelected : p.hover ? kHovered : kWhite;
-            painter.Disc(WebToClient(p.x, p.y), radius, fill, p.pinned ? kPinnedOutline : kOutline);
+            std::optional<std::uint32_t> outline;
+            if (p.hover)
+                outline = kWhite;
+            else if (p.pinned || &p == &web.Centre())
+                outline = kPinnedOutline;
+            painter.Disc(WebToClient(p.x, p.y), radius, fill, outline, rim);
         };
         // The selected points on top: the others first, then the centre, then the selected ones.
         for (std::size_t u = 0; u < rays; ++u)
@@ -706,16 +720,11 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
                     marker(web.Point(u, k));
         if (m_bShowPickMarkers) {
             // The picked colour's place in magenta, its nearest point in light green.
+            const int hx = std::max(2, wk::ScaleX(3) * 3 / 2),
+                      hy = std::max(2, wk::ScaleY(3) * 3 / 2);
+            const double width = std::max(1, wk::ScaleX(2));
             auto square = [&](POINT c, std::uint32_t colour) {
-                const int hx = std::max(2, wk::ScaleX(3) * 3 / 2),
-                          hy = std::max(2, wk::ScaleY(3) * 3 / 2);
-                for (int t = 0; t < std::max(1, wk::ScaleX(2)); ++t) {
-                    const POINT a{c.x - hx - t, c.y - hy - t}, b{c.x + hx + t, c.y + hy + t};
-                    Line(image, a, POINT{b.x, a.y}, colour);
-                    Line(image, POINT{b.x, a.y}, b, colour);
-                    Line(image, b, POINT{a.x, b.y}, colour);
-                    Line(image, POINT{a.x, b.y}, a, colour);
-                }
+                painter.Frame(POINT{c.x - hx, c.y - hy}, POINT{c.x + hx, c.y + hy}, colour, width);
             };
             square(WebToClient(m_PickX, m_PickY), 0xFFFF00FFu);
             if (m_pNearestPoint)
@@ -723,11 +732,11 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
         }
     }
     if (m_bShowSelRect) {
+        // The rubber band dashed in white.
         const RECT& r = m_SelRect;
-        Line(image, POINT{r.left, r.top}, POINT{r.right, r.top}, kWhite);
-        Line(image, POINT{r.right, r.top}, POINT{r.right, r.bottom}, kWhite);
-        Line(image, POINT{r.right, r.bottom}, POINT{r.left, r.bottom}, kWhite);
-        Line(image, POINT{r.left, r.bottom}, POINT{r.left, r.top}, kWhite);
+        WebPainter band(image);
+        band.Frame(POINT{r.left, r.top}, POINT{r.right, r.bottom}, kWhite, 1.0,
+                   std::max(1, wk::ScaleX(4)), std::max(1, wk::ScaleY(4)));
     }
     if (m_bRangeOverlay)
         DrawRangeOverlay(image);
