@@ -533,7 +533,7 @@ LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM) {
         RequestUndo("Undo change web ranges");
         m_bInRangeDrag = true;
     }
-    m_Ranges.ToWeb(m_Web.Web(), row);
+    m_Ranges.ToWeb(m_Web, row);
     m_Web.ShowRangeOverlay(true);
     m_Web.Repaint();
     double code = row == 0 ? 1 : row == 1 ? 100 : 1000;
@@ -608,7 +608,7 @@ LRESULT CLUTAdjustments::OnRangeReset(WPARAM w, LPARAM l) {
     if (row < 0 || !m_Web.IsWindowEnabled())
         return 0;
     RequestUndo("Undo reset threshold");
-    m_Ranges.ResetToWeb(m_Web.Web(), row);
+    m_Ranges.ResetToWeb(m_Web, row);
     ShowRanges();
     double code = -1;
     grading::Notify(m_pSignal, &code, 10003);

@@ -405,11 +405,41 @@ TEST_F(SpiderwebTest, TheRangeOverlayShadesTheWheelOutsideTheRangesSector) {
     const std::uint8_t* corner = image.Row(2) + 8;
     const std::array<double, 3> cw = wheel(POINT{2, 2});
     EXPECT_NEAR(corner[2], std::trunc(cw[2]), 1.0);
-    web.ShowRangeOverlay(false);
+    // The pointer over the web ends the shading.
+    h.Move(web.m_hWnd, POINT{40, 40});
+    EXPECT_FALSE(web.IsRangeOverlayShown());
     web.RenderToImage(image);
     m = image.Row(q.y) + 4 * q.x;
     EXPECT_EQ(m[2], 255);
     EXPECT_EQ(m[1], 0);
+}
+
+// The range and softness setters: a negative argument keeps that value; the hue fades follow
+// the arguments themselves.
+TEST_F(SpiderwebTest, RangeAndSoftnessSettersKeepNegativeArguments) {
+    const colorweb::CColorWeb& w = web.Web();
+    web.SetHueRange(0.2, 0.4);
+    web.SetHueRange(-1, 0.5);
+    EXPECT_EQ(w.m_Ranges[0], 0.2);
+    EXPECT_EQ(w.m_Ranges[1], 0.5);
+    web.SetSaturationRange(0.3, -1);
+    web.SetLightnessRange(-1, 0.7);
+    EXPECT_EQ(w.m_Ranges, (std::vector<double>{0.2, 0.5, 0.3, 1, 0, 0.7}));
+    web.SetSaturationSoftness(0.1, 0.05);
+    web.SetLightnessSoftness(-1, 0.2);
+    EXPECT_EQ(w.m_Fades[2], 0.1);
+    EXPECT_EQ(w.m_Fades[3], 0.05);
+    EXPECT_EQ(w.m_Fades[4], 0);
+    EXPECT_EQ(w.m_Fades[5], 0.2);
+    web.SetHueSoftness(0.4, 0.25);
+    EXPECT_EQ(w.m_HueFadeWidth, 0.4);
+    EXPECT_DOUBLE_EQ(w.m_Fades[0], 0.3);
+    EXPECT_DOUBLE_EQ(w.m_Fades[1], 0.1);
+    web.SetHueSoftness(-1, 0.5);
+    EXPECT_EQ(w.m_HueFadeWidth, 0.4); // kept
+    EXPECT_EQ(w.m_HueFadeBalance, 0.5);
+    EXPECT_DOUBLE_EQ(w.m_Fades[0], -0.5); // from the arguments as given
+    EXPECT_DOUBLE_EQ(w.m_Fades[1], -0.5);
 }
 
 TEST_F(SpiderwebTest, BadRecordsGiveTheDefaultWebAndTinySizesARadiusOfOne) {

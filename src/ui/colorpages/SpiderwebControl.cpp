@@ -756,6 +756,26 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
     }
 }
 
+void CSpiderwebControl::SetPair(std::vector<double>& values, std::size_t at, double a, double b) {
+    if (values.size() < 6)
+        values.resize(6, 0.0);
+    if (a >= 0)
+        values[at] = a;
+    if (b >= 0)
+        values[at + 1] = b;
+}
+
+void CSpiderwebControl::SetHueSoftness(double width, double balance) {
+    if (width >= 0)
+        m_Web.m_HueFadeWidth = width;
+    if (balance >= 0)
+        m_Web.m_HueFadeBalance = balance;
+    if (m_Web.m_Fades.size() < 6)
+        m_Web.m_Fades.resize(6, 0.0);
+    m_Web.m_Fades[0] = (1 - balance) * width;
+    m_Web.m_Fades[1] = width * balance;
+}
+
 void CSpiderwebControl::ShowRangeOverlay(bool show) {
     if (m_bRangeOverlay == show)
         return;
@@ -911,6 +931,11 @@ void CSpiderwebControl::ApplyRubberBand(POINT a, POINT b, bool remove) {
 }
 
 void CSpiderwebControl::OnMouseMove(UINT, POINT pt) {
+    // The range's shading lasts until the pointer comes over the web.
+    if (m_bRangeOverlay) {
+        m_bRangeOverlay = false;
+        InvalidateRect(nullptr, FALSE);
+    }
     if (m_nMouseMode == 3) {
         const COLORREF c = PixelAt(pt);
         PickColor(GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);

@@ -132,6 +132,19 @@ public:
     POINT WebToClient(double x, double y) const;
     // The nearest point to a client position within the hit distance, or null.
     colorweb::CColorWebPoint* HitTest(POINT pt);
+    // ---- ranges and softness ----
+    // The pairs of the hue (0..1 of a turn), saturation and lightness ranges; a negative argument
+    // keeps that bound.
+    void SetHueRange(double from, double to) { SetPair(m_Web.m_Ranges, 0, from, to); }
+    void SetSaturationRange(double from, double to) { SetPair(m_Web.m_Ranges, 2, from, to); }
+    void SetLightnessRange(double from, double to) { SetPair(m_Web.m_Ranges, 4, from, to); }
+    // The fades below and above a saturation or lightness range; a negative argument keeps it.
+    void SetSaturationSoftness(double a, double b) { SetPair(m_Web.m_Fades, 2, a, b); }
+    void SetLightnessSoftness(double a, double b) { SetPair(m_Web.m_Fades, 4, a, b); }
+    // The hue fade's width and balance (a negative argument keeps that value); the fades below
+    // and above the hue range become (1 - balance) x width and width x balance of the arguments.
+    void SetHueSoftness(double width, double balance);
+
     // While a range is dragged: the wheel shaded outside the hue and saturation ranges' sector,
     // without the web and its markers.
     void ShowRangeOverlay(bool show);
@@ -167,6 +180,7 @@ private:
     colorweb::CColorWebData LiveState() const;
     void ApplyRubberBand(POINT a, POINT b, bool remove);
     void DrawRangeOverlay(gfx::Image& image) const;
+    static void SetPair(std::vector<double>& values, std::size_t at, double a, double b);
     void EndGesture();
 
     colorweb::CColorWeb m_Web;

@@ -289,33 +289,29 @@ bool WebRangeStrips::Show(const colorweb::CColorWeb& web) {
     return moved;
 }
 
-void WebRangeStrips::ToWeb(colorweb::CColorWeb& web, int row) {
+void WebRangeStrips::ToWeb(CSpiderwebControl& web, int row) {
     int lo = 0, hi = 0;
     m_Strips[std::size_t(row)].GetValues(lo, hi);
-    const double scale = row == 0 ? 3600 : 1000;
-    std::vector<double>& ranges = web.m_Ranges;
-    if (ranges.size() < 6)
-        ranges.assign(colorweb::kDefaultRanges.begin(), colorweb::kDefaultRanges.end());
-    ranges[std::size_t(2 * row)] = lo / scale;
-    ranges[std::size_t(2 * row + 1)] = hi / scale;
+    if (row == 0)
+        web.SetHueRange(lo / 3600.0, hi / 3600.0);
+    else if (row == 1)
+        web.SetSaturationRange(lo * 0.001, hi * 0.001);
+    else
+        web.SetLightnessRange(lo * 0.001, hi * 0.001);
     if (row == 0)
         Paint();
 }
 
-void WebRangeStrips::ResetToWeb(colorweb::CColorWeb& web, int row) {
+void WebRangeStrips::ResetToWeb(CSpiderwebControl& web, int row) {
     ToWeb(web, row);
     double a = 0, b = 0;
     m_Strips[std::size_t(row)].GetSoftness(a, b);
-    web.m_Fades.resize(6, 0.0);
-    if (row == 0) {
-        web.m_HueFadeWidth = std::max(0.0, a);
-        web.m_HueFadeBalance = std::max(0.0, b);
-        web.m_Fades[0] = (1 - web.m_HueFadeBalance) * web.m_HueFadeWidth;
-        web.m_Fades[1] = web.m_HueFadeBalance * web.m_HueFadeWidth;
-    } else {
-        web.m_Fades[std::size_t(2 * row)] = a;
-        web.m_Fades[std::size_t(2 * row + 1)] = b;
-    }
+    if (row == 0)
+        web.SetHueSoftness(a, b);
+    else if (row == 1)
+        web.SetSaturationSoftness(a, b);
+    else
+        web.SetLightnessSoftness(a, b);
 }
 
 } // namespace qc::ui

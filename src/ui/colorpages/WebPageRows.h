@@ -76,9 +76,9 @@ public:
     // The web's ranges and fades shown; true when a strip moved.
     bool Show(const colorweb::CColorWeb& web);
     // A strip's range into the web (a hue change repaints the saturation strip).
-    void ToWeb(colorweb::CColorWeb& web, int row);
+    void ToWeb(CSpiderwebControl& web, int row);
     // After a strip's double-click reset: its range and softness into the web.
-    void ResetToWeb(colorweb::CColorWeb& web, int row);
+    void ResetToWeb(CSpiderwebControl& web, int row);
 
 private:
     std::array<CSliderBackgroundCtrlVert, 3> m_Strips;

@@ -479,22 +479,26 @@ void CColorCorrectionPane::OnBus(double* payload, int code) {
     if (code < 1 || code > 6 || !payload)
         return;
     colorweb::CColorWeb& web = m_Web.Web();
-    web.m_Ranges.resize(6, 0.0);
-    web.m_Fades.resize(6, 0.0);
-    const std::size_t at = std::size_t((code - 1) / 2) * 2;
-    if (code == 2) {
-        web.m_HueFadeWidth = std::max(0.0, payload[0]);
-        web.m_HueFadeBalance = std::max(0.0, payload[1]);
-        web.m_Fades[0] = (1 - web.m_HueFadeBalance) * web.m_HueFadeWidth;
-        web.m_Fades[1] = web.m_HueFadeBalance * web.m_HueFadeWidth;
-    } else if (code % 2) {
-        // A negative bound keeps that bound.
-        for (std::size_t k = 0; k < 2; ++k)
-            if (payload[k] >= 0)
-                web.m_Ranges[at + k] = payload[k];
-    } else {
-        web.m_Fades[at] = payload[0];
-        web.m_Fades[at + 1] = payload[1];
+    switch (code) {
+    case 1:
+        m_Web.SetHueRange(payload[0], payload[1]);
+        break;
+    case 2:
+        // Neither is negative here: the pane sends its fields.
+        m_Web.SetHueSoftness(std::max(0.0, payload[0]), std::max(0.0, payload[1]));
+        break;
+    case 3:
+        m_Web.SetSaturationRange(payload[0], payload[1]);
+        break;
+    case 4:
+        m_Web.SetSaturationSoftness(payload[0], payload[1]);
+        break;
+    case 5:
+        m_Web.SetLightnessRange(payload[0], payload[1]);
+        break;
+    default:
+        m_Web.SetLightnessSoftness(payload[0], payload[1]);
+        break;
     }
     m_Strips.Show(web);
     m_Web.Repaint();
@@ -627,7 +631,7 @@ LRESULT CColorCorrectionPane::OnSliderChanged(WPARAM w, LPARAM) {
         RequestUndo();
         m_bStripDrag = true;
     }
-    m_Strips.ToWeb(m_Web.Web(), row);
+    m_Strips.ToWeb(m_Web, row);
     m_Web.ShowRangeOverlay(true);
     m_Web.Repaint();
     Emit(row == 0 ? 1 : row == 1 ? 100 : 1000, 10003);
@@ -664,7 +668,7 @@ LRESULT CColorCorrectionPane::OnStripReset(WPARAM w, LPARAM l) {
     if (row < 0 || !m_Web.IsWindowEnabled())
         return 0;
     RequestUndo();
-    m_Strips.ResetToWeb(m_Web.Web(), row);
+    m_Strips.ResetToWeb(m_Web, row);
     m_Strips.Show(m_Web.Web());
     // The host takes the ranges first, then the table is rebuilt at once.
     Emit(-1, 10003);
