@@ -9,8 +9,8 @@
 # same chooser; the ranges page's qualifier reaches the colour web; the page choice is saved in
 # the hive.
 #
-# usage: color_grading.sh QUILLCUT QCDRIVE QCFX QCSCENE FFMPEG
-QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4 FFMPEG=$5
+# usage: color_grading.sh QUILLCUT QCDRIVE QCFX QCSCENE FFMPEG [QCUI]
+QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4 FFMPEG=$5 QCUI=${6:-}
 . "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/data"
@@ -334,5 +334,30 @@ if [ "$WIDE" = true ]; then
     check_eq "right page 0 (color ranges) saved at the end" 0 "$((($(choice) >> 8) & 255))"
 else
     check_eq "left page 2 (color ranges) saved at the end" 2 "$(($(choice) & 255))"
+fi
+
+# The LUT page on the toolkit alone (qcui over an object with an empty LUT and a swatch of six
+# colours drawn through it): the red ray's point of an 8 x 8 web dragged inward through the kit;
+# after the page's 250 ms bake the captured swatch's red is paler, the green stays, and the combo
+# shows "Don't use LUT" (OCR).
+if [ -n "$QCUI" ]; then
+    # sample PNG X: the mean colour of the swatch cell around column X (0..1 each).
+    sample() {
+        convert "$1" -crop 20x16+"$2"+412 +repage -format "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]" info:
+    }
+    "$QCUI" run LutPage --wx --args "{\"web\":8,\"png\":\"$WORK/lutpage_plain.png\"}" \
+        >/dev/null || fail "qcui LutPage"
+    "$QCUI" run LutPage --wx --dump --args "{\"web\":8,\"drag\":{\"ray\":0,\"point\":6,\"dx\":0,\"dy\":40},\"png\":\"$WORK/lutpage_dragged.png\"}" \
+        >"$WORK/lutpage.json" || fail "qcui LutPage with a drag"
+    check "the drag was baked" test "$(jq .members.rebuilds "$WORK/lutpage.json")" -ge 1
+    read -r R0 G0 B0 < <(sample "$WORK/lutpage_plain.png" 50)
+    read -r R1 G1 B1 < <(sample "$WORK/lutpage_dragged.png" 50)
+    read -r GR GG GB < <(sample "$WORK/lutpage_dragged.png" 296)
+    check "the plain swatch's red is pure ($R0 $G0 $B0)" above 0.05 "$G0"
+    check "the dragged web pales the red ($R1 $G1 $B1)" above "$G1" 0.05
+    check "the green stays ($GR $GG $GB)" above "$GG" 0.95
+    convert "$WORK/lutpage_plain.png" -crop 330x30+410+0 +repage -resize 300% "$WORK/ocr.png"
+    COMBO=$(OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null | tr '\n' ' ')
+    check "the LUT combo shows Don't use LUT (OCR: $COMBO)" grep -qi "use LUT" <<<"$COMBO"
 fi
 scenario_end color_grading
