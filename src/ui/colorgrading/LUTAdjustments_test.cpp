@@ -753,6 +753,24 @@ TEST_F(LutPageTest, TheRangeStripsRestrictTheWebWithOneUndoStepAndResetWithAnoth
     watch.disconnect();
 }
 
+// While the preview plays the web's timer fires without a bake; the next change bakes.
+TEST_F(LutPageTest, APlayingPreviewDropsTheWebsBake) {
+    pane->SetObject(object);
+    CSpiderwebControl& web = pane->LutPage()->GetWeb();
+    bool playing = true;
+    pane->GetServices().previewPlaying = [&] { return playing; };
+    const int before = web.RebuildCount();
+    web.StartLutTimer();
+    h.Advance(300);
+    EXPECT_FALSE(web.IsLutTimerRunning());
+    EXPECT_EQ(web.RebuildCount(), before);
+    playing = false;
+    web.StartLutTimer();
+    h.Advance(300);
+    EXPECT_EQ(web.RebuildCount(), before + 1);
+    pane->GetServices().previewPlaying = nullptr;
+}
+
 TEST_F(LutPageTest, PinNearestPinsTheNeighboursOfTheSelectionWithAnUndoStep) {
     pane->SetObject(object);
     CLUTAdjustments& page = *pane->LutPage();

@@ -586,6 +586,13 @@ void CSpiderwebControl::RebuildLut(bool refresh) {
 }
 
 void CSpiderwebControl::OnTimer(UINT_PTR id) {
+    // While the scene is busy (playing) a firing timer is dropped: the next change bakes.
+    if (m_IsBusy && m_IsBusy()) {
+        KillTimer(id);
+        if (id == kSpiderwebLutTimer)
+            m_nLutTimer = 0;
+        return;
+    }
     if (id == kSpiderwebLutTimer) {
         RebuildLut(true);
     } else if (id == kSpiderwebRefreshTimer) {

@@ -122,6 +122,8 @@ public:
     // Writes the web into the record and reports it (10009); a rebuild while one runs returns.
     void RebuildLut(bool refresh);
     void StartLutTimer();
+    // True while the scene is busy: the timers then fire without effect (null: never busy).
+    std::function<bool()> m_IsBusy;
     void StopLutTimer();
     bool IsLutTimerRunning() const { return m_nLutTimer != 0; }
     int RebuildCount() const { return m_nRebuilds; }
