@@ -422,9 +422,10 @@ void CLUTAdjustments::OnTool(UINT id) {
         m_Web.DecreaseSelection();
         break;
     case kPin:
-        RequestUndo("Undo pin web points");
-        m_Web.Web().TogglePinSelected();
-        m_Web.StartLutTimer();
+        RequestUndo("Undo pin web point");
+        // Released pins let the points follow again: the LUT changes.
+        if (m_Web.Web().TogglePinSelected() < 0)
+            m_Web.StartLutTimer();
         m_Web.Repaint();
         break;
     case kPinNearest:
@@ -469,7 +470,7 @@ void CLUTAdjustments::OnReset(UINT id) {
 
 void CLUTAdjustments::ResetWeb(bool withUndo) {
     if (withUndo)
-        RequestUndo("Undo reset web");
+        RequestUndo("Undo reset web points");
     m_Web.ResetAll(true, false);
     m_Web.RebuildLut(true);
 }
@@ -482,7 +483,7 @@ void CLUTAdjustments::OnWebSizeChange() {
     m_Web.GetWebSize(&rays, &rings);
     if (rays == kWebSizes[sel] && rings == kWebSizes[sel])
         return;
-    RequestUndo("Undo change web size");
+    RequestUndo("Undo change web points amount");
     m_Web.SetWebSize(kWebSizes[sel], kWebSizes[sel]);
     m_Web.RebuildLut(true);
     UpdateFromSelection();
@@ -530,7 +531,7 @@ LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM) {
     if (row < 0 || !m_bEnableNotify || !m_Web.IsWindowEnabled())
         return 0;
     if (!m_bInRangeDrag) {
-        RequestUndo("Undo change web ranges");
+        RequestUndo("Undo change web point parameters");
         m_bInRangeDrag = true;
     }
     m_Ranges.ToWeb(m_Web, row);

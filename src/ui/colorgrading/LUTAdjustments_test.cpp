@@ -734,7 +734,7 @@ TEST_F(LutPageTest, TheRangeStripsRestrictTheWebWithOneUndoStepAndResetWithAnoth
     const std::vector<double>& ranges = page.GetWeb().Web().m_Ranges;
     EXPECT_GT(ranges[2], 0.3);
     EXPECT_NEAR(ranges[3], 1.0, 1e-9);
-    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo change web ranges"}));
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo change web point parameters"}));
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes.back(), 100);
     h.Advance(260);
@@ -769,6 +769,32 @@ TEST_F(LutPageTest, APlayingPreviewDropsTheWebsBake) {
     h.Advance(300);
     EXPECT_EQ(web.RebuildCount(), before + 1);
     pane->GetServices().previewPlaying = nullptr;
+}
+
+// Pin: pinning shows the button pushed and starts no bake; releasing the pins shows it raised and
+// starts the web's timer; one step each.
+TEST_F(LutPageTest, PinTogglesTheSelectionsPinsAndBakesOnlyAfterARelease) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    web.StopLutTimer();
+    web.Web().ClearSelection();
+    web.Web().Point(1, 2).selected = true;
+    page.UpdateFromSelection();
+    auto* pin = static_cast<CXTPButtonEx*>(page.GetDlgItem(2451));
+    ASSERT_TRUE(pin);
+    struct Step {
+        bool pinned, pushed, timer;
+    } steps[] = {{true, true, false}, {false, false, true}};
+    for (const Step& s : steps) {
+        web.StopLutTimer();
+        page.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2451, wk::BN_CLICKED), 0);
+        EXPECT_EQ(web.Web().Point(1, 2).pinned, s.pinned);
+        EXPECT_EQ(pin->GetChecked() != FALSE, s.pushed);
+        EXPECT_EQ(web.IsLutTimerRunning(), s.timer);
+    }
+    EXPECT_EQ(container.steps,
+              (std::vector<std::string>{"Undo pin web point", "Undo pin web point"}));
 }
 
 TEST_F(LutPageTest, PinNearestPinsTheNeighboursOfTheSelectionWithAnUndoStep) {

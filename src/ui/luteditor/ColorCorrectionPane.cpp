@@ -589,8 +589,9 @@ void CColorCorrectionPane::OnTool(UINT id) {
         break;
     case kPin:
         RequestUndo();
-        m_Web.Web().TogglePinSelected();
-        m_Web.StartLutTimer();
+        // Released pins let the points follow again: the table changes.
+        if (m_Web.Web().TogglePinSelected() < 0)
+            m_Web.StartLutTimer();
         m_Web.Repaint();
         break;
     case kResetWeb:
