@@ -471,8 +471,13 @@ void CLUTAdjustments::OnReset(UINT id) {
 void CLUTAdjustments::ResetWeb(bool withUndo) {
     if (withUndo)
         RequestUndo("Undo reset web points");
-    m_Web.ResetAll(true, false);
-    m_Web.RebuildLut(true);
+    // Every point back to rest, the ranges too, nothing selected; the pane bakes resets it
+    // records itself.
+    m_Web.ResetAll(true, true);
+    UpdateFromSelection();
+    m_Web.Repaint();
+    if (withUndo)
+        m_Web.RebuildLut(true);
 }
 
 void CLUTAdjustments::OnWebSizeChange() {

@@ -797,6 +797,28 @@ TEST_F(LutPageTest, PinTogglesTheSelectionsPinsAndBakesOnlyAfterARelease) {
               (std::vector<std::string>{"Undo pin web point", "Undo pin web point"}));
 }
 
+// Reset web: every point at rest, the ranges whole, nothing selected, one step and a bake.
+TEST_F(LutPageTest, ResetWebRestoresPointsAndRangesAndClearsTheSelection) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    colorweb::CColorWeb& w = web.Web();
+    w.ClearSelection();
+    w.Point(2, 2).selected = true;
+    w.Point(2, 2).hue += 0.05;
+    web.SetSaturationRange(0.2, 0.9);
+    page.UpdateFromSelection();
+    ASSERT_TRUE(page.GetDlgItem(2454)->IsWindowEnabled());
+    const int rebuilds = web.RebuildCount();
+    page.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2454, wk::BN_CLICKED), 0);
+    EXPECT_TRUE(w.Point(2, 2).IsAtRestPosition());
+    EXPECT_EQ(web.SelectedCount(), 0);
+    EXPECT_EQ(w.m_Ranges, (std::vector<double>{0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo reset web points"}));
+    EXPECT_EQ(web.RebuildCount(), rebuilds + 1);
+    EXPECT_FALSE(page.GetDlgItem(2454)->IsWindowEnabled()); // nothing left to reset
+}
+
 TEST_F(LutPageTest, PinNearestPinsTheNeighboursOfTheSelectionWithAnUndoStep) {
     pane->SetObject(object);
     CLUTAdjustments& page = *pane->LutPage();
