@@ -549,18 +549,8 @@ LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM) {
 }
 
 LRESULT CLUTAdjustments::OnRangeReleased(WPARAM w, LPARAM) {
-    if (m_Sliders.SliderOf(w) >= 0) {
-        const bool saved = m_bEnableNotify;
-        m_bEnableNotify = false;
-        m_Sliders.OnReleased(m_Web);
-        m_bEnableNotify = saved;
-        return 0;
-    }
-    m_bInRangeDrag = false;
-    if (m_Web.IsRangeOverlayShown()) {
-        m_Web.ShowRangeOverlay(false);
-        m_Web.Repaint();
-    }
+    if (!EndWebRowDrag(m_Sliders, w, m_Web, m_bEnableNotify))
+        m_bInRangeDrag = false;
     return 0;
 }
 

@@ -177,6 +177,22 @@ void WebChannelSliders::OnReleased(CSpiderwebControl& web) {
     }
 }
 
+bool EndWebRowDrag(WebChannelSliders& sliders, WPARAM w, CSpiderwebControl& web,
+                   bool& enableNotify) {
+    if (sliders.SliderOf(w) >= 0) {
+        const bool saved = enableNotify;
+        enableNotify = false;
+        sliders.OnReleased(web);
+        enableNotify = saved;
+        return true;
+    }
+    if (web.IsRangeOverlayShown()) {
+        web.ShowRangeOverlay(false);
+        web.Repaint();
+    }
+    return false;
+}
+
 // ---- the range strips ---------------------------------------------------------------------------
 
 void WebRangeStrips::Attach(wk::Dialog& page, const std::array<UINT, 3>& ids, bool vertical,

@@ -62,6 +62,11 @@ private:
     int m_nSatGradientPaints = 0;
 };
 
+// A drag ended on a page's slider (w its window) or range strip: a slider shows the selection
+// again with the page's notifications held off; a strip's range shading ends. True for a slider.
+bool EndWebRowDrag(WebChannelSliders& sliders, WPARAM w, CSpiderwebControl& web,
+                   bool& enableNotify);
+
 class WebRangeStrips {
 public:
     // Rows: 0 hue, 1 saturation, 2 lightness. Vertical strips put the high end at the top.

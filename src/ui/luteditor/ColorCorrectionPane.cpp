@@ -641,18 +641,8 @@ LRESULT CColorCorrectionPane::OnSliderChanged(WPARAM w, LPARAM) {
 }
 
 LRESULT CColorCorrectionPane::OnSliderReleased(WPARAM w, LPARAM) {
-    if (m_Sliders.SliderOf(w) >= 0) {
-        const bool saved = m_bEnableNotify;
-        m_bEnableNotify = false;
-        m_Sliders.OnReleased(m_Web);
-        m_bEnableNotify = saved;
-        return 0;
-    }
-    m_bStripDrag = false;
-    if (m_Web.IsRangeOverlayShown()) {
-        m_Web.ShowRangeOverlay(false);
-        m_Web.Repaint();
-    }
+    if (!EndWebRowDrag(m_Sliders, w, m_Web, m_bEnableNotify))
+        m_bStripDrag = false;
     return 0;
 }
 
