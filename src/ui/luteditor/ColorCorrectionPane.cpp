@@ -138,8 +138,9 @@ wk::DialogTemplate MakeTemplate() {
     for (int i = 0; i < 3; ++i) {
         const int x = 2 + 64 * i;
         t.items.push_back(dlg::Label(captions[i], ColorPageText(names[i]), Du(x, 176, 60, 8)));
-        t.items.push_back(dlg::EditBox(edits[i], Du(x, 186, 52, 14)));
-        auto offset = dlg::Label(kHueOffset + UINT(i), "+0", Du(x, 189, 52, 8));
+        // The edit leaves room for its spin button before the reset button.
+        t.items.push_back(dlg::EditBox(edits[i], Du(x, 186, 40, 14)));
+        auto offset = dlg::Label(kHueOffset + UINT(i), "+0", Du(x, 189, 40, 8));
         offset.style &= ~DWORD(wk::WS_VISIBLE);
         t.items.push_back(offset);
         t.items.push_back(
@@ -609,6 +610,10 @@ void CColorCorrectionPane::OnTool(UINT id) {
 
 void CColorCorrectionPane::OnSize(UINT type, int cx, int cy) {
     wk::Page::OnSize(type, cx, cy);
+    // The spin buttons stay beside their edits.
+    for (CSlideredSpinEdit* e : {&m_HueEdit, &m_SatEdit, &m_LightEdit})
+        if (e->GetSafeHwnd())
+            e->PlaceSpin();
     m_Strips.Paint();
 }
 
