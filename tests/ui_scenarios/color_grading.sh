@@ -4,12 +4,13 @@
 # raises the object's saturation, which the saved project's rendered frame shows (numpy's mean HSL
 # saturation above the unedited frame's); "Convert to effect" moves the grading into a grading
 # effect inside the object; "Color ranges" shows page 2; the LUT page bakes a dragged colour-web
-# point into the object's LUT and keys move the web's selection; the basic corrections page's
-# hidden LUT row chooses the LUT through the same chooser; the ranges page's qualifier reaches the
-# colour web; the page choice is saved in the hive.
+# point into the object's LUT, keys move the web's selection and its lightness strip restricts
+# and resets the range; the basic corrections page's hidden LUT row chooses the LUT through the
+# same chooser; the ranges page's qualifier reaches the colour web; the page choice is saved in
+# the hive.
 #
-# usage: color_grading.sh QUILLCUT QCDRIVE QCFX QCSCENE FFMPEG
-QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4 FFMPEG=$5
+# usage: color_grading.sh QUILLCUT QCDRIVE QCFX QCSCENE FFMPEG [QCUI]
+QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4 FFMPEG=$5 QCUI=${6:-}
 . "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/data"
@@ -260,6 +261,22 @@ check "the slider's change was baked" test "$(grading .lut.rebuilds)" -gt "$REBU
 check "the slider turned the web's points ($(grading .lut.changed) changed)" test "$(grading .lut.changed)" -gt 30
 check_eq "one undo step for the slider drag" $((UNDO + 1)) "$(undo)"
 UNDO=$(undo)
+# The lightness range strip under the fields: its high end dragged to the middle restricts the
+# web's lightness range, with one undo step.
+STRIP=$(drive dump ui | jq -r --argjson p "$LUTPAGE" '[.. | objects | select(.id? == $p) | .. | objects | select(.ctrl? == 2469) | .id][0]')
+read -r SL ST SR SB < <(drive dump ui | jq -r --argjson s "$STRIP" '[.. | objects | select(.id? == $s) | .rect][0] | map(tostring) | join(" ")')
+drive drag "$STRIP" $((SR - SL - 3)) $(((SB - ST) / 2)) $(((SR - SL) / 3)) $(((SB - ST) / 2)) steps 6 >/dev/null ||
+    fail "drag the lightness strip"
+drive settle >/dev/null
+HIGH=$(grading '.lut.ranges[5]')
+check "the strip restricted the lightness range (high $HIGH)" above 0.95 "$HIGH"
+check_eq "one undo step for the strip drag" $((UNDO + 1)) "$(undo)"
+# A double click resets it, as one more step.
+drive click "$STRIP" $(((SR - SL) / 2)) $(((SB - ST) / 2)) double >/dev/null || fail "reset the strip"
+drive settle >/dev/null
+check_eq "the double click reset the lightness range" 1 "$(grading '.lut.ranges[5]')"
+check_eq "one undo step for the reset" $((UNDO + 2)) "$(undo)"
+UNDO=$(undo)
 # "Pick color": the web picks the colour under the pointer (read from the screen); a click on
 # the web's dark background selects the point standing for that colour and ends picking.
 drive control 2455 execute to "$LUTPAGE" >/dev/null || fail "Pick color"
@@ -317,5 +334,30 @@ if [ "$WIDE" = true ]; then
     check_eq "right page 0 (color ranges) saved at the end" 0 "$((($(choice) >> 8) & 255))"
 else
     check_eq "left page 2 (color ranges) saved at the end" 2 "$(($(choice) & 255))"
+fi
+
+# The LUT page on the toolkit alone (qcui over an object with an empty LUT and a swatch of six
+# colours drawn through it): the red ray's point of an 8 x 8 web dragged inward through the kit;
+# after the page's 250 ms bake the captured swatch's red is paler, the green stays, and the combo
+# shows "Don't use LUT" (OCR).
+if [ -n "$QCUI" ]; then
+    # sample PNG X: the mean colour of the swatch cell around column X (0..1 each).
+    sample() {
+        convert "$1" -crop 20x16+"$2"+412 +repage -format "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]" info:
+    }
+    "$QCUI" run LutPage --wx --args "{\"web\":8,\"png\":\"$WORK/lutpage_plain.png\"}" \
+        >/dev/null || fail "qcui LutPage"
+    "$QCUI" run LutPage --wx --dump --args "{\"web\":8,\"drag\":{\"ray\":0,\"point\":6,\"dx\":0,\"dy\":40},\"png\":\"$WORK/lutpage_dragged.png\"}" \
+        >"$WORK/lutpage.json" || fail "qcui LutPage with a drag"
+    check "the drag was baked" test "$(jq .members.rebuilds "$WORK/lutpage.json")" -ge 1
+    read -r R0 G0 B0 < <(sample "$WORK/lutpage_plain.png" 50)
+    read -r R1 G1 B1 < <(sample "$WORK/lutpage_dragged.png" 50)
+    read -r GR GG GB < <(sample "$WORK/lutpage_dragged.png" 296)
+    check "the plain swatch's red is pure ($R0 $G0 $B0)" above 0.05 "$G0"
+    check "the dragged web pales the red ($R1 $G1 $B1)" above "$G1" 0.05
+    check "the green stays ($GR $GG $GB)" above "$GG" 0.95
+    convert "$WORK/lutpage_plain.png" -crop 330x30+410+0 +repage -resize 300% "$WORK/ocr.png"
+    COMBO=$(OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null | tr '\n' ' ')
+    check "the LUT combo shows Don't use LUT (OCR: $COMBO)" grep -qi "use LUT" <<<"$COMBO"
 fi
 scenario_end color_grading

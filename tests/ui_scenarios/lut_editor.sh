@@ -5,8 +5,9 @@
 # the identity, OK stores the record, and the saved project holds the LUT's two stages
 # (python3-olefile with the property-set decoder); the panes sit in the pane manager beside the
 # scopes, Export's drop-down exports the source file, and "Edit LUT..." of a LUT effect whose grid
-# chose that LUT opens the dialog on it, where the clip's colours show on the colour web; the
-# panes' arrangement is kept as "LUTLayout".
+# chose that LUT opens the dialog on it, where the clip's colours show on the colour web and the
+# web pane's lightness strip restricts the exported table; the panes' arrangement is kept as
+# "LUTLayout".
 #
 # usage: lut_editor.sh QUILLCUT QCDRIVE QCFX FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
@@ -248,6 +249,22 @@ drive settle >/dev/null
 screen
 cp "$WORK/screen.png" "$WORK/lut_preview.png"
 drive render "$DIALOG" "$WORK/lut_dialog_sampled.png" >/dev/null || fail "render the dialog"
+# The web pane's upright lightness strip: its top thumb dragged down restricts the lightness
+# range of the stage at once, so the exported table changes.
+LSTRIP=$(control 2655 | jq .id)
+read -r SW SH < <(control 2655 | jq -r '.rect | "\(.[2] - .[0]) \(.[3] - .[1])"')
+drive answer file "$WORK/full_range.cube" >/dev/null
+drive control 2253 execute >/dev/null || fail "Export before the strip"
+drive settle >/dev/null
+drive drag "$LSTRIP" $((SW / 2)) 2 $((SW / 2)) $((SH / 3)) steps 6 >/dev/null || fail "drag the lightness strip"
+drive settle >/dev/null
+drive answer file "$WORK/restricted.cube" >/dev/null
+drive control 2253 execute >/dev/null || fail "Export after the strip"
+drive settle >/dev/null
+check "both exported" test -s "$WORK/full_range.cube" -a -s "$WORK/restricted.cube"
+check "the strip's range reaches the exported table" \
+    sh -c '! cmp -s "$1" "$2"' - "$WORK/full_range.cube" "$WORK/restricted.cube"
+drive render "$DIALOG" "$WORK/lut_dialog_strip.png" >/dev/null || fail "render the dialog"
 drive click "$(button 2)" 5 5 >/dev/null || fail "Cancel"
 wait "$EDITOR"
 drive settle >/dev/null

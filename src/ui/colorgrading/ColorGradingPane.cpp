@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/appparams/AppParameters.h"
 #include "effects/color/GradingEffects.h"
 #include "formats/lut/ResourceLUT.h"
 #include "model/container/ObjectsContainer.h"
@@ -14,15 +15,14 @@
 #include "platform/window/core/DpiScale.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
-#include "base/appparams/AppParameters.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/colorgrading/HSLVCurvesAdjustments.h"
 #include "ui/colorgrading/LUTAdjustments.h"
 #include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
 #include "ui/colorpages/ColorTwistEffectDialog.h"
 #include "ui/colorpages/LGGWheelsAdjustments.h"
-#include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 #include "ui/uihelpers/ThemedWindows.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -45,10 +45,9 @@ constexpr UINT kRightIds[5] = {2561, 2564, 2565, 2568, 2569};
 const char* const kPageCaptions[7] = {"Lift / Gamma / Gain", "Color twist", "Color ranges",
                                       "RGB curves",          "YUV curves",  "HSL curves",
                                       "LUT editor"};
-const char* const kPageIcons[7] = {"LGG_SWITCH_TO_WHEELS", "LGG_SWITCH_COLOR_TWIST",
-                                   "LGG_SWITCH_TO_ADJ",    "LGG_SWITCH_TO_RGB",
-                                   "LGG_SWITCH_TO_YUV",    "LGG_SWITCH_HSL",
-                                   "LGG_SWITCH_LUT"};
+const char* const kPageIcons[7] = {
+    "LGG_SWITCH_TO_WHEELS", "LGG_SWITCH_COLOR_TWIST", "LGG_SWITCH_TO_ADJ", "LGG_SWITCH_TO_RGB",
+    "LGG_SWITCH_TO_YUV",    "LGG_SWITCH_HSL",         "LGG_SWITCH_LUT"};
 const char* const kConvertTip =
     "Move the settings to a separate color grading effect and reset the current parameters";
 constexpr int kAllMarkerBits = 1 | 2 | 4 | 8 | 16 | 32 | 64;
@@ -112,6 +111,10 @@ CColorGradingPane::CColorGradingPane() : wk::Dialog(IDD_COLOR_GRADING_PANE) {
     m_pTwist = std::make_unique<CThemedFrame<CColorTwistEffectDialog>>();
     m_pRanges = std::make_unique<CThemedFrame<CColorCorrectionCoeffsPane>>();
     m_pLut = std::make_unique<CThemedFrame<CLUTAdjustments>>();
+    // The web bakes nothing while the preview plays.
+    m_pLut->GetWeb().m_IsBusy = [this] {
+        return m_Services.previewPlaying && m_Services.previewPlaying();
+    };
     m_clrToolbar = wk::GetSysColor(wk::COLOR_BTNFACE);
     m_BusConnection = m_Bus.connect([this](double* payload, int code) { OnSignal(payload, code); });
 }
@@ -185,7 +188,9 @@ BOOL CColorGradingPane::OnInitDialog() {
     // The LUT choice's keep-coefficients question compares with the pane's qualifier when the
     // object has no LUT yet; "No" makes the new LUT's qualifier the working one.
     CLutChooser::Host& lutHost = m_pLut->GetChooser().GetHost();
-    lutHost.currentQualifier = [this](colorweb::CColorWebStage& stage) { CopyRangesToWebStage(stage); };
+    lutHost.currentQualifier = [this](colorweb::CColorWebStage& stage) {
+        CopyRangesToWebStage(stage);
+    };
     lutHost.qualifierReplaced = [this](CBaseObject* object) {
         if (object == m_pObject.Get())
             PullRangesFromWeb(true);
@@ -218,9 +223,8 @@ BOOL CColorGradingPane::OnInitDialog() {
         RECT r{};
         m_RightButtons[std::size_t(j)].GetWindowRect(&r);
         ScreenToClient(&r);
-        m_RightButtons[std::size_t(j)].MoveWindow(RECT{rightX, r.top, rightX + r.right - r.left,
-                                                       r.bottom},
-                                                  FALSE);
+        m_RightButtons[std::size_t(j)].MoveWindow(
+            RECT{rightX, r.top, rightX + r.right - r.left, r.bottom}, FALSE);
     }
     setUp(m_ConvertButton, kConvert, "LGG_CREATE_COLORGRADE_EFFECT");
     SetResize(kConvert, 0, 1, 0, 1);
@@ -761,7 +765,8 @@ void CColorGradingPane::ShowValuesOnWheels() {
     page.GetWheel(CLGGWheelsAdjustments::kGain)
         .SetArcValues(std::nullopt, v.at(LiftGammaGainValues::kGainWhite));
     page.GetWheel(CLGGWheelsAdjustments::kOffset)
-        .SetArcValues(v.at(LiftGammaGainValues::kOffsetLow), v.at(LiftGammaGainValues::kOffsetHigh));
+        .SetArcValues(v.at(LiftGammaGainValues::kOffsetLow),
+                      v.at(LiftGammaGainValues::kOffsetHigh));
     page.UpdateRings(-1, true);
     page.EnableUpdates(saved);
     ShowRanges();
@@ -1262,8 +1267,8 @@ void CColorGradingPane::Describe(CJsonWriter& w) const {
                 w.Object([&] {
                     w.Int("index", i)
                         .Int("window", page ? page->m_hWnd : wk::HWND(0))
-                        .Bool("visible", page && page->GetSafeHwnd() &&
-                                             (page->GetStyle() & wk::WS_VISIBLE))
+                        .Bool("visible",
+                              page && page->GetSafeHwnd() && (page->GetStyle() & wk::WS_VISIBLE))
                         .Bool("marker", GetMarker(i));
                 });
             }

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "formats/lut/ResourceLUT.h"
-#include "platform/window/core/DpiScale.h"
-#include "model/library/ResourceLibrary.h"
 #include "base/appparams/AppParameters.h"
+#include "formats/lut/ResourceLUT.h"
+#include "model/library/ResourceLibrary.h"
+#include "platform/window/core/DpiScale.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorgrading/GradingPageCommon.h"
@@ -64,15 +64,21 @@ constexpr UINT kSliderIds[3] = {kHueSlider, kSatSlider, kLightSlider};
 constexpr UINT kRangeIds[3] = {kHueRange, kSatRange, kLightRange};
 
 constexpr int kWebSizes[5] = {6, 8, 12, 16, 24};
-constexpr UINT kButtonIds[12] = {kSelectAll, kSelectRay, kSelectCircle, kSelectCenter,
-                                 kSelectOuter, kPin,       kResetWeb,     kResetHue,
-                                 kResetSat,    kResetLight, kIncrease,    kDecrease};
-const char* const kButtonIcons[12] = {"IDR_SVG_SELECTALL",     "IDR_SVG_SELECT_RAY",
-                                      "IDR_SVG_SELECT_CIRCLE", "IDR_SVG_SELECT_CENTER",
-                                      "IDR_SVG_SELECT_LAST",   "IDR_SVG_PIN",
-                                      "RESET",                 "RESET",
-                                      "RESET",                 "RESET",
-                                      "IDR_SVG_SELECT_INCREASE", "IDR_SVG_SELECT_DECREASE"};
+constexpr UINT kButtonIds[12] = {kSelectAll,   kSelectRay,  kSelectCircle, kSelectCenter,
+                                 kSelectOuter, kPin,        kResetWeb,     kResetHue,
+                                 kResetSat,    kResetLight, kIncrease,     kDecrease};
+const char* const kButtonIcons[12] = {"IDR_SVG_SELECTALL",
+                                      "IDR_SVG_SELECT_RAY",
+                                      "IDR_SVG_SELECT_CIRCLE",
+                                      "IDR_SVG_SELECT_CENTER",
+                                      "IDR_SVG_SELECT_LAST",
+                                      "IDR_SVG_PIN",
+                                      "RESET",
+                                      "RESET",
+                                      "RESET",
+                                      "RESET",
+                                      "IDR_SVG_SELECT_INCREASE",
+                                      "IDR_SVG_SELECT_DECREASE"};
 
 using grading::Du;
 
@@ -84,21 +90,21 @@ wk::DialogTemplate MakeTemplate() {
     t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 176, 178)));
     const int x = 184;
     t.items.push_back(dlg::Label(kWebSizeLabel, ColorPageText("Web size:"), Du(x, 21, 44, 8)));
-    t.items.push_back(dlg::Item(kWebSize, wk::kComboBoxClass, Du(x + 46, 18, 50, 14),
-                                wk::CBS_DROPDOWNLIST));
+    t.items.push_back(
+        dlg::Item(kWebSize, wk::kComboBoxClass, Du(x + 46, 18, 50, 14), wk::CBS_DROPDOWNLIST));
     t.items.push_back(dlg::Button(kPick, ColorPageText("Pick color"), Du(x + 100, 18, 16, 14)));
     t.items.push_back(
         dlg::Button(kPinNearest, ColorPageText("Pin nearest"), Du(x + 118, 18, 16, 14)));
-    const char* tips[12] = {"Select all",        "Select ray",          "Select circle",
+    const char* tips[12] = {"Select all",          "Select ray",          "Select circle",
                             "Select center point", "Select outer circle", "Pin",
-                            "Reset web",         "Reset hue",           "Reset saturation",
-                            "Reset lightness",   "Increase selection",  "Decrease selection"};
+                            "Reset web",           "Reset hue",           "Reset saturation",
+                            "Reset lightness",     "Increase selection",  "Decrease selection"};
     for (int i = 0; i < 7; ++i)
-        t.items.push_back(dlg::Button(kButtonIds[i], ColorPageText(tips[i]),
-                                      Du(x + 18 * i, 34, 16, 14)));
+        t.items.push_back(
+            dlg::Button(kButtonIds[i], ColorPageText(tips[i]), Du(x + 18 * i, 34, 16, 14)));
     for (int i = 10; i < 12; ++i)
-        t.items.push_back(dlg::Button(kButtonIds[i], ColorPageText(tips[i]),
-                                      Du(x + 18 * (i - 3), 34, 16, 14)));
+        t.items.push_back(
+            dlg::Button(kButtonIds[i], ColorPageText(tips[i]), Du(x + 18 * (i - 3), 34, 16, 14)));
     const UINT captions[3] = {kHueCaption, kSatCaption, kLightCaption};
     const UINT edits[3] = {kHueEdit, kSatEdit, kLightEdit};
     const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
@@ -110,13 +116,13 @@ wk::DialogTemplate MakeTemplate() {
         auto relative = dlg::Label(relatives[i], "+0", Du(x + 46, y + 3, 52, 8));
         relative.style &= ~DWORD(wk::WS_VISIBLE);
         t.items.push_back(relative);
-        t.items.push_back(dlg::Button(kButtonIds[7 + i], ColorPageText(tips[7 + i]),
-                                      Du(x + 108, y, 16, 14)));
+        t.items.push_back(
+            dlg::Button(kButtonIds[7 + i], ColorPageText(tips[7 + i]), Du(x + 108, y, 16, 14)));
         t.items.push_back(dlg::Label(kSliderIds[i], "", Du(x + 128, y, 44, 14)));
     }
     t.items.push_back(dlg::Label(kLutLabel, ColorPageText("LUT:"), Du(x, 5, 24, 8)));
-    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 2, 122, 14),
-                                wk::CBS_DROPDOWNLIST));
+    t.items.push_back(
+        dlg::Item(kLutCombo, wk::kComboBoxClass, Du(x + 26, 2, 122, 14), wk::CBS_DROPDOWNLIST));
     t.items.push_back(dlg::Button(kInterpolation, "v", Du(x + 150, 2, 22, 14)));
     // The ranges the web corrects: hue, saturation, lightness.
     t.items.push_back(dlg::Label(kRangesLabel, ColorPageText("Range:"), Du(x, 101, 26, 8)));
@@ -141,6 +147,7 @@ WK_ON_CONTROL(wk::CBN_SELCHANGE, kWebSize, OnWebSizeChange)
 WK_ON_BN_CLICKED(kInterpolation, OnInterpolationButton)
 WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnRangeChanged)
 WK_ON_MESSAGE(WM_SLIDER_DRAGEND, OnRangeReleased)
+WK_ON_MESSAGE(WM_SLIDER_DRAGBEGIN, OnRangePressed)
 WK_ON_MESSAGE(WM_SLIDER_RANGERESET, OnRangeReset)
 WK_END_MESSAGE_MAP()
 
@@ -209,44 +216,17 @@ BOOL CLUTAdjustments::OnInitDialog() {
     m_Web.Resize(area.right - area.left, area.bottom - area.top);
     m_Fields.edits = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
     m_Fields.Attach(*this, {kHueEdit, kSatEdit, kLightEdit});
-    static constexpr const char* kSuffixes[3] = {"\xC2\xB0", "%", "%"};
-    for (int row = 0; row < 3; ++row) {
-        CSliderBackgroundCtrlVert& r = m_Ranges[std::size_t(row)];
-        r.SetVertical(false);
-        r.SubclassWindow(GetDlgItemHwnd(kRangeIds[row]));
-        r.SetDeferredDrag(false);
-        r.SetAutoDragFactor(false);
-        r.SetDragFactor(1.0 / wk::ScaleX(2));
-        r.SetCyclic(row == 0);
-        r.SetValueSuffix(kSuffixes[row]);
-        r.SetRange(0, row == 0 ? 3600 : 1000);
-        r.SetValues(0, row == 0 ? 3600 : 1000);
-        r.SetLowColor(100, 100, 205);
-        r.SetLowHotColor(150, 150, 245);
-        r.SetLowBorderColor(56, 56, 177);
-        r.SetHighColor(200, 200, 230);
-        r.SetHighHotColor(230, 230, 255);
-        r.SetHighBorderColor(50, 50, 100);
-        r.SetTipCaption(dlg::Key("Common.HistogramTooltip", "Range"));
-        r.CreateValueTip();
-    }
-    PaintRanges();
-    static constexpr int kSliderRange[3][3] = {{0, 360, 0}, {0, 150, 100}, {-100, 100, 0}};
-    for (int i = 0; i < 3; ++i) {
-        CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(i)];
-        slider.SubclassWindow(GetDlgItemHwnd(kSliderIds[i]));
-        slider.SetRange(kSliderRange[i][0], kSliderRange[i][1]);
-        slider.SetPos(kSliderRange[i][2]);
-        SetResize(kSliderIds[i], 1, 0, 1, 0);
-    }
-    UpdateHueBackground();
-    ResetSaturationBackground();
-    UpdateLightnessBackground();
+    m_Ranges.Attach(*this, {kHueRange, kSatRange, kLightRange}, false,
+                    dlg::Key("Common.HistogramTooltip", "Range"));
+    m_Sliders.Attach(*this, {kHueSlider, kSatSlider, kLightSlider},
+                     {kHueRelative, kSatRelative, kLightRelative}, m_Fields);
+    for (UINT id : kSliderIds)
+        SetResize(id, 1, 0, 1, 0);
     SetResize(kWebFrame, 0, 0, 1, 1);
-    for (UINT id : {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kPick), UINT(kPinNearest), UINT(kLutLabel), UINT(kLutCombo),
-                    UINT(kInterpolation),
-                    UINT(kHueCaption), UINT(kSatCaption), UINT(kLightCaption), UINT(kHueRelative),
-                    UINT(kSatRelative), UINT(kLightRelative)})
+    for (UINT id :
+         {UINT(kWebSizeLabel), UINT(kWebSize), UINT(kPick), UINT(kPinNearest), UINT(kLutLabel),
+          UINT(kLutCombo), UINT(kInterpolation), UINT(kHueCaption), UINT(kSatCaption),
+          UINT(kLightCaption), UINT(kHueRelative), UINT(kSatRelative), UINT(kLightRelative)})
         SetResize(id, 1, 0, 1, 0);
     for (UINT id : kButtonIds)
         SetResize(id, 1, 0, 1, 0);
@@ -360,9 +340,7 @@ void CLUTAdjustments::EnableParameterControls(bool enable) {
             m_Buttons[std::size_t(i)].EnableWindow(enable);
     if (m_PinNearestButton.GetSafeHwnd())
         m_PinNearestButton.EnableWindow(enable);
-    for (CSliderBackgroundCtrl& slider : m_Sliders)
-        if (slider.GetSafeHwnd())
-            slider.EnableWindow(enable);
+    m_Sliders.Enable(enable);
 }
 
 void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
@@ -371,12 +349,7 @@ void CLUTAdjustments::EnablePage(bool enable, bool keepLutChoice) {
     m_Web.EnableWindow(enable);
     m_WebSize.EnableWindow(enable);
     m_PickButton.EnableWindow(enable);
-    for (auto& r : m_Ranges)
-        if (r.GetSafeHwnd()) {
-            r.EnableWindow(enable);
-            r.SetBackgroundGreyed(!enable);
-            r.Invalidate(FALSE);
-        }
+    m_Ranges.Enable(enable);
     for (int i = 0; i < 5; ++i)
         m_Buttons[std::size_t(i)].EnableWindow(enable);
     UpdateResetWebButton(enable);
@@ -397,21 +370,11 @@ void CLUTAdjustments::UpdateFromSelection() {
     const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, true);
     const bool any = summary.count > 0 && m_Web.IsWindowEnabled();
     EnableParameterControls(any);
-    if (any)
-        ShowSliders(summary);
+    m_Sliders.Show(summary, any);
     // "Select all" shows pushed with every point selected, "Pin" with pinned points selected.
-    m_Buttons[0].SetChecked(summary.count > 0 && summary.count == m_Web.GetPointCount() ? TRUE : FALSE);
+    m_Buttons[0].SetChecked(summary.count > 0 && summary.count == m_Web.GetPointCount() ? TRUE
+                                                                                        : FALSE);
     m_Buttons[5].SetChecked(any && summary.pinned ? TRUE : FALSE);
-    // A mixed value shows "+0" in place of its field.
-    const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
-    const bool known[3] = {summary.hue.has_value(), summary.saturation.has_value(),
-                           summary.lightness.has_value()};
-    for (int i = 0; i < 3; ++i)
-        if (wk::Wnd* relative = GetDlgItem(relatives[i])) {
-            const bool shown = any && !known[i];
-            relative->SetWindowText(shown ? "+0" : "");
-            relative->ShowWindow(shown ? wk::SW_SHOW : wk::SW_HIDE);
-        }
     m_bEnableNotify = saved;
     UpdateResetWebButton(m_Web.IsWindowEnabled() != FALSE);
 }
@@ -427,14 +390,7 @@ void CLUTAdjustments::OnEditChange(UINT id) {
     if (!m_bHasEditTick || now - m_nLastEditTick > 500)
         RequestUndo("Undo change web point parameters");
     m_Fields.Apply(m_Web, component);
-    const double v = edit.GetPos() / 100.0;
-    CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(component)];
-    if (slider.GetSafeHwnd() && slider.GetPos() != int(std::lround(v))) {
-        slider.SetDeferredDrag(false);
-        slider.SetPos(int(std::lround(v)));
-    }
-    if (component == 0)
-        UpdateSaturationBackground(v / 360.0);
+    m_Sliders.FollowField(component, edit.GetPos() / 100.0);
     m_nLastEditTick = now;
     m_bHasEditTick = true;
 }
@@ -466,9 +422,10 @@ void CLUTAdjustments::OnTool(UINT id) {
         m_Web.DecreaseSelection();
         break;
     case kPin:
-        RequestUndo("Undo pin web points");
-        m_Web.Web().TogglePinSelected();
-        m_Web.StartLutTimer();
+        RequestUndo("Undo pin web point");
+        // Released pins let the points follow again: the LUT changes.
+        if (m_Web.Web().TogglePinSelected() < 0)
+            m_Web.StartLutTimer();
         m_Web.Repaint();
         break;
     case kPinNearest:
@@ -513,9 +470,14 @@ void CLUTAdjustments::OnReset(UINT id) {
 
 void CLUTAdjustments::ResetWeb(bool withUndo) {
     if (withUndo)
-        RequestUndo("Undo reset web");
-    m_Web.ResetAll(true, false);
-    m_Web.RebuildLut(true);
+        RequestUndo("Undo reset web points");
+    // Every point back to rest, the ranges too, nothing selected; the pane bakes resets it
+    // records itself.
+    m_Web.ResetAll(true, true);
+    UpdateFromSelection();
+    m_Web.Repaint();
+    if (withUndo)
+        m_Web.RebuildLut(true);
 }
 
 void CLUTAdjustments::OnWebSizeChange() {
@@ -526,7 +488,7 @@ void CLUTAdjustments::OnWebSizeChange() {
     m_Web.GetWebSize(&rays, &rings);
     if (rays == kWebSizes[sel] && rings == kWebSizes[sel])
         return;
-    RequestUndo("Undo change web size");
+    RequestUndo("Undo change web points amount");
     m_Web.SetWebSize(kWebSizes[sel], kWebSizes[sel]);
     m_Web.RebuildLut(true);
     UpdateFromSelection();
@@ -558,81 +520,28 @@ void CLUTAdjustments::OnInterpolationButton() {
     ShowInterpolationMenu();
 }
 
-// ---- the range strips ----------------------------------------------------------------------------
-
-void CLUTAdjustments::PaintRanges() {
-    if (!m_Ranges[0].GetSafeHwnd())
-        return;
-    // Hue all round at full saturation, saturation at the hue range's middle hue, lightness from
-    // black to white.
-    auto size = [](wk::Wnd& w) {
-        RECT r{};
-        w.GetClientRect(&r);
-        return std::pair<int, int>(r.right - r.left, r.bottom - r.top);
-    };
-    auto [hw, hh] = size(m_Ranges[0]);
-    FillHueSaturationGradient(&m_Ranges[0].GetBackgroundImage(), hw, hh,
-                              m_Ranges[0].GetTrackMarginX(), -1, 1);
-    int lo = 0, hi = 0;
-    m_Ranges[0].GetValues(lo, hi);
-    auto [sw, sh] = size(m_Ranges[1]);
-    FillSaturationForHueRange(&m_Ranges[1].GetBackgroundImage(), sw, sh,
-                              m_Ranges[1].GetTrackMarginX(), lo, hi);
-    auto [lw, lh] = size(m_Ranges[2]);
-    FillGrayRamp(&m_Ranges[2].GetBackgroundImage(), lw, lh, m_Ranges[2].GetTrackMarginX());
-    for (auto& r : m_Ranges)
-        r.Invalidate(FALSE);
-}
+// ---- the range strips
+// ----------------------------------------------------------------------------
 
 void CLUTAdjustments::ShowRanges() {
-    const std::vector<double>& ranges = m_Web.Web().m_Ranges;
-    if (ranges.size() < 6 || !m_Ranges[0].GetSafeHwnd())
-        return;
-    bool changed = false;
-    for (int row = 0; row < 3; ++row) {
-        const double scale = row == 0 ? 3600 : 1000;
-        const int lo = int(std::lround(ranges[std::size_t(2 * row)] * scale));
-        const int hi = int(std::lround(ranges[std::size_t(2 * row + 1)] * scale));
-        int a = 0, b = 0;
-        m_Ranges[std::size_t(row)].GetValues(a, b);
-        if (a != lo || b != hi) {
-            m_Ranges[std::size_t(row)].SetValues(lo, hi);
-            changed = true;
-        }
-    }
-    if (changed)
-        PaintRanges();
+    m_Ranges.Show(m_Web.Web());
 }
 
-int CLUTAdjustments::RangeRow(LPARAM, WPARAM w) const {
-    for (int row = 0; row < 3; ++row)
-        if (m_Ranges[std::size_t(row)].m_hWnd == wk::HWND(w))
-            return row;
-    return -1;
-}
-
-LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM l) {
-    if (const int component = SliderOf(w); component >= 0) {
+LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM) {
+    if (const int component = m_Sliders.SliderOf(w); component >= 0) {
         OnParameterSlider(component);
         return 0;
     }
-    const int row = RangeRow(l, w);
+    const int row = m_Ranges.RowOf(w, 0);
     if (row < 0 || !m_bEnableNotify || !m_Web.IsWindowEnabled())
         return 0;
     if (!m_bInRangeDrag) {
-        RequestUndo("Undo change web ranges");
+        RequestUndo("Undo change web point parameters");
         m_bInRangeDrag = true;
     }
-    int lo = 0, hi = 0;
-    m_Ranges[std::size_t(row)].GetValues(lo, hi);
-    const double scale = row == 0 ? 3600 : 1000;
-    std::vector<double>& ranges = m_Web.Web().m_Ranges;
-    if (ranges.size() < 6)
-        ranges.assign(colorweb::kDefaultRanges.begin(), colorweb::kDefaultRanges.end());
-    ranges[std::size_t(2 * row)] = lo / scale;
-    ranges[std::size_t(2 * row + 1)] = hi / scale;
-    if (row == 0)
-        PaintRanges();
+    m_Ranges.ToWeb(m_Web, row);
+    m_Web.ShowRangeOverlay(true);
+    m_Web.Repaint();
     double code = row == 0 ? 1 : row == 1 ? 100 : 1000;
     grading::Notify(m_pSignal, &code, 10003);
     m_Web.StartLutTimer();
@@ -640,11 +549,16 @@ LRESULT CLUTAdjustments::OnRangeChanged(WPARAM w, LPARAM l) {
 }
 
 LRESULT CLUTAdjustments::OnRangeReleased(WPARAM w, LPARAM) {
-    if (SliderOf(w) >= 0) {
-        OnParameterSliderEnd();
+    if (!EndWebRowDrag(m_Sliders, w, m_Web, m_bEnableNotify))
+        m_bInRangeDrag = false;
+    return 0;
+}
+
+LRESULT CLUTAdjustments::OnRangePressed(WPARAM w, LPARAM l) {
+    if (m_Ranges.RowOf(0, l) < 0 && m_Ranges.RowOf(w, 0) < 0)
         return 0;
-    }
-    m_bInRangeDrag = false;
+    m_Web.ShowRangeOverlay(true);
+    m_Web.Repaint();
     return 0;
 }
 
@@ -668,145 +582,29 @@ void CLUTAdjustments::UpdateResetWebButton(bool enable) {
     // The centre's pin is its own (always set).
     changed = changed || (web.RayCount() && differs(web.Centre(), true));
     const std::vector<double>& ranges = web.m_Ranges;
-    for (std::size_t i = 0; i < ranges.size() && i < colorweb::kDefaultRanges.size() && !changed; ++i)
+    for (std::size_t i = 0; i < ranges.size() && i < colorweb::kDefaultRanges.size() && !changed;
+         ++i)
         changed = ranges[i] != colorweb::kDefaultRanges[i];
     m_Buttons[6].EnableWindow(enable && changed);
-}
-
-int CLUTAdjustments::SliderOf(WPARAM w) const {
-    for (int i = 0; i < 3; ++i)
-        if (m_Sliders[std::size_t(i)].m_hWnd && m_Sliders[std::size_t(i)].m_hWnd == wk::HWND(w))
-            return i;
-    return -1;
-}
-
-void CLUTAdjustments::UpdateHueBackground() {
-    CSliderBackgroundCtrl& s = m_Sliders[0];
-    if (!s.GetSafeHwnd())
-        return;
-    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), -1, 1, 0.5);
-    s.SetBackgroundGreyed(false);
-    s.Invalidate(FALSE);
-}
-
-void CLUTAdjustments::UpdateLightnessBackground() {
-    CSliderBackgroundCtrl& s = m_Sliders[2];
-    if (!s.GetSafeHwnd())
-        return;
-    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), 0, 0, -1);
-    s.Invalidate(FALSE);
-}
-
-void CLUTAdjustments::ResetSaturationBackground() {
-    CSliderBackgroundCtrl& s = m_Sliders[1];
-    if (!s.GetSafeHwnd())
-        return;
-    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), 0, 0, -1);
-    m_bSatGradientValid = false;
-    s.SetBackgroundGreyed(false);
-    s.Invalidate(FALSE);
-}
-
-void CLUTAdjustments::UpdateSaturationBackground(double hue) {
-    CSliderBackgroundCtrl& s = m_Sliders[1];
-    if (!s.GetSafeHwnd())
-        return;
-    const int shown = m_HueEdit.GetSafeHwnd() ? m_HueEdit.GetPos() : 0;
-    if (m_bSatGradientValid && shown == m_nSatGradientHue && !s.IsBackgroundGreyed())
-        return;
-    FillHSLGradient(&s.GetBackgroundImage(), s, s.GetTrackMargin(), hue * 360.0, -1, 0.5);
-    ++m_nSatGradientPaints;
-    m_nSatGradientHue = shown;
-    m_bSatGradientValid = true;
-    s.SetBackgroundGreyed(false);
-    s.Invalidate(FALSE);
-}
-
-void CLUTAdjustments::ShowSliders(const colorweb::ColorWebSelectionSummary& summary) {
-    const std::optional<double> values[3] = {summary.hue, summary.saturation, summary.lightness};
-    const double scales[3] = {360, 100, 100};
-    const int mixed[3] = {180, 75, 0};
-    for (int i = 0; i < 3; ++i) {
-        CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(i)];
-        if (!slider.GetSafeHwnd())
-            continue;
-        if (values[i]) {
-            slider.SetDeferredDrag(false);
-            slider.SetPos(int(std::lround(*values[i] * scales[i])));
-        } else {
-            // A mixed selection: the slider moves every point by its drag from the middle.
-            slider.SetPosNoRedraw(mixed[i]);
-            slider.SetDeferredDrag(true);
-            slider.SetPos(mixed[i]);
-        }
-    }
-    if (summary.hue && summary.saturation)
-        UpdateSaturationBackground(*summary.hue);
-    else
-        ResetSaturationBackground();
 }
 
 void CLUTAdjustments::OnParameterSlider(int component) {
     if (!m_bEnableNotify || !m_Web.Web().FirstSelectedPoint())
         return;
-    if (!m_bInSliderDrag) {
+    if (!m_Sliders.InDrag())
         RequestUndo("Undo change web point parameters");
-        m_bInSliderDrag = true;
-    }
     const bool saved = m_bEnableNotify;
     m_bEnableNotify = false;
-    CSliderBackgroundCtrl& slider = m_Sliders[std::size_t(component)];
-    colorweb::CColorWeb& web = m_Web.Web();
-    if (slider.IsDeferredDragging()) {
-        const int c = component == 2 ? slider.GetClampedDragDelta() : slider.GetDragDelta();
-        if (slider.GetDragMoveCount() < 2)
-            web.BeginDrag();
-        web.ShiftSelection(component == 0 ? c / 360.0 : 0, component == 1 ? c / 100.0 : 0,
-                           component == 2 ? c / 100.0 : 0);
-        char text[32];
-        std::snprintf(text, sizeof text, component == 0 ? "%+d\xC2\xB0" : "%+d%%", c);
-        const UINT relatives[3] = {kHueRelative, kSatRelative, kLightRelative};
-        if (wk::Wnd* relative = GetDlgItem(relatives[component]))
-            relative->SetWindowText(text);
-        if (component < 2)
-            ResetSaturationBackground();
-    } else {
-        const int c = slider.GetPos();
-        web.SetSelectedComponent(component, component == 0 ? c / 360.0 : c / 100.0, true);
-        GetEdit(component).SetPos(c * 100);
-        if (component == 0)
-            UpdateSaturationBackground(c / 360.0);
-    }
+    m_Sliders.OnChanged(m_Web, component);
     m_bEnableNotify = saved;
-    m_Web.Repaint();
-    slider.Invalidate(FALSE);
-    m_Web.StartLutTimer();
-}
-
-void CLUTAdjustments::OnParameterSliderEnd() {
-    m_bInSliderDrag = false;
-    m_Web.Web().EndDrag(false);
-    const colorweb::ColorWebSelectionSummary summary = m_Web.Web().GetSelectionSummary();
-    if (summary.count == 1 && summary.saturation) {
-        const bool saved = m_bEnableNotify;
-        m_bEnableNotify = false;
-        m_SatEdit.SetPos(int(std::trunc(*summary.saturation * 10000)));
-        m_Sliders[1].SetDeferredDrag(false);
-        m_Sliders[1].SetPos(int(std::lround(*summary.saturation * 100)));
-        m_bEnableNotify = saved;
-    }
 }
 
 LRESULT CLUTAdjustments::OnRangeReset(WPARAM w, LPARAM l) {
-    const int row = RangeRow(l, w);
+    const int row = m_Ranges.RowOf(w, l);
     if (row < 0 || !m_Web.IsWindowEnabled())
         return 0;
     RequestUndo("Undo reset threshold");
-    std::vector<double>& ranges = m_Web.Web().m_Ranges;
-    if (ranges.size() < 6)
-        ranges.assign(colorweb::kDefaultRanges.begin(), colorweb::kDefaultRanges.end());
-    ranges[std::size_t(2 * row)] = 0;
-    ranges[std::size_t(2 * row + 1)] = 1;
+    m_Ranges.ResetToWeb(m_Web, row);
     ShowRanges();
     double code = -1;
     grading::Notify(m_pSignal, &code, 10003);

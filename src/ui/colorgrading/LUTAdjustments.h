@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "model/library/ResourceObject.h"
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Menu.h"
-#include "model/library/ResourceObject.h"
 #include "ui/colorpages/LutChooser.h"
 #include "ui/colorpages/PaletteManipulation.h"
 #include "ui/colorpages/SpiderwebControl.h"
+#include "ui/colorpages/WebPageRows.h"
 #include "ui/controls/ColorPageSignal.h"
 #include "ui/controls/GradientSlider.h"
 #include "ui/controls/SlideredSpinEdit.h"
@@ -48,12 +49,12 @@ public:
     void ResetWeb(bool withUndo);
 
     CSpiderwebControl& GetWeb() { return m_Web; }
-    CSliderBackgroundCtrlVert& GetRange(int row) { return m_Ranges[std::size_t(row)]; }
+    CSliderBackgroundCtrlVert& GetRange(int row) { return m_Ranges.Strip(row); }
     // The hue (0..360), saturation (0..150) and lightness (-100..100) sliders of the selection.
-    CSliderBackgroundCtrl& GetSlider(int component) { return m_Sliders[std::size_t(component)]; }
+    CSliderBackgroundCtrl& GetSlider(int component) { return m_Sliders.Slider(component); }
     // The saturation slider's picture shows this hue (hundredths of a degree), or -1 for grey.
-    int GetSaturationGradientHue() const { return m_bSatGradientValid ? m_nSatGradientHue : -1; }
-    int SaturationGradientPaints() const { return m_nSatGradientPaints; }
+    int GetSaturationGradientHue() const { return m_Sliders.SaturationGradientHue(); }
+    int SaturationGradientPaints() const { return m_Sliders.SaturationGradientPaints(); }
     wk::ComboBox& GetLutCombo() { return m_LutCombo; }
     wk::ComboBox& GetWebSizeCombo() { return m_WebSize; }
     CSlideredSpinEdit& GetEdit(int component);
@@ -90,6 +91,8 @@ protected:
     void OnPickColor();
     LRESULT OnRangeChanged(WPARAM w, LPARAM l);
     LRESULT OnRangeReleased(WPARAM w, LPARAM l);
+    // A range strip pressed: the web shows the range's shading until the release.
+    LRESULT OnRangePressed(WPARAM w, LPARAM l);
     LRESULT OnRangeReset(WPARAM w, LPARAM l);
 
 private:
@@ -97,18 +100,9 @@ private:
     void OnPaneSignal(double* payload, int code);
     void RequestUndo(const char* caption);
     void EnableParameterControls(bool enable);
-    void PaintRanges();
     // The web's ranges shown on the strips (repainted when they moved).
     void ShowRanges();
-    int RangeRow(LPARAM l, WPARAM w) const;
-    int SliderOf(WPARAM w) const;
     void OnParameterSlider(int component);
-    void OnParameterSliderEnd();
-    void UpdateHueBackground();
-    void UpdateLightnessBackground();
-    void ResetSaturationBackground();
-    void UpdateSaturationBackground(double hue);
-    void ShowSliders(const colorweb::ColorWebSelectionSummary& summary);
     // "Reset web" is offered while a point differs from its base or a range is restricted.
     void UpdateResetWebButton(bool enable);
 
@@ -119,13 +113,9 @@ private:
     CSlideredSpinEdit m_HueEdit, m_SatEdit, m_LightEdit;
     WebPointFields m_Fields;
     // Hue (0..3600, cyclic), saturation and lightness (0..1000) ranges of the web.
-    std::array<CSliderBackgroundCtrlVert, 3> m_Ranges;
+    WebRangeStrips m_Ranges;
     bool m_bInRangeDrag = false;
-    std::array<CSliderBackgroundCtrl, 3> m_Sliders;
-    bool m_bInSliderDrag = false;
-    bool m_bSatGradientValid = false;
-    int m_nSatGradientHue = 0;
-    int m_nSatGradientPaints = 0;
+    WebChannelSliders m_Sliders;
     std::array<CXTPButtonEx, 12> m_Buttons;
     CXTPButtonEx m_PickButton, m_PinNearestButton;
     std::uint64_t m_nLastEditTick = 0;

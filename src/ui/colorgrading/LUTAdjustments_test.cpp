@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -179,15 +181,37 @@ TEST_F(SpiderwebTest, IncreaseAndDecreaseGrowAndShrinkTheSelection) {
         int count;
     } cases[] = {
         {"one inner point grows by its ray neighbours, the centre and the next ring",
-         {{2, 0}}, true, 5},
+         {{2, 0}},
+         true,
+         5},
         {"the centre grows to every innermost point", {{-1, 0}}, true, 7},
         {"an outermost point grows only along its ring and inward", {{0, 5}}, true, 4},
         {"a lone point shrinks away", {{3, 2}}, false, 0},
-        {"whole outer ring shrinks away", {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}, false, 0},
+        {"whole outer ring shrinks away",
+         {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}},
+         false,
+         0},
         {"rings 1..3 keep ring 2 only",
-         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2},
-          {5, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}},
-         false, 6},
+         {{0, 1},
+          {1, 1},
+          {2, 1},
+          {3, 1},
+          {4, 1},
+          {5, 1},
+          {0, 2},
+          {1, 2},
+          {2, 2},
+          {3, 2},
+          {4, 2},
+          {5, 2},
+          {0, 3},
+          {1, 3},
+          {2, 3},
+          {3, 3},
+          {4, 3},
+          {5, 3}},
+         false,
+         6},
     };
     for (const Case& c : cases) {
         web.Web().ClearSelection();
@@ -207,8 +231,8 @@ TEST_F(SpiderwebTest, APickedColourSelectsTheNearestPoint) {
         double r, g, b;
         int ray, ring; // ray -1: the centre
     } cases[] = {
-        {1, 0, 0, 0, 4},       // pure red: hue 0, saturation 1 -> ray 0, ring at 1.0
-        {0, 1, 1, 3, 4},       // cyan: hue 0.5
+        {1, 0, 0, 0, 4},        // pure red: hue 0, saturation 1 -> ray 0, ring at 1.0
+        {0, 1, 1, 3, 4},        // cyan: hue 0.5
         {0.5, 0.5, 0.5, -1, 0}, // grey: the centre
         {0.6, 0.4, 0.4, 0, 0},  // a pale red: saturation 0.2 -> the innermost ring
     };
@@ -231,9 +255,8 @@ TEST_F(SpiderwebTest, PickingLocatesTheColourByRayThenRingAndAClickSelectsIt) {
         double r, g, b;
         int ray, ring; // ray -1: the centre
     } cases[] = {
-        {1, 0, 0, 0, 4},
-        {r, g, b, 0, 4},          // nearer to ray 0 by the whole-turn rule
-        {0.5, 0.5, 0.5, -1, 0},   // grey: the centre
+        {1, 0, 0, 0, 4},          {r, g, b, 0, 4}, // nearer to ray 0 by the whole-turn rule
+        {0.5, 0.5, 0.5, -1, 0},                    // grey: the centre
         {0.4, 0.6, 0.4, 2, 0},    // a pale green: saturation 0.2, the innermost ring of ray 2
         {0.25, 0.75, 0.75, 3, 2}, // cyan at saturation 0.5: ring 2 (0.6) is nearer than ring 1
     };
@@ -246,7 +269,9 @@ TEST_F(SpiderwebTest, PickingLocatesTheColourByRayThenRingAndAClickSelectsIt) {
         EXPECT_EQ(web.NearestPickPoint(), want);
     }
     // The gesture: on from idle only, markers while the pointer moves, a click selects.
-    web.m_ReadPixel = [&](POINT) { return RGB(int(r * 255 + 0.5), int(g * 255 + 0.5), int(b * 255 + 0.5)); };
+    web.m_ReadPixel = [&](POINT) {
+        return RGB(int(r * 255 + 0.5), int(g * 255 + 0.5), int(b * 255 + 0.5));
+    };
     codes.clear();
     ASSERT_TRUE(web.SetColorPicking(true));
     EXPECT_FALSE(web.SetColorPicking(true)); // already picking
@@ -301,6 +326,120 @@ TEST_F(SpiderwebTest, PaintingShowsTheDarkWheelAndTheSelection) {
     EXPECT_EQ(m[2], 255);
     EXPECT_EQ(m[1], 0);
     EXPECT_EQ(m[0], 0);
+    // A hovered point: grey 200 with a white rim; a pinned one (the rim's) a black rim; a plain
+    // one none.
+    colorweb::CColorWeb& w = web.Web();
+    w.Point(2, 2).hover = true;
+    web.RenderToImage(image);
+    auto pixel = [&](const colorweb::CColorWebPoint& pt, int dx) {
+        const POINT c = web.WebToClient(pt.x, pt.y);
+        const std::uint8_t* px = image.Row(c.y) + 4 * (c.x + dx);
+        return std::array<int, 3>{px[2], px[1], px[0]};
+    };
+    EXPECT_EQ(pixel(w.Point(2, 2), 0), (std::array<int, 3>{200, 200, 200}));
+    for (int c : pixel(w.Point(2, 2), 3))
+        EXPECT_GT(c, 230);
+    const colorweb::CColorWebPoint& pinned = w.Point(3, w.PointsPerRay() - 1);
+    ASSERT_TRUE(pinned.pinned);
+    for (int c : pixel(pinned, 3))
+        EXPECT_LT(c, 40);
+    ASSERT_FALSE(w.Point(3, 2).pinned);
+    for (int c : pixel(w.Point(3, 2), 3))
+        EXPECT_GT(c, 100);
+}
+
+// While a range is dragged the web shows only the wheel, shaded a quarter black outside the
+// sector of the hue and saturation ranges.
+TEST_F(SpiderwebTest, TheRangeOverlayShadesTheWheelOutsideTheRangesSector) {
+    const double R = web.Radius();
+    // The pixel at a hue (degrees, 0 up, clockwise) and saturation; its wheel colour.
+    auto at = [&](double hue, double s) {
+        const double a = hue * 3.14159265358979 / 180;
+        return POINT{150 + int(std::lround(std::sin(a) * s * R)),
+                     150 - int(std::lround(std::cos(a) * s * R))};
+    };
+    auto wheel = [&](POINT p) {
+        const double hue = std::atan2(p.x - 150.0, 150.0 - p.y) / 3.1415927410125732 * 180.0;
+        const double s = std::hypot(p.x - 150.0, 150.0 - p.y) / R;
+        const colour::RgbaD c = colour::HslDegreesToRgb(hue, s, 0.3);
+        return std::array<double, 3>{std::clamp(c.b * 255, 0.0, 255.0),
+                                     std::clamp(c.g * 255, 0.0, 255.0),
+                                     std::clamp(c.r * 255, 0.0, 255.0)};
+    };
+    // shade: 1 clear, 0.75 shaded (alpha 0x40 of black).
+    auto expect = [&](const gfx::Image& image, POINT p, double shade, const char* what) {
+        const std::array<double, 3> c = wheel(p);
+        const std::uint8_t* px = image.Row(p.y) + 4 * p.x;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(px[i], std::trunc(c[std::size_t(i)]) * (shade < 1 ? 1 - 0x40 / 255.0 : 1),
+                        1.5)
+                << what << " channel " << i;
+    };
+    colorweb::CColorWeb& w = web.Web();
+    w.Point(1, 3).selected = true;
+    web.ShowRangeOverlay(true);
+    EXPECT_TRUE(web.IsRangeOverlayShown());
+    gfx::Image image;
+    // The full hue range with saturation 0.5..1: the ring between the circles clear, the inside
+    // shaded; no marker drawn over a point's place.
+    w.m_Ranges = {0, 1, 0.5, 1, 0, 1};
+    web.RenderToImage(image);
+    expect(image, at(100, 0.75), 1, "ring");
+    expect(image, at(200, 0.25), 0.75, "inside the low circle");
+    const colorweb::CColorWebPoint& p = w.Point(1, 3);
+    const POINT q = web.WebToClient(p.x, p.y);
+    const std::uint8_t* m = image.Row(q.y) + 4 * q.x;
+    EXPECT_FALSE(m[2] == 255 && m[1] == 0 && m[0] == 0); // not the selected point's red marker
+    // A hue range of 0..90 degrees from the centre (a pie slice).
+    w.m_Ranges = {0, 0.25, 0, 1, 0, 1};
+    web.RenderToImage(image);
+    expect(image, at(45, 0.6), 1, "in the slice");
+    expect(image, at(45, 0.1), 1, "in the slice near the centre");
+    expect(image, at(180, 0.6), 0.75, "opposite the slice");
+    // A range that wraps through 0: 315..45 degrees.
+    w.m_Ranges = {0.875, 0.125, 0, 1, 0, 1};
+    web.RenderToImage(image);
+    expect(image, at(0, 0.6), 1, "across 0");
+    expect(image, at(90, 0.6), 0.75, "beside the wrapped range");
+    // Outside the rim nothing is shaded; without the overlay the web is back.
+    const std::uint8_t* corner = image.Row(2) + 8;
+    const std::array<double, 3> cw = wheel(POINT{2, 2});
+    EXPECT_NEAR(corner[2], std::trunc(cw[2]), 1.0);
+    // The pointer over the web ends the shading.
+    h.Move(web.m_hWnd, POINT{40, 40});
+    EXPECT_FALSE(web.IsRangeOverlayShown());
+    web.RenderToImage(image);
+    m = image.Row(q.y) + 4 * q.x;
+    EXPECT_EQ(m[2], 255);
+    EXPECT_EQ(m[1], 0);
+}
+
+// The range and softness setters: a negative argument keeps that value; the hue fades follow
+// the arguments themselves.
+TEST_F(SpiderwebTest, RangeAndSoftnessSettersKeepNegativeArguments) {
+    const colorweb::CColorWeb& w = web.Web();
+    web.SetHueRange(0.2, 0.4);
+    web.SetHueRange(-1, 0.5);
+    EXPECT_EQ(w.m_Ranges[0], 0.2);
+    EXPECT_EQ(w.m_Ranges[1], 0.5);
+    web.SetSaturationRange(0.3, -1);
+    web.SetLightnessRange(-1, 0.7);
+    EXPECT_EQ(w.m_Ranges, (std::vector<double>{0.2, 0.5, 0.3, 1, 0, 0.7}));
+    web.SetSaturationSoftness(0.1, 0.05);
+    web.SetLightnessSoftness(-1, 0.2);
+    EXPECT_EQ(w.m_Fades[2], 0.1);
+    EXPECT_EQ(w.m_Fades[3], 0.05);
+    EXPECT_EQ(w.m_Fades[4], 0);
+    EXPECT_EQ(w.m_Fades[5], 0.2);
+    web.SetHueSoftness(0.4, 0.25);
+    EXPECT_EQ(w.m_HueFadeWidth, 0.4);
+    EXPECT_DOUBLE_EQ(w.m_Fades[0], 0.3);
+    EXPECT_DOUBLE_EQ(w.m_Fades[1], 0.1);
+    web.SetHueSoftness(-1, 0.5);
+    EXPECT_EQ(w.m_HueFadeWidth, 0.4); // kept
+    EXPECT_EQ(w.m_HueFadeBalance, 0.5);
+    EXPECT_DOUBLE_EQ(w.m_Fades[0], -0.5); // from the arguments as given
+    EXPECT_DOUBLE_EQ(w.m_Fades[1], -0.5);
 }
 
 TEST_F(SpiderwebTest, BadRecordsGiveTheDefaultWebAndTinySizesARadiusOfOne) {
@@ -595,15 +734,15 @@ TEST_F(LutPageTest, TheRangeStripsRestrictTheWebWithOneUndoStepAndResetWithAnoth
     const std::vector<double>& ranges = page.GetWeb().Web().m_Ranges;
     EXPECT_GT(ranges[2], 0.3);
     EXPECT_NEAR(ranges[3], 1.0, 1e-9);
-    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo change web ranges"}));
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo change web point parameters"}));
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes.back(), 100);
     h.Advance(260);
     colorweb::CColorWebData record;
     Lut().GetAdjustments(record);
     EXPECT_NEAR(record.m_Stages[0].m_Ranges[2], ranges[2], 1e-9);
-    // Reset (the strip's own reset message): back to 0..1, 10003 with -1, its own step.
-    sat.GetParent()->SendMessage(WM_SLIDER_RANGERESET, WPARAM(sat.m_hWnd), 0);
+    // A double click resets the strip: back to 0..1, 10003 with -1, its own step.
+    h.DoubleClick(sat.m_hWnd, POINT{r.right / 2, r.bottom / 2});
     EXPECT_NEAR(ranges[2], 0.0, 1e-9);
     EXPECT_EQ(codes.back(), -1);
     EXPECT_EQ(container.steps.back(), "Undo reset threshold");
@@ -612,6 +751,72 @@ TEST_F(LutPageTest, TheRangeStripsRestrictTheWebWithOneUndoStepAndResetWithAnoth
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 1000);
     watch.disconnect();
+}
+
+// While the preview plays the web's timer fires without a bake; the next change bakes.
+TEST_F(LutPageTest, APlayingPreviewDropsTheWebsBake) {
+    pane->SetObject(object);
+    CSpiderwebControl& web = pane->LutPage()->GetWeb();
+    bool playing = true;
+    pane->GetServices().previewPlaying = [&] { return playing; };
+    const int before = web.RebuildCount();
+    web.StartLutTimer();
+    h.Advance(300);
+    EXPECT_FALSE(web.IsLutTimerRunning());
+    EXPECT_EQ(web.RebuildCount(), before);
+    playing = false;
+    web.StartLutTimer();
+    h.Advance(300);
+    EXPECT_EQ(web.RebuildCount(), before + 1);
+    pane->GetServices().previewPlaying = nullptr;
+}
+
+// Pin: pinning shows the button pushed and starts no bake; releasing the pins shows it raised and
+// starts the web's timer; one step each.
+TEST_F(LutPageTest, PinTogglesTheSelectionsPinsAndBakesOnlyAfterARelease) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    web.StopLutTimer();
+    web.Web().ClearSelection();
+    web.Web().Point(1, 2).selected = true;
+    page.UpdateFromSelection();
+    auto* pin = static_cast<CXTPButtonEx*>(page.GetDlgItem(2451));
+    ASSERT_TRUE(pin);
+    struct Step {
+        bool pinned, pushed, timer;
+    } steps[] = {{true, true, false}, {false, false, true}};
+    for (const Step& s : steps) {
+        web.StopLutTimer();
+        page.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2451, wk::BN_CLICKED), 0);
+        EXPECT_EQ(web.Web().Point(1, 2).pinned, s.pinned);
+        EXPECT_EQ(pin->GetChecked() != FALSE, s.pushed);
+        EXPECT_EQ(web.IsLutTimerRunning(), s.timer);
+    }
+    EXPECT_EQ(container.steps,
+              (std::vector<std::string>{"Undo pin web point", "Undo pin web point"}));
+}
+
+// Reset web: every point at rest, the ranges whole, nothing selected, one step and a bake.
+TEST_F(LutPageTest, ResetWebRestoresPointsAndRangesAndClearsTheSelection) {
+    pane->SetObject(object);
+    CLUTAdjustments& page = *pane->LutPage();
+    CSpiderwebControl& web = page.GetWeb();
+    colorweb::CColorWeb& w = web.Web();
+    w.ClearSelection();
+    w.Point(2, 2).selected = true;
+    w.Point(2, 2).hue += 0.05;
+    web.SetSaturationRange(0.2, 0.9);
+    page.UpdateFromSelection();
+    ASSERT_TRUE(page.GetDlgItem(2454)->IsWindowEnabled());
+    const int rebuilds = web.RebuildCount();
+    page.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2454, wk::BN_CLICKED), 0);
+    EXPECT_TRUE(w.Point(2, 2).IsAtRestPosition());
+    EXPECT_EQ(web.SelectedCount(), 0);
+    EXPECT_EQ(w.m_Ranges, (std::vector<double>{0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo reset web points"}));
+    EXPECT_EQ(web.RebuildCount(), rebuilds + 1);
+    EXPECT_FALSE(page.GetDlgItem(2454)->IsWindowEnabled()); // nothing left to reset
 }
 
 TEST_F(LutPageTest, PinNearestPinsTheNeighboursOfTheSelectionWithAnUndoStep) {
@@ -627,7 +832,6 @@ TEST_F(LutPageTest, PinNearestPinsTheNeighboursOfTheSelectionWithAnUndoStep) {
     EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo pin nearest web point"}));
     EXPECT_TRUE(web.IsLutTimerRunning());
 }
-
 
 // The basic corrections page's hidden LUT row chooses through the LUT page's chooser: the same
 // list, the choice on the object and its edit group with one undo step, the pane following.
@@ -657,9 +861,12 @@ TEST_F(LutPageTest, TheBasicCorrectionsPageChoosesTheLutAsTheLutPageDoes) {
     EXPECT_EQ(combo.GetCurSel(), 1);
     // The second LUT for the object and its group: one step of kind 14, the LUT page follows.
     combo.SetCurSel(2);
-    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
-    EXPECT_EQ(object->GetBaseEffectsParams()->GetLut().Get(), static_cast<IResource*>(second.Get()));
-    EXPECT_EQ(member->GetBaseEffectsParams()->GetLut().Get(), static_cast<IResource*>(second.Get()));
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE),
+                      LPARAM(combo.m_hWnd));
+    EXPECT_EQ(object->GetBaseEffectsParams()->GetLut().Get(),
+              static_cast<IResource*>(second.Get()));
+    EXPECT_EQ(member->GetBaseEffectsParams()->GetLut().Get(),
+              static_cast<IResource*>(second.Get()));
     EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo Lut"}));
     EXPECT_EQ(container.kinds, (std::vector<int>{14}));
     EXPECT_EQ(page.GetLutCombo().GetCurSel(), 2);
@@ -670,15 +877,18 @@ TEST_F(LutPageTest, TheBasicCorrectionsPageChoosesTheLutAsTheLutPageDoes) {
     EXPECT_EQ(basic.GetChooser().Rebuilds(), rebuilds);
     // "Don't use LUT" clears the group's LUT; again without a LUT it records nothing.
     combo.SetCurSel(0);
-    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE),
+                      LPARAM(combo.m_hWnd));
     EXPECT_FALSE(object->GetBaseEffectsParams()->GetLut());
     EXPECT_FALSE(member->GetBaseEffectsParams()->GetLut());
     EXPECT_FALSE(page.GetWeb().IsWindowEnabled());
-    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE), LPARAM(combo.m_hWnd));
+    basic.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2249, wk::CBN_SELCHANGE),
+                      LPARAM(combo.m_hWnd));
     EXPECT_EQ(container.steps.size(), 2u);
     // "Create LUT..." chooses a new LUT and opens it in the LUT settings dialog.
     basic.GetChooser().RunMenuChoice(CLutChooser::kMenuCreateLut);
-    auto* created = dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
+    auto* created =
+        dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
     ASSERT_TRUE(created);
     EXPECT_EQ(edited.Get(), static_cast<CResourceObject*>(created));
     EXPECT_EQ(combo.GetCount(), 4);
@@ -921,7 +1131,8 @@ TEST_F(LutPageTest, UserLutFilesAreListedOnceAndAddedToTheLibraryWhenChosen) {
     EXPECT_TRUE(container.steps.empty());
     combo.SetCurSel(1);
     page.OnLutSelChange();
-    auto* chosen = dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
+    auto* chosen =
+        dynamic_cast<formats::CResourceLUT*>(object->GetBaseEffectsParams()->GetLut().Get());
     ASSERT_TRUE(chosen);
     EXPECT_FALSE(chosen->IsEmptyLUT());
     EXPECT_EQ(library->GetResourceCount(IResource::kLut), 2u);

@@ -20,21 +20,33 @@ std::vector<CBaseObject*> ObjectAndGroup(CBaseObject* object) {
 
 namespace {
 
-template <typename F> void Visit(CBaseObject* object, F&& write) {
-    for (CBaseObject* o : ObjectAndGroup(object)) {
-        ObjectRef hold(o);
-        if (CBaseEffectsParams* params = o->GetBaseEffectsParams())
-            write(*o, *params);
+// The object and its members, each held while the visit runs; a member that left the group
+// before its turn (an earlier visit removed it) is skipped.
+template <typename F> void ForEachHeld(CBaseObject* object, F&& step) {
+    std::vector<ObjectRef> held;
+    for (CBaseObject* o : ObjectAndGroup(object))
+        held.emplace_back(o);
+    for (const ObjectRef& o : held) {
+        if (o.Get() != object) {
+            const std::vector<CBaseObject*>& group = object->GetEditGroup();
+            if (std::find(group.begin(), group.end(), o.Get()) == group.end())
+                continue;
+        }
+        step(*o);
     }
+}
+
+template <typename F> void Visit(CBaseObject* object, F&& write) {
+    ForEachHeld(object, [&](CBaseObject& o) {
+        if (CBaseEffectsParams* params = o.GetBaseEffectsParams())
+            write(o, *params);
+    });
 }
 
 } // namespace
 
 void InvalidateObjectAndGroup(CBaseObject* object) {
-    for (CBaseObject* o : ObjectAndGroup(object)) {
-        ObjectRef hold(o);
-        o->InvalidateFromHere();
-    }
+    ForEachHeld(object, [](CBaseObject& o) { o.InvalidateFromHere(); });
 }
 
 MyMem::TRefPtr<formats::CResourceLUT> AsResourceLUT(IResource* resource) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,7 +23,12 @@ std::vector<int> g_Visits;
 
 class Counted : public objtest::CTestDrawable {
 public:
-    void InvalidateFromHere() override { g_Visits.push_back(GetObjectId()); }
+    void InvalidateFromHere() override {
+        g_Visits.push_back(GetObjectId());
+        if (m_OnVisit)
+            m_OnVisit();
+    }
+    std::function<void()> m_OnVisit;
 };
 
 ObjectRef Make(int id) {
@@ -71,6 +79,21 @@ TEST(EditGroupColour, WritersVisitTheObjectThenItsGroupOnce) {
     EXPECT_FALSE(b->GetBaseEffectsParams()->GetLut());
     EXPECT_EQ(AsResourceLUT(nullptr).Get(), nullptr);
     EXPECT_EQ(AsResourceLUT(lut.Get()).Get(), lut.Get());
+    // A member that an earlier visit removed from the group (and released) is skipped; it lives
+    // on until the visit ends.
+    {
+        ObjectRef d = Make(4);
+        group = {b.Get(), d.Get(), c.Get()};
+        CBaseObject* gone = d.Get();
+        static_cast<Counted*>(b.Get())->m_OnVisit = [&] {
+            group.erase(std::find(group.begin(), group.end(), gone));
+            d = ObjectRef();
+        };
+        g_Visits.clear();
+        InvalidateObjectAndGroup(a.Get());
+        EXPECT_EQ(g_Visits, (std::vector<int>{1, 2, 3}));
+        static_cast<Counted*>(b.Get())->m_OnVisit = nullptr;
+    }
     a->SetEditGroup(nullptr);
 }
 

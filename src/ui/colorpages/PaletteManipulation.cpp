@@ -55,14 +55,45 @@ void CPaletteManipulation::FillHSLGradient(gfx::Image* picture, int width, int h
         std::memcpy(picture->Row(y), picture->Row(0), std::size_t(picture->Stride()));
 }
 
-void CPaletteManipulation::FillGrayRamp(gfx::Image* picture, int width, int height, int n) {
-    FillHSLGradient(picture, width, height, n, 0, 0, -1);
+void CPaletteManipulation::FillHSLGradientVertical(gfx::Image* picture, int width, int height,
+                                                   int n, double a, double b, double c) {
+    if (!picture)
+        return;
+    *picture = gfx::Image();
+    if (!picture->Create(width, height, false))
+        return;
+    const int m = std::max(0, std::min(height / 2, n));
+    const int d = height - 2 * m;
+    const int t = d > 0 ? d : 1;
+    auto at = [&](int k) {
+        const double f = 1.0 - double(k) / t;
+        return Colour(a < 0 ? f * 360.0 : a, b < 0 ? f : b, c < 0 ? f : c);
+    };
+    const std::uint32_t first = at(0);
+    const std::uint32_t last = d >= 1 ? at(d - 1) : first;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t px = y < m ? first : y < m + d ? at(y - m) : last;
+        for (int x = 0; x < width; ++x)
+            picture->SetPixel(x, y, px);
+    }
+}
+
+void CPaletteManipulation::FillGrayRamp(gfx::Image* picture, int width, int height, int n,
+                                        bool vertical) {
+    if (vertical)
+        FillHSLGradientVertical(picture, width, height, n, 0, 0, -1);
+    else
+        FillHSLGradient(picture, width, height, n, 0, 0, -1);
 }
 
 void CPaletteManipulation::FillHueSaturationGradient(gfx::Image* picture, int width, int height,
-                                                     int n, double hue, double saturation) {
-    FillHSLGradient(picture, width, height, n, hue < 0 ? -1 : hue * 360.0,
-                    saturation < 0 ? -1 : saturation, 0.5);
+                                                     int n, double hue, double saturation,
+                                                     bool vertical) {
+    const double a = hue < 0 ? -1 : hue * 360.0, b = saturation < 0 ? -1 : saturation;
+    if (vertical)
+        FillHSLGradientVertical(picture, width, height, n, a, b, 0.5);
+    else
+        FillHSLGradient(picture, width, height, n, a, b, 0.5);
 }
 
 double CPaletteManipulation::MiddleHueOfRange(int low, int high) {
@@ -73,8 +104,8 @@ double CPaletteManipulation::MiddleHueOfRange(int low, int high) {
 }
 
 void CPaletteManipulation::FillSaturationForHueRange(gfx::Image* picture, int width, int height,
-                                                     int n, int low, int high) {
-    FillHueSaturationGradient(picture, width, height, n, MiddleHueOfRange(low, high), -1);
+                                                     int n, int low, int high, bool vertical) {
+    FillHueSaturationGradient(picture, width, height, n, MiddleHueOfRange(low, high), -1, vertical);
 }
 
 } // namespace qc::ui

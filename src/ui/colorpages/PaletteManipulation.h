@@ -18,17 +18,24 @@ public:
     static void FillHSLGradient(gfx::Image* picture, int width, int height, int n, double a,
                                 double b, double c, bool bottomUp = false);
 
-    // Black (low end) to white (high end) along the picture, n border pixels at each end.
-    static void FillGrayRamp(gfx::Image* picture, int width, int height, int n);
+    // The same down a picture for a vertical strip: the varying values fall from 1 at the top by
+    // 1 / (inner length) per pixel, n border pixels at each end.
+    static void FillHSLGradientVertical(gfx::Image* picture, int width, int height, int n, double a,
+                                        double b, double c);
+
+    // Black (low end) to white (high end) along the picture, n border pixels at each end; a
+    // vertical picture has the high end at the top.
+    static void FillGrayRamp(gfx::Image* picture, int width, int height, int n,
+                             bool vertical = false);
     // A hue gradient at that saturation (hue < 0), or a saturation gradient at that hue (0..1 of a
     // turn; saturation < 0), lightness 0.5.
     static void FillHueSaturationGradient(gfx::Image* picture, int width, int height, int n,
-                                          double hue, double saturation);
+                                          double hue, double saturation, bool vertical = false);
     // The middle hue (0..1 of a turn) of a hue range of 0..3600 that may wrap through 0.
     static double MiddleHueOfRange(int low, int high);
     // The saturation gradient at the middle hue of the hue range low..high (0..3600).
     static void FillSaturationForHueRange(gfx::Image* picture, int width, int height, int n,
-                                          int low, int high);
+                                          int low, int high, bool vertical = false);
 
     bool m_bEnableNotify = false;
 };

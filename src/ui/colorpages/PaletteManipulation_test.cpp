@@ -40,7 +40,10 @@ TEST(PaletteManipulation, RangePaintersRampGreyHueAndSaturationAtTheRangesMiddle
     struct Case {
         int low, high;
         double middle;
-    } cases[] = {{0, 3600, 0.5}, {600, 1800, 1.0 / 3}, {3000, 600, 0.0}, {3400, 200, 0.0},
+    } cases[] = {{0, 3600, 0.5},
+                 {600, 1800, 1.0 / 3},
+                 {3000, 600, 0.0},
+                 {3400, 200, 0.0},
                  {2400, 0, 5.0 / 6}};
     for (const Case& c : cases)
         EXPECT_NEAR(CPaletteManipulation::MiddleHueOfRange(c.low, c.high), c.middle, 1e-12)
@@ -51,6 +54,26 @@ TEST(PaletteManipulation, RangePaintersRampGreyHueAndSaturationAtTheRangesMiddle
     const std::uint32_t end = sat.GetPixel(103, 0);
     EXPECT_GT((end >> 8) & 0xFF, 0xF0u);
     EXPECT_LT((end >> 16) & 0xFF, 0x10u);
+}
+
+TEST(PaletteManipulation, VerticalStripsHaveTheirHighEndAtTheTop) {
+    // 3 wide, 104 high, margins 2: white over black, the grey falling by 1/100 per pixel.
+    gfx::Image grey, hue;
+    CPaletteManipulation::FillGrayRamp(&grey, 3, 104, 2, true);
+    ASSERT_EQ(grey.Height(), 104);
+    EXPECT_EQ(grey.GetPixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(grey.GetPixel(2, 2), 0xFFFFFFFFu); // the first inner pixel: lightness 1
+    EXPECT_EQ(grey.GetPixel(1, 2 + 50), 0xFF7F7F7Fu);
+    EXPECT_EQ(grey.GetPixel(0, 103), grey.GetPixel(0, 101)); // the margin continues the ramp
+    EXPECT_LT(grey.GetPixel(0, 103) & 0xFF, 0x08u);
+    // Hue from 1 (red) downward: 240 degrees (blue) a third of the way down.
+    CPaletteManipulation::FillHueSaturationGradient(&hue, 1, 364, 2, -1, 1.0, true);
+    EXPECT_EQ(hue.GetPixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(hue.GetPixel(0, 2 + 120), 0xFF0000FFu);
+    // Too short for inner pixels: every pixel the first colour.
+    CPaletteManipulation::FillGrayRamp(&grey, 2, 4, 8, true);
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(grey.GetPixel(1, y), 0xFFFFFFFFu) << y;
 }
 
 } // namespace

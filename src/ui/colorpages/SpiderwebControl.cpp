@@ -1,6 +1,16 @@
 #include "ui/colorpages/SpiderwebControl.h"
 #include "ui/uihelpers/Eyedropper.h"
 
+#include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_u.h>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -24,39 +34,76 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kSelected = 0xFFFF0000u; // red
 constexpr std::uint32_t kHovered = 0xFFC8C8C8u;  // grey 200
 constexpr std::uint32_t kPinnedOutline = 0xFF000000u;
-constexpr std::uint32_t kOutline = 0xFF404040u;
 
-// ARGB to the image's BGRA bytes.
-void Put(gfx::Image& image, int x, int y, std::uint32_t argb) {
-    if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height())
-        return;
-    std::uint8_t* p = image.Row(y) + std::size_t(x) * 4;
-    p[0] = std::uint8_t(argb & 0xFF);
-    p[1] = std::uint8_t((argb >> 8) & 0xFF);
-    p[2] = std::uint8_t((argb >> 16) & 0xFF);
-    p[3] = 0xFF;
-}
-
-void Line(gfx::Image& image, POINT a, POINT b, std::uint32_t argb) {
-    const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-    const int steps = std::max(dx, dy);
-    for (int i = 0; i <= steps; ++i) {
-        const double t = steps ? double(i) / steps : 0.0;
-        Put(image, int(std::lround(a.x + (b.x - a.x) * t)), int(std::lround(a.y + (b.y - a.y) * t)),
-            argb);
+// Anti-aliased drawing of the web's threads and markers over the frame's pixels.
+class WebPainter {
+public:
+    explicit WebPainter(gfx::Image& image) {
+        const int stride = image.Stride();
+        std::uint8_t* lowest = stride >= 0 ? image.Row(0) : image.Row(image.Height() - 1);
+        m_Buffer.attach(lowest, unsigned(image.Width()), unsigned(image.Height()), stride);
     }
-}
-
-void Disc(gfx::Image& image, POINT c, int radius, std::uint32_t fill, std::uint32_t outline) {
-    for (int y = -radius - 1; y <= radius + 1; ++y)
-        for (int x = -radius - 1; x <= radius + 1; ++x) {
-            const double d = std::sqrt(double(x * x + y * y));
-            if (d <= radius - 0.5)
-                Put(image, c.x + x, c.y + y, fill);
-            else if (d <= radius + 0.7)
-                Put(image, c.x + x, c.y + y, outline);
+    // Segments between pixel centres, width in pixels.
+    void Line(POINT a, POINT b) {
+        m_Threads.move_to(a.x + 0.5, a.y + 0.5);
+        m_Threads.line_to(b.x + 0.5, b.y + 0.5);
+    }
+    void StrokeLines(std::uint32_t argb, double width) {
+        agg::conv_stroke<agg::path_storage> stroke(m_Threads);
+        stroke.width(width);
+        Fill(stroke, argb);
+        m_Threads.remove_all();
+    }
+    // A filled disc, outlined when an outline colour is given; the pixel at the centre takes the
+    // fill colour exactly.
+    void Disc(POINT c, double radius, std::uint32_t fill, std::optional<std::uint32_t> outline,
+              double outlineWidth) {
+        agg::ellipse disc(c.x + 0.5, c.y + 0.5, radius, radius);
+        Fill(disc, fill);
+        if (outline) {
+            agg::ellipse rim(c.x + 0.5, c.y + 0.5, radius, radius);
+            agg::conv_stroke<agg::ellipse> stroke(rim);
+            stroke.width(outlineWidth);
+            Fill(stroke, *outline);
         }
-}
+    }
+    // The outline of a rectangle between pixel centres, solid or dashed.
+    void Frame(POINT a, POINT b, std::uint32_t argb, double width, double dash = 0,
+               double gap = 0) {
+        agg::path_storage path;
+        path.move_to(a.x + 0.5, a.y + 0.5);
+        path.line_to(b.x + 0.5, a.y + 0.5);
+        path.line_to(b.x + 0.5, b.y + 0.5);
+        path.line_to(a.x + 0.5, b.y + 0.5);
+        path.close_polygon();
+        if (dash > 0) {
+            agg::conv_dash<agg::path_storage> dashed(path);
+            dashed.add_dash(dash, gap);
+            agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashed);
+            stroke.width(width);
+            Fill(stroke, argb);
+        } else {
+            agg::conv_stroke<agg::path_storage> stroke(path);
+            stroke.width(width);
+            Fill(stroke, argb);
+        }
+    }
+
+private:
+    template <class Source> void Fill(Source& source, std::uint32_t argb) {
+        agg::pixfmt_bgra32 pixels(m_Buffer);
+        agg::renderer_base<agg::pixfmt_bgra32> target(pixels);
+        agg::rasterizer_scanline_aa<> rasterizer;
+        agg::scanline_u8 scanline;
+        rasterizer.add_path(source);
+        agg::render_scanlines_aa_solid(
+            rasterizer, scanline, target,
+            agg::rgba8((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, 255));
+    }
+
+    agg::rendering_buffer m_Buffer;
+    agg::path_storage m_Threads;
+};
 
 template <class F> void ForEachPoint(colorweb::CColorWeb& web, F f) {
     for (std::size_t r = 0; r < web.RayCount(); ++r)
@@ -108,8 +155,7 @@ void CSpiderwebControl::LoadFromData(const CColorWebData& data) {
     m_Data = data;
     if (m_Data.m_Stages.empty())
         m_Data.m_Stages.resize(1);
-    m_Data.m_CurrentStage =
-        std::clamp(m_Data.m_CurrentStage, 0, int(m_Data.m_Stages.size()) - 1);
+    m_Data.m_CurrentStage = std::clamp(m_Data.m_CurrentStage, 0, int(m_Data.m_Stages.size()) - 1);
     CColorWebStage& stage = m_Data.m_Stages[std::size_t(m_Data.m_CurrentStage)];
     // A stage of no rays, or more than the web is built with, gets the default web.
     if (stage.m_Rays < 1 || stage.m_Rays > colorweb::kMaxWebCount || stage.m_Circles < 1 ||
@@ -303,7 +349,8 @@ bool CSpiderwebControl::RotateSelection(int step) {
     int rays = 0, rings = 0;
     GetWebSize(&rays, &rings);
     const std::size_t a = std::min<std::size_t>(std::size_t(std::max(rays, 0)), m_Web.RayCount());
-    const std::size_t m = std::min<std::size_t>(std::size_t(std::max(rings, 0)), m_Web.PointsPerRay());
+    const std::size_t m =
+        std::min<std::size_t>(std::size_t(std::max(rings, 0)), m_Web.PointsPerRay());
     if (!a)
         return false;
     const long long shift = ((step % (long long)a) + (long long)a) % (long long)a;
@@ -380,16 +427,18 @@ CColorWebPoint* CSpiderwebControl::PickColor(double red, double green, double bl
         return nullptr;
     const colorweb::ColorWebCell cell = m_Web.FindCell(h, sat);
     const bool atCentre = cell.innerCircle == 0 && cell.outerCircle == 0;
-    CColorWebPoint* a = atCentre ? &m_Web.Centre()
-                                 : &m_Web.Point(std::size_t(cell.lowerRay), std::size_t(cell.innerCircle));
-    CColorWebPoint* b = atCentre ? &m_Web.Centre()
-                                 : &m_Web.Point(std::size_t(cell.upperRay), std::size_t(cell.innerCircle));
+    CColorWebPoint* a =
+        atCentre ? &m_Web.Centre()
+                 : &m_Web.Point(std::size_t(cell.lowerRay), std::size_t(cell.innerCircle));
+    CColorWebPoint* b =
+        atCentre ? &m_Web.Centre()
+                 : &m_Web.Point(std::size_t(cell.upperRay), std::size_t(cell.innerCircle));
     // Ray 0 stands at hue 0, which past the last ray counts as a whole turn.
     const double hueB = b->restHue == 0 ? 1.0 : b->restHue;
     const bool rayA = std::fabs(a->restHue - h) <= std::fabs(hueB - h);
     CColorWebPoint* inner = rayA ? a : b;
-    CColorWebPoint& outer =
-        m_Web.Point(std::size_t(rayA ? cell.lowerRay : cell.upperRay), std::size_t(cell.outerCircle));
+    CColorWebPoint& outer = m_Web.Point(std::size_t(rayA ? cell.lowerRay : cell.upperRay),
+                                        std::size_t(cell.outerCircle));
     m_pNearestPoint = std::fabs(inner->restSaturation - sat) > std::fabs(outer.restSaturation - sat)
                           ? &outer
                           : inner;
@@ -537,6 +586,13 @@ void CSpiderwebControl::RebuildLut(bool refresh) {
 }
 
 void CSpiderwebControl::OnTimer(UINT_PTR id) {
+    // While the scene is busy (playing) a firing timer is dropped: the next change bakes.
+    if (m_IsBusy && m_IsBusy()) {
+        KillTimer(id);
+        if (id == kSpiderwebLutTimer)
+            m_nLutTimer = 0;
+        return;
+    }
     if (id == kSpiderwebLutTimer) {
         RebuildLut(true);
     } else if (id == kSpiderwebRefreshTimer) {
@@ -559,8 +615,8 @@ void CSpiderwebControl::Resize(int width, int height) {
     m_dCenterX = m_nWidth * 0.5;
     m_dCenterY = m_nHeight * 0.5;
     const double margin = std::max(wk::ScaleX(3), wk::ScaleY(3));
-    m_dRadius = std::max(1.0, std::floor(std::min(m_dCenterX, m_dCenterY) * 0.8333333333333334 -
-                                         margin));
+    m_dRadius =
+        std::max(1.0, std::floor(std::min(m_dCenterX, m_dCenterY) * 0.8333333333333334 - margin));
     BuildBackground(0.3);
     m_Web.m_BoxHalfWidth = m_Web.m_BoxHalfHeight = 1.2;
     if (GetSafeHwnd())
@@ -618,7 +674,8 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
     for (int y = 0; y < m_nHeight; ++y) {
         std::uint8_t* row = image.Row(y);
         for (int x = 0; x < m_nWidth; ++x) {
-            const std::uint32_t c = m_Background[std::size_t(y) * std::size_t(m_nWidth) + std::size_t(x)];
+            const std::uint32_t c =
+                m_Background[std::size_t(y) * std::size_t(m_nWidth) + std::size_t(x)];
             row[4 * x] = std::uint8_t(c & 0xFF);
             row[4 * x + 1] = std::uint8_t((c >> 8) & 0xFF);
             row[4 * x + 2] = std::uint8_t((c >> 16) & 0xFF);
@@ -627,52 +684,69 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
     }
     if (m_pBackgroundPainter)
         m_pBackgroundPainter->PaintBackground(*this, image);
-    const colorweb::CColorWeb& web = m_Web;
-    const std::size_t rays = web.RayCount(), n = web.PointsPerRay();
-    for (std::size_t u = 0; u < rays; ++u) {
-        POINT previous = WebToClient(web.Centre().x, web.Centre().y);
-        for (std::size_t k = 0; k < n; ++k) {
-            const CColorWebPoint& p = web.Point(u, k);
-            const CColorWebPoint& q = web.Point((u + 1) % rays, k);
-            const POINT a = WebToClient(p.x, p.y);
-            Line(image, a, previous, kWhite);
-            Line(image, a, WebToClient(q.x, q.y), kWhite);
-            previous = a;
+    // While a range is dragged the web gives way to the range's shading.
+    if (!m_bRangeOverlay) {
+        const colorweb::CColorWeb& web = m_Web;
+        const std::size_t rays = web.RayCount(), n = web.PointsPerRay();
+        WebPainter painter(image);
+        for (std::size_t u = 0; u < rays; ++u) {
+            POINT previous = WebToClient(web.Centre().x, web.Centre().y);
+            for (std::size_t k = 0; k < n; ++k) {
+                const CColorWebPoint& p = web.Point(u, k);
+                const CColorWebPoint& q = web.Point((u + 1) % rays, k);
+                const POINT a = WebToClient(p.x, p.y);
+                painter.Line(a, previous);
+                painter.Line(a, WebToClient(q.x, q.y));
+                previous = a;
+            }
+        }
+        painter.StrokeLines(kWhite, std::max(1, wk::ScaleX(1)));
+        const double radius = std::max(2, wk::ScaleX(3));
+        const double rim = std::max(1, wk::ScaleX(1));
+        // Filled red when selected, grey 200 when hovered, else white; outlined white when
+        // hovered, else black when pinned (the centre always).
+        auto marker = [&](const CColorWebPoint& p) {
+            const std::uint32_t fill = p.selected ? kSelected : p.hover ? kHovered : kWhite;
+            std::optional<std::uint32_t> outline;
+            if (p.hover)
+                outline = kWhite;
+            else if (p.pinned || &p == &web.Centre())
+                outline = kPinnedOutline;
+            painter.Disc(WebToClient(p.x, p.y), radius, fill, outline, rim);
+        };
+        // The selected points on top: the others first, then the centre, then the selected ones.
+        for (std::size_t u = 0; u < rays; ++u)
+            for (std::size_t k = 0; k < n; ++k)
+                if (!web.Point(u, k).selected)
+                    marker(web.Point(u, k));
+        if (rays)
+            marker(web.Centre());
+        for (std::size_t u = 0; u < rays; ++u)
+            for (std::size_t k = 0; k < n; ++k)
+                if (web.Point(u, k).selected)
+                    marker(web.Point(u, k));
+        if (m_bShowPickMarkers) {
+            // The picked colour's place in magenta, its nearest point in light green.
+            const int hx = std::max(2, wk::ScaleX(3) * 3 / 2),
+                      hy = std::max(2, wk::ScaleY(3) * 3 / 2);
+            const double width = std::max(1, wk::ScaleX(2));
+            auto square = [&](POINT c, std::uint32_t colour) {
+                painter.Frame(POINT{c.x - hx, c.y - hy}, POINT{c.x + hx, c.y + hy}, colour, width);
+            };
+            square(WebToClient(m_PickX, m_PickY), 0xFFFF00FFu);
+            if (m_pNearestPoint)
+                square(WebToClient(m_pNearestPoint->x, m_pNearestPoint->y), 0xFF64FF64u);
         }
     }
-    const int radius = std::max(2, wk::ScaleX(3));
-    auto marker = [&](const CColorWebPoint& p) {
-        const std::uint32_t fill = p.selected ? kSelected : p.hover ? kHovered : kWhite;
-        Disc(image, WebToClient(p.x, p.y), radius, fill, p.pinned ? kPinnedOutline : kOutline);
-    };
-    for (std::size_t u = 0; u < rays; ++u)
-        for (std::size_t k = 0; k < n; ++k)
-            marker(web.Point(u, k));
-    if (rays)
-        marker(web.Centre());
     if (m_bShowSelRect) {
+        // The rubber band dashed in white.
         const RECT& r = m_SelRect;
-        Line(image, POINT{r.left, r.top}, POINT{r.right, r.top}, kWhite);
-        Line(image, POINT{r.right, r.top}, POINT{r.right, r.bottom}, kWhite);
-        Line(image, POINT{r.right, r.bottom}, POINT{r.left, r.bottom}, kWhite);
-        Line(image, POINT{r.left, r.bottom}, POINT{r.left, r.top}, kWhite);
+        WebPainter band(image);
+        band.Frame(POINT{r.left, r.top}, POINT{r.right, r.bottom}, kWhite, 1.0,
+                   std::max(1, wk::ScaleX(4)), std::max(1, wk::ScaleY(4)));
     }
-    if (m_bShowPickMarkers) {
-        // The picked colour's place in magenta, its nearest point in light green.
-        auto square = [&](POINT c, std::uint32_t colour) {
-            const int hx = std::max(2, wk::ScaleX(3) * 3 / 2), hy = std::max(2, wk::ScaleY(3) * 3 / 2);
-            for (int t = 0; t < std::max(1, wk::ScaleX(2)); ++t) {
-                const POINT a{c.x - hx - t, c.y - hy - t}, b{c.x + hx + t, c.y + hy + t};
-                Line(image, a, POINT{b.x, a.y}, colour);
-                Line(image, POINT{b.x, a.y}, b, colour);
-                Line(image, b, POINT{a.x, b.y}, colour);
-                Line(image, POINT{a.x, b.y}, a, colour);
-            }
-        };
-        square(WebToClient(m_PickX, m_PickY), 0xFFFF00FFu);
-        if (m_pNearestPoint)
-            square(WebToClient(m_pNearestPoint->x, m_pNearestPoint->y), 0xFF64FF64u);
-    }
+    if (m_bRangeOverlay)
+        DrawRangeOverlay(image);
     if (GetSafeHwnd() && !IsWindowEnabled()) {
         // The disabled tint: the window background at alpha 0xA0 over the frame.
         const COLORREF bg = wk::GetSysColor(wk::COLOR_BTNFACE);
@@ -687,6 +761,95 @@ void CSpiderwebControl::RenderToImage(gfx::Image& image) const {
             }
         }
     }
+}
+
+void CSpiderwebControl::SetPair(std::vector<double>& values, std::size_t at, double a, double b) {
+    if (values.size() < 6)
+        values.resize(6, 0.0);
+    if (a >= 0)
+        values[at] = a;
+    if (b >= 0)
+        values[at + 1] = b;
+}
+
+void CSpiderwebControl::SetHueSoftness(double width, double balance) {
+    if (width >= 0)
+        m_Web.m_HueFadeWidth = width;
+    if (balance >= 0)
+        m_Web.m_HueFadeBalance = balance;
+    if (m_Web.m_Fades.size() < 6)
+        m_Web.m_Fades.resize(6, 0.0);
+    m_Web.m_Fades[0] = (1 - balance) * width;
+    m_Web.m_Fades[1] = width * balance;
+}
+
+void CSpiderwebControl::ShowRangeOverlay(bool show) {
+    if (m_bRangeOverlay == show)
+        return;
+    m_bRangeOverlay = show;
+    if (GetSafeHwnd())
+        InvalidateRect(nullptr, FALSE);
+}
+
+void CSpiderwebControl::DrawRangeOverlay(gfx::Image& image) const {
+    const std::vector<double>& ranges = m_Web.m_Ranges;
+    if (ranges.size() < 4)
+        return;
+    // The wheel shaded a quarter black outside the sector of the hue and saturation ranges (the
+    // two figures filled even-odd), its rim outlined alike.
+    const double d = m_dRadius + wk::ScaleY(1);
+    const double f0 = ranges[0], f1 = ranges[1], s0 = ranges[2], s1 = ranges[3];
+    double sweep = (f1 - f0) * 360.0;
+    if (sweep < 0)
+        sweep += 360.0;
+    const double cx = m_dCenterX + 0.5, cy = m_dCenterY + 0.5;
+    const double pi = 3.14159265358979323846;
+    agg::path_storage path;
+    auto arc = [&](double radius, double startDeg, double sweepDeg, bool first) {
+        const int steps = std::max(8, int(std::ceil(std::fabs(sweepDeg))));
+        for (int i = 0; i <= steps; ++i) {
+            const double a = (startDeg + sweepDeg * i / steps) * pi / 180.0;
+            const double x = cx + radius * std::cos(a), y = cy + radius * std::sin(a);
+            if (first && i == 0)
+                path.move_to(x, y);
+            else
+                path.line_to(x, y);
+        }
+    };
+    arc(d, 0, 360, true);
+    path.close_polygon();
+    arc(d * s1, f0 * 360.0 - 90.0, sweep, true);
+    if (std::fabs(2 * d * s0) > 1e-5)
+        arc(d * s0, f1 * 360.0 - 90.0, -sweep, false);
+    else
+        path.line_to(cx, cy);
+    path.close_polygon();
+    agg::rendering_buffer buffer;
+    const int stride = image.Stride();
+    buffer.attach(stride >= 0 ? image.Row(0) : image.Row(image.Height() - 1),
+                  unsigned(image.Width()), unsigned(image.Height()), stride);
+    agg::pixfmt_bgra32 pixels(buffer);
+    agg::renderer_base<agg::pixfmt_bgra32> target(pixels);
+    agg::rasterizer_scanline_aa<> rasterizer;
+    agg::scanline_u8 scanline;
+    const agg::rgba8 shade(0, 0, 0, 0x40);
+    rasterizer.filling_rule(agg::fill_even_odd);
+    rasterizer.add_path(path);
+    agg::render_scanlines_aa_solid(rasterizer, scanline, target, shade);
+    agg::path_storage rim;
+    for (int i = 0; i <= 360; ++i) {
+        const double a = i * pi / 180.0;
+        if (i == 0)
+            rim.move_to(cx + d * std::cos(a), cy + d * std::sin(a));
+        else
+            rim.line_to(cx + d * std::cos(a), cy + d * std::sin(a));
+    }
+    agg::conv_stroke<agg::path_storage> outline(rim);
+    outline.width(1.0);
+    rasterizer.reset();
+    rasterizer.filling_rule(agg::fill_non_zero);
+    rasterizer.add_path(outline);
+    agg::render_scanlines_aa_solid(rasterizer, scanline, target, shade);
 }
 
 void CSpiderwebControl::OnPaint() {
@@ -715,8 +878,8 @@ void CSpiderwebControl::OnLButtonDown(UINT flags, POINT pt) {
         if (captured)
             wk::ReleaseCapture();
         const COLORREF c = PixelAt(pt);
-        if (CColorWebPoint* nearest = PickColor(GetRValue(c) / 255.0, GetGValue(c) / 255.0,
-                                                GetBValue(c) / 255.0)) {
+        if (CColorWebPoint* nearest =
+                PickColor(GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0)) {
             m_Web.ClearSelection();
             nearest->selected = true;
             NotifyChanged();
@@ -775,6 +938,11 @@ void CSpiderwebControl::ApplyRubberBand(POINT a, POINT b, bool remove) {
 }
 
 void CSpiderwebControl::OnMouseMove(UINT, POINT pt) {
+    // The range's shading lasts until the pointer comes over the web.
+    if (m_bRangeOverlay) {
+        m_bRangeOverlay = false;
+        InvalidateRect(nullptr, FALSE);
+    }
     if (m_nMouseMode == 3) {
         const COLORREF c = PixelAt(pt);
         PickColor(GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
@@ -877,7 +1045,8 @@ void WebPointFields::Attach(wk::Dialog& page, const std::array<UINT, 3>& ids) {
         int lo, hi, start;
         const char* suffix;
     };
-    const Spin spins[3] = {{0, 36000, 0, " \xC2\xB0"}, {0, 15000, 10000, " %"}, {-10000, 10000, 0, " %"}};
+    const Spin spins[3] = {
+        {0, 36000, 0, " \xC2\xB0"}, {0, 15000, 10000, " %"}, {-10000, 10000, 0, " %"}};
     for (std::size_t i = 0; i < 3; ++i) {
         CSlideredSpinEdit* edit = edits[i];
         RECT field{};

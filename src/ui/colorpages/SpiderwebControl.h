@@ -10,11 +10,11 @@
 // 10009 the record was rebuilt (payload: the CColorWebData), 10010 an undo step is wanted
 // (owned by a pane), 10012 right button released.
 
-#include <functional>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "model/colorweb/ColorWeb.h"
 #include "platform/gfx/Image.h"
@@ -122,6 +122,8 @@ public:
     // Writes the web into the record and reports it (10009); a rebuild while one runs returns.
     void RebuildLut(bool refresh);
     void StartLutTimer();
+    // True while the scene is busy: the timers then fire without effect (null: never busy).
+    std::function<bool()> m_IsBusy;
     void StopLutTimer();
     bool IsLutTimerRunning() const { return m_nLutTimer != 0; }
     int RebuildCount() const { return m_nRebuilds; }
@@ -132,6 +134,23 @@ public:
     POINT WebToClient(double x, double y) const;
     // The nearest point to a client position within the hit distance, or null.
     colorweb::CColorWebPoint* HitTest(POINT pt);
+    // ---- ranges and softness ----
+    // The pairs of the hue (0..1 of a turn), saturation and lightness ranges; a negative argument
+    // keeps that bound.
+    void SetHueRange(double from, double to) { SetPair(m_Web.m_Ranges, 0, from, to); }
+    void SetSaturationRange(double from, double to) { SetPair(m_Web.m_Ranges, 2, from, to); }
+    void SetLightnessRange(double from, double to) { SetPair(m_Web.m_Ranges, 4, from, to); }
+    // The fades below and above a saturation or lightness range; a negative argument keeps it.
+    void SetSaturationSoftness(double a, double b) { SetPair(m_Web.m_Fades, 2, a, b); }
+    void SetLightnessSoftness(double a, double b) { SetPair(m_Web.m_Fades, 4, a, b); }
+    // The hue fade's width and balance (a negative argument keeps that value); the fades below
+    // and above the hue range become (1 - balance) x width and width x balance of the arguments.
+    void SetHueSoftness(double width, double balance);
+
+    // While a range is dragged: the wheel shaded outside the hue and saturation ranges' sector,
+    // without the web and its markers.
+    void ShowRangeOverlay(bool show);
+    bool IsRangeOverlayShown() const { return m_bRangeOverlay; }
     // The frame as painted: background, web, markers, rubber band.
     void RenderToImage(gfx::Image& image) const;
     void Repaint();
@@ -162,6 +181,8 @@ private:
     void RestoreState(const colorweb::CColorWebData& state);
     colorweb::CColorWebData LiveState() const;
     void ApplyRubberBand(POINT a, POINT b, bool remove);
+    void DrawRangeOverlay(gfx::Image& image) const;
+    static void SetPair(std::vector<double>& values, std::size_t at, double a, double b);
     void EndGesture();
 
     colorweb::CColorWeb m_Web;
@@ -177,6 +198,7 @@ private:
     bool m_bBandRemoves = false;
     int m_nMouseMode = 0; // 0 idle, 1 dragging points, 2 rubber band, 3 colour picking
     bool m_bShowPickMarkers = false;
+    bool m_bRangeOverlay = false;
     double m_PickX = 0, m_PickY = 0;
     colorweb::CColorWebPoint* m_pNearestPoint = nullptr;
     COLORREF PixelAt(POINT client);

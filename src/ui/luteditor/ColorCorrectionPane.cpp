@@ -1,8 +1,8 @@
 #include "ui/luteditor/ColorCorrectionPane.h"
+#include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 
 #include <algorithm>
 #include <iterator>
-
 
 #include "platform/window/core/App.h"
 #include "settings/appregistry/RegistrySettings.h"
@@ -47,6 +47,16 @@ enum : UINT {
     kResetHue = 2644,
     kResetSat = 2645,
     kResetLight = 2646,
+    kHueOffset = 2647,
+    kSatOffset = 2648,
+    kLightOffset = 2649,
+    kHueSlider = 2650,
+    kSatSlider = 2651,
+    kLightSlider = 2652,
+    kHueStrip = 2653,
+    kSatStrip = 2654,
+    kLightStrip = 2655,
+    kApplyChanges = 2656,
     // The host's Undo and Redo buttons.
     kHostUndo = 2467,
     kHostRedo = 2468,
@@ -58,25 +68,33 @@ constexpr int kWebSizes[] = {6, 8, 12, 16, 24};
 constexpr UINT kButtonIds[11] = {kSelectAll, kSelectRay,  kSelectCircle, kSelectCenter,
                                  kPin,       kResetWeb,   kSelectOuter,  kIncrease,
                                  kDecrease,  kPinNearest, kPickColor};
-const char* const kButtonIcons[11] = {
-    "IDR_SVG_SELECTALL",   "IDR_SVG_SELECT_RAY",      "IDR_SVG_SELECT_CIRCLE",
-    "IDR_SVG_SELECT_CENTER", "IDR_SVG_PIN",           "RESET",
-    "IDR_SVG_SELECT_LAST", "IDR_SVG_SELECT_INCREASE", "IDR_SVG_SELECT_DECREASE",
-    "IDR_SVG_PIN_NEAREST", "IDR_SVG_PIPETTE"};
+const char* const kButtonIcons[11] = {"IDR_SVG_SELECTALL",
+                                      "IDR_SVG_SELECT_RAY",
+                                      "IDR_SVG_SELECT_CIRCLE",
+                                      "IDR_SVG_SELECT_CENTER",
+                                      "IDR_SVG_PIN",
+                                      "RESET",
+                                      "IDR_SVG_SELECT_LAST",
+                                      "IDR_SVG_SELECT_INCREASE",
+                                      "IDR_SVG_SELECT_DECREASE",
+                                      "IDR_SVG_PIN_NEAREST",
+                                      "IDR_SVG_PIPETTE"};
 const char* const kButtonTips[11] = {
-    "Select all",          "Select ray",         "Select circle",      "Select center point",
-    "Pin",                 "Reset web",          "Select outer circle", "Increase selection",
-    "Decrease selection",  "Pin nearest",        "Pick color"};
+    "Select all", "Select ray",          "Select circle",      "Select center point", "Pin",
+    "Reset web",  "Select outer circle", "Increase selection", "Decrease selection",  "Pin nearest",
+    "Pick color"};
 // The selection tools: the web's own operation each.
 struct SelectionTool {
     UINT id;
     void (CSpiderwebControl::*apply)();
 };
-constexpr SelectionTool kSelectionTools[] = {
-    {kSelectAll, &CSpiderwebControl::SelectAll},       {kSelectRay, &CSpiderwebControl::SelectRay},
-    {kSelectCircle, &CSpiderwebControl::SelectCircle}, {kSelectCenter, &CSpiderwebControl::SelectCenter},
-    {kSelectOuter, &CSpiderwebControl::SelectOuter},   {kIncrease, &CSpiderwebControl::IncreaseSelection},
-    {kDecrease, &CSpiderwebControl::DecreaseSelection}};
+constexpr SelectionTool kSelectionTools[] = {{kSelectAll, &CSpiderwebControl::SelectAll},
+                                             {kSelectRay, &CSpiderwebControl::SelectRay},
+                                             {kSelectCircle, &CSpiderwebControl::SelectCircle},
+                                             {kSelectCenter, &CSpiderwebControl::SelectCenter},
+                                             {kSelectOuter, &CSpiderwebControl::SelectOuter},
+                                             {kIncrease, &CSpiderwebControl::IncreaseSelection},
+                                             {kDecrease, &CSpiderwebControl::DecreaseSelection}};
 
 RECT Du(int x, int y, int w, int h) {
     return RECT{x, y, x + w, y + h};
@@ -87,7 +105,11 @@ wk::DialogTemplate MakeTemplate() {
     t.id = IDD_COLOR_CORRECTION;
     t.size = SIZE{196, 214};
     t.style = wk::WS_CHILD;
-    t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 130, 150)));
+    t.items.push_back(dlg::Item(kWebFrame, "Static", Du(2, 2, 106, 150)));
+    // The hue, saturation and lightness ranges the web corrects, upright beside it.
+    const UINT strips[3] = {kHueStrip, kSatStrip, kLightStrip};
+    for (int i = 0; i < 3; ++i)
+        t.items.push_back(dlg::Label(strips[i], "", Du(110 + 8 * i, 2, 7, 150)));
     // The sample object and the histogram's style beside the web.
     t.items.push_back(dlg::Item(kObjects, "ComboBox", Du(136, 2, 42, 12),
                                 wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
@@ -106,20 +128,28 @@ wk::DialogTemplate MakeTemplate() {
     t.items.push_back(dlg::Button(kLockSizes, ColorPageText("Lock\nUnlock"), Du(136, 74, 14, 14)));
     // Six tools under the web, the other five in the column beside it.
     for (int i = 0; i < 11; ++i)
-        t.items.push_back(dlg::Button(kButtonIds[i], ColorPageText(kButtonTips[i]),
-                                      i < 6 ? Du(2 + 18 * i, 156, 16, 14)
-                                            : Du(136 + 18 * ((i - 6) % 3), 94 + 16 * ((i - 6) / 3),
-                                                 16, 14)));
+        t.items.push_back(
+            dlg::Button(kButtonIds[i], ColorPageText(kButtonTips[i]),
+                        i < 6 ? Du(2 + 18 * i, 156, 16, 14)
+                              : Du(136 + 18 * ((i - 6) % 3), 94 + 16 * ((i - 6) / 3), 16, 14)));
     const UINT captions[3] = {kHueCaption, kSatCaption, kLightCaption};
     const UINT edits[3] = {kHueEdit, kSatEdit, kLightEdit};
     const char* names[3] = {"Hue:", "Saturation:", "Lightness:"};
     for (int i = 0; i < 3; ++i) {
         const int x = 2 + 64 * i;
         t.items.push_back(dlg::Label(captions[i], ColorPageText(names[i]), Du(x, 176, 60, 8)));
-        t.items.push_back(dlg::EditBox(edits[i], Du(x, 186, 52, 14)));
+        // The edit leaves room for its spin button before the reset button.
+        t.items.push_back(dlg::EditBox(edits[i], Du(x, 186, 40, 14)));
+        auto offset = dlg::Label(kHueOffset + UINT(i), "+0", Du(x, 189, 40, 8));
+        offset.style &= ~DWORD(wk::WS_VISIBLE);
+        t.items.push_back(offset);
         t.items.push_back(
             dlg::Button(kResetHue + UINT(i), ColorPageText("Reset"), Du(x + 53, 186, 10, 14)));
+        t.items.push_back(dlg::Label(kHueSlider + UINT(i), "", Du(x, 202, 62, 10)));
     }
+    auto apply = dlg::Button(kApplyChanges, ColorPageText("Apply changes"), Du(136, 142, 58, 14));
+    apply.style &= ~DWORD(wk::WS_VISIBLE);
+    t.items.push_back(apply);
     return t;
 }
 
@@ -131,6 +161,7 @@ std::uint64_t NowMs() {
 } // namespace
 
 WK_BEGIN_MESSAGE_MAP(CColorCorrectionPane, wk::Page)
+WK_ON_WM_SIZE()
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kHueEdit, kLightEdit, OnEditChange)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kSelectAll, kResetWeb, OnTool)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kSelectOuter, kPickColor, OnTool)
@@ -140,6 +171,11 @@ WK_ON_CONTROL(wk::CBN_SELCHANGE, kObjects, OnObjectSelChange)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kHistogramMode, OnHistogramSelChange)
 WK_ON_CONTROL_RANGE(wk::CBN_SELCHANGE, kRays, kCircles, OnSizesSelChange)
 WK_ON_BN_CLICKED(kLockSizes, OnLockSizes)
+WK_ON_BN_CLICKED(kApplyChanges, ApplyChanges)
+WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnSliderChanged)
+WK_ON_MESSAGE(WM_SLIDER_DRAGEND, OnSliderReleased)
+WK_ON_MESSAGE(WM_SLIDER_DRAGBEGIN, OnStripPressed)
+WK_ON_MESSAGE(WM_SLIDER_RANGERESET, OnStripReset)
 WK_END_MESSAGE_MAP()
 
 CColorCorrectionPane::CColorCorrectionPane() : wk::Page(IDD_COLOR_CORRECTION) {
@@ -225,10 +261,20 @@ BOOL CColorCorrectionPane::OnInitDialog() {
     }
     m_Fields.edits = {&m_HueEdit, &m_SatEdit, &m_LightEdit};
     m_Fields.Attach(*this, {kHueEdit, kSatEdit, kLightEdit});
+    m_Sliders.Attach(*this, {kHueSlider, kSatSlider, kLightSlider},
+                     {kHueOffset, kSatOffset, kLightOffset}, m_Fields);
+    m_Strips.Attach(*this, {kHueStrip, kSatStrip, kLightStrip}, true,
+                    dlg::Key("Common.HistogramTooltip", "Range"));
     SetResize(kWebFrame, 0, 0, 1, 1);
-    for (UINT id : {UINT(kObjects), UINT(kRefreshObjects), UINT(kHistogramCaption),
-                    UINT(kHistogramMode), UINT(kSizesCaption), UINT(kRays), UINT(kCircles),
-                    UINT(kLockSizes)})
+    for (UINT id : {UINT(kHueStrip), UINT(kSatStrip), UINT(kLightStrip)})
+        SetResize(id, 1, 0, 1, 1);
+    for (UINT id : {UINT(kHueSlider), UINT(kSatSlider), UINT(kLightSlider), UINT(kHueOffset),
+                    UINT(kSatOffset), UINT(kLightOffset)})
+        SetResize(id, 0, 1, 0, 1);
+    SetResize(kApplyChanges, 1, 0, 1, 0);
+    for (UINT id :
+         {UINT(kObjects), UINT(kRefreshObjects), UINT(kHistogramCaption), UINT(kHistogramMode),
+          UINT(kSizesCaption), UINT(kRays), UINT(kCircles), UINT(kLockSizes)})
         SetResize(id, 1, 0, 1, 0);
     for (int i = 0; i < 11; ++i)
         if (i < 6)
@@ -260,29 +306,32 @@ void CColorCorrectionPane::OnResetChannel(UINT id) {
 void CColorCorrectionPane::OnPickColor() {
     if (!m_Web.IsWindowEnabled())
         return;
-    CXTPButtonEx& button = m_Buttons[10];
-    button.SetChecked(TRUE);
-    const PickResult pick = PickScreenColor(this, true);
-    button.SetChecked(FALSE);
-    if (!pick.picked)
-        return;
-    m_Web.SelectNearestToColor(GetRValue(pick.color) / 255.0, GetGValue(pick.color) / 255.0,
-                               GetBValue(pick.color) / 255.0);
-    UpdateFromSelection();
+    // The pick runs in the web: the pointer shows where a colour sits on it until a click.
+    m_Buttons[10].SetChecked(m_Web.SetColorPicking(true) ? TRUE : FALSE);
+}
+
+void CColorCorrectionPane::UpdatePickButton() {
+    if (m_Buttons[10].GetSafeHwnd())
+        m_Buttons[10].SetChecked(m_Web.IsPickingColor() ? TRUE : FALSE);
 }
 
 BOOL CColorCorrectionPane::PreTranslateMessage(wk::MSG* msg) {
-    if (msg->message == wk::WM_KEYDOWN &&
-        (msg->hwnd == m_hWnd || IsChild(wk::Wnd::FromHandle(msg->hwnd))) &&
-        wk::GetKeyState(wk::VK_CONTROL) < 0) {
-        const WPARAM key = msg->wParam;
-        // The key goes to the focus window.
-        wk::Wnd* focus = wk::Wnd::FromHandle(msg->hwnd);
-        auto isField = [](const wk::Wnd* w) {
-            const int id = w ? w->GetDlgCtrlID() : 0;
-            return id >= int(kHueEdit) && id <= int(kLightEdit);
-        };
-        const bool inEdit = focus && (isField(focus) || isField(focus->GetParent()));
+    if (msg->message != wk::WM_KEYDOWN ||
+        !(msg->hwnd == m_hWnd || IsChild(wk::Wnd::FromHandle(msg->hwnd))))
+        return wk::Page::PreTranslateMessage(msg);
+    const WPARAM key = msg->wParam;
+    if (key == WPARAM(wk::VK_ESCAPE) && m_Web.IsPickingColor()) {
+        m_Web.SetColorPicking(false);
+        return TRUE;
+    }
+    // The key goes to the focus window.
+    wk::Wnd* focus = wk::Wnd::FromHandle(msg->hwnd);
+    auto isField = [](const wk::Wnd* w) {
+        const int id = w ? w->GetDlgCtrlID() : 0;
+        return id >= int(kHueEdit) && id <= int(kLightEdit);
+    };
+    const bool inEdit = focus && (isField(focus) || isField(focus->GetParent()));
+    if (wk::GetKeyState(wk::VK_CONTROL) < 0) {
         if (key == WPARAM('A') && !inEdit) {
             OnTool(kSelectAll);
             return TRUE;
@@ -296,6 +345,21 @@ BOOL CColorCorrectionPane::PreTranslateMessage(wk::MSG* msg) {
                                       LPARAM(host->GetDlgItemHwnd(id)));
                     break;
                 }
+            return TRUE;
+        }
+    } else if (!inEdit && wk::GetKeyState(wk::VK_SHIFT) < 0) {
+        bool done = true;
+        if (key == WPARAM(wk::VK_LEFT) || key == WPARAM(wk::VK_RIGHT))
+            m_Web.RotateSelection(key == WPARAM(wk::VK_LEFT) ? -1 : 1);
+        else if (key == WPARAM(wk::VK_UP))
+            m_Web.MoveSelectionOutward();
+        else if (key == WPARAM(wk::VK_DOWN))
+            m_Web.MoveSelectionInward();
+        else
+            done = false;
+        if (done) {
+            m_Web.Repaint();
+            UpdateFromSelection();
             return TRUE;
         }
     }
@@ -407,27 +471,37 @@ void CColorCorrectionPane::OnBus(double* payload, int code) {
         UpdateFromSelection();
         return;
     }
+    if (code == 10008) {
+        UpdatePickButton();
+        UpdateFromSelection();
+        return;
+    }
     // The coefficients pane's ranges and fades, so the web shows what the stage holds.
     if (code < 1 || code > 6 || !payload)
         return;
     colorweb::CColorWeb& web = m_Web.Web();
-    web.m_Ranges.resize(6, 0.0);
-    web.m_Fades.resize(6, 0.0);
-    const std::size_t at = std::size_t((code - 1) / 2) * 2;
-    if (code == 2) {
-        web.m_HueFadeWidth = std::max(0.0, payload[0]);
-        web.m_HueFadeBalance = std::max(0.0, payload[1]);
-        web.m_Fades[0] = (1 - web.m_HueFadeBalance) * web.m_HueFadeWidth;
-        web.m_Fades[1] = web.m_HueFadeBalance * web.m_HueFadeWidth;
-    } else if (code % 2) {
-        // A negative bound keeps that bound.
-        for (std::size_t k = 0; k < 2; ++k)
-            if (payload[k] >= 0)
-                web.m_Ranges[at + k] = payload[k];
-    } else {
-        web.m_Fades[at] = payload[0];
-        web.m_Fades[at + 1] = payload[1];
+    switch (code) {
+    case 1:
+        m_Web.SetHueRange(payload[0], payload[1]);
+        break;
+    case 2:
+        // Neither is negative here: the pane sends its fields.
+        m_Web.SetHueSoftness(std::max(0.0, payload[0]), std::max(0.0, payload[1]));
+        break;
+    case 3:
+        m_Web.SetSaturationRange(payload[0], payload[1]);
+        break;
+    case 4:
+        m_Web.SetSaturationSoftness(payload[0], payload[1]);
+        break;
+    case 5:
+        m_Web.SetLightnessRange(payload[0], payload[1]);
+        break;
+    default:
+        m_Web.SetLightnessSoftness(payload[0], payload[1]);
+        break;
     }
+    m_Strips.Show(web);
     m_Web.Repaint();
 }
 
@@ -436,15 +510,36 @@ void CColorCorrectionPane::RequestUndo() {
         (*m_pBus)(nullptr, 10010);
 }
 
+void CColorCorrectionPane::Emit(double value, int code) {
+    if (m_pBus)
+        (*m_pBus)(&value, code);
+}
+
+void CColorCorrectionPane::ApplyChanges() {
+    m_Web.StopLutTimer();
+    m_Web.RebuildLut(true);
+}
+
 void CColorCorrectionPane::UpdateFromSelection() {
     if (!GetSafeHwnd())
         return;
     const bool saved = m_bEnableNotify;
     m_bEnableNotify = false;
-    const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, false);
-    m_Buttons[4].EnableWindow(summary.count > 0);
+    UpdatePickButton();
+    m_Strips.Show(m_Web.Web());
+    const colorweb::ColorWebSelectionSummary summary = m_Fields.Show(m_Web, true);
+    const bool any = summary.count > 0 && m_Web.IsWindowEnabled();
+    // Without a selection the rows and the tools that need one are disabled.
+    m_Sliders.Enable(any);
+    m_Sliders.Show(summary, any);
+    for (UINT id : {UINT(kPin), UINT(kPinNearest), UINT(kSelectRay), UINT(kSelectCircle),
+                    UINT(kIncrease), UINT(kDecrease)})
+        if (wk::Wnd* b = GetDlgItem(id))
+            b->EnableWindow(any);
     for (CXTPButtonEx& b : m_Resets)
-        b.EnableWindow(summary.count > 0);
+        b.EnableWindow(any);
+    m_Buttons[0].SetChecked(any && summary.count == m_Web.GetPointCount() ? TRUE : FALSE);
+    m_Buttons[4].SetChecked(any && summary.pinned ? TRUE : FALSE);
     m_bEnableNotify = saved;
 }
 
@@ -454,9 +549,24 @@ void CColorCorrectionPane::OnEditChange(UINT id) {
     const int component = id == kHueEdit ? 0 : id == kSatEdit ? 1 : 2;
     const std::uint64_t now = NowMs();
     // One undo step per burst of typing with pauses under 500 ms.
-    if (!m_bHasEditTick || now - m_nLastEditTick > 500)
-        RequestUndo();
+    if (!(GetEdit(component).GetStyle() & wk::WS_VISIBLE))
+        return;
+    // Steps of a burst of typing (changes under 500 ms apart): the state before the first change
+    // and, from the third change on, the one before the latest change.
+    if (!m_bHasEditTick || now - m_nLastEditTick > 499) {
+        m_nEditBurst = 1;
+        Emit(-1, kCoeffsUndo);
+    } else if (++m_nEditBurst <= 2) {
+        Emit(0, kCoeffsUndo);
+    } else {
+        Emit(-1, kCoeffsDropUndo);
+        Emit(-1, kCoeffsUndo);
+    }
     m_Fields.Apply(m_Web, component);
+    const bool saved = m_bEnableNotify;
+    m_bEnableNotify = false;
+    m_Sliders.FollowField(component, GetEdit(component).GetPos() / 100.0);
+    m_bEnableNotify = saved;
     m_nLastEditTick = now;
     m_bHasEditTick = true;
 }
@@ -480,8 +590,9 @@ void CColorCorrectionPane::OnTool(UINT id) {
         break;
     case kPin:
         RequestUndo();
-        m_Web.Web().TogglePinSelected();
-        m_Web.StartLutTimer();
+        // Released pins let the points follow again: the table changes.
+        if (m_Web.Web().TogglePinSelected() < 0)
+            m_Web.StartLutTimer();
         m_Web.Repaint();
         break;
     case kResetWeb:
@@ -493,6 +604,73 @@ void CColorCorrectionPane::OnTool(UINT id) {
         return;
     }
     UpdateFromSelection();
+}
+
+// ---- sliders and strips -------------------------------------------------------------------------
+
+void CColorCorrectionPane::OnSize(UINT type, int cx, int cy) {
+    wk::Page::OnSize(type, cx, cy);
+    // The spin buttons stay beside their edits.
+    for (CSlideredSpinEdit* e : {&m_HueEdit, &m_SatEdit, &m_LightEdit})
+        if (e->GetSafeHwnd())
+            e->PlaceSpin();
+    m_Strips.Paint();
+}
+
+LRESULT CColorCorrectionPane::OnSliderChanged(WPARAM w, LPARAM) {
+    if (!m_bEnableNotify)
+        return 0;
+    if (const int component = m_Sliders.SliderOf(w); component >= 0) {
+        if (!m_Web.Web().FirstSelectedPoint())
+            return 0;
+        if (!m_Sliders.InDrag())
+            RequestUndo();
+        m_bEnableNotify = false;
+        m_Sliders.OnChanged(m_Web, component);
+        m_bEnableNotify = true;
+        return 0;
+    }
+    const int row = m_Strips.RowOf(w, 0);
+    if (row < 0 || !m_Web.IsWindowEnabled())
+        return 0;
+    if (!m_bStripDrag) {
+        RequestUndo();
+        m_bStripDrag = true;
+    }
+    m_Strips.ToWeb(m_Web, row);
+    m_Web.ShowRangeOverlay(true);
+    m_Web.Repaint();
+    Emit(row == 0 ? 1 : row == 1 ? 100 : 1000, 10003);
+    m_Web.StartLutTimer();
+    return 0;
+}
+
+LRESULT CColorCorrectionPane::OnSliderReleased(WPARAM w, LPARAM) {
+    if (!EndWebRowDrag(m_Sliders, w, m_Web, m_bEnableNotify))
+        m_bStripDrag = false;
+    return 0;
+}
+
+LRESULT CColorCorrectionPane::OnStripPressed(WPARAM, LPARAM l) {
+    if (m_Strips.RowOf(0, l) >= 0) {
+        m_Web.ShowRangeOverlay(true);
+        m_Web.Repaint();
+    }
+    return 0;
+}
+
+LRESULT CColorCorrectionPane::OnStripReset(WPARAM w, LPARAM l) {
+    const int row = m_Strips.RowOf(w, l);
+    if (row < 0 || !m_Web.IsWindowEnabled())
+        return 0;
+    RequestUndo();
+    m_Strips.ResetToWeb(m_Web, row);
+    m_Strips.Show(m_Web.Web());
+    // The host takes the ranges first, then the table is rebuilt at once.
+    Emit(-1, 10003);
+    m_Web.StopLutTimer();
+    m_Web.RebuildLut(true);
+    return 0;
 }
 
 } // namespace qc::ui

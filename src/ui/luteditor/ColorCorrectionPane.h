@@ -17,6 +17,7 @@
 #include "platform/window/core/Dialog.h"
 #include "ui/colorpages/PaletteManipulation.h"
 #include "ui/colorpages/SpiderwebControl.h"
+#include "ui/colorpages/WebPageRows.h"
 #include "ui/controls/ColorPageSignal.h"
 #include "ui/controls/SlideredSpinEdit.h"
 #include "ui/controls/XTPButtonEx.h"
@@ -27,6 +28,8 @@ namespace qc::ui {
 constexpr UINT IDD_COLOR_CORRECTION = 558;
 // The sample object was chosen (payload: its id, -1 for none).
 constexpr int kSampleObjectChosen = 10001;
+// A range strip of the web changed (payload: 1 hue, 100 saturation, 1000 lightness, -1 all).
+constexpr int kWebRangesChanged = 10003;
 
 class CColorCorrectionPane : public wk::Page, public CPaletteManipulation {
 public:
@@ -39,6 +42,12 @@ public:
     void UpdateFromSelection();
     CSpiderwebControl& GetWeb() { return m_Web; }
     CSlideredSpinEdit& GetEdit(int component);
+    // The hue, saturation and lightness sliders of the selection (offset mode for mixed values).
+    CSliderBackgroundCtrl& GetSlider(int component) { return m_Sliders.Slider(component); }
+    // The range strips beside the web: 0 hue, 1 saturation, 2 lightness.
+    CSliderBackgroundCtrlVert& GetStrip(int row) { return m_Strips.Strip(row); }
+    // The web into the record and the preview now (the hidden "Apply changes" button).
+    void ApplyChanges();
     // The picture's colours laid over the web's wheel.
     CSpiderwebHistogram& Histogram() { return m_Histogram; }
 
@@ -56,8 +65,9 @@ public:
     const std::string& LockTip() const { return m_bSizesLocked ? m_strUnlockTip : m_strLockTip; }
 
     BOOL OnInitDialog() override;
-    // Ctrl+A (not in an edit) selects all points; Ctrl+Z and Ctrl+Y are the host's Undo and Redo
-    // wherever the focus is.
+    // Esc ends colour picking; Ctrl+A (not in an edit) selects all points; Ctrl+Z and Ctrl+Y are
+    // the host's Undo and Redo wherever the focus is; Shift with an arrow key (not in an edit)
+    // turns the selection by a ray or moves it a ring out or in.
     BOOL PreTranslateMessage(wk::MSG* msg) override;
 
 protected:
@@ -68,10 +78,17 @@ protected:
     void OnHistogramSelChange();
     void OnSizesSelChange(UINT id);
     void OnLockSizes();
+    void OnSize(UINT type, int cx, int cy);
+    LRESULT OnSliderChanged(WPARAM w, LPARAM l);
+    LRESULT OnSliderReleased(WPARAM w, LPARAM l);
+    LRESULT OnStripPressed(WPARAM w, LPARAM l);
+    LRESULT OnStripReset(WPARAM w, LPARAM l);
 
 private:
     void OnBus(double* payload, int code);
     void RequestUndo();
+    void Emit(double value, int code);
+    void UpdatePickButton();
 
     ColorPageSignal* m_pBus = nullptr;
     boost::signals2::scoped_connection m_Connection;
@@ -88,11 +105,15 @@ private:
     void UpdateLockButton();
     CSlideredSpinEdit m_HueEdit, m_SatEdit, m_LightEdit;
     WebPointFields m_Fields;
+    WebChannelSliders m_Sliders;
+    WebRangeStrips m_Strips;
+    bool m_bStripDrag = false;
     std::array<CXTPButtonEx, 11> m_Buttons;
     void OnPickColor();
     void OnResetChannel(UINT id);
     std::array<CXTPButtonEx, 3> m_Resets;
     std::uint64_t m_nLastEditTick = 0;
+    int m_nEditBurst = 0;
     bool m_bHasEditTick = false;
 };
 

@@ -10,10 +10,10 @@
 #include "formats/lut/ResourceLUT.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/UndoItem.h"
-#include "model/objectbase/BaseObject.h"
-#include "platform/window/core/Messages.h"
 #include "model/library/ResourceLibrary.h"
+#include "model/objectbase/BaseObject.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/Messages.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
@@ -21,8 +21,8 @@
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/luteditor/ColorAdjustmentsPane.h"
-#include "ui/luteditor/ColorCorrectionPane.h"
 #include "ui/luteditor/ColorCorrectionCoeffsPane.h"
+#include "ui/luteditor/ColorCorrectionPane.h"
 #include "ui/luteditor/PaneManager.h"
 #include "ui/luteditor/SpiderwebHistogram.h"
 #include "ui/resdialogs/DialogSupport.h"
@@ -78,10 +78,10 @@ wk::DialogTemplate MakeTemplate() {
     t.items.back().style &= ~DWORD(wk::WS_VISIBLE);
     t.items.push_back(dlg::Button(kImport, ColorPageText("Import..."), RECT{7, 247, 67, 261}));
     t.items.push_back(dlg::Button(kExport, ColorPageText("Export..."), RECT{71, 247, 141, 261}));
-    t.items.push_back(dlg::Item(kTimeSlider, wk::kTrackBarClass, RECT{150, 247, 450, 261},
-                                wk::WS_TABSTOP));
-    t.items.push_back(dlg::Button(kOK, ColorPageText("OK"), RECT{459, 247, 514, 261},
-                                  wk::BS_DEFPUSHBUTTON));
+    t.items.push_back(
+        dlg::Item(kTimeSlider, wk::kTrackBarClass, RECT{150, 247, 450, 261}, wk::WS_TABSTOP));
+    t.items.push_back(
+        dlg::Button(kOK, ColorPageText("OK"), RECT{459, 247, 514, 261}, wk::BS_DEFPUSHBUTTON));
     t.items.push_back(dlg::Button(wk::IDCANCEL, ColorPageText("Cancel"), RECT{518, 247, 573, 261}));
     return t;
 }
@@ -330,8 +330,7 @@ void CLUTSettingsDlg::OnTimer(UINT_PTR id) {
 
 void CLUTSettingsDlg::RestoreCursorTime() {
     const LutDialogServices& services = GetLutDialogServices();
-    if (m_nSavedCursor >= 0 && services.moveCursor &&
-        (services.container && services.container()))
+    if (m_nSavedCursor >= 0 && services.moveCursor && (services.container && services.container()))
         services.moveCursor(m_nSavedCursor);
     m_nSavedCursor = -1;
 }
@@ -526,6 +525,29 @@ void CLUTSettingsDlg::RefreshCoefficients() {
     m_pAdjustments->SetCoefficients(k);
 }
 
+void CLUTSettingsDlg::TakeRangesFromWeb(double v) {
+    if (!m_pWeb || !m_pWeb->GetSafeHwnd())
+        return;
+    const colorweb::CColorWeb& web = m_pWeb->GetWeb().Web();
+    if (web.m_Ranges.size() < 6 || web.m_Fades.size() < 6)
+        return;
+    colorweb::CColorWebStage& s = Stage();
+    s.m_Ranges.resize(6);
+    s.m_Fades.resize(6);
+    if (v < 90) {
+        s.m_Ranges[0] = web.m_Ranges[0], s.m_Ranges[1] = web.m_Ranges[1];
+        s.m_HueFadeWidth = web.m_HueFadeWidth, s.m_HueFadeBalance = web.m_HueFadeBalance;
+        s.m_Fades[0] = web.m_Fades[0], s.m_Fades[1] = web.m_Fades[1];
+    }
+    for (std::size_t row = 1; row < 3; ++row)
+        if (v < 0 || (row == 1 ? v >= 90 && v < 900 : v > 900))
+            for (std::size_t k = 2 * row; k < 2 * row + 2; ++k) {
+                s.m_Ranges[k] = web.m_Ranges[k];
+                s.m_Fades[k] = web.m_Fades[k];
+            }
+    RefreshCoefficients();
+}
+
 void CLUTSettingsDlg::WriteCoefficients(double v) {
     const ColorCoefficients c = m_pCoeffs->GetCoefficients();
     colorweb::CColorWebStage& s = Stage();
@@ -585,6 +607,11 @@ void CLUTSettingsDlg::OnPaneEvent(double* payload, int code) {
     case kScopesFrameRequest:
         RefreshEditedObjects(true);
         return;
+    case kWebRangesChanged:
+        // A range strip of the web pane moved: the stage and the coefficients pane take it.
+        if (payload)
+            TakeRangesFromWeb(payload[0]);
+        return;
     case kSampleObjectChosen:
         if (payload)
             SetSampleObject(int(payload[0]));
@@ -603,19 +630,9 @@ void CLUTSettingsDlg::OnPaneEvent(double* payload, int code) {
         const auto* web = reinterpret_cast<const colorweb::CColorWebData*>(payload);
         if (!web || web->m_Stages.empty())
             return;
-        const colorweb::CColorWebStage& from = web->m_Stages[std::size_t(
-            std::clamp(web->m_CurrentStage, 0, int(web->m_Stages.size()) - 1))];
-        colorweb::CColorWebStage& to = Stage();
-        to.m_Rays = from.m_Rays;
-        to.m_Circles = from.m_Circles;
-        to.m_ExtraRays = from.m_ExtraRays;
-        to.m_ExtraCircles = from.m_ExtraCircles;
-        to.m_PinnedPoints = from.m_PinnedPoints;
-        to.m_ChangedPoints = from.m_ChangedPoints;
-        to.m_ChangedHue = from.m_ChangedHue;
-        to.m_ChangedSaturation = from.m_ChangedSaturation;
-        to.m_ChangedLightness = from.m_ChangedLightness;
-        to.m_SelectedPoints = from.m_SelectedPoints;
+        CopyWebPoints(web->m_Stages[std::size_t(
+                          std::clamp(web->m_CurrentStage, 0, int(web->m_Stages.size()) - 1))],
+                      Stage());
         UpdateUndoButtons();
         RebuildPreview(true);
         return;
@@ -627,10 +644,37 @@ void CLUTSettingsDlg::OnPaneEvent(double* payload, int code) {
 
 // ---- undo ---------------------------------------------------------------------------------------
 
+void CLUTSettingsDlg::CopyWebPoints(const colorweb::CColorWebStage& from,
+                                    colorweb::CColorWebStage& to) {
+    to.m_Rays = from.m_Rays;
+    to.m_Circles = from.m_Circles;
+    to.m_ExtraRays = from.m_ExtraRays;
+    to.m_ExtraCircles = from.m_ExtraCircles;
+    to.m_PinnedPoints = from.m_PinnedPoints;
+    to.m_ChangedPoints = from.m_ChangedPoints;
+    to.m_ChangedHue = from.m_ChangedHue;
+    to.m_ChangedSaturation = from.m_ChangedSaturation;
+    to.m_ChangedLightness = from.m_ChangedLightness;
+    to.m_SelectedPoints = from.m_SelectedPoints;
+}
+
+colorweb::CColorWebData CLUTSettingsDlg::LiveRecord() const {
+    // The web's points change before they rest and reach the record: a step keeps them.
+    colorweb::CColorWebData live = m_Working;
+    if (m_pWeb && m_pWeb->GetSafeHwnd() && !live.m_Stages.empty()) {
+        colorweb::CColorWebStage points;
+        m_pWeb->GetWeb().Web().StoreToStage(points);
+        CopyWebPoints(points, live.m_Stages[std::size_t(std::clamp(
+                                  live.m_CurrentStage, 0, int(live.m_Stages.size()) - 1))]);
+    }
+    return live;
+}
+
 void CLUTSettingsDlg::PushUndo(bool equalityTest) {
-    if (equalityTest && !m_Undo.empty() && m_Undo.back().IsEqual(m_Working, true))
+    colorweb::CColorWebData state = LiveRecord();
+    if (equalityTest && !m_Undo.empty() && m_Undo.back().IsEqual(state, true))
         return;
-    m_Undo.push_back(m_Working);
+    m_Undo.push_back(std::move(state));
     m_Redo.clear();
     UpdateUndoButtons();
 }
@@ -799,8 +843,8 @@ void CLUTSettingsDlg::OnOK() {
 }
 
 void CLUTSettingsDlg::OnCancel() {
-    if (formats::CResourceLUT* lut = LutOf(m_Resource); lut && (m_nPreviews > 0 ||
-                                                              !lut->ColorWebEquals(m_Working))) {
+    if (formats::CResourceLUT* lut = LutOf(m_Resource);
+        lut && (m_nPreviews > 0 || !lut->ColorWebEquals(m_Working))) {
         // The preview goes: the tables are made again from the resource's own record.
         const std::string name = lut->m_strFileName;
         lut->SetLUTMD5({});

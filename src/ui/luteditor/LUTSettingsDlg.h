@@ -117,6 +117,11 @@ private:
     void RefreshCoefficients();
     void WriteCoefficients(double groups);
     void UpdateUndoButtons();
+    // The working record with the web pane's points as they are now (not yet rested).
+    colorweb::CColorWebData LiveRecord() const;
+    static void CopyWebPoints(const colorweb::CColorWebStage& from, colorweb::CColorWebStage& to);
+    // The web pane's ranges (those of the band a 10003 value names) into the current stage.
+    void TakeRangesFromWeb(double v);
     std::string EditedTitle() const;
     std::string DefaultTitle() const;
     void SavePlacement();

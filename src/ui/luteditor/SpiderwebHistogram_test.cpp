@@ -95,7 +95,7 @@ TEST_F(SpiderwebHistogramTest, AWhiteOverlayShowsInThePaintedWheel) {
     };
     auto white = [](const gfx::Image& image, int x, int y) {
         const std::uint8_t* p = image.Row(y) + 4 * x;
-        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+        return p[0] >= 245 && p[1] >= 245 && p[2] >= 245; // the threads' edges blend
     };
     int darkPlain = 0, whitened = 0;
     for (int y = 0; y < kSize; ++y)
@@ -176,7 +176,8 @@ TEST_F(SpiderwebHistogramTest, TheServiceThreadDeliversTheSampleObjectsColours) 
     overlay.ProcessHistogram();
     ASSERT_TRUE(overlay.IsOverlayValid());
     // Red lies at the top of the wheel, on its rim; the opposite side stays dark.
-    const int cx = kSize / 2, top = int(kSize / 2.0 - web.Radius()), bottom = int(kSize / 2.0 + web.Radius());
+    const int cx = kSize / 2, top = int(kSize / 2.0 - web.Radius()),
+              bottom = int(kSize / 2.0 + web.Radius());
     int lowestTop = 255;
     for (int y = top - 1; y <= top + 1; ++y)
         lowestTop = std::min(lowestTop, AlphaAt(cx, y));
