@@ -36,6 +36,7 @@
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
+#include "ui/resourcespane/ResourceFileFilters.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -1049,6 +1050,236 @@ TEST_F(ResourceCommandsTest, DroppedFolderWithSubFoldersAndOneFileWithoutProgres
     h.AnswerTask(INT_PTR(wk::IDNO));
     EXPECT_TRUE(pane->ImportDroppedPaths({drop.string()}).empty());
     settings::GetAppParams().ImportInSubFolders = 20017;
+}
+
+// A scene window whose preview plays or not, and an editor page whose source viewer shows or not.
+struct PlayingScene : editor::ISceneWindow {
+    bool playing = false;
+    bool IsPlaying() const override { return playing; }
+};
+struct SourcePage : editor::IEditorWindow, editor::IContextEditorPage {
+    int sourceViewer = 0;
+    int GetPaneState(Pane pane) const override {
+        return pane == kSourceViewerPane ? sourceViewer : -1;
+    }
+};
+
+TEST_F(ResourceCommandsTest, CommandStatesShowHideAndCheckByTheTables) {
+    auto v1 = ResourceObjectRef::Adopt(new CSizedVideo(library, "v1.mp4", '1'));
+    auto v2 = ResourceObjectRef::Adopt(new CSizedVideo(library, "v2.mp4", '2'));
+    library->InsertResource(v1);
+    library->InsertResource(v2);
+    auto image = Add(kResourceImage, "i.png");
+    auto map = Add(kResourceMoveMap, "m.mproj");
+    auto lut = Add(kResourceLUT, "g.cube");
+    // v2 has a proxy file made.
+    Write(root / "v2.proxy.mov", "proxy");
+    static_cast<CResourceVideo*>(v2.Get())->SetProxyLink((root / "v2.proxy.mov").string(), "");
+    struct Row {
+        std::vector<ResourceObjectRef> selection;
+        UINT id;
+        bool enabled, checked, hidden;
+    };
+    const std::vector<Row> rows = {
+        // categories: adds on, deletes while the kind has resources, the rest off
+        {{}, 35010, true, false, false},
+        {{}, 35733, true, false, false},
+        {{}, 35676, true, false, false},
+        {{}, 35683, false, false, false},
+        {{}, 35014, false, false, false},
+        {{}, 35685, false, false, false},
+        // never shown
+        {{}, 35732, false, false, true},
+        {{}, 35680, false, false, true},
+        {{}, 22026, false, false, false},
+        // multicam: none hidden, one disabled, two enabled
+        {{image}, ID_RES_CREATE_MULTICAM, false, false, true},
+        {{v1, image}, ID_RES_CREATE_MULTICAM, false, false, false},
+        {{v1, v2}, ID_RES_CREATE_MULTICAM, true, false, false},
+        // proxies: hidden without a video, checked when every selected video has one
+        {{image}, ID_RES_MAKE_PROXY, false, false, true},
+        {{v1, v2}, ID_RES_MAKE_PROXY, true, false, false},
+        {{v2}, ID_RES_MAKE_PROXY, true, true, false},
+        {{image}, ID_RES_RELINK_PROXY, false, false, true},
+        {{v1, v2}, ID_RES_RELINK_PROXY, false, false, false},
+        {{v1}, ID_RES_RELINK_PROXY, true, false, false},
+        // single-row rules
+        {{v1}, ID_RES_CREATE_MOVEMAP, true, false, false},
+        {{image}, ID_RES_CREATE_MOVEMAP, false, false, true},
+        {{map}, ID_RES_EDIT_MAP, true, false, false},
+        {{v1}, ID_RES_EDIT_MAP, false, false, true},
+        {{map}, ID_RES_SETTINGS, false, false, true},
+        {{v1, v2}, ID_RES_SETTINGS, false, false, false},
+        {{image}, ID_RES_SETTINGS, true, false, false},
+        {{lut}, ID_RES_CLONE, true, false, false},
+        {{image}, ID_RES_CLONE, false, false, false},
+        {{}, ID_RES_DELETE, false, false, false},
+        {{}, ID_RES_DELETE_ALL, true, false, false},
+        {{image}, ID_RES_FIND_TIMELINE, true, false, false},
+        {{}, ID_RES_FIND_EXPLORER, false, false, false},
+        {{v1}, ID_RES_SHOW_IN_FOLDER, true, false, false},
+        {{v1}, ID_RES_IMPORT_GOPRO, false, false, true},
+    };
+    for (const Row& r : rows) {
+        pane->SelectResources(r.selection);
+        const std::optional<PaneCommandState> state = pane->CommandState(r.id);
+        ASSERT_TRUE(state.has_value()) << r.id;
+        EXPECT_EQ(state->enabled, r.enabled) << r.id << " of " << r.selection.size();
+        EXPECT_EQ(state->checked, r.checked) << r.id << " of " << r.selection.size();
+        EXPECT_EQ(state->hidden, r.hidden) << r.id << " of " << r.selection.size();
+    }
+    // A password hides both proxy commands and turns the export off.
+    Select({v1});
+    project->SetPassword("secret");
+    EXPECT_TRUE(pane->CommandState(ID_RES_MAKE_PROXY)->hidden);
+    EXPECT_TRUE(pane->CommandState(ID_RES_RELINK_PROXY)->hidden);
+    EXPECT_FALSE(pane->CommandState(ID_RES_EXPORT)->enabled);
+    project->SetPassword("");
+    EXPECT_TRUE(pane->CommandState(ID_RES_EXPORT)->enabled);
+    // The menu takes the states: the proxy item checked, a hidden item greyed.
+    wk::CmdUIState ui;
+    ui.m_nID = ID_RES_MAKE_PROXY;
+    Select({v2});
+    ui.DoUpdate(pane.get(), FALSE);
+    EXPECT_TRUE(ui.enabled);
+    EXPECT_EQ(ui.checked, 1);
+    wk::CmdUIState hiddenUi;
+    hiddenUi.m_nID = 35732;
+    hiddenUi.DoUpdate(pane.get(), FALSE);
+    EXPECT_FALSE(hiddenUi.enabled);
+    EXPECT_FALSE(hiddenUi.visible);
+}
+
+TEST_F(ResourceCommandsTest, FindCommandsWaitForEachBusyStateAndPreviewForAHiddenViewer) {
+    auto video = ResourceObjectRef::Adopt(new CSizedVideo(library, "v.mp4", '7'));
+    library->InsertResource(video);
+    Select({video});
+    editor::CEditorContext& context = editor::GetEditorContext();
+    PlayingScene scene;
+    SourcePage page;
+    context.SceneWindow = &scene;
+    context.EditorPage = &page;
+    bool exporting = false;
+    SetResourcesExportProbe([&] { return exporting; });
+    const UINT finds[] = {ID_RES_PREVIEW_SOURCES, ID_RES_FIND_EXPLORER, ID_RES_SHOW_IN_FOLDER,
+                          ID_RES_FIND_TIMELINE};
+    auto allOn = [&](bool expected) {
+        for (UINT id : finds)
+            EXPECT_EQ(pane->CommandState(id)->enabled, expected) << id;
+    };
+    allOn(true);
+    scene.playing = true;
+    allOn(false);
+    scene.playing = false;
+    exporting = true;
+    allOn(false);
+    exporting = false;
+    context.TrackingRunning = true;
+    allOn(false);
+    context.TrackingRunning = false;
+    allOn(true);
+    // "Preview in Sources" only while the source viewer is hidden.
+    page.sourceViewer = 1;
+    EXPECT_FALSE(pane->CommandState(ID_RES_PREVIEW_SOURCES)->enabled);
+    SetResourcesExportProbe({});
+    context.SceneWindow = nullptr;
+    context.EditorPage = nullptr;
+}
+
+bool ShownHas(const wk::test::Harness::ShownTask& t, INT_PTR id) {
+    for (const auto& b : t.buttons)
+        if (b.id == id)
+            return true;
+    return false;
+}
+
+TEST_F(ResourceCommandsTest, CameraTelemetryOfferAsksPerVideoUntilYesToAllOrCancel) {
+    struct CCameraVideo : CSizedVideo {
+        CCameraVideo(const std::shared_ptr<CResourceLibrary>& library, const std::string& name,
+                     char digit)
+            : CSizedVideo(library, name, digit) {
+            m_MediaInfoHolder.Info.ContentFlags |= 1u;
+        }
+    };
+    std::vector<ResourceObjectRef> videos;
+    for (char d : {'a', 'b', 'c'}) {
+        videos.push_back(ResourceObjectRef::Adopt(
+            new CCameraVideo(library, std::string("GX0") + d + ".mp4", d)));
+        library->InsertResource(videos.back());
+    }
+    // The buttons of each question: Yes to All and Cancel except for the last video.
+    auto offer = [&](std::initializer_list<INT_PTR> answers) {
+        const size_t before = h.ShownTasks().size();
+        for (INT_PTR a : answers)
+            h.AnswerTask(a);
+        pane->OfferGoProTelemetry(videos);
+        std::vector<bool> full;
+        for (size_t i = before; i < h.ShownTasks().size(); ++i)
+            full.push_back(ShownHas(h.ShownTasks()[i], 20112) &&
+                           ShownHas(h.ShownTasks()[i], wk::IDCANCEL));
+        return full;
+    };
+    // No asks again for the next; the last one is asked with Yes and No only.
+    EXPECT_EQ(offer({wk::IDNO, wk::IDNO, wk::IDNO}), (std::vector<bool>{true, true, false}));
+    // Yes to All on the second asks nothing more.
+    EXPECT_EQ(offer({wk::IDNO, 20112}), (std::vector<bool>{true, true}));
+    // Cancel on the first ends the offer at once.
+    EXPECT_EQ(offer({wk::IDCANCEL}), (std::vector<bool>{true}));
+    // Videos without telemetry are not asked about.
+    auto plain = ResourceObjectRef::Adopt(new CSizedVideo(library, "plain.mp4", 'p'));
+    const size_t before = h.ShownTasks().size();
+    pane->OfferGoProTelemetry({plain});
+    EXPECT_EQ(h.ShownTasks().size(), before);
+}
+
+TEST_F(ResourceCommandsTest, DroppedFolderKeepsTheFilesTheFiltersNameAndSkipsLinkLoops) {
+    const fs::path drop = root / "loop";
+    fs::create_directories(drop / "sub");
+    Write(drop / "a.mp4", "A");
+    Write(drop / "noext", "N");
+    Write(drop / "sub" / "b.cube", "L");
+    Write(drop / "sub" / "c.txt", "T");
+    Write(drop / "sub" / "d.", "D");
+    // A link back to the top: never followed.
+    fs::create_directory_symlink(drop, drop / "sub" / "again");
+    std::vector<std::string> paths = {(drop / "a.mp4").string(), (drop / "noext").string(),
+                                      (drop / "c.txt").string(), (drop / "x.mp").string(),
+                                      (drop / "d.").string(),    (drop / "e.CUBE").string()};
+    paths.erase(KeepSupportedFiles(paths.begin(), paths.end()), paths.end());
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{(drop / "a.mp4").string(), (drop / "noext").string(),
+                                        (drop / "x.mp").string(), (drop / "e.CUBE").string()}));
+    // The test kinds take any file: what is imported is what the walk and the filters kept,
+    // each file once although a link leads back to the top.
+    settings::GetAppParams().ImportInSubFolders = 20017;
+    h.AnswerTask(INT_PTR(wk::IDYES));
+    std::vector<std::string> imported;
+    for (const ResourceObjectRef& r : pane->ImportDroppedPaths({drop.string()}))
+        imported.push_back(fs::path(r->m_strCachedFile).filename().string());
+    std::sort(imported.begin(), imported.end());
+    EXPECT_EQ(imported, (std::vector<std::string>{"a.mp4", "b.cube", "noext"}));
+}
+
+TEST(ResourceFileFilters, KindsAndPathPieces) {
+    EXPECT_NE(VideoFilesFilter().find("*.gif"), std::string::npos);
+    EXPECT_NE(ImageFilesFilter().find("*.gif"), std::string::npos);
+    EXPECT_NE(AudioFilesFilter().find("All Video Files|"), std::string::npos);
+    EXPECT_EQ(ImportFilterOfKind(kResourceLUT),
+              "LUTs (*.cube;*.3dl;*.m3d;*.dat;*.1dlut)|*.cube;*.3dl;*.m3d;*.dat;*.1dlut|Any files "
+              "(*.*) |*.*||");
+    EXPECT_EQ(ImportFilterOfKind(kResourceTelemetry), "GPX telemetry files (*.gpx)|*.gpx||");
+    EXPECT_TRUE(ImportFilterOfKind(kResourceMulticam).empty());
+    // Every text ends as a filter list does.
+    for (int kind : {0, 1, 2, 5, 7})
+        EXPECT_EQ(ImportFilterOfKind(kind).substr(ImportFilterOfKind(kind).size() - 2), "||");
+    EXPECT_EQ(GetFileBaseName("C:\\a.b\\c.d.e"), "c.d");
+    EXPECT_EQ(GetFileExtension("C:\\a.b\\c.d.e"), ".e");
+    EXPECT_EQ(GetFileNameAndExtension("C:\\a.b\\c.d.e"), "c.d.e");
+    for (const char* folder : {"C:\\a.b\\", "/x/y/"}) {
+        EXPECT_EQ(GetFileBaseName(folder), "");
+        EXPECT_EQ(GetFileExtension(folder), "");
+        EXPECT_EQ(GetFileNameAndExtension(folder), "");
+    }
 }
 
 } // namespace

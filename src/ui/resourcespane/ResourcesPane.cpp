@@ -1,4 +1,5 @@
 #include "ui/resourcespane/ResourcesPane.h"
+#include "ui/resourcespane/ResourceFileFilters.h"
 
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
@@ -785,11 +786,7 @@ bool CResourcesPane::OnCommand(UINT id) {
         if (i.command == id) {
             if (!m_pLibrary)
                 return true;
-            const std::string filter = i.kind == kResourceImage   ? ImageFilterText()
-                                       : i.kind == kResourceAudio ? AudioFilterText()
-                                       : i.kind == kResourceVideo
-                                           ? VideoFilterText()
-                                           : std::string(effects::color::kLutFileFilter);
+            const std::string& filter = ImportFilterOfKind(i.kind);
             wk::Wnd* parent = GetTopLevelParent();
             CProgressDialog progress(this, true);
             ImportCloudResources(m_pLibrary, parent ? parent : this, &progress, filter, i.last,
@@ -798,11 +795,7 @@ bool CResourcesPane::OnCommand(UINT id) {
         }
     for (const Import& i : kImports)
         if (i.command == id) {
-            const std::string filter = i.kind == kResourceImage   ? ImageFilterText()
-                                       : i.kind == kResourceAudio ? AudioFilterText()
-                                       : i.kind == kResourceVideo
-                                           ? VideoFilterText()
-                                           : std::string(effects::color::kLutFileFilter);
+            const std::string& filter = ImportFilterOfKind(i.kind);
             wk::Wnd* parent = GetTopLevelParent();
             const std::vector<ResourceObjectRef> added = ImportResourceFiles(
                 m_pLibrary, parent ? parent : this, filter, i.last, i.other, i.kind, this);
