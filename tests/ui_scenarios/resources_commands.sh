@@ -1,7 +1,8 @@
 #!/bin/bash
 # The resources pane's commands under Xvfb: the video settings dialog opened from the pane renames
 # a clip (its Export button writing a copy), a proxy is made for the clip (all key frames, the
-# clip's duration), two selected clips are exported into a folder (then again with "Skip All",
+# clip's duration; the proxy command then checked, the multicam command on only for two videos),
+# two selected clips are exported into a folder (then again with "Skip All",
 # which leaves the files alone), the Delete key removes a clip with the object that shows it in
 # one undo step, and the clip left is exported alone.
 #
@@ -43,7 +44,8 @@ LIST=$(drive dump ui | json .resources_pane.list)
 check "pane window ($PANE)" test "${PANE:-null}" != null
 drive answer file "$WORK/a.mp4" "$WORK/b.mp4" >/dev/null
 drive command 35020 to "$PANE" >/dev/null || fail "command 35020"
-drive settle >/dev/null
+# The import's progress window pumps messages: the reply can come before the second file is in.
+for i in $(seq 1 100); do [ "$(rows | jq length)" = 2 ] && break; drive settle >/dev/null; done
 check_eq "two rows" 2 "$(rows | jq length)"
 
 # The video settings dialog from the pane renames a.mp4 (the one selected row).
@@ -88,9 +90,19 @@ if [ -s "$PROXY" ]; then
     check_eq "every frame a key frame" 0 "$NONKEY"
 fi
 
+# The menus' states: the proxy command checked once the selected clip has its proxy; a multicam
+# clip needs two videos (one: shown but off).
+U=$(drive update 35687 to "$PANE")
+check_eq "proxy command checked ($U)" 1 "$(echo "$U" | json .checked)"
+U=$(drive update 35686 to "$PANE")
+check_eq "one video: multicam off ($U)" false "$(echo "$U" | json .enabled)"
+check_eq "one video: multicam shown" true "$(echo "$U" | json .visible)"
+
 # Both rows selected and exported into a folder.
 click_row b.mp4 ctrl
 check_eq "both selected" 2 "$(rows | jq '[.[] | select(.selected)] | length')"
+check_eq "two videos: multicam on" true "$(drive update 35686 to "$PANE" | json .enabled)"
+check_eq "two videos, one proxy: not checked" 0 "$(drive update 35687 to "$PANE" | json .checked)"
 mkdir -p "$WORK/out"
 drive answer file "$WORK/out" >/dev/null
 drive command 35670 to "$PANE" >/dev/null || fail "command 35670"
