@@ -37,6 +37,7 @@
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resourcespane/ResourceFileFilters.h"
+#include "ui/resourcespane/ResourceListModel.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -1280,6 +1281,37 @@ TEST(ResourceFileFilters, KindsAndPathPieces) {
         EXPECT_EQ(GetFileExtension(folder), "");
         EXPECT_EQ(GetFileNameAndExtension(folder), "");
     }
+}
+
+TEST_F(ResourceCommandsTest, CastsDuplicatesAndSelectionOrder) {
+    auto lut = ResourceObjectRef::Adopt(new formats::CResourceLUT(library));
+    auto video = ResourceObjectRef::Adopt(new CSizedVideo(library, "v.mp4", 'v'));
+    EXPECT_FALSE(AsResourceVideo(lut.Get()));
+    EXPECT_FALSE(AsResourceVideo(nullptr));
+    EXPECT_TRUE(AsResourceLUT(lut.Get()));
+    EXPECT_EQ(AsResourceVideo(video.Get()).Get(), video.Get());
+    EXPECT_FALSE(AsResourceImage(video.Get()));
+    // A, B, A, C, B → A, B, C; the two repeats are released.
+    auto a = Add(kResourceImage, "a.png"), b = Add(kResourceImage, "b.png"),
+         c = Add(kResourceImage, "c.png");
+    const auto countA = a->GetRefCount(), countB = b->GetRefCount();
+    std::vector<ResourceObjectRef> list = {a, b, a, c, b};
+    RemoveDuplicateResources(list);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].Get(), a.Get());
+    EXPECT_EQ(list[1].Get(), b.Get());
+    EXPECT_EQ(list[2].Get(), c.Get());
+    EXPECT_EQ(a->GetRefCount(), countA + 1); // the one kept in the list
+    EXPECT_EQ(b->GetRefCount(), countB + 1);
+    std::vector<int> target = {1, 2};
+    AppendUnique(target, std::vector<int>{2, 3, 1});
+    EXPECT_EQ(target, (std::vector<int>{1, 2, 3}));
+    // The selection keeps the order of selecting: c first, then a added.
+    Select({c});
+    Select({c, a});
+    const auto inOrder = pane->GetSelectedResources();
+    ASSERT_EQ(inOrder.size(), 2u);
+    EXPECT_EQ(inOrder[0].Get(), c.Get());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/resourcespane/ResourceFileFilters.h"
+#include "ui/resourcespane/ResourceListModel.h"
 
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
@@ -477,9 +478,8 @@ std::vector<ResourceObjectRef> CResourcesPane::GetSelectedResources() const {
     wk::ReportControl* list = GetList();
     if (!list || !m_pLibrary)
         return out;
-    std::unordered_set<const CResourceObject*> seen;
     auto take = [&](const ResourceObjectRef& r) {
-        if (r && seen.insert(r.Get()).second)
+        if (r)
             out.push_back(r);
     };
     // A group row's resources: its child rows first, then the ones the filter or a collapse hides.
@@ -499,6 +499,7 @@ std::vector<ResourceObjectRef> CResourcesPane::GetSelectedResources() const {
         rows = list->GetModel().SelectedRowsInOrder();
     for (wk::ReportRow* row : rows)
         collect(row);
+    RemoveDuplicateResources(out);
     return out;
 }
 
@@ -513,10 +514,17 @@ std::vector<wk::ReportRow*> CResourcesPane::GetSelectedRowsInOrder() const {
 
 void CResourcesPane::UpdateSelectionOrder() {
     wk::ReportControl* list = GetList();
-    m_SelectedRowsInOrder.clear();
+    // Rows no longer selected leave the order, the others keep their places, newly selected ones
+    // follow.
+    std::vector<qc::TRef<wk::ReportRecord>> selected;
     if (list)
         for (wk::ReportRow* row : list->GetModel().SelectedRowsInOrder())
-            m_SelectedRowsInOrder.emplace_back(row->GetRecord());
+            if (row->GetRecord())
+                selected.emplace_back(row->GetRecord());
+    std::erase_if(m_SelectedRowsInOrder, [&](const qc::TRef<wk::ReportRecord>& r) {
+        return std::find(selected.begin(), selected.end(), r) == selected.end();
+    });
+    AppendUnique(m_SelectedRowsInOrder, selected);
     const bool any = !m_SelectedRowsInOrder.empty();
     for (CXTPButtonEx* b : {&m_btnExport, &m_btnDelete})
         if (b->GetSafeHwnd())
