@@ -1314,4 +1314,37 @@ TEST_F(ResourceCommandsTest, CastsDuplicatesAndSelectionOrder) {
     EXPECT_EQ(inOrder[0].Get(), c.Get());
 }
 
+TEST_F(ResourceCommandsTest, TelemetryDeleteTakesPathsAndGaugesDeleteAllOnlyPaths) {
+    project::InstallSceneFactory();
+    project->AddNewScene();
+    auto* scene = dynamic_cast<project::CSceneSettings*>(project->GetScene(0).Get());
+    ASSERT_TRUE(scene && scene->GetContainer());
+    CObjectsContainer& c = *scene->GetContainer();
+    auto ride = Add(kResourceTelemetry, "ride.gpx");
+    AddObject(c, 42, {ride});
+    AddObject(c, 43, {ride});
+    Select({ride});
+    pane->RemoveSelectedResources();
+    EXPECT_EQ(c.GetSize(), 0); // the path and the gauge go with it
+    auto walk = Add(kResourceTelemetry, "walk.gpx");
+    AddObject(c, 42, {walk});
+    libtest::CSlotObject* gauge = AddObject(c, 43, {walk});
+    // With its confirmation turned off, "Delete all telemetry resources" asks nothing.
+    auto& lm = base::CLanguageManager::Instance();
+    if (lm.GetMessageSettingsCount() == 0)
+        lm.BuildMessageSettings();
+    settings::GetAppParams().MsgRemoveAllTelemetry = 0;
+    ASSERT_FALSE(lm.IsMessageEnabled("Messages.RemoveAllTelemetry"));
+    const size_t asked = h.ShownTasks().size();
+    pane->OnPaneCommand(35756);
+    settings::GetAppParams().MsgRemoveAllTelemetry = 1;
+    EXPECT_EQ(h.ShownTasks().size(), asked);
+    ASSERT_EQ(c.GetSize(), 1); // only the gauge stays, without its track
+    EXPECT_EQ(c.GetObjectAt(0), gauge);
+    EXPECT_FALSE(gauge->Slots[0]);
+    EXPECT_EQ(library->GetResourceCount(kResourceTelemetry), 0u);
+    project->RemoveAllScenes();
+    project::GetProjectServices().createScene = {};
+}
+
 } // namespace
