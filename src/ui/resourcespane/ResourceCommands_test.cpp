@@ -71,6 +71,11 @@ struct RecordingMain : editor::IEditorWindow, editor::IContextMainWindow {
         return progress;
     }
     void EditMoveMap(project::CProject*, CResourceMoveMap*) override { ++mapsEdited; }
+    // The map project "Create movement map" is handed (none: code 2).
+    MoveMapProject mapProject;
+    MoveMapProject CreateMoveMapProject(CBaseObject*, CResourceVideo*) override {
+        return mapProject;
+    }
 };
 
 // Counts the timeline's rebuilds.
@@ -123,7 +128,9 @@ protected:
                                            "AddGoPro=Add the telemetry of %s?\n"
                                            "[Errors]\n"
                                            "CreateProxy=No proxy for %s. Go on?\n"
-                                           "CreateProxyLast=No proxy for %s.\n");
+                                           "CreateProxyLast=No proxy for %s.\n"
+                                           "FileAccess=The video cannot be read.\n"
+                                           "Memory=Out of memory.\n");
         base::CLanguageManager::Instance().LoadLanguageFile((loc / "en" / "Messages.ini").string(),
                                                             true);
         InstallTaskMessagePresenter();
@@ -1345,6 +1352,40 @@ TEST_F(ResourceCommandsTest, TelemetryDeleteTakesPathsAndGaugesDeleteAllOnlyPath
     EXPECT_EQ(library->GetResourceCount(kResourceTelemetry), 0u);
     project->RemoveAllScenes();
     project::GetProjectServices().createScene = {};
+}
+
+TEST_F(ResourceCommandsTest, CreateMovementMapTellsWhyNoMapWasMade) {
+    auto video = ResourceObjectRef::Adopt(new CSizedVideo(library, "beach.mp4", 'b'));
+    library->InsertResource(video);
+    auto* clip = static_cast<CResourceVideo*>(video.Get());
+    struct Case {
+        int code;
+        bool withProject;
+        const char* shows; // a text of the message
+    };
+    project::ProjectRef map = manager.CreateProject(false);
+    map->SetTitle("beach");
+    base::CLanguageManager::Instance().SetStringById(
+        24055, "Project '%s' is not saved.\nError during writing project!");
+    for (const Case& c : {Case{3, false, "cannot be read"}, Case{2, false, "Out of memory"},
+                          Case{0, true, "Project 'beach' is not saved"}}) {
+        main.mapProject = {c.withProject ? map : project::ProjectRef(), c.code};
+        // The save goes into a folder that is not there: the write fails.
+        h.AnswerFile({(root / "missing" / "beach.mproj").string()});
+        h.AnswerTask(INT_PTR(wk::IDOK));
+        const size_t before = h.ShownTasks().size();
+        EXPECT_FALSE(pane->CreateMovementMap(project.Get(), nullptr, clip)) << c.code;
+        ASSERT_EQ(h.ShownTasks().size(), before + 1) << c.code;
+        const auto& t = h.ShownTasks().back();
+        EXPECT_NE((t.instruction + t.content + t.title).find(c.shows), std::string::npos)
+            << c.code << ": " << t.instruction << " / " << t.content;
+    }
+    EXPECT_EQ(library->GetResourceCount(kResourceMoveMap), 0u);
+    // Without a video nothing is asked.
+    main.mapProject = {};
+    const size_t files = h.ShownFileDialogs().size();
+    EXPECT_FALSE(pane->CreateMovementMap(project.Get(), nullptr, nullptr));
+    EXPECT_EQ(h.ShownFileDialogs().size(), files);
 }
 
 } // namespace
