@@ -1388,4 +1388,30 @@ TEST_F(ResourceCommandsTest, CreateMovementMapTellsWhyNoMapWasMade) {
     EXPECT_EQ(h.ShownFileDialogs().size(), files);
 }
 
+TEST_F(ResourceCommandsTest, FolderExportWritesPlainNamesOnly) {
+    // Names read from a project file: a folder's separators are dropped, the rest must be a
+    // plain file name.
+    auto up = Add(kResourceVideo, "up.mp4", "U");
+    auto dots = Add(kResourceVideo, "dots", "D");
+    auto control = Add(kResourceVideo, "control.mp4", "C");
+    up->m_strFileName = "../../up.mp4";
+    dots->m_strFileName = "..";
+    control->m_strFileName = std::string("bad\x01.mp4");
+    auto ok = Add(kResourceVideo, "ok.mp4", "K");
+    const fs::path out = root / "deep" / "out";
+    fs::create_directories(out);
+    const size_t before = h.ShownTasks().size();
+    for (int i = 0; i < 2; ++i)
+        h.AnswerTask(INT_PTR(wk::IDOK));
+    pane->ExportResourcesTo({up, dots, control, ok}, out.string() + "/");
+    EXPECT_EQ(h.ShownTasks().size(), before + 2); // 24033 for ".." and the control character
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(out))
+        written.push_back(e.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"ok.mp4", "up.mp4"}));
+    EXPECT_FALSE(fs::exists(root / "up.mp4"));
+    EXPECT_EQ(Read(out / "ok.mp4"), "K");
+}
+
 } // namespace
