@@ -4,7 +4,8 @@
 # clip's duration; the proxy command then checked, the multicam command on only for two videos),
 # two selected clips are exported into a folder (then again with "Skip All",
 # which leaves the files alone), the Delete key removes a clip with the object that shows it in
-# one undo step, and the clip left is exported alone.
+# one undo step, the clip left is exported alone, and a dropped folder adds the files the
+# import filters name.
 #
 # usage: resources_commands.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -154,6 +155,20 @@ drive command 35023 to "$PANE" >/dev/null || fail "command 35023"
 check_eq "the single export is the clip" "640,360" \
     "$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 "$WORK/single.mp4")"
 check "it is a.mp4's copy" cmp "$WORK/a.mp4" "$WORK/single.mp4"
+# A folder dropped onto the list: its files and those of its sub-folder that the import filters
+# name become rows (the sub-folder question answered Yes; the remembered answer is the default,
+# every level); the text file is left out.
+mkdir -p "$WORK/drop/sub"
+cp "$WORK/b.mp4" "$WORK/drop/c.mp4"
+ffmpeg -loglevel error -f lavfi -i testsrc2=size=320x180 -frames:v 1 "$WORK/drop/sub/d.png" || fail "ffmpeg d.png"
+echo "notes" >"$WORK/drop/notes.txt"
+drive answer task 6 >/dev/null
+drive drop "$LIST" 40 60 "$WORK/drop" >/dev/null || fail "drop"
+for i in $(seq 1 100); do [ "$(rows | jq length)" = 3 ] && break; drive settle >/dev/null; done
+check_eq "rows after the drop" "c.mp4,d.png,intro.mp4" "$(rows | json '[.[] | .cells.Title | split("\n")[0] | split(", ") | .[-1]] | sort | join(",")')"
+check_eq "the picture is an image resource" 1 "$(drive dump model | jq '[.resources[] | select(.name == "d.png" and .kind == 0)] | length')"
+screen
+cp "$WORK/screen.png" "$WORK/after_drop.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK"/*.png "$LOGS"/* "$SCENARIO_KEEP/" 2>/dev/null
 quit
 scenario_end resources_commands
