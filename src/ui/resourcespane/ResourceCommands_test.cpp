@@ -32,6 +32,7 @@
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
@@ -1266,6 +1267,13 @@ TEST_F(ResourceCommandsTest, DroppedFolderKeepsTheFilesTheFiltersNameAndSkipsLin
         imported.push_back(fs::path(r->m_strCachedFile).filename().string());
     std::sort(imported.begin(), imported.end());
     EXPECT_EQ(imported, (std::vector<std::string>{"a.mp4", "b.cube", "noext"}));
+    // The walk stops at its file limit and says so.
+    std::vector<std::string> few;
+    EXPECT_FALSE(settings::FindFilesRecursive(drop.string() + "/", "*", few, 2));
+    EXPECT_EQ(few.size(), 2u);
+    std::vector<std::string> all;
+    EXPECT_TRUE(settings::FindFilesRecursive(drop.string() + "/", "*", all));
+    EXPECT_EQ(all.size(), 5u);
 }
 
 TEST(ResourceFileFilters, KindsAndPathPieces) {
