@@ -27,6 +27,7 @@
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "model/project/SceneSettings.h"
+#include "objects/video/AnimationObject.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/ModalAnswers.h"
@@ -1420,6 +1421,44 @@ TEST_F(ResourceCommandsTest, FolderExportWritesPlainNamesOnly) {
     EXPECT_EQ(written, (std::vector<std::string>{"ok.mp4", "up.mp4"}));
     EXPECT_FALSE(fs::exists(root / "up.mp4"));
     EXPECT_EQ(Read(out / "ok.mp4"), "K");
+}
+
+// The animation editor of the program as a double: it hands back a copy with one more frame, or
+// is cancelled.
+struct CopyingAnimationEditor : IAnimationEditor {
+    bool accept = true;
+    int runs = 0;
+    bool Edit(CResourceAnimation& resource, int,
+              MyMem::TRefPtr<CResourceAnimation>& edited) override {
+        ++runs;
+        if (!accept)
+            return false;
+        edited = MyMem::TRefPtr<CResourceAnimation>::Adopt(new CResourceAnimation(nullptr));
+        edited->CopyFrom(resource);
+        edited->m_strFileName = "edited";
+        return true;
+    }
+};
+
+TEST_F(ResourceCommandsTest, AnimationSettingsOpenTheAnimationEditorAndTakeItsCopy) {
+    auto editor = std::make_shared<CopyingAnimationEditor>();
+    SetAnimationEditor(editor);
+    ResourceObjectRef animation = pane->AddAnimation();
+    ASSERT_TRUE(animation);
+    Select({animation});
+    editor->accept = false;
+    pane->OnPaneCommand(ID_RES_SETTINGS_ANIMATION);
+    EXPECT_EQ(editor->runs, 1);
+    EXPECT_TRUE(library->ContainsResource(animation));
+    library->SetModifiedFlag(false);
+    editor->accept = true;
+    pane->OnPaneCommand(ID_RES_SETTINGS_ANIMATION);
+    EXPECT_EQ(editor->runs, 2);
+    EXPECT_FALSE(library->ContainsResource(animation));
+    ASSERT_EQ(library->GetResourceCount(kResourceAnimation), 1u);
+    EXPECT_EQ(library->GetResourceAt(0, kResourceAnimation)->m_strFileName, "edited");
+    EXPECT_TRUE(library->GetModifiedFlag());
+    SetAnimationEditor(nullptr);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "model/project/ProjectContexts.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
+#include "objects/video/AnimationObject.h"
 #include "objects/video/VideoObject.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
@@ -132,6 +133,26 @@ ResourceDialogOutcome RunTelemetryDialog(const ResourceObjectRef& resource,
     return out;
 }
 
+// The program's animation editor on a copy of the animation; the accepted copy replaces it.
+ResourceDialogOutcome RunAnimationEditor(const ResourceObjectRef& resource) {
+    ResourceDialogOutcome out;
+    auto animation = AsResourceKind<CResourceAnimation>(resource);
+    const std::shared_ptr<IAnimationEditor> editor = GetAnimationEditor();
+    if (!animation || !editor)
+        return out;
+    MyMem::TRefPtr<CResourceAnimation> edited;
+    if (!editor->Edit(*animation, 0, edited) || !edited) {
+        out.result = wk::IDCANCEL;
+        return out;
+    }
+    edited->AssignStream(true, false);
+    edited->SetOwnerWeak(animation->GetLibrary());
+    out.result = wk::IDOK;
+    out.modified = out.replaced = true;
+    out.resource = ResourceObjectRef(edited.Get());
+    return out;
+}
+
 ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource,
                                       editor::CEditorContext* windows) {
     ResourceDialogRunners& runners = GetResourceDialogRunners();
@@ -149,7 +170,7 @@ ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource,
         return runners.video ? runners.video(resource)
                              : RunProgramDialog<CVideoSettingsDlg>(resource);
     case kResourceAnimation:
-        return run(runners.animation);
+        return runners.animation ? runners.animation(resource) : RunAnimationEditor(resource);
     case kResourceLUT:
         return runners.lut ? runners.lut(resource)
                            : RunProgramDialog<CThemedDialog<CLUTSettingsDlg>>(resource);
