@@ -12,6 +12,7 @@
 #include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceAudio.h"
 #include "model/library/ResourceImage.h"
+#include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceMoveMap.h"
 #include "model/library/ResourceObject.h"
 #include "model/library/ResourceVideo.h"
@@ -21,7 +22,7 @@ namespace qc::ui {
 template <class T> MyMem::TRefPtr<T> CastResource(CResourceObject* resource, int kind) {
     if (!resource || !resource->IsType(kind))
         return {};
-    return MyMem::TRefPtr<T>(dynamic_cast<T*>(resource));
+    return AsResourceKind<T>(ResourceObjectRef(resource));
 }
 
 inline MyMem::TRefPtr<CResourceImage> AsResourceImage(CResourceObject* r) {
