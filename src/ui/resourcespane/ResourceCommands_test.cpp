@@ -1461,4 +1461,36 @@ TEST_F(ResourceCommandsTest, AnimationSettingsOpenTheAnimationEditorAndTakeItsCo
     SetAnimationEditor(nullptr);
 }
 
+TEST_F(ResourceCommandsTest, WhileAMovementMapIsEditedTheListStartsNoDragAndKeepsItsRows) {
+    auto video = Add(kResourceVideo, "v.mp4");
+    Select({video});
+    int drags = 0;
+    wk::SetDragInterceptor([&](wk::DataObject&, DWORD, DWORD* effect) {
+        ++drags;
+        *effect = wk::DROPEFFECT_NONE;
+        return wk::DRAGDROP_S_CANCEL;
+    });
+    auto notify = [&](UINT code, UINT key = 0) {
+        wk::NMReportKey nm;
+        nm.hdr.hwndFrom = pane->GetList()->m_hWnd;
+        nm.hdr.idFrom = kResourcesListId;
+        nm.hdr.code = code;
+        nm.nVKey = key;
+        return pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&nm.hdr));
+    };
+    project::ProjectRef mapProject = manager.CreateProject(false);
+    manager.SetMoveMapMode(nullptr, mapProject.Get(), 1);
+    const size_t asked = h.ShownTasks().size();
+    notify(wk::RVN_BEGINDRAG);
+    notify(wk::RVN_KEYDOWN, 46);
+    EXPECT_EQ(drags, 0);
+    EXPECT_EQ(h.ShownTasks().size(), asked);
+    EXPECT_TRUE(library->ContainsResource(video));
+    manager.SetMoveMapMode(nullptr, nullptr, 0);
+    notify(wk::RVN_BEGINDRAG);
+    EXPECT_EQ(drags, 1);
+    EXPECT_TRUE(pane->GetDraggedResources().empty());
+    wk::SetDragInterceptor(nullptr);
+}
+
 } // namespace
