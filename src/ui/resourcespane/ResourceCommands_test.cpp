@@ -73,6 +73,8 @@ struct RecordingMain : editor::IEditorWindow, editor::IContextMainWindow {
         return progress;
     }
     void EditMoveMap(project::CProject*, CResourceMoveMap*) override { ++mapsEdited; }
+    int sourcesCommands = 0;
+    void RunSourcesPaneCommand() override { ++sourcesCommands; }
     // The map project "Create movement map" is handed (none: code 2).
     MoveMapProject mapProject;
     MoveMapProject CreateMoveMapProject(CBaseObject*, CResourceVideo*) override {
@@ -1188,9 +1190,13 @@ TEST_F(ResourceCommandsTest, FindCommandsWaitForEachBusyStateAndPreviewForAHidde
     allOn(false);
     context.TrackingRunning = false;
     allOn(true);
-    // "Preview in Sources" only while the source viewer is hidden.
+    // "Preview in Sources" shows the hidden source viewer, and only while it is hidden.
+    pane->OnPaneCommand(ID_RES_PREVIEW_SOURCES);
+    EXPECT_EQ(main.sourcesCommands, 1);
     page.sourceViewer = 1;
     EXPECT_FALSE(pane->CommandState(ID_RES_PREVIEW_SOURCES)->enabled);
+    pane->OnPaneCommand(ID_RES_PREVIEW_SOURCES);
+    EXPECT_EQ(main.sourcesCommands, 1);
     SetResourcesExportProbe({});
     context.SceneWindow = nullptr;
     context.EditorPage = nullptr;

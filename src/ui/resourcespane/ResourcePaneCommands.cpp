@@ -1309,10 +1309,15 @@ bool CResourcesPane::OnPaneCommand(UINT id) {
     case ID_RES_SHOW_IN_FOLDER:
         ShowInFolder();
         return true;
-    case ID_RES_PREVIEW_SOURCES:
-        if (auto* main = Windows().GetMainWindow())
+    case ID_RES_PREVIEW_SOURCES: {
+        // Shows the source viewer; when it shows already the selection is previewed there.
+        editor::IContextEditorPage* page = Windows().GetEditorPage();
+        if (page && page->GetPaneState(editor::IContextEditorPage::kSourceViewerPane) == 1)
+            return true;
+        if (auto* main = Windows().GetMainWindow(); main && page)
             main->RunSourcesPaneCommand();
         return true;
+    }
     default:
         return false;
     }
