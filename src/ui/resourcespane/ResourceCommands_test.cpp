@@ -1499,4 +1499,36 @@ TEST_F(ResourceCommandsTest, WhileAMovementMapIsEditedTheListStartsNoDragAndKeep
     wk::SetDragInterceptor(nullptr);
 }
 
+// A sound kind that presses the import's Cancel while its file is read.
+struct CancellingSound : libtest::CTestKind {
+    using CTestKind::CTestKind;
+    static inline wk::HWND Host = 0;
+    bool LoadFromFile(const std::string& path) override {
+        const bool ok = CTestKind::LoadFromFile(path);
+        for (wk::HWND w : wk::WindowRegistry::Get().TopLevel())
+            if (w != Host)
+                wk::SendMessage(w, wk::TDM_CLICK_BUTTON, WPARAM(wk::IDCANCEL), 0);
+        return ok;
+    }
+};
+
+TEST_F(ResourceCommandsTest, CancelInTheImportProgressKeepsWhatWasTaken) {
+    CancellingSound::Host = host.m_hWnd;
+    RegisterResourceKind(kResourceAudio, [](const std::shared_ptr<CResourceLibrary>& lib) {
+        return ResourceObjectRef::Adopt(new CancellingSound(lib, kResourceAudio));
+    });
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back((root / ("s" + std::to_string(i) + ".wav")).string());
+        Write(paths.back(), "RIFF " + std::to_string(i));
+    }
+    const auto taken = ImportResourcePaths(library.get(), pane.get(), paths, 24005, 24006,
+                                           kResourceAudio, pane.get());
+    EXPECT_EQ(taken.size(), 1u);
+    EXPECT_EQ(library->GetResourceCount(kResourceAudio), 1u);
+    RegisterResourceKind(kResourceAudio, [](const std::shared_ptr<CResourceLibrary>& lib) {
+        return ResourceObjectRef::Adopt(new libtest::CTestKind(lib, kResourceAudio));
+    });
+}
+
 } // namespace
