@@ -1531,4 +1531,16 @@ TEST_F(ResourceCommandsTest, CancelInTheImportProgressKeepsWhatWasTaken) {
     });
 }
 
+TEST_F(ResourceCommandsTest, AHugeSearchTextHidesEveryRowAndClearingItShowsThemAgain) {
+    auto video = Add(kResourceVideo, "beach.mp4");
+    Select({video});
+    pane->GetSearchBox().SetWindowText(std::string(64 * 1024, 'b'));
+    pane->ApplySearchFilter();
+    EXPECT_EQ(pane->GetList()->GetRows()->GetCount(), 0);
+    EXPECT_TRUE(pane->GetSelectedResources().empty());
+    pane->GetSearchBox().SetWindowText("");
+    pane->ApplySearchFilter();
+    EXPECT_EQ(pane->GetList()->GetRows()->GetCount(), 2); // the group and its row
+}
+
 } // namespace
