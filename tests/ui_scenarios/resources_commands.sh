@@ -167,6 +167,11 @@ drive drop "$LIST" 40 60 "$WORK/drop" >/dev/null || fail "drop"
 for i in $(seq 1 100); do [ "$(rows | jq length)" = 3 ] && break; drive settle >/dev/null; done
 check_eq "rows after the drop" "c.mp4,d.png,intro.mp4" "$(rows | json '[.[] | .cells.Title | split("\n")[0] | split(", ") | .[-1]] | sort | join(",")')"
 check_eq "the picture is an image resource" 1 "$(drive dump model | jq '[.resources[] | select(.name == "d.png" and .kind == 0)] | length')"
+# The text file dropped alone: every kind refuses it, silently.
+drive drop "$LIST" 40 60 "$WORK/drop/notes.txt" >/dev/null || fail "drop notes.txt"
+drive settle >/dev/null
+check_eq "no message for the text file" 0 "$(modals | jq length)"
+check_eq "still three rows" 3 "$(rows | jq length)"
 screen
 cp "$WORK/screen.png" "$WORK/after_drop.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK"/*.png "$LOGS"/* "$SCENARIO_KEEP/" 2>/dev/null
