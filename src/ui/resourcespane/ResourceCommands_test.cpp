@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "TestEnvironment.h"
 #include "base/langstrings/LanguageManager.h"
@@ -28,6 +29,7 @@
 #include "model/project/Scene.h"
 #include "model/project/SceneSettings.h"
 #include "objects/video/AnimationObject.h"
+#include "pixel/image/BufferedImage.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/ModalAnswers.h"
@@ -1541,6 +1543,39 @@ TEST_F(ResourceCommandsTest, AHugeSearchTextHidesEveryRowAndClearingItShowsThemA
     pane->GetSearchBox().SetWindowText("");
     pane->ApplySearchFilter();
     EXPECT_EQ(pane->GetList()->GetRows()->GetCount(), 2); // the group and its row
+}
+
+TEST_F(ResourceCommandsTest, ResourceIconsLandInTheListsImagesWhileThePaneLives) {
+    std::shared_ptr<qc::library::IResourceIconStore> store = qc::library::GetResourceIconStore();
+    ASSERT_TRUE(dynamic_cast<CPaneIconStore*>(store.get()));
+    auto picture = [](CBufferedImage& image) { EXPECT_GE(image.Create(4, 4, 32, true), 0); };
+    wk::ImageManager* images = pane->GetList()->GetImageManager();
+    CBufferedImage here;
+    picture(here);
+    const int first = store->AddIcon(here);
+    EXPECT_GE(first, CPaneIconStore::kFirstId);
+    EXPECT_TRUE(images->GetNearestImage(UINT(first), 0));
+    // From a worker: the picture waits for the pane's flush on its own thread.
+    int second = -1;
+    std::thread worker([&] {
+        CBufferedImage there;
+        picture(there);
+        second = store->AddIcon(there);
+    });
+    worker.join();
+    EXPECT_EQ(second, first + 1);
+    EXPECT_FALSE(images->GetNearestImage(UINT(second), 0));
+    h.Pump();
+    EXPECT_TRUE(images->GetNearestImage(UINT(second), 0));
+    // After Done the program's store is no longer the pane's.
+    pane->Done();
+    EXPECT_FALSE(dynamic_cast<CPaneIconStore*>(qc::library::GetResourceIconStore().get()));
+    CBufferedImage late;
+    picture(late);
+    EXPECT_GE(store->AddIcon(late), 0); // the old store only counts
+    pane = std::make_unique<CResourcesPane>();
+    ASSERT_TRUE(pane->CreatePane(&host));
+    pane->SetLibrary(library.get());
 }
 
 } // namespace

@@ -319,6 +319,10 @@ BOOL CResourcesPane::OnInitDialog() {
         m_Columns[kColumnType]->SetVisible(mode != 0);
         m_Columns[kColumnThumbnail]->SetVisible(mode == 0);
         LoadLayout();
+        // The resources' own icons land in the list's images while the pane lives.
+        m_pIconStore = std::make_shared<CPaneIconStore>(list.GetImageManager(), m_hWnd,
+                                                        WM_RESOURCES_FLUSH_ICONS);
+        library::SetResourceIconStore(m_pIconStore);
     }
     SetResize(kResourcesSearchBox, 0, 0, 1, 0);
     for (UINT id : {kResourcesViewThumbnails, kResourcesViewList})
@@ -365,6 +369,12 @@ void CResourcesPane::Done() {
         m_pLibrary->SetEventor(nullptr);
     m_pLibrary = nullptr;
     m_LibraryProxy.SetListView(nullptr);
+    if (m_pIconStore) {
+        m_pIconStore->Detach();
+        if (library::GetResourceIconStore() == m_pIconStore)
+            library::SetResourceIconStore(nullptr);
+        m_pIconStore.reset();
+    }
     if (wk::ReportControl* list = GetList()) {
         list->ResetContent();
         SaveLayout();
@@ -846,6 +856,10 @@ LRESULT CResourcesPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         break;
     case WM_RESOURCES_COLUMN_COMMAND:
         OnColumnCommand(reinterpret_cast<wk::ReportColumn*>(w), UINT(l));
+        return 0;
+    case WM_RESOURCES_FLUSH_ICONS:
+        if (m_pIconStore)
+            m_pIconStore->Flush();
         return 0;
     case wk::WM_NOTIFY: {
         auto* hdr = reinterpret_cast<wk::NMHDR*>(l);

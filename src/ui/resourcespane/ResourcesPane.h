@@ -44,6 +44,8 @@ constexpr UINT kResourcesListId = 100;
 constexpr UINT kResourcesAddMedia = 2254, kResourcesDelete = 2253, kResourcesSettings = 2257,
                kResourcesExport = 2256, kResourcesViewThumbnails = 2255, kResourcesViewList = 2258;
 constexpr UINT WM_RESOURCES_COLUMN_COMMAND = 1208;
+// Posted by the icon store when pictures arrived off the user-interface thread.
+constexpr UINT WM_RESOURCES_FLUSH_ICONS = 1209;
 constexpr UINT kResourcesFilterTimer = 1;
 constexpr UINT kResourcesFilterDelayMs = 600;
 // The import commands of the four kinds.
@@ -227,6 +229,7 @@ private:
     std::vector<ResourceObjectRef> m_DraggedResources;
     UINT_PTR m_nFilterTimer = 0;
     CResourceLibrary* m_pLibrary = nullptr;
+    std::shared_ptr<CPaneIconStore> m_pIconStore;
     bool m_bDone = false;
 };
 
