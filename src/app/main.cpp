@@ -18,6 +18,15 @@
 namespace {
 
 std::atomic<qc::app::CQuillcutApp*> g_app{nullptr};
+std::atomic<pthread_t> g_closeWatcher{};
+
+// Libraries start threads of their own before main (the web engine's allocator does), and those
+// leave the two signals unblocked: one that lands there goes on to the watcher instead of ending
+// the process.
+void ForwardCloseSignal(int signal) {
+    if (const pthread_t watcher = g_closeWatcher.load())
+        pthread_kill(watcher, signal);
+}
 
 } // namespace
 
@@ -29,12 +38,19 @@ int main(int argc, char** argv) {
     sigaddset(&closeSignals, SIGTERM);
     sigaddset(&closeSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &closeSignals, nullptr);
-    std::thread([closeSignals] {
+    std::thread watcher([closeSignals] {
         int signal = 0;
         while (sigwait(&closeSignals, &signal) == 0)
             if (qc::app::CQuillcutApp* app = g_app.load())
                 app->RequestOrderlyClose();
-    }).detach();
+    });
+    g_closeWatcher = watcher.native_handle();
+    watcher.detach();
+    struct sigaction forward {};
+    forward.sa_handler = ForwardCloseSignal;
+    sigemptyset(&forward.sa_mask);
+    sigaction(SIGTERM, &forward, nullptr);
+    sigaction(SIGINT, &forward, nullptr);
 
     int result = 0;
     {
