@@ -1039,6 +1039,24 @@ TEST_F(ResourceCommandsTest, ADroppedFileIsTriedAsTheKindsItsExtensionSuggests) 
     }
 }
 
+// The sub-folder question of dropped folders turned off while it lives (its remembered answer
+// the default, every level), so what an earlier answer left behind does not count.
+struct QuietSubFolderQuestion {
+    QuietSubFolderQuestion() {
+        auto& lm = base::CLanguageManager::Instance();
+        if (lm.GetMessageSettingsCount() == 0)
+            lm.BuildMessageSettings();
+        settings::GetAppParams().ImportInSubFolders = 20017;
+        settings::GetAppParams().MsgImportInSubFolders = 0;
+        EXPECT_FALSE(lm.IsMessageEnabled("Messages.ImportInSubFolders"));
+    }
+    void Ask() { settings::GetAppParams().MsgImportInSubFolders = 1; }
+    ~QuietSubFolderQuestion() {
+        Ask();
+        settings::GetAppParams().ImportInSubFolders = 20017;
+    }
+};
+
 TEST_F(ResourceCommandsTest, DroppedFolderWithSubFoldersAndOneFileWithoutProgress) {
     const fs::path drop = root / "drop";
     fs::create_directories(drop / "sub" / "deeper");
@@ -1046,12 +1064,12 @@ TEST_F(ResourceCommandsTest, DroppedFolderWithSubFoldersAndOneFileWithoutProgres
     Write(drop / "sub" / "b.png", "B");
     Write(drop / "sub" / "deeper" / "c.wav", "C");
     Write(drop / "notes.txt", "skip");
-    settings::GetAppParams().ImportInSubFolders = 20017;
-    // The remembered answer decides after the question (here its default, "Including
-    // subdirectories"): every level.
-    h.AnswerTask(INT_PTR(wk::IDYES));
+    // The question turned off, its remembered answer the default ("Including subdirectories"):
+    // every level.
+    QuietSubFolderQuestion quiet;
     const auto added = pane->ImportDroppedPaths({drop.string()});
     EXPECT_EQ(added.size(), 3u);
+    quiet.Ask();
     // One file: no progress window.
     Write(root / "single.mp4", "S");
     const size_t windows = wk::WindowRegistry::Get().TopLevel().size();
@@ -1269,8 +1287,7 @@ TEST_F(ResourceCommandsTest, DroppedFolderKeepsTheFilesTheFiltersNameAndSkipsLin
                                         (drop / "x.mp").string(), (drop / "e.CUBE").string()}));
     // The test kinds take any file: what is imported is what the walk and the filters kept,
     // each file once although a link leads back to the top.
-    settings::GetAppParams().ImportInSubFolders = 20017;
-    h.AnswerTask(INT_PTR(wk::IDYES));
+    QuietSubFolderQuestion quiet;
     std::vector<std::string> imported;
     for (const ResourceObjectRef& r : pane->ImportDroppedPaths({drop.string()}))
         imported.push_back(fs::path(r->m_strCachedFile).filename().string());
