@@ -41,10 +41,14 @@ videos() { drive dump model | json '[.objects[] | select(.class == 33)] | length
 BEFORE=$(videos)
 RES0=$(drive dump model | json '.resources | length')
 CANVAS=$(drive dump canvas | json .canvas.window)
+# The dropped clip carries camera telemetry: the offer to add it is answered No here (the
+# "Import telemetry" command below adds it).
+drive answer task 7 >/dev/null
 DROPPED=$(drive drop "$CANVAS" 100 100 "file://$WORK/gopro.mp4")
 check "drop taken ($DROPPED)" test "$(echo "$DROPPED" | json .effect)" = 1
 drive settle >/dev/null
 check_eq "dropped clip is a video object" "$((BEFORE + 1))" "$(videos)"
+check_eq "the offer was answered" 0 "$(drive dump ui | json '.modals | length')"
 RES1=$(drive dump model | json '.resources | length')
 
 # Select the new video by clicking its centre on the canvas.

@@ -1,9 +1,11 @@
 #!/bin/bash
 # The resources pane's commands under Xvfb: the video settings dialog opened from the pane renames
 # a clip (its Export button writing a copy), a proxy is made for the clip (all key frames, the
-# clip's duration), two selected clips are exported into a folder (then again with "Skip All",
+# clip's duration; the proxy command then checked, the multicam command on only for two videos),
+# two selected clips are exported into a folder (then again with "Skip All",
 # which leaves the files alone), the Delete key removes a clip with the object that shows it in
-# one undo step, and the clip left is exported alone.
+# one undo step, the clip left is exported alone, and a dropped folder adds the files the
+# import filters name.
 #
 # usage: resources_commands.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -43,7 +45,8 @@ LIST=$(drive dump ui | json .resources_pane.list)
 check "pane window ($PANE)" test "${PANE:-null}" != null
 drive answer file "$WORK/a.mp4" "$WORK/b.mp4" >/dev/null
 drive command 35020 to "$PANE" >/dev/null || fail "command 35020"
-drive settle >/dev/null
+# The import's progress window pumps messages: the reply can come before the second file is in.
+for i in $(seq 1 100); do [ "$(rows | jq length)" = 2 ] && break; drive settle >/dev/null; done
 check_eq "two rows" 2 "$(rows | jq length)"
 
 # The video settings dialog from the pane renames a.mp4 (the one selected row).
@@ -88,9 +91,19 @@ if [ -s "$PROXY" ]; then
     check_eq "every frame a key frame" 0 "$NONKEY"
 fi
 
+# The menus' states: the proxy command checked once the selected clip has its proxy; a multicam
+# clip needs two videos (one: shown but off).
+U=$(drive update 35687 to "$PANE")
+check_eq "proxy command checked ($U)" 1 "$(echo "$U" | json .checked)"
+U=$(drive update 35686 to "$PANE")
+check_eq "one video: multicam off ($U)" false "$(echo "$U" | json .enabled)"
+check_eq "one video: multicam shown" true "$(echo "$U" | json .visible)"
+
 # Both rows selected and exported into a folder.
 click_row b.mp4 ctrl
 check_eq "both selected" 2 "$(rows | jq '[.[] | select(.selected)] | length')"
+check_eq "two videos: multicam on" true "$(drive update 35686 to "$PANE" | json .enabled)"
+check_eq "two videos, one proxy: not checked" 0 "$(drive update 35687 to "$PANE" | json .checked)"
 mkdir -p "$WORK/out"
 drive answer file "$WORK/out" >/dev/null
 drive command 35670 to "$PANE" >/dev/null || fail "command 35670"
@@ -142,6 +155,25 @@ drive command 35023 to "$PANE" >/dev/null || fail "command 35023"
 check_eq "the single export is the clip" "640,360" \
     "$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 "$WORK/single.mp4")"
 check "it is a.mp4's copy" cmp "$WORK/a.mp4" "$WORK/single.mp4"
+# A folder dropped onto the list: its files and those of its sub-folder that the import filters
+# name become rows (the sub-folder question answered Yes; the remembered answer is the default,
+# every level); the text file is left out.
+mkdir -p "$WORK/drop/sub"
+cp "$WORK/b.mp4" "$WORK/drop/c.mp4"
+ffmpeg -loglevel error -f lavfi -i testsrc2=size=320x180 -frames:v 1 "$WORK/drop/sub/d.png" || fail "ffmpeg d.png"
+echo "notes" >"$WORK/drop/notes.txt"
+drive answer task 6 >/dev/null
+drive drop "$LIST" 40 60 "$WORK/drop" >/dev/null || fail "drop"
+for i in $(seq 1 100); do [ "$(rows | jq length)" = 3 ] && break; drive settle >/dev/null; done
+check_eq "rows after the drop" "c.mp4,d.png,intro.mp4" "$(rows | json '[.[] | .cells.Title | split("\n")[0] | split(", ") | .[-1]] | sort | join(",")')"
+check_eq "the picture is an image resource" 1 "$(drive dump model | jq '[.resources[] | select(.name == "d.png" and .kind == 0)] | length')"
+# The text file dropped alone: every kind refuses it, silently.
+drive drop "$LIST" 40 60 "$WORK/drop/notes.txt" >/dev/null || fail "drop notes.txt"
+drive settle >/dev/null
+check_eq "no message for the text file" 0 "$(modals | jq length)"
+check_eq "still three rows" 3 "$(rows | jq length)"
+screen
+cp "$WORK/screen.png" "$WORK/after_drop.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK"/*.png "$LOGS"/* "$SCENARIO_KEEP/" 2>/dev/null
 quit
 scenario_end resources_commands

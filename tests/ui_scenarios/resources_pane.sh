@@ -30,6 +30,11 @@ check "pane window ($PANE)" test "${PANE:-null}" != null
 drive answer file "$WORK/a.mp4" "$WORK/b.mp4" >/dev/null
 drive command 35020 to "$PANE" >/dev/null || fail "command 35020"
 drive settle >/dev/null
+# The import's progress window pumps messages: the reply can come before the second file is in.
+for i in $(seq 1 100); do
+    [ "$(drive dump ui | jq '[.resources_pane.groups[].rows[]] | length')" = 2 ] && break
+    drive settle >/dev/null
+done
 UI=$(drive dump ui)
 echo "$UI" | jq .resources_pane >"$WORK/pane.json"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/pane.json" "$SCENARIO_KEEP/"

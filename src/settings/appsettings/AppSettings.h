@@ -76,8 +76,10 @@ struct AppParams;
 
 // Appends every file matching the mask in the folder (ends in "/") and its sub-folders, each
 // folder's entries in name order, sub-folders after the files of their parent; links to folders
-// are not followed and the walk stops 64 folders deep.
-void FindFilesRecursive(const std::string& folder, std::string_view mask, std::vector<std::string>& files);
+// are not followed and the walk stops 64 folders deep. At most maxFiles paths are appended: false
+// when the walk stopped there with files left.
+bool FindFilesRecursive(const std::string& folder, std::string_view mask,
+                        std::vector<std::string>& files, std::size_t maxFiles = std::size_t(-1));
 
 using CProjectsManager = project::CProjectsManager;
 

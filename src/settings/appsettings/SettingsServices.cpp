@@ -19,11 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void FindFilesBelow(const fs::path& folder, std::string_view mask, int depth, std::vector<std::string>& files) {
+// False when the walk stopped at the file limit.
+bool FindFilesBelow(const fs::path& folder, std::string_view mask, int depth, std::size_t limit,
+                    std::vector<std::string>& files) {
     constexpr int kMaxDepth = 64;
     std::error_code error;
     if (depth > kMaxDepth || !fs::is_directory(fs::symlink_status(folder, error)))
-        return;
+        return true;
     std::vector<fs::path> entries;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         entries.push_back(it->path());
@@ -34,17 +36,23 @@ void FindFilesBelow(const fs::path& folder, std::string_view mask, int depth, st
         if (fs::is_directory(status))
             folders.push_back(entry);
         else if (fs::is_regular_file(fs::status(entry, error)) &&
-                 fsutil::MatchMask(entry.filename().string(), mask))
+                 fsutil::MatchMask(entry.filename().string(), mask)) {
+            if (files.size() >= limit)
+                return false;
             files.push_back(entry.string());
+        }
     }
     for (const auto& sub : folders)
-        FindFilesBelow(sub, mask, depth + 1, files);
+        if (!FindFilesBelow(sub, mask, depth + 1, limit, files))
+            return false;
+    return true;
 }
 
 } // namespace
 
-void FindFilesRecursive(const std::string& folder, std::string_view mask, std::vector<std::string>& files) {
-    FindFilesBelow(fs::path(folder), mask, 0, files);
+bool FindFilesRecursive(const std::string& folder, std::string_view mask,
+                        std::vector<std::string>& files, std::size_t maxFiles) {
+    return FindFilesBelow(fs::path(folder), mask, 0, maxFiles, files);
 }
 
 bool CAppSettings::AddToQuickAccess(std::vector<structQuickAccessItem>* list, std::int32_t* counter,

@@ -6,11 +6,14 @@
 #include "model/library/ResourceObject.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
+#include "platform/window/core/App.h"
 #include "ui/editor/QuillcutDlg.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/multicam/MulticamSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/uihelpers/ThemedWindows.h"
+#include "ui/wizards/ObjectPositionWizard.h"
 
 namespace qc::ui {
 namespace {
@@ -65,6 +68,16 @@ wk::Wnd* AttachResourcesPane(CQuillcutDlg& page) {
         return nullptr;
     }
     pane->SetLibrary(CurrentLibrary());
+    // The scene window's added videos are offered their camera telemetry as the pane's imports
+    // are; the find commands wait while a project export runs.
+    CSceneAddDialogsUi::SetGoProOffer([](const std::vector<ResourceObjectRef>& videos) {
+        if (CResourcesPane* shown = GetResourcesPane())
+            shown->OfferGoProTelemetry(videos);
+    });
+    SetResourcesExportProbe([] {
+        auto* main = dynamic_cast<CQuillcutMainDlg*>(wk::AfxGetMainWnd());
+        return main && (main->m_nTaskFlags.load() & 1) != 0;
+    });
     return pane.get();
 }
 

@@ -4,23 +4,27 @@
 #include <optional>
 #include <string>
 
+#include "formats/telemetry/GoProImport.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
+#include "objects/mediaedits/MediaAudioSource.h"
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/PropertyGridItems.h"
 #include "platform/window/core/RibbonBar.h"
-#include "model/container/ObjectsContainer.h"
-#include "objects/mediaedits/MediaAudioSource.h"
-#include "ui/mainwindow/ObjectsPaneHost.h"
-#include "ui/timeline/WAVFileConverter.h"
-#include "ui/editor/EditorPanes.h"
-#include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/editor/EditorPanes.h"
 #include "ui/mainwindow/GradingPaneHost.h"
+#include "ui/mainwindow/ObjectsPaneHost.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/ScopesPaneHost.h"
-#include "ui/scopes/ColorHistogramPane.h"
-#include "ui/scene/SceneDlg.h"
 #include "ui/propertygrid/PropertyGridEx.h"
+#include "ui/resourcespane/ResourcesPane.h"
+#include "ui/scene/SceneDlg.h"
+#include "ui/scopes/ColorHistogramPane.h"
+#include "ui/timeline/WAVFileConverter.h"
 #include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
@@ -210,12 +214,28 @@ void CMainWindowSceneLink::DetachHistogramScene() {
 }
 
 namespace {
+CResourceLibrary* CurrentResourceLibrary() {
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef current = manager ? manager->GetProject() : project::ProjectRef();
+    auto library = current ? current->GetResourceLibrary() : nullptr;
+    return library ? library->GetResourceStore() : nullptr;
+}
+
 // The program's media answers of the scene window: the audio peak through the timeline's
-// waveform converter.
+// waveform converter, and the camera telemetry of videos.
 class CProgramSceneMedia final : public ISceneMediaSource {
 public:
     std::optional<int> MeasurePeak(CBaseObject* object, bool withFilters) override {
         return timeline::MeasureObjectPeak(object, withFilters);
+    }
+    // Camera telemetry in a video's file, and its import into the current library.
+    bool HasGoProTelemetry(const CResourceObject* resource) override {
+        return resource && resource->IsType(kResourceVideo) && CarriesCameraTelemetry(*resource);
+    }
+    bool AddGoProFromFile(CResourceObject* resource, const std::string& path) override {
+        CResourceLibrary* library = CurrentResourceLibrary();
+        return resource && library &&
+               formats::AddGoProFromFile(*library, ResourceObjectRef(resource), path);
     }
     // The properties window shows the new volume at once.
     void SetVolumeDb(CBaseObject* object, double db) override {
@@ -233,6 +253,11 @@ public:
     }
 };
 } // namespace
+
+void CMainWindowSceneLink::AddMissingSceneResources() {
+    if (CResourceLibrary* library = CurrentResourceLibrary())
+        library->AdoptSceneResources();
+}
 
 CSceneDlg* AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {
     CSceneDlg* scene = GetSceneDlg();

@@ -50,6 +50,8 @@ public:
     // The scene goes: the scopes pane drops its pin and the flags it set.
     void DetachHistogramScene() override;
     void ShowOptions(int page) override;
+    // The resources the current scene's objects use join the current library.
+    void AddMissingSceneResources() override;
 
 private:
     CQuillcutMainDlg& m_Main;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "TestEnvironment.h"
 #include "base/langstrings/LanguageManager.h"
@@ -27,15 +28,20 @@
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "model/project/SceneSettings.h"
+#include "objects/video/AnimationObject.h"
+#include "pixel/image/BufferedImage.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
+#include "ui/resourcespane/ResourceFileFilters.h"
+#include "ui/resourcespane/ResourceListModel.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -69,6 +75,13 @@ struct RecordingMain : editor::IEditorWindow, editor::IContextMainWindow {
         return progress;
     }
     void EditMoveMap(project::CProject*, CResourceMoveMap*) override { ++mapsEdited; }
+    int sourcesCommands = 0;
+    void RunSourcesPaneCommand() override { ++sourcesCommands; }
+    // The map project "Create movement map" is handed (none: code 2).
+    MoveMapProject mapProject;
+    MoveMapProject CreateMoveMapProject(CBaseObject*, CResourceVideo*) override {
+        return mapProject;
+    }
 };
 
 // Counts the timeline's rebuilds.
@@ -121,7 +134,9 @@ protected:
                                            "AddGoPro=Add the telemetry of %s?\n"
                                            "[Errors]\n"
                                            "CreateProxy=No proxy for %s. Go on?\n"
-                                           "CreateProxyLast=No proxy for %s.\n");
+                                           "CreateProxyLast=No proxy for %s.\n"
+                                           "FileAccess=The video cannot be read.\n"
+                                           "Memory=Out of memory.\n");
         base::CLanguageManager::Instance().LoadLanguageFile((loc / "en" / "Messages.ini").string(),
                                                             true);
         InstallTaskMessagePresenter();
@@ -1024,6 +1039,24 @@ TEST_F(ResourceCommandsTest, ADroppedFileIsTriedAsTheKindsItsExtensionSuggests) 
     }
 }
 
+// The sub-folder question of dropped folders turned off while it lives (its remembered answer
+// the default, every level), so what an earlier answer left behind does not count.
+struct QuietSubFolderQuestion {
+    QuietSubFolderQuestion() {
+        auto& lm = base::CLanguageManager::Instance();
+        if (lm.GetMessageSettingsCount() == 0)
+            lm.BuildMessageSettings();
+        settings::GetAppParams().ImportInSubFolders = 20017;
+        settings::GetAppParams().MsgImportInSubFolders = 0;
+        EXPECT_FALSE(lm.IsMessageEnabled("Messages.ImportInSubFolders"));
+    }
+    void Ask() { settings::GetAppParams().MsgImportInSubFolders = 1; }
+    ~QuietSubFolderQuestion() {
+        Ask();
+        settings::GetAppParams().ImportInSubFolders = 20017;
+    }
+};
+
 TEST_F(ResourceCommandsTest, DroppedFolderWithSubFoldersAndOneFileWithoutProgress) {
     const fs::path drop = root / "drop";
     fs::create_directories(drop / "sub" / "deeper");
@@ -1031,12 +1064,12 @@ TEST_F(ResourceCommandsTest, DroppedFolderWithSubFoldersAndOneFileWithoutProgres
     Write(drop / "sub" / "b.png", "B");
     Write(drop / "sub" / "deeper" / "c.wav", "C");
     Write(drop / "notes.txt", "skip");
-    settings::GetAppParams().ImportInSubFolders = 20017;
-    // The remembered answer decides after the question (here its default, "Including
-    // subdirectories"): every level.
-    h.AnswerTask(INT_PTR(wk::IDYES));
+    // The question turned off, its remembered answer the default ("Including subdirectories"):
+    // every level.
+    QuietSubFolderQuestion quiet;
     const auto added = pane->ImportDroppedPaths({drop.string()});
     EXPECT_EQ(added.size(), 3u);
+    quiet.Ask();
     // One file: no progress window.
     Write(root / "single.mp4", "S");
     const size_t windows = wk::WindowRegistry::Get().TopLevel().size();
@@ -1049,6 +1082,517 @@ TEST_F(ResourceCommandsTest, DroppedFolderWithSubFoldersAndOneFileWithoutProgres
     h.AnswerTask(INT_PTR(wk::IDNO));
     EXPECT_TRUE(pane->ImportDroppedPaths({drop.string()}).empty());
     settings::GetAppParams().ImportInSubFolders = 20017;
+}
+
+// A scene window whose preview plays or not, and an editor page whose source viewer shows or not.
+struct PlayingScene : editor::ISceneWindow {
+    bool playing = false;
+    bool IsPlaying() const override { return playing; }
+};
+struct SourcePage : editor::IEditorWindow, editor::IContextEditorPage {
+    int sourceViewer = 0;
+    int GetPaneState(Pane pane) const override {
+        return pane == kSourceViewerPane ? sourceViewer : -1;
+    }
+};
+
+TEST_F(ResourceCommandsTest, CommandStatesShowHideAndCheckByTheTables) {
+    auto v1 = ResourceObjectRef::Adopt(new CSizedVideo(library, "v1.mp4", '1'));
+    auto v2 = ResourceObjectRef::Adopt(new CSizedVideo(library, "v2.mp4", '2'));
+    library->InsertResource(v1);
+    library->InsertResource(v2);
+    auto image = Add(kResourceImage, "i.png");
+    auto map = Add(kResourceMoveMap, "m.mproj");
+    auto lut = Add(kResourceLUT, "g.cube");
+    // v2 has a proxy file made.
+    Write(root / "v2.proxy.mov", "proxy");
+    static_cast<CResourceVideo*>(v2.Get())->SetProxyLink((root / "v2.proxy.mov").string(), "");
+    struct Row {
+        std::vector<ResourceObjectRef> selection;
+        UINT id;
+        bool enabled, checked, hidden;
+    };
+    const std::vector<Row> rows = {
+        // categories: adds on, deletes while the kind has resources, the rest off
+        {{}, 35010, true, false, false},
+        {{}, 35733, true, false, false},
+        {{}, 35676, true, false, false},
+        {{}, 35683, false, false, false},
+        {{}, 35014, false, false, false},
+        {{}, 35685, false, false, false},
+        // never shown
+        {{}, 35732, false, false, true},
+        {{}, 35680, false, false, true},
+        {{}, 22026, false, false, false},
+        // multicam: none hidden, one disabled, two enabled
+        {{image}, ID_RES_CREATE_MULTICAM, false, false, true},
+        {{v1, image}, ID_RES_CREATE_MULTICAM, false, false, false},
+        {{v1, v2}, ID_RES_CREATE_MULTICAM, true, false, false},
+        // proxies: hidden without a video, checked when every selected video has one
+        {{image}, ID_RES_MAKE_PROXY, false, false, true},
+        {{v1, v2}, ID_RES_MAKE_PROXY, true, false, false},
+        {{v2}, ID_RES_MAKE_PROXY, true, true, false},
+        {{image}, ID_RES_RELINK_PROXY, false, false, true},
+        {{v1, v2}, ID_RES_RELINK_PROXY, false, false, false},
+        {{v1}, ID_RES_RELINK_PROXY, true, false, false},
+        // single-row rules
+        {{v1}, ID_RES_CREATE_MOVEMAP, true, false, false},
+        {{image}, ID_RES_CREATE_MOVEMAP, false, false, true},
+        {{map}, ID_RES_EDIT_MAP, true, false, false},
+        {{v1}, ID_RES_EDIT_MAP, false, false, true},
+        {{map}, ID_RES_SETTINGS, false, false, true},
+        {{v1, v2}, ID_RES_SETTINGS, false, false, false},
+        {{image}, ID_RES_SETTINGS, true, false, false},
+        {{lut}, ID_RES_CLONE, true, false, false},
+        {{image}, ID_RES_CLONE, false, false, false},
+        {{}, ID_RES_DELETE, false, false, false},
+        {{}, ID_RES_DELETE_ALL, true, false, false},
+        {{image}, ID_RES_FIND_TIMELINE, true, false, false},
+        {{}, ID_RES_FIND_EXPLORER, false, false, false},
+        {{v1}, ID_RES_SHOW_IN_FOLDER, true, false, false},
+        {{v1}, ID_RES_IMPORT_GOPRO, false, false, true},
+    };
+    for (const Row& r : rows) {
+        pane->SelectResources(r.selection);
+        const std::optional<PaneCommandState> state = pane->CommandState(r.id);
+        ASSERT_TRUE(state.has_value()) << r.id;
+        EXPECT_EQ(state->enabled, r.enabled) << r.id << " of " << r.selection.size();
+        EXPECT_EQ(state->checked, r.checked) << r.id << " of " << r.selection.size();
+        EXPECT_EQ(state->hidden, r.hidden) << r.id << " of " << r.selection.size();
+    }
+    // A password hides both proxy commands and turns the export off.
+    Select({v1});
+    project->SetPassword("secret");
+    EXPECT_TRUE(pane->CommandState(ID_RES_MAKE_PROXY)->hidden);
+    EXPECT_TRUE(pane->CommandState(ID_RES_RELINK_PROXY)->hidden);
+    EXPECT_FALSE(pane->CommandState(ID_RES_EXPORT)->enabled);
+    project->SetPassword("");
+    EXPECT_TRUE(pane->CommandState(ID_RES_EXPORT)->enabled);
+    // The menu takes the states: the proxy item checked, a hidden item greyed.
+    wk::CmdUIState ui;
+    ui.m_nID = ID_RES_MAKE_PROXY;
+    Select({v2});
+    ui.DoUpdate(pane.get(), FALSE);
+    EXPECT_TRUE(ui.enabled);
+    EXPECT_EQ(ui.checked, 1);
+    wk::CmdUIState hiddenUi;
+    hiddenUi.m_nID = 35732;
+    hiddenUi.DoUpdate(pane.get(), FALSE);
+    EXPECT_FALSE(hiddenUi.enabled);
+    EXPECT_FALSE(hiddenUi.visible);
+}
+
+TEST_F(ResourceCommandsTest, FindCommandsWaitForEachBusyStateAndPreviewForAHiddenViewer) {
+    auto video = ResourceObjectRef::Adopt(new CSizedVideo(library, "v.mp4", '7'));
+    library->InsertResource(video);
+    Select({video});
+    editor::CEditorContext& context = editor::GetEditorContext();
+    PlayingScene scene;
+    SourcePage page;
+    context.SceneWindow = &scene;
+    context.EditorPage = &page;
+    bool exporting = false;
+    SetResourcesExportProbe([&] { return exporting; });
+    const UINT finds[] = {ID_RES_PREVIEW_SOURCES, ID_RES_FIND_EXPLORER, ID_RES_SHOW_IN_FOLDER,
+                          ID_RES_FIND_TIMELINE};
+    auto allOn = [&](bool expected) {
+        for (UINT id : finds)
+            EXPECT_EQ(pane->CommandState(id)->enabled, expected) << id;
+    };
+    allOn(true);
+    scene.playing = true;
+    allOn(false);
+    scene.playing = false;
+    exporting = true;
+    allOn(false);
+    exporting = false;
+    context.TrackingRunning = true;
+    allOn(false);
+    context.TrackingRunning = false;
+    allOn(true);
+    // "Preview in Sources" shows the hidden source viewer, and only while it is hidden.
+    pane->OnPaneCommand(ID_RES_PREVIEW_SOURCES);
+    EXPECT_EQ(main.sourcesCommands, 1);
+    page.sourceViewer = 1;
+    EXPECT_FALSE(pane->CommandState(ID_RES_PREVIEW_SOURCES)->enabled);
+    pane->OnPaneCommand(ID_RES_PREVIEW_SOURCES);
+    EXPECT_EQ(main.sourcesCommands, 1);
+    SetResourcesExportProbe({});
+    context.SceneWindow = nullptr;
+    context.EditorPage = nullptr;
+}
+
+bool ShownHas(const wk::test::Harness::ShownTask& t, INT_PTR id) {
+    for (const auto& b : t.buttons)
+        if (b.id == id)
+            return true;
+    return false;
+}
+
+TEST_F(ResourceCommandsTest, CameraTelemetryOfferAsksPerVideoUntilYesToAllOrCancel) {
+    struct CCameraVideo : CSizedVideo {
+        CCameraVideo(const std::shared_ptr<CResourceLibrary>& library, const std::string& name,
+                     char digit)
+            : CSizedVideo(library, name, digit) {
+            m_MediaInfoHolder.Info.ContentFlags |= 1u;
+        }
+    };
+    std::vector<ResourceObjectRef> videos;
+    for (char d : {'a', 'b', 'c'}) {
+        videos.push_back(ResourceObjectRef::Adopt(
+            new CCameraVideo(library, std::string("GX0") + d + ".mp4", d)));
+        library->InsertResource(videos.back());
+    }
+    // The buttons of each question: Yes to All and Cancel except for the last video.
+    auto offer = [&](std::initializer_list<INT_PTR> answers) {
+        const size_t before = h.ShownTasks().size();
+        for (INT_PTR a : answers)
+            h.AnswerTask(a);
+        pane->OfferGoProTelemetry(videos);
+        std::vector<bool> full;
+        for (size_t i = before; i < h.ShownTasks().size(); ++i)
+            full.push_back(ShownHas(h.ShownTasks()[i], 20112) &&
+                           ShownHas(h.ShownTasks()[i], wk::IDCANCEL));
+        return full;
+    };
+    // No asks again for the next; the last one is asked with Yes and No only.
+    EXPECT_EQ(offer({wk::IDNO, wk::IDNO, wk::IDNO}), (std::vector<bool>{true, true, false}));
+    // Yes to All on the second asks nothing more.
+    EXPECT_EQ(offer({wk::IDNO, 20112}), (std::vector<bool>{true, true}));
+    // Cancel on the first ends the offer at once.
+    EXPECT_EQ(offer({wk::IDCANCEL}), (std::vector<bool>{true}));
+    // Videos without telemetry are not asked about.
+    auto plain = ResourceObjectRef::Adopt(new CSizedVideo(library, "plain.mp4", 'p'));
+    const size_t before = h.ShownTasks().size();
+    pane->OfferGoProTelemetry({plain});
+    EXPECT_EQ(h.ShownTasks().size(), before);
+}
+
+TEST_F(ResourceCommandsTest, DroppedFolderKeepsTheFilesTheFiltersNameAndSkipsLinkLoops) {
+    const fs::path drop = root / "loop";
+    fs::create_directories(drop / "sub");
+    Write(drop / "a.mp4", "A");
+    Write(drop / "noext", "N");
+    Write(drop / "sub" / "b.cube", "L");
+    Write(drop / "sub" / "c.txt", "T");
+    Write(drop / "sub" / "d.", "D");
+    // A link back to the top: never followed.
+    fs::create_directory_symlink(drop, drop / "sub" / "again");
+    std::vector<std::string> paths = {(drop / "a.mp4").string(), (drop / "noext").string(),
+                                      (drop / "c.txt").string(), (drop / "x.mp").string(),
+                                      (drop / "d.").string(),    (drop / "e.CUBE").string()};
+    paths.erase(KeepSupportedFiles(paths.begin(), paths.end()), paths.end());
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{(drop / "a.mp4").string(), (drop / "noext").string(),
+                                        (drop / "x.mp").string(), (drop / "e.CUBE").string()}));
+    // The test kinds take any file: what is imported is what the walk and the filters kept,
+    // each file once although a link leads back to the top.
+    QuietSubFolderQuestion quiet;
+    std::vector<std::string> imported;
+    for (const ResourceObjectRef& r : pane->ImportDroppedPaths({drop.string()}))
+        imported.push_back(fs::path(r->m_strCachedFile).filename().string());
+    std::sort(imported.begin(), imported.end());
+    EXPECT_EQ(imported, (std::vector<std::string>{"a.mp4", "b.cube", "noext"}));
+    // The walk stops at its file limit and says so.
+    std::vector<std::string> few;
+    EXPECT_FALSE(settings::FindFilesRecursive(drop.string() + "/", "*", few, 2));
+    EXPECT_EQ(few.size(), 2u);
+    std::vector<std::string> all;
+    EXPECT_TRUE(settings::FindFilesRecursive(drop.string() + "/", "*", all));
+    EXPECT_EQ(all.size(), 5u);
+}
+
+TEST(ResourceFileFilters, KindsAndPathPieces) {
+    EXPECT_NE(VideoFilesFilter().find("*.gif"), std::string::npos);
+    EXPECT_NE(ImageFilesFilter().find("*.gif"), std::string::npos);
+    EXPECT_NE(AudioFilesFilter().find("All Video Files|"), std::string::npos);
+    EXPECT_EQ(ImportFilterOfKind(kResourceLUT),
+              "LUTs (*.cube;*.3dl;*.m3d;*.dat;*.1dlut)|*.cube;*.3dl;*.m3d;*.dat;*.1dlut|Any files "
+              "(*.*) |*.*||");
+    EXPECT_EQ(ImportFilterOfKind(kResourceTelemetry), "GPX telemetry files (*.gpx)|*.gpx||");
+    EXPECT_TRUE(ImportFilterOfKind(kResourceMulticam).empty());
+    // Every text ends as a filter list does.
+    for (int kind : {0, 1, 2, 5, 7})
+        EXPECT_EQ(ImportFilterOfKind(kind).substr(ImportFilterOfKind(kind).size() - 2), "||");
+    EXPECT_EQ(GetFileBaseName("C:\\a.b\\c.d.e"), "c.d");
+    EXPECT_EQ(GetFileExtension("C:\\a.b\\c.d.e"), ".e");
+    EXPECT_EQ(GetFileNameAndExtension("C:\\a.b\\c.d.e"), "c.d.e");
+    for (const char* folder : {"C:\\a.b\\", "/x/y/"}) {
+        EXPECT_EQ(GetFileBaseName(folder), "");
+        EXPECT_EQ(GetFileExtension(folder), "");
+        EXPECT_EQ(GetFileNameAndExtension(folder), "");
+    }
+}
+
+TEST_F(ResourceCommandsTest, CastsDuplicatesAndSelectionOrder) {
+    auto lut = ResourceObjectRef::Adopt(new formats::CResourceLUT(library));
+    auto video = ResourceObjectRef::Adopt(new CSizedVideo(library, "v.mp4", 'v'));
+    EXPECT_FALSE(AsResourceVideo(lut.Get()));
+    EXPECT_FALSE(AsResourceVideo(nullptr));
+    EXPECT_TRUE(AsResourceLUT(lut.Get()));
+    EXPECT_EQ(AsResourceVideo(video.Get()).Get(), video.Get());
+    EXPECT_FALSE(AsResourceImage(video.Get()));
+    // A, B, A, C, B → A, B, C; the two repeats are released.
+    auto a = Add(kResourceImage, "a.png"), b = Add(kResourceImage, "b.png"),
+         c = Add(kResourceImage, "c.png");
+    const auto countA = a->GetRefCount(), countB = b->GetRefCount();
+    std::vector<ResourceObjectRef> list = {a, b, a, c, b};
+    RemoveDuplicateResources(list);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].Get(), a.Get());
+    EXPECT_EQ(list[1].Get(), b.Get());
+    EXPECT_EQ(list[2].Get(), c.Get());
+    EXPECT_EQ(a->GetRefCount(), countA + 1); // the one kept in the list
+    EXPECT_EQ(b->GetRefCount(), countB + 1);
+    std::vector<int> target = {1, 2};
+    AppendUnique(target, std::vector<int>{2, 3, 1});
+    EXPECT_EQ(target, (std::vector<int>{1, 2, 3}));
+    // The selection keeps the order of selecting: c first, then a added.
+    Select({c});
+    Select({c, a});
+    const auto inOrder = pane->GetSelectedResources();
+    ASSERT_EQ(inOrder.size(), 2u);
+    EXPECT_EQ(inOrder[0].Get(), c.Get());
+}
+
+TEST_F(ResourceCommandsTest, TelemetryDeleteTakesPathsAndGaugesDeleteAllOnlyPaths) {
+    project::InstallSceneFactory();
+    project->AddNewScene();
+    auto* scene = dynamic_cast<project::CSceneSettings*>(project->GetScene(0).Get());
+    ASSERT_TRUE(scene && scene->GetContainer());
+    CObjectsContainer& c = *scene->GetContainer();
+    auto ride = Add(kResourceTelemetry, "ride.gpx");
+    AddObject(c, 42, {ride});
+    AddObject(c, 43, {ride});
+    Select({ride});
+    pane->RemoveSelectedResources();
+    EXPECT_EQ(c.GetSize(), 0); // the path and the gauge go with it
+    auto walk = Add(kResourceTelemetry, "walk.gpx");
+    AddObject(c, 42, {walk});
+    libtest::CSlotObject* gauge = AddObject(c, 43, {walk});
+    // With its confirmation turned off, "Delete all telemetry resources" asks nothing.
+    auto& lm = base::CLanguageManager::Instance();
+    if (lm.GetMessageSettingsCount() == 0)
+        lm.BuildMessageSettings();
+    settings::GetAppParams().MsgRemoveAllTelemetry = 0;
+    ASSERT_FALSE(lm.IsMessageEnabled("Messages.RemoveAllTelemetry"));
+    const size_t asked = h.ShownTasks().size();
+    pane->OnPaneCommand(35756);
+    settings::GetAppParams().MsgRemoveAllTelemetry = 1;
+    EXPECT_EQ(h.ShownTasks().size(), asked);
+    ASSERT_EQ(c.GetSize(), 1); // only the gauge stays, without its track
+    EXPECT_EQ(c.GetObjectAt(0), gauge);
+    EXPECT_FALSE(gauge->Slots[0]);
+    EXPECT_EQ(library->GetResourceCount(kResourceTelemetry), 0u);
+    project->RemoveAllScenes();
+    project::GetProjectServices().createScene = {};
+}
+
+TEST_F(ResourceCommandsTest, CreateMovementMapTellsWhyNoMapWasMade) {
+    auto video = ResourceObjectRef::Adopt(new CSizedVideo(library, "beach.mp4", 'b'));
+    library->InsertResource(video);
+    auto* clip = static_cast<CResourceVideo*>(video.Get());
+    struct Case {
+        int code;
+        bool withProject;
+        const char* shows; // a text of the message
+    };
+    project::ProjectRef map = manager.CreateProject(false);
+    map->SetTitle("beach");
+    base::CLanguageManager::Instance().SetStringById(
+        24055, "Project '%s' is not saved.\nError during writing project!");
+    for (const Case& c : {Case{3, false, "cannot be read"}, Case{2, false, "Out of memory"},
+                          Case{0, true, "Project 'beach' is not saved"}}) {
+        main.mapProject = {c.withProject ? map : project::ProjectRef(), c.code};
+        // The save goes into a folder that is not there: the write fails.
+        h.AnswerFile({(root / "missing" / "beach.mproj").string()});
+        h.AnswerTask(INT_PTR(wk::IDOK));
+        const size_t before = h.ShownTasks().size();
+        EXPECT_FALSE(pane->CreateMovementMap(project.Get(), nullptr, clip)) << c.code;
+        ASSERT_EQ(h.ShownTasks().size(), before + 1) << c.code;
+        const auto& t = h.ShownTasks().back();
+        EXPECT_NE((t.instruction + t.content + t.title).find(c.shows), std::string::npos)
+            << c.code << ": " << t.instruction << " / " << t.content;
+    }
+    EXPECT_EQ(library->GetResourceCount(kResourceMoveMap), 0u);
+    // Without a video nothing is asked.
+    main.mapProject = {};
+    const size_t files = h.ShownFileDialogs().size();
+    EXPECT_FALSE(pane->CreateMovementMap(project.Get(), nullptr, nullptr));
+    EXPECT_EQ(h.ShownFileDialogs().size(), files);
+}
+
+TEST_F(ResourceCommandsTest, FolderExportWritesPlainNamesOnly) {
+    // Names read from a project file: a folder's separators are dropped, the rest must be a
+    // plain file name.
+    auto up = Add(kResourceVideo, "up.mp4", "U");
+    auto dots = Add(kResourceVideo, "dots", "D");
+    auto control = Add(kResourceVideo, "control.mp4", "C");
+    up->m_strFileName = "../../up.mp4";
+    dots->m_strFileName = "..";
+    control->m_strFileName = std::string("bad\x01.mp4");
+    auto ok = Add(kResourceVideo, "ok.mp4", "K");
+    const fs::path out = root / "deep" / "out";
+    fs::create_directories(out);
+    const size_t before = h.ShownTasks().size();
+    for (int i = 0; i < 2; ++i)
+        h.AnswerTask(INT_PTR(wk::IDOK));
+    pane->ExportResourcesTo({up, dots, control, ok}, out.string() + "/");
+    EXPECT_EQ(h.ShownTasks().size(), before + 2); // 24033 for ".." and the control character
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(out))
+        written.push_back(e.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"ok.mp4", "up.mp4"}));
+    EXPECT_FALSE(fs::exists(root / "up.mp4"));
+    EXPECT_EQ(Read(out / "ok.mp4"), "K");
+}
+
+// The animation editor of the program as a double: it hands back a copy with one more frame, or
+// is cancelled.
+struct CopyingAnimationEditor : IAnimationEditor {
+    bool accept = true;
+    int runs = 0;
+    bool Edit(CResourceAnimation& resource, int,
+              MyMem::TRefPtr<CResourceAnimation>& edited) override {
+        ++runs;
+        if (!accept)
+            return false;
+        edited = MyMem::TRefPtr<CResourceAnimation>::Adopt(new CResourceAnimation(nullptr));
+        edited->CopyFrom(resource);
+        edited->m_strFileName = "edited";
+        return true;
+    }
+};
+
+TEST_F(ResourceCommandsTest, AnimationSettingsOpenTheAnimationEditorAndTakeItsCopy) {
+    auto editor = std::make_shared<CopyingAnimationEditor>();
+    SetAnimationEditor(editor);
+    ResourceObjectRef animation = pane->AddAnimation();
+    ASSERT_TRUE(animation);
+    Select({animation});
+    editor->accept = false;
+    pane->OnPaneCommand(ID_RES_SETTINGS_ANIMATION);
+    EXPECT_EQ(editor->runs, 1);
+    EXPECT_TRUE(library->ContainsResource(animation));
+    library->SetModifiedFlag(false);
+    editor->accept = true;
+    pane->OnPaneCommand(ID_RES_SETTINGS_ANIMATION);
+    EXPECT_EQ(editor->runs, 2);
+    EXPECT_FALSE(library->ContainsResource(animation));
+    ASSERT_EQ(library->GetResourceCount(kResourceAnimation), 1u);
+    EXPECT_EQ(library->GetResourceAt(0, kResourceAnimation)->m_strFileName, "edited");
+    EXPECT_TRUE(library->GetModifiedFlag());
+    SetAnimationEditor(nullptr);
+}
+
+TEST_F(ResourceCommandsTest, WhileAMovementMapIsEditedTheListStartsNoDragAndKeepsItsRows) {
+    auto video = Add(kResourceVideo, "v.mp4");
+    Select({video});
+    int drags = 0;
+    wk::SetDragInterceptor([&](wk::DataObject&, DWORD, DWORD* effect) {
+        ++drags;
+        *effect = wk::DROPEFFECT_NONE;
+        return wk::DRAGDROP_S_CANCEL;
+    });
+    auto notify = [&](UINT code, UINT key = 0) {
+        wk::NMReportKey nm;
+        nm.hdr.hwndFrom = pane->GetList()->m_hWnd;
+        nm.hdr.idFrom = kResourcesListId;
+        nm.hdr.code = code;
+        nm.nVKey = key;
+        return pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&nm.hdr));
+    };
+    project::ProjectRef mapProject = manager.CreateProject(false);
+    manager.SetMoveMapMode(nullptr, mapProject.Get(), 1);
+    const size_t asked = h.ShownTasks().size();
+    notify(wk::RVN_BEGINDRAG);
+    notify(wk::RVN_KEYDOWN, 46);
+    EXPECT_EQ(drags, 0);
+    EXPECT_EQ(h.ShownTasks().size(), asked);
+    EXPECT_TRUE(library->ContainsResource(video));
+    manager.SetMoveMapMode(nullptr, nullptr, 0);
+    notify(wk::RVN_BEGINDRAG);
+    EXPECT_EQ(drags, 1);
+    EXPECT_TRUE(pane->GetDraggedResources().empty());
+    wk::SetDragInterceptor(nullptr);
+}
+
+// A sound kind that presses the import's Cancel while its file is read.
+struct CancellingSound : libtest::CTestKind {
+    using CTestKind::CTestKind;
+    static inline wk::HWND Host = 0;
+    bool LoadFromFile(const std::string& path) override {
+        const bool ok = CTestKind::LoadFromFile(path);
+        for (wk::HWND w : wk::WindowRegistry::Get().TopLevel())
+            if (w != Host)
+                wk::SendMessage(w, wk::TDM_CLICK_BUTTON, WPARAM(wk::IDCANCEL), 0);
+        return ok;
+    }
+};
+
+TEST_F(ResourceCommandsTest, CancelInTheImportProgressKeepsWhatWasTaken) {
+    CancellingSound::Host = host.m_hWnd;
+    RegisterResourceKind(kResourceAudio, [](const std::shared_ptr<CResourceLibrary>& lib) {
+        return ResourceObjectRef::Adopt(new CancellingSound(lib, kResourceAudio));
+    });
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back((root / ("s" + std::to_string(i) + ".wav")).string());
+        Write(paths.back(), "RIFF " + std::to_string(i));
+    }
+    const auto taken = ImportResourcePaths(library.get(), pane.get(), paths, 24005, 24006,
+                                           kResourceAudio, pane.get());
+    EXPECT_EQ(taken.size(), 1u);
+    EXPECT_EQ(library->GetResourceCount(kResourceAudio), 1u);
+    RegisterResourceKind(kResourceAudio, [](const std::shared_ptr<CResourceLibrary>& lib) {
+        return ResourceObjectRef::Adopt(new libtest::CTestKind(lib, kResourceAudio));
+    });
+}
+
+TEST_F(ResourceCommandsTest, AHugeSearchTextHidesEveryRowAndClearingItShowsThemAgain) {
+    auto video = Add(kResourceVideo, "beach.mp4");
+    Select({video});
+    pane->GetSearchBox().SetWindowText(std::string(64 * 1024, 'b'));
+    pane->ApplySearchFilter();
+    EXPECT_EQ(pane->GetList()->GetRows()->GetCount(), 0);
+    EXPECT_TRUE(pane->GetSelectedResources().empty());
+    pane->GetSearchBox().SetWindowText("");
+    pane->ApplySearchFilter();
+    EXPECT_EQ(pane->GetList()->GetRows()->GetCount(), 2); // the group and its row
+}
+
+TEST_F(ResourceCommandsTest, ResourceIconsLandInTheListsImagesWhileThePaneLives) {
+    std::shared_ptr<qc::library::IResourceIconStore> store = qc::library::GetResourceIconStore();
+    ASSERT_TRUE(dynamic_cast<CPaneIconStore*>(store.get()));
+    auto picture = [](CBufferedImage& image) { EXPECT_GE(image.Create(4, 4, 32, true), 0); };
+    wk::ImageManager* images = pane->GetList()->GetImageManager();
+    CBufferedImage here;
+    picture(here);
+    const int first = store->AddIcon(here);
+    EXPECT_GE(first, CPaneIconStore::kFirstId);
+    EXPECT_TRUE(images->GetNearestImage(UINT(first), 0));
+    // From a worker: the picture waits for the pane's flush on its own thread.
+    int second = -1;
+    std::thread worker([&] {
+        CBufferedImage there;
+        picture(there);
+        second = store->AddIcon(there);
+    });
+    worker.join();
+    EXPECT_EQ(second, first + 1);
+    EXPECT_FALSE(images->GetNearestImage(UINT(second), 0));
+    h.Pump();
+    EXPECT_TRUE(images->GetNearestImage(UINT(second), 0));
+    // After Done the program's store is no longer the pane's.
+    pane->Done();
+    EXPECT_FALSE(dynamic_cast<CPaneIconStore*>(qc::library::GetResourceIconStore().get()));
+    CBufferedImage late;
+    picture(late);
+    EXPECT_GE(store->AddIcon(late), 0); // the old store only counts
+    pane = std::make_unique<CResourcesPane>();
+    ASSERT_TRUE(pane->CreatePane(&host));
+    pane->SetLibrary(library.get());
 }
 
 } // namespace

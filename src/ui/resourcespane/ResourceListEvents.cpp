@@ -1,19 +1,24 @@
 // How the resources pane answers its list: double clicks, the Delete key, the context menus,
 // renaming a resource through its title cell and files or folders dropped onto the list.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 
 #include "base/appparams/AppParameters.h"
+#include "base/fsutil/Paths.h"
 #include "base/langstrings/LanguageManager.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Menu.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
+#include "ui/resourcespane/ResourceFileFilters.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/uihelpers/MenuResource.h"
@@ -25,7 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr UINT kResourcesPopup = 8;
 constexpr std::size_t kMaxDroppedFiles = 100000;
-constexpr int kMaxFolderDepth = 64;
 
 bool HasProject() {
     auto* manager = project::GetProjectsManager();
@@ -44,67 +48,27 @@ std::string Trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// Whether a filter text lists the lower-case extension (with its dot) as one of its patterns.
-bool FilterLists(const std::string& filter, const std::string& ext) {
-    const std::string pattern = "*" + ext;
-    std::string lower = filter;
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    // A pattern ends at ";" or "|" in the filter's lists.
-    for (size_t at = lower.find(pattern); at != std::string::npos;
-         at = lower.find(pattern, at + 1)) {
-        const size_t end = at + pattern.size();
-        if (end == lower.size() || lower[end] == ';' || lower[end] == '|' || lower[end] == ')')
-            return true;
+// The files of a dropped folder: those directly in it, or those of all its sub-folders too (no
+// links to folders followed, at most 64 levels and 100000 files), sorted by the import filters.
+// False when the file limit cut the list.
+bool CollectFolderFiles(const std::string& folder, bool recursive, std::vector<std::string>& out) {
+    std::vector<std::string> files;
+    bool complete = true;
+    if (recursive) {
+        std::string root = folder;
+        if (root.empty() || root.back() != '/')
+            root += '/';
+        complete = settings::FindFilesRecursive(root, "*", files, kMaxDroppedFiles);
+    } else {
+        fsutil::FindFilesByMask(folder, "*", files);
+        if (files.size() > kMaxDroppedFiles) {
+            files.resize(kMaxDroppedFiles);
+            complete = false;
+        }
     }
-    return false;
-}
-
-// The kind a file's extension imports as (-1: none of the import filters knows it).
-int KindOfFile(const std::string& path) {
-    const std::string ext = LowerExtension(path);
-    if (ext.size() < 2)
-        return -1;
-    if (FilterLists(VideoFilterText(), ext))
-        return kResourceVideo;
-    if (FilterLists(ImageFilterText(), ext))
-        return kResourceImage;
-    if (FilterLists(AudioFilterText(), ext))
-        return kResourceAudio;
-    if (ext == ".cube" || ext == ".3dl")
-        return kResourceLUT;
-    if (ext == ".gpx")
-        return kResourceTelemetry;
-    return -1;
-}
-
-// The files of a folder, with its sub-folders when recursive (no links followed, at most 64
-// levels and 100000 files), in name order per folder.
-void CollectFolderFiles(const fs::path& folder, bool recursive, int depth,
-                        std::vector<std::string>& out) {
-    std::error_code ec;
-    std::vector<fs::path> files, folders;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status st = it->symlink_status(ec);
-        if (ec)
-            break;
-        if (fs::is_regular_file(st))
-            files.push_back(it->path());
-        else if (recursive && fs::is_directory(st))
-            folders.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    std::sort(folders.begin(), folders.end());
-    for (const fs::path& f : files) {
-        if (out.size() >= kMaxDroppedFiles)
-            return;
-        if (KindOfFile(f.string()) >= 0)
-            out.push_back(f.string());
-    }
-    if (depth >= kMaxFolderDepth)
-        return;
-    for (const fs::path& f : folders)
-        CollectFolderFiles(f, true, depth + 1, out);
+    files.erase(KeepSupportedFiles(files.begin(), files.end()), files.end());
+    out.insert(out.end(), files.begin(), files.end());
+    return complete;
 }
 
 } // namespace
@@ -222,12 +186,14 @@ ResourceObjectRef CResourcesPane::ImportDroppedFile(const std::string& path) {
         return {};
     // The kinds are tried in the order the filters suggest, the first that takes the file wins;
     // then a LUT, then a GPS track.
-    const std::string ext = LowerExtension(path);
+    std::string ext = GetFileExtension(path);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     std::vector<int> order = {kResourceVideo, kResourceImage, kResourceAudio};
-    if (!FilterLists(VideoFilterText(), ext)) {
-        if (FilterLists(ImageFilterText(), ext))
+    if (!ExtensionListed(ext, VideoFilesFilter())) {
+        if (ExtensionListed(ext, ImageFilesFilter()))
             order = {kResourceImage, kResourceVideo, kResourceAudio};
-        else if (FilterLists(AudioFilterText(), ext))
+        else if (ExtensionListed(ext, AudioFilesFilter()))
             order = {kResourceAudio, kResourceVideo, kResourceImage};
     }
     order.push_back(kResourceLUT);
@@ -294,7 +260,8 @@ CResourcesPane::ImportDroppedPaths(const std::vector<std::string>& paths) {
                 continue;
             }
             std::vector<std::string> files;
-            CollectFolderFiles(path, remembered != wk::IDYES, 0, files);
+            if (!CollectFolderFiles(path, remembered != wk::IDYES, files))
+                PaneMessageKey("Messages.DroppedFilesLimit", 0x201, this, path);
             total += int(files.size());
             makeProgress();
             CProgressDialog::SetRange(progress.get(), 0, std::max(total, 1), false);
@@ -303,7 +270,7 @@ CResourcesPane::ImportDroppedPaths(const std::vector<std::string>& paths) {
                 if (CProgressDialog::IsCanceled(progress.get()))
                     break;
             }
-        } else if (KindOfFile(path) >= 0) {
+        } else {
             importFile(path);
         }
         if (CProgressDialog::IsCanceled(progress.get()))

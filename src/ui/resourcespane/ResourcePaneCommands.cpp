@@ -10,10 +10,12 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
+#include "base/messages/Message.h"
 #include "base/resources/ResourceStore.h"
 #include "formats/lut/ResourceLUT.h"
 #include "formats/multicam/ResourceMulticam.h"
 #include "formats/proxy/ProxyFile.h"
+#include "formats/proxy/ProxyFiles.h"
 #include "formats/telemetry/GoProImport.h"
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/container/ObjectsContainer.h"
@@ -28,6 +30,7 @@
 #include "model/project/ProjectContexts.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
+#include "objects/video/AnimationObject.h"
 #include "objects/video/VideoObject.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
@@ -39,6 +42,7 @@
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resdialogs/TelemetrySettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
+#include "ui/resourcespane/ResourceFileFilters.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/uihelpers/UiDetails.h"
@@ -55,6 +59,11 @@ project::ProjectRef CurrentProject() {
 
 editor::CEditorContext& Windows() {
     return editor::GetEditorContext();
+}
+
+std::function<bool()>& ExportProbe() {
+    static std::function<bool()> probe;
+    return probe;
 }
 
 void UpdateCommandBars() {
@@ -124,6 +133,26 @@ ResourceDialogOutcome RunTelemetryDialog(const ResourceObjectRef& resource,
     return out;
 }
 
+// The program's animation editor on a copy of the animation; the accepted copy replaces it.
+ResourceDialogOutcome RunAnimationEditor(const ResourceObjectRef& resource) {
+    ResourceDialogOutcome out;
+    auto animation = AsResourceKind<CResourceAnimation>(resource);
+    const std::shared_ptr<IAnimationEditor> editor = GetAnimationEditor();
+    if (!animation || !editor)
+        return out;
+    MyMem::TRefPtr<CResourceAnimation> edited;
+    if (!editor->Edit(*animation, 0, edited) || !edited) {
+        out.result = wk::IDCANCEL;
+        return out;
+    }
+    edited->AssignStream(true, false);
+    edited->SetOwnerWeak(animation->GetLibrary());
+    out.result = wk::IDOK;
+    out.modified = out.replaced = true;
+    out.resource = ResourceObjectRef(edited.Get());
+    return out;
+}
+
 ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource,
                                       editor::CEditorContext* windows) {
     ResourceDialogRunners& runners = GetResourceDialogRunners();
@@ -141,7 +170,7 @@ ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource,
         return runners.video ? runners.video(resource)
                              : RunProgramDialog<CVideoSettingsDlg>(resource);
     case kResourceAnimation:
-        return run(runners.animation);
+        return runners.animation ? runners.animation(resource) : RunAnimationEditor(resource);
     case kResourceLUT:
         return runners.lut ? runners.lut(resource)
                            : RunProgramDialog<CThemedDialog<CLUTSettingsDlg>>(resource);
@@ -356,7 +385,7 @@ void CResourcesPane::FindInWindow(int target) {
 void CResourcesPane::AddTelemetryFile() {
     if (!m_pLibrary || !GetList())
         return;
-    const std::string path = AskForOneFile(GpxFilterText());
+    const std::string path = AskForOneFile(GPXFilesFilter());
     if (path.empty())
         return;
     if (!m_pLibrary->GetOrAddTelemetry(path))
@@ -370,7 +399,7 @@ void CResourcesPane::AddMoveMapFromProject() {
     auto* manager = project::GetProjectsManager();
     if (!m_pLibrary || !GetList() || !manager)
         return;
-    const std::string path = AskForOneFile("Movement map projects (*.mproj)|*.mproj||");
+    const std::string path = AskForOneFile(MoveMapProjectFilesFilter());
     if (path.empty())
         return;
     std::shared_ptr<CResourceLibrary> owner;
@@ -429,7 +458,7 @@ bool CResourcesPane::CreateMovementMap(project::CProject* project, CBaseObject* 
         return false;
     const std::string name = GetFileBaseName(resource->m_strFileName);
     CFileDialogEx dialog(false, "*.mproj", name, wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST,
-                         "Movement map project file (*.mproj)|*.mproj||", wk::AfxGetMainWnd());
+                         MoveMapProjectSaveFilter(), wk::AfxGetMainWnd());
     if (dialog.DoModal() != wk::IDOK || dialog.GetPathName().empty())
         return false;
     const std::string path = dialog.GetPathName();
@@ -533,16 +562,34 @@ bool CarriesCameraTelemetry(const CResourceObject& resource) {
 }
 
 void CResourcesPane::OfferGoProTelemetry(const std::vector<ResourceObjectRef>& added) {
-    if (!m_pLibrary)
-        return;
-    for (const ResourceObjectRef& r : added) {
-        if (!r || !CarriesCameraTelemetry(*r))
+    if (m_pLibrary)
+        OfferCameraTelemetry(*m_pLibrary, added, this);
+}
+
+void OfferCameraTelemetry(CResourceLibrary& library, const std::vector<ResourceObjectRef>& added,
+                          wk::Wnd* parent) {
+    // No skips one video, "Yes to All" takes this one and the rest unasked, Cancel ends the
+    // offer; the last video is asked with Yes and No only.
+    constexpr DWORD kWarning = 0x100;
+    constexpr INT_PTR kYesToAll = 20112;
+    INT_PTR answer = wk::IDYES;
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        const ResourceObjectRef& r = added[i];
+        if (!r || !r->IsType(kResourceVideo) || !CarriesCameraTelemetry(*r))
             continue;
-        if (base::CLanguageManager::Instance().IsMessageEnabled("Messages.AddGoPro") &&
-            PaneMessageKey("Messages.AddGoPro", 0x506, this,
-                           GetFileNameAndExtension(r->m_strFileName)) != wk::IDYES)
-            continue;
-        formats::AddGoProFromFile(*m_pLibrary, r, std::string());
+        if (answer != kYesToAll) {
+            const bool last = i + 1 == added.size();
+            const DWORD flags =
+                kWarning | msg::kYes | msg::kNo | (last ? 0 : msg::kCancel | msg::kYesToAll);
+            answer = PaneMessageKey("Messages.AddGoPro", flags, parent,
+                                    GetFileNameAndExtension(r->m_strCachedFile.empty()
+                                                                ? r->m_strFileName
+                                                                : r->m_strCachedFile));
+            if (answer == wk::IDCANCEL)
+                return;
+        }
+        if (answer != wk::IDNO)
+            formats::AddGoProFromFile(library, r, std::string());
     }
 }
 
@@ -951,7 +998,27 @@ bool ProxyMatchesSource(double sourceRate, double sourceDurationMs, double proxy
 
 // ---- command states ---------------------------------------------------------------------------
 
+void SetResourcesExportProbe(std::function<bool()> probe) {
+    ExportProbe() = std::move(probe);
+}
+
+bool ResourcesPaneEditorBusy() {
+    editor::CEditorContext& windows = Windows();
+    if (windows.SceneWindow && windows.SceneWindow->IsPlaying())
+        return true;
+    if (ExportProbe() && ExportProbe()())
+        return true;
+    return windows.TrackingRunning.load();
+}
+
 std::optional<bool> CResourcesPane::CommandEnabled(UINT id) const {
+    const std::optional<PaneCommandState> state = CommandState(id);
+    if (!state)
+        return std::nullopt;
+    return state->enabled;
+}
+
+std::optional<PaneCommandState> CResourcesPane::CommandState(UINT id) const {
     // The categories: their add commands, their deletes while the kind has resources, and the
     // rest of their range off (the settings of a resource open through "Settings...").
     struct Category {
@@ -965,7 +1032,7 @@ std::optional<bool> CResourcesPane::CommandEnabled(UINT id) const {
         {kResourceVideo, 35020, 35024, 35729, 34976, 35022, {35020, 35729}},
         {kResourceAnimation, 35535, 35539, 0, 34977, 35538, {35535}},
         {kResourceMoveMap, 35660, 35664, 0, 34978, 35663, {35660}},
-        {kResourceLUT, 35673, 35678, 35733, 35677, 35676, {35673}},
+        {kResourceLUT, 35673, 35678, 35733, 35677, 35676, {35673, 35733}},
         {kResourceMulticam, 35681, 35685, 0, 35684, 35683, {}},
         {kResourceTelemetry, 35753, 35753, 0, 0, 0, {35753}}};
     static const UINT kOwnRules[] = {35659, 35665, 35732, 35680, 35686, 35759, 35687,
@@ -979,16 +1046,21 @@ std::optional<bool> CResourcesPane::CommandEnabled(UINT id) const {
             category = &c;
     if (!own && !category)
         return std::nullopt; // not the pane's
+    const auto on = [](bool enabled) { return PaneCommandState{enabled, false, false}; };
+    const PaneCommandState hidden{false, false, true};
+    // 35732 and 35680 are never shown, whatever the state.
+    if (id == 35732 || id == 35680)
+        return hidden;
     project::ProjectRef project = CurrentProject();
     wk::ReportControl* list = GetList();
     if (!project || !list || !m_pLibrary)
-        return false;
+        return on(false);
     if (!own) {
         if (std::find(category->adds.begin(), category->adds.end(), id) != category->adds.end())
-            return true;
+            return on(true);
         if (id == category->deleteAll || id == category->unused)
-            return m_pLibrary->HasResources(category->kind);
-        return false;
+            return on(m_pLibrary->HasResources(category->kind));
+        return on(false);
     }
     const auto rows = list->GetModel().SelectedRowsInOrder();
     const ResourceObjectRef single =
@@ -1000,55 +1072,83 @@ std::optional<bool> CResourcesPane::CommandEnabled(UINT id) const {
     bool anyKind = false;
     for (int kind = 0; kind < 8; ++kind)
         anyKind |= m_pLibrary->HasResources(kind);
+    // The find commands wait while the editor is busy.
+    const bool findBusy =
+        (id == 22025 || id == 22026 || id == 22027 || id == 22028 || id == 34983) &&
+        ResourcesPaneEditorBusy();
+    if (findBusy)
+        return on(false);
     switch (id) {
     case ID_RES_CREATE_MOVEMAP:
-        return single && single->IsType(kResourceVideo);
+        return single && single->IsType(kResourceVideo) ? on(true) : hidden;
     case ID_RES_EDIT_MAP:
-        return single && single->IsType(kResourceMoveMap);
-    case ID_RES_CREATE_MULTICAM:
-        return SelectedOfKind(kResourceVideo).size() >= 2;
+        return single && single->IsType(kResourceMoveMap) ? on(true) : hidden;
+    case ID_RES_CREATE_MULTICAM: {
+        const std::size_t videos = SelectedOfKind(kResourceVideo).size();
+        return videos == 0 ? hidden : on(videos >= 2);
+    }
     case ID_RES_IMPORT_GOPRO: {
         for (const ResourceObjectRef& v : SelectedOfKind(kResourceVideo))
             if (CarriesCameraTelemetry(*v))
-                return true;
-        return false;
+                return on(true);
+        return hidden;
     }
-    case ID_RES_MAKE_PROXY:
-        return !password && !SelectedOfKind(kResourceVideo).empty();
+    case ID_RES_MAKE_PROXY: {
+        const std::vector<ResourceObjectRef> videos = SelectedOfKind(kResourceVideo);
+        if (password || videos.empty())
+            return hidden;
+        bool allProxied = true;
+        for (const ResourceObjectRef& v : videos) {
+            auto* video = dynamic_cast<CResourceVideo*>(v.Get());
+            allProxied &= video && formats::PathExistsNonEmpty(video->GetProxyFile());
+        }
+        return PaneCommandState{true, allProxied, false};
+    }
     case ID_RES_RELINK_PROXY:
-        return !password && rows.size() == 1 && !SelectedOfKind(kResourceVideo).empty();
+        if (password || SelectedOfKind(kResourceVideo).empty())
+            return hidden;
+        return on(rows.size() == 1);
     case ID_RES_CLONE:
-        return single && (single->IsType(kResourceAnimation) || single->IsType(kResourceMoveMap) ||
-                          single->IsType(kResourceLUT));
+        return on(single && (single->IsType(kResourceAnimation) ||
+                             single->IsType(kResourceMoveMap) || single->IsType(kResourceLUT)));
     case ID_RES_DELETE:
-        return !rows.empty();
+        return on(!rows.empty());
     case ID_RES_DELETE_ALL:
     case ID_RES_DELETE_UNUSED:
-        return anyKind;
+        return on(anyKind);
     case ID_RES_EXPORT:
-        return !password && anyResource;
+        return on(!password && anyResource);
     case ID_RES_SETTINGS:
-        return single && !single->IsType(kResourceMoveMap);
+        if (single && single->IsType(kResourceMoveMap))
+            return hidden;
+        return on(bool(single));
     case ID_RES_FIND_EXPLORER:
     case ID_RES_FIND_TIMELINE:
-        return anyResource;
+        return on(anyResource);
     case ID_RES_SHOW_IN_FOLDER: {
         for (const ResourceObjectRef& r : GetSelectedResources())
             if (!r->m_strCachedFile.empty())
-                return true;
-        return false;
+                return on(true);
+        return on(false);
     }
-    case ID_RES_PREVIEW_SOURCES:
-        return true;
+    case ID_RES_PREVIEW_SOURCES: {
+        editor::IContextEditorPage* page = Windows().GetEditorPage();
+        return on(!page || page->GetPaneState(editor::IContextEditorPage::kSourceViewerPane) != 1);
+    }
     default:
-        return false; // 35732, 35680 and 22026
+        return on(false); // 22026
     }
 }
 
 BOOL CResourcesPane::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
     if (code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI)
-        if (const std::optional<bool> on = CommandEnabled(id)) {
-            call->cmdUI->Enable(*on);
+        if (const std::optional<PaneCommandState> state = CommandState(id)) {
+            call->cmdUI->Enable(state->enabled);
+            if (id == ID_RES_MAKE_PROXY)
+                call->cmdUI->SetCheck(state->checked ? 1 : 0);
+            // A hidden command's control on a command bar goes too.
+            if (call->cmdUI->m_pControl || state->hidden)
+                call->cmdUI->Show(!state->hidden);
             return TRUE;
         }
     return wk::Dialog::OnCmdMsg(id, code, call);
@@ -1209,10 +1309,15 @@ bool CResourcesPane::OnPaneCommand(UINT id) {
     case ID_RES_SHOW_IN_FOLDER:
         ShowInFolder();
         return true;
-    case ID_RES_PREVIEW_SOURCES:
-        if (auto* main = Windows().GetMainWindow())
+    case ID_RES_PREVIEW_SOURCES: {
+        // Shows the source viewer; when it shows already the selection is previewed there.
+        editor::IContextEditorPage* page = Windows().GetEditorPage();
+        if (page && page->GetPaneState(editor::IContextEditorPage::kSourceViewerPane) == 1)
+            return true;
+        if (auto* main = Windows().GetMainWindow(); main && page)
             main->RunSourcesPaneCommand();
         return true;
+    }
     default:
         return false;
     }

@@ -13,6 +13,7 @@
 #include "model/library/ResourceVideo.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/gfx/Canvas.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/FileTypeIcons.h"
 #include "settings/params/AppParams.h"
@@ -402,16 +403,15 @@ bool MakeThumbnailIcon(const CResourceObject& resource, wk::ImageManager& images
     if (width <= 0 || height <= 0 ||
         (kind != kResourceImage && kind != kResourceVideo && kind != kResourceMulticam))
         return false;
-    const int pictureWidth =
-        std::min(width, int(std::lround(height * ThumbnailAspect(resource))));
+    const int pictureWidth = std::min(width, int(std::lround(height * ThumbnailAspect(resource))));
     CListIconStore store(&images, id);
-    resource.CreateThumbnailFromStream(
-        &store, false, std::pair{width, height},
-        [&](CBufferedImage& source, CBufferedImage& target) {
-            const gfx::Image cell = DrawThumbnailCell(FromBuffered(source), target.Width(),
-                                                      target.Height(), pictureWidth);
-            ToBuffered(cell, target);
-        });
+    resource.CreateThumbnailFromStream(&store, false, std::pair{width, height},
+                                       [&](CBufferedImage& source, CBufferedImage& target) {
+                                           const gfx::Image cell = DrawThumbnailCell(
+                                               FromBuffered(source), target.Width(),
+                                               target.Height(), pictureWidth);
+                                           ToBuffered(cell, target);
+                                       });
     return store.Added();
 }
 
@@ -542,6 +542,53 @@ void CResourcesLibraryProxy::AddAllRecords(CResourceLibrary* library) {
                 if (auto link = MakeRecord(library, r.Get(), true))
                     r->SetListRecord(link);
     EndUpdate(library);
+}
+
+// ---- the program's icon store ----------------------------------------------------------------
+
+CPaneIconStore::CPaneIconStore(wk::ImageManager* images, wk::HWND pane, UINT flushMessage)
+    : m_pImages(images), m_hPane(pane), m_nFlushMessage(flushMessage) {}
+
+int CPaneIconStore::AddIcon(CBufferedImage& picture) {
+    CBufferedImage kept;
+    kept.MoveFrom(picture);
+    gfx::Image image = FromBuffered(kept);
+    const wk::App* app = wk::App::Get();
+    const bool uiThread = app && app->IsUiThread();
+    int id = 0;
+    wk::HWND pane = 0;
+    {
+        std::lock_guard lock(m_Mutex);
+        id = m_nNext++;
+        if (m_pImages && !image.IsNull())
+            m_Pending.emplace_back(id, std::move(image));
+        pane = m_pImages ? m_hPane : wk::HWND(0);
+    }
+    if (uiThread)
+        Flush();
+    else if (pane)
+        wk::PostMessage(pane, m_nFlushMessage, 0, 0);
+    return id;
+}
+
+void CPaneIconStore::Flush() {
+    std::vector<std::pair<int, gfx::Image>> pending;
+    wk::ImageManager* images = nullptr;
+    {
+        std::lock_guard lock(m_Mutex);
+        pending.swap(m_Pending);
+        images = m_pImages;
+    }
+    if (images)
+        for (auto& [id, image] : pending)
+            images->SetRasterIcon(image, UINT(id));
+}
+
+void CPaneIconStore::Detach() {
+    std::lock_guard lock(m_Mutex);
+    m_pImages = nullptr;
+    m_hPane = 0;
+    m_Pending.clear();
 }
 
 } // namespace qc::ui

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -142,6 +143,29 @@ private:
     std::map<std::string, int> m_Thumbnails;
     UINT m_nNextImage = 1000;
     int m_nThumbnailsMade = 0;
+};
+
+// The program's store of resource icons while the pane lives: each picture goes into the list's
+// images under an id of its own (from 100000 up, apart from the rows' thumbnails). A picture added
+// off the user-interface thread waits there until the pane flushes the store (it is told by a
+// posted message).
+class CPaneIconStore : public qc::library::IResourceIconStore {
+public:
+    static constexpr int kFirstId = 100000;
+    CPaneIconStore(wk::ImageManager* images, wk::HWND pane, UINT flushMessage);
+    int AddIcon(CBufferedImage& picture) override;
+    // On the user-interface thread: the waiting pictures into the list's images.
+    void Flush();
+    // The list goes: later pictures are only counted.
+    void Detach();
+
+private:
+    std::mutex m_Mutex;
+    wk::ImageManager* m_pImages;
+    wk::HWND m_hPane;
+    UINT m_nFlushMessage;
+    int m_nNext = kFirstId;
+    std::vector<std::pair<int, gfx::Image>> m_Pending;
 };
 
 } // namespace qc::ui

@@ -1,4 +1,6 @@
 #include "ui/resourcespane/ResourcesPane.h"
+#include "ui/resourcespane/ResourceFileFilters.h"
+#include "ui/resourcespane/ResourceListModel.h"
 
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
@@ -317,6 +319,10 @@ BOOL CResourcesPane::OnInitDialog() {
         m_Columns[kColumnType]->SetVisible(mode != 0);
         m_Columns[kColumnThumbnail]->SetVisible(mode == 0);
         LoadLayout();
+        // The resources' own icons land in the list's images while the pane lives.
+        m_pIconStore = std::make_shared<CPaneIconStore>(list.GetImageManager(), m_hWnd,
+                                                        WM_RESOURCES_FLUSH_ICONS);
+        library::SetResourceIconStore(m_pIconStore);
     }
     SetResize(kResourcesSearchBox, 0, 0, 1, 0);
     for (UINT id : {kResourcesViewThumbnails, kResourcesViewList})
@@ -363,6 +369,12 @@ void CResourcesPane::Done() {
         m_pLibrary->SetEventor(nullptr);
     m_pLibrary = nullptr;
     m_LibraryProxy.SetListView(nullptr);
+    if (m_pIconStore) {
+        m_pIconStore->Detach();
+        if (library::GetResourceIconStore() == m_pIconStore)
+            library::SetResourceIconStore(nullptr);
+        m_pIconStore.reset();
+    }
     if (wk::ReportControl* list = GetList()) {
         list->ResetContent();
         SaveLayout();
@@ -476,9 +488,8 @@ std::vector<ResourceObjectRef> CResourcesPane::GetSelectedResources() const {
     wk::ReportControl* list = GetList();
     if (!list || !m_pLibrary)
         return out;
-    std::unordered_set<const CResourceObject*> seen;
     auto take = [&](const ResourceObjectRef& r) {
-        if (r && seen.insert(r.Get()).second)
+        if (r)
             out.push_back(r);
     };
     // A group row's resources: its child rows first, then the ones the filter or a collapse hides.
@@ -498,6 +509,7 @@ std::vector<ResourceObjectRef> CResourcesPane::GetSelectedResources() const {
         rows = list->GetModel().SelectedRowsInOrder();
     for (wk::ReportRow* row : rows)
         collect(row);
+    RemoveDuplicateResources(out);
     return out;
 }
 
@@ -512,10 +524,17 @@ std::vector<wk::ReportRow*> CResourcesPane::GetSelectedRowsInOrder() const {
 
 void CResourcesPane::UpdateSelectionOrder() {
     wk::ReportControl* list = GetList();
-    m_SelectedRowsInOrder.clear();
+    // Rows no longer selected leave the order, the others keep their places, newly selected ones
+    // follow.
+    std::vector<qc::TRef<wk::ReportRecord>> selected;
     if (list)
         for (wk::ReportRow* row : list->GetModel().SelectedRowsInOrder())
-            m_SelectedRowsInOrder.emplace_back(row->GetRecord());
+            if (row->GetRecord())
+                selected.emplace_back(row->GetRecord());
+    std::erase_if(m_SelectedRowsInOrder, [&](const qc::TRef<wk::ReportRecord>& r) {
+        return std::find(selected.begin(), selected.end(), r) == selected.end();
+    });
+    AppendUnique(m_SelectedRowsInOrder, selected);
     const bool any = !m_SelectedRowsInOrder.empty();
     for (CXTPButtonEx* b : {&m_btnExport, &m_btnDelete})
         if (b->GetSafeHwnd())
@@ -785,11 +804,7 @@ bool CResourcesPane::OnCommand(UINT id) {
         if (i.command == id) {
             if (!m_pLibrary)
                 return true;
-            const std::string filter = i.kind == kResourceImage   ? ImageFilterText()
-                                       : i.kind == kResourceAudio ? AudioFilterText()
-                                       : i.kind == kResourceVideo
-                                           ? VideoFilterText()
-                                           : std::string(effects::color::kLutFileFilter);
+            const std::string& filter = ImportFilterOfKind(i.kind);
             wk::Wnd* parent = GetTopLevelParent();
             CProgressDialog progress(this, true);
             ImportCloudResources(m_pLibrary, parent ? parent : this, &progress, filter, i.last,
@@ -798,11 +813,7 @@ bool CResourcesPane::OnCommand(UINT id) {
         }
     for (const Import& i : kImports)
         if (i.command == id) {
-            const std::string filter = i.kind == kResourceImage   ? ImageFilterText()
-                                       : i.kind == kResourceAudio ? AudioFilterText()
-                                       : i.kind == kResourceVideo
-                                           ? VideoFilterText()
-                                           : std::string(effects::color::kLutFileFilter);
+            const std::string& filter = ImportFilterOfKind(i.kind);
             wk::Wnd* parent = GetTopLevelParent();
             const std::vector<ResourceObjectRef> added = ImportResourceFiles(
                 m_pLibrary, parent ? parent : this, filter, i.last, i.other, i.kind, this);
@@ -845,6 +856,10 @@ LRESULT CResourcesPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         break;
     case WM_RESOURCES_COLUMN_COMMAND:
         OnColumnCommand(reinterpret_cast<wk::ReportColumn*>(w), UINT(l));
+        return 0;
+    case WM_RESOURCES_FLUSH_ICONS:
+        if (m_pIconStore)
+            m_pIconStore->Flush();
         return 0;
     case wk::WM_NOTIFY: {
         auto* hdr = reinterpret_cast<wk::NMHDR*>(l);

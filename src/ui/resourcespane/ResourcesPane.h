@@ -44,6 +44,8 @@ constexpr UINT kResourcesListId = 100;
 constexpr UINT kResourcesAddMedia = 2254, kResourcesDelete = 2253, kResourcesSettings = 2257,
                kResourcesExport = 2256, kResourcesViewThumbnails = 2255, kResourcesViewList = 2258;
 constexpr UINT WM_RESOURCES_COLUMN_COMMAND = 1208;
+// Posted by the icon store when pictures arrived off the user-interface thread.
+constexpr UINT WM_RESOURCES_FLUSH_ICONS = 1209;
 constexpr UINT kResourcesFilterTimer = 1;
 constexpr UINT kResourcesFilterDelayMs = 600;
 // The import commands of the four kinds.
@@ -62,6 +64,18 @@ void SetResourcesSelectionListener(
 // The list view over the parent's placeholder 1310, with the sixteen columns in the table.
 wk::ReportView* CreateResourcesListView(wk::Wnd* parent, ResourceColumnTable& columns,
                                         CResourcesLibraryProxy* proxy);
+// How a command of the pane shows: enabled, checked, hidden (hidden ones are disabled as well).
+struct PaneCommandState {
+    bool enabled = false;
+    bool checked = false;
+    bool hidden = false;
+};
+// Whether a project export runs (the "Find resource in..." commands wait for it); set by the
+// program.
+void SetResourcesExportProbe(std::function<bool()> probe);
+// The preview plays, a project export runs or a tracking analysis runs.
+bool ResourcesPaneEditorBusy();
+
 // The profile section of a view mode's saved layout ("ResourcesPane0", "ResourcesPane1").
 std::string ResourcesPaneSection(int mode);
 
@@ -157,6 +171,7 @@ public:
     bool Confirm(const char* key);
     // Whether a command of the pane is available now (menus and bars); none: not the pane's.
     std::optional<bool> CommandEnabled(UINT id) const;
+    std::optional<PaneCommandState> CommandState(UINT id) const;
     BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
 
     // ---- list events ----
@@ -214,6 +229,7 @@ private:
     std::vector<ResourceObjectRef> m_DraggedResources;
     UINT_PTR m_nFilterTimer = 0;
     CResourceLibrary* m_pLibrary = nullptr;
+    std::shared_ptr<CPaneIconStore> m_pIconStore;
     bool m_bDone = false;
 };
 
@@ -259,6 +275,11 @@ MakeProxyProgressCallback(bool& started, std::unique_ptr<CProgressDialog>& dialo
 // the one it holds or a new one; null when the file does not load.
 ResourceObjectRef AddResourceOfKind(CResourceLibrary* library, int kind, const std::string& path);
 
+// After videos were added: asks for each one whose file carries camera telemetry whether to add
+// that telemetry ("Messages.AddGoPro"; No skips one, "Yes to All" takes the rest unasked, Cancel
+// ends, the last one is asked with Yes and No only).
+void OfferCameraTelemetry(CResourceLibrary& library, const std::vector<ResourceObjectRef>& added,
+                          wk::Wnd* parent);
 // Whether a video resource's file holds a camera's telemetry stream.
 bool CarriesCameraTelemetry(const CResourceObject& resource);
 

@@ -581,6 +581,23 @@ void CSceneAddDialogsUi::SetTransitionApplier(
     TransitionApplier() = std::move(applier);
 }
 
+namespace {
+std::function<void(const std::vector<ResourceObjectRef>&)>& GoProOffer() {
+    static std::function<void(const std::vector<ResourceObjectRef>&)> offer;
+    return offer;
+}
+} // namespace
+
+void CSceneAddDialogsUi::OfferGoPro(const std::vector<ResourceObjectRef>& videos) {
+    if (GoProOffer())
+        GoProOffer()(videos);
+}
+
+void CSceneAddDialogsUi::SetGoProOffer(
+    std::function<void(const std::vector<ResourceObjectRef>&)> offer) {
+    GoProOffer() = std::move(offer);
+}
+
 std::optional<TemplateChoice> CSceneAddDialogsUi::RunTemplateWizard() {
     if (!RunBackgroundTemplateDialog(nullptr))
         return std::nullopt;

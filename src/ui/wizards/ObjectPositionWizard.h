@@ -133,6 +133,10 @@ public:
     // program installs; false without one).
     bool ApplyTransition(CBaseObject* previous, CBaseObject* next, int mode) override;
     static void SetTransitionApplier(std::function<bool(CBaseObject*, CBaseObject*, int)> applier);
+    // The camera telemetry of videos the scene window added is offered by the resources pane
+    // (the offer the program installs; nothing without one).
+    void OfferGoPro(const std::vector<ResourceObjectRef>& videos) override;
+    static void SetGoProOffer(std::function<void(const std::vector<ResourceObjectRef>&)> offer);
 };
 // Installs the template projects and the template application of "Insert template".
 void InstallTemplateInsertion();
