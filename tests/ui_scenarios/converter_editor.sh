@@ -116,6 +116,13 @@ for _ in $(seq 1 40); do
     drive settle >/dev/null
 done
 check "the storyboard shows frames" above "$(panel .strip.pictures)" 0
+# The object's sound: the caching workers compute its peaks and the row draws them once they are in.
+for _ in $(seq 1 100); do
+    [ "$(panel .strip.wave_progress)" = 100 ] && [ "$(panel .strip.wave_lines)" -gt 0 ] && break
+    drive settle >/dev/null
+done
+check_eq "the peaks are computed" 100 "$(panel .strip.wave_progress)"
+check "the waveform is drawn ($(panel .strip.wave_lines) lines)" above "$(panel .strip.wave_lines)" 10
 check_eq "the waveform is the row's lower half" "$(panel .strip.storyboard[3])" "$(panel .strip.wave[1])"
 check_eq "the split slider shows the share" 500 "$(panel .split)"
 screen

@@ -5,37 +5,37 @@
 #include <filesystem>
 #include <tuple>
 
-#include "platform/win/Log.h"
+#include "audio/reader/WaveformCache.h"
 #include "base/appbase/ApplicationBase.h"
-#include "platform/window/core/CommonDialogs.h"
-#include "platform/window/core/WindowPlacement.h"
-#include "settings/appsettings/AppSettings.h"
-#include "settings/params/AppParams.h"
+#include "base/langstrings/LanguageManager.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
-#include "model/objectbase/BaseObject.h"
-#include "objects/mediaedits/CutSplitPanel.h"
-#include "ui/automation/JsonWriter.h"
-#include "ui/dialogs/CuttingSplittingSettings.h"
-#include "ui/dialogs/DialogKit.h"
-#include "ui/icons/IconLoader.h"
-#include "ui/converter/ScreenShot.h"
-#include "ui/player/EmbeddedPlayer.h"
-#include "ui/converter/AudioExport.h"
-#include "ui/uihelpers/ThemedWindows.h"
-#include "audio/reader/WaveformCache.h"
-#include "base/langstrings/LanguageManager.h"
 #include "model/library/ResourceVideo.h"
 #include "model/library/TimelineThumbnailCache.h"
+#include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectServices.h"
 #include "model/project/ProjectSettings.h"
 #include "model/renderingthreads/RenderingThreads.h"
+#include "objects/mediaedits/CutSplitPanel.h"
 #include "objects/video/VideoObject.h"
 #include "pixel/resize/ImageResize.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
-#include "ui/converter/EditorStoryboard.h"
+#include "platform/window/core/WindowPlacement.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/params/AppParams.h"
+#include "ui/automation/JsonWriter.h"
 #include "ui/controls/GradientSlider.h"
+#include "ui/converter/AudioExport.h"
+#include "ui/converter/EditorStoryboard.h"
+#include "ui/converter/ScreenShot.h"
+#include "ui/dialogs/CuttingSplittingSettings.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/icons/IconLoader.h"
+#include "ui/player/EmbeddedPlayer.h"
+#include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
 
@@ -81,9 +81,15 @@ constexpr std::tuple<UINT, UINT, const char*> kTips[] = {
 };
 
 // Controls audio mode hides: the video, the pages and the export buttons.
-constexpr UINT kAudioHidden[] = {IDC_ED_VIDEO,         IDC_ED_EXPORT_IMAGE, IDC_ED_SCREENSHOT,
-                                 IDC_ED_EXPORT_AUDIO,  IDC_ED_ZONES_LABEL,  IDC_ED_ZONES,
-                                 IDC_ED_REMOVE_ALL_ZONES, IDC_ED_MARKERS_LABEL, IDC_ED_MARKERS,
+constexpr UINT kAudioHidden[] = {IDC_ED_VIDEO,
+                                 IDC_ED_EXPORT_IMAGE,
+                                 IDC_ED_SCREENSHOT,
+                                 IDC_ED_EXPORT_AUDIO,
+                                 IDC_ED_ZONES_LABEL,
+                                 IDC_ED_ZONES,
+                                 IDC_ED_REMOVE_ALL_ZONES,
+                                 IDC_ED_MARKERS_LABEL,
+                                 IDC_ED_MARKERS,
                                  IDC_ED_DELETE_ALL_MARKERS};
 
 // A waiting picture: a ring of twelve dots with the numbered one lit.
@@ -121,9 +127,9 @@ void DrawFrameInCell(gfx::Canvas& dc, const ClipDrawCell& cell, const std::uint8
     if (!out.Create(cell.fullWidth, h))
         return;
     qc::pixel::ResizeSpecRecord record{};
-    const bool ok = qc::pixel::ResizeImage(&record, pixels, rowBytes, {width, height}, out.Bits(),
-                                           out.Stride(), {cell.fullWidth, h},
-                                           qc::pixel::kInterLinear);
+    const bool ok =
+        qc::pixel::ResizeImage(&record, pixels, rowBytes, {width, height}, out.Bits(), out.Stride(),
+                               {cell.fullWidth, h}, qc::pixel::kInterLinear);
     qc::pixel::FreeResizeSpec(&record);
     if (!ok)
         return;
@@ -201,13 +207,13 @@ std::string Pane(UINT label, const char* fallback, double ms) {
 double StreamDuration(const CFileDesc& source) {
     const TMediaInfo& info = source.m_MediaInfo;
     if (!info.VideoStreams.empty()) {
-        const size_t i = size_t(std::clamp<int>(source.m_nCurrentVideoStream, 0,
-                                                int(info.VideoStreams.size()) - 1));
+        const size_t i = size_t(
+            std::clamp<int>(source.m_nCurrentVideoStream, 0, int(info.VideoStreams.size()) - 1));
         return info.VideoStreams[i].Duration;
     }
     if (!info.AudioStreams.empty()) {
-        const size_t i = size_t(std::clamp<int>(source.m_nCurrentAudioStream, 0,
-                                                int(info.AudioStreams.size()) - 1));
+        const size_t i = size_t(
+            std::clamp<int>(source.m_nCurrentAudioStream, 0, int(info.AudioStreams.size()) - 1));
         return info.AudioStreams[i].Duration;
     }
     return 0;
@@ -220,25 +226,36 @@ struct EditorKey {
     UINT command;
 };
 constexpr EditorKey kEditorKeys[] = {
-    {wk::VK_DELETE, false, false, kEdCutRegionKey}, {'G', true, false, kEdCutRegionKey},
-    {wk::VK_F1 + 4, false, false, kEdPlayPause},        {wk::VK_SPACE, false, false, kEdPlayPause},
-    {'P', true, false, kEdPlayPause},               {wk::VK_LEFT, false, false, kEdFrameBack},
-    {wk::VK_LEFT, true, false, kEdSecondBack},      {wk::VK_RIGHT, false, false, kEdFrameForward},
-    {wk::VK_RIGHT, true, false, kEdSecondForward},  {wk::VK_HOME, false, false, kEdToBeginning},
-    {wk::VK_END, false, false, kEdToEnd},           {wk::VK_LEFT, false, true, kEdStartFrameEarlier},
-    {wk::VK_LEFT, true, true, kEdStartSecondEarlier}, {wk::VK_RIGHT, false, true, kEdEndFrameLater},
-    {wk::VK_RIGHT, true, true, kEdEndSecondLater},  {wk::VK_HOME, false, true, kEdStartToBeginning},
+    {wk::VK_DELETE, false, false, kEdCutRegionKey},
+    {'G', true, false, kEdCutRegionKey},
+    {wk::VK_F1 + 4, false, false, kEdPlayPause},
+    {wk::VK_SPACE, false, false, kEdPlayPause},
+    {'P', true, false, kEdPlayPause},
+    {wk::VK_LEFT, false, false, kEdFrameBack},
+    {wk::VK_LEFT, true, false, kEdSecondBack},
+    {wk::VK_RIGHT, false, false, kEdFrameForward},
+    {wk::VK_RIGHT, true, false, kEdSecondForward},
+    {wk::VK_HOME, false, false, kEdToBeginning},
+    {wk::VK_END, false, false, kEdToEnd},
+    {wk::VK_LEFT, false, true, kEdStartFrameEarlier},
+    {wk::VK_LEFT, true, true, kEdStartSecondEarlier},
+    {wk::VK_RIGHT, false, true, kEdEndFrameLater},
+    {wk::VK_RIGHT, true, true, kEdEndSecondLater},
+    {wk::VK_HOME, false, true, kEdStartToBeginning},
     {wk::VK_F1 + 11, true, false, IDC_ED_SCREENSHOT_KEY},
-    {wk::VK_END, false, true, kEdEndToEnd},         {wk::VK_ADD, false, false, kEdZoomIn},
-    {0xBB, false, false, kEdZoomIn},                {wk::VK_SUBTRACT, false, false, kEdZoomOut},
-    {0xBD, false, false, kEdZoomOut},               {0x6F, false, false, kEdZoomReset},
-    {0xBF, false, false, kEdZoomReset},             {0xDC, false, false, kEdZoomReset},
+    {wk::VK_END, false, true, kEdEndToEnd},
+    {wk::VK_ADD, false, false, kEdZoomIn},
+    {0xBB, false, false, kEdZoomIn},
+    {wk::VK_SUBTRACT, false, false, kEdZoomOut},
+    {0xBD, false, false, kEdZoomOut},
+    {0x6F, false, false, kEdZoomReset},
+    {0xBF, false, false, kEdZoomReset},
+    {0xDC, false, false, kEdZoomReset},
 };
 
 } // namespace
 
-CTessalonQuillcut::CTessalonQuillcut(wk::Wnd* parent)
-    : wk::Dialog(IDD_TESSALON_QUILLCUT, parent) {
+CTessalonQuillcut::CTessalonQuillcut(wk::Wnd* parent) : wk::Dialog(IDD_TESSALON_QUILLCUT, parent) {
     dlg::EnsureTemplate(IDD_TESSALON_QUILLCUT, EditorTemplate);
     m_Cuts.UseModel(&m_Ruler.GetModel());
 }
@@ -283,9 +300,9 @@ BOOL CTessalonQuillcut::OnInitDialog() {
     SetResize(IDC_ED_MARKERS_LABEL, 1, 0.5, 1, 0.5);
     SetResize(IDC_ED_MARKERS, 1, 0.5, 1, 1);
     SetResize(IDC_ED_DELETE_ALL_MARKERS, 1, 1, 1, 1);
-    for (UINT id : {IDC_ED_PLAY, IDC_ED_HOME, IDC_ED_PREV_SEC, IDC_ED_PREV_FRAME,
-                    IDC_ED_NEXT_FRAME, IDC_ED_NEXT_SEC, IDC_ED_END, IDC_ED_POSITION_PANE,
-                    IDC_ED_START_PANE, IDC_ED_END_PANE})
+    for (UINT id :
+         {IDC_ED_PLAY, IDC_ED_HOME, IDC_ED_PREV_SEC, IDC_ED_PREV_FRAME, IDC_ED_NEXT_FRAME,
+          IDC_ED_NEXT_SEC, IDC_ED_END, IDC_ED_POSITION_PANE, IDC_ED_START_PANE, IDC_ED_END_PANE})
         SetResize(id, 0, 1, 0, 1);
     SetResize(IDC_ED_APPLY, 1, 1, 1, 1);
     SetResize(wk::IDCANCEL, 1, 1, 1, 1);
@@ -378,7 +395,8 @@ void CTessalonQuillcut::LoadTimeline() {
         // The object's row is drawn by the panel (storyboard and waveform).
         if (m_pObject && m_Ruler.GetModel().GetClips().empty())
             clip->m_nKind = 0;
-        clip->m_dDuration = (desc.GetLeadIn() + desc.GetLeadOut() + StreamDuration(*source)) / 1000.0;
+        clip->m_dDuration =
+            (desc.GetLeadIn() + desc.GetLeadOut() + StreamDuration(*source)) / 1000.0;
         clip->m_Caption.m_strText =
             !m_strTitle.empty() ? m_strTitle
                                 : std::filesystem::path(source->m_FileName).filename().string();
@@ -442,20 +460,18 @@ void CTessalonQuillcut::FillLists() {
 
 void CTessalonQuillcut::UpdatePanes() {
     const CTimeLineModel& model = m_Ruler.GetModel();
-    SetDlgItemText(IDC_ED_POSITION_PANE,
-                   Pane(21150, "Position", m_Cuts.PositionPane() * 1000.0));
-    SetDlgItemText(IDC_ED_START_PANE,
-                   Pane(21151, "Start selection", double(std::int64_t(model.GetSelectionMin() * 1000.0))));
-    SetDlgItemText(IDC_ED_END_PANE,
-                   Pane(21152, "End selection", double(std::int64_t(model.GetSelectionMax() * 1000.0))));
+    SetDlgItemText(IDC_ED_POSITION_PANE, Pane(21150, "Position", m_Cuts.PositionPane() * 1000.0));
+    SetDlgItemText(IDC_ED_START_PANE, Pane(21151, "Start selection",
+                                           double(std::int64_t(model.GetSelectionMin() * 1000.0))));
+    SetDlgItemText(IDC_ED_END_PANE, Pane(21152, "End selection",
+                                         double(std::int64_t(model.GetSelectionMax() * 1000.0))));
 }
 
 void CTessalonQuillcut::AfterEdit(bool store) {
     if (store) {
         // The output changes under the player: it plays the new output from the cursor.
-        const bool playsOutput = m_pPlayer && m_pPlayer->HasMedia() &&
-                                 m_pDstFileDesc && m_pDstFileDesc->GetJoinerSource() &&
-                                 m_pPlayer->GetPath().empty();
+        const bool playsOutput = m_pPlayer && m_pPlayer->HasMedia() && m_pDstFileDesc &&
+                                 m_pDstFileDesc->GetJoinerSource() && m_pPlayer->GetPath().empty();
         if (playsOutput)
             m_pPlayer->CloseMedia();
         StoreZonesAndMarkers();
@@ -471,8 +487,9 @@ void CTessalonQuillcut::AfterEdit(bool store) {
 
 BOOL CTessalonQuillcut::PreTranslateMessage(wk::MSG* msg) {
     // The tips follow the pointer over the panel's controls.
-    if (m_hWnd && (msg->message == wk::WM_MOUSEMOVE || msg->message == wk::WM_LBUTTONDOWN ||
-                   msg->message == wk::WM_RBUTTONDOWN || msg->message == wk::WM_KEYDOWN) &&
+    if (m_hWnd &&
+        (msg->message == wk::WM_MOUSEMOVE || msg->message == wk::WM_LBUTTONDOWN ||
+         msg->message == wk::WM_RBUTTONDOWN || msg->message == wk::WM_KEYDOWN) &&
         Within(m_hWnd, msg->hwnd)) {
         POINT pt{short(LOWORD(msg->lParam)), short(HIWORD(msg->lParam))};
         if (msg->hwnd != m_hWnd) {
@@ -618,10 +635,10 @@ BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
         audio.m_pDstFileDesc = m_pDstFileDesc;
         audio.m_pProfileManager = m_pProfileManager;
         const CFileDesc* first = m_Sources.empty() ? nullptr : m_Sources.front();
-        audio.m_strOutputPath = first ? (first->m_DefaultOutputFileName.empty()
-                                             ? first->m_FileName
-                                             : first->m_DefaultOutputFileName)
-                                      : std::string();
+        audio.m_strOutputPath =
+            first ? (first->m_DefaultOutputFileName.empty() ? first->m_FileName
+                                                            : first->m_DefaultOutputFileName)
+                  : std::string();
         audio.DoModal();
         // The export applied its own profile: the panel's lists go back into the joiner.
         m_pDstFileDesc->AddDelZones();
@@ -774,36 +791,38 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
         w.Int("window", m_hWnd)
             .Bool("audio_mode", m_bAudioMode)
             .Double("cursor", model.GetSelectionStart())
-            .Array("selection", [&] {
-                w.Double(model.GetSelectionMin()).Double(model.GetSelectionMax());
-            })
+            .Array("selection",
+                   [&] { w.Double(model.GetSelectionMin()).Double(model.GetSelectionMax()); })
             .Double("output_duration", m_Cuts.GetOutputDuration())
             .Bool("has_player", m_pPlayer != nullptr)
             .Int("zoom_level", m_Cuts.GetZoomLevel())
             .Int("zoom", std::int64_t(model.GetZoom()))
-            .Array("zones", [&] {
-                for (const auto& mark : model.GetZoneMarks()) {
-                    w.BeginObject()
-                        .Int("id", mark.m_nZoneId)
-                        .Double("start", mark.m_dStart)
-                        .Double("length", mark.m_dLength)
-                        .Double("display", mark.m_dDisplayedPos)
-                        .EndObject();
-                }
-            })
-            .Array("markers", [&] {
-                for (const auto& m : model.GetMarkers())
-                    w.BeginObject()
-                        .Int("id", m.m_nId)
-                        .Double("display", m.m_dPosition)
-                        .Double("source", m.m_dSourcePosition)
-                        .Bool("visible", m.m_bVisible)
-                        .EndObject();
-            })
-            .Array("status", [&] {
-                for (UINT id : {IDC_ED_POSITION_PANE, IDC_ED_START_PANE, IDC_ED_END_PANE})
-                    w.String(m_hWnd ? GetDlgItemText(id) : std::string());
-            })
+            .Array("zones",
+                   [&] {
+                       for (const auto& mark : model.GetZoneMarks()) {
+                           w.BeginObject()
+                               .Int("id", mark.m_nZoneId)
+                               .Double("start", mark.m_dStart)
+                               .Double("length", mark.m_dLength)
+                               .Double("display", mark.m_dDisplayedPos)
+                               .EndObject();
+                       }
+                   })
+            .Array("markers",
+                   [&] {
+                       for (const auto& m : model.GetMarkers())
+                           w.BeginObject()
+                               .Int("id", m.m_nId)
+                               .Double("display", m.m_dPosition)
+                               .Double("source", m.m_dSourcePosition)
+                               .Bool("visible", m.m_bVisible)
+                               .EndObject();
+                   })
+            .Array("status",
+                   [&] {
+                       for (UINT id : {IDC_ED_POSITION_PANE, IDC_ED_START_PANE, IDC_ED_END_PANE})
+                           w.String(m_hWnd ? GetDlgItemText(id) : std::string());
+                   })
             .Bool("playing", m_Cuts.m_bPlaying)
             .String("last_screenshot", m_strLastScreenShot);
         auto rect = [&](const char* name, const RECT& r) {
@@ -818,9 +837,9 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
                 .Int("waiting", m_Strip.waiting)
                 .Int("missing", m_Strip.missing)
                 .Int("wave_lines", m_Strip.waveLines);
-            if (auto* wave = m_pObject ? dynamic_cast<audio::WaveformCache*>(
-                                             m_pObject->GetWaveformCache())
-                                       : nullptr)
+            if (auto* wave =
+                    m_pObject ? dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache())
+                              : nullptr)
                 w.Int("wave_count", wave->Count)
                     .Int("wave_progress", wave->Progress.load())
                     .Int("wave_jobs", wave->PeakJobs.load());
@@ -846,8 +865,8 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
 
 // ---- the object's row ----
 
-BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const RECT& r, double start,
-                                      double secondsPerPixel) {
+BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const RECT& r,
+                                      double start, double secondsPerPixel) {
     m_Strip = {};
     m_Waiting.clear();
     CBaseObject* object = m_pObject;
@@ -897,11 +916,19 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
     m_Strip.wave = plan.wave;
     if (plan.tooSmall)
         return FALSE;
-    // The waveform is computed in the background when it is not there yet.
+    // The waveform is computed in the background when it is not there yet (asked once); the
+    // ruler is drawn again as its peaks come in.
     if (plan.waveform && wave && params.UseWaveformThread && wave->Count == 0 &&
-        !wave->Busy.load())
-        if (settings::CAppSettings* app = settings::GetAppSettingsPointer())
-            app->GetRenderingThreads().QueueWavePeak(object);
+        !wave->Busy.load() && !m_bWaveAsked)
+        if (settings::CAppSettings* app = settings::GetAppSettingsPointer()) {
+            m_bWaveAsked = true;
+            m_nWaveShowAsked = object->GetWaveform().Show;
+            m_dWaveAskedMs = NowMs();
+            m_bWaveWaiting =
+                app->GetRenderingThreads().QueueWavePeak(object) || wave->PeakJobs.load() > 0;
+        }
+    if (wave)
+        m_nWaveCountDrawn = wave->Count;
     const COLORREF fill = m_Ruler.m_clrBackground;
     bool drew = false;
     if (resource && !plan.cells.empty()) {
@@ -945,8 +972,8 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
                 if (!m_pRequester)
                     m_pRequester = std::make_shared<CThumbnailRequester>("CTessalonQuillcut");
                 app->GetRenderingThreads().QueueReadThumbnails(
-                    project::GetProjectHost().GetDataFolder(), resource, m_pRequester, 0,
-                    missing, nullptr, std::int32_t(plan.cells.size()), false);
+                    project::GetProjectHost().GetDataFolder(), resource, m_pRequester, 0, missing,
+                    nullptr, std::int32_t(plan.cells.size()), false);
             }
     } else if (resource && !in.storyboardOn && plan.storyboard.bottom > plan.storyboard.top) {
         // One still picture at the left edge.
@@ -954,9 +981,9 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
             const gfx::Image& still = clip->m_Thumbnail;
             const int h = plan.storyboard.bottom - plan.storyboard.top;
             ClipDrawCell cell;
-            cell.fullWidth = std::min<int>(
-                int(std::int64_t(h) * still.Width() / std::max(1, still.Height())),
-                plan.storyboard.right - plan.storyboard.left);
+            cell.fullWidth =
+                std::min<int>(int(std::int64_t(h) * still.Width() / std::max(1, still.Height())),
+                              plan.storyboard.right - plan.storyboard.left);
             cell.cell = RECT{plan.storyboard.left, plan.storyboard.top,
                              plan.storyboard.left + cell.fullWidth, plan.storyboard.bottom};
             DrawFrameInCell(dc, cell, still.Bits(), still.Width(), still.Height(), still.Stride());
@@ -970,8 +997,8 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
         drew = true;
     }
     m_Strip.drawn = drew;
-    // While cells wait, the ruler looks again for their frames.
-    if (!m_Waiting.empty() && !m_bFrameTimer && m_hWnd) {
+    // While cells or the waveform wait, the ruler looks again for them.
+    if ((!m_Waiting.empty() || m_bWaveWaiting) && !m_bFrameTimer && m_hWnd) {
         SetTimer(kFrameTimer, 200);
         m_bFrameTimer = true;
     }
@@ -996,7 +1023,8 @@ int CTessalonQuillcut::DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, dou
         return 0;
     std::lock_guard lock(wave->DataLock);
     const int channels = project->GetChannels();
-    const std::int64_t count = std::min<std::int64_t>(wave->Count, std::int64_t(wave->Peaks.Size()));
+    const std::int64_t count =
+        std::min<std::int64_t>(wave->Count, std::int64_t(wave->Peaks.Size()));
     const auto columns = WaveformColumnIndices(area.right - area.left, start, secondsPerPixel,
                                                count, wave->Duration, channels);
     if (columns.empty())
@@ -1040,15 +1068,29 @@ void CTessalonQuillcut::CheckWaitingFrames() {
         ref = m_pObject->GetResource(0);
         resource = dynamic_cast<CResourceVideo*>(ref.Get());
     }
+    bool arrived = false;
+    if (m_bWaveWaiting) {
+        auto* wave = m_pObject ? dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache())
+                               : nullptr;
+        // Done at 100 %; a failed computation switches the object's waveform off; a minute is
+        // long enough for any clip the panel shows.
+        if (!wave || wave->Progress.load() >= 100 ||
+            (m_nWaveShowAsked && !m_pObject->GetWaveform().Show) ||
+            NowMs() - m_dWaveAskedMs > 60000)
+            m_bWaveWaiting = false;
+        if (wave && wave->Count != m_nWaveCountDrawn)
+            arrived = true;
+    }
     if (!resource || m_Waiting.empty()) {
-        if (m_bFrameTimer) {
+        if (!m_bWaveWaiting && m_bFrameTimer) {
             KillTimer(kFrameTimer);
             m_bFrameTimer = false;
         }
+        if (arrived)
+            m_Ruler.ModelChanged();
         return;
     }
     auto& cache = resource->GetTimelineThumbnails();
-    bool arrived = false;
     {
         std::lock_guard lock(cache.MemoryLock());
         for (const auto& [time, tolerance] : m_Waiting) {
@@ -1233,8 +1275,8 @@ void CTessalonQuillcut::OpenPlayerSource() {
 
 void CTessalonQuillcut::ShowPlaying(bool playing) {
     m_Cuts.m_bPlaying = playing;
-    for (UINT id : {IDC_ED_CUT, IDC_ED_RESTORE, IDC_ED_START_SEL, IDC_ED_ZONES,
-                    IDC_ED_REMOVE_ALL_ZONES})
+    for (UINT id :
+         {IDC_ED_CUT, IDC_ED_RESTORE, IDC_ED_START_SEL, IDC_ED_ZONES, IDC_ED_REMOVE_ALL_ZONES})
         dlg::Enable(*this, id, !playing);
     dlg::Enable(*this, IDC_ED_END_SEL, !playing && m_Cuts.HasPendingStart());
     SetDlgItemText(IDC_ED_PLAY, playing ? "Pause" : "Play");
@@ -1271,8 +1313,7 @@ void CTessalonQuillcut::OnPlayerEvent(int code) {
         m_Ruler.GetModel().SetSelection(end, end);
         m_Ruler.ModelChanged();
         m_pPlayer->m_Position.SetValue(int(m_Cuts.GetOutputDuration() / 100.0));
-        SetDlgItemText(IDC_ED_POSITION_PANE,
-                       Pane(21150, "Position", m_Cuts.GetOutputDuration()));
+        SetDlgItemText(IDC_ED_POSITION_PANE, Pane(21150, "Position", m_Cuts.GetOutputDuration()));
         return;
     }
     const bool stopped = code == kNotifyPlayState && !playing;
@@ -1398,7 +1439,8 @@ CFileInfo::CFileInfo(wk::Wnd* parent) : wk::Dialog(IDD_FILE_INFO_DIALOG, parent)
 BOOL CFileInfo::OnInitDialog() {
     wk::Dialog::OnInitDialog();
     dlg::CenterOnOwner(*this);
-    SetDlgItemText(IDC_FILE_INFO_TEXT, m_pFileDesc ? BuildMediaInfoText(*m_pFileDesc) : std::string());
+    SetDlgItemText(IDC_FILE_INFO_TEXT,
+                   m_pFileDesc ? BuildMediaInfoText(*m_pFileDesc) : std::string());
     return TRUE;
 }
 
