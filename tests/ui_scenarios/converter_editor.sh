@@ -79,6 +79,17 @@ convert "$WORK/panel.png" -resize 200% "$WORK/ocr.png"
 OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
 check "a time label on the ruler" grep -q "00:0" "$WORK/ocr.txt"
 check "the zone's line in the list" grep -Eq "00:00:00.4(79|80) - 00:00:01.48" "$WORK/ocr.txt"
+# The pages beside the ruler: the Markers tab shows the marker's line; its Add button on the
+# page adds one more at the cursor (0 s), its Delete removes the current one.
+drive tab 1298 1 >/dev/null || fail "the Markers tab"
+check_eq "the markers page" 1 "$(panel .page)"
+check "the marker's line" grep -Eq "^Marker at - 00:00:00.5(19|20)$" <<<"$(panel '.marker_lines[0]')"
+drive control 1136 execute to "$E" >/dev/null
+check_eq "the page's Add: a second marker" 2 "$(panel '.markers | length')"
+drive control 1288 execute to "$E" >/dev/null
+check_eq "the page's Delete: one left" 1 "$(panel '.markers | length')"
+drive tab 1298 0 >/dev/null
+check_eq "the zones page" "0 1" "$(panel '"\(.page) \(.zone_lines | length)"')"
 drive command 1150 to "$E" >/dev/null             # Apply changes
 check_eq "the panel closed" null "$(drive dump ui | json '.editor_panel.window // null')"
 

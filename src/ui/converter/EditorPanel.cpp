@@ -29,6 +29,7 @@
 #include "ui/automation/JsonWriter.h"
 #include "ui/controls/GradientSlider.h"
 #include "ui/converter/AudioExport.h"
+#include "ui/converter/EditorPages.h"
 #include "ui/converter/EditorStoryboard.h"
 #include "ui/converter/ScreenShot.h"
 #include "ui/dialogs/CuttingSplittingSettings.h"
@@ -81,16 +82,9 @@ constexpr std::tuple<UINT, UINT, const char*> kTips[] = {
 };
 
 // Controls audio mode hides: the video, the pages and the export buttons.
-constexpr UINT kAudioHidden[] = {IDC_ED_VIDEO,
-                                 IDC_ED_EXPORT_IMAGE,
-                                 IDC_ED_SCREENSHOT,
-                                 IDC_ED_EXPORT_AUDIO,
-                                 IDC_ED_ZONES_LABEL,
-                                 IDC_ED_ZONES,
-                                 IDC_ED_REMOVE_ALL_ZONES,
-                                 IDC_ED_MARKERS_LABEL,
-                                 IDC_ED_MARKERS,
-                                 IDC_ED_DELETE_ALL_MARKERS};
+constexpr UINT kAudioHidden[] = {IDC_ED_VIDEO,           IDC_ED_EXPORT_IMAGE, IDC_ED_SCREENSHOT,
+                                 IDC_ED_EXPORT_AUDIO,    IDC_ED_TABS,         IDD_EDITOR_ZONES_PAGE,
+                                 IDD_EDITOR_MARKERS_PAGE};
 
 // A waiting picture: a ring of twelve dots with the numbered one lit.
 void DrawWaitingPicture(gfx::Canvas& dc, const RECT& cell, int fullWidth, int number,
@@ -173,15 +167,10 @@ wk::DialogTemplate EditorTemplate() {
         dlg::Button(IDC_ED_STORYBOARD, "Show storyboard for videos\nHide storyboard for videos",
                     RECT{284, 166, 412, 180}),
         dlg::Item(IDC_ED_VIDEO, wk::kStaticClass, RECT{562, 4, 796, 240}),
-        dlg::Label(IDC_ED_ZONES_LABEL, "Cut Areas", RECT{418, 22, 556, 32}),
-        dlg::Item(IDC_ED_ZONES, wk::kListBoxClass, RECT{418, 32, 556, 96},
-                  wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_BORDER | wk::WS_VSCROLL),
-        dlg::Button(IDC_ED_REMOVE_ALL_ZONES, "Remove All Areas of Deleting",
-                    RECT{418, 98, 556, 112}),
-        dlg::Label(IDC_ED_MARKERS_LABEL, "Markers", RECT{418, 118, 556, 128}),
-        dlg::Item(IDC_ED_MARKERS, wk::kListBoxClass, RECT{418, 128, 556, 200},
-                  wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_BORDER | wk::WS_VSCROLL),
-        dlg::Button(IDC_ED_DELETE_ALL_MARKERS, "Delete all markers", RECT{418, 202, 556, 216}),
+        // Hidden: its two lines are the pages' tab captions.
+        wk::DialogItem{IDC_ED_PAGES_LABEL, wk::kStaticClass, "Cut Areas\nMarkers",
+                       RECT{418, 22, 556, 32}, wk::WS_CHILD},
+        dlg::Label(IDC_ED_TABS, "", RECT{418, 22, 556, 216}),
         dlg::Button(IDC_ED_EXPORT_AUDIO, "Export Audio...", RECT{508, 4, 558, 18}),
         dlg::Label(IDC_ED_POSITION_PANE, "", RECT{4, 246, 140, 258}),
         dlg::Label(IDC_ED_START_PANE, "", RECT{144, 246, 290, 258}),
@@ -282,8 +271,7 @@ BOOL CTessalonQuillcut::OnInitDialog() {
         return FALSE;
     }
     g_pOpen = this;
-    m_Zones.SubclassWindow(wk::GetDlgItem(m_hWnd, IDC_ED_ZONES));
-    m_Markers.SubclassWindow(wk::GetDlgItem(m_hWnd, IDC_ED_MARKERS));
+    MakePages();
     m_Ruler.Attach(wk::GetDlgItem(m_hWnd, IDC_ED_RULER));
     // The zoom buttons of the scale line (a picture that does not load leaves its button out).
     const std::pair<const char*, int*> zoom[] = {
@@ -294,12 +282,6 @@ BOOL CTessalonQuillcut::OnInitDialog() {
     m_Cuts.changed = [this] { m_Ruler.ModelChanged(); };
     dlg::Enable(*this, IDC_ED_END_SEL, false);
     SetResize(IDC_ED_RULER, 0, 0, 1, 1);
-    SetResize(IDC_ED_ZONES_LABEL, 1, 0, 1, 0);
-    SetResize(IDC_ED_ZONES, 1, 0, 1, 0.5);
-    SetResize(IDC_ED_REMOVE_ALL_ZONES, 1, 0.5, 1, 0.5);
-    SetResize(IDC_ED_MARKERS_LABEL, 1, 0.5, 1, 0.5);
-    SetResize(IDC_ED_MARKERS, 1, 0.5, 1, 1);
-    SetResize(IDC_ED_DELETE_ALL_MARKERS, 1, 1, 1, 1);
     for (UINT id :
          {IDC_ED_PLAY, IDC_ED_HOME, IDC_ED_PREV_SEC, IDC_ED_PREV_FRAME, IDC_ED_NEXT_FRAME,
           IDC_ED_NEXT_SEC, IDC_ED_END, IDC_ED_POSITION_PANE, IDC_ED_START_PANE, IDC_ED_END_PANE})
@@ -439,23 +421,63 @@ void CTessalonQuillcut::StoreZonesAndMarkers() {
 }
 
 void CTessalonQuillcut::FillLists() {
-    if (!m_Zones.m_hWnd || !m_Markers.m_hWnd)
+    // The zones page rebuilds the markers page as well.
+    if (m_pZonesPage)
+        m_pZonesPage->FillList();
+}
+
+void CTessalonQuillcut::MakePages() {
+    // The tab row over the pages' place; the two captions are the lines of the hidden label.
+    RECT r{};
+    wk::HWND place = wk::GetDlgItem(m_hWnd, IDC_ED_TABS);
+    if (!place)
         return;
-    const CTimeLineModel& model = m_Ruler.GetModel();
-    m_Zones.ResetContent();
-    for (const auto& [text, id] : m_Cuts.ZoneLines()) {
-        const int i = m_Zones.AddString(text);
-        m_Zones.SetItemData(i, id);
-        if (model.IsZoneSelected(id))
-            m_Zones.SetCurSel(i);
+    wk::GetWindowRect(place, &r);
+    ScreenToClient(&r);
+    wk::DestroyWindow(place);
+    const int rowHeight = wk::MulDiv(24, wk::Dpi().y, 96);
+    m_Tabs.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP,
+                  RECT{r.left, r.top, r.right, r.top + rowHeight}, this, IDC_ED_TABS);
+    const std::string captions = GetDlgItemText(IDC_ED_PAGES_LABEL);
+    const size_t nl = captions.find('\n');
+    m_Tabs.InsertItem(0, captions.substr(0, nl));
+    m_Tabs.InsertItem(1, nl == std::string::npos ? std::string() : captions.substr(nl + 1));
+    SetResize(IDC_ED_TABS, 1, 0, 1, 0);
+    const RECT pageRect{r.left, r.top + rowHeight + 2, r.right, r.bottom};
+    m_pZonesPage = std::make_unique<CDelZonesManager>();
+    m_pMarkersPage = std::make_unique<CMarkersManager>();
+    m_pZonesPage->m_pMarkersPage = m_pMarkersPage.get();
+    for (CEditorListPage* page : {static_cast<CEditorListPage*>(m_pZonesPage.get()),
+                                  static_cast<CEditorListPage*>(m_pMarkersPage.get())}) {
+        page->m_pPanel = this;
+        page->CreatePage(this, pageRect);
+        page->SetDlgCtrlID(page->GetTemplateId());
+        // The page's controls follow its width, its list its height.
+        const bool zones = page == m_pZonesPage.get();
+        for (UINT id : zones ? std::vector<UINT>{IDC_ZP_ADD, IDC_ZP_REMOVE, IDC_ZP_REMOVE_ALL}
+                             : std::vector<UINT>{IDC_MP_DELETE_ALL})
+            page->SetResize(id, 0, 0, 1, 0);
+        if (!zones)
+            page->SetResize(IDC_MP_DELETE, 1, 0, 1, 0);
+        page->SetResize(zones ? IDC_ZP_LIST : IDC_MP_LIST, 0, 0, 1, 1);
+        SetResize(page->GetTemplateId(), 1, 0, 1, 1);
     }
-    m_Markers.ResetContent();
-    for (const auto& [text, id] : m_Cuts.MarkerLines()) {
-        const int i = m_Markers.AddString(text);
-        m_Markers.SetItemData(i, id);
-        if (model.GetSelectedMarker() == id)
-            m_Markers.SetCurSel(i);
-    }
+    m_Tabs.SetCurSel(0);
+    ShowPage(0);
+}
+
+void CTessalonQuillcut::ShowPage(int tab) {
+    const bool shown = m_Tabs.m_hWnd && (m_Tabs.GetStyle() & wk::WS_VISIBLE) != 0;
+    CEditorListPage* pages[2] = {m_pZonesPage.get(), m_pMarkersPage.get()};
+    for (int i = 0; i < 2; ++i)
+        if (pages[i] && pages[i]->GetSafeHwnd())
+            pages[i]->ShowWindow(shown && i == tab ? wk::SW_SHOW : wk::SW_HIDE);
+}
+
+void CTessalonQuillcut::OnTabChanged(wk::NMHDR*, LRESULT* result) {
+    ShowPage(m_Tabs.GetCurSel());
+    if (result)
+        *result = 0;
 }
 
 void CTessalonQuillcut::UpdatePanes() {
@@ -518,13 +540,6 @@ BOOL CTessalonQuillcut::PreTranslateMessage(wk::MSG* msg) {
 BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
     const UINT id = LOWORD(w);
     const UINT code = HIWORD(w);
-    if (code == wk::LBN_SELCHANGE) {
-        if (id == IDC_ED_ZONES && m_Zones.GetCurSel() >= 0)
-            m_Ruler.SelectDelZone(int(m_Zones.GetItemData(m_Zones.GetCurSel())));
-        else if (id == IDC_ED_MARKERS && m_Markers.GetCurSel() >= 0)
-            m_Ruler.SelectMarker(int(m_Markers.GetItemData(m_Markers.GetCurSel())));
-        return TRUE;
-    }
     // The transport buttons are the cursor commands.
     UINT command = id;
     switch (id) {
@@ -822,6 +837,19 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
                    [&] {
                        for (UINT id : {IDC_ED_POSITION_PANE, IDC_ED_START_PANE, IDC_ED_END_PANE})
                            w.String(m_hWnd ? GetDlgItemText(id) : std::string());
+                   })
+            .Int("page", m_Tabs.m_hWnd ? m_Tabs.GetCurSel() : -1)
+            .Array("zone_lines",
+                   [&] {
+                       if (m_pZonesPage && m_pZonesPage->List().m_hWnd)
+                           for (int i = 0; i < m_pZonesPage->List().GetCount(); ++i)
+                               w.String(m_pZonesPage->List().GetText(i));
+                   })
+            .Array("marker_lines",
+                   [&] {
+                       if (m_pMarkersPage && m_pMarkersPage->List().m_hWnd)
+                           for (int i = 0; i < m_pMarkersPage->List().GetCount(); ++i)
+                               w.String(m_pMarkersPage->List().GetText(i));
                    })
             .Bool("playing", m_Cuts.m_bPlaying)
             .String("last_screenshot", m_strLastScreenShot);
@@ -1230,6 +1258,27 @@ INT_PTR CTessalonQuillcut::OnToolHitTest(POINT point, wk::ToolInfo* ti) {
         }
         return INT_PTR(control);
     }
+    // The shown page's buttons.
+    for (CEditorListPage* page : {static_cast<CEditorListPage*>(m_pZonesPage.get()),
+                                  static_cast<CEditorListPage*>(m_pMarkersPage.get())}) {
+        if (!page || !page->GetSafeHwnd() || !page->IsWindowVisible())
+            continue;
+        POINT at = point;
+        ClientToScreen(&at);
+        page->ScreenToClient(&at);
+        const INT_PTR hit = page->HitTestTip(at, ti);
+        if (hit < 0)
+            continue;
+        if (ti) {
+            POINT tl{ti->rect.left, ti->rect.top}, br{ti->rect.right, ti->rect.bottom};
+            page->ClientToScreen(&tl);
+            page->ClientToScreen(&br);
+            ScreenToClient(&tl);
+            ScreenToClient(&br);
+            ti->rect = RECT{tl.x, tl.y, br.x, br.y};
+        }
+        return INT_PTR(page->GetTemplateId()) * 10000 + hit;
+    }
     return -1;
 }
 
@@ -1246,7 +1295,7 @@ void CTessalonQuillcut::ApplyAudioLayout() {
     RECT ruler{}, pages{};
     if (wk::HWND h = wk::GetDlgItem(m_hWnd, IDC_ED_RULER))
         wk::GetWindowRect(h, &ruler);
-    if (wk::HWND h = wk::GetDlgItem(m_hWnd, IDC_ED_MARKERS))
+    if (wk::HWND h = wk::GetDlgItem(m_hWnd, IDC_ED_TABS))
         wk::GetWindowRect(h, &pages);
     if (ruler.right > ruler.left && pages.right > ruler.right) {
         POINT tl{ruler.left, ruler.top}, br{pages.right, ruler.bottom};
@@ -1275,9 +1324,12 @@ void CTessalonQuillcut::OpenPlayerSource() {
 
 void CTessalonQuillcut::ShowPlaying(bool playing) {
     m_Cuts.m_bPlaying = playing;
-    for (UINT id :
-         {IDC_ED_CUT, IDC_ED_RESTORE, IDC_ED_START_SEL, IDC_ED_ZONES, IDC_ED_REMOVE_ALL_ZONES})
+    for (UINT id : {IDC_ED_CUT, IDC_ED_RESTORE, IDC_ED_START_SEL})
         dlg::Enable(*this, id, !playing);
+    // The zones page's commands and list.
+    if (m_pZonesPage && m_pZonesPage->GetSafeHwnd())
+        for (UINT id : {IDC_ZP_ADD, IDC_ZP_REMOVE, IDC_ZP_REMOVE_ALL, IDC_ZP_LIST})
+            dlg::Enable(*m_pZonesPage, id, !playing);
     dlg::Enable(*this, IDC_ED_END_SEL, !playing && m_Cuts.HasPendingStart());
     SetDlgItemText(IDC_ED_PLAY, playing ? "Pause" : "Play");
 }
@@ -1520,6 +1572,7 @@ void InstallEditorCutSplitPanel(wk::Wnd* parent) {
 
 WK_BEGIN_MESSAGE_MAP(CTessalonQuillcut, wk::Dialog)
 WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnSplitChanged)
+WK_ON_NOTIFY(wk::TCN_SELCHANGE, IDC_ED_TABS, OnTabChanged)
 WK_ON_WM_TIMER()
 WK_ON_WM_DESTROY()
 WK_END_MESSAGE_MAP()

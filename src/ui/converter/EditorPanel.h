@@ -13,6 +13,7 @@
 #include "platform/media/core/Player.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/TabControl.h"
 #include "platform/window/core/ToolTips.h"
 #include "ui/converter/EditorCuts.h"
 #include "ui/timeruler/TimeLine.h"
@@ -31,6 +32,8 @@ namespace qc::ui {
 class CJsonWriter;
 class CEmbeddedPlayer;
 class CSliderBackgroundCtrlVertTop;
+class CDelZonesManager;
+class CMarkersManager;
 
 constexpr UINT IDD_TESSALON_QUILLCUT = 412;
 constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARKER = 1288,
@@ -39,11 +42,10 @@ constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARK
                IDC_ED_APPLY = 1150, IDC_ED_EXPORT_IMAGE = 2021, IDC_ED_EXPORT_AUDIO = 1154,
                IDC_ED_PLAY = 2255, IDC_ED_HOME = 1041, IDC_ED_PREV_SEC = 1034,
                IDC_ED_PREV_FRAME = 1032, IDC_ED_NEXT_FRAME = 1031, IDC_ED_NEXT_SEC = 1033,
-               IDC_ED_END = 1040, IDC_ED_ZONES = 1143, IDC_ED_MARKERS = 1266,
-               IDC_ED_ZONES_LABEL = 2015, IDC_ED_MARKERS_LABEL = 2016, IDC_ED_STATUS = 59393,
-               IDC_ED_POSITION_PANE = 59394, IDC_ED_START_PANE = 59395, IDC_ED_END_PANE = 59396,
-               IDC_ED_VIDEO = 2264, IDC_ED_SCREENSHOT = 1037, IDC_ED_SCREENSHOT_KEY = 32820,
-               IDC_ED_STORYBOARD = 2253, IDC_ED_SPLIT = 2482;
+               IDC_ED_END = 1040, IDC_ED_TABS = 1298, IDC_ED_PAGES_LABEL = 2015,
+               IDC_ED_STATUS = 59393, IDC_ED_POSITION_PANE = 59394, IDC_ED_START_PANE = 59395,
+               IDC_ED_END_PANE = 59396, IDC_ED_VIDEO = 2264, IDC_ED_SCREENSHOT = 1037,
+               IDC_ED_SCREENSHOT_KEY = 32820, IDC_ED_STORYBOARD = 2253, IDC_ED_SPLIT = 2482;
 
 class CTessalonQuillcut : public wk::Dialog, public CTimeLineEvents, public wk::ToolTipSource {
 public:
@@ -85,6 +87,10 @@ public:
     void Describe(CJsonWriter& w) const;
     // The zones page and markers page lists, rebuilt from the ruler.
     void FillLists();
+    // The two pages beside the ruler (null before the window is made).
+    CDelZonesManager* GetZonesPage() const { return m_pZonesPage.get(); }
+    CMarkersManager* GetMarkersPage() const { return m_pMarkersPage.get(); }
+    wk::TabControl& GetPageTabs() { return m_Tabs; }
     // The ruler into the working descriptor; the output duration from its joiner when it has one.
     void StoreZonesAndMarkers();
     // The panel's player (null in audio mode before it opened, or when none could be made).
@@ -120,9 +126,13 @@ protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnTimer(UINT_PTR id);
     void OnDestroy();
+    void OnTabChanged(wk::NMHDR* header, LRESULT* result);
 
 private:
     void LoadTimeline();
+    // The tab control and the zones and markers pages in the place of control 1298.
+    void MakePages();
+    void ShowPage(int tab);
     void Finish();
     void UpdatePanes();
     void AfterEdit(bool store);
@@ -151,7 +161,9 @@ private:
 
     CEditorCuts m_Cuts;
     CTimeLine m_Ruler;
-    wk::ListBox m_Zones, m_Markers;
+    wk::TabControl m_Tabs;
+    std::unique_ptr<CDelZonesManager> m_pZonesPage;
+    std::unique_ptr<CMarkersManager> m_pMarkersPage;
     int m_nZoomIn = -1, m_nZoomOut = -1, m_nZoomReset = -1;
     bool m_bTimer = false;
     bool m_bFinished = false;
