@@ -134,6 +134,8 @@ for _ in $(seq 1 100); do
 done
 check_eq "the peaks are computed" 100 "$(panel .strip.wave_progress)"
 check "the waveform is drawn ($(panel .strip.wave_lines) lines)" above "$(panel .strip.wave_lines)" 10
+check_eq "the peaks span the whole row" "$(panel '.output_duration | round')" \
+    "$(panel '.strip.wave_duration | round')"
 check_eq "the waveform is the row's lower half" "$(panel .strip.storyboard[3])" "$(panel .strip.wave[1])"
 check_eq "the split slider shows the share" 500 "$(panel .split)"
 screen

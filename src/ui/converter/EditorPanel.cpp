@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <tuple>
 
@@ -291,6 +292,16 @@ BOOL CTessalonQuillcut::OnInitDialog() {
     SetResize(IDC_ED_SCREENSHOT, 0, 1, 0, 1);
     QC_LOG_INFO("Init timeline: start");
     LoadTimeline();
+    // The object's row spans the whole output: the clone's length follows it (in project
+    // frames, rounded up; a whole number of frames is not rounded on by floating-point noise),
+    // so that its waveform covers the row and not only the object's time.
+    if (m_pObject && m_bObjectSetting && m_pObject->GetProject()) {
+        const double fps = m_pObject->GetProject()->GetFrameRate();
+        const double speed = m_pObject->GetPlaybackSpeed() > 0 ? m_pObject->GetPlaybackSpeed() : 1;
+        const double ms = m_Cuts.GetOutputDuration() / speed;
+        if (fps > 0 && ms > 0)
+            m_pObject->SetDurationSimple(int(std::ceil(ms * fps / 1000.0 - 1e-8)), true);
+    }
     QC_LOG_INFO("Init timeline: done");
     // The player over the working descriptor's output; audio mode shows no video, and a panel
     // with nothing to play has no player.
@@ -869,6 +880,7 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
                     m_pObject ? dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache())
                               : nullptr)
                 w.Int("wave_count", wave->Count)
+                    .Double("wave_duration", wave->Duration)
                     .Int("wave_progress", wave->Progress.load())
                     .Int("wave_jobs", wave->PeakJobs.load());
             rect("storyboard", m_Strip.storyboard);
