@@ -83,7 +83,7 @@ check "the zone's line in the list" grep -Eq "00:00:00.4(79|80) - 00:00:01.48" "
 # page adds one more at the cursor (0 s), its Delete removes the current one.
 drive tab 1298 1 >/dev/null || fail "the Markers tab"
 check_eq "the markers page" 1 "$(panel .page)"
-check "the marker's line" grep -Eq "^Marker at - 00:00:00.5(19|20)$" <<<"$(panel '.marker_lines[0]')"
+check_eq "the marker's line" "Marker at - 00:00:00.520" "$(panel '.marker_lines[0]')"
 drive control 1136 execute to "$E" >/dev/null
 check_eq "the page's Add: a second marker" 2 "$(panel '.markers | length')"
 drive control 1288 execute to "$E" >/dev/null
