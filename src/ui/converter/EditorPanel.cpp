@@ -29,6 +29,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/controls/GradientSlider.h"
+#include "ui/controls/XTPButtonEx.h"
 #include "ui/converter/AudioExport.h"
 #include "ui/converter/EditorPages.h"
 #include "ui/converter/EditorStoryboard.h"
@@ -80,6 +81,33 @@ constexpr std::tuple<UINT, UINT, const char*> kTips[] = {
     {IDC_ED_EXPORT_AUDIO, 21183, "Export audio from the video"},
     {IDC_ED_SCREENSHOT, 21185, "Create the screenshot"},
     {IDC_ED_EXPORT_IMAGE, 21184, "Export separate image"},
+};
+
+// The buttons' icons ("SVG" resources); the transport buttons show their icon alone.
+struct ButtonIcon {
+    UINT id;
+    const char* name;
+    bool iconOnly;
+};
+constexpr ButtonIcon kButtonIcons[] = {
+    {IDC_ED_ADD_MARKER, "FLAG", false},
+    {IDC_ED_DELETE_MARKER, "DELETE_FLAG", false},
+    {IDC_ED_CUT, "CUTSVG", false},
+    {IDC_ED_RESTORE, "RESTORESVG", false},
+    {IDC_ED_START_SEL, "TESSALONSTART_TRIM", false},
+    {IDC_ED_END_SEL, "TESSALONEND_TRIM", false},
+    {IDC_ED_EXPORT_IMAGE, "EXPORT_IMAGES", false},
+    {IDC_ED_EXPORT_AUDIO, "EXPORT_AUDIO", false},
+    {IDC_ED_PLAY, "PLAYSVG", false},
+    {IDC_ED_HOME, "TOHOME", true},
+    {IDC_ED_PREV_SEC, "PREVSEC", true},
+    {IDC_ED_PREV_FRAME, "PREVFRAME", true},
+    {IDC_ED_NEXT_FRAME, "NEXTFRAME", true},
+    {IDC_ED_NEXT_SEC, "NEXTSEC", true},
+    {IDC_ED_END, "TOEND", true},
+    {IDC_ED_SCREENSHOT, "EXPORT_IMAGE_SVG", false},
+    {IDC_ED_STORYBOARD, "HIDECONTENTON", false},
+    {IDC_ED_APPLY, "APPLYSVG", false},
 };
 
 // Controls audio mode hides: the video, the pages and the export buttons.
@@ -148,13 +176,13 @@ wk::DialogTemplate EditorTemplate() {
     t.size = SIZE{800, 262};
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
     t.items = {
-        dlg::Button(IDC_ED_ADD_MARKER, "Add marker", RECT{4, 4, 72, 18}),
-        dlg::Button(IDC_ED_DELETE_MARKER, "Delete marker", RECT{76, 4, 144, 18}),
-        dlg::Button(IDC_ED_CUT, "Cut region", RECT{148, 4, 216, 18}),
-        dlg::Button(IDC_ED_RESTORE, "Restore region", RECT{220, 4, 288, 18}),
-        dlg::Button(IDC_ED_START_SEL, dlg::Str(21151, "Start selection"), RECT{292, 4, 360, 18}),
-        dlg::Button(IDC_ED_END_SEL, dlg::Str(21152, "End selection"), RECT{364, 4, 432, 18}),
-        dlg::Button(IDC_ED_EXPORT_IMAGE, "Export Image...", RECT{436, 4, 504, 18}),
+        dlg::Button(IDC_ED_ADD_MARKER, "Add marker", RECT{4, 4, 70, 18}),
+        dlg::Button(IDC_ED_DELETE_MARKER, "Delete marker", RECT{72, 4, 138, 18}),
+        dlg::Button(IDC_ED_CUT, "Cut region", RECT{140, 4, 206, 18}),
+        dlg::Button(IDC_ED_RESTORE, "Restore region", RECT{208, 4, 274, 18}),
+        dlg::Button(IDC_ED_START_SEL, dlg::Str(21151, "Start selection"), RECT{276, 4, 342, 18}),
+        dlg::Button(IDC_ED_END_SEL, dlg::Str(21152, "End selection"), RECT{344, 4, 410, 18}),
+        dlg::Button(IDC_ED_EXPORT_IMAGE, "Export Image...", RECT{412, 4, 484, 18}),
         dlg::Label(IDC_ED_RULER, "", RECT{4, 22, 404, 160}),
         dlg::Label(IDC_ED_SPLIT, "", RECT{406, 22, 414, 160}),
         dlg::Button(IDC_ED_PLAY, "Play", RECT{4, 166, 44, 180}),
@@ -172,7 +200,7 @@ wk::DialogTemplate EditorTemplate() {
         wk::DialogItem{IDC_ED_PAGES_LABEL, wk::kStaticClass, "Cut Areas\nMarkers",
                        RECT{418, 22, 556, 32}, wk::WS_CHILD},
         dlg::Label(IDC_ED_TABS, "", RECT{418, 22, 556, 216}),
-        dlg::Button(IDC_ED_EXPORT_AUDIO, "Export Audio...", RECT{508, 4, 558, 18}),
+        dlg::Button(IDC_ED_EXPORT_AUDIO, "Export Audio...", RECT{486, 4, 558, 18}),
         dlg::Label(IDC_ED_POSITION_PANE, "", RECT{4, 246, 140, 258}),
         dlg::Label(IDC_ED_START_PANE, "", RECT{144, 246, 290, 258}),
         dlg::Label(IDC_ED_END_PANE, "", RECT{294, 246, 440, 258}),
@@ -273,6 +301,7 @@ BOOL CTessalonQuillcut::OnInitDialog() {
     }
     g_pOpen = this;
     MakePages();
+    MakeIconButtons();
     m_Ruler.Attach(wk::GetDlgItem(m_hWnd, IDC_ED_RULER));
     // The zoom buttons of the scale line (a picture that does not load leaves its button out).
     const std::pair<const char*, int*> zoom[] = {
@@ -475,6 +504,28 @@ void CTessalonQuillcut::MakePages() {
     }
     m_Tabs.SetCurSel(0);
     ShowPage(0);
+}
+
+void CTessalonQuillcut::MakeIconButtons() {
+    const SIZE side{wk::ScaleX(16), wk::ScaleY(16)};
+    for (const ButtonIcon& b : kButtonIcons) {
+        wk::HWND h = wk::GetDlgItem(m_hWnd, b.id);
+        if (!h)
+            continue;
+        auto button = std::make_unique<CXTPButtonEx>();
+        if (!button->SubclassWindow(h))
+            continue;
+        if (!button->SetSvgIcon(side, b.name, FALSE))
+            continue; // the text alone
+        if (b.iconOnly)
+            button->SetWindowText("");
+        m_IconButtons[b.id] = std::move(button);
+    }
+}
+
+void CTessalonQuillcut::SetButtonIcon(UINT id, const char* name) {
+    if (auto it = m_IconButtons.find(id); it != m_IconButtons.end())
+        it->second->SetSvgIcon(SIZE{wk::ScaleX(16), wk::ScaleY(16)}, name);
 }
 
 void CTessalonQuillcut::ShowPage(int tab) {
@@ -1155,8 +1206,9 @@ std::string StoryboardText(bool shown) {
 } // namespace
 
 void CTessalonQuillcut::ShowStoryboardButton() {
-    SetDlgItemText(IDC_ED_STORYBOARD,
-                   StoryboardText(settings::GetAppParams().DrawStoryboardInTessalon != 0));
+    const bool shown = settings::GetAppParams().DrawStoryboardInTessalon != 0;
+    SetDlgItemText(IDC_ED_STORYBOARD, StoryboardText(shown));
+    SetButtonIcon(IDC_ED_STORYBOARD, shown ? "HIDECONTENTON" : "HIDECONTENTOFF");
 }
 
 void CTessalonQuillcut::MakeSplitSlider() {
@@ -1344,6 +1396,7 @@ void CTessalonQuillcut::ShowPlaying(bool playing) {
             dlg::Enable(*m_pZonesPage, id, !playing);
     dlg::Enable(*this, IDC_ED_END_SEL, !playing && m_Cuts.HasPendingStart());
     SetDlgItemText(IDC_ED_PLAY, playing ? "Pause" : "Play");
+    SetButtonIcon(IDC_ED_PLAY, playing ? "PAUSESVG" : "PLAYSVG");
 }
 
 void CTessalonQuillcut::OnPlay() {

@@ -6,6 +6,7 @@
 // descriptor (the caller decides what to keep) and, in the object setting, into the caller's
 // descriptor with the head and tail trims.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ class CJsonWriter;
 class CEmbeddedPlayer;
 class CSliderBackgroundCtrlVertTop;
 class CDelZonesManager;
+class CXTPButtonEx;
 class CMarkersManager;
 
 constexpr UINT IDD_TESSALON_QUILLCUT = 412;
@@ -132,6 +134,9 @@ private:
     void LoadTimeline();
     // The tab control and the zones and markers pages in the place of control 1298.
     void MakePages();
+    // The buttons' icons (a button whose icon does not load keeps its text alone).
+    void MakeIconButtons();
+    void SetButtonIcon(UINT id, const char* name);
     void ShowPage(int tab);
     void Finish();
     void UpdatePanes();
@@ -164,6 +169,7 @@ private:
     wk::TabControl m_Tabs;
     std::unique_ptr<CDelZonesManager> m_pZonesPage;
     std::unique_ptr<CMarkersManager> m_pMarkersPage;
+    std::map<UINT, std::unique_ptr<CXTPButtonEx>> m_IconButtons;
     int m_nZoomIn = -1, m_nZoomOut = -1, m_nZoomReset = -1;
     bool m_bTimer = false;
     bool m_bFinished = false;
