@@ -69,6 +69,17 @@ drive key 39 to "$E" >/dev/null                   # one frame on: 0.52 s
 drive command 1136 to "$E" >/dev/null             # Add marker at the cursor
 check_eq "one marker at 0.52 s shown" 0.520 "$(panel '.markers[0].display' | round)"
 check_eq "stored 1 s later in the source" 1.520 "$(panel '.markers[0].source' | round)"
+# The pages beside the ruler: Add marker showed the Markers page with the marker's line; its Add
+# button on the page adds one more at the cursor, its Delete removes the current one; the Cut
+# Areas tab shows the zone's line again.
+check_eq "the markers page shown by Add marker" 1 "$(panel .page)"
+check_eq "the marker's line" "Marker at - 00:00:00.520" "$(panel '.marker_lines[0]')"
+drive control 1136 execute to "$E" >/dev/null
+check_eq "the page's Add: a second marker" 2 "$(panel '.markers | length')"
+drive control 1288 execute to "$E" >/dev/null
+check_eq "the page's Delete: one left" 1 "$(panel '.markers | length')"
+drive tab 1298 0 >/dev/null || fail "the Cut Areas tab"
+check_eq "the zones page" "0 1" "$(panel '"\(.page) \(.zone_lines | length)"')"
 drive key 36 to "$E" >/dev/null
 screen
 read -r X Y W H < <(window_rect "Cutting and splitting") || fail "no panel window on the screen"
@@ -79,17 +90,6 @@ convert "$WORK/panel.png" -resize 200% "$WORK/ocr.png"
 OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
 check "a time label on the ruler" grep -q "00:0" "$WORK/ocr.txt"
 check "the zone's line in the list" grep -Eq "00:00:00.4(79|80) - 00:00:01.48" "$WORK/ocr.txt"
-# The pages beside the ruler: the Markers tab shows the marker's line; its Add button on the
-# page adds one more at the cursor (0 s), its Delete removes the current one.
-drive tab 1298 1 >/dev/null || fail "the Markers tab"
-check_eq "the markers page" 1 "$(panel .page)"
-check_eq "the marker's line" "Marker at - 00:00:00.520" "$(panel '.marker_lines[0]')"
-drive control 1136 execute to "$E" >/dev/null
-check_eq "the page's Add: a second marker" 2 "$(panel '.markers | length')"
-drive control 1288 execute to "$E" >/dev/null
-check_eq "the page's Delete: one left" 1 "$(panel '.markers | length')"
-drive tab 1298 0 >/dev/null
-check_eq "the zones page" "0 1" "$(panel '"\(.page) \(.zone_lines | length)"')"
 drive command 1150 to "$E" >/dev/null             # Apply changes
 check_eq "the panel closed" null "$(drive dump ui | json '.editor_panel.window // null')"
 

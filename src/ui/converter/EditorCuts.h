@@ -35,6 +35,8 @@ enum EditorCommand : unsigned {
     kEdZoomOut = 34999,
     kEdZoomReset = 1047,
     kEdCutRegionKey = 35000,
+    kEdRestoreRegionKey = 32860,
+    kEdRemoveAllZonesKey = 32861,
     kEdPlayPause = 32862,
     kEdScreenshotKey = 32820,
 };

@@ -249,6 +249,8 @@ constexpr EditorKey kEditorKeys[] = {
     {wk::VK_F1 + 4, false, false, kEdPlayPause},
     {wk::VK_SPACE, false, false, kEdPlayPause},
     {'P', true, false, kEdPlayPause},
+    {'E', true, false, kEdRestoreRegionKey},
+    {'S', true, false, kEdRemoveAllZonesKey},
     {wk::VK_LEFT, false, false, kEdFrameBack},
     {wk::VK_LEFT, true, false, kEdSecondBack},
     {wk::VK_RIGHT, false, false, kEdFrameForward},
@@ -528,6 +530,13 @@ void CTessalonQuillcut::SetButtonIcon(UINT id, const char* name) {
         it->second->SetSvgIcon(SIZE{wk::ScaleX(16), wk::ScaleY(16)}, name);
 }
 
+void CTessalonQuillcut::SelectPage(int tab) {
+    if (m_Tabs.m_hWnd && m_Tabs.GetCurSel() != tab) {
+        m_Tabs.SetCurSel(tab);
+        ShowPage(tab);
+    }
+}
+
 void CTessalonQuillcut::ShowPage(int tab) {
     const bool shown = m_Tabs.m_hWnd && (m_Tabs.GetStyle() & wk::WS_VISIBLE) != 0;
     CEditorListPage* pages[2] = {m_pZonesPage.get(), m_pMarkersPage.get()};
@@ -662,30 +671,40 @@ BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
         dlg::Enable(*this, IDC_ED_END_SEL, false);
         m_Ruler.ModelChanged();
         return TRUE;
-    case IDC_ED_CUT:
+    // The zone and marker commands show their page first; the keys do nothing while playing.
     case kEdCutRegionKey:
-        if (m_Cuts.CutSelection() >= 0)
-            AfterEdit(true);
-        return TRUE;
+    case kEdRestoreRegionKey:
+    case kEdRemoveAllZonesKey:
+        if (m_Cuts.m_bPlaying)
+            return TRUE;
+        [[fallthrough]];
+    case IDC_ED_CUT:
     case IDC_ED_RESTORE:
-        if (m_Cuts.RestoreSelectedZone())
-            AfterEdit(true);
-        return TRUE;
     case IDC_ED_REMOVE_ALL_ZONES:
-        if (m_Cuts.IsEditable()) {
+        SelectPage(0);
+        if (command == IDC_ED_CUT || command == kEdCutRegionKey) {
+            if (m_Cuts.CutSelection() >= 0)
+                AfterEdit(true);
+        } else if (command == IDC_ED_RESTORE || command == kEdRestoreRegionKey) {
+            if (m_Cuts.RestoreSelectedZone())
+                AfterEdit(true);
+        } else if (m_Cuts.IsEditable()) {
             m_Cuts.RemoveAllZones();
             AfterEdit(true);
         }
         return TRUE;
     case IDC_ED_ADD_MARKER:
+        SelectPage(1);
         if (m_Cuts.AddMarkers() > 0)
             AfterEdit(false);
         return TRUE;
     case IDC_ED_DELETE_MARKER:
+        SelectPage(1);
         if (m_Cuts.DeleteSelectedMarker())
             AfterEdit(false);
         return TRUE;
     case IDC_ED_DELETE_ALL_MARKERS:
+        SelectPage(1);
         m_Cuts.DeleteAllMarkers();
         AfterEdit(false);
         return TRUE;
@@ -706,7 +725,7 @@ BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
         SaveScreenshot();
         return TRUE;
     case IDC_ED_EXPORT_AUDIO: {
-        if (!m_pDstFileDesc)
+        if (!m_pDstFileDesc || m_Cuts.m_bPlaying)
             return TRUE;
         CThemedDialog<CAudioExport> audio(this);
         audio.m_pDstFileDesc = m_pDstFileDesc;
@@ -1388,7 +1407,7 @@ void CTessalonQuillcut::OpenPlayerSource() {
 
 void CTessalonQuillcut::ShowPlaying(bool playing) {
     m_Cuts.m_bPlaying = playing;
-    for (UINT id : {IDC_ED_CUT, IDC_ED_RESTORE, IDC_ED_START_SEL})
+    for (UINT id : {IDC_ED_CUT, IDC_ED_RESTORE, IDC_ED_START_SEL, IDC_ED_EXPORT_AUDIO})
         dlg::Enable(*this, id, !playing);
     // The zones page's commands and list.
     if (m_pZonesPage && m_pZonesPage->GetSafeHwnd())

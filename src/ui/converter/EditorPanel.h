@@ -138,6 +138,8 @@ private:
     void MakeIconButtons();
     void SetButtonIcon(UINT id, const char* name);
     void ShowPage(int tab);
+    // Selects a page's tab (0 the cut areas, 1 the markers) and shows it.
+    void SelectPage(int tab);
     void Finish();
     void UpdatePanes();
     void AfterEdit(bool store);

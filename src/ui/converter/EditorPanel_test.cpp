@@ -185,6 +185,31 @@ TEST_F(EditorPanelTest, ThePagesListCutAreasAndMarkersAndRunTheirCommands) {
     panel.DoModal();
 }
 
+TEST_F(EditorPanelTest, ZoneAndMarkerCommandsShowTheirPageAndTheKeysWaitWhilePlaying) {
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_dObjectFullDuration = 10000;
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        Command(d, IDC_ED_ADD_MARKER);
+        EXPECT_EQ(d.GetPageTabs().GetCurSel(), 1);
+        EXPECT_TRUE(d.GetMarkersPage()->IsWindowVisible());
+        d.Ruler().GetModel().SetSelection(1, 2);
+        Command(d, kEdCutRegionKey); // Delete
+        EXPECT_EQ(d.GetPageTabs().GetCurSel(), 0);
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 1);
+        // While playing the keys change nothing.
+        d.Cuts().m_bPlaying = true;
+        Command(d, kEdRemoveAllZonesKey);
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 1);
+        d.Cuts().m_bPlaying = false;
+        Command(d, kEdRemoveAllZonesKey); // Ctrl+S
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 0);
+        Command(d, wk::IDCANCEL);
+    });
+    panel.DoModal();
+}
+
 TEST_F(EditorPanelTest, AudioModeIsLowAndShowsNoVideoPagesOrExports) {
     CDstFileDesc desc(nullptr, false);
     CTessalonQuillcut panel;
