@@ -35,6 +35,42 @@ std::vector<std::int16_t> ReadPeaks(const std::string& path) {
     return peaks;
 }
 
+// The scene tool's peaks of a 48 kHz stereo file (the object's own waveform pass).
+std::vector<std::int16_t> ToolPeaks(const std::string& wav, const std::string& out) {
+    auto run = RunCommand({(qc::test::BinaryDir() / "tools/qcscene/qcscene").string(), "waveform",
+                           "--src", wav, "--rate", "48000", "--channels", "2", "--out", out});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return ReadPeaks(out);
+}
+
+// A 25 fps project of 48 kHz stereo sound with one scene.
+struct PeakProject {
+    PeakProject() {
+        InstallSceneFactory();
+        project = CProject::CreateNew(nullptr, false);
+        project->GetMetaTagsBlock().frameRate = 25;
+        project->GetMetaTagsBlock().sampleRate = 48000;
+        project->GetMetaTagsBlock().channels = 2;
+        project->UpdateAudioFormat();
+        scene = CScene::Create(project.Get(), nullptr, 0);
+    }
+    ProjectRef project;
+    SceneHandle scene;
+};
+
+// The object's peaks computed by two caching workers; true once they were queued.
+bool ComputeByWorkers(CBaseObject* object) {
+    CRenderingThreads threads;
+    audio::InstallObjectWavePeakJobs(threads);
+    if (!threads.QueueWavePeak(object))
+        return false;
+    EXPECT_EQ(threads.StartCachingThreads(2), 1);
+    while (!threads.IsIdle())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    threads.StopCachingThreads();
+    return true;
+}
+
 TEST(WavePeakJobOracle, WorkerPeaksEqualTheObjectsWaveformPass) {
     QC_REQUIRE_TOOL("sox");
     const std::string wav = (qc::test::TestRoot() / "a.wav").string();
@@ -43,20 +79,12 @@ TEST(WavePeakJobOracle, WorkerPeaksEqualTheObjectsWaveformPass) {
                           "sine", "440"})
                   .exitCode,
               0);
-    auto run = RunCommand({(qc::test::BinaryDir() / "tools/qcscene/qcscene").string(), "waveform",
-                           "--src", wav, "--rate", "48000", "--channels", "2", "--out", out});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::int16_t> expected = ReadPeaks(out);
+    const std::vector<std::int16_t> expected = ToolPeaks(wav, out);
     ASSERT_FALSE(expected.empty());
 
     // The same object in a project of the same format, its peaks computed by a caching worker.
-    InstallSceneFactory();
-    ProjectRef project = CProject::CreateNew(nullptr, false);
-    project->GetMetaTagsBlock().frameRate = 25;
-    project->GetMetaTagsBlock().sampleRate = 48000;
-    project->GetMetaTagsBlock().channels = 2;
-    project->UpdateAudioFormat();
-    SceneHandle scene = CScene::Create(project.Get(), nullptr, 0);
+    PeakProject p;
+    SceneHandle& scene = p.scene;
     auto library = CResourceLibrary::Create(nullptr, nullptr, nullptr);
     auto audio = MyMem::TRefPtr<CResourceAudio>::Adopt(new CResourceAudio(library));
     ASSERT_TRUE(audio->LoadFromFile(wav));
@@ -68,13 +96,7 @@ TEST(WavePeakJobOracle, WorkerPeaksEqualTheObjectsWaveformPass) {
     object->SetStartAndDuration(0, frames);
     object->SetResource(0, ResourceRef(audio.Get()));
 
-    CRenderingThreads threads;
-    audio::InstallObjectWavePeakJobs(threads);
-    ASSERT_TRUE(threads.QueueWavePeak(object));
-    ASSERT_EQ(threads.StartCachingThreads(2), 1);
-    while (!threads.IsIdle())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    threads.StopCachingThreads();
+    ASSERT_TRUE(ComputeByWorkers(object));
 
     const auto& cache = object->GetWaveformRecord();
     ASSERT_EQ(std::size_t(cache.Count), expected.size());
@@ -98,19 +120,11 @@ TEST(WavePeakJobOracle, AVideoObjectsPeaksAreItsSoundsPeaks) {
                           "-c:a", "pcm_s16le", wav})
                   .exitCode,
               0);
-    auto run = RunCommand({(qc::test::BinaryDir() / "tools/qcscene/qcscene").string(), "waveform",
-                           "--src", wav, "--rate", "48000", "--channels", "2", "--out", out});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::int16_t> expected = ReadPeaks(out);
+    const std::vector<std::int16_t> expected = ToolPeaks(wav, out);
     ASSERT_FALSE(expected.empty());
 
-    InstallSceneFactory();
-    ProjectRef project = CProject::CreateNew(nullptr, false);
-    project->GetMetaTagsBlock().frameRate = 25;
-    project->GetMetaTagsBlock().sampleRate = 48000;
-    project->GetMetaTagsBlock().channels = 2;
-    project->UpdateAudioFormat();
-    SceneHandle scene = CScene::Create(project.Get(), nullptr, 0);
+    PeakProject p;
+    SceneHandle& scene = p.scene;
     auto resource = VideoResourceRef::Attach(new CResourceVideo(nullptr));
     ASSERT_TRUE(resource->LoadFromFile(clip, false));
     auto* object = new CVideoObject();
@@ -121,13 +135,7 @@ TEST(WavePeakJobOracle, AVideoObjectsPeaksAreItsSoundsPeaks) {
     object->SetResource(0, ResourceRef(resource.Get()));
     object->ReOpenSourceFile(1);
 
-    CRenderingThreads threads;
-    audio::InstallObjectWavePeakJobs(threads);
-    ASSERT_TRUE(threads.QueueWavePeak(object));
-    ASSERT_EQ(threads.StartCachingThreads(2), 1);
-    while (!threads.IsIdle())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    threads.StopCachingThreads();
+    ASSERT_TRUE(ComputeByWorkers(object));
 
     auto* cache = dynamic_cast<audio::WaveformCache*>(object->GetWaveformCache());
     ASSERT_NE(cache, nullptr);
