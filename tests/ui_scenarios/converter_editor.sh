@@ -69,6 +69,17 @@ drive key 39 to "$E" >/dev/null                   # one frame on: 0.52 s
 drive command 1136 to "$E" >/dev/null             # Add marker at the cursor
 check_eq "one marker at 0.52 s shown" 0.520 "$(panel '.markers[0].display' | round)"
 check_eq "stored 1 s later in the source" 1.520 "$(panel '.markers[0].source' | round)"
+# The pages beside the ruler: Add marker showed the Markers page with the marker's line; its Add
+# button on the page adds one more at the cursor, its Delete removes the current one; the Cut
+# Areas tab shows the zone's line again.
+check_eq "the markers page shown by Add marker" 1 "$(panel .page)"
+check_eq "the marker's line" "Marker at - 00:00:00.520" "$(panel '.marker_lines[0]')"
+drive control 1136 execute to "$E" >/dev/null
+check_eq "the page's Add: a second marker" 2 "$(panel '.markers | length')"
+drive control 1288 execute to "$E" >/dev/null
+check_eq "the page's Delete: one left" 1 "$(panel '.markers | length')"
+drive tab 1298 0 >/dev/null || fail "the Cut Areas tab"
+check_eq "the zones page" "0 1" "$(panel '"\(.page) \(.zone_lines | length)"')"
 drive key 36 to "$E" >/dev/null
 screen
 read -r X Y W H < <(window_rect "Cutting and splitting") || fail "no panel window on the screen"
@@ -116,6 +127,15 @@ for _ in $(seq 1 40); do
     drive settle >/dev/null
 done
 check "the storyboard shows frames" above "$(panel .strip.pictures)" 0
+# The object's sound: the caching workers compute its peaks and the row draws them once they are in.
+for _ in $(seq 1 100); do
+    [ "$(panel .strip.wave_progress)" = 100 ] && [ "$(panel .strip.wave_lines)" -gt 0 ] && break
+    drive settle >/dev/null
+done
+check_eq "the peaks are computed" 100 "$(panel .strip.wave_progress)"
+check "the waveform is drawn ($(panel .strip.wave_lines) lines)" above "$(panel .strip.wave_lines)" 10
+check_eq "the peaks span the whole row" "$(panel '.output_duration | round')" \
+    "$(panel '.strip.wave_duration | round')"
 check_eq "the waveform is the row's lower half" "$(panel .strip.storyboard[3])" "$(panel .strip.wave[1])"
 check_eq "the split slider shows the share" 500 "$(panel .split)"
 screen

@@ -98,6 +98,9 @@ done
 [ -n "$HDOUT" ] && [ -f "$HDOUT" ] || fail "no 1080p output"
 check_eq "the project's frame size and rate" "1920,1080,30/1" "$(probe "$HDOUT" width,height,r_frame_rate)"
 check_eq "the frame count of qcexport's" "$(probe "$HDREF" nb_read_frames)" "$(probe "$HDOUT" nb_read_frames)"
+# The information page's output column says what the run wrote, not the profile's own frame.
+check_eq "the information's output frame" "1920 pixels,1080 pixels,30 fps" \
+    "$(drive dump ui | json '.converter.info.output.video[0:3] | join(",")')"
 
 # ---- pause and stop from the window while the run goes on; the editor waits meanwhile
 drive answer task 6 >/dev/null # the output exists: replace it

@@ -85,7 +85,10 @@ std::int32_t CObjectPeakJob::Compute(CWavePeakCommand& command, WaveformJobOwner
     CBaseObject* media = nullptr;
     for (CBaseObject* current = clone; current; current = current->GetParentObject()) {
         if (IsMediaObject(current) || current->HasKindFlag(kObjAudioVisualisation)) {
+            // A video object re-opens without answering its reader: it keeps one of its own.
             reader = current->ReOpenSourceFile(1);
+            if (!reader)
+                reader = current->GetAudioReader();
             media = current;
         }
         if (!current->HasKindFlag(kObjAudioEffect))

@@ -25,6 +25,22 @@ TEST_F(ConverterPagesTest, TheTabsShowOnePageEachAndThePreviewTakesItsSlot) {
     EXPECT_NE(Panel().GetProfileInfo().find("320 pixels"), std::string::npos);
 }
 
+// A profile that leaves the frame open is written at the project's size and rate: the output
+// column shows those, not the profile's own.
+TEST_F(ConverterPagesTest, AnOpenProfilesOutputShowsTheProjectsFrame) {
+    p->GetMetaTagsBlock().frameRate = 30;
+    p->GetMetaTagsBlock().width = 640;
+    p->GetMetaTagsBlock().height = 360;
+    Open();
+    ASSERT_TRUE(window->GetExportRun().LeavesFrameOpen());
+    CFileInfoView& info = *Panel().GetFileInfo();
+    EXPECT_EQ(info.VideoCell(0, 2), "640 pixels");
+    EXPECT_EQ(info.VideoCell(1, 2), "360 pixels");
+    EXPECT_EQ(info.VideoCell(2, 2), info.VideoCell(2, 1));
+    EXPECT_NE(info.VideoCell(2, 2).find("30"), std::string::npos) << info.VideoCell(2, 2);
+    EXPECT_EQ(info.VideoCell(4, 2), "16:9");
+}
+
 TEST_F(ConverterPagesTest, JoiningRebuildsTheSourcesAndSplitChoicesReachTheRun) {
     Open();
     ASSERT_EQ(window->GetExportRun().Rows().size(), 2u);

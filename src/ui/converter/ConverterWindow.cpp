@@ -1,6 +1,6 @@
 #include "ui/converter/ConverterWindow.h"
-#include "ui/converter/MarkupButton.h"
 #include "ui/converter/ConverterPages.h"
+#include "ui/converter/MarkupButton.h"
 #include "ui/downloader/Downloader.h"
 
 #include <algorithm>
@@ -14,14 +14,14 @@
 
 #include "base/appbase/ApplicationBase.h"
 #include "base/fsutil/ShellFolders.h"
+#include "base/resources/ResourceStore.h"
+#include "base/support/SupportMail.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "base/valueformat/ValueFormat.h"
 #include "media/export/ExportTables.h"
 #include "platform/session/Logind.h"
-#include "platform/window/core/App.h"
-#include "ui/dialogs/FileDialogEx.h"
-#include "base/resources/ResourceStore.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/WindowPlacement.h"
@@ -29,12 +29,12 @@
 #include "ui/commands/CommandIds.h"
 #include "ui/converter/ConverterTables.h"
 #include "ui/converter/ConverterTexts.h"
-#include "ui/converter/ManagerProfiles.h"
 #include "ui/converter/FileOpenProgress.h"
+#include "ui/converter/ManagerProfiles.h"
 #include "ui/converter/SourceAdding.h"
-#include "base/support/SupportMail.h"
 #include "ui/converter/SwitchOff.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/dialogs/FileDialogEx.h"
 #include "ui/ribbon/RibbonControls.h"
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/ribbon/RibbonGalleries.h"
@@ -64,8 +64,8 @@ public:
     using CSiteControlHyperlink::CSiteControlHyperlink;
     bool OnExecute() override {
         const RibbonLinkServices& s = GetRibbonLinkServices();
-        const std::string address = SiteAddressWithPartner(s.siteAddress,
-                                                           settings::GetAppParams().Partner);
+        const std::string address =
+            SiteAddressWithPartner(s.siteAddress, settings::GetAppParams().Partner);
         return s.open ? s.open(address) : wk::ShellOpen(address);
     }
 };
@@ -219,7 +219,8 @@ WK_ON_COMMAND_RANGE(25050, 25052, OnBurnerDiscCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(25050, 25052, OnUpdateBurnerDiscCommand)
 WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnConversionCommand)
 WK_ON_COMMAND_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnConversionCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnUpdateConversionCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT,
+                              OnUpdateConversionCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnUpdateConversionCommand)
 WK_ON_COMMAND_RANGE(ID_FIRST_DEVICE, ID_LAST_DEVICE, OnDeviceCommand)
 WK_ON_COMMAND(kDeviceGallery, OnDeviceGallery)
@@ -294,8 +295,7 @@ BOOL CMainDlg::OnInitDialog() {
         QC_LOG_INFO("Init Ribbon: done");
     }
     // The profile manager: the stabilisation tool has its own.
-    m_pProfileManager =
-        ProfileSource() ? ProfileSource()(m_Form) : nullptr;
+    m_pProfileManager = ProfileSource() ? ProfileSource()(m_Form) : nullptr;
     if (!m_pProfileManager || !m_pProfileManager->IsInitialized()) {
         TaskMessageBoxSimple("Integration of application is corrupted",
                              "Try to reinstall the application and then restart the computer. "
@@ -420,7 +420,8 @@ void CMainDlg::RestorePlacement() {
     const RECT work = wk::GetWorkArea(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
     int workW = work.right - work.left, workH = work.bottom - work.top;
     if (workW <= 0 || workH <= 0)
-        workW = wk::GetSystemMetrics(wk::SM_CXSCREEN), workH = wk::GetSystemMetrics(wk::SM_CYSCREEN);
+        workW = wk::GetSystemMetrics(wk::SM_CXSCREEN),
+        workH = wk::GetSystemMetrics(wk::SM_CYSCREEN);
     int width = wr.right - wr.left;
     const int wide = 960 * wk::Dpi().x / 96;
     if (workW > wide)
@@ -676,8 +677,8 @@ void CMainDlg::EnableTabs(bool enable) {
              {m_ExportHost.formatsTab, m_ExportHost.conversionTab, m_ExportHost.informationTab})
             if (t)
                 t->SetEnabled(enable);
-    for (int slot : {TabDevices, TabFormats, TabInformation, TabDownloader, TabBurner,
-                     TabStabilization})
+    for (int slot :
+         {TabDevices, TabFormats, TabInformation, TabDownloader, TabBurner, TabStabilization})
         if (m_Tabs[size_t(slot)])
             m_Tabs[size_t(slot)]->SetEnabled(enable);
     EnableEditorTab(true);
@@ -717,9 +718,9 @@ void CMainDlg::SetProgressTexts(const ProgressTexts& texts) {
     if (!ribbon)
         return;
     const std::pair<UINT, const std::string*> labels[] = {
-        {21015, &m_Progress.filesCount}, {21016, &m_Progress.totalDuration},
+        {21015, &m_Progress.filesCount},   {21016, &m_Progress.totalDuration},
         {21017, &m_Progress.fileDuration}, {21018, &m_Progress.currentFile},
-        {21022, &m_Progress.speed},      {21023, &m_Progress.elapsed},
+        {21022, &m_Progress.speed},        {21023, &m_Progress.elapsed},
         {21024, &m_Progress.remaining}};
     for (const auto& [id, text] : labels)
         if (wk::BarControl* c = ribbon->FindControl(id))
@@ -875,8 +876,9 @@ void CMainDlg::OnBurnerProjectType(UINT id) {
 void CMainDlg::OnUpdateBurnerProjectType(wk::CmdUI* ui) {
     const bool shown = m_pBurner && GetActiveMode() == kModeBurner && !Busy();
     ui->Enable(shown);
-    ui->SetCheck(m_pBurner && m_pBurner->GetProjectType() ==
-                                  (ui->m_nID == 25042 ? burner::kProjectDvd : burner::kProjectData));
+    ui->SetCheck(m_pBurner &&
+                 m_pBurner->GetProjectType() ==
+                     (ui->m_nID == 25042 ? burner::kProjectDvd : burner::kProjectData));
 }
 
 void CMainDlg::OnBurnerDiscCommand(UINT id) {
@@ -907,12 +909,14 @@ bool LaunchUpload(const std::vector<std::string>& args) {
 }
 
 bool CMainDlg::OfferUpload(const std::vector<std::string>& written) {
-    if (written.empty() ||
-        TaskMessageBoxSimple(nullptr, Text(23076), Text(20001), kInformationYesNo, this) != wk::IDYES)
+    if (written.empty() || TaskMessageBoxSimple(nullptr, Text(23076), Text(20001),
+                                                kInformationYesNo, this) != wk::IDYES)
         return !written.empty();
-    // The file, then its title, comment and keywords (the run keeps no tags: empty).
-    for (const std::string& file : written) {
-        const std::vector<std::string> args{file, "", "", ""};
+    // The file, then its title, comment and keywords.
+    const std::vector<OutputTags>& tags = m_ExportRun.State().writtenTags;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const OutputTags t = i < tags.size() ? tags[i] : OutputTags{};
+        const std::vector<std::string> args{written[i], t.title, t.comment, t.keywords};
         if (!LaunchUpload(args)) {
             TaskMessageBoxSimple(nullptr, Text(24010), Text(20004), kErrorOk, this);
             break;
@@ -1058,7 +1062,8 @@ void CMainDlg::OnPauseConversion() {
         return;
     m_bPaused = !m_bPaused;
     m_ExportRun.SetPaused(m_bPaused);
-    for (wk::RibbonBar* ribbon : {m_pRibbonBar, m_Flags.exportMode ? m_ExportHost.ribbon : nullptr}) {
+    for (wk::RibbonBar* ribbon :
+         {m_pRibbonBar, m_Flags.exportMode ? m_ExportHost.ribbon : nullptr}) {
         if (!ribbon)
             continue;
         if (wk::BarControl* c = ribbon->FindControl(kStartConversion))
@@ -1084,9 +1089,9 @@ void CMainDlg::OnDeviceGallery() {
 void CMainDlg::OnDeviceCommand(UINT id) {
     if (id == kDeviceGallery && m_pRibbonBar) {
         auto* gallery = dynamic_cast<wk::Gallery*>(m_pRibbonBar->FindControl(kDeviceGallery));
-        const wk::GalleryItem* item =
-            gallery && gallery->GetItems() ? gallery->GetItems()->GetItem(gallery->GetSelectedItem())
-                                           : nullptr;
+        const wk::GalleryItem* item = gallery && gallery->GetItems()
+                                          ? gallery->GetItems()->GetItem(gallery->GetSelectedItem())
+                                          : nullptr;
         if (!item)
             return;
         id = UINT(item->id);
@@ -1112,8 +1117,7 @@ void CMainDlg::SelectDevice(int device) {
             ShowFormatGroup(device);
         }
         if (m_Tabs[TabFormats] && !m_Flags.exportMode)
-            m_Tabs[TabFormats]->SetVisible(ConverterDevices()[size_t(device)].formats.size() >=
-                                           2);
+            m_Tabs[TabFormats]->SetVisible(ConverterDevices()[size_t(device)].formats.size() >= 2);
     }
     AfterChoice();
 }
@@ -1261,8 +1265,8 @@ void CMainDlg::OnUpdateDriveCommand(wk::CmdUI* ui) {
     if (ui->m_nID == ID_DVD_FROM_HDD)
         ui->Enable(idle);
     else
-        ui->Enable(idle && (!m_pDrives ||
-                            m_pDrives->IsDriveItemEnabled(int(ui->m_nID - ID_FIRST_DRIVE))));
+        ui->Enable(idle &&
+                   (!m_pDrives || m_pDrives->IsDriveItemEnabled(int(ui->m_nID - ID_FIRST_DRIVE))));
 }
 
 void CMainDlg::OnInformationCommand(UINT id) {
@@ -1459,12 +1463,12 @@ void CMainDlg::ShowRunProgress(const ExportRunState& state) {
     texts.filePercent = std::min(int(state.filePercent + 0.05), 100);
     // Elapsed, speed and remaining: "-" until the run has gone 31 s.
     const std::string elapsed = FormatDuration(std::int64_t(state.elapsedSeconds * 1000));
-    const std::string speed =
-        state.speedFps >= 0 ? FormatDoubleUpTo2(state.speedFps, 3, true) + " " + Text(20036)
-                            : std::string("-");
-    const std::string remaining =
-        state.remainingSeconds >= 0 ? FormatDuration(std::int64_t(state.remainingSeconds * 1000))
-                                    : std::string("-");
+    const std::string speed = state.speedFps >= 0
+                                  ? FormatDoubleUpTo2(state.speedFps, 3, true) + " " + Text(20036)
+                                  : std::string("-");
+    const std::string remaining = state.remainingSeconds >= 0
+                                      ? FormatDuration(std::int64_t(state.remainingSeconds * 1000))
+                                      : std::string("-");
     const std::string name = state.currentName.empty() ? kIdleTitle : state.currentName;
     if (state.running) {
         std::snprintf(buf, sizeof buf, "%s (%i%%)", elapsed.c_str(), total);
@@ -1506,7 +1510,8 @@ wk::Wnd* CMainDlg::TitleWindow() {
 }
 
 void CMainDlg::ShowRunButtons(bool running) {
-    for (wk::RibbonBar* ribbon : {m_pRibbonBar, m_Flags.exportMode ? m_ExportHost.ribbon : nullptr}) {
+    for (wk::RibbonBar* ribbon :
+         {m_pRibbonBar, m_Flags.exportMode ? m_ExportHost.ribbon : nullptr}) {
         if (!ribbon)
             continue;
         if (wk::BarControl* c = ribbon->FindControl(kStartConversion))
@@ -1551,7 +1556,8 @@ INT_PTR CMainDlg::CheckPageFileSize(int intervalSeconds, bool ask) {
     QC_LOG_INFO("ullTotalVirtual: %f", double(status->ullTotalVirtual) / mib);
     QC_LOG_INFO("ullAvailVirtual: %f", double(status->ullAvailVirtual) / mib);
     QC_LOG_INFO("ullAvailExtendedVirtual: %f", double(status->ullAvailExtendedVirtual) / mib);
-    std::string text = base::CLanguageManager::Instance().GetStringByKey("Messages.LowAvailPageFile");
+    std::string text =
+        base::CLanguageManager::Instance().GetStringByKey("Messages.LowAvailPageFile");
     if (ask)
         text += " " + base::CLanguageManager::Instance().GetStringByKey("Messages.ContinueOp");
     return MessageBoxText(text, ask ? kWarningYesNo : kWarningOk, this);
@@ -1616,8 +1622,8 @@ void CMainDlg::RunExport() {
     if (m_pConverterPanel)
         m_pConverterPanel->EnableControls(false);
     // The Conversion tab with its stop and pause buttons stays reachable.
-    for (wk::RibbonTab* t : {m_Tabs[TabConversion], m_Flags.exportMode ? m_ExportHost.conversionTab
-                                                                        : nullptr})
+    for (wk::RibbonTab* t :
+         {m_Tabs[TabConversion], m_Flags.exportMode ? m_ExportHost.conversionTab : nullptr})
         if (t)
             t->SetEnabled(true);
     if (m_wndStatusBar.m_hWnd) {
@@ -1629,8 +1635,8 @@ void CMainDlg::RunExport() {
 
     m_ExportRun.SetClock(m_RunClock);
     m_ExportRun.askOverwrite = [this](const std::string&) {
-        switch (TaskMessageBoxSimple(nullptr, Text(23028), Text(20002),
-                                     kInformationYesNo | 0x8, this)) {
+        switch (TaskMessageBoxSimple(nullptr, Text(23028), Text(20002), kInformationYesNo | 0x8,
+                                     this)) {
         case wk::IDYES:
             return exporting::OverwriteAnswer::Yes;
         case wk::IDNO:
@@ -1670,8 +1676,8 @@ void CMainDlg::RunExport() {
                CheckPageFileSize(1, true) != wk::IDNO;
     };
     m_ExportRun.holdAwake = [] {
-        auto lock = std::make_shared<session::InhibitLock>(session::Inhibit(
-            "sleep:idle", "Quillcut", "Converting video", "block"));
+        auto lock = std::make_shared<session::InhibitLock>(
+            session::Inhibit("sleep:idle", "Quillcut", "Converting video", "block"));
         return std::function<void()>([lock] { lock->Release(); });
     };
     // The window stays alive during the run: messages are handled between reports (the commands
@@ -1741,8 +1747,8 @@ void CMainDlg::RunExport() {
             static const std::int32_t kShowInFolder[] = {20117};
             const bool dvd = m_pProfileManager &&
                              m_pProfileManager->GetOutputFormat() == profiles::kOutputFormatDVD;
-            const bool upload = m_pProfileManager &&
-                                m_pProfileManager->GetOutputFormat() == kOutputFormatYouTube;
+            const bool upload =
+                m_pProfileManager && m_pProfileManager->GetOutputFormat() == kOutputFormatYouTube;
             if (upload) {
                 OfferUpload(state.written);
             } else if (m_Flags.exportMode && dvd && m_HostPorts.burnDvdFolder) {

@@ -18,7 +18,9 @@ bool Usable(double v) {
 std::string EditorTimeText(double ms) {
     if (!std::isfinite(ms) || ms < 0)
         ms = 0;
-    return FormatMilliseconds(std::int64_t(ms));
+    // Whole milliseconds, truncated; a product such as 0.52 * 1000 that lands a hair below its
+    // millisecond still shows it.
+    return FormatMilliseconds(std::int64_t(ms + 1e-6));
 }
 
 int CEditorCuts::AddClip(double ms, int kind) {
@@ -57,8 +59,8 @@ void CEditorCuts::Load(const TEditLists& lists, EditorTrim head, EditorTrim tail
     m_dOutputMs = M().GetDisplayedDuration() * 1000.0;
     m_nZoomLevel = 0;
     M().SetZoom(100);
-    const double start = std::clamp(std::isfinite(startSeconds) ? startSeconds : 0.0, 0.0,
-                                    m_dOutputMs / 1000.0);
+    const double start =
+        std::clamp(std::isfinite(startSeconds) ? startSeconds : 0.0, 0.0, m_dOutputMs / 1000.0);
     M().SetSelection(start, start);
     m_dPositionPane = start;
 }

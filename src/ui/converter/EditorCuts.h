@@ -35,6 +35,8 @@ enum EditorCommand : unsigned {
     kEdZoomOut = 34999,
     kEdZoomReset = 1047,
     kEdCutRegionKey = 35000,
+    kEdRestoreRegionKey = 32860,
+    kEdRemoveAllZonesKey = 32861,
     kEdPlayPause = 32862,
     kEdScreenshotKey = 32820,
 };
@@ -105,7 +107,7 @@ public:
     // Zoom in, out or reset (kEdZoomIn, kEdZoomOut, kEdZoomReset).
     void Zoom(unsigned command);
     int GetZoomLevel() const { return m_nZoomLevel; }
-    std::int64_t MaxZoom() const { return m_Model.GetMaxZoom(2 * m_dFrameRate); }
+    std::int64_t MaxZoom() const { return M().GetMaxZoom(2 * m_dFrameRate); }
 
     // "Start selection" and "End selection"; the result says whether "End selection" is enabled.
     bool StartSelection();
@@ -116,11 +118,14 @@ public:
     // A cut area over the selection; the selection collapses onto its start. -1 without one.
     int CutSelection();
     bool RestoreSelectedZone();
-    void RemoveAllZones() { m_Model.RemoveAllDelZones(); }
+    void RemoveAllZones() {
+        M().RemoveAllDelZones();
+        m_dOutputMs = M().GetDisplayedDuration() * 1000.0;
+    }
     // A marker at the cursor; with a selection, one at each end. The number added.
     int AddMarkers();
     bool DeleteSelectedMarker();
-    void DeleteAllMarkers() { m_Model.RemoveAllMarkers(); }
+    void DeleteAllMarkers() { M().RemoveAllMarkers(); }
     // The lines of the two pages, with the ruler ids as their data.
     std::vector<std::pair<std::string, int>> ZoneLines() const;
     std::vector<std::pair<std::string, int>> MarkerLines() const;

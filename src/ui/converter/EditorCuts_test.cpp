@@ -25,6 +25,17 @@ struct Panel {
     }
 };
 
+TEST(EditorCuts, TimeTextTruncatesToWholeMillisecondsWithoutRoundingNoise) {
+    // Thirteen frame steps of 1/25 s in seconds, as the cursor moves.
+    double seconds = 0;
+    for (int i = 0; i < 13; ++i)
+        seconds += 1.0 / 25.0;
+    EXPECT_EQ(EditorTimeText(seconds * 1000.0), "00:00:00.520");
+    EXPECT_EQ(EditorTimeText(1519.6), "00:00:01.519");
+    EXPECT_EQ(EditorTimeText(3723004), "01:02:03.004");
+    EXPECT_EQ(EditorTimeText(-5), "00:00:00.000");
+}
+
 TEST(EditorCuts, TrimsOpenAsCutAreasAndComeBackExactly) {
     Panel p;
     p.cuts.Load({}, {true, 2000}, {true, 8000}, 10000);
@@ -85,8 +96,8 @@ TEST(EditorCuts, ListsFromAFileAreCleanedBeforeTheRulerSeesThem) {
     Panel p;
     TEditLists lists;
     lists.sourceMarkers = {kNaN, -5, 500, 20000};
-    lists.cutAreas = {{kNaN, 100, 0}, {-10, 100, 0}, {1000, -1, 0}, {1000, 2000, 0},
-                      {2000, 2000, 0}, {9000, 5000, 0}};
+    lists.cutAreas = {{kNaN, 100, 0},  {-10, 100, 0},   {1000, -1, 0},
+                      {1000, 2000, 0}, {2000, 2000, 0}, {9000, 5000, 0}};
     p.cuts.Load(lists, {}, {}, 10000);
     TEditLists out;
     p.cuts.Store(out);
@@ -134,8 +145,7 @@ TEST(EditorCuts, NavigationTable) {
         Panel p;
         p.cuts.Load({}, {}, {}, 10000);
         p.Select(c.s, c.e);
-        const bool done =
-            p.cuts.MoveCursor(c.command) || p.cuts.MoveSelectionEdge(c.command);
+        const bool done = p.cuts.MoveCursor(c.command) || p.cuts.MoveSelectionEdge(c.command);
         EXPECT_TRUE(done);
         EXPECT_NEAR(p.Sel().first, c.s2, 1e-9);
         EXPECT_NEAR(p.Sel().second, c.e2, 1e-9);

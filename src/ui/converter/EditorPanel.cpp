@@ -2,40 +2,43 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <tuple>
 
-#include "platform/win/Log.h"
+#include "audio/reader/WaveformCache.h"
 #include "base/appbase/ApplicationBase.h"
-#include "platform/window/core/CommonDialogs.h"
-#include "platform/window/core/WindowPlacement.h"
-#include "settings/appsettings/AppSettings.h"
-#include "settings/params/AppParams.h"
+#include "base/langstrings/LanguageManager.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
-#include "model/objectbase/BaseObject.h"
-#include "objects/mediaedits/CutSplitPanel.h"
-#include "ui/automation/JsonWriter.h"
-#include "ui/dialogs/CuttingSplittingSettings.h"
-#include "ui/dialogs/DialogKit.h"
-#include "ui/icons/IconLoader.h"
-#include "ui/converter/ScreenShot.h"
-#include "ui/player/EmbeddedPlayer.h"
-#include "ui/converter/AudioExport.h"
-#include "ui/uihelpers/ThemedWindows.h"
-#include "audio/reader/WaveformCache.h"
-#include "base/langstrings/LanguageManager.h"
 #include "model/library/ResourceVideo.h"
 #include "model/library/TimelineThumbnailCache.h"
+#include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectServices.h"
 #include "model/project/ProjectSettings.h"
 #include "model/renderingthreads/RenderingThreads.h"
+#include "objects/mediaedits/CutSplitPanel.h"
 #include "objects/video/VideoObject.h"
 #include "pixel/resize/ImageResize.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
-#include "ui/converter/EditorStoryboard.h"
+#include "platform/window/core/WindowPlacement.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/params/AppParams.h"
+#include "ui/automation/JsonWriter.h"
 #include "ui/controls/GradientSlider.h"
+#include "ui/controls/XTPButtonEx.h"
+#include "ui/converter/AudioExport.h"
+#include "ui/converter/EditorPages.h"
+#include "ui/converter/EditorStoryboard.h"
+#include "ui/converter/ScreenShot.h"
+#include "ui/dialogs/CuttingSplittingSettings.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/icons/IconLoader.h"
+#include "ui/player/EmbeddedPlayer.h"
+#include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
 
@@ -80,11 +83,37 @@ constexpr std::tuple<UINT, UINT, const char*> kTips[] = {
     {IDC_ED_EXPORT_IMAGE, 21184, "Export separate image"},
 };
 
+// The buttons' icons ("SVG" resources); the transport buttons show their icon alone.
+struct ButtonIcon {
+    UINT id;
+    const char* name;
+    bool iconOnly;
+};
+constexpr ButtonIcon kButtonIcons[] = {
+    {IDC_ED_ADD_MARKER, "FLAG", false},
+    {IDC_ED_DELETE_MARKER, "DELETE_FLAG", false},
+    {IDC_ED_CUT, "CUTSVG", false},
+    {IDC_ED_RESTORE, "RESTORESVG", false},
+    {IDC_ED_START_SEL, "TESSALONSTART_TRIM", false},
+    {IDC_ED_END_SEL, "TESSALONEND_TRIM", false},
+    {IDC_ED_EXPORT_IMAGE, "EXPORT_IMAGES", false},
+    {IDC_ED_EXPORT_AUDIO, "EXPORT_AUDIO", false},
+    {IDC_ED_PLAY, "PLAYSVG", false},
+    {IDC_ED_HOME, "TOHOME", true},
+    {IDC_ED_PREV_SEC, "PREVSEC", true},
+    {IDC_ED_PREV_FRAME, "PREVFRAME", true},
+    {IDC_ED_NEXT_FRAME, "NEXTFRAME", true},
+    {IDC_ED_NEXT_SEC, "NEXTSEC", true},
+    {IDC_ED_END, "TOEND", true},
+    {IDC_ED_SCREENSHOT, "EXPORT_IMAGE_SVG", false},
+    {IDC_ED_STORYBOARD, "HIDECONTENTON", false},
+    {IDC_ED_APPLY, "APPLYSVG", false},
+};
+
 // Controls audio mode hides: the video, the pages and the export buttons.
-constexpr UINT kAudioHidden[] = {IDC_ED_VIDEO,         IDC_ED_EXPORT_IMAGE, IDC_ED_SCREENSHOT,
-                                 IDC_ED_EXPORT_AUDIO,  IDC_ED_ZONES_LABEL,  IDC_ED_ZONES,
-                                 IDC_ED_REMOVE_ALL_ZONES, IDC_ED_MARKERS_LABEL, IDC_ED_MARKERS,
-                                 IDC_ED_DELETE_ALL_MARKERS};
+constexpr UINT kAudioHidden[] = {IDC_ED_VIDEO,           IDC_ED_EXPORT_IMAGE, IDC_ED_SCREENSHOT,
+                                 IDC_ED_EXPORT_AUDIO,    IDC_ED_TABS,         IDD_EDITOR_ZONES_PAGE,
+                                 IDD_EDITOR_MARKERS_PAGE};
 
 // A waiting picture: a ring of twelve dots with the numbered one lit.
 void DrawWaitingPicture(gfx::Canvas& dc, const RECT& cell, int fullWidth, int number,
@@ -121,9 +150,9 @@ void DrawFrameInCell(gfx::Canvas& dc, const ClipDrawCell& cell, const std::uint8
     if (!out.Create(cell.fullWidth, h))
         return;
     qc::pixel::ResizeSpecRecord record{};
-    const bool ok = qc::pixel::ResizeImage(&record, pixels, rowBytes, {width, height}, out.Bits(),
-                                           out.Stride(), {cell.fullWidth, h},
-                                           qc::pixel::kInterLinear);
+    const bool ok =
+        qc::pixel::ResizeImage(&record, pixels, rowBytes, {width, height}, out.Bits(), out.Stride(),
+                               {cell.fullWidth, h}, qc::pixel::kInterLinear);
     qc::pixel::FreeResizeSpec(&record);
     if (!ok)
         return;
@@ -147,13 +176,13 @@ wk::DialogTemplate EditorTemplate() {
     t.size = SIZE{800, 262};
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
     t.items = {
-        dlg::Button(IDC_ED_ADD_MARKER, "Add marker", RECT{4, 4, 72, 18}),
-        dlg::Button(IDC_ED_DELETE_MARKER, "Delete marker", RECT{76, 4, 144, 18}),
-        dlg::Button(IDC_ED_CUT, "Cut region", RECT{148, 4, 216, 18}),
-        dlg::Button(IDC_ED_RESTORE, "Restore region", RECT{220, 4, 288, 18}),
-        dlg::Button(IDC_ED_START_SEL, dlg::Str(21151, "Start selection"), RECT{292, 4, 360, 18}),
-        dlg::Button(IDC_ED_END_SEL, dlg::Str(21152, "End selection"), RECT{364, 4, 432, 18}),
-        dlg::Button(IDC_ED_EXPORT_IMAGE, "Export Image...", RECT{436, 4, 504, 18}),
+        dlg::Button(IDC_ED_ADD_MARKER, "Add marker", RECT{4, 4, 70, 18}),
+        dlg::Button(IDC_ED_DELETE_MARKER, "Delete marker", RECT{72, 4, 138, 18}),
+        dlg::Button(IDC_ED_CUT, "Cut region", RECT{140, 4, 206, 18}),
+        dlg::Button(IDC_ED_RESTORE, "Restore region", RECT{208, 4, 274, 18}),
+        dlg::Button(IDC_ED_START_SEL, dlg::Str(21151, "Start selection"), RECT{276, 4, 342, 18}),
+        dlg::Button(IDC_ED_END_SEL, dlg::Str(21152, "End selection"), RECT{344, 4, 410, 18}),
+        dlg::Button(IDC_ED_EXPORT_IMAGE, "Export Image...", RECT{412, 4, 484, 18}),
         dlg::Label(IDC_ED_RULER, "", RECT{4, 22, 404, 160}),
         dlg::Label(IDC_ED_SPLIT, "", RECT{406, 22, 414, 160}),
         dlg::Button(IDC_ED_PLAY, "Play", RECT{4, 166, 44, 180}),
@@ -167,16 +196,11 @@ wk::DialogTemplate EditorTemplate() {
         dlg::Button(IDC_ED_STORYBOARD, "Show storyboard for videos\nHide storyboard for videos",
                     RECT{284, 166, 412, 180}),
         dlg::Item(IDC_ED_VIDEO, wk::kStaticClass, RECT{562, 4, 796, 240}),
-        dlg::Label(IDC_ED_ZONES_LABEL, "Cut Areas", RECT{418, 22, 556, 32}),
-        dlg::Item(IDC_ED_ZONES, wk::kListBoxClass, RECT{418, 32, 556, 96},
-                  wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_BORDER | wk::WS_VSCROLL),
-        dlg::Button(IDC_ED_REMOVE_ALL_ZONES, "Remove All Areas of Deleting",
-                    RECT{418, 98, 556, 112}),
-        dlg::Label(IDC_ED_MARKERS_LABEL, "Markers", RECT{418, 118, 556, 128}),
-        dlg::Item(IDC_ED_MARKERS, wk::kListBoxClass, RECT{418, 128, 556, 200},
-                  wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_BORDER | wk::WS_VSCROLL),
-        dlg::Button(IDC_ED_DELETE_ALL_MARKERS, "Delete all markers", RECT{418, 202, 556, 216}),
-        dlg::Button(IDC_ED_EXPORT_AUDIO, "Export Audio...", RECT{508, 4, 558, 18}),
+        // Hidden: its two lines are the pages' tab captions.
+        wk::DialogItem{IDC_ED_PAGES_LABEL, wk::kStaticClass, "Cut Areas\nMarkers",
+                       RECT{418, 22, 556, 32}, wk::WS_CHILD},
+        dlg::Label(IDC_ED_TABS, "", RECT{418, 22, 556, 216}),
+        dlg::Button(IDC_ED_EXPORT_AUDIO, "Export Audio...", RECT{486, 4, 558, 18}),
         dlg::Label(IDC_ED_POSITION_PANE, "", RECT{4, 246, 140, 258}),
         dlg::Label(IDC_ED_START_PANE, "", RECT{144, 246, 290, 258}),
         dlg::Label(IDC_ED_END_PANE, "", RECT{294, 246, 440, 258}),
@@ -201,13 +225,13 @@ std::string Pane(UINT label, const char* fallback, double ms) {
 double StreamDuration(const CFileDesc& source) {
     const TMediaInfo& info = source.m_MediaInfo;
     if (!info.VideoStreams.empty()) {
-        const size_t i = size_t(std::clamp<int>(source.m_nCurrentVideoStream, 0,
-                                                int(info.VideoStreams.size()) - 1));
+        const size_t i = size_t(
+            std::clamp<int>(source.m_nCurrentVideoStream, 0, int(info.VideoStreams.size()) - 1));
         return info.VideoStreams[i].Duration;
     }
     if (!info.AudioStreams.empty()) {
-        const size_t i = size_t(std::clamp<int>(source.m_nCurrentAudioStream, 0,
-                                                int(info.AudioStreams.size()) - 1));
+        const size_t i = size_t(
+            std::clamp<int>(source.m_nCurrentAudioStream, 0, int(info.AudioStreams.size()) - 1));
         return info.AudioStreams[i].Duration;
     }
     return 0;
@@ -220,25 +244,38 @@ struct EditorKey {
     UINT command;
 };
 constexpr EditorKey kEditorKeys[] = {
-    {wk::VK_DELETE, false, false, kEdCutRegionKey}, {'G', true, false, kEdCutRegionKey},
-    {wk::VK_F1 + 4, false, false, kEdPlayPause},        {wk::VK_SPACE, false, false, kEdPlayPause},
-    {'P', true, false, kEdPlayPause},               {wk::VK_LEFT, false, false, kEdFrameBack},
-    {wk::VK_LEFT, true, false, kEdSecondBack},      {wk::VK_RIGHT, false, false, kEdFrameForward},
-    {wk::VK_RIGHT, true, false, kEdSecondForward},  {wk::VK_HOME, false, false, kEdToBeginning},
-    {wk::VK_END, false, false, kEdToEnd},           {wk::VK_LEFT, false, true, kEdStartFrameEarlier},
-    {wk::VK_LEFT, true, true, kEdStartSecondEarlier}, {wk::VK_RIGHT, false, true, kEdEndFrameLater},
-    {wk::VK_RIGHT, true, true, kEdEndSecondLater},  {wk::VK_HOME, false, true, kEdStartToBeginning},
+    {wk::VK_DELETE, false, false, kEdCutRegionKey},
+    {'G', true, false, kEdCutRegionKey},
+    {wk::VK_F1 + 4, false, false, kEdPlayPause},
+    {wk::VK_SPACE, false, false, kEdPlayPause},
+    {'P', true, false, kEdPlayPause},
+    {'E', true, false, kEdRestoreRegionKey},
+    {'S', true, false, kEdRemoveAllZonesKey},
+    {wk::VK_LEFT, false, false, kEdFrameBack},
+    {wk::VK_LEFT, true, false, kEdSecondBack},
+    {wk::VK_RIGHT, false, false, kEdFrameForward},
+    {wk::VK_RIGHT, true, false, kEdSecondForward},
+    {wk::VK_HOME, false, false, kEdToBeginning},
+    {wk::VK_END, false, false, kEdToEnd},
+    {wk::VK_LEFT, false, true, kEdStartFrameEarlier},
+    {wk::VK_LEFT, true, true, kEdStartSecondEarlier},
+    {wk::VK_RIGHT, false, true, kEdEndFrameLater},
+    {wk::VK_RIGHT, true, true, kEdEndSecondLater},
+    {wk::VK_HOME, false, true, kEdStartToBeginning},
     {wk::VK_F1 + 11, true, false, IDC_ED_SCREENSHOT_KEY},
-    {wk::VK_END, false, true, kEdEndToEnd},         {wk::VK_ADD, false, false, kEdZoomIn},
-    {0xBB, false, false, kEdZoomIn},                {wk::VK_SUBTRACT, false, false, kEdZoomOut},
-    {0xBD, false, false, kEdZoomOut},               {0x6F, false, false, kEdZoomReset},
-    {0xBF, false, false, kEdZoomReset},             {0xDC, false, false, kEdZoomReset},
+    {wk::VK_END, false, true, kEdEndToEnd},
+    {wk::VK_ADD, false, false, kEdZoomIn},
+    {0xBB, false, false, kEdZoomIn},
+    {wk::VK_SUBTRACT, false, false, kEdZoomOut},
+    {0xBD, false, false, kEdZoomOut},
+    {0x6F, false, false, kEdZoomReset},
+    {0xBF, false, false, kEdZoomReset},
+    {0xDC, false, false, kEdZoomReset},
 };
 
 } // namespace
 
-CTessalonQuillcut::CTessalonQuillcut(wk::Wnd* parent)
-    : wk::Dialog(IDD_TESSALON_QUILLCUT, parent) {
+CTessalonQuillcut::CTessalonQuillcut(wk::Wnd* parent) : wk::Dialog(IDD_TESSALON_QUILLCUT, parent) {
     dlg::EnsureTemplate(IDD_TESSALON_QUILLCUT, EditorTemplate);
     m_Cuts.UseModel(&m_Ruler.GetModel());
 }
@@ -265,8 +302,8 @@ BOOL CTessalonQuillcut::OnInitDialog() {
         return FALSE;
     }
     g_pOpen = this;
-    m_Zones.SubclassWindow(wk::GetDlgItem(m_hWnd, IDC_ED_ZONES));
-    m_Markers.SubclassWindow(wk::GetDlgItem(m_hWnd, IDC_ED_MARKERS));
+    MakePages();
+    MakeIconButtons();
     m_Ruler.Attach(wk::GetDlgItem(m_hWnd, IDC_ED_RULER));
     // The zoom buttons of the scale line (a picture that does not load leaves its button out).
     const std::pair<const char*, int*> zoom[] = {
@@ -277,21 +314,25 @@ BOOL CTessalonQuillcut::OnInitDialog() {
     m_Cuts.changed = [this] { m_Ruler.ModelChanged(); };
     dlg::Enable(*this, IDC_ED_END_SEL, false);
     SetResize(IDC_ED_RULER, 0, 0, 1, 1);
-    SetResize(IDC_ED_ZONES_LABEL, 1, 0, 1, 0);
-    SetResize(IDC_ED_ZONES, 1, 0, 1, 0.5);
-    SetResize(IDC_ED_REMOVE_ALL_ZONES, 1, 0.5, 1, 0.5);
-    SetResize(IDC_ED_MARKERS_LABEL, 1, 0.5, 1, 0.5);
-    SetResize(IDC_ED_MARKERS, 1, 0.5, 1, 1);
-    SetResize(IDC_ED_DELETE_ALL_MARKERS, 1, 1, 1, 1);
-    for (UINT id : {IDC_ED_PLAY, IDC_ED_HOME, IDC_ED_PREV_SEC, IDC_ED_PREV_FRAME,
-                    IDC_ED_NEXT_FRAME, IDC_ED_NEXT_SEC, IDC_ED_END, IDC_ED_POSITION_PANE,
-                    IDC_ED_START_PANE, IDC_ED_END_PANE})
+    for (UINT id :
+         {IDC_ED_PLAY, IDC_ED_HOME, IDC_ED_PREV_SEC, IDC_ED_PREV_FRAME, IDC_ED_NEXT_FRAME,
+          IDC_ED_NEXT_SEC, IDC_ED_END, IDC_ED_POSITION_PANE, IDC_ED_START_PANE, IDC_ED_END_PANE})
         SetResize(id, 0, 1, 0, 1);
     SetResize(IDC_ED_APPLY, 1, 1, 1, 1);
     SetResize(wk::IDCANCEL, 1, 1, 1, 1);
     SetResize(IDC_ED_SCREENSHOT, 0, 1, 0, 1);
     QC_LOG_INFO("Init timeline: start");
     LoadTimeline();
+    // The object's row spans the whole output: the clone's length follows it (in project
+    // frames, rounded up; a whole number of frames is not rounded on by floating-point noise),
+    // so that its waveform covers the row and not only the object's time.
+    if (m_pObject && m_bObjectSetting && m_pObject->GetProject()) {
+        const double fps = m_pObject->GetProject()->GetFrameRate();
+        const double speed = m_pObject->GetPlaybackSpeed() > 0 ? m_pObject->GetPlaybackSpeed() : 1;
+        const double ms = m_Cuts.GetOutputDuration() / speed;
+        if (fps > 0 && ms > 0)
+            m_pObject->SetDurationSimple(int(std::ceil(ms * fps / 1000.0 - 1e-8)), true);
+    }
     QC_LOG_INFO("Init timeline: done");
     // The player over the working descriptor's output; audio mode shows no video, and a panel
     // with nothing to play has no player.
@@ -378,7 +419,8 @@ void CTessalonQuillcut::LoadTimeline() {
         // The object's row is drawn by the panel (storyboard and waveform).
         if (m_pObject && m_Ruler.GetModel().GetClips().empty())
             clip->m_nKind = 0;
-        clip->m_dDuration = (desc.GetLeadIn() + desc.GetLeadOut() + StreamDuration(*source)) / 1000.0;
+        clip->m_dDuration =
+            (desc.GetLeadIn() + desc.GetLeadOut() + StreamDuration(*source)) / 1000.0;
         clip->m_Caption.m_strText =
             !m_strTitle.empty() ? m_strTitle
                                 : std::filesystem::path(source->m_FileName).filename().string();
@@ -421,41 +463,108 @@ void CTessalonQuillcut::StoreZonesAndMarkers() {
 }
 
 void CTessalonQuillcut::FillLists() {
-    if (!m_Zones.m_hWnd || !m_Markers.m_hWnd)
+    // The zones page rebuilds the markers page as well.
+    if (m_pZonesPage)
+        m_pZonesPage->FillList();
+}
+
+void CTessalonQuillcut::MakePages() {
+    // The tab row over the pages' place; the two captions are the lines of the hidden label.
+    RECT r{};
+    wk::HWND place = wk::GetDlgItem(m_hWnd, IDC_ED_TABS);
+    if (!place)
         return;
-    const CTimeLineModel& model = m_Ruler.GetModel();
-    m_Zones.ResetContent();
-    for (const auto& [text, id] : m_Cuts.ZoneLines()) {
-        const int i = m_Zones.AddString(text);
-        m_Zones.SetItemData(i, id);
-        if (model.IsZoneSelected(id))
-            m_Zones.SetCurSel(i);
+    wk::GetWindowRect(place, &r);
+    ScreenToClient(&r);
+    wk::DestroyWindow(place);
+    const int rowHeight = wk::MulDiv(24, wk::Dpi().y, 96);
+    m_Tabs.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP,
+                  RECT{r.left, r.top, r.right, r.top + rowHeight}, this, IDC_ED_TABS);
+    const std::string captions = GetDlgItemText(IDC_ED_PAGES_LABEL);
+    const size_t nl = captions.find('\n');
+    m_Tabs.InsertItem(0, captions.substr(0, nl));
+    m_Tabs.InsertItem(1, nl == std::string::npos ? std::string() : captions.substr(nl + 1));
+    SetResize(IDC_ED_TABS, 1, 0, 1, 0);
+    const RECT pageRect{r.left, r.top + rowHeight + 2, r.right, r.bottom};
+    m_pZonesPage = std::make_unique<CDelZonesManager>();
+    m_pMarkersPage = std::make_unique<CMarkersManager>();
+    m_pZonesPage->m_pMarkersPage = m_pMarkersPage.get();
+    for (CEditorListPage* page : {static_cast<CEditorListPage*>(m_pZonesPage.get()),
+                                  static_cast<CEditorListPage*>(m_pMarkersPage.get())}) {
+        page->m_pPanel = this;
+        page->CreatePage(this, pageRect);
+        page->SetDlgCtrlID(page->GetTemplateId());
+        // The page's controls follow its width, its list its height.
+        const bool zones = page == m_pZonesPage.get();
+        for (UINT id : zones ? std::vector<UINT>{IDC_ZP_ADD, IDC_ZP_REMOVE, IDC_ZP_REMOVE_ALL}
+                             : std::vector<UINT>{IDC_MP_DELETE_ALL})
+            page->SetResize(id, 0, 0, 1, 0);
+        if (!zones)
+            page->SetResize(IDC_MP_DELETE, 1, 0, 1, 0);
+        page->SetResize(zones ? IDC_ZP_LIST : IDC_MP_LIST, 0, 0, 1, 1);
+        SetResize(page->GetTemplateId(), 1, 0, 1, 1);
     }
-    m_Markers.ResetContent();
-    for (const auto& [text, id] : m_Cuts.MarkerLines()) {
-        const int i = m_Markers.AddString(text);
-        m_Markers.SetItemData(i, id);
-        if (model.GetSelectedMarker() == id)
-            m_Markers.SetCurSel(i);
+    m_Tabs.SetCurSel(0);
+    ShowPage(0);
+}
+
+void CTessalonQuillcut::MakeIconButtons() {
+    const SIZE side{wk::ScaleX(16), wk::ScaleY(16)};
+    for (const ButtonIcon& b : kButtonIcons) {
+        wk::HWND h = wk::GetDlgItem(m_hWnd, b.id);
+        if (!h)
+            continue;
+        auto button = std::make_unique<CXTPButtonEx>();
+        if (!button->SubclassWindow(h))
+            continue;
+        if (!button->SetSvgIcon(side, b.name, FALSE))
+            continue; // the text alone
+        if (b.iconOnly)
+            button->SetWindowText("");
+        m_IconButtons[b.id] = std::move(button);
     }
+}
+
+void CTessalonQuillcut::SetButtonIcon(UINT id, const char* name) {
+    if (auto it = m_IconButtons.find(id); it != m_IconButtons.end())
+        it->second->SetSvgIcon(SIZE{wk::ScaleX(16), wk::ScaleY(16)}, name);
+}
+
+void CTessalonQuillcut::SelectPage(int tab) {
+    if (m_Tabs.m_hWnd && m_Tabs.GetCurSel() != tab) {
+        m_Tabs.SetCurSel(tab);
+        ShowPage(tab);
+    }
+}
+
+void CTessalonQuillcut::ShowPage(int tab) {
+    const bool shown = m_Tabs.m_hWnd && (m_Tabs.GetStyle() & wk::WS_VISIBLE) != 0;
+    CEditorListPage* pages[2] = {m_pZonesPage.get(), m_pMarkersPage.get()};
+    for (int i = 0; i < 2; ++i)
+        if (pages[i] && pages[i]->GetSafeHwnd())
+            pages[i]->ShowWindow(shown && i == tab ? wk::SW_SHOW : wk::SW_HIDE);
+}
+
+void CTessalonQuillcut::OnTabChanged(wk::NMHDR*, LRESULT* result) {
+    ShowPage(m_Tabs.GetCurSel());
+    if (result)
+        *result = 0;
 }
 
 void CTessalonQuillcut::UpdatePanes() {
     const CTimeLineModel& model = m_Ruler.GetModel();
-    SetDlgItemText(IDC_ED_POSITION_PANE,
-                   Pane(21150, "Position", m_Cuts.PositionPane() * 1000.0));
-    SetDlgItemText(IDC_ED_START_PANE,
-                   Pane(21151, "Start selection", double(std::int64_t(model.GetSelectionMin() * 1000.0))));
-    SetDlgItemText(IDC_ED_END_PANE,
-                   Pane(21152, "End selection", double(std::int64_t(model.GetSelectionMax() * 1000.0))));
+    SetDlgItemText(IDC_ED_POSITION_PANE, Pane(21150, "Position", m_Cuts.PositionPane() * 1000.0));
+    SetDlgItemText(IDC_ED_START_PANE, Pane(21151, "Start selection",
+                                           double(std::int64_t(model.GetSelectionMin() * 1000.0))));
+    SetDlgItemText(IDC_ED_END_PANE, Pane(21152, "End selection",
+                                         double(std::int64_t(model.GetSelectionMax() * 1000.0))));
 }
 
 void CTessalonQuillcut::AfterEdit(bool store) {
     if (store) {
         // The output changes under the player: it plays the new output from the cursor.
-        const bool playsOutput = m_pPlayer && m_pPlayer->HasMedia() &&
-                                 m_pDstFileDesc && m_pDstFileDesc->GetJoinerSource() &&
-                                 m_pPlayer->GetPath().empty();
+        const bool playsOutput = m_pPlayer && m_pPlayer->HasMedia() && m_pDstFileDesc &&
+                                 m_pDstFileDesc->GetJoinerSource() && m_pPlayer->GetPath().empty();
         if (playsOutput)
             m_pPlayer->CloseMedia();
         StoreZonesAndMarkers();
@@ -471,8 +580,9 @@ void CTessalonQuillcut::AfterEdit(bool store) {
 
 BOOL CTessalonQuillcut::PreTranslateMessage(wk::MSG* msg) {
     // The tips follow the pointer over the panel's controls.
-    if (m_hWnd && (msg->message == wk::WM_MOUSEMOVE || msg->message == wk::WM_LBUTTONDOWN ||
-                   msg->message == wk::WM_RBUTTONDOWN || msg->message == wk::WM_KEYDOWN) &&
+    if (m_hWnd &&
+        (msg->message == wk::WM_MOUSEMOVE || msg->message == wk::WM_LBUTTONDOWN ||
+         msg->message == wk::WM_RBUTTONDOWN || msg->message == wk::WM_KEYDOWN) &&
         Within(m_hWnd, msg->hwnd)) {
         POINT pt{short(LOWORD(msg->lParam)), short(HIWORD(msg->lParam))};
         if (msg->hwnd != m_hWnd) {
@@ -501,13 +611,6 @@ BOOL CTessalonQuillcut::PreTranslateMessage(wk::MSG* msg) {
 BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
     const UINT id = LOWORD(w);
     const UINT code = HIWORD(w);
-    if (code == wk::LBN_SELCHANGE) {
-        if (id == IDC_ED_ZONES && m_Zones.GetCurSel() >= 0)
-            m_Ruler.SelectDelZone(int(m_Zones.GetItemData(m_Zones.GetCurSel())));
-        else if (id == IDC_ED_MARKERS && m_Markers.GetCurSel() >= 0)
-            m_Ruler.SelectMarker(int(m_Markers.GetItemData(m_Markers.GetCurSel())));
-        return TRUE;
-    }
     // The transport buttons are the cursor commands.
     UINT command = id;
     switch (id) {
@@ -568,30 +671,40 @@ BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
         dlg::Enable(*this, IDC_ED_END_SEL, false);
         m_Ruler.ModelChanged();
         return TRUE;
-    case IDC_ED_CUT:
+    // The zone and marker commands show their page first; the keys do nothing while playing.
     case kEdCutRegionKey:
-        if (m_Cuts.CutSelection() >= 0)
-            AfterEdit(true);
-        return TRUE;
+    case kEdRestoreRegionKey:
+    case kEdRemoveAllZonesKey:
+        if (m_Cuts.m_bPlaying)
+            return TRUE;
+        [[fallthrough]];
+    case IDC_ED_CUT:
     case IDC_ED_RESTORE:
-        if (m_Cuts.RestoreSelectedZone())
-            AfterEdit(true);
-        return TRUE;
     case IDC_ED_REMOVE_ALL_ZONES:
-        if (m_Cuts.IsEditable()) {
+        SelectPage(0);
+        if (command == IDC_ED_CUT || command == kEdCutRegionKey) {
+            if (m_Cuts.CutSelection() >= 0)
+                AfterEdit(true);
+        } else if (command == IDC_ED_RESTORE || command == kEdRestoreRegionKey) {
+            if (m_Cuts.RestoreSelectedZone())
+                AfterEdit(true);
+        } else if (m_Cuts.IsEditable()) {
             m_Cuts.RemoveAllZones();
             AfterEdit(true);
         }
         return TRUE;
     case IDC_ED_ADD_MARKER:
+        SelectPage(1);
         if (m_Cuts.AddMarkers() > 0)
             AfterEdit(false);
         return TRUE;
     case IDC_ED_DELETE_MARKER:
+        SelectPage(1);
         if (m_Cuts.DeleteSelectedMarker())
             AfterEdit(false);
         return TRUE;
     case IDC_ED_DELETE_ALL_MARKERS:
+        SelectPage(1);
         m_Cuts.DeleteAllMarkers();
         AfterEdit(false);
         return TRUE;
@@ -612,16 +725,16 @@ BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
         SaveScreenshot();
         return TRUE;
     case IDC_ED_EXPORT_AUDIO: {
-        if (!m_pDstFileDesc)
+        if (!m_pDstFileDesc || m_Cuts.m_bPlaying)
             return TRUE;
         CThemedDialog<CAudioExport> audio(this);
         audio.m_pDstFileDesc = m_pDstFileDesc;
         audio.m_pProfileManager = m_pProfileManager;
         const CFileDesc* first = m_Sources.empty() ? nullptr : m_Sources.front();
-        audio.m_strOutputPath = first ? (first->m_DefaultOutputFileName.empty()
-                                             ? first->m_FileName
-                                             : first->m_DefaultOutputFileName)
-                                      : std::string();
+        audio.m_strOutputPath =
+            first ? (first->m_DefaultOutputFileName.empty() ? first->m_FileName
+                                                            : first->m_DefaultOutputFileName)
+                  : std::string();
         audio.DoModal();
         // The export applied its own profile: the panel's lists go back into the joiner.
         m_pDstFileDesc->AddDelZones();
@@ -774,36 +887,51 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
         w.Int("window", m_hWnd)
             .Bool("audio_mode", m_bAudioMode)
             .Double("cursor", model.GetSelectionStart())
-            .Array("selection", [&] {
-                w.Double(model.GetSelectionMin()).Double(model.GetSelectionMax());
-            })
+            .Array("selection",
+                   [&] { w.Double(model.GetSelectionMin()).Double(model.GetSelectionMax()); })
             .Double("output_duration", m_Cuts.GetOutputDuration())
             .Bool("has_player", m_pPlayer != nullptr)
             .Int("zoom_level", m_Cuts.GetZoomLevel())
             .Int("zoom", std::int64_t(model.GetZoom()))
-            .Array("zones", [&] {
-                for (const auto& mark : model.GetZoneMarks()) {
-                    w.BeginObject()
-                        .Int("id", mark.m_nZoneId)
-                        .Double("start", mark.m_dStart)
-                        .Double("length", mark.m_dLength)
-                        .Double("display", mark.m_dDisplayedPos)
-                        .EndObject();
-                }
-            })
-            .Array("markers", [&] {
-                for (const auto& m : model.GetMarkers())
-                    w.BeginObject()
-                        .Int("id", m.m_nId)
-                        .Double("display", m.m_dPosition)
-                        .Double("source", m.m_dSourcePosition)
-                        .Bool("visible", m.m_bVisible)
-                        .EndObject();
-            })
-            .Array("status", [&] {
-                for (UINT id : {IDC_ED_POSITION_PANE, IDC_ED_START_PANE, IDC_ED_END_PANE})
-                    w.String(m_hWnd ? GetDlgItemText(id) : std::string());
-            })
+            .Array("zones",
+                   [&] {
+                       for (const auto& mark : model.GetZoneMarks()) {
+                           w.BeginObject()
+                               .Int("id", mark.m_nZoneId)
+                               .Double("start", mark.m_dStart)
+                               .Double("length", mark.m_dLength)
+                               .Double("display", mark.m_dDisplayedPos)
+                               .EndObject();
+                       }
+                   })
+            .Array("markers",
+                   [&] {
+                       for (const auto& m : model.GetMarkers())
+                           w.BeginObject()
+                               .Int("id", m.m_nId)
+                               .Double("display", m.m_dPosition)
+                               .Double("source", m.m_dSourcePosition)
+                               .Bool("visible", m.m_bVisible)
+                               .EndObject();
+                   })
+            .Array("status",
+                   [&] {
+                       for (UINT id : {IDC_ED_POSITION_PANE, IDC_ED_START_PANE, IDC_ED_END_PANE})
+                           w.String(m_hWnd ? GetDlgItemText(id) : std::string());
+                   })
+            .Int("page", m_Tabs.m_hWnd ? m_Tabs.GetCurSel() : -1)
+            .Array("zone_lines",
+                   [&] {
+                       if (m_pZonesPage && m_pZonesPage->List().m_hWnd)
+                           for (int i = 0; i < m_pZonesPage->List().GetCount(); ++i)
+                               w.String(m_pZonesPage->List().GetText(i));
+                   })
+            .Array("marker_lines",
+                   [&] {
+                       if (m_pMarkersPage && m_pMarkersPage->List().m_hWnd)
+                           for (int i = 0; i < m_pMarkersPage->List().GetCount(); ++i)
+                               w.String(m_pMarkersPage->List().GetText(i));
+                   })
             .Bool("playing", m_Cuts.m_bPlaying)
             .String("last_screenshot", m_strLastScreenShot);
         auto rect = [&](const char* name, const RECT& r) {
@@ -818,10 +946,11 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
                 .Int("waiting", m_Strip.waiting)
                 .Int("missing", m_Strip.missing)
                 .Int("wave_lines", m_Strip.waveLines);
-            if (auto* wave = m_pObject ? dynamic_cast<audio::WaveformCache*>(
-                                             m_pObject->GetWaveformCache())
-                                       : nullptr)
+            if (auto* wave =
+                    m_pObject ? dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache())
+                              : nullptr)
                 w.Int("wave_count", wave->Count)
+                    .Double("wave_duration", wave->Duration)
                     .Int("wave_progress", wave->Progress.load())
                     .Int("wave_jobs", wave->PeakJobs.load());
             rect("storyboard", m_Strip.storyboard);
@@ -846,8 +975,8 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
 
 // ---- the object's row ----
 
-BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const RECT& r, double start,
-                                      double secondsPerPixel) {
+BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const RECT& r,
+                                      double start, double secondsPerPixel) {
     m_Strip = {};
     m_Waiting.clear();
     CBaseObject* object = m_pObject;
@@ -897,11 +1026,19 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
     m_Strip.wave = plan.wave;
     if (plan.tooSmall)
         return FALSE;
-    // The waveform is computed in the background when it is not there yet.
+    // The waveform is computed in the background when it is not there yet (asked once); the
+    // ruler is drawn again as its peaks come in.
     if (plan.waveform && wave && params.UseWaveformThread && wave->Count == 0 &&
-        !wave->Busy.load())
-        if (settings::CAppSettings* app = settings::GetAppSettingsPointer())
-            app->GetRenderingThreads().QueueWavePeak(object);
+        !wave->Busy.load() && !m_bWaveAsked)
+        if (settings::CAppSettings* app = settings::GetAppSettingsPointer()) {
+            m_bWaveAsked = true;
+            m_nWaveShowAsked = object->GetWaveform().Show;
+            m_dWaveAskedMs = NowMs();
+            m_bWaveWaiting =
+                app->GetRenderingThreads().QueueWavePeak(object) || wave->PeakJobs.load() > 0;
+        }
+    if (wave)
+        m_nWaveCountDrawn = wave->Count;
     const COLORREF fill = m_Ruler.m_clrBackground;
     bool drew = false;
     if (resource && !plan.cells.empty()) {
@@ -945,8 +1082,8 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
                 if (!m_pRequester)
                     m_pRequester = std::make_shared<CThumbnailRequester>("CTessalonQuillcut");
                 app->GetRenderingThreads().QueueReadThumbnails(
-                    project::GetProjectHost().GetDataFolder(), resource, m_pRequester, 0,
-                    missing, nullptr, std::int32_t(plan.cells.size()), false);
+                    project::GetProjectHost().GetDataFolder(), resource, m_pRequester, 0, missing,
+                    nullptr, std::int32_t(plan.cells.size()), false);
             }
     } else if (resource && !in.storyboardOn && plan.storyboard.bottom > plan.storyboard.top) {
         // One still picture at the left edge.
@@ -954,9 +1091,9 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
             const gfx::Image& still = clip->m_Thumbnail;
             const int h = plan.storyboard.bottom - plan.storyboard.top;
             ClipDrawCell cell;
-            cell.fullWidth = std::min<int>(
-                int(std::int64_t(h) * still.Width() / std::max(1, still.Height())),
-                plan.storyboard.right - plan.storyboard.left);
+            cell.fullWidth =
+                std::min<int>(int(std::int64_t(h) * still.Width() / std::max(1, still.Height())),
+                              plan.storyboard.right - plan.storyboard.left);
             cell.cell = RECT{plan.storyboard.left, plan.storyboard.top,
                              plan.storyboard.left + cell.fullWidth, plan.storyboard.bottom};
             DrawFrameInCell(dc, cell, still.Bits(), still.Width(), still.Height(), still.Stride());
@@ -970,8 +1107,8 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
         drew = true;
     }
     m_Strip.drawn = drew;
-    // While cells wait, the ruler looks again for their frames.
-    if (!m_Waiting.empty() && !m_bFrameTimer && m_hWnd) {
+    // While cells or the waveform wait, the ruler looks again for them.
+    if ((!m_Waiting.empty() || m_bWaveWaiting) && !m_bFrameTimer && m_hWnd) {
         SetTimer(kFrameTimer, 200);
         m_bFrameTimer = true;
     }
@@ -996,7 +1133,8 @@ int CTessalonQuillcut::DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, dou
         return 0;
     std::lock_guard lock(wave->DataLock);
     const int channels = project->GetChannels();
-    const std::int64_t count = std::min<std::int64_t>(wave->Count, std::int64_t(wave->Peaks.Size()));
+    const std::int64_t count =
+        std::min<std::int64_t>(wave->Count, std::int64_t(wave->Peaks.Size()));
     const auto columns = WaveformColumnIndices(area.right - area.left, start, secondsPerPixel,
                                                count, wave->Duration, channels);
     if (columns.empty())
@@ -1040,15 +1178,29 @@ void CTessalonQuillcut::CheckWaitingFrames() {
         ref = m_pObject->GetResource(0);
         resource = dynamic_cast<CResourceVideo*>(ref.Get());
     }
+    bool arrived = false;
+    if (m_bWaveWaiting) {
+        auto* wave = m_pObject ? dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache())
+                               : nullptr;
+        // Done at 100 %; a failed computation switches the object's waveform off; a minute is
+        // long enough for any clip the panel shows.
+        if (!wave || wave->Progress.load() >= 100 ||
+            (m_nWaveShowAsked && !m_pObject->GetWaveform().Show) ||
+            NowMs() - m_dWaveAskedMs > 60000)
+            m_bWaveWaiting = false;
+        if (wave && wave->Count != m_nWaveCountDrawn)
+            arrived = true;
+    }
     if (!resource || m_Waiting.empty()) {
-        if (m_bFrameTimer) {
+        if (!m_bWaveWaiting && m_bFrameTimer) {
             KillTimer(kFrameTimer);
             m_bFrameTimer = false;
         }
+        if (arrived)
+            m_Ruler.ModelChanged();
         return;
     }
     auto& cache = resource->GetTimelineThumbnails();
-    bool arrived = false;
     {
         std::lock_guard lock(cache.MemoryLock());
         for (const auto& [time, tolerance] : m_Waiting) {
@@ -1073,8 +1225,9 @@ std::string StoryboardText(bool shown) {
 } // namespace
 
 void CTessalonQuillcut::ShowStoryboardButton() {
-    SetDlgItemText(IDC_ED_STORYBOARD,
-                   StoryboardText(settings::GetAppParams().DrawStoryboardInTessalon != 0));
+    const bool shown = settings::GetAppParams().DrawStoryboardInTessalon != 0;
+    SetDlgItemText(IDC_ED_STORYBOARD, StoryboardText(shown));
+    SetButtonIcon(IDC_ED_STORYBOARD, shown ? "HIDECONTENTON" : "HIDECONTENTOFF");
 }
 
 void CTessalonQuillcut::MakeSplitSlider() {
@@ -1188,6 +1341,27 @@ INT_PTR CTessalonQuillcut::OnToolHitTest(POINT point, wk::ToolInfo* ti) {
         }
         return INT_PTR(control);
     }
+    // The shown page's buttons.
+    for (CEditorListPage* page : {static_cast<CEditorListPage*>(m_pZonesPage.get()),
+                                  static_cast<CEditorListPage*>(m_pMarkersPage.get())}) {
+        if (!page || !page->GetSafeHwnd() || !page->IsWindowVisible())
+            continue;
+        POINT at = point;
+        ClientToScreen(&at);
+        page->ScreenToClient(&at);
+        const INT_PTR hit = page->HitTestTip(at, ti);
+        if (hit < 0)
+            continue;
+        if (ti) {
+            POINT tl{ti->rect.left, ti->rect.top}, br{ti->rect.right, ti->rect.bottom};
+            page->ClientToScreen(&tl);
+            page->ClientToScreen(&br);
+            ScreenToClient(&tl);
+            ScreenToClient(&br);
+            ti->rect = RECT{tl.x, tl.y, br.x, br.y};
+        }
+        return INT_PTR(page->GetTemplateId()) * 10000 + hit;
+    }
     return -1;
 }
 
@@ -1204,7 +1378,7 @@ void CTessalonQuillcut::ApplyAudioLayout() {
     RECT ruler{}, pages{};
     if (wk::HWND h = wk::GetDlgItem(m_hWnd, IDC_ED_RULER))
         wk::GetWindowRect(h, &ruler);
-    if (wk::HWND h = wk::GetDlgItem(m_hWnd, IDC_ED_MARKERS))
+    if (wk::HWND h = wk::GetDlgItem(m_hWnd, IDC_ED_TABS))
         wk::GetWindowRect(h, &pages);
     if (ruler.right > ruler.left && pages.right > ruler.right) {
         POINT tl{ruler.left, ruler.top}, br{pages.right, ruler.bottom};
@@ -1233,11 +1407,15 @@ void CTessalonQuillcut::OpenPlayerSource() {
 
 void CTessalonQuillcut::ShowPlaying(bool playing) {
     m_Cuts.m_bPlaying = playing;
-    for (UINT id : {IDC_ED_CUT, IDC_ED_RESTORE, IDC_ED_START_SEL, IDC_ED_ZONES,
-                    IDC_ED_REMOVE_ALL_ZONES})
+    for (UINT id : {IDC_ED_CUT, IDC_ED_RESTORE, IDC_ED_START_SEL, IDC_ED_EXPORT_AUDIO})
         dlg::Enable(*this, id, !playing);
+    // The zones page's commands and list.
+    if (m_pZonesPage && m_pZonesPage->GetSafeHwnd())
+        for (UINT id : {IDC_ZP_ADD, IDC_ZP_REMOVE, IDC_ZP_REMOVE_ALL, IDC_ZP_LIST})
+            dlg::Enable(*m_pZonesPage, id, !playing);
     dlg::Enable(*this, IDC_ED_END_SEL, !playing && m_Cuts.HasPendingStart());
     SetDlgItemText(IDC_ED_PLAY, playing ? "Pause" : "Play");
+    SetButtonIcon(IDC_ED_PLAY, playing ? "PAUSESVG" : "PLAYSVG");
 }
 
 void CTessalonQuillcut::OnPlay() {
@@ -1271,8 +1449,7 @@ void CTessalonQuillcut::OnPlayerEvent(int code) {
         m_Ruler.GetModel().SetSelection(end, end);
         m_Ruler.ModelChanged();
         m_pPlayer->m_Position.SetValue(int(m_Cuts.GetOutputDuration() / 100.0));
-        SetDlgItemText(IDC_ED_POSITION_PANE,
-                       Pane(21150, "Position", m_Cuts.GetOutputDuration()));
+        SetDlgItemText(IDC_ED_POSITION_PANE, Pane(21150, "Position", m_Cuts.GetOutputDuration()));
         return;
     }
     const bool stopped = code == kNotifyPlayState && !playing;
@@ -1398,7 +1575,8 @@ CFileInfo::CFileInfo(wk::Wnd* parent) : wk::Dialog(IDD_FILE_INFO_DIALOG, parent)
 BOOL CFileInfo::OnInitDialog() {
     wk::Dialog::OnInitDialog();
     dlg::CenterOnOwner(*this);
-    SetDlgItemText(IDC_FILE_INFO_TEXT, m_pFileDesc ? BuildMediaInfoText(*m_pFileDesc) : std::string());
+    SetDlgItemText(IDC_FILE_INFO_TEXT,
+                   m_pFileDesc ? BuildMediaInfoText(*m_pFileDesc) : std::string());
     return TRUE;
 }
 
@@ -1478,6 +1656,7 @@ void InstallEditorCutSplitPanel(wk::Wnd* parent) {
 
 WK_BEGIN_MESSAGE_MAP(CTessalonQuillcut, wk::Dialog)
 WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnSplitChanged)
+WK_ON_NOTIFY(wk::TCN_SELCHANGE, IDC_ED_TABS, OnTabChanged)
 WK_ON_WM_TIMER()
 WK_ON_WM_DESTROY()
 WK_END_MESSAGE_MAP()

@@ -6,6 +6,7 @@
 // descriptor (the caller decides what to keep) and, in the object setting, into the caller's
 // descriptor with the head and tail trims.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/media/core/Player.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/TabControl.h"
 #include "platform/window/core/ToolTips.h"
 #include "ui/converter/EditorCuts.h"
 #include "ui/timeruler/TimeLine.h"
@@ -31,15 +33,18 @@ namespace qc::ui {
 class CJsonWriter;
 class CEmbeddedPlayer;
 class CSliderBackgroundCtrlVertTop;
+class CDelZonesManager;
+class CXTPButtonEx;
+class CMarkersManager;
 
 constexpr UINT IDD_TESSALON_QUILLCUT = 412;
 constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARKER = 1288,
                IDC_ED_DELETE_ALL_MARKERS = 1301, IDC_ED_CUT = 1263, IDC_ED_RESTORE = 1264,
                IDC_ED_REMOVE_ALL_ZONES = 1045, IDC_ED_START_SEL = 1289, IDC_ED_END_SEL = 1290,
-               IDC_ED_APPLY = 1150, IDC_ED_EXPORT_IMAGE = 2021, IDC_ED_EXPORT_AUDIO = 1154, IDC_ED_PLAY = 2255, IDC_ED_HOME = 1041,
-               IDC_ED_PREV_SEC = 1034, IDC_ED_PREV_FRAME = 1032, IDC_ED_NEXT_FRAME = 1031,
-               IDC_ED_NEXT_SEC = 1033, IDC_ED_END = 1040, IDC_ED_ZONES = 1143,
-               IDC_ED_MARKERS = 1266, IDC_ED_ZONES_LABEL = 2015, IDC_ED_MARKERS_LABEL = 2016,
+               IDC_ED_APPLY = 1150, IDC_ED_EXPORT_IMAGE = 2021, IDC_ED_EXPORT_AUDIO = 1154,
+               IDC_ED_PLAY = 2255, IDC_ED_HOME = 1041, IDC_ED_PREV_SEC = 1034,
+               IDC_ED_PREV_FRAME = 1032, IDC_ED_NEXT_FRAME = 1031, IDC_ED_NEXT_SEC = 1033,
+               IDC_ED_END = 1040, IDC_ED_TABS = 1298, IDC_ED_PAGES_LABEL = 2015,
                IDC_ED_STATUS = 59393, IDC_ED_POSITION_PANE = 59394, IDC_ED_START_PANE = 59395,
                IDC_ED_END_PANE = 59396, IDC_ED_VIDEO = 2264, IDC_ED_SCREENSHOT = 1037,
                IDC_ED_SCREENSHOT_KEY = 32820, IDC_ED_STORYBOARD = 2253, IDC_ED_SPLIT = 2482;
@@ -55,8 +60,8 @@ public:
     std::vector<CFileDesc*> m_Sources;      // shown end to end
     // The converter's profile manager, for the audio export's formats (may be null).
     const profiles::CProfileManager* m_pProfileManager = nullptr;
-    std::string m_strTitle;                 // the clip text (else the file names)
-    double m_dInitialPosition = 0;          // seconds
+    std::string m_strTitle;        // the clip text (else the file names)
+    double m_dInitialPosition = 0; // seconds
     bool m_bAudioMode = false;
     double m_dTimelineFrameRate = 30;
     double m_dOutputFrameRate = 30;
@@ -84,6 +89,10 @@ public:
     void Describe(CJsonWriter& w) const;
     // The zones page and markers page lists, rebuilt from the ruler.
     void FillLists();
+    // The two pages beside the ruler (null before the window is made).
+    CDelZonesManager* GetZonesPage() const { return m_pZonesPage.get(); }
+    CMarkersManager* GetMarkersPage() const { return m_pMarkersPage.get(); }
+    wk::TabControl& GetPageTabs() { return m_Tabs; }
     // The ruler into the working descriptor; the output duration from its joiner when it has one.
     void StoreZonesAndMarkers();
     // The panel's player (null in audio mode before it opened, or when none could be made).
@@ -119,9 +128,18 @@ protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnTimer(UINT_PTR id);
     void OnDestroy();
+    void OnTabChanged(wk::NMHDR* header, LRESULT* result);
 
 private:
     void LoadTimeline();
+    // The tab control and the zones and markers pages in the place of control 1298.
+    void MakePages();
+    // The buttons' icons (a button whose icon does not load keeps its text alone).
+    void MakeIconButtons();
+    void SetButtonIcon(UINT id, const char* name);
+    void ShowPage(int tab);
+    // Selects a page's tab (0 the cut areas, 1 the markers) and shows it.
+    void SelectPage(int tab);
     void Finish();
     void UpdatePanes();
     void AfterEdit(bool store);
@@ -144,14 +162,16 @@ private:
     LRESULT OnSplitChanged(WPARAM w, LPARAM l);
     void ShowStoryboardButton();
     // The waveform of the object into its area; the number of lines drawn.
-    int DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, double start,
-                           double secondsPerPixel);
+    int DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, double start, double secondsPerPixel);
     // Repaints the ruler when a frame the row waits for came in.
     void CheckWaitingFrames();
 
     CEditorCuts m_Cuts;
     CTimeLine m_Ruler;
-    wk::ListBox m_Zones, m_Markers;
+    wk::TabControl m_Tabs;
+    std::unique_ptr<CDelZonesManager> m_pZonesPage;
+    std::unique_ptr<CMarkersManager> m_pMarkersPage;
+    std::map<UINT, std::unique_ptr<CXTPButtonEx>> m_IconButtons;
     int m_nZoomIn = -1, m_nZoomOut = -1, m_nZoomReset = -1;
     bool m_bTimer = false;
     bool m_bFinished = false;
@@ -162,6 +182,10 @@ private:
     std::vector<std::pair<std::int32_t, std::int32_t>> m_Waiting; // cells showing a waiting picture
     std::shared_ptr<CThumbnailRequester> m_pRequester;
     bool m_bFrameTimer = false;
+    bool m_bWaveAsked = false, m_bWaveWaiting = false; // the peaks asked for, not all in yet
+    std::int32_t m_nWaveCountDrawn = 0;                // peaks there at the last drawing
+    std::int32_t m_nWaveShowAsked = 0;                 // the object's waveform switch then
+    double m_dWaveAskedMs = 0;
     unsigned m_nRandom = 1;
     wk::ToolTips m_Tips;
 };
@@ -180,8 +204,8 @@ public:
 // with IDYES; Close ends with IDOK and stores nothing. Browse puts the chosen folder, ending in
 // "/", into the edit.
 constexpr UINT IDD_SCREENSHOT_SETTINGS = 437, IDC_SHOT_FOLDER = 1148, IDC_SHOT_BROWSE = 2008,
-               IDC_SHOT_BMP = 1149, IDC_SHOT_JPEG = 1150, IDC_SHOT_GIF = 1151,
-               IDC_SHOT_PNG = 1152, IDC_SHOT_CREATE = 1153;
+               IDC_SHOT_BMP = 1149, IDC_SHOT_JPEG = 1150, IDC_SHOT_GIF = 1151, IDC_SHOT_PNG = 1152,
+               IDC_SHOT_CREATE = 1153;
 class CScreenShotManager : public wk::Dialog {
 public:
     explicit CScreenShotManager(wk::Wnd* parent = nullptr);

@@ -1,3 +1,4 @@
+#include "ui/converter/EditorPages.h"
 #include "ui/converter/EditorPanel.h"
 
 #include <gtest/gtest.h>
@@ -5,12 +6,12 @@
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
-#include "platform/window/core/WindowPlacement.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/WindowPlacement.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/dialogs/DialogKit.h"
 
 namespace qc::ui {
 namespace {
@@ -20,11 +21,18 @@ protected:
     static void Command(CTessalonQuillcut& d, UINT id) {
         d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(id, 0), 0);
     }
+    // A line of the zones page's list or the markers page's.
     static std::string ListText(CTessalonQuillcut& d, UINT id, int row) {
-        auto* list = dynamic_cast<wk::ListBox*>(d.GetDlgItem(id));
-        if (!list || row >= list->GetCount())
+        CEditorListPage* page = id == IDC_ZP_LIST ? static_cast<CEditorListPage*>(d.GetZonesPage())
+                                                  : d.GetMarkersPage();
+        if (!page || row >= page->List().GetCount())
             return {};
-        return list->GetText(row);
+        return page->List().GetText(row);
+    }
+    static int ListCount(CTessalonQuillcut& d, UINT id) {
+        CEditorListPage* page = id == IDC_ZP_LIST ? static_cast<CEditorListPage*>(d.GetZonesPage())
+                                                  : d.GetMarkersPage();
+        return page ? page->List().GetCount() : -1;
     }
     wk::test::Harness h;
 };
@@ -47,8 +55,8 @@ TEST_F(EditorPanelTest, AnObjectsTrimsOpenAsEndAreasAndComeBackOnOk) {
     h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
         EXPECT_EQ(CTessalonQuillcut::GetOpen(), &d);
         EXPECT_EQ(d.Cuts().GetOutputDuration(), 6000);
-        EXPECT_EQ(ListText(d, IDC_ED_ZONES, 0), "00:00:00.000 - 00:00:02.000");
-        EXPECT_EQ(ListText(d, IDC_ED_ZONES, 1), "00:00:08.000 - 00:00:10.000");
+        EXPECT_EQ(ListText(d, IDC_ZP_LIST, 0), "00:00:00.000 - 00:00:02.000");
+        EXPECT_EQ(ListText(d, IDC_ZP_LIST, 1), "00:00:08.000 - 00:00:10.000");
         Command(d, IDC_ED_APPLY);
     });
     EXPECT_EQ(panel.DoModal(), wk::IDOK);
@@ -74,10 +82,10 @@ TEST_F(EditorPanelTest, KeysAndButtonsCutAndMarkAndCancelStillWritesTheLists) {
         Command(d, kEdEndSecondLater);
         EXPECT_EQ(d.GetDlgItemText(IDC_ED_END_PANE), "End selection: 00:00:03.000");
         Command(d, IDC_ED_CUT);
-        EXPECT_EQ(ListText(d, IDC_ED_ZONES, 0), "00:00:01.000 - 00:00:03.000");
+        EXPECT_EQ(ListText(d, IDC_ZP_LIST, 0), "00:00:01.000 - 00:00:03.000");
         Command(d, kEdSecondForward); // display 2 s: source 4 s
         Command(d, IDC_ED_ADD_MARKER);
-        EXPECT_EQ(ListText(d, IDC_ED_MARKERS, 0), "Marker at - 00:00:02.000");
+        EXPECT_EQ(ListText(d, IDC_MP_LIST, 0), "Marker at - 00:00:02.000");
         // "End selection" with no start pending changes nothing.
         Command(d, IDC_ED_END_SEL);
         EXPECT_EQ(d.Ruler().GetSelectionMin(), 2);
@@ -99,6 +107,109 @@ TEST_F(EditorPanelTest, KeysAndButtonsCutAndMarkAndCancelStillWritesTheLists) {
     EXPECT_NE(dump.find("\"output_duration\":8000"), std::string::npos) << dump;
 }
 
+TEST_F(EditorPanelTest, ThePagesListCutAreasAndMarkersAndRunTheirCommands) {
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_dObjectFullDuration = 30000;
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        CDelZonesManager* zones = d.GetZonesPage();
+        CMarkersManager* markers = d.GetMarkersPage();
+        ASSERT_TRUE(zones && markers);
+        auto click = [](wk::Wnd* page, UINT id) {
+            page->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(id, 0), 0);
+        };
+        // Two tabs; the cut areas show first, the other tab shows the markers instead.
+        ASSERT_EQ(d.GetPageTabs().GetItemCount(), 2);
+        EXPECT_EQ(d.GetPageTabs().GetItem(0)->GetCaption(), "Cut Areas");
+        EXPECT_EQ(d.GetPageTabs().GetItem(1)->GetCaption(), "Markers");
+        EXPECT_TRUE(zones->IsWindowVisible());
+        EXPECT_FALSE(markers->IsWindowVisible());
+        // Without a selection the add button cuts nothing.
+        click(zones, IDC_ZP_ADD);
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 0);
+        // A selection 1.5 s long 2.25 s: its line; the selection collapses onto its start.
+        d.Ruler().GetModel().SetSelection(1.5, 3.75);
+        click(zones, IDC_ZP_ADD);
+        ASSERT_EQ(ListCount(d, IDC_ZP_LIST), 1);
+        EXPECT_EQ(ListText(d, IDC_ZP_LIST, 0), "00:00:01.500 - 00:00:03.750");
+        EXPECT_EQ(d.Ruler().GetModel().GetSelectionMin(), d.Ruler().GetModel().GetSelectionMax());
+        ASSERT_EQ(desc.GetCutAreas().size(), 1u); // stored in the descriptor
+        // No zone current: removing removes nothing; the selected line makes it current.
+        d.Ruler().GetModel().SelectDelZone(-1);
+        click(zones, IDC_ZP_REMOVE);
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 1);
+        zones->List().SetCurSel(0);
+        zones->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(IDC_ZP_LIST, wk::LBN_SELCHANGE), 0);
+        click(zones, IDC_ZP_REMOVE);
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 0);
+        EXPECT_TRUE(desc.GetCutAreas().empty());
+        // Remove all: the ruler's zones go and the descriptor's with them.
+        for (double at : {2.0, 6.0}) {
+            d.Ruler().GetModel().SetSelection(at, at + 1);
+            click(zones, IDC_ZP_ADD);
+        }
+        ASSERT_EQ(ListCount(d, IDC_ZP_LIST), 2);
+        click(zones, IDC_ZP_REMOVE_ALL);
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 0);
+        EXPECT_TRUE(desc.GetCutAreas().empty());
+        EXPECT_EQ(d.Cuts().GetOutputDuration(), 30000);
+        // Markers: one at the cursor at 0, two for a selection 10-20 s.
+        d.Ruler().GetModel().SetSelection(0, 0);
+        click(markers, IDC_MP_ADD);
+        EXPECT_EQ(ListText(d, IDC_MP_LIST, 0), "Marker at - 00:00:00.000");
+        d.Ruler().GetModel().SetSelection(10, 20);
+        click(markers, IDC_MP_ADD);
+        ASSERT_EQ(ListCount(d, IDC_MP_LIST), 3);
+        EXPECT_EQ(ListText(d, IDC_MP_LIST, 1), "Marker at - 00:00:10.000");
+        EXPECT_EQ(ListText(d, IDC_MP_LIST, 2), "Marker at - 00:00:20.000");
+        // Rebuilding the zones list rebuilds the markers list.
+        markers->List().ResetContent();
+        zones->FillList();
+        EXPECT_EQ(ListCount(d, IDC_MP_LIST), 3);
+        click(markers, IDC_MP_DELETE_ALL);
+        EXPECT_EQ(ListCount(d, IDC_MP_LIST), 0);
+        // The shown page's buttons carry their tips.
+        d.GetPageTabs().SetCurSel(1);
+        EXPECT_FALSE(zones->IsWindowVisible());
+        ASSERT_TRUE(markers->IsWindowVisible());
+        RECT r{};
+        markers->GetDlgItem(IDC_MP_DELETE)->GetWindowRect(&r);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        d.ScreenToClient(&p);
+        wk::ToolInfo ti;
+        EXPECT_GE(d.OnToolHitTest(p, &ti), 0);
+        EXPECT_EQ(ti.text, "Information\nDelete marker");
+        Command(d, wk::IDCANCEL);
+    });
+    panel.DoModal();
+}
+
+TEST_F(EditorPanelTest, ZoneAndMarkerCommandsShowTheirPageAndTheKeysWaitWhilePlaying) {
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_dObjectFullDuration = 10000;
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        Command(d, IDC_ED_ADD_MARKER);
+        EXPECT_EQ(d.GetPageTabs().GetCurSel(), 1);
+        EXPECT_TRUE(d.GetMarkersPage()->IsWindowVisible());
+        d.Ruler().GetModel().SetSelection(1, 2);
+        Command(d, kEdCutRegionKey); // Delete
+        EXPECT_EQ(d.GetPageTabs().GetCurSel(), 0);
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 1);
+        // While playing the keys change nothing.
+        d.Cuts().m_bPlaying = true;
+        Command(d, kEdRemoveAllZonesKey);
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 1);
+        d.Cuts().m_bPlaying = false;
+        Command(d, kEdRemoveAllZonesKey); // Ctrl+S
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 0);
+        Command(d, wk::IDCANCEL);
+    });
+    panel.DoModal();
+}
+
 TEST_F(EditorPanelTest, AudioModeIsLowAndShowsNoVideoPagesOrExports) {
     CDstFileDesc desc(nullptr, false);
     CTessalonQuillcut panel;
@@ -110,14 +221,14 @@ TEST_F(EditorPanelTest, AudioModeIsLowAndShowsNoVideoPagesOrExports) {
         d.GetWindowRect(&r);
         EXPECT_EQ(r.bottom - r.top, wk::ScaleY(320));
         for (UINT id : {IDC_ED_VIDEO, IDC_ED_EXPORT_IMAGE, IDC_ED_EXPORT_AUDIO, IDC_ED_SCREENSHOT,
-                        IDC_ED_ZONES, IDC_ED_MARKERS})
+                        IDC_ED_TABS, IDD_EDITOR_ZONES_PAGE, IDD_EDITOR_MARKERS_PAGE})
             EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << id;
         EXPECT_TRUE(d.GetDlgItem(IDC_ED_CUT)->IsWindowVisible());
         EXPECT_EQ(d.GetPlayer(), nullptr);
         // The ruler takes the pages' room.
         RECT ruler{}, markers{};
         d.GetDlgItem(IDC_ED_RULER)->GetWindowRect(&ruler);
-        d.GetDlgItem(IDC_ED_MARKERS)->GetWindowRect(&markers);
+        d.GetDlgItem(IDC_ED_TABS)->GetWindowRect(&markers);
         EXPECT_EQ(ruler.right, markers.right);
         Command(d, wk::IDCANCEL);
     });

@@ -3,14 +3,14 @@
 #include <chrono>
 #include <filesystem>
 
+#include "base/fsutil/Paths.h"
 #include "media/export/ExportTables.h"
 #include "media/projectplayback/ProjectPlayback.h"
 #include "model/project/SceneSettings.h"
-#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/Formats.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/sequence/SequenceObjects.h"
-#include "base/fsutil/Paths.h"
 #include "platform/win/Log.h"
 
 namespace qc::ui {
@@ -77,15 +77,14 @@ public:
         }
     }
     HRESULT GetSplitOutputFileName(const std::string& markerName,
-                                   std::optional<std::string>& fileName,
-                                   StopFlag& stop) override {
+                                   std::optional<std::string>& fileName, StopFlag& stop) override {
         const auto start = Now();
         const HRESULT hr = CProjectExport::GetSplitOutputFileName(markerName, fileName, stop);
         m_Paused += Now() - start;
         return hr;
     }
-    HRESULT OnBeforeOpenOutput(media::IPropertyBag* open, std::int32_t pass,
-                               std::int32_t outputs, StopFlag& stop) override {
+    HRESULT OnBeforeOpenOutput(media::IPropertyBag* open, std::int32_t pass, std::int32_t outputs,
+                               StopFlag& stop) override {
         BeginPhase();
         // The first output opens before any progress report: a short one may close without one.
         if (m_Owner.m_State.file == 0)
@@ -98,6 +97,9 @@ public:
     }
     HRESULT OnBeforeCloseOutput(StopFlag& stop) override {
         BeginPhase();
+        // An output short enough to close before any progress report is still the first file.
+        if (m_Owner.m_State.file == 0)
+            m_Owner.m_State.file = 1;
         if (m_Owner.finishingBegins) {
             exporting::ExportSource* source = Current();
             m_Owner.finishingBegins(source ? source->outputName : std::string());
@@ -177,8 +179,23 @@ public:
         return CProjectExport::OnProgress(itemPosition, done, itemDuration, total, reserved1,
                                           reserved2, request, stop);
     }
+    HRESULT OnPrepareOutput(media::Object* writer, media::IPropertyBag* destination,
+                            media::Object* extra, std::string& fileName,
+                            std::vector<CMarkerRecord>& chapters) override {
+        const HRESULT hr =
+            CProjectExport::OnPrepareOutput(writer, destination, extra, fileName, chapters);
+        // The tags the upload tool is given with this output: the output's metadata record (the
+        // project's, completed from the source's tags document); a missing value stays empty.
+        const exporting::ExportSource* source = Current();
+        const xmp::ProjectMetaTags record = MakeMetaRecord(source ? source->tags.Get() : nullptr);
+        m_Pending = {record.title, record.description, record.keywords};
+        return hr;
+    }
     HRESULT OnOutputClosed(StopFlag& stop) override {
+        const std::size_t before = GetWrittenFiles().size();
         const HRESULT hr = CProjectExport::OnOutputClosed(stop);
+        if (GetWrittenFiles().size() > before)
+            m_Owner.m_State.writtenTags.push_back(m_Pending);
         if (m_Owner.finishingEnds)
             m_Owner.finishingEnds();
         EndPhase();
@@ -196,6 +213,7 @@ public:
 
 private:
     CExportRun& m_Owner;
+    OutputTags m_Pending; // the output being written
 };
 
 CExportRun::CExportRun() = default;
@@ -460,6 +478,7 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
     m_State.finished = true;
     m_State.result = result;
     m_State.written = m_pRun->GetWrittenFiles();
+    m_State.writtenTags.resize(m_State.written.size());
     if (m_State.errorCode == 0) {
         m_State.errorCode = m_pRun->GetErrorCode();
         m_State.errorSubcode = m_pRun->GetErrorSubcode();

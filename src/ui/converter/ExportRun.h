@@ -24,6 +24,11 @@ struct ExportRow {
     const project::CSceneSettings* scene = nullptr;
 };
 
+// What the upload tool is told of an output besides its path.
+struct OutputTags {
+    std::string title, comment, keywords;
+};
+
 struct ExportRunState {
     bool running = false, paused = false;
     int fileCount = 0, file = 0; // file: 1-based, 0 before the first
@@ -32,7 +37,7 @@ struct ExportRunState {
     // Known once the run has gone 31 s (before: negative).
     double speedFps = -1, remainingSeconds = -1;
     double done = 0, total = 0, itemPosition = 0, itemDuration = 0; // ms, as the driver reports
-    std::string currentName; // the source being converted
+    std::string currentName;                                        // the source being converted
     // The row of the source being converted: the file of a separate output, or the source of a
     // joined output whose frames the run reads now (-1: none yet, or a lead-in or lead-out).
     int currentInput = -1;
@@ -40,6 +45,7 @@ struct ExportRunState {
     std::int32_t errorCode = 0, errorSubcode = 0; // the first error the run reported
     std::string firstError;
     std::vector<std::string> written;
+    std::vector<OutputTags> writtenTags; // beside written: each output's tags
     HRESULT result = S_OK;
     bool finished = false; // a run ended (result says how)
 };
@@ -76,7 +82,8 @@ public:
     // the list is the pair's default one. 0 when every output was written.
     HRESULT Run(bool all, ProgressHandler progress);
     // Converts every file of the manager's list (no project attached): each to its output path,
-    // or all of them, one after the other, into the joined output when the outputs are not separate.
+    // or all of them, one after the other, into the joined output when the outputs are not
+    // separate.
     HRESULT RunFiles(profiles::CProfileManager& manager, ProgressHandler progress);
     void RequestStop() { m_bStop = true; }
     void SetPaused(bool paused) { m_State.paused = paused; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "base/sysinfo/MemoryStatus.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
@@ -16,7 +17,6 @@
 #include "platform/shell/FileManager.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/headless/Harness.h"
-#include "base/sysinfo/MemoryStatus.h"
 #include "settings/params/AppParams.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/ConverterWindow.h"
@@ -100,6 +100,9 @@ TEST_F(ExportRunTest, AProjectSourceOpensUnderItsProgressWindow) {
 }
 
 TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
+    // The upload tool is told each output's title, comment and keywords.
+    p->GetMetaTagsBlock().title = "Trip \"one\"";
+    p->GetMetaTagsBlock().keywords = "sea; boat";
     ASSERT_EQ(Attach(), 2u);
     // Nothing checked and not all asked: nothing written.
     run.SetChecked(0, false);
@@ -120,6 +123,10 @@ TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
     EXPECT_GE(reports, 2);
     ASSERT_EQ(run.State().written.size(), 1u);
     EXPECT_NE(run.State().written[0].find("C_1"), std::string::npos) << run.State().written[0];
+    ASSERT_EQ(run.State().writtenTags.size(), 1u);
+    EXPECT_EQ(run.State().writtenTags[0].title, "Trip \"one\"");
+    EXPECT_EQ(run.State().writtenTags[0].comment, "Three solid scenes");
+    EXPECT_EQ(run.State().writtenTags[0].keywords, "sea; boat");
     EXPECT_TRUE(fs::is_regular_file(run.State().written[0]));
     EXPECT_EQ(run.State().fileCount, 1);
     EXPECT_EQ(run.State().totalPercent, 100);
@@ -161,8 +168,10 @@ protected:
     void SetUp() override {
         ExportRunTest::SetUp();
         port = std::make_unique<CManagerProfiles>(*manager);
-        SetConverterProfileSource([this](ConverterForm) -> IConverterProfiles* { return port.get(); });
-        ASSERT_TRUE(owner.Create("QcTestOwner", "", wk::WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0));
+        SetConverterProfileSource(
+            [this](ConverterForm) -> IConverterProfiles* { return port.get(); });
+        ASSERT_TRUE(
+            owner.Create("QcTestOwner", "", wk::WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0));
         bars = std::make_unique<wk::CommandBars>(&owner);
         ribbonHost.ribbon = bars->AddRibbonBar("The Ribbon");
         ribbonHost.formatsTab = ribbonHost.ribbon->AddTab(22019, "Export project");
@@ -349,7 +358,7 @@ TEST(ExportRunFigures, SpeedAndRemainingWaitForThirtyOneSeconds) {
     using namespace std::chrono;
     struct Case {
         nanoseconds elapsed;
-        double done, total; // ms of the output
+        double done, total;      // ms of the output
         double speed, remaining; // -1: not known yet
     };
     const Case cases[] = {
@@ -364,8 +373,8 @@ TEST(ExportRunFigures, SpeedAndRemainingWaitForThirtyOneSeconds) {
         s.done = c.done;
         s.total = c.total;
         CExportRun::ComputeFigures(s, c.elapsed, 25);
-        EXPECT_DOUBLE_EQ(s.elapsedSeconds, double(duration_cast<milliseconds>(c.elapsed).count()) /
-                                               1000.0);
+        EXPECT_DOUBLE_EQ(s.elapsedSeconds,
+                         double(duration_cast<milliseconds>(c.elapsed).count()) / 1000.0);
         EXPECT_NEAR(s.speedFps, c.speed, 1e-9) << c.elapsed.count();
         EXPECT_NEAR(s.remainingSeconds, c.remaining, 1e-9) << c.elapsed.count();
     }
@@ -456,9 +465,7 @@ TEST_F(ExportRunTest, NoToTheOverwriteQuestionTakesThePickedPath) {
         return exporting::OverwriteAnswer::No;
     };
     // The first dialog is cancelled (the question comes again), the second picks a path.
-    run.askSavePath = [&](const std::string&) {
-        return ++dialogs == 1 ? std::string() : picked;
-    };
+    run.askSavePath = [&](const std::string&) { return ++dialogs == 1 ? std::string() : picked; };
     ASSERT_EQ(run.Run(false, nullptr), S_OK);
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(dialogs, 2);

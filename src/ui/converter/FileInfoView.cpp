@@ -7,6 +7,7 @@
 #include "base/valueformat/ValueFormat.h"
 #include "media/profiles/ProfileManager.h"
 #include "model/filedesc/FileDesc.h"
+#include "model/project/Project.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ReportColumn.h"
@@ -15,6 +16,7 @@
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterTexts.h"
+#include "ui/converter/ExportRun.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/uihelpers/ReportHelpers.h"
 
@@ -26,10 +28,9 @@ constexpr UINT kVideoTable = 2293, kAudioTable = 2294, kCaptions = 2267;
 constexpr const char* kLogSource = "_Tessalon\\Panels\\Converter\\FileInfoView";
 constexpr UINT kVideoLabels[7] = {20043, 20044, 20045, 20042, 20046, 20040, 20041};
 constexpr UINT kAudioLabels[5] = {20047, 20048, 20042, 20040, 20041};
-constexpr const char* kVideoKeys[7] = {"width",     "height", "framerate", "vbitrate",
-                                       "aspect",    "vcodec", "vduration"};
-constexpr const char* kAudioKeys[5] = {"frequency", "channels", "abitrate", "acodec",
-                                       "aduration"};
+constexpr const char* kVideoKeys[7] = {"width",  "height", "framerate", "vbitrate",
+                                       "aspect", "vcodec", "vduration"};
+constexpr const char* kAudioKeys[5] = {"frequency", "channels", "abitrate", "acodec", "aduration"};
 
 wk::DialogTemplate InfoTemplate() {
     wk::DialogTemplate t;
@@ -134,7 +135,8 @@ WK_END_MESSAGE_MAP()
 void CFileInfoView::OnTableDoubleClick(wk::NMHDR*, LRESULT* result) {
     // The panel's "Edit profile..." command.
     if (m_Context.panel)
-        m_Context.panel->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(IDC_EDIT_PROFILE, wk::BN_CLICKED),
+        m_Context.panel->SendMessage(wk::WM_COMMAND,
+                                     wk::MAKEWPARAM(IDC_EDIT_PROFILE, wk::BN_CLICKED),
                                      LPARAM(m_Context.panel->GetDlgItemHwnd(IDC_EDIT_PROFILE)));
     if (result)
         *result = 0;
@@ -156,8 +158,8 @@ BOOL CFileInfoView::OnInitDialog() {
         const std::string all = GetDlgItemText(kCaptions);
         for (std::size_t at = 0; at <= all.size();) {
             const std::size_t next = all.find('\n', at);
-            captions.push_back(all.substr(at, next == std::string::npos ? std::string::npos
-                                                                        : next - at));
+            captions.push_back(
+                all.substr(at, next == std::string::npos ? std::string::npos : next - at));
             if (next == std::string::npos)
                 break;
             at = next + 1;
@@ -175,9 +177,9 @@ BOOL CFileInfoView::OnInitDialog() {
         const std::string& caption;
     };
     const LONG bottom = std::max(client.bottom, LONG(Px(60)));
-    const Table tables[2] = {{&m_wndVideo, kVideoTable, RECT{0, 0, half - 2, bottom}, captions[0]},
-                             {&m_wndAudio, kAudioTable, RECT{half + 2, 0, client.right, bottom},
-                              captions[1]}};
+    const Table tables[2] = {
+        {&m_wndVideo, kVideoTable, RECT{0, 0, half - 2, bottom}, captions[0]},
+        {&m_wndAudio, kAudioTable, RECT{half + 2, 0, client.right, bottom}, captions[1]}};
     for (const Table& t : tables) {
         t.control->Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_BORDER, t.r, this, t.id);
         ApplyReportControlStyle(t.control);
@@ -191,8 +193,10 @@ BOOL CFileInfoView::OnInitDialog() {
             auto* record = new wk::ReportRecord();
             auto* label = new wk::ReportItemText(Text(labels[i]));
             record->AddItem(label);
-            cells[i][0] = static_cast<wk::ReportItemText*>(record->AddItem(new wk::ReportItemText("-")));
-            cells[i][1] = static_cast<wk::ReportItemText*>(record->AddItem(new wk::ReportItemText("-")));
+            cells[i][0] =
+                static_cast<wk::ReportItemText*>(record->AddItem(new wk::ReportItemText("-")));
+            cells[i][1] =
+                static_cast<wk::ReportItemText*>(record->AddItem(new wk::ReportItemText("-")));
             table.AddRecord(record);
         }
         table.Populate();
@@ -214,7 +218,8 @@ BOOL CFileInfoView::OnInitDialog() {
                "'><TextBlock FontWeight='Bold' Margin='" + margin + "'>" + text +
                "</TextBlock></Border>";
     };
-    m_strGrid += bold("0", 0, captions[0], "10, 0, 0, 0") + bold("1", 0, captions[2], "10, 0, 0, 0") +
+    m_strGrid += bold("0", 0, captions[0], "10, 0, 0, 0") +
+                 bold("1", 0, captions[2], "10, 0, 0, 0") +
                  bold("2", 0, captions[3], "10, 0, 0, 0");
     for (int i = 0; i < 7; ++i)
         m_strGrid += Cell("0", i + 1, Text(kVideoLabels[i]));
@@ -242,9 +247,8 @@ void CFileInfoView::UpdateInputInfo() {
             titles.SetCurSel(int(source->m_nCurrentDVDTitle));
             const auto& streams = source->m_MediaInfo.AudioStreams;
             for (std::size_t i = 0; i < streams.size(); ++i)
-                tracks.AddString(streams[i].Name.empty()
-                                     ? Text(20056) + " " + std::to_string(i + 1)
-                                     : streams[i].Name);
+                tracks.AddString(streams[i].Name.empty() ? Text(20056) + " " + std::to_string(i + 1)
+                                                         : streams[i].Name);
             tracks.SetCurSel(source->m_nCurrentAudioStream);
         }
     }
@@ -290,6 +294,20 @@ void CFileInfoView::UpdateInfo() {
             video = StreamAt(profile->m_MediaInfo.VideoStreams, profile->m_nCurrentVideoStream);
             audio = StreamAt(profile->m_MediaInfo.AudioStreams, 0);
         }
+    }
+    // The export window's default profile leaves the frame open: the run writes the project's
+    // size and rate, so those are what the output shows.
+    TVideoStreamInfo open;
+    project::CProject* project = m_Context.Project();
+    CExportRun* run = m_Context.owner ? m_Context.owner->GetPagesRun() : nullptr;
+    if (video && project && run && run->LeavesFrameOpen() && project->GetWidth() > 0 &&
+        project->GetHeight() > 0 && project->GetFrameRate() > 0) {
+        open = *video;
+        open.Width = project->GetWidth();
+        open.Height = project->GetHeight();
+        open.FrameRate = project->GetFrameRate();
+        open.AspectX = open.AspectY = 0;
+        video = &open;
     }
     const auto v = VideoValues(video);
     const auto a = AudioValues(audio);
@@ -391,7 +409,8 @@ void CFileInfoView::Describe(CJsonWriter& w) const {
         w.EndObject();
     }
     auto& self = const_cast<CFileInfoView&>(*this);
-    if (wk::ReportColumns* columns = self.m_wndVideo.GetColumns(); columns && columns->GetCount() == 3) {
+    if (wk::ReportColumns* columns = self.m_wndVideo.GetColumns();
+        columns && columns->GetCount() == 3) {
         w.Key("widths").BeginArray();
         for (int i = 0; i < 3; ++i)
             w.Int(columns->GetAt(i)->GetWidth());
