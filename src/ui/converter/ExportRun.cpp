@@ -86,9 +86,6 @@ public:
     HRESULT OnBeforeOpenOutput(media::IPropertyBag* open, std::int32_t pass, std::int32_t outputs,
                                StopFlag& stop) override {
         BeginPhase();
-        // The first output opens before any progress report: a short one may close without one.
-        if (m_Owner.m_State.file == 0)
-            m_Owner.m_State.file = 1;
         return CProjectExport::OnBeforeOpenOutput(open, pass, outputs, stop);
     }
     HRESULT OnAfterOpenOutput(std::int32_t pass, std::int32_t outputs, StopFlag& stop) override {
