@@ -14,7 +14,7 @@
 #include "effects/color/LutEffects.h"
 #include "effects/color/ToneEffects.h"
 #include "effects/filters/FilterEffect.h"
-#include "effects/geometry/FlipEffect.h"
+#include "effects/geometry/GeometryRegistration.h"
 #include "effects/light/LightRegistration.h"
 #include "effects/movement/MovePointEffect.h"
 #include "effects/nature/NatureEffects.h"

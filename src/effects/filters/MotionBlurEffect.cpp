@@ -56,10 +56,9 @@ constexpr ParamDeclaration kMotion[] = {
         .Into<&MotionValues::angle>(),
     Level("RadialAngle", 26512, "Blur angles", 0, -90, 90, "\xC2\xB0")
         .Into<&MotionValues::radialAngle>(),
-    Choice("MBlur_CoordType", 0).TextKey("Common.CenterCoordTypes", "Center coordinate type")
-        .Choices(qc::effects::kCoordinateTypes).Expanded().Into<&MotionValues::coordType>(),
-    Choice("MBlur_BindTo", -1).TextKey("Common.BindCoordTo", "Binding with point").Flags(256)
-        .Under("MBlur_CoordType").Into<&MotionValues::bindTo>(),
+    qc::effects::CoordinateChoice("MBlur_CoordType", "Common.CenterCoordTypes",
+                                  "Center coordinate type").Into<&MotionValues::coordType>(),
+    qc::effects::BindingChoice("MBlur_BindTo", "MBlur_CoordType").Into<&MotionValues::bindTo>(),
     qc::effects::RelativeCentre("CenterX", 26517, "Center X").Under("MBlur_CoordType")
         .Into<&MotionValues::centerX>(),
     qc::effects::RelativeCentre("CenterY", 26518, "Center Y").Under("MBlur_CoordType")

@@ -8,10 +8,9 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/base/CanvasMarkers.h"
-#include "effects/base/ColorEffectHelpers.h"
 #include "effects/base/FirstKey.h"
-#include "effects/base/ShaderPass.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "gl/device/OpenGL.h"
 #include "gl/shaders/ShaderText.h"
@@ -150,7 +149,6 @@ void CCropEffect::DrawAdjustments(CBufferedImage& source) {
     const std::int32_t cropMode = qc::effects::FirstKey(m_CropMode);
     const std::int32_t aspect = qc::effects::FirstKey(m_AspectMode);
     const std::int32_t resize = qc::effects::FirstKey(m_ResizeMode);
-    const int processing = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
     const CRectD r = GetRectF();
     const double z = GetZoom();
     double v[4];
@@ -159,16 +157,15 @@ void CCropEffect::DrawAdjustments(CBufferedImage& source) {
     const double right = (r.left + v[2] * (r.right - r.left) / 100000) * z;
     const double top = (r.top + v[1] * (r.bottom - r.top) / 100000) * z;
     const double bottom = (r.top + v[3] * (r.bottom - r.top) / 100000) * z;
-    const bool drawn =
-        cropMode == 0 ? CropAndResize(source, left, top, right, bottom, aspect, resize, processing)
-                      : CropBorders(source, left, top, right, bottom, processing);
+    const bool drawn = cropMode == 0
+                           ? CropAndResize(source, left, top, right, bottom, aspect, resize)
+                           : CropBorders(source, left, top, right, bottom);
     if (drawn)
         m_ForceRedraw = 0;
 }
 
 bool CCropEffect::CropAndResize(CBufferedImage& source, double left, double top, double right,
-                                double bottom, std::int32_t aspect, std::int32_t resize,
-                                int processing) {
+                                double bottom, std::int32_t aspect, std::int32_t resize) {
     PreparedPicture& result = Result();
     CBufferedImage& own = GetBufferedImage();
     const double px = result.X / 4096.0, py = result.Y / 4096.0;
@@ -208,79 +205,72 @@ bool CCropEffect::CropAndResize(CBufferedImage& source, double left, double top,
         return false;
     }
     const double level = KernelContext().opacity;
-    if (processing == kProcessingOpenGL) {
-        // Output pixels to source pixels (rows from the top), then in the textures' row order.
+    // Output pixels to source pixels (rows from the top), then in the textures' row order.
+    const auto gl = [&](CBufferedImage& target, std::int32_t tw, std::int32_t th) -> std::int32_t {
         const double quad[4][2] = {
             {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
         double c[2][3];
-        if (qc::ipp::GetAffineTransform({0, 0, srcW, srcH}, quad, c) == qc::ipp::kStsNoErr) {
-            const bool up = source.Stride() < 0;
-            ToMemoryRows(c, up, H, up, srcH);
-            qc::effects::ShaderPass pass;
-            pass.programId = std::int16_t(outside ? kGLExtended : kGLResize);
-            pass.resourceName =
-                outside ? "GL_SHADER_CROPRESIZE_EXT_SOURCE" : "GL_SHADER_CROPRESIZE";
-            pass.cachedText = outside ? &m_ExtendedText : &m_ResizeText;
-            pass.withAlpha = false;
-            pass.linearFilter = resize != 1;
-            pass.ints = {{"iDrawMode", 1}};
-            pass.vectors = {
-                {"v3SizeSm1", float(srcW - 1), float(srcH - 1), resize == 4 ? 1.f : 0.f},
-                {"v3SizeSp1", float(srcW + 2), float(srcH + 2), 0},
-                {"v3SizeS", float(srcW), float(srcH), float(level)},
-                {"v3C0", float(c[0][0]), float(c[0][1]), float(c[0][2])},
-                {"v3C1", float(c[1][0]), float(c[1][1]), float(c[1][2])}};
-            if (outside) {
-                pass.operation = qc::opengl::kOpEffectBordered;
-                pass.sourceWidth = srcW;
-                pass.sourceHeight = srcH;
-                pass.callback = qc::effects::geometry::PrepareExtendedSource;
-            }
-            if (qc::effects::DrawShaderPass(pass, source, own, W, H, "Crop")) {
-                own.SetOpaque(false);
-                return true;
+        if (qc::ipp::GetAffineTransform({0, 0, srcW, srcH}, quad, c) != qc::ipp::kStsNoErr)
+            return qc::effects::kNoRunningDevice;
+        const bool up = source.Stride() < 0;
+        ToMemoryRows(c, up, H, up, srcH);
+        qc::effects::ShaderPass pass;
+        pass.programId = std::int16_t(outside ? kGLExtended : kGLResize);
+        pass.resourceName = outside ? "GL_SHADER_CROPRESIZE_EXT_SOURCE" : "GL_SHADER_CROPRESIZE";
+        pass.cachedText = outside ? &m_ExtendedText : &m_ResizeText;
+        pass.withAlpha = false;
+        pass.linearFilter = resize != 1;
+        pass.ints = {{"iDrawMode", 1}};
+        pass.vectors = {{"v3SizeSm1", float(srcW - 1), float(srcH - 1), resize == 4 ? 1.f : 0.f},
+                        {"v3SizeSp1", float(srcW + 2), float(srcH + 2), 0},
+                        {"v3SizeS", float(srcW), float(srcH), float(level)},
+                        {"v3C0", float(c[0][0]), float(c[0][1]), float(c[0][2])},
+                        {"v3C1", float(c[1][0]), float(c[1][1]), float(c[1][2])}};
+        if (outside) {
+            pass.operation = qc::opengl::kOpEffectBordered;
+            pass.sourceWidth = srcW;
+            pass.sourceHeight = srcH;
+            pass.callback = qc::effects::geometry::PrepareExtendedSource;
+        }
+        const std::int32_t r = qc::effects::RunShaderPass(pass, source, target, tw, th);
+        if (r == 0)
+            target.SetOpaque(false);
+        return r;
+    };
+    const auto cpu = [&](const int* threads, qc::pixel::EffectKernelParams& kernel) {
+        CBufferedImage& image = GetBufferedImage();
+        image.SetOpaque(source.IsOpaque());
+        // Our pictures keep no spare pixel around them to extend in place: outside the picture
+        // the warp reads transparent pixels instead.
+        qc::pixel::CEffectsDrawHelper::TransformZoom2(threads, kernel, left, top, right, bottom,
+                                                      resize, 0, outside ? 1 : 0);
+        const int level8 = int(std::lround(std::clamp(level, 0.0, 1.0) * 255));
+        if (level8 < 255 && source.Width() == W && source.Height() == H) {
+            for (std::int32_t y = 0; y < H; ++y) {
+                const std::uint8_t* s = source.Pixels() + std::intptr_t(y) * source.Stride();
+                std::uint8_t* t = image.Pixels() + std::intptr_t(y) * image.Stride();
+                for (std::int32_t x = 0; x < W * 4; ++x)
+                    t[x] = std::uint8_t((t[x] * level8 + s[x] * (255 - level8)) / 255);
             }
         }
-    }
-    CBufferedImage& image = own;
-    if (!image.CreateIfNeeded(W, H, 32, false)) {
-        QC_LOG_ERROR("CCropEffect Image allocation fail");
-        image.Release();
+        if (outside)
+            image.SetOpaque(false);
+    };
+    const auto drawn = qc::effects::DrawAdjustment(*this, source,
+                                                   {.className = "CCropEffect",
+                                                    .glName = "Crop effect",
+                                                    .cpu = cpu,
+                                                    .gl = gl,
+                                                    .opaque = qc::effects::kOpaqueKept});
+    if (drawn == qc::effects::Drawn::NoMemory) {
         result.X = m_InputX;
         result.Y = m_InputY;
-        return false;
     }
-    std::uint8_t* from = source.GetBits();
-    std::uint8_t* to = image.GetBits();
-    if (!from || !to) {
-        image.Release();
-        return false;
-    }
-    image.SetOpaque(source.IsOpaque());
-    auto& kernel = KernelContext();
-    qc::pixel::InitSourceImageView(kernel, from, source.Stride(), srcW, srcH, 1);
-    qc::pixel::InitTargetImageView(kernel, to, image.Stride(), W, H, 1);
-    int threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
-    // Our pictures keep no spare pixel around them to extend in place: outside the picture the
-    // warp reads transparent pixels instead.
-    qc::pixel::CEffectsDrawHelper::TransformZoom2(&threads, kernel, left, top, right, bottom,
-                                                  resize, 0, outside ? 1 : 0);
-    const int level8 = int(std::lround(std::clamp(level, 0.0, 1.0) * 255));
-    if (level8 < 255 && source.Width() == W && source.Height() == H) {
-        for (std::int32_t y = 0; y < H; ++y) {
-            const std::uint8_t* s = source.Pixels() + std::intptr_t(y) * source.Stride();
-            std::uint8_t* t = image.Pixels() + std::intptr_t(y) * image.Stride();
-            for (std::int32_t x = 0; x < W * 4; ++x)
-                t[x] = std::uint8_t((t[x] * level8 + s[x] * (255 - level8)) / 255);
-        }
-    }
-    if (outside)
-        image.SetOpaque(false);
-    return true;
+    return qc::effects::DrewFrame(drawn);
 }
 
 bool CCropEffect::CropBorders(CBufferedImage& source, double left, double top, double right,
-                              double bottom, int processing) {
+                              double bottom) {
     PreparedPicture& result = Result();
     CBufferedImage& own = GetBufferedImage();
     if (left > right)
@@ -317,70 +307,70 @@ bool CCropEffect::CropBorders(CBufferedImage& source, double left, double top, d
         own.Release();
         return false;
     }
-    if (processing == kProcessingOpenGL) {
-        // The top edge lies at memory row 0 unless the rows run upwards.
-        const bool up = source.Stride() < 0;
-        const float rowOffset = float(up ? srcH - B0 : T0);
-        const float firstRow = float(up ? cb : ct), lastRow = float(up ? ct : cb);
-        qc::effects::ShaderPass pass;
-        pass.programId = kGLCrop;
-        pass.resourceName = "GL_SHADER_CROP";
-        pass.cachedText = &m_CropText;
-        pass.withAlpha = false;
-        pass.vectors = {
-            {"v3SizeSm1", float(srcW - 1), float(srcH - 1), float(cropW - 1)},
-            {"v3LeftTop", float(L0), rowOffset, float(cl)},
-            {"v3RightBottom", float(R0 - 1), float(B0 - 1), firstRow},
-            {"v3AlphaRightBottom", float(cr), lastRow, float(srcH - B0 - 1)},
-            {"v3BAB", float(cropH - 1), float(KernelContext().opacity), coverage ? 1.f : 0.f}};
-        if (qc::effects::DrawShaderPass(pass, source, own, cropW, cropH, "Crop")) {
-            own.SetOpaque(false);
-            return true;
+    // The top edge lies at memory row 0 unless the rows run upwards.
+    const bool up = source.Stride() < 0;
+    const float rowOffset = float(up ? srcH - B0 : T0);
+    const float firstRow = float(up ? cb : ct), lastRow = float(up ? ct : cb);
+    qc::effects::ShaderPass pass;
+    pass.programId = kGLCrop;
+    pass.resourceName = "GL_SHADER_CROP";
+    pass.cachedText = &m_CropText;
+    pass.withAlpha = false;
+    pass.vectors = {
+        {"v3SizeSm1", float(srcW - 1), float(srcH - 1), float(cropW - 1)},
+        {"v3LeftTop", float(L0), rowOffset, float(cl)},
+        {"v3RightBottom", float(R0 - 1), float(B0 - 1), firstRow},
+        {"v3AlphaRightBottom", float(cr), lastRow, float(srcH - B0 - 1)},
+        {"v3BAB", float(cropH - 1), float(KernelContext().opacity), coverage ? 1.f : 0.f}};
+    const auto gl = [&](CBufferedImage& target, std::int32_t tw, std::int32_t th) -> std::int32_t {
+        const std::int32_t r = qc::effects::RunShaderPass(pass, source, target, tw, th);
+        if (r == 0)
+            target.SetOpaque(false);
+        return r;
+    };
+    const auto cpu = [&](const int*, qc::pixel::EffectKernelParams&) {
+        own.SetOpaque(source.IsOpaque());
+        for (std::int32_t y = 0; y < cropH; ++y)
+            std::memcpy(own.Pixels() + std::intptr_t(y) * own.Stride(),
+                        source.Pixels() + std::intptr_t(y + T0) * source.Stride() + L0 * 4,
+                        std::size_t(cropW) * 4);
+        if (!coverage)
+            return;
+        for (std::int32_t y = 0; y < cropH; ++y) {
+            std::uint8_t* row = own.Pixels() + std::intptr_t(y) * own.Stride();
+            for (std::int32_t x = 0; x < cropW; ++x) {
+                // The mean coverage of every edge the pixel lies on.
+                double sum = 0;
+                int edges = 0;
+                if (y == 0)
+                    sum += ct, ++edges;
+                if (y == cropH - 1)
+                    sum += cb, ++edges;
+                if (x == 0)
+                    sum += cl, ++edges;
+                if (x == cropW - 1)
+                    sum += cr, ++edges;
+                if (edges == 0)
+                    continue;
+                const long a = std::lround(row[x * 4 + 3] * sum / edges);
+                row[x * 4 + 3] = std::uint8_t(std::clamp(a, 0L, 255L));
+            }
         }
-    }
-    if (!own.CreateIfNeeded(cropW, cropH, 32, false)) {
-        QC_LOG_ERROR("CCropEffect Image allocation fail");
-        own.Release();
+        own.SetOpaque(false);
+    };
+    const auto drawn = qc::effects::DrawAdjustment(*this, source,
+                                                   {.className = "CCropEffect",
+                                                    .glName = "Crop effect",
+                                                    .cpu = cpu,
+                                                    .gl = gl,
+                                                    .opaque = qc::effects::kOpaqueKept});
+    if (drawn == qc::effects::Drawn::NoMemory) {
         result.X = m_InputX;
         result.Y = m_InputY;
         result.Width = m_InputW;
         result.Height = m_InputH;
-        return false;
     }
-    const std::uint8_t* from = source.GetBits();
-    if (!from || !own.GetBits()) {
-        own.Release();
-        return false;
-    }
-    own.SetOpaque(source.IsOpaque());
-    for (std::int32_t y = 0; y < cropH; ++y)
-        std::memcpy(own.Pixels() + std::intptr_t(y) * own.Stride(),
-                    source.Pixels() + std::intptr_t(y + T0) * source.Stride() + L0 * 4,
-                    std::size_t(cropW) * 4);
-    if (!coverage)
-        return true;
-    for (std::int32_t y = 0; y < cropH; ++y) {
-        std::uint8_t* row = own.Pixels() + std::intptr_t(y) * own.Stride();
-        for (std::int32_t x = 0; x < cropW; ++x) {
-            // The mean coverage of every edge the pixel lies on.
-            double sum = 0;
-            int edges = 0;
-            if (y == 0)
-                sum += ct, ++edges;
-            if (y == cropH - 1)
-                sum += cb, ++edges;
-            if (x == 0)
-                sum += cl, ++edges;
-            if (x == cropW - 1)
-                sum += cr, ++edges;
-            if (edges == 0)
-                continue;
-            const long a = std::lround(row[x * 4 + 3] * sum / edges);
-            row[x * 4 + 3] = std::uint8_t(std::clamp(a, 0L, 255L));
-        }
-    }
-    own.SetOpaque(false);
-    return true;
+    return qc::effects::DrewFrame(drawn);
 }
 
 // ---- grid ---------------------------------------------------------------------------------------

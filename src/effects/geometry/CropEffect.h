@@ -68,9 +68,8 @@ private:
     CRectD CropOnScene() const;
     void ShowRowsForMode(std::int32_t cropMode);
     bool CropAndResize(CBufferedImage& source, double left, double top, double right, double bottom,
-                       std::int32_t aspect, std::int32_t resize, int processing);
-    bool CropBorders(CBufferedImage& source, double left, double top, double right, double bottom,
-                     int processing);
+                       std::int32_t aspect, std::int32_t resize);
+    bool CropBorders(CBufferedImage& source, double left, double top, double right, double bottom);
 
     mutable qc::effects::RegionBorders m_Region;
     std::int32_t m_ToolsHidden = 1;

@@ -10,8 +10,9 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/base/CanvasMarkers.h"
-#include "effects/base/ShaderPass.h"
+#include "effects/base/EffectRows.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -80,6 +81,167 @@ constexpr std::array kPrograms{
     Program{2, 1067, "GL_SHADER_REMAP_FISHEYE"}, Program{6, 1068, "GL_SHADER_REMAP_LENSE"},
     Program{8, 1069, "GL_SHADER_REMAP_ZDROP"},   Program{14, 1070, "GL_SHADER_REMAP_CIRCLE"}};
 
+using namespace qc::params;
+using Settings = CDistortEffect::Settings;
+
+constexpr ParamChoice kTypes[] = {
+    ChoiceKey("DistortEffect.Type0", 1),  ChoiceKey("DistortEffect.Type10", 11),
+    ChoiceKey("DistortEffect.Type2", 3),  ChoiceKey("DistortEffect.Type11", 12),
+    ChoiceKey("DistortEffect.Type9", 10), ChoiceKey("DistortEffect.Type4", 5),
+    ChoiceKey("DistortEffect.Type6", 7),  ChoiceKey("DistortEffect.Type3", 4),
+    ChoiceKey("DistortEffect.Type1", 2),  ChoiceKey("DistortEffect.Type5", 6),
+    ChoiceKey("DistortEffect.Type7", 8),  ChoiceKey("DistortEffect.Type14", 14)};
+constexpr ParamChoice kAngles[] = {ChoiceKey("Angles.AngleRandom", 0),
+                                   ChoiceKey("Angles.Angle90", 1), ChoiceKey("Angles.Angle180", 2),
+                                   ChoiceKey("Angles.Angle270", 3)};
+constexpr ParamChoice kModes[] = {ChoiceId(26072, 1), ChoiceId(26073, 2), ChoiceId(26074, 4)};
+
+// A key-framed whole value with its texts by language key or (textKey null) by string id, its
+// divider (1: none) and unit.
+constexpr ParamDeclaration Number(const char* key, const char* textKey, int id, const char* caption,
+                                  std::int32_t value, std::int32_t lo, std::int32_t hi, int divider,
+                                  const char* unit) {
+    const ParamDeclaration d = Keyed(key, value).Range(lo, hi);
+    return (textKey ? d.TextKey(textKey, caption) : d.Texts(id, caption))
+        .Divider(divider > 1 ? divider : 0)
+        .Unit(unit)
+        .Edit(7);
+}
+using qc::effects::BindingChoice;
+using qc::effects::CoordinateChoice;
+
+// clang-format off
+constexpr ParamDeclaration kDistort[] = {
+    Category("DistortSettings").TextKey("DistortEffect.Settings", "Distort effect settings"),
+    ProcessingMode(kProcessingAuto),
+    Choice("Type", 1).Texts(20301, "Type").Choices(kTypes).Into<&Settings::storedType>(),
+    Choice("Angle", 0).TextKey("Angles.Angle", "Angle").Choices(kAngles)
+        .Into<&Settings::angleChoice>(),
+    Number("CellSize", nullptr, 20340, "Cell size", 16, 1, 16384, 1, "px")
+        .Into<&Settings::cellSize>(),
+    Number("SwirlAngle", "Angles.AngleDelta", 0, "Angle delta", 3, -9000, 9000, 100, kDegrees)
+        .Into<&Settings::swirlAngle>(),
+    Number("SwirlZoom", nullptr, 26649, "Zoom", 0, -10000, 10000, 10, "%")
+        .Into<&Settings::swirlZoom>(),
+    Number("TwirlAngle", "Angles.AngleDelta", 0, "Angle delta", 30, -90000, 90000, 1000, kDegrees)
+        .Into<&Settings::twirlAngle>(),
+    Number("TwirlZoom", nullptr, 26649, "Zoom", 0, -10000, 10000, 10, "%")
+        .Into<&Settings::twirlZoom>(),
+    KeyedSwitch("TwirlSquare", false).TextKey("DistortEffect.Square", "Square")
+        .Into<&Settings::twirlSquare>(),
+    Number("FishEyeRadius", "Common.Radius", 0, "Radius", 10000, 0, 100000, 100, "%")
+        .Into<&Settings::fishRadius>(),
+    Number("FishEyeDistortion", "Distortion.Distortion", 0, "Distortion", 100, 1, 20000, 100, "%")
+        .Into<&Settings::fishDistortion>(),
+    Number("FishEyeDistortionX", "Distortion.XDistortion", 0, "Distortion X", 100, 1, 20000, 100,
+           nullptr).Into<&Settings::fishDistortionX>(),
+    Number("FishEyeDistortionY", "Distortion.YDistortion", 0, "Distortion Y", 100, 1, 20000, 100,
+           nullptr).Into<&Settings::fishDistortionY>(),
+    Number("WhirpoolAngle", "Angles.AngleDelta", 0, "Angle delta", 30, -90000, 90000, 1000,
+           kDegrees).Into<&Settings::whirlAngle>(),
+    Number("WhirpoolCoef", "Common.WidthDelta", 0, "Width delta", 0, 0, 10000, 100, nullptr)
+        .Into<&Settings::whirlCoef>(),
+    Number("ExplodeShift", "Common.ShiftSize", 0, "Shift", 10, 0, 1000, 1, "px")
+        .Into<&Settings::explodeShift>(),
+    Number("WaveFrequency", nullptr, 20047, "Frequency", 100, 0, 10000, 10, "%")
+        .Into<&Settings::waveFrequency>(),
+    Number("WaveAmplitude", "Common.Amplitude", 0, "Amplitude", 100, 0, 10000, 10, "%")
+        .Into<&Settings::waveAmplitude>(),
+    Number("WavePhase", "Common.Phase", 0, "Phase", 0, 0, 3600, 10, kDegrees)
+        .Into<&Settings::wavePhase>(),
+    Number("WaveAngle", "Angles.Angle", 0, "Angle", 0, 0, 3600, 10, kDegrees)
+        .Into<&Settings::waveAngle>(),
+    Number("PolarStartAngle", "Angles.Angle", 0, "Angle", 0, 0, 3600, 10, kDegrees)
+        .Into<&Settings::polarStart>(),
+    Number("PolarMaxRadius", "Common.MaxRadius", 0, "Max radius", 0, 0, 10000, 1, "px")
+        .Into<&Settings::polarMaxRadius>(),
+    Number("PolarAngleDeltaCW", "Angles.AngleDeltaCW", 0, "Angle delta CW", 100, -1800, 1800, 10,
+           kDegrees).Into<&Settings::polarCW>(),
+    Switch("PolarOneAngle", false).TextKey("DistortEffect.OneAngle", "Use one angle")
+        .Into<&Settings::polarOneAngle>(),
+    Number("PolarWidth", "Common.Width", 0, "Width", 100, 0, 10000, 1, "px")
+        .Into<&Settings::polarWidth>(),
+    Number("PolarAngleDeltaCCW", "Angles.AngleDeltaCCW", 0, "Angle delta CCW", 200, -1800, 1800,
+           10, kDegrees).Into<&Settings::polarCCW>(),
+    Switch("PolarUseRandom", true).TextKey("Common.UseRandom", "Use randomization")
+        .Into<&Settings::polarRandom>(),
+    Number("LenseZDistance", "Common.ZDistance", 0, "Z axis distance", 0, 0, 10000, 1, "px")
+        .Into<&Settings::lensDistance>(),
+    Number("LenseRadius1", "Common.Radius", 0, "Radius", 0, 0, 10000, 1, "px")
+        .Into<&Settings::lensRadius>(),
+    Number("ZWaveFrequency", nullptr, 20047, "Frequency", 100, 0, 10000, 10, "%")
+        .Into<&Settings::zWaveFrequency>(),
+    Number("ZWavePhase", "Common.Phase", 0, "Phase", 100, 0, 3600, 10, kDegrees)
+        .Into<&Settings::zWavePhase>(),
+    Number("ZDropMinRadius", "Common.MinRadius", 0, "Min radius", 20, 0, 10000, 1, "px")
+        .Into<&Settings::zDropMin>(),
+    Number("ZDropMaxRadius", "Common.MaxRadius", 0, "Max radius", 0, 0, 10000, 1, "px")
+        .Into<&Settings::zDropMax>(),
+    Number("ZDropMaxWaveDistance", "DistortEffect.MaxWaveDistance", 0, "Max wave distance", 57, 1,
+           10000, 10, "px").Into<&Settings::zDropDistance>(),
+    Number("ZDropWaveDistanceDelta", nullptr, 28811, "Delta value", 500, 0, 1000, 10, "%")
+        .Under("ZDropMaxWaveDistance").Into<&Settings::zDropDistanceDelta>(),
+    Number("ZDropMaxWaveWidth", "DistortEffect.MaxWaveWidth", 0, "Max wave width", 400, 1, 10000,
+           10, "px").Into<&Settings::zDropWidth>(),
+    Number("ZDropWaveWidthDelta", nullptr, 28811, "Delta value", 1000, 0, 1000, 10, "%")
+        .Under("ZDropMaxWaveWidth").Into<&Settings::zDropWidthDelta>(),
+    Number("ZDropDistortion", "Distortion.Distortion", 0, "Distortion", 40, 1, 10000, 10, nullptr)
+        .Into<&Settings::zDropDistortion>(),
+    Number("CirlceStartAngle", "Angles.Angle", 0, "Angle", 0, 0, 3600, 10, kDegrees)
+        .Into<&Settings::circleStart>(),
+    KeyedSwitch("CircleLoop", true).TextKey("DistortEffect.Loop", "Reflect image")
+        .Into<&Settings::circleLoop>(),
+    CoordinateChoice("Distort_CoordType0", "DistortEffect.BindCoordStart", "Inner coordinate type")
+        .Into<&Settings::coordType, 0>(),
+    BindingChoice("Distort_BindTo0", "Distort_CoordType0").Into<&Settings::bindTo, 0>(),
+    Number("CircleIRadius", "DistortEffect.InnerR", 0, "Circle inner radius", 3000, 0, 100000, 100,
+           "%").Under("Distort_CoordType0").Into<&Settings::circleInner>(),
+    Number("CircleSectorStart", "DistortEffect.SectorStart", 0, "Sector start anlge", 0, 0, 3600,
+           10, kDegrees).Under("Distort_CoordType0").Into<&Settings::sectorStart>(),
+    CoordinateChoice("Distort_CoordType1", "DistortEffect.BindCoordEnd", "Outer coordinate type")
+        .Into<&Settings::coordType, 1>(),
+    BindingChoice("Distort_BindTo1", "Distort_CoordType1").Into<&Settings::bindTo, 1>(),
+    Number("CircleORadius", "DistortEffect.OuterR", 0, "Circle outer radius", 6500, 0, 100000, 100,
+           "%").Under("Distort_CoordType1").Into<&Settings::circleOuter>(),
+    Number("CircleSectorEnd", "DistortEffect.SectorEnd", 0, "Sector end anlge", 3600, 0, 3600, 10,
+           kDegrees).Under("Distort_CoordType1").Into<&Settings::sectorEnd>(),
+    Button("ShowCircleR", 0).TextKey("DistortEffect.ShowRadius", "Show radiuses").Checked(1),
+    Button("ShowCircleA", 0).TextKey("DistortEffect.ShowAngles", "Show angles").Checked(0),
+    KeyedSwitch("Dynamic", false).Texts(26462, "Dynamic").Into<&Settings::dynamic>(),
+    Button("GenerateMap", 0).Texts(28815, "Generate another map"),
+    Choice("Mode", 2).Texts(20327, "Interpolation mode").Choices(kModes).Into<&Settings::mode>(),
+    Switch("UseAntiAliasing", true).TextKey("DistortEffect.Antialiasing", "Antialiasing")
+        .Texts(26089, "Antialiasing").Into<&Settings::antiAliasing>(),
+    CoordinateChoice("Distort_CoordType2", "Common.CenterCoordTypes", "Center coordinate type")
+        .Into<&Settings::coordType, 2>(),
+    BindingChoice("Distort_BindTo2", "Distort_CoordType2").Into<&Settings::bindTo, 2>(),
+    qc::effects::RelativeCentre("CenterX", 26517, "Center X").Level(0).Under("Distort_CoordType2")
+        .Into<&Settings::centerX>(),
+    qc::effects::RelativeCentre("CenterY", 26518, "Center Y").Level(0).Under("Distort_CoordType2")
+        .Into<&Settings::centerY>(),
+    Button("ShowCenter", 0).Texts(20304, "Show center").Checked(1).Under("Distort_CoordType2"),
+};
+// clang-format on
+
+// The row declared under the key (a missing key does not compile).
+constexpr const ParamDeclaration& Row(std::string_view key) {
+    for (const ParamDeclaration& row : kDistort)
+        if (row.key == key)
+            return row;
+    throw "no such row";
+}
+constexpr const ParamDeclaration& kType = Row("Type");
+constexpr const ParamDeclaration* const kBindings[] = {
+    &Row("Distort_BindTo0"), &Row("Distort_BindTo1"), &Row("Distort_BindTo2")};
+constexpr const ParamDeclaration* const kCoordinates[] = {
+    &Row("Distort_CoordType0"), &Row("Distort_CoordType1"), &Row("Distort_CoordType2")};
+constexpr const ParamDeclaration& kCenterX = Row("CenterX");
+constexpr const ParamDeclaration& kCenterY = Row("CenterY");
+constexpr const ParamDeclaration& kShowCenter = Row("ShowCenter");
+constexpr const ParamDeclaration& kShowCircleR = Row("ShowCircleR");
+constexpr const ParamDeclaration& kShowCircleA = Row("ShowCircleA");
+constexpr const ParamDeclaration& kGenerateMap = Row("GenerateMap");
+
 } // namespace
 
 // ---- construction -------------------------------------------------------------------------------
@@ -90,161 +252,7 @@ CDistortEffect::CDistortEffect() : m_Mapper(new qc::pixel::DistortMapper()) {
     SetType(qc::base::GetClassDisplayName(1311, true));
     SetCanvasHandles(true);
     m_Seed = qc::pixel::TickCountMs();
-    auto add = [this](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    auto category =
-        std::make_unique<CParameterCat>(nullptr, 1, "DistortSettings", "Distort effect settings");
-    category->SetTextsByKey("DistortEffect.Settings");
-    CBaseParameter* cat = add(std::move(category));
-    (void)AddProcessingModeParameter(cat, &m_ProcessingMode, kProcessingAuto);
-    add(std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    auto texts = [](CBaseParameter* p, const char* key, int id) {
-        if (key)
-            p->SetTextsByKey(key);
-        else if (id)
-            p->SetTextsById(id);
-    };
-    auto enumeration = [&](CBaseParameter* parent, const char* key, const char* textKey, int id,
-                           const char* caption, std::int32_t value) {
-        auto e = std::make_unique<CParameterEnum>(parent, value, key, caption);
-        texts(e.get(), textKey, id);
-        return static_cast<CParameterEnum*>(add(std::move(e)));
-    };
-    auto number = [&](const char* key, const char* textKey, int id, const char* caption,
-                      std::int32_t value, std::int32_t lo, std::int32_t hi, int divider,
-                      const char* unit, CBaseParameter* parent) {
-        auto p =
-            std::make_unique<CParameterComplexLong>(parent ? parent : cat, value, key, caption);
-        p->SetRange(lo, hi);
-        texts(p.get(), textKey, id);
-        if (divider > 1)
-            p->SetDivider(divider);
-        if (unit)
-            p->SetUnit(unit);
-        p->SetEditFlags(7);
-        return add(std::move(p));
-    };
-    auto flag = [&](const char* key, const char* textKey, int id, const char* caption, bool value) {
-        auto p = std::make_unique<CParameterComplexBool>(cat, value, key, caption);
-        texts(p.get(), textKey, id);
-        return add(std::move(p));
-    };
-    auto plainFlag = [&](const char* key, const char* textKey, const char* caption, bool value) {
-        auto p = std::make_unique<CParameterBool>(cat, value, key, caption);
-        p->SetTextsByKey(textKey);
-        return add(std::move(p));
-    };
-    auto button = [&](CBaseParameter* parent, const char* key, const char* textKey, int id,
-                      const char* caption, int checked) {
-        auto p = std::make_unique<CParameterButton>(parent, 0, key, caption);
-        texts(p.get(), textKey, id);
-        if (checked >= 0)
-            p->SetChecked(checked);
-        return add(std::move(p));
-    };
-    CParameterEnum* type = enumeration(cat, "Type", nullptr, 20301, "Type", 1);
-    for (auto [value, key] : {std::pair{1, "DistortEffect.Type0"},
-                              {11, "DistortEffect.Type10"},
-                              {3, "DistortEffect.Type2"},
-                              {12, "DistortEffect.Type11"},
-                              {10, "DistortEffect.Type9"},
-                              {5, "DistortEffect.Type4"},
-                              {7, "DistortEffect.Type6"},
-                              {4, "DistortEffect.Type3"},
-                              {2, "DistortEffect.Type1"},
-                              {6, "DistortEffect.Type5"},
-                              {8, "DistortEffect.Type7"},
-                              {14, "DistortEffect.Type14"}})
-        type->AddItemByKey(key, value);
-    CParameterEnum* angle = enumeration(cat, "Angle", "Angles.Angle", 0, "Angle", 0);
-    angle->AddItemByKey("Angles.AngleRandom", 0)
-        ->AddItemByKey("Angles.Angle90", 1)
-        ->AddItemByKey("Angles.Angle180", 2)
-        ->AddItemByKey("Angles.Angle270", 3);
-    number("CellSize", nullptr, 20340, "Cell size", 16, 1, 16384, 1, "px", nullptr);
-    number("SwirlAngle", "Angles.AngleDelta", 0, "Angle delta", 3, -9000, 9000, 100, kDegrees,
-           nullptr);
-    number("SwirlZoom", nullptr, 26649, "Zoom", 0, -10000, 10000, 10, "%", nullptr);
-    number("TwirlAngle", "Angles.AngleDelta", 0, "Angle delta", 30, -90000, 90000, 1000, kDegrees,
-           nullptr);
-    number("TwirlZoom", nullptr, 26649, "Zoom", 0, -10000, 10000, 10, "%", nullptr);
-    flag("TwirlSquare", "DistortEffect.Square", 0, "Square", false);
-    number("FishEyeRadius", "Common.Radius", 0, "Radius", 10000, 0, 100000, 100, "%", nullptr);
-    number("FishEyeDistortion", "Distortion.Distortion", 0, "Distortion", 100, 1, 20000, 100, "%",
-           nullptr);
-    number("FishEyeDistortionX", "Distortion.XDistortion", 0, "Distortion X", 100, 1, 20000, 100,
-           nullptr, nullptr);
-    number("FishEyeDistortionY", "Distortion.YDistortion", 0, "Distortion Y", 100, 1, 20000, 100,
-           nullptr, nullptr);
-    number("WhirpoolAngle", "Angles.AngleDelta", 0, "Angle delta", 30, -90000, 90000, 1000,
-           kDegrees, nullptr);
-    number("WhirpoolCoef", "Common.WidthDelta", 0, "Width delta", 0, 0, 10000, 100, nullptr,
-           nullptr);
-    number("ExplodeShift", "Common.ShiftSize", 0, "Shift", 10, 0, 1000, 1, "px", nullptr);
-    number("WaveFrequency", nullptr, 20047, "Frequency", 100, 0, 10000, 10, "%", nullptr);
-    number("WaveAmplitude", "Common.Amplitude", 0, "Amplitude", 100, 0, 10000, 10, "%", nullptr);
-    number("WavePhase", "Common.Phase", 0, "Phase", 0, 0, 3600, 10, kDegrees, nullptr);
-    number("WaveAngle", "Angles.Angle", 0, "Angle", 0, 0, 3600, 10, kDegrees, nullptr);
-    number("PolarStartAngle", "Angles.Angle", 0, "Angle", 0, 0, 3600, 10, kDegrees, nullptr);
-    number("PolarMaxRadius", "Common.MaxRadius", 0, "Max radius", 0, 0, 10000, 1, "px", nullptr);
-    number("PolarAngleDeltaCW", "Angles.AngleDeltaCW", 0, "Angle delta CW", 100, -1800, 1800, 10,
-           kDegrees, nullptr);
-    plainFlag("PolarOneAngle", "DistortEffect.OneAngle", "Use one angle", false);
-    number("PolarWidth", "Common.Width", 0, "Width", 100, 0, 10000, 1, "px", nullptr);
-    number("PolarAngleDeltaCCW", "Angles.AngleDeltaCCW", 0, "Angle delta CCW", 200, -1800, 1800, 10,
-           kDegrees, nullptr);
-    plainFlag("PolarUseRandom", "Common.UseRandom", "Use randomization", true);
-    number("LenseZDistance", "Common.ZDistance", 0, "Z axis distance", 0, 0, 10000, 1, "px",
-           nullptr);
-    number("LenseRadius1", "Common.Radius", 0, "Radius", 0, 0, 10000, 1, "px", nullptr);
-    number("ZWaveFrequency", nullptr, 20047, "Frequency", 100, 0, 10000, 10, "%", nullptr);
-    number("ZWavePhase", "Common.Phase", 0, "Phase", 100, 0, 3600, 10, kDegrees, nullptr);
-    number("ZDropMinRadius", "Common.MinRadius", 0, "Min radius", 20, 0, 10000, 1, "px", nullptr);
-    number("ZDropMaxRadius", "Common.MaxRadius", 0, "Max radius", 0, 0, 10000, 1, "px", nullptr);
-    CBaseParameter* distance = number("ZDropMaxWaveDistance", "DistortEffect.MaxWaveDistance", 0,
-                                      "Max wave distance", 57, 1, 10000, 10, "px", nullptr);
-    number("ZDropWaveDistanceDelta", nullptr, 28811, "Delta value", 500, 0, 1000, 10, "%",
-           distance);
-    CBaseParameter* width = number("ZDropMaxWaveWidth", "DistortEffect.MaxWaveWidth", 0,
-                                   "Max wave width", 400, 1, 10000, 10, "px", nullptr);
-    number("ZDropWaveWidthDelta", nullptr, 28811, "Delta value", 1000, 0, 1000, 10, "%", width);
-    number("ZDropDistortion", "Distortion.Distortion", 0, "Distortion", 40, 1, 10000, 10, nullptr,
-           nullptr);
-    number("CirlceStartAngle", "Angles.Angle", 0, "Angle", 0, 0, 3600, 10, kDegrees, nullptr);
-    flag("CircleLoop", "DistortEffect.Loop", 0, "Reflect image", true);
-    auto coordinates = [&](int index, const char* textKey, const char* caption) {
-        const std::string key = "Distort_CoordType" + std::to_string(index);
-        CParameterEnum* coord = enumeration(cat, key.c_str(), textKey, 0, caption, 0);
-        coord->AddItemByKey("Common.CoordType1", 0)->AddItemByKey("Common.CoordType3", 10);
-        coord->SetState(kStateExpanded, true);
-        const std::string bindKey = "Distort_BindTo" + std::to_string(index);
-        CParameterEnum* bind =
-            enumeration(coord, bindKey.c_str(), "Common.BindCoordTo", 0, "Binding with point", -1);
-        bind->SetFlags(256);
-        return coord;
-    };
-    CParameterEnum* inner = coordinates(0, "DistortEffect.BindCoordStart", "Inner coordinate type");
-    number("CircleIRadius", "DistortEffect.InnerR", 0, "Circle inner radius", 3000, 0, 100000, 100,
-           "%", inner);
-    number("CircleSectorStart", "DistortEffect.SectorStart", 0, "Sector start anlge", 0, 0, 3600,
-           10, kDegrees, inner);
-    CParameterEnum* outer = coordinates(1, "DistortEffect.BindCoordEnd", "Outer coordinate type");
-    number("CircleORadius", "DistortEffect.OuterR", 0, "Circle outer radius", 6500, 0, 100000, 100,
-           "%", outer);
-    number("CircleSectorEnd", "DistortEffect.SectorEnd", 0, "Sector end anlge", 3600, 0, 3600, 10,
-           kDegrees, outer);
-    button(cat, "ShowCircleR", "DistortEffect.ShowRadius", 0, "Show radiuses", 1);
-    button(cat, "ShowCircleA", "DistortEffect.ShowAngles", 0, "Show angles", 0);
-    flag("Dynamic", nullptr, 26462, "Dynamic", false);
-    button(cat, "GenerateMap", nullptr, 28815, "Generate another map", -1);
-    CParameterEnum* mode = enumeration(cat, "Mode", nullptr, 20327, "Interpolation mode", 2);
-    mode->AddItemById(26072, 1)->AddItemById(26073, 2)->AddItemById(26074, 4);
-    plainFlag("UseAntiAliasing", "DistortEffect.Antialiasing", "Antialiasing", true);
-    FindParameter("UseAntiAliasing")->SetTextsById(26089);
-    CParameterEnum* centre = coordinates(2, "Common.CenterCoordTypes", "Center coordinate type");
-    qc::effects::geometry::AddRelativeCentreParameters(*this, centre);
-    button(centre, "ShowCenter", nullptr, 20304, "Show center", 1);
+    DeclareEffect(kDistort);
 }
 
 CDistortEffect::~CDistortEffect() {
@@ -281,84 +289,15 @@ bool CDistortEffect::Settings::Random() const {
 }
 
 CDistortEffect::Settings CDistortEffect::Evaluate(int t) const {
-    Settings s;
-    const int n = GetDuration();
-    auto value = [&](const char* key, double fallback) {
-        const CBaseParameter* p = FindParameter(key);
-        return p ? GetLongParamValueAt(p, t, n) : fallback;
-    };
-    auto on = [&](const char* key, bool fallback) {
-        const CBaseParameter* p = FindParameter(key);
-        if (!p)
-            return fallback;
-        if (dynamic_cast<const CParameterComplexBool*>(p))
-            return GetIntParamValueAt(p, t, n) != 0;
-        return FirstKey(p) != 0;
-    };
-    auto real = [&](const char* key, double fallback) {
-        const CBaseParameter* p = FindParameter(key);
-        return p ? GetDoubleParamValueAt(p, t, n) : fallback;
-    };
-    s.storedType = FirstKey(FindParameter("Type"), -1);
+    Settings s = EvaluateDeclared<Settings>(kDistort, t);
     s.type = WarpOf(s.storedType);
-    s.mode = FirstKey(FindParameter("Mode"), 2);
     if (s.mode != 1 && s.mode != 2 && s.mode != 4)
         s.mode = 2;
-    s.antiAliasing = on("UseAntiAliasing", true);
-    s.dynamic = on("Dynamic", false);
-    s.angleChoice = FirstKey(FindParameter("Angle"));
-    s.cellSize = value("CellSize", 16);
-    s.swirlAngle = value("SwirlAngle", 3);
-    s.swirlZoom = value("SwirlZoom", 0);
-    s.twirlAngle = value("TwirlAngle", 30);
-    s.twirlZoom = value("TwirlZoom", 0);
-    s.twirlSquare = on("TwirlSquare", false);
-    s.fishRadius = value("FishEyeRadius", 10000);
-    s.fishDistortion = value("FishEyeDistortion", 100);
-    s.fishDistortionX = value("FishEyeDistortionX", 100);
-    s.fishDistortionY = value("FishEyeDistortionY", 100);
-    s.whirlAngle = value("WhirpoolAngle", 30);
-    s.whirlCoef = value("WhirpoolCoef", 0);
-    s.explodeShift = value("ExplodeShift", 10);
-    s.waveFrequency = value("WaveFrequency", 100);
-    s.waveAmplitude = value("WaveAmplitude", 100);
-    s.wavePhase = value("WavePhase", 0);
-    s.waveAngle = value("WaveAngle", 0);
-    s.polarStart = value("PolarStartAngle", 0);
-    s.polarMaxRadius = value("PolarMaxRadius", 0);
-    s.polarCW = value("PolarAngleDeltaCW", 100);
-    s.polarCCW = value("PolarAngleDeltaCCW", 200);
-    s.polarWidth = value("PolarWidth", 100);
-    s.polarOneAngle = on("PolarOneAngle", false);
-    s.polarRandom = on("PolarUseRandom", true);
-    s.lensDistance = value("LenseZDistance", 0);
-    s.lensRadius = value("LenseRadius1", 0);
-    s.zWaveFrequency = value("ZWaveFrequency", 100);
-    s.zWavePhase = value("ZWavePhase", 100);
-    s.zDropMin = value("ZDropMinRadius", 20);
-    s.zDropMax = value("ZDropMaxRadius", 0);
-    s.zDropDistance = value("ZDropMaxWaveDistance", 57);
-    s.zDropDistanceDelta = value("ZDropWaveDistanceDelta", 500);
-    s.zDropWidth = value("ZDropMaxWaveWidth", 400);
-    s.zDropWidthDelta = value("ZDropWaveWidthDelta", 1000);
-    s.zDropDistortion = value("ZDropDistortion", 40);
-    s.circleStart = value("CirlceStartAngle", 0);
-    s.circleLoop = on("CircleLoop", true);
-    s.circleInner = value("CircleIRadius", 3000);
-    s.circleOuter = value("CircleORadius", 6500);
-    s.sectorStart = value("CircleSectorStart", 0);
-    s.sectorEnd = value("CircleSectorEnd", 3600);
-    for (int i = 0; i < 3; ++i) {
-        s.coordType[i] = FirstKey(FindParameter("Distort_CoordType" + std::to_string(i)));
-        s.bindTo[i] = FirstKey(FindParameter("Distort_BindTo" + std::to_string(i)), -1);
-    }
-    s.centerX = real("CenterX", 50);
-    s.centerY = real("CenterY", 50);
     return s;
 }
 
 std::optional<CPointD> CDistortEffect::BoundPoint(int index) const {
-    const int target = FirstKey(FindParameter("Distort_BindTo" + std::to_string(index)), -1);
+    const int target = FirstKey(Declared(*kBindings[index]), -1);
     if (target < 0)
         return std::nullopt;
     return GetBoundTrackingPoint(const_cast<CDistortEffect*>(this), target);
@@ -448,7 +387,7 @@ void CDistortEffect::Copy(const CDiagramEntity* source, int flags) {
 
 std::map<std::string, bool> CDistortEffect::RowsHidden() const {
     std::map<std::string, bool> hidden;
-    const int type = FirstKey(FindParameter("Type"), -1);
+    const int type = FirstKey(Declared(kType), -1);
     auto set = [&](const char* key, bool value) {
         if (FindParameter(key))
             hidden[key] = value;
@@ -481,7 +420,7 @@ std::map<std::string, bool> CDistortEffect::RowsHidden() const {
         for (const char* key : g.keys)
             set(key, type != g.type);
     // The polar ring rows.
-    const bool rings = type == 10 && !FirstKey(FindParameter("PolarOneAngle"));
+    const bool rings = type == 10 && !FirstKey(Declared(Row("PolarOneAngle")));
     set("PolarWidth", !rings);
     set("PolarAngleDeltaCCW", !rings);
     // The random rows.
@@ -490,9 +429,7 @@ std::map<std::string, bool> CDistortEffect::RowsHidden() const {
     set("Dynamic", !random);
     set("GenerateMap", !random || s.dynamic);
     // The binding rows.
-    auto bound = [&](int i) {
-        return FirstKey(FindParameter("Distort_CoordType" + std::to_string(i))) == 10;
-    };
+    auto bound = [&](int i) { return FirstKey(Declared(*kCoordinates[i])) == 10; };
     const bool centre = HasCentre(type);
     set("Distort_CoordType2", !centre);
     set("Distort_BindTo2", !(centre && bound(2)));
@@ -520,7 +457,7 @@ void CDistortEffect::UpdateRows() {
     for (int i = 0; i < 3; ++i) {
         const std::string key = "Distort_BindTo" + std::to_string(i);
         const auto it = hidden.find(key);
-        auto* bind = dynamic_cast<CParameterEnum*>(FindParameter(key));
+        auto* bind = dynamic_cast<CParameterEnum*>(Declared(*kBindings[i]));
         if (bind && it != hidden.end() && !it->second) {
             FillBindTargetEnum(GetContainer(), bind, false);
             if (bind->GetGridItem())
@@ -533,9 +470,9 @@ void CDistortEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
     UpdateRows();
     // The position buttons of the centre rows.
-    if (CBaseParameter* x = FindParameter("CenterX"); x && x->GetGridItem())
+    if (CBaseParameter* x = Declared(kCenterX); x && x->GetGridItem())
         AddParamInplaceButton(x, 1003, 20302, 116);
-    if (CBaseParameter* y = FindParameter("CenterY"); y && y->GetGridItem())
+    if (CBaseParameter* y = Declared(kCenterY); y && y->GetGridItem())
         AddParamInplaceButton(y, 1004, 20303, 116);
 }
 
@@ -553,18 +490,18 @@ bool CDistortEffect::OnPropertyChanged(CBaseParameter* item) {
     if (!item)
         return result;
     const std::string& key = item->GetKeyName();
-    if (key == "ShowCenter") {
+    if (item == Declared(kShowCenter)) {
         item->SetChecked(item->GetChecked() ? 0 : 1);
     } else if (key == "Type" || key.starts_with("Distort_CoordType") || key == "PolarOneAngle" ||
                key == "PolarUseRandom" || key == "Dynamic") {
         UpdateRows();
-    } else if (key == "GenerateMap") {
+    } else if (item == Declared(kGenerateMap)) {
         m_Seed = qc::pixel::TickCountMs();
         InvalidateCache();
-    } else if (key == "ShowCircleR") {
-        ToggleShow(item, FindParameter("ShowCircleA"));
-    } else if (key == "ShowCircleA") {
-        ToggleShow(item, FindParameter("ShowCircleR"));
+    } else if (item == Declared(kShowCircleR)) {
+        ToggleShow(item, Declared(kShowCircleA));
+    } else if (item == Declared(kShowCircleA)) {
+        ToggleShow(item, Declared(kShowCircleR));
     }
     return result;
 }
@@ -612,19 +549,28 @@ void CDistortEffect::DrawAdjustments(CBufferedImage& source) {
     }
     const std::uint32_t seed = s.dynamic ? qc::pixel::TickCountMs() : m_Seed;
     m_Last.seed = seed;
-    if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL &&
-        DrawGpu(source, s, z, g, circle, seed, cell, offset)) {
-        m_Last.gpu = true;
-        own.SetOpaque(false);
-        return;
-    }
-    if (!DrawCpu(source, s, z, g, circle, seed, cell, offset))
+    const auto drawn = qc::effects::DrawAdjustment(
+        *this, source,
+        {.className = "CDistortEffect",
+         .glName = "CDistortEffect effect",
+         .gl = [&](CBufferedImage&, std::int32_t, std::int32_t) -> std::int32_t {
+             const std::int32_t r = DrawGpu(source, s, z, g, circle, seed, cell, offset);
+             m_Last.gpu = r == 0;
+             return r;
+         },
+         .cpuOrNothing =
+             [&](const int*, qc::pixel::EffectKernelParams&) {
+                 return DrawCpu(source, s, z, g, circle, seed, cell, offset);
+             },
+         .clearTarget = true,
+         .opaque = 0});
+    if (!qc::effects::DrewFrame(drawn))
         result = input;
 }
 
-bool CDistortEffect::DrawGpu(CBufferedImage& source, const Settings& s, double z, CPointD g,
-                             const CircleGeometry& circle, std::uint32_t seed, int cell,
-                             CPointD offset) {
+std::int32_t CDistortEffect::DrawGpu(CBufferedImage& source, const Settings& s, double z, CPointD g,
+                                     const CircleGeometry& circle, std::uint32_t seed, int cell,
+                                     CPointD offset) {
     const int W = Result().Width >> 12, H = Result().Height >> 12;
     const int Ws = source.Width(), Hs = source.Height();
     const double zp = z == 0 ? 1 : z;
@@ -644,7 +590,7 @@ bool CDistortEffect::DrawGpu(CBufferedImage& source, const Settings& s, double z
         const double radius = float(std::min(W, H)) * 0.5f * float(s.fishRadius / 10000);
         const double d = s.fishDistortion / 100;
         if (!(radius != 0))
-            return false; // the CPU path draws nothing either
+            return qc::effects::kNoRunningDevice; // the CPU path draws nothing either
         vec[3] = float(std::clamp(g.x, 0.0, double(W)));
         vec[4] = float(std::clamp(g.y, 0.0, double(H)));
         vec[5] = float(radius);
@@ -754,7 +700,8 @@ bool CDistortEffect::DrawGpu(CBufferedImage& source, const Settings& s, double z
         const float delta = float(s.zDropDistance * z / 10);
         const float count = delta > 0 ? std::trunc((M - m) / delta) : 0;
         if (!(count >= 1))
-            return false; // no ring fits: the CPU path leaves the picture as it is
+            // No ring fits: the CPU path leaves the picture as it is.
+            return qc::effects::kNoRunningDevice;
         const float reachable = std::min(count, std::max(1.0f, (reach - m) / delta + 2));
         const float omega = float(s.zDropWidth * z / 10);
         vec[3] = delta - float((1 - s.zDropDistanceDelta / 1000) * delta);
@@ -794,7 +741,7 @@ bool CDistortEffect::DrawGpu(CBufferedImage& source, const Settings& s, double z
         break;
     }
     default:
-        return false;
+        return qc::effects::kNoRunningDevice;
     }
     const auto program = std::find_if(kPrograms.begin(), kPrograms.end(),
                                       [&](const Program& p) { return p.type == s.type; });
@@ -813,12 +760,7 @@ bool CDistortEffect::DrawGpu(CBufferedImage& source, const Settings& s, double z
     pass.linearFilter = s.type != 1 && s.mode != 1;
     // The remaining values every program reads: the source size and the anti-aliasing switch.
     pass.vectors = {{"v2SrcSize", float(Ws), float(Hs), 0, 2}};
-    const std::int32_t r = qc::effects::RunShaderPass(pass, source, GetBufferedImage(), W, H);
-    if (r == 0)
-        return true;
-    if (r != qc::effects::kNoRunningDevice)
-        QC_LOG_ERROR("CDistortEffect effect opengl version fail: %i", r);
-    return false;
+    return qc::effects::RunShaderPass(pass, source, GetBufferedImage(), W, H);
 }
 
 bool CDistortEffect::DrawCpu(CBufferedImage& source, const Settings& s, double z, CPointD g,
@@ -826,11 +768,6 @@ bool CDistortEffect::DrawCpu(CBufferedImage& source, const Settings& s, double z
                              CPointD offset) {
     CBufferedImage& own = GetBufferedImage();
     const int W = Result().Width >> 12, H = Result().Height >> 12;
-    int threads = 0;
-    if (!qc::effects::geometry::PrepareCpuTarget(*this, "CDistortEffect", source, W, H, true,
-                                                 &threads))
-        return false;
-    own.SetOpaque(false);
     if (!own.GetBits() || own.Width() != W || own.Height() != H)
         return false;
     const std::uint8_t* from = source.GetBits();
@@ -996,15 +933,15 @@ CDistortEffect::HandleSet CDistortEffect::Handles(const CRectD& r, double zoom) 
     HandleSet h;
     const Settings s = Evaluate(qc::effects::geometry::CursorFrame(*this));
     h.c = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    const CBaseParameter* show = FindParameter("ShowCenter");
+    const CBaseParameter* show = Declared(kShowCenter);
     if (HasCentre(s.type) && s.coordType[2] == 0 && show && show->GetChecked() &&
-        FindParameter("CenterX") && FindParameter("CenterY"))
+        Declared(kCenterX) && Declared(kCenterY))
         h.centre = CPointD{r.left + s.centerX / 100 * (r.right - r.left),
                            r.top + s.centerY / 100 * (r.bottom - r.top)};
     if (s.type != 14)
         return h;
-    const CBaseParameter* showR = FindParameter("ShowCircleR");
-    const CBaseParameter* showA = FindParameter("ShowCircleA");
+    const CBaseParameter* showR = Declared(kShowCircleR);
+    const CBaseParameter* showA = Declared(kShowCircleA);
     const bool radii = showR && showR->GetChecked(), angles = showA && showA->GetChecked();
     const double D = ReferenceLength() * zoom;
     h.rin = s.circleInner / 10000 * D;
@@ -1121,8 +1058,8 @@ void CDistortEffect::BeginHandleDrag(int hitCode) {
 
 void CDistortEffect::DragHandleTo(int hitCode, double x, double y) {
     if (hitCode == 1) {
-        CBaseParameter* px = FindParameter("CenterX");
-        CBaseParameter* py = FindParameter("CenterY");
+        CBaseParameter* px = Declared(kCenterX);
+        CBaseParameter* py = Declared(kCenterY);
         if (px && py)
             qc::effects::geometry::DragCentre(*this, px, py, m_DragStart, m_DragStartY, true, x, y);
         return;
@@ -1203,7 +1140,7 @@ void CDistortEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
     std::vector<std::vector<CPointD>> lines, arcs;
     const double zoom = GetZoom();
     const HandleSet h = Handles(rect, zoom);
-    const CBaseParameter* show = FindParameter("ShowCenter");
+    const CBaseParameter* show = Declared(kShowCenter);
     if (HasCentre(s.type) && show && show->GetChecked()) {
         if (s.coordType[2] != 10 && h.centre)
             circles.push_back(round(*h.centre));
@@ -1212,8 +1149,8 @@ void CDistortEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
                 squares.push_back(square(*p));
     }
     if (s.type == 14) {
-        const CBaseParameter* showR = FindParameter("ShowCircleR");
-        const CBaseParameter* showA = FindParameter("ShowCircleA");
+        const CBaseParameter* showR = Declared(kShowCircleR);
+        const CBaseParameter* showA = Declared(kShowCircleA);
         const bool radii = showR && showR->GetChecked(), angles = showA && showA->GetChecked();
         for (int i = 0; i < 2; ++i) {
             if (s.coordType[i] != 10 || !(radii || angles))
@@ -1258,15 +1195,14 @@ void CDistortEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
 std::vector<std::int32_t> CDistortEffect::GetSubSelection(bool want) const {
     if (!want)
         return {};
-    return {FirstKey(FindParameter("Distort_BindTo0"), -1),
-            FirstKey(FindParameter("Distort_BindTo1"), -1),
-            FirstKey(FindParameter("Distort_BindTo2"), -1)};
+    return {FirstKey(Declared(*kBindings[0]), -1), FirstKey(Declared(*kBindings[1]), -1),
+            FirstKey(Declared(*kBindings[2]), -1)};
 }
 
 void CDistortEffect::SetSubSelection(const std::vector<std::int32_t>& ids, bool apply) {
     if (!apply)
         return;
     for (int i = 0; i < 3; ++i)
-        if (CBaseParameter* p = FindParameter("Distort_BindTo" + std::to_string(i)))
+        if (CBaseParameter* p = Declared(*kBindings[i]))
             p->SetKeyValue(0, ids.size() < 3 ? std::int32_t(-1) : ids[size_t(i)]);
 }

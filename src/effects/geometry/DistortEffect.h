@@ -129,8 +129,11 @@ private:
     CPointD Centre(const Settings& s, double zoom, const PreparedPicture& input,
                    std::optional<CPointD>* bound) const;
     void UpdateRows();
-    bool DrawGpu(CBufferedImage& source, const Settings& s, double zoom, CPointD g,
-                 const CircleGeometry& circle, std::uint32_t seed, int cell, CPointD offset);
+    // The frame's program on the GL device into the own image (RunShaderPass's answer).
+    std::int32_t DrawGpu(CBufferedImage& source, const Settings& s, double zoom, CPointD g,
+                         const CircleGeometry& circle, std::uint32_t seed, int cell,
+                         CPointD offset);
+    // The warp on the CPU into the prepared, cleared own image (false: nothing drawn).
     bool DrawCpu(CBufferedImage& source, const Settings& s, double zoom, CPointD g,
                  const CircleGeometry& circle, std::uint32_t seed, int cell, CPointD offset);
     void ToggleShow(CBaseParameter* pressed, CBaseParameter* other);

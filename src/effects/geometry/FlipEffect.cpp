@@ -4,26 +4,10 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
-#include "effects/base/ColorEffectHelpers.h"
-#include "effects/base/ShaderPass.h"
-#include "effects/geometry/CropEffect.h"
-#include "effects/geometry/DistortEffect.h"
-#include "effects/geometry/GeometryDraw.h"
-#include "effects/geometry/LensDistortionEffect.h"
-#include "effects/geometry/MirrorEffect.h"
-#include "effects/geometry/PerspEffect.h"
-#include "effects/geometry/ResampleEffect.h"
-#include "effects/geometry/RotateEffect.h"
-#include "effects/geometry/ShiftEffect.h"
-#include "effects/geometry/SkewEffect.h"
-#include "effects/geometry/SourceViewEffects.h"
-#include "effects/geometry/ZoomEffect.h"
-#include "model/objectbase/ObjectFactory.h"
-#include "model/objectbase/ObjectRendering.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "model/params/EffectHelpers.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
-#include "platform/win/Log.h"
 
 namespace {
 
@@ -112,46 +96,18 @@ bool CFlipEffect::GetTransformedOutline(double zoom, CRectD* rect, std::vector<C
 }
 
 void CFlipEffect::DrawAdjustments(CBufferedImage& source) {
-    const PreparedPicture& result = Result();
-    const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
-    CBufferedImage& own = GetBufferedImage();
-    if (width <= 0 || height <= 0) {
-        own.Release();
-        return;
-    }
-    auto& kernel = KernelContext();
     const int direction = Direction();
-    const std::int32_t mode = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
-    if (mode == kProcessingOpenGL) {
-        qc::effects::ShaderPass pass =
-            qc::effects::color::Pass(1014, "GL_SHADER_FLIP", &m_ShaderText, kernel);
-        pass.ints = {{"iMode", direction}};
-        if (qc::effects::DrawShaderPass(pass, source, own, width, height, "Flip")) {
-            own.SetOpaque(source.IsOpaque());
-            return;
-        }
-    }
-    int threads = 0;
-    if (!qc::effects::geometry::PrepareCpuDraw(*this, "CFlipEffect", source, width, height,
-                                               &threads)) {
-        return;
-    }
-    qc::pixel::CEffectsDrawHelper::TransformFlip(&threads, kernel, direction);
-    own.SetOpaque(source.IsOpaque());
-}
-
-void RegisterGeometryEffectClasses(CObjectFactory& factory) {
-    factory.Register(1300, [] { return static_cast<CBaseObject*>(new CFlipEffect()); });
-    factory.Register(1304, [] { return static_cast<CBaseObject*>(new CRotateEffect()); });
-    factory.Register(1305, [] { return static_cast<CBaseObject*>(new CResampleEffect()); });
-    factory.Register(1303, [] { return static_cast<CBaseObject*>(new CShiftEffect()); });
-    factory.Register(1307, [] { return static_cast<CBaseObject*>(new CMirrorEffect()); });
-    factory.Register(1301, [] { return static_cast<CBaseObject*>(new CPerspectiveEffect()); });
-    factory.Register(1302, [] { return static_cast<CBaseObject*>(new CSkewEffect()); });
-    factory.Register(1306, [] { return static_cast<CBaseObject*>(new CZoomEffect()); });
-    factory.Register(1310, [] { return static_cast<CBaseObject*>(new CCropEffect()); });
-    factory.Register(1311, [] { return static_cast<CBaseObject*>(new CDistortEffect()); });
-    factory.Register(1312, [] { return static_cast<CBaseObject*>(new CLensDistortionEffect()); });
-    factory.Register(1308, [] { return static_cast<CBaseObject*>(new CVideo360Effect()); });
-    factory.Register(1309, [] { return static_cast<CBaseObject*>(new CVideo3DEffect()); });
+    qc::effects::ShaderPass pass =
+        qc::effects::EffectPass(*this, 1014, "GL_SHADER_FLIP", &m_ShaderText);
+    pass.ints = {{"iMode", direction}};
+    (void)qc::effects::DrawAdjustment(
+        *this, source,
+        {.className = "CFlipEffect",
+         .glName = "Flip effect",
+         .pass = &pass,
+         .cpu =
+             [direction](const int* threads, qc::pixel::EffectKernelParams& kernel) {
+                 qc::pixel::CEffectsDrawHelper::TransformFlip(threads, kernel, direction);
+             },
+         .sameSize = true});
 }

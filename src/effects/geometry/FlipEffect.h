@@ -11,8 +11,6 @@
 #include "effects/base/VisualEffect.h"
 #include "model/objectbase/EffectMember.h"
 
-class CObjectFactory;
-
 class CFlipEffect : public CEffectMember<CFlipEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CFlipEffect";
@@ -36,7 +34,3 @@ public:
 private:
     std::string m_ShaderText;
 };
-
-// Registers the geometric effects (flip 1300, skew 1302, shift 1303, rotate 1304, resample 1305,
-// zoom 1306, mirror 1307).
-void RegisterGeometryEffectClasses(CObjectFactory& factory);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/geometry/GeometryRegistration.h"
 #include "effects/geometry/GeometryTestSupport.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <tuple>
 
 #include <epoxy/gl.h>
 
@@ -12,63 +11,12 @@
 #include "gl/device/OpenGL.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
-#include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "pixel/image/BufferedImage.h"
-#include "pixel/kernels/EffectsDrawHelper.h"
 #include "platform/win/Log.h"
 
 namespace qc::effects::geometry {
-
-bool PrepareCpuTarget(CAdjustmentsEffect& effect, const char* className, CBufferedImage& source,
-                      std::int32_t width, std::int32_t height, bool zeroFill, int* threads) {
-    CBufferedImage& own = effect.GetBufferedImage();
-    if (!own.CreateIfNeeded(width, height, 32, zeroFill)) {
-        QC_LOG_ERROR("%s Image allocation fail", className);
-        own.Release();
-        return false;
-    }
-    std::uint8_t* from = source.GetBits();
-    std::uint8_t* to = own.GetBits();
-    if (!from || !to || source.Width() <= 0 || source.Height() <= 0) {
-        own.Release();
-        return false;
-    }
-    auto& kernel = effect.KernelContext();
-    qc::pixel::InitSourceImageView(kernel, from, source.Stride(), source.Width(), source.Height(),
-                                   1);
-    qc::pixel::InitTargetImageView(kernel, to, own.Stride(), own.Width(), own.Height(), 1);
-    *threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
-    return true;
-}
-
-bool PrepareCpuDraw(CAdjustmentsEffect& effect, const char* className, CBufferedImage& source,
-                    std::int32_t width, std::int32_t height, int* threads) {
-    if (!PrepareCpuTarget(effect, className, source, width, height, false, threads))
-        return false;
-    if (source.Width() != width || source.Height() != height) {
-        effect.GetBufferedImage().Release();
-        return false;
-    }
-    return true;
-}
-
-void AddRelativeCentreParameters(CBaseObject& effect, CBaseParameter* parent) {
-    for (auto [key, id, caption] :
-         {std::tuple{"CenterX", 26517, "Center X"}, std::tuple{"CenterY", 26518, "Center Y"}}) {
-        auto c = std::make_unique<CParameterComplexDouble>(parent, 50.0, key, caption);
-        c->SetRange(-10000.0, 10000.0);
-        c->SetDisplayDivider(100);
-        c->SetDividerAndStepRatio(1000, 0.1);
-        c->SetTextsById(id);
-        c->SetUnit("%");
-        c->SetValueTypeName("Common.CoordType1");
-        c->SetLevel(0);
-        c->SetEditFlags(7);
-        effect.InsertParameter(int(effect.GetParameters().size()), std::move(c));
-    }
-}
 
 int GetEffectHitCode(CBaseVisualEffect& effect, POINT point, const RECT& rect) {
     const CRectD r{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};

@@ -1,6 +1,6 @@
 #pragma once
-// What the geometric effects share when they draw on the CPU: the own image at the draw size and
-// the kernel context's views over it and the incoming picture.
+// What the geometric effects share besides their draw (which is DrawAdjustment's): centre
+// handles, drags at the cursor frame, the position menu and the bordered GL source.
 
 #include <cstdint>
 
@@ -14,22 +14,8 @@ struct openglFrameBuffer;
 
 namespace qc::effects::geometry {
 
-// Creates the own image (32 bits, not cleared) and points the kernel's source and target views at
-// the pictures. On an allocation failure logs "<className> Image allocation fail"; on any failure
-// the own image is released and false answered. threads gets the kernels' stripe switch.
-bool PrepareCpuDraw(CAdjustmentsEffect& effect, const char* className, CBufferedImage& source,
-                    std::int32_t width, std::int32_t height, int* threads);
-
-// The same for a target of its own size (zero-filled when asked); the source only needs pixels.
-bool PrepareCpuTarget(CAdjustmentsEffect& effect, const char* className, CBufferedImage& source,
-                      std::int32_t width, std::int32_t height, bool zeroFill, int* threads);
-
 // The effect-local frame of the editor's cursor (0 outside the effect).
 int CursorFrame(const CBaseObject& effect);
-
-// The key-framed pair "CenterX"/"CenterY" (50 % each) under the parent: a centre in percent of the
-// effect's rectangle.
-void AddRelativeCentreParameters(CBaseObject& effect, CBaseParameter* parent);
 
 // The hit test of an effect with canvas handles: 10 on a handle, else 0.
 int GetEffectHitCode(CBaseVisualEffect& effect, POINT point, const RECT& rect);

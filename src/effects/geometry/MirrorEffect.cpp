@@ -5,15 +5,11 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
-#include "effects/base/ColorEffectHelpers.h"
-#include "effects/base/ShaderPass.h"
-#include "effects/geometry/GeometryDraw.h"
-#include "model/objectbase/ObjectRendering.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexLong.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
-#include "platform/win/Log.h"
 
 namespace {
 
@@ -75,50 +71,40 @@ int CMirrorEffect::BandSize(int extent, double level) {
 void CMirrorEffect::DrawAdjustments(CBufferedImage& source) {
     const PreparedPicture& result = Result();
     const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
-    CBufferedImage& own = GetBufferedImage();
-    if (width <= 0 || height <= 0) {
-        own.Release();
-        return;
-    }
-    auto& kernel = KernelContext();
     const MirrorValues v = EvaluateDeclared<MirrorValues>(kMirror, CurrentFrame());
     const double level = v.level;
     std::int32_t type = v.type;
     if (type < 8100 || type > 8103)
         type = 8100;
     const bool columns = type >= 8102;
-    const std::int32_t mode = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
-    if (mode == kProcessingOpenGL) {
-        const int size = columns ? width : height;
-        const int d = BandSize(size, level);
-        qc::effects::ShaderPass pass =
-            d == 0 ? qc::effects::color::Pass(1055, "GL_SHADER_PASSTHROUGH", &m_CopyText, kernel)
-                   : qc::effects::color::Pass(1058, "GL_SHADER_MIRROR", &m_ShaderText, kernel);
-        if (d != 0) {
-            const bool nearZero = type == 8100 || type == 8102;
-            const float pos = float(nearZero ? d : size - d - 1);
-            const float s = float(size - d - 1) / float(d);
-            const float other = float(BandSize(columns ? height : width, level));
-            const qc::effects::ShaderVector active{"", 1, pos, s}, idle{"", 0, 1, 1};
-            qc::effects::ShaderVector h = columns ? active : idle, v = columns ? idle : active;
-            h.name = "v3ParamsH";
-            v.name = "v3ParamsV";
-            pass.vectors = {
-                h,
-                v,
-                {"v3Size", float(width - 1), float(height - 1), float(kernel.opacity)},
-                {"v3Mirror", columns ? pos : other, columns ? other : pos, nearZero ? 1.f : 0.f}};
-        }
-        if (qc::effects::DrawShaderPass(pass, source, own, width, height, "Mirror")) {
-            own.SetOpaque(source.IsOpaque());
-            return;
-        }
+    const int size = columns ? width : height;
+    const int d = BandSize(size, level);
+    qc::effects::ShaderPass pass =
+        d == 0 ? qc::effects::EffectPass(*this, 1055, "GL_SHADER_PASSTHROUGH", &m_CopyText)
+               : qc::effects::EffectPass(*this, 1058, "GL_SHADER_MIRROR", &m_ShaderText);
+    if (d != 0) {
+        const bool nearZero = type == 8100 || type == 8102;
+        const float pos = float(nearZero ? d : size - d - 1);
+        const float s = float(size - d - 1) / float(d);
+        const float other = float(BandSize(columns ? height : width, level));
+        const qc::effects::ShaderVector active{"", 1, pos, s}, idle{"", 0, 1, 1};
+        qc::effects::ShaderVector h = columns ? active : idle, v = columns ? idle : active;
+        h.name = "v3ParamsH";
+        v.name = "v3ParamsV";
+        pass.vectors = {
+            h,
+            v,
+            {"v3Size", float(width - 1), float(height - 1), pass.alpha},
+            {"v3Mirror", columns ? pos : other, columns ? other : pos, nearZero ? 1.f : 0.f}};
     }
-    int threads = 0;
-    if (!qc::effects::geometry::PrepareCpuDraw(*this, "CMirrorEffect", source, width, height,
-                                               &threads)) {
-        return;
-    }
-    qc::pixel::CEffectsDrawHelper::TransformMirror(&threads, kernel, level, type);
-    own.SetOpaque(source.IsOpaque());
+    (void)qc::effects::DrawAdjustment(
+        *this, source,
+        {.className = "CMirrorEffect",
+         .glName = "Mirror effect",
+         .pass = &pass,
+         .cpu =
+             [level, type](const int* threads, qc::pixel::EffectKernelParams& kernel) {
+                 qc::pixel::CEffectsDrawHelper::TransformMirror(threads, kernel, level, type);
+             },
+         .sameSize = true});
 }

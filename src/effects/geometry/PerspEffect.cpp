@@ -22,8 +22,9 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/base/CanvasMarkers.h"
-#include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/EffectRows.h"
 #include "effects/base/ShaderPass.h"
 #include "gl/device/GLTypes.h"
 #include "model/container/ObjectsContainer.h"
@@ -44,6 +45,63 @@ const FMTID kLegacySection = {
     0x23633FF9, 0xAC30, 0x4616, {0xA5, 0xE9, 0x52, 0xFC, 0xF8, 0x88, 0x2B, 0xED}};
 constexpr int kCorners = 4;
 constexpr int kPointsMode = 101;
+
+using namespace qc::params;
+
+struct PerspValues {
+    double angle = 30;
+    int mode = 0, kind = 0, replicate = 0, interpolation = 2, antialiasing = 1;
+    int corners[4] = {-1, -1, -1, -1};
+};
+constexpr ParamChoice kModes[] = {ChoiceId(26094, 0), ChoiceId(26095, 1),
+                                  ChoiceKey("Perspective.SP", kPointsMode)};
+constexpr ParamChoice kMappings[] = {
+    ChoiceKey("Perspective.Bilinear", 0), ChoiceKey("Perspective.BilinearUB", 2),
+    ChoiceKey("Perspective.Perspective", 1), ChoiceKey("Perspective.PerspectiveUB", 3)};
+constexpr ParamChoice kReplicates[] = {ChoiceId(28119, 0), ChoiceId(28171, 1), ChoiceId(28172, 2)};
+constexpr ParamChoice kInterpolations[] = {ChoiceId(26072, 1), ChoiceId(26073, 2),
+                                           ChoiceId(26074, 4)};
+constexpr ParamChoice kSwitch[] = {ChoiceId(26283, 0), ChoiceId(26284, 1)};
+// A corner bound to a tracking point (-1: none).
+constexpr ParamDeclaration Corner(const char* key, const char* textKey) {
+    return Choice(key, -1)
+        .TextKey(textKey, "Binding point")
+        .Flags(kParamFlagObjectReference)
+        .Level(0)
+        .Expanded()
+        .Under("Vertical");
+}
+// clang-format off
+constexpr ParamDeclaration kPersp[] = {
+    Category("PerspectiveSettings").Texts(26590, "Perspective effect settings").Expanded(),
+    ProcessingMode(kProcessingAuto),
+    Choice("Vertical", 0).Texts(20300, "Mode").Choices(kModes).Expanded()
+        .Into<&PerspValues::mode>(),
+    Choice("PerspBindMode", 0).TextKey("Perspective.PerspMode", "Perspective mode")
+        .Choices(kMappings).Under("Vertical").Into<&PerspValues::kind>(),
+    Choice("PerspWrapdMode", 0).TextKey("Perspective.Replicate", "Replicate mode")
+        .Choices(kReplicates).Under("Vertical").Into<&PerspValues::replicate>(),
+    Corner("BindPoint0", "Perspective.BindPoint0").Into<&PerspValues::corners, 0>(),
+    Corner("BindPoint1", "Perspective.BindPoint1").Into<&PerspValues::corners, 1>(),
+    Corner("BindPoint2", "Perspective.BindPoint2").Into<&PerspValues::corners, 2>(),
+    Corner("BindPoint3", "Perspective.BindPoint3").Into<&PerspValues::corners, 3>(),
+    Button("AddTrackingPoints", 1).TextKey("Perspective.AddPoints", "Add tracking points")
+        .Under("Vertical"),
+    KeyedReal("Angles", 30.0).Texts(26591, "Perspective angles").Range(-90.0, 90.0)
+        .Unit("\xC2\xB0").DividerRatio(100, 0.1).ShownDivider(1).Edit(7)
+        .Into<&PerspValues::angle>(),
+    Choice("Mode", 2).Texts(20327, "Interpolation").Choices(kInterpolations)
+        .Into<&PerspValues::interpolation>(),
+    Choice("UseAntialiasing", 1).Texts(26089, "Antialiasing").Choices(kSwitch)
+        .Into<&PerspValues::antialiasing>(),
+};
+// clang-format on
+constexpr const ParamDeclaration& kMode = kPersp[2];
+constexpr const ParamDeclaration& kMapping = kPersp[3];
+constexpr const ParamDeclaration* const kCornerRows[] = {&kPersp[5], &kPersp[6], &kPersp[7],
+                                                         &kPersp[8]};
+constexpr const ParamDeclaration& kAddPoints = kPersp[9];
+constexpr const ParamDeclaration& kAngles = kPersp[10];
 
 std::string BindKey(int corner) {
     return "BindPoint" + std::to_string(corner);
@@ -190,63 +248,7 @@ CPerspectiveEffect::CPerspectiveEffect() : CEffectMember(true) {
     AddKindFlags(0x10800000);
     SetClassId(1301);
     SetType(qc::base::GetClassDisplayName(1301, true));
-    auto add = [&](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    auto cat = std::make_unique<CParameterCat>(nullptr, 1, "PerspectiveSettings",
-                                               "Perspective effect settings");
-    cat->SetTextsById(26590);
-    cat->SetState(kStateExpanded, true);
-    CBaseParameter* category = add(std::move(cat));
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    add(std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    auto mode = std::make_unique<CParameterEnum>(category, 0, "Vertical", "Mode");
-    mode->SetTextsById(20300);
-    mode->AddItemById(26094, 0);
-    mode->AddItemById(26095, 1);
-    mode->AddItemByKey("Perspective.SP", kPointsMode);
-    mode->SetState(kStateExpanded, true);
-    CBaseParameter* modeRow = add(std::move(mode));
-    auto bind = std::make_unique<CParameterEnum>(modeRow, 0, "PerspBindMode", "Perspective mode");
-    bind->SetTextsByKey("Perspective.PerspMode");
-    for (auto [key, value] : {std::pair{"Perspective.Bilinear", 0},
-                              {"Perspective.BilinearUB", 2},
-                              {"Perspective.Perspective", 1},
-                              {"Perspective.PerspectiveUB", 3}})
-        bind->AddItemByKey(key, value);
-    add(std::move(bind));
-    auto wrap = std::make_unique<CParameterEnum>(modeRow, 0, "PerspWrapdMode", "Replicate mode");
-    wrap->SetTextsByKey("Perspective.Replicate");
-    wrap->AddItemById(28119, 0);
-    wrap->AddItemById(28171, 1);
-    wrap->AddItemById(28172, 2);
-    add(std::move(wrap));
-    for (int i = 0; i < kCorners; ++i) {
-        const std::string key = BindKey(i);
-        auto point = std::make_unique<CParameterEnum>(modeRow, -1, key.c_str(), "Binding point");
-        point->SetTextsByKey(("Perspective." + key).c_str());
-        point->SetFlags(kParamFlagObjectReference);
-        point->SetLevel(0);
-        point->SetState(kStateExpanded, true);
-        add(std::move(point));
-    }
-    auto button =
-        std::make_unique<CParameterButton>(modeRow, 1, "AddTrackingPoints", "Add tracking points");
-    button->SetTextsByKey("Perspective.AddPoints");
-    add(std::move(button));
-    auto angles =
-        std::make_unique<CParameterComplexDouble>(category, 30.0, "Angles", "Perspective angles");
-    angles->SetTextsById(26591);
-    angles->SetRange(-90.0, 90.0);
-    angles->SetUnit("\xC2\xB0");
-    angles->SetDividerAndStepRatio(100, 0.1);
-    angles->SetDisplayDivider(1);
-    angles->SetEditFlags(7);
-    add(std::move(angles));
-    qc::effects::color::AddEnum(*this, "Mode", 20327, "Interpolation", 2,
-                                {{26072, 1}, {26073, 2}, {26074, 4}});
-    qc::effects::color::AddEnum(*this, "UseAntialiasing", 26089, "Antialiasing", 1,
-                                {{26283, 0}, {26284, 1}});
+    DeclareEffect(kPersp);
 }
 
 bool CPerspectiveEffect::Load(CStorageReader& storage, CLoadContext* context) {
@@ -260,15 +262,15 @@ bool CPerspectiveEffect::Load(CStorageReader& storage, CLoadContext* context) {
     std::int32_t end = 0, vertical = 0;
     section.ReadIntDef("EndAngle", &end, 0);
     section.ReadIntDef("Vertical", &vertical, 0);
-    if (auto* angles = dynamic_cast<CParameterComplexDouble*>(FindParameter("Angles")))
+    if (auto* angles = dynamic_cast<CParameterComplexDouble*>(Declared(kAngles)))
         angles->SetStartEndValues(begin, end);
-    if (CBaseParameter* mode = FindParameter("Vertical"))
+    if (CBaseParameter* mode = Declared(kMode))
         mode->SetKeyValue(0, std::int32_t(vertical != 0 ? 1 : 0));
     return true;
 }
 
 bool CPerspectiveEffect::InAngleMode() const {
-    return FirstKey(FindParameter("Vertical"), 0) <= 100;
+    return FirstKey(Declared(kMode), 0) <= 100;
 }
 
 // ---- binding
@@ -280,7 +282,7 @@ int CPerspectiveEffect::GetBoundCorners(Quad& quad) const {
     int bound = 0;
     auto* self = const_cast<CPerspectiveEffect*>(this);
     for (int i = 0; i < kCorners; ++i) {
-        const int id = FirstKey(FindParameter(BindKey(i)), -1);
+        const int id = FirstKey(Declared(*kCornerRows[i]), -1);
         if (id == -1)
             continue;
         if (const auto p = GetBoundTrackingPoint(self, id)) {
@@ -296,7 +298,7 @@ std::vector<std::int32_t> CPerspectiveEffect::GetSubSelection(bool want) const {
         return {};
     std::vector<std::int32_t> ids;
     for (int i = 0; i < kCorners; ++i)
-        ids.push_back(FirstKey(FindParameter(BindKey(i)), -1));
+        ids.push_back(FirstKey(Declared(*kCornerRows[i]), -1));
     return ids;
 }
 
@@ -304,21 +306,21 @@ void CPerspectiveEffect::SetSubSelection(const std::vector<std::int32_t>& ids, b
     if (!apply)
         return;
     for (std::size_t i = 0; i < ids.size() && i < std::size_t(kCorners); ++i)
-        if (CBaseParameter* p = FindParameter(BindKey(int(i))))
+        if (CBaseParameter* p = Declared(*kCornerRows[i]))
             p->SetKeyValue(0, ids[i]);
 }
 
 void CPerspectiveEffect::FillBindingPointItems() {
     std::int32_t remembered[kCorners];
     for (int i = 0; i < kCorners; ++i)
-        remembered[i] = FirstKey(FindParameter(BindKey(i)), -1);
+        remembered[i] = FirstKey(Declared(*kCornerRows[i]), -1);
     auto keep = [&](CParameterEnum* p, int i) {
         const std::int32_t value = p->HasItemValue(remembered[i]) ? remembered[i] : -1;
         p->SetKeyValue(0, value);
         if (p->GetGridItem())
             p->UpdateGridItem();
     };
-    auto* first = dynamic_cast<CParameterEnum*>(FindParameter(BindKey(0)));
+    auto* first = dynamic_cast<CParameterEnum*>(Declared(*kCornerRows[0]));
     if (!first)
         return;
     FillBindTargetEnum(GetContainer(), first, false);
@@ -326,7 +328,7 @@ void CPerspectiveEffect::FillBindingPointItems() {
         first->FillGridItem();
     keep(first, 0);
     for (int i = 1; i < kCorners; ++i) {
-        auto* p = dynamic_cast<CParameterEnum*>(FindParameter(BindKey(i)));
+        auto* p = dynamic_cast<CParameterEnum*>(Declared(*kCornerRows[i]));
         if (!p)
             continue;
         p->ClearItems();
@@ -346,7 +348,7 @@ bool CPerspectiveEffect::AddPointsButtonHidden(bool hide) const {
 }
 
 void CPerspectiveEffect::UpdateAddPointsButton(bool hide) {
-    Hide(FindParameter("AddTrackingPoints"), AddPointsButtonHidden(hide));
+    Hide(Declared(kAddPoints), AddPointsButtonHidden(hide));
 }
 
 std::map<std::string, bool> CPerspectiveEffect::RowsHidden() const {
@@ -355,7 +357,7 @@ std::map<std::string, bool> CPerspectiveEffect::RowsHidden() const {
         {"Angles", !angles},
         {"UseAntialiasing", !angles},
         {"PerspBindMode", angles},
-        {"PerspWrapdMode", angles || FirstKey(FindParameter("PerspBindMode"), 0) > 1},
+        {"PerspWrapdMode", angles || FirstKey(Declared(kMapping), 0) > 1},
         {"AddTrackingPoints", AddPointsButtonHidden(angles)},
     };
     for (int i = 0; i < kCorners; ++i)
@@ -364,7 +366,7 @@ std::map<std::string, bool> CPerspectiveEffect::RowsHidden() const {
 }
 
 void CPerspectiveEffect::UpdateModeItems() {
-    if (!FindParameter(BindKey(0)))
+    if (!Declared(*kCornerRows[0]))
         return;
     for (const auto& [key, value] : RowsHidden())
         Hide(FindParameter(key), value);
@@ -431,7 +433,7 @@ void CPerspectiveEffect::PostDrawServiceInRect(void* context, const CRectD&) {
     const SIZE marker = GetSelectionMarkerSize();
     std::vector<CRectD> squares;
     for (int i = 0; i < kCorners; ++i) {
-        const int id = FirstKey(FindParameter(BindKey(i)), -1);
+        const int id = FirstKey(Declared(*kCornerRows[i]), -1);
         if (id == -1)
             continue;
         if (const auto p = GetBoundTrackingPoint(this, id)) {
@@ -708,7 +710,7 @@ std::int32_t CPerspectiveEffect::DrawPointsOnDevice(int kind, int interpolation,
         table[9] = replicate != 0 ? 1.0f : 0.0f;
     }
     qc::effects::ShaderPass pass =
-        qc::effects::color::Pass(1101, "GL_SHADER_PERSP_BIND", &m_BindText, KernelContext());
+        qc::effects::EffectPass(*this, 1101, "GL_SHADER_PERSP_BIND", &m_BindText);
     // Pixel centres normalised by the target's size, as the processor samples them.
     pass.vectors = {{"v3SizeS", float(Wt), float(Ht), opacity},
                     {"v3SizeSp1", 0, 0, perspective ? 0.f : 1.f}};
@@ -728,67 +730,86 @@ std::int32_t CPerspectiveEffect::DrawPointsOnDevice(int kind, int interpolation,
 
 // ---- rendering ---------------------------------------------------------------------------------
 
+void CPerspectiveEffect::DrawAngles(CBufferedImage& source, double angle, bool horizontal,
+                                    std::int32_t interpolation, std::int32_t antialiasing) {
+    std::vector<float> table(10, 0.0f);
+    const auto gl = [&](CBufferedImage& target, std::int32_t Wt, std::int32_t Ht) -> std::int32_t {
+        double m[3][3];
+        const int answer = GetAngleTransform(m, Wt, Ht, angle, horizontal);
+        if (answer < 0) {
+            QC_LOG_ERROR("Perspective effect opengl version fail with matrix calc");
+            return qc::effects::kNoRunningDevice;
+        }
+        if (answer == 0) {
+            // The output-to-source mapping: the inverse of the coefficients.
+            const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+            if (det != 0 && std::isfinite(det)) {
+                const double inv[9] = {(m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det,
+                                       (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det,
+                                       (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det,
+                                       (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det,
+                                       (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det,
+                                       (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det,
+                                       (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det,
+                                       (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det,
+                                       (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det};
+                for (int i = 0; i < 9; ++i)
+                    table[std::size_t(i)] = float(inv[i]);
+            }
+        }
+        table[9] = antialiasing == 0 ? 1.0f : 0.0f;
+        qc::effects::ShaderPass pass =
+            answer == 1
+                ? qc::effects::EffectPass(*this, 1055, "GL_SHADER_PASSTHROUGH", &m_CopyText)
+                : qc::effects::EffectPass(*this, 1054, "GL_SHADER_PERSP_TURN", &m_ShaderText);
+        pass.vectors = {{"v3SizeS", float(Wt), float(Ht), pass.alpha},
+                        {"v3SizeSp1", float(Wt + 1), float(Ht + 1), horizontal ? 1.f : 0.f}};
+        if (answer == 0) {
+            pass.table = &table;
+            pass.tableRows = 1;
+        }
+        pass.linearFilter = interpolation != 1;
+        return qc::effects::RunShaderPass(pass, source, target, Wt, Ht);
+    };
+    (void)qc::effects::DrawAdjustment(
+        *this, source,
+        {.className = "CPerspectiveEffect",
+         .glName = "perspective effect",
+         .cpu =
+             [&](const int*, qc::pixel::EffectKernelParams& kernel) {
+                 const std::int32_t a = std::int32_t(255 * kernel.opacity + 0.5);
+                 (void)source.PerspectiveTo(GetBufferedImage(), angle, horizontal ? 1 : 0,
+                                            interpolation, antialiasing, a,
+                                            qc::objectbase::ObjectStripeOptions());
+             },
+         .gl = gl,
+         .clearTarget = true,
+         .sameSize = true,
+         .opaque = angle == 0.0 && source.IsOpaque() ? 1 : 0});
+}
+
 void CPerspectiveEffect::DrawAdjustments(CBufferedImage& source) {
     CBufferedImage& own = GetBufferedImage();
     const PreparedPicture& result = Result();
     const std::int32_t Wt = result.Width >> 12, Ht = result.Height >> 12;
-    const int frame = CurrentFrame(), duration = GetDuration();
-    const double angle = GetDoubleParamValueAt(FindParameter("Angles"), frame, duration);
-    const int mode = FirstKey(FindParameter("Vertical"), 0);
+    const PerspValues v = EvaluateDeclared<PerspValues>(kPersp, CurrentFrame());
+    const double angle = v.angle;
+    const int mode = v.mode;
     const bool angles = mode <= 100, horizontal = mode == 0;
-    const std::int32_t interpolation = qc::effects::color::EnumAt(*this, "Mode");
-    const std::int32_t antialiasing = qc::effects::color::EnumAt(*this, "UseAntialiasing");
-    const int kind = FirstKey(FindParameter("PerspBindMode"), 0);
-    const int replicate = FirstKey(FindParameter("PerspWrapdMode"), 0);
+    const std::int32_t interpolation = v.interpolation;
+    const std::int32_t antialiasing = v.antialiasing;
+    const int kind = v.kind;
+    const int replicate = v.replicate;
     if (Wt <= 0 || Ht <= 0 || (angles && !std::isfinite(angle))) {
         own.Release();
         return;
     }
     auto& kernel = KernelContext();
-    if (angles &&
-        qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL) {
-        double m[3][3];
-        const int answer = GetAngleTransform(m, Wt, Ht, angle, horizontal);
-        if (answer < 0) {
-            QC_LOG_ERROR("Perspective effect opengl version fail with matrix calc");
-        } else {
-            std::vector<float> table(10, 0.0f);
-            if (answer == 0) {
-                // The output-to-source mapping: the inverse of the coefficients.
-                const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                                   m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-                if (det != 0 && std::isfinite(det)) {
-                    const double inv[9] = {(m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det,
-                                           (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det,
-                                           (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det,
-                                           (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det,
-                                           (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det,
-                                           (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det,
-                                           (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det,
-                                           (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det,
-                                           (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det};
-                    for (int i = 0; i < 9; ++i)
-                        table[std::size_t(i)] = float(inv[i]);
-                }
-            }
-            table[9] = antialiasing == 0 ? 1.0f : 0.0f;
-            qc::effects::ShaderPass pass =
-                answer == 1
-                    ? qc::effects::color::Pass(1055, "GL_SHADER_PASSTHROUGH", &m_CopyText, kernel)
-                    : qc::effects::color::Pass(1054, "GL_SHADER_PERSP_TURN", &m_ShaderText, kernel);
-            pass.vectors = {{"v3SizeS", float(Wt), float(Ht), float(kernel.opacity)},
-                            {"v3SizeSp1", float(Wt + 1), float(Ht + 1), horizontal ? 1.f : 0.f}};
-            if (answer == 0) {
-                pass.table = &table;
-                pass.tableRows = 1;
-            }
-            pass.linearFilter = interpolation != 1;
-            if (qc::effects::DrawShaderPass(pass, source, own, Wt, Ht, "perspective")) {
-                own.SetOpaque(angle == 0.0 && source.IsOpaque());
-                return;
-            }
-        }
+    if (angles) {
+        DrawAngles(source, angle, horizontal, interpolation, antialiasing);
+        return;
     }
     auto allocate = [&] {
         if (own.CreateIfNeeded(Wt, Ht, 32, true))
@@ -798,17 +819,6 @@ void CPerspectiveEffect::DrawAdjustments(CBufferedImage& source) {
     };
     if (!allocate())
         return;
-    if (angles) {
-        if (!source.GetBits() || source.Width() != Wt || source.Height() != Ht) {
-            own.Release();
-            return;
-        }
-        const std::int32_t a = std::int32_t(255 * kernel.opacity + 0.5);
-        (void)source.PerspectiveTo(own, angle, horizontal ? 1 : 0, interpolation, antialiasing, a,
-                                   qc::objectbase::ObjectStripeOptions());
-        own.SetOpaque(angle == 0.0 && source.IsOpaque());
-        return;
-    }
     own.SetOpaque(false);
     // Points mode: the picture rectangle and the corners bound to tracking points.
     const PreparedPicture& incoming = IncomingPicture();
@@ -828,7 +838,7 @@ void CPerspectiveEffect::DrawAdjustments(CBufferedImage& source) {
         picture[std::size_t(i)] = {picture[std::size_t(i)].x - x0, picture[std::size_t(i)].y - y0};
     }
     StoreRenderedCorners(destination, picture, incoming.X, incoming.Y, W, H);
-    if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL) {
+    if (qc::effects::DrawsOnGL(*this)) {
         const std::int32_t r = DrawPointsOnDevice(kind, interpolation, replicate, destination,
                                                   source, own, Wt, Ht, float(kernel.opacity));
         if (r == 0)

@@ -79,6 +79,9 @@ public:
                                            const float* vertices);
 
 private:
+    // The angles mode: the picture turned about its middle line, on the device else the CPU.
+    void DrawAngles(CBufferedImage& source, double angle, bool horizontal,
+                    std::int32_t interpolation, std::int32_t antialiasing);
     // The points mode as one pass on the device (destination quad relative to the picture, y
     // down): 0 when the output is made, else the job's result.
     std::int32_t DrawPointsOnDevice(int kind, int interpolation, int replicate,

@@ -5,9 +5,9 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/base/CanvasMarkers.h"
-#include "effects/base/ColorEffectHelpers.h"
-#include "effects/base/ShaderPass.h"
+#include "effects/base/EffectRows.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexDouble.h"
@@ -16,7 +16,6 @@
 #include "model/params/ParameterSimple.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
-#include "platform/win/Log.h"
 
 namespace {
 
@@ -28,15 +27,7 @@ const FMTID kLegacySection = {
 constexpr ParamChoice kDirections[] = {ChoiceId(26572, 0), ChoiceId(26573, 1), ChoiceId(26574, 2),
                                        ChoiceId(26575, 3)};
 constexpr ParamDeclaration Centre(const char* key, int textId, const char* caption) {
-    return KeyedReal(key, 50.0)
-        .Range(-10000.0, 10000.0)
-        .Texts(textId, caption)
-        .ShownDivider(100)
-        .DividerRatio(1000, 100)
-        .ValueType("Common.CoordType1")
-        .Level(0)
-        .Edit(7)
-        .Unit("%");
+    return qc::effects::PercentCentre(key, textId, caption, 100, 100).Level(0);
 }
 // clang-format off
 constexpr ParamDeclaration kResample[] = {
@@ -74,11 +65,6 @@ CResampleEffect::CResampleEffect() : CEffectMember(true) {
 void CResampleEffect::DrawAdjustments(CBufferedImage& source) {
     const PreparedPicture& result = Result();
     const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
-    CBufferedImage& own = GetBufferedImage();
-    if (width <= 0 || height <= 0) {
-        own.Release();
-        return;
-    }
     const int frame = CurrentFrame(), duration = GetDuration();
     const double times = GetLongParamValueAt(m_Times, frame, duration);
     // The values are hundredths: 100 keeps the copies at 1 / Times of the picture.
@@ -89,28 +75,26 @@ void CResampleEffect::DrawAdjustments(CBufferedImage& source) {
     std::int32_t direction = 0;
     if (m_Direction)
         m_Direction->GetKeyValue(0, &direction);
-    if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL &&
-        source.Width() == width && source.Height() == height) {
-        qc::effects::ShaderPass pass =
-            qc::effects::color::Pass(1057, "GL_SHADER_RESAMPLE", &m_ShaderText, KernelContext());
-        pass.withAlpha = false;
-        // The texture holds the rows in memory order: upward rows count from the bottom.
-        const bool up = source.Stride() < 0;
-        pass.vectors = {{"v3Params", float(cx * width), float(cy * height), pass.alpha},
-                        {"v3Size", float(width), float(height), up ? 1.f : 0.f},
-                        {"v3Coefs", float(sx), float(sy), float(direction)}};
-        if (qc::effects::DrawShaderPass(pass, source, own, width, height, "Resample")) {
-            own.SetOpaque(source.IsOpaque());
-            return;
-        }
-    }
-    int threads = 0;
-    if (!qc::effects::geometry::PrepareCpuDraw(*this, "CResampleEffect", source, width, height,
-                                               &threads))
-        return;
-    qc::pixel::CEffectsDrawHelper::TransformResample(&threads, KernelContext(), sx, sy, direction,
-                                                     cx, cy);
-    own.SetOpaque(source.IsOpaque());
+    qc::effects::ShaderPass pass =
+        qc::effects::EffectPass(*this, 1057, "GL_SHADER_RESAMPLE", &m_ShaderText);
+    pass.withAlpha = false;
+    // The texture holds the rows in memory order: upward rows count from the bottom.
+    const bool up = source.Stride() < 0;
+    pass.vectors = {{"v3Params", float(cx * width), float(cy * height), pass.alpha},
+                    {"v3Size", float(width), float(height), up ? 1.f : 0.f},
+                    {"v3Coefs", float(sx), float(sy), float(direction)}};
+    const bool sameSize = source.Width() == width && source.Height() == height;
+    (void)qc::effects::DrawAdjustment(
+        *this, source,
+        {.className = "CResampleEffect",
+         .glName = "Resample effect",
+         .pass = sameSize ? &pass : nullptr,
+         .cpu =
+             [&](const int* threads, qc::pixel::EffectKernelParams& kernel) {
+                 qc::pixel::CEffectsDrawHelper::TransformResample(threads, kernel, sx, sy,
+                                                                  direction, cx, cy);
+             },
+         .sameSize = true});
 }
 
 bool CResampleEffect::OnPropertyChanged(CBaseParameter* item) {

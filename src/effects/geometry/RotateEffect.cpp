@@ -7,10 +7,10 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/base/CanvasMarkers.h"
-#include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/EffectRows.h"
 #include "effects/base/FirstKey.h"
-#include "effects/base/ShaderPass.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -43,15 +43,8 @@ constexpr ParamDeclaration Angle(const char* key, double value, int textId, cons
         .Unit("\xC2\xB0");
 }
 constexpr ParamDeclaration Centre(const char* key, int textId, const char* caption) {
-    return KeyedReal(key, 50.0)
-        .Range(-10000.0, 10000.0)
-        .Texts(textId, caption)
-        .ShownDivider(1)
-        .DividerRatio(1000, 100)
-        .ValueType("Common.CoordType1")
+    return qc::effects::PercentCentre(key, textId, caption, 1, 100)
         .Level(0)
-        .Edit(7)
-        .Unit("%")
         .Under("CoordinatesType");
 }
 constexpr ParamDeclaration AbsoluteCentre(const char* key, int textId, const char* caption,
@@ -293,33 +286,33 @@ void CRotateEffect::DrawAdjustments(CBufferedImage& source) {
     if (mode != 1 && mode != 2 && mode != 4)
         mode = 2;
     const std::int32_t wo = w >> 12, ho = h >> 12;
-    if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL) {
-        const std::int32_t ws = source.Width(), hs = source.Height();
-        const float alpha = float(-NormalAngle(angle) * std::numbers::pi / 180);
-        qc::effects::ShaderPass pass =
-            qc::effects::color::Pass(1013, "GL_SHADER_ROTATE", &m_ShaderText, KernelContext());
-        pass.ints = {{"iMode", mode}};
-        pass.vectors = {{"v3SrcC", float(ws) / 2, float(hs) / 2, alpha},
-                        {"v3SrcS", float(ws), float(hs), 0},
-                        {"v3SrcS1", float(ws + 1), float(hs + 1), 0},
-                        {"v3Center", float(wo) / 2, float(ho) / 2, 0},
-                        {"v3CosSin", std::cos(alpha), std::sin(alpha), -std::sin(alpha)}};
-        pass.linearFilter = mode > 1;
-        if (qc::effects::DrawShaderPass(pass, source, own, wo, ho, "Rotate")) {
-            own.SetOpaque(false);
-            return;
-        }
-    }
-    int threads = 0;
-    if (!qc::effects::geometry::PrepareCpuTarget(*this, "CRotateEffect", source, wo, ho, true,
-                                                 &threads)) {
+    const std::int32_t ws = source.Width(), hs = source.Height();
+    const float alpha = float(-NormalAngle(angle) * std::numbers::pi / 180);
+    qc::effects::ShaderPass pass =
+        qc::effects::EffectPass(*this, 1013, "GL_SHADER_ROTATE", &m_ShaderText);
+    pass.ints = {{"iMode", mode}};
+    pass.vectors = {{"v3SrcC", float(ws) / 2, float(hs) / 2, alpha},
+                    {"v3SrcS", float(ws), float(hs), 0},
+                    {"v3SrcS1", float(ws + 1), float(hs + 1), 0},
+                    {"v3Center", float(wo) / 2, float(ho) / 2, 0},
+                    {"v3CosSin", std::cos(alpha), std::sin(alpha), -std::sin(alpha)}};
+    pass.linearFilter = mode > 1;
+    const double normal = NormalAngle(angle);
+    const auto drawn = qc::effects::DrawAdjustment(
+        *this, source,
+        {.className = "CRotateEffect",
+         .glName = "Rotate effect",
+         .pass = &pass,
+         // The incoming pictures keep no writable pixel around them: the kernel frames a copy.
+         .cpu =
+             [normal, mode](const int* threads, qc::pixel::EffectKernelParams& kernel) {
+                 qc::pixel::CEffectsDrawHelper::TransformRotate(threads, kernel, normal, mode, 1,
+                                                                0);
+             },
+         .clearTarget = true,
+         .opaque = 0});
+    if (!qc::effects::DrewFrame(drawn))
         result = previous;
-        return;
-    }
-    // The incoming pictures keep no writable pixel around them: the kernel frames a copy.
-    qc::pixel::CEffectsDrawHelper::TransformRotate(&threads, KernelContext(), NormalAngle(angle),
-                                                   mode, 1, 0);
-    own.SetOpaque(false);
 }
 
 void CRotateEffect::WriteConstant(CBaseParameter* parameter, double value) {

@@ -5,7 +5,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
-#include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "gl/device/OpenGL.h"
 #include "gl/shaders/ShaderText.h"
@@ -83,8 +83,6 @@ bool CShiftEffect::ShiftsDownwards(const std::string& version) {
 
 void CShiftEffect::DrawAdjustments(CBufferedImage& source) {
     PreparedPicture& result = Result();
-    const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
-    CBufferedImage& own = GetBufferedImage();
     const ShiftValues v = EvaluateDeclared<ShiftValues>(kShift, CurrentFrame());
     const std::int32_t clipping = v.clipping;
     double bx = 0, by = 0;
@@ -105,11 +103,7 @@ void CShiftEffect::DrawAdjustments(CBufferedImage& source) {
     if (clipping == 0) {
         result.X += std::int32_t(std::lround(bx * 4096));
         result.Y += std::int32_t(std::lround(by * 4096));
-        own.Release();
-        return;
-    }
-    if (width <= 0 || height <= 0) {
-        own.Release();
+        GetBufferedImage().Release();
         return;
     }
     const std::int32_t dx = std::int32_t(std::lround(bx));
@@ -117,54 +111,51 @@ void CShiftEffect::DrawAdjustments(CBufferedImage& source) {
     const IProject* project = GetProject();
     if (project && ShiftsDownwards(project->GetInitedAppVersion()))
         dy = -dy;
-    const std::int32_t mode = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
-    if (mode == kProcessingOpenGL) {
-        if (qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice()) {
-            if (m_ShaderText.empty())
-                m_ShaderText = qc::opengl::LoadShaderText("GL_SHADER_PASSTHROUGH");
-            qc::opengl::ShaderDescription shader;
-            shader.id = 1055;
-            shader.text = m_ShaderText;
-            m_GpuOffset[0] = dx;
-            m_GpuOffset[1] = dy;
-            own.SetSize(width, height, 32);
-            source.SetTextureDirtyFlags(0);
-            own.SetTextureDirtyFlags(1);
-            qc::opengl::QueueItem job;
-            job.operation = qc::opengl::kOpEffectSrcDst;
-            job.sourceImage = &source;
-            job.targetImage = &own;
-            job.sizeAWidth = width;
-            job.sizeAHeight = height;
-            job.shader = &shader;
-            job.userData = nullptr;
-            const std::int32_t* offset = m_GpuOffset;
-            job.callback = [offset, device](qc::opengl::QueueItem* item,
-                                            qc::opengl::openglFrameBuffer*) -> std::int32_t {
-                if (!offset)
-                    return 20;
-                glClearColor(0, 0, 0, 0);
-                glClear(GL_COLOR_BUFFER_BIT);
-                glViewport(offset[0], offset[1], item->sizeAWidth, item->sizeAHeight);
-                device->DrawQuad(item->shaderEntry);
-                return 0;
-            };
-            const std::int32_t r = device->RunJob(job);
-            if (r == 0) {
-                own.SetOpaque(dx == 0 && dy == 0 ? source.IsOpaque() : false);
-                return;
-            }
-            QC_LOG_ERROR("Shift effect opengl version fail: %i", r);
-        }
-    }
-    const PreparedPicture saved = result;
-    int threads = 0;
-    if (!qc::effects::geometry::PrepareCpuDraw(*this, "CShiftEffect", source, width, height,
-                                               &threads)) {
-        result = saved;
-        return;
-    }
-    auto& kernel = KernelContext();
-    qc::pixel::CEffectsDrawHelper::TransformShift(&threads, kernel, dx, dy);
-    own.SetOpaque(dx == 0 && dy == 0 ? source.IsOpaque() : false);
+    // On the GL device the copy is drawn at the offset into the cleared target.
+    const auto gl = [&](CBufferedImage& target, std::int32_t w, std::int32_t h) -> std::int32_t {
+        qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
+        if (!device)
+            return qc::effects::kNoRunningDevice;
+        if (m_ShaderText.empty())
+            m_ShaderText = qc::opengl::LoadShaderText("GL_SHADER_PASSTHROUGH");
+        qc::opengl::ShaderDescription shader;
+        shader.id = 1055;
+        shader.text = m_ShaderText;
+        m_GpuOffset[0] = dx;
+        m_GpuOffset[1] = dy;
+        target.SetSize(w, h, 32);
+        source.SetTextureDirtyFlags(0);
+        target.SetTextureDirtyFlags(1);
+        qc::opengl::QueueItem job;
+        job.operation = qc::opengl::kOpEffectSrcDst;
+        job.sourceImage = &source;
+        job.targetImage = &target;
+        job.sizeAWidth = w;
+        job.sizeAHeight = h;
+        job.shader = &shader;
+        job.userData = nullptr;
+        const std::int32_t* offset = m_GpuOffset;
+        job.callback = [offset, device](qc::opengl::QueueItem* item,
+                                        qc::opengl::openglFrameBuffer*) -> std::int32_t {
+            if (!offset)
+                return 20;
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glViewport(offset[0], offset[1], item->sizeAWidth, item->sizeAHeight);
+            device->DrawQuad(item->shaderEntry);
+            return 0;
+        };
+        return device->RunJob(job);
+    };
+    (void)qc::effects::DrawAdjustment(
+        *this, source,
+        {.className = "CShiftEffect",
+         .glName = "Shift effect",
+         .cpu =
+             [dx, dy](const int* threads, qc::pixel::EffectKernelParams& kernel) {
+                 qc::pixel::CEffectsDrawHelper::TransformShift(threads, kernel, dx, dy);
+             },
+         .gl = gl,
+         .sameSize = true,
+         .opaque = dx == 0 && dy == 0 ? qc::effects::kOpaqueOfSource : 0});
 }

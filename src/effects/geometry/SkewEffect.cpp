@@ -6,8 +6,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
-#include "effects/base/ColorEffectHelpers.h"
-#include "effects/base/ShaderPass.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexBool.h"
@@ -122,7 +121,6 @@ void CSkewEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    auto& kernel = KernelContext();
     const SkewValues v = EvaluateDeclared<SkewValues>(kSkew, CurrentFrame());
     const double angle = v.angle;
     if (!std::isfinite(angle)) {
@@ -133,50 +131,45 @@ void CSkewEffect::DrawAdjustments(CBufferedImage& source) {
     const std::int32_t interpolation = v.interpolation;
     const std::int32_t antialiasing = v.antialiasing;
     const bool keepsOpaque = angle == 0 && source.IsOpaque();
-    const std::int32_t mode = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
-    if (mode == kProcessingOpenGL) {
+    std::vector<float> table;
+    const auto gl = [&](CBufferedImage& target, std::int32_t w, std::int32_t h) -> std::int32_t {
         std::array<double, 6> m{};
-        const int answer = Matrix(width, height, angle, vertical, &m);
+        const int answer = Matrix(w, h, angle, vertical, &m);
         if (answer < 0) {
             QC_LOG_ERROR("Skew effect opengl version fail with matrix calc");
-        } else {
-            const std::vector<float> table{float(m[0]),
-                                           float(m[1]),
-                                           float(m[2]),
-                                           float(m[3]),
-                                           float(m[4]),
-                                           float(m[5]),
-                                           antialiasing == 0 ? 1.f : 0.f};
-            qc::effects::ShaderPass pass =
-                answer == 1
-                    ? qc::effects::color::Pass(1055, "GL_SHADER_PASSTHROUGH", &m_CopyText, kernel)
-                    : qc::effects::color::Pass(1056, "GL_SHADER_SKEW", &m_ShaderText, kernel);
-            const float x = float(kernel.opacity);
-            pass.vectors = {
-                {"v3SizeS", float(width), float(height), x},
-                {"v3SizeSp1", float(width + 1), float(height + 1), vertical ? 1.f : 0.f}};
-            if (answer == 0) {
-                pass.table = &table;
-                pass.tableRows = 1;
-            }
-            pass.linearFilter = interpolation != 1;
-            if (qc::effects::DrawShaderPass(pass, source, own, width, height, "Skew")) {
-                own.SetOpaque(keepsOpaque);
-                return;
-            }
+            return qc::effects::kNoRunningDevice;
         }
-    }
-    if (!own.CreateIfNeeded(width, height, 32, true)) {
-        QC_LOG_ERROR("CSkewEffect Image allocation fail");
-        own.Release();
-        return;
-    }
-    if (!source.GetBits() || source.Width() != width || source.Height() != height) {
-        own.Release();
-        return;
-    }
-    const std::int32_t a = std::int32_t(255 * kernel.opacity + 0.5);
-    (void)source.SkewTo(own, angle, vertical ? 1 : 0, interpolation, antialiasing, a,
-                        qc::objectbase::ObjectStripeOptions());
-    own.SetOpaque(keepsOpaque);
+        table = {float(m[0]),
+                 float(m[1]),
+                 float(m[2]),
+                 float(m[3]),
+                 float(m[4]),
+                 float(m[5]),
+                 antialiasing == 0 ? 1.f : 0.f};
+        qc::effects::ShaderPass pass =
+            answer == 1 ? qc::effects::EffectPass(*this, 1055, "GL_SHADER_PASSTHROUGH", &m_CopyText)
+                        : qc::effects::EffectPass(*this, 1056, "GL_SHADER_SKEW", &m_ShaderText);
+        pass.vectors = {{"v3SizeS", float(w), float(h), pass.alpha},
+                        {"v3SizeSp1", float(w + 1), float(h + 1), vertical ? 1.f : 0.f}};
+        if (answer == 0) {
+            pass.table = &table;
+            pass.tableRows = 1;
+        }
+        pass.linearFilter = interpolation != 1;
+        return qc::effects::RunShaderPass(pass, source, target, w, h);
+    };
+    (void)qc::effects::DrawAdjustment(
+        *this, source,
+        {.className = "CSkewEffect",
+         .glName = "Skew effect",
+         .cpu =
+             [&](const int*, qc::pixel::EffectKernelParams& kernel) {
+                 const std::int32_t a = std::int32_t(255 * kernel.opacity + 0.5);
+                 (void)source.SkewTo(GetBufferedImage(), angle, vertical ? 1 : 0, interpolation,
+                                     antialiasing, a, qc::objectbase::ObjectStripeOptions());
+             },
+         .gl = gl,
+         .clearTarget = true,
+         .sameSize = true,
+         .opaque = keepsOpaque ? 1 : 0});
 }

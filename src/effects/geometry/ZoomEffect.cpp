@@ -6,10 +6,10 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/base/CanvasMarkers.h"
-#include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/EffectRows.h"
 #include "effects/base/FirstKey.h"
-#include "effects/base/ShaderPass.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "gl/device/OpenGL.h"
 #include "model/objectbase/KeyPointOps.h"
@@ -42,14 +42,7 @@ constexpr ParamDeclaration Level(const char* key, int textId, const char* captio
         .Edit(7);
 }
 constexpr ParamDeclaration Centre(const char* key, int textId, const char* caption) {
-    return KeyedReal(key, 50.0)
-        .Range(-10000.0, 10000.0)
-        .Texts(textId, caption)
-        .Unit("%")
-        .ShownDivider(1)
-        .DividerRatio(1000, 0.1)
-        .ValueType("Common.CoordType1")
-        .Edit(7);
+    return qc::effects::PercentCentre(key, textId, caption, 1, 0.1);
 }
 constexpr ParamChoice kModes[] = {ChoiceId(26072, 1), ChoiceId(26073, 2), ChoiceId(26074, 4),
                                   ChoiceId(26075, 8), ChoiceId(26076, 16)};
@@ -199,46 +192,44 @@ void CZoomEffect::DrawAdjustments(CBufferedImage& source) {
     std::int32_t mode = qc::effects::FirstKey(m_Mode);
     if (mode != 1 && mode != 2 && mode != 4 && mode != 8 && mode != 16)
         mode = 2;
-    if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL &&
-        sx != 0 && sy != 0 && source.Width() > 0 && source.Height() > 0) {
-        // The picture inside a transparent frame, stretched over the output.
-        const std::int32_t W = source.Width(), H = source.Height();
-        qc::effects::ShaderPass pass =
-            qc::effects::color::Pass(1022, "GL_SHADER_ZOOM", &m_ShaderText, KernelContext());
-        pass.withAlpha = false;
-        pass.operation = qc::opengl::kOpEffectBordered;
-        pass.sourceWidth = W;
-        pass.sourceHeight = H;
-        pass.callback = qc::effects::geometry::PrepareExtendedSource;
-        pass.ints = {{"iMode", mode}, {"iDrawMode", 1}};
-        // The processor's corner-to-corner map: output pixel d (+ the rounding excess) shows the
-        // framed copy's pixel d * (W + 1) / ((W + 2) sx - 1), rows in the texture's order.
-        const double ax = (W + 1) / ((W + 2) * sx - 1), ay = (H + 1) / ((H + 2) * sy - 1);
-        const double ex = out.dx / 4096, ey = out.dy / 4096;
-        const double by = source.Stride() < 0 ? (H + 1) - (height - 1 - ey) * ay : -ey * ay;
-        pass.vectors = {{"v3SizeS", float(W + 2), float(H + 2), 0},
-                        {"v3SizeS0", float(W), float(H), 0},
-                        {"v3MapX", float(-ex * ax), float(ax), 0},
-                        {"v3MapY", float(by), float(ay), 0}};
-        pass.linearFilter = mode == 2 || mode == 8;
-        if (qc::effects::DrawShaderPass(pass, source, own, width, height, "Zoom")) {
-            own.SetOpaque(false);
-            return;
-        }
-    }
+    // The picture inside a transparent frame, stretched over the output.
+    const std::int32_t W = source.Width(), H = source.Height();
+    qc::effects::ShaderPass pass =
+        qc::effects::EffectPass(*this, 1022, "GL_SHADER_ZOOM", &m_ShaderText);
+    pass.withAlpha = false;
+    pass.operation = qc::opengl::kOpEffectBordered;
+    pass.sourceWidth = W;
+    pass.sourceHeight = H;
+    pass.callback = qc::effects::geometry::PrepareExtendedSource;
+    pass.ints = {{"iMode", mode}, {"iDrawMode", 1}};
+    // The processor's corner-to-corner map: output pixel d (+ the rounding excess) shows the
+    // framed copy's pixel d * (W + 1) / ((W + 2) sx - 1), rows in the texture's order.
+    const double ax = (W + 1) / ((W + 2) * sx - 1), ay = (H + 1) / ((H + 2) * sy - 1);
+    const double ex = out.dx / 4096, ey = out.dy / 4096;
+    const double by = source.Stride() < 0 ? (H + 1) - (height - 1 - ey) * ay : -ey * ay;
+    pass.vectors = {{"v3SizeS", float(W + 2), float(H + 2), 0},
+                    {"v3SizeS0", float(W), float(H), 0},
+                    {"v3MapX", float(-ex * ax), float(ax), 0},
+                    {"v3MapY", float(by), float(ay), 0}};
+    pass.linearFilter = mode == 2 || mode == 8;
     // Supersampling and Lanczos exist on the GL device only; the CPU takes cubic instead.
-    if (mode == 8 || mode == 16)
-        mode = 4;
-    int threads = 0;
-    if (!qc::effects::geometry::PrepareCpuTarget(*this, "CZoomEffect", source, width, height, true,
-                                                 &threads)) {
+    const std::int32_t cpuMode = mode == 8 || mode == 16 ? 4 : mode;
+    const bool onGL = sx != 0 && sy != 0 && W > 0 && H > 0;
+    const auto drawn = qc::effects::DrawAdjustment(
+        *this, source,
+        {.className = "CZoomEffect",
+         .glName = "Zoom effect",
+         .pass = onGL ? &pass : nullptr,
+         // The incoming pictures keep no writable pixel around them: the kernel frames a copy.
+         .cpu =
+             [&](const int* threads, qc::pixel::EffectKernelParams& kernel) {
+                 qc::pixel::CEffectsDrawHelper::TransformZoom(threads, kernel, sx, sy, cpuMode, cx,
+                                                              cy, out.dx, out.dy, 0);
+             },
+         .clearTarget = true,
+         .opaque = 0});
+    if (!qc::effects::DrewFrame(drawn))
         result = previous;
-        return;
-    }
-    // The incoming pictures keep no writable pixel around them: the kernel frames a copy.
-    qc::pixel::CEffectsDrawHelper::TransformZoom(&threads, KernelContext(), sx, sy, mode, cx, cy,
-                                                 out.dx, out.dy, 0);
-    own.SetOpaque(false);
 }
 
 void CZoomEffect::FillPropertyGrid(const GridRefreshContext& context) {

@@ -121,15 +121,16 @@ void CChessEffect::DrawAdjustments(CBufferedImage& source) {
     pass.floats = {{"fSelect", w >= 0.5 ? 1.f : 0.f}};
     pass.vectors = {{"v3CellLv", float(f.cellWidth), float(f.cellHeight),
                      float(w < 0.5 ? 1 - 2 * w : 1 - 2 * (w - 0.5))}};
-    if (DrawOnDevice(pass, source, f, "Chess HW fail, result:%d"))
-        return;
-    if (!PrepareOwnImage(source, f, "CChessEffect"))
-        return;
-    const std::int32_t threads = 0;
-    qc::pixel::ChessTransition32(&threads, KernelContext(), f.directly ? 1 : 0, f.level,
-                                 f.cellWidth, f.cellHeight);
-    MixWithSource(source);
-    FinishFrame();
+    DrawTransition(
+        source, "CChessEffect",
+        [&] { return DrawOnDevice(pass, source, f, "Chess HW fail, result:%d"); },
+        [&] {
+            const std::int32_t threads = 0;
+            qc::pixel::ChessTransition32(&threads, KernelContext(), f.directly ? 1 : 0, f.level,
+                                         f.cellWidth, f.cellHeight);
+            MixWithSource(source);
+            return true;
+        });
 }
 
 CDiffuseFXEffect::CDiffuseFXEffect() : CEffectMember(kDiffuse, kDiffuseSection, kDiffuseLegacy) {
@@ -140,6 +141,8 @@ CDiffuseFXEffect::CDiffuseFXEffect() : CEffectMember(kDiffuse, kDiffuseSection, 
 void CDiffuseFXEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
     const std::int32_t kind = Kind();
+    std::function<bool()> gl;
+    qc::effects::ShaderPass pass;
     if (kind >= 1 && kind <= 4) {
         const float v = float(f.shown);
         const std::int32_t w2 = std::max(2, f.cellWidth), h2 = std::max(2, f.cellHeight);
@@ -148,20 +151,19 @@ void CDiffuseFXEffect::DrawAdjustments(CBufferedImage& source) {
         const bool vertical = kind >= 3;
         const float n = float(vertical ? h2 - 1 : w2 - 1), m = float(vertical ? lh : lw);
         const float ox = kind == 2 ? 0.f : -n, oy = kind == 3 ? 0.f : -float(h2);
-        qc::effects::ShaderPass pass = Pass(1082, "GL_SHADER_TRANSITION_DIFFUSE", &m_ShaderText);
+        pass = Pass(1082, "GL_SHADER_TRANSITION_DIFFUSE", &m_ShaderText);
         pass.alpha = v == 1.f ? 0.f : float(KernelContext().opacity);
         pass.vectors = {{"v3CellFr", float(w2), float(h2), v},
                         {"v3LvSel", m, n, vertical ? 1.f : 0.f},
                         // At the full share N - M is 0: the last value is not used then.
                         {"v3Values", 1 / n, 1 / m, n - m != 0 ? 1 / (n - m) : 0.f},
                         {"v3Sz", ox, oy, float(qc::pixel::TickCountMs() >> 22) / 1024}};
-        if (DrawOnDevice(pass, source, f, "DiffuseFX HW fail, result:%d"))
-            return;
+        gl = [&] { return DrawOnDevice(pass, source, f, "DiffuseFX HW fail, result:%d"); };
     }
-    if (!PrepareOwnImage(source, f, "CDiffuseFXEffect"))
-        return;
-    FinishFrame(source.DiffuseTo(GetBufferedImage(), f.directly ? 1 : 0, f.level, f.cellWidth,
-                                 f.cellHeight, kind, KernelContext().opacity8) != 0);
+    DrawTransition(source, "CDiffuseFXEffect", gl, [&] {
+        return source.DiffuseTo(GetBufferedImage(), f.directly ? 1 : 0, f.level, f.cellWidth,
+                                f.cellHeight, kind, KernelContext().opacity8) != 0;
+    });
 }
 
 CFadeFXEffect::CFadeFXEffect() : CEffectMember(kFade, kFadeSection, kFadeLegacy) {
@@ -195,15 +197,16 @@ void CFadeFXEffect::DrawAdjustments(CBufferedImage& source) {
     pass.tableRows = 1;
     pass.vectors = {{"v3Params", float(KernelContext().opacity), 0.f, std::min(1.f, 2 * v)},
                     {"v3Size", float(f.cellWidth), float(f.cellHeight), std::max(0.f, 2 * v - 1)}};
-    if (DrawOnDevice(pass, source, f, "FadeFX opengl version fail: %i"))
-        return;
-    if (!PrepareOwnImage(source, f, "CFadeFXEffect"))
-        return;
-    const std::int32_t threads = 0;
-    qc::pixel::FadeFXTransition32(&threads, KernelContext(), f.directly ? 1 : 0, f.level,
-                                  f.cellWidth, f.cellHeight, Kind());
-    MixWithSource(source);
-    FinishFrame();
+    DrawTransition(
+        source, "CFadeFXEffect",
+        [&] { return DrawOnDevice(pass, source, f, "FadeFX opengl version fail: %i"); },
+        [&] {
+            const std::int32_t threads = 0;
+            qc::pixel::FadeFXTransition32(&threads, KernelContext(), f.directly ? 1 : 0, f.level,
+                                          f.cellWidth, f.cellHeight, Kind());
+            MixWithSource(source);
+            return true;
+        });
 }
 
 CMosaicEffect::CMosaicEffect() : CEffectMember(kMosaic, kMosaicSection, kMosaicLegacy) {
@@ -224,10 +227,12 @@ void CMosaicEffect::DrawAdjustments(CBufferedImage& source) {
     pass.table = &table;
     pass.tableRows = 1;
     pass.vectors = {{"v3Size", float(cw), float(f.cellHeight), float(KernelContext().opacity)}};
-    if (DrawOnDevice(pass, source, f, "Mosaic HW fail, result:%d"))
-        return;
-    if (!PrepareOwnImage(source, f, "CMosaicEffect"))
-        return;
-    FinishFrame(source.MosaicTo(GetBufferedImage(), f.directly ? 1 : 0, f.level, cw, f.cellHeight,
-                                std::uint32_t(Kind()), f.gradient, KernelContext().opacity16) != 0);
+    DrawTransition(
+        source, "CMosaicEffect",
+        [&] { return DrawOnDevice(pass, source, f, "Mosaic HW fail, result:%d"); },
+        [&] {
+            return source.MosaicTo(GetBufferedImage(), f.directly ? 1 : 0, f.level, cw,
+                                   f.cellHeight, std::uint32_t(Kind()), f.gradient,
+                                   KernelContext().opacity16) != 0;
+        });
 }

@@ -219,7 +219,7 @@ void CPageTurnEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
     const std::int32_t type = Kind();
     const bool simple = FirstKey(*this, "PTE_Mode") != 1;
-    if (simple && f.processing == qc::kProcessingOpenGL) {
+    const auto simpleOnGpu = [&] {
         // The program mirrors a type outside the corners as the top-right one.
         const std::int32_t t = type >= 5 && type <= 7 ? type : 8;
         const float cw = float(f.cellWidth), ch = float(f.cellHeight);
@@ -239,20 +239,22 @@ void CPageTurnEffect::DrawAdjustments(CBufferedImage& source) {
                    10),
              q, std::round((cw + ch) * q)}};
         // A failed job is not logged: the frame is drawn on the CPU.
-        if (DrawOnDevice(pass, source, f, nullptr))
-            return;
-    }
-    if (!simple && f.processing == qc::kProcessingOpenGL && DrawCurlOnGpu(source, f, type))
-        return;
-    if (!PrepareOwnImage(source, f, "CPageTurnEffect"))
-        return;
+        return DrawOnDevice(pass, source, f, nullptr);
+    };
+    DrawTransition(
+        source, "CPageTurnEffect",
+        [&] { return simple ? simpleOnGpu() : DrawCurlOnGpu(source, f, type); },
+        [&] { return DrawOnCpu(f, simple, type); });
+}
+
+bool CPageTurnEffect::DrawOnCpu(const qc::effects::transitions::TransitionFrame& f, bool simple,
+                                std::int32_t type) {
     const std::int32_t threads = 0;
     auto& kernel = KernelContext();
     if (simple) {
         qc::pixel::PageTurnGrid32(&threads, kernel, f.directly ? 1 : 0, f.level, f.cellWidth,
                                   f.cellHeight, type);
-        FinishFrame();
-        return;
+        return true;
     }
     const int t = CurrentFrame(), d = GetDuration();
     auto value = [&](const char* key) {
@@ -280,5 +282,5 @@ void CPageTurnEffect::DrawAdjustments(CBufferedImage& source) {
     const double angle = GetLongParamValueAt(FindParameter("PTE_Angle"), t, d) / 10;
     qc::pixel::PageCurlTransition32(&threads, kernel, f.directly ? 1 : 0, f.level, &settings,
                                     float(angle), type);
-    FinishFrame();
+    return true;
 }

@@ -25,5 +25,8 @@ private:
     // The curl as GL program 1048; false when the device did not draw.
     bool DrawCurlOnGpu(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
                        std::int32_t type);
+    // The simple grid or the curl in the prepared own image (true: drawn).
+    bool DrawOnCpu(const qc::effects::transitions::TransitionFrame& f, bool simple,
+                   std::int32_t type);
     std::string m_SimpleShader, m_CurlShader;
 };

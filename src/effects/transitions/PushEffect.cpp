@@ -117,15 +117,15 @@ bool CPushEffect::DrawOnGpu(CBufferedImage& source,
 
 void CPushEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
-    if (f.processing == qc::kProcessingOpenGL && DrawOnGpu(source, f))
-        return;
-    if (!PrepareOwnImage(source, f, "CPushEffect"))
-        return;
-    // The mode value alone selects the shape; sizes are handed on as they are.
-    const std::int32_t kind = Kind();
-    const bool door = kind == 0;
-    FinishFrame(source.PushTo(GetBufferedImage(), f.directly ? 1 : 0, f.level,
-                              std::uint32_t(f.cellWidth), std::uint32_t(f.cellHeight),
-                              std::uint32_t(ModeOfKind(kind)), f.gradient, door ? f.overlap : 0.0,
-                              KernelContext().opacity8) != 0);
+    DrawTransition(
+        source, "CPushEffect", [&] { return DrawOnGpu(source, f); },
+        [&] {
+            // The mode value alone selects the shape; sizes are handed on as they are.
+            const std::int32_t kind = Kind();
+            const bool door = kind == 0;
+            return source.PushTo(GetBufferedImage(), f.directly ? 1 : 0, f.level,
+                                 std::uint32_t(f.cellWidth), std::uint32_t(f.cellHeight),
+                                 std::uint32_t(ModeOfKind(kind)), f.gradient,
+                                 door ? f.overlap : 0.0, KernelContext().opacity8) != 0;
+        });
 }

@@ -6,6 +6,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/base/ColorEffectHelpers.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/StoreContext.h"
@@ -270,26 +271,19 @@ qc::effects::transitions::TransitionFrame CTransitionEffect::EvaluateFrame() con
     return f;
 }
 
-bool CTransitionEffect::PrepareOwnImage(CBufferedImage& source,
-                                        const qc::effects::transitions::TransitionFrame& f,
-                                        const char* className) {
-    CBufferedImage& own = GetBufferedImage();
-    if (f.width <= 0 || f.height <= 0 || source.Width() != f.width || source.Height() != f.height ||
-        !source.GetBits()) {
-        own.Release();
-        return false;
-    }
-    if (!own.CreateIfNeeded(f.width, f.height, 32, false)) {
-        QC_LOG_ERROR("%s Image allocation fail", className);
-        own.Release();
-        return false;
-    }
-    auto& kernel = KernelContext();
-    qc::pixel::InitSourceImageView(kernel, source.GetBits(), source.Stride(), source.Width(),
-                                   source.Height(), 1);
-    qc::pixel::InitTargetImageView(kernel, own.GetBits(), own.Stride(), own.Width(), own.Height(),
-                                   1);
-    return true;
+void CTransitionEffect::DrawTransition(CBufferedImage& source, const char* className,
+                                       const std::function<bool()>& gl,
+                                       const std::function<bool()>& cpu) {
+    qc::effects::AdjustmentDraw draw;
+    draw.className = className;
+    if (gl)
+        draw.gl = [&gl](CBufferedImage&, std::int32_t, std::int32_t) {
+            return gl() ? 0 : qc::effects::kNoRunningDevice;
+        };
+    draw.cpuOrNothing = [&cpu](const int*, qc::pixel::EffectKernelParams&) { return cpu(); };
+    draw.sameSize = true;
+    draw.opaque = 0;
+    (void)qc::effects::DrawAdjustment(*this, source, draw);
 }
 
 bool CTransitionEffect::DrawOnDevice(const qc::effects::ShaderPass& pass, CBufferedImage& source,
@@ -300,7 +294,7 @@ bool CTransitionEffect::DrawOnDevice(const qc::effects::ShaderPass& pass, CBuffe
     CBufferedImage& own = GetBufferedImage();
     const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, f.width, f.height);
     if (r == 0) {
-        FinishFrame();
+        own.SetOpaque(false);
         return true;
     }
     if (r != qc::effects::kNoRunningDevice && failFormat)
@@ -314,12 +308,4 @@ void CTransitionEffect::MixWithSource(CBufferedImage& source) {
     qc::pixel::transitions::MixFourChannels(own.GetBits(), own.Width(), own.Height(), own.Stride(),
                                             source.GetBits(), source.Stride(),
                                             KernelContext().opacity8);
-}
-
-void CTransitionEffect::FinishFrame(bool drawn) {
-    if (!drawn) {
-        GetBufferedImage().Release();
-        return;
-    }
-    GetBufferedImage().SetOpaque(false);
 }

@@ -9,6 +9,7 @@
 // reads the older projects' own sections and keeps the grid showing only the rows in use.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <utility>
@@ -113,19 +114,20 @@ protected:
     void AddTransitionBlock();
     CBaseParameter* Category() const { return m_Category; }
 
-    // Creates the own image at the frame size and points the kernel views at it and the source.
-    // Logs "<className> Image allocation fail" when it cannot be had; false: nothing to draw.
-    bool PrepareOwnImage(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
-                         const char* className);
+    // Draws the frame through the effects' one draw path: gl (true when the device drew the
+    // frame) when the processing mode resolves to OpenGL, else cpu in the own image made at the
+    // source's size (logged "<className> Image allocation fail" when it cannot be had) with the
+    // kernel views on it and the source; cpu answers whether it drew (false: the own image is
+    // released). A drawn frame carries transparency.
+    void DrawTransition(CBufferedImage& source, const char* className,
+                        const std::function<bool()>& gl, const std::function<bool()>& cpu);
     // Runs the GL pass from the source into the own image: true when the device drew it. A job
-    // that failed is logged with failFormat (when given) and its result (the caller then draws on
-    // the CPU).
+    // that failed is logged with failFormat (when given) and its result, and the own image
+    // released (the caller then draws on the CPU).
     bool DrawOnDevice(const qc::effects::ShaderPass& pass, CBufferedImage& source,
                       const qc::effects::transitions::TransitionFrame& f, const char* failFormat);
     // The own image becomes s8/255 of itself plus the rest of the source (skipped at 255).
     void MixWithSource(CBufferedImage& source);
-    // The result carries transparency; a kernel that did not run leaves nothing drawn.
-    void FinishFrame(bool drawn = true);
 
 private:
     void ReadLegacySection(CPropertiesReader& section, const CLoadContext* context);

@@ -375,11 +375,11 @@ bool CWipeEffect::DrawCenterOnGpu(CBufferedImage& source,
 void CWipeEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
     const std::int32_t kind = Kind();
-    if (f.processing == qc::kProcessingOpenGL && DrawOnGpu(source, f, kind, ModeOfKind(kind)))
-        return;
-    if (!PrepareOwnImage(source, f, "CWipeEffect"))
-        return;
-    FinishFrame(source.WipeTo(GetBufferedImage(), f.directly ? 1 : 0, f.level, f.cellWidth,
-                              f.cellHeight, kind, ModeOfKind(kind), f.gradient,
-                              KernelContext().opacity8) != 0);
+    DrawTransition(
+        source, "CWipeEffect", [&] { return DrawOnGpu(source, f, kind, ModeOfKind(kind)); },
+        [&] {
+            return source.WipeTo(GetBufferedImage(), f.directly ? 1 : 0, f.level, f.cellWidth,
+                                 f.cellHeight, kind, ModeOfKind(kind), f.gradient,
+                                 KernelContext().opacity8) != 0;
+        });
 }

@@ -12,6 +12,7 @@
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/StoreContext.h"
 #include "model/params/Evaluation.h"
+#include "model/params/ParamDeclaration.h"
 #include "model/params/ParameterColor.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
@@ -24,75 +25,71 @@
 
 namespace {
 
-struct Threshold {
-    const char* key;
-    const char* caption;
-    int textId;
-    std::int32_t value, minimum, maximum;
-};
-constexpr Threshold kInner[] = {
-    {"MinBrightnessThreshold", "Min brightness threshold", 26701, 50, 0, 255},
-    {"MinChromaticityUThreshold", "Min chromaticityU threshold", 26702, 20, 0, 255},
-    {"MinChromaticityVThreshold", "Min chromaticityV threshold", 26703, 20, 0, 255}};
-constexpr Threshold kOuter[] = {
-    {"MaxBrightnessThreshold", "Max brightness threshold", 26705, 128, 0, 255},
-    {"MaxChromaticityUThreshold", "Max chromaticityU threshold", 26706, 50, 0, 255},
-    {"MaxChromaticityVThreshold", "Max chromaticityV threshold", 26707, 50, 0, 255},
-    {"AlfaFactor", "Alfa factor", 26708, 200, 1, 1024},
-    {"AlfaOffset", "Alfa offset", 26709, 0, -256, 256}};
+using namespace qc::params;
 
-std::int32_t First(CBaseObject& e, const char* key) {
-    std::int32_t v = 0;
-    if (CBaseParameter* p = e.FindParameter(key))
-        p->GetKeyValue(0, &v);
-    return v;
+struct RemoverValues {
+    int mode = 0, resizeMode = 2;
+    bool adaptive = false;
+    std::uint32_t key = 0x00FF00u;
+    double maskFactor = 40, minY = 50, minU = 20, minV = 20, maxY = 128, maxU = 50, maxV = 50,
+           alphaFactor = 200, alphaOffset = 0;
+};
+constexpr ParamChoice kModes[] = {ChoiceId(26692, 0), ChoiceId(26693, 1)};
+constexpr ParamChoice kResizeModes[] = {ChoiceId(26072, 1), ChoiceId(26073, 2), ChoiceId(26074, 4),
+                                        ChoiceId(26075, 8), ChoiceId(26076, 16)};
+// A key-framed threshold in its range.
+constexpr ParamDeclaration Threshold(const char* key, int textId, const char* caption,
+                                     std::int32_t value, std::int32_t lo, std::int32_t hi) {
+    return Keyed(key, value).Range(lo, hi).Texts(textId, caption).Edit(7);
+}
+// clang-format off
+constexpr ParamDeclaration kRemover[] = {
+    Category("BackgroundRemoverSettings").Texts(26690, "Background remover settings"),
+    Choice("Mode", 0).Texts(26691, "Mode").Choices(kModes).Into<&RemoverValues::mode>(),
+    Choice("Image", -1).Texts(26695, "Chromakey mask"),
+    Keyed("MaskResizeFactor", 40).Range(1, 2048).Texts(26698, "Mask resize factor").Edit(5)
+        .Flags(4).Into<&RemoverValues::maskFactor>(),
+    Choice("ResizeMode", 2).Texts(26071, "Resize mode").Choices(kResizeModes)
+        .Into<&RemoverValues::resizeMode>(),
+    Colour("BackgroundColor", 0x00FF00u).Texts(26699, "Chromakey color")
+        .Into<&RemoverValues::key>(),
+    Threshold("MinBrightnessThreshold", 26701, "Min brightness threshold", 50, 0, 255)
+        .Into<&RemoverValues::minY>(),
+    Threshold("MinChromaticityUThreshold", 26702, "Min chromaticityU threshold", 20, 0, 255)
+        .Into<&RemoverValues::minU>(),
+    Threshold("MinChromaticityVThreshold", 26703, "Min chromaticityV threshold", 20, 0, 255)
+        .Into<&RemoverValues::minV>(),
+    Switch("AddaptiveAlfa", false).Texts(26704, "Adaptive alfa").Into<&RemoverValues::adaptive>(),
+    Threshold("MaxBrightnessThreshold", 26705, "Max brightness threshold", 128, 0, 255)
+        .Into<&RemoverValues::maxY>(),
+    Threshold("MaxChromaticityUThreshold", 26706, "Max chromaticityU threshold", 50, 0, 255)
+        .Into<&RemoverValues::maxU>(),
+    Threshold("MaxChromaticityVThreshold", 26707, "Max chromaticityV threshold", 50, 0, 255)
+        .Into<&RemoverValues::maxV>(),
+    Threshold("AlfaFactor", 26708, "Alfa factor", 200, 1, 1024)
+        .Into<&RemoverValues::alphaFactor>(),
+    Threshold("AlfaOffset", 26709, "Alfa offset", 0, -256, 256)
+        .Into<&RemoverValues::alphaOffset>(),
+};
+// clang-format on
+constexpr const ParamDeclaration& kMode = kRemover[1];
+constexpr const ParamDeclaration& kMaskFactor = kRemover[3];
+constexpr const ParamDeclaration& kResizeMode = kRemover[4];
+constexpr const ParamDeclaration& kKeyColour = kRemover[5];
+constexpr const ParamDeclaration& kAdaptive = kRemover[9];
+// The rows whose start and end values an older section gives at once: the mask factor and the
+// thresholds.
+constexpr std::size_t kBothRows[] = {3, 6, 7, 8, 10, 11, 12, 13, 14};
+
+// A key-framed value as the kernels take it: rounded, finite and within a million.
+std::int32_t Whole(double v) {
+    return std::isfinite(v) ? std::int32_t(std::lround(std::clamp(v, -1e6, 1e6))) : 0;
 }
 
 } // namespace
 
 CBackgroundRemoverEffect::CBackgroundRemoverEffect() {
-    auto& list = GetParameters();
-    auto append = [&](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(list.size()), std::move(p));
-    };
-    auto category = std::make_unique<CParameterCat>(nullptr, 1, "BackgroundRemoverSettings",
-                                                    "Background remover settings");
-    category->SetTextsById(26690);
-    CBaseParameter* top = append(std::move(category));
-    auto mode = std::make_unique<CParameterEnum>(top, 0, "Mode", "Mode");
-    mode->SetTextsById(26691);
-    mode->AddItemById(26692, 0)->AddItemById(26693, 1);
-    append(std::move(mode));
-    auto image = std::make_unique<CParameterEnum>(top, -1, "Image", "Chromakey mask");
-    image->SetTextsById(26695);
-    append(std::move(image));
-    auto factor =
-        std::make_unique<CParameterComplexLong>(top, 40, "MaskResizeFactor", "Mask resize factor");
-    factor->SetRange(1, 2048);
-    factor->SetTextsById(26698)->SetEditFlags(5)->SetFlags(4);
-    append(std::move(factor));
-    auto resize = std::make_unique<CParameterEnum>(top, 2, "ResizeMode", "Resize mode");
-    resize->SetTextsById(26071);
-    for (int i = 0; i < 5; ++i)
-        resize->AddItemById(26072 + i, 1 << i);
-    append(std::move(resize));
-    auto colour =
-        std::make_unique<CParameterColor>(top, 0x00FF00u, "BackgroundColor", "Chromakey color");
-    colour->SetTextsById(26699);
-    append(std::move(colour));
-    auto addLong = [&](const Threshold& t) {
-        auto p = std::make_unique<CParameterComplexLong>(top, t.value, t.key, t.caption);
-        p->SetRange(t.minimum, t.maximum);
-        p->SetTextsById(t.textId)->SetEditFlags(7);
-        append(std::move(p));
-    };
-    for (const Threshold& t : kInner)
-        addLong(t);
-    auto adaptive = std::make_unique<CParameterBool>(top, 0, "AddaptiveAlfa", "Adaptive alfa");
-    adaptive->SetTextsById(26704);
-    append(std::move(adaptive));
-    for (const Threshold& t : kOuter)
-        addLong(t);
+    DeclareEffect(kRemover);
     SetClassId(1403);
     SetType(qc::base::GetClassDisplayName(1403, true));
 }
@@ -143,22 +140,17 @@ bool CBackgroundRemoverEffect::Load(CStorageReader& storage, CLoadContext* conte
             (void)section.ReadIntDef(key, &v, def);
             return v;
         };
-        FindParameter("Mode")->SetKeyValue(0, mode);
-        FindParameter("ResizeMode")->SetKeyValue(0, read("ResizeMode", 2));
-        FindParameter("BackgroundColor")
-            ->SetKeyValue(0, std::uint32_t(read("BackgroundColor", 0x00FF00)));
-        FindParameter("AddaptiveAlfa")->SetKeyValue(0, read("AddaptiveAlfa", 0));
-        auto both = [&](const char* key, std::int32_t def) {
-            if (auto* p = dynamic_cast<CParameterComplexLong*>(FindParameter(key))) {
-                const std::int32_t v = read(key, def);
+        Declared(kMode)->SetKeyValue(0, mode);
+        Declared(kResizeMode)->SetKeyValue(0, read("ResizeMode", 2));
+        Declared(kKeyColour)->SetKeyValue(0, std::uint32_t(read("BackgroundColor", 0x00FF00)));
+        Declared(kAdaptive)->SetKeyValue(0, read("AddaptiveAlfa", 0));
+        for (std::size_t row : kBothRows) {
+            const ParamDeclaration& d = kRemover[row];
+            if (auto* p = dynamic_cast<CParameterComplexLong*>(Declared(d))) {
+                const std::int32_t v = read(d.key.data(), std::int32_t(d.defaultValue));
                 p->SetStartEndValues(v, v);
             }
-        };
-        both("MaskResizeFactor", 40);
-        for (const Threshold& t : kInner)
-            both(t.key, t.value);
-        for (const Threshold& t : kOuter)
-            both(t.key, t.value);
+        }
     } else {
         (void)LoadLegacyParameters(section);
     }
@@ -172,23 +164,13 @@ CBufferedImage* CBackgroundRemoverEffect::MaskPicture() {
 }
 
 void CBackgroundRemoverEffect::DrawAdjustments(CBufferedImage& source) {
-    const ParameterEvaluationContext at{CurrentFrame(), GetDuration()};
-    auto value = [&](const char* key) {
-        const auto* p = dynamic_cast<const CParameterComplexLong*>(FindParameter(key));
-        const double v = p ? EvaluateLongAt(*p, at) : 0.0;
-        return std::isfinite(v) ? std::int32_t(std::lround(std::clamp(v, -1e6, 1e6))) : 0;
-    };
-    const std::int32_t mode = First(*this, "Mode");
-    const std::int32_t adaptive = First(*this, "AddaptiveAlfa") != 0;
-    std::uint32_t key = 0x00FF00;
-    FindParameter("BackgroundColor")->GetKeyValue(0, &key);
-    const std::int32_t iy = value("MinBrightnessThreshold"),
-                       iu = value("MinChromaticityUThreshold"),
-                       iv = value("MinChromaticityVThreshold"),
-                       oy = value("MaxBrightnessThreshold"),
-                       ou = value("MaxChromaticityUThreshold"),
-                       ov = value("MaxChromaticityVThreshold"), factor = value("AlfaFactor"),
-                       offset = value("AlfaOffset");
+    const RemoverValues v = EvaluateDeclared<RemoverValues>(kRemover, CurrentFrame());
+    const std::int32_t mode = v.mode;
+    const std::int32_t adaptive = v.adaptive ? 1 : 0;
+    const std::uint32_t key = v.key;
+    const std::int32_t iy = Whole(v.minY), iu = Whole(v.minU), iv = Whole(v.minV),
+                       oy = Whole(v.maxY), ou = Whole(v.maxU), ov = Whole(v.maxV),
+                       factor = Whole(v.alphaFactor), offset = Whole(v.alphaOffset);
     if (mode != 0) {
         if (!m_Mask) {
             GetBufferedImage().Release();
@@ -200,14 +182,14 @@ void CBackgroundRemoverEffect::DrawAdjustments(CBufferedImage& source) {
                 GetBufferedImage().Release();
                 return;
             }
-            const std::int32_t factor = value("MaskResizeFactor");
-            const auto [w, h] = qc::effects::ShrunkSize(*picture, factor);
+            const std::int32_t shrink = Whole(v.maskFactor);
+            const auto [w, h] = qc::effects::ShrunkSize(*picture, shrink);
             if (!m_MaskImage.Create(w, h, 32, false)) {
                 QC_LOG_ERROR("CBackgroundRemoverEffect Image allocation fail");
                 GetBufferedImage().Release();
                 return;
             }
-            if (!qc::effects::ShrinkPicture(*picture, factor, First(*this, "ResizeMode"),
+            if (!qc::effects::ShrinkPicture(*picture, shrink, v.resizeMode,
                                             qc::effects::LowestRow(m_MaskImage),
                                             std::abs(m_MaskImage.Stride()))) {
                 m_MaskImage.Release();
@@ -258,10 +240,9 @@ bool CBackgroundRemoverEffect::OnPropertyChanged(CBaseParameter* item) {
         m_MaskImage.Release();
         refill = true;
     }
-    const std::string& key = item->GetKeyName();
-    if (key == "Mode" || key == "MaskResizeFactor" || key == "ResizeMode")
+    if (item == Declared(kMode) || item == Declared(kMaskFactor) || item == Declared(kResizeMode))
         m_MaskImage.Release();
-    if (key == "Mode" || key == "BackgroundColor") {
+    if (item == Declared(kMode) || item == Declared(kKeyColour)) {
         qc::pixel::DeletePrivateSettings(KernelContext());
         InvalidateCache();
         refill = true;

@@ -11,6 +11,7 @@
 #include "model/params/EffectHelpers.h"
 #include "model/params/Evaluation.h"
 #include "model/params/GridItemHelpers.h"
+#include "model/params/ParamDeclaration.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
@@ -37,9 +38,51 @@ int TypeIndex(std::int32_t type) {
     return type == 0 || type == 2 || type == 3 ? type : 1;
 }
 
-int Base(int typeIndex) {
+constexpr int Base(int typeIndex) {
     return 10100 + 100 * typeIndex;
 }
+
+using namespace qc::params;
+
+struct BorderValues {
+    int type = CTransparentBorderEffect::kTransparent;
+    int positions[4] = {Base(0), Base(1), Base(2), Base(3)};
+    double size = 8;
+    std::uint32_t colour = 0x808080u;
+    bool resize = false;
+};
+constexpr ParamChoice kTypes[] = {ChoiceId(26662, 0), ChoiceId(26663, 1), ChoiceId(26664, 2),
+                                  ChoiceId(26665, 3)};
+// The positions of a type, valued from the type's base.
+constexpr std::array<ParamChoice, kPositionItems.size()> PositionChoices(int typeIndex) {
+    std::array<ParamChoice, kPositionItems.size()> choices{};
+    for (std::size_t i = 0; i < kPositionItems.size(); ++i)
+        choices[i] = ChoiceId(kPositionItems[i].first, Base(typeIndex) + kPositionItems[i].second);
+    return choices;
+}
+constexpr std::array<ParamChoice, kPositionItems.size()> kPositionChoices[] = {
+    PositionChoices(0), PositionChoices(1), PositionChoices(2), PositionChoices(3)};
+constexpr ParamDeclaration Position(int typeIndex) {
+    return Choice(kPositionKeys[std::size_t(typeIndex)], Base(typeIndex))
+        .Texts(26670, "Position")
+        .Choices(kPositionChoices[typeIndex]);
+}
+// clang-format off
+constexpr ParamDeclaration kBorder[] = {
+    Category("BorderSettings").Texts(26660, "Transparent border effect settings"),
+    ProcessingMode(kProcessingAuto),
+    Choice("ModeType", CTransparentBorderEffect::kTransparent).Texts(26661, "Type")
+        .Choices(kTypes).Into<&BorderValues::type>(),
+    Position(0).Into<&BorderValues::positions, 0>(),
+    Position(1).Into<&BorderValues::positions, 1>(),
+    Position(2).Into<&BorderValues::positions, 2>(),
+    Position(3).Into<&BorderValues::positions, 3>(),
+    Keyed("BorderSize", 8).Range(0, 5120).Texts(26680, "Border size").Unit("px").Edit(7)
+        .Flags(1024).Into<&BorderValues::size>(),
+    KeyedColour("BorderColor", 0x808080u).Texts(26681, "Color").Into<&BorderValues::colour>(),
+    Switch("UseResizing", false).Texts(26682, "Use resizing").Into<&BorderValues::resize>(),
+};
+// clang-format on
 
 } // namespace
 
@@ -47,40 +90,13 @@ CTransparentBorderEffect::CTransparentBorderEffect() {
     SetClassId(1404);
     SetType(qc::base::GetClassDisplayName(1404, true));
     AddKindFlags(0x800000);
-    auto& list = GetParameters();
-    auto append = [&](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(list.size()), std::move(p));
-    };
-    auto category = std::make_unique<CParameterCat>(nullptr, 1, "BorderSettings",
-                                                    "Transparent border effect settings");
-    category->SetTextsById(26660);
-    CBaseParameter* heading = append(std::move(category));
-    (void)AddProcessingModeParameter(heading, &m_ProcessingMode, kProcessingAuto);
-    append(std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    auto type = std::make_unique<CParameterEnum>(heading, kTransparent, "ModeType", "Type");
-    type->SetTextsById(26661);
+    DeclareEffect(kBorder);
+    m_Type = static_cast<CParameterEnum*>(Declared(kBorder[2]));
     for (int t = 0; t < 4; ++t)
-        type->AddItemById(26662 + t, t);
-    m_Type = static_cast<CParameterEnum*>(append(std::move(type)));
-    for (int t = 0; t < 4; ++t) {
-        auto position =
-            std::make_unique<CParameterEnum>(heading, Base(t), kPositionKeys[t], "Position");
-        position->SetTextsById(26670);
-        for (auto [id, offset] : kPositionItems)
-            position->AddItemById(id, Base(t) + offset);
-        m_Positions[t] = static_cast<CParameterEnum*>(append(std::move(position)));
-    }
-    auto size = std::make_unique<CParameterComplexLong>(heading, 8, "BorderSize", "Border size");
-    size->SetRange(0, 5120);
-    size->SetTextsById(26680)->SetUnit("px")->SetEditFlags(7)->SetFlags(1024);
-    m_Size = append(std::move(size));
-    auto colour =
-        std::make_unique<CParameterComplexColor>(heading, 0x808080u, "BorderColor", "Color");
-    colour->SetTextsById(26681);
-    m_Color = append(std::move(colour));
-    auto resize = std::make_unique<CParameterBool>(heading, 0, "UseResizing", "Use resizing");
-    resize->SetTextsById(26682);
-    m_Resize = append(std::move(resize));
+        m_Positions[t] = static_cast<CParameterEnum*>(Declared(kBorder[3 + t]));
+    m_Size = Declared(kBorder[7]);
+    m_Color = Declared(kBorder[8]);
+    m_Resize = Declared(kBorder[9]);
 }
 
 int CTransparentBorderEffect::ClampBorder(int border, int width, int height) {
@@ -112,16 +128,12 @@ bool CTransparentBorderEffect::Load(CStorageReader& storage, CLoadContext* conte
 }
 
 void CTransparentBorderEffect::DrawAdjustments(CBufferedImage& source) {
-    const int frame = CurrentFrame();
-    const ParameterEvaluationContext at{frame, GetDuration()};
-    std::int32_t resizeOn = 0, type = 0, position = 0;
-    m_Resize->GetKeyValue(0, &resizeOn);
-    m_Type->GetKeyValue(0, &type);
-    const int index = TypeIndex(type);
-    m_Positions[index]->GetKeyValue(0, &position);
-    const double size = EvaluateLongAt(*static_cast<CParameterComplexLong*>(m_Size), at);
-    const std::uint32_t colour =
-        EvaluateColorAt(*static_cast<CParameterComplexColor*>(m_Color), at) & 0xFFFFFF;
+    const BorderValues v = EvaluateDeclared<BorderValues>(kBorder, CurrentFrame());
+    const bool resizeOn = v.resize;
+    const int index = TypeIndex(v.type);
+    const std::int32_t position = v.positions[index];
+    const double size = v.size;
+    const std::uint32_t colour = v.colour & 0xFFFFFF;
     const double scaled = GetZoom() * size;
     const int wanted = std::isfinite(scaled) ? int(std::lround(std::clamp(scaled, 0.0, 1e6))) : 0;
     const PreparedPicture& result = Result();
@@ -131,7 +143,7 @@ void CTransparentBorderEffect::DrawAdjustments(CBufferedImage& source) {
     const int side = position - Base(index);
     if (side < 0 || side > 6)
         b = 0;
-    const bool resize = resizeOn != 0 && index != kTransparent;
+    const bool resize = resizeOn && index != kTransparent;
 
     int L = 0, B = 0, R = w, T = h;
     switch (side) {
