@@ -19,6 +19,7 @@
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/dialogs/ProgressDialog.h"
 #include "ui/sourceviewer/SourceViewer.h"
 #include "ui/templates/TemplatesPane.h"
 
@@ -401,6 +402,44 @@ catalogue::TemplateRef CText2Movement::ParentOf(const catalogue::TemplateRef& t)
         return {};
     catalogue::TemplateRef parent = m_pTemplates->GetTemplates()->FindParent(t.Get());
     return parent == m_pTemplates->GetTemplates() ? catalogue::TemplateRef() : parent;
+}
+
+std::vector<std::string> CText2Movement::FetchTemplates(const std::vector<std::string>& nodes,
+                                                        const std::vector<std::string>& names) {
+    std::vector<std::string> arrived;
+    if (!m_pTemplates || !m_pTemplates->GetTemplates() || nodes.empty())
+        return arrived;
+    // Only catalogue nodes are fetched (never a path); the worker puts their files below the
+    // template folders.
+    std::vector<catalogue::TemplateRef> wanted;
+    for (const std::string& node : nodes)
+        if (catalogue::TemplateRef t = m_pTemplates->GetTemplates()->FindTemplate(node))
+            wanted.push_back(t);
+    if (wanted.empty())
+        return arrived;
+    const int count = int(wanted.size());
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    CProgressDialog progress(this, true);
+    progress.SetWindowTitle(dlg::Key("ProgressDialog.ApplyPresetWindowName", "Apply preset"));
+    progress.BeginStep(dlg::Key("ProgressDialog.WaitForDownload", "Download templates") + ": " +
+                       joined);
+    CProgressDialog::SetRange(&progress, 0, 2 * count, true);
+    wk::PumpMessages(0);
+    for (const catalogue::TemplateRef& t : wanted)
+        m_pTemplates->QueueDownload(t->m_NodeUid);
+    (void)m_pTemplates->WaitForTemplateFiles(wanted);
+    CProgressDialog::SetPosRedraw(&progress, 2 * count - 1, true);
+    for (const catalogue::TemplateRef& t : wanted) {
+        std::error_code ec;
+        const std::string path = t->GetFullPath();
+        if ((t->m_State & catalogue::kStatePresent) && !path.empty() &&
+            std::filesystem::is_regular_file(path, ec))
+            arrived.push_back(t->m_NodeUid);
+    }
+    progress.DestroyWindow();
+    return arrived;
 }
 
 bool CText2Movement::IsPreviewMessageShown() const {

@@ -48,6 +48,9 @@ public:
     bool IsPreviewMessageShown() const override;
     catalogue::TemplateRef DraggedTemplate() const override;
     catalogue::TemplateRef ParentOf(const catalogue::TemplateRef& t) const override;
+    // Through the templates pane's downloader, with a progress window while it waits.
+    std::vector<std::string> FetchTemplates(const std::vector<std::string>& nodes,
+                                            const std::vector<std::string>& names) override;
 
     BOOL OnInitDialog() override;
     void OnOK() override;

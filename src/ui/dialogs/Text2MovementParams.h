@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs/TemplateThumbnail.h"
 #include "platform/window/core/Dialog.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/canvas/EditorConversions.h"
+#include "ui/dialogs/TemplateThumbnail.h"
 
 class CBaseObject;
 
@@ -45,6 +45,14 @@ public:
     // The template dragged from the host's templates pane (null when none) and its parent there.
     virtual catalogue::TemplateRef DraggedTemplate() const { return {}; }
     virtual catalogue::TemplateRef ParentOf(const catalogue::TemplateRef&) const { return {}; }
+    // Downloads the catalogue templates of these node names (their names shown while it runs)
+    // and answers the node names whose files are there afterwards; none without a downloader.
+    virtual std::vector<std::string> FetchTemplates(const std::vector<std::string>& nodes,
+                                                    const std::vector<std::string>& names) {
+        (void)nodes;
+        (void)names;
+        return {};
+    }
 };
 
 class CText2MovementParams : public wk::Dialog {
@@ -69,7 +77,8 @@ public:
     // with a fade-in go to the fade-in list and, unless fade-in only, to the fade-out list;
     // transitions to both; templates switched off for text or not present are left out. Labels
     // hold the parent's name before their own ("Parent::Name").
-    static std::vector<EffectTemplate> CollectEffectTemplates(const catalogue::CEffectTemplate& root);
+    static std::vector<EffectTemplate>
+    CollectEffectTemplates(const catalogue::CEffectTemplate& root);
     // The identifier a record keeps for a template: its node name for a path of a type other
     // than 0, else its uid.
     static std::string TemplateIdOf(const catalogue::CEffectTemplate& t);

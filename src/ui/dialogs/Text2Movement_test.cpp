@@ -158,10 +158,23 @@ TEST_F(Text2MovementDialog, DefaultSpanIsAThirdOfTheSourceAtMostTheSetting) {
     EXPECT_EQ(d.GetDefaultSecondTime(), 1);
 }
 
+// The templates the probe's downloads bring (by node name), and the ones asked for.
+std::vector<std::string> g_Fetchable, g_Fetched;
+
 // Runs a probe over the open window once the answer's values are in its page, and counts what
 // the page asked of its host.
 class ProbeText2Movement : public CText2Movement {
 public:
+    std::vector<std::string> FetchTemplates(const std::vector<std::string>& nodes,
+                                            const std::vector<std::string>&) override {
+        std::vector<std::string> arrived;
+        for (const std::string& n : nodes) {
+            g_Fetched.push_back(n);
+            if (std::find(g_Fetchable.begin(), g_Fetchable.end(), n) != g_Fetchable.end())
+                arrived.push_back(n);
+        }
+        return arrived;
+    }
     std::function<void(ProbeText2Movement&)> probe;
     int outdated = 0;
     std::vector<CText2MovementSettings> previews;
@@ -345,14 +358,21 @@ TEST_F(Text2MovementDialog, PresetsKeepThePagesSwitchesAndCheckTheirTemplates) {
         std::vector<std::string> messages;
         bool applied;
         const char* kept;
+        std::vector<std::string> fetchable, fetched;
     } cases[] = {
-        {"", {}, true, ""},
-        {"glow", {}, true, "glow"},
-        {"unknown/../x", {"Errors.ErrorFindFadein"}, false, ""},
-        {"gone", {"Errors.ErrorFindFadein"}, false, ""},
-        {"later", {"Errors.ErrorWhenDownload"}, true, ""},
+        {"", {}, true, "", {}, {}},
+        {"glow", {}, true, "glow", {}, {}},
+        {"unknown/../x", {"Errors.ErrorFindFadein"}, false, "", {}, {}},
+        // Known by uid only, its file missing: refused, nothing fetched.
+        {"gone", {"Errors.ErrorFindFadein"}, false, "", {"gone"}, {}},
+        // Known by node name: fetched first, then applied with it.
+        {"later", {}, true, "later", {"later"}, {"later"}},
+        // The download fails: applied without it.
+        {"later", {"Errors.ErrorWhenDownload"}, true, "", {}, {"later"}},
     };
     for (const auto& c : cases) {
+        g_Fetchable = c.fetchable;
+        g_Fetched.clear();
         TextConvertPreset p;
         p.Name = "Letters";
         p.Settings.TextBlocks = 1;
@@ -379,6 +399,7 @@ TEST_F(Text2MovementDialog, PresetsKeepThePagesSwitchesAndCheckTheirTemplates) {
             },
             &start, {p}, {}, Effects(), &messages);
         EXPECT_EQ(messages, c.messages) << c.fadeIn;
+        EXPECT_EQ(g_Fetched, c.fetched) << c.fadeIn;
     }
     // No presets: the list is disabled.
     Probe(0, 3000, "{}", [](ProbeText2Movement& d) { EXPECT_FALSE(d.On(2260)); });
