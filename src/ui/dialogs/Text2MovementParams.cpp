@@ -182,6 +182,7 @@ void CollectInto(const catalogue::CEffectTemplate& node, const std::string& pref
             t.Uid = CText2MovementParams::TemplateIdOf(*child);
             t.FadeIn = child->m_FadeIn != 0;
             t.ByNode = child->m_PathType != 0;
+            t.SourceUid = child->m_SourceUid;
             std::error_code ec;
             const std::string path = child->GetFullPath();
             t.Present = !path.empty() && std::filesystem::is_regular_file(path, ec);
@@ -278,6 +279,7 @@ CText2MovementParams::EntryOf(const catalogue::TemplateRef& t) const {
     e.Uid = TemplateIdOf(*t);
     e.FadeIn = t->m_FadeIn != 0;
     e.ByNode = t->m_PathType != 0;
+    e.SourceUid = t->m_SourceUid;
     return e;
 }
 
@@ -483,7 +485,10 @@ void CText2MovementParams::UpdateBox(UINT list) {
         box->SetPicture({});
     } else if (box->GetPicture().IsNull() ||
                m_ThumbnailUids[list == kFadeInTemplate ? 0 : 1] != t->Uid) {
-        box->SetPicture(LoadTemplateThumbnail(catalogue::GetThumbnailCachePath(t->Uid)));
+        // The catalogue caches thumbnails under the template's uid (a node name identifies
+        // templates of other path types).
+        box->SetPicture(LoadTemplateThumbnail(
+            catalogue::GetThumbnailCachePath(t->SourceUid.empty() ? t->Uid : t->SourceUid)));
     }
     m_ThumbnailUids[list == kFadeInTemplate ? 0 : 1] = t ? t->Uid : std::string();
     wk::Wnd* side = GetDlgItem(list);

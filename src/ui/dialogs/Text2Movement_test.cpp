@@ -503,6 +503,21 @@ TEST_F(Text2MovementDialog, DropBoxesShowTheChosenTemplatesThumbnails) {
                 }
             },
             nullptr, {}, {}, Effects());
+        if (c.file != 0)
+            continue;
+        // A template identified by its node name: its thumbnail is cached under its uid.
+        std::vector<CText2MovementParams::EffectTemplate> byNode = Effects();
+        byNode[0].Uid = "G";
+        byNode[0].ByNode = true;
+        byNode[0].SourceUid = "glow";
+        Probe(
+            0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
+                           "TextConvertFadeinEffectDur":300,"TextConvertFadeinUID":"G"})",
+            [&](ProbeText2Movement& d) {
+                EXPECT_EQ(d.GetPage().GetThumbnailBox(2256)->GetPicture().Width(), 8)
+                    << "the picture cached under the uid";
+            },
+            nullptr, {}, {}, byNode);
     }
     fs::remove_all(data);
     env.userDataFolder = savedData;
