@@ -243,5 +243,32 @@ drive settle >/dev/null
 check_eq "edited again: still joined" "0 25 33|5 25 33" "$(parts)"
 screen
 cp "$WORK/screen.png" "$WORK/sequence_joined.png"
+# Unanswered, the transitions page plays the chosen transition scene in its preview page beside
+# the list: the scene's green rectangle (its first 40 frames) or magenta ellipse is on the screen.
+drive select "$SPRITE" >/dev/null
+drive settle >/dev/null
+drive grid button '".../Edit by using the wizard"' 0 >/dev/null
+drive settle >/dev/null
+UI=$(drive dump ui)
+check "the older wizard is open" grep -q "CFileWizardOld" <(echo "$UI" | json '.modals[-1].class')
+VIDEO=$(echo "$UI" | jq -c '[.. | objects | select(.class? == "CPreviewFileWizardVideo")][0].rect')
+check "the transitions page's preview is listed ($VIDEO)" test -n "$VIDEO" -a "$VIDEO" != null
+read -r VL VT VR VB < <(echo "$VIDEO" | jq -r 'map(tostring) | join(" ")')
+SHOWN=0
+for _ in $(seq 1 100); do
+    drive settle >/dev/null
+    import -window root -crop "$((VR - VL))x$((VB - VT))+$VL+$VT" +repage "$WORK/transition_preview.png"
+    if above "$(near "$WORK/transition_preview.png" '#00ff00' 15%)" $(((VR - VL) * (VB - VT) / 4)) ||
+        above "$(near "$WORK/transition_preview.png" '#ff00ff' 15%)" $(((VR - VL) * (VB - VT) / 8)); then
+        SHOWN=1
+        break
+    fi
+done
+check_eq "the preview plays the transition scene" 1 "$SHOWN"
+screen
+cp "$WORK/screen.png" "$WORK/older_wizard.png"
+drive key 27 >/dev/null
+drive settle >/dev/null
+check_eq "Escape leaves the parts as they were" "0 25 33|5 25 33" "$(parts)"
 quit
 scenario_end editor_wizard

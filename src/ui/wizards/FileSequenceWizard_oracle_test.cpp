@@ -427,8 +427,7 @@ TEST_F(WizardOracle, TheTransitionsPageRemembersItsChoice) {
         page.categories = [] { return std::vector<project::ProjectRef>{}; };
         page.onPreview = [&](project::CScene*) { ++previews; };
         ASSERT_TRUE(page.Create(IDD_EFFECTS_FILE_WIZARD, &parent));
-        EXPECT_EQ(static_cast<wk::ListBox*>(page.GetDlgItem(CEffectsFileWizard::kList))->GetCount(),
-                  0);
+        EXPECT_EQ(page.List()->GetCount(), 0);
         EXPECT_EQ(page.GetCurrentScene(), nullptr);
         EXPECT_EQ(previews, 0);
         page.DestroyWindow();
@@ -444,9 +443,9 @@ TEST_F(WizardOracle, TheTransitionsPageRemembersItsChoice) {
     EXPECT_EQ(page.GetCurrentScene()->GetTitle(), "S12");
     // Clicking the selected one previews it again; a double click confirms nothing.
     const int before = previews;
-    wk::user::Select(page.GetDlgItemHwnd(CEffectsFileWizard::kList), 2);
+    wk::user::Select(page.List()->GetSafeHwnd(), 2);
     EXPECT_EQ(previews, before + 1);
-    wk::user::Activate(page.GetDlgItemHwnd(CEffectsFileWizard::kList), 0);
+    wk::user::Activate(page.List()->GetSafeHwnd(), 0);
     EXPECT_TRUE(page.IsWindow());
     page.ShowCategory(0);
     page.SelectTransition(1);
@@ -611,10 +610,9 @@ TEST_F(PaneOracle, TheOlderWizardJoinsFramesByThePagesScene) {
     appSettings->m_TransitionTemplatesLoaded = true;
     std::unique_ptr<editor::IFileWizard> port = MakeFileWizard(true, nullptr);
     port->SetProject(source.Get());
-    wk::ModalAnswers::Get().QueueModal(
-        "qc::ui::CThemedDialog<qc::ui::CFileWizardOld>", wk::IDOK,
-        "{\"files\": [\"" + pictures[0] + "\", \"" + pictures[1] +
-            "\"], \"transitions\": 1, \"transition\": [0, 0]}");
+    wk::ModalAnswers::Get().QueueModal("qc::ui::CThemedDialog<qc::ui::CFileWizardOld>", wk::IDOK,
+                                       "{\"files\": [\"" + pictures[0] + "\", \"" + pictures[1] +
+                                           "\"], \"transitions\": 1, \"transition\": [0, 0]}");
     ASSERT_EQ(port->DoModal(), 1);
     auto* result = dynamic_cast<project::CSceneSettings*>(port->GetResultScene());
     ASSERT_NE(result, nullptr);
