@@ -17,6 +17,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/appsettings/TemplateAction.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/ProgressDialog.h"
@@ -186,6 +187,12 @@ BOOL CText2Movement::OnInitDialog() {
     m_bResizing = false;
     m_Page.SetLastPreviewed(m_Page.ReadControls());
     m_Page.ShowWindow(wk::SW_SHOW);
+    if (settings::CAppSettings* app = settings::GetAppSettingsPointer(); app && m_pTemplates)
+        m_TemplateActions = app->m_TemplateAction.connect(
+            [this](void* sender, const settings::structSignalTemplateAction& a) {
+                if (!a.bFromGallery)
+                    OnTemplateAction(sender, a.nAction, a.pTemplate);
+            });
     m_bInitialised = true;
     BuildPanes();
     PreviewOutdated();
@@ -573,7 +580,28 @@ void CText2Movement::PreviewFromPage(const CText2MovementSettings& settings) {
     m_pPreview->GetSourcePage().PlayFromStart();
 }
 
+void CText2Movement::OnTemplateAction(void* sender, int action, const catalogue::TemplateRef& t) {
+    if (!m_bInitialised || !m_pTemplates || sender != m_pTemplates.get())
+        return;
+    if (action == settings::kTemplateActionDragStart) {
+        // The boxes a dragged template does not fit look disabled until the drag ends.
+        const bool fadeIn = !t || !((t->m_Transition && t->m_Type != 2) || t->m_FadeIn != 0);
+        const bool fadeOut = !t || (t->m_FadeIn != 0 && t->m_FadeOut == 0);
+        m_Page.SetUnfit(fadeIn, fadeOut);
+    } else if (action == settings::kTemplateActionDragEnd) {
+        m_Page.SetUnfit(false, false);
+    } else if (action == settings::kTemplateActionSyncFinished && t && m_pPreview &&
+               m_pPreview->m_hWnd && m_pPreview->GetSourcePage().GetTemplate() == t) {
+        // Its file arrived: the preview shows it again.
+        std::error_code ec;
+        const std::string path = t->GetFullPath();
+        if (!path.empty() && std::filesystem::is_regular_file(path, ec))
+            m_pPreview->ShowTemplate(t);
+    }
+}
+
 void CText2Movement::Closing() {
+    m_TemplateActions.disconnect();
     SaveLayout();
     dlg::SavePlacement(*this, PlacementKey(m_nMode));
     m_Page.ClearInitialised();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "model/project/Project.h"
+#include <boost/signals2/connection.hpp>
+
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/DockingFrames.h"
 #include "platform/window/core/DockingPane.h"
@@ -87,6 +89,8 @@ public:
     // What follows a change of the panes' arrangement (the manager's pane actions).
     void OnPanesChanged(wk::DockingPane* pane, int action);
     SIZE GetBaseSize() const { return m_BaseSize; }
+    // The template actions of the window's own templates pane (the application's signal).
+    void OnTemplateAction(void* sender, int action, const catalogue::TemplateRef& t);
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -113,6 +117,7 @@ private:
     CText2MovementParams m_Page;
     std::unique_ptr<CSourceViewerPane> m_pPreview;
     std::unique_ptr<CTemplatesPane> m_pTemplates;
+    boost::signals2::scoped_connection m_TemplateActions;
     wk::DockingPaneManager m_Manager;
     std::unique_ptr<wk::DockingFrames> m_pFrames;
     project::ProjectRef m_PreviewProject;

@@ -492,7 +492,9 @@ void CText2MovementParams::UpdateBox(UINT list) {
     }
     m_ThumbnailUids[list == kFadeInTemplate ? 0 : 1] = t ? t->Uid : std::string();
     wk::Wnd* side = GetDlgItem(list);
-    box->SetDimmed(!side || !side->IsWindowEnabled(), wk::GetSysColor(wk::COLOR_BTNFACE));
+    const bool dimmed = !side || !side->IsWindowEnabled() || IsUnfit(list);
+    box->SetDimmed(dimmed, wk::GetSysColor(wk::COLOR_BTNFACE));
+    label->EnableWindow(!dimmed);
     box->ShowWindow(box->HasPicture() ? wk::SW_SHOW : wk::SW_HIDE);
     label->ShowWindow(box->HasPicture() ? wk::SW_HIDE : wk::SW_SHOW);
 }
@@ -765,6 +767,15 @@ bool CText2MovementParams::ApplyPreset(int index) {
     if (m_hWnd)
         Choose(*this, kPreset, index);
     return true;
+}
+
+void CText2MovementParams::SetUnfit(bool fadeIn, bool fadeOut) {
+    if (m_bUnfit[0] == fadeIn && m_bUnfit[1] == fadeOut)
+        return;
+    m_bUnfit[0] = fadeIn;
+    m_bUnfit[1] = fadeOut;
+    UpdateBox(kFadeInTemplate);
+    UpdateBox(kFadeOutTemplate);
 }
 
 void CText2MovementParams::ShowMessage(const char* key, const char* fallback) {

@@ -70,8 +70,8 @@ public:
         std::string Uid;
         bool FadeIn = true; // has a non-zero "fin"
         bool InList = true, OutList = true;
-        bool Present = true; // its file is there
-        bool ByNode = false; // identified by node name (fetched by it)
+        bool Present = true;   // its file is there
+        bool ByNode = false;   // identified by node name (fetched by it)
         std::string SourceUid; // the catalogue's uid (its cached thumbnail's name)
     };
     // The catalogue's templates for text conversion below the root, depth first: type-2 effects
@@ -125,6 +125,10 @@ public:
     EffectTemplate EntryOf(const catalogue::TemplateRef& t) const;
 
     static bool SameRecord(const CText2MovementSettings& a, const CText2MovementSettings& b);
+    // While a template is dragged from the host's pane: the boxes it does not fit look disabled.
+    void SetUnfit(bool fadeIn, bool fadeOut);
+    bool IsUnfit(UINT list) const { return m_bUnfit[list == kFadeInList ? 0 : 1]; }
+    static constexpr UINT kFadeInList = 2256, kFadeOutList = 2257;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -169,6 +173,7 @@ private:
     std::unique_ptr<CDropTarget> m_pDropTarget;
     // The chosen templates' thumbnails over the drop boxes' texts (fade-in, fade-out).
     CTemplateThumbnailBox m_Thumbnails[2];
+    bool m_bUnfit[2] = {false, false};
     std::string m_ThumbnailUids[2];
 
 public:

@@ -24,6 +24,7 @@
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/appsettings/TemplateAction.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/sourceviewer/SourceViewer.h"
 
@@ -782,6 +783,53 @@ TEST_F(Text2MovementDialog, PanesFollowTheKindAndTheSavedLayout) {
             EXPECT_EQ(d.GetPaneManager().FindPane(999), nullptr);
         });
     }
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// A drag from the window's templates pane marks the boxes the template does not fit; its end
+// clears them; other senders are not heard.
+TEST_F(Text2MovementDialog, DraggedTemplatesMarkTheBoxesTheyDoNotFit) {
+    const auto make = [](int type, bool transition, int fin, int fout) {
+        catalogue::TemplateRef t = catalogue::CEffectTemplate::Create();
+        t->m_Type = type;
+        t->m_Transition = transition;
+        t->m_FadeIn = std::uint16_t(fin);
+        t->m_FadeOut = std::uint16_t(fout);
+        return t;
+    };
+    struct Case {
+        const char* name;
+        catalogue::TemplateRef t;
+        bool in, out;
+    };
+    const Case cases[] = {
+        {"fade-in only", make(2, false, 1, 0), false, true},
+        {"fade-out only", make(2, false, 0, 1), true, false},
+        {"both ways", make(2, false, 1, 1), false, false},
+        {"a transition", make(3, true, 0, 0), false, false},
+        {"none", {}, true, true},
+    };
+    Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1})",
+          [&](ProbeText2Movement& d) {
+              ASSERT_NE(d.GetTemplatesPane(), nullptr);
+              CText2MovementParams& page = d.GetPage();
+              for (const Case& c : cases) {
+                  d.OnTemplateAction(d.GetTemplatesPane(), settings::kTemplateActionDragStart, c.t);
+                  EXPECT_EQ(page.IsUnfit(2256), c.in) << c.name;
+                  EXPECT_EQ(page.IsUnfit(2257), c.out) << c.name;
+                  EXPECT_EQ(page.GetDlgItem(2617)->IsWindowEnabled() != FALSE, !c.in) << c.name;
+                  d.OnTemplateAction(d.GetTemplatesPane(), settings::kTemplateActionDragEnd, c.t);
+                  EXPECT_FALSE(page.IsUnfit(2256) || page.IsUnfit(2257)) << c.name;
+              }
+              int other = 0;
+              d.OnTemplateAction(&other, settings::kTemplateActionDragStart, {});
+              EXPECT_FALSE(page.IsUnfit(2256)) << "another pane's drag";
+          });
 }
 
 } // namespace
