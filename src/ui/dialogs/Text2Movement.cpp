@@ -97,6 +97,7 @@ std::vector<TextConvertPreset> CText2Movement::LoadPresets(const std::string& pa
 WK_BEGIN_MESSAGE_MAP(CText2Movement, wk::Dialog)
 WK_ON_WM_SIZE()
 WK_ON_MESSAGE(wk::WM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
+WK_ON_MESSAGE(CText2Movement::kMsgFocusPage, OnFocusPage)
 WK_END_MESSAGE_MAP()
 
 CText2Movement::CText2Movement(wk::Wnd* parent) : wk::Dialog(IDD_TEXT_TO_MOVEMENT, parent) {
@@ -196,6 +197,9 @@ BOOL CText2Movement::OnInitDialog() {
     m_bInitialised = true;
     BuildPanes();
     PreviewOutdated();
+    // The keyboard goes to the page once the window is up (a floating pane's frame does not
+    // keep it).
+    PostMessage(kMsgFocusPage);
     return TRUE;
 }
 
@@ -380,6 +384,18 @@ void CText2Movement::OnPanesChanged(wk::DockingPane* pane, int action) {
         m_pPreview->GetSourcePage().StopPreview(true);
         PreviewOutdated();
     }
+}
+
+LRESULT CText2Movement::OnFocusPage(WPARAM, LPARAM) {
+    if (!m_Page.m_hWnd)
+        return 0;
+    for (UINT id : {2260u, 2250u, 2251u, 2253u, UINT(wk::IDOK)})
+        if (wk::Wnd* control = m_Page.GetDlgItem(id);
+            control && control->IsWindowVisible() && control->IsWindowEnabled()) {
+            control->SetFocus();
+            break;
+        }
+    return 0;
 }
 
 void CText2Movement::SaveLayout() {

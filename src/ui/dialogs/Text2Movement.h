@@ -96,6 +96,8 @@ protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnSize(UINT type, int cx, int cy);
     LRESULT OnDockingPaneNotify(WPARAM code, LPARAM l);
+    static constexpr UINT kMsgFocusPage = wk::WM_USER + 186;
+    LRESULT OnFocusPage(WPARAM, LPARAM);
 
 private:
     std::int64_t DefaultDuration() const;
