@@ -143,7 +143,7 @@ drive click "$ADD" 10 10 >/dev/null
 for _ in $(seq 100); do
     drive settle >/dev/null
     UI=$(drive dump ui)
-    TOTAL=$(wizard | jq -r '.. | objects | select(.ctrl? == 1018) | .text')
+    TOTAL=$(wizard | jq -r '.. | objects | select(.ctrl? == 1018 and (.text? // "" | startswith("Total"))) | .text')
     [ "$TOTAL" = "Total duration: 00:00:15.00" ] && break
 done
 check_eq "three pictures of 5 s in the strip" "Total duration: 00:00:15.00" "$TOTAL"
@@ -167,6 +167,21 @@ check "the strip is not blank ($(deviation "$WORK/strip.png"))" above "$(deviati
 check "the strip shows the red picture ($(near "$WORK/strip.png" '#ff0000' 10%) pixels)" \
     above "$(near "$WORK/strip.png" '#ff0000' 10%)" 500
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/file_wizard.png"
+# A click on the second frame previews it above the strip: the blue picture, paused.
+STRIP=$(wizard | jq -r '.. | objects | select(.ctrl? == 2305) | .id' | head -1)
+drive click "$STRIP" 236 40 >/dev/null
+VIDEO=$(drive dump ui | jq -c '[.. | objects | select(.class? == "CPreviewFileWizardVideo")][0].rect')
+check "the wizard's preview page is listed ($VIDEO)" test -n "$VIDEO" -a "$VIDEO" != null
+read -r VL VT VR VB < <(echo "$VIDEO" | jq -r 'map(tostring) | join(" ")')
+BLUE=0
+for _ in $(seq 1 100); do
+    drive settle >/dev/null
+    import -window root -crop "$((VR - VL))x$((VB - VT))+$VL+$VT" +repage "$WORK/frame_preview.png"
+    above "$(near "$WORK/frame_preview.png" '#0000ff' 12%)" $(((VR - VL) * (VB - VT) / 6)) && BLUE=1 && break
+done
+check_eq "the chosen frame's picture in the preview" 1 "$BLUE"
+check "and no red of the first frame" test "$(near "$WORK/frame_preview.png" '#ff0000' 12%)" -lt 50
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/frame_preview.png" "$SCENARIO_KEEP/" && import -window root "$SCENARIO_KEEP/wizard_preview.png"
 # Escape does not cancel this wizard; its Cancel button leaves the scene as it was.
 drive key 0x1B >/dev/null
 drive settle >/dev/null

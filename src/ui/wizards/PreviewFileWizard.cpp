@@ -812,7 +812,7 @@ void CPreviewFileWizard::ShowTemplateDownload(bool show) {
 }
 
 void CPreviewFileWizard::OnDownload() {
-    ISourceTemplates* pane = m_pOwner ? m_pOwner->GetTemplatesPane() : nullptr;
+    ISourceTemplates* pane = m_pOwner ? m_pOwner->GetTemplateSource() : nullptr;
     if (!pane || m_MissingTemplate.empty())
         return;
     const auto ready = [&]() -> catalogue::TemplateRef {

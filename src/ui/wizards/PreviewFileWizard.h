@@ -55,7 +55,7 @@ public:
     virtual project::CProject* GetWizardProject() = 0;
     virtual project::CScene* GetWizardScene() = 0;
     // The templates pane a missing template is downloaded through (null: none).
-    virtual ISourceTemplates* GetTemplatesPane() = 0;
+    virtual ISourceTemplates* GetTemplateSource() = 0;
     // The timeline wizard builds its preview again (the play-all mode changed).
     virtual void StartPreview() = 0;
     // The wizard prepares a template scene before it is previewed.

@@ -64,7 +64,7 @@ public:
     wk::HWND GetFrameLineWindow() override { return 0; }
     project::CProject* GetWizardProject() override { return nullptr; }
     project::CScene* GetWizardScene() override { return nullptr; }
-    ISourceTemplates* GetTemplatesPane() override { return &templates; }
+    ISourceTemplates* GetTemplateSource() override { return &templates; }
     void StartPreview() override { ++previews; }
     void PrepareTemplatePreview(project::CProject&, project::CScene&) override {}
     std::vector<Item> items;
