@@ -140,6 +140,12 @@ TEST_F(PreviewPageTest, WithoutAnOwnerThePageIsAPlainPlayer) {
     EXPECT_TRUE(page.IsPlayModeEntered());
     page.StopPreview();
     EXPECT_FALSE(page.IsPlayModeEntered());
+    // Nothing to show: no scene, or a project of 0 fps.
+    EXPECT_FALSE(page.PlayScene(project.Get(), nullptr, 0, 10, false, false, -1));
+    project->SetFrameRate(0);
+    EXPECT_FALSE(page.PlayScene(project.Get(), scene, 0, 10, false, false, -1));
+    EXPECT_FALSE(page.HasComposition());
+    project->SetFrameRate(25);
     // The download offer needs an owner.
     page.ShowTemplateDownload(true);
     EXPECT_FALSE(Shown(page, CPreviewFileWizard::kMessage));
