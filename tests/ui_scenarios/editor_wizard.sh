@@ -143,7 +143,7 @@ drive click "$ADD" 10 10 >/dev/null
 for _ in $(seq 100); do
     drive settle >/dev/null
     UI=$(drive dump ui)
-    TOTAL=$(wizard | jq -r '.. | objects | select(.ctrl? == 1018) | .text')
+    TOTAL=$(wizard | jq -r '.. | objects | select(.ctrl? == 1018 and (.text? // "" | startswith("Total"))) | .text')
     [ "$TOTAL" = "Total duration: 00:00:15.00" ] && break
 done
 check_eq "three pictures of 5 s in the strip" "Total duration: 00:00:15.00" "$TOTAL"
@@ -167,6 +167,21 @@ check "the strip is not blank ($(deviation "$WORK/strip.png"))" above "$(deviati
 check "the strip shows the red picture ($(near "$WORK/strip.png" '#ff0000' 10%) pixels)" \
     above "$(near "$WORK/strip.png" '#ff0000' 10%)" 500
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/file_wizard.png"
+# A click on the second frame previews it above the strip: the blue picture, paused.
+STRIP=$(wizard | jq -r '.. | objects | select(.ctrl? == 2305) | .id' | head -1)
+drive click "$STRIP" 236 40 >/dev/null
+VIDEO=$(drive dump ui | jq -c '[.. | objects | select(.class? == "CPreviewFileWizardVideo")][0].rect')
+check "the wizard's preview page is listed ($VIDEO)" test -n "$VIDEO" -a "$VIDEO" != null
+read -r VL VT VR VB < <(echo "$VIDEO" | jq -r 'map(tostring) | join(" ")')
+BLUE=0
+for _ in $(seq 1 100); do
+    drive settle >/dev/null
+    import -window root -crop "$((VR - VL))x$((VB - VT))+$VL+$VT" +repage "$WORK/frame_preview.png"
+    above "$(near "$WORK/frame_preview.png" '#0000ff' 12%)" $(((VR - VL) * (VB - VT) / 6)) && BLUE=1 && break
+done
+check_eq "the chosen frame's picture in the preview" 1 "$BLUE"
+check "and no red of the first frame" test "$(near "$WORK/frame_preview.png" '#ff0000' 12%)" -lt 50
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/frame_preview.png" "$SCENARIO_KEEP/" && import -window root "$SCENARIO_KEEP/wizard_preview.png"
 # Escape does not cancel this wizard; its Cancel button leaves the scene as it was.
 drive key 0x1B >/dev/null
 drive settle >/dev/null
@@ -243,5 +258,32 @@ drive settle >/dev/null
 check_eq "edited again: still joined" "0 25 33|5 25 33" "$(parts)"
 screen
 cp "$WORK/screen.png" "$WORK/sequence_joined.png"
+# Unanswered, the transitions page plays the chosen transition scene in its preview page beside
+# the list: the scene's green rectangle (its first 40 frames) or magenta ellipse is on the screen.
+drive select "$SPRITE" >/dev/null
+drive settle >/dev/null
+drive grid button '".../Edit by using the wizard"' 0 >/dev/null
+drive settle >/dev/null
+UI=$(drive dump ui)
+check "the older wizard is open" grep -q "CFileWizardOld" <(echo "$UI" | json '.modals[-1].class')
+VIDEO=$(echo "$UI" | jq -c '[.. | objects | select(.class? == "CPreviewFileWizardVideo")][0].rect')
+check "the transitions page's preview is listed ($VIDEO)" test -n "$VIDEO" -a "$VIDEO" != null
+read -r VL VT VR VB < <(echo "$VIDEO" | jq -r 'map(tostring) | join(" ")')
+SHOWN=0
+for _ in $(seq 1 100); do
+    drive settle >/dev/null
+    import -window root -crop "$((VR - VL))x$((VB - VT))+$VL+$VT" +repage "$WORK/transition_preview.png"
+    if above "$(near "$WORK/transition_preview.png" '#00ff00' 15%)" $(((VR - VL) * (VB - VT) / 4)) ||
+        above "$(near "$WORK/transition_preview.png" '#ff00ff' 15%)" $(((VR - VL) * (VB - VT) / 8)); then
+        SHOWN=1
+        break
+    fi
+done
+check_eq "the preview plays the transition scene" 1 "$SHOWN"
+screen
+cp "$WORK/screen.png" "$WORK/older_wizard.png"
+drive key 27 >/dev/null
+drive settle >/dev/null
+check_eq "Escape leaves the parts as they were" "0 25 33|5 25 33" "$(parts)"
 quit
 scenario_end editor_wizard

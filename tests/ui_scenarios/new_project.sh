@@ -92,24 +92,53 @@ drive settle >/dev/null
 check "templates dialog on the X server" grep -q '"Templates"' <(xwininfo -root -tree)
 check "OCR finds its buttons" seen "Apply settings" "Templates" "$WORK/templates.png"
 check "and the import button" grep -q "Import templates" "$WORK/ocr.txt"
-# The preview above the list plays the selected template at once: its track strip (the pane's
-# lower part) changes as the cursor runs.
-PANE=$(drive dump ui | jq -c '[.. | objects | select(.ctrl? == 2357)][0].rect')
-check "the preview pane is listed ($PANE)" test -n "$PANE" -a "$PANE" != null
-read -r PL PT PR PB < <(echo "$PANE" | jq -r 'map(tostring) | join(" ")')
-TRACK_GEOM="$((PR - PL))x40+$PL+$((PB - 90))"
-screen
-convert "$WORK/screen.png" -crop "$TRACK_GEOM" +repage "$WORK/templates_track_0.png"
-MOVED=0
-for _ in $(seq 1 100); do
+# The preview page above the list (the splitter's upper pane) shows the selected template's own
+# first frame, paused: the scene's dark background above and its blue ellipse in the lower half.
+UI=$(drive dump ui)
+VIDEO=$(echo "$UI" | jq -c '[.. | objects | select(.class? == "CPreviewFileWizardVideo")][0].rect')
+check "the preview's video window is listed ($VIDEO)" test -n "$VIDEO" -a "$VIDEO" != null
+read -r VL VT VR VB < <(echo "$VIDEO" | jq -r 'map(tostring) | join(" ")')
+LIST=$(echo "$UI" | jq -c '[.. | objects | select(.ctrl? == 1266 and .class? == "ListBox")][0].rect')
+check "the list lies below the preview ($LIST)" test "$(echo "$LIST" | jq '.[1]')" -ge "$VB"
+check_eq "a splitter holds them" 1 "$(echo "$UI" | jq '[.. | objects | select(.ctrl? == 2258 and .class? == "Static")] | length')"
+VW=$((VR - VL)) VH=$((VB - VT))
+pixel() { convert "$WORK/screen.png" -format "%[hex:u.p{$1,$2}]" info: | cut -c1-6; }
+SHOWN=0
+for _ in $(seq 1 60); do
     drive settle >/dev/null
-    import -window root -crop "$TRACK_GEOM" +repage "$WORK/templates_track_n.png"
-    if [ "$(compare -metric AE "$WORK/templates_track_0.png" "$WORK/templates_track_n.png" null: 2>&1 | cut -d' ' -f1)" != 0 ]; then
-        MOVED=1
+    screen
+    crop "$WORK/templates_preview.png" "$VL" "$VT" "$VW" "$VH"
+    BLUE=$(near "$WORK/templates_preview.png" '#0000ff' 15%)
+    if above "$BLUE" $((VW * VH / 8)); then
+        SHOWN=1
         break
     fi
 done
-check_eq "the template plays in the preview" 1 "$MOVED"
+check_eq "the preview shows the template's picture" 1 "$SHOWN"
+check "its ellipse fills much of the lower half ($BLUE px)" above "$BLUE" $((VW * VH / 8))
+LOW=$(pixel $((VL + VW / 2)) $((VT + VH * 7 / 8)))
+check "blue at the ellipse's centre ($LOW)" test "$((16#${LOW:0:2} < 16 && 16#${LOW:2:2} < 16 && 16#${LOW:4:2} > 240))" = 1
+HIGH=$(near "$WORK/templates_preview.png" '#403020' 12%)
+check "the scene's own background above it ($HIGH px)" above "$HIGH" $((VW * VH / 4))
+check_eq "no blue in the upper quarter" 0 "$(convert "$WORK/templates_preview.png" -crop "${VW}x$((VH / 4))+0+0" +repage \
+    -alpha off -fuzz 15% -fill black +opaque '#0000ff' -fill white -opaque '#0000ff' -colorspace gray \
+    -format '%[fx:round(mean*w*h)]' info:)"
+cp "$WORK/screen.png" "$WORK/templates_dialog.png"
+check_eq "the time text reads from the start" "00:00/00:10" "$(echo "$UI" | jq -r '[.. | objects | select(.ctrl? == 1018 and (.text? // "" | test("/00:10")))][0].text')"
+# Play: the template's red rectangle (its frames 25 to 50) comes into the picture.
+PLAYID=$(echo "$UI" | jq -r '[.. | objects | select(.children?) | select([.children[]? | .class?] | index("CPreviewFileWizardVideo")) | .children[] | select(.ctrl? == 2255)][0].id')
+check "the play button is listed ($PLAYID)" test -n "$PLAYID" -a "$PLAYID" != null
+drive click "$PLAYID" 5 5 >/dev/null
+RED=0
+for _ in $(seq 1 100); do
+    drive settle >/dev/null
+    import -window root -crop "${VW}x${VH}+$VL+$VT" +repage "$WORK/templates_playing.png"
+    if above "$(near "$WORK/templates_playing.png" '#ff0000' 15%)" $((VW * VH / 20)); then
+        RED=1
+        break
+    fi
+done
+check_eq "playing shows the template's later frames" 1 "$RED"
 drive key 27 >/dev/null
 drive settle >/dev/null
 check_eq "Escape inserts nothing" 1 "$(drive dump model | json '.scenes | length')"

@@ -43,23 +43,28 @@ OMP_THREAD_LIMIT=1 tesseract "$WORK/page_big.png" - 2>/dev/null >"$WORK/page_ocr
 check "the page reads \"Hide text afterwards\" ($(tr '\n' ' ' <"$WORK/page_ocr.txt"))" \
     grep -q "Hide text afterwards" "$WORK/page_ocr.txt"
 check "the page reads \"Move to sprite\"" grep -q "Move to sprite" "$WORK/page_ocr.txt"
-# The preview pane: right of the page, above the transport strip.
-PREVIEW_W=$((W - PR))
-convert "$WORK/conversion_window.png" -crop "$((PREVIEW_W - 20))x$((H / 2))+$((PR + 10))+20" +repage \
-    "$WORK/preview_before.png"
+# The first opening: the templates pane docked at the page's left, the preview pane floating in
+# its frame ("Sources") beside the window's right edge, as high as the window; both centred.
+check "the preview pane floats in its own frame" grep -q '"Sources"' <(xwininfo -root -tree)
+read -r SX SY SW SH < <(window_rect "Sources")
+check_eq "it lies beside the window's right edge" "$((X + W))" "$SX"
+check_eq "as high as the window" "$H" "$SH"
+check "the two are centred on the screen ($X + $W + $SW)" test $(((X + SX + SW) / 2 - 960)) -le 20 -a $(((X + SX + SW) / 2 - 960)) -ge -20
+check "the templates pane is docked at the left of the page" test "$PL" -gt 100
+PREVIEW_W=$SW
+preview_crop() { convert "$1" -crop "$((SW - 20))x$((SH / 2))+$((SX + 10))+$((SY + 20))" +repage "$2"; }
+preview_crop "$WORK/screen.png" "$WORK/preview_before.png"
 # Preview with the values shown.
 drive command 2614 to "$PAGE" >/dev/null || fail "preview"
 drive settle >/dev/null
 screen
 cp "$WORK/screen.png" "$WORK/conversion_preview.png"
-crop "$WORK/conversion_preview.png" "$X" "$Y" "$W" "$H"
-convert "$WORK/conversion_preview.png" -crop "$((PREVIEW_W - 20))x$((H / 2))+$((PR + 10))+20" +repage \
-    "$WORK/preview_after.png"
+preview_crop "$WORK/screen.png" "$WORK/preview_after.png"
 check "the preview shows a picture ($(deviation "$WORK/preview_after.png"))" \
     above "$(deviation "$WORK/preview_after.png")" 0.02
 # The preview plays from its first frame: the track strip under the picture (the window's
 # bottom 100 pixels of the pane) changes as its cursor moves, watched until it does.
-TRACK_GEOM="$((PREVIEW_W - 20))x60+$((X + PR + 10))+$((Y + H - 100))"
+TRACK_GEOM="$((SW - 20))x60+$((SX + 10))+$((SY + SH - 100))"
 convert "$WORK/screen.png" -crop "$TRACK_GEOM" +repage "$WORK/track_0.png"
 MOVED=
 for i in $(seq 1 100); do
@@ -78,6 +83,7 @@ drive settle >/dev/null
 check "Escape closed the window" test -z "$(xwininfo -root -tree | grep '"Text conversion settings')"
 model >"$WORK/model_escaped.json"
 check "Escape changes nothing" cmp -s "$WORK/model_before.json" "$WORK/model_escaped.json"
+check "the preview's frame went with it" test -z "$(xwininfo -root -tree | grep '"Sources"')"
 
 # Answered: split by characters, one undo step.
 UNDO=$(drive dump model | json .container.undoCount)
@@ -102,4 +108,7 @@ drive settle >/dev/null
 check "the chooser closed" test -z "$(xwininfo -root -tree | grep '"Telemetry templates"')"
 check_eq "Cancel adds no object" "$OBJECTS" "$(drive dump model | json '.objects | length')"
 quit
+# The panes' layout and the window's placement are kept for the kind.
+check "the free shapes' pane layout is saved" grep -q "111" <(jq -r '.keys | to_entries[] | select(.key | endswith("\\TextConversionLayout_0")) | .value.Layout.data // empty' "$HIVE")
+check "and the placement per kind and language" test -n "$(jq -r '.keys | to_entries[] | select(.key | test("CText2MovementDlg_0[0-9]+$")) | .value.WindowPlacement.data // empty' "$HIVE")"
 scenario_end text_conversion

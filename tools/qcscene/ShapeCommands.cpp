@@ -259,7 +259,7 @@ int MakeFixture(const Args& args) {
                      "chart-funnel-labels|chart-point-labels|chart-pie3d|"
                      "chart-torus|chart-radar5|chart-funnel|chart-pyramid|chart-range|"
                      "chart-candle|"
-                     "text-hello|text-bg|text-abc|text-o|text-o-shape|"
+                     "text-hello|text-bg|text-abc|text-o|text-o-shape|text-presets|"
                      "text-path|counter-*|plain-*|callout-* DIR\n");
         return 2;
     }

@@ -25,6 +25,7 @@
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/params/ParamTemplateSettings.h"
 #include "model/project/Project.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/TextOutlineConversion.h"
@@ -154,10 +155,33 @@ qc::project::ProjectRef MakeSubtitleProject(const std::string& name) {
 bool IsTextFixture(const std::string& name) {
     return name == "text-hello" || name == "text-bg" || name == "text-path" || name == "text-abc" ||
            name == "text-o" || name == "text-o-shape" || name == "counter-250" ||
-           name == "counter-pattern" || name == "subs-3";
+           name == "counter-pattern" || name == "subs-3" || name == "text-presets";
 }
 
 qc::project::ProjectRef MakeTextProject(const std::string& name) {
+    if (name == "text-presets") {
+        // The text conversion presets: "Rising letters" for free shapes and text blocks, split
+        // by characters, each letter fading in over 400 ms with the template of node "R".
+        qc::project::ProjectRef project = NewFixtureProject(name, 320, 240);
+        qc::project::CScene& scene =
+            qc::AddSolidScene(*project, "Rising letters", kFrames, 0xFFFFFF, true);
+        scene.SetTemplateGroup("03");
+        CAdvTextObject* text = AddText(scene, u"Abc");
+        if (!text)
+            return {};
+        for (int kind : {0, 3}) {
+            TextConvertSettings preset;
+            InitTextConvertSettings(&preset);
+            preset.ShapeType = std::uint8_t(kind);
+            preset.SplitMode = 1;
+            preset.FadeinType = 1;
+            preset.FadeinSplit = 400;
+            preset.FadeinEffectDur = 300;
+            preset.FadeinUID = "R";
+            text->ConvertSettings(kind) = preset;
+        }
+        return project;
+    }
     if (name.starts_with("counter-"))
         return MakeCounterProject(name);
     if (name == "subs-3")

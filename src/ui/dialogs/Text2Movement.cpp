@@ -14,10 +14,13 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/DpiScale.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/appsettings/TemplateAction.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/dialogs/ProgressDialog.h"
 #include "ui/sourceviewer/SourceViewer.h"
 #include "ui/templates/TemplatesPane.h"
 
@@ -40,7 +43,7 @@ const char* const kKindKeys[4][2] = {{"TextConvert.Freeshape", "Free shape"},
                                      {"Objects.TrackingPoint", "TrackingPoint"},
                                      {"TextConvert.Text", "Text"}};
 
-constexpr int kTemplatesWidth = 200;
+constexpr int kTemplatesWidth = 200, kPreviewWidth = 400;
 
 int LanguageId() {
     const base::CApplicationBase* app = base::CApplicationBase::GetInstance();
@@ -83,8 +86,8 @@ std::vector<TextConvertPreset> CText2Movement::LoadPresets(const std::string& pa
         if (!stored)
             continue;
         TextConvertPreset preset;
-        preset.Name = scene->GetTitleTranslation().empty() ? scene->GetTitle()
-                                                            : scene->GetTitleTranslation();
+        preset.Name =
+            scene->GetTitleTranslation().empty() ? scene->GetTitle() : scene->GetTitleTranslation();
         preset.Settings = FromStoredTextRecord(*stored);
         presets.push_back(std::move(preset));
     }
@@ -93,6 +96,8 @@ std::vector<TextConvertPreset> CText2Movement::LoadPresets(const std::string& pa
 
 WK_BEGIN_MESSAGE_MAP(CText2Movement, wk::Dialog)
 WK_ON_WM_SIZE()
+WK_ON_MESSAGE(wk::WM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
+WK_ON_MESSAGE(CText2Movement::kMsgFocusPage, OnFocusPage)
 WK_END_MESSAGE_MAP()
 
 CText2Movement::CText2Movement(wk::Wnd* parent) : wk::Dialog(IDD_TEXT_TO_MOVEMENT, parent) {
@@ -159,62 +164,245 @@ BOOL CText2Movement::OnInitDialog() {
             m_pTemplates.reset();
     }
     m_Page.Create(CText2MovementParams::TemplateIdOf(m_nMode), this);
-    RECT page{};
-    m_Page.GetWindowRect(&page);
-    const int pageW = page.right - page.left, pageH = page.bottom - page.top;
-    // The preview pane beside the page, as wide as 4/3 of its height.
     m_pPreview = std::make_unique<CSourceViewerPane>();
-    const int previewW = pageH * 4 / 3;
     if (!m_pPreview->CreatePane(this, 2))
         m_pPreview.reset();
-    // The window holds the page and the preview pane side by side.
-    RECT wr{}, cr{};
+    // The window holds exactly the page (its base size), keeping its centre.
+    RECT page{}, wr{}, cr{};
+    m_Page.GetWindowRect(&page);
     GetWindowRect(&wr);
     GetClientRect(&cr);
     const int frameW = (wr.right - wr.left) - (cr.right - cr.left);
     const int frameH = (wr.bottom - wr.top) - (cr.bottom - cr.top);
-    m_BaseSize = SIZE{pageW + frameW, pageH + frameH};
-    const int paneW = m_pTemplates ? wk::MulDiv(kTemplatesWidth, wk::Dpi().x, 96) : 0;
-    const int width = m_BaseSize.cx + paneW + (m_pPreview ? previewW : 0);
+    m_BaseSize = SIZE{(page.right - page.left) + frameW, (page.bottom - page.top) + frameH};
+    const POINT centre{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2};
     m_bResizing = true;
-    MoveWindow(wr.left, wr.top, width, m_BaseSize.cy, FALSE);
-    m_bResizing = false;
-    m_bResizing = true;
-    if (!dlg::RestorePlacement(*this, PlacementKey(m_nMode), SIZE{width, m_BaseSize.cy}))
+    MoveWindow(centre.x - m_BaseSize.cx / 2, centre.y - m_BaseSize.cy / 2, m_BaseSize.cx,
+               m_BaseSize.cy, FALSE);
+    m_Manager.InstallDockingPanes(this);
+    m_pFrames = std::make_unique<wk::DockingFrames>(m_Manager, this);
+    m_pFrames->SetRelayout([this] { PlacePanes(); });
+    const bool placed = dlg::RestorePlacement(*this, PlacementKey(m_nMode), SIZE{0, 0});
+    if (!placed)
         dlg::CenterOnOwner(*this);
     m_bResizing = false;
     m_Page.SetLastPreviewed(m_Page.ReadControls());
     m_Page.ShowWindow(wk::SW_SHOW);
+    if (settings::CAppSettings* app = settings::GetAppSettingsPointer(); app && m_pTemplates)
+        m_TemplateActions = app->m_TemplateAction.connect(
+            [this](void* sender, const settings::structSignalTemplateAction& a) {
+                if (!a.bFromGallery)
+                    OnTemplateAction(sender, a.nAction, a.pTemplate);
+            });
     m_bInitialised = true;
-    PlacePanes();
+    BuildPanes();
     PreviewOutdated();
+    // The keyboard goes to the page once the window is up (a floating pane's frame does not
+    // keep it).
+    PostMessage(kMsgFocusPage);
     return TRUE;
+}
+
+bool CText2Movement::LoadLayout(wk::DockingLayout& layout) const {
+    wk::App* app = wk::App::Get();
+    const std::string xml = app ? app->GetProfileString(LayoutKey(m_nMode), "Layout") : "";
+    return !xml.empty() && layout.FromXml(xml);
+}
+
+void CText2Movement::BuildPanes() {
+    dlg::Busy building(m_bBuildingPanes);
+    const int dpi = wk::Dpi().x;
+    wk::DockingLayout layout;
+    const bool saved = LoadLayout(layout);
+    if (saved) {
+        // Panes the window does not know are left out of the layout.
+        std::erase_if(layout.panes, [](const wk::DockingLayout::PaneEntry& e) {
+            return e.id != kTemplatesPaneId && e.id != kPreviewPaneId;
+        });
+        wk::DockingLayout checked;
+        if (checked.FromXml(layout.ToXml()))
+            m_Manager.SetLayout(checked);
+    }
+    RECT wr{};
+    GetWindowRect(&wr);
+    const int height = wr.bottom - wr.top;
+    wk::DockingPane* templates = m_Manager.FindPane(kTemplatesPaneId);
+    if (!m_pTemplates) {
+        // Curve lines and tracking points take no templates.
+        if (templates)
+            m_Manager.DestroyPane(templates);
+        templates = nullptr;
+    } else if (!templates) {
+        templates = m_Manager.CreatePane(kTemplatesPaneId,
+                                         RECT{0, 0, wk::MulDiv(kTemplatesWidth, dpi, 96), height},
+                                         wk::DockSide::Left);
+    }
+    if (templates) {
+        templates->SetOptions(templates->GetOptions() | wk::DockingPaneNoAutoHide);
+        templates->SetTitle(dlg::Key("Common.Templates", "Templates"));
+        templates->Attach(m_pTemplates.get());
+    }
+    wk::DockingPane* preview = m_pPreview ? m_Manager.FindPane(kPreviewPaneId) : nullptr;
+    if (m_pPreview && !preview)
+        preview = m_Manager.CreatePane(kPreviewPaneId,
+                                       RECT{0, 0, wk::MulDiv(kPreviewWidth, dpi, 96), height},
+                                       wk::DockSide::Right);
+    if (!m_pPreview && m_Manager.FindPane(kPreviewPaneId))
+        m_Manager.DestroyPane(m_Manager.FindPane(kPreviewPaneId));
+    if (preview) {
+        preview->SetOptions(preview->GetOptions() | wk::DockingPaneNoAutoHide);
+        preview->SetTitle(dlg::Key("Multicam.SourceName2", "Preview"));
+        preview->Attach(m_pPreview.get());
+    }
+    if (!saved) {
+        // The first opening: the window (widened for the templates pane) and the floating preview
+        // beside its right edge, centred together on the work area.
+        const int w = m_BaseSize.cx + (templates ? wk::MulDiv(kTemplatesWidth, dpi, 96) : 0);
+        const int h = m_BaseSize.cy;
+        RECT work = wk::GetWorkArea(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
+        if (work.right <= work.left || work.bottom <= work.top)
+            work = RECT{0, 0, wk::GetSystemMetrics(wk::SM_CXSCREEN),
+                        wk::GetSystemMetrics(wk::SM_CYSCREEN)};
+        const int workW = work.right - work.left, workH = work.bottom - work.top;
+        const int previewW = preview ? std::max(0, std::min(h * 4 / 3, workW - w)) : 0;
+        const int x = work.left + std::max(0, (workW - w - previewW) / 2);
+        const int y = work.top + std::max(0, (workH - h) / 2);
+        m_bResizing = true;
+        MoveWindow(x, y, w, h, FALSE);
+        m_bResizing = false;
+        if (preview && previewW > 0)
+            m_Manager.FloatPane(preview, RECT{x + w, y, x + w + previewW, y + h});
+    }
+    for (wk::DockingPane* pane : {templates, preview})
+        if (pane && !pane->IsClosed())
+            m_Manager.ShowPane(pane, false);
+    UpdateSizingBorder();
+    PlacePanes();
+}
+
+bool CText2Movement::AnyPaneShown() const {
+    for (UINT id : {kTemplatesPaneId, kPreviewPaneId})
+        if (const wk::DockingPane* pane = m_Manager.FindPane(id); pane && !pane->IsClosed())
+            return true;
+    return false;
+}
+
+void CText2Movement::UpdateSizingBorder() {
+    const bool shown = AnyPaneShown();
+    if (shown)
+        ModifyStyle(0, wk::WS_THICKFRAME);
+    else
+        ModifyStyle(wk::WS_THICKFRAME, 0);
 }
 
 void CText2Movement::PlacePanes() {
     if (!m_Page.m_hWnd)
         return;
-    RECT c{}, page{};
+    RECT c{};
     GetClientRect(&c);
-    m_Page.GetWindowRect(&page);
-    const int pageW = page.right - page.left;
     m_bResizing = true;
-    int x = 0;
-    if (m_pTemplates && m_pTemplates->m_hWnd) {
-        const int paneW = wk::MulDiv(kTemplatesWidth, wk::Dpi().x, 96);
-        m_pTemplates->MoveWindow(0, 0, paneW, c.bottom - c.top, TRUE);
-        m_pTemplates->ShowWindow(wk::SW_SHOW);
-        x = paneW;
-    }
-    m_Page.MoveWindow(x, 0, pageW, c.bottom - c.top, TRUE);
-    x += pageW;
-    if (m_pPreview && m_pPreview->m_hWnd) {
-        m_pPreview->MoveWindow(x, 0, std::max(0, int(c.right - c.left) - x), c.bottom - c.top,
-                               TRUE);
-        m_pPreview->ShowWindow(wk::SW_SHOW);
+    const RECT free = m_pFrames ? m_pFrames->Layout(c) : c;
+    m_Page.MoveWindow(free.left, free.top, free.right - free.left, free.bottom - free.top, TRUE);
+    if (m_pPreview && m_pPreview->m_hWnd && m_pPreview->IsWindowVisible())
         m_pPreview->Layout(false);
-    }
     m_bResizing = false;
+}
+
+LRESULT CText2Movement::OnDockingPaneNotify(WPARAM code, LPARAM l) {
+    if (code == wk::DPN_SHOWWINDOW) {
+        auto* pane = reinterpret_cast<wk::DockingPane*>(l);
+        if (pane && !pane->GetChild()) {
+            if (pane->GetID() == kTemplatesPaneId && m_pTemplates)
+                pane->Attach(m_pTemplates.get());
+            else if (pane->GetID() == kPreviewPaneId && m_pPreview)
+                pane->Attach(m_pPreview.get());
+        }
+        return 0;
+    }
+    if (code == wk::DPN_CLOSEPANE) {
+        // The templates pane of free shapes and text blocks stays.
+        auto* pane = reinterpret_cast<wk::DockingPane*>(l);
+        return pane && pane->GetID() == kTemplatesPaneId && m_pTemplates
+                   ? wk::DockingPaneManager::kCancelClose
+                   : 0;
+    }
+    if (code != wk::DPN_ACTION || !m_bInitialised || m_bBuildingPanes)
+        return 0;
+    auto* action = reinterpret_cast<wk::DockingPaneAction*>(l);
+    if (!action || !action->pane)
+        return 0;
+    switch (action->action) {
+    case wk::DockingActionDocked:
+    case wk::DockingActionFloated:
+    case wk::DockingActionAttached:
+    case wk::DockingActionClosed:
+    case wk::DockingActionAutoHide:
+        break;
+    default:
+        return 0;
+    }
+    OnPanesChanged(action->pane, action->action);
+    return 0;
+}
+
+void CText2Movement::OnPanesChanged(wk::DockingPane* pane, int action) {
+    RECT wr{};
+    GetWindowRect(&wr);
+    int w = wr.right - wr.left, h = wr.bottom - wr.top;
+    if (!AnyPaneShown()) {
+        // Only the page is left: its own size, without a sizing border.
+        UpdateSizingBorder();
+        w = m_BaseSize.cx;
+        h = m_BaseSize.cy;
+    } else if (action == wk::DockingActionDocked && pane) {
+        const bool wasFixed = !(GetStyle() & wk::WS_THICKFRAME);
+        UpdateSizingBorder();
+        // The pane docked into the window gets room.
+        const SIZE dock = pane->GetDockSize();
+        const std::optional<wk::DockSide> side = m_Manager.GetDockedSide(pane);
+        if (side == wk::DockSide::Left || side == wk::DockSide::Right)
+            w += dock.cx;
+        else if (side)
+            h += dock.cy;
+        (void)wasFixed;
+    }
+    const RECT work = wk::GetWorkArea(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
+    if (work.right > work.left && work.bottom > work.top) {
+        w = std::min<int>(w, (work.right - work.left) * 9 / 10);
+        h = std::min<int>(h, (work.bottom - work.top) * 9 / 10);
+    }
+    int x = wr.left, y = wr.top;
+    if (work.right > work.left) {
+        x = std::max<int>(work.left, std::min<int>(x, work.right - w));
+        y = std::max<int>(work.top, std::min<int>(y, work.bottom - h));
+    }
+    m_bResizing = true;
+    MoveWindow(x, y, w, h, TRUE);
+    m_bResizing = false;
+    PlacePanes();
+    if (pane && pane->GetID() == kPreviewPaneId && m_pPreview && m_pPreview->m_hWnd) {
+        m_pPreview->GetSourcePage().StopPreview(true);
+        PreviewOutdated();
+    }
+}
+
+LRESULT CText2Movement::OnFocusPage(WPARAM, LPARAM) {
+    if (!m_Page.m_hWnd)
+        return 0;
+    for (UINT id : {2260u, 2250u, 2251u, 2253u, UINT(wk::IDOK)})
+        if (wk::Wnd* control = m_Page.GetDlgItem(id);
+            control && control->IsWindowVisible() && control->IsWindowEnabled()) {
+            control->SetFocus();
+            break;
+        }
+    return 0;
+}
+
+void CText2Movement::SaveLayout() {
+    wk::DockingLayout layout;
+    m_Manager.GetLayout(layout);
+    if (wk::App* app = wk::App::Get())
+        app->WriteProfileString(LayoutKey(m_nMode), "Layout", layout.ToXml());
 }
 
 void CText2Movement::OnSize(UINT, int, int) {
@@ -237,6 +425,44 @@ catalogue::TemplateRef CText2Movement::ParentOf(const catalogue::TemplateRef& t)
         return {};
     catalogue::TemplateRef parent = m_pTemplates->GetTemplates()->FindParent(t.Get());
     return parent == m_pTemplates->GetTemplates() ? catalogue::TemplateRef() : parent;
+}
+
+std::vector<std::string> CText2Movement::FetchTemplates(const std::vector<std::string>& nodes,
+                                                        const std::vector<std::string>& names) {
+    std::vector<std::string> arrived;
+    if (!m_pTemplates || !m_pTemplates->GetTemplates() || nodes.empty())
+        return arrived;
+    // Only catalogue nodes are fetched (never a path); the worker puts their files below the
+    // template folders.
+    std::vector<catalogue::TemplateRef> wanted;
+    for (const std::string& node : nodes)
+        if (catalogue::TemplateRef t = m_pTemplates->GetTemplates()->FindTemplate(node))
+            wanted.push_back(t);
+    if (wanted.empty())
+        return arrived;
+    const int count = int(wanted.size());
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    CProgressDialog progress(this, true);
+    progress.SetWindowTitle(dlg::Key("ProgressDialog.ApplyPresetWindowName", "Apply preset"));
+    progress.BeginStep(dlg::Key("ProgressDialog.WaitForDownload", "Download templates") + ": " +
+                       joined);
+    CProgressDialog::SetRange(&progress, 0, 2 * count, true);
+    wk::PumpMessages(0);
+    for (const catalogue::TemplateRef& t : wanted)
+        m_pTemplates->QueueDownload(t->m_NodeUid);
+    (void)m_pTemplates->WaitForTemplateFiles(wanted);
+    CProgressDialog::SetPosRedraw(&progress, 2 * count - 1, true);
+    for (const catalogue::TemplateRef& t : wanted) {
+        std::error_code ec;
+        const std::string path = t->GetFullPath();
+        if ((t->m_State & catalogue::kStatePresent) && !path.empty() &&
+            std::filesystem::is_regular_file(path, ec))
+            arrived.push_back(t->m_NodeUid);
+    }
+    progress.DestroyWindow();
+    return arrived;
 }
 
 bool CText2Movement::IsPreviewMessageShown() const {
@@ -293,7 +519,8 @@ bool CText2Movement::BuildPreviewScene(const CText2MovementSettings& settings) {
     }
     if (!preview)
         return false;
-    if (project::CProject* user = editor::GetEditorContext().CurrentProject; user && page.GetPreviewProject())
+    if (project::CProject* user = editor::GetEditorContext().CurrentProject;
+        user && page.GetPreviewProject())
         page.ApplyProjectFormat(*user, SIZE{width, height});
     else {
         preview->SetFrameRate(SourceFrameRate());
@@ -313,12 +540,13 @@ bool CText2Movement::BuildPreviewScene(const CText2MovementSettings& settings) {
     if (auto* user = dynamic_cast<project::CScene*>(editor::GetEditorContext().CurrentScene))
         if (const std::optional<SceneBackground> back = user->GetSceneBackground()) {
             target->SetUseParentColor(0);
-            target->SetBackgroundColor(back->UseParentColor ? back->ProjectColor : back->SceneColor);
+            target->SetBackgroundColor(back->UseParentColor ? back->ProjectColor
+                                                            : back->SceneColor);
         }
     const int first = sources.front()->GetStartTime();
     const int firstEnd = first + sources.front()->GetDuration();
-    const TextMovementFrames frames =
-        ResolveTextMovementFrames(settings, DefaultDuration(), DefaultDuration(), SourceFrameRate());
+    const TextMovementFrames frames = ResolveTextMovementFrames(
+        settings, DefaultDuration(), DefaultDuration(), SourceFrameRate());
     for (CBaseObject* source : sources) {
         ObjectRef copy;
         source->CloneInto(&copy, 0);
@@ -368,7 +596,29 @@ void CText2Movement::PreviewFromPage(const CText2MovementSettings& settings) {
     m_pPreview->GetSourcePage().PlayFromStart();
 }
 
+void CText2Movement::OnTemplateAction(void* sender, int action, const catalogue::TemplateRef& t) {
+    if (!m_bInitialised || !m_pTemplates || sender != m_pTemplates.get())
+        return;
+    if (action == settings::kTemplateActionDragStart) {
+        // The boxes a dragged template does not fit look disabled until the drag ends.
+        const bool fadeIn = !t || !((t->m_Transition && t->m_Type != 2) || t->m_FadeIn != 0);
+        const bool fadeOut = !t || (t->m_FadeIn != 0 && t->m_FadeOut == 0);
+        m_Page.SetUnfit(fadeIn, fadeOut);
+    } else if (action == settings::kTemplateActionDragEnd) {
+        m_Page.SetUnfit(false, false);
+    } else if (action == settings::kTemplateActionSyncFinished && t && m_pPreview &&
+               m_pPreview->m_hWnd && m_pPreview->GetSourcePage().GetTemplate() == t) {
+        // Its file arrived: the preview shows it again.
+        std::error_code ec;
+        const std::string path = t->GetFullPath();
+        if (!path.empty() && std::filesystem::is_regular_file(path, ec))
+            m_pPreview->ShowTemplate(t);
+    }
+}
+
 void CText2Movement::Closing() {
+    m_TemplateActions.disconnect();
+    SaveLayout();
     dlg::SavePlacement(*this, PlacementKey(m_nMode));
     m_Page.ClearInitialised();
     if (m_pPreview && m_pPreview->m_hWnd)
@@ -378,6 +628,9 @@ void CText2Movement::Closing() {
         m_pTemplates->Done();
     }
     m_bInitialised = false;
+    if (m_pFrames)
+        m_pFrames->Clear();
+    m_Manager.DestroyAll();
 }
 
 void CText2Movement::EndFromPage(int result) {

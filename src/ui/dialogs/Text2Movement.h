@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "model/project/Project.h"
+#include <boost/signals2/connection.hpp>
+
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/DockingFrames.h"
+#include "platform/window/core/DockingPane.h"
 #include "ui/canvas/EditorConversions.h"
 #include "ui/dialogs/Text2MovementParams.h"
-#include "model/project/Project.h"
 
 class CBaseObject;
 
@@ -24,6 +28,8 @@ class CTemplatesPane;
 
 class CText2Movement : public wk::Dialog, public IText2MovementDialog, public IText2MovementHost {
 public:
+    // The docking panes of the templates pane and of the preview pane.
+    static constexpr UINT kTemplatesPaneId = 110, kPreviewPaneId = 111;
     explicit CText2Movement(wk::Wnd* parent = nullptr);
     ~CText2Movement() override;
 
@@ -44,6 +50,9 @@ public:
     bool IsPreviewMessageShown() const override;
     catalogue::TemplateRef DraggedTemplate() const override;
     catalogue::TemplateRef ParentOf(const catalogue::TemplateRef& t) const override;
+    // Through the templates pane's downloader, with a progress window while it waits.
+    std::vector<std::string> FetchTemplates(const std::vector<std::string>& nodes,
+                                            const std::vector<std::string>& names) override;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -74,10 +83,21 @@ public:
     // kind's digit and whose first object is a text keeping a record for the kind, under its
     // title (translated when there is one). A file that does not open gives none.
     static std::vector<TextConvertPreset> LoadPresets(const std::string& path, int kind);
+    // The panes' manager and frames (the panes 110 and 111 when the kind has them).
+    wk::DockingPaneManager& GetPaneManager() { return m_Manager; }
+    wk::DockingFrames* GetPaneFrames() const { return m_pFrames.get(); }
+    // What follows a change of the panes' arrangement (the manager's pane actions).
+    void OnPanesChanged(wk::DockingPane* pane, int action);
+    SIZE GetBaseSize() const { return m_BaseSize; }
+    // The template actions of the window's own templates pane (the application's signal).
+    void OnTemplateAction(void* sender, int action, const catalogue::TemplateRef& t);
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnSize(UINT type, int cx, int cy);
+    LRESULT OnDockingPaneNotify(WPARAM code, LPARAM l);
+    static constexpr UINT kMsgFocusPage = wk::WM_USER + 186;
+    LRESULT OnFocusPage(WPARAM, LPARAM);
 
 private:
     std::int64_t DefaultDuration() const;
@@ -86,13 +106,22 @@ private:
     // The preview scene: copies of the sources in a project of their own, converted with the
     // record; the user's scene is never touched.
     bool BuildPreviewScene(const CText2MovementSettings& settings);
+    // The page in the room the panes leave.
     void PlacePanes();
+    void BuildPanes();
+    bool LoadLayout(wk::DockingLayout& layout) const;
+    void SaveLayout();
+    bool AnyPaneShown() const;
+    void UpdateSizingBorder();
 
     std::vector<CBaseObject*> m_Objects;
     CText2MovementSettings m_Settings;
     CText2MovementParams m_Page;
     std::unique_ptr<CSourceViewerPane> m_pPreview;
     std::unique_ptr<CTemplatesPane> m_pTemplates;
+    boost::signals2::scoped_connection m_TemplateActions;
+    wk::DockingPaneManager m_Manager;
+    std::unique_ptr<wk::DockingFrames> m_pFrames;
     project::ProjectRef m_PreviewProject;
     project::SceneRef m_PreviewScene;
     project::SceneRef m_RetiredScene;
@@ -103,6 +132,7 @@ private:
     std::int64_t m_nDurationMs = -1;
     bool m_bInitialised = false;
     bool m_bResizing = false;
+    bool m_bBuildingPanes = false;
     bool m_bTemplatesGiven = false;
 };
 

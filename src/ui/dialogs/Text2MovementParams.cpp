@@ -24,10 +24,9 @@ constexpr UINT kFadeInBox = 2615, kFadeOutBox = 2616, kCopyFromOut = 2261, kCopy
 constexpr UINT kFadeInBoxText = 2617, kFadeOutBoxText = 2618;
 constexpr UINT kPreview = 2614, kAutoPreview = 2620, kHideText = 2020, kMoveToSprite = 3,
                kAccept = 2453;
-constexpr UINT kLineTypeLabel = 2371, kSplitLabel = 2370, kEffectLabel = 2375,
-               kFadeInLabel = 2361, kFadeOutLabel = 2362, kFadeInSpanLabel = 2373,
-               kFadeInOverlapLabel = 2372, kFadeInEffectLabel = 2380,
-               kFadeOutSpanLabel = 2376, kFadeOutOverlapLabel = 2377,
+constexpr UINT kLineTypeLabel = 2371, kSplitLabel = 2370, kEffectLabel = 2375, kFadeInLabel = 2361,
+               kFadeOutLabel = 2362, kFadeInSpanLabel = 2373, kFadeInOverlapLabel = 2372,
+               kFadeInEffectLabel = 2380, kFadeOutSpanLabel = 2376, kFadeOutOverlapLabel = 2377,
                kFadeOutEffectLabel = 2381, kFadeInTemplateLabel = 2378,
                kFadeOutTemplateLabel = 2379, kPresetLabel = 2369;
 // The unit text beside an edit box has the edit's id plus this.
@@ -51,7 +50,8 @@ wk::DialogTemplate MakePage(UINT id, int kind) {
     };
     const auto edit = [&](UINT eid, int i, std::vector<wk::DialogItem>& items) {
         items.push_back(dlg::EditBox(eid, RECT{114, row(i), 170, row(i) + 13}));
-        items.push_back(dlg::Label(eid + kUnitOffset, "ms", RECT{173, row(i) + 2, 190, row(i) + 12}));
+        items.push_back(
+            dlg::Label(eid + kUnitOffset, "ms", RECT{173, row(i) + 2, 190, row(i) + 12}));
     };
     auto& it = t.items;
     it.push_back(label(kPresetLabel, "Preset:", 0));
@@ -182,6 +182,7 @@ void CollectInto(const catalogue::CEffectTemplate& node, const std::string& pref
             t.Uid = CText2MovementParams::TemplateIdOf(*child);
             t.FadeIn = child->m_FadeIn != 0;
             t.ByNode = child->m_PathType != 0;
+            t.SourceUid = child->m_SourceUid;
             std::error_code ec;
             const std::string path = child->GetFullPath();
             t.Present = !path.empty() && std::filesystem::is_regular_file(path, ec);
@@ -256,13 +257,14 @@ bool CText2MovementParams::FitsSide(const catalogue::CEffectTemplate& t, bool fa
 }
 
 UINT CText2MovementParams::BoxAt(POINT screen) const {
-    for (const auto& [box, list] : {std::pair{kFadeInBox, kFadeInTemplate},
-                                    std::pair{kFadeOutBox, kFadeOutTemplate}}) {
+    for (const auto& [box, list] :
+         {std::pair{kFadeInBox, kFadeInTemplate}, std::pair{kFadeOutBox, kFadeOutTemplate}}) {
         const wk::Wnd* w = const_cast<CText2MovementParams*>(this)->GetDlgItem(box);
         RECT r{};
         if (w && w->IsWindowVisible()) {
             w->GetWindowRect(&r);
-            if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom)
+            if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top &&
+                screen.y < r.bottom)
                 return list;
         }
     }
@@ -277,6 +279,7 @@ CText2MovementParams::EntryOf(const catalogue::TemplateRef& t) const {
     e.Uid = TemplateIdOf(*t);
     e.FadeIn = t->m_FadeIn != 0;
     e.ByNode = t->m_PathType != 0;
+    e.SourceUid = t->m_SourceUid;
     return e;
 }
 
@@ -472,19 +475,26 @@ void CText2MovementParams::UpdateBox(UINT list) {
     // or asks for a template.
     const UINT text = list == kFadeInTemplate ? kFadeInBoxText : kFadeOutBoxText;
     const EffectTemplate* t = FindTemplate(ChosenTemplate(list));
-    SetDlgItemText(text, t ? t->Name : dlg::Key("TextConvert.DragDrop", "drag and drop effect here"));
+    SetDlgItemText(text,
+                   t ? t->Name : dlg::Key("TextConvert.DragDrop", "drag and drop effect here"));
     CTemplateThumbnailBox* box = GetThumbnailBox(list);
     wk::Wnd* label = GetDlgItem(text);
     if (!box || !label)
         return;
     if (!t) {
         box->SetPicture({});
-    } else if (box->GetPicture().IsNull() || m_ThumbnailUids[list == kFadeInTemplate ? 0 : 1] != t->Uid) {
-        box->SetPicture(LoadTemplateThumbnail(catalogue::GetThumbnailCachePath(t->Uid)));
+    } else if (box->GetPicture().IsNull() ||
+               m_ThumbnailUids[list == kFadeInTemplate ? 0 : 1] != t->Uid) {
+        // The catalogue caches thumbnails under the template's uid (a node name identifies
+        // templates of other path types).
+        box->SetPicture(LoadTemplateThumbnail(
+            catalogue::GetThumbnailCachePath(t->SourceUid.empty() ? t->Uid : t->SourceUid)));
     }
     m_ThumbnailUids[list == kFadeInTemplate ? 0 : 1] = t ? t->Uid : std::string();
     wk::Wnd* side = GetDlgItem(list);
-    box->SetDimmed(!side || !side->IsWindowEnabled(), wk::GetSysColor(wk::COLOR_BTNFACE));
+    const bool dimmed = !side || !side->IsWindowEnabled() || IsUnfit(list);
+    box->SetDimmed(dimmed, wk::GetSysColor(wk::COLOR_BTNFACE));
+    label->EnableWindow(!dimmed);
     box->ShowWindow(box->HasPicture() ? wk::SW_SHOW : wk::SW_HIDE);
     label->ShowWindow(box->HasPicture() ? wk::SW_HIDE : wk::SW_SHOW);
 }
@@ -635,8 +645,8 @@ bool CText2MovementParams::SameRecord(const CText2MovementSettings& a,
     return a.FirstValue == b.FirstValue && a.Mode == b.Mode && a.TextBlocks == b.TextBlocks &&
            a.OwnFirstTime == b.OwnFirstTime && a.OwnSecondTime == b.OwnSecondTime &&
            a.Switch1 == b.Switch1 && a.Switch2 == b.Switch2 && a.StartOffset1 == b.StartOffset1 &&
-           a.StartOffset2 == b.StartOffset2 && a.FirstTime == b.FirstTime &&
-           a.Value1 == b.Value1 && a.SecondTime == b.SecondTime && a.Value2 == b.Value2 &&
+           a.StartOffset2 == b.StartOffset2 && a.FirstTime == b.FirstTime && a.Value1 == b.Value1 &&
+           a.SecondTime == b.SecondTime && a.Value2 == b.Value2 &&
            a.FadeInDuration == b.FadeInDuration && a.FadeOutDuration == b.FadeOutDuration &&
            a.Value3 == b.Value3 && a.FadeInTemplate == b.FadeInTemplate &&
            a.FadeOutTemplate == b.FadeOutTemplate;
@@ -702,8 +712,13 @@ bool CText2MovementParams::ApplyPreset(int index) {
         return index == 0;
     CText2MovementSettings s = m_Presets[std::size_t(index - 1)].Settings;
     // Its templates must be in the catalogue; one found by uid must be there already, one found
-    // by node name would be fetched first, and without its file it is left out.
-    bool missing = false;
+    // by node name is downloaded first, and still without its file it is left out.
+    struct Wanted {
+        std::string* uid;
+        std::int32_t* duration;
+        const EffectTemplate* entry;
+    };
+    std::vector<Wanted> fetch;
     for (const auto& [uid, key, fallback, duration] :
          {std::tuple{&s.FadeInTemplate, "Errors.ErrorFindFadein", "Error when open fadein template",
                      &s.FadeInDuration},
@@ -716,14 +731,34 @@ bool CText2MovementParams::ApplyPreset(int index) {
             ShowMessage(key, fallback);
             return false;
         }
-        if (!t->Present) {
-            missing = true;
-            uid->clear();
-            *duration = 0;
-        }
+        if (!t->Present)
+            fetch.push_back({uid, duration, t});
     }
-    if (missing)
-        ShowMessage("Errors.ErrorWhenDownload", "Error when download templates");
+    if (!fetch.empty()) {
+        // Fade-out first, then fade-in.
+        std::vector<std::string> nodes, names;
+        for (auto it = fetch.rbegin(); it != fetch.rend(); ++it)
+            if (std::find(nodes.begin(), nodes.end(), it->entry->Uid) == nodes.end()) {
+                nodes.push_back(it->entry->Uid);
+                names.push_back(it->entry->Name);
+            }
+        const std::vector<std::string> arrived =
+            m_pHost ? m_pHost->FetchTemplates(nodes, names) : std::vector<std::string>{};
+        bool failed = false;
+        for (const Wanted& w : fetch) {
+            if (std::find(arrived.begin(), arrived.end(), w.entry->Uid) != arrived.end()) {
+                for (EffectTemplate& t : m_Templates)
+                    if (t.Uid == w.entry->Uid)
+                        t.Present = true;
+                continue;
+            }
+            failed = true;
+            w.uid->clear();
+            *w.duration = 0;
+        }
+        if (failed)
+            ShowMessage("Errors.ErrorWhenDownload", "Error when download templates");
+    }
     // A preset sets the conversion, never the page's own switches.
     s.Mode = std::uint8_t(m_nKind);
     s.Switch1 = dlg::IsChecked(*this, kHideText) ? 1 : 0;
@@ -732,6 +767,15 @@ bool CText2MovementParams::ApplyPreset(int index) {
     if (m_hWnd)
         Choose(*this, kPreset, index);
     return true;
+}
+
+void CText2MovementParams::SetUnfit(bool fadeIn, bool fadeOut) {
+    if (m_bUnfit[0] == fadeIn && m_bUnfit[1] == fadeOut)
+        return;
+    m_bUnfit[0] = fadeIn;
+    m_bUnfit[1] = fadeOut;
+    UpdateBox(kFadeInTemplate);
+    UpdateBox(kFadeOutTemplate);
 }
 
 void CText2MovementParams::ShowMessage(const char* key, const char* fallback) {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs/TemplateThumbnail.h"
 #include "platform/window/core/Dialog.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/canvas/EditorConversions.h"
+#include "ui/dialogs/TemplateThumbnail.h"
 
 class CBaseObject;
 
@@ -45,6 +45,14 @@ public:
     // The template dragged from the host's templates pane (null when none) and its parent there.
     virtual catalogue::TemplateRef DraggedTemplate() const { return {}; }
     virtual catalogue::TemplateRef ParentOf(const catalogue::TemplateRef&) const { return {}; }
+    // Downloads the catalogue templates of these node names (their names shown while it runs)
+    // and answers the node names whose files are there afterwards; none without a downloader.
+    virtual std::vector<std::string> FetchTemplates(const std::vector<std::string>& nodes,
+                                                    const std::vector<std::string>& names) {
+        (void)nodes;
+        (void)names;
+        return {};
+    }
 };
 
 class CText2MovementParams : public wk::Dialog {
@@ -62,14 +70,16 @@ public:
         std::string Uid;
         bool FadeIn = true; // has a non-zero "fin"
         bool InList = true, OutList = true;
-        bool Present = true; // its file is there
-        bool ByNode = false; // identified by node name (fetched by it)
+        bool Present = true;   // its file is there
+        bool ByNode = false;   // identified by node name (fetched by it)
+        std::string SourceUid; // the catalogue's uid (its cached thumbnail's name)
     };
     // The catalogue's templates for text conversion below the root, depth first: type-2 effects
     // with a fade-in go to the fade-in list and, unless fade-in only, to the fade-out list;
     // transitions to both; templates switched off for text or not present are left out. Labels
     // hold the parent's name before their own ("Parent::Name").
-    static std::vector<EffectTemplate> CollectEffectTemplates(const catalogue::CEffectTemplate& root);
+    static std::vector<EffectTemplate>
+    CollectEffectTemplates(const catalogue::CEffectTemplate& root);
     // The identifier a record keeps for a template: its node name for a path of a type other
     // than 0, else its uid.
     static std::string TemplateIdOf(const catalogue::CEffectTemplate& t);
@@ -115,6 +125,10 @@ public:
     EffectTemplate EntryOf(const catalogue::TemplateRef& t) const;
 
     static bool SameRecord(const CText2MovementSettings& a, const CText2MovementSettings& b);
+    // While a template is dragged from the host's pane: the boxes it does not fit look disabled.
+    void SetUnfit(bool fadeIn, bool fadeOut);
+    bool IsUnfit(UINT list) const { return m_bUnfit[list == kFadeInList ? 0 : 1]; }
+    static constexpr UINT kFadeInList = 2256, kFadeOutList = 2257;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -159,6 +173,7 @@ private:
     std::unique_ptr<CDropTarget> m_pDropTarget;
     // The chosen templates' thumbnails over the drop boxes' texts (fade-in, fade-out).
     CTemplateThumbnailBox m_Thumbnails[2];
+    bool m_bUnfit[2] = {false, false};
     std::string m_ThumbnailUids[2];
 
 public:

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "model/objectbase/ObjectFactory.h"
@@ -19,11 +19,12 @@
 #include "objects/shapes/RectangleObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/TextRegistration.h"
+#include "platform/imagekit/ImageKit.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/WindowPlacement.h"
-#include "platform/imagekit/ImageKit.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/appsettings/TemplateAction.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/sourceviewer/SourceViewer.h"
 
@@ -158,10 +159,23 @@ TEST_F(Text2MovementDialog, DefaultSpanIsAThirdOfTheSourceAtMostTheSetting) {
     EXPECT_EQ(d.GetDefaultSecondTime(), 1);
 }
 
+// The templates the probe's downloads bring (by node name), and the ones asked for.
+std::vector<std::string> g_Fetchable, g_Fetched;
+
 // Runs a probe over the open window once the answer's values are in its page, and counts what
 // the page asked of its host.
 class ProbeText2Movement : public CText2Movement {
 public:
+    std::vector<std::string> FetchTemplates(const std::vector<std::string>& nodes,
+                                            const std::vector<std::string>&) override {
+        std::vector<std::string> arrived;
+        for (const std::string& n : nodes) {
+            g_Fetched.push_back(n);
+            if (std::find(g_Fetchable.begin(), g_Fetchable.end(), n) != g_Fetchable.end())
+                arrived.push_back(n);
+        }
+        return arrived;
+    }
     std::function<void(ProbeText2Movement&)> probe;
     int outdated = 0;
     std::vector<CText2MovementSettings> previews;
@@ -236,12 +250,15 @@ TEST_F(Text2MovementDialog, EnableRulesOfEachKind) {
     // Text blocks: no "None" in the split list, a saved split by characters shows it, OK stays.
     CText2MovementSettings chars;
     chars.TextBlocks = 1;
-    Probe(3, 3000, "{}", [](ProbeText2Movement& d) {
-        EXPECT_EQ(d.Count(2250), 3);
-        EXPECT_EQ(d.Index(2250), 0);
-        EXPECT_TRUE(d.On(2453));
-        EXPECT_EQ(d.GetPage().ReadControls().TextBlocks, 1);
-    }, &chars);
+    Probe(
+        3, 3000, "{}",
+        [](ProbeText2Movement& d) {
+            EXPECT_EQ(d.Count(2250), 3);
+            EXPECT_EQ(d.Index(2250), 0);
+            EXPECT_TRUE(d.On(2453));
+            EXPECT_EQ(d.GetPage().ReadControls().TextBlocks, 1);
+        },
+        &chars);
     // Tracking points: the two fade lists exclude each other; a light disables hide and sprite;
     // a preview never hides the text.
     Probe(2, 3000, R"({"TextConvertFadeinType":1,"TextConvertHideText":1})",
@@ -297,24 +314,26 @@ TEST_F(Text2MovementDialog, OutdatedPreviewAnnouncedOncePerNewValues) {
     CText2MovementSettings manual;
     manual.Switch2 = 0;
     manual.TextBlocks = 1;
-    Probe(0, 3000, "{}", [](ProbeText2Movement& d) {
-        const int atOpen = d.outdated;
-        EXPECT_EQ(atOpen, 1) << "shown at opening";
-        d.GetPage().OnPreview(); // the picture replaces the message
-        CText2MovementSettings s = d.GetPage().ReadControls();
-        s.TextBlocks = 2;
-        d.GetPage().WriteControls(s);
-        d.GetPage().Compare();
-        d.GetPage().Compare();
-        EXPECT_EQ(d.outdated, atOpen + 1);
-        d.GetPage().OnPreview();
-        d.GetPage().Compare();
-        EXPECT_EQ(d.outdated, atOpen + 1) << "same values: nothing new";
-        s.TextBlocks = 1;
-        d.GetPage().WriteControls(s);
-        d.GetPage().Compare();
-        EXPECT_EQ(d.outdated, atOpen + 2) << "changed back: differs from the last announced";
-    }, &manual, {}, {source.text});
+    Probe(0, 3000, "{}",
+          [](ProbeText2Movement& d) {
+              const int atOpen = d.outdated;
+              EXPECT_EQ(atOpen, 1) << "shown at opening";
+              d.GetPage().OnPreview(); // the picture replaces the message
+              CText2MovementSettings s = d.GetPage().ReadControls();
+              s.TextBlocks = 2;
+              d.GetPage().WriteControls(s);
+              d.GetPage().Compare();
+              d.GetPage().Compare();
+              EXPECT_EQ(d.outdated, atOpen + 1);
+              d.GetPage().OnPreview();
+              d.GetPage().Compare();
+              EXPECT_EQ(d.outdated, atOpen + 1) << "same values: nothing new";
+              s.TextBlocks = 1;
+              d.GetPage().WriteControls(s);
+              d.GetPage().Compare();
+              EXPECT_EQ(d.outdated, atOpen + 2) << "changed back: differs from the last announced";
+          },
+          &manual, {}, {source.text});
 }
 
 // The effect templates offered: "glow" in and out, "rise" fade-in only, "drop" a fade-out
@@ -340,14 +359,21 @@ TEST_F(Text2MovementDialog, PresetsKeepThePagesSwitchesAndCheckTheirTemplates) {
         std::vector<std::string> messages;
         bool applied;
         const char* kept;
+        std::vector<std::string> fetchable, fetched;
     } cases[] = {
-        {"", {}, true, ""},
-        {"glow", {}, true, "glow"},
-        {"unknown/../x", {"Errors.ErrorFindFadein"}, false, ""},
-        {"gone", {"Errors.ErrorFindFadein"}, false, ""},
-        {"later", {"Errors.ErrorWhenDownload"}, true, ""},
+        {"", {}, true, "", {}, {}},
+        {"glow", {}, true, "glow", {}, {}},
+        {"unknown/../x", {"Errors.ErrorFindFadein"}, false, "", {}, {}},
+        // Known by uid only, its file missing: refused, nothing fetched.
+        {"gone", {"Errors.ErrorFindFadein"}, false, "", {"gone"}, {}},
+        // Known by node name: fetched first, then applied with it.
+        {"later", {}, true, "later", {"later"}, {"later"}},
+        // The download fails: applied without it.
+        {"later", {"Errors.ErrorWhenDownload"}, true, "", {}, {"later"}},
     };
     for (const auto& c : cases) {
+        g_Fetchable = c.fetchable;
+        g_Fetched.clear();
         TextConvertPreset p;
         p.Name = "Letters";
         p.Settings.TextBlocks = 1;
@@ -361,16 +387,20 @@ TEST_F(Text2MovementDialog, PresetsKeepThePagesSwitchesAndCheckTheirTemplates) {
         start.Switch1 = 0;
         start.Switch2 = 1;
         std::vector<std::string> messages;
-        Probe(0, 3000, R"({"preset":1})", [&](ProbeText2Movement& d) {
-            const CText2MovementSettings s = d.GetPage().ReadControls();
-            EXPECT_EQ(s.OwnFirstTime, c.applied ? 1 : 0) << c.fadeIn;
-            EXPECT_EQ(s.FirstTime, c.applied ? 400 : 0) << c.fadeIn;
-            EXPECT_EQ(s.Switch1, 0) << "hide text is the user's";
-            EXPECT_EQ(s.Switch2, 1) << "auto preview is the user's";
-            EXPECT_EQ(s.FadeInTemplate, c.kept) << c.fadeIn;
-            EXPECT_TRUE(d.On(2260));
-        }, &start, {p}, {}, Effects(), &messages);
+        Probe(
+            0, 3000, R"({"preset":1})",
+            [&](ProbeText2Movement& d) {
+                const CText2MovementSettings s = d.GetPage().ReadControls();
+                EXPECT_EQ(s.OwnFirstTime, c.applied ? 1 : 0) << c.fadeIn;
+                EXPECT_EQ(s.FirstTime, c.applied ? 400 : 0) << c.fadeIn;
+                EXPECT_EQ(s.Switch1, 0) << "hide text is the user's";
+                EXPECT_EQ(s.Switch2, 1) << "auto preview is the user's";
+                EXPECT_EQ(s.FadeInTemplate, c.kept) << c.fadeIn;
+                EXPECT_TRUE(d.On(2260));
+            },
+            &start, {p}, {}, Effects(), &messages);
         EXPECT_EQ(messages, c.messages) << c.fadeIn;
+        EXPECT_EQ(g_Fetched, c.fetched) << c.fadeIn;
     }
     // No presets: the list is disabled.
     Probe(0, 3000, "{}", [](ProbeText2Movement& d) { EXPECT_FALSE(d.On(2260)); });
@@ -378,30 +408,32 @@ TEST_F(Text2MovementDialog, PresetsKeepThePagesSwitchesAndCheckTheirTemplates) {
 }
 
 TEST_F(Text2MovementDialog, EffectListsAndCopyButtons) {
-    Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
+    Probe(
+        0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
                        "TextConvertFadeoutType":1,"TextConvertFadeinEffectDur":300,
                        "TextConvertFadeoutEffectDur":300,"TextConvertFadeoutUID":"drop",
                        "TextConvertFadeinUID":"glow"})",
-          [](ProbeText2Movement& d) {
-              EXPECT_EQ(d.Count(2256), 5) << "None glow rise gone later";
-              EXPECT_EQ(d.Count(2257), 5) << "None glow drop gone later";
-              EXPECT_FALSE(d.On(2261)) << "a fade-out template without fade-in cannot be copied";
-              EXPECT_TRUE(d.On(2262));
-              d.GetPage().SendMessage(wk::WM_COMMAND, 2262);
-              const CText2MovementSettings s = d.GetPage().ReadControls();
-              EXPECT_EQ(s.FadeOutTemplate, "glow");
-              EXPECT_TRUE(d.On(2261));
-              EXPECT_EQ(d.GetPage().GetDlgItemText(2617), "Fx::glow");
-          },
-          nullptr, {}, {}, Effects());
+        [](ProbeText2Movement& d) {
+            EXPECT_EQ(d.Count(2256), 5) << "None glow rise gone later";
+            EXPECT_EQ(d.Count(2257), 5) << "None glow drop gone later";
+            EXPECT_FALSE(d.On(2261)) << "a fade-out template without fade-in cannot be copied";
+            EXPECT_TRUE(d.On(2262));
+            d.GetPage().SendMessage(wk::WM_COMMAND, 2262);
+            const CText2MovementSettings s = d.GetPage().ReadControls();
+            EXPECT_EQ(s.FadeOutTemplate, "glow");
+            EXPECT_TRUE(d.On(2261));
+            EXPECT_EQ(d.GetPage().GetDlgItemText(2617), "Fx::glow");
+        },
+        nullptr, {}, {}, Effects());
     // A template not yet listed is appended on its side.
-    Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
+    Probe(
+        0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
                        "TextConvertFadeinEffectDur":300,"TextConvertFadeinUID":"drop"})",
-          [](ProbeText2Movement& d) {
-              EXPECT_EQ(d.Count(2256), 6);
-              EXPECT_EQ(d.GetPage().ReadControls().FadeInTemplate, "drop");
-          },
-          nullptr, {}, {}, Effects());
+        [](ProbeText2Movement& d) {
+            EXPECT_EQ(d.Count(2256), 6);
+            EXPECT_EQ(d.GetPage().ReadControls().FadeInTemplate, "drop");
+        },
+        nullptr, {}, {}, Effects());
 }
 
 // The drop boxes show the chosen templates' thumbnails: the cached picture of the uid, the
@@ -409,7 +441,8 @@ TEST_F(Text2MovementDialog, EffectListsAndCopyButtons) {
 // while the side's list is off.
 TEST_F(Text2MovementDialog, DropBoxesShowTheChosenTemplatesThumbnails) {
     namespace fs = std::filesystem;
-    const fs::path data = fs::temp_directory_path() / ("qc_t2m_thumbs_" + std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("qc_t2m_thumbs_" + std::to_string(::getpid()));
     catalogue::CatalogueEnvironment& env = catalogue::Environment();
     const std::string savedData = env.userDataFolder;
     env.userDataFolder = data.string() + "/";
@@ -419,7 +452,9 @@ TEST_F(Text2MovementDialog, DropBoxesShowTheChosenTemplatesThumbnails) {
         const char* name;
         int file; // 0 red PNG, 1 none, 2 folder, 3 text
         bool builtIn;
-    } cases[] = {{"red picture", 0, false}, {"no file", 1, true}, {"a folder", 2, true},
+    } cases[] = {{"red picture", 0, false},
+                 {"no file", 1, true},
+                 {"a folder", 2, true},
                  {"not a picture", 3, true}};
     for (const Case& c : cases) {
         fs::remove_all(data);
@@ -430,44 +465,60 @@ TEST_F(Text2MovementDialog, DropBoxesShowTheChosenTemplatesThumbnails) {
             for (std::size_t i = 0; i < px.size(); i += 4)
                 px[i] = 0, px[i + 1] = 0, px[i + 2] = 0xFF, px[i + 3] = 0xFF;
             ASSERT_TRUE(imgkit::EncodePng(px.data(), 8, 6, 32, png));
-            std::ofstream(thumb, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                          std::streamsize(png.size()));
+            std::ofstream(thumb, std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         } else if (c.file == 2) {
             fs::create_directories(thumb);
         } else if (c.file == 3) {
             std::ofstream(thumb) << "not a picture";
         }
-        Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
+        Probe(
+            0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
                            "TextConvertFadeinEffectDur":300,"TextConvertFadeinUID":"glow"})",
-              [&](ProbeText2Movement& d) {
-                  CTemplateThumbnailBox* in = d.GetPage().GetThumbnailBox(2256);
-                  CTemplateThumbnailBox* out = d.GetPage().GetThumbnailBox(2257);
-                  ASSERT_NE(in, nullptr) << c.name;
-                  ASSERT_NE(out, nullptr);
-                  EXPECT_TRUE(in->IsWindowVisible()) << c.name;
-                  EXPECT_FALSE(d.GetPage().GetDlgItem(2617)->IsWindowVisible()) << c.name;
-                  EXPECT_FALSE(out->HasPicture()) << "no fade-out template";
-                  EXPECT_TRUE(d.GetPage().GetDlgItem(2618)->IsWindowVisible());
-                  const gfx::Image& picture = in->GetPicture();
-                  ASSERT_FALSE(picture.IsNull()) << c.name;
-                  if (c.builtIn) {
-                      EXPECT_EQ(picture.Width(), builtIn.Width()) << c.name;
-                  } else {
-                      EXPECT_EQ(picture.Width(), 8);
-                      const gfx::Image shot = h.Render(in->m_hWnd);
-                      EXPECT_EQ(shot.GetPixel(shot.Width() / 2, shot.Height() / 2) & 0xFFFFFF,
-                                0xFF0000u)
-                          << "stretched over the box";
-                      // Split "None" switches the lists off: the thumbnail dims.
-                      wk::SendMessage(d.GetPage().GetDlgItemHwnd(2250), wk::CB_SETCURSEL, 0, 0);
-                      d.GetPage().UpdateEnabling();
-                      const gfx::Image dim = h.Render(in->m_hWnd);
-                      const std::uint32_t p = dim.GetPixel(dim.Width() / 2, dim.Height() / 2);
-                      EXPECT_LT((p >> 16) & 0xFF, 0xFFu) << "blended with the background";
-                      EXPECT_GT(p & 0xFF, 0u);
-                  }
-              },
-              nullptr, {}, {}, Effects());
+            [&](ProbeText2Movement& d) {
+                CTemplateThumbnailBox* in = d.GetPage().GetThumbnailBox(2256);
+                CTemplateThumbnailBox* out = d.GetPage().GetThumbnailBox(2257);
+                ASSERT_NE(in, nullptr) << c.name;
+                ASSERT_NE(out, nullptr);
+                EXPECT_TRUE(in->IsWindowVisible()) << c.name;
+                EXPECT_FALSE(d.GetPage().GetDlgItem(2617)->IsWindowVisible()) << c.name;
+                EXPECT_FALSE(out->HasPicture()) << "no fade-out template";
+                EXPECT_TRUE(d.GetPage().GetDlgItem(2618)->IsWindowVisible());
+                const gfx::Image& picture = in->GetPicture();
+                ASSERT_FALSE(picture.IsNull()) << c.name;
+                if (c.builtIn) {
+                    EXPECT_EQ(picture.Width(), builtIn.Width()) << c.name;
+                } else {
+                    EXPECT_EQ(picture.Width(), 8);
+                    const gfx::Image shot = h.Render(in->m_hWnd);
+                    EXPECT_EQ(shot.GetPixel(shot.Width() / 2, shot.Height() / 2) & 0xFFFFFF,
+                              0xFF0000u)
+                        << "stretched over the box";
+                    // Split "None" switches the lists off: the thumbnail dims.
+                    wk::SendMessage(d.GetPage().GetDlgItemHwnd(2250), wk::CB_SETCURSEL, 0, 0);
+                    d.GetPage().UpdateEnabling();
+                    const gfx::Image dim = h.Render(in->m_hWnd);
+                    const std::uint32_t p = dim.GetPixel(dim.Width() / 2, dim.Height() / 2);
+                    EXPECT_LT((p >> 16) & 0xFF, 0xFFu) << "blended with the background";
+                    EXPECT_GT(p & 0xFF, 0u);
+                }
+            },
+            nullptr, {}, {}, Effects());
+        if (c.file != 0)
+            continue;
+        // A template identified by its node name: its thumbnail is cached under its uid.
+        std::vector<CText2MovementParams::EffectTemplate> byNode = Effects();
+        byNode[0].Uid = "G";
+        byNode[0].ByNode = true;
+        byNode[0].SourceUid = "glow";
+        Probe(
+            0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1,
+                           "TextConvertFadeinEffectDur":300,"TextConvertFadeinUID":"G"})",
+            [&](ProbeText2Movement& d) {
+                EXPECT_EQ(d.GetPage().GetThumbnailBox(2256)->GetPicture().Width(), 8)
+                    << "the picture cached under the uid";
+            },
+            nullptr, {}, {}, byNode);
     }
     fs::remove_all(data);
     env.userDataFolder = savedData;
@@ -645,7 +696,8 @@ TEST_F(Text2MovementDialog, PreviewWorksOnCopiesInItsOwnScene) {
         auto* preview = dynamic_cast<project::CScene*>(w.GetPreviewScene().Get());
         ASSERT_NE(preview, nullptr);
         for (int i = 0; i < preview->GetContainer()->GetSize(); ++i)
-            if (auto* o = preview->GetContainer()->GetObjectAt(i); o && o->IsClassId(kClassFreeShape))
+            if (auto* o = preview->GetContainer()->GetObjectAt(i);
+                o && o->IsClassId(kClassFreeShape))
                 ++parts;
         EXPECT_FALSE(w.IsPreviewMessageShown());
         // The fresh preview plays from its first frame where a play graph builds (the x11
@@ -661,6 +713,123 @@ TEST_F(Text2MovementDialog, PreviewWorksOnCopiesInItsOwnScene) {
     EXPECT_EQ(c->GetSize(), size);
     EXPECT_EQ(c->GetUndoStack().size(), undo);
     EXPECT_NE(text->IsVisible(), 0);
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// The panes: the first opening centres the window with its floating preview; the layout is kept
+// per kind; curve lines take no templates pane even from a saved layout; closing the panes
+// shrinks the window to its page without a sizing border; a layout that does not read is ignored.
+TEST_F(Text2MovementDialog, PanesFollowTheKindAndTheSavedLayout) {
+    h.SetWorkArea(RECT{0, 0, 1920, 1040});
+    RECT window{}, floating{};
+    wk::DockingState templatesState = wk::DockingState::Closed;
+    Probe(0, 3000, "{}", [&](ProbeText2Movement& d) {
+        wk::DockingPaneManager& m = d.GetPaneManager();
+        ASSERT_NE(m.FindPane(CText2Movement::kTemplatesPaneId), nullptr);
+        ASSERT_NE(m.FindPane(CText2Movement::kPreviewPaneId), nullptr);
+        templatesState = m.FindPane(CText2Movement::kTemplatesPaneId)->GetState();
+        EXPECT_EQ(m.FindPane(CText2Movement::kPreviewPaneId)->GetState(),
+                  wk::DockingState::Floating);
+        d.GetWindowRect(&window);
+        floating = m.GetFloatingFrame(m.FindPane(CText2Movement::kPreviewPaneId));
+        EXPECT_TRUE(d.GetStyle() & wk::WS_THICKFRAME);
+        // The templates pane may not be closed.
+        EXPECT_FALSE(m.ClosePane(m.FindPane(CText2Movement::kTemplatesPaneId)));
+    });
+    EXPECT_EQ(templatesState, wk::DockingState::Docked);
+    EXPECT_EQ(floating.left, window.right) << "the preview floats beside the window";
+    EXPECT_EQ(floating.bottom - floating.top, window.bottom - window.top);
+    EXPECT_NEAR((window.left + floating.right) / 2, 960, 2) << "centred together";
+    wk::App* app = wk::App::Get();
+    const std::string saved = app->GetProfileString(CText2Movement::LayoutKey(0), "Layout");
+    ASSERT_NE(saved.find("110"), std::string::npos) << saved;
+    EXPECT_TRUE(app->GetProfileString(CText2Movement::LayoutKey(1), "Layout").empty());
+
+    // Curve lines given a layout that holds the templates pane: only the preview.
+    app->WriteProfileString(CText2Movement::LayoutKey(1), "Layout", saved);
+    Probe(1, 3000, "{}", [&](ProbeText2Movement& d) {
+        wk::DockingPaneManager& m = d.GetPaneManager();
+        EXPECT_EQ(m.FindPane(CText2Movement::kTemplatesPaneId), nullptr);
+        ASSERT_NE(m.FindPane(CText2Movement::kPreviewPaneId), nullptr);
+        EXPECT_EQ(m.FindPane(CText2Movement::kPreviewPaneId)->GetState(),
+                  wk::DockingState::Floating)
+            << "restored from the layout";
+        // Closing the last pane: the page alone, without a sizing border.
+        EXPECT_TRUE(m.ClosePane(m.FindPane(CText2Movement::kPreviewPaneId)));
+        RECT r{};
+        d.GetWindowRect(&r);
+        EXPECT_EQ(r.right - r.left, d.GetBaseSize().cx);
+        EXPECT_EQ(r.bottom - r.top, d.GetBaseSize().cy);
+        EXPECT_FALSE(d.GetStyle() & wk::WS_THICKFRAME);
+        // Shown again and docked: the border comes back and the window grows for it.
+        m.ShowPane(m.FindPane(CText2Movement::kPreviewPaneId), false);
+        m.DockPane(m.FindPane(CText2Movement::kPreviewPaneId), wk::DockSide::Right);
+        d.GetWindowRect(&r);
+        EXPECT_TRUE(d.GetStyle() & wk::WS_THICKFRAME);
+        EXPECT_GT(r.right - r.left, d.GetBaseSize().cx);
+        EXPECT_LE(r.right - r.left, 1920 * 9 / 10);
+    });
+    // Layouts that do not read, or name panes the window does not have.
+    for (const char* bad : {"<not xml", "<Layout><Pane id=\"999\"/></Layout>"}) {
+        app->WriteProfileString(CText2Movement::LayoutKey(3), "Layout", bad);
+        Probe(3, 3000, "{}", [&](ProbeText2Movement& d) {
+            EXPECT_NE(d.GetPaneManager().FindPane(CText2Movement::kTemplatesPaneId), nullptr);
+            EXPECT_NE(d.GetPaneManager().FindPane(CText2Movement::kPreviewPaneId), nullptr);
+            EXPECT_EQ(d.GetPaneManager().FindPane(999), nullptr);
+        });
+    }
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// A drag from the window's templates pane marks the boxes the template does not fit; its end
+// clears them; other senders are not heard.
+TEST_F(Text2MovementDialog, DraggedTemplatesMarkTheBoxesTheyDoNotFit) {
+    const auto make = [](int type, bool transition, int fin, int fout) {
+        catalogue::TemplateRef t = catalogue::CEffectTemplate::Create();
+        t->m_Type = type;
+        t->m_Transition = transition;
+        t->m_FadeIn = std::uint16_t(fin);
+        t->m_FadeOut = std::uint16_t(fout);
+        return t;
+    };
+    struct Case {
+        const char* name;
+        catalogue::TemplateRef t;
+        bool in, out;
+    };
+    const Case cases[] = {
+        {"fade-in only", make(2, false, 1, 0), false, true},
+        {"fade-out only", make(2, false, 0, 1), true, false},
+        {"both ways", make(2, false, 1, 1), false, false},
+        {"a transition", make(3, true, 0, 0), false, false},
+        {"none", {}, true, true},
+    };
+    Probe(0, 3000, R"({"TextConvertSplitMode":1,"TextConvertFadeinType":1})",
+          [&](ProbeText2Movement& d) {
+              ASSERT_NE(d.GetTemplatesPane(), nullptr);
+              CText2MovementParams& page = d.GetPage();
+              for (const Case& c : cases) {
+                  d.OnTemplateAction(d.GetTemplatesPane(), settings::kTemplateActionDragStart, c.t);
+                  EXPECT_EQ(page.IsUnfit(2256), c.in) << c.name;
+                  EXPECT_EQ(page.IsUnfit(2257), c.out) << c.name;
+                  EXPECT_EQ(page.GetDlgItem(2617)->IsWindowEnabled() != FALSE, !c.in) << c.name;
+                  d.OnTemplateAction(d.GetTemplatesPane(), settings::kTemplateActionDragEnd, c.t);
+                  EXPECT_FALSE(page.IsUnfit(2256) || page.IsUnfit(2257)) << c.name;
+              }
+              int other = 0;
+              d.OnTemplateAction(&other, settings::kTemplateActionDragStart, {});
+              EXPECT_FALSE(page.IsUnfit(2256)) << "another pane's drag";
+          });
 }
 
 } // namespace

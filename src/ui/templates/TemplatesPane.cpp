@@ -710,8 +710,12 @@ void CTemplatesPane::StartSync() {
 }
 
 bool CTemplatesPane::WaitForTemplateFiles() {
-    auto present = [this] {
-        return std::all_of(m_DraggedTemplates.begin(), m_DraggedTemplates.end(), [](const TemplateRef& t) {
+    return WaitForTemplateFiles(m_DraggedTemplates);
+}
+
+bool CTemplatesPane::WaitForTemplateFiles(const std::vector<TemplateRef>& templates) {
+    auto present = [&templates] {
+        return std::all_of(templates.begin(), templates.end(), [](const TemplateRef& t) {
             std::error_code ec;
             const std::string path = t->GetFullPath();
             return (t->m_State & catalogue::kStatePresent) && !path.empty() &&

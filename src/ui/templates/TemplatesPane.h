@@ -286,6 +286,8 @@ public:
     // Whether every dragged template is present; else waits (at most 101 steps of 50 ms, the
     // window's messages handled between them, no re-entry) while the worker runs.
     bool WaitForTemplateFiles();
+    // The same wait for the given templates.
+    bool WaitForTemplateFiles(const std::vector<catalogue::TemplateRef>& templates);
     // Modes 1 to 3: the copy's favourite marks, sync updates and text switches go back into the
     // shared catalogue (and the editor pane's rows).
     void MergeIntoSharedCatalogue(catalogue::CEffectTemplate& shared, CTemplatesPane* target);

@@ -82,8 +82,38 @@ CEffectsFileWizard::CEffectsFileWizard(wk::Wnd* parent)
 
 BOOL CEffectsFileWizard::OnInitDialog() {
     wk::Dialog::OnInitDialog();
+    // The list and the preview page side by side, divided by a splitter bar.
+    wk::Wnd* list = nullptr;
+    if (wk::HWND h = GetDlgItemHwnd(kList); h && m_ListBox.SubclassWindow(h))
+        list = &m_ListBox;
+    if (list && m_Preview.Create(IDD_PREVIEW_FILE_WIZARD, this)) {
+        RECT r{};
+        list->GetWindowRect(&r);
+        ScreenToClient(&r);
+        const int previewW = (r.bottom - r.top) * 4 / 3 + 40;
+        m_Splitter.Create(CSSplitter::kVertical | wk::WS_CHILD | wk::WS_VISIBLE, this, list,
+                          &m_Preview, kSplitter, r, 40, 40);
+        m_Splitter.SetSplitPosition(std::max(40, int(r.right - r.left) - previewW));
+        m_Preview.ShowWindow(wk::SW_SHOW);
+        SetResize(kSplitter, 0, 0, 1, 1);
+    } else {
+        SetResize(kList, 0, 0, 1, 1);
+    }
+    SetResize(kTree, 0, 0, 0, 1);
     Refresh();
     return TRUE;
+}
+
+wk::ListBox* CEffectsFileWizard::List() {
+    // The splitter holds the list once the page is initialised.
+    if (m_ListBox.GetSafeHwnd())
+        return &m_ListBox;
+    return m_hWnd ? static_cast<wk::ListBox*>(GetDlgItem(kList)) : nullptr;
+}
+
+void CEffectsFileWizard::Done() {
+    if (m_Preview.GetSafeHwnd())
+        m_Preview.StopPreview();
 }
 
 void CEffectsFileWizard::Refresh() {
@@ -99,7 +129,7 @@ void CEffectsFileWizard::Refresh() {
     FillTree();
     m_nCategory = -1;
     if (m_Categories.empty()) {
-        static_cast<wk::ListBox*>(GetDlgItem(kList))->ResetContent();
+        List()->ResetContent();
         return;
     }
     ShowCategory(params.UsedTransitionCat);
@@ -120,7 +150,7 @@ void CEffectsFileWizard::FillTree() {
 }
 
 int CEffectsFileWizard::GetTransition() const {
-    const auto* list = static_cast<const wk::ListBox*>(GetDlgItem(kList));
+    const auto* list = const_cast<CEffectsFileWizard*>(this)->List();
     return list ? list->GetCurSel() : -1;
 }
 
@@ -147,7 +177,7 @@ void CEffectsFileWizard::ShowCategory(int category) {
         dlg::Busy busy(m_bFilling);
         auto* tree = static_cast<wk::TreeCtrl*>(GetDlgItem(kTree));
         tree->SelectItem(m_Items[std::size_t(category)]);
-        auto* list = static_cast<wk::ListBox*>(GetDlgItem(kList));
+        auto* list = List();
         list->ResetContent();
         const project::ProjectRef& p = m_Categories[std::size_t(category)];
         for (std::size_t i = 0; i < p->GetScenes().size(); ++i)
@@ -158,7 +188,7 @@ void CEffectsFileWizard::ShowCategory(int category) {
 }
 
 void CEffectsFileWizard::SelectTransition(int index) {
-    auto* list = static_cast<wk::ListBox*>(GetDlgItem(kList));
+    auto* list = List();
     if (!list || index < 0 || index >= list->GetCount())
         return;
     settings::AppParams& params = settings::GetAppParams();
@@ -171,8 +201,13 @@ void CEffectsFileWizard::SelectTransition(int index) {
             list->SetCurSel(index);
     }
     base::SaveAppSetting(nullptr, &params.UsedTransition, -1);
+    project::CScene* scene = GetCurrentScene();
+    // A transition plays at once, scaled, over its whole length.
+    if (scene && m_Preview.GetSafeHwnd() && m_nCategory >= 0)
+        m_Preview.PlayScene(m_Categories[std::size_t(m_nCategory)].Get(), scene, 0,
+                            scene->GetDuration(), true, true, -1);
     if (onPreview)
-        onPreview(GetCurrentScene());
+        onPreview(scene);
 }
 
 void CEffectsFileWizard::OnTreeChanged(wk::NMHDR*, LRESULT*) {

@@ -11,6 +11,8 @@
 #include "model/project/Project.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
+#include "ui/controls/SSplitter.h"
+#include "ui/wizards/PreviewFileWizard.h"
 
 namespace qc::ui {
 
@@ -25,7 +27,7 @@ std::string UserTransitionsFolder();
 
 class CEffectsFileWizard : public wk::Dialog {
 public:
-    enum : UINT { kTree = 1302, kList = 1266 };
+    enum : UINT { kTree = 1302, kList = 1266, kSplitter = 2258 };
     explicit CEffectsFileWizard(wk::Wnd* parent = nullptr);
     BOOL OnInitDialog() override;
     void OnOK() override {}
@@ -42,6 +44,12 @@ public:
     void SelectTransition(int index);
     // A transition was chosen or chosen again (preview hook; tests count it).
     std::function<void(project::CScene* scene)> onPreview;
+    // The preview page beside the list (without an owner): the chosen transition plays in it.
+    CPreviewFileWizard& GetPreview() { return m_Preview; }
+    CSSplitter& GetSplitter() { return m_Splitter; }
+    // Stops the preview (before the wizard goes).
+    void Done();
+    wk::ListBox* List();
     // The categories shown (null: TransitionTemplateProjects()).
     std::function<std::vector<project::ProjectRef>()> categories;
 
@@ -58,6 +66,9 @@ private:
     std::vector<wk::HTREEITEM> m_Items;
     int m_nCategory = -1;
     bool m_bFilling = false;
+    wk::ListBox m_ListBox;
+    CPreviewFileWizard m_Preview;
+    CSSplitter m_Splitter;
 };
 
 } // namespace qc::ui

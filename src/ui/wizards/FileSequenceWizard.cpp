@@ -1,5 +1,7 @@
 #include "ui/wizards/FileSequenceWizard.h"
 
+#include "ui/sourceviewer/SourceViewer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -25,7 +27,7 @@ namespace qc::ui {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr UINT kPagePlaceholder = 2301, kPanePlaceholder = 2302;
+constexpr UINT kPagePlaceholder = 2301, kPanePlaceholder = 2302, kPreviewPlaceholder = 2303;
 
 wk::DialogTemplate WizardTemplate(bool newStyle) {
     using namespace dlg;
@@ -40,7 +42,8 @@ wk::DialogTemplate WizardTemplate(bool newStyle) {
                   RECT{7, 200, 150, 210}),
             Item(CFileWizard::kTemplateList, wk::kListBoxClass, RECT{7, 212, 150, 330},
                  wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP),
-            Item(CFileWizard::kTimeline, wk::kStaticClass, RECT{157, 7, 753, 330}),
+            Item(kPreviewPlaceholder, wk::kStaticClass, RECT{157, 7, 753, 140}),
+            Item(CFileWizard::kTimeline, wk::kStaticClass, RECT{157, 144, 753, 330}),
             Check(CFileWizard::kDownload,
                   Key("FileWizard.DownloadAutomatically", "Download templates automatically"),
                   RECT{7, 340, 160, 352}),
@@ -341,9 +344,138 @@ void CFileWizard::RunDeferredClose() {
 
 // ---- newer wizard
 
-CFileWizardNew::CFileWizardNew(wk::Wnd* parent) : CFileWizard(IDD_FILE_WIZARD_NEW, true, parent) {}
+// The wizard's templates pane as the preview page downloads through it.
+class CFileWizardNew::CPaneTemplates final : public ISourceTemplates {
+public:
+    explicit CPaneTemplates(CFileWizardNew& wizard) : m_Wizard(wizard) {}
+    catalogue::TemplateRef FindTemplate(const std::string& name) override {
+        CTemplatesPane* pane = m_Wizard.GetTemplatesPane();
+        if (!pane || !pane->GetTemplates())
+            return {};
+        catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+        if (catalogue::TemplateRef t = pane->GetTemplates()->FindTemplate(name))
+            return t;
+        std::vector<catalogue::TemplateRef> all;
+        pane->GetTemplates()->CollectDescendants(all, true);
+        for (const catalogue::TemplateRef& t : all)
+            if (t && t->GetName() == name)
+                return t;
+        return {};
+    }
+    void StartDownload(const std::string& name) override {
+        m_Wanted = FindTemplate(name);
+        if (CTemplatesPane* pane = m_Wizard.GetTemplatesPane(); pane && m_Wanted)
+            pane->QueueDownload(m_Wanted->m_NodeUid);
+    }
+    bool IsDownloadDone() override {
+        CTemplatesPane* pane = m_Wizard.GetTemplatesPane();
+        if (!pane || !m_Wanted)
+            return true;
+        std::error_code ec;
+        const std::string path = m_Wanted->GetFullPath();
+        return pane->IsSyncStopped() || ((m_Wanted->m_State & catalogue::kStatePresent) &&
+                                         !path.empty() && fs::is_regular_file(path, ec));
+    }
+
+private:
+    CFileWizardNew& m_Wizard;
+    catalogue::TemplateRef m_Wanted;
+};
+
+WK_BEGIN_MESSAGE_MAP(CFileWizardNew, CFileWizard)
+WK_ON_LBN_SELCHANGE(CFileWizard::kTemplateList, OnTemplateChosen)
+WK_END_MESSAGE_MAP()
+
+CFileWizardNew::CFileWizardNew(wk::Wnd* parent)
+    : CFileWizard(IDD_FILE_WIZARD_NEW, true, parent),
+      m_PaneTemplates(std::make_unique<CPaneTemplates>(*this)) {}
 
 CFileWizardNew::~CFileWizardNew() = default;
+
+std::vector<IPreviewFileWizardOwner::Item> CFileWizardNew::GetFrameLineObjects() {
+    std::vector<Item> out;
+    if (!m_Timeline)
+        return out;
+    for (CBaseObject* f : m_Timeline->Items())
+        if (f)
+            out.push_back({int(f->GetStartTime()), int(f->GetDuration()), f->GetRightMix()});
+    return out;
+}
+
+bool CFileWizardNew::HasSelectedBlocks() {
+    return m_Timeline && m_Timeline->GetFrameLine().GetLastSelectedEffect() != nullptr;
+}
+
+int CFileWizardNew::GetPreviewedItem() {
+    if (!m_Timeline)
+        return -1;
+    const CBaseObject* chosen = m_Timeline->GetFrameLine().GetLastSelectedFrame();
+    const auto& items = m_Timeline->Items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == chosen)
+            return int(i);
+    return -1;
+}
+
+wk::HWND CFileWizardNew::GetFrameLineWindow() {
+    return m_Timeline ? m_Timeline->GetFrameLine().GetSafeHwnd() : 0;
+}
+
+ISourceTemplates* CFileWizardNew::GetTemplateSource() {
+    return m_PaneTemplates.get();
+}
+
+void CFileWizardNew::StartPreview() {
+    if (!m_Preview || !m_Preview->GetSafeHwnd() || !m_Timeline)
+        return;
+    project::CProject* project = CFileWizard::GetWizardProject();
+    project::CScene* scene = CFileWizard::GetWizardScene();
+    const std::vector<Item> items = GetFrameLineObjects();
+    if (!project || !scene || items.empty()) {
+        m_Preview->StopPreview();
+        return;
+    }
+    const auto& frames = m_Timeline->Items();
+    const auto indexOf = [&](const CBaseObject* f) {
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (frames[i] == f)
+                return int(i);
+        return -1;
+    };
+    // A transition block: its own range, playing at once.
+    const int block = indexOf(m_Timeline->GetFrameLine().GetLastSelectedEffect());
+    if (block >= 0 && items[std::size_t(block)].transition > 0) {
+        const Item& it = items[std::size_t(block)];
+        m_Preview->PlayScene(project, scene, it.start + it.duration - it.transition, it.transition,
+                             true, true, -1);
+        return;
+    }
+    const int frame = GetPreviewedItem();
+    if (frame < 0) {
+        m_Preview->StopPreview();
+        return;
+    }
+    const Item& it = items[std::size_t(frame)];
+    const Item& last = items.back();
+    m_Preview->PlayScene(project, scene, it.start, it.duration, false, false,
+                         last.start + last.duration);
+}
+
+void CFileWizardNew::OnTemplateChosen() {
+    // The chosen transition template of the catalogue plays in the preview.
+    if (!m_Preview || !m_Preview->GetSafeHwnd() || !m_Pane || !m_Pane->GetTemplates())
+        return;
+    const std::vector<WizardTransition> chosen = GetTransitionTemplates(true);
+    if (chosen.empty())
+        return;
+    catalogue::TemplateRef node;
+    {
+        catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+        node = m_Pane->GetTemplates()->FindTemplate(chosen.front().uid);
+    }
+    if (node)
+        m_Preview->PreviewTemplate(node);
+}
 
 void CFileWizardNew::CreatePages() {
     // The catalogue in the wizard's mode: a copy of the templates that fit a slideshow.
@@ -353,6 +485,17 @@ void CFileWizardNew::CreatePages() {
         TakePlace(*this, kPanePlaceholder, *m_Pane);
         m_Pane->ShowWindow(wk::SW_SHOW);
     }
+    // The preview page above the strip, owned by the wizard; the strip's choices play in it.
+    m_Preview = std::make_unique<CPreviewFileWizard>();
+    m_Preview->SetOwner(this);
+    if (m_Preview->Create(IDD_PREVIEW_FILE_WIZARD, this)) {
+        TakePlace(*this, kPreviewPlaceholder, *m_Preview);
+        m_Preview->ShowWindow(wk::SW_SHOW);
+        m_Preview->GetDlgItem(CPreviewFileWizard::kPlayAll)->EnableWindow(TRUE);
+    } else {
+        m_Preview.reset();
+    }
+    m_Timeline->onSelection = [this] { StartPreview(); };
 }
 
 std::vector<WizardTransition>
@@ -372,6 +515,8 @@ std::vector<WizardTransition> CFileWizardNew::GetDraggedTemplates() const {
 
 void CFileWizardNew::Close(int result) {
     const bool ending = !(m_Timeline && m_Timeline->IsBusy());
+    if (ending && m_Preview && m_Preview->GetSafeHwnd())
+        m_Preview->StopPreview();
     CFileWizard::Close(result);
     // The pane's copy goes back into the shared catalogue (favourites, downloads).
     if (ending && m_Pane && m_Pane->IsWindow())
@@ -416,6 +561,9 @@ void CFileWizardNew::ReBuildTimeLine() {
     CObjectsContainer* c = GetWizardContainer();
     if (!c || !m_Timeline)
         return;
+    // The scene changes: its preview ends first.
+    if (m_Preview && m_Preview->GetSafeHwnd())
+        m_Preview->StopPreview();
     const SIZE frame = GetFrameSize();
     m_Rebuild.frameWidth = frame.cx;
     m_Rebuild.frameHeight = frame.cy;

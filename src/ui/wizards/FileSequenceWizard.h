@@ -27,6 +27,7 @@
 #include "platform/window/core/Dialog.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/wizards/EffectsFileWizard.h"
+#include "ui/wizards/PreviewFileWizard.h"
 #include "ui/wizards/TMFileWizard.h"
 
 namespace qc::ui {
@@ -97,7 +98,7 @@ protected:
     std::map<std::string, project::ProjectRef> m_LoadedTransitions;
 };
 
-class CFileWizardNew : public CFileWizard {
+class CFileWizardNew : public CFileWizard, public IPreviewFileWizardOwner {
 public:
     explicit CFileWizardNew(wk::Wnd* parent = nullptr);
     ~CFileWizardNew() override;
@@ -112,6 +113,21 @@ public:
     CTemplatesPane* GetTemplatesPane() const { return m_Pane.get(); }
     std::vector<WizardTransition> GetDraggedTemplates() const override;
     bool LastRebuildMismatched() const { return m_Rebuild.mismatch; }
+    // The preview page above the strip (its owner is the wizard).
+    CPreviewFileWizard* GetPreview() const { return m_Preview.get(); }
+
+    // ---- IPreviewFileWizardOwner
+    std::vector<Item> GetFrameLineObjects() override;
+    bool HasSelectedBlocks() override;
+    int GetPreviewedItem() override;
+    wk::HWND GetFrameLineWindow() override;
+    project::CProject* GetWizardProject() override { return CFileWizard::GetWizardProject(); }
+    project::CScene* GetWizardScene() override { return CFileWizard::GetWizardScene(); }
+    ISourceTemplates* GetTemplateSource() override;
+    // Previews what the strip has selected: a transition block, else a frame (to the sequence's
+    // end in play-all mode); nothing selected stops the preview.
+    void StartPreview() override;
+    void PrepareTemplatePreview(project::CProject&, project::CScene&) override {}
 
 protected:
     void CreatePages() override;
@@ -123,6 +139,13 @@ private:
     sequence::NewRebuild m_Rebuild;
     std::vector<WizardTransition> m_Offered;
     std::unique_ptr<CTemplatesPane> m_Pane;
+    std::unique_ptr<CPreviewFileWizard> m_Preview;
+    class CPaneTemplates;
+    std::unique_ptr<CPaneTemplates> m_PaneTemplates;
+    void OnTemplateChosen();
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
 };
 
 class CFileWizardOld : public CFileWizard {

@@ -18,6 +18,7 @@
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/LayersCollection.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/project/PlaybackHosts.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectResourceLibrary.h"
 #include "model/project/Scene.h"
@@ -30,6 +31,7 @@
 #include "settings/catalogue/EffectTemplate.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/player/PlayerWindowTestDoubles.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/wizards/FileSequenceWizard.h"
 
@@ -69,29 +71,30 @@ protected:
         });
         source->SetFrameRate(25);
         source->SetResolution(320, 240);
-        const fs::path dir = test::TestRoot() / "media";
+        const fs::path dir = qc::test::TestRoot() / "media";
         fs::create_directories(dir);
         for (const char* colour : {"red", "green", "blue"}) {
             const std::string file = (dir / (std::string(colour) + ".png")).string();
-            ASSERT_EQ(test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
-                                        std::string("color=") + colour + ":s=64x48", "-frames:v",
-                                        "1", file})
+            ASSERT_EQ(qc::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                            std::string("color=") + colour + ":s=64x48",
+                                            "-frames:v", "1", file})
                           .exitCode,
                       0);
             pictures.push_back(file);
         }
         clip = (dir / "clip.mp4").string();
-        ASSERT_EQ(test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
-                                    "testsrc=s=64x48:r=25:d=2", "-pix_fmt", "yuv420p", clip})
+        ASSERT_EQ(qc::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                        "testsrc=s=64x48:r=25:d=2", "-pix_fmt", "yuv420p", clip})
                       .exitCode,
                   0);
         // Pictures under names that do not say what they are.
         for (auto [colour, name] : {std::pair{"yellow", "noext"}, std::pair{"cyan", "x.JPG"}})
-            ASSERT_EQ(test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
-                                        std::string("color=") + colour + ":s=64x48", "-frames:v",
-                                        "1", "-f", "image2", "-c:v", "png", (dir / name).string()})
-                          .exitCode,
-                      0);
+            ASSERT_EQ(
+                qc::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                      std::string("color=") + colour + ":s=64x48", "-frames:v", "1",
+                                      "-f", "image2", "-c:v", "png", (dir / name).string()})
+                    .exitCode,
+                0);
         std::ofstream(dir / "notes.txt") << "not a picture";
     }
     void TearDown() override {
@@ -100,7 +103,7 @@ protected:
         base::CLanguageManager::Instance().SetStringSource(nullptr);
         settings::GetAppParams() = saved;
     }
-    std::string Media(const char* name) { return (test::TestRoot() / "media" / name).string(); }
+    std::string Media(const char* name) { return (qc::test::TestRoot() / "media" / name).string(); }
     // Runs the wizard modally; body gets it while shown, then closes it with result.
     template <class W>
     int Run(W& w, const std::function<void(W&)>& body, INT_PTR result = wk::IDOK) {
@@ -182,6 +185,63 @@ TEST_F(WizardOracle, AddingInsertingAndRemovingFrames) {
     });
 }
 
+// The newer wizard's preview page above the strip: the chosen frame plays from its start for its
+// length (opened paused, to the sequence's end in play-all mode); a rebuild ends the preview.
+TEST_F(WizardOracle, TheChosenFramePlaysInThePreviewPage) {
+    struct Emulator final : project::IProjectFileEmulator {
+        void SetProject(project::CProject*) override {}
+        void SetScene(project::CScene*) override {}
+        void SetBackgroundDrawingMode(int) override {}
+        void SetPreviewQuality(int) override {}
+        void SetDropFrames(int) override {}
+        void SetFormat(int, int, int, int, double, std::uint32_t) override {}
+        media::Ref<media::Object> GetMediaSource() override {
+            return media::Ref<media::Object>(
+                static_cast<media::IMediaFile*>(media::MakeRef<ui::test::FakeMediaFile>().Get()));
+        }
+    };
+    struct Factory final : project::IFileEmulatorFactory {
+        std::unique_ptr<project::IProjectFileEmulator> CreateFileEmulator() override {
+            return std::make_unique<Emulator>();
+        }
+    } factory;
+    project::SetFileEmulatorFactory(&factory);
+    media::Ref<ui::test::FakePlayer> player;
+    CPreviewFileWizard::PlayerFactory() = [&] {
+        player = media::MakeRef<ui::test::FakePlayer>();
+        return media::Ref<media::IPlayer>(player.Get());
+    };
+    CFileWizardNew w;
+    Run<CFileWizardNew>(w, [&](CFileWizardNew& d) {
+        CPreviewFileWizard* page = d.GetPreview();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetOwner(), &d);
+        EXPECT_TRUE(page->GetDlgItem(CPreviewFileWizard::kPlayAll)->GetStyle() & wk::WS_VISIBLE);
+        CTMFileWizard& t = *d.GetTimelineWizard();
+        t.AddFiles({pictures[0], pictures[1], pictures[2]}, nullptr, true);
+        EXPECT_FALSE(page->HasComposition());
+        t.GetFrameLine().SelectFrameAt(1);
+        t.SelectionChanged();
+        ASSERT_TRUE(page->HasComposition());
+        EXPECT_DOUBLE_EQ(page->GetDuration(), 5000) << "the frame's own 5 s";
+        EXPECT_EQ(page->GetCuts().size(), 2u) << "before and after the frame";
+        EXPECT_FALSE(page->IsTransitionMode());
+        EXPECT_EQ(player->state, media::kPlayerPaused);
+        EXPECT_EQ(d.GetPreviewedItem(), 1);
+        EXPECT_EQ(d.GetFrameLineObjects().size(), 3u);
+        // Play-all: the sequence to its end, from the frame's start.
+        page->OnPlayAll();
+        ASSERT_TRUE(page->IsPlayAll());
+        EXPECT_TRUE(page->GetCuts().empty());
+        EXPECT_DOUBLE_EQ(player->position, 5000);
+        // A rebuild ends the preview.
+        t.AddFiles({pictures[0]}, nullptr, true);
+        EXPECT_FALSE(page->HasComposition());
+    });
+    CPreviewFileWizard::PlayerFactory() = nullptr;
+    project::SetFileEmulatorFactory(nullptr);
+}
+
 TEST_F(WizardOracle, ReorderingAndLockedFiles) {
     CFileWizardNew w;
     w.m_Data.files = pictures;
@@ -204,13 +264,13 @@ TEST_F(WizardOracle, ReorderingAndLockedFiles) {
         t.OnFilesDropped({pictures[0]});
         EXPECT_EQ(t.Items().size(), 3u);
         t.m_FilesEditable = true;
-        t.OnFilesDropped({pictures[0], (test::TestRoot() / "gone.png").string()});
+        t.OnFilesDropped({pictures[0], (qc::test::TestRoot() / "gone.png").string()});
         EXPECT_EQ(t.Items().size(), 4u); // the vanished file is skipped
     });
 }
 
 TEST_F(WizardOracle, LengthsOfFramesAndTransitionsTypedIn) {
-    const fs::path tr = test::TestRoot() / "fade.vproj";
+    const fs::path tr = qc::test::TestRoot() / "fade.vproj";
     CFileWizardNew w;
     w.m_Data.files = {pictures[0], pictures[1]};
     Run<CFileWizardNew>(w, [&](CFileWizardNew& d) {
@@ -314,7 +374,7 @@ protected:
             o->SetStartAndDuration(i * 10, 20, false);
             s->GetContainer()->Add(o.Get(), -1);
         }
-        const std::string file = (test::TestRoot() / (name + ".vproj")).string();
+        const std::string file = (qc::test::TestRoot() / (name + ".vproj")).string();
         project::ProjectSaveContext context;
         EXPECT_TRUE(p->SaveProject(file, context));
         return file;
@@ -329,7 +389,7 @@ TEST_F(TransitionOracle, InsertEffectSpreadsTheCandidatesAndFetchesMissingFiles)
         return std::vector<WizardTransition>{
             {"ta", "A", a},
             {"tb", "B", b},
-            {"tm", "Missing", (test::TestRoot() / "m.vproj").string()},
+            {"tm", "Missing", (qc::test::TestRoot() / "m.vproj").string()},
             {"tc", "C", c}};
     };
     Run<CFileWizardNew>(w, [&](CFileWizardNew& d) {
@@ -427,8 +487,7 @@ TEST_F(WizardOracle, TheTransitionsPageRemembersItsChoice) {
         page.categories = [] { return std::vector<project::ProjectRef>{}; };
         page.onPreview = [&](project::CScene*) { ++previews; };
         ASSERT_TRUE(page.Create(IDD_EFFECTS_FILE_WIZARD, &parent));
-        EXPECT_EQ(static_cast<wk::ListBox*>(page.GetDlgItem(CEffectsFileWizard::kList))->GetCount(),
-                  0);
+        EXPECT_EQ(page.List()->GetCount(), 0);
         EXPECT_EQ(page.GetCurrentScene(), nullptr);
         EXPECT_EQ(previews, 0);
         page.DestroyWindow();
@@ -444,9 +503,9 @@ TEST_F(WizardOracle, TheTransitionsPageRemembersItsChoice) {
     EXPECT_EQ(page.GetCurrentScene()->GetTitle(), "S12");
     // Clicking the selected one previews it again; a double click confirms nothing.
     const int before = previews;
-    wk::user::Select(page.GetDlgItemHwnd(CEffectsFileWizard::kList), 2);
+    wk::user::Select(page.List()->GetSafeHwnd(), 2);
     EXPECT_EQ(previews, before + 1);
-    wk::user::Activate(page.GetDlgItemHwnd(CEffectsFileWizard::kList), 0);
+    wk::user::Activate(page.List()->GetSafeHwnd(), 0);
     EXPECT_TRUE(page.IsWindow());
     page.ShowCategory(0);
     page.SelectTransition(1);
@@ -533,7 +592,7 @@ protected:
     void SetUp() override {
         TransitionOracle::SetUp();
         appSettings = std::make_unique<settings::CAppSettings>(&adapters, params);
-        appSettings->SetUserTemplateFolder((test::TestRoot() / "ut").string() + "/");
+        appSettings->SetUserTemplateFolder((qc::test::TestRoot() / "ut").string() + "/");
         settings::SetAppSettings(appSettings.get());
     }
     void TearDown() override {
@@ -611,10 +670,9 @@ TEST_F(PaneOracle, TheOlderWizardJoinsFramesByThePagesScene) {
     appSettings->m_TransitionTemplatesLoaded = true;
     std::unique_ptr<editor::IFileWizard> port = MakeFileWizard(true, nullptr);
     port->SetProject(source.Get());
-    wk::ModalAnswers::Get().QueueModal(
-        "qc::ui::CThemedDialog<qc::ui::CFileWizardOld>", wk::IDOK,
-        "{\"files\": [\"" + pictures[0] + "\", \"" + pictures[1] +
-            "\"], \"transitions\": 1, \"transition\": [0, 0]}");
+    wk::ModalAnswers::Get().QueueModal("qc::ui::CThemedDialog<qc::ui::CFileWizardOld>", wk::IDOK,
+                                       "{\"files\": [\"" + pictures[0] + "\", \"" + pictures[1] +
+                                           "\"], \"transitions\": 1, \"transition\": [0, 0]}");
     ASSERT_EQ(port->DoModal(), 1);
     auto* result = dynamic_cast<project::CSceneSettings*>(port->GetResultScene());
     ASSERT_NE(result, nullptr);

@@ -1,6 +1,5 @@
 #include "ui/wizards/FileWizardBG.h"
 
-#include "ui/sourceviewer/SourceViewer.h"
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +10,10 @@
 #include "model/project/Scene.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
-#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/wizards/WizardProjectSettingsDlg.h"
 
 namespace qc::ui {
@@ -30,13 +29,36 @@ wk::DialogTemplate MakeTemplate() {
     t.items = {
         Item(CFileWizardBG::kTree, wk::kTreeViewClass, RECT{7, 7, 120, 190},
              wk::WS_BORDER | wk::WS_TABSTOP),
-        Item(CFileWizardBG::kList, wk::kListBoxClass, RECT{127, 120, 353, 190},
-             wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP),
+        Item(CFileWizardBG::kPreview, wk::kStaticClass, RECT{127, 7, 353, 190}),
+        Item(CFileWizardBG::kSeparator, wk::kStaticClass, RECT{7, 194, 353, 195}, wk::WS_BORDER),
         Button(CFileWizardBG::kImport, "Import templates...", RECT{7, 199, 100, 213}),
         Button(wk::IDOK, "Apply settings", RECT{228, 199, 298, 213}, wk::BS_DEFPUSHBUTTON),
         Button(wk::IDCANCEL, "Cancel", RECT{303, 199, 353, 213}),
     };
     return t;
+}
+
+wk::DialogTemplate EffectsTemplate() {
+    wk::DialogTemplate t;
+    t.size = SIZE{226, 183};
+    t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
+    return t;
+}
+
+wk::DialogTemplate ListTemplate() {
+    using namespace dlg;
+    wk::DialogTemplate t;
+    t.size = SIZE{226, 60};
+    t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
+    t.items = {
+        Item(CFileWizardBG::kList, wk::kListBoxClass, RECT{0, 0, 226, 60},
+             wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP),
+    };
+    return t;
+}
+
+int Px(int v) {
+    return wk::MulDiv(v, wk::Dpi().x, 96);
 }
 
 std::string SceneCaption(const project::SceneRef& scene) {
@@ -74,8 +96,8 @@ std::vector<project::ProjectRef> LoadTemplateProjects(const std::string& folder)
     std::sort(files.begin(), files.end());
     project::CProjectsManager* manager = project::GetProjectsManager();
     for (const fs::path& file : files) {
-        project::ProjectRef p = manager ? manager->CreateProject(false)
-                                        : project::CProject::CreateNew(nullptr, false);
+        project::ProjectRef p =
+            manager ? manager->CreateProject(false) : project::CProject::CreateNew(nullptr, false);
         if (!p)
             continue;
         p->SetEditable(false);
@@ -149,38 +171,99 @@ int ImportTemplateProjects(const std::vector<std::string>& paths, const std::str
     return copied;
 }
 
+WK_BEGIN_MESSAGE_MAP(CEMFileWizardBG, wk::Dialog)
+WK_ON_LBN_SELCHANGE(CFileWizardBG::kList, OnSelChange)
+WK_ON_CONTROL(wk::LBN_DBLCLK, CFileWizardBG::kList, OnDoubleClick)
+WK_END_MESSAGE_MAP()
+
+CEMFileWizardBG::CEMFileWizardBG(CFileWizardBG& dialog)
+    : wk::Dialog(IDD_EM_FILE_WIZARD_BG), m_Dialog(dialog) {
+    dlg::EnsureTemplate(IDD_EM_FILE_WIZARD_BG, ListTemplate);
+}
+
+BOOL CEMFileWizardBG::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    SetResize(CFileWizardBG::kList, 0, 0, 1, 1);
+    return TRUE;
+}
+
+wk::ListBox* CEMFileWizardBG::GetList() {
+    return GetSafeHwnd() ? static_cast<wk::ListBox*>(GetDlgItem(CFileWizardBG::kList)) : nullptr;
+}
+
+void CEMFileWizardBG::OnSelChange() {
+    m_Dialog.OnListChanged();
+    if (wk::ListBox* list = GetList())
+        list->SetFocus();
+}
+
+void CEMFileWizardBG::OnCancel() {
+    m_Dialog.OnCancel();
+}
+
+void CEMFileWizardBG::OnDoubleClick() {
+    m_Dialog.OnListDoubleClick();
+}
+
+CEffectsFileWizardBG::CEffectsFileWizardBG(CFileWizardBG& dialog)
+    : wk::Dialog(IDD_EFFECTS_FILE_WIZARD_BG), m_Dialog(dialog), m_List(dialog) {
+    dlg::EnsureTemplate(IDD_EFFECTS_FILE_WIZARD_BG, EffectsTemplate);
+}
+
+void CEffectsFileWizardBG::OnCancel() {
+    m_Dialog.OnCancel();
+}
+
+BOOL CEffectsFileWizardBG::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    const BOOL preview = m_Preview.Create(IDD_PREVIEW_FILE_WIZARD, this);
+    m_List.Create(IDD_EM_FILE_WIZARD_BG, this);
+    RECT c{};
+    GetClientRect(&c);
+    // The preview above, the list below: the splitter fills the child, the list keeps 80 pixels.
+    m_Splitter.Create(CSSplitter::kHorizontal | wk::WS_CHILD | wk::WS_VISIBLE, this,
+                      preview ? static_cast<wk::Wnd*>(&m_Preview) : nullptr, &m_List, kSplitter, c,
+                      4, 4);
+    m_Splitter.SetSplitPosition(std::max(Px(4), int(c.bottom) - Px(80)));
+    if (preview)
+        m_Preview.ShowWindow(wk::SW_SHOW);
+    m_List.ShowWindow(wk::SW_SHOW);
+    SetResize(kSplitter, 0, 0, 1, 1);
+    return TRUE;
+}
+
 WK_BEGIN_MESSAGE_MAP(CFileWizardBG, wk::Dialog)
 WK_ON_NOTIFY(wk::TVN_SELCHANGED, CFileWizardBG::kTree, OnTreeChanged)
-WK_ON_LBN_SELCHANGE(CFileWizardBG::kList, OnListChanged)
-WK_ON_CONTROL(wk::LBN_DBLCLK, CFileWizardBG::kList, OnListDoubleClick)
 WK_ON_BN_CLICKED(CFileWizardBG::kImport, OnImportButton)
 WK_ON_WM_DROPFILES()
 WK_ON_MESSAGE(CFileWizardBG::kMsgPreview, OnDeferredPreview)
 WK_END_MESSAGE_MAP()
 
-CFileWizardBG::CFileWizardBG(wk::Wnd* parent) : wk::Dialog(IDD_FILE_WIZARD_BG, parent) {
+CFileWizardBG::CFileWizardBG(wk::Wnd* parent)
+    : wk::Dialog(IDD_FILE_WIZARD_BG, parent), m_Effects(*this) {
     dlg::EnsureTemplate(IDD_FILE_WIZARD_BG, MakeTemplate);
 }
 
 BOOL CFileWizardBG::OnInitDialog() {
     wk::Dialog::OnInitDialog();
-    // The preview above the list: it takes the upper part of the room, the list the rest.
-    if (m_Preview.Create(this)) {
-        RECT area{127, 7, 353, 116};
-        MapDialogRect(&area);
-        CSourceViewerPane* pane = m_Preview.GetPane();
-        pane->SetDlgCtrlID(kPreview);
-        pane->MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top,
-                         FALSE);
-        pane->ShowWindow(wk::SW_SHOW);
-        pane->Layout(false);
-        SetResize(kPreview, 0, 0, 1, 0.6);
-        SetResize(kList, 0, 0.6, 1, 1);
-    } else {
-        SetResize(kList, 0, 0, 1, 1);
+    // The preview and the list take the place of the hidden static.
+    RECT area{};
+    if (wk::Wnd* marker = GetDlgItem(kPreview)) {
+        marker->GetWindowRect(&area);
+        ScreenToClient(&area);
+        marker->ShowWindow(wk::SW_HIDE);
+        marker->SetDlgCtrlID(0);
+    }
+    if (m_Effects.Create(IDD_EFFECTS_FILE_WIZARD_BG, this)) {
+        m_Effects.SetDlgCtrlID(kPreview);
+        m_Effects.MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top,
+                             FALSE);
+        m_Effects.ShowWindow(wk::SW_SHOW);
+        SetResize(kPreview, 0, 0, 1, 1);
     }
     SetResize(kTree, 0, 0, 0, 1);
     SetResize(kImport, 0, 1, 0, 1);
+    SetResize(kSeparator, 0, 1, 1, 1);
     SetResize(wk::IDOK, 1, 1, 1, 1);
     SetResize(wk::IDCANCEL, 1, 1, 1, 1);
     settings::AppParams& params = settings::GetAppParams();
@@ -194,7 +277,7 @@ BOOL CFileWizardBG::OnInitDialog() {
     FillTree();
     ShowCategory(params.UsedBackgroundCat);
     dlg::CenterOnOwner(*this);
-    // Initialised: the remembered template plays once the dialog is on the screen.
+    // Initialised: the remembered template is shown once the dialog is on the screen.
     m_bInitialised = true;
     PostMessage(kMsgPreview);
     return TRUE;
@@ -208,15 +291,15 @@ LRESULT CFileWizardBG::OnDeferredPreview(WPARAM, LPARAM) {
 
 void CFileWizardBG::PreviewSelected() {
     const int index = GetTemplate();
-    if (!m_bInitialised || !IsWindowVisible() || m_nCategory < 0 || m_nCategory >= int(m_Categories.size()) ||
-        index < 0)
+    if (!m_bInitialised || !IsWindowVisible() || m_nCategory < 0 ||
+        m_nCategory >= int(m_Categories.size()) || index < 0)
         return;
     const project::ProjectRef& category = m_Categories[std::size_t(m_nCategory)];
     if (index >= int(category->GetScenes().size()))
         return;
     auto* scene = dynamic_cast<project::CScene*>(category->GetScene(index).Get());
     if (scene && scene != m_pPreviewed)
-        m_Preview.PlayScene(category.Get(), scene, 0, scene->GetDuration(), true, true);
+        GetPreview().PlayScene(category.Get(), scene, 0, scene->GetDuration(), true, true);
     m_pPreviewed = scene;
 }
 
@@ -235,7 +318,7 @@ void CFileWizardBG::FillTree() {
 }
 
 int CFileWizardBG::GetTemplate() const {
-    const auto* list = static_cast<const wk::ListBox*>(GetDlgItem(kList));
+    const wk::ListBox* list = const_cast<CFileWizardBG*>(this)->GetList();
     return list ? list->GetCurSel() : -1;
 }
 
@@ -252,7 +335,7 @@ void CFileWizardBG::ShowCategory(int category) {
         dlg::Busy busy(m_bFilling);
         auto* tree = static_cast<wk::TreeCtrl*>(GetDlgItem(kTree));
         tree->SelectItem(m_Items[std::size_t(category)]);
-        auto* list = static_cast<wk::ListBox*>(GetDlgItem(kList));
+        wk::ListBox* list = GetList();
         list->ResetContent();
         const project::ProjectRef& p = m_Categories[std::size_t(category)];
         for (std::size_t i = 0; i < p->GetScenes().size(); ++i)
@@ -262,7 +345,7 @@ void CFileWizardBG::ShowCategory(int category) {
 }
 
 void CFileWizardBG::SelectTemplate(int index) {
-    auto* list = static_cast<wk::ListBox*>(GetDlgItem(kList));
+    wk::ListBox* list = GetList();
     if (!list || index < 0 || index >= list->GetCount())
         return;
     settings::AppParams& params = settings::GetAppParams();
@@ -305,10 +388,9 @@ void CFileWizardBG::OnImportButton() {
     if (chooseFiles) {
         paths = chooseFiles();
     } else {
-        wk::FileDialog dialog(true, "", "",
-                              wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST |
-                                  wk::OFN_PATHMUSTEXIST,
-                              "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||", this);
+        wk::FileDialog dialog(
+            true, "", "", wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST,
+            "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||", this);
         if (dialog.DoModal() == wk::IDOK)
             paths = dialog.GetPathNames();
     }
@@ -351,12 +433,12 @@ void CFileWizardBG::OnAutomationAnswer(const std::string& json) {
 }
 
 void CFileWizardBG::OnOK() {
-    m_Preview.Done();
+    GetPreview().Done();
     EndDialog(wk::IDOK);
 }
 
 void CFileWizardBG::OnCancel() {
-    m_Preview.Done();
+    GetPreview().Done();
     EndDialog(wk::IDCANCEL);
 }
 

@@ -13,7 +13,8 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 
-#include "ui/wizards/PreviewFileWizardBG.h"
+#include "ui/controls/SSplitter.h"
+#include "ui/wizards/PreviewFileWizard.h"
 
 namespace qc::ui {
 
@@ -35,6 +36,50 @@ int ImportTemplateProjects(const std::vector<std::string>& paths, const std::str
                            const std::function<bool(const std::string& name)>& replace,
                            const std::function<void(const std::string& name)>& failed);
 
+class CFileWizardBG;
+
+constexpr UINT IDD_EFFECTS_FILE_WIZARD_BG = 247;
+constexpr UINT IDD_EM_FILE_WIZARD_BG = 249;
+
+// The list of the current category's templates (a child of the splitter); its notifications go to
+// the dialog.
+class CEMFileWizardBG : public wk::Dialog {
+public:
+    explicit CEMFileWizardBG(CFileWizardBG& dialog);
+    BOOL OnInitDialog() override;
+    // Enter inside the list does nothing; Escape reaches the dialog.
+    void OnOK() override {}
+    void OnCancel() override;
+    wk::ListBox* GetList();
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnSelChange();
+    void OnDoubleClick();
+
+private:
+    CFileWizardBG& m_Dialog;
+};
+
+// The child over the dialog's room: the preview above the list, divided by a splitter bar.
+class CEffectsFileWizardBG : public wk::Dialog {
+public:
+    enum : UINT { kSplitter = 2258 };
+    explicit CEffectsFileWizardBG(CFileWizardBG& dialog);
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override;
+    CPreviewFileWizardBG& GetPreview() { return m_Preview; }
+    CEMFileWizardBG& GetListPage() { return m_List; }
+    CSSplitter& GetSplitter() { return m_Splitter; }
+
+private:
+    CFileWizardBG& m_Dialog;
+    CPreviewFileWizardBG m_Preview;
+    CEMFileWizardBG m_List;
+    CSSplitter m_Splitter;
+};
+
 class CFileWizardBG : public wk::Dialog {
 public:
     explicit CFileWizardBG(wk::Wnd* parent = nullptr);
@@ -44,7 +89,7 @@ public:
     // {"category":n,"template":n}
     void OnAutomationAnswer(const std::string& json) override;
 
-    enum : UINT { kTree = 1302, kList = 1266, kImport = 2259, kPreview = 2357 };
+    enum : UINT { kTree = 1302, kList = 1266, kImport = 2259, kPreview = 2357, kSeparator = 2360 };
     // Posted at the end of initialisation: the selected template's preview starts.
     static constexpr UINT kMsgPreview = wk::WM_USER + 184;
     // The category shown and the template selected (-1 none).
@@ -57,14 +102,19 @@ public:
     // The file choice of the import button (empty: cancelled); a seam for tests.
     std::function<std::vector<std::string>()> chooseFiles;
     // The preview above the list, playing the selected template.
-    CPreviewFileWizardBG& GetPreview() { return m_Preview; }
+    CPreviewFileWizardBG& GetPreview() { return m_Effects.GetPreview(); }
+    CEffectsFileWizardBG& GetEffectsPage() { return m_Effects; }
+    wk::ListBox* GetList() { return m_Effects.GetListPage().GetList(); }
+
+    // The list's selection changed, or an item was double-clicked (from the list page).
+    void OnListChanged();
+    void OnListDoubleClick();
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnTreeChanged(wk::NMHDR*, LRESULT*);
-    void OnListChanged();
-    void OnListDoubleClick();
     void OnImportButton();
+
 public:
     void OnDropFiles(const std::vector<std::string>& paths) { ImportFiles(paths); }
 
@@ -72,7 +122,7 @@ private:
     void FillTree();
     void PreviewSelected();
     LRESULT OnDeferredPreview(WPARAM, LPARAM);
-    CPreviewFileWizardBG m_Preview;
+    CEffectsFileWizardBG m_Effects;
     project::CScene* m_pPreviewed = nullptr;
     bool m_bInitialised = false;
     std::vector<project::ProjectRef> m_Categories;

@@ -13,12 +13,13 @@
 #include "TestEnvironment.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/messages/Message.h"
+#include "model/project/PlaybackHosts.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
-#include "ui/sourceviewer/SourceViewer.h"
+#include "ui/player/PlayerWindowTestDoubles.h"
 #include "ui/wizards/FileWizardBG.h"
 #include "ui/wizards/WizardProjectSettingsDlg.h"
 
@@ -42,8 +43,8 @@ protected:
         }
         BackgroundTemplateProjects() = [this] { return categories; };
         msg::SetTaskMessagePresenter([this](const std::string& headline, const std::string& text,
-                                            DWORD, wk::Wnd*, int,
-                                            const std::vector<std::int32_t>&, auto*) {
+                                            DWORD, wk::Wnd*, int, const std::vector<std::int32_t>&,
+                                            auto*) {
             messages.push_back(headline + "|" + text);
             return answer;
         });
@@ -77,9 +78,9 @@ TEST_F(TemplatesDialogTest, CategoriesRememberTheirTemplateAndADoubleClickConfir
         w.ShowCategory(0);
         EXPECT_EQ(w.GetTemplate(), 1);
         // A double click selects the row, then confirms.
-        wk::user::Select(w.GetDlgItemHwnd(CFileWizardBG::kList), 2);
+        wk::user::Select(w.GetList()->GetSafeHwnd(), 2);
         EXPECT_EQ(settings::GetAppParams().UsedBackground, 2);
-        wk::user::Activate(w.GetDlgItemHwnd(CFileWizardBG::kList), 2);
+        wk::user::Activate(w.GetList()->GetSafeHwnd(), 2);
     });
     EXPECT_EQ(d.DoModal(), wk::IDOK);
     EXPECT_EQ(settings::GetAppParams().UsedBackgroundCat, 0);
@@ -94,9 +95,35 @@ TEST_F(TemplatesDialogTest, CategoriesRememberTheirTemplateAndADoubleClickConfir
     EXPECT_EQ(again.DoModal(), wk::IDCANCEL);
 }
 
-// The preview above the list plays the selected template from a scene of its own project: the
-// template project is never played itself, and each choice replaces the previous preview scene.
-TEST_F(TemplatesDialogTest, PreviewPlaysTheSelectedTemplateInAProjectOfItsOwn) {
+// The preview above the list shows the selected template's own scene through the file emulator,
+// opened paused and looping; a splitter divides the preview and the list.
+TEST_F(TemplatesDialogTest, PreviewShowsTheSelectedTemplateAboveTheList) {
+    struct Emulator final : project::IProjectFileEmulator {
+        explicit Emulator(std::vector<project::CScene*>& s) : scenes(s) {}
+        void SetProject(project::CProject*) override {}
+        void SetScene(project::CScene* scene) override { scenes.push_back(scene); }
+        void SetBackgroundDrawingMode(int) override {}
+        void SetPreviewQuality(int) override {}
+        void SetDropFrames(int) override {}
+        void SetFormat(int, int, int, int, double, std::uint32_t) override {}
+        media::Ref<media::Object> GetMediaSource() override {
+            return media::Ref<media::Object>(
+                static_cast<media::IMediaFile*>(media::MakeRef<test::FakeMediaFile>().Get()));
+        }
+        std::vector<project::CScene*>& scenes;
+    };
+    struct Factory final : project::IFileEmulatorFactory {
+        std::unique_ptr<project::IProjectFileEmulator> CreateFileEmulator() override {
+            return std::make_unique<Emulator>(scenes);
+        }
+        std::vector<project::CScene*> scenes;
+    } factory;
+    project::SetFileEmulatorFactory(&factory);
+    media::Ref<test::FakePlayer> player;
+    CPreviewFileWizard::PlayerFactory() = [&] {
+        player = media::MakeRef<test::FakePlayer>();
+        return media::Ref<media::IPlayer>(player.Get());
+    };
     auto* t12 = dynamic_cast<project::CScene*>(categories[1]->GetScene(2).Get());
     auto* t01 = dynamic_cast<project::CScene*>(categories[0]->GetScene(1).Get());
     ASSERT_TRUE(t12 && t01);
@@ -107,45 +134,40 @@ TEST_F(TemplatesDialogTest, PreviewPlaysTheSelectedTemplateInAProjectOfItsOwn) {
     CFileWizardBG d;
     h.OnModal<CFileWizardBG>([&](CFileWizardBG& w) {
         CPreviewFileWizardBG& preview = w.GetPreview();
-        ASSERT_NE(preview.GetPane(), nullptr);
-        EXPECT_TRUE(preview.GetPane()->IsWindowVisible());
-        project::CScene* first = preview.GetPreviewScene();
-        ASSERT_NE(first, nullptr) << "the remembered template plays at once";
-        EXPECT_EQ(first->GetDuration(), 40);
+        EXPECT_TRUE(preview.IsWindowVisible());
+        EXPECT_EQ(preview.GetPreviewScene(), t12)
+            << "the remembered template, from its own project";
         EXPECT_EQ(preview.GetPlays(), 1);
         EXPECT_TRUE(preview.IsLooping());
-        // The pane's own project (a project of the page's own where the pane has none).
-        auto* own = dynamic_cast<project::CProject*>(first->GetProject());
-        ASSERT_NE(own, nullptr);
-        EXPECT_NE(own, categories[1].Get());
-        if (project::CProject* pane = preview.GetPane()->GetSourcePage().GetPreviewProject())
-            EXPECT_EQ(own, pane);
-        EXPECT_EQ(categories[1]->GetScenes().size(), 3u) << "the template project is left alone";
-        const std::size_t scenes = own->GetScenes().size();
-        // Another category (its first template plays), then another template: each new preview
-        // scene takes the old one's place.
+        EXPECT_EQ(player->state, media::kPlayerPaused) << "opened paused on its first frame";
+        EXPECT_EQ(preview.GetDlgItemText(CPreviewFileWizard::kTime), "00:00/00:01");
         w.ShowCategory(0);
         w.SelectTemplate(1);
-        project::CScene* second = preview.GetPreviewScene();
-        ASSERT_NE(second, nullptr);
-        EXPECT_EQ(second->GetDuration(), 75);
+        EXPECT_EQ(preview.GetPreviewScene(), t01);
         EXPECT_EQ(preview.GetPlays(), 3);
-        EXPECT_EQ(own->GetScenes().size(), scenes);
-        // Choosing it again keeps the playing preview.
+        EXPECT_DOUBLE_EQ(preview.GetDuration(), 75 * 1000.0 / categories[0]->GetFrameRate());
         w.SelectTemplate(1);
-        EXPECT_EQ(preview.GetPlays(), 3);
-        // The preview sits above the list.
-        RECT pane{}, list{};
-        preview.GetPane()->GetWindowRect(&pane);
-        w.GetDlgItem(CFileWizardBG::kList)->GetWindowRect(&list);
-        EXPECT_LE(pane.bottom, list.top);
+        EXPECT_EQ(preview.GetPlays(), 3) << "choosing it again keeps the preview";
+        auto* t00 = dynamic_cast<project::CScene*>(categories[0]->GetScene(0).Get());
+        EXPECT_EQ(factory.scenes, (std::vector<project::CScene*>{t12, t00, t01}));
+        // The splitter holds the preview above the list.
+        RECT page{}, list{};
+        preview.GetWindowRect(&page);
+        w.GetList()->GetWindowRect(&list);
+        EXPECT_LE(page.bottom, list.top);
+        EXPECT_GT(page.bottom - page.top, list.bottom - list.top);
+        EXPECT_EQ(preview.GetParent()->GetSafeHwnd(),
+                  w.GetEffectsPage().GetSplitter().GetSafeHwnd());
         wk::user::Click(w.GetDlgItemHwnd(wk::IDCANCEL));
     });
     EXPECT_EQ(d.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(player->state, media::kPlayerStopped) << "closing stops the preview";
+    CPreviewFileWizard::PlayerFactory() = nullptr;
+    project::SetFileEmulatorFactory(nullptr);
 }
 
 TEST_F(TemplatesDialogTest, ImportTakesProjectFilesUnderTheirPlainNames) {
-    const fs::path from = test::TestRoot() / "from", to = test::TestRoot() / "Projects";
+    const fs::path from = qc::test::TestRoot() / "from", to = qc::test::TestRoot() / "Projects";
     fs::create_directories(from / "sub");
     for (const char* name : {"a.vproj", "b.VPROJ", "c.txt", "sub/d.vproj"})
         std::ofstream(from / name) << "x";
@@ -175,18 +197,18 @@ TEST_F(TemplatesDialogTest, ImportTakesProjectFilesUnderTheirPlainNames) {
               0);
     EXPECT_EQ(asked, (std::vector<std::string>{"a.vproj"}));
     EXPECT_EQ(failed, (std::vector<std::string>{"a.vproj"}));
-    EXPECT_EQ(test::ReadFileBytes(to / "a.vproj"), "x");
+    EXPECT_EQ(qc::test::ReadFileBytes(to / "a.vproj"), "x");
     EXPECT_EQ(ImportTemplateProjects({(from / "sub/d.vproj").string(), (from / "a.vproj").string()},
                                      to.string() + "/", ask(true), nullptr),
               2);
-    EXPECT_EQ(test::ReadFileBytes(to / "a.vproj"), "new");
+    EXPECT_EQ(qc::test::ReadFileBytes(to / "a.vproj"), "new");
     EXPECT_TRUE(fs::exists(to / "d.vproj")); // the plain name, not its folder
     for (const auto& entry : fs::directory_iterator(to))
         EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos);
 }
 
 TEST_F(TemplatesDialogTest, CaptureToolsStartOnlyTrustedProgramsAndWaitForThem) {
-    const fs::path folder = test::TestRoot() / "prog";
+    const fs::path folder = qc::test::TestRoot() / "prog";
     fs::create_directories(folder / "Tools");
     CaptureToolServices& tools = CaptureTools();
     const CaptureToolServices kept = tools;
@@ -201,7 +223,7 @@ TEST_F(TemplatesDialogTest, CaptureToolsStartOnlyTrustedProgramsAndWaitForThem) 
     tools.waitProgram = [&](int, int) { return ++waits >= 3; };
     tools.hideMainWindow = [&](bool hide) { ++(hide ? hidden : shown); };
     tools.saveSettings = [&] { ++saves; };
-    test::LogCapture log;
+    qc::test::LogCapture log;
     // Missing: reported, not started.
     EXPECT_EQ(CWizardProjectSettingsDlg::ShowProjectSettings(0, 4), 2);
     EXPECT_TRUE(log.Contains("\tMorwen.exe not found"));

@@ -129,12 +129,19 @@ public:
     CFrameLine& GetFrameLine() { return m_FrameLine; }
     const CFrameLine::Items& Items() const { return m_FrameLine.m_Items; }
     bool IsBusy() const { return m_bBusy; }
+    void SelectionChanged() {
+        UpdateCommands();
+        if (onSelection)
+            onSelection();
+    }
 
     // ---- frame line events
-    void OnFramesSelectionChanged() override { UpdateCommands(); }
-    void OnEffectsSelectionChanged() override { UpdateCommands(); }
-    void OnFrameClicked() override { UpdateCommands(); }
-    void OnEffectClicked() override { UpdateCommands(); }
+    void OnFramesSelectionChanged() override { SelectionChanged(); }
+    void OnEffectsSelectionChanged() override { SelectionChanged(); }
+    void OnFrameClicked() override { SelectionChanged(); }
+    void OnEffectClicked() override { SelectionChanged(); }
+    // Told after the strip's selection changed or was clicked (the wizard previews it).
+    std::function<void()> onSelection;
     void OnFrameDoubleClicked() override { RunCommand(kProperties); }
     void OnFrameRightClicked() override { ShowMenu(false); }
     void OnEffectRightClicked() override { ShowMenu(true); }
