@@ -92,12 +92,7 @@ void SetObjectInterpolation3D(CBaseObject* object, std::optional<int> value) {
 }
 
 bool EqualDoubleVectors(const std::vector<double>& a, const std::vector<double>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!(a[i] == b[i]))
-            return false;
-    return true;
+    return a == b; // element by element, so a NaN never equals itself
 }
 
 } // namespace qc::ui
