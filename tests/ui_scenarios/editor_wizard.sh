@@ -157,8 +157,19 @@ convert "$WORK/wizard.png" -resize 200% "$WORK/wizard2.png"
 OMP_THREAD_LIMIT=1 tesseract "$WORK/wizard2.png" - 2>/dev/null >"$WORK/ocr.txt"
 check "the wizard reads 'Apply settings' ($(tr '\n' ' ' <"$WORK/ocr.txt" | cut -c1-200))" \
     grep -q "Apply settings" "$WORK/ocr.txt"
-check "the wizard reads 'Add files', the pictures' names and the template ($(tr '\n' ' ' <"$WORK/ocr.txt" | cut -c1-300))" \
-    bash -c "grep -q 'Add files' '$WORK/ocr.txt' && grep -q 'red.png' '$WORK/ocr.txt' && grep -q 'Cross' '$WORK/ocr.txt'"
+check "the wizard reads 'Add files' and the pictures' names ($(tr '\n' ' ' <"$WORK/ocr.txt" | cut -c1-300))" \
+    bash -c "grep -q 'Add files' '$WORK/ocr.txt' && grep -q 'red.png' '$WORK/ocr.txt'"
+# The templates tree on its own: its rows carry pictures before the names, and under the dark
+# command-bar styles it is drawn light on dark (read as dark on light).
+read -r TL TT TR TB < <(wizard | jq -r '.. | objects | select(.class? == "XTPReport") | .rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"' | head -1)
+check "the templates tree is on screen ($TL $TT $TR $TB)" test -n "${TB:-}"
+crop "$WORK/tree.png" "$TL" "$TT" $((TR - TL)) $((TB - TT))
+INVERT=
+[ "$(convert "$WORK/tree.png" -colorspace gray -format '%[fx:mean < 0.5]' info:)" = 1 ] && INVERT=-negate
+convert "$WORK/tree.png" $INVERT -resize 300% "$WORK/tree3.png"
+TREE_OCR=$(OMP_THREAD_LIMIT=1 tesseract "$WORK/tree3.png" - 2>/dev/null | tr '\n' ' ')
+check "the templates tree reads the folder and the template ($TREE_OCR)" \
+    bash -c "grep -q 'Transitions' <<<'$TREE_OCR' && grep -q 'Cross' <<<'$TREE_OCR'"
 # The strip's first row of frames shows the pictures (not a blank box).
 read -r SL ST SR SB < <(wizard | jq -r '.. | objects | select(.ctrl? == 2305) | .rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"' | head -1)
 check "the strip is on screen ($SL $ST $SR $SB)" test -n "${SB:-}"

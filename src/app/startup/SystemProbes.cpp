@@ -53,6 +53,8 @@ void RouteSoundMessagesToLog() {
 
 // Opens and closes a device of the audio subsystem started with the driver (null: SDL's choice).
 bool OpenAudioOutput(const char* driver, std::string* why) {
+    // SDL leaves the close signals to the program (they would become unread quit events).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const bool started =
         driver ? SDL_AudioInit(driver) == 0 : SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!started) {

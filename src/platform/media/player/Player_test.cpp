@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <signal.h>
 #include <thread>
 
 #include "LogCapture.h"
@@ -14,6 +15,7 @@
 #include "platform/media/player/PlayerObjects.h"
 #include "platform/media/player/PlayerTestDoubles.h"
 #include "platform/media/player/Presenters.h"
+#include "platform/media/player/SdlAudio.h"
 
 namespace media {
 namespace {
@@ -702,6 +704,28 @@ TEST(PlayerTest, FailingAudioDriverPlaysVideoOnly) {
     EXPECT_EQ(presenter->Count(), 3u);
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(log.Has("Audio driver not available"));
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// While SDL's sound device is open, SIGTERM and SIGINT keep the process's own handling: SDL took
+// them and turned them into quit events nobody reads, so a close signal did nothing.
+TEST(PlayerTest, AnOpenSoundDeviceLeavesTheCloseSignalsAlone) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct sigaction before[2]{};
+    const int signals[2] = {SIGTERM, SIGINT};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(sigaction(signals[i], nullptr, &before[i]), 0);
+    {
+        std::unique_ptr<IAudioSink> sink = CreateSdlAudioSink();
+        std::int32_t rate = 48000, channels = 2;
+        ASSERT_EQ(sink->Open(-1, &rate, &channels), S_OK);
+        for (int i = 0; i < 2; ++i) {
+            struct sigaction now {};
+            ASSERT_EQ(sigaction(signals[i], nullptr, &now), 0);
+            EXPECT_EQ(now.sa_handler, before[i].sa_handler) << "signal " << signals[i];
+        }
+        sink->Close();
+    }
     unsetenv("SDL_AUDIODRIVER");
 }
 

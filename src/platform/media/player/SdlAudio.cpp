@@ -15,6 +15,9 @@ std::mutex g_sdlLock;
 
 bool StartSdlAudio() {
     std::lock_guard l(g_sdlLock);
+    // The audio subsystem starts SDL's events, which would otherwise catch SIGINT and SIGTERM
+    // and turn them into quit events that nothing reads: the process keeps its own signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         QC_LOG_ERROR("Audio driver not available: %s", SDL_GetError());
         return false;
