@@ -30,7 +30,8 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "nothing more: the orderly close has begun"},
     {"dump ui", 0, 0, "dump ui",
      "title, rect, working, working_id, pages, converter, docking, explorer, play_command, "
-     "theme (style, window and text colours), in_tray, tray, "
+     "theme (style, window and text colours), shortcut_tips (whether the main, scene, timeline "
+     "and key-editor bars name shortcuts in their tips; null without the bars), in_tray, tray, "
      "status, the shown pieces (popups, meter, search), scene_window, ribbon, windows (each "
      "top-level window's tree: id, class, ctrl, text, visible, enabled, rect, hscroll, vscroll, "
      "children) and modals (the boxes and dialogs open now, innermost last: kind, class, title, "
