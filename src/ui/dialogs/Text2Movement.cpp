@@ -98,6 +98,7 @@ WK_BEGIN_MESSAGE_MAP(CText2Movement, wk::Dialog)
 WK_ON_WM_SIZE()
 WK_ON_MESSAGE(wk::WM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
 WK_ON_MESSAGE(CText2Movement::kMsgFocusPage, OnFocusPage)
+WK_ON_MESSAGE(wk::WM_ACTIVATE, OnActivateWindow)
 WK_END_MESSAGE_MAP()
 
 CText2Movement::CText2Movement(wk::Wnd* parent) : wk::Dialog(IDD_TEXT_TO_MOVEMENT, parent) {
@@ -396,6 +397,32 @@ LRESULT CText2Movement::OnFocusPage(WPARAM, LPARAM) {
             break;
         }
     return 0;
+}
+
+bool CText2Movement::HoldsFocus() const {
+    const wk::HWND focus = wk::GetFocus();
+    return focus && (focus == m_hWnd || IsChild(wk::Wnd::FromHandle(focus)));
+}
+
+LRESULT CText2Movement::OnActivateWindow(WPARAM state, LPARAM) {
+    if ((state & 0xFFFF) == 0) {
+        // The control that had the keyboard gets it back when the window is active again.
+        if (HoldsFocus() && wk::GetFocus() != m_hWnd)
+            m_hLastFocus = wk::GetFocus();
+        return 0;
+    }
+    // Coming back from the floating preview (or from nowhere) the keyboard returns to the page,
+    // so that Escape and Enter answer the window.
+    if (HoldsFocus())
+        return 0;
+    if (wk::Wnd* last = m_hLastFocus && wk::IsWindow(m_hLastFocus)
+                            ? wk::Wnd::FromHandle(m_hLastFocus)
+                            : nullptr;
+        last && m_Page.IsChild(last) && last->IsWindowVisible() && last->IsWindowEnabled()) {
+        last->SetFocus();
+        return 0;
+    }
+    return OnFocusPage(0, 0);
 }
 
 void CText2Movement::SaveLayout() {

@@ -98,6 +98,9 @@ protected:
     LRESULT OnDockingPaneNotify(WPARAM code, LPARAM l);
     static constexpr UINT kMsgFocusPage = wk::WM_USER + 186;
     LRESULT OnFocusPage(WPARAM, LPARAM);
+    LRESULT OnActivateWindow(WPARAM state, LPARAM);
+    bool HoldsFocus() const;
+    wk::HWND m_hLastFocus = 0;
 
 private:
     std::int64_t DefaultDuration() const;

@@ -793,6 +793,40 @@ namespace {
 
 // A drag from the window's templates pane marks the boxes the template does not fit; its end
 // clears them; other senders are not heard.
+// Once up, and again when the window is active after its floating preview took the keyboard and
+// let it go nowhere, Escape cancels the window of every kind; the control that had the keyboard
+// gets it back.
+TEST_F(Text2MovementDialog, EscapeCancelsAfterThePreviewHadTheKeyboard) {
+    h.SetWorkArea(RECT{0, 0, 1920, 1040});
+    for (int mode = 0; mode < 4; ++mode) {
+        bool cancelled = false, heldAtFirst = false;
+        wk::HWND chosen = 0, back = 0;
+        h.OnModal<CText2Movement>([&](CText2Movement& d) {
+            const wk::HWND focus = wk::GetFocus();
+            heldAtFirst = focus && d.IsChild(wk::Wnd::FromHandle(focus));
+            // The last enabled combo box on the page (after the one given at first).
+            for (UINT id : {2260u, 2250u, 2249u, 2252u, 2253u, 2254u})
+                if (wk::Wnd* c = d.GetPage().GetDlgItem(id);
+                    c && c->IsWindowVisible() && c->IsWindowEnabled())
+                    chosen = c->m_hWnd;
+            wk::SetFocus(chosen);
+            d.SendMessage(wk::WM_ACTIVATE, 0, 0);
+            wk::App::Get()->SetFocus(0);
+            d.SendMessage(wk::WM_ACTIVATE, 1, 0);
+            back = wk::GetFocus();
+            h.Key(wk::VK_ESCAPE);
+            cancelled = d.IsModalDone();
+        });
+        CText2Movement d;
+        d.Prepare({}, mode, 75, 3000, nullptr);
+        EXPECT_FALSE(d.Run()) << mode;
+        EXPECT_TRUE(heldAtFirst) << mode;
+        EXPECT_NE(chosen, wk::HWND(0)) << mode;
+        EXPECT_EQ(back, chosen) << mode;
+        EXPECT_TRUE(cancelled) << mode;
+    }
+}
+
 TEST_F(Text2MovementDialog, DraggedTemplatesMarkTheBoxesTheyDoNotFit) {
     const auto make = [](int type, bool transition, int fin, int fout) {
         catalogue::TemplateRef t = catalogue::CEffectTemplate::Create();
