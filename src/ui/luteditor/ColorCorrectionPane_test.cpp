@@ -164,6 +164,7 @@ TEST_F(LutDialogTest, TheWebPaneMarksItsSampleAndSamplesOnlyWhileShown) {
     Click(wk::IDCANCEL);
     EXPECT_EQ(marks(), "--c");
     EXPECT_FALSE(service.IsObjectWatched(7));
+    pane->SetObjectFinder(nullptr); // the scene goes before the dialog
     overlay.SetService(nullptr);
     service.StopHistogramThread();
 }
