@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 
+#include "model/objectbase/BaseObject.h"
 #include "platform/window/core/App.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/CurvePagesCommon.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/scopes/ScopesQueue.h"
 #include "ui/uihelpers/Eyedropper.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -176,6 +179,7 @@ WK_ON_MESSAGE(WM_SLIDER_CHANGED, OnSliderChanged)
 WK_ON_MESSAGE(WM_SLIDER_DRAGEND, OnSliderReleased)
 WK_ON_MESSAGE(WM_SLIDER_DRAGBEGIN, OnStripPressed)
 WK_ON_MESSAGE(WM_SLIDER_RANGERESET, OnStripReset)
+WK_ON_MESSAGE(wk::WM_SHOWWINDOW, OnShowWindowMsg)
 WK_END_MESSAGE_MAP()
 
 CColorCorrectionPane::CColorCorrectionPane() : wk::Page(IDD_COLOR_CORRECTION) {
@@ -384,7 +388,7 @@ void CColorCorrectionPane::RefreshObjectList() {
         index = 0;
     m_Objects.SetCurSel(index);
     if (GetSelectedObjectID() != chosen)
-        SelectSampleObject();
+        SelectSampleObject(true);
 }
 
 int CColorCorrectionPane::GetSelectedObjectID() const {
@@ -392,16 +396,49 @@ int CColorCorrectionPane::GetSelectedObjectID() const {
     return i >= 0 && i < int(m_ObjectIDs.size()) ? m_ObjectIDs[std::size_t(i)] : -1;
 }
 
-void CColorCorrectionPane::SelectSampleObject() {
-    double id = GetSelectedObjectID();
-    m_Histogram.SetObjectId(int(id));
+void CColorCorrectionPane::SelectSampleObject(bool mark) {
+    const int chosen = GetSelectedObjectID();
+    double id = chosen;
+    m_Histogram.SetObjectId(chosen);
     if (m_pBus)
         (*m_pBus)(&id, kSampleObjectChosen);
+    if (!mark || !m_FindObject)
+        return;
+    scopes::CFrameSampleRegistry& registry = scopes::GetFrameSampleRegistry();
+    std::lock_guard<std::mutex> guard(registry.GetLock());
+    for (int listed : m_ObjectIDs)
+        if (CBaseObject* o = m_FindObject(listed))
+            registry.MarkSample(*o, listed == chosen);
+}
+
+void CColorCorrectionPane::StopSampling() {
+    m_Web.StopLutTimer();
+    m_Histogram.StopFrameSampling();
+}
+
+void CColorCorrectionPane::UnmarkSampleObjects() {
+    if (!m_FindObject)
+        return;
+    scopes::CFrameSampleRegistry& registry = scopes::GetFrameSampleRegistry();
+    std::lock_guard<std::mutex> guard(registry.GetLock());
+    for (int listed : m_ObjectIDs)
+        if (CBaseObject* o = m_FindObject(listed))
+            registry.MarkSample(*o, false);
+}
+
+LRESULT CColorCorrectionPane::OnShowWindowMsg(WPARAM shown, LPARAM) {
+    if (shown) {
+        m_Histogram.StartFrameSampling();
+        SelectSampleObject(true);
+    } else {
+        StopSampling();
+    }
+    return 0;
 }
 
 void CColorCorrectionPane::OnObjectSelChange() {
     m_Web.StopLutTimer();
-    SelectSampleObject();
+    SelectSampleObject(true);
 }
 
 void CColorCorrectionPane::UpdateLockButton() {

@@ -23,6 +23,8 @@
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/luteditor/SpiderwebHistogram.h"
 
+class CBaseObject;
+
 namespace qc::ui {
 
 constexpr UINT IDD_COLOR_CORRECTION = 558;
@@ -58,8 +60,16 @@ public:
     void RefreshObjectList();
     // -1 when none is chosen.
     int GetSelectedObjectID() const;
-    // Announces the chosen object on the bus (10001).
-    void SelectSampleObject();
+    // Finds a listed object in the scene (null when it is gone).
+    using ObjectFinder = std::function<CBaseObject*(int id)>;
+    void SetObjectFinder(ObjectFinder finder) { m_FindObject = std::move(finder); }
+    // Announces the chosen object on the bus (10001); with mark, under the frame-sample registry's
+    // lock, the chosen object becomes the colour sample and the other listed objects stop being.
+    void SelectSampleObject(bool mark);
+    // The apply timer stops and the web's overlay stops taking sample frames (the pane hidden).
+    void StopSampling();
+    // Every colour-sample mark this pane set on a listed object goes (the dialog closing).
+    void UnmarkSampleObjects();
     // Rays and rings stay equal while locked (at first).
     bool AreSizesLocked() const { return m_bSizesLocked; }
     const std::string& LockTip() const { return m_bSizesLocked ? m_strUnlockTip : m_strLockTip; }
@@ -83,6 +93,7 @@ protected:
     LRESULT OnSliderReleased(WPARAM w, LPARAM l);
     LRESULT OnStripPressed(WPARAM w, LPARAM l);
     LRESULT OnStripReset(WPARAM w, LPARAM l);
+    LRESULT OnShowWindowMsg(WPARAM shown, LPARAM l);
 
 private:
     void OnBus(double* payload, int code);
@@ -95,6 +106,7 @@ private:
     CSpiderwebControl m_Web;
     CSpiderwebHistogram m_Histogram{m_Web};
     ObjectLister m_ListObjects;
+    ObjectFinder m_FindObject;
     std::vector<int> m_ObjectIDs;
     wk::ComboBox m_Objects, m_HistogramMode;
     CXTPButtonEx m_Refresh, m_Lock;

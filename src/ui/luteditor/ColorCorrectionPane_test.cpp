@@ -4,9 +4,13 @@
 #include "ui/luteditor/ColorCorrectionPane.h"
 
 #include <cstdio>
+#include <map>
 
+#include "base/threads/HistogramService.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "ui/luteditor/ColorCorrectionCoeffsPane.h"
 #include "ui/luteditor/LUTSettingsDlgTestSupport.h"
+#include "ui/scopes/ScopesQueue.h"
 
 namespace qc::ui::luttest {
 namespace {
@@ -98,6 +102,71 @@ TEST_F(LutDialogTest, TheSampleObjectAndTheHistogramStyleAreChosenInTheWebPane) 
     pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2465, wk::CBN_SELCHANGE),
                       LPARAM(style->m_hWnd));
     EXPECT_EQ(pane->Histogram().GetHistogramMode(), 1);
+}
+
+// The chosen object is the colour sample (the others listed are not, an object the scopes pane
+// watches keeps its mark), and the web's overlay takes sample frames only while the pane shows.
+TEST_F(LutDialogTest, TheWebPaneMarksItsSampleAndSamplesOnlyWhileShown) {
+    CLUTSettingsDlg& d = Open(Empty());
+    CColorCorrectionPane* pane = d.WebPane();
+    ASSERT_TRUE(pane && pane->IsWindowVisible());
+    std::map<int, ObjectRef> scene;
+    for (int id : {7, 9, 11})
+        scene[id] = ObjectRef::Attach(objtest::MakeObject(id, 0, 100));
+    scene[11]->SetScopeSource(true); // the scopes pane's own
+    pane->SetObjectFinder([&](int id) -> CBaseObject* {
+        auto it = scene.find(id);
+        return it == scene.end() ? nullptr : it->second.Get();
+    });
+    pane->SetObjectLister([] {
+        return std::vector<std::pair<int, std::string>>{
+            {7, "Video: a"}, {9, "Video: b"}, {11, "Video: c"}};
+    });
+    CHistogramService service;
+    service.StartHistogramThread();
+    CSpiderwebHistogram& overlay = pane->Histogram();
+    overlay.SetService(&service);
+    scopes::CFrameSampleRegistry& registry = scopes::GetFrameSampleRegistry();
+    auto* objects = static_cast<wk::ComboBox*>(pane->GetDlgItem(2632));
+    ASSERT_TRUE(objects);
+    auto marks = [&] {
+        return std::string(scene[7]->IsScopeSource() ? "a" : "-") +
+               (scene[9]->IsScopeSource() ? "b" : "-") + (scene[11]->IsScopeSource() ? "c" : "-");
+    };
+    pane->RefreshObjectList();
+    EXPECT_EQ(marks(), "a-c");
+    EXPECT_TRUE(overlay.IsSampling());
+    EXPECT_TRUE(service.IsObjectWatched(7));
+    struct Step {
+        int select;
+        const char* marks;
+    } steps[] = {{1, "-bc"}, {2, "--c"}, {0, "a-c"}};
+    for (const Step& s : steps) {
+        objects->SetCurSel(s.select);
+        pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2632, wk::CBN_SELCHANGE),
+                          LPARAM(objects->m_hWnd));
+        EXPECT_EQ(marks(), s.marks) << s.select;
+    }
+    // Hidden: off the registry's list, the request withdrawn, none placed again meanwhile.
+    pane->ShowWindow(wk::SW_HIDE);
+    EXPECT_FALSE(registry.IsListening(&pane->GetWeb()));
+    EXPECT_FALSE(overlay.HasRequest());
+    EXPECT_FALSE(service.IsObjectWatched(7));
+    overlay.RegisterHistogramRequest();
+    EXPECT_FALSE(overlay.HasRequest());
+    EXPECT_EQ(marks(), "a-c"); // the marks stay while hidden
+    // Shown again: listening, the chosen object's frames asked for.
+    pane->ShowWindow(wk::SW_SHOW);
+    EXPECT_TRUE(registry.IsListening(&pane->GetWeb()));
+    EXPECT_TRUE(overlay.HasRequest());
+    EXPECT_TRUE(service.IsObjectWatched(7));
+    // Closing the dialog takes its marks away; the scopes pane's stays.
+    Click(wk::IDCANCEL);
+    EXPECT_EQ(marks(), "--c");
+    EXPECT_FALSE(service.IsObjectWatched(7));
+    pane->SetObjectFinder(nullptr); // the scene goes before the dialog
+    overlay.SetService(nullptr);
+    service.StopHistogramThread();
 }
 
 TEST_F(LutDialogTest, TheWebSizesFollowEachOtherWhileLocked) {

@@ -199,6 +199,10 @@ BOOL CLUTSettingsDlg::OnInitDialog() {
                 list.emplace_back(id, o->GetTypeAndName());
         return list;
     });
+    m_pWeb->SetObjectFinder([](int id) {
+        const LutDialogServices& s = GetLutDialogServices();
+        return FindObject(s.container ? s.container() : nullptr, id);
+    });
     m_pManager->m_pCentral = m_pHistogram.get();
     m_pManager->m_pControl = m_pWeb.get();
     m_pManager->m_pCoefficients = m_pCoeffs.get();
@@ -414,7 +418,8 @@ void CLUTSettingsDlg::CloseLayout() {
     if (CBaseObject* sample = FindObject(c, m_nSampleObject); sample && m_bMarkedSample)
         sample->SetScopeSource(false);
     m_bMarkedSample = false;
-    m_pWeb->Histogram().ReleaseHistogramRequest();
+    m_pWeb->StopSampling();
+    m_pWeb->UnmarkSampleObjects();
     m_pHistogram->LeaveService();
 }
 

@@ -6,16 +6,19 @@
 
 #include "base/threads/HistogramService.h"
 #include "base/threads/ScopeKernels.h"
+#include "ui/scopes/ScopesQueue.h"
 
 namespace qc::ui {
 
 CSpiderwebHistogram::CSpiderwebHistogram(CSpiderwebControl& web)
     : m_Web(web), m_pShared(std::make_shared<Shared>()) {
     m_pShared->owner = &m_Web;
+    scopes::GetFrameSampleRegistry().Listen(&m_Web);
 }
 
 CSpiderwebHistogram::~CSpiderwebHistogram() {
     ReleaseHistogramRequest();
+    scopes::GetFrameSampleRegistry().StopListening(&m_Web);
     m_Connection.disconnect();
 }
 
@@ -39,14 +42,27 @@ void CSpiderwebHistogram::SetHistogramMode(int mode) {
         RegisterHistogramRequest();
 }
 
+void CSpiderwebHistogram::StartFrameSampling() {
+    scopes::GetFrameSampleRegistry().Listen(&m_Web);
+}
+
+void CSpiderwebHistogram::StopFrameSampling() {
+    scopes::GetFrameSampleRegistry().StopListening(&m_Web);
+    ReleaseHistogramRequest();
+}
+
+bool CSpiderwebHistogram::IsSampling() const {
+    return scopes::GetFrameSampleRegistry().IsListening(&m_Web);
+}
+
 void CSpiderwebHistogram::RegisterHistogramRequest() {
-    if (!m_pService)
+    if (!m_pService || !IsSampling())
         return;
     if (!m_Connection.connected()) {
         // The slot holds the shared part, so a delivery under way outlives this object.
         std::shared_ptr<Shared> shared = m_pShared;
-        m_Connection = m_pService->ConnectResult(
-            [shared](histogramInfo* info) { Deliver(*shared, info); });
+        m_Connection =
+            m_pService->ConnectResult([shared](histogramInfo* info) { Deliver(*shared, info); });
         if (!m_Connection.connected())
             return;
     }

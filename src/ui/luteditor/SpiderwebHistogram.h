@@ -40,8 +40,14 @@ public:
 
     // Places (or refreshes) the request with the control's size and radius; the overlay is invalid
     // until a grid of that size has been processed.
+    // Nothing is asked for while the control does not listen for sample frames.
     void RegisterHistogramRequest();
     void ReleaseHistogramRequest();
+    // The control listens in the application's frame-sample registry from its creation; stopping
+    // takes it off the list and withdraws its request until it starts again.
+    void StartFrameSampling();
+    void StopFrameSampling();
+    bool IsSampling() const;
     // The service's result slot (its thread): a grid for this control is kept for the window.
     void OnHistogramReady(histogramInfo* info);
     // The window's idle step: a delivered grid becomes the overlay and the control is repainted;

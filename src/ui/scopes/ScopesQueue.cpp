@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/threads/HistogramService.h"
+#include "model/objectbase/BaseObject.h"
 #include "pixel/image/BufferedImage.h"
 
 namespace qc::scopes {
@@ -23,9 +24,7 @@ public:
         return m_picture->TextureId() >= 0 &&
                (!m_picture->Pixels() || m_picture->TextureDirtyFlags() != 0);
     }
-    long DownloadFromVideoMemory(int /*flag*/) override {
-        return m_picture->GetBits() ? 0 : -1;
-    }
+    long DownloadFromVideoMemory(int /*flag*/) override { return m_picture->GetBits() ? 0 : -1; }
 
 private:
     std::mutex m_lock;
@@ -39,7 +38,9 @@ std::unique_ptr<CScopesQueue>& Installed() {
 
 } // namespace
 
-bool CScopesQueue::Watches(int objectId) { return m_service.IsObjectWatched(objectId); }
+bool CScopesQueue::Watches(int objectId) {
+    return m_service.IsObjectWatched(objectId);
+}
 
 void CScopesQueue::Put(int objectId, std::unique_ptr<pixel::CBufferedImage> picture) {
     HistogramFrame frame;
@@ -56,6 +57,47 @@ void InstallScopesQueue(CHistogramService* service) {
         return;
     Installed() = std::make_unique<CScopesQueue>(*service);
     objectbase::SetScopesQueue(Installed().get());
+}
+
+void CFrameSampleRegistry::Listen(const void* window) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_Listeners.insert(window);
+}
+
+void CFrameSampleRegistry::StopListening(const void* window) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_Listeners.erase(window);
+}
+
+bool CFrameSampleRegistry::IsListening(const void* window) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_Listeners.count(window) != 0;
+}
+
+bool CFrameSampleRegistry::HasListeners() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return !m_Listeners.empty();
+}
+
+void CFrameSampleRegistry::MarkSample(CBaseObject& object, bool mark) {
+    const int id = object.GetObjectId();
+    if (mark) {
+        if (!object.IsScopeSource() && m_Marked.insert(id).second) {
+            object.SetScopeSource(true);
+            object.InvalidateFromHere(); // its next frame reaches the listeners
+        }
+    } else if (m_Marked.erase(id) != 0) {
+        object.SetScopeSource(false);
+    }
+}
+
+bool CFrameSampleRegistry::IsMarkedHere(int objectId) {
+    return m_Marked.count(objectId) != 0;
+}
+
+CFrameSampleRegistry& GetFrameSampleRegistry() {
+    static CFrameSampleRegistry registry;
+    return registry;
 }
 
 } // namespace qc::scopes
