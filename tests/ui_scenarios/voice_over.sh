@@ -92,8 +92,10 @@ screen
 if [ -n "${W:-}" ]; then crop "$T/recording.png" "$X" "$Y" "$W" "$H"; fi
 drive command 32858 to "$P" >/dev/null
 drive settle >/dev/null
-# The stop ends once the recording's worker has written the take and ended: asked until then.
-for n in $(seq 1 500); do
+# The stop ends once the recording's worker has written the take and ended: asked until then
+# (for up to a minute: a loaded machine writes the take slowly).
+STOP_BY=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$STOP_BY" ]; do
     [ $(( $(recorder state) & 1 )) = 0 ] && break
     drive settle >/dev/null
 done
