@@ -3,19 +3,24 @@
 # from the resources pane through its settings dialog; the clip dropped on the scene; the source
 # viewer's multicam page shows one tile per camera (red and blue in a rendering of the canvas);
 # a click on the blue tile highlights it and cuts the scene's object at the cursor to the blue
-# camera. The clip's settings dialog reorders its cameras by a dragged row.
+# camera. The clip's settings dialog reorders its cameras by a dragged row, and its preview plays
+# the default audio track chosen for a camera (the red camera's second track, an octave higher).
 #
 # usage: multicam.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
 . "$(dirname "$0")/lib.sh"
-export SDL_AUDIODRIVER=dummy
+# The sound played goes to a file: the preview's tone is read from it.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw"
 
 "$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
-for n in "red 440" "blue 660"; do
+# The red camera has a second audio track at 880 Hz.
+for n in "red 440 880" "blue 660"; do
     set -- $n
+    second=()
+    [ -n "${3:-}" ] && second=(-f lavfi -i "sine=frequency=$3:duration=2" -map 0:v -map 1:a -map 2:a)
     ffmpeg -loglevel error -f lavfi -i "color=c=$1:size=320x240:rate=25:duration=2" \
-        -f lavfi -i "sine=frequency=$2:duration=2" -c:v libx264 -pix_fmt yuv420p -c:a aac \
-        -shortest "$WORK/$1.mp4" || fail "ffmpeg $1"
+        -f lavfi -i "sine=frequency=$2:duration=2" "${second[@]}" -c:v libx264 -pix_fmt yuv420p \
+        -c:a aac -shortest "$WORK/$1.mp4" || fail "ffmpeg $1"
 done
 
 start "$WORK/data/background.vproj"
@@ -85,9 +90,23 @@ done
 PSTATE=$(drive player state) || fail "no player in the dialog"
 check_eq "the dialog's embedded player" true "$(json .embedded <<<"$PSTATE")"
 PW=$(json .window <<<"$PSTATE")
+check_eq "on its first audio track" 0 "$(json .audio_track <<<"$PSTATE")"
+sound_size() { stat -c %s "$WORK/sound.raw" 2>/dev/null || echo 0; }
+# The tone of the sound written between two byte offsets, in upward crossings per 1000 16-bit
+# samples (silence has none).
+tone() {
+    python3 - "$WORK/sound.raw" "$1" "$2" <<'PY'
+import array, sys
+data = open(sys.argv[1], "rb").read()[int(sys.argv[2]) // 2 * 2:int(sys.argv[3]) // 2 * 2]
+s = array.array("h", data)
+ups = [i for i in range(1, len(s)) if s[i - 1] < 0 <= s[i]]
+print(0 if len(ups) < 3 else round(1000 * (len(ups) - 1) / (ups[-1] - ups[0]), 2))
+PY
+}
 drive control 1001 execute to "$PW" >/dev/null || fail "Play"
 drive player wait 800 >/dev/null || fail "the camera did not play to 0.8 s"
 drive control 1001 execute to "$PW" >/dev/null || fail "Pause"
+LOW=$(tone 0 "$(sound_size)")
 check_eq "paused" 2 "$(drive player state | json .state)"
 check_eq "a picture shown" true "$(drive player state | json .presented)"
 screen
@@ -97,6 +116,24 @@ read -r VX VY VR VB < <(drive player state | json '.video_rect | map(tostring) |
 crop "$WORK/settings_video.png" "$VX" "$VY" "$((VR - VX))" "$((VB - VY))"
 check "the preview shows the red camera" above "$(near "$WORK/settings_video.png" '#ff0000' 10%)" \
     $(((VR - VX) * (VB - VY) / 2))
+# The second default track: the preview is loaded again, cued at 0, and plays the 880 Hz track.
+drive control 2251 select 1 >/dev/null || fail "the default track box"
+PSTATE=$(drive player state)
+check_eq "on the second audio track" 1 "$(json .audio_track <<<"$PSTATE")"
+POS=$(json .positionMs <<<"$PSTATE")
+check "cued at the start ($POS)" above 50 "$POS"
+C=$(sound_size)
+drive control 1001 execute to "$PW" >/dev/null || fail "Play"
+drive player wait 800 >/dev/null || fail "the second track did not play to 0.8 s"
+drive control 1001 execute to "$PW" >/dev/null || fail "Pause"
+D=$(sound_size)
+# Each loading of the preview opens the sound device again, which starts the file anew.
+[ "$C" -le "$D" ] || C=0
+HIGH=$(tone "$C" "$D")
+check "a tone on the first track ($LOW)" above "$LOW" 0
+RATIO=$(awk -v l="$LOW" -v h="$HIGH" 'BEGIN { print (l > 0 ? h / l : 0) }')
+check "the second track an octave higher ($LOW, $HIGH)" above "$RATIO" 1.8
+check "and no more ($RATIO)" above 2.2 "$RATIO"
 drive control 2 execute >/dev/null || fail "Cancel"
 wait "$OPENER"
 drive settle >/dev/null

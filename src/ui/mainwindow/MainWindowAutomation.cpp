@@ -9,8 +9,8 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/mainwindow/TemplatesPaneHost.h"
-#include "ui/player/PlayerWindow.h"
 #include "ui/player/EmbeddedPlayer.h"
+#include "ui/player/PlayerWindow.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/sourceviewer/SourceViewer.h"
 #include "ui/timeline/TimeLineManager.h"
@@ -78,9 +78,8 @@ void CQuillcutMainDlg::ConverterWaitRequest(bool running, int ms,
                },
                [this] {
                    const CMainDlg& c = m_pToolDlg && m_pToolDlg->m_hWnd ? *m_pToolDlg : m_Converter;
-                   return AutomationOk([&](CJsonWriter& w) {
-                       w.Object("converter", [&] { c.Describe(w); });
-                   });
+                   return AutomationOk(
+                       [&](CJsonWriter& w) { w.Object("converter", [&] { c.Describe(w); }); });
                },
                running ? "the converter did not start" : "the converter is still running"});
 }
@@ -173,6 +172,7 @@ void EmbeddedPlayerRequest(CEmbeddedPlayer& player, const std::vector<std::strin
                 .Fixed("positionMs", p->GetPosition(), 3)
                 .Fixed("presentedMs", presented, 3)
                 .Bool("presented", hasFrame)
+                .Int("audio_track", p->GetAudioTrack())
                 .Bool("embedded", true);
         });
     };

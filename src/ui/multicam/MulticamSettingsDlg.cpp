@@ -359,6 +359,7 @@ void CMulticamSettingsDlg::OnTrackChanged() {
         return;
     m_Clip->SetCameraAudioTrack(m_Current.Get(), m_Track.GetCurSel(), 1);
     m_bModified = true;
+    ShowCameraPicture(true);
 }
 
 void CMulticamSettingsDlg::OnCameraSelected() {
@@ -378,12 +379,15 @@ void CMulticamSettingsDlg::OnCameraSelected() {
         }
 }
 
-void CMulticamSettingsDlg::ShowCameraPicture() {
+void CMulticamSettingsDlg::ShowCameraPicture(bool reload) {
     if (m_pPlayer) {
-        // Another camera while one plays: the first pauses, the new one is cued.
+        // Another camera while one plays: the first pauses, the new one is cued with its track.
         m_pPlayer->Pause();
         const std::string path = m_Current ? m_Current->m_strSourceFile : std::string();
-        if (path != m_pPlayer->GetPath() && (path.empty() || !m_pPlayer->OpenFile(path)))
+        const int track = m_Track.GetCurSel();
+        const bool same =
+            path == m_pPlayer->GetPath() && (track < 0 || track == m_pPlayer->GetAudioTrack());
+        if ((reload || !same) && (path.empty() || !m_pPlayer->OpenFile(path, track)))
             m_pPlayer->CloseMedia();
         return;
     }

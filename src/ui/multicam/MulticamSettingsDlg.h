@@ -97,8 +97,9 @@ private:
     bool ListLocked() const;
     void LoadListLayout();
     void FillTracks();
-    // The current camera's picture in the preview area.
-    void ShowCameraPicture();
+    // The current camera in the preview area: its picture, or with a player its file with the
+    // default track box's track (the same file and track stay as they are unless reload).
+    void ShowCameraPicture(bool reload = false);
     void CloseProgress();
 
     project::ProjectRef m_Project;

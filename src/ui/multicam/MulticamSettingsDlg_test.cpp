@@ -4,11 +4,14 @@
 
 #include <functional>
 
+#include "TestEnvironment.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/messages/Message.h"
 #include "formats/multicam/MulticamTestSupport.h"
 #include "model/library/LibraryTestSupport.h"
+#include "platform/media/player/PlayerObjects.h"
+#include "platform/media/player/PlayerTestDoubles.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -250,6 +253,130 @@ TEST_F(MulticamSettingsTest, TheSelectedCameraPlaysInThePreview) {
     EXPECT_EQ(player->volume, ::media::kVolumeSilent);
     dialog->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDCANCEL, 0), 0);
     EXPECT_TRUE(player->closed);
+    settings::GetAppParams() = saved;
+}
+
+// A camera recording whose media information lists two audio tracks.
+class CTwoTrackVideo : public multicamtest::CTestVideo {
+public:
+    using CTestVideo::CTestVideo;
+    void ListTracks() {
+        m_MediaInfoHolder.Info.AudioStreams.resize(2);
+        m_MediaInfoHolder.Info.AudioStreams[0].Name = "Low";
+        m_MediaInfoHolder.Info.AudioStreams[1].Name = "High";
+    }
+};
+
+// The main frequency of the first channel of what the player sent to the device, from its
+// upward zero crossings (0 when nothing sounded).
+double ToneOf(const std::vector<std::int16_t>& samples, int channels, int rate) {
+    int crossings = 0;
+    std::size_t first = 0, last = 0;
+    for (std::size_t i = std::size_t(channels); i < samples.size(); i += std::size_t(channels))
+        if (samples[i - std::size_t(channels)] < 0 && samples[i] >= 0) {
+            if (crossings++ == 0)
+                first = i;
+            last = i;
+        }
+    if (crossings < 2)
+        return 0;
+    return double(crossings - 1) * rate * channels / double(last - first);
+}
+
+// The default track chosen plays in the preview: a camera recorded with a 440 Hz and an 880 Hz
+// track sounds at 440 Hz on its first track and, once the second is chosen, is cued again at 0
+// and sounds at 880 Hz; the clip keeps the choice.
+TEST_F(MulticamSettingsTest, TheChosenDefaultTrackPlaysInThePreview) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string file = (::qc::test::TestRoot() / "two_tracks.mkv").string();
+    const auto made = ::qc::test::RunCommand({::qc::test::FindTool("ffmpeg"),
+                                              "-v",
+                                              "error",
+                                              "-y",
+                                              "-f",
+                                              "lavfi",
+                                              "-i",
+                                              "testsrc=size=64x48:rate=25:duration=2",
+                                              "-f",
+                                              "lavfi",
+                                              "-i",
+                                              "sine=frequency=440:sample_rate=48000:duration=2",
+                                              "-f",
+                                              "lavfi",
+                                              "-i",
+                                              "sine=frequency=880:sample_rate=48000:duration=2",
+                                              "-map",
+                                              "0:v",
+                                              "-map",
+                                              "1:a",
+                                              "-map",
+                                              "2:a",
+                                              "-c:v",
+                                              "ffv1",
+                                              "-c:a",
+                                              "pcm_s16le",
+                                              file});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const settings::AppParams saved = settings::GetAppParams();
+    settings::GetAppParams().Mute = 0;
+    settings::GetAppParams().Volume = 100;
+    auto camera = MyMem::TRefPtr<CTwoTrackVideo>::Adopt(new CTwoTrackVideo(library, 1, 2000));
+    camera->ListTracks();
+    camera->m_strSourceFile = file;
+    library->AddResource(ResourceObjectRef(camera.Get()), false);
+    auto clip = MulticamRef::Adopt(new CResourceMulticam(library));
+    clip->m_strFileName = "Show";
+    clip->AddCamera(ResourceObjectRef(camera.Get()), 0);
+    library->AddResource(ResourceObjectRef(clip.Get()), false);
+    // The media layer's player, with the test as its sound device.
+    auto sink = std::make_shared<::media::playertest::SinkLog>();
+    ::media::PlayerEnvironment env;
+    env.makeSink = [sink] { return std::make_unique<::media::playertest::CTestSink>(sink); };
+    ::media::Ref<::media::IPlayer> player =
+        ::media::Query<::media::IPlayer>(::media::CreatePlayer(env));
+    ASSERT_TRUE(player);
+    dialog = std::make_unique<CMulticamSettingsDlg>(&owner);
+    dialog->SetClip(clip);
+    dialog->m_pPlayerToUse = player.Get();
+    ASSERT_TRUE(dialog->Create(IDD_MULTICAM_SETTINGS, &owner));
+    h.Pump();
+    CEmbeddedPlayer* p = dialog->GetPlayer();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->GetPath(), file);
+    EXPECT_EQ(dialog->GetTrackBox().GetCount(), 2);
+    EXPECT_EQ(dialog->GetTrackBox().GetCurSel(), 0);
+    EXPECT_EQ(p->GetAudioTrack(), 0);
+    // A quarter of a second of what the player plays, pulled as the device would.
+    const auto heard = [&] {
+        {
+            std::lock_guard l(sink->lock);
+            sink->pulled.clear();
+        }
+        p->Play();
+        const auto stopped = [&] { return !p->IsPlaying(); };
+        while (true) {
+            {
+                std::lock_guard l(sink->lock);
+                if (sink->pulled.size() >= std::size_t(sink->rate / 4 * sink->channels) &&
+                    sink->rate > 0)
+                    break;
+            }
+            if (!sink->WaitQueued(480, stopped) || !sink->Pull(480))
+                break;
+        }
+        std::lock_guard l(sink->lock);
+        return ToneOf(sink->pulled, sink->channels, sink->rate);
+    };
+    EXPECT_NEAR(heard(), 440, 15);
+    dialog->GetTrackBox().SetCurSel(1);
+    dialog->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(IDC_MULTICAM_TRACK, wk::CBN_SELCHANGE), 0);
+    EXPECT_EQ(clip->GetCameraAudioTrack(camera.Get(), true), 1);
+    EXPECT_TRUE(dialog->IsModified());
+    EXPECT_EQ(p->GetAudioTrack(), 1);
+    EXPECT_FALSE(p->IsPlaying());
+    EXPECT_EQ(p->GetPosition(), 0);
+    EXPECT_NEAR(heard(), 880, 15);
+    dialog->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDCANCEL, 0), 0);
     settings::GetAppParams() = saved;
 }
 

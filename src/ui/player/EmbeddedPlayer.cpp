@@ -245,20 +245,21 @@ void CEmbeddedPlayer::ShowTransport(bool show) {
 
 // ---- media
 
-bool CEmbeddedPlayer::OpenFile(const std::string& path) {
+bool CEmbeddedPlayer::OpenFile(const std::string& path, int audioTrack) {
     if (openFile) {
         const media::Ref<media::IMediaFile> media = openFile(path);
-        return media && OpenMediaFile(media.Get(), path);
+        return media && OpenMediaFile(media.Get(), path, audioTrack);
     }
     FileRef file = FileRef::Adopt(new CFileDesc2());
     if (!file->GetMediaFile() || file->OpenFile(path) < 0) {
         QC_LOG_WARNING("Player: cannot open %s", path.c_str());
         return false;
     }
-    return OpenMediaFile(file->GetMediaFile(), path);
+    return OpenMediaFile(file->GetMediaFile(), path, audioTrack);
 }
 
-bool CEmbeddedPlayer::OpenMediaFile(media::IMediaFile* media, const std::string& path) {
+bool CEmbeddedPlayer::OpenMediaFile(media::IMediaFile* media, const std::string& path,
+                                    int audioTrack) {
     if (!media)
         return false;
     CloseMedia();
@@ -266,6 +267,9 @@ bool CEmbeddedPlayer::OpenMediaFile(media::IMediaFile* media, const std::string&
     file->SetMediaFile(media::Ref<media::IMediaFile>(media));
     if (file->OpenFile(path) < 0)
         return false;
+    // The collection selects the file's chosen stream when it makes the file the player's source.
+    if (audioTrack >= 0 && audioTrack < file->m_AudioCount)
+        file->m_SelectedAudio = audioTrack;
     m_Collection.ClearFiles(true);
     m_Collection.AddFile(file);
     if (!m_Collection.SelectFile(int(m_Collection.GetFiles().size()) - 1))
@@ -279,6 +283,11 @@ bool CEmbeddedPlayer::OpenMediaFile(media::IMediaFile* media, const std::string&
     m_bMedia = true;
     Cue();
     return true;
+}
+
+int CEmbeddedPlayer::GetAudioTrack() const {
+    const FileRef file = m_bMedia ? m_Collection.GetCurrentFile() : FileRef();
+    return file && file->m_AudioCount > 0 ? file->m_SelectedAudio : -1;
 }
 
 bool CEmbeddedPlayer::OpenSource(media::Object* source, double durationMs) {

@@ -44,12 +44,14 @@ public:
     void ShowTransport(bool show);
     bool IsTransportShown() const { return m_bTransport; }
 
-    // A media file by path (false when it cannot be opened); the player is cued at 0.
-    bool OpenFile(const std::string& path);
+    // A media file by path (false when it cannot be opened); the player is cued at 0. An audio
+    // track of the file (its audio stream index) plays that stream; -1 or one the file lacks, the
+    // first.
+    bool OpenFile(const std::string& path, int audioTrack = -1);
     // Opens a path as a media file (tests); unset: the media layer opens it.
     std::function<media::Ref<media::IMediaFile>(const std::string& path)> openFile;
     // A file opened elsewhere (its media file object), under a display path.
-    bool OpenMediaFile(media::IMediaFile* file, const std::string& path);
+    bool OpenMediaFile(media::IMediaFile* file, const std::string& path, int audioTrack = -1);
     // A ready source played as it is (a joined output) with its length in ms.
     bool OpenSource(media::Object* source, double durationMs);
     // Stops and lets the medium go; the picture is cleared.
@@ -62,6 +64,8 @@ public:
     media::IPlayer* GetPlayer() const { return m_Collection.GetPlayer(); }
     CFileCollection& GetCollection() { return m_Collection; }
     const std::string& GetPath() const { return m_strPath; }
+    // The audio stream the open file plays; -1 without a file or without sound in it.
+    int GetAudioTrack() const;
 
     // 0 stopped, 1 playing, 2 paused.
     int GetState() const { return m_Collection.GetState(); }
