@@ -19,6 +19,7 @@
 #include "model/project/ProjectSettings.h"
 #include "model/renderingthreads/RenderingThreads.h"
 #include "objects/mediaedits/CutSplitPanel.h"
+#include "objects/mediaedits/MediaAudioSource.h"
 #include "objects/video/VideoObject.h"
 #include "pixel/resize/ImageResize.h"
 #include "platform/win/Log.h"
@@ -321,6 +322,14 @@ BOOL CTessalonQuillcut::OnInitDialog() {
     SetResize(IDC_ED_APPLY, 1, 1, 1, 1);
     SetResize(wk::IDCANCEL, 1, 1, 1, 1);
     SetResize(IDC_ED_SCREENSHOT, 0, 1, 0, 1);
+    // The object's copy plays its whole source once at normal speed; its own fields only, so
+    // the descriptor it shares with the object keeps the lists this panel edits.
+    if (m_pObject && m_bObjectSetting) {
+        if (auto* video = dynamic_cast<CVideoObject*>(m_pObject))
+            video->ResetTimingForCutting();
+        else if (auto* audio = dynamic_cast<CMediaAudioSource*>(m_pObject))
+            audio->ResetTimingForCutting(m_pObject->HasKindFlag(kObjAudioVisualisation));
+    }
     QC_LOG_INFO("Init timeline: start");
     LoadTimeline();
     // The object's row spans the whole output: the clone's length follows it (in project

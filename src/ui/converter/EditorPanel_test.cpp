@@ -6,6 +6,8 @@
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
+#include "objects/video/VideoObject.h"
+#include "objects/video/VideoObjectHost.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "platform/window/headless/Harness.h"
@@ -67,6 +69,56 @@ TEST_F(EditorPanelTest, AnObjectsTrimsOpenAsEndAreasAndComeBackOnOk) {
     EXPECT_TRUE(desc.GetCutAreas().empty()); // the trims are not cut areas once closed
     wk::WindowPlacement stored;
     EXPECT_TRUE(wk::LoadWindowPlacement("CTessalonQuillcut_0", stored));
+}
+
+TEST_F(EditorPanelTest, TheObjectsCopyPlaysTheWholeSourceAndTheObjectKeepsItsTiming) {
+    CVideoObjectHost host;
+    auto* object = static_cast<CVideoObject*>(host.AddTop(new CVideoObject()));
+    object->GetSettings().Reframing = 200;
+    object->GetSettings().LoopMode = 3;
+    object->SetCuttedOffsets(1000.0, 8000.0);
+    ObjectRef clone;
+    object->CloneInto(&clone, 9);
+    auto* copy = dynamic_cast<CVideoObject*>(clone.Get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetCuttedOffset(), 1000); // the copy starts with the object's timing
+
+    CDstFileDesc desc(nullptr, false);
+    const std::vector<TDeleteZone> cut{{4000, 1000, 0}};
+    desc.SetZones(cut, cut);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_bObjectSetting = true;
+    panel.m_pObject = copy;
+    panel.m_dObjectFullDuration = 10000;
+    panel.m_dObjectDuration = -1;
+    panel.m_OpenHead = {true, 1000};
+    panel.m_OpenTail = {true, 8000};
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        EXPECT_EQ(copy->GetCuttedOffset(), 0);
+        EXPECT_GE(copy->GetCuttedROffset(), kNoTrimEnd);
+        EXPECT_EQ(copy->GetLoopMode(), 2);
+        EXPECT_DOUBLE_EQ(copy->GetPlaybackSpeed(), 1.0);
+        // The row is the whole source: the trims and the cut area are areas on it.
+        ASSERT_EQ(d.Ruler().GetModel().GetClips().size(), 1u);
+        EXPECT_DOUBLE_EQ(d.Ruler().GetModel().GetClips()[0].m_dDuration, 10.0);
+        // The trims lie on the source less its cut area: 9 s less 1 s at each end.
+        EXPECT_EQ(d.Cuts().GetOutputDuration(), 7000);
+        EXPECT_EQ(copy->GetDuration(), 175); // 7 s at the host's 25 fps, at normal speed
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 3);
+        Command(d, wk::IDCANCEL);
+    });
+    EXPECT_EQ(panel.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(object->GetCuttedOffset(), 1000);
+    EXPECT_EQ(object->GetCuttedROffset(), 8000);
+    EXPECT_EQ(object->GetLoopMode(), 3);
+    EXPECT_EQ(object->GetSettings().Reframing, 200);
+    ASSERT_EQ(desc.GetCutAreas().size(), 1u); // the descriptor's own cut area, as it was
+    EXPECT_EQ(desc.GetCutAreas()[0].Start, 4000);
+    EXPECT_EQ(desc.GetCutAreas()[0].Length, 1000);
+    EXPECT_TRUE(panel.m_HeadTrim.set);
+    EXPECT_EQ(panel.m_HeadTrim.ms, 1000);
+    EXPECT_EQ(panel.m_TailTrim.ms, 8000);
 }
 
 TEST_F(EditorPanelTest, KeysAndButtonsCutAndMarkAndCancelStillWritesTheLists) {
