@@ -955,6 +955,9 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
                 .Int("waiting", m_Strip.waiting)
                 .Int("missing", m_Strip.missing)
                 .Int("wave_lines", m_Strip.waveLines);
+            if (m_pObject)
+                w.Double("copy_speed", m_pObject->GetPlaybackSpeed())
+                    .Int("copy_loop", m_pObject->GetLoopMode());
             if (auto* wave =
                     m_pObject ? dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache())
                               : nullptr)
