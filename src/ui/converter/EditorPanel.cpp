@@ -1127,6 +1127,24 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
     return drew ? TRUE : FALSE;
 }
 
+int CombinedWaveformPeak(CBaseObject& object) {
+    // Each waveform's peak under its own lock, one at a time.
+    const auto peakOf = [](CBaseObject& o) {
+        auto* wave = dynamic_cast<audio::WaveformCache*>(o.GetWaveformCache());
+        if (!wave)
+            return 0;
+        std::lock_guard lock(wave->DataLock);
+        return wave->Count > 0 ? std::abs(wave->WaveformPeak) : 0;
+    };
+    int peak = peakOf(object);
+    CBaseObject* owner = object.HasKindFlag(kObjAudioEffect) ? object.GetParentObject() : &object;
+    if (owner)
+        for (CBaseObject* child : owner->GetChildren().GetObjects())
+            if (child && child->IsVisible())
+                peak = std::max(peak, peakOf(*child));
+    return peak;
+}
+
 int CTessalonQuillcut::DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, double start,
                                           double secondsPerPixel) {
     auto* wave = dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache());
@@ -1143,6 +1161,7 @@ int CTessalonQuillcut::DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, dou
     const auto& params = settings::GetAppParams();
     if (!params.UseWaveformThread && wave->Busy.load())
         return 0;
+    const int peak = CombinedWaveformPeak(*m_pObject);
     std::lock_guard lock(wave->DataLock);
     const int channels = project->GetChannels();
     const std::int64_t count =
@@ -1156,7 +1175,6 @@ int CTessalonQuillcut::DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, dou
     const int band = (area.bottom - area.top - 2 * inset) / channels;
     if (band <= 0)
         return 0;
-    const int peak = std::abs(wave->WaveformPeak);
     std::vector<POINT> last(static_cast<size_t>(channels));
     int lines = 0;
     dc.SelectPen(gfx::Pen::Solid(lineColour));

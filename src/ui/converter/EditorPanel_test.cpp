@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/reader/WaveformCache.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
@@ -119,6 +120,43 @@ TEST_F(EditorPanelTest, TheObjectsCopyPlaysTheWholeSourceAndTheObjectKeepsItsTim
     EXPECT_TRUE(panel.m_HeadTrim.set);
     EXPECT_EQ(panel.m_HeadTrim.ms, 1000);
     EXPECT_EQ(panel.m_TailTrim.ms, 8000);
+}
+
+TEST(EditorWaveformPeak, TheLoudestOfTheObjectAndItsVisibleChildren) {
+    const auto give = [](CBaseObject& o, int peak, int count) {
+        auto* wave = dynamic_cast<qc::audio::WaveformCache*>(o.GetWaveformCache());
+        ASSERT_NE(wave, nullptr);
+        wave->WaveformPeak = peak;
+        wave->Count = count;
+    };
+    ObjectRef parent = ObjectRef::Attach(new CVideoObject());
+    give(*parent, -1000, 10);
+    const auto child = [&](int peak, int count, bool visible) {
+        auto* c = new CVideoObject();
+        c->SetParentObject(parent.Get());
+        c->SetVisible(visible ? 1 : 0);
+        give(*c, peak, count);
+        parent->GetChildren().GetObjects().push_back(c);
+        return c;
+    };
+    EXPECT_EQ(CombinedWaveformPeak(*parent), 1000); // no children: its own, without the sign
+    CVideoObject* loud = child(-20000, 10, true);
+    child(30000, 10, false); // hidden
+    child(32000, 0, true);   // not computed yet
+    EXPECT_EQ(CombinedWaveformPeak(*parent), 20000);
+    // An audio effect object is scaled with its parent's children (itself among them).
+    loud->AddKindFlags(kObjAudioEffect);
+    give(*loud, 500, 10);
+    CVideoObject* sibling = child(9000, 10, true);
+    EXPECT_EQ(CombinedWaveformPeak(*loud), 9000);
+    sibling->AddKindFlags(kObjAudioEffect);
+    sibling->SetParentObject(nullptr); // without a parent: only its own
+    EXPECT_EQ(CombinedWaveformPeak(*sibling), 9000);
+    for (CBaseObject* c : parent->GetChildren().GetObjects()) {
+        c->SetParentObject(nullptr);
+        c->Release();
+    }
+    parent->GetChildren().GetObjects().clear();
 }
 
 TEST_F(EditorPanelTest, KeysAndButtonsCutAndMarkAndCancelStillWritesTheLists) {
