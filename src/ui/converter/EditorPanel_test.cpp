@@ -7,6 +7,7 @@
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
+#include "objects/audio/AudioObject.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
 #include "platform/window/core/DpiScale.h"
@@ -120,6 +121,44 @@ TEST_F(EditorPanelTest, TheObjectsCopyPlaysTheWholeSourceAndTheObjectKeepsItsTim
     EXPECT_TRUE(panel.m_HeadTrim.set);
     EXPECT_EQ(panel.m_HeadTrim.ms, 1000);
     EXPECT_EQ(panel.m_TailTrim.ms, 8000);
+}
+
+TEST_F(EditorPanelTest, AnAudioObjectsCopyPlaysOnceAtNormalSpeedAndKeepsItsDirection) {
+    CVideoObjectHost host;
+    auto* object = static_cast<CAudioObject*>(host.AddTop(new CAudioObject()));
+    object->m_Reframing = 50;
+    object->m_LoopMode = 3;
+    object->m_PlayingBackwards = 1;
+    object->m_CuttedOffset = 500;
+    object->m_CuttedROffset = 3000;
+    ObjectRef clone;
+    object->CloneInto(&clone, 9);
+    auto* copy = dynamic_cast<CAudioObject*>(clone.Get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->m_Reframing, 50);
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_bObjectSetting = true;
+    panel.m_bAudioMode = true;
+    panel.m_pObject = copy;
+    panel.m_dObjectFullDuration = 4000;
+    panel.m_dObjectDuration = -1;
+    panel.m_OpenHead = {true, 500};
+    panel.m_OpenTail = {true, 3000};
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        EXPECT_EQ(copy->m_CuttedOffset, 0);
+        EXPECT_GE(copy->m_CuttedROffset, kNoTrimEnd);
+        EXPECT_EQ(copy->GetLoopMode(), 2);
+        EXPECT_DOUBLE_EQ(copy->GetPlaybackSpeed(), 1.0);
+        EXPECT_TRUE(copy->IsPlayingBackwards()); // only a visualisation is turned forwards
+        Command(d, wk::IDCANCEL);
+    });
+    EXPECT_EQ(panel.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(object->m_Reframing, 50);
+    EXPECT_EQ(object->m_LoopMode, 3);
+    EXPECT_EQ(object->m_CuttedOffset, 500);
+    EXPECT_EQ(object->m_CuttedROffset, 3000);
 }
 
 TEST(EditorWaveformPeak, TheLoudestOfTheObjectAndItsVisibleChildren) {
