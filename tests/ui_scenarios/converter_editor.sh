@@ -112,9 +112,17 @@ drive answer clear >/dev/null
 drive tab 22050 >/dev/null
 check_eq "the editor page back" editor "$(drive dump ui | json .working)"
 drive select 1 >/dev/null || fail "select the video object"
+drive settle >/dev/null
+speed() { drive dump grid | json '[.grid.rows[] | .. | objects | select(.caption? == "Speed (%)")][0] | .value'; }
+check "the object plays at 200 %" \
+    test "$(drive grid set '"Video object settings/Speed (%)"' 200 | json .ok)" = true
+drive settle >/dev/null
+check_eq "its speed" 200 "$(speed)"
 drive command 24603 >/dev/null
 E=$(panel .window)
 check "the panel over the object" above "${E:-0}" 0
+# The panel's copy of the object plays its whole source once at normal speed.
+check_eq "the copy at 100 %, played once" "1 2" "$(panel '"\(.strip.copy_speed) \(.strip.copy_loop)"')"
 check_eq "its output is the object's source" "$(drive dump model | json '.objects[] | select(.id == 1) | .media_ms')" \
     "$(panel .output_duration)"
 # The object's row is the panel's own drawing: a storyboard of the clip's frames over its
@@ -191,7 +199,8 @@ drive command 1150 to "$E" >/dev/null
 check_eq "the panel closed" null "$(drive dump ui | json '.editor_panel.window // null')"
 check_eq "the object's delete zone" '[{"start":1000,"length":2000}]' \
     "$(drive dump model | jq -c '.objects[] | select(.id == 1) | .delete_zones')"
-check_eq "its duration kept" 50 "$(drive dump model | json '.objects[] | select(.id == 1) | .duration')"
+check_eq "its duration kept (2 s at 200 %)" 25 "$(drive dump model | json '.objects[] | select(.id == 1) | .duration')"
+check_eq "its speed kept" 200 "$(speed)"
 check_eq "no box left open" 0 "$(drive dump ui | json ".modals | length")"
 drive command 22016 >/dev/null || fail "save"
 drive settle >/dev/null

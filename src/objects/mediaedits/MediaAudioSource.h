@@ -69,6 +69,17 @@ public:
     // Sets either or both trims (absent: unchanged; NaN: none) and pushes them into the live
     // joiner, else rebuilds it.
     void SetCuttedOffsets(std::optional<double> start, std::optional<double> end);
+    // No trims, played once at normal speed (and forwards when asked): what a copy shown whole
+    // in the cutting editor plays. Only these fields change; the source's descriptor, which the
+    // copy may share with the original, keeps its lists and trims.
+    void ResetTimingForCutting(bool forwards) {
+        m_CuttedOffset = 0.0;
+        m_CuttedROffset = kNoTrimEnd;
+        m_LoopMode = 2;
+        m_Reframing = 100;
+        if (forwards)
+            m_PlayingBackwards = 0;
+    }
 
     // ---- source and joiner
     CFileDesc* GetFileDesc() const { return m_FileDesc.Get(); }

@@ -202,6 +202,15 @@ public:
     double GetCuttedROffset() const { return m_CuttedROffset; }
     double GetEndOffset() const;
     void SetCuttedOffsets(std::optional<double> start, std::optional<double> end);
+    // No trims, played once at normal speed: what a copy shown whole in the cutting editor
+    // plays. Only the object's own fields change; the source's descriptor, which the copy may
+    // share with the original, keeps its lists and trims.
+    void ResetTimingForCutting() {
+        m_CuttedOffset = 0.0;
+        m_CuttedROffset = kNoTrimEnd;
+        m_Settings.LoopMode = 2;
+        m_Settings.Reframing = 100;
+    }
     void TakeOverEditedZones();
     // The source counts as cut: zones, trims or camera offsets.
     bool IsSourceCut() const;

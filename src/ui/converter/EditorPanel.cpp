@@ -19,6 +19,7 @@
 #include "model/project/ProjectSettings.h"
 #include "model/renderingthreads/RenderingThreads.h"
 #include "objects/mediaedits/CutSplitPanel.h"
+#include "objects/mediaedits/MediaAudioSource.h"
 #include "objects/video/VideoObject.h"
 #include "pixel/resize/ImageResize.h"
 #include "platform/win/Log.h"
@@ -321,6 +322,14 @@ BOOL CTessalonQuillcut::OnInitDialog() {
     SetResize(IDC_ED_APPLY, 1, 1, 1, 1);
     SetResize(wk::IDCANCEL, 1, 1, 1, 1);
     SetResize(IDC_ED_SCREENSHOT, 0, 1, 0, 1);
+    // The object's copy plays its whole source once at normal speed; its own fields only, so
+    // the descriptor it shares with the object keeps the lists this panel edits.
+    if (m_pObject && m_bObjectSetting) {
+        if (auto* video = dynamic_cast<CVideoObject*>(m_pObject))
+            video->ResetTimingForCutting();
+        else if (auto* audio = dynamic_cast<CMediaAudioSource*>(m_pObject))
+            audio->ResetTimingForCutting(m_pObject->HasKindFlag(kObjAudioVisualisation));
+    }
     QC_LOG_INFO("Init timeline: start");
     LoadTimeline();
     // The object's row spans the whole output: the clone's length follows it (in project
@@ -946,6 +955,9 @@ void CTessalonQuillcut::Describe(CJsonWriter& w) const {
                 .Int("waiting", m_Strip.waiting)
                 .Int("missing", m_Strip.missing)
                 .Int("wave_lines", m_Strip.waveLines);
+            if (m_pObject)
+                w.Double("copy_speed", m_pObject->GetPlaybackSpeed())
+                    .Int("copy_loop", m_pObject->GetLoopMode());
             if (auto* wave =
                     m_pObject ? dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache())
                               : nullptr)
@@ -1115,6 +1127,24 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
     return drew ? TRUE : FALSE;
 }
 
+int CombinedWaveformPeak(CBaseObject& object) {
+    // Each waveform's peak under its own lock, one at a time.
+    const auto peakOf = [](CBaseObject& o) {
+        auto* wave = dynamic_cast<audio::WaveformCache*>(o.GetWaveformCache());
+        if (!wave)
+            return 0;
+        std::lock_guard lock(wave->DataLock);
+        return wave->Count > 0 ? std::abs(wave->WaveformPeak) : 0;
+    };
+    int peak = peakOf(object);
+    CBaseObject* owner = object.HasKindFlag(kObjAudioEffect) ? object.GetParentObject() : &object;
+    if (owner)
+        for (CBaseObject* child : owner->GetChildren().GetObjects())
+            if (child && child->IsVisible())
+                peak = std::max(peak, peakOf(*child));
+    return peak;
+}
+
 int CTessalonQuillcut::DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, double start,
                                           double secondsPerPixel) {
     auto* wave = dynamic_cast<audio::WaveformCache*>(m_pObject->GetWaveformCache());
@@ -1131,6 +1161,7 @@ int CTessalonQuillcut::DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, dou
     const auto& params = settings::GetAppParams();
     if (!params.UseWaveformThread && wave->Busy.load())
         return 0;
+    const int peak = CombinedWaveformPeak(*m_pObject);
     std::lock_guard lock(wave->DataLock);
     const int channels = project->GetChannels();
     const std::int64_t count =
@@ -1144,7 +1175,6 @@ int CTessalonQuillcut::DrawObjectWaveform(gfx::Canvas& dc, const RECT& area, dou
     const int band = (area.bottom - area.top - 2 * inset) / channels;
     if (band <= 0)
         return 0;
-    const int peak = std::abs(wave->WaveformPeak);
     std::vector<POINT> last(static_cast<size_t>(channels));
     int lines = 0;
     dc.SelectPen(gfx::Pen::Solid(lineColour));

@@ -49,6 +49,10 @@ constexpr UINT IDC_ED_RULER = 1035, IDC_ED_ADD_MARKER = 1136, IDC_ED_DELETE_MARK
                IDC_ED_END_PANE = 59396, IDC_ED_VIDEO = 2264, IDC_ED_SCREENSHOT = 1037,
                IDC_ED_SCREENSHOT_KEY = 32820, IDC_ED_STORYBOARD = 2253, IDC_ED_SPLIT = 2482;
 
+// The level the panel's waveform is scaled to: the loudest computed peak of the object and of
+// its visible children (an audio effect object: its parent's children); 0 when none is known.
+int CombinedWaveformPeak(CBaseObject& object);
+
 class CTessalonQuillcut : public wk::Dialog, public CTimeLineEvents, public wk::ToolTipSource {
 public:
     explicit CTessalonQuillcut(wk::Wnd* parent = nullptr);

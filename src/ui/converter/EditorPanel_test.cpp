@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/reader/WaveformCache.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
+#include "objects/audio/AudioObject.h"
+#include "objects/video/VideoObject.h"
+#include "objects/video/VideoObjectHost.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "platform/window/headless/Harness.h"
@@ -67,6 +71,131 @@ TEST_F(EditorPanelTest, AnObjectsTrimsOpenAsEndAreasAndComeBackOnOk) {
     EXPECT_TRUE(desc.GetCutAreas().empty()); // the trims are not cut areas once closed
     wk::WindowPlacement stored;
     EXPECT_TRUE(wk::LoadWindowPlacement("CTessalonQuillcut_0", stored));
+}
+
+TEST_F(EditorPanelTest, TheObjectsCopyPlaysTheWholeSourceAndTheObjectKeepsItsTiming) {
+    CVideoObjectHost host;
+    auto* object = static_cast<CVideoObject*>(host.AddTop(new CVideoObject()));
+    object->GetSettings().Reframing = 200;
+    object->GetSettings().LoopMode = 3;
+    object->SetCuttedOffsets(1000.0, 8000.0);
+    ObjectRef clone;
+    object->CloneInto(&clone, 9);
+    auto* copy = dynamic_cast<CVideoObject*>(clone.Get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetCuttedOffset(), 1000); // the copy starts with the object's timing
+
+    CDstFileDesc desc(nullptr, false);
+    const std::vector<TDeleteZone> cut{{4000, 1000, 0}};
+    desc.SetZones(cut, cut);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_bObjectSetting = true;
+    panel.m_pObject = copy;
+    panel.m_dObjectFullDuration = 10000;
+    panel.m_dObjectDuration = -1;
+    panel.m_OpenHead = {true, 1000};
+    panel.m_OpenTail = {true, 8000};
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        EXPECT_EQ(copy->GetCuttedOffset(), 0);
+        EXPECT_GE(copy->GetCuttedROffset(), kNoTrimEnd);
+        EXPECT_EQ(copy->GetLoopMode(), 2);
+        EXPECT_DOUBLE_EQ(copy->GetPlaybackSpeed(), 1.0);
+        // The row is the whole source: the trims and the cut area are areas on it.
+        ASSERT_EQ(d.Ruler().GetModel().GetClips().size(), 1u);
+        EXPECT_DOUBLE_EQ(d.Ruler().GetModel().GetClips()[0].m_dDuration, 10.0);
+        // The trims lie on the source less its cut area: 9 s less 1 s at each end.
+        EXPECT_EQ(d.Cuts().GetOutputDuration(), 7000);
+        EXPECT_EQ(copy->GetDuration(), 175); // 7 s at the host's 25 fps, at normal speed
+        EXPECT_EQ(ListCount(d, IDC_ZP_LIST), 3);
+        Command(d, wk::IDCANCEL);
+    });
+    EXPECT_EQ(panel.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(object->GetCuttedOffset(), 1000);
+    EXPECT_EQ(object->GetCuttedROffset(), 8000);
+    EXPECT_EQ(object->GetLoopMode(), 3);
+    EXPECT_EQ(object->GetSettings().Reframing, 200);
+    ASSERT_EQ(desc.GetCutAreas().size(), 1u); // the descriptor's own cut area, as it was
+    EXPECT_EQ(desc.GetCutAreas()[0].Start, 4000);
+    EXPECT_EQ(desc.GetCutAreas()[0].Length, 1000);
+    EXPECT_TRUE(panel.m_HeadTrim.set);
+    EXPECT_EQ(panel.m_HeadTrim.ms, 1000);
+    EXPECT_EQ(panel.m_TailTrim.ms, 8000);
+}
+
+TEST_F(EditorPanelTest, AnAudioObjectsCopyPlaysOnceAtNormalSpeedAndKeepsItsDirection) {
+    CVideoObjectHost host;
+    auto* object = static_cast<CAudioObject*>(host.AddTop(new CAudioObject()));
+    object->m_Reframing = 50;
+    object->m_LoopMode = 3;
+    object->m_PlayingBackwards = 1;
+    object->m_CuttedOffset = 500;
+    object->m_CuttedROffset = 3000;
+    ObjectRef clone;
+    object->CloneInto(&clone, 9);
+    auto* copy = dynamic_cast<CAudioObject*>(clone.Get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->m_Reframing, 50);
+    CDstFileDesc desc(nullptr, false);
+    CTessalonQuillcut panel;
+    panel.m_pDstFileDesc = &desc;
+    panel.m_bObjectSetting = true;
+    panel.m_bAudioMode = true;
+    panel.m_pObject = copy;
+    panel.m_dObjectFullDuration = 4000;
+    panel.m_dObjectDuration = -1;
+    panel.m_OpenHead = {true, 500};
+    panel.m_OpenTail = {true, 3000};
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        EXPECT_EQ(copy->m_CuttedOffset, 0);
+        EXPECT_GE(copy->m_CuttedROffset, kNoTrimEnd);
+        EXPECT_EQ(copy->GetLoopMode(), 2);
+        EXPECT_DOUBLE_EQ(copy->GetPlaybackSpeed(), 1.0);
+        EXPECT_TRUE(copy->IsPlayingBackwards()); // only a visualisation is turned forwards
+        Command(d, wk::IDCANCEL);
+    });
+    EXPECT_EQ(panel.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(object->m_Reframing, 50);
+    EXPECT_EQ(object->m_LoopMode, 3);
+    EXPECT_EQ(object->m_CuttedOffset, 500);
+    EXPECT_EQ(object->m_CuttedROffset, 3000);
+}
+
+TEST(EditorWaveformPeak, TheLoudestOfTheObjectAndItsVisibleChildren) {
+    const auto give = [](CBaseObject& o, int peak, int count) {
+        auto* wave = dynamic_cast<qc::audio::WaveformCache*>(o.GetWaveformCache());
+        ASSERT_NE(wave, nullptr);
+        wave->WaveformPeak = peak;
+        wave->Count = count;
+    };
+    ObjectRef parent = ObjectRef::Attach(new CVideoObject());
+    give(*parent, -1000, 10);
+    const auto child = [&](int peak, int count, bool visible) {
+        auto* c = new CVideoObject();
+        c->SetParentObject(parent.Get());
+        c->SetVisible(visible ? 1 : 0);
+        give(*c, peak, count);
+        parent->GetChildren().GetObjects().push_back(c);
+        return c;
+    };
+    EXPECT_EQ(CombinedWaveformPeak(*parent), 1000); // no children: its own, without the sign
+    CVideoObject* loud = child(-20000, 10, true);
+    child(30000, 10, false); // hidden
+    child(32000, 0, true);   // not computed yet
+    EXPECT_EQ(CombinedWaveformPeak(*parent), 20000);
+    // An audio effect object is scaled with its parent's children (itself among them).
+    loud->AddKindFlags(kObjAudioEffect);
+    give(*loud, 500, 10);
+    CVideoObject* sibling = child(9000, 10, true);
+    EXPECT_EQ(CombinedWaveformPeak(*loud), 9000);
+    sibling->AddKindFlags(kObjAudioEffect);
+    sibling->SetParentObject(nullptr); // without a parent: only its own
+    EXPECT_EQ(CombinedWaveformPeak(*sibling), 9000);
+    for (CBaseObject* c : parent->GetChildren().GetObjects()) {
+        c->SetParentObject(nullptr);
+        c->Release();
+    }
+    parent->GetChildren().GetObjects().clear();
 }
 
 TEST_F(EditorPanelTest, KeysAndButtonsCutAndMarkAndCancelStillWritesTheLists) {
