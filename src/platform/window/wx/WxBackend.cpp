@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -1922,11 +1923,24 @@ void WxPeer::SyncControlState(WindowData* d) {
                                                                   : wxLC_REPORT;
             if (!list->HasFlag(viewStyle))
                 list->SetSingleStyle(viewStyle);
-            // The image lists, made again when their pictures changed in number.
+            // The image lists, made again when their pictures changed (a list given other
+            // pictures of the same number too).
             auto images = [&](const std::vector<gfx::Image>& pictures, int which) {
+                static std::map<std::pair<wxListCtrl*, int>, std::uint64_t> builtFrom;
+                std::uint64_t hash = 1469598103934665603ull;
+                for (const gfx::Image& picture : pictures) {
+                    hash = (hash ^ std::uint64_t(picture.Width()) << 16 ^
+                            std::uint64_t(picture.Height())) *
+                           1099511628211ull;
+                    for (std::size_t i = 0; i < picture.ByteSize(); ++i)
+                        hash = (hash ^ picture.Bits()[i]) * 1099511628211ull;
+                }
                 wxImageList* now = list->GetImageList(which);
-                if (pictures.empty() || (now && now->GetImageCount() == int(pictures.size())))
+                std::uint64_t& was = builtFrom[{list, which}];
+                if (pictures.empty() ||
+                    (now && now->GetImageCount() == int(pictures.size()) && was == hash))
                     return;
+                was = hash;
                 const gfx::Image& first = pictures.front();
                 auto* made =
                     new wxImageList(first.Width(), first.Height(), true, int(pictures.size()));
