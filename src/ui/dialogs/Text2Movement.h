@@ -98,6 +98,8 @@ protected:
     LRESULT OnDockingPaneNotify(WPARAM code, LPARAM l);
     static constexpr UINT kMsgFocusPage = wk::WM_USER + 186;
     LRESULT OnFocusPage(WPARAM, LPARAM);
+    // Idle time: while the templates pane's synchronisation runs, its indicator is refreshed.
+    LRESULT OnKickIdle(WPARAM, LPARAM);
 
 private:
     std::int64_t DefaultDuration() const;
