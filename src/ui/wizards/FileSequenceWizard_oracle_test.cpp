@@ -237,6 +237,20 @@ TEST_F(WizardOracle, TheChosenFramePlaysInThePreviewPage) {
         // A rebuild ends the preview.
         t.AddFiles({pictures[0]}, nullptr, true);
         EXPECT_FALSE(page->HasComposition());
+        // Removing the chosen frame previews the one now in its place (the last frame, 5 s,
+        // after the other three); removing all stops.
+        t.GetFrameLine().SelectFrameAt(3);
+        t.SelectionChanged();
+        ASSERT_TRUE(page->HasComposition());
+        t.GetFrameLine().SelectFrameAt(1);
+        t.RunCommand(CTMFileWizard::kRemoveFile);
+        EXPECT_EQ(d.GetFrameLineObjects().size(), 3u);
+        ASSERT_TRUE(page->HasComposition()) << "the frame now selected plays";
+        EXPECT_EQ(d.GetPreviewedItem(), 1);
+        EXPECT_EQ(player->state, media::kPlayerPaused);
+        t.ask = [](UINT, const std::string&) { return true; };
+        t.RunCommand(CTMFileWizard::kRemoveAll);
+        EXPECT_FALSE(page->HasComposition());
     });
     CPreviewFileWizard::PlayerFactory() = nullptr;
     project::SetFileEmulatorFactory(nullptr);

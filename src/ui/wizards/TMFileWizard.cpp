@@ -697,8 +697,10 @@ void CTMFileWizard::RemoveSelected() {
         }
         changed = true;
     }
-    if (changed)
+    if (changed) {
         Rebuild();
+        FocusLastSelected();
+    }
 }
 
 void CTMFileWizard::RemoveAllFrames(bool confirm) {
@@ -721,6 +723,14 @@ void CTMFileWizard::RemoveAllFrames(bool confirm) {
             c->Remove(o);
     m_TotalLength = 0;
     Rebuild();
+    FocusLastSelected();
+}
+
+void CTMFileWizard::FocusLastSelected() {
+    // The rebuild ended the preview; the frame selected now plays (the owner previews the last
+    // selected frame, or stops with none).
+    if (m_NewStyle && onSelection)
+        onSelection();
 }
 
 bool CTMFileWizard::Confirm(UINT id) {
@@ -792,6 +802,7 @@ void CTMFileWizard::OnRemoveFrame() {
     // The frame now at the removed place (the one before when the last went).
     AfterFrameRemoval(std::min(index, int(line.m_Items.size()) - 1));
     Rebuild();
+    FocusLastSelected();
 }
 
 void CTMFileWizard::OnRemoveEffect() {
