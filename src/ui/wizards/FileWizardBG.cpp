@@ -13,6 +13,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ListHitTest.h"
 #include "platform/window/core/Theme.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
@@ -226,6 +227,24 @@ int ImportTemplateProjects(const std::vector<std::string>& paths, const std::str
     return copied;
 }
 
+WK_BEGIN_MESSAGE_MAP(CMyListCtrlHelperBG, wk::ListCtrl)
+WK_ON_WM_MOUSEMOVE()
+WK_ON_WM_MOUSELEAVE()
+WK_END_MESSAGE_MAP()
+
+void CMyListCtrlHelperBG::OnMouseMove(UINT, POINT pt) {
+    if (!m_bTracking)
+        m_bTracking = wk::TrackMouseEvent(GetSafeHwnd(), wk::TME_LEAVE) != FALSE;
+    if (onHover)
+        onHover(wk::ListItemAtPoint(GetSafeHwnd(), pt));
+}
+
+void CMyListCtrlHelperBG::OnMouseLeave() {
+    m_bTracking = false;
+    if (onHover)
+        onHover(-1);
+}
+
 WK_BEGIN_MESSAGE_MAP(CEMFileWizardBG, wk::Dialog)
 WK_ON_NOTIFY(wk::LVN_ITEMCHANGED, CFileWizardBG::kList, OnItemChanged)
 WK_ON_NOTIFY(wk::NM_CLICK, CFileWizardBG::kList, OnClick)
@@ -241,8 +260,9 @@ CEMFileWizardBG::CEMFileWizardBG(CFileWizardBG& dialog)
 
 BOOL CEMFileWizardBG::OnInitDialog() {
     wk::Dialog::OnInitDialog();
-    if (wk::ListCtrl* list = GetList())
-        list->SetView(wk::LV_VIEW_ICON);
+    m_List.SubclassDlgItem(CFileWizardBG::kList, this);
+    m_List.onHover = [this](int item) { m_Dialog.HighlightHovered(item); };
+    m_List.SetView(wk::LV_VIEW_ICON);
     SetResize(CFileWizardBG::kList, 0, 0, 1, 1);
     return TRUE;
 }
@@ -429,7 +449,7 @@ void CFileWizardBG::ShowCategory(int category) {
         for (const gfx::Image& picture : plain)
             m_Images.push_back(HighlightedThumbnail(picture));
         list->SetImageLists(m_Images, {});
-        m_nHighlighted = -1;
+        m_nHighlighted = m_nHovered = -1;
         for (int i = 0; i < count; ++i) {
             list->InsertItem(i, SceneCaption(p->GetScene(i)));
             list->SetItemImage(i, m_ImageOf[std::size_t(i)]);
@@ -450,7 +470,25 @@ void CFileWizardBG::HighlightSelected(int index) {
     };
     picture(m_nHighlighted, false);
     picture(index, true);
+    if (m_nHovered == index)
+        m_nHovered = -1;
     m_nHighlighted = index;
+}
+
+void CFileWizardBG::HighlightHovered(int index) {
+    wk::ListCtrl* list = GetList();
+    if (!list || index == m_nHovered)
+        return;
+    auto picture = [&](int item, bool highlighted) {
+        if (item < 0 || item >= int(m_ImageOf.size()) || m_ImageOf[std::size_t(item)] < 0 ||
+            item == m_nHighlighted)
+            return;
+        const int plain = m_ImageOf[std::size_t(item)];
+        list->SetItemImage(item, highlighted ? plain + int(m_Images.size()) / 2 : plain);
+    };
+    picture(m_nHovered, false);
+    picture(index, true);
+    m_nHovered = index;
 }
 
 void CFileWizardBG::SelectTemplate(int index) {

@@ -50,6 +50,20 @@ class CFileWizardBG;
 constexpr UINT IDD_EFFECTS_FILE_WIZARD_BG = 247;
 constexpr UINT IDD_EM_FILE_WIZARD_BG = 249;
 
+// The templates list: tells the row under the mouse as it moves (-1 when it leaves).
+class CMyListCtrlHelperBG : public wk::ListCtrl {
+public:
+    std::function<void(int item)> onHover;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnMouseMove(UINT flags, POINT pt);
+    void OnMouseLeave();
+
+private:
+    bool m_bTracking = false;
+};
+
 // The list of the current category's templates (a child of the splitter); its notifications go to
 // the dialog.
 class CEMFileWizardBG : public wk::Dialog {
@@ -69,6 +83,7 @@ protected:
 
 private:
     CFileWizardBG& m_Dialog;
+    CMyListCtrlHelperBG m_List;
 };
 
 // The child over the dialog's room: the preview above the list, divided by a splitter bar.
@@ -117,6 +132,9 @@ public:
     wk::ListCtrl* GetList() { return m_Effects.GetListPage().GetList(); }
     // The item drawn with its highlighted thumbnail as the selection (-1 none).
     int GetHighlighted() const { return m_nHighlighted; }
+    // The item under the mouse, drawn highlighted unless it is the selection (-1 none).
+    int GetHovered() const { return m_nHovered; }
+    void HighlightHovered(int index);
 
     // An item became selected or was clicked (-1: none), or was double-clicked (from the list
     // page).
@@ -149,6 +167,7 @@ private:
     std::vector<gfx::Image> m_Images;
     std::vector<int> m_ImageOf;
     int m_nHighlighted = -1;
+    int m_nHovered = -1;
 };
 
 // Runs the dialog modally; true after "Apply settings".

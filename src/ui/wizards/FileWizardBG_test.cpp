@@ -122,8 +122,35 @@ TEST_F(TemplatesDialogTest, TheListShowsThumbnailsAndHighlightsTheSelectedOne) {
         EXPECT_EQ(list->GetItemImage(0), 0);
         EXPECT_EQ(list->GetItemImage(1), 4) << "the selected template: its highlighted look";
         EXPECT_EQ(list->GetItemImage(2), 2);
+        // The mouse over an item highlights it; over the selection nothing changes; leaving
+        // restores the plain look.
+        RECT client{};
+        list->GetClientRect(&client);
+        ASSERT_GE(client.right, 2 * (100 + 16));
+        auto move = [&](int x, int y) {
+            list->SendMessage(wk::WM_MOUSEMOVE, 0, wk::MAKELPARAM(x, y));
+        };
+        move(10, 10);
+        EXPECT_EQ(w.GetHovered(), 0);
+        EXPECT_EQ(list->GetItemImage(0), 3);
+        move(116 + 10, 10);
+        EXPECT_EQ(w.GetHovered(), 1);
+        EXPECT_EQ(list->GetItemImage(0), 0);
+        EXPECT_EQ(list->GetItemImage(1), 4);
+        move(10, 98 + 10); // the second row of cells
+        EXPECT_EQ(list->GetItemImage(1), 4) << "still the selection";
+        EXPECT_EQ(list->GetItemImage(2), 5);
+        list->SendMessage(wk::WM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(w.GetHovered(), -1);
+        EXPECT_EQ(list->GetItemImage(2), 2);
+        move(10, 10);
+        wk::user::Select(list->GetSafeHwnd(), 0);
+        EXPECT_EQ(w.GetHovered(), -1) << "selected under the mouse";
+        EXPECT_EQ(list->GetItemImage(0), 3);
+        EXPECT_EQ(list->GetItemImage(1), 1);
         wk::user::Select(list->GetSafeHwnd(), 2);
         EXPECT_EQ(w.GetTemplate(), 2);
+        EXPECT_EQ(list->GetItemImage(0), 0);
         EXPECT_EQ(list->GetItemImage(1), 1) << "plain again";
         EXPECT_EQ(list->GetItemImage(2), 5);
         // A click beside the items keeps the selection.

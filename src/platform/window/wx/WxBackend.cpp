@@ -946,6 +946,14 @@ WxPeer::WxPeer(HWND handle, WindowData* d) : h(handle), kind(KindOf(d)) {
 }
 
 bool WxPeer::ItemAtPoint(POINT pt, std::uintptr_t* item, UINT* flags) {
+    // A list control: its row plus one (0: none).
+    if (auto* list = kind == Kind::ListView ? dynamic_cast<wxListCtrl*>(win) : nullptr) {
+        int where = 0;
+        const long row = list->HitTest(wxPoint(pt.x, pt.y), where);
+        *item = row >= 0 && (where & wxLIST_HITTEST_ONITEM) ? std::uintptr_t(row + 1) : 0;
+        *flags = 0;
+        return true;
+    }
     auto* tree = kind == Kind::Tree ? dynamic_cast<wxTreeCtrl*>(win) : nullptr;
     if (!tree)
         return false;
@@ -1549,6 +1557,23 @@ void WxPeer::BindControl() {
                   [self](wxListEvent& e) { user::Activate(self, int(e.GetIndex())); });
         win->Bind(wxEVT_LIST_COL_CLICK,
                   [self](wxListEvent& e) { user::ColumnClick(self, e.GetColumn()); });
+        // The rows lie in a window of their own: its mouse moves reach the list (in the list's
+        // client coordinates), and leaving it ends a tracked hover.
+        for (wxWindow* rows : win->GetChildren()) {
+            rows->Bind(wxEVT_MOTION, [self, rows, list = win](wxMouseEvent& e) {
+                e.Skip();
+                const wxPoint p = list->ScreenToClient(rows->ClientToScreen(e.GetPosition()));
+                POINT screen{p.x, p.y};
+                ClientToScreen(self, &screen);
+                App::Get()->m_CursorPos = screen;
+                App::Get()->MouseMovedOver(self);
+                PostMessage(self, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+            });
+            rows->Bind(wxEVT_LEAVE_WINDOW, [](wxMouseEvent& e) {
+                App::Get()->MouseMovedOver(0);
+                e.Skip();
+            });
+        }
         break;
     }
     case Kind::Hyperlink:
