@@ -1567,7 +1567,10 @@ void WxPeer::BindControl() {
                 ClientToScreen(self, &screen);
                 App::Get()->m_CursorPos = screen;
                 App::Get()->MouseMovedOver(self);
-                PostMessage(self, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+                const WPARAM keys =
+                    (e.LeftIsDown() ? MK_LBUTTON : 0) | (e.RightIsDown() ? MK_RBUTTON : 0) |
+                    (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0);
+                PostMessage(self, WM_MOUSEMOVE, keys, MAKELPARAM(p.x, p.y));
             });
             rows->Bind(wxEVT_LEAVE_WINDOW, [](wxMouseEvent& e) {
                 App::Get()->MouseMovedOver(0);
