@@ -248,6 +248,14 @@ TEST_F(WizardOracle, TheChosenFramePlaysInThePreviewPage) {
         ASSERT_TRUE(page->HasComposition()) << "the frame now selected plays";
         EXPECT_EQ(d.GetPreviewedItem(), 1);
         EXPECT_EQ(player->state, media::kPlayerPaused);
+        // Rotating the frame the preview shows plays it again (the rebuild stopped it); a
+        // stopped preview stays stopped.
+        t.RunCommand(CTMFileWizard::kRotateRight);
+        EXPECT_TRUE(page->HasComposition());
+        EXPECT_EQ(d.GetPreviewedItem(), 1);
+        page->StopPreview();
+        t.RunCommand(CTMFileWizard::kRotateRight);
+        EXPECT_FALSE(page->HasComposition()) << "not shown before the edit";
         t.ask = [](UINT, const std::string&) { return true; };
         t.RunCommand(CTMFileWizard::kRemoveAll);
         EXPECT_FALSE(page->HasComposition());

@@ -499,6 +499,23 @@ void CTMFileWizard::RunCommand(UINT id) {
     if (!IsCommandEnabled(id))
         return;
     CFrameLine& line = m_FrameLine;
+    // An edit of the frame the preview shows on its own plays it again afterwards.
+    bool replay = false;
+    switch (id) {
+    case kApplyDuration:
+    case kRotateRight:
+    case kRotateLeft:
+    case kBackground:
+    case kAutomaticColor:
+    case kOpacity:
+    case kCrop:
+    case kProperties:
+    case kCutting:
+        replay = m_NewStyle && m_Owner && m_Owner->IsPreviewingFrame(Focused());
+        break;
+    default:
+        break;
+    }
     switch (id) {
     case kAddFiles:
     case kInsertFiles: {
@@ -616,6 +633,8 @@ void CTMFileWizard::RunCommand(UINT id) {
     default:
         break;
     }
+    if (replay && onSelection)
+        onSelection();
     if (line.IsWindow())
         line.Invalidate();
     UpdateCommands();
