@@ -498,11 +498,16 @@ void CFileWizardNew::CreatePages() {
     if (m_Preview->Create(IDD_PREVIEW_FILE_WIZARD, this)) {
         TakePlace(*this, kPreviewPlaceholder, *m_Preview);
         m_Preview->ShowWindow(wk::SW_SHOW);
-        m_Preview->GetDlgItem(CPreviewFileWizard::kPlayAll)->EnableWindow(TRUE);
     } else {
         m_Preview.reset();
     }
-    m_Timeline->onSelection = [this] { StartPreview(); };
+    // Play-all is there while the strip has a chosen frame.
+    m_Timeline->onSelection = [this] {
+        if (m_Preview && m_Preview->GetSafeHwnd())
+            dlg::Enable(*m_Preview, CPreviewFileWizard::kPlayAll,
+                        m_Timeline->GetFrameLine().GetLastSelectedFrame() != nullptr);
+        StartPreview();
+    };
 }
 
 std::vector<WizardTransition>

@@ -220,8 +220,10 @@ TEST_F(WizardOracle, TheChosenFramePlaysInThePreviewPage) {
         CTMFileWizard& t = *d.GetTimelineWizard();
         t.AddFiles({pictures[0], pictures[1], pictures[2]}, nullptr, true);
         EXPECT_FALSE(page->HasComposition());
+        EXPECT_FALSE(page->GetDlgItem(CPreviewFileWizard::kPlayAll)->IsWindowEnabled());
         t.GetFrameLine().SelectFrameAt(1);
         t.SelectionChanged();
+        EXPECT_TRUE(page->GetDlgItem(CPreviewFileWizard::kPlayAll)->IsWindowEnabled());
         ASSERT_TRUE(page->HasComposition());
         EXPECT_DOUBLE_EQ(page->GetDuration(), 5000) << "the frame's own 5 s";
         EXPECT_EQ(page->GetCuts().size(), 2u) << "before and after the frame";
@@ -259,6 +261,8 @@ TEST_F(WizardOracle, TheChosenFramePlaysInThePreviewPage) {
         t.ask = [](UINT, const std::string&) { return true; };
         t.RunCommand(CTMFileWizard::kRemoveAll);
         EXPECT_FALSE(page->HasComposition());
+        EXPECT_FALSE(page->GetDlgItem(CPreviewFileWizard::kPlayAll)->IsWindowEnabled())
+            << "play-all needs a chosen frame";
     });
     CPreviewFileWizard::PlayerFactory() = nullptr;
     project::SetFileEmulatorFactory(nullptr);
