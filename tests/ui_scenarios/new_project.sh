@@ -98,7 +98,7 @@ UI=$(drive dump ui)
 VIDEO=$(echo "$UI" | jq -c '[.. | objects | select(.class? == "CPreviewFileWizardVideo")][0].rect')
 check "the preview's video window is listed ($VIDEO)" test -n "$VIDEO" -a "$VIDEO" != null
 read -r VL VT VR VB < <(echo "$VIDEO" | jq -r 'map(tostring) | join(" ")')
-LIST=$(echo "$UI" | jq -c '[.. | objects | select(.ctrl? == 1266 and .class? == "ListBox")][0].rect')
+LIST=$(echo "$UI" | jq -c '[.. | objects | select(.ctrl? == 1266 and .class? == "SysListView32")][0].rect')
 check "the list lies below the preview ($LIST)" test "$(echo "$LIST" | jq '.[1]')" -ge "$VB"
 check_eq "a splitter holds them" 1 "$(echo "$UI" | jq '[.. | objects | select(.ctrl? == 2258 and .class? == "Static")] | length')"
 VW=$((VR - VL)) VH=$((VB - VT))
@@ -124,6 +124,11 @@ check_eq "no blue in the upper quarter" 0 "$(convert "$WORK/templates_preview.pn
     -alpha off -fuzz 15% -fill black +opaque '#0000ff' -fill white -opaque '#0000ff' -colorspace gray \
     -format '%[fx:round(mean*w*h)]' info:)"
 cp "$WORK/screen.png" "$WORK/templates_dialog.png"
+# The list shows the template's green thumbnail in its highlighted look (the selection).
+read -r LL LT LR LB < <(echo "$LIST" | jq -r 'map(tostring) | join(" ")')
+crop "$WORK/templates_list.png" "$LL" "$LT" $((LR - LL)) $((LB - LT))
+GREEN=$(near "$WORK/templates_list.png" '#20c040' 20%)
+check "the list shows the template's thumbnail ($GREEN px)" above "$GREEN" 2500
 check_eq "the time text reads from the start" "00:00/00:10" "$(echo "$UI" | jq -r '[.. | objects | select(.ctrl? == 1018 and (.text? // "" | test("/00:10")))][0].text')"
 # Play: the template's red rectangle (its frames 25 to 50) comes into the picture.
 PLAYID=$(echo "$UI" | jq -r '[.. | objects | select(.children?) | select([.children[]? | .class?] | index("CPreviewFileWizardVideo")) | .children[] | select(.ctrl? == 2255)][0].id')

@@ -42,6 +42,7 @@
 #include "base/processingmode/ProcessingMode.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "model/project/Project.h"
@@ -177,8 +178,9 @@ ProjectRef MakeShapesProject() {
 
 // A background template project: 1920 x 1080 at 25 fps, one scene "Sunrise" of 10 s holding a
 // red rectangle (192, 108)-(960, 540) from frame 25 to 50 and a blue ellipse over the frame's
-// lower half for the whole scene.
-ProjectRef MakeBackgroundTemplateProject() {
+// lower half for the whole scene; its thumbnail is a green picture ("sunrise.png" beside the
+// project).
+ProjectRef MakeBackgroundTemplateProject(const std::string& folder) {
     ProjectRef project = CProject::CreateNew(nullptr, false);
     project->SetResolution(1920, 1080);
     project->SetFrameRate(25);
@@ -199,6 +201,20 @@ ProjectRef MakeBackgroundTemplateProject() {
     NoPen(*ellipse);
     Place(scene, ellipse, 0, 540, 1920, 1080);
     ellipse->SetStartAndDuration(0, 250, false);
+    const std::string thumbnail = (std::filesystem::path(folder) / "sunrise.png").string();
+    std::vector<std::uint8_t> green(std::size_t(200) * 140 * 4), png;
+    for (std::size_t i = 0; i < green.size(); i += 4) {
+        green[i] = 0x40, green[i + 1] = 0xC0, green[i + 2] = 0x20, green[i + 3] = 0xFF;
+    }
+    CResourceLibrary* library =
+        project->GetLibrary() ? project->GetLibrary()->GetResourceStore() : nullptr;
+    if (!library || !imgkit::EncodePng(green.data(), 200, 140, 200 * 4, png) ||
+        !qctools::WriteToolOutput("qcscene", thumbnail, png))
+        return {};
+    ResourceObjectRef picture = library->GetOrAddImage(thumbnail);
+    if (!picture)
+        return {};
+    scene.SetTemplateImages(picture->GetObjectID(), -1);
     return project;
 }
 
@@ -267,7 +283,7 @@ int MakeFixture(const Args& args) {
     std::error_code ec;
     std::filesystem::create_directories(args[1], ec);
     ProjectRef project = args[0] == "shapes"              ? MakeShapesProject()
-                         : args[0] == "bg-template"       ? MakeBackgroundTemplateProject()
+                         : args[0] == "bg-template"       ? MakeBackgroundTemplateProject(args[1])
                          : args[0] == "transition"        ? MakeTransitionTemplateProject()
                          : args[0] == "polyline"          ? MakePolylineProject()
                          : args[0] == "polyline-variable" ? MakePolylineVariableProject()

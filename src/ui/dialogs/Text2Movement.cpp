@@ -99,6 +99,7 @@ WK_ON_WM_SIZE()
 WK_ON_MESSAGE(wk::WM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
 WK_ON_MESSAGE(CText2Movement::kMsgFocusPage, OnFocusPage)
 WK_ON_MESSAGE(wk::WM_ACTIVATE, OnActivateWindow)
+WK_ON_MESSAGE(wk::WM_KICKIDLE, OnKickIdle)
 WK_END_MESSAGE_MAP()
 
 CText2Movement::CText2Movement(wk::Wnd* parent) : wk::Dialog(IDD_TEXT_TO_MOVEMENT, parent) {
@@ -106,6 +107,12 @@ CText2Movement::CText2Movement(wk::Wnd* parent) : wk::Dialog(IDD_TEXT_TO_MOVEMEN
 }
 
 CText2Movement::~CText2Movement() = default;
+
+LRESULT CText2Movement::OnKickIdle(WPARAM, LPARAM) {
+    if (m_pTemplates && m_pTemplates->GetSafeHwnd() && !m_pTemplates->IsSyncStopped())
+        m_pTemplates->UpdateSyncButton(true);
+    return 0;
+}
 
 std::string CText2Movement::PlacementKey(int kind) {
     return "CText2MovementDlg_" + std::to_string(kind) + std::to_string(LanguageId());

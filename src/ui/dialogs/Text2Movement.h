@@ -101,6 +101,8 @@ protected:
     LRESULT OnActivateWindow(WPARAM state, LPARAM);
     bool HoldsFocus() const;
     wk::HWND m_hLastFocus = 0;
+    // Idle time: while the templates pane's synchronisation runs, its indicator is refreshed.
+    LRESULT OnKickIdle(WPARAM, LPARAM);
 
 private:
     std::int64_t DefaultDuration() const;

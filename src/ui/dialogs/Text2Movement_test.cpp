@@ -27,6 +27,7 @@
 #include "settings/appsettings/TemplateAction.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/sourceviewer/SourceViewer.h"
+#include "ui/templates/TemplatesPane.h"
 
 namespace qc::ui {
 namespace {
@@ -864,6 +865,31 @@ TEST_F(Text2MovementDialog, DraggedTemplatesMarkTheBoxesTheyDoNotFit) {
               d.OnTemplateAction(&other, settings::kTemplateActionDragStart, {});
               EXPECT_FALSE(page.IsUnfit(2256)) << "another pane's drag";
           });
+}
+
+// While the templates pane synchronises, the window's idle time moves its indicator on; once the
+// run has ended, idle time leaves it alone.
+TEST_F(Text2MovementDialog, IdleTimeRefreshesTheTemplatesSyncIndicator) {
+    CTemplatesPane::SetSyncStarter([](CTemplatesPane&, bool) {});
+    Probe(0, 3000, R"({"TextConvertSplitMode":1})", [&](ProbeText2Movement& d) {
+        CTemplatesPane* pane = d.GetTemplatesPane();
+        ASSERT_NE(pane, nullptr);
+        std::int64_t now = 0;
+        pane->m_Now = [&] { return now; };
+        d.SendMessage(wk::WM_KICKIDLE, 0, 0);
+        EXPECT_EQ(pane->GetSyncFrame(), -1) << "no run: nothing";
+        pane->QueueDownload("fade"); // a preset's template: the worker starts
+        EXPECT_EQ(pane->GetSyncFrame(), 1);
+        now += 200'000'000;
+        d.SendMessage(wk::WM_KICKIDLE, 0, 0);
+        EXPECT_EQ(pane->GetSyncFrame(), 2) << "the next frame without the timer";
+        pane->SetSyncStopped();
+        now += 200'000'000;
+        d.SendMessage(wk::WM_KICKIDLE, 0, 0);
+        EXPECT_EQ(pane->GetSyncFrame(), 2) << "the run's end is the timer's to show";
+        pane->m_Now = nullptr;
+    });
+    CTemplatesPane::SetSyncStarter(nullptr);
 }
 
 } // namespace

@@ -425,7 +425,13 @@ ISourceTemplates* CFileWizardNew::GetTemplateSource() {
     return m_PaneTemplates.get();
 }
 
+bool CFileWizardNew::IsPreviewingFrame(const CBaseObject* frame) const {
+    return frame && m_pPreviewFrame == frame && m_Preview && m_Preview->GetSafeHwnd() &&
+           m_Preview->HasComposition() && !m_Preview->IsTransitionMode();
+}
+
 void CFileWizardNew::StartPreview() {
+    m_pPreviewFrame = nullptr;
     if (!m_Preview || !m_Preview->GetSafeHwnd() || !m_Timeline)
         return;
     project::CProject* project = CFileWizard::GetWizardProject();
@@ -459,6 +465,7 @@ void CFileWizardNew::StartPreview() {
     const Item& last = items.back();
     m_Preview->PlayScene(project, scene, it.start, it.duration, false, false,
                          last.start + last.duration);
+    m_pPreviewFrame = frames[std::size_t(frame)];
 }
 
 void CFileWizardNew::OnTemplateChosen() {
@@ -491,11 +498,16 @@ void CFileWizardNew::CreatePages() {
     if (m_Preview->Create(IDD_PREVIEW_FILE_WIZARD, this)) {
         TakePlace(*this, kPreviewPlaceholder, *m_Preview);
         m_Preview->ShowWindow(wk::SW_SHOW);
-        m_Preview->GetDlgItem(CPreviewFileWizard::kPlayAll)->EnableWindow(TRUE);
     } else {
         m_Preview.reset();
     }
-    m_Timeline->onSelection = [this] { StartPreview(); };
+    // Play-all is there while the strip has a chosen frame.
+    m_Timeline->onSelection = [this] {
+        if (m_Preview && m_Preview->GetSafeHwnd())
+            dlg::Enable(*m_Preview, CPreviewFileWizard::kPlayAll,
+                        m_Timeline->GetFrameLine().GetLastSelectedFrame() != nullptr);
+        StartPreview();
+    };
 }
 
 std::vector<WizardTransition>

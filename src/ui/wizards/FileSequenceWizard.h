@@ -65,6 +65,12 @@ public:
     bool GetDownloadIfNeeded() const;
     // The transition templates being dragged from the templates pane (none: no such drag).
     virtual std::vector<WizardTransition> GetDraggedTemplates() const { return {}; }
+    // Whether the preview shows this frame on its own (not a transition); an edit of it plays it
+    // again afterwards.
+    virtual bool IsPreviewingFrame(const CBaseObject* frame) const {
+        (void)frame;
+        return false;
+    }
     std::function<bool(const std::vector<WizardTransition>& missing)> fetchTemplates;
     // Closes with the result asked for while files were being added (nothing when none was).
     void RunDeferredClose();
@@ -112,6 +118,7 @@ public:
     int GetTailId() const { return m_Rebuild.tailId; }
     CTemplatesPane* GetTemplatesPane() const { return m_Pane.get(); }
     std::vector<WizardTransition> GetDraggedTemplates() const override;
+    bool IsPreviewingFrame(const CBaseObject* frame) const override;
     bool LastRebuildMismatched() const { return m_Rebuild.mismatch; }
     // The preview page above the strip (its owner is the wizard).
     CPreviewFileWizard* GetPreview() const { return m_Preview.get(); }
@@ -140,6 +147,8 @@ private:
     std::vector<WizardTransition> m_Offered;
     std::unique_ptr<CTemplatesPane> m_Pane;
     std::unique_ptr<CPreviewFileWizard> m_Preview;
+    // The frame last played on its own (null: a transition or nothing).
+    const CBaseObject* m_pPreviewFrame = nullptr;
     class CPaneTemplates;
     std::unique_ptr<CPaneTemplates> m_PaneTemplates;
     void OnTemplateChosen();

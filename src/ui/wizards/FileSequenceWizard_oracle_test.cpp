@@ -220,8 +220,10 @@ TEST_F(WizardOracle, TheChosenFramePlaysInThePreviewPage) {
         CTMFileWizard& t = *d.GetTimelineWizard();
         t.AddFiles({pictures[0], pictures[1], pictures[2]}, nullptr, true);
         EXPECT_FALSE(page->HasComposition());
+        EXPECT_FALSE(page->GetDlgItem(CPreviewFileWizard::kPlayAll)->IsWindowEnabled());
         t.GetFrameLine().SelectFrameAt(1);
         t.SelectionChanged();
+        EXPECT_TRUE(page->GetDlgItem(CPreviewFileWizard::kPlayAll)->IsWindowEnabled());
         ASSERT_TRUE(page->HasComposition());
         EXPECT_DOUBLE_EQ(page->GetDuration(), 5000) << "the frame's own 5 s";
         EXPECT_EQ(page->GetCuts().size(), 2u) << "before and after the frame";
@@ -237,6 +239,30 @@ TEST_F(WizardOracle, TheChosenFramePlaysInThePreviewPage) {
         // A rebuild ends the preview.
         t.AddFiles({pictures[0]}, nullptr, true);
         EXPECT_FALSE(page->HasComposition());
+        // Removing the chosen frame previews the one now in its place (the last frame, 5 s,
+        // after the other three); removing all stops.
+        t.GetFrameLine().SelectFrameAt(3);
+        t.SelectionChanged();
+        ASSERT_TRUE(page->HasComposition());
+        t.GetFrameLine().SelectFrameAt(1);
+        t.RunCommand(CTMFileWizard::kRemoveFile);
+        EXPECT_EQ(d.GetFrameLineObjects().size(), 3u);
+        ASSERT_TRUE(page->HasComposition()) << "the frame now selected plays";
+        EXPECT_EQ(d.GetPreviewedItem(), 1);
+        EXPECT_EQ(player->state, media::kPlayerPaused);
+        // Rotating the frame the preview shows plays it again (the rebuild stopped it); a
+        // stopped preview stays stopped.
+        t.RunCommand(CTMFileWizard::kRotateRight);
+        EXPECT_TRUE(page->HasComposition());
+        EXPECT_EQ(d.GetPreviewedItem(), 1);
+        page->StopPreview();
+        t.RunCommand(CTMFileWizard::kRotateRight);
+        EXPECT_FALSE(page->HasComposition()) << "not shown before the edit";
+        t.ask = [](UINT, const std::string&) { return true; };
+        t.RunCommand(CTMFileWizard::kRemoveAll);
+        EXPECT_FALSE(page->HasComposition());
+        EXPECT_FALSE(page->GetDlgItem(CPreviewFileWizard::kPlayAll)->IsWindowEnabled())
+            << "play-all needs a chosen frame";
     });
     CPreviewFileWizard::PlayerFactory() = nullptr;
     project::SetFileEmulatorFactory(nullptr);

@@ -1,6 +1,7 @@
 #include "ui/wizards/FileWizardBG.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -8,9 +9,12 @@
 #include "base/messages/Message.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
+#include "pixel/image/BufferedImage.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ListHitTest.h"
+#include "platform/window/core/Theme.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
@@ -25,22 +29,22 @@ wk::DialogTemplate MakeTemplate() {
     using namespace dlg;
     wk::DialogTemplate t;
     t.caption = "Templates";
-    t.size = SIZE{360, 220};
+    t.size = SIZE{360, 250};
     t.items = {
-        Item(CFileWizardBG::kTree, wk::kTreeViewClass, RECT{7, 7, 120, 190},
+        Item(CFileWizardBG::kTree, wk::kTreeViewClass, RECT{7, 7, 120, 220},
              wk::WS_BORDER | wk::WS_TABSTOP),
-        Item(CFileWizardBG::kPreview, wk::kStaticClass, RECT{127, 7, 353, 190}),
-        Item(CFileWizardBG::kSeparator, wk::kStaticClass, RECT{7, 194, 353, 195}, wk::WS_BORDER),
-        Button(CFileWizardBG::kImport, "Import templates...", RECT{7, 199, 100, 213}),
-        Button(wk::IDOK, "Apply settings", RECT{228, 199, 298, 213}, wk::BS_DEFPUSHBUTTON),
-        Button(wk::IDCANCEL, "Cancel", RECT{303, 199, 353, 213}),
+        Item(CFileWizardBG::kPreview, wk::kStaticClass, RECT{127, 7, 353, 220}),
+        Item(CFileWizardBG::kSeparator, wk::kStaticClass, RECT{7, 224, 353, 225}, wk::WS_BORDER),
+        Button(CFileWizardBG::kImport, "Import templates...", RECT{7, 229, 100, 243}),
+        Button(wk::IDOK, "Apply settings", RECT{228, 229, 298, 243}, wk::BS_DEFPUSHBUTTON),
+        Button(wk::IDCANCEL, "Cancel", RECT{303, 229, 353, 243}),
     };
     return t;
 }
 
 wk::DialogTemplate EffectsTemplate() {
     wk::DialogTemplate t;
-    t.size = SIZE{226, 183};
+    t.size = SIZE{226, 213};
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
     return t;
 }
@@ -51,8 +55,8 @@ wk::DialogTemplate ListTemplate() {
     t.size = SIZE{226, 60};
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
     t.items = {
-        Item(CFileWizardBG::kList, wk::kListBoxClass, RECT{0, 0, 226, 60},
-             wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP),
+        Item(CFileWizardBG::kList, wk::kListViewClass, RECT{0, 0, 226, 60},
+             wk::LVS_SINGLESEL | wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP),
     };
     return t;
 }
@@ -74,6 +78,58 @@ std::string Lower(std::string s) {
     return s;
 }
 } // namespace
+
+std::function<gfx::Image(project::CProject*, int)>& TemplateThumbnailSource() {
+    static std::function<gfx::Image(project::CProject*, int)> source;
+    return source;
+}
+
+gfx::Image TemplateThumbnail(project::CProject* category, int scene) {
+    constexpr int kWidth = 100, kHeight = 70;
+    gfx::Image out;
+    if (TemplateThumbnailSource()) {
+        out = TemplateThumbnailSource()(category, scene);
+    } else if (settings::CAppSettings* app = settings::GetAppSettingsPointer()) {
+        pixel::CBufferedImage* picture = app->GetTemplatePreview(category, scene, false);
+        if (picture && picture->Width() > 0 && picture->Height() > 0 && picture->GetBits() &&
+            out.Create(picture->Width(), picture->Height()))
+            for (int y = 0; y < picture->Height(); ++y)
+                std::memcpy(out.Row(y), picture->GetBits() + std::ptrdiff_t(y) * picture->Stride(),
+                            std::size_t(picture->Width()) * 4);
+    }
+    if (out.IsNull() || (out.Width() == kWidth && out.Height() == kHeight))
+        return out;
+    // Every picture of one image list has the list's size.
+    gfx::Image scaled(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            scaled.SetPixel(x, y,
+                            out.GetPixel(x * out.Width() / kWidth, y * out.Height() / kHeight));
+    return scaled;
+}
+
+gfx::Image HighlightedThumbnail(const gfx::Image& plain) {
+    gfx::Image out = plain;
+    if (out.IsNull())
+        return out;
+    const COLORREF c = wk::Theme::Get().GetColor(wk::ThemeColor::Highlight);
+    const std::uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    const int w = out.Width(), h = out.Height(), frame = std::max(1, std::min(w, h) / 20);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = out.GetPixel(x, y);
+            if (x < frame || y < frame || x >= w - frame || y >= h - frame) {
+                out.SetPixel(x, y, 0xFF000000u | r << 16 | g << 8 | b);
+                continue;
+            }
+            // A quarter of the highlight colour over the picture.
+            auto mix = [](std::uint32_t v, std::uint32_t to) { return (3 * v + to) / 4; };
+            out.SetPixel(x, y,
+                         (p & 0xFF000000u) | mix(p >> 16 & 0xFF, r) << 16 |
+                             mix(p >> 8 & 0xFF, g) << 8 | mix(p & 0xFF, b));
+        }
+    return out;
+}
 
 std::string& UserProjectTemplatesFolder() {
     static std::string folder;
@@ -171,9 +227,30 @@ int ImportTemplateProjects(const std::vector<std::string>& paths, const std::str
     return copied;
 }
 
+WK_BEGIN_MESSAGE_MAP(CMyListCtrlHelperBG, wk::ListCtrl)
+WK_ON_WM_MOUSEMOVE()
+WK_ON_WM_MOUSELEAVE()
+WK_END_MESSAGE_MAP()
+
+void CMyListCtrlHelperBG::OnMouseMove(UINT, POINT pt) {
+    if (!m_bTracking)
+        m_bTracking = wk::TrackMouseEvent(GetSafeHwnd(), wk::TME_LEAVE) != FALSE;
+    if (onHover)
+        onHover(wk::ListItemAtPoint(GetSafeHwnd(), pt));
+}
+
+void CMyListCtrlHelperBG::OnMouseLeave() {
+    m_bTracking = false;
+    if (onHover)
+        onHover(-1);
+}
+
 WK_BEGIN_MESSAGE_MAP(CEMFileWizardBG, wk::Dialog)
-WK_ON_LBN_SELCHANGE(CFileWizardBG::kList, OnSelChange)
-WK_ON_CONTROL(wk::LBN_DBLCLK, CFileWizardBG::kList, OnDoubleClick)
+WK_ON_NOTIFY(wk::LVN_ITEMCHANGED, CFileWizardBG::kList, OnItemChanged)
+WK_ON_NOTIFY(wk::NM_CLICK, CFileWizardBG::kList, OnClick)
+WK_ON_NOTIFY(wk::NM_RCLICK, CFileWizardBG::kList, OnClick)
+WK_ON_NOTIFY(wk::NM_DBLCLK, CFileWizardBG::kList, OnDoubleClick)
+WK_ON_NOTIFY(wk::NM_RDBLCLK, CFileWizardBG::kList, OnDoubleClick)
 WK_END_MESSAGE_MAP()
 
 CEMFileWizardBG::CEMFileWizardBG(CFileWizardBG& dialog)
@@ -183,26 +260,41 @@ CEMFileWizardBG::CEMFileWizardBG(CFileWizardBG& dialog)
 
 BOOL CEMFileWizardBG::OnInitDialog() {
     wk::Dialog::OnInitDialog();
+    m_List.SubclassDlgItem(CFileWizardBG::kList, this);
+    m_List.onHover = [this](int item) { m_Dialog.HighlightHovered(item); };
+    m_List.SetView(wk::LV_VIEW_ICON);
     SetResize(CFileWizardBG::kList, 0, 0, 1, 1);
     return TRUE;
 }
 
-wk::ListBox* CEMFileWizardBG::GetList() {
-    return GetSafeHwnd() ? static_cast<wk::ListBox*>(GetDlgItem(CFileWizardBG::kList)) : nullptr;
+wk::ListCtrl* CEMFileWizardBG::GetList() {
+    return GetSafeHwnd() ? static_cast<wk::ListCtrl*>(GetDlgItem(CFileWizardBG::kList)) : nullptr;
 }
 
-void CEMFileWizardBG::OnSelChange() {
-    m_Dialog.OnListChanged();
-    if (wk::ListBox* list = GetList())
-        list->SetFocus();
+void CEMFileWizardBG::OnItemChanged(wk::NMHDR* nm, LRESULT* result) {
+    *result = 0;
+    const auto* lv = reinterpret_cast<wk::NMLISTVIEW*>(nm);
+    // Only an item that became selected.
+    if (!(lv->uChanged & wk::LVIF_STATE) || !(lv->uNewState & wk::LVIS_SELECTED) ||
+        (lv->uOldState & wk::LVIS_SELECTED))
+        return;
+    m_Dialog.OnListChanged(lv->iItem);
+    SetFocus();
+}
+
+void CEMFileWizardBG::OnClick(wk::NMHDR* nm, LRESULT* result) {
+    *result = 0;
+    m_Dialog.OnListChanged(reinterpret_cast<wk::NMLISTVIEW*>(nm)->iItem);
+    SetFocus();
 }
 
 void CEMFileWizardBG::OnCancel() {
     m_Dialog.OnCancel();
 }
 
-void CEMFileWizardBG::OnDoubleClick() {
-    m_Dialog.OnListDoubleClick();
+void CEMFileWizardBG::OnDoubleClick(wk::NMHDR* nm, LRESULT* result) {
+    *result = 0;
+    m_Dialog.OnListDoubleClick(reinterpret_cast<wk::NMLISTVIEW*>(nm)->iItem);
 }
 
 CEffectsFileWizardBG::CEffectsFileWizardBG(CFileWizardBG& dialog)
@@ -220,11 +312,12 @@ BOOL CEffectsFileWizardBG::OnInitDialog() {
     m_List.Create(IDD_EM_FILE_WIZARD_BG, this);
     RECT c{};
     GetClientRect(&c);
-    // The preview above, the list below: the splitter fills the child, the list keeps 80 pixels.
+    // The preview above, the list below: the splitter fills the child, the list keeps room for one
+    // row of thumbnails with their captions.
     m_Splitter.Create(CSSplitter::kHorizontal | wk::WS_CHILD | wk::WS_VISIBLE, this,
                       preview ? static_cast<wk::Wnd*>(&m_Preview) : nullptr, &m_List, kSplitter, c,
                       4, 4);
-    m_Splitter.SetSplitPosition(std::max(Px(4), int(c.bottom) - Px(80)));
+    m_Splitter.SetSplitPosition(std::max(Px(4), int(c.bottom) - Px(140)));
     if (preview)
         m_Preview.ShowWindow(wk::SW_SHOW);
     m_List.ShowWindow(wk::SW_SHOW);
@@ -318,8 +411,8 @@ void CFileWizardBG::FillTree() {
 }
 
 int CFileWizardBG::GetTemplate() const {
-    const wk::ListBox* list = const_cast<CFileWizardBG*>(this)->GetList();
-    return list ? list->GetCurSel() : -1;
+    const wk::ListCtrl* list = const_cast<CFileWizardBG*>(this)->GetList();
+    return list ? list->GetNextSelected() : -1;
 }
 
 void CFileWizardBG::ShowCategory(int category) {
@@ -335,18 +428,72 @@ void CFileWizardBG::ShowCategory(int category) {
         dlg::Busy busy(m_bFilling);
         auto* tree = static_cast<wk::TreeCtrl*>(GetDlgItem(kTree));
         tree->SelectItem(m_Items[std::size_t(category)]);
-        wk::ListBox* list = GetList();
-        list->ResetContent();
+        for (std::size_t i = 0; i < m_Items.size(); ++i)
+            tree->SetItemBold(m_Items[i], int(i) == category);
+        wk::ListCtrl* list = GetList();
+        list->DeleteAllItems();
         const project::ProjectRef& p = m_Categories[std::size_t(category)];
-        for (std::size_t i = 0; i < p->GetScenes().size(); ++i)
-            list->AddString(SceneCaption(p->GetScene(int(i))));
+        // The category's thumbnails (scenes without one are left out), then their highlighted
+        // looks.
+        const int count = int(p->GetScenes().size());
+        std::vector<gfx::Image> plain;
+        m_ImageOf.assign(std::size_t(count), -1);
+        for (int i = 0; i < count; ++i) {
+            gfx::Image picture = TemplateThumbnail(p.Get(), i);
+            if (picture.IsNull())
+                continue;
+            m_ImageOf[std::size_t(i)] = int(plain.size());
+            plain.push_back(std::move(picture));
+        }
+        m_Images = plain;
+        for (const gfx::Image& picture : plain)
+            m_Images.push_back(HighlightedThumbnail(picture));
+        list->SetImageLists(m_Images, {});
+        m_nHighlighted = m_nHovered = -1;
+        for (int i = 0; i < count; ++i) {
+            list->InsertItem(i, SceneCaption(p->GetScene(i)));
+            list->SetItemImage(i, m_ImageOf[std::size_t(i)]);
+        }
     }
     SelectTemplate(params.UsedBackground);
 }
 
+void CFileWizardBG::HighlightSelected(int index) {
+    wk::ListCtrl* list = GetList();
+    if (!list || index == m_nHighlighted)
+        return;
+    auto picture = [&](int item, bool highlighted) {
+        if (item < 0 || item >= int(m_ImageOf.size()) || m_ImageOf[std::size_t(item)] < 0)
+            return;
+        const int plain = m_ImageOf[std::size_t(item)];
+        list->SetItemImage(item, highlighted ? plain + int(m_Images.size()) / 2 : plain);
+    };
+    picture(m_nHighlighted, false);
+    picture(index, true);
+    if (m_nHovered == index)
+        m_nHovered = -1;
+    m_nHighlighted = index;
+}
+
+void CFileWizardBG::HighlightHovered(int index) {
+    wk::ListCtrl* list = GetList();
+    if (!list || index == m_nHovered)
+        return;
+    auto picture = [&](int item, bool highlighted) {
+        if (item < 0 || item >= int(m_ImageOf.size()) || m_ImageOf[std::size_t(item)] < 0 ||
+            item == m_nHighlighted)
+            return;
+        const int plain = m_ImageOf[std::size_t(item)];
+        list->SetItemImage(item, highlighted ? plain + int(m_Images.size()) / 2 : plain);
+    };
+    picture(m_nHovered, false);
+    picture(index, true);
+    m_nHovered = index;
+}
+
 void CFileWizardBG::SelectTemplate(int index) {
-    wk::ListBox* list = GetList();
-    if (!list || index < 0 || index >= list->GetCount())
+    wk::ListCtrl* list = GetList();
+    if (!list || index < 0 || index >= list->GetItemCount())
         return;
     settings::AppParams& params = settings::GetAppParams();
     params.UsedBackground = index;
@@ -354,8 +501,13 @@ void CFileWizardBG::SelectTemplate(int index) {
         m_Remembered[std::size_t(m_nCategory)] = index;
     {
         dlg::Busy busy(m_bFilling);
-        if (list->GetCurSel() != index)
-            list->SetCurSel(index);
+        HighlightSelected(index);
+        if (list->GetNextSelected() != index) {
+            list->SetItemState(-1, 0, wk::LVIS_SELECTED | wk::LVIS_FOCUSED);
+            list->SetItemState(index, wk::LVIS_SELECTED | wk::LVIS_FOCUSED,
+                               wk::LVIS_SELECTED | wk::LVIS_FOCUSED);
+        }
+        list->EnsureVisible(index);
     }
     PreviewSelected();
 }
@@ -370,16 +522,15 @@ void CFileWizardBG::OnTreeChanged(wk::NMHDR*, LRESULT*) {
             ShowCategory(int(i));
 }
 
-void CFileWizardBG::OnListChanged() {
+void CFileWizardBG::OnListChanged(int item) {
     if (m_bFilling)
         return;
-    const int sel = GetTemplate();
     // The list never ends without a selection.
-    SelectTemplate(sel >= 0 ? sel : std::max(0, settings::GetAppParams().UsedBackground));
+    SelectTemplate(item >= 0 ? item : std::max(0, settings::GetAppParams().UsedBackground));
 }
 
-void CFileWizardBG::OnListDoubleClick() {
-    OnListChanged();
+void CFileWizardBG::OnListDoubleClick(int item) {
+    OnListChanged(item);
     OnOK();
 }
 

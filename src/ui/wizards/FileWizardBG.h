@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/project/Project.h"
+#include "platform/gfx/Image.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 
@@ -36,10 +37,32 @@ int ImportTemplateProjects(const std::vector<std::string>& paths, const std::str
                            const std::function<bool(const std::string& name)>& replace,
                            const std::function<void(const std::string& name)>& failed);
 
+// A template's plain thumbnail (100 by 70 pixels; null: none), from the settings' template
+// pictures unless a source is set (tests).
+std::function<gfx::Image(project::CProject* category, int scene)>& TemplateThumbnailSource();
+gfx::Image TemplateThumbnail(project::CProject* category, int scene);
+// The highlighted look of a thumbnail (selected or under the mouse): framed and tinted in the
+// theme's highlight colour.
+gfx::Image HighlightedThumbnail(const gfx::Image& plain);
+
 class CFileWizardBG;
 
 constexpr UINT IDD_EFFECTS_FILE_WIZARD_BG = 247;
 constexpr UINT IDD_EM_FILE_WIZARD_BG = 249;
+
+// The templates list: tells the row under the mouse as it moves (-1 when it leaves).
+class CMyListCtrlHelperBG : public wk::ListCtrl {
+public:
+    std::function<void(int item)> onHover;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnMouseMove(UINT flags, POINT pt);
+    void OnMouseLeave();
+
+private:
+    bool m_bTracking = false;
+};
 
 // The list of the current category's templates (a child of the splitter); its notifications go to
 // the dialog.
@@ -50,15 +73,17 @@ public:
     // Enter inside the list does nothing; Escape reaches the dialog.
     void OnOK() override {}
     void OnCancel() override;
-    wk::ListBox* GetList();
+    wk::ListCtrl* GetList();
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
-    void OnSelChange();
-    void OnDoubleClick();
+    void OnItemChanged(wk::NMHDR*, LRESULT*);
+    void OnClick(wk::NMHDR*, LRESULT*);
+    void OnDoubleClick(wk::NMHDR*, LRESULT*);
 
 private:
     CFileWizardBG& m_Dialog;
+    CMyListCtrlHelperBG m_List;
 };
 
 // The child over the dialog's room: the preview above the list, divided by a splitter bar.
@@ -104,11 +129,17 @@ public:
     // The preview above the list, playing the selected template.
     CPreviewFileWizardBG& GetPreview() { return m_Effects.GetPreview(); }
     CEffectsFileWizardBG& GetEffectsPage() { return m_Effects; }
-    wk::ListBox* GetList() { return m_Effects.GetListPage().GetList(); }
+    wk::ListCtrl* GetList() { return m_Effects.GetListPage().GetList(); }
+    // The item drawn with its highlighted thumbnail as the selection (-1 none).
+    int GetHighlighted() const { return m_nHighlighted; }
+    // The item under the mouse, drawn highlighted unless it is the selection (-1 none).
+    int GetHovered() const { return m_nHovered; }
+    void HighlightHovered(int index);
 
-    // The list's selection changed, or an item was double-clicked (from the list page).
-    void OnListChanged();
-    void OnListDoubleClick();
+    // An item became selected or was clicked (-1: none), or was double-clicked (from the list
+    // page).
+    void OnListChanged(int item);
+    void OnListDoubleClick(int item);
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -121,6 +152,7 @@ public:
 private:
     void FillTree();
     void PreviewSelected();
+    void HighlightSelected(int index);
     LRESULT OnDeferredPreview(WPARAM, LPARAM);
     CEffectsFileWizardBG m_Effects;
     project::CScene* m_pPreviewed = nullptr;
@@ -130,6 +162,12 @@ private:
     std::vector<wk::HTREEITEM> m_Items;
     int m_nCategory = 0;
     bool m_bFilling = false;
+    // The current category's pictures: the plain thumbnails first, then their highlighted looks;
+    // m_ImageOf[i] is item i's plain picture (-1: the scene has none).
+    std::vector<gfx::Image> m_Images;
+    std::vector<int> m_ImageOf;
+    int m_nHighlighted = -1;
+    int m_nHovered = -1;
 };
 
 // Runs the dialog modally; true after "Apply settings".

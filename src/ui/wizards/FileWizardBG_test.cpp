@@ -17,6 +17,7 @@
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/Theme.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/player/PlayerWindowTestDoubles.h"
@@ -93,6 +94,94 @@ TEST_F(TemplatesDialogTest, CategoriesRememberTheirTemplateAndADoubleClickConfir
         wk::user::Click(w.GetDlgItemHwnd(wk::IDCANCEL));
     });
     EXPECT_EQ(again.DoModal(), wk::IDCANCEL);
+}
+
+// The list shows each template's thumbnail; the selected one wears its highlighted look, and a
+// scene without a thumbnail has no picture.
+TEST_F(TemplatesDialogTest, TheListShowsThumbnailsAndHighlightsTheSelectedOne) {
+    TemplateThumbnailSource() = [this](project::CProject* p, int scene) {
+        gfx::Image picture;
+        if (p == categories[1].Get() && scene == 1)
+            return picture; // none
+        // Drawn larger than the list's size: it is scaled to 100 by 70.
+        if (picture.Create(200, 140))
+            picture.Fill(0xFF000000u | std::uint32_t(0x40 * (scene + 1))
+                                           << (p == categories[0].Get() ? 16 : 0));
+        return picture;
+    };
+    settings::GetAppParams().UsedBackgroundCat = 0;
+    settings::GetAppParams().UsedBackground = 1;
+    CFileWizardBG d;
+    h.OnModal<CFileWizardBG>([&](CFileWizardBG& w) {
+        wk::ListCtrl* list = w.GetList();
+        EXPECT_EQ(list->GetView(), wk::LV_VIEW_ICON);
+        EXPECT_EQ(list->GetItemCount(), 3);
+        EXPECT_EQ(list->GetItemText(0, 0), "T00");
+        EXPECT_EQ(list->GetImageCount(false), 6) << "three plain pictures, three highlighted";
+        EXPECT_EQ(w.GetHighlighted(), 1);
+        EXPECT_EQ(list->GetItemImage(0), 0);
+        EXPECT_EQ(list->GetItemImage(1), 4) << "the selected template: its highlighted look";
+        EXPECT_EQ(list->GetItemImage(2), 2);
+        // The mouse over an item highlights it; over the selection nothing changes; leaving
+        // restores the plain look.
+        RECT client{};
+        list->GetClientRect(&client);
+        ASSERT_GE(client.right, 2 * (100 + 16));
+        auto move = [&](int x, int y) {
+            list->SendMessage(wk::WM_MOUSEMOVE, 0, wk::MAKELPARAM(x, y));
+        };
+        move(10, 10);
+        EXPECT_EQ(w.GetHovered(), 0);
+        EXPECT_EQ(list->GetItemImage(0), 3);
+        move(116 + 10, 10);
+        EXPECT_EQ(w.GetHovered(), 1);
+        EXPECT_EQ(list->GetItemImage(0), 0);
+        EXPECT_EQ(list->GetItemImage(1), 4);
+        move(10, 98 + 10); // the second row of cells
+        EXPECT_EQ(list->GetItemImage(1), 4) << "still the selection";
+        EXPECT_EQ(list->GetItemImage(2), 5);
+        list->SendMessage(wk::WM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(w.GetHovered(), -1);
+        EXPECT_EQ(list->GetItemImage(2), 2);
+        move(10, 10);
+        wk::user::Select(list->GetSafeHwnd(), 0);
+        EXPECT_EQ(w.GetHovered(), -1) << "selected under the mouse";
+        EXPECT_EQ(list->GetItemImage(0), 3);
+        EXPECT_EQ(list->GetItemImage(1), 1);
+        wk::user::Select(list->GetSafeHwnd(), 2);
+        EXPECT_EQ(w.GetTemplate(), 2);
+        EXPECT_EQ(list->GetItemImage(0), 0);
+        EXPECT_EQ(list->GetItemImage(1), 1) << "plain again";
+        EXPECT_EQ(list->GetItemImage(2), 5);
+        // A click beside the items keeps the selection.
+        wk::NMLISTVIEW nm;
+        nm.hdr.hwndFrom = list->GetSafeHwnd();
+        nm.hdr.idFrom = CFileWizardBG::kList;
+        nm.hdr.code = wk::NM_CLICK;
+        nm.iItem = -1;
+        w.GetEffectsPage().GetListPage().SendMessage(wk::WM_NOTIFY, CFileWizardBG::kList,
+                                                     LPARAM(&nm));
+        EXPECT_EQ(w.GetTemplate(), 2);
+        EXPECT_EQ(w.GetHighlighted(), 2);
+        // The other category: its own pictures; the scene without one is left out.
+        w.ShowCategory(1);
+        EXPECT_EQ(list->GetImageCount(false), 4);
+        EXPECT_EQ(list->GetItemImage(0), 2);
+        EXPECT_EQ(list->GetItemImage(1), -1);
+        EXPECT_EQ(list->GetItemImage(2), 1);
+        wk::user::Click(w.GetDlgItemHwnd(wk::IDCANCEL));
+    });
+    EXPECT_EQ(d.DoModal(), wk::IDCANCEL);
+    TemplateThumbnailSource() = nullptr;
+    // The highlighted look: a frame in the highlight colour, the picture tinted towards it.
+    gfx::Image plain(100, 70);
+    plain.Fill(0xFF000000);
+    const gfx::Image lit = HighlightedThumbnail(plain);
+    const COLORREF c = wk::Theme::Get().GetColor(wk::ThemeColor::Highlight);
+    EXPECT_EQ(lit.GetPixel(0, 0) & 0xFFFFFF,
+              std::uint32_t(GetRValue(c)) << 16 | std::uint32_t(GetGValue(c)) << 8 | GetBValue(c));
+    EXPECT_EQ(lit.GetPixel(50, 35) >> 24, 0xFFu);
+    EXPECT_EQ(lit.GetPixel(50, 35) & 0xFF, std::uint32_t(GetBValue(c)) / 4);
 }
 
 // The preview above the list shows the selected template's own scene through the file emulator,

@@ -499,6 +499,23 @@ void CTMFileWizard::RunCommand(UINT id) {
     if (!IsCommandEnabled(id))
         return;
     CFrameLine& line = m_FrameLine;
+    // An edit of the frame the preview shows on its own plays it again afterwards.
+    bool replay = false;
+    switch (id) {
+    case kApplyDuration:
+    case kRotateRight:
+    case kRotateLeft:
+    case kBackground:
+    case kAutomaticColor:
+    case kOpacity:
+    case kCrop:
+    case kProperties:
+    case kCutting:
+        replay = m_NewStyle && m_Owner && m_Owner->IsPreviewingFrame(Focused());
+        break;
+    default:
+        break;
+    }
     switch (id) {
     case kAddFiles:
     case kInsertFiles: {
@@ -616,6 +633,8 @@ void CTMFileWizard::RunCommand(UINT id) {
     default:
         break;
     }
+    if (replay && onSelection)
+        onSelection();
     if (line.IsWindow())
         line.Invalidate();
     UpdateCommands();
@@ -697,8 +716,10 @@ void CTMFileWizard::RemoveSelected() {
         }
         changed = true;
     }
-    if (changed)
+    if (changed) {
         Rebuild();
+        FocusLastSelected();
+    }
 }
 
 void CTMFileWizard::RemoveAllFrames(bool confirm) {
@@ -721,6 +742,14 @@ void CTMFileWizard::RemoveAllFrames(bool confirm) {
             c->Remove(o);
     m_TotalLength = 0;
     Rebuild();
+    FocusLastSelected();
+}
+
+void CTMFileWizard::FocusLastSelected() {
+    // The rebuild ended the preview; the frame selected now plays (the owner previews the last
+    // selected frame, or stops with none).
+    if (m_NewStyle && onSelection)
+        onSelection();
 }
 
 bool CTMFileWizard::Confirm(UINT id) {
@@ -792,6 +821,7 @@ void CTMFileWizard::OnRemoveFrame() {
     // The frame now at the removed place (the one before when the last went).
     AfterFrameRemoval(std::min(index, int(line.m_Items.size()) - 1));
     Rebuild();
+    FocusLastSelected();
 }
 
 void CTMFileWizard::OnRemoveEffect() {

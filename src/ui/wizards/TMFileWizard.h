@@ -142,6 +142,8 @@ public:
     void OnEffectClicked() override { SelectionChanged(); }
     // Told after the strip's selection changed or was clicked (the wizard previews it).
     std::function<void()> onSelection;
+    // Newer wizard: after a removal the last selected frame is previewed again.
+    void FocusLastSelected();
     void OnFrameDoubleClicked() override { RunCommand(kProperties); }
     void OnFrameRightClicked() override { ShowMenu(false); }
     void OnEffectRightClicked() override { ShowMenu(true); }

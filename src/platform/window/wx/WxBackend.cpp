@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -945,6 +946,14 @@ WxPeer::WxPeer(HWND handle, WindowData* d) : h(handle), kind(KindOf(d)) {
 }
 
 bool WxPeer::ItemAtPoint(POINT pt, std::uintptr_t* item, UINT* flags) {
+    // A list control: its row plus one (0: none).
+    if (auto* list = kind == Kind::ListView ? dynamic_cast<wxListCtrl*>(win) : nullptr) {
+        int where = 0;
+        const long row = list->HitTest(wxPoint(pt.x, pt.y), where);
+        *item = row >= 0 && (where & wxLIST_HITTEST_ONITEM) ? std::uintptr_t(row + 1) : 0;
+        *flags = 0;
+        return true;
+    }
     auto* tree = kind == Kind::Tree ? dynamic_cast<wxTreeCtrl*>(win) : nullptr;
     if (!tree)
         return false;
@@ -1548,6 +1557,26 @@ void WxPeer::BindControl() {
                   [self](wxListEvent& e) { user::Activate(self, int(e.GetIndex())); });
         win->Bind(wxEVT_LIST_COL_CLICK,
                   [self](wxListEvent& e) { user::ColumnClick(self, e.GetColumn()); });
+        // The rows lie in a window of their own: its mouse moves reach the list (in the list's
+        // client coordinates), and leaving it ends a tracked hover.
+        for (wxWindow* rows : win->GetChildren()) {
+            rows->Bind(wxEVT_MOTION, [self, rows, list = win](wxMouseEvent& e) {
+                e.Skip();
+                const wxPoint p = list->ScreenToClient(rows->ClientToScreen(e.GetPosition()));
+                POINT screen{p.x, p.y};
+                ClientToScreen(self, &screen);
+                App::Get()->m_CursorPos = screen;
+                App::Get()->MouseMovedOver(self);
+                const WPARAM keys =
+                    (e.LeftIsDown() ? MK_LBUTTON : 0) | (e.RightIsDown() ? MK_RBUTTON : 0) |
+                    (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0);
+                PostMessage(self, WM_MOUSEMOVE, keys, MAKELPARAM(p.x, p.y));
+            });
+            rows->Bind(wxEVT_LEAVE_WINDOW, [](wxMouseEvent& e) {
+                App::Get()->MouseMovedOver(0);
+                e.Skip();
+            });
+        }
         break;
     }
     case Kind::Hyperlink:
@@ -1922,11 +1951,24 @@ void WxPeer::SyncControlState(WindowData* d) {
                                                                   : wxLC_REPORT;
             if (!list->HasFlag(viewStyle))
                 list->SetSingleStyle(viewStyle);
-            // The image lists, made again when their pictures changed in number.
+            // The image lists, made again when their pictures changed (a list given other
+            // pictures of the same number too).
             auto images = [&](const std::vector<gfx::Image>& pictures, int which) {
+                static std::map<std::pair<wxListCtrl*, int>, std::uint64_t> builtFrom;
+                std::uint64_t hash = 1469598103934665603ull;
+                for (const gfx::Image& picture : pictures) {
+                    hash = (hash ^ std::uint64_t(picture.Width()) << 16 ^
+                            std::uint64_t(picture.Height())) *
+                           1099511628211ull;
+                    for (std::size_t i = 0; i < picture.ByteSize(); ++i)
+                        hash = (hash ^ picture.Bits()[i]) * 1099511628211ull;
+                }
                 wxImageList* now = list->GetImageList(which);
-                if (pictures.empty() || (now && now->GetImageCount() == int(pictures.size())))
+                std::uint64_t& was = builtFrom[{list, which}];
+                if (pictures.empty() ||
+                    (now && now->GetImageCount() == int(pictures.size()) && was == hash))
                     return;
+                was = hash;
                 const gfx::Image& first = pictures.front();
                 auto* made =
                     new wxImageList(first.Width(), first.Height(), true, int(pictures.size()));
