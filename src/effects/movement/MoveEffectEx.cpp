@@ -11,6 +11,7 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
+#include "model/params/ParamDeclaration.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
@@ -25,21 +26,35 @@ namespace qc::effects {
 
 namespace {
 
+using namespace qc::params;
+
+constexpr ParamChoice kRotationModes[] = {ChoiceId(26072, 1), ChoiceId(26073, 2),
+                                          ChoiceId(26074, 4)};
 // clang-format off
-const EffectParam kTrajectoryParams[] = {
-    {"MovementSettings", EffectParamKind::Category, 26920, "Movement effect settings"},
-    {"TimeRemapping",    EffectParamKind::Long, 26924, "Time remapping", 0, 0, 1000000, nullptr, 10000, 7, 128},
-    {"ScaleDuration",    EffectParamKind::Bool, 26062, "Lock to parent duration", 0},
-    {"NumberOfPoints",   EffectParamKind::Long, 26921, "Number of points", 16, 3, 100, nullptr, 0, 5, 4},
-    {"RotateObject",     EffectParamKind::Bool, 26922, "Rotate object", 0},
-};
-const EffectParam kPrecisionParam[] = {
-    {"CalcMode",         EffectParamKind::Bool, 0, "Precision mode", 0},
+constexpr ParamDeclaration kMovement[] = {
+    Category("MovementSettings").Texts(26920, "Movement effect settings"),
+    Keyed("TimeRemapping", 0).Range(0, 1000000).Texts(26924, "Time remapping").Divider(10000)
+        .Edit(7).Flags(128),
+    KeyedSwitch("ScaleDuration", false).Texts(26062, "Lock to parent duration"),
+    Keyed("NumberOfPoints", 16).Range(3, 100).Texts(26921, "Number of points").Edit(5).Flags(4),
+    KeyedSwitch("RotateObject", false).Texts(26922, "Rotate object"),
+    KeyedReal("Angles", 0.0).Range(0, 360).Texts(26611, "Rotate angles").ShownDivider(10)
+        .DividerRatio(100, 0.1).Edit(7),
+    Choice("Mode", 2).Texts(26612, "Mode").Choices(kRotationModes),
+    KeyedSwitch("CalcMode", false).Caption("Precision mode"),
 };
 // clang-format on
+const ParamDeclaration& kTimeRemapping = kMovement[1];
+const ParamDeclaration& kScaleDuration = kMovement[2];
+const ParamDeclaration& kNumberOfPoints = kMovement[3];
+const ParamDeclaration& kRotateObject = kMovement[4];
+const ParamDeclaration& kAngles = kMovement[5];
+const ParamDeclaration& kMode = kMovement[6];
+const ParamDeclaration& kCalcMode = kMovement[7];
 
-std::int32_t IntAt0(const CBaseObject& o, const char* key, std::int32_t missing) {
-    const CBaseParameter* p = o.FindParameter(key);
+// The first key of a row's parameter as an integer (a switch gives 0 or 1).
+std::int32_t IntAt0(const CBaseObject& o, const ParamDeclaration& row, std::int32_t missing) {
+    const CBaseParameter* p = o.Declared(row);
     if (!p)
         return missing;
     std::int32_t v = missing;
@@ -146,37 +161,21 @@ CMoveEffectEx::CMoveEffectEx() : m_Kernel(std::make_unique<qc::pixel::EffectKern
     InitClass(kClassMoveEffectEx, 0x5001, 0x20);
     AddKindFlags(0x10000);
     SetMinimumSize({-1, -1});
-    CreateEffectParameters(*this, kTrajectoryParams);
-    SetStartEndValues(FindParameter("TimeRemapping"), 0, 1000000);
-    CBaseParameter* category = FindParameter("MovementSettings");
-    auto angles =
-        std::make_unique<CParameterComplexDouble>(category, 0.0, "Angles", "Rotate angles");
-    angles->SetTextsById(26611);
-    angles->SetRange(0, 360);
-    angles->SetDisplayDivider(10);
-    angles->SetDividerAndStepRatio(100, 0.1);
-    angles->SetEditFlags(7);
-    InsertParameter(int(GetParameters().size()), std::move(angles));
-    auto mode = std::make_unique<CParameterEnum>(category, 2, "Mode", "Mode");
-    mode->SetTextsById(26612);
-    mode->AddItemById(26072, 1);
-    mode->AddItemById(26073, 2);
-    mode->AddItemById(26074, 4);
-    InsertParameter(int(GetParameters().size()), std::move(mode));
-    CreateEffectParameters(*this, kPrecisionParam);
+    (void)DeclareParameters(kMovement);
+    SetStartEndValues(Declared(kTimeRemapping), 0, 1000000);
 }
 
 int CMoveEffectEx::NumberOfPoints() const {
-    return std::max(1, IntAt0(*this, "NumberOfPoints", 20));
+    return std::max(1, IntAt0(*this, kNumberOfPoints, 20));
 }
 bool CMoveEffectEx::IsPrecisionMode() const {
-    return IntAt0(*this, "CalcMode", 0) != 0;
+    return IntAt0(*this, kCalcMode, 0) != 0;
 }
 bool CMoveEffectEx::IsLockedToParentDuration() const {
-    return IntAt0(*this, "ScaleDuration", 0) != 0;
+    return IntAt0(*this, kScaleDuration, 0) != 0;
 }
 bool CMoveEffectEx::IsRotating() const {
-    return IntAt0(*this, "RotateObject", 0) != 0;
+    return IntAt0(*this, kRotateObject, 0) != 0;
 }
 CMoveEffectEx::~CMoveEffectEx() {
     if (m_Kernel)
@@ -184,7 +183,7 @@ CMoveEffectEx::~CMoveEffectEx() {
 }
 
 void CMoveEffectEx::SetLockToParentDuration(bool on) {
-    if (CBaseParameter* p = FindParameter("ScaleDuration"))
+    if (CBaseParameter* p = Declared(kScaleDuration))
         p->SetKeyValue(0, on);
 }
 
@@ -666,10 +665,9 @@ std::optional<double> CMoveEffectEx::RotationAngleAt(int frame) const {
     const std::optional<double> direction = GetDirectionAngle(frame);
     if (!direction)
         return std::nullopt;
-    const double remapped =
-        GetLongParamScaledAt(FindParameter("TimeRemapping"), frame, GetDuration()) *
-        (GetDuration() - 1) / 100.0;
-    return GetDoubleParamAtFraction(FindParameter("Angles"), remapped, GetDuration()) + *direction;
+    const double remapped = GetLongParamScaledAt(Declared(kTimeRemapping), frame, GetDuration()) *
+                            (GetDuration() - 1) / 100.0;
+    return GetDoubleParamAtFraction(Declared(kAngles), remapped, GetDuration()) + *direction;
 }
 
 void CMoveEffectEx::DrawRotation(CBufferedImage& source, int frame, const PreparedPicture& input) {
@@ -729,7 +727,7 @@ void CMoveEffectEx::DrawRotation(CBufferedImage& source, int frame, const Prepar
     double angle = std::fmod(*total, 360.0);
     if (angle < 0)
         angle += 360.0;
-    std::int32_t mode = IntAt0(*this, "Mode", 2);
+    std::int32_t mode = IntAt0(*this, kMode, 2);
     if (mode != 1 && mode != 2 && mode != 4)
         mode = 2;
     auto& kernel = *m_Kernel;
@@ -1132,10 +1130,9 @@ std::optional<double> CMoveEffectEx::OutlineAngleAt(int frame) const {
     if (!direction)
         return std::nullopt;
     const int duration = GetDuration();
-    const double remapped =
-        std::round(GetLongParamScaledAt(FindParameter("TimeRemapping"), frame, duration) *
-                   (duration - 1) / 100.0);
-    return GetDoubleParamAtFraction(FindParameter("Angles"), remapped, duration) + *direction;
+    const double remapped = std::round(
+        GetLongParamScaledAt(Declared(kTimeRemapping), frame, duration) * (duration - 1) / 100.0);
+    return GetDoubleParamAtFraction(Declared(kAngles), remapped, duration) + *direction;
 }
 
 void CMoveEffectEx::GetOutline(double, const CRectD& rect, std::vector<CPointD>* points,
@@ -1164,23 +1161,23 @@ bool CMoveEffectEx::GetTransformedOutline(double, CRectD* rect, std::vector<CPoi
 
 void CMoveEffectEx::FillPropertyGrid(const GridRefreshContext& context) {
     CBaseEffect::FillPropertyGrid(context);
-    SetParameterItemReadOnly(FindParameter("Angles"), !IsRotating());
-    SetParameterItemReadOnly(FindParameter("Mode"), !IsRotating());
+    SetParameterItemReadOnly(Declared(kAngles), !IsRotating());
+    SetParameterItemReadOnly(Declared(kMode), !IsRotating());
 }
 
 int CMoveEffectEx::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseEffect::OnPropertyChanged(change);
-    const auto owns = [&](const char* key) {
-        const CBaseParameter* p = FindParameter(key);
+    const auto owns = [&](const ParamDeclaration& row) {
+        const CBaseParameter* p = Declared(row);
         return p && change.Item() && p->OwnsGridItem(change.Item());
     };
-    if (owns("NumberOfPoints")) {
+    if (owns(kNumberOfPoints)) {
         RebuildPath(0);
         if (IObjectsContainer* container = GetContainer(); container && GetParentObject())
             container->UpdateObjectPosition(GetParentObject());
-    } else if (owns("RotateObject")) {
-        SetParameterItemReadOnly(FindParameter("Angles"), !IsRotating());
-        SetParameterItemReadOnly(FindParameter("Mode"), !IsRotating());
+    } else if (owns(kRotateObject)) {
+        SetParameterItemReadOnly(Declared(kAngles), !IsRotating());
+        SetParameterItemReadOnly(Declared(kMode), !IsRotating());
     }
     return result;
 }

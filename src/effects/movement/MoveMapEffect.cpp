@@ -16,6 +16,7 @@
 #include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/StoreContext.h"
 #include "model/params/GridItemHelpers.h"
+#include "model/params/ParamDeclaration.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterDuration.h"
 #include "model/params/ParameterLong.h"
@@ -50,6 +51,49 @@ void SetMapConversionDialog(IMapConversionDialog* dialog) {
     g_dialog.store(dialog);
 }
 
+namespace {
+
+using namespace qc::params;
+
+constexpr ParamChoice kNoObject[] = {ChoiceKey("MoveMapEffect.NoObject", 0)};
+constexpr ParamChoice kLostMethods[] = {ChoiceKey("MoveMapEffect.Approximate", 0),
+                                        ChoiceKey("MoveMapEffect.HideObject", 1),
+                                        ChoiceKey("MoveMapEffect.DoNothing", 2)};
+// A scale kept constant (no key frames), stored over its divider.
+constexpr ParamDeclaration Scale(const char* key, const char* caption, const char* textKey,
+                                 std::int32_t value, std::int32_t high, int divider) {
+    return Keyed(key, value)
+        .Range(1, high)
+        .Divider(divider)
+        .Edit(5)
+        .Flags(kParamFlagConstantOnly)
+        .TextKey(textKey, caption);
+}
+// clang-format off
+constexpr ParamDeclaration kMoveMap[] = {
+    Category("MoveMapEffectSettings").TextKey("MoveMapEffect.Settings", "Tracking map settings"),
+    Choice("TrackingMap", 0).TextKey("MoveMapEffect.Map", "Tracking map"),
+    DeclareRow("MapStartTimeMs", kParamDuration, 0.0).Range(-2147483648.0, 2147483647.0)
+        .TextKey("MoveMapEffect.MapStartTime", "Map start time (ms)"),
+    Whole("MapStartTimeFr", 0).Texts(26057, "Time (frame)")
+        .Describe("The time in frames when the object appears on the scene"),
+    DeclareRow("MapDuration", kParamDuration, 0.0)
+        .TextKey("MoveMapEffect.MapDuration", "Map duration"),
+    Choice("MappedObject", 0).TextKey("MoveMapEffect.MappedObject", "Mapped video")
+        .Flags(kParamFlagObjectReference).Choices(kNoObject),
+    Scale("XScale", "X scale", "Common.XScale", 100000, 10000000, 1000),
+    Scale("YScale", "Y scale", "Common.YScale", 100000, 10000000, 1000),
+    Scale("Reframing", "Reframing", "Common.Reframing", 10000, 1000000, 100),
+    Choice("LostMethod", 0).TextKey("MoveMapEffect.LostProcess", "Lost process")
+        .Choices(kLostMethods),
+    Switch("InvertMap", false).TextKey("MoveMapEffect.InvertMap", "Invert trajectory"),
+    Button("GeneratePolySpline", 1)
+        .TextKey("MoveMapEffect.PolySpline", "Generate polyline or spline"),
+};
+// clang-format on
+
+} // namespace
+
 CMoveMapEffect::CMoveMapEffect() {
     InitClass(kClassMoveMapEffect, 0x400011, 0x20);
     SetType(qc::base::GetClassDisplayName(kClassMoveMapEffect, true));
@@ -63,57 +107,18 @@ CMoveMapEffect::~CMoveMapEffect() {
 }
 
 void CMoveMapEffect::CreateParameters() {
-    auto& list = GetParameters();
-    const auto add = [&](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(list.size()), std::move(p));
-    };
-    CBaseParameter* cat = add(std::make_unique<CParameterCat>(nullptr, 1, "MoveMapEffectSettings",
-                                                              "Tracking map settings"));
-    cat->SetTextsByKey("MoveMapEffect.Settings");
-    m_TrackingMap = static_cast<CParameterEnum*>(
-        add(std::make_unique<CParameterEnum>(cat, 0, "TrackingMap", "Tracking map")));
-    m_TrackingMap->SetTextsByKey("MoveMapEffect.Map");
-    m_MapStartMs = static_cast<CParameterDuration*>(add(
-        std::make_unique<CParameterDuration>(cat, 0.0, "MapStartTimeMs", "Map start time (ms)")));
-    m_MapStartMs->SetRange(-2147483648.0, 2147483647.0);
-    m_MapStartMs->SetTextsByKey("MoveMapEffect.MapStartTime");
-    m_MapStartFr = static_cast<CParameterLong*>(
-        add(std::make_unique<CParameterLong>(cat, 0, "MapStartTimeFr", "Time (frame)",
-                                             "The time in frames when the object appears on the "
-                                             "scene")));
-    m_MapStartFr->SetTextsById(26057);
-    m_MapDuration = static_cast<CParameterDuration*>(
-        add(std::make_unique<CParameterDuration>(cat, 0.0, "MapDuration", "Map duration")));
-    m_MapDuration->SetTextsByKey("MoveMapEffect.MapDuration");
-    m_MappedObject = static_cast<CParameterEnum*>(
-        add(std::make_unique<CParameterEnum>(cat, 0, "MappedObject", "Mapped video")));
-    m_MappedObject->SetFlags(kParamFlagObjectReference);
-    m_MappedObject->SetTextsByKey("MoveMapEffect.MappedObject");
-    m_MappedObject->AddItemByKey("MoveMapEffect.NoObject", 0);
-    const auto scale = [&](const char* key, const char* caption, const char* textKey,
-                           std::int32_t value, std::int32_t high, int divider) {
-        auto p = std::make_unique<CParameterComplexLong>(cat, value, key, caption);
-        p->SetRange(1, high);
-        p->SetDivider(divider);
-        p->SetEditFlags(5);
-        p->SetFlags(kParamFlagConstantOnly);
-        p->SetTextsByKey(textKey);
-        return add(std::move(p));
-    };
-    m_XScale = scale("XScale", "X scale", "Common.XScale", 100000, 10000000, 1000);
-    m_YScale = scale("YScale", "Y scale", "Common.YScale", 100000, 10000000, 1000);
-    m_Reframing = scale("Reframing", "Reframing", "Common.Reframing", 10000, 1000000, 100);
-    m_LostMethod = static_cast<CParameterEnum*>(
-        add(std::make_unique<CParameterEnum>(cat, 0, "LostMethod", "Lost process")));
-    m_LostMethod->SetTextsByKey("MoveMapEffect.LostProcess");
-    m_LostMethod->AddItemByKey("MoveMapEffect.Approximate", 0);
-    m_LostMethod->AddItemByKey("MoveMapEffect.HideObject", 1);
-    m_LostMethod->AddItemByKey("MoveMapEffect.DoNothing", 2);
-    m_InvertMap = add(std::make_unique<CParameterBool>(cat, 0, "InvertMap", "Invert trajectory"));
-    m_InvertMap->SetTextsByKey("MoveMapEffect.InvertMap");
-    m_PolySpline = static_cast<CParameterButton*>(add(std::make_unique<CParameterButton>(
-        cat, 1, "GeneratePolySpline", "Generate polyline or spline")));
-    m_PolySpline->SetTextsByKey("MoveMapEffect.PolySpline");
+    (void)DeclareParameters(kMoveMap);
+    m_TrackingMap = static_cast<CParameterEnum*>(Declared(kMoveMap[1]));
+    m_MapStartMs = static_cast<CParameterDuration*>(Declared(kMoveMap[2]));
+    m_MapStartFr = static_cast<CParameterLong*>(Declared(kMoveMap[3]));
+    m_MapDuration = static_cast<CParameterDuration*>(Declared(kMoveMap[4]));
+    m_MappedObject = static_cast<CParameterEnum*>(Declared(kMoveMap[5]));
+    m_XScale = Declared(kMoveMap[6]);
+    m_YScale = Declared(kMoveMap[7]);
+    m_Reframing = Declared(kMoveMap[8]);
+    m_LostMethod = static_cast<CParameterEnum*>(Declared(kMoveMap[9]));
+    m_InvertMap = Declared(kMoveMap[10]);
+    m_PolySpline = static_cast<CParameterButton*>(Declared(kMoveMap[11]));
 }
 
 std::int32_t CMoveMapEffect::IntValue(const CBaseParameter* parameter) const {

@@ -39,6 +39,11 @@ constexpr TransitionTraits kMosaic{
     1503, "MosaicSettings", "Mosaic effect settings", 26760, 0, 8, 10000, 1, true, false, true, 2,
     3};
 
+constexpr auto kChessRows = qc::effects::transitions::DeclareTransitionRows(kChess);
+constexpr auto kDiffuseRows = qc::effects::transitions::DeclareTransitionRows(kDiffuse);
+constexpr auto kFadeRows = qc::effects::transitions::DeclareTransitionRows(kFade);
+constexpr auto kMosaicRows = qc::effects::transitions::DeclareTransitionRows(kMosaic);
+
 // {43DEA78B-EF8D-40CA-8135-7DF2E622CE9B}
 const FMTID kChessSection = {
     0x43DEA78B, 0xEF8D, 0x40CA, {0x81, 0x35, 0x7D, 0xF2, 0xE6, 0x22, 0xCE, 0x9B}};
@@ -109,7 +114,7 @@ std::array<float, 64> MosaicFactors(std::int32_t kind, double hidden, double gra
 
 } // namespace qc::effects::transitions
 
-CChessEffect::CChessEffect() : CEffectMember(kChess, kChessSection, kChessLegacy) {
+CChessEffect::CChessEffect() : CEffectMember(kChess, kChessRows, kChessSection, kChessLegacy) {
     AddTransitionBlock();
 }
 
@@ -133,8 +138,23 @@ void CChessEffect::DrawAdjustments(CBufferedImage& source) {
         });
 }
 
-CDiffuseFXEffect::CDiffuseFXEffect() : CEffectMember(kDiffuse, kDiffuseSection, kDiffuseLegacy) {
-    AddKind(26733, 1, {{26734, 1}, {26735, 2}, {26736, 4}, {26737, 3}});
+namespace {
+
+using namespace qc::params;
+
+constexpr ParamChoice kDiffuseKinds[] = {ChoiceId(26734, 1), ChoiceId(26735, 2), ChoiceId(26736, 4),
+                                         ChoiceId(26737, 3)};
+// clang-format off
+constexpr ParamDeclaration kDiffuseKind[] = {
+    Choice("ModeType", 1).Texts(26733, "Type").Choices(kDiffuseKinds),
+};
+// clang-format on
+
+} // namespace
+
+CDiffuseFXEffect::CDiffuseFXEffect()
+    : CEffectMember(kDiffuse, kDiffuseRows, kDiffuseSection, kDiffuseLegacy) {
+    DeclareKind(kDiffuseKind);
     AddTransitionBlock();
 }
 
@@ -166,20 +186,24 @@ void CDiffuseFXEffect::DrawAdjustments(CBufferedImage& source) {
     });
 }
 
-CFadeFXEffect::CFadeFXEffect() : CEffectMember(kFade, kFadeSection, kFadeLegacy) {
-    AddKind(26741, 13,
-            {{26742, 2},
-             {26743, 3},
-             {26744, 4},
-             {26745, 5},
-             {26746, 6},
-             {26747, 7},
-             {26748, 8},
-             {26749, 9},
-             {26750, 10},
-             {26751, 11},
-             {26752, 12},
-             {26753, 13}});
+namespace {
+
+using namespace qc::params;
+
+constexpr ParamChoice kFadeKinds[] = {
+    ChoiceId(26742, 2),  ChoiceId(26743, 3),  ChoiceId(26744, 4),  ChoiceId(26745, 5),
+    ChoiceId(26746, 6),  ChoiceId(26747, 7),  ChoiceId(26748, 8),  ChoiceId(26749, 9),
+    ChoiceId(26750, 10), ChoiceId(26751, 11), ChoiceId(26752, 12), ChoiceId(26753, 13)};
+// clang-format off
+constexpr ParamDeclaration kFadeKind[] = {
+    Choice("ModeType", 13).Texts(26741, "Type").Choices(kFadeKinds),
+};
+// clang-format on
+
+} // namespace
+
+CFadeFXEffect::CFadeFXEffect() : CEffectMember(kFade, kFadeRows, kFadeSection, kFadeLegacy) {
+    DeclareKind(kFadeKind);
     AddTransitionBlock();
 }
 
@@ -209,10 +233,26 @@ void CFadeFXEffect::DrawAdjustments(CBufferedImage& source) {
         });
 }
 
-CMosaicEffect::CMosaicEffect() : CEffectMember(kMosaic, kMosaicSection, kMosaicLegacy) {
-    CParameterEnum* kind = AddKind(26761, 3100, {});
-    for (int v = 3100; v <= 3118; ++v)
-        kind->AddItemById(26762 + (v - 3100), v);
+namespace {
+
+using namespace qc::params;
+
+// The mosaic's nineteen patterns, 3100 to 3118.
+constexpr std::array<ParamChoice, 19> MosaicKinds() {
+    std::array<ParamChoice, 19> kinds{};
+    for (int i = 0; i < 19; ++i)
+        kinds[std::size_t(i)] = ChoiceId(26762 + i, 3100 + i);
+    return kinds;
+}
+constexpr auto kMosaicKinds = MosaicKinds();
+constexpr ParamDeclaration kMosaicKind[] = {
+    Choice("ModeType", 3100).Texts(26761, "Type").Choices(kMosaicKinds)};
+
+} // namespace
+
+CMosaicEffect::CMosaicEffect()
+    : CEffectMember(kMosaic, kMosaicRows, kMosaicSection, kMosaicLegacy) {
+    DeclareKind(kMosaicKind);
     AddTransitionBlock();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
@@ -34,6 +35,7 @@ constexpr qc::effects::transitions::TransitionTraits kTraits{1505,
                                                              true,
                                                              0,
                                                              0};
+constexpr auto kRows = qc::effects::transitions::DeclareTransitionRows(kTraits);
 
 // {AF84EC41-9140-4AB2-AE28-C71AC2BE6BD4}
 const FMTID kLegacySection = {
@@ -83,70 +85,109 @@ constexpr std::array kCurlSettings{
                 64, 0, 255, nullptr, 0, true},
 };
 
-// Shown only in curl mode; "PTE_PageSizeHW" is always shown.
-constexpr std::array kCurlOnly{
-    "PTE_Angle",          "PTE_ShadowSzL", "PTE_ShadowSzR", "PTE_BrightSz",      "PTE_ShadowSzIn",
-    "PTE_ShadowSzInLeft", "PTE_PageCurlX", "PTE_PageCurlY", "PTE_ShadowIntLeft", "PTE_BrightZone",
-    "PTE_InnerShadow",    "PTE_ExtShadow", "PTE_AA"};
 // Settings only the CPU curl routine reads.
 constexpr std::array kCpuOnly{"PTE_ShadowSzR", "PTE_ShadowSzInLeft", "PTE_PageCurlX",
                               "PTE_PageCurlY", "PTE_ExtShadow",      "PTE_AA"};
 
-std::int32_t FirstKey(const CBaseObject& e, const char* key) {
-    std::int32_t v = 0;
-    if (const CBaseParameter* p = e.FindParameter(key))
-        p->GetKeyValue(0, &v);
+using namespace qc::params;
+
+// The page turn's values at a frame: the mode, the antialiasing, the angle (tenths of a degree)
+// and the curl settings in the order of kCurlSettings.
+struct PageTurnValues {
+    std::int32_t mode = 0, antialiasing = 0;
+    double angle = 150;
+    double curl[kCurlSettings.size()] = {};
+};
+// The curl settings' places.
+enum : std::size_t {
+    kShadowSzL,
+    kShadowSzR,
+    kBrightSz,
+    kShadowSzIn,
+    kShadowSzInLeft,
+    kPageCurlX,
+    kPageCurlY,
+    kPageSizeHW,
+    kShadowIntLeft,
+    kBrightZone,
+    kInnerShadow,
+    kExtShadow
+};
+
+constexpr ParamChoice kModes[] = {ChoiceKey("PageTurnEffect.Mode1", 0),
+                                  ChoiceKey("PageTurnEffect.Mode2", 1)};
+constexpr ParamChoice kCorners[] = {ChoiceId(26792, 6), ChoiceId(26793, 5), ChoiceId(26794, 7),
+                                    ChoiceId(26795, 8)};
+constexpr ParamChoice kAntialiasing[] = {ChoiceKey("PageTurnEffect.AAMode1", 0),
+                                         ChoiceKey("PageTurnEffect.AAMode2", 1),
+                                         ChoiceKey("PageTurnEffect.AAMode3", 3)};
+constexpr ParamDeclaration kMode[] = {Choice("PTE_Mode", 0)
+                                          .TextKey("PageTurnEffect.Mode", "Mode")
+                                          .Choices(kModes)
+                                          .Into<&PageTurnValues::mode>()};
+constexpr ParamDeclaration kKind[] = {Choice("ModeType", 8).Texts(26791, "Type").Choices(kCorners)};
+
+template <std::size_t I> constexpr ParamDeclaration CurlRow() {
+    const CurlSetting& s = kCurlSettings[I];
+    return Keyed(s.key, s.value)
+        .Range(s.minimum, s.maximum)
+        .TextKey(s.langKey, s.caption)
+        .Unit(s.unit)
+        .Divider(s.divider)
+        .Edit(7)
+        .Into<&PageTurnValues::curl, I>();
+}
+// The angle, the advanced category with the curl settings, and the antialiasing (under the
+// settings' category), declared after the shared block.
+template <std::size_t... I>
+constexpr std::array<ParamDeclaration, 3 + sizeof...(I)> PageTurnRows(std::index_sequence<I...>) {
+    return {Keyed("PTE_Angle", 150)
+                .Range(0, 900)
+                .TextKey("PageTurnEffect.Angle", "Page angle")
+                .Unit("°")
+                .Divider(10)
+                .Edit(7)
+                .Into<&PageTurnValues::angle>(),
+            Category("PageTurnAdvSettings", false)
+                .TextKey("PageTurnEffect.AdvSettings", "Page turn effect advanced settings"),
+            CurlRow<I>()...,
+            Choice("PTE_AA", 0)
+                .TextKey("PageTurnEffect.AA", "Antialiasing")
+                .Choices(kAntialiasing)
+                .Under("PageTurnSettings")
+                .Into<&PageTurnValues::antialiasing>()};
+}
+constexpr auto kPageTurn = PageTurnRows(std::make_index_sequence<kCurlSettings.size()>());
+constexpr std::size_t kFirstCurlRow = 2;
+
+PageTurnValues ValuesAt(const CBaseObject& e, int frame) {
+    PageTurnValues v = e.EvaluateDeclared<PageTurnValues>(kPageTurn, frame);
+    v.mode = e.EvaluateDeclared<PageTurnValues>(kMode, frame).mode;
     return v;
 }
 
 } // namespace
 
-CPageTurnEffect::CPageTurnEffect() : CEffectMember(kTraits, kLegacySection, kLegacyValues) {
-    auto mode = std::make_unique<CParameterEnum>(Category(), 0, "PTE_Mode", "Mode");
-    mode->SetTextsByKey("PageTurnEffect.Mode");
-    mode->AddItemByKey("PageTurnEffect.Mode1", 0);
-    mode->AddItemByKey("PageTurnEffect.Mode2", 1);
-    InsertParameter(int(GetParameters().size()), std::move(mode));
-    AddKind(26791, 8, {{26792, 6}, {26793, 5}, {26794, 7}, {26795, 8}});
+CPageTurnEffect::CPageTurnEffect() : CEffectMember(kTraits, kRows, kLegacySection, kLegacyValues) {
+    (void)DeclareEffect(kMode);
+    DeclareKind(kKind);
     AddTransitionBlock();
-
-    const EffectParam angle[] = {
-        {"PTE_Angle", EffectParamKind::Long, 0, "Page angle", 150, 0, 900, "°", 10, 7}};
-    qc::effects::CreateEffectParameters(*this, angle)->SetTextsByKey("PageTurnEffect.Angle");
-    auto advanced = std::make_unique<CParameterCat>(nullptr, 0, "PageTurnAdvSettings",
-                                                    "Page turn effect advanced settings");
-    advanced->SetTextsByKey("PageTurnEffect.AdvSettings");
-    CBaseParameter* category = InsertParameter(int(GetParameters().size()), std::move(advanced));
-    for (const CurlSetting& s : kCurlSettings) {
-        auto p = std::make_unique<CParameterComplexLong>(category, s.value, s.key, s.caption);
-        p->SetRange(s.minimum, s.maximum);
-        p->SetTextsByKey(s.langKey);
-        if (s.unit)
-            p->SetUnit(s.unit);
-        if (s.divider)
-            p->SetDivider(s.divider);
-        p->SetEditFlags(7);
-        InsertParameter(int(GetParameters().size()), std::move(p));
-    }
-    auto aa = std::make_unique<CParameterEnum>(Category(), 0, "PTE_AA", "Antialiasing");
-    aa->SetTextsByKey("PageTurnEffect.AA");
-    aa->AddItemByKey("PageTurnEffect.AAMode1", 0);
-    aa->AddItemByKey("PageTurnEffect.AAMode2", 1);
-    aa->AddItemByKey("PageTurnEffect.AAMode3", 3);
-    InsertParameter(int(GetParameters().size()), std::move(aa));
+    (void)DeclareEffect(kPageTurn);
 }
 
 void CPageTurnEffect::ApplyRowVisibility() {
     CTransitionEffect::ApplyRowVisibility();
-    const bool curl = FirstKey(*this, "PTE_Mode") == 1;
-    if (CBaseParameter* type = FindParameter("CellSizeType"))
+    const bool curl = ValuesAt(*this, CurrentFrame()).mode == 1;
+    if (CBaseParameter* type = BlockRow(CellTypePlace()))
         type->SetItemHidden(curl);
     if (curl)
-        for (const char* key : {"CellWidth", "CellHeight", "CellWidthP", "CellHeightP",
-                                "CellWidthDivider", "CellHeightDivider"})
-            FindParameter(key)->SetItemHidden(true);
-    for (const char* key : kCurlOnly)
-        if (CBaseParameter* p = FindParameter(key))
+        for (int i = 1; i <= 6; ++i)
+            if (CBaseParameter* cell = BlockRow(CellTypePlace() + i))
+                cell->SetItemHidden(true);
+    // Every row but the curl radius is shown only in curl mode.
+    for (std::size_t i = 0; i < kPageTurn.size(); ++i)
+        if (CBaseParameter* p = Declared(kPageTurn[i]);
+            p && i != 1 && i != kFirstCurlRow + kPageSizeHW)
             p->SetItemHidden(!curl);
 }
 
@@ -178,19 +219,16 @@ int CPageTurnEffect::OnPropertyChanged(PropertyChange& change) {
 bool CPageTurnEffect::DrawCurlOnGpu(CBufferedImage& source,
                                     const qc::effects::transitions::TransitionFrame& f,
                                     std::int32_t type) {
-    const int t = CurrentFrame(), d = GetDuration();
-    auto value = [&](const char* key) {
-        return double(GetLongParamIntAt(FindParameter(key), t, d));
-    };
+    const PageTurnValues values = ValuesAt(*this, CurrentFrame());
+    auto value = [&](std::size_t curl) { return double(RoundHalfAway(values.curl[curl])); };
     const double v = std::clamp(f.shown, 0.0, 1.0);
-    const double R = value("PTE_PageSizeHW") / 10 / 100;
-    const double s1 = value("PTE_ShadowSzL") / 1000;
+    const double R = value(kPageSizeHW) / 10 / 100;
+    const double s1 = value(kShadowSzL) / 1000;
     const double So = s1 != 0 ? std::log(10 * s1 + 2) + 5 * s1 : 0.0;
-    const double Si = value("PTE_ShadowSzIn") != 0 ? value("PTE_ShadowSzIn") / 1000 + 0.55 : 0.0;
-    const double b1 = value("PTE_BrightSz") / 1000;
+    const double Si = value(kShadowSzIn) != 0 ? value(kShadowSzIn) / 1000 + 0.55 : 0.0;
+    const double b1 = value(kBrightSz) / 1000;
     const double B = b1 != 0 ? 1 - (0.9 * b1 + std::min(std::max(10 * b1, 0.0), 0.1)) : 1.0;
-    const double a =
-        (90 - GetLongParamValueAt(FindParameter("PTE_Angle"), t, d) / 10) * 3.14159265358979 / 180;
+    const double a = (90 - values.angle / 10) * 3.14159265358979 / 180;
     double dx = std::sin(a) * v, dy = std::cos(a) * v;
     const double length = std::hypot(dx, dy);
     if (v != 0 && length > 0)
@@ -205,12 +243,12 @@ bool CPageTurnEffect::DrawCurlOnGpu(CBufferedImage& source,
     pass.resourceName = "GL_SHADER_PAGETURN";
     pass.cachedText = &m_CurlShader;
     pass.alpha = float(KernelContext().opacity);
-    pass.vectors = {{"v3Params", float(R), float(So), float(value("PTE_ShadowIntLeft") / 255)},
-                    {"v3Params2", float(Si), float(value("PTE_InnerShadow") / 255), 0.5f},
+    pass.vectors = {{"v3Params", float(R), float(So), float(value(kShadowIntLeft) / 255)},
+                    {"v3Params2", float(Si), float(value(kInnerShadow) / 255), 0.5f},
                     {"v3Res", float(f.width), float(f.height), 0.f},
                     {"v3MoveTo", float(dx), float(dy), float(E)},
                     {"v3MulRes", mx, my, float(B)},
-                    {"v3Mul", sx, sy, float(7 * value("PTE_BrightZone") / 255)}};
+                    {"v3Mul", sx, sy, float(7 * value(kBrightZone) / 255)}};
     // A failed job is not logged: the frame is drawn on the CPU.
     return DrawOnDevice(pass, source, f, nullptr);
 }
@@ -218,7 +256,8 @@ bool CPageTurnEffect::DrawCurlOnGpu(CBufferedImage& source,
 void CPageTurnEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
     const std::int32_t type = Kind();
-    const bool simple = FirstKey(*this, "PTE_Mode") != 1;
+    const PageTurnValues values = ValuesAt(*this, CurrentFrame());
+    const bool simple = values.mode != 1;
     const auto simpleOnGpu = [&] {
         // The program mirrors a type outside the corners as the top-right one.
         const std::int32_t t = type >= 5 && type <= 7 ? type : 8;
@@ -230,14 +269,10 @@ void CPageTurnEffect::DrawAdjustments(CBufferedImage& source) {
         pass.resourceName = "GL_SHADER_PAGETURNSIMPLE";
         pass.cachedText = &m_SimpleShader;
         pass.alpha = float(KernelContext().opacity);
-        pass.vectors = {
-            {"v2MulXY", mx, my, 0.f, 2},
-            {"v3Size", cw, ch, t == 7 || t == 8 ? cw : 0.f},
-            {"v3Res", float(f.width), float(f.height), t == 5 || t == 8 ? ch : 0.f},
-            {"v3ATL",
-             float(GetLongParamValueAt(FindParameter("PTE_Angle"), CurrentFrame(), GetDuration()) /
-                   10),
-             q, std::round((cw + ch) * q)}};
+        pass.vectors = {{"v2MulXY", mx, my, 0.f, 2},
+                        {"v3Size", cw, ch, t == 7 || t == 8 ? cw : 0.f},
+                        {"v3Res", float(f.width), float(f.height), t == 5 || t == 8 ? ch : 0.f},
+                        {"v3ATL", float(values.angle / 10), q, std::round((cw + ch) * q)}};
         // A failed job is not logged: the frame is drawn on the CPU.
         return DrawOnDevice(pass, source, f, nullptr);
     };
@@ -256,30 +291,28 @@ bool CPageTurnEffect::DrawOnCpu(const qc::effects::transitions::TransitionFrame&
                                   f.cellHeight, type);
         return true;
     }
-    const int t = CurrentFrame(), d = GetDuration();
-    auto value = [&](const char* key) {
-        return std::int64_t(GetLongParamIntAt(FindParameter(key), t, d));
-    };
+    const PageTurnValues values = ValuesAt(*this, CurrentFrame());
+    auto value = [&](std::size_t curl) { return std::int64_t(RoundHalfAway(values.curl[curl])); };
     // Widths from tenths of a percent of the frame width.
     const std::int64_t wk = kernel.target.width;
     auto width = [](std::int64_t w) {
         return std::int32_t(std::clamp<std::int64_t>(w, 0, 1 << 24));
     };
-    const std::int32_t empty = width(value("PTE_ShadowSzL") * wk / 1000);
-    const std::int32_t bright = width(value("PTE_BrightSz") * wk / 1000);
-    const std::int64_t hi = value("PTE_ShadowSzIn") * wk;
-    const std::int32_t left = width(value("PTE_ShadowSzInLeft") * (hi / 100) / 10000);
+    const std::int32_t empty = width(value(kShadowSzL) * wk / 1000);
+    const std::int32_t bright = width(value(kBrightSz) * wk / 1000);
+    const std::int64_t hi = value(kShadowSzIn) * wk;
+    const std::int32_t left = width(value(kShadowSzInLeft) * (hi / 100) / 10000);
     const std::int32_t right = width(hi / 1000 - left);
-    const std::int32_t turned = width(value("PTE_ShadowSzR") * wk / 1000);
+    const std::int32_t turned = width(value(kShadowSzR) * wk / 1000);
     const qc::pixel::PageCurlSettings settings{
-        std::int32_t(value("PTE_PageCurlX")),     std::max(empty, 1),        empty,
-        std::int32_t(value("PTE_PageCurlY")),     std::max(bright, 1),       bright,
-        std::int32_t(value("PTE_ShadowIntLeft")), std::max(left, 1),         left,
-        std::int32_t(value("PTE_BrightZone")),    std::max(right, 1),        right,
-        std::int32_t(value("PTE_InnerShadow")),   std::max(turned, 1),       turned,
-        std::int32_t(value("PTE_ExtShadow")),     FirstKey(*this, "PTE_AA"),
+        std::int32_t(value(kPageCurlX)),     std::max(empty, 1),  empty,
+        std::int32_t(value(kPageCurlY)),     std::max(bright, 1), bright,
+        std::int32_t(value(kShadowIntLeft)), std::max(left, 1),   left,
+        std::int32_t(value(kBrightZone)),    std::max(right, 1),  right,
+        std::int32_t(value(kInnerShadow)),   std::max(turned, 1), turned,
+        std::int32_t(value(kExtShadow)),     values.antialiasing,
     };
-    const double angle = GetLongParamValueAt(FindParameter("PTE_Angle"), t, d) / 10;
+    const double angle = values.angle / 10;
     qc::pixel::PageCurlTransition32(&threads, kernel, f.directly ? 1 : 0, f.level, &settings,
                                     float(angle), type);
     return true;

@@ -14,6 +14,7 @@ using qc::effects::transitions::LegacyValue;
 
 constexpr qc::effects::transitions::TransitionTraits kTraits{
     1502, "PushSettings", "Push effect settings", 26800, 2, 8, 10000, 1, true, true, false, 1, 2};
+constexpr auto kRows = qc::effects::transitions::DeclareTransitionRows(kTraits);
 
 // {FAA37886-CE75-4B65-930B-AB6C7C0B4153}
 const FMTID kLegacySection = {
@@ -37,19 +38,33 @@ std::int64_t Centred(std::int64_t count, std::int64_t size, std::int64_t extent)
 
 } // namespace
 
-CPushEffect::CPushEffect() : CEffectMember(kTraits, kLegacySection, kLegacyValues) {
-    AddKind(26801, 0, {{26802, 0}, {26803, 1}, {26804, 2}});
-    AddMode(0, "ModeDoor", 26805, 2100,
-            {{"Vertical in", 2100},
-             {"Vertical out", 2101},
-             {"Horizontal in", 2102},
-             {"Horizontal out", 2103}});
-    AddMode(1, "ModeSide", 26805, 2200,
-            {{"Right to left", 2200},
-             {"Left to right", 2201},
-             {"Bottom to top", 2202},
-             {"Top to bottom", 2203}});
-    AddMode(2, "ModeStrips", 26805, 2300, {{"Vertical", 2300}, {"Horizontal", 2301}});
+namespace {
+
+using namespace qc::params;
+
+constexpr ParamChoice kPushKinds[] = {ChoiceId(26802, 0), ChoiceId(26803, 1), ChoiceId(26804, 2)};
+constexpr ParamChoice kPushModeDoor[] = {
+    ChoiceText("Vertical in", 2100), ChoiceText("Vertical out", 2101),
+    ChoiceText("Horizontal in", 2102), ChoiceText("Horizontal out", 2103)};
+constexpr ParamChoice kPushModeSide[] = {
+    ChoiceText("Right to left", 2200), ChoiceText("Left to right", 2201),
+    ChoiceText("Bottom to top", 2202), ChoiceText("Top to bottom", 2203)};
+constexpr ParamChoice kPushModeStrips[] = {ChoiceText("Vertical", 2300),
+                                           ChoiceText("Horizontal", 2301)};
+// clang-format off
+constexpr ParamDeclaration kPushKind[] = {
+    Choice("ModeType", 0).Texts(26801, "Type").Choices(kPushKinds),
+    Choice("ModeDoor", 2100).Texts(26805, "Mode").Choices(kPushModeDoor),
+    Choice("ModeSide", 2200).Texts(26805, "Mode").Choices(kPushModeSide),
+    Choice("ModeStrips", 2300).Texts(26805, "Mode").Choices(kPushModeStrips),
+};
+// clang-format on
+constexpr std::int32_t kPushModeKinds[] = {0, 1, 2};
+
+} // namespace
+
+CPushEffect::CPushEffect() : CEffectMember(kTraits, kRows, kLegacySection, kLegacyValues) {
+    DeclareKind(kPushKind, kPushModeKinds);
     AddTransitionBlock();
 }
 

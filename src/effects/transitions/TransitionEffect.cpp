@@ -47,8 +47,8 @@ std::pair<std::int32_t, std::int32_t> CellSize(const CellInputs& in, std::int32_
 
 namespace {
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
+// The block's fixed places.
+constexpr int kDirectly = 0, kLevels = 1;
 
 std::int32_t FirstKey(const CBaseParameter* p) {
     std::int32_t v = 0;
@@ -59,92 +59,46 @@ std::int32_t FirstKey(const CBaseParameter* p) {
 
 } // namespace
 
-CTransitionEffect::CTransitionEffect(const Traits& traits, const FMTID& legacySection,
+CTransitionEffect::CTransitionEffect(const Traits& traits,
+                                     const qc::effects::transitions::TransitionRows& rows,
+                                     const FMTID& legacySection,
                                      std::span<const qc::effects::transitions::LegacyValue> values)
-    : CAdjustmentsEffect(true), m_Traits(traits), m_LegacySection(legacySection),
+    : CAdjustmentsEffect(true), m_Traits(traits), m_Rows(rows), m_LegacySection(legacySection),
       m_LegacyValues(values) {
     SetClassId(traits.classId);
     SetType(qc::base::GetClassDisplayName(traits.classId, true));
     AddKindFlags(0x800000);
     AddKindFlags(0x8000);
-    const EffectParam category[] = {
-        {traits.settingsKey, EffectParamKind::Category, traits.textId, traits.caption}};
-    m_Category = qc::effects::CreateEffectParameters(*this, category);
-    (void)AddProcessingModeParameter(m_Category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+    m_Category = DeclareEffect(rows.head);
 }
 
 bool CTransitionEffect::IsKindOf(std::string_view className) const {
     return className == "CTransitionEffect" || CAdjustmentsEffect::IsKindOf(className);
 }
 
-CParameterEnum* CTransitionEffect::AddKind(int textId, std::int32_t value,
-                                           std::initializer_list<std::pair<int, int>> items) {
-    m_Kind = qc::effects::color::AddEnum(*this, "ModeType", textId, "Type", value, items);
-    return m_Kind;
-}
-
-CParameterEnum*
-CTransitionEffect::AddMode(std::int32_t kind, const char* key, int textId, std::int32_t value,
-                           std::initializer_list<std::pair<const char*, int>> items) {
-    CParameterEnum* mode = qc::effects::color::AddEnum(*this, key, textId, "Mode", value, {});
-    for (auto [caption, v] : items)
-        mode->AddItem(caption, v);
-    m_Modes.emplace_back(kind, mode);
-    return mode;
+void CTransitionEffect::DeclareKind(Declaration rows, std::span<const std::int32_t> modeKinds) {
+    (void)DeclareEffect(rows);
+    m_Kind = dynamic_cast<CParameterEnum*>(Declared(rows[0]));
+    for (std::size_t i = 0; i < modeKinds.size() && i + 1 < rows.size(); ++i)
+        if (CBaseParameter* mode = Declared(rows[i + 1]))
+            m_Modes.emplace_back(modeKinds[i], mode);
 }
 
 void CTransitionEffect::AddTransitionBlock() {
-    const Traits& t = m_Traits;
-    auto directly = std::make_unique<CParameterBool>(m_Category, 1, "Directly", "Directly");
-    directly->SetTextsById(26721);
-    directly->SetLevel(0);
-    InsertParameter(int(GetParameters().size()), std::move(directly));
+    (void)DeclareEffect(m_Rows.Block());
+    qc::effects::SetStartEndValues(BlockRow(kLevels), 0, 100);
+    if (auto* type = dynamic_cast<CParameterEnum*>(BlockRow(m_Rows.cellType)))
+        type->SetRange(0, 2);
+}
 
-    const EffectParam levels[] = {{"Levels", EffectParamKind::Long, 26724, "Transition levels", 0,
-                                   0, 100, t.levelsUnit ? "%" : nullptr, 0, 7}};
-    qc::effects::SetStartEndValues(qc::effects::CreateEffectParameters(*this, levels), 0, 100);
-    if (t.gradient) {
-        const EffectParam gradient[] = {{"GradientLength", EffectParamKind::Long, 0,
-                                         "Gradient length", 50, 0, 100, "%", 0, 5, 4}};
-        qc::effects::CreateEffectParameters(*this, gradient)
-            ->SetTextsByKey("Common.GradientLength");
-    }
-    if (t.overlap) {
-        const EffectParam overlap[] = {
-            {"OverlapLength", EffectParamKind::Long, 0, "Overlap length", 0, 0, 100, "%", 0, 5, 4}};
-        qc::effects::CreateEffectParameters(*this, overlap)->SetTextsByKey("Common.OverlapLength");
-    }
-    auto type = std::make_unique<CParameterEnum>(m_Category, t.cellSizeType, "CellSizeType",
-                                                 "Cell size type");
-    type->SetTextsByKey("Common.CellSizeType");
-    type->AddItemByKey("Common.CellSizeType0", 0);
-    type->AddItemByKey("Common.CellSizeType1", 1);
-    type->AddItemByKey("Common.CellSizeType2", 2);
-    type->SetRange(0, 2);
-    type->SetState(kStateExpanded, true);
-    InsertParameter(int(GetParameters().size()), std::move(type));
-
-    const EffectParam cells[] = {
-        {"CellWidth", EffectParamKind::Long, 26722, "Cell width", t.cellSize, 8, 32768, "px", 0, 5,
-         4, "CellSizeType"},
-        {"CellHeight", EffectParamKind::Long, 26723, "Cell height", t.cellSize, 8, 32768, "px", 0,
-         5, 4, "CellSizeType"},
-        {"CellWidthP", EffectParamKind::Long, 26722, "Cell width", t.cellSizeP, 1, 10000, "%", 100,
-         5, 4, "CellSizeType"},
-        {"CellHeightP", EffectParamKind::Long, 26723, "Cell height", t.cellSizeP, 1, 10000, "%",
-         100, 5, 4, "CellSizeType"},
-        {"CellWidthDivider", EffectParamKind::Long, 26731, "Cell width divider", t.divider, 1, 2048,
-         nullptr, 0, 5, 4, "CellSizeType"},
-        {"CellHeightDivider", EffectParamKind::Long, 26732, "Cell height divider", t.divider, 1,
-         2048, nullptr, 0, 5, 4, "CellSizeType"},
-    };
-    (void)qc::effects::CreateEffectParameters(*this, cells);
+CBaseParameter* CTransitionEffect::BlockRow(int i) const {
+    return i >= 0 && std::size_t(i) < m_Rows.blockSize ? Declared(m_Rows.block[std::size_t(i)])
+                                                       : nullptr;
 }
 
 void CTransitionEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (name == "m_bDirectly")
-        if (CBaseParameter* p = FindParameter("Directly"))
+        if (CBaseParameter* p = BlockRow(kDirectly))
             p->SetKeyValue(0, qc::effects::color::IntegerOf(value) != 0 ? 1 : 0);
     value = std::monostate{};
 }
@@ -160,9 +114,9 @@ bool CTransitionEffect::Load(CStorageReader& storage, CLoadContext* context) {
 void CTransitionEffect::ReadLegacySection(CPropertiesReader& section, const CLoadContext* context) {
     std::int32_t directly = 1;
     if (section.ReadInt("Directly", &directly)) {
-        if (CBaseParameter* p = FindParameter("Directly"))
+        if (CBaseParameter* p = BlockRow(kDirectly))
             p->SetKeyValue(0, directly != 0 ? 1 : 0);
-        qc::effects::SetStartEndValues(FindParameter("Levels"), 0, 100);
+        qc::effects::SetStartEndValues(BlockRow(kLevels), 0, 100);
         for (const auto& row : m_LegacyValues) {
             CBaseParameter* p = FindParameter(row.key);
             if (!p)
@@ -186,8 +140,8 @@ void CTransitionEffect::ReadLegacySection(CPropertiesReader& section, const CLoa
     if (m_Traits.lengthScaleDen == 0)
         return;
     const std::uint32_t flags = context ? context->Flags : 0;
-    for (const char* key : {"GradientLength", "OverlapLength"}) {
-        CBaseParameter* p = FindParameter(key);
+    for (const int row : {m_Rows.gradient, m_Rows.overlap}) {
+        CBaseParameter* p = BlockRow(row);
         if (!p)
             continue;
         int first = 0, last = 0;
@@ -205,19 +159,15 @@ void CTransitionEffect::ReadLegacySection(CPropertiesReader& section, const CLoa
 }
 
 void CTransitionEffect::ApplyRowVisibility() {
-    const std::int32_t type = FirstKey(FindParameter("CellSizeType"));
-    const struct {
-        const char* key;
-        std::int32_t type;
-    } rows[] = {{"CellWidth", 0},   {"CellHeight", 0},       {"CellWidthP", 1},
-                {"CellHeightP", 1}, {"CellWidthDivider", 2}, {"CellHeightDivider", 2}};
-    for (const auto& row : rows)
-        if (CBaseParameter* p = FindParameter(row.key))
-            p->SetItemHidden(type != row.type);
+    const std::int32_t type = FirstKey(BlockRow(m_Rows.cellType));
+    // The six cell rows after the type: two of each type in turn.
+    for (int i = 0; i < 6; ++i)
+        if (CBaseParameter* p = BlockRow(m_Rows.cellType + 1 + i))
+            p->SetItemHidden(type != i / 2);
     const std::int32_t kind = Kind();
     for (const auto& [k, mode] : m_Modes)
         mode->SetItemHidden(k != kind);
-    if (CBaseParameter* overlap = FindParameter("OverlapLength"))
+    if (CBaseParameter* overlap = BlockRow(m_Rows.overlap))
         overlap->SetItemHidden(kind != 0);
 }
 
@@ -244,29 +194,36 @@ std::int32_t CTransitionEffect::ModeOfKind(std::int32_t kind) const {
 }
 
 qc::effects::transitions::TransitionFrame CTransitionEffect::EvaluateFrame() const {
+    using qc::effects::transitions::TransitionValues;
     qc::effects::transitions::TransitionFrame f;
-    const int t = CurrentFrame(), d = GetDuration();
-    f.directly = FirstKey(FindParameter("Directly")) != 0;
-    const double level = GetLongParamValueAt(FindParameter("Levels"), t, d);
-    f.level = std::isnan(level) ? 0 : std::clamp(level, 0.0, 100.0) / 100;
+    const TransitionValues v = EvaluateDeclared<TransitionValues>(m_Rows.Block(), CurrentFrame());
+    f.directly = v.directly;
+    f.level = std::isnan(v.level) ? 0 : std::clamp(v.level, 0.0, 100.0) / 100;
     f.shown = f.directly ? f.level : 1 - f.level;
     auto& result = const_cast<CTransitionEffect*>(this)->Result();
     f.width = result.Width >> 12;
     f.height = result.Height >> 12;
+    // A percentage as its parameter shows it (the stored value over the divider).
+    const auto scaled = [this](int row, double value) {
+        const CBaseParameter* p = BlockRow(row);
+        const int d = p ? p->GetRawDivider() : 1;
+        return value / (d != 0 ? d : 1);
+    };
+    const int c = m_Rows.cellType;
     qc::effects::transitions::CellInputs in;
-    in.type = FirstKey(FindParameter("CellSizeType"));
+    in.type = v.cellType;
     in.zoom = GetZoom();
-    in.width = GetLongParamValueAt(FindParameter("CellWidth"), t, d);
-    in.height = GetLongParamValueAt(FindParameter("CellHeight"), t, d);
-    in.widthP = GetLongParamScaledAt(FindParameter("CellWidthP"), t, d);
-    in.heightP = GetLongParamScaledAt(FindParameter("CellHeightP"), t, d);
-    in.dividerX = GetLongParamIntAt(FindParameter("CellWidthDivider"), t, d);
-    in.dividerY = GetLongParamIntAt(FindParameter("CellHeightDivider"), t, d);
+    in.width = v.width;
+    in.height = v.height;
+    in.widthP = scaled(c + 3, v.widthP);
+    in.heightP = scaled(c + 4, v.heightP);
+    in.dividerX = RoundHalfAway(v.dividerX);
+    in.dividerY = RoundHalfAway(v.dividerY);
     std::tie(f.cellWidth, f.cellHeight) = qc::effects::transitions::CellSize(in, f.width, f.height);
-    if (const CBaseParameter* g = FindParameter("GradientLength"))
-        f.gradient = std::clamp(GetLongParamValueAt(g, t, d), 0.0, 100.0) / 100;
-    if (const CBaseParameter* o = FindParameter("OverlapLength"))
-        f.overlap = std::clamp(GetLongParamValueAt(o, t, d), 0.0, 100.0) / 100;
+    if (BlockRow(m_Rows.gradient))
+        f.gradient = std::clamp(v.gradient, 0.0, 100.0) / 100;
+    if (BlockRow(m_Rows.overlap))
+        f.overlap = std::clamp(v.overlap, 0.0, 100.0) / 100;
     f.processing = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
     return f;
 }

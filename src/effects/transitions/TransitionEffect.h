@@ -4,10 +4,14 @@
 //
 // CTransitionEffect adds to the adjustments base the parameter block every transition shares: the
 // direction, the key-framed "Transition levels", the soft-edge and overlap lengths of some, and
-// the cell size in one of three forms (absolute, percent of the frame, frame divided). It turns
-// them into the per-frame progress and cell size, answers the named property "m_bDirectly",
-// reads the older projects' own sections and keeps the grid showing only the rows in use.
+// the cell size in one of three forms (absolute, percent of the frame, frame divided), declared
+// once from the member's traits (DeclareTransitionRows), with the member's kind and modes
+// (DeclareKind). It evaluates them into the per-frame progress and cell size, answers the named
+// property "m_bDirectly", reads the older projects' own sections and keeps the grid showing only
+// the rows in use.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -17,6 +21,8 @@
 
 #include "effects/base/ShaderPass.h"
 #include "effects/base/VisualEffect.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/ParamDeclaration.h"
 #include "storage/keyed/Properties.h"
 
 class CParameterEnum;
@@ -73,6 +79,102 @@ struct TransitionFrame {
     std::int32_t processing = 1;        // 1 CPU, 2 OpenGL
 };
 
+// The shared block's values at a frame, as stored (dividers not applied).
+struct TransitionValues {
+    bool directly = true;
+    double level = 0, gradient = 0, overlap = 0;
+    std::int32_t cellType = 0;
+    double width = 0, height = 0, widthP = 0, heightP = 0, dividerX = 0, dividerY = 0;
+};
+
+inline constexpr qc::params::ParamChoice kCellSizeTypes[] = {
+    qc::params::ChoiceKey("Common.CellSizeType0", 0),
+    qc::params::ChoiceKey("Common.CellSizeType1", 1),
+    qc::params::ChoiceKey("Common.CellSizeType2", 2)};
+
+// The declared rows of a transition, made from its traits: the head (the category and the
+// processing mode), declared first, and the shared block, declared after the member's own rows
+// (its first blockSize rows; the gradient and overlap rows only where the traits have them).
+struct TransitionRows {
+    std::array<qc::params::ParamDeclaration, 2> head{};
+    std::array<qc::params::ParamDeclaration, 11> block{};
+    std::size_t blockSize = 0;
+    int gradient = -1, overlap = -1, cellType = -1; // places in the block (-1: none)
+    std::span<const qc::params::ParamDeclaration> Block() const {
+        return {block.data(), blockSize};
+    }
+};
+
+constexpr TransitionRows DeclareTransitionRows(const TransitionTraits& t) {
+    using namespace qc::params;
+    using V = TransitionValues;
+    TransitionRows r;
+    r.head[0] = Category(t.settingsKey).Texts(t.textId, t.caption);
+    r.head[1] = ProcessingMode(kProcessingAuto);
+    std::size_t n = 0;
+    r.block[n++] = Switch("Directly", true).Texts(26721, "Directly").Level(0).Into<&V::directly>();
+    r.block[n++] = Keyed("Levels", 0)
+                       .Range(0, 100)
+                       .Texts(26724, "Transition levels")
+                       .Unit(t.levelsUnit ? "%" : nullptr)
+                       .Edit(7)
+                       .Into<&V::level>();
+    if (t.gradient) {
+        r.gradient = int(n);
+        r.block[n++] = Keyed("GradientLength", 50)
+                           .Range(0, 100)
+                           .TextKey("Common.GradientLength", "Gradient length")
+                           .Unit("%")
+                           .Edit(5)
+                           .Flags(4)
+                           .Into<&V::gradient>();
+    }
+    if (t.overlap) {
+        r.overlap = int(n);
+        r.block[n++] = Keyed("OverlapLength", 0)
+                           .Range(0, 100)
+                           .TextKey("Common.OverlapLength", "Overlap length")
+                           .Unit("%")
+                           .Edit(5)
+                           .Flags(4)
+                           .Into<&V::overlap>();
+    }
+    r.cellType = int(n);
+    r.block[n++] = Choice("CellSizeType", t.cellSizeType)
+                       .TextKey("Common.CellSizeType", "Cell size type")
+                       .Choices(kCellSizeTypes)
+                       .Expanded()
+                       .Into<&V::cellType>();
+    const auto cell = [](const char* key, std::int32_t value, double lo, double hi, int textId,
+                         const char* caption) {
+        return Keyed(key, value)
+            .Range(lo, hi)
+            .Texts(textId, caption)
+            .Edit(5)
+            .Flags(4)
+            .Under("CellSizeType");
+    };
+    r.block[n++] =
+        cell("CellWidth", t.cellSize, 8, 32768, 26722, "Cell width").Unit("px").Into<&V::width>();
+    r.block[n++] = cell("CellHeight", t.cellSize, 8, 32768, 26723, "Cell height")
+                       .Unit("px")
+                       .Into<&V::height>();
+    r.block[n++] = cell("CellWidthP", t.cellSizeP, 1, 10000, 26722, "Cell width")
+                       .Unit("%")
+                       .Divider(100)
+                       .Into<&V::widthP>();
+    r.block[n++] = cell("CellHeightP", t.cellSizeP, 1, 10000, 26723, "Cell height")
+                       .Unit("%")
+                       .Divider(100)
+                       .Into<&V::heightP>();
+    r.block[n++] = cell("CellWidthDivider", t.divider, 1, 2048, 26731, "Cell width divider")
+                       .Into<&V::dividerX>();
+    r.block[n++] = cell("CellHeightDivider", t.divider, 1, 2048, 26732, "Cell height divider")
+                       .Into<&V::dividerY>();
+    r.blockSize = n;
+    return r;
+}
+
 } // namespace qc::effects::transitions
 
 class CTransitionEffect : public CAdjustmentsEffect {
@@ -80,7 +182,8 @@ public:
     using Traits = qc::effects::transitions::TransitionTraits;
     // The category and the processing mode; the member then adds its kind and modes (AddKind,
     // AddMode) and calls AddTransitionBlock.
-    CTransitionEffect(const Traits& traits, const FMTID& legacySection,
+    CTransitionEffect(const Traits& traits, const qc::effects::transitions::TransitionRows& rows,
+                      const FMTID& legacySection,
                       std::span<const qc::effects::transitions::LegacyValue> legacyValues);
 
     const char* GetRuntimeClassName() const override { return "CTransitionEffect"; }
@@ -106,11 +209,9 @@ public:
     std::int32_t ModeOfKind(std::int32_t kind) const;
 
 protected:
-    CParameterEnum* AddKind(int textId, std::int32_t value,
-                            std::initializer_list<std::pair<int, int>> items);
-    // A mode enumeration shown while "ModeType" is kind, its items by caption.
-    CParameterEnum* AddMode(std::int32_t kind, const char* key, int textId, std::int32_t value,
-                            std::initializer_list<std::pair<const char*, int>> items);
+    // Declares the member's kind ("ModeType", the first row) and its mode enumerations after it,
+    // the mode at place i shown while the kind is modeKinds[i].
+    void DeclareKind(Declaration rows, std::span<const std::int32_t> modeKinds = {});
     void AddTransitionBlock();
     CBaseParameter* Category() const { return m_Category; }
 
@@ -129,10 +230,16 @@ protected:
     // The own image becomes s8/255 of itself plus the rest of the source (skipped at 255).
     void MixWithSource(CBufferedImage& source);
 
+    // The block row at place i (null when the traits leave it out or a load dropped it); the
+    // six cell rows follow the cell size type's place.
+    CBaseParameter* BlockRow(int i) const;
+    int CellTypePlace() const { return m_Rows.cellType; }
+
 private:
     void ReadLegacySection(CPropertiesReader& section, const CLoadContext* context);
 
     const Traits& m_Traits;
+    const qc::effects::transitions::TransitionRows& m_Rows;
     const FMTID& m_LegacySection;
     std::span<const qc::effects::transitions::LegacyValue> m_LegacyValues;
     CBaseParameter* m_Category = nullptr;

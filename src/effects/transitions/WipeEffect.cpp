@@ -17,6 +17,7 @@ using qc::effects::transitions::LegacyValue;
 
 constexpr qc::effects::transitions::TransitionTraits kTraits{
     1501, "WipeSettings", "Wipe effect settings", 26860, 2, 8, 10000, 1, true, false, true, 1, 3};
+constexpr auto kRows = qc::effects::transitions::DeclareTransitionRows(kTraits);
 
 // {F7F6EF84-D768-493F-8202-A0185DF85B64}
 const FMTID kLegacySection = {
@@ -55,56 +56,70 @@ Ramps AxisRamps(const char* lowName, const char* highName, std::int32_t c, doubl
 
 } // namespace
 
-CWipeEffect::CWipeEffect() : CEffectMember(kTraits, kLegacySection, kLegacyValues) {
-    AddKind(26861, 0,
-            {{26862, 0}, {26863, 1}, {26864, 2}, {26865, 3}, {26866, 4}, {26867, 5}, {26868, 6}});
-    AddMode(0, "ModeDoor", 26869, 1100,
-            {{"Vertical in", 1100},
-             {"Vertical out", 1101},
-             {"Horizontal in", 1102},
-             {"Horizontal out", 1103},
-             {"Diagonal", 1104},
-             {"Diagonal rotated", 1105}});
-    AddMode(1, "ModeSide", 26869, 1200,
-            {{"Right to left", 1200},
-             {"Left to right", 1201},
-             {"Bottom to top", 1202},
-             {"Top to bottom", 1203},
-             {"Right-bottom to left-top", 1204},
-             {"Right-top to left-bottom", 1205},
-             {"Left-top to right-bottom", 1206},
-             {"Left-bottom to right-top", 1207}});
-    AddMode(2, "ModeCenter", 26869, 1300,
-            {{"Box in", 1300},
-             {"Box out", 1301},
-             {"Diamond in", 1302},
-             {"Diamond out", 1303},
-             {"Circle in", 1304},
-             {"Circle out", 1305},
-             {"Cross in", 1306},
-             {"Cross out", 1307}});
-    AddMode(3, "ModeStrips", 26869, 1400, {{"Vertical", 1400}, {"Horizontal", 1401}});
-    AddMode(4, "ModeStripsRandom", 26869, 2, {{"Vertical", 1}, {"Horizontal", 2}});
-    AddMode(
-        5, "ModeChecker", 26869, 1,
-        {{"Left to right", 1}, {"Right to left", 2}, {"Bottom to top", 4}, {"Top to bottom", 3}});
-    AddMode(6, "ModeClock", 26869, 1,
-            {{"Bottom to top clockwise", 2},
-             {"Bottom to top counter clockwise", 1},
-             {"Bottom to top opposite", 6},
-             {"Top to bottom clockwise", 5},
-             {"Top to bottom counter clockwise", 4},
-             {"Top to bottom opposite", 3},
-             {"Left to right clockwise", 8},
-             {"Left to right counter clockwise", 7},
-             {"Left to right opposite", 12},
-             {"Right to left clockwise", 11},
-             {"Right to left counter clockwise", 10},
-             {"Right to left opposite", 9},
-             {"Two angle clockwise", 14},
-             {"Two angle counter clockwise", 13},
-             {"Three angle clockwise", 16},
-             {"Three angle counter clockwise", 15}});
+namespace {
+
+using namespace qc::params;
+
+constexpr ParamChoice kWipeKinds[] = {ChoiceId(26862, 0), ChoiceId(26863, 1), ChoiceId(26864, 2),
+                                      ChoiceId(26865, 3), ChoiceId(26866, 4), ChoiceId(26867, 5),
+                                      ChoiceId(26868, 6)};
+constexpr ParamChoice kWipeModeDoor[] = {
+    ChoiceText("Vertical in", 1100),   ChoiceText("Vertical out", 1101),
+    ChoiceText("Horizontal in", 1102), ChoiceText("Horizontal out", 1103),
+    ChoiceText("Diagonal", 1104),      ChoiceText("Diagonal rotated", 1105)};
+constexpr ParamChoice kWipeModeSide[] = {ChoiceText("Right to left", 1200),
+                                         ChoiceText("Left to right", 1201),
+                                         ChoiceText("Bottom to top", 1202),
+                                         ChoiceText("Top to bottom", 1203),
+                                         ChoiceText("Right-bottom to left-top", 1204),
+                                         ChoiceText("Right-top to left-bottom", 1205),
+                                         ChoiceText("Left-top to right-bottom", 1206),
+                                         ChoiceText("Left-bottom to right-top", 1207)};
+constexpr ParamChoice kWipeModeCenter[] = {
+    ChoiceText("Box in", 1300),      ChoiceText("Box out", 1301),   ChoiceText("Diamond in", 1302),
+    ChoiceText("Diamond out", 1303), ChoiceText("Circle in", 1304), ChoiceText("Circle out", 1305),
+    ChoiceText("Cross in", 1306),    ChoiceText("Cross out", 1307)};
+constexpr ParamChoice kWipeModeStrips[] = {ChoiceText("Vertical", 1400),
+                                           ChoiceText("Horizontal", 1401)};
+constexpr ParamChoice kWipeModeStripsRandom[] = {ChoiceText("Vertical", 1),
+                                                 ChoiceText("Horizontal", 2)};
+constexpr ParamChoice kWipeModeChecker[] = {
+    ChoiceText("Left to right", 1), ChoiceText("Right to left", 2), ChoiceText("Bottom to top", 4),
+    ChoiceText("Top to bottom", 3)};
+constexpr ParamChoice kWipeModeClock[] = {ChoiceText("Bottom to top clockwise", 2),
+                                          ChoiceText("Bottom to top counter clockwise", 1),
+                                          ChoiceText("Bottom to top opposite", 6),
+                                          ChoiceText("Top to bottom clockwise", 5),
+                                          ChoiceText("Top to bottom counter clockwise", 4),
+                                          ChoiceText("Top to bottom opposite", 3),
+                                          ChoiceText("Left to right clockwise", 8),
+                                          ChoiceText("Left to right counter clockwise", 7),
+                                          ChoiceText("Left to right opposite", 12),
+                                          ChoiceText("Right to left clockwise", 11),
+                                          ChoiceText("Right to left counter clockwise", 10),
+                                          ChoiceText("Right to left opposite", 9),
+                                          ChoiceText("Two angle clockwise", 14),
+                                          ChoiceText("Two angle counter clockwise", 13),
+                                          ChoiceText("Three angle clockwise", 16),
+                                          ChoiceText("Three angle counter clockwise", 15)};
+// clang-format off
+constexpr ParamDeclaration kWipeKind[] = {
+    Choice("ModeType", 0).Texts(26861, "Type").Choices(kWipeKinds),
+    Choice("ModeDoor", 1100).Texts(26869, "Mode").Choices(kWipeModeDoor),
+    Choice("ModeSide", 1200).Texts(26869, "Mode").Choices(kWipeModeSide),
+    Choice("ModeCenter", 1300).Texts(26869, "Mode").Choices(kWipeModeCenter),
+    Choice("ModeStrips", 1400).Texts(26869, "Mode").Choices(kWipeModeStrips),
+    Choice("ModeStripsRandom", 2).Texts(26869, "Mode").Choices(kWipeModeStripsRandom),
+    Choice("ModeChecker", 1).Texts(26869, "Mode").Choices(kWipeModeChecker),
+    Choice("ModeClock", 1).Texts(26869, "Mode").Choices(kWipeModeClock),
+};
+// clang-format on
+constexpr std::int32_t kWipeModeKinds[] = {0, 1, 2, 3, 4, 5, 6};
+
+} // namespace
+
+CWipeEffect::CWipeEffect() : CEffectMember(kTraits, kRows, kLegacySection, kLegacyValues) {
+    DeclareKind(kWipeKind, kWipeModeKinds);
     AddTransitionBlock();
 }
 
