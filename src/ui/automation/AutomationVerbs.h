@@ -122,7 +122,8 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
     {"player", 1, 3, "player state | player pause | player wait <ms> [source]",
      "state, positionMs, presentedMs, presented, frames, late and dropped of the player window "
      "while it is open (with its window id), else of the scene preview; with \"source\" the "
-     "source viewer's player (state, positionMs, playing and the track cursor)"},
+     "source viewer's player (state, positionMs, playing and the track cursor); a player shown "
+     "inside another window answers embedded and audio_track (the audio stream it plays)"},
     {"converter", 2, 3, "converter wait idle|running [ms]",
      "the converter entry of dump ui, once the export window is idle (or converts); an error "
      "after ms (at most 300000, the default)"},
