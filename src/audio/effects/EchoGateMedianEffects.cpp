@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "audio/effects/PresetAudioEffect.h"
 #include "base/langstrings/LanguageManager.h"
@@ -15,6 +16,8 @@
 #include "model/params/ParameterLong.h"
 #include "platform/media/core/ProcessorKeys.h"
 #include "platform/win/Log.h"
+
+using namespace qc::params;
 
 namespace {
 
@@ -205,36 +208,57 @@ media::Ref<media::Object> CEchoEffect::ApplyToAudio(media::Object* upstream, boo
 
 namespace {
 
-const AudioValueSpec kGateValues[] = {
-    {"InputLevel", 28541, "Input level", 1000000, 15625, 64000000, 1000000},
-    {"Range", 28542, "Max gain reduction", 6125, 0, 100000, 100000},
-    {"Threshold", 28543, "Threshold", 125, 0, 1000, 1000},
-    {"Ratio", 28544, "Ratio", 2000, 1000, 9000000, 1000},
-    {"Attack", 28545, "Attack", 20000, 10, 9000000, 1000},
-    {"Release", 28546, "Release", 250000, 10, 9000000, 1000},
-    {"Makeup", 28547, "Makeup gain", 1000, 1000, 64000, 1000},
-    {"Knee", 28548, "Knee", 2828427, 1000000, 8000000, 1000000},
+// The gate's values at a time: the eight stored levels and times, the detection and the link.
+struct GateValues {
+    std::array<double, 8> stored{};
+    int detection = 1, link = 0;
 };
 
-// The gate's processor names, each the stored value over its divider.
+// A key-framed whole value offered as a constant with the spin buttons, evaluated into the
+// element of the gate's values.
+template <std::size_t I>
+constexpr ParamDeclaration GateValue(const char* key, int textId, const char* caption,
+                                     std::int32_t value, std::int32_t lo, std::int32_t hi,
+                                     int divider) {
+    return Keyed(key, value)
+        .Texts(textId, caption)
+        .Range(lo, hi)
+        .Divider(divider)
+        .Edit(5)
+        .Flags(4)
+        .Into<&GateValues::stored, I>();
+}
+
+constexpr ParamChoice kDetections[] = {ChoiceId(28551, 0), ChoiceId(28552, 1)};
+constexpr ParamChoice kLinks[] = {ChoiceId(28556, 0), ChoiceId(28557, 1)};
+// clang-format off
+constexpr ParamDeclaration kGate[] = {
+    Category("AMedianSettings").Texts(28540, "Audio gate effect settings"),
+    GateValue<0>("InputLevel", 28541, "Input level", 1000000, 15625, 64000000, 1000000),
+    GateValue<1>("Range", 28542, "Max gain reduction", 6125, 0, 100000, 100000),
+    GateValue<2>("Threshold", 28543, "Threshold", 125, 0, 1000, 1000),
+    GateValue<3>("Ratio", 28544, "Ratio", 2000, 1000, 9000000, 1000),
+    GateValue<4>("Attack", 28545, "Attack", 20000, 10, 9000000, 1000),
+    GateValue<5>("Release", 28546, "Release", 250000, 10, 9000000, 1000),
+    GateValue<6>("Makeup", 28547, "Makeup gain", 1000, 1000, 64000, 1000),
+    GateValue<7>("Knee", 28548, "Knee", 2828427, 1000000, 8000000, 1000000),
+    Choice("Detection", 1).Texts(28550, "Detection mode").Choices(kDetections)
+        .Into<&GateValues::detection>(),
+    Choice("Link", 0).Texts(28555, "Link type").Choices(kLinks).Into<&GateValues::link>(),
+};
+// clang-format on
+
+// The gate's processor names, each the stored value over its divider (the rows' order).
 const char* const kGateNames[] = {"level_in", "range",   "threshold", "ratio",
                                   "attack",   "release", "makeup",    "knee"};
+static_assert(std::size(kGateNames) == std::tuple_size_v<decltype(GateValues::stored)>);
 
 } // namespace
 
 CAGateEffect::CAGateEffect() {
     SetClassId(2027);
     SetType(qc::base::GetClassDisplayName(2027, true));
-    CBaseParameter* cat =
-        AddAudioCategory(*this, "AMedianSettings", "Audio gate effect settings", 28540);
-    for (const AudioValueSpec& v : kGateValues)
-        AddAudioValue(*this, cat, v);
-    AddEnum(*this, cat, "Detection", "Detection mode", 1, 28550)
-        ->AddItemById(28551, 0)
-        ->AddItemById(28552, 1);
-    AddEnum(*this, cat, "Link", "Link type", 0, 28555)
-        ->AddItemById(28556, 0)
-        ->AddItemById(28557, 1);
+    DeclareParameters(kGate);
 }
 
 int CAGateEffect::OnPropertyChanged(PropertyChange& change) {
@@ -244,15 +268,15 @@ int CAGateEffect::OnPropertyChanged(PropertyChange& change) {
 }
 
 media::Ref<media::Object> CAGateEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(
-        upstream, force, media::CLSID_EqualizerProcessor, true, [this](media::IPropertyBag& bag) {
-            bag.PutInt(media::keys::FilterType, 0, 2);
-            for (std::size_t i = 0; i < std::size(kGateValues); ++i)
-                bag.PutDouble(kGateNames[i], 0,
-                              LongValueAt(kGateValues[i].key) / kGateValues[i].divider);
-            bag.PutInt(media::keys::detection, 0, FirstKey("Detection"));
-            bag.PutInt(media::keys::link, 0, FirstKey("Link"));
-        });
+    return ApplyFrame(upstream, force, media::CLSID_EqualizerProcessor, true,
+                      [this](media::IPropertyBag& bag) {
+                          const auto v = EvaluateDeclared<GateValues>(kGate, 0);
+                          bag.PutInt(media::keys::FilterType, 0, 2);
+                          for (std::size_t i = 0; i < std::size(kGateNames); ++i)
+                              bag.PutDouble(kGateNames[i], 0, v.stored[i] / kGate[i + 1].divider);
+                          bag.PutInt(media::keys::detection, 0, v.detection);
+                          bag.PutInt(media::keys::link, 0, v.link);
+                      });
 }
 
 // ---- Median.
