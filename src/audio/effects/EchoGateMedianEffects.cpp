@@ -208,19 +208,12 @@ struct GateValues {
     int detection = 1, link = 0;
 };
 
-// A key-framed whole value offered as a constant with the spin buttons, evaluated into the
-// element of the gate's values.
+// One of the gate's values, evaluated into its element of the values.
 template <std::size_t I>
 constexpr ParamDeclaration GateValue(const char* key, int textId, const char* caption,
                                      std::int32_t value, std::int32_t lo, std::int32_t hi,
                                      int divider) {
-    return Keyed(key, value)
-        .Texts(textId, caption)
-        .Range(lo, hi)
-        .Divider(divider)
-        .Edit(5)
-        .Flags(4)
-        .Into<&GateValues::stored, I>();
+    return AudioValue(key, textId, caption, value, lo, hi, divider).Into<&GateValues::stored, I>();
 }
 
 constexpr ParamChoice kDetections[] = {ChoiceId(28551, 0), ChoiceId(28552, 1)};
@@ -277,13 +270,6 @@ media::Ref<media::Object> CAGateEffect::ApplyToAudio(media::Object* upstream, bo
 
 namespace {
 
-// A key-framed whole value offered as a constant with the spin buttons.
-constexpr ParamDeclaration MedianValue(const char* key, int textId, const char* caption,
-                                       std::int32_t value, std::int32_t lo, std::int32_t hi,
-                                       int divider = 0) {
-    return Keyed(key, value).Texts(textId, caption).Range(lo, hi).Divider(divider).Edit(5).Flags(4);
-}
-
 constexpr ParamChoice kBlockSizes[] = {
     ChoiceText("16", 16),       ChoiceText("32", 32),        ChoiceText("64", 64),
     ChoiceText("128", 128),     ChoiceText("256", 256),      ChoiceText("512", 512),
@@ -295,13 +281,13 @@ constexpr ParamChoice kBlockSizes[] = {
 // clang-format off
 constexpr ParamDeclaration kMedian[] = {
     Category("AMedianSettings").Texts(28500, "Audio median effect settings"),
-    MedianValue("MaskSize", 28501, "Mask size", 2, 1, 20),
+    AudioValue("MaskSize", 28501, "Mask size", 2, 1, 20),
     Choice("FFTBlockSize", 2048).Texts(28530, "FFT block size").Choices(kBlockSizes),
     Choice("WindowType", 1).Texts(28502, "Window type"),
     Choice("OverlapMode", 1).Texts(28525, "Overlap mode"),
-    MedianValue("OverlapCoef", 28529, "Overlap coefficient", 5000, 0, 10000, 10000),
-    MedianValue("StartBin", 28531, "Start frequency", 0, 0, 132300),
-    MedianValue("EndBin", 28532, "End frequency", 96000, 0, 96000),
+    AudioValue("OverlapCoef", 28529, "Overlap coefficient", 5000, 0, 10000, 10000),
+    AudioValue("StartBin", 28531, "Start frequency", 0, 0, 132300),
+    AudioValue("EndBin", 28532, "End frequency", 96000, 0, 96000),
 };
 // clang-format on
 constexpr const ParamDeclaration& kMaskSize = kMedian[1];
