@@ -76,9 +76,20 @@ CBaseParameter* AddAudioCategory(CBaseObject& effect, const char* key, const cha
     return effect.InsertParameter(int(effect.GetParameters().size()), std::move(category));
 }
 
-double CPresetAudioEffect::ScaledAt(const char* key) const {
-    const CBaseParameter* p = FindParameter(key);
-    const double stored = LongValueAt(key);
+int CPresetAudioEffect::WholeAt(std::size_t i) const {
+    return GetLongParamIntAt(Declared(m_Family->values[i]), 0, GetDuration());
+}
+
+int CPresetAudioEffect::FirstKeyAt(std::size_t i) const {
+    std::int32_t v = 0;
+    if (const CBaseParameter* p = Declared(m_Family->values[i]))
+        p->GetKeyValue(0, &v);
+    return v;
+}
+
+double CPresetAudioEffect::ScaledAt(std::size_t i) const {
+    const CBaseParameter* p = Declared(m_Family->values[i]);
+    const double stored = GetLongParamValueAt(p, 0, GetDuration());
     const int d = p ? p->GetDivider() : 1;
     return d > 0 ? stored / d : stored;
 }
@@ -483,30 +494,32 @@ const AudioPresetFamily kWahWah{
 
 } // namespace
 
-// The modulation family sends the rounded values as doubles.
-#define QC_PUT_ROUNDED(name) bag.PutDouble(name, 0, double(LongAt(name)))
+// The modulation family sends the rounded values as doubles, under the rows' keys.
+#define QC_PUT_ROUNDED(i) bag.PutDouble(KeyAt(i), 0, double(WholeAt(i)))
 
 CChorusEffect::CChorusEffect() : CPresetAudioMember<CChorusEffect>(kChorus) {}
 CFlangerEffect::CFlangerEffect() : CPresetAudioMember<CFlangerEffect>(kFlanger) {}
 
 namespace {
-void PutModulation(CBaseAudioEffect& e, media::IPropertyBag& bag, int type) {
-    bag.PutInt(media::keys::EffectType, 0, type);
-    for (const char* key :
-         {"SweepPhase", "SweepRate", "SweepDepth", "FeedBackGain", "MixDepth", "DelayRate"})
-        bag.PutDouble(key, 0, double(e.LongAt(key)));
+// The values from the last row to the first.
+void PutRoundedBackwards(CPresetAudioEffect& e, media::IPropertyBag& bag, std::size_t n) {
+    for (std::size_t i = n; i-- > 0;)
+        bag.PutDouble(e.KeyAt(i), 0, double(e.WholeAt(i)));
 }
-void PutDelay(CBaseAudioEffect& e, media::IPropertyBag& bag, int type) {
+void PutModulation(CPresetAudioEffect& e, media::IPropertyBag& bag, int type) {
     bag.PutInt(media::keys::EffectType, 0, type);
-    for (const char* key : {"FeedBackGain", "MixDepth", "DelayTime"})
-        bag.PutDouble(key, 0, double(e.LongAt(key)));
+    PutRoundedBackwards(e, bag, 6); // SweepPhase ... DelayRate
+}
+void PutDelay(CPresetAudioEffect& e, media::IPropertyBag& bag, int type) {
+    bag.PutInt(media::keys::EffectType, 0, type);
+    PutRoundedBackwards(e, bag, 3); // FeedBackGain, MixDepth, DelayTime
 }
 void PutFilter(CPresetAudioEffect& e, media::IPropertyBag& bag, int type, bool gain) {
     bag.PutInt(media::keys::FilterType, 0, type);
-    bag.PutDouble(media::keys::Frequency, 0, e.ScaledAt("AudioFrequency"));
-    bag.PutDouble(media::keys::Steepness, 0, e.ScaledAt("AudioSteepness"));
+    bag.PutDouble(media::keys::Frequency, 0, e.ScaledAt(0));
+    bag.PutDouble(media::keys::Steepness, 0, e.ScaledAt(1));
     if (gain)
-        bag.PutDouble(media::keys::dbGain, 0, e.ScaledAt("dbGain"));
+        bag.PutDouble(media::keys::dbGain, 0, e.ScaledAt(2));
 }
 } // namespace
 
@@ -532,25 +545,23 @@ media::Ref<media::Object> CPhaserEffect::ApplyToAudio(media::Object* upstream, b
 
 CReverbEffect::CReverbEffect() : CPresetAudioMember<CReverbEffect>(kReverb) {}
 media::Ref<media::Object> CReverbEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(
-        upstream, force, media::CLSID_ReverbProcessor, true, [this](media::IPropertyBag& bag) {
-            QC_PUT_ROUNDED("DelayTime");
-            QC_PUT_ROUNDED("MixDepth");
-            QC_PUT_ROUNDED("FeedBackGain");
-            // The processor's names, spelled as it reads them.
-            bag.PutDouble(media::keys::ReverbrationGain, 0, double(LongAt("ReverbGain")));
-            bag.PutDouble(media::keys::ReverbrationFrequency, 0, double(LongAt("ReverbFrequency")));
-            bag.PutInt(media::keys::nTapDelay, 0, LongAt("nTapDelay"));
-        });
+    return ApplyFrame(upstream, force, media::CLSID_ReverbProcessor, true,
+                      [this](media::IPropertyBag& bag) {
+                          QC_PUT_ROUNDED(0); // DelayTime
+                          QC_PUT_ROUNDED(1); // MixDepth
+                          QC_PUT_ROUNDED(2); // FeedBackGain
+                          // The processor's names, spelled as it reads them.
+                          bag.PutDouble(media::keys::ReverbrationGain, 0, double(WholeAt(3)));
+                          bag.PutDouble(media::keys::ReverbrationFrequency, 0, double(WholeAt(4)));
+                          bag.PutInt(media::keys::nTapDelay, 0, WholeAt(5));
+                      });
 }
 
 CVibratoEffect::CVibratoEffect() : CPresetAudioMember<CVibratoEffect>(kVibrato) {}
 media::Ref<media::Object> CVibratoEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_VibratoProcessor, true,
                       [this](media::IPropertyBag& bag) {
-                          QC_PUT_ROUNDED("SweepPhase");
-                          QC_PUT_ROUNDED("SweepFrequency");
-                          QC_PUT_ROUNDED("SweepDepth");
+                          PutRoundedBackwards(*this, bag, 3); // SweepPhase ... SweepDepth
                       });
 }
 
@@ -579,14 +590,14 @@ QC_FILTER_APPLY(CPeakingEffect, 7, true)
 
 CWahWahEffect::CWahWahEffect() : CPresetAudioMember<CWahWahEffect>(kWahWah) {}
 media::Ref<media::Object> CWahWahEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(
-        upstream, force, media::CLSID_WahWahProcessor, true, [this](media::IPropertyBag& bag) {
-            bag.PutBool(media::keys::ClippingData, 0, FirstKey("ClippingData") != 0);
-            bag.PutInt(media::keys::Depth, 0, LongAt("DelayTime"));
-            bag.PutDouble(media::keys::LFOFrequency, 0, double(LongAt("LFOFrequency")));
-            bag.PutInt(media::keys::LFOStartPhase, 0, LongAt("LFOStartPhase"));
-            bag.PutDouble(media::keys::Resonance, 0, double(LongAt("Resonance")));
-            bag.PutInt(media::keys::WahFreqOffset, 0, LongAt("WahFreqOffset"));
-        });
+    return ApplyFrame(upstream, force, media::CLSID_WahWahProcessor, true,
+                      [this](media::IPropertyBag& bag) {
+                          bag.PutBool(media::keys::ClippingData, 0, FirstKeyAt(0) != 0);
+                          bag.PutInt(media::keys::Depth, 0, WholeAt(1));
+                          bag.PutDouble(media::keys::LFOFrequency, 0, double(WholeAt(2)));
+                          bag.PutInt(media::keys::LFOStartPhase, 0, WholeAt(3));
+                          bag.PutDouble(media::keys::Resonance, 0, double(WholeAt(4)));
+                          bag.PutInt(media::keys::WahFreqOffset, 0, WholeAt(5));
+                      });
 }
 #undef QC_PUT_ROUNDED

@@ -82,9 +82,11 @@ public:
     // Fills the controlled values from preset p (1..n); any other p keeps them. Every controlled
     // value becomes constant and its row shows it.
     void ApplyPreset(int p);
-    // The value at time 0: stored (as a double), rounded, or stored / divider.
-    double StoredAt(const char* key) const { return LongValueAt(key); }
-    double ScaledAt(const char* key) const;
+    // Value row i of the family at time 0: its key, rounded, its first key, or stored / divider.
+    const char* KeyAt(std::size_t i) const { return m_Family->values[i].key.data(); }
+    int WholeAt(std::size_t i) const;
+    int FirstKeyAt(std::size_t i) const;
+    double ScaledAt(std::size_t i) const;
 
 protected:
     // The stored value of a section key into its parameter.
