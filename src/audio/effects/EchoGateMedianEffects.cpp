@@ -1,8 +1,11 @@
 #include "audio/effects/EchoGateMedianEffects.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "audio/effects/PresetAudioEffect.h"
 #include "base/langstrings/LanguageManager.h"
@@ -16,20 +19,14 @@
 #include "platform/media/core/ProcessorKeys.h"
 #include "platform/win/Log.h"
 
+using namespace qc::params;
+
 namespace {
 
 constexpr double kEchoStepMs = 200.0;
 
 int BoundReflections(std::int64_t n) {
     return int(std::clamp<std::int64_t>(n, 1, CEchoEffect::kMaxReflections));
-}
-
-CParameterEnum* AddEnum(CBaseObject& o, CBaseParameter* parent, const char* key,
-                        const char* caption, int value, int textId) {
-    auto e = std::make_unique<CParameterEnum>(parent, value, key, caption);
-    e->SetTextsById(textId);
-    return static_cast<CParameterEnum*>(
-        o.InsertParameter(int(o.GetParameters().size()), std::move(e)));
 }
 
 } // namespace
@@ -205,36 +202,50 @@ media::Ref<media::Object> CEchoEffect::ApplyToAudio(media::Object* upstream, boo
 
 namespace {
 
-const AudioValueSpec kGateValues[] = {
-    {"InputLevel", 28541, "Input level", 1000000, 15625, 64000000, 1000000},
-    {"Range", 28542, "Max gain reduction", 6125, 0, 100000, 100000},
-    {"Threshold", 28543, "Threshold", 125, 0, 1000, 1000},
-    {"Ratio", 28544, "Ratio", 2000, 1000, 9000000, 1000},
-    {"Attack", 28545, "Attack", 20000, 10, 9000000, 1000},
-    {"Release", 28546, "Release", 250000, 10, 9000000, 1000},
-    {"Makeup", 28547, "Makeup gain", 1000, 1000, 64000, 1000},
-    {"Knee", 28548, "Knee", 2828427, 1000000, 8000000, 1000000},
+// The gate's values at a time: the eight stored levels and times, the detection and the link.
+struct GateValues {
+    std::array<double, 8> stored{};
+    int detection = 1, link = 0;
 };
 
-// The gate's processor names, each the stored value over its divider.
+// One of the gate's values, evaluated into its element of the values.
+template <std::size_t I>
+constexpr ParamDeclaration GateValue(const char* key, int textId, const char* caption,
+                                     std::int32_t value, std::int32_t lo, std::int32_t hi,
+                                     int divider) {
+    return AudioValue(key, textId, caption, value, lo, hi, divider).Into<&GateValues::stored, I>();
+}
+
+constexpr ParamChoice kDetections[] = {ChoiceId(28551, 0), ChoiceId(28552, 1)};
+constexpr ParamChoice kLinks[] = {ChoiceId(28556, 0), ChoiceId(28557, 1)};
+// clang-format off
+constexpr ParamDeclaration kGate[] = {
+    Category("AMedianSettings").Texts(28540, "Audio gate effect settings"),
+    GateValue<0>("InputLevel", 28541, "Input level", 1000000, 15625, 64000000, 1000000),
+    GateValue<1>("Range", 28542, "Max gain reduction", 6125, 0, 100000, 100000),
+    GateValue<2>("Threshold", 28543, "Threshold", 125, 0, 1000, 1000),
+    GateValue<3>("Ratio", 28544, "Ratio", 2000, 1000, 9000000, 1000),
+    GateValue<4>("Attack", 28545, "Attack", 20000, 10, 9000000, 1000),
+    GateValue<5>("Release", 28546, "Release", 250000, 10, 9000000, 1000),
+    GateValue<6>("Makeup", 28547, "Makeup gain", 1000, 1000, 64000, 1000),
+    GateValue<7>("Knee", 28548, "Knee", 2828427, 1000000, 8000000, 1000000),
+    Choice("Detection", 1).Texts(28550, "Detection mode").Choices(kDetections)
+        .Into<&GateValues::detection>(),
+    Choice("Link", 0).Texts(28555, "Link type").Choices(kLinks).Into<&GateValues::link>(),
+};
+// clang-format on
+
+// The gate's processor names, each the stored value over its divider (the rows' order).
 const char* const kGateNames[] = {"level_in", "range",   "threshold", "ratio",
                                   "attack",   "release", "makeup",    "knee"};
+static_assert(std::size(kGateNames) == std::tuple_size_v<decltype(GateValues::stored)>);
 
 } // namespace
 
 CAGateEffect::CAGateEffect() {
     SetClassId(2027);
     SetType(qc::base::GetClassDisplayName(2027, true));
-    CBaseParameter* cat =
-        AddAudioCategory(*this, "AMedianSettings", "Audio gate effect settings", 28540);
-    for (const AudioValueSpec& v : kGateValues)
-        AddAudioValue(*this, cat, v);
-    AddEnum(*this, cat, "Detection", "Detection mode", 1, 28550)
-        ->AddItemById(28551, 0)
-        ->AddItemById(28552, 1);
-    AddEnum(*this, cat, "Link", "Link type", 0, 28555)
-        ->AddItemById(28556, 0)
-        ->AddItemById(28557, 1);
+    DeclareParameters(kGate);
 }
 
 int CAGateEffect::OnPropertyChanged(PropertyChange& change) {
@@ -244,57 +255,97 @@ int CAGateEffect::OnPropertyChanged(PropertyChange& change) {
 }
 
 media::Ref<media::Object> CAGateEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(
-        upstream, force, media::CLSID_EqualizerProcessor, true, [this](media::IPropertyBag& bag) {
-            bag.PutInt(media::keys::FilterType, 0, 2);
-            for (std::size_t i = 0; i < std::size(kGateValues); ++i)
-                bag.PutDouble(kGateNames[i], 0,
-                              LongValueAt(kGateValues[i].key) / kGateValues[i].divider);
-            bag.PutInt(media::keys::detection, 0, FirstKey("Detection"));
-            bag.PutInt(media::keys::link, 0, FirstKey("Link"));
-        });
+    return ApplyFrame(upstream, force, media::CLSID_EqualizerProcessor, true,
+                      [this](media::IPropertyBag& bag) {
+                          const auto v = EvaluateDeclared<GateValues>(kGate, 0);
+                          bag.PutInt(media::keys::FilterType, 0, 2);
+                          for (std::size_t i = 0; i < std::size(kGateNames); ++i)
+                              bag.PutDouble(kGateNames[i], 0, v.stored[i] / kGate[i + 1].divider);
+                          bag.PutInt(media::keys::detection, 0, v.detection);
+                          bag.PutInt(media::keys::link, 0, v.link);
+                      });
 }
 
 // ---- Median.
 
+namespace {
+
+constexpr ParamChoice kBlockSizes[] = {
+    ChoiceText("16", 16),       ChoiceText("32", 32),        ChoiceText("64", 64),
+    ChoiceText("128", 128),     ChoiceText("256", 256),      ChoiceText("512", 512),
+    ChoiceText("1024", 1024),   ChoiceText("2048", 2048),    ChoiceText("4096", 4096),
+    ChoiceText("8192", 8192),   ChoiceText("16384", 16384),  ChoiceText("32768", 32768),
+    ChoiceText("65536", 65536), ChoiceText("131072", 131072)};
+// The window and overlap lists take their captions from the language when the effect is made
+// (with the built-in ones where it has none): they are filled after the declaration.
+// clang-format off
+constexpr ParamDeclaration kMedian[] = {
+    Category("AMedianSettings").Texts(28500, "Audio median effect settings"),
+    AudioValue("MaskSize", 28501, "Mask size", 2, 1, 20),
+    Choice("FFTBlockSize", 2048).Texts(28530, "FFT block size").Choices(kBlockSizes),
+    Choice("WindowType", 1).Texts(28502, "Window type"),
+    Choice("OverlapMode", 1).Texts(28525, "Overlap mode"),
+    AudioValue("OverlapCoef", 28529, "Overlap coefficient", 5000, 0, 10000, 10000),
+    AudioValue("StartBin", 28531, "Start frequency", 0, 0, 132300),
+    AudioValue("EndBin", 28532, "End frequency", 96000, 0, 96000),
+};
+// clang-format on
+constexpr const ParamDeclaration& kMaskSize = kMedian[1];
+constexpr const ParamDeclaration& kBlockSize = kMedian[2];
+constexpr const ParamDeclaration& kWindowType = kMedian[3];
+constexpr const ParamDeclaration& kOverlapMode = kMedian[4];
+constexpr const ParamDeclaration& kOverlapCoef = kMedian[5];
+constexpr const ParamDeclaration& kStartBin = kMedian[6];
+constexpr const ParamDeclaration& kEndBin = kMedian[7];
+
+constexpr std::pair<int, const char*> kWindows[] = {
+    {0, "Rectangular"},      {1, "Hanning"}, {2, "Hamming"},  {3, "Blackman"},
+    {4, "Bartlett"},         {6, "Welch"},   {7, "Flat top"}, {8, "Blackman-Harris"},
+    {9, "Blackman-Nuttall"}, {10, "Sine"},   {11, "Nuttall"}, {12, "Bartlett-Hann"},
+    {13, "Lanczos"},         {14, "Gauss"},  {15, "Tukey"},   {16, "Dolph"},
+    {17, "Cauchy"},          {18, "Parzen"}};
+constexpr std::pair<int, const char*> kOverlapModes[] = {
+    {28526, "Don't use overlap"}, {28527, "Default overlap size"}, {28528, "Custom overlap size"}};
+constexpr int kHzTextId = 20037;
+
+// The first key of a declared choice (0 without the row).
+int FirstKeyOf(const CBaseObject& o, const ParamDeclaration& row) {
+    std::int32_t v = 0;
+    if (const CBaseParameter* p = o.Declared(row))
+        p->GetKeyValue(0, &v);
+    return v;
+}
+
+} // namespace
+
 CAMedianEffect::CAMedianEffect() {
     SetClassId(2026);
     SetType(qc::base::GetClassDisplayName(2026, true));
-    CBaseParameter* cat =
-        AddAudioCategory(*this, "AMedianSettings", "Audio median effect settings", 28500);
-    AddAudioValue(*this, cat, {"MaskSize", 28501, "Mask size", 2, 1, 20});
-    CParameterEnum* block = AddEnum(*this, cat, "FFTBlockSize", "FFT block size", 2048, 28530);
-    for (int n = 16; n <= 131072; n *= 2)
-        block->AddItem(std::to_string(n), n);
-    CParameterEnum* window = AddEnum(*this, cat, "WindowType", "Window type", 1, 28502);
-    const std::pair<int, const char*> windows[] = {
-        {0, "Rectangular"},      {1, "Hanning"}, {2, "Hamming"},  {3, "Blackman"},
-        {4, "Bartlett"},         {6, "Welch"},   {7, "Flat top"}, {8, "Blackman-Harris"},
-        {9, "Blackman-Nuttall"}, {10, "Sine"},   {11, "Nuttall"}, {12, "Bartlett-Hann"},
-        {13, "Lanczos"},         {14, "Gauss"},  {15, "Tukey"},   {16, "Dolph"},
-        {17, "Cauchy"},          {18, "Parzen"}};
-    for (const auto& [value, caption] : windows)
-        window->AddItem(qc::base::CLanguageManager::Instance().GetStringById(
-                            std::uint32_t(28503 + value), caption),
-                        value);
-    AddEnum(*this, cat, "OverlapMode", "Overlap mode", 1, 28525)
-        ->AddItem(qc::base::CLanguageManager::Instance().GetStringById(28526, "Don't use overlap"),
-                  0)
-        ->AddItem(
-            qc::base::CLanguageManager::Instance().GetStringById(28527, "Default overlap size"), 1)
-        ->AddItem(
-            qc::base::CLanguageManager::Instance().GetStringById(28528, "Custom overlap size"), 2);
-    AddAudioValue(*this, cat, {"OverlapCoef", 28529, "Overlap coefficient", 5000, 0, 10000, 10000});
-    AddAudioValue(*this, cat, {"StartBin", 28531, "Start frequency", 0, 0, 132300, 0, "Hz", 20037});
-    AddAudioValue(*this, cat, {"EndBin", 28532, "End frequency", 96000, 0, 96000, 0, "Hz", 20037});
+    DeclareParameters(kMedian);
+    auto& language = qc::base::CLanguageManager::Instance();
+    if (auto* window = dynamic_cast<CParameterEnum*>(Declared(kWindowType)))
+        for (const auto& [value, caption] : kWindows)
+            window->AddItem(language.GetStringById(std::uint32_t(28503 + value), caption), value);
+    if (auto* mode = dynamic_cast<CParameterEnum*>(Declared(kOverlapMode)))
+        for (int i = 0; i < int(std::size(kOverlapModes)); ++i)
+            mode->AddItem(language.GetStringById(std::uint32_t(kOverlapModes[i].first),
+                                                 kOverlapModes[i].second),
+                          i);
+    for (const ParamDeclaration* row : {&kStartBin, &kEndBin})
+        if (CBaseParameter* p = Declared(*row))
+            p->SetUnit(language.GetStringById(kHzTextId, "Hz").c_str());
+}
+
+bool CAMedianEffect::IsOverlapCoefReadOnly() const {
+    return FirstKeyOf(*this, kOverlapMode) != 2;
 }
 
 void CAMedianEffect::NarrowFrequencyRange() {
     const int nyquist = ProjectSampleRate() / 2;
     if (nyquist <= 0)
         return;
-    for (const char* key : {"StartBin", "EndBin"}) {
-        auto* p = dynamic_cast<CParameterComplexLong*>(FindParameter(key));
+    for (const ParamDeclaration* row : {&kStartBin, &kEndBin}) {
+        auto* p = dynamic_cast<CParameterComplexLong*>(Declared(*row));
         if (!p)
             continue;
         p->SetRange(0, nyquist);
@@ -320,13 +371,13 @@ int CAMedianEffect::FrequencyToBin(double hz, int n, int sampleRate) {
 void CAMedianEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CBaseAudioEffect::FillPropertyGrid(context);
     NarrowFrequencyRange();
-    SetParameterItemReadOnly(FindParameter("OverlapCoef"), IsOverlapCoefReadOnly());
+    SetParameterItemReadOnly(Declared(kOverlapCoef), IsOverlapCoefReadOnly());
 }
 
 int CAMedianEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseAudioEffect::OnPropertyChanged(change);
-    if (const CBaseParameter* mode = FindParameter("OverlapMode"); mode && mode->IsChanged())
-        SetParameterItemReadOnly(FindParameter("OverlapCoef"), IsOverlapCoefReadOnly());
+    if (const CBaseParameter* mode = Declared(kOverlapMode); mode && mode->IsChanged())
+        SetParameterItemReadOnly(Declared(kOverlapCoef), IsOverlapCoefReadOnly());
     RefreshParentWaveforms();
     return result;
 }
@@ -334,14 +385,19 @@ int CAMedianEffect::OnPropertyChanged(PropertyChange& change) {
 media::Ref<media::Object> CAMedianEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(
         upstream, force, media::CLSID_MedianProcessor, true, [this](media::IPropertyBag& bag) {
-            const int n = FirstKey("FFTBlockSize");
+            const int duration = GetDuration();
+            const auto whole = [&](const ParamDeclaration& row) {
+                return GetLongParamIntAt(Declared(row), 0, duration);
+            };
+            const int n = FirstKeyOf(*this, kBlockSize);
             const int rate = ProjectSampleRate();
-            bag.PutInt(media::keys::MaskSize, 0, LongAt("MaskSize"));
+            bag.PutInt(media::keys::MaskSize, 0, whole(kMaskSize));
             bag.PutInt(media::keys::FFTBlockSize, 0, n);
-            bag.PutInt(media::keys::WindowType, 0, FirstKey("WindowType"));
-            bag.PutInt(media::keys::OverlapMode, 0, FirstKey("OverlapMode"));
-            bag.PutDouble(media::keys::OverlapSize, 0, LongValueAt("OverlapCoef") / 10000.0);
-            const int start = LongAt("StartBin"), end = LongAt("EndBin");
+            bag.PutInt(media::keys::WindowType, 0, FirstKeyOf(*this, kWindowType));
+            bag.PutInt(media::keys::OverlapMode, 0, FirstKeyOf(*this, kOverlapMode));
+            bag.PutDouble(media::keys::OverlapSize, 0,
+                          GetLongParamValueAt(Declared(kOverlapCoef), 0, duration) / 10000.0);
+            const int start = whole(kStartBin), end = whole(kEndBin);
             bag.PutInt(media::keys::StartBin, 0, rate / 2 > 0 ? FrequencyToBin(start, n, rate) : 0);
             bag.PutInt(media::keys::EndBin, 0, FrequencyToBin(end, n, rate));
         });

@@ -74,7 +74,7 @@ public:
     // sample rate).
     void NarrowFrequencyRange();
     // The overlap coefficient is edited only with the custom overlap mode (2).
-    bool IsOverlapCoefReadOnly() const { return FirstKey("OverlapMode") != 2; }
+    bool IsOverlapCoefReadOnly() const;
     // The spectrum bin of a frequency for block size n at a sample rate: 0 (with a log line)
     // without a sample rate.
     static int FrequencyToBin(double hz, int n, int sampleRate);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
@@ -12,11 +13,21 @@
 #include "model/params/ParameterSimple.h"
 #include "platform/media/core/ProcessorKeys.h"
 
+using namespace qc::params;
+
 namespace {
 
 constexpr int kCustomTextId = 27074;
 constexpr int kPresetTextId = 27071;
 constexpr int kHzId = 20037, kMsId = 20075, kDbId = 20076;
+
+// The string id whose text is the unit of these literals (0: the literal is the unit).
+int UnitTextId(const char* unit) {
+    if (!unit)
+        return 0;
+    const std::string_view u(unit);
+    return u == "Hz" ? kHzId : u == "ms" ? kMsId : u == "dB" ? kDbId : 0;
+}
 
 // A stored number from an older section: halves away from zero, within the 32-bit range
 // (non-finite: the default).
@@ -49,8 +60,13 @@ CPresetAudioEffect::CPresetAudioEffect(const AudioPresetFamily& family) : m_Fami
             preset->AddItem(row.caption, std::int32_t(i + 1));
     }
     InsertParameter(int(GetParameters().size()), std::move(preset));
-    for (const AudioValueSpec& v : family.values)
-        AddAudioValue(*this, cat, v);
+    DeclareParameters(family.values);
+    for (const ParamDeclaration& row : family.values)
+        if (const int id = UnitTextId(row.unit))
+            if (CBaseParameter* p = Declared(row))
+                p->SetUnit(qc::base::CLanguageManager::Instance()
+                               .GetStringById(std::uint32_t(id), row.unit)
+                               .c_str());
 }
 
 CBaseParameter* AddAudioCategory(CBaseObject& effect, const char* key, const char* caption,
@@ -60,33 +76,20 @@ CBaseParameter* AddAudioCategory(CBaseObject& effect, const char* key, const cha
     return effect.InsertParameter(int(effect.GetParameters().size()), std::move(category));
 }
 
-CBaseParameter* AddAudioValue(CBaseObject& effect, CBaseParameter* category,
-                              const AudioValueSpec& v) {
-    const int at = int(effect.GetParameters().size());
-    if (v.checkBox) {
-        auto flag = std::make_unique<CParameterBool>(category, v.defaultValue, v.key, v.caption);
-        flag->SetTextsById(v.textId);
-        return effect.InsertParameter(at, std::move(flag));
-    }
-    auto p = std::make_unique<CParameterComplexLong>(category, v.defaultValue, v.key, v.caption);
-    p->SetTextsById(v.textId);
-    p->SetRange(v.minimum, v.maximum);
-    if (v.divider)
-        p->SetDivider(v.divider);
-    p->SetEditFlags(5);
-    p->SetFlags(4);
-    if (v.unitId)
-        p->SetUnit(qc::base::CLanguageManager::Instance()
-                       .GetStringById(std::uint32_t(v.unitId), v.unit)
-                       .c_str());
-    else if (v.unit)
-        p->SetUnit(v.unit);
-    return effect.InsertParameter(at, std::move(p));
+int CPresetAudioEffect::WholeAt(std::size_t i) const {
+    return GetLongParamIntAt(Declared(m_Family->values[i]), 0, GetDuration());
 }
 
-double CPresetAudioEffect::ScaledAt(const char* key) const {
-    const CBaseParameter* p = FindParameter(key);
-    const double stored = LongValueAt(key);
+int CPresetAudioEffect::FirstKeyAt(std::size_t i) const {
+    std::int32_t v = 0;
+    if (const CBaseParameter* p = Declared(m_Family->values[i]))
+        p->GetKeyValue(0, &v);
+    return v;
+}
+
+double CPresetAudioEffect::ScaledAt(std::size_t i) const {
+    const CBaseParameter* p = Declared(m_Family->values[i]);
+    const double stored = GetLongParamValueAt(p, 0, GetDuration());
     const int d = p ? p->GetDivider() : 1;
     return d > 0 ? stored / d : stored;
 }
@@ -97,12 +100,12 @@ void CPresetAudioEffect::SetLoadedValue(int target, double stored) {
             p->SetKeyValue(0, StoredNumber(stored, double(m_Family->defaultPreset)));
         return;
     }
-    const AudioValueSpec& spec = m_Family->values[std::size_t(target)];
-    CBaseParameter* p = FindParameter(spec.key);
+    const ParamDeclaration& row = m_Family->values[std::size_t(target)];
+    CBaseParameter* p = Declared(row);
     if (!p)
         return;
-    const std::int32_t n = StoredNumber(stored, spec.defaultValue);
-    if (spec.checkBox)
+    const std::int32_t n = StoredNumber(stored, row.defaultValue);
+    if (row.kind == kParamBool)
         p->SetKeyValue(0, std::int32_t(n != 0));
     else
         SetStartEndValuesRaw(p, n, n);
@@ -138,21 +141,23 @@ bool CPresetAudioEffect::Load(CStorageReader& storage, CLoadContext* context) {
 void CPresetAudioEffect::ApplyPreset(int p) {
     const int n = int(m_Family->presets.size());
     for (int i = 0; i < m_Family->controlled; ++i) {
-        const AudioValueSpec& spec = m_Family->values[std::size_t(i)];
-        CBaseParameter* param = FindParameter(spec.key);
+        const ParamDeclaration& row = m_Family->values[std::size_t(i)];
+        CBaseParameter* param = Declared(row);
         if (!param)
             continue;
         const bool fromRow = p >= 1 && p <= n &&
                              std::size_t(i) < m_Family->presets[std::size_t(p - 1)].values.size();
-        if (spec.checkBox) {
-            const int value = fromRow ? m_Family->presets[std::size_t(p - 1)].values[std::size_t(i)]
-                                      : FirstKey(spec.key);
+        if (row.kind == kParamBool) {
+            std::int32_t first = 0;
+            param->GetKeyValue(0, &first);
+            const int value =
+                fromRow ? m_Family->presets[std::size_t(p - 1)].values[std::size_t(i)] : first;
             param->SetKeyValue(0, std::int32_t(value != 0));
             param->SetItemBool(value != 0);
             continue;
         }
         int value = fromRow ? m_Family->presets[std::size_t(p - 1)].values[std::size_t(i)]
-                            : LongAt(spec.key);
+                            : GetLongParamIntAt(param, 0, GetDuration());
         if (p != 0 && i == m_Family->otherPresetValue)
             value = m_Family->otherPresetNumber;
         SetConstantValue(param, value);
@@ -167,7 +172,7 @@ int CPresetAudioEffect::OnPropertyChanged(PropertyChange& change) {
     CBaseParameter* preset = FindParameter("Preset");
     bool valueMarked = false;
     for (int i = 0; i < m_Family->controlled; ++i)
-        if (const CBaseParameter* p = FindParameter(m_Family->values[std::size_t(i)].key))
+        if (const CBaseParameter* p = Declared(m_Family->values[std::size_t(i)]))
             valueMarked = valueMarked || p->IsChanged();
     if (preset && valueMarked) {
         preset->SetKeyValue(0, std::int32_t(0));
@@ -184,21 +189,21 @@ int CPresetAudioEffect::OnPropertyChanged(PropertyChange& change) {
 namespace {
 
 // ---- Chorus and flanger.
-const AudioValueSpec kChorusValues[] = {
-    {"DelayRate", 27161, "Delay rate", 7, 0, 100, 0, "%"},
-    {"MixDepth", 27162, "Mix depth", 45, 0, 100, 0, "%"},
-    {"FeedBackGain", 27163, "Feedback gain", 2, 0, 100, 0, "%"},
-    {"SweepDepth", 27164, "Sweep depth", 0, 0, 100, 0, "%"},
-    {"SweepRate", 27165, "Sweep rate", 1, 0, 100, 0, "%"},
-    {"SweepPhase", 27166, "Sweep phase", 90, 0, 359, 0, "%"},
+constexpr ParamDeclaration kChorusValues[] = {
+    AudioValue("DelayRate", 27161, "Delay rate", 7, 0, 100, 0, "%"),
+    AudioValue("MixDepth", 27162, "Mix depth", 45, 0, 100, 0, "%"),
+    AudioValue("FeedBackGain", 27163, "Feedback gain", 2, 0, 100, 0, "%"),
+    AudioValue("SweepDepth", 27164, "Sweep depth", 0, 0, 100, 0, "%"),
+    AudioValue("SweepRate", 27165, "Sweep rate", 1, 0, 100, 0, "%"),
+    AudioValue("SweepPhase", 27166, "Sweep phase", 90, 0, 359, 0, "%"),
 };
-const AudioValueSpec kFlangerValues[] = {
-    {"DelayRate", 27161, "Delay rate", 14, 0, 100, 0, "%"},
-    {"MixDepth", 27162, "Mix depth", 50, 0, 100, 0, "%"},
-    {"FeedBackGain", 27163, "Feedback gain", 30, 0, 100, 0, "%"},
-    {"SweepDepth", 27164, "Sweep depth", 99, 0, 100, 0, "%"},
-    {"SweepRate", 27165, "Sweep rate", 10, 0, 100, 0, "%"},
-    {"SweepPhase", 27166, "Sweep phase", 70, 0, 359, 0, "%"},
+constexpr ParamDeclaration kFlangerValues[] = {
+    AudioValue("DelayRate", 27161, "Delay rate", 14, 0, 100, 0, "%"),
+    AudioValue("MixDepth", 27162, "Mix depth", 50, 0, 100, 0, "%"),
+    AudioValue("FeedBackGain", 27163, "Feedback gain", 30, 0, 100, 0, "%"),
+    AudioValue("SweepDepth", 27164, "Sweep depth", 99, 0, 100, 0, "%"),
+    AudioValue("SweepRate", 27165, "Sweep rate", 10, 0, 100, 0, "%"),
+    AudioValue("SweepPhase", 27166, "Sweep phase", 70, 0, 359, 0, "%"),
 };
 const AudioPresetRow kChorusPresets[] = {
     {"Bathroom", 0, {10, 20, 60, 0, 0, 90}},
@@ -252,15 +257,15 @@ const AudioPresetFamily kFlanger{
     6,    kFlangerSection};
 
 // ---- Delay and phaser.
-const AudioValueSpec kDelayValues[] = {
-    {"DelayTime", 27191, "Delay time", 200, 0, 5000, 0, "ms", kMsId},
-    {"MixDepth", 27162, "Mix depth", 70, 0, 100, 0, "%"},
-    {"FeedBackGain", 27163, "Feedback gain", 40, 0, 100, 0, "%"},
+constexpr ParamDeclaration kDelayValues[] = {
+    AudioValue("DelayTime", 27191, "Delay time", 200, 0, 5000, 0, "ms"),
+    AudioValue("MixDepth", 27162, "Mix depth", 70, 0, 100, 0, "%"),
+    AudioValue("FeedBackGain", 27163, "Feedback gain", 40, 0, 100, 0, "%"),
 };
-const AudioValueSpec kPhaserValues[] = {
-    {"DelayTime", 27191, "Delay time", 239, 0, 5000, 0, "ms", kMsId},
-    {"MixDepth", 27162, "Mix depth", 80, 0, 100, 0, "%"},
-    {"FeedBackGain", 27163, "Feedback gain", 85, 0, 100, 0, "%"},
+constexpr ParamDeclaration kPhaserValues[] = {
+    AudioValue("DelayTime", 27191, "Delay time", 239, 0, 5000, 0, "ms"),
+    AudioValue("MixDepth", 27162, "Mix depth", 80, 0, 100, 0, "%"),
+    AudioValue("FeedBackGain", 27163, "Feedback gain", 85, 0, 100, 0, "%"),
 };
 const AudioPresetRow kDelayPresets[] = {
     {"Double left channel", 0, {85, 51, 7}},
@@ -309,13 +314,13 @@ const AudioPresetFamily kPhaser{
     3,    kPhaserSection};
 
 // ---- Reverb.
-const AudioValueSpec kReverbValues[] = {
-    {"DelayTime", 27191, "Delay time", 25, 0, 1000, 0, "ms", kMsId},
-    {"MixDepth", 27162, "Mix depth", 40, 0, 100, 0, "%"},
-    {"FeedBackGain", 27163, "Feedback gain", 8, 0, 100, 0, "%"},
-    {"ReverbGain", 27221, "Reverb gain", 40, 0, 100, 0, "%"},
-    {"ReverbFrequency", 27222, "Reverb frequency", 11025, 10, 22050, 0, "Hz", kHzId},
-    {"nTapDelay", 27223, "Taps before delay feedback", 10, 1, 10},
+constexpr ParamDeclaration kReverbValues[] = {
+    AudioValue("DelayTime", 27191, "Delay time", 25, 0, 1000, 0, "ms"),
+    AudioValue("MixDepth", 27162, "Mix depth", 40, 0, 100, 0, "%"),
+    AudioValue("FeedBackGain", 27163, "Feedback gain", 8, 0, 100, 0, "%"),
+    AudioValue("ReverbGain", 27221, "Reverb gain", 40, 0, 100, 0, "%"),
+    AudioValue("ReverbFrequency", 27222, "Reverb frequency", 11025, 10, 22050, 0, "Hz"),
+    AudioValue("nTapDelay", 27223, "Taps before delay feedback", 10, 1, 10),
 };
 const AudioPresetRow kReverbPresets[] = {
     {"Allien saying", 0, {30, 60, 60, 30, 11025, 8}},
@@ -339,10 +344,10 @@ const AudioPresetFamily kReverb{
     6,    kReverbSection};
 
 // ---- Vibrato.
-const AudioValueSpec kVibratoValues[] = {
-    {"SweepDepth", 27164, "Sweep depth", 70, 0, 100, 0, "%"},
-    {"SweepFrequency", 27211, "Sweep frequency", 20, 1, 20, 0, "Hz", kHzId},
-    {"SweepPhase", 27166, "Sweep phase", 90, 0, 359, 0, "%"},
+constexpr ParamDeclaration kVibratoValues[] = {
+    AudioValue("SweepDepth", 27164, "Sweep depth", 70, 0, 100, 0, "%"),
+    AudioValue("SweepFrequency", 27211, "Sweep frequency", 20, 1, 20, 0, "Hz"),
+    AudioValue("SweepPhase", 27166, "Sweep phase", 90, 0, 359, 0, "%"),
 };
 const AudioPresetRow kVibratoPresets[] = {
     {"Fast vibrato", 0, {40, 15, 95}},
@@ -367,18 +372,16 @@ const AudioPresetFamily kVibrato{2021,
 // ---- The second-order filters: frequency (tenths of Hz), steepness (tenths), gain (tenths of
 // dB) where the member has one.
 #define QC_FILTER_VALUES(def)                                                                      \
-    {"AudioFrequency", 27072, "Frequency", def, 100, 240000, 10, "Hz", kHzId}, {                   \
-        "AudioSteepness", 27073, "Steepness", 500, 100, 1500, 10                                   \
-    }
-#define QC_FILTER_GAIN                                                                             \
-    { "dbGain", 27111, "Gain", 50, -1000, 1000, 10, "dB", kDbId }
-const AudioValueSpec kBandPassValues[] = {QC_FILTER_VALUES(10000)};
-const AudioValueSpec kLowPassValues[] = {QC_FILTER_VALUES(100000)};
-const AudioValueSpec kNotchValues[] = {QC_FILTER_VALUES(2000)};
-const AudioValueSpec kShelfValues[] = {QC_FILTER_VALUES(10000), QC_FILTER_GAIN};
-const AudioValueSpec kPeakingValues[] = {
-    {"AudioFrequency", 27072, "Frequency", 25000, 1000, 2400000, 100, "Hz", kHzId},
-    {"AudioSteepness", 27073, "Steepness", 500, 100, 1500, 10},
+    AudioValue("AudioFrequency", 27072, "Frequency", def, 100, 240000, 10, "Hz"),                  \
+        AudioValue("AudioSteepness", 27073, "Steepness", 500, 100, 1500, 10)
+#define QC_FILTER_GAIN AudioValue("dbGain", 27111, "Gain", 50, -1000, 1000, 10, "dB")
+constexpr ParamDeclaration kBandPassValues[] = {QC_FILTER_VALUES(10000)};
+constexpr ParamDeclaration kLowPassValues[] = {QC_FILTER_VALUES(100000)};
+constexpr ParamDeclaration kNotchValues[] = {QC_FILTER_VALUES(2000)};
+constexpr ParamDeclaration kShelfValues[] = {QC_FILTER_VALUES(10000), QC_FILTER_GAIN};
+constexpr ParamDeclaration kPeakingValues[] = {
+    AudioValue("AudioFrequency", 27072, "Frequency", 25000, 1000, 2400000, 100, "Hz"),
+    AudioValue("AudioSteepness", 27073, "Steepness", 500, 100, 1500, 10),
     QC_FILTER_GAIN,
 };
 #undef QC_FILTER_VALUES
@@ -467,13 +470,13 @@ const AudioPresetFamily kPeaking{2013,
                                  500};
 
 // ---- Wah-wah: the depth's stored key is "DelayTime"; the LFO frequency is in tenths of Hz.
-const AudioValueSpec kWahWahValues[] = {
-    {"ClippingData", 27141, "Clipping data", 0, 0, 1, 0, nullptr, 0, true},
-    {"DelayTime", 27142, "Depth", 59, 0, 100, 0, "%"},
-    {"LFOFrequency", 27143, "LFO frequency", 1, 0, 400, 10, "Hz", kHzId},
-    {"LFOStartPhase", 27144, "LFO start phase", 0, 0, 359, 0, "\xC2\xB0"},
-    {"Resonance", 27145, "Resonance", 7, 1, 100, 0, "%"},
-    {"WahFreqOffset", 27146, "Frequency offset", 26, 0, 100, 0, "%"},
+constexpr ParamDeclaration kWahWahValues[] = {
+    AudioSwitch("ClippingData", 27141, "Clipping data", 0),
+    AudioValue("DelayTime", 27142, "Depth", 59, 0, 100, 0, "%"),
+    AudioValue("LFOFrequency", 27143, "LFO frequency", 1, 0, 400, 10, "Hz"),
+    AudioValue("LFOStartPhase", 27144, "LFO start phase", 0, 0, 359, 0, "\xC2\xB0"),
+    AudioValue("Resonance", 27145, "Resonance", 7, 1, 100, 0, "%"),
+    AudioValue("WahFreqOffset", 27146, "Frequency offset", 26, 0, 100, 0, "%"),
 };
 const AudioPresetRow kWahWahPresets[] = {
     {"Classic WahWah", 0, {0, 59, 10, 0, 7, 26}},
@@ -491,30 +494,32 @@ const AudioPresetFamily kWahWah{
 
 } // namespace
 
-// The modulation family sends the rounded values as doubles.
-#define QC_PUT_ROUNDED(name) bag.PutDouble(name, 0, double(LongAt(name)))
+// The modulation family sends the rounded values as doubles, under the rows' keys.
+#define QC_PUT_ROUNDED(i) bag.PutDouble(KeyAt(i), 0, double(WholeAt(i)))
 
 CChorusEffect::CChorusEffect() : CPresetAudioMember<CChorusEffect>(kChorus) {}
 CFlangerEffect::CFlangerEffect() : CPresetAudioMember<CFlangerEffect>(kFlanger) {}
 
 namespace {
-void PutModulation(CBaseAudioEffect& e, media::IPropertyBag& bag, int type) {
-    bag.PutInt(media::keys::EffectType, 0, type);
-    for (const char* key :
-         {"SweepPhase", "SweepRate", "SweepDepth", "FeedBackGain", "MixDepth", "DelayRate"})
-        bag.PutDouble(key, 0, double(e.LongAt(key)));
+// The values from the last row to the first.
+void PutRoundedBackwards(CPresetAudioEffect& e, media::IPropertyBag& bag, std::size_t n) {
+    for (std::size_t i = n; i-- > 0;)
+        bag.PutDouble(e.KeyAt(i), 0, double(e.WholeAt(i)));
 }
-void PutDelay(CBaseAudioEffect& e, media::IPropertyBag& bag, int type) {
+void PutModulation(CPresetAudioEffect& e, media::IPropertyBag& bag, int type) {
     bag.PutInt(media::keys::EffectType, 0, type);
-    for (const char* key : {"FeedBackGain", "MixDepth", "DelayTime"})
-        bag.PutDouble(key, 0, double(e.LongAt(key)));
+    PutRoundedBackwards(e, bag, 6); // SweepPhase ... DelayRate
+}
+void PutDelay(CPresetAudioEffect& e, media::IPropertyBag& bag, int type) {
+    bag.PutInt(media::keys::EffectType, 0, type);
+    PutRoundedBackwards(e, bag, 3); // FeedBackGain, MixDepth, DelayTime
 }
 void PutFilter(CPresetAudioEffect& e, media::IPropertyBag& bag, int type, bool gain) {
     bag.PutInt(media::keys::FilterType, 0, type);
-    bag.PutDouble(media::keys::Frequency, 0, e.ScaledAt("AudioFrequency"));
-    bag.PutDouble(media::keys::Steepness, 0, e.ScaledAt("AudioSteepness"));
+    bag.PutDouble(media::keys::Frequency, 0, e.ScaledAt(0));
+    bag.PutDouble(media::keys::Steepness, 0, e.ScaledAt(1));
     if (gain)
-        bag.PutDouble(media::keys::dbGain, 0, e.ScaledAt("dbGain"));
+        bag.PutDouble(media::keys::dbGain, 0, e.ScaledAt(2));
 }
 } // namespace
 
@@ -540,25 +545,23 @@ media::Ref<media::Object> CPhaserEffect::ApplyToAudio(media::Object* upstream, b
 
 CReverbEffect::CReverbEffect() : CPresetAudioMember<CReverbEffect>(kReverb) {}
 media::Ref<media::Object> CReverbEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(
-        upstream, force, media::CLSID_ReverbProcessor, true, [this](media::IPropertyBag& bag) {
-            QC_PUT_ROUNDED("DelayTime");
-            QC_PUT_ROUNDED("MixDepth");
-            QC_PUT_ROUNDED("FeedBackGain");
-            // The processor's names, spelled as it reads them.
-            bag.PutDouble(media::keys::ReverbrationGain, 0, double(LongAt("ReverbGain")));
-            bag.PutDouble(media::keys::ReverbrationFrequency, 0, double(LongAt("ReverbFrequency")));
-            bag.PutInt(media::keys::nTapDelay, 0, LongAt("nTapDelay"));
-        });
+    return ApplyFrame(upstream, force, media::CLSID_ReverbProcessor, true,
+                      [this](media::IPropertyBag& bag) {
+                          QC_PUT_ROUNDED(0); // DelayTime
+                          QC_PUT_ROUNDED(1); // MixDepth
+                          QC_PUT_ROUNDED(2); // FeedBackGain
+                          // The processor's names, spelled as it reads them.
+                          bag.PutDouble(media::keys::ReverbrationGain, 0, double(WholeAt(3)));
+                          bag.PutDouble(media::keys::ReverbrationFrequency, 0, double(WholeAt(4)));
+                          bag.PutInt(media::keys::nTapDelay, 0, WholeAt(5));
+                      });
 }
 
 CVibratoEffect::CVibratoEffect() : CPresetAudioMember<CVibratoEffect>(kVibrato) {}
 media::Ref<media::Object> CVibratoEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_VibratoProcessor, true,
                       [this](media::IPropertyBag& bag) {
-                          QC_PUT_ROUNDED("SweepPhase");
-                          QC_PUT_ROUNDED("SweepFrequency");
-                          QC_PUT_ROUNDED("SweepDepth");
+                          PutRoundedBackwards(*this, bag, 3); // SweepPhase ... SweepDepth
                       });
 }
 
@@ -587,14 +590,14 @@ QC_FILTER_APPLY(CPeakingEffect, 7, true)
 
 CWahWahEffect::CWahWahEffect() : CPresetAudioMember<CWahWahEffect>(kWahWah) {}
 media::Ref<media::Object> CWahWahEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(
-        upstream, force, media::CLSID_WahWahProcessor, true, [this](media::IPropertyBag& bag) {
-            bag.PutBool(media::keys::ClippingData, 0, FirstKey("ClippingData") != 0);
-            bag.PutInt(media::keys::Depth, 0, LongAt("DelayTime"));
-            bag.PutDouble(media::keys::LFOFrequency, 0, double(LongAt("LFOFrequency")));
-            bag.PutInt(media::keys::LFOStartPhase, 0, LongAt("LFOStartPhase"));
-            bag.PutDouble(media::keys::Resonance, 0, double(LongAt("Resonance")));
-            bag.PutInt(media::keys::WahFreqOffset, 0, LongAt("WahFreqOffset"));
-        });
+    return ApplyFrame(upstream, force, media::CLSID_WahWahProcessor, true,
+                      [this](media::IPropertyBag& bag) {
+                          bag.PutBool(media::keys::ClippingData, 0, FirstKeyAt(0) != 0);
+                          bag.PutInt(media::keys::Depth, 0, WholeAt(1));
+                          bag.PutDouble(media::keys::LFOFrequency, 0, double(WholeAt(2)));
+                          bag.PutInt(media::keys::LFOStartPhase, 0, WholeAt(3));
+                          bag.PutDouble(media::keys::Resonance, 0, double(WholeAt(4)));
+                          bag.PutInt(media::keys::WahFreqOffset, 0, WholeAt(5));
+                      });
 }
 #undef QC_PUT_ROUNDED

@@ -9,19 +9,26 @@
 #include <vector>
 
 #include "audio/effects/BaseAudioEffect.h"
+#include "model/params/ParamDeclaration.h"
 
-// One value of a family. unitId is a string id whose text is the unit (0: the literal unit).
-struct AudioValueSpec {
-    const char* key;
-    int textId;
-    const char* caption;
-    std::int32_t defaultValue;
-    std::int32_t minimum, maximum;
-    int divider = 0;
-    const char* unit = nullptr;
-    int unitId = 0;
-    bool checkBox = false; // a check box (no range, divider or unit)
-};
+// One value of a family: a key-framed whole value offered as a constant with the spin buttons
+// (a unit "Hz", "ms" or "dB" is shown in the language's text), or a check box.
+constexpr qc::params::ParamDeclaration AudioValue(const char* key, int textId, const char* caption,
+                                                  std::int32_t value, std::int32_t lo,
+                                                  std::int32_t hi, int divider = 0,
+                                                  const char* unit = nullptr) {
+    return qc::params::Keyed(key, value)
+        .Texts(textId, caption)
+        .Range(lo, hi)
+        .Divider(divider)
+        .Unit(unit)
+        .Edit(5)
+        .Flags(4);
+}
+constexpr qc::params::ParamDeclaration AudioSwitch(const char* key, int textId, const char* caption,
+                                                   bool on) {
+    return qc::params::Switch(key, on).Texts(textId, caption);
+}
 
 // One preset: its caption (or string id) and the values of the first controlled values.
 struct AudioPresetRow {
@@ -46,7 +53,7 @@ struct AudioPresetFamily {
     const char* categoryCaption;
     int categoryTextId;
     std::int32_t defaultPreset;
-    std::span<const AudioValueSpec> values;
+    std::span<const qc::params::ParamDeclaration> values;
     std::span<const AudioPresetRow> presets;
     // How many values (from the first) the presets control and an edit marks as custom.
     int controlled;
@@ -75,9 +82,11 @@ public:
     // Fills the controlled values from preset p (1..n); any other p keeps them. Every controlled
     // value becomes constant and its row shows it.
     void ApplyPreset(int p);
-    // The value at time 0: stored (as a double), rounded, or stored / divider.
-    double StoredAt(const char* key) const { return LongValueAt(key); }
-    double ScaledAt(const char* key) const;
+    // Value row i of the family at time 0: its key, rounded, its first key, or stored / divider.
+    const char* KeyAt(std::size_t i) const { return m_Family->values[i].key.data(); }
+    int WholeAt(std::size_t i) const;
+    int FirstKeyAt(std::size_t i) const;
+    double ScaledAt(std::size_t i) const;
 
 protected:
     // The stored value of a section key into its parameter.
@@ -87,12 +96,9 @@ private:
     const AudioPresetFamily* m_Family;
 };
 
-// Parameter makers the audio effects share: a category (texts from the id) and one value of a
-// spec appended to the effect's list.
+// A category (texts from the id) appended to the effect's list.
 CBaseParameter* AddAudioCategory(CBaseObject& effect, const char* key, const char* caption,
                                  int textId);
-CBaseParameter* AddAudioValue(CBaseObject& effect, CBaseParameter* category,
-                              const AudioValueSpec& spec);
 
 template <class Derived> using CPresetAudioMember = CAudioEffectMember<Derived, CPresetAudioEffect>;
 
