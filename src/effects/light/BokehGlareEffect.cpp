@@ -21,23 +21,23 @@ namespace {
 const FMTID kExtraSection = {
     0x43DEA78B, 0xEF8D, 0x40CA, {0x81, 0x35, 0x7D, 0xF2, 0xE6, 0x22, 0xCE, 0x9B}};
 
-constexpr std::array kAuraItems{EnumItem{"None", 0, "GLFlareRadial.ModeNone"},
-                                EnumItem{"Radial blur", 1, "GLFlareRadial.ModeRBlur"},
-                                EnumItem{"Blur", 2, "GLFlareRadial.ModeBlur"},
-                                EnumItem{"Motion", 3, "GLFlareRadial.ModeMotion"}};
-constexpr std::array kRotationItems{EnumItem{"None", 0, "GLFlareRadial.RotateNone"},
-                                    EnumItem{"CW", 1, "GLFlareRadial.RotateCW"},
-                                    EnumItem{"CCW", 2, "GLFlareRadial.RotateCCW"},
-                                    EnumItem{"Random", 3, "GLFlareRadial.RotateRandom"}};
-constexpr std::array kShapeItems{EnumItem{"Hexagon", 0, "GLFlareRadial.ShapeHex"},
-                                 EnumItem{"Circle", 1, "GLFlareRadial.ShapeCircle"},
-                                 EnumItem{"Heart", 2, "GLFlareRadial.ShapeHearth"},
-                                 EnumItem{"Star", 3, "GLFlareRadial.ShapeNStar"}};
-constexpr std::array kFillItems{EnumItem{"Solid", 0, "GLFlareRadial.FillSolid"},
-                                EnumItem{"Smooth", 1, "GLFlareRadial.FillSmooth"},
-                                EnumItem{"Center", 2, "GLFlareRadial.FillCenter"},
-                                EnumItem{"Point", 3, "GLFlareRadial.FillPoint"}};
-constexpr std::array kBlendItems{EnumItem{"Destination", 0}, EnumItem{"Source", 1}};
+constexpr std::array kAuraItems{EnumItem("None", 0, "GLFlareRadial.ModeNone"),
+                                EnumItem("Radial blur", 1, "GLFlareRadial.ModeRBlur"),
+                                EnumItem("Blur", 2, "GLFlareRadial.ModeBlur"),
+                                EnumItem("Motion", 3, "GLFlareRadial.ModeMotion")};
+constexpr std::array kRotationItems{EnumItem("None", 0, "GLFlareRadial.RotateNone"),
+                                    EnumItem("CW", 1, "GLFlareRadial.RotateCW"),
+                                    EnumItem("CCW", 2, "GLFlareRadial.RotateCCW"),
+                                    EnumItem("Random", 3, "GLFlareRadial.RotateRandom")};
+constexpr std::array kShapeItems{EnumItem("Hexagon", 0, "GLFlareRadial.ShapeHex"),
+                                 EnumItem("Circle", 1, "GLFlareRadial.ShapeCircle"),
+                                 EnumItem("Heart", 2, "GLFlareRadial.ShapeHearth"),
+                                 EnumItem("Star", 3, "GLFlareRadial.ShapeNStar")};
+constexpr std::array kFillItems{EnumItem("Solid", 0, "GLFlareRadial.FillSolid"),
+                                EnumItem("Smooth", 1, "GLFlareRadial.FillSmooth"),
+                                EnumItem("Center", 2, "GLFlareRadial.FillCenter"),
+                                EnumItem("Point", 3, "GLFlareRadial.FillPoint")};
+constexpr std::array kBlendItems{EnumItem("Destination", 0), EnumItem("Source", 1)};
 
 constexpr Param L(const char* key, const char* caption, std::int32_t value, std::int32_t lo,
                   std::int32_t hi, int divider, const char* unit, const char* text,
@@ -46,7 +46,8 @@ constexpr Param L(const char* key, const char* caption, std::int32_t value, std:
                  0,   parent,          {},      nullptr, 0,  false, unitId};
 }
 constexpr Param E(const char* key, const char* caption, std::int32_t value,
-                  std::span<const EnumItem> items, const char* text, const char* parent = nullptr) {
+                  std::span<const qc::params::ParamChoice> items, const char* text,
+                  const char* parent = nullptr) {
     return Param{key, ParamKind::Enum, caption, value,   0, 0,   0, nullptr, text,
                  0,   parent,          items,   nullptr, 0, true};
 }

@@ -15,13 +15,13 @@ using namespace qc::effects::light;
 
 namespace {
 
-constexpr std::array kModeItems{EnumItem{"Normal", 0, "GLWDR.BQuality2"},
-                                EnumItem{"Smooth", 1, "GLFlareRadial.FillSmooth"}};
-constexpr std::array kOrderItems{EnumItem{"RGB", 0}, EnumItem{"RBG", 1}, EnumItem{"GRB", 2},
-                                 EnumItem{"GBR", 3}, EnumItem{"BRG", 4}, EnumItem{"BGR", 5},
-                                 EnumItem{"RB", 6},  EnumItem{"RG", 7},  EnumItem{"GR", 8},
-                                 EnumItem{"GB", 9},  EnumItem{"BR", 10}, EnumItem{"BG", 11},
-                                 EnumItem{"R", 12},  EnumItem{"G", 13},  EnumItem{"B", 14}};
+constexpr std::array kModeItems{EnumItem("Normal", 0, "GLWDR.BQuality2"),
+                                EnumItem("Smooth", 1, "GLFlareRadial.FillSmooth")};
+constexpr std::array kOrderItems{EnumItem("RGB", 0), EnumItem("RBG", 1), EnumItem("GRB", 2),
+                                 EnumItem("GBR", 3), EnumItem("BRG", 4), EnumItem("BGR", 5),
+                                 EnumItem("RB", 6),  EnumItem("RG", 7),  EnumItem("GR", 8),
+                                 EnumItem("GB", 9),  EnumItem("BR", 10), EnumItem("BG", 11),
+                                 EnumItem("R", 12),  EnumItem("G", 13),  EnumItem("B", 14)};
 
 constexpr std::array kHead{
     Category("GLGodrays_Light", "Godray settings", "GLGodray.Settings", 1),

@@ -161,6 +161,55 @@ std::int32_t CLightEffect::RunPass(const qc::effects::ShaderPass& pass, CBuffere
     return qc::effects::RunShaderPass(pass, source, target, width, height);
 }
 
+qc::params::ParamDeclaration qc::effects::light::Declaration(const Param& row) {
+    using qc::params::DeclareRow;
+    qc::params::ParamDeclaration d;
+    switch (row.kind) {
+    case ParamKind::Category:
+        d = DeclareRow(row.key, kParamCat, row.value);
+        break;
+    case ParamKind::Long:
+        d = DeclareRow(row.key, kParamComplexLong, row.value).Edit(7);
+        if (row.minimum != row.maximum)
+            d = d.Range(row.minimum, row.maximum);
+        break;
+    case ParamKind::Bool:
+        d = DeclareRow(row.key, kParamComplexBool, row.value != 0);
+        break;
+    case ParamKind::Enum:
+        d = DeclareRow(row.key, kParamEnum, row.value).Choices(row.items);
+        break;
+    case ParamKind::Colour:
+        d = DeclareRow(row.key, kParamComplexColor, std::uint32_t(row.value));
+        break;
+    case ParamKind::Button:
+        // A button's row opens checked where the row is marked expanded.
+        d = qc::params::Button(row.key, 1);
+        if (row.expanded)
+            d = d.Checked(1);
+        break;
+    }
+    d = d.Caption(row.caption);
+    if (row.textKey)
+        d = d.TextKey(row.textKey);
+    else if (row.textId)
+        d.textId = row.textId;
+    if (row.unit)
+        d = d.Unit(row.unit);
+    else if (row.unitId)
+        d = d.UnitId(row.unitId);
+    if (row.divider)
+        d = d.Divider(row.divider);
+    if (row.valueType)
+        d = d.ValueType(row.valueType);
+    if (row.flags)
+        d = d.Flags(row.flags);
+    if (row.expanded && row.kind != ParamKind::Button)
+        d = d.Expanded();
+    d.parent = row.parent;
+    return d;
+}
+
 CBaseParameter* CLightEffect::AddParameters(std::span<const Param> table) {
     CBaseParameter* first = nullptr;
     CBaseParameter* category = nullptr;
@@ -168,72 +217,13 @@ CBaseParameter* CLightEffect::AddParameters(std::span<const Param> table) {
         if (p->GetKind() == kParamCat && p->GetParentKey().empty())
             category = p.get();
     for (const Param& row : table) {
+        // Rows go under their parent, else under the last top-level category made before them.
         CBaseParameter* parent = row.parent ? FindParameter(row.parent) : category;
-        std::unique_ptr<CBaseParameter> p;
-        switch (row.kind) {
-        case ParamKind::Category:
-            p = std::make_unique<CParameterCat>(row.parent ? parent : nullptr, row.value, row.key,
-                                                row.caption);
-            break;
-        case ParamKind::Long: {
-            auto v =
-                std::make_unique<CParameterComplexLong>(parent, row.value, row.key, row.caption);
-            if (row.minimum != row.maximum)
-                v->SetRange(row.minimum, row.maximum);
-            v->SetEditFlags(7);
-            p = std::move(v);
-            break;
-        }
-        case ParamKind::Bool:
-            p = std::make_unique<CParameterComplexBool>(parent, row.value != 0, row.key,
-                                                        row.caption);
-            break;
-        case ParamKind::Enum: {
-            auto e = std::make_unique<CParameterEnum>(parent, row.value, row.key, row.caption);
-            for (const EnumItem& item : row.items) {
-                // The language's text of the key or string id, else the built-in caption.
-                std::string text;
-                auto& language = qc::base::CLanguageManager::Instance();
-                if (item.key)
-                    (void)language.TryGetStringByKey(item.key, text);
-                else if (item.id)
-                    (void)language.TryGetStringById(std::uint32_t(item.id), text);
-                e->AddItem(text.empty() ? item.caption : text, item.value);
-            }
-            p = std::move(e);
-            break;
-        }
-        case ParamKind::Colour:
-            p = std::make_unique<CParameterComplexColor>(parent, std::uint32_t(row.value), row.key,
-                                                         row.caption);
-            break;
-        case ParamKind::Button: {
-            auto b = std::make_unique<CParameterButton>(parent, 1, row.key, row.caption);
-            if (row.expanded)
-                b->SetChecked(1);
-            p = std::move(b);
-            break;
-        }
-        }
-        if (row.textKey)
-            p->SetTextsByKey(row.textKey);
-        else if (row.textId)
-            p->SetTextsById(row.textId);
-        if (row.unit)
-            p->SetUnit(row.unit);
-        else if (row.unitId)
-            p->SetUnit(qc::base::CLanguageManager::Instance()
-                           .GetStringById(std::uint32_t(row.unitId), "")
-                           .c_str());
-        if (row.divider)
-            p->SetDivider(row.divider);
-        if (row.valueType)
-            p->SetValueTypeName(row.valueType);
-        if (row.flags)
-            p->SetFlags(row.flags);
-        if (row.expanded && row.kind != ParamKind::Button)
-            p->SetState(kStateExpanded, true);
-        CBaseParameter* added = InsertParameter(int(GetParameters().size()), std::move(p));
+        if (row.kind == ParamKind::Category && !row.parent)
+            parent = nullptr;
+        CBaseParameter* added = InsertParameter(
+            int(GetParameters().size()),
+            MakeDeclaredParameter(qc::effects::light::Declaration(row), parent, row.key));
         if (row.kind == ParamKind::Category && !row.parent)
             category = added;
         if (!first)
@@ -242,12 +232,10 @@ CBaseParameter* CLightEffect::AddParameters(std::span<const Param> table) {
     return first;
 }
 
-// ---- the centre -------------------------------------------------------------------------------
-
 void CLightEffect::AddCenterParameters(const CenterKeys& keys, const CenterRows& rows) {
-    static constexpr EnumItem kTypes[] = {{"Cartesian", 0, "Common.CoordType1"},
-                                          {"Polar", 1, "Common.CoordType0"},
-                                          {"Bound", 10, "Common.CoordType3"}};
+    static constexpr qc::params::ParamChoice kTypes[] = {
+        EnumItem("Cartesian", 0, "Common.CoordType1"), EnumItem("Polar", 1, "Common.CoordType0"),
+        EnumItem("Bound", 10, "Common.CoordType3")};
     const char* deg = "\xC2\xB0";
     const Param table[] = {
         {keys.type, ParamKind::Enum, "Center coordinate type", 0, 0, 0, 0, nullptr,

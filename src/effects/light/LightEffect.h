@@ -17,6 +17,7 @@
 #include "model/entities/DiagramEntity.h"
 #include "model/objectbase/EffectMember.h"
 #include "model/objectbase/EffectPointHandle.h"
+#include "model/params/ParamDeclaration.h"
 
 class CParameterEnum;
 
@@ -24,12 +25,12 @@ namespace qc::effects::light {
 
 enum class ParamKind { Category, Long, Bool, Enum, Colour, Button };
 
-struct EnumItem {
-    const char* caption; // literal caption (or the fallback of the key)
-    std::int32_t value;
-    const char* key = nullptr; // language key of the caption
-    int id = 0;                // or the string id of the caption
-};
+// One choice of an enumeration: its built-in caption, its value, and the language key or string id
+// of its text (the caption stands where the language has none).
+constexpr qc::params::ParamChoice EnumItem(const char* caption, std::int32_t value,
+                                           const char* key = nullptr, int id = 0) {
+    return qc::params::ChoiceOr(caption, value, key, id);
+}
 
 // One parameter of a member: stored key, kind, built-in caption, default, range, divider, unit,
 // language key or string id of its texts, parent key (null: the table's last category), the
@@ -46,7 +47,7 @@ struct Param {
     const char* textKey = nullptr;
     int textId = 0;
     const char* parent = nullptr;
-    std::span<const EnumItem> items = {};
+    std::span<const qc::params::ParamChoice> items = {};
     const char* valueType = nullptr;
     int flags = 0;
     bool expanded = false;
@@ -70,6 +71,9 @@ constexpr Param Button(const char* key, const char* caption, int textId, bool ch
     return Param{key,    ParamKind::Button, caption, 0,       0, 0,      0, nullptr, nullptr,
                  textId, nullptr,           {},      nullptr, 0, checked};
 }
+
+// The row as the object base declares it (built through the one parameter declaration).
+qc::params::ParamDeclaration Declaration(const Param& row);
 
 // A pass of a program with the id, its stored resource (or none: the text is the caller's) and
 // its text, without the strength uniform unless alpha is given.

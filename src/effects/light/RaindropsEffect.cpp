@@ -20,18 +20,18 @@ namespace {
 const FMTID kExtraSection = {
     0x43DEA78B, 0xEF8D, 0x40CA, {0x81, 0x35, 0x7D, 0xF2, 0xE6, 0x22, 0xCE, 0x9B}};
 
-constexpr std::array kTypes{EnumItem{"Layered drops", 1, "GLWDR.Type1"},
-                            EnumItem{"Sliding drops", 2, "GLWDR.Type2"}};
-constexpr std::array kBlurTypes{EnumItem{"None", 0, "GLWDR.BType0"},
-                                EnumItem{"Radial blur", 1, "GLWDR.BType1"},
-                                EnumItem{"Scattered blur", 2, "GLWDR.BType2"}};
+constexpr std::array kTypes{EnumItem("Layered drops", 1, "GLWDR.Type1"),
+                            EnumItem("Sliding drops", 2, "GLWDR.Type2")};
+constexpr std::array kBlurTypes{EnumItem("None", 0, "GLWDR.BType0"),
+                                EnumItem("Radial blur", 1, "GLWDR.BType1"),
+                                EnumItem("Scattered blur", 2, "GLWDR.BType2")};
 constexpr std::array kQualities{
-    EnumItem{"Low", 0, "GLWDR.BQuality0"}, EnumItem{"Medium", 1, "GLWDR.BQuality1"},
-    EnumItem{"High", 2, "GLWDR.BQuality2"}, EnumItem{"Best", 3, "GLWDR.BQuality3"}};
-constexpr std::array kBack{EnumItem{"Off", 0, "GLWDR.Back1"}, EnumItem{"On", 1, "GLWDR.Back0"}};
-constexpr std::array kPost{EnumItem{"Off", 0, "GLWDR.Postprocess0"},
-                           EnumItem{"Sharp part", 1, "GLWDR.Postprocess2"},
-                           EnumItem{"Blurred part", 2, "GLWDR.Postprocess1"}};
+    EnumItem("Low", 0, "GLWDR.BQuality0"), EnumItem("Medium", 1, "GLWDR.BQuality1"),
+    EnumItem("High", 2, "GLWDR.BQuality2"), EnumItem("Best", 3, "GLWDR.BQuality3")};
+constexpr std::array kBack{EnumItem("Off", 0, "GLWDR.Back1"), EnumItem("On", 1, "GLWDR.Back0")};
+constexpr std::array kPost{EnumItem("Off", 0, "GLWDR.Postprocess0"),
+                           EnumItem("Sharp part", 1, "GLWDR.Postprocess2"),
+                           EnumItem("Blurred part", 2, "GLWDR.Postprocess1")};
 
 constexpr Param Long(const char* key, const char* caption, std::int32_t value, std::int32_t lo,
                      std::int32_t hi, int divider, const char* unit, const char* text,
@@ -39,7 +39,7 @@ constexpr Param Long(const char* key, const char* caption, std::int32_t value, s
     return Param{key, ParamKind::Long, caption, value, lo, hi, divider, unit, text, 0, parent};
 }
 constexpr Param Enum(const char* key, const char* caption, std::int32_t value,
-                     std::span<const EnumItem> items, const char* text,
+                     std::span<const qc::params::ParamChoice> items, const char* text,
                      const char* parent = nullptr) {
     return Param{key, ParamKind::Enum, caption, value,   0, 0,   0, nullptr, text,
                  0,   parent,          items,   nullptr, 0, true};

@@ -27,8 +27,8 @@ namespace {
 const FMTID kOldSection = {
     0xA14E2763, 0xECA4, 0x4708, {0xB7, 0x4C, 0xC5, 0xEB, 0x88, 0x09, 0x00, 0x89}};
 
-constexpr std::array kCoordItems{EnumItem{"Polar", 0, "Common.CoordType1"},
-                                 EnumItem{"Bound", 10, "Common.CoordType3"}};
+constexpr std::array kCoordItems{EnumItem("Polar", 0, "Common.CoordType1"),
+                                 EnumItem("Bound", 10, "Common.CoordType3")};
 constexpr const char* kDeg = "\xC2\xB0";
 
 constexpr std::array kParams{

@@ -17,9 +17,9 @@ namespace {
 
 constexpr const char* kDegree = "\xC2\xB0";
 
-constexpr std::array kModeItems{EnumItem{"None", 0, nullptr, 20329},
-                                EnumItem{"Linear motion", 1, nullptr, 26514},
-                                EnumItem{"Zoom motion", 2, nullptr, 26516}};
+constexpr std::array kModeItems{EnumItem("None", 0, nullptr, 20329),
+                                EnumItem("Linear motion", 1, nullptr, 26514),
+                                EnumItem("Zoom motion", 2, nullptr, 26516)};
 
 constexpr std::array kParams{
     Category("BlurBGSettings", "Blur  background effect settings", "BlurBg.Settings", 1, true),

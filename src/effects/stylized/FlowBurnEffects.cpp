@@ -49,17 +49,17 @@ constexpr std::array kFlowParams{
     Button("GLFlow_GenerateMap", "Generate another map", 28815),
 };
 
-constexpr std::array kBlendItems{EnumItem{"Plus", 0, nullptr, 26114},
-                                 EnumItem{"Overlay", 1, nullptr, 26118}};
-constexpr std::array kDirectionItems{EnumItem{"None", 0, "GLFlareRadial.ModeNone"},
-                                     EnumItem{"Left to Right", 1, nullptr, 27543},
-                                     EnumItem{"Right to Left", 2, nullptr, 27544},
-                                     EnumItem{"Top to Bottom", 3, nullptr, 27541},
-                                     EnumItem{"Bottom to Top", 4, nullptr, 27542},
-                                     EnumItem{"TopLeft to BottomRight", 5, nullptr, 27545},
-                                     EnumItem{"BottomRight to TopLeft", 6, nullptr, 27546},
-                                     EnumItem{"TopRight to BottomLeft", 7, nullptr, 27547},
-                                     EnumItem{"BottomLeft to TopRight", 8, nullptr, 27548}};
+constexpr std::array kBlendItems{EnumItem("Plus", 0, nullptr, 26114),
+                                 EnumItem("Overlay", 1, nullptr, 26118)};
+constexpr std::array kDirectionItems{EnumItem("None", 0, "GLFlareRadial.ModeNone"),
+                                     EnumItem("Left to Right", 1, nullptr, 27543),
+                                     EnumItem("Right to Left", 2, nullptr, 27544),
+                                     EnumItem("Top to Bottom", 3, nullptr, 27541),
+                                     EnumItem("Bottom to Top", 4, nullptr, 27542),
+                                     EnumItem("TopLeft to BottomRight", 5, nullptr, 27545),
+                                     EnumItem("BottomRight to TopLeft", 6, nullptr, 27546),
+                                     EnumItem("TopRight to BottomLeft", 7, nullptr, 27547),
+                                     EnumItem("BottomLeft to TopRight", 8, nullptr, 27548)};
 
 constexpr std::array kBurnParams{
     Category("GLPBr_Scene", "Paper burn effect settings", "GLPBr.Settings", 1, true),

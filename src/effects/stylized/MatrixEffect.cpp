@@ -23,10 +23,10 @@ namespace {
 constexpr int kCell = 64;
 
 constexpr std::array kModeItems{
-    EnumItem{"Overlay", 0, nullptr, 26118}, EnumItem{"Source in", 1, nullptr, 26107},
-    EnumItem{"Destination in", 2, nullptr, 26108}, EnumItem{"Color burn", 3, nullptr, 26122}};
-constexpr std::array kSymbolItems{EnumItem{"Runes", 0, "Matrix.Runes"},
-                                  EnumItem{"Random symbols", 1, "Matrix.RandomS"}};
+    EnumItem("Overlay", 0, nullptr, 26118), EnumItem("Source in", 1, nullptr, 26107),
+    EnumItem("Destination in", 2, nullptr, 26108), EnumItem("Color burn", 3, nullptr, 26122)};
+constexpr std::array kSymbolItems{EnumItem("Runes", 0, "Matrix.Runes"),
+                                  EnumItem("Random symbols", 1, "Matrix.RandomS")};
 
 // "Use layer %d" (the language's text of "Matrix.Layer" when it has one) for layer L.
 std::string LayerCaption(int L) {

@@ -39,13 +39,13 @@ constexpr std::int32_t kDefaultRandValue = 1027;
 constexpr const char* kPercent = "%";
 
 constexpr std::array kCornerItems{
-    EnumItem{"Top left", 0, "Tracking.Pos2"}, EnumItem{"Top right", 1, "Tracking.Pos3"},
-    EnumItem{"Bottom right", 2, "Tracking.Pos4"}, EnumItem{"Bottom left", 3, "Tracking.Pos5"}};
-constexpr std::array kTypeItems{EnumItem{"Sequential", 0, "PaintEffect.Type0"},
-                                EnumItem{"Sequential, alternating", 1, "PaintEffect.Type1"},
-                                EnumItem{"Random runs", 2, "PaintEffect.Type2"},
-                                EnumItem{"Random", 3, "PaintEffect.Type3"},
-                                EnumItem{"Random with crossings", 4, "PaintEffect.Type4"}};
+    EnumItem("Top left", 0, "Tracking.Pos2"), EnumItem("Top right", 1, "Tracking.Pos3"),
+    EnumItem("Bottom right", 2, "Tracking.Pos4"), EnumItem("Bottom left", 3, "Tracking.Pos5")};
+constexpr std::array kTypeItems{EnumItem("Sequential", 0, "PaintEffect.Type0"),
+                                EnumItem("Sequential, alternating", 1, "PaintEffect.Type1"),
+                                EnumItem("Random runs", 2, "PaintEffect.Type2"),
+                                EnumItem("Random", 3, "PaintEffect.Type3"),
+                                EnumItem("Random with crossings", 4, "PaintEffect.Type4")};
 
 constexpr std::array kHead{
     Category("PaintBrushSettings", "GLPaint effect settings", "PaintEffect.Settings", 1, true)};

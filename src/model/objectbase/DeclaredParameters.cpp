@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
+#include "base/langstrings/LanguageManager.h"
 #include "model/objectbase/BaseEffect.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/params/EffectHelpers.h"
@@ -55,7 +57,16 @@ std::unique_ptr<CBaseParameter> Make(const ParamDeclaration& row, CBaseParameter
         auto e = std::make_unique<CParameterEnum>(parent, whole(v), key, row.caption,
                                                   row.description, row.tooltip);
         for (const auto& c : row.choices) {
-            if (c.textId)
+            if (c.caption && (c.textKey || c.textId)) {
+                // The language's text of the key (else the string id), else the caption.
+                std::string text;
+                auto& language = qc::base::CLanguageManager::Instance();
+                if (c.textKey)
+                    (void)language.TryGetStringByKey(c.textKey, text);
+                else
+                    (void)language.TryGetStringById(std::uint32_t(c.textId), text);
+                e->AddItem(text.empty() ? c.caption : text, c.value);
+            } else if (c.textId)
                 e->AddItemById(c.textId, c.value);
             else if (c.textKey)
                 e->AddItemByKey(c.textKey, c.value);
@@ -103,6 +114,10 @@ void Present(CBaseParameter& p, const ParamDeclaration& row) {
         p.SetTextsById(row.textId);
     if (row.unit)
         p.SetUnit(row.unit);
+    else if (row.unitId)
+        p.SetUnit(qc::base::CLanguageManager::Instance()
+                      .GetStringById(std::uint32_t(row.unitId), "")
+                      .c_str());
     if (row.step)
         p.SetDividerAndStep(row.divider, row.step);
     else if (row.stepRatio != 0)

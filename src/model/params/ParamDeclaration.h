@@ -25,6 +25,7 @@
 namespace qc::params {
 
 // One choice of an enumeration: its value and its text (a string id, a language key or a caption).
+// With a caption beside a key or string id, the caption stands where the language has no text.
 struct ParamChoice {
     std::int32_t value = 0;
     int textId = 0;
@@ -39,6 +40,11 @@ constexpr ParamChoice ChoiceKey(const char* textKey, std::int32_t value) {
 }
 constexpr ParamChoice ChoiceText(const char* caption, std::int32_t value) {
     return {value, 0, nullptr, caption};
+}
+// A choice by language key or string id that falls back to its built-in caption.
+constexpr ParamChoice ChoiceOr(const char* caption, std::int32_t value, const char* textKey,
+                               int textId = 0) {
+    return {value, textId, textKey, caption};
 }
 
 // What a row gives at a time: a number (integers, switches and key-framed values as they are
@@ -99,6 +105,7 @@ struct ParamDeclaration {
     const char* description = nullptr;
     const char* tooltip = nullptr;
     const char* unit = nullptr;
+    int unitId = 0;                  // the unit by string id (without a unit text)
     int divider = 0, step = 0;       // 0: as the kind makes it; a step sets both
     double stepRatio = 0;            // the step as a fraction of the divider (with the divider)
     int shownDivider = 0;            // key-framed doubles: the divider of the shown value
@@ -160,6 +167,11 @@ struct ParamDeclaration {
     constexpr ParamDeclaration Unit(const char* text) const {
         ParamDeclaration d = *this;
         d.unit = text;
+        return d;
+    }
+    constexpr ParamDeclaration UnitId(int id) const {
+        ParamDeclaration d = *this;
+        d.unitId = id;
         return d;
     }
     constexpr ParamDeclaration Divider(int value, int stepValue = 0) const {
