@@ -54,7 +54,8 @@ TEST(TemplateSets, CurveTemplatesOfTheCurvesProjectReachTheKeyEditorAndTheGrid) 
 
     ASSERT_TRUE(ui::HasCurveTemplates());
     wk::CommandBars bars;
-    bars.SetCreateControlHook([&](wk::CreateControlRequest& request) { ui::CreateKeyTemplateGallery(request, bars); });
+    bars.SetCreateControlHook(
+        [&](wk::CreateControlRequest& request) { ui::CreateKeyTemplateGallery(request, bars); });
     wk::CommandBar* bar = bars.Add(7100, "Keys");
     auto* gallery = wk::AsGallery(bar->Add(wk::ControlButton, ui::ID_CURVE_TEMPLATES, "Templates"));
     ASSERT_NE(gallery, nullptr);

@@ -17,9 +17,9 @@
 #include <pugixml.hpp>
 
 #include "base/digest/Hashes.h"
-#include "base/http/FileDownloader.h"
 #include "base/fsutil/CatalogueFiles.h"
 #include "base/fsutil/ShellFolders.h"
+#include "base/http/FileDownloader.h"
 #include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
 #include "model/project/Project.h"
@@ -263,7 +263,8 @@ bool ImportTemplateFilesInto(ITemplateList& list, std::string* md5Out) {
     return ImportFilesInto(list, *chosen, md5Out);
 }
 
-bool ImportFilesInto(ITemplateList& list, const std::vector<std::string>& files, std::string* md5Out) {
+bool ImportFilesInto(ITemplateList& list, const std::vector<std::string>& files,
+                     std::string* md5Out) {
     const std::vector<std::string>* chosen = &files;
     if (md5Out)
         md5Out->clear();
@@ -379,7 +380,8 @@ bool DownloadTemplateSetInto(ITemplateList& list, std::string* md5Out) {
         if (downloader->Succeeded())
             imported = ImportFilesInto(list, {file}, md5Out);
         else
-            QC_LOG_ERROR("Particle templates were not downloaded: result %d", downloader->LastResult());
+            QC_LOG_ERROR("Particle templates were not downloaded: result %d",
+                         downloader->LastResult());
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -81,7 +81,8 @@ bool ImportTemplateFiles(std::string* md5Out);
 // The same import into another template list (its records and its user folder).
 bool ImportTemplateFilesInto(ITemplateList& list, std::string* md5Out);
 // The import of given files (no dialog).
-bool ImportFilesInto(ITemplateList& list, const std::vector<std::string>& files, std::string* md5Out);
+bool ImportFilesInto(ITemplateList& list, const std::vector<std::string>& files,
+                     std::string* md5Out);
 
 // The particle template set on the template service ("" when no service is set).
 void SetParticleTemplateSetUrl(const std::string& url);

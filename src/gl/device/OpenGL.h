@@ -7,12 +7,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <functional>
 #include <vector>
 
 #include "gl/device/GLTypes.h"
@@ -20,7 +20,7 @@
 namespace glctx {
 class CEglContext;
 struct AdapterInfo;
-}
+} // namespace glctx
 
 namespace qc::opengl {
 

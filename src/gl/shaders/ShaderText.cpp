@@ -31,7 +31,8 @@ std::string LoadShaderText(std::string_view name) {
     for (std::size_t i = 0; i < detail::kShaderTextCount; ++i) {
         const auto& entry = detail::kShaderTexts[i];
         if (entry.name && text::EqualsNoCase(entry.name, name))
-            return ShaderBytesToUtf8(std::string(entry.begin, std::size_t(entry.end - entry.begin)));
+            return ShaderBytesToUtf8(
+                std::string(entry.begin, std::size_t(entry.end - entry.begin)));
     }
     return {};
 }

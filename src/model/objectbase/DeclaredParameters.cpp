@@ -198,9 +198,8 @@ ParamValue ValueOf(const ParamDeclaration& row, const CBaseParameter* p, int tim
 
 } // namespace
 
-std::unique_ptr<CBaseParameter> MakeDeclaredParameter(const ParamDeclaration& row,
-                                                      CBaseParameter* parent,
-                                                      const std::string& key) {
+std::unique_ptr<CBaseParameter>
+MakeDeclaredParameter(const ParamDeclaration& row, CBaseParameter* parent, const std::string& key) {
     std::unique_ptr<CBaseParameter> made = Make(row, parent, key.c_str());
     if (made)
         Present(*made, row);

@@ -2014,8 +2014,8 @@ HTREEITEM TreeCtrl::HitTest(POINT pt, UINT* flags) const {
     const auto [id, depth] = rows[row];
     const TreeRowParts p = TreeRowPartsOf(*s, id, depth);
     if (flags)
-        *flags = pt.x < p.iconLeft   ? TVHT_ONITEMINDENT
-                 : pt.x < p.textLeft ? TVHT_ONITEMICON
+        *flags = pt.x < p.iconLeft    ? TVHT_ONITEMINDENT
+                 : pt.x < p.textLeft  ? TVHT_ONITEMICON
                  : pt.x < p.textRight ? TVHT_ONITEMLABEL
                                       : TVHT_ONITEMRIGHT;
     return id;

@@ -103,12 +103,12 @@ struct ListCtrlState : ControlState {
     };
     std::vector<Column> columns;
     std::vector<Item> items;
-    DWORD view = 1;                  // LV_VIEW_*: details until told otherwise
-    std::vector<gfx::Image> normal;  // the large pictures (icon view)
-    std::vector<gfx::Image> small;   // the small pictures (details, small icons, list)
-    int sortColumn = -1;             // the header's sort arrow (-1: none)
+    DWORD view = 1;                 // LV_VIEW_*: details until told otherwise
+    std::vector<gfx::Image> normal; // the large pictures (icon view)
+    std::vector<gfx::Image> small;  // the small pictures (details, small icons, list)
+    int sortColumn = -1;            // the header's sort arrow (-1: none)
     bool sortAscending = true;
-    int topIndex = 0;                // the row last made visible
+    int topIndex = 0; // the row last made visible
 };
 
 struct TreeState : ControlState {
@@ -129,8 +129,8 @@ struct TreeState : ControlState {
     HTREEITEM clicked = 0;          // the item under the last click (0: empty space)
     std::vector<gfx::Image> images; // the normal image list, pictures of one size
     HTREEITEM next = 1;
-    HTREEITEM editing = 0;          // the item whose label is being edited (0: none)
-    std::string editText;           // the label edit's text as it began
+    HTREEITEM editing = 0; // the item whose label is being edited (0: none)
+    std::string editText;  // the label edit's text as it began
 };
 
 // Rows of a tree laid out by the layer itself (the headless backend): one row per shown item,
@@ -240,8 +240,8 @@ void ColumnClick(HWND list, int column);
 // A row of a list control selected or deselected alone, the others kept (a Ctrl+click; a
 // single-selection list deselects the others first); LVN_ITEMCHANGED for every row that changed.
 void SetRowSelected(HWND list, int index, bool selected);
-void ListRightClick(HWND list, int index); // NM_RCLICK on a row (-1: empty space)
-void ListKeyDown(HWND list, int vk);       // LVN_KEYDOWN
+void ListRightClick(HWND list, int index);      // NM_RCLICK on a row (-1: empty space)
+void ListKeyDown(HWND list, int vk);            // LVN_KEYDOWN
 void StatusPaneClick(HWND statusBar, int pane); // a button pane sends its command
 void StatusSliderScroll(HWND statusBar, int pane, UINT code, int pos);
 } // namespace user

@@ -18,8 +18,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
-#include <wx/treectrl.h>
 #include <wx/toplevel.h>
+#include <wx/treectrl.h>
 
 #include <filesystem>
 #include <utility>
