@@ -9,10 +9,11 @@
 #include <system_error>
 
 #include "media/projectplayback/ProjectPlayback.h"
-#include "ui/converter/FileOpenProgress.h"
+#include "model/project/ProjectFileChoice.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
+#include "ui/converter/FileOpenProgress.h"
 
 namespace qc::ui {
 
@@ -65,7 +66,7 @@ LONG CSourceAdder::AddSourceFile(const std::string& path, std::uint8_t flags) {
         QC_LOG_ERROR("DVD title sets cannot be read: %s", path.c_str());
         return -1;
     }
-    if (extension == ".vproj") {
+    if (project::HasProjectExtension(path)) {
         project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
         project::ProjectLoadContext context;
         std::unique_ptr<project::IProjectProgress> progress =

@@ -7,6 +7,7 @@
 
 #include "base/appbase/Languages.h"
 #include "base/messages/Message.h"
+#include "model/project/ProjectFileChoice.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "pixel/image/BufferedImage.h"
@@ -147,7 +148,7 @@ std::vector<project::ProjectRef> LoadTemplateProjects(const std::string& folder)
         return out;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && Lower(entry.path().extension().string()) == ".vproj")
+        if (entry.is_regular_file(ec) && project::HasProjectExtension(entry.path().string()))
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     project::CProjectsManager* manager = project::GetProjectsManager();
@@ -195,7 +196,7 @@ int ImportTemplateProjects(const std::vector<std::string>& paths, const std::str
     for (const std::string& path : paths) {
         const fs::path source(path);
         const std::string name = source.filename().string();
-        if (Lower(source.extension().string()) != ".vproj" || name.empty() || name == ".vproj")
+        if (!project::HasProjectExtension(path) || name == project::kProjectExtension)
             continue;
         const fs::path target = fs::path(folder) / name;
         if (fs::exists(target, ec) && !(replace && replace(name))) {
