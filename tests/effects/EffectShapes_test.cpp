@@ -28,6 +28,11 @@
 
 namespace {
 
+// Picture and audio effects, and the text effects that act on a text object's characters.
+bool IsEffectClass(int classId) {
+    return (classId >= 1000 && classId < 3000) || (classId >= 4000 && classId < 4100);
+}
+
 // The grid that remembers its top-level rows.
 class RecordingGrid : public qc::ui::CPropertyGridEx {
 public:
@@ -128,7 +133,7 @@ TEST_F(EffectShapes, EveryEffectClassKeepsItsParametersAndRows) {
     std::ostringstream written;
     int classes = 0;
     for (const auto& kind : qc::base::ObjectKindRows()) {
-        if (kind.classId < 1000 || kind.classId >= 3000)
+        if (!IsEffectClass(kind.classId))
             continue;
         CBaseObject* made = CObjectFactory::Instance().Create(kind.classId);
         if (!made)
@@ -158,7 +163,7 @@ TEST_F(EffectShapes, EveryParameterAndListItemHasWords) {
     auto& language = qc::base::CLanguageManager::Instance();
     language.SetStringSource(&english);
     for (const auto& kind : qc::base::ObjectKindRows()) {
-        if (kind.classId < 1000 || kind.classId >= 3000)
+        if (!IsEffectClass(kind.classId))
             continue;
         CBaseObject* made = CObjectFactory::Instance().Create(kind.classId);
         if (!made)

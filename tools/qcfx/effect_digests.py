@@ -15,6 +15,9 @@ end. For each project one line "CLASS VARIANT WHAT DIGEST":
   gl@F      the same on a GL device (absent where none starts),
   store     qcstore dump of the project resaved by qcscene (ids, dates, folders aside).
 Give both runs the same --clips folder (the clips' paths are stored in the projects).
+With --text the classes are text effects: each goes on the text object of qcscene's "text-abc"
+fixture (480 x 120, 101 frames; made once in the clips folder), without the alpha variant, drawn
+at frames 0, 50 and 100.
 Run it with the tools of the build before a change and again after it: diff the two lists; any
 line that differs names the class, the variant and what changed. Running the "before" build twice
 shows the draws that differ between two runs of the same binary.
@@ -105,6 +108,8 @@ def main():
                     help="the classes are transitions: each mixes a second object in over the "
                          "last 20 frames (its rows varied through --transition CLASS:KEY=V), "
                          "drawn at frames 32, 40 and 48")
+    ap.add_argument("--text", action="store_true",
+                    help="the classes are text effects, put on the text fixture's text object")
     ap.add_argument("--frames", default="0,20,40")
     ap.add_argument("--clips", help="the folder of the two clips (shared by the runs compared)")
     ap.add_argument("--what", default="make,describe,params,cpu,gl,store",
@@ -133,6 +138,15 @@ def main():
     frames = [int(f) for f in a.frames.split(",")]
     if a.transition and a.frames == "0,20,40":
         frames = [32, 40, 48]
+    host = lambda clip: ["--clip", clips[clip], "--size", "320x180", "--frames", "50"]
+    if a.text:
+        fixture = os.path.join(clipDir, "text-abc.vproj")
+        if not os.path.exists(fixture):
+            subprocess.run([qcscene, "make-fixture", "text-abc", clipDir + os.sep], check=True,
+                           capture_output=True)
+        host = lambda clip: ["--in", fixture, "--object", "1"]
+        if a.frames == "0,20,40":
+            frames = [0, 50, 100]
     project = os.path.join(a.work, "p.vproj")
     again = os.path.join(a.work, "p2.vproj")
     picture = os.path.join(a.work, "p.bgra")
@@ -143,8 +157,8 @@ def main():
             print("%s %s %s %s" % (cls, variant, kind, digest(data)), flush=True)
 
     for cls in a.classes:
-        base = [qcfx, "make", "--clip", clips["opaque"], "--size", "320x180", "--frames", "50",
-                "--tick-clock", "4242", "--out", project, "--effect", cls]
+        base = [qcfx, "make"] + host("opaque") + ["--tick-clock", "4242", "--out", project,
+                                                  "--effect", cls]
         rc, out, err = run(base)
         if rc != 0:
             emit(cls, "default", "make", b"%d" % rc + out + err)
@@ -153,11 +167,10 @@ def main():
         effect = ids[-1].decode() if ids else "0"
         rc, describe, err = run([qcfx, "params", project, "--object", effect, "--at", "0",
                                  "--describe"])
-        todo = [("default", [], "opaque"), ("alpha", [], "alpha")]
+        todo = [("default", [], "opaque")] + ([] if a.text else [("alpha", [], "alpha")])
         todo += [(name, args, "opaque") for name, args in variants(describe.decode("utf-8", "replace"))]
         for name, extra, clip in todo:
-            argv = [qcfx, "make", "--clip", clips[clip], "--size", "320x180", "--frames", "50",
-                    "--tick-clock", "4242", "--out", project]
+            argv = [qcfx, "make"] + host(clip) + ["--tick-clock", "4242", "--out", project]
             if a.transition:
                 # The rows as the transition's settings ("--keys" variants have no such form).
                 if extra and extra[0] != "--set":

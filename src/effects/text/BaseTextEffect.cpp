@@ -30,6 +30,92 @@ double RoundMs(double x) {
 
 } // namespace
 
+namespace {
+
+using namespace qc::params;
+using Values = TextScheduleValues;
+
+constexpr ParamChoice kDirections[] = {ChoiceKey("Common.EffectDirectionMode0", 0),
+                                       ChoiceKey("Common.EffectDirectionMode1", 1)};
+constexpr ParamChoice kUnits[] = {ChoiceKey("TextEffectAlpha.ProcessingMode0", 0),
+                                  ChoiceKey("TextEffectAlpha.ProcessingMode1", 1),
+                                  ChoiceKey("TextEffectAlpha.ProcessingMode2", 2),
+                                  ChoiceKey("TextEffectAlpha.ProcessingMode3", 3)};
+constexpr ParamChoice kOrders[] = {ChoiceKey("TextEffectAlpha.MoveForward", 0),
+                                   ChoiceKey("TextEffectAlpha.MoveBackward", 1),
+                                   ChoiceKey("TextEffectAlpha.MoveRandom", 2)};
+
+constexpr ParamDeclaration kSchedule[] = {
+    Choice("TextEffectCommon_DirectionMode", 0)
+        .TextKey("Common.EffectDirectionMode", "Fade")
+        .Choices(kDirections)
+        .Expanded()
+        .Into<&Values::direction>(),
+    Keyed("Levels", 0)
+        .Range(0, 100)
+        .Texts(26724, "Transition levels")
+        .Edit(7)
+        .Unit("%")
+        .Into<&Values::levels>(),
+    Choice("TextEffectCommon_ApplyTo", 0)
+        .TextKey("TextEffectAlpha.ProcessingMode", "Processing mode")
+        .Choices(kUnits)
+        .Expanded()
+        .Into<&Values::unitKind>(),
+    Choice("TextEffectCommon_Directly", 0)
+        .TextKey("TextEffectAlpha.MoveModes", "Symbols order")
+        .Choices(kOrders)
+        .Expanded()
+        .Into<&Values::order>(),
+    Keyed("TextEffectMove_EffectDuration", 100)
+        .Range(0, 100000)
+        .TextKey("TextEffectMove.EffectDuration", "Time per symbol")
+        .Edit(5)
+        .Flags(kParamFlagConstantOnly)
+        .Unit("%")
+        .Into<&Values::timePerUnit>(),
+};
+constexpr const ParamDeclaration& kDirectionMode = kSchedule[0];
+constexpr const ParamDeclaration& kLevels = kSchedule[1];
+constexpr const ParamDeclaration& kApplyTo = kSchedule[2];
+constexpr const ParamDeclaration& kDirectly = kSchedule[3];
+constexpr TextRowEnd kScheduleEnds[] = {{&kLevels, 100}};
+
+constexpr ParamDeclaration kSubset[] = {
+    KeyedSwitch("TextEffectCommon_UseSymbols", true)
+        .TextKey("TextEffectMove.AllSymbols", "Apply to all symbols")
+        .Expanded()
+        .Into<&Values::allSymbols>(),
+    Keyed("TextEffectMove_From", 1)
+        .Range(1, 100000)
+        .TextKey("TextEffectMove.From", "Start from")
+        .Edit(5)
+        .Flags(kParamFlagConstantOnly)
+        .Under("TextEffectCommon_UseSymbols")
+        .Into<&Values::from>(),
+    Keyed("TextEffectMove_Amount", 1)
+        .Range(1, 100000)
+        .TextKey("TextEffectMove.Amount", "Amount")
+        .Edit(5)
+        .Flags(kParamFlagConstantOnly)
+        .Under("TextEffectCommon_UseSymbols")
+        .Into<&Values::amount>(),
+    KeyedSwitch("TextEffectCommon_CRLF", false)
+        .TextKey("TextEffectAlpha.CRLF", "Ignore CR/LF")
+        .Into<&Values::ignoreBreaks>(),
+    KeyedSwitch("TextEffectCommon_UseSeed", false)
+        .TextKey("TextEffectAlpha.CommonSeed", "Use shared seed")
+        .Into<&Values::sharedSeed>(),
+    Button("TextEffectAlpha_GenerateMap", 1).Texts(28815, "Generate another map"),
+};
+constexpr const ParamDeclaration& kUseSymbols = kSubset[0];
+constexpr const ParamDeclaration& kFrom = kSubset[1];
+constexpr const ParamDeclaration& kAmount = kSubset[2];
+constexpr const ParamDeclaration& kUseSeed = kSubset[4];
+constexpr const ParamDeclaration& kGenerateMap = kSubset[5];
+
+} // namespace
+
 CBaseTextEffect::CBaseTextEffect() {
     AddKindFlags(kTextEffectKind | kDirectionKind | kObjEffect);
     m_nRandValue = TickCount();
@@ -75,13 +161,13 @@ bool CBaseTextEffect::Save(CStorageWriter& writer, CSaveContext* context) {
 }
 
 void CBaseTextEffect::SetProperty(const std::string& name, PropertyValue& value) {
-    if (name == "m_bDirectly" && m_DirectionMode) {
+    if (CBaseParameter* direction = Declared(kDirectionMode); name == "m_bDirectly" && direction) {
         bool on = false;
         if (const auto* i = std::get_if<std::int32_t>(&value))
             on = *i != 0;
         else if (const auto* d = std::get_if<double>(&value))
             on = *d != 0;
-        m_DirectionMode->SetKeyValue(0, std::int32_t(on ? 0 : 1));
+        direction->SetKeyValue(0, std::int32_t(on ? 0 : 1));
     }
     value = std::monostate{};
 }
@@ -101,11 +187,11 @@ void CBaseTextEffect::FillPropertyGrid(const GridRefreshContext& context) {
 int CBaseTextEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseEffect::OnPropertyChanged(change);
     m_nLastFrame = -1;
-    if (ChangeFrom(change, m_GenerateMap))
+    if (ChangeFrom(change, kGenerateMap))
         m_nRandValue = TickCount();
-    if (ChangeFrom(change, m_Directly) || ChangeFrom(change, m_UseSeed))
+    if (ChangeFrom(change, kDirectly) || ChangeFrom(change, kUseSeed))
         UpdateOrderItems();
-    if (ChangeFrom(change, m_UseSymbols))
+    if (ChangeFrom(change, kUseSymbols))
         UpdateSymbolRangeItems();
     return result;
 }
@@ -115,122 +201,59 @@ bool CBaseTextEffect::ChangeFrom(const PropertyChange& change, const CBaseParame
 }
 
 void CBaseTextEffect::UpdateOrderItems() {
-    const bool random = EnumValue(m_Directly) == 2;
-    if (m_UseSeed)
-        m_UseSeed->SetItemReadOnly(!random);
-    if (m_GenerateMap)
-        m_GenerateMap->SetItemHidden(!random || BoolAt(m_UseSeed, 0));
+    const bool random = EnumValue(kDirectly) == 2;
+    SetRowReadOnly(kUseSeed, !random);
+    SetRowHidden(kGenerateMap, !random || ScheduleValuesAt(0).sharedSeed);
 }
 
 void CBaseTextEffect::UpdateSymbolRangeItems() {
-    const bool all = BoolAt(m_UseSymbols, 0);
-    if (m_From)
-        m_From->SetItemHidden(all);
-    if (m_Amount)
-        m_Amount->SetItemHidden(all);
+    const bool all = ScheduleValuesAt(0).allSymbols;
+    SetRowHidden(kFrom, all);
+    SetRowHidden(kAmount, all);
 }
 
 // ---- parameters ---------------------------------------------------------------------------------
 
-CBaseParameter* CBaseTextEffect::AddParam(std::unique_ptr<CBaseParameter> parameter) {
-    return InsertParameter(int(GetParameters().size()), std::move(parameter));
-}
-
-CBaseParameter* CBaseTextEffect::AddCategory(const char* key, const char* caption,
-                                             const char* textKey) {
-    auto p = std::make_unique<CParameterCat>(nullptr, 1, key, caption);
-    p->SetTextsByKey(textKey);
-    p->SetExpanded(true);
-    return AddParam(std::move(p));
-}
-
-CBaseParameter* CBaseTextEffect::AddLong(CBaseParameter* parent, const char* key,
-                                         const char* caption, std::int32_t start, std::int32_t end,
-                                         std::int32_t min, std::int32_t max, int divider,
-                                         int editFlags, bool constantOnly, const char* unit,
-                                         const char* textKey, int textId) {
-    auto p = std::make_unique<CParameterComplexLong>(parent, start, key, caption);
-    if (textKey)
-        p->SetTextsByKey(textKey);
-    else if (textId)
-        p->SetTextsById(textId);
-    p->SetRange(min, max);
-    if (divider > 0)
-        p->SetDividerAndStep(divider, 1);
-    p->SetEditFlags(editFlags);
-    if (constantOnly)
-        p->SetFlags(kParamFlagConstantOnly);
-    if (unit)
-        p->SetUnit(unit);
-    CBaseParameter* added = AddParam(std::move(p));
-    qc::effects::SetStartEndValues(added, start, end);
-    return added;
-}
-
-CParameterEnum*
-CBaseTextEffect::AddEnumeration(CBaseParameter* parent, const char* key, const char* caption,
-                                std::int32_t value, const char* textKey, int textId,
-                                std::initializer_list<std::pair<const char*, std::int32_t>> keys,
-                                bool expanded) {
-    auto p = std::make_unique<CParameterEnum>(parent, value, key, caption);
-    if (textKey)
-        p->SetTextsByKey(textKey);
-    else if (textId)
-        p->SetTextsById(textId);
-    for (const auto& [itemKey, itemValue] : keys)
-        p->AddItemByKey(itemKey, itemValue);
-    p->SetState(kStateExpanded, expanded);
-    return static_cast<CParameterEnum*>(AddParam(std::move(p)));
-}
-
-CBaseParameter* CBaseTextEffect::AddKeyedBool(CBaseParameter* parent, const char* key,
-                                              const char* caption, bool value, const char* textKey,
-                                              bool expanded) {
-    auto p = std::make_unique<CParameterComplexBool>(parent, value, key, caption);
-    p->SetTextsByKey(textKey);
-    p->SetState(kStateExpanded, expanded);
-    CBaseParameter* added = AddParam(std::move(p));
-    static_cast<CParameterComplexBool*>(added)->SetStartEndValues(value, value);
-    return added;
-}
-
-void CBaseTextEffect::AddCommonParameters(CBaseParameter* parent, int group) {
-    if (group == 1) {
-        m_DirectionMode = AddEnumeration(
-            parent, "TextEffectCommon_DirectionMode", "Fade", 0, "Common.EffectDirectionMode", 0,
-            {{"Common.EffectDirectionMode0", 0}, {"Common.EffectDirectionMode1", 1}});
-        m_Levels = AddLong(parent, "Levels", "Transition levels", 0, 100, 0, 100, 0, 7, false, "%",
-                           nullptr, 26724);
-        m_ApplyTo = AddEnumeration(parent, "TextEffectCommon_ApplyTo", "Processing mode", 0,
-                                   "TextEffectAlpha.ProcessingMode", 0,
-                                   {{"TextEffectAlpha.ProcessingMode0", 0},
-                                    {"TextEffectAlpha.ProcessingMode1", 1},
-                                    {"TextEffectAlpha.ProcessingMode2", 2},
-                                    {"TextEffectAlpha.ProcessingMode3", 3}});
-        m_Directly = AddEnumeration(parent, "TextEffectCommon_Directly", "Symbols order", 0,
-                                    "TextEffectAlpha.MoveModes", 0,
-                                    {{"TextEffectAlpha.MoveForward", 0},
-                                     {"TextEffectAlpha.MoveBackward", 1},
-                                     {"TextEffectAlpha.MoveRandom", 2}});
-        m_EffectDuration =
-            AddLong(parent, "TextEffectMove_EffectDuration", "Time per symbol", 100, 100, 0, 100000,
-                    0, 5, true, "%", "TextEffectMove.EffectDuration");
-        return;
+void CBaseTextEffect::DeclareTextRows(Declaration table, std::span<const TextRowEnd> ends) {
+    DeclareParameters(table);
+    for (const ParamDeclaration& row : table) {
+        CBaseParameter* p = Declared(row);
+        const auto start = std::int32_t(row.defaultValue);
+        if (row.kind == kParamComplexLong) {
+            std::int32_t end = start;
+            for (const TextRowEnd& e : ends)
+                if (e.row == &row)
+                    end = e.end;
+            qc::effects::SetStartEndValues(p, start, end);
+        } else if (row.kind == kParamComplexBool) {
+            if (auto* on = dynamic_cast<CParameterComplexBool*>(p))
+                on->SetStartEndValues(start != 0, start != 0);
+        }
     }
-    m_UseSymbols = AddKeyedBool(parent, "TextEffectCommon_UseSymbols", "Apply to all symbols", true,
-                                "TextEffectMove.AllSymbols", true);
-    m_From = AddLong(m_UseSymbols, "TextEffectMove_From", "Start from", 1, 1, 1, 100000, 0, 5, true,
-                     nullptr, "TextEffectMove.From");
-    m_Amount = AddLong(m_UseSymbols, "TextEffectMove_Amount", "Amount", 1, 1, 1, 100000, 0, 5, true,
-                       nullptr, "TextEffectMove.Amount");
-    m_CRLF = AddKeyedBool(parent, "TextEffectCommon_CRLF", "Ignore CR/LF", false,
-                          "TextEffectAlpha.CRLF");
-    m_UseSeed = AddKeyedBool(parent, "TextEffectCommon_UseSeed", "Use shared seed", false,
-                             "TextEffectAlpha.CommonSeed");
-    auto button = std::make_unique<CParameterButton>(parent, 1, "TextEffectAlpha_GenerateMap",
-                                                     "Generate another map");
-    button->SetTextsById(28815);
-    m_GenerateMap = AddParam(std::move(button));
+}
+
+void CBaseTextEffect::DeclareScheduleRows() {
+    DeclareTextRows(kSchedule, kScheduleEnds);
+}
+
+void CBaseTextEffect::DeclareSubsetRows() {
+    DeclareTextRows(kSubset);
+}
+
+TextScheduleValues CBaseTextEffect::ScheduleValuesAt(int frame) const {
+    TextScheduleValues values = EvaluateDeclared<Values>(kSchedule, frame);
+    EvaluateDeclaredInto(kSubset, frame, &values, ValuesTag<Values>());
+    return values;
+}
+
+void CBaseTextEffect::SetRowHidden(const ParamDeclaration& row, bool hidden) const {
+    if (CBaseParameter* p = Declared(row))
+        p->SetItemHidden(hidden);
+}
+
+void CBaseTextEffect::SetRowReadOnly(const ParamDeclaration& row, bool readOnly) const {
+    if (CBaseParameter* p = Declared(row))
+        p->SetItemReadOnly(readOnly);
 }
 
 std::int32_t CBaseTextEffect::EnumValue(const CBaseParameter* parameter) {
@@ -241,23 +264,8 @@ std::int32_t CBaseTextEffect::EnumValue(const CBaseParameter* parameter) {
     return value;
 }
 
-bool CBaseTextEffect::BoolAt(const CBaseParameter* parameter, int frame) const {
-    return parameter && GetIntParamValueAt(parameter, frame, GetDuration()) != 0;
-}
-
-int CBaseTextEffect::IntAt(const CBaseParameter* parameter, int frame) const {
-    return parameter ? GetLongParamIntAt(parameter, frame, GetDuration()) : 0;
-}
-
-double CBaseTextEffect::ValueAt(const CBaseParameter* parameter, int frame) const {
-    if (!parameter)
-        return 0;
-    const double v = GetLongParamValueAt(parameter, frame, GetDuration());
-    return std::isfinite(v) ? v : 0.0;
-}
-
 int CBaseTextEffect::GetTextUnitMode() const {
-    const int mode = EnumValue(m_ApplyTo);
+    const int mode = EnumValue(kApplyTo);
     return mode >= 0 && mode <= 3 ? mode : 0; // an unknown stored kind counts characters
 }
 
@@ -281,7 +289,7 @@ bool CBaseTextEffect::StartUnitLayout(richtext::TextEffectLayoutContext& context
         return false;
     if (!markLate)
         MarkApplied();
-    if (BoolAt(m_CRLF, 0) && (!context.text || context.text->empty()))
+    if (ScheduleValuesAt(0).ignoreBreaks && (!context.text || context.text->empty()))
         return false;
     MarkApplied();
     return true;
@@ -291,7 +299,7 @@ bool CBaseTextEffect::BuildSymbolOrder(SymbolOrderMap& order, int n,
                                        std::uint32_t sharedSeed) const {
     if (n < 0)
         return false;
-    std::uint32_t seed = BoolAt(m_UseSeed, 0) ? sharedSeed : m_nRandValue;
+    std::uint32_t seed = ScheduleValuesAt(0).sharedSeed ? sharedSeed : m_nRandValue;
     if (order.valid && order.seed == seed && order.map.size() == std::size_t(n))
         return true;
     order.valid = false;
@@ -376,15 +384,15 @@ bool CBaseTextEffect::BuildSchedule(const richtext::TextEffectLayoutContext& con
     s.duration = D;
     s.frame = f;
     // 1-3. Level, virtual frame, progress and total.
-    double level = ValueAt(m_Levels, f) / 100.0;
+    double level = FiniteOr0(ScheduleValuesAt(f).levels) / 100.0;
     level = std::clamp(level, 0.0, 1.0);
     s.virtualFrame = int(D * level);
     s.progress = RoundMs(std::trunc((D - 1) * level) * 1000.0 / r);
     s.total = RoundMs((D - 1) * 1000.0 / r);
-    s.direction = EnumValue(m_DirectionMode) == 1 ? 1 : 0;
-    const int order = EnumValue(m_Directly);
+    const TextScheduleValues at = ScheduleValuesAt(s.virtualFrame);
+    s.direction = at.direction == 1 ? 1 : 0;
+    const int order = at.order;
     s.order = order == 1 || order == 2 ? order : 0; // an unknown stored order is forward
-    const int v = s.virtualFrame;
     // 4. Units.
     s.unitKind = GetTextUnitMode();
     const int chars = context.chars ? int(context.chars->size()) : 0;
@@ -392,18 +400,19 @@ bool CBaseTextEffect::BuildSchedule(const richtext::TextEffectLayoutContext& con
     const int n = s.unitKind == 0 ? chars : (ranges ? int(ranges->size()) : 0);
     s.units = n;
     // 5. Subset.
-    const bool all = BoolAt(m_UseSymbols, v);
+    const bool all = at.allSymbols;
     if (all) {
         s.subsetFirst = 0;
         s.subsetEnd = n;
     } else {
-        const int from = std::max(1, IntAt(m_From, v));
-        const int amount = std::max(1, IntAt(m_Amount, v));
+        const int from = std::max(1, RoundHalfAway(at.from));
+        const int amount = std::max(1, RoundHalfAway(at.amount));
         s.subsetFirst = std::max(0, std::min(n, from) - 1);
         s.subsetEnd = int(std::min<std::int64_t>(n, std::int64_t(s.subsetFirst) + amount));
     }
     // 6. Counted units.
-    const bool ignoreBreaks = BoolAt(m_CRLF, v);
+    const bool ignoreBreaks = at.ignoreBreaks;
+    s.ignoreBreaks = ignoreBreaks;
     if (!ignoreBreaks)
         s.counted = s.subsetEnd - s.subsetFirst;
     else if (s.unitKind == 0)
@@ -419,7 +428,7 @@ bool CBaseTextEffect::BuildSchedule(const richtext::TextEffectLayoutContext& con
         return false;
     // 8. Window and step.
     const double L = s.counted;
-    const double perUnit = std::max(0.0, ValueAt(m_EffectDuration, v));
+    const double perUnit = std::max(0.0, FiniteOr0(at.timePerUnit));
     s.window = std::max(1.0 / 254, s.total / L * perUnit / 100);
     s.window = std::min(s.window, s.total);
     s.step = s.counted >= 2 ? (s.total - s.window) / (L - 1) : (s.total - s.window);
@@ -434,7 +443,7 @@ void CBaseTextEffect::VisitUnits(const richtext::TextEffectLayoutContext& contex
         return;
     const int count = s.subsetEnd - s.subsetFirst;
     const bool random = s.order == 2 && BuildSymbolOrder(m_OrderMap, count, context.sharedSeed);
-    const bool ignoreBreaks = BoolAt(m_CRLF, s.virtualFrame);
+    const bool ignoreBreaks = s.ignoreBreaks;
     const auto* ranges = RangesOf(context, s.unitKind);
     const int chars = context.chars ? int(context.chars->size()) : 0;
     int k = 0;

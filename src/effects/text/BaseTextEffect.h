@@ -6,12 +6,15 @@
 // effect's "Transition levels" give a progress in milliseconds, and each counted unit owns a
 // window of that time in forward, backward or seeded random order.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "model/objectbase/BaseEffect.h"
+#include "model/params/ParamDeclaration.h"
 #include "objects/richtext/TextEffectHook.h"
 
 class CParameterEnum;
@@ -37,6 +40,32 @@ struct TextUnitVisit {
     double windowEnd = 0; // E, milliseconds
 };
 
+// The shared rows of the unit effects at a time: key-framed numbers as stored (NaN possible),
+// choices as their first key.
+struct TextScheduleValues {
+    std::int32_t direction = 0; // "Fade": 0 appear, 1 disappear
+    double levels = 0;          // percent
+    std::int32_t unitKind = 0;  // "Processing mode"
+    std::int32_t order = 0;     // "Symbols order"
+    double timePerUnit = 0;     // percent of the even share
+    bool allSymbols = true;
+    double from = 1, amount = 1;
+    bool ignoreBreaks = false;
+    bool sharedSeed = false;
+};
+
+// A key-framed row of a text effect's table that ends at another value than its default (its
+// start): the row is animated from the one to the other.
+struct TextRowEnd {
+    const qc::params::ParamDeclaration* row = nullptr;
+    std::int32_t end = 0;
+};
+
+// A finite value, else 0.
+inline double FiniteOr0(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
+
 // The schedule of one layout.
 struct TextSchedule {
     int duration = 0;     // D, frames
@@ -53,6 +82,7 @@ struct TextSchedule {
     int counted = 0;     // L
     int direction = 0;   // 0 appear, 1 disappear
     int order = 0;       // 0 forward, 1 backward, 2 random
+    bool ignoreBreaks = false;
     bool active = false; // false: the effect changes nothing in this layout
 };
 
@@ -125,29 +155,29 @@ public:
     static std::uint32_t TickCount();
 
 protected:
-    // Adds group 1 (schedule) or 0 (subset) under parent.
-    void AddCommonParameters(CBaseParameter* parent, int group);
-    CBaseParameter* AddParam(std::unique_ptr<CBaseParameter> parameter);
-    // A category at the top level.
-    CBaseParameter* AddCategory(const char* key, const char* caption, const char* textKey);
-    // A key-framed integer; a start different from the end makes it linear.
-    CBaseParameter* AddLong(CBaseParameter* parent, const char* key, const char* caption,
-                            std::int32_t start, std::int32_t end, std::int32_t min,
-                            std::int32_t max, int divider, int editFlags, bool constantOnly,
-                            const char* unit, const char* textKey, int textId = 0);
-    CParameterEnum* AddEnumeration(CBaseParameter* parent, const char* key, const char* caption,
-                                   std::int32_t value, const char* textKey, int textId,
-                                   std::initializer_list<std::pair<const char*, std::int32_t>> keys,
-                                   bool expanded = true);
-    CBaseParameter* AddKeyedBool(CBaseParameter* parent, const char* key, const char* caption,
-                                 bool value, const char* textKey, bool expanded = false);
+    // Builds the table's parameters; every key-framed row has both ends set, at its default or at
+    // its end in `ends`.
+    void DeclareTextRows(Declaration table, std::span<const TextRowEnd> ends = {});
+    // The shared rows under the effect's category: the schedule (fade, levels, processing mode,
+    // order, time per symbol) and the subset (all symbols or a range, line breaks, the seed).
+    void DeclareScheduleRows();
+    void DeclareSubsetRows();
+    // The shared rows at a time.
+    TextScheduleValues ScheduleValuesAt(int frame) const;
     // The value of an enumeration's first key (0 when missing).
     static std::int32_t EnumValue(const CBaseParameter* parameter);
-    bool BoolAt(const CBaseParameter* parameter, int frame) const;
-    int IntAt(const CBaseParameter* parameter, int frame) const;
-    double ValueAt(const CBaseParameter* parameter, int frame) const;
+    // The same of a declared row.
+    std::int32_t EnumValue(const qc::params::ParamDeclaration& row) const {
+        return EnumValue(Declared(row));
+    }
     // True when the grid change came from the parameter's row.
     static bool ChangeFrom(const PropertyChange& change, const CBaseParameter* parameter);
+    bool ChangeFrom(const PropertyChange& change, const qc::params::ParamDeclaration& row) const {
+        return ChangeFrom(change, Declared(row));
+    }
+    // The grid row of a declared row hidden or read-only (nothing when a load dropped it).
+    void SetRowHidden(const qc::params::ParamDeclaration& row, bool hidden) const;
+    void SetRowReadOnly(const qc::params::ParamDeclaration& row, bool readOnly) const;
     void MarkApplied() { m_nLastFrame = m_nLocalFrame; }
 
     std::uint32_t m_nRandValue = 0;
@@ -155,18 +185,4 @@ protected:
     int m_nLocalFrame = 0;
     bool m_bNeedsViewSizes = false;
     SymbolOrderMap m_OrderMap;
-
-    // Schedule group.
-    CBaseParameter* m_DirectionMode = nullptr;
-    CBaseParameter* m_Levels = nullptr;
-    CBaseParameter* m_ApplyTo = nullptr;
-    CBaseParameter* m_Directly = nullptr;
-    CBaseParameter* m_EffectDuration = nullptr;
-    // Subset group.
-    CBaseParameter* m_UseSymbols = nullptr;
-    CBaseParameter* m_From = nullptr;
-    CBaseParameter* m_Amount = nullptr;
-    CBaseParameter* m_CRLF = nullptr;
-    CBaseParameter* m_UseSeed = nullptr;
-    CBaseParameter* m_GenerateMap = nullptr;
 };

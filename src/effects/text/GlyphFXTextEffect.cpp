@@ -30,40 +30,95 @@ richtext::TextCharTransform FromAffine(const agg::trans_affine& m) {
 
 } // namespace
 
+namespace {
+
+using namespace qc::params;
+using Values = CGlyphFXTextEffect::Values;
+
+constexpr const char* kDegrees = "\xC2\xB0";
+constexpr const char* kMode = "TextEffectTransform_Mode";
+
+constexpr ParamChoice kTypes[] = {ChoiceId(26649, CGlyphFXTextEffect::kScale),
+                                  ChoiceId(26639, CGlyphFXTextEffect::kSkew),
+                                  ChoiceId(26619, CGlyphFXTextEffect::kRotate)};
+constexpr ParamChoice kAxes[] = {ChoiceKey("Shattered.ZAngle", 0), ChoiceKey("Shattered.YAngle", 1),
+                                 ChoiceKey("Shattered.XAngle", 2)};
+
+constexpr ParamDeclaration kHead[] = {
+    Category("TextEffectTransform_TextEffect")
+        .TextKey("TextEffectTransform.Settings", "Glyph FX text effect settings")
+        .Expanded(),
+};
+
+// A key-framed value of the transform under the type.
+constexpr ParamDeclaration Amount(const char* key, std::int32_t start, std::int32_t range,
+                                  int divider, const char* unit, const char* textKey,
+                                  const char* caption) {
+    return Keyed(key, start)
+        .Range(-range, range)
+        .TextKey(textKey, caption)
+        .Divider(divider, 1)
+        .Edit(7)
+        .Unit(unit)
+        .Under(kMode);
+}
+
+// A type's pivot share, in hundredths of a percent of the unit's first glyph.
+constexpr ParamDeclaration Pivot(const char* key, const char* textKey, const char* caption) {
+    return Keyed(key, 5000)
+        .Range(-100000, 100000)
+        .TextKey(textKey, caption)
+        .Divider(100, 1)
+        .Edit(1)
+        .Flags(kParamFlagConstantOnly)
+        .Unit("%")
+        .Under(kMode);
+}
+
+constexpr ParamDeclaration kRows[] = {
+    Choice(kMode, CGlyphFXTextEffect::kScale)
+        .TextKey("TextEffectTransform.Mode", "Transform type")
+        .Choices(kTypes)
+        .Expanded()
+        .Into<&Values::type>(),
+    Choice("TextEffectTransform_RotationMode", 0)
+        .Texts(27443, "Axis")
+        .Choices(kAxes)
+        .Expanded()
+        .Into<&Values::axis>(),
+    Amount("TextEffectTransform_ZoomValuesX", 0, 100000, 100, "%", "Common.XScale", "X Scale"),
+    Amount("TextEffectTransform_ZoomValuesY", 0, 100000, 100, "%", "Common.YScale", "Y Scale"),
+    Amount("TextEffectTransform_Angle", 0, 3600, 10, kDegrees, "Angles.Angle", "Angle"),
+    Amount("TextEffectTransform_SkewAngleX", 900, 3600, 10, kDegrees, "Angles.AngleX", "Angle X"),
+    Amount("TextEffectTransform_SkewAngleY", 0, 3600, 10, kDegrees, "Angles.AngleY", "Angle Y"),
+    Pivot("TextEffectTransform_StaticPointX0", "GLFlare.PosX", "X").Into<&Values::pivotX, 0>(),
+    Pivot("TextEffectTransform_StaticPointY0", "GLFlare.PosY", "Y").Into<&Values::pivotY, 0>(),
+    Pivot("TextEffectTransform_StaticPointX1", "GLFlare.PosX", "X").Into<&Values::pivotX, 1>(),
+    Pivot("TextEffectTransform_StaticPointY1", "GLFlare.PosY", "Y").Into<&Values::pivotY, 1>(),
+    Pivot("TextEffectTransform_StaticPointX2", "GLFlare.PosX", "X").Into<&Values::pivotX, 2>(),
+    Pivot("TextEffectTransform_StaticPointY2", "GLFlare.PosY", "Y").Into<&Values::pivotY, 2>(),
+};
+constexpr const ParamDeclaration& kType = kRows[0];
+constexpr const ParamDeclaration& kAxis = kRows[1];
+constexpr const ParamDeclaration& kZoomX = kRows[2];
+constexpr const ParamDeclaration& kZoomY = kRows[3];
+constexpr const ParamDeclaration& kAngle = kRows[4];
+constexpr const ParamDeclaration& kSkewX = kRows[5];
+constexpr const ParamDeclaration& kSkewY = kRows[6];
+// The pivot rows of each type: X, then Y.
+constexpr const ParamDeclaration* kPivots[3][2] = {
+    {&kRows[7], &kRows[8]}, {&kRows[9], &kRows[10]}, {&kRows[11], &kRows[12]}};
+constexpr TextRowEnd kEnds[] = {{&kZoomX, 10000}, {&kZoomY, 10000}, {&kAngle, 3600}, {&kSkewX, 0}};
+
+} // namespace
+
 CGlyphFXTextEffect::CGlyphFXTextEffect() {
     SetClassId(4002);
     SetType(qc::base::GetClassDisplayName(4002, true));
-    CBaseParameter* category =
-        AddCategory("TextEffectTransform_TextEffect", "Glyph FX text effect settings",
-                    "TextEffectTransform.Settings");
-    AddCommonParameters(category, 1);
-    auto* mode = AddEnumeration(category, "TextEffectTransform_Mode", "Transform type", kScale,
-                                "TextEffectTransform.Mode", 0, {});
-    mode->AddItemById(26649, kScale)->AddItemById(26639, kSkew)->AddItemById(26619, kRotate);
-    m_Mode = mode;
-    auto* axis =
-        AddEnumeration(category, "TextEffectTransform_RotationMode", "Axis", 0, nullptr, 27443,
-                       {{"Shattered.ZAngle", 0}, {"Shattered.YAngle", 1}, {"Shattered.XAngle", 2}});
-    m_RotationMode = axis;
-    m_ZoomX = AddLong(m_Mode, "TextEffectTransform_ZoomValuesX", "X Scale", 0, 10000, -100000,
-                      100000, 100, 7, false, "%", "Common.XScale");
-    m_ZoomY = AddLong(m_Mode, "TextEffectTransform_ZoomValuesY", "Y Scale", 0, 10000, -100000,
-                      100000, 100, 7, false, "%", "Common.YScale");
-    m_Angle = AddLong(m_Mode, "TextEffectTransform_Angle", "Angle", 0, 3600, -3600, 3600, 10, 7,
-                      false, "\xC2\xB0", "Angles.Angle");
-    m_SkewX = AddLong(m_Mode, "TextEffectTransform_SkewAngleX", "Angle X", 900, 0, -3600, 3600, 10,
-                      7, false, "\xC2\xB0", "Angles.AngleX");
-    m_SkewY = AddLong(m_Mode, "TextEffectTransform_SkewAngleY", "Angle Y", 0, 0, -3600, 3600, 10, 7,
-                      false, "\xC2\xB0", "Angles.AngleY");
-    for (int i = 0; i < 3; ++i) {
-        const std::string x = "TextEffectTransform_StaticPointX" + std::to_string(i);
-        const std::string y = "TextEffectTransform_StaticPointY" + std::to_string(i);
-        m_PivotX[std::size_t(i)] = AddLong(m_Mode, x.c_str(), "X", 5000, 5000, -100000, 100000, 100,
-                                           1, true, "%", "GLFlare.PosX");
-        m_PivotY[std::size_t(i)] = AddLong(m_Mode, y.c_str(), "Y", 5000, 5000, -100000, 100000, 100,
-                                           1, true, "%", "GLFlare.PosY");
-    }
-    AddCommonParameters(category, 0);
+    DeclareTextRows(kHead);
+    DeclareScheduleRows();
+    DeclareTextRows(kRows, kEnds);
+    DeclareSubsetRows();
 }
 
 void CGlyphFXTextEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -73,23 +128,22 @@ void CGlyphFXTextEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 int CGlyphFXTextEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseTextEffect::OnPropertyChanged(change);
-    if (ChangeFrom(change, m_Mode))
+    if (ChangeFrom(change, kType))
         UpdateGlyphItems();
     return result;
 }
 
 void CGlyphFXTextEffect::UpdateGlyphItems() {
-    const int t = InRange(EnumValue(m_Mode), 2);
-    for (int i = 0; i < 3; ++i) {
-        m_PivotX[std::size_t(i)]->SetItemHidden(i != t);
-        m_PivotY[std::size_t(i)]->SetItemHidden(i != t);
-    }
-    m_Angle->SetItemHidden(t != kRotate);
-    m_RotationMode->SetItemHidden(t != kRotate);
-    m_SkewX->SetItemHidden(t != kSkew);
-    m_SkewY->SetItemHidden(t != kSkew);
-    m_ZoomX->SetItemHidden(t != kScale);
-    m_ZoomY->SetItemHidden(t != kScale);
+    const int t = InRange(EnumValue(kType), 2);
+    for (int i = 0; i < 3; ++i)
+        for (const ParamDeclaration* row : kPivots[i])
+            SetRowHidden(*row, i != t);
+    SetRowHidden(kAngle, t != kRotate);
+    SetRowHidden(kAxis, t != kRotate);
+    SetRowHidden(kSkewX, t != kSkew);
+    SetRowHidden(kSkewY, t != kSkew);
+    SetRowHidden(kZoomX, t != kScale);
+    SetRowHidden(kZoomY, t != kScale);
 }
 
 void CGlyphFXTextEffect::ApplyGlyphTransform(const richtext::typeCharProperties& r,
@@ -142,12 +196,15 @@ bool CGlyphFXTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context)
     }
     if (!BuildSchedule(context, s))
         return true;
-    const int t = InRange(EnumValue(m_Mode), 2);
-    const int axis = InRange(EnumValue(m_RotationMode), 2);
+    const Values at = EvaluateDeclared<Values>(kRows, s.virtualFrame);
+    const int t = InRange(at.type, 2);
+    const int axis = InRange(at.axis, 2);
     m_fObjectWidth = double(context.objectWidth) / 4096.0;
     m_fObjectHeight = double(context.objectHeight) / 4096.0;
-    CBaseParameter* pa = t == kScale ? m_ZoomX : t == kRotate ? m_Angle : m_SkewX;
-    CBaseParameter* pb = t == kScale ? m_ZoomY : t == kRotate ? nullptr : m_SkewY;
+    const CBaseParameter* pa = Declared(t == kScale ? kZoomX : t == kRotate ? kAngle : kSkewX);
+    const CBaseParameter* pb = t == kScale    ? Declared(kZoomY)
+                               : t == kRotate ? nullptr
+                                              : Declared(kSkewY);
     auto scaled = [&](double value) {
         if (!std::isfinite(value))
             value = 0;
@@ -160,14 +217,13 @@ bool CGlyphFXTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context)
     const double startA = scaled(a0), endA = scaled(a1);
     const double startB = pb ? scaled(b0) : 0, endB = pb ? scaled(b1) : 0;
     const int D = s.duration;
-    const int v = s.virtualFrame;
     auto& chars = *context.chars;
     VisitUnits(context, s, [&](const TextUnitVisit& u) {
         const richtext::typeCharProperties& head = chars[std::size_t(u.first)];
-        const double px = ValueAt(m_PivotX[std::size_t(t)], v) / 10000 * head.advance;
+        const double px = FiniteOr0(at.pivotX[std::size_t(t)]) / 10000 * head.advance;
         // Glyph coordinates have their origin on the baseline with y growing downwards: the
         // pivot's height share is measured from the top of the cell, which ends there.
-        const double py = -(1 - ValueAt(m_PivotY[std::size_t(t)], v) / 10000) * head.cellHeight;
+        const double py = -(1 - FiniteOr0(at.pivotY[std::size_t(t)]) / 10000) * head.cellHeight;
         double a = 0, b = 0;
         switch (u.state) {
         case TextUnitState::Finished:

@@ -25,16 +25,17 @@ public:
                              richtext::TextCharTransform& transform, int type, int axis,
                              double pivotX, double pivotY, double a, double b) const;
 
+    // The rows read once per layout: the type and axis (first keys) and each type's pivot in
+    // hundredths of a percent as stored. The type's own values replay their key-framed curve unit
+    // by unit and are read from their rows.
+    struct Values {
+        std::int32_t type = kScale;
+        std::int32_t axis = 0;
+        std::array<double, 3> pivotX{};
+        std::array<double, 3> pivotY{};
+    };
+
 private:
-    CBaseParameter* m_Mode = nullptr;
-    CBaseParameter* m_RotationMode = nullptr;
-    CBaseParameter* m_ZoomX = nullptr;
-    CBaseParameter* m_ZoomY = nullptr;
-    CBaseParameter* m_Angle = nullptr;
-    CBaseParameter* m_SkewX = nullptr;
-    CBaseParameter* m_SkewY = nullptr;
-    std::array<CBaseParameter*, 3> m_PivotX{};
-    std::array<CBaseParameter*, 3> m_PivotY{};
     double m_fObjectWidth = 0;
     double m_fObjectHeight = 0;
 };

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t kDefaultSlotColor = 11983871; // red 255, green 219, blue 182
-
 richtext::ColorBytes& SlotOf(richtext::typeCharProperties& r, int slot) {
     return slot == 0 ? r.textColor : slot == 1 ? r.outlineColor : r.backColor;
 }
@@ -127,49 +125,106 @@ std::uint32_t PackCursorWord(int shape, bool before, int opacity, int widthPerce
            (w << 14);
 }
 
+namespace {
+
+using namespace qc::params;
+using Values = CRecoloringTextEffect::Values;
+
+constexpr const char* kCursor = "TextEffectAlpha_CType";
+
+constexpr ParamChoice kCursors[] = {
+    ChoiceKey("TextEffectAlpha.CType0", 0), ChoiceKey("TextEffectAlpha.CType1", 1),
+    ChoiceKey("TextEffectAlpha.CType2", 2), ChoiceKey("TextEffectAlpha.CType3", 3),
+    ChoiceKey("TextEffectAlpha.CType4", 4), ChoiceKey("TextEffectAlpha.CType5", 5),
+    ChoiceKey("TextEffectAlpha.CType6", 6)};
+constexpr ParamChoice kApplyModes[] = {
+    ChoiceKey("TextEffectAlpha.None", 0), ChoiceKey("TextEffectAlpha.Alpha", 1),
+    ChoiceKey("TextEffectAlpha.Color", 2), ChoiceKey("TextEffectAlpha.ColorAndAlpha", 3)};
+
+constexpr ParamDeclaration kHead[] = {
+    Category("TextEffectAlpha_TextEffect")
+        .TextKey("TextEffectAlpha.Settings", "Recoloring text effect settings")
+        .Expanded(),
+};
+
+// A cursor value under the cursor's shape.
+constexpr ParamDeclaration CursorValue(const char* key, std::int32_t value, std::int32_t maximum,
+                                       const char* unit, const char* textKey, const char* caption) {
+    return Keyed(key, value)
+        .Range(0, maximum)
+        .TextKey(textKey, caption)
+        .Edit(7)
+        .Unit(unit)
+        .Under(kCursor);
+}
+
+// The rows of colour slot N: its mode, then its colour and opacity under it.
+template <std::size_t N>
+constexpr std::array<ParamDeclaration, 3> Slot(const char* applyKey, const char* texts,
+                                               const char* colorKey, const char* alphaKey) {
+    return {Choice(applyKey, 1)
+                .TextKey(texts, "Apply to")
+                .Choices(kApplyModes)
+                .Expanded()
+                .Into<&Values::applyTo, N>(),
+            KeyedColour(colorKey, 11983871) // red 255, green 219, blue 182
+                .Texts(26087, "Color")
+                .Under(applyKey)
+                .Into<&Values::color, N>(),
+            Keyed(alphaKey, 255)
+                .Range(0, 255)
+                .Texts(26084, "Opacity")
+                .Edit(5)
+                .Flags(kParamFlagConstantOnly)
+                .Under(applyKey)
+                .Into<&Values::opacity, N>()};
+}
+constexpr auto kSlot0 = Slot<0>("TextEffectAlpha_ApplyTo0", "TextEffectAlpha.ApplyTo0",
+                                "TextEffectAlpha_Color0", "TextEffectAlpha_Color0Alpha");
+constexpr auto kSlot1 = Slot<1>("TextEffectAlpha_ApplyTo1", "TextEffectAlpha.ApplyTo1",
+                                "TextEffectAlpha_Color1", "TextEffectAlpha_Color1Alpha");
+constexpr auto kSlot2 = Slot<2>("TextEffectAlpha_ApplyTo2", "TextEffectAlpha.ApplyTo2",
+                                "TextEffectAlpha_Color2", "TextEffectAlpha_Color2Alpha");
+
+constexpr ParamDeclaration kRows[] = {
+    Choice(kCursor, 0)
+        .TextKey("TextEffectAlpha.CType", "Show cursor")
+        .Choices(kCursors)
+        .Into<&Values::cursor>(),
+    CursorValue("TextEffectAlpha_Freq", 200, 100000, "ms", "TextEffectAlpha.Freq",
+                "Cursor blink delay")
+        .Into<&Values::blink>(),
+    CursorValue("TextEffectAlpha_ScaleX", 100, 1000, "%", "TextEffectAlpha.ScaleX", "Cursor width")
+        .Into<&Values::width>(),
+    CursorValue("TextEffectAlpha_ScaleY", 100, 1000, "%", "TextEffectAlpha.ScaleY", "Cursor height")
+        .Into<&Values::height>(),
+    kSlot0[0],
+    kSlot0[1],
+    kSlot0[2],
+    kSlot1[0],
+    kSlot1[1],
+    kSlot1[2],
+    kSlot2[0],
+    kSlot2[1],
+    kSlot2[2],
+};
+constexpr const ParamDeclaration& kCursorShape = kRows[0];
+constexpr const ParamDeclaration* const kCursorValues[] = {&kRows[1], &kRows[2], &kRows[3]};
+// Per slot: its mode, colour and opacity rows.
+constexpr std::size_t kSlotRows = 4;
+constexpr const ParamDeclaration& SlotRow(int slot, int which) {
+    return kRows[kSlotRows + std::size_t(slot) * 3 + std::size_t(which)];
+}
+
+} // namespace
+
 CRecoloringTextEffect::CRecoloringTextEffect() {
     SetClassId(4000);
     SetType(qc::base::GetClassDisplayName(4000, true));
-    CBaseParameter* category =
-        AddCategory("TextEffectAlpha_TextEffect", "Recoloring text effect settings",
-                    "TextEffectAlpha.Settings");
-    AddCommonParameters(category, 1);
-    m_CType = AddEnumeration(category, "TextEffectAlpha_CType", "Show cursor", 0,
-                             "TextEffectAlpha.CType", 0,
-                             {{"TextEffectAlpha.CType0", 0},
-                              {"TextEffectAlpha.CType1", 1},
-                              {"TextEffectAlpha.CType2", 2},
-                              {"TextEffectAlpha.CType3", 3},
-                              {"TextEffectAlpha.CType4", 4},
-                              {"TextEffectAlpha.CType5", 5},
-                              {"TextEffectAlpha.CType6", 6}},
-                             false);
-    m_Freq = AddLong(m_CType, "TextEffectAlpha_Freq", "Cursor blink delay", 200, 200, 0, 100000, 0,
-                     7, false, "ms", "TextEffectAlpha.Freq");
-    m_ScaleX = AddLong(m_CType, "TextEffectAlpha_ScaleX", "Cursor width", 100, 100, 0, 1000, 0, 7,
-                       false, "%", "TextEffectAlpha.ScaleX");
-    m_ScaleY = AddLong(m_CType, "TextEffectAlpha_ScaleY", "Cursor height", 100, 100, 0, 1000, 0, 7,
-                       false, "%", "TextEffectAlpha.ScaleY");
-    for (int slot = 0; slot < 3; ++slot) {
-        const std::string n = std::to_string(slot);
-        const std::string applyKey = "TextEffectAlpha_ApplyTo" + n;
-        const std::string applyTexts = "TextEffectAlpha.ApplyTo" + n;
-        const std::string colorKey = "TextEffectAlpha_Color" + n;
-        const std::string alphaKey = colorKey + "Alpha";
-        m_SlotApplyTo[slot] =
-            AddEnumeration(category, applyKey.c_str(), "Apply to", 1, applyTexts.c_str(), 0,
-                           {{"TextEffectAlpha.None", 0},
-                            {"TextEffectAlpha.Alpha", 1},
-                            {"TextEffectAlpha.Color", 2},
-                            {"TextEffectAlpha.ColorAndAlpha", 3}});
-        auto color = std::make_unique<CParameterComplexColor>(
-            m_SlotApplyTo[slot], kDefaultSlotColor, colorKey.c_str(), "Color");
-        color->SetTextsById(26087);
-        m_SlotColor[slot] = AddParam(std::move(color));
-        m_SlotAlpha[slot] = AddLong(m_SlotApplyTo[slot], alphaKey.c_str(), "Opacity", 255, 255, 0,
-                                    255, 0, 5, true, nullptr, nullptr, 26084);
-    }
-    AddCommonParameters(category, 0);
+    DeclareTextRows(kHead);
+    DeclareScheduleRows();
+    DeclareTextRows(kRows);
+    DeclareSubsetRows();
 }
 
 void CRecoloringTextEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -180,29 +235,29 @@ void CRecoloringTextEffect::FillPropertyGrid(const GridRefreshContext& context) 
 
 int CRecoloringTextEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseTextEffect::OnPropertyChanged(change);
-    for (CBaseParameter* p : m_SlotApplyTo)
-        if (ChangeFrom(change, p))
+    for (int slot = 0; slot < 3; ++slot)
+        if (ChangeFrom(change, SlotRow(slot, 0)))
             UpdateColorItems();
-    if (ChangeFrom(change, m_CType))
+    if (ChangeFrom(change, kCursorShape))
         UpdateCursorItems();
     return result;
 }
 
 void CRecoloringTextEffect::UpdateColorItems() {
     for (int slot = 0; slot < 3; ++slot) {
-        const int m = EnumValue(m_SlotApplyTo[slot]);
+        const int m = EnumValue(SlotRow(slot, 0));
         const bool hidden = m == 0 || m == 1;
-        m_SlotColor[slot]->SetItemHidden(hidden);
-        m_SlotAlpha[slot]->SetItemHidden(hidden);
+        SetRowHidden(SlotRow(slot, 1), hidden);
+        SetRowHidden(SlotRow(slot, 2), hidden);
         if (!hidden)
-            m_SlotAlpha[slot]->SetItemReadOnly(m != 2);
+            SetRowReadOnly(SlotRow(slot, 2), m != 2);
     }
 }
 
 void CRecoloringTextEffect::UpdateCursorItems() {
-    const bool off = EnumValue(m_CType) == 0;
-    for (CBaseParameter* p : {m_Freq, m_ScaleX, m_ScaleY})
-        p->SetItemReadOnly(off);
+    const bool off = EnumValue(kCursorShape) == 0;
+    for (const ParamDeclaration* row : kCursorValues)
+        SetRowReadOnly(*row, off);
 }
 
 bool CRecoloringTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) {
@@ -211,19 +266,21 @@ bool CRecoloringTextEffect::ApplyToText(richtext::TextEffectLayoutContext& conte
     TextSchedule s;
     if (!BuildSchedule(context, s))
         return true;
-    const int f = s.frame, v = s.virtualFrame;
+    // The colours at the frame, the other values at the schedule's virtual frame.
+    const Values atFrame = EvaluateDeclared<Values>(kRows, s.frame);
+    const Values at = EvaluateDeclared<Values>(kRows, s.virtualFrame);
     std::array<SlotTarget, 3> targets;
-    for (int j = 0; j < 3; ++j) {
-        SlotTarget& t = targets[std::size_t(j)];
-        t.mode = EnumValue(m_SlotApplyTo[j]);
+    for (std::size_t j = 0; j < 3; ++j) {
+        SlotTarget& t = targets[j];
+        t.mode = at.applyTo[j];
         if (t.mode < 0 || t.mode > 3)
             t.mode = 0; // an unknown stored choice leaves the slot alone
-        const std::uint32_t color = GetColorParamValueAt(m_SlotColor[j], f, GetDuration());
+        const std::uint32_t color = atFrame.color[j];
         t.r = std::uint8_t(color);
         t.g = std::uint8_t(color >> 8);
         t.b = std::uint8_t(color >> 16);
         t.hsv = RgbToHsvColor(t.r / 255.0, t.g / 255.0, t.b / 255.0);
-        t.opacity = t.mode == 2 ? std::clamp(IntAt(m_SlotAlpha[j], v), 0, 255) : 0;
+        t.opacity = t.mode == 2 ? std::clamp(RoundHalfAway(at.opacity[j]), 0, 255) : 0;
     }
     const int stepSign = s.order == 1 ? -1 : 1;
     bool cursorSet = false;
@@ -264,7 +321,7 @@ bool CRecoloringTextEffect::ApplyToText(richtext::TextEffectLayoutContext& conte
             cursorSet = true;
         }
     });
-    const int shape = EnumValue(m_CType);
+    const int shape = at.cursor;
     if (shape == 0 || !cursorSet)
         return true;
     // The character that carries the cursor.
@@ -280,10 +337,10 @@ bool CRecoloringTextEffect::ApplyToText(richtext::TextEffectLayoutContext& conte
         index = s.order == 1 ? range.first : range.first + range.count - 1 - 1;
     }
     index = std::clamp(index, 0, int(chars.size()) - 1);
-    const int width = IntAt(m_ScaleX, v), height = IntAt(m_ScaleY, v);
+    const int width = RoundHalfAway(at.width), height = RoundHalfAway(at.height);
     if (width <= 0 || height <= 0)
         return true;
-    const int b = std::max(0, IntAt(m_Freq, v));
+    const int b = std::max(0, RoundHalfAway(at.blink));
     int opacity = 255;
     if (b > 0) {
         const long long P = std::llround(s.progress);

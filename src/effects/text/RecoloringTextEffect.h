@@ -36,12 +36,14 @@ public:
     void UpdateColorItems();
     void UpdateCursorItems();
 
-private:
-    CBaseParameter* m_CType = nullptr;
-    CBaseParameter* m_Freq = nullptr;
-    CBaseParameter* m_ScaleX = nullptr;
-    CBaseParameter* m_ScaleY = nullptr;
-    std::array<CBaseParameter*, 3> m_SlotApplyTo{};
-    std::array<CBaseParameter*, 3> m_SlotColor{};
-    std::array<CBaseParameter*, 3> m_SlotAlpha{};
+    // The rows at a time: the cursor's shape (a first key), blink delay (ms) and size (percent);
+    // per colour slot (text, outline, background) its "Apply to" choice (a first key), colour
+    // and opacity, as stored.
+    struct Values {
+        std::int32_t cursor = 0;
+        double blink = 0, width = 0, height = 0;
+        std::array<std::int32_t, 3> applyTo{};
+        std::array<std::uint32_t, 3> color{};
+        std::array<double, 3> opacity{};
+    };
 };

@@ -4,33 +4,75 @@
 #include <string>
 
 #include "base/objectkinds/ObjectKinds.h"
-#include "model/params/ParameterLong.h"
+
+namespace {
+
+using namespace qc::params;
+using Values = CScrollTextEffect::Values;
+
+constexpr ParamChoice kModesX[] = {ChoiceId(20329, 0),
+                                   ChoiceKey("ScrollText.XType1", 1),
+                                   ChoiceKey("ScrollText.XType2", 2),
+                                   ChoiceKey("ScrollText.XType3", 3),
+                                   ChoiceKey("ScrollText.XType4", 4),
+                                   ChoiceKey("ScrollText.XType5", 5),
+                                   ChoiceKey("ScrollText.XType6", 6)};
+constexpr ParamChoice kModesY[] = {ChoiceId(20329, 0),
+                                   ChoiceKey("ScrollText.YType1", 1),
+                                   ChoiceKey("ScrollText.YType2", 2),
+                                   ChoiceKey("ScrollText.YType3", 3),
+                                   ChoiceKey("ScrollText.YType4", 4),
+                                   ChoiceKey("ScrollText.YType5", 5),
+                                   ChoiceKey("ScrollText.YType6", 6)};
+
+// A shift in tenths of a percent under its axis's mode.
+constexpr ParamDeclaration Shift(const char* key, const char* mode) {
+    return Keyed(key, 0)
+        .Range(-100000, 100000)
+        .TextKey("ScrollText.TextShift", "Text shift")
+        .Divider(10, 1)
+        .Edit(7)
+        .Unit("%")
+        .Under(mode);
+}
+
+constexpr ParamDeclaration kRows[] = {
+    Category("TextScrollEffect")
+        .TextKey("ScrollText.Settings", "Text scroll effect settings")
+        .Expanded(),
+    Choice("TextShiftModeX", 1)
+        .TextKey("ScrollText.XShift", "Shift mode for X axis")
+        .Choices(kModesX)
+        .Expanded()
+        .Into<&Values::modeX>(),
+    Shift("TextShiftX", "TextShiftModeX").Into<&Values::shiftX>(),
+    KeyedSwitch("TextShiftInvertX", false)
+        .TextKey("ScrollText.Inverted", "RTL correction")
+        .Expanded()
+        .Under("TextShiftModeX")
+        .Into<&Values::invertX>(),
+    Choice("TextShiftModeY", 0)
+        .TextKey("ScrollText.YShift", "Shift mode for Y axis")
+        .Choices(kModesY)
+        .Expanded()
+        .Into<&Values::modeY>(),
+    Shift("TextShiftY", "TextShiftModeY").Into<&Values::shiftY>(),
+};
+constexpr const ParamDeclaration& kModeX = kRows[1];
+constexpr const ParamDeclaration& kShiftX = kRows[2];
+constexpr const ParamDeclaration& kInvertX = kRows[3];
+constexpr const ParamDeclaration& kModeY = kRows[4];
+constexpr const ParamDeclaration& kShiftY = kRows[5];
+constexpr TextRowEnd kEnds[] = {{&kShiftX, 1000}, {&kShiftY, 1000}};
+
+} // namespace
 
 CScrollTextEffect::CScrollTextEffect() {
     SetClassId(4003);
     SetType(qc::base::GetClassDisplayName(4003, true));
     ClearKindFlags(kDirectionKind);
     m_bNeedsViewSizes = true;
-    CBaseParameter* category =
-        AddCategory("TextScrollEffect", "Text scroll effect settings", "ScrollText.Settings");
-    m_ModeX = AddEnumeration(category, "TextShiftModeX", "Shift mode for X axis", 1,
-                             "ScrollText.XShift", 0, {});
-    static_cast<CParameterEnum*>(m_ModeX)->AddItemById(20329, 0);
-    for (int i = 1; i <= 6; ++i)
-        static_cast<CParameterEnum*>(m_ModeX)->AddItemByKey("ScrollText.XType" + std::to_string(i),
-                                                            i);
-    m_ShiftX = AddLong(m_ModeX, "TextShiftX", "Text shift", 0, 1000, -100000, 100000, 10, 7, false,
-                       "%", "ScrollText.TextShift");
-    m_InvertX = AddKeyedBool(m_ModeX, "TextShiftInvertX", "RTL correction", false,
-                             "ScrollText.Inverted", true);
-    m_ModeY = AddEnumeration(category, "TextShiftModeY", "Shift mode for Y axis", 0,
-                             "ScrollText.YShift", 0, {});
-    static_cast<CParameterEnum*>(m_ModeY)->AddItemById(20329, 0);
-    for (int i = 1; i <= 6; ++i)
-        static_cast<CParameterEnum*>(m_ModeY)->AddItemByKey("ScrollText.YType" + std::to_string(i),
-                                                            i);
-    m_ShiftY = AddLong(m_ModeY, "TextShiftY", "Text shift", 0, 1000, -100000, 100000, 10, 7, false,
-                       "%", "ScrollText.TextShift");
+    DeclareTextRows(kRows, kEnds);
 }
 
 bool CScrollTextEffect::IsAnimatedAt(int frame) const {
@@ -50,16 +92,16 @@ void CScrollTextEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 int CScrollTextEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseTextEffect::OnPropertyChanged(change);
-    if (ChangeFrom(change, m_ModeX) || ChangeFrom(change, m_ModeY))
+    if (ChangeFrom(change, kModeX) || ChangeFrom(change, kModeY))
         UpdateScrollItems();
     return result;
 }
 
 void CScrollTextEffect::UpdateScrollItems() {
-    const bool noX = EnumValue(m_ModeX) == 0;
-    m_ShiftX->SetItemReadOnly(noX);
-    m_InvertX->SetItemReadOnly(noX);
-    m_ShiftY->SetItemReadOnly(EnumValue(m_ModeY) == 0);
+    const bool noX = EnumValue(kModeX) == 0;
+    SetRowReadOnly(kShiftX, noX);
+    SetRowReadOnly(kInvertX, noX);
+    SetRowReadOnly(kShiftY, EnumValue(kModeY) == 0);
 }
 
 bool CScrollTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) {
@@ -73,11 +115,11 @@ bool CScrollTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) 
     m_Offset[0] = m_Offset[1] = 0;
     const richtext::TextViewSizes& v = *context.viewSizes;
     const double Wb = v.boxWidth, Hb = v.boxHeight, Ht = v.textHeight, Wt = v.textWidth;
-    const int f = m_nLocalFrame;
+    const Values at = EvaluateDeclared<Values>(kRows, m_nLocalFrame);
     double x = 0, y = 0;
-    if (const int mode = EnumValue(m_ModeX); mode != 0) {
-        const double s = ValueAt(m_ShiftX, f) * 0.01 * 0.1;
-        const double g = BoolAt(m_InvertX, f) ? -1 : 1;
+    if (const int mode = at.modeX; mode != 0) {
+        const double s = FiniteOr0(at.shiftX) * 0.01 * 0.1;
+        const double g = at.invertX ? -1 : 1;
         const double m = (Wb + Wt) * s;
         switch (mode) {
         case 1:
@@ -102,11 +144,11 @@ bool CScrollTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) 
             break;
         }
     }
-    if (const int mode = EnumValue(m_ModeY); mode != 0) {
+    if (const int mode = at.modeY; mode != 0) {
         double a = v.verticalAlign < 21 ? 0 : Ht - Hb;
         if (v.verticalAlign == 22)
             a /= 2;
-        const double s = ValueAt(m_ShiftY, f) * 0.001;
+        const double s = FiniteOr0(at.shiftY) * 0.001;
         const double m = (Hb + Ht) * s;
         switch (mode) {
         case 1:

@@ -20,12 +20,16 @@ public:
 
     const double* GetOffset() const { return m_Offset; }
 
+    // The rows at a time: the modes (first keys), the shifts in tenths of a percent as stored.
+    struct Values {
+        std::int32_t modeX = 0;
+        double shiftX = 0;
+        bool invertX = false;
+        std::int32_t modeY = 0;
+        double shiftY = 0;
+    };
+
 private:
-    CBaseParameter* m_ModeX = nullptr;
-    CBaseParameter* m_ShiftX = nullptr;
-    CBaseParameter* m_InvertX = nullptr;
-    CBaseParameter* m_ModeY = nullptr;
-    CBaseParameter* m_ShiftY = nullptr;
     double m_Offset[2] = {0, 0};
     mutable double m_LastOffset[2] = {0, 0};
 };

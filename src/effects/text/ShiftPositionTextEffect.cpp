@@ -19,57 +19,114 @@ double NonZero(double x) {
     return x == 0 ? kTiny : x;
 }
 
+using namespace qc::params;
+using Values = CShiftPositionTextEffect::Values;
+
+constexpr const char* kDegrees = "\xC2\xB0";
+constexpr const char* kOffset = "TextEffectMove_Offset";
+
+constexpr ParamChoice kOffsets[] = {
+    ChoiceKey("TextEffectMove.OffsetConstant", CShiftPositionTextEffect::kModeFixed),
+    ChoiceKey("TextEffectMove.OffsetDynamic", CShiftPositionTextEffect::kModeEdge),
+    ChoiceKey("TextEffectMove.OffsetStaticPoint", CShiftPositionTextEffect::kModeStaticPoint),
+    ChoiceKey("Common.CoordType3", CShiftPositionTextEffect::kModeTrackingPoint)};
+
+constexpr ParamDeclaration kHead[] = {
+    Category("TextEffectAlpha_TextEffect")
+        .TextKey("TextEffectMove.Settings", "Shift position text effect settings")
+        .Expanded(),
+};
+
+// A coordinate of the static point, in hundredths of a percent of the object.
+constexpr ParamDeclaration StaticPoint(const char* key, int textId) {
+    return Keyed(key, 5000)
+        .Range(-100000, 100000)
+        .Texts(textId, textId == 26517 ? "X" : "Y")
+        .Divider(100, 1)
+        .Edit(7)
+        .Unit("%")
+        .ValueType("Common.CoordType1")
+        .Under(kOffset);
+}
+
+constexpr ParamDeclaration kRows[] = {
+    Choice(kOffset, CShiftPositionTextEffect::kModeEdge)
+        .TextKey("TextEffectMove.ModeOffset", "Initial symbol position")
+        .Choices(kOffsets)
+        .Expanded()
+        .Into<&Values::mode>(),
+    Keyed("TextEffectMove_AddAngle", 0)
+        .Range(-3600, 3600)
+        .TextKey("TextEffectMove.AddAngle", "Angle increase")
+        .Divider(10, 1)
+        .Edit(7)
+        .Unit(kDegrees)
+        .Under(kOffset)
+        .Into<&Values::angleIncrease>(),
+    Choice("TxtShift_BindTo", -1)
+        .TextKey("Common.BindCoordTo", "Binding with point")
+        .Flags(256)
+        .Under(kOffset)
+        .Into<&Values::bindTo>(),
+    Keyed("TextEffectMove_Angle", 45)
+        .Range(-360, 360)
+        .TextKey("Angles.Angle", "Angle")
+        .Edit(7)
+        .Unit(kDegrees)
+        .Under(kOffset)
+        .Into<&Values::angle>(),
+    Keyed("TextEffectMove_Length", 10000)
+        .Range(0, 50000)
+        .TextKey("Common.Distance", "Distance")
+        .Divider(100, 1)
+        .Edit(7)
+        .Unit("%")
+        .Under(kOffset)
+        .Into<&Values::length>(),
+    StaticPoint("TextEffectMove_StaticPointX", 26517).Into<&Values::staticX>(),
+    StaticPoint("TextEffectMove_StaticPointY", 26518).Into<&Values::staticY>(),
+    Button("TextEffectMove_ShowPoint", 1).Texts(20304, "Show point").Checked(1).Under(kOffset),
+};
+constexpr const ParamDeclaration& kMode = kRows[0];
+constexpr const ParamDeclaration& kAddAngle = kRows[1];
+constexpr const ParamDeclaration& kBindTo = kRows[2];
+constexpr const ParamDeclaration& kAngle = kRows[3];
+constexpr const ParamDeclaration& kLength = kRows[4];
+constexpr const ParamDeclaration& kStaticX = kRows[5];
+constexpr const ParamDeclaration& kStaticY = kRows[6];
+constexpr const ParamDeclaration& kShowPoint = kRows[7];
+
 } // namespace
 
 CShiftPositionTextEffect::CShiftPositionTextEffect() {
     SetClassId(4001);
     SetType(qc::base::GetClassDisplayName(4001, true));
     AddKindFlags(kTrackingBindKind);
-    CBaseParameter* category =
-        AddCategory("TextEffectAlpha_TextEffect", "Shift position text effect settings",
-                    "TextEffectMove.Settings");
-    AddCommonParameters(category, 1);
-    m_Offset = AddEnumeration(category, "TextEffectMove_Offset", "Initial symbol position", 1,
-                              "TextEffectMove.ModeOffset", 0,
-                              {{"TextEffectMove.OffsetConstant", kModeFixed},
-                               {"TextEffectMove.OffsetDynamic", kModeEdge},
-                               {"TextEffectMove.OffsetStaticPoint", kModeStaticPoint},
-                               {"Common.CoordType3", kModeTrackingPoint}});
-    m_AddAngle = AddLong(m_Offset, "TextEffectMove_AddAngle", "Angle increase", 0, 0, -3600, 3600,
-                         10, 7, false, "\xC2\xB0", "TextEffectMove.AddAngle");
-    auto bind =
-        std::make_unique<CParameterEnum>(m_Offset, -1, "TxtShift_BindTo", "Binding with point");
-    bind->SetTextsByKey("Common.BindCoordTo");
-    bind->SetFlags(256);
-    m_BindTo = AddParam(std::move(bind));
-    m_Angle = AddLong(m_Offset, "TextEffectMove_Angle", "Angle", 45, 45, -360, 360, 0, 7, false,
-                      "\xC2\xB0", "Angles.Angle");
-    m_Length = AddLong(m_Offset, "TextEffectMove_Length", "Distance", 10000, 10000, 0, 50000, 100,
-                       7, false, "%", "Common.Distance");
-    m_StaticX = AddLong(m_Offset, "TextEffectMove_StaticPointX", "X", 5000, 5000, -100000, 100000,
-                        100, 7, false, "%", nullptr, 26517);
-    m_StaticX->SetValueTypeName("Common.CoordType1");
-    m_StaticY = AddLong(m_Offset, "TextEffectMove_StaticPointY", "Y", 5000, 5000, -100000, 100000,
-                        100, 7, false, "%", nullptr, 26518);
-    m_StaticY->SetValueTypeName("Common.CoordType1");
-    auto show =
-        std::make_unique<CParameterButton>(m_Offset, 1, "TextEffectMove_ShowPoint", "Show point");
-    show->SetTextsById(20304);
-    show->SetChecked(1);
-    m_ShowPoint = AddParam(std::move(show));
-    AddCommonParameters(category, 0);
+    DeclareTextRows(kHead);
+    DeclareScheduleRows();
+    DeclareTextRows(kRows);
+    DeclareSubsetRows();
+}
+
+int CShiftPositionTextEffect::GetShiftMode() const {
+    return EnumValue(kMode);
+}
+
+CBaseParameter* CShiftPositionTextEffect::ShowPoint() const {
+    return Declared(kShowPoint);
 }
 
 CPointD CShiftPositionTextEffect::GetShiftTargetPoint(const CRectD& rect, bool bound) const {
     if (bound) {
         const auto point =
-            GetBoundTrackingPoint(const_cast<CShiftPositionTextEffect*>(this), EnumValue(m_BindTo));
+            GetBoundTrackingPoint(const_cast<CShiftPositionTextEffect*>(this), EnumValue(kBindTo));
         return point ? *point : CPointD{0, 0};
     }
     int t = 0;
     if (!GetLocalCursorTime(&t))
         t = 0;
-    const double x = ValueAt(m_StaticX, t), y = ValueAt(m_StaticY, t);
+    const Values at = EvaluateDeclared<Values>(kRows, t);
+    const double x = FiniteOr0(at.staticX), y = FiniteOr0(at.staticY);
     return {rect.left + (rect.right - rect.left) * x / 10000,
             rect.top + (rect.bottom - rect.top) * y / 10000};
 }
@@ -100,27 +157,29 @@ void CShiftPositionTextEffect::FillPropertyGrid(const GridRefreshContext& contex
 
 int CShiftPositionTextEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseTextEffect::OnPropertyChanged(change);
-    if (ChangeFrom(change, m_Offset)) {
+    if (ChangeFrom(change, kMode)) {
         UpdateShiftItems();
         UpdateBindList();
     }
-    if (ChangeFrom(change, m_ShowPoint))
-        m_ShowPoint->SetChecked(m_ShowPoint->GetChecked() ? 0 : 1);
+    if (CBaseParameter* show = ShowPoint(); show && ChangeFrom(change, show))
+        show->SetChecked(show->GetChecked() ? 0 : 1);
     return result;
 }
 
 void CShiftPositionTextEffect::UpdateShiftItems() {
     const int mode = GetShiftMode();
     const bool point = mode == kModeStaticPoint, tracking = mode == kModeTrackingPoint;
-    m_BindTo->SetItemHidden(!tracking);
-    for (CBaseParameter* p : {m_ShowPoint, m_StaticX, m_StaticY})
-        p->SetItemHidden(!point);
-    for (CBaseParameter* p : {m_AddAngle, m_Angle, m_Length})
-        p->SetItemHidden(point || tracking);
+    SetRowHidden(kBindTo, !tracking);
+    for (const ParamDeclaration* row : {&kShowPoint, &kStaticX, &kStaticY})
+        SetRowHidden(*row, !point);
+    for (const ParamDeclaration* row : {&kAddAngle, &kAngle, &kLength})
+        SetRowHidden(*row, point || tracking);
 }
 
 void CShiftPositionTextEffect::UpdateBindList() {
-    auto* bind = static_cast<CParameterEnum*>(m_BindTo);
+    auto* bind = dynamic_cast<CParameterEnum*>(Declared(kBindTo));
+    if (!bind)
+        return;
     if (GetShiftMode() != kModeTrackingPoint) {
         bind->SetItemHidden(true);
         return;
@@ -138,11 +197,11 @@ void CShiftPositionTextEffect::PostDrawServiceInRect(void* context, const CRectD
     const SIZE marker = GetSelectionMarkerSize();
     const double hx = marker.cx / 2.0, hy = marker.cy / 2.0;
     if (mode == kModeTrackingPoint) {
-        const auto bound = GetShownBoundTrackingPoint(this, EnumValue(m_BindTo));
+        const auto bound = GetShownBoundTrackingPoint(this, EnumValue(kBindTo));
         if (bound)
             DrawMarkerOutlines(*image,
                                {{bound->x - hx, bound->y - hy, bound->x + hx, bound->y + hy}}, {});
-    } else if (mode == kModeStaticPoint && m_ShowPoint->GetChecked()) {
+    } else if (mode == kModeStaticPoint && ShowPoint() && ShowPoint()->GetChecked()) {
         const CPointD c = GetShiftTargetPoint(rect, false);
         DrawMarkerOutlines(*image, {}, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}});
     }
@@ -155,7 +214,7 @@ int CShiftPositionTextEffect::GetHitCodeInRect(POINT point, const RECT& rect,
 
 int CShiftPositionTextEffect::GetPointHit(POINT point, const RECT& rect,
                                           const IDiagramEditor*) const {
-    if (GetShiftMode() != kModeStaticPoint || !m_ShowPoint->GetChecked())
+    if (GetShiftMode() != kModeStaticPoint || !ShowPoint() || !ShowPoint()->GetChecked())
         return -1;
     const CRectD r{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};
     return qc::pointhandle::HitTest(point, GetShiftTargetPoint(r, false), GetSelectionMarkerSize());
@@ -173,13 +232,13 @@ void CShiftPositionTextEffect::BeginPointDrag(int point) {
     m_Drag.reference[0] = m_Drag.reference[1] = 1.0;
     m_ActiveHandle = point;
     if (point == qc::pointhandle::kHandle)
-        qc::pointhandle::BeginDrag(*this, m_StaticX, m_StaticY, false, &m_Drag);
+        qc::pointhandle::BeginDrag(*this, Declared(kStaticX), Declared(kStaticY), false, &m_Drag);
 }
 
 void CShiftPositionTextEffect::DragPoint(int point, const CRectD& rect) {
     if (point == qc::pointhandle::kHandle)
-        qc::pointhandle::MoveHandle(*this, m_StaticX, m_StaticY, false, m_Drag, rect.left,
-                                    rect.top);
+        qc::pointhandle::MoveHandle(*this, Declared(kStaticX), Declared(kStaticY), false, m_Drag,
+                                    rect.left, rect.top);
 }
 
 void CShiftPositionTextEffect::EndPointDrag(int) {
@@ -189,12 +248,13 @@ void CShiftPositionTextEffect::EndPointDrag(int) {
 std::vector<std::int32_t> CShiftPositionTextEffect::GetSubSelection(bool kind) const {
     if (!kind)
         return {};
-    return {EnumValue(m_BindTo)};
+    return {EnumValue(kBindTo)};
 }
 
 void CShiftPositionTextEffect::SetSubSelection(const std::vector<std::int32_t>& ids, bool kind) {
     if (kind)
-        m_BindTo->SetKeyValue(0, ids.empty() ? std::int32_t(-1) : ids.front());
+        if (CBaseParameter* bind = Declared(kBindTo))
+            bind->SetKeyValue(0, ids.empty() ? std::int32_t(-1) : ids.front());
 }
 
 bool CShiftPositionTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) {
@@ -207,13 +267,14 @@ bool CShiftPositionTextEffect::ApplyToText(richtext::TextEffectLayoutContext& co
     const int mode = GetShiftMode();
     const double W = double(context.objectWidth) / 4096.0;
     const double H = double(context.objectHeight) / 4096.0;
-    const double k = ValueAt(m_Length, v) / 10000;
-    const double theta = (180.0 - ValueAt(m_Angle, v)) * std::numbers::pi / 180;
-    const double delta = ValueAt(m_AddAngle, v) / 10 * std::numbers::pi / 180;
+    const Values at = EvaluateDeclared<Values>(kRows, v);
+    const double k = FiniteOr0(at.length) / 10000;
+    const double theta = (180.0 - FiniteOr0(at.angle)) * std::numbers::pi / 180;
+    const double delta = FiniteOr0(at.angleIncrease) / 10 * std::numbers::pi / 180;
     const bool turning = (mode == kModeFixed || mode == kModeEdge) && delta != 0;
     CPointD target{0, 0};
     if (mode == kModeStaticPoint) {
-        target = {W * ValueAt(m_StaticX, v) / 10000, H * ValueAt(m_StaticY, v) / 10000};
+        target = {W * FiniteOr0(at.staticX) / 10000, H * FiniteOr0(at.staticY) / 10000};
     } else if (mode == kModeTrackingPoint) {
         target = BoundTargetInLayout();
         m_BoundPos = target;

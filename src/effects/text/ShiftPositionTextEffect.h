@@ -44,21 +44,24 @@ public:
     CPointD GetShiftTargetPoint(const CRectD& rect, bool bound) const;
     void UpdateShiftItems();
     void UpdateBindList();
-    int GetShiftMode() const { return EnumValue(m_Offset); }
+    int GetShiftMode() const;
     CPointD GetBoundPos() const { return m_BoundPos; }
+
+    // The rows at a time: the mode and bound point (first keys), the angles in degrees (the
+    // increase in tenths), the distance and the static point in hundredths of a percent, as
+    // stored.
+    struct Values {
+        std::int32_t mode = kModeEdge;
+        double angleIncrease = 0;
+        std::int32_t bindTo = -1;
+        double angle = 0, length = 0;
+        double staticX = 0, staticY = 0;
+    };
 
 private:
     // The bound point in layout units (relative to the parent's rectangle).
     CPointD BoundTargetInLayout() const;
-
-    CBaseParameter* m_Offset = nullptr;
-    CBaseParameter* m_AddAngle = nullptr;
-    CBaseParameter* m_BindTo = nullptr;
-    CBaseParameter* m_Angle = nullptr;
-    CBaseParameter* m_Length = nullptr;
-    CBaseParameter* m_StaticX = nullptr;
-    CBaseParameter* m_StaticY = nullptr;
-    CBaseParameter* m_ShowPoint = nullptr;
+    CBaseParameter* ShowPoint() const;
     CPointD m_BoundPos{0, 0};
     int m_ActiveHandle = -1;
     qc::pointhandle::DragState m_Drag;

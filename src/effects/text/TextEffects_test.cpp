@@ -291,6 +291,35 @@ TEST(TextEffectBase, DirectlyPropertyKindsAndCopies) {
     }
 }
 
+// A copy from another kind keeps the source's rows only: the effect then reads its rows at their
+// declared defaults instead of through parameters that are gone, and its grid updates skip them.
+TEST(TextEffectBase, CopyFromAnotherKindLaysOutAtTheDefaults) {
+    auto scroll = MakeEffect<CScrollTextEffect>();
+    auto recolouring = MakeEffect<CRecoloringTextEffect>(50);
+    recolouring->Copy(scroll.get(), 0);
+    ASSERT_EQ(recolouring->FindParameter("Levels"), nullptr);
+    recolouring->UpdateColorItems();
+    recolouring->UpdateCursorItems();
+    Layout layout;
+    ASSERT_TRUE(recolouring->ApplyToText(layout.context));
+    // Levels at 0 all the way: no character has appeared yet (every slot hides by its opacity).
+    for (const auto& r : layout.chars)
+        EXPECT_EQ(int(r.textColor.a) + r.outlineColor.a + r.backColor.a, 0);
+
+    auto shift = MakeEffect<CShiftPositionTextEffect>(50);
+    shift->Copy(scroll.get(), 0);
+    shift->UpdateShiftItems();
+    Layout shifted;
+    EXPECT_TRUE(shift->ApplyToText(shifted.context));
+    auto glyph = MakeEffect<CGlyphFXTextEffect>(50);
+    glyph->Copy(scroll.get(), 0);
+    glyph->UpdateGlyphItems();
+    Layout turned;
+    EXPECT_TRUE(glyph->ApplyToText(turned.context));
+    scroll->Copy(MakeEffect<CGlyphFXTextEffect>().get(), 0);
+    scroll->UpdateScrollItems();
+}
+
 TEST(TextEffectBase, AnimatedUntilTheHookRanAtTheFrame) {
     auto effect = MakeEffect<CRecoloringTextEffect>(7);
     SetConst(*effect, "Levels", 50); // nothing key-framed
