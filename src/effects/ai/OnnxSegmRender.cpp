@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "base/processingmode/ProcessingMode.h"
 #include "effects/ai/OnnxSegm.h"
 #include "effects/ai/SegmentationModels.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/base/FirstKey.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/SharedEffectHelpers.h"
@@ -265,8 +265,9 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
         PassThrough();
         return;
     }
-    const int m = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
-    if (((m == 2 && m_GpuAllowed) ? 1 : 0) != m_LoadedOnGpu)
+    // The network runs on the GPU where the effect's processing mode resolves to OpenGL.
+    const bool onGpu = qc::effects::DrawsOnGL(*this);
+    if (((onGpu && m_GpuAllowed) ? 1 : 0) != m_LoadedOnGpu)
         ReleaseModel();
     if (!m_Model) {
         media::Ref<media::ISegmentationModel> model;
@@ -278,7 +279,7 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
         }
         m_Model = model.Detach();
     }
-    if (!m_ModelLoaded && !LoadModel(m == 2, modelIndex))
+    if (!m_ModelLoaded && !LoadModel(onGpu, modelIndex))
         return;
     const int o = First(Row(kOutputRow), 1);
     if (o == 255) {

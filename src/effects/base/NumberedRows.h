@@ -17,7 +17,7 @@ template <std::size_t Count, std::size_t Bytes = 40> struct NumberedTexts {
 
 // Every name followed by the decimal number (0 or more); a name that leaves no room is cut.
 template <std::size_t Count, std::size_t Bytes = 40>
-consteval NumberedTexts<Count, Bytes> Numbered(const char* const (&names)[Count], int number) {
+constexpr NumberedTexts<Count, Bytes> Numbered(const char* const (&names)[Count], int number) {
     char digits[12] = {};
     std::size_t n = 0;
     unsigned v = number < 0 ? 0u : unsigned(number);
