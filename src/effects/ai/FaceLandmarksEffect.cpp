@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include <agg_pixfmt_rgba.h>
 #include <agg_renderer_base.h>
@@ -381,23 +383,32 @@ void CFaceLandmarksEffect::UpdateSmoothingItems() {
     }
 }
 
+std::vector<std::pair<CBaseParameter*, bool>>
+CFaceLandmarksEffect::HiddenRows(bool modelPresent) const {
+    std::vector<std::pair<CBaseParameter*, bool>> rows;
+    for (const TFaceImageSlot& slot : m_Slots)
+        rows.emplace_back(slot.image, !modelPresent);
+    for (CBaseParameter* p :
+         {m_ShowEllipse, m_WidthScale, m_HeightScale, static_cast<CBaseParameter*>(m_Template),
+          static_cast<CBaseParameter*>(m_TemplateFile), m_MorePoints, m_SkipEvery})
+        rows.emplace_back(p, !modelPresent);
+    rows.emplace_back(m_Import, modelPresent);
+    // "Download data model" stays hidden: there is no page of ours to open.
+    rows.emplace_back(m_Download, true);
+    return rows;
+}
+
 std::map<std::string, bool> CFaceLandmarksEffect::RowsHidden(bool modelPresent) const {
     std::map<std::string, bool> rows;
-    for (const TFaceImageSlot& slot : m_Slots)
-        rows[slot.image->GetKeyName()] = !modelPresent;
-    const CBaseParameter* const rest[] = {m_ShowEllipse,  m_WidthScale, m_HeightScale, m_Template,
-                                          m_TemplateFile, m_MorePoints, m_SkipEvery};
-    for (const CBaseParameter* p : rest)
-        rows[p->GetKeyName()] = !modelPresent;
-    rows[m_Import->GetKeyName()] = modelPresent;
-    // "Download data model" stays hidden: there is no page of ours to open.
-    rows[m_Download->GetKeyName()] = true;
+    for (const auto& [p, hidden] : HiddenRows(modelPresent))
+        if (p)
+            rows[p->GetKeyName()] = hidden;
     return rows;
 }
 
 void CFaceLandmarksEffect::UpdateSettingsVisibility(bool hide) {
-    for (const auto& [key, hidden] : RowsHidden(!hide))
-        SetParameterItemHidden(FindParameter(key.c_str()), hidden);
+    for (const auto& [p, hidden] : HiddenRows(!hide))
+        SetParameterItemHidden(p, hidden);
 }
 
 void CFaceLandmarksEffect::FillPropertyGrid(const GridRefreshContext& context) {

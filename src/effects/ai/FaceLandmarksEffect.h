@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/ai/FaceAnchorTracker.h"
@@ -116,6 +117,8 @@ public:
                              int opacity);
 
 private:
+    // The rows the grid hides with or without the model file, and whether.
+    std::vector<std::pair<CBaseParameter*, bool>> HiddenRows(bool modelPresent) const;
     // Steps 4 to 11 of a frame into the own image (allocated, the source bound).
     void DrawFaces(CBufferedImage& source, const std::uint8_t* const slotPixels[kSlots],
                    const int slotStrides[kSlots]);
