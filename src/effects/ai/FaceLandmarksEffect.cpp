@@ -1,9 +1,13 @@
 #include "effects/ai/FaceLandmarksEffect.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include <agg_pixfmt_rgba.h>
 #include <agg_renderer_base.h>
@@ -11,7 +15,9 @@
 #include <agg_rendering_buffer.h>
 
 #include "effects/ai/StyleModels.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/base/FirstKey.h"
+#include "effects/base/NumberedRows.h"
 #include "model/library/ImageFileChoice.h"
 #include "model/library/ResourceImage.h"
 #include "model/library/ResourceLibrary.h"
@@ -36,8 +42,61 @@ extern const FMTID FMTID_AiEffectValues;
 
 namespace {
 
+using namespace qc::params;
+
 constexpr int kConstant = 4;
 constexpr int kMaxSlotBox = 16384;
+constexpr const char* kDegrees = "\xC2\xB0";
+
+using Values = CFaceLandmarksEffect::Values;
+using SlotValues = CFaceLandmarksEffect::SlotValues;
+
+// A key-framed whole value in its range (evaluated inside it) under its language key, with the
+// spin and key buttons.
+constexpr ParamDeclaration Level(const char* key, const char* textKey, const char* caption,
+                                 std::int32_t value, std::int32_t lo, std::int32_t hi, int divider,
+                                 const char* unit) {
+    return Keyed(key, value)
+        .Range(lo, hi)
+        .TextKey(textKey, caption)
+        .Divider(divider)
+        .Unit(unit)
+        .Edit(7)
+        .Clamped();
+}
+// The same, constant only.
+constexpr ParamDeclaration Constant(const char* key, const char* textKey, const char* caption,
+                                    std::int32_t value, std::int32_t lo, std::int32_t hi) {
+    return Level(key, textKey, caption, value, lo, hi, 0, nullptr).Edit(5).Flags(kConstant);
+}
+
+// clang-format off
+constexpr ParamDeclaration kFace[] = {
+    Category("Face_Landmark").TextKey("FaceLMK.Settings", "Face landmark effect settings")
+        .Expanded(),
+    Button("Download", 1).TextKey("FaceLMK.Download", "Download data model"),
+    Button("Import", 1).TextKey("FaceLMK.Import", "Import data model"),
+    Choice("TemplateFile", -1).TextKey("FaceLMK.TemplateFile", "Template file"),
+    Choice("Template", -1).TextKey("FaceLMK.Templates", "Template"),
+    Level("WidthScale", "FaceLMK.WScale", "Face width scale", 1000, 1, 10000, 10, "%")
+        .Into<&Values::widthScale>(),
+    Level("HeightScale", "FaceLMK.HScale", "Face height scale", 1000, 1, 100000, 10, "%")
+        .Into<&Values::heightScale>(),
+    Button("ShowEllipse", 1).TextKey("FaceLMK.Ellipse", "Show bounding ellipse"),
+};
+enum FaceRow : std::size_t {
+    kCategoryRow, kDownloadRow, kImportRow, kTemplateFileRow, kTemplateRow, kWidthScaleRow,
+    kHeightScaleRow, kShowEllipseRow
+};
+// The slots from the sixth on, under their own heading.
+constexpr ParamDeclaration kMorePoints[] = {
+    Category("MorePoints", false).TextKey("FaceLMK.MorePoints", "More points")
+        .Under("Face_Landmark"),
+};
+constexpr ParamDeclaration kSkip[] = {
+    Constant("SkipEvery", "FaceLMK.Skip", "Skip frames", 0, 0, 100).Into<&Values::skip>(),
+};
+// clang-format on
 
 struct SlotDefaults {
     int rotation, position, distance, smoothing;
@@ -47,15 +106,101 @@ constexpr SlotDefaults kSlotDefaults[CFaceLandmarksEffect::kSlots] = {
     {0, 0, 0, 1},       {0, 0, 0, 0},     {0, 0, 100, 1}, {0, 0, 0, 1},
     {0, 180, 0, 1},     {0, 180, 20, 1},  {0, 180, 20, 1}};
 
-bool HasPositionRows(int k) {
+constexpr bool HasPositionRows(int k) {
     return k != 2 && k != 3 && k != 4;
 }
 
-using qc::effects::FirstKey;
+// A slot's rows; the slots 2 to 4 (nose, mouth, ...) have no position angle and distance.
+enum SlotRow : std::size_t {
+    kImage,
+    kRotate,
+    kPosition,
+    kDistance,
+    kWidth,
+    kHeight,
+    kTransparency,
+    kFlip,
+    kCompensate,
+    kSmooth,
+    kSmoothValue,
+    kQueue,
+    kSlotRows
+};
+constexpr const char* kSlotNames[kSlotRows + 1] = {
+    "Image",        "Rotate", "HPosAngle",  "DistanceScale", "Width",       "Height",
+    "Transparency", "Flip",   "Compensate", "Smooth",        "SmoothValue", "QSize",
+    "FaceLMK.Image" // the language key of the image row
+};
+using SlotTexts = qc::effects::NumberedTexts<kSlotRows + 1>;
+template <int K> inline constexpr SlotTexts kSlotTexts = qc::effects::Numbered(kSlotNames, K);
 
-std::string Key(const char* name, int k) {
-    return std::string(name) + std::to_string(k);
+constexpr ParamChoice kNoImage[] = {ChoiceId(26696, -1)};
+constexpr ParamChoice kSmoothing[] = {ChoiceKey("FaceLMK.SmoothType0", 0),
+                                      ChoiceKey("FaceLMK.SmoothType1", 1),
+                                      ChoiceKey("FaceLMK.SmoothType2", 2)};
+
+// One slot's table: its rows in the order they are made, and where each row is (-1: none).
+struct SlotTable {
+    std::array<ParamDeclaration, kSlotRows> rows{};
+    std::size_t count = 0;
+    std::array<int, kSlotRows> at{};
+    std::span<const ParamDeclaration> Rows() const { return {rows.data(), count}; }
+    const ParamDeclaration* Row(SlotRow r) const {
+        return at[r] < 0 ? nullptr : &rows[std::size_t(at[r])];
+    }
+};
+
+constexpr SlotTable MakeSlot(int k, const SlotTexts& key) {
+    SlotTable t;
+    for (int& i : t.at)
+        i = -1;
+    const auto put = [&](SlotRow r, const ParamDeclaration& d) {
+        t.at[r] = int(t.count);
+        t.rows[t.count++] = d;
+    };
+    const SlotDefaults& d = kSlotDefaults[k];
+    const char* image = key[kImage];
+    const char* smooth = key[kSmooth];
+    // clang-format off
+    put(kImage, Choice(image, -1).TextKey(key[kSlotRows], "Image").Choices(kNoImage)
+        .Under(k < 5 ? "Face_Landmark" : "MorePoints"));
+    put(kRotate, Level(key[kRotate], "FaceLMK.Rotate", "Rotation angle", d.rotation * 100,
+                       -36000, 36000, 100, kDegrees).Under(image).Into<&SlotValues::rotate>());
+    if (HasPositionRows(k)) {
+        put(kPosition, Level(key[kPosition], "FaceLMK.HPosAngle", "Position angle",
+                             d.position * 100, -36000, 36000, 100, kDegrees).Under(image)
+                           .Into<&SlotValues::positionAngle>());
+        put(kDistance, Level(key[kDistance], "FaceLMK.DScale", "Distance scale", d.distance * 100,
+                             -100000, 100000, 100, "%").Under(image)
+                           .Into<&SlotValues::distanceScale>());
+    }
+    put(kWidth, Level(key[kWidth], "FaceLMK.Width", "Width", 200, 10, 100000, 100, "%")
+                    .Under(image).Into<&SlotValues::width>());
+    put(kHeight, Level(key[kHeight], "FaceLMK.Height", "Scale height", 10000, 10, 100000, 100, "%")
+                     .Under(image).Into<&SlotValues::height>());
+    put(kTransparency, Level(key[kTransparency], nullptr, "Transparency", 100, 0, 100, 0, "%")
+                           .Texts(26331, "Transparency").Under(image)
+                           .Into<&SlotValues::transparency>());
+    put(kFlip, KeyedSwitch(key[kFlip], false).TextKey("FaceLMK.Mirror", "Mirror image")
+                   .Under(image).Into<&SlotValues::flip>());
+    put(kCompensate, KeyedSwitch(key[kCompensate], true)
+                         .TextKey("FaceLMK.Comp", "Compensate face motion").Under(image)
+                         .Into<&SlotValues::compensate>());
+    put(kSmooth, Choice(smooth, d.smoothing).TextKey("FaceLMK.Smooth", "Jitter compensation")
+                     .Choices(kSmoothing).Under(image).Into<&SlotValues::smooth>());
+    put(kSmoothValue, Level(key[kSmoothValue], "FaceLMK.Treshold", "Treshold size (% width)", 100,
+                            1, 100000, 100, "%").Under(smooth).Into<&SlotValues::threshold>());
+    put(kQueue, Constant(key[kQueue], "FaceLMK.QueueSize", "Interpolation points", 20, 1, 50)
+                    .Under(smooth).Into<&SlotValues::queue>());
+    // clang-format on
+    return t;
 }
+template <int K> inline constexpr SlotTable kSlot = MakeSlot(K, kSlotTexts<K>);
+constexpr const SlotTable* kSlotTables[CFaceLandmarksEffect::kSlots] = {
+    &kSlot<0>, &kSlot<1>, &kSlot<2>, &kSlot<3>, &kSlot<4>, &kSlot<5>,
+    &kSlot<6>, &kSlot<7>, &kSlot<8>, &kSlot<9>, &kSlot<10>};
+
+using qc::effects::FirstKey;
 
 CResourceLibrary* LibraryStore(const CBaseObject& object) {
     const auto library = object.GetResourceLibrary();
@@ -66,107 +211,48 @@ CResourceLibrary* LibraryStore(const CBaseObject& object) {
 
 // ---- construction -------------------------------------------------------------------------------
 
-CFaceLandmarksEffect::CFaceLandmarksEffect()
-    : CEffectMember(1612,
-                    qc::effects::EffectParam{"Face_Landmark",
-                                             qc::effects::EffectParamKind::Category, 0,
-                                             "Face landmark effect settings"},
-                    0, false) {
-    CBaseParameter* category = FindParameter("Face_Landmark");
-    category->SetTextsByKey("FaceLMK.Settings");
-    category->SetState(kStateExpanded, true);
-    auto add = [this](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    auto addLong = [&](CBaseParameter* parent, const std::string& key, const char* caption,
-                       const char* textKey, int value, int lo, int hi, int divider,
-                       const char* unit, int editFlags, int flags = 0) {
-        auto p = std::make_unique<CParameterComplexLong>(parent, value, key.c_str(), caption);
-        p->SetRange(lo, hi);
-        if (textKey)
-            p->SetTextsByKey(textKey);
-        if (divider)
-            p->SetDivider(divider);
-        if (unit)
-            p->SetUnit(unit);
-        p->SetEditFlags(editFlags);
-        if (flags)
-            p->SetFlags(flags);
-        return add(std::move(p));
-    };
-    auto addBool = [&](CBaseParameter* parent, const std::string& key, const char* caption,
-                       const char* textKey, bool value) {
-        auto p = std::make_unique<CParameterComplexBool>(parent, value, key.c_str(), caption);
-        p->SetTextsByKey(textKey);
-        return add(std::move(p));
-    };
-    auto addEnum = [&](CBaseParameter* parent, const std::string& key, const char* caption,
-                       int value) {
-        return static_cast<CParameterEnum*>(
-            add(std::make_unique<CParameterEnum>(parent, value, key.c_str(), caption)));
-    };
-    m_Download =
-        add(std::make_unique<CParameterButton>(category, 1, "Download", "Download data model"));
-    m_Download->SetTextsByKey("FaceLMK.Download");
-    m_Import = add(std::make_unique<CParameterButton>(category, 1, "Import", "Import data model"));
-    m_Import->SetTextsByKey("FaceLMK.Import");
-    m_TemplateFile = addEnum(category, "TemplateFile", "Template file", -1);
-    m_TemplateFile->SetTextsByKey("FaceLMK.TemplateFile");
-    m_Template = addEnum(category, "Template", "Template", -1);
-    m_Template->SetTextsByKey("FaceLMK.Templates");
-    m_WidthScale = addLong(category, "WidthScale", "Face width scale", "FaceLMK.WScale", 1000, 1,
-                           10000, 10, "%", 7);
-    m_HeightScale = addLong(category, "HeightScale", "Face height scale", "FaceLMK.HScale", 1000, 1,
-                            100000, 10, "%", 7);
-    m_ShowEllipse = add(
-        std::make_unique<CParameterButton>(category, 1, "ShowEllipse", "Show bounding ellipse"));
-    m_ShowEllipse->SetTextsByKey("FaceLMK.Ellipse");
+CFaceLandmarksEffect::CFaceLandmarksEffect() : CEffectMember(1612, kFace, 0) {
+    m_Download = Declared(kFace[kDownloadRow]);
+    m_Import = Declared(kFace[kImportRow]);
+    m_TemplateFile = dynamic_cast<CParameterEnum*>(Declared(kFace[kTemplateFileRow]));
+    m_Template = dynamic_cast<CParameterEnum*>(Declared(kFace[kTemplateRow]));
+    m_WidthScale = Declared(kFace[kWidthScaleRow]);
+    m_HeightScale = Declared(kFace[kHeightScaleRow]);
+    m_ShowEllipse = Declared(kFace[kShowEllipseRow]);
     for (int k = 0; k < kSlots; ++k) {
-        if (k == 5) {
-            auto more = std::make_unique<CParameterCat>(category, 0, "MorePoints", "More points");
-            more->SetTextsByKey("FaceLMK.MorePoints");
-            m_MorePoints = add(std::move(more));
-        }
+        if (k == 5)
+            m_MorePoints = DeclareParameters(kMorePoints);
+        const SlotTable& table = *kSlotTables[k];
+        DeclareParameters(table.Rows());
+        const auto row = [&](SlotRow r) {
+            const ParamDeclaration* d = table.Row(r);
+            return d ? Declared(*d) : nullptr;
+        };
         TFaceImageSlot& slot = m_Slots[std::size_t(k)];
-        const SlotDefaults& d = kSlotDefaults[k];
-        slot.image = addEnum(k < 5 ? category : m_MorePoints, Key("Image", k), "Image", -1);
-        slot.image->SetTextsByKey((std::string("FaceLMK.Image") + std::to_string(k)).c_str());
-        slot.image->AddItemById(26696, -1);
-        CBaseParameter* image = slot.image;
-        slot.rotate = addLong(image, Key("Rotate", k), "Rotation angle", "FaceLMK.Rotate",
-                              d.rotation * 100, -36000, 36000, 100, "\xC2\xB0", 7);
-        if (HasPositionRows(k)) {
-            slot.hPosAngle =
-                addLong(image, Key("HPosAngle", k), "Position angle", "FaceLMK.HPosAngle",
-                        d.position * 100, -36000, 36000, 100, "\xC2\xB0", 7);
-            slot.distanceScale =
-                addLong(image, Key("DistanceScale", k), "Distance scale", "FaceLMK.DScale",
-                        d.distance * 100, -100000, 100000, 100, "%", 7);
-        }
-        slot.width =
-            addLong(image, Key("Width", k), "Width", "FaceLMK.Width", 200, 10, 100000, 100, "%", 7);
-        slot.height = addLong(image, Key("Height", k), "Scale height", "FaceLMK.Height", 10000, 10,
-                              100000, 100, "%", 7);
-        slot.transparency =
-            addLong(image, Key("Transparency", k), "Transparency", nullptr, 100, 0, 100, 0, "%", 7);
-        slot.transparency->SetTextsById(26331);
-        slot.flip = addBool(image, Key("Flip", k), "Mirror image", "FaceLMK.Mirror", false);
-        slot.compensate =
-            addBool(image, Key("Compensate", k), "Compensate face motion", "FaceLMK.Comp", true);
-        CParameterEnum* smooth =
-            addEnum(image, Key("Smooth", k), "Jitter compensation", d.smoothing);
-        smooth->SetTextsByKey("FaceLMK.Smooth");
-        smooth->AddItemByKey("FaceLMK.SmoothType0", 0);
-        smooth->AddItemByKey("FaceLMK.SmoothType1", 1);
-        smooth->AddItemByKey("FaceLMK.SmoothType2", 2);
-        slot.smooth = smooth;
-        slot.smoothValue = addLong(smooth, Key("SmoothValue", k), "Treshold size (% width)",
-                                   "FaceLMK.Treshold", 100, 1, 100000, 100, "%", 7);
-        slot.qSize = addLong(smooth, Key("QSize", k), "Interpolation points", "FaceLMK.QueueSize",
-                             20, 1, 50, 0, nullptr, 5, kConstant);
+        slot.image = dynamic_cast<CParameterEnum*>(row(kImage));
+        slot.rotate = row(kRotate);
+        slot.hPosAngle = row(kPosition);
+        slot.distanceScale = row(kDistance);
+        slot.width = row(kWidth);
+        slot.height = row(kHeight);
+        slot.transparency = row(kTransparency);
+        slot.flip = row(kFlip);
+        slot.compensate = row(kCompensate);
+        slot.smooth = row(kSmooth);
+        slot.smoothValue = row(kSmoothValue);
+        slot.qSize = row(kQueue);
     }
-    m_SkipEvery = addLong(category, "SkipEvery", "Skip frames", "FaceLMK.Skip", 0, 0, 100, 0,
-                          nullptr, 5, kConstant);
+    m_SkipEvery = DeclareParameters(kSkip);
+}
+
+CFaceLandmarksEffect::SlotValues CFaceLandmarksEffect::SlotAt(int k, int time) const {
+    return EvaluateDeclared<SlotValues>(kSlotTables[k]->Rows(), time);
+}
+
+CFaceLandmarksEffect::Values CFaceLandmarksEffect::ValuesAt(int time) const {
+    Values v = EvaluateDeclared<Values>(kFace, time);
+    v.skip = EvaluateDeclared<Values>(kSkip, time).skip;
+    return v;
 }
 
 CFaceLandmarksEffect::~CFaceLandmarksEffect() {
@@ -281,9 +367,9 @@ bool CFaceLandmarksEffect::IsAnimatedAt(int time) const {
 void CFaceLandmarksEffect::ApplyQueueLengths() {
     for (TFaceImageSlot& slot : m_Slots) {
         const int k = int(&slot - m_Slots.data());
-        const int smooth = FirstKey(slot.smooth, 0);
+        const SlotValues v = SlotAt(k, CurrentFrame());
         m_Tracker.Anchor(k).SetQueueLength(
-            smooth >= 1 ? std::max<std::int64_t>(1, std::llround(ValueAt(slot.qSize))) : 1);
+            v.smooth >= 1 ? std::max<std::int64_t>(1, std::llround(v.queue)) : 1);
     }
 }
 
@@ -291,29 +377,38 @@ void CFaceLandmarksEffect::UpdateSmoothingItems() {
     for (TFaceImageSlot& slot : m_Slots) {
         if (!slot.smooth)
             continue;
-        const int smooth = FirstKey(slot.smooth, 0);
+        const int smooth = SlotAt(int(&slot - m_Slots.data()), CurrentFrame()).smooth;
         SetParameterItemReadOnly(slot.qSize, smooth != 1);
         SetParameterItemReadOnly(slot.smoothValue, smooth == 0);
     }
 }
 
+std::vector<std::pair<CBaseParameter*, bool>>
+CFaceLandmarksEffect::HiddenRows(bool modelPresent) const {
+    std::vector<std::pair<CBaseParameter*, bool>> rows;
+    for (const TFaceImageSlot& slot : m_Slots)
+        rows.emplace_back(slot.image, !modelPresent);
+    for (CBaseParameter* p :
+         {m_ShowEllipse, m_WidthScale, m_HeightScale, static_cast<CBaseParameter*>(m_Template),
+          static_cast<CBaseParameter*>(m_TemplateFile), m_MorePoints, m_SkipEvery})
+        rows.emplace_back(p, !modelPresent);
+    rows.emplace_back(m_Import, modelPresent);
+    // "Download data model" stays hidden: there is no page of ours to open.
+    rows.emplace_back(m_Download, true);
+    return rows;
+}
+
 std::map<std::string, bool> CFaceLandmarksEffect::RowsHidden(bool modelPresent) const {
     std::map<std::string, bool> rows;
-    for (const TFaceImageSlot& slot : m_Slots)
-        rows[slot.image->GetKeyName()] = !modelPresent;
-    const CBaseParameter* const rest[] = {m_ShowEllipse,  m_WidthScale, m_HeightScale, m_Template,
-                                          m_TemplateFile, m_MorePoints, m_SkipEvery};
-    for (const CBaseParameter* p : rest)
-        rows[p->GetKeyName()] = !modelPresent;
-    rows[m_Import->GetKeyName()] = modelPresent;
-    // "Download data model" stays hidden: there is no page of ours to open.
-    rows[m_Download->GetKeyName()] = true;
+    for (const auto& [p, hidden] : HiddenRows(modelPresent))
+        if (p)
+            rows[p->GetKeyName()] = hidden;
     return rows;
 }
 
 void CFaceLandmarksEffect::UpdateSettingsVisibility(bool hide) {
-    for (const auto& [key, hidden] : RowsHidden(!hide))
-        SetParameterItemHidden(FindParameter(key.c_str()), hidden);
+    for (const auto& [p, hidden] : HiddenRows(!hide))
+        SetParameterItemHidden(p, hidden);
 }
 
 void CFaceLandmarksEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -495,15 +590,16 @@ void CFaceLandmarksEffect::BlendPicture(CBufferedImage& target, const CBufferedI
     }
 }
 
-void CFaceLandmarksEffect::DrawSlot(int k, const std::uint8_t* pixels, int stride,
-                                    CBufferedImage& output, const float thresholds[kSlots]) {
+void CFaceLandmarksEffect::DrawSlot(int k, const SlotValues& v, const std::uint8_t* pixels,
+                                    int stride, CBufferedImage& output,
+                                    const float thresholds[kSlots]) {
     TFaceImageSlot& slot = m_Slots[std::size_t(k)];
     const int w = slot.pictureWidth, h = slot.pictureHeight;
     int W = 0, H = 0;
     m_Tracker.GetTargetSize(k, w, h, &W, &H);
     if (W < 1 || H < 1)
         return;
-    const float a0 = SwitchAt(slot.compensate) != 0 ? -m_Tracker.Roll() : 0.0f;
+    const float a0 = v.compensate ? -m_Tracker.Roll() : 0.0f;
     qc::effects::ai::TPointF corners[4];
     const qc::effects::ai::TPointF centre =
         m_Tracker.ComputeSlotQuad(k, a0, W, H, thresholds[k], corners);
@@ -558,7 +654,7 @@ void CFaceLandmarksEffect::DrawSlot(int k, const std::uint8_t* pixels, int strid
     // A top-down copy of the picture, mirrored left-right when asked: the stored picture stays
     // as it is.
     std::vector<std::uint8_t> copy(std::size_t(w) * h * 4);
-    const bool flip = SwitchAt(slot.flip) != 0;
+    const bool flip = v.flip;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = pixels + std::int64_t(y) * stride;
         std::uint8_t* to = copy.data() + std::size_t(y) * w * 4;
@@ -574,7 +670,7 @@ void CFaceLandmarksEffect::DrawSlot(int k, const std::uint8_t* pixels, int strid
     if (!work.get() || qc::ipp::Warp_C4(src, srcStride, D.Pixels(), D.Stride(), {0, 0}, box, warp,
                                         work.get()) != 0)
         return;
-    const int a = int(std::lround(ValueAt(slot.transparency)));
+    const int a = int(std::lround(v.transparency));
     const int o = SlotOpacity(a, KernelContext().opacity8);
     D.SetOpaque(false);
     const int x = int(centre.x - bw / 2.0 + 0.5), y = int(centre.y - bh / 2.0 + 0.5);
@@ -670,9 +766,23 @@ void CFaceLandmarksEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    if (!PrepareCpuTarget(source, "CFaceLandmarks", false))
-        return;
-    own.SetOpaque(source.IsOpaque());
+    qc::effects::AdjustmentDraw draw;
+    draw.className = "CFaceLandmarks";
+    draw.opaque = qc::effects::kOpaqueKept;
+    draw.cpuOrNothing = [&](const int*, qc::pixel::EffectKernelParams&) {
+        own.SetOpaque(source.IsOpaque());
+        DrawFaces(source, slotPixels, slotStrides);
+        return true;
+    };
+    (void)qc::effects::DrawAdjustment(*this, source, draw);
+}
+
+void CFaceLandmarksEffect::DrawFaces(CBufferedImage& source,
+                                     const std::uint8_t* const slotPixels[kSlots],
+                                     const int slotStrides[kSlots]) {
+    CBufferedImage& own = GetBufferedImage();
+    const int width = source.Width(), height = source.Height();
+    const std::uint8_t* in = source.GetBits();
     std::uint8_t* out = own.GetBits();
     // 4, 5. Runs of frames and skipping.
     const int t = CurrentFrame();
@@ -683,7 +793,8 @@ void CFaceLandmarksEffect::DrawAdjustments(CBufferedImage& source) {
         m_Tracker.ClearQueues();
     }
     m_nLastFrame = t;
-    const int s = int(std::lround(ValueAt(m_SkipEvery)));
+    const Values values = ValuesAt(t);
+    const int s = int(std::lround(values.skip));
     bool detect = false;
     if (s < m_nSkipCount) {
         m_nSkipCount = 0;
@@ -722,27 +833,27 @@ void CFaceLandmarksEffect::DrawAdjustments(CBufferedImage& source) {
     if (faces == 0 || m_Landmarks.size() <= 68 || m_Landmarks[68] == -1)
         return;
     // 9. Settings at t.
-    m_Tracker.SetScales(float(ValueAt(m_WidthScale) / 1000.0),
-                        float(ValueAt(m_HeightScale) / 1000.0));
+    m_Tracker.SetScales(float(values.widthScale / 1000.0), float(values.heightScale / 1000.0));
     const IProject* project = GetProject();
     const int projectWidth = project && project->GetWidth() > 0 ? project->GetWidth() : width;
     bool flags[kSlots] = {};
     float thresholds[kSlots] = {};
+    std::array<SlotValues, kSlots> slots;
     for (int k = 0; k < kSlots; ++k) {
-        TFaceImageSlot& slot = m_Slots[std::size_t(k)];
-        if (slot.picture) {
+        const SlotValues& v = slots[std::size_t(k)] = SlotAt(k, t);
+        if (m_Slots[std::size_t(k)].picture) {
             qc::effects::ai::AnchorSettings a;
-            a.width = ValueAt(slot.width);
-            a.height = ValueAt(slot.height);
-            a.rotate = ValueAt(slot.rotate);
-            a.positionAngle = slot.hPosAngle ? ValueAt(slot.hPosAngle) : 0;
-            a.distanceScale = slot.distanceScale ? ValueAt(slot.distanceScale) : 10000;
+            a.width = v.width;
+            a.height = v.height;
+            a.rotate = v.rotate;
+            a.positionAngle = v.positionAngle;
+            a.distanceScale = v.distanceScale;
             a.zoom = GetZoom();
             a.projectWidth = projectWidth;
             m_Tracker.SetAnchorSettings(k, a);
         }
-        flags[k] = FirstKey(slot.smooth, 0) == 2;
-        thresholds[k] = float(ValueAt(slot.smoothValue) * projectWidth / 100.0 / 100.0);
+        flags[k] = v.smooth == 2;
+        thresholds[k] = float(v.threshold * projectWidth / 100.0 / 100.0);
     }
     ApplyQueueLengths();
     // 10.
@@ -758,7 +869,7 @@ void CFaceLandmarksEffect::DrawAdjustments(CBufferedImage& source) {
             break;
         for (int k = 0; k < kSlots; ++k)
             if (slotPixels[k])
-                DrawSlot(k, slotPixels[k], slotStrides[k], own, thresholds);
+                DrawSlot(k, slots[std::size_t(k)], slotPixels[k], slotStrides[k], own, thresholds);
         if (outline)
             DrawOutline(own);
     }

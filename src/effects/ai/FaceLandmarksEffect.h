@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/ai/FaceAnchorTracker.h"
@@ -30,6 +31,7 @@ class CParameterEnum;
 
 using qc::effects::ai::CFaceAnchorTracker;
 
+// A slot's picture, and the parameters its declared rows built (null: a row the slot lacks).
 struct TFaceImageSlot {
     CParameterEnum* image = nullptr;
     CBaseParameter *rotate = nullptr, *compensate = nullptr, *flip = nullptr;
@@ -50,6 +52,22 @@ public:
 
     CFaceLandmarksEffect();
     ~CFaceLandmarksEffect() override;
+
+    // The effect's rows at a time, as stored (dividers not applied).
+    struct Values {
+        double widthScale = 1000, heightScale = 1000, skip = 0;
+    };
+    // A slot's rows at a time, as stored (dividers not applied); a slot without position rows
+    // keeps the angle 0 and the distance scale 10000.
+    struct SlotValues {
+        double rotate = 0, positionAngle = 0, distanceScale = 10000;
+        double width = 0, height = 0, transparency = 0;
+        bool flip = false, compensate = false;
+        std::int32_t smooth = 0;
+        double threshold = 0, queue = 0;
+    };
+    Values ValuesAt(int time) const;
+    SlotValues SlotAt(int slot, int time) const;
 
     using CBaseEffect::Load;
     using CBaseEffect::Save;
@@ -99,8 +117,13 @@ public:
                              int opacity);
 
 private:
-    void DrawSlot(int k, const std::uint8_t* pixels, int stride, CBufferedImage& output,
-                  const float thresholds[kSlots]);
+    // The rows the grid hides with or without the model file, and whether.
+    std::vector<std::pair<CBaseParameter*, bool>> HiddenRows(bool modelPresent) const;
+    // Steps 4 to 11 of a frame into the own image (allocated, the source bound).
+    void DrawFaces(CBufferedImage& source, const std::uint8_t* const slotPixels[kSlots],
+                   const int slotStrides[kSlots]);
+    void DrawSlot(int k, const SlotValues& values, const std::uint8_t* pixels, int stride,
+                  CBufferedImage& output, const float thresholds[kSlots]);
     void DrawOutline(CBufferedImage& output);
     void ApplyQueueLengths();
     bool HandleSlotChange(int k, int pressed);

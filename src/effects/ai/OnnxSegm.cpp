@@ -1,6 +1,7 @@
 #include "effects/ai/OnnxSegm.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,70 @@ std::string ContourName(int style) {
     return Text(("Segm.Contour" + std::to_string(style)).c_str(), kNames[std::clamp(style, 0, 3)]);
 }
 
+using namespace qc::params;
+
+// A key-framed whole value in its range with the spin and key buttons.
+constexpr ParamDeclaration Level(const char* key, std::int32_t value, std::int32_t lo,
+                                 std::int32_t hi, const char* caption) {
+    return Keyed(key, value).Range(lo, hi).Caption(caption).Edit(7);
+}
+
+constexpr ParamChoice kOutputModes[] = {ChoiceOr("Cut out", 0, "ChromaKey.outputmode0"),
+                                        ChoiceOr("Mask", 1, "ChromaKey.outputmode1"),
+                                        ChoiceOr("None", 255, "ChromaKey.OutputModeN")};
+constexpr ParamChoice kContourStyles[] = {ChoiceId(kStringNone, 0),
+                                          ChoiceOr("Contours only", 1, "Segm.Contour1")};
+// The blend modes by their string ids.
+constexpr auto kComposites = [] {
+    std::array<ParamChoice, 33> modes{};
+    for (int i = 0; i <= 32; ++i)
+        modes[std::size_t(i)] = ChoiceId(26102 + i, i);
+    return modes;
+}();
+
+constexpr ParamDeclaration kSegmCategory[] = {
+    Category("OnnxSegm").TextKey("Segm.Settings", "Segmentation parameters").Expanded(),
+};
+// clang-format off
+// The rows after the preset row, in the order of COnnxSegm::DeclaredRow from its mode row on.
+constexpr ParamDeclaration kSegm[] = {
+    ProcessingMode(0),
+    Choice("OnnxSegm_Type", 0).TextKey("Segm.Models", "Model"),
+    KeyedSwitch("SegmAspect", false).TextKey("Shattered.CentrifugalAspect", "Aspect correction")
+        .Under("OnnxSegm_Type"),
+    Choice("SegmOutputMode", 1).TextKey("ChromaKey.OutputMode", "Output").Choices(kOutputModes),
+    KeyedSwitch("SegmInvert", false).Texts(26157, "Invert mask").Under("SegmOutputMode"),
+    KeyedColour("SegmMaskColor", 0xFFFFFFu).TextKey("Common.MaskColor", "Mask color")
+        .Under("SegmOutputMode"),
+    KeyedColour("SegmBackgroundColor", 0u).Texts(26081, "Background color")
+        .Under("SegmOutputMode"),
+    Choice("SegmShowCntrs", 0).Texts(28051, "Contours").Choices(kContourStyles),
+    Choice("SegmCntrComposite", 3).Texts(26100, "Composition mode").Choices(kComposites)
+        .Under("SegmShowCntrs"),
+    KeyedColour("SegmContourColor", 0x0080FFu).Texts(26087, "Color").Under("SegmShowCntrs"),
+    Level("SegmContourOpacity", 255, 0, 255, "Opacity").Texts(26084, "Opacity")
+        .Under("SegmContourColor"),
+    Level("SegmCntrWidth", 50, 1, 1000, "Thickness").Divider(100).Unit("%")
+        .Texts(26088, "Thickness").Under("SegmShowCntrs"),
+    KeyedSwitch("SegmFillCntrs", false).Texts(26082, "Fill background").Under("SegmShowCntrs"),
+    KeyedSwitch("SegmCntrDrawRegion", false)
+        .TextKey("Segm.ContoursRegion", "Contours for regions").Under("SegmShowCntrs"),
+    KeyedSwitch("SegmAllCntrs", true).TextKey("Segm.ShowAllContours", "Show all contours")
+        .Under("SegmShowCntrs"),
+    KeyedSwitch("SegmPostProcess", false).TextKey("ChromaKey.PostFilter", "Post filtering"),
+    Level("SegmMedianLevels", 1, 1, 254, "Median filter").TextKey("ChromaKey.filter3")
+        .Under("SegmPostProcess"),
+    Level("SegmMINMAXLevels", 0, -254, 254, "MinMax filter").TextKey("ChromaKey.filter21")
+        .Under("SegmPostProcess"),
+    Level("SegmBlurLevels", 1, 1, 254, "Blur filter").TextKey("ChromaKey.filter4")
+        .Under("SegmPostProcess"),
+    Level("SegmBlurCLevels", 1, 1, 254, "Contour blur levels").TextKey("Segm.BlurContour")
+        .Under("SegmPostProcess"),
+    Button("AddSegmPoint", 1).TextKey("Segm.AddRegion", "Add point/region"),
+    Category("LastSegmObj").Caption("").Flags(8192).Under("OnnxSegm"),
+};
+// clang-format on
+
 } // namespace
 
 // ---- construction -----------------------------------------------------------------------------
@@ -104,79 +169,18 @@ COnnxSegm::COnnxSegm() : CEffectMember(true) {
     SetClassId(1615);
     SetType(qc::base::GetClassDisplayName(1615, true));
     SetCanvasHandles(true);
-    auto add = [this](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    CBaseParameter* cat =
-        add(std::make_unique<CParameterCat>(nullptr, 1, "OnnxSegm", "Segmentation parameters"));
-    cat->SetTextsByKey("Segm.Settings");
-    cat->SetState(kStateExpanded, true);
+    CBaseParameter* cat = DeclareParameters(kSegmCategory);
     AddPresetParameter(cat, true);
-    (void)AddProcessingModeParameter(cat, &m_ProcessingMode, 0);
-    add(std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    auto model = std::make_unique<CParameterEnum>(cat, 0, "OnnxSegm_Type", "Model");
-    model->SetTextsByKey("Segm.Models");
-    CBaseParameter* modelParam = add(std::move(model));
-    add(std::make_unique<CParameterComplexBool>(modelParam, false, "SegmAspect",
-                                                "Aspect correction"))
-        ->SetTextsByKey("Shattered.CentrifugalAspect");
-    auto output = std::make_unique<CParameterEnum>(cat, 1, "SegmOutputMode", "Output");
-    output->AddItem(Text("ChromaKey.outputmode0", "Cut out"), 0);
-    output->AddItem(Text("ChromaKey.outputmode1", "Mask"), 1);
-    output->AddItem(Text("ChromaKey.OutputModeN", "None"), 255);
-    output->SetTextsByKey("ChromaKey.OutputMode");
-    CBaseParameter* out = add(std::move(output));
-    add(std::make_unique<CParameterComplexBool>(out, false, "SegmInvert", "Invert mask"))
-        ->SetTextsById(26157);
-    add(std::make_unique<CParameterComplexColor>(out, 0xFFFFFFu, "SegmMaskColor", "Mask color"))
-        ->SetTextsByKey("Common.MaskColor");
-    add(std::make_unique<CParameterComplexColor>(out, 0u, "SegmBackgroundColor",
-                                                 "Background color"))
-        ->SetTextsById(26081);
-    auto contours = std::make_unique<CParameterEnum>(cat, 0, "SegmShowCntrs", "Contours");
-    contours->AddItemById(kStringNone, 0);
-    contours->AddItem(ContourName(1), 1);
-    contours->SetTextsById(28051);
-    CBaseParameter* cntrs = add(std::move(contours));
-    auto composite =
-        std::make_unique<CParameterEnum>(cntrs, 3, "SegmCntrComposite", "Composition mode");
-    for (int i = 0; i <= 32; ++i)
-        composite->AddItemById(26102 + i, i);
-    composite->SetTextsById(26100);
-    add(std::move(composite));
-    CBaseParameter* colour = add(
-        std::make_unique<CParameterComplexColor>(cntrs, 0x0080FFu, "SegmContourColor", "Color"));
-    colour->SetTextsById(26087);
-    add(Long(colour, 255, "SegmContourOpacity", "Opacity", 0, 255))->SetTextsById(26084);
-    auto width = Long(cntrs, 50, "SegmCntrWidth", "Thickness", 1, 1000);
-    width->SetDivider(100);
-    width->SetUnit("%");
-    add(std::move(width))->SetTextsById(26088);
-    add(std::make_unique<CParameterComplexBool>(cntrs, false, "SegmFillCntrs", "Fill background"))
-        ->SetTextsById(26082);
-    add(std::make_unique<CParameterComplexBool>(cntrs, false, "SegmCntrDrawRegion",
-                                                "Contours for regions"))
-        ->SetTextsByKey("Segm.ContoursRegion");
-    add(std::make_unique<CParameterComplexBool>(cntrs, true, "SegmAllCntrs", "Show all contours"))
-        ->SetTextsByKey("Segm.ShowAllContours");
-    CBaseParameter* post = add(
-        std::make_unique<CParameterComplexBool>(cat, false, "SegmPostProcess", "Post filtering"));
-    post->SetTextsByKey("ChromaKey.PostFilter");
-    add(Long(post, 1, "SegmMedianLevels", "Median filter", 1, 254))
-        ->SetTextsByKey("ChromaKey.filter3");
-    add(Long(post, 0, "SegmMINMAXLevels", "MinMax filter", -254, 254))
-        ->SetTextsByKey("ChromaKey.filter21");
-    add(Long(post, 1, "SegmBlurLevels", "Blur filter", 1, 254))->SetTextsByKey("ChromaKey.filter4");
-    add(Long(post, 1, "SegmBlurCLevels", "Contour blur levels", 1, 254))
-        ->SetTextsByKey("Segm.BlurContour");
-    auto button = std::make_unique<CParameterButton>(cat, 1, "AddSegmPoint", "Add point/region");
-    button->SetChecked(-1);
-    add(std::move(button))->SetTextsByKey("Segm.AddRegion");
-    CBaseParameter* last = add(std::make_unique<CParameterCat>(cat, 1, "LastSegmObj", ""));
-    last->SetFlags(8192);
+    DeclareEffect(kSegm);
+    // A button that starts unchecked and not pressed.
+    Row(kAddPointRow)->SetChecked(-1);
     const auto& models = GetSegmentationCatalogue().Models();
     if (!models.empty())
         m_ModelCode = models.front().code;
+}
+
+CBaseParameter* COnnxSegm::Row(DeclaredRow row) const {
+    return row == kCategoryRow ? Declared(kSegmCategory[0]) : Declared(kSegm[row - 1]);
 }
 
 COnnxSegm::~COnnxSegm() {
@@ -261,7 +265,7 @@ bool COnnxSegm::LoadModel(bool onGpu, int index) {
 }
 
 void COnnxSegm::FillModelEnum() {
-    auto* model = dynamic_cast<CParameterEnum*>(Param("OnnxSegm_Type"));
+    auto* model = dynamic_cast<CParameterEnum*>(Row(kModelRow));
     if (!model)
         return;
     model->ClearItems();
@@ -282,7 +286,7 @@ void COnnxSegm::SelectModelByCode(const std::string& code) {
             index = std::int32_t(i);
             break;
         }
-    if (CBaseParameter* model = Param("OnnxSegm_Type")) {
+    if (CBaseParameter* model = Row(kModelRow)) {
         model->SetKeyValue(0, index);
         SetParamItemEnumValue(model, index);
     }
@@ -302,18 +306,18 @@ bool COnnxSegm::IsRowHidden(const CBaseParameter* p) const {
 
 void COnnxSegm::UpdateItemStates() {
     const bool empty = GetSegmentationCatalogue().Models().empty();
-    HideRow(Param("OnnxSegm_Type"), empty);
-    const bool none = (FirstKey(Param("OnnxSegm_Type"), -1) < 0 || empty) && !m_ModelLoaded;
+    HideRow(Row(kModelRow), empty);
+    const bool none = (FirstKey(Row(kModelRow), -1) < 0 || empty) && !m_ModelLoaded;
     for (const char* key :
          {"EffectHWModes", "SegmOutputMode", "SegmShowCntrs", "SegmPostProcess", "AddSegmPoint"})
         HideRow(Param(key), none);
     for (const RegionEntry& r : m_Regions)
         HideRow(r.region->colour, none);
-    const int output = FirstKey(Param("SegmOutputMode"), 1);
-    HideRow(Param("SegmMaskColor"), output != 1);
-    HideRow(Param("SegmBackgroundColor"), output != 1);
-    const bool invert = FirstKey(Param("SegmInvert")) != 0;
-    auto* contours = dynamic_cast<CParameterEnum*>(Param("SegmShowCntrs"));
+    const int output = FirstKey(Row(kOutputRow), 1);
+    HideRow(Row(kMaskColourRow), output != 1);
+    HideRow(Row(kBackgroundColourRow), output != 1);
+    const bool invert = FirstKey(Row(kInvertRow)) != 0;
+    auto* contours = dynamic_cast<CParameterEnum*>(Row(kContoursRow));
     if (contours) {
         std::vector<std::pair<int, std::int32_t>> wanted;
         if (output == 0 && !invert)
@@ -349,24 +353,24 @@ void COnnxSegm::UpdateItemStates() {
         }
     }
     const int s = FirstKey(contours);
-    HideRow(Param("SegmFillCntrs"), !(s == 1 || s == 3));
-    HideRow(Param("SegmAllCntrs"), s == 0);
-    HideRow(Param("SegmCntrWidth"), s == 0);
-    HideRow(Param("SegmCntrDrawRegion"), s == 0);
-    HideRow(Param("SegmContourColor"), s == 0 || output == 1);
-    HideRow(Param("SegmContourOpacity"), s == 0 || output == 1);
-    HideRow(Param("SegmCntrComposite"), s < 2 || output == 1);
-    const bool p = FirstKey(Param("SegmPostProcess")) == 0;
-    HideRow(Param("SegmBlurLevels"), p || s == 1 || s == 3);
-    HideRow(Param("SegmMINMAXLevels"), p);
-    HideRow(Param("SegmMedianLevels"), p);
-    HideRow(Param("SegmBlurCLevels"), p || s == 0);
+    HideRow(Row(kFillContoursRow), !(s == 1 || s == 3));
+    HideRow(Row(kAllContoursRow), s == 0);
+    HideRow(Row(kContourWidthRow), s == 0);
+    HideRow(Row(kRegionContoursRow), s == 0);
+    HideRow(Row(kContourColourRow), s == 0 || output == 1);
+    HideRow(Row(kContourOpacityRow), s == 0 || output == 1);
+    HideRow(Row(kCompositeRow), s < 2 || output == 1);
+    const bool p = FirstKey(Row(kPostProcessRow)) == 0;
+    HideRow(Row(kBlurRow), p || s == 1 || s == 3);
+    HideRow(Row(kMinMaxRow), p);
+    HideRow(Row(kMedianRow), p);
+    HideRow(Row(kBlurContourRow), p || s == 0);
 }
 
 void COnnxSegm::FillPropertyGrid(const GridRefreshContext& context) {
     CEffectMember::FillPropertyGrid(context);
     const auto& models = GetSegmentationCatalogue().Models();
-    CBaseParameter* category = Param("OnnxSegm");
+    CBaseParameter* category = Row(kCategoryRow);
     if (models.empty()) {
         // The download row stays out: there is no page of ours to open.
         m_ImportItem = std::make_unique<CParameterButton>(category, 1, "SegmImport",
@@ -376,7 +380,7 @@ void COnnxSegm::FillPropertyGrid(const GridRefreshContext& context) {
     } else {
         m_ImportItem.reset();
         m_DownloadItem.reset();
-        CBaseParameter* model = Param("OnnxSegm_Type");
+        CBaseParameter* model = Row(kModelRow);
         AddParamInplaceButton(model, kBrowseButton, 20110, 114);
         auto* e = dynamic_cast<CParameterEnum*>(model);
         if (e && e->GetItemCount() != int(models.size())) {
@@ -449,19 +453,19 @@ bool COnnxSegm::OnPropertyChanged(CBaseParameter* item) {
     auto changed = [item](const CBaseParameter* p) { return p && (p == item || p->IsChanged()); };
     if (item && (item == m_ImportItem.get()))
         return OnInplaceButton(item, kBrowseButton);
-    if (changed(Param("OnnxSegm_Type"))) {
+    if (changed(Row(kModelRow))) {
         const auto& models = GetSegmentationCatalogue().Models();
-        const std::int32_t v = FirstKey(Param("OnnxSegm_Type"), -1);
+        const std::int32_t v = FirstKey(Row(kModelRow), -1);
         m_ModelCode =
             v >= 0 && v < std::int32_t(models.size()) ? models[std::size_t(v)].code : std::string();
         m_ModelLoaded = 0;
         UpdateItemStates();
     }
-    if (changed(Param("EffectHWModes"))) {
+    if (changed(Row(kModeRow))) {
         ReleaseModel();
         m_GpuAllowed = 1;
     }
-    if (changed(Param("AddSegmPoint"))) {
+    if (changed(Row(kAddPointRow))) {
         int command = 0;
         if (auto* menus = GetMenuService())
             command = menus->ChooseAtMouse(RegionMenuItems());
@@ -486,8 +490,8 @@ bool COnnxSegm::OnPropertyChanged(CBaseParameter* item) {
         }
         if (changed(r.region->coordType))
             UpdateRegionItemStates(r);
-        if (changed(r.region->postProcess) || changed(Param("SegmShowCntrs")) ||
-            changed(Param("SegmCntrDrawRegion")))
+        if (changed(r.region->postProcess) || changed(Row(kContoursRow)) ||
+            changed(Row(kRegionContoursRow)))
             UpdateRegionFilterItemStates(r);
         if (changed(r.region->thresholdMode))
             UpdateThresholdItemStates(r, false);
@@ -551,7 +555,7 @@ COnnxSegm::RegionEntry& COnnxSegm::AddRegion(int id, bool include) {
     std::lock_guard lock(GetObjectLock()); // the structure against a render
     if (id <= 0)
         id = GetNextFreeId();
-    CBaseParameter* anchor = Param("LastSegmObj");
+    CBaseParameter* anchor = Row(kLastRow);
     const auto& list = GetParameters();
     int at = int(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -568,7 +572,7 @@ COnnxSegm::RegionEntry& COnnxSegm::AddRegion(int id, bool include) {
                       : "Region #%s",
                   std::to_string(id).c_str());
     auto colour = std::make_unique<CParameterComplexColor>(
-        Param("OnnxSegm"), PaletteColour(), Key("SegmRgnColor", id).c_str(), caption);
+        Row(kCategoryRow), PaletteColour(), Key("SegmRgnColor", id).c_str(), caption);
     colour->SetEditFlags(colour->GetEditFlags() & ~8);
     r->colour = put(std::move(colour));
     r->enabled = put(std::make_unique<CParameterComplexBool>(
@@ -818,8 +822,8 @@ void COnnxSegm::UpdateRegionItemStates(const RegionEntry& region) {
 }
 
 void COnnxSegm::UpdateRegionFilterItemStates(const RegionEntry& region) {
-    const int s = FirstKey(Param("SegmShowCntrs"));
-    const bool r = FirstKey(Param("SegmCntrDrawRegion")) != 0;
+    const int s = FirstKey(Row(kContoursRow));
+    const bool r = FirstKey(Row(kRegionContoursRow)) != 0;
     const bool p = FirstKey(region.region->postProcess) == 0;
     const TSegmRegion& g = *region.region;
     HideRow(g.contourWidth, !(s != 0 && r));

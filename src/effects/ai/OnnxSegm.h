@@ -154,6 +154,35 @@ private:
     void RemoveRegionAt(std::size_t index);
     bool BindRegion(RegionEntry& entry, int id);
     bool BindPoint(PointEntry& entry, int id);
+    // The rows declared once (in their order), and the parameter each built.
+    enum DeclaredRow : int {
+        kCategoryRow,
+        kModeRow,
+        kModelRow,
+        kAspectRow,
+        kOutputRow,
+        kInvertRow,
+        kMaskColourRow,
+        kBackgroundColourRow,
+        kContoursRow,
+        kCompositeRow,
+        kContourColourRow,
+        kContourOpacityRow,
+        kContourWidthRow,
+        kFillContoursRow,
+        kRegionContoursRow,
+        kAllContoursRow,
+        kPostProcessRow,
+        kMedianRow,
+        kMinMaxRow,
+        kBlurRow,
+        kBlurContourRow,
+        kAddPointRow,
+        kLastRow,
+        kDeclaredRows
+    };
+    CBaseParameter* Row(DeclaredRow row) const;
+    // A row made at run time (a region's or a point's) by its key.
     CBaseParameter* Param(const char* key) const { return FindParameter(key); }
     void HideRow(CBaseParameter* parameter, bool hidden);
     int ResultWidthPx() { return Result().Width >> 12; }

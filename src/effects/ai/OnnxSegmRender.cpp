@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "base/processingmode/ProcessingMode.h"
 #include "effects/ai/OnnxSegm.h"
 #include "effects/ai/SegmentationModels.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/base/FirstKey.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/SharedEffectHelpers.h"
@@ -217,18 +217,18 @@ void COnnxSegm::BuildSignature(int frame, Jobs& jobs,
     const int duration = GetDuration();
     CollectPrompts(jobs, frame, sig);
     const double z = GetZoom() > 0 ? GetZoom() : 1.0;
-    if (First(Param("SegmPostProcess"))) {
-        sig.push_back(At(Param("SegmMINMAXLevels"), frame, duration) * z);
-        sig.push_back(At(Param("SegmBlurLevels"), frame, duration) * z);
-        sig.push_back(At(Param("SegmBlurCLevels"), frame, duration) * z);
-        sig.push_back(At(Param("SegmMedianLevels"), frame, duration) * z);
+    if (First(Row(kPostProcessRow))) {
+        sig.push_back(At(Row(kMinMaxRow), frame, duration) * z);
+        sig.push_back(At(Row(kBlurRow), frame, duration) * z);
+        sig.push_back(At(Row(kBlurContourRow), frame, duration) * z);
+        sig.push_back(At(Row(kMedianRow), frame, duration) * z);
     }
     const CRectD R = ObjectRect();
-    sig.push_back(At(Param("SegmCntrWidth"), frame, duration) * ((R.right - R.left) * z) * 0.0001);
-    sig.push_back(double(First(Param("SegmMaskColor"))));
-    sig.push_back(double(First(Param("SegmBackgroundColor"))));
-    sig.push_back(GetColorParamValueAt(Param("SegmContourColor"), frame, duration) * 0.0001);
-    sig.push_back(At(Param("SegmContourOpacity"), frame, duration) * 0.0001);
+    sig.push_back(At(Row(kContourWidthRow), frame, duration) * ((R.right - R.left) * z) * 0.0001);
+    sig.push_back(double(First(Row(kMaskColourRow))));
+    sig.push_back(double(First(Row(kBackgroundColourRow))));
+    sig.push_back(GetColorParamValueAt(Row(kContourColourRow), frame, duration) * 0.0001);
+    sig.push_back(At(Row(kContourOpacityRow), frame, duration) * 0.0001);
 }
 
 bool COnnxSegm::IsAnimatedAt(int time) const {
@@ -254,7 +254,7 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
     // The grid's structural edits (regions and points added, removed, reordered) take the same
     // lock on the UI thread.
     std::lock_guard lock(GetObjectLock());
-    const int modelIndex = First(Param("OnnxSegm_Type"), -1);
+    const int modelIndex = First(Row(kModelRow), -1);
     if (!GetContainer() || m_ModelCode.empty() || modelIndex < 0) {
         ReleaseModel();
         PassThrough();
@@ -265,8 +265,9 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
         PassThrough();
         return;
     }
-    const int m = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
-    if (((m == 2 && m_GpuAllowed) ? 1 : 0) != m_LoadedOnGpu)
+    // The network runs on the GPU where the effect's processing mode resolves to OpenGL.
+    const bool onGpu = qc::effects::DrawsOnGL(*this);
+    if (((onGpu && m_GpuAllowed) ? 1 : 0) != m_LoadedOnGpu)
         ReleaseModel();
     if (!m_Model) {
         media::Ref<media::ISegmentationModel> model;
@@ -278,9 +279,9 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
         }
         m_Model = model.Detach();
     }
-    if (!m_ModelLoaded && !LoadModel(m == 2, modelIndex))
+    if (!m_ModelLoaded && !LoadModel(onGpu, modelIndex))
         return;
-    const int o = First(Param("SegmOutputMode"), 1);
+    const int o = First(Row(kOutputRow), 1);
     if (o == 255) {
         PassThrough();
         return;
@@ -305,8 +306,8 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    const bool r = First(Param("SegmCntrDrawRegion")) != 0;
-    int s = First(Param("SegmShowCntrs"));
+    const bool r = First(Row(kRegionContoursRow)) != 0;
+    int s = First(Row(kContoursRow));
     bool separate = false, overlay = false;
     if (o == 1 || s != 2) {
         if (o != 1 && s == 3) {
@@ -318,11 +319,11 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
     }
     const double z = GetZoom() > 0 ? GetZoom() : 1.0;
     int mm = 0, gb = 1, gcb = 1, md = 1;
-    if (First(Param("SegmPostProcess"))) {
-        const double vmm = At(Param("SegmMINMAXLevels"), frame, duration) * z;
-        const double vb = At(Param("SegmBlurLevels"), frame, duration) * z;
-        const double vbc = At(Param("SegmBlurCLevels"), frame, duration) * z;
-        const double vmd = At(Param("SegmMedianLevels"), frame, duration) * z;
+    if (First(Row(kPostProcessRow))) {
+        const double vmm = At(Row(kMinMaxRow), frame, duration) * z;
+        const double vb = At(Row(kBlurRow), frame, duration) * z;
+        const double vbc = At(Row(kBlurContourRow), frame, duration) * z;
+        const double vmd = At(Row(kMedianRow), frame, duration) * z;
         mm = int(std::clamp<long>(RoundEven(vmm), -254, 254));
         gb = int(std::min<long>(254, RoundEven(vb)));
         gcb = 0;
@@ -355,7 +356,7 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
     }
     std::uint8_t* target = own.Pixels();
     const std::int32_t S = own.Stride();
-    const std::int32_t aspect = First(Param("SegmAspect"));
+    const std::int32_t aspect = First(Row(kAspectRow));
     if (const std::int32_t res = m_Model->PrepareImageSegmentation(
             W, H, source.Stride(), source.Pixels(), S, target, aspect)) {
         static const char* const kPrepare[] = {
@@ -383,26 +384,24 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
     std::uint8_t* C = separate ? A + 2 * plane : A;
     std::uint8_t* row = A + (separate ? 3 : 2) * plane;
     std::uint32_t fg = 0xFFFFFFFFu, bg = 0xFFFFFFFFu;
-    const std::uint32_t cc =
-        Opaque(GetColorParamValueAt(Param("SegmContourColor"), frame, duration));
+    const std::uint32_t cc = Opaque(GetColorParamValueAt(Row(kContourColourRow), frame, duration));
     if (o == 1) {
-        fg = Opaque(std::uint32_t(First(Param("SegmMaskColor"))));
-        bg = Opaque(std::uint32_t(First(Param("SegmBackgroundColor"))));
+        fg = Opaque(std::uint32_t(First(Row(kMaskColourRow))));
+        bg = Opaque(std::uint32_t(First(Row(kBackgroundColourRow))));
     } else if (s > 0) {
         fg = cc;
     }
     const CRectD R = ObjectRect();
     const double thRaw =
-        At(Param("SegmCntrWidth"), frame, duration) * ((R.right - R.left) * z) * 0.0001;
+        At(Row(kContourWidthRow), frame, duration) * ((R.right - R.left) * z) * 0.0001;
     m_Signature.push_back(thRaw);
     const int th = std::max(1, int(RoundEven(thRaw)));
-    const int f = (s == 1 && First(Param("SegmFillCntrs"))) ? -1 : 1;
-    m_Signature.push_back(double(First(Param("SegmMaskColor"))));
-    m_Signature.push_back(double(First(Param("SegmBackgroundColor"))));
-    m_Signature.push_back(GetColorParamValueAt(Param("SegmContourColor"), frame, duration) *
-                          0.0001);
-    m_Signature.push_back(At(Param("SegmContourOpacity"), frame, duration) * 0.0001);
-    const bool all = s != 0 && First(Param("SegmAllCntrs")) != 0;
+    const int f = (s == 1 && First(Row(kFillContoursRow))) ? -1 : 1;
+    m_Signature.push_back(double(First(Row(kMaskColourRow))));
+    m_Signature.push_back(double(First(Row(kBackgroundColourRow))));
+    m_Signature.push_back(GetColorParamValueAt(Row(kContourColourRow), frame, duration) * 0.0001);
+    m_Signature.push_back(At(Row(kContourOpacityRow), frame, duration) * 0.0001);
+    const bool all = s != 0 && First(Row(kAllContoursRow)) != 0;
     // The planes: W bytes of each row of the output image; M is copied out to a packed plane for
     // the filters.
     std::vector<std::uint8_t> Mv(plane), Qv(plane), Kv(separate ? plane : 0);
@@ -506,7 +505,7 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
         C = A;
     const qc::pixel::ImageView out{target, W, H, S};
     if (o == 1) {
-        if (First(Param("SegmInvert")))
+        if (First(Row(kInvertRow)))
             std::swap(fg, bg);
         for (int y = 0; y < H; ++y) {
             auto* p = reinterpret_cast<std::uint32_t*>(target + std::ptrdiff_t(y) * S);
@@ -521,10 +520,10 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
         own.SetOpaque(true);
         return;
     }
-    if (First(Param("SegmInvert")))
+    if (First(Row(kInvertRow)))
         for (std::size_t i = 0; i < plane; ++i)
             A[i] = std::uint8_t(255 - A[i]);
-    const int op = int(RoundEven(At(Param("SegmContourOpacity"), frame, duration)));
+    const int op = int(RoundEven(At(Row(kContourOpacityRow), frame, duration)));
     if (s != 0 && op != 255) {
         for (std::size_t i = 0; i < plane; ++i)
             C[i] = op != 0 ? std::uint8_t((C[i] * op + 128) >> 8) : 0;
@@ -550,7 +549,7 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
         }
     }
     if (separate || overlay) {
-        const int mode = std::clamp(First(Param("SegmCntrComposite"), 3), 0, 32);
+        const int mode = std::clamp(First(Row(kCompositeRow), 3), 0, 32);
         for (int y = 0; y < H; ++y) {
             auto* colourRow = reinterpret_cast<std::uint32_t*>(row);
             const std::uint8_t* c = C + std::size_t(y) * W;

@@ -7,7 +7,8 @@
 // the effect, so every frame is reproducible until "Generate another map" asks for a new one.
 //
 // The effect owns the settings and turns them into the renderer's stage records each frame; the
-// pixel work is the glitch renderer's (pixel/kernels/glitch). CPU only.
+// pixel work is the glitch renderer's (pixel/kernels/glitch). CPU only, through the effects'
+// one draw path.
 
 #include <array>
 #include <cstdint>
@@ -23,16 +24,34 @@ public:
     static constexpr const char* kClassName = "CGlitchEffect";
     CGlitchEffect();
 
-    // The parameters of one stage, by stage (key suffix "1" to "3").
+    // What the effect keeps of a stage beside its parameters: its seed, its position in the
+    // last frame's processing order and its index.
     struct Stage {
         std::uint32_t seed = 1;
         int order = 0;
         int index = 0;
-        std::uint32_t colour = qc::pixel::GlitchEffectColours::kDefault;
-        CBaseParameter* use = nullptr;
-        CBaseParameter* orderParam = nullptr;
-        CBaseParameter* effectType = nullptr;
-        CBaseParameter* generateMap = nullptr;
+    };
+    // The effect's own rows at a time, as stored (dividers not applied).
+    struct Values {
+        double transferPower = 0, effectPower = 0, intensity = 0;
+    };
+    // A stage's rows at a time, as stored (dividers not applied; sizes and distances in the
+    // order width, height, X distance, Y distance).
+    struct StageValues {
+        bool use = false;
+        double order = 0;
+        double intensity = 0, intensityDelta = 0;
+        double power = 0, powerDelta = 0;
+        double effectPower = 0, effectPowerDelta = 0;
+        std::int32_t effectType = 0;
+        double wave = 0, waveDelta = 0;
+        bool red = false, green = false, blue = false;
+        std::uint32_t colour = 0;
+        std::int32_t transferType = 0;
+        double block[4] = {}, blockDelta[4] = {};
+        double startOffset = 0;
+        double frequency = 0, frequencyDelta = 0;
+        double fadeIn = 0, fadeInDelta = 0, fadeOut = 0, fadeOutDelta = 0;
     };
 
     using CBaseEffect::Load;
@@ -70,8 +89,5 @@ public:
 
 private:
     std::array<Stage, 3> m_Stages;
-    CBaseParameter* m_TransferPower = nullptr;
-    CBaseParameter* m_EffectPower = nullptr;
-    CBaseParameter* m_Intensity = nullptr;
     bool m_CapLogged = false;
 };

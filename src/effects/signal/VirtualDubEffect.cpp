@@ -8,7 +8,6 @@
 
 #include "base/fsutil/Paths.h"
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/base/FirstKey.h"
 #include "effects/vdub/VDFilterPresets.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -24,8 +23,6 @@
 using vdPluginsLib::CVDPlugin;
 using vdPluginsLib::GetVDFilterPresets;
 using vdPluginsLib::VDFilterPreset;
-
-using qc::effects::FirstKey;
 
 namespace {
 
@@ -51,6 +48,22 @@ std::string ItemCaption(int position, const std::string& name) {
     return qc::text::Format("%i. %s", position, name.c_str());
 }
 
+using namespace qc::params;
+
+// clang-format off
+constexpr ParamDeclaration kVirtualDub[] = {
+    Category("VirtualDubSettings").Texts(28770, "VirtualDub filter settings"),
+    Choice("Filter", -1).Texts(28771, "Filter").Into<&CVirtualDubEffect::Values::filter>(),
+    Switch("FillAlfaChannel", true).Texts(28772, "Fill alfa channel")
+        .Into<&CVirtualDubEffect::Values::fillAlpha>(),
+    Switch("UseTransperency", false).Texts(28773, "Plugin use transparency")
+        .Into<&CVirtualDubEffect::Values::useTransparency>(),
+    Button("VDConfigure", 1).Texts(28774, "Configure plugin..."),
+    Button("VDReset", 1).Texts(28775, "Reset plugin..."),
+};
+// clang-format on
+enum : int { kFilterRow = 1, kFillAlphaRow, kTransparencyRow, kConfigureRow, kResetRow };
+
 } // namespace
 
 std::optional<std::vector<std::string>> IVirtualDubServices::ChooseModuleFiles(const std::string&) {
@@ -71,30 +84,15 @@ void SetVirtualDubServices(IVirtualDubServices* services) {
 CVirtualDubEffect::CVirtualDubEffect() {
     SetClassId(1608);
     SetType(qc::base::GetClassDisplayName(1608, true));
-    auto add = [this](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    auto category = std::make_unique<CParameterCat>(nullptr, 1, "VirtualDubSettings",
-                                                    "VirtualDub filter settings");
-    category->SetTextsById(28770);
-    CBaseParameter* cat = add(std::move(category));
-    auto filter = std::make_unique<CParameterEnum>(cat, -1, "Filter", "Filter");
-    filter->SetTextsById(28771);
-    m_Filter = static_cast<CParameterEnum*>(add(std::move(filter)));
-    auto fill = std::make_unique<CParameterBool>(cat, 1, "FillAlfaChannel", "Fill alfa channel");
-    fill->SetTextsById(28772);
-    m_FillAlpha = add(std::move(fill));
-    auto transparency =
-        std::make_unique<CParameterBool>(cat, 0, "UseTransperency", "Plugin use transparency");
-    transparency->SetTextsById(28773);
-    m_UseTransparency = add(std::move(transparency));
-    auto configure =
-        std::make_unique<CParameterButton>(cat, 1, "VDConfigure", "Configure plugin...");
-    configure->SetTextsById(28774);
-    m_Configure = add(std::move(configure));
-    auto reset = std::make_unique<CParameterButton>(cat, 1, "VDReset", "Reset plugin...");
-    reset->SetTextsById(28775);
-    m_Reset = add(std::move(reset));
+    DeclareParameters(kVirtualDub);
+}
+
+CParameterEnum* CVirtualDubEffect::FilterRow() const {
+    return dynamic_cast<CParameterEnum*>(Declared(kVirtualDub[kFilterRow]));
+}
+
+CBaseParameter* CVirtualDubEffect::Row(int row) const {
+    return Declared(kVirtualDub[std::size_t(row)]);
 }
 
 CVirtualDubEffect::~CVirtualDubEffect() {
@@ -102,7 +100,7 @@ CVirtualDubEffect::~CVirtualDubEffect() {
 }
 
 int CVirtualDubEffect::FilterIndex() const {
-    const int i = FirstKey(m_Filter, -1);
+    const int i = EvaluateDeclared<Values>(kVirtualDub, 0).filter;
     return i >= 0 && i < GetVDFilterPresets().GetCount() ? i : -1;
 }
 
@@ -125,8 +123,8 @@ void CVirtualDubEffect::ClearConfiguration() {
 
 void CVirtualDubEffect::SelectPresetByKey() {
     const int index = GetVDFilterPresets().FindByKey(m_CurrentKey);
-    m_Filter->SetKeyValue(0, std::int32_t(index));
-    SetParamItemEnumValue(m_Filter, index);
+    FilterRow()->SetKeyValue(0, std::int32_t(index));
+    SetParamItemEnumValue(FilterRow(), index);
 }
 
 bool CVirtualDubEffect::Load(CStorageReader& storage, CLoadContext* context) {
@@ -346,10 +344,11 @@ void CVirtualDubEffect::DrawAdjustments(CBufferedImage& source) {
                                             row, outW * 4, {outW, 1});
         }
     }
-    if (FirstKey(m_FillAlpha) != 0)
+    const Values v = EvaluateDeclared<Values>(kVirtualDub, frame);
+    if (v.fillAlpha)
         (void)own.MakeOpaque();
     else
-        own.SetOpaque(FirstKey(m_UseTransparency) != 0 ? false : source.IsOpaque());
+        own.SetOpaque(v.useTransparency ? false : source.IsOpaque());
 }
 
 // ---- grid ---------------------------------------------------------------------------------------
@@ -359,48 +358,50 @@ std::map<std::string, bool> CVirtualDubEffect::RowsHidden() const {
     return {{"VDConfigure", !shown},
             {"VDReset", !shown},
             {"FillAlfaChannel", !shown},
-            {"UseTransperency", !shown || FirstKey(m_FillAlpha) != 0}};
+            {"UseTransperency", !shown || EvaluateDeclared<Values>(kVirtualDub, 0).fillAlpha}};
 }
 
 void CVirtualDubEffect::ShowKeyedRows(bool shown) {
-    SetParameterItemHidden(m_Configure, !shown);
-    SetParameterItemHidden(m_Reset, !shown);
-    SetParameterItemHidden(m_FillAlpha, !shown);
-    SetParameterItemHidden(m_UseTransparency, !shown || FirstKey(m_FillAlpha) != 0);
+    SetParameterItemHidden(Row(kConfigureRow), !shown);
+    SetParameterItemHidden(Row(kResetRow), !shown);
+    SetParameterItemHidden(Row(kFillAlphaRow), !shown);
+    SetParameterItemHidden(Row(kTransparencyRow),
+                           !shown || EvaluateDeclared<Values>(kVirtualDub, 0).fillAlpha);
 }
 
 void CVirtualDubEffect::FillPropertyGrid(const GridRefreshContext& context) {
     vdPluginsLib::CVDFilterPresets& presets = GetVDFilterPresets();
     const int count = presets.GetCount();
-    if (m_Filter->GetItemCount() != count) {
-        m_Filter->ClearItems();
+    if (FilterRow()->GetItemCount() != count) {
+        FilterRow()->ClearItems();
         for (int i = 0; i < count; ++i)
             if (const auto p = presets.Get(i))
-                m_Filter->AddItem(ItemCaption(i + 1, p->name), i);
+                FilterRow()->AddItem(ItemCaption(i + 1, p->name), i);
         const int index = presets.FindByKey(m_CurrentKey);
         if (index >= 0 || count > 0)
-            m_Filter->SetKeyValue(0, std::int32_t(index));
+            FilterRow()->SetKeyValue(0, std::int32_t(index));
     }
     CAdjustmentsEffect::FillPropertyGrid(context);
     ShowKeyedRows(presets.FindByKey(m_CurrentKey) >= 0);
-    if (m_Filter->GetGridItem())
-        AddParamInplaceButton(m_Filter, 1002, 20110, 114);
+    if (FilterRow()->GetGridItem())
+        AddParamInplaceButton(FilterRow(), 1002, 20110, 114);
 }
 
 bool CVirtualDubEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CAdjustmentsEffect::OnPropertyChanged(item);
     if (!item)
         return result;
-    if (item == m_Filter) {
+    if (item == FilterRow()) {
         const auto preset = GetVDFilterPresets().Get(FilterIndex());
         m_CurrentKey = preset ? preset->key : std::string();
         ShowKeyedRows(true);
         UnloadFilter();
         ClearConfiguration();
         InvalidateCache();
-    } else if (item == m_FillAlpha) {
-        SetParameterItemHidden(m_UseTransparency, FirstKey(m_FillAlpha) != 0);
-    } else if (item == m_Configure) {
+    } else if (item == Row(kFillAlphaRow)) {
+        SetParameterItemHidden(Row(kTransparencyRow),
+                               EvaluateDeclared<Values>(kVirtualDub, 0).fillAlpha);
+    } else if (item == Row(kConfigureRow)) {
         IVirtualDubServices& services = GetVirtualDubServices();
         if (!m_Host)
             (void)LoadFilter(false, false);
@@ -450,7 +451,7 @@ bool CVirtualDubEffect::OnPropertyChanged(CBaseParameter* item) {
                 (void)LoadFilter(false, true);
         }
         InvalidateFromHere();
-    } else if (item == m_Reset) {
+    } else if (item == Row(kResetRow)) {
         UnloadFilter();
         ClearConfiguration();
         InvalidateFromHere();
@@ -459,10 +460,10 @@ bool CVirtualDubEffect::OnPropertyChanged(CBaseParameter* item) {
 }
 
 bool CVirtualDubEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
-    if (item != m_Filter || buttonId != 1002)
+    if (item != FilterRow() || buttonId != 1002)
         return false;
     std::string key;
-    if (!ImportVirtualDubFilters(m_Filter, true, &key))
+    if (!ImportVirtualDubFilters(FilterRow(), true, &key))
         return true;
     if (!key.empty()) {
         m_CurrentKey = key;

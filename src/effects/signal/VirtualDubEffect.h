@@ -100,16 +100,20 @@ public:
     // preset, "Plugin use transparency" also while "Fill alfa channel" is on.
     std::map<std::string, bool> RowsHidden() const;
 
+    // The effect's rows as they are read (the filter's index, the two switches).
+    struct Values {
+        std::int32_t filter = -1;
+        bool fillAlpha = false, useTransparency = false;
+    };
+
 private:
+    // The parameters of the effect's declared rows.
+    CParameterEnum* FilterRow() const;
+    CBaseParameter* Row(int row) const;
     void SelectPresetByKey();
     void ShowKeyedRows(bool shown);
     void ClearConfiguration();
 
-    CParameterEnum* m_Filter = nullptr;
-    CBaseParameter* m_FillAlpha = nullptr;
-    CBaseParameter* m_UseTransparency = nullptr;
-    CBaseParameter* m_Configure = nullptr;
-    CBaseParameter* m_Reset = nullptr;
     std::string m_CurrentKey;
     std::int32_t m_ConfigFlag = 0;
     std::array<char, kConfigSize> m_Config{};
