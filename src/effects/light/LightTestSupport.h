@@ -20,6 +20,14 @@
 
 namespace qc::lighttest {
 
+// A switch, choice or button of an effect by its key: its first key (a button: its check state).
+inline std::int32_t SwitchOf(const CBaseObject& effect, const char* key) {
+    const CBaseParameter* p = effect.FindParameter(key);
+    if (p && p->GetKind() == kParamButton)
+        return p->GetChecked();
+    return qc::effects::light::GetFirstKey(p);
+}
+
 template <class Effect> struct Drawn {
     qc::objtest::CTestContainer container;
     Effect* effect = new Effect();
