@@ -223,6 +223,29 @@ TEST(MainLight, SwitchesZeroTheirVectors) {
     EXPECT_EQ(spy.Vector("v3Blue4").z, 0);
 }
 
+TEST(MainLight, ACopyDrawsWithItsOwnFlareRows) {
+    QC_START_GL_DEVICE(device);
+    qc::lighttest::GpuScope gpu(device.device.get());
+    CBufferedImage image;
+    FillGradient(image, 40, 30);
+    CBaseObject* clone = nullptr;
+    {
+        CGLFlareEffect source;
+        qc::effects::SetStartEndValues(source.FindParameter("GLFlare_Strength_2g"), 5000, 5000);
+        qc::effects::light::SetFirstKey(source.FindParameter("GLFlare_Enabled_3"), 0);
+        clone = source.Clone(0);
+        qc::effects::SetStartEndValues(source.FindParameter("GLFlare_Strength_2g"), 100, 100);
+    }
+    Drawn<CGLFlareEffect> copy(static_cast<CGLFlareEffect*>(clone));
+    copy.Set("GLFlare_Strength_0b", 300);
+    PassSpy spy;
+    copy.At(image);
+    EXPECT_FLOAT_EQ(spy.Vector("v3Green3").x, 5000 * 0.0001f) << "the copied power";
+    EXPECT_FLOAT_EQ(spy.Vector("v3Blue1").x, 300 * 0.01f) << "the copy's own edit";
+    EXPECT_EQ(spy.Vector("v3Red4").x, 0) << "the copied switch";
+    EXPECT_GT(spy.Vector("v3Red3").x, 0);
+}
+
 TEST(MainLight, DynamicBeamsTurnWithTheClockOnAStillFrame) {
     QC_START_GL_DEVICE(device);
     qc::lighttest::GpuScope gpu(device.device.get());
