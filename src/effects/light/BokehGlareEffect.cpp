@@ -52,97 +52,123 @@ constexpr Param E(const char* key, const char* caption, std::int32_t value,
                  0,   parent,          items,   nullptr, 0, true};
 }
 
-constexpr std::array kHead{
-    Category("GLFlareRSettings_Scene", "Bokeh glare effect settings", "GLFlareRadial.Settings", 1,
-             true),
+struct BokehValues {
+    int aura = 0, rotation = 0, shape = 0, fill = 0, selfRotation = 0, blend = 0;
+    int startInvisible = 0, randomColour = 0;
+    double radiusX = 0, radiusY = 0, auraStrength = 0, dark = 0, darkSmoothness = 0, amount = 0;
+    double minSpread = 0, maxSpread = 0, rotateMin = 0, rotateMax = 0, minFlare = 0, maxFlare = 0;
+    double minLifetime = 0, maxLifetime = 0, minPower = 0, maxPower = 0, colourDeviation = 0;
+    double starPoints = 0, starOuter = 0, starInner = 0, fade = 0, sharpness = 0, selfMin = 0;
+    double selfMax = 0;
+    std::uint32_t colour = 0;
 };
 
-constexpr CenterRows kCenterRows{
-    {"Center position angle", "Center position distance", "Center X", "Center Y"},
-    {"GLFlareRadial.Angle", "GLFlareRadial.Distance", "GLFlareRadial.PosX", "GLFlareRadial.PosY"},
-    {32500, 0, 5000, 5000},
-    256};
-
-constexpr std::array kTail{
-    E("GLFlareR_FX", "Apply aura effect", 2, kAuraItems, "GLFlareRadial.FXModes"),
-    L("GLFlareR_RadiusX", "Radius X (% width)", 7000, 1, 1000000, 100, "%", "GLFlareRadial.RadiusX",
-      "GLFlareR_FX"),
-    L("GLFlareR_RadiusY", "Radius Y (% height)", 7000, 1, 1000000, 100, "%",
-      "GLFlareRadial.RadiusY", "GLFlareR_FX"),
-    L("GLFlareR_FXStrength", "Aura strength", 10, 0, 100, 10, nullptr, "GLFlareRadial.FXStrength",
-      "GLFlareR_FX"),
-    L("GLFlareR_FXDark", "Darken aura", 0, 0, 100, 1, "%", "GLFlareRadial.DarkenAura",
-      "GLFlareR_FX"),
-    L("GLFlareR_FXDarkStrength", "Darken smoothness", 100, 0, 100, 1, "%",
-      "GLFlareRadial.DarkenStrength", "GLFlareR_FX"),
-    L("GLFlareR_MinAmount", "Flares amount", 32, 0, 1000, 1, nullptr, "GLFlareRadial.Amount"),
-    L("GLFlareR_MinDelta", "Minimum spread (% width)", 700, -10000, 10000, 100, "%",
-      "GLFlareRadial.MinDelta"),
-    L("GLFlareR_MaxDelta", "Spread delta (% width)", 1400, -10000, 10000, 100, "%",
-      "GLFlareRadial.MaxDelta"),
-    Button("GLFlareR_GenerateMap", "Generate another map", 28815),
-    E("GLFlareR_Rotation", "Rotation type", 0, kRotationItems, "GLFlareRadial.RotationModes"),
-    L("GLFlareR_RotateMin", "Minimum rotation speed", 10, 0, 5000, 10, nullptr,
-      "GLFlareRadial.RSpeedMin", "GLFlareR_Rotation"),
-    L("GLFlareR_RotateMax", "Maximum rotation speed", 20, 0, 5000, 10, nullptr,
-      "GLFlareRadial.RSpeedMax", "GLFlareR_Rotation"),
-    Category("GLFlareRSettings_Flare", "Flare settings", "GLFlareRadial.FlareSettings", 0),
-    L("GLFlareR_MinFlare", "Minimum flare size (% width)", 1400, 0, 20000, 100, "%",
-      "GLFlareRadial.MinFlare"),
-    L("GLFlareR_MaxFlare", "Maximum flare size (% width)", 2100, 0, 20000, 100, "%",
-      "GLFlareRadial.MaxFlare"),
-    L("GLFlareR_MinTTL", "Min TTL", 50, 1, 10000, 10, nullptr, "GLFlareRadial.MinTTL", nullptr,
-      20073),
-    L("GLFlareR_MaxTTL", "Max TTL", 100, 1, 10000, 10, nullptr, "GLFlareRadial.MaxTTL", nullptr,
-      20073),
-    L("GLFlareR_MinPower", "Flare min power", 0, 0, 100, 1, "%", "GLFlareRadial.MinFlarePower"),
-    L("GLFlareR_MaxPower", "Flare max power", 75, 0, 100, 1, "%", "GLFlareRadial.MaxFlarePower"),
-    Param{"GLFlareR_ZeroStart", ParamKind::Bool, "Start invisible", 0, 0, 0, 0, nullptr,
-          "GLFlareRadial.ZeroStart"},
-    Param{"GLFlareR_RandomColor",
-          ParamKind::Bool,
-          "Use random color",
-          1,
-          0,
-          0,
-          0,
-          nullptr,
-          "GLFlareRadial.RandomColor",
-          0,
-          nullptr,
-          {},
-          nullptr,
-          0,
-          true},
-    Param{"GLFlareR_Color", ParamKind::Colour, "Flares color", 11983871, 0, 0, 0, nullptr,
-          "GLFlareRadial.Color", 0, "GLFlareR_RandomColor"},
-    L("GLFlareR_ColorDev", "Color deviation", 50, 0, 100, 1, "%", "GLFlareRadial.ColorDev",
-      "GLFlareR_RandomColor"),
-    E("GLFlareR_Shape", "Shape type", 0, kShapeItems, "GLFlareRadial.Shape"),
-    L("GLFlareR_StarN", "Star points amount", 5, 3, 16, 1, nullptr, "GLFlareRadial.StarN",
-      "GLFlareR_Shape"),
-    L("GLFlareR_StarOuter", "Star outer radius", 1000, 0, 1000, 10, "%", "GLFlareRadial.StarOuter",
-      "GLFlareR_Shape"),
-    L("GLFlareR_StarInner", "Star inner radius", 340, 0, 1000, 10, "%", "GLFlareRadial.StarInner",
-      "GLFlareR_Shape"),
-    E("GLFlareR_Fill", "Fill type", 1, kFillItems, "GLFlareRadial.FillModes"),
-    L("GLFlareR_Fade", "Fade strength", 15, 0, 100, 1, "%", "GLFlareRadial.FadeStrength",
-      "GLFlareR_Fill"),
-    L("GLFlareR_Sharp", "Flare sharpness", 100, 0, 100, 1, "%", "GLFlareRadial.FadeSharp",
-      "GLFlareR_Fill"),
-    E("GLFlareR_SelfRotation", "Flare rotation type", 0, kRotationItems,
-      "GLFlareRadial.SelfRotationModes"),
-    L("GLFlareR_SelfRotateMin", "Minimum rotation speed", 10, 0, 5000, 10, nullptr,
-      "GLFlareRadial.RSpeedMin", "GLFlareR_SelfRotation"),
-    L("GLFlareR_SelfRotateMax", "Maximum rotation speed", 20, 0, 5000, 10, nullptr,
-      "GLFlareRadial.RSpeedMax", "GLFlareR_SelfRotation"),
-    Param{"GLFlareR_Blend", ParamKind::Enum, "Blend", 0, 0, 0, 0, nullptr, nullptr, 26162, nullptr,
-          kBlendItems, nullptr, 0, true},
+constexpr std::array kHead{
+    Declaration(Category("GLFlareRSettings_Scene", "Bokeh glare effect settings",
+                         "GLFlareRadial.Settings", 1, true)),
 };
 
 constexpr CenterKeys kCenter{"GLFlareR_Polar",    "FlareR_BindTo", "GLFlareR_Angle",
                              "GLFlareR_Distance", "GLFlareR_X",    "GLFlareR_Y",
                              "GLFlareRShowCenter"};
+constexpr CenterRows kCenterRows{
+    {"Center position angle", "Center position distance", "Center X", "Center Y"},
+    {"GLFlareRadial.Angle", "GLFlareRadial.Distance", "GLFlareRadial.PosX", "GLFlareRadial.PosY"},
+    {32500, 0, 5000, 5000},
+    256};
+constexpr auto kCentre = CenterDeclaration(kCenter, kCenterRows);
+
+constexpr std::array kTail{
+    Into<&BokehValues::aura>(
+        E("GLFlareR_FX", "Apply aura effect", 2, kAuraItems, "GLFlareRadial.FXModes")),
+    Into<&BokehValues::radiusX>(L("GLFlareR_RadiusX", "Radius X (% width)", 7000, 1, 1000000, 100,
+                                  "%", "GLFlareRadial.RadiusX", "GLFlareR_FX")),
+    Into<&BokehValues::radiusY>(L("GLFlareR_RadiusY", "Radius Y (% height)", 7000, 1, 1000000, 100,
+                                  "%", "GLFlareRadial.RadiusY", "GLFlareR_FX")),
+    Into<&BokehValues::auraStrength>(L("GLFlareR_FXStrength", "Aura strength", 10, 0, 100, 10,
+                                       nullptr, "GLFlareRadial.FXStrength", "GLFlareR_FX")),
+    Into<&BokehValues::dark>(L("GLFlareR_FXDark", "Darken aura", 0, 0, 100, 1, "%",
+                               "GLFlareRadial.DarkenAura", "GLFlareR_FX")),
+    Into<&BokehValues::darkSmoothness>(L("GLFlareR_FXDarkStrength", "Darken smoothness", 100, 0,
+                                         100, 1, "%", "GLFlareRadial.DarkenStrength",
+                                         "GLFlareR_FX")),
+    Into<&BokehValues::amount>(
+        L("GLFlareR_MinAmount", "Flares amount", 32, 0, 1000, 1, nullptr, "GLFlareRadial.Amount")),
+    Into<&BokehValues::minSpread>(L("GLFlareR_MinDelta", "Minimum spread (% width)", 700, -10000,
+                                    10000, 100, "%", "GLFlareRadial.MinDelta")),
+    Into<&BokehValues::maxSpread>(L("GLFlareR_MaxDelta", "Spread delta (% width)", 1400, -10000,
+                                    10000, 100, "%", "GLFlareRadial.MaxDelta")),
+    Declaration(Button("GLFlareR_GenerateMap", "Generate another map", 28815)),
+    Into<&BokehValues::rotation>(
+        E("GLFlareR_Rotation", "Rotation type", 0, kRotationItems, "GLFlareRadial.RotationModes")),
+    Into<&BokehValues::rotateMin>(L("GLFlareR_RotateMin", "Minimum rotation speed", 10, 0, 5000, 10,
+                                    nullptr, "GLFlareRadial.RSpeedMin", "GLFlareR_Rotation")),
+    Into<&BokehValues::rotateMax>(L("GLFlareR_RotateMax", "Maximum rotation speed", 20, 0, 5000, 10,
+                                    nullptr, "GLFlareRadial.RSpeedMax", "GLFlareR_Rotation")),
+    Declaration(
+        Category("GLFlareRSettings_Flare", "Flare settings", "GLFlareRadial.FlareSettings", 0)),
+    Into<&BokehValues::minFlare>(L("GLFlareR_MinFlare", "Minimum flare size (% width)", 1400, 0,
+                                   20000, 100, "%", "GLFlareRadial.MinFlare")),
+    Into<&BokehValues::maxFlare>(L("GLFlareR_MaxFlare", "Maximum flare size (% width)", 2100, 0,
+                                   20000, 100, "%", "GLFlareRadial.MaxFlare")),
+    Into<&BokehValues::minLifetime>(L("GLFlareR_MinTTL", "Min TTL", 50, 1, 10000, 10, nullptr,
+                                      "GLFlareRadial.MinTTL", nullptr, 20073)),
+    Into<&BokehValues::maxLifetime>(L("GLFlareR_MaxTTL", "Max TTL", 100, 1, 10000, 10, nullptr,
+                                      "GLFlareRadial.MaxTTL", nullptr, 20073)),
+    Into<&BokehValues::minPower>(L("GLFlareR_MinPower", "Flare min power", 0, 0, 100, 1, "%",
+                                   "GLFlareRadial.MinFlarePower")),
+    Into<&BokehValues::maxPower>(L("GLFlareR_MaxPower", "Flare max power", 75, 0, 100, 1, "%",
+                                   "GLFlareRadial.MaxFlarePower")),
+    Into<&BokehValues::startInvisible>(Param{"GLFlareR_ZeroStart", ParamKind::Bool,
+                                             "Start invisible", 0, 0, 0, 0, nullptr,
+                                             "GLFlareRadial.ZeroStart"}),
+    Into<&BokehValues::randomColour>(Param{"GLFlareR_RandomColor",
+                                           ParamKind::Bool,
+                                           "Use random color",
+                                           1,
+                                           0,
+                                           0,
+                                           0,
+                                           nullptr,
+                                           "GLFlareRadial.RandomColor",
+                                           0,
+                                           nullptr,
+                                           {},
+                                           nullptr,
+                                           0,
+                                           true}),
+    Into<&BokehValues::colour>(Param{"GLFlareR_Color", ParamKind::Colour, "Flares color", 11983871,
+                                     0, 0, 0, nullptr, "GLFlareRadial.Color", 0,
+                                     "GLFlareR_RandomColor"}),
+    Into<&BokehValues::colourDeviation>(L("GLFlareR_ColorDev", "Color deviation", 50, 0, 100, 1,
+                                          "%", "GLFlareRadial.ColorDev", "GLFlareR_RandomColor")),
+    Into<&BokehValues::shape>(
+        E("GLFlareR_Shape", "Shape type", 0, kShapeItems, "GLFlareRadial.Shape")),
+    Into<&BokehValues::starPoints>(L("GLFlareR_StarN", "Star points amount", 5, 3, 16, 1, nullptr,
+                                     "GLFlareRadial.StarN", "GLFlareR_Shape")),
+    Into<&BokehValues::starOuter>(L("GLFlareR_StarOuter", "Star outer radius", 1000, 0, 1000, 10,
+                                    "%", "GLFlareRadial.StarOuter", "GLFlareR_Shape")),
+    Into<&BokehValues::starInner>(L("GLFlareR_StarInner", "Star inner radius", 340, 0, 1000, 10,
+                                    "%", "GLFlareRadial.StarInner", "GLFlareR_Shape")),
+    Into<&BokehValues::fill>(
+        E("GLFlareR_Fill", "Fill type", 1, kFillItems, "GLFlareRadial.FillModes")),
+    Into<&BokehValues::fade>(L("GLFlareR_Fade", "Fade strength", 15, 0, 100, 1, "%",
+                               "GLFlareRadial.FadeStrength", "GLFlareR_Fill")),
+    Into<&BokehValues::sharpness>(L("GLFlareR_Sharp", "Flare sharpness", 100, 0, 100, 1, "%",
+                                    "GLFlareRadial.FadeSharp", "GLFlareR_Fill")),
+    Into<&BokehValues::selfRotation>(E("GLFlareR_SelfRotation", "Flare rotation type", 0,
+                                       kRotationItems, "GLFlareRadial.SelfRotationModes")),
+    Into<&BokehValues::selfMin>(L("GLFlareR_SelfRotateMin", "Minimum rotation speed", 10, 0, 5000,
+                                  10, nullptr, "GLFlareRadial.RSpeedMin", "GLFlareR_SelfRotation")),
+    Into<&BokehValues::selfMax>(L("GLFlareR_SelfRotateMax", "Maximum rotation speed", 20, 0, 5000,
+                                  10, nullptr, "GLFlareRadial.RSpeedMax", "GLFlareR_SelfRotation")),
+    Into<&BokehValues::blend>(Param{"GLFlareR_Blend", ParamKind::Enum, "Blend", 0, 0, 0, 0, nullptr,
+                                    nullptr, 26162, nullptr, kBlendItems, nullptr, 0, true}),
+};
+// The rows by key.
+consteval const qc::params::ParamDeclaration& Row(std::string_view key) {
+    return RowOf(kTail, key);
+}
 
 constexpr float kPiF = 3.1415927410125732f;
 
@@ -302,11 +328,11 @@ CGLFlareRadialEffect::CGLFlareRadialEffect() : CEffectMember(true) {
     SetType(qc::base::GetClassDisplayName(1701, true));
     SetCanvasHandles(true);
     m_Seed = qc::pixel::TickCountMs();
-    AddParameters(kHead);
-    AddCenterParameters(kCenter, kCenterRows);
-    AddParameters(kTail);
-    SetCenterKeys(kCenter);
-    if (CBaseParameter* show = FindParameter("GLFlareRShowCenter"))
+    DeclareEffect(kHead);
+    DeclareEffect(kCentre);
+    DeclareEffect(kTail);
+    SetCenter(CenterOf(kCentre));
+    if (CBaseParameter* show = Declared(kCentre[6]))
         show->SetChecked(1);
 }
 
@@ -339,7 +365,7 @@ bool CGLFlareRadialEffect::Save(CStorageWriter& storage, CSaveContext* context) 
 
 void CGLFlareRadialEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (SetToBoundPoint(name, value))
-        SetFirstKey(FindParameter("GLFlareR_Blend"), 1);
+        SetFirstKey(Declared(Row("GLFlareR_Blend")), 1);
     value = std::monostate{};
 }
 
@@ -447,6 +473,7 @@ void CGLFlareRadialEffect::GenerateFlares(std::int32_t t, const FlareParams& P, 
 
 FlareParams CGLFlareRadialEffect::MakeFrameBlock(int w, int h) {
     FlareParams P;
+    const BokehValues values = Evaluate<BokehValues>({kTail}, CurrentFrame());
     const PreparedPicture& result = Result();
     const CenterPosition c =
         GetCenterPosition({double(result.X >> 12), double(result.Y >> 12)}, false);
@@ -482,37 +509,37 @@ FlareParams CGLFlareRadialEffect::MakeFrameBlock(int w, int h) {
     const double diag = std::sqrt(double(iw * iw + ih * ih));
     const float H = float(diag * z * 0.5 * 0.70710677);
     auto part = [H](double v) { return float(v * 0.01 * H * 0.01); };
-    P.radiusX = part(ValueAt("GLFlareR_RadiusX"));
-    P.radiusY = part(ValueAt("GLFlareR_RadiusY"));
-    P.minSpread = part(ValueAt("GLFlareR_MinDelta"));
-    P.spreadRange = part(ValueAt("GLFlareR_MaxDelta"));
+    P.radiusX = part(values.radiusX);
+    P.radiusY = part(values.radiusY);
+    P.minSpread = part(values.minSpread);
+    P.spreadRange = part(values.maxSpread);
     P.width = float(w);
     P.height = float(h);
     P.ratio = float(w) / float(h);
-    P.minSize = part(ValueAt("GLFlareR_MinFlare"));
-    P.sizeRange = std::max(part(ValueAt("GLFlareR_MaxFlare")) - P.minSize, 0.0f);
-    P.minLifetime = RoundHalfAway(ValueAt("GLFlareR_MinTTL") * 100);
-    P.lifetimeRange = std::max(RoundHalfAway(ValueAt("GLFlareR_MaxTTL") * 100) - P.minLifetime, 0);
-    P.minPower = float(ValueAt("GLFlareR_MinPower") * 0.01);
-    P.powerRange = std::max(float(ValueAt("GLFlareR_MaxPower") * 0.01) - P.minPower, 0.0f);
-    P.startInvisible = SwitchAt("GLFlareR_ZeroStart");
-    P.auraMode = std::uint8_t(std::clamp(SwitchAt("GLFlareR_FX"), 0, 3) + 1);
-    P.auraStrength = float(ValueAt("GLFlareR_FXStrength") * 0.1);
-    P.randomColour = SwitchAt("GLFlareR_RandomColor");
-    const std::uint32_t colour = ColourAt("GLFlareR_Color");
+    P.minSize = part(values.minFlare);
+    P.sizeRange = std::max(part(values.maxFlare) - P.minSize, 0.0f);
+    P.minLifetime = RoundHalfAway(values.minLifetime * 100);
+    P.lifetimeRange = std::max(RoundHalfAway(values.maxLifetime * 100) - P.minLifetime, 0);
+    P.minPower = float(values.minPower * 0.01);
+    P.powerRange = std::max(float(values.maxPower * 0.01) - P.minPower, 0.0f);
+    P.startInvisible = values.startInvisible;
+    P.auraMode = std::uint8_t(std::clamp(values.aura, 0, 3) + 1);
+    P.auraStrength = float(values.auraStrength * 0.1);
+    P.randomColour = values.randomColour;
+    const std::uint32_t colour = values.colour;
     P.red = std::uint8_t(colour & 0xFF);
     P.green = std::uint8_t((colour >> 8) & 0xFF);
     P.blue = std::uint8_t((colour >> 16) & 0xFF);
-    P.colourDeviation = float(ValueAt("GLFlareR_ColorDev") * 0.01);
-    P.fade = float(ValueAt("GLFlareR_Fade") * 0.01);
-    P.sharpness = float((1 - ValueAt("GLFlareR_Sharp") * 0.01) * 2.5 + 1);
-    P.rotation = std::uint8_t(std::clamp(SwitchAt("GLFlareR_Rotation"), 0, 3));
-    P.minOrbit = float(ValueAt("GLFlareR_RotateMin") * 0.01);
-    P.orbitRange = std::max(float(ValueAt("GLFlareR_RotateMax") * 0.01) - P.minOrbit, 0.0f);
-    P.selfRotation = std::uint8_t(std::clamp(SwitchAt("GLFlareR_SelfRotation"), 0, 3));
-    P.minSelf = float(ValueAt("GLFlareR_SelfRotateMin") * 0.01);
-    P.selfRange = std::max(float(ValueAt("GLFlareR_SelfRotateMax") * 0.01) - P.minSelf, 0.0f);
-    P.destinationAlpha = SwitchAt("GLFlareR_Blend") == 0 ? 1 : 0;
+    P.colourDeviation = float(values.colourDeviation * 0.01);
+    P.fade = float(values.fade * 0.01);
+    P.sharpness = float((1 - values.sharpness * 0.01) * 2.5 + 1);
+    P.rotation = std::uint8_t(std::clamp(values.rotation, 0, 3));
+    P.minOrbit = float(values.rotateMin * 0.01);
+    P.orbitRange = std::max(float(values.rotateMax * 0.01) - P.minOrbit, 0.0f);
+    P.selfRotation = std::uint8_t(std::clamp(values.selfRotation, 0, 3));
+    P.minSelf = float(values.selfMin * 0.01);
+    P.selfRange = std::max(float(values.selfMax * 0.01) - P.minSelf, 0.0f);
+    P.destinationAlpha = values.blend == 0 ? 1 : 0;
     P.level = float(KernelContext().opacity);
     return P;
 }
@@ -530,25 +557,26 @@ void CGLFlareRadialEffect::DrawAdjustments(CBufferedImage& source) {
         return;
     }
     m_Block = MakeFrameBlock(w, h);
+    const BokehValues values = Evaluate<BokehValues>({kTail}, CurrentFrame());
     const FlareParams& P = m_Block;
     const float k = float(w) / float(h);
     const float RX = P.radiusX, RY = P.radiusY;
-    int shape = std::clamp(SwitchAt("GLFlareR_Shape"), 0, 3);
+    int shape = std::clamp(values.shape, 0, 3);
     float shapeData[3] = {0, 0, 0};
     if (shape == 3) {
-        const double n = std::clamp(ValueAt("GLFlareR_StarN"), 3.0, 16.0);
+        const double n = std::clamp(values.starPoints, 3.0, 16.0);
         shapeData[0] = float(6.2831855 / n);
-        shapeData[1] = float(ValueAt("GLFlareR_StarInner") * 0.001 * 0.51);
-        shapeData[2] = float(ValueAt("GLFlareR_StarOuter") * 0.001 * 0.51);
+        shapeData[1] = float(values.starInner * 0.001 * 0.51);
+        shapeData[2] = float(values.starOuter * 0.001 * 0.51);
     }
-    const double smooth = ValueAt("GLFlareR_FXDarkStrength");
+    const double smooth = values.darkSmoothness;
     m_AuraStrength = P.auraStrength;
     m_AuraMode = P.auraMode;
     std::string text = kProgram;
     qc::effects::ShaderPass pass = MakePass(1072, nullptr, &text);
     pass.useTransform = true;
     pass.ints = {{"iDrawAll", 1},
-                 {"iFillType", std::clamp(SwitchAt("GLFlareR_Fill"), 0, 3)},
+                 {"iFillType", std::clamp(values.fill, 0, 3)},
                  {"iRepeat", 1},
                  {"iShape", shape}};
     pass.floats = {{"fMinRes", float(std::min(w, h))}, {"fTransparency", 1.0f}, {"fResCoeff", k}};
@@ -564,8 +592,7 @@ void CGLFlareRadialEffect::DrawAdjustments(CBufferedImage& source) {
         {"v2Step", 0, 0, 0, 2},
         {"v3Fade", 0, 0, 0},
         {"v3ShapeData", shapeData[0], shapeData[1], shapeData[2]},
-        {"v3Darken", float(ValueAt("GLFlareR_FXDark") * 0.01),
-         smooth < 2 ? 1.0f : float(1 / smooth), P.level},
+        {"v3Darken", float(values.dark * 0.01), smooth < 2 ? 1.0f : float(1 / smooth), P.level},
     };
     double rate = 25;
     if (const IProject* project = GetProject())
@@ -573,7 +600,7 @@ void CGLFlareRadialEffect::DrawAdjustments(CBufferedImage& source) {
     if (!(rate > 0) || !std::isfinite(rate))
         rate = 25;
     const std::int32_t t = RoundHalfAway(CurrentFrame() * 1000.0 / rate);
-    GenerateFlares(t, P, int(ValueAt("GLFlareR_MinAmount")));
+    GenerateFlares(t, P, int(values.amount));
     pass.callback = [this](qc::opengl::QueueItem* job, qc::opengl::openglFrameBuffer* fb) {
         return RenderFlares(job, fb);
     };
@@ -668,18 +695,20 @@ bool CGLFlareRadialEffect::IsAnimatedAt(int time) const {
 }
 
 void CGLFlareRadialEffect::UpdateItems() {
-    SetItemReadOnly("GLFlareR_FXStrength", SwitchAt("GLFlareR_FX") == 0);
-    const bool random = SwitchAt("GLFlareR_RandomColor") != 0;
-    SetItemReadOnly("GLFlareR_Color", random);
-    SetItemReadOnly("GLFlareR_ColorDev", random);
-    SetItemReadOnly("GLFlareR_Fade", SwitchAt("GLFlareR_Fill") == 0);
-    SetItemReadOnly("GLFlareR_Sharp", SwitchAt("GLFlareR_Fill") == 0);
-    SetItemReadOnly("GLFlareR_RotateMin", SwitchAt("GLFlareR_Rotation") == 0);
-    SetItemReadOnly("GLFlareR_RotateMax", SwitchAt("GLFlareR_Rotation") == 0);
-    SetItemReadOnly("GLFlareR_SelfRotateMin", SwitchAt("GLFlareR_SelfRotation") == 0);
-    SetItemReadOnly("GLFlareR_SelfRotateMax", SwitchAt("GLFlareR_SelfRotation") == 0);
-    for (const char* key : {"GLFlareR_StarN", "GLFlareR_StarOuter", "GLFlareR_StarInner"})
-        SetItemReadOnly(key, SwitchAt("GLFlareR_Shape") != 3);
+    const BokehValues values = Evaluate<BokehValues>({kTail}, CurrentFrame());
+    SetRowReadOnly(&Row("GLFlareR_FXStrength"), values.aura == 0);
+    const bool random = values.randomColour != 0;
+    SetRowReadOnly(&Row("GLFlareR_Color"), random);
+    SetRowReadOnly(&Row("GLFlareR_ColorDev"), random);
+    SetRowReadOnly(&Row("GLFlareR_Fade"), values.fill == 0);
+    SetRowReadOnly(&Row("GLFlareR_Sharp"), values.fill == 0);
+    SetRowReadOnly(&Row("GLFlareR_RotateMin"), values.rotation == 0);
+    SetRowReadOnly(&Row("GLFlareR_RotateMax"), values.rotation == 0);
+    SetRowReadOnly(&Row("GLFlareR_SelfRotateMin"), values.selfRotation == 0);
+    SetRowReadOnly(&Row("GLFlareR_SelfRotateMax"), values.selfRotation == 0);
+    for (const auto* row :
+         {&Row("GLFlareR_StarN"), &Row("GLFlareR_StarOuter"), &Row("GLFlareR_StarInner")})
+        SetRowReadOnly(row, values.shape != 3);
 }
 
 void CGLFlareRadialEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -690,14 +719,14 @@ void CGLFlareRadialEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CGLFlareRadialEffect::OnPropertyChanged(CBaseParameter* item) {
     bool result = CLightEffect::OnPropertyChanged(item);
-    if (Is(item, "GLFlareRShowCenter"))
+    if (Is(item, kCentre[6]))
         item->SetChecked(item->GetChecked() ? 0 : 1);
-    else if (Is(item, "GLFlareR_GenerateMap")) {
+    else if (Is(item, Row("GLFlareR_GenerateMap"))) {
         m_Seed = qc::pixel::TickCountMs();
         InvalidateCache();
-    } else if (Is(item, "GLFlareR_Polar"))
+    } else if (Is(item, *Center().type))
         UpdateCoordinateItems(true);
-    else if (Is(item, "GLFlareR_RandomColor"))
+    else if (Is(item, Row("GLFlareR_RandomColor")))
         result = true;
     UpdateItems();
     return result;

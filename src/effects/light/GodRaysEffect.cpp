@@ -23,36 +23,43 @@ constexpr std::array kOrderItems{EnumItem("RGB", 0), EnumItem("RBG", 1), EnumIte
                                  EnumItem("GB", 9),  EnumItem("BR", 10), EnumItem("BG", 11),
                                  EnumItem("R", 12),  EnumItem("G", 13),  EnumItem("B", 14)};
 
-constexpr std::array kHead{
-    Category("GLGodrays_Light", "Godray settings", "GLGodray.Settings", 1),
+struct GodraysValues {
+    int mode = 0, order = 0;
+    double strength = 0, brightness = 0, length = 0, noise = 0, chromatic = 0;
 };
 
+constexpr CenterKeys kCenter{"GLGodray_Polar",    "GodR_BindTo", "GLGodray_Angle",
+                             "GLGodray_Distance", "GLGodray_X",  "GLGodray_Y",
+                             "GLGodrayShowCenter"};
 constexpr CenterRows kCenterRows{
     {"Center light angle", "Center light distance", "Center light X", "Center light Y"},
     {"GLFlare.Angle", "GLFlare.Distance", "GLFlare.PosX", "GLFlare.PosY"},
     {32500, 10000, 8000, 2000},
     0};
 
-constexpr std::array kTail{
-    Param{"GLGodray_BeamsStrength", ParamKind::Long, "Strength", 1000, 0, 2000, 10, "%",
-          "GLGodray.Strength"},
-    Param{"GLGodray_BeamsParam1", ParamKind::Long, "Brightness", 750, 0, 10000, 10, "%",
-          "GLPBr.InnerFire1"},
-    Param{"GLGodray_SmoothMode", ParamKind::Enum, "Mode", 0, 0, 0, 0, nullptr,
-          "PageTurnEffect.Mode", 0, nullptr, kModeItems},
-    Param{"GLGodray_BeamsParam2", ParamKind::Long, "Ray length", 1500, -10000, 10000, 10, "%",
-          "GLGodray.RayLength"},
-    Param{"GLGodray_BeamsParam3", ParamKind::Long, "Noise strength", 0, 0, 10000, 10, "%",
-          "ShadowFX.Treshold"},
-    Param{"GLGodray_Chromatic", ParamKind::Long, "Chromatic shift", 0, -10000, 10000, 10, "%",
-          "GLGodray.Chromatic"},
-    Param{"GLGodray_ChromaticMode", ParamKind::Enum, "Channels order", 0, 0, 0, 0, nullptr,
-          "GLGodray.ChromaticMode", 0, "GLGodray_Chromatic", kOrderItems, nullptr, 0, true},
+constexpr std::array kHead{
+    Declaration(Category("GLGodrays_Light", "Godray settings", "GLGodray.Settings", 1)),
 };
+constexpr auto kCentre = CenterDeclaration(kCenter, kCenterRows);
+constexpr const auto& kShowCenter = kCentre[6];
 
-constexpr CenterKeys kCenter{"GLGodray_Polar",    "GodR_BindTo", "GLGodray_Angle",
-                             "GLGodray_Distance", "GLGodray_X",  "GLGodray_Y",
-                             "GLGodrayShowCenter"};
+constexpr std::array kTail{
+    Into<&GodraysValues::strength>(Param{"GLGodray_BeamsStrength", ParamKind::Long, "Strength",
+                                         1000, 0, 2000, 10, "%", "GLGodray.Strength"}),
+    Into<&GodraysValues::brightness>(Param{"GLGodray_BeamsParam1", ParamKind::Long, "Brightness",
+                                           750, 0, 10000, 10, "%", "GLPBr.InnerFire1"}),
+    Into<&GodraysValues::mode>(Param{"GLGodray_SmoothMode", ParamKind::Enum, "Mode", 0, 0, 0, 0,
+                                     nullptr, "PageTurnEffect.Mode", 0, nullptr, kModeItems}),
+    Into<&GodraysValues::length>(Param{"GLGodray_BeamsParam2", ParamKind::Long, "Ray length", 1500,
+                                       -10000, 10000, 10, "%", "GLGodray.RayLength"}),
+    Into<&GodraysValues::noise>(Param{"GLGodray_BeamsParam3", ParamKind::Long, "Noise strength", 0,
+                                      0, 10000, 10, "%", "ShadowFX.Treshold"}),
+    Into<&GodraysValues::chromatic>(Param{"GLGodray_Chromatic", ParamKind::Long, "Chromatic shift",
+                                          0, -10000, 10000, 10, "%", "GLGodray.Chromatic"}),
+    Into<&GodraysValues::order>(Param{"GLGodray_ChromaticMode", ParamKind::Enum, "Channels order",
+                                      0, 0, 0, 0, nullptr, "GLGodray.ChromaticMode", 0,
+                                      "GLGodray_Chromatic", kOrderItems, nullptr, 0, true}),
+};
 
 float RoundF(float v) {
     return std::round(v); // halves away from zero
@@ -65,10 +72,10 @@ CGLGodraysEffect::CGLGodraysEffect() {
     SetClassId(1703);
     SetType(qc::base::GetClassDisplayName(1703, true));
     SetCanvasHandles(true);
-    AddParameters(kHead);
-    AddCenterParameters(kCenter, kCenterRows);
-    AddParameters(kTail);
-    SetCenterKeys(kCenter);
+    DeclareEffect(kHead);
+    DeclareEffect(kCentre);
+    DeclareEffect(kTail);
+    SetCenter(CenterOf(kCentre));
 }
 
 int CGLGodraysEffect::StepCount(double strengthRaw, bool smooth) {
@@ -192,7 +199,8 @@ void CGLGodraysEffect::DrawAdjustments(CBufferedImage& source) {
         result.Width = std::int32_t(area.width);
         result.Height = std::int32_t(area.height);
     }
-    const bool smooth = SwitchAt("GLGodray_SmoothMode") == 1;
+    const GodraysValues values = Evaluate<GodraysValues>({kTail}, CurrentFrame());
+    const bool smooth = values.mode == 1;
     // The light centre in texture coordinates (v up).
     const PreparedPicture& in = IncomingPicture();
     CenterPosition c = GetCenterPosition({double(in.X) / 4096, double(in.Y) / 4096}, false);
@@ -219,13 +227,13 @@ void CGLGodraysEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    const double strength = ValueAt("GLGodray_BeamsStrength");
+    const double strength = values.strength;
     const float S = float(strength * 0.001);
     const int N = StepCount(strength, smooth);
-    float brightness = float(ValueAt("GLGodray_BeamsParam1") * 0.58767 * 0.001);
+    float brightness = float(values.brightness * 0.58767 * 0.001);
     if (smooth)
         brightness *= 0.5f;
-    const Windows win = ChannelWindows(N, SwitchAt("GLGodray_ChromaticMode"));
+    const Windows win = ChannelWindows(N, values.order);
     const float level = float(KernelContext().opacity);
     qc::effects::ShaderPass pass = MakePass(
         smooth ? 1078 : 1077, smooth ? "GL_SHADER_GODRAYSSMOOTH" : "GL_SHADER_GODRAYSNORMAL",
@@ -233,11 +241,10 @@ void CGLGodraysEffect::DrawAdjustments(CBufferedImage& source) {
     pass.ints = {{"iSteps", N}};
     pass.vectors = {
         {"v3PosStr", float(u), float(v), S},
-        {"v3Params", brightness, float(ValueAt("GLGodray_BeamsParam2") * 0.001),
-         float(ValueAt("GLGodray_BeamsParam3") * 10 * 0.001)},
+        {"v3Params", brightness, float(values.length * 0.001), float(values.noise * 10 * 0.001)},
         {"v3RGB", win.start[0], win.start[1], win.start[2]},
         {"v3RGB1", win.end[0], win.end[1], win.end[2]},
-        {"v3MulA", float(ValueAt("GLGodray_Chromatic") * 0.001), 0, level},
+        {"v3MulA", float(values.chromatic * 0.001), 0, level},
     };
     std::int32_t r = 0;
     if (area.extended) {
@@ -276,7 +283,7 @@ void CGLGodraysEffect::DrawAdjustments(CBufferedImage& source) {
 }
 
 bool CGLGodraysEffect::IsAnimatedAt(int time) const {
-    if (IsVisible() && SwitchAt("GLGodray_Polar") == 10) {
+    if (IsVisible() && FirstKeyOf(Center().type) == 10) {
         const PreparedPicture& in = IncomingPicture();
         const CenterPosition c =
             GetCenterPosition({double(in.X) / 4096, double(in.Y) / 4096}, false);
@@ -293,9 +300,9 @@ void CGLGodraysEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CGLGodraysEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CLightEffect::OnPropertyChanged(item);
-    if (Is(item, "GLGodrayShowCenter") && item->IsChanged())
+    if (Is(item, kShowCenter) && item->IsChanged())
         item->SetChecked(item->GetChecked() ? 0 : 1);
-    if (Is(item, "GLGodray_Polar"))
+    if (Is(item, *Center().type))
         UpdateCoordinateItems(false);
     return result;
 }

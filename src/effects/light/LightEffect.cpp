@@ -132,25 +132,6 @@ double CLightEffect::ValueAtFrame(const CBaseParameter* parameter, int frame) co
     return std::isnan(v) ? double(lo) : std::clamp(v, double(lo), double(hi));
 }
 
-double CLightEffect::ValueAt(const CBaseParameter* parameter) const {
-    return ValueAtFrame(parameter, CurrentFrame());
-}
-
-int CLightEffect::SwitchAt(const char* key, bool atFrame) const {
-    const CBaseParameter* parameter = key ? FindParameter(key) : nullptr;
-    if (!parameter)
-        return 0;
-    if (atFrame && dynamic_cast<const CParameterComplexBool*>(parameter))
-        return GetIntParamValueAt(parameter, CurrentFrame(), GetDuration());
-    if (parameter->GetKind() == kParamButton)
-        return parameter->GetChecked();
-    return GetFirstKey(parameter);
-}
-
-std::uint32_t CLightEffect::ColourAt(const char* key) const {
-    return GetColorParamValueAt(FindParameter(key), CurrentFrame(), GetDuration());
-}
-
 std::int32_t CLightEffect::RunPass(const qc::effects::ShaderPass& pass, CBufferedImage& source,
                                    CBufferedImage& target, int width, int height) {
     {
@@ -161,172 +142,13 @@ std::int32_t CLightEffect::RunPass(const qc::effects::ShaderPass& pass, CBuffere
     return qc::effects::RunShaderPass(pass, source, target, width, height);
 }
 
-qc::params::ParamDeclaration qc::effects::light::Declaration(const Param& row) {
-    using qc::params::DeclareRow;
-    qc::params::ParamDeclaration d;
-    switch (row.kind) {
-    case ParamKind::Category:
-        d = DeclareRow(row.key, kParamCat, row.value);
-        break;
-    case ParamKind::Long:
-        d = DeclareRow(row.key, kParamComplexLong, row.value).Edit(7);
-        if (row.minimum != row.maximum)
-            d = d.Range(row.minimum, row.maximum);
-        break;
-    case ParamKind::Bool:
-        d = DeclareRow(row.key, kParamComplexBool, row.value != 0);
-        break;
-    case ParamKind::Enum:
-        d = DeclareRow(row.key, kParamEnum, row.value).Choices(row.items);
-        break;
-    case ParamKind::Colour:
-        d = DeclareRow(row.key, kParamComplexColor, std::uint32_t(row.value));
-        break;
-    case ParamKind::Button:
-        // A button's row opens checked where the row is marked expanded.
-        d = qc::params::Button(row.key, 1);
-        if (row.expanded)
-            d = d.Checked(1);
-        break;
-    }
-    d = d.Caption(row.caption);
-    if (row.textKey)
-        d = d.TextKey(row.textKey);
-    else if (row.textId)
-        d.textId = row.textId;
-    if (row.unit)
-        d = d.Unit(row.unit);
-    else if (row.unitId)
-        d = d.UnitId(row.unitId);
-    if (row.divider)
-        d = d.Divider(row.divider);
-    if (row.valueType)
-        d = d.ValueType(row.valueType);
-    if (row.flags)
-        d = d.Flags(row.flags);
-    if (row.expanded && row.kind != ParamKind::Button)
-        d = d.Expanded();
-    d.parent = row.parent;
-    return d;
-}
-
-CBaseParameter* CLightEffect::AddParameters(std::span<const Param> table) {
-    CBaseParameter* first = nullptr;
-    CBaseParameter* category = nullptr;
-    for (const auto& p : GetParameters())
-        if (p->GetKind() == kParamCat && p->GetParentKey().empty())
-            category = p.get();
-    for (const Param& row : table) {
-        // Rows go under their parent, else under the last top-level category made before them.
-        CBaseParameter* parent = row.parent ? FindParameter(row.parent) : category;
-        if (row.kind == ParamKind::Category && !row.parent)
-            parent = nullptr;
-        CBaseParameter* added = InsertParameter(
-            int(GetParameters().size()),
-            MakeDeclaredParameter(qc::effects::light::Declaration(row), parent, row.key));
-        if (row.kind == ParamKind::Category && !row.parent)
-            category = added;
-        if (!first)
-            first = added;
-    }
-    return first;
-}
-
-void CLightEffect::AddCenterParameters(const CenterKeys& keys, const CenterRows& rows) {
-    static constexpr qc::params::ParamChoice kTypes[] = {
-        EnumItem("Cartesian", 0, "Common.CoordType1"), EnumItem("Polar", 1, "Common.CoordType0"),
-        EnumItem("Bound", 10, "Common.CoordType3")};
-    const char* deg = "\xC2\xB0";
-    const Param table[] = {
-        {keys.type, ParamKind::Enum, "Center coordinate type", 0, 0, 0, 0, nullptr,
-         "Common.CenterCoordTypes", 0, nullptr, kTypes, nullptr, 0, true},
-        {keys.bind,
-         ParamKind::Enum,
-         "Binding with point",
-         -1,
-         0,
-         0,
-         0,
-         nullptr,
-         "Common.BindCoordTo",
-         0,
-         keys.type,
-         {},
-         nullptr,
-         rows.bindFlags},
-        {keys.angle,
-         ParamKind::Long,
-         rows.captions[0],
-         rows.values[0],
-         -36000,
-         36000,
-         100,
-         deg,
-         rows.textKeys[0],
-         0,
-         keys.type,
-         {},
-         "Common.CoordType0"},
-        {keys.distance,
-         ParamKind::Long,
-         rows.captions[1],
-         rows.values[1],
-         0,
-         1000000,
-         100,
-         nullptr,
-         rows.textKeys[1],
-         0,
-         keys.type,
-         {},
-         "Common.CoordType0",
-         1024,
-         false,
-         20064},
-        {keys.x,
-         ParamKind::Long,
-         rows.captions[2],
-         rows.values[2],
-         -100000,
-         100000,
-         100,
-         "%",
-         rows.textKeys[2],
-         0,
-         keys.type,
-         {},
-         "Common.CoordType1"},
-        {keys.y,
-         ParamKind::Long,
-         rows.captions[3],
-         rows.values[3],
-         -100000,
-         100000,
-         100,
-         "%",
-         rows.textKeys[3],
-         0,
-         keys.type,
-         {},
-         "Common.CoordType1"},
-        {keys.show,
-         ParamKind::Button,
-         "Show center",
-         0,
-         0,
-         0,
-         0,
-         nullptr,
-         nullptr,
-         20304,
-         nullptr,
-         {},
-         nullptr,
-         0,
-         true},
-    };
-    AddParameters(table);
-    m_Center = keys;
+std::int32_t CLightEffect::FirstKeyOf(const qc::params::ParamDeclaration* row) const {
+    const CBaseParameter* parameter = row ? Declared(*row) : nullptr;
+    if (!parameter)
+        return 0;
+    if (parameter->GetKind() == kParamButton)
+        return parameter->GetChecked();
+    return GetFirstKey(parameter);
 }
 
 CenterPosition CLightEffect::GetCenterPosition(CPointD offset, bool tracking) const {
@@ -335,15 +157,16 @@ CenterPosition CLightEffect::GetCenterPosition(CPointD offset, bool tracking) co
     if (!GetLocalCursorTime(&t))
         t = 0;
     const int duration = GetDuration();
-    auto value = [&](const char* key) {
-        const double v = key ? ValueAtFrame(FindParameter(key), t) : 0.0;
+    auto value = [&](const qc::params::ParamDeclaration* row) {
+        const double v = row ? ValueAtFrame(Declared(*row), t) : 0.0;
         return std::isfinite(v) ? v : 0.0;
     };
-    c.type = m_PolarOnly ? (SwitchAt(m_Center.type) == 10 ? 10 : 1) : SwitchAt(m_Center.type);
+    const int type = FirstKeyOf(m_Center.type);
+    c.type = m_PolarOnly ? (type == 10 ? 10 : 1) : type;
     (void)duration;
     if (c.type == 10) {
         auto point =
-            GetBoundTrackingPoint(const_cast<CLightEffect*>(this), SwitchAt(m_Center.bind));
+            GetBoundTrackingPoint(const_cast<CLightEffect*>(this), FirstKeyOf(m_Center.bind));
         if (point && std::isfinite(point->x) && std::isfinite(point->y)) {
             CPointD p = *point;
             if (tracking)
@@ -376,7 +199,7 @@ CPointD CLightEffect::CenterInRect(const CRectD& r, double zoom) const {
 }
 
 int CLightEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) {
-    if (SwitchAt(m_Center.type) == 10 || !SwitchAt(m_Center.show))
+    if (FirstKeyOf(m_Center.type) == 10 || !FirstKeyOf(m_Center.show))
         return -1;
     return qc::pointhandle::HitTest({LONG(point.x), LONG(point.y)},
                                     CenterInRect(objectRect, GetZoom()), GetSelectionMarkerSize());
@@ -395,22 +218,26 @@ bool PolarPair(int type, bool polarOnly) {
 }
 } // namespace
 
+CBaseParameter* CLightEffect::DeclaredOrNull(const qc::params::ParamDeclaration* row) const {
+    return row ? Declared(*row) : nullptr;
+}
+
 void CLightEffect::BeginHandleDrag(int hitCode) {
     m_Drag = {};
     if (hitCode != 1)
         return;
-    const bool polar = PolarPair(SwitchAt(m_Center.type), m_PolarOnly);
-    qc::pointhandle::BeginDrag(*this, FindParameter(polar ? m_Center.angle : m_Center.x),
-                               FindParameter(polar ? m_Center.distance : m_Center.y), polar,
+    const bool polar = PolarPair(FirstKeyOf(m_Center.type), m_PolarOnly);
+    qc::pointhandle::BeginDrag(*this, DeclaredOrNull(polar ? m_Center.angle : m_Center.x),
+                               DeclaredOrNull(polar ? m_Center.distance : m_Center.y), polar,
                                &m_Drag);
 }
 
 void CLightEffect::DragHandleTo(int hitCode, double x, double y) {
     if (hitCode != 1)
         return;
-    const bool polar = PolarPair(SwitchAt(m_Center.type), m_PolarOnly);
-    qc::pointhandle::MoveHandle(*this, FindParameter(polar ? m_Center.angle : m_Center.x),
-                                FindParameter(polar ? m_Center.distance : m_Center.y), polar,
+    const bool polar = PolarPair(FirstKeyOf(m_Center.type), m_PolarOnly);
+    qc::pointhandle::MoveHandle(*this, DeclaredOrNull(polar ? m_Center.angle : m_Center.x),
+                                DeclaredOrNull(polar ? m_Center.distance : m_Center.y), polar,
                                 m_Drag, x, y);
 }
 
@@ -420,18 +247,18 @@ void CLightEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
         return;
     const SIZE marker = GetSelectionMarkerSize();
     const double hx = marker.cx / 2.0, hy = marker.cy / 2.0;
-    if (SwitchAt(m_Center.type) == 10) {
-        if (!m_PolarOnly && SwitchAt(m_Center.bind) == -1)
+    if (FirstKeyOf(m_Center.type) == 10) {
+        if (!m_PolarOnly && FirstKeyOf(m_Center.bind) == -1)
             return;
         auto point =
-            GetBoundTrackingPoint(const_cast<CLightEffect*>(this), SwitchAt(m_Center.bind));
+            GetBoundTrackingPoint(const_cast<CLightEffect*>(this), FirstKeyOf(m_Center.bind));
         CPointD c{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
         if (point)
             c = *point;
         else if (!m_PolarOnly)
             c = {rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2};
         DrawMarkerOutlines(*image, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}}, {});
-    } else if (SwitchAt(m_Center.show)) {
+    } else if (FirstKeyOf(m_Center.show)) {
         const CPointD c = CenterInRect(rect, GetZoom());
         DrawMarkerOutlines(*image, {}, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}});
     }
@@ -440,12 +267,12 @@ void CLightEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
 std::vector<std::int32_t> CLightEffect::GetSubSelection(bool want) const {
     if (!want)
         return {};
-    return qc::pointhandle::BindingSubSelection(FindParameter(m_Center.bind));
+    return qc::pointhandle::BindingSubSelection(DeclaredOrNull(m_Center.bind));
 }
 
 void CLightEffect::SetSubSelection(const std::vector<std::int32_t>& ids, bool apply) {
     if (apply)
-        qc::pointhandle::SetBindingSubSelection(FindParameter(m_Center.bind), ids);
+        qc::pointhandle::SetBindingSubSelection(DeclaredOrNull(m_Center.bind), ids);
 }
 
 bool CLightEffect::SetToBoundPoint(const std::string& name, PropertyValue& value) {
@@ -456,45 +283,45 @@ bool CLightEffect::SetToBoundPoint(const std::string& name, PropertyValue& value
         id = *i;
     else if (const auto* d = std::get_if<double>(&value))
         id = std::isfinite(*d) ? std::int32_t(std::clamp(*d, -2e9, 2e9)) : 0;
-    SetFirstKey(FindParameter(m_Center.type), 10);
-    SetFirstKey(FindParameter(m_Center.bind), id);
+    SetFirstKey(DeclaredOrNull(m_Center.type), 10);
+    SetFirstKey(DeclaredOrNull(m_Center.bind), id);
     return true;
 }
 
-void CLightEffect::SetItemHidden(const char* key, bool hidden) {
-    if (CBaseParameter* p = key ? FindParameter(key) : nullptr)
+void CLightEffect::SetRowHidden(const qc::params::ParamDeclaration* row, bool hidden) {
+    if (CBaseParameter* p = row ? Declared(*row) : nullptr)
         if (p->GetGridItem())
             p->GetGridItem()->SetHidden(hidden);
 }
 
-void CLightEffect::SetItemReadOnly(const char* key, bool readOnly) {
-    if (CBaseParameter* p = key ? FindParameter(key) : nullptr)
+void CLightEffect::SetRowReadOnly(const qc::params::ParamDeclaration* row, bool readOnly) {
+    if (CBaseParameter* p = row ? Declared(*row) : nullptr)
         if (p->GetGridItem())
             p->GetGridItem()->SetReadOnly(readOnly);
 }
 
-bool CLightEffect::Is(const CBaseParameter* item, const char* key) {
-    return item && item->GetKeyName() == key;
+bool CLightEffect::Is(const CBaseParameter* item, const qc::params::ParamDeclaration& row) const {
+    return item && item == Declared(row);
 }
 
 void CLightEffect::UpdateCoordinateItems(bool uncheckShowOnBound) {
-    const int type = SwitchAt(m_Center.type);
+    const int type = FirstKeyOf(m_Center.type);
     if (type == 10) {
-        if (auto* bind = dynamic_cast<CParameterEnum*>(FindParameter(m_Center.bind)))
+        if (auto* bind = dynamic_cast<CParameterEnum*>(DeclaredOrNull(m_Center.bind)))
             FillBindTargetEnum(GetContainer(), bind, false);
         if (uncheckShowOnBound)
-            if (CBaseParameter* show = FindParameter(m_Center.show))
+            if (CBaseParameter* show = DeclaredOrNull(m_Center.show))
                 show->SetChecked(0);
     }
     if (m_PolarOnly) {
-        SetItemHidden(m_Center.angle, type == 10);
-        SetItemHidden(m_Center.distance, type == 10);
+        SetRowHidden(m_Center.angle, type == 10);
+        SetRowHidden(m_Center.distance, type == 10);
     } else {
-        SetItemHidden(m_Center.angle, type != 1);
-        SetItemHidden(m_Center.distance, type != 1);
-        SetItemHidden(m_Center.x, type != 0);
-        SetItemHidden(m_Center.y, type != 0);
+        SetRowHidden(m_Center.angle, type != 1);
+        SetRowHidden(m_Center.distance, type != 1);
+        SetRowHidden(m_Center.x, type != 0);
+        SetRowHidden(m_Center.y, type != 0);
     }
-    SetItemHidden(m_Center.show, type == 10);
-    SetItemHidden(m_Center.bind, type != 10);
+    SetRowHidden(m_Center.show, type == 10);
+    SetRowHidden(m_Center.bind, type != 10);
 }

@@ -5,11 +5,16 @@
 // handle, the device check of the GPU-only members and the observer that tests hang on the GL
 // passes the members hand to the device.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "effects/base/ShaderPass.h"
@@ -72,8 +77,89 @@ constexpr Param Button(const char* key, const char* caption, int textId, bool ch
                  textId, nullptr,           {},      nullptr, 0, checked};
 }
 
-// The row as the object base declares it (built through the one parameter declaration).
-qc::params::ParamDeclaration Declaration(const Param& row);
+// The row as the object base declares it.
+constexpr qc::params::ParamDeclaration Declaration(const Param& row) {
+    using qc::params::DeclareRow;
+    qc::params::ParamDeclaration d;
+    switch (row.kind) {
+    case ParamKind::Category:
+        d = DeclareRow(row.key, kParamCat, row.value);
+        break;
+    case ParamKind::Long:
+        // Evaluated inside its range (NaN: the minimum).
+        d = DeclareRow(row.key, kParamComplexLong, row.value).Edit(7).Clamped();
+        if (row.minimum != row.maximum)
+            d = d.Range(row.minimum, row.maximum);
+        break;
+    case ParamKind::Bool:
+        d = DeclareRow(row.key, kParamComplexBool, row.value != 0);
+        break;
+    case ParamKind::Enum:
+        d = DeclareRow(row.key, kParamEnum, row.value).Choices(row.items);
+        break;
+    case ParamKind::Colour:
+        d = DeclareRow(row.key, kParamComplexColor, std::uint32_t(row.value));
+        break;
+    case ParamKind::Button:
+        // A button's row opens checked where the row is marked expanded.
+        d = qc::params::Button(row.key, 1);
+        if (row.expanded)
+            d = d.Checked(1);
+        break;
+    }
+    d = d.Caption(row.caption);
+    if (row.textKey)
+        d = d.TextKey(row.textKey);
+    else if (row.textId)
+        d.textId = row.textId;
+    if (row.unit)
+        d = d.Unit(row.unit);
+    else if (row.unitId)
+        d = d.UnitId(row.unitId);
+    if (row.divider)
+        d = d.Divider(row.divider);
+    if (row.valueType)
+        d = d.ValueType(row.valueType);
+    if (row.flags)
+        d = d.Flags(row.flags);
+    if (row.expanded && row.kind != ParamKind::Button)
+        d = d.Expanded();
+    d.parent = row.parent;
+    return d;
+}
+
+// The row evaluated into a member of the effect's values struct: numbers and colours at the
+// frame, switches at their first key (IntoAtFrame: switches at the frame too).
+// Index: the element of an array member.
+template <auto Member, std::size_t... Index>
+constexpr qc::params::ParamDeclaration Into(const Param& row) {
+    qc::params::ParamDeclaration d = Declaration(row);
+    if (row.kind == ParamKind::Bool)
+        d = d.AtFirstKey();
+    return d.template Into<Member, Index...>();
+}
+template <auto Member> constexpr qc::params::ParamDeclaration IntoAtFrame(const Param& row) {
+    return Declaration(row).template Into<Member>();
+}
+
+// The row of a table declared under a key (at compile time).
+template <std::size_t N>
+consteval const qc::params::ParamDeclaration&
+RowOf(const std::array<qc::params::ParamDeclaration, N>& table, std::string_view key) {
+    for (const auto& row : table)
+        if (row.key == key)
+            return row;
+    throw "no such row";
+}
+
+// Tables joined in order into one.
+template <std::size_t... N>
+constexpr auto Join(const std::array<qc::params::ParamDeclaration, N>&... parts) {
+    std::array<qc::params::ParamDeclaration, (N + ...)> out{};
+    std::size_t at = 0;
+    ((std::copy(parts.begin(), parts.end(), out.begin() + std::ptrdiff_t(at)), at += N), ...);
+    return out;
+}
 
 // A pass of a program with the id, its stored resource (or none: the text is the caller's) and
 // its text, without the strength uniform unless alpha is given.
@@ -99,6 +185,121 @@ struct CenterRows {
     std::int32_t values[4];
     int bindFlags;
 };
+
+// The coordinate types of a light centre.
+inline constexpr qc::params::ParamChoice kCenterTypes[] = {
+    EnumItem("Cartesian", 0, "Common.CoordType1"), EnumItem("Polar", 1, "Common.CoordType0"),
+    EnumItem("Bound", 10, "Common.CoordType3")};
+
+// A light centre's rows: the coordinate type (cartesian, polar, bound) under the table's
+// category, the binding, angle, distance, X and Y under it, and the show-centre button (checked).
+constexpr std::array<qc::params::ParamDeclaration, 7> CenterDeclaration(const CenterKeys& keys,
+                                                                        const CenterRows& rows) {
+    const char* deg = "\xC2\xB0";
+    return {
+        Declaration({keys.type, ParamKind::Enum, "Center coordinate type", 0, 0, 0, 0, nullptr,
+                     "Common.CenterCoordTypes", 0, nullptr, kCenterTypes, nullptr, 0, true}),
+        Declaration({keys.bind,
+                     ParamKind::Enum,
+                     "Binding with point",
+                     -1,
+                     0,
+                     0,
+                     0,
+                     nullptr,
+                     "Common.BindCoordTo",
+                     0,
+                     keys.type,
+                     {},
+                     nullptr,
+                     rows.bindFlags}),
+        Declaration({keys.angle,
+                     ParamKind::Long,
+                     rows.captions[0],
+                     rows.values[0],
+                     -36000,
+                     36000,
+                     100,
+                     deg,
+                     rows.textKeys[0],
+                     0,
+                     keys.type,
+                     {},
+                     "Common.CoordType0"}),
+        Declaration({keys.distance,
+                     ParamKind::Long,
+                     rows.captions[1],
+                     rows.values[1],
+                     0,
+                     1000000,
+                     100,
+                     nullptr,
+                     rows.textKeys[1],
+                     0,
+                     keys.type,
+                     {},
+                     "Common.CoordType0",
+                     1024,
+                     false,
+                     20064}),
+        Declaration({keys.x,
+                     ParamKind::Long,
+                     rows.captions[2],
+                     rows.values[2],
+                     -100000,
+                     100000,
+                     100,
+                     "%",
+                     rows.textKeys[2],
+                     0,
+                     keys.type,
+                     {},
+                     "Common.CoordType1"}),
+        Declaration({keys.y,
+                     ParamKind::Long,
+                     rows.captions[3],
+                     rows.values[3],
+                     -100000,
+                     100000,
+                     100,
+                     "%",
+                     rows.textKeys[3],
+                     0,
+                     keys.type,
+                     {},
+                     "Common.CoordType1"}),
+        Declaration({keys.show,
+                     ParamKind::Button,
+                     "Show center",
+                     0,
+                     0,
+                     0,
+                     0,
+                     nullptr,
+                     nullptr,
+                     20304,
+                     nullptr,
+                     {},
+                     nullptr,
+                     0,
+                     true}),
+    };
+}
+
+// The declared rows of a light centre (x and y absent where the centre is polar only).
+struct CenterDeclared {
+    const qc::params::ParamDeclaration* type = nullptr;
+    const qc::params::ParamDeclaration* bind = nullptr;
+    const qc::params::ParamDeclaration* angle = nullptr;
+    const qc::params::ParamDeclaration* distance = nullptr;
+    const qc::params::ParamDeclaration* x = nullptr;
+    const qc::params::ParamDeclaration* y = nullptr;
+    const qc::params::ParamDeclaration* show = nullptr;
+};
+// The rows of a table made by CenterDeclaration.
+constexpr CenterDeclared CenterOf(const std::array<qc::params::ParamDeclaration, 7>& rows) {
+    return {&rows[0], &rows[1], &rows[2], &rows[3], &rows[4], &rows[5], &rows[6]};
+}
 
 // The centre as the lights read it: the type used (10 falls back to 0 when no tracking point is
 // found) and the pair (a, b): percent for type 0, pixels for types 1 and 10.
@@ -145,15 +346,16 @@ public:
     explicit CLightEffect(bool presets = false) : CAdjustmentsEffect(presets) {}
     const char* GetRuntimeClassName() const override { return "CLightEffect"; }
 
-    // A key-framed number at the current frame, clamped to its range (NaN: the minimum).
-    double ValueAt(const CBaseParameter* parameter) const;
-    double ValueAt(const char* key) const { return ValueAt(FindParameter(key)); }
-    // A key-framed number at a frame, clamped likewise.
+    // A key-framed number at a frame, clamped to its range (NaN: the minimum).
     double ValueAtFrame(const CBaseParameter* parameter, int frame) const;
-    // A bool, enumeration or button: its first key value (a key-framed bool at the current frame
-    // when atFrame is set).
-    int SwitchAt(const char* key, bool atFrame = false) const;
-    std::uint32_t ColourAt(const char* key) const;
+    // The declared tables' values at a frame in the values struct their rows bind.
+    template <class Values>
+    Values Evaluate(std::initializer_list<Declaration> tables, int frame) const {
+        Values values{};
+        for (Declaration table : tables)
+            EvaluateDeclaredInto(table, frame, &values, qc::params::ValuesTag<Values>());
+        return values;
+    }
 
     // Runs the pass, showing it to the observer first; 0 or the job's result.
     std::int32_t RunPass(const qc::effects::ShaderPass& pass, CBufferedImage& source,
@@ -176,27 +378,27 @@ public:
     void SetSubSelection(const std::vector<std::int32_t>& ids, bool apply) override;
 
 protected:
-    // Creates the table's parameters in order after the existing ones; returns the first.
-    CBaseParameter* AddParameters(std::span<const qc::effects::light::Param> table);
-    void SetCenterKeys(const qc::effects::light::CenterKeys& keys) { m_Center = keys; }
-    // Creates a light centre's rows after the existing ones: the coordinate type (cartesian,
-    // polar, bound) under the last category, the binding, angle, distance, X and Y under it, and
-    // the show-centre button (checked); the keys become the centre's.
-    void AddCenterParameters(const qc::effects::light::CenterKeys& keys,
-                             const qc::effects::light::CenterRows& rows);
-    const qc::effects::light::CenterKeys& Center() const { return m_Center; }
+    // The declared rows of the light centre.
+    void SetCenter(const qc::effects::light::CenterDeclared& rows) { m_Center = rows; }
+    const qc::effects::light::CenterDeclared& Center() const { return m_Center; }
     // "SetToBoundPoint": binds the centre to the value's tracking point. True when it matched.
     bool SetToBoundPoint(const std::string& name, PropertyValue& value);
     // Shows the centre's rows for its type; refills the binding's items for type 10.
     void UpdateCoordinateItems(bool uncheckShowOnBound);
-    void SetItemHidden(const char* key, bool hidden);
-    void SetItemReadOnly(const char* key, bool readOnly);
-    // The changed parameter is the named one.
-    static bool Is(const CBaseParameter* item, const char* key);
+    // The grid row of a declared row hidden or read-only (nothing for a row without a parameter
+    // or grid row).
+    void SetRowHidden(const qc::params::ParamDeclaration* row, bool hidden);
+    void SetRowReadOnly(const qc::params::ParamDeclaration* row, bool readOnly);
+    // The changed parameter is the one the row declared.
+    bool Is(const CBaseParameter* item, const qc::params::ParamDeclaration& row) const;
+    // The first key of a declared row (a button: its check state; 0 without a parameter).
+    std::int32_t FirstKeyOf(const qc::params::ParamDeclaration* row) const;
+    // The parameter of a declared row (null without a row or parameter).
+    CBaseParameter* DeclaredOrNull(const qc::params::ParamDeclaration* row) const;
     // Polar centres are always relative to the rectangle's middle (the shadow's offset).
     bool m_PolarOnly = false;
 
 private:
-    qc::effects::light::CenterKeys m_Center{};
+    qc::effects::light::CenterDeclared m_Center{};
     qc::pointhandle::DragState m_Drag;
 };

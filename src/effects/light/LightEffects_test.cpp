@@ -106,7 +106,7 @@ TEST(GodRays, StepsCentreAndWindowsReachTheProgram) {
     run.At(image, 11);
     EXPECT_FLOAT_EQ(spy.Vector("v3PosStr").x, 0.5f);
     EXPECT_FLOAT_EQ(spy.Vector("v3PosStr").y, 0.5f);
-    EXPECT_EQ(run.effect->SwitchAt("GLGodray_Polar"), 10);
+    EXPECT_EQ(qc::lighttest::SwitchOf(*run.effect, "GLGodray_Polar"), 10);
     // A chromatic shift beyond 100 % extrapolates: the mix factor leaves 0..1.
     run.Set("GLGodray_Chromatic", -2000);
     run.At(image, 12);
@@ -223,6 +223,29 @@ TEST(MainLight, SwitchesZeroTheirVectors) {
     EXPECT_EQ(spy.Vector("v3Blue4").z, 0);
 }
 
+TEST(MainLight, ACopyDrawsWithItsOwnFlareRows) {
+    QC_START_GL_DEVICE(device);
+    qc::lighttest::GpuScope gpu(device.device.get());
+    CBufferedImage image;
+    FillGradient(image, 40, 30);
+    CBaseObject* clone = nullptr;
+    {
+        CGLFlareEffect source;
+        qc::effects::SetStartEndValues(source.FindParameter("GLFlare_Strength_2g"), 5000, 5000);
+        qc::effects::light::SetFirstKey(source.FindParameter("GLFlare_Enabled_3"), 0);
+        clone = source.Clone(0);
+        qc::effects::SetStartEndValues(source.FindParameter("GLFlare_Strength_2g"), 100, 100);
+    }
+    Drawn<CGLFlareEffect> copy(static_cast<CGLFlareEffect*>(clone));
+    copy.Set("GLFlare_Strength_0b", 300);
+    PassSpy spy;
+    copy.At(image);
+    EXPECT_FLOAT_EQ(spy.Vector("v3Green3").x, 5000 * 0.0001f) << "the copied power";
+    EXPECT_FLOAT_EQ(spy.Vector("v3Blue1").x, 300 * 0.01f) << "the copy's own edit";
+    EXPECT_EQ(spy.Vector("v3Red4").x, 0) << "the copied switch";
+    EXPECT_GT(spy.Vector("v3Red3").x, 0);
+}
+
 TEST(MainLight, DynamicBeamsTurnWithTheClockOnAStillFrame) {
     QC_START_GL_DEVICE(device);
     qc::lighttest::GpuScope gpu(device.device.get());
@@ -290,9 +313,9 @@ TEST(MainLight, SetToBoundPointBindsAndDropsTheSourceAlpha) {
     CGLFlareEffect e;
     PropertyValue v = std::int32_t(42);
     e.SetProperty("SetToBoundPoint", v);
-    EXPECT_EQ(e.SwitchAt("GLFlare_Polar"), 10);
-    EXPECT_EQ(e.SwitchAt("Flare_BindTo"), 42);
-    EXPECT_EQ(e.SwitchAt("GLFlare_ParentAlpha"), 0);
+    EXPECT_EQ(qc::lighttest::SwitchOf(e, "GLFlare_Polar"), 10);
+    EXPECT_EQ(qc::lighttest::SwitchOf(e, "Flare_BindTo"), 42);
+    EXPECT_EQ(qc::lighttest::SwitchOf(e, "GLFlare_ParentAlpha"), 0);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(v));
     // Other names, the base's included, are ignored.
     PropertyValue t = std::int32_t(0);
@@ -302,7 +325,7 @@ TEST(MainLight, SetToBoundPointBindsAndDropsTheSourceAlpha) {
     EXPECT_EQ(level, 100);
     EXPECT_EQ(e.GetSubSelection(true), std::vector<std::int32_t>{42});
     e.SetSubSelection({}, true);
-    EXPECT_EQ(e.SwitchAt("Flare_BindTo"), -1);
+    EXPECT_EQ(qc::lighttest::SwitchOf(e, "Flare_BindTo"), -1);
 }
 
 // ---- raindrops ----------------------------------------------------------------------------------
@@ -472,7 +495,7 @@ TEST(BokehGlare, SeedIsCopiedAndGenerateMapChangesIt) {
     EXPECT_EQ(e.Seed(), 9000u);
     PropertyValue v = std::int32_t(3);
     e.SetProperty("SetToBoundPoint", v);
-    EXPECT_EQ(e.SwitchAt("GLFlareR_Blend"), 1);
+    EXPECT_EQ(qc::lighttest::SwitchOf(e, "GLFlareR_Blend"), 1);
 }
 
 // ---- the centre handle --------------------------------------------------------------------------

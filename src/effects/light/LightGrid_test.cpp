@@ -55,11 +55,11 @@ TEST(LightGrid, MainLightSwitchesMakeTheirRowsReadOnly) {
     // The show-centre button toggles; a bound type unchecks it.
     CBaseParameter* show = e.FindParameter("GLFlareShowCenter");
     (void)e.OnPropertyChanged(show);
-    EXPECT_EQ(e.SwitchAt("GLFlareShowCenter"), 0);
+    EXPECT_EQ(qc::lighttest::SwitchOf(e, "GLFlareShowCenter"), 0);
     (void)e.OnPropertyChanged(show);
-    EXPECT_EQ(e.SwitchAt("GLFlareShowCenter"), 1);
+    EXPECT_EQ(qc::lighttest::SwitchOf(e, "GLFlareShowCenter"), 1);
     run.Change("GLFlare_Polar", 10);
-    EXPECT_EQ(e.SwitchAt("GLFlareShowCenter"), 0);
+    EXPECT_EQ(qc::lighttest::SwitchOf(e, "GLFlareShowCenter"), 0);
 }
 
 TEST(LightGrid, BokehRaindropsAndShadowRules) {

@@ -20,10 +20,21 @@
 
 namespace qc::lighttest {
 
+// A switch, choice or button of an effect by its key: its first key (a button: its check state).
+inline std::int32_t SwitchOf(const CBaseObject& effect, const char* key) {
+    const CBaseParameter* p = effect.FindParameter(key);
+    if (p && p->GetKind() == kParamButton)
+        return p->GetChecked();
+    return qc::effects::light::GetFirstKey(p);
+}
+
 template <class Effect> struct Drawn {
     qc::objtest::CTestContainer container;
     Effect* effect = new Effect();
-    explicit Drawn(int duration = 101) {
+    explicit Drawn(int duration = 101) { Attach(duration); }
+    // An effect made elsewhere (a clone), shown the same way.
+    explicit Drawn(Effect* made, int duration = 101) : effect(made) { Attach(duration); }
+    void Attach(int duration) {
         qc::effecttest::AttachShown(container, effect, 0, duration, duration);
         qc::effects::SetStartEndValues(effect->StrengthParameter(), 100, 100);
     }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,94 +13,169 @@ using namespace qc::effects::light;
 
 namespace {
 
-constexpr std::array kHead{
-    Param{"GLFlare_ParentAlpha", ParamKind::Bool, "Use source alpha", 1, 0, 0, 0, nullptr,
-          "GLFlare.UseAlpha", 0, "AdjustmentsSettings"},
-    Category("GLFlareSettings_Light", "Main light settings", "GLFlare.LightSettings", 1, true),
+struct FlareValues {
+    bool parentAlpha = false, light = false, dynamicBeams = false, dynamicNoise = false;
+    bool allFlares = false;
+    double beamOffset = 0, density = 0, beamsStrength = 0, lightSize = 0;
+    double flares = 0, lightIntensity = 0, noise = 0, area = 0;
+    std::uint32_t colour = 0;
+    bool enabled[4] = {};
+    // Per flare and channel (flare × 3 + channel).
+    double strength[12] = {}, distance[12] = {}, size[12] = {};
 };
 
-constexpr CenterRows kCenterRows{
-    {"Center light angle", "Center light distance", "Center light X", "Center light Y"},
-    {"GLFlare.Angle", "GLFlare.Distance", "GLFlare.PosX", "GLFlare.PosY"},
-    {32500, 10000, 8000, 2000},
-    256};
-
-constexpr std::array kTail{
-    Param{"GLFlare_EnableLight",
-          ParamKind::Bool,
-          "Main light enabled",
-          1,
-          0,
-          0,
-          0,
-          nullptr,
-          "GLFlare.EnableLight",
-          0,
-          nullptr,
-          {},
-          nullptr,
-          0,
-          true},
-    Param{"GLFlare_DynBeams", ParamKind::Bool, "Dynamic beams offset", 0, 0, 0, 0, nullptr,
-          "GLFlare.DynamicBeams", 0, "GLFlare_EnableLight"},
-    Param{"GLFlare_BeamOffset", ParamKind::Long, "Beams offset", 0, 0, 10000, 100, "%",
-          "GLFlare.BeamsOffset", 0, "GLFlare_EnableLight"},
-    Param{"GLFlare_BeamsDensity", ParamKind::Long, "Beams density", 120, 0, 1000, 10, "%",
-          "GLFlare.BeamsDensity", 0, "GLFlare_EnableLight"},
-    Param{"GLFlare_BeamsStrength", ParamKind::Long, "Beams strength", 60, 0, 2000, 10, "%",
-          "GLFlare.BeamsStrength", 0, "GLFlare_EnableLight"},
-    Param{"GLFlare_LightSize",
-          ParamKind::Long,
-          "Light size",
-          100,
-          0,
-          5000,
-          1,
-          nullptr,
-          "GLFlare.LightSize",
-          0,
-          "GLFlare_EnableLight",
-          {},
-          nullptr,
-          0,
-          false,
-          20064},
-    Category("GLFlareSettings_Common", "Lens flare effect settings", "GLFlare.CommonSettings", 1,
-             true),
-    Param{"GLFlare_FlareInt", ParamKind::Long, "Flares intensity", 100, 0, 1000, 1, "%",
-          "GLFlare.FlaresInt"},
-    Param{"GLFlare_LightInt", ParamKind::Long, "Light intensity", 100, 0, 10000, 1, "%",
-          "GLFlare.LightInt"},
-    Param{"GLFlare_NoiseLevel", ParamKind::Long, "Noise Level", 100, 0, 1000, 10, "%",
-          "GLFlare.NoiseLevel"},
-    Param{"GLFlare_DynamicNoise", ParamKind::Bool, "Dynamic noise pattern", 0, 0, 0, 0, nullptr,
-          "GLFlare.DynNoise"},
-    Param{"GLFlare_Area", ParamKind::Long, "Visible area", 100, 0, 100, 1, "%", "GLFlare.Area"},
-    Param{"GLFlare_Color", ParamKind::Colour, "Light color", 11983871, 0, 0, 0, nullptr,
-          "GLFlare.Color"},
-    Param{"GLFlare_EnableAllFlares",
-          ParamKind::Bool,
-          "Flares enabled",
-          1,
-          0,
-          0,
-          0,
-          nullptr,
-          "GLFlare.EnableFlares",
-          0,
-          nullptr,
-          {},
-          nullptr,
-          0,
-          true},
+constexpr std::array kHead{
+    Into<&FlareValues::parentAlpha>(Param{"GLFlare_ParentAlpha", ParamKind::Bool,
+                                          "Use source alpha", 1, 0, 0, 0, nullptr,
+                                          "GLFlare.UseAlpha", 0, "AdjustmentsSettings"}),
+    Declaration(
+        Category("GLFlareSettings_Light", "Main light settings", "GLFlare.LightSettings", 1, true)),
 };
 
 constexpr CenterKeys kCenter{"GLFlare_Polar",    "Flare_BindTo", "GLFlare_Angle",
                              "GLFlare_Distance", "GLFlare_X",    "GLFlare_Y",
                              "GLFlareShowCenter"};
+constexpr CenterRows kCenterRows{
+    {"Center light angle", "Center light distance", "Center light X", "Center light Y"},
+    {"GLFlare.Angle", "GLFlare.Distance", "GLFlare.PosX", "GLFlare.PosY"},
+    {32500, 10000, 8000, 2000},
+    256};
+constexpr auto kCentre = CenterDeclaration(kCenter, kCenterRows);
 
-constexpr const char* kChannelNames[3] = {"Red", "Green", "Blue"};
-constexpr char kChannelLetters[3] = {'r', 'g', 'b'};
+constexpr std::array kTail{
+    Into<&FlareValues::light>(Param{"GLFlare_EnableLight",
+                                    ParamKind::Bool,
+                                    "Main light enabled",
+                                    1,
+                                    0,
+                                    0,
+                                    0,
+                                    nullptr,
+                                    "GLFlare.EnableLight",
+                                    0,
+                                    nullptr,
+                                    {},
+                                    nullptr,
+                                    0,
+                                    true}),
+    Into<&FlareValues::dynamicBeams>(Param{"GLFlare_DynBeams", ParamKind::Bool,
+                                           "Dynamic beams offset", 0, 0, 0, 0, nullptr,
+                                           "GLFlare.DynamicBeams", 0, "GLFlare_EnableLight"}),
+    Into<&FlareValues::beamOffset>(Param{"GLFlare_BeamOffset", ParamKind::Long, "Beams offset", 0,
+                                         0, 10000, 100, "%", "GLFlare.BeamsOffset", 0,
+                                         "GLFlare_EnableLight"}),
+    Into<&FlareValues::density>(Param{"GLFlare_BeamsDensity", ParamKind::Long, "Beams density", 120,
+                                      0, 1000, 10, "%", "GLFlare.BeamsDensity", 0,
+                                      "GLFlare_EnableLight"}),
+    Into<&FlareValues::beamsStrength>(Param{"GLFlare_BeamsStrength", ParamKind::Long,
+                                            "Beams strength", 60, 0, 2000, 10, "%",
+                                            "GLFlare.BeamsStrength", 0, "GLFlare_EnableLight"}),
+    Into<&FlareValues::lightSize>(Param{"GLFlare_LightSize",
+                                        ParamKind::Long,
+                                        "Light size",
+                                        100,
+                                        0,
+                                        5000,
+                                        1,
+                                        nullptr,
+                                        "GLFlare.LightSize",
+                                        0,
+                                        "GLFlare_EnableLight",
+                                        {},
+                                        nullptr,
+                                        0,
+                                        false,
+                                        20064}),
+    Declaration(Category("GLFlareSettings_Common", "Lens flare effect settings",
+                         "GLFlare.CommonSettings", 1, true)),
+    Into<&FlareValues::flares>(Param{"GLFlare_FlareInt", ParamKind::Long, "Flares intensity", 100,
+                                     0, 1000, 1, "%", "GLFlare.FlaresInt"}),
+    Into<&FlareValues::lightIntensity>(Param{"GLFlare_LightInt", ParamKind::Long, "Light intensity",
+                                             100, 0, 10000, 1, "%", "GLFlare.LightInt"}),
+    Into<&FlareValues::noise>(Param{"GLFlare_NoiseLevel", ParamKind::Long, "Noise Level", 100, 0,
+                                    1000, 10, "%", "GLFlare.NoiseLevel"}),
+    Into<&FlareValues::dynamicNoise>(Param{"GLFlare_DynamicNoise", ParamKind::Bool,
+                                           "Dynamic noise pattern", 0, 0, 0, 0, nullptr,
+                                           "GLFlare.DynNoise"}),
+    Into<&FlareValues::area>(Param{"GLFlare_Area", ParamKind::Long, "Visible area", 100, 0, 100, 1,
+                                   "%", "GLFlare.Area"}),
+    Into<&FlareValues::colour>(Param{"GLFlare_Color", ParamKind::Colour, "Light color", 11983871, 0,
+                                     0, 0, nullptr, "GLFlare.Color"}),
+    Into<&FlareValues::allFlares>(Param{"GLFlare_EnableAllFlares",
+                                        ParamKind::Bool,
+                                        "Flares enabled",
+                                        1,
+                                        0,
+                                        0,
+                                        0,
+                                        nullptr,
+                                        "GLFlare.EnableFlares",
+                                        0,
+                                        nullptr,
+                                        {},
+                                        nullptr,
+                                        0,
+                                        true}),
+};
+constexpr const auto& kEnableLight = kTail[0];
+constexpr const auto& kDynamicBeams = kTail[1];
+constexpr const auto& kBeamOffset = kTail[2];
+constexpr const auto& kAllFlares = kTail[13];
+constexpr const auto& kParentAlpha = kHead[0];
+
+// The keys of the four ghost flares: the on switch and, per channel (red, green, blue), a
+// category of power, distance and size.
+struct FlareKeys {
+    const char* enabled;
+    const char* enabledText;
+    const char* category[3];
+    const char* caption[3];
+    const char* strength[3];
+    const char* distance[3];
+    const char* size[3];
+};
+#define QC_FLARE_CHANNELS(d, prefix)                                                               \
+    { prefix #d "r", prefix #d "g", prefix #d "b" }
+#define QC_FLARE_KEYS(d)                                                                           \
+    FlareKeys {                                                                                    \
+        "GLFlare_Enabled_" #d, "GLFlare.Enabled" #d, QC_FLARE_CHANNELS(d, "GLFlareSettings_"),     \
+            {"Red" #d, "Green" #d, "Blue" #d}, QC_FLARE_CHANNELS(d, "GLFlare_Strength_"),          \
+            QC_FLARE_CHANNELS(d, "GLFlare_Distance_"), QC_FLARE_CHANNELS(d, "GLFlare_Size_")       \
+    }
+constexpr FlareKeys kFlareKeys[4] = {QC_FLARE_KEYS(0), QC_FLARE_KEYS(1), QC_FLARE_KEYS(2),
+                                     QC_FLARE_KEYS(3)};
+#undef QC_FLARE_KEYS
+#undef QC_FLARE_CHANNELS
+
+constexpr const char* kChannelTexts[3] = {"GLFlare.Red", "GLFlare.Green", "GLFlare.Blue"};
+
+// Channel C of flare D: its category, power, distance and size.
+template <std::size_t D, std::size_t C>
+constexpr std::array<qc::params::ParamDeclaration, 4> Channel() {
+    const FlareKeys& k = kFlareKeys[D];
+    constexpr std::size_t I = D * 3 + C;
+    return {
+        Declaration(Param{k.category[C], ParamKind::Category, k.caption[C], 0, 0, 0, 0, nullptr,
+                          kChannelTexts[C], 0, k.enabled}),
+        Into<&FlareValues::strength, I>(Param{k.strength[C], ParamKind::Long, "flare power", 100, 0,
+                                              10000, 1, "%", "GLFlare.ColorStrength", 0,
+                                              k.category[C]}),
+        Into<&FlareValues::distance, I>(Param{k.distance[C], ParamKind::Long, "flare distance", 100,
+                                              -1000, 1000, 1, "%", "GLFlare.ColorDistance", 0,
+                                              k.category[C]}),
+        Into<&FlareValues::size, I>(Param{k.size[C], ParamKind::Long, "flare size", 100, 0, 10000,
+                                          1, "%", "GLFlare.ColorSize", 0, k.category[C]}),
+    };
+}
+// Flare D: its on switch and its three channels.
+template <std::size_t D> constexpr auto Flare() {
+    const std::array enabled{Into<&FlareValues::enabled, D>(
+        Param{kFlareKeys[D].enabled, ParamKind::Bool, "Enable flare", 1, 0, 0, 0, nullptr,
+              kFlareKeys[D].enabledText, 0, "GLFlare_EnableAllFlares"})};
+    return Join(enabled, Channel<D, 0>(), Channel<D, 1>(), Channel<D, 2>());
+}
+constexpr auto kFlares = Join(Flare<0>(), Flare<1>(), Flare<2>(), Flare<3>());
+constexpr std::size_t kFlareRows = 13;
 
 const char* const kProgram = R"GLSL(#version 120
 // Main light: a glow with beams around v2Pos and four ghost flares per channel, broken up by the
@@ -194,44 +268,18 @@ CGLFlareEffect::CGLFlareEffect() : CEffectMember(true) {
     SetClassId(1700);
     SetType(qc::base::GetClassDisplayName(1700, true));
     SetCanvasHandles(true);
-    AddParameters(kHead);
-    AddCenterParameters(kCenter, kCenterRows);
-    AddParameters(kTail);
-    // The four ghost flares: an on switch and, per channel, a category of power, distance and
-    // size.
-    std::deque<std::string> names; // stable while the table is read
-    std::vector<Param> flares;
-    auto keep = [&names](std::string s) { return names.emplace_back(std::move(s)).c_str(); };
-    for (int d = 0; d < 4; ++d) {
-        const std::string digit(1, char('0' + d));
-        const char* enabled = keep("GLFlare_Enabled_" + digit);
-        flares.push_back(Param{enabled, ParamKind::Bool, "Enable flare", 1, 0, 0, 0, nullptr,
-                               keep("GLFlare.Enabled" + digit), 0, "GLFlare_EnableAllFlares"});
-        for (int c = 0; c < 3; ++c) {
-            const std::string suffix = digit + kChannelLetters[c];
-            const char* category = keep("GLFlareSettings_" + suffix);
-            flares.push_back(Param{category, ParamKind::Category,
-                                   keep(std::string(kChannelNames[c]) + digit), 0, 0, 0, 0, nullptr,
-                                   keep(std::string("GLFlare.") + kChannelNames[c]), 0, enabled});
-            flares.push_back(Param{keep("GLFlare_Strength_" + suffix), ParamKind::Long,
-                                   "flare power", 100, 0, 10000, 1, "%", "GLFlare.ColorStrength", 0,
-                                   category});
-            flares.push_back(Param{keep("GLFlare_Distance_" + suffix), ParamKind::Long,
-                                   "flare distance", 100, -1000, 1000, 1, "%",
-                                   "GLFlare.ColorDistance", 0, category});
-            flares.push_back(Param{keep("GLFlare_Size_" + suffix), ParamKind::Long, "flare size",
-                                   100, 0, 10000, 1, "%", "GLFlare.ColorSize", 0, category});
-        }
-    }
-    AddParameters(flares);
-    SetCenterKeys(kCenter);
-    if (CBaseParameter* show = FindParameter("GLFlareShowCenter"))
+    DeclareEffect(kHead);
+    DeclareEffect(kCentre);
+    DeclareEffect(kTail);
+    DeclareEffect(kFlares);
+    SetCenter(CenterOf(kCentre));
+    if (CBaseParameter* show = Declared(kCentre[6]))
         show->SetChecked(1);
 }
 
 void CGLFlareEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (SetToBoundPoint(name, value))
-        SetFirstKey(FindParameter("GLFlare_ParentAlpha"), 0);
+        SetFirstKey(Declared(kParentAlpha), 0);
     value = std::monostate{};
 }
 
@@ -247,13 +295,14 @@ void CGLFlareEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
+    const FlareValues values = Evaluate<FlareValues>({kHead, kTail, kFlares}, CurrentFrame());
     const float k = float(w) / float(h);
     const float clock = Fraction(float(qc::pixel::TickCountMs()) * 0.001f);
     float dynamic = 0;
-    if (SwitchAt("GLFlare_DynBeams"))
+    if (values.dynamicBeams)
         dynamic = clock;
     else
-        dynamic = float(ValueAt("GLFlare_BeamOffset") * kPi) * 0.001f;
+        dynamic = float(values.beamOffset * kPi) * 0.001f;
     // The light's offset from the middle in units of the height, y up.
     const CenterPosition c =
         GetCenterPosition({double(result.X >> 12), double(result.Y >> 12)}, false);
@@ -280,10 +329,10 @@ void CGLFlareEffect::DrawAdjustments(CBufferedImage& source) {
     pass.floats = {{"fResCoeff", k}, {"fDynamic", dynamic}};
     auto& v = pass.vectors;
     v.push_back({"v2Pos", float(k * G), float(F), 0, 2});
-    if (SwitchAt("GLFlare_EnableLight")) {
-        const float N = float(ValueAt("GLFlare_BeamsDensity") * 0.025);
-        const float M = float(ValueAt("GLFlare_BeamsStrength") * 0.00025 + 1);
-        const float S = float(ValueAt("GLFlare_LightSize") * 0.008);
+    if (values.light) {
+        const float N = float(values.density * 0.025);
+        const float M = float(values.beamsStrength * 0.00025 + 1);
+        const float S = float(values.lightSize * 0.008);
         v.push_back({"v3DensityAndStrength", N, 4 * N, M * M - 1});
         v.push_back({"v3Size", 0.125f * S, S, std::min(1.0f, 2 * S)});
     } else {
@@ -298,19 +347,17 @@ void CGLFlareEffect::DrawAdjustments(CBufferedImage& source) {
                                              {"v3Red2", "v3Green2", "v3Blue2"},
                                              {"v3Red3", "v3Green3", "v3Blue3"},
                                              {"v3Red4", "v3Green4", "v3Blue4"}};
-    const bool all = SwitchAt("GLFlare_EnableAllFlares") != 0;
+    const bool all = values.allFlares;
     for (int d = 0; d < 4; ++d) {
-        const std::string digit(1, char('0' + d));
-        const bool on = all && SwitchAt(("GLFlare_Enabled_" + digit).c_str());
+        const bool on = all && values.enabled[d];
         for (int ch = 0; ch < 3; ++ch) {
-            const std::string suffix = digit + kChannelLetters[ch];
             if (!on) {
                 v.push_back({kNames[d][ch], 0, 0, 0});
                 continue;
             }
-            const float P = float(ValueAt(("GLFlare_Strength_" + suffix).c_str()));
-            const float Q = float(ValueAt(("GLFlare_Distance_" + suffix).c_str()));
-            const float Z = float(ValueAt(("GLFlare_Size_" + suffix).c_str()));
+            const float P = float(values.strength[d * 3 + ch]);
+            const float Q = float(values.distance[d * 3 + ch]);
+            const float Z = float(values.size[d * 3 + ch]);
             if (d < 3)
                 v.push_back(
                     {kNames[d][ch], P * (d == 0 ? 0.01f : 0.0001f), Q * kA[d][ch], Z * kB[d]});
@@ -318,11 +365,10 @@ void CGLFlareEffect::DrawAdjustments(CBufferedImage& source) {
                 v.push_back({kNames[d][ch], P * 0.0001f, kU[ch] - 2 * kU[ch] * Q, Z * 0.016f});
         }
     }
-    const float V = float((ValueAt("GLFlare_Area") - 100) * 0.5);
-    v.push_back({"v3Power", float(ValueAt("GLFlare_FlareInt") * 0.013),
-                 float(ValueAt("GLFlare_LightInt") * 0.01), V});
+    const float V = float((values.area - 100) * 0.5);
+    v.push_back({"v3Power", float(values.flares * 0.013), float(values.lightIntensity * 0.01), V});
     v.push_back({"v2Res", float(w), float(h), 0, 2});
-    float L = float(ValueAt("GLFlare_NoiseLevel"));
+    float L = float(values.noise);
     float l = 0;
     if (L > 990) {
         L = 100000;
@@ -331,14 +377,13 @@ void CGLFlareEffect::DrawAdjustments(CBufferedImage& source) {
         l = std::log(L);
     }
     const float Wn = (L * l * 0.0002f) * (L * l * 0.0002f);
-    v.push_back(
-        {"v3Noise", SwitchAt("GLFlare_DynamicNoise") ? clock : 0.0f, V * V * 0.00125f + Wn, Wn});
-    const std::uint32_t colour = ColourAt("GLFlare_Color");
+    v.push_back({"v3Noise", values.dynamicNoise ? clock : 0.0f, V * V * 0.00125f + Wn, Wn});
+    const std::uint32_t colour = values.colour;
     v.push_back({"v3Color", float(colour & 0xFF) * 0.0054945f,
                  float((colour >> 8) & 0xFF) * 0.0054945f,
                  float((colour >> 16) & 0xFF) * 0.0054945f});
-    v.push_back({"v3Transparency", float(KernelContext().opacity),
-                 SwitchAt("GLFlare_ParentAlpha") ? 0.0f : 1.0f, 0});
+    v.push_back(
+        {"v3Transparency", float(KernelContext().opacity), values.parentAlpha ? 0.0f : 1.0f, 0});
     const std::int32_t rc = RunPass(pass, source, own, w, h);
     if (rc != 0) {
         own.Release();
@@ -349,41 +394,36 @@ void CGLFlareEffect::DrawAdjustments(CBufferedImage& source) {
 
 bool CGLFlareEffect::IsAnimatedAt(int time) const {
     if (IsVisible()) {
-        if (SwitchAt("GLFlare_Polar") == 10) {
+        const FlareValues values = Evaluate<FlareValues>({kTail}, CurrentFrame());
+        if (FirstKeyOf(Center().type) == 10) {
             const PreparedPicture& result = const_cast<CGLFlareEffect*>(this)->Result();
             const CenterPosition c =
                 GetCenterPosition({double(result.X >> 12), double(result.Y >> 12)}, false);
             if (c.type != 10 || !(CPointD{c.a, c.b} == m_LastBound))
                 return true;
         }
-        if (SwitchAt("GLFlare_EnableLight") && SwitchAt("GLFlare_DynBeams"))
+        if (values.light && values.dynamicBeams)
             return true;
-        if (SwitchAt("GLFlare_DynamicNoise"))
+        if (values.dynamicNoise)
             return true;
     }
     return CLightEffect::IsAnimatedAt(time);
 }
 
 void CGLFlareEffect::UpdateLightItems() {
-    const bool off = !SwitchAt("GLFlare_EnableLight");
-    for (const char* key : {"GLFlare_DynBeams", "GLFlare_BeamOffset", "GLFlare_BeamsDensity",
-                            "GLFlare_BeamsStrength", "GLFlare_LightSize"})
-        SetItemReadOnly(key, off);
+    const bool off = !Evaluate<FlareValues>({kTail}, CurrentFrame()).light;
+    for (std::size_t i = 1; i <= 5; ++i)
+        SetRowReadOnly(&kTail[i], off);
 }
 
 void CGLFlareEffect::UpdateFlareItems() {
-    const bool all = SwitchAt("GLFlare_EnableAllFlares") != 0;
-    for (int d = 0; d < 4; ++d) {
-        const std::string digit(1, char('0' + d));
-        const std::string enabled = "GLFlare_Enabled_" + digit;
-        SetItemReadOnly(enabled.c_str(), !all);
-        const bool off = !all || !SwitchAt(enabled.c_str());
-        for (int c = 0; c < 3; ++c) {
-            const std::string suffix = digit + kChannelLetters[c];
-            for (const char* prefix :
-                 {"GLFlareSettings_", "GLFlare_Strength_", "GLFlare_Distance_", "GLFlare_Size_"})
-                SetItemReadOnly((prefix + suffix).c_str(), off);
-        }
+    const FlareValues values = Evaluate<FlareValues>({kTail, kFlares}, CurrentFrame());
+    for (std::size_t d = 0; d < 4; ++d) {
+        const qc::params::ParamDeclaration* rows = &kFlares[d * kFlareRows];
+        SetRowReadOnly(&rows[0], !values.allFlares);
+        const bool off = !values.allFlares || !values.enabled[d];
+        for (std::size_t i = 1; i < kFlareRows; ++i)
+            SetRowReadOnly(&rows[i], off);
     }
 }
 
@@ -398,16 +438,21 @@ bool CGLFlareEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CLightEffect::OnPropertyChanged(item);
     if (!item)
         return result;
-    if (Is(item, "GLFlareShowCenter"))
+    const auto flareSwitch = [this, item] {
+        for (std::size_t d = 0; d < 4; ++d)
+            if (Is(item, kFlares[d * kFlareRows]))
+                return true;
+        return false;
+    };
+    if (Is(item, kCentre[6]))
         item->SetChecked(item->GetChecked() ? 0 : 1);
-    else if (Is(item, "GLFlare_DynBeams"))
-        SetItemReadOnly("GLFlare_BeamOffset", SwitchAt("GLFlare_DynBeams") != 0);
-    else if (Is(item, "GLFlare_EnableLight"))
+    else if (Is(item, kDynamicBeams))
+        SetRowReadOnly(&kBeamOffset, Evaluate<FlareValues>({kTail}, CurrentFrame()).dynamicBeams);
+    else if (Is(item, kEnableLight))
         UpdateLightItems();
-    else if (Is(item, "GLFlare_EnableAllFlares") ||
-             item->GetKeyName().rfind("GLFlare_Enabled_", 0) == 0)
+    else if (Is(item, kAllFlares) || flareSwitch())
         UpdateFlareItems();
-    else if (Is(item, "GLFlare_Polar"))
+    else if (Is(item, *Center().type))
         UpdateCoordinateItems(true);
     return result;
 }

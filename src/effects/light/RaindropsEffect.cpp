@@ -45,43 +45,66 @@ constexpr Param Enum(const char* key, const char* caption, std::int32_t value,
                  0,   parent,          items,   nullptr, 0, true};
 }
 
-constexpr std::array kParams{
-    Category("GLWDR_Scene", "Raindrops effect settings", "GLWDR.Settings", 1),
-    Enum("GLWDR_Type", "Effect type", 2, kTypes, "GLWDR.Types"),
-    Enum("GLWDR_BlurType", "Blur type", 2, kBlurTypes, "GLWDR.BTypes"),
-    Enum("GLWDR_BlurQuality", "Blur quality", 0, kQualities, "GLWDR.BQuality", "GLWDR_BlurType"),
-    Long("GLWDR_BlurR", "Blur Radius", 40, 0, 1000, 10, "%", "GLWDR.BlurR", "GLWDR_BlurType"),
-    Long("GLWDR_Strength", "Droplets visibility", 60, 0, 1000, 100, nullptr, "GLWDR.Strength"),
-    Long("GLWDR_TrailInt", "Trail intensity", 1000, 0, 2000, 10, "%", "GLWDR.TtailInt"),
-    Param{"GLWDR_ShowTrail", ParamKind::Bool, "Continuous trail", 0, 0, 0, 0, nullptr,
-          "GLWDR.CTrail"},
-    Long("GLWDR_Edgy", "Frozen", 0, 0, 1000, 10, "%", "GLWDR.Edgy"),
-    Long("GLWDR_Int1", "Drops intensity", 1000, 0, 2000, 10, "%", "GLWDR.Int1"),
-    Long("GLWDR_Zoom1", "Drops scale", 1000, 0, 2000, 10, "%", "GLWDR.Zoom1"),
-    Long("GLWDR_Time1", "Drops time speed", 1000, 0, 50000, 10, nullptr, "GLWDR.Time1"),
-    Enum("GLWDR_BackType", "Small drops", 1, kBack, "GLWDR.BackType"),
-    Long("GLWDR_Int3", "Drops intensity", 1000, 0, 2000, 10, "%", "GLWDR.Int1", "GLWDR_BackType"),
-    Long("GLWDR_Zoom3", "Drops scale", 1000, 0, 2000, 10, "%", "GLWDR.Zoom1", "GLWDR_BackType"),
-    Long("GLWDR_Time3", "Drops time speed", 1000, 0, 50000, 10, nullptr, "GLWDR.Time1",
-         "GLWDR_BackType"),
-    Button("GLWDR_GenerateMap", "Generate another map", 28815),
-    Enum("GLWDR_PostProcess", "Adjust image", 0, kPost, "GLWDR.Postprocess"),
-    Long("GLWDR_RedMul", "Red value scale", 90, 0, 10000, 100, nullptr, "GLWDR.RedMul",
-         "GLWDR_PostProcess"),
-    Long("GLWDR_RedAdd", "Red value increase by", 0, 0, 255, 1, nullptr, "GLWDR.RedAdd",
-         "GLWDR_PostProcess"),
-    Long("GLWDR_GreenMul", "Green value scale", 95, 0, 10000, 100, nullptr, "GLWDR.GreenMul",
-         "GLWDR_PostProcess"),
-    Long("GLWDR_GreenAdd", "Green value increase by", 0, 0, 255, 1, nullptr, "GLWDR.GreenAdd",
-         "GLWDR_PostProcess"),
-    Long("GLWDR_BlueMul", "Blue value scale", 100, 0, 10000, 100, nullptr, "GLWDR.BlueMul",
-         "GLWDR_PostProcess"),
-    Long("GLWDR_BlueAdd", "Blue value increase by", 0, 0, 255, 1, nullptr, "GLWDR.BlueAdd",
-         "GLWDR_PostProcess"),
+struct RainValues {
+    int type = 0, blurType = 0, blurQuality = 0, smallDrops = 0, adjust = 0;
+    bool continuousTrail = false;
+    double blurRadius = 0, visibility = 0, trail = 0, frozen = 0, dropIntensity = 0, dropZoom = 0;
+    double dropSpeed = 0, smallIntensity = 0, smallZoom = 0, smallSpeed = 0;
+    double multiply[3] = {}, add[3] = {}; // red, green, blue
 };
 
-constexpr const char* kColourItems[6] = {"GLWDR_RedMul",   "GLWDR_RedAdd",  "GLWDR_GreenMul",
-                                         "GLWDR_GreenAdd", "GLWDR_BlueMul", "GLWDR_BlueAdd"};
+constexpr std::array kParams{
+    Declaration(Category("GLWDR_Scene", "Raindrops effect settings", "GLWDR.Settings", 1)),
+    Into<&RainValues::type>(Enum("GLWDR_Type", "Effect type", 2, kTypes, "GLWDR.Types")),
+    Into<&RainValues::blurType>(Enum("GLWDR_BlurType", "Blur type", 2, kBlurTypes, "GLWDR.BTypes")),
+    Into<&RainValues::blurQuality>(Enum("GLWDR_BlurQuality", "Blur quality", 0, kQualities,
+                                        "GLWDR.BQuality", "GLWDR_BlurType")),
+    Into<&RainValues::blurRadius>(
+        Long("GLWDR_BlurR", "Blur Radius", 40, 0, 1000, 10, "%", "GLWDR.BlurR", "GLWDR_BlurType")),
+    Into<&RainValues::visibility>(
+        Long("GLWDR_Strength", "Droplets visibility", 60, 0, 1000, 100, nullptr, "GLWDR.Strength")),
+    Into<&RainValues::trail>(
+        Long("GLWDR_TrailInt", "Trail intensity", 1000, 0, 2000, 10, "%", "GLWDR.TtailInt")),
+    Into<&RainValues::continuousTrail>(Param{"GLWDR_ShowTrail", ParamKind::Bool, "Continuous trail",
+                                             0, 0, 0, 0, nullptr, "GLWDR.CTrail"}),
+    Into<&RainValues::frozen>(Long("GLWDR_Edgy", "Frozen", 0, 0, 1000, 10, "%", "GLWDR.Edgy")),
+    Into<&RainValues::dropIntensity>(
+        Long("GLWDR_Int1", "Drops intensity", 1000, 0, 2000, 10, "%", "GLWDR.Int1")),
+    Into<&RainValues::dropZoom>(
+        Long("GLWDR_Zoom1", "Drops scale", 1000, 0, 2000, 10, "%", "GLWDR.Zoom1")),
+    Into<&RainValues::dropSpeed>(
+        Long("GLWDR_Time1", "Drops time speed", 1000, 0, 50000, 10, nullptr, "GLWDR.Time1")),
+    Into<&RainValues::smallDrops>(
+        Enum("GLWDR_BackType", "Small drops", 1, kBack, "GLWDR.BackType")),
+    Into<&RainValues::smallIntensity>(Long("GLWDR_Int3", "Drops intensity", 1000, 0, 2000, 10, "%",
+                                           "GLWDR.Int1", "GLWDR_BackType")),
+    Into<&RainValues::smallZoom>(Long("GLWDR_Zoom3", "Drops scale", 1000, 0, 2000, 10, "%",
+                                      "GLWDR.Zoom1", "GLWDR_BackType")),
+    Into<&RainValues::smallSpeed>(Long("GLWDR_Time3", "Drops time speed", 1000, 0, 50000, 10,
+                                       nullptr, "GLWDR.Time1", "GLWDR_BackType")),
+    Declaration(Button("GLWDR_GenerateMap", "Generate another map", 28815)),
+    Into<&RainValues::adjust>(
+        Enum("GLWDR_PostProcess", "Adjust image", 0, kPost, "GLWDR.Postprocess")),
+    Into<&RainValues::multiply, 0>(Long("GLWDR_RedMul", "Red value scale", 90, 0, 10000, 100,
+                                        nullptr, "GLWDR.RedMul", "GLWDR_PostProcess")),
+    Into<&RainValues::add, 0>(Long("GLWDR_RedAdd", "Red value increase by", 0, 0, 255, 1, nullptr,
+                                   "GLWDR.RedAdd", "GLWDR_PostProcess")),
+    Into<&RainValues::multiply, 1>(Long("GLWDR_GreenMul", "Green value scale", 95, 0, 10000, 100,
+                                        nullptr, "GLWDR.GreenMul", "GLWDR_PostProcess")),
+    Into<&RainValues::add, 1>(Long("GLWDR_GreenAdd", "Green value increase by", 0, 0, 255, 1,
+                                   nullptr, "GLWDR.GreenAdd", "GLWDR_PostProcess")),
+    Into<&RainValues::multiply, 2>(Long("GLWDR_BlueMul", "Blue value scale", 100, 0, 10000, 100,
+                                        nullptr, "GLWDR.BlueMul", "GLWDR_PostProcess")),
+    Into<&RainValues::add, 2>(Long("GLWDR_BlueAdd", "Blue value increase by", 0, 0, 255, 1, nullptr,
+                                   "GLWDR.BlueAdd", "GLWDR_PostProcess")),
+};
+consteval const qc::params::ParamDeclaration& Row(std::string_view key) {
+    return RowOf(kParams, key);
+}
+
+constexpr const qc::params::ParamDeclaration* kColourItems[6] = {
+    &Row("GLWDR_RedMul"),   &Row("GLWDR_RedAdd"),  &Row("GLWDR_GreenMul"),
+    &Row("GLWDR_GreenAdd"), &Row("GLWDR_BlueMul"), &Row("GLWDR_BlueAdd")};
 
 const char* const kHeaderNew = R"GLSL(#version 120
 // Raindrops, header for OpenGL 3.0 and later: the built-in smoothstep.
@@ -338,7 +361,7 @@ float CGLWaterDropEffect::AnimationTime(std::int32_t random, int frame, double r
 CGLWaterDropEffect::CGLWaterDropEffect() {
     SetClassId(1702);
     SetType(qc::base::GetClassDisplayName(1702, true));
-    AddParameters(kParams);
+    DeclareEffect(kParams);
     m_Random = std::int32_t(qc::pixel::TickCountMs() % 1000);
 }
 
@@ -384,11 +407,12 @@ void CGLWaterDropEffect::DrawAdjustments(CBufferedImage& source) {
     qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
     const int version = device ? device->MajorVersion() * 10 + device->MinorVersion() : 21;
     std::string text = ProgramText(version);
-    const int type = SwitchAt("GLWDR_Type") == 1 ? 1 : 2;
-    const int blurType = std::clamp(SwitchAt("GLWDR_BlurType"), 0, 2);
-    const int back = SwitchAt("GLWDR_BackType") != 0 ? 1 : 0;
+    const RainValues values = Evaluate<RainValues>({kParams}, CurrentFrame());
+    const int type = values.type == 1 ? 1 : 2;
+    const int blurType = std::clamp(values.blurType, 0, 2);
+    const int back = values.smallDrops != 0 ? 1 : 0;
     float S = 16, step = 0.5f;
-    switch (SwitchAt("GLWDR_BlurQuality")) {
+    switch (values.blurQuality) {
     case 0:
         S = 4, step = 1;
         break;
@@ -403,24 +427,24 @@ void CGLWaterDropEffect::DrawAdjustments(CBufferedImage& source) {
     }
     if (blurType == 2)
         step = 6.2831855f / S;
-    const float radius = float(ValueAt("GLWDR_BlurR") * 0.1 * (blurType == 2 ? 0.007 : 6));
+    const float radius = float(values.blurRadius * 0.1 * (blurType == 2 ? 0.007 : 6));
     double rate = 25;
     if (const IProject* project = GetProject())
         rate = project->GetFrameRate();
     const float T = AnimationTime(m_Random, CurrentFrame(), rate, type);
-    float visibility = float(ValueAt("GLWDR_Strength") * 0.01);
+    float visibility = float(values.visibility * 0.01);
     if (blurType == 2)
         visibility *= 2;
-    float trail = float(ValueAt("GLWDR_TrailInt") * 0.001 * 0.5);
-    float frozen = std::max(0.01f, float(ValueAt("GLWDR_Edgy") * 0.001));
+    float trail = float(values.trail * 0.001 * 0.5);
+    float frozen = std::max(0.01f, float(values.frozen * 0.001));
     if (type == 2) {
         trail *= 2;
         frozen *= 0.5f;
     }
-    const float smallInt = float(ValueAt("GLWDR_Int3"));
-    const float dropInt = float(ValueAt("GLWDR_Int1"));
-    const float smallZoom = float(ValueAt("GLWDR_Zoom3"));
-    const float dropZoom = float(ValueAt("GLWDR_Zoom1"));
+    const float smallInt = float(values.smallIntensity);
+    const float dropInt = float(values.dropIntensity);
+    const float smallZoom = float(values.smallZoom);
+    const float dropZoom = float(values.dropZoom);
     float l0, l1, l2;
     if (type == 1) {
         l0 = 0.5f * smallInt * 0.0015f;
@@ -448,8 +472,8 @@ void CGLWaterDropEffect::DrawAdjustments(CBufferedImage& source) {
         z0 = std::max(0.0001f, v);
         z2 = z1 * l1 * 1.5f * 1.4f;
     }
-    const float dropSpeed = float(ValueAt("GLWDR_Time1"));
-    const float smallSpeed = float(ValueAt("GLWDR_Time3"));
+    const float dropSpeed = float(values.dropSpeed);
+    const float smallSpeed = float(values.smallSpeed);
     const float t1 = T * dropSpeed * 0.001f;
     float t0, t2;
     if (type == 1) {
@@ -462,14 +486,12 @@ void CGLWaterDropEffect::DrawAdjustments(CBufferedImage& source) {
         t0 = T * s;
         t2 = smallSpeed != 0 ? 1.0f : 0.0f;
     }
-    const int adjust = SwitchAt("GLWDR_PostProcess");
+    const int adjust = values.adjust;
     const float op = float(KernelContext().opacity);
     float m[3], a[3];
-    const char* mulKeys[3] = {"GLWDR_RedMul", "GLWDR_GreenMul", "GLWDR_BlueMul"};
-    const char* addKeys[3] = {"GLWDR_RedAdd", "GLWDR_GreenAdd", "GLWDR_BlueAdd"};
     for (int c = 0; c < 3; ++c) {
-        m[c] = float((ValueAt(mulKeys[c]) * 0.01 - 1) * op + 1);
-        a[c] = float(ValueAt(addKeys[c]) / 255 * op);
+        m[c] = float((values.multiply[c] * 0.01 - 1) * op + 1);
+        a[c] = float(values.add[c] / 255 * op);
     }
     qc::effects::ShaderPass pass = MakePass(1073, nullptr, &text);
     pass.ints = {{"iShaderType", type}, {"iBlurType", blurType}, {"iBackType", back}};
@@ -477,7 +499,7 @@ void CGLWaterDropEffect::DrawAdjustments(CBufferedImage& source) {
     v.push_back({"v3BlurQuality", S, step, radius});
     v.push_back({"v2Res", float(W), float(H), 0, 2});
     v.push_back({"v3R_T_D", float(W) / float(H), T, visibility});
-    v.push_back({"v3TI_TL_EG", trail, SwitchAt("GLWDR_ShowTrail") ? 118.0f : 8.0f, frozen});
+    v.push_back({"v3TI_TL_EG", trail, values.continuousTrail ? 118.0f : 8.0f, frozen});
     v.push_back({"v3Int", l0, l1, l2});
     v.push_back({"v3Zoom", z0, z1, z2});
     v.push_back({"v3TC", t0, t1, t2});
@@ -502,25 +524,21 @@ void CGLWaterDropEffect::DrawAdjustments(CBufferedImage& source) {
 
 bool CGLWaterDropEffect::IsAnimatedAt(int time) const {
     if (IsVisible()) {
-        std::int32_t a = 0, b = 0;
-        if (const CBaseParameter* p = FindParameter("GLWDR_Time1"))
-            p->GetKeyValue(0, &a);
-        if (const CBaseParameter* p = FindParameter("GLWDR_Time3"))
-            p->GetKeyValue(0, &b);
-        if (a != 0 || b != 0)
+        if (FirstKeyOf(&Row("GLWDR_Time1")) != 0 || FirstKeyOf(&Row("GLWDR_Time3")) != 0)
             return true;
     }
     return CLightEffect::IsAnimatedAt(time);
 }
 
 void CGLWaterDropEffect::UpdateItems() {
-    SetItemReadOnly("GLWDR_BlurR", SwitchAt("GLWDR_BlurType") == 0);
-    SetItemReadOnly("GLWDR_BlurQuality", SwitchAt("GLWDR_BlurType") == 0);
-    SetItemReadOnly("GLWDR_ShowTrail", SwitchAt("GLWDR_Type") == 1);
-    for (const char* key : {"GLWDR_Int3", "GLWDR_Zoom3", "GLWDR_Time3"})
-        SetItemReadOnly(key, SwitchAt("GLWDR_BackType") == 0);
-    for (const char* key : kColourItems)
-        SetItemReadOnly(key, SwitchAt("GLWDR_PostProcess") == 0);
+    const RainValues values = Evaluate<RainValues>({kParams}, CurrentFrame());
+    SetRowReadOnly(&Row("GLWDR_BlurR"), values.blurType == 0);
+    SetRowReadOnly(&Row("GLWDR_BlurQuality"), values.blurType == 0);
+    SetRowReadOnly(&Row("GLWDR_ShowTrail"), values.type == 1);
+    for (const auto* row : {&Row("GLWDR_Int3"), &Row("GLWDR_Zoom3"), &Row("GLWDR_Time3")})
+        SetRowReadOnly(row, values.smallDrops == 0);
+    for (const auto* row : kColourItems)
+        SetRowReadOnly(row, values.adjust == 0);
 }
 
 void CGLWaterDropEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -530,7 +548,7 @@ void CGLWaterDropEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CGLWaterDropEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CLightEffect::OnPropertyChanged(item);
-    if (Is(item, "GLWDR_GenerateMap")) {
+    if (Is(item, Row("GLWDR_GenerateMap"))) {
         m_Random = std::int32_t(qc::pixel::TickCountMs() % 1000);
         InvalidateCache();
     }

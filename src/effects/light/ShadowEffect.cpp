@@ -31,84 +31,105 @@ constexpr std::array kCoordItems{EnumItem("Polar", 0, "Common.CoordType1"),
                                  EnumItem("Bound", 10, "Common.CoordType3")};
 constexpr const char* kDeg = "\xC2\xB0";
 
-constexpr std::array kParams{
-    Param{"LongShadow", ParamKind::Bool, "Long shadow", 0, 0, 0, 0, nullptr, "ShadowFX.LongMode"},
-    Param{"Shadow_CoordType", ParamKind::Enum, "Shadow coordinate type", 0, 0, 0, 0, nullptr,
-          "Common.ShadowCoordTypes", 0, nullptr, kCoordItems, nullptr, 0, true},
-    Param{"Shadow_BindTo",
-          ParamKind::Enum,
-          "Binding with point",
-          -1,
-          0,
-          0,
-          0,
-          nullptr,
-          "Common.BindCoordTo",
-          0,
-          "Shadow_CoordType",
-          {},
-          nullptr,
-          256},
-    Param{"Angle",
-          ParamKind::Long,
-          "Shadow angle",
-          4500,
-          0,
-          36000,
-          100,
-          kDeg,
-          "ShadowFX.Angle",
-          0,
-          "Shadow_CoordType",
-          {},
-          "Common.CoordType0"},
-    Param{"Distance",
-          ParamKind::Long,
-          "Shadow distance",
-          1000,
-          0,
-          1000000,
-          100,
-          nullptr,
-          "ShadowFX.Distance",
-          0,
-          "Shadow_CoordType",
-          {},
-          "Common.CoordType0",
-          1024,
-          false,
-          20064},
-    Button("ShowCenter", "Show center", 20304, true),
-    Param{"Color", ParamKind::Colour, "Shadow color", 0, 0, 0, 0, nullptr, "ShadowFX.Color"},
-    Param{"Blur",
-          ParamKind::Long,
-          "Shadow max size",
-          10,
-          0,
-          500,
-          0,
-          nullptr,
-          "ShadowFX.Blur",
-          0,
-          nullptr,
-          {},
-          nullptr,
-          1024,
-          false,
-          20064},
-    Param{"Size", ParamKind::Long, "Increase intensity", 0, 0, 255, 0, nullptr,
-          "ShadowFX.Intensity"},
-    Param{"LongShadowBlur", ParamKind::Long, "Shadow blur", 0, 0, 100, 0, "%",
-          "ShadowFX.LongModeBlur"},
-    Param{"RandomNoise", ParamKind::Bool, "Add noise", 0, 0, 0, 0, nullptr, "ShadowFX.Noise"},
-    Param{"RandomTreshold", ParamKind::Long, "Noise strength", 25, 0, 100, 0, "%",
-          "ShadowFX.Treshold"},
-    Param{"Dynamic", ParamKind::Bool, "Dynamic", 0, 0, 0, 0, nullptr, nullptr, 26462},
-    Button("GenerateMap", "Generate another map", 28815),
+struct ShadowValues {
+    bool longShadow = false, noise = false, dynamic = false;
+    double angle = 0, distance = 0, blur = 0, size = 0, longBlur = 0, noiseStrength = 0;
+    std::uint32_t colour = 0;
 };
 
-constexpr CenterKeys kCenter{
-    "Shadow_CoordType", "Shadow_BindTo", "Angle", "Distance", nullptr, nullptr, "ShowCenter"};
+constexpr std::array kParams{
+    Declaration(Category("ShadowFXSettings", "Shadow effect settings", "ShadowFX.Settings", 1)),
+    qc::params::ProcessingMode(kProcessingAuto),
+    Into<&ShadowValues::longShadow>(Param{"LongShadow", ParamKind::Bool, "Long shadow", 0, 0, 0, 0,
+                                          nullptr, "ShadowFX.LongMode"}),
+    Declaration(Param{"Shadow_CoordType", ParamKind::Enum, "Shadow coordinate type", 0, 0, 0, 0,
+                      nullptr, "Common.ShadowCoordTypes", 0, nullptr, kCoordItems, nullptr, 0,
+                      true}),
+    Declaration(Param{"Shadow_BindTo",
+                      ParamKind::Enum,
+                      "Binding with point",
+                      -1,
+                      0,
+                      0,
+                      0,
+                      nullptr,
+                      "Common.BindCoordTo",
+                      0,
+                      "Shadow_CoordType",
+                      {},
+                      nullptr,
+                      256}),
+    Into<&ShadowValues::angle>(Param{"Angle",
+                                     ParamKind::Long,
+                                     "Shadow angle",
+                                     4500,
+                                     0,
+                                     36000,
+                                     100,
+                                     kDeg,
+                                     "ShadowFX.Angle",
+                                     0,
+                                     "Shadow_CoordType",
+                                     {},
+                                     "Common.CoordType0"}),
+    Into<&ShadowValues::distance>(Param{"Distance",
+                                        ParamKind::Long,
+                                        "Shadow distance",
+                                        1000,
+                                        0,
+                                        1000000,
+                                        100,
+                                        nullptr,
+                                        "ShadowFX.Distance",
+                                        0,
+                                        "Shadow_CoordType",
+                                        {},
+                                        "Common.CoordType0",
+                                        1024,
+                                        false,
+                                        20064}),
+    Declaration(Button("ShowCenter", "Show center", 20304, true)),
+    Into<&ShadowValues::colour>(
+        Param{"Color", ParamKind::Colour, "Shadow color", 0, 0, 0, 0, nullptr, "ShadowFX.Color"}),
+    Into<&ShadowValues::blur>(Param{"Blur",
+                                    ParamKind::Long,
+                                    "Shadow max size",
+                                    10,
+                                    0,
+                                    500,
+                                    0,
+                                    nullptr,
+                                    "ShadowFX.Blur",
+                                    0,
+                                    nullptr,
+                                    {},
+                                    nullptr,
+                                    1024,
+                                    false,
+                                    20064}),
+    Into<&ShadowValues::size>(Param{"Size", ParamKind::Long, "Increase intensity", 0, 0, 255, 0,
+                                    nullptr, "ShadowFX.Intensity"}),
+    Into<&ShadowValues::longBlur>(Param{"LongShadowBlur", ParamKind::Long, "Shadow blur", 0, 0, 100,
+                                        0, "%", "ShadowFX.LongModeBlur"}),
+    IntoAtFrame<&ShadowValues::noise>(
+        Param{"RandomNoise", ParamKind::Bool, "Add noise", 0, 0, 0, 0, nullptr, "ShadowFX.Noise"}),
+    Into<&ShadowValues::noiseStrength>(Param{"RandomTreshold", ParamKind::Long, "Noise strength",
+                                             25, 0, 100, 0, "%", "ShadowFX.Treshold"}),
+    IntoAtFrame<&ShadowValues::dynamic>(
+        Param{"Dynamic", ParamKind::Bool, "Dynamic", 0, 0, 0, 0, nullptr, nullptr, 26462}),
+    Declaration(Button("GenerateMap", "Generate another map", 28815)),
+};
+consteval const qc::params::ParamDeclaration& Row(std::string_view key) {
+    return RowOf(kParams, key);
+}
+
+constexpr CenterDeclared kCenter{&Row("Shadow_CoordType"),
+                                 &Row("Shadow_BindTo"),
+                                 &Row("Angle"),
+                                 &Row("Distance"),
+                                 nullptr,
+                                 nullptr,
+                                 &Row("ShowCenter")};
 
 constexpr float kPiF = 3.1415927410125732f;
 
@@ -119,12 +140,8 @@ CShadowEffect::CShadowEffect() {
     SetClassId(1610);
     SetType(qc::base::GetClassDisplayName(1610, true));
     SetCanvasHandles(true);
-    CBaseParameter* category = AddParameters(
-        std::array{Category("ShadowFXSettings", "Shadow effect settings", "ShadowFX.Settings", 1)});
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    AddParameters(kParams);
-    SetCenterKeys(kCenter);
+    DeclareEffect(kParams);
+    SetCenter(kCenter);
     m_PolarOnly = true;
     m_Seed = qc::pixel::TickCountMs();
 }
@@ -136,14 +153,15 @@ bool CShadowEffect::Load(CStorageReader& storage, CLoadContext* context) {
         return true;
     std::int32_t angle = 0;
     if (section.ReadInt("ShadowFXAngle", &angle)) {
-        const char* keys[4][2] = {{"ShadowFXAngle", "Angle"},
-                                  {"ShadowFXDistance", "Distance"},
-                                  {"ShadowFXBlur", "Blur"},
-                                  {"ShadowFXSize", "Size"}};
-        for (auto& [stored, key] : keys) {
+        const std::pair<const char*, const qc::params::ParamDeclaration*> keys[4] = {
+            {"ShadowFXAngle", &Row("Angle")},
+            {"ShadowFXDistance", &Row("Distance")},
+            {"ShadowFXBlur", &Row("Blur")},
+            {"ShadowFXSize", &Row("Size")}};
+        for (auto& [stored, row] : keys) {
             std::int32_t v = 0;
             (void)section.ReadInt(stored, &v);
-            qc::effects::SetStartEndValues(FindParameter(key), v, v);
+            qc::effects::SetStartEndValues(Declared(*row), v, v);
         }
     } else {
         (void)LoadLegacyParameters(section);
@@ -156,11 +174,11 @@ CShadowEffect::Offset CShadowEffect::FrameOffset() const {
     Offset o;
     const double zoom = GetZoom();
     float theta = 0;
-    if (SwitchAt("Shadow_CoordType") == 10) {
+    if (FirstKeyOf(kCenter.type) == 10) {
         const CRectD r = GetRectF();
         const double cx = (r.left + r.right) / 2 * zoom, cy = (r.top + r.bottom) / 2 * zoom;
         auto point =
-            GetBoundTrackingPoint(const_cast<CShadowEffect*>(this), SwitchAt("Shadow_BindTo"));
+            GetBoundTrackingPoint(const_cast<CShadowEffect*>(this), FirstKeyOf(kCenter.bind));
         double t = 0, d = 0;
         if (point && std::isfinite(point->x) && std::isfinite(point->y)) {
             const double dx = point->x - cx, dy = point->y - cy;
@@ -175,8 +193,9 @@ CShadowEffect::Offset CShadowEffect::FrameOffset() const {
         o.angle = float(t * 180 / kPi);
         o.distance = float(d);
     } else {
-        o.angle = float(180 - ValueAt("Angle") / 100);
-        o.distance = float(ValueAt("Distance") / 100 * zoom);
+        const ShadowValues values = Evaluate<ShadowValues>({kParams}, CurrentFrame());
+        o.angle = float(180 - values.angle / 100);
+        o.distance = float(values.distance / 100 * zoom);
         theta = o.angle * kPiF / 180;
     }
     o.dx = -std::cos(theta);
@@ -186,25 +205,26 @@ CShadowEffect::Offset CShadowEffect::FrameOffset() const {
 
 qc::pixel::ShadowKernelParams CShadowEffect::MakeRecord(int Ws, int Hs, bool* longShadow) {
     qc::pixel::ShadowKernelParams p;
+    const ShadowValues values = Evaluate<ShadowValues>({kParams}, CurrentFrame());
     const Offset o = FrameOffset();
     const double zoom = GetZoom();
     p.angle = o.angle;
     p.length = o.distance;
     p.directionX = o.dx;
     p.directionY = o.dy;
-    p.colour = std::int32_t(ColourAt("Color") & 0xFFFFFF);
-    if (SwitchAt("RandomNoise", true)) {
-        p.seed = std::int32_t(SwitchAt("Dynamic", true) ? qc::pixel::TickCountMs() : m_Seed);
-        p.transparency = RoundHalfAway(ValueAt("RandomTreshold"));
+    p.colour = std::int32_t(values.colour & 0xFFFFFF);
+    if (values.noise) {
+        p.seed = std::int32_t(values.dynamic ? qc::pixel::TickCountMs() : m_Seed);
+        p.transparency = RoundHalfAway(values.noiseStrength);
     }
     PreparedPicture& result = Result();
-    *longShadow = SwitchAt("LongShadow") != 0;
+    *longShadow = values.longShadow != 0;
     if (!*longShadow) {
-        const double t = std::round(ValueAt("Blur") * zoom * 256);
+        const double t = std::round(values.blur * zoom * 256);
         const int blur = t < 1 ? 0 : std::max(1, int(t / 256));
         const int e = 7 * blur / 4;
         p.blurRadius = blur;
-        p.spread = RoundHalfAway(ValueAt("Size"));
+        p.spread = RoundHalfAway(values.size);
         p.drawUnblurred = 1;
         const int ox = int(o.dx * o.distance), oy = int(o.dy * o.distance);
         int sl = -e + ox, st = -e + oy, sr = Ws + e + ox, sb = Hs + e + oy;
@@ -230,7 +250,7 @@ qc::pixel::ShadowKernelParams CShadowEffect::MakeRecord(int Ws, int Hs, bool* lo
     }
     const int ox = int(std::fabs(o.dx * o.distance) + 0.5f);
     const int oy = int(std::fabs(o.dy * o.distance) + 0.5f);
-    p.blurRadius = int(std::round(ValueAt("LongShadowBlur") * zoom));
+    p.blurRadius = int(std::round(values.longBlur * zoom));
     p.keepSilhouette = 1;
     const std::int64_t x0 = result.X, y0 = result.Y;
     std::int64_t l = x0, t = y0, r = x0 + std::int64_t(Ws) * 4096, b = y0 + std::int64_t(Hs) * 4096;
@@ -499,9 +519,10 @@ bool CShadowEffect::DrawLongShadowGpu(CBufferedImage& source,
 
 bool CShadowEffect::IsAnimatedAt(int time) const {
     if (IsVisible()) {
-        if (SwitchAt("Dynamic", true) && SwitchAt("RandomNoise", true))
+        const ShadowValues values = Evaluate<ShadowValues>({kParams}, CurrentFrame());
+        if (values.dynamic && values.noise)
             return true;
-        if (SwitchAt("Shadow_CoordType") == 10) {
+        if (FirstKeyOf(kCenter.type) == 10) {
             const double last[2] = {m_LastBound[0], m_LastBound[1]};
             (void)FrameOffset();
             const bool moved = last[0] != m_LastBound[0] || last[1] != m_LastBound[1];
@@ -515,14 +536,15 @@ bool CShadowEffect::IsAnimatedAt(int time) const {
 }
 
 void CShadowEffect::UpdateItems() {
-    const bool longMode = SwitchAt("LongShadow") != 0;
-    SetItemHidden("Blur", longMode);
-    SetItemHidden("Size", longMode);
-    SetItemHidden("LongShadowBlur", !longMode);
-    const bool noise = SwitchAt("RandomNoise", true) != 0;
-    SetItemReadOnly("Dynamic", !noise);
-    SetItemReadOnly("RandomTreshold", !noise);
-    SetItemHidden("GenerateMap", !noise || SwitchAt("Dynamic", true));
+    const ShadowValues values = Evaluate<ShadowValues>({kParams}, CurrentFrame());
+    const bool longMode = values.longShadow;
+    SetRowHidden(&Row("Blur"), longMode);
+    SetRowHidden(&Row("Size"), longMode);
+    SetRowHidden(&Row("LongShadowBlur"), !longMode);
+    const bool noise = values.noise;
+    SetRowReadOnly(&Row("Dynamic"), !noise);
+    SetRowReadOnly(&Row("RandomTreshold"), !noise);
+    SetRowHidden(&Row("GenerateMap"), !noise || values.dynamic);
     UpdateCoordinateItems(false);
 }
 
@@ -533,9 +555,9 @@ void CShadowEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CShadowEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CLightEffect::OnPropertyChanged(item);
-    if (Is(item, "ShowCenter"))
+    if (Is(item, *kCenter.show))
         item->SetChecked(item->GetChecked() ? 0 : 1);
-    else if (Is(item, "GenerateMap")) {
+    else if (Is(item, Row("GenerateMap"))) {
         m_Seed = qc::pixel::TickCountMs();
         InvalidateCache();
     }

@@ -21,73 +21,86 @@ constexpr std::array kModeItems{EnumItem("None", 0, nullptr, 20329),
                                 EnumItem("Linear motion", 1, nullptr, 26514),
                                 EnumItem("Zoom motion", 2, nullptr, 26516)};
 
-constexpr std::array kParams{
-    Category("BlurBGSettings", "Blur  background effect settings", "BlurBg.Settings", 1, true),
-    Param{"WorkMode", ParamKind::Bool, "Use parent properties", 1, 0, 0, 0, nullptr,
-          "BlurBg.WorkMode"},
-    Param{"BlurMode", ParamKind::Enum, "Motion type", 0, 0, 0, 0, nullptr, nullptr, 26513, nullptr,
-          kModeItems},
-    Param{"Levels", ParamKind::Long, "Blur level", 4, 0, 100, 0, nullptr, nullptr, 26481},
-    Param{"LinearDistance",
-          ParamKind::Long,
-          "Blur distances",
-          10,
-          0,
-          1024,
-          0,
-          nullptr,
-          nullptr,
-          26511,
-          nullptr,
-          {},
-          nullptr,
-          0,
-          false,
-          20064},
-    Param{"LinearAngle",
-          ParamKind::Long,
-          "Blur angles",
-          0,
-          0,
-          360,
-          0,
-          kDegree,
-          nullptr,
-          26512,
-          nullptr,
-          {},
-          nullptr,
-          512},
-    Param{"ZoomDistance",
-          ParamKind::Long,
-          "Blur distances",
-          10,
-          -1024,
-          1024,
-          0,
-          nullptr,
-          nullptr,
-          26511,
-          nullptr,
-          {},
-          nullptr,
-          1024,
-          false,
-          20064},
-    Param{"BlurBgColor", ParamKind::Colour, "Color", 0, 0, 0, 0, nullptr, nullptr, 26083},
-    Param{"BlurBgColorOpacity", ParamKind::Long, "Opacity", 1000, 0, 1000, 10, "%", nullptr, 26084,
-          "BlurBgColor"},
-    Category("BlurBgFocus", "Focus", "Common.Focus", 0, false, "BlurBGSettings"),
-    Param{"ZoomPrOffset", ParamKind::Long, "Primary offset", 0, -500, 500, 0, "%",
-          "Common.PrimaryAxis", 0, "BlurBgFocus"},
-    Param{"ZoomSecOffset", ParamKind::Long, "Secondary offset", 0, -500, 500, 0, "%",
-          "Common.SecondaryAxis", 0, "BlurBgFocus"},
-    Category("BlurBgOffset", "Offset", "Common.Offset", 0, false, "BlurBGSettings"),
-    Param{"PrOffset", ParamKind::Long, "Primary offset", 0, 0, 100, 0, "%", "Common.PrimaryAxis", 0,
-          "BlurBgOffset"},
-    Param{"SecOffset", ParamKind::Long, "Secondary offset", 0, -100, 100, 0, "%",
-          "Common.SecondaryAxis", 0, "BlurBgOffset"},
+// The effect's own values (the blur's settings are read with the other blurred backgrounds').
+struct BlurValues {
+    bool parentProperties = false;
+    int mode = 0;
 };
+
+constexpr std::array kParams{
+    Declaration(
+        Category("BlurBGSettings", "Blur  background effect settings", "BlurBg.Settings", 1, true)),
+    Into<&BlurValues::parentProperties>(Param{"WorkMode", ParamKind::Bool, "Use parent properties",
+                                              1, 0, 0, 0, nullptr, "BlurBg.WorkMode"}),
+    Into<&BlurValues::mode>(Param{"BlurMode", ParamKind::Enum, "Motion type", 0, 0, 0, 0, nullptr,
+                                  nullptr, 26513, nullptr, kModeItems}),
+    Declaration(
+        Param{"Levels", ParamKind::Long, "Blur level", 4, 0, 100, 0, nullptr, nullptr, 26481}),
+    Declaration(Param{"LinearDistance",
+                      ParamKind::Long,
+                      "Blur distances",
+                      10,
+                      0,
+                      1024,
+                      0,
+                      nullptr,
+                      nullptr,
+                      26511,
+                      nullptr,
+                      {},
+                      nullptr,
+                      0,
+                      false,
+                      20064}),
+    Declaration(Param{"LinearAngle",
+                      ParamKind::Long,
+                      "Blur angles",
+                      0,
+                      0,
+                      360,
+                      0,
+                      kDegree,
+                      nullptr,
+                      26512,
+                      nullptr,
+                      {},
+                      nullptr,
+                      512}),
+    Declaration(Param{"ZoomDistance",
+                      ParamKind::Long,
+                      "Blur distances",
+                      10,
+                      -1024,
+                      1024,
+                      0,
+                      nullptr,
+                      nullptr,
+                      26511,
+                      nullptr,
+                      {},
+                      nullptr,
+                      1024,
+                      false,
+                      20064}),
+    Declaration(
+        Param{"BlurBgColor", ParamKind::Colour, "Color", 0, 0, 0, 0, nullptr, nullptr, 26083}),
+    Declaration(Param{"BlurBgColorOpacity", ParamKind::Long, "Opacity", 1000, 0, 1000, 10, "%",
+                      nullptr, 26084, "BlurBgColor"}),
+    Declaration(Category("BlurBgFocus", "Focus", "Common.Focus", 0, false, "BlurBGSettings")),
+    Declaration(Param{"ZoomPrOffset", ParamKind::Long, "Primary offset", 0, -500, 500, 0, "%",
+                      "Common.PrimaryAxis", 0, "BlurBgFocus"}),
+    Declaration(Param{"ZoomSecOffset", ParamKind::Long, "Secondary offset", 0, -500, 500, 0, "%",
+                      "Common.SecondaryAxis", 0, "BlurBgFocus"}),
+    Declaration(Category("BlurBgOffset", "Offset", "Common.Offset", 0, false, "BlurBGSettings")),
+    Declaration(Param{"PrOffset", ParamKind::Long, "Primary offset", 0, 0, 100, 0, "%",
+                      "Common.PrimaryAxis", 0, "BlurBgOffset"}),
+    Declaration(Param{"SecOffset", ParamKind::Long, "Secondary offset", 0, -100, 100, 0, "%",
+                      "Common.SecondaryAxis", 0, "BlurBgOffset"}),
+};
+
+consteval const qc::params::ParamDeclaration& Row(std::string_view key) {
+    return RowOf(kParams, key);
+}
 
 bool IsShownOutlineChange(const CBaseObject* child) {
     return child->HasKindFlag(kObjEffect) && child->HasKindFlag(kObjTransform) &&
@@ -103,12 +116,13 @@ std::int32_t RoundEven(double v) {
 CBlurBackgroundEffect::CBlurBackgroundEffect() : CEffectMember(true) {
     SetClassId(1313);
     SetType(qc::base::GetClassDisplayName(1313, true));
-    AddParameters(kParams);
+    DeclareEffect(kParams);
 }
 
 bool CBlurBackgroundEffect::IsAnimatedAt(int time) const {
     auto* self = const_cast<CBlurBackgroundEffect*>(this);
-    if (SwitchAt("WorkMode") != 0 && self->UpdateShownAtCursor())
+    if (Evaluate<BlurValues>({kParams}, CurrentFrame()).parentProperties &&
+        self->UpdateShownAtCursor())
         return true;
     if (CLightEffect::IsAnimatedAt(time))
         return true;
@@ -121,21 +135,23 @@ bool CBlurBackgroundEffect::IsAnimatedAt(int time) const {
 }
 
 void CBlurBackgroundEffect::UpdateModeVisibility() {
-    const int m = SwitchAt("BlurMode");
-    SetItemHidden("Levels", m != 0);
-    SetItemHidden("LinearAngle", m != 1);
-    SetItemHidden("LinearDistance", m != 1);
-    for (const char* key : {"ZoomDistance", "BlurBgFocus", "ZoomPrOffset", "ZoomSecOffset"})
-        SetItemHidden(key, m != 2);
-    for (const char* key : {"BlurBgColor", "BlurBgColorOpacity", "BlurBgOffset"})
-        SetItemHidden(key, false);
+    const int m = Evaluate<BlurValues>({kParams}, CurrentFrame()).mode;
+    SetRowHidden(&Row("Levels"), m != 0);
+    SetRowHidden(&Row("LinearAngle"), m != 1);
+    SetRowHidden(&Row("LinearDistance"), m != 1);
+    for (const auto* row :
+         {&Row("ZoomDistance"), &Row("BlurBgFocus"), &Row("ZoomPrOffset"), &Row("ZoomSecOffset")})
+        SetRowHidden(row, m != 2);
+    for (const auto* row : {&Row("BlurBgColor"), &Row("BlurBgColorOpacity"), &Row("BlurBgOffset")})
+        SetRowHidden(row, false);
 }
 
 void CBlurBackgroundEffect::UpdateOffsetsReadOnly() {
     const CBaseObject* parent = GetParentObject();
-    const bool readOnly = SwitchAt("WorkMode") != 0 && parent && parent->GetRotateAngle() != 0;
-    SetItemReadOnly("PrOffset", readOnly);
-    SetItemReadOnly("SecOffset", readOnly);
+    const bool readOnly = Evaluate<BlurValues>({kParams}, CurrentFrame()).parentProperties &&
+                          parent && parent->GetRotateAngle() != 0;
+    SetRowReadOnly(&Row("PrOffset"), readOnly);
+    SetRowReadOnly(&Row("SecOffset"), readOnly);
 }
 
 void CBlurBackgroundEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -146,9 +162,9 @@ void CBlurBackgroundEffect::FillPropertyGrid(const GridRefreshContext& context) 
 
 bool CBlurBackgroundEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CLightEffect::OnPropertyChanged(item);
-    if (Is(item, "WorkMode"))
+    if (Is(item, Row("WorkMode")))
         UpdateOffsetsReadOnly();
-    if (Is(item, "BlurMode"))
+    if (Is(item, Row("BlurMode")))
         UpdateModeVisibility();
     InvalidateFromHere();
     return result;
@@ -194,7 +210,7 @@ void CBlurBackgroundEffect::ApplyParentOutlineTransforms(const CBaseObject* P,
 void CBlurBackgroundEffect::DrawAdjustments(CBufferedImage& frame) {
     CBufferedImage& own = GetBufferedImage();
     const CBaseObject* parent = GetParentObject();
-    if (!parent || SwitchAt("WorkMode") != 0) {
+    if (!parent || Evaluate<BlurValues>({kParams}, CurrentFrame()).parentProperties) {
         own.Release();
         return;
     }

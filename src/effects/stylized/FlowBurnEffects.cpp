@@ -25,28 +25,45 @@ bool DirectlyOf(const PropertyValue& value) {
     return false;
 }
 
+struct FlowValues {
+    bool inverse = false, fadeIn = false, fadeOut = false, transparent = false;
+    double scale = 0, strength = 0, pathX = 0, pathY = 0, fadeStart = 0;
+};
+struct BurnValues {
+    bool inverse = false, fadeIn = false;
+    int blend = 0, direction = 0;
+    std::uint32_t colour = 0, innerColour = 0;
+    double spotSize = 0, fireSize = 0, fireQuality = 0, innerBrightness = 0, innerShift = 0;
+    double outerStrength = 0, outerShift = 0, timeShift = 0, speedUp = 0, mix = 0;
+};
+
 constexpr std::array kFlowParams{
-    Category("GLFlowT_Scene", "Flow transform effect settings", "GLFlowT.Settings", 1, true),
-    Param{"GLFGlowT_Inverse", ParamKind::Bool, "Time inversion", 0, 0, 0, 0, nullptr,
-          "Common.TimeInverse"},
-    Param{"Levels", ParamKind::Long, "Transition levels", 0, 0, 100, 0, kPercent, nullptr, 26724},
-    Param{"Image", ParamKind::Enum, "Image", -1, 0, 0, 0, nullptr, nullptr, 24522},
-    Param{"GLFGlowT_ScaleNoise", ParamKind::Long, "Scale", 1000, 1, 5000, 10, kPercent, nullptr,
-          28623, "Image"},
-    Param{"GLFGlowT_Strength", ParamKind::Long, "Distortion factor", 500, 0, 5000, 10, kPercent,
-          "Distortion.Distortion1"},
-    Param{"GLFGlowT_StrengthFade", ParamKind::Bool, "FadeIn", 0, 0, 0, 0, nullptr, nullptr, 26979,
-          "GLFGlowT_Strength"},
-    Param{"GLFGlowT_PathX", ParamKind::Long, "X randomize value", 1, 1, 500000, 0, nullptr,
-          "GLFlowT.PathX", 0, "GLFGlowT_Strength"},
-    Param{"GLFGlowT_PathY", ParamKind::Long, "Y randomize value", 1, 1, 500000, 0, nullptr,
-          "GLFlowT.PathY", 0, "GLFGlowT_Strength"},
-    Param{"GLFGlowT_UseFade", ParamKind::Bool, "FadeOut", 1, 0, 0, 0, nullptr, nullptr, 26989},
-    Param{"GLFGlowT_FadeThershold", ParamKind::Long, "Start offset", 500, 0, 1000, 10, kPercent,
-          nullptr, 28810, "GLFGlowT_UseFade"},
-    Param{"GLFGlowT_UseDistanceAlpha", ParamKind::Bool, "Make regions transparent", 0, 0, 0, 0,
-          nullptr, "GLFlowT.Transparent"},
-    Button("GLFlow_GenerateMap", "Generate another map", 28815),
+    Declaration(
+        Category("GLFlowT_Scene", "Flow transform effect settings", "GLFlowT.Settings", 1, true)),
+    Into<&FlowValues::inverse>(Param{"GLFGlowT_Inverse", ParamKind::Bool, "Time inversion", 0, 0, 0,
+                                     0, nullptr, "Common.TimeInverse"}),
+    Declaration(Param{"Levels", ParamKind::Long, "Transition levels", 0, 0, 100, 0, kPercent,
+                      nullptr, 26724}),
+    Declaration(Param{"Image", ParamKind::Enum, "Image", -1, 0, 0, 0, nullptr, nullptr, 24522}),
+    Into<&FlowValues::scale>(Param{"GLFGlowT_ScaleNoise", ParamKind::Long, "Scale", 1000, 1, 5000,
+                                   10, kPercent, nullptr, 28623, "Image"}),
+    Into<&FlowValues::strength>(Param{"GLFGlowT_Strength", ParamKind::Long, "Distortion factor",
+                                      500, 0, 5000, 10, kPercent, "Distortion.Distortion1"}),
+    Into<&FlowValues::fadeIn>(Param{"GLFGlowT_StrengthFade", ParamKind::Bool, "FadeIn", 0, 0, 0, 0,
+                                    nullptr, nullptr, 26979, "GLFGlowT_Strength"}),
+    Into<&FlowValues::pathX>(Param{"GLFGlowT_PathX", ParamKind::Long, "X randomize value", 1, 1,
+                                   500000, 0, nullptr, "GLFlowT.PathX", 0, "GLFGlowT_Strength"}),
+    Into<&FlowValues::pathY>(Param{"GLFGlowT_PathY", ParamKind::Long, "Y randomize value", 1, 1,
+                                   500000, 0, nullptr, "GLFlowT.PathY", 0, "GLFGlowT_Strength"}),
+    Into<&FlowValues::fadeOut>(
+        Param{"GLFGlowT_UseFade", ParamKind::Bool, "FadeOut", 1, 0, 0, 0, nullptr, nullptr, 26989}),
+    Into<&FlowValues::fadeStart>(Param{"GLFGlowT_FadeThershold", ParamKind::Long, "Start offset",
+                                       500, 0, 1000, 10, kPercent, nullptr, 28810,
+                                       "GLFGlowT_UseFade"}),
+    Into<&FlowValues::transparent>(Param{"GLFGlowT_UseDistanceAlpha", ParamKind::Bool,
+                                         "Make regions transparent", 0, 0, 0, 0, nullptr,
+                                         "GLFlowT.Transparent"}),
+    Declaration(Button("GLFlow_GenerateMap", "Generate another map", 28815)),
 };
 
 constexpr std::array kBlendItems{EnumItem("Plus", 0, nullptr, 26114),
@@ -62,42 +79,56 @@ constexpr std::array kDirectionItems{EnumItem("None", 0, "GLFlareRadial.ModeNone
                                      EnumItem("BottomLeft to TopRight", 8, nullptr, 27548)};
 
 constexpr std::array kBurnParams{
-    Category("GLPBr_Scene", "Paper burn effect settings", "GLPBr.Settings", 1, true),
-    Param{"GLPBr_Inverse", ParamKind::Bool, "Time inversion", 0, 0, 0, 0, nullptr,
-          "Common.TimeInverse"},
-    Param{"Levels", ParamKind::Long, "Transition levels", 0, 0, 100, 0, kPercent, nullptr, 26724},
-    Param{"Image", ParamKind::Enum, "Image", -1, 0, 0, 0, nullptr, nullptr, 24522},
-    Param{"GLPBr_Color", ParamKind::Colour, "Burn color", 0x0000FF, 0, 0, 0, nullptr,
-          "GLPBr.Color"},
-    Param{"GLPBr_Color2", ParamKind::Colour, "Inner color", 0x007878, 0, 0, 0, nullptr,
-          "GLPBr.InnerColor"},
-    Param{"GLPBr_Blend", ParamKind::Enum, "Blending mode", 1, 0, 0, 0, nullptr, nullptr, 26162,
-          nullptr, kBlendItems},
-    Param{"GLPBr_SpotSize", ParamKind::Long, "Size of burning spots", 250, 1, 1000, 10, kPercent,
-          "GLPBr.SpotSize", 0, "Image"},
-    Param{"GLPBr_FireSize", ParamKind::Long, "Size of fire", 50, 1, 1000, 10, kPercent,
-          "GLPBr.FireSize", 0, "GLPBr_Color"},
-    Param{"GLPBr_FireQuality", ParamKind::Long, "Quality of fire", 6, 1, 10, 1, nullptr,
-          "GLPBr.FireQuality", 0, "Image"},
-    Param{"GLPBr_InnerFire1", ParamKind::Long, "Inner glow brightness", 500, 0, 10000, 10, kPercent,
-          "GLPBr.InnerFire1", 0, "GLPBr_Color2"},
-    Param{"GLPBr_InnerFire2", ParamKind::Long, "Inner glow shift", 500, 0, 10000, 10, kPercent,
-          "GLPBr.InnerFire2", 0, "GLPBr_Color2"},
-    Param{"GLPBr_OuterFire1", ParamKind::Long, "Outer fire strength", 2000, 0, 10000, 10, kPercent,
-          "GLPBr.OuterFire1", 0, "GLPBr_Color"},
-    Param{"GLPBr_OuterFire2", ParamKind::Long, "Outer fire shift", 500, 0, 10000, 10, kPercent,
-          "GLPBr.OuterFire2", 0, "GLPBr_Color"},
-    Param{"GLPBr_Direction", ParamKind::Enum, "Direction", 0, 0, 0, 0, nullptr, nullptr, 27572,
-          nullptr, kDirectionItems},
-    Param{"GLPBr_TimeShift", ParamKind::Long, "Shift time before fire appears", 0, -1000, 1000, 10,
-          kPercent, "GLPBr.ShiftTime", 0, "GLPBr_Color"},
-    Param{"GLPBr_SpeedUp", ParamKind::Long, "Increase burning speed", 0, 0, 5000, 10, kPercent,
-          "GLPBr.Speedup", 0, "GLPBr_Color"},
-    Param{"GLPBr_Clean", ParamKind::Bool, "Fade in", 0, 0, 0, 0, nullptr, "GLPBr.Clean"},
-    Button("GLPBr_GenerateMap", "Generate another map", 28815),
-    Param{"GLPBr_Mix", ParamKind::Long, "Opacity", 1000, -1000, 1000, 10, kPercent, nullptr, 26084,
-          "GLPBr_Color2"},
+    Declaration(Category("GLPBr_Scene", "Paper burn effect settings", "GLPBr.Settings", 1, true)),
+    Into<&BurnValues::inverse>(Param{"GLPBr_Inverse", ParamKind::Bool, "Time inversion", 0, 0, 0, 0,
+                                     nullptr, "Common.TimeInverse"}),
+    Declaration(Param{"Levels", ParamKind::Long, "Transition levels", 0, 0, 100, 0, kPercent,
+                      nullptr, 26724}),
+    Declaration(Param{"Image", ParamKind::Enum, "Image", -1, 0, 0, 0, nullptr, nullptr, 24522}),
+    Into<&BurnValues::colour>(Param{"GLPBr_Color", ParamKind::Colour, "Burn color", 0x0000FF, 0, 0,
+                                    0, nullptr, "GLPBr.Color"}),
+    Into<&BurnValues::innerColour>(Param{"GLPBr_Color2", ParamKind::Colour, "Inner color", 0x007878,
+                                         0, 0, 0, nullptr, "GLPBr.InnerColor"}),
+    Into<&BurnValues::blend>(Param{"GLPBr_Blend", ParamKind::Enum, "Blending mode", 1, 0, 0, 0,
+                                   nullptr, nullptr, 26162, nullptr, kBlendItems}),
+    Into<&BurnValues::spotSize>(Param{"GLPBr_SpotSize", ParamKind::Long, "Size of burning spots",
+                                      250, 1, 1000, 10, kPercent, "GLPBr.SpotSize", 0, "Image"}),
+    Into<&BurnValues::fireSize>(Param{"GLPBr_FireSize", ParamKind::Long, "Size of fire", 50, 1,
+                                      1000, 10, kPercent, "GLPBr.FireSize", 0, "GLPBr_Color"}),
+    Into<&BurnValues::fireQuality>(Param{"GLPBr_FireQuality", ParamKind::Long, "Quality of fire", 6,
+                                         1, 10, 1, nullptr, "GLPBr.FireQuality", 0, "Image"}),
+    Into<&BurnValues::innerBrightness>(Param{"GLPBr_InnerFire1", ParamKind::Long,
+                                             "Inner glow brightness", 500, 0, 10000, 10, kPercent,
+                                             "GLPBr.InnerFire1", 0, "GLPBr_Color2"}),
+    Into<&BurnValues::innerShift>(Param{"GLPBr_InnerFire2", ParamKind::Long, "Inner glow shift",
+                                        500, 0, 10000, 10, kPercent, "GLPBr.InnerFire2", 0,
+                                        "GLPBr_Color2"}),
+    Into<&BurnValues::outerStrength>(Param{"GLPBr_OuterFire1", ParamKind::Long,
+                                           "Outer fire strength", 2000, 0, 10000, 10, kPercent,
+                                           "GLPBr.OuterFire1", 0, "GLPBr_Color"}),
+    Into<&BurnValues::outerShift>(Param{"GLPBr_OuterFire2", ParamKind::Long, "Outer fire shift",
+                                        500, 0, 10000, 10, kPercent, "GLPBr.OuterFire2", 0,
+                                        "GLPBr_Color"}),
+    Into<&BurnValues::direction>(Param{"GLPBr_Direction", ParamKind::Enum, "Direction", 0, 0, 0, 0,
+                                       nullptr, nullptr, 27572, nullptr, kDirectionItems}),
+    Into<&BurnValues::timeShift>(Param{"GLPBr_TimeShift", ParamKind::Long,
+                                       "Shift time before fire appears", 0, -1000, 1000, 10,
+                                       kPercent, "GLPBr.ShiftTime", 0, "GLPBr_Color"}),
+    Into<&BurnValues::speedUp>(Param{"GLPBr_SpeedUp", ParamKind::Long, "Increase burning speed", 0,
+                                     0, 5000, 10, kPercent, "GLPBr.Speedup", 0, "GLPBr_Color"}),
+    Into<&BurnValues::fadeIn>(
+        Param{"GLPBr_Clean", ParamKind::Bool, "Fade in", 0, 0, 0, 0, nullptr, "GLPBr.Clean"}),
+    Declaration(Button("GLPBr_GenerateMap", "Generate another map", 28815)),
+    Into<&BurnValues::mix>(Param{"GLPBr_Mix", ParamKind::Long, "Opacity", 1000, -1000, 1000, 10,
+                                 kPercent, nullptr, 26084, "GLPBr_Color2"}),
 };
+
+consteval const qc::params::ParamDeclaration& FlowRow(std::string_view key) {
+    return RowOf(kFlowParams, key);
+}
+consteval const qc::params::ParamDeclaration& BurnRow(std::string_view key) {
+    return RowOf(kBurnParams, key);
+}
 
 // Horizontal and vertical codes of the burn directions (0 none, 1 rising, 2 falling).
 constexpr int kBurnDirectionTable[9][2] = {{0, 0}, {2, 0}, {1, 0}, {0, 1}, {0, 2},
@@ -107,12 +138,6 @@ double Smooth(double m) {
     return (3 - 2 * m) * m * m;
 }
 
-void SetupTransition(CMapTransitionEffect& effect, const char* inverseKey) {
-    qc::effects::SetStartEndValues(effect.FindParameter("Levels"), 0, 100);
-    if (CBaseParameter* inverse = effect.FindParameter(inverseKey))
-        inverse->SetLevel(0);
-}
-
 } // namespace
 
 // ---- flow transform ---------------------------------------------------------------------------
@@ -120,22 +145,23 @@ void SetupTransition(CMapTransitionEffect& effect, const char* inverseKey) {
 CGLFlowTransformEffect::CGLFlowTransformEffect() {
     SetClassId(1509);
     SetType(qc::base::GetClassDisplayName(1509, true));
-    AddParameters(kFlowParams);
-    SetupTransition(*this, "GLFGlowT_Inverse");
-    m_GenerateKey = "GLFlow_GenerateMap";
+    DeclareTransition(kFlowParams,
+                      {&FlowRow("Levels"), &FlowRow("Image"), &FlowRow("GLFlow_GenerateMap")},
+                      FlowRow("GLFGlowT_Inverse"));
 }
 
 void CGLFlowTransformEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (name == "m_bDirectly") {
         const bool on = DirectlyOf(value);
-        SetFirstKey(FindParameter("GLFGlowT_Inverse"), on ? 1 : 0);
-        SetFirstKey(FindParameter("GLFGlowT_UseFade"), on ? 0 : 1);
+        SetFirstKey(Declared(FlowRow("GLFGlowT_Inverse")), on ? 1 : 0);
+        SetFirstKey(Declared(FlowRow("GLFGlowT_UseFade")), on ? 0 : 1);
     }
     value = std::monostate{};
 }
 
 void CGLFlowTransformEffect::UpdateStartOffsetItem() {
-    SetItemReadOnly("GLFGlowT_FadeThershold", SwitchAt("GLFGlowT_UseFade") == 0);
+    SetRowReadOnly(&FlowRow("GLFGlowT_FadeThershold"),
+                   !Evaluate<FlowValues>({kFlowParams}, CurrentFrame()).fadeOut);
 }
 
 void CGLFlowTransformEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -145,7 +171,7 @@ void CGLFlowTransformEffect::FillPropertyGrid(const GridRefreshContext& context)
 
 bool CGLFlowTransformEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CMapTransitionEffect::OnPropertyChanged(item);
-    if (Is(item, "GLFGlowT_UseFade"))
+    if (Is(item, FlowRow("GLFGlowT_UseFade")))
         UpdateStartOffsetItem();
     return result;
 }
@@ -161,21 +187,20 @@ double CGLFlowTransformEffect::FadeOut(double e, double l) {
 
 CGLFlowTransformEffect::FrameValues CGLFlowTransformEffect::ComputeFrame() const {
     FrameValues v;
+    const FlowValues at = Evaluate<FlowValues>({kFlowParams}, LevelFrame());
     double e = Level();
-    if (SwitchAt("GLFGlowT_Inverse"))
+    if (at.inverse)
         e = 1 - e;
     v.g = float(1 - e);
-    v.h = SwitchAt("GLFGlowT_UseFade")
-              ? float(FadeOut(e, ValueAtLevel("GLFGlowT_FadeThershold") * 0.001))
-              : 1.0f;
-    double s = e * ValueAtLevel("GLFGlowT_Strength") * 0.001;
-    if (SwitchAt("GLFGlowT_StrengthFade"))
+    v.h = at.fadeOut ? float(FadeOut(e, at.fadeStart * 0.001)) : 1.0f;
+    double s = e * at.strength * 0.001;
+    if (at.fadeIn)
         s = Smooth(std::clamp(s, 0.0, 1.0));
     v.s = float(s);
-    const double sigma = ValueAtLevel("GLFGlowT_ScaleNoise") * 0.001;
+    const double sigma = at.scale * 0.001;
     v.k = sigma == 0 ? 0.0f : float(1 / sigma);
-    v.tau = SwitchAt("GLFGlowT_UseDistanceAlpha") ? 1.0f : 0.0f;
-    const double px = ValueAtLevel("GLFGlowT_PathX"), py = ValueAtLevel("GLFGlowT_PathY");
+    v.tau = at.transparent ? 1.0f : 0.0f;
+    const double px = at.pathX, py = at.pathY;
     v.px = float(px);
     v.py = float(py);
     v.omega = px + py < 2.5 ? 0.0f : 1.0f;
@@ -202,14 +227,14 @@ void CGLFlowTransformEffect::DrawAdjustments(CBufferedImage& source) {
 CGLPaperBurnEffect::CGLPaperBurnEffect() {
     SetClassId(1508);
     SetType(qc::base::GetClassDisplayName(1508, true));
-    AddParameters(kBurnParams);
-    SetupTransition(*this, "GLPBr_Inverse");
-    m_GenerateKey = "GLPBr_GenerateMap";
+    DeclareTransition(kBurnParams,
+                      {&BurnRow("Levels"), &BurnRow("Image"), &BurnRow("GLPBr_GenerateMap")},
+                      BurnRow("GLPBr_Inverse"));
 }
 
 void CGLPaperBurnEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (name == "m_bDirectly")
-        SetFirstKey(FindParameter("GLPBr_Inverse"), DirectlyOf(value) ? 1 : 0);
+        SetFirstKey(Declared(BurnRow("GLPBr_Inverse")), DirectlyOf(value) ? 1 : 0);
     value = std::monostate{};
 }
 
@@ -230,32 +255,32 @@ std::array<float, 3> CGLPaperBurnEffect::Direction(int value, float* vertical) {
 
 std::array<float, 18> CGLPaperBurnEffect::ComputeBurnParams(int width, int height) const {
     std::array<float, 18> P{};
-    (void)Direction(SwitchAt("GLPBr_Direction"), &P[6]);
+    const BurnValues at = Evaluate<BurnValues>({kBurnParams}, LevelFrame());
+    (void)Direction(at.direction, &P[6]);
     P[1] = width == 0 ? 1.0f : float(double(height) / width);
     const double c = Level();
-    const auto at = [this](const char* key) { return ValueAtLevel(key); };
     P[0] = float(c);
-    P[2] = float(50 / at("GLPBr_SpotSize"));
-    P[3] = float(1 - c - at("GLPBr_TimeShift") * 0.001);
-    P[4] = float(at("GLPBr_FireSize") * 0.001);
-    P[5] = float(at("GLPBr_FireQuality"));
-    P[7] = float(at("GLPBr_InnerFire1") * 0.001);
-    P[8] = float(at("GLPBr_InnerFire2") * 0.001);
-    P[9] = float(at("GLPBr_OuterFire1") * 0.001);
-    P[10] = float(at("GLPBr_OuterFire2") * 0.001);
-    P[11] = float(at("GLPBr_SpeedUp") * 0.001 * c);
-    const bool inverse = SwitchAt("GLPBr_Inverse") != 0;
+    P[2] = float(50 / at.spotSize);
+    P[3] = float(1 - c - at.timeShift * 0.001);
+    P[4] = float(at.fireSize * 0.001);
+    P[5] = float(at.fireQuality);
+    P[7] = float(at.innerBrightness * 0.001);
+    P[8] = float(at.innerShift * 0.001);
+    P[9] = float(at.outerStrength * 0.001);
+    P[10] = float(at.outerShift * 0.001);
+    P[11] = float(at.speedUp * 0.001 * c);
+    const bool inverse = at.inverse;
     P[12] = inverse ? 1.0f : 0.0f;
     P[13] = inverse ? 1.0f : -1.0f;
-    if (SwitchAt("GLPBr_Clean")) {
+    if (at.fadeIn) {
         const double B = std::min(1.0, 10 * c);
         P[14] = float(Smooth(B));
     } else {
         P[14] = 1;
     }
     P[15] = RandValue();
-    P[16] = SwitchAt("GLPBr_Blend") == 0 ? 1.0f : 0.0f;
-    P[17] = float(1 - at("GLPBr_Mix") * 0.001);
+    P[16] = at.blend == 0 ? 1.0f : 0.0f;
+    P[17] = float(1 - at.mix * 0.001);
     return P;
 }
 
@@ -266,14 +291,15 @@ void CGLPaperBurnEffect::DrawAdjustments(CBufferedImage& source) {
     const int W = int(in.Width >> 12), H = int(in.Height >> 12);
     const std::array<float, 18> P = ComputeBurnParams(W, H);
     const std::vector<float> table(P.begin(), P.end());
-    const std::uint32_t c1 = ColourAt("GLPBr_Color"), c2 = ColourAt("GLPBr_Color2");
+    const BurnValues now = Evaluate<BurnValues>({kBurnParams}, CurrentFrame());
+    const std::uint32_t c1 = now.colour, c2 = now.innerColour;
     const auto rgb = [](std::uint32_t c) {
         return std::array<float, 3>{float(c & 0xFF) / 255, float((c >> 8) & 0xFF) / 255,
                                     float((c >> 16) & 0xFF) / 255};
     };
     const auto a = rgb(c1), b = rgb(c2);
     float vertical = 1;
-    const std::array<float, 3> dir = Direction(SwitchAt("GLPBr_Direction"), &vertical);
+    const std::array<float, 3> dir = Direction(now.direction, &vertical);
     qc::effects::ShaderPass pass = MakeMapPass(1045, "GL_SHADER_PAPERBURN");
     pass.vectors = {{"v3Color", a[0], a[1], a[2]},
                     {"v3Color2", b[0], b[1], b[2]},

@@ -10,6 +10,7 @@
 #include "gl/device/GLTypes.h"
 #include "gl/device/OpenGL.h"
 #include "model/library/ResourceImage.h"
+#include "model/params/EffectHelpers.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterGrid.h"
 #include "pixel/core/ImageView.h"
@@ -103,8 +104,18 @@ void CMapTransitionEffect::RebuildMapImage() {
     m_nMapResourceId = ImageIsEmpty(m_MapImage) ? -1 : id;
 }
 
+void CMapTransitionEffect::DeclareTransition(Declaration table, const MapRows& rows,
+                                             const qc::params::ParamDeclaration& inverse) {
+    DeclareEffect(table);
+    m_Rows = rows;
+    if (m_Rows.levels)
+        qc::effects::SetStartEndValues(Declared(*m_Rows.levels), 0, 100);
+    if (CBaseParameter* p = Declared(inverse))
+        p->SetLevel(0);
+}
+
 double CMapTransitionEffect::Level() const {
-    return ValueAt("Levels") / 100.0;
+    return ValueAtFrame(DeclaredOrNull(m_Rows.levels), CurrentFrame()) / 100.0;
 }
 
 int CMapTransitionEffect::LevelFrame() const {
@@ -114,7 +125,7 @@ int CMapTransitionEffect::LevelFrame() const {
 void CMapTransitionEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CLightEffect::FillPropertyGrid(context);
     if (qc::effects::FillMaskImageList(*this, false))
-        if (CBaseParameter* image = FindParameter("Image"); image && image->GetGridItem())
+        if (CBaseParameter* image = DeclaredOrNull(m_Rows.image); image && image->GetGridItem())
             (void)AddItemInplaceButtonOn(image->GetGridItem(), kBrowseButton, 20110, 114);
 }
 
@@ -125,15 +136,16 @@ int CMapTransitionEffect::OnPropertyChanged(PropertyChange& change) {
 
 bool CMapTransitionEffect::OnPropertyChanged(CBaseParameter* item) {
     bool result = CLightEffect::OnPropertyChanged(item);
-    if (m_GenerateKey && Is(item, m_GenerateKey))
+    if (m_Rows.generate && Is(item, *m_Rows.generate))
         m_fRandValue = float(qc::pixel::TickCountMs() % 1000) / 1000.0f;
-    if (Is(item, "Image") && qc::effects::ChooseMaskImage(*this, false, m_ImageBefore))
+    if (m_Rows.image && Is(item, *m_Rows.image) &&
+        qc::effects::ChooseMaskImage(*this, false, m_ImageBefore))
         result = true;
     return result;
 }
 
 bool CMapTransitionEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
-    if (!Is(item, "Image") || buttonId != kBrowseButton)
+    if (!m_Rows.image || !Is(item, *m_Rows.image) || buttonId != kBrowseButton)
         return false;
     (void)qc::effects::ChooseMaskImage(*this, true, qc::effects::MaskImageValue(*this));
     return true;

@@ -39,9 +39,16 @@ protected:
     // the level as a fraction.
     double Level() const;
     int LevelFrame() const;
-    double ValueAtLevel(const char* key) const {
-        return ValueAtFrame(FindParameter(key), LevelFrame());
-    }
+    // The member's declared "Levels", "Image" and generate-map rows.
+    struct MapRows {
+        const qc::params::ParamDeclaration* levels = nullptr;
+        const qc::params::ParamDeclaration* image = nullptr;
+        const qc::params::ParamDeclaration* generate = nullptr;
+    };
+    // Declares the member's table and takes its map rows; the levels run from 0 to 100 and the
+    // inversion switch shows at level 0.
+    void DeclareTransition(Declaration table, const MapRows& rows,
+                           const qc::params::ParamDeclaration& inverse);
     // The map's part of the user program: uploads the map when it has no texture yet and binds
     // it to unit 3 in place of the noise texture (unit 0 gets the source again). Sets `skip` when
     // the map still has no texture (the frame is drawn without it); non-zero: the upload's result.
@@ -56,11 +63,10 @@ protected:
     void RunMapPass(qc::effects::ShaderPass& pass, CBufferedImage& source,
                     const std::function<std::int32_t(qc::opengl::QueueItem*,
                                                      qc::opengl::openglFrameBuffer*, bool)>& draw);
-    // The generate-map button's key.
-    const char* m_GenerateKey = nullptr;
     std::string m_Shader;
 
 private:
+    MapRows m_Rows;
     ResourceRef m_pImageResource;
     std::int32_t m_nMapResourceId = -1;
     float m_fRandValue = 0;

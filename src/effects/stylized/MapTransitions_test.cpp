@@ -97,8 +97,8 @@ TEST(FlowTransform, ProgramValuesAtTheLevelAndTimeInversion) {
     // "m_bDirectly" sets the inversion and turns the fade-out the other way.
     PropertyValue on = std::int32_t(1);
     run.effect->SetProperty("m_bDirectly", on);
-    EXPECT_EQ(run.effect->SwitchAt("GLFGlowT_Inverse"), 1);
-    EXPECT_EQ(run.effect->SwitchAt("GLFGlowT_UseFade"), 0);
+    EXPECT_EQ(qc::lighttest::SwitchOf(*run.effect, "GLFGlowT_Inverse"), 1);
+    EXPECT_EQ(qc::lighttest::SwitchOf(*run.effect, "GLFGlowT_UseFade"), 0);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(on));
 }
 

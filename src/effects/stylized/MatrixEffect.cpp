@@ -67,6 +67,92 @@ void SetConstantOnly(CBaseParameter* p) {
     }
 }
 
+struct MatrixValues {
+    int mode = 0;
+    // Per layer.
+    bool stage[3] = {}, start[3] = {};
+    int symbols[3] = {};
+    double sizeX[3] = {}, sizeY[3] = {}, trail[3] = {}, speed[3] = {}, rate[3] = {};
+    double brightness[3] = {}, opacity[3] = {};
+    std::uint32_t colour[3] = {};
+};
+
+constexpr std::array kHead{
+    Declaration(Category("GLMatrixEffect", "Matrix effect settings", "Matrix.Settings", 1, true)),
+    Into<&MatrixValues::mode>(Param{"MatrixMode", ParamKind::Enum, "Mix mode", 0, 0, 0, 0, nullptr,
+                                    "Matrix.Mode", 0, nullptr, kModeItems}),
+};
+
+constexpr std::size_t kLayerRows = 11;
+// The row of a layer's table.
+enum LayerRow : std::size_t {
+    kStage,
+    kSizeX,
+    kSizeY,
+    kSymbols,
+    kStart,
+    kTrail,
+    kSpeed,
+    kRate,
+    kBrightness,
+    kColour,
+    kOpacity
+};
+
+// The three layers' rows, made once: their keys and the layer captions come from Layers().
+const std::array<qc::params::ParamDeclaration, 3 * kLayerRows>& LayerTable() {
+    static const auto table = [] {
+        std::array<qc::params::ParamDeclaration, 3 * kLayerRows> rows{};
+        const auto layer = [&rows]<std::size_t D>() {
+            const LayerKeys& k = Layers()[D];
+            const int L = int(D) + 1;
+            const char* percent = "%";
+            qc::params::ParamDeclaration* r = &rows[D * kLayerRows];
+            r[kStage] = Into<&MatrixValues::stage, D>(Param{k.stage.c_str(), ParamKind::Bool,
+                                                            k.caption.c_str(), 1, 0, 0, 0, nullptr,
+                                                            nullptr, 0, "GLMatrixEffect"});
+            r[kSizeX] = Into<&MatrixValues::sizeX, D>(
+                Param{k.sizeX.c_str(), ParamKind::Long, "Cell width", (L + 1) * 32, 1, 1024, 1,
+                      nullptr, nullptr, 26722, k.stage.c_str()});
+            r[kSizeY] = Into<&MatrixValues::sizeY, D>(
+                Param{k.sizeY.c_str(), ParamKind::Long, "Cell height", (L + 1) * 16, 1, 1024, 1,
+                      nullptr, nullptr, 26723, k.stage.c_str()});
+            r[kSymbols] = Into<&MatrixValues::symbols, D>(
+                Param{k.random.c_str(), ParamKind::Enum, "Symbols to show", 0, 0, 0, 0, nullptr,
+                      "Matrix.Symbols", 0, k.stage.c_str(), kSymbolItems});
+            r[kStart] = Into<&MatrixValues::start, D>(
+                Param{k.start.c_str(), ParamKind::Bool, "Start with empty screen", 1, 0, 0, 0,
+                      nullptr, "Matrix.Start", 0, k.stage.c_str()});
+            r[kTrail] = Into<&MatrixValues::trail, D>(
+                Param{k.trail.c_str(), ParamKind::Long, "Max. highlighted symbols", 10 / L, 0, 1024,
+                      1, nullptr, "Matrix.Trail", 0, k.stage.c_str()});
+            r[kSpeed] = Into<&MatrixValues::speed, D>(
+                Param{k.speed.c_str(), ParamKind::Long, "Falling speed", (L + 1) * 50, 0, 10000, 1,
+                      percent, "Matrix.FallingSpeed", 0, k.stage.c_str()});
+            r[kRate] = Into<&MatrixValues::rate, D>(Param{k.rate.c_str(), ParamKind::Long,
+                                                          "Change rate", 100, 0, 10000, 1, percent,
+                                                          "Matrix.SymbolRate", 0, k.stage.c_str()});
+            r[kBrightness] = Into<&MatrixValues::brightness, D>(
+                Param{k.brightness.c_str(), ParamKind::Long, "Brightness", 100 / L, -1000, 1000, 1,
+                      percent, nullptr, 20354, k.stage.c_str()});
+            r[kColour] = Into<&MatrixValues::colour, D>(Param{k.color.c_str(), ParamKind::Colour,
+                                                              "Color", 0x00FF00, 0, 0, 0, nullptr,
+                                                              nullptr, 26083, k.stage.c_str()});
+            r[kOpacity] = Into<&MatrixValues::opacity, D>(
+                Param{k.opacity.c_str(), ParamKind::Long, "Opacity",
+                      L == 1   ? 100
+                      : L == 2 ? 30
+                               : 10,
+                      0, 100, 1, percent, nullptr, 26084, k.color.c_str()});
+        };
+        layer.template operator()<0>();
+        layer.template operator()<1>();
+        layer.template operator()<2>();
+        return rows;
+    }();
+    return table;
+}
+
 // Rounds to nearest with ties to even.
 std::uint8_t RoundByte(double v) {
     return std::uint8_t(std::clamp(std::nearbyint(v), 0.0, 255.0));
@@ -78,46 +164,11 @@ CMatrixEffect::CMatrixEffect() : CEffectMember(true) {
     AddKindFlags(0x800000);
     SetClassId(1614);
     SetType(qc::base::GetClassDisplayName(1614, true));
-    AddParameters(
-        std::array{Category("GLMatrixEffect", "Matrix effect settings", "Matrix.Settings", 1, true),
-                   Param{"MatrixMode", ParamKind::Enum, "Mix mode", 0, 0, 0, 0, nullptr,
-                         "Matrix.Mode", 0, nullptr, kModeItems}});
-    const char* percent = "%";
-    for (int d = 0; d < 3; ++d) {
-        const LayerKeys& k = Layers()[d];
-        const int L = d + 1;
-        const Param rows[] = {
-            {k.stage.c_str(), ParamKind::Bool, k.caption.c_str(), 1, 0, 0, 0, nullptr, nullptr, 0,
-             "GLMatrixEffect"},
-            {k.sizeX.c_str(), ParamKind::Long, "Cell width", (L + 1) * 32, 1, 1024, 1, nullptr,
-             nullptr, 26722, k.stage.c_str()},
-            {k.sizeY.c_str(), ParamKind::Long, "Cell height", (L + 1) * 16, 1, 1024, 1, nullptr,
-             nullptr, 26723, k.stage.c_str()},
-            {k.random.c_str(), ParamKind::Enum, "Symbols to show", 0, 0, 0, 0, nullptr,
-             "Matrix.Symbols", 0, k.stage.c_str(), kSymbolItems},
-            {k.start.c_str(), ParamKind::Bool, "Start with empty screen", 1, 0, 0, 0, nullptr,
-             "Matrix.Start", 0, k.stage.c_str()},
-            {k.trail.c_str(), ParamKind::Long, "Max. highlighted symbols", 10 / L, 0, 1024, 1,
-             nullptr, "Matrix.Trail", 0, k.stage.c_str()},
-            {k.speed.c_str(), ParamKind::Long, "Falling speed", (L + 1) * 50, 0, 10000, 1, percent,
-             "Matrix.FallingSpeed", 0, k.stage.c_str()},
-            {k.rate.c_str(), ParamKind::Long, "Change rate", 100, 0, 10000, 1, percent,
-             "Matrix.SymbolRate", 0, k.stage.c_str()},
-            {k.brightness.c_str(), ParamKind::Long, "Brightness", 100 / L, -1000, 1000, 1, percent,
-             nullptr, 20354, k.stage.c_str()},
-            {k.color.c_str(), ParamKind::Colour, "Color", 0x00FF00, 0, 0, 0, nullptr, nullptr,
-             26083, k.stage.c_str()},
-            {k.opacity.c_str(), ParamKind::Long, "Opacity",
-             L == 1   ? 100
-             : L == 2 ? 30
-                      : 10,
-             0, 100, 1, percent, nullptr, 26084, k.color.c_str()},
-        };
-        AddParameters(rows);
-        SetConstantOnly(FindParameter(k.sizeX));
-        SetConstantOnly(FindParameter(k.sizeY));
-        SetConstantOnly(FindParameter(k.speed));
-    }
+    DeclareEffect(kHead);
+    DeclareEffect(LayerTable());
+    for (std::size_t d = 0; d < 3; ++d)
+        for (const LayerRow row : {kSizeX, kSizeY, kSpeed})
+            SetConstantOnly(Declared(LayerTable()[d * kLayerRows + row]));
 }
 
 CMatrixEffect::~CMatrixEffect() {
@@ -144,9 +195,9 @@ bool CMatrixEffect::IsAnimatedAt(int time) const {
 }
 
 void CMatrixEffect::UpdateColorItemStates() {
-    const int mode = SwitchAt("MatrixMode");
-    for (const LayerKeys& k : Layers())
-        SetItemReadOnly(k.color.c_str(), mode == 1 || mode == 2);
+    const int mode = Evaluate<MatrixValues>({kHead}, CurrentFrame()).mode;
+    for (std::size_t d = 0; d < 3; ++d)
+        SetRowReadOnly(&LayerTable()[d * kLayerRows + kColour], mode == 1 || mode == 2);
 }
 
 void CMatrixEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -156,7 +207,7 @@ void CMatrixEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CMatrixEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CLightEffect::OnPropertyChanged(item);
-    if (Is(item, "MatrixMode"))
+    if (Is(item, kHead[1]))
         UpdateColorItemStates();
     return result;
 }
@@ -325,7 +376,8 @@ void CMatrixEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    const int mode = SwitchAt("MatrixMode");
+    const MatrixValues values = Evaluate<MatrixValues>({kHead, LayerTable()}, CurrentFrame());
+    const int mode = values.mode;
     const PreparedPicture& in = IncomingPicture();
     const int W = int(in.Width >> 12), H = int(in.Height >> 12);
     if (W <= 0 || H <= 0) {
@@ -339,25 +391,23 @@ void CMatrixEffect::DrawAdjustments(CBufferedImage& source) {
     const float t = float(CurrentFrame() * 1000 / rate) * 0.001f;
     LayerUniforms& u = m_LayerUniforms;
     for (int i = 0; i < 3; ++i) {
-        const LayerKeys& k = Layers()[i];
-        const double C = ValueAt(k.sizeX.c_str()), R = ValueAt(k.sizeY.c_str());
-        const double speed = ValueAt(k.speed.c_str());
-        const std::uint32_t colour = ColourAt(k.color.c_str());
+        const double C = values.sizeX[i], R = values.sizeY[i];
+        const double speed = values.speed[i];
+        const std::uint32_t colour = values.colour[i];
         const auto set = [i](std::array<float, 9>& a, double x, double y, double z) {
             a[i * 3] = float(x);
             a[i * 3 + 1] = float(y);
             a[i * 3 + 2] = float(z);
         };
-        set(u.runes, SwitchAt(k.random.c_str()), C, C * R);
+        set(u.runes, values.symbols[i], C, C * R);
         set(u.cellsTime, C > 0 ? W / C : W, R > 0 ? H / R : H, t);
-        set(u.fallHighl, ValueAt(k.trail.c_str()), std::max(12.0, R * 0.03125 * 12),
-            ValueAt(k.brightness.c_str()) * 0.01 * 0.4);
-        set(u.spChOp, speed * 0.01, ValueAt(k.rate.c_str()) * 0.005,
-            SwitchAt(k.stage.c_str()) ? ValueAt(k.opacity.c_str()) * 0.01 : 0.0);
+        set(u.fallHighl, values.trail[i], std::max(12.0, R * 0.03125 * 12),
+            values.brightness[i] * 0.01 * 0.4);
+        set(u.spChOp, speed * 0.01, values.rate[i] * 0.005,
+            values.stage[i] ? values.opacity[i] * 0.01 : 0.0);
         set(u.color, (colour & 0xFF) * (1.0 / 255), ((colour >> 8) & 0xFF) * (1.0 / 255),
             ((colour >> 16) & 0xFF) * (1.0 / 255));
-        u.start[std::size_t(i)] =
-            SwitchAt(k.start.c_str()) ? float(1 - (speed * 0.01) * t * 0.6) : -100.0f;
+        u.start[std::size_t(i)] = values.start[i] ? float(1 - (speed * 0.01) * t * 0.6) : -100.0f;
     }
     int rows = 0, columns = 0;
     const int n = GetGlyphGrid(GlyphSet(), &rows, &columns);

@@ -87,6 +87,29 @@ TEST(Matrix, DefaultLayersAreGreenAtFullThirtyAndTenPercent) {
     EXPECT_FLOAT_EQ(u.start[0], -100.0f);
 }
 
+TEST(Matrix, ACopyDrawsWithItsOwnLayerRows) {
+    QC_START_GL_DEVICE(device);
+    qc::lighttest::GpuScope gpu(device.device.get());
+    CBufferedImage image;
+    FillGradient(image, 64, 32);
+    CBaseObject* clone = nullptr;
+    {
+        CMatrixEffect source;
+        qc::effects::SetStartEndValues(source.FindParameter("MatrixSpeed1"), 400, 400);
+        qc::effects::light::SetFirstKey(source.FindParameter("MatrixStage2"), 0);
+        source.SetStartAndDuration(0, 101);
+        clone = source.Clone(0);
+        qc::effects::SetStartEndValues(source.FindParameter("MatrixSpeed1"), 10, 10);
+    }
+    Drawn<CMatrixEffect> copy(static_cast<CMatrixEffect*>(clone));
+    copy.Set("MatrixSymbolRate0", 40);
+    copy.At(image, 0);
+    const auto& u = copy.effect->LastUniforms();
+    EXPECT_FLOAT_EQ(u.spChOp[3], 4.0f) << "the copied speed";
+    EXPECT_FLOAT_EQ(u.spChOp[1], 40 * 0.005f) << "the copy's own edit";
+    EXPECT_FLOAT_EQ(u.spChOp[8], 0.0f) << "the copied switch";
+}
+
 TEST(Matrix, EmptyScreenAtTheStartAndFullColumnsOnceTheStartValuePasses) {
     QC_START_GL_DEVICE(device);
     qc::lighttest::GpuScope gpu(device.device.get());

@@ -47,53 +47,73 @@ constexpr std::array kTypeItems{EnumItem("Sequential", 0, "PaintEffect.Type0"),
                                 EnumItem("Random", 3, "PaintEffect.Type3"),
                                 EnumItem("Random with crossings", 4, "PaintEffect.Type4")};
 
-constexpr std::array kHead{
-    Category("PaintBrushSettings", "GLPaint effect settings", "PaintEffect.Settings", 1, true)};
+struct PaintValues {
+    bool directly = false, invertAngle = false;
+    int corner = 0, type = 0;
+    double levels = 0, angle = 0, width = 0, blur = 0, group = 0, overlap = 0;
+};
 
 constexpr std::array kParams{
-    Param{"Directly", ParamKind::Bool, "Directly", 1, 0, 0, 0, nullptr, nullptr, 26721},
-    Param{"Levels", ParamKind::Long, "Transition levels", 0, 0, 100, 0, kPercent, nullptr, 26724},
-    Param{"PaintAngle",
-          ParamKind::Long,
-          "Painting angle",
-          45,
-          0,
-          90,
-          0,
-          "\xC2\xB0",
-          "PaintEffect.Angle",
-          0,
-          nullptr,
-          {},
-          nullptr,
-          4},
-    Param{"PaintInvertAngle", ParamKind::Bool, "Invert angle", 0, 0, 0, 0, nullptr,
-          "PaintEffect.InvertAngle", 0, "PaintAngle"},
-    Param{"PaintStartFrom", ParamKind::Enum, "Starting corner", 0, 0, 0, 0, nullptr,
-          "PaintEffect.StartingCorner", 0, nullptr, kCornerItems},
-    Param{"PaintBrushWidth", ParamKind::Long, "Brush width", 200, 1, 1000, 10, kPercent,
-          "PaintEffect.BrushWidth"},
-    Param{"PaintBrushBlur", ParamKind::Long, "Brush blur", 200, 0, 1000, 10, kPercent,
-          "GLFlareRadial.ModeBlur"},
-    Param{"PaintMoveType", ParamKind::Enum, "Paint type", 1, 0, 0, 0, nullptr,
-          "PaintEffect.MoveType", 0, nullptr, kTypeItems},
-    Param{"PaintGroupSize",
-          ParamKind::Long,
-          "Group size",
-          35,
-          0,
-          100,
-          0,
-          kPercent,
-          "PaintEffect.GroupSize",
-          0,
-          "PaintMoveType",
-          {},
-          nullptr,
-          4},
-    Param{"PaintOverlap", ParamKind::Long, "Overlap", 0, 0, 100, 0, kPercent, nullptr, 28529},
-    Button("PaintGenerateMap", "Generate another map", 28815),
+    Declaration(
+        Category("PaintBrushSettings", "GLPaint effect settings", "PaintEffect.Settings", 1, true)),
+    qc::params::ProcessingMode(kProcessingAuto),
+    Into<&PaintValues::directly>(
+        Param{"Directly", ParamKind::Bool, "Directly", 1, 0, 0, 0, nullptr, nullptr, 26721}),
+    Into<&PaintValues::levels>(Param{"Levels", ParamKind::Long, "Transition levels", 0, 0, 100, 0,
+                                     kPercent, nullptr, 26724}),
+    Into<&PaintValues::angle>(Param{"PaintAngle",
+                                    ParamKind::Long,
+                                    "Painting angle",
+                                    45,
+                                    0,
+                                    90,
+                                    0,
+                                    "\xC2\xB0",
+                                    "PaintEffect.Angle",
+                                    0,
+                                    nullptr,
+                                    {},
+                                    nullptr,
+                                    4}),
+    Into<&PaintValues::invertAngle>(Param{"PaintInvertAngle", ParamKind::Bool, "Invert angle", 0, 0,
+                                          0, 0, nullptr, "PaintEffect.InvertAngle", 0,
+                                          "PaintAngle"}),
+    Into<&PaintValues::corner>(Param{"PaintStartFrom", ParamKind::Enum, "Starting corner", 0, 0, 0,
+                                     0, nullptr, "PaintEffect.StartingCorner", 0, nullptr,
+                                     kCornerItems}),
+    Into<&PaintValues::width>(Param{"PaintBrushWidth", ParamKind::Long, "Brush width", 200, 1, 1000,
+                                    10, kPercent, "PaintEffect.BrushWidth"}),
+    Into<&PaintValues::blur>(Param{"PaintBrushBlur", ParamKind::Long, "Brush blur", 200, 0, 1000,
+                                   10, kPercent, "GLFlareRadial.ModeBlur"}),
+    Into<&PaintValues::type>(Param{"PaintMoveType", ParamKind::Enum, "Paint type", 1, 0, 0, 0,
+                                   nullptr, "PaintEffect.MoveType", 0, nullptr, kTypeItems}),
+    Into<&PaintValues::group>(Param{"PaintGroupSize",
+                                    ParamKind::Long,
+                                    "Group size",
+                                    35,
+                                    0,
+                                    100,
+                                    0,
+                                    kPercent,
+                                    "PaintEffect.GroupSize",
+                                    0,
+                                    "PaintMoveType",
+                                    {},
+                                    nullptr,
+                                    4}),
+    Into<&PaintValues::overlap>(
+        Param{"PaintOverlap", ParamKind::Long, "Overlap", 0, 0, 100, 0, kPercent, nullptr, 28529}),
+    Declaration(Button("PaintGenerateMap", "Generate another map", 28815)),
 };
+
+consteval const qc::params::ParamDeclaration& Row(std::string_view key) {
+    return RowOf(kParams, key);
+}
+
+// The values at a frame.
+PaintValues ValuesAt(const CLightEffect& effect, int frame) {
+    return effect.Evaluate<PaintValues>({kParams}, frame);
+}
 
 // The last key's value of a key-framed number (its only value when constant).
 double LastKeyValue(const CBaseParameter* p) {
@@ -133,16 +153,13 @@ CPaintBrushEffect::CPaintBrushEffect() {
     AddKindFlags(0x8000 | 0x800000);
     SetClassId(1511);
     SetType(qc::base::GetClassDisplayName(1511, true));
-    CBaseParameter* category = AddParameters(kHead);
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    AddParameters(kParams);
-    qc::effects::SetStartEndValues(FindParameter("Levels"), 0, 100);
-    if (CBaseParameter* directly = FindParameter("Directly"))
+    DeclareEffect(kParams);
+    qc::effects::SetStartEndValues(Declared(Row("Levels")), 0, 100);
+    if (CBaseParameter* directly = Declared(Row("Directly")))
         directly->SetLevel(0);
-    for (const char* key :
-         {"PaintAngle", "PaintBrushWidth", "PaintBrushBlur", "PaintGroupSize", "PaintOverlap"})
-        if (CBaseParameter* p = FindParameter(key))
+    for (const auto* row : {&Row("PaintAngle"), &Row("PaintBrushWidth"), &Row("PaintBrushBlur"),
+                            &Row("PaintGroupSize"), &Row("PaintOverlap")})
+        if (CBaseParameter* p = Declared(*row))
             p->SetEditFlags(1);
 }
 
@@ -177,7 +194,7 @@ bool CPaintBrushEffect::Save(CStorageWriter& storage, CSaveContext* context) {
 
 void CPaintBrushEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (name == "m_bDirectly")
-        SetFirstKey(FindParameter("Directly"), DirectlyOf(value) ? 1 : 0);
+        SetFirstKey(Declared(Row("Directly")), DirectlyOf(value) ? 1 : 0);
     value = std::monostate{};
 }
 
@@ -205,8 +222,9 @@ void CPaintBrushEffect::BuildStrokeOrder() {
 
 void CPaintBrushEffect::BuildStrokeOrderAt(int frame) {
     const std::shared_ptr<const paint::StrokeMap> map = MapSnapshot();
-    const int type = SwitchAt("PaintMoveType");
-    const double group = type < 3 ? ValueAtFrame(FindParameter("PaintGroupSize"), frame) : 0;
+    const PaintValues values = ValuesAt(*this, frame);
+    const int type = values.type;
+    const double group = type < 3 ? values.group : 0;
     auto order = std::make_shared<const paint::StrokeOrder>(
         paint::BuildOrder(map ? map->count : 0, std::uint32_t(m_RandValue.load()), type, group));
     std::lock_guard lock(m_Lock);
@@ -217,8 +235,8 @@ void CPaintBrushEffect::BuildStrokeOrderAt(int frame) {
 
 void CPaintBrushEffect::UpdateGroupSizeItem(int type) {
     if (type < 0)
-        type = SwitchAt("PaintMoveType");
-    SetItemReadOnly("PaintGroupSize", type != 2);
+        type = ValuesAt(*this, CurrentFrame()).type;
+    SetRowReadOnly(&Row("PaintGroupSize"), type != 2);
 }
 
 void CPaintBrushEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -228,19 +246,19 @@ void CPaintBrushEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CPaintBrushEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CLightEffect::OnPropertyChanged(item);
-    if (Is(item, "PaintMoveType")) {
-        if (SwitchAt("PaintMoveType") > 1)
+    if (Is(item, Row("PaintMoveType"))) {
+        if (ValuesAt(*this, CurrentFrame()).type > 1)
             BuildStrokeOrder();
         UpdateGroupSizeItem();
-    } else if (Is(item, "PaintGroupSize")) {
+    } else if (Is(item, Row("PaintGroupSize"))) {
         BuildStrokeOrder();
-    } else if (Is(item, "PaintGenerateMap")) {
+    } else if (Is(item, Row("PaintGenerateMap"))) {
         m_RandValue = std::int32_t(qc::pixel::TickCountMs());
     }
     bool keepsMap = false;
-    for (const char* key :
-         {"PaintMoveType", "PaintGroupSize", "Directly", "PaintInvertAngle", "PaintBrushBlur"})
-        keepsMap = keepsMap || Is(item, key);
+    for (const auto* row : {&Row("PaintMoveType"), &Row("PaintGroupSize"), &Row("Directly"),
+                            &Row("PaintInvertAngle"), &Row("PaintBrushBlur")})
+        keepsMap = keepsMap || Is(item, *row);
     if (!keepsMap)
         m_MapStamp = -1;
     return result;
@@ -257,15 +275,17 @@ void CPaintBrushEffect::DrawAdjustments(CBufferedImage& source) {
     }
     const double aspect = double(W) / H;
     const double sx = W > H ? aspect : 1, sy = W > H ? 1 : double(H) / W;
-    const double levels = ValueAt("Levels");
+    const PaintValues now = ValuesAt(*this, CurrentFrame());
+    const double levels = now.levels;
     const double b = levels / 100;
     const int M = int(GetDuration() * b);
-    const int type = SwitchAt("PaintMoveType");
+    const PaintValues atLevel = ValuesAt(*this, M);
+    const int type = now.type;
     if (m_MapGeneration != m_MapStamp) {
         paint::MapInputs mi;
-        mi.angleDegrees = std::nearbyint(ValueAtFrame(FindParameter("PaintAngle"), M));
-        mi.corner = SwitchAt("PaintStartFrom");
-        mi.brushWidth = std::clamp(LastKeyValue(FindParameter("PaintBrushWidth")), 1.0, 1000.0);
+        mi.angleDegrees = std::nearbyint(atLevel.angle);
+        mi.corner = now.corner;
+        mi.brushWidth = std::clamp(LastKeyValue(Declared(Row("PaintBrushWidth"))), 1.0, 1000.0);
         mi.sx = sx;
         mi.sy = sy;
         auto map = std::make_shared<const paint::StrokeMap>(paint::BuildStrokeMap(mi));
@@ -283,9 +303,9 @@ void CPaintBrushEffect::DrawAdjustments(CBufferedImage& source) {
     paint::FrameInputs fi;
     fi.b = b;
     fi.type = type;
-    fi.invertAngle = SwitchAt("PaintInvertAngle") != 0;
-    fi.brushWidth = ValueAtFrame(FindParameter("PaintBrushWidth"), M);
-    fi.overlap = std::nearbyint(ValueAtFrame(FindParameter("PaintOverlap"), M));
+    fi.invertAngle = now.invertAngle;
+    fi.brushWidth = atLevel.width;
+    fi.overlap = std::nearbyint(atLevel.overlap);
     fi.sx = sx;
     fi.sy = sy;
     fi.fullyPainted = levels == 100;
@@ -293,11 +313,10 @@ void CPaintBrushEffect::DrawAdjustments(CBufferedImage& source) {
     static const paint::StrokeOrder kNoOrder;
     m_Frame = paint::ListFrameStrokes(map ? *map : kNoMap, order ? *order : kNoOrder, fi);
     m_Frame.aspect = float(aspect);
-    m_Frame.inverted = SwitchAt("Directly") == 0;
+    m_Frame.inverted = !now.directly;
     m_Frame.level = float(KernelContext().opacity);
-    const double R =
-        ValueAtFrame(FindParameter("PaintBrushWidth"), M) * 0.001 * std::sqrt(2.0) * 0.5;
-    const double q = 0.99 - ValueAtFrame(FindParameter("PaintBrushBlur"), M) * 0.001 * 0.99;
+    const double R = atLevel.width * 0.001 * std::sqrt(2.0) * 0.5;
+    const double q = 0.99 - atLevel.blur * 0.001 * 0.99;
     // The program's stroke radius from the CPU's stroke width, in the program's units (the
     // frame's height): the middle of the soft edge, r (1 + q) / 2 / (q + 0.01), lies on the CPU's
     // stroke edge, for frames wider and taller than high alike.
@@ -441,9 +460,9 @@ bool CPaintBrushEffect::DrawCpu(CBufferedImage& source, int W, int H) {
         agg::scanline_p8 scanline;
         const double sx = W > H ? double(W) / H : 1, sy = W > H ? 1 : double(H) / W;
         const double kx = W / sx, ky = H / sy;
-        const double R = ValueAtFrame(FindParameter("PaintBrushWidth"),
-                                      int(GetDuration() * ValueAt("Levels") / 100)) *
-                         0.001 * std::sqrt(2.0) * 0.5;
+        const PaintValues atLevel =
+            ValuesAt(*this, int(GetDuration() * ValuesAt(*this, CurrentFrame()).levels / 100));
+        const double R = atLevel.width * 0.001 * std::sqrt(2.0) * 0.5;
         const double width = std::sqrt(double(W) * W + double(H) * H) * R / F.aspect;
         {
             agg::path_storage path;
@@ -474,9 +493,7 @@ bool CPaintBrushEffect::DrawCpu(CBufferedImage& source, int W, int H) {
             rasterizer.add_path(stroke);
             agg::render_scanlines_aa_solid(rasterizer, scanline, base, colour);
         }
-        const double blur = ValueAtFrame(FindParameter("PaintBrushBlur"),
-                                         int(GetDuration() * ValueAt("Levels") / 100)) *
-                            0.001;
+        const double blur = atLevel.blur * 0.001;
         if (blur > 0) {
             const unsigned radius = unsigned(std::lround(blur * 50));
             agg::stack_blur_rgba32(pixels, radius, radius);

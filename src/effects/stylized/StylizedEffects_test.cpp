@@ -60,11 +60,11 @@ TEST(StylizedEffects, CopiesKeepTheMapSeedButNotThePaintSeed) {
     // The direction from outside: "m_bDirectly" off paints out.
     PropertyValue off = std::int32_t(0);
     paint.SetProperty("m_bDirectly", off);
-    EXPECT_EQ(paint.SwitchAt("Directly"), 0);
+    EXPECT_EQ(qc::lighttest::SwitchOf(paint, "Directly"), 0);
     CGLPaperBurnEffect burn;
     PropertyValue on = std::int32_t(1);
     burn.SetProperty("m_bDirectly", on);
-    EXPECT_EQ(burn.SwitchAt("GLPBr_Inverse"), 1);
+    EXPECT_EQ(qc::lighttest::SwitchOf(burn, "GLPBr_Inverse"), 1);
 }
 
 TEST(StylizedEffects, SwitchesLockTheirRows) {

@@ -170,7 +170,13 @@ ParamValue ValueOf(const ParamDeclaration& row, const CBaseParameter* p, int tim
         v.number = GetDoubleParamValueAt(p, time, duration);
         break;
     case kParamComplexBool:
-        v.number = GetIntParamValueAt(p, time, duration);
+        if (const auto* on = dynamic_cast<const CParameterComplexBool*>(p); on && row.firstKey) {
+            bool first = false;
+            on->GetKeyValue(0, &first);
+            v.number = first ? 1 : 0;
+        } else {
+            v.number = GetIntParamValueAt(p, time, duration);
+        }
         break;
     case kParamComplexColor:
         v.color = GetColorParamValueAt(p, time, duration);

@@ -118,6 +118,33 @@ TEST(DeclaredParameters, TablesEvaluateAtATimeIntoTheirStruct) {
     EXPECT_EQ(start.untouched, 42);
 }
 
+// A key-framed switch evaluates at the time, or at its first key where the row reads it once.
+struct Switches {
+    bool atTime = false, once = false;
+};
+constexpr ParamDeclaration kSwitches[] = {
+    Category("SwitchSettings"),
+    KeyedSwitch("AtTime", true).Into<&Switches::atTime>(),
+    KeyedSwitch("Once", true).AtFirstKey().Into<&Switches::once>(),
+};
+class CSwitchEffect : public CBaseEffect {
+public:
+    CSwitchEffect() { DeclareParameters(kSwitches); }
+};
+
+TEST(DeclaredParameters, ASwitchReadOnceKeepsItsFirstKey) {
+    ObjectRef e = ObjectRef::Attach(new CSwitchEffect());
+    e->SetStartAndDuration(0, 101);
+    for (const ParamDeclaration* row : {&kSwitches[1], &kSwitches[2]})
+        dynamic_cast<CParameterComplexBool&>(*e->Declared(*row)).SetStartEndValues(true, false);
+    const Switches start = e->EvaluateDeclared<Switches>(kSwitches, 0);
+    const Switches end = e->EvaluateDeclared<Switches>(kSwitches, 100);
+    EXPECT_TRUE(start.atTime);
+    EXPECT_TRUE(start.once);
+    EXPECT_FALSE(end.atTime);
+    EXPECT_TRUE(end.once);
+}
+
 TEST(DeclaredParameters, ACloneEvaluatesItsOwnParameters) {
     ObjectRef e = MakeEffect();
     SetKeys(e->Declared(kTable[1]), 30, 30);

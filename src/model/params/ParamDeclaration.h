@@ -127,7 +127,8 @@ struct ParamDeclaration {
     // ---- evaluation ----
     ParamStore store = nullptr;   // writes the value into the bound member
     const void* values = nullptr; // the tag of the struct it writes into
-    bool clamped = false; // key-framed integers: NaN gives the minimum, values stay in range
+    bool clamped = false;  // key-framed integers: NaN gives the minimum, values stay in range
+    bool firstKey = false; // key-framed switches: the first key's value, whatever the time
     const char* property = nullptr; // the name of a value set from outside
     bool secret = false; // texts: a user's secret, stored sealed for the user (never in clear)
 
@@ -240,6 +241,12 @@ struct ParamDeclaration {
     constexpr ParamDeclaration Clamped() const {
         ParamDeclaration d = *this;
         d.clamped = true;
+        return d;
+    }
+    // A key-framed switch read once: evaluated as its first key, not at the time.
+    constexpr ParamDeclaration AtFirstKey() const {
+        ParamDeclaration d = *this;
+        d.firstKey = true;
         return d;
     }
     // Binds the member the value is evaluated into. Key-framed numbers go into floating-point
