@@ -22,26 +22,38 @@ const FMTID FMTID_AudioEffectSmoothing = {
 
 namespace {
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
+using namespace qc::params;
 
-constexpr std::array kSettings{
-    EffectParam{"AudioSettings", EffectParamKind::Category, 27000, "Audio effect settings"},
-    EffectParam{"SmoothEnabled", EffectParamKind::Bool, 27001, "Enable smoothing", 1, 0, 0, nullptr,
-                0, 0, 0, "AudioSettings"},
-    EffectParam{"LSmoothTime", EffectParamKind::Long, 27002, "Duration at the beginning", 20, 0,
-                200, "ms", 0, 5, 4, "SmoothEnabled"},
-    EffectParam{"RSmoothTime", EffectParamKind::Long, 27003, "Duration at the end", 20, 0, 200,
-                "ms", 0, 5, 4, "SmoothEnabled"},
-    EffectParam{"StrengthPerCh", EffectParamKind::Bool, 0, "Effect strength per channel", 0, 0, 0,
-                nullptr, 0, 0, 0, "AudioSettings"},
-    EffectParam{"LeftStrength", EffectParamKind::Long, 0, "Left channel", 10000, 0, 10000, "%", 100,
-                5, 16, "StrengthPerCh"},
-    EffectParam{"CenterStrength", EffectParamKind::Long, 0, "Center channel", 10000, 0, 10000, "%",
-                100, 5, 16, "StrengthPerCh"},
-    EffectParam{"RightStrength", EffectParamKind::Long, 0, "Right channel", 10000, 0, 10000, "%",
-                100, 5, 16, "StrengthPerCh"},
+// The settings every audio effect shares: smoothing at both ends and the strength per channel.
+// The times take the language's direction texts over their own.
+// clang-format off
+constexpr ParamDeclaration kShared[] = {
+    Category("AudioSettings").Texts(27000, "Audio effect settings"),
+    KeyedSwitch("SmoothEnabled", true).Texts(27001, "Enable smoothing").Expanded(),
+    Keyed("LSmoothTime", 20).Texts(27002, "Duration at the beginning")
+        .TextKeyOver("Common.EffectDirectionMode0").Range(0, 200).Unit("ms").Edit(5).Flags(4)
+        .Under("SmoothEnabled"),
+    Keyed("RSmoothTime", 20).Texts(27003, "Duration at the end")
+        .TextKeyOver("Common.EffectDirectionMode1").Range(0, 200).Unit("ms").Edit(5).Flags(4)
+        .Under("SmoothEnabled"),
+    KeyedSwitch("StrengthPerCh", false).Caption("Effect strength per channel")
+        .TextKeyOver("Audio.StrengthPerCh"),
+    Keyed("LeftStrength", 10000).Caption("Left channel").TextKeyOver("Audio.LeftChannel")
+        .Range(0, 10000).Unit("%").Divider(100).Edit(5).Flags(16).Under("StrengthPerCh"),
+    Keyed("CenterStrength", 10000).Caption("Center channel").TextKeyOver("Audio.CenterChannel")
+        .Range(0, 10000).Unit("%").Divider(100).Edit(5).Flags(16).Under("StrengthPerCh"),
+    Keyed("RightStrength", 10000).Caption("Right channel").TextKeyOver("Audio.RightChannel")
+        .Range(0, 10000).Unit("%").Divider(100).Edit(5).Flags(16).Under("StrengthPerCh"),
 };
+// clang-format on
+constexpr const ParamDeclaration& kCategory = kShared[0];
+constexpr const ParamDeclaration& kSmooth = kShared[1];
+constexpr const ParamDeclaration& kLeftTime = kShared[2];
+constexpr const ParamDeclaration& kRightTime = kShared[3];
+constexpr const ParamDeclaration& kPerChannel = kShared[4];
+constexpr const ParamDeclaration& kLeft = kShared[5];
+constexpr const ParamDeclaration& kCenter = kShared[6];
+constexpr const ParamDeclaration& kRight = kShared[7];
 
 const qc::project::CProjectSettings* ProjectOf(const CBaseObject& o) {
     return dynamic_cast<const qc::project::CProjectSettings*>(o.GetProject());
@@ -70,25 +82,24 @@ template <class P> void AppendKeyTimes(const P& p, double d, double b, AudioKeyT
     }
 }
 
+// The first key of a switch or a whole value (0 without the parameter).
+int FirstKeyOf(const CBaseParameter* p) {
+    if (!p)
+        return 0;
+    if (const auto* flag = dynamic_cast<const CParameterComplexBool*>(p))
+        return flag->GetKeyValueAt(0) ? 1 : 0;
+    std::int32_t v = 0;
+    p->GetKeyValue(0, &v);
+    return v;
+}
+
 } // namespace
 
 CBaseAudioEffect::CBaseAudioEffect() {
     SetClassId(2000);
     SetType(qc::base::GetClassDisplayName(2000, true));
     AddKindFlags(kObjAudioEffect);
-    qc::effects::CreateEffectParameters(*this, kSettings);
-    if (CBaseParameter* p = FindParameter("SmoothEnabled"))
-        p->SetState(kStateExpanded, true);
-    if (CBaseParameter* p = FindParameter("LSmoothTime"))
-        p->SetTextsByKey("Common.EffectDirectionMode0");
-    if (CBaseParameter* p = FindParameter("RSmoothTime"))
-        p->SetTextsByKey("Common.EffectDirectionMode1");
-    for (const auto& [key, lang] : {std::pair{"StrengthPerCh", "Audio.StrengthPerCh"},
-                                    {"LeftStrength", "Audio.LeftChannel"},
-                                    {"CenterStrength", "Audio.CenterChannel"},
-                                    {"RightStrength", "Audio.RightChannel"}})
-        if (CBaseParameter* p = FindParameter(key))
-            p->SetTextsByKey(lang);
+    DeclareParameters(kShared);
 }
 
 bool CBaseAudioEffect::IsKindOf(std::string_view className) const {
@@ -107,18 +118,38 @@ bool CBaseAudioEffect::Load(CStorageReader& storage, CLoadContext* context) {
     if (section.IsPropertiesFailed())
         return true;
     std::int32_t enabled = 1;
-    if (section.ReadInt("SmoothEnabled", &enabled)) {
+    if (section.ReadInt(kSmooth.key.data(), &enabled)) {
         std::int32_t right = 20, left = 20;
-        section.ReadIntDef("RSmoothTime", &right, 20);
-        section.ReadIntDef("LSmoothTime", &left, 20);
-        if (CBaseParameter* p = FindParameter("SmoothEnabled"))
+        section.ReadIntDef(kRightTime.key.data(), &right, 20);
+        section.ReadIntDef(kLeftTime.key.data(), &left, 20);
+        if (CBaseParameter* p = Declared(kSmooth))
             p->SetKeyValue(0, enabled != 0);
-        SetStartEndValuesRaw(FindParameter("RSmoothTime"), right, right);
-        SetStartEndValuesRaw(FindParameter("LSmoothTime"), left, left);
+        SetStartEndValuesRaw(Declared(kRightTime), right, right);
+        SetStartEndValuesRaw(Declared(kLeftTime), left, left);
     } else {
         (void)LoadLegacyParameters(section);
     }
     return true;
+}
+
+bool CBaseAudioEffect::LoadWithOwnSettings(CStorageReader& storage, CLoadContext* context,
+                                           qc::audio::COwnSettings& settings) {
+    (void)CBaseAudioEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(FMTID_AudioEffectSettings);
+    if (!section.IsPropertiesFailed())
+        settings.Load(section);
+    return true;
+}
+
+bool CBaseAudioEffect::SaveWithOwnSettings(CStorageWriter& writer, CSaveContext* context,
+                                           const qc::audio::COwnSettings& settings) {
+    CPropertiesWriter section = writer.CreateProperties(FMTID_AudioEffectSettings);
+    bool ok = !section.IsPropertiesFailed();
+    if (ok)
+        ok = settings.Save(section);
+    ok = section.UpdatePropertiesResult(CBaseEffect::Save(writer, context)) && ok;
+    section.CloseProperties();
+    return ok;
 }
 
 int CBaseAudioEffect::OnPropertyChanged(PropertyChange& change) {
@@ -130,20 +161,20 @@ int CBaseAudioEffect::OnPropertyChanged(PropertyChange& change) {
         anyMarked = anyMarked || p->IsChanged();
     if (!anyMarked && (wasVisible || visible))
         InvalidateRootWaveforms(10);
-    const CBaseParameter* smooth = FindParameter("SmoothEnabled");
-    const CBaseParameter* perChannel = FindParameter("StrengthPerCh");
+    const CBaseParameter* smooth = Declared(kSmooth);
+    const CBaseParameter* perChannel = Declared(kPerChannel);
     if ((smooth && smooth->IsChanged()) || (perChannel && perChannel->IsChanged()))
         UpdateSharedSettingStates();
     return result;
 }
 
 void CBaseAudioEffect::UpdateSharedSettingStates() {
-    const bool smoothOff = FirstKey("SmoothEnabled") == 0;
-    for (const char* key : {"LSmoothTime", "RSmoothTime"})
-        SetParameterItemReadOnly(FindParameter(key), smoothOff);
-    const bool strengthOff = FirstKey("StrengthPerCh") == 0;
-    for (const char* key : {"LeftStrength", "CenterStrength", "RightStrength"})
-        SetParameterItemReadOnly(FindParameter(key), strengthOff);
+    const bool smoothOff = FirstKeyAt(kSmooth) == 0;
+    for (const ParamDeclaration* row : {&kLeftTime, &kRightTime})
+        SetParameterItemReadOnly(Declared(*row), smoothOff);
+    const bool strengthOff = FirstKeyAt(kPerChannel) == 0;
+    for (const ParamDeclaration* row : {&kLeft, &kCenter, &kRight})
+        SetParameterItemReadOnly(Declared(*row), strengthOff);
 }
 
 void CBaseAudioEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -151,19 +182,19 @@ void CBaseAudioEffect::FillPropertyGrid(const GridRefreshContext& context) {
     const bool noSmoothing = SmoothingNotUsed();
     const bool noStrength = ChannelStrengthNotUsed();
     if (noSmoothing && noStrength) {
-        SetParameterItemHidden(FindParameter("AudioSettings"), true);
+        SetParameterItemHidden(Declared(kCategory), true);
         return;
     }
     // The times sit under the switch: hiding it hides them.
     if (noSmoothing)
-        SetParameterItemHidden(FindParameter("SmoothEnabled"), true);
+        SetParameterItemHidden(Declared(kSmooth), true);
     if (noStrength) {
-        SetParameterItemHidden(FindParameter("StrengthPerCh"), true);
+        SetParameterItemHidden(Declared(kPerChannel), true);
     } else {
         const int channels = ProjectChannels();
-        SetParameterItemHidden(FindParameter("LeftStrength"), channels < 2);
-        SetParameterItemHidden(FindParameter("RightStrength"), channels < 2);
-        SetParameterItemHidden(FindParameter("CenterStrength"), channels != 1);
+        SetParameterItemHidden(Declared(kLeft), channels < 2);
+        SetParameterItemHidden(Declared(kRight), channels < 2);
+        SetParameterItemHidden(Declared(kCenter), channels != 1);
     }
     UpdateSharedSettingStates();
 }
@@ -219,21 +250,20 @@ bool CBaseAudioEffect::ApplicableSpan(bool force, double* start, double* end) co
     return SpanHasAudio(*end - *start);
 }
 
+int CBaseAudioEffect::WholeAt(const ParamDeclaration& row, int frame) const {
+    return GetLongParamIntAt(Declared(row), frame, GetDuration());
+}
+double CBaseAudioEffect::ValueAt(const ParamDeclaration& row, int frame) const {
+    return GetLongParamValueAt(Declared(row), frame, GetDuration());
+}
+int CBaseAudioEffect::FirstKeyAt(const ParamDeclaration& row) const {
+    return FirstKeyOf(Declared(row));
+}
 int CBaseAudioEffect::LongAt(const char* key, int frame) const {
     return GetLongParamIntAt(FindParameter(key), frame, GetDuration());
 }
-double CBaseAudioEffect::LongValueAt(const char* key, int frame) const {
-    return GetLongParamValueAt(FindParameter(key), frame, GetDuration());
-}
 int CBaseAudioEffect::FirstKey(const char* key) const {
-    const CBaseParameter* p = FindParameter(key);
-    if (!p)
-        return 0;
-    if (const auto* flag = dynamic_cast<const CParameterComplexBool*>(p))
-        return flag->GetKeyValueAt(0) ? 1 : 0;
-    std::int32_t v = 0;
-    p->GetKeyValue(0, &v);
-    return v;
+    return FirstKeyOf(FindParameter(key));
 }
 
 bool CBaseAudioEffect::SmoothingNotUsed() const {
@@ -255,8 +285,8 @@ void CBaseAudioEffect::CollectKeyTimes(const CBaseParameter* parameter, double b
 
 void CBaseAudioEffect::SetCommonProperties(media::IPropertyBag& bag) {
     if (!SmoothingNotUsed()) {
-        const bool on = FirstKey("SmoothEnabled") != 0;
-        const int right = LongAt("RSmoothTime"), left = LongAt("LSmoothTime");
+        const bool on = FirstKeyAt(kSmooth) != 0;
+        const int right = WholeAt(kRightTime), left = WholeAt(kLeftTime);
         const int s = GetStartTime();
         const CBaseObject* parent = GetParentObject();
         const bool endsEarly = parent && s + GetDuration() < parent->GetDuration();
@@ -266,18 +296,17 @@ void CBaseAudioEffect::SetCommonProperties(media::IPropertyBag& bag) {
     }
     if (ChannelStrengthNotUsed())
         return;
-    const bool perChannel = FirstKey("StrengthPerCh") != 0;
+    const bool perChannel = FirstKeyAt(kPerChannel) != 0;
     bag.PutBool(media::keys::UseStrengthPerCh, 0, perChannel);
     if (!perChannel)
         return;
     const bool stereo = ProjectChannels() > 1;
-    std::vector<const char*> keys = stereo
-                                        ? std::vector<const char*>{"LeftStrength", "RightStrength"}
-                                        : std::vector<const char*>{"CenterStrength"};
+    const std::vector<const ParamDeclaration*> rows =
+        stereo ? std::vector{&kLeft, &kRight} : std::vector{&kCenter};
     AudioKeyTimes times;
-    for (const char* key : keys) {
-        bag.PutDouble(key, 0, LongAt(key) / 10000.0);
-        CollectKeyTimes(FindParameter(key), 0.0, times);
+    for (const ParamDeclaration* row : rows) {
+        bag.PutDouble(row->key.data(), 0, WholeAt(*row) / 10000.0);
+        CollectKeyTimes(Declared(*row), 0.0, times);
     }
     AudioKeyTimes kept;
     for (const AudioKeyTime& t : times)
@@ -290,27 +319,27 @@ void CBaseAudioEffect::SetCommonProperties(media::IPropertyBag& bag) {
         return;
     auto valuesAt = [&](double ms) {
         std::vector<double> v;
-        for (const char* key : keys)
-            v.push_back(LongValueAt(key, MsToFrame(ms)) / 10000.0);
+        for (const ParamDeclaration* row : rows)
+            v.push_back(ValueAt(*row, MsToFrame(ms)) / 10000.0);
         return v;
     };
-    auto endKey = [](const char* key) { return std::string(key) + "End"; };
+    auto endKey = [](const ParamDeclaration* row) { return std::string(row->key) + "End"; };
     if (kept.size() == 2) {
         const std::vector<double> v = valuesAt(kept[1].time);
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            bag.PutDouble(endKey(keys[i]), 0, v[i]);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            bag.PutDouble(endKey(rows[i]), 0, v[i]);
         return;
     }
     std::vector<double> previous;
-    for (const char* key : keys)
-        previous.push_back(LongAt(key) / 10000.0);
+    for (const ParamDeclaration* row : rows)
+        previous.push_back(WholeAt(*row) / 10000.0);
     double start = 0.0;
     for (std::size_t i = 1; i < kept.size(); ++i) {
         const std::vector<double> v = valuesAt(kept[i].time);
         media::Ref<media::IPropertyBag> zone = media::CreatePropertyBag();
-        for (std::size_t c = 0; c < keys.size(); ++c) {
-            zone->PutDouble(keys[c], 0, previous[c]);
-            zone->PutDouble(endKey(keys[c]), 0, v[c]);
+        for (std::size_t c = 0; c < rows.size(); ++c) {
+            zone->PutDouble(rows[c]->key.data(), 0, previous[c]);
+            zone->PutDouble(endKey(rows[c]), 0, v[c]);
         }
         zone->PutDouble(media::keys::EffectStart, 0, start);
         zone->PutDouble(media::keys::EffectDuration, 0, kept[i].time - start);

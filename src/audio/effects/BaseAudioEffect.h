@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/effects/OwnSettings.h"
 #include "audio/reader/WaveformCache.h"
 #include "model/objectbase/BaseEffect.h"
 #include "model/objectbase/EffectMember.h"
+#include "model/params/ParamDeclaration.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/processors/AudioProcessor.h"
 
@@ -79,12 +81,23 @@ public:
     // The absolute span clipped to the scene (ms); false when the effect does not apply.
     bool ApplicableSpan(bool force, double* start, double* end) const;
 
-    // Values of the effect's own parameters at time 0 of its duration.
+    // Values of the parameter a declared row built, at a frame of the effect's duration: the
+    // key-framed whole value rounded, as stored, and the first key (0 when a load dropped it).
+    int WholeAt(const qc::params::ParamDeclaration& row, int frame = 0) const;
+    double ValueAt(const qc::params::ParamDeclaration& row, int frame = 0) const;
+    int FirstKeyAt(const qc::params::ParamDeclaration& row) const;
+    // The same by stored key, for callers outside the effect that name a parameter.
     int LongAt(const char* key, int frame = 0) const;
-    double LongValueAt(const char* key, int frame = 0) const;
     int FirstKey(const char* key) const;
 
 protected:
+    // The load and save of an effect whose values are kept in the audio effect settings section:
+    // this base's load, then the values the section holds; the values written into the section,
+    // then the effect base's save inside it.
+    bool LoadWithOwnSettings(CStorageReader& storage, CLoadContext* context,
+                             qc::audio::COwnSettings& settings);
+    bool SaveWithOwnSettings(CStorageWriter& writer, CSaveContext* context,
+                             const qc::audio::COwnSettings& settings);
     // Common frame: creates the processor, applies the whole-span zone, the common properties
     // (unless withCommon is false) and the effect's own properties written by `own`.
     template <class Own>
@@ -96,6 +109,25 @@ protected:
 private:
     qc::audio::WaveformCache m_WaveformCache;
 };
+
+// A value of an audio effect: a key-framed whole value offered as a constant with the spin
+// buttons, or a check box.
+constexpr qc::params::ParamDeclaration AudioValue(const char* key, int textId, const char* caption,
+                                                  std::int32_t value, std::int32_t lo,
+                                                  std::int32_t hi, int divider = 0,
+                                                  const char* unit = nullptr) {
+    return qc::params::Keyed(key, value)
+        .Texts(textId, caption)
+        .Range(lo, hi)
+        .Divider(divider)
+        .Unit(unit)
+        .Edit(5)
+        .Flags(4);
+}
+constexpr qc::params::ParamDeclaration AudioSwitch(const char* key, int textId, const char* caption,
+                                                   bool on) {
+    return qc::params::Switch(key, on).Texts(textId, caption);
+}
 
 // An audio effect class: the mechanical members from its class name.
 template <class Derived, class Base = CBaseAudioEffect>

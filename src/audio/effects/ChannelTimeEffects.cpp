@@ -16,19 +16,6 @@ using namespace qc::params;
 
 namespace {
 
-// A key-framed whole value offered as a constant with the spin buttons.
-constexpr ParamDeclaration Constant(const char* key, std::int32_t value, int textId,
-                                    std::int32_t lo, std::int32_t hi, int divider,
-                                    const char* unit = nullptr) {
-    return Keyed(key, value)
-        .Texts(textId)
-        .Range(lo, hi)
-        .Divider(divider)
-        .Unit(unit)
-        .Edit(5)
-        .Flags(4);
-}
-
 // "Mode" and "Antialiasing" of the time/pitch effects, and the values the three evaluate.
 struct TimePitchValues {
     double amount = 0; // the speed or the semitones
@@ -43,12 +30,12 @@ constexpr ParamDeclaration kAntialias = Choice("Antialiasing", 1)
                                             .Choices(kAntialiasing)
                                             .Into<&TimePitchValues::antialiasing>();
 constexpr ParamDeclaration kSpeed =
-    Constant("Speed", 1000, 27401, 10, 100000, 10, "%").Into<&TimePitchValues::amount>();
+    AudioValue("Speed", 27401, nullptr, 1000, 10, 100000, 10, "%").Into<&TimePitchValues::amount>();
 
 constexpr ParamDeclaration kPitch[] = {
     Category("PitchShiftSettings").Texts(27420),
-    Constant("Semitones", 0, 27421, -1200, 1200, 100).Into<&TimePitchValues::amount>(), kMode,
-    kAntialias};
+    AudioValue("Semitones", 27421, nullptr, 0, -1200, 1200, 100).Into<&TimePitchValues::amount>(),
+    kMode, kAntialias};
 constexpr ParamDeclaration kRate[] = {Category("RateChangeSettings").Texts(27410), kSpeed, kMode,
                                       kAntialias};
 constexpr ParamDeclaration kTempo[] = {Category("TempoChangeSettings").Texts(27400), kSpeed, kMode,

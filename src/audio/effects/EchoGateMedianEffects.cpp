@@ -7,7 +7,6 @@
 #include <tuple>
 #include <utility>
 
-#include "audio/effects/PresetAudioEffect.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/timecode/TimeCode.h"
@@ -24,83 +23,108 @@ using namespace qc::params;
 namespace {
 
 constexpr double kEchoStepMs = 200.0;
+constexpr int kReflections = CEchoEffect::kMaxReflections;
 
 int BoundReflections(std::int64_t n) {
-    return int(std::clamp<std::int64_t>(n, 1, CEchoEffect::kMaxReflections));
+    return int(std::clamp<std::int64_t>(n, 1, kReflections));
 }
 
-} // namespace
-
-// ---- Echo.
-
-CEchoEffect::CEchoEffect() {
-    SetClassId(2004);
-    SetType(qc::base::GetClassDisplayName(2004, true));
-    m_Offsets.fill(kEchoStepMs);
-    m_Volumes.fill(-5.0);
-}
-
-void CEchoEffect::Copy(const CDiagramEntity* source, int flags) {
-    CBaseAudioEffect::Copy(source, flags);
-    if (const auto* echo = dynamic_cast<const CEchoEffect*>(source)) {
-        m_Reflections = echo->m_Reflections;
-        m_Offsets = echo->m_Offsets;
-        m_Volumes = echo->m_Volumes;
+// The echo's table: the number of reflections, then a group of each reflection's time offset
+// (shown as a time code) and volume.
+constexpr const char* kGroupKeys[kReflections] = {
+    "Reflection0", "Reflection1", "Reflection2", "Reflection3", "Reflection4",
+    "Reflection5", "Reflection6", "Reflection7", "Reflection8", "Reflection9"};
+constexpr const char* kOffsetKeys[kReflections] = {
+    "AudioOffset0", "AudioOffset1", "AudioOffset2", "AudioOffset3", "AudioOffset4",
+    "AudioOffset5", "AudioOffset6", "AudioOffset7", "AudioOffset8", "AudioOffset9"};
+constexpr const char* kVolumeKeys[kReflections] = {
+    "AudioVolume0", "AudioVolume1", "AudioVolume2", "AudioVolume3", "AudioVolume4",
+    "AudioVolume5", "AudioVolume6", "AudioVolume7", "AudioVolume8", "AudioVolume9"};
+constexpr auto kEcho = [] {
+    using namespace qc::audio;
+    std::array<ParamDeclaration, 2 + 3 * kReflections> t{};
+    t[0] = OwnHeading("EchoSettings").Texts(27030, "Echo effect settings");
+    t[1] = OwnWhole("ReflectionsNumber", 1)
+               .Texts(27032, "Reflections number")
+               .Range(1, kReflections)
+               .Clamped();
+    for (std::size_t i = 0; i < std::size_t(kReflections); ++i) {
+        t[2 + 3 * i] =
+            OwnHeading(kGroupKeys[i]).Texts(27031, "Echo settings").Under("EchoSettings");
+        t[3 + 3 * i] = OwnTime(kOffsetKeys[i], kEchoStepMs)
+                           .Texts(27033, "Time offset (ms)")
+                           .Range(0, 2147483647)
+                           .Under(kGroupKeys[i]);
+        t[4 + 3 * i] = OwnReal(kVolumeKeys[i], -5.0)
+                           .Texts(27034, "Echo volume (dB)")
+                           .Range(-100, 100)
+                           .Under(kGroupKeys[i]);
     }
+    return t;
+}();
+constexpr const ParamDeclaration& kNumber = kEcho[1];
+const ParamDeclaration& GroupRow(int i) {
+    return kEcho.at(2 + 3 * std::size_t(i));
 }
-
-void CEchoEffect::SetReflectionsNumber(int n) {
-    const int old = m_Reflections;
-    m_Reflections = BoundReflections(n);
-    if (m_Reflections > old)
-        m_Offsets[std::size_t(m_Reflections - 1)] = m_Offsets[std::size_t(old - 1)] + kEchoStepMs;
+const ParamDeclaration& OffsetRow(int i) {
+    return kEcho.at(3 + 3 * std::size_t(i));
 }
-
-bool CEchoEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CBaseAudioEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(FMTID_AudioEffectSettings);
-    if (section.IsPropertiesFailed())
-        return true;
-    std::int32_t n = m_Reflections;
-    if (section.ReadInt("ReflectionsNumber", &n))
-        m_Reflections = BoundReflections(n);
-    for (int i = 0; i < kMaxReflections; ++i) {
-        (void)section.ReadDouble("AudioOffset" + std::to_string(i), &m_Offsets[std::size_t(i)]);
-        (void)section.ReadDouble("AudioVolume" + std::to_string(i), &m_Volumes[std::size_t(i)]);
-    }
-    return true;
+const ParamDeclaration& VolumeRow(int i) {
+    return kEcho.at(4 + 3 * std::size_t(i));
 }
-
-bool CEchoEffect::Save(CStorageWriter& writer, CSaveContext* context) {
-    CPropertiesWriter section = writer.CreateProperties(FMTID_AudioEffectSettings);
-    bool ok = !section.IsPropertiesFailed();
-    if (ok) {
-        ok = section.WriteInt("ReflectionsNumber", m_Reflections);
-        for (int i = 0; i < kMaxReflections; ++i) {
-            ok =
-                section.WriteDouble("AudioOffset" + std::to_string(i), m_Offsets[std::size_t(i)]) &&
-                ok;
-            ok =
-                section.WriteDouble("AudioVolume" + std::to_string(i), m_Volumes[std::size_t(i)]) &&
-                ok;
-        }
-    }
-    ok = section.UpdatePropertiesResult(CBaseAudioEffect::Save(writer, context)) && ok;
-    section.CloseProperties();
-    return ok;
-}
-
-namespace {
-// Program strings of the echo's rows.
-constexpr int kEchoCategoryText = 27030, kEchoGroupText = 27031, kEchoNumberText = 27032,
-              kEchoOffsetText = 27033, kEchoVolumeText = 27034;
 
 qc::TimeCodeFormat EchoTimeFormat(const CBaseObject& o) {
     const IProject* project = o.GetProject();
     const double rate = project ? project->GetFrameRate() : 0.0;
     return qc::MakeTimeCodeFormatForRate(rate > 0 ? rate : 30.0);
 }
+
 } // namespace
+
+// ---- Echo.
+
+CEchoEffect::CEchoEffect() : m_Settings(kEcho) {
+    SetClassId(2004);
+    SetType(qc::base::GetClassDisplayName(2004, true));
+}
+
+void CEchoEffect::Copy(const CDiagramEntity* source, int flags) {
+    CBaseAudioEffect::Copy(source, flags);
+    if (const auto* echo = dynamic_cast<const CEchoEffect*>(source))
+        m_Settings.CopyValues(echo->m_Settings);
+}
+
+int CEchoEffect::GetReflectionsNumber() const {
+    return int(m_Settings.Get(kNumber));
+}
+double CEchoEffect::GetOffset(int i) const {
+    return m_Settings.Get(OffsetRow(i));
+}
+double CEchoEffect::GetVolume(int i) const {
+    return m_Settings.Get(VolumeRow(i));
+}
+void CEchoEffect::SetOffset(int i, double ms) {
+    m_Settings.Set(OffsetRow(i), ms);
+}
+void CEchoEffect::SetVolume(int i, double dB) {
+    m_Settings.Set(VolumeRow(i), dB);
+}
+
+void CEchoEffect::SetReflectionsNumber(int n) {
+    const int old = GetReflectionsNumber();
+    const int now = BoundReflections(n);
+    m_Settings.Set(kNumber, now);
+    if (now > old)
+        SetOffset(now - 1, GetOffset(old - 1) + kEchoStepMs);
+}
+
+bool CEchoEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    return LoadWithOwnSettings(storage, context, m_Settings);
+}
+
+bool CEchoEffect::Save(CStorageWriter& writer, CSaveContext* context) {
+    return SaveWithOwnSettings(writer, context, m_Settings);
+}
 
 void CEchoEffect::FillPropertyGrid(const GridRefreshContext& context) {
     if (!context.refresh)
@@ -109,37 +133,18 @@ void CEchoEffect::FillPropertyGrid(const GridRefreshContext& context) {
     IGridItemFactory* factory = GetGridItemFactory();
     if (context.refresh || !context.grid || !factory || !GetParent())
         return;
-    IGridItem* category =
-        context.grid->AddGridCategory(GridCaptionText(kEchoCategoryText, "Echo effect settings"));
-    if (!category)
-        return;
-    m_Rows.category = GridItemRef(category);
-    SetGridItemTextsById(category, kEchoCategoryText);
-    IGridItem* number =
-        AddKeptGridRow(category, factory->CreateNumberItem("Reflections number", m_Reflections),
-                       kEchoNumberText, m_Rows.number);
-    SetGridItemSpinRange(number, 1, kMaxReflections);
-    const qc::TimeCodeFormat format = EchoTimeFormat(*this);
+    std::vector<GridItemRef> kept;
+    m_Settings.FillGrid(*context.grid, *factory, kept, EchoTimeFormat(*this));
+    m_Rows.category = kept[0];
+    m_Rows.number = kept[1];
+    const int n = GetReflectionsNumber();
     for (int i = 0; i < kMaxReflections; ++i) {
         const auto k = std::size_t(i);
-        IGridItem* group = AddKeptGridRow(category, factory->CreateItem("Echo settings", ""),
-                                          kEchoGroupText, m_Rows.groups[k]);
-        if (!group)
-            continue;
-        IGridItem* offset =
-            AddKeptGridRow(group,
-                           factory->CreateItem("Time offset (ms)",
-                                               qc::FormatTimeCodeMs(format, m_Offsets[k], false)),
-                           kEchoOffsetText, m_Rows.offsets[k]);
-        AddGridItemSpinButton(offset, format, 0, 2147483647);
-        IGridItem* volume =
-            AddKeptGridRow(group, factory->CreateDoubleItem("Echo volume (dB)", m_Volumes[k]),
-                           kEchoVolumeText, m_Rows.volumes[k]);
-        SetGridItemSpinRange(volume, -100, 100);
-        SetGridItemHidden(group, i >= m_Reflections);
-        group->Expand();
+        m_Rows.groups[k] = kept[std::size_t(&GroupRow(i) - kEcho.data())];
+        m_Rows.offsets[k] = kept[std::size_t(&OffsetRow(i) - kEcho.data())];
+        m_Rows.volumes[k] = kept[std::size_t(&VolumeRow(i) - kEcho.data())];
+        SetGridItemHidden(m_Rows.groups[k].Get(), i >= n);
     }
-    category->Expand();
 }
 
 int CEchoEffect::OnPropertyChanged(PropertyChange& change) {
@@ -150,35 +155,35 @@ int CEchoEffect::OnPropertyChanged(PropertyChange& change) {
     IGridItem* item = change.Item();
     const qc::TimeCodeFormat format = EchoTimeFormat(*this);
     if (m_Rows.number && item == m_Rows.number.Get()) {
-        int value = m_Reflections;
+        int value = GetReflectionsNumber();
         if (ReadChangedEnumItem(m_Rows.number.Get(), value, notice)) {
-            const int old = m_Reflections;
+            const int old = GetReflectionsNumber();
             SetReflectionsNumber(value);
-            if (m_Reflections > old)
-                if (IGridItem* last = m_Rows.offsets[std::size_t(m_Reflections - 1)].Get())
-                    last->SetValue(qc::FormatTimeCodeMs(
-                        format, m_Offsets[std::size_t(m_Reflections - 1)], false));
+            const int now = GetReflectionsNumber();
+            if (now > old)
+                if (IGridItem* last = m_Rows.offsets[std::size_t(now - 1)].Get())
+                    last->SetValue(qc::FormatTimeCodeMs(format, GetOffset(now - 1), false));
         }
     }
-    m_Reflections = BoundReflections(m_Reflections);
+    const int n = GetReflectionsNumber();
     for (int i = 0; i < kMaxReflections; ++i) {
         const auto k = std::size_t(i);
-        SetGridItemHidden(m_Rows.groups[k].Get(), i >= m_Reflections);
-        if (i >= m_Reflections)
+        SetGridItemHidden(m_Rows.groups[k].Get(), i >= n);
+        if (i >= n)
             continue;
         if (IGridItem* offset = m_Rows.offsets[k].Get()) {
             // The stored offset is what its time-code text says (bounded to the spin's range).
             double ms = qc::ParseTimeString(format, offset->GetValue(), true);
             ms = std::isfinite(ms) ? std::clamp(ms, 0.0, 2147483647.0) : 0.0;
-            if (ms != m_Offsets[k]) {
-                m_Offsets[k] = ms;
+            if (ms != GetOffset(i)) {
+                SetOffset(i, ms);
                 offset->SetValue(qc::FormatTimeCodeMs(format, ms, false));
             }
         }
         if (m_Rows.volumes[k] && item == m_Rows.volumes[k].Get()) {
-            double dB = m_Volumes[k];
+            double dB = GetVolume(i);
             if (ReadChangedDoubleItem(m_Rows.volumes[k].Get(), dB, notice) && std::isfinite(dB))
-                m_Volumes[k] = std::clamp(dB, -100.0, 100.0);
+                SetVolume(i, std::clamp(dB, -100.0, 100.0));
         }
     }
     RefreshParentWaveforms();
@@ -186,16 +191,16 @@ int CEchoEffect::OnPropertyChanged(PropertyChange& change) {
 }
 
 media::Ref<media::Object> CEchoEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(
-        upstream, force, media::CLSID_EchoProcessor, false, [this](media::IPropertyBag& bag) {
-            const int n = BoundReflections(m_Reflections);
-            bag.PutInt(media::keys::ReflectionsNumber, 0, n);
-            for (int i = 0; i < n; ++i) {
-                const std::string index = std::to_string(i);
-                bag.PutDouble(media::keys::AudioOffset + index, 0, m_Offsets[std::size_t(i)]);
-                bag.PutDouble(media::keys::dBVolumeLevel + index, 0, m_Volumes[std::size_t(i)]);
-            }
-        });
+    return ApplyFrame(upstream, force, media::CLSID_EchoProcessor, false,
+                      [this](media::IPropertyBag& bag) {
+                          const int n = BoundReflections(GetReflectionsNumber());
+                          bag.PutInt(media::keys::ReflectionsNumber, 0, n);
+                          for (int i = 0; i < n; ++i) {
+                              const std::string index = std::to_string(i);
+                              bag.PutDouble(media::keys::AudioOffset + index, 0, GetOffset(i));
+                              bag.PutDouble(media::keys::dBVolumeLevel + index, 0, GetVolume(i));
+                          }
+                      });
 }
 
 // ---- Gate.
@@ -308,14 +313,6 @@ constexpr std::pair<int, const char*> kOverlapModes[] = {
     {28526, "Don't use overlap"}, {28527, "Default overlap size"}, {28528, "Custom overlap size"}};
 constexpr int kHzTextId = 20037;
 
-// The first key of a declared choice (0 without the row).
-int FirstKeyOf(const CBaseObject& o, const ParamDeclaration& row) {
-    std::int32_t v = 0;
-    if (const CBaseParameter* p = o.Declared(row))
-        p->GetKeyValue(0, &v);
-    return v;
-}
-
 } // namespace
 
 CAMedianEffect::CAMedianEffect() {
@@ -337,7 +334,7 @@ CAMedianEffect::CAMedianEffect() {
 }
 
 bool CAMedianEffect::IsOverlapCoefReadOnly() const {
-    return FirstKeyOf(*this, kOverlapMode) != 2;
+    return FirstKeyAt(kOverlapMode) != 2;
 }
 
 void CAMedianEffect::NarrowFrequencyRange() {
@@ -385,19 +382,14 @@ int CAMedianEffect::OnPropertyChanged(PropertyChange& change) {
 media::Ref<media::Object> CAMedianEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(
         upstream, force, media::CLSID_MedianProcessor, true, [this](media::IPropertyBag& bag) {
-            const int duration = GetDuration();
-            const auto whole = [&](const ParamDeclaration& row) {
-                return GetLongParamIntAt(Declared(row), 0, duration);
-            };
-            const int n = FirstKeyOf(*this, kBlockSize);
+            const int n = FirstKeyAt(kBlockSize);
             const int rate = ProjectSampleRate();
-            bag.PutInt(media::keys::MaskSize, 0, whole(kMaskSize));
+            bag.PutInt(media::keys::MaskSize, 0, WholeAt(kMaskSize));
             bag.PutInt(media::keys::FFTBlockSize, 0, n);
-            bag.PutInt(media::keys::WindowType, 0, FirstKeyOf(*this, kWindowType));
-            bag.PutInt(media::keys::OverlapMode, 0, FirstKeyOf(*this, kOverlapMode));
-            bag.PutDouble(media::keys::OverlapSize, 0,
-                          GetLongParamValueAt(Declared(kOverlapCoef), 0, duration) / 10000.0);
-            const int start = whole(kStartBin), end = whole(kEndBin);
+            bag.PutInt(media::keys::WindowType, 0, FirstKeyAt(kWindowType));
+            bag.PutInt(media::keys::OverlapMode, 0, FirstKeyAt(kOverlapMode));
+            bag.PutDouble(media::keys::OverlapSize, 0, ValueAt(kOverlapCoef) / 10000.0);
+            const int start = WholeAt(kStartBin), end = WholeAt(kEndBin);
             bag.PutInt(media::keys::StartBin, 0, rate / 2 > 0 ? FrequencyToBin(start, n, rate) : 0);
             bag.PutInt(media::keys::EndBin, 0, FrequencyToBin(end, n, rate));
         });

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "audio/effects/BaseAudioEffect.h"
+#include "audio/effects/OwnSettings.h"
 #include "model/params/GridItem.h"
 
 class CEchoEffect : public CAudioEffectMember<CEchoEffect> {
@@ -35,20 +36,20 @@ public:
     const GridRows& GetGridRows() const { return m_Rows; }
 
     // Reflections in use, always 1 to 10.
-    int GetReflectionsNumber() const { return m_Reflections; }
+    int GetReflectionsNumber() const;
     // A new number (bounded to 1..10); when it grows the new last reflection lies 200 ms after
     // the old last one; the reflections between keep their offsets.
     void SetReflectionsNumber(int n);
-    double GetOffset(int i) const { return m_Offsets.at(std::size_t(i)); }
-    double GetVolume(int i) const { return m_Volumes.at(std::size_t(i)); }
-    void SetOffset(int i, double ms) { m_Offsets.at(std::size_t(i)) = ms; }
-    void SetVolume(int i, double dB) { m_Volumes.at(std::size_t(i)) = dB; }
+    // Reflection i's time offset (ms) and volume (dB); an i outside 0..9 throws out_of_range.
+    double GetOffset(int i) const;
+    double GetVolume(int i) const;
+    void SetOffset(int i, double ms);
+    void SetVolume(int i, double dB);
 
 private:
     GridRows m_Rows;
-    int m_Reflections = 1;
-    std::array<double, kMaxReflections> m_Offsets{};
-    std::array<double, kMaxReflections> m_Volumes{};
+    // The number, then each reflection's offset and volume, in the audio effect settings section.
+    qc::audio::COwnSettings m_Settings;
 };
 
 class CAGateEffect : public CAudioEffectMember<CAGateEffect> {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "base/objectkinds/ObjectKinds.h"
@@ -12,11 +13,50 @@
 #include "model/params/GridItemHelpers.h"
 #include "platform/media/core/ProcessorKeys.h"
 
+using qc::params::ParamDeclaration;
+
 namespace {
 
-const char* const kGainKeys[CEqualizeWaveEffect::kBands] = {
-    "dbGain70",   "dbGain180",  "dbGain320",   "dbGain600",   "dbGain1000",
-    "dbGain3000", "dbGain6000", "dbGain12000", "dbGain14000", "dbGain16000"};
+constexpr int kBands = CEqualizeWaveEffect::kBands;
+
+// The equalizer's table: the normalization, the filter design and the band gains, then the
+// button of the settings dialog.
+constexpr qc::params::ParamChoice kTypes[] = {
+    qc::params::ChoiceOr("Butterworth", 0, nullptr, 27053),
+    qc::params::ChoiceOr("Chebyshev1", 1, nullptr, 27054),
+    qc::params::ChoiceOr("Chebyshev2", 2, nullptr, 27055)};
+constexpr const char* kGainKeys[kBands] = {"dbGain70",    "dbGain180",  "dbGain320",  "dbGain600",
+                                           "dbGain1000",  "dbGain3000", "dbGain6000", "dbGain12000",
+                                           "dbGain14000", "dbGain16000"};
+constexpr const char* kGainCaptions[kBands] = {
+    "Gain 70 Hz (dB)",    "Gain 180 Hz (dB)",  "Gain 320 Hz (dB)",  "Gain 600 Hz (dB)",
+    "Gain 1000 Hz (dB)",  "Gain 3000 Hz (dB)", "Gain 6000 Hz (dB)", "Gain 12000 Hz (dB)",
+    "Gain 14000 Hz (dB)", "Gain 16000 Hz (dB)"};
+constexpr int kGainTexts[kBands] = {20403, 20405, 20407, 20409, 20410,
+                                    20412, 20414, 20417, 20418, 20419};
+constexpr auto kEqualizer = [] {
+    using namespace qc::audio;
+    std::array<ParamDeclaration, 4 + kBands> t{};
+    t[0] = OwnHeading("EqualizerSettings").Texts(27050, "Equalize effect settings");
+    t[1] =
+        OwnReal("AudioVolume", 0.0).Texts(27051, "Normalization coefficient (dB)").Range(-20, 20);
+    t[2] = OwnChoice("EqualizerType", 0).Texts(27052, "Equalzier type").Choices(kTypes);
+    for (std::size_t i = 0; i < std::size_t(kBands); ++i)
+        t[3 + i] = OwnReal(kGainKeys[i], 0.0).Texts(kGainTexts[i], kGainCaptions[i]).Range(-12, 12);
+    t[3 + kBands] = OwnButton("EqualizerDialog").Texts(27068, "Equalizer settings...");
+    return t;
+}();
+constexpr const ParamDeclaration& kNormalization = kEqualizer[1];
+constexpr const ParamDeclaration& kType = kEqualizer[2];
+constexpr const ParamDeclaration& kButton = kEqualizer[3 + kBands];
+const ParamDeclaration& GainRow(int band) {
+    if (band < 0 || band >= kBands)
+        throw std::out_of_range("equalizer band");
+    return kEqualizer[3 + std::size_t(band)];
+}
+std::size_t RowIndex(const ParamDeclaration& row) {
+    return std::size_t(&row - kEqualizer.data());
+}
 
 // H doubles as little-endian bytes.
 media::Bytes LittleEndian(const std::vector<double>& values) {
@@ -32,51 +72,51 @@ media::Bytes LittleEndian(const std::vector<double>& values) {
 
 } // namespace
 
-CEqualizeWaveEffect::CEqualizeWaveEffect() {
+CEqualizeWaveEffect::CEqualizeWaveEffect() : m_Settings(kEqualizer) {
     SetClassId(2006);
     SetType(qc::base::GetClassDisplayName(2006, true));
 }
 
 void CEqualizeWaveEffect::Copy(const CDiagramEntity* source, int flags) {
     CBaseAudioEffect::Copy(source, flags);
-    if (const auto* eq = dynamic_cast<const CEqualizeWaveEffect*>(source)) {
-        m_Normalization = eq->m_Normalization;
-        m_Type = eq->m_Type;
-        m_Gains = eq->m_Gains;
-    }
+    if (const auto* eq = dynamic_cast<const CEqualizeWaveEffect*>(source))
+        m_Settings.CopyValues(eq->m_Settings);
+}
+
+double CEqualizeWaveEffect::GetNormalization() const {
+    return m_Settings.Get(kNormalization);
+}
+void CEqualizeWaveEffect::SetNormalization(double dB) {
+    m_Settings.Set(kNormalization, dB);
+}
+int CEqualizeWaveEffect::GetEqualizerType() const {
+    return int(m_Settings.Get(kType));
+}
+void CEqualizeWaveEffect::SetEqualizerType(int t) {
+    m_Settings.Set(kType, t);
+}
+double CEqualizeWaveEffect::GetGain(int band) const {
+    return m_Settings.Get(GainRow(band));
+}
+void CEqualizeWaveEffect::SetGain(int band, double dB) {
+    m_Settings.Set(GainRow(band), dB);
+}
+std::array<double, CEqualizeWaveEffect::kBands> CEqualizeWaveEffect::Gains() const {
+    std::array<double, kBands> gains{};
+    for (int i = 0; i < kBands; ++i)
+        gains[std::size_t(i)] = GetGain(i);
+    return gains;
 }
 
 bool CEqualizeWaveEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CBaseAudioEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(FMTID_AudioEffectSettings);
-    if (section.IsPropertiesFailed())
-        return true;
-    (void)section.ReadDouble("AudioVolume", &m_Normalization);
-    (void)section.ReadInt("EqualizerType", &m_Type);
-    for (int i = 0; i < kBands; ++i)
-        (void)section.ReadDouble(kGainKeys[i], &m_Gains[std::size_t(i)]);
-    return true;
+    return LoadWithOwnSettings(storage, context, m_Settings);
 }
 
 bool CEqualizeWaveEffect::Save(CStorageWriter& writer, CSaveContext* context) {
-    CPropertiesWriter section = writer.CreateProperties(FMTID_AudioEffectSettings);
-    bool ok = !section.IsPropertiesFailed();
-    if (ok) {
-        ok = section.WriteDouble("AudioVolume", m_Normalization);
-        ok = section.WriteInt("EqualizerType", m_Type) && ok;
-        for (int i = 0; i < kBands; ++i)
-            ok = section.WriteDouble(kGainKeys[i], m_Gains[std::size_t(i)]) && ok;
-    }
-    ok = section.UpdatePropertiesResult(CBaseAudioEffect::Save(writer, context)) && ok;
-    section.CloseProperties();
-    return ok;
+    return SaveWithOwnSettings(writer, context, m_Settings);
 }
 
 namespace {
-constexpr int kEqCategoryText = 27050, kEqNormalizationText = 27051, kEqTypeText = 27052,
-              kEqButtonText = 27068;
-constexpr std::array<int, CEqualizeWaveEffect::kBands> kGainTexts{
-    20403, 20405, 20407, 20409, 20410, 20412, 20414, 20417, 20418, 20419};
 constexpr double kMaxNormalization = 20.0;
 
 std::shared_ptr<IEqualizerSettingsDialog>& InstalledDialog() {
@@ -99,11 +139,11 @@ void SetEqualizerSettingsDialog(std::shared_ptr<IEqualizerSettingsDialog> dialog
 }
 
 void CEqualizeWaveEffect::ShowValues() {
-    ShowDouble(m_Rows.normalization, m_Normalization);
+    ShowDouble(m_Rows.normalization, GetNormalization());
     if (auto* list = dynamic_cast<IGridEnumItem*>(m_Rows.type.Get()))
-        list->SetEnum(m_Type);
+        list->SetEnum(GetEqualizerType());
     for (int i = 0; i < kBands; ++i)
-        ShowDouble(m_Rows.gains[std::size_t(i)], m_Gains[std::size_t(i)]);
+        ShowDouble(m_Rows.gains[std::size_t(i)], GetGain(i));
 }
 
 void CEqualizeWaveEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -113,38 +153,16 @@ void CEqualizeWaveEffect::FillPropertyGrid(const GridRefreshContext& context) {
     IGridItemFactory* factory = GetGridItemFactory();
     if (context.refresh || !context.grid || !factory || !GetParent())
         return;
-    IGridItem* category =
-        context.grid->AddGridCategory(GridCaptionText(kEqCategoryText, "Equalize effect settings"));
-    if (!category)
-        return;
-    m_Rows.category = GridItemRef(category);
-    SetGridItemTextsById(category, kEqCategoryText);
-    IGridItem* normalization = AddKeptGridRow(
-        category, factory->CreateDoubleItem("Normalization coefficient (dB)", m_Normalization),
-        kEqNormalizationText, m_Rows.normalization);
-    SetGridItemSpinRange(normalization, -20, 20);
-    IGridItem* type = AddKeptGridRow(category, factory->CreateEnumItem("Equalzier type", m_Type),
-                                     kEqTypeText, m_Rows.type);
-    if (type) {
-        type->AddConstraint(GridCaptionText(27053, "Butterworth"), 0);
-        type->AddConstraint(GridCaptionText(27054, "Chebyshev1"), 1);
-        type->AddConstraint(GridCaptionText(27055, "Chebyshev2"), 2);
-    }
-    for (int i = 0; i < kBands; ++i) {
-        const auto k = std::size_t(i);
-        IGridItem* gain =
-            AddKeptGridRow(category,
-                           factory->CreateDoubleItem(
-                               "Gain " + std::to_string(kFrequencies[k]) + " Hz (dB)", m_Gains[k]),
-                           kGainTexts[k], m_Rows.gains[k]);
-        SetGridItemSpinRange(gain, -12, 12);
-    }
-    AddKeptGridRow(
-        category,
-        factory->CreateButtonItem(GridCaptionText(kEqButtonText, "Equalizer settings..."), 1, 1),
-        kEqButtonText, m_Rows.button);
-    ShowValues();
-    category->Expand();
+    std::vector<GridItemRef> kept;
+    m_Settings.FillGrid(*context.grid, *factory, kept);
+    m_Rows.category = kept[0];
+    m_Rows.normalization = kept[RowIndex(kNormalization)];
+    m_Rows.type = kept[RowIndex(kType)];
+    m_Rows.button = kept[RowIndex(kButton)];
+    for (int i = 0; i < kBands; ++i)
+        m_Rows.gains[std::size_t(i)] = kept[RowIndex(GainRow(i))];
+    if (m_Rows.category)
+        ShowValues();
 }
 
 int CEqualizeWaveEffect::OnPropertyChanged(PropertyChange& change) {
@@ -152,32 +170,33 @@ int CEqualizeWaveEffect::OnPropertyChanged(PropertyChange& change) {
     if (GetParent()) {
         PropertyChangeNotice* notice = &change.notice;
         IGridItem* item = change.Item();
-        const auto readDouble = [&](const GridItemRef& row, double& field) {
+        const auto readDouble = [&](const GridItemRef& row, const ParamDeclaration& value) {
             if (!row || item != row.Get())
                 return;
+            const double field = m_Settings.Get(value);
             double v = field;
             if (ReadChangedDoubleItem(row.Get(), v, notice) && std::isfinite(v) &&
                 std::fabs(v - field) > 1e-6)
-                field = v;
+                m_Settings.Set(value, v);
         };
-        readDouble(m_Rows.normalization, m_Normalization);
+        readDouble(m_Rows.normalization, kNormalization);
         if (m_Rows.type && item == m_Rows.type.Get()) {
-            int v = m_Type;
+            int v = GetEqualizerType();
             if (ReadChangedEnumItem(m_Rows.type.Get(), v, notice))
-                m_Type = v;
+                SetEqualizerType(v);
         }
         for (int i = 0; i < kBands; ++i)
-            readDouble(m_Rows.gains[std::size_t(i)], m_Gains[std::size_t(i)]);
+            readDouble(m_Rows.gains[std::size_t(i)], GainRow(i));
         const std::shared_ptr<IEqualizerSettingsDialog> dialog = InstalledDialog();
         if (m_Rows.button && ReadChangedButtonItem(m_Rows.button.Get(), notice) && dialog) {
-            EqualizerSettings values{m_Type, m_Normalization, m_Gains};
+            EqualizerSettings values{GetEqualizerType(), GetNormalization(), Gains()};
             if (const std::optional<EqualizerSettings> chosen = dialog->Run(values)) {
                 // The dialog's answer is bounded as the processor's curve bounds gains.
                 if (chosen->type >= 0 && chosen->type <= 2)
-                    m_Type = chosen->type;
-                m_Normalization = Bounded(chosen->normalization, kMaxNormalization);
+                    SetEqualizerType(chosen->type);
+                SetNormalization(Bounded(chosen->normalization, kMaxNormalization));
                 for (int i = 0; i < kBands; ++i)
-                    m_Gains[std::size_t(i)] = Bounded(chosen->gains[std::size_t(i)], kMaxCurveGain);
+                    SetGain(i, Bounded(chosen->gains[std::size_t(i)], kMaxCurveGain));
                 ShowValues();
             }
         }
@@ -237,10 +256,10 @@ CEqualizeWaveEffect::Curve CEqualizeWaveEffect::BuildCurve(const std::array<doub
 media::Ref<media::Object> CEqualizeWaveEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(
         upstream, force, media::CLSID_EqualizerProcessor, true, [this](media::IPropertyBag& bag) {
-            const Curve curve = BuildCurve(m_Gains);
+            const Curve curve = BuildCurve(Gains());
             bag.PutInt(media::keys::FilterType, 0, 1);
-            bag.PutDouble(media::keys::dBVolumeLevel, 0, m_Normalization);
-            bag.PutInt(media::keys::EqualizerType, 0, m_Type);
+            bag.PutDouble(media::keys::dBVolumeLevel, 0, GetNormalization());
+            bag.PutInt(media::keys::EqualizerType, 0, GetEqualizerType());
             bag.PutBytes(media::keys::FrequencyArray, 0, LittleEndian(curve.frequencies));
             bag.PutBytes(media::keys::dbGainArray, 0, LittleEndian(curve.gains));
             bag.PutBytes(media::keys::WidthArray, 0, LittleEndian(curve.widths));

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "audio/effects/BaseAudioEffect.h"
+#include "audio/effects/OwnSettings.h"
 #include "model/params/GridItem.h"
 
 // What the equalizer settings dialog edits.
@@ -58,12 +59,13 @@ public:
     const GridRows& GetGridRows() const { return m_Rows; }
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 
-    double GetNormalization() const { return m_Normalization; }
-    void SetNormalization(double dB) { m_Normalization = dB; }
-    int GetEqualizerType() const { return m_Type; }
-    void SetEqualizerType(int t) { m_Type = t; }
-    double GetGain(int band) const { return m_Gains.at(std::size_t(band)); }
-    void SetGain(int band, double dB) { m_Gains.at(std::size_t(band)) = dB; }
+    double GetNormalization() const;
+    void SetNormalization(double dB);
+    int GetEqualizerType() const;
+    void SetEqualizerType(int t);
+    // A band's gain (dB); a band outside 0..9 throws out_of_range.
+    double GetGain(int band) const;
+    void SetGain(int band, double dB);
 
     // Flattens the segment (x1,y1)-(x2,y2), horizontal at both ends, at the scale (percent)
     // into x and y from their first element, at most capacity vertices; the count written.
@@ -78,8 +80,8 @@ public:
 
 private:
     void ShowValues();
+    std::array<double, kBands> Gains() const;
     GridRows m_Rows;
-    double m_Normalization = 0.0;
-    std::int32_t m_Type = 0;
-    std::array<double, kBands> m_Gains{};
+    // The normalization, the type and the ten gains, in the audio effect settings section.
+    qc::audio::COwnSettings m_Settings;
 };

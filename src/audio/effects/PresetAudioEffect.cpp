@@ -76,17 +76,6 @@ CBaseParameter* AddAudioCategory(CBaseObject& effect, const char* key, const cha
     return effect.InsertParameter(int(effect.GetParameters().size()), std::move(category));
 }
 
-int CPresetAudioEffect::WholeAt(std::size_t i) const {
-    return GetLongParamIntAt(Declared(m_Family->values[i]), 0, GetDuration());
-}
-
-int CPresetAudioEffect::FirstKeyAt(std::size_t i) const {
-    std::int32_t v = 0;
-    if (const CBaseParameter* p = Declared(m_Family->values[i]))
-        p->GetKeyValue(0, &v);
-    return v;
-}
-
 double CPresetAudioEffect::ScaledAt(std::size_t i) const {
     const CBaseParameter* p = Declared(m_Family->values[i]);
     const double stored = GetLongParamValueAt(p, 0, GetDuration());

@@ -11,25 +11,6 @@
 #include "audio/effects/BaseAudioEffect.h"
 #include "model/params/ParamDeclaration.h"
 
-// One value of a family: a key-framed whole value offered as a constant with the spin buttons
-// (a unit "Hz", "ms" or "dB" is shown in the language's text), or a check box.
-constexpr qc::params::ParamDeclaration AudioValue(const char* key, int textId, const char* caption,
-                                                  std::int32_t value, std::int32_t lo,
-                                                  std::int32_t hi, int divider = 0,
-                                                  const char* unit = nullptr) {
-    return qc::params::Keyed(key, value)
-        .Texts(textId, caption)
-        .Range(lo, hi)
-        .Divider(divider)
-        .Unit(unit)
-        .Edit(5)
-        .Flags(4);
-}
-constexpr qc::params::ParamDeclaration AudioSwitch(const char* key, int textId, const char* caption,
-                                                   bool on) {
-    return qc::params::Switch(key, on).Texts(textId, caption);
-}
-
 // One preset: its caption (or string id) and the values of the first controlled values.
 struct AudioPresetRow {
     const char* caption;
@@ -84,8 +65,10 @@ public:
     void ApplyPreset(int p);
     // Value row i of the family at time 0: its key, rounded, its first key, or stored / divider.
     const char* KeyAt(std::size_t i) const { return m_Family->values[i].key.data(); }
-    int WholeAt(std::size_t i) const;
-    int FirstKeyAt(std::size_t i) const;
+    int WholeAt(std::size_t i) const { return CBaseAudioEffect::WholeAt(m_Family->values[i]); }
+    int FirstKeyAt(std::size_t i) const {
+        return CBaseAudioEffect::FirstKeyAt(m_Family->values[i]);
+    }
     double ScaledAt(std::size_t i) const;
 
 protected:

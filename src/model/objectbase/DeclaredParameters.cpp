@@ -142,6 +142,8 @@ void Present(CBaseParameter& p, const ParamDeclaration& row) {
     if (row.secret)
         if (auto* text = dynamic_cast<CParameterText*>(&p))
             text->SetSecret(true);
+    if (row.overKey)
+        p.SetTextsByKey(row.overKey);
 }
 
 // The row's value at the time: key-framed kinds evaluated, the others their first key; the
@@ -243,6 +245,10 @@ CBaseParameter* CBaseObject::DeclareParameters(Declaration table, const FMTID* l
     bool tableCategory = false;
     CBaseParameter* first = nullptr;
     for (const ParamDeclaration& row : table) {
+        if (row.keeping == qc::params::ParamKeeping::OwnSection) {
+            entry.built.push_back(nullptr); // the object keeps the value itself
+            continue;
+        }
         CBaseParameter* parent = category;
         if (row.parent) {
             parent = nullptr;
@@ -307,7 +313,9 @@ void CBaseObject::EvaluateDeclaredInto(Declaration table, int time, void* values
 void CBaseObject::RebindDeclared() {
     for (DeclaredTable& t : m_Declared)
         for (std::size_t i = 0; i < t.rows.size(); ++i)
-            t.built[i] = FindParameter(t.rows[i].key);
+            t.built[i] = t.rows[i].keeping == qc::params::ParamKeeping::OwnSection
+                             ? nullptr
+                             : FindParameter(t.rows[i].key);
 }
 
 void CBaseObject::RememberParameterRows() {

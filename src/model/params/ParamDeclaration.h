@@ -55,6 +55,13 @@ struct ParamValue {
 };
 using ParamStore = void (*)(void* values, const ParamValue& value);
 
+// Where a row's value is kept.
+enum class ParamKeeping : std::uint8_t {
+    Parameter,  // a parameter of the object, stored with its other parameters
+    OwnSection, // a plain value of the object in its own settings section: the object base
+                // builds no parameter for the row (the object loads, saves and shows it)
+};
+
 // Rows that the object base builds in a way of their own.
 enum class ParamRole : std::uint8_t {
     Plain,
@@ -101,6 +108,7 @@ struct ParamDeclaration {
     bool hasRange = false;         // minimum and maximum are the parameter's range
     int textId = 0;                // caption, description and tooltip by string id (0: none)
     const char* textKey = nullptr; // ... by language key (applied before the string id)
+    const char* overKey = nullptr; // ... by language key, applied last: over the string id's
     const char* caption = nullptr; // the built-in caption
     const char* description = nullptr;
     const char* tooltip = nullptr;
@@ -118,7 +126,8 @@ struct ParamDeclaration {
     std::span<const ParamChoice> choices{};
     ParamRole role = ParamRole::Plain;
 
-    // ---- the older stored form ----
+    // ---- the stored form ----
+    ParamKeeping keeping = ParamKeeping::Parameter;
     // The flat values of the member's own section that older files keep: the first and last key
     // (a single value sets both).
     const char* legacyBegin = nullptr;
@@ -127,7 +136,8 @@ struct ParamDeclaration {
     // ---- evaluation ----
     ParamStore store = nullptr;   // writes the value into the bound member
     const void* values = nullptr; // the tag of the struct it writes into
-    bool clamped = false;  // key-framed integers: NaN gives the minimum, values stay in range
+    bool clamped = false;  // key-framed integers: NaN gives the minimum, values stay in range;
+                           // whole values of the own section: a loaded value is bounded to it
     bool firstKey = false; // key-framed switches: the first key's value, whatever the time
     const char* property = nullptr; // the name of a value set from outside
     bool secret = false; // texts: a user's secret, stored sealed for the user (never in clear)
@@ -152,6 +162,12 @@ struct ParamDeclaration {
         d.textKey = languageKey;
         if (builtIn)
             d.caption = builtIn;
+        return d;
+    }
+    // Texts by language key that stand over those of the string id where the language has them.
+    constexpr ParamDeclaration TextKeyOver(const char* languageKey) const {
+        ParamDeclaration d = *this;
+        d.overKey = languageKey;
         return d;
     }
     constexpr ParamDeclaration Caption(const char* builtIn) const {
@@ -236,6 +252,12 @@ struct ParamDeclaration {
         ParamDeclaration d = *this;
         d.legacyBegin = begin;
         d.legacyEnd = end;
+        return d;
+    }
+    // A plain value kept in the object's own settings section (no parameter is built for it).
+    constexpr ParamDeclaration InOwnSection() const {
+        ParamDeclaration d = *this;
+        d.keeping = ParamKeeping::OwnSection;
         return d;
     }
     constexpr ParamDeclaration Clamped() const {
