@@ -47,13 +47,17 @@ Drawn DrawAdjustment(CAdjustmentsEffect& effect, CBufferedImage& source,
             own.SetOpaque(draw.opaque != 0);
         return drawn;
     };
-    if ((draw.pass || draw.gl) && DrawsOnGL(effect)) {
+    if ((draw.pass || draw.gl) && (draw.deviceOnly || DrawsOnGL(effect))) {
         const std::int32_t r = draw.pass ? RunShaderPass(*draw.pass, source, own, width, height)
                                          : draw.gl(own, width, height);
         if (r == 0)
             return finish(Drawn::OnGL);
         if (r != kNoRunningDevice)
             QC_LOG_ERROR("%s opengl version fail: %i", draw.glName, r);
+    }
+    if (!draw.cpu && !draw.cpuOrNothing) {
+        own.Release();
+        return Drawn::Nothing;
     }
     if (!own.CreateIfNeeded(width, height, 32, draw.clearTarget)) {
         QC_LOG_ERROR("%s Image allocation fail", draw.className);

@@ -31,7 +31,11 @@ struct AdjustmentDraw {
     std::function<std::int32_t(CBufferedImage& own, std::int32_t width, std::int32_t height)> gl =
         nullptr;
     // In place of cpu: a routine that may draw nothing or fail (false: the own image is released).
+    // With neither, the effect draws nothing on the CPU (its own image released, none allocated).
     std::function<bool(const int* threads, qc::pixel::EffectKernelParams&)> cpuOrNothing = nullptr;
+    // The GL pass or job runs whatever the processing mode resolves to (an effect that draws on
+    // the device only and finds the device itself).
+    bool deviceOnly = false;
     bool clearTarget = false; // the own image is cleared before the CPU routine
     bool bindSource = true;   // false: only the target view is bound (the routine reads the source)
     bool sameSize = false;    // the CPU routine needs the source at the result's size

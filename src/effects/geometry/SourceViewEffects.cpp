@@ -10,7 +10,7 @@
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/SharedEffectHelpers.h"
-#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParamDeclaration.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
@@ -22,23 +22,62 @@
 
 namespace {
 
-int FirstKey(const CBaseObject& effect, const char* key, int fallback) {
-    std::int32_t v = fallback;
-    if (const CBaseParameter* p = effect.FindParameter(key))
-        p->GetKeyValue(0, &v);
-    return v;
-}
+using namespace qc::params;
 
-CParameterEnum* AddEnum(CBaseObject& effect, CBaseParameter* parent, const char* key, int textId,
-                        const char* caption, std::int32_t value,
-                        std::initializer_list<std::pair<int, int>> items) {
-    auto e = std::make_unique<CParameterEnum>(parent, value, key, caption);
-    e->SetTextsById(textId);
-    for (auto [id, v] : items)
-        e->AddItemById(id, v);
-    return static_cast<CParameterEnum*>(
-        effect.InsertParameter(int(effect.GetParameters().size()), std::move(e)));
-}
+constexpr const char* kDegrees = "\xC2\xB0";
+constexpr ParamChoice kInterpolation[] = {ChoiceId(26072, 1), ChoiceId(26073, 2),
+                                          ChoiceId(26074, 4)};
+
+// The 360 view's values at a frame, as stored.
+struct ViewValues {
+    std::int32_t type = 0, viewingAngle = 0, aspect = 0, mode = 0;
+    double focalLength = 0, xAngle = 0, yAngle = 0;
+};
+constexpr ParamChoice kViewTypes[] = {ChoiceId(28711, 0), ChoiceId(28712, 1)};
+constexpr ParamChoice kViewingAngles[] = {ChoiceId(28704, 120), ChoiceId(28705, 90)};
+constexpr ParamChoice kAspects[] = {ChoiceId(28707, 0), ChoiceText("16:9", 1),
+                                    ChoiceText("4:3", 2)};
+// clang-format off
+constexpr ParamDeclaration kView[] = {
+    Category("360VideoSettings").Texts(28700, "360 To 2D effect settings"),
+    Choice("Type", 0).Texts(28710, "Type of 360").Choices(kViewTypes).Into<&ViewValues::type>(),
+    Choice("ViewingAngle", 90).Texts(28703, "Viewing angle").Choices(kViewingAngles)
+        .Into<&ViewValues::viewingAngle>(),
+    Choice("AspectRatio", 0).Texts(20323, "Aspect ratio").Choices(kAspects)
+        .Into<&ViewValues::aspect>(),
+    Keyed("FocalLength", 100).Range(1, 1000).Texts(28706, "Focal length").Divider(100).Edit(7)
+        .Into<&ViewValues::focalLength>(),
+    Keyed("XAngles", 0).Range(0, 3600).Texts(28701, "X angle").Divider(10).Unit(kDegrees).Edit(7)
+        .Into<&ViewValues::xAngle>(),
+    Keyed("YAngles", 0).Range(-900, 900).Texts(28702, "Y angle").Divider(10).Unit(kDegrees)
+        .Edit(7).Into<&ViewValues::yAngle>(),
+    Choice("Mode", 2).Texts(26071, "Interpolation mode").Choices(kInterpolation)
+        .Into<&ViewValues::mode>(),
+};
+// clang-format on
+
+// The stereo effect's values at a frame, as stored.
+struct StereoValues {
+    bool vr = false;
+    std::int32_t quality = 0, type = 0, part = 0;
+};
+constexpr ParamChoice kStereoQualities[] = {
+    ChoiceId(26072, 1), ChoiceId(26073, 2), ChoiceId(26074, 4),
+    ChoiceText("Supersampling interpolation", 8), ChoiceText("Lanczos interpolation", 16)};
+constexpr ParamChoice kStereoTypes[] = {ChoiceId(28722, 0), ChoiceId(28723, 1), ChoiceId(28724, 2)};
+constexpr ParamChoice kStereoParts[] = {ChoiceId(28726, 0), ChoiceId(28727, 1)};
+// clang-format off
+constexpr ParamDeclaration kStereo[] = {
+    Category("3DVideoSettings").Texts(28720, "3D Video effect settings"),
+    KeyedSwitch("VR3D", true).Texts(28728, "VR 3D").Into<&StereoValues::vr>(),
+    Choice("InterpolationMode", 2).Texts(26071, "Visible image's part").Under("VR3D")
+        .Choices(kStereoQualities).Into<&StereoValues::quality>(),
+    Choice("3DType", 0).Texts(28721, "Type of 3D").Choices(kStereoTypes)
+        .Into<&StereoValues::type>(),
+    Choice("VisibleImagePart", 0).Texts(28725, "Visible image's part").Choices(kStereoParts)
+        .Into<&StereoValues::part>(),
+};
+// clang-format on
 
 bool ShownNow(const CBaseObject& effect) {
     return (effect.GetVisibilityState() & 1) != 0;
@@ -59,34 +98,7 @@ CVideo360Effect::CVideo360Effect() : CEffectMember(false) {
     SetClassId(1308);
     SetType(qc::base::GetClassDisplayName(1308, true));
     SetApplyEffectToSource(1);
-    auto add = [this](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    auto category = std::make_unique<CParameterCat>(nullptr, 1, "360VideoSettings",
-                                                    "360 To 2D effect settings");
-    category->SetTextsById(28700);
-    CBaseParameter* cat = add(std::move(category));
-    AddEnum(*this, cat, "Type", 28710, "Type of 360", 0, {{28711, 0}, {28712, 1}});
-    AddEnum(*this, cat, "ViewingAngle", 28703, "Viewing angle", 90, {{28704, 120}, {28705, 90}});
-    CParameterEnum* aspect =
-        AddEnum(*this, cat, "AspectRatio", 20323, "Aspect ratio", 0, {{28707, 0}});
-    aspect->AddItem("16:9", 1)->AddItem("4:3", 2);
-    auto number = [&](const char* key, int textId, const char* caption, std::int32_t value,
-                      std::int32_t lo, std::int32_t hi, int divider, const char* unit) {
-        auto p = std::make_unique<CParameterComplexLong>(cat, value, key, caption);
-        p->SetRange(lo, hi);
-        p->SetTextsById(textId);
-        p->SetDivider(divider);
-        if (unit)
-            p->SetUnit(unit);
-        p->SetEditFlags(7);
-        add(std::move(p));
-    };
-    number("FocalLength", 28706, "Focal length", 100, 1, 1000, 100, nullptr);
-    number("XAngles", 28701, "X angle", 0, 0, 3600, 10, "\xC2\xB0");
-    number("YAngles", 28702, "Y angle", 0, -900, 900, 10, "\xC2\xB0");
-    AddEnum(*this, cat, "Mode", 26071, "Interpolation mode", 2,
-            {{26072, 1}, {26073, 2}, {26074, 4}});
+    (void)DeclareEffect(kView);
 }
 
 CVideo360Effect::~CVideo360Effect() {
@@ -118,12 +130,13 @@ void CVideo360Effect::ViewSize(int sourceWidth, int* width, int* height) const {
     *width = *height = 0;
     if (sourceWidth < 3)
         return;
-    const double angle = FirstKey(*this, "ViewingAngle", 90) * std::numbers::pi / 180;
+    const ViewValues v = EvaluateDeclared<ViewValues>(kView, 0);
+    const double angle = v.viewingAngle * std::numbers::pi / 180;
     const std::int64_t w = std::llround(std::tan(angle / 2) * double(sourceWidth / 3));
     if (w < 1 || w > qc::pixel::kMaxImageDimension)
         return;
     std::int64_t h = 0;
-    switch (FirstKey(*this, "AspectRatio", 0)) {
+    switch (v.aspect) {
     case 1:
         h = w * 9 / 16;
         break;
@@ -163,16 +176,14 @@ void CVideo360Effect::PrepareSourceImage(CBufferedImage* source, CBufferedImage*
         return;
     const int t = CurrentEffectFrame(*this);
     SetLastPreparedFrame(t);
-    const int n = GetDuration();
-    const int type = FirstKey(*this, "Type", 0);
-    int mode = FirstKey(*this, "Mode", 2);
+    const ViewValues v = EvaluateDeclared<ViewValues>(kView, t);
+    const int type = v.type;
+    int mode = v.mode;
     if (mode != 1 && mode != 2 && mode != 4)
         mode = 2;
-    const double focalLength = GetLongParamValueAt(FindParameter("FocalLength"), t, n);
-    const double yaw =
-        GetLongParamValueAt(FindParameter("XAngles"), t, n) / 10 * std::numbers::pi / 180;
-    const double pitch =
-        -GetLongParamValueAt(FindParameter("YAngles"), t, n) / 10 * std::numbers::pi / 180;
+    const double focalLength = v.focalLength;
+    const double yaw = v.xAngle / 10 * std::numbers::pi / 180;
+    const double pitch = -v.yAngle / 10 * std::numbers::pi / 180;
     if (!std::isfinite(focalLength) || !std::isfinite(yaw) || !std::isfinite(pitch) ||
         focalLength <= 0)
         return;
@@ -209,7 +220,7 @@ void CVideo360Effect::PrepareSourceImage(CBufferedImage* source, CBufferedImage*
     const bool bottomUp = source->Stride() < 0;
     std::int32_t srcStep = source->Stride(), dstStep = view.Stride();
     const std::uint8_t* src = qc::pixel::GetLowestRow(source->GetBits(), source->Height(), srcStep);
-    const double fov = FirstKey(*this, "ViewingAngle", 90) * std::numbers::pi / 180;
+    const double fov = v.viewingAngle * std::numbers::pi / 180;
     if (type == 1) {
         if (bottomUp) {
             std::uint8_t* dst = qc::pixel::GetLowestRow(view.GetBits(), H, dstStep);
@@ -246,23 +257,7 @@ CVideo3DEffect::CVideo3DEffect() : CEffectMember(false) {
     SetClassId(1309);
     SetType(qc::base::GetClassDisplayName(1309, true));
     SetApplyEffectToSource(1);
-    auto add = [this](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    auto category =
-        std::make_unique<CParameterCat>(nullptr, 1, "3DVideoSettings", "3D Video effect settings");
-    category->SetTextsById(28720);
-    CBaseParameter* cat = add(std::move(category));
-    auto vr = std::make_unique<CParameterComplexBool>(cat, true, "VR3D", "VR 3D");
-    vr->SetTextsById(28728);
-    CBaseParameter* vr3d = add(std::move(vr));
-    AddEnum(*this, vr3d, "InterpolationMode", 26071, "Visible image's part", 2,
-            {{26072, 1}, {26073, 2}, {26074, 4}});
-    if (auto* e = dynamic_cast<CParameterEnum*>(FindParameter("InterpolationMode")))
-        e->AddItem("Supersampling interpolation", 8)->AddItem("Lanczos interpolation", 16);
-    AddEnum(*this, cat, "3DType", 28721, "Type of 3D", 0, {{28722, 0}, {28723, 1}, {28724, 2}});
-    AddEnum(*this, cat, "VisibleImagePart", 28725, "Visible image's part", 0,
-            {{28726, 0}, {28727, 1}});
+    (void)DeclareEffect(kStereo);
 }
 
 void CVideo3DEffect::DrawAdjustments(CBufferedImage& /*source*/) {
@@ -272,9 +267,10 @@ void CVideo3DEffect::DrawAdjustments(CBufferedImage& /*source*/) {
 void CVideo3DEffect::GetSourceProjection(int* width, int* height) {
     if (!width || !height || !ShownNow(*this))
         return;
-    if (!GetIntParamValueAt(FindParameter("VR3D"), CurrentEffectFrame(*this), GetDuration()))
+    const StereoValues v = EvaluateDeclared<StereoValues>(kStereo, CurrentEffectFrame(*this));
+    if (!v.vr)
         return;
-    if (FirstKey(*this, "3DType", 0) == 0)
+    if (v.type == 0)
         *width /= 2;
     else
         *height /= 2;
@@ -283,10 +279,10 @@ void CVideo3DEffect::GetSourceProjection(int* width, int* height) {
 void CVideo3DEffect::PrepareSourceImage(CBufferedImage* source, CBufferedImage* target) {
     if (!ShownNow(*this) || !source || !target || !GetContainer())
         return;
-    const int type = FirstKey(*this, "3DType", 0), part = FirstKey(*this, "VisibleImagePart", 0);
-    const bool vr =
-        GetIntParamValueAt(FindParameter("VR3D"), CurrentEffectFrame(*this), GetDuration()) != 0;
-    const int quality = FirstKey(*this, "InterpolationMode", 2);
+    const StereoValues v = EvaluateDeclared<StereoValues>(kStereo, CurrentEffectFrame(*this));
+    const int type = v.type, part = v.part;
+    const bool vr = v.vr;
+    const int quality = v.quality;
     if (source != target)
         target->MoveFrom(*source);
     if (vr) {

@@ -79,8 +79,8 @@ TEST(CrackPatternsOracle, PatternsAndCurvesMatchTheFloatModel) {
                             SetConstant(e.FindParameter("SH_CrackOffsetDelta"), delta);
                             SetConstant(e.FindParameter("SH_RadialShiftAngleD"), delta / 10);
                             SetConstant(e.FindParameter("SH_RadialShiftAngle"), delta / 20);
-                            const auto in =
-                                e.MakePatternInputs(0, 0, 100, cx / 100, cy / 100, 16.f / 9.f, 0);
+                            const auto in = e.MakePatternInputs(e.ValuesAt(0), e.ValuesAt(0),
+                                                                cx / 100, cy / 100, 16.f / 9.f, 0);
                             CrackPolygonList list;
                             CShatteredEffect::GeneratePattern(in, seed, list);
                             const RadialInputs& r = in.radial;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "effects/base/CanvasMarkers.h"
@@ -14,7 +15,8 @@
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/SharedEffectHelpers.h"
-#include "model/params/ParameterComplexBool.h"
+#include "model/params/GridItemHelpers.h"
+#include "model/params/ParamDeclaration.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
@@ -31,136 +33,146 @@ const FMTID FMTID_ShatteredEffect = {
 
 namespace {
 
-enum class Kind { Category, Bool, Enum, Long, Levels, Colour, Double, Button };
-
-// One parameter: key, parent key, kind, built-in caption, language key or text id, default,
-// range, divider, unit, edit flags, constant only.
-struct Row {
-    const char* key;
-    const char* parent;
-    Kind kind;
-    const char* caption;
-    const char* textKey;
-    int textId;
-    std::int64_t value;
-    std::int32_t minimum, maximum;
-    int divider;
-    const char* unit;
-    int editFlags;
-    bool constant;
-};
+using namespace qc::params;
+using V = CShatteredEffect::Values;
 
 constexpr const char* kPct = "%";
 constexpr const char* kDeg = "\xC2\xB0";
 
+constexpr ParamChoice kMsaa[] = {ChoiceId(26283, -1),      ChoiceText("MSAA x2", 2),
+                                 ChoiceText("MSAA x3", 3), ChoiceText("MSAA x4", 4),
+                                 ChoiceText("MSAA x5", 5), ChoiceText("MSAA x6", 6),
+                                 ChoiceText("MSAA x7", 7), ChoiceText("MSAA x8", 8)};
+constexpr ParamChoice kGenerationTypes[] = {ChoiceKey("Shattered.ShType0", 0),
+                                            ChoiceKey("Shattered.ShType1", 1)};
+constexpr ParamChoice kCurves[] = {
+    ChoiceKey("Shattered.Type0", 0), ChoiceKey("Shattered.Type1", 4),
+    ChoiceKey("Shattered.Type2", 1), ChoiceKey("Shattered.Type3", 5),
+    ChoiceKey("Shattered.Type4", 2), ChoiceKey("Shattered.Type5", 6),
+    ChoiceKey("Shattered.Type6", 3), ChoiceKey("Shattered.Type7", 7)};
+constexpr ParamChoice kCoordTypes[] = {ChoiceKey("Common.CoordType1", 0),
+                                       ChoiceKey("Common.CoordType3", 10)};
+constexpr ParamChoice kBindNone[] = {ChoiceKey("Common.BindNone", -1)};
+
+// The rows in stored order; a row without a parent goes under the settings category.
 // clang-format off
-constexpr Row kRows[] = {
-    {"ShatteredSettings", nullptr, Kind::Category, "Shattered effect settings", "Shattered.Settings", 0, 1, 0, 0, 0, nullptr, 0, false},
-    {"Directly", "ShatteredSettings", Kind::Bool, "Directly", nullptr, 26721, 0, 0, 0, 0, nullptr, 0, false},
-    {"SH_MSAAAmount", "ShatteredSettings", Kind::Enum, "MSAA", nullptr, 26089, -1, 0, 0, 0, nullptr, 0, false},
-    {"Levels", "ShatteredSettings", Kind::Levels, "Transition levels", nullptr, 26724, 0, 0, 100, 0, kPct, 7, false},
-    {"SH_TimeSpeed", "ShatteredSettings", Kind::Long, "Time acceleration", "Shattered.TimeSpeed", 0, 0, -10000, 10000, 10, kPct, 7, false},
-    {"SH_RndDelay", "SH_TimeSpeed", Kind::Long, "Random delay", "Shattered.RndDelay", 0, 0, 0, 100, 0, kPct, 1, false},
-    {"SH_GenerationType", "ShatteredSettings", Kind::Enum, "Cracks generation", "Shattered.Polygon", 0, 0, 0, 0, 0, nullptr, 0, false},
-    {"SH_RadialFissuresMin", "SH_GenerationType", Kind::Long, "Radial fissures number", "Shattered.RadialFissuresMin", 0, 11, 3, 1000, 0, nullptr, 1, true},
-    {"SH_RadialShiftAngleD", "SH_RadialFissuresMin", Kind::Long, "Delta value", nullptr, 28811, 0, 0, 100, 0, kPct, 1, true},
-    {"SH_RadialShiftAngle", "SH_RadialFissuresMin", Kind::Long, "Start shift", "Shattered.RadialFissureShift", 0, 0, -180, 180, 0, kDeg, 1, true},
-    {"SH_CracksAmount", "SH_GenerationType", Kind::Long, "Inbetween cracks number", "Shattered.CracksNumber", 0, 7, 1, 10000, 0, nullptr, 1, true},
-    {"SH_CrackOffsetDelta", "SH_CracksAmount", Kind::Long, "Delta value", nullptr, 28811, 0, 0, 10000, 10, kPct, 1, true},
-    {"SH_CrackOffsetIncr", "SH_CracksAmount", Kind::Long, "Multiplyer", "Shattered.CrackOffsetIncr", 0, 0, -1000, 3000, 10, kPct, 1, true},
-    {"SH_SamePoint", "SH_GenerationType", Kind::Bool, "Random cracks", "Shattered.RadialSame", 0, 1, 0, 0, 0, nullptr, 0, false},
-    {"SH_XStep", "SH_GenerationType", Kind::Long, "X number", "Shattered.XStep", 0, 15, 0, 1000, 0, nullptr, 1, true},
-    {"SH_XDelta", "SH_XStep", Kind::Long, "Delta value", nullptr, 28811, 750, 0, 1000, 10, kPct, 1, true},
-    {"SH_YStep", "SH_GenerationType", Kind::Long, "Y number", "Shattered.YStep", 0, 15, 0, 1000, 0, nullptr, 1, true},
-    {"SH_YDelta", "SH_YStep", Kind::Long, "Delta value", nullptr, 28811, 750, 0, 1000, 10, kPct, 1, true},
-    {"SH_ZValue", "SH_GenerationType", Kind::Long, "Fragments height", "Shattered.ZValue", 0, 20, 0, 10000, 10, kPct, 1, true},
-    {"SH_SplitAgain", "SH_GenerationType", Kind::Long, "Shard breaking chance", "Shattered.SplitAgain", 0, 0, 0, 100, 0, kPct, 1, true},
-    {"SH_MinArea", "SH_SplitAgain", Kind::Long, "Max crack's area", "Shattered.MaxArea", 0, 500, 1, 100000, 100, kPct, 1, true},
-    {"SH_ColorB", "SH_GenerationType", Kind::Colour, "Back color", "Shattered.ColorB", 0, 0x4D4D4D, 0, 0, 0, nullptr, 0, false},
-    {"SH_BackAlpha", "SH_ColorB", Kind::Long, "Opacity", nullptr, 26084, 100, 0, 100, 0, kPct, 7, false},
-    {"SH_Color", "SH_GenerationType", Kind::Colour, "Border color", "Shattered.Color", 0, 0xAAAAAA, 0, 0, 0, nullptr, 0, false},
-    {"SH_SideAlpha", "SH_Color", Kind::Long, "Opacity", nullptr, 26084, 100, 0, 100, 0, kPct, 7, false},
-    {"SH_SideBrightness", "SH_Color", Kind::Long, "Brightness", nullptr, 20354, 150, 0, 1000, 0, kPct, 7, false},
-    {"ShatteredPosSettings", "ShatteredSettings", Kind::Category, "Shard positions", "Shattered.Position", 0, 1, 0, 0, 0, nullptr, 0, false},
-    {"SH_InitialZOffset", "ShatteredPosSettings", Kind::Bool, "Initial shift", "Shattered.InitialZOffset", 0, 1, 0, 0, 0, nullptr, 0, false},
-    {"SH_InitialZOffsetMin", "SH_InitialZOffset", Kind::Long, "Minimum shift", "Shattered.InitialZOffsetMin", 0, 50, 0, 500, 10, kPct, 7, false},
-    {"SH_InitialZOffsetDelta", "SH_InitialZOffset", Kind::Long, "Shift delta", "Shattered.InitialZOffsetDelta", 0, 150, 0, 500, 10, kPct, 7, false},
-    {"SH_ZForce", "ShatteredPosSettings", Kind::Long, "Z Force", "Shattered.ZForce", 0, 100, -1000, 1000, 0, kPct, 7, false},
-    {"SH_ZForceDelta", "SH_ZForce", Kind::Long, "Delta value", nullptr, 28811, 25, 0, 1000, 0, kPct, 7, false},
-    {"SH_XForce", "ShatteredPosSettings", Kind::Long, "X Force", "Shattered.XForce", 0, 0, -1000, 1000, 0, kPct, 7, false},
-    {"SH_XForceDelta", "SH_XForce", Kind::Long, "Delta value", nullptr, 28811, 0, 0, 1000, 0, kPct, 7, false},
-    {"SH_YForce", "ShatteredPosSettings", Kind::Long, "Y Force", "Shattered.YForce", 0, 0, -1000, 1000, 0, kPct, 7, false},
-    {"SH_YForceDelta", "SH_YForce", Kind::Long, "Delta value", nullptr, 28811, 0, 0, 1000, 0, kPct, 7, false},
-    {"SH_CenterMul", "ShatteredPosSettings", Kind::Long, "Distance from center mul", "Shattered.CenterMul", 0, 100, 0, 100000, 0, kPct, 7, false},
-    {"SH_DistributionT", "SH_CenterMul", Kind::Long, "Reduce force", "Shattered.Distrib", 0, 0, -99, 99, 0, kPct, 7, false},
-    {"SH_DistributionFunc", "SH_CenterMul", Kind::Enum, "Reduction", "Shattered.FuncTypes", 0, 0, 0, 0, 0, nullptr, 0, false},
-    {"SH_XCForce", "ShatteredPosSettings", Kind::Long, "From center X Force", "Shattered.XCForce", 0, 0, -10000, 10000, 10, kPct, 7, false},
-    {"SH_XCForceDelta", "SH_XCForce", Kind::Long, "Delta value", nullptr, 28811, 0, 0, 10000, 10, kPct, 7, false},
-    {"SH_YCForce", "ShatteredPosSettings", Kind::Long, "From center Y Force", "Shattered.YCForce", 0, 0, -10000, 10000, 10, kPct, 7, false},
-    {"SH_YCForceDelta", "SH_YCForce", Kind::Long, "Delta value", nullptr, 28811, 0, 0, 10000, 10, kPct, 7, false},
-    {"SH_CenterMulC", "ShatteredPosSettings", Kind::Long, "Centrifugal force mul", "Shattered.CenterMulCentrifugal", 0, 100, -100000, 100000, 0, kPct, 7, false},
-    {"SH_CentrifugalRnd", "SH_CenterMulC", Kind::Bool, "Add random shift", "Shattered.CentrifugalRnd", 0, 0, 0, 0, 0, nullptr, 0, false},
-    {"SH_CentrifugalAspect", "SH_CenterMulC", Kind::Bool, "Aspect correction", "Shattered.CentrifugalAspect", 0, 1, 0, 0, 0, nullptr, 0, false},
-    {"SH_CenterMulCTreshold", "SH_CenterMulC", Kind::Long, "Distance from center treshold", "Shattered.DistribC", 0, 0, -99, 99, 0, kPct, 7, false},
-    {"SH_DistributionFuncC", "SH_CenterMulC", Kind::Enum, "Reduction", "Shattered.FuncTypes", 0, 0, 0, 0, 0, nullptr, 0, false},
-    {"SH_ZAngle", "ShatteredPosSettings", Kind::Long, "Rotate around Z axis", "Shattered.ZAngle", 0, 0, -1800, 1800, 0, kDeg, 7, false},
-    {"SH_ZAngleD", "SH_ZAngle", Kind::Long, "Delta value", nullptr, 28811, 360, 0, 1800, 0, kDeg, 7, false},
-    {"SH_XAngle", "ShatteredPosSettings", Kind::Long, "Rotate around X axis", "Shattered.XAngle", 0, 0, -1800, 1800, 0, kDeg, 7, false},
-    {"SH_XAngleD", "SH_XAngle", Kind::Long, "Delta value", nullptr, 28811, 60, 0, 1800, 0, kDeg, 7, false},
-    {"SH_YAngle", "ShatteredPosSettings", Kind::Long, "Rotate around Y axis", "Shattered.YAngle", 0, 0, -1800, 1800, 0, kDeg, 7, false},
-    {"SH_YAngleD", "SH_YAngle", Kind::Long, "Delta value", nullptr, 28811, 60, 0, 1800, 0, kDeg, 7, false},
-    {"SH_Fade", "ShatteredSettings", Kind::Long, "Fade", "Shattered.Fade", 0, 0, 0, 100, 0, kPct, 1, false},
-    {"SH_CoordType", "ShatteredSettings", Kind::Enum, "Center coordinate type", "Common.CenterCoordTypes", 0, 0, 0, 0, 0, nullptr, 0, false},
-    {"SH_BindTo", "SH_CoordType", Kind::Enum, "Binding with point", "Common.BindCoordTo", 0, -1, 0, 0, 0, nullptr, 0, false},
-    {"SH_CenterX", "SH_CoordType", Kind::Double, "Center X", nullptr, 26517, 50, -10000, 10000, 0, kPct, 1, false},
-    {"SH_CenterY", "SH_CoordType", Kind::Double, "Center Y", nullptr, 26518, 50, -10000, 10000, 0, kPct, 1, false},
-    {"SH_ShowCenter", "ShatteredSettings", Kind::Button, "Show center", nullptr, 20304, 1, 0, 0, 0, nullptr, 0, false},
-    {"SH_AlwaysC", "ShatteredSettings", Kind::Bool, "Disable perspective", "Shattered.AlwaysC", 0, 0, 0, 0, 0, nullptr, 0, false},
-    {"SH_GenerateMap", "ShatteredSettings", Kind::Button, "Generate another map", nullptr, 28815, 0, 0, 0, 0, nullptr, 0, false},
+constexpr ParamDeclaration kShattered[] = {
+    Category("ShatteredSettings").TextKey("Shattered.Settings", "Shattered effect settings").Expanded(),
+    Switch("Directly", false).Texts(26721, "Directly").Level(0).Into<&V::directly>(),
+    Choice("SH_MSAAAmount", -1).Texts(26089, "MSAA").Expanded().Choices(kMsaa).Into<&V::msaaAmount>(),
+    Keyed("Levels", 0).EndsAt(100).Range(0, 100).Texts(26724, "Transition levels").Unit(kPct).Edit(7).Into<&V::levels>(),
+    Keyed("SH_TimeSpeed", 0).Range(-10000, 10000).TextKey("Shattered.TimeSpeed", "Time acceleration").Unit(kPct).Divider(10).Edit(7).Into<&V::timeSpeed>(),
+    Keyed("SH_RndDelay", 0).Range(0, 100).TextKey("Shattered.RndDelay", "Random delay").Under("SH_TimeSpeed").Unit(kPct).Edit(1).Into<&V::rndDelay>(),
+    Choice("SH_GenerationType", 0).TextKey("Shattered.Polygon", "Cracks generation").Expanded().Choices(kGenerationTypes).Into<&V::generationType>(),
+    Keyed("SH_RadialFissuresMin", 11).Range(3, 1000).TextKey("Shattered.RadialFissuresMin", "Radial fissures number").Under("SH_GenerationType").Edit(1).Flags(4).Expanded().Into<&V::radialFissuresMin>(),
+    Keyed("SH_RadialShiftAngleD", 0).Range(0, 100).Texts(28811, "Delta value").Under("SH_RadialFissuresMin").Unit(kPct).Edit(1).Flags(4).Into<&V::radialShiftAngleD>(),
+    Keyed("SH_RadialShiftAngle", 0).Range(-180, 180).TextKey("Shattered.RadialFissureShift", "Start shift").Under("SH_RadialFissuresMin").Unit(kDeg).Edit(1).Flags(4).Into<&V::radialShiftAngle>(),
+    Keyed("SH_CracksAmount", 7).Range(1, 10000).TextKey("Shattered.CracksNumber", "Inbetween cracks number").Under("SH_GenerationType").Edit(1).Flags(4).Expanded().Into<&V::cracksAmount>(),
+    Keyed("SH_CrackOffsetDelta", 0).Range(0, 10000).Texts(28811, "Delta value").Under("SH_CracksAmount").Unit(kPct).Divider(10).Edit(1).Flags(4).Into<&V::crackOffsetDelta>(),
+    Keyed("SH_CrackOffsetIncr", 0).Range(-1000, 3000).TextKey("Shattered.CrackOffsetIncr", "Multiplyer").Under("SH_CracksAmount").Unit(kPct).Divider(10).Edit(1).Flags(4).Into<&V::crackOffsetIncr>(),
+    Switch("SH_SamePoint", true).TextKey("Shattered.RadialSame", "Random cracks").Under("SH_GenerationType").Into<&V::samePoint>(),
+    Keyed("SH_XStep", 15).Range(0, 1000).TextKey("Shattered.XStep", "X number").Under("SH_GenerationType").Edit(1).Flags(4).Expanded().Into<&V::xStep>(),
+    Keyed("SH_XDelta", 750).Range(0, 1000).Texts(28811, "Delta value").Under("SH_XStep").Unit(kPct).Divider(10).Edit(1).Flags(4).Into<&V::xDelta>(),
+    Keyed("SH_YStep", 15).Range(0, 1000).TextKey("Shattered.YStep", "Y number").Under("SH_GenerationType").Edit(1).Flags(4).Expanded().Into<&V::yStep>(),
+    Keyed("SH_YDelta", 750).Range(0, 1000).Texts(28811, "Delta value").Under("SH_YStep").Unit(kPct).Divider(10).Edit(1).Flags(4).Into<&V::yDelta>(),
+    Keyed("SH_ZValue", 20).Range(0, 10000).TextKey("Shattered.ZValue", "Fragments height").Under("SH_GenerationType").Unit(kPct).Divider(10).Edit(1).Flags(4).Into<&V::zValue>(),
+    Keyed("SH_SplitAgain", 0).Range(0, 100).TextKey("Shattered.SplitAgain", "Shard breaking chance").Under("SH_GenerationType").Unit(kPct).Edit(1).Flags(4).Into<&V::splitAgain>(),
+    Keyed("SH_MinArea", 500).Range(1, 100000).TextKey("Shattered.MaxArea", "Max crack's area").Under("SH_SplitAgain").Unit(kPct).Divider(100).Edit(1).Flags(4).Into<&V::minArea>(),
+    KeyedColour("SH_ColorB", 0x4D4D4D).TextKey("Shattered.ColorB", "Back color").Under("SH_GenerationType").Into<&V::colorB>(),
+    Keyed("SH_BackAlpha", 100).Range(0, 100).Texts(26084, "Opacity").Under("SH_ColorB").Unit(kPct).Edit(7).Into<&V::backAlpha>(),
+    KeyedColour("SH_Color", 0xAAAAAA).TextKey("Shattered.Color", "Border color").Under("SH_GenerationType").Into<&V::color>(),
+    Keyed("SH_SideAlpha", 100).Range(0, 100).Texts(26084, "Opacity").Under("SH_Color").Unit(kPct).Edit(7).Into<&V::sideAlpha>(),
+    Keyed("SH_SideBrightness", 150).Range(0, 1000).Texts(20354, "Brightness").Under("SH_Color").Unit(kPct).Edit(7).Into<&V::sideBrightness>(),
+    Category("ShatteredPosSettings").TextKey("Shattered.Position", "Shard positions").Under("ShatteredSettings").Expanded(),
+    Switch("SH_InitialZOffset", true).TextKey("Shattered.InitialZOffset", "Initial shift").Under("ShatteredPosSettings").Expanded().Into<&V::initialZOffset>(),
+    Keyed("SH_InitialZOffsetMin", 50).Range(0, 500).TextKey("Shattered.InitialZOffsetMin", "Minimum shift").Under("SH_InitialZOffset").Unit(kPct).Divider(10).Edit(7).Into<&V::initialZOffsetMin>(),
+    Keyed("SH_InitialZOffsetDelta", 150).Range(0, 500).TextKey("Shattered.InitialZOffsetDelta", "Shift delta").Under("SH_InitialZOffset").Unit(kPct).Divider(10).Edit(7).Into<&V::initialZOffsetDelta>(),
+    Keyed("SH_ZForce", 100).Range(-1000, 1000).TextKey("Shattered.ZForce", "Z Force").Under("ShatteredPosSettings").Unit(kPct).Edit(7).Into<&V::zForce>(),
+    Keyed("SH_ZForceDelta", 25).Range(0, 1000).Texts(28811, "Delta value").Under("SH_ZForce").Unit(kPct).Edit(7).Into<&V::zForceDelta>(),
+    Keyed("SH_XForce", 0).Range(-1000, 1000).TextKey("Shattered.XForce", "X Force").Under("ShatteredPosSettings").Unit(kPct).Edit(7).Into<&V::xForce>(),
+    Keyed("SH_XForceDelta", 0).Range(0, 1000).Texts(28811, "Delta value").Under("SH_XForce").Unit(kPct).Edit(7).Into<&V::xForceDelta>(),
+    Keyed("SH_YForce", 0).Range(-1000, 1000).TextKey("Shattered.YForce", "Y Force").Under("ShatteredPosSettings").Unit(kPct).Edit(7).Into<&V::yForce>(),
+    Keyed("SH_YForceDelta", 0).Range(0, 1000).Texts(28811, "Delta value").Under("SH_YForce").Unit(kPct).Edit(7).Into<&V::yForceDelta>(),
+    Keyed("SH_CenterMul", 100).Range(0, 100000).TextKey("Shattered.CenterMul", "Distance from center mul").Under("ShatteredPosSettings").Unit(kPct).Edit(7).Into<&V::centerMul>(),
+    Keyed("SH_DistributionT", 0).Range(-99, 99).TextKey("Shattered.Distrib", "Reduce force").Under("SH_CenterMul").Unit(kPct).Edit(7).Into<&V::distributionT>(),
+    Choice("SH_DistributionFunc", 0).TextKey("Shattered.FuncTypes", "Reduction").Under("SH_CenterMul").Expanded().Choices(kCurves).Into<&V::distributionFunc>(),
+    Keyed("SH_XCForce", 0).Range(-10000, 10000).TextKey("Shattered.XCForce", "From center X Force").Under("ShatteredPosSettings").Unit(kPct).Divider(10).Edit(7).Into<&V::xCForce>(),
+    Keyed("SH_XCForceDelta", 0).Range(0, 10000).Texts(28811, "Delta value").Under("SH_XCForce").Unit(kPct).Divider(10).Edit(7).Into<&V::xCForceDelta>(),
+    Keyed("SH_YCForce", 0).Range(-10000, 10000).TextKey("Shattered.YCForce", "From center Y Force").Under("ShatteredPosSettings").Unit(kPct).Divider(10).Edit(7).Into<&V::yCForce>(),
+    Keyed("SH_YCForceDelta", 0).Range(0, 10000).Texts(28811, "Delta value").Under("SH_YCForce").Unit(kPct).Divider(10).Edit(7).Into<&V::yCForceDelta>(),
+    Keyed("SH_CenterMulC", 100).Range(-100000, 100000).TextKey("Shattered.CenterMulCentrifugal", "Centrifugal force mul").Under("ShatteredPosSettings").Unit(kPct).Edit(7).Into<&V::centerMulC>(),
+    Switch("SH_CentrifugalRnd", false).TextKey("Shattered.CentrifugalRnd", "Add random shift").Under("SH_CenterMulC").Into<&V::centrifugalRnd>(),
+    Switch("SH_CentrifugalAspect", true).TextKey("Shattered.CentrifugalAspect", "Aspect correction").Under("SH_CenterMulC").Into<&V::centrifugalAspect>(),
+    Keyed("SH_CenterMulCTreshold", 0).Range(-99, 99).TextKey("Shattered.DistribC", "Distance from center treshold").Under("SH_CenterMulC").Unit(kPct).Edit(7).Into<&V::centerMulCTreshold>(),
+    Choice("SH_DistributionFuncC", 0).TextKey("Shattered.FuncTypes", "Reduction").Under("SH_CenterMulC").Expanded().Choices(kCurves).Into<&V::distributionFuncC>(),
+    Keyed("SH_ZAngle", 0).Range(-1800, 1800).TextKey("Shattered.ZAngle", "Rotate around Z axis").Under("ShatteredPosSettings").Unit(kDeg).Edit(7).Into<&V::zAngle>(),
+    Keyed("SH_ZAngleD", 360).Range(0, 1800).Texts(28811, "Delta value").Under("SH_ZAngle").Unit(kDeg).Edit(7).Into<&V::zAngleD>(),
+    Keyed("SH_XAngle", 0).Range(-1800, 1800).TextKey("Shattered.XAngle", "Rotate around X axis").Under("ShatteredPosSettings").Unit(kDeg).Edit(7).Into<&V::xAngle>(),
+    Keyed("SH_XAngleD", 60).Range(0, 1800).Texts(28811, "Delta value").Under("SH_XAngle").Unit(kDeg).Edit(7).Into<&V::xAngleD>(),
+    Keyed("SH_YAngle", 0).Range(-1800, 1800).TextKey("Shattered.YAngle", "Rotate around Y axis").Under("ShatteredPosSettings").Unit(kDeg).Edit(7).Into<&V::yAngle>(),
+    Keyed("SH_YAngleD", 60).Range(0, 1800).Texts(28811, "Delta value").Under("SH_YAngle").Unit(kDeg).Edit(7).Into<&V::yAngleD>(),
+    Keyed("SH_Fade", 0).Range(0, 100).TextKey("Shattered.Fade", "Fade").Unit(kPct).Edit(1).Into<&V::fade>(),
+    Choice("SH_CoordType", 0).TextKey("Common.CenterCoordTypes", "Center coordinate type").Expanded().Choices(kCoordTypes).Into<&V::coordType>(),
+    Choice("SH_BindTo", -1).TextKey("Common.BindCoordTo", "Binding with point").Under("SH_CoordType").Flags(256).Choices(kBindNone).Into<&V::bindTo>(),
+    KeyedReal("SH_CenterX", 50).Range(-10000, 10000).DividerRatio(1000, 0.1).ShownDivider(100).Texts(26517, "Center X").Under("SH_CoordType").Unit(kPct).Edit(1).Level(0).Into<&V::centerX>(),
+    KeyedReal("SH_CenterY", 50).Range(-10000, 10000).DividerRatio(1000, 0.1).ShownDivider(100).Texts(26518, "Center Y").Under("SH_CoordType").Unit(kPct).Edit(1).Level(0).Into<&V::centerY>(),
+    Button("SH_ShowCenter", 1).Checked(1).Texts(20304, "Show center").Into<&V::showCenter>(),
+    Switch("SH_AlwaysC", false).TextKey("Shattered.AlwaysC", "Disable perspective").Into<&V::alwaysC>(),
+    Button("SH_GenerateMap", 1).Texts(28815, "Generate another map"),
 };
 // clang-format on
 
-constexpr const char* kExpanded[] = {"SH_MSAAAmount",
-                                     "SH_GenerationType",
-                                     "SH_RadialFissuresMin",
-                                     "SH_CracksAmount",
-                                     "SH_XStep",
-                                     "SH_YStep",
-                                     "SH_InitialZOffset",
-                                     "SH_DistributionFunc",
-                                     "SH_DistributionFuncC",
-                                     "SH_CoordType"};
+// The row declared under a key (a key that is not declared does not compile).
+constexpr const ParamDeclaration& Row(std::string_view key) {
+    for (const ParamDeclaration& row : kShattered)
+        if (row.key == key)
+            return row;
+    throw "no such row";
+}
+constexpr const ParamDeclaration& kDirectly = Row("Directly");
+constexpr const ParamDeclaration& kGenerationType = Row("SH_GenerationType");
+constexpr const ParamDeclaration& kInitialShift = Row("SH_InitialZOffset");
+constexpr const ParamDeclaration& kCoordType = Row("SH_CoordType");
+constexpr const ParamDeclaration& kBindTo = Row("SH_BindTo");
+constexpr const ParamDeclaration& kCenterX = Row("SH_CenterX");
+constexpr const ParamDeclaration& kCenterY = Row("SH_CenterY");
+constexpr const ParamDeclaration& kShowCenter = Row("SH_ShowCenter");
+constexpr const ParamDeclaration& kGenerateMap = Row("SH_GenerateMap");
 
-// The parameters whose change makes a new pattern.
-constexpr const char* kShapeKeys[] = {"SH_RadialFissuresMin",
-                                      "SH_RadialShiftAngle",
-                                      "SH_RadialShiftAngleD",
-                                      "SH_SamePoint",
-                                      "SH_CrackOffsetDelta",
-                                      "SH_CracksAmount",
-                                      "SH_CrackOffsetIncr",
-                                      "SH_ZValue",
-                                      "SH_SplitAgain",
-                                      "SH_MinArea",
-                                      "SH_CenterX",
-                                      "SH_CenterY",
-                                      "SH_CentrifugalRnd",
-                                      "ExpendBounderies",
-                                      "SH_XStep",
-                                      "SH_YStep",
-                                      "SH_XDelta",
-                                      "SH_YDelta"};
+// The rows of the radial pattern and of the grid one.
+constexpr const ParamDeclaration* kRadialRows[] = {
+    &Row("SH_RadialFissuresMin"), &Row("SH_RadialShiftAngle"), &Row("SH_RadialShiftAngleD"),
+    &Row("SH_SamePoint"),         &Row("SH_CrackOffsetDelta"), &Row("SH_CracksAmount"),
+    &Row("SH_CrackOffsetIncr")};
+constexpr const ParamDeclaration* kGridRows[] = {&Row("SH_XStep"), &Row("SH_YStep"),
+                                                 &Row("SH_XDelta"), &Row("SH_YDelta")};
+// The rows whose change makes a new pattern (with the adjustments base's "ExpendBounderies").
+constexpr const ParamDeclaration* kShapeRows[] = {&Row("SH_RadialFissuresMin"),
+                                                  &Row("SH_RadialShiftAngle"),
+                                                  &Row("SH_RadialShiftAngleD"),
+                                                  &Row("SH_SamePoint"),
+                                                  &Row("SH_CrackOffsetDelta"),
+                                                  &Row("SH_CracksAmount"),
+                                                  &Row("SH_CrackOffsetIncr"),
+                                                  &Row("SH_ZValue"),
+                                                  &Row("SH_SplitAgain"),
+                                                  &Row("SH_MinArea"),
+                                                  &kCenterX,
+                                                  &kCenterY,
+                                                  &Row("SH_CentrifugalRnd"),
+                                                  &Row("SH_XStep"),
+                                                  &Row("SH_YStep"),
+                                                  &Row("SH_XDelta"),
+                                                  &Row("SH_YDelta")};
+
+std::int32_t FirstKey(const CBaseParameter* p) {
+    std::int32_t v = 0;
+    if (p)
+        p->GetKeyValue(0, &v);
+    return v;
+}
 
 bool g_loggedNoKeyOps = false;
-
-void AddCurveItems(CParameterEnum* e) {
-    static constexpr std::pair<const char*, int> kItems[] = {
-        {"Shattered.Type0", 0}, {"Shattered.Type1", 4}, {"Shattered.Type2", 1},
-        {"Shattered.Type3", 5}, {"Shattered.Type4", 2}, {"Shattered.Type5", 6},
-        {"Shattered.Type6", 3}, {"Shattered.Type7", 7}};
-    for (auto [key, value] : kItems)
-        e->AddItemByKey(key, value);
-}
 
 } // namespace
 
@@ -169,105 +181,14 @@ CShatteredEffect::CShatteredEffect() {
     SetType(qc::base::GetClassDisplayName(1510, true));
     AddKindFlags(0x11808000);
     SetCanvasHandles(true);
-    for (const Row& row : kRows) {
-        CBaseParameter* parent = row.parent ? FindParameter(row.parent) : nullptr;
-        std::unique_ptr<CBaseParameter> p;
-        switch (row.kind) {
-        case Kind::Category:
-            p = std::make_unique<CParameterCat>(parent, std::int32_t(row.value), row.key,
-                                                row.caption);
-            p->SetState(kStateExpanded, true);
-            break;
-        case Kind::Bool:
-            p = std::make_unique<CParameterBool>(parent, std::int32_t(row.value), row.key,
-                                                 row.caption);
-            break;
-        case Kind::Enum:
-            p = std::make_unique<CParameterEnum>(parent, std::int32_t(row.value), row.key,
-                                                 row.caption);
-            break;
-        case Kind::Long:
-        case Kind::Levels: {
-            std::unique_ptr<CParameterComplexLong> l;
-            if (row.kind == Kind::Levels)
-                l = std::make_unique<CParameterComplexLong>(
-                    parent, CParameterComplexLong::Pair{0, 100}, row.key, row.caption);
-            else
-                l = std::make_unique<CParameterComplexLong>(parent, std::int32_t(row.value),
-                                                            row.key, row.caption);
-            l->SetRange(row.minimum, row.maximum);
-            p = std::move(l);
-            break;
-        }
-        case Kind::Colour:
-            p = std::make_unique<CParameterComplexColor>(parent, std::uint32_t(row.value), row.key,
-                                                         row.caption);
-            break;
-        case Kind::Double: {
-            auto d = std::make_unique<CParameterComplexDouble>(parent, double(row.value), row.key,
-                                                               row.caption);
-            d->SetRange(double(row.minimum), double(row.maximum));
-            d->SetDisplayDivider(100);
-            d->SetDividerAndStepRatio(1000, 0.1);
-            p = std::move(d);
-            break;
-        }
-        case Kind::Button:
-            p = std::make_unique<CParameterButton>(parent, 1, row.key, row.caption);
-            if (row.value)
-                p->SetChecked(int(row.value));
-            break;
-        }
-        if (row.textKey)
-            p->SetTextsByKey(row.textKey);
-        else if (row.textId)
-            p->SetTextsById(row.textId);
-        if (row.unit)
-            p->SetUnit(row.unit);
-        if (row.divider)
-            p->SetDivider(row.divider);
-        if (row.editFlags)
-            p->SetEditFlags(row.editFlags);
-        if (row.constant)
-            p->SetFlags(4);
-        InsertParameter(int(GetParameters().size()), std::move(p));
-    }
-    P("Directly")->SetLevel(0);
-    P("SH_CenterX")->SetLevel(0);
-    P("SH_CenterY")->SetLevel(0);
-    P("SH_BindTo")->SetFlags(256);
-    for (const char* key : kExpanded)
-        P(key)->SetState(kStateExpanded, true);
-    auto* msaa = static_cast<CParameterEnum*>(P("SH_MSAAAmount"));
-    msaa->AddItemById(26283, -1);
-    for (int n = 2; n <= 8; ++n) {
-        char caption[32];
-        std::snprintf(caption, sizeof caption, "MSAA x%d", n);
-        msaa->AddItem(caption, n);
-    }
-    static_cast<CParameterEnum*>(P("SH_GenerationType"))
-        ->AddItemByKey("Shattered.ShType0", 0)
-        ->AddItemByKey("Shattered.ShType1", 1);
-    AddCurveItems(static_cast<CParameterEnum*>(P("SH_DistributionFunc")));
-    AddCurveItems(static_cast<CParameterEnum*>(P("SH_DistributionFuncC")));
-    static_cast<CParameterEnum*>(P("SH_CoordType"))
-        ->AddItemByKey("Common.CoordType1", 0)
-        ->AddItemByKey("Common.CoordType3", 10);
-    static_cast<CParameterEnum*>(P("SH_BindTo"))->AddItemByKey("Common.BindNone", -1);
+    (void)DeclareEffect(kShattered);
     ShowGenerationGroup();
 }
 
 CShatteredEffect::~CShatteredEffect() = default;
 
-std::int32_t CShatteredEffect::First(const char* key) const {
-    std::int32_t v = 0;
-    if (const CBaseParameter* p = P(key))
-        p->GetKeyValue(0, &v);
-    return v;
-}
-
-double CShatteredEffect::LongAt(const char* key, int time) const {
-    return GetLongParamValueAt(P(key), time, GetDuration());
+CShatteredEffect::Values CShatteredEffect::ValuesAt(int time) const {
+    return EvaluateDeclared<Values>(kShattered, time);
 }
 
 void CShatteredEffect::Copy(const CDiagramEntity* source, int flags) {
@@ -307,7 +228,8 @@ void CShatteredEffect::SetProperty(const std::string& name, PropertyValue& value
             on = *i != 0;
         else if (const auto* d = std::get_if<double>(&value))
             on = *d != 0;
-        P("Directly")->SetKeyValue(0, std::int32_t(on ? 1 : 0));
+        if (CBaseParameter* p = Declared(kDirectly))
+            p->SetKeyValue(0, std::int32_t(on ? 1 : 0));
     }
     value = std::monostate{};
 }
@@ -328,42 +250,41 @@ void CShatteredEffect::ResetWaveformState() {
 std::vector<std::int32_t> CShatteredEffect::GetSubSelection(bool want) const {
     if (!want)
         return {};
-    return {First("SH_BindTo")};
+    return {FirstKey(Declared(kBindTo))};
 }
 
 void CShatteredEffect::SetSubSelection(const std::vector<std::int32_t>& ids, bool apply) {
     if (apply)
-        P("SH_BindTo")->SetKeyValue(0, ids.empty() ? std::int32_t(-1) : ids.front());
+        if (CBaseParameter* p = Declared(kBindTo))
+            p->SetKeyValue(0, ids.empty() ? std::int32_t(-1) : ids.front());
 }
 
 // ---- grid ---------------------------------------------------------------------------------------
 
 void CShatteredEffect::ShowGenerationGroup() {
-    const bool grid = First("SH_GenerationType") != 0;
-    for (const char* key :
-         {"SH_RadialFissuresMin", "SH_RadialShiftAngle", "SH_RadialShiftAngleD", "SH_SamePoint",
-          "SH_CrackOffsetDelta", "SH_CracksAmount", "SH_CrackOffsetIncr"})
-        P(key)->SetItemHidden(grid);
-    for (const char* key : {"SH_XStep", "SH_YStep", "SH_XDelta", "SH_YDelta"})
-        P(key)->SetItemHidden(!grid);
+    const bool grid = FirstKey(Declared(kGenerationType)) != 0;
+    for (const ParamDeclaration* row : kRadialRows)
+        SetParameterItemHidden(Declared(*row), grid);
+    for (const ParamDeclaration* row : kGridRows)
+        SetParameterItemHidden(Declared(*row), !grid);
 }
 
 void CShatteredEffect::UpdateInitialShiftItems() {
-    const bool off = First("SH_InitialZOffset") == 0;
-    P("SH_InitialZOffsetMin")->SetItemReadOnly(off);
-    P("SH_InitialZOffsetDelta")->SetItemReadOnly(off);
+    const bool off = FirstKey(Declared(kInitialShift)) == 0;
+    SetParameterItemReadOnly(Declared(Row("SH_InitialZOffsetMin")), off);
+    SetParameterItemReadOnly(Declared(Row("SH_InitialZOffsetDelta")), off);
 }
 
 void CShatteredEffect::UpdateCenterItems() {
-    const bool bound = First("SH_CoordType") == 10;
-    const bool grid = First("SH_GenerationType") != 0;
+    const bool bound = FirstKey(Declared(kCoordType)) == 10;
+    const bool grid = FirstKey(Declared(kGenerationType)) != 0;
     if (bound)
-        FillBindTargetEnum(GetContainer(), static_cast<CParameterEnum*>(P("SH_BindTo")), false);
-    for (const char* key : {"SH_CenterX", "SH_CenterY", "SH_ShowCenter"})
-        P(key)->SetItemHidden(grid || bound);
-    P("SH_AlwaysC")->SetItemHidden(grid);
-    P("SH_CoordType")->SetItemHidden(grid);
-    P("SH_BindTo")->SetItemHidden(grid || !bound);
+        FillBindTargetEnum(GetContainer(), dynamic_cast<CParameterEnum*>(Declared(kBindTo)), false);
+    for (const ParamDeclaration* row : {&kCenterX, &kCenterY, &kShowCenter})
+        SetParameterItemHidden(Declared(*row), grid || bound);
+    SetParameterItemHidden(Declared(Row("SH_AlwaysC")), grid);
+    SetParameterItemHidden(Declared(kCoordType), grid);
+    SetParameterItemHidden(Declared(kBindTo), grid || !bound);
 }
 
 void CShatteredEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -382,23 +303,25 @@ bool CShatteredEffect::OnPropertyChanged(CBaseParameter* item) {
     if (!item)
         return result;
     bool regenerate = false;
-    if (item == P("SH_ShowCenter"))
+    if (item == Declared(kShowCenter))
         item->SetChecked(item->GetChecked() ? 0 : 1);
-    if (item == P("SH_InitialZOffset"))
+    if (item == Declared(kInitialShift))
         UpdateInitialShiftItems();
-    for (const char* key : kShapeKeys)
-        if (item == P(key))
+    for (const ParamDeclaration* row : kShapeRows)
+        if (item == Declared(*row))
             regenerate = true;
-    if (item == P("SH_GenerationType")) {
+    if (item == FindParameter("ExpendBounderies"))
+        regenerate = true;
+    if (item == Declared(kGenerationType)) {
         ShowGenerationGroup();
         regenerate = true;
         result = true;
     }
-    if (item == P("SH_GenerateMap")) {
+    if (item == Declared(kGenerateMap)) {
         PressGenerateMap();
         regenerate = true;
     }
-    if (item == P("SH_CoordType")) {
+    if (item == Declared(kCoordType)) {
         UpdateCenterItems();
         regenerate = true;
     }
@@ -412,7 +335,8 @@ bool CShatteredEffect::OnPropertyChanged(CBaseParameter* item) {
 bool CShatteredEffect::GetBoundCenter(double* x, double* y, bool mapped) const {
     *x = 0.5;
     *y = 0.5;
-    auto point = GetBoundTrackingPoint(const_cast<CShatteredEffect*>(this), First("SH_BindTo"));
+    auto point =
+        GetBoundTrackingPoint(const_cast<CShatteredEffect*>(this), FirstKey(Declared(kBindTo)));
     if (!point)
         return false;
     CPointD p = *point;
@@ -430,20 +354,22 @@ CPointD CShatteredEffect::CenterOnCanvas(const CRectD& r) const {
     const int duration = GetDuration();
     if (t < 0 || t >= std::max(duration, 1))
         t = 0;
-    return {r.left + GetDoubleParamValueAt(P("SH_CenterX"), t, duration) * (r.right - r.left) / 100,
-            r.top + GetDoubleParamValueAt(P("SH_CenterY"), t, duration) * (r.bottom - r.top) / 100};
+    const double x = GetDoubleParamValueAt(Declared(kCenterX), t, duration);
+    const double y = GetDoubleParamValueAt(Declared(kCenterY), t, duration);
+    return {r.left + x * (r.right - r.left) / 100, r.top + y * (r.bottom - r.top) / 100};
 }
 
 CRectD CShatteredEffect::GetHandleFrame(int hitCode) const {
-    if (hitCode != 1 || !P("SH_CenterX") || !P("SH_CenterY"))
+    if (hitCode != 1 || !Declared(kCenterX) || !Declared(kCenterY))
         return GetRectF();
     const CPointD c = CenterOnCanvas(GetRectF());
     return {c.x, c.y, c.x, c.y};
 }
 
 int CShatteredEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) {
-    if (First("SH_CoordType") == 10 || !P("SH_ShowCenter")->GetChecked() || !P("SH_CenterX") ||
-        !P("SH_CenterY"))
+    const CBaseParameter* show = Declared(kShowCenter);
+    if (FirstKey(Declared(kCoordType)) == 10 || !show || !show->GetChecked() ||
+        !Declared(kCenterX) || !Declared(kCenterY))
         return -1;
     const CRectD r{std::trunc(objectRect.left), std::trunc(objectRect.top),
                    std::trunc(objectRect.right), std::trunc(objectRect.bottom)};
@@ -457,8 +383,8 @@ int CShatteredEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) 
 
 void CShatteredEffect::BeginHandleDrag(int hitCode) {
     m_DragOriginX = m_DragOriginY = 0;
-    auto* cx = dynamic_cast<CParameterComplexDouble*>(P("SH_CenterX"));
-    auto* cy = dynamic_cast<CParameterComplexDouble*>(P("SH_CenterY"));
+    auto* cx = dynamic_cast<CParameterComplexDouble*>(Declared(kCenterX));
+    auto* cy = dynamic_cast<CParameterComplexDouble*>(Declared(kCenterY));
     if (hitCode != 1 || !cx || !cy)
         return;
     int t = 0;
@@ -471,8 +397,8 @@ void CShatteredEffect::BeginHandleDrag(int hitCode) {
 }
 
 void CShatteredEffect::DragHandleTo(int hitCode, double x, double y) {
-    auto* cx = dynamic_cast<CParameterComplexDouble*>(P("SH_CenterX"));
-    auto* cy = dynamic_cast<CParameterComplexDouble*>(P("SH_CenterY"));
+    auto* cx = dynamic_cast<CParameterComplexDouble*>(Declared(kCenterX));
+    auto* cy = dynamic_cast<CParameterComplexDouble*>(Declared(kCenterY));
     if (hitCode != 1 || !cx || !cy)
         return;
     int t = 0;
@@ -519,7 +445,8 @@ void CShatteredEffect::PostDrawServiceInRect(void* context, const CRectD& rect) 
     if (!image || !IsSelected())
         return;
     const SIZE marker = GetSelectionMarkerSize();
-    if (First("SH_CoordType") == 10) {
+    const CBaseParameter* show = Declared(kShowCenter);
+    if (FirstKey(Declared(kCoordType)) == 10) {
         double bx = 0, by = 0;
         CPointD c{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
         if (GetBoundCenter(&bx, &by, true)) {
@@ -530,7 +457,7 @@ void CShatteredEffect::PostDrawServiceInRect(void* context, const CRectD& rect) 
         }
         const double left = c.x - marker.cx / 2, top = c.y - marker.cy / 2;
         DrawMarkerOutlines(*image, {{left, top, left + marker.cx, top + marker.cy}}, {});
-    } else if (P("SH_ShowCenter")->GetChecked()) {
+    } else if (show && show->GetChecked()) {
         const CPointD c = CenterOnCanvas(rect);
         const double hx = marker.cx / 2.0, hy = marker.cy / 2.0;
         DrawMarkerOutlines(*image, {}, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}}, 0xFFFFFF);

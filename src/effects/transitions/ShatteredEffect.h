@@ -2,7 +2,8 @@
 // The shattered-glass transition (1510): the object's picture breaks into shards along a crack
 // pattern (radial fissures around a centre, or the Voronoi cells of a jittered grid) and the
 // shards fly, turn and fade over the effect's life; run the other way ("Directly") they come
-// together. It draws on the GL device only: without one its own image stays empty.
+// together. Its rows are declared once and read as one values struct at a time. It draws on the
+// GL device only, through the transitions' draw path: without a device its own image stays empty.
 //
 // The pattern and the shard mesh are rebuilt on the preparing thread only when the generation
 // stamp says so: editing a parameter that shapes the pattern, "Generate another map" (a new seed
@@ -15,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,70 @@ public:
     void UpdateInitialShiftItems();
     void UpdateCenterItems();
 
+    // The values of the declared rows at a time (of the effect's duration), as stored.
+    struct Values {
+        bool directly = false;
+        std::int32_t msaaAmount = 0;
+        double levels = 0;
+        double timeSpeed = 0;
+        double rndDelay = 0;
+        std::int32_t generationType = 0;
+        double radialFissuresMin = 0;
+        double radialShiftAngleD = 0;
+        double radialShiftAngle = 0;
+        double cracksAmount = 0;
+        double crackOffsetDelta = 0;
+        double crackOffsetIncr = 0;
+        bool samePoint = false;
+        double xStep = 0;
+        double xDelta = 0;
+        double yStep = 0;
+        double yDelta = 0;
+        double zValue = 0;
+        double splitAgain = 0;
+        double minArea = 0;
+        std::uint32_t colorB = 0;
+        double backAlpha = 0;
+        std::uint32_t color = 0;
+        double sideAlpha = 0;
+        double sideBrightness = 0;
+        bool initialZOffset = false;
+        double initialZOffsetMin = 0;
+        double initialZOffsetDelta = 0;
+        double zForce = 0;
+        double zForceDelta = 0;
+        double xForce = 0;
+        double xForceDelta = 0;
+        double yForce = 0;
+        double yForceDelta = 0;
+        double centerMul = 0;
+        double distributionT = 0;
+        std::int32_t distributionFunc = 0;
+        double xCForce = 0;
+        double xCForceDelta = 0;
+        double yCForce = 0;
+        double yCForceDelta = 0;
+        double centerMulC = 0;
+        bool centrifugalRnd = false;
+        bool centrifugalAspect = false;
+        double centerMulCTreshold = 0;
+        std::int32_t distributionFuncC = 0;
+        double zAngle = 0;
+        double zAngleD = 0;
+        double xAngle = 0;
+        double xAngleD = 0;
+        double yAngle = 0;
+        double yAngleD = 0;
+        double fade = 0;
+        std::int32_t coordType = 0;
+        std::int32_t bindTo = 0;
+        double centerX = 0;
+        double centerY = 0;
+        std::int32_t showCenter = 0;
+        bool alwaysC = false;
+    };
+    Values ValuesAt(int time) const;
+
     // The crack pattern the effect's parameters give for a picture of width x height at the
     // effect's frame (the same the drawing builds).
     struct PatternInputs {
@@ -87,8 +153,10 @@ public:
         float columnPitch = 0, rowPitch = 0, jitterX = 0, jitterY = 0;
         qc::effects::shattered::MeshInputs mesh;
     };
-    PatternInputs MakePatternInputs(int frame, int t, int duration, double cxr, double cyr,
-                                    float aspect, float thickness) const;
+    // From the values at the frame (the grid's steps and jitter) and at its transition time (the
+    // rest).
+    PatternInputs MakePatternInputs(const Values& atFrame, const Values& atTime, double cxr,
+                                    double cyr, float aspect, float thickness) const;
     // Builds the pattern and the mesh for a picture of width x height at the effect's frame when
     // the stamps say it is stale (the drawing's rebuild step, without a device); true when built.
     bool RebuildMesh(int frame, int width, int height);
@@ -116,12 +184,13 @@ public:
     static constexpr std::int16_t kProgramId = 1074;
 
 private:
-    CBaseParameter* P(const char* key) const { return FindParameter(key); }
-    std::int32_t First(const char* key) const;
-    double LongAt(const char* key, int time) const;
     CPointD CenterOnCanvas(const CRectD& r) const;
     void PressGenerateMap();
-    bool RebuildIfStale(int f, int t, int D, double cxr, double cyr, float aspect);
+    bool RebuildIfStale(const Values& atFrame, const Values& atTime, double cxr, double cyr,
+                        float aspect);
+    // The frame's bookkeeping and its shards as one GL job: the job's result, or none when there
+    // is no device or nothing to draw.
+    std::optional<std::int32_t> DrawOnDevice(CBufferedImage& source);
 
     std::atomic<std::int32_t> m_Seed{100};
     std::atomic<std::int32_t> m_GenerationStamp{0};

@@ -7,9 +7,9 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
 #include "effects/base/ColorEffectHelpers.h"
+#include "effects/transitions/TransitionEffect.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "pixel/image/BufferedImage.h"
-#include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -37,6 +37,34 @@ constexpr std::array kShapes{
     ShapeRow{1307, 2, 8, true},  ShapeRow{1400, 3, 1400, false}, ShapeRow{1401, 3, 1401, false},
 };
 
+using qc::params::Choice;
+using qc::params::Switch;
+using qc::params::Whole;
+using S = CSwingEffect::Settings;
+// clang-format off
+constexpr CSwingEffect::Field kFields[] = {
+    {Switch("Directly", true).Range(0, 1).Texts(26721, "Directly"), &S::directly},
+    {Choice("SwingType", 0).Range(0, 3).Texts(26821, "Type"), &S::kind},
+    {Choice("SwingTypeDoor", 1100).Texts(26826, "Mode"), &S::door},
+    {Choice("SwingTypeSide", 1200).Texts(26826, "Mode"), &S::side},
+    {Choice("SwingTypeCenter", 1300).Texts(26826, "Mode"), &S::center},
+    {Choice("SwingTypeStrips", 1400).Texts(26826, "Mode"), &S::strips},
+    {Whole("CellWidthDivider", 1).Range(0, 2048).Texts(26731, "Cell width divider"),
+     &S::widthDivider},
+    {Whole("CellHeightDivider", 1).Range(0, 2048).Texts(26732, "Cell height divider"),
+     &S::heightDivider},
+    {Whole("CellWidth", 8).Range(8, 32768).Texts(26722, "Cell width"), &S::width},
+    {Whole("CellHeight", 8).Range(8, 32768).Texts(26723, "Cell height"), &S::height},
+};
+// clang-format on
+constexpr const CSwingEffect::Field& kDirectly = kFields[0];
+constexpr const CSwingEffect::Field& kKind = kFields[1];
+constexpr std::size_t kFirstMode = 2; // the mode of kind k is kFields[kFirstMode + k]
+constexpr const CSwingEffect::Field& kWidthDivider = kFields[6];
+constexpr const CSwingEffect::Field& kHeightDivider = kFields[7];
+constexpr const CSwingEffect::Field& kWidth = kFields[8];
+constexpr const CSwingEffect::Field& kHeight = kFields[9];
+
 struct ModeItems {
     int firstText;
     std::int32_t first, count;
@@ -51,6 +79,15 @@ std::string Text(int id, const char* fallback) {
     return text.substr(0, text.find('\n'));
 }
 
+std::string Text(const CSwingEffect::Field& f) {
+    return Text(f.param.textId, f.param.caption);
+}
+
+// A number row's value within its declared range.
+std::int32_t InRange(const CSwingEffect::Field& f, long value) {
+    return std::int32_t(std::clamp(value, long(f.param.minimum), long(f.param.maximum)));
+}
+
 } // namespace
 
 std::optional<CSwingEffect::Shape> CSwingEffect::ShapeOf(std::int32_t kind, std::int32_t mode) {
@@ -62,25 +99,20 @@ std::optional<CSwingEffect::Shape> CSwingEffect::ShapeOf(std::int32_t kind, std:
     return std::nullopt;
 }
 
+std::span<const CSwingEffect::Field> CSwingEffect::Declarations() {
+    return kFields;
+}
+
 CSwingEffect::CSwingEffect() : CEffectMember(false) {
+    qc::params::ResetDeclared(m_Settings, Declarations());
     SetClassId(1504);
     SetType(qc::base::GetClassDisplayName(1504, true));
     AddKindFlags(0x8000);
 }
 
 std::int32_t CSwingEffect::ModeOfKind() const {
-    switch (m_Settings.kind) {
-    case 0:
-        return m_Settings.door;
-    case 1:
-        return m_Settings.side;
-    case 2:
-        return m_Settings.center;
-    case 3:
-        return m_Settings.strips;
-    default:
-        return 0;
-    }
+    const std::int32_t kind = m_Settings.kind;
+    return kind >= 0 && kind < 4 ? m_Settings.*kFields[kFirstMode + std::size_t(kind)].member : 0;
 }
 
 std::pair<std::int32_t, std::int32_t> CSwingEffect::CellSizeFor(std::int32_t width,
@@ -111,17 +143,9 @@ bool CSwingEffect::Save(CStorageWriter& writer, CSaveContext* context) {
     {
         CPropertiesWriter section = writer.CreateProperties(kSection);
         if (!section.IsPropertiesFailed()) {
-            const Settings& s = m_Settings;
-            ok = section.WriteInt("Directly", s.directly);
-            ok = section.WriteInt("SwingType", s.kind) && ok;
-            ok = section.WriteInt("SwingTypeDoor", s.door) && ok;
-            ok = section.WriteInt("SwingTypeSide", s.side) && ok;
-            ok = section.WriteInt("SwingTypeCenter", s.center) && ok;
-            ok = section.WriteInt("SwingTypeStrips", s.strips) && ok;
-            ok = section.WriteInt("CellWidthDivider", s.widthDivider) && ok;
-            ok = section.WriteInt("CellHeightDivider", s.heightDivider) && ok;
-            ok = section.WriteInt("CellWidth", s.width) && ok;
-            ok = section.WriteInt("CellHeight", s.height) && ok;
+            ok = true;
+            for (const Field& f : kFields)
+                ok = section.WriteInt(f.param.key, m_Settings.*f.member) && ok;
             section.CloseProperties();
         }
     }
@@ -133,15 +157,8 @@ bool CSwingEffect::Load(CStorageReader& storage, CLoadContext* context) {
     CPropertiesReader section = storage.OpenProperties(kSection);
     if (section.IsPropertiesFailed())
         return true;
-    Settings& s = m_Settings;
-    for (auto [name, field] :
-         {std::pair{"Directly", &s.directly}, std::pair{"SwingType", &s.kind},
-          std::pair{"SwingTypeDoor", &s.door}, std::pair{"SwingTypeSide", &s.side},
-          std::pair{"SwingTypeCenter", &s.center}, std::pair{"SwingTypeStrips", &s.strips},
-          std::pair{"CellWidthDivider", &s.widthDivider},
-          std::pair{"CellHeightDivider", &s.heightDivider}, std::pair{"CellWidth", &s.width},
-          std::pair{"CellHeight", &s.height}})
-        (void)section.ReadInt(name, field);
+    for (const Field& f : kFields)
+        (void)section.ReadInt(f.param.key, &(m_Settings.*f.member));
     return true;
 }
 
@@ -180,24 +197,23 @@ void CSwingEffect::FillPropertyGrid(const GridRefreshContext& context) {
         if (item)
             category->AddChildItem(item);
     };
-    add(m_DirectlyRow, factory->CreateBoolItem(Text(26721, "Directly"), s.directly != 0, nullptr));
-    add(m_WidthDividerRow,
-        factory->CreateNumberItem(Text(26731, "Cell width divider"), s.widthDivider));
-    add(m_WidthRow, factory->CreateNumberItem(Text(26722, "Cell width"), s.width));
-    add(m_HeightDividerRow,
-        factory->CreateNumberItem(Text(26732, "Cell height divider"), s.heightDivider));
-    add(m_HeightRow, factory->CreateNumberItem(Text(26723, "Cell height"), s.height));
+    add(m_DirectlyRow, factory->CreateBoolItem(Text(kDirectly), s.directly != 0, nullptr));
+    add(m_WidthDividerRow, factory->CreateNumberItem(Text(kWidthDivider), s.widthDivider));
+    add(m_WidthRow, factory->CreateNumberItem(Text(kWidth), s.width));
+    add(m_HeightDividerRow, factory->CreateNumberItem(Text(kHeightDivider), s.heightDivider));
+    add(m_HeightRow, factory->CreateNumberItem(Text(kHeight), s.height));
     if (m_WidthRow)
         m_WidthRow->SetReadOnly(s.widthDivider > 0);
     if (m_HeightRow)
         m_HeightRow->SetReadOnly(s.heightDivider > 0);
-    add(m_KindRow, factory->CreateEnumItem(Text(26821, "Type"), s.kind));
+    add(m_KindRow, factory->CreateEnumItem(Text(kKind), s.kind));
     if (m_KindRow)
         for (int k = 0; k < 4; ++k)
             m_KindRow->AddConstraint(Text(26822 + k, ""), k);
     if (s.kind >= 0 && s.kind < 4) {
         const ModeItems& items = kModeItems[std::size_t(s.kind)];
-        add(m_ModeRow, factory->CreateEnumItem(Text(26826, "Mode"), ModeOfKind()));
+        add(m_ModeRow,
+            factory->CreateEnumItem(Text(kFields[kFirstMode + std::size_t(s.kind)]), ModeOfKind()));
         if (m_ModeRow)
             for (int i = 0; i < items.count; ++i)
                 m_ModeRow->AddConstraint(Text(items.firstText + i, ""), items.first + i);
@@ -211,25 +227,21 @@ int CSwingEffect::OnPropertyChanged(PropertyChange& change) {
     if (m_DirectlyRow)
         s.directly = m_DirectlyRow->GetBool() ? 1 : 0;
     if (m_WidthDividerRow) {
-        s.widthDivider = std::int32_t(std::clamp(m_WidthDividerRow->GetNumber(), 0L, 2048L));
+        s.widthDivider = InRange(kWidthDivider, m_WidthDividerRow->GetNumber());
         if (m_WidthRow)
             m_WidthRow->SetReadOnly(s.widthDivider > 0);
     }
     if (m_HeightDividerRow) {
-        s.heightDivider = std::int32_t(std::clamp(m_HeightDividerRow->GetNumber(), 0L, 2048L));
+        s.heightDivider = InRange(kHeightDivider, m_HeightDividerRow->GetNumber());
         if (m_HeightRow)
             m_HeightRow->SetReadOnly(s.heightDivider > 0);
     }
     if (m_WidthRow)
-        s.width = std::int32_t(std::clamp(m_WidthRow->GetNumber(), 8L, 32768L));
+        s.width = InRange(kWidth, m_WidthRow->GetNumber());
     if (m_HeightRow)
-        s.height = std::int32_t(std::clamp(m_HeightRow->GetNumber(), 8L, 32768L));
-    if (m_ModeRow) {
-        const std::int32_t mode = m_ModeRow->GetEnum();
-        std::int32_t* fields[] = {&s.door, &s.side, &s.center, &s.strips};
-        if (s.kind >= 0 && s.kind < 4)
-            *fields[s.kind] = mode;
-    }
+        s.height = InRange(kHeight, m_HeightRow->GetNumber());
+    if (m_ModeRow && s.kind >= 0 && s.kind < 4)
+        s.*kFields[kFirstMode + std::size_t(s.kind)].member = m_ModeRow->GetEnum();
     if (m_KindRow) {
         const std::int32_t kind = m_KindRow->GetEnum();
         if (kind != s.kind) {
@@ -241,36 +253,23 @@ int CSwingEffect::OnPropertyChanged(PropertyChange& change) {
 }
 
 void CSwingEffect::DrawAdjustments(CBufferedImage& source) {
-    const PreparedPicture& result = Result();
-    const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
-    CBufferedImage& own = GetBufferedImage();
-    if (width <= 0 || height <= 0 || source.Width() != width || source.Height() != height) {
-        own.Release();
-        return;
-    }
-    if (!own.CreateIfNeeded(width, height, 32, false)) {
-        QC_LOG_ERROR("CSwingEffect Image allocation fail");
-        own.Release();
-        return;
-    }
-    const Settings& s = m_Settings;
-    const auto [cw, ch] = CellSizeFor(width, height);
-    const auto shape = ShapeOf(s.kind, ModeOfKind());
-    if (!shape) {
-        // A kind or mode from a damaged file: nothing of the object this frame.
-        for (int y = 0; y < height; ++y)
-            std::fill_n(own.Pixels() + std::ptrdiff_t(y) * own.Stride(), std::size_t(width) * 4,
-                        std::uint8_t(0));
-        own.SetOpaque(false);
-        return;
-    }
-    auto& kernel = KernelContext();
-    const bool directly = (s.directly != 0) != shape->reversed;
-    const std::int32_t drawn = source.SwingTo(own, directly ? 1 : 0, kernel.relativeTime, cw, ch,
-                                              shape->type, shape->kind, kernel.opacity8);
-    if (!drawn) {
-        own.Release();
-        return;
-    }
-    own.SetOpaque(false);
+    CTransitionEffect::DrawTransition(*this, source, "CSwingEffect", nullptr, [&] {
+        CBufferedImage& own = GetBufferedImage();
+        const PreparedPicture& result = Result();
+        const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
+        const Settings& s = m_Settings;
+        const auto [cw, ch] = CellSizeFor(width, height);
+        const auto shape = ShapeOf(s.kind, ModeOfKind());
+        if (!shape) {
+            // A kind or mode from a damaged file: nothing of the object this frame.
+            for (int y = 0; y < height; ++y)
+                std::fill_n(own.Pixels() + std::ptrdiff_t(y) * own.Stride(), std::size_t(width) * 4,
+                            std::uint8_t(0));
+            return true;
+        }
+        auto& kernel = KernelContext();
+        const bool directly = (s.directly != 0) != shape->reversed;
+        return source.SwingTo(own, directly ? 1 : 0, kernel.relativeTime, cw, ch, shape->type,
+                              shape->kind, kernel.opacity8) != 0;
+    });
 }

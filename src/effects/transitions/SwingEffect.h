@@ -1,28 +1,34 @@
 #pragma once
 // The swing transition (1504): every cell turns as a panel, folds over a corner or opens as two
 // half-blinds as the effect's life runs. Its settings are plain fields saved in a section of its
-// own (nothing key-framed), edited through grid rows it builds itself; it draws on the CPU only.
+// own (nothing key-framed), declared once and edited through grid rows it builds itself; it draws
+// on the CPU only, through the transitions' draw path.
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "effects/base/VisualEffect.h"
 #include "model/objectbase/EffectMember.h"
 #include "model/params/GridItem.h"
+#include "model/params/ParamDeclaration.h"
 
 class CSwingEffect : public CEffectMember<CSwingEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CSwingEffect";
 
+    // The ten settings, each declared once (key, default, range, row texts) in stored order.
     struct Settings {
         std::int32_t kind = 0; // 0 door, 1 side, 2 center, 3 strips
-        std::int32_t door = 1100, side = 1200, center = 1300, strips = 1400;
-        std::int32_t directly = 1;
-        std::int32_t widthDivider = 1, width = 8;
-        std::int32_t heightDivider = 1, height = 8;
+        std::int32_t door = 0, side = 0, center = 0, strips = 0;
+        std::int32_t directly = 0;
+        std::int32_t widthDivider = 0, width = 0;
+        std::int32_t heightDivider = 0, height = 0;
         bool operator==(const Settings&) const = default;
     };
+    using Field = qc::params::DeclaredField<Settings>;
+    static std::span<const Field> Declarations();
 
     // The kernel's shape for a kind and mode: its type and kind, and whether the mode runs the
     // shape backwards (the "out" mode of an in/out pair).

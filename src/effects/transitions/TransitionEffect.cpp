@@ -228,19 +228,21 @@ qc::effects::transitions::TransitionFrame CTransitionEffect::EvaluateFrame() con
     return f;
 }
 
-void CTransitionEffect::DrawTransition(CBufferedImage& source, const char* className,
-                                       const std::function<bool()>& gl,
-                                       const std::function<bool()>& cpu) {
+void CTransitionEffect::DrawTransition(CAdjustmentsEffect& effect, CBufferedImage& source,
+                                       const char* className, const std::function<bool()>& gl,
+                                       const std::function<bool()>& cpu, bool deviceOnly) {
     qc::effects::AdjustmentDraw draw;
     draw.className = className;
     if (gl)
         draw.gl = [&gl](CBufferedImage&, std::int32_t, std::int32_t) {
             return gl() ? 0 : qc::effects::kNoRunningDevice;
         };
-    draw.cpuOrNothing = [&cpu](const int*, qc::pixel::EffectKernelParams&) { return cpu(); };
+    if (cpu)
+        draw.cpuOrNothing = [&cpu](const int*, qc::pixel::EffectKernelParams&) { return cpu(); };
+    draw.deviceOnly = deviceOnly;
     draw.sameSize = true;
     draw.opaque = 0;
-    (void)qc::effects::DrawAdjustment(*this, source, draw);
+    (void)qc::effects::DrawAdjustment(effect, source, draw);
 }
 
 bool CTransitionEffect::DrawOnDevice(const qc::effects::ShaderPass& pass, CBufferedImage& source,

@@ -201,6 +201,16 @@ public:
     // Hides the cell rows of the other size types and the mode rows of the other kinds.
     virtual void ApplyRowVisibility();
 
+    // The transitions' one draw path for every member, also those that keep rows of their own:
+    // gl (true when the device drew the frame) when the processing mode resolves to OpenGL (with
+    // deviceOnly whatever it resolves to), else cpu in the effect's own image made at the
+    // source's size (logged "<className> Image allocation fail" when it cannot be had) with the
+    // kernel views on it and the source; cpu answers whether it drew (false, or no cpu: the own
+    // image is released). A drawn frame carries transparency.
+    static void DrawTransition(CAdjustmentsEffect& effect, CBufferedImage& source,
+                               const char* className, const std::function<bool()>& gl,
+                               const std::function<bool()>& cpu, bool deviceOnly = false);
+
     // The shared values at the current frame for the current draw rectangle.
     qc::effects::transitions::TransitionFrame EvaluateFrame() const;
     // The kind (0 when the member has none) and the first key of the kind's mode enumeration
@@ -215,13 +225,11 @@ protected:
     void AddTransitionBlock();
     CBaseParameter* Category() const { return m_Category; }
 
-    // Draws the frame through the effects' one draw path: gl (true when the device drew the
-    // frame) when the processing mode resolves to OpenGL, else cpu in the own image made at the
-    // source's size (logged "<className> Image allocation fail" when it cannot be had) with the
-    // kernel views on it and the source; cpu answers whether it drew (false: the own image is
-    // released). A drawn frame carries transparency.
+    // This transition's frame through the one draw path (above).
     void DrawTransition(CBufferedImage& source, const char* className,
-                        const std::function<bool()>& gl, const std::function<bool()>& cpu);
+                        const std::function<bool()>& gl, const std::function<bool()>& cpu) {
+        DrawTransition(*this, source, className, gl, cpu);
+    }
     // Runs the GL pass from the source into the own image: true when the device drew it. A job
     // that failed is logged with failFormat (when given) and its result, and the own image
     // released (the caller then draws on the CPU).

@@ -73,6 +73,7 @@ constexpr ParamDeclaration kRemover[] = {
 };
 // clang-format on
 constexpr const ParamDeclaration& kMode = kRemover[1];
+constexpr const ParamDeclaration& kImage = kRemover[2];
 constexpr const ParamDeclaration& kMaskFactor = kRemover[3];
 constexpr const ParamDeclaration& kResizeMode = kRemover[4];
 constexpr const ParamDeclaration& kKeyColour = kRemover[5];
@@ -155,7 +156,7 @@ bool CBackgroundRemoverEffect::Load(CStorageReader& storage, CLoadContext* conte
         (void)LoadLegacyParameters(section);
     }
     if (GetContainer())
-        qc::effects::LoadMaskId(section, context, *this);
+        qc::effects::LoadMaskId(section, context, *this, Declared(kImage));
     return true;
 }
 
@@ -220,11 +221,11 @@ void CBackgroundRemoverEffect::DrawAdjustments(CBufferedImage& source) {
 
 void CBackgroundRemoverEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
-    (void)qc::effects::FillMaskImageList(*this, true);
+    (void)qc::effects::FillMaskImageList(*this, Declared(kImage), true);
 }
 
 int CBackgroundRemoverEffect::OnPropertyChanged(PropertyChange& change) {
-    m_ImageBefore = qc::effects::MaskImageValue(*this);
+    m_ImageBefore = qc::effects::MaskImageValue(*this, Declared(kImage));
     const int result = CAdjustmentsEffect::OnPropertyChanged(change);
     m_ImageBefore.reset();
     return result;
@@ -232,11 +233,13 @@ int CBackgroundRemoverEffect::OnPropertyChanged(PropertyChange& change) {
 
 bool CBackgroundRemoverEffect::OnPropertyChanged(CBaseParameter* item) {
     // The value before the edit, read before the grid's value reached the parameter.
-    const std::int32_t imageBefore = m_ImageBefore.value_or(qc::effects::MaskImageValue(*this));
+    const std::int32_t imageBefore =
+        m_ImageBefore.value_or(qc::effects::MaskImageValue(*this, Declared(kImage)));
     bool refill = CAdjustmentsEffect::OnPropertyChanged(item);
     if (!item)
         return refill;
-    if (item->GetKeyName() == "Image" && qc::effects::ChooseMaskImage(*this, false, imageBefore)) {
+    if (item->GetKeyName() == kImage.key &&
+        qc::effects::ChooseMaskImage(*this, Declared(kImage), false, imageBefore)) {
         m_MaskImage.Release();
         refill = true;
     }

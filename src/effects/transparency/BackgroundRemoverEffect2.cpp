@@ -1,13 +1,14 @@
 #include "effects/transparency/BackgroundRemoverEffect2.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <tuple>
+#include <string_view>
 
 #include "base/messages/Message.h"
 #include "base/objectkinds/ObjectKinds.h"
@@ -26,6 +27,7 @@
 #include "model/params/EffectHelpers.h"
 #include "model/params/Evaluation.h"
 #include "model/params/GridItemHelpers.h"
+#include "model/params/ParamDeclaration.h"
 #include "model/params/ParameterColor.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexLong.h"
@@ -59,35 +61,205 @@ bool IsColorKey(const std::string& key) {
            key.compare(key.size() - 8, 8, "Settings") == 0;
 }
 
-// A key-framed integer with range and edit flags, texts by id (textId > 0) or by language key.
-std::unique_ptr<CBaseParameter> Long(CBaseParameter* parent, const char* key, const char* caption,
-                                     std::int32_t value, std::int32_t minimum, std::int32_t maximum,
-                                     int editFlags, int textId = 0, const char* textKey = nullptr) {
-    auto p = std::make_unique<CParameterComplexLong>(parent, value, key, caption);
-    p->SetRange(minimum, maximum);
-    p->SetEditFlags(editFlags);
-    if (textId)
-        p->SetTextsById(textId);
-    else if (textKey)
-        p->SetTextsByKey(textKey);
-    return p;
+using namespace qc::params;
+
+using R = CBackgroundRemoverEffect2::Values;
+
+constexpr ParamChoice kModes[] = {
+    ChoiceKey("ChromaKey.mode1", CBackgroundRemoverEffect2::kByColors),
+    ChoiceKey("ChromaKey.mode0", CBackgroundRemoverEffect2::kByHsl),
+    ChoiceId(26693, CBackgroundRemoverEffect2::kByMask)};
+constexpr ParamChoice kOutputs[] = {ChoiceKey("ChromaKey.outputmode0", 0),
+                                    ChoiceKey("ChromaKey.outputmode1", 1)};
+constexpr ParamChoice kResizeModes[] = {ChoiceId(26072, 1), ChoiceId(26073, 2), ChoiceId(26074, 4),
+                                        ChoiceId(26075, 8), ChoiceId(26076, 16)};
+constexpr ParamChoice kFilters[] = {
+    ChoiceKey("ChromaKey.filter0", -1), ChoiceKey("ChromaKey.filter1", 0),
+    ChoiceKey("ChromaKey.filter2", 1), ChoiceKey("ChromaKey.filter3", 2),
+    ChoiceKey("ChromaKey.filter4", 3)};
+constexpr ParamChoice kKernelSizes[] = {
+    ChoiceId(27950, 1),  ChoiceId(27951, 3),  ChoiceId(27952, 5), ChoiceId(27953, 7),
+    ChoiceId(27954, 15), ChoiceId(27955, 31), ChoiceId(27956, 63)};
+
+// A key-framed level in its range, shown with a spin and a slider.
+constexpr ParamDeclaration Level(const char* key, std::int32_t value, std::int32_t lo,
+                                 std::int32_t hi) {
+    return Keyed(key, value).Range(lo, hi).Edit(7);
 }
 
-struct StageDefault {
-    const char* name;
-    const char* caption;
-    std::int32_t value;
+// The rows before the extra colours' list ("ColorsVar", which the object base does not build).
+// clang-format off
+constexpr ParamDeclaration kHead[] = {
+    Switch("ApplyEffectToSource", false).TextKey("Common.ApplyEffectToSource", "Apply to source")
+        .Under("AdjustmentsSettings"),
+    Category(kSettings).Texts(26690, "Background remover settings"),
+    ProcessingMode(kProcessingCPU),
+    Choice("Mode", CBackgroundRemoverEffect2::kByColors).Texts(26691, "Mode").Choices(kModes)
+        .Into<&R::mode>(),
+    Choice("OutputMode", 0).TextKey("ChromaKey.OutputMode", "Output").Choices(kOutputs)
+        .Into<&R::output>(),
+    Choice("Image", -1).Texts(26695, "Chromakey mask"),
+    Keyed("MaskResizeFactor", 40).Range(1, 2048).Edit(5).Texts(26698, "Mask resize factor")
+        .Flags(4),
+    Choice("ResizeMode", 2).Texts(26071, "Resize mode").Choices(kResizeModes),
+    KeyedColour("BackgroundColor", 0x00FF00u).Texts(26699, "Chromakey color").Into<&R::key>(),
 };
-constexpr StageDefault kStageLevels[] = {{"MaximizeLevel", "Maximize level", 4},
-                                         {"MinimizeLevel", "Minimize level", 8},
-                                         {"MedianLevel", "Median level", 2},
-                                         {"BlurLevel", "Blur level", 4}};
+// clang-format on
+constexpr const ParamDeclaration& kApplyToSource = kHead[0];
+constexpr const ParamDeclaration& kMode = kHead[3];
+constexpr const ParamDeclaration& kOutput = kHead[4];
+constexpr const ParamDeclaration& kImage = kHead[5];
+constexpr const ParamDeclaration& kMaskFactor = kHead[6];
+constexpr const ParamDeclaration& kResizeMode = kHead[7];
+constexpr const ParamDeclaration& kKeyColour = kHead[8];
 
-std::int32_t First(CBaseObject& effect, const char* key) {
+constexpr int kStageRows = 6; // the type, four levels, the order
+constexpr const char* kStageKeys[CBackgroundRemoverEffect2::kStages][kStageRows] = {
+    {"StageFilterType0", "MaximizeLevel0", "MinimizeLevel0", "MedianLevel0", "BlurLevel0",
+     "StageOrder0"},
+    {"StageFilterType1", "MaximizeLevel1", "MinimizeLevel1", "MedianLevel1", "BlurLevel1",
+     "StageOrder1"},
+    {"StageFilterType2", "MaximizeLevel2", "MinimizeLevel2", "MedianLevel2", "BlurLevel2",
+     "StageOrder2"},
+    {"StageFilterType3", "MaximizeLevel3", "MinimizeLevel3", "MedianLevel3", "BlurLevel3",
+     "StageOrder3"},
+    {"StageFilterType4", "MaximizeLevel4", "MinimizeLevel4", "MedianLevel4", "BlurLevel4",
+     "StageOrder4"},
+    {"StageFilterType5", "MaximizeLevel5", "MinimizeLevel5", "MedianLevel5", "BlurLevel5",
+     "StageOrder5"}};
+template <std::size_t I, std::size_t K> void StoreLevel(void* values, const ParamValue& v) {
+    static_cast<R*>(values)->stageLevel[I][K] = v.number;
+}
+// The rows of a stage: its filter type, the level of each filter under it, and its order.
+template <std::size_t I> constexpr std::array<ParamDeclaration, kStageRows> StageRows() {
+    const char* const* k = kStageKeys[I];
+    const char* type = k[0];
+    return {Choice(type, I >= 2 ? std::int32_t(I) - 2 : -1)
+                .TextKey("ChromaKey.PostFilter", "Post filtering")
+                .Choices(kFilters)
+                .Expanded()
+                .Into<&R::stageType, I>(),
+            Level(k[1], 4, 0, 255)
+                .Caption("Maximize level")
+                .Under(type)
+                .BindStore<double>(&StoreLevel<I, 0>, ValuesTag<R>()),
+            Level(k[2], 8, 0, 255)
+                .Caption("Minimize level")
+                .Under(type)
+                .BindStore<double>(&StoreLevel<I, 1>, ValuesTag<R>()),
+            Level(k[3], 2, 0, 255)
+                .Caption("Median level")
+                .Under(type)
+                .BindStore<double>(&StoreLevel<I, 2>, ValuesTag<R>()),
+            Level(k[4], 4, 0, 255)
+                .Caption("Blur level")
+                .Under(type)
+                .BindStore<double>(&StoreLevel<I, 3>, ValuesTag<R>()),
+            Keyed(k[5], std::int32_t(I))
+                .Range(0, 5)
+                .Edit(5)
+                .Texts(28843, "Stage order")
+                .Flags(4)
+                .Under(type)
+                .Into<&R::stageOrder, I>()};
+}
+
+// The rows after the extra colours' list: the buttons, the HSL key with its stages, and the
+// YUV key.
+constexpr auto MakeTail() {
+    constexpr ParamDeclaration before[] = {
+        Button("AddColor", 1).Texts(27960, "Add color"),
+        Button("RemoveAllColors", 1).Texts(27962, "Remove all colors"),
+        Button("ResetHSLToDefaults", 1).Texts(20319, "Reset to defaults"),
+        Level("HueDelta", 10, 0, 127)
+            .TextKey("ChromaKey.HueDelta", "Hue delta")
+            .Into<&R::hueDelta>(),
+        Level("HueDeltaMax", 0, 0, 127)
+            .TextKey("ChromaKey.MaxHueDelta", "Max hue delta")
+            .Into<&R::hueDeltaMax>(),
+        Level("LightnessDelta", 50, 0, 255)
+            .TextKey("ChromaKey.LightnessDelta", "Lightness delta")
+            .Into<&R::lightnessDelta>(),
+        Level("LightnessDeltaMax", 0, 0, 255)
+            .TextKey("ChromaKey.MaxLightnessDelta", "Max lightness delta")
+            .Into<&R::lightnessDeltaMax>(),
+        Level("SaturationDelta", 100, 0, 255)
+            .TextKey("ChromaKey.SaturationDelta", "Saturation delta")
+            .Into<&R::saturationDelta>(),
+        Level("SaturationDeltaMax", 0, 0, 255)
+            .TextKey("ChromaKey.MaxSaturationDelta", "Max saturation delta")
+            .Into<&R::saturationDeltaMax>(),
+        Level("ReduceContrast", 0, 0, 100)
+            .TextKey("ChromaKey.ReduceContrast", "Reduce contrast")
+            .Into<&R::reduceContrast>(),
+    };
+    constexpr std::array<ParamDeclaration, kStageRows> stages[] = {StageRows<0>(), StageRows<1>(),
+                                                                   StageRows<2>(), StageRows<3>(),
+                                                                   StageRows<4>(), StageRows<5>()};
+    constexpr ParamDeclaration after[] = {
+        Level("MinBrightnessThreshold", 50, 0, 255)
+            .Texts(26701, "Min brightness threshold")
+            .Into<&R::minY>(),
+        Level("MinChromaticityUThreshold", 20, 0, 255)
+            .Texts(26702, "Min chromaticityU threshold")
+            .Into<&R::minU>(),
+        Level("MinChromaticityVThreshold", 20, 0, 255)
+            .Texts(26703, "Min chromaticityV threshold")
+            .Into<&R::minV>(),
+        Switch("AddaptiveAlfa", false).Texts(26704, "Adaptive alfa").Into<&R::adaptive>(),
+        Level("MaxBrightnessThreshold", 255, 0, 255)
+            .Texts(26705, "Max brightness threshold")
+            .Into<&R::maxY>(),
+        Level("MaxChromaticityUThreshold", 255, 0, 255)
+            .Texts(26706, "Max chromaticityU threshold")
+            .Into<&R::maxU>(),
+        Level("MaxChromaticityVThreshold", 255, 0, 255)
+            .Texts(26707, "Max chromaticityV threshold")
+            .Into<&R::maxV>(),
+        Level("SimilarityValue", 10, 10, 1000)
+            .Texts(26710, "Similarity value")
+            .Divider(1000)
+            .Into<&R::similarity>(),
+        Level("BlendValue", 0, 0, 1000).Texts(26711, "Blend value").Divider(1000).Into<&R::blend>(),
+        Choice("KernelSize", 1)
+            .Texts(26712, "Kernel size")
+            .Choices(kKernelSizes)
+            .Into<&R::kernel>(),
+    };
+    std::array<ParamDeclaration,
+               std::size(before) + std::size(stages) * kStageRows + std::size(after)>
+        rows{};
+    std::size_t n = 0;
+    for (const ParamDeclaration& row : before)
+        rows[n++] = row;
+    for (const auto& stage : stages)
+        for (const ParamDeclaration& row : stage)
+            rows[n++] = row;
+    for (const ParamDeclaration& row : after)
+        rows[n++] = row;
+    return rows;
+}
+constexpr auto kTail = MakeTail();
+constexpr std::size_t kFirstStage = 10; // the first stage's place in the tail
+constexpr const ParamDeclaration& kAddColor = kTail[0];
+constexpr const ParamDeclaration& kRemoveAll = kTail[1];
+constexpr const ParamDeclaration& kResetHsl = kTail[2];
+constexpr const ParamDeclaration& kAdaptive = kTail[kFirstStage + 36 + 3];
+// The row of a stage: 0 its type, 1..4 a filter's level, 5 its order.
+constexpr const ParamDeclaration& StageRow(int stage, int row) {
+    return kTail[kFirstStage + std::size_t(stage * kStageRows + row)];
+}
+
+std::int32_t FirstKey(const CBaseParameter* p) {
     std::int32_t v = 0;
-    if (CBaseParameter* p = effect.FindParameter(key))
+    if (p)
         p->GetKeyValue(0, &v);
     return v;
+}
+
+// A key-framed value as the keys use it: finite, else 0.
+double Finite(double v) {
+    return std::isfinite(v) ? v : 0.0;
 }
 
 std::uint32_t SwapRedBlue(std::uint32_t c) {
@@ -100,107 +272,18 @@ CBackgroundRemoverEffect2::CBackgroundRemoverEffect2() {
     SetClassId(1405);
     SetType(qc::base::GetClassDisplayName(1405, true));
     AddKindFlags(0x100000 | 0x800000);
-    auto& list = GetParameters();
-    auto append = [&](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(list.size()), std::move(p));
-    };
-    auto apply = std::make_unique<CParameterBool>(SettingsCategory(), 0, "ApplyEffectToSource",
-                                                  "Apply to source");
-    apply->SetTextsByKey("Common.ApplyEffectToSource");
-    m_ApplyToSource = append(std::move(apply));
+    (void)DeclareEffect(kHead);
+    m_ApplyToSource = Declared(kApplyToSource);
+    m_ColorsVar = static_cast<CParameterVar*>(
+        InsertParameter(int(GetParameters().size()), std::make_unique<CParameterVar>("ColorsVar")));
+    (void)DeclareEffect(kTail);
+}
 
-    auto category =
-        std::make_unique<CParameterCat>(nullptr, 1, kSettings, "Background remover settings");
-    category->SetTextsById(26690);
-    CBaseParameter* top = append(std::move(category));
-    (void)AddProcessingModeParameter(top, &m_ProcessingMode, kProcessingCPU);
-    append(std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-
-    auto mode = std::make_unique<CParameterEnum>(top, kByColors, "Mode", "Mode");
-    mode->SetTextsById(26691);
-    mode->AddItemByKey("ChromaKey.mode1", kByColors)
-        ->AddItemByKey("ChromaKey.mode0", kByHsl)
-        ->AddItemById(26693, kByMask);
-    append(std::move(mode));
-    auto output = std::make_unique<CParameterEnum>(top, 0, "OutputMode", "Output");
-    output->SetTextsByKey("ChromaKey.OutputMode");
-    output->AddItemByKey("ChromaKey.outputmode0", 0)->AddItemByKey("ChromaKey.outputmode1", 1);
-    append(std::move(output));
-    auto image = std::make_unique<CParameterEnum>(top, -1, "Image", "Chromakey mask");
-    image->SetTextsById(26695);
-    append(std::move(image));
-    auto factor = Long(top, "MaskResizeFactor", "Mask resize factor", 40, 1, 2048, 5, 26698);
-    factor->SetFlags(4);
-    append(std::move(factor));
-    auto resize = std::make_unique<CParameterEnum>(top, 2, "ResizeMode", "Resize mode");
-    resize->SetTextsById(26071);
-    for (int i = 0; i < 5; ++i)
-        resize->AddItemById(26072 + i, 1 << (i == 0 ? 0 : i));
-    append(std::move(resize));
-    auto colour = std::make_unique<CParameterComplexColor>(top, 0x00FF00u, "BackgroundColor",
-                                                           "Chromakey color");
-    colour->SetTextsById(26699);
-    append(std::move(colour));
-    m_ColorsVar = static_cast<CParameterVar*>(append(std::make_unique<CParameterVar>("ColorsVar")));
-    for (auto [key, caption, id] : {std::tuple{"AddColor", "Add color", 27960},
-                                    std::tuple{"RemoveAllColors", "Remove all colors", 27962},
-                                    std::tuple{"ResetHSLToDefaults", "Reset to defaults", 20319}}) {
-        auto button = std::make_unique<CParameterButton>(top, 1, key, caption);
-        button->SetTextsById(id);
-        append(std::move(button));
-    }
-    append(Long(top, "HueDelta", "Hue delta", 10, 0, 127, 7, 0, "ChromaKey.HueDelta"));
-    append(Long(top, "HueDeltaMax", "Max hue delta", 0, 0, 127, 7, 0, "ChromaKey.MaxHueDelta"));
-    append(Long(top, "LightnessDelta", "Lightness delta", 50, 0, 255, 7, 0,
-                "ChromaKey.LightnessDelta"));
-    append(Long(top, "LightnessDeltaMax", "Max lightness delta", 0, 0, 255, 7, 0,
-                "ChromaKey.MaxLightnessDelta"));
-    append(Long(top, "SaturationDelta", "Saturation delta", 100, 0, 255, 7, 0,
-                "ChromaKey.SaturationDelta"));
-    append(Long(top, "SaturationDeltaMax", "Max saturation delta", 0, 0, 255, 7, 0,
-                "ChromaKey.MaxSaturationDelta"));
-    append(Long(top, "ReduceContrast", "Reduce contrast", 0, 0, 100, 7, 0,
-                "ChromaKey.ReduceContrast"));
-    for (int i = 0; i < kStages; ++i) {
-        const std::string n = std::to_string(i);
-        auto type = std::make_unique<CParameterEnum>(
-            top, i >= 2 ? i - 2 : -1, ("StageFilterType" + n).c_str(), "Post filtering");
-        type->SetTextsByKey("ChromaKey.PostFilter");
-        for (int f = -1; f <= 3; ++f)
-            type->AddItemByKey("ChromaKey.filter" + std::to_string(f + 1), f);
-        type->SetState(kStateExpanded, true);
-        CBaseParameter* stage = append(std::move(type));
-        for (const StageDefault& level : kStageLevels)
-            append(Long(stage, (level.name + n).c_str(), level.caption, level.value, 0, 255, 7));
-        auto order = Long(stage, ("StageOrder" + n).c_str(), "Stage order", i, 0, 5, 5, 28843);
-        order->SetFlags(4);
-        append(std::move(order));
-    }
-    append(Long(top, "MinBrightnessThreshold", "Min brightness threshold", 50, 0, 255, 7, 26701));
-    append(Long(top, "MinChromaticityUThreshold", "Min chromaticityU threshold", 20, 0, 255, 7,
-                26702));
-    append(Long(top, "MinChromaticityVThreshold", "Min chromaticityV threshold", 20, 0, 255, 7,
-                26703));
-    auto adaptive = std::make_unique<CParameterBool>(top, 0, "AddaptiveAlfa", "Adaptive alfa");
-    adaptive->SetTextsById(26704);
-    append(std::move(adaptive));
-    append(Long(top, "MaxBrightnessThreshold", "Max brightness threshold", 255, 0, 255, 7, 26705));
-    append(Long(top, "MaxChromaticityUThreshold", "Max chromaticityU threshold", 255, 0, 255, 7,
-                26706));
-    append(Long(top, "MaxChromaticityVThreshold", "Max chromaticityV threshold", 255, 0, 255, 7,
-                26707));
-    auto similarity = Long(top, "SimilarityValue", "Similarity value", 10, 10, 1000, 7, 26710);
-    similarity->SetDivider(1000);
-    append(std::move(similarity));
-    auto blend = Long(top, "BlendValue", "Blend value", 0, 0, 1000, 7, 26711);
-    blend->SetDivider(1000);
-    append(std::move(blend));
-    auto kernel = std::make_unique<CParameterEnum>(top, 1, "KernelSize", "Kernel size");
-    kernel->SetTextsById(26712);
-    int id = 27950;
-    for (int size : {1, 3, 5, 7, 15, 31, 63})
-        kernel->AddItemById(id++, size);
-    append(std::move(kernel));
+CBackgroundRemoverEffect2::Values CBackgroundRemoverEffect2::ValuesAt(int frame) const {
+    Values v;
+    for (Declaration table : {Declaration(kHead), Declaration(kTail)})
+        EvaluateDeclaredInto(table, frame, &v, ValuesTag<Values>());
+    return v;
 }
 
 CBackgroundRemoverEffect2::~CBackgroundRemoverEffect2() {
@@ -209,8 +292,14 @@ CBackgroundRemoverEffect2::~CBackgroundRemoverEffect2() {
 }
 
 CBaseParameter* CBackgroundRemoverEffect2::StageParameter(int stage, const char* name) const {
-    return const_cast<CBackgroundRemoverEffect2*>(this)->FindParameter(std::string(name) +
-                                                                       std::to_string(stage));
+    if (stage < 0 || stage >= kStages)
+        return nullptr;
+    for (int row = 0; row < kStageRows; ++row) {
+        const std::string_view key = StageRow(stage, row).key;
+        if (key.substr(0, key.size() - 1) == name)
+            return Declared(StageRow(stage, row));
+    }
+    return nullptr;
 }
 
 void CBackgroundRemoverEffect2::Copy(const CDiagramEntity* source, int flags) {
@@ -337,7 +426,7 @@ bool CBackgroundRemoverEffect2::Load(CStorageReader& storage, CLoadContext* cont
     (void)CAdjustmentsEffect::Load(storage, context);
     CPropertiesReader section = storage.OpenProperties(qc::effects::kBackgroundRemoverSection);
     if (!section.IsPropertiesFailed() && GetContainer())
-        qc::effects::LoadMaskId(section, context, *this);
+        qc::effects::LoadMaskId(section, context, *this, Declared(kImage));
     RebuildColorKeyList();
     return true;
 }
@@ -368,30 +457,22 @@ void CBackgroundRemoverEffect2::PrepareSourceImage(CBufferedImage* source,
 }
 
 CBackgroundRemoverEffect2::KeySettings CBackgroundRemoverEffect2::SettingsAt(int frame) const {
-    auto* self = const_cast<CBackgroundRemoverEffect2*>(this);
-    const ParameterEvaluationContext at{frame, GetDuration()};
-    auto level = [&](const char* key) {
-        const auto* p = dynamic_cast<const CParameterComplexLong*>(self->FindParameter(key));
-        const double v = p ? EvaluateLongAt(*p, at) : 0.0;
-        return std::isfinite(v) ? v : 0.0;
-    };
-    auto byte = [&](const char* key) {
-        return std::int32_t(std::clamp(std::lround(level(key)), 0L, 255L));
+    const Values v = ValuesAt(frame);
+    auto byte = [](double level) {
+        return std::int32_t(std::clamp(std::lround(Finite(level)), 0L, 255L));
     };
     KeySettings s;
-    const auto* key =
-        dynamic_cast<const CParameterComplexColor*>(self->FindParameter("BackgroundColor"));
-    s.key = key ? EvaluateColorAt(*key, at) & 0xFFFFFF : 0x00FF00;
-    s.minY = byte("MinBrightnessThreshold");
-    s.minU = byte("MinChromaticityUThreshold");
-    s.minV = byte("MinChromaticityVThreshold");
-    s.maxY = byte("MaxBrightnessThreshold");
-    s.maxU = byte("MaxChromaticityUThreshold");
-    s.maxV = byte("MaxChromaticityVThreshold");
-    s.similarity = float(level("SimilarityValue"));
-    s.blend = float(level("BlendValue") / 1000.0);
-    s.adaptive = First(*self, "AddaptiveAlfa") != 0;
-    s.kernel = First(*self, "KernelSize");
+    s.key = v.key & 0xFFFFFF;
+    s.minY = byte(v.minY);
+    s.minU = byte(v.minU);
+    s.minV = byte(v.minV);
+    s.maxY = byte(v.maxY);
+    s.maxU = byte(v.maxU);
+    s.maxV = byte(v.maxV);
+    s.similarity = float(Finite(v.similarity));
+    s.blend = float(Finite(v.blend) / 1000.0);
+    s.adaptive = v.adaptive;
+    s.kernel = v.kernel;
     for (CBaseParameter* extra : m_KeyColors) {
         std::uint32_t c = 0;
         extra->GetKeyValue(0, &c);
@@ -415,7 +496,7 @@ bool CBackgroundRemoverEffect2::PrepareMaskColors(bool wantFloats) {
         FreeMaskTables();
         return false;
     }
-    const std::int32_t factor = First(*this, "MaskResizeFactor");
+    const std::int32_t factor = FirstKey(Declared(kMaskFactor));
     const auto [w, h] = qc::effects::ShrunkSize(*picture, factor);
     auto tables = std::make_shared<MaskTables>();
     try {
@@ -427,7 +508,8 @@ bool CBackgroundRemoverEffect2::PrepareMaskColors(bool wantFloats) {
         return false;
     }
     auto* bytes = reinterpret_cast<std::uint8_t*>(tables->cpuEntries.data());
-    if (!qc::effects::ShrinkPicture(*picture, factor, First(*this, "ResizeMode"), bytes, w * 4)) {
+    if (!qc::effects::ShrinkPicture(*picture, factor, FirstKey(Declared(kResizeMode)), bytes,
+                                    w * 4)) {
         FreeMaskTables();
         return false;
     }
@@ -464,7 +546,7 @@ void AppendYuvFromRgb(std::vector<float>& out, std::uint32_t colour) {
 
 bool CBackgroundRemoverEffect2::RemoveBackgroundOnGpu(CBufferedImage& input, const KeySettings& s,
                                                       bool minFlag) {
-    const std::int32_t mode = First(*this, "Mode");
+    const std::int32_t mode = FirstKey(Declared(kMode));
     const bool maskMode = m_Mask && mode != kByColors;
     qc::effects::ShaderPass pass;
     pass.programId = 1031;
@@ -529,23 +611,16 @@ bool CBackgroundRemoverEffect2::RemoveBackgroundOnGpu(CBufferedImage& input, con
 }
 
 std::vector<CBackgroundRemoverEffect2::Stage> CBackgroundRemoverEffect2::StagesAt(int frame) const {
-    auto* self = const_cast<CBackgroundRemoverEffect2*>(this);
-    const ParameterEvaluationContext at{frame, GetDuration()};
-    auto level = [&](int i, const char* name) {
-        const auto* p = dynamic_cast<const CParameterComplexLong*>(StageParameter(i, name));
-        const double v = p ? EvaluateLongAt(*p, at) : 0.0;
-        return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0;
-    };
-    static constexpr const char* kLevels[] = {"MaximizeLevel", "MinimizeLevel", "MedianLevel",
-                                              "BlurLevel"};
+    const Values v = ValuesAt(frame);
+    auto level = [](double x) { return std::clamp(Finite(x), -1e6, 1e6); };
     std::vector<Stage> stages;
     for (int i = 0; i < kStages; ++i) {
         Stage stage;
         stage.index = i;
-        stage.order = int(std::lround(level(i, "StageOrder")));
-        stage.type = First(*self, ("StageFilterType" + std::to_string(i)).c_str());
+        stage.order = int(std::lround(level(v.stageOrder[i])));
+        stage.type = v.stageType[i];
         if (stage.type >= 0 && stage.type <= 3)
-            stage.level = int(std::lround(level(i, kLevels[stage.type])));
+            stage.level = int(std::lround(level(v.stageLevel[i][stage.type])));
         stages.push_back(stage);
     }
     std::stable_sort(stages.begin(), stages.end(),
@@ -637,19 +712,15 @@ void CBackgroundRemoverEffect2::RemoveBackgroundByHsl(CBufferedImage& input, std
                                                       std::int32_t h) {
     CBufferedImage& own = GetBufferedImage();
     const int frame = CurrentFrame();
-    const ParameterEvaluationContext at{frame, GetDuration()};
-    auto value = [&](const char* key) {
-        const auto* p = dynamic_cast<const CParameterComplexLong*>(FindParameter(key));
-        const double v = p ? EvaluateLongAt(*p, at) : 0.0;
-        return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6, 1e6))) : 0;
-    };
+    const Values v = ValuesAt(frame);
+    auto value = [](double x) { return int(std::lround(std::clamp(Finite(x), -1e6, 1e6))); };
     const KeySettings s = SettingsAt(frame);
-    const int out = First(*this, "OutputMode");
-    const int HD = value("HueDelta"), LD = value("LightnessDelta"), SD = value("SaturationDelta");
-    const int HDo = std::max(value("HueDeltaMax"), HD);
-    const int LDo = std::max(value("LightnessDeltaMax"), LD);
-    const int SDo = std::max(value("SaturationDeltaMax"), SD);
-    const int reduce = std::clamp(value("ReduceContrast"), 0, 100);
+    const int out = v.output;
+    const int HD = value(v.hueDelta), LD = value(v.lightnessDelta), SD = value(v.saturationDelta);
+    const int HDo = std::max(value(v.hueDeltaMax), HD);
+    const int LDo = std::max(value(v.lightnessDeltaMax), LD);
+    const int SDo = std::max(value(v.saturationDeltaMax), SD);
+    const int reduce = std::clamp(value(v.reduceContrast), 0, 100);
     const double zoom = GetApplyEffectToSource() ? 1.0 : GetZoom();
     const std::uint8_t rgb[3] = {std::uint8_t(s.key & 0xFF), std::uint8_t((s.key >> 8) & 0xFF),
                                  std::uint8_t((s.key >> 16) & 0xFF)};
@@ -749,7 +820,8 @@ void CBackgroundRemoverEffect2::RemoveBackground(CBufferedImage& input, std::int
         own.Release();
         return;
     }
-    if (First(*this, "Mode") == kByHsl) {
+    const std::int32_t mode = FirstKey(Declared(kMode));
+    if (mode == kByHsl) {
         RemoveBackgroundByHsl(input, w, h);
         return;
     }
@@ -763,7 +835,7 @@ void CBackgroundRemoverEffect2::RemoveBackground(CBufferedImage& input, std::int
         return;
     }
     std::shared_ptr<const MaskTables> tables;
-    const bool byMask = First(*this, "Mode") != kByColors && !m_GpuFellBack;
+    const bool byMask = mode != kByColors && !m_GpuFellBack;
     m_GpuFellBack = false;
     if (byMask) {
         // A frame keeps the snapshot it took; a settings change builds a new one.
@@ -811,11 +883,17 @@ bool StartsWith(const std::string& key, const char* prefix) {
     return key.rfind(prefix, 0) == 0;
 }
 
+bool IsStageType(const std::string& key) {
+    for (int i = 0; i < CBackgroundRemoverEffect2::kStages; ++i)
+        if (key == StageRow(i, 0).key)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool CBackgroundRemoverEffect2::IsRowShown(const std::string& key) const {
-    auto* self = const_cast<CBackgroundRemoverEffect2*>(this);
-    const int m = First(*self, "Mode");
+    const int m = FirstKey(Declared(kMode));
     if (key == "Image" || key == "MaskResizeFactor" || key == "ResizeMode")
         return m == 1 || m == 2;
     if (key == "BackgroundColor")
@@ -833,8 +911,12 @@ bool CBackgroundRemoverEffect2::IsRowShown(const std::string& key) const {
                                                  "BlurLevel"};
     if (StartsWith(key, "StageFilterType"))
         return m == 3;
+    // The type of the stage the key's number names (0 for no stage).
     auto stageType = [&](std::size_t prefix) {
-        return First(*self, ("StageFilterType" + key.substr(prefix)).c_str());
+        const std::string n = key.substr(prefix);
+        return n.size() == 1 && n[0] >= '0' && n[0] < '0' + kStages
+                   ? FirstKey(Declared(StageRow(n[0] - '0', 0)))
+                   : 0;
     };
     if (StartsWith(key, "StageOrder"))
         return m == 3 && stageType(10) != -1;
@@ -866,7 +948,7 @@ bool CBackgroundRemoverEffect2::IsRowReadOnly(const std::string& key) const {
                                                 "KernelSize"};
     for (const char* k : kSoftEdge)
         if (key == k)
-            return First(*const_cast<CBackgroundRemoverEffect2*>(this), "AddaptiveAlfa") == 0;
+            return FirstKey(Declared(kAdaptive)) == 0;
     return false;
 }
 
@@ -889,8 +971,8 @@ constexpr int kDeleteAllQuestion = 24070;
 void CBackgroundRemoverEffect2::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
     // The mask image list and its "Browse" button, only with a resource library.
-    if (qc::effects::FillMaskImageList(*this, false))
-        AddParamInplaceButton(FindParameter("Image"), kBrowseButton, 20110, 114);
+    if (qc::effects::FillMaskImageList(*this, Declared(kImage), false))
+        AddParamInplaceButton(Declared(kImage), kBrowseButton, 20110, 114);
     // Each extra colour n gets its remove button 1005 + 3 (n - 1).
     for (std::size_t n = 0; n < m_KeyColors.size(); ++n)
         AddParamInplaceButton(m_KeyColors[n], kFirstRemoveButton + 3 * int(n), 27961, 112);
@@ -906,7 +988,7 @@ bool CBackgroundRemoverEffect2::OnInplaceButton(CBaseParameter* item, int button
 
 int CBackgroundRemoverEffect2::OnPropertyChanged(PropertyChange& change) {
     m_PressedButton = change.Button() ? change.Button()->GetID() : 0;
-    m_ImageBefore = qc::effects::MaskImageValue(*this);
+    m_ImageBefore = qc::effects::MaskImageValue(*this, Declared(kImage));
     const int result = CAdjustmentsEffect::OnPropertyChanged(change);
     m_ImageBefore.reset();
     m_PressedButton = 0;
@@ -914,40 +996,31 @@ int CBackgroundRemoverEffect2::OnPropertyChanged(PropertyChange& change) {
 }
 
 void CBackgroundRemoverEffect2::ResetHslToDefaults() {
-    auto set = [&](const std::string& key, std::int32_t value) {
-        CBaseParameter* p = FindParameter(key);
+    auto reset = [&](const ParamDeclaration& row) {
+        CBaseParameter* p = Declared(row);
+        const auto value = std::int32_t(row.defaultValue);
         if (auto* complex = dynamic_cast<CParameterComplexLong*>(p))
             complex->SetStartEndValues(value, value);
         else if (p)
             p->SetKeyValue(0, value);
     };
-    set("OutputMode", 0);
-    set("HueDelta", 10);
-    set("HueDeltaMax", 0);
-    set("LightnessDelta", 50);
-    set("LightnessDeltaMax", 0);
-    set("SaturationDelta", 100);
-    set("SaturationDeltaMax", 0);
-    set("ReduceContrast", 0);
-    for (int i = 0; i < kStages; ++i) {
-        const std::string n = std::to_string(i);
-        set("StageFilterType" + n, i >= 2 ? i - 2 : -1);
-        for (const StageDefault& level : kStageLevels)
-            set(level.name + n, level.value);
-        set("StageOrder" + n, i);
-    }
+    reset(kOutput);
+    // The HSL deltas, the contrast reduction and every stage's rows.
+    for (std::size_t i = 3; i < kFirstStage + kStages * kStageRows; ++i)
+        reset(kTail[i]);
 }
 
 bool CBackgroundRemoverEffect2::OnPropertyChanged(CBaseParameter* item) {
     // The value before the edit, read before the grid's value reached the parameter.
-    const std::int32_t imageBefore = m_ImageBefore.value_or(qc::effects::MaskImageValue(*this));
+    const std::int32_t imageBefore =
+        m_ImageBefore.value_or(qc::effects::MaskImageValue(*this, Declared(kImage)));
     // The item's name is kept: a remove button deletes the colour parameter it belongs to.
     const std::string key = item ? item->GetKeyName() : std::string();
     bool refill = CAdjustmentsEffect::OnPropertyChanged(item);
-    if (item && (key == "Image" || m_PressedButton == kBrowseButton))
-        refill =
-            qc::effects::ChooseMaskImage(*this, m_PressedButton == kBrowseButton, imageBefore) ||
-            refill;
+    if (item && (key == kImage.key || m_PressedButton == kBrowseButton))
+        refill = qc::effects::ChooseMaskImage(*this, Declared(kImage),
+                                              m_PressedButton == kBrowseButton, imageBefore) ||
+                 refill;
     // In-place buttons 1000..1999: 1005 + 3 (n - 1) removes extra colour n.
     if (m_PressedButton >= 1000 && m_PressedButton <= 1999) {
         const int c = m_PressedButton - 1000;
@@ -959,28 +1032,27 @@ bool CBackgroundRemoverEffect2::OnPropertyChanged(CBaseParameter* item) {
     }
     if (!item)
         return refill;
-    if (key == "RemoveAllColors" && !m_KeyColors.empty() &&
+    if (key == kRemoveAll.key && !m_KeyColors.empty() &&
         GetObjectGridServices().MessageBoxId(kDeleteAllQuestion, 0x506) == 6) {
         RemoveAllKeyColors();
         InvalidateCache();
         refill = true;
     }
-    if (key == "Mode" || key == "MaskResizeFactor" || key == "ResizeMode")
+    if (key == kMode.key || key == kMaskFactor.key || key == kResizeMode.key)
         FreeMaskTables();
-    if (key == "Mode" || key == "BackgroundColor" || IsColorKey(key))
+    if (key == kMode.key || key == kKeyColour.key || IsColorKey(key))
         InvalidateCache();
-    if (key == "AddColor") {
+    if (key == kAddColor.key) {
         (void)AddKeyColor();
         InvalidateCache();
         refill = true;
-    } else if (key == "ResetHSLToDefaults") {
+    } else if (key == kResetHsl.key) {
         ResetHslToDefaults();
         refill = true;
-    } else if (key == "Mode") {
+    } else if (key == kMode.key) {
         refill = true;
     }
-    if (key == "Mode" || key == "AddaptiveAlfa" || StartsWith(key, "StageFilterType") ||
-        key == "ResetHSLToDefaults")
+    if (key == kMode.key || key == kAdaptive.key || IsStageType(key) || key == kResetHsl.key)
         ApplyGridRules();
     return refill;
 }

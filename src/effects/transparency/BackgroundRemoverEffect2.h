@@ -4,7 +4,8 @@
 // the resource library, or by an HSL range around the key colour with contrast reduction and up
 // to six post-filter stages on the mask. This part holds the settings: the parameters, the extra
 // colours ("Color<n>Settings", listed by "ColorsVar"), the mask image in resource slot 0 and the
-// tables prepared from it, saving, loading and copying.
+// tables prepared from it, saving, loading and copying. The constant rows are declared once and
+// read as one values struct at a frame.
 
 #include <array>
 #include <cstdint>
@@ -57,6 +58,21 @@ public:
     void PrepareSourceImage(CBufferedImage* source, CBufferedImage* destination) override;
     // Keys `input` into the own image at the size (1/4096 pixel) by the key colours.
     void RemoveBackground(CBufferedImage& input, std::int32_t width, std::int32_t height);
+
+    // The values of the declared rows at an effect-local frame, as stored.
+    struct Values {
+        std::int32_t mode = 0, output = 0, kernel = 1;
+        bool adaptive = false;
+        std::uint32_t key = 0x00FF00u;
+        double hueDelta = 0, hueDeltaMax = 0, lightnessDelta = 0, lightnessDeltaMax = 0,
+               saturationDelta = 0, saturationDeltaMax = 0, reduceContrast = 0;
+        std::int32_t stageType[kStages] = {};
+        double stageLevel[kStages][4] = {}; // maximize, minimize, median, blur
+        double stageOrder[kStages] = {};
+        double minY = 0, minU = 0, minV = 0, maxY = 0, maxU = 0, maxV = 0, similarity = 0,
+               blend = 0;
+    };
+    Values ValuesAt(int frame) const;
 
     // The keying values at an effect-local frame.
     struct KeySettings {

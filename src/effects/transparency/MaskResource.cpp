@@ -30,7 +30,8 @@ bool SaveMaskId(CStorageWriter& storage, const ResourceRef& mask) {
     return ok;
 }
 
-void LoadMaskId(CPropertiesReader& section, CLoadContext* context, CBaseObject& effect) {
+void LoadMaskId(CPropertiesReader& section, CLoadContext* context, CBaseObject& effect,
+                CBaseParameter* image) {
     std::int32_t id = 0;
     (void)section.ReadIntDef("ObjectID", &id, 0);
     if (id <= 0)
@@ -39,7 +40,7 @@ void LoadMaskId(CPropertiesReader& section, CLoadContext* context, CBaseObject& 
     if (context && context->Resources)
         found = context->Resources->FindResourceByStoredID(IResource::kImage, id);
     (void)effect.SetResource(0, found);
-    if (CBaseParameter* image = effect.FindParameter("Image"))
+    if (image)
         image->SetKeyValue(0, std::int32_t(found ? found->GetObjectID() : -1));
 }
 
@@ -78,6 +79,7 @@ bool ShrinkPicture(CBufferedImage& picture, std::int32_t factor, std::int32_t mo
 namespace {
 
 constexpr int kUnknownImageFormatText = 24003;
+constexpr const char* kImageKey = "Image";
 
 CResourceLibrary* StoreOf(const CBaseObject& object) {
     const auto library = object.GetResourceLibrary();
@@ -91,22 +93,22 @@ std::int32_t MaskImageId(const CBaseObject& effect) {
     return mask ? mask->GetObjectID() : -1;
 }
 
-std::int32_t MaskImageValue(const CBaseObject& effect) {
+std::int32_t MaskImageValue(const CBaseObject& effect, const CBaseParameter* image) {
     std::int32_t value = MaskImageId(effect);
-    if (const CBaseParameter* picker = effect.FindParameter("Image"))
-        picker->GetKeyValue(0, &value);
+    if (image)
+        image->GetKeyValue(0, &value);
     return value;
 }
 
-void SetMaskImageValue(CBaseObject& effect, std::int32_t value) {
-    if (CBaseParameter* p = effect.FindParameter("Image")) {
-        p->SetKeyValue(0, value);
-        SetParamItemEnumValue(p, value);
+void SetMaskImageValue(CBaseParameter* image, std::int32_t value) {
+    if (image) {
+        image->SetKeyValue(0, value);
+        SetParamItemEnumValue(image, value);
     }
 }
 
-bool FillMaskImageList(CBaseObject& effect, bool withNew) {
-    auto* image = dynamic_cast<CParameterEnum*>(effect.FindParameter("Image"));
+bool FillMaskImageList(CBaseObject& effect, CBaseParameter* row, bool withNew) {
+    auto* image = dynamic_cast<CParameterEnum*>(row);
     CResourceLibrary* store = StoreOf(effect);
     if (!store || !image)
         return false;
@@ -119,12 +121,12 @@ bool FillMaskImageList(CBaseObject& effect, bool withNew) {
     if (withNew)
         image->AddItemById(26697, 0);
     image->FillGridItem();
-    SetMaskImageValue(effect, MaskImageId(effect));
+    SetMaskImageValue(image, MaskImageId(effect));
     return true;
 }
 
-bool ChooseMaskImage(CBaseObject& effect, bool browse, std::int32_t before) {
-    CBaseParameter* picker = effect.FindParameter("Image");
+bool ChooseMaskImage(CBaseObject& effect, CBaseParameter* picker, bool browse,
+                     std::int32_t before) {
     const std::int32_t current = MaskImageId(effect);
     std::int32_t keyValue = current;
     if (picker)
@@ -137,12 +139,12 @@ bool ChooseMaskImage(CBaseObject& effect, bool browse, std::int32_t before) {
         ResourceObjectRef found =
             store ? store->FindResourceByID(d, IResource::kImage) : ResourceObjectRef{};
         (void)effect.SetResource(0, ResourceRef(found.Get()));
-        SetMaskImageValue(effect, MaskImageId(effect));
+        SetMaskImageValue(picker, MaskImageId(effect));
         return true;
     }
     if (d < 0 && !browse) {
         (void)effect.SetResource(0, {});
-        SetMaskImageValue(effect, -1);
+        SetMaskImageValue(picker, -1);
         return true;
     }
     const auto chooser = qc::library::GetResourceFileChooser();
@@ -151,7 +153,7 @@ bool ChooseMaskImage(CBaseObject& effect, bool browse, std::int32_t before) {
                                       4100)
                 : std::nullopt;
     if (!path) {
-        SetMaskImageValue(effect, before);
+        SetMaskImageValue(picker, before);
         return false;
     }
     ResourceObjectRef added = store ? store->GetOrAddImage(*path) : ResourceObjectRef{};
@@ -159,12 +161,30 @@ bool ChooseMaskImage(CBaseObject& effect, bool browse, std::int32_t before) {
         INT_PTR answer = 0;
         msg::ShowMessageFormat(answer, msg::CMessage(kUnknownImageFormatText, 0x201, 0), nullptr,
                                path->c_str());
-        SetMaskImageValue(effect, before);
+        SetMaskImageValue(picker, before);
         return false;
     }
     (void)effect.SetResource(0, ResourceRef(added.Get()));
-    SetMaskImageValue(effect, MaskImageId(effect));
+    SetMaskImageValue(picker, MaskImageId(effect));
     return true;
+}
+
+// The forms for effects whose rows are not declared: their "Image" row by its key.
+
+void LoadMaskId(CPropertiesReader& section, CLoadContext* context, CBaseObject& effect) {
+    LoadMaskId(section, context, effect, effect.FindParameter(kImageKey));
+}
+
+std::int32_t MaskImageValue(const CBaseObject& effect) {
+    return MaskImageValue(effect, effect.FindParameter(kImageKey));
+}
+
+bool FillMaskImageList(CBaseObject& effect, bool withNew) {
+    return FillMaskImageList(effect, effect.FindParameter(kImageKey), withNew);
+}
+
+bool ChooseMaskImage(CBaseObject& effect, bool browse, std::int32_t before) {
+    return ChooseMaskImage(effect, effect.FindParameter(kImageKey), browse, before);
 }
 
 } // namespace qc::effects

@@ -75,10 +75,13 @@ std::unique_ptr<CBaseParameter> Make(const ParamDeclaration& row, CBaseParameter
         }
         return e;
     }
-    case kParamComplexLong:
-        return Ranged(std::make_unique<CParameterComplexLong>(parent, whole(v), key, row.caption,
+    case kParamComplexLong: {
+        const CParameterComplexLong::Pair ends{whole(v),
+                                               whole(row.hasLastValue ? row.lastValue : v)};
+        return Ranged(std::make_unique<CParameterComplexLong>(parent, ends, key, row.caption,
                                                               row.description, row.tooltip),
                       whole(row.minimum), whole(row.maximum), row.hasRange);
+    }
     case kParamComplexDouble:
         return Ranged(std::make_unique<CParameterComplexDouble>(parent, v, key, row.caption,
                                                                 row.description, row.tooltip),

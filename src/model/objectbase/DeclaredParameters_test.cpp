@@ -200,3 +200,22 @@ TEST(DeclaredParameters, OlderFilesGiveTheRowsTheirFlatValues) {
 }
 
 } // namespace
+
+TEST(DeclaredParameters, AKeyedRowRunsFromItsDefaultToItsLastValue) {
+    struct Ends {
+        double level = -1;
+    };
+    static constexpr ParamDeclaration kEnds[] = {
+        Keyed("Rising", 0).EndsAt(100).Range(0, 100).Into<&Ends::level>()};
+    ObjectRef e = MakeEffect();
+    auto* rising = dynamic_cast<CParameterComplexLong*>(e->DeclareParameters(kEnds));
+    ASSERT_NE(rising, nullptr);
+    EXPECT_EQ(rising->GetChangingMode(), 1);
+    EXPECT_DOUBLE_EQ(e->EvaluateDeclared<Ends>(kEnds, 0).level, 0);
+    EXPECT_DOUBLE_EQ(e->EvaluateDeclared<Ends>(kEnds, 100).level, 100);
+    // Putting the made value back (as a template instance does) keeps both ends.
+    rising->SetStartEndValues(40, 40);
+    rising->ApplyCurrentValue();
+    EXPECT_DOUBLE_EQ(e->EvaluateDeclared<Ends>(kEnds, 0).level, 0);
+    EXPECT_DOUBLE_EQ(e->EvaluateDeclared<Ends>(kEnds, 100).level, 100);
+}

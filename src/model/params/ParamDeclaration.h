@@ -103,6 +103,9 @@ struct ParamDeclaration {
     ParameterKind kind = kParamLong;
     double defaultValue = 0;
     double minimum = 0, maximum = 0;
+    // Key-framed integers: the last key's value where it differs from the first (the default).
+    double lastValue = 0;
+    bool hasLastValue = false;
 
     // ---- the grid row ----
     bool hasRange = false;         // minimum and maximum are the parameter's range
@@ -148,6 +151,12 @@ struct ParamDeclaration {
         d.minimum = lo;
         d.maximum = hi;
         d.hasRange = true;
+        return d;
+    }
+    constexpr ParamDeclaration EndsAt(double last) const {
+        ParamDeclaration d = *this;
+        d.lastValue = last;
+        d.hasLastValue = true;
         return d;
     }
     constexpr ParamDeclaration Texts(int id, const char* builtIn = nullptr) const {
