@@ -8,6 +8,7 @@
 #include "effects/ai/FaceLandmarksEffect.h"
 #include "effects/ai/SegmentationModels.h"
 #include "effects/ai/StyleModels.h"
+#include "effects/base/TemplateCatalogue.h"
 #include "effects/color/LutEffects.h"
 #include "effects/nature/ParticleTemplates.h"
 #include "model/editorcontext/EditorContext.h"
@@ -36,7 +37,7 @@ public:
     }
 };
 
-class CDialogTemplateFileChooser : public effects::nature::ITemplateFileChooser {
+class CDialogTemplateFileChooser : public effects::ITemplateFileChooser {
 public:
     std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
                                                         std::uint32_t flags) override {
@@ -104,9 +105,9 @@ void InstallResourceFileChooser() {
 }
 
 void InstallParticleTemplates() {
-    effects::nature::SetTemplateFileChooser(std::make_shared<CDialogTemplateFileChooser>());
+    effects::SetTemplateFileChooser(std::make_shared<CDialogTemplateFileChooser>());
     // A template file that cannot be copied: "Error" with the error icon and OK.
-    effects::nature::SetTemplateCopyFailedHook([](const std::string&) {
+    effects::SetTemplateCopyFailedHook([](const std::string&) {
         auto& language = base::CLanguageManager::Instance();
         ui::TaskMessageBoxSimple(nullptr, language.GetStringById(24025),
                                  language.GetStringById(20004, "Error"), 0x201,

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "effects/ai/FaceAnchorTracker.h"
+#include "effects/base/TemplateCatalogue.h"
 #include "effects/filters/FilterEffect.h"
-#include "effects/nature/ParticleTemplates.h"
 #include "model/objectbase/EffectMember.h"
 #include "model/project/Project.h"
 #include "platform/media/analysis/FaceLandmarker.h"
@@ -146,8 +146,8 @@ private:
 
 namespace qc::effects::ai {
 // The face template list (the shipped folder's records, then the user's), installed at start-up.
-nature::ITemplateList& GetFaceTemplateList();
-void SetFaceTemplateList(std::shared_ptr<nature::ITemplateList> list);
+qc::effects::ITemplateList& GetFaceTemplateList();
+void SetFaceTemplateList(std::shared_ptr<qc::effects::ITemplateList> list);
 // Reads both folders (each ending in "/"); imports go to the user folder.
 void InitFaceTemplates(const std::string& shippedFolder, const std::string& userFolder);
 } // namespace qc::effects::ai

@@ -26,16 +26,15 @@
 #include "platform/win/Log.h"
 
 namespace fs = std::filesystem;
-namespace nature = qc::effects::nature;
 
 namespace qc::effects::ai {
 
 namespace {
 
-class CFaceTemplateList : public nature::ITemplateList {
+class CFaceTemplateList : public qc::effects::ITemplateList {
 public:
     explicit CFaceTemplateList(std::string folder = {}) : m_Folder(std::move(folder)) {}
-    std::vector<nature::TemplateRecord>& Records() override { return m_Records; }
+    std::vector<qc::effects::TemplateRecord>& Records() override { return m_Records; }
     std::string UserFolder() const override {
         if (!m_Folder.empty())
             return m_Folder;
@@ -45,22 +44,22 @@ public:
 
 private:
     std::string m_Folder;
-    std::vector<nature::TemplateRecord> m_Records;
+    std::vector<qc::effects::TemplateRecord> m_Records;
 };
 
 std::mutex g_ListLock;
-std::shared_ptr<nature::ITemplateList> g_List;
+std::shared_ptr<qc::effects::ITemplateList> g_List;
 
 } // namespace
 
-nature::ITemplateList& GetFaceTemplateList() {
+qc::effects::ITemplateList& GetFaceTemplateList() {
     std::lock_guard lock(g_ListLock);
     if (!g_List)
         g_List = std::make_shared<CFaceTemplateList>();
     return *g_List;
 }
 
-void SetFaceTemplateList(std::shared_ptr<nature::ITemplateList> list) {
+void SetFaceTemplateList(std::shared_ptr<qc::effects::ITemplateList> list) {
     std::lock_guard lock(g_ListLock);
     g_List = std::move(list);
 }
@@ -68,9 +67,9 @@ void SetFaceTemplateList(std::shared_ptr<nature::ITemplateList> list) {
 void InitFaceTemplates(const std::string& shippedFolder, const std::string& userFolder) {
     auto list = std::make_shared<CFaceTemplateList>(userFolder);
     if (!shippedFolder.empty() && fs::is_directory(shippedFolder))
-        nature::ReadTemplateFolder(shippedFolder, list->Records());
+        qc::effects::ReadTemplateFolder(shippedFolder, list->Records());
     if (!userFolder.empty())
-        nature::ReadTemplateFolder(userFolder, list->Records());
+        qc::effects::ReadTemplateFolder(userFolder, list->Records());
     SetFaceTemplateList(std::move(list));
 }
 
@@ -125,13 +124,13 @@ bool CFaceLandmarksEffect::ImportFaceModel() {
 // ---- templates ----------------------------------------------------------------------------------
 
 bool CFaceLandmarksEffect::ImportFaceTemplates(std::string* md5Out) {
-    return nature::ImportTemplateFilesInto(GetFaceTemplateList(), md5Out);
+    return qc::effects::ImportTemplateFilesInto(GetFaceTemplateList(), md5Out);
 }
 
 void CFaceLandmarksEffect::FillTemplateFileEnum() {
     if (!m_TemplateFile)
         return;
-    nature::FillTemplateFileItems(*m_TemplateFile, GetFaceTemplateList().Records());
+    qc::effects::FillTemplateFileItems(*m_TemplateFile, GetFaceTemplateList().Records());
 }
 
 void CFaceLandmarksEffect::UpdateTemplateItems() {
@@ -153,13 +152,13 @@ bool CFaceLandmarksEffect::LoadTemplateProject(int index) {
     const auto& records = GetFaceTemplateList().Records();
     if (index < 0 || index >= int(records.size()))
         return false;
-    m_pTemplateProject = nature::OpenTemplateProject(records, index);
+    m_pTemplateProject = qc::effects::OpenTemplateProject(records, index);
     return m_pTemplateProject != nullptr;
 }
 
 void CFaceLandmarksEffect::FillTemplateSceneEnum() {
     if (m_Template && m_pTemplateProject)
-        nature::FillTemplateSceneItems(*m_Template, *m_pTemplateProject);
+        qc::effects::FillTemplateSceneItems(*m_Template, *m_pTemplateProject);
 }
 
 bool CFaceLandmarksEffect::ApplyTemplateScene(int sceneIndex, int mode) {

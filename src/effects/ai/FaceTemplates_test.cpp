@@ -7,7 +7,7 @@
 #include "effects/ai/FaceLandmarksEffect.h"
 #include "effects/ai/NNEffect.h"
 #include "effects/base/FilterTestSupport.h"
-#include "effects/nature/ParticleTemplates.h"
+#include "effects/base/TemplateCatalogue.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/params/ParameterLong.h"
 #include "model/project/Project.h"
@@ -17,21 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ai = qc::effects::ai;
-namespace nature = qc::effects::nature;
 using qc::aitest::Face;
 using qc::filtertest::EffectRun;
 using qc::filtertest::Set;
 
-class ListScope : public nature::ITemplateList {
+class ListScope : public qc::effects::ITemplateList {
 public:
-    std::vector<nature::TemplateRecord> records;
+    std::vector<qc::effects::TemplateRecord> records;
     std::string folder;
     explicit ListScope(std::string f) : folder(std::move(f)) {}
-    std::vector<nature::TemplateRecord>& Records() override { return records; }
+    std::vector<qc::effects::TemplateRecord>& Records() override { return records; }
     std::string UserFolder() const override { return folder; }
 };
 
-struct NatureChooser : nature::ITemplateFileChooser {
+struct NatureChooser : qc::effects::ITemplateFileChooser {
     std::vector<std::vector<std::string>> answers;
     std::optional<std::vector<std::string>> ChooseFiles(const std::string&,
                                                         std::uint32_t) override {
@@ -49,11 +48,11 @@ struct TemplatesScope {
     std::shared_ptr<NatureChooser> chooser = std::make_shared<NatureChooser>();
     TemplatesScope() {
         ai::SetFaceTemplateList(list);
-        nature::SetTemplateFileChooser(chooser);
+        qc::effects::SetTemplateFileChooser(chooser);
     }
     ~TemplatesScope() {
         ai::SetFaceTemplateList(nullptr);
-        nature::SetTemplateFileChooser(nullptr);
+        qc::effects::SetTemplateFileChooser(nullptr);
     }
 };
 

@@ -8,8 +8,11 @@
 namespace qc::effects {
 
 bool DrawsOnGL(CAdjustmentsEffect& effect) {
-    return qc::GetEffectiveProcessingMode(effect.RequestedProcessingMode(), &effect) ==
-           qc::kProcessingOpenGL;
+    return DrawsOnGL(effect.RequestedProcessingMode(), effect);
+}
+
+bool DrawsOnGL(std::int32_t requestedMode, const CBaseObject& effect) {
+    return qc::GetEffectiveProcessingMode(requestedMode, &effect) == qc::kProcessingOpenGL;
 }
 
 ShaderPass EffectPass(CAdjustmentsEffect& effect, std::int16_t programId, const char* resourceName,
@@ -22,20 +25,34 @@ ShaderPass EffectPass(CAdjustmentsEffect& effect, std::int16_t programId, const 
     return pass;
 }
 
-bool BindSourceView(CAdjustmentsEffect& effect, CBufferedImage& source) {
+namespace {
+
+bool BindSource(qc::pixel::EffectKernelParams& kernel, CBufferedImage& source) {
     std::uint8_t* from = source.GetBits();
     if (!from)
         return false;
-    qc::pixel::InitSourceImageView(effect.KernelContext(), from, source.Stride(), source.Width(),
-                                   source.Height(), 1);
+    qc::pixel::InitSourceImageView(kernel, from, source.Stride(), source.Width(), source.Height(),
+                                   1);
     return true;
+}
+
+} // namespace
+
+bool BindSourceView(CAdjustmentsEffect& effect, CBufferedImage& source) {
+    return BindSource(effect.KernelContext(), source);
 }
 
 Drawn DrawAdjustment(CAdjustmentsEffect& effect, CBufferedImage& source,
                      const AdjustmentDraw& draw) {
     const PreparedPicture& result = effect.Result();
-    const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
-    CBufferedImage& own = effect.GetBufferedImage();
+    return DrawInto({effect, effect.GetBufferedImage(), effect.KernelContext(), result.Width >> 12,
+                     result.Height >> 12, effect.RequestedProcessingMode()},
+                    source, draw);
+}
+
+Drawn DrawInto(const DrawTarget& target, CBufferedImage& source, const AdjustmentDraw& draw) {
+    const std::int32_t width = target.width, height = target.height;
+    CBufferedImage& own = target.own;
     if (width <= 0 || height <= 0) {
         own.Release();
         return Drawn::Nothing;
@@ -47,7 +64,8 @@ Drawn DrawAdjustment(CAdjustmentsEffect& effect, CBufferedImage& source,
             own.SetOpaque(draw.opaque != 0);
         return drawn;
     };
-    if ((draw.pass || draw.gl) && (draw.deviceOnly || DrawsOnGL(effect))) {
+    if ((draw.pass || draw.gl) &&
+        (draw.deviceOnly || DrawsOnGL(target.requestedMode, target.effect))) {
         const std::int32_t r = draw.pass ? RunShaderPass(*draw.pass, source, own, width, height)
                                          : draw.gl(own, width, height);
         if (r == 0)
@@ -65,13 +83,13 @@ Drawn DrawAdjustment(CAdjustmentsEffect& effect, CBufferedImage& source,
         return Drawn::NoMemory;
     }
     std::uint8_t* to = own.GetBits();
-    const bool sourceReady = draw.bindSource ? BindSourceView(effect, source) : true;
+    const bool sourceReady = draw.bindSource ? BindSource(target.kernel, source) : true;
     if (!to || !sourceReady ||
         (draw.sameSize && (source.Width() != width || source.Height() != height))) {
         own.Release();
         return Drawn::Nothing;
     }
-    auto& kernel = effect.KernelContext();
+    auto& kernel = target.kernel;
     qc::pixel::InitTargetImageView(kernel, to, own.Stride(), own.Width(), own.Height(), 1);
     const int threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
     if (draw.cpuOrNothing) {

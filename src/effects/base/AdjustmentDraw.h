@@ -52,6 +52,8 @@ inline bool DrewFrame(Drawn d) {
 // Whether the effect's processing mode resolves to OpenGL (an effect that prepares something for
 // its pass asks before it draws).
 bool DrawsOnGL(CAdjustmentsEffect& effect);
+// The same for an effect outside the adjustments base: its processing-mode value.
+bool DrawsOnGL(std::int32_t requestedMode, const CBaseObject& effect);
 
 // A pass of one of the effect's programs with the strength as "fAlpha".
 ShaderPass EffectPass(CAdjustmentsEffect& effect, std::int16_t programId, const char* resourceName,
@@ -60,6 +62,18 @@ ShaderPass EffectPass(CAdjustmentsEffect& effect, std::int16_t programId, const 
 // Binds the kernel context's source view to the source's pixels in memory (a newer texture is
 // read back first); false when the source has none.
 bool BindSourceView(CAdjustmentsEffect& effect, CBufferedImage& source);
+
+// What a draw of an effect outside the adjustments base draws into: its own image, its kernel
+// context, the result's size in pixels and its processing-mode value.
+struct DrawTarget {
+    const CBaseObject& effect;
+    CBufferedImage& own;
+    qc::pixel::EffectKernelParams& kernel;
+    std::int32_t width = 0, height = 0;
+    std::int32_t requestedMode = 0;
+};
+// The one draw into such a target (see DrawAdjustment).
+Drawn DrawInto(const DrawTarget& target, CBufferedImage& source, const AdjustmentDraw& draw);
 
 // Draws the frame at the result's size; nothing drawn (and the own image released) for an empty
 // result, a failed allocation (logged), a source without pixels or a routine that drew nothing.

@@ -2,18 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <span>
 
 #include "base/objectkinds/ObjectKinds.h"
-#include "base/processingmode/ProcessingMode.h"
 #include "effects/base/AdjustmentDraw.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "pixel/image/BufferedImage.h"
-#include "platform/win/Log.h"
 
 CFilterEffect::CFilterEffect(int classId, Declaration table, std::uint32_t kindFlags,
                              const FMTID* legacySection) {
@@ -26,21 +22,6 @@ CFilterEffect::CFilterEffect(int classId, Declaration table, std::uint32_t kindF
 
 qc::effects::ShaderPass CFilterEffect::MakePass(std::int16_t id, const char* resource) {
     return qc::effects::EffectPass(*this, id, resource, &m_ShaderText);
-}
-
-// ---- the older member shape ----
-
-CFilterEffect::CFilterEffect(int classId, const qc::effects::EffectParam& category,
-                             std::uint32_t kindFlags, bool processingMode) {
-    if (kindFlags)
-        AddKindFlags(kindFlags);
-    SetClassId(classId);
-    SetType(qc::base::GetClassDisplayName(classId, true));
-    CBaseParameter* cat = qc::effects::CreateEffectParameters(*this, std::span(&category, 1));
-    if (!processingMode)
-        return;
-    (void)AddProcessingModeParameter(cat, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
 }
 
 double CFilterEffect::ValueAt(const CBaseParameter* parameter) const {
@@ -60,22 +41,4 @@ int CFilterEffect::SwitchAt(const CBaseParameter* parameter) const {
     std::int32_t v = 0;
     parameter->GetKeyValue(0, &v);
     return v;
-}
-
-bool CFilterEffect::PrepareCpuTarget(CBufferedImage& source, const char* className, bool zeroFill,
-                                     bool bindSource) {
-    CBufferedImage& own = GetBufferedImage();
-    const int width = ResultWidth(), height = ResultHeight();
-    if (width <= 0 || height <= 0 || !own.CreateIfNeeded(width, height, 32, zeroFill)) {
-        QC_LOG_ERROR("%s Image allocation fail", className);
-        own.Release();
-        return false;
-    }
-    std::uint8_t* to = own.GetBits();
-    if (!to || (bindSource && !qc::effects::BindSourceView(*this, source))) {
-        own.Release();
-        return false;
-    }
-    qc::pixel::InitTargetImageView(KernelContext(), to, own.Stride(), own.Width(), own.Height(), 1);
-    return true;
 }

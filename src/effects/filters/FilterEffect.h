@@ -20,10 +20,6 @@ public:
                   const FMTID* legacySection = nullptr);
     const char* GetRuntimeClassName() const override { return "CFilterEffect"; }
 
-    // ---- the older member shape, kept for the face landmarks effect until it declares its
-    // parameters (a category row, and the processing mode under it on request).
-    CFilterEffect(int classId, const qc::effects::EffectParam& category, std::uint32_t kindFlags,
-                  bool processingMode);
     // A key-framed integer at the current frame, clamped to its range (NaN: the minimum, or 0).
     double ValueAt(const CBaseParameter* parameter) const;
     // A switch or enumeration at the current frame.
@@ -35,9 +31,6 @@ protected:
         return m_ProcessingMode ? &pass : nullptr;
     }
     qc::effects::ShaderPass MakePass(std::int16_t id, const char* resource);
-    // The older member's CPU target (see DrawAdjustment).
-    bool PrepareCpuTarget(CBufferedImage& source, const char* className, bool zeroFill,
-                          bool bindSource = true);
     // Maximal and minimal: the extreme over a (2L - 1)-pixel square, L = the level at the zoom
     // (1..255); nothing below 2 or at strength 0.
     struct WindowFilter {

@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <pugixml.hpp>
-
 #include "TemplateService.h"
 #include "TestEnvironment.h"
 #include "effects/nature/ParticlesTestSupport.h"
@@ -36,16 +34,16 @@ void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class ListScope : public nature::ITemplateList {
+class ListScope : public qc::effects::ITemplateList {
 public:
-    std::vector<nature::TemplateRecord> records;
+    std::vector<qc::effects::TemplateRecord> records;
     std::string folder;
     explicit ListScope(std::string f) : folder(std::move(f)) {}
-    std::vector<nature::TemplateRecord>& Records() override { return records; }
+    std::vector<qc::effects::TemplateRecord>& Records() override { return records; }
     std::string UserFolder() const override { return folder; }
 };
 
-struct Chooser : nature::ITemplateFileChooser {
+struct Chooser : qc::effects::ITemplateFileChooser {
     std::vector<std::vector<std::string>> answers;
     std::uint32_t flags = 0;
     std::optional<std::vector<std::string>> ChooseFiles(const std::string&,
@@ -64,63 +62,15 @@ struct ImportScope {
     std::shared_ptr<Chooser> chooser = std::make_shared<Chooser>();
     explicit ImportScope(const std::string& folder) : list(std::make_shared<ListScope>(folder)) {
         nature::SetParticleTemplateList(list);
-        nature::SetTemplateFileChooser(chooser);
+        qc::effects::SetTemplateFileChooser(chooser);
     }
     ~ImportScope() {
         nature::SetParticleTemplateList(nullptr);
-        nature::SetTemplateFileChooser(nullptr);
+        qc::effects::SetTemplateFileChooser(nullptr);
     }
 };
 
 } // namespace
-
-// Titles with quotes, ampersands and angle brackets survive the catalogue; the old catalogue is
-// kept as ".old"; names that are not plain names are refused when read.
-TEST(ParticleTemplates, CatalogueIsWrittenEscapedAndReadBack) {
-    const std::string folder = Folder("catalogue");
-    Write(folder + "a.vproj", "one");
-    Write(folder + "b.vproj", "two");
-    std::vector<nature::TemplateRecord> records = {
-        {"BB", folder + "b.vproj", "Zeta \"quoted\" & <tag>"},
-        {"AA", folder + "a.vproj", "Alpha"},
-        {"aa", folder + "c.vproj", "repeats A's digest"},
-        {"CC", "/elsewhere/d.vproj", "another folder"}};
-    ASSERT_TRUE(nature::SaveTemplateCatalogue(records, folder + "templates.xml"));
-    ASSERT_EQ(records.size(), 3u); // the repeated digest went
-    EXPECT_EQ(records[0].title, "Alpha");
-    EXPECT_EQ(records[2].title, "another folder");
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file((folder + "templates.xml").c_str()));
-    EXPECT_EQ(std::distance(doc.child("List").begin(), doc.child("List").end()), 2);
-    ASSERT_TRUE(nature::SaveTemplateCatalogue(records, folder + "templates.xml"));
-    EXPECT_TRUE(fs::exists(folder + "templates.xml.old"));
-    EXPECT_FALSE(fs::exists(folder + "templates.xml.new"));
-
-    std::vector<nature::TemplateRecord> read;
-    nature::ReadTemplateFolder(folder, read);
-    ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(read[0].title, "Alpha");
-    EXPECT_EQ(read[1].title, "Zeta \"quoted\" & <tag>");
-    EXPECT_EQ(read[1].path, folder + "b.vproj");
-
-    // Entries naming paths, and ones whose file is missing, are not taken.
-    Write(folder + "templates.xml",
-          "<?xml version=\"1.0\"?><List><description MD5=\"11\" fname=\"../a.vproj\" desc=\"up\"/>"
-          "<description MD5=\"22\" fname=\"/etc/passwd\" desc=\"abs\"/>"
-          "<description MD5=\"33\" fname=\"missing.vproj\" desc=\"gone\"/>"
-          "<description MD5=\"\" fname=\"a.vproj\" desc=\"no digest\"/></List>");
-    read.clear();
-    nature::ReadTemplateFolder(folder, read);
-    // The two files of the folder come back from the folder scan, with their own names.
-    ASSERT_EQ(read.size(), 2u);
-    for (const auto& r : read) {
-        EXPECT_EQ(fs::path(r.path).parent_path(), fs::path(folder).parent_path());
-        EXPECT_EQ(r.md5.size(), 32u);
-    }
-    EXPECT_FALSE(nature::IsPlainFileName(".."));
-    EXPECT_FALSE(nature::IsPlainFileName("a\\b"));
-    EXPECT_TRUE(nature::IsPlainFileName("snow.vproj"));
-}
 
 TEST(ParticleTemplates, ImportSkipsKnownFilesUpdatesChangedOnesAndTakesSeveral) {
     const std::string user = Folder("user-templates");
@@ -132,7 +82,7 @@ TEST(ParticleTemplates, ImportSkipsKnownFilesUpdatesChangedOnesAndTakesSeveral) 
     std::string md5;
     // Cancelled.
     EXPECT_FALSE(nature::ImportTemplateFiles(&md5));
-    EXPECT_EQ(scope.chooser->flags, nature::kTemplateDialogFlags);
+    EXPECT_EQ(scope.chooser->flags, qc::effects::kTemplateDialogFlags);
     // One file: imported, its digest selected.
     scope.chooser->answers = {{outside + "snow.vproj"}};
     ASSERT_TRUE(nature::ImportTemplateFiles(&md5));
@@ -254,7 +204,8 @@ TEST(ParticleTemplates, DownloadNowFetchesTheSetFromTheTemplateService) {
     EXPECT_TRUE(e.OnInplaceButton(e.FindParameter("TemplateFile"), 1222));
     ASSERT_EQ(scope.list->records.size(), 1u);
     EXPECT_EQ(scope.list->records[0].path, user + "Particles.vproj");
-    EXPECT_EQ(qc::test::ReadFileBytes(user + "Particles.vproj"), qc::test::ReadFileBytes(made + "Particles.vproj"));
+    EXPECT_EQ(qc::test::ReadFileBytes(user + "Particles.vproj"),
+              qc::test::ReadFileBytes(made + "Particles.vproj"));
     auto* items = dynamic_cast<CParameterEnum*>(e.FindParameter("Template"));
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(items->GetItemCount(), 3); // the scenes of the downloaded set

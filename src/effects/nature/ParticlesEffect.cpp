@@ -407,14 +407,16 @@ bool CParticlesEffect::HandleTemplateButtons(CBaseParameter* item) {
     if (!file)
         return false;
     auto& records = nature::GetParticleTemplateList().Records();
-    if (item == file && (m_PressedButton == kTemplateBrowse || m_PressedButton == kTemplateDownload)) {
+    if (item == file &&
+        (m_PressedButton == kTemplateBrowse || m_PressedButton == kTemplateDownload)) {
         const std::int32_t value = FirstKey(file, -1);
         const std::string before =
             value >= 0 && value < int(records.size()) ? records[std::size_t(value)].md5 : "";
         std::string md5;
-        const bool added = m_PressedButton == kTemplateBrowse
-                               ? nature::ImportTemplateFiles(&md5)
-                               : nature::DownloadTemplateSetInto(nature::GetParticleTemplateList(), &md5);
+        const bool added =
+            m_PressedButton == kTemplateBrowse
+                ? nature::ImportTemplateFiles(&md5)
+                : nature::DownloadParticleTemplateSet(nature::GetParticleTemplateList(), &md5);
         if (!added)
             return false;
         int e = FirstKey(file, -1);
@@ -468,21 +470,21 @@ void CParticlesEffect::FillTemplateFileItems() {
     auto* file = dynamic_cast<CParameterEnum*>(Param(Row::TemplateFile));
     if (!file)
         return;
-    nature::FillTemplateFileItems(*file, nature::GetParticleTemplateList().Records());
+    qc::effects::FillTemplateFileItems(*file, nature::GetParticleTemplateList().Records());
 }
 
 bool CParticlesEffect::LoadTemplateFile(int index) {
     const auto& records = nature::GetParticleTemplateList().Records();
     if (index < 0 || index >= int(records.size()))
         return false;
-    m_TemplateProject = nature::OpenTemplateProject(records, index);
+    m_TemplateProject = qc::effects::OpenTemplateProject(records, index);
     return m_TemplateProject != nullptr;
 }
 
 void CParticlesEffect::FillTemplateItems() {
     auto* scene = dynamic_cast<CParameterEnum*>(Param(Row::Template));
     if (scene && m_TemplateProject)
-        nature::FillTemplateSceneItems(*scene, *m_TemplateProject);
+        qc::effects::FillTemplateSceneItems(*scene, *m_TemplateProject);
 }
 
 bool CParticlesEffect::ApplyTemplate(int sceneIndex) {

@@ -5,6 +5,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "gl/canvas/GLCanvas.h"
 #include "gl/device/OpenGL.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -172,7 +173,7 @@ void CClippingEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
         own.Release();
         const int mode = m_ProcessingMode->GetValue();
         bool drawn = false;
-        if (qc::GetEffectiveProcessingMode(mode, this) == kProcessingOpenGL &&
+        if (qc::effects::DrawsOnGL(mode, *this) &&
             (mode == kProcessingOpenGL || input.Image->TextureId() >= 0))
             drawn = ApplyClippingHW(input, mode == kProcessingOpenGL);
         if (!drawn && !ApplyClippingCPU(input)) {

@@ -5,7 +5,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
-#include "effects/base/ShaderPass.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/params/EffectHelpers.h"
@@ -65,75 +65,74 @@ double CTransparentEffect::LevelAt(int frame) const {
     return std::isnan(level) ? 100.0 : std::clamp(level, 0.0, 100.0);
 }
 
-bool CTransparentEffect::DrawLevel(CBufferedImage& source, const PreparedPicture& input,
-                                   bool inPlace) {
+void CTransparentEffect::DrawInPlace(CBufferedImage& source) {
     const std::int32_t threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
-    const auto* stripes = qc::objectbase::ObjectStripeOptions();
-    const bool full = m_Kernel.opacity16 == 65536;
-    const auto alpha = static_cast<std::uint8_t>(m_Kernel.opacity8);
-    CBufferedImage& own = GetBufferedImage();
-    if (inPlace) {
-        own.Release();
-        if (!full) {
-            if (source.IsOpaque()) {
-                source.SetAlpha(alpha, stripes);
-            } else {
-                std::uint8_t* bits = source.GetBits();
-                qc::pixel::InitSourceImageView(m_Kernel, bits, source.Stride(), source.Width(),
-                                               source.Height(), 1);
-                qc::pixel::InitTargetImageView(m_Kernel, bits, source.Stride(), source.Width(),
-                                               source.Height(), 1);
-                qc::pixel::TransparencyKernel32(&threads, m_Kernel);
-            }
-            source.SetOpaque(false);
+    GetBufferedImage().Release();
+    if (m_Kernel.opacity16 != 65536) {
+        if (source.IsOpaque()) {
+            source.SetAlpha(static_cast<std::uint8_t>(m_Kernel.opacity8),
+                            qc::objectbase::ObjectStripeOptions());
+        } else {
+            std::uint8_t* bits = source.GetBits();
+            qc::pixel::InitSourceImageView(m_Kernel, bits, source.Stride(), source.Width(),
+                                           source.Height(), 1);
+            qc::pixel::InitTargetImageView(m_Kernel, bits, source.Stride(), source.Width(),
+                                           source.Height(), 1);
+            qc::pixel::TransparencyKernel32(&threads, m_Kernel);
         }
-        SetPictureFlags(GetPictureFlags() | 0x10);
-        return true;
+        source.SetOpaque(false);
     }
-    if (!own.CreateIfNeeded(input.Width >> 12, input.Height >> 12, 32, false)) {
-        QC_LOG_ERROR("CTransparentEffect Image allocation fail");
+    SetPictureFlags(GetPictureFlags() | 0x10);
+}
+
+bool CTransparentEffect::DrawInPlaceOnGpu(CBufferedImage& source) {
+    CBufferedImage& own = GetBufferedImage();
+    own.Release();
+    const qc::effects::ShaderPass pass = LevelPass();
+    const std::int32_t r =
+        qc::effects::RunShaderPass(pass, source, source, source.Width(), source.Height());
+    if (r != 0) {
+        if (r != qc::effects::kNoRunningDevice)
+            QC_LOG_ERROR("CTtansparent opaque effect opengl version fail: %i", r);
+        own.Release();
         return false;
     }
-    if (source.IsOpaque()) {
-        source.CopyWithAlpha(own, alpha, stripes);
-    } else {
-        qc::pixel::InitSourceImageView(m_Kernel, source.GetBits(), source.Stride(), source.Width(),
-                                       source.Height(), 1);
-        qc::pixel::InitTargetImageView(m_Kernel, own.GetBits(), own.Stride(), own.Width(),
-                                       own.Height(), 1);
-        qc::pixel::TransparencyKernel32(&threads, m_Kernel);
-    }
-    own.SetOpaque(full && source.IsOpaque());
+    if (m_Kernel.opacity16 != 65536)
+        source.SetOpaque(false);
+    SetPictureFlags(GetPictureFlags() | 0x10);
     return true;
 }
 
-bool CTransparentEffect::DrawLevelOnGpu(CBufferedImage& source, const PreparedPicture& input,
-                                        bool inPlace) {
+qc::effects::ShaderPass CTransparentEffect::LevelPass() {
+    return {1034, "GL_SHADER_CTRANSPARENT", &m_ShaderText, float(m_Kernel.opacity), {}};
+}
+
+bool CTransparentEffect::DrawOwn(CBufferedImage& source, const PreparedPicture& input) {
+    const bool sourceOpaque = source.IsOpaque();
+    const qc::effects::ShaderPass pass = LevelPass();
     CBufferedImage& own = GetBufferedImage();
-    own.Release();
-    const bool full = m_Kernel.opacity16 == 65536;
-    const qc::effects::ShaderPass pass{
-        1034, "GL_SHADER_CTRANSPARENT", &m_ShaderText, float(m_Kernel.opacity), {}};
-    CBufferedImage& target = inPlace ? source : own;
-    const std::int32_t width = inPlace ? source.Width() : input.Width >> 12;
-    const std::int32_t height = inPlace ? source.Height() : input.Height >> 12;
-    const std::int32_t r = qc::effects::RunShaderPass(pass, source, target, width, height);
-    if (r != 0) {
-        if (r != qc::effects::kNoRunningDevice)
-            QC_LOG_ERROR(inPlace ? "CTtansparent opaque effect opengl version fail: %i"
-                                 : "CTtansparent effect opengl version fail: %i",
-                         r);
-        own.Release();
-        return false;
-    }
-    if (inPlace) {
-        if (!full)
-            source.SetOpaque(false);
-        SetPictureFlags(GetPictureFlags() | 0x10);
-    } else {
-        own.SetOpaque(full && source.IsOpaque());
-    }
-    return true;
+    qc::effects::AdjustmentDraw draw;
+    draw.className = "CTransparentEffect";
+    draw.glName = "CTtansparent effect";
+    // The device draws into an own image made afresh; a failed job leaves none.
+    draw.gl = [&](CBufferedImage& target, std::int32_t width, std::int32_t height) {
+        target.Release();
+        const std::int32_t r = qc::effects::RunShaderPass(pass, source, target, width, height);
+        if (r != 0)
+            target.Release();
+        return r;
+    };
+    draw.cpu = [&](const int* threads, qc::pixel::EffectKernelParams& kernel) {
+        if (sourceOpaque)
+            source.CopyWithAlpha(own, static_cast<std::uint8_t>(m_Kernel.opacity8),
+                                 qc::objectbase::ObjectStripeOptions());
+        else
+            qc::pixel::TransparencyKernel32(threads, kernel);
+    };
+    draw.opaque = m_Kernel.opacity16 == 65536 && sourceOpaque ? 1 : 0;
+    const qc::effects::DrawTarget target{
+        *this, own, m_Kernel, input.Width >> 12, input.Height >> 12, m_ProcessingMode->GetValue()};
+    return qc::effects::DrewFrame(qc::effects::DrawInto(target, source, draw));
 }
 
 void CTransparentEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
@@ -156,12 +155,11 @@ void CTransparentEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
         const double level = LevelAt(frame);
         qc::pixel::SetKernelRelativeTime(m_Kernel, duration > 0 ? double(frame) / duration : 0.0);
         qc::pixel::SetKernelOpacity(m_Kernel, level / 100.0);
-        const bool inPlace = (flags & 8) != 0;
-        if (qc::GetEffectiveProcessingMode(m_ProcessingMode->GetValue(), this) ==
-                kProcessingOpenGL &&
-            DrawLevelOnGpu(source, input, inPlace)) {
-            // Drawn by the device.
-        } else if (!DrawLevel(source, input, inPlace)) {
+        if (flags & 8) {
+            if (!qc::effects::DrawsOnGL(m_ProcessingMode->GetValue(), *this) ||
+                !DrawInPlaceOnGpu(source))
+                DrawInPlace(source);
+        } else if (!DrawOwn(source, input)) {
             // Nothing drawn: the next stage takes the incoming picture, never an older copy.
             own.Release();
             PreparedPicture passed = input;

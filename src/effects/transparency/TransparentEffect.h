@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "effects/base/ShaderPass.h"
 #include "effects/base/VisualEffect.h"
 #include "model/objectbase/EffectMember.h"
 
@@ -31,11 +32,14 @@ protected:
     CTransparentEffect(int classId, std::int32_t first, std::int32_t last);
 
 private:
-    // Draws the picture at the level into the own image, or in place; false when the own image
-    // could not be allocated.
-    bool DrawLevel(CBufferedImage& source, const PreparedPicture& input, bool inPlace);
+    // The picture at the level changed in place (the incoming picture is redrawn every frame).
+    void DrawInPlace(CBufferedImage& source);
     // The same on the OpenGL device; false when it did not draw (no device, or a failed job).
-    bool DrawLevelOnGpu(CBufferedImage& source, const PreparedPicture& input, bool inPlace);
+    bool DrawInPlaceOnGpu(CBufferedImage& source);
+    // The picture at the level into the own image, on the device or the CPU; false when nothing
+    // was drawn (the own image could not be allocated).
+    bool DrawOwn(CBufferedImage& source, const PreparedPicture& input);
+    qc::effects::ShaderPass LevelPass();
 
     qc::pixel::EffectKernelParams m_Kernel;
     CBaseParameter* m_Levels = nullptr;

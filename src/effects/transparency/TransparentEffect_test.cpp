@@ -7,8 +7,11 @@
 #include "LogCapture.h"
 #include "effects/base/EffectTestSupport.h"
 #include "effects/transparency/MakeOpacity.h"
+#include "gl/canvas/GLCanvasTestSupport.h"
+#include "gl/device/GLTestSupport.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
 #include "pixel/image/BufferedImage.h"
 
 using namespace qc::objtest;
@@ -234,5 +237,47 @@ TEST(TransparentEffect, AllocationFailurePassesTheSourceThrough) {
         EXPECT_TRUE(log.Contains(line)) << line;
         EXPECT_EQ(e->GetPreparedPicture().Image, &image);
         EXPECT_EQ(PixelAt(image, 0, 0), 0xC8112233u);
+    }
+}
+
+// On the device the level draws what the CPU draws, into the own image or into the incoming
+// picture in place, and leaves the picture no longer opaque.
+TEST(TransparentEffect, OpenGlDrawsWhatTheCpuDraws) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    struct Case {
+        std::uint32_t pixel;
+        bool opaque;
+        std::uint32_t flags;
+    } cases[] = {{0xC8112233u, false, 0},
+                 {0xFF405060u, true, 0},
+                 {0xC8112233u, false, 8},
+                 {0xFF405060u, true, 8}};
+    for (const Case& c : cases) {
+        std::uint32_t drawn[2] = {};
+        for (int mode : {1, 2}) {
+            auto* effect = new CTransparentEffect();
+            dynamic_cast<CParameterEnum*>(effect->FindParameter("EffectHWModes"))
+                ->SetKeyValue(0, mode);
+            qc::effects::SetStartEndValues(effect->FindParameter("Levels"), 50, 50);
+            Scene scene(effect, 0, 10);
+            CBufferedImage image;
+            Fill(image, c.pixel, c.opaque);
+            const PreparedPicture& out = scene.At(3, image, c.flags);
+            ASSERT_NE(out.Image, nullptr);
+            EXPECT_EQ(out.Image == &image, c.flags == 8) << mode;
+            EXPECT_EQ(ImageHoldsPicture(effect->GetBufferedImage()), c.flags == 0) << mode;
+            EXPECT_FALSE(out.Image->IsOpaque()) << mode;
+            if (mode == 2) {
+                EXPECT_GE(out.Image->TextureId(), 0) << "drawn by the device";
+            }
+            ASSERT_NE(out.Image->GetBits(), nullptr);
+            drawn[mode - 1] = PixelAt(*out.Image, 2, 1);
+        }
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_LE(std::abs(int((drawn[0] >> shift) & 0xFF) - int((drawn[1] >> shift) & 0xFF)),
+                      1)
+                << std::hex << c.pixel << " flags " << c.flags << " byte " << shift / 8;
     }
 }

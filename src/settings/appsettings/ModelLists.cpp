@@ -9,6 +9,7 @@
 
 #include "base/fsutil/CatalogueFiles.h"
 #include "effects/ai/FaceLandmarksEffect.h"
+#include "effects/nature/ParticleTemplates.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "settings/appsettings/AppSettings.h"
@@ -43,11 +44,11 @@ private:
     std::string m_folder;
 };
 
-class CSettingsFolderList : public effects::nature::ITemplateList {
+class CSettingsFolderList : public effects::ITemplateList {
 public:
     CSettingsFolderList(std::vector<structFolderTemplate>& list, std::string userFolder)
         : m_list(list), m_userFolder(std::move(userFolder)) {}
-    std::vector<effects::nature::TemplateRecord>& Records() override { return m_list; }
+    std::vector<effects::TemplateRecord>& Records() override { return m_list; }
     std::string UserFolder() const override { return m_userFolder; }
 
 private:
@@ -69,7 +70,8 @@ std::string CAppSettings::ModelFolder(int kind) const {
 }
 
 std::string CAppSettings::UserVirtualDubFolder() const {
-    return m_userTemplateFolder.empty() ? std::string() : m_userTemplateFolder + "Plugins/VirtualDub/";
+    return m_userTemplateFolder.empty() ? std::string()
+                                        : m_userTemplateFolder + "Plugins/VirtualDub/";
 }
 
 bool CAppSettings::FindModelTemplates(int kind) {
@@ -96,15 +98,17 @@ void CAppSettings::SaveModelList(const std::string& path, int kind) {
     }
 }
 
-bool CAppSettings::FindFolderTemplates(std::vector<structFolderTemplate>& list, const std::string& folder) {
+bool CAppSettings::FindFolderTemplates(std::vector<structFolderTemplate>& list,
+                                       const std::string& folder) {
     list.clear();
     if (!folder.empty())
-        effects::nature::ReadTemplateFolder(folder, list);
+        effects::ReadTemplateFolder(folder, list);
     return true;
 }
 
-void CAppSettings::SaveFolderTemplateList(std::vector<structFolderTemplate>& list, const std::string& path) {
-    (void)effects::nature::SaveTemplateCatalogue(list, path);
+void CAppSettings::SaveFolderTemplateList(std::vector<structFolderTemplate>& list,
+                                          const std::string& path) {
+    (void)effects::SaveTemplateCatalogue(list, path);
 }
 
 bool CAppSettings::LoadVDTemplates() {
@@ -143,7 +147,8 @@ bool CAppSettings::FindVDTemplates(const std::string& folder) {
         (void)element->ReadBool("ConfigExist", 0, hasConfig);
         // A module is only ever loaded from the list's own folder.
         if (!fsutil::IsPlainFileName(name)) {
-            QC_LOG_WARNING("plugins.vds: \"%s\" is not a file of %s; dropped", name.c_str(), folder.c_str());
+            QC_LOG_WARNING("plugins.vds: \"%s\" is not a file of %s; dropped", name.c_str(),
+                           folder.c_str());
             continue;
         }
         const std::string path = folder + name;
@@ -195,7 +200,8 @@ bool CAppSettings::SaveCustomVDs() {
         (void)element->PutBool("ConfigExist", -1, preset.hasConfig != 0);
         if (preset.hasConfig) {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(preset.config.data());
-            (void)element->PutBytes("Config", -1, media::Bytes(bytes, bytes + vdPluginsLib::kConfigTextBytes));
+            (void)element->PutBytes("Config", -1,
+                                    media::Bytes(bytes, bytes + vdPluginsLib::kConfigTextBytes));
         }
     }
     // Written beside the list and renamed over it: a failed write never leaves half a list.
@@ -225,9 +231,11 @@ void CAppSettings::LoadPresetLists(const std::function<void(const char*)>& text)
         }
     };
     text("Loading DNN presets");
-    guarded("FindModelTemplates", [&] { m_modelLoader ? m_modelLoader(0) : FindModelTemplates(0); });
+    guarded("FindModelTemplates",
+            [&] { m_modelLoader ? m_modelLoader(0) : FindModelTemplates(0); });
     text("Loading segmentation presets");
-    guarded("FindModelTemplates", [&] { m_modelLoader ? m_modelLoader(1) : FindModelTemplates(1); });
+    guarded("FindModelTemplates",
+            [&] { m_modelLoader ? m_modelLoader(1) : FindModelTemplates(1); });
     text("Loading face landmark presets");
     guarded("FindFolderTemplates", [&] {
         FindFolderTemplates(m_FaceModels, programTemplates + "FaceModels/");
@@ -257,11 +265,12 @@ void CAppSettings::InstallEffectLists() {
     effects::ai::SetStyleModels(std::make_shared<CSettingsStyleModels>(m_AIModels));
     effects::ai::SetSegmentationCatalogue(
         std::make_shared<CSettingsSegmentationModels>(m_SegmentationModels, ModelFolder(1)));
-    effects::ai::SetFaceTemplateList(
-        std::make_shared<CSettingsFolderList>(m_FaceModels, user.empty() ? std::string() : user + "FaceModels/"));
-    effects::nature::SetParticleTemplateList(
-        std::make_shared<CSettingsFolderList>(m_ParticleTemplates, user.empty() ? std::string() : user + "Particles/"));
-    vdPluginsLib::SetVirtualDubFolders(UserVirtualDubFolder(), m_programFolder + "Plugins/VirtualDub/");
+    effects::ai::SetFaceTemplateList(std::make_shared<CSettingsFolderList>(
+        m_FaceModels, user.empty() ? std::string() : user + "FaceModels/"));
+    effects::nature::SetParticleTemplateList(std::make_shared<CSettingsFolderList>(
+        m_ParticleTemplates, user.empty() ? std::string() : user + "Particles/"));
+    vdPluginsLib::SetVirtualDubFolders(UserVirtualDubFolder(),
+                                       m_programFolder + "Plugins/VirtualDub/");
     vdPluginsLib::GetVDFilterPresets().Attach(&m_VDTemplates, [this] { SaveCustomVDs(); });
     m_effectListsInstalled = true;
 }

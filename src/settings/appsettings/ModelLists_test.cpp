@@ -5,6 +5,7 @@
 
 #include "TestEnvironment.h"
 #include "effects/ai/FaceLandmarksEffect.h"
+#include "effects/nature/ParticleTemplates.h"
 #include "platform/media/core/PropertyBag.h"
 #include "settings/appsettings/TemplateSetsFixture.h"
 
@@ -50,7 +51,8 @@ struct PresetLists : test::TemplateSetsFixture {
             (void)vd->PutBool("X64Version", -1, true);
             (void)vd->PutBool("ConfigExist", -1, presets[i].config);
             if (presets[i].configBytes >= 0)
-                (void)vd->PutBytes("Config", -1, media::Bytes(std::size_t(presets[i].configBytes), 0x41));
+                (void)vd->PutBytes("Config", -1,
+                                   media::Bytes(std::size_t(presets[i].configBytes), 0x41));
         }
         ASSERT_TRUE(SUCCEEDED(root->SaveToFileEx(folder / "plugins.vds")));
     }
@@ -60,11 +62,12 @@ TEST_F(PresetLists, VirtualDubPresetsLoadFromBothListsAndOnlyTheUsersAreWritten)
     WriteFileBytes(vdUser / "a.vdf", "module");
     WriteFileBytes(vdProgram / "p.vdf", "module");
     WriteFileBytes(program / "outside.vdf", "module");
-    WriteList(vdUser, {{"a.vdf", true, -1},         // flag without a block: cleared
-                       {"a.vdf", true, 600},        // first 512 bytes kept
-                       {"a.vdf", true, 10},         // start filled, rest zero
-                       {"gone.vdf", false, -1},     // module missing: skipped
-                       {"../../outside.vdf", false, -1}, {(program / "outside.vdf").string(), false, -1},
+    WriteList(vdUser, {{"a.vdf", true, -1},     // flag without a block: cleared
+                       {"a.vdf", true, 600},    // first 512 bytes kept
+                       {"a.vdf", true, 10},     // start filled, rest zero
+                       {"gone.vdf", false, -1}, // module missing: skipped
+                       {"../../outside.vdf", false, -1},
+                       {(program / "outside.vdf").string(), false, -1},
                        {"\\\\server\\share\\x.vdf", false, -1}});
     WriteList(vdProgram, {{"p.vdf", false, -1}});
     ASSERT_TRUE(settings->LoadVDTemplates());
@@ -75,7 +78,9 @@ TEST_F(PresetLists, VirtualDubPresetsLoadFromBothListsAndOnlyTheUsersAreWritten)
     EXPECT_EQ(vds[0].name, "F0");
     EXPECT_EQ(vds[0].key, "K0");
     EXPECT_EQ(vds[0].x64Module, 1);
-    auto bytes = [](const structVDTemplate& p) { return reinterpret_cast<const std::uint8_t*>(p.config.data()); };
+    auto bytes = [](const structVDTemplate& p) {
+        return reinterpret_cast<const std::uint8_t*>(p.config.data());
+    };
     EXPECT_EQ(vds[1].hasConfig, 1);
     EXPECT_EQ(bytes(vds[1])[511], 0x41);
     EXPECT_EQ(bytes(vds[1])[512], 0);
@@ -118,7 +123,8 @@ TEST_F(PresetLists, TheEffectsWorkOnTheSettingsListsAfterTheStart) {
     WriteList(vdUser, {{"a.vdf", false, -1}});
     ASSERT_TRUE(settings->InitTemplates(nullptr));
     ASSERT_EQ(settings->m_FaceModels.size(), 2u);
-    EXPECT_EQ(settings->m_FaceModels[0].path, (program / "Templates/FaceModels/mask.vproj").string());
+    EXPECT_EQ(settings->m_FaceModels[0].path,
+              (program / "Templates/FaceModels/mask.vproj").string());
     EXPECT_EQ(settings->m_FaceModels[1].path, (user / "FaceModels/mask.vproj").string());
     ASSERT_EQ(settings->m_AIModels.size(), 1u);
     EXPECT_TRUE(fs::exists(user / "Models/models.xml"));
@@ -129,7 +135,8 @@ TEST_F(PresetLists, TheEffectsWorkOnTheSettingsListsAfterTheStart) {
     EXPECT_EQ(effects::ai::ModelsFolder(), user.string() + "/Models/");
     EXPECT_EQ(&effects::ai::GetSegmentationCatalogue().Models(), &settings->m_SegmentationModels);
     EXPECT_EQ(&effects::ai::GetFaceTemplateList().Records(), &settings->m_FaceModels);
-    EXPECT_EQ(effects::nature::GetParticleTemplateList().UserFolder(), user.string() + "/Particles/");
+    EXPECT_EQ(effects::nature::GetParticleTemplateList().UserFolder(),
+              user.string() + "/Particles/");
     EXPECT_EQ(effects::nature::GetParticleTemplateList().Records().size(), 1u);
     // The VirtualDub effect's presets are the settings' list, and its save writes the user list.
     auto& presets = vdPluginsLib::GetVDFilterPresets();
@@ -154,14 +161,16 @@ TEST_F(PresetLists, TheEffectsWorkOnTheSettingsListsAfterTheStart) {
 
 TEST_F(PresetLists, AThrowingModelLoaderLeavesTheRestOfTheStart) {
     std::vector<std::string> texts;
-    settings->SetSplashTextHandler([&](IAppWindow*, const std::string& text) { texts.push_back(text); });
+    settings->SetSplashTextHandler(
+        [&](IAppWindow*, const std::string& text) { texts.push_back(text); });
     int calls = 0;
     settings->SetModelListLoader([&](int) -> bool {
         ++calls;
         throw std::runtime_error("model reader");
     });
     WriteFileBytes(user / "Particles/snow.vproj", "not a project");
-    struct Splash : IAppWindow {} splash;
+    struct Splash : IAppWindow {
+    } splash;
     ASSERT_TRUE(settings->InitTemplates(&splash));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(settings->m_ParticleTemplates.size(), 1u);

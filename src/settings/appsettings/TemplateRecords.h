@@ -10,7 +10,7 @@
 #include "base/lut/LutFiles.h"
 #include "effects/ai/SegmentationModels.h"
 #include "effects/ai/StyleModels.h"
-#include "effects/nature/ParticleTemplates.h"
+#include "effects/base/TemplateCatalogue.h"
 #include "effects/vdub/VDFilterPresets.h"
 
 namespace qc::settings {
@@ -36,7 +36,7 @@ using structModelTemplate = effects::ai::StyleModelRecord;
 // One segmentation model: the pair's code ("sgfb", ...) and its base name.
 using structSegmentationTemplate = effects::ai::SegmentationModel;
 // One face-landmark model or particle template project: MD5, full path, description.
-using structFolderTemplate = effects::nature::TemplateRecord;
+using structFolderTemplate = effects::TemplateRecord;
 
 // One colour-twist preset: 3 rows of 4 numbers.
 struct structTwistTemplate {
