@@ -134,6 +134,19 @@ crop "$WORK/text_dialog.png" "$X" "$Y" "$W" "$H"
 convert "$WORK/text_dialog.png" -resize 200% "$WORK/text_dialog_big.png"
 OMP_THREAD_LIMIT=1 tesseract "$WORK/text_dialog_big.png" - 2>/dev/null >"$WORK/text_ocr.txt"
 check "the fade lists are read ($(tr '\n' ' ' <"$WORK/text_ocr.txt"))" grep -q "Fade-out" "$WORK/text_ocr.txt"
+# Preview: the floating preview plays the text's own scene, black "Hello" on the scene's white.
+UI=$(drive dump ui)
+PREVIEW=$(echo "$UI" | jq -r '[.. | objects | select(.text? == "Preview" and .class? == "Button")][0].id')
+drive click "$PREVIEW" 10 10 >/dev/null || fail "preview button"
+drive settle >/dev/null
+read -r PX PY PR PB < <(echo "$UI" | jq -r '[.. | objects | select(.text? == "Sources" and .class? == "QcDockingFrame")][0].rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+screen
+# The pane's canvas, above its dark transport strip.
+crop "$WORK/text_preview.png" "$PX" "$PY" $((PR - PX)) $(((PB - PY) * 3 / 4))
+PAPER=$(near "$WORK/text_preview.png" '#ffffff' 5%)
+INK=$(near "$WORK/text_preview.png" '#000000' 20%)
+check "the preview shows the scene's white paper ($PAPER px)" above "$PAPER" 1500
+check "and the text's dark ink on it ($INK px)" above "$INK" 300
 drive key 27 >/dev/null
 drive settle >/dev/null
 check "the dialog closed" test -z "$(xwininfo -root -tree | grep '"Text conversion settings')"

@@ -115,7 +115,7 @@ cat >"$WORK/catalogue.json" <<'JSON'
   {"node": "tr", "names": {"en": "Transitions"}, "type": 0, "expanded": true, "user": false,
    "children": [
      {"node": "tr-cross", "names": {"en": "Cross"}, "uid": "s9", "type": 2, "transition": true,
-      "ptype": 1, "path": ".\\Transitions\\transition.vproj", "user": true}]}
+      "ptype": 1, "path": ".\\Transitions\\transition.vproj", "user": true, "state": 1}]}
 ]}
 JSON
 "$QCTEMPLATES" save "$WORK/catalogue.json" "$UT" >/dev/null || fail "qctemplates save"

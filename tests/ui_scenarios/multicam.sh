@@ -151,6 +151,8 @@ drive settle >/dev/null
 drive dump model | jq '.objects' >"$WORK/objects.json"
 VIDEO=$(drive dump model | json '[.objects[] | select(.class == 33)][-1]')
 check "a video object of the clip ($(echo "$VIDEO" | json .id))" test "$(echo "$VIDEO" | json .id)" != null
+check_eq "the dropped clip shows the multicam tab at once" true \
+    "$(drive dump ui | json '[.ribbon.tabs[] | select(.id == 22450)][0].visible')"
 
 # The viewer's multicam page (page menu 23122).
 drive pane 119 show >/dev/null

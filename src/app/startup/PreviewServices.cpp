@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/startup/ScreenSaver.h"
+#include "media/profiles/ProfileManager.h"
+#include "media/profiles/ProfileStore.h"
 #include "model/project/PlaybackHosts.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
@@ -185,7 +187,18 @@ public:
                                              take->m_TakeSourceLength});
         }
     }
-    IFileDescProfileManager* GetConverterEngine() override { return nullptr; }
+    // The editor's output profile manager, which the application settings make with the main
+    // window's services; none before that.
+    IFileDescProfileManager* GetConverterEngine() override {
+        settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        return app ? app->GetEditorProfiles() : nullptr;
+    }
+    void CloseAllConverterFiles() override {
+        settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        if (profiles::CProfileManager* manager =
+                profiles::AsProfileManager(app ? app->GetEditorProfiles() : nullptr))
+            manager->CloseAllFiles(true);
+    }
 };
 
 std::unique_ptr<CProgramPreviewSystem> g_System;

@@ -146,6 +146,10 @@ TEST(QuillcutApp, FailedStartShowsItsMessageAndStillShutsDown) {
          "InitProjectManager = 0", "",
          "Integration of application is corrupted. Please connect with a support service.", false},
     };
+    // The media file class as the layer has it (a null factory would remove it for the tests
+    // after this one).
+    const media::ClassFactory mediaFile = media::FindClass(media::CLSID_MediaFile);
+    ASSERT_TRUE(mediaFile);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::ResetTestEnvironment(c.what);
@@ -167,7 +171,7 @@ TEST(QuillcutApp, FailedStartShowsItsMessageAndStillShutsDown) {
             EXPECT_EQ(harness.ShownTasks()[0].content, c.content);
             EXPECT_EQ(harness.ShownTasks()[0].icon, wk::TD_ERROR_ICON);
         }
-        media::RegisterClass(media::CLSID_MediaFile, nullptr);
+        media::RegisterClass(media::CLSID_MediaFile, mediaFile);
         media::RegisterMediaCoreObjects();
     }
 }

@@ -133,6 +133,7 @@ public:
     void AttachEvents(media::Object* object);
     void DetachEvents();
     void SetProfileManager(IFileDescProfileManager* profileManager);
+    IFileDescProfileManager* GetProfileManager() const { return m_pProfileManager; }
     // Forgets the media objects without closing them (another wrapper has taken them over); the
     // wrapper is no longer open.
     void Detach();

@@ -157,7 +157,8 @@ public:
                     ->GetContainer()
                     ->GetContainerMode());
     }
-    IFileDescProfileManager* GetConverterEngine() override { return nullptr; }
+    IFileDescProfileManager* engine = nullptr;
+    IFileDescProfileManager* GetConverterEngine() override { return engine; }
     void CloseAllConverterFiles() override { ++closeAllCalls; }
 };
 
@@ -307,7 +308,15 @@ TEST_F(ProjectBuildTest, ResultsOfTheModes) {
     EXPECT_TRUE(services.windows.empty());
 }
 
+// The converter engine the descriptors of a build are made with.
+class CFakeEngine final : public IFileDescProfileManager {
+public:
+    std::uint64_t GetDefaultColorSpace() const override { return 0x8000001C; }
+};
+
 TEST_F(ProjectBuildTest, PlayerWindowPlaysTheSceneThroughTheEmulator) {
+    CFakeEngine engine;
+    services.engine = &engine;
     SceneAt(1).SetTitle("Beach");
     p->SetPreviewQuality(3);
     ASSERT_EQ(p->BuildProject(CProject::kBuildCurrentScene, nullptr, 0), CProject::kBuildDone);
@@ -318,6 +327,7 @@ TEST_F(ProjectBuildTest, PlayerWindowPlaysTheSceneThroughTheEmulator) {
     EXPECT_FALSE(setup.recording);
     EXPECT_EQ(setup.file->m_FileName, "Trip: Beach");
     EXPECT_EQ(setup.file->m_DefaultOutputFileName, "/videos/Trip");
+    EXPECT_EQ(setup.file->GetProfileManager(), &engine);
     EXPECT_EQ(emulators.log.scene, &SceneAt(1));
     EXPECT_EQ(emulators.log.quality, 3);
     EXPECT_EQ(services.playerSource.Get(), emulators.log.source.Get());
@@ -409,6 +419,8 @@ TEST_F(ProjectBuildTest, SceneWindowPlaysTheSelectedAreaOnlyWhenThereIsOne) {
     view.sceneWindow = &window;
     view.timeline = &timeline;
     view.canvas = &canvas;
+    CFakeEngine engine;
+    services.engine = &engine;
     areaPlay = 1;
     SceneAt(1).GetContainer()->SetCurrentTime(40, false);
 
@@ -416,7 +428,8 @@ TEST_F(ProjectBuildTest, SceneWindowPlaysTheSelectedAreaOnlyWhenThereIsOne) {
     ASSERT_EQ(p->BuildProject(CProject::kBuildScenePreview, &view, 0), CProject::kBuildDone);
     EXPECT_EQ(window.source.Get(), emulators.log.source.Get());
     EXPECT_EQ(window.start, 40);
-    EXPECT_TRUE(window.file);
+    ASSERT_TRUE(window.file);
+    EXPECT_EQ(window.file->GetProfileManager(), &engine);
     EXPECT_EQ(canvas.paintModes.back(), 2);
     EXPECT_EQ(emulators.log.background, 3);
     EXPECT_EQ(emulators.log.drop, 1);

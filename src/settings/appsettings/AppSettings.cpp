@@ -12,6 +12,7 @@
 #include "formats/proxy/ProxyManager.h"
 #include "media/profiles/ProfileStore.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/library/MediaResource.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectTimeSignals.h"
 #include "model/project/ProjectServices.h"
@@ -375,6 +376,9 @@ std::int32_t CAppSettings::InitMainWindowServices(IAppWindow* splash) {
             MakeProfileStore({"Quillcut", "Profiles", kEditorProfileFlags, splash, {}, {}});
         if (m_windows && m_ConverterWindow)
             m_windows->SetConverterProfiles(m_ConverterWindow.get(), m_EditorProfiles.get());
+        // The resources open their files on the editor's manager from now on.
+        if (m_EditorProfiles)
+            library::SetConverterEngine(m_EditorProfiles.get());
     }
     return m_EditorProfiles ? m_EditorProfiles->IsReady() : 0;
 }
@@ -464,6 +468,8 @@ void CAppSettings::Done() {
             project::GetProjectServices().host = nullptr;
         m_projectHost.reset();
     }
+    if (m_EditorProfiles && library::GetConverterEngine() == m_EditorProfiles.get())
+        library::SetConverterEngine(nullptr);
     SetFrameRenderingThreads(nullptr);
     m_renderingThreads.StopCachingThreads();
     m_EditorProfiles.reset();

@@ -1,5 +1,8 @@
 #include "settings/appsettings/PlayerAudioAdapter.h"
 
+#include "platform/media/core/Ids.h"
+#include "platform/media/core/MediaFile.h"
+
 namespace qc::settings {
 
 CPlayerAudioAdapter::CPlayerAudioAdapter(media::IPlayer* player, media::IPlayerAudioOutput* output)
@@ -40,6 +43,25 @@ std::int32_t CPlayerAudioAdapter::AttachToWindow(void* window) {
     if (!m_player)
         return E_POINTER;
     return m_player->AttachWindow(static_cast<media::IVideoPresenter*>(window));
+}
+
+void SetPlayerBackground(media::IPlayer* player, std::uint32_t colour) {
+    media::Ref<media::Object> render;
+    if (player && SUCCEEDED(player->GetRenderSettings(render)))
+        if (auto converter = media::Query<media::IFrameConverter>(render))
+            converter->SetOption(media::kRenderBackgroundColor, colour);
+}
+
+bool SetUpEmbeddedPlayer(media::IPlayer* player, media::IPlayerAudioOutput* audio,
+                         media::IVideoPresenter* presenter, media::IEventSink* events,
+                         std::uint32_t* cookie, std::uint32_t background) {
+    if (!player)
+        return false;
+    (void)player->Advise(media::IID_IPlayerEvents, events, cookie);
+    CPlayerAudioAdapter adapter(player, audio);
+    const bool attached = AttachPlayerToWindow(&adapter, presenter, {11, 0, 1});
+    SetPlayerBackground(player, background);
+    return attached;
 }
 
 } // namespace qc::settings

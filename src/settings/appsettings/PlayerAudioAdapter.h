@@ -26,4 +26,16 @@ private:
     media::Ref<media::IPlayerAudioOutput> m_output;
 };
 
+// The colour (0x00RRGGBB) the player's renderer draws around its frames; nothing when the player
+// has no frame converter.
+void SetPlayerBackground(media::IPlayer* player, std::uint32_t colour);
+
+// A preview embedded in a window: the player's events go to the sink (the cookie kept for the
+// unadvise), its video shows through the presenter with the first renderer kind of 11, 0 and 1
+// that takes it, and its frames are drawn on the background colour. False when no renderer kind
+// took the presenter.
+bool SetUpEmbeddedPlayer(media::IPlayer* player, media::IPlayerAudioOutput* audio,
+                         media::IVideoPresenter* presenter, media::IEventSink* events,
+                         std::uint32_t* cookie, std::uint32_t background);
+
 } // namespace qc::settings

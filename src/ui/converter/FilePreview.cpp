@@ -310,16 +310,11 @@ BOOL CFilePreview::OnInitDialog() {
                                     p.PostMessage(WM_PREVIEW_POSITION, 3, 0);
                                 return S_OK;
                             });
-        (void)m_pPlayer->Advise(media::IID_IPlayerEvents, m_pEvents.Get(), &m_nCookie);
-        settings::CPlayerAudioAdapter adapter(m_pPlayer.Get(), m_pAudio.Get());
-        if (!settings::AttachPlayerToWindow(
-                &adapter, static_cast<media::IVideoPresenter*>(m_pView->presenter.Get()),
-                {11, 0, 1}))
+        if (!settings::SetUpEmbeddedPlayer(
+                m_pPlayer.Get(), m_pAudio.Get(),
+                static_cast<media::IVideoPresenter*>(m_pView->presenter.Get()), m_pEvents.Get(),
+                &m_nCookie, kBackground))
             QC_LOG_WARNING("The preview takes no renderer");
-        media::Ref<media::Object> render;
-        if (SUCCEEDED(m_pPlayer->GetRenderSettings(render)))
-            if (auto converter = media::Query<media::IFrameConverter>(render))
-                converter->SetOption(media::kRenderBackgroundColor, kBackground);
     }
     const auto& p = settings::GetAppParams();
     m_Volume.SetPos(p.Mute ? 0 : p.Volume);
@@ -546,17 +541,11 @@ void CFilePreview::ShowFullScreen() {
     const bool playing = PlayerState() == media::kPlayerPlaying;
     if (playing)
         (void)m_pPlayer->Pause();
-    media::Ref<media::Object> render;
-    media::Ref<media::IFrameConverter> converter;
-    if (SUCCEEDED(m_pPlayer->GetRenderSettings(render)))
-        converter = media::Query<media::IFrameConverter>(render);
-    if (converter)
-        converter->SetOption(media::kRenderBackgroundColor, 0);
+    settings::SetPlayerBackground(m_pPlayer.Get(), 0);
     const int audioBefore = file->m_nCurrentAudioStream;
     const FullScreenPreviewResult result = RunFullScreenPreview(
         m_pPlayer.Get(), file->m_pMediaFile.Get(), file->m_FileName, playing, GetTopLevelParent());
-    if (converter)
-        converter->SetOption(media::kRenderBackgroundColor, kBackground);
+    settings::SetPlayerBackground(m_pPlayer.Get(), kBackground);
     settings::CPlayerAudioAdapter adapter(m_pPlayer.Get(), m_pAudio.Get());
     settings::AttachPlayerToWindow(
         &adapter, static_cast<media::IVideoPresenter*>(m_pView->presenter.Get()), {11, 0, 1});

@@ -604,6 +604,8 @@ bool CText2Movement::BuildPreviewScene(const CText2MovementSettings& settings) {
         if (m_nMode != 2)
             copy->SetVisible(0);
     }
+    // The pane plays its project's current scene: the new one.
+    preview->SetCurrentScene(scene.Get());
     m_PreviewScene = scene;
     return true;
 }

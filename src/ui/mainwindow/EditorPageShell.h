@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "model/project/PlaybackHosts.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/ProjectShell.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
@@ -19,6 +20,10 @@ public:
     void RefreshResourceViews() override { RefreshResourcesPane(); }
     void PauseSourcePlayer(bool pause) override { PauseSourceViewer(pause); }
     void RedrawMulticamList() override { RecheckSourceMulticam(); }
+    void CloseConverterFiles() override {
+        if (project::IPlaybackServices* services = project::GetPlaybackServices())
+            services->CloseAllConverterFiles();
+    }
     void UpdatePropertiesWindow(int index) override { m_Page.UpdatePropertiesWindow(index); }
     void DestroyPanes() override { m_Page.DestroyPanes(true, false); }
     void CreatePanes() override { m_Page.CreatePanes(); }

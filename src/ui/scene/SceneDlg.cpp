@@ -651,7 +651,8 @@ void CSceneDlg::OnUpdateZoomCommand(CmdUI* ui) {
 }
 
 void CSceneDlg::OnUpdateChartCommand(CmdUI* ui) {
-    if (m_Main->IsBusy() || !GetCanvasView().IsWindow() || !GetCanvasView().UpdateCommand(ui, false))
+    if (m_Main->IsBusy() || !GetCanvasView().IsWindow() ||
+        !GetCanvasView().UpdateCommand(ui, false))
         ui->Enable(FALSE);
 }
 
@@ -822,6 +823,8 @@ void CSceneDlg::OnContainerEventEx(int code, CBaseObject* object,
         }
         m_Timeline->UpdateSceneDuration(0, changed && !changed->empty(), changed);
         TimelineRefresh();
+        // A multicam clip added or taken away shows or hides the Multicam tab at once.
+        m_Timeline->UpdateMulticamTab();
         PanesRefresh();
         break;
     }
@@ -829,6 +832,7 @@ void CSceneDlg::OnContainerEventEx(int code, CBaseObject* object,
         RearrangeLayers(list);
         m_Timeline->UpdateSceneDuration(0, true, nullptr);
         TimelineRefresh();
+        m_Timeline->UpdateMulticamTab();
         m_Timeline->RefreshKeyEditorPages(false);
         PanesRefresh();
         break;

@@ -2,6 +2,8 @@
 // and the player.
 #include "ui/scene/SceneDlg.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
@@ -68,6 +70,7 @@ struct SpyTimeline : ISceneTimeline {
     void ResetLevelTabs(const std::string& c) override { calls.push_back("tabs " + c); }
     void ScrollToObjectBlock(CBaseObject*) override { calls.push_back("scroll"); }
     void Done() override { calls.push_back("timeline done"); }
+    void UpdateMulticamTab() override { calls.push_back("multicam tab"); }
 };
 
 struct SpyPlayer : IScenePlayer {
@@ -235,6 +238,13 @@ TEST_F(SceneFixture, ContainerEventsReachTheirNeighbours) {
     timeline.calls.clear();
     dlg->OnContainerEventEx(10, nullptr, nullptr, 0);
     EXPECT_EQ(timeline.calls, (std::vector<std::string>{"level 0"}));
+    // Objects added (1, 13) or removed (2): the Multicam tab is evaluated again.
+    for (int code : {1, 13, 2}) {
+        timeline.calls.clear();
+        dlg->OnContainerEventEx(code, nullptr, nullptr, 0);
+        EXPECT_EQ(std::count(timeline.calls.begin(), timeline.calls.end(), "multicam tab"), 1)
+            << code;
+    }
     // A null list is fine everywhere.
     for (int code = 0; code <= 20; ++code)
         dlg->OnContainerEventEx(code, nullptr, nullptr, 0);

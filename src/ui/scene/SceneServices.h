@@ -199,6 +199,8 @@ public:
     // The row of an object shows its markers again.
     virtual void RefreshMarkers(CBaseObject* /*object*/) {}
     virtual void RebuildTimeline() {}
+    // The main window's "Multicam" tab follows whether the opened level uses a multicam clip.
+    virtual void UpdateMulticamTab() {}
 
     // ---- preview playback
     // The selected area a build for playback reads (null: none).

@@ -29,6 +29,7 @@ public:
     void UpdateSceneDuration(int resync, bool changed,
                              const std::vector<CBaseObject*>* list) override;
     void UpdateLevelTabs() override;
+    void UpdateMulticamTab() override { m_Manager.UpdateMulticamTab(); }
     void SwitchLevelTab(int count) override;
     void ResetLevelTabs(const std::string& caption) override;
     void ReattachScene() override;

@@ -285,16 +285,11 @@ BOOL CPreviewFileWizard::OnInitDialog() {
                 return S_OK;
             });
         }
-        (void)m_pPlayer->Advise(media::IID_IPlayerEvents, m_pEvents.Get(), &m_nCookie);
-        settings::CPlayerAudioAdapter adapter(m_pPlayer.Get(), m_pAudio.Get());
-        if (!settings::AttachPlayerToWindow(
-                &adapter, static_cast<media::IVideoPresenter*>(m_pVideo->presenter.Get()),
-                {11, 0, 1}))
+        if (!settings::SetUpEmbeddedPlayer(
+                m_pPlayer.Get(), m_pAudio.Get(),
+                static_cast<media::IVideoPresenter*>(m_pVideo->presenter.Get()), m_pEvents.Get(),
+                &m_nCookie, kBackground))
             QC_LOG_WARNING("The preview page takes no renderer");
-        media::Ref<media::Object> render;
-        if (SUCCEEDED(m_pPlayer->GetRenderSettings(render)))
-            if (auto converter = media::Query<media::IFrameConverter>(render))
-                converter->SetOption(media::kRenderBackgroundColor, kBackground);
     }
     const auto& p = settings::GetAppParams();
     m_Volume.SetPos(p.Mute ? 0 : p.Volume);

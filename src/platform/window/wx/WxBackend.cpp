@@ -768,7 +768,7 @@ public:
 
     HWND h;
     Kind kind;
-    bool treeRebuilding = false; // the tree's items are being made again (its edit ends quietly)
+    bool treeRebuilding = false;   // the tree's items are being made again (its edit ends quietly)
     wxWindow* frame = nullptr;     // top-level only
     wxWindow* container = nullptr; // a drawn window with scroll bars: holds the client and the bars
     wxWindow* win = nullptr;
@@ -1640,9 +1640,8 @@ void WxPeer::BindControl() {
                     return;
                 const std::string text = e.GetLabel().utf8_string();
                 const bool cancelled = e.IsEditCancelled();
-                tree->CallAfter([self, text, cancelled] {
-                    user::EndTreeLabelEdit(self, text, cancelled);
-                });
+                tree->CallAfter(
+                    [self, text, cancelled] { user::EndTreeLabelEdit(self, text, cancelled); });
             });
             tree->Bind(wxEVT_TREE_BEGIN_DRAG, [self, tree](wxTreeEvent& e) {
                 auto* data = e.GetItem().IsOk()
@@ -2275,6 +2274,12 @@ public:
         wxWindow* w = PeerWindow(h);
         if (!w || w->HasCapture())
             return;
+        // A window the toolkit has not realised yet (a click that came before its mapping) has
+        // nothing to grab: the kit's own capture still routes the mouse to it.
+        GdkWindow* grabbed =
+            w->m_wxwindow ? w->GTKGetDrawingWindow() : gtk_widget_get_window(w->m_widget);
+        if (!grabbed)
+            return;
         if (wxWindow* holder = wxWindow::GetCapture())
             holder->ReleaseMouse();
         w->CaptureMouse();
@@ -2368,9 +2373,10 @@ public:
         GIcon* gicon = g_content_type_get_icon(type);
         g_free(type);
         GtkIconTheme* theme = gtk_icon_theme_get_default();
-        GtkIconInfo* info = gicon && theme ? gtk_icon_theme_lookup_by_gicon(theme, gicon, side,
-                                                                             GTK_ICON_LOOKUP_FORCE_SIZE)
-                                           : nullptr;
+        GtkIconInfo* info =
+            gicon && theme
+                ? gtk_icon_theme_lookup_by_gicon(theme, gicon, side, GTK_ICON_LOOKUP_FORCE_SIZE)
+                : nullptr;
         if (gicon)
             g_object_unref(gicon);
         GdkPixbuf* pixels = info ? gtk_icon_info_load_icon(info, nullptr) : nullptr;
@@ -2389,8 +2395,8 @@ public:
             for (int x = 0; x < w; ++x) {
                 const guchar* p = bytes + y * stride + x * channels;
                 icon.SetPixel(x, y,
-                              (std::uint32_t(alpha ? p[3] : 0xFF) << 24) | (std::uint32_t(p[0]) << 16) |
-                                  (std::uint32_t(p[1]) << 8) | p[2]);
+                              (std::uint32_t(alpha ? p[3] : 0xFF) << 24) |
+                                  (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]);
             }
         g_object_unref(pixels);
         return ok;

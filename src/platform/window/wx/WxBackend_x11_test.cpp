@@ -576,6 +576,19 @@ TEST_F(WxTest, OwnMouseLoopRunsUntilTheButtonGoesUp) {
     EXPECT_EQ(GetCapture(), 0u);
 }
 
+TEST_F(WxTest, CaptureOfAWindowNotYetShownTakesNoToolkitGrab) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW, RECT{50, 50, 450, 350},
+                               nullptr, 0));
+    Knob knob;
+    ASSERT_TRUE(knob.Create("Knob", "", WS_CHILD | WS_VISIBLE, RECT{20, 20, 120, 60}, &frame, 7));
+    // Never shown: the toolkit would assert on a grab; the kit's capture still holds.
+    SetCapture(knob);
+    EXPECT_EQ(GetCapture(), knob.m_hWnd);
+    ReleaseCapture();
+    EXPECT_EQ(GetCapture(), 0u);
+}
+
 TEST_F(WxTest, ReparentedControlsOverlaysAndTopmostReachTheToolkit) {
     Frame frame;
     ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
