@@ -20,6 +20,16 @@ void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted
         Blocks::AlphaTarget<false>(s, d, w);
 }
 
+void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w,
+                           bool weighted) {
+    if (weighted)
+        for (uint32_t i = 0; i < groups; ++i)
+            Blocks::AlphaTarget<true>(s + 32 * size_t(i), d + 32 * size_t(i), w);
+    else
+        for (uint32_t i = 0; i < groups; ++i)
+            Blocks::AlphaTarget<false>(s + 32 * size_t(i), d + 32 * size_t(i), w);
+}
+
 void SrcOverOpaqueTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted) {
     if (weighted)
         Blocks::OpaqueTarget<true>(s, d, w);
