@@ -388,7 +388,8 @@ Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t hei
     AVPixelFormat dstFormat = name ? av_get_pix_fmt(name) : AV_PIX_FMT_NONE;
     if (dstFormat == AV_PIX_FMT_NONE)
         return E_INVALIDARG;
-    auto frame = CreateVideoFrame();
+    // The scaler writes every pixel of every plane.
+    auto frame = CreateVideoFrameForOverwrite();
     Result r = frame->Allocate(width, height, pixelFormat);
     if (FAILED(r))
         return r;
