@@ -285,19 +285,14 @@ int TableMain(int argc, char** argv) {
     const uint32_t host = uint32_t(GetPixelEngineContext()->features);
 
     // The anchor of a row: pixman's ADD for plus (code 12), its OVER for the others, at the
-    // row's kind of position.
-    const double overInt = PixmanRate(PIXMAN_OP_OVER, false, runs);
-    const double overFrac = PixmanRate(PIXMAN_OP_OVER, true, runs);
-    const double addInt = PixmanRate(PIXMAN_OP_ADD, false, runs);
-    const double addFrac = PixmanRate(PIXMAN_OP_ADD, true, runs);
+    // row's kind of position, measured again beside every row (the load of a shared machine
+    // moves between rows).
     std::printf("anchors (same images, 1 thread): pixman OVER integral %.0f Mpx/s, bilinear "
                 "(0.25, 0.5) %.0f Mpx/s; ADD integral %.0f Mpx/s, bilinear %.0f Mpx/s\n",
-                overInt, overFrac, addInt, addFrac);
+                PixmanRate(PIXMAN_OP_OVER, false, runs), PixmanRate(PIXMAN_OP_OVER, true, runs),
+                PixmanRate(PIXMAN_OP_ADD, false, runs), PixmanRate(PIXMAN_OP_ADD, true, runs));
     auto anchorOf = [&](int code, const Position& position) {
-        const bool integral = Integral(position);
-        if (code == 12)
-            return integral ? addInt : addFrac;
-        return integral ? overInt : overFrac;
+        return PixmanRate(code == 12 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, !Integral(position), runs);
     };
     std::printf("%-5s %-5s %-4s %-7s %-13s %10s %8s %-5s %s\n", "code", "mask", "var", "path",
                 "position", "Mpx/s", "budget", "", "x pixman (goal >= 0.67)");
@@ -350,8 +345,10 @@ int TableMain(int argc, char** argv) {
                         std::printf("%8.0f %-5s", budget, rate >= budget ? "ok" : "BELOW");
                     else
                         std::printf("%8s %-5s", "-", "");
-                    const double ratio = rate / anchorOf(code, r.position);
-                    std::printf(" %.2f %s\n", ratio, ratio >= 0.67 ? "met" : "missed");
+                    const double anchor = anchorOf(code, r.position);
+                    const double ratio = rate / anchor;
+                    std::printf(" %.2f %s (pixman %.0f)\n", ratio, ratio >= 0.67 ? "met" : "missed",
+                                anchor);
                 }
             }
     }
