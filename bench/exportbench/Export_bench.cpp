@@ -9,13 +9,16 @@
 // (480.5, 270.25) with a one-second mix-out. The clips (testsrc2 and testsrc, H.264, no sound)
 // are ten seconds long and loop in longer exports. The project's sound is silence.
 //
-//   exportbench [--cpus=A,B] [--long_seconds=N] [--clip_gop=N] [--keep_dir=DIR]
-//               [Google Benchmark options]
+//   exportbench [--cpus=A,B] [--long_seconds=N] [--clip_gop=N] [--layers=N] [--keep_dir=DIR]
+//               [--qcexport=PATH] [Google Benchmark options]
 //
 // --cpus: the two CPUs of both exports (default: the last two this program may use);
 // --clip_gop: the clips' key frame interval (default: x264's own; 1 makes every frame a key
 // frame, so a read that seeks decodes one frame);
+// --layers: N layers (default 2): full-frame objects at half opacity, on the two clips in turn,
+// between the lower clip and the small upper one (ffmpeg's same work overlays them too);
 // --long_seconds: also exports N seconds (600 for ten minutes) and compares its peak memory;
+// --qcexport: the export program to measure (default: this build's);
 // --keep_dir: makes the clips, projects and outputs in DIR and keeps them.
 #include <benchmark/benchmark.h>
 
@@ -72,7 +75,9 @@ struct Settings {
     std::vector<int> cpus;
     int longSeconds = 0;
     int clipGop = 0;
+    int layers = 2;
     std::string keepDir;
+    std::string qcexport = QC_QCEXPORT_PATH;
 };
 
 struct Measured {
@@ -173,8 +178,10 @@ std::string MakeProject(int seconds) {
     setup.frames = seconds * kRate;
     const std::string lower = (g_bench.folder / "lower.mkv").string();
     const std::string upper = (g_bench.folder / "upper.mkv").string();
-    setup.layers = {{lower, 0, 0, kWidth, kHeight, 1000, 0},
-                    {upper, 480.5, 270.25, kWidth / 2, kHeight / 2, 500, kRate}};
+    setup.layers = {{lower, 0, 0, kWidth, kHeight, 1000, 0}};
+    for (int i = 2; i < g_bench.settings.layers; ++i)
+        setup.layers.push_back({i % 2 ? lower : upper, 0, 0, kWidth, kHeight, 500, 0});
+    setup.layers.push_back({upper, 480.5, 270.25, kWidth / 2, kHeight / 2, 500, kRate});
     std::vector<CBaseObject*> objects;
     qc::project::ProjectRef project = qc::MakeVideoLayersFixture(setup, &objects);
     if (!project)
@@ -187,8 +194,8 @@ std::string MakeProject(int seconds) {
 }
 
 std::vector<std::string> OurExport(const std::string& project, const std::string& out) {
-    return {QC_QCEXPORT_PATH,         "--project",    project, "--join", "--profile",
-            g_bench.profile.string(), "--out-folder", out,     "--force"};
+    return {g_bench.settings.qcexport, "--project",    project, "--join", "--profile",
+            g_bench.profile.string(),  "--out-folder", out,     "--force"};
 }
 
 // ffmpeg with what our writer sets on libx264 (bit rate, frame rate, yuv420p converted with
@@ -203,11 +210,20 @@ std::vector<std::string> FfmpegExport(int seconds, const std::string& out, bool 
         args.insert(args.end(), {"-i", (g_bench.folder / "upper.mkv").string()});
     args.insert(args.end(), {"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo"});
     if (sameWork) {
-        args.insert(args.end(),
-                    {"-filter_complex",
-                     "[1:v]scale=960:540:flags=bicubic,format=rgba,colorchannelmixer=aa=0.5[up];"
-                     "[0:v][up]overlay=x=480:y=270:format=rgb[v]",
-                     "-map", "[v]", "-map", "2:a"});
+        // Inputs: 0 lower, 1 upper, 2 silence, then the clips of the middle layers.
+        const int middle = g_bench.settings.layers - 2;
+        for (int i = 0; i < middle; ++i)
+            args.insert(args.end(),
+                        {"-i", (g_bench.folder / (i % 2 ? "lower.mkv" : "upper.mkv")).string()});
+        std::string graph = "[0:v]null[l0];";
+        for (int i = 0; i < middle; ++i)
+            graph += "[" + std::to_string(3 + i) + ":v]format=rgba,colorchannelmixer=aa=0.5[m" +
+                     std::to_string(i) + "];[l" + std::to_string(i) + "][m" + std::to_string(i) +
+                     "]overlay=x=0:y=0:format=rgb[l" + std::to_string(i + 1) + "];";
+        graph += "[1:v]scale=960:540:flags=bicubic,format=rgba,colorchannelmixer=aa=0.5[up];"
+                 "[l" +
+                 std::to_string(middle) + "][up]overlay=x=480:y=270:format=rgb[v]";
+        args.insert(args.end(), {"-filter_complex", graph, "-map", "[v]", "-map", "2:a"});
     } else {
         args.insert(args.end(), {"-map", "0:v", "-map", "1:a"});
     }
@@ -291,8 +307,14 @@ bool ParseOwnOptions(int& argc, char** argv, Settings& settings) {
             settings.clipGop = std::atoi(argv[i] + 11);
             if (settings.clipGop <= 0)
                 return false;
+        } else if (a.rfind("--layers=", 0) == 0) {
+            settings.layers = std::atoi(argv[i] + 9);
+            if (settings.layers < 2)
+                return false;
         } else if (a.rfind("--keep_dir=", 0) == 0) {
             settings.keepDir = std::string(a.substr(11));
+        } else if (a.rfind("--qcexport=", 0) == 0) {
+            settings.qcexport = std::string(a.substr(11));
         } else {
             argv[kept++] = argv[i];
         }
@@ -308,7 +330,7 @@ int main(int argc, char** argv) {
     b.settings.cpus = LastTwoCpus();
     if (!ParseOwnOptions(argc, argv, b.settings)) {
         std::fprintf(stderr, "exportbench: --cpus=A,B, --long_seconds=N, --clip_gop=N (N > 0), "
-                             "--keep_dir=DIR\n");
+                             "--layers=N (N >= 2), --keep_dir=DIR, --qcexport=PATH\n");
         return 2;
     }
     benchmark::Initialize(&argc, argv);

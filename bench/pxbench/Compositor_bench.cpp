@@ -152,8 +152,8 @@ double MedianMpx(F&& compose, std::vector<uint8_t>& work, const std::vector<uint
     return rates[rates.size() / 2];
 }
 
-// pixman OVER of the premultiplied layer, integral or bilinear at (0.25, 0.5).
-double PixmanOver(bool fractional, int runs) {
+// pixman's operator (OVER or ADD) of the premultiplied layer, integral or bilinear at (0.25, 0.5).
+double PixmanRate(pixman_op_t op, bool fractional, int runs) {
     Images& im = SharedImages();
     std::vector<uint32_t> src(size_t(kW) * kH);
     for (size_t i = 0; i < src.size(); ++i) {
@@ -173,9 +173,9 @@ double PixmanOver(bool fractional, int runs) {
         pixman_image_set_transform(s, &t);
         pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     }
-    const double rate = MedianMpx(
-        [&] { pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH); },
-        dst, start, runs);
+    const double rate =
+        MedianMpx([&] { pixman_image_composite32(op, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH); },
+                  dst, start, runs);
     pixman_image_unref(s);
     pixman_image_unref(d);
     return rate;
@@ -284,11 +284,18 @@ int TableMain(int argc, char** argv) {
                 {{"ssse3", kSsse3}, kPositions[1]}};
     const uint32_t host = uint32_t(GetPixelEngineContext()->features);
 
+    // The anchor of a row: pixman's ADD for plus (code 12), its OVER for the others, at the
+    // row's kind of position, measured again beside every row (the load of a shared machine
+    // moves between rows).
     std::printf("anchors (same images, 1 thread): pixman OVER integral %.0f Mpx/s, bilinear "
-                "(0.25, 0.5) %.0f Mpx/s\n",
-                PixmanOver(false, runs), PixmanOver(true, runs));
-    std::printf("%-5s %-5s %-4s %-7s %-13s %10s %8s %s\n", "code", "mask", "var", "path",
-                "position", "Mpx/s", "budget", "");
+                "(0.25, 0.5) %.0f Mpx/s; ADD integral %.0f Mpx/s, bilinear %.0f Mpx/s\n",
+                PixmanRate(PIXMAN_OP_OVER, false, runs), PixmanRate(PIXMAN_OP_OVER, true, runs),
+                PixmanRate(PIXMAN_OP_ADD, false, runs), PixmanRate(PIXMAN_OP_ADD, true, runs));
+    auto anchorOf = [&](int code, const Position& position) {
+        return PixmanRate(code == 12 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, !Integral(position), runs);
+    };
+    std::printf("%-5s %-5s %-4s %-7s %-13s %10s %8s %-5s %s\n", "code", "mask", "var", "path",
+                "position", "Mpx/s", "budget", "", "x pixman (goal >= 0.67)");
     Images& im = SharedImages();
     std::vector<uint8_t> layerCopy;
     for (int code : Numbers(codes, 33)) {
@@ -335,9 +342,13 @@ int TableMain(int argc, char** argv) {
                     std::printf("%-5d %-5d %-4d %-7s %-13s %10.0f ", code, mask, v, r.path.name,
                                 r.position.name, rate);
                     if (budget > 0)
-                        std::printf("%8.0f %s\n", budget, rate >= budget ? "ok" : "BELOW");
+                        std::printf("%8.0f %-5s", budget, rate >= budget ? "ok" : "BELOW");
                     else
-                        std::printf("%8s\n", "-");
+                        std::printf("%8s %-5s", "-", "");
+                    const double anchor = anchorOf(code, r.position);
+                    const double ratio = rate / anchor;
+                    std::printf(" %.2f %s (pixman %.0f)\n", ratio, ratio >= 0.67 ? "met" : "missed",
+                                anchor);
                 }
             }
     }

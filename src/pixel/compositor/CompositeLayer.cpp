@@ -199,6 +199,14 @@ void Composite(const ImageView& targetView, const ConstImageView& sourceView,
         CompositeLayerScalar(x, y, target, source, code, op);
         return;
     case LayerPath::Simd:
+        if (!route.wideRows && (s.features & CPU_AVX2)) {
+            const LayerMember& m = SimdMember(route.slot, code);
+            if (const LayerOps* wide = WideIntegralOps(m)) {
+                m.loop(target, source.pixels, source.stride, x, y, source.width, source.height, op,
+                       EdgeMode::Covered, *wide);
+                return;
+            }
+        }
         if (route.wideRows)
             CompositeLayerSimdWideRows(route.slot, x, y, target, source, code, op);
         else

@@ -71,6 +71,10 @@ void CompositeLayerSimd(int32_t slot, double x, double y, const TargetView& targ
 void CompositeLayerSimdWideRows(int32_t slot, double x, double y, const TargetView& target,
                                 const LayerSource& source, int32_t code, uint8_t opacity);
 
+// On processors with AVX2: the operators that stand in for an integral member's own with the
+// same bytes, eight pixels a step (source over on targets with alpha); null for the others.
+const LayerOps* WideIntegralOps(const LayerMember& member);
+
 // The member a SIMD slot or the scalar switch reaches for a code (tests and tools).
 const LayerMember& SimdMember(int32_t slot, int32_t code);
 const LayerMember& ScalarLayerMember(int32_t code);

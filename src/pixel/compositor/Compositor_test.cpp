@@ -14,6 +14,7 @@
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/LayerLayout.h"
 #include "pixel/compositor/MaskOps.h"
+#include "pixel/compositor/modes/Plus.h"
 #include "pixel/compositor/modes/SrcOver.h"
 #include "pixel/compositor/ref/LayerReference.h"
 #include "pixel/compositor/ref/RandomCases.h"
@@ -261,6 +262,115 @@ TEST(SourceOver, OperatorsMatchTheReferenceModel) {
         ASSERT_NO_FATAL_FAILURE(ref::ExpectRowsMatchReference(
             {e.what, e.op, e.opaqueTarget, e.opaqueSource}, reference, {1920, 12}, rng));
     }
+}
+
+// Processors with AVX2: the operators that stand in at whole-pixel positions for source over's
+// alpha-target variants and plus's opaque-target ones (blocks eight pixels a step), and the
+// default blend's wide alpha-target rows, give the bytes of the reference model and of the
+// four-pixel operators they replace, on rows of every length 0..17 and on long rows whose blocks
+// end in a whole or a lone group, with corner bytes (alpha 0 and 255 among them) and corner
+// weights.
+TEST(SourceOver, WideOperatorsMatchTheFourPixelOnes) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    using layer::srcover::kOps;
+    using ref::srcover::Op;
+    auto wide = [](int variant) {
+        const LayerMember& m = SimdMember(LayerSlot(variant, false, false), 3);
+        const LayerOps* ops = WideIntegralOps(m);
+        EXPECT_NE(ops, nullptr) << "variant " << variant;
+        return ops ? *ops : LayerOps{};
+    };
+    auto widePlus = [](int variant) {
+        const LayerOps* ops = WideIntegralOps(SimdMember(LayerSlot(variant, false, false), 12));
+        EXPECT_NE(ops, nullptr) << "plus variant " << variant;
+        return ops ? *ops : LayerOps{};
+    };
+    struct Entry {
+        const char* what;
+        RowOp op;
+        RowOp four; // the operator it stands for
+        bool opaqueTarget, opaqueSource;
+    };
+    const Entry entries[] = {
+        {"wide 0", wide(0).main, kOps[0].main, false, false},
+        {"wide 2", wide(2).main, kOps[2].main, false, true},
+        {"wide 2 second", wide(2).full, kOps[2].full, false, true},
+        {"wide 4", wide(4).main, kOps[4].main, false, false},
+        {"wide 6", wide(6).main, kOps[6].main, false, true},
+        {"wide 6 second", wide(6).full, kOps[6].full, false, true},
+        {"plus wide 1", widePlus(1).main, layer::plus::kOps[1].main, true, false},
+        {"plus wide 3", widePlus(3).main, layer::plus::kOps[3].main, true, true},
+        {"plus wide 5", widePlus(5).main, layer::plus::kOps[5].main, true, false},
+        {"plus wide 7", widePlus(7).main, layer::plus::kOps[7].main, true, true},
+        {"plus wide 7 second", widePlus(7).full, layer::plus::kOps[7].full, true, true},
+    };
+    std::mt19937 rng(29);
+    for (const Entry& e : entries) {
+        ASSERT_NE(e.op, nullptr) << e.what;
+        const auto four = [&](uint8_t* d, const uint8_t* s, uint32_t n, uint32_t first,
+                              uint32_t last, uint32_t inner) {
+            const TargetView view{d, std::max(n, 1u), 1, int32_t(std::max(n, 1u) * 4)};
+            e.four(view, 0, 0, n, s, RowWeights{first, last, inner, inner});
+        };
+        for (uint32_t longRow : {1920u, 39u, 42u})
+            ASSERT_NO_FATAL_FAILURE(ref::ExpectRowsMatchReference(
+                {e.what, e.op, e.opaqueTarget, e.opaqueSource}, four, {longRow, 12}, rng));
+    }
+    // Against the model: the weighted and plain alpha-target rows, grouped by four and by eight.
+    struct Modelled {
+        const char* what;
+        RowOp op;
+        Op ref;
+        uint32_t group;
+    };
+    const Modelled modelled[] = {
+        {"wide 0", wide(0).main, Op::AlphaWeighted, 4},
+        {"wide 4", wide(4).main, Op::AlphaPlain, 4},
+        {"default blend 0", FastBlendOps(0).main, Op::AlphaWeighted, 8},
+        {"default blend 4", FastBlendOps(4).main, Op::AlphaPlain, 8},
+        {"default blend 6 second", FastBlendOps(6).full, Op::AlphaPlain, 8},
+    };
+    for (const Modelled& e : modelled) {
+        const auto reference = [&](uint8_t* d, const uint8_t* s, uint32_t n, uint32_t first,
+                                   uint32_t last, uint32_t inner) {
+            ref::srcover::Row(e.ref, e.group, d, s, n, first, last, inner);
+        };
+        for (uint32_t longRow : {1920u, 43u, 46u})
+            ASSERT_NO_FATAL_FAILURE(ref::ExpectRowsMatchReference({e.what, e.op, false, false},
+                                                                  reference, {longRow, 12}, rng));
+    }
+    // Whole frames: a random 1919 x 40 layer at whole-pixel positions (inside, clipped at either
+    // side) over a random 1920 x 48 target, every variant, the AVX2 path against the SSE2 one.
+    Image target(1920, 48, 0), layer(1919, 40, 0);
+    for (auto& b : target.px)
+        b = uint8_t(rng());
+    for (auto& b : layer.px)
+        b = uint8_t(rng());
+    for (int v = 0; v < 8; ++v)
+        for (const auto& [x, y] :
+             {std::pair{0.0, 0.0}, std::pair{3.0, 5.0}, std::pair{-7.0, 11.0}}) {
+            const bool targetOpaque = v & 1, layerOpaque = v & 2;
+            Image base = target, source = layer;
+            for (size_t i = 3; i < base.px.size(); i += 4)
+                base.px[i] = targetOpaque ? 255 : base.px[i];
+            for (size_t i = 3; i < source.px.size(); i += 4)
+                source.px[i] = layerOpaque ? 255 : source.px[i];
+            const int32_t opacity = (v & 4) ? 255 : 131;
+            for (int32_t code : {3, 12}) {
+                Image sse2 = base, avx2 = base;
+                Compose(sse2, targetOpaque, source, layerOpaque, x, y, code, opacity, kSse2);
+                Compose(avx2, targetOpaque, source, layerOpaque, x, y, code, opacity, kAvx2);
+                ASSERT_EQ(avx2.px, sse2.px)
+                    << "code " << code << " variant " << v << " at " << x << "," << y;
+            }
+        }
+    // The other variants and codes keep their own operators.
+    for (int v : {1, 3, 5, 7})
+        EXPECT_EQ(WideIntegralOps(SimdMember(LayerSlot(v, false, false), 3)), nullptr);
+    EXPECT_EQ(WideIntegralOps(SimdMember(LayerSlot(0, true, false), 3)), nullptr);
+    EXPECT_EQ(WideIntegralOps(SimdMember(LayerSlot(0, false, false), 14)), nullptr);
+    EXPECT_EQ(WideIntegralOps(SimdMember(LayerSlot(0, false, false), 12)), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

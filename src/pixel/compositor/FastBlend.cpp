@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "pixel/compositor/FastBlendAvx2.h"
+#include "pixel/compositor/LayerLayout.h"
 #include "pixel/compositor/MaskOps.h"
 #include "pixel/compositor/RowWalk.h"
+#include "pixel/compositor/modes/Plus.h"
 #include "pixel/compositor/modes/SrcOver.h"
 
 namespace qc::pixel {
@@ -19,10 +21,89 @@ namespace {
 
 using namespace layer;
 
+constexpr int32_t kPlusCode = 12;
+
 template <bool W> struct WideAlphaTarget : srcover::AlphaTarget<W> {
     static void Block8(const uint8_t* s, uint8_t* d, uint32_t w) {
         avx2::SrcOverAlphaTarget8(s, d, w, W);
     }
+};
+
+// A row whose pixel classes are grouped by `Group` (4: the operators of the blend codes, 8: those
+// of the default blend), its blocks handed to the AVX2 unit in one call, eight pixels a step:
+// the same bytes, block for block. Px gives the edges, the tail pixels and a lone four-pixel
+// block; Run8::Run(s, d, groups, w) the groups of eight.
+template <class Px, class Run8, uint32_t Group>
+void RowRun(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
+            const RowWeights& w) {
+    const RowWeights held = w;
+    uint8_t* d = t.Pixel(x, y);
+    if (n <= 1) {
+        Px::Edge(src, d, held.last);
+        return;
+    }
+    Px::Edge(src, d, held.first);
+    uint32_t i = 1;
+    const uint32_t blockPixels = (n - 2) / Group * Group;
+    if (const uint32_t groups = blockPixels / 8) {
+        Run8::Run(src + 4, d + 4, groups, held.inner);
+        i += 8 * groups;
+    }
+    if (i < 1 + blockPixels) { // a four-pixel block left over
+        Px::Block(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
+        i += 4;
+    }
+    for (; i < n - 1; ++i)
+        Px::Tail(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
+    Px::Edge(src + 4 * size_t(n - 1), d + 4 * size_t(n - 1), held.last);
+}
+
+// Source over's blocks on targets with alpha (W: weighed by the interior weight).
+template <bool W> struct SrcOverAlpha8 {
+    static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
+        avx2::SrcOverAlphaTargetRun(s, d, groups, w, W);
+    }
+};
+template <class Px, bool W, uint32_t Group>
+constexpr RowOp RowAlphaTargetRun = &RowRun<Px, SrcOverAlpha8<W>, Group>;
+
+// Plus's blocks on opaque targets (the weightings of avx2::PlusOpaqueTargetRun).
+template <int Weighting> struct PlusOpaque8 {
+    static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
+        avx2::PlusOpaqueTargetRun(s, d, groups, w, Weighting);
+    }
+};
+
+// Source over's operators of the alpha-target variants (0, 2, 4, 6) at whole-pixel positions on
+// processors with AVX2; the other variants keep their own.
+constexpr LayerOps kSrcOverWideIntOps[8] = {
+    {RowAlphaTargetRun<srcover::AlphaTarget<true>, true, 4>, srcover::kOps[0].narrow, nullptr,
+     nullptr},
+    srcover::kOps[1],
+    {RowAlphaTargetRun<srcover::AlphaTarget<true>, true, 4>, nullptr,
+     RowAlphaTargetRun<srcover::Second2, false, 4>, nullptr},
+    srcover::kOps[3],
+    {RowAlphaTargetRun<srcover::AlphaTarget<false>, false, 4>, srcover::kOps[4].narrow, nullptr,
+     nullptr},
+    srcover::kOps[5],
+    {RowAlphaTargetRun<srcover::AlphaTarget<false>, false, 4>, nullptr,
+     RowAlphaTargetRun<srcover::AlphaTarget<false>, false, 4>, nullptr},
+    srcover::kOps[7],
+};
+
+// Plus's operators of the opaque-target variants (1, 3, 5, 7) at whole-pixel positions on
+// processors with AVX2; the alpha-target variants keep their own.
+using PlusRule = plus::Rule;
+constexpr LayerOps kPlusWideIntOps[8] = {
+    plus::kOps[0],
+    {&RowRun<sep::V1<PlusRule>, PlusOpaque8<1>, 4>, plus::kOps[1].narrow, nullptr, nullptr},
+    plus::kOps[2],
+    {&RowRun<sep::V3<PlusRule>, PlusOpaque8<2>, 4>, nullptr, nullptr, nullptr},
+    plus::kOps[4],
+    {&RowRun<sep::V57<PlusRule>, PlusOpaque8<0>, 4>, plus::kOps[5].narrow, nullptr, nullptr},
+    plus::kOps[6],
+    {&RowRun<sep::V57<PlusRule>, PlusOpaque8<0>, 4>, nullptr,
+     &RowRun<sep::Second7<PlusRule>, PlusOpaque8<3>, 4>, nullptr},
 };
 template <bool W> struct WideOpaqueTarget : srcover::OpaqueTarget<W> {
     static void Block8(const uint8_t* s, uint8_t* d, uint32_t w) {
@@ -55,14 +136,19 @@ void RowWide(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_
     WalkGrouped<Px, 8>(t.Pixel(x, y), src, n, w);
 }
 
+// The alpha-target rows hand their groups of eight to the AVX2 unit in one call (the bytes of
+// RowWide<WideAlphaTarget<W>>, RowWide<Wide2Alt>).
 constexpr LayerOps kWideOps[8] = {
-    {&RowWide<WideAlphaTarget<true>>, srcover::kOps[0].narrow, nullptr, nullptr},
+    {RowAlphaTargetRun<WideAlphaTarget<true>, true, 8>, srcover::kOps[0].narrow, nullptr, nullptr},
     {&RowWide<WideOpaqueTarget<true>>, srcover::kOps[1].narrow, nullptr, nullptr},
-    {&RowWide<WideAlphaTarget<true>>, nullptr, &RowWide<Wide2Alt>, nullptr},
+    {RowAlphaTargetRun<WideAlphaTarget<true>, true, 8>, nullptr,
+     RowAlphaTargetRun<Wide2Alt, false, 8>, nullptr},
     {&RowWide<WideVariant3>, nullptr, &RowWide<Wide3Alt>, nullptr},
-    {&RowWide<WideAlphaTarget<false>>, srcover::kOps[4].narrow, nullptr, nullptr},
+    {RowAlphaTargetRun<WideAlphaTarget<false>, false, 8>, srcover::kOps[4].narrow, nullptr,
+     nullptr},
     {&RowWide<WideOpaqueTarget<false>>, srcover::kOps[5].narrow, nullptr, nullptr},
-    {&RowWide<WideAlphaTarget<false>>, nullptr, &RowWide<WideAlphaTarget<false>>, nullptr},
+    {RowAlphaTargetRun<WideAlphaTarget<false>, false, 8>, nullptr,
+     RowAlphaTargetRun<WideAlphaTarget<false>, false, 8>, nullptr},
     {&RowWide<WideOpaqueTarget<false>>, nullptr, &RowWide<Wide7Alt>, nullptr},
 };
 
@@ -112,6 +198,16 @@ const LayerMember& FastBlendMember(int32_t slot) {
 
 const LayerOps& FastBlendOps(int32_t variant) {
     return kWideOps[variant & 7];
+}
+
+const LayerOps* WideIntegralOps(const LayerMember& m) {
+    if (m.kind != LoopKind::Int || m.fastBlend)
+        return nullptr;
+    if (m.code == kSrcOverCode && !(m.variant & 1))
+        return &kSrcOverWideIntOps[m.variant & 7];
+    if (m.code == kPlusCode && (m.variant & 1))
+        return &kPlusWideIntOps[m.variant & 7];
+    return nullptr;
 }
 
 } // namespace qc::pixel

@@ -9,6 +9,13 @@ namespace qc::pixel::layer::avx2 {
 
 // Alpha target: c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), g = m(sa,w).
 void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted);
+// The same alpha-target blocks over `groups` consecutive groups of eight pixels, in one call.
+void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w,
+                           bool weighted);
+// Plus on opaque targets over `groups` groups of eight pixels: every lane min(d + m(s, Sa), 255),
+// the source's alpha lane standing as 255, with Sa = sa (weighting 0), m(sa, w) (1) or w (2);
+// weighting 3: the saturated sums of the stored bytes, alpha 255 (the rows between of variant 7).
+void PlusOpaqueTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, int weighting);
 // Opaque target: c = ((255-g) d + g s + 255) >> 8, alpha 255.
 void SrcOverOpaqueTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted);
 // Variant 3: c = ((255-w) d + w s + 255) >> 8, alpha 255.

@@ -1,6 +1,8 @@
 // Frames, formats, range list, the class tables and the object model.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/RangeList.h"
@@ -52,6 +54,41 @@ TEST(VideoFrameTest, AllocationBoundsAndBottomUpRows) {
     ASSERT_EQ(f->Allocate(5, 3, 0), S_OK); // YUV420P has three planes
     EXPECT_NE(f->GetPlane(2, &pitch), nullptr);
     EXPECT_GE(pitch, 3);
+}
+
+// Frame buffers are recycled: an ordinary frame starts zeroed whatever its buffer held, a frame
+// for overwriting (a scaler's output) takes the buffer as it is.
+TEST(VideoFrameTest, RecycledBuffersAreClearedExceptForOverwriting) {
+    constexpr std::int32_t w = 640, h = 360;
+    auto fill = [&] {
+        auto frame = CreateVideoFrame();
+        ASSERT_EQ(frame->Allocate(w, h, kPixelFormatBGRA), S_OK);
+        std::int32_t pitch = 0;
+        std::uint8_t* row = frame->GetPlane(0, &pitch);
+        for (std::int32_t y = 0; y < h; ++y, row += pitch)
+            std::memset(row, 0xAB, std::size_t(w) * 4);
+    }; // the buffer goes back to the pool here
+    auto allZero = [&](IVideoFrame& frame) {
+        std::int32_t pitch = 0;
+        const std::uint8_t* row = frame.GetPlane(0, &pitch);
+        for (std::int32_t y = 0; y < h; ++y, row += pitch)
+            for (std::int32_t x = 0; x < w * 4; ++x)
+                if (row[x] != 0)
+                    return false;
+        return true;
+    };
+    for (int round = 0; round < 3; ++round) {
+        fill();
+        auto cleared = CreateVideoFrame();
+        ASSERT_EQ(cleared->Allocate(w, h, kPixelFormatBGRA), S_OK);
+        EXPECT_TRUE(allZero(*cleared)) << "round " << round;
+    }
+    fill();
+    auto overwrite = CreateVideoFrameForOverwrite();
+    ASSERT_EQ(overwrite->Allocate(w, h, kPixelFormatBGRA), S_OK);
+    std::int32_t pitch = 0;
+    ASSERT_NE(overwrite->GetPlane(0, &pitch), nullptr);
+    EXPECT_GE(pitch, w * 4);
 }
 
 TEST(AudioSampleTest, SizesStayWithinTheAllocation) {

@@ -96,6 +96,9 @@ public:
 
     static constexpr std::size_t kScalerTail = 128;
 
+    CVideoFrame() = default;
+    explicit CVideoFrame(bool cleared) : m_cleared(cleared) {}
+
     ~CVideoFrame() override { FrameBufferPool::Instance().Give(std::move(m_buffer)); }
 
     Result Allocate(std::int32_t width, std::int32_t height, std::uint32_t pixelFormat) override {
@@ -126,7 +129,10 @@ public:
                 FrameBufferPool::Instance().Give(std::move(m_buffer));
                 m_buffer = FrameBufferPool::Instance().Take(bytes);
             }
-            m_buffer.assign(bytes, 0);
+            if (m_cleared)
+                m_buffer.assign(bytes, 0);
+            else
+                m_buffer.resize(bytes); // what it held stays, what it grows by is zeroed
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
@@ -170,6 +176,7 @@ public:
 
 private:
     std::vector<std::uint8_t> m_buffer;
+    bool m_cleared = true; // Allocate zeroes the whole buffer
     std::size_t m_offset[3] = {};
     std::size_t m_pitch[3] = {};
     std::size_t m_rows[3] = {};
@@ -232,6 +239,9 @@ private:
 
 Ref<IVideoFrame> CreateVideoFrame() {
     return Ref<IVideoFrame>::Adopt(new CVideoFrame());
+}
+Ref<IVideoFrame> CreateVideoFrameForOverwrite() {
+    return Ref<IVideoFrame>::Adopt(new CVideoFrame(false));
 }
 Ref<IAudioSample> CreateAudioSample() {
     return Ref<IAudioSample>::Adopt(new CAudioSample());

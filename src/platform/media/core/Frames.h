@@ -66,6 +66,10 @@ public:
 };
 
 Ref<IVideoFrame> CreateVideoFrame();
+// A frame for a caller that writes every pixel after Allocate (a scaler's output): a buffer it
+// takes over from an earlier frame is not cleared first (the bytes past each row's pixels, which
+// no reader takes, may hold that frame's). A new buffer still starts zeroed.
+Ref<IVideoFrame> CreateVideoFrameForOverwrite();
 Ref<IAudioSample> CreateAudioSample();
 Ref<IDataChunk> CreateDataChunk(Bytes bytes, double start, double duration);
 // An audio sample holding interleaved 16-bit PCM of a format, starting at startMs and lasting its

@@ -26,12 +26,17 @@ extern "C" {
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -385,8 +390,8 @@ SwsContext* MakeScaler(const AVCodecContext* codec, AVPixelFormat from, AVPixelF
     av_opt_set_int(scaler, "dsth", codec->height, 0);
     av_opt_set_int(scaler, "dst_format", to, 0);
     av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
-    const int threads = std::clamp(std::min(av_cpu_count(), codec->height / kRowsPerConverterThread),
-                                   1, kMaxConverterThreads);
+    const int threads = std::clamp(
+        std::min(av_cpu_count(), codec->height / kRowsPerConverterThread), 1, kMaxConverterThreads);
     av_opt_set_int(scaler, "threads", threads, 0);
     if (sws_init_context(scaler, nullptr, nullptr) < 0) {
         sws_freeContext(scaler);
@@ -399,6 +404,93 @@ SwsContext* MakeScaler(const AVCodecContext* codec, AVPixelFormat from, AVPixelF
     }
     return scaler;
 }
+
+// One thread that converts and encodes what the writer is handed, in the order handed, so the
+// caller prepares its next frame meanwhile. A failure is answered once, by the next wait.
+class EncodeQueue {
+public:
+    ~EncodeQueue() { Stop(); }
+
+    // Queues the job after those queued; waits first while `limit` jobs are waiting.
+    void Post(std::function<Result()> job, std::size_t limit) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_jobs.size() < limit; });
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Loop(); });
+        m_jobs.push_back(std::move(job));
+        m_changed.notify_all();
+    }
+
+    // Waits until every queued job has run.
+    void Drain() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_jobs.empty() && !m_running; });
+    }
+
+    // The first failure of a job since the last call, else S_OK; waits for nothing.
+    Result TakeFailure() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_failure, S_OK);
+    }
+
+    // Drain, then TakeFailure.
+    Result Wait() {
+        Drain();
+        return TakeFailure();
+    }
+
+    // Runs what is queued and ends the thread.
+    void Stop() {
+        {
+            std::unique_lock lock(m_mutex);
+            m_quit = true;
+            m_changed.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+        m_quit = false;
+        m_failure = S_OK;
+    }
+
+private:
+    void Loop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_quit || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            std::function<Result()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_running = true;
+            m_changed.notify_all();
+            lock.unlock();
+            Result r = E_FAIL;
+            try {
+                r = job();
+            } catch (...) {
+                r = E_OUTOFMEMORY;
+            }
+            job = nullptr; // what it held goes before the caller hears it ran
+            lock.lock();
+            m_running = false;
+            if (FAILED(r) && SUCCEEDED(m_failure))
+                m_failure = r;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::function<Result()>> m_jobs;
+    std::thread m_thread;
+    bool m_running = false;
+    bool m_quit = false;
+    Result m_failure = S_OK;
+};
+
+// The audio blocks that may wait for the encoding thread at once (an audio-only write is not
+// held back by a frame).
+constexpr std::size_t kQueuedAudioBlocks = 8;
 
 struct Stream {
     AVStream* stream = nullptr;
@@ -597,40 +689,10 @@ public:
                 return E_INVALIDARG;
         }
         AVPixelFormat from = format == kPixelFormatBGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
-        AVPixelFormat to = m_upload ? AVPixelFormat(m_upload->format) : m_v.codec->pix_fmt;
-        if (!m_scaler || from != m_scalerFrom) {
-            sws_freeContext(std::exchange(m_scaler, nullptr));
-            m_scaler = MakeScaler(m_v.codec, from, to);
-            m_scalerFrom = from;
-        }
-        if (!m_scaler || (!m_upload && av_frame_make_writable(m_v.frame) < 0))
-            return E_FAIL;
-        AVFrame* target = m_upload ? m_upload : m_v.frame;
-        if (m_upload && av_frame_make_writable(m_upload) < 0)
-            return E_FAIL;
-        // The source as a frame over the caller's planes (a buffer that frees nothing, so the
-        // converter refers to the planes instead of copying them), for the converter's threads.
-        AVFrame* source = av_frame_alloc();
-        if (source)
-            source->buf[0] = av_buffer_create(const_cast<std::uint8_t*>(planes[0]), 1,
-                                              [](void*, std::uint8_t*) {}, nullptr,
-                                              AV_BUFFER_FLAG_READONLY);
-        if (!source || !source->buf[0]) {
-            av_frame_free(&source);
-            return E_OUTOFMEMORY;
-        }
-        source->width = m_v.codec->width;
-        source->height = m_v.codec->height;
-        source->format = from;
-        for (int p = 0; p < planeCount; ++p) {
-            source->data[p] = const_cast<std::uint8_t*>(planes[p]);
-            source->linesize[p] = pitches[p];
-        }
-        const int converted = sws_scale_frame(m_scaler, target, source);
-        av_frame_free(&source);
-        if (converted < 0)
-            return E_FAIL;
-        Deinterlace(target, m_deinterlacing);
+        // One frame at a time on the encoding thread: the previous one is converted and encoded
+        // before this one goes, so the caller's frame buffers come back in turn.
+        if (Result pending = m_queue.Wait(); FAILED(pending))
+            return pending;
         // A frame cut at a split marker carries its shorter duration.
         double duration = 1000.0 / m_frameRate;
         if (auto sample = media::Query<IMediaSample>(input)) {
@@ -641,23 +703,24 @@ public:
         // Time stamps in frame periods; a frame shorter than half a period keeps its own stamp.
         std::int64_t pts = std::max(m_v.count ? m_lastPts + 1 : 0,
                                     std::int64_t(std::llround(m_videoMs * m_frameRate / 1000.0)));
-        Result r = S_OK;
-        if (m_upload) {
-            av_frame_unref(m_v.frame);
-            if (av_hwframe_get_buffer(m_v.codec->hw_frames_ctx, m_v.frame, 0) < 0 ||
-                av_hwframe_transfer_data(m_v.frame, m_upload, 0) < 0)
-                return E_FAIL;
-        }
-        m_v.frame->pts = pts;
-        m_v.frame->pkt_duration =
+        const std::int64_t frameDuration =
             std::max<std::int64_t>(1, std::llround(duration * m_frameRate / 1000.0));
-        r = Encode(m_v, m_v.frame);
-        if (SUCCEEDED(r)) {
-            ++m_v.count;
-            m_lastPts = pts;
-            m_videoMs += duration;
+        Picture picture{Ref<Object>(input), from, planeCount, {}, {}};
+        for (int p = 0; p < planeCount; ++p) {
+            picture.planes[p] = planes[p];
+            picture.pitches[p] = pitches[p];
         }
-        return r;
+        m_queue.Post(
+            [this, picture = std::move(picture), pts, frameDuration]() mutable {
+                Result r = EncodePicture(picture, pts, frameDuration);
+                picture.frame.Reset();
+                return r;
+            },
+            1);
+        ++m_v.count;
+        m_lastPts = pts;
+        m_videoMs += duration;
+        return S_OK;
     }
 
     Result WriteAudio(std::int32_t stream, Object* input) override {
@@ -685,22 +748,13 @@ public:
         int count = int(sample->GetSize() / frameBytes);
         if (count == 0)
             return S_OK;
-        const std::uint8_t* in[1] = {sample->GetData()};
-        std::uint8_t** converted = nullptr;
-        if (av_samples_alloc_array_and_samples(&converted, nullptr, channels, count,
-                                               m_a.codec->sample_fmt, 0) < 0)
-            return E_OUTOFMEMORY;
-        int made = swr_convert(m_resampler, converted, count, in, count);
-        Result r = made < 0 ? E_FAIL : S_OK;
-        if (made > 0 &&
-            av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(converted), made) < made)
-            r = E_OUTOFMEMORY;
-        av_freep(&converted[0]);
-        av_freep(&converted);
+        if (Result pending = m_queue.TakeFailure(); FAILED(pending))
+            return pending;
+        std::vector<std::uint8_t> pcm(sample->GetData(), sample->GetData() + sample->GetSize());
+        m_queue.Post([this, pcm = std::move(pcm), count] { return EncodePcm(pcm, count); },
+                     kQueuedAudioBlocks);
         m_audioSamples += count;
-        while (SUCCEEDED(r) && av_audio_fifo_size(m_fifo) >= m_a.codec->frame_size)
-            r = EncodeAudioFrame(m_a.codec->frame_size);
-        return r;
+        return S_OK;
     }
 
     Result GetVideoPosition(double* ms) override { return SetOut(ms, m_ctx ? m_videoMs : 0.0); }
@@ -714,6 +768,7 @@ public:
         *size = {};
         if (!m_ctx || !m_ctx->pb)
             return S_OK;
+        m_queue.Drain();
         // The muxer writes some containers a cluster at a time: what it wrote may lag behind
         // what it was handed.
         const std::int64_t muxed = avio_tell(m_ctx->pb);
@@ -734,6 +789,83 @@ public:
     }
 
 private:
+    // A caller's frame the encoding thread converts: held until converted.
+    struct Picture {
+        Ref<Object> frame;
+        AVPixelFormat format;
+        int planeCount;
+        const std::uint8_t* planes[4];
+        int pitches[4];
+    };
+
+    // On the encoding thread: converts the picture to the encoder's format and encodes it.
+    Result EncodePicture(const Picture& picture, std::int64_t pts, std::int64_t frameDuration) {
+        const AVPixelFormat from = picture.format;
+        AVPixelFormat to = m_upload ? AVPixelFormat(m_upload->format) : m_v.codec->pix_fmt;
+        if (!m_scaler || from != m_scalerFrom) {
+            sws_freeContext(std::exchange(m_scaler, nullptr));
+            m_scaler = MakeScaler(m_v.codec, from, to);
+            m_scalerFrom = from;
+        }
+        if (!m_scaler || (!m_upload && av_frame_make_writable(m_v.frame) < 0))
+            return E_FAIL;
+        AVFrame* target = m_upload ? m_upload : m_v.frame;
+        if (m_upload && av_frame_make_writable(m_upload) < 0)
+            return E_FAIL;
+        // The source as a frame over the caller's planes (a buffer that frees nothing, so the
+        // converter refers to the planes instead of copying them), for the converter's threads.
+        AVFrame* source = av_frame_alloc();
+        if (source)
+            source->buf[0] = av_buffer_create(
+                const_cast<std::uint8_t*>(picture.planes[0]), 1, [](void*, std::uint8_t*) {},
+                nullptr, AV_BUFFER_FLAG_READONLY);
+        if (!source || !source->buf[0]) {
+            av_frame_free(&source);
+            return E_OUTOFMEMORY;
+        }
+        source->width = m_v.codec->width;
+        source->height = m_v.codec->height;
+        source->format = from;
+        for (int p = 0; p < picture.planeCount; ++p) {
+            source->data[p] = const_cast<std::uint8_t*>(picture.planes[p]);
+            source->linesize[p] = picture.pitches[p];
+        }
+        const int converted = sws_scale_frame(m_scaler, target, source);
+        av_frame_free(&source);
+        if (converted < 0)
+            return E_FAIL;
+        Deinterlace(target, m_deinterlacing);
+        if (m_upload) {
+            av_frame_unref(m_v.frame);
+            if (av_hwframe_get_buffer(m_v.codec->hw_frames_ctx, m_v.frame, 0) < 0 ||
+                av_hwframe_transfer_data(m_v.frame, m_upload, 0) < 0)
+                return E_FAIL;
+        }
+        m_v.frame->pts = pts;
+        m_v.frame->pkt_duration = frameDuration;
+        return Encode(m_v, m_v.frame);
+    }
+
+    // On the encoding thread: PCM of the stream's format into the encoder's samples and frames.
+    Result EncodePcm(const std::vector<std::uint8_t>& pcm, int count) {
+        const int channels = m_a.codec->ch_layout.nb_channels;
+        const std::uint8_t* in[1] = {pcm.data()};
+        std::uint8_t** converted = nullptr;
+        if (av_samples_alloc_array_and_samples(&converted, nullptr, channels, count,
+                                               m_a.codec->sample_fmt, 0) < 0)
+            return E_OUTOFMEMORY;
+        int made = swr_convert(m_resampler, converted, count, in, count);
+        Result r = made < 0 ? E_FAIL : S_OK;
+        if (made > 0 &&
+            av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(converted), made) < made)
+            r = E_OUTOFMEMORY;
+        av_freep(&converted[0]);
+        av_freep(&converted);
+        while (SUCCEEDED(r) && av_audio_fifo_size(m_fifo) >= m_a.codec->frame_size)
+            r = EncodeAudioFrame(m_a.codec->frame_size);
+        return r;
+    }
+
     double AudioMs() const {
         return m_audioRate > 0 ? double(m_audioSamples) * 1000.0 / m_audioRate : 0.0;
     }
@@ -1236,6 +1368,8 @@ private:
     Result Close() {
         if (!m_ctx)
             return S_FALSE;
+        // A failure of the last frames handed makes the file incomplete: it is not given its name.
+        const Result pending = m_queue.Wait();
         Result r = S_OK;
         if (m_a.codec) {
             int left = av_audio_fifo_size(m_fifo);
@@ -1253,6 +1387,8 @@ private:
             r = E_FAIL;
         if (avio_closep(&m_ctx->pb) < 0)
             r = E_FAIL;
+        if (SUCCEEDED(r) && FAILED(pending))
+            r = pending;
         if (SUCCEEDED(r))
             r = CommitFile(m_temp, m_final);
         if (SUCCEEDED(r))
@@ -1266,6 +1402,7 @@ private:
 
     // Frees everything and removes an unfinished temporary file.
     void Abort() {
+        m_queue.Stop();
         for (Stream* s : {&m_v, &m_a}) {
             avcodec_free_context(&s->codec);
             av_frame_free(&s->frame);
@@ -1330,6 +1467,7 @@ private:
     int m_tempLock = -1;
     std::int32_t m_passIndex = 0, m_passCount = 1;
     std::string m_statsFile;
+    EncodeQueue m_queue; // the encoding thread; stopped (in Abort) before the rest goes
 };
 
 } // namespace

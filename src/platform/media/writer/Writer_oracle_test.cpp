@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -217,6 +218,51 @@ TEST(Writer, Ffv1KeepsHalfAlphaFramesExactlyFromEitherRowOrder) {
         ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
         EXPECT_EQ(FrameMd5({"-i", out.string()}), expected) << "bottom-up " << bottomUp;
     }
+}
+
+// A caller that recycles its frames, as a frame source with a pool of two does: a frame is
+// refilled as soon as the writer has let go of it (only the caller's reference left). The writer
+// encodes on its own thread, so a frame it still needs must stay referenced until converted.
+TEST(Writer, FramesRecycledOnceLetGoAreWrittenAsHanded) {
+    std::string frames = PatternFrames(false);
+    std::string expected = FrameMd5({"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "320x240", "-r",
+                                     "25", "-i", (qc::test::TestRoot() / "full.bgra").string()});
+    ASSERT_FALSE(expected.empty());
+    fs::path out = qc::test::TestRoot() / "recycled.mkv";
+    auto video = Video(34);
+    auto writer = MakeWriter(106, &video, nullptr);
+    ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr), S_OK);
+    std::array<Ref<IVideoFrame>, 2> pool;
+    int allocated = 0;
+    for (int i = 0; i < 50; ++i) {
+        Ref<IVideoFrame> frame;
+        for (const auto& each : pool)
+            if (each && each->GetRefCount() <= 1) {
+                frame = each;
+                break;
+            }
+        if (!frame) {
+            frame = CreateVideoFrame();
+            ASSERT_EQ(frame->Allocate(kW, kH, kPixelFormatBGRA), S_OK);
+            ++allocated;
+            for (auto& each : pool)
+                if (!each) {
+                    each = frame;
+                    break;
+                }
+        }
+        std::int32_t pitch = 0;
+        std::uint8_t* row = frame->GetPlane(0, &pitch);
+        for (int y = 0; y < kH; ++y, row += pitch)
+            std::memcpy(row, frames.data() + i * kFrameBytes + std::size_t(y) * kW * 4, kW * 4);
+        ASSERT_EQ(writer->WriteVideoFrame(-1, frame.Get()), S_OK) << "frame " << i;
+    }
+    ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+    EXPECT_EQ(FrameMd5({"-i", out.string()}), expected);
+    // Every frame handed was let go at the latest by the close.
+    for (const auto& each : pool)
+        EXPECT_TRUE(!each || each->GetRefCount() == 1);
+    EXPECT_GE(allocated, 1);
 }
 
 TEST(Writer, PositionsAreSumsOfWrittenDurations) {
