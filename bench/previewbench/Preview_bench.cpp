@@ -10,9 +10,11 @@
 // video objects, the three upper at half opacity. The clips are those qcexport's fixture writes
 // (FFV1, 10 s).
 //
-//   previewbench [--cpus=LIST] [--scene=two-clip|four-layer|all] [--keep_dir=DIR]
+//   previewbench [--cpus=LIST] [--scene=two-clip|four-layer|all] [--prepare_only]
+//                [--keep_dir=DIR]
 //
 // --cpus: the CPUs of every run, as taskset takes them ("0-3", "0,2,4,6"; default 0-3);
+// --prepare_only: only the preparing speed (no play, no melt);
 // --keep_dir: makes the clips and projects in DIR and keeps them. Not a test.
 #include <sched.h>
 #include <unistd.h>
@@ -192,7 +194,8 @@ std::vector<std::string> MeltArgs(const Scene& scene, int threads) {
     return args;
 }
 
-void RunScene(const Scene& scene, const fs::path& folder, const std::vector<int>& cpus) {
+void RunScene(const Scene& scene, const fs::path& folder, const std::vector<int>& cpus,
+              bool prepareOnly) {
     std::printf("\n== %s (%zu layers), load average %s\n", scene.name.c_str(), scene.layers.size(),
                 LoadAverage().c_str());
     qc::project::ProjectRef project = OpenScene(scene, folder);
@@ -204,6 +207,8 @@ void RunScene(const Scene& scene, const fs::path& folder, const std::vector<int>
     const double ours = PrepareSpeed(*project, &frames);
     std::printf("ours, frames prepared one after the other: %ld in %.2f s: %.2f fps\n", frames,
                 ours > 0 ? frames / ours : 0.0, ours);
+    if (prepareOnly)
+        return;
     Played played;
     const bool ended = Play(*project, played);
     const double clock = played.wallSeconds > 0 ? played.mediaMs / 1000.0 / played.wallSeconds : 0;
@@ -241,19 +246,22 @@ void RunScene(const Scene& scene, const fs::path& folder, const std::vector<int>
 int main(int argc, char** argv) {
     std::vector<int> cpus = ParseCpus("0-3");
     std::string which = "all", keep;
+    bool prepareOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a.rfind("--cpus=", 0) == 0)
             cpus = ParseCpus(a.substr(7));
         else if (a.rfind("--scene=", 0) == 0)
             which = std::string(a.substr(8));
+        else if (a == "--prepare_only")
+            prepareOnly = true;
         else if (a.rfind("--keep_dir=", 0) == 0)
             keep = std::string(a.substr(11));
         else
             cpus.clear();
         if (cpus.empty()) {
             std::fprintf(stderr, "previewbench: [--cpus=LIST] [--scene=two-clip|four-layer|all] "
-                                 "[--keep_dir=DIR]\n");
+                                 "[--prepare_only] [--keep_dir=DIR]\n");
             return 2;
         }
     }
@@ -295,7 +303,7 @@ int main(int argc, char** argv) {
               {b, 0, 0, w, h, 500, 0}}}};
         for (const Scene& scene : scenes)
             if (which == "all" || which == scene.name)
-                RunScene(scene, folder, cpus);
+                RunScene(scene, folder, cpus, prepareOnly);
     }
     if (keep.empty()) {
         std::error_code ec;
