@@ -153,8 +153,6 @@ bool Play(qc::project::CProject& project, Played& out) {
     (void)player->AttachWindow(presenter.Get());
     if (FAILED(player->SetSource(static_cast<media::IMediaSource*>(emulator.Get()))))
         return false;
-    if (FAILED(player->Start(media::kStartCue)))
-        return false;
     const auto start = std::chrono::steady_clock::now();
     if (FAILED(player->Start(media::kStartPlay)))
         return false;
