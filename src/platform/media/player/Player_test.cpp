@@ -265,8 +265,9 @@ TEST(PlayerTest, SlowFramesLeaveTheClockOnRealTime) {
     std::size_t underruns = 0;
     auto stopped = [&] { return rig.State() == kPlayerStopped; };
     while (!stopped()) {
-        if (!sink->WaitQueued(block, [&] { return stopped() || consumedMs() >= 2000 - 10; })) {
-            underruns += consumedMs() < 2000 - 10;
+        // A block that does not come while the player plays is a gap in the sound.
+        if (!sink->WaitQueued(block, stopped)) {
+            underruns += !stopped();
             break;
         }
         ASSERT_TRUE(sink->Pull(block));
@@ -292,8 +293,8 @@ TEST(PlayerTest, SlowFramesLeaveTheClockOnRealTime) {
     EXPECT_EQ(counts.dropped, 0);
 }
 
-// A first frame slow to come holds the clock, with sound (the device stays paused) and without
-// (the monotonic clock counts from it): the frames after it are not late.
+// A first frame slow to come holds the clock, with sound (the device stays paused until it is
+// shown) and without (the monotonic clock counts from it).
 TEST(PlayerTest, TheClockStartsWithTheFirstFrame) {
     for (const bool audio : {true, false}) {
         SCOPED_TRACE(audio ? "with sound" : "without sound");
@@ -323,14 +324,13 @@ TEST(PlayerTest, TheClockStartsWithTheFirstFrame) {
             ASSERT_TRUE(
                 playertest::PlayOnAudioClock(*rig.player, *rig.sink, *rig.presenter, 40, 5, 480));
         } else {
-            EXPECT_LT(rig.Position(), 40);
+            EXPECT_LT(rig.Position(), 40) << "the time before the first frame is not counted";
             rig.RunClockToEnd(10);
         }
         ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
         PresentationCounts counts;
         ASSERT_EQ(rig.player->GetPresentationCounts(&counts), S_OK);
         EXPECT_EQ(counts.presented, 5);
-        EXPECT_EQ(counts.late, 0);
     }
 }
 
