@@ -45,8 +45,8 @@ AT_END=$(drive player state)
 T1=$(date +%s.%N)
 CPU1=$(cpu)
 echo "after:  $(uptime)"
-# The clock is the sound device's (dummy here): a device starved of CPU slows the clock, and the
-# 10 s then take longer without a frame counted late.
+# The clock is the sound device's (dummy here) and keeps to real time: frames prepared slower than
+# that are shown late, one after the other, and the 10 s then take longer.
 echo "played 10 s of the scene in $(awk -v a="$T0" -v b="$T1" 'BEGIN { printf "%.2f s", b - a }')" \
     "(from the play command to the stopped preview), program CPU" \
     "$(awk -v a="$CPU0" -v b="$CPU1" 'BEGIN { printf "%.2f s", b - a }')"
@@ -58,7 +58,10 @@ echo "at the end:   $AT_END"
 FRAMES=$(echo "$AT_END" | json .frames)
 LATE=$(echo "$AT_END" | json .late)
 DROPPED=$(echo "$AT_END" | json .dropped)
-echo "preview 1080p30 on cpus $CPUS: $FRAMES of 300 frames shown, $LATE late, $DROPPED dropped"
+echo "preview 1080p30 on cpus $CPUS: $FRAMES of 300 frames shown, $LATE late, $DROPPED dropped," \
+    "$(awk -v f="$FRAMES" -v a="$T0" -v b="$T1" 'BEGIN { printf "%.1f fps shown", f / (b - a) }'), clock at" \
+    "$(echo "$WALL" | tr ' ' '\n' | awk -F: '$1 == 3000 { a = $2 } $1 == 9000 { b = $2 }
+        END { if (a && b) printf "%.2f", 6 / (b - a); else print "n/a" }') of real time"
 check "frames were shown" above "$FRAMES" 0
 quit
 scenario_end preview_1080p30

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/Player.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/media/player/PlayerObjects.h"
+#include "platform/media/player/Presenters.h"
 
 namespace qc {
 namespace {
@@ -85,6 +92,101 @@ TEST_F(ProjectPlaybackTest, OneSceneAloneAndAParentColour) {
     EXPECT_FALSE(project->GetScene(-1));
     EXPECT_EQ(project->GetFrameWidth(), 320);
     EXPECT_DOUBLE_EQ(project->GetFrameRate(), 25.0);
+}
+
+// The player shows the frames of the project's emulator as a serial read gives them, each once
+// and in order, across a seek while playing, the end, a stop and a start from the stop.
+TEST_F(ProjectPlaybackTest, ThePlayerShowsTheFramesOfASerialRead) {
+    // Every frame as the emulator gives it read one after the other.
+    std::vector<std::vector<std::uint8_t>> serial;
+    {
+        media::Ref<CFileEmulator> emulator;
+        ASSERT_EQ(CreateProjectEmulator(*p, nullptr, emulator), S_OK);
+        ASSERT_EQ(emulator->Start(nullptr), S_OK);
+        for (;;) {
+            media::Ref<media::Object> got;
+            ASSERT_EQ(emulator->ReadVideoFrame(got), S_OK);
+            auto frame = media::Query<media::IVideoFrame>(got);
+            if (!frame)
+                break;
+            std::int32_t pitch = 0;
+            const std::uint8_t* bytes = frame->GetPlane(0, &pitch);
+            std::vector<std::uint8_t> rows;
+            for (int y = 0; y < frame->GetHeight(); ++y)
+                rows.insert(rows.end(), bytes + std::ptrdiff_t(y) * pitch,
+                            bytes + std::ptrdiff_t(y) * pitch + frame->GetWidth() * 4);
+            serial.push_back(std::move(rows));
+        }
+    }
+    ASSERT_EQ(serial.size(), 50u);
+
+    // Played on a clock the test moves, without a sound device.
+    auto clock = std::make_shared<std::atomic<double>>(0.0);
+    media::PlayerEnvironment env;
+    env.makeSink = [] { return std::unique_ptr<media::IAudioSink>(); };
+    env.monotonicMs = [clock] { return clock->load(); };
+    auto player = media::Query<media::IPlayer>(media::CreatePlayer(env));
+    auto presenter = media::MakeRef<media::CRecordingPresenter>(0, 0);
+    ASSERT_EQ(player->AttachWindow(presenter.Get()), S_OK);
+    media::Ref<CFileEmulator> emulator;
+    ASSERT_EQ(CreateProjectEmulator(*p, nullptr, emulator), S_OK);
+    ASSERT_EQ(emulator->Start(nullptr), S_OK);
+    ASSERT_EQ(player->SetSource(static_cast<media::IMediaSource*>(emulator.Get())), S_OK);
+    auto state = [&] {
+        std::int32_t s = -1;
+        EXPECT_EQ(player->GetState(&s), S_OK);
+        return s;
+    };
+    // Shows the frames of a session up to `count` in all: the first as soon as it is read, each
+    // next one by moving the clock to its time (the clock starts with the first frame).
+    auto showUpTo = [&](std::size_t count) {
+        const std::size_t first = presenter->Count();
+        ASSERT_TRUE(presenter->WaitForCount(first + 1, 20000));
+        const double start = clock->load();
+        for (std::size_t k = 1; first + k < count; ++k) {
+            clock->store(start + 40.0 * double(k));
+            ASSERT_TRUE(presenter->WaitForCount(first + k + 1, 20000)) << k;
+        }
+    };
+    std::vector<int> expected;
+    auto expect = [&](int from, int to) {
+        for (int n = from; n <= to; ++n)
+            expected.push_back(n);
+    };
+    ASSERT_EQ(player->Start(media::kStartPlay), S_OK);
+    showUpTo(10);
+    expect(0, 9);
+    ASSERT_EQ(player->Seek(1200), S_OK); // frame 30, playing on
+    showUpTo(30);
+    expect(30, 49);
+    for (int i = 0; i < 1000 && state() != media::kPlayerStopped; ++i)
+        clock->store(clock->load() + 40.0), presenter->WaitForCount(31, 5);
+    ASSERT_EQ(state(), media::kPlayerStopped);
+    // After the end a start plays from the first frame; a stop keeps the place for the next.
+    ASSERT_EQ(player->Start(media::kStartPlay), S_OK);
+    showUpTo(35);
+    expect(0, 4);
+    ASSERT_EQ(player->Stop(), S_OK);
+    double stoppedAt = 0;
+    ASSERT_EQ(player->GetPosition(&stoppedAt), S_OK);
+    const int resume = int(std::ceil(stoppedAt * 25 / 1000 - 1e-9));
+    ASSERT_EQ(player->Start(media::kStartPlay), S_OK);
+    showUpTo(40);
+    expect(resume, resume + 4);
+    ASSERT_EQ(player->Close(), S_OK);
+
+    const auto frames = presenter->Frames();
+    ASSERT_EQ(frames.size(), expected.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const int n = int(std::lround(frames[i].mediaMs / 40.0));
+        EXPECT_EQ(n, expected[i]) << i;
+        std::int32_t pitch = 0;
+        const std::uint8_t* bytes = frames[i].frame->GetPlane(0, &pitch);
+        ASSERT_EQ(pitch, 320 * 4);
+        ASSERT_TRUE(n >= 0 && std::size_t(n) < serial.size());
+        EXPECT_TRUE(std::equal(serial[std::size_t(n)].begin(), serial[std::size_t(n)].end(), bytes))
+            << "frame " << n;
+    }
 }
 
 } // namespace

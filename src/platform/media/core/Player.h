@@ -47,7 +47,9 @@ constexpr std::int32_t kPlayerSeekAndRun = 202;
 constexpr std::int32_t kRenderBackgroundColor = 1; // 0x00RRGGBB
 constexpr std::int32_t kRenderCropScale = 2;       // 0 fits the whole frame, 100 fills the target
 // Frame queue bounds: "SetMaxVideoBufferSize" (1..64) caps the decoded frames waiting to be shown;
-// while fewer than "SetCritVideoBufferSize" (0..64) wait, the decoder reads video before sound.
+// while fewer than "SetCritVideoBufferSize" (0..64) wait, the decoder reads video before sound,
+// unless the sound queued for the device runs short (under 200 ms): the device never waits for a
+// frame, so its clock keeps to real time and frames read too slowly are shown late.
 constexpr std::int32_t kMaxVideoBufferFrames = 64;
 constexpr std::int32_t kDefaultVideoBufferFrames = 4;
 constexpr std::int32_t kDefaultCritVideoBufferFrames = 2;

@@ -29,6 +29,9 @@ namespace media {
 namespace {
 
 constexpr double kAudioBlockMs = 20;
+// The sound kept queued ahead of the device before video is read (a frame that takes longer than
+// this to read makes the device run dry, and the clock wait).
+constexpr double kAudioLeadMs = 200;
 constexpr double kPositionEventMs = 100;
 constexpr auto kPoll = std::chrono::milliseconds(2);
 
@@ -833,9 +836,15 @@ private:
                 m_cv.wait_for(l, kPoll);
                 continue;
             }
-            const bool video =
-                videoNeed && (!audioNeed || std::int32_t(m_queue.size()) < m_critQueue ||
-                              m_nextVideoMs <= m_audioWrittenMs);
+            // The sound comes first while the ring's lead is short: the device then never runs
+            // dry, and its clock (the samples consumed) keeps to real time however long a frame
+            // takes to read. Beyond that lead, video first while few frames wait or the video is
+            // behind the sound written.
+            const bool audioShort =
+                audioNeed && m_ring->QueuedFrames() < std::size_t(m_rate * kAudioLeadMs / 1000);
+            const bool video = videoNeed && !audioShort &&
+                               (!audioNeed || std::int32_t(m_queue.size()) < m_critQueue ||
+                                m_nextVideoMs <= m_audioWrittenMs);
             IMediaSource* source = video ? m_playVideo.Get() : m_playAudio.Get();
             l.unlock();
             if (video) {
@@ -908,6 +917,9 @@ private:
             ApplyGainsLocked();
             if (!m_prerolled) {
                 if (!m_queue.empty()) {
+                    // The monotonic clock too starts with the first frame.
+                    if (!m_paused)
+                        m_monoStart = m_env.monotonicMs();
                     PresentFront(l);
                     m_prerolled = true;
                     m_cv.notify_all();
@@ -938,7 +950,10 @@ private:
                 m_cv.wait_for(l, kPoll);
                 continue;
             }
-            if (m_sink && !m_sinkStarted &&
+            // The clock starts with the first frame: a source slow to give it does not make the
+            // frames after it late.
+            const bool firstFrameReady = !m_hasVideo || m_prerolled;
+            if (m_sink && !m_sinkStarted && firstFrameReady &&
                 (m_audioEnded || m_ring->QueuedFrames() >= std::size_t(m_rate) / 10)) {
                 m_sinkStarted = true;
                 m_sink->SetPaused(false);

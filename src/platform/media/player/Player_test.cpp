@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <signal.h>
 #include <thread>
@@ -226,6 +227,111 @@ TEST(PlayerTest, CountsLateAndDroppedFrames) {
     ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
     ASSERT_TRUE(shown(1));
     EXPECT_EQ(counts(), (Counts{1, 0, 0}));
+}
+
+// Waits (at most 20 s) until `done` holds; false when it did not.
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Frames that take twice their own time to read: the sound still reaches the device without a
+// gap, so its clock keeps to real time, and every frame is shown, in order, late.
+TEST(PlayerTest, SlowFramesLeaveTheClockOnRealTime) {
+    SourceSpec spec;
+    spec.frames = 20; // 40 ms each
+    spec.audioMs = 2000;
+    Rig rig(spec);
+    auto sink = rig.sink;
+    auto consumedMs = [sink] {
+        CAudioRing* ring = sink->Ring();
+        return ring ? double(ring->ConsumedFrames()) / 48.0 : 0.0;
+    };
+    rig.presenter->SetClock(consumedMs);
+    CTestSource* source = rig.source.Get();
+    // Read r (from 1) returns once the device has played (r - 1) * 80 ms.
+    source->onRead = [source, consumedMs] {
+        const int r = source->reads.load();
+        if (r > 1)
+            (void)WaitUntil([&] { return consumedMs() >= (r - 1) * 80.0; });
+    };
+    ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+    const std::size_t block = 480;
+    std::size_t underruns = 0;
+    auto stopped = [&] { return rig.State() == kPlayerStopped; };
+    while (!stopped()) {
+        // A block that does not come while the player plays is a gap in the sound.
+        if (!sink->WaitQueued(block, stopped)) {
+            underruns += !stopped();
+            break;
+        }
+        ASSERT_TRUE(sink->Pull(block));
+    }
+    ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
+    EXPECT_EQ(underruns, 0u);
+    ASSERT_EQ(sink->pulled.size(), 96000u * 2);
+    for (std::size_t k = 0; k < sink->pulled.size(); ++k)
+        ASSERT_EQ(sink->pulled[k], std::int16_t(k)) << k;
+    const auto frames = rig.presenter->Frames();
+    ASSERT_EQ(frames.size(), 20u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(rig.FrameNumber(i), int(i));
+        // Read once (i - 1) * 80 ms of sound had played, past its own end.
+        if (i >= 2) {
+            EXPECT_GE(frames[i].clockMs, 80.0 * double(i - 1)) << i;
+        }
+    }
+    PresentationCounts counts;
+    ASSERT_EQ(rig.player->GetPresentationCounts(&counts), S_OK);
+    EXPECT_EQ(counts.presented, 20);
+    EXPECT_GE(counts.late, 17);
+    EXPECT_EQ(counts.dropped, 0);
+}
+
+// A first frame slow to come holds the clock, with sound (the device stays paused until it is
+// shown) and without (the monotonic clock counts from it).
+TEST(PlayerTest, TheClockStartsWithTheFirstFrame) {
+    for (const bool audio : {true, false}) {
+        SCOPED_TRACE(audio ? "with sound" : "without sound");
+        SourceSpec spec;
+        spec.frames = 5;
+        spec.audio = audio;
+        Rig rig(spec);
+        std::atomic<bool> gate{false};
+        CTestSource* source = rig.source.Get();
+        source->onRead = [&gate, source] {
+            if (source->reads.load() == 1)
+                (void)WaitUntil([&] { return gate.load(); });
+        };
+        ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+        if (audio) {
+            ASSERT_TRUE(rig.sink->WaitQueued(4800, [] { return false; }));
+            EXPECT_TRUE(rig.sink->paused);
+        }
+        rig.clock->ms = 500; // time passes while the first frame is read
+        gate = true;
+        ASSERT_TRUE(rig.presenter->WaitForCount(1, 20000));
+        if (audio) {
+            ASSERT_TRUE(WaitUntil([&] {
+                std::lock_guard l(rig.sink->lock);
+                return !rig.sink->paused;
+            }));
+            ASSERT_TRUE(
+                playertest::PlayOnAudioClock(*rig.player, *rig.sink, *rig.presenter, 40, 5, 480));
+        } else {
+            EXPECT_LT(rig.Position(), 40) << "the time before the first frame is not counted";
+            rig.RunClockToEnd(10);
+        }
+        ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
+        PresentationCounts counts;
+        ASSERT_EQ(rig.player->GetPresentationCounts(&counts), S_OK);
+        EXPECT_EQ(counts.presented, 5);
+    }
 }
 
 // Without sound the monotonic clock drives the frames, and pausing holds it.

@@ -1,0 +1,311 @@
+// Scene preview at 1920 x 1080, 30 fps, held to a set of CPUs: how fast the scene's frames are
+// prepared as the scene window's preview draws them (the visible canvas at zoom 1, every
+// preparing thread), the player playing the scene on the real clock (the sound to SDL's dummy
+// driver, the frames to a presenter that shows nothing): frames shown, late and never shown, the
+// clock against the wall; and `melt` rendering the same composition to its null output on the
+// same CPUs, with the ratio of our preparing speed to its.
+//
+// Scenes: "two-clip", the objects fixture (a full-frame video object on a 1920 x 1080 clip and
+// over it a 960 x 540 one at (480, 270) at half opacity), and "four-layer", four full-frame
+// video objects, the three upper at half opacity. The clips are those qcexport's fixture writes
+// (FFV1, 10 s).
+//
+//   previewbench [--cpus=LIST] [--scene=two-clip|four-layer|all] [--prepare_only]
+//                [--keep_dir=DIR]
+//
+// --cpus: the CPUs of every run, as taskset takes them ("0-3", "0,2,4,6"; default 0-3);
+// --prepare_only: only the preparing speed (no play, no melt);
+// --keep_dir: makes the clips and projects in DIR and keeps them. Not a test.
+#include <sched.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/kinds/ProgramKinds.h"
+#include "common/MeasuredRun.h"
+#include "media/emulator/FileEmulator.h"
+#include "media/projectplayback/ExportFixtures.h"
+#include "media/projectplayback/ProjectPlayback.h"
+#include "platform/media/core/Player.h"
+#include "platform/media/player/PlayerObjects.h"
+#include "platform/media/player/Presenters.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qc::bench::MeasuredRun;
+using qc::bench::RunOptions;
+
+constexpr int kWidth = 1920, kHeight = 1080, kRate = 30, kSeconds = 10;
+constexpr int kFrames = kRate * kSeconds;
+// The goal: our preparing speed at least this share of melt's.
+constexpr double kAnchorGoal = 1.3;
+
+struct Scene {
+    std::string name;
+    // The composition: clip, rectangle, opacity 0..1000, lowest first.
+    std::vector<qc::VideoLayerSetup> layers;
+};
+
+std::string LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// "0-3,6" -> 0 1 2 3 6; empty on a bad list.
+std::vector<int> ParseCpus(std::string_view text) {
+    std::vector<int> cpus;
+    std::stringstream list{std::string(text)};
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        const auto dash = item.find('-');
+        const int from = std::atoi(item.substr(0, dash).c_str());
+        const int to = dash == std::string::npos ? from : std::atoi(item.substr(dash + 1).c_str());
+        if (item.empty() || from < 0 || to < from)
+            return {};
+        for (int c = from; c <= to; ++c)
+            cpus.push_back(c);
+    }
+    return cpus;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The scene's project, saved into the folder and opened again as the program opens it.
+qc::project::ProjectRef OpenScene(const Scene& scene, const fs::path& folder) {
+    qc::VideoLayersSetup setup;
+    setup.title = scene.name;
+    setup.description = "Preview benchmark";
+    setup.width = kWidth;
+    setup.height = kHeight;
+    setup.frameRate = kRate;
+    setup.frames = kFrames;
+    setup.layers = scene.layers;
+    qc::project::ProjectRef made = qc::MakeVideoLayersFixture(setup);
+    const std::string path = (folder / (scene.name + ".vproj")).string();
+    if (!made || !qc::SaveFixtureProject(*made, path))
+        return {};
+    qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    qc::project::ProjectLoadContext context;
+    int complete = 0;
+    if (!project->OpenProject(path, &complete, context))
+        return {};
+    return project;
+}
+
+// The scene window's source: the canvas rectangle at zoom 1 (drawing mode 3), every preparing
+// thread.
+media::Ref<qc::CFileEmulator> PreviewSource(qc::project::CProject& project) {
+    auto* scene = dynamic_cast<qc::project::CScene*>(project.GetScenes().front().Get());
+    media::Ref<qc::CFileEmulator> emulator;
+    if (!scene || FAILED(qc::CreateProjectEmulator(project, scene, emulator)))
+        return {};
+    emulator->SetBackgroundDrawingMode(qc::kDrawFrameWithCheckerboard + 2);
+    emulator->SetPreparingThreads(-1);
+    emulator->SetFormat(kWidth, kHeight, 0, 0, 1.0, 0xFF505050);
+    return emulator;
+}
+
+// Frames per second of reading the scene's frames one after the other.
+double PrepareSpeed(qc::project::CProject& project, long* frames) {
+    media::Ref<qc::CFileEmulator> emulator = PreviewSource(project);
+    *frames = 0;
+    if (!emulator || FAILED(emulator->Start(nullptr)))
+        return 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        media::Ref<media::Object> frame;
+        if (FAILED(emulator->ReadFrame(-1, 0, frame)) || !frame)
+            break;
+        ++*frames;
+    }
+    const double s = Seconds(start);
+    (void)emulator->Stop();
+    return s > 0 ? double(*frames) / s : 0;
+}
+
+struct Played {
+    media::PresentationCounts counts;
+    double wallSeconds = 0;
+    double mediaMs = 0;
+};
+
+// The player over the scene on the real clock, from the start to its end.
+bool Play(qc::project::CProject& project, Played& out) {
+    media::Ref<qc::CFileEmulator> emulator = PreviewSource(project);
+    auto player = media::Query<media::IPlayer>(media::CreatePlayer());
+    if (!emulator || !player || FAILED(emulator->Start(nullptr)))
+        return false;
+    media::Ref<media::IVideoPresenter> presenter = media::CreateNullPresenter();
+    (void)player->AttachWindow(presenter.Get());
+    if (FAILED(player->SetSource(static_cast<media::IMediaSource*>(emulator.Get()))))
+        return false;
+    const auto start = std::chrono::steady_clock::now();
+    if (FAILED(player->Start(media::kStartPlay)))
+        return false;
+    std::int32_t state = media::kPlayerPlaying;
+    while (state != media::kPlayerStopped && Seconds(start) < 4.0 * kSeconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)player->GetState(&state);
+    }
+    out.wallSeconds = Seconds(start);
+    (void)player->GetPosition(&out.mediaMs);
+    (void)player->GetPresentationCounts(&out.counts);
+    (void)player->Close();
+    return state == media::kPlayerStopped;
+}
+
+// melt: the clips as tracks, each upper one composited over the ones below at its rectangle and
+// opacity, to the null output with `threads` rendering threads (no frame dropped).
+std::vector<std::string> MeltArgs(const Scene& scene, int threads) {
+    std::vector<std::string> args = {"melt", "-silent", "-profile", "atsc_1080p_30"};
+    for (std::size_t i = 0; i < scene.layers.size(); ++i) {
+        if (i > 0)
+            args.push_back("-track");
+        args.insert(args.end(),
+                    {scene.layers[i].clip, "in=0", "out=" + std::to_string(kFrames - 1)});
+    }
+    for (std::size_t i = 1; i < scene.layers.size(); ++i) {
+        const qc::VideoLayerSetup& l = scene.layers[i];
+        char geometry[128];
+        std::snprintf(geometry, sizeof geometry, "%d/%d:%dx%d:%d", int(l.left), int(l.top),
+                      int(l.width), int(l.height), int(l.opacity / 10));
+        args.insert(args.end(),
+                    {"-transition", "composite", "a_track=0", "b_track=" + std::to_string(i),
+                     std::string("geometry=") + geometry, "distort=1", "always_active=1"});
+    }
+    args.insert(args.end(), {"-consumer", "null", "real_time=" + std::to_string(-threads),
+                             "terminate_on_pause=1"});
+    return args;
+}
+
+void RunScene(const Scene& scene, const fs::path& folder, const std::vector<int>& cpus,
+              bool prepareOnly) {
+    std::printf("\n== %s (%zu layers), load average %s\n", scene.name.c_str(), scene.layers.size(),
+                LoadAverage().c_str());
+    qc::project::ProjectRef project = OpenScene(scene, folder);
+    if (!project) {
+        std::printf("the project cannot be made\n");
+        return;
+    }
+    long frames = 0;
+    const double ours = PrepareSpeed(*project, &frames);
+    std::printf("ours, frames prepared one after the other: %ld in %.2f s: %.2f fps\n", frames,
+                ours > 0 ? frames / ours : 0.0, ours);
+    if (prepareOnly)
+        return;
+    Played played;
+    const bool ended = Play(*project, played);
+    const double clock = played.wallSeconds > 0 ? played.mediaMs / 1000.0 / played.wallSeconds : 0;
+    std::printf("ours, played on the real clock: %lld of %d frames shown, %lld late, %lld never "
+                "shown; %.2f fps shown, clock at %.2f of real time (%.2f s of media in %.2f s)%s\n",
+                static_cast<long long>(played.counts.presented), kFrames,
+                static_cast<long long>(played.counts.late),
+                static_cast<long long>(played.counts.dropped),
+                played.wallSeconds > 0 ? played.counts.presented / played.wallSeconds : 0.0, clock,
+                played.mediaMs / 1000.0, played.wallSeconds, ended ? "" : " (did not end)");
+    double best = 0;
+    int bestThreads = 0;
+    RunOptions options;
+    options.cpus = cpus;
+    options.stdoutPath = "/dev/null";
+    for (int threads : {1, int(cpus.size())}) {
+        const std::vector<std::string> args = MeltArgs(scene, threads);
+        const qc::bench::RunResult r = MeasuredRun(args, options);
+        const double fps = r.ok && r.seconds > 0 ? kFrames / r.seconds : 0;
+        std::printf("melt, %d rendering thread(s): %s: %.2f fps (%.2f s, %.2f CPU s)\n", threads,
+                    r.ok ? "ok" : "failed", fps, r.seconds, r.cpuSeconds);
+        if (fps > best)
+            best = fps, bestThreads = threads;
+    }
+    if (best > 0 && ours > 0)
+        std::printf("ratio %s: ours %.2f fps / melt %.2f fps (%d threads) = %.3f x, goal >= %.2f "
+                    "x: %s\n",
+                    scene.name.c_str(), ours, best, bestThreads, ours / best, kAnchorGoal,
+                    ours / best >= kAnchorGoal ? "met" : "missed");
+    std::printf("load average after: %s\n", LoadAverage().c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> cpus = ParseCpus("0-3");
+    std::string which = "all", keep;
+    bool prepareOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a.rfind("--cpus=", 0) == 0)
+            cpus = ParseCpus(a.substr(7));
+        else if (a.rfind("--scene=", 0) == 0)
+            which = std::string(a.substr(8));
+        else if (a == "--prepare_only")
+            prepareOnly = true;
+        else if (a.rfind("--keep_dir=", 0) == 0)
+            keep = std::string(a.substr(11));
+        else
+            cpus.clear();
+        if (cpus.empty()) {
+            std::fprintf(stderr, "previewbench: [--cpus=LIST] [--scene=two-clip|four-layer|all] "
+                                 "[--prepare_only] [--keep_dir=DIR]\n");
+            return 2;
+        }
+    }
+    // Every thread of ours is made after this and runs on the CPUs too.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : cpus)
+        CPU_SET(c, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) {
+        std::fprintf(stderr, "previewbench: the CPUs cannot be set\n");
+        return 2;
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const fs::path folder =
+        keep.empty() ? fs::temp_directory_path() / ("previewbench-" + std::to_string(getpid()))
+                     : fs::path(keep);
+    fs::create_directories(folder);
+    std::printf("previewbench on CPUs");
+    for (int c : cpus)
+        std::printf(" %d", c);
+    std::printf(", load average %s\n", LoadAverage().c_str());
+    int status = 0;
+    qc::app::RegisterProgramKinds();
+    // The clips of qcexport's 1080p30 fixture: a (1920 x 1080) and b (960 x 540).
+    if (!MeasuredRun({QC_QCEXPORT_PATH, "--make-fixture", "objects-1080p30", folder.string()},
+                     {{}, "/dev/null"})
+             .ok) {
+        std::fprintf(stderr, "previewbench: the clips cannot be made in %s\n", folder.c_str());
+        status = 1;
+    } else {
+        const std::string a = (folder / "a.mkv").string(), b = (folder / "b.mkv").string();
+        const double w = kWidth, h = kHeight;
+        const std::vector<Scene> scenes = {
+            {"two-clip", {{a, 0, 0, w, h, 1000, 0}, {b, 480, 270, w / 2, h / 2, 500, 0}}},
+            {"four-layer",
+             {{a, 0, 0, w, h, 1000, 0},
+              {b, 0, 0, w, h, 500, 0},
+              {a, 0, 0, w, h, 500, 0},
+              {b, 0, 0, w, h, 500, 0}}}};
+        for (const Scene& scene : scenes)
+            if (which == "all" || which == scene.name)
+                RunScene(scene, folder, cpus, prepareOnly);
+    }
+    if (keep.empty()) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    return status;
+}
