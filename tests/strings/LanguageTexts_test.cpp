@@ -284,7 +284,11 @@ TEST_F(LanguageTexts, EveryKeyAndIdOfTheSourcesHasEnglishText) {
     std::set<std::string> reported;
     for (const Use& u : uses.keys) {
         std::string text;
+        // A prefix that a table numbers at compile time ("GLFlare.Enabled" #d): its keys are
+        // "<prefix>0", "<prefix>1", ...
+        std::string numbered;
         if ((!m_Strings.TryGetStringByKey(u.what, text) || text.empty()) &&
+            !(m_Strings.TryGetStringByKey(u.what + "0", numbered) && !numbered.empty()) &&
             reported.insert(u.what).second)
             ADD_FAILURE() << "language key " << u.what << " has no English text (" << u.where
                           << ")";

@@ -443,6 +443,8 @@ TEST(FileCollectionOnThePlayer, PlaysInOrderPostsItsEventsAndDetaches) {
         collection.AddFile(file);
         owner.codes.clear();
         collection.PlayPause(false);
+        // The player's clock starts with the first frame: it is shown before the clock moves.
+        ASSERT_TRUE(presenter->WaitForCount(1, 20000));
         bool ended = false;
         for (int step = 0; step < 100 && !ended; ++step) {
             clock = clock.load() + 20;
