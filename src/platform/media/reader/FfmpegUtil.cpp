@@ -13,14 +13,11 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <utility>
 #include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
 #include <libavutil/parseutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -380,42 +377,6 @@ bool AlphaIsOpaque(IVideoFrame& frame) {
 
 } // namespace
 
-// The rows each of the picture scaler's threads takes at the least: a smaller picture is scaled by
-// fewer threads.
-constexpr int kRowsPerScalerThread = 135;
-constexpr int kMaxScalerThreads = 8;
-
-// The scaler of a conversion: the cached one when it does the same, else a new one (the cached one
-// freed). It scales in bands of rows on the CPUs the process may use, the bytes of one thread.
-SwsContext* CachedScaler(SwsContext* cached, int srcW, int srcH, AVPixelFormat src, int dstW,
-                         int dstH, AVPixelFormat dst, int flags) {
-    const int threads =
-        std::clamp(std::min(av_cpu_count(), dstH / kRowsPerScalerThread), 1, kMaxScalerThreads);
-    const std::pair<const char*, std::int64_t> options[] = {
-        {"srcw", srcW}, {"srch", srcH},      {"src_format", src},  {"dstw", dstW},
-        {"dsth", dstH}, {"dst_format", dst}, {"sws_flags", flags}, {"threads", threads}};
-    if (cached) {
-        bool same = true;
-        for (const auto& [name, value] : options) {
-            std::int64_t held = -1;
-            same = same && av_opt_get_int(cached, name, 0, &held) >= 0 && held == value;
-        }
-        if (same)
-            return cached;
-        sws_freeContext(cached);
-    }
-    SwsContext* scaler = sws_alloc_context();
-    if (!scaler)
-        return nullptr;
-    for (const auto& [name, value] : options)
-        av_opt_set_int(scaler, name, value, 0);
-    if (sws_init_context(scaler, nullptr, nullptr) < 0) {
-        sws_freeContext(scaler);
-        return nullptr;
-    }
-    return scaler;
-}
-
 Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t height,
                     std::uint32_t pixelFormat, SwsContext** cache, Ref<IVideoFrame>& out,
                     int swsFlags) {
@@ -434,8 +395,9 @@ Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t hei
         return r;
 
     auto srcFormat = static_cast<AVPixelFormat>(picture->format);
-    *cache = CachedScaler(*cache, picture->width, picture->height, srcFormat, width, height,
-                          dstFormat, swsFlags ? swsFlags : SWS_BICUBIC);
+    *cache = sws_getCachedContext(*cache, picture->width, picture->height, srcFormat, width, height,
+                                  dstFormat, swsFlags ? swsFlags : SWS_BICUBIC, nullptr, nullptr,
+                                  nullptr);
     if (!*cache)
         return E_FAIL;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(srcFormat);
@@ -458,26 +420,9 @@ Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t hei
         dstPlanes[p] = frame->GetPlane(p, &pitch);
         dstPitches[p] = dstPlanes[p] ? pitch : 0;
     }
-    // The target as a frame over the planes (a buffer that frees nothing, so the scaler writes into
-    // them instead of allocating), for the scaler's threads.
-    AVFrame* target = av_frame_alloc();
-    if (target)
-        target->buf[0] = av_buffer_create(
-            dstPlanes[0], 1, [](void*, std::uint8_t*) {}, nullptr, 0);
-    if (!target || !target->buf[0]) {
-        av_frame_free(&target);
-        return E_OUTOFMEMORY;
-    }
-    target->width = width;
-    target->height = height;
-    target->format = dstFormat;
-    for (int p = 0; p < 4; ++p) {
-        target->data[p] = dstPlanes[p];
-        target->linesize[p] = dstPitches[p];
-    }
-    const int scaled = sws_scale_frame(*cache, target, picture);
-    av_frame_free(&target);
-    if (scaled < 0)
+    int rows = sws_scale(*cache, picture->data, picture->linesize, 0, picture->height, dstPlanes,
+                         dstPitches);
+    if (rows <= 0)
         return E_FAIL;
     // A picture whose alpha is opaque everywhere is marked opaque though its format carries
     // alpha: it then composes to itself, byte for byte.
