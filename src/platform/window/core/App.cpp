@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <limits>
 #include <map>
@@ -75,9 +74,7 @@ struct App::Impl {
     bool quit = false;
     int quitCode = 0;
     std::vector<MessageFilter> filters;
-    // Calls waiting for the idle step, each with its number in the order they came.
-    std::deque<std::pair<std::uint64_t, std::function<void()>>> idleCalls;
-    std::uint64_t lastIdleCall = 0;
+    std::vector<std::function<void()>> idleCalls;
     ProfileReader reader;
     ProfileWriter writer;
     ProfileIntReader intReader;
@@ -359,7 +356,7 @@ BOOL App::PreTranslateMessage(MSG* msg) {
 
 void App::CallWhenIdle(std::function<void()> fn) {
     if (fn)
-        m_Impl->idleCalls.emplace_back(++m_Impl->lastIdleCall, std::move(fn));
+        m_Impl->idleCalls.push_back(std::move(fn));
 }
 
 bool App::HasIdleCalls() const {
@@ -382,16 +379,11 @@ BOOL App::OnIdle(LONG count) {
 void App::RunIdleCalls() {
     if (m_Impl->idleCalls.empty() || HasPending())
         return;
-    // Calls queued while these run wait for the next pass. Each call leaves the queue only when
-    // it runs: one that runs a modal loop (a dialog shown by an automation request) leaves the
-    // calls after it to the modal loop's own idle steps, in order, instead of holding them until
-    // the dialog closes.
-    const std::uint64_t last = m_Impl->lastIdleCall;
-    while (!m_Impl->idleCalls.empty() && m_Impl->idleCalls.front().first <= last) {
-        std::function<void()> call = std::move(m_Impl->idleCalls.front().second);
-        m_Impl->idleCalls.pop_front();
+    // Calls queued while these run wait for the next pass.
+    std::vector<std::function<void()>> calls;
+    calls.swap(m_Impl->idleCalls);
+    for (auto& call : calls)
         call();
-    }
 }
 
 BOOL App::ModalIdle(Dialog& dialog, LONG count) {

@@ -122,24 +122,5 @@ TEST(ModalAnswers, IdleCallsRunOnceTheQueueIsEmpty) {
     window.DestroyWindow();
 }
 
-// A call that shows a dialog runs its modal loop inside the idle step: the calls queued behind it
-// run in that loop's idle steps, before the dialog closes.
-TEST(ModalAnswers, IdleCallsBehindAModalCallRunInsideItsLoop) {
-    test::Harness harness;
-    App& app = harness.GetApp();
-    std::vector<std::string> order;
-    Dialog window(AskDlg::Template());
-    ASSERT_TRUE(window.CreateIndirect(AskDlg::Template(), nullptr));
-    app.CallWhenIdle([&] {
-        order.push_back("opens");
-        app.ModalIdle(window, 1); // the modal loop's idle step
-        order.push_back("closed");
-    });
-    app.CallWhenIdle([&] { order.push_back("behind"); });
-    EXPECT_FALSE(app.OnIdle(0));
-    EXPECT_EQ(order, (std::vector<std::string>{"opens", "behind", "closed"}));
-    window.DestroyWindow();
-}
-
 } // namespace
 } // namespace wk
