@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "pixel/compositor/Arith.h"
@@ -84,6 +85,78 @@ TEST(LaneDivideBack, EveryColourAndAlphaOnEightPixelLanes) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     EXPECT_EQ(CountWrong(16, &avx2::DivideBackLanes8), 0);
+}
+
+// The divide back of the AVX2 alpha-target blocks (three colour channels a pixel, colours and
+// alphas 0..255, colour 0 where the alpha is 0): every pair against the scalar rule.
+TEST(LaneDivideBack, EveryColourAndAlphaOfTheEightPixelAlphaTargetBlocks) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    int wrong = 0;
+    uint8_t colours[32], alphas[32], out[32];
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t first = 0; first < (a ? 256u : 1u); first += 24) {
+            for (int i = 0; i < 32; ++i) {
+                colours[i] = uint8_t(i % 4 == 3 ? 0xA5 : std::min(first + i / 4 * 3 + i % 4, 255u));
+                colours[i] = a ? colours[i] : 0;
+                alphas[i] = uint8_t(i % 4 == 3 ? a : 0x5A); // only the alpha byte counts
+            }
+            avx2::DividePairs8(colours, alphas, out);
+            for (int i = 0; i < 32; ++i) {
+                const uint32_t want = i % 4 == 3 ? a : DivBackRne(colours[i], a);
+                if (out[i] != want && ++wrong <= 5)
+                    ADD_FAILURE() << "c " << int(colours[i]) << " a " << a << ": " << int(out[i])
+                                  << " want " << want;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The eight-pixel alpha-target block of the AVX2 unit against the four-pixel SSE2 one: every
+// pair of source and target alphas, plain and at corner and random weights, with random and
+// corner colour bytes.
+TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaPair) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(41);
+    auto colour = [&] {
+        const uint32_t r = rng();
+        const uint8_t corners[] = {0, 1, 254, 255};
+        return r & 0x100 ? corners[r & 3] : uint8_t(r >> 16);
+    };
+    int wrong = 0;
+    uint8_t s[32], d[32], want[32], got[32];
+    const int weights[] = {-1, 0, 1, 128, 254, 255, 77, 200};
+    for (int w : weights)
+        for (int round = 0; round < 2; ++round)
+            for (uint32_t pair = 0; pair < 65536; pair += 8) {
+                for (int k = 0; k < 8; ++k) {
+                    for (int c = 0; c < 3; ++c) {
+                        s[4 * k + c] = colour();
+                        d[4 * k + c] = colour();
+                    }
+                    s[4 * k + 3] = uint8_t((pair + k) >> 8);
+                    d[4 * k + 3] = uint8_t(pair + k);
+                }
+                std::memcpy(want, d, 32);
+                std::memcpy(got, d, 32);
+                if (w < 0) {
+                    Sse2SrcOverBlocks::AlphaTarget<false>(s, want, 0);
+                    Sse2SrcOverBlocks::AlphaTarget<false>(s + 16, want + 16, 0);
+                    avx2::SrcOverAlphaTarget8(s, got, 0, false);
+                } else {
+                    Sse2SrcOverBlocks::AlphaTarget<true>(s, want, uint32_t(w));
+                    Sse2SrcOverBlocks::AlphaTarget<true>(s + 16, want + 16, uint32_t(w));
+                    avx2::SrcOverAlphaTarget8(s, got, uint32_t(w), true);
+                }
+                for (int i = 0; i < 32; ++i)
+                    if (got[i] != want[i] && ++wrong <= 5)
+                        ADD_FAILURE() << "w " << w << " sa " << int(s[i / 4 * 4 + 3]) << " da "
+                                      << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << " s "
+                                      << int(s[i]) << " d " << int(d[i]) << ": " << int(got[i])
+                                      << " want " << int(want[i]);
+            }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
