@@ -28,28 +28,28 @@ inline __m256i AlphaSplat() {
                             -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
 }
 
-// The divide back of eight pixels: colour = nearest-even of float(255c) / float(a), capped at 255,
-// by the reciprocal and snap of LaneMath's DivideBackBy; alpha = a. bBR holds the blue and red
-// colour values, cGA the green one (its alpha half is not read), a the pixel's alpha in both
-// halves; colours and alphas 0..255, alpha 0 with colour 0 only (source over's alpha is 0 only
-// where the colour is). A colour at or above the alpha is taken as the alpha (quotient 255).
+// The divide back of eight pixels: colour = nearest-even of float(255c) / float(a), alpha = a, by
+// the reciprocal and snap of LaneMath's DivideBackBy. cBR holds the blue and red colour values,
+// cGA the green one (its alpha half is not read), a the pixel's alpha in both halves; colours at
+// most the alpha (source over's are: LaneSrcOver test), so no quotient passes 255.
 [[gnu::always_inline]] inline __m256i DividePairs(__m256i cBR, __m256i cGA, __m256i a) {
-    cBR = _mm256_min_epu16(cBR, a);
-    cGA = _mm256_min_epu16(cGA, a);
-    const __m256i den = _mm256_max_epi32(_mm256_srli_epi32(a, 16), _mm256_set1_epi32(1));
-    const __m256 r = _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_cvtepi32_ps(den));
+    // The lane a + 65536 a as a float is the exact 65537 a; dividing 255 * 65537 by it rounds the
+    // quotient 255 / a, as 255 / float(a) does. Alpha 0 comes with colour 0 only: any divisor.
+    const __m256 den = _mm256_cvtepi32_ps(_mm256_max_epi32(a, _mm256_set1_epi32(1)));
+    const __m256 r = _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f), den);
     const __m256i low = _mm256_set1_epi32(0xFFFF);
-    // 12288 + the quotient (0..255), as Avx2Isa::MulSnapRne.
+    // The product snapped to 1/1024 by adding 12288 (Avx2Isa::MulSnapRne), then rounded to the
+    // nearest even integer by adding 3 * 2^22 - 12288, whose unit there is 1: the float's low
+    // bits are the quotient.
     auto q = [&](__m256i c32) {
         const __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(c32), r);
-        return _mm256_cvtps_epi32(_mm256_add_ps(p, _mm256_set1_ps(12288.0f)));
+        const __m256 snapped = _mm256_add_ps(p, _mm256_set1_ps(12288.0f));
+        return _mm256_castps_si256(_mm256_add_ps(snapped, _mm256_set1_ps(12582912.0f - 12288.0f)));
     };
     const __m256i qB = q(_mm256_and_si256(cBR, low)), qR = q(_mm256_srli_epi32(cBR, 16));
     const __m256i qG = q(_mm256_and_si256(cGA, low));
-    const __m256i br =
-        _mm256_sub_epi16(_mm256_or_si256(qB, _mm256_slli_epi32(qR, 16)), _mm256_set1_epi16(0x3000));
-    const __m256i ga = _mm256_sub_epi32(_mm256_blend_epi16(qG, a, 0xAA), _mm256_set1_epi32(0x3000));
-    return _mm256_or_si256(br, _mm256_slli_epi16(ga, 8));
+    const __m256i br = _mm256_blend_epi16(qB, _mm256_slli_epi32(qR, 16), 0xAA);
+    return _mm256_or_si256(br, _mm256_slli_epi16(_mm256_blend_epi16(qG, a, 0xAA), 8));
 }
 
 // c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), g = m(sa, w) or sa.

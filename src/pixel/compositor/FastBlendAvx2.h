@@ -25,8 +25,8 @@ void SrcOverVariant3x8(const uint8_t* s, uint8_t* d, uint32_t w);
 void DivideBackLanes8(const uint16_t* cLo, const uint16_t* cHi, const uint16_t* aLo,
                       const uint16_t* aHi, uint8_t* out);
 // The divide back of the alpha-target blocks, on eight packed pixels: out = V(c, a) per colour
-// byte of `colours` (nearest-even of float(255c) / float(a), capped at 255), with a the alpha byte
-// of the same pixel of `alphas`, which is out's alpha. Colour 0 only where a is 0.
+// byte of `colours` (nearest-even of float(255c) / float(a)), with a the alpha byte of the same
+// pixel of `alphas`, which is out's alpha. Every colour at most its pixel's alpha.
 void DividePairs8(const uint8_t* colours, const uint8_t* alphas, uint8_t* out);
 
 } // namespace qc::pixel::layer::avx2

@@ -87,18 +87,17 @@ TEST(LaneDivideBack, EveryColourAndAlphaOnEightPixelLanes) {
     EXPECT_EQ(CountWrong(16, &avx2::DivideBackLanes8), 0);
 }
 
-// The divide back of the AVX2 alpha-target blocks (three colour channels a pixel, colours and
-// alphas 0..255, colour 0 where the alpha is 0): every pair against the scalar rule.
+// The divide back of the AVX2 alpha-target blocks (three colour channels a pixel, colours at most
+// the alpha): every pair against the scalar rule.
 TEST(LaneDivideBack, EveryColourAndAlphaOfTheEightPixelAlphaTargetBlocks) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     int wrong = 0;
     uint8_t colours[32], alphas[32], out[32];
     for (uint32_t a = 0; a < 256; ++a)
-        for (uint32_t first = 0; first < (a ? 256u : 1u); first += 24) {
+        for (uint32_t first = 0; first <= a; first += 24) {
             for (int i = 0; i < 32; ++i) {
-                colours[i] = uint8_t(i % 4 == 3 ? 0xA5 : std::min(first + i / 4 * 3 + i % 4, 255u));
-                colours[i] = a ? colours[i] : 0;
+                colours[i] = uint8_t(i % 4 == 3 ? 0xA5 : std::min(first + i / 4 * 3 + i % 4, a));
                 alphas[i] = uint8_t(i % 4 == 3 ? a : 0x5A); // only the alpha byte counts
             }
             avx2::DividePairs8(colours, alphas, out);
@@ -109,6 +108,23 @@ TEST(LaneDivideBack, EveryColourAndAlphaOfTheEightPixelAlphaTargetBlocks) {
                                   << " want " << want;
             }
         }
+    EXPECT_EQ(wrong, 0);
+}
+
+// That divide back relies on source over's colour never passing its alpha: the largest colour
+// (source and target bytes 255) against the alpha, for every weight and alpha pair.
+TEST(LaneSrcOver, AlphaTargetColourNeverPassesItsAlpha) {
+    int wrong = 0;
+    for (uint32_t w = 0; w < 256; ++w)
+        for (uint32_t sa = 0; sa < 256; ++sa)
+            for (uint32_t da = 0; da < 256; ++da) {
+                const uint32_t g = Mul8(sa, w);
+                const uint32_t c = ((255 - g) * Mul8(255, da) + g * 255 + 255) >> 8;
+                const uint32_t a = da + Mul8(g, 255 - da);
+                if (c > a && ++wrong <= 5)
+                    ADD_FAILURE() << "w " << w << " sa " << sa << " da " << da << ": " << c
+                                  << " over " << a;
+            }
     EXPECT_EQ(wrong, 0);
 }
 
