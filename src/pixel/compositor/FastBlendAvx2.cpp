@@ -29,47 +29,68 @@ inline __m256i AlphaSplat() {
 }
 
 // The divide back of eight pixels: colour = nearest-even of float(255c) / float(a), alpha = a, by
-// the reciprocal and snap of LaneMath's DivideBackBy. cBR holds the blue and red colour values,
-// cGA the green one (its alpha half is not read), a the pixel's alpha in both halves; colours at
-// most the alpha (source over's are: LaneSrcOver test), so no quotient passes 255.
+// the reciprocal and snap of LaneMath's DivideBackBy. The colours come as 256c + k, k < 256, in
+// the 16-bit halves of a lane: bBR the blue and red ones, cGA the green one (its alpha half is not
+// read); a holds the pixel's alpha in both halves. Colours at most the alpha (source over's are:
+// LaneSrcOver test), so no quotient passes 255.
 [[gnu::always_inline]] inline __m256i DividePairs(__m256i cBR, __m256i cGA, __m256i a) {
     // The lane a + 65536 a as a float is the exact 65537 a; dividing 255 * 65537 by it rounds the
-    // quotient 255 / a, as 255 / float(a) does. Alpha 0 comes with colour 0 only: any divisor.
+    // quotient 255 / a, as 255 / float(a) does, and the product by 2^-8 is exact. Alpha 0 comes
+    // with colour 0 only: any divisor.
     const __m256 den = _mm256_cvtepi32_ps(_mm256_max_epi32(a, _mm256_set1_epi32(1)));
     const __m256 r = _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f), den);
-    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const __m256 rBy256 = _mm256_mul_ps(r, _mm256_set1_ps(1.0f / 256.0f));
+    const __m256i byte1 = _mm256_set1_epi32(0xFF00);
     // The product snapped to 1/1024 by adding 12288 (Avx2Isa::MulSnapRne), then rounded to the
     // nearest even integer by adding 3 * 2^22 - 12288, whose unit there is 1: the float's low
-    // bits are the quotient.
-    auto q = [&](__m256i c32) {
-        const __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(c32), r);
+    // bits are the quotient. 256c times r / 256 is the product c times r, exactly.
+    auto q = [&](__m256i c32, __m256 rr) {
+        const __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(c32), rr);
         const __m256 snapped = _mm256_add_ps(p, _mm256_set1_ps(12288.0f));
         return _mm256_castps_si256(_mm256_add_ps(snapped, _mm256_set1_ps(12582912.0f - 12288.0f)));
     };
-    const __m256i qB = q(_mm256_and_si256(cBR, low)), qR = q(_mm256_srli_epi32(cBR, 16));
-    const __m256i qG = q(_mm256_and_si256(cGA, low));
+    const __m256i qB = q(_mm256_and_si256(cBR, byte1), rBy256);
+    const __m256i qR = q(_mm256_srli_epi32(cBR, 24), r);
+    const __m256i qG = q(_mm256_and_si256(cGA, byte1), rBy256);
     const __m256i br = _mm256_blend_epi16(qB, _mm256_slli_epi32(qR, 16), 0xAA);
     return _mm256_or_si256(br, _mm256_slli_epi16(_mm256_blend_epi16(qG, a, 0xAA), 8));
 }
 
-// c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), g = m(sa, w) or sa.
-template <bool Weighted>
-[[gnu::always_inline]] inline void AlphaTargetPairs(const uint8_t* s, uint8_t* d, __m256i wv) {
-    const __m256i sp = Avx2Isa::Load(s), dp = Avx2Isa::Load(d);
+// c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), with da the target alphas
+// in both halves of each lane.
+[[gnu::always_inline]] inline void AlphaTargetPairsWith(__m256i g, __m256i sp, __m256i dp,
+                                                        __m256i da, uint8_t* d) {
     const __m256i k255 = _mm256_set1_epi16(255);
-    const __m256i splat = AlphaSplat();
-    const __m256i sa = _mm256_shuffle_epi8(sp, splat), da = _mm256_shuffle_epi8(dp, splat);
-    const __m256i g = Weighted ? M8(sa, wv) : sa;
     const __m256i ig = _mm256_sub_epi16(k255, g);
+    // 256 c + k per 16-bit lane: the colour before its shift.
     auto mix = [&](__m256i s16, __m256i d16) {
         const __m256i sum =
             _mm256_add_epi16(_mm256_mullo_epi16(M8(d16, da), ig), _mm256_mullo_epi16(s16, g));
-        return _mm256_srli_epi16(_mm256_add_epi16(sum, k255), 8);
+        return _mm256_add_epi16(sum, k255);
     };
     const __m256i cBR = mix(_mm256_and_si256(sp, k255), _mm256_and_si256(dp, k255));
     const __m256i cGA = mix(_mm256_srli_epi16(sp, 8), _mm256_srli_epi16(dp, 8));
     const __m256i a = _mm256_add_epi16(da, M8(g, _mm256_sub_epi16(k255, da)));
     Avx2Isa::Store(d, DividePairs(cBR, cGA, a));
+}
+
+// The block with g = m(sa, w) or sa. Where the source is opaque (CheckOpaque: the sources of the
+// variants that declare it, the check is left out elsewhere), a group of opaque source pixels has
+// g = w (m(255, w) = w) and, where no weight is read, gives the source pixels (c = s, a = 255).
+template <bool Weighted, bool CheckOpaque>
+[[gnu::always_inline]] inline void AlphaTargetPairs(const uint8_t* s, uint8_t* d, __m256i wv) {
+    const __m256i sp = Avx2Isa::Load(s), dp = Avx2Isa::Load(d);
+    const __m256i splat = AlphaSplat();
+    const __m256i da = _mm256_shuffle_epi8(dp, splat);
+    if (CheckOpaque && _mm256_testc_si256(sp, _mm256_set1_epi32(int32_t(0xFF000000u)))) {
+        if (Weighted)
+            AlphaTargetPairsWith(wv, sp, dp, da, d);
+        else
+            Avx2Isa::Store(d, sp);
+        return;
+    }
+    const __m256i sa = _mm256_shuffle_epi8(sp, splat);
+    AlphaTargetPairsWith(Weighted ? M8(sa, wv) : sa, sp, dp, da, d);
 }
 
 template <int Weighting> void PlusOpaque8(const uint8_t* s, uint8_t* d, __m256i wv) {
@@ -105,26 +126,38 @@ void PlusOpaqueRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
 void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted) {
     const __m256i wv = _mm256_set1_epi16(int16_t(w & 255));
     if (weighted)
-        AlphaTargetPairs<true>(s, d, wv);
+        AlphaTargetPairs<true, false>(s, d, wv);
     else
-        AlphaTargetPairs<false>(s, d, wv);
+        AlphaTargetPairs<false, false>(s, d, wv);
 }
 
-void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w,
-                           bool weighted) {
+namespace {
+template <bool Weighted, bool CheckOpaque>
+void AlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, __m256i wv) {
+    for (uint32_t i = 0; i < groups; ++i)
+        AlphaTargetPairs<Weighted, CheckOpaque>(s + 32 * size_t(i), d + 32 * size_t(i), wv);
+}
+} // namespace
+
+void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
+                           bool opaqueSource) {
     const __m256i wv = _mm256_set1_epi16(int16_t(w & 255));
     if (weighted)
-        for (uint32_t i = 0; i < groups; ++i)
-            AlphaTargetPairs<true>(s + 32 * size_t(i), d + 32 * size_t(i), wv);
+        opaqueSource ? AlphaTargetRun<true, true>(s, d, groups, wv)
+                     : AlphaTargetRun<true, false>(s, d, groups, wv);
     else
-        for (uint32_t i = 0; i < groups; ++i)
-            AlphaTargetPairs<false>(s + 32 * size_t(i), d + 32 * size_t(i), wv);
+        opaqueSource ? AlphaTargetRun<false, true>(s, d, groups, wv)
+                     : AlphaTargetRun<false, false>(s, d, groups, wv);
 }
 
 void DividePairs8(const uint8_t* colours, const uint8_t* alphas, uint8_t* out) {
-    const __m256i c = Avx2Isa::Load(colours), k255 = _mm256_set1_epi16(255);
-    Avx2Isa::Store(out, DividePairs(_mm256_and_si256(c, k255), _mm256_srli_epi16(c, 8),
-                                    _mm256_shuffle_epi8(Avx2Isa::Load(alphas), AlphaSplat())));
+    // Each colour c as 256 c + 0x5A (the low byte is not read).
+    const __m256i c = Avx2Isa::Load(colours), low = _mm256_set1_epi16(0x5A);
+    const __m256i cBR = _mm256_or_si256(_mm256_slli_epi16(c, 8), low);
+    const __m256i cGA =
+        _mm256_or_si256(_mm256_and_si256(c, _mm256_set1_epi16(int16_t(0xFF00))), low);
+    Avx2Isa::Store(out,
+                   DividePairs(cBR, cGA, _mm256_shuffle_epi8(Avx2Isa::Load(alphas), AlphaSplat())));
 }
 
 void PlusOpaqueTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, int weighting) {

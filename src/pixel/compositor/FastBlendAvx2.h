@@ -9,9 +9,11 @@ namespace qc::pixel::layer::avx2 {
 
 // Alpha target: c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), g = m(sa,w).
 void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted);
-// The same alpha-target blocks over `groups` consecutive groups of eight pixels, in one call.
-void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w,
-                           bool weighted);
+// The same alpha-target blocks over `groups` consecutive groups of eight pixels, in one call;
+// opaqueSource (the variants whose source is opaque) takes groups of opaque source pixels by a
+// shorter form of the same bytes.
+void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
+                           bool opaqueSource);
 // Plus on opaque targets over `groups` groups of eight pixels: every lane min(d + m(s, Sa), 255),
 // the source's alpha lane standing as 255, with Sa = sa (weighting 0), m(sa, w) (1) or w (2);
 // weighting 3: the saturated sums of the stored bytes, alpha 255 (the rows between of variant 7).

@@ -128,9 +128,10 @@ TEST(LaneSrcOver, AlphaTargetColourNeverPassesItsAlpha) {
     EXPECT_EQ(wrong, 0);
 }
 
-// The eight-pixel alpha-target block of the AVX2 unit against the four-pixel SSE2 one: every
-// pair of source and target alphas, plain and at corner and random weights, with random and
-// corner colour bytes.
+// The eight-pixel alpha-target block of the AVX2 unit, alone and in runs that take opaque source
+// groups apart, against the four-pixel SSE2 one: every pair of source and target alphas (each
+// group of eight sharing its source alpha, 255 among them), plain and at corner and random
+// weights, with random and corner colour bytes.
 TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaPair) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
@@ -141,7 +142,7 @@ TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaP
         return r & 0x100 ? corners[r & 3] : uint8_t(r >> 16);
     };
     int wrong = 0;
-    uint8_t s[32], d[32], want[32], got[32];
+    uint8_t s[32], d[32], want[32], got[3][32];
     const int weights[] = {-1, 0, 1, 128, 254, 255, 77, 200};
     for (int w : weights)
         for (int round = 0; round < 2; ++round)
@@ -155,22 +156,28 @@ TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaP
                     d[4 * k + 3] = uint8_t(pair + k);
                 }
                 std::memcpy(want, d, 32);
-                std::memcpy(got, d, 32);
-                if (w < 0) {
-                    Sse2SrcOverBlocks::AlphaTarget<false>(s, want, 0);
-                    Sse2SrcOverBlocks::AlphaTarget<false>(s + 16, want + 16, 0);
-                    avx2::SrcOverAlphaTarget8(s, got, 0, false);
+                for (auto& g : got)
+                    std::memcpy(g, d, 32);
+                const bool weighted = w >= 0;
+                const uint32_t wu = weighted ? uint32_t(w) : 0;
+                if (weighted) {
+                    Sse2SrcOverBlocks::AlphaTarget<true>(s, want, wu);
+                    Sse2SrcOverBlocks::AlphaTarget<true>(s + 16, want + 16, wu);
                 } else {
-                    Sse2SrcOverBlocks::AlphaTarget<true>(s, want, uint32_t(w));
-                    Sse2SrcOverBlocks::AlphaTarget<true>(s + 16, want + 16, uint32_t(w));
-                    avx2::SrcOverAlphaTarget8(s, got, uint32_t(w), true);
+                    Sse2SrcOverBlocks::AlphaTarget<false>(s, want, wu);
+                    Sse2SrcOverBlocks::AlphaTarget<false>(s + 16, want + 16, wu);
                 }
-                for (int i = 0; i < 32; ++i)
-                    if (got[i] != want[i] && ++wrong <= 5)
-                        ADD_FAILURE() << "w " << w << " sa " << int(s[i / 4 * 4 + 3]) << " da "
-                                      << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << " s "
-                                      << int(s[i]) << " d " << int(d[i]) << ": " << int(got[i])
-                                      << " want " << int(want[i]);
+                avx2::SrcOverAlphaTarget8(s, got[0], wu, weighted);
+                avx2::SrcOverAlphaTargetRun(s, got[1], 1, wu, weighted, false);
+                avx2::SrcOverAlphaTargetRun(s, got[2], 1, wu, weighted, true);
+                for (int form = 0; form < 3; ++form)
+                    for (int i = 0; i < 32; ++i)
+                        if (got[form][i] != want[i] && ++wrong <= 5)
+                            ADD_FAILURE()
+                                << "form " << form << " w " << w << " sa " << int(s[i / 4 * 4 + 3])
+                                << " da " << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << " s "
+                                << int(s[i]) << " d " << int(d[i]) << ": " << int(got[form][i])
+                                << " want " << int(want[i]);
             }
     EXPECT_EQ(wrong, 0);
 }
