@@ -22,6 +22,11 @@ inline __m256i M8(__m256i a, __m256i b) {
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(255)), 8);
 }
 
+// Alpha byte of packed pixels set to 255.
+inline __m256i OpaqueAlpha(__m256i packed) {
+    return _mm256_or_si256(packed, _mm256_set1_epi32(int32_t(0xFF000000u)));
+}
+
 // The pshufb control taking each pixel's alpha byte to both 16-bit halves of its lane.
 inline __m256i AlphaSplat() {
     return _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
@@ -93,24 +98,27 @@ template <bool Weighted, bool CheckOpaque>
     AlphaTargetPairsWith(Weighted ? M8(sa, wv) : sa, sp, dp, da, d);
 }
 
+// Plus on opaque targets: min(d + m(x, Sa), 255) per lane, x the source byte (255 at alpha), is
+// the saturated byte sum of d and m(x, Sa); m(x, Sa) is formed on the blue-red and green-alpha
+// pairs of each lane.
 template <int Weighting> void PlusOpaque8(const uint8_t* s, uint8_t* d, __m256i wv) {
     const __m256i sp = Avx2Isa::Load(s), dp = Avx2Isa::Load(d);
     if constexpr (Weighting == 3) {
-        Avx2Isa::Store(d, L::OpaqueAlpha(_mm256_adds_epu8(dp, sp)));
+        Avx2Isa::Store(d, OpaqueAlpha(_mm256_adds_epu8(dp, sp)));
     } else {
-        const L::Halves S = L::Widen(sp), D = L::Widen(dp);
-        const __m256i alphaLane =
-            _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
-        auto half = [&](__m256i s16, __m256i d16) {
-            __m256i Sa = wv;
-            if constexpr (Weighting == 0)
-                Sa = L::AlphaLanes(s16);
-            else if constexpr (Weighting == 1)
-                Sa = L::M8(L::AlphaLanes(s16), wv);
-            const __m256i sum = _mm256_add_epi16(d16, L::M8(_mm256_or_si256(s16, alphaLane), Sa));
-            return _mm256_min_epi16(sum, Avx2Isa::Set16(255));
-        };
-        Avx2Isa::Store(d, L::Narrow({half(S.lo, D.lo), half(S.hi, D.hi)}));
+        const __m256i k255 = _mm256_set1_epi16(255);
+        __m256i Sa = wv;
+        if constexpr (Weighting != 2)
+            Sa = _mm256_shuffle_epi8(sp, AlphaSplat());
+        if constexpr (Weighting == 1)
+            Sa = M8(Sa, wv);
+        const __m256i sBR = _mm256_and_si256(sp, k255);
+        const __m256i sGA = _mm256_srli_epi16(OpaqueAlpha(sp), 8);
+        const __m256i mBR = M8(sBR, Sa);
+        // m(x, Sa) << 8 of the green-alpha pairs.
+        const __m256i mGA = _mm256_and_si256(_mm256_add_epi16(_mm256_mullo_epi16(sGA, Sa), k255),
+                                             _mm256_set1_epi16(int16_t(0xFF00)));
+        Avx2Isa::Store(d, _mm256_adds_epu8(dp, _mm256_or_si256(mBR, mGA)));
     }
 }
 
