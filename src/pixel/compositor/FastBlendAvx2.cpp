@@ -41,8 +41,9 @@ inline __m256i AlphaSplat() {
 [[gnu::always_inline]] inline __m256i DividePairs(__m256i cBR, __m256i cGA, __m256i a) {
     // The lane a + 65536 a as a float is the exact 65537 a; dividing 255 * 65537 by it rounds the
     // quotient 255 / a, as 255 / float(a) does, and the product by 2^-8 is exact. Alpha 0 comes
-    // with colour 0 only: any divisor.
-    const __m256 den = _mm256_cvtepi32_ps(_mm256_max_epi32(a, _mm256_set1_epi32(1)));
+    // with colour 0 only: the product 0 times infinity is the default NaN, 0xFFC00000, whose
+    // low 16 bits, all that are kept below, are 0.
+    const __m256 den = _mm256_cvtepi32_ps(a);
     const __m256 r = _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f), den);
     const __m256 rBy256 = _mm256_mul_ps(r, _mm256_set1_ps(1.0f / 256.0f));
     const __m256i byte1 = _mm256_set1_epi32(0xFF00);
