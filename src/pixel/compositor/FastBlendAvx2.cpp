@@ -143,8 +143,12 @@ void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted
 namespace {
 template <bool Weighted, bool CheckOpaque>
 void AlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, __m256i wv) {
-    for (uint32_t i = 0; i < groups; ++i)
+    // Both images are read some way ahead: the rows are read once, from memory.
+    for (uint32_t i = 0; i < groups; ++i) {
+        _mm_prefetch(reinterpret_cast<const char*>(s + 32 * size_t(i) + 768), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(d + 32 * size_t(i) + 768), _MM_HINT_T0);
         AlphaTargetPairs<Weighted, CheckOpaque>(s + 32 * size_t(i), d + 32 * size_t(i), wv);
+    }
 }
 } // namespace
 
