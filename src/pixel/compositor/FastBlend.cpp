@@ -53,8 +53,13 @@ void RowRun(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t
         Px::Block(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
         i += 4;
     }
-    for (; i < n - 1; ++i)
-        Px::Tail(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
+    if constexpr (requires { Run8::Tail(src, d, n, held.inner); }) {
+        if (i < n - 1)
+            Run8::Tail(src + 4 * size_t(i), d + 4 * size_t(i), n - 1 - i, held.inner);
+    } else {
+        for (; i < n - 1; ++i)
+            Px::Tail(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
+    }
     Px::Edge(src + 4 * size_t(n - 1), d + 4 * size_t(n - 1), held.last);
 }
 
@@ -63,6 +68,10 @@ void RowRun(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t
 template <bool W, bool O> struct SrcOverAlpha8 {
     static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
         avx2::SrcOverAlphaTargetRun(s, d, groups, w, W, O);
+    }
+    // The tail pixels (fewer than a group), by the tail formula.
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t w) {
+        avx2::SrcOverAlphaTargetTail(s, d, n, w, W);
     }
 };
 template <class Px, bool W, uint32_t Group, bool O>

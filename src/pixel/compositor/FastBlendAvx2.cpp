@@ -3,6 +3,8 @@
 
 #include "pixel/compositor/FastBlendAvx2.h"
 
+#include <cstring>
+
 #include "pixel/compositor/LanesAvx2.h"
 
 namespace qc::pixel::layer::avx2 {
@@ -99,6 +101,44 @@ template <bool Weighted, bool CheckOpaque>
     AlphaTargetPairsWith(Weighted ? M8(sa, wv) : sa, sp, dp, da, d);
 }
 
+// Source over's tail pixels on targets with alpha (those after a row's last block), up to eight:
+// c = m(m(s,sa),w) + m(m(d,da),255-g) divided back by the integer rule (255c / a truncated,
+// 255 where c passes a), a = da + g - m(g, da), g = m(sa, w) or sa (m(x, 255) = x where no weight
+// is read). The quotient of float(255c) by float(a) truncates to the integer one: below 256 it
+// lies within 2^-16 of the exact quotient, which is an integer or at least 1/255 from one.
+// Alpha 0 comes with c = 0 only (a = 0 means da = 0 and g = 0): any divisor.
+template <bool Weighted>
+void AlphaTargetTailPairs(const uint8_t* s, uint8_t* d, uint32_t n, __m256i wv) {
+    alignas(32) uint8_t sb[32] = {}, db[32] = {};
+    std::memcpy(sb, s, 4 * size_t(n));
+    std::memcpy(db, d, 4 * size_t(n));
+    const __m256i sp = Avx2Isa::Load(sb), dp = Avx2Isa::Load(db);
+    const __m256i k255 = _mm256_set1_epi16(255), splat = AlphaSplat();
+    const __m256i sa = _mm256_shuffle_epi8(sp, splat), da = _mm256_shuffle_epi8(dp, splat);
+    const __m256i g = Weighted ? M8(sa, wv) : sa;
+    const __m256i a = _mm256_sub_epi16(_mm256_add_epi16(da, g), M8(g, da));
+    const __m256i ig = _mm256_sub_epi16(k255, g);
+    auto colour = [&](__m256i s16, __m256i d16) {
+        const __m256i fromS = Weighted ? M8(M8(s16, sa), wv) : M8(s16, sa);
+        return _mm256_add_epi16(fromS, M8(M8(d16, da), ig));
+    };
+    const __m256i cBR = colour(_mm256_and_si256(sp, k255), _mm256_and_si256(dp, k255));
+    const __m256i cGA = colour(_mm256_srli_epi16(sp, 8), _mm256_srli_epi16(dp, 8));
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const __m256 den =
+        _mm256_cvtepi32_ps(_mm256_max_epi32(_mm256_and_si256(a, low), _mm256_set1_epi32(1)));
+    auto q = [&](__m256i c32) {
+        const __m256 num = _mm256_mul_ps(_mm256_cvtepi32_ps(c32), _mm256_set1_ps(255.0f));
+        return _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_div_ps(num, den)),
+                                _mm256_set1_epi32(255));
+    };
+    const __m256i qB = q(_mm256_and_si256(cBR, low)), qR = q(_mm256_srli_epi32(cBR, 16));
+    const __m256i qG = q(_mm256_and_si256(cGA, low));
+    const __m256i br = _mm256_blend_epi16(qB, _mm256_slli_epi32(qR, 16), 0xAA);
+    Avx2Isa::Store(db, _mm256_or_si256(br, _mm256_slli_epi16(_mm256_blend_epi16(qG, a, 0xAA), 8)));
+    std::memcpy(d, db, 4 * size_t(n));
+}
+
 // Plus on opaque targets: min(d + m(x, Sa), 255) per lane, x the source byte (255 at alpha), is
 // the saturated byte sum of d and m(x, Sa); m(x, Sa) is formed on the blue-red and green-alpha
 // pairs of each lane.
@@ -161,6 +201,14 @@ void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32
     else
         opaqueSource ? AlphaTargetRun<false, true>(s, d, groups, wv)
                      : AlphaTargetRun<false, false>(s, d, groups, wv);
+}
+
+void SrcOverAlphaTargetTail(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t w, bool weighted) {
+    const __m256i wv = _mm256_set1_epi16(int16_t(w & 255));
+    if (weighted)
+        AlphaTargetTailPairs<true>(s, d, n, wv);
+    else
+        AlphaTargetTailPairs<false>(s, d, n, wv);
 }
 
 void DividePairs8(const uint8_t* colours, const uint8_t* alphas, uint8_t* out) {

@@ -14,6 +14,9 @@ void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted
 // shorter form of the same bytes.
 void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
                            bool opaqueSource);
+// Source over's tail pixels on targets with alpha, n of them (at most 8): the bytes of
+// srcover::AlphaTarget<weighted>::Tail, pixel for pixel.
+void SrcOverAlphaTargetTail(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t w, bool weighted);
 // Plus on opaque targets over `groups` groups of eight pixels: every lane min(d + m(s, Sa), 255),
 // the source's alpha lane standing as 255, with Sa = sa (weighting 0), m(sa, w) (1) or w (2);
 // weighting 3: the saturated sums of the stored bytes, alpha 255 (the rows between of variant 7).

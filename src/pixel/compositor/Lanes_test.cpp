@@ -12,6 +12,7 @@
 #include "pixel/compositor/Arith.h"
 #include "pixel/compositor/FastBlendAvx2.h"
 #include "pixel/compositor/Lanes.h"
+#include "pixel/compositor/modes/SrcOver.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 
@@ -179,6 +180,49 @@ TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaP
                                 << int(s[i]) << " d " << int(d[i]) << ": " << int(got[form][i])
                                 << " want " << int(want[i]);
             }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The AVX2 tail pixels of alpha-target rows (1 to 8 of them) against the scalar tail formula:
+// every pair of source and target alphas on the first pixel (random alphas, 0 and 255 among them,
+// on the others), plain and at corner and random weights, random and corner colour bytes; the
+// bytes past the tail stay as they were.
+TEST(LaneSrcOver, TailPixelsMatchTheScalarOnesForEveryAlphaPair) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(43);
+    auto colour = [&] {
+        const uint32_t r = rng();
+        const uint8_t corners[] = {0, 1, 254, 255};
+        return r & 0x100 ? corners[r & 3] : uint8_t(r >> 16);
+    };
+    int wrong = 0;
+    uint8_t s[36], d[36], want[36], got[36];
+    const int weights[] = {-1, 0, 1, 128, 254, 255, 77, 200};
+    for (int w : weights)
+        for (uint32_t pair = 0; pair < 65536; ++pair) {
+            for (int k = 0; k < 9; ++k)
+                for (int c = 0; c < 4; ++c) {
+                    s[4 * k + c] = colour();
+                    d[4 * k + c] = colour();
+                }
+            s[3] = uint8_t(pair >> 8);
+            d[3] = uint8_t(pair);
+            const uint32_t n = 1 + pair % 8;
+            const bool weighted = w >= 0;
+            const uint32_t wu = weighted ? uint32_t(w) : 0;
+            std::memcpy(want, d, sizeof d);
+            std::memcpy(got, d, sizeof d);
+            for (uint32_t k = 0; k < n; ++k)
+                weighted ? srcover::AlphaTarget<true>::Tail(s + 4 * k, want + 4 * k, wu)
+                         : srcover::AlphaTarget<false>::Tail(s + 4 * k, want + 4 * k, wu);
+            avx2::SrcOverAlphaTargetTail(s, got, n, wu, weighted);
+            for (size_t i = 0; i < sizeof got; ++i)
+                if (got[i] != want[i] && ++wrong <= 5)
+                    ADD_FAILURE() << "n " << n << " w " << w << " sa " << int(s[i / 4 * 4 + 3])
+                                  << " da " << int(d[i / 4 * 4 + 3]) << " byte " << i << ": "
+                                  << int(got[i]) << " want " << int(want[i]);
+        }
     EXPECT_EQ(wrong, 0);
 }
 
