@@ -376,7 +376,7 @@ TEST(SourceOver, WideOperatorsMatchTheFourPixelOnes) {
 // Processors with AVX2: plus's stand-in operators on opaque targets against the four-pixel ones
 // for every pair of source byte and source alpha (each on the three colour bytes of a block pixel,
 // in rows of 66 pixels whose 64 inner ones are whole groups), at corner and random weights, over
-// random target bytes.
+// random target bytes (alpha too: the formulas agree on any stored bytes).
 TEST(Plus, WideOperatorsMatchTheFourPixelOnesForEverySourceByteAndAlpha) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
@@ -398,8 +398,6 @@ TEST(Plus, WideOperatorsMatchTheFourPixelOnesForEverySourceByteAndAlpha) {
                     std::memset(&src[4 * i], int(pair & 255), 3);
                     src[4 * i + 3] = uint8_t(pair >> 8);
                 }
-                for (uint32_t i = 0; i < n; ++i)
-                    row[4 * i + 3] = 255;
                 if (v & 2)
                     for (uint32_t i = 0; i < n; ++i)
                         src[4 * i + 3] = 255;
