@@ -184,6 +184,7 @@ namespace {
 template <bool Weighted, bool CheckOpaque>
 void AlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, __m256i wv) {
     // Both images are read some way ahead: the rows are read once, from memory.
+#pragma GCC unroll 2
     for (uint32_t i = 0; i < groups; ++i) {
         _mm_prefetch(reinterpret_cast<const char*>(s + 32 * size_t(i) + 768), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(d + 32 * size_t(i) + 768), _MM_HINT_T0);
