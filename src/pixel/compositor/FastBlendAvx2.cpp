@@ -82,21 +82,20 @@ inline __m256i AlphaSplat() {
     Avx2Isa::Store(d, DividePairs(cBR, cGA, a));
 }
 
-// The block with g = m(sa, w) or sa. Where the source is opaque (CheckOpaque: the sources of the
-// variants that declare it, the check is left out elsewhere), a group of opaque source pixels has
-// g = w (m(255, w) = w) and, where no weight is read, gives the source pixels (c = s, a = 255).
+// The block with g = m(sa, w) or sa. Where no weight is read and the source is opaque
+// (CheckOpaque: the sources of the variants that declare it; the check is left out elsewhere), a
+// group of opaque source pixels gives the source pixels (g = 255: c = s, a = 255). (A weighted
+// group of opaque pixels has g = w, but taking it apart measured slower than the whole formula.)
 template <bool Weighted, bool CheckOpaque>
 [[gnu::always_inline]] inline void AlphaTargetPairs(const uint8_t* s, uint8_t* d, __m256i wv) {
     const __m256i sp = Avx2Isa::Load(s), dp = Avx2Isa::Load(d);
-    const __m256i splat = AlphaSplat();
-    const __m256i da = _mm256_shuffle_epi8(dp, splat);
-    if (CheckOpaque && _mm256_testc_si256(sp, _mm256_set1_epi32(int32_t(0xFF000000u)))) {
-        if (Weighted)
-            AlphaTargetPairsWith(wv, sp, dp, da, d);
-        else
-            Avx2Isa::Store(d, sp);
+    if (CheckOpaque && !Weighted &&
+        _mm256_testc_si256(sp, _mm256_set1_epi32(int32_t(0xFF000000u)))) {
+        Avx2Isa::Store(d, sp);
         return;
     }
+    const __m256i splat = AlphaSplat();
+    const __m256i da = _mm256_shuffle_epi8(dp, splat);
     const __m256i sa = _mm256_shuffle_epi8(sp, splat);
     AlphaTargetPairsWith(Weighted ? M8(sa, wv) : sa, sp, dp, da, d);
 }
