@@ -37,17 +37,19 @@ inline __m256i AlphaSplat() {
 
 // The divide back of eight pixels: colour = nearest-even of float(255c) / float(a), alpha = a, by
 // the reciprocal and snap of LaneMath's DivideBackBy. The colours come as 256c + k, k < 256, in
-// the 16-bit halves of a lane: bBR the blue and red ones, cGA the green one (its alpha half is not
+// the 16-bit halves of a lane: cBR the blue and red ones, cGA the green one (its alpha half is not
 // read); a holds the pixel's alpha in both halves. Colours at most the alpha (source over's are:
 // LaneSrcOver test), so no quotient passes 255.
 [[gnu::always_inline]] inline __m256i DividePairs(__m256i cBR, __m256i cGA, __m256i a) {
     // The lane a + 65536 a as a float is the exact 65537 a; dividing 255 * 65537 by it rounds the
-    // quotient 255 / a, as 255 / float(a) does, and the product by 2^-8 is exact. Alpha 0 comes
-    // with colour 0 only: the product 0 times infinity is the default NaN, 0xFFC00000, whose
-    // low 16 bits, all that are kept below, are 0.
+    // quotient 255 / a, as 255 / float(a) does; 255 * 65537 / 256 is a float too, and its quotient
+    // is that one times 2^-8, exactly. Alpha 0 comes with colour 0 only: the product 0 times
+    // infinity is the default NaN, 0xFFC00000, whose low 16 bits, all that are kept below, are 0.
     const __m256 den = _mm256_cvtepi32_ps(a);
     const __m256 r = _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f), den);
-    const __m256 rBy256 = _mm256_mul_ps(r, _mm256_set1_ps(1.0f / 256.0f));
+    // r / 256, exactly, by a division of its own: the product by 2^-8 would lengthen the longest
+    // chain of the block (measured slower).
+    const __m256 rBy256 = _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f / 256.0f), den);
     const __m256i byte1 = _mm256_set1_epi32(0xFF00);
     // The product snapped to 1/1024 by adding 12288 (Avx2Isa::MulSnapRne), then rounded to the
     // nearest even integer by adding 3 * 2^22 - 12288, whose unit there is 1: the float's low
