@@ -50,7 +50,10 @@ void RowRun(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t
         i += 8 * groups;
     }
     if (i < 1 + blockPixels) { // a four-pixel block left over
-        Px::Block(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
+        if constexpr (requires { Run8::Block4(src, d, held.inner); })
+            Run8::Block4(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
+        else
+            Px::Block(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
         i += 4;
     }
     if constexpr (requires { Run8::Tail(src, d, n, held.inner); }) {
@@ -68,6 +71,10 @@ void RowRun(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t
 template <bool W, bool O> struct SrcOverAlpha8 {
     static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
         avx2::SrcOverAlphaTargetRun(s, d, groups, w, W, O);
+    }
+    // A lone four-pixel block.
+    static void Block4(const uint8_t* s, uint8_t* d, uint32_t w) {
+        avx2::SrcOverAlphaTarget4(s, d, w, W);
     }
     // The tail pixels (fewer than a group), by the tail formula.
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t w) {

@@ -3,8 +3,6 @@
 
 #include "pixel/compositor/FastBlendAvx2.h"
 
-#include <cstring>
-
 #include "pixel/compositor/LanesAvx2.h"
 
 namespace qc::pixel::layer::avx2 {
@@ -68,8 +66,8 @@ inline __m256i AlphaSplat() {
 
 // c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), with da the target alphas
 // in both halves of each lane.
-[[gnu::always_inline]] inline void AlphaTargetPairsWith(__m256i g, __m256i sp, __m256i dp,
-                                                        __m256i da, uint8_t* d) {
+[[gnu::always_inline]] inline __m256i AlphaTargetPairsWith(__m256i g, __m256i sp, __m256i dp,
+                                                           __m256i da) {
     const __m256i k255 = _mm256_set1_epi16(255);
     const __m256i ig = _mm256_sub_epi16(k255, g);
     // 256 c + k per 16-bit lane: the colour before its shift.
@@ -81,7 +79,7 @@ inline __m256i AlphaSplat() {
     const __m256i cBR = mix(_mm256_and_si256(sp, k255), _mm256_and_si256(dp, k255));
     const __m256i cGA = mix(_mm256_srli_epi16(sp, 8), _mm256_srli_epi16(dp, 8));
     const __m256i a = _mm256_add_epi16(da, M8(g, _mm256_sub_epi16(k255, da)));
-    Avx2Isa::Store(d, DividePairs(cBR, cGA, a));
+    return DividePairs(cBR, cGA, a);
 }
 
 // The block with g = m(sa, w) or sa. Where no weight is read and the source is opaque
@@ -99,7 +97,21 @@ template <bool Weighted, bool CheckOpaque>
     const __m256i splat = AlphaSplat();
     const __m256i da = _mm256_shuffle_epi8(dp, splat);
     const __m256i sa = _mm256_shuffle_epi8(sp, splat);
-    AlphaTargetPairsWith(Weighted ? M8(sa, wv) : sa, sp, dp, da, d);
+    Avx2Isa::Store(d, AlphaTargetPairsWith(Weighted ? M8(sa, wv) : sa, sp, dp, da));
+}
+
+// The same block on four pixels (the lower half of the lanes).
+template <bool Weighted>
+[[gnu::always_inline]] inline void AlphaTargetPairs4(const uint8_t* s, uint8_t* d, __m256i wv) {
+    auto load4 = [](const uint8_t* p) {
+        return _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    };
+    const __m256i sp = load4(s), dp = load4(d);
+    const __m256i splat = AlphaSplat();
+    const __m256i da = _mm256_shuffle_epi8(dp, splat);
+    const __m256i sa = _mm256_shuffle_epi8(sp, splat);
+    const __m256i out = AlphaTargetPairsWith(Weighted ? M8(sa, wv) : sa, sp, dp, da);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(out));
 }
 
 // Source over's tail pixels on targets with alpha (those after a row's last block), up to eight:
@@ -110,10 +122,11 @@ template <bool Weighted, bool CheckOpaque>
 // Alpha 0 comes with c = 0 only (a = 0 means da = 0 and g = 0): any divisor.
 template <bool Weighted>
 void AlphaTargetTailPairs(const uint8_t* s, uint8_t* d, uint32_t n, __m256i wv) {
-    alignas(32) uint8_t sb[32] = {}, db[32] = {};
-    std::memcpy(sb, s, 4 * size_t(n));
-    std::memcpy(db, d, 4 * size_t(n));
-    const __m256i sp = Avx2Isa::Load(sb), dp = Avx2Isa::Load(db);
+    // The first n lanes, loaded and stored under a mask (the others read as 0, left unwritten).
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(n)),
+                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i sp = _mm256_maskload_epi32(reinterpret_cast<const int*>(s), mask);
+    const __m256i dp = _mm256_maskload_epi32(reinterpret_cast<const int*>(d), mask);
     const __m256i k255 = _mm256_set1_epi16(255), splat = AlphaSplat();
     const __m256i sa = _mm256_shuffle_epi8(sp, splat), da = _mm256_shuffle_epi8(dp, splat);
     const __m256i g = Weighted ? M8(sa, wv) : sa;
@@ -136,8 +149,9 @@ void AlphaTargetTailPairs(const uint8_t* s, uint8_t* d, uint32_t n, __m256i wv) 
     const __m256i qB = q(_mm256_and_si256(cBR, low)), qR = q(_mm256_srli_epi32(cBR, 16));
     const __m256i qG = q(_mm256_and_si256(cGA, low));
     const __m256i br = _mm256_blend_epi16(qB, _mm256_slli_epi32(qR, 16), 0xAA);
-    Avx2Isa::Store(db, _mm256_or_si256(br, _mm256_slli_epi16(_mm256_blend_epi16(qG, a, 0xAA), 8)));
-    std::memcpy(d, db, 4 * size_t(n));
+    _mm256_maskstore_epi32(
+        reinterpret_cast<int*>(d), mask,
+        _mm256_or_si256(br, _mm256_slli_epi16(_mm256_blend_epi16(qG, a, 0xAA), 8)));
 }
 
 // Plus on opaque targets: min(d + m(x, Sa), 255) per lane, x the source byte (255 at alpha), is
@@ -203,6 +217,14 @@ void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32
     else
         opaqueSource ? AlphaTargetRun<false, true>(s, d, groups, wv)
                      : AlphaTargetRun<false, false>(s, d, groups, wv);
+}
+
+void SrcOverAlphaTarget4(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted) {
+    const __m256i wv = _mm256_set1_epi16(int16_t(w & 255));
+    if (weighted)
+        AlphaTargetPairs4<true>(s, d, wv);
+    else
+        AlphaTargetPairs4<false>(s, d, wv);
 }
 
 void SrcOverAlphaTargetTail(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t w, bool weighted) {

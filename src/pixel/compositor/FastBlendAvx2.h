@@ -14,6 +14,8 @@ void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted
 // shorter form of the same bytes.
 void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
                            bool opaqueSource);
+// The same alpha-target block on four pixels (a row's lone four-pixel block).
+void SrcOverAlphaTarget4(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted);
 // Source over's tail pixels on targets with alpha, n of them (at most 8): the bytes of
 // srcover::AlphaTarget<weighted>::Tail, pixel for pixel.
 void SrcOverAlphaTargetTail(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t w, bool weighted);

@@ -129,10 +129,10 @@ TEST(LaneSrcOver, AlphaTargetColourNeverPassesItsAlpha) {
     EXPECT_EQ(wrong, 0);
 }
 
-// The eight-pixel alpha-target block of the AVX2 unit, alone and in runs that take opaque source
-// groups apart, against the four-pixel SSE2 one: every pair of source and target alphas (each
-// group of eight sharing its source alpha, 255 among them), plain and at corner and random
-// weights, with random and corner colour bytes.
+// The eight-pixel alpha-target block of the AVX2 unit, alone, in runs that take opaque source
+// groups apart and as two four-pixel blocks, against the four-pixel SSE2 one: every pair of source
+// and target alphas (each group of eight sharing its source alpha, 255 among them), plain and at
+// corner and random weights, with random and corner colour bytes.
 TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaPair) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
@@ -143,7 +143,7 @@ TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaP
         return r & 0x100 ? corners[r & 3] : uint8_t(r >> 16);
     };
     int wrong = 0;
-    uint8_t s[32], d[32], want[32], got[3][32];
+    uint8_t s[32], d[32], want[32], got[4][32];
     const int weights[] = {-1, 0, 1, 128, 254, 255, 77, 200};
     for (int w : weights)
         for (int round = 0; round < 2; ++round)
@@ -171,7 +171,9 @@ TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaP
                 avx2::SrcOverAlphaTarget8(s, got[0], wu, weighted);
                 avx2::SrcOverAlphaTargetRun(s, got[1], 1, wu, weighted, false);
                 avx2::SrcOverAlphaTargetRun(s, got[2], 1, wu, weighted, true);
-                for (int form = 0; form < 3; ++form)
+                avx2::SrcOverAlphaTarget4(s, got[3], wu, weighted);
+                avx2::SrcOverAlphaTarget4(s + 16, got[3] + 16, wu, weighted);
+                for (int form = 0; form < 4; ++form)
                     for (int i = 0; i < 32; ++i)
                         if (got[form][i] != want[i] && ++wrong <= 5)
                             ADD_FAILURE()
