@@ -10,8 +10,8 @@ namespace qc::pixel::layer::avx2 {
 // Alpha target: c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), g = m(sa,w).
 void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted);
 // The same alpha-target blocks over `groups` consecutive groups of eight pixels, in one call;
-// opaqueSource (the variants whose source is opaque) takes groups of opaque source pixels by a
-// shorter form of the same bytes.
+// with opaqueSource (the variants whose source is opaque) and no weight read, a group of opaque
+// source pixels is copied (the bytes the formula gives there).
 void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
                            bool opaqueSource);
 // The same alpha-target block on four pixels (a row's lone four-pixel block).
