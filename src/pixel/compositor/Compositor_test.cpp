@@ -373,6 +373,48 @@ TEST(SourceOver, WideOperatorsMatchTheFourPixelOnes) {
     EXPECT_EQ(WideIntegralOps(SimdMember(LayerSlot(0, false, false), 12)), nullptr);
 }
 
+// Processors with AVX2: plus's stand-in operators on opaque targets against the four-pixel ones
+// for every pair of source byte and source alpha (each on the three colour bytes of a block pixel,
+// in rows of 66 pixels whose 64 inner ones are whole groups), at corner and random weights, over
+// random target bytes (alpha too: the formulas agree on any stored bytes).
+TEST(Plus, WideOperatorsMatchTheFourPixelOnesForEverySourceByteAndAlpha) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(31);
+    constexpr uint32_t n = 66;
+    for (int v : {1, 3, 5, 7}) {
+        const LayerOps* wide = WideIntegralOps(SimdMember(LayerSlot(v, false, false), 12));
+        ASSERT_NE(wide, nullptr) << "variant " << v;
+        for (uint32_t w : {0u, 1u, 128u, 254u, 255u, 93u}) {
+            int wrong = 0;
+            for (uint32_t first = 0; first < 65536; first += n - 2) {
+                std::vector<uint8_t> src(size_t(n) * 4 + 16), row(size_t(n) * 4 + 16);
+                for (auto& b : src)
+                    b = uint8_t(rng());
+                for (auto& b : row)
+                    b = uint8_t(rng());
+                for (uint32_t i = 1; i + 1 < n; ++i) {
+                    const uint32_t pair = (first + i - 1) & 0xFFFF;
+                    std::memset(&src[4 * i], int(pair & 255), 3);
+                    src[4 * i + 3] = uint8_t(pair >> 8);
+                }
+                if (v & 2)
+                    for (uint32_t i = 0; i < n; ++i)
+                        src[4 * i + 3] = 255;
+                std::vector<uint8_t> four = row;
+                RunOp(wide->main, row, src, n, w, w, w);
+                RunOp(layer::plus::kOps[v].main, four, src, n, w, w, w);
+                for (size_t i = 0; i < 4 * size_t(n); ++i)
+                    if (row[i] != four[i] && ++wrong <= 5)
+                        ADD_FAILURE()
+                            << "variant " << v << " w " << w << " pixel " << i / 4 << " byte "
+                            << i % 4 << ": " << int(row[i]) << " want " << int(four[i]);
+            }
+            EXPECT_EQ(wrong, 0) << "variant " << v << " w " << w;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mask mode
 

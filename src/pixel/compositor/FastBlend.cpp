@@ -50,22 +50,39 @@ void RowRun(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t
         i += 8 * groups;
     }
     if (i < 1 + blockPixels) { // a four-pixel block left over
-        Px::Block(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
+        if constexpr (requires { Run8::Block4(src, d, held.inner); })
+            Run8::Block4(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
+        else
+            Px::Block(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
         i += 4;
     }
-    for (; i < n - 1; ++i)
-        Px::Tail(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
+    if constexpr (requires { Run8::Tail(src, d, n, held.inner); }) {
+        if (i < n - 1)
+            Run8::Tail(src + 4 * size_t(i), d + 4 * size_t(i), n - 1 - i, held.inner);
+    } else {
+        for (; i < n - 1; ++i)
+            Px::Tail(src + 4 * size_t(i), d + 4 * size_t(i), held.inner);
+    }
     Px::Edge(src + 4 * size_t(n - 1), d + 4 * size_t(n - 1), held.last);
 }
 
-// Source over's blocks on targets with alpha (W: weighed by the interior weight).
-template <bool W> struct SrcOverAlpha8 {
+// Source over's blocks on targets with alpha (W: weighed by the interior weight; O: the variant's
+// source is opaque).
+template <bool W, bool O> struct SrcOverAlpha8 {
     static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
-        avx2::SrcOverAlphaTargetRun(s, d, groups, w, W);
+        avx2::SrcOverAlphaTargetRun(s, d, groups, w, W, O);
+    }
+    // A lone four-pixel block.
+    static void Block4(const uint8_t* s, uint8_t* d, uint32_t w) {
+        avx2::SrcOverAlphaTarget4(s, d, w, W);
+    }
+    // The tail pixels (fewer than a group), by the tail formula.
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t w) {
+        avx2::SrcOverAlphaTargetTail(s, d, n, w, W);
     }
 };
-template <class Px, bool W, uint32_t Group>
-constexpr RowOp RowAlphaTargetRun = &RowRun<Px, SrcOverAlpha8<W>, Group>;
+template <class Px, bool W, uint32_t Group, bool O>
+constexpr RowOp RowAlphaTargetRun = &RowRun<Px, SrcOverAlpha8<W, O>, Group>;
 
 // Plus's blocks on opaque targets (the weightings of avx2::PlusOpaqueTargetRun).
 template <int Weighting> struct PlusOpaque8 {
@@ -77,17 +94,17 @@ template <int Weighting> struct PlusOpaque8 {
 // Source over's operators of the alpha-target variants (0, 2, 4, 6) at whole-pixel positions on
 // processors with AVX2; the other variants keep their own.
 constexpr LayerOps kSrcOverWideIntOps[8] = {
-    {RowAlphaTargetRun<srcover::AlphaTarget<true>, true, 4>, srcover::kOps[0].narrow, nullptr,
-     nullptr},
+    {RowAlphaTargetRun<srcover::AlphaTarget<true>, true, 4, false>, srcover::kOps[0].narrow,
+     nullptr, nullptr},
     srcover::kOps[1],
-    {RowAlphaTargetRun<srcover::AlphaTarget<true>, true, 4>, nullptr,
-     RowAlphaTargetRun<srcover::Second2, false, 4>, nullptr},
+    {RowAlphaTargetRun<srcover::AlphaTarget<true>, true, 4, true>, nullptr,
+     RowAlphaTargetRun<srcover::Second2, false, 4, true>, nullptr},
     srcover::kOps[3],
-    {RowAlphaTargetRun<srcover::AlphaTarget<false>, false, 4>, srcover::kOps[4].narrow, nullptr,
-     nullptr},
+    {RowAlphaTargetRun<srcover::AlphaTarget<false>, false, 4, false>, srcover::kOps[4].narrow,
+     nullptr, nullptr},
     srcover::kOps[5],
-    {RowAlphaTargetRun<srcover::AlphaTarget<false>, false, 4>, nullptr,
-     RowAlphaTargetRun<srcover::AlphaTarget<false>, false, 4>, nullptr},
+    {RowAlphaTargetRun<srcover::AlphaTarget<false>, false, 4, true>, nullptr,
+     RowAlphaTargetRun<srcover::AlphaTarget<false>, false, 4, true>, nullptr},
     srcover::kOps[7],
 };
 
@@ -139,16 +156,17 @@ void RowWide(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_
 // The alpha-target rows hand their groups of eight to the AVX2 unit in one call (the bytes of
 // RowWide<WideAlphaTarget<W>>, RowWide<Wide2Alt>).
 constexpr LayerOps kWideOps[8] = {
-    {RowAlphaTargetRun<WideAlphaTarget<true>, true, 8>, srcover::kOps[0].narrow, nullptr, nullptr},
+    {RowAlphaTargetRun<WideAlphaTarget<true>, true, 8, false>, srcover::kOps[0].narrow, nullptr,
+     nullptr},
     {&RowWide<WideOpaqueTarget<true>>, srcover::kOps[1].narrow, nullptr, nullptr},
-    {RowAlphaTargetRun<WideAlphaTarget<true>, true, 8>, nullptr,
-     RowAlphaTargetRun<Wide2Alt, false, 8>, nullptr},
+    {RowAlphaTargetRun<WideAlphaTarget<true>, true, 8, true>, nullptr,
+     RowAlphaTargetRun<Wide2Alt, false, 8, true>, nullptr},
     {&RowWide<WideVariant3>, nullptr, &RowWide<Wide3Alt>, nullptr},
-    {RowAlphaTargetRun<WideAlphaTarget<false>, false, 8>, srcover::kOps[4].narrow, nullptr,
+    {RowAlphaTargetRun<WideAlphaTarget<false>, false, 8, false>, srcover::kOps[4].narrow, nullptr,
      nullptr},
     {&RowWide<WideOpaqueTarget<false>>, srcover::kOps[5].narrow, nullptr, nullptr},
-    {RowAlphaTargetRun<WideAlphaTarget<false>, false, 8>, nullptr,
-     RowAlphaTargetRun<WideAlphaTarget<false>, false, 8>, nullptr},
+    {RowAlphaTargetRun<WideAlphaTarget<false>, false, 8, true>, nullptr,
+     RowAlphaTargetRun<WideAlphaTarget<false>, false, 8, true>, nullptr},
     {&RowWide<WideOpaqueTarget<false>>, nullptr, &RowWide<Wide7Alt>, nullptr},
 };
 

@@ -12,24 +12,169 @@ namespace {
 using Blocks = SrcOverBlocks<Avx2Isa>;
 using L = LaneMath<Avx2Isa>;
 
+// Source over's alpha-target block with each 32-bit lane holding one pixel as two pairs of
+// channels (B R, and G A, one per 16-bit half): the alpha arithmetic runs once per pixel and the
+// divide back on the three colour channels only, no lanes widened or packed. The bytes of
+// Blocks::AlphaTarget, pixel for pixel.
+
+// m(a, b) per 16-bit lane.
+inline __m256i M8(__m256i a, __m256i b) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(255)), 8);
+}
+
+// Alpha byte of packed pixels set to 255.
+inline __m256i OpaqueAlpha(__m256i packed) {
+    return _mm256_or_si256(packed, _mm256_set1_epi32(int32_t(0xFF000000u)));
+}
+
+// The pshufb control taking each pixel's alpha byte to both 16-bit halves of its lane.
+inline __m256i AlphaSplat() {
+    return _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
+                            -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+}
+
+// The divide back of eight pixels: colour = nearest-even of float(255c) / float(a), alpha = a, by
+// the reciprocal and snap of LaneMath's DivideBackBy. The colours come as 256c + k, k < 256, in
+// the 16-bit halves of a lane: cBR the blue and red ones, cGA the green one (its alpha half is not
+// read); a holds the pixel's alpha in both halves. Colours at most the alpha (source over's are:
+// LaneSrcOver test), so no quotient passes 255.
+[[gnu::always_inline]] inline __m256i DividePairs(__m256i cBR, __m256i cGA, __m256i a) {
+    // The lane a + 65536 a as a float is the exact 65537 a; dividing 255 * 65537 by it rounds the
+    // quotient 255 / a, as 255 / float(a) does; 255 * 65537 / 256 is a float too, and its quotient
+    // is that one times 2^-8, exactly. Alpha 0 comes with colour 0 only: the product 0 times
+    // infinity is the default NaN, 0xFFC00000, whose low 16 bits, all that are kept below, are 0.
+    const __m256 den = _mm256_cvtepi32_ps(a);
+    const __m256 r = _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f), den);
+    // r / 256, exactly, by a division of its own: the product by 2^-8 would lengthen the longest
+    // chain of the block (measured slower).
+    const __m256 rBy256 = _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f / 256.0f), den);
+    const __m256i byte1 = _mm256_set1_epi32(0xFF00);
+    // The product snapped to 1/1024 by adding 12288 (Avx2Isa::MulSnapRne), then rounded to the
+    // nearest even integer by adding 3 * 2^22 - 12288, whose unit there is 1: the float's low
+    // bits are the quotient. 256c times r / 256 is the product c times r, exactly.
+    auto q = [&](__m256i c32, __m256 rr) {
+        const __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(c32), rr);
+        const __m256 snapped = _mm256_add_ps(p, _mm256_set1_ps(12288.0f));
+        return _mm256_castps_si256(_mm256_add_ps(snapped, _mm256_set1_ps(12582912.0f - 12288.0f)));
+    };
+    const __m256i qB = q(_mm256_and_si256(cBR, byte1), rBy256);
+    const __m256i qR = q(_mm256_srli_epi32(cBR, 24), r);
+    const __m256i qG = q(_mm256_and_si256(cGA, byte1), rBy256);
+    const __m256i br = _mm256_blend_epi16(qB, _mm256_slli_epi32(qR, 16), 0xAA);
+    return _mm256_or_si256(br, _mm256_slli_epi16(_mm256_blend_epi16(qG, a, 0xAA), 8));
+}
+
+// c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), with da the target alphas
+// in both halves of each lane.
+[[gnu::always_inline]] inline __m256i AlphaTargetPairsWith(__m256i g, __m256i sp, __m256i dp,
+                                                           __m256i da) {
+    const __m256i k255 = _mm256_set1_epi16(255);
+    const __m256i ig = _mm256_sub_epi16(k255, g);
+    // 256 c + k per 16-bit lane: the colour before its shift.
+    auto mix = [&](__m256i s16, __m256i d16) {
+        const __m256i sum =
+            _mm256_add_epi16(_mm256_mullo_epi16(M8(d16, da), ig), _mm256_mullo_epi16(s16, g));
+        return _mm256_add_epi16(sum, k255);
+    };
+    const __m256i cBR = mix(_mm256_and_si256(sp, k255), _mm256_and_si256(dp, k255));
+    const __m256i cGA = mix(_mm256_srli_epi16(sp, 8), _mm256_srli_epi16(dp, 8));
+    const __m256i a = _mm256_add_epi16(da, M8(g, _mm256_sub_epi16(k255, da)));
+    return DividePairs(cBR, cGA, a);
+}
+
+// The block with g = m(sa, w) or sa. Where no weight is read and the source is opaque
+// (CheckOpaque: the sources of the variants that declare it; the check is left out elsewhere), a
+// group of opaque source pixels gives the source pixels (g = 255: c = s, a = 255). (A weighted
+// group of opaque pixels has g = w, but taking it apart measured slower than the whole formula.)
+template <bool Weighted, bool CheckOpaque>
+[[gnu::always_inline]] inline void AlphaTargetPairs(const uint8_t* s, uint8_t* d, __m256i wv) {
+    const __m256i sp = Avx2Isa::Load(s), dp = Avx2Isa::Load(d);
+    if (CheckOpaque && !Weighted &&
+        _mm256_testc_si256(sp, _mm256_set1_epi32(int32_t(0xFF000000u)))) {
+        Avx2Isa::Store(d, sp);
+        return;
+    }
+    const __m256i splat = AlphaSplat();
+    const __m256i da = _mm256_shuffle_epi8(dp, splat);
+    const __m256i sa = _mm256_shuffle_epi8(sp, splat);
+    Avx2Isa::Store(d, AlphaTargetPairsWith(Weighted ? M8(sa, wv) : sa, sp, dp, da));
+}
+
+// The same block on four pixels (the lower half of the lanes).
+template <bool Weighted>
+[[gnu::always_inline]] inline void AlphaTargetPairs4(const uint8_t* s, uint8_t* d, __m256i wv) {
+    auto load4 = [](const uint8_t* p) {
+        return _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    };
+    const __m256i sp = load4(s), dp = load4(d);
+    const __m256i splat = AlphaSplat();
+    const __m256i da = _mm256_shuffle_epi8(dp, splat);
+    const __m256i sa = _mm256_shuffle_epi8(sp, splat);
+    const __m256i out = AlphaTargetPairsWith(Weighted ? M8(sa, wv) : sa, sp, dp, da);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(out));
+}
+
+// Source over's tail pixels on targets with alpha (those after a row's last block), up to eight:
+// c = m(m(s,sa),w) + m(m(d,da),255-g) divided back by the integer rule (255c / a truncated,
+// 255 where c passes a), a = da + g - m(g, da), g = m(sa, w) or sa (m(x, 255) = x where no weight
+// is read). The quotient of float(255c) by float(a) truncates to the integer one: below 256 it
+// lies within 2^-16 of the exact quotient, which is an integer or at least 1/255 from one.
+// Alpha 0 comes with c = 0 only (a = 0 means da = 0 and g = 0): any divisor.
+template <bool Weighted>
+void AlphaTargetTailPairs(const uint8_t* s, uint8_t* d, uint32_t n, __m256i wv) {
+    // The first n lanes, loaded and stored under a mask (the others read as 0, left unwritten).
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(n)),
+                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i sp = _mm256_maskload_epi32(reinterpret_cast<const int*>(s), mask);
+    const __m256i dp = _mm256_maskload_epi32(reinterpret_cast<const int*>(d), mask);
+    const __m256i k255 = _mm256_set1_epi16(255), splat = AlphaSplat();
+    const __m256i sa = _mm256_shuffle_epi8(sp, splat), da = _mm256_shuffle_epi8(dp, splat);
+    const __m256i g = Weighted ? M8(sa, wv) : sa;
+    const __m256i a = _mm256_sub_epi16(_mm256_add_epi16(da, g), M8(g, da));
+    const __m256i ig = _mm256_sub_epi16(k255, g);
+    auto colour = [&](__m256i s16, __m256i d16) {
+        const __m256i fromS = Weighted ? M8(M8(s16, sa), wv) : M8(s16, sa);
+        return _mm256_add_epi16(fromS, M8(M8(d16, da), ig));
+    };
+    const __m256i cBR = colour(_mm256_and_si256(sp, k255), _mm256_and_si256(dp, k255));
+    const __m256i cGA = colour(_mm256_srli_epi16(sp, 8), _mm256_srli_epi16(dp, 8));
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const __m256 den =
+        _mm256_cvtepi32_ps(_mm256_max_epi32(_mm256_and_si256(a, low), _mm256_set1_epi32(1)));
+    auto q = [&](__m256i c32) {
+        const __m256 num = _mm256_mul_ps(_mm256_cvtepi32_ps(c32), _mm256_set1_ps(255.0f));
+        return _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_div_ps(num, den)),
+                                _mm256_set1_epi32(255));
+    };
+    const __m256i qB = q(_mm256_and_si256(cBR, low)), qR = q(_mm256_srli_epi32(cBR, 16));
+    const __m256i qG = q(_mm256_and_si256(cGA, low));
+    const __m256i br = _mm256_blend_epi16(qB, _mm256_slli_epi32(qR, 16), 0xAA);
+    _mm256_maskstore_epi32(
+        reinterpret_cast<int*>(d), mask,
+        _mm256_or_si256(br, _mm256_slli_epi16(_mm256_blend_epi16(qG, a, 0xAA), 8)));
+}
+
+// Plus on opaque targets: min(d + m(x, Sa), 255) per lane, x the source byte (255 at alpha), is
+// the saturated byte sum of d and m(x, Sa); m(x, Sa) is formed on the blue-red and green-alpha
+// pairs of each lane.
 template <int Weighting> void PlusOpaque8(const uint8_t* s, uint8_t* d, __m256i wv) {
     const __m256i sp = Avx2Isa::Load(s), dp = Avx2Isa::Load(d);
     if constexpr (Weighting == 3) {
-        Avx2Isa::Store(d, L::OpaqueAlpha(_mm256_adds_epu8(dp, sp)));
+        Avx2Isa::Store(d, OpaqueAlpha(_mm256_adds_epu8(dp, sp)));
     } else {
-        const L::Halves S = L::Widen(sp), D = L::Widen(dp);
-        const __m256i alphaLane =
-            _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
-        auto half = [&](__m256i s16, __m256i d16) {
-            __m256i Sa = wv;
-            if constexpr (Weighting == 0)
-                Sa = L::AlphaLanes(s16);
-            else if constexpr (Weighting == 1)
-                Sa = L::M8(L::AlphaLanes(s16), wv);
-            const __m256i sum = _mm256_add_epi16(d16, L::M8(_mm256_or_si256(s16, alphaLane), Sa));
-            return _mm256_min_epi16(sum, Avx2Isa::Set16(255));
-        };
-        Avx2Isa::Store(d, L::Narrow({half(S.lo, D.lo), half(S.hi, D.hi)}));
+        const __m256i k255 = _mm256_set1_epi16(255);
+        __m256i Sa = wv;
+        if constexpr (Weighting != 2)
+            Sa = _mm256_shuffle_epi8(sp, AlphaSplat());
+        if constexpr (Weighting == 1)
+            Sa = M8(Sa, wv);
+        const __m256i sBR = _mm256_and_si256(sp, k255);
+        const __m256i sGA = _mm256_srli_epi16(OpaqueAlpha(sp), 8);
+        const __m256i mBR = M8(sBR, Sa);
+        // m(x, Sa) << 8 of the green-alpha pairs.
+        const __m256i mGA = _mm256_and_si256(_mm256_add_epi16(_mm256_mullo_epi16(sGA, Sa), k255),
+                                             _mm256_set1_epi16(int16_t(0xFF00)));
+        Avx2Isa::Store(d, _mm256_adds_epu8(dp, _mm256_or_si256(mBR, mGA)));
     }
 }
 
@@ -43,20 +188,61 @@ void PlusOpaqueRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
 } // namespace
 
 void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted) {
+    const __m256i wv = _mm256_set1_epi16(int16_t(w & 255));
     if (weighted)
-        Blocks::AlphaTarget<true>(s, d, w);
+        AlphaTargetPairs<true, false>(s, d, wv);
     else
-        Blocks::AlphaTarget<false>(s, d, w);
+        AlphaTargetPairs<false, false>(s, d, wv);
 }
 
-void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w,
-                           bool weighted) {
+namespace {
+template <bool Weighted, bool CheckOpaque>
+void AlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, __m256i wv) {
+    // Both images are read some way ahead: the rows are read once, from memory.
+#pragma GCC unroll 2
+    for (uint32_t i = 0; i < groups; ++i) {
+        _mm_prefetch(reinterpret_cast<const char*>(s + 32 * size_t(i) + 768), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(d + 32 * size_t(i) + 768), _MM_HINT_T0);
+        AlphaTargetPairs<Weighted, CheckOpaque>(s + 32 * size_t(i), d + 32 * size_t(i), wv);
+    }
+}
+} // namespace
+
+void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
+                           bool opaqueSource) {
+    const __m256i wv = _mm256_set1_epi16(int16_t(w & 255));
     if (weighted)
-        for (uint32_t i = 0; i < groups; ++i)
-            Blocks::AlphaTarget<true>(s + 32 * size_t(i), d + 32 * size_t(i), w);
+        opaqueSource ? AlphaTargetRun<true, true>(s, d, groups, wv)
+                     : AlphaTargetRun<true, false>(s, d, groups, wv);
     else
-        for (uint32_t i = 0; i < groups; ++i)
-            Blocks::AlphaTarget<false>(s + 32 * size_t(i), d + 32 * size_t(i), w);
+        opaqueSource ? AlphaTargetRun<false, true>(s, d, groups, wv)
+                     : AlphaTargetRun<false, false>(s, d, groups, wv);
+}
+
+void SrcOverAlphaTarget4(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted) {
+    const __m256i wv = _mm256_set1_epi16(int16_t(w & 255));
+    if (weighted)
+        AlphaTargetPairs4<true>(s, d, wv);
+    else
+        AlphaTargetPairs4<false>(s, d, wv);
+}
+
+void SrcOverAlphaTargetTail(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t w, bool weighted) {
+    const __m256i wv = _mm256_set1_epi16(int16_t(w & 255));
+    if (weighted)
+        AlphaTargetTailPairs<true>(s, d, n, wv);
+    else
+        AlphaTargetTailPairs<false>(s, d, n, wv);
+}
+
+void DividePairs8(const uint8_t* colours, const uint8_t* alphas, uint8_t* out) {
+    // Each colour c as 256 c + 0x5A (the low byte is not read).
+    const __m256i c = Avx2Isa::Load(colours), low = _mm256_set1_epi16(0x5A);
+    const __m256i cBR = _mm256_or_si256(_mm256_slli_epi16(c, 8), low);
+    const __m256i cGA =
+        _mm256_or_si256(_mm256_and_si256(c, _mm256_set1_epi16(int16_t(0xFF00))), low);
+    Avx2Isa::Store(out,
+                   DividePairs(cBR, cGA, _mm256_shuffle_epi8(Avx2Isa::Load(alphas), AlphaSplat())));
 }
 
 void PlusOpaqueTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, int weighting) {

@@ -9,9 +9,16 @@ namespace qc::pixel::layer::avx2 {
 
 // Alpha target: c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), g = m(sa,w).
 void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted);
-// The same alpha-target blocks over `groups` consecutive groups of eight pixels, in one call.
-void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w,
-                           bool weighted);
+// The same alpha-target blocks over `groups` consecutive groups of eight pixels, in one call;
+// with opaqueSource (the variants whose source is opaque) and no weight read, a group of opaque
+// source pixels is copied (the bytes the formula gives there).
+void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
+                           bool opaqueSource);
+// The same alpha-target block on four pixels (a row's lone four-pixel block).
+void SrcOverAlphaTarget4(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted);
+// Source over's tail pixels on targets with alpha, n of them (at most 8): the bytes of
+// srcover::AlphaTarget<weighted>::Tail, pixel for pixel.
+void SrcOverAlphaTargetTail(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t w, bool weighted);
 // Plus on opaque targets over `groups` groups of eight pixels: every lane min(d + m(s, Sa), 255),
 // the source's alpha lane standing as 255, with Sa = sa (weighting 0), m(sa, w) (1) or w (2);
 // weighting 3: the saturated sums of the stored bytes, alpha 255 (the rows between of variant 7).
@@ -24,5 +31,9 @@ void SrcOverVariant3x8(const uint8_t* s, uint8_t* d, uint32_t w);
 // lo and 2, 3, 6, 7 in hi, B G R A per pixel); writes the 32 packed bytes.
 void DivideBackLanes8(const uint16_t* cLo, const uint16_t* cHi, const uint16_t* aLo,
                       const uint16_t* aHi, uint8_t* out);
+// The divide back of the alpha-target blocks, on eight packed pixels: out = V(c, a) per colour
+// byte of `colours` (nearest-even of float(255c) / float(a)), with a the alpha byte of the same
+// pixel of `alphas`, which is out's alpha. Every colour at most its pixel's alpha.
+void DividePairs8(const uint8_t* colours, const uint8_t* alphas, uint8_t* out);
 
 } // namespace qc::pixel::layer::avx2

@@ -6,11 +6,13 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "pixel/compositor/Arith.h"
 #include "pixel/compositor/FastBlendAvx2.h"
 #include "pixel/compositor/Lanes.h"
+#include "pixel/compositor/modes/SrcOver.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 
@@ -84,6 +86,146 @@ TEST(LaneDivideBack, EveryColourAndAlphaOnEightPixelLanes) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     EXPECT_EQ(CountWrong(16, &avx2::DivideBackLanes8), 0);
+}
+
+// The divide back of the AVX2 alpha-target blocks (three colour channels a pixel, colours at most
+// the alpha): every pair against the scalar rule.
+TEST(LaneDivideBack, EveryColourAndAlphaOfTheEightPixelAlphaTargetBlocks) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    int wrong = 0;
+    uint8_t colours[32], alphas[32], out[32];
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t first = 0; first <= a; first += 24) {
+            for (int i = 0; i < 32; ++i) {
+                colours[i] = uint8_t(i % 4 == 3 ? 0xA5 : std::min(first + i / 4 * 3 + i % 4, a));
+                alphas[i] = uint8_t(i % 4 == 3 ? a : 0x5A); // only the alpha byte counts
+            }
+            avx2::DividePairs8(colours, alphas, out);
+            for (int i = 0; i < 32; ++i) {
+                const uint32_t want = i % 4 == 3 ? a : DivBackRne(colours[i], a);
+                if (out[i] != want && ++wrong <= 5)
+                    ADD_FAILURE() << "c " << int(colours[i]) << " a " << a << ": " << int(out[i])
+                                  << " want " << want;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// That divide back relies on source over's colour never passing its alpha: the largest colour
+// (source and target bytes 255) against the alpha, for every weight and alpha pair.
+TEST(LaneSrcOver, AlphaTargetColourNeverPassesItsAlpha) {
+    int wrong = 0;
+    for (uint32_t w = 0; w < 256; ++w)
+        for (uint32_t sa = 0; sa < 256; ++sa)
+            for (uint32_t da = 0; da < 256; ++da) {
+                const uint32_t g = Mul8(sa, w);
+                const uint32_t c = ((255 - g) * Mul8(255, da) + g * 255 + 255) >> 8;
+                const uint32_t a = da + Mul8(g, 255 - da);
+                if (c > a && ++wrong <= 5)
+                    ADD_FAILURE() << "w " << w << " sa " << sa << " da " << da << ": " << c
+                                  << " over " << a;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The eight-pixel alpha-target block of the AVX2 unit, alone, in runs that take opaque source
+// groups apart and as two four-pixel blocks, against the four-pixel SSE2 one: every pair of source
+// and target alphas (each group of eight sharing its source alpha, 255 among them), plain and at
+// corner and random weights, with random and corner colour bytes.
+TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaPair) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(41);
+    auto colour = [&] {
+        const uint32_t r = rng();
+        const uint8_t corners[] = {0, 1, 254, 255};
+        return r & 0x100 ? corners[r & 3] : uint8_t(r >> 16);
+    };
+    int wrong = 0;
+    uint8_t s[32], d[32], want[32], got[4][32];
+    const int weights[] = {-1, 0, 1, 128, 254, 255, 77, 200};
+    for (int w : weights)
+        for (int round = 0; round < 2; ++round)
+            for (uint32_t pair = 0; pair < 65536; pair += 8) {
+                for (int k = 0; k < 8; ++k) {
+                    for (int c = 0; c < 3; ++c) {
+                        s[4 * k + c] = colour();
+                        d[4 * k + c] = colour();
+                    }
+                    s[4 * k + 3] = uint8_t((pair + k) >> 8);
+                    d[4 * k + 3] = uint8_t(pair + k);
+                }
+                std::memcpy(want, d, 32);
+                for (auto& g : got)
+                    std::memcpy(g, d, 32);
+                const bool weighted = w >= 0;
+                const uint32_t wu = weighted ? uint32_t(w) : 0;
+                if (weighted) {
+                    Sse2SrcOverBlocks::AlphaTarget<true>(s, want, wu);
+                    Sse2SrcOverBlocks::AlphaTarget<true>(s + 16, want + 16, wu);
+                } else {
+                    Sse2SrcOverBlocks::AlphaTarget<false>(s, want, wu);
+                    Sse2SrcOverBlocks::AlphaTarget<false>(s + 16, want + 16, wu);
+                }
+                avx2::SrcOverAlphaTarget8(s, got[0], wu, weighted);
+                avx2::SrcOverAlphaTargetRun(s, got[1], 1, wu, weighted, false);
+                avx2::SrcOverAlphaTargetRun(s, got[2], 1, wu, weighted, true);
+                avx2::SrcOverAlphaTarget4(s, got[3], wu, weighted);
+                avx2::SrcOverAlphaTarget4(s + 16, got[3] + 16, wu, weighted);
+                for (int form = 0; form < 4; ++form)
+                    for (int i = 0; i < 32; ++i)
+                        if (got[form][i] != want[i] && ++wrong <= 5)
+                            ADD_FAILURE()
+                                << "form " << form << " w " << w << " sa " << int(s[i / 4 * 4 + 3])
+                                << " da " << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << " s "
+                                << int(s[i]) << " d " << int(d[i]) << ": " << int(got[form][i])
+                                << " want " << int(want[i]);
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The AVX2 tail pixels of alpha-target rows (1 to 8 of them) against the scalar tail formula:
+// every pair of source and target alphas on the first pixel (random alphas, 0 and 255 among them,
+// on the others), plain and at corner and random weights, random and corner colour bytes; the
+// bytes past the tail stay as they were.
+TEST(LaneSrcOver, TailPixelsMatchTheScalarOnesForEveryAlphaPair) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(43);
+    auto colour = [&] {
+        const uint32_t r = rng();
+        const uint8_t corners[] = {0, 1, 254, 255};
+        return r & 0x100 ? corners[r & 3] : uint8_t(r >> 16);
+    };
+    int wrong = 0;
+    uint8_t s[36], d[36], want[36], got[36];
+    const int weights[] = {-1, 0, 1, 128, 254, 255, 77, 200};
+    for (int w : weights)
+        for (uint32_t pair = 0; pair < 65536; ++pair) {
+            for (int k = 0; k < 9; ++k)
+                for (int c = 0; c < 4; ++c) {
+                    s[4 * k + c] = colour();
+                    d[4 * k + c] = colour();
+                }
+            s[3] = uint8_t(pair >> 8);
+            d[3] = uint8_t(pair);
+            const uint32_t n = 1 + pair % 8;
+            const bool weighted = w >= 0;
+            const uint32_t wu = weighted ? uint32_t(w) : 0;
+            std::memcpy(want, d, sizeof d);
+            std::memcpy(got, d, sizeof d);
+            for (uint32_t k = 0; k < n; ++k)
+                weighted ? srcover::AlphaTarget<true>::Tail(s + 4 * k, want + 4 * k, wu)
+                         : srcover::AlphaTarget<false>::Tail(s + 4 * k, want + 4 * k, wu);
+            avx2::SrcOverAlphaTargetTail(s, got, n, wu, weighted);
+            for (size_t i = 0; i < sizeof got; ++i)
+                if (got[i] != want[i] && ++wrong <= 5)
+                    ADD_FAILURE() << "n " << n << " w " << w << " sa " << int(s[i / 4 * 4 + 3])
+                                  << " da " << int(d[i / 4 * 4 + 3]) << " byte " << i << ": "
+                                  << int(got[i]) << " want " << int(want[i]);
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
