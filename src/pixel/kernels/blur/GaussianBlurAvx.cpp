@@ -13,6 +13,7 @@ namespace qc::pixel {
 namespace {
 
 template <bool Fused> struct AvxOps {
+    static constexpr int kGroup = 4;
     using V = __m256d;
     static V Splat(double v) { return _mm256_set1_pd(v); }
     static V Load(const uint8_t* p) {
