@@ -25,6 +25,7 @@ constexpr uint32_t kSse2 = 0x8, kAvx = 0x1000, kFma = 0x8000;
 // Four doubles; the sums in the order of the recurrence, stored as (int64)(v + 0.5) & 0xFF.
 struct PlainOps {
     static constexpr int kGroup = 2;
+    static constexpr bool kReload = false;
     struct V {
         double c[4];
     };
@@ -56,7 +57,7 @@ struct Sse2Sum {
             _mm_mul_pd(b3, w3));
     }
 };
-using Sse2Ops = gaussian::TwoRegisterOps<Sse2Sum, 2>;
+using Sse2Ops = gaussian::TwoRegisterOps<Sse2Sum, 2, false>;
 
 GaussianPasses SelectPasses(uint32_t features) {
     if (features & kAvx)

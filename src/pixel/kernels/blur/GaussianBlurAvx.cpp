@@ -14,6 +14,7 @@ namespace {
 
 template <bool Fused> struct AvxOps {
     static constexpr int kGroup = 4;
+    static constexpr bool kReload = true;
     using V = __m256d;
     static V Splat(double v) { return _mm256_set1_pd(v); }
     static V Load(const uint8_t* p) {
@@ -38,6 +39,13 @@ template <bool Fused> struct AvxOps {
                 _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b, x), _mm256_mul_pd(b1, w1)),
                               _mm256_mul_pd(b2, w2)),
                 _mm256_mul_pd(b3, w3));
+    }
+    // Four pixels side by side in memory, each as Store would write it (the packs saturate lane
+    // by lane).
+    static void StoreAdjacent(uint8_t* p, const V* v) {
+        const __m128i i01 = _mm_packs_epi32(_mm256_cvtpd_epi32(v[0]), _mm256_cvtpd_epi32(v[1]));
+        const __m128i i23 = _mm_packs_epi32(_mm256_cvtpd_epi32(v[2]), _mm256_cvtpd_epi32(v[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(i01, i23));
     }
 };
 

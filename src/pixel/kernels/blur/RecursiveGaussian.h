@@ -47,8 +47,9 @@ template <int N, class F> inline void ForEach(F&& f) {
 // its own recursion: the lines are independent, so the N chains of dependent sums overlap in the
 // processor while every sample gets the same operations in the same order as when its line is
 // filtered alone. The forward sums go to w, sample k of line j at w + 4 (k N + j); the backward
-// sums are written straight back over the lines.
-template <class Ops, int N>
+// sums are written straight back over the lines (Adjacent: lines that are neighbouring columns,
+// their pixels stored together by Ops::StoreAdjacent).
+template <class Ops, int N, bool Adjacent = false>
 void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lineStep,
                  int64_t fromLineStep, int64_t sampleStep, double* w, const typename Ops::V& b,
                  const typename Ops::V& b1, const typename Ops::V& b2, const typename Ops::V& b3) {
@@ -73,40 +74,69 @@ void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lin
         s2[j] = Ops::Step(b, x, b1, s1[j], b2, s0[j], b3, s0[j]);
         Ops::Put(at(j, 2), s2[j]);
     });
+    // With kReload (and not for neighbouring columns, where the extra stores cost more than they
+    // save) the two older sums come back from memory: the forward ones from w, the backward ones
+    // from w too once written over the forward ones they came from. Only the latest sum of each
+    // line stays in a register, leaving the registers to the lines in flight.
+    constexpr bool reload = Ops::kReload && !Adjacent;
     for (int32_t k = 3; k <= m; ++k)
         ForEach<N>([&](auto j) {
             const V x = Ops::Load(in(j, k));
-            const V s = Ops::Step(b, x, b1, s2[j], b2, s1[j], b3, s0[j]);
-            Ops::Put(at(j, k), s);
-            s0[j] = s1[j];
-            s1[j] = s2[j];
-            s2[j] = s;
+            if constexpr (reload) {
+                s2[j] = Ops::Step(b, x, b1, s2[j], b2, Ops::Get(at(j, k - 2)), b3,
+                                  Ops::Get(at(j, k - 3)));
+                Ops::Put(at(j, k), s2[j]);
+            } else {
+                const V s = Ops::Step(b, x, b1, s2[j], b2, s1[j], b3, s0[j]);
+                Ops::Put(at(j, k), s);
+                s0[j] = s1[j];
+                s1[j] = s2[j];
+                s2[j] = s;
+            }
         });
     // Backward from the forward value of the last sample.
     ForEach<N>([&](auto j) {
         const V f = Ops::Get(at(j, m));
         s0[j] = Ops::Step(b, f, b1, f, b2, f, b3, f);
         Ops::Store(px(j, m), s0[j]);
+        if constexpr (reload)
+            Ops::Put(at(j, m), s0[j]);
     });
     ForEach<N>([&](auto j) {
         const V f = Ops::Get(at(j, m - 1));
         s1[j] = Ops::Step(b, f, b1, s0[j], b2, s0[j], b3, s0[j]);
         Ops::Store(px(j, m - 1), s1[j]);
+        if constexpr (reload)
+            Ops::Put(at(j, m - 1), s1[j]);
     });
     ForEach<N>([&](auto j) {
         const V f = Ops::Get(at(j, m - 2));
         s2[j] = Ops::Step(b, f, b1, s1[j], b2, s0[j], b3, s0[j]);
         Ops::Store(px(j, m - 2), s2[j]);
+        if constexpr (reload)
+            Ops::Put(at(j, m - 2), s2[j]);
     });
-    for (int32_t k = m - 3; k >= 0; --k)
+    for (int32_t k = m - 3; k >= 0; --k) {
         ForEach<N>([&](auto j) {
             const V f = Ops::Get(at(j, k));
-            const V s = Ops::Step(b, f, b1, s2[j], b2, s1[j], b3, s0[j]);
-            Ops::Store(px(j, k), s);
-            s0[j] = s1[j];
-            s1[j] = s2[j];
-            s2[j] = s;
+            if constexpr (reload) {
+                s2[j] = Ops::Step(b, f, b1, s2[j], b2, Ops::Get(at(j, k + 2)), b3,
+                                  Ops::Get(at(j, k + 3)));
+                if constexpr (!Adjacent)
+                    Ops::Store(px(j, k), s2[j]);
+                Ops::Put(at(j, k), s2[j]);
+            } else {
+                const V s = Ops::Step(b, f, b1, s2[j], b2, s1[j], b3, s0[j]);
+                if constexpr (!Adjacent)
+                    Ops::Store(px(j, k), s);
+                s0[j] = s1[j];
+                s1[j] = s2[j];
+                s2[j] = s;
+            }
         });
+        if constexpr (Adjacent)
+            Ops::StoreAdjacent(px(0, k), s2);
+    }
 }
 
 // Filters `lines` lines of `length` pixels: line l starts at base + l * lineStep, sample k of it
@@ -144,6 +174,16 @@ bool FilterLines(uint8_t* base, int32_t lines, int32_t length, int64_t lineStep,
     const V b = Ops::Splat(c.b), b1 = Ops::Splat(c.b1), b2 = Ops::Splat(c.b2),
             b3 = Ops::Splat(c.b3);
     int32_t l = 0;
+    // Lines that are neighbouring columns store their pixels together where the variant can.
+    constexpr bool canAdjacent = N == 4 && requires(uint8_t * p, const V* v) {
+        Ops::StoreAdjacent(p, v);
+    };
+    if constexpr (canAdjacent) {
+        if (lineStep == 4)
+            for (; l + N <= lines; l += N)
+                FilterGroup<Ops, N, true>(base + l * lineStep, from + l * fromLineStep, length,
+                                          lineStep, fromLineStep, sampleStep, w, b, b1, b2, b3);
+    }
     for (; l + N <= lines; l += N)
         FilterGroup<Ops, N>(base + l * lineStep, from + l * fromLineStep, length, lineStep,
                             fromLineStep, sampleStep, w, b, b1, b2, b3);
@@ -156,8 +196,9 @@ bool FilterLines(uint8_t* base, int32_t lines, int32_t length, int64_t lineStep,
 
 // Four channels in two registers of two doubles; Sum::Of(b, x, b1, w1, b2, w2, b3, w3) combines
 // one register's worth. Stored rounded to nearest, saturated to 16 bits and then to 0..255.
-template <class Sum, int Group> struct TwoRegisterOps {
+template <class Sum, int Group, bool Reload> struct TwoRegisterOps {
     static constexpr int kGroup = Group;
+    static constexpr bool kReload = Reload;
     struct V {
         __m128d lo, hi;
     };
