@@ -57,7 +57,7 @@ struct Sse2Sum {
             _mm_mul_pd(b3, w3));
     }
 };
-using Sse2Ops = gaussian::TwoRegisterOps<Sse2Sum, 2, false>;
+using Sse2Ops = gaussian::TwoRegisterOps<Sse2Sum, 3, true>;
 
 GaussianPasses SelectPasses(uint32_t features) {
     if (features & kAvx)

@@ -42,6 +42,13 @@ template <int N, class F> inline void ForEach(F&& f) {
     (std::make_integer_sequence<int, N>{});
 }
 
+// The pointer, hidden from the optimiser so that a read through it stays a read from memory (it
+// would otherwise carry the value stored there in a register instead, and spill it).
+inline const double* Opaque(const double* p) {
+    asm("" : "+r"(p));
+    return p;
+}
+
 // Filters N lines side by side (line j starts at base + j * lineStep; sample k of it lies
 // sampleStep bytes after sample k - 1; its input is the line at from + j * fromLineStep), each with
 // its own recursion: the lines are independent, so the N chains of dependent sums overlap in the
@@ -83,8 +90,8 @@ void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lin
         ForEach<N>([&](auto j) {
             const V x = Ops::Load(in(j, k));
             if constexpr (reload) {
-                s2[j] = Ops::Step(b, x, b1, s2[j], b2, Ops::Get(at(j, k - 2)), b3,
-                                  Ops::Get(at(j, k - 3)));
+                s2[j] = Ops::Step(b, x, b1, s2[j], b2, Ops::Get(Opaque(at(j, k - 2))), b3,
+                                  Ops::Get(Opaque(at(j, k - 3))));
                 Ops::Put(at(j, k), s2[j]);
             } else {
                 const V s = Ops::Step(b, x, b1, s2[j], b2, s1[j], b3, s0[j]);
@@ -120,8 +127,8 @@ void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lin
         ForEach<N>([&](auto j) {
             const V f = Ops::Get(at(j, k));
             if constexpr (reload) {
-                s2[j] = Ops::Step(b, f, b1, s2[j], b2, Ops::Get(at(j, k + 2)), b3,
-                                  Ops::Get(at(j, k + 3)));
+                s2[j] = Ops::Step(b, f, b1, s2[j], b2, Ops::Get(Opaque(at(j, k + 2))), b3,
+                                  Ops::Get(Opaque(at(j, k + 3))));
                 if constexpr (!Adjacent)
                     Ops::Store(px(j, k), s2[j]);
                 Ops::Put(at(j, k), s2[j]);
