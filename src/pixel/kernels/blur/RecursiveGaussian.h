@@ -54,9 +54,10 @@ inline const double* Opaque(const double* p) {
 // its own recursion: the lines are independent, so the N chains of dependent sums overlap in the
 // processor while every sample gets the same operations in the same order as when its line is
 // filtered alone. The forward sums go to w, sample k of line j at w + 4 (k N + j); the backward
-// sums are written straight back over the lines (Adjacent: lines that are neighbouring columns,
-// their pixels stored together by Ops::StoreAdjacent).
-template <class Ops, int N, bool Adjacent = false>
+// sums are written straight back over the lines, the N pixels of one step together where the
+// variant can: by Ops::StoreAdjacent when the lines are neighbouring columns (Adjacent), else by
+// Ops::StoreSpread (Spread).
+template <class Ops, int N, bool Adjacent = false, bool Spread = false>
 void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lineStep,
                  int64_t fromLineStep, int64_t sampleStep, double* w, const typename Ops::V& b,
                  const typename Ops::V& b1, const typename Ops::V& b2, const typename Ops::V& b3) {
@@ -129,12 +130,12 @@ void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lin
             if constexpr (reload) {
                 s2[j] = Ops::Step(b, f, b1, s2[j], b2, Ops::Get(Opaque(at(j, k + 2))), b3,
                                   Ops::Get(Opaque(at(j, k + 3))));
-                if constexpr (!Adjacent)
+                if constexpr (!Adjacent && !Spread)
                     Ops::Store(px(j, k), s2[j]);
                 Ops::Put(at(j, k), s2[j]);
             } else {
                 const V s = Ops::Step(b, f, b1, s2[j], b2, s1[j], b3, s0[j]);
-                if constexpr (!Adjacent)
+                if constexpr (!Adjacent && !Spread)
                     Ops::Store(px(j, k), s);
                 s0[j] = s1[j];
                 s1[j] = s2[j];
@@ -143,6 +144,8 @@ void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lin
         });
         if constexpr (Adjacent)
             Ops::StoreAdjacent(px(0, k), s2);
+        if constexpr (Spread)
+            Ops::StoreSpread(px(0, k), lineStep, s2);
     }
 }
 
@@ -181,7 +184,8 @@ bool FilterLines(uint8_t* base, int32_t lines, int32_t length, int64_t lineStep,
     const V b = Ops::Splat(c.b), b1 = Ops::Splat(c.b1), b2 = Ops::Splat(c.b2),
             b3 = Ops::Splat(c.b3);
     int32_t l = 0;
-    // Lines that are neighbouring columns store their pixels together where the variant can.
+    // Groups store their pixels together where the variant can (StoreAdjacent and StoreSpread
+    // come together, for groups of four).
     constexpr bool canAdjacent = N == 4 && requires(uint8_t * p, const V* v) {
         Ops::StoreAdjacent(p, v);
     };
@@ -191,6 +195,10 @@ bool FilterLines(uint8_t* base, int32_t lines, int32_t length, int64_t lineStep,
                 FilterGroup<Ops, N, true>(base + l * lineStep, from + l * fromLineStep, length,
                                           lineStep, fromLineStep, sampleStep, w, b, b1, b2, b3);
     }
+    if constexpr (canAdjacent)
+        for (; l + N <= lines; l += N)
+            FilterGroup<Ops, N, false, true>(base + l * lineStep, from + l * fromLineStep, length,
+                                             lineStep, fromLineStep, sampleStep, w, b, b1, b2, b3);
     for (; l + N <= lines; l += N)
         FilterGroup<Ops, N>(base + l * lineStep, from + l * fromLineStep, length, lineStep,
                             fromLineStep, sampleStep, w, b, b1, b2, b3);
