@@ -24,6 +24,8 @@ constexpr uint32_t kSse2 = 0x8, kAvx = 0x1000, kFma = 0x8000;
 
 // Four doubles; the sums in the order of the recurrence, stored as (int64)(v + 0.5) & 0xFF.
 struct PlainOps {
+    static constexpr int kGroup = 2;
+    static constexpr bool kReload = false;
     struct V {
         double c[4];
     };
@@ -55,7 +57,7 @@ struct Sse2Sum {
             _mm_mul_pd(b3, w3));
     }
 };
-using Sse2Ops = gaussian::TwoRegisterOps<Sse2Sum>;
+using Sse2Ops = gaussian::TwoRegisterOps<Sse2Sum, 3, true>;
 
 GaussianPasses SelectPasses(uint32_t features) {
     if (features & kAvx)
@@ -73,20 +75,23 @@ double ClampRadius(double r) {
     return r == r ? std::clamp(r, 0.0, 1000.0) : 0.0;
 }
 
-// Runs one pass over the target: rows striped as rows, columns as ranges of columns. False when a
-// work buffer failed.
+// Runs one pass over the target: rows striped as rows, columns as ranges of columns. The rows read
+// `from` (the source's lowest row and positive stride) when it is not null. False when a work
+// buffer failed.
 bool RunPass(GaussianPassFn pass, bool columns, const ImageView& target, const ImageView& source,
-             double radius, const StripeOptions* options) {
+             double radius, const StripeOptions* options, const uint8_t* from = nullptr,
+             int32_t fromPitch = 0) {
     int32_t pitch = target.stride;
     uint8_t* lowest = GetLowestRow(target.data, target.height, pitch);
     if (!options)
-        return pass(lowest, target.width, target.height, pitch, radius);
+        return pass(lowest, target.width, target.height, pitch, radius, from, fromPitch);
     const int32_t width = target.width, height = target.height;
     StripeKernel kernel = [=](const ImageView&, const ImageView&, uint64_t, int32_t first,
                               int32_t count) -> int32_t {
-        const bool ok = columns
-                            ? pass(lowest + 4 * int64_t(first), count, height, pitch, radius)
-                            : pass(lowest + int64_t(first) * pitch, width, count, pitch, radius);
+        const bool ok =
+            columns ? pass(lowest + 4 * int64_t(first), count, height, pitch, radius, nullptr, 0)
+                    : pass(lowest + int64_t(first) * pitch, width, count, pitch, radius,
+                           from ? from + int64_t(first) * fromPitch : nullptr, fromPitch);
         return ok ? 0 : -1;
     };
     // Columns: the executor splits the exchanged target's "rows", which are the columns.
@@ -95,6 +100,20 @@ bool RunPass(GaussianPassFn pass, bool columns, const ImageView& target, const I
     const int32_t sh = columns ? source.width : source.height;
     return RunStripedKernel(nullptr, source.data, sw, sh, source.stride, target.data, tw, th,
                             target.stride, kernel, options) == 0;
+}
+
+// Whether the row pass can read the source itself in place of a centred copy made first: the same
+// size, rows running the same way, and no byte shared.
+bool RowsReadSource(const ImageView& target, const ImageView& source) {
+    if (target.data == source.data || target.width != source.width ||
+        target.height != source.height || (target.stride < 0) != (source.stride < 0))
+        return false;
+    int32_t tp = target.stride, sp = source.stride;
+    const uint8_t* t = GetLowestRow(target.data, target.height, tp);
+    const uint8_t* s = GetLowestRow(source.data, source.height, sp);
+    const uint8_t* tEnd = t + int64_t(target.height - 1) * tp + int64_t(target.width) * 4;
+    const uint8_t* sEnd = s + int64_t(source.height - 1) * sp + int64_t(source.width) * 4;
+    return tEnd <= s || sEnd <= t;
 }
 
 } // namespace
@@ -122,14 +141,20 @@ void GaussianBlurKernel(const ImageView& target, const ImageView& source, double
     const int32_t ox = (target.width - source.width) >> 1;
     const int32_t oy = (target.height - source.height) >> 1;
     const bool sse2 = (cpuFeatures & (kSse2 | kAvx | kFma)) != 0;
-    if (target.data != source.data)
+    // A target of the source's size takes the source as it stands: the row pass then reads it
+    // straight and writes the target, saving the copy's pass over memory.
+    const bool rowsReadSource = rx > 0 && RowsReadSource(target, source);
+    if (target.data != source.data && !rowsReadSource)
         (sse2 ? &PadImageWithClearBorder32Sse2 : &PadImageWithClearBorder32)(
             target.data, target.width, target.height, target.stride, source.data, source.width,
             source.height, source.stride, ox, oy);
     if (!(rx > 0) && !(ry > 0))
         return;
     const GaussianPasses passes = SelectPasses(cpuFeatures);
-    if ((rx > 0 && !RunPass(passes.rows, false, target, source, rx, options)) ||
+    int32_t fromPitch = source.stride;
+    const uint8_t* from =
+        rowsReadSource ? GetLowestRow(source.data, source.height, fromPitch) : nullptr;
+    if ((rx > 0 && !RunPass(passes.rows, false, target, source, rx, options, from, fromPitch)) ||
         (ry > 0 && !RunPass(passes.columns, true, target, source, ry, options))) {
         CEffectsDrawHelper::LogBufferAllocationFail(kKernelName);
         return;

@@ -21,10 +21,13 @@ void GaussianBlurKernel(const ImageView& target, const ImageView& source, double
                         uint32_t cpuFeatures);
 
 // One pass over lines of pixels: the rows of (lowest row, width, height, positive stride), or its
-// columns. Nothing for a radius below 0.62 or lines shorter than 3. Returns false when the work
-// buffer could not be had (the lines are then left as they were).
+// columns. Nothing for a radius below 0.62 or lines shorter than 3. The rows pass reads its input
+// from `from` (lowest row, positive stride `fromPitch`; an image of the same size that does not
+// overlap the target, copied as it stands where nothing is filtered) unless that is null; the
+// columns pass always filters in place (`from` null). Returns false when the work buffer could
+// not be had (the lines then hold their input).
 using GaussianPassFn = bool (*)(uint8_t* lowestRow, int32_t width, int32_t height, int32_t pitch,
-                                double radius);
+                                double radius, const uint8_t* from, int32_t fromPitch);
 struct GaussianPasses {
     GaussianPassFn rows;
     GaussianPassFn columns;

@@ -13,6 +13,8 @@ namespace qc::pixel {
 namespace {
 
 template <bool Fused> struct AvxOps {
+    static constexpr int kGroup = 4;
+    static constexpr bool kReload = true;
     using V = __m256d;
     static V Splat(double v) { return _mm256_set1_pd(v); }
     static V Load(const uint8_t* p) {
@@ -37,6 +39,25 @@ template <bool Fused> struct AvxOps {
                 _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b, x), _mm256_mul_pd(b1, w1)),
                               _mm256_mul_pd(b2, w2)),
                 _mm256_mul_pd(b3, w3));
+    }
+    // Four pixels packed as Store packs each (the packs saturate lane by lane), and stored side
+    // by side or `step` bytes apart.
+    static __m128i Pack(const V* v) {
+        const __m128i i01 = _mm_packs_epi32(_mm256_cvtpd_epi32(v[0]), _mm256_cvtpd_epi32(v[1]));
+        const __m128i i23 = _mm_packs_epi32(_mm256_cvtpd_epi32(v[2]), _mm256_cvtpd_epi32(v[3]));
+        return _mm_packus_epi16(i01, i23);
+    }
+    static void StoreAdjacent(uint8_t* p, const V* v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Pack(v));
+    }
+    static void StoreSpread(uint8_t* p, int64_t step, const V* v) {
+        const __m128i u = Pack(v);
+        const int32_t p0 = _mm_cvtsi128_si32(u), p1 = _mm_extract_epi32(u, 1),
+                      p2 = _mm_extract_epi32(u, 2), p3 = _mm_extract_epi32(u, 3);
+        std::memcpy(p, &p0, 4);
+        std::memcpy(p + step, &p1, 4);
+        std::memcpy(p + 2 * step, &p2, 4);
+        std::memcpy(p + 3 * step, &p3, 4);
     }
 };
 

@@ -15,7 +15,7 @@ struct FmaSum {
         return _mm_fmadd_pd(b3, w3, _mm_fmadd_pd(b2, w2, _mm_fmadd_pd(b1, w1, _mm_mul_pd(b, x))));
     }
 };
-using Fma128Ops = gaussian::TwoRegisterOps<FmaSum>;
+using Fma128Ops = gaussian::TwoRegisterOps<FmaSum, 3, true>;
 
 } // namespace
 

@@ -177,19 +177,60 @@ TEST(GaussianBlur, InPlaceEqualsASeparateTarget) {
     }
 }
 
+// The passes filter several lines side by side; each line must come out as when it is filtered
+// alone, in every variant, and the rows read from a separate image as in place.
+TEST(GaussianBlur, LinesSideBySideEqualLinesAlone) {
+    const GaussianPasses variants[] = {GaussianPassesPlain(), GaussianPassesSse2(),
+                                       GaussianPassesFma(), GaussianPassesAvx(),
+                                       GaussianPassesAvxFma()};
+    const bool runs[] = {true, true, bool(__builtin_cpu_supports("fma")),
+                         bool(__builtin_cpu_supports("avx")),
+                         __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma")};
+    for (int v = 0; v < 5; ++v) {
+        if (!runs[v])
+            continue;
+        for (auto [w, h] : {std::pair{23, 11}, std::pair{9, 30}, std::pair{3, 7}}) {
+            SizedImages im(w, h, w, h, 1.0);
+            const int32_t pitch = w * 4;
+            auto* base = reinterpret_cast<uint8_t*>(im.source.data());
+            for (double radius : {1.3, 4.0, 37.0}) {
+                SCOPED_TRACE(testing::Message() << v << " " << w << "x" << h << " r" << radius);
+                std::vector<uint32_t> together = im.source, alone = im.source;
+                std::vector<uint32_t> fromSource(im.source.size(), 0);
+                auto* t = reinterpret_cast<uint8_t*>(together.data());
+                auto* a = reinterpret_cast<uint8_t*>(alone.data());
+                auto* f = reinterpret_cast<uint8_t*>(fromSource.data());
+                ASSERT_TRUE(variants[v].rows(t, w, h, pitch, radius, nullptr, 0));
+                ASSERT_TRUE(variants[v].rows(f, w, h, pitch, radius, base, pitch));
+                for (int y = 0; y < h; ++y)
+                    ASSERT_TRUE(variants[v].rows(a + y * pitch, w, 1, pitch, radius, nullptr, 0));
+                EXPECT_EQ(together, alone);
+                EXPECT_EQ(fromSource, alone);
+                ASSERT_TRUE(variants[v].columns(t, w, h, pitch, radius, nullptr, 0));
+                for (int x = 0; x < w; ++x)
+                    ASSERT_TRUE(variants[v].columns(a + 4 * x, 1, h, pitch, radius, nullptr, 0));
+                EXPECT_EQ(together, alone);
+            }
+        }
+    }
+}
+
 TEST(GaussianBlur, StripedEqualsUnstriped) {
     CStripeExecutor::GetInstance()->StartWorkers(4);
     const StripeOptions all{-1, 0, 0, 1}, many{64, 0, 0, 1};
     for (const Variant& v : Variants()) {
         if (!v.runs)
             continue;
-        SizedImages one(57, 43, 70, 61, 0.6);
-        GaussianBlurKernel(one.targetView(), one.sourceView(), 8, 5, 0x9000, nullptr, v.word);
-        for (const StripeOptions* options : {&all, &many}) {
-            SizedImages striped(57, 43, 70, 61, 0.6);
-            GaussianBlurKernel(striped.targetView(), striped.sourceView(), 8, 5, 0x9000, options,
-                               v.word);
-            EXPECT_EQ(striped.target, one.target) << v.word;
+        // A padded target, and one of the source's size (the row pass reads the source).
+        for (auto [tw, th] : {std::pair{70, 61}, std::pair{57, 43}}) {
+            SizedImages one(57, 43, tw, th, 0.6);
+            GaussianBlurKernel(one.targetView(), one.sourceView(), 8, 5, 0x9000, nullptr, v.word);
+            for (const StripeOptions* options : {&all, &many}) {
+                SizedImages striped(57, 43, tw, th, 0.6);
+                GaussianBlurKernel(striped.targetView(), striped.sourceView(), 8, 5, 0x9000,
+                                   options, v.word);
+                EXPECT_EQ(striped.target, one.target) << v.word << " " << tw;
+            }
         }
     }
     CStripeExecutor::GetInstance()->StopWorkers();

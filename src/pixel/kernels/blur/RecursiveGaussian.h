@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "platform/ipp/IppCore.h"
 
@@ -32,70 +34,186 @@ inline Coefficients CoefficientsFor(double radius) {
     return {1 - (n1 + n2 + n3) * b0, n1 * b0, n2 * b0, n3 * b0};
 }
 
+// Calls f(std::integral_constant<int, j>) for j = 0 .. N - 1, unrolled.
+template <int N, class F> inline void ForEach(F&& f) {
+    [&]<int... J>(std::integer_sequence<int, J...>) {
+        (f(std::integral_constant<int, J>{}), ...);
+    }
+    (std::make_integer_sequence<int, N>{});
+}
+
+// The pointer, hidden from the optimiser so that a read through it stays a read from memory (it
+// would otherwise carry the value stored there in a register instead, and spill it).
+inline const double* Opaque(const double* p) {
+    asm("" : "+r"(p));
+    return p;
+}
+
+// Filters N lines side by side (line j starts at base + j * lineStep; sample k of it lies
+// sampleStep bytes after sample k - 1; its input is the line at from + j * fromLineStep), each with
+// its own recursion: the lines are independent, so the N chains of dependent sums overlap in the
+// processor while every sample gets the same operations in the same order as when its line is
+// filtered alone. The forward sums go to w, sample k of line j at w + 4 (k N + j); the backward
+// sums are written straight back over the lines, the N pixels of one step together where the
+// variant can: by Ops::StoreAdjacent when the lines are neighbouring columns (Adjacent), else by
+// Ops::StoreSpread (Spread).
+template <class Ops, int N, bool Adjacent = false, bool Spread = false>
+void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lineStep,
+                 int64_t fromLineStep, int64_t sampleStep, double* w, const typename Ops::V& b,
+                 const typename Ops::V& b1, const typename Ops::V& b2, const typename Ops::V& b3) {
+    using V = typename Ops::V;
+    const int32_t m = length - 1;
+    auto px = [&](int j, int32_t k) { return base + j * lineStep + k * sampleStep; };
+    auto in = [&](int j, int32_t k) { return from + j * fromLineStep + k * sampleStep; };
+    auto at = [&](int j, int32_t k) { return w + 4 * (int64_t(k) * N + j); };
+    V s0[N], s1[N], s2[N];
+    ForEach<N>([&](auto j) {
+        const V x = Ops::Load(in(j, 0));
+        s0[j] = Ops::Step(b, x, b1, x, b2, x, b3, x);
+        Ops::Put(at(j, 0), s0[j]);
+    });
+    ForEach<N>([&](auto j) {
+        const V x = Ops::Load(in(j, 1));
+        s1[j] = Ops::Step(b, x, b1, s0[j], b2, s0[j], b3, s0[j]);
+        Ops::Put(at(j, 1), s1[j]);
+    });
+    ForEach<N>([&](auto j) {
+        const V x = Ops::Load(in(j, 2));
+        s2[j] = Ops::Step(b, x, b1, s1[j], b2, s0[j], b3, s0[j]);
+        Ops::Put(at(j, 2), s2[j]);
+    });
+    // With kReload (and not for neighbouring columns, where the extra stores cost more than they
+    // save) the two older sums come back from memory: the forward ones from w, the backward ones
+    // from w too once written over the forward ones they came from. Only the latest sum of each
+    // line stays in a register, leaving the registers to the lines in flight.
+    constexpr bool reload = Ops::kReload && !Adjacent;
+    for (int32_t k = 3; k <= m; ++k)
+        ForEach<N>([&](auto j) {
+            const V x = Ops::Load(in(j, k));
+            if constexpr (reload) {
+                s2[j] = Ops::Step(b, x, b1, s2[j], b2, Ops::Get(Opaque(at(j, k - 2))), b3,
+                                  Ops::Get(Opaque(at(j, k - 3))));
+                Ops::Put(at(j, k), s2[j]);
+            } else {
+                const V s = Ops::Step(b, x, b1, s2[j], b2, s1[j], b3, s0[j]);
+                Ops::Put(at(j, k), s);
+                s0[j] = s1[j];
+                s1[j] = s2[j];
+                s2[j] = s;
+            }
+        });
+    // Backward from the forward value of the last sample.
+    ForEach<N>([&](auto j) {
+        const V f = Ops::Get(at(j, m));
+        s0[j] = Ops::Step(b, f, b1, f, b2, f, b3, f);
+        Ops::Store(px(j, m), s0[j]);
+        if constexpr (reload)
+            Ops::Put(at(j, m), s0[j]);
+    });
+    ForEach<N>([&](auto j) {
+        const V f = Ops::Get(at(j, m - 1));
+        s1[j] = Ops::Step(b, f, b1, s0[j], b2, s0[j], b3, s0[j]);
+        Ops::Store(px(j, m - 1), s1[j]);
+        if constexpr (reload)
+            Ops::Put(at(j, m - 1), s1[j]);
+    });
+    ForEach<N>([&](auto j) {
+        const V f = Ops::Get(at(j, m - 2));
+        s2[j] = Ops::Step(b, f, b1, s1[j], b2, s0[j], b3, s0[j]);
+        Ops::Store(px(j, m - 2), s2[j]);
+        if constexpr (reload)
+            Ops::Put(at(j, m - 2), s2[j]);
+    });
+    for (int32_t k = m - 3; k >= 0; --k) {
+        ForEach<N>([&](auto j) {
+            const V f = Ops::Get(at(j, k));
+            if constexpr (reload) {
+                s2[j] = Ops::Step(b, f, b1, s2[j], b2, Ops::Get(Opaque(at(j, k + 2))), b3,
+                                  Ops::Get(Opaque(at(j, k + 3))));
+                if constexpr (!Adjacent && !Spread)
+                    Ops::Store(px(j, k), s2[j]);
+                Ops::Put(at(j, k), s2[j]);
+            } else {
+                const V s = Ops::Step(b, f, b1, s2[j], b2, s1[j], b3, s0[j]);
+                if constexpr (!Adjacent && !Spread)
+                    Ops::Store(px(j, k), s);
+                s0[j] = s1[j];
+                s1[j] = s2[j];
+                s2[j] = s;
+            }
+        });
+        if constexpr (Adjacent)
+            Ops::StoreAdjacent(px(0, k), s2);
+        if constexpr (Spread)
+            Ops::StoreSpread(px(0, k), lineStep, s2);
+    }
+}
+
 // Filters `lines` lines of `length` pixels: line l starts at base + l * lineStep, sample k of it
-// lies sampleStep bytes after sample k - 1. Ops provides V (four channels), Splat, Load (pixel to
-// V), Store (V to pixel), Put and Get (V to and from four doubles) and Step(b, x, b1, w1, b2, w2,
-// b3, w3) = b x + b1 w1 + b2 w2 + b3 w3. The forward sums of a line go to one buffer; the
-// backward sums are written straight back over the line.
+// lies sampleStep bytes after sample k - 1, and its input is the line at from + l * fromLineStep
+// (from = base: in place; otherwise the two must not overlap). Ops provides V (four channels),
+// Splat, Load (pixel to V), Store (V to pixel), Put and Get (V to and from four doubles), Step(b,
+// x, b1, w1, b2, w2, b3, w3) = b x + b1 w1 + b2 w2 + b3 w3 and kGroup, how many lines to filter
+// side by side.
 template <class Ops>
 bool FilterLines(uint8_t* base, int32_t lines, int32_t length, int64_t lineStep, int64_t sampleStep,
-                 double radius) {
+                 double radius, const uint8_t* from, int64_t fromLineStep) {
     using V = typename Ops::V;
-    if (!(radius >= 0.62) || length < 3 || lines <= 0)
+    constexpr int N = Ops::kGroup;
+    if (lines <= 0)
         return true;
-    double* w = static_cast<double*>(ipp::Malloc(size_t(length) * 4 * sizeof(double)));
-    if (!w)
+    // Lines left unfiltered still take their input.
+    auto copyInput = [&] {
+        if (from != base)
+            for (int32_t l = 0; l < lines; ++l)
+                for (int32_t k = 0; k < length; ++k)
+                    std::memcpy(base + l * lineStep + k * sampleStep,
+                                from + l * fromLineStep + k * sampleStep, 4);
+    };
+    if (!(radius >= 0.62) || length < 3) {
+        copyInput();
+        return true;
+    }
+    const int32_t group = lines >= N ? N : 1;
+    double* w = static_cast<double*>(ipp::Malloc(size_t(length) * 4 * group * sizeof(double)));
+    if (!w) {
+        copyInput();
         return false;
+    }
     const Coefficients c = CoefficientsFor(radius);
     const V b = Ops::Splat(c.b), b1 = Ops::Splat(c.b1), b2 = Ops::Splat(c.b2),
             b3 = Ops::Splat(c.b3);
-    const int32_t m = length - 1;
-    for (int32_t l = 0; l < lines; ++l) {
-        uint8_t* line = base + l * lineStep;
-        auto px = [&](int32_t k) { return line + k * sampleStep; };
-        V x = Ops::Load(px(0));
-        V w0 = Ops::Step(b, x, b1, x, b2, x, b3, x);
-        Ops::Put(w, w0);
-        x = Ops::Load(px(1));
-        V w1 = Ops::Step(b, x, b1, w0, b2, w0, b3, w0);
-        Ops::Put(w + 4, w1);
-        x = Ops::Load(px(2));
-        V w2 = Ops::Step(b, x, b1, w1, b2, w0, b3, w0);
-        Ops::Put(w + 8, w2);
-        for (int32_t k = 3; k <= m; ++k) {
-            x = Ops::Load(px(k));
-            const V wk = Ops::Step(b, x, b1, w2, b2, w1, b3, w0);
-            Ops::Put(w + 4 * k, wk);
-            w0 = w1;
-            w1 = w2;
-            w2 = wk;
-        }
-        // Backward from the forward value of the last sample.
-        V f = Ops::Get(w + 4 * m);
-        V y0 = Ops::Step(b, f, b1, f, b2, f, b3, f);
-        Ops::Store(px(m), y0);
-        f = Ops::Get(w + 4 * (m - 1));
-        V y1 = Ops::Step(b, f, b1, y0, b2, y0, b3, y0);
-        Ops::Store(px(m - 1), y1);
-        f = Ops::Get(w + 4 * (m - 2));
-        V y2 = Ops::Step(b, f, b1, y1, b2, y0, b3, y0);
-        Ops::Store(px(m - 2), y2);
-        for (int32_t k = m - 3; k >= 0; --k) {
-            f = Ops::Get(w + 4 * k);
-            const V yk = Ops::Step(b, f, b1, y2, b2, y1, b3, y0);
-            Ops::Store(px(k), yk);
-            y0 = y1;
-            y1 = y2;
-            y2 = yk;
-        }
+    int32_t l = 0;
+    // Groups store their pixels together where the variant can (StoreAdjacent and StoreSpread
+    // come together, for groups of four).
+    constexpr bool canAdjacent = N == 4 && requires(uint8_t * p, const V* v) {
+        Ops::StoreAdjacent(p, v);
+    };
+    if constexpr (canAdjacent) {
+        if (lineStep == 4)
+            for (; l + N <= lines; l += N)
+                FilterGroup<Ops, N, true>(base + l * lineStep, from + l * fromLineStep, length,
+                                          lineStep, fromLineStep, sampleStep, w, b, b1, b2, b3);
     }
+    if constexpr (canAdjacent)
+        for (; l + N <= lines; l += N)
+            FilterGroup<Ops, N, false, true>(base + l * lineStep, from + l * fromLineStep, length,
+                                             lineStep, fromLineStep, sampleStep, w, b, b1, b2, b3);
+    for (; l + N <= lines; l += N)
+        FilterGroup<Ops, N>(base + l * lineStep, from + l * fromLineStep, length, lineStep,
+                            fromLineStep, sampleStep, w, b, b1, b2, b3);
+    for (; l < lines; ++l)
+        FilterGroup<Ops, 1>(base + l * lineStep, from + l * fromLineStep, length, lineStep,
+                            fromLineStep, sampleStep, w, b, b1, b2, b3);
     ipp::Free(w);
     return true;
 }
 
 // Four channels in two registers of two doubles; Sum::Of(b, x, b1, w1, b2, w2, b3, w3) combines
 // one register's worth. Stored rounded to nearest, saturated to 16 bits and then to 0..255.
-template <class Sum> struct TwoRegisterOps {
+template <class Sum, int Group, bool Reload> struct TwoRegisterOps {
+    static constexpr int kGroup = Group;
+    static constexpr bool kReload = Reload;
     struct V {
         __m128d lo, hi;
     };
@@ -128,13 +246,19 @@ template <class Sum> struct TwoRegisterOps {
 
 // The two passes of one instruction set.
 template <class Ops>
-bool FilterRows(uint8_t* lowestRow, int32_t width, int32_t height, int32_t pitch, double radius) {
-    return FilterLines<Ops>(lowestRow, height, width, pitch, 4, radius);
+bool FilterRows(uint8_t* lowestRow, int32_t width, int32_t height, int32_t pitch, double radius,
+                const uint8_t* from, int32_t fromPitch) {
+    if (!from)
+        return FilterLines<Ops>(lowestRow, height, width, pitch, 4, radius, lowestRow, pitch);
+    return FilterLines<Ops>(lowestRow, height, width, pitch, 4, radius, from, fromPitch);
 }
 template <class Ops>
-bool FilterColumns(uint8_t* lowestRow, int32_t width, int32_t height, int32_t pitch,
-                   double radius) {
-    return FilterLines<Ops>(lowestRow, width, height, 4, pitch, radius);
+bool FilterColumns(uint8_t* lowestRow, int32_t width, int32_t height, int32_t pitch, double radius,
+                   const uint8_t* from, int32_t fromPitch) {
+    // Columns are filtered in place.
+    (void)from;
+    (void)fromPitch;
+    return FilterLines<Ops>(lowestRow, width, height, 4, pitch, radius, lowestRow, 4);
 }
 
 } // namespace
