@@ -360,6 +360,7 @@ PutRowLinearAvx2(const Sampler& s, WarpBorder border, const uint8_t* borderValue
     if (s.rect.width >= 2 && GatherReach(s)) {
         const Rect& r = s.rect;
         const bool clamp = border == WarpBorder::kReplicate && !s.inMemory;
+        const bool transparent = border == WarpBorder::kTransparent && !s.inMemory;
         const __m256i left = _mm256_set1_epi32(r.x - 1),
                       right = _mm256_set1_epi32(r.x + r.width - 1);
         const __m256i lowX = _mm256_set1_epi32(r.x), highX = right;
@@ -373,6 +374,22 @@ PutRowLinearAvx2(const Sampler& s, WarpBorder border, const uint8_t* borderValue
         const __m256 unit = _mm256_set1_ps(1);
         const __m256i pairX = _mm256_set1_epi32(r.x + r.width - 2);
         for (; i + 8 <= n; i += 8) {
+            if constexpr (std::is_same_v<Coord, float>) {
+                // Maps may point anywhere: the rows of the points 32 on are asked for ahead (a
+                // prefetch of any address is harmless).
+                if (i + 40 <= n) {
+                    const __m256i ahead = _mm256_add_epi32(
+                        _mm256_mullo_epi32(_mm256_cvttps_epi32(_mm256_loadu_ps(ys + i + 32)), step),
+                        _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_loadu_ps(xs + i + 32)), 2));
+                    alignas(32) int32_t o[8];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(o), ahead);
+                    for (int k = 0; k < 8; ++k) {
+                        const char* p = reinterpret_cast<const char*>(s.src) + int64_t(o[k]);
+                        _mm_prefetch(p, _MM_HINT_T0);
+                        _mm_prefetch(p + s.step, _MM_HINT_T0);
+                    }
+                }
+            }
             __m256i x0, y0;
             __m256 fx, fy;
             Split(xs + i, x0, fx);
@@ -436,11 +453,21 @@ PutRowLinearAvx2(const Sampler& s, WarpBorder border, const uint8_t* borderValue
                 continue;
             }
             alignas(32) uint8_t made[32];
+            alignas(32) int32_t wholeX[8], wholeY[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(made), packed);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(wholeX), x0);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(wholeY), y0);
             for (int k = 0; k < 8; ++k) {
-                if ((good >> k) & 1)
+                if ((good >> k) & 1) {
                     std::memcpy(out + 4 * k, made + 4 * k, 4);
-                else if (used(i + k))
+                    continue;
+                }
+                // A point a pixel or more beyond the region has no coverage, smooth edges or
+                // not: a transparent border leaves its pixel as it is.
+                if (transparent && (wholeX[k] < r.x - 1 || wholeX[k] > r.x + r.width ||
+                                    wholeY[k] < r.y - 1 || wholeY[k] > r.y + r.height))
+                    continue;
+                if (used(i + k))
                     PutLinearPointAvx2(s, border, borderValue, double(xs[i + k]), double(ys[i + k]),
                                        out + 4 * k);
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -21,15 +22,21 @@ struct Rows {
     float cx, cy;
     float* xs;
     float* ys;
-    std::function<int32_t(int64_t)> resample;
+    // Resamples row y from its maps.
+    std::function<int32_t(int64_t, const float*, const float*)> resample;
+    // Floats from one row's maps to the next one's: 0 (one pair of row buffers) or those of a
+    // whole-frame map kept for later calls.
+    int64_t rowFloats = 0;
 
     // pixel(x, y, X, Y) for every pixel of rows y0 .. y1 - 1, each row resampled after its maps.
     template <class Pixel> int32_t Map(int64_t y0, int64_t y1, Pixel pixel) {
         int32_t status = 0;
         for (int64_t y = std::max<int64_t>(y0, 0); y < std::min<int64_t>(y1, H); ++y) {
+            float* rowX = xs + y * rowFloats;
+            float* rowY = ys + y * rowFloats;
             for (int32_t x = 0; x < W; ++x)
-                pixel(x, y, xs[x], ys[x]);
-            status |= resample(y);
+                pixel(x, y, rowX[x], rowY[x]);
+            status |= resample(y, rowX, rowY);
         }
         return status;
     }
@@ -379,6 +386,7 @@ int32_t Circle(Rows& r, const DistortParameters::Circle& p) {
 
 DistortMapper::~DistortMapper() {
     Release();
+    ReleaseKeptMap();
 }
 
 void DistortMapper::Release() {
@@ -414,11 +422,41 @@ bool DistortMapper::Prepare(const DistortImages& im) {
     return true;
 }
 
-int32_t DistortMapper::Resample(int64_t y, int32_t interpolation) {
+int32_t DistortMapper::Resample(int64_t y, int32_t interpolation, const float* xs,
+                                const float* ys) {
     return ipp::Remap_C4(m_source, {m_sourceWidth, m_sourceHeight}, m_sourcePitch,
-                         {0, 0, m_sourceWidth, m_sourceHeight}, m_map, m_width * 4, m_map + m_width,
-                         m_width * 4, m_target + y * m_targetPitch, m_targetPitch, {m_width, 1},
-                         interpolation, reinterpret_cast<uint8_t*>(m_work));
+                         {0, 0, m_sourceWidth, m_sourceHeight}, xs, m_width * 4, ys, m_width * 4,
+                         m_target + y * m_targetPitch, m_targetPitch, {m_width, 1}, interpolation,
+                         reinterpret_cast<uint8_t*>(m_work));
+}
+
+void DistortMapper::ReleaseKeptMap() {
+    ipp::Free(m_keptMap);
+    m_keptMap = nullptr;
+    m_keptWidth = m_keptHeight = 0;
+}
+
+int32_t DistortMapper::KeptSwirl(const DistortParameters::Swirl& p, int32_t interpolation,
+                                 const std::function<int32_t()>& compute) {
+    const size_t W = size_t(m_width), H = size_t(m_height);
+    const bool same = m_keptMap && m_keptWidth == m_width && m_keptHeight == m_height &&
+                      std::memcmp(&m_keptSwirl, &p, sizeof p) == 0;
+    if (same) {
+        int32_t status = 0;
+        for (size_t y = 0; y < H; ++y)
+            status |= Resample(int64_t(y), interpolation, m_keptMap + 2 * W * y,
+                               m_keptMap + 2 * W * y + W);
+        return status;
+    }
+    ReleaseKeptMap();
+    if (W * H <= kKeptMapPixels)
+        m_keptMap = static_cast<float*>(ipp::Malloc(2 * W * H * sizeof(float)));
+    if (!m_keptMap)
+        return compute();
+    m_keptWidth = m_width;
+    m_keptHeight = m_height;
+    m_keptSwirl = p;
+    return compute();
 }
 
 int32_t DistortMapper::Warp(const DistortImages& images, const DistortParameters& parameters,
@@ -436,20 +474,35 @@ int32_t DistortMapper::Warp(const DistortImages& images, const DistortParameters
               m_cy,
               m_map,
               m_map + m_width,
-              [this, interpolation](int64_t y) { return Resample(y, interpolation); }};
+              [this, interpolation](int64_t y, const float* xs, const float* ys) {
+                  return Resample(y, interpolation, xs, ys);
+              }};
     // The kinds that keep a work array per call (the layer's vector rows of the original).
     auto withWork = [&](size_t floats, auto run) -> int32_t {
         const ipp::AlignedBuffer work(floats * sizeof(float));
         return work ? run() : kNoWorkArray;
     };
     const size_t W = size_t(m_width);
+    if (kind != 3)
+        ReleaseKeptMap();
     switch (kind) {
     case 1:
         return Cells(rows, parameters.cells, m_targetFromTop, m_sourceFromTop);
     case 2:
         return FishEye(rows, parameters.fishEye);
     case 3:
-        return withWork(2 * W, [&] { return Swirl(rows, parameters.swirl); });
+        // The swirl's map depends only on its parameters and the target size: it is made once
+        // and kept for the calls that follow with the same ones.
+        return withWork(2 * W, [&] {
+            return KeptSwirl(parameters.swirl, interpolation, [&] {
+                if (m_keptMap) {
+                    rows.xs = m_keptMap;
+                    rows.ys = m_keptMap + W;
+                    rows.rowFloats = int64_t(2 * W);
+                }
+                return Swirl(rows, parameters.swirl);
+            });
+        });
     case 4:
         return Explode(rows, parameters.explode);
     case 5:

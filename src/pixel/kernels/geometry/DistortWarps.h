@@ -4,7 +4,9 @@
 // whole source. Rows count from the lowest-addressed row of each image; target pixels whose source
 // position lies outside the source (or is not a number) are left as they were.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace qc::pixel {
 
@@ -65,7 +67,8 @@ struct DistortParameters {
     } circle;
 };
 
-// The distort effect's mapper: two row buffers made again at every warp.
+// The distort effect's mapper: two row buffers made again at every warp, and the swirl's whole
+// map kept between warps with the same swirl parameters and target size.
 class DistortMapper {
 public:
     DistortMapper() = default;
@@ -84,8 +87,16 @@ public:
                  int32_t interpolation);
 
 private:
-    int32_t Resample(int64_t y, int32_t interpolation);
+    // Whole-frame swirl maps are kept up to this many target pixels (2 floats each).
+    static constexpr size_t kKeptMapPixels = size_t(3840) * 2160;
+
+    int32_t Resample(int64_t y, int32_t interpolation, const float* xs, const float* ys);
     void Release();
+    void ReleaseKeptMap();
+    // Resamples from the kept map when it was made for `p` and this size; else keeps a new map
+    // (where it can be had) and runs `compute`, which fills it as it resamples.
+    int32_t KeptSwirl(const DistortParameters::Swirl& p, int32_t interpolation,
+                      const std::function<int32_t()>& compute);
 
     int32_t m_width = 0, m_height = 0, m_sourceWidth = 0, m_sourceHeight = 0;
     float m_cx = 0, m_cy = 0;
@@ -95,6 +106,10 @@ private:
     const uint8_t* m_source = nullptr;
     int32_t m_sourcePitch = 0, m_targetPitch = 0;
     bool m_sourceFromTop = false, m_targetFromTop = false;
+    // The kept swirl map (rows of W x floats then W y floats), its size and its parameters.
+    float* m_keptMap = nullptr;
+    int32_t m_keptWidth = 0, m_keptHeight = 0;
+    DistortParameters::Swirl m_keptSwirl;
 };
 
 } // namespace qc::pixel

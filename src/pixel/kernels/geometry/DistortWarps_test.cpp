@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "platform/ipp/IppCore.h"
@@ -177,6 +178,77 @@ TEST(Distort, WholeRingWithoutASectorLimit) {
             }
             if (B < -1.1f || B > 5.1f) {
                 EXPECT_EQ(pair.At(x, y), kClear) << x << "," << y;
+            }
+        }
+}
+
+// The swirl keeps its whole map between calls: every call of one long-lived mapper, through
+// changes of angle (zero, negative zero and negative among them), zoom, object zoom, target size,
+// source orientation and kind, and the same settings again, draws the bytes of a mapper that could
+// keep no map (its allocation refused), which maps row by row.
+TEST(Distort, SwirlKeptMapDrawsTheRowByRowBytes) {
+    std::mt19937 rng(3);
+    auto noise = [&](size_t n) {
+        std::vector<uint32_t> v(n);
+        for (auto& p : v)
+            p = uint32_t(rng());
+        return v;
+    };
+    struct Case {
+        int W, H;
+        float angle, zoom, objectZoom;
+        bool fromTop;
+        int interpolation;
+    };
+    const Case cases[] = {
+        {45, 31, 0.5f, 0, 1, false, 2},        {45, 31, 0.5f, 0, 1, false, 2},
+        {45, 31, -0.5f, 0, 1, false, 2},       {45, 31, 0.0f, 0, 1, false, 2},
+        {45, 31, -0.0f, 0, 1, false, 2},       {45, 31, 0.3f, 0.5f, 1, false, 2},
+        {45, 31, 0.3f, -0.7f, 1, false, 2},    {45, 31, 0.3f, -0.7f, 0, false, 2},
+        {45, 31, 0.3f, -0.7f, 2.5f, true, 2},  {45, 31, 0.3f, -0.7f, 2.5f, false, 4},
+        {31, 45, 0.3f, -0.7f, 2.5f, false, 2}, {31, 45, 0.3f, -0.7f, 2.5f, false, 1},
+        {1, 1, 2.0f, 0, 1, false, 2},          {64, 3, 2.0f, 0, 1, false, 2 | int(0x80000000u)}};
+    DistortMapper kept;
+    DistortParameters p;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case& c : cases) {
+            // The source is larger than the target and differs on each call.
+            const int Ws = c.W + 3, Hs = c.H + 2;
+            const std::vector<uint32_t> source = noise(size_t(Ws) * Hs),
+                                        before = noise(size_t(c.W) * c.H);
+            p.swirl = {c.angle, c.zoom, c.objectZoom};
+            auto draw = [&](DistortMapper& mapper, std::vector<uint32_t>& target) {
+                const auto* s = reinterpret_cast<const uint8_t*>(source.data());
+                auto* t = reinterpret_cast<uint8_t*>(target.data());
+                DistortImages im{s, t, c.W, c.H, Ws * 4, c.W * 4, Ws, Hs};
+                if (c.fromTop)
+                    im = {s + size_t(Hs - 1) * Ws * 4,
+                          t + size_t(c.H - 1) * c.W * 4,
+                          c.W,
+                          c.H,
+                          -Ws * 4,
+                          -c.W * 4,
+                          Ws,
+                          Hs};
+                return mapper.Warp(im, p, 3, c.interpolation);
+            };
+            std::vector<uint32_t> rowByRow = before, fromKept = before;
+            {
+                DistortMapper fresh;
+                const int32_t refused = ipp::InjectedAllocationFailures();
+                ipp::ScopedAllocationFailure fail(3); // row buffers and work array, no kept map
+                ASSERT_EQ(draw(fresh, rowByRow), 0);
+                ASSERT_EQ(ipp::InjectedAllocationFailures(), refused + 1);
+            }
+            ASSERT_EQ(draw(kept, fromKept), 0);
+            ASSERT_EQ(fromKept, rowByRow) << c.W << "x" << c.H << " angle " << c.angle;
+            if (&c == &cases[8]) { // another kind between: the kept map is let go
+                std::vector<uint32_t> other = before;
+                ASSERT_EQ(kept.Warp({reinterpret_cast<const uint8_t*>(source.data()),
+                                     reinterpret_cast<uint8_t*>(other.data()), c.W, c.H, Ws * 4,
+                                     c.W * 4, Ws, Hs},
+                                    p, 11, 2),
+                          0);
             }
         }
 }
