@@ -6,6 +6,12 @@
 #include <functional>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "pixel/core/CpuFeatures.h"
+#include "pixel/core/PixelEngineContext.h"
 #include "pixel/kernels/RuntimeRandom.h"
 #include "platform/ipp/IppVector.h"
 #include "platform/ipp/IppWarp.h"
@@ -41,6 +47,17 @@ struct Rows {
         return status;
     }
     template <class Pixel> int32_t Map(Pixel pixel) { return Map(0, H, pixel); }
+    // row(y, X, Y) fills the maps of every row, each row resampled after its maps.
+    template <class Row> int32_t MapRows(Row row) {
+        int32_t status = 0;
+        for (int64_t y = 0; y < H; ++y) {
+            float* rowX = xs + y * rowFloats;
+            float* rowY = ys + y * rowFloats;
+            row(y, rowX, rowY);
+            status |= resample(y, rowX, rowY);
+        }
+        return status;
+    }
 };
 
 float FarthestCorner(float gx, float gy, int32_t W, int32_t H) {
@@ -71,10 +88,63 @@ int32_t FishEye(Rows& r, const DistortParameters::FishEye& p) {
 }
 
 // Swirl and whirlpool: the point turned by an angle growing with its distance from the centre.
+#if defined(__x86_64__)
+// One swirl row with the scalar form's single-precision operations in its order, eight pixels at a
+// time (sqrt is exact in both), and libm's sincosf for each pixel's angle, as the scalar form's
+// sin and cos of one angle are compiled.
+__attribute__((target("avx2"))) void SwirlRowAvx2(int32_t W, float cx, float cy, float v, float b,
+                                                  float k, float* X, float* Y) {
+    constexpr int32_t kChunk = 256;
+    alignas(32) float t[kChunk], sines[kChunk], cosines[kChunk];
+    const __m256 vcx = _mm256_set1_ps(cx), vcy = _mm256_set1_ps(cy), vb = _mm256_set1_ps(b);
+    const __m256 vk = _mm256_set1_ps(k), vv = _mm256_set1_ps(v);
+    const __m256 vv2 = _mm256_mul_ps(vv, vv), V = _mm256_mul_ps(vk, vv);
+    const float V1 = k * v;
+    for (int32_t x0 = 0; x0 < W; x0 += kChunk) {
+        const int32_t n = std::min(kChunk, W - x0);
+        int32_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256 xf = _mm256_cvtepi32_ps(_mm256_add_epi32(
+                _mm256_set1_epi32(x0 + i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+            const __m256 u = _mm256_sub_ps(vcx, xf);
+            _mm256_store_ps(
+                t + i, _mm256_mul_ps(vb, _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(u, u), vv2))));
+        }
+        for (; i < n; ++i) {
+            const float u = cx - float(x0 + i);
+            t[i] = b * std::sqrt(u * u + v * v);
+        }
+        for (i = 0; i < n; ++i)
+            sincosf(t[i], sines + i, cosines + i);
+        for (i = 0; i + 8 <= n; i += 8) {
+            const __m256 xf = _mm256_cvtepi32_ps(_mm256_add_epi32(
+                _mm256_set1_epi32(x0 + i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+            const __m256 U = _mm256_mul_ps(vk, _mm256_sub_ps(vcx, xf));
+            const __m256 sn = _mm256_load_ps(sines + i), cs = _mm256_load_ps(cosines + i);
+            _mm256_storeu_ps(X + x0 + i, _mm256_add_ps(vcx, _mm256_sub_ps(_mm256_mul_ps(V, sn),
+                                                                          _mm256_mul_ps(U, cs))));
+            _mm256_storeu_ps(Y + x0 + i, _mm256_add_ps(vcy, _mm256_sub_ps(_mm256_mul_ps(V, cs),
+                                                                          _mm256_mul_ps(U, sn))));
+        }
+        for (; i < n; ++i) {
+            const float U = k * (cx - float(x0 + i));
+            X[x0 + i] = cx + (V1 * sines[i] - U * cosines[i]);
+            Y[x0 + i] = cy + (V1 * cosines[i] - U * sines[i]);
+        }
+    }
+}
+#endif
+
 int32_t Swirl(Rows& r, const DistortParameters::Swirl& p) {
     const float Z = p.objectZoom == 0 ? 1 : p.objectZoom;
     const float b = p.angle / Z, sa = p.zoom * p.angle;
     const float k = sa > 0 ? 1 / (1 + sa) : 1 - sa;
+#if defined(__x86_64__)
+    if (CpuFeaturesForDispatch() & CPU_AVX2)
+        return r.MapRows([&](int64_t y, float* X, float* Y) {
+            SwirlRowAvx2(r.W, r.cx, r.cy, float(y) - r.cy, b, k, X, Y);
+        });
+#endif
     return r.Map([&](int32_t x, int64_t y, float& X, float& Y) {
         const float u = r.cx - float(x), v = float(y) - r.cy;
         const float t = b * std::sqrt(u * u + v * v);
@@ -433,29 +503,37 @@ int32_t DistortMapper::Resample(int64_t y, int32_t interpolation, const float* x
 void DistortMapper::ReleaseKeptMap() {
     ipp::Free(m_keptMap);
     m_keptMap = nullptr;
-    m_keptWidth = m_keptHeight = 0;
+    m_keptPixels = 0;
+    m_keptValid = m_haveLast = false;
 }
 
 int32_t DistortMapper::KeptSwirl(const DistortParameters::Swirl& p, int32_t interpolation,
                                  const std::function<int32_t()>& compute) {
     const size_t W = size_t(m_width), H = size_t(m_height);
-    const bool same = m_keptMap && m_keptWidth == m_width && m_keptHeight == m_height &&
-                      std::memcmp(&m_keptSwirl, &p, sizeof p) == 0;
-    if (same) {
+    const bool same = m_haveLast && m_lastWidth == m_width && m_lastHeight == m_height &&
+                      std::memcmp(&m_lastSwirl, &p, sizeof p) == 0;
+    if (same && m_keptValid) {
         int32_t status = 0;
         for (size_t y = 0; y < H; ++y)
             status |= Resample(int64_t(y), interpolation, m_keptMap + 2 * W * y,
                                m_keptMap + 2 * W * y + W);
         return status;
     }
-    ReleaseKeptMap();
-    if (W * H <= kKeptMapPixels)
-        m_keptMap = static_cast<float*>(ipp::Malloc(2 * W * H * sizeof(float)));
-    if (!m_keptMap)
-        return compute();
-    m_keptWidth = m_width;
-    m_keptHeight = m_height;
-    m_keptSwirl = p;
+    m_haveLast = true;
+    m_lastWidth = m_width;
+    m_lastHeight = m_height;
+    m_lastSwirl = p;
+    m_keptValid = false;
+    // Settings seen once are mapped row by row (an animated swirl maps every frame anew); the
+    // second time in a row they are mapped into the kept map, which `compute` fills whole.
+    if (same && W * H <= kKeptMapPixels) {
+        if (m_keptPixels != W * H) {
+            ipp::Free(m_keptMap);
+            m_keptMap = static_cast<float*>(ipp::Malloc(2 * W * H * sizeof(float)));
+            m_keptPixels = m_keptMap ? W * H : 0;
+        }
+        m_keptValid = m_keptMap != nullptr;
+    }
     return compute();
 }
 
@@ -495,7 +573,7 @@ int32_t DistortMapper::Warp(const DistortImages& images, const DistortParameters
         // and kept for the calls that follow with the same ones.
         return withWork(2 * W, [&] {
             return KeptSwirl(parameters.swirl, interpolation, [&] {
-                if (m_keptMap) {
+                if (m_keptValid) {
                     rows.xs = m_keptMap;
                     rows.ys = m_keptMap + W;
                     rows.rowFloats = int64_t(2 * W);

@@ -93,8 +93,9 @@ private:
     int32_t Resample(int64_t y, int32_t interpolation, const float* xs, const float* ys);
     void Release();
     void ReleaseKeptMap();
-    // Resamples from the kept map when it was made for `p` and this size; else keeps a new map
-    // (where it can be had) and runs `compute`, which fills it as it resamples.
+    // Resamples from the kept map when it was made for `p` and this size; else runs `compute`,
+    // which maps into the kept map when one is kept for `p` (the second call in a row with
+    // them, where the map can be had) and row by row otherwise.
     int32_t KeptSwirl(const DistortParameters::Swirl& p, int32_t interpolation,
                       const std::function<int32_t()>& compute);
 
@@ -106,10 +107,14 @@ private:
     const uint8_t* m_source = nullptr;
     int32_t m_sourcePitch = 0, m_targetPitch = 0;
     bool m_sourceFromTop = false, m_targetFromTop = false;
-    // The kept swirl map (rows of W x floats then W y floats), its size and its parameters.
+    // The kept swirl map (rows of W x floats then W y floats) and its size in pixels; whether it
+    // holds the map of the last swirl's settings and target size.
     float* m_keptMap = nullptr;
-    int32_t m_keptWidth = 0, m_keptHeight = 0;
-    DistortParameters::Swirl m_keptSwirl;
+    size_t m_keptPixels = 0;
+    bool m_keptValid = false;
+    bool m_haveLast = false;
+    int32_t m_lastWidth = 0, m_lastHeight = 0;
+    DistortParameters::Swirl m_lastSwirl;
 };
 
 } // namespace qc::pixel

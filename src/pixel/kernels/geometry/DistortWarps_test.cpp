@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "pixel/core/PixelEngineContext.h"
 #include "platform/ipp/IppCore.h"
+#include "platform/ipp/IppWarp.h"
 
 namespace qc::pixel {
 namespace {
@@ -182,10 +184,11 @@ TEST(Distort, WholeRingWithoutASectorLimit) {
         }
 }
 
-// The swirl keeps its whole map between calls: every call of one long-lived mapper, through
-// changes of angle (zero, negative zero and negative among them), zoom, object zoom, target size,
-// source orientation and kind, and the same settings again, draws the bytes of a mapper that could
-// keep no map (its allocation refused), which maps row by row.
+// The swirl keeps its whole map between calls with the same settings: every call of one
+// long-lived mapper, through changes of angle (zero, negative zero and negative among them), zoom,
+// object zoom, target size, source orientation and kind, and the same settings again, draws the
+// bytes of a fresh mapper's first call on the plain paths (mapped row by row, without AVX2), and so
+// does a mapper refused the kept map.
 TEST(Distort, SwirlKeptMapDrawsTheRowByRowBytes) {
     std::mt19937 rng(3);
     auto noise = [&](size_t n) {
@@ -207,7 +210,8 @@ TEST(Distort, SwirlKeptMapDrawsTheRowByRowBytes) {
         {45, 31, 0.3f, -0.7f, 1, false, 2},    {45, 31, 0.3f, -0.7f, 0, false, 2},
         {45, 31, 0.3f, -0.7f, 2.5f, true, 2},  {45, 31, 0.3f, -0.7f, 2.5f, false, 4},
         {31, 45, 0.3f, -0.7f, 2.5f, false, 2}, {31, 45, 0.3f, -0.7f, 2.5f, false, 1},
-        {1, 1, 2.0f, 0, 1, false, 2},          {64, 3, 2.0f, 0, 1, false, 2 | int(0x80000000u)}};
+        {1, 1, 2.0f, 0, 1, false, 2},          {300, 7, 0.05f, 0, 1, false, 2},
+        {300, 7, 0.05f, 0, 1, true, 2},        {64, 3, 2.0f, 0, 1, false, 2 | int(0x80000000u)}};
     DistortMapper kept;
     DistortParameters p;
     for (int pass = 0; pass < 2; ++pass)
@@ -232,16 +236,32 @@ TEST(Distort, SwirlKeptMapDrawsTheRowByRowBytes) {
                           Hs};
                 return mapper.Warp(im, p, 3, c.interpolation);
             };
-            std::vector<uint32_t> rowByRow = before, fromKept = before;
+            std::vector<uint32_t> rowByRow = before;
             {
+                // The first call with any settings maps row by row; here on the plain paths.
                 DistortMapper fresh;
-                const int32_t refused = ipp::InjectedAllocationFailures();
-                ipp::ScopedAllocationFailure fail(3); // row buffers and work array, no kept map
+                ScopedCpuFeatureOverride plainMaps(0);
+                ipp::detail::SetWarpVectorPaths(false);
                 ASSERT_EQ(draw(fresh, rowByRow), 0);
-                ASSERT_EQ(ipp::InjectedAllocationFailures(), refused + 1);
+                ipp::detail::SetWarpVectorPaths(true);
             }
-            ASSERT_EQ(draw(kept, fromKept), 0);
-            ASSERT_EQ(fromKept, rowByRow) << c.W << "x" << c.H << " angle " << c.angle;
+            // Three calls: row by row, into the kept map, from it; then one with the map refused.
+            for (int call = 0; call < 4; ++call) {
+                std::vector<uint32_t> fromKept = before;
+                if (call == 3) {
+                    DistortMapper refused;
+                    ASSERT_EQ(draw(refused, fromKept), 0);
+                    fromKept = before; // smooth edges blend over the target
+                    const int32_t failures = ipp::InjectedAllocationFailures();
+                    ipp::ScopedAllocationFailure fail(3); // the row buffers and work array only
+                    ASSERT_EQ(draw(refused, fromKept), 0);
+                    ASSERT_EQ(ipp::InjectedAllocationFailures(), failures + 1);
+                } else {
+                    ASSERT_EQ(draw(kept, fromKept), 0);
+                }
+                ASSERT_EQ(fromKept, rowByRow)
+                    << c.W << "x" << c.H << " angle " << c.angle << " call " << call;
+            }
             if (&c == &cases[8]) { // another kind between: the kept map is let go
                 std::vector<uint32_t> other = before;
                 ASSERT_EQ(kept.Warp({reinterpret_cast<const uint8_t*>(source.data()),
