@@ -33,13 +33,15 @@ struct Rows {
     // Floats from one row's maps to the next one's: 0 (one pair of row buffers) or those of a
     // whole-frame map kept for later calls.
     int64_t rowFloats = 0;
+    // The row whose maps xs and ys point to (with rowFloats set).
+    int64_t firstRow = 0;
 
     // pixel(x, y, X, Y) for every pixel of rows y0 .. y1 - 1, each row resampled after its maps.
     template <class Pixel> int32_t Map(int64_t y0, int64_t y1, Pixel pixel) {
         int32_t status = 0;
         for (int64_t y = std::max<int64_t>(y0, 0); y < std::min<int64_t>(y1, H); ++y) {
-            float* rowX = xs + y * rowFloats;
-            float* rowY = ys + y * rowFloats;
+            float* rowX = xs + (y - firstRow) * rowFloats;
+            float* rowY = ys + (y - firstRow) * rowFloats;
             for (int32_t x = 0; x < W; ++x)
                 pixel(x, y, rowX[x], rowY[x]);
             status |= resample(y, rowX, rowY);
@@ -47,12 +49,12 @@ struct Rows {
         return status;
     }
     template <class Pixel> int32_t Map(Pixel pixel) { return Map(0, H, pixel); }
-    // row(y, X, Y) fills the maps of every row, each row resampled after its maps.
-    template <class Row> int32_t MapRows(Row row) {
+    // row(y, X, Y) fills the maps of rows y0 .. y1 - 1, each row resampled after its maps.
+    template <class Row> int32_t MapRows(int64_t y0, int64_t y1, Row row) {
         int32_t status = 0;
-        for (int64_t y = 0; y < H; ++y) {
-            float* rowX = xs + y * rowFloats;
-            float* rowY = ys + y * rowFloats;
+        for (int64_t y = std::max<int64_t>(y0, 0); y < std::min<int64_t>(y1, H); ++y) {
+            float* rowX = xs + (y - firstRow) * rowFloats;
+            float* rowY = ys + (y - firstRow) * rowFloats;
             row(y, rowX, rowY);
             status |= resample(y, rowX, rowY);
         }
@@ -135,17 +137,17 @@ __attribute__((target("avx2"))) void SwirlRowAvx2(int32_t W, float cx, float cy,
 }
 #endif
 
-int32_t Swirl(Rows& r, const DistortParameters::Swirl& p) {
+int32_t Swirl(Rows& r, const DistortParameters::Swirl& p, int64_t y0, int64_t y1) {
     const float Z = p.objectZoom == 0 ? 1 : p.objectZoom;
     const float b = p.angle / Z, sa = p.zoom * p.angle;
     const float k = sa > 0 ? 1 / (1 + sa) : 1 - sa;
 #if defined(__x86_64__)
     if (CpuFeaturesForDispatch() & CPU_AVX2)
-        return r.MapRows([&](int64_t y, float* X, float* Y) {
+        return r.MapRows(y0, y1, [&](int64_t y, float* X, float* Y) {
             SwirlRowAvx2(r.W, r.cx, r.cy, float(y) - r.cy, b, k, X, Y);
         });
 #endif
-    return r.Map([&](int32_t x, int64_t y, float& X, float& Y) {
+    return r.Map(y0, y1, [&](int32_t x, int64_t y, float& X, float& Y) {
         const float u = r.cx - float(x), v = float(y) - r.cy;
         const float t = b * std::sqrt(u * u + v * v);
         const float U = k * u, V = k * v;
@@ -500,41 +502,97 @@ int32_t DistortMapper::Resample(int64_t y, int32_t interpolation, const float* x
                          reinterpret_cast<uint8_t*>(m_work));
 }
 
+int32_t DistortMapper::ResampleFrom(const float* maps, int64_t y0, int64_t y1,
+                                    int32_t interpolation, int32_t& order) {
+    const int64_t W = m_width;
+    auto row = [&](int64_t y) {
+        const float* xs = maps + 2 * W * (y - y0);
+        return Resample(y, interpolation, xs, xs + W);
+    };
+    int32_t status = 0;
+    int64_t y = y0;
+    if (order == 0 && y == 0) {
+        // Every row's resampling fails alike or none does (the same sizes, steps and
+        // interpolation): the first row tells. Tiles need a target apart from the source.
+        status = row(y++);
+        const uint8_t* s = m_source;
+        const uint8_t* t = m_target;
+        const bool apart = s + int64_t(m_sourcePitch) * m_sourceHeight <= t ||
+                           t + int64_t(m_targetPitch) * m_height <= s;
+        order = status == 0 && apart ? 1 : 2;
+    }
+    if (order != 1) {
+        for (; y < y1; ++y)
+            status |= row(y);
+        return status;
+    }
+    // Tiles, so that the points of one tile, which lie near each other in the source, are read
+    // while they are cached (each target pixel is made from the source alone: the order does not
+    // change its bytes).
+    for (int64_t top = y; top < y1; top += kTile) {
+        const int64_t rows = std::min(kTile, y1 - top);
+        for (int64_t x0 = 0; x0 < W; x0 += kTile) {
+            const int64_t columns = std::min(kTile, W - x0);
+            const float* xs = maps + 2 * W * (top - y0) + x0;
+            status |= ipp::Remap_C4(m_source, {m_sourceWidth, m_sourceHeight}, m_sourcePitch,
+                                    {0, 0, m_sourceWidth, m_sourceHeight}, xs, int32_t(8 * W),
+                                    xs + W, int32_t(8 * W), m_target + top * m_targetPitch + x0 * 4,
+                                    m_targetPitch, {int32_t(columns), int32_t(rows)}, interpolation,
+                                    reinterpret_cast<uint8_t*>(m_work));
+        }
+    }
+    return status;
+}
+
 void DistortMapper::ReleaseKeptMap() {
     ipp::Free(m_keptMap);
-    m_keptMap = nullptr;
-    m_keptPixels = 0;
+    ipp::Free(m_band);
+    m_keptMap = m_band = nullptr;
+    m_keptPixels = m_bandWidth = 0;
     m_keptValid = m_haveLast = false;
 }
 
 int32_t DistortMapper::KeptSwirl(const DistortParameters::Swirl& p, int32_t interpolation,
-                                 const std::function<int32_t()>& compute) {
+                                 const MapInto& mapInto, const std::function<int32_t()>& rowByRow) {
     const size_t W = size_t(m_width), H = size_t(m_height);
     const bool same = m_haveLast && m_lastWidth == m_width && m_lastHeight == m_height &&
                       std::memcmp(&m_lastSwirl, &p, sizeof p) == 0;
-    if (same && m_keptValid) {
-        int32_t status = 0;
-        for (size_t y = 0; y < H; ++y)
-            status |= Resample(int64_t(y), interpolation, m_keptMap + 2 * W * y,
-                               m_keptMap + 2 * W * y + W);
-        return status;
-    }
+    int32_t order = 0;
+    if (same && m_keptValid)
+        return ResampleFrom(m_keptMap, 0, int64_t(H), interpolation, order);
     m_haveLast = true;
     m_lastWidth = m_width;
     m_lastHeight = m_height;
     m_lastSwirl = p;
     m_keptValid = false;
-    // Settings seen once are mapped row by row (an animated swirl maps every frame anew); the
-    // second time in a row they are mapped into the kept map, which `compute` fills whole.
+    // Settings seen the second time in a row are mapped into the kept map whole; settings seen
+    // once (an animated swirl maps every frame anew) a band of rows at a time.
     if (same && W * H <= kKeptMapPixels) {
         if (m_keptPixels != W * H) {
             ipp::Free(m_keptMap);
             m_keptMap = static_cast<float*>(ipp::Malloc(2 * W * H * sizeof(float)));
             m_keptPixels = m_keptMap ? W * H : 0;
         }
-        m_keptValid = m_keptMap != nullptr;
+        if (m_keptMap) {
+            m_keptValid = true;
+            mapInto(m_keptMap, 0, int64_t(H));
+            return ResampleFrom(m_keptMap, 0, int64_t(H), interpolation, order);
+        }
     }
-    return compute();
+    if (m_bandWidth != W) {
+        ipp::Free(m_band);
+        m_band = static_cast<float*>(ipp::Malloc(2 * W * size_t(kTile) * sizeof(float)));
+        m_bandWidth = m_band ? W : 0;
+    }
+    if (!m_band)
+        return rowByRow();
+    int32_t status = 0;
+    for (int64_t y0 = 0; y0 < int64_t(H); y0 += kTile) {
+        const int64_t y1 = std::min(int64_t(H), y0 + kTile);
+        mapInto(m_band, y0, y1);
+        status |= ResampleFrom(m_band, y0, y1, interpolation, order);
+    }
+    return status;
 }
 
 int32_t DistortMapper::Warp(const DistortImages& images, const DistortParameters& parameters,
@@ -572,14 +630,17 @@ int32_t DistortMapper::Warp(const DistortImages& images, const DistortParameters
         // The swirl's map depends only on its parameters and the target size: it is made once
         // and kept for the calls that follow with the same ones.
         return withWork(2 * W, [&] {
-            return KeptSwirl(parameters.swirl, interpolation, [&] {
-                if (m_keptValid) {
-                    rows.xs = m_keptMap;
-                    rows.ys = m_keptMap + W;
-                    rows.rowFloats = int64_t(2 * W);
-                }
-                return Swirl(rows, parameters.swirl);
-            });
+            const auto mapInto = [&](float* maps, int64_t y0, int64_t y1) {
+                Rows band = rows;
+                band.xs = maps;
+                band.ys = maps + W;
+                band.rowFloats = int64_t(2 * W);
+                band.firstRow = y0;
+                band.resample = [](int64_t, const float*, const float*) { return 0; };
+                Swirl(band, parameters.swirl, y0, y1);
+            };
+            return KeptSwirl(parameters.swirl, interpolation, mapInto,
+                             [&] { return Swirl(rows, parameters.swirl, 0, rows.H); });
         });
     case 4:
         return Explode(rows, parameters.explode);

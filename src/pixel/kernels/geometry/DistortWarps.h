@@ -93,11 +93,20 @@ private:
     int32_t Resample(int64_t y, int32_t interpolation, const float* xs, const float* ys);
     void Release();
     void ReleaseKeptMap();
-    // Resamples from the kept map when it was made for `p` and this size; else runs `compute`,
-    // which maps into the kept map when one is kept for `p` (the second call in a row with
-    // them, where the map can be had) and row by row otherwise.
+    // Fills the maps of rows y0 .. y1 - 1 into `maps` (rows of W x floats then W y floats, the
+    // first row y0's), resampling nothing.
+    using MapInto = std::function<void(float* maps, int64_t y0, int64_t y1)>;
+    // Rows and columns of the tiles resampled from a kept map or a band of rows.
+    static constexpr int64_t kTile = 128;
+    // Resamples target rows y0 .. y1 - 1 from their maps; `order` (0 at the first call of a warp)
+    // is set by row 0 to 1 (tiles) or 2 (rows).
+    int32_t ResampleFrom(const float* maps, int64_t y0, int64_t y1, int32_t interpolation,
+                         int32_t& order);
+    // The swirl: from the kept map when it was made for `p` and this size; else mapped into the
+    // kept map (the second call in a row with `p`, where the map can be had) or into a band of
+    // kTile rows at a time, and resampled from there; rowByRow when neither can be had.
     int32_t KeptSwirl(const DistortParameters::Swirl& p, int32_t interpolation,
-                      const std::function<int32_t()>& compute);
+                      const MapInto& mapInto, const std::function<int32_t()>& rowByRow);
 
     int32_t m_width = 0, m_height = 0, m_sourceWidth = 0, m_sourceHeight = 0;
     float m_cx = 0, m_cy = 0;
@@ -115,6 +124,9 @@ private:
     bool m_haveLast = false;
     int32_t m_lastWidth = 0, m_lastHeight = 0;
     DistortParameters::Swirl m_lastSwirl;
+    // The band of kTile rows of maps for settings seen once, and the width it was made for.
+    float* m_band = nullptr;
+    size_t m_bandWidth = 0;
 };
 
 } // namespace qc::pixel

@@ -187,8 +187,8 @@ TEST(Distort, WholeRingWithoutASectorLimit) {
 // The swirl keeps its whole map between calls with the same settings: every call of one
 // long-lived mapper, through changes of angle (zero, negative zero and negative among them), zoom,
 // object zoom, target size, source orientation and kind, and the same settings again, draws the
-// bytes of a fresh mapper's first call on the plain paths (mapped row by row, without AVX2), and so
-// does a mapper refused the kept map.
+// bytes of a mapper that maps and resamples row by row on the plain paths (without AVX2, refused
+// the band of rows), and so does a mapper refused the kept map.
 TEST(Distort, SwirlKeptMapDrawsTheRowByRowBytes) {
     std::mt19937 rng(3);
     auto noise = [&](size_t n) {
@@ -203,15 +203,23 @@ TEST(Distort, SwirlKeptMapDrawsTheRowByRowBytes) {
         bool fromTop;
         int interpolation;
     };
-    const Case cases[] = {
-        {45, 31, 0.5f, 0, 1, false, 2},        {45, 31, 0.5f, 0, 1, false, 2},
-        {45, 31, -0.5f, 0, 1, false, 2},       {45, 31, 0.0f, 0, 1, false, 2},
-        {45, 31, -0.0f, 0, 1, false, 2},       {45, 31, 0.3f, 0.5f, 1, false, 2},
-        {45, 31, 0.3f, -0.7f, 1, false, 2},    {45, 31, 0.3f, -0.7f, 0, false, 2},
-        {45, 31, 0.3f, -0.7f, 2.5f, true, 2},  {45, 31, 0.3f, -0.7f, 2.5f, false, 4},
-        {31, 45, 0.3f, -0.7f, 2.5f, false, 2}, {31, 45, 0.3f, -0.7f, 2.5f, false, 1},
-        {1, 1, 2.0f, 0, 1, false, 2},          {300, 7, 0.05f, 0, 1, false, 2},
-        {300, 7, 0.05f, 0, 1, true, 2},        {64, 3, 2.0f, 0, 1, false, 2 | int(0x80000000u)}};
+    const Case cases[] = {{45, 31, 0.5f, 0, 1, false, 2},
+                          {45, 31, 0.5f, 0, 1, false, 2},
+                          {45, 31, -0.5f, 0, 1, false, 2},
+                          {45, 31, 0.0f, 0, 1, false, 2},
+                          {45, 31, -0.0f, 0, 1, false, 2},
+                          {45, 31, 0.3f, 0.5f, 1, false, 2},
+                          {45, 31, 0.3f, -0.7f, 1, false, 2},
+                          {45, 31, 0.3f, -0.7f, 0, false, 2},
+                          {45, 31, 0.3f, -0.7f, 2.5f, true, 2},
+                          {45, 31, 0.3f, -0.7f, 2.5f, false, 4},
+                          {31, 45, 0.3f, -0.7f, 2.5f, false, 2},
+                          {31, 45, 0.3f, -0.7f, 2.5f, false, 1},
+                          {1, 1, 2.0f, 0, 1, false, 2},
+                          {300, 7, 0.05f, 0, 1, false, 2},
+                          {300, 7, 0.05f, 0, 1, true, 2},
+                          {150, 260, 0.02f, 0.1f, 1, true, 2},
+                          {64, 3, 2.0f, 0, 1, false, 2 | int(0x80000000u)}};
     DistortMapper kept;
     DistortParameters p;
     for (int pass = 0; pass < 2; ++pass)
@@ -238,14 +246,18 @@ TEST(Distort, SwirlKeptMapDrawsTheRowByRowBytes) {
             };
             std::vector<uint32_t> rowByRow = before;
             {
-                // The first call with any settings maps row by row; here on the plain paths.
+                // Refused the band of maps, a mapper maps and resamples row by row; here on the
+                // plain paths.
                 DistortMapper fresh;
                 ScopedCpuFeatureOverride plainMaps(0);
                 ipp::detail::SetWarpVectorPaths(false);
+                const int32_t failures = ipp::InjectedAllocationFailures();
+                ipp::ScopedAllocationFailure fail(3); // the row buffers and work array only
                 ASSERT_EQ(draw(fresh, rowByRow), 0);
                 ipp::detail::SetWarpVectorPaths(true);
+                ASSERT_EQ(ipp::InjectedAllocationFailures(), failures + 1);
             }
-            // Three calls: row by row, into the kept map, from it; then one with the map refused.
+            // Three calls: in bands, into the kept map, from it; then the kept map refused.
             for (int call = 0; call < 4; ++call) {
                 std::vector<uint32_t> fromKept = before;
                 if (call == 3) {
@@ -253,8 +265,8 @@ TEST(Distort, SwirlKeptMapDrawsTheRowByRowBytes) {
                     ASSERT_EQ(draw(refused, fromKept), 0);
                     fromKept = before; // smooth edges blend over the target
                     const int32_t failures = ipp::InjectedAllocationFailures();
-                    ipp::ScopedAllocationFailure fail(3); // the row buffers and work array only
-                    ASSERT_EQ(draw(refused, fromKept), 0);
+                    ipp::ScopedAllocationFailure fail(3);  // the row buffers and work array only
+                    ASSERT_EQ(draw(refused, fromKept), 0); // in its band again
                     ASSERT_EQ(ipp::InjectedAllocationFailures(), failures + 1);
                 } else {
                     ASSERT_EQ(draw(kept, fromKept), 0);
