@@ -334,7 +334,7 @@ __attribute__((target("avx2"))) inline void Pairs(const uint8_t* src, const int3
 }
 
 // Whether every tap offset y * step + x * 4 of the region fits an int32.
-bool GatherReach(const Sampler& s) {
+bool OffsetsFitInt32(const Sampler& s) {
     const Rect& r = s.rect;
     const int64_t rows =
         std::max(std::abs(int64_t(r.y) * s.step), std::abs(int64_t(r.y + r.height - 1) * s.step));
@@ -357,7 +357,7 @@ PutRowLinearAvx2(const Sampler& s, WarpBorder border, const uint8_t* borderValue
         return use ? use[i] != 0 : std::isfinite(double(xs[i])) && std::isfinite(double(ys[i]));
     };
     int32_t i = 0;
-    if (s.rect.width >= 2 && GatherReach(s)) {
+    if (s.rect.width >= 2 && OffsetsFitInt32(s)) {
         const Rect& r = s.rect;
         const bool clamp = border == WarpBorder::kReplicate && !s.inMemory;
         const bool transparent = border == WarpBorder::kTransparent && !s.inMemory;

@@ -515,10 +515,10 @@ int32_t DistortMapper::ResampleFrom(const float* maps, int64_t y0, int64_t y1,
         // Every row's resampling fails alike or none does (the same sizes, steps and
         // interpolation): the first row tells. Tiles need a target apart from the source.
         status = row(y++);
-        const uint8_t* s = m_source;
-        const uint8_t* t = m_target;
-        const bool apart = s + int64_t(m_sourcePitch) * m_sourceHeight <= t ||
-                           t + int64_t(m_targetPitch) * m_height <= s;
+        const auto s = reinterpret_cast<uintptr_t>(m_source);
+        const auto t = reinterpret_cast<uintptr_t>(m_target);
+        const bool apart = s + uintptr_t(m_sourcePitch) * uintptr_t(m_sourceHeight) <= t ||
+                           t + uintptr_t(m_targetPitch) * uintptr_t(m_height) <= s;
         order = status == 0 && apart ? 1 : 2;
     }
     if (order != 1) {
