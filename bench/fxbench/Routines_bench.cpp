@@ -1,7 +1,8 @@
 // The nature routines on one 1920x1080 B, G, R, A frame: the smoke (default size 40 at a 1080p
 // scale) on the calling thread and in stripes over 7 workers plus the caller, and one frame each
 // of water, fire (made and warmed up before the timing) and plasma with their state carried
-// between iterations; the distortion kinds (linear) beside OpenCV's remap over the swirl's maps.
+// between iterations; the distortion kinds (linear), and the swirl beside OpenCV's remap over the
+// swirl's maps (ratio printed).
 // Metric: milliseconds per frame.
 
 #include <benchmark/benchmark.h>
@@ -97,6 +98,26 @@ void Distort(benchmark::State& state) {
     }
 }
 BENCHMARK(Distort)->DenseRange(1, 8)->Arg(10)->DenseRange(11, 14)->Unit(benchmark::kMillisecond);
+
+// The swirl alone (angle 0.5, zoom 0, linear), one thread: with the same settings on every frame
+// (0: the mapper keeps the map of the first frame) and with the angle changing on every frame (1:
+// the map made again each time, as while the angle is animated).
+void DistortSwirl(benchmark::State& state) {
+    const bool changing = state.range(0) != 0;
+    Frames f;
+    qc::pixel::DistortParameters p;
+    p.swirl = {0.5f, 0, 1};
+    qc::pixel::DistortMapper mapper;
+    const qc::pixel::DistortImages images{f.src(), f.dst(), kW, kH, kW * 4, kW * 4, kW, kH};
+    bool odd = false;
+    for (auto _ : state) {
+        if (changing)
+            p.swirl.angle = (odd = !odd) ? 0.5f : std::nextafter(0.5f, 1.0f);
+        benchmark::DoNotOptimize(mapper.Warp(images, p, 3, 2));
+        benchmark::DoNotOptimize(f.target.data());
+    }
+}
+BENCHMARK(DistortSwirl)->ArgName("changing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // OpenCV's linear remap over the swirl's maps (angle 0.5, zoom 0), one thread.
 void DistortSwirlOpenCv(benchmark::State& state) {

@@ -1,9 +1,11 @@
 #include "platform/ipp/IppWarp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -218,82 +220,263 @@ __attribute__((target("avx2"))) inline __m256d Taps(const uint8_t* p) {
     return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(v)));
 }
 
-// The same row for linear sampling: a point whose four taps lie inside the region (where Put
-// samples it whatever the border) is weighed on four lanes, one per channel, with the scalar
-// form's operations in its order, so with its bytes; the others go through Put.
-__attribute__((target("avx2"))) void PutRowLinearAvx2(const Sampler& s, WarpBorder border,
-                                                      const uint8_t* borderValue, const double* xs,
-                                                      const double* ys, const uint8_t* use,
-                                                      int32_t n, uint8_t* d) {
+// One point for linear sampling: a point whose four taps lie inside the region (where Put samples
+// it whatever the border) is weighed on four lanes, one per channel, with the scalar form's
+// operations in its order, so with its bytes; replicated borders clamp the taps as Sample does;
+// the others go through Put.
+__attribute__((target("avx2"))) void PutLinearPointAvx2(const Sampler& s, WarpBorder border,
+                                                        const uint8_t* borderValue, double x,
+                                                        double y, uint8_t* out) {
     const Rect& r = s.rect;
-    const __m256d half = _mm256_set1_pd(0.5), top = _mm256_set1_pd(255), one = _mm256_set1_pd(1);
-    // Floors, fractions and the four weights of four points at a time, as the scalar form has them.
-    alignas(32) double weights[4][4];
-    alignas(16) int32_t corner[2][4];
-    for (int32_t i = 0; i < n; ++i) {
-        const int lane = i & 3;
-        if (lane == 0) {
-            const int32_t left = n - i;
-            __m256d x, y;
-            if (left >= 4) {
-                x = _mm256_loadu_pd(xs + i), y = _mm256_loadu_pd(ys + i);
-            } else {
-                alignas(32) double bx[4] = {}, by[4] = {};
-                for (int k = 0; k < left; ++k)
-                    bx[k] = xs[i + k], by[k] = ys[i + k];
-                x = _mm256_load_pd(bx), y = _mm256_load_pd(by);
-            }
-            const __m256d fx0 = _mm256_floor_pd(x), fy0 = _mm256_floor_pd(y);
-            _mm_store_si128(reinterpret_cast<__m128i*>(corner[0]), _mm256_cvttpd_epi32(fx0));
-            _mm_store_si128(reinterpret_cast<__m128i*>(corner[1]), _mm256_cvttpd_epi32(fy0));
-            const __m256d fx = _mm256_sub_pd(x, fx0), fy = _mm256_sub_pd(y, fy0);
-            const __m256d gx = _mm256_sub_pd(one, fx), gy = _mm256_sub_pd(one, fy);
-            _mm256_store_pd(weights[0], _mm256_mul_pd(gx, gy));
-            _mm256_store_pd(weights[1], _mm256_mul_pd(fx, gy));
-            _mm256_store_pd(weights[2], _mm256_mul_pd(gx, fy));
-            _mm256_store_pd(weights[3], _mm256_mul_pd(fx, fy));
-        }
-        if (!use[i])
-            continue;
-        const int32_t x0 = corner[0][lane], y0 = corner[1][lane];
-        uint8_t* out = d + int64_t(i) * 4;
-        const uint8_t *p00, *p10, *p01, *p11;
-        if (x0 >= r.x && y0 >= r.y && x0 + 1 < r.x + r.width && y0 + 1 < r.y + r.height) {
-            p00 = Row(s.src, s.step, y0) + int64_t(x0) * 4;
-            p10 = p00 + 4;
-            p01 = Row(s.src, s.step, y0 + 1) + int64_t(x0) * 4;
-            p11 = p01 + 4;
-        } else if (border == WarpBorder::kReplicate && !s.inMemory) {
-            // Sample's clamped taps (a tap of weight 0 adds 0 there as here).
-            const int32_t xa = std::clamp(x0, r.x, r.x + r.width - 1);
-            const int32_t xb = std::clamp(x0 + 1, r.x, r.x + r.width - 1);
-            const int32_t ya = std::clamp(y0, r.y, r.y + r.height - 1);
-            const int32_t yb = std::clamp(y0 + 1, r.y, r.y + r.height - 1);
-            p00 = Row(s.src, s.step, ya) + int64_t(xa) * 4;
-            p10 = Row(s.src, s.step, ya) + int64_t(xb) * 4;
-            p01 = Row(s.src, s.step, yb) + int64_t(xa) * 4;
-            p11 = Row(s.src, s.step, yb) + int64_t(xb) * 4;
-        } else {
-            Put(s, border, borderValue, xs[i], ys[i], out);
-            continue;
-        }
-        const __m256d w00 = _mm256_broadcast_sd(&weights[0][lane]);
-        const __m256d w10 = _mm256_broadcast_sd(&weights[1][lane]);
-        const __m256d w01 = _mm256_broadcast_sd(&weights[2][lane]);
-        const __m256d w11 = _mm256_broadcast_sd(&weights[3][lane]);
-        __m256d acc = _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(w00, Taps(p00)));
-        acc = _mm256_add_pd(acc, _mm256_mul_pd(w10, Taps(p10)));
-        acc = _mm256_add_pd(acc, _mm256_mul_pd(w01, Taps(p01)));
-        acc = _mm256_add_pd(acc, _mm256_mul_pd(w11, Taps(p11)));
-        // RoundUp8 per lane: not above 0 gives 0, 255 and above 255, else floor(v + 0.5).
-        __m256d v = _mm256_floor_pd(_mm256_add_pd(acc, half));
-        v = _mm256_blendv_pd(v, top, _mm256_cmp_pd(acc, top, _CMP_GE_OQ));
-        v = _mm256_and_pd(v, _mm256_cmp_pd(acc, _mm256_setzero_pd(), _CMP_GT_OQ));
-        const __m128i words = _mm256_cvttpd_epi32(v);
-        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(words, words), words);
-        const int32_t packed = _mm_cvtsi128_si32(bytes);
-        std::memcpy(out, &packed, 4);
+    const double fx0 = std::floor(x), fy0 = std::floor(y);
+    const int32_t x0 = _mm_cvttsd_si32(_mm_set_sd(fx0)), y0 = _mm_cvttsd_si32(_mm_set_sd(fy0));
+    const uint8_t *p00, *p10, *p01, *p11;
+    if (x0 >= r.x && y0 >= r.y && x0 < r.x + r.width - 1 && y0 < r.y + r.height - 1) {
+        p00 = Row(s.src, s.step, y0) + int64_t(x0) * 4;
+        p10 = p00 + 4;
+        p01 = Row(s.src, s.step, y0 + 1) + int64_t(x0) * 4;
+        p11 = p01 + 4;
+    } else if (border == WarpBorder::kReplicate && !s.inMemory) {
+        // Sample's clamped taps (a tap of weight 0 adds 0 there as here).
+        const int32_t xa = std::clamp(x0, r.x, r.x + r.width - 1);
+        const int32_t xb = std::clamp(x0 + 1, r.x, r.x + r.width - 1);
+        const int32_t ya = std::clamp(y0, r.y, r.y + r.height - 1);
+        const int32_t yb = std::clamp(y0 + 1, r.y, r.y + r.height - 1);
+        p00 = Row(s.src, s.step, ya) + int64_t(xa) * 4;
+        p10 = Row(s.src, s.step, ya) + int64_t(xb) * 4;
+        p01 = Row(s.src, s.step, yb) + int64_t(xa) * 4;
+        p11 = Row(s.src, s.step, yb) + int64_t(xb) * 4;
+    } else {
+        Put(s, border, borderValue, x, y, out);
+        return;
     }
+    const double fx = x - fx0, fy = y - fy0, gx = 1 - fx, gy = 1 - fy;
+    const __m256d w00 = _mm256_set1_pd(gx * gy), w10 = _mm256_set1_pd(fx * gy);
+    const __m256d w01 = _mm256_set1_pd(gx * fy), w11 = _mm256_set1_pd(fx * fy);
+    __m256d acc = _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(w00, Taps(p00)));
+    acc = _mm256_add_pd(acc, _mm256_mul_pd(w10, Taps(p10)));
+    acc = _mm256_add_pd(acc, _mm256_mul_pd(w01, Taps(p01)));
+    acc = _mm256_add_pd(acc, _mm256_mul_pd(w11, Taps(p11)));
+    // RoundUp8 per lane: not above 0 gives 0, 255 and above 255, else floor(v + 0.5).
+    const __m256d top = _mm256_set1_pd(255);
+    __m256d v = _mm256_floor_pd(_mm256_add_pd(acc, _mm256_set1_pd(0.5)));
+    v = _mm256_blendv_pd(v, top, _mm256_cmp_pd(acc, top, _CMP_GE_OQ));
+    v = _mm256_and_pd(v, _mm256_cmp_pd(acc, _mm256_setzero_pd(), _CMP_GT_OQ));
+    const __m128i words = _mm256_cvttpd_epi32(v);
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(words, words), words);
+    const int32_t packed = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &packed, 4);
+}
+
+// Floors as int32 lanes (cvtt: out of range or not a number gives INT32_MIN) and fractions as
+// floats of eight points.
+__attribute__((target("avx2,fma"))) inline void Split(const float* v, __m256i& whole,
+                                                      __m256& fraction) {
+    const __m256 p = _mm256_loadu_ps(v), f = _mm256_floor_ps(p);
+    whole = _mm256_cvttps_epi32(f);
+    fraction = _mm256_sub_ps(p, f);
+}
+__attribute__((target("avx2,fma"))) inline void Split(const double* v, __m256i& whole,
+                                                      __m256& fraction) {
+    const __m256d a = _mm256_loadu_pd(v), b = _mm256_loadu_pd(v + 4);
+    const __m256d fa = _mm256_floor_pd(a), fb = _mm256_floor_pd(b);
+    whole = _mm256_setr_m128i(_mm256_cvttpd_epi32(fa), _mm256_cvttpd_epi32(fb));
+    fraction = _mm256_setr_m128(_mm256_cvtpd_ps(_mm256_sub_pd(a, fa)),
+                                _mm256_cvtpd_ps(_mm256_sub_pd(b, fb)));
+}
+
+// Whether each of eight floats is finite.
+__attribute__((target("avx2,fma"))) inline __m256 Finite8(const float* v) {
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    return _mm256_cmp_ps(_mm256_and_ps(_mm256_loadu_ps(v), magnitude), _mm256_set1_ps(INFINITY),
+                         _CMP_LT_OQ);
+}
+
+// Channel C of eight points from their four taps, in single precision: the floor of the sum plus
+// one half as int32 lanes; lanes whose sum plus one half lies within 2^-12 of a whole number are
+// added to `near`.
+template <int C>
+__attribute__((target("avx2,fma"))) inline __m256i ChannelSum(__m256i t00, __m256i t10, __m256i t01,
+                                                              __m256i t11, __m256 fx, __m256 gx,
+                                                              __m256 fy, __m256 gy, __m256& near) {
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    const auto channel = [low8](__m256i v) __attribute__((target("avx2"))) {
+        return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8 * C), low8));
+    };
+    const __m256 h0 = _mm256_fmadd_ps(fx, channel(t10), _mm256_mul_ps(gx, channel(t00)));
+    const __m256 h1 = _mm256_fmadd_ps(fx, channel(t11), _mm256_mul_ps(gx, channel(t01)));
+    const __m256 sum = _mm256_fmadd_ps(fy, h1, _mm256_mul_ps(gy, h0));
+    const __m256 t = _mm256_add_ps(sum, _mm256_set1_ps(0.5f)), whole = _mm256_floor_ps(t);
+    const __m256 f = _mm256_sub_ps(t, whole);
+    near = _mm256_or_ps(near,
+                        _mm256_or_ps(_mm256_cmp_ps(f, _mm256_set1_ps(0x1p-12f), _CMP_LT_OQ),
+                                     _mm256_cmp_ps(f, _mm256_set1_ps(1 - 0x1p-12f), _CMP_GT_OQ)));
+    return _mm256_cvttps_epi32(whole);
+}
+
+// The pixel pairs at byte offsets o[0..7] from src: `first` the left pixel of each pair, `second`
+// the right one, in the offsets' order.
+__attribute__((target("avx2"))) inline void Pairs(const uint8_t* src, const int32_t* o,
+                                                  __m256i& first, __m256i& second) {
+    auto pair = [ src, o ](int a, int b) __attribute__((target("avx2"))) {
+        const __m128d v = _mm_castsi128_pd(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + int64_t(o[a]))));
+        return _mm_castpd_si128(
+            _mm_loadh_pd(v, reinterpret_cast<const double*>(src + int64_t(o[b]))));
+    };
+    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, so the shuffles below give 0 .. 7 in order.
+    const __m256 p0 = _mm256_castsi256_ps(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(pair(0, 1)), pair(4, 5), 1));
+    const __m256 p1 = _mm256_castsi256_ps(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(pair(2, 3)), pair(6, 7), 1));
+    first = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Whether every tap offset y * step + x * 4 of the region fits an int32.
+bool OffsetsFitInt32(const Sampler& s) {
+    const Rect& r = s.rect;
+    const int64_t rows =
+        std::max(std::abs(int64_t(r.y) * s.step), std::abs(int64_t(r.y + r.height - 1) * s.step));
+    return r.x >= 0 && r.y >= 0 && rows + int64_t(r.x + r.width) * 4 < (int64_t(1) << 31);
+}
+
+// A row of linear points eight at a time. The taps are gathered and weighed in single precision,
+// which is within 2^-12 of the double sum of Sample and PutLinearPointAvx2 (the fractions and
+// weights are within 2^-24 of the double ones, each of the nine roundings within 2^-24 of a value
+// of at most 256: under 2,000 * 2^-24 in all, against the double sum's 2^-41). A channel whose
+// single sum plus one half lies 2^-12 or more from a whole number rounds as the double sum does,
+// to the same byte; a point with a channel nearer, or with taps beyond the region (but where the
+// border replicates), goes through PutLinearPointAvx2 for its bytes. With `use` null a point is
+// used when both its coordinates are finite.
+template <class Coord>
+__attribute__((target("avx2,fma"))) void
+PutRowLinearAvx2(const Sampler& s, WarpBorder border, const uint8_t* borderValue, const Coord* xs,
+                 const Coord* ys, const uint8_t* use, int32_t n, uint8_t* d) {
+    auto used = [&](int32_t i) {
+        return use ? use[i] != 0 : std::isfinite(double(xs[i])) && std::isfinite(double(ys[i]));
+    };
+    int32_t i = 0;
+    if (s.rect.width >= 2 && OffsetsFitInt32(s)) {
+        const Rect& r = s.rect;
+        const bool clamp = border == WarpBorder::kReplicate && !s.inMemory;
+        const bool transparent = border == WarpBorder::kTransparent && !s.inMemory;
+        const __m256i left = _mm256_set1_epi32(r.x - 1),
+                      right = _mm256_set1_epi32(r.x + r.width - 1);
+        const __m256i lowX = _mm256_set1_epi32(r.x), highX = right;
+        const __m256i top = _mm256_set1_epi32(r.y - 1),
+                      bottom = _mm256_set1_epi32(r.y + r.height - 1);
+        const __m256i lowY = _mm256_set1_epi32(r.y), highY = bottom;
+        const __m256i step = _mm256_set1_epi32(s.step), one = _mm256_set1_epi32(1);
+        const __m256i order =
+            _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1,
+                             5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        const __m256 unit = _mm256_set1_ps(1);
+        const __m256i pairX = _mm256_set1_epi32(r.x + r.width - 2);
+        for (; i + 8 <= n; i += 8) {
+            if constexpr (std::is_same_v<Coord, float>) {
+                // Maps may point anywhere: the rows of the points 32 on are asked for ahead (a
+                // prefetch of any address is harmless).
+                if (i + 40 <= n) {
+                    const __m256i ahead = _mm256_add_epi32(
+                        _mm256_mullo_epi32(_mm256_cvttps_epi32(_mm256_loadu_ps(ys + i + 32)), step),
+                        _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_loadu_ps(xs + i + 32)), 2));
+                    alignas(32) int32_t o[8];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(o), ahead);
+                    for (int k = 0; k < 8; ++k) {
+                        const char* p = reinterpret_cast<const char*>(s.src) + int64_t(o[k]);
+                        _mm_prefetch(p, _MM_HINT_T0);
+                        _mm_prefetch(p + s.step, _MM_HINT_T0);
+                    }
+                }
+            }
+            __m256i x0, y0;
+            __m256 fx, fy;
+            Split(xs + i, x0, fx);
+            Split(ys + i, y0, fy);
+            __m256i ok = _mm256_setzero_si256();
+            if constexpr (std::is_same_v<Coord, float>) {
+                if (!use) {
+                    // Finite coordinates (a float widened to a double is finite just as it is).
+                    ok = _mm256_castps_si256(_mm256_and_ps(Finite8(xs + i), Finite8(ys + i)));
+                }
+            }
+            if (use)
+                ok = _mm256_cmpgt_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(
+                                            reinterpret_cast<const __m128i*>(use + i))),
+                                        _mm256_setzero_si256());
+            if (!clamp) {
+                const __m256i inside = _mm256_and_si256(
+                    _mm256_and_si256(_mm256_cmpgt_epi32(x0, left), _mm256_cmpgt_epi32(right, x0)),
+                    _mm256_and_si256(_mm256_cmpgt_epi32(y0, top), _mm256_cmpgt_epi32(bottom, y0)));
+                ok = _mm256_and_si256(ok, inside);
+            }
+            // Taps clamped to the region: the same taps inside it, readable ones anywhere.
+            const __m256i xa = _mm256_min_epi32(_mm256_max_epi32(x0, lowX), highX);
+            const __m256i xb =
+                _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x0, one), lowX), highX);
+            const __m256i ya = _mm256_min_epi32(_mm256_max_epi32(y0, lowY), highY);
+            const __m256i yb =
+                _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(y0, one), lowY), highY);
+            // Each row's two taps are read as one pair from column xp = min(xa, last - 1); a
+            // tap clamped onto the pair's other column takes that one.
+            const __m256i xp = _mm256_min_epi32(xa, pairX);
+            const __m256i ca = _mm256_slli_epi32(xp, 2);
+            alignas(32) int32_t oa[8], ob[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(oa),
+                               _mm256_add_epi32(_mm256_mullo_epi32(ya, step), ca));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ob),
+                               _mm256_add_epi32(_mm256_mullo_epi32(yb, step), ca));
+            __m256i a00, a10, a01, a11;
+            Pairs(s.src, oa, a00, a10);
+            Pairs(s.src, ob, a01, a11);
+            const __m256i firstA = _mm256_cmpeq_epi32(xa, xp), firstB = _mm256_cmpeq_epi32(xb, xp);
+            const __m256i t00 = _mm256_blendv_epi8(a10, a00, firstA);
+            const __m256i t10 = _mm256_blendv_epi8(a10, a00, firstB);
+            const __m256i t01 = _mm256_blendv_epi8(a11, a01, firstA);
+            const __m256i t11 = _mm256_blendv_epi8(a11, a01, firstB);
+            const __m256 gx = _mm256_sub_ps(unit, fx), gy = _mm256_sub_ps(unit, fy);
+            __m256 nearMask = _mm256_setzero_ps();
+            const __m256i bytes[4] = {ChannelSum<0>(t00, t10, t01, t11, fx, gx, fy, gy, nearMask),
+                                      ChannelSum<1>(t00, t10, t01, t11, fx, gx, fy, gy, nearMask),
+                                      ChannelSum<2>(t00, t10, t01, t11, fx, gx, fy, gy, nearMask),
+                                      ChannelSum<3>(t00, t10, t01, t11, fx, gx, fy, gy, nearMask)};
+            const __m256i packed =
+                _mm256_shuffle_epi8(_mm256_packus_epi16(_mm256_packs_epi32(bytes[0], bytes[1]),
+                                                        _mm256_packs_epi32(bytes[2], bytes[3])),
+                                    order);
+            const int good =
+                _mm256_movemask_ps(_mm256_andnot_ps(nearMask, _mm256_castsi256_ps(ok)));
+            uint8_t* out = d + int64_t(i) * 4;
+            if (good == 0xFF) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+                continue;
+            }
+            alignas(32) uint8_t made[32];
+            alignas(32) int32_t wholeX[8], wholeY[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(made), packed);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(wholeX), x0);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(wholeY), y0);
+            for (int k = 0; k < 8; ++k) {
+                if ((good >> k) & 1) {
+                    std::memcpy(out + 4 * k, made + 4 * k, 4);
+                    continue;
+                }
+                // A point a pixel or more beyond the region has no coverage, smooth edges or
+                // not: a transparent border leaves its pixel as it is.
+                if (transparent && (wholeX[k] < r.x - 1 || wholeX[k] > r.x + r.width ||
+                                    wholeY[k] < r.y - 1 || wholeY[k] > r.y + r.height))
+                    continue;
+                if (used(i + k))
+                    PutLinearPointAvx2(s, border, borderValue, double(xs[i + k]), double(ys[i + k]),
+                                       out + 4 * k);
+            }
+        }
+    }
+    for (; i < n; ++i)
+        if (used(i))
+            PutLinearPointAvx2(s, border, borderValue, double(xs[i]), double(ys[i]),
+                               d + int64_t(i) * 4);
 }
 #endif
 
@@ -328,11 +511,22 @@ __attribute__((target("avx2"))) int32_t AffinePointsAvx2(const double m[3][3], i
 }
 #endif
 
+std::atomic<bool> g_vectorPaths{true};
+
+// Whether the AVX2 (and FMA) paths run: the processor has them and no test has turned them off.
+bool UseAvx2() {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return avx2 && g_vectorPaths.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
 void PutRow(const Sampler& s, WarpBorder border, const uint8_t* borderValue, const double* xs,
             const double* ys, const uint8_t* use, int32_t n, uint8_t* d) {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && s.k.kind == 2) {
+    if (UseAvx2() && s.k.kind == 2) {
         PutRowLinearAvx2(s, border, borderValue, xs, ys, use, n, d);
         return;
     }
@@ -372,6 +566,12 @@ Status InitSpec(Size srcSize, Size dstSize, const double m[3][3], bool perspecti
 }
 
 } // namespace
+
+namespace detail {
+void SetWarpVectorPaths(bool enabled) {
+    g_vectorPaths.store(enabled, std::memory_order_relaxed);
+}
+} // namespace detail
 
 void GetRotateCosSin(double angle, double* c, double* s) {
     double d = std::fmod(angle, 360.0);
@@ -533,8 +733,7 @@ Status Warp_C4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
         const double ty = offset.y + y;
         int32_t x = 0;
 #if defined(__x86_64__)
-        static const bool avx2 = __builtin_cpu_supports("avx2");
-        if (avx2 && !spec->perspective)
+        if (!spec->perspective && UseAvx2())
             x = AffinePointsAvx2(m, offset.x, ty, band.width, xs.data(), ys.data(), use.data());
 #endif
         for (; x < band.width; ++x) {
@@ -588,6 +787,16 @@ Status Remap_C4(const uint8_t* src, Size srcSize, int32_t srcStep, Rect srcRect,
     if (r.width <= 0 || r.height <= 0)
         return kStsSizeErr;
     const Sampler sampler{src, srcStep, r, false, k};
+#if defined(__x86_64__)
+    if (k.kind == 2 && UseAvx2()) {
+        // The maps' floats as they are; a point is used when both are finite.
+        for (int32_t y = 0; y < dstSize.height; ++y)
+            PutRowLinearAvx2<float>(sampler, WarpBorder::kTransparent, nullptr,
+                                    Row(xMap, xMapStep, y), Row(yMap, yMapStep, y), nullptr,
+                                    dstSize.width, Row(dst, dstStep, y));
+        return kStsNoErr;
+    }
+#endif
     std::vector<double> xs(size_t(dstSize.width)), ys(xs.size());
     std::vector<uint8_t> use(xs.size());
     for (int32_t y = 0; y < dstSize.height; ++y) {

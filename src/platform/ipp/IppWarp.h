@@ -63,4 +63,10 @@ Status Remap_C4(const uint8_t* src, Size srcSize, int32_t srcStep, Rect srcRect,
                 int32_t xMapStep, const float* yMap, int32_t yMapStep, uint8_t* dst,
                 int32_t dstStep, Size dstSize, int32_t interpolation, uint8_t* buffer);
 
+namespace detail {
+// Test hook: false keeps the warps and the remap on their plain paths (the vector paths give the
+// same bytes); true (the default) lets them use AVX2 where the processor has it.
+void SetWarpVectorPaths(bool enabled);
+} // namespace detail
+
 } // namespace qc::ipp

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace qc::ipp {
@@ -201,6 +203,122 @@ TEST(IppWarp, LinearPointsInsideHaveTheWeightedSumsBytes) {
             continue;
         for (int c = 0; c < 4; ++c)
             ASSERT_EQ(out.px[size_t(i) * 4 + c], LinearModel(src, xs[i], ys[i], c)) << i;
+    }
+}
+
+// Runs `run` on the vector paths and on the plain ones from the same target bytes; both results.
+template <class Run> std::pair<Image, Image> BothPaths(const Image& target, Run run) {
+    Image vector = target, plain = target;
+    run(vector);
+    detail::SetWarpVectorPaths(false);
+    run(plain);
+    detail::SetWarpVectorPaths(true);
+    return {std::move(vector), std::move(plain)};
+}
+
+// The vector paths (eight points at a time in single precision, with the double form for points
+// near a rounding edge or beyond the region) give the plain paths' bytes: warps of noise of odd
+// sizes under turns of either sign, zooms whose fractions are halves (sums on a rounding edge),
+// shears, shifts out of the image and a perspective, for every border and with smooth edges;
+// remaps whose maps hold points outside, on the last row and column, halves, tiny negatives,
+// huge values, infinities and NaNs, over the whole source and a region of it.
+TEST(IppWarp, VectorPathsGiveThePlainPathsBytes) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const int32_t sizes[][2] = {{61, 47}, {2, 2}, {1, 5}, {203, 97}, {9, 1}};
+    for (const auto& size : sizes) {
+        // A one-pixel frame around the source for the in-memory border.
+        Image framed(size[0] + 2, size[1] + 2, 31);
+        Image src(size[0], size[1], 29);
+        Image target(size[0] + 13, size[1] + 6, 37);
+        std::vector<std::array<double, 6>> transforms = {{1, 0, 0, 0, 1, 0},
+                                                         {1, 0, 0.5, 0, 1, 0.5},
+                                                         {0.5, 0, 0, 0, 0.5, 0},
+                                                         {2, 0, -0.5, 0, 2, 0.25},
+                                                         {1, 0, 1e4, 0, 1, 0},
+                                                         {-1, 0, 60, 0, 1, -3},
+                                                         {1.3, 0.4, -7.7, -0.2, 0.9, 2.01}};
+        for (int k = 0; k < 6; ++k) {
+            const double a = (unit(rng) - 0.5) * 7, zoom = 0.3 + 2 * unit(rng);
+            const double c = std::cos(a) / zoom, s = std::sin(a) / zoom;
+            transforms.push_back({c, -s, size[0] * unit(rng), s, c, size[1] * (unit(rng) - 0.5)});
+        }
+        for (const auto& t : transforms)
+            for (WarpBorder border : {WarpBorder::kReplicate, WarpBorder::kConstant,
+                                      WarpBorder::kTransparent, WarpBorder::kInMemory})
+                for (int32_t interpolation : {kInterLinear, kInterLinear | kSmoothEdge}) {
+                    const double m[2][3] = {{t[0], t[1], t[2]}, {t[3], t[4], t[5]}};
+                    const uint8_t value[4] = {7, 200, 33, 128};
+                    AlignedBuffer spec{sizeof(double) * 64};
+                    auto* made = reinterpret_cast<WarpSpec*>(spec.get());
+                    ASSERT_EQ(WarpAffineInit({src.w, src.h}, {target.w, target.h}, m,
+                                             WarpDirection::kBackward, interpolation, border, value,
+                                             made),
+                              0);
+                    const bool inMemory = border == WarpBorder::kInMemory;
+                    const uint8_t* from = inMemory ? framed.at(1, 1) : src.px.data();
+                    const int32_t step = inMemory ? framed.w * 4 : src.w * 4;
+                    const auto [vector, plain] = BothPaths(target, [&](Image& out) {
+                        ASSERT_EQ(Warp_C4(from, step, out.px.data(), out.w * 4, {0, 0},
+                                          {out.w, out.h}, made, nullptr),
+                                  0);
+                    });
+                    ASSERT_EQ(vector.px, plain.px) << size[0] << "x" << size[1] << " " << t[0]
+                                                   << " " << t[2] << " border " << int(border);
+                }
+        // A perspective goes through the same row sampling.
+        const double p[3][3] = {{1.1, 0.2, -3}, {-0.1, 0.9, 2}, {0.001, 0.002, 1}};
+        AlignedBuffer spec{sizeof(double) * 64};
+        auto* made = reinterpret_cast<WarpSpec*>(spec.get());
+        ASSERT_EQ(WarpPerspectiveInit({src.w, src.h}, {target.w, target.h}, p,
+                                      WarpDirection::kBackward, kInterLinear,
+                                      WarpBorder::kReplicate, nullptr, made),
+                  0);
+        const auto [pv, pp] = BothPaths(target, [&](Image& out) {
+            ASSERT_EQ(Warp_C4(src.px.data(), src.w * 4, out.px.data(), out.w * 4, {0, 0},
+                              {out.w, out.h}, made, nullptr),
+                      0);
+        });
+        ASSERT_EQ(pv.px, pp.px);
+
+        // Remap: random points over and past the source, and the special values.
+        const float specials[] = {-0.0f,
+                                  -1e-30f,
+                                  0.5f,
+                                  float(size[0] - 1),
+                                  float(size[0]) - 1.5f,
+                                  std::nextafter(float(size[0] - 1), 0.0f),
+                                  float(size[1] - 1),
+                                  3e9f,
+                                  -3e9f,
+                                  INFINITY,
+                                  -INFINITY,
+                                  NAN,
+                                  2.5f,
+                                  1.25f};
+        std::vector<float> xs(size_t(target.w) * target.h), ys(xs.size());
+        for (size_t i = 0; i < xs.size(); ++i) {
+            const uint32_t pick = rng() % 8;
+            xs[i] = pick == 0   ? specials[rng() % std::size(specials)]
+                    : pick == 1 ? float(rng() % (size[0] + 2)) + 0.5f
+                                : float(unit(rng) * (size[0] + 4) - 2);
+            ys[i] = pick == 2   ? specials[rng() % std::size(specials)]
+                    : pick == 3 ? float(rng() % (size[1] + 2)) + 0.5f
+                                : float(unit(rng) * (size[1] + 4) - 2);
+        }
+        const Rect regions[] = {
+            {0, 0, src.w, src.h},
+            {src.w > 3 ? 1 : 0, src.h > 2 ? 1 : 0, std::max(1, src.w - 3), std::max(1, src.h - 2)},
+            {-2, -2, src.w + 9, src.h + 9}};
+        for (const Rect& region : regions) {
+            const auto [rv, rp] = BothPaths(target, [&](Image& out) {
+                ASSERT_EQ(Remap_C4(src.px.data(), {src.w, src.h}, src.w * 4, region, xs.data(),
+                                   target.w * 4, ys.data(), target.w * 4, out.px.data(), out.w * 4,
+                                   {out.w, out.h}, kInterLinear, nullptr),
+                          0);
+            });
+            ASSERT_EQ(rv.px, rp.px) << size[0] << "x" << size[1] << " region " << region.x;
+        }
     }
 }
 

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "pixel/core/CpuFeatures.h"
+#include "pixel/core/PixelEngineContext.h"
 #include "pixel/kernels/RuntimeRandom.h"
 #include "platform/ipp/IppVector.h"
 #include "platform/ipp/IppWarp.h"
@@ -21,19 +28,38 @@ struct Rows {
     float cx, cy;
     float* xs;
     float* ys;
-    std::function<int32_t(int64_t)> resample;
+    // Resamples row y from its maps.
+    std::function<int32_t(int64_t, const float*, const float*)> resample;
+    // Floats from one row's maps to the next one's: 0 (one pair of row buffers) or those of a
+    // whole-frame map kept for later calls.
+    int64_t rowFloats = 0;
+    // The row whose maps xs and ys point to (with rowFloats set).
+    int64_t firstRow = 0;
 
     // pixel(x, y, X, Y) for every pixel of rows y0 .. y1 - 1, each row resampled after its maps.
     template <class Pixel> int32_t Map(int64_t y0, int64_t y1, Pixel pixel) {
         int32_t status = 0;
         for (int64_t y = std::max<int64_t>(y0, 0); y < std::min<int64_t>(y1, H); ++y) {
+            float* rowX = xs + (y - firstRow) * rowFloats;
+            float* rowY = ys + (y - firstRow) * rowFloats;
             for (int32_t x = 0; x < W; ++x)
-                pixel(x, y, xs[x], ys[x]);
-            status |= resample(y);
+                pixel(x, y, rowX[x], rowY[x]);
+            status |= resample(y, rowX, rowY);
         }
         return status;
     }
     template <class Pixel> int32_t Map(Pixel pixel) { return Map(0, H, pixel); }
+    // row(y, X, Y) fills the maps of rows y0 .. y1 - 1, each row resampled after its maps.
+    template <class Row> int32_t MapRows(int64_t y0, int64_t y1, Row row) {
+        int32_t status = 0;
+        for (int64_t y = std::max<int64_t>(y0, 0); y < std::min<int64_t>(y1, H); ++y) {
+            float* rowX = xs + (y - firstRow) * rowFloats;
+            float* rowY = ys + (y - firstRow) * rowFloats;
+            row(y, rowX, rowY);
+            status |= resample(y, rowX, rowY);
+        }
+        return status;
+    }
 };
 
 float FarthestCorner(float gx, float gy, int32_t W, int32_t H) {
@@ -64,11 +90,64 @@ int32_t FishEye(Rows& r, const DistortParameters::FishEye& p) {
 }
 
 // Swirl and whirlpool: the point turned by an angle growing with its distance from the centre.
-int32_t Swirl(Rows& r, const DistortParameters::Swirl& p) {
+#if defined(__x86_64__)
+// One swirl row with the scalar form's single-precision operations in its order, eight pixels at a
+// time (sqrt is exact in both), and libm's sincosf for each pixel's angle, as the scalar form's
+// sin and cos of one angle are compiled.
+__attribute__((target("avx2"))) void SwirlRowAvx2(int32_t W, float cx, float cy, float v, float b,
+                                                  float k, float* X, float* Y) {
+    constexpr int32_t kChunk = 256;
+    alignas(32) float t[kChunk], sines[kChunk], cosines[kChunk];
+    const __m256 vcx = _mm256_set1_ps(cx), vcy = _mm256_set1_ps(cy), vb = _mm256_set1_ps(b);
+    const __m256 vk = _mm256_set1_ps(k), vv = _mm256_set1_ps(v);
+    const __m256 vv2 = _mm256_mul_ps(vv, vv), V = _mm256_mul_ps(vk, vv);
+    const float V1 = k * v;
+    for (int32_t x0 = 0; x0 < W; x0 += kChunk) {
+        const int32_t n = std::min(kChunk, W - x0);
+        int32_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256 xf = _mm256_cvtepi32_ps(_mm256_add_epi32(
+                _mm256_set1_epi32(x0 + i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+            const __m256 u = _mm256_sub_ps(vcx, xf);
+            _mm256_store_ps(
+                t + i, _mm256_mul_ps(vb, _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(u, u), vv2))));
+        }
+        for (; i < n; ++i) {
+            const float u = cx - float(x0 + i);
+            t[i] = b * std::sqrt(u * u + v * v);
+        }
+        for (i = 0; i < n; ++i)
+            sincosf(t[i], sines + i, cosines + i);
+        for (i = 0; i + 8 <= n; i += 8) {
+            const __m256 xf = _mm256_cvtepi32_ps(_mm256_add_epi32(
+                _mm256_set1_epi32(x0 + i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+            const __m256 U = _mm256_mul_ps(vk, _mm256_sub_ps(vcx, xf));
+            const __m256 sn = _mm256_load_ps(sines + i), cs = _mm256_load_ps(cosines + i);
+            _mm256_storeu_ps(X + x0 + i, _mm256_add_ps(vcx, _mm256_sub_ps(_mm256_mul_ps(V, sn),
+                                                                          _mm256_mul_ps(U, cs))));
+            _mm256_storeu_ps(Y + x0 + i, _mm256_add_ps(vcy, _mm256_sub_ps(_mm256_mul_ps(V, cs),
+                                                                          _mm256_mul_ps(U, sn))));
+        }
+        for (; i < n; ++i) {
+            const float U = k * (cx - float(x0 + i));
+            X[x0 + i] = cx + (V1 * sines[i] - U * cosines[i]);
+            Y[x0 + i] = cy + (V1 * cosines[i] - U * sines[i]);
+        }
+    }
+}
+#endif
+
+int32_t Swirl(Rows& r, const DistortParameters::Swirl& p, int64_t y0, int64_t y1) {
     const float Z = p.objectZoom == 0 ? 1 : p.objectZoom;
     const float b = p.angle / Z, sa = p.zoom * p.angle;
     const float k = sa > 0 ? 1 / (1 + sa) : 1 - sa;
-    return r.Map([&](int32_t x, int64_t y, float& X, float& Y) {
+#if defined(__x86_64__)
+    if (CpuFeaturesForDispatch() & CPU_AVX2)
+        return r.MapRows(y0, y1, [&](int64_t y, float* X, float* Y) {
+            SwirlRowAvx2(r.W, r.cx, r.cy, float(y) - r.cy, b, k, X, Y);
+        });
+#endif
+    return r.Map(y0, y1, [&](int32_t x, int64_t y, float& X, float& Y) {
         const float u = r.cx - float(x), v = float(y) - r.cy;
         const float t = b * std::sqrt(u * u + v * v);
         const float U = k * u, V = k * v;
@@ -379,6 +458,7 @@ int32_t Circle(Rows& r, const DistortParameters::Circle& p) {
 
 DistortMapper::~DistortMapper() {
     Release();
+    ReleaseKeptMap();
 }
 
 void DistortMapper::Release() {
@@ -414,11 +494,105 @@ bool DistortMapper::Prepare(const DistortImages& im) {
     return true;
 }
 
-int32_t DistortMapper::Resample(int64_t y, int32_t interpolation) {
+int32_t DistortMapper::Resample(int64_t y, int32_t interpolation, const float* xs,
+                                const float* ys) {
     return ipp::Remap_C4(m_source, {m_sourceWidth, m_sourceHeight}, m_sourcePitch,
-                         {0, 0, m_sourceWidth, m_sourceHeight}, m_map, m_width * 4, m_map + m_width,
-                         m_width * 4, m_target + y * m_targetPitch, m_targetPitch, {m_width, 1},
-                         interpolation, reinterpret_cast<uint8_t*>(m_work));
+                         {0, 0, m_sourceWidth, m_sourceHeight}, xs, m_width * 4, ys, m_width * 4,
+                         m_target + y * m_targetPitch, m_targetPitch, {m_width, 1}, interpolation,
+                         reinterpret_cast<uint8_t*>(m_work));
+}
+
+int32_t DistortMapper::ResampleFrom(const float* maps, int64_t y0, int64_t y1,
+                                    int32_t interpolation, int32_t& order) {
+    const int64_t W = m_width;
+    auto row = [&](int64_t y) {
+        const float* xs = maps + 2 * W * (y - y0);
+        return Resample(y, interpolation, xs, xs + W);
+    };
+    int32_t status = 0;
+    int64_t y = y0;
+    if (order == 0 && y == 0) {
+        // Every row's resampling fails alike or none does (the same sizes, steps and
+        // interpolation): the first row tells. Tiles need a target apart from the source.
+        status = row(y++);
+        const auto s = reinterpret_cast<uintptr_t>(m_source);
+        const auto t = reinterpret_cast<uintptr_t>(m_target);
+        const bool apart = s + uintptr_t(m_sourcePitch) * uintptr_t(m_sourceHeight) <= t ||
+                           t + uintptr_t(m_targetPitch) * uintptr_t(m_height) <= s;
+        order = status == 0 && apart ? 1 : 2;
+    }
+    if (order != 1) {
+        for (; y < y1; ++y)
+            status |= row(y);
+        return status;
+    }
+    // Tiles, so that the points of one tile, which lie near each other in the source, are read
+    // while they are cached (each target pixel is made from the source alone: the order does not
+    // change its bytes).
+    for (int64_t top = y; top < y1; top += kTile) {
+        const int64_t rows = std::min(kTile, y1 - top);
+        for (int64_t x0 = 0; x0 < W; x0 += kTile) {
+            const int64_t columns = std::min(kTile, W - x0);
+            const float* xs = maps + 2 * W * (top - y0) + x0;
+            status |= ipp::Remap_C4(m_source, {m_sourceWidth, m_sourceHeight}, m_sourcePitch,
+                                    {0, 0, m_sourceWidth, m_sourceHeight}, xs, int32_t(8 * W),
+                                    xs + W, int32_t(8 * W), m_target + top * m_targetPitch + x0 * 4,
+                                    m_targetPitch, {int32_t(columns), int32_t(rows)}, interpolation,
+                                    reinterpret_cast<uint8_t*>(m_work));
+        }
+    }
+    return status;
+}
+
+void DistortMapper::ReleaseKeptMap() {
+    ipp::Free(m_keptMap);
+    ipp::Free(m_band);
+    m_keptMap = m_band = nullptr;
+    m_keptPixels = m_bandWidth = 0;
+    m_keptValid = m_haveLast = false;
+}
+
+int32_t DistortMapper::KeptSwirl(const DistortParameters::Swirl& p, int32_t interpolation,
+                                 const MapInto& mapInto, const std::function<int32_t()>& rowByRow) {
+    const size_t W = size_t(m_width), H = size_t(m_height);
+    const bool same = m_haveLast && m_lastWidth == m_width && m_lastHeight == m_height &&
+                      std::memcmp(&m_lastSwirl, &p, sizeof p) == 0;
+    int32_t order = 0;
+    if (same && m_keptValid)
+        return ResampleFrom(m_keptMap, 0, int64_t(H), interpolation, order);
+    m_haveLast = true;
+    m_lastWidth = m_width;
+    m_lastHeight = m_height;
+    m_lastSwirl = p;
+    m_keptValid = false;
+    // Settings seen the second time in a row are mapped into the kept map whole; settings seen
+    // once (an animated swirl maps every frame anew) a band of rows at a time.
+    if (same && W * H <= kKeptMapPixels) {
+        if (m_keptPixels != W * H) {
+            ipp::Free(m_keptMap);
+            m_keptMap = static_cast<float*>(ipp::Malloc(2 * W * H * sizeof(float)));
+            m_keptPixels = m_keptMap ? W * H : 0;
+        }
+        if (m_keptMap) {
+            m_keptValid = true;
+            mapInto(m_keptMap, 0, int64_t(H));
+            return ResampleFrom(m_keptMap, 0, int64_t(H), interpolation, order);
+        }
+    }
+    if (m_bandWidth != W) {
+        ipp::Free(m_band);
+        m_band = static_cast<float*>(ipp::Malloc(2 * W * size_t(kTile) * sizeof(float)));
+        m_bandWidth = m_band ? W : 0;
+    }
+    if (!m_band)
+        return rowByRow();
+    int32_t status = 0;
+    for (int64_t y0 = 0; y0 < int64_t(H); y0 += kTile) {
+        const int64_t y1 = std::min(int64_t(H), y0 + kTile);
+        mapInto(m_band, y0, y1);
+        status |= ResampleFrom(m_band, y0, y1, interpolation, order);
+    }
+    return status;
 }
 
 int32_t DistortMapper::Warp(const DistortImages& images, const DistortParameters& parameters,
@@ -436,20 +610,38 @@ int32_t DistortMapper::Warp(const DistortImages& images, const DistortParameters
               m_cy,
               m_map,
               m_map + m_width,
-              [this, interpolation](int64_t y) { return Resample(y, interpolation); }};
+              [this, interpolation](int64_t y, const float* xs, const float* ys) {
+                  return Resample(y, interpolation, xs, ys);
+              }};
     // The kinds that keep a work array per call (the layer's vector rows of the original).
     auto withWork = [&](size_t floats, auto run) -> int32_t {
         const ipp::AlignedBuffer work(floats * sizeof(float));
         return work ? run() : kNoWorkArray;
     };
     const size_t W = size_t(m_width);
+    if (kind != 3)
+        ReleaseKeptMap();
     switch (kind) {
     case 1:
         return Cells(rows, parameters.cells, m_targetFromTop, m_sourceFromTop);
     case 2:
         return FishEye(rows, parameters.fishEye);
     case 3:
-        return withWork(2 * W, [&] { return Swirl(rows, parameters.swirl); });
+        // The swirl's map depends only on its parameters and the target size: it is made once
+        // and kept for the calls that follow with the same ones.
+        return withWork(2 * W, [&] {
+            const auto mapInto = [&](float* maps, int64_t y0, int64_t y1) {
+                Rows band = rows;
+                band.xs = maps;
+                band.ys = maps + W;
+                band.rowFloats = int64_t(2 * W);
+                band.firstRow = y0;
+                band.resample = [](int64_t, const float*, const float*) { return 0; };
+                Swirl(band, parameters.swirl, y0, y1);
+            };
+            return KeptSwirl(parameters.swirl, interpolation, mapInto,
+                             [&] { return Swirl(rows, parameters.swirl, 0, rows.H); });
+        });
     case 4:
         return Explode(rows, parameters.explode);
     case 5:

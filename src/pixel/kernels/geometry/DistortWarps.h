@@ -4,7 +4,9 @@
 // whole source. Rows count from the lowest-addressed row of each image; target pixels whose source
 // position lies outside the source (or is not a number) are left as they were.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace qc::pixel {
 
@@ -65,7 +67,8 @@ struct DistortParameters {
     } circle;
 };
 
-// The distort effect's mapper: two row buffers made again at every warp.
+// The distort effect's mapper: two row buffers made again at every warp, and the swirl's whole
+// map kept between warps with the same swirl parameters and target size.
 class DistortMapper {
 public:
     DistortMapper() = default;
@@ -84,8 +87,26 @@ public:
                  int32_t interpolation);
 
 private:
-    int32_t Resample(int64_t y, int32_t interpolation);
+    // Whole-frame swirl maps are kept up to this many target pixels (2 floats each).
+    static constexpr size_t kKeptMapPixels = size_t(3840) * 2160;
+
+    int32_t Resample(int64_t y, int32_t interpolation, const float* xs, const float* ys);
     void Release();
+    void ReleaseKeptMap();
+    // Fills the maps of rows y0 .. y1 - 1 into `maps` (rows of W x floats then W y floats, the
+    // first row y0's), resampling nothing.
+    using MapInto = std::function<void(float* maps, int64_t y0, int64_t y1)>;
+    // Rows and columns of the tiles resampled from a kept map or a band of rows.
+    static constexpr int64_t kTile = 128;
+    // Resamples target rows y0 .. y1 - 1 from their maps; `order` (0 at the first call of a warp)
+    // is set by row 0 to 1 (tiles) or 2 (rows).
+    int32_t ResampleFrom(const float* maps, int64_t y0, int64_t y1, int32_t interpolation,
+                         int32_t& order);
+    // The swirl: from the kept map when it was made for `p` and this size; else mapped into the
+    // kept map (the second call in a row with `p`, where the map can be had) or into a band of
+    // kTile rows at a time, and resampled from there; rowByRow when neither can be had.
+    int32_t KeptSwirl(const DistortParameters::Swirl& p, int32_t interpolation,
+                      const MapInto& mapInto, const std::function<int32_t()>& rowByRow);
 
     int32_t m_width = 0, m_height = 0, m_sourceWidth = 0, m_sourceHeight = 0;
     float m_cx = 0, m_cy = 0;
@@ -95,6 +116,17 @@ private:
     const uint8_t* m_source = nullptr;
     int32_t m_sourcePitch = 0, m_targetPitch = 0;
     bool m_sourceFromTop = false, m_targetFromTop = false;
+    // The kept swirl map (rows of W x floats then W y floats) and its size in pixels; whether it
+    // holds the map of the last swirl's settings and target size.
+    float* m_keptMap = nullptr;
+    size_t m_keptPixels = 0;
+    bool m_keptValid = false;
+    bool m_haveLast = false;
+    int32_t m_lastWidth = 0, m_lastHeight = 0;
+    DistortParameters::Swirl m_lastSwirl;
+    // The band of kTile rows of maps for settings seen once, and the width it was made for.
+    float* m_band = nullptr;
+    size_t m_bandWidth = 0;
 };
 
 } // namespace qc::pixel

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "pixel/core/PixelEngineContext.h"
 #include "platform/ipp/IppCore.h"
+#include "platform/ipp/IppWarp.h"
 
 namespace qc::pixel {
 namespace {
@@ -177,6 +180,107 @@ TEST(Distort, WholeRingWithoutASectorLimit) {
             }
             if (B < -1.1f || B > 5.1f) {
                 EXPECT_EQ(pair.At(x, y), kClear) << x << "," << y;
+            }
+        }
+}
+
+// The swirl keeps its whole map between calls with the same settings: every call of one
+// long-lived mapper, through changes of angle (zero, negative zero and negative among them), zoom,
+// object zoom, target size, source orientation and kind, and the same settings again, draws the
+// bytes of a mapper that maps and resamples row by row on the plain paths (without AVX2, refused
+// the band of rows), and so does a mapper refused the kept map.
+TEST(Distort, SwirlKeptMapDrawsTheRowByRowBytes) {
+    std::mt19937 rng(3);
+    auto noise = [&](size_t n) {
+        std::vector<uint32_t> v(n);
+        for (auto& p : v)
+            p = uint32_t(rng());
+        return v;
+    };
+    struct Case {
+        int W, H;
+        float angle, zoom, objectZoom;
+        bool fromTop;
+        int interpolation;
+    };
+    const Case cases[] = {{45, 31, 0.5f, 0, 1, false, 2},
+                          {45, 31, 0.5f, 0, 1, false, 2},
+                          {45, 31, -0.5f, 0, 1, false, 2},
+                          {45, 31, 0.0f, 0, 1, false, 2},
+                          {45, 31, -0.0f, 0, 1, false, 2},
+                          {45, 31, 0.3f, 0.5f, 1, false, 2},
+                          {45, 31, 0.3f, -0.7f, 1, false, 2},
+                          {45, 31, 0.3f, -0.7f, 0, false, 2},
+                          {45, 31, 0.3f, -0.7f, 2.5f, true, 2},
+                          {45, 31, 0.3f, -0.7f, 2.5f, false, 4},
+                          {31, 45, 0.3f, -0.7f, 2.5f, false, 2},
+                          {31, 45, 0.3f, -0.7f, 2.5f, false, 1},
+                          {1, 1, 2.0f, 0, 1, false, 2},
+                          {300, 7, 0.05f, 0, 1, false, 2},
+                          {300, 7, 0.05f, 0, 1, true, 2},
+                          {150, 260, 0.02f, 0.1f, 1, true, 2},
+                          {64, 3, 2.0f, 0, 1, false, 2 | int(0x80000000u)}};
+    DistortMapper kept;
+    DistortParameters p;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case& c : cases) {
+            // The source is larger than the target and differs on each call.
+            const int Ws = c.W + 3, Hs = c.H + 2;
+            const std::vector<uint32_t> source = noise(size_t(Ws) * Hs),
+                                        before = noise(size_t(c.W) * c.H);
+            p.swirl = {c.angle, c.zoom, c.objectZoom};
+            auto draw = [&](DistortMapper& mapper, std::vector<uint32_t>& target) {
+                const auto* s = reinterpret_cast<const uint8_t*>(source.data());
+                auto* t = reinterpret_cast<uint8_t*>(target.data());
+                DistortImages im{s, t, c.W, c.H, Ws * 4, c.W * 4, Ws, Hs};
+                if (c.fromTop)
+                    im = {s + size_t(Hs - 1) * Ws * 4,
+                          t + size_t(c.H - 1) * c.W * 4,
+                          c.W,
+                          c.H,
+                          -Ws * 4,
+                          -c.W * 4,
+                          Ws,
+                          Hs};
+                return mapper.Warp(im, p, 3, c.interpolation);
+            };
+            std::vector<uint32_t> rowByRow = before;
+            {
+                // Refused the band of maps, a mapper maps and resamples row by row; here on the
+                // plain paths.
+                DistortMapper fresh;
+                ScopedCpuFeatureOverride plainMaps(0);
+                ipp::detail::SetWarpVectorPaths(false);
+                const int32_t failures = ipp::InjectedAllocationFailures();
+                ipp::ScopedAllocationFailure fail(3); // the row buffers and work array only
+                ASSERT_EQ(draw(fresh, rowByRow), 0);
+                ipp::detail::SetWarpVectorPaths(true);
+                ASSERT_EQ(ipp::InjectedAllocationFailures(), failures + 1);
+            }
+            // Three calls: in bands, into the kept map, from it; then the kept map refused.
+            for (int call = 0; call < 4; ++call) {
+                std::vector<uint32_t> fromKept = before;
+                if (call == 3) {
+                    DistortMapper refused;
+                    ASSERT_EQ(draw(refused, fromKept), 0);
+                    fromKept = before; // smooth edges blend over the target
+                    const int32_t failures = ipp::InjectedAllocationFailures();
+                    ipp::ScopedAllocationFailure fail(3);  // the row buffers and work array only
+                    ASSERT_EQ(draw(refused, fromKept), 0); // in its band again
+                    ASSERT_EQ(ipp::InjectedAllocationFailures(), failures + 1);
+                } else {
+                    ASSERT_EQ(draw(kept, fromKept), 0);
+                }
+                ASSERT_EQ(fromKept, rowByRow)
+                    << c.W << "x" << c.H << " angle " << c.angle << " call " << call;
+            }
+            if (&c == &cases[8]) { // another kind between: the kept map is let go
+                std::vector<uint32_t> other = before;
+                ASSERT_EQ(kept.Warp({reinterpret_cast<const uint8_t*>(source.data()),
+                                     reinterpret_cast<uint8_t*>(other.data()), c.W, c.H, Ws * 4,
+                                     c.W * 4, Ws, Hs},
+                                    p, 11, 2),
+                          0);
             }
         }
 }
