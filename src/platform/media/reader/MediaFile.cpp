@@ -39,9 +39,8 @@ constexpr std::size_t kMaxDataChunkBytes = 64u << 20;
 // How far past the last frame given out a shown seek decodes on instead of sending the demuxer
 // back, when the stream's index of key frames does not tell where the seek would land.
 constexpr double kDecodeOnWindowMs = 500;
-// The open property that lets sequential reads decode and scale the following frames ahead on a
-// worker thread: how many prepared frames wait at most (0, the default: none).
-constexpr std::string_view kDecodeAheadKey = "DecodeAheadFrames";
+// How many prepared frames wait at most (kKeyDecodeAheadFrames, 0 unless set: none).
+constexpr std::string_view kDecodeAheadKey = kKeyDecodeAheadFrames;
 constexpr std::int32_t kMaxDecodeAhead = 8;
 // Reads in a row that went on from the frame before, before the worker starts.
 constexpr int kSequentialReadsToDecodeAhead = 2;
