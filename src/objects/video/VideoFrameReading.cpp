@@ -537,6 +537,7 @@ void CVideoObject::ReadImage(IObjectsContainer* container, int previousFrame) {
     }
 
     WaitPendingRead();
+    UpdateDecodeAhead(container);
     const int local = PreparedLocalFrame();
     media::Ref<media::Object> sample;
     ReadFrameAtTime(FrameToSourceTime(local), sample, m_Settings.ReframingMode, media::kSeekShown);
@@ -765,6 +766,24 @@ void CVideoObject::PreReadNextFrame(int previousFrame) {
     reader->QueuePreRead(handle, t,
                          std::make_shared<CPreReadSource>(media::Ref<media::IMediaSource>(joined)));
     m_PendingRead = std::move(handle);
+}
+
+void CVideoObject::UpdateDecodeAhead(IObjectsContainer* container) {
+    if (!m_FileDesc)
+        return;
+    const std::int32_t frames = container && container->GetContainerMode() != 0
+                                    ? std::clamp(Setting("DecodeAheadFrames", 3), 0, 8)
+                                    : 0;
+    media::IMediaFile* file = m_FileDesc->m_pMediaFile.Get();
+    media::IMediaFile* proxy = m_FileDesc->m_pProxyMediaFile.Get();
+    if (frames == m_DecodeAheadFrames && file == m_DecodeAheadFile && proxy == m_DecodeAheadProxy)
+        return;
+    for (media::IMediaFile* f : {file, proxy})
+        if (f)
+            f->PutProperty("DecodeAheadFrames", media::Value(frames));
+    m_DecodeAheadFrames = frames;
+    m_DecodeAheadFile = file;
+    m_DecodeAheadProxy = proxy;
 }
 
 // ---- caches and release requests

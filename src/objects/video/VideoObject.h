@@ -356,6 +356,10 @@ public:
     bool ReadFrameAtTime(double time, media::Ref<media::Object>& sample, std::int32_t mode,
                          std::int32_t seekMode);
     void PreReadNextFrame(int previousFrame);
+    // Lets the source files decode ahead on a worker while the scene reads frame after frame
+    // (playing or exporting: the container's mode is not 0), up to "DecodeAheadFrames" frames
+    // (3 unless set; 0 turns it off); single reads while editing decode nothing ahead.
+    void UpdateDecodeAhead(IObjectsContainer* container);
     void DrawToBuffer(CBufferedImage& target, const FixedRect& fillRect, const FixedRect& frameRect,
                       bool blur);
     // The direct draw of the frame into the scene frame, then the base drawing.
@@ -563,6 +567,10 @@ private:
     media::Ref<media::IFrameConverter> m_FrameConverter;
     media::Ref<media::Object> m_ConvertedFrame;
     qc::PreReadResult m_PendingRead;
+    // The files last told how far to decode ahead, and what they were told.
+    const media::IMediaFile* m_DecodeAheadFile = nullptr;
+    const media::IMediaFile* m_DecodeAheadProxy = nullptr;
+    std::int32_t m_DecodeAheadFrames = 0;
     bool m_FillStateCached = false;
     bool m_BlurFillActive = false;
     int m_PreparedFrame = -1;

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -36,6 +39,11 @@ constexpr std::size_t kMaxDataChunkBytes = 64u << 20;
 // How far past the last frame given out a shown seek decodes on instead of sending the demuxer
 // back, when the stream's index of key frames does not tell where the seek would land.
 constexpr double kDecodeOnWindowMs = 500;
+// How many prepared frames wait at most (kKeyDecodeAheadFrames, 0 unless set: none).
+constexpr std::string_view kDecodeAheadKey = kKeyDecodeAheadFrames;
+constexpr std::int32_t kMaxDecodeAhead = 8;
+// Reads in a row that went on from the frame before, before the worker starts.
+constexpr int kSequentialReadsToDecodeAhead = 2;
 
 double ToMs(std::int64_t ts, AVRational tb) {
     return ff::ToMs(ts, tb.num, tb.den);
@@ -324,6 +332,8 @@ public:
         if (!m_ctx || index < 0 || std::size_t(index) >= m_video.size())
             return E_INVALIDARG;
         if (index != m_curVideo) {
+            AheadPause pause(*this);
+            DropAhead();
             CloseDecoder();
             m_curVideo = index;
             m_position = 0;
@@ -428,6 +438,7 @@ public:
         if (!m_ctx)
             return S_OK;
         if (mask & (kReleaseDecoders | kReleaseAll)) {
+            StopAheadThread();
             if (m_dec && m_haveLast) {
                 // The next read reopens the decoder and goes on after the last frame given out.
                 m_resume = true;
@@ -480,6 +491,16 @@ public:
             return S_OK;
         }
         const std::int64_t target = FromMs(ms, st->time_base) + StartOf(st);
+        if (mode != kSeekKeyFrame && CanDecodeOnWithinWindow(target)) {
+            // Decoding on a short way: nothing of the demuxer is looked at, so a worker decoding
+            // ahead goes on meanwhile.
+            m_seekPending = true;
+            m_seekTarget = target;
+            m_seekFrom = target;
+            m_position = 1;
+            return S_OK;
+        }
+        AheadPause pause(*this);
         if (mode != kSeekKeyFrame && CanDecodeOnTo(target)) {
             // The next read decodes on from the last frame given out, which gives the frames a
             // seek back to the key frame would decode again.
@@ -528,9 +549,9 @@ public:
         }
         if (!turn)
             pixelFormat = m_videoOut.pixelFormat;
-        Ref<IVideoFrame> out;
-        r = ff::ScalePicture(pic, w, h, pixelFormat, &m_sws, out,
-                             ff::ResizeModeFlags(m_videoOut.flags));
+        const OutputShape shape{w, h, pixelFormat, ff::ResizeModeFlags(m_videoOut.flags)};
+        Ref<IVideoFrame> out = TakePrepared(pic, shape);
+        r = out ? S_OK : ff::ScalePicture(pic, w, h, pixelFormat, &m_sws, out, shape.swsFlags);
         if (SUCCEEDED(r) && turn)
             r = ff::RotateFrame(out, turn);
         std::int64_t pts = PtsOf(pic);
@@ -542,6 +563,7 @@ public:
         Ref<IMediaSample> sample = media::Query<IMediaSample>(out);
         sample->SetTimes(ToMs(pts - StartOf(st), st->time_base), duration);
         frame = Ref<Object>(out.Get());
+        DecodeAheadAfterRead(shape);
         return S_OK;
     }
 
@@ -623,6 +645,15 @@ public:
     }
 
     Result PutProperty(std::string_view key, const Value& value) override {
+        if (key == kDecodeAheadKey) {
+            const auto depth = value.AsInt64();
+            if (!depth)
+                return E_INVALIDARG;
+            std::lock_guard l(m_aheadLock);
+            m_aheadDepth = std::int32_t(std::clamp<std::int64_t>(*depth, 0, kMaxDecodeAhead));
+            if (!m_aheadDepth)
+                m_aheadRun = false; // what waits is still given out; nothing more is decoded
+        }
         return m_props.Put(key, value);
     }
 
@@ -942,6 +973,7 @@ private:
     }
 
     void CloseDecoder() {
+        StopAheadThread();
         m_hwActive = false;
         av_frame_free(&m_next);
         av_frame_free(&m_last);
@@ -1037,15 +1069,25 @@ private:
     bool CanDecodeOnTo(std::int64_t target) {
         if (!m_dec || !m_last || m_seekPending || m_resume || target < m_lastPts)
             return false;
-        AVStream* st = CurrentVideo();
-        if (target - m_lastPts <= FromMs(kDecodeOnWindowMs, st->time_base))
+        if (CanDecodeOnWithinWindow(target))
             return true;
+        AVStream* st = CurrentVideo();
         const int key = av_index_search_timestamp(st, target, AVSEEK_FLAG_BACKWARD);
         const AVIndexEntry* entry = key >= 0 ? avformat_index_get_entry(st, key) : nullptr;
         return entry && entry->timestamp <= m_lastPts;
     }
 
+    // The first case of CanDecodeOnTo: the target lies within a short window after the last frame
+    // given out.
+    bool CanDecodeOnWithinWindow(std::int64_t target) {
+        if (!m_dec || !m_last || m_seekPending || m_resume || target < m_lastPts)
+            return false;
+        return target - m_lastPts <= FromMs(kDecodeOnWindowMs, CurrentVideo()->time_base);
+    }
+
     Result SeekTo(std::int64_t target, bool shown) {
+        AheadPause pause(*this);
+        DropAhead();
         AVStream* st = CurrentVideo();
         QC_LOG_DEBUG("Stream %d sought to %lld", st->index, static_cast<long long>(target));
         int err = avformat_seek_file(m_ctx, st->index, INT64_MIN, target, target, 0);
@@ -1069,6 +1111,8 @@ private:
     // may lie far past the target. Seeks further back, twice as far each time, until decoding
     // starts at or before the target; false once the stream's start has been tried.
     bool SeekBackFurther() {
+        AheadPause pause(*this);
+        DropAhead();
         AVStream* st = CurrentVideo();
         const std::int64_t start = StartOf(st);
         // The start is sought a second before it: a search for the start time itself may stop
@@ -1174,7 +1218,7 @@ private:
             if (m_next) {
                 *out = std::exchange(m_next, nullptr);
             } else {
-                Result r = Decode(out);
+                Result r = NextDecoded(out);
                 if (r != S_OK)
                     return r;
             }
@@ -1188,7 +1232,7 @@ private:
             return E_OUTOFMEMORY;
         for (;;) {
             AVFrame* f = std::exchange(m_next, nullptr);
-            Result r = f ? S_OK : Decode(&f);
+            Result r = f ? S_OK : NextDecoded(&f);
             if (FAILED(r)) {
                 av_frame_free(&held);
                 return r;
@@ -1241,6 +1285,217 @@ private:
         if (m_last && av_frame_ref(m_last, f) < 0)
             av_frame_free(&m_last);
     }
+
+    // ---- Decoding ahead ----
+    // While reads go on from frame to frame (playback, export), a worker thread decodes the
+    // following pictures and scales them with the last read's output settings into a bounded
+    // queue: the pictures are what Decode gives next, in the same order from the same packets, so
+    // a read that takes one gives what it would have decoded itself. Everything else that touches
+    // the demuxer or the decoder (a seek elsewhere, a release, a stream or decoder change, closing)
+    // pauses the worker first and drops what waits when it moves the demuxer.
+
+    // The scaled size, format and scaler flags a read converts its picture to.
+    struct OutputShape {
+        std::int32_t width = 0, height = 0;
+        std::uint32_t pixelFormat = 0;
+        int swsFlags = 0;
+        friend bool operator==(const OutputShape&, const OutputShape&) = default;
+    };
+    struct AheadItem {
+        AVFrame* picture = nullptr; // null with a result other than S_OK
+        Result result = S_OK;
+        Ref<IVideoFrame> scaled; // null when the scaling failed or no shape was known
+        OutputShape shape;
+    };
+    // A picture taken from the queue with its scaled frame, until a read gives it out; the own
+    // reference keeps the picture's buffers, so its data pointer names it.
+    struct Prepared {
+        AVFrame* picture = nullptr;
+        Ref<IVideoFrame> scaled;
+        OutputShape shape;
+    };
+
+    // Holds the worker off the demuxer and decoder while it lives (waits for the picture the
+    // worker is decoding). Nests.
+    class AheadPause {
+    public:
+        explicit AheadPause(CMediaFile& file) : m_file(file) {
+            std::unique_lock l(m_file.m_aheadLock);
+            ++m_file.m_aheadPaused;
+            m_file.m_aheadCv.wait(l, [&] { return !m_file.m_aheadBusy; });
+        }
+        ~AheadPause() {
+            std::lock_guard l(m_file.m_aheadLock);
+            --m_file.m_aheadPaused;
+            m_file.m_aheadCv.notify_all();
+        }
+        AheadPause(const AheadPause&) = delete;
+        AheadPause& operator=(const AheadPause&) = delete;
+
+    private:
+        CMediaFile& m_file;
+    };
+
+    // Drops the pictures decoded ahead; the worker waits until a read asks again. The caller holds
+    // the worker paused (or it is stopped).
+    void DropAhead() {
+        std::deque<AheadItem> items;
+        {
+            std::lock_guard l(m_aheadLock);
+            items.swap(m_ahead);
+            m_aheadRun = false;
+            m_aheadEnd = false;
+        }
+        for (auto& item : items)
+            av_frame_free(&item.picture);
+        for (auto& p : m_prepared)
+            av_frame_free(&p.picture);
+        m_prepared.clear();
+        m_sequentialReads = 0;
+    }
+
+    void StopAheadThread() {
+        if (m_aheadThread.joinable()) {
+            {
+                std::lock_guard l(m_aheadLock);
+                m_aheadQuit = true;
+                m_aheadCv.notify_all();
+            }
+            m_aheadThread.join();
+            m_aheadQuit = false;
+        }
+        ff::FreeScaler(&m_aheadSws);
+        DropAhead();
+    }
+
+    // Whether the worker may read this file's demuxer: one of the containers whose header
+    // declares every stream (MP4/MOV, Matroska/WebM, AVI), so reading ahead changes nothing the
+    // reading thread looks at meanwhile, and whose seeks land by the stream's key frames wherever
+    // the demuxer was. Hardware decoding stays on the reading thread.
+    bool CanDecodeAheadIn() const {
+        if (!m_own || m_hwActive || (m_ctx->ctx_flags & AVFMTCTX_NOHEADER) ||
+            (m_ctx->iformat->flags & AVFMT_GENERIC_INDEX))
+            return false;
+        const std::string_view names = m_ctx->iformat->name;
+        return names.starts_with("mov,") || names.starts_with("matroska") || names == "avi";
+    }
+
+    // After a read that went on from the frame before: the worker fills the queue with the
+    // following pictures, scaled to this read's shape.
+    void DecodeAheadAfterRead(const OutputShape& shape) {
+        if (++m_sequentialReads < kSequentialReadsToDecodeAhead)
+            return;
+        {
+            std::lock_guard l(m_aheadLock);
+            if (!m_aheadDepth)
+                return;
+        }
+        if (!CanDecodeAheadIn())
+            return;
+        if (!m_aheadThread.joinable()) {
+            QC_LOG_DEBUG("Stream %d decodes ahead", CurrentVideo()->index);
+            m_aheadThread = std::thread([this] { AheadLoop(); });
+        }
+        std::lock_guard l(m_aheadLock);
+        m_aheadShape = shape;
+        m_aheadRun = true;
+        m_aheadCv.notify_all();
+    }
+
+    void AheadLoop() {
+        std::unique_lock l(m_aheadLock);
+        for (;;) {
+            m_aheadCv.wait(l, [&] {
+                return m_aheadQuit || (m_aheadRun && !m_aheadPaused && !m_aheadEnd &&
+                                       m_ahead.size() < std::size_t(m_aheadDepth));
+            });
+            if (m_aheadQuit)
+                return;
+            m_aheadBusy = true;
+            AheadItem item;
+            item.shape = m_aheadShape;
+            l.unlock();
+            item.result = Decode(&item.picture);
+            if (item.result == S_OK &&
+                FAILED(ff::ScalePicture(item.picture, item.shape.width, item.shape.height,
+                                        item.shape.pixelFormat, &m_aheadSws, item.scaled,
+                                        item.shape.swsFlags)))
+                item.scaled.Reset(); // the read scales it again and answers the failure
+            l.lock();
+            m_aheadBusy = false;
+            if (item.result != S_OK)
+                m_aheadEnd = true; // the read that takes this goes on by itself
+            m_ahead.push_back(std::move(item));
+            m_aheadCv.notify_all();
+        }
+    }
+
+    // The next picture Decode gives: the first one decoded ahead, or one decoded here while the
+    // worker waits.
+    Result NextDecoded(AVFrame** out) {
+        if (!m_aheadThread.joinable())
+            return Decode(out);
+        std::unique_lock l(m_aheadLock);
+        m_aheadCv.wait(l, [&] { return !m_ahead.empty() || !m_aheadBusy; });
+        if (!m_ahead.empty()) {
+            AheadItem item = std::move(m_ahead.front());
+            m_ahead.pop_front();
+            m_aheadCv.notify_all();
+            l.unlock();
+            if (item.picture && item.scaled) {
+                AVFrame* ref = av_frame_clone(item.picture);
+                if (ref) {
+                    m_prepared.push_back({ref, std::move(item.scaled), item.shape});
+                    // Pictures passed over without being given out are not kept long.
+                    while (m_prepared.size() > std::size_t(kMaxDecodeAhead) + 2) {
+                        av_frame_free(&m_prepared.front().picture);
+                        m_prepared.pop_front();
+                    }
+                }
+            }
+            *out = item.picture;
+            return item.result;
+        }
+        ++m_aheadPaused;
+        l.unlock();
+        Result r = Decode(out);
+        l.lock();
+        --m_aheadPaused;
+        m_aheadCv.notify_all();
+        return r;
+    }
+
+    // The frame the worker scaled from this picture to this shape, once; null when there is none.
+    // Pictures decoded before it are not given out any more.
+    Ref<IVideoFrame> TakePrepared(const AVFrame* picture, const OutputShape& shape) {
+        for (std::size_t i = 0; i < m_prepared.size(); ++i) {
+            if (m_prepared[i].picture->data[0] != picture->data[0])
+                continue;
+            Ref<IVideoFrame> scaled;
+            if (m_prepared[i].shape == shape)
+                scaled = std::move(m_prepared[i].scaled);
+            for (std::size_t k = 0; k <= i; ++k)
+                av_frame_free(&m_prepared[k].picture);
+            m_prepared.erase(m_prepared.begin(), m_prepared.begin() + std::ptrdiff_t(i) + 1);
+            return scaled;
+        }
+        return {};
+    }
+
+    std::mutex m_aheadLock;
+    std::condition_variable m_aheadCv;
+    std::thread m_aheadThread;
+    std::deque<AheadItem> m_ahead;    // what Decode gives next, in order
+    std::deque<Prepared> m_prepared;  // the reading thread's alone
+    SwsContext* m_aheadSws = nullptr; // the worker's scaler
+    OutputShape m_aheadShape;
+    std::int32_t m_aheadDepth = 0;
+    int m_aheadPaused = 0;
+    bool m_aheadRun = false;  // a read asked for pictures ahead
+    bool m_aheadBusy = false; // the worker is decoding
+    bool m_aheadEnd = false;  // the worker met the end or a failure
+    bool m_aheadQuit = false;
+    int m_sequentialReads = 0; // reads since the last demuxer seek
 
     NamedValues m_props;
     Ref<IPropertyBag> m_request;

@@ -164,8 +164,8 @@ TEST(MediaFileOracleTest, FilesOfOneClipShareOneProbeAndReadWithTheirOwnDemuxer)
     EXPECT_EQ(DescriptorsOn(clip), 3);
 
     // Replaced by a shorter clip: a new open sees it, the files open before keep their probe.
-    const auto shorter =
-        Make("shorter.mp4", {TestSource(320, 240, 25, 2)}, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    const auto shorter = Make("shorter.mp4", {TestSource(320, 240, 25, 2)},
+                              {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
     ASSERT_FALSE(shorter.empty());
     std::filesystem::rename(shorter, clip);
     auto fresh = OpenFile(clip.string());
@@ -808,6 +808,206 @@ TEST(MediaFileOracleTest, DecoderTypeFallsBackToSoftware) {
     Value kept;
     ASSERT_EQ(hardware->GetProperty("VDecoderSettings", kept), S_OK);
     EXPECT_EQ(kept.AsObject().Get(), static_cast<Object*>(settings.Get()));
+}
+
+} // namespace
+} // namespace media
+
+namespace media {
+namespace {
+
+using namespace media::testclips;
+
+// Decoding ahead: a reader whose sequential reads decode and scale the following frames on a
+// worker gives what a plain reader gives, step for step, byte for byte.
+struct ReadStep {
+    enum Kind { SeekRead, Read, Size, Release } kind;
+    double value = 0; // the time; the width (height = 3/4 of it); the release mask
+};
+
+struct StepResult {
+    Result result = S_OK;
+    ShownFrame frame;
+    bool operator==(const StepResult&) const = default;
+};
+
+std::vector<StepResult> RunSteps(IMediaFile& file, const std::vector<ReadStep>& steps) {
+    std::vector<StepResult> out;
+    for (const ReadStep& s : steps) {
+        StepResult r;
+        Ref<Object> obj;
+        switch (s.kind) {
+        case ReadStep::SeekRead:
+            r.result = file.Seek(-1, kSeekShown, s.value);
+            if (r.result == S_OK)
+                r.result = file.ReadFrame(-1, 0, obj);
+            break;
+        case ReadStep::Read:
+            r.result = file.ReadFrame(-1, 0, obj);
+            break;
+        case ReadStep::Size: {
+            VideoFormatInfo format;
+            format.width = std::int32_t(s.value);
+            format.height = std::int32_t(s.value * 3 / 4);
+            r.result = Query<IMediaSource>(Ref<IMediaFile>(&file))->SetVideoOutputFormat(format);
+            break;
+        }
+        case ReadStep::Release:
+            r.result = file.ReleaseResources(-2, std::uint32_t(s.value));
+            break;
+        }
+        r.frame = Shown(obj);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// Seek-and-read steps from `from` ms on, one every `step` ms, `count` of them.
+void AddRun(std::vector<ReadStep>& steps, double from, double step, int count) {
+    for (int i = 0; i < count; ++i)
+        steps.push_back({ReadStep::SeekRead, from + step * i});
+}
+
+TEST(MediaFileOracleTest, DecodingAheadGivesThePlainReadersFrames) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    struct Clip {
+        const char* name;
+        std::vector<std::string> args;
+        bool ahead; // whether the worker may decode ahead in it
+    } clips[] = {
+        {"ahead-bframes.mp4",
+         {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "medium", "-g", "25", "-bf", "3"},
+         true},
+        {"ahead-ffv1.mkv", {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}, true},
+        {"ahead-vfr.mkv",
+         {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast", "-g", "40", "-vf",
+          "select='not(eq(mod(n\\,4)\\,1))'", "-fps_mode", "vfr"},
+         true},
+        // Streams found while reading and an index built from the packets read: not ahead.
+        {"ahead-no-index.ts",
+         {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "medium", "-g", "30", "-bf", "2",
+          "-f", "mpegts"},
+         false},
+    };
+    std::vector<std::string> make = TestSource(160, 120, 25, 4);
+    make.insert(make.begin(), {qc::test::FindTool("ffmpeg"), "-v", "error", "-y"});
+    for (const Clip& c : clips) {
+        make.insert(make.end(), c.args.begin(), c.args.end());
+        make.push_back((qc::test::TestRoot() / c.name).string());
+    }
+    auto made = qc::test::RunCommand(make);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    std::vector<std::pair<const char*, std::vector<ReadStep>>> scripts;
+    {
+        std::vector<ReadStep> s;
+        AddRun(s, 0, 40, 105); // every frame, past the end and on
+        scripts.emplace_back("sequential to the end", s);
+    }
+    {
+        std::vector<ReadStep> s(110, ReadStep{ReadStep::Read});
+        scripts.emplace_back("reads without seeks to the end", s);
+    }
+    {
+        std::vector<ReadStep> s;
+        AddRun(s, 0, 40, 40);
+        AddRun(s, 200, 40, 30);
+        AddRun(s, 1000, 40, 5);
+        AddRun(s, 960, 40, 5);
+        scripts.emplace_back("seek back", s);
+    }
+    {
+        std::vector<ReadStep> s;
+        AddRun(s, 0, 40, 10);
+        AddRun(s, 600, 40, 10);  // past the queue, decoding on
+        AddRun(s, 2500, 40, 10); // past the window: a demuxer seek
+        AddRun(s, 2940, 40, 3);
+        scripts.emplace_back("seek forward past the queue", s);
+    }
+    {
+        std::vector<ReadStep> s;
+        AddRun(s, 0, 40, 10);
+        s.push_back({ReadStep::Size, 80});
+        AddRun(s, 400, 40, 10);
+        s.push_back({ReadStep::Size, 0});
+        AddRun(s, 800, 40, 10);
+        s.push_back({ReadStep::Size, 200});
+        s.push_back({ReadStep::Read});
+        s.push_back({ReadStep::Read});
+        scripts.emplace_back("output size changes mid-sequence", s);
+    }
+    {
+        std::vector<ReadStep> s;
+        AddRun(s, 0, 40, 10);
+        s.push_back({ReadStep::Release, double(kReleaseDecoders)});
+        AddRun(s, 400, 40, 10);
+        s.push_back({ReadStep::Release, double(kReleaseAll)});
+        AddRun(s, 800, 40, 10);
+        s.push_back({ReadStep::Release, double(kReleaseAll)});
+        s.push_back({ReadStep::Read});
+        s.push_back({ReadStep::Read});
+        scripts.emplace_back("release while decoding ahead", s);
+    }
+    {
+        std::vector<ReadStep> s;
+        AddRun(s, 0, 1000.0 / 60, 120); // frames shown twice
+        AddRun(s, 100, 90, 20);         // frames passed over
+        scripts.emplace_back("other rates", s);
+    }
+
+    for (const Clip& c : clips) {
+        SCOPED_TRACE(c.name);
+        const auto clip = qc::test::TestRoot() / c.name;
+        for (const auto& [name, steps] : scripts) {
+            SCOPED_TRACE(name);
+            auto plain = OpenFile(clip.string());
+            ASSERT_TRUE(plain);
+            const auto expected = RunSteps(*plain, steps);
+            qc::test::LogCapture log;
+            auto ahead = OpenFile(clip.string());
+            ASSERT_TRUE(ahead);
+            ASSERT_EQ(ahead->PutProperty("DecodeAheadFrames", Value(std::int32_t(3))), S_OK);
+            const auto got = RunSteps(*ahead, steps);
+            ASSERT_EQ(got.size(), expected.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                ASSERT_TRUE(got[i] == expected[i])
+                    << "step " << i << ": " << got[i].result << " at " << got[i].frame.start
+                    << ", plain " << expected[i].result << " at " << expected[i].frame.start;
+            EXPECT_EQ(log.Has("decodes ahead"), c.ahead);
+        }
+    }
+}
+
+// A reader let go, released or closed while its worker decodes ahead stops the worker at once.
+TEST(MediaFileOracleTest, ReaderDecodingAheadIsLetGoAtAnyPoint) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto clip = Make("ahead-large.mkv", {TestSource(1280, 720, 25, 2)},
+                     {"-c:v", "ffv1", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(clip.empty());
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        auto file = OpenFile(clip.string());
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->PutProperty("DecodeAheadFrames", Value(std::int32_t(4))), S_OK);
+        Ref<Object> obj;
+        for (int i = 0; i < 2 + round % 3; ++i)
+            ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+        switch (round % 4) {
+        case 0:
+            break; // let go while decoding
+        case 1:
+            ASSERT_EQ(file->ReleaseResources(-2, kReleaseAll), S_OK);
+            ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+            break;
+        case 2:
+            ASSERT_EQ(file->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+            break;
+        case 3:
+            ASSERT_EQ(file->PutProperty("DecodeAheadFrames", Value(std::int32_t(0))), S_OK);
+            ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+            break;
+        }
+    }
 }
 
 } // namespace

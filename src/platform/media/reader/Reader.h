@@ -14,6 +14,14 @@ inline constexpr const char* kKeyOperation = "Operation";         // 1 read
 inline constexpr const char* kKeyOperationMode = "OperationMode"; // 1 file
 inline constexpr const char* kKeyFileName = "FileName";
 
+// Media-file property (PutProperty, an integer 0..8, 0 unless set): while reads go on from frame
+// to frame, a worker thread decodes and scales up to this many of the following frames ahead, in
+// the order and from the packets the reads would decode them; any other request (a seek that sends
+// the demuxer elsewhere, a release, a stream or decoder change, closing) stops it first. The
+// frames given are those a reader without it gives, byte for byte. Only for MP4/MOV, Matroska and
+// AVI files decoded in software.
+inline constexpr const char* kKeyDecodeAheadFrames = "DecodeAheadFrames";
+
 // A new media-file object (IMediaFile, ISourceProvider, IGrowingFile).
 Ref<Object> CreateMediaFile();
 // A new frame converter (IFrameConverter).
