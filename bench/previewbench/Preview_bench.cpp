@@ -3,7 +3,8 @@
 // preparing thread), the player playing the scene on the real clock (the sound to SDL's dummy
 // driver, the frames to a presenter that shows nothing): frames shown, late and never shown, the
 // clock against the wall; and `melt` rendering the same composition to its null output on the
-// same CPUs, with the ratio of our preparing speed to its.
+// same CPUs, with the ratio of our preparing speed to its. The image workers are started as the
+// program starts them on a machine of that many cores: one for each CPU of the run but one.
 //
 // Scenes: "two-clip", the objects fixture (a full-frame video object on a 1920 x 1080 clip and
 // over it a 960 x 540 one at (480, 270) at half opacity), and "four-layer", four full-frame
@@ -11,17 +12,22 @@
 // (FFV1, 10 s).
 //
 //   previewbench [--cpus=LIST] [--scene=two-clip|four-layer|all] [--prepare_only]
-//                [--keep_dir=DIR]
+//                [--play_only] [--digest] [--keep_dir=DIR]
 //
 // --cpus: the CPUs of every run, as taskset takes them ("0-3", "0,2,4,6"; default 0-3);
 // --prepare_only: only the preparing speed (no play, no melt);
+// --play_only: only the play on the real clock (no preparing speed, no melt: for profiling);
+// --digest: no timing; a digest of the first frames each scene gives in drawing modes 3 and 4 on
+//   canvases that fit, crop and show less than the frame (to compare two builds' pixels);
 // --keep_dir: makes the clips and projects in DIR and keeps them. Not a test.
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,6 +41,7 @@
 #include "media/emulator/FileEmulator.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "media/projectplayback/ProjectPlayback.h"
+#include "pixel/core/StripeExecutor.h"
 #include "platform/media/core/Player.h"
 #include "platform/media/player/PlayerObjects.h"
 #include "platform/media/player/Presenters.h"
@@ -119,22 +126,116 @@ media::Ref<qc::CFileEmulator> PreviewSource(qc::project::CProject& project) {
     return emulator;
 }
 
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Prepared {
+    long frames = 0;
+    double fps = 0;
+    // CPU time of the reading thread (the serial part) and of the whole process, per frame.
+    double threadMs = 0, processMs = 0;
+};
+
 // Frames per second of reading the scene's frames one after the other.
-double PrepareSpeed(qc::project::CProject& project, long* frames) {
+Prepared PrepareSpeed(qc::project::CProject& project) {
     media::Ref<qc::CFileEmulator> emulator = PreviewSource(project);
-    *frames = 0;
+    Prepared out;
     if (!emulator || FAILED(emulator->Start(nullptr)))
-        return 0;
+        return out;
     const auto start = std::chrono::steady_clock::now();
+    const double thread0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (;;) {
         media::Ref<media::Object> frame;
         if (FAILED(emulator->ReadFrame(-1, 0, frame)) || !frame)
             break;
-        ++*frames;
+        ++out.frames;
     }
     const double s = Seconds(start);
+    if (out.frames > 0) {
+        out.threadMs = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * 1000 / out.frames;
+        out.processMs = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1000 / out.frames;
+    }
     (void)emulator->Stop();
-    return s > 0 ? double(*frames) / s : 0;
+    out.fps = s > 0 ? double(out.frames) / s : 0;
+    return out;
+}
+
+// 64-bit digest of a frame's rows (displayed order) and size.
+std::uint64_t FrameDigest(media::IVideoFrame& frame) {
+    std::uint64_t h = 0xcbf29ce484222325ull ^ std::uint64_t(frame.GetWidth()) << 32 ^
+                      std::uint64_t(frame.GetHeight()) ^ std::uint64_t(frame.GetFlags()) << 48;
+    std::int32_t pitch = 0;
+    const std::uint8_t* rows = frame.GetPlane(0, &pitch);
+    if (!rows)
+        return h;
+    for (std::int32_t y = 0; y < frame.GetHeight(); ++y) {
+        const std::uint8_t* row = rows + std::ptrdiff_t(y) * pitch;
+        for (std::int32_t x = 0; x + 1 < frame.GetWidth(); x += 2) {
+            std::uint64_t v;
+            std::memcpy(&v, row + std::ptrdiff_t(x) * 4, 8);
+            h = (h ^ v) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+        if (frame.GetWidth() % 2) {
+            std::uint32_t v;
+            std::memcpy(&v, row + std::ptrdiff_t(frame.GetWidth() - 1) * 4, 4);
+            h = (h ^ v) * 0x100000001b3ull;
+        }
+    }
+    return h;
+}
+
+// The digests of the first frames in drawing modes 3 and 4 on canvases that fit the frame,
+// crop it (scrolled) and show a smaller picture (zoomed out, offset the other way), one
+// emulator per mode changing its format while started.
+void DigestScene(qc::project::CProject& project, const std::string& name) {
+    constexpr int kDigestFrames = 40;
+    struct Canvas {
+        std::int32_t width, height, x, y;
+        double zoom;
+    };
+    const Canvas canvases[] = {{kWidth, kHeight, 0, 0, 1.0},
+                               {1600, 900, 200, 100, 1.0},
+                               {1000, 700, -50, -30, 0.5},
+                               {kWidth, kHeight, 0, 0, 1.0}};
+    for (std::int32_t mode : {qc::kDrawCanvas, qc::kDrawCanvasThroughWork}) {
+        media::Ref<qc::CFileEmulator> emulator = PreviewSource(project);
+        if (!emulator || FAILED(emulator->Start(nullptr))) {
+            std::printf("digest %s: cannot start\n", name.c_str());
+            return;
+        }
+        emulator->SetBackgroundDrawingMode(mode);
+        for (const Canvas& c : canvases) {
+            emulator->SetFormat(c.width, c.height, c.x, c.y, c.zoom, 0xFF505050);
+            (void)emulator->Seek(-1, 0, 0.0);
+            std::uint64_t all = 0;
+            int frames = 0;
+            // Every frame let go before the next, or every third held on to (the player's
+            // queue): the emulator's frames are reused either way.
+            std::vector<media::Ref<media::Object>> held;
+            for (; frames < kDigestFrames; ++frames) {
+                media::Ref<media::Object> obj;
+                if (FAILED(emulator->ReadFrame(-1, 0, obj)) || !obj)
+                    break;
+                auto frame = media::Query<media::IVideoFrame>(obj);
+                if (!frame)
+                    break;
+                all = (all ^ FrameDigest(*frame)) * 0x9E3779B97F4A7C15ull + std::uint64_t(frames);
+                if (frames % 3 == 0)
+                    held.push_back(obj);
+                if (held.size() > 5)
+                    held.erase(held.begin());
+            }
+            std::printf("digest %s mode %d canvas %dx%d at (%d, %d) zoom %.2f: %d frames %016llx\n",
+                        name.c_str(), mode, c.width, c.height, c.x, c.y, c.zoom, frames,
+                        static_cast<unsigned long long>(all));
+        }
+        (void)emulator->Stop();
+    }
 }
 
 struct Played {
@@ -192,8 +293,9 @@ std::vector<std::string> MeltArgs(const Scene& scene, int threads) {
     return args;
 }
 
-void RunScene(const Scene& scene, const fs::path& folder, const std::vector<int>& cpus,
-              bool prepareOnly) {
+enum class Runs { all, prepareOnly, playOnly, digest };
+
+void RunScene(const Scene& scene, const fs::path& folder, const std::vector<int>& cpus, Runs runs) {
     std::printf("\n== %s (%zu layers), load average %s\n", scene.name.c_str(), scene.layers.size(),
                 LoadAverage().c_str());
     qc::project::ProjectRef project = OpenScene(scene, folder);
@@ -201,11 +303,19 @@ void RunScene(const Scene& scene, const fs::path& folder, const std::vector<int>
         std::printf("the project cannot be made\n");
         return;
     }
-    long frames = 0;
-    const double ours = PrepareSpeed(*project, &frames);
-    std::printf("ours, frames prepared one after the other: %ld in %.2f s: %.2f fps\n", frames,
-                ours > 0 ? frames / ours : 0.0, ours);
-    if (prepareOnly)
+    if (runs == Runs::digest) {
+        DigestScene(*project, scene.name);
+        return;
+    }
+    double ours = 0;
+    if (runs != Runs::playOnly) {
+        const Prepared p = PrepareSpeed(*project);
+        ours = p.fps;
+        std::printf("ours, frames prepared one after the other: %ld in %.2f s: %.2f fps; CPU per "
+                    "frame %.1f ms on the reading thread, %.1f ms in all\n",
+                    p.frames, ours > 0 ? p.frames / ours : 0.0, ours, p.threadMs, p.processMs);
+    }
+    if (runs == Runs::prepareOnly)
         return;
     Played played;
     const bool ended = Play(*project, played);
@@ -217,6 +327,8 @@ void RunScene(const Scene& scene, const fs::path& folder, const std::vector<int>
                 static_cast<long long>(played.counts.dropped),
                 played.wallSeconds > 0 ? played.counts.presented / played.wallSeconds : 0.0, clock,
                 played.mediaMs / 1000.0, played.wallSeconds, ended ? "" : " (did not end)");
+    if (runs == Runs::playOnly)
+        return;
     double best = 0;
     int bestThreads = 0;
     RunOptions options;
@@ -244,7 +356,7 @@ void RunScene(const Scene& scene, const fs::path& folder, const std::vector<int>
 int main(int argc, char** argv) {
     std::vector<int> cpus = ParseCpus("0-3");
     std::string which = "all", keep;
-    bool prepareOnly = false;
+    Runs runs = Runs::all;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a.rfind("--cpus=", 0) == 0)
@@ -252,14 +364,18 @@ int main(int argc, char** argv) {
         else if (a.rfind("--scene=", 0) == 0)
             which = std::string(a.substr(8));
         else if (a == "--prepare_only")
-            prepareOnly = true;
+            runs = Runs::prepareOnly;
+        else if (a == "--play_only")
+            runs = Runs::playOnly;
+        else if (a == "--digest")
+            runs = Runs::digest;
         else if (a.rfind("--keep_dir=", 0) == 0)
             keep = std::string(a.substr(11));
         else
             cpus.clear();
         if (cpus.empty()) {
             std::fprintf(stderr, "previewbench: [--cpus=LIST] [--scene=two-clip|four-layer|all] "
-                                 "[--prepare_only] [--keep_dir=DIR]\n");
+                                 "[--prepare_only | --play_only | --digest] [--keep_dir=DIR]\n");
             return 2;
         }
     }
@@ -283,6 +399,8 @@ int main(int argc, char** argv) {
     std::printf(", load average %s\n", LoadAverage().c_str());
     int status = 0;
     qc::app::RegisterProgramKinds();
+    // The image workers, as the program starts them (one per core but one) on these CPUs.
+    qc::pixel::CStripeExecutor::GetInstance()->StartWorkers(std::int32_t(cpus.size()) - 1);
     // The clips of qcexport's 1080p30 fixture: a (1920 x 1080) and b (960 x 540).
     if (!MeasuredRun({QC_QCEXPORT_PATH, "--make-fixture", "objects-1080p30", folder.string()},
                      {{}, "/dev/null"})
@@ -298,10 +416,13 @@ int main(int argc, char** argv) {
              {{a, 0, 0, w, h, 1000, 0},
               {b, 0, 0, w, h, 500, 0},
               {a, 0, 0, w, h, 500, 0},
-              {b, 0, 0, w, h, 500, 0}}}};
+              {b, 0, 0, w, h, 500, 0}}},
+            // Only digested: the small clip alone, the scene background around it.
+            {"small-clip", {{b, 480, 270, w / 2, h / 2, 500, 0}}}};
         for (const Scene& scene : scenes)
-            if (which == "all" || which == scene.name)
-                RunScene(scene, folder, cpus, prepareOnly);
+            if ((which == "all" && (runs == Runs::digest || scene.layers.size() > 1)) ||
+                which == scene.name)
+                RunScene(scene, folder, cpus, runs);
     }
     if (keep.empty()) {
         std::error_code ec;

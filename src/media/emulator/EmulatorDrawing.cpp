@@ -1,7 +1,11 @@
 // The emulator's frames: a video frame of the media layer, stamped with its media time, whose
 // buffer the scene is drawn into at the current time in the emulator's drawing mode.
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "gl/canvas/GLCanvas.h"
 #include "media/emulator/FileEmulator.h"
@@ -43,6 +47,15 @@ bool AttachFrameImage(pixel::CBufferedImage& image, media::IVideoFrame& frame, s
     return image.AttachFrame(std::make_shared<CFramePixels>(frame), width, height) == 1;
 }
 
+std::size_t CFileEmulator::CachedFrameLimit() const {
+    // Enough for the player's queue, the frame shown and the one being drawn at 1080p; fewer for
+    // larger frames, never less than the two a reader that holds one frame needs.
+    constexpr std::size_t kMostFrames = 8, kMostBytes = std::size_t(96) << 20;
+    const std::size_t bytes =
+        std::size_t(std::max(m_FormatWidth, 1)) * std::size_t(std::max(m_FormatHeight, 1)) * 4;
+    return std::clamp<std::size_t>(kMostBytes / bytes, 2, kMostFrames);
+}
+
 media::Ref<media::IVideoFrame> CFileEmulator::ChooseFrame() {
     // A cached frame is reused once the consumer has let it go (only our reference is left).
     for (const auto& cached : m_CachedFrames)
@@ -59,11 +72,8 @@ media::Ref<media::IVideoFrame> CFileEmulator::ChooseFrame() {
         QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(hr));
         return {};
     }
-    for (auto& cached : m_CachedFrames)
-        if (!cached) {
-            cached = frame;
-            break;
-        }
+    if (m_CachedFrames.size() < CachedFrameLimit())
+        m_CachedFrames.push_back(frame);
     return frame;
 }
 
@@ -146,7 +156,9 @@ void CFileEmulator::DrawFrame(IPlaybackScene& scene, bool content) {
 void CFileEmulator::DrawCanvas(IPlaybackScene& scene, bool content, bool openGL) {
     const bool throughWork = m_BackgroundDrawingMode == kDrawCanvasThroughWork;
     const SceneRenderSwitches none;
-    m_FrameImage.FillWithOptions(m_FillColour, nullptr);
+    // With content the fill waits for it (DrawCanvasContent).
+    if (!content)
+        m_FrameImage.FillWithOptions(m_FillColour, nullptr);
     m_FrameImage.SetOrigin(std::int32_t(std::lround(m_OffsetX * m_SizeScale)),
                            std::int32_t(std::lround(m_OffsetY * m_SizeScale)));
     const RECT rect{0, 0, m_DrawnWidth, m_DrawnHeight};
@@ -167,23 +179,105 @@ void CFileEmulator::DrawCanvas(IPlaybackScene& scene, bool content, bool openGL)
         m_WorkImage.BitBltToAt(m_FrameImage, 0, 0, nullptr);
         return;
     }
-    m_FrameImage.DrawCheckerboard(0, 0, m_DrawnWidth, m_DrawnHeight, kNoTint, nullptr);
+    DrawCanvasContent(scene, throughWork);
+}
+
+namespace {
+
+// Whether every pixel of the image has alpha 255.
+bool AllOpaque(pixel::CBufferedImage& image, const pixel::StripeOptions* options) {
+    std::uint8_t* pixels = image.Pixels();
+    if (!pixels || image.BitsPerPixel() != 32)
+        return false;
+    const pixel::ImageView view{pixels, image.Width(), image.Height(), image.Stride()};
+    const pixel::StripeKernel kernel = [](const pixel::ImageView&, const pixel::ImageView& t,
+                                          std::uint64_t, std::int32_t first, std::int32_t count) {
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (std::int32_t y = first; y < first + count; ++y) {
+            const std::uint8_t* row = pixel::GetRowAddress(t.data, y, t.stride);
+            __m128i all = _mm_set1_epi32(-1);
+            std::int32_t x = 0;
+            for (; x + 16 <= t.width; x += 16) {
+                const auto* p = reinterpret_cast<const __m128i*>(row + std::ptrdiff_t(x) * 4);
+                all = _mm_and_si128(
+                    all,
+                    _mm_and_si128(_mm_and_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                  _mm_and_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
+            }
+            std::uint32_t rest = 0xFFFFFFFFu;
+            for (; x < t.width; ++x) {
+                std::uint32_t v;
+                std::memcpy(&v, row + std::ptrdiff_t(x) * 4, 4);
+                rest &= v;
+            }
+            all = _mm_and_si128(all, _mm_set1_epi32(static_cast<int>(rest)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha)) != 0xFFFF)
+                return 1;
+        }
+        return 0;
+    };
+    return pixel::RunStriped(view, view, kernel, options) == 0;
+}
+
+} // namespace
+
+void CFileEmulator::DrawCanvasContent(IPlaybackScene& scene, bool throughWork) {
+    const SceneRenderSwitches none;
+    const RECT rect{0, 0, m_DrawnWidth, m_DrawnHeight};
+    const pixel::StripeOptions stripes{};
+    const pixel::StripeOptions* options = m_PreparingThreads != 0 ? &stripes : nullptr;
+    const POINT origin = m_FrameImage.Origin();
+    pixel::CBufferedImage& work = throughWork ? m_WorkImage : m_ContentImage;
+    const std::int32_t width = throughWork ? m_DrawnWidth : m_FormatWidth;
+    const std::int32_t height = throughWork ? m_DrawnHeight : m_FormatHeight;
+    if (throughWork) {
+        if (!CreateImage(work, width, height, true, false))
+            return;
+    } else {
+        // Kept from frame to frame: cleared only where the scene background leaves it uncovered.
+        const bool kept = work.Pixels() && work.TextureId() == -1 && work.Width() == width &&
+                          work.Height() == height &&
+                          work.CreateIfNeeded(width, height, 32, false) == 1;
+        if (!kept && !CreateImage(work, width, height, true, false))
+            return;
+        work.SetOriginDouble(m_FrameImage.OriginXDouble(), m_FrameImage.OriginYDouble());
+        // The canvas rectangle lands on the image at minus the origin.
+        const bool backgroundCovers = origin.x >= 0 && origin.y >= 0 &&
+                                      m_DrawnWidth - origin.x >= width &&
+                                      m_DrawnHeight - origin.y >= height;
+        if (kept && !backgroundCovers)
+            work.FillWithOptions(0, options);
+    }
+    scene.DrawBackground(work, &rect, false);
+    work.SetOpaque(false);
+    scene.Render(work, m_DrawingScale, m_PreparingThreads, none);
+    // The frame's fill, checkerboard and opaque mark come after the content (the scene draws into
+    // the work image only). The work image lands on the frame at its canvas origin (through a
+    // work image) or at zero origins: when it came out opaque and covers the frame, the blend
+    // would give its pixels wherever it lands, and nothing of the fill or checkerboard shows.
+    const std::int32_t placeX = throughWork ? -origin.x : 0, placeY = throughWork ? -origin.y : 0;
+    const bool coversFrame = placeX <= 0 && placeY <= 0 && placeX + width >= m_FormatWidth &&
+                             placeY + height >= m_FormatHeight;
+    const bool copy =
+        m_FrameImage.TextureId() == -1 && work.TextureId() == -1 && AllOpaque(work, options);
+    if (!copy || !coversFrame)
+        m_FrameImage.FillWithOptions(m_FillColour, copy ? options : nullptr);
+    if (!copy)
+        m_FrameImage.DrawCheckerboard(0, 0, m_DrawnWidth, m_DrawnHeight, kNoTint, nullptr);
     m_FrameImage.SetOpaque(true);
-    const bool made = throughWork
-                          ? CreateImage(m_WorkImage, m_DrawnWidth, m_DrawnHeight, true, false)
-                          : CreateImage(m_WorkImage, m_FormatWidth, m_FormatHeight, true, false);
-    if (!made)
-        return;
-    if (!throughWork)
-        m_WorkImage.SetOriginDouble(m_FrameImage.OriginXDouble(), m_FrameImage.OriginYDouble());
-    scene.DrawBackground(m_WorkImage, &rect, false);
-    m_WorkImage.SetOpaque(false);
-    scene.Render(m_WorkImage, m_DrawingScale, m_PreparingThreads, none);
-    if (throughWork)
-        m_WorkImage.FastBlendTo(m_FrameImage, 0, 0, nullptr);
+    double x = 0, y = 0;
+    if (!throughWork) {
+        m_FrameImage.SetOriginDouble(0, 0, &x, &y);
+        work.SetOriginDouble(0, 0);
+    }
+    if (copy)
+        work.BitBltToAt(m_FrameImage, 0, 0, options);
     else
-        BlendWorkImageAtZeroOrigins();
-    m_WorkImage.Release();
+        work.FastBlendTo(m_FrameImage, 0, 0, nullptr);
+    if (!throughWork)
+        m_FrameImage.SetOriginDouble(x, y);
+    if (throughWork)
+        work.Release();
 }
 
 void CFileEmulator::BlendWorkImageAtZeroOrigins() {

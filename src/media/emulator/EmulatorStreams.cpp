@@ -102,7 +102,7 @@ void CFileEmulator::InitFormat() {
     }
 
     m_VideoFormat.Reset();
-    m_CachedFrames = {};
+    m_CachedFrames.clear();
     HRESULT hr = media::create(media::CLSID_VideoFormat, m_VideoFormat);
     if (FAILED(hr)) {
         QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(hr));

@@ -174,11 +174,12 @@ void CFileEmulator::StopEmulator() {
         return;
     m_VideoFormat.Reset();
     m_InputAudioFormat.Reset();
-    m_CachedFrames = {};
+    m_CachedFrames.clear();
     m_Video.Reset();
     m_Audio.Reset();
     m_FrameImage.Release();
     m_WorkImage.Release();
+    m_ContentImage.Release();
     UnbindSharedTexture();
     m_bStarted = false;
 }

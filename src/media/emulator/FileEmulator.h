@@ -226,6 +226,10 @@ private:
     void DrawCanvas(IPlaybackScene& scene, bool content, bool openGL);
     // The work image blended with its alpha over the frame image, both origins at (0, 0) for it.
     void BlendWorkImageAtZeroOrigins();
+    // The canvas content of a frame with objects: drawn into the work image, then over the
+    // checkerboard, or copied when the work image came out opaque.
+    void DrawCanvasContent(IPlaybackScene& scene, bool throughWork);
+    std::size_t CachedFrameLimit() const;
     bool CreateImage(pixel::CBufferedImage& image, std::int32_t width, std::int32_t height,
                      bool zeroFill, bool videoMemory);
     bool ToVideoMemory(pixel::CBufferedImage& image, std::int32_t width, std::int32_t height);
@@ -248,8 +252,9 @@ private:
     media::Ref<media::IVideoFormat> m_VideoFormat;
     // Frames kept for reuse: a consumer that holds the frame it was given until it asks for the
     // next one (as the export's sequence does) gets the two in turn instead of a new frame each
-    // time.
-    std::array<media::Ref<media::IVideoFrame>, 2> m_CachedFrames;
+    // time, and one that keeps a few frames queued (the player) cycles through as many, up to
+    // what CachedFrameLimit allows for the frame size.
+    std::vector<media::Ref<media::IVideoFrame>> m_CachedFrames;
     std::unique_ptr<CResampler> m_pResampler;
     WaveFormat m_InputWaveFormat;
     WaveFormat m_OutputWaveFormat;
@@ -258,6 +263,8 @@ private:
 
     pixel::CBufferedImage m_FrameImage;
     pixel::CBufferedImage m_WorkImage;
+    // The work image of canvas frames with objects, kept from frame to frame.
+    pixel::CBufferedImage m_ContentImage;
 
     std::vector<PlaybackSceneRef> m_Scenes;
     PlaybackProjectRef m_Project;

@@ -393,6 +393,61 @@ TEST(FileEmulator, DrawingModes) {
     }
 }
 
+// Canvas frames with content: an opaque picture that covers the frame is all that shows; one
+// that lets the checkerboard through shows its cells; outside the drawn picture the fill colour
+// shows, also when the frame before covered that place (the work image is kept from frame to
+// frame), and frames held by the consumer are not drawn over.
+TEST(FileEmulator, CanvasFramesShowWhatTheContentLeavesUncovered) {
+    struct Case {
+        std::uint8_t alpha;
+        std::int32_t mode;
+    };
+    const Case cases[] = {{0xFF, kDrawCanvas},
+                          {0xFF, kDrawCanvasThroughWork},
+                          {0x80, kDrawCanvas},
+                          {0x80, kDrawCanvasThroughWork}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "alpha " << int(c.alpha) << " mode " << c.mode);
+        SyntheticProjectDesc desc = Desc({{12, true}});
+        desc.alpha = c.alpha;
+        Emulator t(desc, c.mode);
+        // 12 x 6 of the 16 x 8 picture, from the canvas point (2, 1).
+        t.e->SetFormat(12, 6, 2, 1, 1.0, 0xFF102030);
+        ASSERT_EQ(t.e->Start(nullptr), S_OK);
+        std::vector<FrameRead> held;
+        for (std::int64_t i = 0; i < 4; ++i) {
+            held.push_back(Read(*t.e));
+            media::IVideoFrame& f = *held.back().frame;
+            for (std::int32_t y : {0, 5}) {
+                if (c.alpha == 0xFF) {
+                    EXPECT_EQ(PixelAt(f, 0, y), SyntheticPixel(i, y + 1)) << i;
+                    EXPECT_EQ(PixelAt(f, 11, y), SyntheticPixel(i, y + 1)) << i;
+                } else {
+                    // The picture is the same along a row: the cells make the difference.
+                    EXPECT_NE(PixelAt(f, 0, y), PixelAt(f, 7, y)) << i;
+                    EXPECT_NE(PixelAt(f, 0, y), SyntheticPixel(i, y + 1)) << i;
+                }
+            }
+            EXPECT_EQ(f.GetFlags() & 2u, 0u) << i;
+        }
+        for (std::size_t i = 1; i < held.size(); ++i)
+            EXPECT_NE(held[i].frame.Get(), held[i - 1].frame.Get());
+        // The held frames kept their pictures.
+        for (std::size_t i = 0; i < held.size() && c.alpha == 0xFF; ++i)
+            EXPECT_EQ(PixelAt(*held[i].frame, 3, 2), SyntheticPixel(std::int64_t(i), 3)) << i;
+        held.clear();
+        // Offset the other way at the same size: the picture starts at (3, 2) of the frame.
+        t.e->SetFormat(12, 6, -3, -2, 1.0, 0xFF102030);
+        const FrameRead moved = Read(*t.e);
+        EXPECT_EQ(PixelAt(*moved.frame, 0, 0), 0xFF102030u);
+        EXPECT_EQ(PixelAt(*moved.frame, 11, 1), 0xFF102030u);
+        EXPECT_EQ(PixelAt(*moved.frame, 2, 4), 0xFF102030u);
+        if (c.alpha == 0xFF) {
+            EXPECT_EQ(PixelAt(*moved.frame, 3, 2), SyntheticPixel(4, 0));
+        }
+    }
+}
+
 TEST(FileEmulator, FrameObjectIsReusedOnceReleased) {
     Emulator t(Desc({{10, true}}));
     ASSERT_EQ(t.e->Start(nullptr), S_OK);

@@ -33,6 +33,11 @@ constexpr double kAudioBlockMs = 20;
 // this to read makes the device run dry, and the clock wait).
 constexpr double kAudioLeadMs = 200;
 constexpr double kPositionEventMs = 100;
+// Playing from a start, the first frame waits (at most this long, real time) until the queue
+// holds kStartFrames frames or the video has ended: the frames prepared meanwhile are slack
+// against a frame that takes longer than its time to prepare.
+constexpr std::size_t kStartFrames = 3;
+constexpr double kStartWaitMs = 150;
 constexpr auto kPoll = std::chrono::milliseconds(2);
 
 double SteadyMs() {
@@ -767,6 +772,7 @@ private:
             m_failed = false;
             m_paused = paused;
             m_prerolled = false;
+            m_firstQueuedMs = std::numeric_limits<double>::quiet_NaN();
             m_needsRestart = false;
             m_stepRequests = 0;
             m_stepped = false;
@@ -916,7 +922,13 @@ private:
                 return;
             ApplyGainsLocked();
             if (!m_prerolled) {
-                if (!m_queue.empty()) {
+                if (!m_queue.empty() && std::isnan(m_firstQueuedMs))
+                    m_firstQueuedMs = SteadyMs();
+                const std::size_t start =
+                    std::min(kStartFrames, std::size_t(std::max(1, m_maxQueue)));
+                const bool headStart = m_paused || m_videoEnded || m_queue.size() >= start ||
+                                       SteadyMs() - m_firstQueuedMs >= kStartWaitMs;
+                if (!m_queue.empty() && headStart) {
                     // The monotonic clock too starts with the first frame.
                     if (!m_paused)
                         m_monoStart = m_env.monotonicMs();
@@ -928,6 +940,11 @@ private:
                 if (m_videoEnded) {
                     m_prerolled = true;
                     m_cv.notify_all();
+                }
+                if (!m_queue.empty()) {
+                    // The first frame waits for its head start; nothing is shown before it.
+                    m_cv.wait_for(l, kPoll);
+                    continue;
                 }
             }
             if (m_paused) {
@@ -1100,6 +1117,7 @@ private:
     double m_startMs = 0, m_monoBase = 0, m_monoStart = 0;
     bool m_monoRunning = false;
     bool m_sinkStarted = false;
+    double m_firstQueuedMs = std::numeric_limits<double>::quiet_NaN();
     double m_nextVideoMs = 0, m_audioWrittenMs = 0, m_videoEndMs = 0, m_frameMs = 40;
     std::deque<Ref<IVideoFrame>> m_queue;
     PresentationCounts m_counts;

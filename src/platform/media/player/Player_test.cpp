@@ -334,6 +334,39 @@ TEST(PlayerTest, TheClockStartsWithTheFirstFrame) {
     }
 }
 
+// Playing from a start, the first frame is shown once three frames are prepared (the head start
+// against slow frames), or at once when the video has fewer; every frame is still shown in order.
+TEST(PlayerTest, PlayStartsWithAHeadStartOfPreparedFrames) {
+    for (const int frames : {10, 2}) {
+        SCOPED_TRACE(frames);
+        SourceSpec spec;
+        spec.frames = frames;
+        spec.audio = false;
+        Rig rig(spec);
+        CTestSource* source = rig.source.Get();
+        std::atomic<bool> gate{false};
+        // The second read waits until the test lets it go.
+        source->onRead = [&gate, source] {
+            if (source->reads.load() == 2)
+                (void)WaitUntil([&] { return gate.load(); });
+        };
+        // The clock of each present: how many frames had been read by then.
+        rig.presenter->SetClock([source] { return double(source->reads.load()); });
+        ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+        ASSERT_TRUE(WaitUntil([&] { return source->reads.load() >= 2; }));
+        // One frame prepared is no head start: it is not shown yet.
+        EXPECT_FALSE(rig.presenter->WaitForCount(1, 30));
+        gate = true;
+        ASSERT_TRUE(rig.presenter->WaitForCount(1, 20000));
+        EXPECT_GE(rig.presenter->Frames()[0].clockMs, std::min(frames + 1, 3));
+        rig.RunClockToEnd(10);
+        ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
+        ASSERT_EQ(rig.presenter->Count(), std::size_t(frames));
+        for (int i = 0; i < frames; ++i)
+            EXPECT_EQ(rig.FrameNumber(std::size_t(i)), i);
+    }
+}
+
 // Without sound the monotonic clock drives the frames, and pausing holds it.
 TEST(PlayerTest, WithoutSoundTheMonotonicClockRunsAndPauses) {
     SourceSpec spec;
