@@ -144,13 +144,14 @@ check_eq "Preview in Sources shows the clip again" "$WORK/rb.mp4" "$(shows)"
 # state on their own threads: state_of WANT [source] asks until the player's state is WANT and
 # gives the last one it answered.
 state_of() {
-    local want=$1 state i
+    local want=$1 state reply i
     shift
     for i in $(seq 1 100); do
-        state=$(drive player state "$@" | json .state)
+        reply=$(drive player state "$@") || break # no answer: the last state seen
+        state=$(echo "$reply" | json .state)
         [ "$state" = "$want" ] && break
     done
-    echo "$state"
+    echo "${state:-}"
 }
 drive click "$PLAY" $((BW / 2)) $((BH / 2)) >/dev/null || fail "play for the scene preview"
 check_eq "viewer playing" 1 "$(drive player state source | json .state)"

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <limits>
 #include <map>
@@ -172,6 +173,21 @@ LRESULT App::Dispatch(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (!d)
         return 0; // the window is gone: nothing answers
     Wnd* o = d->object ? d->object : Wnd::FromHandle(h);
+    // Redraws asked for off the UI thread, done here.
+    if (msg == WM_REDRAWFROMWORKER) {
+        o->RedrawWindow(nullptr, nullptr, UINT(w));
+        return 0;
+    }
+    if (msg == WM_INVALIDATEFROMWORKER) {
+        const auto high = [](std::uint64_t v) {
+            return LONG(std::int32_t(std::uint32_t(v >> 32)));
+        };
+        const auto low = [](std::uint64_t v) { return LONG(std::int32_t(std::uint32_t(v))); };
+        const RECT r{high(std::uint64_t(w)), low(std::uint64_t(w)), high(std::uint64_t(l)),
+                     low(std::uint64_t(l))};
+        o->InvalidateRect(&r, FALSE);
+        return 0;
+    }
     MSG current;
     current.hwnd = h, current.message = msg, current.wParam = w, current.lParam = l;
     const MSG* previous = o->m_pCurrentMsg;
