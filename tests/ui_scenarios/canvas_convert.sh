@@ -131,9 +131,28 @@ read -r X Y W H < <(xwininfo -root -tree | sed -nE \
 screen
 cp "$WORK/screen.png" "$WORK/text_dialog.png"
 crop "$WORK/text_dialog.png" "$X" "$Y" "$W" "$H"
-convert "$WORK/text_dialog.png" -resize 200% "$WORK/text_dialog_big.png"
-OMP_THREAD_LIMIT=1 tesseract "$WORK/text_dialog_big.png" - 2>/dev/null >"$WORK/text_ocr.txt"
-check "the fade lists are read ($(tr '\n' ' ' <"$WORK/text_ocr.txt"))" grep -q "Fade-out" "$WORK/text_ocr.txt"
+# The fade lists as the dialog holds them: shown, their rows, the first chosen.
+DLGUI=$(drive dump ui | jq -c '[.windows[] | select(.text == "Text conversion settings: TrackingPoint mode")][0]')
+fade_list() { # fade_list CTRL -> "visible sel rows"
+    echo "$DLGUI" | jq -r --argjson c "$1" \
+        '[.. | objects | select(.ctrl? == $c and .class? == "ComboBox")][0] | "\(.visible) \(.sel) \(.rows | join("|"))"'
+}
+FADE_ROWS="true 0 None|One by one|One by one reversed|Random"
+check_eq "the fade-in list's rows" "$FADE_ROWS" "$(fade_list 2253)"
+check_eq "the fade-out list's rows" "$FADE_ROWS" "$(fade_list 2254)"
+# And as the screen shows them: the fade-out row (its label and its list) cropped from a
+# screenshot, scaled and read as one line, the screenshot taken again while it is still being
+# painted.
+read -r FL FT FR FB < <(echo "$DLGUI" | jq -r '[.. | objects | select(.ctrl? == 2362 or .ctrl? == 2254) | .rect]
+    | "\(map(.[0]) | min - 4) \(map(.[1]) | min - 4) \(map(.[2]) | max + 4) \(map(.[3]) | max + 4)"')
+for _ in $(seq 1 10); do
+    screen
+    crop "$WORK/text_fade_row.png" "$FL" "$FT" $((FR - FL)) $((FB - FT))
+    convert "$WORK/text_fade_row.png" -colorspace gray -resize 300% "$WORK/text_fade_row_big.png"
+    OMP_THREAD_LIMIT=1 tesseract "$WORK/text_fade_row_big.png" - --psm 7 2>/dev/null >"$WORK/text_ocr.txt"
+    grep -q "Fade-out.*None" "$WORK/text_ocr.txt" && break
+done
+check "the fade lists are read ($(tr '\n' ' ' <"$WORK/text_ocr.txt"))" grep -q "Fade-out.*None" "$WORK/text_ocr.txt"
 # Preview: the floating preview plays the text's own scene, black "Hello" on the scene's white.
 UI=$(drive dump ui)
 PREVIEW=$(echo "$UI" | jq -r '[.. | objects | select(.text? == "Preview" and .class? == "Button")][0].id')

@@ -140,16 +140,28 @@ drive command 22025 >/dev/null || fail "command 22025"
 drive settle >/dev/null
 check_eq "Preview in Sources shows the clip again" "$WORK/rb.mp4" "$(shows)"
 
-# The scene preview pauses the viewer's player; it plays on after the preview.
+# The scene preview pauses the viewer's player; it plays on after the preview. The players change
+# state on their own threads: state_of WANT [source] asks until the player's state is WANT and
+# gives the last one it answered.
+state_of() {
+    local want=$1 state reply i
+    shift
+    for i in $(seq 1 100); do
+        reply=$(drive player state "$@") || break # no answer: the last state seen
+        state=$(echo "$reply" | json .state)
+        [ "$state" = "$want" ] && break
+    done
+    echo "${state:-}"
+}
 drive click "$PLAY" $((BW / 2)) $((BH / 2)) >/dev/null || fail "play for the scene preview"
 check_eq "viewer playing" 1 "$(drive player state source | json .state)"
 drive command 22022 >/dev/null || fail "scene preview"
 drive settle >/dev/null
-check_eq "viewer paused by the scene preview" 2 "$(drive player state source | json .state)"
-check_eq "scene preview playing" 1 "$(drive player state | json .state)"
+check_eq "viewer paused by the scene preview" 2 "$(state_of 2 source)"
+check_eq "scene preview playing" 1 "$(state_of 1)"
 drive command 22022 >/dev/null || fail "scene preview stop"
 drive settle >/dev/null
-check_eq "viewer plays on" 1 "$(drive player state source | json .state)"
+check_eq "viewer plays on" 1 "$(state_of 1 source)"
 
 # A template chosen in the templates pane: the viewer applies it to its effects scene and plays
 # it; the picture changes as the wipe goes on.

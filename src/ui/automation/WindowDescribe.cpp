@@ -209,6 +209,13 @@ void DescribeWindowTree(CJsonWriter& w, HWND h) {
                 w.String(item.texts.empty() ? std::string() : item.texts[0]);
         });
     }
+    // A combo box's rows and the chosen one.
+    if (d->className == wk::kComboBoxClass)
+        if (auto* combo = wk::GetControlState<wk::ListState>(h))
+            w.Int("sel", int(wk::SendMessage(h, wk::CB_GETCURSEL))).Array("rows", [&] {
+                for (const std::string& item : combo->items)
+                    w.String(item);
+            });
     // The window's own scroll bars, where it shows any.
     if (d->style & (wk::WS_HSCROLL | wk::WS_VSCROLL))
         w.Bool("hscroll", d->style & wk::WS_HSCROLL).Bool("vscroll", d->style & wk::WS_VSCROLL);

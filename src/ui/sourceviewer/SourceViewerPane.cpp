@@ -25,8 +25,9 @@ namespace {
 
 // Every viewer alive, oldest first (the automation channel finds a dialog's viewer here).
 std::vector<CSourceViewerPane*>& LiveViewers() {
-    static std::vector<CSourceViewerPane*> viewers;
-    return viewers;
+    // Never destroyed: a viewer held by a static goes at exit, after this list would have.
+    static auto* viewers = new std::vector<CSourceViewerPane*>;
+    return *viewers;
 }
 
 constexpr UINT_PTR kResizeTimerId = 120;

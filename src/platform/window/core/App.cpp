@@ -4,9 +4,11 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -75,6 +77,31 @@ struct App::Impl {
     int quitCode = 0;
     std::vector<MessageFilter> filters;
     std::vector<std::function<void()>> idleCalls;
+    // A pass of idle calls: those queued when it began, each leaving as it runs.
+    struct IdlePass {
+        std::deque<std::function<void()>> calls;
+    };
+    std::vector<std::shared_ptr<IdlePass>> passes; // the passes running now, innermost last
+    // For a modal loop entered from an idle call: that call's pass, and how many passes ran
+    // then. The loop's own idle steps run the calls behind its opener, and only while none of
+    // the calls begun inside the loop is running (a call's own message pump leaves them queued).
+    struct OpenedBy {
+        std::shared_ptr<IdlePass> pass;
+        std::size_t depth = 0;
+    };
+    std::map<Dialog*, OpenedBy> modalOpeners;
+    void RunPass(const std::shared_ptr<IdlePass>& pass) {
+        passes.push_back(pass);
+        struct Leave {
+            std::vector<std::shared_ptr<IdlePass>>& passes;
+            ~Leave() { passes.pop_back(); }
+        } leave{passes};
+        while (!pass->calls.empty()) {
+            std::function<void()> call = std::move(pass->calls.front());
+            pass->calls.pop_front();
+            call();
+        }
+    }
     ProfileReader reader;
     ProfileWriter writer;
     ProfileIntReader intReader;
@@ -146,6 +173,21 @@ LRESULT App::Dispatch(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (!d)
         return 0; // the window is gone: nothing answers
     Wnd* o = d->object ? d->object : Wnd::FromHandle(h);
+    // Redraws asked for off the UI thread, done here.
+    if (msg == WM_REDRAWFROMWORKER) {
+        o->RedrawWindow(nullptr, nullptr, UINT(w));
+        return 0;
+    }
+    if (msg == WM_INVALIDATEFROMWORKER) {
+        const auto high = [](std::uint64_t v) {
+            return LONG(std::int32_t(std::uint32_t(v >> 32)));
+        };
+        const auto low = [](std::uint64_t v) { return LONG(std::int32_t(std::uint32_t(v))); };
+        const RECT r{high(std::uint64_t(w)), low(std::uint64_t(w)), high(std::uint64_t(l)),
+                     low(std::uint64_t(l))};
+        o->InvalidateRect(&r, FALSE);
+        return 0;
+    }
     MSG current;
     current.hwnd = h, current.message = msg, current.wParam = w, current.lParam = l;
     const MSG* previous = o->m_pCurrentMsg;
@@ -379,11 +421,13 @@ BOOL App::OnIdle(LONG count) {
 void App::RunIdleCalls() {
     if (m_Impl->idleCalls.empty() || HasPending())
         return;
-    // Calls queued while these run wait for the next pass.
-    std::vector<std::function<void()>> calls;
-    calls.swap(m_Impl->idleCalls);
-    for (auto& call : calls)
-        call();
+    // Calls queued while these run wait for the next pass. One that runs a modal loop leaves
+    // the calls behind it to that loop (ModalIdle), in order.
+    auto pass = std::make_shared<Impl::IdlePass>();
+    for (auto& call : m_Impl->idleCalls)
+        pass->calls.push_back(std::move(call));
+    m_Impl->idleCalls.clear();
+    m_Impl->RunPass(pass);
 }
 
 BOOL App::ModalIdle(Dialog& dialog, LONG count) {
@@ -392,6 +436,10 @@ BOOL App::ModalIdle(Dialog& dialog, LONG count) {
     if (!dialog.m_hWnd || dialog.IsModalDone())
         return FALSE;
     const BOOL more = dialog.SendMessage(WM_KICKIDLE, 0, count) != 0;
+    if (auto it = m_Impl->modalOpeners.find(&dialog); it != m_Impl->modalOpeners.end() &&
+                                                      it->second.depth == m_Impl->passes.size() &&
+                                                      !it->second.pass->calls.empty())
+        m_Impl->RunPass(std::shared_ptr<Impl::IdlePass>(it->second.pass));
     RunIdleCalls();
     return more || HasIdleCalls();
 }
@@ -427,9 +475,12 @@ void App::UpdateCmdUI() {
 
 void App::EnterModal(Dialog* d) {
     m_Impl->modal.push_back(d);
+    if (!m_Impl->passes.empty())
+        m_Impl->modalOpeners[d] = {m_Impl->passes.back(), m_Impl->passes.size()};
 }
 void App::LeaveModal(Dialog* d) {
     std::erase(m_Impl->modal, d);
+    m_Impl->modalOpeners.erase(d);
 }
 Dialog* App::GetModal() const {
     return m_Impl->modal.empty() ? nullptr : m_Impl->modal.back();

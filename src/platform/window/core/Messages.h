@@ -104,6 +104,11 @@ constexpr UINT WM_DPICHANGED = 0x02E0;
 constexpr UINT WM_SETMESSAGESTRING = 0x0362;
 constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
 constexpr UINT WM_KICKIDLE = 0x036A;
+// The layer's own: a redraw (wParam its RDW_* flags) or the invalidation of a client rectangle
+// (left and top in wParam, right and bottom in lParam, 32 bits each) asked for off the UI thread,
+// posted to be done on it.
+constexpr UINT WM_REDRAWFROMWORKER = 0x036D;
+constexpr UINT WM_INVALIDATEFROMWORKER = 0x036E;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 // Reflected notifications come back to the child with this added.

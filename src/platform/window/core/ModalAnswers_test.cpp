@@ -122,5 +122,72 @@ TEST(ModalAnswers, IdleCallsRunOnceTheQueueIsEmpty) {
     window.DestroyWindow();
 }
 
+// A call that shows a dialog runs its modal loop inside the idle step: the calls queued behind it
+// run in that loop's idle steps, in order, before the dialog closes.
+TEST(ModalAnswers, IdleCallsBehindAModalCallRunInsideItsLoop) {
+    test::Harness harness;
+    App& app = harness.GetApp();
+    ModalAnswers::Get().Clear();
+    std::vector<std::string> order;
+    AskDlg ask;
+    INT_PTR result = 0;
+    app.CallWhenIdle([&] {
+        order.push_back("opens");
+        result = ask.DoModal();
+        order.push_back("closed");
+    });
+    app.CallWhenIdle([&] {
+        order.push_back("behind");
+        ask.EndDialog(IDOK);
+    });
+    app.CallWhenIdle([&] { order.push_back("after"); });
+    EXPECT_FALSE(app.OnIdle(0));
+    EXPECT_EQ(order, (std::vector<std::string>{"opens", "behind", "after", "closed"}));
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(harness.Unanswered(), 0);
+}
+
+// Only the modal loop takes them: a call's own message pump (given idle time, as the toolkit's
+// nested loops give it, with or without a dialog open) leaves the calls behind it queued until
+// it has finished.
+TEST(ModalAnswers, IdleCallsBehindACallWaitForItsOwnMessagePump) {
+    test::Harness harness;
+    App& app = harness.GetApp();
+    ModalAnswers::Get().Clear();
+    std::vector<std::string> order;
+    app.CallWhenIdle([&] {
+        order.push_back("command");
+        harness.Pump();
+        app.OnIdle(0);
+        app.OnIdle(1);
+        order.push_back("command done");
+    });
+    app.CallWhenIdle([&] { order.push_back("dump"); });
+    EXPECT_FALSE(app.OnIdle(0));
+    EXPECT_EQ(order, (std::vector<std::string>{"command", "command done", "dump"}));
+
+    order.clear();
+    AskDlg ask;
+    app.CallWhenIdle([&] {
+        order.push_back("opens");
+        ask.DoModal();
+        order.push_back("closed");
+    });
+    app.CallWhenIdle([&] {
+        order.push_back("command");
+        app.ModalIdle(ask, 0); // its pump's idle step, the dialog still modal
+        app.ModalIdle(ask, 1);
+        order.push_back("command done");
+    });
+    app.CallWhenIdle([&] {
+        order.push_back("dump");
+        ask.EndDialog(IDCANCEL);
+    });
+    EXPECT_FALSE(app.OnIdle(0));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"opens", "command", "command done", "dump", "closed"}));
+    EXPECT_EQ(harness.Unanswered(), 0);
+}
+
 } // namespace
 } // namespace wk

@@ -4,6 +4,7 @@
 #include "platform/window/core/EditCommands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -1203,7 +1204,26 @@ void Wnd::Invalidate(BOOL erase) {
     InvalidateRect(nullptr, erase);
 }
 
+namespace {
+// The toolkit is touched from the UI thread alone: a redraw asked for on another thread (a
+// player's decoder rendering a scene whose views follow its time) is posted to the window and
+// done there. True when it was handed over.
+bool HandedToUiThread(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    App* app = App::Get();
+    if (!app || app->IsUiThread())
+        return false;
+    app->Post(h, msg, w, l);
+    return true;
+}
+} // namespace
+
 void Wnd::InvalidateRect(const RECT* r, BOOL) {
+    if (!r ? HandedToUiThread(m_hWnd, WM_REDRAWFROMWORKER, RDW_INVALIDATE, 0)
+           : HandedToUiThread(
+                 m_hWnd, WM_INVALIDATEFROMWORKER,
+                 WPARAM(std::uint64_t(std::uint32_t(r->left)) << 32 | std::uint32_t(r->top)),
+                 LPARAM(std::uint64_t(std::uint32_t(r->right)) << 32 | std::uint32_t(r->bottom))))
+        return;
     WindowData* d = FindWindowData(m_hWnd);
     if (!d)
         return;
@@ -1222,6 +1242,8 @@ void Wnd::InvalidateRect(const RECT* r, BOOL) {
 }
 
 void Wnd::UpdateWindow() {
+    if (HandedToUiThread(m_hWnd, WM_REDRAWFROMWORKER, RDW_UPDATENOW, 0))
+        return;
     WindowData* d = FindWindowData(m_hWnd);
     if (!d || !d->needsPaint)
         return;
@@ -1245,6 +1267,8 @@ void Wnd::SetRedraw(BOOL redraw) {
 }
 
 BOOL Wnd::RedrawWindow(const RECT* r, const void*, UINT flags) {
+    if (HandedToUiThread(m_hWnd, WM_REDRAWFROMWORKER, flags, 0))
+        return TRUE; // the whole window, on the UI thread
     WindowData* d = FindWindowData(m_hWnd);
     if (!d)
         return FALSE;

@@ -8,6 +8,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 
 namespace wk {
@@ -474,6 +475,35 @@ TEST(Window, RedrawWindowFlagsChooseWhatIsPaintedAndWhen) {
     EXPECT_EQ(parent.paints, p0 + 2);
     h.Pump();
     EXPECT_EQ(parent.paints, p0 + 3);
+}
+
+// Asked for on another thread (a player's decoder rendering a scene that its views follow), a
+// redraw leaves the window as it is there and is done on the UI thread, the rectangle kept.
+TEST(Window, RedrawsAskedForOnAnotherThreadAreDoneOnTheUiThread) {
+    Harness h;
+    RedPane parent;
+    ASSERT_TRUE(parent.CreateEx(0, "P", "", WS_POPUP | WS_VISIBLE, R(0, 0, 100, 100), nullptr, 0));
+    RedPane child;
+    ASSERT_TRUE(child.Create("C", "", WS_CHILD | WS_VISIBLE, R(10, 10, 50, 50), &parent, 1));
+    h.Pump();
+    const int p0 = parent.paints, c0 = child.paints;
+    std::thread worker([&] {
+        const RECT area = R(1, 2, 30, 35);
+        child.InvalidateRect(&area);
+        parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        child.UpdateWindow();
+    });
+    worker.join();
+    EXPECT_FALSE(FindWindowData(child)->needsPaint);
+    EXPECT_FALSE(FindWindowData(parent)->needsPaint);
+    EXPECT_EQ(parent.paints, p0);
+    EXPECT_TRUE(h.GetApp().PumpOne()); // the child's rectangle
+    EXPECT_TRUE(FindWindowData(child)->needsPaint);
+    EXPECT_EQ(FindWindowData(child)->invalid, R(1, 2, 30, 35));
+    EXPECT_EQ(child.paints, c0);
+    h.Pump();
+    EXPECT_EQ(parent.paints, p0 + 1);
+    EXPECT_EQ(child.paints, c0 + 1);
 }
 
 TEST(Window, PaintPumpDispatchesOnlyPaint) {

@@ -179,6 +179,32 @@ TEST_F(WxTest, ModalLoopRunsUntilEndDialogAndGivesIdleTime) {
     EXPECT_TRUE(owner.IsWindowEnabled());
 }
 
+// A call waiting for the idle step that shows a dialog runs the toolkit's modal loop: the calls
+// queued behind it run in that loop's idle time, and one of them can end the dialog.
+TEST_F(WxTest, IdleCallsBehindADialogRunInItsModalLoop) {
+    App* app = App::Get();
+    ASSERT_TRUE(app);
+    DialogTemplate t;
+    t.id = 79;
+    t.caption = "Asked";
+    t.size = SIZE{120, 60};
+    Dialog dlg(t);
+    std::vector<std::string> order;
+    INT_PTR result = 0;
+    app->CallWhenIdle([&] {
+        order.push_back("opens");
+        result = dlg.DoModal();
+        order.push_back("closed");
+    });
+    app->CallWhenIdle([&] {
+        order.push_back("behind");
+        dlg.EndDialog(IDOK);
+    });
+    app->GetBackend()->RunLoopUntil([&] { return order.size() == 3; });
+    EXPECT_EQ(order, (std::vector<std::string>{"opens", "behind", "closed"}));
+    EXPECT_EQ(result, IDOK);
+}
+
 class VanishingDialog : public Dialog {
 public:
     using Dialog::Dialog;
