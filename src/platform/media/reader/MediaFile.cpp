@@ -494,20 +494,14 @@ public:
         if (mode != kSeekKeyFrame && CanDecodeOnWithinWindow(target)) {
             // Decoding on a short way: nothing of the demuxer is looked at, so a worker decoding
             // ahead goes on meanwhile.
-            m_seekPending = true;
-            m_seekTarget = target;
-            m_seekFrom = target;
-            m_position = 1;
+            DecodeOnTo(target);
             return S_OK;
         }
         AheadPause pause(*this);
         if (mode != kSeekKeyFrame && CanDecodeOnTo(target)) {
             // The next read decodes on from the last frame given out, which gives the frames a
             // seek back to the key frame would decode again.
-            m_seekPending = true;
-            m_seekTarget = target;
-            m_seekFrom = target;
-            m_position = 1;
+            DecodeOnTo(target);
             return S_OK;
         }
         return SeekTo(target, mode != kSeekKeyFrame);
@@ -1075,6 +1069,14 @@ private:
         const int key = av_index_search_timestamp(st, target, AVSEEK_FLAG_BACKWARD);
         const AVIndexEntry* entry = key >= 0 ? avformat_index_get_entry(st, key) : nullptr;
         return entry && entry->timestamp <= m_lastPts;
+    }
+
+    // The next read decodes on from the last frame given out until the target.
+    void DecodeOnTo(std::int64_t target) {
+        m_seekPending = true;
+        m_seekTarget = target;
+        m_seekFrom = target;
+        m_position = 1;
     }
 
     // The first case of CanDecodeOnTo: the target lies within a short window after the last frame
