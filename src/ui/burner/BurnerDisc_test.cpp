@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -112,6 +113,14 @@ protected:
         }
         h.Pump();
     }
+    // The dialog hears the disc layer through its own sink, which may post its message after ours
+    // is told: pumps until the dialog has ended (or 20 s passed).
+    void AwaitEnd(wk::Dialog& d) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!d.IsModalDone() && std::chrono::steady_clock::now() < deadline)
+            if (!h.Pump())
+                std::this_thread::yield();
+    }
     std::string File(const std::string& rel, std::size_t bytes) {
         const fs::path p = root / rel;
         fs::create_directories(p.parent_path());
@@ -163,11 +172,10 @@ TEST_F(BurnerDiscTest, TheDriveBoxListsTheDrivesWithTheImageRecorderLast) {
 TEST_F(BurnerDiscTest, ALongDriveScanShowsTheDetectionTextUntilTheDrivesAreFound) {
     script->gatedScan = true; // the scan waits until the test has looked
     script->drives = {Disc("/dev/sr0", 9, 0)};
-    CBurnerPanel::SetDiscIOFactory([this] {
-        return media::CreateDiscIO(std::make_unique<ScriptedDriveProvider>(script));
-    });
-    ASSERT_TRUE(owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
-                               RECT{0, 0, 900, 600}, nullptr, 0));
+    CBurnerPanel::SetDiscIOFactory(
+        [this] { return media::CreateDiscIO(std::make_unique<ScriptedDriveProvider>(script)); });
+    ASSERT_TRUE(owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 900, 600},
+                               nullptr, 0));
     ASSERT_TRUE(panel.Create(&owner, &host));
     panel.ShowWindow(wk::SW_SHOW);
     panel.DiscIO()->Advise(media::IID_IDiscIOEvents, events.Get(), &cookie);
@@ -239,7 +247,8 @@ TEST_F(BurnerDiscTest, TheExcessOverTheCapacityIsBurnedOverOnlyOnAContinuedCd) {
         std::int64_t excess;
         bool written;
     };
-    for (const Case c : {Case{0, 2 * MiB, true}, Case{0, 4 * MiB, false}, Case{1, 2 * MiB, false}}) {
+    for (const Case c :
+         {Case{0, 2 * MiB, true}, Case{0, 4 * MiB, false}, Case{1, 2 * MiB, false}}) {
         SCOPED_TRACE(c.drive);
         {
             std::lock_guard l(script->lock);
@@ -306,6 +315,7 @@ TEST_F(BurnerDiscTest, ADiscThatMustBeClearedIsErasedOnTheWayToBurning) {
         EXPECT_TRUE(d.m_bErasing); // started by itself
         EXPECT_FALSE(d.GetDlgItem(wk::IDCANCEL)->IsWindowEnabled());
         events->WaitEvent(media::kDiscEventErased);
+        AwaitEnd(d);
     });
     wk::ModalAnswers::Get().QueueModal("CBurnSettings", wk::IDOK, "");
     h.AnswerTask(wk::IDYES); // clear the disc
@@ -444,6 +454,7 @@ TEST_F(BurnerDiscTest, TheEraseBarAdvancesOnItsEstimate) {
         }
         script->Open();
         events->WaitEvent(media::kDiscEventErased);
+        AwaitEnd(e);
     });
     EXPECT_EQ(d.DoModal(), wk::IDOK);
     ASSERT_EQ(positions.size(), 80u);

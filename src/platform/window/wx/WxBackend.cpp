@@ -416,12 +416,15 @@ void OnClipboardImage(GtkClipboard*, GdkPixbuf* pixbuf, gpointer user) {
     ClipboardRequest::Answered(r);
 }
 
-void OnClipboardTargets(GtkClipboard*, GdkAtom* atoms, gint count, gpointer user) {
+void OnClipboardTargets(GtkClipboard*, GtkSelectionData* data, gpointer user) {
     auto* r = static_cast<ClipboardRequest*>(user);
-    if (atoms && count > 0) {
+    GdkAtom* atoms = nullptr;
+    gint count = 0;
+    if (data && gtk_selection_data_get_targets(data, &atoms, &count) && atoms && count > 0) {
         r->ok = true;
         r->targets.assign(atoms, atoms + count);
     }
+    g_free(atoms);
     ClipboardRequest::Answered(r);
 }
 
@@ -2825,9 +2828,13 @@ public:
         wxClipboardLocker lock;
         if (!lock)
             return false;
+        // The owner is asked each time: the toolkit's cached list of targets is dropped only
+        // when it has handled the desktop's owner change, which may still be queued behind the
+        // key that pastes.
         auto* request = new ClipboardRequest;
-        gtk_clipboard_request_targets(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
-                                      OnClipboardTargets, request);
+        gtk_clipboard_request_contents(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+                                       gdk_atom_intern_static_string("TARGETS"), OnClipboardTargets,
+                                       request);
         std::vector<GdkAtom> targets;
         if (!ClipboardRequest::Finish(request, "targets", nullptr, nullptr, &targets))
             return false;
