@@ -69,19 +69,25 @@ std::string Supported(bool b) {
     return b ? "supported" : "not supported";
 }
 
+// Calls f(name, value) for the memory figures in report order.
+template <typename F> void ForEachMemoryFigure(const MemoryStatus& m, F&& f) {
+    f("dwMemoryLoad", m.dwMemoryLoad);
+    f("ullTotalPhys", m.ullTotalPhys);
+    f("ullAvailPhys", m.ullAvailPhys);
+    f("ullTotalPageFile", m.ullTotalPageFile);
+    f("ullAvailPageFile", m.ullAvailPageFile);
+    f("ullTotalVirtual", m.ullTotalVirtual);
+    f("ullAvailVirtual", m.ullAvailVirtual);
+    f("ullAvailExtendedVirtual", m.ullAvailExtendedVirtual);
+}
+
 void MemoryBlock(int flag, const char* prefix) {
     const auto m = ReadMemoryStatus();
     if (!m)
         return;
-    const std::string pre = prefix;
-    crAddProperty2(flag, pre + "dwMemoryLoad", U(m->dwMemoryLoad));
-    crAddProperty2(flag, pre + "ullTotalPhys", U(m->ullTotalPhys));
-    crAddProperty2(flag, pre + "ullAvailPhys", U(m->ullAvailPhys));
-    crAddProperty2(flag, pre + "ullTotalPageFile", U(m->ullTotalPageFile));
-    crAddProperty2(flag, pre + "ullAvailPageFile", U(m->ullAvailPageFile));
-    crAddProperty2(flag, pre + "ullTotalVirtual", U(m->ullTotalVirtual));
-    crAddProperty2(flag, pre + "ullAvailVirtual", U(m->ullAvailVirtual));
-    crAddProperty2(flag, pre + "ullAvailExtendedVirtual", U(m->ullAvailExtendedVirtual));
+    ForEachMemoryFigure(*m, [&](const char* name, std::uint64_t value) {
+        crAddProperty2(flag, prefix + std::string(name), U(value));
+    });
 }
 
 std::uint64_t SystemDiskFree() {
@@ -172,25 +178,13 @@ void CrashMemoryBlock() {
     } else {
         return;
     }
-    const struct {
-        const char* name;
-        std::uint64_t value;
-    } figures[] = {
-        {"dwMemoryLoad", m.dwMemoryLoad},
-        {"ullTotalPhys", m.ullTotalPhys},
-        {"ullAvailPhys", m.ullAvailPhys},
-        {"ullTotalPageFile", m.ullTotalPageFile},
-        {"ullAvailPageFile", m.ullAvailPageFile},
-        {"ullTotalVirtual", m.ullTotalVirtual},
-        {"ullAvailVirtual", m.ullAvailVirtual},
-        {"ullAvailExtendedVirtual", m.ullAvailExtendedVirtual},
-    };
-    for (const auto& f : figures) {
+    // Names and numbers in fixed buffers: this may run in the signal handler.
+    ForEachMemoryFigure(m, [](const char* figure, std::uint64_t number) {
         crash::FixedBuffer<64> name, value;
-        name.Add("On crash: ").Add(f.name);
-        value.AddUnsigned(f.value);
+        name.Add("On crash: ").Add(figure);
+        value.AddUnsigned(number);
         crash::AddProperty(name.View(), value.View());
-    }
+    });
 }
 
 // Free bytes on the file system of a folder, 0 when unknown; statfs is a plain system call.

@@ -319,8 +319,9 @@ TEST(CrashReportTest, SignalDuringTheReportEndsTheProcess) {
 // Report folders are named by local time without the C library's time-zone lock: the offsets
 // read at install give the same names as localtime, across the changes of the next years.
 TEST(CrashReportTest, ReportStampFollowsLocalTimeAcrossOffsetChanges) {
-    ASSERT_TRUE(fs::exists("/usr/share/zoneinfo/Europe/Berlin"));
-    ::setenv("TZ", "Europe/Berlin", 1);
+    // A zone rule of its own (no zone files needed): summer time from the last Sunday of March,
+    // 02:00, to the last Sunday of October, 03:00.
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     ASSERT_EQ(crash::Install({"Quillcut", "0.1", (qc::test::TestRoot() / "Logs").string(), ""}), 0);
     const auto expected = [](std::time_t t) {
         struct tm v {};
