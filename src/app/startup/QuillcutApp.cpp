@@ -289,6 +289,7 @@ int CQuillcutApp::InitInstance() {
     fsutil::FindFilesByMask(m_strLogsFolder, "*.trace", m_arrStartupTraceFiles);
     sysinfo::SetCrashContext({m_strLogsFolder, m_arrStartupTraceFiles, GetCurrentLanguage(), {}});
     StartLogging();
+    sysinfo::NoteCrashLogFiles();
     QC_LOG_INFO("Version = %i.%i.%i.%i", QC_VERSION_MAJOR, QC_VERSION_MINOR, QC_VERSION_PATCH,
                 QC_VERSION_BUILD);
     sysinfo::LogSystemInfo(1, &cpu, GetOsVersionRecord());

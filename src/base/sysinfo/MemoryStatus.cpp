@@ -1,8 +1,11 @@
 #include "base/sysinfo/MemoryStatus.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -25,43 +28,88 @@ std::string ReadText(const char* path) {
     return s.str();
 }
 
+// Reads a small /proc file into a buffer with open/read only; the byte count, 0 when unreadable.
+std::size_t ReadProcFile(const char* path, char* buffer, std::size_t capacity) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::size_t size = 0;
+    while (size < capacity) {
+        const ssize_t n = ::read(fd, buffer + size, capacity - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        size += std::size_t(n);
+    }
+    ::close(fd);
+    return size;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The leading decimal number of a text after blanks; false when there is none.
+bool ReadNumber(std::string_view& text, std::uint64_t& value) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return false;
+    value = 0;
+    while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+        value = value * 10 + std::uint64_t(text.front() - '0');
+        text.remove_prefix(1);
+    }
+    return true;
+}
+
 // The process's current virtual size in bytes (0 when unknown).
 std::uint64_t ProcessVirtualSize() {
-    std::ifstream in("/proc/self/statm");
+    char text[256];
+    std::string_view rest(text, ReadProcFile("/proc/self/statm", text, sizeof text));
     std::uint64_t pages = 0;
-    if (!(in >> pages))
+    if (!ReadNumber(rest, pages))
         return 0;
     return pages * std::uint64_t(4096);
 }
 
-} // namespace
-
-std::optional<MemoryStatus> ParseMemoryStatus(const std::string& text) {
-    std::optional<std::uint64_t> total, avail;
-    std::uint64_t swapTotal = 0, swapFree = 0;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string name;
+// Parses "<name> <kB> kB" lines; neither allocates nor locks.
+bool ParseMeminfo(std::string_view text, MemoryStatus& s) {
+    bool hasTotal = false, hasAvail = false;
+    std::uint64_t total = 0, avail = 0, swapTotal = 0, swapFree = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        while (!line.empty() && IsBlank(line.front()))
+            line.remove_prefix(1);
+        std::size_t nameEnd = 0;
+        while (nameEnd < line.size() && !IsBlank(line[nameEnd]))
+            ++nameEnd;
+        const std::string_view name = line.substr(0, nameEnd);
+        line.remove_prefix(nameEnd);
         std::uint64_t kb = 0;
-        if (!(ls >> name >> kb))
+        if (name.empty() || !ReadNumber(line, kb))
             continue;
         const std::uint64_t bytes = kb * 1024u;
-        if (name == "MemTotal:")
+        if (name == "MemTotal:") {
             total = bytes;
-        else if (name == "MemAvailable:")
+            hasTotal = true;
+        } else if (name == "MemAvailable:") {
             avail = bytes;
-        else if (name == "SwapTotal:")
+            hasAvail = true;
+        } else if (name == "SwapTotal:") {
             swapTotal = bytes;
-        else if (name == "SwapFree:")
+        } else if (name == "SwapFree:") {
             swapFree = bytes;
+        }
     }
-    if (!total || !avail || *total == 0)
-        return std::nullopt;
-    MemoryStatus s;
-    s.ullTotalPhys = *total;
-    s.ullAvailPhys = std::min(*avail, *total);
+    if (!hasTotal || !hasAvail || total == 0)
+        return false;
+    s = MemoryStatus();
+    s.ullTotalPhys = total;
+    s.ullAvailPhys = std::min(avail, total);
     s.dwMemoryLoad = std::uint32_t((s.ullTotalPhys - s.ullAvailPhys) * 100 / s.ullTotalPhys);
     s.ullTotalPageFile = s.ullTotalPhys + swapTotal;
     s.ullAvailPageFile = s.ullAvailPhys + std::min(swapFree, swapTotal);
@@ -71,7 +119,22 @@ std::optional<MemoryStatus> ParseMemoryStatus(const std::string& text) {
         s.ullTotalVirtual = std::min<std::uint64_t>(lim.rlim_cur, kUserAddressSpace);
     const std::uint64_t used = ProcessVirtualSize();
     s.ullAvailVirtual = used < s.ullTotalVirtual ? s.ullTotalVirtual - used : 0;
+    return true;
+}
+
+} // namespace
+
+std::optional<MemoryStatus> ParseMemoryStatus(const std::string& text) {
+    MemoryStatus s;
+    if (!ParseMeminfo(text, s))
+        return std::nullopt;
     return s;
+}
+
+bool ReadMemoryStatusInSignal(MemoryStatus& status) {
+    char text[8 * 1024];
+    const std::size_t size = ReadProcFile("/proc/meminfo", text, sizeof text);
+    return size > 0 && ParseMeminfo({text, size}, status);
 }
 
 std::optional<MemoryStatus> ReadMemoryStatus() {

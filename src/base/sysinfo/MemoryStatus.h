@@ -26,6 +26,9 @@ struct MemoryStatus {
 std::optional<MemoryStatus> ParseMemoryStatus(const std::string& meminfoText);
 // The figures of this machine, or nullopt when they cannot be read. Tests replace the source.
 std::optional<MemoryStatus> ReadMemoryStatus();
+// The same figures of this machine (never the test source) without heap, locks or stdio, for the
+// crash handler; false when they cannot be read.
+bool ReadMemoryStatusInSignal(MemoryStatus& status);
 void SetMemoryStatusSource(std::function<std::optional<MemoryStatus>()> source);
 
 // True when the smaller of the available address space and the available page file is below the

@@ -20,6 +20,12 @@ TEST(MemoryStatusTest, ParsesMeminfo) {
     EXPECT_FALSE(ParseMemoryStatus("MemTotal: 5 kB\n"));
     EXPECT_FALSE(ParseMemoryStatus(""));
     EXPECT_TRUE(ReadMemoryStatus()); // this machine
+    // The crash handler's reader (no heap) sees the same machine.
+    MemoryStatus inSignal;
+    ASSERT_TRUE(ReadMemoryStatusInSignal(inSignal));
+    EXPECT_EQ(inSignal.ullTotalPhys, ReadMemoryStatus()->ullTotalPhys);
+    EXPECT_EQ(inSignal.ullTotalPageFile, ReadMemoryStatus()->ullTotalPageFile);
+    EXPECT_EQ(inSignal.ullTotalVirtual, ReadMemoryStatus()->ullTotalVirtual);
 }
 
 TEST(MemoryStatusTest, LowMemoryTakesTheSmallerOfAddressSpaceAndPageFile) {

@@ -1,7 +1,17 @@
 #include "base/sysinfo/SystemInfo.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -10,6 +20,7 @@
 #include "base/log/Logging.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "platform/crash/CrashReport.h"
+#include "platform/crash/SignalSafe.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
@@ -18,6 +29,29 @@ namespace {
 
 std::mutex g_mutex;
 CrashContext g_context;
+
+// What the crash callback reads, prepared whenever it changes (writers hold g_mutex): after a
+// fatal signal the callback may neither allocate nor lock.
+struct CrashPrepared {
+    crash::PublishedText logsFolder;
+    crash::PublishedText startupTraces; // records: full paths
+    crash::PublishedText plainLog;
+    crash::PublishedText graphics;
+    crash::PublishedText systemFolder;
+    std::atomic<int> language{0};
+};
+CrashPrepared g_prepared;
+
+void Prepare(crash::PublishedText& text, std::string_view value) {
+    if (text.View() != value)
+        text.Assign(value);
+}
+
+void PrepareSystemFolder() {
+    const std::string system = fsutil::GetShellFolder(fsutil::CSIDL_WINDOWS, false);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Prepare(g_prepared.systemFolder, system);
+}
 
 std::string U(std::uint64_t v) {
     return std::to_string(v);
@@ -35,19 +69,25 @@ std::string Supported(bool b) {
     return b ? "supported" : "not supported";
 }
 
+// Calls f(name, value) for the memory figures in report order.
+template <typename F> void ForEachMemoryFigure(const MemoryStatus& m, F&& f) {
+    f("dwMemoryLoad", m.dwMemoryLoad);
+    f("ullTotalPhys", m.ullTotalPhys);
+    f("ullAvailPhys", m.ullAvailPhys);
+    f("ullTotalPageFile", m.ullTotalPageFile);
+    f("ullAvailPageFile", m.ullAvailPageFile);
+    f("ullTotalVirtual", m.ullTotalVirtual);
+    f("ullAvailVirtual", m.ullAvailVirtual);
+    f("ullAvailExtendedVirtual", m.ullAvailExtendedVirtual);
+}
+
 void MemoryBlock(int flag, const char* prefix) {
     const auto m = ReadMemoryStatus();
     if (!m)
         return;
-    const std::string pre = prefix;
-    crAddProperty2(flag, pre + "dwMemoryLoad", U(m->dwMemoryLoad));
-    crAddProperty2(flag, pre + "ullTotalPhys", U(m->ullTotalPhys));
-    crAddProperty2(flag, pre + "ullAvailPhys", U(m->ullAvailPhys));
-    crAddProperty2(flag, pre + "ullTotalPageFile", U(m->ullTotalPageFile));
-    crAddProperty2(flag, pre + "ullAvailPageFile", U(m->ullAvailPageFile));
-    crAddProperty2(flag, pre + "ullTotalVirtual", U(m->ullTotalVirtual));
-    crAddProperty2(flag, pre + "ullAvailVirtual", U(m->ullAvailVirtual));
-    crAddProperty2(flag, pre + "ullAvailExtendedVirtual", U(m->ullAvailExtendedVirtual));
+    ForEachMemoryFigure(*m, [&](const char* name, std::uint64_t value) {
+        crAddProperty2(flag, prefix + std::string(name), U(value));
+    });
 }
 
 std::uint64_t SystemDiskFree() {
@@ -56,6 +96,106 @@ std::uint64_t SystemDiskFree() {
                                          free))
         return 0;
     return free;
+}
+
+// The crash callback's working storage (one report is written at a time).
+struct CrashScratch {
+    char names[32 * 1024];
+    std::string_view found[512];
+    alignas(8) char entries[8 * 1024];
+};
+CrashScratch g_crashScratch;
+
+bool Exists(std::string_view path) {
+    crash::FixedBuffer<PATH_MAX> p;
+    p.Add(path);
+    struct stat st {};
+    return !p.Overflowed() && ::stat(p.c_str(), &st) == 0;
+}
+
+bool WasThereAtStart(std::string_view path) {
+    bool found = false;
+    crash::ForEachField(g_prepared.startupTraces.View(),
+                        [&](std::string_view f) { found = found || f == path; });
+    return found;
+}
+
+// Attaches the "*.trace" files of the logs folder that were not there at start, in name order,
+// reading the folder with getdents64 (opendir allocates).
+void AttachTraceFiles(std::string_view folder) {
+    crash::FixedBuffer<PATH_MAX> dir;
+    dir.Add(folder);
+    if (folder.empty() || dir.Overflowed())
+        return;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    crash::FixedText names(g_crashScratch.names, sizeof g_crashScratch.names);
+    std::size_t count = 0;
+    for (;;) {
+        const long n =
+            ::syscall(SYS_getdents64, fd, g_crashScratch.entries, sizeof g_crashScratch.entries);
+        if (n <= 0)
+            break;
+        for (long at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(g_crashScratch.entries + at);
+            const char* name = entry->d_name;
+            at += entry->d_reclen;
+            struct stat st {};
+            if (!fsutil::MatchMask(name, "*.trace") || ::fstatat(fd, name, &st, 0) != 0 ||
+                !S_ISREG(st.st_mode) || count == std::size(g_crashScratch.found))
+                continue;
+            const std::size_t start = names.size();
+            names.Add(name);
+            if (names.Overflowed()) {
+                names.Resize(start);
+                continue;
+            }
+            names.Add({"", 1});
+            g_crashScratch.found[count++] = {g_crashScratch.names + start, std::strlen(name)};
+        }
+    }
+    ::close(fd);
+    std::sort(g_crashScratch.found, g_crashScratch.found + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        crash::FixedBuffer<PATH_MAX> path;
+        path.Add(folder);
+        if (folder.back() != '/')
+            path.Add("/");
+        path.Add(g_crashScratch.found[i]);
+        if (!path.Overflowed() && !WasThereAtStart(path.View()) && Exists(path.View()))
+            crash::AddFile(path.View(), "Log File");
+    }
+}
+
+void CrashMemoryBlock() {
+    MemoryStatus m;
+    if (crash::IsHandlingSignal()) {
+        if (!ReadMemoryStatusInSignal(m))
+            return;
+    } else if (const auto read = ReadMemoryStatus()) {
+        m = *read;
+    } else {
+        return;
+    }
+    // Names and numbers in fixed buffers: this may run in the signal handler.
+    ForEachMemoryFigure(m, [](const char* figure, std::uint64_t number) {
+        crash::FixedBuffer<64> name, value;
+        name.Add("On crash: ").Add(figure);
+        value.AddUnsigned(number);
+        crash::AddProperty(name.View(), value.View());
+    });
+}
+
+// Free bytes on the file system of a folder, 0 when unknown; statfs is a plain system call.
+std::uint64_t DiskFreeInSignal(std::string_view folder) {
+    crash::FixedBuffer<PATH_MAX> p;
+    p.Add(folder);
+    struct statfs st {};
+    if (p.Overflowed() || ::statfs(p.c_str(), &st) != 0)
+        return 0;
+    const std::uint64_t unit = st.f_frsize ? std::uint64_t(st.f_frsize) : std::uint64_t(st.f_bsize);
+    return std::uint64_t(st.f_bavail) * unit;
 }
 
 } // namespace
@@ -134,6 +274,7 @@ void LogSystemInfo(int flag, const CpuFigures* cpu, const base::OsVersionRecord&
     }
     crash::AddEnvironment("Environment.txt");
     crash::SetScreenshotOption(26, 80);
+    PrepareSystemFolder();
 }
 
 std::string GetCrashLanguageFile(const std::string& installFolder, const std::string& upperCode) {
@@ -156,8 +297,26 @@ crash::InstallInfo InitCrashReport(const std::string& installFolder, const std::
 }
 
 void SetCrashContext(CrashContext context) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_context = std::move(context);
+        Prepare(g_prepared.logsFolder, g_context.logsFolder);
+        std::string traces;
+        for (const auto& t : g_context.startupTraceFiles)
+            traces.append(t).push_back('\0');
+        Prepare(g_prepared.startupTraces, traces);
+        g_prepared.language.store(g_context.language);
+    }
+    GetGraphicsVersionText();
+    PrepareSystemFolder();
+    NoteCrashLogFiles();
+}
+
+void NoteCrashLogFiles() {
+    const auto plain = logging::GetPlainLog();
+    const std::string path = plain ? plain->GetPath() : std::string();
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_context = std::move(context);
+    Prepare(g_prepared.plainLog, path);
 }
 
 const std::string& GetGraphicsVersionText() {
@@ -175,40 +334,38 @@ const std::string& GetGraphicsVersionText() {
     } catch (...) {
         text = "Unknown version of OpenGL installed";
     }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Prepare(g_prepared.graphics, text);
     return text;
 }
 
 int OnCrash(void*) {
     const int lastError = errno;
-    CrashContext ctx;
-    {
-        std::unique_lock<std::mutex> lock(g_mutex, std::try_to_lock);
-        if (lock.owns_lock())
-            ctx = g_context;
+    const bool inSignal = crash::IsHandlingSignal();
+    if (!inSignal) {
+        // A report on demand may allocate: take the log's path as it is now, and close the
+        // logging so that the files attached are complete.
+        NoteCrashLogFiles();
+        logging::CloseLogging();
     }
-    std::vector<std::string> files;
-    if (auto plain = logging::GetPlainLog(); plain && !plain->GetPath().empty())
-        files.push_back(plain->GetPath());
-    logging::CloseLogging();
-    if (!ctx.logsFolder.empty()) {
-        std::vector<std::string> traces;
-        fsutil::FindFilesByMask(ctx.logsFolder, "*.trace", traces);
-        for (const auto& t : traces)
-            if (std::find(ctx.startupTraceFiles.begin(), ctx.startupTraceFiles.end(), t) ==
-                ctx.startupTraceFiles.end())
-                files.push_back(t);
+    if (const std::string_view plain = g_prepared.plainLog.View(); !plain.empty() && Exists(plain))
+        crash::AddFile(plain, "Log File");
+    AttachTraceFiles(g_prepared.logsFolder.View());
+    const std::string_view graphics =
+        inSignal ? g_prepared.graphics.View() : std::string_view(GetGraphicsVersionText());
+    crash::AddProperty("DirectXVersion", graphics.empty() ? "not installed" : graphics);
+    crash::FixedBuffer<24> number;
+    number.AddSigned(g_prepared.language.load());
+    crash::AddProperty("LangID", number.View());
+    CrashMemoryBlock();
+    if (const std::string_view system = g_prepared.systemFolder.View(); !system.empty()) {
+        number.Clear();
+        number.AddUnsigned(DiskFreeInSignal(system));
+        crash::AddProperty("WinDiskFreeSpaceAfter", number.View());
     }
-    for (const auto& f : files) {
-        std::error_code ec;
-        if (std::filesystem::exists(f, ec))
-            crash::AddFile(f, "Log File");
-    }
-    crash::AddProperty("DirectXVersion", GetGraphicsVersionText());
-    crash::AddProperty("LangID", std::to_string(ctx.language));
-    MemoryBlock(0, "On crash: ");
-    if (!fsutil::GetShellFolder(fsutil::CSIDL_WINDOWS, false).empty())
-        crash::AddProperty("WinDiskFreeSpaceAfter", U(SystemDiskFree()));
-    crash::AddProperty("LastError", std::to_string(lastError));
+    number.Clear();
+    number.AddSigned(lastError);
+    crash::AddProperty("LastError", number.View());
     return 1;
 }
 

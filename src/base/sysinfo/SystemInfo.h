@@ -46,9 +46,15 @@ struct CrashContext {
     // "OpenGL <version>" from the graphics device; empty: "not installed".
     std::function<std::string()> graphicsVersion;
 };
+// Keeps the context and prepares what the crash callback reads of it (and the graphics version
+// text, the system folder and the plain log's path), since the callback may not allocate.
 void SetCrashContext(CrashContext context);
-// The crash callback: closes the logging, attaches the plain log and this run's trace files, and
-// adds the crash-time figures and the last error. Returns 1.
+// Reads the plain log's path again for the crash report: call it once the logging has started.
+void NoteCrashLogFiles();
+// The crash callback: closes the logging (only for a report on demand: after a fatal signal the
+// logs are left as they are, complete to their last line), attaches the plain log and this run's
+// trace files, and adds the crash-time figures and the last error. Returns 1. After a fatal signal
+// it runs in the signal handler and uses async-signal-safe calls only.
 int OnCrash(void* user);
 // "OpenGL <version>", "not installed", or "Unknown version of OpenGL installed" when the probe
 // failed; computed once.

@@ -1,9 +1,17 @@
 #include "base/sysinfo/SystemInfo.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -128,29 +136,225 @@ TEST(CrashReportTest, ReportsOfTheSameSecondShareTheBaseName) {
     EXPECT_NE(folders[1], folders[2]);
 }
 
-// A program that reads through a null pointer leaves a report with the crash-time figures and only
-// the trace files of its own run.
-TEST(CrashReportTest, CrashingProgramLeavesAReport) {
+// Starts a program with its standard error in a file and waits for it at most `seconds`; a program
+// still running then is killed and reported as hung.
+struct ChildResult {
+    bool finished = false;
+    int status = 0; // as waitpid gives it
+    std::string err;
+};
+ChildResult RunBounded(const std::vector<std::string>& argv, int seconds) {
+    ChildResult result;
+    const fs::path errFile = qc::test::TestRoot() / "child.err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return result;
+    const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    pollfd p{pidfd, POLLIN, 0};
+    int ready = -1;
+    while (pidfd >= 0 && (ready = ::poll(&p, 1, seconds * 1000)) < 0 && errno == EINTR) {
+    }
+    if (pidfd >= 0)
+        ::close(pidfd);
+    result.finished = ready > 0;
+    if (!result.finished)
+        ::kill(pid, SIGKILL);
+    ::waitpid(pid, &result.status, 0);
+    result.err = ReadAll(errFile);
+    return result;
+}
+
+// "name: value" lines of a properties file, in order.
+std::vector<std::pair<std::string, std::string>> ReadProperties(const fs::path& file) {
+    std::vector<std::pair<std::string, std::string>> props;
+    std::istringstream in(ReadAll(file));
+    for (std::string line; std::getline(in, line);) {
+        // Names hold ": " themselves ("OsVersion: dwMajorVersion"): the value follows the last one.
+        const auto at = line.rfind(": ");
+        if (at != std::string::npos)
+            props.emplace_back(line.substr(0, at), line.substr(at + 2));
+    }
+    return props;
+}
+
+// A crashing program (its heap off limits from the crash on, the logging lock held by another
+// thread) leaves a report with the start-time and crash-time figures, the plain log and only the
+// trace files of its own run, and ends by the signal.
+TEST(CrashReportTest, CrashingProgramLeavesAReportWithoutHeapOrLocks) {
+    const struct {
+        const char* mode;
+        int signal;
+        const char* reason;
+    } cases[] = {
+        {"segv", SIGSEGV, "signal 11 (Segmentation fault)"},
+        {"abort", SIGABRT, "signal 6 (Aborted)"},
+    };
+    // The names of a report in order: the header, LogSystemInfo's, the crash callback's.
+    const std::vector<std::string> names = {"Reason",
+                                            "Application",
+                                            "Version",
+                                            "LanguageFile",
+                                            "OsVersionExExist",
+                                            "OsVersionExist",
+                                            "OsVersion: dwOSVersionInfoSize",
+                                            "OsVersion: dwMajorVersion",
+                                            "OsVersion: dwMinorVersion",
+                                            "OsVersion: dwBuildNumber",
+                                            "OsVersion: dwPlatformId",
+                                            "OsVersion: szCSDVersion",
+                                            "OsVersion: wServicePackMajor",
+                                            "OsVersion: wServicePackMinor",
+                                            "OsVersion: wSuiteMask",
+                                            "OsVersion: wProductType",
+                                            "OsVersion: wReserved",
+                                            "siSysInfo: wProcessorArchitecture",
+                                            "siSysInfo: wReserved",
+                                            "siSysInfo: dwPageSize",
+                                            "siSysInfo: lpMinimumApplicationAddress",
+                                            "siSysInfo: lpMaximumApplicationAddress",
+                                            "siSysInfo: dwActiveProcessorMask",
+                                            "siSysInfo: dwNumberOfProcessors",
+                                            "siSysInfo: dwProcessorType",
+                                            "siSysInfo: dwAllocationGranularity",
+                                            "siSysInfo: wProcessorLevel",
+                                            "siSysInfo: wProcessorRevision",
+                                            "On start: dwMemoryLoad",
+                                            "On start: ullTotalPhys",
+                                            "On start: ullAvailPhys",
+                                            "On start: ullTotalPageFile",
+                                            "On start: ullAvailPageFile",
+                                            "On start: ullTotalVirtual",
+                                            "On start: ullAvailVirtual",
+                                            "On start: ullAvailExtendedVirtual",
+                                            "Windows path",
+                                            "WinDiskFreeSpaceBefore",
+                                            "DirectXVersion",
+                                            "LangID",
+                                            "On crash: dwMemoryLoad",
+                                            "On crash: ullTotalPhys",
+                                            "On crash: ullAvailPhys",
+                                            "On crash: ullTotalPageFile",
+                                            "On crash: ullAvailPageFile",
+                                            "On crash: ullTotalVirtual",
+                                            "On crash: ullAvailVirtual",
+                                            "On crash: ullAvailExtendedVirtual",
+                                            "WinDiskFreeSpaceAfter",
+                                            "LastError"};
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("http_proxy", "http://user:secret@proxy:8080", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const fs::path logs = qc::test::TestRoot() / c.mode / "Logs";
+        fs::create_directories(logs);
+        qc::test::WriteFileBytes(logs / "Quillcut_before.trace", "older run\n");
+        const auto r = RunBounded({QC_CRASH_HELPER, logs.string(), c.mode}, 30);
+        ASSERT_TRUE(r.finished) << "the crash handler hung";
+        ASSERT_TRUE(WIFSIGNALED(r.status))
+            << "exit status " << WEXITSTATUS(r.status) << ": " << r.err;
+        EXPECT_EQ(WTERMSIG(r.status), c.signal);
+
+        fs::path report;
+        for (const auto& e : fs::directory_iterator(logs))
+            if (e.is_directory() && e.path().filename().string().rfind("crash-", 0) == 0)
+                report = e.path();
+        ASSERT_FALSE(report.empty());
+        EXPECT_TRUE(std::regex_match(report.filename().string(),
+                                     std::regex("crash-[0-9]+-[0-9]{8}-[0-9]{6}")));
+        const auto props = ReadProperties(report / "properties.txt");
+        std::vector<std::string> got;
+        std::map<std::string, std::string> value;
+        for (const auto& [n, v] : props) {
+            got.push_back(n);
+            value[n] = v;
+        }
+        EXPECT_EQ(got, names);
+        EXPECT_EQ(value["Reason"], c.reason);
+        EXPECT_EQ(value["Application"], "Quillcut");
+        EXPECT_EQ(value["Version"], "0.1");
+        EXPECT_EQ(value["LanguageFile"], logs.string() + "/Localizations/crashrpt_lang_EN.ini");
+        EXPECT_EQ(value["DirectXVersion"], "not installed");
+        EXPECT_EQ(value["LangID"], "9");
+        for (const char* n : {"On crash: dwMemoryLoad", "On crash: ullAvailPhys",
+                              "On crash: ullAvailVirtual", "WinDiskFreeSpaceAfter", "LastError"})
+            EXPECT_TRUE(std::regex_match(value[n], std::regex("[0-9]+"))) << n << ": " << value[n];
+        // The handler's own reading of the machine agrees with the start-up one.
+        for (const char* n : {"ullTotalPhys", "ullTotalPageFile", "ullTotalVirtual"})
+            EXPECT_EQ(value[std::string("On crash: ") + n], value[std::string("On start: ") + n]);
+
+        EXPECT_EQ(ReadAll(report / "files.txt"), "Log File: " + logs.string() + "/Quillcut.log\n" +
+                                                     "Log File: " + logs.string() +
+                                                     "/Quillcut_this_run.trace\n");
+        EXPECT_EQ(ReadAll(report / "Quillcut_this_run.trace"), "trace of this run\n");
+        const std::string plain = ReadAll(report / "Quillcut.log");
+        EXPECT_EQ(plain, ReadAll(logs / "Quillcut.log"));
+        EXPECT_NE(plain.find("last line before the crash"), std::string::npos);
+        const std::string env = ReadAll(report / "Environment.txt");
+        EXPECT_NE(env.find("LANG=C.UTF-8\n"), std::string::npos);
+        EXPECT_EQ(env.find("secret"), std::string::npos);
+        EXPECT_FALSE(ReadAll(report / "backtrace.txt").empty());
+    }
+}
+
+// A fatal signal inside the crash callback ends the process by that signal at once.
+TEST(CrashReportTest, SignalDuringTheReportEndsTheProcess) {
     const fs::path logs = qc::test::TestRoot() / "Logs";
     fs::create_directories(logs);
-    qc::test::WriteFileBytes(logs / "Quillcut_before.trace", "older run\n");
-    const auto r = qc::test::RunCommand({QC_CRASH_HELPER, logs.string()});
-    EXPECT_NE(r.exitCode, 0);
-    fs::path report;
-    for (const auto& e : fs::directory_iterator(logs))
-        if (e.is_directory() && e.path().filename().string().rfind("crash-", 0) == 0)
-            report = e.path();
-    ASSERT_FALSE(report.empty());
-    const std::string props = ReadAll(report / "properties.txt");
-    for (const char* line : {"Reason: signal 11", "On crash: dwMemoryLoad: ", "LastError: ",
-                             "LangID: 9", "DirectXVersion: not installed",
-                             "LanguageFile: ", "crashrpt_lang_EN.ini", "On start: ullTotalPhys: "})
-        EXPECT_NE(props.find(line), std::string::npos) << line;
-    const std::string files = ReadAll(report / "files.txt");
-    EXPECT_NE(files.find("Quillcut_this_run.trace"), std::string::npos);
-    EXPECT_EQ(files.find("Quillcut_before.trace"), std::string::npos);
-    EXPECT_TRUE(fs::exists(report / "Quillcut_this_run.trace"));
-    EXPECT_TRUE(fs::exists(report / "backtrace.txt"));
+    const auto r = RunBounded({QC_CRASH_HELPER, logs.string(), "reenter"}, 30);
+    ASSERT_TRUE(r.finished) << "the crash handler hung";
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.err;
+    EXPECT_EQ(WTERMSIG(r.status), SIGBUS);
+}
+
+// Report folders are named by local time without the C library's time-zone lock: the offsets
+// read at install give the same names as localtime, across the changes of the next years.
+TEST(CrashReportTest, ReportStampFollowsLocalTimeAcrossOffsetChanges) {
+    // A zone rule of its own (no zone files needed): summer time from the last Sunday of March,
+    // 02:00, to the last Sunday of October, 03:00.
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    ASSERT_EQ(crash::Install({"Quillcut", "0.1", (qc::test::TestRoot() / "Logs").string(), ""}), 0);
+    const auto expected = [](std::time_t t) {
+        struct tm v {};
+        ::localtime_r(&t, &v);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &v);
+        return std::string(text);
+    };
+    const auto stamp = [](std::time_t t) {
+        char text[16];
+        crash::FormatReportStamp(t, text);
+        return std::string(text);
+    };
+    const auto offset = [](std::time_t t) {
+        struct tm v {};
+        ::localtime_r(&t, &v);
+        return v.tm_gmtoff;
+    };
+    const std::time_t now = std::time(nullptr);
+    int changes = 0;
+    for (std::time_t t = now; t < now + 2 * 365 * 86400; t += 3600) {
+        ASSERT_EQ(stamp(t), expected(t)) << t;
+        if (offset(t) != offset(t + 3600)) {
+            std::time_t lo = t, hi = t + 3600;
+            while (hi - lo > 1)
+                (offset(lo + (hi - lo) / 2) == offset(t) ? lo : hi) = lo + (hi - lo) / 2;
+            EXPECT_EQ(stamp(lo), expected(lo)) << lo;
+            EXPECT_EQ(stamp(hi), expected(hi)) << hi;
+            ++changes;
+        }
+    }
+    crash::Uninstall();
+    EXPECT_EQ(changes, 4); // two years of summer time
 }
 
 } // namespace
