@@ -415,6 +415,33 @@ void CVideoObject::ApplyBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& 
         params.source = nullptr;
 }
 
+bool CVideoObject::CopiesOpaquelyOver(const CBufferedImage& frame) {
+    if (!m_DrawDirect)
+        return CDrawableObject::CopiesOpaquelyOver(frame);
+    // The direct draw (DrawObjectInRect's DrawToBuffer): the background fill of the area, when
+    // drawn, and the copy (stretched or not) of an opaque frame. Either must reach every pixel of
+    // the scene frame on its own; a frame with transparency is blended and never answers yes.
+    if (!HasKindFlag(kObjCanvas) || !(GetVisibilityState() & 1) || frame.TextureId() >= 0 ||
+        !frame.Pixels() || !m_FrameImage.Pixels() || m_FrameImage.TextureId() >= 0 ||
+        !m_FrameImage.IsOpaque() || m_FrameImage.Width() < 1 || m_FrameImage.Height() < 1)
+        return false;
+    const POINT origin = frame.Origin();
+    if (frame.OriginXDouble() != double(origin.x) || frame.OriginYDouble() != double(origin.y))
+        return false;
+    const PreparedPicture& p = GetPreparedPicture();
+    const PixelRect area = ToPixels(FixedRect{p.X, p.Y, p.X + p.Width, p.Y + p.Height});
+    const PixelRect f = ToPixels(FixedRect{m_DirectRect.left + p.X, m_DirectRect.top + p.Y,
+                                           m_DirectRect.right + p.X, m_DirectRect.bottom + p.Y});
+    const auto covers = [&](const PixelRect& r) {
+        const std::int64_t left = std::int64_t(r.x) - origin.x, top = std::int64_t(r.y) - origin.y;
+        return r.w > 0 && r.h > 0 && left <= 0 && top <= 0 && left + r.w >= frame.Width() &&
+               top + r.h >= frame.Height();
+    };
+    const bool filled =
+        m_HasFrameSource && m_Settings.FillBackground != 0 && !m_Settings.StretchImage;
+    return covers(f) || (filled && covers(area));
+}
+
 void CVideoObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect,
                                     CBufferedImage* clip, POINT clipPosition) {
     if (frame && m_DrawDirect && HoldsFrame(m_FrameImage)) {
