@@ -600,29 +600,35 @@ TEST(VideoFrameReading, FramesDrawnOverAnOpaqueCopyEqualThoseOverTheFill) {
     struct Case {
         const char* what;
         CoverSetup s;
-        bool covers;
+        bool playing, editing; // the answers
     } cases[] = {
-        {"full frame", {}, true},
-        {"scaled up past every edge", {.left = -8, .top = -6, .width = 336, .height = 252}, true},
-        {"one pixel short", {.width = 319}, false},
-        {"scaled down", {.left = 80, .top = 60, .width = 160, .height = 120}, false},
-        {"half a pixel off", {.left = 0.5}, false},
-        {"a little translucent", {.opacity = 999}, false},
-        {"half opacity", {.opacity = 500}, false},
-        {"plus blend", {.blend = 12}, false},
-        {"normal over", {.blend = 3}, false},
-        {"rotated by 30 degrees", {.rotate = 3000}, false},
-        {"brighter", {.brightness = 40}, true},
-        {"fading out", {.fadeOut = true}, false},
-        {"clip with transparency", {.alphaClip = true}, false},
+        {"full frame", {}, true, true},
+        // While playing the scaled copy goes through a temporary image that might not be made.
+        {"scaled up past every edge",
+         {.left = -8, .top = -6, .width = 336, .height = 252},
+         false,
+         true},
+        {"one pixel short", {.width = 319}, false, false},
+        {"scaled down", {.left = 80, .top = 60, .width = 160, .height = 120}, false, false},
+        {"half a pixel off", {.left = 0.5}, false, false},
+        {"a little translucent", {.opacity = 999}, false, false},
+        {"half opacity", {.opacity = 500}, false, false},
+        {"plus blend", {.blend = 12}, false, false},
+        {"normal over", {.blend = 3}, false, false},
+        {"rotated by 30 degrees", {.rotate = 3000}, false, false},
+        {"brighter", {.brightness = 40}, true, true},
+        {"fading out", {.fadeOut = true}, false, false},
+        {"clip with transparency", {.alphaClip = true}, false, false},
         {"letterboxed on its fill",
          {.left = -40, .top = -30, .width = 400, .height = 300, .fill = 1, .stretch = 0},
+         true,
          true},
-        {"letterboxed without a fill", {.height = 320, .stretch = 0}, false},
+        {"letterboxed without a fill", {.height = 320, .stretch = 0}, false, false},
         {"over a full-frame object",
          {.left = 80, .top = 60, .width = 160, .height = 120, .lower = true},
+         true,
          true},
-        {"over a smaller object", {.lower = true, .lowerCovers = false}, false},
+        {"over a smaller object", {.lower = true, .lowerCovers = false}, false, false},
     };
     for (int mode : {2, 0})
         for (const Case& c : cases) {
@@ -692,7 +698,7 @@ TEST(VideoFrameReading, FramesDrawnOverAnOpaqueCopyEqualThoseOverTheFill) {
                 opaque[filled] = frame.IsOpaque() != 0;
                 video->Release();
             }
-            EXPECT_EQ(answers[0], c.covers);
+            EXPECT_EQ(answers[0], mode ? c.playing : c.editing);
             EXPECT_FALSE(answers[1]);
             EXPECT_EQ(opaque[0], opaque[1]);
             EXPECT_TRUE(frames[0] == frames[1]);
