@@ -415,6 +415,37 @@ void CVideoObject::ApplyBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& 
         params.source = nullptr;
 }
 
+bool CVideoObject::CopiesOpaquelyOver(const CBufferedImage& frame) {
+    if (!m_DrawDirect)
+        return CDrawableObject::CopiesOpaquelyOver(frame);
+    // The direct draw (DrawObjectInRect's DrawToBuffer): the background fill of the area, when
+    // drawn, and the copy (stretched or not) of an opaque frame. Either must reach every pixel of
+    // the scene frame on its own; a frame with transparency is blended and never answers yes. A
+    // copy that hangs over the frame's edges goes through a temporary image that may fail to be
+    // made, so only the copy onto exactly the frame counts.
+    if (!HasKindFlag(kObjCanvas) || !(GetVisibilityState() & 1) || frame.TextureId() >= 0 ||
+        !frame.Pixels() || !m_FrameImage.Pixels() || m_FrameImage.TextureId() >= 0 ||
+        !m_FrameImage.IsOpaque() || m_FrameImage.Width() < 1 || m_FrameImage.Height() < 1)
+        return false;
+    const POINT origin = frame.Origin();
+    if (frame.OriginXDouble() != double(origin.x) || frame.OriginYDouble() != double(origin.y))
+        return false;
+    const PreparedPicture& p = GetPreparedPicture();
+    const PixelRect area = ToPixels(FixedRect{p.X, p.Y, p.X + p.Width, p.Y + p.Height});
+    const PixelRect f = ToPixels(FixedRect{m_DirectRect.left + p.X, m_DirectRect.top + p.Y,
+                                           m_DirectRect.right + p.X, m_DirectRect.bottom + p.Y});
+    const auto left = [&](const PixelRect& r) { return std::int64_t(r.x) - origin.x; };
+    const auto top = [&](const PixelRect& r) { return std::int64_t(r.y) - origin.y; };
+    const bool copyIsTheFrame =
+        left(f) == 0 && top(f) == 0 && f.w == frame.Width() && f.h == frame.Height();
+    const bool filled =
+        m_HasFrameSource && m_Settings.FillBackground != 0 && !m_Settings.StretchImage;
+    const bool fillCovers = filled && area.w > 0 && area.h > 0 && left(area) <= 0 &&
+                            top(area) <= 0 && left(area) + area.w >= frame.Width() &&
+                            top(area) + area.h >= frame.Height();
+    return copyIsTheFrame || fillCovers;
+}
+
 void CVideoObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect,
                                     CBufferedImage* clip, POINT clipPosition) {
     if (frame && m_DrawDirect && HoldsFrame(m_FrameImage)) {

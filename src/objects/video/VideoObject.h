@@ -365,8 +365,10 @@ public:
     // The direct draw of the frame into the scene frame, then the base drawing.
     void DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect, CBufferedImage* clip,
                           POINT clipPosition) override;
-    // Draws otherwise than the base's copy: the frame is always filled first.
-    bool CopiesOpaquelyOver(const CBufferedImage&) override { return false; }
+    // Whether the prepared frame's draw overwrites every pixel of the scene frame whatever it
+    // held: the base's copy of the own picture, or the direct draw of an opaque frame (and its
+    // background fill) over the whole scene frame.
+    bool CopiesOpaquelyOver(const CBufferedImage& frame) override;
     void ApplyBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& params);
     void InvalidateCache(bool withChildren = false) override;
     void ReloadChangedResources(int flags) override;
