@@ -10,8 +10,9 @@ QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
 T=$WORK
 mkdir -p "$T/rec"
 
-# The microphone: 2 s of a 440 Hz sine, s16 stereo 48 kHz.
-ffmpeg -v error -y -f lavfi -i "sine=f=440:r=48000:d=2" -ac 2 -f s16le "$T/mic.raw" || fail "mic.raw"
+# The microphone: a 440 Hz sine as long as the project (the meters show it whenever the take is
+# read, however late a loaded machine reads it), s16 stereo 48 kHz.
+ffmpeg -v error -y -f lavfi -i "sine=f=440:r=48000:d=30" -ac 2 -f s16le "$T/mic.raw" || fail "mic.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=$T/mic.raw SDL_DISKAUDIOFILE=$T/out.raw
 # A 30 s project: the stop below comes long before its end, however slowly a loaded machine
 # answers (at the end the recording stops by itself, and the record command would then start
