@@ -10,10 +10,14 @@ QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
 T=$WORK
 mkdir -p "$T/rec"
 
-# The microphone: 2 s of a 440 Hz sine, s16 stereo 48 kHz.
-ffmpeg -v error -y -f lavfi -i "sine=f=440:r=48000:d=2" -ac 2 -f s16le "$T/mic.raw" || fail "mic.raw"
+# The microphone: a 440 Hz sine as long as the project (the meters show it whenever the take is
+# read, however late a loaded machine reads it), s16 stereo 48 kHz.
+ffmpeg -v error -y -f lavfi -i "sine=f=440:r=48000:d=30" -ac 2 -f s16le "$T/mic.raw" || fail "mic.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=$T/mic.raw SDL_DISKAUDIOFILE=$T/out.raw
-objects_fixture
+# A 30 s project: the stop below comes long before its end, however slowly a loaded machine
+# answers (at the end the recording stops by itself, and the record command would then start
+# another take).
+"$QCEXPORT" --make-fixture objects-30s "$WORK/data" >/dev/null || fail "fixture"
 # A stored device no device has (the build offers the recording settings, whose page then
 # takes the capture device the disk driver lists), the line, the folder and WAV (format 4).
 seed_setting AudioRecorderDevice "No such microphone"
@@ -60,7 +64,7 @@ wait_modal() {
     return 1
 }
 
-start "$WORK/data/objects.vproj"
+start "$WORK/data/objects-30s.vproj"
 drive settle >/dev/null
 # Yes to "open the settings" (24084: the stored device is not found).
 drive answer task 6 >/dev/null
@@ -83,13 +87,24 @@ check_eq "the capture waits for Play" true "$(recorder capture_paused)"
 START=$(drive dump ui | json .player_window.position)
 drive command 1001 to "$P" >/dev/null
 drive player wait 1500 >/dev/null || fail "position 1500 not reached"
-# While recording: the meters show the sine's level (about -18 dB); the bar as it looks.
+# While recording: the meters show the sine's level (about -18 dB) once the worker has read the
+# sound and a position notice has shown it: asked until then.
+LEVEL_BY=$((SECONDS + 60))
 drive settle >/dev/null
 LEVEL=$(recorder left_level)
+while ! above "$LEVEL" -30 && [ "$SECONDS" -lt "$LEVEL_BY" ]; do
+    drive settle >/dev/null
+    LEVEL=$(recorder left_level)
+done
 check "the left meter shows the input ($LEVEL dB)" above "$LEVEL" -30
+# Pausing playback pauses the capture: the take's span is then fixed however long the screenshot
+# takes on a loaded machine (the captured sound and the position stay together).
+drive player pause >/dev/null || fail "pause"
+check_eq "the capture pauses with playback" true "$(recorder capture_paused)"
 read -r X Y W H < <(window_rect "$(drive dump ui | json .player_window.caption)")
 screen
 if [ -n "${W:-}" ]; then crop "$T/recording.png" "$X" "$Y" "$W" "$H"; fi
+check_eq "still recording before the stop" 1 "$(( $(recorder state) & 1 ))"
 drive command 32858 to "$P" >/dev/null
 drive settle >/dev/null
 # The stop ends once the recording's worker has written the take and ended: asked until then
@@ -172,6 +187,11 @@ screen
 if [ -n "${W:-}" ]; then crop "$T/audio_export.png" "$X" "$Y" "$W" "$H"; else cp "$T/screen.png" "$T/audio_export.png"; fi
 drive answer task 1 >/dev/null
 drive command 1136 to "$A" >/dev/null
+# The export runs in the dialog's own loop: its result is asked until the run has ended.
+EXPORT_BY=$((SECONDS + 120))
+while [ "$(audio last_result)" = 0 ] && [ "$SECONDS" -lt "$EXPORT_BY" ]; do
+    drive settle >/dev/null
+done
 check_eq "the export succeeded" 1 "$(audio last_result)"
 check_eq "the format's bitrate" 176400 "$(audio last_bitrate)"
 check "the output WAV was written" test -s "$OUT"
@@ -179,7 +199,7 @@ IFS=, read -r CODEC RATE CH < <(ffprobe -v error -select_streams a:0 \
     -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 "$OUT")
 check_eq "pcm_s16le 44100 Hz 2 channels" "pcm_s16le 44100 2" "$CODEC $RATE $CH"
 DUR=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$OUT")
-# The project lasts as its longest object: the clips' 2 s (50 frames at 25 fps).
+# The project lasts as its longest object: the clips' 30 s (750 frames at 25 fps).
 PROJ=$(jq '[.objects[] | (.start + .duration)] | max / 25' "$T/model.json")
 check "its duration $DUR s is the project's $PROJ s" \
     awk -v a="$DUR" -v b="$PROJ" 'BEGIN { d = a - b; exit !(d < 0.05 && d > -0.05) }'

@@ -299,8 +299,8 @@ const wk::DialogTemplate& CRecorderControl::Template() {
         const DWORD stat = wk::WS_CHILD | wk::WS_VISIBLE;
         t.items = {
             {IDC_RECORD, wk::kButtonClass, "Play", RECT{4, 8, 20, 22}, button, 0},
-            {IDC_CAPTION, wk::kStaticClass, "Start recording\nStop recording",
-             RECT{24, 9, 104, 21}, stat | wk::SS_NOTIFY, 0},
+            {IDC_CAPTION, wk::kStaticClass, "Start recording\nStop recording", RECT{24, 9, 104, 21},
+             stat | wk::SS_NOTIFY, 0},
             {IDC_L, wk::kStaticClass, "L", RECT{110, 5, 118, 13}, stat, 0},
             {IDC_R, wk::kStaticClass, "R", RECT{110, 19, 118, 27}, stat, 0},
             {IDC_LEFT_LEVEL, wk::kStaticClass, "", RECT{120, 6, 312, 12}, stat, 0},
@@ -349,8 +349,8 @@ BOOL CRecorderControl::OnInitDialog() {
     m_Volume.SubclassWindow(GetDlgItem(IDC_VOLUME)->m_hWnd);
     const int height = -wk::MulDiv(14, wk::Dpi().y, 96);
     m_Caption.SetFont("Tahoma", height, 400);
-    const std::string both =
-        base::CLanguageManager::Instance().GetStringByKey("RecorderCaption", "Start recording\nStop recording");
+    const std::string both = base::CLanguageManager::Instance().GetStringByKey(
+        "RecorderCaption", "Start recording\nStop recording");
     // The two lines of the caption: split at the line break (or its escaped form).
     std::size_t cut = both.find('\n'), skip = 1;
     if (cut == std::string::npos && (cut = both.find("\\n")) != std::string::npos)
@@ -482,11 +482,11 @@ void CRecorderControl::SetOverlay(CStaticText* overlay) {
     if (!overlay)
         return;
     // "Volume: %i%%" of the language's text, with the recorder's volume.
-    std::string text = base::CLanguageManager::Instance().GetStringByKey("PlayerVolume",
-                                                                         "Volume: %i%%");
+    std::string text =
+        base::CLanguageManager::Instance().GetStringByKey("PlayerVolume", "Volume: %i%%");
     if (const auto at = text.find("%i"); at != std::string::npos)
-        text = text.substr(0, at) + std::to_string(Params().AudioRecorderVolume) +
-               text.substr(at + 2);
+        text =
+            text.substr(0, at) + std::to_string(Params().AudioRecorderVolume) + text.substr(at + 2);
     if (const auto at = text.find("%%"); at != std::string::npos)
         text = text.substr(0, at + 1) + text.substr(at + 2);
     overlay->SetText(Params().RecorderMute
@@ -524,7 +524,8 @@ void CRecorderControl::ToggleMute() {
     }
     m_btnMute.SetImagePrefix("rec_mute_");
     if (m_pOverlay)
-        m_pOverlay->SetText(base::CLanguageManager::Instance().GetStringByKey("PlayerMute", "Mute"));
+        m_pOverlay->SetText(
+            base::CLanguageManager::Instance().GetStringByKey("PlayerMute", "Mute"));
     if (m_pWindow)
         m_pWindow->RestartOverlay();
 }
@@ -583,6 +584,7 @@ void CRecorderControl::StartRecording() {
     m_State.fetch_or(kRecorderActive);
     m_bStopped = false;
     m_bCapturePaused = true;
+    m_CapturedLength = 0;
     media::ICapture* capture = m_pCollection->GetCapture();
     // The capture delivers the take's rate and channels (the device converts); where the profile
     // keeps the source's, the device's usual 48 kHz stereo.
@@ -618,6 +620,14 @@ void CRecorderControl::StartRecording() {
                              Str(24089, "Recording will start only after you press 'Play' "
                                         "button\nRecording has been paused!"),
                              Str(20002, "Confirmation"), 0x101, this);
+    // A stop (the record command again, the window closing) that came while the message showed
+    // ends the start here: no run is begun for it.
+    if (m_bStopped.load() || IsClosing()) {
+        Stop(false);
+        m_State.fetch_and(~kRecorderActive);
+        m_bStopped = true;
+        return;
+    }
     m_Caption.SetText(m_StopText);
     ShowRecordImages(true);
     JoinWorker();
@@ -644,18 +654,29 @@ void CRecorderControl::Wake() {
     m_Wait.notify_all();
 }
 
+// The capture is stopped in every state it can be in: paused (waiting for Play), capturing, or
+// held by the device while the recorder believes it captures (a resume the device refused). The
+// worker's read returns with what was captured and the run ends.
 void CRecorderControl::RequestStop() {
     m_bStopped = true;
-    media::ICapture* capture = m_pCollection ? m_pCollection->GetCapture() : nullptr;
-    if (m_bCapturePaused.load() && capture) {
-        double ms = 0;
-        if (auto source = media::Query<media::IMediaSource>(capture))
-            source->GetAudioDuration(-1, &ms);
-        m_CapturedLength = ms;
-        capture->Stop();
-    }
+    StopCapture();
     m_bCapturePaused = false;
     Wake();
+}
+
+void CRecorderControl::StopCapture() {
+    media::ICapture* capture = m_pCollection ? m_pCollection->GetCapture() : nullptr;
+    if (!capture)
+        return;
+    std::int32_t state = media::kPlayerStopped;
+    capture->GetState(&state);
+    if (state == media::kPlayerStopped)
+        return;
+    double ms = 0;
+    if (auto source = media::Query<media::IMediaSource>(capture))
+        source->GetAudioDuration(-1, &ms);
+    m_CapturedLength = ms;
+    capture->Stop();
 }
 
 void CRecorderControl::SetClosing() {
@@ -673,15 +694,7 @@ void CRecorderControl::JoinWorker() {
     // Every wait of the worker ends on "stopped" and on closing; a capture still running is
     // stopped so that the driver's read returns and the run ends. The worker is never abandoned.
     if (m_bStopped.load())
-        if (media::ICapture* capture = m_pCollection ? m_pCollection->GetCapture() : nullptr) {
-            std::int32_t state = 0;
-            capture->GetState(&state);
-            if (state == media::kPlayerPlaying) {
-                if (auto source = media::Query<media::IMediaSource>(capture))
-                    source->GetAudioDuration(-1, &m_CapturedLength);
-                capture->Stop();
-            }
-        }
+        StopCapture();
     m_Worker.join();
 }
 
@@ -707,7 +720,7 @@ void CRecorderControl::Stop(bool atEnd) {
                 take.m_End = current->GetDuration();
         }
         take.m_Length = std::int64_t(take.m_End - take.m_Start);
-        take.m_TakeSpan = std::max(m_CapturedLength, double(take.m_Length));
+        take.m_TakeSpan = std::max(m_CapturedLength.load(), double(take.m_Length));
         take.m_TakeSourceLength = atEnd ? m_pCollection->GetCapturedLength() : take.m_TakeSpan;
         if (m_pWindow)
             m_pWindow->m_VideoArea.m_PlayList.RefreshTake(&take);
@@ -754,17 +767,28 @@ void CRecorderControl::UpdateTakeRange() {
 // ---- the worker and its questions
 
 std::int64_t CRecorderControl::Ask(WPARAM w, LPARAM l) {
-    m_Answer = -1;
-    wk::PostMessage(m_hWnd, WM_RECORDER_REQUEST, w, l);
     std::unique_lock lock(m_WaitLock);
-    m_Wait.wait(lock, [&] {
-        return m_Answer.load() != -1 || IsClosing() || m_bStopped.load();
-    });
+    m_Request = ++m_LastRequest;
+    m_RequestKind = w;
+    m_Answer = -1;
+    lock.unlock();
+    wk::PostMessage(m_hWnd, WM_RECORDER_REQUEST, w, l);
+    lock.lock();
+    m_Wait.wait(lock, [&] { return m_Answer.load() != -1 || IsClosing() || m_bStopped.load(); });
+    // From here the request is stale: the bar no longer acts on it nor answers it.
+    m_Request = 0;
     return m_Answer.load();
 }
 
-void CRecorderControl::Answer(std::int64_t value) {
+std::uint64_t CRecorderControl::PendingRequest(WPARAM w) {
     std::lock_guard l(m_WaitLock);
+    return m_Request != 0 && m_RequestKind == w ? m_Request : 0;
+}
+
+void CRecorderControl::Answer(std::uint64_t request, std::int64_t value) {
+    std::lock_guard l(m_WaitLock);
+    if (request == 0 || request != m_Request)
+        return;
     m_Answer = value;
     m_Wait.notify_all();
 }
@@ -798,9 +822,12 @@ void CRecorderControl::RunRecording() {
         driver.Convert(static_cast<media::ISequence*>(item.Get()));
         std::int32_t state = 0;
         capture->GetState(&state);
-        if (state == media::kPlayerPlaying) {
-            capture->Pause();
-            source->GetAudioDuration(-1, &m_CapturedLength);
+        if (state != media::kPlayerStopped) {
+            if (state == media::kPlayerPlaying)
+                capture->Pause();
+            double ms = 0;
+            source->GetAudioDuration(-1, &ms);
+            m_CapturedLength = ms;
         }
         capture->Stop();
     } else {
@@ -880,6 +907,11 @@ void CRecorderControl::ApplyErrorAnswer(int code, std::int64_t answer, StopFlag&
 LRESULT CRecorderControl::OnRequest(WPARAM w, LPARAM l) {
     if (IsClosing())
         return 0;
+    // A question the worker stopped waiting for (a stop came before this message) is dropped:
+    // acting on it would list a take no run records.
+    std::uint64_t request = 0;
+    if (w >= 1 && w <= 3 && (request = PendingRequest(w)) == 0)
+        return 0;
     switch (w) {
     case 1: {
         const int code = int(l);
@@ -897,18 +929,18 @@ LRESULT CRecorderControl::OnRequest(WPARAM w, LPARAM l) {
             } else if (code == 3) {
                 text = 23084, style = 513, fallback = "Invalid format. Recording isn't completed!";
             } else if (code == 4) {
-                text = 23085,
-                fallback = "Error during file creation. Recording isn't completed! Continue "
-                           "recording?";
+                text = 23085, fallback =
+                                  "Error during file creation. Recording isn't completed! Continue "
+                                  "recording?";
             } else if (code == 5) {
                 text = 23086,
                 fallback = "Error during file finalizing. Recording isn't completed! Continue "
                            "recording?";
             }
-            answer = TaskMessageBoxSimple(nullptr, Str(text, fallback), Str(20004, "Error"),
-                                          style, this);
+            answer = TaskMessageBoxSimple(nullptr, Str(text, fallback), Str(20004, "Error"), style,
+                                          this);
         }
-        Answer(answer);
+        Answer(request, answer);
         return 0;
     }
     case 2:
@@ -917,7 +949,7 @@ LRESULT CRecorderControl::OnRequest(WPARAM w, LPARAM l) {
         else
             TaskMessageBoxSimple(nullptr, Str(23082, "Recording is completed!"),
                                  Str(20001, "Information"), 769, this);
-        Answer(wk::IDOK);
+        Answer(request, wk::IDOK);
         return 0;
     case 3: {
         FileRef take = FileRef::Adopt(new CFileDesc2());
@@ -932,12 +964,15 @@ LRESULT CRecorderControl::OnRequest(WPARAM w, LPARAM l) {
             m_pWindow->m_VideoArea.m_PlayList.AddTake(-1, take.Get());
         m_pCollection->AddRecording(take);
         m_CurrentTake = take;
-        Answer(0);
+        Answer(request, 0);
         return 0;
     }
     default:
-        m_Caption.SetText(m_StartText);
-        ShowRecordImages(false);
+        // The end of a run that a new recording has already followed leaves the bar as it is.
+        if (!IsRecording()) {
+            m_Caption.SetText(m_StartText);
+            ShowRecordImages(false);
+        }
         return 0;
     }
 }

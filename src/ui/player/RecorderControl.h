@@ -3,7 +3,9 @@
 // take files "Record-NNN.<ext>" while the project plays. A recording is a conversion run of the
 // conversion driver on a worker thread with the capture object as its source; the worker asks
 // the UI thread through WM_RECORDER_REQUEST and waits on a condition variable, whose waits also
-// end when a stop is asked or the window closes (never a blocking cross-thread send).
+// end when a stop is asked or the window closes (never a blocking cross-thread send); a request
+// whose wait a stop ended is dropped when the bar meets it. A stop stops the capture in every
+// state, so the worker's read always returns.
 
 #include <atomic>
 #include <condition_variable>
@@ -154,8 +156,15 @@ private:
     // Posts a request to the bar and waits for its answer, a stop or the closing; the answer, or
     // -1 when the wait ended otherwise.
     std::int64_t Ask(WPARAM w, LPARAM l);
-    void Answer(std::int64_t value);
+    // The worker's question of kind w still waits: its number, else 0 (a request the worker no
+    // longer waits for, posted before a stop ended its wait).
+    std::uint64_t PendingRequest(WPARAM w);
+    // Answers the question numbered request; an answer to one the worker gave up is dropped.
+    void Answer(std::uint64_t request, std::int64_t value);
     void Wake();
+    // Stops the capture in whatever state it is (paused or capturing), the captured length read
+    // first: the worker's read then returns.
+    void StopCapture();
     void JoinWorker();
 
     CStaticText* m_pOverlay = nullptr;
@@ -167,7 +176,10 @@ private:
     std::atomic<std::int64_t> m_Answer{-1};
     std::mutex m_WaitLock;
     std::condition_variable m_Wait;
-    double m_CapturedLength = 0;
+    // The question the worker waits on (under m_WaitLock): its number (0 for none) and kind.
+    std::uint64_t m_Request = 0, m_LastRequest = 0;
+    WPARAM m_RequestKind = 0;
+    std::atomic<double> m_CapturedLength{0};
     // The input levels (dB) of the sound the recording read last, channels 0 and 1.
     std::atomic<int> m_Levels[2] = {-60, -60};
     int m_nFirstError = 0;

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "TestEnvironment.h"
@@ -130,15 +134,16 @@ protected:
         setenv("SDL_DISKAUDIOFILE", (data.path / "out.raw").c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
         profiles = std::make_unique<profiles::CPirrotProfileManager>(
-            "Quillcut", "PirrotProfiles", profiles::ProfileManagerOptions{data.Folder(), nullptr, {}});
+            "Quillcut", "PirrotProfiles",
+            profiles::ProfileManagerOptions{data.Folder(), nullptr, {}});
         profiles->SetFormat(4); // WAV
         player = media::MakeRef<FakePlayer>();
     }
     void TearDown() override {
         window.reset();
         Params() = saved;
-        for (const char* v : {"SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY",
-                              "SDL_AUDIODRIVER"})
+        for (const char* v :
+             {"SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY", "SDL_AUDIODRIVER"})
             unsetenv(v);
     }
     void Open(bool withCapture = true) {
@@ -221,7 +226,7 @@ std::vector<std::int16_t> WavPcm(const std::string& path, int* rate = nullptr,
         std::uint32_t size = 0;
         std::memcpy(&size, &bytes[i + 4], 4);
         const std::string id(&bytes[i], 4);
-        if (id == "fmt " && size >= 16) {
+        if (id == "fmt " && size >= 16 && i + 24 <= bytes.size()) {
             std::uint16_t ch = 0;
             std::uint32_t r = 0;
             std::memcpy(&ch, &bytes[i + 10], 2);
@@ -234,7 +239,7 @@ std::vector<std::int16_t> WavPcm(const std::string& path, int* rate = nullptr,
         if (id == "data") {
             const std::size_t n = std::min<std::size_t>(size, bytes.size() - i - 8) / 2;
             pcm.resize(n);
-            std::memcpy(pcm.data(), &bytes[i + 8], n * 2);
+            std::memcpy(pcm.data(), bytes.data() + i + 8, n * 2);
             break;
         }
         i += 8 + size + (size & 1);
@@ -327,10 +332,13 @@ TEST_F(RecorderTest, FormatRowsWriteTheirCodecs) {
         const char* codec; // "" : the run fails
     };
     const std::vector<Case> cases = {
-        {0, "Record-000.mp3", "mp3"},    {2, "Record-000.aac", "aac"},
-        {3, "Record-000.m4a", "aac"},    {6, "Record-000.ogg", "vorbis"},
+        {0, "Record-000.mp3", "mp3"},
+        {2, "Record-000.aac", "aac"},
+        {3, "Record-000.m4a", "aac"},
+        {6, "Record-000.ogg", "vorbis"},
         // The default AU, AIFF and WMA profiles: a-Law, a-Law, Windows Media Audio 1.
-        {8, "Record-000.au", "pcm_alaw"}, {5, "Record-000.aif", "pcm_alaw"},
+        {8, "Record-000.au", "pcm_alaw"},
+        {5, "Record-000.aif", "pcm_alaw"},
         {1, "Record-000.wma", "wmav1"},
     };
     for (const Case& c : cases) {
@@ -340,8 +348,7 @@ TEST_F(RecorderTest, FormatRowsWriteTheirCodecs) {
         ASSERT_TRUE(fs::exists(take)) << c.file;
         const auto r = qc::test::RunCommand({qc::test::FindTool("ffprobe"), "-v", "error",
                                              "-select_streams", "a:0", "-show_entries",
-                                             "stream=codec_name", "-of", "csv=p=0",
-                                             take.string()});
+                                             "stream=codec_name", "-of", "csv=p=0", take.string()});
         EXPECT_EQ(r.out, std::string(c.codec) + "\n") << c.file << " " << r.err;
     }
     EXPECT_TRUE(asked.empty());
@@ -356,8 +363,8 @@ TEST_F(RecorderTest, ErrorAnswersDecideWhetherTheRunGoesOn) {
         bool fails;
     };
     const std::vector<Case> cases = {
-        {6, wk::IDYES, false}, {1, wk::IDOK, true},  {2, wk::IDOK, true},  {3, wk::IDOK, true},
-        {4, wk::IDNO, true},   {4, wk::IDYES, false}, {5, wk::IDNO, true},  {6, wk::IDYES, false},
+        {6, wk::IDYES, false}, {1, wk::IDOK, true},   {2, wk::IDOK, true},   {3, wk::IDOK, true},
+        {4, wk::IDNO, true},   {4, wk::IDYES, false}, {5, wk::IDNO, true},   {6, wk::IDYES, false},
         {7, wk::IDNO, true},   {8, wk::IDNO, true},   {8, wk::IDYES, false}, {9, wk::IDNO, false},
     };
     for (const Case& c : cases) {
@@ -450,6 +457,120 @@ TEST_F(RecorderTest, ClosingWhileRecordingAsksAndClosesOnceTheWorkerEnded) {
     EXPECT_FALSE(Rec()->IsRecording());
     ASSERT_EQ(window->GetCollection().GetRecordings().size(), 1u);
     EXPECT_FALSE(window->GetCollection().GetRecordings()[0]->m_BeingRecorded);
+    EXPECT_EQ(h.Unanswered(), 0);
+}
+
+// A stop ends the run whatever state the recording is in: the capture stopped, the worker
+// ended, the take (when the run had listed one) finished and no take appears after the stop.
+TEST_F(RecorderTest, AStopInEveryStateEndsTheRunAndFinishesTheTake) {
+    // The device delivers at its real pace: a held device leaves the reader nothing to take.
+    unsetenv("SDL_DISKAUDIODELAY");
+    Open();
+    const auto captureState = [&] {
+        std::int32_t state = -1;
+        capture->GetState(&state);
+        return state;
+    };
+    struct Case {
+        const char* name;
+        // Starts the recording and brings it to the state the stop meets.
+        std::function<void()> reach;
+        bool listed; // the run listed its take before the stop
+        bool sound;  // the take holds captured sound
+    };
+    const auto listed = [&] {
+        Rec()->ToggleRecording();
+        ASSERT_TRUE(PumpUntil([&] { return Rec()->GetCurrentTake() != nullptr; }));
+    };
+    const auto playing = [&] {
+        listed();
+        window->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(CPlayerControl::IDC_PLAY, 0), 0);
+        ASSERT_TRUE(PumpUntil([&] { return Captured() >= 200; }));
+    };
+    const std::vector<Case> cases = {
+        // The worker asked for the take's file; the stop comes before the bar listed it.
+        {"before the take is listed",
+         [&] {
+             Rec()->ToggleRecording();
+             for (int i = 0; i < 2000000 && Rec()->GetOutputPath().empty(); ++i)
+                 std::this_thread::yield();
+             ASSERT_FALSE(Rec()->GetOutputPath().empty());
+         },
+         false, false},
+        // The record command comes again while the start's message box shows.
+        {"while starting",
+         [&] {
+             Rec()->m_Messages.startHint = [&] {
+                 window->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(32858, 0), 0);
+             };
+             Rec()->ToggleRecording();
+             Rec()->m_Messages.startHint = [this] { ++hints; };
+         },
+         false, false},
+        {"paused, waiting for Play", listed, true, false},
+        {"capturing", playing, true, true},
+        // The capture holds although the recorder believes it captures (a resume the device
+        // refused): the stop must not wait for sound that never comes.
+        {"capturing while the device holds",
+         [&] {
+             playing();
+             capture->Pause();
+         },
+         true, true},
+    };
+    std::size_t takes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.reach();
+        if (!Rec()->IsRecording()) {
+            // The stop was taken while starting: nothing runs and the bar shows the start.
+            EXPECT_EQ(Rec()->m_Caption.GetText(), "Start recording");
+        } else {
+            // The watchdog turns a stop that would never return into a failure.
+            std::mutex lock;
+            std::condition_variable changed;
+            bool returned = false, rescued = false;
+            std::thread watchdog([&] {
+                std::unique_lock l(lock);
+                if (!changed.wait_for(l, std::chrono::seconds(30), [&] { return returned; })) {
+                    rescued = true;
+                    capture->Stop();
+                }
+            });
+            window->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(32858, 0), 0);
+            {
+                std::lock_guard l(lock);
+                returned = true;
+            }
+            changed.notify_all();
+            watchdog.join();
+            EXPECT_FALSE(rescued) << "the stop waited for the capture";
+        }
+        h.Pump();
+        EXPECT_FALSE(Rec()->IsRecording());
+        EXPECT_TRUE(Rec()->IsStopped());
+        EXPECT_EQ(captureState(), media::kPlayerStopped);
+        EXPECT_EQ(Rec()->GetCurrentTake(), nullptr);
+        EXPECT_EQ(Rec()->m_Caption.GetText(), "Start recording");
+        const auto& recordings = window->GetCollection().GetRecordings();
+        EXPECT_EQ(recordings.size(), takes + (c.listed ? 1 : 0));
+        if (c.listed && recordings.size() > takes) {
+            const CFileDesc2& take = *recordings.back();
+            EXPECT_FALSE(take.m_BeingRecorded);
+            int rate = 0;
+            const std::vector<std::int16_t> pcm = WavPcm(take.m_Path, &rate);
+            EXPECT_EQ(rate, 48000) << "the WAV file was not finished";
+            EXPECT_EQ(pcm.empty(), !c.sound);
+        }
+        takes = recordings.size();
+        // Only the takes listed left files.
+        std::size_t files = 0;
+        for (const auto& e : fs::directory_iterator(rec.path))
+            files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, takes);
+        Rec()->Stop(false); // a take left current by the case goes
+    }
+    EXPECT_EQ(completions, 0);
     EXPECT_EQ(h.Unanswered(), 0);
 }
 
