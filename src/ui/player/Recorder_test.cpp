@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -122,13 +123,7 @@ protected:
         Params().AudioRecorderFolder = rec.path.string(); // no trailing separator
         setenv("XDG_DATA_HOME", data.path.c_str(), 1);
         // Two seconds of a distinct pattern as the microphone, read without real-time pacing.
-        mic.resize(48000 * 2 * 2);
-        for (std::size_t i = 0; i < mic.size(); ++i)
-            mic[i] = std::int16_t((i * 7919 + 13) & 0x7FFF);
-        micPath = data.path / "mic.raw";
-        std::FILE* f = std::fopen(micPath.c_str(), "wb");
-        std::fwrite(mic.data(), 2, mic.size(), f);
-        std::fclose(f);
+        WriteMicrophone(2);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILEIN", micPath.c_str(), 1);
         setenv("SDL_DISKAUDIOFILE", (data.path / "out.raw").c_str(), 1);
@@ -181,6 +176,16 @@ protected:
             std::this_thread::yield();
         }
         return done();
+    }
+    // The microphone's sound: a distinct pattern of this many seconds (silence after it).
+    void WriteMicrophone(int seconds) {
+        mic.resize(std::size_t(48000) * 2 * std::size_t(seconds));
+        for (std::size_t i = 0; i < mic.size(); ++i)
+            mic[i] = std::int16_t((i * 7919 + 13) & 0x7FFF);
+        micPath = data.path / "mic.raw";
+        std::FILE* f = std::fopen(micPath.c_str(), "wb");
+        std::fwrite(mic.data(), 2, mic.size(), f);
+        std::fclose(f);
     }
     double Captured() {
         double ms = 0;
@@ -248,6 +253,10 @@ std::vector<std::int16_t> WavPcm(const std::string& path, int* rate = nullptr,
 }
 
 TEST_F(RecorderTest, WavTakeHoldsTheCapturedSoundAndEndsAtThePlayerPosition) {
+    // The device delivers at its real pace from a long microphone, so the meters still read the
+    // pattern when they are asked, however late a loaded machine asks.
+    unsetenv("SDL_DISKAUDIODELAY");
+    WriteMicrophone(10);
     Open();
     // Showing the bar cleared the mute setting.
     EXPECT_EQ(Params().RecorderMute, 0);
@@ -303,8 +312,12 @@ TEST_F(RecorderTest, WavTakeHoldsTheCapturedSoundAndEndsAtThePlayerPosition) {
     EXPECT_EQ(rate, 48000);
     EXPECT_EQ(channels, 2);
     ASSERT_GE(pcm.size(), std::size_t(48000 * 2 * 7 / 10));
-    ASSERT_LE(pcm.size(), mic.size());
-    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), mic.begin())) << "not the microphone's start";
+    // The microphone's sound from its start; past its end the device delivers silence.
+    const std::size_t heard = std::min(pcm.size(), mic.size());
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + std::ptrdiff_t(heard), mic.begin()))
+        << "not the microphone's start";
+    EXPECT_TRUE(std::all_of(pcm.begin() + std::ptrdiff_t(heard), pcm.end(),
+                            [](std::int16_t v) { return v == 0; }));
 }
 
 TEST_F(RecorderTest, AtTheEndOfTheMediaTheTakeEndsAtTheDuration) {
