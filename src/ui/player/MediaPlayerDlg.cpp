@@ -265,7 +265,9 @@ void CMediaPlayerDlg::Tick() {
         }
     }
     AdvanceCaption();
-    // Position waiters past their time answer false.
+    // Position waiters the position has passed answer true (also when its notices were missed),
+    // those past their time false.
+    OnPositionNotice();
     const auto now = std::chrono::steady_clock::now();
     for (auto it = m_Waiters.begin(); it != m_Waiters.end();) {
         if (now >= it->deadline) {

@@ -130,6 +130,26 @@ TEST_F(PlayerWindowTest, StartsWithTheFileAndClosesInOrder) {
     EXPECT_EQ(listener.codes.back(), kNotifyClosing);
 }
 
+// A wait for a position is answered once the position is passed, also when no position notice
+// came (the tick looks), and with false once its time is up.
+TEST_F(PlayerWindowTest, PositionWaitsAnswerOnTheTickWithoutNotices) {
+    Open(false, false);
+    player->state = media::kPlayerPlaying;
+    player->position = 500;
+    std::vector<std::pair<double, bool>> answers;
+    window->WhenPositionPasses(2000, 60000, [&](bool ok) { answers.push_back({2000, ok}); });
+    window->WhenPositionPasses(9000, 0, [&](bool ok) { answers.push_back({9000, ok}); });
+    EXPECT_TRUE(answers.empty());
+    player->position = 2500; // no notice
+    h.Advance(100);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0], std::make_pair(2000.0, true));
+    EXPECT_EQ(answers[1], std::make_pair(9000.0, false));
+    window->WhenPositionPasses(1000, 0, [&](bool ok) { answers.push_back({1000, ok}); });
+    ASSERT_EQ(answers.size(), 3u); // passed already: answered at once
+    EXPECT_TRUE(answers[2].second);
+}
+
 TEST_F(PlayerWindowTest, WithoutFileOrPlayerTheWindowStaysUsable) {
     Open(false, false, false);
     EXPECT_EQ(Bar().m_LeftTime.GetText(), "00:00");
