@@ -24,7 +24,7 @@ CSceneSettings::CSceneSettings(CProjectSettings* project, CDiagramClipboardHandl
                                bool prepare)
     : m_Project(project), m_Container(std::make_unique<CObjectsContainer>(this)) {
     if (prepare)
-        m_Container->Initialize(source, false);
+        m_Container->Initialize(source, true);
     const std::string uid = GuidToString(NewGuid());
     m_SceneUID = uid.substr(1, uid.size() - 2);
 }

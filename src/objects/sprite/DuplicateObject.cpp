@@ -82,7 +82,13 @@ std::shared_ptr<DuplicateSource> MakePrivateScene(const IProject* owner, const C
     }
     p.SetFrequency(44100);
     p.SetChannels(0);
-    auto scene = p.AddNewScene();
+    // An auxiliary scene: its container has no editor, tells no window and starts no preparing
+    // threads (the duplicate prepares it on whichever thread prepares the duplicate).
+    const qc::project::SceneHandle made = CScene::CreateEmpty(&p, 0);
+    if (!made)
+        return {};
+    made->GetContainer()->SetVirtualSize(SIZE{p.GetWidth(), p.GetHeight()});
+    auto scene = p.AddScene(made);
     source->scene = dynamic_cast<CScene*>(scene.Get());
     if (!source->scene || !source->scene->GetContainer())
         return {};

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "model/project/PlaybackHosts.h"
 #include "objects/sprite/SpriteTestSupport.h"
@@ -216,6 +218,61 @@ TEST(DuplicateObject, ObjectCopyRendersOnItsOwnTimeLine) {
     SpriteProject::Render(d.scene, 20, frame);
     EXPECT_EQ(PixelAt(frame, 260, 160), 0xFF000000u);
     EXPECT_EQ(d.duplicate->GetSourceBuilds(), 1); // the copy stays between frames
+}
+
+// The scene window of the program answers only on its own thread: a copy built while a preparing
+// thread prepares the duplicate must tell it nothing (the window would wait for the thread that
+// waits for the frame).
+TEST(DuplicateObject, BuildingTheCopyInAFrameTellsNoWindow) {
+    struct Window : CObjectsContainerEventor, IContainerCanvas {
+        std::atomic<int> events{0}, redraws{0}, offThread{0};
+        std::thread::id own = std::this_thread::get_id();
+        void Note(std::atomic<int>& n) {
+            ++n;
+            if (std::this_thread::get_id() != own)
+                ++offThread;
+        }
+        void OnContainerEventEx(int, CBaseObject*, const std::vector<CBaseObject*>*,
+                                std::intptr_t) override {
+            Note(events);
+        }
+        void Redraw() override { Note(redraws); }
+    } window;
+    SetSceneWindowSource([&] { return SceneWindowLink{&window, &window}; });
+    struct Restore {
+        ~Restore() { SetSceneWindowSource(nullptr); }
+    } restore;
+    // Object and scene copies, prepared by the frame's threads and by the calling thread alone:
+    // the same frame, and no word to the window while it is prepared.
+    for (int type : {kDuplicateObject, kDuplicateScene}) {
+        std::vector<std::uint8_t> frames[2];
+        for (int threads : {-1, 0}) {
+            DuplicateScene d(type, 10);
+            d.duplicate->GetSettings().LoopMode = kLoopHide;
+            CScene* shown = d.p.AddScene("Shown", 10);
+            d.p.Add(shown, SpriteProject::Solid(kGreen, {}), {0, 0, 320, 240}, 10);
+            d.duplicate->GetSettings().DuplicatedSceneID = "Shown";
+            CObjectsContainer* c = d.scene->GetContainer();
+            window.events = window.redraws = window.offThread = 0;
+            CBufferedImage frame;
+            ASSERT_TRUE(frame.Create(320, 240, 32, true));
+            frame.Fill(0xFF000000);
+            frame.SetOpaque(true);
+            c->SetCurrentTime(5, false);
+            c->PrepareObjects(&frame, 1.0, threads, false, false, false, true, false);
+            EXPECT_NE(d.duplicate->GetSourceCopy(), nullptr) << type << " " << threads;
+            EXPECT_EQ(window.events.load(), 0) << type << " " << threads;
+            EXPECT_EQ(window.redraws.load(), 0) << type << " " << threads;
+            EXPECT_EQ(window.offThread.load(), 0) << type << " " << threads;
+            EXPECT_EQ(PixelAt(frame, 260, 160), kGreen) << type << " " << threads;
+            for (int y = 0; y < 240; ++y) {
+                const std::uint8_t* row =
+                    qc::pixel::GetRowAddress(frame.Pixels(), y, frame.Stride());
+                frames[threads == 0].insert(frames[threads == 0].end(), row, row + 320 * 4);
+            }
+        }
+        EXPECT_EQ(frames[0], frames[1]) << type;
+    }
 }
 
 TEST(DuplicateObject, SourceIsFoundByItsNameAfterSavingAndLoading) {
