@@ -295,8 +295,12 @@ bool ParseOwnOptions(int& argc, char** argv, Settings& settings) {
             settings.cpus.clear();
             std::stringstream list{std::string(a.substr(7))};
             std::string item;
-            while (std::getline(list, item, ','))
+            while (std::getline(list, item, ',')) {
+                // Numbers only: a range ("0-7") is refused rather than read as its first CPU.
+                if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos)
+                    return false;
                 settings.cpus.push_back(std::atoi(item.c_str()));
+            }
             if (settings.cpus.empty())
                 return false;
         } else if (a.rfind("--long_seconds=", 0) == 0) {
