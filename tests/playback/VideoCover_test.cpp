@@ -11,28 +11,14 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/video/VideoObject.h"
+#include "objects/video/VideoTestClips.h"
 #include "platform/media/reader/TestClips.h"
 
 namespace {
 
 using media::testclips::Make;
-
-// The 5 s, 320 x 240, 25 fps test pattern.
-std::string MakeClip() {
-    return Make("clip.mp4", {{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"}},
-                {"-t", "5", "-pix_fmt", "yuv420p", "-c:v", "libx264"})
-        .string();
-}
-
-// The frame's pixels, rows top down without padding.
-std::string TopDownBytes(CBufferedImage& image) {
-    std::string bytes;
-    for (int y = 0; y < image.Height(); ++y)
-        bytes.append(
-            reinterpret_cast<const char*>(image.Pixels() + std::ptrdiff_t(y) * image.Stride()),
-            std::size_t(image.Width()) * 4);
-    return bytes;
-}
+using qc::videotest::MakeClip;
+using qc::videotest::TopDownBytes;
 
 // The video object as it draws, but never claiming to cover the frame: its scene frames are always
 // filled first.

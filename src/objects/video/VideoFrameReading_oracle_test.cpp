@@ -20,18 +20,14 @@
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
+#include "objects/video/VideoTestClips.h"
 #include "platform/media/reader/TestClips.h"
 
 namespace {
 
 using media::testclips::Make;
-
-// The 5 s, 320 x 240, 25 fps test pattern.
-std::string MakeClip() {
-    return Make("clip.mp4", {{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"}},
-                {"-t", "5", "-pix_fmt", "yuv420p", "-c:v", "libx264"})
-        .string();
-}
+using qc::videotest::MakeClip;
+using qc::videotest::TopDownBytes;
 
 // The MD5 of every frame as ffmpeg decodes it to BGRA.
 std::vector<std::string> FrameMd5s(const std::string& clip) {
@@ -45,16 +41,6 @@ std::vector<std::string> FrameMd5s(const std::string& clip) {
         lines.push_back(line.substr(line.find_last_of(' ') + 1));
     }
     return lines;
-}
-
-// The frame's rows from the top.
-std::string TopDownBytes(CBufferedImage& image) {
-    std::string bytes;
-    for (int y = 0; y < image.Height(); ++y)
-        bytes.append(
-            reinterpret_cast<const char*>(image.Pixels() + std::ptrdiff_t(y) * image.Stride()),
-            std::size_t(image.Width()) * 4);
-    return bytes;
 }
 
 struct ClipSetup {
