@@ -60,11 +60,16 @@ check "the dialog is on the X server" grep -q '"Freeshape conversion settings"' 
 check_eq "the live result while it is open" 3 "$(count 1003)"
 read -r X Y W H < <(xwininfo -root -tree | sed -nE \
     's/.*"Freeshape conversion settings".* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+)$/\3 \4 \1 \2/p' | head -1)
-screen
-cp "$WORK/screen.png" "$WORK/dialog.png"
-crop "$WORK/dialog.png" "$X" "$Y" "$W" "$H"
-convert "$WORK/dialog.png" -resize 200% "$WORK/dialog_big.png"
-OMP_THREAD_LIMIT=1 tesseract "$WORK/dialog_big.png" - 2>/dev/null >"$WORK/ocr.txt"
+# A loaded machine may map the dialog before it has painted it: read again until its text shows.
+for attempt in $(seq 1 20); do
+    screen
+    cp "$WORK/screen.png" "$WORK/dialog.png"
+    crop "$WORK/dialog.png" "$X" "$Y" "$W" "$H"
+    convert "$WORK/dialog.png" -resize 200% "$WORK/dialog_big.png"
+    OMP_THREAD_LIMIT=1 tesseract "$WORK/dialog_big.png" - 2>/dev/null >"$WORK/ocr.txt"
+    grep -q "path 1" "$WORK/ocr.txt" && break
+    drive settle >/dev/null
+done
 check "the path line is read ($(tr '\n' ' ' <"$WORK/ocr.txt"))" grep -q "path 1" "$WORK/ocr.txt"
 check "the end point reads 100 %" grep -q "100" "$WORK/ocr.txt"
 drive key 27 >/dev/null
