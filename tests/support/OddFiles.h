@@ -19,4 +19,12 @@ struct SpecialFile {
 std::vector<SpecialFile> MakeOddFiles(std::uint64_t pastCapBytes,
                                       const std::string& extension = {});
 
+// Paths a writer must refuse to write through: a folder, a FIFO, a socket and, where this process
+// may make one (root), a null character device made with mknod in the test's folder (never the
+// machine's own /dev nodes). Each is made under folder with the given name.
+std::vector<SpecialFile> MakeOddTargets(const std::string& folder, const std::string& name);
+// Whether the path still is what MakeOddTargets made for label and nothing else was made beside
+// it (a writer left it alone).
+bool IsOddTargetIntact(const SpecialFile& target);
+
 } // namespace qc::test

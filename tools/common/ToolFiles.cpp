@@ -1,11 +1,9 @@
 #include "ToolFiles.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
-#include "platform/media/core/FileUtil.h"
 #include "platform/win/BoundedFile.h"
+#include "platform/win/SaveFile.h"
 
 namespace qctools {
 
@@ -18,26 +16,17 @@ bool ReadInputFile(const std::string& path, std::string& bytes, std::string& err
 }
 
 bool CanWriteOutputFile(const std::string& path, std::string& error) {
-    struct stat st {};
-    if (path.empty()) {
-        error = "no output file named";
-        return false;
-    }
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        error = path + ": not a regular file, not written";
-        return false;
-    }
-    return true;
+    const qc::fsutil::FileResult checked = qc::fsutil::CheckSaveTarget(path);
+    if (!checked)
+        error = checked.message;
+    return bool(checked);
 }
 
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error) {
-    if (!CanWriteOutputFile(path, error))
-        return false;
-    if (media::WriteFileAtomically(path, bytes) < 0) {
-        error = path + ": cannot be written";
-        return false;
-    }
-    return true;
+    const qc::fsutil::FileResult saved = qc::fsutil::SaveFileAtomically(path, bytes);
+    if (!saved)
+        error = saved.message;
+    return bool(saved);
 }
 
 bool WriteToolOutput(const char* tool, const std::string& path, std::string_view bytes) {

@@ -1,6 +1,7 @@
 // Every developer tool run as a person would: --help gives the usage on stdout, and a bad argument
 // is refused with a message on stderr and exit status 2 instead of being taken as 0 or a default.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -214,3 +215,68 @@ TEST(ToolsOracle, HostileInputsAndTimesAreRefused) {
 }
 
 } // namespace
+
+// Given an output path that was a device, these tools used to exit 0 and leave a regular file in
+// the device's place (run as root, a machine lost /dev/full that way). Each writer family -
+// project resave, rendered picture, stored text form, built project - now refuses a device, FIFO,
+// socket or folder with a message and leaves it as it was; through a link it writes the file the
+// link names and keeps the link.
+TEST(ToolsOracle, OutputsRefuseSpecialTargetsAndFollowLinks) {
+    namespace fs = std::filesystem;
+    const fs::path root = qc::test::TestRoot() / "outputs";
+    fs::create_directories(root);
+    ASSERT_EQ(qc::test::RunCommand({Tool("qcscene"), "make-fixture", "shapes", (root / "fx").string()})
+                  .exitCode,
+              0);
+    const std::string project = (root / "fx" / "shapes.vproj").string();
+    qc::test::WriteFileBytes(root / "s.json",
+                             R"({"frameRate": 25, "width": 320, "height": 240, "frames": 100,)"
+                             R"( "layers": [{"title": "Layer 1", "objects": []}]})");
+    qc::test::WriteFileBytes(root / "t.json", R"({"records": [{"char": "a"}]})");
+    struct Writer {
+        const char* family;
+        std::vector<std::string> args; // "@" stands for the output
+        const char* name;
+    };
+    const std::vector<Writer> writers = {
+        {"project resave", {Tool("qcscene"), "resave", project, "@"}, "p.vproj"},
+        {"render", {Tool("qcscene"), "render", "--project", project, "--frame", "0", "--out", "@"},
+         "f.png"},
+        {"stored form", {Tool("qctext"), "richtext", "--store", (root / "t.json").string(), "--out", "@"},
+         "t.form"},
+        {"built project", {Tool("qctimeline"), "make-project", (root / "s.json").string(), "@"},
+         "m.vproj"},
+    };
+    auto run = [](std::vector<std::string> args, const std::string& out) {
+        for (std::string& a : args)
+            if (a == "@")
+                a = out;
+        return qc::test::RunCommand(args);
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.family);
+        for (const auto& target :
+             qc::test::MakeOddTargets((root / "odd" / w.name).string(), w.name)) {
+            SCOPED_TRACE(target.label);
+            const auto r = run(w.args, target.path);
+            EXPECT_NE(r.exitCode, 0);
+            EXPECT_NE(r.err.find("not a regular file, not written"), std::string::npos) << r.err;
+            EXPECT_TRUE(qc::test::IsOddTargetIntact(target));
+        }
+        const fs::path here = root / "links" / w.name, there = root / "real" / w.name;
+        fs::create_directories(here);
+        fs::create_directories(there);
+        qc::test::WriteFileBytes(there / w.name, "old");
+        ASSERT_EQ(::chmod((there / w.name).c_str(), 0640), 0);
+        fs::create_symlink(there / w.name, here / w.name);
+        const auto r = run(w.args, (here / w.name).string());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(fs::is_symlink(here / w.name));
+        EXPECT_GT(fs::file_size(there / w.name), 3u);
+        EXPECT_EQ(fs::status(there / w.name).permissions() & fs::perms::mask,
+                  fs::perms(0640));
+        // Nothing left beside either.
+        EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(there), fs::directory_iterator()), 1);
+    }
+}

@@ -315,6 +315,10 @@ int Resave(const Args& args) {
         std::fprintf(stderr, "qcscene: resave IN OUT\n");
         return 2;
     }
+    if (std::string error; !qctools::CanWriteOutputFile(args[1], error)) {
+        std::fprintf(stderr, "qcscene: resave: %s\n", error.c_str());
+        return 1;
+    }
     qc::app::RegisterProgramKinds();
     qc::project::InstallEmbeddedTransitionsPool();
     ProjectRef project = OpenProject(args[0]);

@@ -11,6 +11,7 @@
 
 #include "SceneFixture.h"
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "base/xmp/XMPHelper.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/filedesc/FileDesc.h"
@@ -133,6 +134,10 @@ int ObjectCard(const std::string& path, const std::string& id) {
 
 // Saves the described scene as a project file.
 int MakeProject(const std::string& path, const std::string& out) {
+    if (std::string error; !qctools::CanWriteOutputFile(out, error)) {
+        std::fprintf(stderr, "qctimeline: %s\n", error.c_str());
+        return 1;
+    }
     auto fixture = Load(path);
     if (!fixture)
         return 1;

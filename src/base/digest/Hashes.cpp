@@ -17,6 +17,7 @@
 
 #include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 
 namespace qc::hashes {
 namespace {
@@ -218,30 +219,9 @@ std::string StreamMD5Full(IStream* stream) {
 bool SaveMD5(const std::string& path, const std::string& md5Text) {
     // Written beside the target and renamed over it, so a failed write never leaves a damaged side
     // file.
-    std::string temporary = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        QC_LOG_ERROR("Failed to open file for writing: %s", path.c_str());
-        return false;
-    }
-    ::fchmod(fd, 0644);
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < md5Text.size()) {
-        ssize_t n = ::write(fd, md5Text.data() + done, md5Text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        QC_LOG_ERROR("Failed to write md5 to file: %s, %s", path.c_str(), std::strerror(errno));
+    const qc::fsutil::FileResult saved = qc::fsutil::SaveFileAtomically(path, md5Text);
+    if (!saved) {
+        QC_LOG_ERROR("Failed to write md5 to file: %s, %s", path.c_str(), saved.message.c_str());
         return false;
     }
     return true;

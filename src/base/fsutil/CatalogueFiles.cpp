@@ -1,5 +1,7 @@
 #include "base/fsutil/CatalogueFiles.h"
 
+#include "platform/win/SaveFile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,21 +38,20 @@ void SyncFolderOf(const std::string& path) {
 }
 
 bool ReplaceFileThroughNew(const std::string& path, const std::string& bytes) {
-    const std::string fresh = path + ".new", old = path + ".old";
-    if (!WriteFileDurably(fresh, bytes)) {
-        ::unlink(fresh.c_str());
+    CSaveFile save;
+    if (!save.Open(path) || !save.Write(bytes))
         return false;
-    }
+    const std::string& file = save.Target().file;
+    // Saves before the shared save helper wrote "<file>.new"; one a killed save left goes now.
+    (void)RemoveIfUnheld(file + ".new");
     // The previous list becomes the ".old" file through a second name, so that the list itself
-    // never goes missing: the new one then replaces it in one step. (Moving it aside first left
-    // only ".old" and ".new" when the process was stopped between the two moves.) Where links are
-    // refused it is moved aside as before.
+    // never goes missing: the new one then replaces it in one step. Where links are refused it is
+    // moved aside as before.
+    const std::string old = file + ".old";
     ::unlink(old.c_str());
-    if (::link(path.c_str(), old.c_str()) != 0)
-        (void)::rename(path.c_str(), old.c_str());
-    const bool ok = ::rename(fresh.c_str(), path.c_str()) == 0;
-    SyncFolderOf(path);
-    return ok;
+    if (save.Target().exists && ::link(file.c_str(), old.c_str()) != 0)
+        (void)::rename(file.c_str(), old.c_str());
+    return bool(save.Commit());
 }
 
 bool IsPlainFileName(const std::string& name) {

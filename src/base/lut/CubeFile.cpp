@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win/SaveFile.h"
+
 namespace qc {
 
 namespace {
@@ -18,42 +20,25 @@ namespace {
 constexpr const char* kCubeMaker = "# Created by Zarnik";
 constexpr const char* kCubeMakerAddress = "# https://www.zarnik.example/quillcut";
 
-void FlushFolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
 } // namespace
 
 bool WriteFileReplacing(const std::string& path, const std::function<bool(FILE*)>& write) {
     if (path.empty() || !write)
         return false;
-    std::string temp = path + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    fsutil::CSaveFile save;
+    if (!save.Open(path))
         return false;
-    ::fchmod(fd, 0644);
-    FILE* file = ::fdopen(fd, "wb");
+    const int fd = ::dup(save.Fd());
+    FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!file) {
-        ::close(fd);
-        ::unlink(temp.c_str());
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     bool ok = write(file);
     ok = std::fflush(file) == 0 && ok;
-    ok = ok && ::fsync(fd) == 0;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    FlushFolderOf(path);
-    return true;
+    return ok && save.Commit();
 }
 
 bool CopyFileReplacing(const std::string& source, const std::string& target) {

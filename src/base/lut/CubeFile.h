@@ -21,8 +21,9 @@ constexpr std::int32_t kMaxCubeWriteSize = 256;
 bool WriteCubeFile(const std::string& path, std::int32_t size, std::span<const float> data,
                    const std::string& title, const char* lineFormat);
 
-// Creates a temporary file beside path, lets write fill it, flushes it and renames it over path
-// (the folder flushed too). The temporary file is removed when write or any step fails.
+// Saves through the program's save (platform/win/SaveFile.h): a temporary file beside the file path
+// names (links followed; a target that is not a regular file refused), filled by write, flushed
+// and renamed over it. The temporary file is removed when write or any step fails.
 bool WriteFileReplacing(const std::string& path, const std::function<bool(FILE*)>& write);
 // Copies a regular file over target through WriteFileReplacing.
 bool CopyFileReplacing(const std::string& source, const std::string& target);

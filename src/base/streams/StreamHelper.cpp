@@ -16,6 +16,7 @@
 
 #include "base/resources/ResourceStore.h"
 #include "base/streams/MemoryStream.h"
+#include "platform/win/SaveFile.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -280,22 +281,14 @@ IStreamPtr LoadResourceToStream(const qc::resources::ResourceStore* module, std:
 HRESULT SaveStreamToFile(IStream* stream, const std::string& path) {
     if (!stream || path.empty())
         return E_FAIL;
-    std::string target = path;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Save through a link to the file it names, as writing the file in place would.
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-    std::string temp = target + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    qc::fsutil::CSaveFile save;
+    if (!save.Open(path))
         return E_FAIL;
+    if (!save.Target().exists)
+        ::fchmod(save.Fd(), NewFileMode());
+    const int fd = save.Fd();
     ULONGLONG size = GetStreamSize(stream);
-    bool ok = ::fchmod(fd, mode) == 0 && SUCCEEDED(stream->Seek(0, STREAM_SEEK_SET, nullptr));
+    bool ok = SUCCEEDED(stream->Seek(0, STREAM_SEEK_SET, nullptr));
     std::vector<BYTE> buffer(kStreamChunkBytes);
     ULONGLONG remaining = size;
     while (ok && remaining > 0) {
@@ -313,20 +306,7 @@ HRESULT SaveStreamToFile(IStream* stream, const std::string& path) {
         }
         remaining -= got;
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return E_FAIL;
-    }
-    std::string folder =
-        target.find('/') == std::string::npos ? "." : target.substr(0, target.rfind('/') + 1);
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return S_OK;
+    return ok && save.Commit() ? S_OK : E_FAIL;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "base/support/CloudPath.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 #include "platform/win/Text.h"
 
 namespace qc::project {
@@ -362,7 +363,16 @@ bool CProject::WriteVerified(const std::string& side, const std::string& path,
     return false;
 }
 
-bool CProject::SaveLocal(const std::string& path, ProjectSaveContext& context, bool backupDue) {
+bool CProject::SaveLocal(const std::string& named, ProjectSaveContext& context, bool backupDue) {
+    // Saved through a link, the file it names is replaced (beside it, with its backup there) and
+    // the link kept; a device, FIFO or folder is never written.
+    qc::fsutil::SaveTarget target;
+    if (const qc::fsutil::FileResult resolved = qc::fsutil::ResolveSaveTarget(named, target);
+        !resolved) {
+        QC_SAVE_LOG_ERROR("%s", resolved.message.c_str());
+        return false;
+    }
+    const std::string& path = target.file;
     const std::string side = SavingSidePath(path);
     bool result = WriteVerified(side, path, context);
     if (result) {
@@ -379,7 +389,7 @@ bool CProject::SaveLocal(const std::string& path, ProjectSaveContext& context, b
         ::unlink(side.c_str());
         return false;
     }
-    AfterSave(path, {}, context);
+    AfterSave(named, {}, context);
     return true;
 }
 

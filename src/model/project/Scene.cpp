@@ -11,6 +11,7 @@
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Ids.h"
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 #include "storage/keyed/FieldTable.h"
 
 namespace qc::project {
@@ -415,9 +416,17 @@ bool CScene::WriteSceneFile(CStorageWriter& root, ProjectSaveContext& context) {
     return result;
 }
 
-bool CScene::SaveScene(const std::string& path, ProjectSaveContext* given) {
+bool CScene::SaveScene(const std::string& named, ProjectSaveContext* given) {
     ProjectSaveContext local;
     ProjectSaveContext& context = given ? *given : local;
+    // A link is followed and kept; a device, FIFO or folder is never written.
+    qc::fsutil::SaveTarget target;
+    if (const qc::fsutil::FileResult resolved = qc::fsutil::ResolveSaveTarget(named, target);
+        !resolved) {
+        QC_LOG_ERROR("%s", resolved.message.c_str());
+        return false;
+    }
+    const std::string& path = target.file;
     const std::string side = SavingSidePath(path);
     ::unlink(side.c_str());
     const bool recordStreams = base::GetAppParameterInt("SaveInUnixCompatibleMode", 0) != 0;

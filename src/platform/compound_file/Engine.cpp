@@ -17,6 +17,7 @@
 #include "platform/compound_file/CompoundFile.h"
 #include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 #include "platform/win/Text.h"
 
 namespace cfb {
@@ -206,16 +207,21 @@ CEngine::~CEngine() {
 HRESULT CEngine::Create(const std::string& path, bool failIfThere, bool largeSectors,
                         std::shared_ptr<CEngine>* engine) {
     std::shared_ptr<CEngine> e(new CEngine);
-    e->m_path = path;
+    // The program's save rule: a link is followed and the file it names replaced in its own
+    // folder; a device, FIFO or folder is refused.
+    qc::fsutil::SaveTarget target;
+    if (qc::fsutil::FileResult resolved = qc::fsutil::ResolveSaveTarget(path, target); !resolved)
+        return FromFileResult(resolved, false);
+    e->m_path = target.file;
     e->m_writable = true;
     e->m_shift = largeSectors ? 12 : 9;
     e->m_sectorSize = 1u << e->m_shift;
-    if (IsBeingCreated(path))
+    if (IsBeingCreated(e->m_path))
         return STG_E_SHAREVIOLATION;
     // The file it replaces is only locked, never read: any size will do.
     qc::fsutil::CFileHandle existing;
     qc::fsutil::FileResult opened =
-        qc::fsutil::OpenRegularFile(path, {UINT64_MAX, "compound file"}, existing);
+        qc::fsutil::OpenRegularFile(e->m_path, {UINT64_MAX, "compound file"}, existing);
     if (opened) {
         e->m_lockFd = existing.Release();
         if (failIfThere)
@@ -235,7 +241,7 @@ HRESULT CEngine::Create(const std::string& path, bool failIfThere, bool largeSec
     e->m_dir.push_back(std::move(root));
     {
         std::lock_guard lock(g_creatingMutex);
-        e->m_creationKey = CreationKey(path);
+        e->m_creationKey = CreationKey(e->m_path);
         g_creating.insert(e->m_creationKey);
     }
     *engine = std::move(e);
@@ -244,9 +250,11 @@ HRESULT CEngine::Create(const std::string& path, bool failIfThere, bool largeSec
 
 HRESULT CEngine::Open(const std::string& path, bool writable, std::shared_ptr<CEngine>* engine) {
     std::shared_ptr<CEngine> e(new CEngine);
-    e->m_path = path;
+    // Written through a link, the file it names is the one replaced.
+    qc::fsutil::SaveTarget target;
+    e->m_path = qc::fsutil::ResolveSaveTarget(path, target) ? target.file : path;
     e->m_writable = writable;
-    if (IsBeingCreated(path))
+    if (IsBeingCreated(e->m_path))
         return STG_E_SHAREVIOLATION;
     qc::fsutil::CFileHandle file;
     if (qc::fsutil::FileResult opened = qc::fsutil::OpenRegularFile(path, kCompoundFileCap, file);

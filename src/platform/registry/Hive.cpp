@@ -22,6 +22,7 @@
 
 #include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 #include "platform/win/Text.h"
 
 namespace regstore {
@@ -318,7 +319,8 @@ std::string AsideName(const std::string& path, const char* tag) {
 // The temporary copy a writer fills before renaming it over the hive (mkostemp's pattern).
 constexpr const char* kTempSuffix = ".tmp-XXXXXX";
 
-// Removes "<hive>.tmp-XXXXXX" files of writers killed before their rename. Called under the hive's
+// Removes "<hive>.tmp-XXXXXX" files that writers killed before their rename left before the hive
+// was saved through the shared save helper (which removes its own temporaries). Called under the hive's
 // lock, which every writer holds from before it makes its copy until after the rename, so no copy
 // found here is in use.
 void RemoveDeadWritersFiles(const std::string& hivePath) {
@@ -663,29 +665,27 @@ LONG HiveFile::Apply(const std::vector<Change>& changes) {
 
     RemoveDeadWritersFiles(m_path);
     MaybeCrash(WriteStep::BeforeTempFile);
-    std::string temp = m_path + kTempSuffix;
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
+    qc::fsutil::CSaveFile save;
+    if (const qc::fsutil::FileResult opened = save.Open(m_path); !opened) {
         QC_LOG_ERROR("Cannot create a temporary file beside %s: %s", m_path.c_str(),
-                     std::strerror(errno));
+                     opened.message.c_str());
         return ERROR_ACCESS_DENIED;
     }
-    bool ok = ::fchmod(fd, m_user ? 0600 : 0644) == 0 && WriteAll(fd, text);
+    // A new hive is private to its user; an existing one keeps its permissions.
+    bool ok = (save.Target().exists || ::fchmod(save.Fd(), m_user ? 0600 : 0644) == 0) &&
+              WriteAll(save.Fd(), text);
     MaybeCrash(WriteStep::AfterTempFile);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::fsync(save.Fd()) == 0;
     MaybeCrash(WriteStep::AfterFsync);
-    if (!ok || ::rename(temp.c_str(), m_path.c_str()) != 0) {
-        QC_LOG_ERROR("Cannot write registry file %s: %s", m_path.c_str(), std::strerror(errno));
-        ::unlink(temp.c_str());
+    const qc::fsutil::FileResult committed =
+        ok ? save.Commit() : qc::fsutil::FileResult{qc::fsutil::FileRefusal::kCannotOpen, errno,
+                                                     m_path + ": " + std::strerror(errno)};
+    if (!committed) {
+        QC_LOG_ERROR("Cannot write registry file %s: %s", m_path.c_str(),
+                     committed.message.c_str());
         return ERROR_ACCESS_DENIED;
     }
     MaybeCrash(WriteStep::AfterRename);
-    int dir = ::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return ERROR_SUCCESS;
 }
 

@@ -370,7 +370,7 @@ TEST(Registry, NextWriterRemovesCopiesOfDeadWriters) {
     auto copies = [&] {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().filename().string().rfind("registry-user.json.tmp-", 0) == 0)
+            if (e.path().filename().string().rfind("registry-user.json.tmp", 0) == 0)
                 names.push_back(e.path().filename().string());
         return names;
     };

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "base/fsutil/CatalogueFiles.h"
+#include "platform/win/BoundedFile.h"
+#include "platform/win/SaveFile.h"
 #include "platform/media/core/PropertyBag.h"
 #include "settings/catalogue/EffectTemplate.h"
 
@@ -33,23 +33,27 @@ bool Exists(const std::string& path) {
 
 void SyncFolder(const std::string& folder) { fsutil::SyncFolderOf(folder + "."); }
 
-bool WriteDurably(const std::string& path, const std::string& bytes) {
-    return fsutil::WriteFileDurably(path, bytes);
-}
-
 // Keeps an unreadable catalogue beside itself so that saving the (empty) tree later loses nothing.
+// At most the catalogue cap is read: a larger file is moved aside whole, unread.
 void KeepDamagedCopy(const std::string& file) {
     const auto slash = file.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
     const std::string copy = folder + kDamagedFile;
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (WriteDurably(copy + ".tmp", bytes.str()) && ::rename((copy + ".tmp").c_str(), copy.c_str()) == 0)
+    std::string bytes;
+    const fsutil::FileResult read =
+        fsutil::ReadRegularFile(file, {kMaxCatalogueBytes, "template catalogue"}, bytes);
+    bool kept = false;
+    if (read)
+        kept = bool(fsutil::SaveFileAtomically(copy, bytes));
+    else if (read.refusal == fsutil::FileRefusal::kTooLarge && fsutil::CheckSaveTarget(copy))
+        kept = ::rename(file.c_str(), copy.c_str()) == 0;
+    if (kept) {
         SyncFolder(folder);
-    else
-        ::unlink((copy + ".tmp").c_str());
-    std::fprintf(stderr, "templates: %s cannot be read; kept as %s\n", file.c_str(), copy.c_str());
+        std::fprintf(stderr, "templates: %s cannot be read; kept as %s\n", file.c_str(),
+                     copy.c_str());
+    } else {
+        std::fprintf(stderr, "templates: %s cannot be read and was not kept\n", file.c_str());
+    }
 }
 
 void ReadValues(CEffectTemplate& node, const media::IPropertyBag& e) {
@@ -267,40 +271,34 @@ bool SaveCatalogue(CEffectTemplate& root, const std::string& folderGiven) {
     std::string folder = folderGiven.empty() ? Environment().userTemplateFolder : folderGiven;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    const std::string file = folder + kCatalogueFile, fresh = folder + kCatalogueNewFile,
-                      old = folder + kCatalogueOldFile;
-    if (!Exists(file)) {
-        // Written under the new name and moved into place, so no half-written catalogue is ever
-        // left under the catalogue's own name.
-        if (!WriteDurably(fresh, bytes) || ::rename(fresh.c_str(), file.c_str()) != 0) {
-            ::unlink(fresh.c_str());
-            return false;
-        }
-        SyncFolder(folder);
-        return true;
-    }
-    ::unlink(fresh.c_str());
-    if (!WriteDurably(fresh, bytes) || (ReplaceHook() && !ReplaceHook()())) {
-        ::unlink(fresh.c_str());
+    const std::string named = folder + kCatalogueFile;
+    fsutil::CSaveFile save;
+    if (!save.Open(named) || !save.Write(bytes))
         return false;
-    }
+    const std::string& file = save.Target().file;
+    const std::string& at = save.Target().folder + "/";
+    // Saves before the shared save helper wrote "templates_new.xml"; one a killed save left goes.
+    (void)fsutil::RemoveIfUnheld(at + kCatalogueNewFile);
+    // Written under a temporary name and moved into place, so no half-written catalogue is ever
+    // left under the catalogue's own name.
+    if (!save.Target().exists)
+        return bool(save.Commit());
+    if (ReplaceHook() && !ReplaceHook()())
+        return false;
     // The previous catalogue gets the old name as a second link (a stale one from an interrupted
     // save is replaced), so the catalogue's own name never goes missing; the new file then takes
     // its place in one step.
+    const std::string old = at + kCatalogueOldFile;
     ::unlink(old.c_str());
     const bool linked = ::link(file.c_str(), old.c_str()) == 0;
-    if (!linked && ::rename(file.c_str(), old.c_str()) != 0) {
-        ::unlink(fresh.c_str());
+    if (!linked && ::rename(file.c_str(), old.c_str()) != 0)
         return false;
-    }
-    if (::rename(fresh.c_str(), file.c_str()) != 0) {
+    if (!save.Commit()) {
         if (!linked)
             (void)::rename(old.c_str(), file.c_str());
-        ::unlink(fresh.c_str());
         ::unlink(old.c_str());
         return false;
     }
-    SyncFolder(folder);
     ::unlink(old.c_str());
     return true;
 }

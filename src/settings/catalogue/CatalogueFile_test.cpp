@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -250,4 +251,23 @@ TEST_F(CatalogueFile, DamagedOrHostileFilesLoadNothingAndKeepTheUserCopy) {
     }
     auto big = CEffectTemplate::Create();
     EXPECT_FALSE(LoadCatalogue(*big));
+}
+
+// A user catalogue past the cap was copied aside whole (4 GB read in 15 s for a sparse 8 GiB
+// file): it is now moved aside unread, its blocks untouched, and a copy under the cap still works.
+TEST_F(CatalogueFile, AnOversizedCatalogueIsMovedAsideUnread) {
+    const fs::path file = user / kCatalogueFile, kept = user / "templates_damaged.xml";
+    WriteFileBytes(file, "");
+    ASSERT_EQ(::truncate(file.c_str(), off_t(8) << 30), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    auto root = CEffectTemplate::Create();
+    EXPECT_FALSE(LoadCatalogue(*root));
+    struct stat after {};
+    ASSERT_EQ(::stat(kept.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, off_t(8) << 30);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_LE(after.st_blocks, before.st_blocks);
+    EXPECT_FALSE(fs::exists(file));
+    fs::remove(kept);
 }

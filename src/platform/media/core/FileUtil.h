@@ -16,13 +16,14 @@ constexpr std::uintmax_t kMaxDocumentFileBytes = 256u << 20;
 // file (a FIFO, device or folder is never read); STG_E_READFAULT when unreadable; E_OUTOFMEMORY
 // above the bound.
 Result ReadWholeFile(const std::filesystem::path& path, std::string& data);
-// Writes a temporary file "<name>.tmp<digits>" beside the target, flushes it and the folder, and
-// renames it over the target, so a failed save leaves the previous copy intact. The temporary file
-// is locked while it is written; temporaries of the same target that no save holds (left by a
-// process that was stopped) are removed first. STG_E_WRITEFAULT on failure.
+// Saves through qc::fsutil::SaveFileAtomically (platform/win/SaveFile.h): a temporary file beside
+// the file the path names (links followed), flushed and renamed over it, so a failed save leaves
+// the previous copy intact. STG_E_ACCESSDENIED when the target is not a regular file (nothing is
+// written); STG_E_WRITEFAULT on other failures.
 Result WriteFileAtomically(const std::filesystem::path& path, std::string_view data);
-// Flushes a finished temporary file, renames it over the target and flushes the folder; the
-// temporary file is removed on failure. STG_E_WRITEFAULT on failure.
+// Flushes a finished temporary file, renames it over the file the path names (links followed) and
+// flushes the folder; the temporary file is removed on failure. STG_E_ACCESSDENIED when the target
+// is not a regular file; STG_E_WRITEFAULT on other failures.
 Result CommitFile(const std::filesystem::path& temporary, const std::filesystem::path& path);
 
 } // namespace media

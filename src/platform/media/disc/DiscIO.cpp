@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/media/disc/IsoGlue.h"
+#include "platform/win/SaveFile.h"
 
 namespace media {
 
@@ -472,42 +473,35 @@ private:
         Event(kDiscEventDone, code);
     }
 
-    // The ISO file goes to "<path>.part" first and replaces the file only once written whole, so a
-    // failed or cancelled write leaves an earlier copy as it was.
+    // The ISO file goes to a temporary file beside the file it replaces (the program's save: links
+    // followed, a leftover of a killed write removed) and replaces the file only once written
+    // whole, so a failed or cancelled write leaves an earlier copy as it was.
     static std::int32_t WriteImageFile(IDiscImage& image, const std::string& target,
                                        const DiscProgress& progress, std::string& error) {
         error = CheckImageTarget(target);
         if (!error.empty())
             return kDiscFailed;
-        const std::string part = target + ".part";
-        struct stat st {};
-        if (::lstat(part.c_str(), &st) == 0 && ::unlink(part.c_str()) != 0) {
-            error = "cannot replace " + part;
+        qc::fsutil::CSaveFile save;
+        if (const qc::fsutil::FileResult opened = save.Open(target); !opened) {
+            error = opened.message;
             return kDiscFailed;
         }
-        // Made here (owner only, not through a link) so libburn writes into our own file.
-        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-        if (fd < 0) {
-            error = "cannot create " + part;
-            return kDiscFailed;
-        }
-        ::close(fd);
+        // Writes before the shared save helper went to "<file>.part"; one a killed write left goes.
+        (void)qc::fsutil::RemoveIfUnheld(save.Target().file + ".part");
+        const std::string& part = save.TemporaryPath();
         const Result r = image.WriteToDrive("stdio:" + part, 0, true, progress);
         if (r != S_OK) {
             error = r == S_FALSE ? std::string("cancelled") : image.GetLastError();
-            ::unlink(part.c_str());
             return r == S_FALSE ? kDiscCancelled : kDiscFailed;
         }
         struct stat written {};
         if (::stat(part.c_str(), &written) != 0 || written.st_size == 0 ||
             written.st_size % 2048 != 0) {
             error = "the image was not written";
-            ::unlink(part.c_str());
             return kDiscFailed;
         }
-        if (::rename(part.c_str(), target.c_str()) != 0) {
-            error = "cannot rename " + part;
-            ::unlink(part.c_str());
+        if (const qc::fsutil::FileResult committed = save.Commit(); !committed) {
+            error = committed.message;
             return kDiscFailed;
         }
         return kDiscOk;
@@ -604,20 +598,18 @@ Result ImportIsoSession(IDiscImage& image, const std::string& isoPath) {
 std::string CheckImageTarget(const std::string& path) {
     if (path.empty() || path.back() == '/')
         return "no image file";
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode))
-            return "the image file is a link";
-        if (S_ISDIR(st.st_mode))
-            return "the image file is a folder";
-        if (!S_ISREG(st.st_mode))
-            return "the image file is a system file";
+    // A link is followed: the file it names is the one replaced.
+    qc::fsutil::SaveTarget target;
+    const qc::fsutil::FileResult resolved = qc::fsutil::ResolveSaveTarget(path, target);
+    if (resolved.refusal == qc::fsutil::FileRefusal::kNotRegular) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+                   ? "the image file is a folder"
+                   : "the image file is a system file";
     }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
-    if (::access(folder.c_str(), W_OK) != 0)
+    if (!resolved)
+        return resolved.message;
+    if (::access(target.folder.c_str(), W_OK) != 0)
         return "the folder cannot be written";
     return {};
 }

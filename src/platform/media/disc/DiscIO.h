@@ -112,7 +112,7 @@ Ref<IDiscIO> CreateDiscIO(std::unique_ptr<IDiscDriveProvider> provider = nullptr
 // replacement characters. E_FAIL, the image unchanged, when the file cannot be read as an image.
 Result ImportIsoSession(IDiscImage& image, const std::string& isoPath);
 
-// The image recorder's target check: not a directory, not a link, not a system file, its folder
+// The image recorder's target check: not a directory or system file (links followed), its folder
 // writable. The reason when refused, else empty.
 std::string CheckImageTarget(const std::string& path);
 

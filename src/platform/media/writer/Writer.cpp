@@ -48,6 +48,7 @@ extern "C" {
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 
 namespace media {
 namespace {
@@ -941,8 +942,16 @@ private:
                 av_dict_set(&chapter->metadata, "comment", c.desc.c_str(), 0);
         }
 
-        m_final = name;
-        std::filesystem::path folder = std::filesystem::path(name).parent_path();
+        // Written through a link, the file it names is replaced (the working file beside it); a
+        // device, FIFO or folder is refused before anything is written.
+        qc::fsutil::SaveTarget target;
+        if (const qc::fsutil::FileResult resolved = qc::fsutil::ResolveSaveTarget(name, target);
+            !resolved) {
+            QC_LOG_ERROR("%s", resolved.message.c_str());
+            return E_ACCESSDENIED;
+        }
+        m_final = target.file;
+        std::filesystem::path folder = std::filesystem::path(m_final).parent_path();
         if (folder.empty())
             folder = ".";
         RemoveStaleTemporaries(folder);

@@ -1,0 +1,181 @@
+#include "platform/win/SaveFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+
+#include "OddFiles.h"
+#include "TestEnvironment.h"
+
+using namespace qc::fsutil;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Folder(const std::string& name) {
+    const fs::path dir = qc::test::TestRoot() / name;
+    fs::create_directories(dir);
+    return dir;
+}
+
+int Entries(const fs::path& dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// A save onto a device, FIFO, socket or folder used to replace the node with a regular file (a
+// machine lost /dev/null that way): each is refused, named in the message, and left as it was.
+TEST(SaveFile, RefusesTargetsThatAreNotRegularFiles) {
+    const auto targets = qc::test::MakeOddTargets(Folder("odd").string(), "out.bin");
+    ASSERT_GE(targets.size(), 3u);
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.label);
+        const FileResult saved = SaveFileAtomically(t.path, "content");
+        EXPECT_EQ(saved.refusal, FileRefusal::kNotRegular);
+        EXPECT_EQ(saved.message.rfind(t.path + ": not a regular file, not written", 0), 0u)
+            << saved.message;
+        EXPECT_TRUE(qc::test::IsOddTargetIntact(t));
+        EXPECT_EQ(CheckSaveTarget(t.path).refusal, FileRefusal::kNotRegular);
+        // Through a link as well.
+        const std::string link = t.path + "-link";
+        ASSERT_EQ(::symlink(t.path.c_str(), link.c_str()), 0);
+        EXPECT_EQ(SaveFileAtomically(link, "content").refusal, FileRefusal::kNotRegular);
+        EXPECT_TRUE(fs::is_symlink(link));
+        ::unlink(link.c_str());
+        EXPECT_TRUE(qc::test::IsOddTargetIntact(t));
+    }
+    const FileResult empty = SaveFileAtomically("", "x");
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(empty.message, "no output file named");
+}
+
+// A save through a link replaced the link by a file: now the file it names (in another folder,
+// through a relative link and a chain of two) gets the content, and the links stay links.
+TEST(SaveFile, FollowsLinksAndKeepsThem) {
+    const fs::path here = Folder("links/here"), there = Folder("links/there");
+    const fs::path file = there / "p.vproj";
+    qc::test::WriteFileBytes(file, "old");
+    const fs::path link = here / "p.vproj", chain = here / "chain.vproj";
+    fs::create_symlink("../there/p.vproj", link);
+    fs::create_symlink("p.vproj", chain);
+    ASSERT_TRUE(SaveFileAtomically(link.string(), "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(qc::test::ReadFileBytes(file), "new");
+    ASSERT_TRUE(SaveFileAtomically(chain.string(), "newer"));
+    EXPECT_TRUE(fs::is_symlink(chain) && fs::is_symlink(link));
+    EXPECT_EQ(qc::test::ReadFileBytes(file), "newer");
+    EXPECT_EQ(Entries(here), 2);
+    EXPECT_EQ(Entries(there), 1);
+
+    // A dangling link makes the file it names.
+    const fs::path dangling = here / "d.txt";
+    fs::create_symlink(there / "made.txt", dangling);
+    ASSERT_TRUE(SaveFileAtomically(dangling.string(), "made"));
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(qc::test::ReadFileBytes(there / "made.txt"), "made");
+
+    // A loop is refused.
+    const fs::path loop = here / "loop";
+    fs::create_symlink("loop", loop);
+    EXPECT_EQ(SaveFileAtomically(loop.string(), "x").refusal, FileRefusal::kCannotOpen);
+}
+
+// The replaced file's permission bits are kept (a private 0600 file stays private); a new file
+// takes the process's umask.
+TEST(SaveFile, KeepsThePermissionsOfTheFileItReplaces) {
+    const fs::path dir = Folder("modes");
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0755), mode_t(0444)}) {
+        const fs::path path = dir / ("f" + std::to_string(mode));
+        qc::test::WriteFileBytes(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(SaveFileAtomically(path.string(), "new"));
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(qc::test::ReadFileBytes(path), "new");
+    }
+    const mode_t old = ::umask(027);
+    const fs::path made = dir / "new";
+    const bool saved = bool(SaveFileAtomically(made.string(), "x"));
+    ::umask(old);
+    ASSERT_TRUE(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+}
+
+// Temporaries a killed save left are removed by the next save of the same target; one that a live
+// writer holds, and those of other targets, stay.
+TEST(SaveFile, RemovesStaleTemporariesOfTheTargetOnly) {
+    const fs::path dir = Folder("stale");
+    const fs::path target = dir / "a.xml";
+    qc::test::WriteFileBytes(dir / "a.xml.tmp123", "killed");
+    qc::test::WriteFileBytes(dir / "a.xml.tmp456", "live");
+    qc::test::WriteFileBytes(dir / "b.xml.tmp789", "other target");
+    qc::test::WriteFileBytes(dir / "a.xml.tmpx", "not ours");
+    const int held = ::open((dir / "a.xml.tmp456").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(SaveFileAtomically(target.string(), "saved"));
+    EXPECT_FALSE(fs::exists(dir / "a.xml.tmp123"));
+    EXPECT_TRUE(fs::exists(dir / "a.xml.tmp456"));
+    EXPECT_TRUE(fs::exists(dir / "b.xml.tmp789"));
+    EXPECT_TRUE(fs::exists(dir / "a.xml.tmpx"));
+    ::close(held);
+    EXPECT_EQ(RemoveStaleSaveTemporaries(dir.string(), "a.xml"), 1);
+    EXPECT_EQ(Entries(dir), 3);
+}
+
+// A save in progress holds its temporary file: another save of the same target leaves it alone,
+// and an abandoned save removes it.
+TEST(SaveFile, ASaveInProgressIsNotTakenForStale) {
+    const fs::path dir = Folder("busy");
+    const std::string target = (dir / "t.json").string();
+    CSaveFile first;
+    ASSERT_TRUE(first.Open(target));
+    ASSERT_TRUE(first.Write("first"));
+    ASSERT_TRUE(SaveFileAtomically(target, "second"));
+    EXPECT_TRUE(fs::exists(first.TemporaryPath()));
+    ASSERT_TRUE(first.Commit());
+    EXPECT_EQ(qc::test::ReadFileBytes(target), "first");
+    {
+        CSaveFile dropped;
+        ASSERT_TRUE(dropped.Open(target));
+        ASSERT_TRUE(dropped.Write("dropped"));
+    }
+    EXPECT_EQ(Entries(dir), 1);
+    EXPECT_EQ(qc::test::ReadFileBytes(target), "first");
+}
+
+// A target that became a device while its content was made is refused at the commit.
+TEST(SaveFile, CommitChecksTheTargetAgain) {
+    const fs::path dir = Folder("late");
+    const std::string target = (dir / "late.bin").string();
+    CSaveFile save;
+    ASSERT_TRUE(save.Open(target));
+    ASSERT_TRUE(save.Write("x"));
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    EXPECT_EQ(save.Commit().refusal, FileRefusal::kNotRegular);
+    struct stat st {};
+    ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(Entries(dir), 1);
+
+    const std::string named = (dir / "named.bin").string();
+    qc::test::WriteFileBytes(dir / "temp", "by a library");
+    EXPECT_EQ(CommitTemporaryFile((dir / "temp").string(), target).refusal,
+              FileRefusal::kNotRegular);
+    EXPECT_FALSE(fs::exists(dir / "temp"));
+    qc::test::WriteFileBytes(dir / "temp", "by a library");
+    ASSERT_TRUE(CommitTemporaryFile((dir / "temp").string(), named));
+    EXPECT_EQ(qc::test::ReadFileBytes(named), "by a library");
+}
