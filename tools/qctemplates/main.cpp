@@ -199,6 +199,8 @@ int Sync(int argc, char** argv) {
     host.m_Templates->m_PathType = 1;
     SyncWorker worker;
     if (!DownloadTemplates(host, &worker, full)) {
+        if (const std::string why = LastDownloadError(); !why.empty())
+            std::fprintf(stderr, "qctemplates: %s\n", why.c_str());
         std::fprintf(stderr, "qctemplates: the template service gave no catalogue\n");
         return 1;
     }

@@ -93,7 +93,10 @@ bool CFileDownloader::QueryFileSize(const std::string& url) {
     client.m_Timeouts = m_Timeouts;
     client.m_Proxy = m_Proxy;
     bool open = false;
-    if (client.Open(url) && client.Send(client.CurrentPath(), W3Client::kGet)) {
+    SetErrorText({});
+    if (!client.Open(url) || !client.Send(client.CurrentPath(), W3Client::kGet)) {
+        SetErrorText(client.m_LastError);
+    } else {
         m_TotalSize = client.QueryContentLength();
         if (m_TotalSize == 0) {
             m_Sleep(500);
@@ -131,8 +134,19 @@ void CFileDownloader::Stop() {
     m_Stop = 0;
 }
 
+void CFileDownloader::SetErrorText(const std::string& text) {
+    std::lock_guard lock(m_ErrorMutex);
+    m_ErrorText = text;
+}
+
+std::string CFileDownloader::LastErrorText() const {
+    std::lock_guard lock(m_ErrorMutex);
+    return m_ErrorText;
+}
+
 int CFileDownloader::Transfer() {
     int result = kOk;
+    SetErrorText({});
     std::string scheme, user, password, host, path;
     int port = 0;
     if (!SplitUrl(m_Url, scheme, user, password, host, port, path) ||
@@ -148,10 +162,12 @@ int CFileDownloader::Transfer() {
     std::uint64_t length = 0;
     for (;;) {
         if (!client.Open(m_Url)) {
+            SetErrorText(client.m_LastError);
             m_LastResult = kConnectFailed;
             return kConnectFailed;
         }
         if (!client.Send(client.CurrentPath(), W3Client::kGet, {}, resume)) {
+            SetErrorText(client.TransferErrorText());
             client.Close();
             m_LastResult = kConnectFailed;
             return kConnectFailed;
@@ -246,6 +262,7 @@ int CFileDownloader::Transfer() {
     }
     const bool requestOpen = client.IsRequestOpen();
     const bool online = Online();
+    SetErrorText(client.TransferErrorText());
     if (fd >= 0)
         ::close(fd);
     client.Close();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -54,7 +55,7 @@ public:
     std::string m_FilePath; // empty: the data is read and counted but not stored
     std::uint64_t m_TotalSize = 0;
     std::uint8_t m_Backend = HttpRequest::BackendHttplib;
-    HttpTimeouts m_Timeouts{120000, 60000, 60000};
+    HttpTimeouts m_Timeouts{120000, 60000, 60000, kLongTransferMs};
     ProxySettings m_Proxy;
     std::shared_ptr<IOnlineState> m_Online;
     // Waits between reads of a stalled reply (milliseconds); tests count them.
@@ -66,10 +67,14 @@ public:
     std::uint64_t ResumeOffset() const { return m_ResumeOffset; }
     bool Succeeded() const { return m_Succeeded.load(); }
     int LastResult() const { return m_LastResult.load(); }
+    // Why the last query or transfer ended early, beginning with the address ("" when it did
+    // not end so).
+    std::string LastErrorText() const;
 
 private:
     bool Online();
     void Post(std::int64_t value);
+    void SetErrorText(const std::string& text);
 
     ProgressSink m_Sink;
     std::atomic<std::uint64_t> m_Position{0};
@@ -77,6 +82,8 @@ private:
     std::atomic<bool> m_Succeeded{true};
     std::atomic<int> m_LastResult{-1};
     std::thread m_Thread;
+    mutable std::mutex m_ErrorMutex;
+    std::string m_ErrorText;
 };
 
 // The start offset a "Content-Range" line of a lower-cased header block states: the number after

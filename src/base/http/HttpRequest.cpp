@@ -5,7 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/registry/Profile.h"
 
 namespace qc::http {
 namespace {
@@ -78,6 +85,170 @@ std::string HeaderBlock(const httplib::Response& r) {
     for (const auto& [name, value] : r.headers)
         block += name + ": " + value + "\r\n";
     return block;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+int ElapsedMs(SteadyClock::time_point from, SteadyClock::time_point to) {
+    return int(std::min<long long>(
+        INT_MAX, std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count()));
+}
+
+// The limits of one exchange (redirects included) against what has happened so far. The transfer
+// reports its steps; Check, from any thread, names the first limit passed ("" while none is).
+class ExchangeClock {
+public:
+    explicit ExchangeClock(const HttpTimeouts& limits)
+        : m_Limits(limits), m_Start(SteadyClock::now()) {}
+
+    // The connection is made (the back end that cannot see it never calls this).
+    void Connected() {
+        std::lock_guard lock(m_Mutex);
+        if (!m_Connected)
+            m_Connected = true, m_ConnectedAt = SteadyClock::now();
+    }
+    // The request went out whole: the reply's header is awaited from now.
+    void Sent() {
+        std::lock_guard lock(m_Mutex);
+        if (!m_Sent)
+            m_Sent = true, m_SentAt = SteadyClock::now();
+    }
+    void HeaderComplete() {
+        std::lock_guard lock(m_Mutex);
+        if (m_Header)
+            return;
+        m_Header = true;
+        m_LastByte = m_WindowStart = SteadyClock::now();
+        m_WindowBytes = m_Body;
+    }
+    void Body(std::uint64_t n) {
+        std::lock_guard lock(m_Mutex);
+        m_Body += n;
+        m_LastByte = SteadyClock::now();
+    }
+    std::uint64_t BodyBytes() const {
+        std::lock_guard lock(m_Mutex);
+        return m_Body;
+    }
+    bool HeaderSeen() const {
+        std::lock_guard lock(m_Mutex);
+        return m_Header;
+    }
+    // How long nothing arrived: since the last byte once the header is in, else since the start.
+    int QuietMs() const {
+        std::lock_guard lock(m_Mutex);
+        return ElapsedMs(m_Header ? m_LastByte : m_Start, SteadyClock::now());
+    }
+
+    std::string Check() {
+        std::lock_guard lock(m_Mutex);
+        const auto now = SteadyClock::now();
+        const HttpTimeouts& t = m_Limits;
+        if (t.totalMs > 0 && ElapsedMs(m_Start, now) >= t.totalMs)
+            return "the whole exchange took longer than " + std::to_string(t.totalMs) + " ms";
+        if (m_CanSeeConnect && !m_Connected && ElapsedMs(m_Start, now) >= t.connectMs)
+            return "no connection within " + std::to_string(t.connectMs) + " ms";
+        if (!m_Header) {
+            // Without a sight of the sending, the wait counts from the end of the connect time.
+            if (m_CanSeeSend && !m_Sent)
+                return {};
+            const auto from =
+                m_Sent ? m_SentAt : m_Start + std::chrono::milliseconds(t.connectMs);
+            if (now > from && ElapsedMs(from, now) >= t.readMs)
+                return "no reply within " + std::to_string(t.readMs) + " ms";
+            return {};
+        }
+        if (ElapsedMs(m_LastByte, now) >= t.readMs)
+            return "no data for " + std::to_string(t.readMs) + " ms";
+        if (t.minBytesPerSecond > 0 && t.rateWindowMs > 0 &&
+            ElapsedMs(m_WindowStart, now) >= t.rateWindowMs) {
+            const std::uint64_t want =
+                std::uint64_t(t.minBytesPerSecond) * std::uint64_t(t.rateWindowMs) / 1000;
+            if (m_Body - m_WindowBytes < want)
+                return "slower than " + std::to_string(t.minBytesPerSecond) + " bytes a second over " +
+                       std::to_string(t.rateWindowMs) + " ms";
+            m_WindowStart = now;
+            m_WindowBytes = m_Body;
+        }
+        return {};
+    }
+
+    // Set by the back end before the transfer: which steps it reports.
+    bool m_CanSeeConnect = false;
+    bool m_CanSeeSend = false;
+
+private:
+    const HttpTimeouts m_Limits;
+    const SteadyClock::time_point m_Start;
+    mutable std::mutex m_Mutex;
+    bool m_Connected = false, m_Sent = false, m_Header = false;
+    SteadyClock::time_point m_ConnectedAt, m_SentAt, m_LastByte, m_WindowStart;
+    std::uint64_t m_Body = 0, m_WindowBytes = 0;
+};
+
+// Checks an exchange's clock every few milliseconds on a thread of its own and runs `stop` once,
+// when a limit passes.
+class Watchdog {
+public:
+    Watchdog(ExchangeClock& clock, const std::atomic<bool>* cancel, std::function<void()> stop)
+        : m_Clock(clock), m_Cancel(cancel), m_StopFn(std::move(stop)), m_Thread([this] { Run(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Done = true;
+        }
+        m_Wake.notify_all();
+        m_Thread.join();
+    }
+    // The limit that ended the exchange ("" when none).
+    std::string What() {
+        std::lock_guard lock(m_Mutex);
+        return m_What;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(m_Mutex);
+        while (!m_Wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_Done; })) {
+            lock.unlock();
+            const bool cancelled = m_Cancel && m_Cancel->load();
+            std::string what = cancelled ? std::string() : m_Clock.Check();
+            lock.lock();
+            if (cancelled) {
+                lock.unlock();
+                m_StopFn();
+                return;
+            }
+            if (!what.empty()) {
+                m_What = std::move(what);
+                lock.unlock();
+                m_StopFn();
+                return;
+            }
+        }
+    }
+    ExchangeClock& m_Clock;
+    const std::atomic<bool>* m_Cancel;
+    std::function<void()> m_StopFn;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    bool m_Done = false;
+    std::string m_What;
+    std::thread m_Thread;
+};
+
+// The announced body length of a header block, or -1.
+long long AnnouncedLength(const std::string& headers) {
+    const std::string v = FindHeaderValue(headers, "Content-Length");
+    if (v.empty() || v.size() > 19 || v.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoll(v);
+}
+
+void SetClientTimeouts(httplib::Client& client, const HttpTimeouts& t) {
+    client.set_connection_timeout(t.connectMs / 1000, (t.connectMs % 1000) * 1000);
+    client.set_read_timeout(t.readMs / 1000, (t.readMs % 1000) * 1000);
+    client.set_write_timeout(t.writeMs / 1000, (t.writeMs % 1000) * 1000);
 }
 
 void CurlGlobalInit() {
@@ -194,6 +365,22 @@ std::string FindContentType(const std::string& headerText) {
     return FindHeaderValue(headerText, "Content-Type");
 }
 
+HttpTimeouts ApplyNetworkSettings(HttpTimeouts own) {
+    auto take = [](const char* name, int& value, int least) {
+        constexpr UINT kUnset = 0xFFFFFFFFu;
+        const UINT v = regstore::GetProfileInt("Network", name, int(kUnset));
+        if (v != kUnset)
+            value = int(std::clamp<std::uint64_t>(v, std::uint64_t(least), INT_MAX));
+    };
+    take("ConnectTimeout", own.connectMs, 1);
+    take("ReplyTimeout", own.readMs, 1);
+    take("ReplyTimeout", own.writeMs, 1);
+    take("ExchangeTimeout", own.totalMs, 0);
+    take("MinimumRate", own.minBytesPerSecond, 0);
+    take("RateWindow", own.rateWindowMs, 1);
+    return own;
+}
+
 struct HttpRequest::Impl {
     ParsedUrl url;
     std::string fullUrl;
@@ -204,6 +391,11 @@ struct HttpRequest::Impl {
     std::string serverPassword;
     std::unique_ptr<httplib::Client> client;
     CURL* curl = nullptr;
+    // The limits of the exchange in progress and its clock.
+    HttpTimeouts limits;
+    std::unique_ptr<ExchangeClock> clock;
+    // The request body sent so far and in all (libcurl back end).
+    std::atomic<long long> upNow{0}, upTotal{0};
 
     ~Impl() {
         if (curl)
@@ -212,6 +404,59 @@ struct HttpRequest::Impl {
 };
 
 HttpRequest::HttpRequest() = default;
+
+bool HttpRequest::BodyOverBound(const std::string& headers) const {
+    const long long announced = AnnouncedLength(headers);
+    return m_MaxBodyBytes && announced >= 0 && std::uint64_t(announced) > m_MaxBodyBytes;
+}
+
+void HttpRequest::FailTooLarge() {
+    const long long announced = AnnouncedLength(m_Headers);
+    Fail(TransportError::TooLarge,
+         (announced >= 0 && std::uint64_t(announced) > m_MaxBodyBytes
+              ? "the reply announces " + std::to_string(announced) + " bytes"
+              : std::string("the reply is longer")) +
+             ", more than the " + std::to_string(m_MaxBodyBytes) + " bytes taken");
+}
+
+void HttpRequest::FailHttplib(int error) {
+    switch (httplib::Error(error)) {
+    case httplib::Error::Success:
+        return;
+    case httplib::Error::ConnectionTimeout:
+        Fail(TransportError::Timeout,
+             "no connection within " + std::to_string(m_Impl->limits.connectMs) + " ms");
+        return;
+    case httplib::Error::Connection:
+        Fail(TransportError::Connect, "cannot connect");
+        return;
+    case httplib::Error::Read: {
+        // The library's read time-out, or a connection that ended early.
+        const ExchangeClock& clock = *m_Impl->clock;
+        const int readMs = m_Impl->limits.readMs;
+        if (clock.QuietMs() + 50 < readMs)
+            Fail(TransportError::Other, "the connection ended before the reply was complete");
+        else if (clock.HeaderSeen())
+            Fail(TransportError::Timeout, "no data for " + std::to_string(readMs) + " ms");
+        else
+            Fail(TransportError::Timeout, "no reply within " + std::to_string(readMs) + " ms");
+        return;
+    }
+    case httplib::Error::SSLConnection:
+    case httplib::Error::SSLServerVerification:
+    case httplib::Error::SSLLoadingCerts:
+        Fail(TransportError::Tls, httplib::to_string(httplib::Error(error)));
+        return;
+    default:
+        Fail(TransportError::Other, httplib::to_string(httplib::Error(error)));
+        return;
+    }
+}
+
+void HttpRequest::Fail(TransportError error, const std::string& what) {
+    m_TransportError = error;
+    m_TransportErrorText = (m_Impl ? m_Impl->fullUrl : std::string()) + ": " + what;
+}
 
 std::string HttpRequest::UserAgent() const {
     return m_UserAgent.empty() ? std::string(kUserAgent) : m_UserAgent;
@@ -237,10 +482,7 @@ int HttpRequest::Open(const std::string& url, bool useProxy) {
             return kOpenFailed;
         client->set_follow_location(true);
         client->set_decompress(false); // bodies arrive as sent; the caller decodes them
-        client->set_connection_timeout(m_Timeouts.connectMs / 1000,
-                                       (m_Timeouts.connectMs % 1000) * 1000);
-        client->set_read_timeout(m_Timeouts.readMs / 1000, (m_Timeouts.readMs % 1000) * 1000);
-        client->set_write_timeout(m_Timeouts.writeMs / 1000, (m_Timeouts.writeMs % 1000) * 1000);
+        SetClientTimeouts(*client, m_Timeouts);
         if (u.scheme == "https")
             client->enable_server_certificate_verification(true);
         if (useProxy)
@@ -295,12 +537,15 @@ bool HttpRequest::Send(const std::string& headerText, const void* body, std::uin
         chunkSize = 1;
     m_TransportError = TransportError::None;
     m_TransportErrorText.clear();
-    if (m_Stop && m_Stop->Raised()) {
+    if (Stopped() || (m_Cancel && m_Cancel->load())) {
         m_Status = 500;
-        m_TransportError = TransportError::Cancelled;
+        Fail(TransportError::Cancelled, "cancelled");
         return false;
     }
+    m_Impl->limits = ApplyNetworkSettings(m_Timeouts);
+    m_Impl->clock = std::make_unique<ExchangeClock>(m_Impl->limits);
     if (m_Impl->client) {
+        SetClientTimeouts(*m_Impl->client, m_Impl->limits);
         if (m_Verb != VerbPost && m_Verb != VerbGet)
             return false;
         return SendHttplib(headerText, body, bodySize, chunkSize, receiver);
@@ -322,13 +567,17 @@ bool HttpRequest::GetHttplib(const std::string& headerText, std::uint32_t chunkS
     m_Headers.clear();
     for (long redirects = 0;; ++redirects) {
         std::string location;
-        bool headersRefused = false, receiverRefused = false;
+        bool headersRefused = false, receiverRefused = false, tooLarge = false;
         int status = 0;
         client->set_follow_location(false);
-        // A raised stop shuts the connection down, ending a read that waits on the server.
+        // A raised stop shuts the connection down, ending a read that waits on the server; so
+        // does a limit of the exchange that passes.
         TransferStop::Hook stopHook;
         if (m_Stop)
             stopHook = m_Stop->Attach([client] { client->stop(); });
+        ExchangeClock& clock = *m_Impl->clock;
+        std::optional<Watchdog> dog(std::in_place, clock, m_Cancel.get(),
+                                    [client] { client->stop(); });
         auto res = client->Get(
             path, headers,
             [&](const httplib::Response& r) {
@@ -337,9 +586,14 @@ bool HttpRequest::GetHttplib(const std::string& headerText, std::uint32_t chunkS
                     location = r.get_header_value("Location");
                     return false;
                 }
+                clock.HeaderComplete();
                 const std::string block = HeaderBlock(r);
                 m_Headers = block;
                 m_Status = r.status;
+                if (BodyOverBound(block)) {
+                    tooLarge = true;
+                    return false;
+                }
                 if (m_OnHeaders && !m_OnHeaders(r.status, block)) {
                     headersRefused = true;
                     return false;
@@ -347,18 +601,36 @@ bool HttpRequest::GetHttplib(const std::string& headerText, std::uint32_t chunkS
                 return true;
             },
             [&](const char* data, size_t size) {
+                clock.Body(size);
+                if (m_MaxBodyBytes && clock.BodyBytes() > m_MaxBodyBytes) {
+                    tooLarge = true;
+                    return false;
+                }
                 if (Stopped() || !Deliver(data, size, chunkSize, receiver)) {
                     receiverRefused = true;
                     return false;
                 }
                 return true;
             });
+        const std::string limit = dog->What();
+        dog.reset();
         stopHook.Detach();
-        if (Stopped()) {
+        if (Stopped() || (m_Cancel && m_Cancel->load())) {
             m_Status = 500;
-            m_TransportError = TransportError::Cancelled;
+            Fail(TransportError::Cancelled, "cancelled");
             return false;
         }
+        if (tooLarge) {
+            FailTooLarge();
+            return false;
+        }
+        if (!limit.empty()) {
+            m_Status = 500;
+            Fail(TransportError::Timeout, limit);
+            return false;
+        }
+        if (!res && location.empty() && !headersRefused && !receiverRefused)
+            FailHttplib(int(res.error()));
         if (!location.empty()) {
             m_Status = status;
             if (redirects >= kMaxRedirects || !RedirectKeepsScheme(at.scheme, location))
@@ -385,11 +657,7 @@ bool HttpRequest::GetHttplib(const std::string& headerText, std::uint32_t chunkS
                 if (!hop->is_valid())
                     return false;
                 hop->set_decompress(false);
-                hop->set_connection_timeout(m_Timeouts.connectMs / 1000,
-                                            (m_Timeouts.connectMs % 1000) * 1000);
-                hop->set_read_timeout(m_Timeouts.readMs / 1000, (m_Timeouts.readMs % 1000) * 1000);
-                hop->set_write_timeout(m_Timeouts.writeMs / 1000,
-                                       (m_Timeouts.writeMs % 1000) * 1000);
+                SetClientTimeouts(*hop, m_Impl->limits);
                 if (next.scheme == "https")
                     hop->enable_server_certificate_verification(true);
                 if (m_Impl->useProxy) {
@@ -425,11 +693,17 @@ bool HttpRequest::SendHttplib(const std::string& headerText, const void* body,
         req.body.assign(static_cast<const char*>(body), bodySize);
     req.headers = RequestHeaders(headerText);
     int seenStatus = 0;
-    bool refused = false;
+    bool refused = false, tooLarge = false;
+    ExchangeClock& clock = *m_Impl->clock;
     m_Headers.clear();
     req.response_handler = [&](const httplib::Response& r) {
         seenStatus = r.status;
+        clock.HeaderComplete();
         m_Headers = HeaderBlock(r);
+        if (BodyOverBound(m_Headers)) {
+            tooLarge = true;
+            return false;
+        }
         if (m_OnHeaders && !m_OnHeaders(r.status, m_Headers)) {
             refused = true;
             return false;
@@ -437,6 +711,11 @@ bool HttpRequest::SendHttplib(const std::string& headerText, const void* body,
         return true;
     };
     req.content_receiver = [&](const char* data, size_t size, uint64_t, uint64_t) {
+        clock.Body(size);
+        if (m_MaxBodyBytes && clock.BodyBytes() > m_MaxBodyBytes) {
+            tooLarge = true;
+            return false;
+        }
         if (seenStatus != 200 && !m_AnyStatus)
             return true;
         if (Stopped() || !Deliver(data, size, chunkSize, receiver)) {
@@ -448,13 +727,28 @@ bool HttpRequest::SendHttplib(const std::string& headerText, const void* body,
     TransferStop::Hook stopHook;
     if (m_Stop)
         stopHook = m_Stop->Attach([&client] { client.stop(); });
+    std::optional<Watchdog> dog(std::in_place, clock, m_Cancel.get(), [&client] { client.stop(); });
     auto res = client.send(req);
+    const std::string limit = dog->What();
+    dog.reset();
     stopHook.Detach();
-    if (Stopped()) {
+    if (Stopped() || (m_Cancel && m_Cancel->load())) {
         m_Status = 500;
-        m_TransportError = TransportError::Cancelled;
+        Fail(TransportError::Cancelled, "cancelled");
         return false;
     }
+    if (tooLarge) {
+        m_Status = seenStatus;
+        FailTooLarge();
+        return false;
+    }
+    if (!limit.empty()) {
+        m_Status = 500;
+        Fail(TransportError::Timeout, limit);
+        return false;
+    }
+    if (!res && !refused)
+        FailHttplib(int(res.error()));
     if (refused) {
         m_Status = seenStatus;
         return false;
@@ -474,9 +768,12 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
         const HttpReceiver* receiver;
         HttpRequest* self;
         bool ftp;
+        ExchangeClock* clock;
+        std::uint64_t maxBody;
         bool refused = false;
         bool proxyAuth = false;
         bool headersGiven = false;
+        bool tooLarge = false;
         std::string headers;
         // Hands the header block over once; false when the owner refused it.
         bool GiveHeaders() {
@@ -497,7 +794,12 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
             self->m_Status = int(code);
             return !self->m_OnHeaders || self->m_OnHeaders(int(code), headers);
         }
-    } ctx{curl, chunkSize, &receiver, this, scheme == "ftp", false, false, false, {}};
+    } ctx{curl, chunkSize, &receiver, this, scheme == "ftp", m_Impl->clock.get(), m_MaxBodyBytes,
+          false, false, false, false, {}};
+    ExchangeClock& clock = *m_Impl->clock;
+    clock.m_CanSeeConnect = clock.m_CanSeeSend = true;
+    m_Impl->upNow = 0;
+    m_Impl->upTotal = 0;
     m_Headers.clear();
     using HeaderFn = size_t (*)(char*, size_t, size_t, void*);
     HeaderFn onHeader = [](char* data, size_t, size_t n, void* user) -> size_t {
@@ -508,6 +810,20 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
         if (c->headers.size() + n > (1u << 20))
             return 0; // header blocks over 1 MiB end the transfer
         c->headers.append(data, n);
+        c->clock->Body(0);
+        if (line == "\r\n" || line == "\n") {
+            // The end of a header block: a final reply's announced length is checked at once.
+            const size_t space = c->headers.find(' ');
+            const int code = space == std::string::npos ? 0 : std::atoi(c->headers.c_str() + space + 1);
+            if (code >= 200 && !(code >= 300 && code < 400)) {
+                c->clock->HeaderComplete();
+                if (c->self->BodyOverBound(c->headers)) {
+                    c->self->m_Headers = c->headers;
+                    c->tooLarge = true;
+                    return 0;
+                }
+            }
+        }
         return n;
     };
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
@@ -525,12 +841,8 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgent().c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_Timeouts.connectMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(std::max(0, m_Timeouts.totalMs)));
-    // No byte for the read time-out ends the transfer (libcurl counts in whole seconds).
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
-                     long(std::max(1, (m_Timeouts.readMs + 999) / 1000)));
+    // The exchange's clock holds the other limits.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_Impl->limits.connectMs));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE,
@@ -566,11 +878,13 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (!m_CaFile.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, m_CaFile.c_str());
-    if (m_Cancel || m_Transferred || m_Stop) {
+    {
         using ProgressFn = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
-        ProgressFn onProgress = [](void* user, curl_off_t, curl_off_t received, curl_off_t,
+        ProgressFn onProgress = [](void* user, curl_off_t, curl_off_t received, curl_off_t toSend,
                                    curl_off_t sent) -> int {
             auto* self = static_cast<HttpRequest*>(user);
+            self->m_Impl->upNow = sent;
+            self->m_Impl->upTotal = toSend;
             if (self->m_Transferred) {
                 const auto now = std::uint64_t(std::max<curl_off_t>({received, sent, 0}));
                 auto& done = *self->m_Transferred;
@@ -611,6 +925,11 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
             c->refused = true;
             return CURL_WRITEFUNC_ERROR;
         }
+        c->clock->Body(n);
+        if (c->maxBody && c->clock->BodyBytes() > c->maxBody) {
+            c->tooLarge = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
         if (!Deliver(data, n, c->chunkSize, *c->receiver)) {
             c->refused = true;
             return CURL_WRITEFUNC_ERROR;
@@ -620,34 +939,88 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ctx);
 
-    CURLcode rc = curl_easy_perform(curl);
+    // The transfer runs in steps of at most 20 ms, so that a cancel or a limit ends it at once
+    // also while the server is silent.
+    CURLcode rc = CURLE_OK;
+    std::string limit;
+    bool cancelled = false;
+    {
+        CURLM* multi = curl_multi_init();
+        if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK) {
+            rc = CURLE_OUT_OF_MEMORY;
+        } else {
+            for (;;) {
+                int running = 0;
+                if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                    rc = CURLE_FAILED_INIT;
+                    break;
+                }
+                if (running == 0) {
+                    int left = 0;
+                    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                        if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl)
+                            rc = msg->data.result;
+                    break;
+                }
+                curl_off_t connected = 0, started = 0;
+                curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+                curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &started);
+                if (connected > 0)
+                    clock.Connected();
+                if (started > 0 && m_Impl->upNow.load() >= m_Impl->upTotal.load())
+                    clock.Sent();
+                if ((m_Cancel && m_Cancel->load()) || Stopped()) {
+                    cancelled = true;
+                    rc = CURLE_ABORTED_BY_CALLBACK;
+                    break;
+                }
+                limit = clock.Check();
+                if (!limit.empty()) {
+                    rc = CURLE_OPERATION_TIMEDOUT;
+                    break;
+                }
+                curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+            }
+            curl_multi_remove_handle(multi, curl);
+        }
+        if (multi)
+            curl_multi_cleanup(multi);
+    }
     curl_slist_free_all(headers);
     m_TransportError = TransportError::None;
     m_TransportErrorText.clear();
-    if (rc != CURLE_OK && !ctx.refused) {
+    if (ctx.tooLarge) {
+        FailTooLarge();
+    } else if (cancelled) {
+        Fail(TransportError::Cancelled, "cancelled");
+    } else if (!limit.empty()) {
+        Fail(TransportError::Timeout, limit);
+    } else if (rc != CURLE_OK && !ctx.refused) {
+        TransportError error = TransportError::Other;
+        std::string what = curl_easy_strerror(rc);
         switch (rc) {
         case CURLE_COULDNT_CONNECT:
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
-            m_TransportError = TransportError::Connect;
+            error = TransportError::Connect;
             break;
         case CURLE_OPERATION_TIMEDOUT:
-            m_TransportError = TransportError::Timeout;
+            error = TransportError::Timeout;
+            what = "no connection within " + std::to_string(m_Impl->limits.connectMs) + " ms";
             break;
         case CURLE_ABORTED_BY_CALLBACK:
-            m_TransportError = TransportError::Cancelled;
+            error = TransportError::Cancelled;
             break;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CERTPROBLEM:
-            m_TransportError = TransportError::Tls;
+            error = TransportError::Tls;
             break;
         default:
-            m_TransportError = TransportError::Other;
             break;
         }
-        m_TransportErrorText = curl_easy_strerror(rc);
+        Fail(error, what);
     }
     if (rc == CURLE_OK && !ctx.refused && !ctx.proxyAuth && !ctx.GiveHeaders())
         ctx.refused = true;
@@ -655,8 +1028,8 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     if (code != 0 && !ctx.ftp)
         m_Status = int(code);
-    if (rc != CURLE_OK || ctx.refused || ctx.proxyAuth) {
-        if (code == 0)
+    if (rc != CURLE_OK || ctx.refused || ctx.proxyAuth || ctx.tooLarge) {
+        if (code == 0 || limit.size() || cancelled)
             m_Status = 500;
         return false;
     }

@@ -41,14 +41,31 @@ std::string FindContentType(const std::string& headerText);
 // The trimmed value of the first header line of that name (any case), or "".
 std::string FindHeaderValue(const std::string& headerText, std::string_view name);
 
+// The limits of one exchange. Every exchange ends at the first limit it passes, with a transport
+// error of kind Timeout whose text names the address and the limit.
 struct HttpTimeouts {
+    // Making the connection.
     int connectMs = 5000;
+    // No byte arriving for this long ends the transfer; the reply's header must also be complete
+    // this long after the request went out (after the connection when the sending is not seen).
     int readMs = 10000;
     int writeMs = 10000;
-    // The whole exchange at most (libcurl back end; 0: no limit), so that a server trickling
-    // bytes cannot hold a caller that waits for the reply.
-    int totalMs = 0;
+    // The whole exchange at most, so that a server trickling bytes cannot hold a caller that
+    // waits for the reply (0: no limit of its own; the minimum rate still applies).
+    int totalMs = 300000;
+    // Once the reply's header is in, fewer than minBytesPerSecond * rateWindowMs / 1000 bytes of
+    // body in any window of rateWindowMs ends the transfer (0: no minimum).
+    int minBytesPerSecond = 1024;
+    int rateWindowMs = 30000;
 };
+
+// The whole-exchange limit of the transfers of files (downloads, the cloud's files): four hours.
+constexpr int kLongTransferMs = 4 * 3600 * 1000;
+
+// The limits the user set (section "Network" of the program's settings: ConnectTimeout,
+// ReplyTimeout, ExchangeTimeout, RateWindow in milliseconds, MinimumRate in bytes a second);
+// each one set replaces the value of every exchange's own limits.
+HttpTimeouts ApplyNetworkSettings(HttpTimeouts own);
 
 class HttpRequest {
 public:
@@ -75,13 +92,16 @@ public:
     // ftp:// URLs are accepted on the libcurl back end (passive mode).
     bool m_AllowFtp = false;
     HttpHeaderReceiver m_OnHeaders;
-    // Set from any thread to end a transfer in progress (libcurl back end): Send then fails.
+    // Set from any thread to end a transfer in progress at once (either back end): Send then fails.
     std::shared_ptr<std::atomic<bool>> m_Cancel;
     // Raised from any thread to end the transfer in progress on either back end, also one waiting
     // on a silent server; while it stays raised every Send fails before it sends.
     std::shared_ptr<TransferStop> m_Stop;
     // Raised (libcurl back end) to the larger of the body bytes sent and received so far.
     std::shared_ptr<std::atomic<std::uint64_t>> m_Transferred;
+    // The most body bytes the caller takes (0: no bound): a reply that announces more, or sends
+    // more, ends at once with a transport error of kind TooLarge.
+    std::uint64_t m_MaxBodyBytes = 0;
     // A CA bundle that replaces the system store (libcurl back end); only tests set one.
     std::string m_CaFile;
     // The "User-Agent" sent with the request ("": the program's default).
@@ -109,11 +129,21 @@ public:
     const std::string& GetResponseHeaders() const { return m_Headers; }
     // The reason phrase of the final response's status line ("" when none was sent).
     std::string GetReasonPhrase() const;
-    // Why the last exchange failed before its response was complete (Cancelled on either back end
-    // after m_Stop was raised; the others from libcurl).
-    enum class TransportError : std::uint8_t { None, Connect, Timeout, Cancelled, Tls, Other };
+    // Why the last exchange failed before its response was complete: Cancelled after m_Stop or
+    // m_Cancel was raised, Timeout when a limit of m_Timeouts passed, TooLarge past
+    // m_MaxBodyBytes.
+    enum class TransportError : std::uint8_t {
+        None,
+        Connect,
+        Timeout,
+        Cancelled,
+        Tls,
+        Other,
+        TooLarge
+    };
     TransportError GetTransportError() const { return m_TransportError; }
-    // libcurl's text for that failure ("" when none); it names no credentials.
+    // The text of that failure, beginning with the address ("" when none); it names no
+    // credentials.
     const std::string& GetTransportErrorText() const { return m_TransportErrorText; }
 
 private:
@@ -127,6 +157,10 @@ private:
 
     bool Succeeded(bool transferred, const std::string& headerText) const;
     std::string UserAgent() const;
+    void Fail(TransportError error, const std::string& what);
+    void FailTooLarge();
+    void FailHttplib(int error);
+    bool BodyOverBound(const std::string& headers) const;
     bool Stopped() const { return m_Stop && m_Stop->Raised(); }
 
     int m_Status = 200;

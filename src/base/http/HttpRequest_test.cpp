@@ -14,6 +14,10 @@
 #include <mutex>
 #include <thread>
 
+#include "TemplateService.h"
+#include "TestEnvironment.h"
+#include "platform/registry/Profile.h"
+
 namespace qc::http {
 namespace {
 
@@ -363,6 +367,114 @@ TEST_P(HttpRequestTest, ARaisedStopEndsARequestWaitingOnASilentServer) {
         changed.notify_all();
     }
     m_Server.Stop(); // the handlers end before the test does
+}
+
+// A server of tests/fixtures/hostile_http.py in one mode, for the life of the object.
+class HostileServer {
+public:
+    explicit HostileServer(const std::string& mode) {
+        m_Port = qc::test::StartPortServer(
+            {"python3", (qc::test::SourceDir() / "tests/fixtures/hostile_http.py").string(), mode},
+            m_Pid);
+    }
+    ~HostileServer() { qc::test::StopPortServer(m_Pid); }
+    int Port() const { return m_Port; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(m_Port); }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Port = 0;
+};
+
+// Each hostile server ends the exchange at the limit it passes, soon, with the address and the
+// limit in the error; the wait never reaches the far larger limits of a default exchange.
+TEST_P(HttpRequestTest, HostileServersEndAtTheirLimitNamingTheAddress) {
+    struct Case {
+        const char* mode;
+        std::uint64_t maxBody;
+        HttpRequest::TransportError error;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"drip", 0, HttpRequest::TransportError::Timeout, "no reply within 1500 ms"},
+        {"silent", 0, HttpRequest::TransportError::Timeout, "no reply within 1500 ms"},
+        {"drip-body", 0, HttpRequest::TransportError::Timeout,
+         "slower than 50 bytes a second over 1000 ms"},
+        {"liar", 0, HttpRequest::TransportError::Timeout,
+         "slower than 50 bytes a second over 1000 ms"},
+        {"liar", 1 << 20, HttpRequest::TransportError::TooLarge,
+         "the reply announces 5000000000 bytes, more than the 1048576 bytes taken"},
+    };
+    for (const Case& c : cases) {
+        for (const int verb : {int(HttpRequest::VerbGet), int(HttpRequest::VerbPost)}) {
+            SCOPED_TRACE(std::string(c.mode) + (verb == HttpRequest::VerbGet ? " GET" : " POST"));
+            HostileServer server(c.mode);
+            ASSERT_GT(server.Port(), 0);
+            HttpRequest request;
+            request.m_Backend = GetParam();
+            request.m_Verb = verb;
+            request.m_Timeouts = {1000, 1500, 1500, 6000, 50, 1000};
+            request.m_MaxBodyBytes = c.maxBody;
+            ASSERT_EQ(request.Open("http://" + server.Address() + "/catalogue", false), 0);
+            const auto start = std::chrono::steady_clock::now();
+            std::string body;
+            EXPECT_FALSE(request.Send("", "x", 1, 1024, [&](const char* d, size_t n) {
+                body.append(d, n);
+                return true;
+            }));
+            const auto waited = std::chrono::steady_clock::now() - start;
+            EXPECT_LT(waited, std::chrono::milliseconds(5000));
+            EXPECT_EQ(request.GetTransportError(), c.error);
+            EXPECT_EQ(request.GetTransportErrorText(),
+                      "http://" + server.Address() + "/catalogue: " + c.words);
+            EXPECT_EQ(request.GetStatus(), c.error == HttpRequest::TransportError::TooLarge ? 200 : 500);
+        }
+    }
+}
+
+// A cancel raised from another thread ends an exchange with a silent server at once, long before
+// any limit.
+TEST_P(HttpRequestTest, ACancelEndsTheExchangeAtOnce) {
+    HostileServer server("silent");
+    ASSERT_GT(server.Port(), 0);
+    HttpRequest request;
+    request.m_Backend = GetParam();
+    request.m_Timeouts = {60000, 60000, 60000, 60000};
+    request.m_Cancel = std::make_shared<std::atomic<bool>>(false);
+    ASSERT_EQ(request.Open("http://" + server.Address() + "/", false), 0);
+    std::chrono::steady_clock::duration waited{};
+    bool sent = true;
+    std::thread client([&] {
+        sent = request.Send("", nullptr, 0, 1024, [](const char*, size_t) { return true; });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the request is on its way
+    const auto raised = std::chrono::steady_clock::now();
+    request.m_Cancel->store(true);
+    client.join();
+    waited = std::chrono::steady_clock::now() - raised;
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(request.GetTransportError(), HttpRequest::TransportError::Cancelled);
+    EXPECT_LT(waited, std::chrono::milliseconds(1000));
+}
+
+// The limits of the settings replace an exchange's own, each one that is set.
+TEST(HttpLimits, SettingsReplaceTheOwnLimits) {
+    const HttpTimeouts own{5000, 10000, 10000, 300000, 1024, 30000};
+    HttpTimeouts t = ApplyNetworkSettings(own);
+    EXPECT_EQ(t.connectMs, 5000);
+    EXPECT_EQ(t.totalMs, 300000);
+    ASSERT_TRUE(regstore::WriteProfileInt("Network", "ExchangeTimeout", 2500));
+    ASSERT_TRUE(regstore::WriteProfileInt("Network", "MinimumRate", 0));
+    ASSERT_TRUE(regstore::WriteProfileInt("Network", "ReplyTimeout", 700));
+    t = ApplyNetworkSettings(own);
+    EXPECT_EQ(t.connectMs, 5000);
+    EXPECT_EQ(t.readMs, 700);
+    EXPECT_EQ(t.writeMs, 700);
+    EXPECT_EQ(t.totalMs, 2500);
+    EXPECT_EQ(t.minBytesPerSecond, 0);
+    EXPECT_EQ(t.rateWindowMs, 30000);
+    ASSERT_TRUE(regstore::WriteProfileString("Network", nullptr, nullptr));
+    EXPECT_EQ(ApplyNetworkSettings(own).totalMs, 300000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HttpRequestTest,

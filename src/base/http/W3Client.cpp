@@ -93,6 +93,8 @@ bool SplitUrl(const std::string& url, std::string& scheme, std::string& user, st
 // One exchange on its own thread; the body waits in a bounded buffer for the reader.
 struct W3Client::Transfer {
     HttpRequest request;
+    // Raised when the request is closed: ends the exchange at once, also a silent one.
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
     std::thread thread;
     std::mutex mutex;
     std::condition_variable changed;
@@ -296,6 +298,7 @@ bool W3Client::Exchange(const std::string& path, const std::string& headers, boo
     request.m_AnyStatus = true;
     request.m_AllowFtp = m_Protocol == kFtp;
     request.m_Stop = m_Stop;
+    request.m_Cancel = t->stop;
     ApplyProxyAddress(request, m_Proxy);
     if (request.Open(url, m_Proxy.useProxy) != HttpRequest::kOpenOk) {
         m_LastError = "request failed...";
@@ -327,7 +330,9 @@ bool W3Client::Exchange(const std::string& path, const std::string& headers, boo
         if (!t->headersReady) {
             lock.unlock();
             t->thread.join();
-            m_LastError = "request failed...";
+            m_LastError = t->request.GetTransportErrorText().empty()
+                              ? std::string("request failed...")
+                              : t->request.GetTransportErrorText();
             return false;
         }
         m_Headers = t->headers;
@@ -373,6 +378,13 @@ bool W3Client::IsRequestOpen() const {
     return m_Transfer != nullptr;
 }
 
+std::string W3Client::TransferErrorText() const {
+    if (!m_Transfer)
+        return m_LastError;
+    std::lock_guard lock(m_Transfer->mutex);
+    return m_Transfer->done ? m_Transfer->request.GetTransportErrorText() : std::string();
+}
+
 bool W3Client::TransferFailed() const {
     if (!m_Transfer)
         return true;
@@ -388,6 +400,7 @@ void W3Client::CloseRequest() {
         m_Transfer->cancel = true;
         m_Transfer->changed.notify_all();
     }
+    m_Transfer->stop->store(true);
     if (m_Transfer->thread.joinable())
         m_Transfer->thread.join();
     m_Transfer.reset();

@@ -62,6 +62,9 @@ public:
     bool IsRequestOpen() const;
     // The open request's transfer ended before the whole reply arrived (or none is open).
     bool TransferFailed() const;
+    // Why the open request's transfer ended early, beginning with the address ("" when it did
+    // not); without an open request, the failure of the last Send.
+    std::string TransferErrorText() const;
     void Close();
 
     void AddFormField(const std::string& name, const std::string& value, bool isFile = false);
@@ -70,7 +73,7 @@ public:
     // one made from the user name and password.
     std::string m_ExtraHeaders;
     std::uint8_t m_Backend = HttpRequest::BackendHttplib; // ftp always uses libcurl
-    HttpTimeouts m_Timeouts{120000, 60000, 60000};
+    HttpTimeouts m_Timeouts{120000, 60000, 60000, kLongTransferMs};
     ProxySettings m_Proxy; // not used unless m_Proxy.useProxy
     // Raised from any thread to end the exchange in progress (see HttpRequest::m_Stop).
     std::shared_ptr<TransferStop> m_Stop;

@@ -86,6 +86,8 @@ web::http::http_response Perform(const Exchange& x) {
     request.m_Timeouts.connectMs = timeoutMs;
     request.m_Timeouts.readMs = timeoutMs;
     request.m_Timeouts.writeMs = timeoutMs;
+    // The library's request time-out bounds the whole exchange.
+    request.m_Timeouts.totalMs = timeoutMs;
     bool useProxy = false;
     const web::web_proxy& proxy = x.http.proxy();
     if (proxy.is_specified()) {

@@ -81,7 +81,8 @@ std::string CCloudClient::ContentRequest(Transfer& transfer, const std::string& 
     request->m_Verb = put ? HttpRequest::VerbPut : HttpRequest::VerbGet;
     request->m_AnyStatus = true;
     request->m_CaFile = m_CaFile;
-    request->m_Timeouts = {30000, 30000, 30000};
+    // A file's transfer may take long; the minimum rate ends a stalled one.
+    request->m_Timeouts = {30000, 30000, 30000, qc::http::kLongTransferMs};
     request->m_Cancel = transfer.cancel;
     auto transferred = std::make_shared<std::atomic<uint64_t>>(0);
     request->m_Transferred = transferred;

@@ -297,7 +297,7 @@ bool DownloadTemplateSetInto(ITemplateList& list, const std::string& url, const 
     downloader->m_Url = url;
     downloader->m_FilePath = file;
     downloader->m_Proxy = http::GetProxySettings();
-    downloader->m_Timeouts = {10000, 30000, 30000};
+    downloader->m_Timeouts = {10000, 30000, 30000, http::kLongTransferMs};
     bool imported = false;
     if (downloader->QueryFileSize(url)) {
         std::mutex m;

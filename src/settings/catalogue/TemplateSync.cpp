@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <strings.h>
 
 #include "base/digest/Hashes.h"
@@ -62,6 +63,42 @@ std::string UrlForLog(const std::string& url) {
 
 bool Stopped(const SyncWorker* worker) { return worker && worker->StopRequested(); }
 
+// The failure of the last download that failed in the transport, and whether a limit of the
+// exchange (a time-out, the size bound or a cancel) ended it.
+struct TransportFailure {
+    std::string text;
+    bool limit = false;
+};
+std::mutex& FailureMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+TransportFailure& LastFailure() {
+    static TransportFailure failure;
+    return failure;
+}
+// Notes how a request ended; true when a limit ended it (trying again would only wait again).
+bool NoteTransport(const HttpRequest& request) {
+    const auto error = request.GetTransportError();
+    if (error == HttpRequest::TransportError::None)
+        return false;
+    const bool limit = error == HttpRequest::TransportError::Timeout ||
+                       error == HttpRequest::TransportError::TooLarge ||
+                       error == HttpRequest::TransportError::Cancelled;
+    QC_LOG_ERROR("Template download failed: %s", UrlForLog(request.GetTransportErrorText()).c_str());
+    std::lock_guard lock(FailureMutex());
+    LastFailure() = {request.GetTransportErrorText(), limit};
+    return limit;
+}
+bool EndedByLimit() {
+    std::lock_guard lock(FailureMutex());
+    return LastFailure().limit;
+}
+void ForgetFailure() {
+    std::lock_guard lock(FailureMutex());
+    LastFailure() = {};
+}
+
 void WarnPlainServiceOnce(const std::string& url) {
     static std::atomic<bool> warned{false};
     if (url.rfind("http://", 0) == 0 && !warned.exchange(true))
@@ -86,6 +123,8 @@ std::optional<std::string> DownloadFileOnce(SyncWorker* worker, const std::strin
     if (!OpenRequest(request, url, backend))
         return std::nullopt;
     const std::size_t cap = kind == kKindDigest ? kMaxDigestBytes : kMaxPackedCatalogueBytes;
+    // A reply that announces more than the cap ends at its header; one that sends more ends there.
+    request.m_MaxBodyBytes = cap;
     std::string received;
     bool over = false;
     const bool ok = request.Send(kKindHeaders[kind], nullptr, 0, 1024, [&](const char* data, std::size_t n) {
@@ -96,6 +135,9 @@ std::optional<std::string> DownloadFileOnce(SyncWorker* worker, const std::strin
         received.append(data, n);
         return !Stopped(worker);
     });
+    over = over || request.GetTransportError() == HttpRequest::TransportError::TooLarge;
+    if (!ok)
+        NoteTransport(request);
     request.Close();
     if (over)
         QC_LOG_ERROR("Download over its size limit: URL=%s", UrlForLog(url).c_str());
@@ -152,6 +194,8 @@ std::optional<std::string> DownloadToTempOnce(SyncWorker* worker, const std::str
     });
     if (fd >= 0)
         ::close(fd);
+    if (!ok)
+        NoteTransport(request);
     request.Close();
     if (ok && !failed && !path.empty())
         return path;
@@ -319,10 +363,14 @@ std::optional<std::string> DownloadFile(SyncWorker* worker, const std::string& u
     if (kind < kKindDigest || kind > kKindHtml)
         return std::nullopt;
     WarnPlainServiceOnce(url);
+    ForgetFailure();
     if (auto text = DownloadFileOnce(worker, url, kind, expectedMd5, backend))
         return text;
-    if (Stopped(worker) || backend != PreferredBackend().load())
+    // The other back end is tried only after a quick failure: never after a time-out, which it
+    // would only wait out again.
+    if (Stopped(worker) || backend != PreferredBackend().load() || EndedByLimit())
         return std::nullopt;
+    QC_LOG_WARNING("Trying the download again on the other back end: %s", UrlForLog(url).c_str());
     auto text = DownloadFileOnce(worker, url, kind, expectedMd5, !backend);
     if (text)
         PreferredBackend() = !backend;
@@ -330,14 +378,21 @@ std::optional<std::string> DownloadFile(SyncWorker* worker, const std::string& u
 }
 
 std::optional<std::string> DownloadToTempFile(SyncWorker* worker, const std::string& url, bool backend) {
+    ForgetFailure();
     if (auto path = DownloadToTempOnce(worker, url, backend, nullptr))
         return path;
-    if (Stopped(worker) || backend != PreferredBackend().load())
+    if (Stopped(worker) || backend != PreferredBackend().load() || EndedByLimit())
         return std::nullopt;
+    QC_LOG_WARNING("Trying the download again on the other back end: %s", UrlForLog(url).c_str());
     auto path = DownloadToTempOnce(worker, url, !backend, nullptr);
     if (path)
         PreferredBackend() = !backend;
     return path;
+}
+
+std::string LastDownloadError() {
+    std::lock_guard lock(FailureMutex());
+    return UrlForLog(LastFailure().text);
 }
 
 bool IsSafeTemplatePath(const std::string& stored) {
@@ -746,9 +801,10 @@ PreviewSource GetPreviewImageSource(CEffectTemplate* templates, const std::strin
 
 std::pair<bool, std::string> DownloadPreviewFileAbortable(SyncWorker* worker, const std::string& url,
                                                           const std::atomic<std::uint8_t>* abort, bool backend) {
+    ForgetFailure();
     if (auto path = DownloadToTempOnce(worker, url, backend, abort))
         return {true, *path};
-    if (backend == PreferredBackend().load() && !Stopped(worker)) {
+    if (backend == PreferredBackend().load() && !Stopped(worker) && !EndedByLimit()) {
         auto second = DownloadPreviewFile(worker, url, nullptr, !backend);
         if (second.first)
             PreferredBackend() = !backend;

@@ -24,7 +24,8 @@
 namespace qc::catalogue {
 
 // Which HTTP back end a download tries first: false cpp-httplib (0), true libcurl (1). A download
-// that fails is tried once with the other; a success there makes it the preferred one.
+// that fails at once (not by a time-out, its size bound or a cancel) is tried once with the
+// other; a success there makes it the preferred one.
 std::atomic<bool>& PreferredBackend();
 
 // The worker's side of a run: its stop flag (set by the window thread to cancel, and by every
@@ -85,6 +86,9 @@ std::optional<std::string> DownloadFile(SyncWorker* worker, const std::string& u
 std::optional<std::string> DownloadToTempFile(SyncWorker* worker, const std::string& url, bool backend);
 
 bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full);
+// Why the last download of the service failed in the transport: the address and what timed out or
+// failed ("" when the last download did not fail so).
+std::string LastDownloadError();
 // Puts `local` into host.m_Templates where `source` stands in `sourceRoot`, making missing folders.
 void InsertMirrored(ISyncHost& host, CEffectTemplate& sourceRoot, TemplateRef local,
                     CEffectTemplate& source, std::size_t& position);

@@ -97,7 +97,14 @@ BOOL CWMInstaller::OnInitDialog() {
 }
 
 void CWMInstaller::Fail(UINT id, const char* text) {
-    TaskMessageBoxSimple(nullptr, dlg::Str(id, text), dlg::Str(20004, "Error"), 0x201, this);
+    std::string message = dlg::Str(id, text);
+    // A download that failed in the transport says where and why (the address and the limit).
+    if (const std::string why = id == 20504 ? m_pDownloader->LastErrorText() : std::string();
+        !why.empty()) {
+        message += "\n" + why;
+        QC_LOG_ERROR("Windows Media runtime download: %s", why.c_str());
+    }
+    TaskMessageBoxSimple(nullptr, message, dlg::Str(20004, "Error"), 0x201, this);
 }
 
 void CWMInstaller::OnInstall() {

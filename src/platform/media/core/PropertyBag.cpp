@@ -8,6 +8,8 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <pugixml.hpp>
 
@@ -219,11 +221,8 @@ public:
 
     int GetCount(std::string_view name) const override {
         std::lock_guard lock(m_lock);
-        int n = 0;
-        for (const auto& e : m_entries)
-            if (e.name == name)
-                ++n;
-        return n;
+        const std::vector<std::size_t>* at = Positions(name);
+        return at ? int(at->size()) : 0;
     }
 
     bool Exists(std::string_view name, int index) const override {
@@ -236,26 +235,32 @@ public:
         if (index == -1) {
             auto before = m_entries.size();
             std::erase_if(m_entries, [&](const Entry& e) { return e.name == name; });
-            return before == m_entries.size() ? E_FAIL : S_OK;
+            if (before == m_entries.size())
+                return E_FAIL;
+            DropIndex();
+            return S_OK;
         }
         int pos = Find(name, index);
         if (pos < 0)
             return E_FAIL;
         m_entries.erase(m_entries.begin() + pos);
+        DropIndex();
         return S_OK;
     }
 
     Result RemoveAll() override {
         std::lock_guard lock(m_lock);
         m_entries.clear();
+        DropIndex();
         return S_OK;
     }
 
     std::vector<std::string> GetNames() const override {
         std::lock_guard lock(m_lock);
         std::vector<std::string> names;
+        std::unordered_set<std::string_view> seen;
         for (const auto& e : m_entries)
-            if (std::find(names.begin(), names.end(), e.name) == names.end())
+            if (seen.insert(e.name).second)
                 names.push_back(e.name);
         return names;
     }
@@ -311,6 +316,7 @@ public:
             return E_FAIL;
         std::lock_guard lock(m_lock);
         m_entries = std::move(copy);
+        DropIndex();
         m_root = src->GetRootName();
         return S_OK;
     }
@@ -352,6 +358,7 @@ public:
             return E_INVALIDARG;
         std::lock_guard lock(m_lock);
         m_entries = std::move(entries);
+        DropIndex();
         const char* stored = root.attribute("root").as_string(root.name());
         m_root = !rootName.empty() ? std::string(rootName) : std::string(stored);
         return S_OK;
@@ -389,6 +396,7 @@ public:
             return E_INVALIDARG;
         std::lock_guard lock(m_lock);
         m_entries = std::move(entries);
+        DropIndex();
         m_root = root.empty() ? kDefaultRoot : root;
         return S_OK;
     }
@@ -403,24 +411,35 @@ public:
     }
 
 private:
+    // The positions of a name's entries in m_entries, in entry order (nullptr for none). The index
+    // covers the first m_indexed entries; entries appended since (readers fill m_entries directly)
+    // are taken in here, and any other change of m_entries drops it. Called with m_lock held.
+    const std::vector<std::size_t>* Positions(std::string_view name) const {
+        for (; m_indexed < m_entries.size(); ++m_indexed)
+            m_index[m_entries[m_indexed].name].push_back(m_indexed);
+        auto it = m_index.find(name);
+        return it == m_index.end() ? nullptr : &it->second;
+    }
+    void DropIndex() {
+        m_index.clear();
+        m_indexed = 0;
+    }
+
     int Find(std::string_view name, int index) const {
         if (index < 0)
             return -1;
-        int n = 0;
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            if (m_entries[i].name == name && n++ == index)
-                return int(i);
-        return -1;
+        const std::vector<std::size_t>* at = Positions(name);
+        if (!at || std::size_t(index) >= at->size())
+            return -1;
+        return int((*at)[std::size_t(index)]);
     }
 
     Result PutEntry(std::string_view name, int index, Value value, std::uint32_t flags) {
         if (name.empty())
             return E_INVALIDARG;
         std::lock_guard lock(m_lock);
-        int count = 0;
-        for (const auto& e : m_entries)
-            if (e.name == name)
-                ++count;
+        const std::vector<std::size_t>* at = Positions(name);
+        const int count = at ? int(at->size()) : 0;
         if (index == -1 || index == count) {
             m_entries.push_back(Entry{std::string(name), std::move(value), flags});
             return S_OK;
@@ -850,6 +869,14 @@ private:
 
     mutable std::recursive_mutex m_lock;
     std::vector<Entry> m_entries;
+    // Entry positions by name (see Positions).
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>>
+        m_index;
+    mutable std::size_t m_indexed = 0;
     std::string m_root = kDefaultRoot;
 };
 

@@ -182,6 +182,90 @@ TEST(PropertyBagTest, IndexesDefaultsAndReadsWithoutDefault) {
     EXPECT_FALSE(none);
 }
 
+// Every entry in order: "name[index]=value" for values, "name[index]{...}" for documents.
+std::string Listing(IPropertyBag& bag) {
+    std::string out;
+    for (const std::string& name : bag.GetNames()) {
+        for (int i = 0; i < bag.GetCount(name); ++i) {
+            out += name + "[" + std::to_string(i) + "]";
+            Ref<IPropertyBag> child;
+            if (SUCCEEDED(bag.GetChild(name, i, 0, child)))
+                out += "{" + Listing(*child) + "}";
+            else
+                out += "=" + bag.GetString(name, i, "?");
+            out += " ";
+        }
+    }
+    return out;
+}
+
+TEST(PropertyBagTest, RepeatedNamesKeepTheirOrderThroughReadsEditsAndSaves) {
+    // Names repeated apart from each other, a document among them and a repeated name inside it.
+    const char* text = "<Doc>"
+                       "<v n=\"P\">p0</v><v n=\"Q\">q0</v><v n=\"P\">p1</v>"
+                       "<bag n=\"P\"><v n=\"R\">r0</v><v n=\"S\">s0</v><v n=\"R\">r1</v></bag>"
+                       "<v n=\"Q\">q1</v><v n=\"P\">p3</v><v n=\"T\">t0</v>"
+                       "</Doc>";
+    auto bag = CreatePropertyBag();
+    ASSERT_EQ(bag->LoadFromText("", text), S_OK);
+    EXPECT_EQ(Listing(*bag), "P[0]=p0 P[1]=p1 P[2]{R[0]=r0 R[1]=r1 S[0]=s0 } P[3]=p3 "
+                             "Q[0]=q0 Q[1]=q1 T[0]=t0 ");
+    EXPECT_EQ(bag->GetNames(), (std::vector<std::string>{"P", "Q", "T"}));
+
+    // Replace, remove one and all of a name, then append: each read sees the entries as they are.
+    ASSERT_EQ(bag->PutString("P", 1, "p1b"), S_OK);
+    ASSERT_EQ(bag->Remove("P", 0), S_OK);
+    EXPECT_EQ(bag->GetString("P", 0, ""), "p1b");
+    EXPECT_EQ(bag->GetString("P", 2, ""), "p3");
+    EXPECT_FALSE(bag->Exists("P", 3));
+    ASSERT_EQ(bag->Remove("Q", -1), S_OK);
+    EXPECT_EQ(bag->GetCount("Q"), 0);
+    ASSERT_EQ(bag->PutString("Q", -1, "q2"), S_OK);
+    ASSERT_EQ(bag->PutString("P", 3, "p4"), S_OK); // index == count appends
+    EXPECT_EQ(bag->PutString("P", 5, "x"), E_INVALIDARG);
+    Ref<IPropertyBag> inner;
+    ASSERT_EQ(bag->GetChild("P", 1, 0, inner), S_OK);
+    ASSERT_EQ(inner->PutString("R", -1, "r2"), S_OK);
+    EXPECT_EQ(Listing(*bag), "P[0]=p1b P[1]{R[0]=r0 R[1]=r1 R[2]=r2 S[0]=s0 } P[2]=p3 P[3]=p4 "
+                             "T[0]=t0 Q[0]=q2 ");
+
+    std::string saved;
+    ASSERT_EQ(bag->SaveToText(saved), S_OK);
+    EXPECT_EQ(saved, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<Doc>\n"
+                     "  <v n=\"P\" t=\"str\">p1b</v>\n"
+                     "  <bag n=\"P\">\n"
+                     "    <v n=\"R\" t=\"str\">r0</v>\n"
+                     "    <v n=\"S\" t=\"str\">s0</v>\n"
+                     "    <v n=\"R\" t=\"str\">r1</v>\n"
+                     "    <v n=\"R\" t=\"str\">r2</v>\n"
+                     "  </bag>\n"
+                     "  <v n=\"P\" t=\"str\">p3</v>\n"
+                     "  <v n=\"T\" t=\"str\">t0</v>\n"
+                     "  <v n=\"Q\" t=\"str\">q2</v>\n"
+                     "  <v n=\"P\" t=\"str\">p4</v>\n"
+                     "</Doc>\n");
+
+    // The copy, the binary form and a reload list the same entries.
+    auto copy = CreatePropertyBag();
+    ASSERT_EQ(copy->CopyFrom(*bag), S_OK);
+    EXPECT_EQ(Listing(*copy), Listing(*bag));
+    const auto exPath = qc::test::TestRoot() / "repeated.vds";
+    ASSERT_EQ(bag->SaveToFileEx(exPath), S_OK);
+    auto fromEx = CreatePropertyBag();
+    ASSERT_EQ(fromEx->LoadFromFileEx(exPath), S_OK);
+    EXPECT_EQ(Listing(*fromEx), Listing(*bag));
+    auto reloaded = CreatePropertyBag();
+    ASSERT_EQ(reloaded->LoadFromText("", saved), S_OK);
+    std::string again;
+    ASSERT_EQ(reloaded->SaveToText(again), S_OK);
+    EXPECT_EQ(again, saved);
+    ASSERT_EQ(reloaded->RemoveAll(), S_OK);
+    EXPECT_FALSE(reloaded->Exists("P"));
+    ASSERT_EQ(reloaded->PutString("P", 0, "new"), S_OK);
+    EXPECT_EQ(Listing(*reloaded), "P[0]=new ");
+}
+
 TEST(PropertyBagTest, AttachedChildIsSharedAndCopyIsDeep) {
     auto bag = CreatePropertyBag();
     auto child = CreatePropertyBag();
