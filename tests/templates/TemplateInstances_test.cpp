@@ -269,6 +269,49 @@ TEST_F(TemplateInstances, ApplyTemplateSceneAdaptsToTheTarget) {
 }
 
 // Bad template projects: no rate, two objects in a one-object type, an unknown type.
+// Without a target object the template's frame is fitted into the project's: its object keeps
+// its place in that frame (a lower third of a 1280 x 720 template stays at the bottom left of a
+// 320 x 240 project, below a letterbox of 30 with the aspect kept, stretched without), the
+// object's own duration and the effects from the start frame.
+TEST_F(TemplateInstances, WithoutATargetTheTemplatesFrameIsFitted) {
+    struct Case {
+        const char* name;
+        bool fit;
+        CRectD rect;
+    } cases[] = {
+        {"aspect kept", true, {20, 165, 180, 190}},
+        {"stretched", false, {20, 180, 180, 640.0 / 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target target = MakeTarget(320, 240, 25, {0, 0, 320, 240}, 300);
+        auto project = BuildTemplateProject(
+            Spec(1280, 720, 25, 3, {Rect({80, 540, 720, 640}, 100, {{kWipe, 0, 25}})}));
+        ASSERT_TRUE(project);
+        auto node = CEffectTemplate::Create();
+        node->m_Duration = false;
+        std::vector<TemplateError> errors;
+        ApplyRequest r;
+        r.templateProject = project.Get();
+        r.templateScene = dynamic_cast<CScene*>(project->GetScene(0).Get());
+        r.targetProject = target.project.Get();
+        r.start = 10;
+        r.errors = &errors;
+        r.fit = c.fit;
+        TemplateResult result = ApplyTemplateScene(*node, r);
+        ASSERT_TRUE(result.ok);
+        EXPECT_TRUE(errors.empty());
+        const CRectD got = result.object->GetRectF();
+        EXPECT_NEAR(got.left, c.rect.left, 1e-6);
+        EXPECT_NEAR(got.top, c.rect.top, 1e-6);
+        EXPECT_NEAR(got.right, c.rect.right, 1e-6);
+        EXPECT_NEAR(got.bottom, c.rect.bottom, 1e-6);
+        EXPECT_EQ(result.object->GetDuration(), 100);
+        ASSERT_EQ(result.object->GetChildren().GetObjects().size(), 1u);
+        EXPECT_EQ(result.object->GetChildren().GetObjects()[0]->GetStartTime(), 10);
+    }
+}
+
 TEST_F(TemplateInstances, RefusedTemplateProjects) {
     Target target = MakeTarget(1000, 1000, 30, {0, 0, 100, 100}, 100);
     struct Case {

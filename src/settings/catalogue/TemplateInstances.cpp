@@ -265,7 +265,14 @@ TemplateResult ApplyTemplateScene(const CEffectTemplate& node, ApplyRequest& r) 
     } else {
         source = top.front();
     }
-    const CRectD own = source->GetRectF();
+    // With a target object the template's object is fitted into it; without one the template's
+    // frame is fitted into the target's, its object keeping its place in that frame (a lower
+    // third stays at the bottom).
+    const bool frameFit = !r.targetObject && r.templateProject->GetWidth() > 0 &&
+                          r.templateProject->GetHeight() > 0;
+    const CRectD own = frameFit ? CRectD{0, 0, double(r.templateProject->GetWidth()),
+                                         double(r.templateProject->GetHeight())}
+                                : source->GetRectF();
     const int w = RoundEven(own.right - own.left), h = RoundEven(own.bottom - own.top);
     const int tw = RoundEven(target.right - target.left),
               th = RoundEven(target.bottom - target.top);
@@ -307,8 +314,13 @@ TemplateResult ApplyTemplateScene(const CEffectTemplate& node, ApplyRequest& r) 
         if (duration > 0)
             made->SetDurationSimple(duration, true);
     }
-    if (tw > 0 && th > 0)
+    if (frameFit) {
+        const CRectD at = made->GetRectF();
+        made->SetRect(at.left + fitted.left, at.top + fitted.top, at.right + fitted.left,
+                      at.bottom + fitted.top);
+    } else if (tw > 0 && th > 0) {
         made->SetRect(fitted.left, fitted.top, fitted.right, fitted.bottom);
+    }
     std::vector<CBaseObject*> effects = EffectsOf(*made);
     for (CBaseObject* e : effects) {
         ClearTitlesRecursive(*e);
