@@ -1786,10 +1786,20 @@ public:
         r.ok = true;
         r.objects = made;
         r.fitted = fitted;
+        if (source) {
+            // The template's own scene: its one object made at the start frame.
+            CObjectsContainer* c = source->scene->GetContainer();
+            CBaseObject* o = c->GetObjectAt(0);
+            o->SetStartTime(start);
+            r.container = c;
+            r.objects = {o};
+        }
         return r;
     }
     std::vector<CBaseObject*> made;
     bool fitted = true;
+    // The scene of a template of one object, pasted by the manager (none: nothing is pasted).
+    const SceneFixture* source = nullptr;
 };
 
 class TemplateDropTest : public TimeLineEditsTest {
@@ -1952,6 +1962,44 @@ TEST_F(TemplateDropTest, CanvasDropsGoByTheSelection) {
         EXPECT_EQ(Container()->GetUndoCount(), before + (c.calls.empty() ? 0 : 1));
         EXPECT_EQ(main.keys, c.message ? std::vector<std::string>{c.message}
                                        : std::vector<std::string>{});
+    }
+}
+
+// A template's objects dropped on a row join that row's layer where it has room over their span;
+// where a clip of the row is in the way they go on a new layer beside it, one undo step each.
+TEST_F(TemplateDropTest, ObjectsJoinTheRowsLayerWhereItHasRoom) {
+    std::string error;
+    auto made = BuildSceneFixture(R"({"frameRate": 25, "frames": 100, "layers": [{"title": "T",
+        "objects": [{"id": "T", "title": "Title", "start": 0, "duration": 20}]}]})",
+                                  {}, &error);
+    ASSERT_TRUE(made) << error;
+    templates.dragged.resize(1);
+    templates.fitted = false;
+    templates.source = &*made;
+    struct Case {
+        const char* name;
+        int frame;
+        bool joins;
+    } cases[] = {{"after B", 130, true}, {"over B", 95, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int layers = Layers(), before = Container()->GetUndoCount();
+        CTimeLineManager::RowDrop drop;
+        drop.point = POINT{Track().PositionToTrack(c.frame), RowY(RowOf("B"))};
+        drop.target = RowRecord(Track(), RowOf("B"));
+        drop.above = false; // the row itself (the rows show the layers last first)
+        tl->OnDrop(drop);
+        EXPECT_TRUE(tl->TemplateDropAdded());
+        EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+        // The pasted copy (named anew when its name is taken).
+        CBaseObject* title = nullptr;
+        for (int i = 0; i < Container()->GetSize(); ++i)
+            if (CBaseObject* o = Container()->GetObjectAt(i);
+                o && o->GetStartTime() == c.frame && o != Obj("B"))
+                title = o;
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(Layers(), layers + (c.joins ? 0 : 1));
+        EXPECT_EQ(Container()->GetLayerOfObject(title) == LayerOf("B"), c.joins);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/DiagramClipboardHandler.h"
+#include "model/objectbase/LayerObject.h"
+#include "model/objectbase/LayersCollection.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
@@ -234,6 +236,30 @@ constexpr unsigned kKeepAspectNoteFlags = wk::MB_OKCANCEL | kTaskModal;
 constexpr unsigned kDefaultThirdButton = 0x200;
 constexpr unsigned kTemplateErrorFlags = wk::MB_OKCANCEL | kDefaultThirdButton;
 
+// The layer a template's objects are pasted on: a row's layer given with the new-layer flag takes
+// them itself where it has room over their span (a row shows one object at a time); else they go
+// on a new layer beside it.
+int PasteLayer(CObjectsContainer& c, int targetLayer, const std::vector<CBaseObject*>& made) {
+    if (targetLayer == -1 || !(targetLayer & kPositionNewLayer) ||
+        (targetLayer & kPositionLayerOfObject))
+        return targetLayer;
+    const int id = targetLayer & kPositionIdMask;
+    CBaseObject* level = c.GetActiveObject();
+    const auto& rows =
+        level ? level->GetChildren().GetLayers() : c.GetLayersCollection()->GetLayers();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [id](const CLayerObject* l) { return l && l->GetObjectId() == id; });
+    if (row == rows.end())
+        return targetLayer;
+    for (int other : (*row)->GetObjectIds())
+        if (const CBaseObject* o = c.GetObjectByID(other))
+            for (const CBaseObject* m : made)
+                if (m && o->GetStartTime() < std::int64_t(m->GetStartTime()) + m->GetDuration() &&
+                    std::int64_t(o->GetStartTime()) + o->GetDuration() > m->GetStartTime())
+                    return targetLayer;
+    return id;
+}
+
 } // namespace
 
 bool CTimeLineManager::ApplyDraggedTemplates(POINT /*point*/, int targetLayer, int placement) {
@@ -321,7 +347,8 @@ int CTimeLineManager::PlaceTemplates(const std::vector<CBaseObject*>* chosen, in
                 CDiagramClipboardHandler clip;
                 clip.SetUseSystemClipboard(false);
                 clip.SetSelectPasted(false);
-                clip.SetTargetLayer(targetLayer != -1, targetLayer);
+                clip.SetTargetLayer(targetLayer != -1,
+                                    PasteLayer(*c, targetLayer, result.objects));
                 std::vector<CDiagramEntity*> made(result.objects.begin(), result.objects.end());
                 clip.Copy(result.container, made);
                 clip.Paste(c, CPointD{0, 0});
