@@ -502,18 +502,16 @@ public:
         return CatalogueTemplate(key) != nullptr;
     }
     void SelectTemplate(const std::string& key) override {
-        CTemplatesPane* pane = GetTemplatesPane();
         catalogue::TemplateRef t = CatalogueTemplate(key);
         if (!t)
             return;
         ShowPane();
-        pane->SelectTemplates({t});
+        if (CTemplatesPane* pane = GetTemplatesPane())
+            pane->SelectTemplates({t});
     }
     void ApplyTemplateToPair(const std::string& key, CBaseObject* a, CBaseObject* b,
                              int mode) override {
-        CTemplatesPane* pane = GetTemplatesPane();
-        ApplyTransitionToObjects(CatalogueTemplate(key), a, b,
-                                 mode);
+        ApplyTransitionToObjects(CatalogueTemplate(key), a, b, mode);
     }
     bool HasBasicEffectsPane() const override { return TransitionsPage() != nullptr; }
     // The remove menu's flags of one side of the pair (mixOut: the first's mix-out facing the
@@ -532,7 +530,6 @@ public:
             TransitionsPage()->SetObject(object);
     }
     void PreviewTemplate(const std::string& key) override {
-        CTemplatesPane* pane = GetTemplatesPane();
         catalogue::TemplateRef t = CatalogueTemplate(key);
         CTemplatesPreviewPane* preview = GetEditorPreviewPane();
         if (!t || !preview)
@@ -626,14 +623,11 @@ wk::Wnd* AttachTransitionsPage(CQuillcutDlg& page, wk::Wnd* parent) {
     p->m_pDragSource = GetTemplatesDropPort();
     p->m_DragFormat = wk::RegisterClipboardFormat(kTemplateDragFormat);
     p->m_NameOf = [](const std::string& key) {
-        CTemplatesPane* pane = GetTemplatesPane();
         catalogue::TemplateRef t = CatalogueTemplate(key);
         return t ? t->GetLocalizedName(false) : std::string();
     };
     p->m_Apply = [](const std::string& key, CBaseObject* a, CBaseObject* b, int kind) {
-        CTemplatesPane* pane = GetTemplatesPane();
-        return ApplyTransitionToObjects(CatalogueTemplate(key),
-                                        a, b, kind);
+        return ApplyTransitionToObjects(CatalogueTemplate(key), a, b, kind);
     };
     CQuillcutDlg* host = &page;
     p->m_Follow = [host] { return host->GetPropertiesObject(); };
