@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 
 #include "SceneFixture.h"
 #include "ToolArgs.h"
@@ -309,7 +310,11 @@ int RenderRow(const std::vector<std::string>& args) {
         std::fprintf(stderr, "qctimeline: the scene has %d rows\n", int(rows.size()));
         return 1;
     }
-    const int height = 40 + int(rows.size()) * (std::max(layerHeight, 60) + 40);
+    // The window holds every row; when that is taller than a picture can be, it holds one row
+    // and the row asked for is scrolled to its top.
+    const int rowSpace = std::max(layerHeight, 60) + 40;
+    const bool scrolled = 40 + std::int64_t(rows.size()) * rowSpace > gfx::kMaxImageSide;
+    const int height = 40 + (scrolled ? 1 : int(rows.size())) * rowSpace;
     if (!owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
                         RECT{0, 0, total + 4, height}, nullptr, 0) ||
         !track.Create(wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, total + 4, height}, &owner, 100)) {
@@ -322,6 +327,8 @@ int RenderRow(const std::vector<std::string>& args) {
     for (auto& row : rows)
         track.AddRecord(row.Detach());
     track.Populate();
+    if (scrolled)
+        track.SetTopRow(rowIndex);
     track.SetTimeLineRange(0, std::max(frames, trackWidth / ppf) + 1000);
     track.SetViewPort(0, double(trackWidth) / ppf);
     harness.Pump();
@@ -343,15 +350,16 @@ int RenderRow(const std::vector<std::string>& args) {
         std::fprintf(stderr, "qctimeline: cannot write %s\n", out.c_str());
         return 1;
     }
+    std::unordered_map<const CBaseObject*, const std::string*> ids;
+    for (const auto& [name, object] : fixture->objects)
+        ids[object] = &name; // the last name of an object named twice, as a search finds it
     wk::TrackItem* cell = track.GetTrackItem(row->GetRecord());
     for (int i = 0; cell && i < cell->GetBlockCount(); ++i) {
         auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
         if (!b || b->MarkerType != kBlockKindObject || !b->LinkedObject)
             continue;
-        std::string id = "?";
-        for (const auto& [name, object] : fixture->objects)
-            if (object == b->LinkedObject.Get())
-                id = name;
+        const auto named = ids.find(b->LinkedObject.Get());
+        const std::string id = named != ids.end() ? *named->second : std::string("?");
         const RECT r = b->GetRect();
         std::printf("clip %s %ld %ld %ld %ld\n", id.c_str(), long(r.left - area.left),
                     long(r.top - rr.top), long(r.right - area.left), long(r.bottom - rr.top));
