@@ -2,6 +2,7 @@
 // card of a media file's block.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -76,14 +77,17 @@ const char* KindName(const CMyTrackBlock* b) {
     }
 }
 
-std::optional<qc::timeline::SceneFixture> Load(const std::string& path) {
+// The scene of the command, kept to the end of the process (see main); null when the
+// description cannot be read.
+qc::timeline::SceneFixture* Load(const std::string& path) {
+    static std::optional<qc::timeline::SceneFixture> scene;
     std::string error;
-    auto fixture = qc::timeline::LoadSceneFixture(path, &error);
-    if (!fixture && error.rfind(path + ":", 0) == 0)
+    scene = qc::timeline::LoadSceneFixture(path, &error);
+    if (!scene && error.rfind(path + ":", 0) == 0)
         std::fprintf(stderr, "qctimeline: %s\n", error.c_str());
-    else if (!fixture)
+    else if (!scene)
         std::fprintf(stderr, "qctimeline: %s: %s\n", path.c_str(), error.c_str());
-    return fixture;
+    return scene ? &*scene : nullptr;
 }
 
 int Rows(const std::string& path, int order) {
@@ -412,5 +416,13 @@ static int ToolMain(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-    return qctools::RunGuarded("qctimeline", ToolMain, argc, argv);
+    const int code = qctools::RunGuarded("qctimeline", ToolMain, argc, argv);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The process ends without releasing the scene object by object: for a description of 50,000
+    // layers that took a quarter of the run, and the end of the process frees it at once.
+    // Sanitised builds release it, so that their leak check still sees every object.
+    std::fflush(nullptr);
+    std::_Exit(code);
+#endif
+    return code;
 }
