@@ -71,10 +71,11 @@ public:
             std::this_thread::yield();
         }
     }
+    // The first line of each message shown (a failed transfer goes on with what the transport said).
     std::vector<std::string> Messages() {
         std::vector<std::string> out;
         for (const auto& t : h.ShownTasks())
-            out.push_back(t.content);
+            out.push_back(t.content.substr(0, t.content.find('\n')));
         return out;
     }
     static void Install(wk::Dialog& d) {
@@ -161,6 +162,10 @@ TEST_F(WMInstallerTest, ShortReplyFailsAndCloseStopsADownload) {
         EXPECT_TRUE(d.GetDlgItem(IDC_WMI_INSTALL)->IsWindowEnabled());
     });
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailed});
+    // The message names the address and what went wrong.
+    EXPECT_NE(h.ShownTasks().at(0).content.find(service.Url("/WMFdist.exe") + ": the connection ended"),
+              std::string::npos)
+        << h.ShownTasks().at(0).content;
 
     // A length of 5 GB announced with a short body: the bar stays in its range, the end fails.
     fs::remove(destination);

@@ -127,8 +127,8 @@ void CSceneTimelineLink::Done() {
     m_Manager.Done();
 }
 
-void CSceneTimelineLink::DropTemplates(void*, int, int) {
-    m_Manager.ApplyDraggedTemplates(POINT{0, 0}, -1, -1);
+bool CSceneTimelineLink::DropTemplates(void*, int, int) {
+    return m_Manager.ApplyDraggedTemplates(POINT{0, 0}, -1, -1) && m_Manager.TemplateDropAdded();
 }
 
 namespace {

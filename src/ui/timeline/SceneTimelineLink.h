@@ -39,7 +39,7 @@ public:
     void Done() override;
     // A drop on the scene window: the dragged templates at the cursor onto the selected or
     // opened objects.
-    void DropTemplates(void* data, int row, int frame) override;
+    bool DropTemplates(void* data, int row, int frame) override;
     // ---- the scene preview
     project::ITimelineSelection* GetSelection() override { return &m_Manager; }
     ViewRange GetViewRange(void* nestedView) const override;
