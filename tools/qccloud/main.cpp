@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
     }
     const int signIn = client.Login(GetCloudProxySettings(), credentials);
     if (signIn != 0) {
-        std::fprintf(stderr, "qccloud: sign-in failed: %s\n", GetNetErrcKey(signIn));
+        const std::string& why = client.GetLoginError();
+        std::fprintf(stderr, "qccloud: sign-in failed: %s%s%s\n", GetNetErrcKey(signIn),
+                     why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
     auto api = client.GetNodeApi();
