@@ -224,10 +224,12 @@ TEST(ConvertOracle, SplitPartsAreTheSameBytesEveryRun) {
     }
 }
 
-// The frames of a video file scaled to 80x60 grey, one string of 4800 bytes each.
+// The frames of a video file scaled to 80x60 grey, one string of 4800 bytes each, as they are
+// stored (none repeated or dropped for the container's rounded time stamps).
 std::vector<std::string> GreyFrames(const fs::path& file) {
-    auto r = test::RunCommand({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:v", "-vf",
-                               "scale=80:60", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+    auto r = test::RunCommand({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:v",
+                               "-fps_mode", "passthrough", "-vf", "scale=80:60", "-pix_fmt", "gray",
+                               "-f", "rawvideo", "-"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> frames;
     for (std::size_t at = 0; at + 4800 <= r.out.size(); at += 4800)
@@ -403,6 +405,107 @@ std::string FrameBytes(media::IVideoFrame& f) {
                        std::size_t(pw));
     }
     return out;
+}
+
+// How long a stream lasts in seconds, as ffprobe reads its packets: from the earliest time stamp
+// to the latest packet end (an MPEG program stream starts its clock at half a second).
+double StreamSpan(const fs::path& file, const std::string& stream) {
+    auto r = test::RunCommand({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                               "packet=pts_time,duration_time", "-of", "csv=p=0", file.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    double first = 1e9, end = 0;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        double pts = 0, duration = 0;
+        if (std::sscanf(line.c_str(), "%lf,%lf", &pts, &duration) == 2) {
+            first = std::min(first, pts);
+            end = std::max(end, pts + duration);
+        }
+    }
+    return end - std::min(first, end);
+}
+
+// The source frame a picture shows: the one of highest PSNR.
+std::size_t NearestSourceFrame(const std::string& picture, const std::vector<std::string>& source) {
+    std::size_t best = 0;
+    double bestPsnr = -1;
+    for (std::size_t j = 0; j < source.size(); ++j) {
+        double p = Psnr(picture, source[j]);
+        if (p > bestPsnr) {
+            bestPsnr = p;
+            best = j;
+        }
+    }
+    return best;
+}
+
+// A conversion to another rate keeps the duration of picture and sound, writes duration × rate
+// frames, and each output frame shows the source frame that ffmpeg's fps filter shows there.
+TEST(ConvertOracle, OtherFrameRatesKeepTheDurationAndShowTheFramesOfFfmpegsFpsFilter) {
+    QC_REQUIRE_TOOL("ffprobe");
+    fs::path src = test::TestRoot() / "rate25.mkv";
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=160x120:rate=25", "-f",
+             "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "5", "-c:v", "ffv1",
+             "-c:a", "pcm_s16le", src.string()});
+    auto source = GreyFrames(src);
+    ASSERT_EQ(source.size(), 125u);
+    struct Case {
+        double rate;
+        const char* fps; // as ffmpeg's filter takes it
+        const char* video;
+        const char* audio;
+        std::int32_t container;
+        const char* name;
+    } cases[] = {
+        {24, "24", "ffv1", "pcm_s16le", kMkv, "r24.mkv"},
+        {30000.0 / 1001, "30000/1001", "ffv1", "pcm_s16le", kMkv, "r2997.mkv"},
+        {10, "10", "ffv1", "pcm_s16le", kMkv, "r10.mkv"},
+        {50, "50", "ffv1", "pcm_s16le", kMkv, "r50.mkv"},
+        {30000.0 / 1001, "30000/1001", "mpeg2video", "mp2", 110, "r2997.mpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        media::VideoFormatInfo v;
+        v.codecId = media::FindCodecByName(c.video)->id;
+        v.width = 160;
+        v.height = 120;
+        v.frameRate = c.rate;
+        v.bitrate = 4000000;
+        v.encoderMode = 1;
+        media::AudioFormatInfo a;
+        a.codecId = media::FindCodecByName(c.audio)->id;
+        a.sampleRate = 48000;
+        a.channels = 2;
+        a.bitrate = 192000;
+        auto doc = media::CreateStreamInfo(&v, &a);
+        doc->PutInt("ContainerType", 0, c.container);
+        fs::path profile = test::TestRoot() / (std::string(c.name) + ".xml");
+        ASSERT_EQ(doc->SaveToFile(profile), S_OK);
+        fs::path out = test::TestRoot() / c.name;
+        RunTool({Tool().string(), "--profile", profile.string(), src.string(), out.string()});
+        const double frame = 1 / c.rate;
+        int frames = CountFrames(out);
+        EXPECT_NEAR(frames, 5.0 * c.rate, 1.0);
+        EXPECT_NEAR(frames / c.rate, 5.0, frame + 1e-6);
+        EXPECT_NEAR(StreamSpan(out, "v:0"), 5.0, frame + 1e-6);
+        // The sound lasts as long as the picture, never less than the source's.
+        const double sound = StreamSpan(out, "a:0");
+        EXPECT_NEAR(sound, 5.0, frame);
+        EXPECT_GE(sound, 5.0 - 0.001);
+        if (std::string(c.video) != "ffv1")
+            continue;
+        auto written = GreyFrames(out);
+        ASSERT_EQ(int(written.size()), frames);
+        auto r = test::RunCommand({"ffmpeg", "-v", "error", "-i", src.string(), "-map", "0:v",
+                                   "-vf", std::string("fps=") + c.fps + ",scale=80:60", "-pix_fmt",
+                                   "gray", "-f", "rawvideo", "-"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.out.size(), written.size() * 4800);
+        for (std::size_t k = 0; k < written.size(); ++k)
+            EXPECT_EQ(NearestSourceFrame(written[k], source),
+                      NearestSourceFrame(r.out.substr(k * 4800, 4800), source))
+                << "frame " << k;
+    }
 }
 
 TEST(ConvertOracle, StabiliserMatchesVidStabFiltersByteForByte) {

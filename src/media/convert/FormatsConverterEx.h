@@ -142,6 +142,9 @@ private:
     void EndRun(Run& run);
     // The stabiliser's analysis of the item; false when the item is skipped.
     bool Analyse(Run& run);
+    // The next picture at the output's frame rate (stabilised first when the run stabilises);
+    // null at the end.
+    HRESULT ReadPicture(Run& run, media::Ref<media::Object>& picture);
     // The frame converted for the stabiliser and transformed; null after a failure (reported).
     media::Ref<media::Object> Stabilise(Run& run, const media::Ref<media::Object>& frame);
     bool Stopped() const { return m_Stop != 0; }
