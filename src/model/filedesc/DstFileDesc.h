@@ -41,6 +41,8 @@ struct TEditLists {
 
 // No trim end.
 constexpr double kNoTrimEnd = 4294967296.0;
+// The shortest lead-in or lead-out (ms) the output gets a filler for.
+constexpr double kMinFillerDuration = 0.01;
 
 // Application-wide objects the descriptors hand to the media layer; the application sets them at
 // start-up. The global media configuration goes as "GlobalConfig" into the filler sources' open
@@ -133,6 +135,10 @@ public:
         m_LeadOutDuration = leadOut;
     }
     double GetLeadIn() const { return m_LeadInDuration; }
+    // The lead-in the output starts with, before the sources' time 0 (0 when too short for one).
+    double GetOutputLeadIn() const {
+        return m_LeadInDuration > kMinFillerDuration ? m_LeadInDuration : 0.0;
+    }
     double GetLeadOut() const { return m_LeadOutDuration; }
     void SetOutputProfile(media::Ref<media::IPropertyBag> profile) {
         m_pOutputProfile = std::move(profile);

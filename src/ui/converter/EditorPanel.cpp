@@ -447,6 +447,8 @@ void CTessalonQuillcut::LoadTimeline() {
     }
     m_Cuts.SetFrameRate(m_dTimelineFrameRate);
     m_Ruler.SetEvents(this, 2 * m_dTimelineFrameRate);
+    // The ruler shows the lead-in before the sources; the lists are in the sources' time.
+    m_Cuts.SetLeadIn(desc.GetOutputLeadIn());
     TEditLists lists;
     lists.cutAreas = desc.GetCutAreas();
     lists.sourceMarkers = desc.GetSourceMarkers();
