@@ -17,6 +17,7 @@
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/writer/JobList.h"
+#include "platform/media/writer/WriterFit.h"
 #include "platform/win/Log.h"
 
 namespace qc {
@@ -120,6 +121,37 @@ template <class F> HRESULT Guarded(F f) {
 }
 
 } // namespace
+
+std::string UnwritableOutputReason(media::Object* item) {
+    auto destination = Destination(item);
+    if (!destination)
+        return {};
+    Ref<media::Object> bagObject;
+    destination->GetDestinationBag(bagObject);
+    auto bag = media::Query<media::IPropertyBag>(bagObject);
+    if (!bag)
+        return {};
+    std::int32_t container = 0;
+    destination->GetContainer(&container);
+    // A copy: the destination's own settings stay as they are.
+    auto copy = media::CreatePropertyBag();
+    copy->CopyFrom(*bag);
+    for (const char* key : {media::keys::VideoStreamInfo, media::keys::AudioStreamInfo}) {
+        Ref<media::IPropertyBag> entry;
+        media::Value value;
+        if (copy->GetCount(key) > 0 && SUCCEEDED(copy->GetChild(key, 0, 1, entry)) &&
+            SUCCEEDED(entry->Get(media::keys::AVFormat, 0, value)))
+            entry->Put(media::keys::AVFormat, 0,
+                       media::Value(media::CloneFormat(value.AsObject().Get())));
+    }
+    const media::WriterFit fit = media::FitProfileToWriter(*copy, container);
+    if (!fit.writable)
+        return fit.reason;
+    std::string changes;
+    for (const std::string& change : fit.changes)
+        changes += (changes.empty() ? "" : " ") + change;
+    return changes;
+}
 
 struct CFormatsConverterEx::Run {
     Ref<media::Object> job;

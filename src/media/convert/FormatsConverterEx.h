@@ -44,6 +44,12 @@ struct CWaveFormat {
     std::uint16_t bitsPerSample = 16;
 };
 
+// Why the output of a job item cannot be written as its destination asks, in words: the reason the
+// writer of this build gives (a missing encoder, a codec its container cannot hold), else what it
+// would have to change ("MXF stores PCM sound at 48000 Hz, not 44100 Hz."). Empty when the writer
+// finds nothing to object to. For the owners' messages after a failed setup or open.
+std::string UnwritableOutputReason(media::Object* item);
+
 class CFormatsConverterEx {
 public:
     CFormatsConverterEx();
