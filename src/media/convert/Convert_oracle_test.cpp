@@ -11,7 +11,11 @@
 #include <sstream>
 
 #include "TestEnvironment.h"
+#include "media/convert/FormatsConverterEx.h"
 #include "media/convert/StabilizeProxy.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/core/RangeList.h"
+#include "platform/media/writer/JobList.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/sequence/SequenceObjects.h"
@@ -561,6 +565,112 @@ TEST(ConvertOracle, StabilisedConversionWritesEveryFrame) {
     RunTool({Tool().string(), "--stabilise", "--profile", profile.string(), src.string(),
              out.string()});
     EXPECT_EQ(CountFrames(out), ShakyClip::frames);
+}
+
+} // namespace
+} // namespace qc
+
+namespace qc {
+namespace {
+
+// Names every output the one file and records errors.
+class OneFileOwner final : public CConverterEvents {
+public:
+    explicit OneFileOwner(std::string file) : m_file(std::move(file)) {}
+    HRESULT GetOutputFileName(std::optional<std::string>& name, StopFlag&) override {
+        name = m_file;
+        return 0;
+    }
+    HRESULT OnError(std::int32_t code, HRESULT, StopFlag&) override {
+        if (code != kErrorLowSpace)
+            errors.push_back(code);
+        return 0;
+    }
+    std::vector<std::int32_t> errors;
+
+private:
+    std::string m_file;
+};
+
+// A zone that cuts frames in two (1,010 to 1,990 ms of a 25 fps clip) leaves pieces of 10 ms at
+// its edges; the output holds only whole frames on its own grid, each shown whole or not at all:
+// 5,020 ms make 126 frames (125.5, half-way rounding up), the piece after the zone takes the slot
+// both pieces round to, and the sound after the zone lies where its picture does.
+TEST(ConvertOracle, ZoneEdgePiecesBecomeWholeFramesOrNone) {
+    QC_REQUIRE_TOOL("ffprobe");
+    const fs::path src = test::TestRoot() / "zone6.mkv";
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=160x120:rate=25", "-f",
+             "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "6", "-c:v", "ffv1",
+             "-ac", "2", "-c:a", "pcm_s16le", src.string()});
+    Ref<media::IMediaFile> file;
+    ASSERT_EQ(media::create(media::CLSID_MediaFile, file), S_OK);
+    auto request = media::CreatePropertyBag();
+    request->PutInt("Operation", 0, 1);
+    request->PutInt("OperationMode", 0, 1);
+    request->PutString("FileName", 0, src.string());
+    ASSERT_EQ(file->Command(media::kFileCommandOpen, request.Get(), nullptr), S_OK);
+
+    media::VideoFormatInfo v;
+    v.codecId = media::FindCodecByName("ffv1")->id;
+    v.width = 160;
+    v.height = 120;
+    v.frameRate = 25;
+    media::AudioFormatInfo a;
+    a.codecId = media::FindCodecByName("pcm_s16le")->id;
+    a.sampleRate = 48000;
+    a.channels = 2;
+    auto profile = media::CreateStreamInfo(&v, &a);
+    Ref<media::ISequence> item;
+    ASSERT_EQ(media::create(media::CLSID_Sequence, item), S_OK);
+    ASSERT_EQ(item->SetStreamInfo(profile.Get()), S_OK);
+    item->AddVideoInput(0, file.Get(), 6000, nullptr);
+    item->AddAudioInput(0, file.Get(), 6000, nullptr);
+    auto zones = media::CreateRangeList();
+    zones->Initialize(-1);
+    zones->Add(1010, 980, nullptr, 0, nullptr);
+    item->SetVideoDeletedZones(0, zones.Get());
+    item->SetAudioDeletedZones(0, zones.Get());
+    item->SetProfile(profile.Get());
+    item->SetContainer(kMkv);
+    auto job = media::Query<media::IJobList>(media::CreateJobList());
+    job->AddItem(item.Get(), nullptr);
+
+    const fs::path out = test::TestRoot() / "zone-out.mkv";
+    OneFileOwner owner(out.string());
+    CFormatsConverterEx driver;
+    driver.m_pOwner = &owner;
+    driver.Convert(Ref<media::Object>(job.Get()).Get());
+    EXPECT_TRUE(owner.errors.empty());
+
+    auto written = GreyFrames(out);
+    ASSERT_EQ(written.size(), 126u);
+    auto r = test::RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                               "-show_entries", "packet=duration_time", "-of", "csv=p=0",
+                               out.string()});
+    std::istringstream durations(r.out);
+    for (std::string line; std::getline(durations, line);)
+        EXPECT_NEAR(std::atof(line.c_str()), 0.040, 1e-9) << "a frame of another length";
+    auto source = GreyFrames(src);
+    ASSERT_EQ(source.size(), 150u);
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        const std::size_t expected = k < 25 ? k : k == 25 ? 49 : k + 24;
+        EXPECT_EQ(NearestSourceFrame(written[k], source), expected) << "output frame " << k;
+    }
+    // The sound: the source's up to 1,010 ms, then from 1,990 ms on, sample for sample.
+    auto pcm = [](const fs::path& f) {
+        auto d = test::RunCommand({"ffmpeg", "-v", "error", "-i", f.string(), "-map", "0:a",
+                                   "-f", "s16le", "-"});
+        return d.out;
+    };
+    const std::string got = pcm(out), all = pcm(src);
+    const std::size_t edge = 1010 * 48 * 4, rest = 1990 * 48 * 4, tail = 4000 * 48 * 4;
+    ASSERT_GE(got.size(), edge + tail);
+    auto firstDifference = [](const std::string& x, const std::string& y) {
+        const auto m = std::mismatch(x.begin(), x.end(), y.begin(), y.end());
+        return m.first == x.end() ? -1L : long(m.first - x.begin());
+    };
+    EXPECT_EQ(firstDifference(got.substr(0, edge), all.substr(0, edge)), -1);
+    EXPECT_EQ(firstDifference(got.substr(edge, tail), all.substr(rest, tail)), -1);
 }
 
 } // namespace
