@@ -14,11 +14,11 @@
 #include "media/convert/FormatsConverterEx.h"
 #include "media/convert/StabilizeProxy.h"
 #include "platform/media/classes/Create.h"
-#include "platform/media/core/RangeList.h"
-#include "platform/media/writer/JobList.h"
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/RangeList.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/sequence/SequenceObjects.h"
+#include "platform/media/writer/JobList.h"
 #include "platform/media/writer/Writer.h"
 
 namespace qc {
