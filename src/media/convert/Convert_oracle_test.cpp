@@ -675,3 +675,41 @@ TEST(ConvertOracle, ZoneEdgePiecesBecomeWholeFramesOrNone) {
 
 } // namespace
 } // namespace qc
+
+namespace qc {
+namespace {
+
+// A profile whose frame rate and size are 0 writes the source's ("as the source"): 30 fps at
+// 96 x 72 stay so, every frame once and in its place.
+TEST(ConvertOracle, RateAndSizeOfZeroAreTheSources) {
+    QC_REQUIRE_TOOL("ffprobe");
+    const fs::path src = test::TestRoot() / "rate30.mkv";
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=96x72:rate=30", "-t", "2",
+             "-c:v", "ffv1", src.string()});
+    const fs::path profile = Profile("as-source.xml", "ffv1", kMkv, nullptr, 1, 0, 0, 0);
+    auto doc = media::CreatePropertyBag();
+    ASSERT_EQ(doc->LoadFromFile(profile), S_OK);
+    Ref<media::IPropertyBag> entry;
+    media::Value value;
+    ASSERT_EQ(doc->GetChild("VideoStreamInfo", 0, 1, entry), S_OK);
+    ASSERT_EQ(entry->Get("AVFormat", 0, value), S_OK);
+    auto format = media::Query<media::IVideoFormat>(value.AsObject());
+    media::VideoFormatInfo info = format->GetInfo();
+    info.frameRate = 0;
+    format->SetInfo(info);
+    ASSERT_EQ(doc->SaveToFile(profile), S_OK);
+    const fs::path out = test::TestRoot() / "as-source.mkv";
+    RunTool({Tool().string(), "--profile", profile.string(), src.string(), out.string()});
+    auto r = test::RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                               "stream=width,height,avg_frame_rate", "-of", "csv=p=0",
+                               out.string()});
+    EXPECT_EQ(r.out, "96,72,30/1\n");
+    EXPECT_EQ(CountFrames(out), 60);
+    const auto written = GreyFrames(out), source = GreyFrames(src);
+    ASSERT_EQ(written.size(), source.size());
+    for (std::size_t k = 0; k < written.size(); ++k)
+        EXPECT_EQ(NearestSourceFrame(written[k], source), k);
+}
+
+} // namespace
+} // namespace qc
