@@ -44,6 +44,14 @@ constexpr double kNoTrimEnd = 4294967296.0;
 // The shortest lead-in or lead-out (ms) the output gets a filler for.
 constexpr double kMinFillerDuration = 0.01;
 
+// Zones moved along the time line by `by` ms. A media object keeps its zones on its own time line,
+// which starts with its lead-in; the destination descriptor takes them in the sources' time.
+inline std::vector<TDeleteZone> ShiftedZones(std::vector<TDeleteZone> zones, double by) {
+    for (TDeleteZone& z : zones)
+        z.Start += by;
+    return zones;
+}
+
 // Application-wide objects the descriptors hand to the media layer; the application sets them at
 // start-up. The global media configuration goes as "GlobalConfig" into the filler sources' open
 // documents; the encoder settings document goes with joiner command 200 outside mode 1.

@@ -1028,8 +1028,10 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
         in.frameLength = 1000.0 / (fps > 0 ? fps : m_dTimelineFrameRate);
     }
     double zoned = 0;
+    // The zones lie in the sources' time; the clip starts with the lead-in.
+    const double lead = m_pDstFileDesc->GetOutputLeadIn();
     for (const TDeleteZone& z : m_pDstFileDesc->GetAppliedZones()) {
-        in.zones.emplace_back(z.Start, z.Length);
+        in.zones.emplace_back(lead + z.Start, z.Length);
         zoned += z.Length;
     }
     in.limit = m_dObjectFullDuration - zoned;
