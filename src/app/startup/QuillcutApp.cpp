@@ -195,7 +195,8 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
         [](const std::string& key) { return settings::GetAppSettings().GetPresetValue(key); },
         [](std::int32_t value) { return settings::GetAppSettings().GetPresetKey(value); });
     media::RegisterMediaCoreObjects();
-    RegisterProgramKinds();
+    // The transitions pool waits for the settings (the template catalogue): see initTemplates.
+    RegisterProgramKinds(ProgramPools::Application);
     // The abstraction objects' renderer, made by its class id.
     qc::opengl::RegisterAbstractionRenderer();
     // The VirtualDub filter scan loads modules through the program's filter host.
@@ -625,7 +626,7 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
         static catalogue::CTemplateTransitionServices transitions(
             [this] { return m_settings.m_TemplateCatalogue; },
             [this] { return m_settings.GetAuxiliaryProject().Get(); });
-        project::InstallTransitionsPool(&transitions);
+        InstallProgramPools(&transitions);
         return loaded;
     };
     // The five-minute housekeeping: the cache's scenes no open project's transitions use go.

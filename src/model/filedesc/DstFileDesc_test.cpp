@@ -232,6 +232,37 @@ TEST_F(JoinerTest, DeletedZonesAndTrims) {
     }
 }
 
+// The lead-in comes first on the joiner's time line: the zones (in the sources' time) move by it,
+// the trims (on the output's time line, which starts with the lead-in) do not.
+TEST_F(JoinerTest, LeadInShiftsTheZonesNotTheTrims) {
+    const double none = kNoTrimEnd;
+    struct Case {
+        const char* name;
+        double trimStart, trimEnd;
+        Ranges expected;
+    } cases[] = {
+        {"zone only", 0, none, {{3000, 3000}}},
+        {"trim start in the lead-in", 500, none, {{0, 500}, {3000, 3000}}},
+        {"trim start before the zone", 2500, none, {{0, 2500}, {3000, 3000}}},
+        {"trim start after the zone", 3500, none, {{0, 6500}, {3000, 3000}}},
+        {"trim end after the zone", 0, 4000, {{3000, 3000}, {7000, none}}},
+    };
+    CFileDesc a(nullptr);
+    a.m_MediaInfo.VideoStreams.resize(1);
+    a.m_MediaInfo.VideoStreams[0].Duration = 10000;
+    for (const auto& c : cases) {
+        CDstFileDesc dst(nullptr, false);
+        dst.AddSource(&a);
+        dst.SetLeads(1000, 0);
+        dst.SetZones({{2000, 3000}}, {});
+        dst.SetTrims(c.trimStart, c.trimEnd);
+        dst.ApplyOutputSettings(1, false, true, true, nullptr, -1);
+        ASSERT_TRUE(joiner) << c.name;
+        EXPECT_EQ(joiner->videoZones[0], c.expected) << c.name;
+        EXPECT_EQ(joiner->audioZones[0], c.expected) << c.name;
+    }
+}
+
 TEST_F(JoinerTest, WithoutVideoOutputOnlyAudioOutputsGetZones) {
     videoOutputs = 0;
     audioOutputs = 2;

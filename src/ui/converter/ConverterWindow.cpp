@@ -4,6 +4,7 @@
 #include "ui/downloader/Downloader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 
@@ -19,6 +20,7 @@
 #include "base/sysinfo/MemoryStatus.h"
 #include "base/valueformat/ValueFormat.h"
 #include "media/export/ExportTables.h"
+#include "media/profiles/WriterChecks.h"
 #include "platform/session/Logind.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
@@ -551,8 +553,14 @@ void CMainDlg::BuildRibbon() {
             wk::RibbonGroup* g = t->AddGroup(25006, Text(25006));
             g->SetControlsCentering(true);
             for (int f : ConverterDevices()[size_t(d)].formats)
-                if (add(g, B, FormatCommand(f), Lg))
+                if (wk::BarControl* c = add(g, B, FormatCommand(f), Lg)) {
                     ++buttons;
+                    // A format this build cannot write says why (it stays greyed).
+                    if (std::string why; !profiles::FormatHasWriter(f, &why)) {
+                        c->SetTooltip(TooltipOf(FormatCommand(f)) + "\n" + why);
+                        c->SetDescription(why);
+                    }
+                }
             g->SetVisible(false);
             m_pFormatGroups[size_t(d)] = g;
         }
@@ -1158,6 +1166,21 @@ void CMainDlg::OnUpdateDevice(wk::CmdUI* ui) {
     ui->SetCheck(int(ui->m_nID) - int(ID_FIRST_DEVICE) == device);
 }
 
+namespace {
+
+// Whether this build can write the output format type at all (asked once per type).
+bool FormatWritable(int format) {
+    if (format < 0 || format >= profiles::kOutputFormatTypeCount)
+        return true;
+    static std::array<signed char, profiles::kOutputFormatTypeCount> known{};
+    signed char& answer = known[std::size_t(format)];
+    if (answer == 0)
+        answer = profiles::FormatHasWriter(format) ? 1 : -1;
+    return answer > 0;
+}
+
+} // namespace
+
 void CMainDlg::OnUpdateFormat(wk::CmdUI* ui) {
     if (!m_bInitialized || !m_pProfileManager) {
         ui->Enable(FALSE);
@@ -1166,6 +1189,8 @@ void CMainDlg::OnUpdateFormat(wk::CmdUI* ui) {
     bool on = !Busy();
     if (ui->m_nID == 25105 || ui->m_nID == 25106)
         on = on && m_pProfileManager->GetFormatProfileCount(int(ui->m_nID) - 25100) > 0;
+    // Formats whose encoders this build lacks are not offered as if they worked.
+    on = on && FormatWritable(FormatOfCommand(m_pProfileManager->GetDevice(), ui->m_nID));
     ui->Enable(on);
     ui->SetCheck(FormatCommand(m_pProfileManager->GetOutputFormat()) == ui->m_nID);
 }
