@@ -1230,7 +1230,14 @@ private:
         m_v.codec->height = info.height;
         m_v.codec->time_base = av_inv_q(rate);
         m_v.codec->framerate = rate;
-        if (info.bitrate > 0)
+        // A constant rate factor asked in the constant-quality mode (0) is what the encoder
+        // follows: the format's bit rate (which the profile editors always fill) would turn x265
+        // and libvpx into bit-rate encoders.
+        const bool constantQuality =
+            info.encoderMode == 0 &&
+            std::any_of(m_tuning.options.begin(), m_tuning.options.end(),
+                        [](const auto& option) { return option.first == "crf"; });
+        if (info.bitrate > 0 && !constantQuality)
             m_v.codec->bit_rate = info.bitrate;
         // The format gives the display aspect; the stream takes the aspect of one sample.
         if (info.aspectX > 0 && info.aspectY > 0) {

@@ -727,6 +727,36 @@ TEST(Writer, MotionJpegIsWrittenInTheFullRangeItIsReadIn) {
     }
 }
 
+// The profile editors fill the bit rate in every mode (16 kb/s at the least). In the
+// constant-quality mode a rate factor asked is what libvpx follows; before, the bit rate capped it
+// (constrained quality at 16 kb/s).
+TEST(Writer, ConstantQualityModeFollowsTheRateFactorNotTheBitRate) {
+    std::string frames = PatternFrames(false);
+    fs::path folder = qc::test::TestRoot() / "crf";
+    fs::create_directory(folder);
+    std::uintmax_t sizes[2] = {};
+    for (int mode : {0, 1}) {
+        VideoFormatInfo video = Video(173, 25, 16000);
+        video.encoderMode = mode;
+        auto writer = CreateMediaWriter();
+        auto doc = CreatePropertyBag();
+        Ref<IPropertyBag> entry;
+        ASSERT_EQ(doc->AddChild("VideoStreamInfo", -1, kChildElement, entry), S_OK);
+        entry->Put("AVFormat", 0, Value(CreateVideoFormat(video)));
+        entry->PutString("EncoderOptions", 0, "crf=10;deadline=realtime;cpu-used=8");
+        ASSERT_EQ(writer->SetContainer(107), S_OK);
+        ASSERT_EQ(writer->SetProfile(doc.Get()), S_OK);
+        fs::path out = folder / ("mode" + std::to_string(mode) + ".webm");
+        ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr), S_OK);
+        for (int i = 0; i < 25; ++i)
+            ASSERT_EQ(WriteFrame(*writer, frames, i), S_OK);
+        ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+        EXPECT_EQ(Probe(out, {"-show_entries", "stream=codec_name", "-of", "csv=p=0"}), "vp9\n");
+        sizes[mode] = fs::file_size(out);
+    }
+    EXPECT_GT(sizes[0], 5 * sizes[1]) << "constant quality " << sizes[0] << ", capped " << sizes[1];
+}
+
 TEST(MediaFileRoles, OperationPicksWriterOrReaderOfOneObject) {
     std::string frames = PatternFrames(false);
     fs::path out = qc::test::TestRoot() / "roles.mkv";
