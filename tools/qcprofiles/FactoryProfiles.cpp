@@ -34,6 +34,7 @@ struct Video {
     std::int32_t aspectX = 0, aspectY = 0;
     std::int32_t h264Level = 0;
     std::int32_t wmvCodec = -1; // a Windows Media codec of the output format's list
+    std::int32_t crf = -1;      // a constant rate factor (also in the options), else -1
 };
 
 struct Audio {
@@ -60,6 +61,7 @@ Video H264Crf(int crf, const char* profile = "high") {
     Video v;
     v.codec = kH264;
     v.options = "crf=" + std::to_string(crf) + ";profile=" + profile;
+    v.crf = crf;
     return v;
 }
 Video H264(int w, int h, int kbps, const char* profile = "high", double fps = 0, int level = 0) {
@@ -77,6 +79,7 @@ Video HevcCrf(int crf) {
     Video v;
     v.codec = kHevc;
     v.options = "crf=" + std::to_string(crf) + ";x265-params=log-level=error";
+    v.crf = crf;
     return v;
 }
 // VP9 in constant quality (b=0) or constrained quality with a bit rate ceiling; row-based
@@ -89,6 +92,8 @@ Video Vp9(int w, int h, int crf, int kbps) {
     v.kbps = kbps;
     v.options =
         "crf=" + std::to_string(crf) + (kbps ? "" : ";b=0") + ";deadline=good;cpu-used=4;row-mt=1";
+    if (!kbps)
+        v.crf = crf;
     return v;
 }
 Video Vp8(int w, int h, int kbps) {
@@ -418,7 +423,10 @@ media::Ref<media::Object> MakeVideo(const Video& v) {
     info.bitrate = std::int64_t(v.kbps) * 1000;
     info.aspectX = v.aspectX;
     info.aspectY = v.aspectY;
-    info.encoderMode = 1;
+    // Constant quality is the editors' "Constant rate factor" mode with its quality; the others
+    // ask their bit rate.
+    info.encoderMode = v.crf >= 0 ? 0 : 1;
+    info.quality = v.crf >= 0 ? qc::profiles::QualityFromRateFactor(v.codec, v.crf) : 0;
     format->SetInfo(info);
     if (auto h264 = media::Query<media::IH264Settings>(object)) {
         media::H264Settings s = h264->GetH264();
@@ -519,10 +527,13 @@ std::vector<FactoryProfile> BuildRecorderProfiles() {
         {3, Aac(192, 44100), ""},
         {3, Aac(256, 48000), ""},
         {3, Aac(128, 44100), ""},
+        // The recorder's own rate and channels first: nothing resampled.
+        {4, {0x10000, 0, 0, 0}, ""},
         {4, Pcm16(44100), ""},
         {4, Pcm16(48000), ""},
         {4, Pcm24(48000), ""},
         {4, {0x10000, 22050, 1, 0}, ""},
+        {5, {0x10001, 0, 0, 0}, ""},
         {5, Pcm16be(44100), ""},
         {5, Pcm16be(48000), ""},
         {5, {0x10001, 22050, 1, 0}, ""},

@@ -1,5 +1,6 @@
 #include "media/profiles/ProfileNames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -94,7 +95,9 @@ std::string AmrRate(std::int32_t codecId, std::int64_t bitrate) {
 std::string AudioShort(const media::AudioFormatInfo& a) {
     std::string text = AudioCodecLabel(a.codecId);
     if (IsPcm(a.codecId) || a.bitrate <= 0)
-        return a.sampleRate > 0 ? text + " " + std::to_string(a.sampleRate) + " Hz" : text;
+        return text + " " +
+               (a.sampleRate > 0 ? std::to_string(a.sampleRate) + " Hz"
+                                 : std::string("original rate"));
     if (IsAmr(a.codecId))
         return text + " " + AmrRate(a.codecId, a.bitrate);
     return text + " " + Kilobits(a.bitrate);
@@ -114,6 +117,31 @@ std::string AudioLong(const media::AudioFormatInfo& a) {
 }
 
 } // namespace
+
+std::int32_t ConstantRateFactorRange(std::int32_t videoCodecId) {
+    switch (videoCodecId) {
+    case 28:  // H.264
+    case 179: // HEVC
+        return 51;
+    case 145:   // VP8
+    case 173:   // VP9
+    case 32797: // AV1
+        return 63;
+    default:
+        return 0;
+    }
+}
+
+std::int32_t RateFactorFromQuality(std::int32_t videoCodecId, double quality) {
+    const std::int32_t range = ConstantRateFactorRange(videoCodecId);
+    const double q = std::isfinite(quality) ? std::clamp(quality, 0.0, 100.0) : 0.0;
+    return std::int32_t(std::lround((100.0 - q) * range / 100.0));
+}
+
+double QualityFromRateFactor(std::int32_t videoCodecId, std::int32_t factor) {
+    const std::int32_t range = ConstantRateFactorRange(videoCodecId);
+    return range > 0 ? std::round(100.0 - 100.0 * std::clamp(factor, 0, range) / range) : 0.0;
+}
 
 std::string VideoCodecLabel(const media::VideoFormatInfo& info, const std::string& options) {
     switch (info.codecId) {

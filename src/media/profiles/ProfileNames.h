@@ -25,6 +25,13 @@ struct ProfileTexts {
     std::string description;
 };
 
+// The constant rate factor of the encoders that have one (H.264 and HEVC: 0 to 51; VP8, VP9 and
+// AV1: 0 to 63) and the quality percentage of the profile editors' "Constant rate factor" mode:
+// 100 % is factor 0, 0 % the largest. 0 for a codec without one.
+std::int32_t ConstantRateFactorRange(std::int32_t videoCodecId);
+std::int32_t RateFactorFromQuality(std::int32_t videoCodecId, double quality);
+double QualityFromRateFactor(std::int32_t videoCodecId, std::int32_t factor);
+
 // The short name of a video codec as profiles show it ("H.264", "HEVC", "ProRes 422 HQ"); the
 // encoder options of the stream entry tell the ProRes and DNxHR flavours apart.
 std::string VideoCodecLabel(const media::VideoFormatInfo& info, const std::string& encoderOptions);

@@ -79,6 +79,8 @@ TEST(ProfileNames, NamesAndDescriptionsSayWhatTheProfileWrites) {
         {{100, 480, 270, 0, 1229000}, {}, "",
          "GIF - 480x270 - no audio", "480x270, original rate; No audio"},
         {{}, {0x12000, 8000, 1, 12000}, "", "AMR 12.2 kbps Mono", "AMR 12.2 kbps, 8000 Hz, Mono"},
+        {{}, {0x10000, 0, 0, 0}, "",
+         "PCM original rate", "PCM, original sample rate, original channels"},
         {{}, {0x15001, 0, 0, 192000}, "",
          "MP3 192 kbps", "MP3 192 kbps, original sample rate, original channels"},
     };
