@@ -24,6 +24,7 @@
 #include "base/fsutil/Paths.h"
 #include "media/convert/FormatsConverterEx.h"
 #include "media/export/OutputNames.h"
+#include "media/export/ProjectExport.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/RangeList.h"
@@ -202,14 +203,28 @@ Ref<media::Object> MakeItem(const Options& o, const std::string& input, std::str
         return {};
     }
     qctools::ProfileItem made;
+    media::Ref<media::IPropertyBag> chosen;
+    std::int32_t container = 0;
     if (o.stored.Given()) {
-        std::int32_t container = 0;
-        auto stored = qctools::ChooseManagerProfile(o.stored, container, error);
-        if (!stored || !qctools::MakeProfileItem(stored, container, made, error))
+        if (!(chosen = qctools::ChooseManagerProfile(o.stored, container, error)))
             return {};
-    } else if (!qctools::MakeProfileItem(o.profile, made, error)) {
-        return {};
+    } else {
+        chosen = media::CreatePropertyBag();
+        if (FAILED(chosen->LoadFromFile(o.profile))) {
+            error = "cannot read the profile " + o.profile;
+            return {};
+        }
     }
+    // A profile that holds no frame size, rate or sound format ("original size and rate") takes
+    // the input's, as the converter does.
+    {
+        Ref<media::Object> sourceVideo, sourceAudio;
+        (void)file->GetVideoFormat(-1, sourceVideo);
+        (void)file->GetAudioFormat(-1, sourceAudio);
+        qc::exporting::CompleteOutputProfile(*chosen, sourceVideo.Get(), sourceAudio.Get());
+    }
+    if (!qctools::MakeProfileItem(chosen, container, made, error))
+        return {};
     const auto& profile = made.profile;
     const auto& item = made.item;
     std::int32_t videos = 0, audios = 0;

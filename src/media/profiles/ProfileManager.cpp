@@ -14,6 +14,7 @@
 #include "base/fsutil/ShellFolders.h"
 #include "media/profiles/PirrotProfileManager.h"
 #include "media/profiles/ProfileLists.h"
+#include "media/profiles/ProfileNames.h"
 #include "media/profiles/ValueTables.h"
 #include "media/profiles/WriterChecks.h"
 #include "platform/media/classes/Create.h"
@@ -896,6 +897,14 @@ media::Ref<media::IPropertyBag> CProfileManager::CreateProfile(const std::string
                 audio = media::Ref<media::Object>(a.Get());
             }
     }
+    if (m_options.openFrameDefaults)
+        if (auto format = media::Query<media::IVideoFormat>(video)) {
+            media::VideoFormatInfo info = format->GetInfo();
+            info.width = info.height = 0;
+            info.aspectX = info.aspectY = 0;
+            info.frameRate = 0;
+            format->SetInfo(info);
+        }
     document->PutString("ProfileName", 0, row.name);
     document->PutString("ProfileDescription", 0, row.name);
     document->PutString("ProfileComment", 0, "");
@@ -903,6 +912,13 @@ media::Ref<media::IPropertyBag> CProfileManager::CreateProfile(const std::string
         AppendStream(document.Get(), "VideoStreamInfo", video.Get());
     if (audio)
         AppendStream(document.Get(), "AudioStreamInfo", audio.Get());
+    // The name and description say what the profile writes: the format's defaults may differ
+    // from the type's usual figures, and an open frame is the project's.
+    if (video || audio) {
+        const ProfileTexts texts = DescribeProfile(*document);
+        document->PutString("ProfileName", 0, texts.name);
+        document->PutString("ProfileDescription", 0, texts.description);
+    }
     return document;
 }
 

@@ -131,7 +131,7 @@ TEST_F(ProfileManagerTest, StartUpReadsTheFilesThatWin) {
          false,
          false,
          false,
-         {"Video: MPEG4 - 600 kbps, 320x240, 24 fps; Audio: AAC - 128 kbps, 44100 Hz, Stereo"}},
+         {"MPEG-4 - 320x240, 24 fps - 600 kbps - AAC 128 kbps"}},
         {"hardware only", false, false, true, {"H1", "H2"}},
     };
     for (const Case& c : cases) {
@@ -302,7 +302,6 @@ TEST_F(ProfileManagerTest, CreateProfileOverEveryFormatType) {
         ASSERT_TRUE(p);
         EXPECT_EQ(p->GetInt("ContainerType", 0, 0), -1);
         EXPECT_EQ(p->GetString("ProfileGroup", 0, ""), "Common");
-        EXPECT_EQ(p->GetString("ProfileName", 0, ""), p->GetString("ProfileDescription", 0, "x"));
         EXPECT_TRUE(p->Exists("ProfileComment"));
         EXPECT_EQ(p->GetString("ProfileComment", 0, "x"), "");
         auto video = VideoOf(p.Get());
@@ -327,13 +326,48 @@ TEST_F(ProfileManagerTest, CreateProfileOverEveryFormatType) {
         }
     }
 
+    // The name and description say what the profile writes: the WMV default holds WMV 7 and
+    // WMA 1 at 22,050 Hz mono, not the "Uncompressed ... PCM 8000 Hz" the type's name promises.
+    struct Named {
+        std::int32_t group, type;
+        const char *name, *description;
+    };
+    // clang-format off
+    const Named named[] = {
+        {1, 1, "MPEG-2 - 720x480, 29.97 fps - 6200 kbps - MP2 224 kbps",
+               "720x480, 29.97 fps, 6200 kbps; MP2 224 kbps, 48000 Hz, Stereo"},
+        {0, 5, "WMV 7 - 352x288, 25 fps - 600 kbps - WMA 1 32 kbps",
+               "352x288, 25 fps, 600 kbps; WMA 1 32 kbps, 22050 Hz, Mono"},
+        {15, 17, "GIF - 320x240, 24 fps - no audio", "320x240, 24 fps; No audio"},
+    };
+    // clang-format on
+    for (const Named& n : named) {
+        m.m_nGroup = n.group;
+        m.SelectFormat(n.type);
+        auto p = m.CreateProfile(nullptr);
+        EXPECT_EQ(p->GetString("ProfileName", 0, ""), n.name);
+        EXPECT_EQ(p->GetString("ProfileDescription", 0, ""), n.description);
+    }
+
+    // The editor's export manager leaves the frame of its defaults open, and says so.
+    ProfileManagerOptions open = Options();
+    open.openFrameDefaults = true;
+    CProfileManager exporting("Quillcut", "Profiles", 0, open);
+    exporting.m_nGroup = 0;
+    auto original = exporting.CreateProfile(nullptr);
+    EXPECT_EQ(original->GetString("ProfileName", 0, ""),
+              "MPEG-4 - original size - 600 kbps - AAC 128 kbps");
+    EXPECT_EQ(original->GetString("ProfileDescription", 0, ""),
+              "Original size and rate, 600 kbps; AAC 128 kbps, 44100 Hz, Stereo");
+    const media::VideoFormatInfo left = VideoOf(original.Get())->GetInfo();
+    EXPECT_EQ(left.width, 0);
+    EXPECT_EQ(left.height, 0);
+    EXPECT_EQ(left.frameRate, 0);
+
     // DVD: the figures of its name.
     m.m_nGroup = 1;
     m.SelectFormat(1);
     auto dvd = m.CreateProfile(nullptr);
-    EXPECT_EQ(dvd->GetString("ProfileName", 0, ""),
-              "Video: MPEG2 - 6200 kbps, 720x480, 29.970 fps; Audio: MP2 - 224 kbps, 48000 Hz, "
-              "Stereo");
     const media::VideoFormatInfo v = VideoOf(dvd.Get())->GetInfo();
     EXPECT_EQ(v.width, 720);
     EXPECT_EQ(v.height, 480);

@@ -241,16 +241,16 @@ TEST_F(ProfileEncoding, StoredProfilesReachTheEncoder) {
                               install, withAudio.string(), mp4.string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("does not offer"), std::string::npos) << r.err;
-    auto list = qc::test::RunCommand({Tool("qcprofiles"), "list", "--group", "1", "--type", "1"});
+    auto list = qc::test::RunCommand(
+        {Tool("qcprofiles"), "list", "--group", "1", "--type", "1", "--install", install});
     ASSERT_EQ(list.exitCode, 0) << list.err;
     auto name = qc::test::RunCommand({qc::test::FindTool("jq"), "-r", ".[0].name"}, list.out);
-    EXPECT_EQ(name.out, "Video: MPEG2 - 6200 kbps, 720x480, 29.970 fps; Audio: MP2 - 224 kbps, "
-                        "48000 Hz, Stereo\n");
+    EXPECT_EQ(name.out, "MPEG-2 - 720x480, 29.97 fps - 6200 kbps - MP2 224 kbps\n");
 }
 
 // An export through a stored profile keeps the project's frame size and rate (320 x 240 at 25
-// fps) unless a profile was chosen by its index, whose own ones then hold (MP4: 24 fps; VCD:
-// 352 x 288).
+// fps) unless a profile with fixed ones was chosen by its index, whose own ones then hold (the
+// converter's defaults: MP4 24 fps; VCD 352 x 288).
 TEST_F(ProfileEncoding, ExportsTakeTheProjectsPictureUnlessAProfileIsChosen) {
     const auto fixture = qc::test::TestRoot() / "fixture";
     auto r =
@@ -264,18 +264,18 @@ TEST_F(ProfileEncoding, ExportsTakeTheProjectsPictureUnlessAProfileIsChosen) {
         std::vector<std::string> extra;
         const char* probed;
     };
+    // clang-format off
     const Case cases[] = {
-        {"0", "27", {}, "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
-        {"0",
-         "27",
-         {"--index", "0"},
-         "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=24/1\n"},
-        {"1", "2", {}, "codec_name=mpeg1video\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
-        {"1",
-         "2",
-         {"--index", "0"},
-         "codec_name=mpeg1video\nwidth=352\nheight=288\nr_frame_rate=25/1\n"},
+        {"0", "27", {},               "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
+        // The export's own default says "original size": chosen, it still takes the project's.
+        {"0", "27", {"--index", "0"}, "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
+        {"0", "27", {"--index", "0", "--product", "Tessalon"},
+                                      "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=24/1\n"},
+        {"1", "2",  {},               "codec_name=mpeg1video\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
+        {"1", "2",  {"--index", "0", "--product", "Tessalon"},
+                                      "codec_name=mpeg1video\nwidth=352\nheight=288\nr_frame_rate=25/1\n"},
     };
+    // clang-format on
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.extra.empty() ? "" : " with an index"));
