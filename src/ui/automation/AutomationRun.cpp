@@ -157,6 +157,20 @@ std::string RunControl(IAutomationHost& host, HWND main, const AutomationRequest
                 host.RefreshCommandBars();
                 return AutomationOk();
             }
+            // A gallery item chosen in a drop-down closes it, as a click on the item does.
+            if (wk::Gallery* gallery = wk::AsGallery(c); gallery && action == "select") {
+                long long index = 0;
+                if (request.args.size() != 3 ||
+                    !ParseAutomationNumber(request.args[2], -1, INT32_MAX, index) ||
+                    !gallery->SetSelectedItem(int(index)))
+                    return AutomationError("select needs an index of an item of the gallery");
+                if (const wk::GalleryItem* item = gallery->GetItems()->GetItem(int(index)))
+                    gallery->SetLastClicked(item->id);
+                wk::PopupBar::CloseAll();
+                wk::ExecuteControl(notify, c);
+                host.RefreshCommandBars();
+                return AutomationOk();
+            }
             return RunBarControl(host, notify, c, request);
         }
     if (wk::CommandBars* toolBars = host.GetAutomationToolCommandBars(); toolBars && id != 0)
