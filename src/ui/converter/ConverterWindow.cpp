@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include <thread>
+#include <utility>
 
 #include "base/appbase/ApplicationBase.h"
 #include "base/fsutil/ShellFolders.h"
@@ -1078,8 +1079,12 @@ void CMainDlg::OnPauseConversion() {
 
 void CMainDlg::OnUpdateConversionCommand(wk::CmdUI* ui) {
     const bool burning = (GetActivity() & kActivityBurning) != 0;
-    const bool on = m_bInitialized && !burning && (m_Flags.exportMode || HasFiles());
-    ui->Enable(on);
+    // The export window converts once the project's list is there (a press before it did
+    // nothing); the converter once it lists a file.
+    const bool there = m_Flags.exportMode
+                           ? m_ExportRun.IsAttached() && !m_ExportRun.Rows().empty()
+                           : HasFiles();
+    ui->Enable(m_bInitialized && !burning && there);
 }
 
 void CMainDlg::OnDeviceGallery() {
@@ -1178,7 +1183,9 @@ void CMainDlg::OnExportRibbonCommand(UINT id) {
 }
 
 void CMainDlg::OnUpdateExportRibbonCommand(wk::CmdUI* ui) {
-    if (ui->m_nID >= ID_FIRST_FORMAT && ui->m_nID <= ID_LAST_FORMAT)
+    if (ui->m_nID >= ID_INFORMATION_CONVERT && ui->m_nID <= ID_INFORMATION_PAUSECONVERT)
+        OnUpdateConversionCommand(ui);
+    else if (ui->m_nID >= ID_FIRST_FORMAT && ui->m_nID <= ID_LAST_FORMAT)
         OnUpdateFormat(ui);
     else
         OnUpdateDevice(ui);
@@ -1303,8 +1310,13 @@ void CMainDlg::OnConvertRequest() {
         m_bAbortConversion.exchange(1);
         return;
     }
-    if ((m_Flags.exportMode && m_ExportRun.IsAttached()) || !m_Flags.exportMode)
-        RunExport();
+    if (m_Flags.exportMode && !m_ExportRun.IsAttached()) {
+        // The list of the project's scenes is still being made: the export waits for it.
+        m_bConvertWhenAttached = true;
+        QC_LOG_INFO("Export window: the export starts once the project's list is made");
+        return;
+    }
+    RunExport();
 }
 
 bool CMainDlg::TakesDrops() const {
@@ -1432,6 +1444,9 @@ void CMainDlg::OpenExport(project::CProject& project, project::CScene* scene) {
     }
     m_ExportRun.Attach(project, scene, port->Manager());
     ReloadExportSource();
+    if (std::exchange(m_bConvertWhenAttached, false) && m_ExportRun.IsAttached())
+        PostMessage(wk::WM_COMMAND, IDC_CONVERT, 0);
+    RefreshCommandBars();
 }
 
 void CMainDlg::ShowRunProgress(const ExportRunState& state) {
@@ -1812,6 +1827,7 @@ void CMainDlg::DetachExportSource() {
     if (m_Flags.exportMode && m_ExportRun.WriteOutputFolderBack())
         QC_LOG_INFO("Export window: the project's output folder follows the user's path");
     m_ExportRun.Detach();
+    m_bConvertWhenAttached = false;
     if (m_pConverterPanel)
         m_pConverterPanel->RefillFileList();
     if (m_pProfileManager)

@@ -331,6 +331,8 @@ private:
     bool m_bPreview = true, m_bShutdownWhenDone = false;
     bool m_bPollTimer = false, m_bCloseTimer = false;
     bool m_bPaused = false;
+    // Export asked for before the project's list was there: it starts once the list is.
+    bool m_bConvertWhenAttached = false;
     // Frames of the run shown in the preview pane (this run's).
     int m_nPreviewFrames = 0;
     int m_nFinishingWindows = 0; // finishing windows shown in the last run

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "media/projectplayback/ExportFixtures.h"
@@ -292,6 +293,41 @@ TEST_F(ExportWindowTest, AFinishedSiteConversionOffersTheUpload) {
     EXPECT_TRUE(Shown(Text(24010)));
     EXPECT_FALSE(w.OfferUpload({})); // nothing written: nothing asked
     SetUploadLauncher(nullptr);
+}
+
+// Export pressed while the project's list is still being made: the button is disabled, and a
+// press that comes anyway starts the export once the list is there (it did nothing and said
+// nothing).
+TEST_F(ExportWindowTest, AnExportAskedForBeforeTheListStartsWithIt) {
+    auto enabled = [&](UINT id) {
+        wk::CmdUIState ui;
+        ui.m_nID = id;
+        ui.DoUpdate(&w, TRUE);
+        return ui.enabled;
+    };
+    EXPECT_TRUE(enabled(25036));
+    w.DetachExportSource();
+    EXPECT_FALSE(enabled(25036));
+    EXPECT_FALSE(enabled(25037));
+    qc::test::LogCapture log;
+    Convert();
+    h.Pump();
+    EXPECT_EQ(
+        log.Count("Export window: the export starts once the project's list is made"), 1);
+    EXPECT_TRUE(w.GetExportRun().State().written.empty());
+    h.AnswerTask(wk::IDOK); // the completion message
+    p->BuildProject(project::CProject::kBuildExport, nullptr, 0);
+    w.OpenExport(*p, nullptr);
+    EXPECT_TRUE(enabled(25036));
+    h.Pump();
+    EXPECT_EQ(w.GetExportRun().State().written.size(), 2u);
+    // Once done, a new list does not start another export by itself.
+    const int commands = w.m_ExportCommands;
+    w.DetachExportSource();
+    p->BuildProject(project::CProject::kBuildExport, nullptr, 0);
+    w.OpenExport(*p, nullptr);
+    h.Pump();
+    EXPECT_EQ(w.m_ExportCommands, commands);
 }
 
 TEST_F(ExportWindowTest, SaveOnExportCancelledChangesNothing) {
