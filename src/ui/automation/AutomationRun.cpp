@@ -535,6 +535,22 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
     }
     if (verb == "tab") {
         ParseAutomationNumber(args[0], 1, 0xFFFF, n);
+        // A tab of an open tool window's ribbon comes before the main window's, as its
+        // controls do (the converter tools share tab ids with the main ribbon).
+        wk::Wnd* tool = host.GetAutomationToolWindow();
+        wk::CommandBars* toolBars = host.GetAutomationToolCommandBars();
+        wk::RibbonBar* toolRibbon = toolBars ? toolBars->GetRibbonBar() : nullptr;
+        if (wk::RibbonTab* t = toolRibbon ? toolRibbon->FindTab(UINT(n)) : nullptr;
+            t && tool && tool->m_hWnd) {
+            if (!t->IsVisible() || !t->GetEnabled())
+                return replyWhenIdle(AutomationError("the tab is disabled or hidden"));
+            const HWND window = RibbonWindowOf(tool->m_hWnd);
+            const int index = toolRibbon->IndexOfTab(t);
+            const bool selected = window ? wk::user::RibbonSelectTab(window, index)
+                                         : toolRibbon->SelectTab(index);
+            return replyWhenIdle(
+                AutomationOk([&](CJsonWriter& w) { w.Bool("selected", selected); }));
+        }
         return replyWhenIdle(host.SelectTab(UINT(n)) ? AutomationOk()
                                                      : AutomationError("no tab " + args[0]));
     }

@@ -203,6 +203,7 @@ WK_ON_MESSAGE(WM_CONVERTER_SOURCE_CHECK, OnSourceCheck)
 WK_ON_MESSAGE(WM_CONVERTER_REFRESH, OnDeferredRefresh)
 WK_ON_MESSAGE(wk::WM_KICKIDLE, OnKickIdle)
 WK_ON_MESSAGE(WM_CONVERTER_TAB_SHOWN, OnTabShown)
+WK_ON_MESSAGE(WM_CONVERTER_OPEN_EDITOR, OnOpenEditor)
 WK_ON_MESSAGE(WM_DRIVES_CHANGED, OnDrivesChanged)
 WK_ON_MESSAGE(WM_CONVERTER_CLOSE_STEP, OnCloseStep)
 WK_ON_COMMAND(wk::IDOK, OnEnterKey)
@@ -491,10 +492,19 @@ void CMainDlg::BuildRibbon() {
         m_Tabs[size_t(slot)] = ribbon.AddTab(id, Text(id));
         return m_Tabs[size_t(slot)];
     };
+    // The tools' run button: the export's id, with the words of Start conversion (no project
+    // is exported here; "Export project" named one).
+    auto runButton = [&](wk::CommandBar* g) {
+        if (wk::BarControl* c = add(g, B, kExportButton, Lg, false, english ? 64 : 0)) {
+            c->SetCaption(CaptionOf(kStartConversion));
+            c->SetTooltip(TooltipOf(kStartConversion));
+            c->SetDescription(TooltipOf(kStartConversion));
+        }
+    };
     auto exportGroup = [&](wk::RibbonTab* t) {
         wk::RibbonGroup* g = t->AddGroup(25008, Text(25008));
         g->SetControlsCentering(true);
-        add(g, B, kExportButton, Lg, false, english ? 64 : 0);
+        runButton(g);
     };
     const bool stabFirst = m_Flags.stabilization;
     if (stabFirst) {
@@ -528,7 +538,7 @@ void CMainDlg::BuildRibbon() {
         }
         wk::RibbonGroup* controls = t->AddGroup(25072, Text(25072));
         add(controls, B, kResetStab, Lg);
-        add(controls, B, kExportButton, Lg, false, english ? 64 : 0);
+        runButton(controls);
         m_nStartSlot = TabStabilization;
     }
     if (m_Flags.devicesTab) {
@@ -689,10 +699,11 @@ bool CMainDlg::OnTabChanging(wk::RibbonTab* next) {
     if (!m_bInitialized)
         return true;
     if (next && ModeOf(next) == kModeEditor) {
-        // The editor opens over the window; its tab never stays selected.
+        // The editor opens over the window; its tab never stays selected. It opens after the
+        // tab change: a modal window run inside the ribbon's change held the change (and
+        // whoever asked for it) until it closed.
         ++m_nEditorOpens;
-        if (m_pConverterPanel)
-            m_pConverterPanel->OnEditVideo();
+        PostMessage(WM_CONVERTER_OPEN_EDITOR, 0, 0);
         return false;
     }
     PostMessage(WM_CONVERTER_TAB_SHOWN, 0, 0);
@@ -860,6 +871,12 @@ void CMainDlg::SelectConversionTab() {
 
 LRESULT CMainDlg::OnTabShown(WPARAM, LPARAM) {
     ShowPages();
+    return 0;
+}
+
+LRESULT CMainDlg::OnOpenEditor(WPARAM, LPARAM) {
+    if (m_pConverterPanel && !Busy())
+        m_pConverterPanel->OnEditVideo();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,10 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/converter/ConverterTexts.h"
+#include "ui/converter/ConverterPages.h"
+#include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterWindow.h"
+#include "ui/converter/EditorPanel.h"
 #include "ui/converter/LosslessManager.h"
 #include "ui/converter/ManagerProfiles.h"
 #include "ui/converter/SourceAdding.h"
@@ -328,6 +332,33 @@ TEST_F(ExportWindowTest, AnExportAskedForBeforeTheListStartsWithIt) {
     w.OpenExport(*p, nullptr);
     h.Pump();
     EXPECT_EQ(w.m_ExportCommands, commands);
+}
+
+// A second cut out in "Cutting and splitting": once it closes, the information page gives the
+// output's new length (it kept the uncut length).
+TEST_F(ExportWindowTest, TheInformationPageTakesTheLengthOfTheCutOutput) {
+    CTessalonPanel* panel = w.GetPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetFileInfo(), nullptr);
+    auto length = [&] { return panel->GetFileInfo()->VideoCell(6, 2); };
+    const std::string before = length();
+    h.OnModal<CTessalonQuillcut>([](CTessalonQuillcut& e) {
+        for (UINT id : {IDC_ED_HOME, IDC_ED_START_SEL, IDC_ED_NEXT_FRAME, IDC_ED_NEXT_FRAME,
+                        IDC_ED_NEXT_FRAME, IDC_ED_NEXT_FRAME, IDC_ED_NEXT_FRAME, IDC_ED_END_SEL,
+                        IDC_ED_CUT, IDC_ED_APPLY})
+            e.SendMessage(wk::WM_COMMAND, id, 0);
+    });
+    panel->OnEditVideo();
+    // "hh:mm:ss.mmm" in seconds.
+    auto seconds = [](const std::string& text) {
+        int h = 0, m = 0;
+        double sec = -1;
+        return std::sscanf(text.c_str(), "%d:%d:%lf", &h, &m, &sec) == 3 ? h * 3600 + m * 60 + sec
+                                                                          : -1.0;
+    };
+    ASSERT_GT(seconds(before), 0.5) << before;
+    EXPECT_GT(seconds(length()), 0) << length();
+    EXPECT_LT(seconds(length()), seconds(before) - 0.1) << before << " " << length();
 }
 
 TEST_F(ExportWindowTest, SaveOnExportCancelledChangesNothing) {
