@@ -436,6 +436,14 @@ TEST_F(ConverterWindowTest, EveryRibbonControlHasItsWords) {
         EXPECT_EQ(ribbon->FindControl(22304)->GetClassName(), "CTessalonSiteControlHyperlink");
         EXPECT_EQ(ribbon->FindControl(22304)->GetCaption(), "Visit Tolvane Site");
     });
+    // A tool's run button converts its files: it does not say "Export project".
+    for (ConverterForm form : {ConverterForm::Converter, ConverterForm::Stabilization})
+        Run(form, [&](CMainDlg& w) {
+            const wk::BarControl* run = w.GetRibbon()->FindControl(25036);
+            ASSERT_NE(run, nullptr);
+            EXPECT_EQ(run->GetCaption(), "Start conversion");
+            EXPECT_EQ(run->GetTooltip(), w.GetRibbon()->FindControl(25037)->GetTooltip());
+        });
 }
 
 } // namespace
