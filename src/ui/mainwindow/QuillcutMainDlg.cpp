@@ -44,6 +44,7 @@
 #include "ui/dialogs/Convert2PolySpline.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/icons/PictureCheck.h"
 #include "ui/keyeditor/KeyEditorFrame.h"
 #include "ui/keyeditor/ParamSettingsMain.h"
 #include "ui/mainwindow/EditorPageShell.h"
@@ -628,6 +629,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     // The pictures first: the toolkit's ribbon takes each button's picture as it is built.
     SplashText("Load images, icons and cursors");
     LoadSvgIcons(nullptr, tables::MainWindowIcons, 0);
+    LoadSvgIcons(nullptr, RibbonCommandIcons, 0);
     SplashText("Initialize toolbars");
     BuildRibbon();
     // Gallery items show the pictures their sets name.
