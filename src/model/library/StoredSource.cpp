@@ -6,6 +6,7 @@
 
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/UnresolvedResourceLinks.h"
 #include "platform/media/core/Sequence.h"
 
 namespace {
@@ -61,6 +62,35 @@ ResourceRef FindStoredResource(CLoadContext* context, CResourceLibrary* library,
     return found ? found : findOne(kAnyResourceType);
 }
 
+ResourceRef ResolveStoredResource(CLoadContext* context, CResourceLibrary* library,
+                                  const CBaseObject& object, int slot, std::int32_t id,
+                                  std::int32_t type) {
+    ResourceRef found = FindStoredResource(context, library, id, type);
+    SUnresolvedResourceLink link;
+    if (!found && id > 0) {
+        link.storedId = id;
+        link.kind = type;
+        // The record of an offline medium stays in the library as a placeholder.
+        if (library)
+            for (const ResourceObjectRef& p : library->GetPlaceholders())
+                if (p && (p->m_nStoredObjectID == id || p->m_nObjectID == id)) {
+                    link.placeholder = ResourceRef(p.Get());
+                    break;
+                }
+    }
+    RememberUnresolvedResource(object, slot, std::move(link));
+    return found;
+}
+
+std::int32_t StoredResourceId(const CBaseObject& object, int slot, const IResource* resource) {
+    if (resource)
+        return resource->GetObjectID();
+    SUnresolvedResourceLink link;
+    if (FindUnresolvedResource(object, slot, &link))
+        return link.CurrentId();
+    return -1;
+}
+
 void LoadStoredResources(CPropertiesReader& section, CBaseObject& object, CLoadContext* context,
                          std::int32_t defaultKind) {
     if (!object.GetContainer())
@@ -69,21 +99,28 @@ void LoadStoredResources(CPropertiesReader& section, CBaseObject& object, CLoadC
     std::int32_t multicamId = 0;
     section.ReadIntDef("MulticamID", &multicamId, 0);
     if (multicamId > 0)
-        object.SetResource(1, FindStoredResource(context, library.get(), multicamId, 6));
+        object.SetResource(
+            1, ResolveStoredResource(context, library.get(), object, 1, multicamId, 6));
     std::int32_t objectId = 0;
     section.ReadIntDef("ObjectID", &objectId, 0);
     if (objectId > 0) {
         std::int32_t kind = defaultKind;
         section.ReadIntDef("PrefRes", &kind, defaultKind);
-        object.SetResource(0, FindStoredResource(context, library.get(), objectId, kind));
+        object.SetResource(
+            0, ResolveStoredResource(context, library.get(), object, 0, objectId, kind));
     }
 }
 
-void SaveStoredResources(CPropertiesWriter& section, const IResource* resource,
-                         const IResource* multicam, std::int32_t defaultKind) {
+void SaveStoredResources(CPropertiesWriter& section, const CBaseObject& object,
+                         const IResource* resource, const IResource* multicam,
+                         std::int32_t defaultKind) {
+    SUnresolvedResourceLink offline;
     if (resource)
         section.WriteIntDef("PrefRes", resource->GetKind(), defaultKind);
-    section.WriteInt("ObjectID", resource ? resource->GetObjectID() : -1);
-    if (multicam)
-        section.WriteInt("MulticamID", multicam->GetObjectID());
+    else if (FindUnresolvedResource(object, 0, &offline))
+        section.WriteIntDef("PrefRes", offline.kind, defaultKind);
+    section.WriteInt("ObjectID", StoredResourceId(object, 0, resource));
+    const std::int32_t multicamId = StoredResourceId(object, 1, multicam);
+    if (multicamId > 0)
+        section.WriteInt("MulticamID", multicamId);
 }

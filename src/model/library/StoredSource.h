@@ -50,5 +50,14 @@ void LoadStoredResources(CPropertiesReader& section, CBaseObject& object, CLoadC
                          std::int32_t defaultKind);
 // Writes what LoadStoredResources reads: the resource's kind unless it is the default, its id (-1
 // without one) and the multicam resource's id when there is one.
-void SaveStoredResources(CPropertiesWriter& section, const IResource* resource,
-                         const IResource* multicam, std::int32_t defaultKind);
+// An id whose resource stays offline is written back as it was read, so the link survives a save.
+void SaveStoredResources(CPropertiesWriter& section, const CBaseObject& object,
+                         const IResource* resource, const IResource* multicam,
+                         std::int32_t defaultKind);
+// FindStoredResource for an object's slot; when nothing answers, the object keeps the id (and the
+// library's placeholder of that record) for StoredResourceId.
+ResourceRef ResolveStoredResource(CLoadContext* context, CResourceLibrary* library,
+                                  const CBaseObject& object, int slot, std::int32_t id,
+                                  std::int32_t type);
+// The id a slot saves: the resource's id, else the unresolved id it was loaded with, else -1.
+std::int32_t StoredResourceId(const CBaseObject& object, int slot, const IResource* resource);

@@ -9,6 +9,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/objectbase/LayerObject.h"
+#include "model/objectbase/UnresolvedResourceLinks.h"
 
 namespace {
 std::atomic<bool> g_layersMode{true};
@@ -38,6 +39,7 @@ CBaseObject::CBaseObject() {
 }
 
 CBaseObject::~CBaseObject() {
+    ForgetUnresolvedResources(this);
     ReleaseChildren();
     m_Parameters.clear();
 }

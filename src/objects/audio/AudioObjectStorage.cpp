@@ -86,7 +86,7 @@ bool CAudioObject::Save(CStorageWriter& writer, CSaveContext* context) {
         if (section.GetResult()) {
             qc::keyed::SaveFields(section, StoredFields(*this));
             WriteStoredZones(section);
-            SaveStoredResources(section, m_AudioResource.Get(), m_MulticamResource.Get(),
+            SaveStoredResources(section, *this, m_AudioResource.Get(), m_MulticamResource.Get(),
                                 kAudioResourceKind);
             sectionOk = section.GetResult();
         }

@@ -145,7 +145,8 @@ bool CImageObject::Save(CStorageWriter& writer, CSaveContext* context) {
         auto section = writer.CreateProperties(FMTID_ImageObject);
         if (section.GetResult()) {
             qc::keyed::SaveFields(section, StoredFields());
-            section.UpdateResult(section.WriteInt("ObjectID", GetPictureId()));
+            section.UpdateResult(section.WriteInt(
+                "ObjectID", m_Picture ? GetPictureId() : StoredResourceId(*this, 0, nullptr)));
             sectionOk = section.GetResult();
         }
     }
@@ -164,7 +165,7 @@ bool CImageObject::Load(CStorageReader& storage, CLoadContext* context) {
     std::int32_t id = 0;
     section.ReadIntDef("ObjectID", &id, 0);
     if (id > 0)
-        SetResource(0, FindStoredResource(context, LibraryOf(*this), id, kResourceImage));
+        SetResource(0, ResolveStoredResource(context, LibraryOf(*this), *this, 0, id, kResourceImage));
     return true;
 }
 

@@ -85,7 +85,7 @@ bool CVideoObject::Save(CStorageWriter& writer, CSaveContext* context) {
             qc::keyed::SaveFields(section, StoredFields());
             WriteDeleteZones(section, kDeleteZoneKeys, m_DeleteZones);
             WriteDeleteZones(section, kAllDeleteZoneKeys, m_AllDeleteZones);
-            SaveStoredResources(section, m_VideoResource.Get(), m_MulticamResource.Get(),
+            SaveStoredResources(section, *this, m_VideoResource.Get(), m_MulticamResource.Get(),
                                 GetClassId() == kClassAnimation ? kAnimationResourceKind
                                                                 : kVideoResourceKind);
             sectionOk = section.GetResult();

@@ -192,6 +192,47 @@ TEST(VideoObjectStorage, StoredIdsResolveInAContainer) {
     }
 }
 
+// A clip whose medium stayed offline (the user declined to find it) keeps its link: saving writes
+// back the id and kind it was read with, so the next open asks for the file again. Before, the save
+// wrote -1 and the clip lost its source for good.
+TEST(VideoObjectStorage, UnresolvedLinkIsSavedBack) {
+    WriteSection({{"PrefRes", 3}, {"ObjectID", 9}, {"MulticamID", 4}});
+    CVideoObjectHost host;
+    auto* loaded = new CVideoObject();
+    host.AddTop(loaded);
+    struct NoneFound : IObjectLoadContext {
+        ResourceRef FindResourceByStoredID(int, int) override { return {}; }
+    } none;
+    CLoadContext context;
+    context.Resources = &none;
+    {
+        CStorageReader root = CStorageReader::OpenFileStorage(ObjectFile(), false);
+        CStorageReader sub = root.OpenStorage("O");
+        ASSERT_TRUE(loaded->Load(sub, &context));
+    }
+    EXPECT_FALSE(loaded->GetResource(0));
+    ASSERT_TRUE(SaveObject(*loaded));
+    std::int32_t id = 0, kind = 0, multicam = 0;
+    {
+        CStorageReader root = CStorageReader::OpenFileStorage(ObjectFile(), false);
+        auto section = root.OpenStorage("O").OpenProperties(FMTID_VideoObject);
+        ASSERT_TRUE(section.ReadInt("ObjectID", &id));
+        EXPECT_EQ(id, 9);
+        ASSERT_TRUE(section.ReadInt("PrefRes", &kind));
+        EXPECT_EQ(kind, 3);
+        ASSERT_TRUE(section.ReadInt("MulticamID", &multicam));
+        EXPECT_EQ(multicam, 4);
+    }
+
+    // An object loaded with nothing unresolved writes no link.
+    CVideoObject fresh;
+    ASSERT_TRUE(SaveObject(fresh));
+    CStorageReader again = CStorageReader::OpenFileStorage(ObjectFile(), false);
+    auto freshSection = again.OpenStorage("O").OpenProperties(FMTID_VideoObject);
+    ASSERT_TRUE(freshSection.ReadInt("ObjectID", &id));
+    EXPECT_EQ(id, -1);
+}
+
 // A source whose every copied value differs from a new object's.
 void FillSource(CVideoObject& o, const VideoResourceRef& resource) {
     auto& s = o.GetSettings();

@@ -107,7 +107,7 @@ bool CAudioVisualizationBaseObject::Save(CStorageWriter& writer, CSaveContext* c
             qc::keyed::SaveFields(section, TrimFields(&m_CuttedOffset, &m_CuttedROffset));
             qc::keyed::SaveFields(section, BorderFields(*this));
             WriteStoredZones(section);
-            SaveStoredResources(section, m_AudioResource.Get(), nullptr, kAudioResourceKind);
+            SaveStoredResources(section, *this, m_AudioResource.Get(), nullptr, kAudioResourceKind);
             section.WriteInt("SourceObjectID", m_SourceObjectID);
             sectionOk = section.GetResult();
         }

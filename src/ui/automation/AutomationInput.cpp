@@ -13,6 +13,8 @@ using wk::HWND;
 
 namespace {
 
+constexpr DWORD kDropKeyAlt = 0x20; // MK_ALT
+
 // The modifier keys named among a request's words (from `first` on).
 std::vector<int> ModifierKeys(const std::vector<std::string>& args, std::size_t first) {
     std::vector<int> keys;
@@ -30,6 +32,15 @@ WPARAM ModifierFlags(const std::vector<int>& keys) {
     for (int k : keys)
         flags |= k == wk::VK_CONTROL ? wk::MK_CONTROL : k == wk::VK_SHIFT ? wk::MK_SHIFT : 0;
     return flags;
+}
+
+// The key state a drop target is handed: the MK_* flags, Alt as MK_ALT as OLE gives it.
+DWORD DropKeyState(const std::vector<int>& keys) {
+    DWORD state = DWORD(ModifierFlags(keys));
+    for (int k : keys)
+        if (k == wk::VK_MENU)
+            state |= kDropKeyAlt;
+    return state;
 }
 
 // The window and the client point named by a request's first three words (checked when the
@@ -214,13 +225,22 @@ void RunInputRequest(const AutomationRequest& request, HWND main,
         const auto [h, at] = WindowPoint(args);
         if (!wk::IsWindow(h))
             return replyWhenIdle(AutomationError("no window " + args[0]));
-        const std::vector<std::string> paths =
-            wk::DropPathsFromItems(std::vector<std::string>(args.begin() + 3, args.end()));
+        // Modifier words held over the drop; every other word names a file.
+        std::vector<std::string> items;
+        for (auto it = args.begin() + 3; it != args.end(); ++it)
+            if (!IsModifierWord(*it))
+                items.push_back(*it);
+        const std::vector<std::string> paths = wk::DropPathsFromItems(items);
         if (paths.empty())
             return replyWhenIdle(AutomationError("no files to drop"));
+        const std::vector<int> modifiers = ModifierKeys(args, 3);
+        for (int k : modifiers)
+            app->SetKeyDown(k, true);
         wk::DataObject data;
         data.SetBytes(wk::CF_HDROP, wk::BuildDropFiles(paths));
-        const DWORD effect = wk::DeliverDrop(h, data, 0, ToScreen(h, at));
+        const DWORD effect = wk::DeliverDrop(h, data, DropKeyState(modifiers), ToScreen(h, at));
+        for (int k : modifiers)
+            app->SetKeyDown(k, false);
         return replyWhenIdle(AutomationOk(
             [&](CJsonWriter& w) { w.Int("effect", effect).Int("files", paths.size()); }));
     }
@@ -236,10 +256,18 @@ void RunInputRequest(const AutomationRequest& request, HWND main,
             return replyWhenIdle(AutomationError("no window " + args[wk::IsWindow(from) ? 3 : 0]));
         const POINT press{int(v[1]), int(v[2])};
         const POINT dropAt = ToScreen(to, POINT{int(v[4]), int(v[5])});
+        // The modifiers are held for the drop only, so the press and moves start a plain drag.
+        const std::vector<int> modifiers = ModifierKeys(args, 6);
+        const DWORD keyState = DropKeyState(modifiers);
         auto effect = std::make_shared<DWORD>(wk::DROPEFFECT_NONE);
         wk::SetDragInterceptor(
-            [to, dropAt, effect](wk::DataObject& data, DWORD allowed, DWORD* chosen) {
-                *effect = wk::DeliverDrop(to, data, 0, dropAt) & (allowed ? allowed : ~0u);
+            [app, to, dropAt, effect, modifiers, keyState](wk::DataObject& data, DWORD allowed,
+                                                             DWORD* chosen) {
+                for (int k : modifiers)
+                    app->SetKeyDown(k, true);
+                *effect = wk::DeliverDrop(to, data, keyState, dropAt) & (allowed ? allowed : ~0u);
+                for (int k : modifiers)
+                    app->SetKeyDown(k, false);
                 *chosen = *effect;
                 return *effect != wk::DROPEFFECT_NONE ? wk::DRAGDROP_S_DROP : wk::DRAGDROP_S_CANCEL;
             });

@@ -258,11 +258,15 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
             }
         }
     }
-    if (verb == "drag-drop")
+    if (verb == "drag-drop") {
         for (std::size_t i = 0; i < 6; ++i)
             if (!ParseAutomationNumber(args[i], i % 3 == 0 ? 1 : -100000,
                                        i % 3 == 0 ? UINT32_MAX : 100000, n))
                 return fail(i % 3 == 0 ? "bad window id \"" + args[i] + "\"" : "bad point");
+        for (std::size_t i = 6; i < args.size(); ++i)
+            if (!IsModifierWord(args[i]))
+                return fail("unknown modifier \"" + args[i] + "\"");
+    }
     if (verb == "tab" && args.size() == 2 && !ParseAutomationNumber(args[1], 0, 1000, n))
         return fail("bad tab index \"" + args[1] + "\"");
     if (verb == "idle-timers" && !ParseAutomationNumber(args[0], 1, UINT32_MAX, n))

@@ -89,8 +89,10 @@ std::string RunBarControl(IAutomationHost& host, HWND main, wk::BarControl* c,
             return AutomationError("the control is disabled or hidden");
         // A control that only drops down a drawn drop-down opens it, as a click on it would.
         const int type = c->GetType();
+        // A colour picker's drop-down holds its choices (galleries, More colors).
+        const bool picker = dynamic_cast<wk::PopupColorControl*>(c) != nullptr;
         if ((type == wk::ControlPopup || type == wk::ControlButtonPopup ||
-             type == wk::ControlGallery) &&
+             type == wk::ControlGallery || picker) &&
             c->GetCommandBar() && wk::PopupBar::NeedsDrawnPopup(*c->GetCommandBar())) {
             auto* ribbon =
                 dynamic_cast<wk::RibbonWindow*>(wk::Wnd::FromHandle(RibbonWindowOf(main)));

@@ -81,13 +81,16 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "nothing more: the move, press and release have been handled"},
     {"drag", 5, 10, "drag <window-id> <x0> <y0> <x1> <y1> [steps <n>] [ctrl] [shift] [alt]",
      "nothing more: the press, the moves and the release have been handled"},
-    {"drag-drop", 6, 6, "drag-drop <from-window-id> <x> <y> <to-window-id> <x> <y>",
+    {"drag-drop", 6, 9,
+     "drag-drop <from-window-id> <x> <y> <to-window-id> <x> <y> [ctrl] [shift] [alt]",
      "effect: the press and moves on the first window start the program's drag, which is dropped "
-     "on the second window at its point (0 when no drag started or the target refused it)"},
+     "on the second window at its point with the modifiers held (0 when no drag started or the "
+     "target refused it)"},
     {"wheel", 4, 7, "wheel <window-id> <x> <y> <delta> [ctrl] [shift] [alt]",
      "nothing more: the wheel turn has been handled"},
-    {"drop", 4, kAnyArgs, "drop <window-id> <x> <y> <path or file: URI>...",
-     "effect and files: the drop's effect and the count of local files dropped"},
+    {"drop", 4, kAnyArgs, "drop <window-id> <x> <y> <path or file: URI>... [ctrl] [shift] [alt]",
+     "effect and files: the drop's effect and the count of local files dropped (the modifier "
+     "words are held over the drop)"},
     {"answer", 1, kAnyArgs,
      "answer task <button> [check|nocheck] [text] | answer file [--type <n>] [--check 0|1] "
      "[--choice <n>] <path>... | answer modal <class> <result> [--standing] [json] | "

@@ -178,8 +178,13 @@ int CQuillcutMainDlg::ColorCategory() const {
 
 void CQuillcutMainDlg::OnUpdateColorPicker(wk::CmdUI* ui) {
     auto* picker = dynamic_cast<wk::PopupColorControl*>(ui->m_pControl);
-    if (ReadCommandConditions().busyLight() || !picker) {
+    if (ReadCommandConditions().busyLight()) {
         ui->Enable(FALSE);
+        return;
+    }
+    // Asked without the control (a command's state alone): as enabled as the picker is drawn.
+    if (!picker) {
+        ui->Enable(TRUE);
         return;
     }
     const int category = ColorCategory();
@@ -228,6 +233,23 @@ void CQuillcutMainDlg::OnUpdateToolColorSwitch(wk::CmdUI* ui) {
     ui->Enable(TRUE);
 }
 
+namespace {
+
+// The tool a colour gallery sets: the item sets 183 to 212 by family, and the galleries of the
+// colour menus (default style 34890-34892, standard 34893-34895, background 34896-34898, themes
+// 34900-34927), which go pen, brush, text in turn.
+int ColorGalleryTool(UINT id) {
+    if (id >= 34890 && id <= 34898)
+        return int(id - 34890) % 3 == 0   ? ToolColors::Pen
+               : int(id - 34890) % 3 == 1 ? ToolColors::Brush
+                                          : ToolColors::Text;
+    if (id >= 34900 && id <= 34927)
+        return id < 34910 ? ToolColors::Pen : id < 34920 ? ToolColors::Brush : ToolColors::Text;
+    return id <= 192 ? ToolColors::Pen : id <= 202 ? ToolColors::Brush : ToolColors::Text;
+}
+
+} // namespace
+
 void CQuillcutMainDlg::OnColorGallery(UINT id, wk::NMHDR* header, LRESULT* result) {
     auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
     wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;
@@ -238,7 +260,7 @@ void CQuillcutMainDlg::OnColorGallery(UINT id, wk::NMHDR* header, LRESULT* resul
     const wk::GalleryItem* item = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
     if (!item || item->IsLabel())
         return;
-    const int tool = id <= 192 ? ToolColors::Pen : id <= 202 ? ToolColors::Brush : ToolColors::Text;
+    const int tool = ColorGalleryTool(id);
     const int category = ColorCategory();
     m_ToolColors.automatic[category][tool] = false;
     // The gallery's colours are 0xRRGGBB; the tools keep COLORREF.

@@ -468,6 +468,8 @@ WK_ON_UPDATE_COMMAND_UI_RANGE(180, 182, OnUpdateColorPicker)
 WK_ON_UPDATE_COMMAND_UI_RANGE(220, 220, OnUpdateColorPicker)
 WK_ON_UPDATE_COMMAND_UI_RANGE(224, 224, OnUpdateColorPicker)
 WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 183, 212, OnColorGallery)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 34890, 34898, OnColorGallery)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 34900, 34927, OnColorGallery)
 WK_ON_COMMAND_RANGE(182, 182, OnApplyToolColor)
 WK_ON_COMMAND_RANGE(224, 224, OnApplyToolColor)
 WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_CURVE_LINES, ID_FREE_SHAPES, OnShapeGalleryNotify)
@@ -1561,7 +1563,8 @@ void CQuillcutMainDlg::OnAutomaticColor(UINT id) {
     automatic = !automatic;
     if (automatic)
         m_ToolColors.color[category][tool] = ToolColors::AutomaticColor(tool);
-    // Applying the style to the selection comes with the scene window.
+    Shell().ApplyRibbonStyle(tool == ToolColors::Pen ? 1 : tool == ToolColors::Brush ? 2 : 4);
+    editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
     UpdateCommandBars();
     SaveSettings();
 }
@@ -1576,6 +1579,8 @@ void CQuillcutMainDlg::OnMoreColors(UINT id) {
     m_ToolColors.color[category][tool] = dialog.GetColor();
     if (tool != ToolColors::Text)
         SaveSettings();
+    Shell().ApplyRibbonStyle(tool == ToolColors::Pen ? 1 : tool == ToolColors::Brush ? 2 : 4);
+    editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
     UpdateCommandBars();
 }
 

@@ -206,6 +206,12 @@ public:
 
     void SetServices(MainWindowServices services) { m_Services = std::move(services); }
     MainWindowServices& GetServicesForTest() { return m_Services; }
+    // The stored style preset of a colour context (0 when none is kept).
+    int GetToolStyle(int context) const {
+        return m_Services.toolStyles && context >= 0 && context < ToolColors::kCategories
+                   ? m_Services.toolStyles[context]
+                   : 0;
+    }
     // Opens the automation channel at the end of the start.
     void EnableAutomation(std::string socketPath = {});
     CAutomationChannel& GetAutomationChannel() { return m_Automation; }

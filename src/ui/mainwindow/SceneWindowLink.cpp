@@ -1,5 +1,6 @@
 #include "ui/mainwindow/SceneWindowLink.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,22 @@ void CMainWindowSceneLink::SetColorContext(int context) {
 
 int CMainWindowSceneLink::GetColorContext() const {
     return m_Main.m_nColorContext;
+}
+
+RibbonStyleEntry* CMainWindowSceneLink::GetStyleEntry(int context) {
+    const ToolColors& tools = m_Main.GetToolColors();
+    const int c = std::clamp(context, 0, ToolColors::kCategories - 1);
+    const auto colour = [&](int tool, bool& none) {
+        const COLORREF value = tools.color[c][tool];
+        // An automatic text colour is "no colour"; pen and brush keep their automatic values.
+        none = tool == ToolColors::Text && tools.automatic[c][tool] && value == 0xFFFFFFFFu;
+        return std::uint32_t(value) & 0xFFFFFFu;
+    };
+    m_Entry.pen = colour(ToolColors::Pen, m_Entry.noPen);
+    m_Entry.brush = colour(ToolColors::Brush, m_Entry.noBrush);
+    m_Entry.text = colour(ToolColors::Text, m_Entry.noText);
+    m_Entry.preset = m_Main.GetToolStyle(c);
+    return &m_Entry;
 }
 
 void CMainWindowSceneLink::ShowRibbonGroup(RibbonGroup group, bool visible) {

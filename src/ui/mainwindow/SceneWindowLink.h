@@ -30,6 +30,8 @@ public:
     wk::GalleryItems* FindGalleryItems(UINT id) override;
     void SetColorContext(int context) override;
     int GetColorContext() const override;
+    // The context's pen, brush and text colours and style preset as the ribbon holds them.
+    RibbonStyleEntry* GetStyleEntry(int context) override;
     void ShowRibbonGroup(RibbonGroup group, bool visible) override;
     void HideContextTabs() override;
     bool IsContextTabVisible(int classId) const override;
@@ -55,6 +57,7 @@ public:
 
 private:
     CQuillcutMainDlg& m_Main;
+    RibbonStyleEntry m_Entry;
 };
 
 // Creates the program's scene window (hidden) in the editor page and links it to the page's main

@@ -47,6 +47,17 @@ bool LayerOfOpenedLevel(CObjectsContainer& container, const CLayerObject* layer)
     return layer && std::find(rows.begin(), rows.end(), layer) != rows.end();
 }
 
+constexpr int kClassImage = 31, kClassChart = 35, kClassAudioAbstraction = 40, kClassGpsPath = 42,
+              kClassTelemetryWidget = 43, kClassDiagram = 3000, kClassSeries = 3001;
+constexpr std::uint64_t kKindVideo = 0x20000, kKindSequenceItem = 0x4000;
+
+SubtitleTextSink& SubtitleSink() {
+    static SubtitleTextSink sink;
+    return sink;
+}
+
+} // namespace
+
 // Another object of the row covers part of the object's span: joined to the row, the object's
 // block would have no room (a row shows one object at a time). Only a row of the level the object
 // goes into counts (a row selected at another level takes nothing).
@@ -61,17 +72,6 @@ bool LayerBusyOver(CObjectsContainer& container, CLayerObject& layer, const CBas
                 return true;
     return false;
 }
-
-constexpr int kClassImage = 31, kClassChart = 35, kClassAudioAbstraction = 40, kClassGpsPath = 42,
-              kClassTelemetryWidget = 43, kClassDiagram = 3000, kClassSeries = 3001;
-constexpr std::uint64_t kKindVideo = 0x20000, kKindSequenceItem = 0x4000;
-
-SubtitleTextSink& SubtitleSink() {
-    static SubtitleTextSink sink;
-    return sink;
-}
-
-} // namespace
 
 // ---- filter texts ----------------------------------------------------------------------------
 

@@ -19,6 +19,8 @@
 #include "ui/dialogs/TextEditor.h"
 
 class CResourceLibrary;
+class CObjectsContainer;
+class CLayerObject;
 namespace qc::project {
 class CProject;
 class CSceneSettings;
@@ -33,6 +35,9 @@ constexpr UINT kMsgAudioNotRecognized = 24005, kMsgFileNotRecognized = 24007,
 
 // Object placement on a new layer beside the given one.
 constexpr int kNewLayerBeside = 0x40000000;
+// Another object of the layer covers part of the object's span (only a layer of the level the
+// object goes into counts).
+bool LayerBusyOver(CObjectsContainer& container, CLayerObject& layer, const CBaseObject& object);
 // The largest subtitle file a new subtitle object reads into memory.
 constexpr std::int64_t kMaxAddedSubtitleBytes = 64ll << 20;
 

@@ -1482,6 +1482,9 @@ void CSceneDlg::ApplyRibbonStyle(int flags) {
     } else {
         m_Collectors.GetSelectedBlockObjectsVector(targets);
     }
+    // A style change is one step to undo.
+    if (flags != -1 && m_pEditor && !targets.empty())
+        m_pEditor->PushUndo("", nullptr);
     RibbonStyleEntry none;
     RibbonStyleEntry* entry = m_Main->GetStyleEntry(m_Main->GetColorContext());
     const int treated = ApplyRibbonStyleTo(targets, flags, entry ? *entry : none);

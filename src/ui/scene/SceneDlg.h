@@ -289,7 +289,9 @@ public:
                                 std::int64_t start, bool audioOnly, int batchSize,
                                 bool useGivenStart, PlacementState& state);
     void AddMulticamMarkers(CBaseObject* object);
-    bool AddDraggedResources(POINT screen, int target);
+    // With a start frame (a drop with Ctrl held) the first object starts there.
+    bool AddDraggedResources(POINT screen, int target,
+                             std::optional<int> start = std::nullopt);
     void ShowTelemetryTemplates(IResource* telemetry);
     // What makes the chosen telemetry templates' objects at the cursor (the program installs it;
     // true when any was made).

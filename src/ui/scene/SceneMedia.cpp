@@ -21,6 +21,13 @@ namespace qc::ui {
 
 namespace {
 constexpr int kClassImage = 31, kClassAnimation = 34, kClassLutEffect = 1126;
+// A layer to join (a plain layer id) where the object's span is free, else a new layer beside it.
+int RoomyTarget(CObjectsContainer& container, int target, const CBaseObject& object) {
+    if (target < 0 || (target & kNewLayerBeside))
+        return target;
+    CLayerObject* layer = container.FindLayerByID(target);
+    return layer && LayerBusyOver(container, *layer, object) ? (target | kNewLayerBeside) : target;
+}
 constexpr int kKindImage = 0, kKindSound = 1, kKindVideo = 2, kKindAnimation = 3, kKindLut = 5,
               kKindMulticam = 6, kKindTelemetry = 7;
 } // namespace
@@ -214,6 +221,7 @@ ObjectRef CSceneDlg::AddResourceObject(const ResourceObjectRef& resource,
         nextStart = objectStart + object->GetDuration();
 
     if (audio) {
+        state.audioTarget = RoomyTarget(*container, state.audioTarget, *object);
         PlaceAudioIcon(object.Get());
         const bool first = state.audioTarget == -1 || (state.audioTarget & kNewLayerBeside);
         if (!m_pEditor->AddObject(object.Get(), state.audioTarget)) {
@@ -233,6 +241,8 @@ ObjectRef CSceneDlg::AddResourceObject(const ResourceObjectRef& resource,
         m_nCurrentTool = ID_TOOLS_ANIMATION_CREATE;
     else if (classId == kClassImage)
         m_nCurrentTool = ID_TOOLS_IMAGE_CREATE;
+    if (classId != kClassLutEffect)
+        state.visualTarget = RoomyTarget(*container, state.visualTarget, *object);
     const int target =
         classId == kClassLutEffect ? (state.visualTarget | kNewLayerBeside) : state.visualTarget;
     if (classId != kClassLutEffect && settings::GetAppParams().SetCustomRectForVideos &&
@@ -290,7 +300,7 @@ void CSceneDlg::AddMulticamMarkers(CBaseObject* object) {
     m_Timeline->RefreshMarkers(object);
 }
 
-bool CSceneDlg::AddDraggedResources(POINT screen, int target) {
+bool CSceneDlg::AddDraggedResources(POINT screen, int target, std::optional<int> start) {
     auto* manager = project::GetProjectsManager();
     if ((manager && manager->IsMoveMapMode()) || !SceneOpen())
         return false;
@@ -307,7 +317,8 @@ bool CSceneDlg::AddDraggedResources(POINT screen, int target) {
             if (!resource)
                 continue;
         }
-        AddResourceObject(resource, {}, 0, false, int(resources.size()), false, state);
+        AddResourceObject(resource, {}, start ? std::max(0, *start) : 0, false,
+                          int(resources.size()), start.has_value(), state);
         added = added || state.undoRecorded;
     }
     return added;

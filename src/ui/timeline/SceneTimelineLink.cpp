@@ -118,6 +118,10 @@ void CSceneTimelineLink::SetCursorTime(std::int64_t frame, bool seek) {
     m_Manager.SetCursorTime(int(frame), seek);
 }
 
+int CSceneTimelineLink::FrameAtX(int x) const {
+    return m_Manager.GetTrackControl().TrackToPosition(x);
+}
+
 void CSceneTimelineLink::Done() {
     m_Manager.FlushDeferredActions();
     m_Manager.Done();
@@ -219,11 +223,21 @@ bool CProgramScenePort::UpdateCanvasCommand(wk::CmdUI* ui) {
     return view && view->IsWindow() && view->UpdateCommand(ui, false);
 }
 
+namespace {
+
+// A row's layer as the timeline names it (its id with the new-layer flag): the files join that
+// layer itself; the scene window opens a layer beside it only where the row has no room.
+int JoinedLayer(int layer) {
+    return layer < 0 ? layer : (layer & ~ui::kNewLayerBeside);
+}
+
+} // namespace
+
 void CProgramScenePort::AddFilesToScene(const std::vector<std::string>& files, int layer,
-                                        bool /*atPoint*/, int /*x*/, int /*y*/) {
-    // On the target layer, where the scene window places new objects.
+                                        std::optional<int> frame) {
     if (ui::CSceneDlg* scene = ui::GetSceneDlg())
-        scene->AddFilesToTimeline(files, true, true, false, layer);
+        scene->AddFilesToTimeline(files, true, true, frame.has_value(), JoinedLayer(layer),
+                                  frame);
 }
 
 void CProgramScenePort::ShowFileWizard(const std::vector<std::string>& files) {
@@ -235,9 +249,10 @@ bool CProgramScenePort::HasDraggedItems() const {
     return !ui::DraggedResources().empty();
 }
 
-void CProgramScenePort::DropDraggedItems(int screenX, int screenY, int layer) {
+void CProgramScenePort::DropDraggedItems(int screenX, int screenY, int layer,
+                                         std::optional<int> frame) {
     if (ui::CSceneDlg* scene = ui::GetSceneDlg();
-        scene && scene->AddDraggedResources(POINT{screenX, screenY}, layer))
+        scene && scene->AddDraggedResources(POINT{screenX, screenY}, JoinedLayer(layer), frame))
         RepaintCanvas();
 }
 

@@ -53,6 +53,8 @@ public:
     std::int64_t GetViewCursor(void* nestedView) const override;
     void UpdatePlaybackPosition(void* nestedView, std::int64_t frame) override;
     void SetCursorTime(std::int64_t frame, bool seek) override;
+    // The frame under a point of the track control (its client x).
+    int FrameAtX(int x) const override;
 
 private:
     CTimeLineManager& m_Manager;
@@ -75,11 +77,11 @@ public:
     void Undo() override;
     void SceneCommand(unsigned id) override;
     bool UpdateCanvasCommand(wk::CmdUI* ui) override;
-    void AddFilesToScene(const std::vector<std::string>& files, int layer, bool atPoint, int x,
-                         int y) override;
+    void AddFilesToScene(const std::vector<std::string>& files, int layer,
+                         std::optional<int> frame) override;
     void ShowFileWizard(const std::vector<std::string>& files) override;
     bool HasDraggedItems() const override;
-    void DropDraggedItems(int screenX, int screenY, int layer) override;
+    void DropDraggedItems(int screenX, int screenY, int layer, std::optional<int> frame) override;
     void ShowObjectMenu(unsigned menuId, int screenX, int screenY,
                         const std::vector<unsigned>& removed) override;
     bool HasCanvas() const override;

@@ -64,8 +64,13 @@ public:
         if (onChanged)
             onChanged(o);
     }
-    void AddFilesToScene(const std::vector<std::string>& files, int, bool, int, int) override {
+    std::vector<std::optional<int>> addedAt;
+    std::vector<int> addedLayers;
+    void AddFilesToScene(const std::vector<std::string>& files, int layer,
+                         std::optional<int> frame) override {
         added.push_back(files);
+        addedAt.push_back(frame);
+        addedLayers.push_back(layer);
     }
     std::vector<std::string> passed;
     void LayerOrAlignCommand(unsigned id) override {
@@ -81,7 +86,11 @@ public:
     bool draggedItems = false;
     std::vector<int> itemDrops;
     bool HasDraggedItems() const override { return draggedItems; }
-    void DropDraggedItems(int, int, int layer) override { itemDrops.push_back(layer); }
+    std::vector<std::optional<int>> itemDropsAt;
+    void DropDraggedItems(int, int, int layer, std::optional<int> frame) override {
+        itemDrops.push_back(layer);
+        itemDropsAt.push_back(frame);
+    }
     void ShowObjectMenu(unsigned id, int, int, const std::vector<unsigned>& removed) override {
         menus.push_back({id, removed});
     }
@@ -661,6 +670,42 @@ TEST_F(TimeLineEditsTest, DroppingSeveralFilesAsksFirst) {
     tl->OnDrop(drop);
     ASSERT_EQ(scene.added.size(), 1u);
     EXPECT_EQ(scene.added[0], drop.files);
+}
+
+// A file or a dragged resource dropped on a row goes to that row's layer; with Ctrl held it starts
+// at the frame under the drop point, without Ctrl the scene window places it (no frame). Before,
+// the point was dropped on the way and every drop started at the cursor.
+TEST_F(TimeLineEditsTest, DropsWithCtrlStartAtTheDropPoint) {
+    Make();
+    const int row = RowOf("A");
+    const int x = Track().PositionToTrack(125.0);
+    const int layer = RowRecord(Track(), row)->GetLayer()->GetObjectId() | 0x40000000;
+    for (const bool ctrl : {false, true}) {
+        h.SetKeyState(VK_CONTROL, ctrl);
+        CTimeLineManager::RowDrop drop;
+        drop.target = RowRecord(Track(), row);
+        drop.above = true;
+        drop.point = POINT{x, 0};
+        drop.files = {"/tmp/a.mkv"};
+        tl->OnDrop(drop);
+        scene.draggedItems = true;
+        drop.files.clear();
+        tl->OnDrop(drop);
+        scene.draggedItems = false;
+        h.SetKeyState(VK_CONTROL, false);
+        ASSERT_FALSE(scene.addedAt.empty());
+        ASSERT_FALSE(scene.itemDropsAt.empty());
+        EXPECT_EQ(scene.addedLayers.back(), layer);
+        EXPECT_EQ(scene.itemDrops.back(), layer);
+        if (!ctrl) {
+            EXPECT_FALSE(scene.addedAt.back().has_value());
+            EXPECT_FALSE(scene.itemDropsAt.back().has_value());
+            continue;
+        }
+        ASSERT_TRUE(scene.addedAt.back().has_value());
+        EXPECT_NEAR(*scene.addedAt.back(), 125, 1);
+        EXPECT_EQ(scene.itemDropsAt.back(), scene.addedAt.back());
+    }
 }
 
 class OpsRecorder : public qc::editor::IEditorOperations {

@@ -173,6 +173,20 @@ int CTimeLineManager::DropTargetLayer(CMyReportRecord* target, bool above) {
     return layer ? (layer->GetObjectId() | 0x40000000) : -1;
 }
 
+int CTimeLineManager::PointedLayer(const RowDrop& drop) {
+    // Media join the row under the pointer (the scene window opens a layer beside it only where
+    // the row has no room); below the rows, the neighbouring rule of row drops applies.
+    CLayerObject* layer = drop.target ? drop.target->GetLayer() : nullptr;
+    return layer ? (layer->GetObjectId() | 0x40000000) : DropTargetLayer(drop.target, drop.above);
+}
+
+std::optional<int> CTimeLineManager::DropFrame(const RowDrop& drop) {
+    // Without Ctrl the scene window places the drop by its own rules (cursor, marked range).
+    if (!::timeline::IsKeyHeld(::timeline::kKeyControl))
+        return std::nullopt;
+    return std::max(0, m_TrackControl.TrackToPosition(drop.point.x));
+}
+
 void CTimeLineManager::OnDrop(const RowDrop& drop) {
     m_TrackControl.SetMixZoneDisplay(0x0001, 0x0001); // both off: the exclusion lists empty
     const TimelineModel m = Model();
@@ -226,7 +240,7 @@ void CTimeLineManager::OnDrop(const RowDrop& drop) {
         // The panes' own items (library resources) go where the pointer let them go.
         POINT screen = drop.point;
         m_TrackControl.ClientToScreen(&screen);
-        m_pScene->DropDraggedItems(screen.x, screen.y, DropTargetLayer(drop.target, drop.above));
+        m_pScene->DropDraggedItems(screen.x, screen.y, PointedLayer(drop), DropFrame(drop));
         return;
     }
     if (!drop.files.empty()) {
@@ -236,9 +250,7 @@ void CTimeLineManager::OnDrop(const RowDrop& drop) {
         if (drop.files.size() > 1 && settings::GetAppParams().UseWizardForSeveralObjects) {
             m_pScene->ShowFileWizard(drop.files);
         } else {
-            m_pScene->AddFilesToScene(drop.files, DropTargetLayer(drop.target, drop.above),
-                                      ::timeline::IsKeyHeld(::timeline::kKeyControl), drop.point.x,
-                                      drop.point.y);
+            m_pScene->AddFilesToScene(drop.files, PointedLayer(drop), DropFrame(drop));
             m_pScene->RepaintCanvas();
         }
     }

@@ -403,6 +403,10 @@ public:
     LRESULT OnBeginRowDrag(const std::vector<CMyReportRecord*>& rows);
     LRESULT OnRowDragOver(CMyReportRecord* row);
     void OnDrop(const RowDrop& drop);
+    // The frame under the drop point while Ctrl is held; none otherwise.
+    std::optional<int> DropFrame(const RowDrop& drop);
+    // The layer of the row under a media drop (id | 0x40000000), as DropTargetLayer below the rows.
+    int PointedLayer(const RowDrop& drop);
     // Templates dragged over the tracks: over the meeting point of two blocks the joint lights
     // and the drop copies; elsewhere the first applicable template decides (a transition
     // template alone cannot be dropped off a joint). The drop effect, changed or as it came.

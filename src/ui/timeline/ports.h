@@ -69,15 +69,16 @@ public:
     virtual void BeginTimelineAction(bool /*pauseWaveforms*/) {}
     virtual void EndTimelineAction(bool /*resumeWaveforms*/) {}
     virtual void RebuildObjectsPane(bool /*ensureVisible*/) {}
-    // Files dropped on a row: added to the scene on the target layer (0x40000000 | id, or -1), at
-    // the point when atPoint.
+    // Files dropped on a row: added to the scene on the target layer (0x40000000 | id, or -1), from
+    // the given frame when there is one (the drop point with Ctrl held).
     virtual void AddFilesToScene(const std::vector<std::string>& /*files*/, int /*layer*/,
-                                 bool /*atPoint*/, int /*x*/, int /*y*/) {}
+                                 std::optional<int> /*frame*/) {}
     virtual void ShowFileWizard(const std::vector<std::string>& /*files*/) {}
     // Whether the panes drag items of their own (library resources) and, at a drop, their
     // placing at the screen point on the target layer (as for files).
     virtual bool HasDraggedItems() const { return false; }
-    virtual void DropDraggedItems(int /*screenX*/, int /*screenY*/, int /*layer*/) {}
+    virtual void DropDraggedItems(int /*screenX*/, int /*screenY*/, int /*layer*/,
+                                  std::optional<int> /*frame*/) {}
     // Commands the timeline passes on: the scene window's layer and alignment commands and its
     // redo, and the canvas editor's paste, select-all and size commands.
     virtual void LayerOrAlignCommand(unsigned /*id*/) {}
