@@ -888,7 +888,8 @@ bool CParameterSettings::IsCommandEnabled(UINT id) {
     case kCmdBezierMirrorRight: {
         const int clicked = m_Curve.GetSelectedPoint();
         const int n = CKeyView(p).Count();
-        return p && mode == 4 && !constantOnly && clicked > 0 && clicked < n - 1;
+        return p && mode == 4 && !constantOnly && clicked > 0 && clicked < n - 1 &&
+               CanMirrorBezierHandle(p, clicked);
     }
     case ID_SET_CURSOR_TO_POINT_POSITION:
         return SelectedPointFrame() >= 0;

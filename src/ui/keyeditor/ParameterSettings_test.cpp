@@ -529,6 +529,16 @@ TEST_F(KeyEditorPage, PathPropertiesBezierHandlesAndAlignment) {
     dbl->SetChangingModeQuiet(4);
     dbl->GetKeyPoint(1)->SetHandle1(0.1, 5);
     dbl->GetKeyPoint(1)->SetFlag(kCurveHandle1Set, true);
+    // Point 1 ends its trajectory as a linear change: nothing to mirror; as a curve it can. With
+    // no trajectory end up to it the first point's change kind decides.
+    EXPECT_FALSE(page->IsCommandEnabled(kCmdBezierMirrorLeft));
+    EXPECT_FALSE(page->IsCommandEnabled(kCmdBezierMirrorRight));
+    dbl->GetKeyPoint(1)->SetCurveType(3);
+    EXPECT_TRUE(page->IsCommandEnabled(kCmdBezierMirrorRight));
+    dbl->GetKeyPoint(1)->SetSmooth(false);
+    dbl->GetKeyPoint(0)->SetCurveType(0);
+    EXPECT_FALSE(page->IsCommandEnabled(kCmdBezierMirrorLeft));
+    dbl->GetKeyPoint(0)->SetCurveType(3);
     EXPECT_TRUE(page->IsCommandEnabled(kCmdBezierMirrorLeft));
     page->RunCommand(kCmdBezierMirrorLeft);
     EXPECT_DOUBLE_EQ(dbl->GetKeyPoint(1)->GetHandle2().dx, -0.1);
