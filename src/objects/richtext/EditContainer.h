@@ -494,6 +494,7 @@ private:
     bool SelectRenderFont(LayoutState& state, std::uint32_t fontKey, std::uint32_t baseFontKey,
                           std::int32_t script);
     void MeasureEmptyText(LayoutState& state);
+    std::int32_t CurrentStyleRaise(LayoutState& state);
     void PrepareTextEffects(LayoutState& state, const LayoutRequest& request);
     void PrepareConversionRun(LayoutState& state);
     void CaretScroll(LayoutState& state);

@@ -296,6 +296,35 @@ TEST(RichTextPath, TextBendsAlongAPathAndFallsBackStraight) {
     EXPECT_EQ(render(1, true).right, 0);
 }
 
+// Text between two paths fills the band: its height is handed to the band each render pass
+// (without it every row past the first pixel fell far beyond the second path).
+TEST(RichTextPath, TextBetweenTwoPathsFillsTheBand) {
+    QC_REQUIRE_LIBERATION();
+    CEditContainer engine;
+    SetUpText(engine, u"abcdef", Mono40(), typeParagraph{}, 300, 200);
+    CBufferedImage image;
+    ASSERT_TRUE(image.Create(300, 200, 32, true));
+    engine.AttachRenderBuffer(image);
+    engine.m_pathTransformer.BindDoublePathCallbacks();
+    engine.m_pathTransformer.Reset();
+    engine.m_pathTransformer.SetBaseLength(0);
+    engine.m_pathTransformer.SetPreserveXScale(1);
+    for (const auto& [index, y] : {std::pair{1, 60.0}, std::pair{2, 140.0}}) {
+        TextVertexList line;
+        AddVertex(line, 10, y, agg::path_cmd_move_to);
+        AddVertex(line, 290, y, agg::path_cmd_line_to);
+        engine.m_pathTransformer.AddPath(line, index);
+    }
+    engine.m_pathMode = 0x1000001; // two paths
+    LayoutRequest request;
+    request.noVerticalAlign = 1;
+    engine.RecalcLayout(request);
+    const RECT ink = InkBox(image);
+    EXPECT_GE(ink.top, 55);
+    EXPECT_LE(ink.bottom, 145);
+    EXPECT_GT(ink.bottom - ink.top, 50); // the glyphs are stretched to the 80-pixel band
+}
+
 // Moves every character 10 pixels down on the render copy only.
 class CDropEffect : public ITextEffect {
 public:

@@ -130,6 +130,11 @@ void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
     if (const auto* rich = dynamic_cast<const richtext::CEditContainer*>(o)) {
         w.String("text", qc::text::Utf16ToUtf8(rich->GetSourceText()))
             .Bool("editing", rich->m_editing);
+        // While editing: the caret's place in the text's own pixels (x, baseline y) and index.
+        if (rich->m_editing)
+            w.Array("caret", [&] {
+                 w.Int(rich->m_caretX).Int(rich->m_caretY);
+             }).Int("caretIndex", rich->m_caretIndex);
         DescribeTextFormat(w, *rich);
     } else if (const auto* shape = dynamic_cast<const CFreeShapeObject*>(o))
         w.Object("shape", [&] {
