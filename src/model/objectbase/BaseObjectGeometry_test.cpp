@@ -430,6 +430,14 @@ TEST(ObjectGeometry, SelectionFrameStrokesTheOutlineAndHandles) {
     // Without pixels nothing is drawn.
     CBufferedImage empty;
     d.DrawSelectionFrame(empty, RECT{10, 10, 70, 70});
+    // The edit frame is the outline alone.
+    CBufferedImage edited;
+    ASSERT_EQ(edited.CreateIfNeeded(80, 80, 32, true), 1);
+    edited.Fill(kGrey);
+    d.DrawEditFrame(edited, RECT{10, 10, 70, 70});
+    EXPECT_NE(pixel(edited, 32, 10), kGrey);
+    EXPECT_EQ(pixel(edited, 12, 12), kGrey);
+    EXPECT_EQ(pixel(edited, 72, 42), kGrey);
 }
 
 TEST(ObjectGeometry, PropertyNameMustMatchExactly) {

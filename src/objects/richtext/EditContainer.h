@@ -123,9 +123,10 @@ public:
     bool Draw(CBufferedImage& target, const RECT& destination);
     // The entity's zoom; zero, negative and NaN zooms are refused and the previous one kept.
     void SetZoom(double zoom) override;
-    // Outside editing the object's selection frame with its handles; while editing nothing (the
-    // text box shows itself).
-    void DrawSelectionMarkers(CBufferedImage& image, const RECT& rect) const;
+    // Outside editing the object's selection frame with its handles; while editing the edit
+    // frame (the outline without handles).
+    using CDrawableObject::DrawSelectionMarkers;
+    void DrawSelectionMarkers(CBufferedImage& image, const RECT& rect) const override;
     virtual bool EndTextEditing();
     // Pushes the stored form of the whole text when it differs from the state shown; whether it
     // was pushed.
