@@ -207,6 +207,41 @@ TEST(RichTextDecoration, SegmentsLeanAndKeepAWidth) {
     EXPECT_NEAR(column, 1.25, 0.05);
 }
 
+// A reload of the content (the attach of a loaded object) and a reopen of the source each give
+// the text a new font engine and glyph cache: nothing cached from before is used again.
+TEST(RichTextRenderContext, ReloadsMakeANewEngineAndCache) {
+    QC_REQUIRE_LIBERATION();
+    for (bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen);
+        CEditContainer engine;
+        SetUpText(engine, u"abc", Mono40(), typeParagraph{}, 300, 100);
+        engine.RecalcLayout(LayoutRequest{});
+        ASSERT_TRUE(engine.HasRenderContext());
+        ASSERT_GT(engine.GlyphCache()->FontCount(), 0u);
+        ASSERT_TRUE(engine.GlyphCache()->Engine().HasFont());
+        if (reopen)
+            EXPECT_EQ(engine.ReOpenSourceFile(1), nullptr);
+        else
+            engine.RefreshRenderResources();
+        ASSERT_TRUE(engine.HasRenderContext());
+        EXPECT_EQ(engine.GlyphCache()->FontCount(), 0u);
+        EXPECT_FALSE(engine.GlyphCache()->Engine().HasFont());
+        // The text lays out on the new engine as before.
+        engine.RecalcLayout(LayoutRequest{});
+        EXPECT_EQ(engine.CharAt(2).x, 48);
+    }
+}
+
+// Grey glyph bitmaps or outlines, as the form of the setter says.
+TEST(RichTextRenderContext, GlyphRenderingKinds) {
+    CEditContainer engine;
+    EXPECT_EQ(engine.m_glyphRendering, 2);
+    engine.SetGlyphRendering(true);
+    EXPECT_EQ(engine.m_glyphRendering, 4);
+    engine.SetGlyphRendering(false);
+    EXPECT_EQ(engine.m_glyphRendering, 2);
+}
+
 TEST(RichTextDecoration, BarGlyphsOfOutlineAndBitmapFonts) {
     QC_REQUIRE_LIBERATION();
     CEditContainer engine;
