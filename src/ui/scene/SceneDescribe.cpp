@@ -94,7 +94,8 @@ void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
         return;
     w.Int("class", o->GetClassId())
         .Int("start", o->GetStartTime())
-        .Int("duration", o->GetDuration());
+        .Int("duration", o->GetDuration())
+        .Bool("visible", o->IsVisible());
     // The mix block: mix-in and mix-out frames and the audio fade bits.
     if (const MixSettings* mix = o->GetMixSettings())
         w.Array("mix", [&] { w.Int(mix->LeftMix).Int(mix->RightMix); })
