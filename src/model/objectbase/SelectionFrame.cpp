@@ -140,6 +140,17 @@ void CBaseObject::DrawFrameParts(CBufferedImage& image, const RECT& rect,
         DrawRectangleMarker(target, shift(GetSelectionMarkerRect(code, rect, 2.0)));
 }
 
+void DrawHandleSquare(CBufferedImage& image, const CRectD& square) {
+    std::optional<agg::rendering_buffer> buffer = PixelsOf(image);
+    if (!buffer)
+        return;
+    PixelFormat pixels(*buffer);
+    Renderer target(pixels);
+    const POINT origin = image.Origin();
+    DrawRectangleMarker(target, {square.left - origin.x, square.top - origin.y,
+                                 square.right - origin.x, square.bottom - origin.y});
+}
+
 void DrawControlHandle(CBufferedImage& image, CPointD point, CPointD handle, double half,
                        std::uint32_t rgba) {
     std::optional<agg::rendering_buffer> buffer = PixelsOf(image);
