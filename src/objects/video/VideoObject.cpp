@@ -65,6 +65,16 @@ ParameterEvaluationContext MakeTimeContext(const CBaseObject* object) {
             object->GetDuration()};
 }
 
+ParameterEvaluationContext MakeTimeContext(const IParameterLimitations* limitations,
+                                           std::int32_t time, std::int32_t duration) {
+    return {time, duration, limitations && limitations->IsLimitedAt(time, duration)};
+}
+
+ParameterEvaluationContextD MakeTimeContextAt(const IParameterLimitations* limitations, double time,
+                                              std::int32_t duration) {
+    return {time, duration, limitations && limitations->IsLimitedAt(time, duration)};
+}
+
 HRESULT CPreReadSource::Seek(std::int32_t stream, std::int32_t flags, double positionMs) {
     return m_Source ? m_Source->Seek(stream, flags, positionMs) : E_POINTER;
 }
