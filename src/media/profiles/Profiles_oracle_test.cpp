@@ -349,13 +349,14 @@ std::vector<ProbedStream> ProbeStreams(const std::filesystem::path& file) {
 }
 
 // Every profile the converter ships, in every group that offers its format, converts a 2 s
-// 25 fps clip with sound into a file whose picture and sound both last 3 s within a frame of the
+// 25 fps clip with sound (256x144: the smallest picture every shipped intermediate codec takes)
+// into a file whose picture and sound both last 2 s within a frame of the
 // profile's rate, with duration × rate frames; formats this build cannot write are left out.
 TEST(ProfilesOracle, EveryShippedProfileKeepsTheDurationAtItsOwnRate) {
     QC_REQUIRE_TOOL("ffprobe");
     const auto clip = qc::test::TestRoot() / "two.mkv";
     ASSERT_EQ(qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-f", "lavfi",
-                                    "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                                    "-i", "testsrc2=size=256x144:rate=25", "-f", "lavfi", "-i",
                                     "sine=frequency=440:sample_rate=48000", "-t", "2", "-c:v",
                                     "ffv1", "-c:a", "pcm_s16le", clip.string()})
                   .exitCode,
