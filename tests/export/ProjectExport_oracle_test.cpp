@@ -308,6 +308,67 @@ TEST_F(ProjectExportOracle, BadFoldersAndScenesStopWithAMessage) {
     EXPECT_EQ(missing.exitCode, 1);
 }
 
+// The text fixture (black text on a transparent box, over a white scene) exported losslessly and
+// decoded by ffmpeg holds the frames qcscene render draws, byte for byte: the box's blank pixels
+// stay 255 on the opaque background (they came out 254, the export having drawn the text on a
+// frame marked not opaque, through the blend onto alpha). Over a background at half level the
+// frame keeps its alpha (127 outside the text) and the export again draws what the scene draws.
+TEST_F(ProjectExportOracle, TextBoxExportsAsTheSceneDrawsIt) {
+    const std::string qcscene = (qc::test::BinaryDir() / "tools" / "qcscene" / "qcscene").string();
+    auto made = RunCommand({qcscene, "make-fixture", "text-hello", folder.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path opaque = folder / "text-hello.vproj", half = folder / "text-half.vproj";
+    {
+        qc::app::RegisterProgramKinds();
+        qc::project::ProjectRef opened = qc::project::CProject::CreateNew(nullptr, false);
+        qc::project::ProjectLoadContext load;
+        int complete = 0;
+        ASSERT_TRUE(opened->OpenProject(opaque.string(), &complete, load));
+        auto* scene = dynamic_cast<qc::project::CScene*>(opened->GetScene(0).Get());
+        ASSERT_NE(scene, nullptr);
+        scene->SetTransparentLevel(50);
+        ASSERT_TRUE(qc::SaveFixtureProject(*opened, half.string()));
+    }
+    struct Case {
+        const fs::path& file;
+        std::uint8_t backgroundAlpha;
+    };
+    for (const Case& c : {Case{opaque, 255}, Case{half, 127}}) {
+        SCOPED_TRACE(c.file.string());
+        project = c.file.string();
+        const std::string out = c.file.stem().string();
+        auto r = Export(out, {"--profile", (qc::test::SourceDir() / "tools" / "qcexport" /
+                                            "fixtures" / "ffv1-flac-25.xml")
+                                               .string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string written = r.out.substr(0, r.out.find('\n'));
+        auto decoded = RunCommand({ffmpeg, "-v", "error", "-i", written, "-map", "0:v", "-frames:v",
+                                   "1", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+        const fs::path drawn = folder / (out + ".bgra");
+        auto rendered = RunCommand({qcscene, "render", "--project", project, "--frame", "0",
+                                    "--out", drawn.string()});
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+        const std::string scene = qc::test::ReadFileBytes(drawn);
+        ASSERT_EQ(scene.size(), std::size_t(320) * 240 * 4);
+        ASSERT_EQ(decoded.out.size(), scene.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < scene.size(); ++i)
+            differing += scene[i] != decoded.out[i];
+        EXPECT_EQ(differing, 0u);
+        // The box: the object fitted to the text at (20, 40), its top left pixel blank.
+        const std::size_t box = (std::size_t(40) * 320 + 20) * 4;
+        const std::size_t corner = (std::size_t(5) * 320 + 5) * 4;
+        for (const std::size_t at : {box, corner}) {
+            EXPECT_EQ(std::uint8_t(decoded.out[at + 3]), c.backgroundAlpha) << at;
+            if (c.backgroundAlpha == 255) {
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(std::uint8_t(decoded.out[at + std::size_t(k)]), 255) << at;
+            }
+        }
+    }
+}
+
 // The objects fixture: two video objects over clips that ffmpeg makes, against ffmpeg's own
 // overlay of the same clips.
 class ObjectsExportOracle : public ProjectExportOracle {
