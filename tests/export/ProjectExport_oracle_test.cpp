@@ -746,6 +746,46 @@ TEST_F(ObjectsExportOracle, ObjectBetweenPixelsWeighsItsEdgesByTheirCoverageOnce
     EXPECT_EQ(classes, 6) << oracle.out;
 }
 
+// The upper clip (ffmpeg's testsrc, whose rows differ) between pixels at half opacity, exported
+// losslessly, against the coverage model of the shifted picture over the lower clip: every edge
+// row and column, the corners and the interior within 1.5 levels. The left edge column took the
+// upper picture's row alone where the model blends two (red 64 and 0 against 47.8 and 15.9 at
+// rows 150 and 166, 16 levels off).
+TEST_F(ObjectsExportOracle, PictureBetweenPixelsMatchesTheCoverageModelAtEveryEdge) {
+    QC_REQUIRE_TOOL("/usr/bin/python3"); // Debian's, with numpy
+    qc::app::RegisterProgramKinds();
+    qc::ObjectsFixtureSetup setup;
+    setup.lowerClip = (folder / "a.mkv").string();
+    setup.upperClip = (folder / "b.mkv").string();
+    setup.upperX = 80.5;
+    setup.upperY = 60.25;
+    qc::project::ProjectRef fixture = qc::MakeObjectsFixture(setup);
+    ASSERT_TRUE(fixture);
+    project = (folder / "shifted.vproj").string();
+    ASSERT_TRUE(qc::SaveFixtureProject(*fixture, project));
+    auto r = Export("shifted", {"--join", "--profile", Ffv1Profile()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto oracle = RunCommand(
+        {"/usr/bin/python3",
+         (qc::test::SourceDir() / "tests" / "export" / "shifted_picture_oracle.py").string(),
+         (folder / "a.mkv").string(), (folder / "b.mkv").string(),
+         (folder / "shifted" / "out.mkv").string(), "80.5", "60.25", "0.5", "10"});
+    ASSERT_EQ(oracle.exitCode, 0) << oracle.err;
+    std::istringstream lines(oracle.out);
+    int classes = 0;
+    for (std::string line; std::getline(lines, line); ++classes) {
+        std::istringstream fields(line);
+        std::string name;
+        double mean = 0, worst = 0;
+        long samples = 0;
+        fields >> name >> mean >> worst >> samples;
+        EXPECT_GT(samples, 0) << line;
+        EXPECT_LT(mean, 0.5) << line;
+        EXPECT_LE(worst, 1.5) << line;
+    }
+    EXPECT_EQ(classes, 6) << oracle.out;
+}
+
 // The lossless export holds exactly what the scene draws itself in export mode, also with the upper
 // object at a position between pixels that no overlay filter can place.
 TEST_F(ObjectsExportOracle, LosslessExportIsTheScenesOwnFrames) {
