@@ -346,8 +346,8 @@ TEST_F(ProjectExportOracle, TextBoxExportsAsTheSceneDrawsIt) {
                                    "1", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
         ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
         const fs::path drawn = folder / (out + ".bgra");
-        auto rendered = RunCommand({qcscene, "render", "--project", project, "--frame", "0",
-                                    "--out", drawn.string()});
+        auto rendered = RunCommand(
+            {qcscene, "render", "--project", project, "--frame", "0", "--out", drawn.string()});
         ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
         const std::string scene = qc::test::ReadFileBytes(drawn);
         ASSERT_EQ(scene.size(), std::size_t(320) * 240 * 4);

@@ -737,8 +737,9 @@ TEST(Composite, FractionalPositionsMatchTheCoverageModelOnEveryPath) {
     const struct {
         double x, y;
         int32_t w, h;
-    } placements[] = {{5.5, 3.25, 9, 6}, {5.5, 3.25, 3, 5},  {2.25, 4.75, 4, 4}, {6.5, -2.25, 8, 7},
-                      {4.75, -1.5, 3, 6}, {-2.5, 2.25, 9, 5}, {17.5, 9.25, 9, 8}};
+    } placements[] = {{5.5, 3.25, 9, 6},  {5.5, 3.25, 3, 5},  {2.25, 4.75, 4, 4},
+                      {6.5, -2.25, 8, 7}, {4.75, -1.5, 3, 6}, {-2.5, 2.25, 9, 5},
+                      {17.5, 9.25, 9, 8}};
     std::vector<std::pair<uint32_t, int32_t>> runs = {
         {kScalar, 3}, {kSse2, 3}, {kSsse3, 3}, {kSse2, 100}, {kSsse3, 100}};
     if (GetPixelEngineContext()->features & CPU_AVX2)
@@ -789,8 +790,7 @@ TEST(Composite, FractionalPositionsMatchTheCoverageModelOnEveryPath) {
                                         sum += w * layer.At(j, k)[b];
                                     }
                                 const double t = base.At(tx, ty)[b], a = opacity / 255.0;
-                                ASSERT_NEAR(got.At(tx, ty)[b], t * (1 - a * covered) + a * sum,
-                                            2.5)
+                                ASSERT_NEAR(got.At(tx, ty)[b], t * (1 - a * covered) + a * sum, 2.5)
                                     << "pixel " << tx << "," << ty << " byte " << b;
                             }
                         }
