@@ -383,6 +383,7 @@ HRESULT CProjectExport::Convert(media::IPropertyBag* profile, std::int32_t conta
         driver.SetEncoderOptions(encoderOptions);
     driver.SetGlobalMediaConfig(media::Query<media::IPropertyBag>(GetGlobalMediaConfig()));
     driver.SetRunSettings(MakeRunSettings(m_Settings));
+    driver.m_bStabilize = m_Settings.stabilize ? 1 : 0;
     m_pConverter = &driver;
     const HRESULT result = driver.Convert(job.Get());
     m_pConverter = nullptr;

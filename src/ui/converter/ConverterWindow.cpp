@@ -1693,6 +1693,8 @@ void CMainDlg::RunExport() {
     ShowRunButtons(true);
 
     m_ExportRun.SetClock(m_RunClock);
+    // The stabilisation tool's runs analyse and stabilise every item (its ribbon's settings).
+    m_ExportRun.Choices().stabilize = m_Flags.stabilization;
     m_ExportRun.askOverwrite = [this](const std::string&) {
         switch (TaskMessageBoxSimple(nullptr, Text(23028), Text(20002), kInformationYesNo | 0x8,
                                      this)) {
