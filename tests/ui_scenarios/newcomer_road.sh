@@ -169,7 +169,13 @@ for i in $(seq 1 100); do
     [ -n "$P" ] && break
 done
 check "the player window opens" test -n "$P"
-drive player wait 6000 >/dev/null || fail "the player did not reach 6 s"
+# Each wait answers after ten seconds at most; a loaded machine may need more than one.
+REACHED=
+for n in 1 2 3 4; do
+    drive player wait 6000 >/dev/null && REACHED=1 && break
+    [ "$(drive player state | json .state)" = 1 ] || break
+done
+check "the player reached 6 s" test -n "$REACHED"
 drive player pause >/dev/null
 drive settle >/dev/null
 PMS=$(drive player state | json .presentedMs)
@@ -177,6 +183,7 @@ VIEW=$(ui | json .player_window.video_page)
 drive render "$VIEW" "$WORK/player_page.png" >/dev/null || fail "render of the video page"
 drive command 34829 to "$P" >/dev/null
 wait "$OPENER"
+check_eq "the player window closed" "" "$(ui | json '.player_window.id // empty')"
 PF=$(awk -v p="$PMS" 'BEGIN { printf "%d", int(p * 25 / 1000 + 0.5) }')
 canvas_frame "$PF" "$WORK/canvas_player.png"
 # The player's frame fitted into its page, centred; both compared at 640 x 360.
@@ -199,6 +206,8 @@ drive answer task 6 >/dev/null                # save before the export: Yes
 drive answer file "$WORK/road.vproj" >/dev/null
 drive answer task 1 >/dev/null                # "Conversion was completed"
 drive command 25036 >/dev/null
+# A press that came before the list starts the export once the list is there: it runs, then ends.
+drive converter wait running 60000 >/dev/null || fail "the export did not start"
 drive converter wait idle >"$WORK/export.json" || fail "converter wait idle"
 OUT=$(json '.converter.run.written[0] // empty' <"$WORK/export.json")
 check "an export written ($OUT)" test -n "$OUT" -a -f "$OUT"
