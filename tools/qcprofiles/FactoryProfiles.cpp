@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "media/profiles/ProfileNames.h"
 #include "platform/media/classes/Create.h"
@@ -314,9 +315,12 @@ std::vector<Row> Table() {
     Add(rows, 15, 13, "FLV", "", Plain(kFlv1, 640, 360, 0, 1000), Mp3(128));
     Add(rows, 15, 7, "SWF", "", Plain(kFlv1, 640, 360, 0, 1000), Mp3(128));
     Add(rows, 15, 7, "SWF", "", Plain(kFlv1, 320, 240, 0, 500), Mp3(64, 22050));
-    Add(rows, 15, 17, "GIF", "", Plain(kGif, 480, 270, 0, 0), None());
-    Add(rows, 15, 17, "GIF", "", Plain(kGif, 320, 180, 0, 0), None());
-    Add(rows, 15, 17, "GIF", "", Plain(kGif, 0, 0, 0, 0), None());
+    // GIF in the palette format: each picture gets a palette of its own colours.
+    for (auto [w, h] : {std::pair{480, 270}, {320, 180}, {0, 0}}) {
+        Video gif = Plain(kGif, w, h, 0, 0);
+        gif.pixelFormat = "pal8";
+        Add(rows, 15, 17, "GIF", "", gif, None());
+    }
     Add(rows, 15, 18, "APNG", "", Plain(kApng, 0, 0, 0, 0), None());
     Add(rows, 15, 18, "APNG", "", Plain(kApng, 480, 270, 0, 0), None());
 

@@ -11,7 +11,7 @@ For every profile of the converter's factory files (and of the voice recorder's 
 2 s 25 fps clip (320x180 testsrc2 with a 440 Hz tone, FFV1/PCM) is converted through the profile
 manager; the output must be what the profile's name says (video codec, frame size or the source's
 "original size", frame rate or the source's, audio codec), decode to the end without an error and
-match the source scaled the same way (PSNR >= 30 dB; palette formats >= 20 dB). Profiles whose
+match the source scaled the same way (PSNR >= 30 dB). Profiles whose
 comment gives the reason they cannot be written here (an encoder this build lacks) may fail to
 convert, but never silently: their conversion must report the error.
 
@@ -78,6 +78,7 @@ AUDIO_CODECS = {"AAC": "aac", "MP3": "mp3", "MP2": "mp2", "AC-3": "ac3", "Opus":
                 "Vorbis": "vorbis", "FLAC": "flac", "PCM 24-bit": "pcm_s24", "PCM": "pcm_s16",
                 "WMA 2": "wmav2", "u-Law": "pcm_mulaw", "AMR": "amr_nb", "AMR-WB": "amr_wb",
                 "RealAudio": "ra_144"}
+# GIF keeps its frame times in hundredths of a second.
 PALETTE = {"gif"}
 
 failures = []
@@ -226,7 +227,7 @@ def judge(label, name, comment, out, converted, stderr, audio_only=False, src=No
         fps = exp["fps"]
         first_only = fps is not None and abs(fps - SRC_FPS) > 0.01
         value = psnr(path, src or SRC, size[0], size[1], fps, first_only, matrix_of(video[0]))
-        floor = 20 if exp["vcodec"] in PALETTE else 30
+        floor = 30
         if value < floor:
             fail(f"PSNR {value:.1f} dB against the source scaled to {size[0]}x{size[1]}")
 
