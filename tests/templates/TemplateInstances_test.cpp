@@ -10,6 +10,7 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/Scene.h"
+#include "objects/shapes/BaseShapeObject.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/templates/TransitionsProperties.h"
 
@@ -269,6 +270,49 @@ TEST_F(TemplateInstances, ApplyTemplateSceneAdaptsToTheTarget) {
 }
 
 // Bad template projects: no rate, two objects in a one-object type, an unknown type.
+// Without a target object the template's frame is fitted into the project's: its object keeps
+// its place in that frame (a lower third of a 1280 x 720 template stays at the bottom left of a
+// 320 x 240 project, below a letterbox of 30 with the aspect kept, stretched without), the
+// object's own duration and the effects from the start frame.
+TEST_F(TemplateInstances, WithoutATargetTheTemplatesFrameIsFitted) {
+    struct Case {
+        const char* name;
+        bool fit;
+        CRectD rect;
+    } cases[] = {
+        {"aspect kept", true, {20, 165, 180, 190}},
+        {"stretched", false, {20, 180, 180, 640.0 / 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target target = MakeTarget(320, 240, 25, {0, 0, 320, 240}, 300);
+        auto project = BuildTemplateProject(
+            Spec(1280, 720, 25, 3, {Rect({80, 540, 720, 640}, 100, {{kWipe, 0, 25}})}));
+        ASSERT_TRUE(project);
+        auto node = CEffectTemplate::Create();
+        node->m_Duration = false;
+        std::vector<TemplateError> errors;
+        ApplyRequest r;
+        r.templateProject = project.Get();
+        r.templateScene = dynamic_cast<CScene*>(project->GetScene(0).Get());
+        r.targetProject = target.project.Get();
+        r.start = 10;
+        r.errors = &errors;
+        r.fit = c.fit;
+        TemplateResult result = ApplyTemplateScene(*node, r);
+        ASSERT_TRUE(result.ok);
+        EXPECT_TRUE(errors.empty());
+        const CRectD got = result.object->GetRectF();
+        EXPECT_NEAR(got.left, c.rect.left, 1e-6);
+        EXPECT_NEAR(got.top, c.rect.top, 1e-6);
+        EXPECT_NEAR(got.right, c.rect.right, 1e-6);
+        EXPECT_NEAR(got.bottom, c.rect.bottom, 1e-6);
+        EXPECT_EQ(result.object->GetDuration(), 100);
+        ASSERT_EQ(result.object->GetChildren().GetObjects().size(), 1u);
+        EXPECT_EQ(result.object->GetChildren().GetObjects()[0]->GetStartTime(), 10);
+    }
+}
+
 TEST_F(TemplateInstances, RefusedTemplateProjects) {
     Target target = MakeTarget(1000, 1000, 30, {0, 0, 100, 100}, 100);
     struct Case {
@@ -682,4 +726,74 @@ TEST_F(TemplateInstances, PreviewsRenderEveryFrameAndOneStill) {
     EXPECT_EQ(qc::ui::MakeTemplatePreviews(*one->GetContainer(), 12, {t}, (folder / "none").string(),
                                            nullptr),
               0);
+}
+
+// A transition template of 25 frames played over a mix of 10: each side's effect spans the mix
+// (the leaving clip's its last 10 frames, the entering clip's its first 10), so the rendered
+// overlap goes from the red clip to the blue one frame by frame, each frame between showing
+// both. (The effects were once placed over a single frame: the overlap showed the blue clip at
+// once.)
+TEST_F(TemplateInstances, TransitionsPlayOverTheWholeMix) {
+    auto spec = Spec(1280, 720, 25, 2,
+                     {Rect({0, 0, 1280, 720}, 25, {{kWipe, 0, 25}}),
+                      Rect({0, 0, 1280, 720}, 25, {{kWipe, 0, 25}})});
+    spec.sceneUid = "cross";
+    TemplateRef t = Saved("X", spec);
+    auto target = BuildTemplateProject(
+        Spec(320, 240, 25, 3, {Rect({0, 0, 320, 240}, 60, {}), Rect({0, 0, 320, 240}, 50, {})}));
+    auto* scene = dynamic_cast<CScene*>(target->GetScene(0).Get());
+    std::vector<CBaseObject*> objects = TopLevelObjects(*scene);
+    ASSERT_EQ(objects.size(), 2u);
+    objects[1]->SetStartTime(50);
+    objects[0]->SetMix(0, 10);
+    objects[1]->SetMix(10, 0);
+    const std::uint32_t colours[] = {0x000000FF, 0x00FF0000}; // red, blue
+    for (int i = 0; i < 2; ++i) {
+        auto* shape = dynamic_cast<CBaseShapeObject*>(objects[i]);
+        ASSERT_TRUE(shape);
+        PropertyValue v = std::int32_t(colours[i]);
+        shape->SetProperty("BackgroundColor", v);
+    }
+    std::vector<TemplateError> errors;
+    ASSERT_TRUE(ApplyTransitionTemplate(objects[0], objects[1], *t, 1, false, nullptr, &errors)
+                    .bothSides);
+    const auto span = [](ITransitionProject* transition) {
+        CBaseObject* root = transition ? transition->GetRootObject() : nullptr;
+        if (!root || root->GetChildren().GetObjects().size() != 1)
+            return std::pair{-1, -1};
+        const CBaseObject* c = root->GetChildren().GetObjects().front();
+        return std::pair{c->GetStartTime(), c->GetDuration()};
+    };
+    EXPECT_EQ(span(objects[0]->GetMixSettings()->RightTransition.Get()), (std::pair{50, 10}));
+    EXPECT_EQ(span(objects[1]->GetMixSettings()->LeftTransition.Get()), (std::pair{0, 10}));
+
+    // The frames rendered: the share of red and of blue in each (read by an outside tool).
+    const fs::path out = folder / "overlap";
+    ASSERT_EQ(qc::ui::MakeTemplatePreviews(*scene->GetContainer(), 100, {t}, out.string(), nullptr),
+              1);
+    const auto shares = [&](int frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "cross_%04d.png", frame);
+        const std::string command = "convert '" + (out / "video" / "cross" / name).string() +
+                                    "' -format '%[fx:mean.r] %[fx:mean.b]' info:";
+        std::pair<double, double> rb{-1, -1};
+        if (FILE* f = ::popen(command.c_str(), "r")) {
+            if (std::fscanf(f, "%lf %lf", &rb.first, &rb.second) != 2)
+                rb = {-1, -1};
+            ::pclose(f);
+        }
+        return rb;
+    };
+    EXPECT_GT(shares(49).first, 0.95);
+    EXPECT_GT(shares(60).second, 0.95);
+    std::pair<double, double> before = shares(50);
+    for (int frame = 51; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        const std::pair<double, double> now = shares(frame);
+        EXPECT_LE(now.first, before.first + 1e-6) << "red leaves";
+        EXPECT_GE(now.second, before.second - 1e-6) << "blue enters";
+        before = now;
+    }
+    EXPECT_GT(shares(53).first, 0.1);
+    EXPECT_GT(shares(53).second, 0.1);
 }

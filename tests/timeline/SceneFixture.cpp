@@ -57,13 +57,12 @@ std::string Text(const value& v, const char* key) {
     return v.has_field(key) && v.at(key).is_string() ? v.at(key).as_string() : std::string();
 }
 
-// The items of an array field (none when the field is missing or not an array).
-std::vector<value> Items(const value& v, const char* key) {
-    std::vector<value> out;
-    if (v.has_field(key) && v.at(key).is_array())
-        for (const value& item : v.at(key).as_array())
-            out.push_back(item);
-    return out;
+// The items of an array field (none when the field is missing or not an array), read in place.
+const web::json::array& Items(const value& v, const char* key) {
+    static const value none = value::array();
+    if (v.is_object() && v.has_field(key) && v.at(key).is_array())
+        return v.at(key).as_array();
+    return none.as_array();
 }
 
 // Makes one object of the description and adds it to the scene, on the layer given (a new layer
@@ -105,8 +104,9 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
         object->SetTitle(title);
     object->SetRect(0, 0, project.GetWidth(), project.GetHeight());
     // "rect": [left, top, right, bottom] on the paper instead of the whole frame.
-    if (std::vector<value> r = Items(o, "rect"); r.size() == 4)
-        object->SetRect(Number(r[0], 0), Number(r[1], 0), Number(r[2], 0), Number(r[3], 0));
+    if (const web::json::array& r = Items(o, "rect"); r.size() == 4)
+        object->SetRect(Number(r.at(0), 0), Number(r.at(1), 0), Number(r.at(2), 0),
+                        Number(r.at(3), 0));
     if (resource)
         object->SetResource(0, ResourceRef(resource.Get()));
     // Adding the object to the container opens its source.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "OddFiles.h"
@@ -296,4 +297,30 @@ TEST(ToolsHostileFiles, SceneOfFiftyThousandLayersOnOneClipEnds) {
     QC_REQUIRE_TOOL("timeout");
     QC_REQUIRE_TOOL("ffmpeg");
     RowsOfManyObjectsOnOneClip(50000, 1);
+}
+
+// A scene of more layers than one picture is tall (400 rows of 100 px): every row was painted in
+// one window and the picture refused, so render-row answered "row 0 is not shown". The row asked
+// for is now painted alone, with its clip named by its id.
+TEST(ToolsHostileFiles, RenderRowPaintsARowOfATallScene) {
+    std::string json = R"({"frameRate": 25, "layers": [)";
+    for (int l = 0; l < 400; ++l)
+        json += (l ? "," : "") + std::string(R"({"objects": [{"id": "C)") + std::to_string(l) +
+                R"(", "start": )" + std::to_string(l) + R"(, "duration": 20}]})";
+    json += "]}";
+    const std::string description = (qc::test::TestRoot() / "tall.json").string();
+    qc::test::WriteFileBytes(description, json);
+    for (const auto& [row, id, left] : {std::tuple{0, "C399", 399}, {250, "C149", 149},
+                                        {399, "C0", 0}}) {
+        SCOPED_TRACE(row);
+        const std::string png = (qc::test::TestRoot() / "row.png").string();
+        const auto run = qc::test::RunCommand({Tool("qctimeline"), "render-row", description,
+                                               "--row", std::to_string(row), "--px-per-frame",
+                                               "1", "--out", png});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("clip " + std::string(id) + " " + std::to_string(left) + " ", 0),
+                  0u)
+            << run.out;
+        EXPECT_TRUE(std::filesystem::exists(png));
+    }
 }

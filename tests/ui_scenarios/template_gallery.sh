@@ -180,7 +180,7 @@ check_eq "quickaccess.xml names the node" "B" "$(xmllint --xpath 'string(//bag[@
 screen
 cp "$WORK/screen.png" "$WORK/gallery_pinned.png"
 
-# A tile dragged onto the level makes its object, as the list's rows do.
+# A tile dragged onto the rectangle's block gives it its effect, as the list's rows do.
 TL=$(drive dump timeline)
 TRACK=$(echo "$TL" | json .timeline.track)
 objects() { drive dump model | json '[.objects[] | select(.parent == null)] | length'; }
@@ -190,10 +190,10 @@ N0=$(objects)
 D=$(drive gallery drag G to "$TRACK" "$EX" "$EY") || fail "gallery drag G"
 drive settle >/dev/null
 check_eq "one template dragged" 1 "$(echo "$D" | json .dragged)"
-check_eq "one object more" $((N0 + 1)) "$(objects)"
-M=$(drive dump model)
-check "the new rectangle carries glow's effect" test "$(echo "$M" | jq -r --argjson c "$EFFECT_CLASS" \
-    '[.objects[] | select(.parent == null and .class == 11 and (.children | map(.classId) == [$c]))] | length')" -ge 1
+check_eq "a copy answered" 1 "$(echo "$D" | json .effect)"
+check_eq "no object more" "$N0" "$(objects)"
+check_eq "the rectangle carries glow's effect" "$EFFECT_CLASS" \
+    "$(drive dump model | json '[.objects[] | select(.title == "Box") | .children[].classId] | join(",")')"
 
 # The transition tile onto the transitions page's left thumbnail of the selected clip Q.
 id_of() { echo "$TL" | json ".timeline.rows[].blocks[] | select(.title == \"$1\") | .object"; }

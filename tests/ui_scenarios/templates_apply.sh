@@ -2,8 +2,8 @@
 # Templates applied in the running program under Xvfb: the template service (the fixture on
 # 127.0.0.1 named by TemplateServiceURL) serves an effect template E (one rectangle with one
 # effect), a transition template T (two objects) and a preset P for rectangles; after the pane's
-# synchronisation E dropped on the level makes its object at the drop frame (one undo removes
-# it), and E dropped on the canvas with the rectangle selected gives the rectangle E's effect.
+# synchronisation E dropped on the rectangle's block gives it E's effect (one undo removes it),
+# and so does E dropped on the canvas with the rectangle selected.
 #
 # usage: templates_apply.sh QUILLCUT QCDRIVE QCTEMPLATES QCTIMELINE QCSCENE
 QUILLCUT=$1 QCDRIVE=$2 QCTEMPLATES=$3 QCTIMELINE=$4 QCSCENE=$5
@@ -124,40 +124,33 @@ TRACK=$(echo "$TL" | json .timeline.track)
 undos() { drive dump model | json .container.undoCount; }
 objects() { drive dump model | json '[.objects[] | select(.parent == null)] | length'; }
 
-# E onto the level at frame 20 of row R's right half: one new rectangle carrying E's effect.
-read -r EX EY < <(echo "$TL" | json '.timeline as $t | .timeline.rows[] | select(.name == "R") |
-    "\(($t.trackRect[0] + (70 - $t.view[0]) * $t.pixelsPerFrame) | floor) \(((.rect[1] + .rect[3]) / 2) | floor)"')
+# E (a template of one effect whose catalogue names no class) onto the rectangle's block at frame
+# 70: the rectangle takes E's effect, one undo step, no object more; Ctrl+Z takes it away.
 drive control 22112 set-pos 500 >/dev/null
 drive settle >/dev/null
 TL=$(drive dump timeline)
-# The cursor to frame 30 from the ruler.
-read -r X Y < <(echo "$TL" | json '.timeline | "\(.trackRect[0] + (30 - .view[0]) * .pixelsPerFrame + 0.5 | floor) \((.rulerRect[1] + .rulerRect[3]) / 2 | floor)"')
-drive click "$TRACK" "$X" "$Y" >/dev/null
-drive idle-timers "$(echo "$TL" | json .timeline.window)" >/dev/null
-drive settle >/dev/null
-CURSOR=$(drive dump timeline | json .timeline.cursor)
-check_eq "cursor at 30" 30 "$CURSOR"
 read -r EX EY < <(echo "$TL" | json '.timeline as $t | .timeline.rows[] | select(.name == "R") |
     "\(($t.trackRect[0] + (70 - $t.view[0]) * $t.pixelsPerFrame) | floor) \(((.rect[1] + .rect[3]) / 2) | floor)"')
+BOX=$(drive dump canvas | json '[.canvas.objects[] | select(.title == "Box") | .id][0]')
 N0=$(objects)
 U0=$(undos)
-drive templates drag E to "$TRACK" "$EX" "$EY" >/dev/null || fail "drag E to the level"
+check_eq "E onto the block answers a copy" 1 \
+    "$(drive templates drag E to "$TRACK" "$EX" "$EY" | json .effect)"
 drive settle >/dev/null
 M=$(drive dump model)
 echo "$M" >"$WORK/model_level.json"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/model_level.json" "$SCENARIO_KEEP/"
-check_eq "one object more" $((N0 + 1)) "$(objects)"
-NEW=$(echo "$M" | jq -r --argjson c "$EFFECT_CLASS" \
-    '[.objects[] | select(.parent == null and .class == 11 and (.children | map(.classId) == [$c]))] | .[0]')
-check "the new rectangle carries E's effect" test "$NEW" != null
-check_eq "at the cursor frame" "$CURSOR" "$(echo "$NEW" | jq -r .start)"
+check_eq "no object more" "$N0" "$(objects)"
+check_eq "the rectangle carries E's effect" "$EFFECT_CLASS" \
+    "$(echo "$M" | json "[.objects[] | select(.id == $BOX) | .children[].classId] | join(\",\")")"
 check_eq "one undo step" $((U0 + 1)) "$(undos)"
 screen
 cp "$WORK/screen.png" "$WORK/level_drop.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_level_drop.png"
 drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
-check_eq "Ctrl+Z removes it" "$N0" "$(objects)"
+check_eq "Ctrl+Z takes the effect away" "" \
+    "$(drive dump model | json "[.objects[] | select(.id == $BOX) | .children[].classId] | join(\",\")")"
 
 # T onto the joint of P and Q (frame 55 of row J): P's mix-out and Q's mix-in come from T, its
 # file fetched once.

@@ -93,8 +93,19 @@ public:
         return 0;
     }
     HRESULT OnOutputClosed(qc::StopFlag&) override { return 0; }
+    qc::CFormatsConverterEx* driver = nullptr;
     HRESULT OnError(std::int32_t code, HRESULT result, qc::StopFlag&) override {
-        std::fprintf(stderr, "qcconvert: conversion error %d (0x%08X)\n", code, unsigned(result));
+        // An output the writer cannot make as asked is named with the reason.
+        std::string reason;
+        media::Ref<media::Object> item;
+        if ((code == qc::kErrorSetup || code == qc::kErrorOpen) && driver &&
+            SUCCEEDED(driver->GetCurrentItem(item)))
+            reason = qc::UnwritableOutputReason(item.Get());
+        if (!reason.empty())
+            std::fprintf(stderr, "qcconvert: %s\n", reason.c_str());
+        else
+            std::fprintf(stderr, "qcconvert: conversion error %d (0x%08X)\n", code,
+                         unsigned(result));
         // A low-space warning is no failure.
         if (code != qc::kErrorLowSpace)
             failed = true;
@@ -275,6 +286,7 @@ static int ToolMain(int argc, char** argv) {
     CConsoleEvents events(o.output);
     qc::CFormatsConverterEx driver;
     driver.m_pOwner = &events;
+    events.driver = &driver;
     driver.m_bStabilize = o.stabilise ? 1 : 0;
     driver.SetRunSettings({o.sizeKiB, {}});
     Ref<media::IEncoderOptions> options;

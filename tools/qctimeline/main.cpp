@@ -2,12 +2,14 @@
 // card of a media file's block.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 
 #include "SceneFixture.h"
 #include "ToolArgs.h"
@@ -75,14 +77,17 @@ const char* KindName(const CMyTrackBlock* b) {
     }
 }
 
-std::optional<qc::timeline::SceneFixture> Load(const std::string& path) {
+// The scene of the command, kept to the end of the process (see main); null when the
+// description cannot be read.
+qc::timeline::SceneFixture* Load(const std::string& path) {
+    static std::optional<qc::timeline::SceneFixture> scene;
     std::string error;
-    auto fixture = qc::timeline::LoadSceneFixture(path, &error);
-    if (!fixture && error.rfind(path + ":", 0) == 0)
+    scene = qc::timeline::LoadSceneFixture(path, &error);
+    if (!scene && error.rfind(path + ":", 0) == 0)
         std::fprintf(stderr, "qctimeline: %s\n", error.c_str());
-    else if (!fixture)
+    else if (!scene)
         std::fprintf(stderr, "qctimeline: %s: %s\n", path.c_str(), error.c_str());
-    return fixture;
+    return scene ? &*scene : nullptr;
 }
 
 int Rows(const std::string& path, int order) {
@@ -309,7 +314,11 @@ int RenderRow(const std::vector<std::string>& args) {
         std::fprintf(stderr, "qctimeline: the scene has %d rows\n", int(rows.size()));
         return 1;
     }
-    const int height = 40 + int(rows.size()) * (std::max(layerHeight, 60) + 40);
+    // The window holds every row; when that is taller than a picture can be, it holds one row
+    // and the row asked for is scrolled to its top.
+    const int rowSpace = std::max(layerHeight, 60) + 40;
+    const bool scrolled = 40 + std::int64_t(rows.size()) * rowSpace > gfx::kMaxImageSide;
+    const int height = 40 + (scrolled ? 1 : int(rows.size())) * rowSpace;
     if (!owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
                         RECT{0, 0, total + 4, height}, nullptr, 0) ||
         !track.Create(wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, total + 4, height}, &owner, 100)) {
@@ -322,6 +331,8 @@ int RenderRow(const std::vector<std::string>& args) {
     for (auto& row : rows)
         track.AddRecord(row.Detach());
     track.Populate();
+    if (scrolled)
+        track.SetTopRow(rowIndex);
     track.SetTimeLineRange(0, std::max(frames, trackWidth / ppf) + 1000);
     track.SetViewPort(0, double(trackWidth) / ppf);
     harness.Pump();
@@ -343,15 +354,16 @@ int RenderRow(const std::vector<std::string>& args) {
         std::fprintf(stderr, "qctimeline: cannot write %s\n", out.c_str());
         return 1;
     }
+    std::unordered_map<const CBaseObject*, const std::string*> ids;
+    for (const auto& [name, object] : fixture->objects)
+        ids[object] = &name; // the last name of an object named twice, as a search finds it
     wk::TrackItem* cell = track.GetTrackItem(row->GetRecord());
     for (int i = 0; cell && i < cell->GetBlockCount(); ++i) {
         auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
         if (!b || b->MarkerType != kBlockKindObject || !b->LinkedObject)
             continue;
-        std::string id = "?";
-        for (const auto& [name, object] : fixture->objects)
-            if (object == b->LinkedObject.Get())
-                id = name;
+        const auto named = ids.find(b->LinkedObject.Get());
+        const std::string id = named != ids.end() ? *named->second : std::string("?");
         const RECT r = b->GetRect();
         std::printf("clip %s %ld %ld %ld %ld\n", id.c_str(), long(r.left - area.left),
                     long(r.top - rr.top), long(r.right - area.left), long(r.bottom - rr.top));
@@ -404,5 +416,13 @@ static int ToolMain(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-    return qctools::RunGuarded("qctimeline", ToolMain, argc, argv);
+    const int code = qctools::RunGuarded("qctimeline", ToolMain, argc, argv);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The process ends without releasing the scene object by object: for a description of 50,000
+    // layers that took a quarter of the run, and the end of the process frees it at once.
+    // Sanitised builds release it, so that their leak check still sees every object.
+    std::fflush(nullptr);
+    std::_Exit(code);
+#endif
+    return code;
 }

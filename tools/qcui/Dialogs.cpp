@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <map>
+#include <thread>
 
 #include "effects/color/ToneEffects.h"
 #include "model/library/ResourceAudio.h"
@@ -546,7 +547,9 @@ template <class Dialog, class Resource> RunResult ResourceDialog(const value& ar
 // passes it (after writing its picture to "capture"); else, as every other entry, once it is idle.
 // Without a file that opens there is nothing to play and the window is not shown (result 2).
 // CWMInstaller {"online": bool (true), "url": text, "destination": path, "install": bool (press
-// "Install WM" once shown), "capture": png (the dialog as the screen shows it)}; then Close.
+// "Install WM" once shown), "wait": bool (after the press, Close only once it has come to its end:
+// the size asked and the file fetched, or the failure shown), "capture": png (the dialog as the
+// screen shows it)}; then Close. Members: "error", the last failure's message.
 struct FixedOnlineState : qc::http::IOnlineState {
     explicit FixedOnlineState(bool on) : online(on) {}
     bool IsOnline() override { return online; }
@@ -563,9 +566,10 @@ RunResult WMInstaller(const value& args) {
         d.m_strDestination = destination;
     const std::string capture = Text(args, "capture");
     const bool install = Bool(args, "install", false);
+    const bool wait = install && Bool(args, "wait", false);
     RunResult r;
     if (wk::App* app = wk::App::Get())
-        app->CallWhenIdle([&d, &r, capture, install, app] {
+        app->CallWhenIdle([&d, &r, capture, install, wait, app] {
             if (!capture.empty()) {
                 gfx::Image whole;
                 if (app->GetBackend() && app->GetBackend()->CaptureWindow(d.m_hWnd, whole))
@@ -573,11 +577,16 @@ RunResult WMInstaller(const value& args) {
             }
             if (install)
                 d.OnInstall();
+            // The worker's reports arrive as messages: they are taken until the press has ended.
+            while (wait && d.IsInstalling())
+                if (!app->PumpOne())
+                    std::this_thread::yield();
             if (wk::Wnd* button = d.GetDlgItem(IDC_WMI_INSTALL))
                 r.members["installEnabled"] = B(button->IsWindowEnabled() != FALSE);
             d.PostMessage(wk::WM_COMMAND, wk::IDCANCEL, 0);
         });
     r.result = d.DoModal();
+    r.members["error"] = J(d.m_strLastError);
     r.members["destination"] = J(d.m_strDestination);
     r.members["url"] = J(d.m_pDownloader->m_Url);
     r.members["progress"] = N(d.m_Progress.GetPos());

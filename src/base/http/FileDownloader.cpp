@@ -92,6 +92,7 @@ bool CFileDownloader::QueryFileSize(const std::string& url) {
     client.m_Backend = m_Backend;
     client.m_Timeouts = m_Timeouts;
     client.m_Proxy = m_Proxy;
+    client.m_Stop = m_TransferStop;
     bool open = false;
     SetErrorText({});
     if (!client.Open(url) || !client.Send(client.CurrentPath(), W3Client::kGet)) {
@@ -106,6 +107,19 @@ bool CFileDownloader::QueryFileSize(const std::string& url) {
     }
     client.Close();
     return m_Stop.load() == 0 && open && Online();
+}
+
+void CFileDownloader::StartSizeQuery(ProgressSink sink) {
+    if (m_Thread.joinable())
+        return;
+    m_Sink = std::move(sink);
+    m_Stop = 0;
+    m_SizeQueried = false;
+    m_Thread = std::thread([this] {
+        m_SizeQueried = QueryFileSize(m_Url);
+        if (m_Stop.load() == 0)
+            Post(kSizeQueried);
+    });
 }
 
 void CFileDownloader::Start(ProgressSink sink, bool resume) {
@@ -129,8 +143,11 @@ void CFileDownloader::Start(ProgressSink sink, bool resume) {
 
 void CFileDownloader::Stop() {
     m_Stop = 1;
-    if (m_Thread.joinable())
+    if (m_Thread.joinable()) {
+        m_TransferStop->Raise();
         m_Thread.join();
+    }
+    m_TransferStop->Clear();
     m_Stop = 0;
 }
 
@@ -158,6 +175,7 @@ int CFileDownloader::Transfer() {
     client.m_Backend = m_Backend;
     client.m_Timeouts = m_Timeouts;
     client.m_Proxy = m_Proxy;
+    client.m_Stop = m_TransferStop;
     std::uint64_t resume = m_ResumeOffset;
     std::uint64_t length = 0;
     for (;;) {

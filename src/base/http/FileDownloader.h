@@ -4,8 +4,9 @@
 // it to its window as message kProgressMessage).
 //
 // The URL's scheme and port are kept (an https URL is never fetched over http); sizes, positions
-// and progress are 64-bit. Stop asks the worker to end (it checks after every block; the
-// connection's time-outs end a silent server) and joins it; a worker is never killed.
+// and progress are 64-bit. Stop asks the worker to end (it checks after every block, and the
+// exchange in progress is ended at once, also one with a silent server) and joins it; a worker is
+// never killed.
 
 #include <atomic>
 #include <cstdint>
@@ -27,6 +28,8 @@ public:
     // Second parameter of the progress message: ten-thousandths, or these.
     static constexpr std::int64_t kClosed = -1;
     static constexpr std::int64_t kWorkerEnded = -2;
+    // The size query of StartSizeQuery ended (SizeQueried() tells how).
+    static constexpr std::int64_t kSizeQueried = -3;
     enum Result : int {
         kOk = 0,
         kBadUrl = 1,
@@ -45,6 +48,10 @@ public:
     // Asks for the file's size (the reply's length); true when not stopped, a reply came and the
     // computer is online.
     bool QueryFileSize(const std::string& url);
+    // Asks for the size of m_Url on the worker (unless one is held: Stop first) and reports
+    // kSizeQueried when done, unless stopped; QueryFileSize's answer is then SizeQueried().
+    void StartSizeQuery(ProgressSink sink);
+    bool SizeQueried() const { return m_SizeQueried.load(); }
     // Starts the worker (unless one is held: Stop first). resume: continue the local file.
     void Start(ProgressSink sink, bool resume);
     void Stop();
@@ -80,6 +87,9 @@ private:
     std::atomic<std::uint64_t> m_Position{0};
     std::uint64_t m_ResumeOffset = 0;
     std::atomic<bool> m_Succeeded{true};
+    std::atomic<bool> m_SizeQueried{false};
+    // Raised by Stop: ends the worker's exchange in progress.
+    std::shared_ptr<TransferStop> m_TransferStop = std::make_shared<TransferStop>();
     std::atomic<int> m_LastResult{-1};
     std::thread m_Thread;
     mutable std::mutex m_ErrorMutex;

@@ -127,6 +127,7 @@ std::shared_ptr<api::NodeApi> CCloudClient::GetNodeApi() const {
 
 int CCloudClient::Login(std::optional<ProxySettings> proxy, const CloudCredentials& credentials) {
     m_Ok = false;
+    m_LoginError.clear();
     if (credentials.userName.empty() || credentials.password.empty())
         return int(NetErrc::CloudNoUserInfo);
     if (!m_Token.empty())
@@ -150,7 +151,8 @@ int CCloudClient::Login(std::optional<ProxySettings> proxy, const CloudCredentia
                 .get();
         CheckStatus(response, false);
         flow = response.extract_json().get().at("id").as_string();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        m_LoginError = Printable(e.what());
         return int(NetErrc::CloudNoResponse);
     }
     std::string token;
@@ -167,7 +169,8 @@ int CCloudClient::Login(std::optional<ProxySettings> proxy, const CloudCredentia
         CheckStatus(response, false);
         token = response.extract_json().get().at("session_token").as_string();
     } catch (const std::exception& e) {
-        QC_LOG_ERROR("%s", Printable(e.what()).c_str());
+        m_LoginError = Printable(e.what());
+        QC_LOG_ERROR("%s", m_LoginError.c_str());
         return int(NetErrc::CloudCredentials);
     }
     m_Token = std::move(token);

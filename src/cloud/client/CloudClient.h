@@ -73,6 +73,9 @@ public:
     void Logout();
     bool IsOk() const { return m_Ok; }
     bool IsSignedIn() const { return !m_Token.empty(); }
+    // Why the last sign-in failed at the service ("" when it did not): the transport's text names
+    // the address and what timed out; it never holds the password or a token.
+    const std::string& GetLoginError() const { return m_LoginError; }
 
     static web::http::client::http_client_config
     MakeHttpConfig(const std::optional<ProxySettings>& proxy, const std::optional<std::string>& token);
@@ -173,6 +176,7 @@ private:
     std::optional<ProxySettings> m_Proxy;
     std::array<int64_t, 8> m_FolderIds{};
     std::string m_CaFile;
+    std::string m_LoginError;
 };
 
 // The media type of a file name or extension (GIO's guess by name), else

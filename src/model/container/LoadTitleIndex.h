@@ -33,15 +33,20 @@ private:
     // the tree is taken in again whole.
     void Sync();
 
+    // The bearers of each title, one entry per entity and title (most titles have one bearer).
+    using Bearers = std::unordered_multimap<std::string, const CDiagramEntity*>;
+    static void Move(Bearers& titles, const CDiagramEntity* entity, const std::string& before);
+    static void Add(Bearers& titles, const CDiagramEntity* entity, const std::string& title);
+    static bool HasOther(const Bearers& titles, const std::string& title,
+                        const CDiagramEntity* skip);
+
     CObjectsContainer& m_Container;
     LoadTitleIndex* m_pOuter;
     CDiagramEntity::TitleObserver m_PreviousObserver;
-    std::unordered_map<std::string, std::vector<const CDiagramEntity*>> m_ByTitle;
+    Bearers m_ByTitle;
     std::unordered_set<const CDiagramEntity*> m_Indexed;
     std::size_t m_Synced = 0;
     std::uint64_t m_Rebuilds = 0;
-    using Bearers = std::unordered_map<std::string, std::vector<const CDiagramEntity*>>;
-    static void Move(Bearers& titles, const CDiagramEntity* entity, const std::string& before);
     bool m_LayersTaken = false;
     Bearers m_LayerTitles;
     std::unordered_set<const CDiagramEntity*> m_Layers;

@@ -198,13 +198,24 @@ CObjectsContainer::LoadTitleIndex::~LoadTitleIndex() {
     m_Container.m_pLoadTitles = m_pOuter;
 }
 
+void CObjectsContainer::LoadTitleIndex::Add(Bearers& titles, const CDiagramEntity* entity,
+                                            const std::string& title) {
+    const auto [from, to] = titles.equal_range(title);
+    if (std::none_of(from, to, [&](const auto& bearer) { return bearer.second == entity; }))
+        titles.emplace(title, entity);
+}
+
+bool CObjectsContainer::LoadTitleIndex::HasOther(const Bearers& titles, const std::string& title,
+                                                 const CDiagramEntity* skip) {
+    const auto [from, to] = titles.equal_range(title);
+    return std::any_of(from, to, [&](const auto& bearer) { return bearer.second != skip; });
+}
+
 void CObjectsContainer::LoadTitleIndex::Move(Bearers& titles, const CDiagramEntity* entity,
                                              const std::string& before) {
-    auto& bearers = titles[before];
-    bearers.erase(std::remove(bearers.begin(), bearers.end(), entity), bearers.end());
-    auto& now = titles[entity->GetTitle()];
-    if (std::find(now.begin(), now.end(), entity) == now.end())
-        now.push_back(entity);
+    for (auto [it, to] = titles.equal_range(before); it != to;)
+        it = it->second == entity ? titles.erase(it) : std::next(it);
+    Add(titles, entity, entity->GetTitle());
 }
 
 void CObjectsContainer::LoadTitleIndex::Changed(void* context, const CDiagramEntity* entity,
@@ -234,7 +245,7 @@ void CObjectsContainer::LoadTitleIndex::Sync() {
     }
     for (; m_Synced < entities.size(); ++m_Synced)
         if (m_Indexed.insert(entities[m_Synced]).second)
-            m_ByTitle[entities[m_Synced]->GetTitle()].push_back(entities[m_Synced]);
+            m_ByTitle.emplace(entities[m_Synced]->GetTitle(), entities[m_Synced]);
 }
 
 bool CObjectsContainer::LoadTitleIndex::IsLayerTitleTaken(const std::string& title,
@@ -245,28 +256,22 @@ bool CObjectsContainer::LoadTitleIndex::IsLayerTitleTaken(const std::string& tit
         m_Container.CollectLayers(&layers);
         for (const CLayerObject* layer : layers)
             if (m_Layers.insert(layer).second)
-                m_LayerTitles[layer->GetTitle()].push_back(layer);
+                m_LayerTitles.emplace(layer->GetTitle(), layer);
     }
-    auto it = m_LayerTitles.find(title);
-    return it != m_LayerTitles.end() &&
-           std::any_of(it->second.begin(), it->second.end(),
-                       [&](const CDiagramEntity* e) { return e != skip; });
+    return HasOther(m_LayerTitles, title, skip);
 }
 
 void CObjectsContainer::LoadTitleIndex::TakeLayerTitle(const CDiagramEntity* layer,
                                                        const std::string& title) {
     // A layer already followed moves when its title is set.
     if (layer && m_LayersTaken && m_Layers.insert(layer).second)
-        m_LayerTitles[title].push_back(layer);
+        m_LayerTitles.emplace(title, layer);
 }
 
 bool CObjectsContainer::LoadTitleIndex::IsTaken(const std::string& title,
                                                 const CDiagramEntity* skip) {
     Sync();
-    auto it = m_ByTitle.find(title);
-    return it != m_ByTitle.end() &&
-           std::any_of(it->second.begin(), it->second.end(),
-                       [&](const CDiagramEntity* e) { return e != skip; });
+    return HasOther(m_ByTitle, title, skip);
 }
 
 bool CObjectsContainer::IsTitleTaken(const std::string& title, const CDiagramEntity* skip) {

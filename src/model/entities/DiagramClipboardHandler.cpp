@@ -268,7 +268,9 @@ void CDiagramClipboardHandler::PasteCopies(CDiagramEntityContainer* container,
                 std::swap(n.top, n.bottom);
             e->SetRectFromRect(n, false);
         }
-        if (container->Add(e, -1)) {
+        // The target layer, when one is set, takes the pasted objects (the layer of the
+        // container's own position form).
+        if (container->Add(e, m_UseTargetLayer ? m_TargetLayerId : -1)) {
             pasted.emplace_back(copy, e);
             e->SetUserLock(0);
         } else {

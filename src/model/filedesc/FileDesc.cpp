@@ -68,14 +68,18 @@ media::Ref<I> FormatOrClose(media::IMediaFile& file, media::Result hr,
 } // namespace
 
 bool IsOnOpticalDisc(const std::string& path, std::string* label) {
+    // The file system tells first, in one call: the path is only made canonical and the mount
+    // table read for a file on an ISO 9660 or UDF file system (opening a project asks once per
+    // clip).
+    constexpr decltype(statfs::f_type) kIso9660 = 0x9660, kUdf = 0x15013346;
+    struct statfs fs {};
+    if (!path.empty() && ::statfs(path.c_str(), &fs) == 0 && fs.f_type != kIso9660 &&
+        fs.f_type != kUdf)
+        return false;
     std::error_code ec;
     std::string abs = std::filesystem::weakly_canonical(path, ec).string();
     if (ec || abs.empty())
         return false;
-    // The file system tells first, in one call: the mount table is only read for a file on an
-    // ISO 9660 or UDF file system (opening a project reads one per clip).
-    constexpr decltype(statfs::f_type) kIso9660 = 0x9660, kUdf = 0x15013346;
-    struct statfs fs {};
     if (::statfs(abs.c_str(), &fs) == 0 && fs.f_type != kIso9660 && fs.f_type != kUdf)
         return false;
     std::ifstream file("/proc/self/mounts");

@@ -2,6 +2,8 @@
 // cropping and fitting commands and scripted properties.
 #include "objects/image/ImageObject.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.h"
@@ -128,13 +130,14 @@ TEST(ImageObjectStorage, StoredPictureIsLookedUpAmongTheImages) {
     LoadObject(loose);
     EXPECT_EQ(loose.GetPicture(), nullptr);
 
-    // An id that names a resource of another kind, or none, leaves the object without a picture,
-    // and saving it again writes -1.
+    // An id that names a resource of another kind, or none, leaves the object without a picture.
+    // Saving it again writes -1 for the other kind, and keeps an id that names nothing (a medium
+    // that is offline now may come back).
     ResourceObjectRef sound = CreateResourceObject(-1, host.Library);
     sound->m_nObjectType = kResourceAudio;
     ResourceObjectRef added = host.Library->AddResource(sound, false);
     ASSERT_TRUE(added);
-    for (int stored : {added->GetObjectID(), 999}) {
+    for (auto [stored, expected] : {std::pair{added->GetObjectID(), -1}, std::pair{999, 999}}) {
         WriteSection({{"ObjectID", stored}});
         CImageObject* other = host.AddImage(pic);
         LoadObject(*other);
@@ -144,7 +147,7 @@ TEST(ImageObjectStorage, StoredPictureIsLookedUpAmongTheImages) {
         CStorageReader sub = root.OpenStorage("O");
         std::int32_t written = 0;
         EXPECT_TRUE(sub.OpenProperties(FMTID_ImageObject).ReadInt("ObjectID", &written));
-        EXPECT_EQ(written, -1);
+        EXPECT_EQ(written, expected) << stored;
     }
 }
 

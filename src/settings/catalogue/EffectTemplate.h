@@ -33,6 +33,11 @@ constexpr std::uint32_t kStateFavouriteChanged = 0x10;
 // Variation bits: the value, generated variants, and "make the children's variations".
 constexpr std::uint8_t kVariationValueMask = 0xE0;
 constexpr std::uint8_t kVariationChildren = 0x02;
+// Template types of a node and of its scene ("TemplateType").
+constexpr std::int32_t kTemplateTypeFolder = 0;
+constexpr std::int32_t kTemplateTypeTransition = 2; // two objects, one for each side
+constexpr std::int32_t kTemplateTypeEffect = 3;     // one object carrying the effects
+constexpr std::int32_t kTemplateTypePreset = 6;     // an object preset
 // Assign modes.
 constexpr int kAssignFull = 1;
 constexpr int kAssignUpdate = 2;

@@ -265,7 +265,14 @@ TemplateResult ApplyTemplateScene(const CEffectTemplate& node, ApplyRequest& r) 
     } else {
         source = top.front();
     }
-    const CRectD own = source->GetRectF();
+    // With a target object the template's object is fitted into it; without one the template's
+    // frame is fitted into the target's, its object keeping its place in that frame (a lower
+    // third stays at the bottom).
+    const bool frameFit = !r.targetObject && r.templateProject->GetWidth() > 0 &&
+                          r.templateProject->GetHeight() > 0;
+    const CRectD own = frameFit ? CRectD{0, 0, double(r.templateProject->GetWidth()),
+                                         double(r.templateProject->GetHeight())}
+                                : source->GetRectF();
     const int w = RoundEven(own.right - own.left), h = RoundEven(own.bottom - own.top);
     const int tw = RoundEven(target.right - target.left),
               th = RoundEven(target.bottom - target.top);
@@ -307,8 +314,13 @@ TemplateResult ApplyTemplateScene(const CEffectTemplate& node, ApplyRequest& r) 
         if (duration > 0)
             made->SetDurationSimple(duration, true);
     }
-    if (tw > 0 && th > 0)
+    if (frameFit) {
+        const CRectD at = made->GetRectF();
+        made->SetRect(at.left + fitted.left, at.top + fitted.top, at.right + fitted.left,
+                      at.bottom + fitted.top);
+    } else if (tw > 0 && th > 0) {
         made->SetRect(fitted.left, fitted.top, fitted.right, fitted.bottom);
+    }
     std::vector<CBaseObject*> effects = EffectsOf(*made);
     for (CBaseObject* e : effects) {
         ClearTitlesRecursive(*e);
@@ -412,6 +424,79 @@ bool IsTemplateTransition(ITransitionProject* transition) {
     return transition && transition->GetFirstSceneTemplateType() > 0;
 }
 
+namespace {
+
+// Times and durations of transition content are kept in hundred-millionths of the mix.
+constexpr double kWholeMix = 1e8;
+// The creation source of content a transition placed.
+constexpr int kCreatedByTransition = 5;
+
+int HundredMillionths(double share) {
+    return int(std::clamp(std::nearbyint(share * kWholeMix), double(INT32_MIN), double(INT32_MAX)));
+}
+
+void SetRelativeTimesRecursive(CBaseObject& object, double reference) {
+    for (CBaseObject* child : object.GetChildren().GetObjects()) {
+        child->SetCreationLinks(HundredMillionths(child->GetStartTime() / reference),
+                                HundredMillionths(child->GetDuration() / reference));
+        SetRelativeTimesRecursive(*child, reference);
+    }
+}
+
+} // namespace
+
+bool TimeTransitionRelative(const CEffectTemplate& t, project::CScene& scene, CBaseObject& made,
+                            int side) {
+    const std::vector<CBaseObject*> top = TopLevelObjects(scene);
+    const auto& children = made.GetChildren().GetObjects();
+    double origin = 0, reference = 1, scale = 1, offset = 0;
+    bool spanRule = true;
+    if (top.size() >= 2) {
+        // L starts later (the first on a tie), E is the other one; they overlap from L's start
+        // to E's end.
+        CBaseObject* first = top.front();
+        CBaseObject* last = top.back();
+        CBaseObject* l = last->GetStartTime() > first->GetStartTime() ? last : first;
+        CBaseObject* e = l == first ? last : first;
+        const double overlap =
+            double(e->GetStartTime()) + e->GetDuration() - double(l->GetStartTime());
+        const bool lHas = !l->GetChildren().GetObjects().empty();
+        const bool eHas = !e->GetChildren().GetObjects().empty();
+        if (!lHas || !eHas) {
+            if (!(side == 1 ? eHas : lHas))
+                return false;
+            if (overlap > 1) {
+                reference = overlap, origin = l->GetStartTime(), spanRule = false;
+            }
+        } else if (overlap > 1) {
+            reference = overlap, origin = side == 1 ? l->GetStartTime() : 0, spanRule = false;
+        } else {
+            scale = 0.5, offset = side == 0 ? 0.5 : 0;
+        }
+    }
+    if (spanRule) {
+        double from = double(made.GetStartTime()) + made.GetDuration(), to = 0;
+        for (const CBaseObject* c : children) {
+            from = std::min(from, double(c->GetStartTime()));
+            to = std::max(to, double(c->GetStartTime()) + c->GetDuration());
+        }
+        origin = from;
+        reference = std::max(1.0, to - from);
+    }
+    if (t.m_Type != kTemplateTypeTransition && !children.empty()) {
+        PropertyValue direct = std::int32_t(side == 0 ? 1 : 0);
+        children.front()->SetProperty("m_bDirectly", direct);
+    }
+    for (CBaseObject* c : children) {
+        c->SetCreationLinks(
+            HundredMillionths((c->GetStartTime() - origin) / reference * scale + offset),
+            HundredMillionths(c->GetDuration() / reference * scale));
+        SetRelativeTimesRecursive(*c, std::max(1, c->GetDuration()));
+        c->SetCreationSource(kCreatedByTransition);
+    }
+    return true;
+}
+
 TransitionRef BuildMixTransitionFromTemplate(const CEffectTemplate& t, int side, CBaseObject& owner,
                                              project::CProject* cache,
                                              std::vector<TemplateError>* errors) {
@@ -444,6 +529,10 @@ TransitionRef BuildMixTransitionFromTemplate(const CEffectTemplate& t, int side,
         made = InstantiateTemplate(cache, t, request, true);
     }
     if (!made.ok || !made.object || !made.project || !made.scene)
+        return {};
+    // The effects of the object made for the side are timed relative to the template's
+    // transition: a mix of any length plays them over the same share of it.
+    if (!TimeTransitionRelative(t, *made.scene, *made.object, side))
         return {};
     // The transition's project: the template's scene first and alone, holding only the object
     // made for the side.
@@ -878,7 +967,10 @@ bool AddTemplateSceneFromSpec(project::CProject& project, const TemplateProjectS
     scene->SetSceneUID(spec.sceneUid);
     scene->SetTemplateType(spec.templateType);
     scene->SetTitle(spec.title.empty() ? spec.sceneUid : spec.title);
-    for (const TemplateObjectSpec& o : spec.objects) {
+    for (std::size_t index = 0; index < spec.objects.size(); ++index) {
+        const TemplateObjectSpec& o = spec.objects[index];
+        // A transition's second object is the side that leaves: its transitions take it out.
+        const bool leaving = spec.templateType == kTemplateTypeTransition && index == 1;
         ObjectRef object;
         CreateObjectByClassIDInto(&object, o.classId);
         if (!object)
@@ -898,6 +990,10 @@ bool AddTemplateSceneFromSpec(project::CProject& project, const TemplateProjectS
                 return false;
             effect->SetStartAndDuration(e.start, e.duration > 0 ? e.duration : o.duration, false);
             effect->SetCreationLinks(e.creatingLink, e.removingLink);
+            if (leaving && effect->HasKindFlag(kObjTransitionLike)) {
+                PropertyValue direct = std::int32_t(0);
+                effect->SetProperty("m_bDirectly", direct);
+            }
             object->AddChild(effect.Get());
         }
         scene->GetContainer()->Add(object.Get(), -1);

@@ -81,6 +81,13 @@ void SetSceneTemplateInfo(project::CScene& scene, project::CProject& templatePro
                           const CEffectTemplate& t);
 void ClearTitlesRecursive(CBaseObject& object);
 
+// The children of the object made for a side (0 mix-in, 1 mix-out) of a transition timed relative
+// to the template scene's transition (their creation links in hundred-millionths of it: the
+// overlap of its two objects, else the span of the children); false when that side has no
+// effects to play.
+bool TimeTransitionRelative(const CEffectTemplate& t, project::CScene& scene, CBaseObject& made,
+                            int side);
+
 // The top-level objects of a scene (objects of its container with no parent object).
 std::vector<CBaseObject*> TopLevelObjects(project::CScene& scene);
 
@@ -217,7 +224,9 @@ struct TemplateProjectSpec {
     std::string title;
     std::vector<TemplateObjectSpec> objects;
 };
-// The project (null when an object class is unknown or the description is unusable).
+// The project (null when an object class is unknown or the description is unusable). In a
+// transition template (type 2) the first object is the side that enters and the second the side
+// that leaves: the second's transition effects take it out ("m_bDirectly" off).
 project::ProjectRef BuildTemplateProject(const TemplateProjectSpec& spec);
 // One more scene of the description in the project (false when unusable); the project's size
 // is the whole frame of its objects.

@@ -12,6 +12,7 @@
 #include "base/log/ThreadName.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/project/Scene.h"
+#include "settings/catalogue/TemplateDrag.h"
 #include "settings/catalogue/TemplateInstances.h"
 #include "settings/catalogue/TemplateSync.h"
 #include "settings/params/AppParams.h"
@@ -47,12 +48,45 @@ std::unique_ptr<CThemedFrame<CTemplatesPane>>& Pane() {
     return pane;
 }
 
+// The templates a drag carries (the ids of its drag data), resolved through the catalogue.
+catalogue::TemplateDragService& DragService() {
+    static catalogue::TemplateDragService service;
+    return service;
+}
+
+// The catalogue's node of an id (null: none).
+catalogue::TemplateRef CatalogueTemplate(const std::string& id) {
+    settings::CAppSettings* s = settings::GetAppSettingsPointer();
+    DragService().SetCatalogue(s ? s->m_TemplateCatalogue : catalogue::TemplateRef());
+    return DragService().Find(id);
+}
+
+// The dragged nodes in the catalogue, in order.
+std::vector<catalogue::TemplateRef> DraggedNodes() {
+    settings::CAppSettings* s = settings::GetAppSettingsPointer();
+    DragService().SetCatalogue(s ? s->m_TemplateCatalogue : catalogue::TemplateRef());
+    return DragService().Dragged();
+}
+
+timeline::TemplateRole RoleOf(const catalogue::CEffectTemplate& t) {
+    switch (catalogue::DropRoleOf(t)) {
+    case catalogue::DropRole::Transition:
+        return timeline::TemplateRole::Transition;
+    case catalogue::DropRole::Effect:
+        return timeline::TemplateRole::Effect;
+    case catalogue::DropRole::Either:
+        return timeline::TemplateRole::Either;
+    case catalogue::DropRole::Objects:
+        break;
+    }
+    return timeline::TemplateRole::Objects;
+}
+
 // What the source viewer asks of the pane for a template download.
 class CViewerTemplates : public ISourceTemplates {
 public:
     catalogue::TemplateRef FindTemplate(const std::string& name) override {
-        CTemplatesPane* pane = GetTemplatesPane();
-        return pane ? pane->FindTemplate(name) : catalogue::TemplateRef();
+        return CatalogueTemplate(name);
     }
     void StartDownload(const std::string&) override {}
     bool IsDownloadDone() override { return true; }
@@ -97,30 +131,36 @@ bool ApplyTransitionToObjects(const catalogue::TemplateRef& t, CBaseObject* firs
     return true;
 }
 
-// The timeline's view of a drag of the pane's templates (the drop itself is not made here).
+// The timeline's view of a template drag: the dragged ids resolved through the catalogue, and
+// what a drop makes of them.
 class CTemplateDropPort : public timeline::ITemplateDropPort {
 public:
     bool HasEditorPage() const override { return GetTemplatesPane() != nullptr; }
     std::vector<timeline::DraggedTemplate> GetDraggedTemplates() const override {
         std::vector<timeline::DraggedTemplate> out;
-        if (CTemplatesPane* pane = GetTemplatesPane())
-            for (const catalogue::TemplateRef& t : pane->GetDraggedTemplates()) {
-                timeline::DraggedTemplate d;
-                d.type = t->m_Type;
-                d.fitsMixPoints = t->m_Type == 2 || t->m_Transition;
-                d.applicable = t->m_DragReady;
-                d.key = t->m_NodeUid;
-                d.name = t->GetName();
-                out.push_back(d);
-            }
+        for (const catalogue::TemplateRef& t : DraggedNodes()) {
+            timeline::DraggedTemplate d;
+            d.role = RoleOf(*t);
+            d.fitsMixPoints = d.role == timeline::TemplateRole::Transition || t->m_Transition;
+            d.applicable = t->m_DragReady;
+            d.key = t->m_NodeUid;
+            d.name = t->GetName();
+            out.push_back(d);
+        }
         return out;
     }
-    // The first dragged template between the two objects (mode 1: a transition template).
-    void ApplyTemplateToPair(CBaseObject* first, CBaseObject* second, int) override {
-        CTemplatesPane* pane = GetTemplatesPane();
-        if (!pane || pane->GetDraggedTemplates().empty())
-            return;
-        ApplyTransitionToObjects(pane->GetDraggedTemplates().front(), first, second, 1);
+    // The first dragged template between the two objects (a cross transition).
+    bool ApplyTemplateToPair(CBaseObject* first, CBaseObject* second, int) override {
+        const std::vector<catalogue::TemplateRef> dragged = DraggedNodes();
+        return !dragged.empty() && ApplyTransitionToObjects(dragged.front(), first, second, 1);
+    }
+    // The first dragged template as the object's opening (mix-in) or closing (mix-out) one.
+    bool ApplyTemplateToSide(CBaseObject* object, timeline::BlockSide side) override {
+        constexpr int kMixIn = 256, kMixOut = 128;
+        const std::vector<catalogue::TemplateRef> dragged = DraggedNodes();
+        return !dragged.empty() &&
+               ApplyTransitionToObjects(dragged.front(), object, nullptr,
+                                        side == timeline::BlockSide::Start ? kMixIn : kMixOut);
     }
     bool IsOwnTemplateDrag() const override {
         CTemplatesPane* pane = GetTemplatesPane();
@@ -152,20 +192,22 @@ public:
                                                    project::CScene* scene, CBaseObject* target,
                                                    int start, int placement,
                                                    std::vector<timeline::TemplateError>& errors,
-                                                   bool keepAspect) override {
-        CTemplatesPane* pane = GetTemplatesPane();
-        catalogue::TemplateRef node = pane ? pane->FindTemplate(t.key) : catalogue::TemplateRef();
+                                                   bool keepAspect, bool intoTarget) override {
+        catalogue::TemplateRef node = CatalogueTemplate(t.key);
         if (!node) {
             errors.push_back({catalogue::kTemplateOpening, t.name});
             return {};
         }
-        const bool intoTarget = placement == -1 && target;
+        intoTarget = intoTarget && target;
         std::vector<TemplateError> found;
         catalogue::ApplyRequest request;
         request.targetProject = project;
         request.targetScene = intoTarget ? scene : nullptr;
         request.targetObject = intoTarget ? target : nullptr;
         request.start = intoTarget ? std::max(0, start - target->GetStartTime()) : 0;
+        // A transition-like effect template takes the side of the target it was dropped on.
+        if (intoTarget && (placement == 0 || placement == 1))
+            request.side = placement;
         request.errors = &found;
         request.fit = keepAspect;
         catalogue::TemplateResult made = catalogue::InstantiateTemplate(nullptr, *node, request, true);
@@ -182,6 +224,10 @@ public:
             return out;
         }
         made.object->SetStartTime(std::max(0, start));
+        // The template's frame kept its aspect ratio inside the project's frame of another one.
+        out.fitted = keepAspect && project && made.project &&
+                     (std::abs(made.project->GetWidth() - project->GetWidth()) > 2 ||
+                      std::abs(made.project->GetHeight() - project->GetHeight()) > 2);
         CObjectsContainer* c = made.scene->GetContainer();
         c->Add(made.object.Get(), -1);
         out.container = c;
@@ -453,22 +499,19 @@ class CTransitionsPanePort : public timeline::ITransitionsPanePort {
 public:
     bool HasTemplatesPane() const override { return GetTemplatesPane() != nullptr; }
     bool FindTemplate(const std::string& key) const override {
-        CTemplatesPane* pane = GetTemplatesPane();
-        return pane && pane->FindTemplate(key);
+        return CatalogueTemplate(key) != nullptr;
     }
     void SelectTemplate(const std::string& key) override {
-        CTemplatesPane* pane = GetTemplatesPane();
-        catalogue::TemplateRef t = pane ? pane->FindTemplate(key) : catalogue::TemplateRef();
+        catalogue::TemplateRef t = CatalogueTemplate(key);
         if (!t)
             return;
         ShowPane();
-        pane->SelectTemplates({t});
+        if (CTemplatesPane* pane = GetTemplatesPane())
+            pane->SelectTemplates({t});
     }
     void ApplyTemplateToPair(const std::string& key, CBaseObject* a, CBaseObject* b,
                              int mode) override {
-        CTemplatesPane* pane = GetTemplatesPane();
-        ApplyTransitionToObjects(pane ? pane->FindTemplate(key) : catalogue::TemplateRef(), a, b,
-                                 mode);
+        ApplyTransitionToObjects(CatalogueTemplate(key), a, b, mode);
     }
     bool HasBasicEffectsPane() const override { return TransitionsPage() != nullptr; }
     // The remove menu's flags of one side of the pair (mixOut: the first's mix-out facing the
@@ -487,8 +530,7 @@ public:
             TransitionsPage()->SetObject(object);
     }
     void PreviewTemplate(const std::string& key) override {
-        CTemplatesPane* pane = GetTemplatesPane();
-        catalogue::TemplateRef t = pane ? pane->FindTemplate(key) : catalogue::TemplateRef();
+        catalogue::TemplateRef t = CatalogueTemplate(key);
         CTemplatesPreviewPane* preview = GetEditorPreviewPane();
         if (!t || !preview)
             return;
@@ -581,14 +623,11 @@ wk::Wnd* AttachTransitionsPage(CQuillcutDlg& page, wk::Wnd* parent) {
     p->m_pDragSource = GetTemplatesDropPort();
     p->m_DragFormat = wk::RegisterClipboardFormat(kTemplateDragFormat);
     p->m_NameOf = [](const std::string& key) {
-        CTemplatesPane* pane = GetTemplatesPane();
-        catalogue::TemplateRef t = pane ? pane->FindTemplate(key) : catalogue::TemplateRef();
+        catalogue::TemplateRef t = CatalogueTemplate(key);
         return t ? t->GetLocalizedName(false) : std::string();
     };
     p->m_Apply = [](const std::string& key, CBaseObject* a, CBaseObject* b, int kind) {
-        CTemplatesPane* pane = GetTemplatesPane();
-        return ApplyTransitionToObjects(pane ? pane->FindTemplate(key) : catalogue::TemplateRef(),
-                                        a, b, kind);
+        return ApplyTransitionToObjects(CatalogueTemplate(key), a, b, kind);
     };
     CQuillcutDlg* host = &page;
     p->m_Follow = [host] { return host->GetPropertiesObject(); };
@@ -732,7 +771,7 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
             return false;
         std::vector<catalogue::TemplateRef> chosen;
         for (const std::string& id : nodes)
-            if (catalogue::TemplateRef t = pane->FindTemplate(id); t && t->m_Type != 0)
+            if (catalogue::TemplateRef t = CatalogueTemplate(id); t && t->m_Type != catalogue::kTemplateTypeFolder)
                 chosen.push_back(t);
         if (chosen.empty())
             return false;
@@ -754,6 +793,7 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
     SetPresetCatalogue(&presets);
     // The scene window reads the pane's drag as template items.
     CTemplatesPane::SetDragListener([](const std::vector<catalogue::TemplateRef>& dragged) {
+        DragService().SetDragBytes(catalogue::DragBytesOf(dragged));
         auto& items = DraggedTemplateItems();
         items.clear();
         for (const catalogue::TemplateRef& t : dragged)
@@ -841,7 +881,7 @@ std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std:
             return AutomationError("templates drag <node>... to <window-id> <x> <y>");
         std::vector<catalogue::TemplateRef> nodes;
         for (auto it = args.begin() + 1; it != to; ++it) {
-            catalogue::TemplateRef n = pane->FindTemplate(*it);
+            catalogue::TemplateRef n = CatalogueTemplate(*it);
             if (!n)
                 return AutomationError("no template " + *it);
             nodes.push_back(n);
@@ -855,10 +895,10 @@ std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std:
         if (!pane->BeginTemplateDrag())
             return AutomationError("drag refused");
         wk::DataObject data;
-        std::string ids;
-        for (const auto& n : pane->GetDraggedTemplates())
-            ids += n->m_NodeUid + '\n';
+        const std::string ids = catalogue::DragBytesOf(pane->GetDraggedTemplates());
         data.SetBytes(wk::RegisterClipboardFormat(kTemplateDragFormat), ids);
+        // The drop reads the ids the data carries.
+        DragService().SetDragBytes(ids);
         const DWORD effect = wk::DeliverDrop(h, data, 0, at);
         const int dragged = int(pane->GetDraggedTemplates().size());
         pane->EndTemplateDrag();
@@ -870,7 +910,7 @@ std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std:
             "<window-id> <x> <y>");
     std::vector<catalogue::TemplateRef> nodes;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        catalogue::TemplateRef n = pane->FindTemplate(args[i]);
+        catalogue::TemplateRef n = CatalogueTemplate(args[i]);
         if (!n)
             return AutomationError("no template " + args[i]);
         nodes.push_back(n);

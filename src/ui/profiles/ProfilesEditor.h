@@ -258,6 +258,8 @@ public:
     void OnEnChangeName();
     void OnEnChangeDescription();
     void OnBnClickedSaveProfiles();
+    // Tells the user what fitting the profiles to the writer changed, once.
+    void ReportWriterChanges();
     void OnBnClickedRestoreProfiles();
     void OnBnClickedRestoreDefaults();
     void OnBnClickedAddProfile();

@@ -104,31 +104,49 @@ void CWMInstaller::Fail(UINT id, const char* text) {
         message += "\n" + why;
         QC_LOG_ERROR("Windows Media runtime download: %s", why.c_str());
     }
+    m_strLastError = message;
     TaskMessageBoxSimple(nullptr, message, dlg::Str(20004, "Error"), 0x201, this);
+}
+
+void CWMInstaller::EndInstall() {
+    m_bInstalling = false;
+    dlg::Enable(*this, IDC_WMI_INSTALL, true);
+    if (m_OnInstallEnded)
+        m_OnInstallEnded();
 }
 
 void CWMInstaller::OnInstall() {
     std::shared_ptr<http::IOnlineState> online = m_Online ? m_Online : http::SystemOnlineState();
     if (!online || !online->IsOnline()) {
         Fail(20503, "Check the Internet connection and try again.");
+        if (m_OnInstallEnded)
+            m_OnInstallEnded();
         return;
     }
     m_pDownloader->Stop();
     dlg::Enable(*this, IDC_WMI_INSTALL, false);
-    if (!m_pDownloader->QueryFileSize(m_pDownloader->m_Url)) {
+    m_bInstalling = true;
+    // The size is asked on the worker: a server that is slow to answer holds only the worker,
+    // up to the exchange's limits, and Close ends the exchange at once.
+    m_pDownloader->StartSizeQuery(PostDownloadProgressTo(GetSafeHwnd()));
+}
+
+void CWMInstaller::OnSizeQueried() {
+    m_pDownloader->Stop(); // the query's worker has ended: it is joined
+    if (!m_pDownloader->SizeQueried()) {
         Fail(20504, "Error during downloading Window Media codecs.");
-        dlg::Enable(*this, IDC_WMI_INSTALL, true);
+        EndInstall();
         return;
     }
     if (RunInstaller(m_strDestination)) {
-        dlg::Enable(*this, IDC_WMI_INSTALL, true);
+        EndInstall();
         EndDialog(wk::IDOK);
         return;
     }
     // A complete file that was refused is not fetched again.
     if (fsutil::GetFileSizeByPath(m_strDestination) == m_pDownloader->m_TotalSize) {
         Fail(20504, "Error during downloading Window Media codecs.");
-        dlg::Enable(*this, IDC_WMI_INSTALL, true);
+        EndInstall();
         return;
     }
     m_pDownloader->Start(PostDownloadProgressTo(GetSafeHwnd()), true);
@@ -144,15 +162,22 @@ LRESULT CWMInstaller::OnDownloadNotify(WPARAM, LPARAM l) {
     if (!GetSafeHwnd())
         return 0;
     const std::int64_t value = std::int64_t(l);
+    if (value == http::CFileDownloader::kSizeQueried) {
+        if (m_bInstalling)
+            OnSizeQueried();
+        return 0;
+    }
     if (value == http::CFileDownloader::kWorkerEnded) {
         const bool ok = m_pDownloader->Succeeded();
         const bool accepted = ok && RunInstaller(m_strDestination);
         m_Progress.SetPos(0);
-        dlg::Enable(*this, IDC_WMI_INSTALL, true);
-        if (accepted)
+        if (accepted) {
+            EndInstall();
             EndDialog(wk::IDOK);
-        else
+        } else {
             Fail(20504, "Error during downloading Window Media codecs.");
+            EndInstall();
+        }
         return 0;
     }
     if (value == http::CFileDownloader::kClosed)
@@ -175,6 +200,7 @@ bool CWMInstaller::RunInstaller(const std::string& path) {
 
 void CWMInstaller::OnCancel() {
     m_pDownloader->Stop();
+    m_bInstalling = false;
     dlg::Enable(*this, IDC_WMI_INSTALL, true);
     EndDialog(wk::IDCANCEL);
 }

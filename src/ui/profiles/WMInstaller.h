@@ -1,9 +1,10 @@
 #pragma once
 // "Windows Media installer": offered when the converter finds no Windows Media codec. It checks the
-// connection, asks the download address (a setting, empty unless set) for the runtime's size,
-// downloads it beside the program folder in the background (resuming a partial file) and hands
-// the complete file to RunInstaller. Nothing downloaded is ever started here: RunInstaller
-// refuses every file, so the dialog reports the download as failed and stays open.
+// connection, asks the download address (a setting, empty unless set) for the runtime's size and
+// downloads it beside the program folder (resuming a partial file), both in the background so the
+// window keeps answering while a server is slow, and hands the complete file to RunInstaller.
+// Nothing downloaded is ever started here: RunInstaller refuses every file, so the dialog reports
+// the download as failed and stays open.
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,13 @@ public:
     std::string m_strDestination;
     // Told each time RunInstaller is asked (tests).
     std::function<void(const std::string&)> m_OnRunInstaller;
+    // Told when a press of "Install WM" has come to its end (its message shown, or the file
+    // accepted) (tests).
+    std::function<void()> m_OnInstallEnded;
+    // The message of the last failure shown ("" when none was).
+    std::string m_strLastError;
+    // A size query or a download runs.
+    bool IsInstalling() const { return m_bInstalling; }
     wk::Progress m_Progress;
 
 protected:
@@ -49,6 +57,10 @@ protected:
 
 private:
     void Fail(UINT id, const char* text);
+    // The size is known: the file is handed over, or fetched.
+    void OnSizeQueried();
+    void EndInstall();
+    bool m_bInstalling = false;
 };
 
 } // namespace qc::ui

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -71,10 +72,18 @@ public:
             std::this_thread::yield();
         }
     }
+    // Pumps until the press of "Install WM" has come to its end.
+    void WaitForInstall(TestInstaller& d) {
+        while (d.IsInstalling()) {
+            h.Pump();
+            std::this_thread::yield();
+        }
+    }
+    // The first line of each message shown (a failed transfer goes on with what the transport said).
     std::vector<std::string> Messages() {
         std::vector<std::string> out;
         for (const auto& t : h.ShownTasks())
-            out.push_back(t.content);
+            out.push_back(t.content.substr(0, t.content.find('\n')));
         return out;
     }
     static void Install(wk::Dialog& d) {
@@ -106,6 +115,7 @@ TEST_F(WMInstallerTest, OfflineAndEmptyAddressReportAndStayOpen) {
     h.AnswerTask(wk::IDOK);
     Run(true, "", [&](TestInstaller& d) {
         Install(d);
+        WaitForInstall(d);
         EXPECT_TRUE(d.GetDlgItem(IDC_WMI_INSTALL)->IsWindowEnabled());
     });
     EXPECT_EQ(Messages(), (std::vector<std::string>{kNoConnection, kFailed}));
@@ -142,6 +152,7 @@ TEST_F(WMInstallerTest, DownloadedFileIsRefusedAndNeverRun) {
     installerAsked.clear();
     Run(true, service.Url("/WMFdist.exe"), [&](TestInstaller& d) {
         Install(d);
+        WaitForInstall(d);
         EXPECT_FALSE(d.IsModalDone());
         EXPECT_FALSE(d.ended);
     });
@@ -161,6 +172,10 @@ TEST_F(WMInstallerTest, ShortReplyFailsAndCloseStopsADownload) {
         EXPECT_TRUE(d.GetDlgItem(IDC_WMI_INSTALL)->IsWindowEnabled());
     });
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailed});
+    // The message names the address and what went wrong.
+    EXPECT_NE(h.ShownTasks().at(0).content.find(service.Url("/WMFdist.exe") + ": the connection ended"),
+              std::string::npos)
+        << h.ShownTasks().at(0).content;
 
     // A length of 5 GB announced with a short body: the bar stays in its range, the end fails.
     fs::remove(destination);
@@ -193,6 +208,65 @@ TEST_F(WMInstallerTest, ShortReplyFailsAndCloseStopsADownload) {
     ASSERT_TRUE(fs::exists(destination));
     EXPECT_GT(fs::file_size(destination), 0u);
     EXPECT_LT(fs::file_size(destination), 200000u);
+}
+
+// A server that never answers, drips its header or lies about its length holds only the worker:
+// the press of "Install WM" returns at once and the dialog goes on answering; the attempt ends at
+// the exchange's limit with a message naming the server and the limit. Close during a silent
+// query ends the exchange at once, long before any limit.
+TEST_F(WMInstallerTest, HostileServersHoldOnlyTheWorker) {
+    const struct {
+        const char* mode;
+        const char* words;
+    } cases[] = {{"silent", "no reply within 1500 ms"},
+                 {"drip", "no reply within 1500 ms"},
+                 {"liar", "slower than 50 bytes a second over 1000 ms"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        pid_t pid = -1;
+        const int port = qc::test::StartPortServer(
+            {"python3", (qc::test::SourceDir() / "tests/fixtures/hostile_http.py").string(),
+             c.mode},
+            pid);
+        ASSERT_GT(port, 0);
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        fs::remove(destination);
+        h.AnswerTask(wk::IDOK);
+        Run(true, "http://" + address + "/WMFdist.exe", [&](TestInstaller& d) {
+            d.m_pDownloader->m_Timeouts = {1000, 1500, 1500, 60000, 50, 1000};
+            const auto start = std::chrono::steady_clock::now();
+            Install(d);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+            EXPECT_TRUE(d.IsInstalling());
+            d.SetWindowText("still answering");
+            EXPECT_EQ(d.GetWindowText(), "still answering");
+            WaitForInstall(d);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6000));
+            EXPECT_TRUE(d.GetDlgItem(IDC_WMI_INSTALL)->IsWindowEnabled());
+            EXPECT_FALSE(d.IsModalDone());
+        });
+        ASSERT_FALSE(h.ShownTasks().empty());
+        const std::string& shown = h.ShownTasks().back().content;
+        EXPECT_EQ(shown, std::string(kFailed) + "\nhttp://" + address + "/WMFdist.exe: " + c.words);
+        qc::test::StopPortServer(pid);
+    }
+
+    pid_t pid = -1;
+    const int port = qc::test::StartPortServer(
+        {"python3", (qc::test::SourceDir() / "tests/fixtures/hostile_http.py").string(), "silent"},
+        pid);
+    ASSERT_GT(port, 0);
+    const size_t shown = Messages().size();
+    const INT_PTR result =
+        Run(true, "http://127.0.0.1:" + std::to_string(port) + "/WMFdist.exe", [&](TestInstaller& d) {
+            Install(d);
+            const auto start = std::chrono::steady_clock::now();
+            d.OnCancel();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        });
+    EXPECT_EQ(result, wk::IDCANCEL);
+    EXPECT_EQ(Messages().size(), shown);
+    qc::test::StopPortServer(pid);
 }
 
 } // namespace

@@ -59,8 +59,10 @@ struct SpyTimeline : ISceneTimeline {
     int GetCursorFrame() const override { return cursor; }
     std::pair<int, int> GetMarkedRange() const override { return {markStart, markEnd}; }
     bool IsDropOverBlocks() const override { return overBlocks; }
-    void DropTemplates(void*, int row, int frame) override {
+    bool dropAdds = false;
+    bool DropTemplates(void*, int row, int frame) override {
         calls.push_back("drop templates " + std::to_string(row) + " " + std::to_string(frame));
+        return dropAdds;
     }
     void UpdateLevelTabs() override { calls.push_back("level tabs"); }
     void RebuildTimeline() override { calls.push_back("rebuild"); }
@@ -648,11 +650,17 @@ TEST_F(AddingFixture, TransitionBetweenOverlappingClips) {
     EXPECT_EQ(dialogs.transitions, 1);
     EXPECT_EQ(dialogs.calls.back(), "transition 1");
     EXPECT_TRUE(timeline.calls.empty()) << "nothing more happens";
-    // No matching pair: the items go to the timeline.
+    EXPECT_EQ(effect, DROPEFFECT_COPY);
+    // No matching pair: the items go to the timeline, and the drop answers a copy only when
+    // the timeline added something.
     timeline.blocks = {a.Get()};
     dlg->OnDropData(nullptr, 0, POINT{}, &effect);
     ASSERT_FALSE(timeline.calls.empty());
     EXPECT_EQ(timeline.calls.back(), "drop templates -1 -1");
+    EXPECT_EQ(effect, DROPEFFECT_NONE);
+    timeline.dropAdds = true;
+    dlg->OnDropData(nullptr, 0, POINT{}, &effect);
+    EXPECT_EQ(effect, DROPEFFECT_COPY);
 }
 
 TEST_F(AddingFixture, DroppedFiles) {

@@ -193,7 +193,8 @@ public:
     virtual bool IsDropOverBlocks() const { return false; }
     // The dragged template items applied at a row and frame (-1, -1: the cursor, on the selected
     // or opened objects).
-    virtual void DropTemplates(void* /*data*/, int /*row*/, int /*frame*/) {}
+    // True when the drop added something.
+    virtual bool DropTemplates(void* /*data*/, int /*row*/, int /*frame*/) { return false; }
     // The timeline block of an object follows its new start.
     virtual void UpdateObjectBlock(CBaseObject* /*object*/) {}
     // The row of an object shows its markers again.

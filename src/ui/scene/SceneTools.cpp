@@ -654,11 +654,11 @@ void CSceneDlg::OnDropData(wk::DataObject* data, DWORD, POINT, DWORD* effect) {
         *effect = wk::DROPEFFECT_NONE;
     if (!DropPossible() || DraggedTemplateItems().empty())
         return;
-    if (effect)
+    // The answer is a copy only when something was added.
+    const bool added = (m_Timeline->IsDropOverBlocks() && ApplyTransitionToSelectedBlocks() > 0) ||
+                       m_Timeline->DropTemplates(data, -1, -1);
+    if (effect && added)
         *effect = wk::DROPEFFECT_COPY;
-    if (m_Timeline->IsDropOverBlocks() && ApplyTransitionToSelectedBlocks() > 0)
-        return;
-    m_Timeline->DropTemplates(data, -1, -1);
 }
 
 int CSceneDlg::ApplyTransitionToSelectedBlocks() {

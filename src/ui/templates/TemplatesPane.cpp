@@ -1404,6 +1404,12 @@ bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
     return true;
 }
 
+void CTemplatesPane::SetGalleryDrag(std::vector<TemplateRef> templates) {
+    m_DraggedTemplates = std::move(templates);
+    if (DragListener())
+        DragListener()(m_DraggedTemplates);
+}
+
 void CTemplatesPane::EndTemplateDrag() {
     const TemplateRef first = m_DraggedTemplates.empty() ? TemplateRef() : m_DraggedTemplates.front();
     m_DraggedTemplates.clear();

@@ -236,9 +236,8 @@ public:
     const std::vector<catalogue::TemplateRef>& GetDraggedTemplates() const {
         return m_DraggedTemplates;
     }
-    void SetGalleryDrag(std::vector<catalogue::TemplateRef> templates) {
-        m_DraggedTemplates = std::move(templates);
-    }
+    // The dragged templates replaced (the drag listener hears of them).
+    void SetGalleryDrag(std::vector<catalogue::TemplateRef> templates);
     const std::vector<std::string>& GetPendingTemplates() const { return m_PendingTemplates; }
     bool IsDragFromGallery() const { return m_bDragFromGallery; }
     bool IsListSaved() const { return m_bListSaved; }

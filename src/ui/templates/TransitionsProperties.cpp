@@ -329,12 +329,12 @@ bool CTransitionsProperties::ApplyDroppedTemplates(
     const MixNeighbours n = Neighbours(o);
     bool done = false;
     if (left) {
-        if (t.type == 2 && n.Previous)
+        if (t.IsTransition() && n.Previous)
             done = m_Apply(t.key, n.Previous, o, 1);
-        else if (t.type != 2)
+        else if (!t.IsTransition())
             done = m_Apply(t.key, o, nullptr, 256);
     } else {
-        if (t.type == 2 && n.Next)
+        if (t.IsTransition() && n.Next)
             done = m_Apply(t.key, o, n.Next, 1);
         else
             done = m_Apply(t.key, o, nullptr, 128);

@@ -772,8 +772,13 @@ public:
     std::vector<std::string> applied;
     bool HasEditorPage() const override { return page; }
     std::vector<DraggedTemplate> GetDraggedTemplates() const override { return dragged; }
-    void ApplyTemplateToPair(CBaseObject* a, CBaseObject* b, int mode) override {
+    bool ApplyTemplateToPair(CBaseObject* a, CBaseObject* b, int mode) override {
         applied.push_back("pair " + a->GetTitle() + b->GetTitle() + " " + std::to_string(mode));
+        return true;
+    }
+    bool ApplyTemplateToSide(CBaseObject* o, BlockSide side) override {
+        applied.push_back(std::string(side == BlockSide::Start ? "start " : "end ") + o->GetTitle());
+        return true;
     }
     // The manager's own placing of templates on the level begins by waiting for the files.
     bool WaitForTemplateFiles(const std::vector<DraggedTemplate>&,
@@ -784,8 +789,9 @@ public:
 };
 
 // Templates from the gallery over the tracks: a template for mix points lights the joint under
-// the pointer and goes to that pair; elsewhere the first applicable template decides, and a
-// dropped one goes onto the level before or after its objects by the half of the level.
+// the pointer and goes to that pair; a transition elsewhere goes to the start or the end of the
+// clip under the point (by its half) and is refused with a message off the clips; other
+// templates are placed by the manager (before or after the level's objects by its half).
 TEST_F(TimeLineEditsTest, DraggedTemplatesGoToTheJointOrOntoTheLevel) {
     Make(R"({"frameRate": 25, "frames": 200, "layers": [{"title": "L1", "objects": [
         {"id": "A", "title": "A", "start": 0, "duration": 100, "mixOut": 12},
@@ -795,11 +801,12 @@ TEST_F(TimeLineEditsTest, DraggedTemplatesGoToTheJointOrOntoTheLevel) {
     const POINT joint{Track().PositionToTrack(94), RowY(0)};
     const POINT left{Track().PositionToTrack(40), RowY(0)};
     const POINT right{Track().PositionToTrack(150), RowY(0)};
-    const DraggedTemplate transition{2, false, true, false};
-    const DraggedTemplate plain{0, false, true, false};
-    const DraggedTemplate atJoints{0, true, true, false};
-    const DraggedTemplate effect{0, false, true, true};
-    const DraggedTemplate closed{0, false, false, false};
+    const POINT after{Track().PositionToTrack(196), RowY(0)};
+    const DraggedTemplate transition{TemplateRole::Transition, false, true, false};
+    const DraggedTemplate plain{TemplateRole::Objects, false, true, false};
+    const DraggedTemplate atJoints{TemplateRole::Objects, true, true, false};
+    const DraggedTemplate effect{TemplateRole::Objects, false, true, true};
+    const DraggedTemplate closed{TemplateRole::Objects, false, false, false};
     struct Case {
         const char* name;
         bool page;
@@ -811,7 +818,9 @@ TEST_F(TimeLineEditsTest, DraggedTemplatesGoToTheJointOrOntoTheLevel) {
     } cases[] = {
         {"no page", false, {transition}, joint, DROPEFFECT_MOVE, 0, {}},
         {"transition on the joint", true, {transition}, joint, DROPEFFECT_COPY, 1, {"pair AB 1"}},
-        {"transition off the joint", true, {transition}, left, DROPEFFECT_NONE, 1, {"level"}},
+        {"transition on a clip's first half", true, {transition}, left, DROPEFFECT_COPY, 1, {"start A"}},
+        {"transition on a clip's second half", true, {transition}, right, DROPEFFECT_COPY, 1, {"end B"}},
+        {"transition off the clips", true, {transition}, after, DROPEFFECT_COPY, 1, {"refused"}},
         {"mix-point template on the joint",
          true,
          {atJoints},
@@ -837,6 +846,7 @@ TEST_F(TimeLineEditsTest, DraggedTemplatesGoToTheJointOrOntoTheLevel) {
         templates.page = c.page;
         templates.dragged = c.dragged;
         templates.applied.clear();
+        main.keys.clear();
         Track().ClearHoveredJoint(false);
         EXPECT_EQ(tl->OnDragOverFeedback(c.at, DROPEFFECT_MOVE), c.feedback);
         const bool lit = c.page && c.dragged.front().FitsTracks() && c.at.x == joint.x;
@@ -846,9 +856,17 @@ TEST_F(TimeLineEditsTest, DraggedTemplatesGoToTheJointOrOntoTheLevel) {
         drop.point = c.at;
         drop.target = RowRecord(Track(), 0);
         tl->OnDrop(drop);
+        if (!main.keys.empty() && main.keys.back() == "Messages.TemplateTransitionPlace")
+            templates.applied.push_back("refused");
         EXPECT_EQ(templates.applied, c.applied);
         EXPECT_FALSE(Track().IsShowingMixZones());
     }
+    // The sides that took a transition without a mix got the default length (1000 ms at 25 fps);
+    // the mixes of the overlap stayed.
+    EXPECT_EQ(Obj("A")->GetLeftMix(), 25);
+    EXPECT_EQ(Obj("B")->GetRightMix(), 25);
+    EXPECT_EQ(Obj("A")->GetRightMix(), 12);
+    EXPECT_EQ(Obj("B")->GetLeftMix(), 12);
     // Without templates: files or the panes' own items are taken, nothing else.
     templates.dragged.clear();
     EXPECT_EQ(tl->OnBeforeDrop(left, true), 1);
@@ -1743,6 +1761,7 @@ public:
         int start;
         int placement;
         bool keepAspect;
+        bool intoTarget;
     };
     std::vector<Call> calls;
     std::vector<int> failing; // indexes of calls that fail with code 2
@@ -1756,9 +1775,9 @@ public:
     TemplateInstance InstantiateTemplate(const DraggedTemplate& t, qc::project::CProject*,
                                          qc::project::CScene*, CBaseObject* target, int start,
                                          int placement, std::vector<TemplateError>& errors,
-                                         bool keepAspect) override {
+                                         bool keepAspect, bool intoTarget) override {
         const int index = int(calls.size());
-        calls.push_back({t.key, target, start, placement, keepAspect});
+        calls.push_back({t.key, target, start, placement, keepAspect, intoTarget});
         TemplateInstance r;
         if (std::find(failing.begin(), failing.end(), index) != failing.end()) {
             errors.push_back({2, t.name});
@@ -1766,9 +1785,21 @@ public:
         }
         r.ok = true;
         r.objects = made;
+        r.fitted = fitted;
+        if (source) {
+            // The template's own scene: its one object made at the start frame.
+            CObjectsContainer* c = source->scene->GetContainer();
+            CBaseObject* o = c->GetObjectAt(0);
+            o->SetStartTime(start);
+            r.container = c;
+            r.objects = {o};
+        }
         return r;
     }
     std::vector<CBaseObject*> made;
+    bool fitted = true;
+    // The scene of a template of one object, pasted by the manager (none: nothing is pasted).
+    const SceneFixture* source = nullptr;
 };
 
 class TemplateDropTest : public TimeLineEditsTest {
@@ -1780,7 +1811,7 @@ protected:
         Container()->SetCurrentTime(30, false);
         Track().SetTimeLinePosition(30);
         for (const char* k : {"{A}", "{B}", "{C}"})
-            templates.dragged.push_back({.type = 1, .key = k, .name = k});
+            templates.dragged.push_back({.role = TemplateRole::Objects, .key = k, .name = k});
     }
     InstantiationFake templates;
 };
@@ -1815,16 +1846,173 @@ TEST_F(TemplateDropTest, EachTemplateIsInstantiatedOnceForTheLevelWithOneStep) {
     EXPECT_EQ(templates.calls[0].placement, -1);
 }
 
+// What a drop on the tracks makes of each kind of template: an effect template gives its effects
+// to the clip under the point from the clip's start (one step), or is refused with a message off
+// the clips at scene level; a template of objects makes them at the drop's frame whatever lies
+// under it; a template of no known kind goes into the clip it lands on, else makes its objects.
+TEST_F(TemplateDropTest, DropsGoWhereTheTemplateKindSays) {
+    templates.dragged.resize(1);
+    templates.made = {Obj("C")};
+    struct Case {
+        const char* name;
+        TemplateRole role;
+        POINT at;
+        CBaseObject* target; // expected target of the one instantiation (none: no call)
+        bool intoTarget;
+        int start;
+        int placement;
+        const char* message; // expected refusal, or null
+    };
+    const POINT onB = At("B", 10), empty{Track().PositionToTrack(150), RowY(RowOf("B"))};
+    const Case cases[] = {
+        {"effect on a clip's second half", TemplateRole::Effect, onB, Obj("B"), true, 0, 1,
+         nullptr},
+        {"effect on a clip's first half", TemplateRole::Effect, At("B", -10), Obj("B"), true, 0, 0,
+         nullptr},
+        {"effect off the clips", TemplateRole::Effect, empty, nullptr, false, 0, 0,
+         "Messages.TemplateEffectTarget"},
+        {"objects on a clip", TemplateRole::Objects, onB, nullptr, false, 95, 0, nullptr},
+        {"objects off the clips", TemplateRole::Objects, empty, nullptr, false, 150, 1, nullptr},
+        {"either on a clip", TemplateRole::Either, onB, Obj("B"), true, 0, 1, nullptr},
+        {"either off the clips", TemplateRole::Either, empty, nullptr, false, 150, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        templates.calls.clear();
+        main.keys.clear();
+        templates.dragged[0].role = c.role;
+        templates.dragged[0].applicable = true;
+        const int before = Container()->GetUndoCount();
+        CTimeLineManager::RowDrop drop;
+        drop.point = c.at;
+        drop.target = RowRecord(Track(), RowOf("B"));
+        tl->OnDrop(drop);
+        if (c.message) {
+            EXPECT_TRUE(templates.calls.empty());
+            EXPECT_EQ(main.keys, std::vector<std::string>{c.message});
+            EXPECT_FALSE(tl->TemplateDropAdded());
+            EXPECT_EQ(Container()->GetUndoCount(), before);
+            continue;
+        }
+        ASSERT_EQ(templates.calls.size(), 1u);
+        EXPECT_EQ(templates.calls[0].target, c.target);
+        EXPECT_EQ(templates.calls[0].intoTarget, c.intoTarget);
+        EXPECT_NEAR(templates.calls[0].start, c.start, 1);
+        EXPECT_EQ(templates.calls[0].placement, c.placement);
+        EXPECT_TRUE(tl->TemplateDropAdded());
+        EXPECT_EQ(Container()->GetUndoCount(), before + 1) << "one step";
+    }
+    // A template that fails adds nothing: the drop says so (no step).
+    templates.failing = {0};
+    templates.calls.clear();
+    const int before = Container()->GetUndoCount();
+    CTimeLineManager::RowDrop drop;
+    drop.point = onB;
+    drop.target = RowRecord(Track(), RowOf("B"));
+    tl->OnDrop(drop);
+    EXPECT_FALSE(tl->TemplateDropAdded());
+    EXPECT_EQ(Container()->GetUndoCount(), before);
+}
+
+// Templates dropped on the canvas go by the selection: an effect template into each selected
+// object from its own start, a template of objects once at the cursor whatever is selected; a
+// transition, or an effect with nothing to take it, is refused with a message and adds nothing.
+TEST_F(TemplateDropTest, CanvasDropsGoByTheSelection) {
+    templates.dragged.resize(1);
+    templates.made = {Obj("C")};
+    templates.fitted = false;
+    struct Case {
+        const char* name;
+        TemplateRole role;
+        std::vector<const char*> selected;
+        std::vector<std::pair<std::string, bool>> calls; // target title ("" none), into it
+        int start;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"effect on two selected", TemplateRole::Effect, {"A", "B"}, {{"A", true}, {"B", true}}, 0,
+         nullptr},
+        {"either on one selected", TemplateRole::Either, {"B"}, {{"B", true}}, 0, nullptr},
+        {"objects with two selected", TemplateRole::Objects, {"A", "B"}, {{"", false}}, 30,
+         nullptr},
+        {"either with none selected", TemplateRole::Either, {}, {{"", false}}, 30, nullptr},
+        {"effect with none selected", TemplateRole::Effect, {}, {}, 0,
+         "Messages.TemplateEffectTarget"},
+        {"transition", TemplateRole::Transition, {"A"}, {}, 0, "Messages.TemplateTransitionPlace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"A", "B", "C"})
+            Obj(t)->SetSelected(0);
+        for (const char* t : c.selected)
+            Obj(t)->SetSelected(1);
+        templates.calls.clear();
+        main.keys.clear();
+        templates.dragged[0].role = c.role;
+        const int before = Container()->GetUndoCount();
+        EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, -1));
+        ASSERT_EQ(templates.calls.size(), c.calls.size());
+        for (std::size_t i = 0; i < c.calls.size(); ++i) {
+            EXPECT_EQ(templates.calls[i].target,
+                      c.calls[i].first.empty() ? nullptr : Obj(c.calls[i].first));
+            EXPECT_EQ(templates.calls[i].intoTarget, c.calls[i].second);
+            EXPECT_EQ(templates.calls[i].start, c.start);
+        }
+        EXPECT_EQ(tl->TemplateDropAdded(), !c.calls.empty());
+        EXPECT_EQ(Container()->GetUndoCount(), before + (c.calls.empty() ? 0 : 1));
+        EXPECT_EQ(main.keys, c.message ? std::vector<std::string>{c.message}
+                                       : std::vector<std::string>{});
+    }
+}
+
+// A template's objects dropped on a row join that row's layer where it has room over their span;
+// where a clip of the row is in the way they go on a new layer beside it, one undo step each.
+TEST_F(TemplateDropTest, ObjectsJoinTheRowsLayerWhereItHasRoom) {
+    std::string error;
+    auto made = BuildSceneFixture(R"({"frameRate": 25, "frames": 100, "layers": [{"title": "T",
+        "objects": [{"id": "T", "title": "Title", "start": 0, "duration": 20}]}]})",
+                                  {}, &error);
+    ASSERT_TRUE(made) << error;
+    templates.dragged.resize(1);
+    templates.fitted = false;
+    templates.source = &*made;
+    struct Case {
+        const char* name;
+        int frame;
+        bool joins;
+    } cases[] = {{"after B", 130, true}, {"over B", 95, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int layers = Layers(), before = Container()->GetUndoCount();
+        CTimeLineManager::RowDrop drop;
+        drop.point = POINT{Track().PositionToTrack(c.frame), RowY(RowOf("B"))};
+        drop.target = RowRecord(Track(), RowOf("B"));
+        drop.above = false; // the row itself (the rows show the layers last first)
+        tl->OnDrop(drop);
+        EXPECT_TRUE(tl->TemplateDropAdded());
+        EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+        // The pasted copy (named anew when its name is taken).
+        CBaseObject* title = nullptr;
+        for (int i = 0; i < Container()->GetSize(); ++i)
+            if (CBaseObject* o = Container()->GetObjectAt(i);
+                o && o->GetStartTime() == c.frame && o != Obj("B"))
+                title = o;
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(Layers(), layers + (c.joins ? 0 : 1));
+        EXPECT_EQ(Container()->GetLayerOfObject(title) == LayerOf("B"), c.joins);
+    }
+}
+
 // A first template of type 2 instantiates nothing and records no step but still returns true;
 // files that never arrive and an empty drag give false; errors are reported once at the end.
 TEST_F(TemplateDropTest, TransitionsMissingFilesAndErrors) {
     const int before = Container()->GetUndoCount();
-    templates.dragged[0].type = 2;
+    templates.dragged[0].role = TemplateRole::Transition;
     EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
     EXPECT_TRUE(templates.calls.empty());
     EXPECT_EQ(Container()->GetUndoCount(), before);
 
-    templates.dragged[0].type = 1;
+    templates.dragged[0].role = TemplateRole::Objects;
     templates.filesArrive = false;
     EXPECT_FALSE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
     EXPECT_TRUE(templates.calls.empty());
@@ -1846,8 +2034,8 @@ TEST_F(TemplateDropTest, TransitionsMissingFilesAndErrors) {
     EXPECT_FALSE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
 }
 
-// Templates that make objects of kind 2 without kind 1024: the keep-aspect message once for the
-// whole drop, never with Shift held.
+// Templates fitted with their aspect that make objects of kind 2 without kind 1024: the
+// keep-aspect message once for the whole drop, never with Shift held.
 TEST_F(TemplateDropTest, TheKeepAspectMessageShowsAtMostOnce) {
     qc::objtest::CTestClass<CBaseObject> picture(33, "CVideoObject", 0x2, 0);
     qc::objtest::CTestClass<CBaseObject> keeps(33, "CVideoObject", 0x2 | 1024, 0);
@@ -1861,6 +2049,11 @@ TEST_F(TemplateDropTest, TheKeepAspectMessageShowsAtMostOnce) {
     h.SetKeyState(wk::VK_SHIFT, false);
     EXPECT_TRUE(main.keys.empty());
     templates.made = {&keeps};
+    EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+    EXPECT_TRUE(main.keys.empty());
+    // A template whose frame needed no fitting says nothing.
+    templates.made = {&picture};
+    templates.fitted = false;
     EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
     EXPECT_TRUE(main.keys.empty());
 }

@@ -464,7 +464,11 @@ LRESULT CTimeLineManager::OnLayerListNotify(NMHDR* hdr) {
         std::string bytes;
         if (drop.rows.empty() && nm->pDataObject && nm->pDataObject->GetBytes(CF_HDROP, bytes))
             ParseDropFiles(bytes, drop.files);
+        m_bTemplateDropRan = false;
         OnDrop(drop);
+        // A template drop that added nothing answers so.
+        if (m_bTemplateDropRan && !m_bTemplateDropAdded)
+            nm->dropEffect = DROPEFFECT_NONE;
         // The rows were rebuilt from the model: the control inserts nothing.
         return -1;
     }

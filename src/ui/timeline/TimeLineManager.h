@@ -450,6 +450,8 @@ public:
     // level and pastes what they make on the target layer (-1: none), as one undo step. False
     // when there was nothing to do or the template files did not arrive.
     bool ApplyDraggedTemplates(POINT point, int targetLayer, int placement);
+    // The last template drop added something (an effect, a transition or objects).
+    bool TemplateDropAdded() const { return m_bTemplateDropAdded; }
 
     // ---- markers (TimeLineMarkers.cpp)
     // A marker as the callers hand it on: its holder (null: the scene's own list) and record.
@@ -729,6 +731,20 @@ private:
     void MoveCursorToSelectedBlock(bool end);
     // The templates the gallery drags, when the tracks may take them (empty otherwise).
     std::vector<DraggedTemplate> DraggedTemplates();
+    // A side of an object that just took a transition gets the default transition length when it
+    // has no mix.
+    void GiveSideItsLength(CBaseObject& object, BlockSide side);
+    // The clip of the row under the point (null: none).
+    static CMyTrackBlock* BlockAtPoint(POINT pt, CMyReportRecord* row);
+    // The dragged templates for one target (null: the opened level) from the start frame, as one
+    // undo step; true when something was added.
+    bool PlaceDraggedTemplates(CBaseObject* target, int targetLayer, int placement, int start);
+    // The same for the chosen objects (null: the opened level): -1 when nothing ran (no templates
+    // or their files did not arrive), 0 when nothing was added, 1 when something was.
+    int PlaceTemplates(const std::vector<CBaseObject*>* chosen, int targetLayer, int placement,
+                       int start);
+    bool m_bTemplateDropAdded = false;
+    bool m_bTemplateDropRan = false;
     // The first applicable template (at scene level one that makes no effect), or null.
     static const DraggedTemplate* FirstApplicable(const std::vector<DraggedTemplate>& templates,
                                                   bool sceneLevel);

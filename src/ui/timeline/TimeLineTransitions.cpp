@@ -4,10 +4,13 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/DiagramClipboardHandler.h"
+#include "model/objectbase/LayerObject.h"
+#include "model/objectbase/LayersCollection.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "platform/window/core/App.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Menu.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/MyTrackBlock.h"
@@ -222,73 +225,157 @@ void CTimeLineManager::FindTransitionTemplate(UINT id) {
 
 // ---- templates dropped on the tracks ------------------------------------------------------------
 
+namespace {
+
+// The refusals: an information box with OK.
+constexpr unsigned kRefusalFlags = wk::MB_OK | wk::MB_ICONINFORMATION;
+// The keep-aspect note: an OK/Cancel box whose Cancel turns the note off (task modal).
+constexpr unsigned kTaskModal = 0x2000;
+constexpr unsigned kKeepAspectNoteFlags = wk::MB_OKCANCEL | kTaskModal;
+// The template errors: OK/Cancel with the third button as default.
+constexpr unsigned kDefaultThirdButton = 0x200;
+constexpr unsigned kTemplateErrorFlags = wk::MB_OKCANCEL | kDefaultThirdButton;
+
+// The layer a template's objects are pasted on: a row's layer given with the new-layer flag takes
+// them itself where it has room over their span (a row shows one object at a time); else they go
+// on a new layer beside it.
+int PasteLayer(CObjectsContainer& c, int targetLayer, const std::vector<CBaseObject*>& made) {
+    if (targetLayer == -1 || !(targetLayer & kPositionNewLayer) ||
+        (targetLayer & kPositionLayerOfObject))
+        return targetLayer;
+    const int id = targetLayer & kPositionIdMask;
+    CBaseObject* level = c.GetActiveObject();
+    const auto& rows =
+        level ? level->GetChildren().GetLayers() : c.GetLayersCollection()->GetLayers();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [id](const CLayerObject* l) { return l && l->GetObjectId() == id; });
+    if (row == rows.end())
+        return targetLayer;
+    for (int other : (*row)->GetObjectIds())
+        if (const CBaseObject* o = c.GetObjectByID(other))
+            for (const CBaseObject* m : made)
+                if (m && o->GetStartTime() < std::int64_t(m->GetStartTime()) + m->GetDuration() &&
+                    std::int64_t(o->GetStartTime()) + o->GetDuration() > m->GetStartTime())
+                    return targetLayer;
+    return id;
+}
+
+} // namespace
+
 bool CTimeLineManager::ApplyDraggedTemplates(POINT /*point*/, int targetLayer, int placement) {
+    const TimelineModel m = Model();
+    CObjectsContainer* c = GetContainer();
+    if (!c || !m.scene || !m_pTemplates->HasEditorPage() ||
+        m_pTemplates->GetDraggedTemplates().empty())
+        return false;
+    m_bTemplateDropAdded = false;
+    const int cursor = m_TrackControl.GetTimeLinePosition();
+    if (placement != -1) {
+        const int placed = PlaceTemplates(nullptr, targetLayer, placement, cursor);
+        m_bTemplateDropAdded = placed > 0;
+        return placed >= 0;
+    }
+    // The canvas: the selected objects are the targets (none: the opened level).
+    const std::vector<DraggedTemplate> templates = m_pTemplates->GetDraggedTemplates();
+    if (templates.front().IsTransition()) {
+        // A transition belongs to a clip's start or end, which the canvas does not show.
+        m_pMain->MessageKey("Messages.TemplateTransitionPlace", kRefusalFlags);
+        m_pScene->RepaintCanvas();
+        return true;
+    }
+    std::vector<CBaseObject*> selection;
+    for (int i = 0; i < c->GetSize(); ++i)
+        if (CBaseObject* o = c->GetObjectAt(i); o && o->IsSelected())
+            selection.push_back(o);
+    if (selection.empty() && !c->GetActiveObject() &&
+        std::all_of(templates.begin(), templates.end(),
+                    [](const DraggedTemplate& t) { return t.role == TemplateRole::Effect; })) {
+        m_pMain->MessageKey("Messages.TemplateEffectTarget", kRefusalFlags);
+        return true;
+    }
+    const int placed =
+        PlaceTemplates(selection.empty() ? nullptr : &selection, targetLayer, placement, cursor);
+    m_bTemplateDropAdded = placed > 0;
+    return placed >= 0;
+}
+
+bool CTimeLineManager::PlaceDraggedTemplates(CBaseObject* target, int targetLayer, int placement,
+                                             int start) {
+    std::vector<CBaseObject*> targets{target};
+    return PlaceTemplates(target ? &targets : nullptr, targetLayer, placement, start) > 0;
+}
+
+int CTimeLineManager::PlaceTemplates(const std::vector<CBaseObject*>* chosen, int targetLayer,
+                                     int placement, int start) {
     const std::vector<DraggedTemplate> templates = m_pTemplates->HasEditorPage()
                                                        ? m_pTemplates->GetDraggedTemplates()
                                                        : std::vector<DraggedTemplate>{};
     const TimelineModel m = Model();
     CObjectsContainer* c = GetContainer();
     if (!c || !m.scene || templates.empty())
-        return false;
-    const bool canvasTarget0 = placement == -1;
-    const int cursor = m_TrackControl.GetTimeLinePosition();
+        return -1;
     CBaseObject* level = c->GetActiveObject();
     // The wait paints the window so that it does not look hung.
     const wk::HWND self = GetSafeHwnd();
     if (!m_pTemplates->WaitForTemplateFiles(templates, [self] { wk::PumpPaintMessages(self); }))
-        return false;
+        return -1;
 
     const bool notify = c->IsNotifying();
     c->SetNotify(false);
-    std::vector<CBaseObject*> targets;
-    if (canvasTarget0) {
-        std::vector<CBaseObject*> selection;
-        for (int i = 0; i < c->GetSize(); ++i)
-            if (CBaseObject* o = c->GetObjectAt(i); o && o->IsSelected())
-                selection.push_back(o);
-        targets = selection;
-    }
-    const bool canvasTarget = canvasTarget0 && !targets.empty();
-    if (targets.empty())
-        targets.push_back(level);
     const bool shift = wk::GetKeyState(wk::VK_SHIFT) < 0;
     std::vector<TemplateError> errors;
     bool applied = false;
     bool keepAspectNote = false;
-    for (CBaseObject* target : targets) {
-        for (const DraggedTemplate& tpl : templates) {
-            if (templates.front().type == 2)
-                continue;
-            TemplateInstance result = m_pTemplates->InstantiateTemplate(
-                tpl, m.project, m.scene, target, canvasTarget ? 0 : cursor, placement, errors,
-                !shift);
-            if (result.ok) {
-                if (!applied)
-                    c->Snapshot(std::nullopt);
-                applied = true;
-                if (target)
-                    c->SetActiveObjectByIDEx(target->GetObjectId(), false, false);
-                if (!shift)
-                    for (CBaseObject* o : result.objects)
-                        if (o && o->HasKindFlag(2) && !o->HasKindFlag(1024))
-                            keepAspectNote = true;
-                if (result.container) {
-                    CDiagramClipboardHandler clip;
-                    clip.SetUseSystemClipboard(false);
-                    clip.SetSelectPasted(false);
-                    clip.SetTargetLayer(targetLayer != -1, targetLayer);
-                    std::vector<CDiagramEntity*> made(result.objects.begin(), result.objects.end());
-                    clip.Copy(result.container, made);
-                    clip.Paste(c, CPointD{0, 0});
-                }
-                if (target)
-                    target->InvalidateFromHere();
+    // One template made once: into the target (its effects, from the target's own start when the
+    // target was chosen, else from the start frame) or as objects at the start frame.
+    const auto make = [&](const DraggedTemplate& tpl, CBaseObject* target, bool intoTarget) {
+        const int from = intoTarget && chosen ? 0 : start;
+        TemplateInstance result = m_pTemplates->InstantiateTemplate(
+            tpl, m.project, m.scene, target, from, placement, errors, !shift, intoTarget);
+        if (result.ok) {
+            if (!applied)
+                c->Snapshot(std::nullopt);
+            applied = true;
+            if (target)
+                c->SetActiveObjectByIDEx(target->GetObjectId(), false, false);
+            // The note that the template's frame was fitted with its aspect ratio kept.
+            if (!shift && result.fitted)
+                for (CBaseObject* o : result.objects)
+                    if (o && o->HasKindFlag(kObjHoldsChildren) && !o->HasKindFlag(kObjEffect))
+                        keepAspectNote = true;
+            if (result.container) {
+                CDiagramClipboardHandler clip;
+                clip.SetUseSystemClipboard(false);
+                clip.SetSelectPasted(false);
+                clip.SetTargetLayer(targetLayer != -1,
+                                    PasteLayer(*c, targetLayer, result.objects));
+                std::vector<CDiagramEntity*> made(result.objects.begin(), result.objects.end());
+                clip.Copy(result.container, made);
+                clip.Paste(c, CPointD{0, 0});
             }
-            m_pTemplates->Release(result);
+            if (target)
+                target->InvalidateFromHere();
         }
-    }
+        m_pTemplates->Release(result);
+    };
+    // The chosen objects, else the opened level (null at scene level).
+    const std::vector<CBaseObject*> targets = chosen ? *chosen : std::vector<CBaseObject*>{level};
+    if (!templates.front().IsTransition())
+        for (const DraggedTemplate& tpl : templates) {
+            // An effect template gives its effects to each target; a template of objects makes
+            // them once, whatever is selected.
+            const bool effects = tpl.role == TemplateRole::Effect ||
+                                 (tpl.role == TemplateRole::Either && chosen);
+            if (tpl.IsTransition())
+                continue;
+            if (effects)
+                for (CBaseObject* target : targets)
+                    make(tpl, target, target != nullptr);
+            else
+                make(tpl, level, false);
+        }
     if (keepAspectNote)
-        m_pMain->MessageKey("Messages.TemplateKeepAspectKey", 0x2001);
+        m_pMain->MessageKey("Messages.TemplateKeepAspectKey", kKeepAspectNoteFlags);
     c->SetNotify(notify);
     c->SetActiveObjectByIDEx(level ? level->GetObjectId() : -1, false, false);
     if (applied && c->IsNotifying() && c->GetEventor())
@@ -296,16 +383,16 @@ bool CTimeLineManager::ApplyDraggedTemplates(POINT /*point*/, int targetLayer, i
     m_pScene->RepaintCanvas();
     m_pMain->UpdateCommandBars();
     if (errors.size() > 1) {
-        m_pMain->MessageKey("Errors.TemplatesAdding", 0x201);
+        m_pMain->MessageKey("Errors.TemplatesAdding", kTemplateErrorFlags);
     } else if (errors.size() == 1) {
         static const char* const kKeys[] = {"Errors.TemplateOpening", "Errors.InvalidTemplateUID",
                                             "Errors.InvalidTemplateType",
                                             "Errors.InvalidTemplateStructure"};
         const int code = errors.front().code;
         if (code >= 0 && code < 4)
-            m_pMain->MessageKey(kKeys[code], 0x201);
+            m_pMain->MessageKey(kKeys[code], kTemplateErrorFlags);
     }
-    return true;
+    return applied ? 1 : 0;
 }
 
 } // namespace qc::timeline

@@ -110,7 +110,7 @@ bool CTransitionItem::CanAcceptDraggedTemplates(CBaseObject* object) const {
     if (templates.empty())
         return false;
     const DraggedTemplate& first = templates.front();
-    if (first.type == 2)
+    if (first.IsTransition())
         return !m_bNeedsMixIn || object->GetLeftMix() != 0;
     return first.fitsMixPoints;
 }

@@ -130,7 +130,7 @@ TEST_F(TransitionItemTest, FallsBackToTheDefaultPictures) {
 TEST_F(TransitionItemTest, AcceptsOnlyOwnFittingDrags) {
     PaneFake pane;
     DragFake drag;
-    drag.dragged = {{.type = 2, .key = "{A}", .name = "A"}};
+    drag.dragged = {{.role = TemplateRole::Transition, .key = "{A}", .name = "A"}};
     Clip clip;
     clip.SetMix(0, 10);
     pane.object = &clip;
@@ -160,7 +160,7 @@ TEST_F(TransitionItemTest, AcceptsOnlyOwnFittingDrags) {
     EXPECT_EQ(pane.drops, 2);
 
     // Not a transition: only templates made for mix points.
-    drag.dragged = {{.type = 1, .key = "{E}", .name = "E"}};
+    drag.dragged = {{.role = TemplateRole::Objects, .key = "{E}", .name = "E"}};
     EXPECT_EQ(item.DragOverEffect(&own), DROPEFFECT_NONE);
     drag.dragged[0].fitsMixPoints = true;
     EXPECT_EQ(item.DragOverEffect(&own), DROPEFFECT_COPY);

@@ -172,6 +172,15 @@ public:
     virtual std::optional<std::pair<int, int>> GetPageWorkArea() const { return std::nullopt; }
     virtual CBaseObject* GetPageObject() const { return nullptr; }
     virtual void RefreshMarkerFrames() {}
+    // While the scene plays and the page follows it: the page's visible range and its time line's
+    // limits (page frames), a new visible range, and the playing position shown as the page's
+    // cursor without telling anyone.
+    struct PageView {
+        int start = 0, end = 0, min = 0, max = 0;
+    };
+    virtual PageView GetPageView() const { return {}; }
+    virtual void SetPageView(int /*start*/, int /*end*/) {}
+    virtual void ShowPlaybackCursor(int /*frame*/) {}
 };
 
 // An error of the template instantiation: its code and the template's name.
@@ -186,22 +195,33 @@ struct TemplateInstance {
     bool ok = false;
     CObjectsContainer* container = nullptr;
     std::vector<CBaseObject*> objects;
+    // The template's frame kept its aspect ratio inside a frame of another one.
+    bool fitted = false;
 };
+
+// What a dragged template is, as a drop uses it: its objects added where it lands, its effects
+// given to the object it lands on, or a transition for a clip's start, end or an overlap. A
+// template the catalogue does not say more of (Either) gives its effects to the object it lands
+// on and adds its objects elsewhere.
+enum class TemplateRole { Objects, Effect, Transition, Either };
 
 // A template dragged from the template gallery, as the tracks examine it.
 struct DraggedTemplate {
-    // 2: a transition template.
-    int type = 0;
+    TemplateRole role = TemplateRole::Objects;
     // Usable at the meeting point of two blocks.
     bool fitsMixPoints = false;
     bool applicable = false;
-    // It makes an effect (kind flag 1024): not for the scene level.
+    // It makes an effect object: not for the scene level.
     bool makesEffect = false;
     // The catalogue key and the display name.
     std::string key = {};
     std::string name = {};
-    bool FitsTracks() const { return type == 2 || fitsMixPoints; }
+    bool IsTransition() const { return role == TemplateRole::Transition; }
+    bool FitsTracks() const { return IsTransition() || fitsMixPoints; }
 };
+
+// Where a transition template goes on one block: its start (mix-in) or its end (mix-out).
+enum class BlockSide { Start, End };
 
 // The editor page's template drag and where dropped templates go: the transitions pane for the
 // meeting point of two blocks, the timeline's placing of templates otherwise.
@@ -213,9 +233,13 @@ public:
     // The templates being dragged from the gallery, in order (none: no template drag).
     virtual std::vector<DraggedTemplate> GetDraggedTemplates() const { return {}; }
     // The templates go onto the meeting point of the two objects, the earlier first (mode 1 for
-    // a transition template, else 2).
-    virtual void ApplyTemplateToPair(CBaseObject* /*first*/, CBaseObject* /*second*/,
-                                     int /*mode*/) {}
+    // a transition template, else 2); true when a transition was set.
+    virtual bool ApplyTemplateToPair(CBaseObject* /*first*/, CBaseObject* /*second*/,
+                                     int /*mode*/) {
+        return false;
+    }
+    // The first dragged template as the transition of one side of the object; true when set.
+    virtual bool ApplyTemplateToSide(CBaseObject* /*object*/, BlockSide /*side*/) { return false; }
     // The templates go onto the opened level at the point (track control coordinates), on the
     // target layer (0x40000000 | id, or -1), placed before (0) or after (1) its objects.
     virtual void ApplyDraggedTemplates(int /*x*/, int /*y*/, int /*layer*/, int /*placement*/) {}
@@ -230,12 +254,13 @@ public:
         return false;
     }
     // One template made for the target (null: the scene) from the start frame; errors collects
-    // what failed.
+    // what failed. intoTarget: the template's effects go into the target (the instance's objects
+    // are those effects, entering the target when released), else its objects are made.
     virtual TemplateInstance
     InstantiateTemplate(const DraggedTemplate& /*t*/, project::CProject* /*project*/,
                         project::CScene* /*scene*/, CBaseObject* /*target*/, int /*start*/,
                         int /*placement*/, std::vector<TemplateError>& /*errors*/,
-                        bool /*keepAspect*/) {
+                        bool /*keepAspect*/, bool /*intoTarget*/) {
         return {};
     }
     virtual void Release(TemplateInstance& /*instance*/) {}

@@ -211,6 +211,9 @@ std::string CMyTrackBlock::GetTooltipText() const {
                                        rate > 0 ? rate : 30.0);
         }
     }
+    if (m_bMediaCard)
+        if (std::string card = MediaCard(); !card.empty())
+            return card;
     return GetTooltip();
 }
 
@@ -322,6 +325,7 @@ std::string BuildMediaCard(const TMediaStreamsView& view, const std::string& esc
 void CMyTrackBlock::UpdateTexts() {
     ImageID = -1;
     IsVideoImage = FALSE;
+    bool mediaCard = false;
     std::string caption, description, tooltip;
     const std::string& header = timeline::MarkupPageHeader();
     const std::string& footer = timeline::MarkupPageFooter();
@@ -349,12 +353,9 @@ void CMyTrackBlock::UpdateTexts() {
         description = object->GetTypeAndName();
         tooltip = description;
         const std::string name = EscapeMarkup(description);
-        CFileDesc* desc = nullptr;
         if (object->IsClassId(kClassVideo) || object->IsClassId(kClassAudio))
             if (auto* owner = dynamic_cast<IMediaFileOwner*>(object))
-                desc = owner->GetMediaFileDesc();
-        if (desc)
-            tooltip = BuildMediaCard(MediaStreamsOf(*desc), name);
+                mediaCard = owner->GetMediaFileDesc() != nullptr;
         if (object->IsClassId(kClassImage)) {
             ResourceRef slot = object->GetResource(0);
             const auto* picture = dynamic_cast<const CResourceImage*>(slot.Get());
@@ -367,7 +368,17 @@ void CMyTrackBlock::UpdateTexts() {
     SetCaption(caption);
     SetDescription(description);
     SetTooltip(tooltip);
+    m_bMediaCard = mediaCard;
     TransitionCardShown = FALSE;
+}
+
+std::string CMyTrackBlock::MediaCard() const {
+    CBaseObject* object = LinkedObject.Get();
+    auto* owner = object ? dynamic_cast<IMediaFileOwner*>(object) : nullptr;
+    CFileDesc* desc = owner ? owner->GetMediaFileDesc() : nullptr;
+    if (!desc)
+        return {};
+    return BuildMediaCard(MediaStreamsOf(*desc), EscapeMarkup(object->GetTypeAndName()));
 }
 
 namespace {
@@ -452,6 +463,7 @@ void CMyTrackBlock::BuildTransitionTooltip(bool start) {
     SetTooltip(timeline::MarkupPageHeader() + duration +
                "<StackPanel Orientation='Horizontal' HorizontalAlignment='Center'>" + first +
                second + "</StackPanel>" + timeline::MarkupPageFooter());
+    m_bMediaCard = false;
     TransitionCardShown = TRUE;
 }
 

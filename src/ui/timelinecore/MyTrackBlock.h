@@ -77,7 +77,9 @@ public:
     void ExchangeProperties(wk::PropExchange* px) override;
 
     // ---- operations of the rows and the manager ----
-    // Caption, description and tooltip card from the object (or the cut fragment).
+    // Caption, description and tooltip card from the object (or the cut fragment). The card of a
+    // media block is made when the tooltip is asked for (a row of thousands of clips is shown
+    // without making a card for each).
     void UpdateTexts();
     // Replaces the tooltip by the card of the transition at the block's start (or end): the
     // outgoing transition of the left object and, where it differs, the incoming one of the right.
@@ -111,6 +113,12 @@ public:
     BOOL TransitionCardShown = FALSE;
     // For a cut fragment: the index of its zone in the owner's delete zones.
     int ZoneIndex = -1;
+
+private:
+    // The card of the media file the linked object shows ("" when it shows none).
+    std::string MediaCard() const;
+    // The tooltip is the media card, made on demand.
+    bool m_bMediaCard = false;
 };
 
 // The stream cards of a media file after its name line (the body of a media block's card).

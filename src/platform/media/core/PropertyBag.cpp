@@ -221,8 +221,7 @@ public:
 
     int GetCount(std::string_view name) const override {
         std::lock_guard lock(m_lock);
-        const std::vector<std::size_t>* at = Positions(name);
-        return at ? int(at->size()) : 0;
+        return Count(name);
     }
 
     bool Exists(std::string_view name, int index) const override {
@@ -411,6 +410,11 @@ public:
     }
 
 private:
+    // A bag of fewer entries than this is searched entry by entry: most bags hold a handful of
+    // values, and an index of them would cost more memory and time than it saves.
+    static constexpr std::size_t kIndexFrom = 32;
+    bool Indexed() const { return m_entries.size() >= kIndexFrom; }
+
     // The positions of a name's entries in m_entries, in entry order (nullptr for none). The index
     // covers the first m_indexed entries; entries appended since (readers fill m_entries directly)
     // are taken in here, and any other change of m_entries drops it. Called with m_lock held.
@@ -425,9 +429,23 @@ private:
         m_indexed = 0;
     }
 
+    int Count(std::string_view name) const {
+        if (!Indexed())
+            return int(std::count_if(m_entries.begin(), m_entries.end(),
+                                     [&](const Entry& e) { return e.name == name; }));
+        const std::vector<std::size_t>* at = Positions(name);
+        return at ? int(at->size()) : 0;
+    }
+
     int Find(std::string_view name, int index) const {
         if (index < 0)
             return -1;
+        if (!Indexed()) {
+            for (std::size_t i = 0, n = 0; i < m_entries.size(); ++i)
+                if (m_entries[i].name == name && n++ == std::size_t(index))
+                    return int(i);
+            return -1;
+        }
         const std::vector<std::size_t>* at = Positions(name);
         if (!at || std::size_t(index) >= at->size())
             return -1;
@@ -438,8 +456,7 @@ private:
         if (name.empty())
             return E_INVALIDARG;
         std::lock_guard lock(m_lock);
-        const std::vector<std::size_t>* at = Positions(name);
-        const int count = at ? int(at->size()) : 0;
+        const int count = Count(name);
         if (index == -1 || index == count) {
             m_entries.push_back(Entry{std::string(name), std::move(value), flags});
             return S_OK;

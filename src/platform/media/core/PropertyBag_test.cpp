@@ -266,6 +266,38 @@ TEST(PropertyBagTest, RepeatedNamesKeepTheirOrderThroughReadsEditsAndSaves) {
     EXPECT_EQ(Listing(*reloaded), "P[0]=new ");
 }
 
+// The same reads and edits on a small bag (searched entry by entry) and on one large enough to
+// be read through its index of names, also while edits take it across that size and back.
+TEST(PropertyBagTest, SmallAndLargeBagsReadAndEditTheSame) {
+    for (const int filler : {0, 40}) {
+        SCOPED_TRACE(filler);
+        auto bag = CreatePropertyBag();
+        for (int i = 0; i < filler; ++i)
+            ASSERT_EQ(bag->PutInt("F", -1, i), S_OK);
+        for (const char* v : {"p0", "p1", "p2"})
+            ASSERT_EQ(bag->PutString("P", -1, v), S_OK);
+        ASSERT_EQ(bag->PutString("Q", 0, "q0"), S_OK);
+        EXPECT_EQ(bag->GetCount("P"), 3);
+        EXPECT_EQ(bag->GetString("P", 2, ""), "p2");
+        EXPECT_EQ(bag->GetInt("F", filler - 1, -1), filler - 1);
+        ASSERT_EQ(bag->Remove("P", 1), S_OK);
+        EXPECT_EQ(bag->GetString("P", 1, ""), "p2");
+        ASSERT_EQ(bag->Remove("F", -1), filler ? S_OK : E_FAIL);
+        EXPECT_EQ(bag->GetCount("F"), 0);
+        for (int i = 0; i < 2 * filler; ++i)
+            ASSERT_EQ(bag->PutInt("G", -1, i), S_OK);
+        ASSERT_EQ(bag->PutString("P", 2, "p3"), S_OK); // index == count appends
+        EXPECT_EQ(bag->PutString("P", 4, "x"), E_INVALIDARG);
+        EXPECT_EQ(bag->GetCount("P"), 3);
+        EXPECT_EQ(bag->GetString("P", 2, ""), "p3");
+        EXPECT_EQ(bag->GetString("Q", 0, ""), "q0");
+        EXPECT_EQ(bag->GetCount("G"), 2 * filler);
+        EXPECT_FALSE(bag->Exists("P", 3));
+        EXPECT_EQ(bag->GetNames(), filler ? (std::vector<std::string>{"P", "Q", "G"})
+                                          : (std::vector<std::string>{"P", "Q"}));
+    }
+}
+
 TEST(PropertyBagTest, AttachedChildIsSharedAndCopyIsDeep) {
     auto bag = CreatePropertyBag();
     auto child = CreatePropertyBag();

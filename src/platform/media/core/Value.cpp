@@ -154,7 +154,10 @@ std::optional<ValueType> ValueTypeFromName(std::string_view name) {
 Result NamedValues::Put(std::string_view key, const Value& value) {
     if (key.empty())
         return E_INVALIDARG;
-    m_values.insert_or_assign(std::string(key), value);
+    if (auto it = m_values.find(key); it != m_values.end())
+        it->second = value;
+    else
+        m_values.emplace(std::string(key), value);
     return S_OK;
 }
 

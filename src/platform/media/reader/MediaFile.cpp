@@ -1341,10 +1341,14 @@ private:
     // Drops the pictures decoded ahead; the worker waits until a read asks again. The caller holds
     // the worker paused (or it is stopped).
     void DropAhead() {
-        std::deque<AheadItem> items;
+        // Nothing is allocated when nothing waits (a file is released many times while idle).
+        std::vector<AheadItem> items;
         {
             std::lock_guard l(m_aheadLock);
-            items.swap(m_ahead);
+            items.reserve(m_ahead.size());
+            for (auto& item : m_ahead)
+                items.push_back(std::move(item));
+            m_ahead.clear();
             m_aheadRun = false;
             m_aheadEnd = false;
         }

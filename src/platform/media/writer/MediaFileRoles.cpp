@@ -1,6 +1,7 @@
 #include "platform/media/writer/MediaFileRoles.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
@@ -27,8 +28,7 @@ class CMediaFileRoles final : public IMediaFile,
 public:
     CMediaFileRoles()
         : m_readerObject(CreateMediaFile()), m_reader(media::Query<IMediaFile>(m_readerObject)),
-          m_fileReaderObject(m_readerObject), m_fileReader(m_reader), m_writer(CreateMediaWriter()),
-          m_options(media::Query<IEncoderOptions>(m_writer)) {}
+          m_fileReaderObject(m_readerObject), m_fileReader(m_reader) {}
 
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(IMediaFile);
@@ -45,14 +45,14 @@ public:
         if (code == kFileCommandClose) {
             Result r = S_OK;
             if (m_role == Role::Write)
-                r = m_writer->Command(code, input, output);
+                r = Writer()->Command(code, input, output);
             else
                 m_reader->Command(code, input, output);
             m_role = Role::None;
             return r;
         }
         if (code != kFileCommandOpen)
-            return m_role == Role::Write ? m_writer->Command(code, input, output)
+            return m_role == Role::Write ? Writer()->Command(code, input, output)
                                          : m_reader->Command(code, input, output);
         auto request = media::Query<IPropertyBag>(input);
         if (!request)
@@ -62,7 +62,7 @@ public:
             return E_NOTIMPL;
         Command(kFileCommandClose, nullptr, nullptr);
         if (operation == kOperationWrite) {
-            Result r = m_writer->Command(code, input, output);
+            Result r = Writer()->Command(code, input, output);
             if (SUCCEEDED(r))
                 m_role = Role::Write;
             return r;
@@ -78,14 +78,14 @@ public:
     // ---- Streams: the open file's, else the profile's ----
     Result GetVideoStreamCount(std::int32_t* count) override {
         if (m_role == Role::Write)
-            return m_writer->GetVideoStreamCount(count);
+            return Writer()->GetVideoStreamCount(count);
         if (m_role == Role::None && m_profile)
             return SetOut(count, ProfileCount(kVideoEntries));
         return m_reader->GetVideoStreamCount(count);
     }
     Result GetAudioStreamCount(std::int32_t* count) override {
         if (m_role == Role::Write)
-            return m_writer->GetAudioStreamCount(count);
+            return Writer()->GetAudioStreamCount(count);
         if (m_role == Role::None && m_profile)
             return SetOut(count, ProfileCount(kAudioEntries));
         return m_reader->GetAudioStreamCount(count);
@@ -113,12 +113,12 @@ public:
     // In the writer role: what the file holds so far.
     Result GetVideoDuration(std::int32_t stream, double* ms) override {
         if (m_role == Role::Write)
-            return m_writer->GetVideoDuration(ms);
+            return Writer()->GetVideoDuration(ms);
         return m_reader->GetVideoDuration(stream, ms);
     }
     Result GetAudioDuration(std::int32_t stream, double* ms) override {
         if (m_role == Role::Write)
-            return m_writer->GetAudioDuration(ms);
+            return Writer()->GetAudioDuration(ms);
         return m_reader->GetAudioDuration(stream, ms);
     }
 
@@ -130,7 +130,7 @@ public:
         if (m_role == Role::Write)
             return E_FAIL;
         if (doc) {
-            Result r = m_writer->SetProfile(document);
+            Result r = Writer()->SetProfile(document);
             if (FAILED(r))
                 return r;
         }
@@ -186,33 +186,33 @@ public:
 
     // ---- Writer operations ----
     Result SetContainer(std::int32_t id) override {
-        Result r = m_writer->SetContainer(id);
+        Result r = Writer()->SetContainer(id);
         if (SUCCEEDED(r))
             m_container = id;
         return r;
     }
-    Result SetExtra(Object* extra) override { return m_writer->SetExtra(extra); }
-    Result SetTags(Object* tags) override { return m_writer->SetTags(tags); }
+    Result SetExtra(Object* extra) override { return Writer()->SetExtra(extra); }
+    Result SetTags(Object* tags) override { return Writer()->SetTags(tags); }
     Result SetEncodeChoices(const EncodeChoices& choices) override {
-        return m_writer->SetEncodeChoices(choices);
+        return Writer()->SetEncodeChoices(choices);
     }
-    bool IsOpen() const override { return m_writer->IsOpen(); }
+    bool IsOpen() const override { return Writer()->IsOpen(); }
     Result WriteVideoFrame(std::int32_t stream, Object* frame) override {
-        return m_writer->WriteVideoFrame(stream, frame);
+        return Writer()->WriteVideoFrame(stream, frame);
     }
     Result WriteAudio(std::int32_t stream, Object* sample) override {
-        return m_writer->WriteAudio(stream, sample);
+        return Writer()->WriteAudio(stream, sample);
     }
-    Result GetVideoPosition(double* ms) override { return m_writer->GetVideoPosition(ms); }
-    Result GetAudioPosition(double* ms) override { return m_writer->GetAudioPosition(ms); }
-    Result GetWrittenSize(WrittenSize* size) override { return m_writer->GetWrittenSize(size); }
-    Result GetVideoDuration(double* ms) override { return m_writer->GetVideoDuration(ms); }
-    Result GetAudioDuration(double* ms) override { return m_writer->GetAudioDuration(ms); }
+    Result GetVideoPosition(double* ms) override { return Writer()->GetVideoPosition(ms); }
+    Result GetAudioPosition(double* ms) override { return Writer()->GetAudioPosition(ms); }
+    Result GetWrittenSize(WrittenSize* size) override { return Writer()->GetWrittenSize(size); }
+    Result GetVideoDuration(double* ms) override { return Writer()->GetVideoDuration(ms); }
+    Result GetAudioDuration(double* ms) override { return Writer()->GetAudioDuration(ms); }
     Result GetPassCount(Object* videoFormat, std::int32_t* count) override {
-        return m_options->GetPassCount(videoFormat, count);
+        return Options()->GetPassCount(videoFormat, count);
     }
     Result SetPass(std::int32_t index, std::int32_t count, std::string_view statsFile) override {
-        return m_options->SetPass(index, count, statsFile);
+        return Options()->SetPass(index, count, statsFile);
     }
 
     // ---- Profile role ----
@@ -329,8 +329,23 @@ private:
     Ref<IMediaFile> m_reader;
     Ref<Object> m_fileReaderObject;
     Ref<IMediaFile> m_fileReader;
-    Ref<IMediaWriter> m_writer;
-    Ref<IEncoderOptions> m_options;
+    // The writer is made on its first use: most media files are only ever read, and a project
+    // opens one for each of its clips.
+    IMediaWriter* Writer() const {
+        std::call_once(m_writerMade, [this] {
+            m_writer = CreateMediaWriter();
+            m_options = media::Query<IEncoderOptions>(m_writer);
+        });
+        return m_writer.Get();
+    }
+    IEncoderOptions* Options() const {
+        Writer();
+        return m_options.Get();
+    }
+
+    mutable std::once_flag m_writerMade;
+    mutable Ref<IMediaWriter> m_writer;
+    mutable Ref<IEncoderOptions> m_options;
     Role m_role = Role::None;
     Ref<IPropertyBag> m_profile;
     std::int32_t m_container = 0;

@@ -1472,7 +1472,8 @@ DWORD ReportControl::Drop(DataObject* data, POINT pt) {
             return DROPEFFECT_NONE;
         nm.dropEffect = effect;
         SendNotifyMessage(RVN_DROP, &nm.hdr);
-        return effect;
+        // The owner may answer that it took nothing.
+        return nm.dropEffect;
     }
     if (refused || effect == DROPEFFECT_NONE)
         return DROPEFFECT_NONE;

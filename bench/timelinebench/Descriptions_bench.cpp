@@ -1,0 +1,151 @@
+// Scene descriptions of many layers and many objects through the qctimeline process: "rows",
+// "render-row" (row 0) and "make-project", each on a small description (the anchor: 12,500
+// one-clip layers, 12,500 objects on one layer) and on a large one (50,000 layers, 100,000
+// objects; make-project 10,000 against 40,000, as one scene's table of objects holds about
+// 41,000). Every object is one second of the same clip and has an id. Each run prints its time,
+// the time per element and the peak resident memory; the large run then prints the ratio of its
+// time per element to the anchor's (1 is linear) and, for the layers, the goal of 2 s.
+//
+// The clip and the descriptions are made once, in $TMPDIR/qc-timelinebench.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/MeasuredRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qc::bench::MeasuredRun;
+using qc::bench::RunResult;
+
+constexpr double kGoalSecondsForLayers = 2.0;
+
+fs::path Folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return fs::path(tmp && *tmp ? tmp : "/tmp") / "qc-timelinebench";
+}
+
+bool MakeClip() {
+    const fs::path clip = Folder() / "clip.mp4";
+    return fs::exists(clip) ||
+           MeasuredRun({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                        "testsrc=size=64x48:rate=25:duration=1", "-c:v", "libx264", "-pix_fmt",
+                        "yuv420p", clip.string()})
+               .ok;
+}
+
+// A description of `layers` layers of `perLayer` objects each, one after another in a layer.
+std::string Description(int layers, int perLayer) {
+    const fs::path path =
+        Folder() / ("scene-" + std::to_string(layers) + "x" + std::to_string(perLayer) + ".json");
+    if (fs::exists(path))
+        return path.string();
+    std::ofstream out(path);
+    out << R"({"frameRate": 25, "layers": [)";
+    for (int l = 0; l < layers; ++l) {
+        out << (l ? "," : "") << R"({"title": "L)" << l << R"(", "objects": [)";
+        for (int i = 0; i < perLayer; ++i)
+            out << (i ? "," : "") << R"({"id": "O)" << l << "_" << i
+                << R"(", "clip": "clip.mp4", "start": )" << i * 25 << R"(, "duration": 25})";
+        out << "]}";
+    }
+    out << "]}";
+    return out ? path.string() : std::string();
+}
+
+struct Figures {
+    double seconds = 0;
+    int elements = 0;
+};
+// The anchor's figures of each command and shape ("rows layers" ...).
+std::map<std::string, Figures> g_Anchors;
+
+// Runs one command on a description, three times; prints the median and, for a large run, its
+// time per element against the anchor's.
+void RunCommand(benchmark::State& state, const std::string& command, bool layers, bool anchor) {
+    const int n = int(state.range(0));
+    fs::create_directories(Folder());
+    const std::string description =
+        MakeClip() ? Description(layers ? n : 1, layers ? 1 : n) : std::string();
+    if (description.empty()) {
+        state.SkipWithError("the clip or the description could not be made");
+        return;
+    }
+    std::vector<std::string> argv = {QC_QCTIMELINE_PATH, command, description};
+    if (command == "render-row")
+        argv.insert(argv.end(), {"--row", "0", "--px-per-frame", "1", "--out",
+                                 (Folder() / "row.png").string()});
+    else if (command == "make-project")
+        argv.push_back((Folder() / "made.vproj").string());
+    std::vector<double> times;
+    long peak = 0;
+    for (auto _ : state) {
+        const RunResult run = MeasuredRun(argv, {{}, "/dev/null"});
+        if (!run.ok) {
+            state.SkipWithError(("qctimeline " + command + " failed").c_str());
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        state.counters["us_per_element"] = run.seconds * 1e6 / n;
+        state.counters["peak_MiB"] = double(run.maxRssKiB) / 1024;
+        times.push_back(run.seconds);
+        peak = std::max(peak, run.maxRssKiB);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const std::string shape = command + (layers ? " layers" : " objects");
+    std::printf("%s of %d %s: %.3f s (median of %zu), %.1f us each, peak %.0f MiB\n",
+                command.c_str(), n, layers ? "layers" : "objects", median, times.size(),
+                median * 1e6 / n, double(peak) / 1024);
+    if (anchor) {
+        g_Anchors[shape] = {median, n};
+    } else if (const auto found = g_Anchors.find(shape); found != g_Anchors.end()) {
+        const Figures& a = found->second;
+        std::printf("ratio %s %d : anchor %d, time per element = %.2f (1 is linear)\n",
+                    shape.c_str(), n, a.elements, (median / n) / (a.seconds / a.elements));
+    }
+    if (!anchor && layers && command != "make-project")
+        std::printf("%s of %d layers against the goal of %.0f s: %.2fx\n", command.c_str(), n,
+                    kGoalSecondsForLayers, kGoalSecondsForLayers / median);
+    std::fflush(stdout);
+}
+
+void BM_AnchorRowsLayers(benchmark::State& s) { RunCommand(s, "rows", true, true); }
+void BM_RowsLayers(benchmark::State& s) { RunCommand(s, "rows", true, false); }
+void BM_AnchorRowsObjects(benchmark::State& s) { RunCommand(s, "rows", false, true); }
+void BM_RowsObjects(benchmark::State& s) { RunCommand(s, "rows", false, false); }
+void BM_AnchorRenderRowLayers(benchmark::State& s) { RunCommand(s, "render-row", true, true); }
+void BM_RenderRowLayers(benchmark::State& s) { RunCommand(s, "render-row", true, false); }
+void BM_AnchorRenderRowObjects(benchmark::State& s) { RunCommand(s, "render-row", false, true); }
+void BM_RenderRowObjects(benchmark::State& s) { RunCommand(s, "render-row", false, false); }
+void BM_AnchorMakeProjectLayers(benchmark::State& s) { RunCommand(s, "make-project", true, true); }
+void BM_MakeProjectLayers(benchmark::State& s) { RunCommand(s, "make-project", true, false); }
+void BM_AnchorMakeProjectObjects(benchmark::State& s) {
+    RunCommand(s, "make-project", false, true);
+}
+void BM_MakeProjectObjects(benchmark::State& s) { RunCommand(s, "make-project", false, false); }
+
+#define QC_TIMELINE_RUN(name, n)                                                                   \
+    BENCHMARK(name)->Arg(n)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond)
+QC_TIMELINE_RUN(BM_AnchorRowsLayers, 12500);
+QC_TIMELINE_RUN(BM_RowsLayers, 50000);
+QC_TIMELINE_RUN(BM_AnchorRowsObjects, 12500);
+QC_TIMELINE_RUN(BM_RowsObjects, 100000);
+QC_TIMELINE_RUN(BM_AnchorRenderRowLayers, 12500);
+QC_TIMELINE_RUN(BM_RenderRowLayers, 50000);
+QC_TIMELINE_RUN(BM_AnchorRenderRowObjects, 12500);
+QC_TIMELINE_RUN(BM_RenderRowObjects, 100000);
+QC_TIMELINE_RUN(BM_AnchorMakeProjectLayers, 10000);
+QC_TIMELINE_RUN(BM_MakeProjectLayers, 40000);
+QC_TIMELINE_RUN(BM_AnchorMakeProjectObjects, 10000);
+QC_TIMELINE_RUN(BM_MakeProjectObjects, 40000);
+
+} // namespace
