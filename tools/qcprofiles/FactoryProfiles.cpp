@@ -123,9 +123,13 @@ Video Prores(int profile) {
     v.options = "profile=" + std::to_string(profile);
     return v;
 }
+// DNxHR HQ at 1080 lines: the encoder takes no picture under 256 x 120, so the intermediate
+// profile fixes its frame rather than taking a small source's.
 Video Dnxhr() {
     Video v;
     v.codec = kDnxhd;
+    v.width = 1920;
+    v.height = 1080;
     v.options = "profile=dnxhr_hq";
     v.pixelFormat = "yuv422p";
     return v;
@@ -254,7 +258,7 @@ std::vector<Row> Table() {
     Add(rows, 0, 16, "HEVC", "high quality", HevcCrf(22), Flac());
     Add(rows, 0, 26, "MPEG-2", "",
         Plain(kMpeg2, 0, 0, 0, 50000, "g=12;maxrate=50000000;bufsize=20000000"), Pcm16());
-    Add(rows, 0, 26, "DNxHR", "high quality", Dnxhr(), Pcm16());
+    Add(rows, 0, 26, "DNxHR", "", Dnxhr(), Pcm16());
     Add(rows, 0, 26, "MPEG-2", "", Plain(kMpeg2, 1920, 1080, 0, 35000, "g=12"), Pcm24());
     Add(rows, 0, 4, "H.264", "standard quality", H264Crf(21), Aac(160));
     Add(rows, 0, 4, "ProRes", "", Prores(2), Pcm16be());
@@ -367,10 +371,10 @@ std::vector<Row> Table() {
     Add(rows, 5, 8, "Mobile", "", H264(854, 480, 1200, "baseline"), Aac(128, 44100));
     Add(rows, 5, 8, "Mobile", "", H264(640, 360, 800, "baseline"), Aac(96, 44100));
     Add(rows, 5, 11, "3GP", "", Plain(kH263, 352, 288, 0, 384), Aac(64, 22050));
-    Add(rows, 5, 11, "3GP", "", Plain(kH263, 176, 144, 15, 128), Aac(32, 22050));
+    Add(rows, 5, 11, "3GP", "", Plain(kH263, 176, 144, 15, 200), Aac(32, 22050));
     Add(rows, 5, 11, "3GP", "", Plain(kMpeg4, 320, 240, 0, 384), Aac(64, 22050));
     Add(rows, 5, 12, "3G2", "", Plain(kH263, 352, 288, 0, 384), Aac(64, 22050));
-    Add(rows, 5, 12, "3G2", "", Plain(kH263, 176, 144, 15, 128), Aac(32, 22050));
+    Add(rows, 5, 12, "3G2", "", Plain(kH263, 176, 144, 15, 200), Aac(32, 22050));
     Add(rows, 5, 12, "3G2", "", Plain(kMpeg4, 320, 240, 0, 384), Aac(64, 22050));
     Add(rows, 5, 6, "RealMedia", "", Plain(kRv10, 176, 144, 0, 256), RealAudio());
     Add(rows, 5, 6, "RealMedia", "", Plain(kRv10, 320, 240, 0, 384), RealAudio());

@@ -18,9 +18,8 @@ convert, but never silently: their conversion must report the error.
 Profiles that write frames larger than 640x360 convert the first 0.4 s (10 frames) of the clip
 only (the judging is the same), so that a part stays within its time on a loaded machine.
 
-The frame-rate check: profiles whose rate differs from the source's are compared on the first
-frame only (frame k of such an output is compared with the source at the same time where the
-conversion retimes; the first frame is the same either way).
+Profiles whose rate differs from the source's are compared on their first frame only: the
+retiming's own checks judge which source frame each later one shows.
 """
 import concurrent.futures
 import json
@@ -227,8 +226,7 @@ def judge(label, name, comment, out, converted, stderr, audio_only=False, src=No
         fps = exp["fps"]
         first_only = fps is not None and abs(fps - SRC_FPS) > 0.01
         value = psnr(path, src or SRC, size[0], size[1], fps, first_only, matrix_of(video[0]))
-        floor = 30
-        if value < floor:
+        if value < 30:
             fail(f"PSNR {value:.1f} dB against the source scaled to {size[0]}x{size[1]}")
 
 
