@@ -72,7 +72,7 @@ VIDEO_CODECS = {"H.264": "h264", "HEVC": "hevc", "MPEG-4": "mpeg4", "MPEG-2": "m
                 "MPEG-1": "mpeg1video", "MJPEG": "mjpeg", "VP9": "vp9", "VP8": "vp8",
                 "ProRes": "prores", "DNxHR": "dnxhd", "Sorenson Spark": "flv1", "GIF": "gif",
                 "APNG": "apng", "H.263": "h263", "WMV 8": "wmv2", "WMV 7": "wmv1",
-                "RealVideo 1": "rv10", "RealVideo 2": "rv20"}
+                "RealVideo 1": "rv10", "RealVideo 2": "rv20", "RealVideo 10": "rv40"}
 AUDIO_CODECS = {"AAC": "aac", "MP3": "mp3", "MP2": "mp2", "AC-3": "ac3", "Opus": "opus",
                 "Vorbis": "vorbis", "FLAC": "flac", "PCM 24-bit": "pcm_s24", "PCM": "pcm_s16",
                 "WMA 2": "wmav2", "u-Law": "pcm_mulaw", "AMR": "amr_nb", "AMR-WB": "amr_wb",
