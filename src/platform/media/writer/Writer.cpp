@@ -46,6 +46,7 @@ extern "C" {
 #include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
+#include "platform/media/writer/PaletteQuantizer.h"
 #include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
 #include "platform/win/SaveFile.h"
@@ -825,7 +826,11 @@ private:
     // On the encoding thread: converts the picture to the encoder's format and encodes it.
     Result EncodePicture(const Picture& picture, std::int64_t pts, std::int64_t frameDuration) {
         const AVPixelFormat from = picture.format;
-        AVPixelFormat to = m_upload ? AVPixelFormat(m_upload->format) : m_v.codec->pix_fmt;
+        // A palette encoder's picture is converted to BGRA first and given its own palette.
+        const bool palette = m_palette != nullptr;
+        AVPixelFormat to = m_upload  ? AVPixelFormat(m_upload->format)
+                           : palette ? AV_PIX_FMT_BGRA
+                                     : m_v.codec->pix_fmt;
         if (!m_scaler || from != m_scalerFrom) {
             sws_freeContext(std::exchange(m_scaler, nullptr));
             m_scaler = MakeScaler(m_v.codec, from, to);
@@ -833,7 +838,7 @@ private:
         }
         if (!m_scaler || (!m_upload && av_frame_make_writable(m_v.frame) < 0))
             return E_FAIL;
-        AVFrame* target = m_upload ? m_upload : m_v.frame;
+        AVFrame* target = m_upload ? m_upload : palette ? m_palette : m_v.frame;
         if (m_upload && av_frame_make_writable(m_upload) < 0)
             return E_FAIL;
         // The source as a frame over the caller's planes (a buffer that frees nothing, so the
@@ -859,6 +864,10 @@ private:
         if (converted < 0)
             return E_FAIL;
         Deinterlace(target, m_deinterlacing);
+        if (palette)
+            QuantizeToPalette(m_palette->data[0], m_palette->linesize[0], m_palette->width,
+                              m_palette->height, m_v.frame->data[0], m_v.frame->linesize[0],
+                              reinterpret_cast<std::uint32_t*>(m_v.frame->data[1]));
         if (m_upload) {
             av_frame_unref(m_v.frame);
             if (av_hwframe_get_buffer(m_v.codec->hw_frames_ctx, m_v.frame, 0) < 0 ||
@@ -1320,6 +1329,16 @@ private:
         m_v.frame->format = m_v.codec->pix_fmt;
         m_v.frame->width = info.width;
         m_v.frame->height = info.height;
+        if (m_v.codec->pix_fmt == AV_PIX_FMT_PAL8) {
+            m_palette = av_frame_alloc();
+            if (!m_palette)
+                return E_OUTOFMEMORY;
+            m_palette->format = AV_PIX_FMT_BGRA;
+            m_palette->width = info.width;
+            m_palette->height = info.height;
+            if (av_frame_get_buffer(m_palette, 0) < 0)
+                return E_OUTOFMEMORY;
+        }
         return av_frame_get_buffer(m_v.frame, 0) < 0 ? E_OUTOFMEMORY : S_OK;
     }
 
@@ -1451,6 +1470,7 @@ private:
             *s = Stream{};
         }
         av_frame_free(&m_upload);
+        av_frame_free(&m_palette);
         swr_free(&m_resampler);
         if (m_fifo)
             av_audio_fifo_free(std::exchange(m_fifo, nullptr));
@@ -1501,6 +1521,7 @@ private:
     std::int32_t m_deinterlacing = 0;
     bool m_useHardware = false;
     AVFrame* m_upload = nullptr; // the NV12 picture uploaded to a VAAPI encoder
+    AVFrame* m_palette = nullptr; // the BGRA picture a palette encoder's picture is made from
     SwsContext* m_scaler = nullptr;
     AVPixelFormat m_scalerFrom = AV_PIX_FMT_NONE; // the input format m_scaler converts
     SwrContext* m_resampler = nullptr;
