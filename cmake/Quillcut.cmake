@@ -14,6 +14,16 @@
 
 set(QC_WARNINGS -Wall -Wextra)
 
+# The launcher that gives a window test program its own X server and session bus (when Xvfb, xauth
+# and dbus-run-session are installed; else window tests share the display of the run, one at a time).
+find_program(QC_XVFB Xvfb)
+find_program(QC_XAUTH xauth)
+find_program(QC_DBUS_RUN_SESSION dbus-run-session)
+set(QC_OWN_DISPLAY "")
+if(QC_XVFB AND QC_XAUTH AND QC_DBUS_RUN_SESSION)
+    set(QC_OWN_DISPLAY ${PROJECT_SOURCE_DIR}/tests/support/own-display.sh)
+endif()
+
 function(qc_target_defaults target)
     target_compile_options(${target} PRIVATE ${QC_WARNINGS})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -64,6 +74,17 @@ function(qc_add_test_program exe label_extra sources)
     if(label_extra STREQUAL "x11")
         set(main qc_test_main_x11)
     endif()
+    # Each window test (and each oracle test of a folder that sets QC_ORACLE_TESTS_OWN_DISPLAY, as
+    # those that own the desktop's clipboard) runs on an X server and a session bus of its own
+    # (discovery runs the program through the same launcher), so these tests run beside one another
+    # and beside the rest of the suite.
+    set(needs_display OFF)
+    if(label_extra STREQUAL "x11" OR (label_extra STREQUAL "oracle" AND QC_ORACLE_TESTS_OWN_DISPLAY))
+        set(needs_display ON)
+    endif()
+    if(needs_display AND QC_OWN_DISPLAY)
+        set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${QC_OWN_DISPLAY}")
+    endif()
     target_link_libraries(${exe} PRIVATE ${main} ${QT_LIBS} ${QT_DEPS} qc_test_support GTest::gtest GTest::gmock)
     if(QC_TEST_PCH)
         target_precompile_headers(${exe} REUSE_FROM qc_test_main_plain)
@@ -82,10 +103,10 @@ function(qc_add_test_program exe label_extra sources)
         PROPERTIES TIMEOUT 300)
     # Labels are set after discovery from the discovered list: a list-valued property given through
     # discovery would be split apart on its way.
-    # Window tests share one display under xvfb-run: one at a time, so no other test's window
-    # overlaps theirs and sends them paints or takes their focus.
+    # Without a display of their own, window tests share the one of the run: one at a time, so no
+    # other test's window overlaps theirs and sends them paints or takes their focus.
     set(extra_properties "")
-    if(label_extra STREQUAL "x11")
+    if(needs_display AND NOT QC_OWN_DISPLAY)
         set(extra_properties " RESOURCE_LOCK display")
     endif()
     if(labels)
@@ -131,16 +152,4 @@ function(qc_add_subfolders)
             add_subdirectory(${child})
         endif()
     endforeach()
-endfunction()
-
-# Tests of a test program that use a process-wide name (the hand-over channel and socket) take the
-# named lock, so no two of them run at once; extra_locks are kept beside it (x11 tests: "display").
-function(qc_test_resource_lock exe lock extra_locks)
-    if(NOT TARGET ${exe})
-        return()
-    endif()
-    set(lock_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_lock.cmake)
-    file(WRITE ${lock_file}
-         "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES RESOURCE_LOCK \"${lock};${extra_locks}\")\nendif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${lock_file})
 endfunction()

@@ -71,7 +71,8 @@ TEST(QuillcutStart, StartsLogsAndEnds) {
     ASSERT_EQ(traces.size(), 2u);
     for (const auto& text : traces) {
         EXPECT_NE(text.find("Init P7 logging system: done"), std::string::npos) << text;
-        EXPECT_NE(text.find("Version = 0.1.0.0"), std::string::npos) << text;
+        // The version the start page and the outputs' tags show.
+        EXPECT_NE(text.find("Version = 1.0.0.1"), std::string::npos) << text;
         EXPECT_NE(text.find("InstanceAlreadyExists = 0"), std::string::npos) << text;
         EXPECT_NE(text.find("[Main]"), std::string::npos) << text;
         // The start's steps in order, the locale and font data made with the windows, and the

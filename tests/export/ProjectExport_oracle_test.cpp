@@ -280,8 +280,9 @@ TEST_F(ProjectExportOracle, ExistingFilesAreReplacedOnlyWhenForced) {
     qc::test::WriteFileBytes(bad, profile);
     auto failed = Export("kept", {"--join", "--force", "--profile", bad.string()});
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_NE(failed.err.find("An error occurred while trying to create the output file."),
-              std::string::npos)
+    // The message says why: the writer's reason, not the general one.
+    EXPECT_NE(failed.err.find("MP4 files cannot hold"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("The conversion was not completed!"), std::string::npos)
         << failed.err;
     EXPECT_EQ(qc::test::ReadFileBytes(file), "the user's video");
 

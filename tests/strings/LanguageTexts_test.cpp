@@ -203,6 +203,40 @@ void ScanSource(const fs::path& file, const std::string& relative, SourceUses& u
                  CommandIdNames().count(value->text))
             constants[t[i].text] = CommandIdNames().at(value->text);
     }
+    // The file's own helpers whose first parameter is named as a string id ("stringId",
+    // "textId", "messageId"): their calls take one, as the language manager's do.
+    std::set<std::string> helpers;
+    auto namesAnId = [](const std::string& name) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        for (const char* part : {"stringid", "textid", "messageid"})
+            if (lower.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        // A parameter as declared: its type's name just before it ("std::uint32_t stringId").
+        if (i == 0 || t[i].kind != TokenKind::Identifier || !namesAnId(t[i].text) ||
+            t[i - 1].kind != TokenKind::Identifier ||
+            !(isPunct(i + 1, ',') || isPunct(i + 1, ')')))
+            continue;
+        size_t open = i;
+        while (open > 0 && !isPunct(open, '(') && !isPunct(open, ',') && !isPunct(open, ';'))
+            --open;
+        if (open > 0 && isPunct(open, '(') && t[open - 1].kind == TokenKind::Identifier)
+            helpers.insert(t[open - 1].text);
+    }
+    // Numbers of the string id range given to a local variable ("question = 24090"): a call
+    // that takes a string id through that variable takes each of them.
+    std::map<std::string, std::vector<long>> assigned;
+    for (size_t i = 0; i + 2 < t.size(); ++i)
+        if (t[i].kind == TokenKind::Identifier && isPunct(i + 1, '=') && !isPunct(i + 2, '=') &&
+            at(i + 2)->kind == TokenKind::Number && (isPunct(i + 3, ';') || isPunct(i + 3, ','))) {
+            const long id = std::strtol(t[i + 2].text.c_str(), nullptr, 10);
+            if (id >= kFirstStringId && id <= kLastStringId)
+                assigned[t[i].text].push_back(id);
+        }
     // A constant named as a text's id is one, wherever it goes (often through a variable).
     for (const auto& [name, id] : constants)
         if ((name.find("Text") != std::string::npos || name.find("String") != std::string::npos) &&
@@ -219,7 +253,8 @@ void ScanSource(const fs::path& file, const std::string& relative, SourceUses& u
                 uses.keys.push_back({t[i].text, where});
             continue;
         }
-        if (t[i].kind != TokenKind::Identifier || !TakesStringId(t[i].text))
+        if (t[i].kind != TokenKind::Identifier ||
+            !(TakesStringId(t[i].text) || helpers.count(t[i].text)))
             continue;
         size_t j = i + 1;
         if (isPunct(j, '<')) { // template arguments
@@ -243,6 +278,10 @@ void ScanSource(const fs::path& file, const std::string& relative, SourceUses& u
             id = std::strtol(arg->text.c_str(), nullptr, 10);
         else if (arg->kind == TokenKind::Identifier && constants.count(arg->text))
             id = constants[arg->text];
+        else if (arg->kind == TokenKind::Identifier && assigned.count(arg->text) &&
+                 (isPunct(k + 1, ')') || isPunct(k + 1, ',')))
+            for (long value : assigned[arg->text])
+                uses.ids.push_back({std::to_string(value), where + " (" + arg->text + ")"});
         if (id >= kFirstStringId && id <= kLastStringId)
             uses.ids.push_back({std::to_string(id), where});
     }

@@ -2,7 +2,8 @@
 # The basic corrections page in the running program under Xvfb: a selected clip shows the page in
 # the basic-effects pane's "Basic correction" group; typing a brightness brightens the saved
 # project's picture with one undo step; the vertical flip turns it upside down; undoing both brings
-# the clip back; the rotate-right button turns the object's rectangle.
+# the clip back; a rotation on the canvas shows its angle in the page; the rotate-right button
+# turns the object's rectangle.
 #
 # usage: basic_corrections.sh QUILLCUT QCDRIVE QCFX QCSCENE FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4 FFMPEG=$5
@@ -107,6 +108,26 @@ check_eq "the canvas shows the clip as at first" 0 "${AE%%.*}"
 save U
 AE=$(compare -metric AE -fuzz 1% "$WORK/U.png" "$WORK/A.png" null: 2>&1)
 check_eq "the picture is the clip's again" 0 "${AE%%.*}"
+
+# A rotation on the canvas: a drag from the rotation zone above and left of the top-left handle
+# to the point above the middle turns the clip, and the page's angle field shows the new angle.
+CANVAS=$(drive dump canvas)
+WND=$(echo "$CANVAS" | json .canvas.window)
+read -r L T R B < <(echo "$CANVAS" | jq -r --argjson c "$CLIP" \
+    '.canvas.objects[] | select(.id == $c) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+check_eq "the rotation zone" 12 "$(drive hit "$WND" $((L - 12)) $((T - 12)) | json .code)"
+drive drag "$WND" $((L - 12)) $((T - 12)) $(((L + R) / 2)) $((T - 40)) steps 6 >/dev/null ||
+    fail "rotate on the canvas"
+drive settle >/dev/null
+ANGLE=$(base .angle)
+check "the canvas turned the clip ($ANGLE)" test "${ANGLE:-0}" != 0 -a "${ANGLE:-0}" != null
+SHOWN=$(field 2246)
+echo "angle field: $SHOWN"
+check_eq "the page's angle field shows the canvas angle" "$ANGLE" \
+    "$(echo "$SHOWN" | tr -cd '0-9.-' | awk '{ printf "%d", ($1 * 100 >= 0 ? $1 * 100 + 0.5 : $1 * 100 - 0.5) }')"
+drive control 2266 execute to "$PAGE" >/dev/null || fail "reset the angle"
+drive settle >/dev/null
+check_eq "the angle reset" 0 "$(base .angle)"
 
 RECT0=$(drive dump canvas | jq -c --argjson c "$CLIP" '[.. | objects | select(.id? == $c) | .client][0]')
 drive control 2271 execute to "$PAGE" >/dev/null || fail "rotate right"

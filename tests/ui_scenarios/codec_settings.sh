@@ -80,18 +80,18 @@ check "the generic page is shown" test "$PAGE" != 0
 # The codec list: the XviD codec's row (the list starts at the profile's codec when it is XviD).
 XVID=
 for i in $(seq 0 30); do
-    drive control 1141 select "$i" to "$PAGE" >/dev/null 2>&1 || break
-    if [ "$(drive control 1141 get to "$PAGE" | json .text)" = "XviD MPEG4 Codec (DivX compatible)" ]; then
+    drive control 2141 select "$i" to "$PAGE" >/dev/null 2>&1 || break
+    if [ "$(drive control 2141 get to "$PAGE" | json .text)" = "XviD MPEG4 Codec (DivX compatible)" ]; then
         XVID=$i
         break
     fi
 done
 check "the page offers the XviD codec" test -n "$XVID"
 check_eq "XviD is chosen" "XviD MPEG4 Codec (DivX compatible)" \
-    "$(drive control 1141 get to "$PAGE" | json .text)"
-check_eq "its Configure button is enabled" true "$(drive control 1136 get to "$PAGE" | json .enabled)"
+    "$(drive control 2141 get to "$PAGE" | json .text)"
+check_eq "its Configure button is enabled" true "$(drive control 2136 get to "$PAGE" | json .enabled)"
 
-drive control 1136 execute to "$PAGE" >"$WORK/configure.json" &
+drive control 2136 execute to "$PAGE" >"$WORK/configure.json" &
 CONFIGURING=$!
 X=$(wait_window "MPEG4 settings")
 check "MPEG4 settings opens" test "$X" != 0
@@ -164,7 +164,8 @@ P=$(child "$E" 300)
 check "its panel is shown" test "$P" != 0
 A=$(child "$P" 302)
 check "the audio editor is shown" test "$A" != 0
-check_eq "the count box" "1/1" "$(drive control 1144 get to "$P" | json .text)"
+RCOUNT=$(drive control 1144 get to "$P" | json .text)
+check "the count box shows the first of the factory list ($RCOUNT)" test "${RCOUNT%/*}" = 1 -a "${RCOUNT#*/}" -ge 3
 drive control 1142 set-text "Interview voice" to "$P" >/dev/null || fail "rename"
 CODEC=$(drive control 1151 get to "$A" | json .text)
 check "the codec box shows the profile's codec ($CODEC)" test -n "$CODEC"

@@ -81,15 +81,12 @@ check_eq "the page's Delete: one left" 1 "$(panel '.markers | length')"
 drive tab 1298 0 >/dev/null || fail "the Cut Areas tab"
 check_eq "the zones page" "0 1" "$(panel '"\(.page) \(.zone_lines | length)"')"
 drive key 36 to "$E" >/dev/null
-screen
-read -r X Y W H < <(window_rect "Cutting and splitting") || fail "no panel window on the screen"
-crop "$WORK/panel.png" "$X" "$Y" "$W" "$H"
+# Read from the screen until the panel has painted the zone's line.
+check "the zone's line in the list" \
+    seen "00:00:00\.4\(79\|80\) - 00:00:01\.48" "Cutting and splitting" "$WORK/panel.png"
 cp "$WORK/screen.png" "$WORK/converter_editor.png"
 check "the panel is not blank" above "$(deviation "$WORK/panel.png")" 0.02
-convert "$WORK/panel.png" -resize 200% "$WORK/ocr.png"
-OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
 check "a time label on the ruler" grep -q "00:0" "$WORK/ocr.txt"
-check "the zone's line in the list" grep -Eq "00:00:00.4(79|80) - 00:00:01.48" "$WORK/ocr.txt"
 drive command 1150 to "$E" >/dev/null             # Apply changes
 check_eq "the panel closed" null "$(drive dump ui | json '.editor_panel.window // null')"
 

@@ -47,6 +47,18 @@ drive settle >/dev/null
 WIDE=$(red "$WORK/widened.png")
 check "three quarters are red ($WIDE of $AREA px)" \
     awk -v r="$WIDE" -v a="$AREA" 'BEGIN { exit !(r > 0.70 * a && r < 0.80 * a) }'
+
+# The left border's changing-mode button set to "Linear parameter change": the four borders
+# share one value type, so all four mode buttons show the new mode.
+modes() { drive dump grid | jq -r '[.grid.rows[] | .. | objects |
+    select(.caption? == "Left" or .caption? == "Top" or .caption? == "Right" or .caption? == "Bottom") |
+    "\(.caption)=\([.buttons[]? | select(.id == 1) | .icon][0])"] | join(" ")'; }
+echo "modes before: $(modes)"
+drive answer menu 101 >/dev/null
+check "the left border's mode button pressed" \
+    test "$(drive grid button '"Crop effect settings/Cropped borders/Left"' 1 | json .ok)" = true
+drive settle >/dev/null
+check_eq "all four borders switched" "Left=101 Top=101 Right=101 Bottom=101" "$(modes)"
 screen
 quit
 scenario_end crop_effect

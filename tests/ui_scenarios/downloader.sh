@@ -52,11 +52,11 @@ PAGE
 convert -size 160x90 xc:'#20c040' "$SITE/thumb.png" || fail "thumbnail"
 echo '{"/watch.html": {"content_type": "text/html"}, "/clip.mp4": {"content_type": "video/mp4"}}' \
     >"$WORK/site.json"
-python3 "$(dirname "$0")/../fixtures/video_site.py" serve --root "$SITE" --port-file "$WORK/port" \
-    --log "$WORK/site.log" --config "$WORK/site.json" &
+# The site prints its port once it listens.
+exec 7< <(python3 "$(dirname "$0")/../fixtures/video_site.py" serve --root "$SITE" \
+    --port-file "$WORK/port" --log "$WORK/site.log" --config "$WORK/site.json")
 SITE_PID=$!
-for i in $(seq 1 100); do [ -s "$WORK/port" ] && break; timeout 0.1 tail -f /dev/null; done
-PORT=$(cat "$WORK/port")
+read -r PORT <&7
 check "the site runs" test -n "$PORT"
 seed_setting WebOutputFolder "$OUT/"
 mkdir -p "$WORK/thumbs"

@@ -69,13 +69,18 @@ for row in $(jq -r '.tiles[] | "\(.z)/\(.x)/\(.y)/\(.rgb[0])/\(.rgb[1])/\(.rgb[2
     mkdir -p "$WORK/tiles/$Z/$X"
     convert -size 256x256 "xc:rgb($CR,$CG,$CB)" "$WORK/tiles/$Z/$X/$Y.png" || fail "tile $row"
 done
-PORT=$("$PY" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$PY" -m http.server "$PORT" --bind 127.0.0.1 --directory "$WORK/tiles" >"$WORK/server.log" 2>&1 &
+# The tile server listens on a free port of its own choosing and prints it once it listens (its
+# request log goes to server.log).
+exec 7< <("$PY" -c '
+import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()' "$WORK/tiles" 2>"$WORK/server.log")
 SERVER=$!
 trap 'kill $SERVER 2>/dev/null; cleanup' EXIT
-for i in $(seq 1 50); do
-    "$PY" -c "import socket; socket.create_connection(('127.0.0.1', $PORT), 1)" 2>/dev/null && break
-done
+read -r PORT <&7
+check "the tile server runs" test -n "$PORT"
 
 drive answer file "$WORK/data/track.gpx" >/dev/null
 drive command 22482 >/dev/null || fail "add GPS path"

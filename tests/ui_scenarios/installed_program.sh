@@ -27,6 +27,12 @@ if [ -z "${INSTALLED_PROGRAM_PREFIX:-}" ]; then
         [ -e "$APP/$name" ] && SHIPPED=$name
     done
     check "a shipped folder was found" test -n "${SHIPPED:-}"
+    # The factory output profiles the build writes beside the program are shipped with it.
+    for folder in Profiles TessalonProfiles OrmbrelProfiles PirrotProfiles; do
+        check "the $folder folder is shipped" diff -r "$(dirname "$QUILLCUT")/$folder" "$APP/$folder"
+    done
+    check "the MP4 list of the PC holds 8 profiles or more" test \
+        "$(xmllint --xpath "count(/ProfileList/bag[@n='Profile'])" "$APP/Profiles/PC_MP4Profile.prop")" -ge 8
     for name in "$APP"/*; do
         [[ $(basename "$name") =~ ^[A-Z0-9_]+$|^CMakeFiles$ ]] && fail "build folder $name installed"
     done
@@ -90,6 +96,22 @@ drive answer file "$WORK/data/saved.vproj" >/dev/null
 drive key 0x53 ctrl shift >/dev/null
 drive settle >/dev/null
 check "saved by the shortcut of the program folder's scheme" test -f "$WORK/data/saved.vproj"
+# The converter finds the factory profiles beside the installed program: H.264 first.
+drive command 24545 >"$WORK/open.json" &
+OPENER=$!
+for i in $(seq 1 100); do
+    [ "$(drive dump ui | json .converter.form)" = converter ] && break
+done
+check "the converter lists the factory MP4 profiles" \
+    test "$(drive dump ui | json '.converter.profiles.items | length')" -ge 8
+check "the first is H.264 at the original size" grep -q "^H.264 - original size" \
+    <<<"$(drive dump ui | json '.converter.profiles.items[0]')"
+drive command 34829 to "$(drive dump ui | json .converter.window)" >/dev/null
+for i in $(seq 1 100); do
+    [ "$(drive dump ui | json .converter.visible)" = false ] && break
+done
+check_eq "the converter closed" false "$(drive dump ui | json .converter.visible)"
+wait "$OPENER"
 quit
 
 mkdir -p "$WORK/out"

@@ -3,11 +3,12 @@
 set -u
 
 # The calling script runs again under its own X server and session bus (without one every start
-# would launch a bus through the X server, and two starting at once can wait on each other). A
-# sourced file sees the caller's arguments.
+# would launch a bus through the X server, and two starting at once can wait on each other), so
+# that scenarios run beside one another. A sourced file sees the caller's arguments.
 if [ -z "${SCENARIO_IN_XVFB:-}" ]; then
     export SCENARIO_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" dbus-run-session -- "$0" "$@"
+    exec "$(dirname "${BASH_SOURCE[0]}")/../support/own-display.sh" \
+        --server-args "-screen 0 1920x1080x24 -dpi 96" "$0" "$@"
 fi
 
 WORK=$(mktemp -d /tmp/scenario.XXXXXX)
@@ -21,6 +22,10 @@ export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/ho
 export XDG_CACHE_HOME=$WORK/cache XDG_RUNTIME_DIR=$WORK/run GDK_BACKEND=x11 QUILLCUT_UNATTENDED=1
 # No accessibility bus: it would outlive the run.
 export NO_AT_BRIDGE=1
+# The picture tools and the OCR on one thread each: their thread pools, as many threads as the
+# machine has CPUs, spin and crawl when many scenarios run beside one another on a loaded machine.
+export MAGICK_THREAD_LIMIT=1
+tesseract() { OMP_THREAD_LIMIT=1 command tesseract "$@"; }
 mkdir -p "$HOME" "$WORK/data"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 SOCK=$XDG_RUNTIME_DIR/Tolvane-Quillcut/automation.sock

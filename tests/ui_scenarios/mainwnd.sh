@@ -9,7 +9,8 @@ set -u
 # through the X server, and two starting at once can wait on each other.
 if [ -z "${MAINWND_IN_XVFB:-}" ]; then
     export MAINWND_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" dbus-run-session -- "$0" "$@"
+    exec "$(dirname "$0")/../support/own-display.sh" --server-args "-screen 0 1920x1080x24 -dpi 96" \
+        "$0" "$@"
 fi
 [ -n "${MAINWND_TRACE:-}" ] && PS4='+ $(date +%s.%N | cut -c7-14) ' && set -x
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -26,6 +27,8 @@ export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/ho
 export XDG_CACHE_HOME=$WORK/cache XDG_RUNTIME_DIR=$WORK/run GDK_BACKEND=x11 QUILLCUT_UNATTENDED=1
 # No accessibility bus: it would outlive the run.
 export NO_AT_BRIDGE=1
+# The picture tools on one thread (their thread pools crawl beside other scenarios).
+export MAGICK_THREAD_LIMIT=1
 mkdir -p "$HOME" "$WORK/data"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 SOCK=$XDG_RUNTIME_DIR/Tolvane-Quillcut/automation.sock

@@ -3,8 +3,8 @@
 # text shown unanswered lists its page (split, fades, "Hide text afterwards", "Move to sprite")
 # beside the preview pane; Preview draws the converted letters there and plays them while the user's scene stays
 # as it was; Escape closes it and changes nothing. Answered with OK the text becomes one free
-# shape per letter in one undo step. "Add telemetry widget" opens "Telemetry templates", which
-# Cancel leaves without a change.
+# shape per letter in one undo step, and "Hide text afterwards" hides the text's layer. "Add
+# telemetry widget" opens "Telemetry templates", which Cancel leaves without a change.
 #
 # usage: text_conversion.sh QUILLCUT QCDRIVE QCSCENE
 QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
@@ -87,11 +87,19 @@ check "the preview's frame went with it" test -z "$(xwininfo -root -tree | grep 
 
 # Answered: split by characters, one undo step.
 UNDO=$(drive dump model | json .container.undoCount)
-drive answer modal CText2Movement 1 '{"TextConvertSplitMode": 1}' >/dev/null || fail "answer ok"
+drive answer modal CText2Movement 1 '{"TextConvertSplitMode": 1, "TextConvertHideText": 1}' \
+    >/dev/null || fail "answer ok"
+layer_of_text() { drive dump model | jq -r --argjson t "$TEXT" \
+    '[.container.layers[] | select(.objects | index($t))][0].visible'; }
+check_eq "the text's layer is shown at first" true "$(layer_of_text)"
 drive command 35704 >/dev/null || fail "text to free shapes"
 drive settle >/dev/null
 check_eq "one free shape per letter" 5 "$(count 13)"
 check_eq "one undo step" "$((UNDO + 1))" "$(drive dump model | json .container.undoCount)"
+# "Hide text afterwards": the layer that holds the text is hidden (and the text with it).
+check_eq "the text's layer is hidden" false "$(layer_of_text)"
+check_eq "the text with it" false \
+    "$(drive dump model | jq -r --argjson t "$TEXT" '[.objects[] | select(.id == $t)][0].visible')"
 
 # "Add telemetry widget": the chooser opens; Cancel adds nothing.
 OBJECTS=$(drive dump model | json '.objects | length')

@@ -1,9 +1,10 @@
 #!/bin/bash
 # The text object in the running program under Xvfb: the project's "Hello" is listed with its text,
 # its settings show in the properties window (brush, binding without its children), a double click
-# edits it on the canvas, typing goes in at the caret, Ctrl+A and Ctrl+C put the text on the
-# desktop's clipboard in the text engine's own format and as plain text, Escape ends editing, a
-# solid brush fills the box off the glyphs on the canvas and undo takes it away again.
+# edits it on the canvas (its edit frame shows without handles), typing goes in at the caret,
+# Ctrl+A and Ctrl+C put the text on the desktop's clipboard in the text engine's own format and as
+# plain text, Escape ends editing, a solid brush fills the box off the glyphs on the canvas and
+# undo takes it away again.
 #
 # usage: text_object.sh QUILLCUT QCDRIVE QCSCENE
 QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
@@ -37,6 +38,18 @@ check_eq "no binding children shown" "" "$(rows "Binding with polyline" |
 drive click "$WND" "$(((L + R) / 2))" "$(((T + B) / 2))" double >/dev/null
 drive settle >/dev/null
 check_eq "editing" true "$(object .editing)"
+# While editing the text shows its edit frame: the outline without handles (the top-left
+# handle's black inside is not there); once editing ends the selection frame has it again.
+pixel() { convert "$WORK/canvas.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:; }
+corner() {
+    read -r L T R B < <(drive dump canvas | jq -r --argjson id "${ID:-0}" \
+        '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+    drive render "$WND" "$WORK/canvas.png" >/dev/null
+    pixel "$((L + 2))" "$((T + 2))"
+}
+EDITING_CORNER=$(corner)
+cp "$WORK/canvas.png" "$WORK/edit_frame.png"
+check "no handle while editing (corner $EDITING_CORNER)" test "$EDITING_CORNER" != "0 0 0"
 drive key 0x41 shift >/dev/null
 drive settle >/dev/null
 TEXT=$(object .text)
@@ -52,6 +65,7 @@ drive key 0x1B >/dev/null
 drive settle >/dev/null
 check_eq "editing ended" false "$(object .editing)"
 check_eq "the text stays" "$TEXT" "$(object .text)"
+check_eq "the selection frame's handle is back" "0 0 0" "$(corner)"
 
 # A solid brush: the box off the glyphs takes the brush colour; undo takes it away.
 box() {

@@ -1,5 +1,7 @@
 #include "ManagerProfile.h"
 
+#include <filesystem>
+
 #include "ToolArgs.h"
 #include "base/fsutil/ShellFolders.h"
 #include "media/profiles/ProfileManager.h"
@@ -37,6 +39,19 @@ const char* FactoryFolder(const std::string& product) {
     return nullptr;
 }
 
+// The folder holding the product's factory profiles: the tool's own folder, else (a tool run from
+// the build tree, where the program's folder holds them) the build's program folder.
+std::string DefaultInstallFolder(const char* factoryFolder) {
+    std::string own = qc::fsutil::GetInstallFolder();
+#ifdef QC_BUILD_PROGRAM_FOLDER
+    std::error_code ec;
+    if (!std::filesystem::is_directory(own + factoryFolder, ec) &&
+        std::filesystem::is_directory(std::string(QC_BUILD_PROGRAM_FOLDER) + factoryFolder, ec))
+        return QC_BUILD_PROGRAM_FOLDER;
+#endif
+    return own;
+}
+
 } // namespace
 
 std::unique_ptr<qc::profiles::CProfileManager> OpenManager(const ManagerChoice& choice,
@@ -55,8 +70,8 @@ std::unique_ptr<qc::profiles::CProfileManager> OpenManager(const ManagerChoice& 
     if (!config && SUCCEEDED(media::create(media::CLSID_ProfileConfig, config)))
         SetProfileConfig(config.Get());
     ProfileManagerOptions options;
-    options.installFolder =
-        choice.install.empty() ? qc::fsutil::GetInstallFolder() : choice.install;
+    options.installFolder = choice.install.empty() ? DefaultInstallFolder(folder) : choice.install;
+    options.openFrameDefaults = choice.product == "Quillcut";
     auto manager = std::make_unique<CProfileManager>(
         choice.product, folder, choice.product == "Quillcut" ? kDefaultDecodeColorSpace : 0,
         options);

@@ -17,9 +17,10 @@ std::string Tool(const std::string& name) {
     return (qc::test::BinaryDir() / "tools" / name / name).string();
 }
 
-const char* const kTools[] = {"qcfx",     "qcutil",     "qcscene", "qcstore",   "qcsettings",
-                              "qcexport", "qccompose",  "qcmedia", "qcconvert", "qcdrive",
-                              "qctext",   "qctimeline", "qcui",    "qcprofiles"};
+const char* const kTools[] = {"qcfx",     "qcutil",     "qcscene",    "qcstore",   "qcsettings",
+                              "qcexport", "qccompose",  "qcmedia",    "qcconvert", "qcdrive",
+                              "qctext",   "qctimeline", "qcui",       "qcprofiles", "qccloud",
+                              "qcdisc",   "qctemplates"};
 
 TEST(ToolsOracle, EveryToolAnswersHelp) {
     for (const char* tool : kTools) {

@@ -20,6 +20,7 @@
 #include "base/regkey/RegistryKey.h"
 #include "cloud/client/CloudClient.h"
 #include "cloud/client/CloudCredentials.h"
+#include "ToolArgs.h"
 
 namespace {
 
@@ -40,11 +41,14 @@ bool WriteValue(const char* name, const std::string& value) {
     return key.Create(HKEY_CURRENT_USER, kKey, KEY_WRITE) && key.SetString(name, value);
 }
 
+const char kUsage[] =
+    "usage: qccloud [--address URL] [--ca FILE] login [--remember] | ls [PATH] "
+    "| find PATH | mkdir PATH | put LOCAL PATH | get PATH LOCAL | rm PATH | "
+    "recycle PATH | rename PATH NAME | usage | resolve PATH | logout\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: qccloud [--address URL] [--ca FILE] login [--remember] | ls [PATH] "
-                         "| find PATH | mkdir PATH | put LOCAL PATH | get PATH LOCAL | rm PATH | "
-                         "recycle PATH | rename PATH NAME | usage | resolve PATH | logout\n");
-    return 2;
+    std::fputs(kUsage, stderr);
+    return qctools::kExitUsage;
 }
 
 // The folder and name of a folder-name path; a path without a folder names the top.
@@ -56,6 +60,8 @@ std::optional<CloudPath> Resolve(CCloudClient& client, const std::string& path) 
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && qctools::IsHelp(args[0]))
+        return qctools::PrintHelp(kUsage);
     std::string address, caFile;
     while (!args.empty() && args[0].rfind("--", 0) == 0) {
         if (args.size() < 2)

@@ -24,6 +24,7 @@
 #include "base/fsutil/Paths.h"
 #include "media/convert/FormatsConverterEx.h"
 #include "media/export/OutputNames.h"
+#include "media/export/ProjectExport.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/RangeList.h"
@@ -92,8 +93,19 @@ public:
         return 0;
     }
     HRESULT OnOutputClosed(qc::StopFlag&) override { return 0; }
+    qc::CFormatsConverterEx* driver = nullptr;
     HRESULT OnError(std::int32_t code, HRESULT result, qc::StopFlag&) override {
-        std::fprintf(stderr, "qcconvert: conversion error %d (0x%08X)\n", code, unsigned(result));
+        // An output the writer cannot make as asked is named with the reason.
+        std::string reason;
+        media::Ref<media::Object> item;
+        if ((code == qc::kErrorSetup || code == qc::kErrorOpen) && driver &&
+            SUCCEEDED(driver->GetCurrentItem(item)))
+            reason = qc::UnwritableOutputReason(item.Get());
+        if (!reason.empty())
+            std::fprintf(stderr, "qcconvert: %s\n", reason.c_str());
+        else
+            std::fprintf(stderr, "qcconvert: conversion error %d (0x%08X)\n", code,
+                         unsigned(result));
         // A low-space warning is no failure.
         if (code != qc::kErrorLowSpace)
             failed = true;
@@ -191,14 +203,28 @@ Ref<media::Object> MakeItem(const Options& o, const std::string& input, std::str
         return {};
     }
     qctools::ProfileItem made;
+    media::Ref<media::IPropertyBag> chosen;
+    std::int32_t container = 0;
     if (o.stored.Given()) {
-        std::int32_t container = 0;
-        auto stored = qctools::ChooseManagerProfile(o.stored, container, error);
-        if (!stored || !qctools::MakeProfileItem(stored, container, made, error))
+        if (!(chosen = qctools::ChooseManagerProfile(o.stored, container, error)))
             return {};
-    } else if (!qctools::MakeProfileItem(o.profile, made, error)) {
-        return {};
+    } else {
+        chosen = media::CreatePropertyBag();
+        if (FAILED(chosen->LoadFromFile(o.profile))) {
+            error = "cannot read the profile " + o.profile;
+            return {};
+        }
     }
+    // A profile that holds no frame size, rate or sound format ("original size and rate") takes
+    // the input's, as the converter does.
+    {
+        Ref<media::Object> sourceVideo, sourceAudio;
+        (void)file->GetVideoFormat(-1, sourceVideo);
+        (void)file->GetAudioFormat(-1, sourceAudio);
+        qc::exporting::CompleteOutputProfile(*chosen, sourceVideo.Get(), sourceAudio.Get());
+    }
+    if (!qctools::MakeProfileItem(chosen, container, made, error))
+        return {};
     const auto& profile = made.profile;
     const auto& item = made.item;
     std::int32_t videos = 0, audios = 0;
@@ -260,6 +286,7 @@ static int ToolMain(int argc, char** argv) {
     CConsoleEvents events(o.output);
     qc::CFormatsConverterEx driver;
     driver.m_pOwner = &events;
+    events.driver = &driver;
     driver.m_bStabilize = o.stabilise ? 1 : 0;
     driver.SetRunSettings({o.sizeKiB, {}});
     Ref<media::IEncoderOptions> options;

@@ -19,6 +19,7 @@
 
 #include "platform/media/disc/DiscIO.h"
 #include "platform/media/disc/DiscImage.h"
+#include "ToolArgs.h"
 
 namespace {
 
@@ -203,10 +204,12 @@ int Import(const std::string& iso) {
     return 0;
 }
 
+const char kUsage[] =
+    "usage: qcdisc drives | info [INDEX] | write --image X.iso [--volume NAME] TREE | import X.iso\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: qcdisc drives | info [INDEX] | write --image X.iso [--volume NAME] "
-                         "TREE | import X.iso\n");
-    return 2;
+    std::fputs(kUsage, stderr);
+    return qctools::kExitUsage;
 }
 
 } // namespace
@@ -214,6 +217,8 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 2)
         return Usage();
+    if (argc == 2 && qctools::IsHelp(argv[1]))
+        return qctools::PrintHelp(kUsage);
     const std::string verb = argv[1];
     if (verb == "drives")
         return Drives();

@@ -92,7 +92,6 @@
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "model/project/TransitionProject.h"
-#include "model/project/TransitionsPool.h"
 #include "pixel/kernels/TickClock.h"
 #include "platform/imagekit/ImageKit.h"
 
@@ -424,7 +423,6 @@ bool AddMoveMap(qc::project::CProject& project, CObjectsContainer& container, CB
 // open).
 ProjectRef OpenForCommand(const std::string& path, const char* command) {
     qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
     ProjectRef project = OpenProject(path);
     if (!project)
         std::fprintf(stderr, "qcfx: %s: cannot open \"%s\"\n", command, path.c_str());
@@ -637,7 +635,6 @@ int Make(const Args& args) {
         throw Usage{"--transition goes with --mix"};
 
     qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
     int transitionClass = -1;
     if (!transition.cls.empty() && (transitionClass = ClassIdOf(transition.cls)) < 0)
         throw Usage{"no effect class \"" + transition.cls + "\""};
@@ -964,7 +961,6 @@ ShatteredTarget OpenShattered(const Args& args, const char* command) {
     if (objectId < 0)
         throw Usage{"--object is required"};
     qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
     target.project = OpenProject(args[0]);
     if (!target.project)
         return target;
@@ -1044,7 +1040,6 @@ int ShatteredRender(const Args& args) {
         return mode == qc::kProcessingCpu ? mode : qc::kProcessingOpenGL;
     });
     qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
     ProjectRef project = OpenProject(args[0]);
     if (!project) {
         std::fprintf(stderr, "qcfx: shattered-render: cannot open \"%s\"\n", args[0].c_str());

@@ -98,3 +98,90 @@ TEST(QcfxTransitions, MixInWipeShowsTheIncomingClipWhereFfmpegsWipeDoes) {
             EXPECT_EQ(differs, 0);
         }
 }
+
+// qcexport draws a project as qcscene render does: the same wipe mix, exported losslessly, gives
+// qcscene's frames (within a level or two), and shows the incoming (white) clip where ffmpeg's wipe
+// of the outgoing (black) one shows its second input, never a dissolve of the two. (The outgoing
+// object fades out above the incoming one, so the wiped part is grey at first.)
+TEST(QcfxTransitions, ExportedWipeMixWipesLikeFfmpeg) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string ffmpeg = qc::test::FindTool("ffmpeg");
+    const std::string clip = At("white-black.mkv");
+    ASSERT_EQ(RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "color=white:size=320x180:rate=25:duration=1", "-f", "lavfi", "-i",
+                          "color=black:size=320x180:rate=25:duration=1", "-filter_complex",
+                          "[0][1]concat=n=2:v=1", "-pix_fmt", "bgr0", "-c:v", "ffv1", clip})
+                  .exitCode,
+              0);
+    const std::string project = At("export-mix.vproj");
+    const auto r = RunCommand({Tool("qcfx"), "make", "--clip", clip, "--frames", "50", "--mix",
+                               "25", "--transition",
+                               "CWipeEffect:ModeType=1,ModeSide=1201,GradientLength=0,"
+                               "CellSizeType=2,CellWidthDivider=1,CellHeightDivider=1",
+                               "--out", project});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string profile = At("ffv1-bgra-320x180.xml");
+    {
+        std::FILE* f = std::fopen(profile.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
+                   "<bag n=\"VideoStreamInfo\" f=\"1\"><format n=\"AVFormat\" kind=\"video\" "
+                   "CodecId=\"34\" Width=\"320\" Height=\"180\" PixelFormat=\"28\" "
+                   "FrameRate=\"25\" /></bag>\n<v n=\"ContainerType\" t=\"i32\">106</v>\n"
+                   "</Properties>\n",
+                   f);
+        std::fclose(f);
+    }
+    const std::string folder = At("export-mix");
+    const auto e = RunCommand({Tool("qcexport"), "--project", project, "--join", "--profile",
+                               profile, "--out-folder", folder, "--force"});
+    ASSERT_EQ(e.exitCode, 0) << e.err;
+    const std::string written = e.out.substr(0, e.out.find('\n'));
+    const auto decoded = RunCommand(
+        {ffmpeg, "-v", "error", "-i", written, "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+
+    const std::string wiped = At("xfade-bw.gray");
+    ASSERT_EQ(RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "color=black:size=320x180:rate=25:duration=2", "-f", "lavfi", "-i",
+                          "color=white:size=320x180:rate=25:duration=2", "-filter_complex",
+                          "[0][1]xfade=transition=wipeleft:duration=0.96:offset=1,format=gray",
+                          "-f", "rawvideo", wiped})
+                  .exitCode,
+              0);
+    const std::string model = qc::test::ReadFileBytes(wiped);
+    constexpr int W = 320, H = 180;
+    constexpr std::size_t kFrame = std::size_t(W) * H;
+    ASSERT_GE(model.size(), 50 * kFrame);
+    ASSERT_GE(decoded.out.size(), 50 * kFrame * 4);
+    for (int k = 1; k < 25; ++k) {
+        SCOPED_TRACE("mix frame " + std::to_string(k));
+        const char* want = model.data() + std::size_t(25 + k) * kFrame;
+        const char* got = decoded.out.data() + std::size_t(25 + k) * kFrame * 4;
+        int differs = 0;
+        for (int y = 0; y < H; ++y) {
+            const char* row = want + std::size_t(y) * W;
+            int front = -10;
+            for (int x = 1; x < W; ++x)
+                if ((std::uint8_t(row[x]) > 127) != (std::uint8_t(row[x - 1]) > 127))
+                    front = x;
+            for (int x = 0; x < W; ++x) {
+                const bool shown = std::uint8_t(got[(std::size_t(y) * W + x) * 4]) > 5;
+                if ((std::uint8_t(row[x]) > 127) != shown && x != front && x != front - 1)
+                    ++differs;
+            }
+        }
+        EXPECT_EQ(differs, 0);
+        if (k % 6 != 0)
+            continue;
+        const std::string scene = Render(project, 25 + k, -1);
+        ASSERT_EQ(scene.size(), kFrame * 4);
+        int worst = 0;
+        for (std::size_t i = 0; i < scene.size(); ++i)
+            if (i % 4 != 3)
+                worst = std::max(worst,
+                                 std::abs(int(std::uint8_t(scene[i])) - int(std::uint8_t(got[i]))));
+        // The picture is qcscene's within the export's own rounding of the levels.
+        EXPECT_LE(worst, 3);
+    }
+}

@@ -13,7 +13,8 @@
 // time; --frames: at most N; --release-after: releases the inputs' decoders after the Nth frame).
 // --audio with --out writes the audio output as raw PCM. --applied-zone, --trim-start, --trim-end
 // and --lead-in join through the program's destination descriptor instead (applied zones in ms of
-// the joined time line, trims on the time line left after them, a black and silent lead-in).
+// the joined sources, which a black and silent lead-in before them does not move; trims on the
+// output's time line left after the zones, the lead-in included).
 // sequence joins silences and parts of files into an audio sequence; a file named twice is opened
 // once and added twice. Both print a JSON line with the output durations and the frames written.
 // Exit status: 0 done, 1 a media error, 2 usage.

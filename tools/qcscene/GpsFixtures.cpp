@@ -29,7 +29,6 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/Project.h"
-#include "model/project/TransitionsPool.h"
 #include "model/library/ResourceImage.h"
 #include "platform/imagekit/ImageKit.h"
 #include "objects/gps/GpsPathObject.h"
@@ -208,7 +207,6 @@ bool ReadObjectArgs(const std::vector<std::string>& args, const char* name, bool
 qc::gps::CGPSPathObject* OpenGpsPath(const char* name, const std::string& path, int id,
                                      qc::project::ProjectRef& project) {
     qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
     project = qc::project::CProject::CreateNew(nullptr, false);
     qc::project::ProjectLoadContext context;
     int complete = 0;

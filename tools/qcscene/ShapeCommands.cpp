@@ -46,7 +46,6 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "model/project/Project.h"
-#include "model/project/TransitionsPool.h"
 #include "objects/shapes/EllipseObject.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "objects/shapes/LineObject.h"
@@ -320,7 +319,6 @@ int Resave(const Args& args) {
         return 1;
     }
     qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
     ProjectRef project = OpenProject(args[0]);
     if (!project) {
         std::fprintf(stderr, "qcscene: resave: cannot open \"%s\"\n", args[0].c_str());
@@ -425,7 +423,6 @@ int RenderProject(const Args& args) {
     }
     const qctools::ScopedStripeWorkers stripes;
     qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
     ProjectRef opened = OpenProject(project);
     if (!opened) {
         std::fprintf(stderr, "qcscene: render: cannot open \"%s\"\n", project.c_str());

@@ -21,7 +21,6 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/Project.h"
-#include "model/project/TransitionsPool.h"
 #include "objects/telemetry/TelemetryControl.h"
 #include "objects/telemetry/TelemetryText.h"
 
@@ -137,7 +136,6 @@ TelemetryArgs ReadTelemetryArgs(const std::vector<std::string>& args) {
 CBaseObject* OpenTelemetryObject(const std::string& path, int id,
                                  qc::project::ProjectRef& project) {
     qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
     project = qc::project::CProject::CreateNew(nullptr, false);
     qc::project::ProjectLoadContext context;
     int complete = 0;

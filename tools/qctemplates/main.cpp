@@ -31,6 +31,7 @@
 #include "settings/params/AppParams.h"
 #include "settings/catalogue/TemplateInstances.h"
 #include "settings/catalogue/TemplateSync.h"
+#include "ToolArgs.h"
 
 using namespace qc::catalogue;
 using web::json::value;
@@ -144,12 +145,15 @@ void FromJson(const value& in, CEffectTemplate& n, bool root, int depth) {
         }
 }
 
+const char kUsage[] =
+    "usage: qctemplates dump [--folder DIR] | save IN.json DIR |\n"
+    "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]... |\n"
+    "       make-template SPEC.json OUT.vproj | starter DIR |\n"
+    "       lists [--program DIR] [--user DIR]\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: qctemplates dump [--folder DIR] | save IN.json DIR |\n"
-                         "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]... |\n"
-                         "       make-template SPEC.json OUT.vproj | starter DIR |\n"
-                         "       lists [--program DIR] [--user DIR]\n");
-    return 2;
+    std::fputs(kUsage, stderr);
+    return qctools::kExitUsage;
 }
 
 class ToolHost final : public ISyncHost {};
@@ -521,6 +525,8 @@ int Lists(const std::string& program, const std::string& user) {
 int main(int argc, char** argv) {
     if (argc < 2)
         return Usage();
+    if (argc == 2 && qctools::IsHelp(argv[1]))
+        return qctools::PrintHelp(kUsage);
     const std::string command = argv[1];
     auto& env = Environment();
     env.programFolder = qc::fsutil::GetInstallFolder();

@@ -6,9 +6,14 @@
 #include <sstream>
 
 #include "ToolFiles.h"
+#include "base/resources/ResourceStore.h"
 #include "base/tables/IconTables.h"
 #include "base/zip/ZipEntry.h"
+#include "platform/window/core/CommandBars.h"
+#include "platform/window/core/RibbonBar.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/icons/PictureCheck.h"
+#include "ui/ribbon/RibbonLayout.h"
 #include "ui/shortcuts/ExchangeXml.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 
@@ -109,6 +114,61 @@ int PlaceholderIconsCommand(const std::vector<std::string>& args, std::ostream& 
     return 0;
 }
 
+bool IsPictureButton(int type) {
+    switch (type) {
+    case wk::ControlButton:
+    case wk::ControlPopup:
+    case wk::ControlButtonPopup:
+    case wk::ControlSplitButtonPopup:
+    case wk::ControlGallery:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The ribbon's buttons whose command has no picture in the main window's icon table: the window
+// draws a lettered tile for them. "command:ID CAPTION" lines.
+std::vector<std::string> RibbonButtonsWithoutPicture() {
+    wk::ImageManager pictures;
+    qc::ui::LoadSvgIcons(&pictures, qc::tables::MainWindowIcons, 0);
+    qc::ui::LoadSvgIcons(&pictures, qc::ui::RibbonCommandIcons, 0);
+    wk::CommandBars bars;
+    qc::ui::RibbonFrameInput in;
+    in.text = [](UINT id) { return qc::resources::ResourceStore::Program().LoadString(id); };
+    qc::ui::RibbonLayout layout;
+    qc::ui::BuildRibbonLayout(bars, in, layout);
+    std::vector<std::string> lines;
+    if (!layout.ribbon)
+        return {"ribbon: not built"};
+    auto check = [&](const wk::CommandBar& bar) {
+        for (int i = 0; i < bar.GetControlCount(); ++i) {
+            const wk::BarControl* c = bar.GetControl(i);
+            if (!IsPictureButton(c->GetType()) || c->GetStyle() == wk::ButtonCaption)
+                continue;
+            if (pictures.GetImage(c->GetIconId(), 32) || pictures.GetImage(c->GetIconId(), 16))
+                continue;
+            lines.push_back("command:" + std::to_string(c->GetIconId()) + " " + c->GetCaption());
+        }
+    };
+    wk::RibbonBar& ribbon = *layout.ribbon;
+    check(ribbon.GetQuickAccessControls());
+    for (int t = 0; t < ribbon.GetTabCount(); ++t)
+        for (int g = 0; g < ribbon.GetTab(t)->GetGroupCount(); ++g)
+            check(*ribbon.GetTab(t)->GetGroup(g));
+    return lines;
+}
+
+// Every picture a window uses that has no real picture (the build's lettered placeholder or
+// nothing would be drawn), one a line; nothing when every picture is real.
+int MissingIconsCommand(std::ostream& out) {
+    for (const std::string& name : qc::ui::MissingPictureNames())
+        out << name << "\n";
+    for (const std::string& line : RibbonButtonsWithoutPicture())
+        out << line << "\n";
+    return 0;
+}
+
 } // namespace
 
 bool RunUiCommand(const std::string& command, const std::vector<std::string>& args,
@@ -117,6 +177,8 @@ bool RunUiCommand(const std::string& command, const std::vector<std::string>& ar
         exitCode = ZipEntryCommand(args, out, err);
     else if (command == "shortcuts-write")
         exitCode = ShortcutsWriteCommand(args, err);
+    else if (command == "icons" && args.size() == 1 && args[0] == "--missing")
+        exitCode = MissingIconsCommand(out);
     else if (command == "placeholder-icons")
         exitCode = PlaceholderIconsCommand(args, out, err);
     else

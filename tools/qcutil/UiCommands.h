@@ -3,6 +3,7 @@
 //   qcutil zip-entry ARCHIVE.zip INDEX > ENTRY   (the entry's bytes; status on error)
 //   qcutil shortcuts-write OUT.xml [SCHEME.xml]  (every group: from the scheme, else built-in)
 //   qcutil placeholder-icons                     (command pictures still on placeholders)
+//   qcutil icons --missing                       (used pictures without a real picture)
 
 #include <iosfwd>
 #include <string>

@@ -59,6 +59,8 @@ const char kUsage[] =
     "      the private font files of a face (the program's own fonts only; exit 1 when none)\n"
     "  kinds --csv | media-keys | marks --csv | icons --csv\n"
     "                          the constant tables, one row per line\n"
+    "  icons --missing         every picture a window, ribbon, pane, gallery or thumbnail uses\n"
+    "                          that has no real picture (nothing when none)\n"
     "  format-name CODE        the name of a container code (the containerType qcmedia prints);\n"
     "                          an empty line for a code without a name\n"
     "  zip-entry ARCHIVE.zip INDEX  writes the bytes of the entry at INDEX (from 0) to stdout\n"
@@ -260,11 +262,11 @@ static int ToolMain(int argc, char** argv) {
         {"gpx-read", qcutil::RunGpxReadCommand},
         {"gpmf-read", qcutil::RunGpmfReadCommand},
     };
+    if (int rc = 0; qcutil::RunUiCommand(command, args, std::cout, std::cerr, rc))
+        return rc;
     for (const auto& c : commands)
         if (command == c.name)
             return c.run(args, std::cout, std::cerr);
-    if (int rc = 0; qcutil::RunUiCommand(command, args, std::cout, std::cerr, rc))
-        return rc;
     return Refuse("unknown command \"" + command + "\"");
 }
 

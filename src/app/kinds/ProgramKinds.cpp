@@ -44,6 +44,7 @@
 #include "model/project/ProjectSettings.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
+#include "model/project/TransitionsPool.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/WavePeakJob.h"
 #include "objects/chart/ChartRegistration.h"
@@ -155,7 +156,18 @@ void InstallChartServices() {
 
 } // namespace
 
-void RegisterProgramKinds() {
+void InstallProgramPools(project::ITransitionServices* services) {
+    if (services)
+        project::InstallTransitionsPool(services);
+    else
+        project::InstallEmbeddedTransitionsPool();
+}
+
+void RegisterProgramKinds(ProgramPools pools) {
+    // Without a pool a project keeps its transitions as stored records: a mix would play as a
+    // plain dissolve.
+    if (pools == ProgramPools::Embedded && !project::GetTransitionServices())
+        InstallProgramPools(nullptr);
     InstallDeLogoPresetSource();
     RegisterModelObjectClasses();
     RegisterAudioObjectClass();

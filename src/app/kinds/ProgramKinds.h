@@ -18,11 +18,30 @@ class COpenGL;
 namespace qc::settings {
 class CAppSettings;
 }
+namespace qc::project {
+class ITransitionServices;
+}
 
 namespace qc::app {
 
-// Safe to call more than once: a second registration replaces the first with the same maker.
-void RegisterProgramKinds();
+// Who gives the projects their pools (what their scenes share: the transitions).
+enum class ProgramPools {
+    // The transitions embedded in project files: every tool that opens projects.
+    Embedded,
+    // The application's, once its settings are read (InstallProgramPools): the program.
+    Application,
+};
+
+// The one start-up routine of the program and of every tool that opens projects, so that no tool
+// renders a project differently from the program. Safe to call more than once: a second
+// registration replaces the first with the same maker, and asking for the embedded pools keeps an
+// application's pools installed before.
+void RegisterProgramKinds(ProgramPools pools = ProgramPools::Embedded);
+
+// Installs the pools for every project made afterwards: with the application's transition services
+// (its transitions project and template catalogue), or, when given none, the pool of the
+// transitions embedded in project files.
+void InstallProgramPools(project::ITransitionServices* services);
 
 // The application's running services as the video objects and the project players use them: the
 // pre-reading service, the GL device (null: the CPU only) and its adapter name, and the

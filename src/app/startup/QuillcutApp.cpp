@@ -24,6 +24,7 @@
 #include "base/support/SupportMail.h"
 #include "base/sysinfo/SystemInfo.h"
 #include "base/thumbnail/ThumbnailCacheTrim.h"
+#include "base/xmp/ProjectMetaTags.h"
 #include "effects/nature/ParticleTemplates.h"
 #include "effects/vdub/VDPlugin.h"
 #include "gl/abstraction/AbstractionRenderer.h"
@@ -132,6 +133,12 @@ enum FailureKind { kNoFailure, kGeneralFailure, kCoreLibraryFailure, kMediaFileL
 #define QC_STR(x) QC_STR2(x)
 constexpr const char* kBuildVersionText = QC_STR(QC_VERSION_MAJOR) "," QC_STR(
     QC_VERSION_MINOR) "," QC_STR(QC_VERSION_PATCH) "," QC_STR(QC_VERSION_BUILD);
+// One version everywhere: the trace, the registry and the start page's and the outputs' tags.
+static_assert(QC_VERSION_MAJOR == xmp::kProgramVersionMajor &&
+                  QC_VERSION_MINOR == xmp::kProgramVersionMinor &&
+                  QC_VERSION_PATCH == xmp::kProgramVersionRelease &&
+                  QC_VERSION_BUILD == xmp::kProgramVersionBuild,
+              "the build's version (CMakeLists.txt) and the program's tags name one version");
 
 sysinfo::CpuFigures CpuFiguresOfContext() {
     sysinfo::CpuFigures cpu;
@@ -195,7 +202,8 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
         [](const std::string& key) { return settings::GetAppSettings().GetPresetValue(key); },
         [](std::int32_t value) { return settings::GetAppSettings().GetPresetKey(value); });
     media::RegisterMediaCoreObjects();
-    RegisterProgramKinds();
+    // The transitions pool waits for the settings (the template catalogue): see initTemplates.
+    RegisterProgramKinds(ProgramPools::Application);
     // The abstraction objects' renderer, made by its class id.
     qc::opengl::RegisterAbstractionRenderer();
     // The VirtualDub filter scan loads modules through the program's filter host.
@@ -625,7 +633,7 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
         static catalogue::CTemplateTransitionServices transitions(
             [this] { return m_settings.m_TemplateCatalogue; },
             [this] { return m_settings.GetAuxiliaryProject().Get(); });
-        project::InstallTransitionsPool(&transitions);
+        InstallProgramPools(&transitions);
         return loaded;
     };
     // The five-minute housekeeping: the cache's scenes no open project's transitions use go.

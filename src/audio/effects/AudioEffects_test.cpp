@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "LogCapture.h"
@@ -271,6 +272,75 @@ TEST_F(AudioEffectTest, ReaderAppliesVisibleChildEffects) {
     all = read();
     ASSERT_EQ(all.size(), 32000u);
     EXPECT_EQ(all[12000], 1000);
+}
+
+} // namespace
+
+namespace {
+
+// The reader's own time effects with the real processors: an object playing backwards gives its
+// source reversed, and a doubled speed with rate or tempo change fills half the time with the
+// whole source.
+class CTimedOwner : public CBaseObject {
+public:
+    double speed = 1;
+    int stretch = 0;
+    bool backwards = false;
+    double GetAudioSourceDuration() const override { return 4000; }
+    double GetPlaybackSpeed() const override { return speed; }
+    bool IsPlayingBackwards() const override { return backwards; }
+    int GetAudioStretchMethod() const override { return stretch; }
+};
+
+TEST_F(AudioEffectTest, ReaderPlaysReversedAndStretchedSound) {
+    // The reader makes its time effects through the program's factory.
+    RegisterAudioEffectClasses(CObjectFactory::Instance());
+    p->GetMetaTagsBlock().sampleRate = 8000;
+    p->GetMetaTagsBlock().channels = 1;
+    p->UpdateAudioFormat();
+    auto* object = new CTimedOwner();
+    ObjectRef keep = ObjectRef::Attach(object);
+    ASSERT_TRUE(scene->GetContainer()->Add(object));
+    auto read = [&] {
+        auto source = media::MakeRef<media::testsources::CRecordingSource>();
+        source->format.sampleRate = 8000;
+        for (int i = 0; i < 32000; ++i)
+            source->pcm.push_back(std::int16_t(i));
+        qc::audio::CAudioReader reader;
+        reader.SetOwner(object);
+        reader.ReplaceSource(source.Get());
+        std::vector<std::int16_t> all;
+        if (!reader.InitReader(0, -1, false, true, 0, false))
+            return all;
+        for (int i = 0; i < 1000 && reader.ReadNextBlock(100) && reader.GetUsed() > 0; ++i) {
+            auto* pcm = reinterpret_cast<const std::int16_t*>(reader.GetCurrentData());
+            all.insert(all.end(), pcm, pcm + reader.GetUsed() / 2);
+            reader.SkipBytes(reader.GetUsed());
+        }
+        return all;
+    };
+    object->SetStartAndDuration(0, 100); // 4 s
+    object->backwards = true;
+    auto all = read();
+    ASSERT_EQ(all.size(), 32000u);
+    for (std::size_t i :
+         {std::size_t(0), std::size_t(1000), std::size_t(20000), std::size_t(31999)})
+        EXPECT_NEAR(all[i], 31999 - int(i), 1) << i;
+
+    object->backwards = false;
+    object->SetStartAndDuration(0, 50); // 2 s for the 4 s source
+    object->speed = 2;
+    for (int stretch : {1, 2}) { // tempo change, rate change
+        SCOPED_TRACE(stretch);
+        object->stretch = stretch;
+        all = read();
+        ASSERT_NEAR(double(all.size()), 16000.0, 80.0);
+        // The whole source passes in half the time: it starts near its start, runs forward and
+        // reaches its end.
+        EXPECT_LT(all[100], 2000);
+        EXPECT_GT(all[12000], all[4000] + 8000);
+        EXPECT_GT(*std::max_element(all.begin(), all.end()), 28000);
+    }
 }
 
 } // namespace

@@ -216,6 +216,14 @@ void CMoveMapEffect::SetRectFromCRect(const RECT& rect) {
     SetRect(rect.left, rect.top, rect.right, rect.bottom);
 }
 
+CBaseObject::SelectionFrameParts CMoveMapEffect::GetSelectionFrameParts() const {
+    return {false, {HitBottomRight}};
+}
+
+void CMoveMapEffect::DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const {
+    CBaseEffect::DrawSelectionFrame(image, rect);
+}
+
 bool CMoveMapEffect::BodyInRect(RECT rect) const {
     const RECT own{LONG(std::lround(GetLeft())), LONG(std::lround(GetTop())),
                    LONG(std::lround(GetRight())), LONG(std::lround(GetBottom()))};

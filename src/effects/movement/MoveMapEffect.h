@@ -64,6 +64,9 @@ public:
     void SetRectFromCRect(const RECT& rect) override;
     // The anchor's handle square (the bottom-right handle).
     bool BodyInRect(RECT rect) const override;
+    // The frame of the selected map effect: the handle square of hit code 7 alone.
+    SelectionFrameParts GetSelectionFrameParts() const override;
+    void DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const override;
     int GetHitCode(POINT point, const IDiagramEditor* editor) const override;
     int GetHitCodeInRect(POINT point, const RECT& rect,
                          const IDiagramEditor* editor) const override;

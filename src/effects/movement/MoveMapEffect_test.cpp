@@ -392,3 +392,28 @@ TEST_F(MoveMapEffectTest, PointsThatAreNotNumbersHoldThePreviousPlaceAndCountAsL
 }
 
 } // namespace
+
+namespace {
+
+// The selected map effect's frame is its handle square of hit code 7 (the bottom-right corner)
+// alone: no outline, no other handle.
+TEST(MoveMapEffectCanvas, SelectionFrameIsTheBottomRightSquare) {
+    CMoveMapEffect effect;
+    effect.CDiagramEntity::SetRect(10, 10, 70, 50);
+    CBufferedImage image;
+    ASSERT_EQ(image.CreateIfNeeded(80, 80, 32, true), 1);
+    constexpr std::uint32_t kGrey = 0xFF808080;
+    image.Fill(kGrey);
+    effect.DrawSelectionFrame(image, RECT{10, 10, 70, 50});
+    const auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = image.GetBits() + y * image.Stride() + x * 4;
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+               std::uint32_t(p[3]) << 24;
+    };
+    EXPECT_EQ(pixel(72, 52), 0xFF000000u) << "inside the bottom-right square";
+    EXPECT_EQ(pixel(12, 12), kGrey) << "no top-left handle";
+    EXPECT_EQ(pixel(40, 10), kGrey) << "no outline";
+    EXPECT_EQ(pixel(70, 30), kGrey);
+}
+
+} // namespace

@@ -11,10 +11,14 @@
 #include <sstream>
 
 #include "TestEnvironment.h"
+#include "media/convert/FormatsConverterEx.h"
 #include "media/convert/StabilizeProxy.h"
+#include "platform/media/classes/Create.h"
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/RangeList.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/sequence/SequenceObjects.h"
+#include "platform/media/writer/JobList.h"
 #include "platform/media/writer/Writer.h"
 
 namespace qc {
@@ -224,10 +228,12 @@ TEST(ConvertOracle, SplitPartsAreTheSameBytesEveryRun) {
     }
 }
 
-// The frames of a video file scaled to 80x60 grey, one string of 4800 bytes each.
+// The frames of a video file scaled to 80x60 grey, one string of 4800 bytes each, as they are
+// stored (none repeated or dropped for the container's rounded time stamps).
 std::vector<std::string> GreyFrames(const fs::path& file) {
-    auto r = test::RunCommand({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:v", "-vf",
-                               "scale=80:60", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+    auto r = test::RunCommand({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:v",
+                               "-fps_mode", "passthrough", "-vf", "scale=80:60", "-pix_fmt", "gray",
+                               "-f", "rawvideo", "-"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> frames;
     for (std::size_t at = 0; at + 4800 <= r.out.size(); at += 4800)
@@ -405,6 +411,107 @@ std::string FrameBytes(media::IVideoFrame& f) {
     return out;
 }
 
+// How long a stream lasts in seconds, as ffprobe reads its packets: from the earliest time stamp
+// to the latest packet end (an MPEG program stream starts its clock at half a second).
+double StreamSpan(const fs::path& file, const std::string& stream) {
+    auto r = test::RunCommand({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                               "packet=pts_time,duration_time", "-of", "csv=p=0", file.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    double first = 1e9, end = 0;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        double pts = 0, duration = 0;
+        if (std::sscanf(line.c_str(), "%lf,%lf", &pts, &duration) == 2) {
+            first = std::min(first, pts);
+            end = std::max(end, pts + duration);
+        }
+    }
+    return end - std::min(first, end);
+}
+
+// The source frame a picture shows: the one of highest PSNR.
+std::size_t NearestSourceFrame(const std::string& picture, const std::vector<std::string>& source) {
+    std::size_t best = 0;
+    double bestPsnr = -1;
+    for (std::size_t j = 0; j < source.size(); ++j) {
+        double p = Psnr(picture, source[j]);
+        if (p > bestPsnr) {
+            bestPsnr = p;
+            best = j;
+        }
+    }
+    return best;
+}
+
+// A conversion to another rate keeps the duration of picture and sound, writes duration × rate
+// frames, and each output frame shows the source frame that ffmpeg's fps filter shows there.
+TEST(ConvertOracle, OtherFrameRatesKeepTheDurationAndShowTheFramesOfFfmpegsFpsFilter) {
+    QC_REQUIRE_TOOL("ffprobe");
+    fs::path src = test::TestRoot() / "rate25.mkv";
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=160x120:rate=25", "-f",
+             "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "5", "-c:v", "ffv1",
+             "-c:a", "pcm_s16le", src.string()});
+    auto source = GreyFrames(src);
+    ASSERT_EQ(source.size(), 125u);
+    struct Case {
+        double rate;
+        const char* fps; // as ffmpeg's filter takes it
+        const char* video;
+        const char* audio;
+        std::int32_t container;
+        const char* name;
+    } cases[] = {
+        {24, "24", "ffv1", "pcm_s16le", kMkv, "r24.mkv"},
+        {30000.0 / 1001, "30000/1001", "ffv1", "pcm_s16le", kMkv, "r2997.mkv"},
+        {10, "10", "ffv1", "pcm_s16le", kMkv, "r10.mkv"},
+        {50, "50", "ffv1", "pcm_s16le", kMkv, "r50.mkv"},
+        {30000.0 / 1001, "30000/1001", "mpeg2video", "mp2", 110, "r2997.mpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        media::VideoFormatInfo v;
+        v.codecId = media::FindCodecByName(c.video)->id;
+        v.width = 160;
+        v.height = 120;
+        v.frameRate = c.rate;
+        v.bitrate = 4000000;
+        v.encoderMode = 1;
+        media::AudioFormatInfo a;
+        a.codecId = media::FindCodecByName(c.audio)->id;
+        a.sampleRate = 48000;
+        a.channels = 2;
+        a.bitrate = 192000;
+        auto doc = media::CreateStreamInfo(&v, &a);
+        doc->PutInt("ContainerType", 0, c.container);
+        fs::path profile = test::TestRoot() / (std::string(c.name) + ".xml");
+        ASSERT_EQ(doc->SaveToFile(profile), S_OK);
+        fs::path out = test::TestRoot() / c.name;
+        RunTool({Tool().string(), "--profile", profile.string(), src.string(), out.string()});
+        const double frame = 1 / c.rate;
+        int frames = CountFrames(out);
+        EXPECT_NEAR(frames, 5.0 * c.rate, 1.0);
+        EXPECT_NEAR(frames / c.rate, 5.0, frame + 1e-6);
+        EXPECT_NEAR(StreamSpan(out, "v:0"), 5.0, frame + 1e-6);
+        // The sound lasts as long as the picture, never less than the source's.
+        const double sound = StreamSpan(out, "a:0");
+        EXPECT_NEAR(sound, 5.0, frame);
+        EXPECT_GE(sound, 5.0 - 0.001);
+        if (std::string(c.video) != "ffv1")
+            continue;
+        auto written = GreyFrames(out);
+        ASSERT_EQ(int(written.size()), frames);
+        auto r = test::RunCommand({"ffmpeg", "-v", "error", "-i", src.string(), "-map", "0:v",
+                                   "-vf", std::string("fps=") + c.fps + ",scale=80:60", "-pix_fmt",
+                                   "gray", "-f", "rawvideo", "-"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.out.size(), written.size() * 4800);
+        for (std::size_t k = 0; k < written.size(); ++k)
+            EXPECT_EQ(NearestSourceFrame(written[k], source),
+                      NearestSourceFrame(r.out.substr(k * 4800, 4800), source))
+                << "frame " << k;
+    }
+}
+
 TEST(ConvertOracle, StabiliserMatchesVidStabFiltersByteForByte) {
     QC_REQUIRE_TOOL("ffmpeg");
     // vid.stab's OpenMP threads reorder the motion lists (the variable is read when the runtime
@@ -458,6 +565,150 @@ TEST(ConvertOracle, StabilisedConversionWritesEveryFrame) {
     RunTool({Tool().string(), "--stabilise", "--profile", profile.string(), src.string(),
              out.string()});
     EXPECT_EQ(CountFrames(out), ShakyClip::frames);
+}
+
+} // namespace
+} // namespace qc
+
+namespace qc {
+namespace {
+
+// Names every output the one file and records errors.
+class OneFileOwner final : public CConverterEvents {
+public:
+    explicit OneFileOwner(std::string file) : m_file(std::move(file)) {}
+    HRESULT GetOutputFileName(std::optional<std::string>& name, StopFlag&) override {
+        name = m_file;
+        return 0;
+    }
+    HRESULT OnError(std::int32_t code, HRESULT, StopFlag&) override {
+        if (code != kErrorLowSpace)
+            errors.push_back(code);
+        return 0;
+    }
+    std::vector<std::int32_t> errors;
+
+private:
+    std::string m_file;
+};
+
+// A zone that cuts frames in two (1,010 to 1,990 ms of a 25 fps clip) leaves pieces of 10 ms at
+// its edges; the output holds only whole frames on its own grid, each shown whole or not at all:
+// 5,020 ms make 126 frames (125.5, half-way rounding up), the piece after the zone takes the slot
+// both pieces round to, and the sound after the zone lies where its picture does.
+TEST(ConvertOracle, ZoneEdgePiecesBecomeWholeFramesOrNone) {
+    QC_REQUIRE_TOOL("ffprobe");
+    const fs::path src = test::TestRoot() / "zone6.mkv";
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=160x120:rate=25", "-f",
+             "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "6", "-c:v", "ffv1",
+             "-ac", "2", "-c:a", "pcm_s16le", src.string()});
+    Ref<media::IMediaFile> file;
+    ASSERT_EQ(media::create(media::CLSID_MediaFile, file), S_OK);
+    auto request = media::CreatePropertyBag();
+    request->PutInt("Operation", 0, 1);
+    request->PutInt("OperationMode", 0, 1);
+    request->PutString("FileName", 0, src.string());
+    ASSERT_EQ(file->Command(media::kFileCommandOpen, request.Get(), nullptr), S_OK);
+
+    media::VideoFormatInfo v;
+    v.codecId = media::FindCodecByName("ffv1")->id;
+    v.width = 160;
+    v.height = 120;
+    v.frameRate = 25;
+    media::AudioFormatInfo a;
+    a.codecId = media::FindCodecByName("pcm_s16le")->id;
+    a.sampleRate = 48000;
+    a.channels = 2;
+    auto profile = media::CreateStreamInfo(&v, &a);
+    Ref<media::ISequence> item;
+    ASSERT_EQ(media::create(media::CLSID_Sequence, item), S_OK);
+    ASSERT_EQ(item->SetStreamInfo(profile.Get()), S_OK);
+    item->AddVideoInput(0, file.Get(), 6000, nullptr);
+    item->AddAudioInput(0, file.Get(), 6000, nullptr);
+    auto zones = media::CreateRangeList();
+    zones->Initialize(-1);
+    zones->Add(1010, 980, nullptr, 0, nullptr);
+    item->SetVideoDeletedZones(0, zones.Get());
+    item->SetAudioDeletedZones(0, zones.Get());
+    item->SetProfile(profile.Get());
+    item->SetContainer(kMkv);
+    auto job = media::Query<media::IJobList>(media::CreateJobList());
+    job->AddItem(item.Get(), nullptr);
+
+    const fs::path out = test::TestRoot() / "zone-out.mkv";
+    OneFileOwner owner(out.string());
+    CFormatsConverterEx driver;
+    driver.m_pOwner = &owner;
+    driver.Convert(Ref<media::Object>(job.Get()).Get());
+    EXPECT_TRUE(owner.errors.empty());
+
+    auto written = GreyFrames(out);
+    ASSERT_EQ(written.size(), 126u);
+    auto r = test::RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                               "-show_entries", "packet=duration_time", "-of", "csv=p=0",
+                               out.string()});
+    std::istringstream durations(r.out);
+    for (std::string line; std::getline(durations, line);)
+        EXPECT_NEAR(std::atof(line.c_str()), 0.040, 1e-9) << "a frame of another length";
+    auto source = GreyFrames(src);
+    ASSERT_EQ(source.size(), 150u);
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        const std::size_t expected = k < 25 ? k : k == 25 ? 49 : k + 24;
+        EXPECT_EQ(NearestSourceFrame(written[k], source), expected) << "output frame " << k;
+    }
+    // The sound: the source's up to 1,010 ms, then from 1,990 ms on, sample for sample.
+    auto pcm = [](const fs::path& f) {
+        auto d = test::RunCommand({"ffmpeg", "-v", "error", "-i", f.string(), "-map", "0:a",
+                                   "-f", "s16le", "-"});
+        return d.out;
+    };
+    const std::string got = pcm(out), all = pcm(src);
+    const std::size_t edge = 1010 * 48 * 4, rest = 1990 * 48 * 4, tail = 4000 * 48 * 4;
+    ASSERT_GE(got.size(), edge + tail);
+    auto firstDifference = [](const std::string& x, const std::string& y) {
+        const auto m = std::mismatch(x.begin(), x.end(), y.begin(), y.end());
+        return m.first == x.end() ? -1L : long(m.first - x.begin());
+    };
+    EXPECT_EQ(firstDifference(got.substr(0, edge), all.substr(0, edge)), -1);
+    EXPECT_EQ(firstDifference(got.substr(edge, tail), all.substr(rest, tail)), -1);
+}
+
+} // namespace
+} // namespace qc
+
+namespace qc {
+namespace {
+
+// A profile whose frame rate and size are 0 writes the source's ("as the source"): 30 fps at
+// 96 x 72 stay so, every frame once and in its place.
+TEST(ConvertOracle, RateAndSizeOfZeroAreTheSources) {
+    QC_REQUIRE_TOOL("ffprobe");
+    const fs::path src = test::TestRoot() / "rate30.mkv";
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=96x72:rate=30", "-t", "2",
+             "-c:v", "ffv1", src.string()});
+    const fs::path profile = Profile("as-source.xml", "ffv1", kMkv, nullptr, 1, 0, 0, 0);
+    auto doc = media::CreatePropertyBag();
+    ASSERT_EQ(doc->LoadFromFile(profile), S_OK);
+    Ref<media::IPropertyBag> entry;
+    media::Value value;
+    ASSERT_EQ(doc->GetChild("VideoStreamInfo", 0, 1, entry), S_OK);
+    ASSERT_EQ(entry->Get("AVFormat", 0, value), S_OK);
+    auto format = media::Query<media::IVideoFormat>(value.AsObject());
+    media::VideoFormatInfo info = format->GetInfo();
+    info.frameRate = 0;
+    format->SetInfo(info);
+    ASSERT_EQ(doc->SaveToFile(profile), S_OK);
+    const fs::path out = test::TestRoot() / "as-source.mkv";
+    RunTool({Tool().string(), "--profile", profile.string(), src.string(), out.string()});
+    auto r = test::RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                               "stream=width,height,avg_frame_rate", "-of", "csv=p=0",
+                               out.string()});
+    EXPECT_EQ(r.out, "96,72,30/1\n");
+    EXPECT_EQ(CountFrames(out), 60);
+    const auto written = GreyFrames(out), source = GreyFrames(src);
+    ASSERT_EQ(written.size(), source.size());
+    for (std::size_t k = 0; k < written.size(); ++k)
+        EXPECT_EQ(NearestSourceFrame(written[k], source), k);
 }
 
 } // namespace

@@ -10,12 +10,14 @@
 
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
+#include "media/convert/FrameRetimer.h"
 #include "media/convert/StabilizeProxy.h"
 #include "media/convert/StreamInfo.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/writer/JobList.h"
+#include "platform/media/writer/WriterFit.h"
 #include "platform/win/Log.h"
 
 namespace qc {
@@ -72,38 +74,42 @@ Ref<media::ISequence> Destination(media::Object* item) {
     return media::Query<media::ISequence>(item);
 }
 
-// A new frame with the same picture, flags and times.
-Ref<media::Object> CopyFrame(media::Object* input) {
-    auto in = media::Query<media::IVideoFrame>(input);
-    if (!in)
-        return {};
-    auto out = media::CreateVideoFrame();
-    std::int32_t w = in->GetWidth(), h = in->GetHeight();
-    std::uint32_t format = in->GetPixelFormat();
-    if (FAILED(out->Allocate(w, h, format)))
-        return {};
-    std::size_t packed = media::PackedBytesPerPixel(format);
-    int planes = packed ? 1 : 3;
-    for (int p = 0; p < planes; ++p) {
-        std::int32_t inPitch = 0, outPitch = 0;
-        const std::uint8_t* src = in->GetPlane(p, &inPitch);
-        std::uint8_t* dst = out->GetPlane(p, &outPitch);
-        if (!src || !dst)
-            return {};
-        std::int32_t rows = p == 0 ? h : (h + 1) / 2;
-        std::size_t bytes =
-            packed ? std::size_t(w) * packed : std::size_t(p == 0 ? w : (w + 1) / 2);
-        for (std::int32_t y = 0; y < rows; ++y)
-            std::memcpy(dst + std::ptrdiff_t(y) * outPitch, src + std::ptrdiff_t(y) * inPitch,
-                        bytes);
+// A destination's video frame rate or size of 0 means "as the source": those take the source's
+// (the first video stream's) before the writer is set up. Returns the output frame rate (0 when the
+// destination has no video format).
+double ResolveSourceFrame(media::IMediaSource& source, media::IPropertyBag* destination) {
+    media::VideoFormatInfo from;
+    bool known = false;
+    Ref<media::Object> object;
+    if (SUCCEEDED(source.GetVideoFormat(-1, object)))
+        if (auto format = media::Query<media::IVideoFormat>(object)) {
+            from = format->GetInfo();
+            known = true;
+        }
+    double rate = 0;
+    for (std::int32_t i = 0; i < GetVideoStreamCount(destination); ++i) {
+        auto format = GetVideoStreamFormat(destination, i, 1);
+        if (!format)
+            continue;
+        media::VideoFormatInfo info = format->GetInfo();
+        if (known && (info.frameRate <= 0 || !std::isfinite(info.frameRate)) &&
+            from.frameRate > 0 && std::isfinite(from.frameRate)) {
+            info.frameRate = from.frameRate;
+            format->SetInfo(info);
+        }
+        if (known && (info.width <= 0 || info.height <= 0) && from.width > 0 && from.height > 0) {
+            info.width = from.displayWidth > 0 ? from.displayWidth : from.width;
+            info.height = from.displayHeight > 0 ? from.displayHeight : from.height;
+            format->SetInfo(info);
+        }
+        if (i == 0)
+            rate = info.frameRate;
     }
-    out->SetFlags(in->GetFlags());
-    auto inTimes = media::Query<media::IMediaSample>(in);
-    auto outTimes = media::Query<media::IMediaSample>(out);
-    if (inTimes && outTimes)
-        outTimes->SetTimes(inTimes->GetStart(), inTimes->GetDuration());
-    return Ref<media::Object>(out.Get());
+    return rate;
 }
+
+// Result of reading a picture when stabilising it failed (already reported).
+constexpr HRESULT kStabiliseFailed = HRESULT(0x80040309u);
 
 // Runs a call of the media library; an exception counts as the failure result -1.
 template <class F> HRESULT Guarded(F f) {
@@ -115,6 +121,37 @@ template <class F> HRESULT Guarded(F f) {
 }
 
 } // namespace
+
+std::string UnwritableOutputReason(media::Object* item) {
+    auto destination = Destination(item);
+    if (!destination)
+        return {};
+    Ref<media::Object> bagObject;
+    destination->GetDestinationBag(bagObject);
+    auto bag = media::Query<media::IPropertyBag>(bagObject);
+    if (!bag)
+        return {};
+    std::int32_t container = 0;
+    destination->GetContainer(&container);
+    // A copy: the destination's own settings stay as they are.
+    auto copy = media::CreatePropertyBag();
+    copy->CopyFrom(*bag);
+    for (const char* key : {media::keys::VideoStreamInfo, media::keys::AudioStreamInfo}) {
+        Ref<media::IPropertyBag> entry;
+        media::Value value;
+        if (copy->GetCount(key) > 0 && SUCCEEDED(copy->GetChild(key, 0, 1, entry)) &&
+            SUCCEEDED(entry->Get(media::keys::AVFormat, 0, value)))
+            entry->Put(media::keys::AVFormat, 0,
+                       media::Value(media::CloneFormat(value.AsObject().Get())));
+    }
+    const media::WriterFit fit = media::FitProfileToWriter(*copy, container);
+    if (!fit.writable)
+        return fit.reason;
+    std::string changes;
+    for (const std::string& change : fit.changes)
+        changes += (changes.empty() ? "" : " ") + change;
+    return changes;
+}
 
 struct CFormatsConverterEx::Run {
     Ref<media::Object> job;
@@ -139,6 +176,8 @@ struct CFormatsConverterEx::Run {
     double sourceAudioPos = 0;
     std::unique_ptr<CStabilizeProxy> stabilizer;
     bool stabilizerReady = false;
+    // The source's pictures retimed to the output's frame rate.
+    CFrameRetimer retimer;
     // File.
     double doneBeforeFile = 0;
     bool hasVideo = false;
@@ -476,6 +515,7 @@ CFormatsConverterEx::Flow CFormatsConverterEx::OpenNextFile(Run& run, Pass& pass
         Error(kErrorSetup, r);
         return Flow::EndItem;
     }
+    const double outputRate = ResolveSourceFrame(*run.source, run.bag.Get());
     PreparePass(run.bag.Get(), pass.k, pass.outputs, run.duration);
     r = Guarded([&] { return m_Writer->SetProfile(run.bag.Get()); });
     if (FAILED(r)) {
@@ -563,6 +603,7 @@ CFormatsConverterEx::Flow CFormatsConverterEx::OpenNextFile(Run& run, Pass& pass
         if (run.hasVideo) {
             run.source->Seek(-1, media::kSeekShown, 0.0);
             run.sourceVideoPos = 0;
+            run.retimer.Start(outputRate);
         }
         if (run.copyAudio) {
             // The source delivers the PCM the encoder is fed (the audio-format object's).
@@ -632,9 +673,10 @@ CFormatsConverterEx::Flow CFormatsConverterEx::Step(Run& run, Pass& pass) {
     bool sourceEnded = false;
     if (due && run.lastItem && run.hasVideo && !m_PendingSample) {
         Ref<media::Object> next;
-        HRESULT r = Guarded([&] { return run.source->ReadFrame(-1, 0, next); });
+        HRESULT r = ReadPicture(run, next);
         if (FAILED(r)) {
-            Error(kErrorRead, r);
+            if (r != kStabiliseFailed)
+                Error(kErrorRead, r);
             return Flow::EndPass;
         }
         if (next) {
@@ -659,9 +701,10 @@ CFormatsConverterEx::Flow CFormatsConverterEx::Step(Run& run, Pass& pass) {
             frame = m_PendingSample;
             m_PendingSample.Reset();
         } else if (!sourceEnded) {
-            HRESULT r = Guarded([&] { return run.source->ReadFrame(-1, 0, frame); });
+            HRESULT r = ReadPicture(run, frame);
             if (FAILED(r)) {
-                Error(kErrorRead, r);
+                if (r != kStabiliseFailed)
+                    Error(kErrorRead, r);
                 return Flow::EndPass;
             }
             if (auto times = media::Query<media::IMediaSample>(frame))
@@ -685,7 +728,7 @@ CFormatsConverterEx::Flow CFormatsConverterEx::Step(Run& run, Pass& pass) {
                         write = false;
                     } else {
                         Ref<media::Object> clone =
-                            overshoot > kMarkerEpsilon ? CopyFrame(frame.Get()) : nullptr;
+                            overshoot > kMarkerEpsilon ? CopyVideoFrame(frame.Get()) : nullptr;
                         double start = times->GetStart();
                         times->SetTimes(start, d - overshoot);
                         if (auto rest = media::Query<media::IMediaSample>(clone)) {
@@ -699,10 +742,6 @@ CFormatsConverterEx::Flow CFormatsConverterEx::Step(Run& run, Pass& pass) {
                 pass.splitActive = m_bMarkerSplit && !pass.queue.empty();
             }
             if (write) {
-                if (run.stabilizer)
-                    frame = Stabilise(run, frame);
-                if (!frame)
-                    return Flow::EndPass;
                 m_LastVideoFrame = frame;
                 HRESULT r = Guarded([&] { return m_Writer->WriteVideoFrame(-1, frame.Get()); });
                 if (FAILED(r)) {
@@ -902,6 +941,27 @@ bool CFormatsConverterEx::Analyse(Run& run) {
     run.done += run.duration;
     run.stabilizer->EndAnalysis();
     return !Stopped();
+}
+
+HRESULT CFormatsConverterEx::ReadPicture(Run& run, Ref<media::Object>& picture) {
+    // Every source picture is stabilised once, in source order, before it is retimed: the
+    // stabiliser's transforms follow the pictures it analysed.
+    return run.retimer.Next(
+        [&](Ref<media::Object>& frame) -> HRESULT {
+            HRESULT r = Guarded([&] { return run.source->ReadFrame(-1, 0, frame); });
+            if (FAILED(r) || !frame || !run.stabilizer)
+                return r;
+            auto times = media::Query<media::IMediaSample>(frame);
+            Ref<media::Object> stabilised = Stabilise(run, frame);
+            if (!stabilised)
+                return kStabiliseFailed;
+            auto stabilisedTimes = media::Query<media::IMediaSample>(stabilised);
+            if (times && stabilisedTimes && stabilised.Get() != frame.Get())
+                stabilisedTimes->SetTimes(times->GetStart(), times->GetDuration());
+            frame = stabilised;
+            return r;
+        },
+        picture);
 }
 
 Ref<media::Object> CFormatsConverterEx::Stabilise(Run& run, const Ref<media::Object>& frame) {

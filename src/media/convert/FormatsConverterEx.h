@@ -44,6 +44,12 @@ struct CWaveFormat {
     std::uint16_t bitsPerSample = 16;
 };
 
+// Why the output of a job item cannot be written as its destination asks, in words: the reason the
+// writer of this build gives (a missing encoder, a codec its container cannot hold), else what it
+// would have to change ("MXF stores PCM sound at 48000 Hz, not 44100 Hz."). Empty when the writer
+// finds nothing to object to. For the owners' messages after a failed setup or open.
+std::string UnwritableOutputReason(media::Object* item);
+
 class CFormatsConverterEx {
 public:
     CFormatsConverterEx();
@@ -142,6 +148,9 @@ private:
     void EndRun(Run& run);
     // The stabiliser's analysis of the item; false when the item is skipped.
     bool Analyse(Run& run);
+    // The next picture at the output's frame rate (stabilised first when the run stabilises);
+    // null at the end.
+    HRESULT ReadPicture(Run& run, media::Ref<media::Object>& picture);
     // The frame converted for the stabiliser and transformed; null after a failure (reported).
     media::Ref<media::Object> Stabilise(Run& run, const media::Ref<media::Object>& frame);
     bool Stopped() const { return m_Stop != 0; }

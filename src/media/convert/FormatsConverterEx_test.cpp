@@ -121,12 +121,13 @@ TEST_F(ConverterTest, StopInQueryCancelWritesNothingAndStillFinalises) {
     EXPECT_TRUE(std::filesystem::exists(out / "out0.mkv"));
 }
 
-// Frames start at 20 + 40k ms: the one ending at 30 020 ms is cut at the marker at 30 000.
+// Source frames start at 20 + 40k ms; the output's frames at 40k ms (the output's rate grid): the
+// one from 30 000 to 30 040 ms is cut at the marker at 30 020.
 TEST_F(ConverterTest, FrameAcrossSplitMarkerIsCutAndItsRestOpensTheNextFile) {
     auto item = VideoItem(760);
     item->firstStart = 20;
     item->options = media::kDestinationSplitAtMarkers;
-    item->markers = Markers({{30000, kSplitMarker, false, "second"}});
+    item->markers = Markers({{30020, kSplitMarker, false, "second"}});
     ticking = true;
     std::vector<std::pair<double, double>> written, lastOfFile; // start and duration
     auto lastFrame = [&](auto& into) {
@@ -141,10 +142,10 @@ TEST_F(ConverterTest, FrameAcrossSplitMarkerIsCutAndItsRestOpensTheNextFile) {
     ASSERT_EQ(owner.files.size(), 2u);
     EXPECT_EQ(owner.splitNames, (std::vector<std::string>{"", "second"}));
     ASSERT_EQ(lastOfFile.size(), 2u);
-    EXPECT_EQ(lastOfFile[0], std::make_pair(29980.0, 20.0));
-    auto rest = std::find(written.begin(), written.end(), std::make_pair(30000.0, 20.0));
+    EXPECT_EQ(lastOfFile[0], std::make_pair(30000.0, 20.0));
+    auto rest = std::find(written.begin(), written.end(), std::make_pair(30020.0, 20.0));
     ASSERT_NE(rest, written.end());
-    EXPECT_EQ(*(rest + 1), std::make_pair(30020.0, 40.0));
+    EXPECT_EQ(*(rest + 1), std::make_pair(30040.0, 40.0));
 }
 
 TEST_F(ConverterTest, SplitMarkerBeforeTheFirstFrameMakesNoEmptyFile) {

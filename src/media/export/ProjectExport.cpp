@@ -327,6 +327,7 @@ ConvertRunSettings MakeRunSettings(const ExportSettings& settings) {
 HRESULT CProjectExport::Convert(media::IPropertyBag* profile, std::int32_t container) {
     m_bError = m_Abort = false;
     m_nErrorCode = m_nErrorSubcode = 0;
+    m_WriterReason.clear();
     m_mapJobs.clear();
     m_Written.clear();
     m_SideFiles.clear();
@@ -393,6 +394,8 @@ HRESULT CProjectExport::Convert(media::IPropertyBag* profile, std::int32_t conta
                      m_nErrorSubcode, unsigned(result));
         const ErrorMessage message = GetConversionErrorMessage(m_nErrorCode);
         m_Failure = *message.text ? message.text : message.key;
+        if (!m_WriterReason.empty())
+            m_Failure = m_WriterReason + " The conversion was not completed!";
         return FAILED(result) ? result : E_FAIL;
     }
     QC_LOG_INFO("Conversion succeded: code = %d, subcode = %d, HRESULT = 0x%.8X", m_nErrorCode,
@@ -533,6 +536,11 @@ HRESULT CProjectExport::OnError(std::int32_t code, HRESULT result, StopFlag& sto
     } else if (code >= 1 && code <= 7) {
         m_bError = true;
         stop = kStop;
+        // An output the writer cannot make as asked: the reason goes into the message.
+        media::Ref<media::Object> item;
+        if ((code == kErrorSetup || code == kErrorOpen) && m_WriterReason.empty() && m_pConverter &&
+            SUCCEEDED(m_pConverter->GetCurrentItem(item)))
+            m_WriterReason = UnwritableOutputReason(item.Get());
     }
     if (m_bError && m_nErrorCode == 0) {
         m_nErrorCode = code;

@@ -188,6 +188,8 @@ private:
     bool m_bError = false;
     bool m_Abort = false;
     std::int32_t m_nErrorCode = 0;
+    // Why the writer could not make the output as asked (UnwritableOutputReason).
+    std::string m_WriterReason;
     std::int32_t m_nErrorSubcode = 0;
     std::string m_Failure;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include "base/fsutil/ShellFolders.h"
 #include "media/profiles/PirrotProfileManager.h"
 #include "media/profiles/ProfileLists.h"
+#include "media/profiles/ProfileNames.h"
 #include "media/profiles/ValueTables.h"
+#include "media/profiles/WriterChecks.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaKeys.h"
@@ -733,13 +736,36 @@ media::Ref<media::IPropertyBag> CProfileManager::MakeRunProfile(std::int32_t ind
     return profile;
 }
 
+void CProfileManager::FitToWriter(media::IPropertyBag* document) {
+    if (!document || !CurrentSystem())
+        return;
+    const media::WriterFit fit = FitProfileToFormat(*document, GetOutputFormatType(), m_nGroup);
+    for (const std::string& change : fit.changes) {
+        QC_LOG_INFO("Profile \"%s\": %s", document->GetString("ProfileName", 0, "").c_str(),
+                    change.c_str());
+        if (std::find(m_WriterChanges.begin(), m_WriterChanges.end(), change) ==
+            m_WriterChanges.end())
+            m_WriterChanges.push_back(change);
+    }
+    if (!fit.writable)
+        QC_LOG_WARNING("Profile \"%s\" cannot be written: %s",
+                       document->GetString("ProfileName", 0, "").c_str(), fit.reason.c_str());
+}
+
+std::vector<std::string> CProfileManager::TakeWriterChanges() {
+    return std::exchange(m_WriterChanges, {});
+}
+
 void CProfileManager::SetProfile(media::IPropertyBag* document, std::int32_t index) {
+    FitToWriter(document);
     ReplaceProfileAt(CurrentSystem(), document, index, GetProfileIndex());
 }
 
 void CProfileManager::AddProfile(media::IPropertyBag* document) {
-    if (media::IProfileSystem* system = CurrentSystem(); system && document)
+    if (media::IProfileSystem* system = CurrentSystem(); system && document) {
+        FitToWriter(document);
         system->AppendProfile(document);
+    }
 }
 
 void CProfileManager::InsertProfile(const std::string* groupName, std::int32_t index) {
@@ -751,6 +777,7 @@ void CProfileManager::InsertProfile(const std::string* groupName, std::int32_t i
         return;
     if (index < 0 || index > system->GetCount())
         index = system->GetCount();
+    FitToWriter(profile.Get());
     system->InsertProfile(index, profile.Get());
 }
 
@@ -870,6 +897,14 @@ media::Ref<media::IPropertyBag> CProfileManager::CreateProfile(const std::string
                 audio = media::Ref<media::Object>(a.Get());
             }
     }
+    if (m_options.openFrameDefaults)
+        if (auto format = media::Query<media::IVideoFormat>(video)) {
+            media::VideoFormatInfo info = format->GetInfo();
+            info.width = info.height = 0;
+            info.aspectX = info.aspectY = 0;
+            info.frameRate = 0;
+            format->SetInfo(info);
+        }
     document->PutString("ProfileName", 0, row.name);
     document->PutString("ProfileDescription", 0, row.name);
     document->PutString("ProfileComment", 0, "");
@@ -877,6 +912,13 @@ media::Ref<media::IPropertyBag> CProfileManager::CreateProfile(const std::string
         AppendStream(document.Get(), "VideoStreamInfo", video.Get());
     if (audio)
         AppendStream(document.Get(), "AudioStreamInfo", audio.Get());
+    // The name and description say what the profile writes: the format's defaults may differ
+    // from the type's usual figures, and an open frame is the project's.
+    if (video || audio) {
+        const ProfileTexts texts = DescribeProfile(*document);
+        document->PutString("ProfileName", 0, texts.name);
+        document->PutString("ProfileDescription", 0, texts.description);
+    }
     return document;
 }
 
@@ -971,6 +1013,14 @@ void CProfileManager::RestoreProfiles() {
                         AddProfile(profile.Get());
                 }
             }
+        }
+    }
+    // What was stored may ask for what this build cannot write (a file of another build).
+    for (std::int32_t i = 0; i < system->GetCount(); ++i) {
+        media::Ref<media::IPropertyBag> profile;
+        if (SUCCEEDED(system->GetProfile(i, profile)) && profile) {
+            FitToWriter(profile.Get());
+            system->SetProfile(i, profile.Get());
         }
     }
     if (GetProfileCount() == 0)

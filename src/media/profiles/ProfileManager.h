@@ -173,9 +173,13 @@ public:
     std::int32_t GetProfileCount() const;
     // index -1: the current profile index.
     media::Ref<media::IPropertyBag> GetProfile(std::int32_t index) const;
+    // Each profile stored, added, inserted or loaded is first fitted to what the writer of this
+    // build can write (WriterChecks.h); what that changed is kept for TakeWriterChanges.
     void SetProfile(media::IPropertyBag* document, std::int32_t index);
     void AddProfile(media::IPropertyBag* document);
     void InsertProfile(const std::string* groupName, std::int32_t index);
+    // The sentences of what fitting profiles changed since the last call, each once.
+    std::vector<std::string> TakeWriterChanges();
     void ClearProfiles();
     // A copy of a profile of the current list (-1: the current one) for a run: it names its
     // format's container, and with leaveFrameOpen its video streams leave the frame size, aspect
@@ -254,6 +258,9 @@ public:
 private:
     // The profile system of the current group and format; null without one.
     media::IProfileSystem* CurrentSystem() const;
+    // Fits the profile (of the current group and format) to the writer; keeps what changed.
+    void FitToWriter(media::IPropertyBag* document);
+    std::vector<std::string> m_WriterChanges;
     void Splash(const std::string& text) const;
 
     ProfileManagerOptions m_options;

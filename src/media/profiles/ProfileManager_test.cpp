@@ -11,6 +11,7 @@
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
 #include "media/profiles/ValueTables.h"
+#include "media/profiles/WriterChecks.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/MediaKeys.h"
@@ -130,7 +131,7 @@ TEST_F(ProfileManagerTest, StartUpReadsTheFilesThatWin) {
          false,
          false,
          false,
-         {"Video: MPEG4 - 600 kbps, 320x240, 24 fps; Audio: AAC - 128 kbps, 44100 Hz, Stereo"}},
+         {"MPEG-4 - 320x240, 24 fps - 600 kbps - AAC 128 kbps"}},
         {"hardware only", false, false, true, {"H1", "H2"}},
     };
     for (const Case& c : cases) {
@@ -301,7 +302,6 @@ TEST_F(ProfileManagerTest, CreateProfileOverEveryFormatType) {
         ASSERT_TRUE(p);
         EXPECT_EQ(p->GetInt("ContainerType", 0, 0), -1);
         EXPECT_EQ(p->GetString("ProfileGroup", 0, ""), "Common");
-        EXPECT_EQ(p->GetString("ProfileName", 0, ""), p->GetString("ProfileDescription", 0, "x"));
         EXPECT_TRUE(p->Exists("ProfileComment"));
         EXPECT_EQ(p->GetString("ProfileComment", 0, "x"), "");
         auto video = VideoOf(p.Get());
@@ -326,13 +326,48 @@ TEST_F(ProfileManagerTest, CreateProfileOverEveryFormatType) {
         }
     }
 
+    // The name and description say what the profile writes: the WMV default holds WMV 7 and
+    // WMA 1 at 22,050 Hz mono, not the "Uncompressed ... PCM 8000 Hz" the type's name promises.
+    struct Named {
+        std::int32_t group, type;
+        const char *name, *description;
+    };
+    // clang-format off
+    const Named named[] = {
+        {1, 1, "MPEG-2 - 720x480, 29.97 fps - 6200 kbps - MP2 224 kbps",
+               "720x480, 29.97 fps, 6200 kbps; MP2 224 kbps, 48000 Hz, Stereo"},
+        {0, 5, "WMV 7 - 352x288, 25 fps - 600 kbps - WMA 1 32 kbps",
+               "352x288, 25 fps, 600 kbps; WMA 1 32 kbps, 22050 Hz, Mono"},
+        {15, 17, "GIF - 320x240, 24 fps - no audio", "320x240, 24 fps; No audio"},
+    };
+    // clang-format on
+    for (const Named& n : named) {
+        m.m_nGroup = n.group;
+        m.SelectFormat(n.type);
+        auto p = m.CreateProfile(nullptr);
+        EXPECT_EQ(p->GetString("ProfileName", 0, ""), n.name);
+        EXPECT_EQ(p->GetString("ProfileDescription", 0, ""), n.description);
+    }
+
+    // The editor's export manager leaves the frame of its defaults open, and says so.
+    ProfileManagerOptions open = Options();
+    open.openFrameDefaults = true;
+    CProfileManager exporting("Quillcut", "Profiles", 0, open);
+    exporting.m_nGroup = 0;
+    auto original = exporting.CreateProfile(nullptr);
+    EXPECT_EQ(original->GetString("ProfileName", 0, ""),
+              "MPEG-4 - original size - 600 kbps - AAC 128 kbps");
+    EXPECT_EQ(original->GetString("ProfileDescription", 0, ""),
+              "Original size and rate, 600 kbps; AAC 128 kbps, 44100 Hz, Stereo");
+    const media::VideoFormatInfo left = VideoOf(original.Get())->GetInfo();
+    EXPECT_EQ(left.width, 0);
+    EXPECT_EQ(left.height, 0);
+    EXPECT_EQ(left.frameRate, 0);
+
     // DVD: the figures of its name.
     m.m_nGroup = 1;
     m.SelectFormat(1);
     auto dvd = m.CreateProfile(nullptr);
-    EXPECT_EQ(dvd->GetString("ProfileName", 0, ""),
-              "Video: MPEG2 - 6200 kbps, 720x480, 29.970 fps; Audio: MP2 - 224 kbps, 48000 Hz, "
-              "Stereo");
     const media::VideoFormatInfo v = VideoOf(dvd.Get())->GetInfo();
     EXPECT_EQ(v.width, 720);
     EXPECT_EQ(v.height, 480);
@@ -642,6 +677,75 @@ TEST_F(ProfileManagerTest, VideoInterfacesAndBitrateModes) {
     test::LogCapture log;
     EXPECT_FALSE(CreateVideoInterface(8, 6));
     EXPECT_TRUE(log.Entries().empty());
+}
+
+} // namespace
+} // namespace qc::profiles
+
+namespace qc::profiles {
+namespace {
+
+// A stored profile that asks for what this build cannot write is fitted when it is loaded: MXF's
+// PCM moves to 48 kHz, the mobile 3GP's AMR (no encoder here) gives way to the format's AAC; RM,
+// whose video codecs have no encoder here, stays as it is and its format reads as unwritable.
+TEST_F(ProfileManagerTest, LoadedProfilesAskOnlyForWhatTheWriterCanWrite) {
+    struct Case {
+        const char* file;
+        std::int32_t group, type, videoCodec, audioCodec, sampleRate;
+        std::int32_t fittedCodec, fittedRate; // the audio after loading
+        bool changed;
+    } cases[] = {
+        {"PC_MXFProfile.prop", 0, 26, 28, 0x10000, 44100, 0x10000, 48000, true},
+        {"MD_3GPProfile.prop", 5, 11, 5, 0x12000, 8000, 0x15002, -1, true},
+        {"PC_MP4Profile.prop", 0, 27, 28, 0x15002, 44100, 0x15002, 44100, false},
+        {"PC_RMProfile.prop", 0, 6, 72, 0x13000, 8000, 0x13000, 8000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(data);
+        media::VideoFormatInfo v;
+        v.codecId = c.videoCodec;
+        v.width = 176;
+        v.height = 144;
+        v.frameRate = c.type == 26 ? 24 : 15;
+        media::AudioFormatInfo a;
+        a.codecId = c.audioCodec;
+        a.sampleRate = c.sampleRate;
+        a.channels = 1;
+        a.channelMask = 4;
+        auto profile = media::CreatePropertyBag();
+        profile->PutInt("ContainerType", 0, -1);
+        profile->PutString("ProfileGroup", 0, "Common");
+        profile->PutString("ProfileName", 0, "stored");
+        media::Ref<media::IPropertyBag> entry;
+        profile->AddChild("VideoStreamInfo", -1, media::kChildElement, entry);
+        entry->Put(media::keys::AVFormat, 0, media::Value(media::CreateVideoFormat(v)));
+        profile->AddChild("AudioStreamInfo", -1, media::kChildElement, entry);
+        entry->Put(media::keys::AVFormat, 0, media::Value(media::CreateAudioFormat(a)));
+        const fs::path path = data + "Tolvane/Tessalon/Profiles/" + c.file;
+        fs::create_directories(path.parent_path());
+        media::Ref<media::IProfileSystem> system;
+        ASSERT_EQ(media::create(media::CLSID_ProfileSystem, system), S_OK);
+        system->AppendProfile(profile.Get());
+        ASSERT_EQ(system->Save(path), S_OK);
+
+        CProfileManager m("Tessalon", "TessalonProfiles", 0, Options());
+        m.m_nGroup = c.group;
+        m.SelectFormat(c.type);
+        ASSERT_EQ(m.GetOutputFormatType(), c.type);
+        m.TakeWriterChanges(); // of the lists made at start-up
+        m.RestoreProfiles();
+        auto audio = AudioOf(m.GetProfile(0).Get());
+        ASSERT_TRUE(audio);
+        EXPECT_EQ(audio->GetInfo().codecId, c.fittedCodec);
+        if (c.fittedRate > 0)
+            EXPECT_EQ(audio->GetInfo().sampleRate, c.fittedRate);
+        const std::vector<std::string> changes = m.TakeWriterChanges();
+        EXPECT_EQ(!changes.empty(), c.changed) << (changes.empty() ? "" : changes[0]);
+        EXPECT_TRUE(m.TakeWriterChanges().empty()) << "each change is taken once";
+        std::string reason;
+        EXPECT_EQ(FormatHasWriter(c.type, &reason), c.type != 6) << reason;
+    }
 }
 
 } // namespace

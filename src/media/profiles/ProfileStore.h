@@ -31,6 +31,9 @@ struct ProfileManagerOptions {
     std::string installFolder;                      // ends in "/": the factory profile folders
     IProfileSelectionStore* selection = nullptr;    // the remembered selection (may be null)
     std::function<void(const std::string&)> splash; // the splash screen's status text
+    // New default profiles leave the frame size and rate open, so the project's stand (the
+    // editor's export: it writes the project's frame unless a profile fixes one).
+    bool openFrameDefaults = false;
 };
 
 // The product's manager; flags carries the default colour space of the files opened for it

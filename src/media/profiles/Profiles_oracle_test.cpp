@@ -1,10 +1,20 @@
 // Profiles through the tools and the encoder, judged by jq and ffprobe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestEnvironment.h"
+#include "media/profiles/DeviceGroups.h"
+#include "media/profiles/ProfileManager.h"
+#include "media/profiles/WriterChecks.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Formats.h"
 #include "platform/media/profiles/OutputCodecs.h"
@@ -166,7 +176,9 @@ TEST_F(ProfileEncoding, WindowsMediaCodecsEncodeAndRealVideo10HasNoEncoder) {
     std::string error;
     EXPECT_EQ(Convert(Video(6, 72, [](media::Object*) {}), 103, rm, &error), 1);
     EXPECT_FALSE(std::filesystem::exists(rm));
-    EXPECT_NE(error.find("conversion error"), std::string::npos) << error;
+    // Said in words, not as an error number.
+    EXPECT_NE(error.find("no RealVideo 10 encoder"), std::string::npos) << error;
+    EXPECT_EQ(error.find("conversion error"), std::string::npos) << error;
     for (auto& e : std::filesystem::directory_iterator(qc::test::TestRoot()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
@@ -229,16 +241,16 @@ TEST_F(ProfileEncoding, StoredProfilesReachTheEncoder) {
                               install, withAudio.string(), mp4.string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("does not offer"), std::string::npos) << r.err;
-    auto list = qc::test::RunCommand({Tool("qcprofiles"), "list", "--group", "1", "--type", "1"});
+    auto list = qc::test::RunCommand(
+        {Tool("qcprofiles"), "list", "--group", "1", "--type", "1", "--install", install});
     ASSERT_EQ(list.exitCode, 0) << list.err;
     auto name = qc::test::RunCommand({qc::test::FindTool("jq"), "-r", ".[0].name"}, list.out);
-    EXPECT_EQ(name.out, "Video: MPEG2 - 6200 kbps, 720x480, 29.970 fps; Audio: MP2 - 224 kbps, "
-                        "48000 Hz, Stereo\n");
+    EXPECT_EQ(name.out, "MPEG-2 - 720x480, 29.97 fps - 6200 kbps - MP2 224 kbps\n");
 }
 
 // An export through a stored profile keeps the project's frame size and rate (320 x 240 at 25
-// fps) unless a profile was chosen by its index, whose own ones then hold (MP4: 24 fps; VCD:
-// 352 x 288).
+// fps) unless a profile with fixed ones was chosen by its index, whose own ones then hold (the
+// converter's defaults: MP4 24 fps; VCD 352 x 288).
 TEST_F(ProfileEncoding, ExportsTakeTheProjectsPictureUnlessAProfileIsChosen) {
     const auto fixture = qc::test::TestRoot() / "fixture";
     auto r =
@@ -252,18 +264,18 @@ TEST_F(ProfileEncoding, ExportsTakeTheProjectsPictureUnlessAProfileIsChosen) {
         std::vector<std::string> extra;
         const char* probed;
     };
+    // clang-format off
     const Case cases[] = {
-        {"0", "27", {}, "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
-        {"0",
-         "27",
-         {"--index", "0"},
-         "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=24/1\n"},
-        {"1", "2", {}, "codec_name=mpeg1video\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
-        {"1",
-         "2",
-         {"--index", "0"},
-         "codec_name=mpeg1video\nwidth=352\nheight=288\nr_frame_rate=25/1\n"},
+        {"0", "27", {},               "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
+        // The export's own default says "original size": chosen, it still takes the project's.
+        {"0", "27", {"--index", "0"}, "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
+        {"0", "27", {"--index", "0", "--product", "Tessalon"},
+                                      "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=24/1\n"},
+        {"1", "2",  {},               "codec_name=mpeg1video\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
+        {"1", "2",  {"--index", "0", "--product", "Tessalon"},
+                                      "codec_name=mpeg1video\nwidth=352\nheight=288\nr_frame_rate=25/1\n"},
     };
+    // clang-format on
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.extra.empty() ? "" : " with an index"));
@@ -279,6 +291,126 @@ TEST_F(ProfileEncoding, ExportsTakeTheProjectsPictureUnlessAProfileIsChosen) {
         const std::string first = r.out.substr(0, r.out.find('\n'));
         EXPECT_EQ(ProbeVideo(first, "codec_name,width,height,r_frame_rate"), c.probed);
     }
+}
+
+} // namespace
+
+namespace {
+
+// What ffprobe reads of a file in one pass: each stream's kind, mean frame rate and decoded frame
+// count, and how long it lasts, from its earliest time stamp to its latest packet end (a packet
+// without a duration, as FLV's video, lasting the mean spacing of the stamps).
+struct ProbedStream {
+    std::string kind;
+    double fps = 0;
+    int frames = 0;
+    double span = 0;
+};
+std::vector<ProbedStream> ProbeStreams(const std::filesystem::path& file) {
+    auto r = qc::test::RunCommand(
+        {qc::test::FindTool("ffprobe"), "-v", "error", "-count_frames", "-show_entries",
+         "packet=stream_index,pts_time,duration_time:stream=index,codec_type,avg_frame_rate,"
+         "nb_read_frames",
+         "-of", "csv", file.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<ProbedStream> streams;
+    std::vector<std::vector<std::pair<double, double>>> packets; // start, duration (-1: none)
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        int index = -1, num = 0, den = 0, frames = 0;
+        char kind[16] = {};
+        double pts = 0, duration = -1;
+        if (std::sscanf(line.c_str(), "stream,%d,%15[a-z],%d/%d,%d", &index, kind, &num, &den,
+                        &frames) == 5 &&
+            index >= 0 && index < 16) {
+            streams.resize(std::max(streams.size(), std::size_t(index) + 1));
+            streams[std::size_t(index)] = {kind, den > 0 ? double(num) / den : 0, frames, 0};
+        } else if (const int got =
+                       std::sscanf(line.c_str(), "packet,%d,%lf,%lf", &index, &pts, &duration);
+                   got >= 2 && index >= 0 && index < 16) {
+            packets.resize(std::max(packets.size(), std::size_t(index) + 1));
+            packets[std::size_t(index)].emplace_back(pts, got == 3 ? duration : -1.0);
+        }
+    }
+    for (std::size_t i = 0; i < streams.size() && i < packets.size(); ++i) {
+        auto& list = packets[i];
+        if (list.empty())
+            continue;
+        std::sort(list.begin(), list.end());
+        const double spacing =
+            list.size() > 1 ? (list.back().first - list.front().first) / double(list.size() - 1)
+                            : 0;
+        double end = 0;
+        for (const auto& [pts, duration] : list)
+            end = std::max(end, pts + (duration >= 0 ? duration : spacing));
+        streams[i].span = end - list.front().first;
+    }
+    return streams;
+}
+
+// Every profile the converter ships, in every group that offers its format, converts a 2 s
+// 25 fps clip with sound into a file whose picture and sound both last 3 s within a frame of the
+// profile's rate, with duration × rate frames; formats this build cannot write are left out.
+TEST(ProfilesOracle, EveryShippedProfileKeepsTheDurationAtItsOwnRate) {
+    QC_REQUIRE_TOOL("ffprobe");
+    const auto clip = qc::test::TestRoot() / "two.mkv";
+    ASSERT_EQ(qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-f", "lavfi",
+                                    "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                                    "sine=frequency=440:sample_rate=48000", "-t", "2", "-c:v",
+                                    "ffv1", "-c:a", "pcm_s16le", clip.string()})
+                  .exitCode,
+              0);
+    int converted = 0;
+    std::set<std::string> seen;
+    for (std::int32_t group : qc::profiles::kOfferedDeviceGroups)
+        for (std::int32_t type : qc::profiles::DeviceGroupTable[std::size_t(group)].formats) {
+            const std::string pair = std::to_string(group) + "/" + std::to_string(type);
+            SCOPED_TRACE(pair);
+            if (!qc::profiles::FormatHasWriter(type))
+                continue;
+            const auto list =
+                qc::test::RunCommand({Tool("qcprofiles"), "list", "--group", std::to_string(group),
+                                      "--type", std::to_string(type)});
+            ASSERT_EQ(list.exitCode, 0) << list.err;
+            // The profiles by name: one of a name shared by several groups is converted once.
+            std::vector<std::string> names;
+            for (std::size_t at = 0;
+                 (at = list.out.find("\"name\":\"", at)) != std::string::npos;) {
+                at += 8;
+                names.push_back(list.out.substr(at, list.out.find('"', at) - at));
+            }
+            std::string extension = qc::profiles::OutputFormatTable[std::size_t(type)].extension;
+            if (extension.empty())
+                extension = ".vob";
+            for (int index = 0; index < int(names.size()); ++index) {
+                if (!seen.insert(std::to_string(type) + names[std::size_t(index)]).second)
+                    continue;
+                const auto out = qc::test::TestRoot() /
+                                 ("p" + std::to_string(group) + "_" + std::to_string(type) + "_" +
+                                  std::to_string(index) + extension);
+                const auto r =
+                    qc::test::RunCommand({Tool("qcconvert"), "--group", std::to_string(group),
+                                          "--type", std::to_string(type), "--index",
+                                          std::to_string(index), clip.string(), out.string()});
+                ASSERT_EQ(r.exitCode, 0) << r.err;
+                EXPECT_EQ(r.err.find("conversion error"), std::string::npos) << r.err;
+                ++converted;
+                const std::vector<ProbedStream> streams = ProbeStreams(out);
+                const auto video = std::find_if(streams.begin(), streams.end(),
+                                                [](const auto& p) { return p.kind == "video"; });
+                ASSERT_NE(video, streams.end());
+                ASSERT_GT(video->fps, 0);
+                const double frame = 1 / video->fps;
+                EXPECT_NEAR(video->frames, 2.0 * video->fps, 1.0);
+                EXPECT_NEAR(video->span, 2.0, frame + 1e-3);
+                for (const ProbedStream& sound : streams)
+                    if (sound.kind == "audio") {
+                        EXPECT_GE(sound.span, 2.0 - frame);
+                        EXPECT_LE(sound.span, 2.0 + frame + 0.03); // an encoder frame of padding
+                    }
+            }
+        }
+    EXPECT_GT(converted, 15);
 }
 
 } // namespace

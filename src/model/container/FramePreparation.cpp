@@ -565,7 +565,7 @@ void CObjectsContainer::PrepareFrame(CBufferedImage* target, double scale, int t
                 const CRectD r = o->GetScaledRect(scale);
                 const RECT rect{LONG(std::lround(r.left)), LONG(std::lround(r.top)),
                                 LONG(std::lround(r.right)), LONG(std::lround(r.bottom))};
-                o->DrawSelectionFrame(*target, rect);
+                o->DrawSelectionMarkers(*target, rect);
             }
         }
     SendSceneFrameToScopes(target, scale);

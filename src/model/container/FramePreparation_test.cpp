@@ -253,6 +253,29 @@ TEST_F(FramePreparation, OutgoingObjectIsDrawnOverTheIncomingOne) {
     EXPECT_EQ(At(frame, 5, 5), 0xFFFF0000u);
 }
 
+// A selected object's frame comes from its own markers (a text edited in place shows its edit
+// frame there), and only while the container edits.
+TEST_F(FramePreparation, SelectedObjectsDrawTheirOwnMarkers) {
+    struct CMarked : CTestSolidDrawable {
+        mutable int markers = 0;
+        void DrawSelectionMarkers(CBufferedImage&, const RECT&) const override { ++markers; }
+    };
+    auto* o = new CMarked();
+    o->SetRect(0, 0, 20, 20);
+    o->SetStartAndDuration(0, 100);
+    Add(o);
+    CBufferedImage frame;
+    Frame(frame, 0);
+    EXPECT_EQ(o->markers, 0);
+    o->SetSelected(1);
+    Frame(frame, 0);
+    EXPECT_EQ(o->markers, 1);
+    c.SetContainerMode(2); // an export draws no markers
+    Frame(frame, 0);
+    EXPECT_EQ(o->markers, 1);
+    c.SetContainerMode(0);
+}
+
 TEST_F(FramePreparation, ATargetWithATextureGetsNoDirectDraws) {
     Solid(0, 0, 10, 10, 0xFF0000FF);
     Solid(5, 5, 10, 10, 0xFF0000FF);

@@ -258,6 +258,10 @@ public:
         if (IEditorTimeline* timeline = GetTimeline())
             timeline->RefreshSceneDuration();
     }
+    void UpdateRotationItem(CBaseObject* object, bool /*notify*/) override {
+        if (IContextEditorPage* page = GetEditorPage())
+            page->UpdateAngleBox(object);
+    }
 
     // While false the timeline does not scroll blocks it selects for the canvas into view.
     bool m_ScrollTimelineToSelection = true;

@@ -119,6 +119,9 @@ public:
     // default) or always (0).
     int GetDisplayOption() const { return m_DisplayOption; }
     void SetDisplayOption(int option) { m_DisplayOption = option; }
+    // While not 0 the entity's service marks show only while its parent object is selected.
+    int IsShownWithParentOnly() const { return m_ShownWithParentOnly; }
+    void SetShownWithParentOnly(int on) { m_ShownWithParentOnly = on; }
 
     // ---- rotation and outline (shapes and objects fill these)
     // ----------------------------------------
@@ -248,6 +251,7 @@ private:
     int m_FrozenPosition = 0;
     int m_GridSnapping = 1;
     int m_DisplayOption = 1;
+    int m_ShownWithParentOnly = 0;
     std::string m_Type;
     std::string m_Title;
     std::string m_Name;

@@ -24,7 +24,6 @@ constexpr double kTrimStartNone = 0.0001;
 constexpr double kTrimEndNone = 4294967294.0;
 // A zone must start this much before the trim point to shift it.
 constexpr double kZoneBeforeTrim = 0.0000001;
-constexpr double kMinFillerDuration = 0.01;
 
 // The joiner's configuration results are logged when they fail: a misconfigured joiner shows only
 // as a wrong output file.
@@ -622,6 +621,10 @@ void CDstFileDesc::AddDelZones() {
     if (!ranges)
         return;
 
+    // Zones are in the sources' time: the lead-in the joiner's time line starts with shifts them,
+    // so that a cut neither lands early nor eats into the lead-in. Trims count on the output's
+    // time line (the lead-in, then the sources less their zones).
+    const double shift = m_pLeadInSource ? m_LeadInDuration : 0.0;
     // Zones from project files may be broken: a NaN would break the sort below.
     std::vector<TDeleteZone> zones;
     zones.reserve(m_AppliedZones.size());
@@ -630,8 +633,10 @@ void CDstFileDesc::AddDelZones() {
             QC_LOG_WARNING("Dropped zone start=%f length=%f", z.Start, z.Length);
             continue;
         }
-        zones.push_back(z);
-        LogFailure(ranges->Add(z.Start, z.Length, nullptr, 0, nullptr), "Adding a zone");
+        TDeleteZone joined = z;
+        joined.Start += shift;
+        zones.push_back(joined);
+        LogFailure(ranges->Add(joined.Start, joined.Length, nullptr, 0, nullptr), "Adding a zone");
     }
 
     bool trimStart = m_TrimStart > kTrimStartNone;

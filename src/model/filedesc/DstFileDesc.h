@@ -41,6 +41,16 @@ struct TEditLists {
 
 // No trim end.
 constexpr double kNoTrimEnd = 4294967296.0;
+// The shortest lead-in or lead-out (ms) the output gets a filler for.
+constexpr double kMinFillerDuration = 0.01;
+
+// Zones moved along the time line by `by` ms. A media object keeps its zones on its own time line,
+// which starts with its lead-in; the destination descriptor takes them in the sources' time.
+inline std::vector<TDeleteZone> ShiftedZones(std::vector<TDeleteZone> zones, double by) {
+    for (TDeleteZone& z : zones)
+        z.Start += by;
+    return zones;
+}
 
 // Application-wide objects the descriptors hand to the media layer; the application sets them at
 // start-up. The global media configuration goes as "GlobalConfig" into the filler sources' open
@@ -133,6 +143,10 @@ public:
         m_LeadOutDuration = leadOut;
     }
     double GetLeadIn() const { return m_LeadInDuration; }
+    // The lead-in the output starts with, before the sources' time 0 (0 when too short for one).
+    double GetOutputLeadIn() const {
+        return m_LeadInDuration > kMinFillerDuration ? m_LeadInDuration : 0.0;
+    }
     double GetLeadOut() const { return m_LeadOutDuration; }
     void SetOutputProfile(media::Ref<media::IPropertyBag> profile) {
         m_pOutputProfile = std::move(profile);

@@ -700,6 +700,15 @@ public:
 
     // The outline and handles over the image (whose origin is subtracted).
     virtual void DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const;
+    // The frame around an object whose contents are edited in place: the selection outline
+    // without handles.
+    void DrawEditFrame(CBufferedImage& image, const RECT& rect) const;
+    // What the canvas frame shows of a selected object: its selection frame, unless the object
+    // draws its own markers (an edited text shows its edit frame).
+    using CDiagramEntity::DrawSelectionMarkers;
+    virtual void DrawSelectionMarkers(CBufferedImage& image, const RECT& rect) const {
+        DrawSelectionFrame(image, rect);
+    }
     // What the selection frame shows: its outline, and the hit codes of its handles (all eight;
     // grouped and frozen objects get none whatever is asked).
     struct SelectionFrameParts {
@@ -708,6 +717,9 @@ public:
                                  HitBottom,  HitBottomRight, HitRight,    HitLeft};
     };
     virtual SelectionFrameParts GetSelectionFrameParts() const { return {}; }
+    // Draws the parts of the frame that are asked for.
+    void DrawFrameParts(CBufferedImage& image, const RECT& rect,
+                        const SelectionFrameParts& parts) const;
     void ApplyRelativeRects(bool effectsOnly, bool recursive);
     // Recomputes the relative rectangle of the child (every child when null) from its rectangle.
     void UpdateMotionLinks(CBaseObject* child);

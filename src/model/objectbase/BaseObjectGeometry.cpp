@@ -335,12 +335,14 @@ void CBaseObject::UpdateParentMotion(IObjectsContainer* container) {
 
 // ---- rotation, picture rectangle ---------------------------------------------------------------
 
-void CBaseObject::SetRotateAngle(double degrees, bool /*notify*/) {
+void CBaseObject::SetRotateAngle(double degrees, bool notify) {
     if (!m_BaseEffectsParams || !std::isfinite(degrees))
         return;
     // Reduced before rounding so that no angle overflows the conversion.
     const double hundredths = std::nearbyint(std::fmod(degrees, 360.0) * 100.0);
     m_BaseEffectsParams->SetRotateAngle100(static_cast<std::int64_t>(hundredths));
+    if (IEditorFrame* frame = GetEditorFrame())
+        frame->UpdateRotationItem(this, notify);
     InvalidateCache();
     InvalidateFollowingSiblings();
     NotifyParentChanged();

@@ -71,6 +71,23 @@ TEST(ObjectGeometry, RotateAngleIsStoredInHundredthsWithItsSign) {
     EXPECT_EQ(d.InvalidateCalls, calls);
 }
 
+// The editor's rotation field is told of every stored angle, with the caller's notify flag.
+TEST(ObjectGeometry, RotateAngleUpdatesTheEditorsRotationItem) {
+    CTestContainer container;
+    CRecordingFrameEditor editor;
+    container.Editor = &editor;
+    auto* d = static_cast<CTestDrawable*>(container.AddTop(MakeDrawable(1, 0, 10)));
+    d->SetRotateAngle(45); // the canvas's form
+    d->SetRotateAngle(-90, false);
+    d->SetRotateAngle(std::nan("")); // nothing stored, nothing shown
+    using Seen = std::vector<std::pair<CBaseObject*, bool>>;
+    EXPECT_EQ(editor.Frame.RotationItems, (Seen{{d, true}, {d, false}}));
+    EXPECT_EQ(d->GetBaseEffectsParams()->GetRotateAngle100(), -9000);
+    CTestDrawable loose; // no editor: stored all the same
+    loose.SetRotateAngle(10);
+    EXPECT_EQ(loose.GetBaseEffectsParams()->GetRotateAngle100(), 1000);
+}
+
 TEST(ObjectGeometry, HandleCursorsFollowTheRotation) {
     struct Case {
         double angle;
@@ -413,6 +430,14 @@ TEST(ObjectGeometry, SelectionFrameStrokesTheOutlineAndHandles) {
     // Without pixels nothing is drawn.
     CBufferedImage empty;
     d.DrawSelectionFrame(empty, RECT{10, 10, 70, 70});
+    // The edit frame is the outline alone.
+    CBufferedImage edited;
+    ASSERT_EQ(edited.CreateIfNeeded(80, 80, 32, true), 1);
+    edited.Fill(kGrey);
+    d.DrawEditFrame(edited, RECT{10, 10, 70, 70});
+    EXPECT_NE(pixel(edited, 32, 10), kGrey);
+    EXPECT_EQ(pixel(edited, 12, 12), kGrey);
+    EXPECT_EQ(pixel(edited, 72, 42), kGrey);
 }
 
 TEST(ObjectGeometry, PropertyNameMustMatchExactly) {

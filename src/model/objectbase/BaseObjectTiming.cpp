@@ -258,6 +258,8 @@ void CBaseObject::PlaceOnLayer(PlaceOnLayerResult* result, const CBaseObject* re
                 return;
             }
     SetStartAndDuration(ClampFrame(a), ClampFrame(b - a), true);
+    if (IEditorFrame* frame = GetEditorFrame())
+        frame->RefreshTrackBlock(this);
 }
 
 std::pair<std::int64_t, std::int64_t> CBaseObject::GetGlobalTimeSpan() const {

@@ -234,6 +234,25 @@ TEST(ObjectTiming, PlaceOnLayerAtTheParentsEndOrReportsTheOccupant) {
     reference->Release();
 }
 
+// The shown block takes the new place; a found occupant leaves it alone.
+TEST(ObjectTiming, PlaceOnLayerRefreshesTheShownBlock) {
+    CTestLayerScene s;
+    CRecordingFrameEditor editor;
+    s.container.Editor = &editor;
+    s.container.Scene.Duration = 100;
+    auto* a = s.Add(1, 0, 30);
+    auto* b = s.Add(2, 0, 30);
+    PlaceOnLayerResult result;
+    b->PlaceOnLayer(&result, nullptr, false, false);
+    EXPECT_EQ(editor.Frame.RefreshedBlocks, std::vector<CBaseObject*>{b});
+    b->PlaceOnLayer(&result, nullptr, true, false);
+    EXPECT_TRUE(result.Found);
+    EXPECT_EQ(editor.Frame.RefreshedBlocks.size(), 1u);
+    a->PlaceOnLayer(&result, nullptr, true, false); // its own span: free
+    EXPECT_FALSE(result.Found);
+    EXPECT_EQ(editor.Frame.RefreshedBlocks, (std::vector<CBaseObject*>{b, a}));
+}
+
 TEST(ObjectTiming, MediaFactsOnlyForMediaKinds) {
     struct Media : CTestMediaObject {
         Media(int id, std::uint64_t kinds) : CTestMediaObject(id, "CMedia", kinds) {}

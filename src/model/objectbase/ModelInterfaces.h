@@ -144,6 +144,9 @@ public:
     // The object's track block follows the object's title, start and length.
     virtual void RefreshTrackBlock(CBaseObject* /*object*/) {}
     virtual void RefreshSceneDuration() {}
+    // The editor's rotation field shows the object's new angle; notify: its change is reported
+    // as the user's.
+    virtual void UpdateRotationItem(CBaseObject* /*object*/, bool /*notify*/) {}
 };
 
 // The canvas editor window that shows a container, as its objects reach it.

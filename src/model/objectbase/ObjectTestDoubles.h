@@ -525,6 +525,23 @@ inline CTestDrawable* MakeDrawable(int id, int start, int duration) {
     return o;
 }
 
+// An editor window record that notes what the objects ask of it, reached through an editor that
+// the test container hands out.
+struct CRecordingEditorFrame : IEditorFrame {
+    std::vector<CBaseObject*> RefreshedBlocks;
+    std::vector<std::pair<CBaseObject*, bool>> RotationItems;
+    void RefreshTrackBlock(CBaseObject* o) override { RefreshedBlocks.push_back(o); }
+    void UpdateRotationItem(CBaseObject* o, bool notify) override {
+        RotationItems.emplace_back(o, notify);
+    }
+};
+struct CRecordingFrameEditor : IObjectEditor {
+    CRecordingEditorFrame Frame;
+    IEditorFrame* GetEditorFrame() const override {
+        return const_cast<CRecordingEditorFrame*>(&Frame);
+    }
+};
+
 // A container with one layer (id 500) and drawables on it given as (id, start, duration, mix-in,
 // mix-out).
 struct CTestLayerScene {

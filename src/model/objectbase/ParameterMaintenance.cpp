@@ -24,6 +24,15 @@ double DoubleKey(const CBaseParameter& p, int index) {
     return v;
 }
 
+// Refreshes the parameter's row at the object's local cursor time (0 without one).
+void RefreshAtCursor(const CBaseObject& object, CBaseParameter& parameter) {
+    GridRefreshContext context;
+    context.project = dynamic_cast<const qc::ITimeCodeProject*>(object.GetProject());
+    (void)object.GetLocalCursorTime(&context.time);
+    context.duration = object.GetDuration();
+    parameter.RefreshItemAtTime(context);
+}
+
 // The first key whose relative position, over span frames, falls on frame t; -1 when none.
 template <class Keyed> int KeyAtFrame(const Keyed& parameter, int t, int span) {
     for (int i = 0; i < parameter.GetKeyPointCount(); ++i)
@@ -47,8 +56,7 @@ bool SetKeyedAtCursor(CBaseObject& object, Keyed& parameter, Value value, Value 
         parameter.SetKeyValue(parameter.GetKeyPointCount() - 1, value);
     }
     parameter.SetChangedFlag(true);
-    // The grid item is refreshed at t by the property grid, when one shows the parameter.
-    parameter.UpdateGridItem();
+    RefreshAtCursor(object, parameter);
     return true;
 }
 
@@ -64,6 +72,7 @@ void CBaseObject::SyncSameTypeParameters(CBaseParameter* parameter, int mode, in
                 p->RecalcCurves();
             }
             p->UpdateGridItem();
+            RefreshAtCursor(*this, *p);
         }
     }
     if (IObjectsContainer* container = GetContainer())

@@ -83,6 +83,18 @@ std::optional<agg::rendering_buffer> PixelsOf(CBufferedImage& image) {
 } // namespace
 
 void CBaseObject::DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const {
+    DrawFrameParts(image, rect, GetSelectionFrameParts());
+}
+
+void CBaseObject::DrawEditFrame(CBufferedImage& image, const RECT& rect) const {
+    // The outline alone: handles would offer resizing while the contents are edited.
+    SelectionFrameParts parts;
+    parts.handles.clear();
+    DrawFrameParts(image, rect, parts);
+}
+
+void CBaseObject::DrawFrameParts(CBufferedImage& image, const RECT& rect,
+                                 const SelectionFrameParts& parts) const {
     std::optional<agg::rendering_buffer> buffer = PixelsOf(image);
     if (!buffer)
         return;
@@ -110,7 +122,6 @@ void CBaseObject::DrawSelectionFrame(CBufferedImage& image, const RECT& rect) co
             path.line_to(x, y);
     }
     path.close_polygon();
-    const SelectionFrameParts parts = GetSelectionFrameParts();
     if (parts.outline) {
         agg::conv_stroke<agg::path_storage> solid(path);
         solid.width(1.0);
@@ -127,6 +138,17 @@ void CBaseObject::DrawSelectionFrame(CBufferedImage& image, const RECT& rect) co
         return;
     for (int code : parts.handles)
         DrawRectangleMarker(target, shift(GetSelectionMarkerRect(code, rect, 2.0)));
+}
+
+void DrawHandleSquare(CBufferedImage& image, const CRectD& square) {
+    std::optional<agg::rendering_buffer> buffer = PixelsOf(image);
+    if (!buffer)
+        return;
+    PixelFormat pixels(*buffer);
+    Renderer target(pixels);
+    const POINT origin = image.Origin();
+    DrawRectangleMarker(target, {square.left - origin.x, square.top - origin.y,
+                                 square.right - origin.x, square.bottom - origin.y});
 }
 
 void DrawControlHandle(CBufferedImage& image, CPointD point, CPointD handle, double half,

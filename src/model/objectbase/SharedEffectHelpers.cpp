@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "model/objectbase/BaseEffectsParams.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/MovementPath.h"
 #include "model/params/KeyDrag.h"
@@ -292,6 +293,15 @@ bool CompareByEnd(const CBaseObject* a, const CBaseObject* b) {
 
 bool CompareByRecordedEnd(const CBaseObject* a, const CBaseObject* b) {
     return a->GetRecordedEnd() < b->GetRecordedEnd();
+}
+
+bool CompareHandleByStart(const ObjectRef& held, const CBaseObject* object) {
+    return held->GetStartTime() < object->GetStartTime();
+}
+
+CLiftGammaGainBase* GetLiftGammaGainBlock(const ObjectRef& object) {
+    CBaseEffectsParams* params = object ? object->GetBaseEffectsParams() : nullptr;
+    return params ? &params->GetLiftGammaGain() : nullptr;
 }
 
 void SetKeyValueAtTimeDouble(int time, int duration, CBaseParameter* parameter, double value,

@@ -13,6 +13,7 @@
 
 #include "model/objectbase/BaseObject.h"
 
+class CLiftGammaGainBase;
 class CParameterEnum;
 
 // ---- tracking points ---------------------------------------------------------------------------
@@ -55,11 +56,19 @@ bool IsSubtitleObject(const CBaseObject* object);
 bool IsActiveMoveMapEffect(const CBaseObject* object);
 IProject* GetContainerProject(const IObjectsContainer* container);
 void ApplyDefaultObjectSettings(IProject* project, CBaseObject* object);
+// The lift/gamma/gain block of the object's base effects; null without an object or base effects.
+CLiftGammaGainBase* GetLiftGammaGainBlock(const ObjectRef& object);
 
 // Sort orders.
 bool CompareByStart(const CBaseObject* a, const CBaseObject* b);
 bool CompareByEnd(const CBaseObject* a, const CBaseObject* b);
 bool CompareByRecordedEnd(const CBaseObject* a, const CBaseObject* b);
+// Timeline records (anything that holds its object as LinkedObject) by their objects' starts.
+template <class Record> bool CompareRecordsByStart(const Record* a, const Record* b) {
+    return a->LinkedObject->GetStartTime() < b->LinkedObject->GetStartTime();
+}
+// An object held by a handle against a plain object, by start (for searches in sorted handles).
+bool CompareHandleByStart(const ObjectRef& held, const CBaseObject* object);
 
 // ---- key operations of drags -------------------------------------------------------------------
 void SetKeyValueAtTimeDouble(int time, int duration, CBaseParameter* parameter, double value,

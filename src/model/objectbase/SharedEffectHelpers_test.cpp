@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "model/objectbase/BaseEffectsParams.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterLong.h"
 #include "platform/win/Log.h"
@@ -116,4 +119,40 @@ TEST(EffectHelpers, DrawBlendingAndTreeQueries) {
     }
     EXPECT_EQ(LogTree(&container),
               "Tree:\nObject: A\nObject: E\n Object: B\n Object: C\n  Object: D\n");
+}
+
+// Only drawables carry base effects: a plain object, an effect and an empty handle have no block.
+TEST(EffectHelpers, LiftGammaGainBlockOfObjectsWithBaseEffectsOnly) {
+    RegisterTestObjectClasses();
+    ObjectRef drawable = ObjectRef::Attach(MakeDrawable(1, 0, 10));
+    ObjectRef plain = ObjectRef::Attach(new CBaseObject());
+    ObjectRef effect = ObjectRef::Attach(new CBaseEffect());
+    CLiftGammaGainBase* block = GetLiftGammaGainBlock(drawable);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block, &drawable->GetBaseEffectsParams()->GetLiftGammaGain());
+    EXPECT_EQ(GetLiftGammaGainBlock(plain), nullptr);
+    EXPECT_EQ(GetLiftGammaGainBlock(effect), nullptr);
+    EXPECT_EQ(GetLiftGammaGainBlock(ObjectRef()), nullptr);
+}
+
+TEST(EffectHelpers, SortOrders) {
+    // (start, duration, recorded end)
+    ObjectRef a = ObjectRef::Attach(MakeDrawable(1, 10, 50));
+    ObjectRef b = ObjectRef::Attach(MakeDrawable(2, 20, 10));
+    a->SetRecordedEnd(5);
+    b->SetRecordedEnd(40);
+    EXPECT_TRUE(CompareByStart(a.Get(), b.Get()));
+    EXPECT_FALSE(CompareByStart(b.Get(), a.Get()));
+    EXPECT_FALSE(CompareByStart(a.Get(), a.Get()));
+    EXPECT_TRUE(CompareByEnd(b.Get(), a.Get())); // 30 before 60
+    EXPECT_TRUE(CompareByRecordedEnd(a.Get(), b.Get()));
+    EXPECT_TRUE(CompareHandleByStart(a, b.Get()));
+    EXPECT_FALSE(CompareHandleByStart(b, a.Get()));
+    struct Record {
+        ObjectRef LinkedObject;
+    };
+    std::vector<Record> records{{b}, {a}};
+    std::vector<const Record*> order{&records[0], &records[1]};
+    std::sort(order.begin(), order.end(), CompareRecordsByStart<Record>);
+    EXPECT_EQ(order[0]->LinkedObject.Get(), a.Get());
 }

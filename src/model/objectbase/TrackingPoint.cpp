@@ -711,13 +711,31 @@ EntityCursor CTrackingPoint::GetCursor(int hitCode, int, const IDiagramEditor*) 
     return {};
 }
 
+void CTrackingPoint::DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const {
+    const CPointD at = MapPointThroughMotion({double(rect.left), double(rect.top)}, {0, 0});
+    const SIZE m = GetSelectionMarkerSize();
+    DrawHandleSquare(image,
+                     {at.x - m.cx / 2.0, at.y - m.cy / 2.0, at.x + m.cx / 2.0, at.y + m.cy / 2.0});
+}
+
 void CTrackingPoint::PostDrawServiceInRect(void* context, const CRectD& rect) {
     auto* image = static_cast<CBufferedImage*>(context);
     IObjectsContainer* container = GetContainer();
     if (!image || !container || container->IsTrackingMode())
         return;
     const CBaseObject* parent = GetParentObject();
+    // A point shown with its parent only: while that parent is selected (a highlighted point
+    // always shows).
+    if (IsShownWithParentOnly() && !m_bHighlighted && !(parent && parent->IsSelected()))
+        return;
     if (parent && parent->HasKindFlag(kObjTracking) && !m_bHighlighted)
+        return;
+    // Only on an editor's canvas, and not while the editor is in its mode 4.
+    const IObjectEditor* editor = container->GetEditor();
+    if (!editor)
+        return;
+    if (const IDiagramEditor* canvas = editor->GetDiagramEditor();
+        canvas && canvas->GetInteractionMode() == 4)
         return;
     const CPointD at = MapPointThroughMotion({rect.left, rect.top}, {0, 0});
     const double ring = m_bHighlighted ? 8 : 0;

@@ -57,6 +57,8 @@ public:
     EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
     // The dot (and, highlighted, the ring) at the point's drawn place on the canvas picture.
     void PostDrawServiceInRect(void* context, const CRectD& rect) override;
+    // A handle square of the selection-marker size at the point's drawn place.
+    void DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const override;
     // The parent's draw rectangle (the own one without a parent).
     CRectD GetDrawRect() const override;
     // Editing a group's colour, opacity or weight checks its box (the polyline colour's weight
@@ -207,3 +209,6 @@ void DrawTrackingPointMark(CBufferedImage& image, CPointD centre, double rx, dou
 // low byte).
 void DrawControlHandle(CBufferedImage& image, CPointD point, CPointD handle, double half,
                        std::uint32_t rgba);
+// A selection handle square over a canvas picture (whose origin is subtracted), as the selection
+// frame draws its handles.
+void DrawHandleSquare(CBufferedImage& image, const CRectD& square);

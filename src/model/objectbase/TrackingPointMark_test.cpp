@@ -175,6 +175,20 @@ private:
     int m_X, m_Y;
 };
 
+// The canvas an object reaches through its container: an interaction mode and nothing else.
+class Canvas : public IDiagramEditor {
+public:
+    int mode = 0;
+    bool ShowsRotationMarkers() const override { return false; }
+    bool HasSelection() const override { return true; }
+    CDiagramEntityContainer* GetDiagramEntityContainer() const override { return nullptr; }
+    int GetInteractionMode() const override { return mode; }
+};
+struct CanvasEditor : IObjectEditor {
+    Canvas canvas;
+    const IDiagramEditor* GetDiagramEditor() const override { return &canvas; }
+};
+
 struct Picture {
     CBufferedImage image;
     Picture() {
@@ -225,6 +239,8 @@ TEST(TrackingPointMark, DotAndRingByDpiAndHighlight) {
     for (const Case& c : cases) {
         SetDpiService(std::make_shared<FixedDpi>(c.dpiX, c.dpiY));
         qc::objtest::CTestContainer container;
+        CanvasEditor editor;
+        container.Editor = &editor;
         CBaseObject* owner =
             c.underTrackingEffect
                 ? static_cast<CBaseObject*>(
@@ -262,6 +278,67 @@ public:
     bool HasSelection() const override { return true; }
     CDiagramEntityContainer* GetDiagramEntityContainer() const override { return nullptr; }
 };
+
+// The gates before the dot is drawn: a point shown with its parent only waits for that parent's
+// selection (a highlighted one does not); without an editor, or in the editor's mode 4, nothing.
+TEST(TrackingPointMark, GatesOfTheCanvasMark) {
+    struct Case {
+        const char* name;
+        bool withParentOnly, parentSelected, highlighted, withEditor;
+        int mode;
+        bool drawn;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"plain",                       false, false, false, true,  0, true},
+        {"with parent only, unselected", true, false, false, true,  0, false},
+        {"with parent only, selected",   true, true,  false, true,  0, true},
+        {"with parent only, lit",        true, false, true,  true,  0, true},
+        {"no editor",                   false, false, false, false, 0, false},
+        {"editor in mode 4",            false, false, false, true,  4, false},
+        {"editor in mode 3",            false, false, false, true,  3, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qc::objtest::CTestContainer container;
+        CanvasEditor editor;
+        editor.canvas.mode = c.mode;
+        if (c.withEditor)
+            container.Editor = &editor;
+        CBaseObject* owner = qc::objtest::MakeDrawable(1, 0, 100);
+        auto* point = new CTrackingPoint();
+        point->SetRect(30, 30, 30, 30);
+        point->SetShownWithParentOnly(c.withParentOnly ? 1 : 0);
+        point->m_bHighlighted = c.highlighted;
+        owner->AddChild(point);
+        point->Release();
+        container.AddTop(owner);
+        owner->SetSelected(c.parentSelected ? 1 : 0);
+        Picture picture;
+        point->PostDrawServiceInRect(&picture.image, CRectD{30, 30, 30, 30});
+        EXPECT_EQ(picture.Red(30, 30) > 150, c.drawn);
+    }
+}
+
+// The selected point's frame is one handle square centred where the point is drawn.
+TEST(TrackingPointMark, SelectionFrameIsASquareAtThePoint) {
+    CTrackingPoint point;
+    point.SetRect(30, 30, 30, 30);
+    Picture picture;
+    point.DrawSelectionFrame(picture.image, RECT{30, 30, 30, 30});
+    const SIZE m = point.GetSelectionMarkerSize();
+    ASSERT_GT(m.cx, 2);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool lit = picture.Pixel(x, y)[0] != 0;
+            const bool near = std::abs(x - 30) <= m.cx / 2 + 1 && std::abs(y - 30) <= m.cy / 2 + 1;
+            (near ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 4) << "the square's white frame";
+    EXPECT_EQ(outside, 0);
+}
 
 TEST(TrackingPointMark, HitSquareAndCursor) {
     CTrackingPoint point;

@@ -13,11 +13,21 @@ class CParameterComplexLong;
 struct ParameterEvaluationContext {
     std::int32_t time = 0;     // frame, counted from the owner's start
     std::int32_t duration = 0; // owner's duration in frames
+    bool limited = false;      // the owner's limitations apply at this time
 };
 
 struct ParameterEvaluationContextD {
     double time = 0;
     std::int32_t duration = 0;
+    bool limited = false;
+};
+
+// What an owner limits in the evaluation of its parameters. The first operation says whether the
+// limits apply at a time of the owner (frames, counted from its start) over its duration.
+class IParameterLimitations {
+public:
+    virtual ~IParameterLimitations() = default;
+    virtual bool IsLimitedAt(double time, std::int32_t duration) const = 0;
 };
 
 // Evaluation rewrites the parameter's search hints: one thread evaluates a parameter at a time.

@@ -247,7 +247,9 @@ bool CProject::OpenProject(const std::string& path, int* isComplete, ProjectLoad
             return false;
         readPath = temporary.path;
     }
-    CStorageReader storage = CStorageReader::OpenFileStorage(readPath, false);
+    CStorageReader storage = context.sharedRead && !context.cloud
+                                 ? CStorageReader::OpenSharedFileStorage(readPath)
+                                 : CStorageReader::OpenFileStorage(readPath, false);
     if (storage.IsFailed())
         return false;
     if (context.cloud)

@@ -87,6 +87,9 @@ struct MissingFont {
 
 struct ProjectLoadContext {
     bool cloud = false;
+    // Set: the file is read beside other programs reading it (an installed template), not
+    // exclusively.
+    bool sharedRead = false;
     IProjectProgress* progress = nullptr;
     std::shared_ptr<ICloudClient> cloudClient;
     // Set: only the scene with this SceneUID is taken.

@@ -201,6 +201,9 @@ void CChartObject::PreparePreOwnBufferedImage() {
         return;
     }
     PreparedPicture placement{&image, rect.left, rect.top, std::int32_t(rw), std::int32_t(rh), 0};
+    // This frame's rectangle is stored first: the kept image is compared with it (with the last
+    // frame's, a view of another size went on showing the image at the old size).
+    SetPreparedPicture(placement);
 
     // Redraw decision.
     const int t = LocalTimeOf(*this);

@@ -267,6 +267,17 @@ TEST(ChartRender, PreviewStretchesTheChartDrawnAtItsOwnSize) {
     EXPECT_EQ(image.Height(), 120);
     // The layout stays the object's own.
     EXPECT_EQ(c.chart->LayoutAtOwnSize().width, 320);
+    // Drawn next at another zoom (the player after the canvas): the picture takes that size and
+    // place (the kept image was compared with the last frame's rectangle and shown at its size).
+    c.chart->SetZoom(1.0);
+    c.Draw();
+    EXPECT_EQ(image.Width(), 320);
+    EXPECT_EQ(c.chart->GetPreparedPicture().Width, 320 << 12);
+    EXPECT_EQ(c.chart->GetPreparedPicture().Height, 240 << 12);
+    c.chart->SetZoom(0.5);
+    c.Draw();
+    EXPECT_EQ(c.chart->GetPreparedPicture().Width, 160 << 12);
+    EXPECT_EQ(image.Width(), 160);
 }
 
 TEST(ChartRender, ContentFromTheChartSettings) {

@@ -154,6 +154,39 @@ TEST_F(SeriesPoints, StoredPointsComeBack) {
     EXPECT_EQ(loaded.FindParameter("Point2Settings")->GetCaption(), "Point 2");
 }
 
+// A new point's value is drawn once and is the point's own from then on: a copy, a stored and
+// loaded series and a later draw keep it (the generator gives a new value at every call, so a
+// value drawn again anywhere shows).
+TEST_F(SeriesPoints, DrawnValuesStayWithThePoints) {
+    int calls = 0;
+    SetChartValueGenerator([&calls] { return 1000 + 997 * calls++; });
+    CSeriesProperties saved;
+    for (int i = 0; i < 4; ++i)
+        saved.AddPoint();
+    std::vector<std::int32_t> values;
+    for (int p = 1; p <= 4; ++p)
+        values.push_back(IntOf(saved.FindParameter(GroupKey(kPointPrefix, p, "Value1"))));
+    EXPECT_NE(values[0], values[1]);
+    auto valuesOf = [](const CSeriesProperties& s) {
+        std::vector<std::int32_t> out;
+        for (int p = 1; p <= s.GetPointCount(); ++p)
+            out.push_back(IntOf(s.FindParameter(GroupKey(kPointPrefix, p, "Value1"))));
+        return out;
+    };
+    CSeriesProperties* copy = saved.Clone(0);
+    EXPECT_EQ(valuesOf(*copy), values) << "a copy";
+    copy->Release();
+    CSeriesProperties loaded;
+    test::RoundTrip(saved, loaded, "drawn.obj");
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(valuesOf(loaded), values) << "stored and loaded";
+    // Loading a second time draws nothing new into the points.
+    CSeriesProperties again;
+    test::RoundTrip(loaded, again, "drawn2.obj");
+    EXPECT_EQ(valuesOf(again), values);
+}
+
 } // namespace
 } // namespace qc::chart
 

@@ -133,9 +133,11 @@ void CMediaAudioSource::ReCreateFileJoiner() {
     FileDescRef fileDesc = m_FileDesc;
     ClearOutputProfile(*fileDesc);
     CDstFileDesc* dst = fileDesc->m_pDstFileDesc.get();
-    if (dst)
-        dst->SetZones(m_DeleteZones, m_AllDeleteZones);
     CopyTrimsToDestination();
+    // The object's zones lie on its own time line, after its lead-in.
+    if (dst)
+        dst->SetZones(ShiftedZones(m_DeleteZones, -dst->GetOutputLeadIn()),
+                      ShiftedZones(m_AllDeleteZones, -dst->GetOutputLeadIn()));
     m_AudioReader.ReplaceSource(nullptr);
 
     media::Ref<media::IPropertyBag> document = CreateMediaDocument(__PRETTY_FUNCTION__);
@@ -233,8 +235,8 @@ void CMediaAudioSource::TakeZonesFromDestination() {
     if (m_FileDesc && m_FileDesc->m_pDstFileDesc) {
         CDstFileDesc& dst = *m_FileDesc->m_pDstFileDesc;
         m_Markers = dst.GetOutputMarkers();
-        m_DeleteZones = dst.GetAppliedZones();
-        m_AllDeleteZones = dst.GetCutAreas();
+        m_DeleteZones = ShiftedZones(dst.GetAppliedZones(), dst.GetOutputLeadIn());
+        m_AllDeleteZones = ShiftedZones(dst.GetCutAreas(), dst.GetOutputLeadIn());
         dst.ClearMarkers();
     }
 }
@@ -244,7 +246,6 @@ void CMediaAudioSource::RestoreDestinationFromObject() {
     if (!dst)
         return;
     dst->ClearMarkers();
-    dst->SetZones(m_DeleteZones, m_AllDeleteZones);
     CopyTrimsToDestination();
     ReCreateFileJoiner();
 }

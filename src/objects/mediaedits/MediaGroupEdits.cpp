@@ -26,7 +26,9 @@ template <class Fn> void ForEachInGroup(CBaseObject* object, const Fn& fn) {
             fn(*member);
 }
 
-void Push(media::IMediaFile* file, const char* key, const media::Value& value) {
+// A media file, or the joined stream as the destination side: both take named values and
+// release requests.
+template <class Side> void Push(Side* file, const char* key, const media::Value& value) {
     if (!file)
         return;
     file->PutProperty(key, value);
@@ -52,10 +54,10 @@ bool IsDescriptorOpen(const CFileDesc* descriptor) {
     return descriptor && descriptor->m_bOpened != 0;
 }
 
-media::Ref<media::IMediaFile> GetDestinationMediaFile(CFileDesc* descriptor) {
+media::Ref<media::IMediaSource> GetDestinationMediaFile(CFileDesc* descriptor) {
     if (!descriptor || !descriptor->m_pDstFileDesc)
         return {};
-    return media::Query<media::IMediaFile>(descriptor->m_pDstFileDesc->GetJoiner());
+    return media::Ref<media::IMediaSource>(descriptor->m_pDstFileDesc->GetJoinerSource());
 }
 
 void PushMediaFileProperty(CFileDesc* descriptor, const char* key, const media::Value& value,

@@ -33,8 +33,9 @@ void InvalidateGroupWaveforms(CBaseObject* object);
 
 // The descriptor counts as open when it exists and its opened flag is set.
 bool IsDescriptorOpen(const CFileDesc* descriptor);
-// The destination side of a descriptor: the joined stream's media file (null without one).
-media::Ref<media::IMediaFile> GetDestinationMediaFile(CFileDesc* descriptor);
+// The destination side of a descriptor: the joined stream a cut source is read through, which
+// takes the named values and release requests of a media file (null without one).
+media::Ref<media::IMediaSource> GetDestinationMediaFile(CFileDesc* descriptor);
 // Sets a named property on the source media file (and the destination one with both) of an open
 // descriptor; a 32-bit integer is followed on each file by a release request (-2, 1). Results are
 // not looked at; a side without a media file is skipped.

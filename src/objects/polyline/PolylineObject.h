@@ -95,6 +95,8 @@ public:
     int GetStrokeJobCount() const { return m_StrokeJobs; }
     // The path is measured (flattened Bezier segments) in place of the free shape's curves.
     void UpdateCurves(const std::vector<CServicePoint*>& points, double zoom) override;
+    // The polyline measures its own segments: its canvas path is its drawn path, transformed.
+    bool TracksServicePath() const override { return false; }
     // The visible span of the measured path, open or closed.
     void BuildPath(int variant, ShapePath& path, const std::vector<ShapePointRecord>& records,
                    double zoom, CPointD origin) override;

@@ -48,7 +48,7 @@ CEditContainer::CEditContainer(void* ownerWnd) {
     m_pOwnerWnd = ownerWnd;
     ResetText();
     ClearDefaultBackColor();
-    SetGlyphRendering(2);
+    SetGlyphRendering(false);
     SetCurrentFontHeight(48);
     m_editing = 0;
     SetType(kEditContainerType);

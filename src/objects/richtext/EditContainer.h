@@ -103,6 +103,13 @@ public:
 
     // --- render context ---
     void RecreateRenderContext();
+    // A reload of the object's content or of its source gives it a new font engine and glyph
+    // cache (fonts changed meanwhile are read again).
+    void RefreshRenderResources() override { RecreateRenderContext(); }
+    IAudioReader* ReOpenSourceFile(std::uint8_t /*flags*/) override {
+        RecreateRenderContext();
+        return nullptr;
+    }
     void ReleaseRenderContext();
     bool HasRenderContext() const;
     text::GlyphCache* GlyphCache() const { return m_glyphCache.get(); }
@@ -123,9 +130,10 @@ public:
     bool Draw(CBufferedImage& target, const RECT& destination);
     // The entity's zoom; zero, negative and NaN zooms are refused and the previous one kept.
     void SetZoom(double zoom) override;
-    // Outside editing the object's selection frame with its handles; while editing nothing (the
-    // text box shows itself).
-    void DrawSelectionMarkers(CBufferedImage& image, const RECT& rect) const;
+    // Outside editing the object's selection frame with its handles; while editing the edit
+    // frame (the outline without handles).
+    using CDrawableObject::DrawSelectionMarkers;
+    void DrawSelectionMarkers(CBufferedImage& image, const RECT& rect) const override;
     virtual bool EndTextEditing();
     // Pushes the stored form of the whole text when it differs from the state shown; whether it
     // was pushed.
@@ -333,7 +341,8 @@ public:
     void SetCurrentFontHeight(std::int32_t height);
     void SetTextColor(std::uint32_t color);
     void ClearDefaultBackColor();
-    void SetGlyphRendering(int kind) { m_glyphRendering = kind; }
+    // Grey glyph bitmaps (4) or outlines (2).
+    void SetGlyphRendering(bool grey) { m_glyphRendering = grey ? 4 : 2; }
     // The edit rectangle {0, 0, 1, 1} of a new engine (the render buffer attaches with the layout).
     void InitEditSurface() { m_rcEdit = RECT{0, 0, 1, 1}; }
     // Style setters on one record (index in the text) or the current style (-1): each keeps the
@@ -494,6 +503,7 @@ private:
     bool SelectRenderFont(LayoutState& state, std::uint32_t fontKey, std::uint32_t baseFontKey,
                           std::int32_t script);
     void MeasureEmptyText(LayoutState& state);
+    std::int32_t CurrentStyleRaise(LayoutState& state);
     void PrepareTextEffects(LayoutState& state, const LayoutRequest& request);
     void PrepareConversionRun(LayoutState& state);
     void CaretScroll(LayoutState& state);

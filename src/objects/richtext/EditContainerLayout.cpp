@@ -80,6 +80,9 @@ struct CEditContainer::LayoutState {
     std::int32_t ascentField = 0;
     std::int32_t descent = 0;
     text::GlyphRecord lowLine;
+    // The raise a character of the current style would get: the caret after a character of
+    // another script stands where the next typed one goes.
+    std::int32_t currentRaise = 0;
 
     double penX = 0, penY = 0, lineHeight = 0;
     bool fontSwitched = false;
@@ -221,6 +224,8 @@ void CEditContainer::LayoutText(const LayoutRequest& request) {
     m_layoutPass = request.firstPass == 2 ? 2 : 0;
     if (request.firstPass != 2)
         ClearLayoutMarks();
+    if (m_editing && request.updateCaret && !state.job)
+        state.currentRaise = CurrentStyleRaise(state);
 
     while (m_layoutPass <= 2) {
         const bool measuring = m_layoutPass < 2;
@@ -359,9 +364,12 @@ void CEditContainer::LayoutText(const LayoutRequest& request) {
                     state.lastBreak = u;
             }
         } else {
-            // The render pass. A text stretched along its path spans the path with its width.
-            if (state.bound)
+            // The render pass. A text stretched along its path spans the path with its width; a
+            // band between two paths holds the text's height.
+            if (state.bound) {
                 m_pathTransformer.SetBaseLength((m_pathMode & 0xFF) == 2 ? m_textExtent.right : 0);
+                m_pathTransformer.SetBaseHeight(m_textExtent.bottom - m_textExtent.top);
+            }
             PrepareTextEffects(state, request);
             if (state.job)
                 PrepareConversionRun(state);
@@ -397,6 +405,17 @@ void CEditContainer::LayoutText(const LayoutRequest& request) {
     if (m_editing && !request.singlePass && !state.job && m_caretVisible && m_layoutPass != 2)
         DrawCaret(state);
     m_layoutPass = 0;
+}
+
+std::int32_t CEditContainer::CurrentStyleRaise(LayoutState& state) {
+    // A subscript is raised by its font's ascent field: that font is measured here, and the loop
+    // selects its fonts again.
+    std::int32_t subscript = 0;
+    if (m_curStyle.script < 0 &&
+        SelectRenderFont(state, m_curFontKey, m_curBaseFontKey, m_curStyle.script))
+        subscript = state.ascentField;
+    state.hasFont = false;
+    return ScriptRaiseAt(-1, subscript);
 }
 
 // --- empty text ---
@@ -843,13 +862,15 @@ void CEditContainer::RenderCharacter(LayoutState& state, int u) {
         const bool after = u + 1 == m_caretIndex || (u == length - 1 && m_caretIndex >= length);
         if (after || (u == 0 && m_caretIndex == 0)) {
             m_caretX = after ? r.x + r.advance + r.letterSpacing : r.x;
-            m_caretY = r.y + r.raise + r.baselineShift + state.lineMetric - r.lineAscent;
+            m_caretY = r.y + r.raise + r.baselineShift + state.lineMetric - r.lineAscent +
+                       (state.currentRaise - r.raise);
         }
         if (after && u + 1 < length && LineModeAt(u + 1) == 1 && m_caretAtLineEnd == 0 &&
             chars[size_t(u) + 1].line > r.line && c != kParagraphBreak) {
             const typeCharProperties& n = chars[size_t(u) + 1];
             m_caretX = n.x;
-            m_caretY = n.y + n.raise + n.baselineShift + state.lineMetric - n.lineAscent;
+            m_caretY = n.y + n.raise + n.baselineShift + state.lineMetric - n.lineAscent +
+                       (state.currentRaise - n.raise);
         }
     }
 

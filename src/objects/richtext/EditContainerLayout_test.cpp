@@ -146,6 +146,29 @@ TEST(RichTextLayout, WrappedParagraphWrapsWhileEdited) {
     EXPECT_EQ(engine.m_caretX, 48); // after "cd"
 }
 
+// The caret after a superscript stands where the next typed character goes: on the line's
+// baseline once the current style is normal again, raised while it stays superscript.
+TEST(RichTextLayout, CaretAfterASuperscriptFollowsTheCurrentStyle) {
+    QC_REQUIRE_LIBERATION();
+    auto caretY = [](bool superscriptChar, int currentScript) {
+        CEditContainer engine;
+        SetUpText(engine, u"xb", Mono40(), Paragraph(1), 300, 100);
+        if (superscriptChar)
+            engine.SetScriptAt(1, 1);
+        engine.SetScript(currentScript, -1, false);
+        engine.m_editing = 1;
+        engine.m_caretIndex = 2;
+        LayoutRequest request;
+        request.updateCaret = 1;
+        engine.RecalcLayout(request);
+        return engine.m_caretY;
+    };
+    const int plain = caretY(false, 0);
+    EXPECT_EQ(caretY(true, 0), plain);
+    EXPECT_EQ(caretY(true, 1), plain - 20); // raised by half the 40-pixel base font
+    EXPECT_EQ(caretY(false, 1), plain - 20);
+}
+
 // While editing a caret that leaves the box scrolls the text behind it.
 TEST(RichTextLayout, CaretScrollsIntoView) {
     QC_REQUIRE_LIBERATION();

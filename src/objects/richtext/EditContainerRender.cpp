@@ -148,7 +148,9 @@ void CEditContainer::SetZoom(double zoom) {
 }
 
 void CEditContainer::DrawSelectionMarkers(CBufferedImage& image, const RECT& rect) const {
-    if (!m_editing)
+    if (m_editing)
+        DrawEditFrame(image, rect);
+    else
         DrawSelectionFrame(image, rect);
 }
 

@@ -207,6 +207,41 @@ TEST(RichTextDecoration, SegmentsLeanAndKeepAWidth) {
     EXPECT_NEAR(column, 1.25, 0.05);
 }
 
+// A reload of the content (the attach of a loaded object) and a reopen of the source each give
+// the text a new font engine and glyph cache: nothing cached from before is used again.
+TEST(RichTextRenderContext, ReloadsMakeANewEngineAndCache) {
+    QC_REQUIRE_LIBERATION();
+    for (bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen);
+        CEditContainer engine;
+        SetUpText(engine, u"abc", Mono40(), typeParagraph{}, 300, 100);
+        engine.RecalcLayout(LayoutRequest{});
+        ASSERT_TRUE(engine.HasRenderContext());
+        ASSERT_GT(engine.GlyphCache()->FontCount(), 0u);
+        ASSERT_TRUE(engine.GlyphCache()->Engine().HasFont());
+        if (reopen)
+            EXPECT_EQ(engine.ReOpenSourceFile(1), nullptr);
+        else
+            engine.RefreshRenderResources();
+        ASSERT_TRUE(engine.HasRenderContext());
+        EXPECT_EQ(engine.GlyphCache()->FontCount(), 0u);
+        EXPECT_FALSE(engine.GlyphCache()->Engine().HasFont());
+        // The text lays out on the new engine as before.
+        engine.RecalcLayout(LayoutRequest{});
+        EXPECT_EQ(engine.CharAt(2).x, 48);
+    }
+}
+
+// Grey glyph bitmaps or outlines, as the form of the setter says.
+TEST(RichTextRenderContext, GlyphRenderingKinds) {
+    CEditContainer engine;
+    EXPECT_EQ(engine.m_glyphRendering, 2);
+    engine.SetGlyphRendering(true);
+    EXPECT_EQ(engine.m_glyphRendering, 4);
+    engine.SetGlyphRendering(false);
+    EXPECT_EQ(engine.m_glyphRendering, 2);
+}
+
 TEST(RichTextDecoration, BarGlyphsOfOutlineAndBitmapFonts) {
     QC_REQUIRE_LIBERATION();
     CEditContainer engine;
@@ -294,6 +329,35 @@ TEST(RichTextPath, TextBendsAlongAPathAndFallsBackStraight) {
     // Empty and one-point paths: nothing fits on them.
     EXPECT_EQ(render(0, true).right, 0);
     EXPECT_EQ(render(1, true).right, 0);
+}
+
+// Text between two paths fills the band: its height is handed to the band each render pass
+// (without it every row past the first pixel fell far beyond the second path).
+TEST(RichTextPath, TextBetweenTwoPathsFillsTheBand) {
+    QC_REQUIRE_LIBERATION();
+    CEditContainer engine;
+    SetUpText(engine, u"abcdef", Mono40(), typeParagraph{}, 300, 200);
+    CBufferedImage image;
+    ASSERT_TRUE(image.Create(300, 200, 32, true));
+    engine.AttachRenderBuffer(image);
+    engine.m_pathTransformer.BindDoublePathCallbacks();
+    engine.m_pathTransformer.Reset();
+    engine.m_pathTransformer.SetBaseLength(0);
+    engine.m_pathTransformer.SetPreserveXScale(1);
+    for (const auto& [index, y] : {std::pair{1, 60.0}, std::pair{2, 140.0}}) {
+        TextVertexList line;
+        AddVertex(line, 10, y, agg::path_cmd_move_to);
+        AddVertex(line, 290, y, agg::path_cmd_line_to);
+        engine.m_pathTransformer.AddPath(line, index);
+    }
+    engine.m_pathMode = 0x1000001; // two paths
+    LayoutRequest request;
+    request.noVerticalAlign = 1;
+    engine.RecalcLayout(request);
+    const RECT ink = InkBox(image);
+    EXPECT_GE(ink.top, 55);
+    EXPECT_LE(ink.bottom, 145);
+    EXPECT_GT(ink.bottom - ink.top, 50); // the glyphs are stretched to the 80-pixel band
 }
 
 // Moves every character 10 pixels down on the render copy only.

@@ -31,6 +31,22 @@ struct TextConversionSettings {
     std::uint8_t relativeFlag = 0;
     std::uint8_t fadeIn = 0, fadeOut = 0;
     std::int32_t fadeInLength = 0, fadeOutLength = 0;
+    // The conversion's kind of shape (2: tracking points), the effect bound to what it makes (-1:
+    // none) and whether the text's layer is hidden afterwards.
+    std::int32_t shapeType = 0;
+    std::int32_t effectId = -1;
+    std::uint8_t hideText = 0;
+};
+
+// The window a conversion works for: it stops redrawing while the text is laid out for the
+// conversion, then shows the new objects in its object lists, its timeline and its canvas.
+class ITextConversionWindow {
+public:
+    virtual ~ITextConversionWindow() = default;
+    virtual void SetConversionRedraw(bool on) = 0;
+    virtual void RefreshObjectLists() {}
+    virtual void RefreshTimeline() {}
+    virtual void RedrawConversion() {}
 };
 
 enum TextConversionMode : std::int32_t {
@@ -81,6 +97,8 @@ struct UsedInterval {
 
 struct TextConversionJob {
     CDiagramEntity* target = nullptr;
+    // The window the job works for; null: the text's editor window, when it is one.
+    ITextConversionWindow* window = nullptr;
     std::int32_t unitCount = 0;
     std::int32_t unitIndex = 0;
     std::uint8_t holdUnitIndex = 0;

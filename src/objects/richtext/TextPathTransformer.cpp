@@ -43,6 +43,7 @@ void CTextPathTransformer::Unbind() {
     m_totalLength = nullptr;
     m_reset = nullptr;
     m_setBaseLength = nullptr;
+    m_setBaseHeight = nullptr;
     m_setPreserveXScale = nullptr;
     m_addPath = nullptr;
     m_transform = nullptr;
@@ -64,6 +65,7 @@ void CTextPathTransformer::BindSinglePathCallbacks() {
         m_paths[1].clear();
     };
     m_setBaseLength = [p](double v) { p->base_length(v); };
+    m_setBaseHeight = [](double) {};
     m_setPreserveXScale = [p](int v) { p->preserve_x_scale(v != 0); };
     m_addPath = [this, p](const TextVertexList& vertices, int) {
         m_vertices += WalkVertices(
@@ -90,6 +92,8 @@ void CTextPathTransformer::BindDoublePathCallbacks() {
         m_paths[1].clear();
     };
     m_setBaseLength = [p](double v) { p->base_length(v); };
+    // A band of no height would put every row on path 1.
+    m_setBaseHeight = [p](double v) { p->base_height(v > 0 ? v : 1.0); };
     m_setPreserveXScale = [p](int v) { p->preserve_x_scale(v != 0); };
     m_addPath = [this, p](const TextVertexList& vertices, int index) {
         if (index == 1) {
@@ -122,6 +126,12 @@ void CTextPathTransformer::SetBaseLength(double length) {
     if (!m_setBaseLength)
         Unbound();
     m_setBaseLength(length);
+}
+
+void CTextPathTransformer::SetBaseHeight(double height) {
+    if (!m_setBaseHeight)
+        Unbound();
+    m_setBaseHeight(height);
 }
 
 void CTextPathTransformer::SetPreserveXScale(int preserve) {

@@ -48,6 +48,8 @@ public:
     double TotalLength() const;
     void Reset();
     void SetBaseLength(double length);
+    // The text height a band spreads between its two paths (one path has no band: nothing).
+    void SetBaseHeight(double height);
     void SetPreserveXScale(int preserve);
     // Walks (x, y, command) vertices: 1 starts a segment, 2 to 14 continue it, 0 ends the walk,
     // anything else is skipped; then finalizes the path (after path 2 both paths of a band).
@@ -72,6 +74,7 @@ private:
     std::function<double()> m_totalLength;
     std::function<void()> m_reset;
     std::function<void(double)> m_setBaseLength;
+    std::function<void(double)> m_setBaseHeight;
     std::function<void(int)> m_setPreserveXScale;
     std::function<void(const TextVertexList&, int)> m_addPath;
     std::function<void(double*, double*)> m_transform;

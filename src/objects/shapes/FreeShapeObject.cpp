@@ -12,6 +12,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/BaseEffect.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/SharedEffectHelpers.h"
 #include "model/objectbase/StoreContext.h"
 #include "objects/shapes/RectangleObject.h"
 #include "objects/shapes/ShapeColours.h"
@@ -416,6 +417,52 @@ void CFreeShapeObject::ComputeCurves(const std::vector<CServicePoint*>& points) 
              p->m_PointsNumberNextPath,
              p->IsClosedPolygon(),
              &p->m_PathPoints});
+    }
+    ComputeSubShapeCurves(nodes, ApproximationSamples());
+}
+
+void CFreeShapeObject::UpdateCurvesFromRecords(std::vector<ShapePointRecord>& records, double zoom,
+                                               CPointD origin) {
+    for (ShapePointRecord& r : records) {
+        if (!r.point)
+            continue;
+        const CPointD at =
+            ComputeTrackedOffset(r.point, {r.ownLeft * zoom, r.ownTop * zoom}, origin, true);
+        r.x = at.x;
+        r.y = at.y;
+    }
+    for (std::span<const ShapePointRecord> part :
+         SubShapes(std::span<const ShapePointRecord>(records), [](const ShapePointRecord& r) {
+             return r.TrackStartPoint != 0 && r.NewShapeStartPoint != 0;
+         }))
+        ComputeCurvesFromRecords(part, zoom, origin);
+}
+
+void CFreeShapeObject::ComputeCurvesFromRecords(std::span<const ShapePointRecord> records,
+                                                double zoom, CPointD origin) {
+    std::vector<CurveNode> nodes;
+    nodes.reserve(records.size());
+    for (const ShapePointRecord& r : records) {
+        auto* p = const_cast<CServicePoint*>(r.point);
+        if (!p)
+            continue;
+        const CPHandles& cp = p->m_CP;
+        // A handle's end through the point's motion, relative to the tracked point.
+        const auto handle = [&](int which) {
+            const CPointD end = ComputeTrackedOffset(
+                p, {(r.ownLeft + cp.X(which)) * zoom, (r.ownTop + cp.Y(which)) * zoom}, origin,
+                true);
+            return CPointD{end.x - r.x, end.y - r.y};
+        };
+        nodes.push_back({{r.x, r.y},
+                         handle(CServicePointData::RedHandle),
+                         handle(CServicePointData::GreenHandle),
+                         r.TrackStartPoint != 0,
+                         r.Mode,
+                         r.PointsNumberPrevPath,
+                         r.PointsNumberNextPath,
+                         p->IsClosedPolygon(),
+                         &p->m_PathPoints});
     }
     ComputeSubShapeCurves(nodes, ApproximationSamples());
 }

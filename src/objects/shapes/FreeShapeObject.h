@@ -101,6 +101,19 @@ public:
     virtual void UpdateCurves(const std::vector<CServicePoint*>& points, double zoom);
     // The curve points of one sub-shape from the points' own positions.
     virtual void ComputeCurves(const std::vector<CServicePoint*>& points);
+    // The path shown on the canvas: each record (image pixels, built at the zoom with the image
+    // origin) takes its point's tracked position (through the motion of what the point hangs on:
+    // its own effects and its parents'), then the curves of each sub-shape are computed from the
+    // records. The points' curve points are left in image pixels until UpdateCurves runs again.
+    virtual void UpdateCurvesFromRecords(std::vector<ShapePointRecord>& records, double zoom,
+                                         CPointD origin);
+    // As ComputeCurves from the records' positions; a Bezier control point is the point's own
+    // position plus its handle, at the zoom, taken through the same motion.
+    virtual void ComputeCurvesFromRecords(std::span<const ShapePointRecord> records, double zoom,
+                                          CPointD origin);
+    // Whether the canvas path is built from tracked records (the polyline measures its own
+    // segments and shows its path through the object's transforms instead).
+    virtual bool TracksServicePath() const { return true; }
     virtual void SetFillColor(std::uint32_t colour);
     // Strokes the path with the pen at the width given and draws it.
     virtual void DrawPathOutline(ShapePath& path, double penWidth, ShapeRenderTarget& target);

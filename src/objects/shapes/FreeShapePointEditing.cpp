@@ -584,13 +584,21 @@ void CFreeShapeObject::PostDrawServiceInRect(void* context, const CRectD& rect) 
         // Canvas pixels at their place in the image, which starts at its origin.
         const double zoom = GetZoom();
         const CPointD origin{double(image->Origin().x), double(image->Origin().y)};
-        UpdateCurves(points, zoom);
-        const std::vector<ShapePointRecord> records = BuildPointRecords(points, zoom, origin);
-        ShapePath unturned;
-        BuildPath(0, unturned, records, zoom, origin);
-        // The path where the shape is shown: through its turn and transforms.
         ShapePath path;
-        {
+        if (TracksServicePath()) {
+            // Where the points are shown: each through its own motion and its parents' (a point
+            // moved by its own effect drags the path along); the curves in image pixels.
+            std::vector<ShapePointRecord> records = BuildPointRecords(points, zoom, origin);
+            UpdateCurvesFromRecords(records, zoom, origin);
+            BuildPath(1, path, records, zoom, CPointD{});
+            // The points' curve points back in object coordinates for the image and the edits.
+            UpdateCurves(points, zoom);
+        } else {
+            UpdateCurves(points, zoom);
+            const std::vector<ShapePointRecord> records = BuildPointRecords(points, zoom, origin);
+            ShapePath unturned;
+            BuildPath(0, unturned, records, zoom, origin);
+            // The path where the shape is shown: through its turn and transforms.
             std::vector<unsigned> commands;
             std::vector<CPointD> at;
             unturned.rewind(0);

@@ -376,6 +376,40 @@ TEST(FreeShapeOverlay, TheSelectedShapeDrawsItsPathInThePointsColour) {
 
 namespace {
 
+// The canvas path's curves from the records: points nothing moves give the curves of their own
+// positions; a turned shape's records take the positions where the points are shown.
+TEST(FreeShapeOverlay, CurvesFromRecordsFollowTheTrackedPoints) {
+    for (int mode : {3, 4}) { // spline, Bezier
+        SCOPED_TRACE(mode);
+        Triangle t(mode);
+        t.points[1]->m_CP.X(kIn) = -20;
+        t.points[1]->m_CP.Y(kOut) = 15;
+        t.shape->UpdateCurves(t.points, 1.0);
+        std::vector<std::vector<CPointD>> own;
+        for (CServicePoint* p : t.points)
+            own.push_back(p->m_PathPoints);
+        std::vector<ShapePointRecord> records = t.shape->BuildPointRecords(t.points, 1.0, {0, 0});
+        t.shape->UpdateCurvesFromRecords(records, 1.0, {0, 0});
+        for (std::size_t i = 0; i < t.points.size(); ++i) {
+            const std::vector<CPointD>& got = t.points[i]->m_PathPoints;
+            ASSERT_EQ(got.size(), own[i].size()) << i;
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                EXPECT_NEAR(got[k].x, own[i][k].x, 1e-9) << i << " " << k;
+                EXPECT_NEAR(got[k].y, own[i][k].y, 1e-9) << i << " " << k;
+            }
+        }
+    }
+    Triangle turned;
+    turned.shape->SetRotateAngle(90);
+    std::vector<ShapePointRecord> records =
+        turned.shape->BuildPointRecords(turned.points, 1.0, {0, 0});
+    turned.shape->UpdateCurvesFromRecords(records, 1.0, {0, 0});
+    // (50, 70) turns about the centre (50, 40) to (20, 40).
+    EXPECT_NEAR(records[2].x, 20, 1e-6);
+    EXPECT_NEAR(records[2].y, 40, 1e-6);
+    EXPECT_DOUBLE_EQ(records[2].ownLeft, 50); // the point itself stays where it is
+}
+
 TEST(FreeShapeBadInputs, NanHandlesDrawTheSegmentStraight) {
     Triangle t(4);
     t.points[0]->m_CP.X(kOut) = std::nan("");

@@ -135,6 +135,11 @@ public:
     void PreparePreOwnBufferedImage() override;
     void PrepareFrame(const FixedRect& frameRect);
     void RecalcLayout(const richtext::LayoutRequest& request) override;
+    // The layout of a conversion job with its settings: notifications and the window's redrawing
+    // suspended, the text active for tracking points bound to an effect, its layer hidden when
+    // asked, and the window's lists, timeline and canvas refreshed.
+    void LayOutForConversion(const richtext::LayoutRequest& request,
+                             richtext::TextConversionJob& job);
     // Converts the text into objects of its container as the filled job asks (free shapes,
     // polylines, tracking points or text pieces), hiding the text afterwards when asked. A text
     // of more units than maxUnits is refused before anything is made, with a log line.

@@ -23,23 +23,18 @@ bool CAdvTextObject::ConvertToObjects(richtext::TextConversionJob& job, bool hid
         RecalcLayout(richtext::LayoutRequest{});
         return false;
     }
-    // The units go next to the text unless the job names other anchors; the object active
-    // before the conversion is active again after it.
-    IObjectsContainer* objects = GetContainer();
-    CBaseObject* active = objects ? objects->GetActiveObject() : nullptr;
+    // The units go next to the text unless the job names other anchors; the layout keeps the
+    // object active before the conversion active after it and hides the text's layer when asked.
     if (!job.firstAnchor && !job.secondAnchor)
         job.firstAnchor = GetParentObject();
+    if (hideText && job.settings)
+        job.settings->hideText = 1;
     richtext::CGlyphOutlineConverter converter;
     richtext::BeginConversionJob(job, converter);
     RecalcLayout(request);
     converter.FinishConversion(*this, job);
     job.sink = nullptr;
     job.target = nullptr;
-    if (objects)
-        objects->MakeObjectActive(active);
     RecalcLayout(richtext::LayoutRequest{});
-    const bool made = converter.MadeUnits() > 0;
-    if (made && hideText)
-        SetVisible(0);
-    return made;
+    return converter.MadeUnits() > 0;
 }

@@ -28,6 +28,7 @@ struct TextScene {
     CTestContainer container;
     CAdvTextObject* text = new CAdvTextObject();
     richtext::TextConversionJob job;
+    CLayerObject* layer = nullptr;
 
     explicit TextScene(std::u16string_view content, int width = 400, int height = 80) {
         qc::objtest::RegisterTestObjectClasses();
@@ -36,6 +37,8 @@ struct TextScene {
         text->SetRect(0, 0, width, height);
         text->SetStartAndDurationQuiet(10, 100);
         container.Add(text);
+        layer = container.AddLayer(500);
+        layer->GetObjectIds().push_back(3);
         richtext::test::SetUpText(*text, content, richtext::test::Mono40(),
                                   richtext::typeParagraph{}, width, height);
         job.settings = std::make_shared<richtext::TextConversionSettings>();
@@ -67,7 +70,8 @@ TEST(TextObjectConversion, MakesObjectsAndHidesTheText) {
         s.job.settings->granularity = c.granularity;
         EXPECT_TRUE(s.text->ConvertToObjects(s.job, true)) << c.mode;
         EXPECT_EQ(s.Count(c.classId), c.count) << c.mode << " " << c.granularity;
-        EXPECT_FALSE(s.text->IsVisible());
+        // "Hide text afterwards" hides the text's layer.
+        EXPECT_FALSE(s.layer->IsVisible());
         EXPECT_EQ(s.job.sink, nullptr);
     }
 }
@@ -79,7 +83,7 @@ TEST(TextObjectConversion, TooManyUnitsAreRefusedBeforeAnythingIsMade) {
     qc::test::LogCapture log;
     EXPECT_FALSE(s.text->ConvertToObjects(s.job, true, 2));
     EXPECT_EQ(s.container.GetSize(), 1);
-    EXPECT_TRUE(s.text->IsVisible());
+    EXPECT_TRUE(s.layer->IsVisible());
     EXPECT_TRUE(log.Contains("Text conversion refused: 3 units, at most 2")) << s.job.unitCount;
 }
 
@@ -115,8 +119,46 @@ TEST(TextObjectConversion, TextPiecesPerCharacterAndWord) {
             EXPECT_LT(piece->GetLeft(), piece->GetRight());
         }
         EXPECT_EQ(texts, c.texts) << c.granularity;
-        EXPECT_TRUE(s.text->IsVisible());
+        EXPECT_TRUE(s.layer->IsVisible());
     }
+}
+
+// The layout of a conversion runs in its bracket: the window stops redrawing and, after the
+// layout, refreshes its lists, timeline and canvas; the container's notifications come back as
+// they were; the object active before is active after; the index lists keep no spare room.
+TEST(TextObjectConversion, TheLayoutRunsInsideTheConversionBracket) {
+    QC_REQUIRE_LIBERATION();
+    struct CWindow : richtext::ITextConversionWindow {
+        std::vector<std::string> calls;
+        void SetConversionRedraw(bool on) override { calls.push_back(on ? "redraw" : "frozen"); }
+        void RefreshObjectLists() override { calls.push_back("lists"); }
+        void RefreshTimeline() override { calls.push_back("timeline"); }
+        void RedrawConversion() override { calls.push_back("canvas"); }
+    } window;
+    TextScene s(u"lo l");
+    s.job.mode = richtext::kConvertFreeShapes;
+    s.job.window = &window;
+    s.job.startOrder.reserve(64);
+    CBaseObject* other = s.container.AddTop(qc::objtest::MakeDrawable(40, 0, 10));
+    s.container.Active = other;
+    ASSERT_TRUE(s.text->ConvertToObjects(s.job, false));
+    // Counting pass, then the converting one: each in its bracket.
+    const std::vector<std::string> bracket{"frozen", "lists", "redraw", "timeline", "canvas"};
+    std::vector<std::string> both = bracket;
+    both.insert(both.end(), bracket.begin(), bracket.end());
+    EXPECT_EQ(window.calls, both);
+    EXPECT_EQ(s.container.Active, other);
+    EXPECT_EQ(s.job.startOrder.capacity(), s.job.startOrder.size());
+    EXPECT_TRUE(s.layer->IsVisible());
+    // Tracking points bound to an effect are made with the text active; the object active before
+    // is active again afterwards.
+    TextScene bound(u"l");
+    bound.container.Active = other;
+    bound.job.mode = richtext::kConvertTrackingPoints;
+    bound.job.settings->shapeType = 2;
+    bound.job.settings->effectId = 1200;
+    ASSERT_TRUE(bound.text->ConvertToObjects(bound.job, false));
+    EXPECT_EQ(bound.container.Active, other);
 }
 
 } // namespace

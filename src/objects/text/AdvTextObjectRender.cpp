@@ -5,8 +5,10 @@
 #include <cmath>
 #include <mutex>
 
+#include "model/entities/DiagramEntityContainer.h"
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/BaseEffect.h"
+#include "model/objectbase/LayerObject.h"
 #include "objects/richtext/TextEffectHook.h"
 #include "objects/text/AdvTextObject.h"
 #include "platform/win/Log.h"
@@ -232,8 +234,8 @@ void CAdvTextObject::RecalcLayout(const richtext::LayoutRequest& request) {
         m_rcEdit = RECT{0, 0, (own.right - own.left) >> 12, (own.bottom - own.top) >> 12};
         m_textRect = m_rcEdit;
     }
-    if (request.conversion) {
-        CEditContainer::RecalcLayout(request);
+    if (request.conversion && request.conversion->settings) {
+        LayOutForConversion(request, *request.conversion);
         return;
     }
     richtext::LayoutRequest plain;
@@ -242,6 +244,48 @@ void CAdvTextObject::RecalcLayout(const richtext::LayoutRequest& request) {
     plain.singlePass = request.singlePass;
     plain.textEffects = request.textEffects;
     CEditContainer::RecalcLayout(plain);
+}
+
+void CAdvTextObject::LayOutForConversion(const richtext::LayoutRequest& request,
+                                         richtext::TextConversionJob& job) {
+    const richtext::TextConversionSettings& s = *job.settings;
+    job.unitIndex = 0;
+    CDiagramEntityContainer* parent = GetParent();
+    IObjectsContainer* objects = GetContainer();
+    richtext::ITextConversionWindow* window = job.window;
+    if (!window && objects)
+        window = dynamic_cast<richtext::ITextConversionWindow*>(objects->GetEditor());
+    // The container tells nobody and the window draws nothing until the objects are made.
+    const bool notify = parent && parent->TakeNotifyFlag();
+    if (window)
+        window->SetConversionRedraw(false);
+    CBaseObject* active = objects ? objects->GetActiveObject() : nullptr;
+    if (objects && s.shapeType == 2 && s.effectId != -1) {
+        // Tracking points bound to an effect are made inside the text.
+        if (parent)
+            parent->UnselectAll();
+        objects->MakeObjectActive(this);
+    }
+    richtext::LayoutRequest convert = request;
+    convert.convert = 1;
+    CEditContainer::RecalcLayout(convert);
+    if (objects)
+        objects->MakeObjectActive(active);
+    // The counting pass (no sink) makes nothing and hides nothing.
+    if (s.hideText && job.sink)
+        if (LayerRef layer = GetLayerObject())
+            layer->SetVisible(0);
+    if (window)
+        window->RefreshObjectLists();
+    if (parent)
+        parent->SetNotify(notify);
+    if (window) {
+        window->SetConversionRedraw(true);
+        window->RefreshTimeline();
+        window->RedrawConversion();
+    }
+    job.startOrder.shrink_to_fit();
+    job.endOrder.shrink_to_fit();
 }
 
 int CAdvTextObject::CollectTextEffects(std::vector<CBaseObject*>& list) {

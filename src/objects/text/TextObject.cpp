@@ -264,6 +264,11 @@ bool CTextObject::BeginFrame(const FixedRect& rect, bool& redraw, RECT& pixels) 
     }
     pixels = RECT{0, 0, LONG((std::int64_t(rect.right) - rect.left) >> 12),
                   LONG((std::int64_t(rect.bottom) - rect.top) >> 12)};
+    // This frame's rectangle is stored first, so that a kept image is placed there (it kept the
+    // last frame's place).
+    SetPreparedPicture(PreparedPicture{&image, rect.left, rect.top,
+                                       std::int32_t(std::int64_t(rect.right) - rect.left),
+                                       std::int32_t(std::int64_t(rect.bottom) - rect.top), 0});
     if (!m_hasFont || m_fontZoom != GetZoom()) {
         CreateTextFont();
         redraw = true;

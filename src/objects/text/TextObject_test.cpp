@@ -176,6 +176,12 @@ TEST(PlainText, NewObjectDrawsWhiteTextOnATransparentImage) {
     Render(*o);
     EXPECT_EQ(o->GetPictureFlags() & 4, 0u);
     EXPECT_EQ(o->GetBufferedImage().Pixels(), pixels);
+    // Moved at the same size: the kept image is shown at the new place (it stayed at the old).
+    o->SetRect(40, 30, 340, 90);
+    Render(*o);
+    EXPECT_EQ(o->GetBufferedImage().Pixels(), pixels);
+    EXPECT_EQ(o->GetPreparedPicture().X, 40 << 12);
+    EXPECT_EQ(o->GetPreparedPicture().Y, 30 << 12);
     // Under a pixel the image goes.
     o->SetZoom(0.002);
     EXPECT_EQ(Render(*o).Pixels(), nullptr);

@@ -65,6 +65,16 @@ ParameterEvaluationContext MakeTimeContext(const CBaseObject* object) {
             object->GetDuration()};
 }
 
+ParameterEvaluationContext MakeTimeContext(const IParameterLimitations* limitations,
+                                           std::int32_t time, std::int32_t duration) {
+    return {time, duration, limitations && limitations->IsLimitedAt(time, duration)};
+}
+
+ParameterEvaluationContextD MakeTimeContextAt(const IParameterLimitations* limitations, double time,
+                                              std::int32_t duration) {
+    return {time, duration, limitations && limitations->IsLimitedAt(time, duration)};
+}
+
 HRESULT CPreReadSource::Seek(std::int32_t stream, std::int32_t flags, double positionMs) {
     return m_Source ? m_Source->Seek(stream, flags, positionMs) : E_POINTER;
 }
@@ -178,12 +188,14 @@ void CVideoObject::CopyCutsIntoDescriptor() {
     CDstFileDesc* dst = m_FileDesc ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
     if (!dst)
         return;
-    dst->SetZones(m_DeleteZones, m_AllDeleteZones);
+    dst->SetLeads(GetResourceSyncOffset(m_VideoResource.Get()),
+                  GetResourceTailOffset(m_VideoResource.Get()));
+    // The object's zones lie on its own time line, after its lead-in.
+    const double lead = dst->GetOutputLeadIn();
+    dst->SetZones(ShiftedZones(m_DeleteZones, -lead), ShiftedZones(m_AllDeleteZones, -lead));
     // Trims of NaN are taken as none: they would cut nothing predictable.
     dst->SetTrims(std::isfinite(m_CuttedOffset) ? m_CuttedOffset : 0.0,
                   std::isfinite(m_CuttedROffset) ? m_CuttedROffset : kNoTrimEnd);
-    dst->SetLeads(GetResourceSyncOffset(m_VideoResource.Get()),
-                  GetResourceTailOffset(m_VideoResource.Get()));
 }
 
 media::IMediaSource* CVideoObject::JoinedStream() const {
@@ -239,9 +251,13 @@ void CVideoObject::TakeOverEditedZones() {
     CDstFileDesc* dst = m_FileDesc ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
     if (!dst)
         return;
+    // Back from the sources' time onto the object's, which starts with the lead-in.
+    const double lead = dst->GetOutputLeadIn();
     m_Markers = dst->GetSourceMarkers();
-    m_DeleteZones = dst->GetAppliedZones();
-    m_AllDeleteZones = dst->GetCutAreas();
+    for (double& marker : m_Markers)
+        marker += lead;
+    m_DeleteZones = ShiftedZones(dst->GetAppliedZones(), lead);
+    m_AllDeleteZones = ShiftedZones(dst->GetCutAreas(), lead);
     dst->ClearMarkers();
     ReCreateFileJoiner();
     // The timeline's zone marks of the object follow.

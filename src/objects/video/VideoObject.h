@@ -128,8 +128,15 @@ double GetResourceSyncOffset(const CResourceObject* resource);
 double GetResourceTailOffset(const CResourceObject* resource);
 
 // The evaluation context of an object's parameters at the container's current frame: the frame
-// counted from the object's start and its duration ({0, 0} for an object without a container).
+// counted from the object's start and its duration, not limited ({0, 0} for an object without a
+// container).
 ParameterEvaluationContext MakeTimeContext(const CBaseObject* object);
+// A context of the time and duration given, limited as the limitations say there (not limited
+// without them).
+ParameterEvaluationContext MakeTimeContext(const IParameterLimitations* limitations,
+                                           std::int32_t time, std::int32_t duration);
+ParameterEvaluationContextD MakeTimeContextAt(const IParameterLimitations* limitations, double time,
+                                              std::int32_t duration);
 
 // A delete zone of the source, as the destination descriptor keeps it.
 using DeleteZone = TDeleteZone;

@@ -89,10 +89,11 @@ bool CVideoObject::ShowCutAndSplitWizard(bool fromMenu) {
     host.takeOverZones = [this] { TakeOverEditedZones(); };
     host.restore = [this, dst] {
         dst->ClearMarkers();
-        dst->SetZones(m_DeleteZones, m_AllDeleteZones);
-        dst->SetTrims(m_CuttedOffset, m_CuttedROffset);
         dst->SetLeads(GetResourceSyncOffset(m_VideoResource.Get()),
                       GetResourceTailOffset(m_VideoResource.Get()));
+        const double lead = dst->GetOutputLeadIn();
+        dst->SetZones(ShiftedZones(m_DeleteZones, -lead), ShiftedZones(m_AllDeleteZones, -lead));
+        dst->SetTrims(m_CuttedOffset, m_CuttedROffset);
         ReCreateFileJoiner();
     };
     const CutSplitOutcome outcome = RunCutSplitWizard(*this, host);

@@ -304,9 +304,37 @@ TEST(VideoObject, TimeContextCountsFromTheObjectsStart) {
     const ParameterEvaluationContext c = MakeTimeContext(s.object);
     EXPECT_EQ(c.time, 15);
     EXPECT_EQ(c.duration, 100);
+    EXPECT_FALSE(c.limited);
     CVideoObject free;
     EXPECT_EQ(MakeTimeContext(&free).duration, 0);
     EXPECT_EQ(GetResourceSyncOffset(nullptr), 0);
+}
+
+// The forms with limitations keep the time and duration handed in and ask the limitations,
+// with the double time unrounded; without limitations nothing is limited.
+TEST(VideoObject, TimeContextsTakeTheFlagFromTheLimitations) {
+    struct Limits : IParameterLimitations {
+        mutable std::vector<std::pair<double, std::int32_t>> asked;
+        bool IsLimitedAt(double time, std::int32_t duration) const override {
+            asked.emplace_back(time, duration);
+            return time >= 50;
+        }
+    } limits;
+    const ParameterEvaluationContext early = MakeTimeContext(&limits, 10, 100);
+    EXPECT_EQ(early.time, 10);
+    EXPECT_EQ(early.duration, 100);
+    EXPECT_FALSE(early.limited);
+    EXPECT_TRUE(MakeTimeContext(&limits, 60, 100).limited);
+    const ParameterEvaluationContextD at = MakeTimeContextAt(&limits, 49.5, 80);
+    EXPECT_DOUBLE_EQ(at.time, 49.5);
+    EXPECT_EQ(at.duration, 80);
+    EXPECT_FALSE(at.limited);
+    EXPECT_TRUE(MakeTimeContextAt(&limits, 50.25, 80).limited);
+    using Asked = std::vector<std::pair<double, std::int32_t>>;
+    EXPECT_EQ(limits.asked, (Asked{{10, 100}, {60, 100}, {49.5, 80}, {50.25, 80}}));
+    EXPECT_FALSE(MakeTimeContext(nullptr, 60, 100).limited);
+    EXPECT_FALSE(MakeTimeContextAt(nullptr, 60.0, 100).limited);
+    EXPECT_EQ(MakeTimeContext(nullptr, 60, 100).time, 60);
 }
 
 } // namespace

@@ -251,7 +251,9 @@ HRESULT StgOpenStorageEx(const std::string& path, DWORD mode, DWORD /*format*/,
     if (mode & STGM_TRANSACTED)
         return STG_E_INVALIDFLAG;
     std::shared_ptr<CEngine> engine;
-    HRESULT hr = CEngine::Open(path, CanWrite(mode), &engine);
+    // Read-only with "deny write": beside other such readers.
+    const bool shareRead = !CanWrite(mode) && (mode & 0x70) == STGM_SHARE_DENY_WRITE;
+    HRESULT hr = CEngine::Open(path, CanWrite(mode), &engine, shareRead);
     return FAILED(hr) ? hr : HandOutRoot(std::move(engine), mode, storage);
 }
 

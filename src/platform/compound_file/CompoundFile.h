@@ -6,7 +6,8 @@
 // Saving never destroys the previous file: a writable file is worked on as a temporary copy in the
 // same folder, which replaces the file (fsync of file and folder, then rename) when the last
 // reference to it is released. Share-exclusive opens hold flock(LOCK_EX|LOCK_NB) on the file until
-// then.
+// then; read-only "deny write" opens hold flock(LOCK_SH|LOCK_NB), so that any number of them read
+// the file at once (no writer and no exclusive open meanwhile).
 
 #include <cstdint>
 #include <memory>

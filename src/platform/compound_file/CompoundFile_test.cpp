@@ -223,6 +223,42 @@ TEST(CompoundFile, OpensAreExclusive) {
     EXPECT_EQ(StgOpenStorageEx(path, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, nullptr, &second), S_OK);
 }
 
+// Read-only "deny write" opens (programs reading the same installed file at once) share the file;
+// while any of them reads it, no exclusive open and no writer gets it, and an exclusive holder
+// keeps them out in turn.
+TEST(CompoundFile, DenyWriteReadersShareTheFile) {
+    const std::string path = (TestRoot() / "shared.cfb").string();
+    {
+        IStoragePtr root = Create(path, false);
+        WriteStream(*root, "Data", "shared");
+    }
+    const DWORD beside = STGM_READ | STGM_SHARE_DENY_WRITE;
+    IStoragePtr first = Open(path, beside), second = Open(path, beside);
+    ASSERT_TRUE(first && second);
+    for (const IStoragePtr& reader : {first, second}) {
+        IStreamPtr s;
+        ASSERT_EQ(reader->OpenStream("Data", STGM_READ | STGM_SHARE_EXCLUSIVE, &s), S_OK);
+        std::string back(6, '\0');
+        ULONG got = 0;
+        ASSERT_EQ(s->Read(back.data(), ULONG(back.size()), &got), S_OK);
+        EXPECT_EQ(back.substr(0, got), "shared");
+    }
+    IStoragePtr other;
+    EXPECT_EQ(StgOpenStorageEx(path, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, nullptr, &other),
+              STG_E_SHAREVIOLATION);
+    EXPECT_EQ(StgOpenStorageEx(path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, nullptr, &other),
+              STG_E_SHAREVIOLATION);
+    EXPECT_EQ(StgCreateStorageEx(path, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                 STGFMT_STORAGE, nullptr, &other),
+              STG_E_SHAREVIOLATION);
+    first.reset();
+    second.reset();
+    IStoragePtr exclusive = Open(path);
+    EXPECT_EQ(StgOpenStorageEx(path, beside, 0, nullptr, &other), STG_E_SHAREVIOLATION);
+    exclusive.reset();
+    EXPECT_EQ(StgOpenStorageEx(path, beside, 0, nullptr, &other), S_OK);
+}
+
 TEST(CompoundFile, CreatingReplacesOnlyWhenTheRootIsReleased) {
     const std::string path = (TestRoot() / "replace.cfb").string();
     {

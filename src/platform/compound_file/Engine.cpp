@@ -248,7 +248,8 @@ HRESULT CEngine::Create(const std::string& path, bool failIfThere, bool largeSec
     return S_OK;
 }
 
-HRESULT CEngine::Open(const std::string& path, bool writable, std::shared_ptr<CEngine>* engine) {
+HRESULT CEngine::Open(const std::string& path, bool writable, std::shared_ptr<CEngine>* engine,
+                      bool shareRead) {
     std::shared_ptr<CEngine> e(new CEngine);
     // Written through a link, the file it names is the one replaced.
     qc::fsutil::SaveTarget target;
@@ -262,7 +263,7 @@ HRESULT CEngine::Open(const std::string& path, bool writable, std::shared_ptr<CE
         return FromFileResult(opened, true);
     const int fd = file.Release();
     e->m_lockFd = e->m_fd = fd;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (::flock(fd, (shareRead && !writable ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
         return FromErrno(errno, true);
     if (writable && ::access(path.c_str(), W_OK) != 0)
         return STG_E_ACCESSDENIED;

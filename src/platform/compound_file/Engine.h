@@ -62,7 +62,10 @@ public:
 
     static HRESULT Create(const std::string& path, bool failIfThere, bool largeSectors,
                           std::shared_ptr<CEngine>* engine);
-    static HRESULT Open(const std::string& path, bool writable, std::shared_ptr<CEngine>* engine);
+    // A read-only open beside other readers (shareRead) takes a shared lock: it leaves the file to
+    // other such readers and refuses the exclusive opens and the writers, as they refuse it.
+    static HRESULT Open(const std::string& path, bool writable, std::shared_ptr<CEngine>* engine,
+                        bool shareRead = false);
 
     bool Writable() const { return m_writable; }
     int MajorVersion() const { return m_shift == 12 ? 4 : 3; }

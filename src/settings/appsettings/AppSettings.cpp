@@ -363,6 +363,8 @@ CAppSettings::MakeProfileStore(const ProfileStoreSpec& given) {
     options.installFolder = spec.installFolder;
     options.selection = m_profileSelection;
     options.splash = spec.splashText;
+    // The editor's export writes the project's frame unless a profile fixes one.
+    options.openFrameDefaults = spec.product == "Quillcut";
     return profiles::CreateProfileStore(spec.product, spec.folder, spec.flags, std::move(options));
 }
 

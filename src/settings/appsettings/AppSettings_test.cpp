@@ -18,6 +18,8 @@
 #include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectServices.h"
 #include "platform/imagekit/ImageKit.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/core/ClassRegistry.h"
 #include "settings/appsettings/AppSettingsTestDoubles.h"
 #include "settings/params/AppParams.h"
 
@@ -212,7 +214,19 @@ TEST(AppSettings, MainWindowServicesMakeTheEditorStoreOnceAndHandItToTheConverte
     auto* converter = profiles::AsProfileManager(plain.settings->GetConverterProfileStore(false));
     ASSERT_TRUE(converter);
     EXPECT_EQ(converter->m_nGroup, -1);
-    EXPECT_TRUE(profiles::AsProfileManager(plain.settings->GetEditorProfiles()));
+    auto* editor = profiles::AsProfileManager(plain.settings->GetEditorProfiles());
+    ASSERT_TRUE(editor);
+    // The editor's export makes its defaults at the project's frame, the converter at fixed ones.
+    media::Ref<media::IProfileConfig> config;
+    ASSERT_EQ(media::create(media::CLSID_ProfileConfig, config), S_OK);
+    profiles::SetProfileConfig(config.Get());
+    editor->m_nGroup = converter->m_nGroup = 0;
+    EXPECT_EQ(editor->CreateProfile(nullptr)->GetString("ProfileName", 0, ""),
+              "MPEG-4 - original size - 600 kbps - AAC 128 kbps");
+    EXPECT_EQ(converter->CreateProfile(nullptr)->GetString("ProfileName", 0, ""),
+              "MPEG-4 - 320x240, 24 fps - 600 kbps - AAC 128 kbps");
+    editor->m_nGroup = converter->m_nGroup = -1;
+    profiles::SetProfileConfig(nullptr);
     EXPECT_EQ(plain.settings->GetRecorderProfiles(0), 1);
     EXPECT_TRUE(profiles::AsPirrotProfileManager(plain.settings->GetRecorderProfileStore()));
 

@@ -87,6 +87,15 @@ CStorageReader CStorageReader::OpenFileStorage(const std::string& path, bool for
     return CStorageReader(FAILED(hr) ? nullptr : storage, hr);
 }
 
+CStorageReader CStorageReader::OpenSharedFileStorage(const std::string& path) {
+    cfb::IStoragePtr storage;
+    HRESULT hr = cfb::StgOpenStorageEx(path, cfb::STGM_READ | cfb::STGM_SHARE_DENY_WRITE,
+                                       cfb::STGFMT_STORAGE, nullptr, &storage);
+    if (FAILED(hr))
+        QC_LOG_ERROR("StgOpenStorageEx: '%s', 0x%.8X", path.c_str(), unsigned(hr));
+    return CStorageReader(FAILED(hr) ? nullptr : storage, hr);
+}
+
 CStorageReader CStorageReader::OpenStorage(const std::string& name) {
     if (!m_storage)
         return CStorageReader(nullptr, E_FAIL);

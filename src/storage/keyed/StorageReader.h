@@ -10,6 +10,9 @@ public:
 
     // Read-only, or read/write when forWriting (for updating a section in place).
     static CStorageReader OpenFileStorage(const std::string& path, bool forWriting);
+    // Read-only beside other programs reading the same file (the installed templates that every
+    // running instance reads): no writer and no exclusive open meanwhile.
+    static CStorageReader OpenSharedFileStorage(const std::string& path);
     // Sub-storages are always opened read-only.
     CStorageReader OpenStorage(const std::string& name);
     CStorageStream OpenStream(const std::string& name);

@@ -157,6 +157,20 @@ std::string RunControl(IAutomationHost& host, HWND main, const AutomationRequest
                 host.RefreshCommandBars();
                 return AutomationOk();
             }
+            // A gallery item chosen in a drop-down closes it, as a click on the item does.
+            if (wk::Gallery* gallery = wk::AsGallery(c); gallery && action == "select") {
+                long long index = 0;
+                if (request.args.size() != 3 ||
+                    !ParseAutomationNumber(request.args[2], -1, INT32_MAX, index) ||
+                    !gallery->SetSelectedItem(int(index)))
+                    return AutomationError("select needs an index of an item of the gallery");
+                if (const wk::GalleryItem* item = gallery->GetItems()->GetItem(int(index)))
+                    gallery->SetLastClicked(item->id);
+                wk::PopupBar::CloseAll();
+                wk::ExecuteControl(notify, c);
+                host.RefreshCommandBars();
+                return AutomationOk();
+            }
             return RunBarControl(host, notify, c, request);
         }
     if (wk::CommandBars* toolBars = host.GetAutomationToolCommandBars(); toolBars && id != 0)
@@ -521,6 +535,22 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
     }
     if (verb == "tab") {
         ParseAutomationNumber(args[0], 1, 0xFFFF, n);
+        // A tab of an open tool window's ribbon comes before the main window's, as its
+        // controls do (the converter tools share tab ids with the main ribbon).
+        wk::Wnd* tool = host.GetAutomationToolWindow();
+        wk::CommandBars* toolBars = host.GetAutomationToolCommandBars();
+        wk::RibbonBar* toolRibbon = toolBars ? toolBars->GetRibbonBar() : nullptr;
+        if (wk::RibbonTab* t = toolRibbon ? toolRibbon->FindTab(UINT(n)) : nullptr;
+            t && tool && tool->m_hWnd) {
+            if (!t->IsVisible() || !t->GetEnabled())
+                return replyWhenIdle(AutomationError("the tab is disabled or hidden"));
+            const HWND window = RibbonWindowOf(tool->m_hWnd);
+            const int index = toolRibbon->IndexOfTab(t);
+            const bool selected = window ? wk::user::RibbonSelectTab(window, index)
+                                         : toolRibbon->SelectTab(index);
+            return replyWhenIdle(
+                AutomationOk([&](CJsonWriter& w) { w.Bool("selected", selected); }));
+        }
         return replyWhenIdle(host.SelectTab(UINT(n)) ? AutomationOk()
                                                      : AutomationError("no tab " + args[0]));
     }

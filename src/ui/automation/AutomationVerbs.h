@@ -67,7 +67,10 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
     {"update", 1, 3, "update <id> [to <window-id>]",
      "handled, enabled, checked, visible and text of the command's state"},
     {"tab", 1, 2, "tab <ribbon tab id> | tab <tab control id> <index>",
-     "nothing more: the tab is selected (an error when it was refused)"},
+     "nothing more: the tab is selected (an error when it was refused); a tab of an open tool "
+     "window's ribbon (the converter tools) comes before the main window's and answers selected "
+     "(false when the window kept its tab, as the converter's Editor tab does while it opens "
+     "the editor)"},
     {"control", 2, kAnyArgs,
      "control <id> get | set-text <text> | select <index> | set-pos <pos> | execute",
      "a control of an open tool window's ribbon (the converter tools) comes before the main "
@@ -137,7 +140,8 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "<window-id> <x> <y>",
      "select: selected, the templates pane selects those catalogue nodes' rows (opening their "
      "folders); search: pending, the search box holds the text as typed (its filter runs 600 ms "
-     "later); drag: effect and dragged, the pane's own drag of those rows delivered at the "
+     "later); drag: effect (1 only when the drop added something: an effect, a transition or "
+     "objects) and dragged, the pane's own drag of those rows delivered at the "
      "window's client point and completed"},
     {"gallery", 2, kAnyArgs,
      "gallery hover <node>|none | gallery drag <node>... to <window-id> <x> <y>",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/light/GodRaysEffect.h"
+#include "effects/nature/NatureEffects.h"
 #include "effects/text/ShiftPositionTextEffect.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/ObjectTestDoubles.h"
@@ -273,6 +274,45 @@ TEST_F(ObjectsFixture, APressOnTheBoundPointOfALightDragsTheTrackingPoint) {
     EXPECT_EQ(point->GetRectF().top, 70);
     EXPECT_EQ(rays->GetSubSelection(true), (std::vector<std::int32_t>{31})) << "still bound";
     EXPECT_EQ(FirstValue(*rays, "GLGodray_X"), 8000) << "the own centre is untouched";
+}
+
+// The water effect's own tracking points are its bound points on the canvas: a press on the
+// second one's marker drags that point alone, in one undo step.
+TEST_F(ObjectsFixture, APressOnTheWatersSecondOwnPointDragsIt) {
+    container.SetUndoLimit(-1);
+    auto* water = new CWaterEffect;
+    water->SetObjectId(60);
+    water->SetStartAndDuration(0, 100);
+    water->FindParameter("Water_BindTo")->SetKeyValue(0, std::int32_t(0));
+    Show(water, {0, 0, 200, 100});
+    std::vector<CBaseObject*> points;
+    for (int id : {61, 62}) {
+        CBaseObject* point = CreateObjectByClassID(kClassTrackingPoint);
+        point->SetObjectId(id);
+        point->SetStartAndDuration(0, 100);
+        water->AddChild(point);
+        Show(point, {id == 61 ? 40.0 : 120.0, 50, id == 61 ? 40.0 : 120.0, 50}, false);
+        point->Release();
+        points.push_back(point);
+    }
+    ASSERT_EQ(water->GetSubSelection(true), (std::vector<std::int32_t>{61, 62}));
+    container.Select(water, 1);
+    const RECT rect = editor.CanvasRectToClientInt(water->GetRectF());
+    CDiagramEntity* child = nullptr;
+    EXPECT_EQ(editor.HitTestEntity(water, C(121, 51), rect, &child), HitTrackingPoint);
+    EXPECT_EQ(child, points[1]);
+    const int undo = container.GetUndoCount();
+    h.Move(editor, C(120, 50));
+    h.Press(editor, C(120, 50));
+    EXPECT_EQ(editor.GetInteractSubMode(), HitTrackingPoint);
+    h.Move(editor, C(140, 60));
+    h.Move(editor, C(150, 70));
+    h.Release(editor, C(150, 70));
+    EXPECT_EQ(container.GetUndoCount(), undo + 1);
+    EXPECT_EQ(points[1]->GetRectF().left, 150);
+    EXPECT_EQ(points[1]->GetRectF().top, 70);
+    EXPECT_EQ(points[0]->GetRectF().left, 40) << "the other point stays";
+    EXPECT_EQ(water->GetRectF(), (CRectD{0, 0, 200, 100}));
 }
 
 TEST_F(ObjectsFixture, AHandleOfTheSelectedShapePointIsDraggedWithOneUndoStep) {

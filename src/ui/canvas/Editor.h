@@ -12,6 +12,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
+#include "objects/richtext/TextConversionJob.h"
 #include "ui/canvas/DiagramEditor.h"
 #include "ui/canvas/EditorConversions.h"
 #include "ui/commands/CommandIds.h"
@@ -50,11 +51,18 @@ public:
 class CEditor : public CDiagramEditor,
                 public IContainerCanvas,
                 public editor::IEditorWindow,
-                public editor::IContextCanvas {
+                public editor::IContextCanvas,
+                public richtext::ITextConversionWindow {
     WK_DECLARE_DYNCREATE(CEditor)
 public:
     CEditor();
     ~CEditor() override;
+    // ---- a text laid out for a conversion: the canvas stops redrawing; then the objects pane,
+    // the timeline and the canvas show what it made.
+    void SetConversionRedraw(bool on) override;
+    void RefreshObjectLists() override;
+    void RefreshTimeline() override;
+    void RedrawConversion() override { Repaint(); }
     std::uint32_t GetCanvasBackgroundColor() const override { return GetBackgroundColor(); }
 
     BOOL Create(DWORD style, const RECT& rect, wk::Wnd* parent,
@@ -320,6 +328,8 @@ protected:
     void ClearTimelineFlags();
 
     editor::CEditorContext* m_pEditorContext = nullptr;
+    // The conversion bracket stopped the redrawing (and starts it again).
+    bool m_bConversionFroze = false;
     pixel::CBufferedImage m_ComposeImage;
     int m_nContextMenu = static_cast<int>(kEditorContextMenu);
     int m_nQuickStyle = -1;

@@ -21,6 +21,7 @@
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/SubtitleObject.h"
 #include "platform/win/WinTypes.h"
+#include "platform/window/core/WindowData.h"
 #include "ui/canvas/Editor.h"
 #include "ui/commands/CommandIds.h"
 
@@ -506,6 +507,11 @@ bool ConvertTextToMovementObjects(CBaseObject* text, CBaseObject* work,
     c.fadeInLength = c.fadeIn ? frames.FadeIn : 0;
     c.fadeOut = mode == richtext::kConvertPolylines && frames.FadeOut > 0 ? 1 : 0;
     c.fadeOutLength = c.fadeOut ? frames.FadeOut : 0;
+    // The layout's bracket: tracking points bound to an effect are made inside the text, and
+    // "Hide text afterwards" hides the text's layer.
+    c.shapeType = mode;
+    c.effectId = s.Value3 > 0 ? s.Value3 : -1;
+    c.hideText = s.Switch1 ? 1 : 0;
     job.mode = mode;
     job.startSpread = frames.FirstTime;
     job.endSpread = frames.SecondTime;
@@ -620,11 +626,12 @@ int CEditor::ApplyTextToMovement(CBaseObject* previewTarget, const ObjectList& o
                 engine->RecreateRenderContext();
                 engine->RecalcLayout(richtext::LayoutRequest{});
             }
-            const bool made =
-                m_pConversions && m_pConversions->ConvertText(text, target, used, mode, sprite,
-                                                              record, fades, preview);
-            if (made && !preview && settings.Switch1)
-                text->SetVisible(0);
+            // A preview hides nothing of the user's scene.
+            if (preview)
+                record->Switch1 = 0;
+            if (m_pConversions)
+                m_pConversions->ConvertText(text, target, used, mode, sprite, record, fades,
+                                            preview);
             ++done;
         }
     }
@@ -638,6 +645,33 @@ int CEditor::ApplyTextToMovement(CBaseObject* previewTarget, const ObjectList& o
     if (done)
         Repaint();
     return done;
+}
+
+void CEditor::SetConversionRedraw(bool on) {
+    if (!IsWindow())
+        return;
+    // A caller that had stopped the canvas's redrawing itself keeps it stopped.
+    if (!on) {
+        const wk::WindowData* d = wk::FindWindowData(m_hWnd);
+        m_bConversionFroze = !(d && d->redrawOff);
+        if (m_bConversionFroze)
+            SetRedraw(FALSE);
+    } else if (m_bConversionFroze) {
+        m_bConversionFroze = false;
+        SetRedraw(TRUE);
+    }
+}
+
+void CEditor::RefreshObjectLists() {
+    if (m_pEditorContext)
+        if (editor::IContextEditorPage* page = m_pEditorContext->GetEditorPage())
+            page->SyncObjectsSelection(false);
+}
+
+void CEditor::RefreshTimeline() {
+    if (m_pEditorContext)
+        if (editor::IEditorTimeline* timeline = m_pEditorContext->GetTimeline())
+            timeline->RebuildTimeline();
 }
 
 double CEditor::ProjectFrameRate() const {

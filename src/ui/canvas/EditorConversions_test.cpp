@@ -745,6 +745,10 @@ TEST_F(SceneConversionFixture, HiddenTextAndPartsGatheredInASprite) {
     s.AddSprite = 1; // gather the parts
     ASSERT_EQ(editor.ApplyTextToMovement(nullptr, {text}, s, nullptr), 1);
     EXPECT_EQ(c->GetUndoCount(), undo + 1);
+    // The text's layer is hidden, and the text with it.
+    LayerRef layer = text->GetLayerObject();
+    ASSERT_TRUE(layer);
+    EXPECT_FALSE(layer->IsVisible());
     EXPECT_FALSE(text->IsVisible());
     const auto sprites = OfClass(kClassSprite);
     ASSERT_EQ(sprites.size(), 1u);
@@ -758,7 +762,7 @@ TEST_F(SceneConversionFixture, HiddenTextAndPartsGatheredInASprite) {
     EXPECT_TRUE(OfClass(kClassSprite).empty());
     EXPECT_TRUE(OfClass(kClassFreeShape).empty());
     ASSERT_EQ(OfClass(kClassRichText).size(), 1u);
-    EXPECT_TRUE(OfClass(kClassRichText)[0]->IsVisible());
+    EXPECT_TRUE(OfClass(kClassRichText)[0]->GetLayerObject()->IsVisible());
 }
 
 TEST_F(SceneConversionFixture, CommandAsksTheDialogWithTheTextsOwnRecord) {

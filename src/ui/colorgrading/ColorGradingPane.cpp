@@ -10,6 +10,7 @@
 #include "model/entities/UndoItem.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/LayersCollection.h"
+#include "model/objectbase/SharedEffectHelpers.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DpiScale.h"
@@ -502,7 +503,7 @@ void CColorGradingPane::SetObject(CBaseObject* object) {
         // unless values wait for the timer, the working values follow what it holds now.
         CBaseEffectsParams* params = Params();
         if (!m_nTimer)
-            m_Values = ValuesOf(params->GetLiftGammaGain());
+            m_Values = ValuesOf(*GetLiftGammaGainBlock(m_pObject));
         m_pRgb->SetObject(object, &params->GetRGBCurves());
         m_pYuv->SetObject(object, &params->GetYUVCurves());
         m_pRgb->ReadColorShift(object);
@@ -528,7 +529,8 @@ void CColorGradingPane::SetObject(CBaseObject* object) {
         m_pObject = ObjectRef(object);
         m_LutClone.Reset();
         CBaseEffectsParams* params = Params();
-        m_Values = params ? ValuesOf(params->GetLiftGammaGain()) : LiftGammaGainValues{};
+        CLiftGammaGainBase* block = GetLiftGammaGainBlock(m_pObject);
+        m_Values = block ? ValuesOf(*block) : LiftGammaGainValues{};
         m_pRgb->SetObject(object, params ? &params->GetRGBCurves() : nullptr);
         m_pYuv->SetObject(object, params ? &params->GetYUVCurves() : nullptr);
         m_pHsl->SetObject(object, params ? &params->GetHSLCurvePoints() : nullptr);
@@ -857,8 +859,8 @@ void CColorGradingPane::OnApplyTimer() {
 
 void CColorGradingPane::ApplyValues() {
     for (CBaseObject* o : GroupOf(m_pObject.Get()))
-        if (CBaseEffectsParams* p = o->GetBaseEffectsParams())
-            StoreValues(m_Values, p->GetLiftGammaGain());
+        if (CLiftGammaGainBase* block = GetLiftGammaGainBlock(ObjectRef(o)))
+            StoreValues(m_Values, *block);
     CBaseEffectsParams* params = Params();
     SetConvertAvailable(m_bInitialised && params && HasBaseEffectChanges(*params), false);
 }
@@ -1234,8 +1236,8 @@ void CColorGradingPane::ConvertToEffect(CBaseObject* p) {
             m_Services.selectInTimeline(lastEffect.Get());
         SetConvertAvailable(false, false);
     }
-    if (m_pObject && m_pObject->GetBaseEffectsParams()) {
-        m_Values = ValuesOf(m_pObject->GetBaseEffectsParams()->GetLiftGammaGain());
+    if (CLiftGammaGainBase* block = GetLiftGammaGainBlock(m_pObject)) {
+        m_Values = ValuesOf(*block);
         m_pRgb->SetObject(nullptr, nullptr);
         m_pYuv->SetObject(nullptr, nullptr);
         m_pHsl->SetObject(nullptr, nullptr);

@@ -15,6 +15,7 @@
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/profiles/ProfileConfig.h"
+#include "platform/media/writer/WriterFit.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
@@ -67,6 +68,17 @@ const std::vector<AudioExportFormat>& AudioExportFormats() {
          "3gpp AMR Audio (*.amr)|*.amr||"},
     };
     return t;
+}
+
+bool AudioExportFormatWritable(int index) {
+    const auto& formats = AudioExportFormats();
+    if (index < 0 || std::size_t(index) >= formats.size())
+        return false;
+    const int row = formats[std::size_t(index)].codec;
+    if (row < 0 || std::size_t(row) >= profiles::AudioCodecTable.size())
+        return false;
+    return media::HasEncoderFor(profiles::AudioCodecTable[std::size_t(row)].codecId,
+                                media::MediaKind::Audio);
 }
 
 const std::vector<AudioExportValue>& AudioExportBitrates() {
@@ -195,6 +207,12 @@ BOOL CAudioExport::OnInitDialog() {
     m_Progress.SetPos(0);
     m_strExportCaption = m_ExportButton.GetWindowText();
     m_strCancelCaption = Str(20103, "Cancel");
+    // A format whose encoder this build lacks is greyed, its caption saying why.
+    for (int i = 0; i < 6; ++i)
+        if (!AudioExportFormatWritable(i)) {
+            m_Radios[i].SetWindowText(m_Radios[i].GetWindowText() + " - no encoder");
+            m_Radios[i].EnableWindow(FALSE);
+        }
     SelectFormat(1);
     return TRUE;
 }
@@ -279,8 +297,8 @@ void CAudioExport::EnableControls(bool enable) {
                        static_cast<wk::Wnd*>(&m_BrowseButton), static_cast<wk::Wnd*>(&m_CloseButton),
                        static_cast<wk::Wnd*>(&m_UseZones), static_cast<wk::Wnd*>(&m_Split)})
         w->EnableWindow(enable);
-    for (wk::Button& r : m_Radios)
-        r.EnableWindow(enable);
+    for (int i = 0; i < 6; ++i)
+        m_Radios[i].EnableWindow(enable && AudioExportFormatWritable(i));
 }
 
 void CAudioExport::OnExportClicked() {

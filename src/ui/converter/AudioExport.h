@@ -42,6 +42,8 @@ struct AudioExportValue {
     std::int32_t value;
 };
 const std::vector<AudioExportFormat>& AudioExportFormats();
+// Whether this build has the encoder of the format of that index (AMR it has not).
+bool AudioExportFormatWritable(int index);
 const std::vector<AudioExportValue>& AudioExportBitrates();
 const std::vector<AudioExportValue>& AudioExportRates();
 const std::vector<AudioExportValue>& AudioExportChannels();

@@ -148,6 +148,19 @@ TEST_F(AudioExportTest, FormatsOfferTheirListsAndChangeOnlyTheExtension) {
     EXPECT_EQ(ReplaceExtension("/a/.hidden", ".wav"), "/a/.hidden.wav");
 }
 
+// AMR has no encoder in this build: its button is greyed and says so; the others are offered.
+TEST_F(AudioExportTest, FormatsWithoutAnEncoderAreGreyedAndSayWhy) {
+    Open((dir / "voice.wav").string());
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const bool amr = CAudioExport::IDC_WAV + UINT(i) == CAudioExport::IDC_AMR;
+        EXPECT_EQ(AudioExportFormatWritable(i), !amr);
+        EXPECT_EQ(dialog->m_Radios[i].IsWindowEnabled() != FALSE, !amr);
+        const std::string caption = dialog->m_Radios[i].GetWindowText();
+        EXPECT_EQ(caption.find("no encoder") != std::string::npos, amr) << caption;
+    }
+}
+
 TEST_F(AudioExportTest, AmrWithoutAnEncoderShowsTheErrorAndWritesNothing) {
     Open((dir / "voice.wav").string());
     dialog->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(CAudioExport::IDC_AMR, 0), 0);

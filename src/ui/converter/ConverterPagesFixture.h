@@ -17,12 +17,13 @@
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/MediaKeys.h"
-#include "platform/window/headless/Harness.h"
 #include "platform/window/core/ReportColumn.h"
+#include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/controls/DrawnControl.h"
 #include "ui/converter/ConverterWindow.h"
+#include "ui/converter/LosslessManager.h"
 #include "ui/converter/ManagerProfiles.h"
 
 namespace qc::ui::test {
@@ -57,6 +58,7 @@ protected:
         auto profile = media::CreatePropertyBag();
         ASSERT_TRUE(SUCCEEDED(profile->LoadFromFile(
             (qc::test::SourceDir() / "tools/qcexport/fixtures/ffv1-flac-25.xml").string())));
+        LeaveFrameOpen(*profile);
         manager->AddProfile(profile.Get());
         manager->SetProfileIndex(manager->GetProfileCount() - 1);
         port = std::make_unique<CManagerProfiles>(*manager);

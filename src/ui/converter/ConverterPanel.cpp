@@ -545,6 +545,7 @@ void CTessalonPanel::OnEditVideo() {
     if (result != wk::IDOK) {
         desc.SetEditLists(before);
         QC_LOG_INFO("Edit video: cancelled");
+        RefreshOutputInfo();
         return;
     }
     // The export window's lists belong to the scene or the project it exports.
@@ -560,6 +561,8 @@ void CTessalonPanel::OnEditVideo() {
     }
     QC_LOG_INFO("Edit video: %zu cut area(s), %zu marker(s)", after.cutAreas.size(),
                 after.sourceMarkers.size());
+    // The pages show the output with its new length.
+    RefreshOutputInfo();
 }
 
 void CTessalonPanel::OnExportAudio() {

@@ -4,6 +4,7 @@
 #include "ui/downloader/Downloader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 
 #include <thread>
+#include <utility>
 
 #include "base/appbase/ApplicationBase.h"
 #include "base/fsutil/ShellFolders.h"
@@ -19,6 +21,7 @@
 #include "base/sysinfo/MemoryStatus.h"
 #include "base/valueformat/ValueFormat.h"
 #include "media/export/ExportTables.h"
+#include "media/profiles/WriterChecks.h"
 #include "platform/session/Logind.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
@@ -202,6 +205,7 @@ WK_ON_MESSAGE(WM_CONVERTER_SOURCE_CHECK, OnSourceCheck)
 WK_ON_MESSAGE(WM_CONVERTER_REFRESH, OnDeferredRefresh)
 WK_ON_MESSAGE(wk::WM_KICKIDLE, OnKickIdle)
 WK_ON_MESSAGE(WM_CONVERTER_TAB_SHOWN, OnTabShown)
+WK_ON_MESSAGE(WM_CONVERTER_OPEN_EDITOR, OnOpenEditor)
 WK_ON_MESSAGE(WM_DRIVES_CHANGED, OnDrivesChanged)
 WK_ON_MESSAGE(WM_CONVERTER_CLOSE_STEP, OnCloseStep)
 WK_ON_COMMAND(wk::IDOK, OnEnterKey)
@@ -490,10 +494,19 @@ void CMainDlg::BuildRibbon() {
         m_Tabs[size_t(slot)] = ribbon.AddTab(id, Text(id));
         return m_Tabs[size_t(slot)];
     };
+    // The tools' run button: the export's id, with the words of Start conversion (no project
+    // is exported here; "Export project" named one).
+    auto runButton = [&](wk::CommandBar* g) {
+        if (wk::BarControl* c = add(g, B, kExportButton, Lg, false, english ? 64 : 0)) {
+            c->SetCaption(CaptionOf(kStartConversion));
+            c->SetTooltip(TooltipOf(kStartConversion));
+            c->SetDescription(TooltipOf(kStartConversion));
+        }
+    };
     auto exportGroup = [&](wk::RibbonTab* t) {
         wk::RibbonGroup* g = t->AddGroup(25008, Text(25008));
         g->SetControlsCentering(true);
-        add(g, B, kExportButton, Lg, false, english ? 64 : 0);
+        runButton(g);
     };
     const bool stabFirst = m_Flags.stabilization;
     if (stabFirst) {
@@ -527,7 +540,7 @@ void CMainDlg::BuildRibbon() {
         }
         wk::RibbonGroup* controls = t->AddGroup(25072, Text(25072));
         add(controls, B, kResetStab, Lg);
-        add(controls, B, kExportButton, Lg, false, english ? 64 : 0);
+        runButton(controls);
         m_nStartSlot = TabStabilization;
     }
     if (m_Flags.devicesTab) {
@@ -551,8 +564,14 @@ void CMainDlg::BuildRibbon() {
             wk::RibbonGroup* g = t->AddGroup(25006, Text(25006));
             g->SetControlsCentering(true);
             for (int f : ConverterDevices()[size_t(d)].formats)
-                if (add(g, B, FormatCommand(f), Lg))
+                if (wk::BarControl* c = add(g, B, FormatCommand(f), Lg)) {
                     ++buttons;
+                    // A format this build cannot write says why (it stays greyed).
+                    if (std::string why; !profiles::FormatHasWriter(f, &why)) {
+                        c->SetTooltip(TooltipOf(FormatCommand(f)) + "\n" + why);
+                        c->SetDescription(why);
+                    }
+                }
             g->SetVisible(false);
             m_pFormatGroups[size_t(d)] = g;
         }
@@ -688,10 +707,11 @@ bool CMainDlg::OnTabChanging(wk::RibbonTab* next) {
     if (!m_bInitialized)
         return true;
     if (next && ModeOf(next) == kModeEditor) {
-        // The editor opens over the window; its tab never stays selected.
+        // The editor opens over the window; its tab never stays selected. It opens after the
+        // tab change: a modal window run inside the ribbon's change held the change (and
+        // whoever asked for it) until it closed.
         ++m_nEditorOpens;
-        if (m_pConverterPanel)
-            m_pConverterPanel->OnEditVideo();
+        PostMessage(WM_CONVERTER_OPEN_EDITOR, 0, 0);
         return false;
     }
     PostMessage(WM_CONVERTER_TAB_SHOWN, 0, 0);
@@ -859,6 +879,12 @@ void CMainDlg::SelectConversionTab() {
 
 LRESULT CMainDlg::OnTabShown(WPARAM, LPARAM) {
     ShowPages();
+    return 0;
+}
+
+LRESULT CMainDlg::OnOpenEditor(WPARAM, LPARAM) {
+    if (m_pConverterPanel && !Busy())
+        m_pConverterPanel->OnEditVideo();
     return 0;
 }
 
@@ -1078,8 +1104,12 @@ void CMainDlg::OnPauseConversion() {
 
 void CMainDlg::OnUpdateConversionCommand(wk::CmdUI* ui) {
     const bool burning = (GetActivity() & kActivityBurning) != 0;
-    const bool on = m_bInitialized && !burning && (m_Flags.exportMode || HasFiles());
-    ui->Enable(on);
+    // The export window converts once the project's list is there (a press before it did
+    // nothing); the converter once it lists a file.
+    const bool there = m_Flags.exportMode
+                           ? m_ExportRun.IsAttached() && !m_ExportRun.Rows().empty()
+                           : HasFiles();
+    ui->Enable(m_bInitialized && !burning && there);
 }
 
 void CMainDlg::OnDeviceGallery() {
@@ -1158,6 +1188,21 @@ void CMainDlg::OnUpdateDevice(wk::CmdUI* ui) {
     ui->SetCheck(int(ui->m_nID) - int(ID_FIRST_DEVICE) == device);
 }
 
+namespace {
+
+// Whether this build can write the output format type at all (asked once per type).
+bool FormatWritable(int format) {
+    if (format < 0 || format >= profiles::kOutputFormatTypeCount)
+        return true;
+    static std::array<signed char, profiles::kOutputFormatTypeCount> known{};
+    signed char& answer = known[std::size_t(format)];
+    if (answer == 0)
+        answer = profiles::FormatHasWriter(format) ? 1 : -1;
+    return answer > 0;
+}
+
+} // namespace
+
 void CMainDlg::OnUpdateFormat(wk::CmdUI* ui) {
     if (!m_bInitialized || !m_pProfileManager) {
         ui->Enable(FALSE);
@@ -1166,6 +1211,8 @@ void CMainDlg::OnUpdateFormat(wk::CmdUI* ui) {
     bool on = !Busy();
     if (ui->m_nID == 25105 || ui->m_nID == 25106)
         on = on && m_pProfileManager->GetFormatProfileCount(int(ui->m_nID) - 25100) > 0;
+    // Formats whose encoders this build lacks are not offered as if they worked.
+    on = on && FormatWritable(FormatOfCommand(m_pProfileManager->GetDevice(), ui->m_nID));
     ui->Enable(on);
     ui->SetCheck(FormatCommand(m_pProfileManager->GetOutputFormat()) == ui->m_nID);
 }
@@ -1178,7 +1225,9 @@ void CMainDlg::OnExportRibbonCommand(UINT id) {
 }
 
 void CMainDlg::OnUpdateExportRibbonCommand(wk::CmdUI* ui) {
-    if (ui->m_nID >= ID_FIRST_FORMAT && ui->m_nID <= ID_LAST_FORMAT)
+    if (ui->m_nID >= ID_INFORMATION_CONVERT && ui->m_nID <= ID_INFORMATION_PAUSECONVERT)
+        OnUpdateConversionCommand(ui);
+    else if (ui->m_nID >= ID_FIRST_FORMAT && ui->m_nID <= ID_LAST_FORMAT)
         OnUpdateFormat(ui);
     else
         OnUpdateDevice(ui);
@@ -1303,8 +1352,13 @@ void CMainDlg::OnConvertRequest() {
         m_bAbortConversion.exchange(1);
         return;
     }
-    if ((m_Flags.exportMode && m_ExportRun.IsAttached()) || !m_Flags.exportMode)
-        RunExport();
+    if (m_Flags.exportMode && !m_ExportRun.IsAttached()) {
+        // The list of the project's scenes is still being made: the export waits for it.
+        m_bConvertWhenAttached = true;
+        QC_LOG_INFO("Export window: the export starts once the project's list is made");
+        return;
+    }
+    RunExport();
 }
 
 bool CMainDlg::TakesDrops() const {
@@ -1432,6 +1486,9 @@ void CMainDlg::OpenExport(project::CProject& project, project::CScene* scene) {
     }
     m_ExportRun.Attach(project, scene, port->Manager());
     ReloadExportSource();
+    if (std::exchange(m_bConvertWhenAttached, false) && m_ExportRun.IsAttached())
+        PostMessage(wk::WM_COMMAND, IDC_CONVERT, 0);
+    RefreshCommandBars();
 }
 
 void CMainDlg::ShowRunProgress(const ExportRunState& state) {
@@ -1812,6 +1869,7 @@ void CMainDlg::DetachExportSource() {
     if (m_Flags.exportMode && m_ExportRun.WriteOutputFolderBack())
         QC_LOG_INFO("Export window: the project's output folder follows the user's path");
     m_ExportRun.Detach();
+    m_bConvertWhenAttached = false;
     if (m_pConverterPanel)
         m_pConverterPanel->RefillFileList();
     if (m_pProfileManager)

@@ -39,6 +39,8 @@ constexpr UINT WM_CONVERTER_SOURCE_CHECK = 1204, WM_CONVERTER_REFRESH = 1205,
                WM_CONVERTER_CLOSE_STEP = 1208;
 // Posted when the ribbon's tab changed: the tab's page is shown.
 constexpr UINT WM_CONVERTER_TAB_SHOWN = WM_CONVERTER_REFRESH + 0x100;
+// Posted when the Editor tab was picked: the editor opens once the tab change is over.
+constexpr UINT WM_CONVERTER_OPEN_EDITOR = WM_CONVERTER_REFRESH + 0x101;
 // Activity word bits.
 constexpr std::uint32_t kActivityConverting = 0x1, kActivityBurning = 0x2, kActivityBusy = 0xF,
                         kActivityClosing = 0x80;
@@ -251,6 +253,7 @@ protected:
     // The idle message reaches the downloader's page (its panes follow the focus).
     LRESULT OnKickIdle(WPARAM, LPARAM);
     LRESULT OnTabShown(WPARAM, LPARAM);
+    LRESULT OnOpenEditor(WPARAM, LPARAM);
     // The page of the selected tab: the burner's on its tab, else the conversion panel.
     void ShowPages();
     void OnBurnerProjectType(UINT id);
@@ -331,6 +334,8 @@ private:
     bool m_bPreview = true, m_bShutdownWhenDone = false;
     bool m_bPollTimer = false, m_bCloseTimer = false;
     bool m_bPaused = false;
+    // Export asked for before the project's list was there: it starts once the list is.
+    bool m_bConvertWhenAttached = false;
     // Frames of the run shown in the preview pane (this run's).
     int m_nPreviewFrames = 0;
     int m_nFinishingWindows = 0; // finishing windows shown in the last run

@@ -326,6 +326,22 @@ TEST_F(ConverterWindowTest, ShutdownWhenDoneStaysOffWhenTheSettingsAreCancelled)
 namespace qc::ui {
 namespace {
 
+// RM has no video encoder in this build: its button is greyed and its tip says why; MXF, which
+// this build writes, is offered as before.
+TEST_F(ConverterWindowTest, FormatsThisBuildCannotWriteAreGreyedWithTheReason) {
+    Run(ConverterForm::Converter, [&](CMainDlg& w) {
+        wk::BarControl* rm = w.GetRibbon()->FindControl(25106);
+        wk::BarControl* mxf = w.GetRibbon()->FindControl(25126);
+        ASSERT_NE(rm, nullptr);
+        ASSERT_NE(mxf, nullptr);
+        EXPECT_NE(rm->GetTooltip().find("has no encoder"), std::string::npos) << rm->GetTooltip();
+        EXPECT_NE(rm->GetTooltip().find("RealVideo"), std::string::npos) << rm->GetTooltip();
+        EXPECT_EQ(mxf->GetTooltip().find("encoder"), std::string::npos) << mxf->GetTooltip();
+        EXPECT_FALSE(Enabled(w, 25106));
+        EXPECT_TRUE(Enabled(w, 25126));
+    });
+}
+
 TEST_F(ConverterWindowTest, TheSiteLinkCarriesThePartnerEncoded) {
     EXPECT_EQ(SiteAddressWithPartner("https://s/", ""), "https://s/");
     EXPECT_EQ(SiteAddressWithPartner("https://s/?a=1", "x"), "https://s/?a=1&Partner=x");
@@ -420,6 +436,14 @@ TEST_F(ConverterWindowTest, EveryRibbonControlHasItsWords) {
         EXPECT_EQ(ribbon->FindControl(22304)->GetClassName(), "CTessalonSiteControlHyperlink");
         EXPECT_EQ(ribbon->FindControl(22304)->GetCaption(), "Visit Tolvane Site");
     });
+    // A tool's run button converts its files: it does not say "Export project".
+    for (ConverterForm form : {ConverterForm::Converter, ConverterForm::Stabilization})
+        Run(form, [&](CMainDlg& w) {
+            const wk::BarControl* run = w.GetRibbon()->FindControl(25036);
+            ASSERT_NE(run, nullptr);
+            EXPECT_EQ(run->GetCaption(), "Start conversion");
+            EXPECT_EQ(run->GetTooltip(), w.GetRibbon()->FindControl(25037)->GetTooltip());
+        });
 }
 
 } // namespace

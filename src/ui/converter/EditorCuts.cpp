@@ -34,13 +34,14 @@ int CEditorCuts::AddClip(double ms, int kind) {
 void CEditorCuts::Load(const TEditLists& lists, EditorTrim head, EditorTrim tail, double objectMs,
                        double startSeconds) {
     for (double t : lists.sourceMarkers)
-        if (Usable(t))
-            M().AddMarker(t / 1000.0, 0);
+        if (Usable(m_dLeadIn + t))
+            M().AddMarker((m_dLeadIn + t) / 1000.0, 0);
     for (const auto& z : lists.cutAreas) {
-        if (!Usable(z.Start) || !Usable(z.Length) || z.Length <= 0)
+        const double start = m_dLeadIn + z.Start;
+        if (!Usable(start) || !Usable(z.Length) || z.Length <= 0)
             continue;
-        const double from = M().SourceToDisplay(z.Start / 1000.0);
-        const double to = M().SourceToDisplay((z.Start + z.Length) / 1000.0);
+        const double from = M().SourceToDisplay(start / 1000.0);
+        const double to = M().SourceToDisplay((start + z.Length) / 1000.0);
         if (to > from)
             M().AddDelZone(from, to);
     }
@@ -70,7 +71,7 @@ std::vector<TDeleteZone> CEditorCuts::CollapsedZones() const {
     for (const auto& mark : M().GetZoneMarks()) {
         double s = 0, l = 0;
         if (M().GetDelZone(mark.m_nZoneId, &s, &l))
-            out.push_back({s * 1000.0, l * 1000.0, 0});
+            out.push_back({s * 1000.0 - m_dLeadIn, l * 1000.0, 0});
     }
     return out;
 }
@@ -79,12 +80,12 @@ void CEditorCuts::Store(TEditLists& lists) const {
     lists.appliedZones = CollapsedZones();
     lists.cutAreas.clear();
     for (const auto& z : M().GetDelZones())
-        lists.cutAreas.push_back({z.m_dStart * 1000.0, z.m_dLength * 1000.0, 0});
+        lists.cutAreas.push_back({z.m_dStart * 1000.0 - m_dLeadIn, z.m_dLength * 1000.0, 0});
     lists.sourceMarkers.clear();
     lists.outputMarkers.clear();
     for (const auto& m : M().GetMarkers()) {
         if (m.m_dSourcePosition >= 0)
-            lists.sourceMarkers.push_back(m.m_dSourcePosition * 1000.0);
+            lists.sourceMarkers.push_back(m.m_dSourcePosition * 1000.0 - m_dLeadIn);
         if (m.m_bVisible && m.m_dPosition >= 0)
             lists.outputMarkers.push_back(m.m_dPosition * 1000.0);
     }

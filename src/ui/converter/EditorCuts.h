@@ -7,6 +7,7 @@
 // Ruler times are output (displayed) times in seconds; the lists hold source times in ms. The
 // player is reached through the seek callback (ms), never directly.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,6 +62,10 @@ public:
     // ---- loading ----
     // One clip per shown source: lead-in + lead-out + stream duration, in ms.
     int AddClip(double ms, int kind = 1);
+    // The lead-in the ruler shows before the sources (ms): the lists' zones and source markers are
+    // in the sources' time (the lead-in before 0), the ruler's is theirs plus this. Set before
+    // Load.
+    void SetLeadIn(double ms) { m_dLeadIn = std::isfinite(ms) && ms > 0 ? ms : 0; }
     // Markers first (display time is source time then), then the cut areas, then the trims when
     // both flags are set (a head area 0..H and a tail area (T-H)..(D-H), D the object's duration
     // less its delete zones). Entries that are not finite or negative are dropped; overlapping
@@ -70,7 +75,8 @@ public:
               double startSeconds = 0);
 
     // ---- writing ----
-    // The applied zones (the collapsed areas), the cut areas (every area) and the markers.
+    // The applied zones (the collapsed areas), the cut areas (every area) and the markers, in the
+    // sources' time (a zone in the lead-in starts before 0).
     void Store(TEditLists& lists) const;
     std::vector<TDeleteZone> CollapsedZones() const;
     // The close-time trims of a media object of fullMs source: the head area (starting at 0) and
@@ -144,6 +150,7 @@ private:
     CTimeLineModel m_Model;
     CTimeLineModel* m_pModel = &m_Model;
     EditorTrim m_OpenHead, m_OpenTail;
+    double m_dLeadIn = 0;
     double m_dOutputMs = 0;
     double m_dFrameRate = 30;
     double m_dPendingStart = -1;

@@ -1,5 +1,7 @@
 #include "ui/converter/EditorCuts.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +109,32 @@ TEST(EditorCuts, ListsFromAFileAreCleanedBeforeTheRulerSeesThem) {
     EXPECT_DOUBLE_EQ(out.appliedZones[0].Start, 1000);
     EXPECT_DOUBLE_EQ(out.appliedZones[1].Start, 9000);
     EXPECT_DOUBLE_EQ(p.cuts.GetOutputDuration(), 10000 - 3000 - 1000);
+}
+
+// The ruler shows the lead-in before the source; the lists stay in the source's time, so a cut
+// loaded from them lies the lead-in later on the ruler and comes back where it was, and an area
+// drawn over the lead-in comes back before the source's 0.
+TEST(EditorCuts, LeadInMovesTheRulerNotTheLists) {
+    Panel p(400 + 4000);
+    p.cuts.SetLeadIn(400);
+    TEditLists lists;
+    lists.cutAreas = {{3600, 400, 0}};
+    lists.sourceMarkers = {1000};
+    p.cuts.Load(lists, {}, {}, -1);
+    ASSERT_EQ(p.cuts.Model().GetDelZones().size(), 1u);
+    EXPECT_NEAR(p.cuts.Model().GetDelZones()[0].m_dStart, 4.0, 1e-9);
+    p.Select(0.1, 0.3);
+    ASSERT_GE(p.cuts.CutSelection(), 0);
+    TEditLists out;
+    p.cuts.Store(out);
+    ASSERT_EQ(out.appliedZones.size(), 2u);
+    std::sort(out.appliedZones.begin(), out.appliedZones.end(),
+              [](const TDeleteZone& a, const TDeleteZone& b) { return a.Start < b.Start; });
+    EXPECT_NEAR(out.appliedZones[0].Start, -300, 1e-6);
+    EXPECT_NEAR(out.appliedZones[0].Length, 200, 1e-6);
+    EXPECT_NEAR(out.appliedZones[1].Start, 3600, 1e-6);
+    EXPECT_NEAR(out.appliedZones[1].Length, 400, 1e-6);
+    EXPECT_EQ(out.sourceMarkers, std::vector<double>{1000});
 }
 
 TEST(EditorCuts, JoinedClipsLieEndToEnd) {

@@ -447,6 +447,8 @@ void CTessalonQuillcut::LoadTimeline() {
     }
     m_Cuts.SetFrameRate(m_dTimelineFrameRate);
     m_Ruler.SetEvents(this, 2 * m_dTimelineFrameRate);
+    // The ruler shows the lead-in before the sources; the lists are in the sources' time.
+    m_Cuts.SetLeadIn(desc.GetOutputLeadIn());
     TEditLists lists;
     lists.cutAreas = desc.GetCutAreas();
     lists.sourceMarkers = desc.GetSourceMarkers();
@@ -1026,8 +1028,10 @@ BOOL CTessalonQuillcut::DrawClipStrip(TimeLineClip* clip, gfx::Canvas& dc, const
         in.frameLength = 1000.0 / (fps > 0 ? fps : m_dTimelineFrameRate);
     }
     double zoned = 0;
+    // The zones lie in the sources' time; the clip starts with the lead-in.
+    const double lead = m_pDstFileDesc->GetOutputLeadIn();
     for (const TDeleteZone& z : m_pDstFileDesc->GetAppliedZones()) {
-        in.zones.emplace_back(z.Start, z.Length);
+        in.zones.emplace_back(lead + z.Start, z.Length);
         zoned += z.Length;
     }
     in.limit = m_dObjectFullDuration - zoned;

@@ -279,9 +279,24 @@ void CExportRun::Detach() {
     m_pManager = nullptr;
 }
 
+CExportRun::OpenFrame CExportRun::GetOpenFrame() const {
+    OpenFrame open;
+    if (!m_pManager)
+        return open;
+    media::Ref<media::IPropertyBag> profile = m_pManager->GetProfile(-1);
+    if (!profile)
+        return open;
+    if (auto video = media::Query<media::IVideoFormat>(
+            media::StreamInfoFormat(*profile, media::keys::VideoStreamInfo, 0))) {
+        const media::VideoFormatInfo info = video->GetInfo();
+        open.size = info.width <= 0 || info.height <= 0;
+        open.rate = !(info.frameRate > 0);
+    }
+    return open;
+}
+
 bool CExportRun::LeavesFrameOpen() const {
-    std::error_code ec;
-    return m_pManager && !std::filesystem::exists(m_pManager->GetUserProfilePath(false), ec);
+    return GetOpenFrame().size;
 }
 
 bool CExportRun::WriteOutputFolderBack() {
@@ -358,9 +373,9 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
 
 HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
     std::vector<bool> chosen = std::move(m_Chosen);
-    // The pair's default list leaves the frame open: the project's (or each file's) size and rate
-    // stand.
-    media::Ref<media::IPropertyBag> profile = m_pManager->MakeRunProfile(-1, LeavesFrameOpen());
+    // A profile holding no frame size or rate ("original size and rate") leaves them to the
+    // project or each file; a profile with fixed values keeps them.
+    media::Ref<media::IPropertyBag> profile = m_pManager->MakeRunProfile(-1, false);
     if (!profile) {
         m_State.firstError = "no output profile";
         m_State.finished = true;

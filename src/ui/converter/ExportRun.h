@@ -67,7 +67,14 @@ public:
     // extension is the chosen format's.
     exporting::ExportSettings& Choices() { return m_Choices; }
     const exporting::ExportSettings& Choices() const { return m_Choices; }
-    // Whether a run leaves the frame size and rate to the project (the pair's default list).
+    // What a run leaves to the project (or the first file): the current profile's frame size
+    // and rate where it holds none.
+    struct OpenFrame {
+        bool size = false;
+        bool rate = false;
+    };
+    OpenFrame GetOpenFrame() const;
+    // Whether a run writes the project's frame size.
     bool LeavesFrameOpen() const;
     const std::vector<ExportRow>& Rows() const { return m_Rows; }
     void SetChecked(std::size_t row, bool checked);

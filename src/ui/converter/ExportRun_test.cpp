@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "media/projectplayback/ExportFixtures.h"
@@ -19,7 +21,10 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/converter/ConverterTexts.h"
+#include "ui/converter/ConverterPages.h"
+#include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterWindow.h"
+#include "ui/converter/EditorPanel.h"
 #include "ui/converter/LosslessManager.h"
 #include "ui/converter/ManagerProfiles.h"
 #include "ui/converter/SourceAdding.h"
@@ -292,6 +297,68 @@ TEST_F(ExportWindowTest, AFinishedSiteConversionOffersTheUpload) {
     EXPECT_TRUE(Shown(Text(24010)));
     EXPECT_FALSE(w.OfferUpload({})); // nothing written: nothing asked
     SetUploadLauncher(nullptr);
+}
+
+// Export pressed while the project's list is still being made: the button is disabled, and a
+// press that comes anyway starts the export once the list is there (it did nothing and said
+// nothing).
+TEST_F(ExportWindowTest, AnExportAskedForBeforeTheListStartsWithIt) {
+    auto enabled = [&](UINT id) {
+        wk::CmdUIState ui;
+        ui.m_nID = id;
+        ui.DoUpdate(&w, TRUE);
+        return ui.enabled;
+    };
+    EXPECT_TRUE(enabled(25036));
+    w.DetachExportSource();
+    EXPECT_FALSE(enabled(25036));
+    EXPECT_FALSE(enabled(25037));
+    qc::test::LogCapture log;
+    Convert();
+    h.Pump();
+    EXPECT_EQ(
+        log.Count("Export window: the export starts once the project's list is made"), 1);
+    EXPECT_TRUE(w.GetExportRun().State().written.empty());
+    h.AnswerTask(wk::IDOK); // the completion message
+    p->BuildProject(project::CProject::kBuildExport, nullptr, 0);
+    w.OpenExport(*p, nullptr);
+    EXPECT_TRUE(enabled(25036));
+    h.Pump();
+    EXPECT_EQ(w.GetExportRun().State().written.size(), 2u);
+    // Once done, a new list does not start another export by itself.
+    const int commands = w.m_ExportCommands;
+    w.DetachExportSource();
+    p->BuildProject(project::CProject::kBuildExport, nullptr, 0);
+    w.OpenExport(*p, nullptr);
+    h.Pump();
+    EXPECT_EQ(w.m_ExportCommands, commands);
+}
+
+// A second cut out in "Cutting and splitting": once it closes, the information page gives the
+// output's new length (it kept the uncut length).
+TEST_F(ExportWindowTest, TheInformationPageTakesTheLengthOfTheCutOutput) {
+    CTessalonPanel* panel = w.GetPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetFileInfo(), nullptr);
+    auto length = [&] { return panel->GetFileInfo()->VideoCell(6, 2); };
+    const std::string before = length();
+    h.OnModal<CTessalonQuillcut>([](CTessalonQuillcut& e) {
+        for (UINT id : {IDC_ED_HOME, IDC_ED_START_SEL, IDC_ED_NEXT_FRAME, IDC_ED_NEXT_FRAME,
+                        IDC_ED_NEXT_FRAME, IDC_ED_NEXT_FRAME, IDC_ED_NEXT_FRAME, IDC_ED_END_SEL,
+                        IDC_ED_CUT, IDC_ED_APPLY})
+            e.SendMessage(wk::WM_COMMAND, id, 0);
+    });
+    panel->OnEditVideo();
+    // "hh:mm:ss.mmm" in seconds.
+    auto seconds = [](const std::string& text) {
+        int h = 0, m = 0;
+        double sec = -1;
+        return std::sscanf(text.c_str(), "%d:%d:%lf", &h, &m, &sec) == 3 ? h * 3600 + m * 60 + sec
+                                                                          : -1.0;
+    };
+    ASSERT_GT(seconds(before), 0.5) << before;
+    EXPECT_GT(seconds(length()), 0) << length();
+    EXPECT_LT(seconds(length()), seconds(before) - 0.1) << before << " " << length();
 }
 
 TEST_F(ExportWindowTest, SaveOnExportCancelledChangesNothing) {

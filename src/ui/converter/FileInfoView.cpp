@@ -295,18 +295,22 @@ void CFileInfoView::UpdateInfo() {
             audio = StreamAt(profile->m_MediaInfo.AudioStreams, 0);
         }
     }
-    // The export window's default profile leaves the frame open: the run writes the project's
-    // size and rate, so those are what the output shows.
+    // A profile that holds no frame size or rate (the "original size and rate" profiles) leaves
+    // them to the project in the export window: the run writes the project's, so those are what
+    // the output shows.
     TVideoStreamInfo open;
     project::CProject* project = m_Context.Project();
     CExportRun* run = m_Context.owner ? m_Context.owner->GetPagesRun() : nullptr;
-    if (video && project && run && run->LeavesFrameOpen() && project->GetWidth() > 0 &&
-        project->GetHeight() > 0 && project->GetFrameRate() > 0) {
+    if (video && project && run && run->IsAttached()) {
+        const CExportRun::OpenFrame frame = run->GetOpenFrame();
         open = *video;
-        open.Width = project->GetWidth();
-        open.Height = project->GetHeight();
-        open.FrameRate = project->GetFrameRate();
-        open.AspectX = open.AspectY = 0;
+        if (frame.size && project->GetWidth() > 0 && project->GetHeight() > 0) {
+            open.Width = project->GetWidth();
+            open.Height = project->GetHeight();
+            open.AspectX = open.AspectY = 0;
+        }
+        if (frame.rate && project->GetFrameRate() > 0)
+            open.FrameRate = project->GetFrameRate();
         video = &open;
     }
     const auto v = VideoValues(video);

@@ -1,7 +1,8 @@
 #pragma once
 // Test helper: a profile manager of the PC group's MKV format whose current profile is the
-// lossless one of qcexport's fixtures (FFV1 video, FLAC sound), over a fresh install folder, with
-// the profile configuration it needs. Header-only: used by the converter's tests.
+// lossless one of qcexport's fixtures (FFV1 video, FLAC sound) at the source's frame size and rate,
+// over a fresh install folder, with the profile configuration it needs. Header-only: used by the
+// converter's tests.
 
 #include <filesystem>
 #include <memory>
@@ -11,8 +12,23 @@
 #include "media/profiles/ProfileManager.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
+#include "platform/media/core/Formats.h"
+#include "platform/media/core/MediaKeys.h"
+#include "platform/media/sequence/SequenceObjects.h"
 
 namespace qc::ui {
+
+// The profile's video leaves the frame size and rate open ("original size and rate").
+inline void LeaveFrameOpen(media::IPropertyBag& profile) {
+    if (auto video = media::Query<media::IVideoFormat>(
+            media::StreamInfoFormat(profile, media::keys::VideoStreamInfo, 0))) {
+        media::VideoFormatInfo info = video->GetInfo();
+        info.width = info.height = 0;
+        info.aspectX = info.aspectY = 0;
+        info.frameRate = 0;
+        video->SetInfo(info);
+    }
+}
 
 struct LosslessTestManager {
     media::Ref<media::IProfileConfig> config;
@@ -33,6 +49,7 @@ struct LosslessTestManager {
         if (FAILED(profile->LoadFromFile(
                 (qc::test::SourceDir() / "tools/qcexport/fixtures/ffv1-flac-25.xml").string())))
             return false;
+        LeaveFrameOpen(*profile);
         manager->AddProfile(profile.Get());
         manager->SetProfileIndex(manager->GetProfileCount() - 1);
         return true;

@@ -16,7 +16,9 @@
 #include "pixel/resize/ImageResize.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/DataExchange.h"
+#include "platform/window/core/Theme.h"
 #include "platform/window/core/Wnd.h"
+#include "ui/icons/PictureCheck.h"
 #include "ui/icons/ThemeIconNames.h"
 
 namespace qc::ui {
@@ -43,6 +45,19 @@ bool IsPlaceholder(const std::string& svg) {
     const size_t end = svg.find('>');
     return end != std::string::npos && svg.compare(0, 4, "<svg") == 0 &&
            svg.substr(0, end).find("class=\"placeholder\"") != std::string::npos;
+}
+
+// Whether the current interface style draws on dark ground: the themes' pictures then take light
+// ink, as the "_BLACK" look's do.
+bool DarkGround() {
+    const COLORREF back = wk::Theme::Get().GetColor(wk::ThemeColor::Window);
+    return GetRValue(back) * 299 + GetGValue(back) * 587 + GetBValue(back) * 114 < 128000;
+}
+
+bool IsStripPlaceholder(const std::string& svg) {
+    const size_t end = svg.find('>');
+    return end != std::string::npos && svg.compare(0, 4, "<svg") == 0 &&
+           svg.substr(0, end).find("class=\"placeholder-strip\"") != std::string::npos;
 }
 
 // Largest theme picture read.
@@ -135,8 +150,14 @@ std::string ResolveThemeColours(std::string svg, bool dark) {
 }
 
 std::optional<std::string> ThemePicture(const std::string& name) {
+    // A name of its own first ("COMPOSITION_HARD_LIGHT" is no look of another name).
+    if (const char* own = FindThemeIconName(name))
+        for (const std::string& root : ThemeRoots())
+            if (!root.empty())
+                if (auto svg = FindThemeFile(root, own))
+                    return ResolveThemeColours(std::move(*svg), DarkGround());
     std::string base = name;
-    bool dark = false;
+    bool dark = DarkGround();
     for (const char* suffix : {"_LIGHT", "_WHITE", "_BLACK"}) {
         const size_t n = std::strlen(suffix);
         if (base.size() > n && base.compare(base.size() - n, n, suffix) == 0) {
@@ -169,16 +190,35 @@ namespace {
 
 std::optional<std::string> LoadSvgBytes(const char* type, const std::string& name) {
     if (auto bytes = Module().Load(type, name)) {
-        if (std::string_view(type) == "SVG" && IsPlaceholder(*bytes))
+        if (std::string_view(type) == "SVG" && IsPlaceholder(*bytes)) {
             if (auto themed = ThemePicture(name))
                 return themed;
+            NotePlaceholderShown(name);
+        } else if (std::string_view(type) == "SVG" &&
+                   bytes->find("currentColor") != std::string::npos &&
+                   bytes->find(".ColorScheme-") != std::string::npos) {
+            // The program's own pictures drawn in the themes' colour scheme.
+            return ResolveThemeColours(std::move(*bytes), DarkGround());
+        }
         return bytes;
     }
     if (std::string_view(type) != "SVG")
         return std::nullopt;
     auto zipped = Module().Load("ZIP", name);
-    if (!zipped)
-        return ThemePicture(name); // a picture the program has none of yet
+    if (!zipped) {
+        // A look the program draws no picture of its own for: its plain picture, in the look's
+        // ink where it follows the themes' colour scheme.
+        if (const std::string base = PictureBaseName(name); base != name)
+            if (auto plain = Module().Load("SVG", base); plain && !IsPlaceholder(*plain))
+                return ResolveThemeColours(std::move(*plain),
+                                           name.size() > 6 &&
+                                               name.compare(name.size() - 6, 6, "_BLACK") == 0);
+        // A picture the program has none of yet.
+        auto themed = ThemePicture(name);
+        if (!themed && !name.empty())
+            NotePlaceholderShown(name);
+        return themed;
+    }
     if (zipped->size() > 0xFFFFFFFFu)
         return std::nullopt;
     auto entry = zip::ExtractZipEntry(zipped->data(), std::uint32_t(zipped->size()), 0);
@@ -404,11 +444,18 @@ gfx::Image LoadPictureResource(const std::string& name) {
     if (bytes && bytes->size() > 14 && bytes->compare(0, 2, "BM") == 0 &&
         wk::ParseDib(bytes->substr(14), picture))
         return picture;
-    // Neither: the SVG placeholder of the same name that the build writes for a raster picture
-    // the program does not ship yet, drawn at the size it gives itself.
+    // Neither: the installed theme's pictures, else the SVG placeholder of the same name that the
+    // build writes for a raster picture the program does not ship yet, drawn at the size it gives
+    // itself.
     auto svg = Module().Load("SVG", name);
     if (!svg)
         return {};
+    if (IsStripPlaceholder(*svg)) {
+        picture = ThemeStripPicture(name);
+        if (!picture.IsNull())
+            return picture;
+        NotePlaceholderShown(name);
+    }
     const SIZE size = wk::GetSvgSize(*svg);
     if (size.cx <= 0 || size.cy <= 0 || size.cx > 4096 || size.cy > 4096 ||
         !wk::RasterizeSvg(*svg, size.cx, size.cy, picture))
@@ -473,6 +520,41 @@ gfx::Image StretchToDpi(const gfx::Image& picture) {
     const int height = (picture.Height() * dpi.y + 48) / 96;
     gfx::Image stretched = Resized(picture, width, height);
     return stretched.IsNull() ? picture : stretched;
+}
+
+gfx::Image ThemeStripPicture(const std::string& name) {
+    const auto svg = Module().Load("SVG", name);
+    if (!svg || !IsStripPlaceholder(*svg))
+        return {};
+    const SIZE size = wk::GetSvgSize(*svg);
+    if (size.cx <= 0 || size.cy <= 0 || size.cx > 4096 || size.cy > 4096)
+        return {};
+    const int side = int(size.cy), count = std::max(1, int(size.cx / size.cy));
+    gfx::Image strip;
+    if (!strip.Create(int(size.cx), side))
+        return {};
+    std::memset(strip.Bits(), 0, size_t(strip.Stride()) * side);
+    // The "white" pictures are drawn on dark ground: the theme's picture in light ink.
+    const bool lightInk = name.rfind("WHITE", 0) == 0 || name.find("_white") != std::string::npos;
+    auto themed = [lightInk](const std::string& key) -> std::optional<std::string> {
+        if (!lightInk)
+            return ThemePicture(key);
+        const char* icon = FindThemeIconName(key);
+        return icon ? FreedesktopPicture(icon, true) : std::nullopt;
+    };
+    const auto whole = themed(name);
+    const std::string base = PictureBaseName(name), look = name.substr(base.size());
+    for (int i = 0; i < count; ++i) {
+        auto one = themed(base + ":" + std::to_string(i) + look);
+        if (!one)
+            one = whole;
+        gfx::Image picture;
+        if (!one || !wk::RasterizeSvg(*one, side, side, picture) || picture.Width() != side)
+            return {};
+        for (int y = 0; y < side; ++y)
+            std::memcpy(strip.Row(y) + size_t(i) * side * 4, picture.Row(y), size_t(side) * 4);
+    }
+    return strip;
 }
 
 void SetFreedesktopIconRoot(std::string root) {

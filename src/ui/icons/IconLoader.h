@@ -72,6 +72,11 @@ std::optional<std::string> ThemePicture(const std::string& name);
 // The installed theme's picture of a freedesktop icon name ("folder", "video-mp4"), its colour
 // scheme resolved; nothing when the themes hold none or the name is not a plain name.
 std::optional<std::string> FreedesktopPicture(const std::string& icon, bool dark = false);
+// A raster picture or strip the program has none of, made of the installed theme's pictures:
+// picture i of the strip from the name "NAME:i" of ThemeIconNames, else from NAME, each drawn at
+// the size the build's stand-in gives a picture; empty when the themes give none or the name's
+// stand-in is not a strip.
+gfx::Image ThemeStripPicture(const std::string& name);
 // A theme SVG with each element's "currentColor" replaced by the colour of its
 // ".ColorScheme-..." class (the text colour without a class); dark: light ink for dark text.
 std::string ResolveThemeColours(std::string svg, bool dark);

@@ -4,11 +4,13 @@
 #   names with "_LIGHT", "_WHITE" and "_BLACK". A picture shows the name's initials on a tile whose
 #   colour is hashed from the name, so the same name gives the same bytes on every build. Names
 #   that resources/SVG already holds are left to that file.
+#   The list of names goes to <out-folder>/TEXT/PICTURE_NAMES (one a line).
 #   A name followed by a size "<width>x<height>" stands for a raster picture or strip the program
 #   loads by that name: its placeholder is an SVG of that size holding width / height square tiles
 #   side by side (the program draws it where the raster picture is missing).
-#   The square pictures carry class="placeholder" on their root, so that the program can show an
-#   installed theme's picture in their place (IconLoader's freedesktop names).
+#   The square pictures carry class="placeholder" on their root and the raster stand-ins
+#   class="placeholder-strip", so that the program can show an installed theme's picture in their
+#   place (IconLoader's freedesktop names) and tell which pictures still fall back.
 function(qc_placeholder_icons out)
     set(names "")
     foreach(list ${ARGN})
@@ -28,11 +30,16 @@ function(qc_placeholder_icons out)
         endforeach()
     endforeach()
     list(REMOVE_DUPLICATES names)
-    file(MAKE_DIRECTORY ${out}/SVG)
+    file(MAKE_DIRECTORY ${out}/SVG ${out}/TEXT)
+    # The names themselves, so that the program can tell which of them still fall back.
+    list(JOIN names "\n" listed)
+    file(CONFIGURE OUTPUT ${out}/TEXT/PICTURE_NAMES CONTENT "${listed}\n" @ONLY)
     foreach(base ${names})
         foreach(look "" _LIGHT _WHITE _BLACK)
             set(name ${base}${look})
-            if(EXISTS ${PROJECT_SOURCE_DIR}/resources/SVG/${name})
+            # The program's own picture of a name stands for every look it draws none of.
+            if(EXISTS ${PROJECT_SOURCE_DIR}/resources/SVG/${name} OR
+               EXISTS ${PROJECT_SOURCE_DIR}/resources/SVG/${base})
                 continue()
             endif()
             # Initials: the first letter of each word of the name (at most three).
@@ -70,7 +77,7 @@ function(qc_placeholder_icons out)
                     set(count 1)
                 endif()
                 math(EXPR box "${count} * 32")
-                set(svg "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"${width}\" height=\"${height}\" viewBox=\"0 0 ${box} 32\" preserveAspectRatio=\"none\">\n")
+                set(svg "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"placeholder-strip\" width=\"${width}\" height=\"${height}\" viewBox=\"0 0 ${box} 32\" preserveAspectRatio=\"none\">\n")
                 math(EXPR last "${count} - 1")
                 foreach(i RANGE ${last})
                     math(EXPR x "${i} * 32 + 1")

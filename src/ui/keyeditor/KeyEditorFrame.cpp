@@ -5,6 +5,7 @@
 #include "model/params/BaseParameter.h"
 #include "platform/window/core/CommandBars.h"
 #include "ui/commands/CommandIds.h"
+#include "ui/scene/SceneDlg.h"
 
 namespace qc::ui {
 
@@ -176,6 +177,19 @@ void CKeyEditorFrame::RefreshCommandBars() {
 bool CKeyEditorFrame::IsScenePlaying() {
     const editor::CEditorContext& c = editor::GetEditorContext();
     return c.SceneWindow && c.SceneWindow->IsPlaying();
+}
+
+void CKeyEditorFrame::SeekScene(int sceneTime) {
+    if (auto* scene = dynamic_cast<CSceneDlg*>(editor::GetEditorContext().SceneWindow))
+        scene->SetPendingSeek(std::max(0, sceneTime));
+}
+
+void CKeyEditorFrame::FollowScenePlayback(int sceneTime) {
+    if (auto* scene = dynamic_cast<CSceneDlg*>(editor::GetEditorContext().SceneWindow)) {
+        timeline::IKeyEditorPage* page = m_pPage.get();
+        scene->FollowPlaybackPosition(page, sceneTime - page->GetTimeOrigin(),
+                                      scene->GetPlayRange(true));
+    }
 }
 
 bool CKeyEditorFrame::IsEditingAllowed() {

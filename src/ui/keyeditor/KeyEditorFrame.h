@@ -47,6 +47,10 @@ public:
     void SetTabCaption(const std::string& caption) override;
     void RefreshCommandBars() override;
     bool IsScenePlaying() override;
+    // The scene window's deferred seek, and its follow logic with the page, the page's follow
+    // state and the playing position in the page's frames.
+    void SeekScene(int sceneTime) override;
+    void FollowScenePlayback(int sceneTime) override;
     bool IsEditingAllowed() override;
     bool CreateMarker(CBaseObject* object) override;
     // The timeline's marker dialog and menu for a marker of the page's ruler.

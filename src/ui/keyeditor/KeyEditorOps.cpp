@@ -297,4 +297,10 @@ void UpdateBezierControlState(CBaseParameter* parameter, int internalIndex, bool
     *enabled = k.Spline(0)->GetCurveType() == 3;
 }
 
+bool CanMirrorBezierHandle(CBaseParameter* parameter, int clickedPoint) {
+    bool enabled = true;
+    UpdateBezierControlState(parameter, clickedPoint, &enabled);
+    return enabled;
+}
+
 } // namespace qc::ui

@@ -73,6 +73,10 @@ void GetKeyAttributeState(CBaseParameter* parameter, int index, int command, boo
                           bool* checked);
 // Narrows the state of the Bezier control commands 7248/7249 for the drawn point index.
 void UpdateBezierControlState(CBaseParameter* parameter, int internalIndex, bool* enabled);
+// Whether a clicked point's handles can be mirrored: the nearest point at or before it that ends
+// a trajectory (else the first point) has change kind 3. Keys without path properties (colours)
+// answer true.
+bool CanMirrorBezierHandle(CBaseParameter* parameter, int clickedPoint);
 
 // The first row in [first, last) that is a timeline marker showing the marker; last when none.
 template <class It> It FindMarkerRow(It first, It last, const MarkerRef& marker) {

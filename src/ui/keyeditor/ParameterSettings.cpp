@@ -245,6 +245,16 @@ TViewRange CParameterSettings::GetViewRange() const {
     return {int(m_Ruler.GetViewPortMin()), int(m_Ruler.GetViewPortMax())};
 }
 
+timeline::IKeyEditorPage::PageView CParameterSettings::GetPageView() const {
+    const TViewRange v = GetViewRange();
+    return {v.start, v.end, m_Ruler.GetTimeLineMin(), m_Ruler.GetTimeLineMax()};
+}
+
+void CParameterSettings::ShowPlaybackCursor(int frame) {
+    m_Ruler.SetTimeLinePosition(std::clamp(frame, 0, std::max(0, m_nDuration)));
+    RefreshCurve(true, false);
+}
+
 void CParameterSettings::SetViewRange(int minimum, int maximum, bool store) {
     CBaseParameter* p = GetParameter();
     if (store && p)
@@ -509,7 +519,10 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
         return 0;
     case wk::TRVN_TIMELINECHANGED: {
         if (m_pHost && m_pHost->IsScenePlaying()) {
-            m_pHost->SeekScene(m_nAbsoluteStart + GetCursorFrame());
+            const int sceneTime = m_nAbsoluteStart + GetCursorFrame();
+            m_pHost->SeekScene(sceneTime);
+            if (settings::GetAppParams().TimelineScrollingByCursor == 2)
+                m_pHost->FollowScenePlayback(sceneTime);
             m_ShiftAnchor.reset();
             return 0;
         }
@@ -888,7 +901,8 @@ bool CParameterSettings::IsCommandEnabled(UINT id) {
     case kCmdBezierMirrorRight: {
         const int clicked = m_Curve.GetSelectedPoint();
         const int n = CKeyView(p).Count();
-        return p && mode == 4 && !constantOnly && clicked > 0 && clicked < n - 1;
+        return p && mode == 4 && !constantOnly && clicked > 0 && clicked < n - 1 &&
+               CanMirrorBezierHandle(p, clicked);
     }
     case ID_SET_CURSOR_TO_POINT_POSITION:
         return SelectedPointFrame() >= 0;

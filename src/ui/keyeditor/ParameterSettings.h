@@ -160,9 +160,11 @@ public:
     virtual void SetScaleControl(int /*value*/) {}
     // Message boxes of string ids over the main window (the pressed button: 6 Yes, 7 No, 1 OK).
     virtual int MessageBoxId(int id, unsigned flags);
-    // The scene window plays; while it does, ruler cursor moves seek it (scene time).
+    // The scene window plays; while it does, ruler cursor moves seek it (scene time) with its
+    // deferred seek, and with the follow scrolling mode its follow logic takes the page.
     virtual bool IsScenePlaying() { return false; }
     virtual void SeekScene(int /*sceneTime*/) {}
+    virtual void FollowScenePlayback(int /*sceneTime*/) {}
     // The status panes are written only while this answers true (the key-editor pane holds the
     // keyboard focus, when there is such a pane).
     virtual bool IsStatusShown() { return true; }
@@ -310,6 +312,9 @@ public:
     CBaseObject* GetPageObject() const override { return m_Object.Get(); }
     void RefreshMarkerFrames() override { CollectMarkerFrames(true); }
     bool MoveCursorToKey(bool next) override;
+    PageView GetPageView() const override;
+    void SetPageView(int start, int end) override { SetViewRange(start, end, false); }
+    void ShowPlaybackCursor(int frame) override;
 
     // ---- the cursor-position dialog ----
     void OnCursorPositionChanged(int frames) override { SetCursorFrame(frames, true); }

@@ -47,6 +47,8 @@ public:
     std::vector<int> seeks;
     bool IsScenePlaying() override { return playing; }
     void SeekScene(int t) override { seeks.push_back(t); }
+    std::vector<int> follows;
+    void FollowScenePlayback(int t) override { follows.push_back(t); }
     void SetPopupOpen(bool open) override { popups += open; }
     std::optional<std::pair<int, int>> GetTimelineWorkArea() override { return timelineArea; }
     std::vector<int> synced;
@@ -342,6 +344,19 @@ TEST_F(KeyEditorPage, WorkAreaAndCursor) {
     page->OnRulerNotify(wk::TRVN_TIMELINECHANGED, nullptr, true, false);
     EXPECT_EQ(host.seeks, std::vector<int>{133});
     EXPECT_EQ(page->GetRuler().GetWorkAreaMax(), 10);
+    // Every scrolling mode seeks; only the follow mode (2) hands the position to the follow logic.
+    const int scrolling = settings::GetAppParams().TimelineScrollingByCursor;
+    for (int mode = 0; mode <= 5; ++mode) {
+        SCOPED_TRACE(mode);
+        settings::GetAppParams().TimelineScrollingByCursor = mode;
+        host.seeks.clear();
+        host.follows.clear();
+        page->GetRuler().SetTimeLinePosition(20 + mode);
+        page->OnRulerNotify(wk::TRVN_TIMELINECHANGED, nullptr, false, false);
+        EXPECT_EQ(host.seeks, std::vector<int>{120 + mode});
+        EXPECT_EQ(host.follows, mode == 2 ? std::vector<int>{122} : std::vector<int>{});
+    }
+    settings::GetAppParams().TimelineScrollingByCursor = scrolling;
     host.playing = false;
     // Cursor moves reach the owner in level time (the object starts at 100).
     events.moves.clear();
@@ -529,6 +544,16 @@ TEST_F(KeyEditorPage, PathPropertiesBezierHandlesAndAlignment) {
     dbl->SetChangingModeQuiet(4);
     dbl->GetKeyPoint(1)->SetHandle1(0.1, 5);
     dbl->GetKeyPoint(1)->SetFlag(kCurveHandle1Set, true);
+    // Point 1 ends its trajectory as a linear change: nothing to mirror; as a curve it can. With
+    // no trajectory end up to it the first point's change kind decides.
+    EXPECT_FALSE(page->IsCommandEnabled(kCmdBezierMirrorLeft));
+    EXPECT_FALSE(page->IsCommandEnabled(kCmdBezierMirrorRight));
+    dbl->GetKeyPoint(1)->SetCurveType(3);
+    EXPECT_TRUE(page->IsCommandEnabled(kCmdBezierMirrorRight));
+    dbl->GetKeyPoint(1)->SetSmooth(false);
+    dbl->GetKeyPoint(0)->SetCurveType(0);
+    EXPECT_FALSE(page->IsCommandEnabled(kCmdBezierMirrorLeft));
+    dbl->GetKeyPoint(0)->SetCurveType(3);
     EXPECT_TRUE(page->IsCommandEnabled(kCmdBezierMirrorLeft));
     page->RunCommand(kCmdBezierMirrorLeft);
     EXPECT_DOUBLE_EQ(dbl->GetKeyPoint(1)->GetHandle2().dx, -0.1);

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/EditorPageShell.h"
 
 #include "settings/appsettings/AppSettings.h"
+#include "ui/scene/SceneDlg.h"
 #include "ui/timeline/TimeLineManager.h"
 
 namespace qc::ui {
@@ -14,6 +15,11 @@ void CEditorPageShell::RedrawTimelineList() {
         track.RedrawControl();
         track.Invalidate(FALSE);
     }
+}
+
+void CEditorPageShell::ApplyRibbonStyle(int which) {
+    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetSafeHwnd())
+        scene->ApplyRibbonStyle(which);
 }
 
 HTREEITEM CExplorerTree::Shown(TreeItem item) const {

@@ -37,6 +37,8 @@ public:
     }
     // Peaks or thumbnails the caching threads finished: the timeline draws them.
     void RedrawTimelineList() override;
+    // The ribbon's colours and style preset go to the scene window's selection.
+    void ApplyRibbonStyle(int which) override;
     // The scene window takes the commands handed on (its edit commands); one it routes back
     // here again is only logged.
     void HandOver(UINT id) override {

@@ -365,10 +365,17 @@ CQuillcutMainDlg::SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool
         if (!cloud || !cloud->ChooseCloudPath(true, project->GetCloudPath(), path))
             return {wk::IDCANCEL, false};
     } else {
-        choice.fileName =
-            project->HasFilePath()
-                ? project->GetFilePath()
-                : project->GetTitle() + (moveMap ? ".mproj" : project::kProjectExtension);
+        // The project's file path, or the one a new project was given in the projects folder
+        // (a bare title opened the dialog in the process's working folder).
+        choice.fileName = project->GetFilePath();
+        if (!project->HasFilePath()) {
+            if (choice.fileName.empty())
+                choice.fileName =
+                    project->GetTitle() + (moveMap ? ".mproj" : project::kProjectExtension);
+            else if (moveMap)
+                choice.fileName =
+                    std::filesystem::path(choice.fileName).replace_extension(".mproj").string();
+        }
         const std::vector<std::string> paths = ChooseFiles(choice);
         if (paths.empty())
             return {wk::IDCANCEL, false};

@@ -556,6 +556,21 @@ TEST_F(ProjectFilesTest, CloseSavesAProjectWithoutAFileThroughSaveAs) {
     EXPECT_EQ(manager.GetProjectCount(), 0);
 }
 
+// The first save of a new project opens the dialog on the name it was given in the projects
+// folder (a bare title opened it in the process's working folder).
+TEST_F(ProjectFilesTest, FirstSaveAsStartsInTheProjectsFolder) {
+    project::ProjectRef fresh = manager.CreateProject(true);
+    fresh->AddNewScene();
+    dialog->AddProjectToEditor(*fresh, 2);
+    ASSERT_FALSE(fresh->HasFilePath());
+    ASSERT_FALSE(fresh->GetFilePath().empty());
+    dialog->SendMessage(wk::WM_COMMAND, 22017, 0);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0].fileName, fresh->GetFilePath());
+    EXPECT_EQ(fs::path(choices[0].fileName).filename().string(), fresh->GetTitle() + ".vproj");
+    EXPECT_TRUE(fs::path(choices[0].fileName).is_absolute()) << choices[0].fileName;
+}
+
 TEST_F(ProjectFilesTest, CloseAllStopsAtCancel) {
     std::vector<project::ProjectRef> projects;
     for (const char* name : {"one.vproj", "two.vproj", "three.vproj"}) {

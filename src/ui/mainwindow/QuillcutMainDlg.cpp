@@ -44,6 +44,7 @@
 #include "ui/dialogs/Convert2PolySpline.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/icons/PictureCheck.h"
 #include "ui/keyeditor/KeyEditorFrame.h"
 #include "ui/keyeditor/ParamSettingsMain.h"
 #include "ui/mainwindow/EditorPageShell.h"
@@ -328,6 +329,7 @@ WK_ON_COMMAND_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID, OnForwardedCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_TO_AVI, ID_EXPORT_TO_MTS, OnUpdateExportTarget)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID, OnUpdateExportTarget)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_GALLERY_DEVICES, ID_GALLERY_DEVICES, OnUpdateExportTarget)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnUpdateExportTarget)
 WK_ON_COMMAND_RANGE(ID_APP_SETTINGS, ID_APP_SETTINGS, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_MULTICAM_SPLIT_VIDEOAUDIO, ID_MULTICAM_SPLIT_AUDIO, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST, OnForwardedCommand)
@@ -627,6 +629,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     // The pictures first: the toolkit's ribbon takes each button's picture as it is built.
     SplashText("Load images, icons and cursors");
     LoadSvgIcons(nullptr, tables::MainWindowIcons, 0);
+    LoadSvgIcons(nullptr, RibbonCommandIcons, 0);
     SplashText("Initialize toolbars");
     BuildRibbon();
     // Gallery items show the pictures their sets name.

@@ -11,7 +11,11 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/mainwindow/Pages.h"
+#include "objects/shapes/RectangleObject.h"
+#include "platform/window/core/ModalAnswers.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/scene/SceneDlg.h"
+#include "ui/scene/SceneTestDoubles.h"
 
 namespace qc::ui {
 namespace {
@@ -80,6 +84,68 @@ TEST(SceneWindowLink, RibbonGroupsAndContextTabs) {
         link.EnableEditor(true, true);
         EXPECT_TRUE(properties->IsWindowEnabled());
         EXPECT_TRUE(timeline->IsWindowEnabled());
+        main->DestroyWindow();
+    }
+    settings::GetAppParams() = saved;
+    editor::SetEditorContext(nullptr);
+    project::SetProjectsManager(nullptr);
+}
+
+// The selected blocks of a timeline the scene window asks.
+struct BlocksTimeline : ISceneTimeline {
+    std::vector<CBaseObject*> blocks;
+    void GetSelectedBlockObjects(std::vector<CBaseObject*>& out) override {
+        out.insert(out.end(), blocks.begin(), blocks.end());
+    }
+    CBaseObject* GetFirstSelectedObject() override { return blocks.empty() ? nullptr : blocks[0]; }
+    void SelectBlocksOfSelectedObjects(bool) override {}
+    void SwitchLevelTab(int) override {}
+    void ResetLevelTabs(const std::string&) override {}
+    void ScrollToObjectBlock(CBaseObject*) override {}
+    void Done() override {}
+    void UpdateMulticamTab() override {}
+};
+
+// The ribbon's colour commands reach the selection through the editor page: the page's shell
+// left the style unapplied, so a colour chosen in the ribbon never reached the object.
+TEST(SceneWindowLink, RibbonColoursReachTheSelectedObject) {
+    wk::test::Harness harness;
+    project::CProjectsManager manager;
+    editor::CEditorContext context;
+    project::SetProjectsManager(&manager);
+    editor::SetEditorContext(&context);
+    const settings::AppParams saved = settings::GetAppParams();
+    {
+        auto main = std::make_unique<CQuillcutMainDlg>(std::function<void()>{}, false);
+        MainWindowServices services;
+        services.screen = SIZE{1920, 1080};
+        main->SetServices(services);
+        ASSERT_TRUE(main->Create(IDD_MAIN_WINDOW, nullptr));
+        CMainWindowSceneLink link(*main);
+        CSceneDlg* scene = CreateSceneDlg(&link);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(CreateSceneWindowIn(&main->GetEditorPage()), nullptr);
+        test::FakeCanvas canvas;
+        BlocksTimeline timeline;
+        CRectangleObject rectangle;
+        rectangle.GetShapeSettings().BackgroundColor = 0x777777;
+        timeline.blocks = {&rectangle};
+        scene->UseCanvas(&canvas);
+        scene->SetTimeline(&timeline);
+        main->m_nColorContext = 2;
+
+        // More colors for the brush: the colour chosen fills the rectangle, one step to undo.
+        wk::ModalAnswers::Get().QueueColor(0x00C0FF);
+        main->SendMessage(wk::WM_COMMAND, 34884);
+        EXPECT_EQ(rectangle.GetShapeSettings().BackgroundColor, 0x00C0FFu);
+        EXPECT_EQ(std::count(canvas.calls.begin(), canvas.calls.end(), "undo step "), 1);
+        // Automatic brush colour: the automatic colour (white) fills it.
+        main->SendMessage(wk::WM_COMMAND, 34881);
+        EXPECT_EQ(rectangle.GetShapeSettings().BackgroundColor, 0xFFFFFFu);
+        EXPECT_EQ(std::count(canvas.calls.begin(), canvas.calls.end(), "undo step "), 2);
+
+        scene->SetTimeline(nullptr);
+        DestroySceneDlg();
         main->DestroyWindow();
     }
     settings::GetAppParams() = saved;

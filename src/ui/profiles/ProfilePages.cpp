@@ -3,13 +3,15 @@
 #include <functional>
 
 #include "media/convert/StreamInfo.h"
+#include "media/profiles/ProfileNames.h"
+#include "media/profiles/ValueTables.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaKeys.h"
-#include "media/profiles/ValueTables.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/win/Log.h"
 #include "ui/dialogs/DialogKit.h"
-#include "ui/profiles/ProfilesEditor.h"
 #include "ui/profiles/CodecSettings.h"
+#include "ui/profiles/ProfilesEditor.h"
 
 namespace qc::ui {
 
@@ -206,6 +208,70 @@ media::Ref<media::IPropertyBag> CProfilePage::Document() const {
     return m_pPanel ? m_pPanel->GetProfileConfig() : media::Ref<media::IPropertyBag>{};
 }
 
+namespace {
+
+// The item "key=value" of an option list ("crf=21;profile=high") without the keys given.
+std::string WithoutOptions(const std::string& options, std::initializer_list<const char*> keys) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at <= options.size()) {
+        std::size_t end = options.find(';', at);
+        if (end == std::string::npos)
+            end = options.size();
+        const std::string item = options.substr(at, end - at);
+        const std::string key = item.substr(0, item.find('='));
+        bool drop = item.empty();
+        for (const char* k : keys)
+            drop = drop || key == k;
+        if (!drop)
+            kept += (kept.empty() ? "" : ";") + item;
+        at = end + 1;
+    }
+    return kept;
+}
+
+} // namespace
+
+// What the old video entry asked of its encoder beyond the format (a named encoder, its own
+// options, a picture format, a GOP, a tag) stays while the codec does, so that a ProRes 422 HQ,
+// DNxHR or constant-quality profile still writes what it says after an edit; another codec drops
+// them (they are the old encoder's). The "Constant rate factor" mode with a quality asks the
+// encoders that have one for the factor of that quality; a bit rate asked in the average bit
+// rate mode drops the constant-quality options, which the encoders would follow instead.
+void CProfilePage::ApplyEncoderTuning(media::IPropertyBag& document, media::IPropertyBag& entry,
+                                      media::Object* video) {
+    auto after = media::Query<media::IVideoFormat>(video);
+    if (!after)
+        return;
+    const media::VideoFormatInfo info = after->GetInfo();
+    std::string options;
+    media::Ref<media::IPropertyBag> old;
+    media::Value value;
+    if (SUCCEEDED(document.GetChild(kVideoStreamInfo, 0, media::kChildElement, old)) && old &&
+        SUCCEEDED(old->Get(media::keys::AVFormat, 0, value)))
+        if (auto before = media::Query<media::IVideoFormat>(value.AsObject());
+            before && before->GetInfo().codecId == info.codecId) {
+            for (const char* key :
+                 {media::keys::EncoderName, media::keys::PixelFormat, media::keys::CodecTag})
+                if (old->Exists(key))
+                    entry.PutString(key, 0, old->GetString(key, 0, ""));
+            if (old->Exists(media::keys::GopSize))
+                entry.PutInt(media::keys::GopSize, 0, old->GetInt(media::keys::GopSize, 0, 0));
+            options = old->GetString(media::keys::EncoderOptions, 0, "");
+        }
+    constexpr std::int32_t kConstantRateFactor = 0, kAverageBitrate = 1; // encoder modes
+    if (info.encoderMode == kConstantRateFactor && info.quality > 0 &&
+        ConstantRateFactorRange(info.codecId) > 0) {
+        options = WithoutOptions(options, {"crf", "qp"});
+        options += (options.empty() ? "crf=" : ";crf=") +
+                   std::to_string(RateFactorFromQuality(info.codecId, info.quality));
+    } else if (info.encoderMode == kAverageBitrate && info.bitrate > 0) {
+        options = WithoutOptions(options, {"crf", "cq-level", "qp", "b"});
+    }
+    if (!options.empty())
+        entry.PutString(media::keys::EncoderOptions, 0, options);
+}
+
 bool CProfilePage::StoreStreams(media::IPropertyBag* document, media::Object* video,
                                 media::Object* audio, int aspect) {
     if (!document || !video)
@@ -224,6 +290,7 @@ bool CProfilePage::StoreStreams(media::IPropertyBag* document, media::Object* vi
         QC_LOG_ERROR("CProfilePage::StoreStreams: the stream entries could not be made");
         return false;
     }
+    ApplyEncoderTuning(*document, *v, video);
     while (document->GetCount(kVideoStreamInfo) > 0)
         document->Remove(kVideoStreamInfo, 0);
     while (document->GetCount(kAudioStreamInfo) > 0)

@@ -31,19 +31,21 @@ constexpr UINT IDC_PP_TITLE = 1141, IDC_PP_TREE = 1315, IDC_PP_UP = 1139, IDC_PP
                IDC_PP_INSERT = 1149, IDC_PP_DELETE = 1146, IDC_PP_SAVE = 1147,
                IDC_PP_RESTORE = 1148, IDC_PP_APPLY = 1150;
 
-// Controls of the format pages.
-constexpr UINT IDC_PG_VCODEC = 1141, IDC_PG_VCONFIG = 1136, IDC_PG_PRESET = 1149,
-               IDC_PG_RESOLUTION = 1143, IDC_PG_WIDTH = 1144, IDC_PG_HEIGHT = 1145,
-               IDC_PG_MODE = 1155, IDC_PG_BITRATE = 1142, IDC_PG_QUALITY = 1148,
-               IDC_PG_FILESIZE = 1150, IDC_PG_FRAMERATE = 1146, IDC_PG_ASPECT = 1147,
-               IDC_PG_ACODEC = 1151, IDC_PG_ACONFIG = 1137, IDC_PG_ABITRATE = 1152,
-               IDC_PG_FREQUENCY = 1153, IDC_PG_CHANNELS = 1154, IDC_PG_BITRATE_LABEL = 1180,
-               IDC_PG_QUALITY_LABEL = 1181, IDC_PG_FILESIZE_LABEL = 1182;
+// Controls of the format pages. The pages sit inside the editor beside the panel, whose controls
+// keep their numbers: the pages' are those numbers plus 1000, so that every control of the editor
+// has an id of its own (an automation request names a control by its id).
+constexpr UINT IDC_PG_VCODEC = 2141, IDC_PG_VCONFIG = 2136, IDC_PG_PRESET = 2149,
+               IDC_PG_RESOLUTION = 2143, IDC_PG_WIDTH = 2144, IDC_PG_HEIGHT = 2145,
+               IDC_PG_MODE = 2155, IDC_PG_BITRATE = 2142, IDC_PG_QUALITY = 2148,
+               IDC_PG_FILESIZE = 2150, IDC_PG_FRAMERATE = 2146, IDC_PG_ASPECT = 2147,
+               IDC_PG_ACODEC = 2151, IDC_PG_ACONFIG = 2137, IDC_PG_ABITRATE = 2152,
+               IDC_PG_FREQUENCY = 2153, IDC_PG_CHANNELS = 2154, IDC_PG_BITRATE_LABEL = 2180,
+               IDC_PG_QUALITY_LABEL = 2181, IDC_PG_FILESIZE_LABEL = 2182;
 // The Real Media page's own controls.
-constexpr UINT IDC_RM_ENCODING = 1176, IDC_RM_VMODE = 1177, IDC_RM_VCOMPLEXITY = 1179,
-               IDC_RM_AMODE = 1155, IDC_RM_ACOMPLEXITY = 1156, IDC_RM_FLAVOR = 1181;
+constexpr UINT IDC_RM_ENCODING = 2176, IDC_RM_VMODE = 2177, IDC_RM_VCOMPLEXITY = 2179,
+               IDC_RM_AMODE = 2155, IDC_RM_ACOMPLEXITY = 2156, IDC_RM_FLAVOR = 2181;
 // The Windows Media page's audio controls.
-constexpr UINT IDC_WM_ACODEC = 1048, IDC_WM_AFORMAT = 1055;
+constexpr UINT IDC_WM_ACODEC = 2048, IDC_WM_AFORMAT = 2055;
 
 // What the dialog asks of the window that opened it: the conversion panel shows the edited list.
 class IProfilesEditorOwner {
@@ -100,6 +102,10 @@ protected:
     // document goes to the panel; false (and one error line) leaves it as it was.
     bool StoreStreams(media::IPropertyBag* document, media::Object* video, media::Object* audio,
                       int aspect);
+    // Writes into the new video entry what it asks of its encoder beyond the format: what the
+    // document's old entry asked while the codec stays, and the rate factor of the chosen mode.
+    static void ApplyEncoderTuning(media::IPropertyBag& document, media::IPropertyBag& entry,
+                                   media::Object* video);
     // Combo helpers: select the position whose item data is value (position 0 when absent).
     static void SelectByData(wk::ComboBox& box, int value);
     static int SelectedData(wk::ComboBox& box, int fallback = 0);
@@ -252,6 +258,8 @@ public:
     void OnEnChangeName();
     void OnEnChangeDescription();
     void OnBnClickedSaveProfiles();
+    // Tells the user what fitting the profiles to the writer changed, once.
+    void ReportWriterChanges();
     void OnBnClickedRestoreProfiles();
     void OnBnClickedRestoreDefaults();
     void OnBnClickedAddProfile();

@@ -11,6 +11,7 @@
 #include "media/profiles/ValueTables.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaKeys.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/window/headless/Harness.h"
 
 namespace qc::ui {
@@ -482,6 +483,52 @@ TEST_F(ProfilesEditorTest, AFormatThatCannotBeMadeLeavesTheProfileAsItWas) {
         EXPECT_EQ(Video()->GetInfo(), before);
         EXPECT_EQ(GetAudioStreamCount(manager->m_pCurrentProfile->document.Get()), 1);
         profiles::SetProfileConfig(config.Get());
+    });
+}
+
+// The factory's constant-quality, ProRes and DNxHR profiles ask their encoders for more than the
+// format holds (options, a picture format). An edit rebuilt the stream entry from the format
+// alone, so any change of a box lost them (a DNxHR profile could then not be written at all), and
+// the "Constant rate factor" mode's quality reached no encoder.
+TEST_F(ProfilesEditorTest, EditsKeepWhatTheEncoderIsAskedAndTheModeSetsIt) {
+    Make(kMP4, {{"A", {"a1"}}});
+    auto doc = manager->GetProfile(0);
+    auto h264 = profiles::CreateVideoInterface(kMP4, manager->GetVideoCodecIndex(28, 0));
+    ASSERT_TRUE(h264);
+    media::VideoFormatInfo crf = h264->GetInfo();
+    crf.bitrate = 0;
+    crf.encoderMode = 0; // constant rate factor, 59 %: factor 21
+    crf.quality = 59;
+    h264->SetInfo(crf);
+    media::Ref<media::IPropertyBag> entry;
+    ASSERT_EQ(doc->GetChild(kVideoStreamInfo, 0, 1, entry), S_OK);
+    entry->Put(media::keys::AVFormat, 0, media::Value(media::Ref<media::Object>(h264.Get())));
+    entry->PutString(media::keys::EncoderOptions, 0, "crf=21;profile=high");
+    entry->PutString(media::keys::PixelFormat, 0, "yuv420p");
+    auto asked = [&](const char* key) {
+        media::Ref<media::IPropertyBag> e;
+        EXPECT_EQ(manager->m_pCurrentProfile->document->GetChild(kVideoStreamInfo, 0, 1, e), S_OK);
+        return e ? e->GetString(key, 0, "(none)") : std::string("(no entry)");
+    };
+    Run([&](CProfilesEditor&, CProfilesPanel& panel) {
+        Select(panel, 0, 0);
+        CAVIProfilesEditor& page = panel.GetAVIPage();
+        Type(page, IDC_PG_WIDTH, "640");
+        EXPECT_EQ(Video()->GetInfo().width, 640);
+        EXPECT_EQ(asked(media::keys::EncoderOptions), "profile=high;crf=21");
+        EXPECT_EQ(asked(media::keys::PixelFormat), "yuv420p");
+        Type(page, IDC_PG_QUALITY, "65");
+        EXPECT_EQ(asked(media::keys::EncoderOptions), "profile=high;crf=18");
+        // Another codec: the old encoder's options go, the mode's factor is the new one's.
+        ChooseText(page, IDC_PG_VCODEC, "H.265 / HEVC");
+        EXPECT_EQ(Video()->GetInfo().codecId, 179);
+        EXPECT_EQ(asked(media::keys::EncoderOptions), "crf=18");
+        EXPECT_EQ(asked(media::keys::PixelFormat), "(none)");
+        // A bit rate asked is what the encoder gets.
+        Choose(page, IDC_PG_MODE, 1);
+        Type(page, IDC_PG_BITRATE, "3000");
+        EXPECT_EQ(Video()->GetInfo().bitrate, 3000000);
+        EXPECT_EQ(asked(media::keys::EncoderOptions), "(none)");
     });
 }
 

@@ -627,6 +627,17 @@ void CProfilesPanel::Move(int step) {
 void CProfilesPanel::OnBnClickedMoveUp() { Move(-1); }
 void CProfilesPanel::OnBnClickedMoveDown() { Move(1); }
 
+void CProfilesPanel::ReportWriterChanges() {
+    const std::vector<std::string> changes = m_pManager->TakeWriterChanges();
+    if (changes.empty())
+        return;
+    std::string text = "The profile now asks for what this format can be written with:";
+    for (const std::string& change : changes)
+        text += "\n\u2022 " + change;
+    TaskMessageBoxSimple(nullptr, text, dlg::Str(20001, "Information"),
+                         0x301 /* information icon, OK */, this);
+}
+
 void CProfilesPanel::OnBnClickedSaveProfiles() {
     if (!m_pManager)
         return;
@@ -637,6 +648,7 @@ void CProfilesPanel::OnBnClickedSaveProfiles() {
     m_pManager->ApplyProfileGroups();
     m_pManager->SaveProfiles();
     FillProfiles(false);
+    ReportWriterChanges();
 }
 
 void CProfilesPanel::OnBnClickedRestoreProfiles() {
@@ -674,6 +686,7 @@ void CProfilesPanel::OnBnClickedApplyProfile() {
     if (wk::Wnd* apply = GetDlgItem(IDC_PP_APPLY))
         apply->SetFocus();
     m_pManager->ApplyProfileGroups();
+    ReportWriterChanges();
     if (m_pOwner)
         m_pOwner->RefreshProfileInfo();
     if (m_pHost)
@@ -715,6 +728,8 @@ BOOL CProfilesEditor::OnInitDialog() {
     dlg::CenterOnOwner(*this);
     if (!m_pProfileManager)
         return TRUE;
+    // What fitting the lists changed before the editor opened is no edit of its user.
+    m_pProfileManager->TakeWriterChanges();
     if (m_pProfileManager->m_nGroup != -1) {
         const int type = m_pProfileManager->GetOutputFormatType();
         if (type >= 0 && type < profiles::kOutputFormatTypeCount) {

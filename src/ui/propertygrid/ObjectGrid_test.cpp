@@ -9,6 +9,8 @@
 #include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/ObjectPresets.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/params/GridButtons.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterColor.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
@@ -763,4 +765,75 @@ TEST_F(BlurBackground, RowsFollowTheModeAndMarkDifferences) {
     a->SetEditGroup(nullptr);
 }
 
+} // namespace
+
+namespace {
+// The four crop borders share one value type: switching one border's changing mode switches the
+// other three, and each of their rows shows the new mode on its mode button and the values of
+// that mode (both ends once the mode animates them).
+TEST_F(ObjectGrid, SameTypeBordersFollowTheSwitchedMode) {
+    CBaseObject* o = Add(MakeObject(9001, kObjCanvas | kObjRectangle));
+    auto* common = o->InsertParameter(0, std::make_unique<CParameterCat>(nullptr, 1, "Crop"));
+    std::vector<CBaseParameter*> borders;
+    for (const char* key : {"Left", "Top", "Right", "Bottom"}) {
+        auto* p = static_cast<CParameterComplexLong*>(o->InsertParameter(
+            int(borders.size()) + 1, std::make_unique<CParameterComplexLong>(common, 0, key, key)));
+        p->SetValueTypeName("Cropped borders");
+        p->SetEditFlags(3); // spin and changing-mode button
+        p->DeleteAllPoints();
+        p->AddKeyPoint(0.0, 2);
+        p->AddKeyPoint(0.5, 10);
+        p->AddKeyPoint(1.0, 4);
+        borders.push_back(p);
+    }
+    auto mode = [](CBaseParameter* p) {
+        IGridInplaceButton* b = p->GetGridItem()->FindInplaceButton(kButtonChangingMode);
+        return b ? b->GetIconIndex() - kIconChangingModeFirst : -1;
+    };
+    grid.ResetContent();
+    common->CreateGridItem(Context(0, 101));
+    for (CBaseParameter* p : borders)
+        p->CreateGridItem(Context(0, 101));
+    ASSERT_EQ(mode(borders[3]), 0);
+    EXPECT_EQ(borders[3]->GetGridItem()->GetValue(), FormatValueWithUnit(2, 1, ""));
+    container.CurrentTime = 50;
+    borders[0]->SetChangingMode(1, true);
+    o->SyncSameTypeParameters(borders[0], 1);
+    for (CBaseParameter* p : borders) {
+        SCOPED_TRACE(p->GetKeyName());
+        EXPECT_EQ(p->GetChangingMode(), 1);
+        EXPECT_EQ(mode(p), 1);
+        EXPECT_EQ(p->GetGridItem()->GetValue(), FormatValuePairWithUnit(2, 4, 1, ""));
+    }
+    // No mode (-1): the siblings keep theirs.
+    o->SyncSameTypeParameters(borders[0], -1);
+    EXPECT_EQ(mode(borders[2]), 1);
+    for (CBaseParameter* p : borders)
+        p->ReleaseGridItem();
+    common->ReleaseGridItem();
+}
+
+// A key-framed switch set at the cursor: its row shows the value there, not the one at frame 0.
+TEST_F(ObjectGrid, KeyedBoolSetAtTheCursorShowsInItsRow) {
+    CBaseObject* o = Add(MakeObject(9001, kObjCanvas | kObjRectangle));
+    auto* common = o->InsertParameter(0, std::make_unique<CParameterCat>(nullptr, 1, "Look"));
+    auto* on = static_cast<CParameterComplexBool*>(
+        o->InsertParameter(1, std::make_unique<CParameterComplexBool>(common, false, "On")));
+    on->DeleteAllPoints();
+    on->AddKeyPoint(0.0, false);
+    on->AddKeyPoint(0.5, false);
+    on->AddKeyPoint(1.0, false);
+    on->SetChangingModeQuiet(2); // through every key
+    grid.ResetContent();
+    common->CreateGridItem(Context(0, 100));
+    on->CreateGridItem(Context(0, 100));
+    auto* row = dynamic_cast<IGridBoolItem*>(on->GetGridItem());
+    ASSERT_NE(row, nullptr);
+    container.CurrentTime = 50; // key 1 (0.5 x the key span 99, rounded)
+    EXPECT_TRUE(o->SetKeyedBoolAtCursor(on, true));
+    EXPECT_TRUE(on->GetKeyValueAt(1));
+    EXPECT_TRUE(row->GetBool());
+    on->ReleaseGridItem();
+    common->ReleaseGridItem();
+}
 } // namespace

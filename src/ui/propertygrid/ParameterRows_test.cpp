@@ -430,6 +430,24 @@ TEST_F(ParameterRows, KindsShowAndReadTheirValues) {
     PressButtonItem(&loose);
 }
 
+// A constant-only parameter asked for an animated mode keeps mode 0, and its mode button says so.
+TEST_F(ParameterRows, ConstantOnlyModeButtonShowsTheConstantCaption) {
+    qc::base::CLanguageManager::Instance().SetStringByKey("ChangingMode0", "Constant");
+    qc::base::CLanguageManager::Instance().SetStringByKey("ChangingMode3", "Keys");
+    CParameterComplexLong p(&cat, 5, "M", "M");
+    p.SetEditFlags(2);
+    p.SetChangingMode(3, false);
+    p.CreateGridItem(Context());
+    wk::PGInplaceButton* mode = RowOf(p)->FindInplaceButton(1);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->GetIconIndex(), 103);
+    p.SetFlags(kParamFlagConstantOnly);
+    p.SetChangingMode(3, true);
+    EXPECT_EQ(p.GetChangingMode(), 0);
+    EXPECT_EQ(mode->GetIconIndex(), 100);
+    EXPECT_EQ(mode->GetTooltip(), "Constant");
+}
+
 TEST_F(ParameterRows, RowsOutliveTheirGridAndParameter) {
     auto p = std::make_unique<CParameterBool>(&cat, 1, "B", "B");
     p->CreateGridItem(Context());

@@ -7,6 +7,8 @@
 #include <functional>
 #include <limits>
 
+#include "model/filedesc/DstFileDesc.h"
+#include "model/filedesc/RecordingJoiner.h"
 #include "model/library/MediaResource.h"
 #include "model/library/MediaResourceRegistration.h"
 #include "model/library/ResourceAnimation.h"
@@ -669,4 +671,46 @@ TEST_F(VideoGrid, GeometryAndCroppingCommands) {
     EXPECT_FALSE(empty->FitHeightToSourceAspect());
 }
 
+} // namespace
+
+namespace {
+// A trimmed clip is read through its joined stream: "Sync audio" and the HDR rows reach it as they
+// reach the source media file, each pushed value followed by its release request.
+TEST_F(VideoGrid, TrimmedClipsJoinedStreamTakesThePushes) {
+    CVideoObject* a = AddVideo(1920, 1080, 7);
+    CVideoObject* b = AddVideo(1920, 1080, 7);
+    std::vector<media::Ref<qc::test::CRecordingJoiner>> joined;
+    for (CVideoObject* o : {a, b}) {
+        CFileDesc* file = o->GetFileDesc();
+        file->m_pDstFileDesc = std::make_unique<CDstFileDesc>(nullptr, false);
+        joined.push_back(
+            media::Ref<qc::test::CRecordingJoiner>::Adopt(new qc::test::CRecordingJoiner));
+        ASSERT_TRUE(file->m_pDstFileDesc->ReplaceJoiner(
+            media::Ref<media::Object>(static_cast<media::ISequence*>(joined.back().Get()))));
+        joined.back()->releases.clear();
+    }
+    std::vector<CBaseObject*> group{b};
+    a->SetEditGroup(&group);
+    a->FillPropertyGrid(Context());
+    Change(a, a->GetGridRows().syncAudio.Get(), "1");
+    for (auto& j : joined) {
+        ASSERT_EQ(j->properties.count("UseAudioResync"), 1u);
+        const media::Value& v = j->properties["UseAudioResync"];
+        EXPECT_EQ(v.Type(), media::ValueType::Int16);
+        EXPECT_EQ(v.AsInt64().value_or(0), -1);
+        j->releases.clear();
+    }
+    Change(a, a->GetGridRows().hdrMode.Get(), "HDR.Mode1");
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        SCOPED_TRACE(i);
+        CVideoObject* o = i == 0 ? a : b;
+        EXPECT_EQ(o->GetSettings().HDRUsingMode, 1);
+        ASSERT_EQ(joined[i]->properties.count("VDecoderSettings"), 1u);
+        EXPECT_EQ(joined[i]->properties["VDecoderSettings"].AsObject().Get(),
+                  static_cast<media::Object*>(o->GetDecoderSettings()));
+        EXPECT_EQ(joined[i]->releases,
+                  (std::vector<std::pair<std::int32_t, std::uint32_t>>{{-2, 1}}));
+    }
+    a->SetEditGroup(nullptr);
+}
 } // namespace

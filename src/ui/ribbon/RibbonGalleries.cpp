@@ -163,10 +163,13 @@ void RibbonGalleries::CreateColorSets() {
         }
         wk::GalleryItems* standard = registry.Create(kSetIds[standardIndex[family]]);
         m_Sets[size_t(standardIndex[family])] = standard;
+        // Swatches like the grids' (the list galleries' full-width rows would show one colour).
+        standard->SetItemSize({17, 17});
         standard->AddLabel("Standard Colors");
         AddStandardColorItems(*standard);
         wk::GalleryItems* background = registry.Create(kSetIds[backgroundIndex[family]]);
         m_Sets[size_t(backgroundIndex[family])] = background;
+        background->SetItemSize({17, 17});
         background->AddLabel("Background Colors");
         AddBackgroundColorItems(*background, text);
     }

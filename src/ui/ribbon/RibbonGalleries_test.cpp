@@ -113,14 +113,15 @@ TEST(RibbonGalleries, TheItemSetsOfTheTable) {
         SIZE size;
         const char* firstLabel;
     };
+    // Every colour set shows swatches: a standard set at full-width rows showed one colour.
     const Row rows[] = {{0, 205, {17, 17}, "Office Colors Theme"},
                         {7, 212, {17, 17}, "Deluxe Colors Theme"},
-                        {8, 203, {0, 20}, "Standard Colors"},
-                        {9, 204, {0, 20}, "Background Colors"},
+                        {8, 203, {17, 17}, "Standard Colors"},
+                        {9, 204, {17, 17}, "Background Colors"},
                         {10, 185, {17, 17}, "Office Colors Theme"},
-                        {18, 183, {0, 20}, "Standard Colors"},
+                        {18, 183, {17, 17}, "Standard Colors"},
                         {21, 196, {17, 17}, "Grayscale Colors Theme"},
-                        {29, 194, {0, 20}, "Background Colors"},
+                        {29, 194, {17, 17}, "Background Colors"},
                         {30, 22258, {40, 40}, nullptr},
                         {31, 22257, {40, 40}, nullptr},
                         {32, 22200, {72, 56}, "Rectangle shape styles"},

@@ -1,12 +1,15 @@
 #include "ui/scene/RibbonContext.h"
 
 #include <array>
+#include <memory>
 #include <utility>
 
 #include "objects/shapes/BaseShapeObject.h"
 #include "objects/shapes/EllipseObject.h"
 #include "objects/shapes/LineObject.h"
 #include "objects/shapes/RectangleObject.h"
+#include "objects/text/AdvTextObject.h"
+#include "objects/text/TooltipObject.h"
 
 namespace qc::ui {
 
@@ -80,6 +83,58 @@ void ApplyTextColor(INamedStyleValues& t, const char* name, bool& none, std::uin
     }
 }
 
+// The text objects' colours by name: for the selected characters, all of them when the text is
+// not being edited.
+class AdvTextStyleValues : public INamedStyleValues {
+public:
+    explicit AdvTextStyleValues(CAdvTextObject& text) : m_Text(text) {}
+    void SetStyleValue(const std::string& name, std::uint32_t value) override {
+        if (name == "TextColor")
+            m_Text.SetSelectionTextColor(value);
+        else if (name == "BrushColor")
+            m_Text.SetSelectionBackColor(value);
+        else if (name == "PenColor")
+            m_Text.SetSelectionOutlineColor(value);
+    }
+
+private:
+    CAdvTextObject& m_Text;
+};
+
+// A tooltip's shape and text values by name; its style preset is its callout shape.
+class TooltipStyleValues : public INamedStyleValues {
+public:
+    explicit TooltipStyleValues(CTooltipObject& tooltip) : m_Tooltip(tooltip) {}
+    void SetStyleValue(const std::string& name, std::uint32_t value) override {
+        if (name == "TextColor")
+            m_Tooltip.m_textColor = value;
+        else if (name == "Transparency")
+            m_Tooltip.m_transparency = std::int32_t(value);
+        else if (name == "ShapeColor")
+            m_Tooltip.m_shapeColor = value;
+        else if (name == "FillBackground")
+            m_Tooltip.m_fillBackground = std::int32_t(value);
+        else if (name == "BackgroundColor")
+            m_Tooltip.m_backgroundColor = value;
+        else if (name == "StylePreset" && value <= 12)
+            m_Tooltip.SetCalloutType(int(value));
+    }
+
+private:
+    CTooltipObject& m_Tooltip;
+};
+
+// The named style values of a text object or tooltip (null for other objects).
+INamedStyleValues* StyleValuesOf(CBaseObject* object, std::unique_ptr<INamedStyleValues>& held) {
+    if (auto* own = dynamic_cast<INamedStyleValues*>(object))
+        return own;
+    if (auto* text = dynamic_cast<CAdvTextObject*>(object))
+        held = std::make_unique<AdvTextStyleValues>(*text);
+    else if (auto* tooltip = dynamic_cast<CTooltipObject*>(object))
+        held = std::make_unique<TooltipStyleValues>(*tooltip);
+    return held.get();
+}
+
 } // namespace
 
 int ApplyRibbonStyleTo(const std::vector<CBaseObject*>& targets, int flags, RibbonStyleEntry& entry,
@@ -103,7 +158,8 @@ int ApplyRibbonStyleTo(const std::vector<CBaseObject*>& targets, int flags, Ribb
                     line->Color = entry.noPen ? 0 : entry.pen;
         } else if (object->IsClassId(kClassText) || object->IsClassId(kClassCounter) ||
                    object->IsClassId(kClassTelemetryText)) {
-            if (auto* t = dynamic_cast<INamedStyleValues*>(object)) {
+            std::unique_ptr<INamedStyleValues> held;
+            if (auto* t = StyleValuesOf(object, held)) {
                 if (flags & StyleText)
                     ApplyTextColor(*t, "TextColor", entry.noText, entry.text, 0xFFFFFFFFu);
                 if (flags & StyleBrush)
@@ -112,7 +168,8 @@ int ApplyRibbonStyleTo(const std::vector<CBaseObject*>& targets, int flags, Ribb
                     ApplyTextColor(*t, "PenColor", entry.noPen, entry.pen, 0u);
             }
         } else if (object->IsClassId(kClassTooltip)) {
-            if (auto* t = dynamic_cast<INamedStyleValues*>(object)) {
+            std::unique_ptr<INamedStyleValues> held;
+            if (auto* t = StyleValuesOf(object, held)) {
                 if (flags & StyleText)
                     t->SetStyleValue("TextColor", entry.noText ? 0 : entry.text);
                 if (flags & StylePen) {

@@ -94,7 +94,8 @@ void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
         return;
     w.Int("class", o->GetClassId())
         .Int("start", o->GetStartTime())
-        .Int("duration", o->GetDuration());
+        .Int("duration", o->GetDuration())
+        .Bool("visible", o->IsVisible());
     // The mix block: mix-in and mix-out frames and the audio fade bits.
     if (const MixSettings* mix = o->GetMixSettings())
         w.Array("mix", [&] { w.Int(mix->LeftMix).Int(mix->RightMix); })
@@ -130,6 +131,11 @@ void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
     if (const auto* rich = dynamic_cast<const richtext::CEditContainer*>(o)) {
         w.String("text", qc::text::Utf16ToUtf8(rich->GetSourceText()))
             .Bool("editing", rich->m_editing);
+        // While editing: the caret's place in the text's own pixels (x, baseline y) and index.
+        if (rich->m_editing)
+            w.Array("caret", [&] {
+                 w.Int(rich->m_caretX).Int(rich->m_caretY);
+             }).Int("caretIndex", rich->m_caretIndex);
         DescribeTextFormat(w, *rich);
     } else if (const auto* shape = dynamic_cast<const CFreeShapeObject*>(o))
         w.Object("shape", [&] {

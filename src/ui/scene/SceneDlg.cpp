@@ -1396,7 +1396,8 @@ void CSceneDlg::UpdateRibbonGroups(bool contextTabs) {
     for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i)
         OnRefreshShapeGalleries(m_pCommandBars->GetAt(i));
     int context = 0;
-    CBaseObject* reference = m_pEditor ? m_pEditor->GetDrawnObject() : nullptr;
+    CBaseObject* reference =
+        m_pEditor && m_pEditor->IsDrawingObject() ? m_pEditor->GetDrawnObject() : nullptr;
     if (!reference)
         reference = m_Timeline->GetFirstSelectedObject();
     // An object selected on the canvas alone (its block not selected on the timeline) gives the
@@ -1476,17 +1477,21 @@ bool CSceneDlg::UpdateContextTab(const std::vector<CBaseObject*>& selection, int
 
 void CSceneDlg::ApplyRibbonStyle(int flags) {
     std::vector<CBaseObject*> targets;
-    if (CBaseObject* drawn = m_pEditor ? m_pEditor->GetDrawnObject() : nullptr) {
+    // The tool's prototype stays after an object is drawn: only one being drawn is the target.
+    if (CBaseObject* drawn =
+            m_pEditor && m_pEditor->IsDrawingObject() ? m_pEditor->GetDrawnObject() : nullptr) {
         targets.push_back(drawn);
         flags = -1;
     } else {
         m_Collectors.GetSelectedBlockObjectsVector(targets);
     }
+    // The entry is read first: recording the undo step refreshes the ribbon, whose colour
+    // pickers take the selection's colours back into the style tables.
+    RibbonStyleEntry none;
+    RibbonStyleEntry* entry = m_Main->GetStyleEntry(m_Main->GetColorContext());
     // A style change is one step to undo.
     if (flags != -1 && m_pEditor && !targets.empty())
         m_pEditor->PushUndo("", nullptr);
-    RibbonStyleEntry none;
-    RibbonStyleEntry* entry = m_Main->GetStyleEntry(m_Main->GetColorContext());
     const int treated = ApplyRibbonStyleTo(targets, flags, entry ? *entry : none);
     if (treated > 0 && m_Main->GetPropertiesObject())
         m_Main->UpdatePropertiesWindow(2);

@@ -26,13 +26,18 @@ struct SpyMain : ISceneMainWindow {
     int commandBars = 0, zoomPanes = 0;
     int context = -1;
     std::map<RibbonGroup, bool> groups;
-    RibbonStyleEntry entries[10];
+    // The style tables; each request for an entry copies the context's, as the main window
+    // builds its entry from its tables when asked.
+    RibbonStyleEntry tables[10], entries[10];
     void UpdateCommandBars() override { ++commandBars; }
     void UpdateZoomPanes() override { ++zoomPanes; }
     void SetColorContext(int c) override { context = c; }
     int GetColorContext() const override { return context; }
     RibbonStyleEntry* GetStyleEntry(int c) override {
-        return c >= 0 && c < 10 ? &entries[c] : nullptr;
+        if (c < 0 || c >= 10)
+            return nullptr;
+        entries[c] = tables[c];
+        return &entries[c];
     }
     void ShowRibbonGroup(RibbonGroup g, bool v) override { groups[g] = v; }
     void UpdatePropertiesWindow(int mode) override {
@@ -713,16 +718,47 @@ TEST_F(SceneWithCanvas, PenChangesLeaveAShapeBeingDrawn) {
     canvas.drawn = &drawn;
     timeline.blocks = {&selected};
     main.context = 2;
-    main.entries[2].pen = 0x0000FF;
+    main.tables[2].pen = 0x0000FF;
     drawn.GetShapeSettings().ShapeColor = 0x123456;
     selected.GetShapeSettings().ShapeColor = 0x777777;
     dlg->ApplyRibbonStyle(1);
     EXPECT_EQ(drawn.GetShapeSettings().ShapeColor, 0x123456u);
     EXPECT_EQ(selected.GetShapeSettings().ShapeColor, 0x777777u)
         << "only the drawn shape is a target";
+    // Drawn and finished, the tool's prototype kept: the selection is the target again (the
+    // prototype used to take the colour in its place).
+    canvas.drawing = false;
+    dlg->ApplyRibbonStyle(1);
+    EXPECT_EQ(selected.GetShapeSettings().ShapeColor, 0x0000FFu);
+    EXPECT_EQ(drawn.GetShapeSettings().ShapeColor, 0x123456u);
+    selected.GetShapeSettings().ShapeColor = 0x777777;
     canvas.drawn = nullptr;
     dlg->ApplyRibbonStyle(1);
     EXPECT_EQ(selected.GetShapeSettings().ShapeColor, 0x0000FFu);
+}
+
+// Recording the undo step refreshes the ribbon, whose pickers write the selection's colours back
+// into the style tables: the colour chosen is the one read before that (it was lost, the object
+// taking its own colour again).
+TEST_F(SceneWithCanvas, StyleIsReadBeforeTheUndoStepRefreshesTheTables) {
+    struct RefreshingCanvas : test::FakeCanvas {
+        std::function<void()> refresh;
+        void PushUndo(const std::string& caption, CBaseObject* o) override {
+            FakeCanvas::PushUndo(caption, o);
+            refresh();
+        }
+    } refreshing;
+    CRectangleObject selected;
+    selected.GetShapeSettings().BackgroundColor = 0x777777;
+    refreshing.refresh = [&] { main.tables[2].brush = selected.GetShapeSettings().BackgroundColor; };
+    dlg->UseCanvas(&refreshing);
+    timeline.blocks = {&selected};
+    main.context = 2;
+    main.tables[2].brush = 0x00C0FF;
+    dlg->ApplyRibbonStyle(2);
+    EXPECT_EQ(selected.GetShapeSettings().BackgroundColor, 0x00C0FFu);
+    EXPECT_EQ(refreshing.calls, (std::vector<std::string>{"undo step "}));
+    dlg->UseCanvas(&canvas);
 }
 
 } // namespace

@@ -133,18 +133,23 @@ void CSceneDlg::PlayScene() {
     // The visible ranges, the start frame kept in view while following.
     const int mode = params.TimelineScrollingByCursor;
     void* page = m_Timeline->GetKeyEditorPage();
-    const auto remember = [&](void* view, PlayRange& range) {
+    const auto remember = [&](void* view, std::int64_t start, PlayRange& range) {
         const ISceneTimeline::ViewRange visible = m_Timeline->GetViewRange(view);
         range = {visible.start, visible.end, 0, false};
         if (mode >= 2 && mode <= 4) {
             const EnsureVisibleResult r =
-                EnsureTimeVisible(view, visible.start, visible.end, m_nStartFrame);
+                EnsureTimeVisible(view, visible.start, visible.end, start);
             range = {r.start, r.end, r.offset, r.scrolled};
         }
     };
-    remember(nullptr, m_TimelineRange);
-    if (page)
-        remember(page, m_PageRange);
+    remember(nullptr, m_nStartFrame, m_TimelineRange);
+    if (page) {
+        // In the opened level's time: the page's own offset is added when it is kept in view.
+        project::CSceneSettings* scene = Scene();
+        CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;
+        const std::int64_t level = container ? container->GetActiveObjectStart() : 0;
+        remember(page, m_nStartFrame - level, m_PageRange);
+    }
 
     EnableControls(false, false);
     m_Timeline->SetPlayingState(true);
@@ -311,7 +316,7 @@ void CSceneDlg::EndPlayback(double positionMs, bool known) {
             m_Timeline->UpdatePlaybackPosition(page, m_Timeline->GetViewCursor(page));
     } else {
         if (page)
-            m_Timeline->UpdatePlaybackPosition(page, playStart);
+            m_Timeline->UpdatePlaybackPosition(page, playStart + m_Timeline->GetLevelOffset(page));
         m_Timeline->UpdatePlaybackPosition(nullptr, playStart);
         if (mode > 0) {
             if (page)
@@ -435,7 +440,9 @@ void CSceneDlg::FollowPlaybackPosition(void* view, std::int64_t frame, PlayRange
     if (mode > 0 && width != range.end - range.start) {
         range.end = std::min(v.max, range.start + width);
         if (mode >= 2 && mode <= 4) {
-            const EnsureVisibleResult r = EnsureTimeVisible(view, v.start, v.end, frame);
+            // The view's frame back in the level's time, as the view is asked.
+            const EnsureVisibleResult r =
+                EnsureTimeVisible(view, v.start, v.end, frame - m_Timeline->GetLevelOffset(view));
             range.offset = r.offset;
             range.centred = r.scrolled;
             v = m_Timeline->GetViewRange(view);

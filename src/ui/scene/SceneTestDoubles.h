@@ -44,6 +44,9 @@ struct FakeCanvas : ISceneCanvas {
     int GetSelectCount() const override { return int(selected.size()); }
     CBaseObject* drawn = nullptr;
     CBaseObject* GetDrawnObject() const override { return drawn; }
+    // False: the tool's prototype is kept but nothing is being drawn.
+    bool drawing = true;
+    bool IsDrawingObject() const override { return drawn && drawing; }
     void StopDrawing(int) override {}
     int AddObject(CBaseObject*, int) override { return 0; }
     void PushUndo(const std::string& caption, CBaseObject*) override {

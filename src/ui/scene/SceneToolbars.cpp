@@ -413,11 +413,12 @@ void CSceneToolBarWnd::Paint() {
                 dc.FillSolidRect(RECT{cx - 3 + row, cy - 1 + row, cx + 3 - row, cy + row}, ink);
             r.right -= a;
         }
-        const gfx::Image picture = ButtonPicture(c->GetID());
+        const gfx::Image normal = ButtonPicture(c->GetID());
+        const gfx::Image picture = c->GetEnabled() ? normal : GreyedPicture(normal);
         if (!picture.IsNull()) {
             const int x = (r.left + r.right - picture.Width()) / 2;
             const int y = (r.top + r.bottom - picture.Height()) / 2;
-            dc.DrawImage(x, y, picture, nullptr, true, c->GetEnabled() ? 255 : 96);
+            dc.DrawImage(x, y, picture, nullptr, true);
         } else {
             // No picture: a small square in the text colour, lighter when disabled.
             const RECT mark{r.left + 6, r.top + 6, r.right - 6, r.bottom - 6};

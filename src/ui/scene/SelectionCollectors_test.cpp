@@ -9,6 +9,9 @@
 #include "objects/shapes/EllipseObject.h"
 #include "objects/shapes/LineObject.h"
 #include "objects/shapes/RectangleObject.h"
+#include "objects/richtext/RichTextTestSupport.h"
+#include "objects/text/AdvTextObject.h"
+#include "objects/text/TooltipObject.h"
 #include "ui/scene/RibbonContext.h"
 #include "ui/scene/SceneTestDoubles.h"
 #include "ui/scene/SelectionHelpers.h"
@@ -202,6 +205,34 @@ TEST(RibbonContext, NoPenThenAColourOnAText) {
     entry.noText = true;
     ApplyRibbonStyleTo({&tooltip}, StyleText, entry);
     EXPECT_EQ(tooltip.values[0], (std::pair<std::string, std::uint32_t>{"TextColor", 0}));
+}
+
+// The program's own text and tooltip objects take the colours: only objects of a test class
+// that named its values used to, so a ribbon colour never reached a real text.
+TEST(RibbonContext, TextAndTooltipObjectsTakeTheColours) {
+    CAdvTextObject text;
+    richtext::test::SetUpText(text, u"Hello", richtext::test::Mono40(), richtext::typeParagraph{},
+                              400, 80);
+    RibbonStyleEntry entry;
+    entry.text = 0x00C0FF; // orange, as COLORREF
+    entry.brush = 0x112233;
+    entry.pen = 0x445566;
+    ASSERT_EQ(ApplyRibbonStyleTo({&text}, StyleText | StyleBrush | StylePen, entry), 1);
+    bool mixed = true;
+    EXPECT_EQ(text.GetSelectionTextColor(mixed), 0xFF00C0FFu);
+    EXPECT_FALSE(mixed) << "every character";
+    EXPECT_EQ(text.GetSelectionBackColor(mixed), 0xFF112233u);
+    EXPECT_EQ(text.GetSelectionOutlineColor(mixed), 0xFF445566u);
+
+    CTooltipObject tooltip;
+    entry.preset = 3;
+    ApplyRibbonStyleTo({&tooltip}, StyleText | StylePen | StyleBrush | StylePreset, entry);
+    EXPECT_EQ(tooltip.m_textColor, 0x00C0FFu);
+    EXPECT_EQ(tooltip.m_shapeColor, 0x445566u);
+    EXPECT_EQ(tooltip.m_backgroundColor, 0x112233u);
+    EXPECT_EQ(tooltip.m_fillBackground, 1);
+    EXPECT_EQ(tooltip.m_transparency, 0);
+    EXPECT_EQ(tooltip.m_objectType, 3);
 }
 
 } // namespace

@@ -142,6 +142,8 @@ bool CSourcePane::OpenPreviewProject() {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) {
         project::ProjectLoadContext context;
+        // Every running instance reads the installed sources project.
+        context.sharedRead = true;
         int complete = 1;
         if (m_Preview->OpenProject(path, &complete, context) &&
             m_Preview->GetScenes().size() >= 8) {

@@ -17,6 +17,8 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "storage/keyed/StorageReader.h"
+#include "TestEnvironment.h"
 
 namespace qc::ui {
 namespace {
@@ -361,6 +363,25 @@ TEST_F(SourceViewerTest, ASourcesProjectWithoutItsEightScenesFallsBack) {
     EXPECT_FALSE(full.GetTemplate());
     CSourcePane::SetTemplateProjectPath({});
     std::filesystem::remove_all(dir);
+}
+
+// Every running instance reads the installed sources project: one that is reading it leaves it
+// to the next.
+TEST_F(SourceViewerTest, TheSourcesProjectOpensWhileAnotherInstanceReadsIt) {
+    const auto dir = qc::test::TestRoot() / "installed";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "sources.vproj").string();
+    WritePreviewProject(path, 8);
+    CSourcePane::SetTemplateProjectPath(path);
+    CStorageReader other = CStorageReader::OpenSharedFileStorage(path);
+    ASSERT_FALSE(other.IsFailed());
+    CSourcePane& page = Make().GetSourcePage();
+    EXPECT_TRUE(page.IsOpened());
+    EXPECT_FALSE(page.IsLimited());
+    other.Close();
+    viewer->Done();
+    viewer->DestroyWindow();
+    CSourcePane::SetTemplateProjectPath({});
 }
 
 // Template services over a scene built in code: the template's scene holds one object of the

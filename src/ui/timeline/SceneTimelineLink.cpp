@@ -73,17 +73,46 @@ void CSceneTimelineLink::RepaintRows() {
     m_Manager.GetTrackControl().RedrawControl();
 }
 
-ui::ISceneTimeline::ViewRange CSceneTimelineLink::GetViewRange(void*) const {
+namespace {
+// A nested view is a key-editor page (the one GetKeyEditorPage hands out).
+IKeyEditorPage* PageOf(void* nestedView) {
+    return static_cast<IKeyEditorPage*>(nestedView);
+}
+} // namespace
+
+void* CSceneTimelineLink::GetKeyEditorPage() const {
+    return m_Manager.GetKeyEditorPage();
+}
+
+std::int64_t CSceneTimelineLink::GetLevelOffset(void* nestedView) {
+    // A page counts from its object's start; the timeline from the opened level's.
+    if (!nestedView)
+        return 0;
+    CObjectsContainer* container = m_Manager.GetContainer();
+    const std::int64_t level = container ? container->GetActiveObjectStart() : 0;
+    return level - PageOf(nestedView)->GetTimeOrigin();
+}
+
+ui::ISceneTimeline::ViewRange CSceneTimelineLink::GetViewRange(void* nestedView) const {
+    if (nestedView) {
+        const IKeyEditorPage::PageView v = PageOf(nestedView)->GetPageView();
+        return {v.start, v.end, v.min, v.max};
+    }
     CMyTrackControl& track = m_Manager.GetTrackControl();
     return {std::int64_t(track.GetViewPortMin()), std::int64_t(track.GetViewPortMax()),
             track.GetTimeLineMin(), track.GetTimeLineMax()};
 }
 
-void CSceneTimelineLink::SetVisibleRange(void*, std::int64_t start, std::int64_t end) {
-    m_Manager.SetViewPort(int(start), int(end), false, true);
+void CSceneTimelineLink::SetVisibleRange(void* nestedView, std::int64_t start, std::int64_t end) {
+    if (nestedView)
+        PageOf(nestedView)->SetPageView(int(start), int(end));
+    else
+        m_Manager.SetViewPort(int(start), int(end), false, true);
 }
 
-std::int64_t CSceneTimelineLink::GetFirstVisibleFrame(void*) {
+std::int64_t CSceneTimelineLink::GetFirstVisibleFrame(void* nestedView) {
+    if (nestedView)
+        return PageOf(nestedView)->GetPageView().min;
     return m_Manager.GetTrackControl().GetTimeLineMin();
 }
 
@@ -105,11 +134,15 @@ std::pair<int, int> CSceneTimelineLink::GetMarkedRange() const {
     return {track.GetWorkAreaMin(), track.GetWorkAreaMax()};
 }
 
-std::int64_t CSceneTimelineLink::GetViewCursor(void*) const {
-    return GetCursorFrame();
+std::int64_t CSceneTimelineLink::GetViewCursor(void* nestedView) const {
+    return nestedView ? PageOf(nestedView)->GetCursor() : GetCursorFrame();
 }
 
-void CSceneTimelineLink::UpdatePlaybackPosition(void*, std::int64_t frame) {
+void CSceneTimelineLink::UpdatePlaybackPosition(void* nestedView, std::int64_t frame) {
+    if (nestedView) {
+        PageOf(nestedView)->ShowPlaybackCursor(int(frame));
+        return;
+    }
     m_Manager.GetTrackControl().SetTimeLinePosition(int(frame));
     m_Manager.UpdatePlaybackPosition(true, int(frame), false);
 }

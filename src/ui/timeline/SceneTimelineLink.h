@@ -42,6 +42,9 @@ public:
     bool DropTemplates(void* data, int row, int frame) override;
     // ---- the scene preview
     project::ITimelineSelection* GetSelection() override { return &m_Manager; }
+    // Nested views are the shown key-editor page, in its object's frames.
+    void* GetKeyEditorPage() const override;
+    std::int64_t GetLevelOffset(void* nestedView) override;
     ViewRange GetViewRange(void* nestedView) const override;
     void SetVisibleRange(void* nestedView, std::int64_t start, std::int64_t end) override;
     std::int64_t GetFirstVisibleFrame(void* nestedView) override;

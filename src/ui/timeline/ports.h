@@ -172,6 +172,15 @@ public:
     virtual std::optional<std::pair<int, int>> GetPageWorkArea() const { return std::nullopt; }
     virtual CBaseObject* GetPageObject() const { return nullptr; }
     virtual void RefreshMarkerFrames() {}
+    // While the scene plays and the page follows it: the page's visible range and its time line's
+    // limits (page frames), a new visible range, and the playing position shown as the page's
+    // cursor without telling anyone.
+    struct PageView {
+        int start = 0, end = 0, min = 0, max = 0;
+    };
+    virtual PageView GetPageView() const { return {}; }
+    virtual void SetPageView(int /*start*/, int /*end*/) {}
+    virtual void ShowPlaybackCursor(int /*frame*/) {}
 };
 
 // An error of the template instantiation: its code and the template's name.

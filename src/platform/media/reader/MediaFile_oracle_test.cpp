@@ -704,6 +704,71 @@ TEST(MediaFileOracleTest, AudioAtARequestedFormat) {
     EXPECT_EQ(source->ReadAudio(-1, sample), E_INVALIDARG);
 }
 
+// Matroska stamps its blocks in whole milliseconds: a seek still lands on the sample asked for,
+// every sample after it as ffmpeg decodes the file from its start (the rates whose milliseconds
+// are no whole samples, and one whose blocks are of an odd size).
+TEST(MediaFileOracleTest, AudioSeekInMillisecondStampsLandsOnItsSample) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    struct Case {
+        int rate;
+        const char* frameSize; // of the sine source, so of the blocks
+        const char* codec;
+    } cases[] = {{44100, "1024", "pcm_s16le"},
+                 {48000, "1024", "pcm_s16le"},
+                 {48000, "1000", "pcm_s24le"},
+                 {44100, "1152", "mp2"}};
+    for (const Case& c : cases) {
+        const std::string name = "stamps" + std::to_string(c.rate) + c.frameSize + c.codec;
+        SCOPED_TRACE(name);
+        const auto clip = qc::test::TestRoot() / (name + ".mkv");
+        auto r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-f",
+                                       "lavfi", "-i",
+                                       "sine=frequency=440:sample_rate=" + std::to_string(c.rate) +
+                                           ":duration=3:samples_per_frame=" + c.frameSize,
+                                       "-ac", "2", "-c:a", c.codec, clip.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-i", clip.string(),
+                                  "-f", "s16le", "-ac", "2", "-"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string linear = r.out;
+
+        Ref<IMediaFile> file;
+        ASSERT_EQ(create(CLSID_MediaFile, file), S_OK);
+        auto request = CreatePropertyBag();
+        request->PutInt("Operation", 0, 1);
+        request->PutString("FileName", 0, clip.string());
+        ASSERT_EQ(file->Command(kFileCommandOpen, request.Get(), nullptr), S_OK);
+        auto source = Query<IMediaSource>(file);
+        AudioFormatInfo out;
+        out.sampleRate = c.rate;
+        out.channels = 2;
+        out.channelMask = 3;
+        ASSERT_EQ(source->SetAudioOutputFormat(out), S_OK);
+        for (double at : {600.0, 1234.0, 2000.0, 777.0}) {
+            ASSERT_EQ(source->SeekAudio(at), S_OK);
+            Ref<Object> sample;
+            ASSERT_EQ(source->ReadAudio(200, sample), S_OK);
+            const std::string got = AudioBytes(sample);
+            const std::size_t from = std::size_t(std::llround(at * c.rate / 1000.0)) * 4;
+            ASSERT_GE(linear.size(), from + got.size());
+            if (std::string(c.codec) == "mp2") {
+                // A lossy decoder settles during the pre-roll: the same samples within its noise,
+                // and none a sample early or late (which a 440 Hz tone shows as a large step).
+                int worst = 0;
+                for (std::size_t i = 0; i + 1 < got.size(); i += 2) {
+                    auto a = std::int16_t(std::uint8_t(got[i]) | std::uint8_t(got[i + 1]) << 8);
+                    auto b = std::int16_t(std::uint8_t(linear[from + i]) |
+                                          std::uint8_t(linear[from + i + 1]) << 8);
+                    worst = std::max(worst, std::abs(a - b));
+                }
+                EXPECT_LE(worst, 16) << "at " << at;
+            } else {
+                EXPECT_EQ(FirstDifference(got, linear.substr(from, got.size())), -1) << "at " << at;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace media
 

@@ -20,6 +20,20 @@ namespace {
 constexpr double kPreRollMs = 100.0;
 constexpr std::int32_t kMaxRate = 768000;
 constexpr std::int32_t kMaxChannels = 64;
+// The stream's sample (at its own rate) that a decoded frame of `samples` starts at, from its time
+// stamp in seconds after the stream's start. A time base coarser than a sample (Matroska's
+// milliseconds) leaves the stamp up to half a unit off: when the stream's frames have one size,
+// they start on whole multiples of it, and the one within that rounding of the stamp is the
+// frame's own sample.
+double StreamSample(double seconds, int samples, int rate, AVRational timeBase) {
+    const double at = seconds * rate;
+    const double unit = av_q2d(timeBase) * rate; // samples per time-base step
+    if (samples <= 0 || rate <= 0 || !(unit > 1) || samples <= unit)
+        return at;
+    const double grid = std::round(at / samples) * samples;
+    return std::abs(grid - at) <= unit / 2 + 0.5 ? grid : at;
+}
+
 } // namespace
 
 CStreamPcmReader::CStreamPcmReader(std::string path, int streamIndex)
@@ -175,7 +189,9 @@ Result CStreamPcmReader::Convert(const AVFrame* frame) {
                                : frame->pts;
         std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
         double seconds = pts != AV_NOPTS_VALUE ? double(pts - start) * av_q2d(st->time_base) : 0.0;
-        m_fifoStart = ff::RoundSaturating(seconds * m_out.sampleRate);
+        m_fifoStart = ff::RoundSaturating(
+            StreamSample(seconds, frame->nb_samples, frame->sample_rate, st->time_base) *
+            m_out.sampleRate / double(frame->sample_rate));
         m_aligned = true;
     }
     int inCount = frame ? frame->nb_samples : 0;

@@ -288,6 +288,27 @@ std::string CreateTemporary(const std::filesystem::path& folder, int* lock, int*
     return {};
 }
 
+// The JPEG formats hold full-range samples by definition (a JPEG decoder reads them so).
+bool IsFullRangeFormat(AVPixelFormat f) {
+    return f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_YUVJ422P || f == AV_PIX_FMT_YUVJ444P ||
+           f == AV_PIX_FMT_YUVJ440P || f == AV_PIX_FMT_YUVJ411P;
+}
+
+// The JPEG format of a planar YUV layout (Motion JPEG takes these; its limited-range formats are
+// refused unless the encoder is told to accept unofficial streams).
+AVPixelFormat FullRangeFormat(AVPixelFormat f) {
+    switch (f) {
+    case AV_PIX_FMT_YUV420P:
+        return AV_PIX_FMT_YUVJ420P;
+    case AV_PIX_FMT_YUV422P:
+        return AV_PIX_FMT_YUVJ422P;
+    case AV_PIX_FMT_YUV444P:
+        return AV_PIX_FMT_YUVJ444P;
+    default:
+        return f;
+    }
+}
+
 // The colour description an encoded stream carries. The profile's matrix holds; where it leaves
 // it open, pictures above 576 lines take BT.709 and smaller ones BT.601, the reading
 // players assume for untagged streams, and every tag is written so no player has to guess.
@@ -333,8 +354,9 @@ void TagColours(AVCodecContext* codec, const ColorInfo& asked, std::int32_t heig
     codec->colorspace = matrix;
     codec->color_primaries = primaries;
     codec->color_trc = transfer;
-    // The converter gives limited-range pictures only: the tag says what the samples are.
-    codec->color_range = AVCOL_RANGE_MPEG;
+    // The converter gives limited-range pictures except in the JPEG formats: the tag says what
+    // the samples are.
+    codec->color_range = IsFullRangeFormat(codec->pix_fmt) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
 }
 
 // The rows of a picture each of the converter's threads takes at the least: a smaller picture is
@@ -343,8 +365,8 @@ constexpr int kRowsPerConverterThread = 135;
 constexpr int kMaxConverterThreads = 8;
 
 // The converter to the encoder's pictures. BGRA pictures are converted with the matrix the stream
-// is tagged with, to the limited range. The picture is converted in bands of rows on the CPUs the
-// process may use (the same bytes as one thread gives).
+// is tagged with, to the limited range (the full range for the JPEG formats). The picture is
+// converted in bands of rows on the CPUs the process may use (the same bytes as one thread gives).
 SwsContext* MakeScaler(const AVCodecContext* codec, AVPixelFormat from, AVPixelFormat to) {
     SwsContext* scaler = sws_alloc_context();
     if (!scaler)
@@ -365,10 +387,11 @@ SwsContext* MakeScaler(const AVCodecContext* codec, AVPixelFormat from, AVPixelF
         sws_freeContext(scaler);
         return nullptr;
     }
-    if (tagged) {
-        const int* table = sws_getCoefficients(int(codec->colorspace));
-        sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 0, table, 0, 0,
-                                 1 << 16, 1 << 16);
+    const bool full = IsFullRangeFormat(to);
+    if (tagged || full) {
+        const int* table = sws_getCoefficients(tagged ? int(codec->colorspace) : SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 0, table,
+                                 full ? 1 : 0, 0, 1 << 16, 1 << 16);
     }
     return scaler;
 }
@@ -1162,6 +1185,9 @@ private:
                     return E_INVALIDARG;
                 m_v.codec->pix_fmt = asked;
             }
+            // Motion JPEG is written as JPEG pictures are: full range.
+            if (codec->id == AV_CODEC_ID_MJPEG)
+                m_v.codec->pix_fmt = FullRangeFormat(m_v.codec->pix_fmt);
         }
         if (m_tuning.gopSize > 0)
             m_v.codec->gop_size = m_tuning.gopSize;
@@ -1171,7 +1197,14 @@ private:
         m_v.codec->height = info.height;
         m_v.codec->time_base = av_inv_q(rate);
         m_v.codec->framerate = rate;
-        if (info.bitrate > 0)
+        // A constant rate factor asked in the constant-quality mode (0) is what the encoder
+        // follows: the format's bit rate (which the profile editors always fill) would turn x265
+        // and libvpx into bit-rate encoders.
+        const bool constantQuality =
+            info.encoderMode == 0 &&
+            std::any_of(m_tuning.options.begin(), m_tuning.options.end(),
+                        [](const auto& option) { return option.first == "crf"; });
+        if (info.bitrate > 0 && !constantQuality)
             m_v.codec->bit_rate = info.bitrate;
         // The format gives the display aspect; the stream takes the aspect of one sample.
         if (info.aspectX > 0 && info.aspectY > 0) {

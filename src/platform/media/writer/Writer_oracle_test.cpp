@@ -686,6 +686,80 @@ TEST(Writer, ColourTagsFollowTheProfileOrTheFrameHeight) {
     }
 }
 
+// Motion JPEG takes full-range pictures only: its default picture format was refused by the
+// encoder (the AVI could not be written), and an asked JPEG format was filled with limited-range
+// samples (a red of 235 read back).
+TEST(Writer, MotionJpegIsWrittenInTheFullRangeItIsReadIn) {
+    fs::path folder = qc::test::TestRoot() / "mjpeg";
+    fs::create_directory(folder);
+    for (const char* asked : {"", "yuv422p", "yuvj422p", "yuvj444p"}) {
+        SCOPED_TRACE(std::string("pixel format '") + asked + "'");
+        VideoFormatInfo video = Video(8);
+        auto writer = CreateMediaWriter();
+        auto doc = CreatePropertyBag();
+        Ref<IPropertyBag> entry;
+        ASSERT_EQ(doc->AddChild("VideoStreamInfo", -1, kChildElement, entry), S_OK);
+        entry->Put("AVFormat", 0, Value(CreateVideoFormat(video)));
+        if (*asked)
+            entry->PutString("PixelFormat", 0, asked);
+        ASSERT_EQ(writer->SetContainer(100), S_OK);
+        ASSERT_EQ(writer->SetProfile(doc.Get()), S_OK);
+        fs::path out = folder / "red.avi";
+        ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr), S_OK);
+        for (int i = 0; i < 3; ++i) {
+            auto frame = CreateVideoFrame();
+            ASSERT_EQ(frame->Allocate(kW, kH, kPixelFormatBGRA), S_OK);
+            std::int32_t pitch = 0;
+            std::uint8_t* row = frame->GetPlane(0, &pitch);
+            for (int y = 0; y < kH; ++y, row += pitch)
+                for (int x = 0; x < kW; ++x)
+                    std::memcpy(row + x * 4, "\x00\x00\xff\xff", 4);
+            ASSERT_EQ(writer->WriteVideoFrame(-1, frame.Get()), S_OK);
+        }
+        ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+        EXPECT_EQ(Probe(out, {"-show_entries", "stream=codec_name,color_range", "-of", "csv=p=0"}),
+                  "mjpeg,pc\n");
+        auto r = RunCommand({FindTool("ffmpeg"), "-v", "error", "-i", out.string(), "-frames:v",
+                             "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.out.size(), std::size_t(kW) * kH * 3);
+        const std::size_t centre = (std::size_t(kH / 2) * kW + kW / 2) * 3;
+        EXPECT_NEAR(std::uint8_t(r.out[centre]), 255, 3);
+        EXPECT_NEAR(std::uint8_t(r.out[centre + 1]), 0, 3);
+        EXPECT_NEAR(std::uint8_t(r.out[centre + 2]), 0, 3);
+    }
+}
+
+// The profile editors fill the bit rate in every mode (16 kb/s at the least). In the
+// constant-quality mode a rate factor asked is what libvpx follows; before, the bit rate capped it
+// (constrained quality at 16 kb/s).
+TEST(Writer, ConstantQualityModeFollowsTheRateFactorNotTheBitRate) {
+    std::string frames = PatternFrames(false);
+    fs::path folder = qc::test::TestRoot() / "crf";
+    fs::create_directory(folder);
+    std::uintmax_t sizes[2] = {};
+    for (int mode : {0, 1}) {
+        VideoFormatInfo video = Video(173, 25, 16000);
+        video.encoderMode = mode;
+        auto writer = CreateMediaWriter();
+        auto doc = CreatePropertyBag();
+        Ref<IPropertyBag> entry;
+        ASSERT_EQ(doc->AddChild("VideoStreamInfo", -1, kChildElement, entry), S_OK);
+        entry->Put("AVFormat", 0, Value(CreateVideoFormat(video)));
+        entry->PutString("EncoderOptions", 0, "crf=10;deadline=realtime;cpu-used=8");
+        ASSERT_EQ(writer->SetContainer(107), S_OK);
+        ASSERT_EQ(writer->SetProfile(doc.Get()), S_OK);
+        fs::path out = folder / ("mode" + std::to_string(mode) + ".webm");
+        ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr), S_OK);
+        for (int i = 0; i < 25; ++i)
+            ASSERT_EQ(WriteFrame(*writer, frames, i), S_OK);
+        ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+        EXPECT_EQ(Probe(out, {"-show_entries", "stream=codec_name", "-of", "csv=p=0"}), "vp9\n");
+        sizes[mode] = fs::file_size(out);
+    }
+    EXPECT_GT(sizes[0], 5 * sizes[1]) << "constant quality " << sizes[0] << ", capped " << sizes[1];
+}
+
 TEST(MediaFileRoles, OperationPicksWriterOrReaderOfOneObject) {
     std::string frames = PatternFrames(false);
     fs::path out = qc::test::TestRoot() / "roles.mkv";

@@ -382,6 +382,26 @@ void Dialog::OnSize(UINT, int cx, int cy) {
                      a.original.bottom + LONG(std::lround(dy * a.rby))};
         c->MoveWindow(r);
     }
+    // An aligned up-down button stays at the edge of its buddy when the layout moves the buddy
+    // (the buddy gave up that room when it was attached).
+    if (m_Anchors.empty())
+        return;
+    for (HWND child : GetChildren()) {
+        WindowData* d = FindWindowData(child);
+        if (!d || d->className != kUpDownClass || !(d->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)))
+            continue;
+        const HWND buddy = HWND(::wk::SendMessage(child, UDM_GETBUDDY));
+        const WindowData* b = buddy ? FindWindowData(buddy) : nullptr;
+        if (!b || b->parent != m_hWnd)
+            continue;
+        const LONG width = d->rect.right - d->rect.left;
+        const RECT br = b->rect;
+        const RECT sr = (d->style & UDS_ALIGNRIGHT)
+                            ? RECT{br.right, br.top, br.right + width, br.bottom}
+                            : RECT{br.left - width, br.top, br.left, br.bottom};
+        if (!EqualRect(&sr, &d->rect))
+            Wnd::FromHandle(child)->MoveWindow(sr);
+    }
 }
 
 BOOL Page::CreatePage(Wnd* parent, const RECT& where) {

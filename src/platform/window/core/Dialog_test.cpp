@@ -238,6 +238,38 @@ TEST_F(DialogTest, TemplateChildrenArePlacedInDialogUnitsOfTheFont) {
     EXPECT_EQ(name, MapDialogRect(RECT{7, 7, 120, 21}, base));
 }
 
+// A field anchored to the right edge takes its aligned up-down button with it when the dialog
+// grows: the button stays at the field's edge, not where the field was laid out.
+TEST_F(DialogTest, AlignedSpinFollowsItsMovedBuddy) {
+    SettingsDlg dlg;
+    RECT field{}, spin{}, leftSpin{};
+    h.OnModal<SettingsDlg>([&](SettingsDlg& d) {
+        SpinButton right, left;
+        ASSERT_TRUE(
+            right.Create(WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT, RECT{0, 0, 10, 10}, &d, 0));
+        right.SetBuddy(d.GetDlgItemHwnd(IDC_COUNT));
+        ASSERT_TRUE(left.Create(WS_CHILD | WS_VISIBLE | UDS_ALIGNLEFT, RECT{0, 0, 10, 10}, &d, 0));
+        left.SetBuddy(d.GetDlgItemHwnd(IDC_NAME));
+        d.SetResize(IDC_COUNT, 1, 0, 1, 0);
+        d.SetResize(IDC_NAME, 0.5, 0, 1, 0);
+        RECT frame;
+        d.GetWindowRect(&frame);
+        frame.right += 120;
+        d.MoveWindow(frame);
+        field = d.GetDlgItem(IDC_COUNT)->GetRectInParent();
+        spin = right.GetRectInParent();
+        leftSpin = left.GetRectInParent();
+        const RECT name = d.GetDlgItem(IDC_NAME)->GetRectInParent();
+        EXPECT_EQ(leftSpin.right, name.left);
+        d.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(spin.left, field.right);
+    EXPECT_EQ(spin.top, field.top);
+    EXPECT_EQ(spin.bottom, field.bottom);
+    EXPECT_GT(spin.right, spin.left);
+}
+
 TEST(TaskDialogTest, AnswerWithButtonAndCheckBoxIsReported) {
     Harness h;
     TaskDialog td;

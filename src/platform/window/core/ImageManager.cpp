@@ -57,6 +57,22 @@ gfx::Image Icon::Render(int state) const {
     return out;
 }
 
+gfx::Image GreyedPicture(const gfx::Image& picture) {
+    gfx::Image out;
+    if (picture.IsNull() || !out.Create(picture.Width(), picture.Height()))
+        return out;
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* s = picture.Row(y);
+        std::uint8_t* d = out.Row(y);
+        for (int x = 0; x < picture.Width(); ++x, s += 4, d += 4) {
+            const auto grey = std::uint8_t((s[2] * 299 + s[1] * 587 + s[0] * 114 + 500) / 1000);
+            d[0] = d[1] = d[2] = grey;
+            d[3] = std::uint8_t((s[3] * 45 + 50) / 100);
+        }
+    }
+    return out;
+}
+
 bool IsSvgDocument(std::string_view text) {
     if (text.empty() || text.size() > kMaxSvgBytes)
         return false;

@@ -70,6 +70,10 @@ using SvgRasterizer =
 void SetSvgRasterizer(SvgRasterizer rasterizer);
 bool RasterizeSvg(const std::string& svg, int width, int height, gfx::Image& out);
 
+// A picture as a disabled control shows it when it has no disabled picture of its own: grey (the
+// picture's lightness) at 45 % of its opacity, so it fades into whatever lies below.
+gfx::Image GreyedPicture(const gfx::Image& picture);
+
 class ImageManager {
 public:
     static ImageManager& Global();

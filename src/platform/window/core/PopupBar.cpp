@@ -702,8 +702,11 @@ void PopupBar::DrawRow(gfx::Canvas& dc, int index) {
     if (!c->GetChecked() && iconSize > 0)
         if (const Icon* icon = ImageManager::Global().GetImage(c->GetIconId(), m_nIconSize)) {
             gfx::Image picture = icon->Render(c->GetEnabled() ? ImageNormal : ImageDisabled);
-            if (picture.Width() <= 0)
+            if (picture.Width() <= 0) {
                 picture = icon->Render(ImageNormal);
+                if (!c->GetEnabled())
+                    picture = GreyedPicture(picture);
+            }
             if (picture.Width() > 0 && picture.Height() > 0) {
                 const int x = row.rect.left + (Gutter() - picture.Width()) / 2;
                 const int y = (row.rect.top + row.rect.bottom - picture.Height()) / 2;

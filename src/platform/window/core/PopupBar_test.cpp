@@ -361,6 +361,15 @@ TEST_F(PopupBarTest, ItemRowsShowTheirPictures) {
     const auto& rows = p->GetRows();
     EXPECT_EQ(pixel(rows.back().rect), RGB(255, 0, 0));  // "More Colors..." has one
     EXPECT_NE(pixel(rows.front().rect), RGB(255, 0, 0)); // "Automatic Color" has none
+    // A disabled row greys its picture.
+    rows.back().control->SetEnabled(false);
+    p->Invalidate();
+    h.Pump();
+    const gfx::Image greyed = h.Render(p->m_hWnd);
+    const RECT last = rows.back().rect;
+    const std::uint8_t* px = greyed.Row((last.top + last.bottom) / 2) + 4 * (last.left + 13);
+    EXPECT_EQ(px[2], px[1]);
+    EXPECT_EQ(px[1], px[0]);
     ImageManager::Global().RemoveIcon(34883, 16);
 }
 

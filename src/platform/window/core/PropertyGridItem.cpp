@@ -106,11 +106,12 @@ void PGInplaceButton::OnDraw(PGDrawContext& ctx, const RECT& rc) {
     if (icon >= 0 && grid) {
         const int size = grid->GetIconSize();
         if (const Icon* picture = grid->GetImageManager().GetImage(UINT(icon), size)) {
-            const gfx::Image image = picture->Render(ImageNormal);
+            const gfx::Image normal = picture->Render(ImageNormal);
+            const gfx::Image image = m_bEnabled ? normal : GreyedPicture(normal);
             if (!image.IsNull()) {
                 const int x = rc.left + (rc.Width() - image.Width()) / 2;
                 const int y = rc.top + (rc.Height() - image.Height()) / 2;
-                dc.DrawImage(x, y, image, nullptr, true, m_bEnabled ? 255 : 110);
+                dc.DrawImage(x, y, image, nullptr, true);
                 return;
             }
         }

@@ -159,18 +159,89 @@ RECT TabControl::GetItemRect(int index) const {
         widths.push_back(text.cx + 16 + (item->m_bClosable ? 14 : 0));
         total += widths.back() + 1;
     }
-    // Tabs share a row too narrow for all of them in proportion to their captions.
+    // Tabs share a row too narrow for all of them: the selected tab keeps its whole caption
+    // where the row has room for it, the others share the rest in proportion to their
+    // captions (and end their captions with an ellipsis).
     const LONG room = client.Width() - 2;
+    int selected = -1;
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (m_Items[size_t(i)].get() == m_pSelected)
+            selected = i;
+    LONG keep = 0;
+    if (total > room && selected >= 0 && widths[size_t(selected)] + 1 < room)
+        keep = widths[size_t(selected)] + 1;
     LONG x = client.left + 2;
     for (int i = 0; i <= index; ++i) {
         LONG w = widths[size_t(i)];
-        if (total > room && total > 0)
-            w = std::max<LONG>(16, w * room / total);
+        if (total > room && total > 0) {
+            if (keep > 0 && i == selected)
+                w = widths[size_t(i)];
+            else if (keep > 0)
+                w = std::max<LONG>(16, w * (room - keep) / std::max<LONG>(1, total - keep));
+            else
+                w = std::max<LONG>(16, w * room / total);
+        }
         if (i == index)
             return RECT{x, client.top, x + w, client.bottom};
         x += w + 1;
     }
     return {};
+}
+
+RECT TabControl::GetItemTextRect(int index) const {
+    RECT r = GetItemRect(index);
+    const TabItem* item = GetItem(index);
+    if (!item)
+        return r;
+    r.left += std::min<LONG>(8, r.Width() / 4);
+    r.right -= std::min<LONG>(item->m_bClosable ? 18 : 4, r.Width() / 4);
+    return r;
+}
+
+bool TabControl::IsCaptionShortened(int index) const {
+    const TabItem* item = GetItem(index);
+    if (!item || !GetSafeHwnd())
+        return false;
+    const RECT r = GetItemTextRect(index);
+    return gfx::MeasureText(GetFont(), item->m_strCaption).cx > r.right - r.left;
+}
+
+INT_PTR TabControl::OnToolHitTest(POINT pt, ToolInfo* ti) {
+    const int index = HitTest(pt);
+    if (index < 0)
+        return -1;
+    const TabItem* item = GetItem(index);
+    // The whole caption where the row shortens it, else the item's own tooltip.
+    std::string text = GetItemTooltip(item);
+    if (text.empty() && IsCaptionShortened(index))
+        text = item->m_strCaption;
+    if (text.empty())
+        return -1;
+    if (ti) {
+        ti->rect = GetItemRect(index);
+        ti->text = std::move(text);
+    }
+    return index;
+}
+
+LRESULT TabControl::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    if (!m_bTipsAttached && m_hWnd) {
+        m_bTipsAttached = true;
+        m_ToolTips.Attach(this, this);
+    }
+    switch (msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_MOUSELEAVE:
+    case WM_KEYDOWN:
+        m_ToolTips.RelayEvent(msg, w, l);
+        break;
+    default:
+        break;
+    }
+    return Wnd::WindowProc(msg, w, l);
 }
 
 int TabControl::HitTest(POINT pt) const {
@@ -200,9 +271,9 @@ void TabControl::OnPaint() {
             dc.FillSolidRect(RECT{r.left, r.bottom - 2, r.right, r.bottom},
                              GetSysColor(COLOR_HIGHLIGHT));
         dc.SetTextColor(GetSysColor(selected ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-        RECT text = r;
-        text.left += std::min<LONG>(8, r.Width() / 4);
-        dc.DrawText(item->m_strCaption, text, gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
+        RECT text = GetItemTextRect(i);
+        dc.DrawText(item->m_strCaption, text,
+                    gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS);
         if (item->m_bClosable) {
             RECT close{r.right - 16, r.top, r.right - 4, r.bottom};
             dc.DrawText("x", close, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);

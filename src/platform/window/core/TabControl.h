@@ -3,13 +3,15 @@
 // (by a click or in code) asks the parent first (TCN_SELCHANGING; a non-zero answer keeps the
 // selection) and tells it afterwards (TCN_SELCHANGE), as WM_NOTIFY from the control's id.
 // Derived controls override the click veto, the navigate-button click, the items-swapped notice
-// and the tooltip.
+// and the tooltip. A row too narrow for every caption shortens them with an ellipsis; the
+// tooltip over a tab then shows its whole caption.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/window/core/ToolTips.h"
 #include "platform/window/core/Wnd.h"
 
 namespace wk {
@@ -45,7 +47,7 @@ constexpr UINT TabNavigateLeft = 0;
 constexpr UINT TabNavigateRight = 1;
 constexpr UINT TabNavigateClose = 2;
 
-class TabControl : public Wnd {
+class TabControl : public Wnd, public ToolTipSource {
 public:
     TabControl();
     ~TabControl() override;
@@ -77,9 +79,15 @@ public:
     // (-1: none).
     RECT GetItemRect(int index) const;
     int HitTest(POINT pt) const;
+    // The room an item's caption is drawn in, and whether the caption is shortened to fit it.
+    RECT GetItemTextRect(int index) const;
+    bool IsCaptionShortened(int index) const;
+    INT_PTR OnToolHitTest(POINT pt, ToolInfo* ti) override;
+    ToolTips& GetToolTips() { return m_ToolTips; }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnPaint();
     void OnLButtonDown(UINT flags, POINT pt);
     virtual bool OnBeforeItemClick(TabItem* item);
@@ -91,6 +99,8 @@ private:
     LRESULT NotifyParent(UINT code);
     std::vector<std::unique_ptr<TabItem>> m_Items;
     TabItem* m_pSelected = nullptr;
+    ToolTips m_ToolTips;
+    bool m_bTipsAttached = false;
 };
 
 } // namespace wk

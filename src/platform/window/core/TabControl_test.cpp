@@ -100,5 +100,34 @@ TEST(TabControl, DerivedControlsVetoClicksCloseItemsAndFollowSwaps) {
     EXPECT_EQ(tabs.TooltipOf(tabs.GetItem(1)), "Level Scene");
 }
 
+// A row too narrow for its captions: the selected tab keeps its whole caption, the others are
+// shortened, and the tooltip over a shortened tab gives the whole caption.
+TEST(TabControl, NarrowRowKeepsTheSelectedCaptionAndTipsTheOthers) {
+    test::Harness h;
+    Parent parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, "Parent", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 100}, nullptr, 0));
+    TabControl tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 220, 24}, &parent, 2015));
+    tabs.InsertItem(0, "Projects Explorer");
+    tabs.InsertItem(1, "Objects Explorer");
+    tabs.InsertItem(2, "Templates window");
+    ASSERT_TRUE(tabs.SetCurSel(2));
+    EXPECT_FALSE(tabs.IsCaptionShortened(2));
+    EXPECT_TRUE(tabs.IsCaptionShortened(0));
+    EXPECT_TRUE(tabs.IsCaptionShortened(1));
+    EXPECT_LE(tabs.GetItemRect(2).right, 220);
+    ToolInfo ti;
+    const RECT first = tabs.GetItemRect(0);
+    EXPECT_EQ(tabs.OnToolHitTest(POINT{first.left + 3, 10}, &ti), 0);
+    EXPECT_EQ(ti.text, "Projects Explorer");
+    EXPECT_EQ(ti.rect, first);
+    EXPECT_EQ(tabs.OnToolHitTest(POINT{219, 30}, &ti), -1);
+    // Wide enough: nothing is shortened.
+    tabs.MoveWindow(RECT{0, 0, 600, 24});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(tabs.IsCaptionShortened(i)) << i;
+}
+
 } // namespace
 } // namespace wk

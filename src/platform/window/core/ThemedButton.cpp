@@ -140,6 +140,8 @@ void ThemedButton::DrawButton(gfx::Canvas& dc) {
                           : m_bHot     ? ImageHot
                                        : ImageNormal;
         const Icon::Picture* p = m_pIcon->Get(state);
+        // A disabled button without a disabled picture greys its normal one.
+        const bool greyed = !p && !enabled;
         if (!p)
             p = m_pIcon->Get(ImageNormal);
         image = GetImageSize();
@@ -149,6 +151,8 @@ void ThemedButton::DrawButton(gfx::Canvas& dc) {
             else
                 picture = Stretch(p->raster, image.cx, image.cy);
         }
+        if (greyed)
+            picture = GreyedPicture(picture);
         if (picture.IsNull())
             image = SIZE{0, 0};
     }

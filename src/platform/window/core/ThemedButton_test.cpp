@@ -59,8 +59,11 @@ TEST_F(ThemedButtonTest, IconFollowsTheStateAndClicksReachTheParent) {
     h.Move(parent, POINT{200, 150});
     EXPECT_FALSE(button.IsHot());
     EXPECT_EQ(centre(), RGB(0, 0, 200));
-    button.EnableWindow(FALSE); // no disabled picture: the normal one
-    EXPECT_EQ(centre(), RGB(0, 0, 200));
+    // No disabled picture: the normal one greyed, so it reads as disabled.
+    button.EnableWindow(FALSE);
+    const COLORREF greyed = centre();
+    EXPECT_EQ(GetRValue(greyed), GetBValue(greyed));
+    EXPECT_EQ(GetGValue(greyed), GetBValue(greyed));
     h.Click(parent, POINT{30, 30});
     EXPECT_EQ(parent.Count(WM_COMMAND, BN_CLICKED), 1);
 }

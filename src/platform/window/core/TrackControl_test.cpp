@@ -697,6 +697,33 @@ TEST_F(TrackControlTest, ARulerWithoutRowsKeepsItsHeader) {
                                                 TRVN_MARKERRCLICK, TRVN_HEADERRCLICK}));
 }
 
+// Ruler labels wider than the room a tick gives them at the ends: the first one starts at the
+// ruler's left edge and the last ends at its right edge, whole, and no two touch.
+class WideLabels : public TrackPaint {
+public:
+    std::string FormatTime(int time) override { return "00:00:" + std::to_string(1000 + time); }
+};
+
+TEST_F(TrackControlTest, RulerLabelsShowWholeAndApart) {
+    TrackControl ruler;
+    ASSERT_TRUE(ruler.Create(WS_CHILD | WS_VISIBLE, RECT{0, 420, 600, 480}, &owner, kTrackId));
+    ruler.SetPaintManager(new WideLabels);
+    ruler.AddColumn(new ReportColumn(0, "", 580, FALSE, -1, FALSE));
+    ruler.Populate();
+    ruler.SetTimeLineRange(0, 300);
+    ruler.SetViewPort(0, 300);
+    h.Pump();
+    (void)h.Render(ruler.m_hWnd);
+    const RECT area = ruler.GetRulerRect();
+    const auto& labels = ruler.GetTrackPaintManager()->GetRulerLabels();
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_EQ(labels.front().text, "00:00:1000");
+    EXPECT_EQ(labels.front().rect.left, area.left);
+    EXPECT_LE(labels.back().rect.right, area.right);
+    for (size_t i = 1; i < labels.size(); ++i)
+        EXPECT_GT(labels[i].rect.left, labels[i - 1].rect.right) << labels[i].text;
+}
+
 TEST_F(TrackControlTest, EitherCtrlKeyHoldsCtrl) {
     h.SetKeyState(VK_RCONTROL, true);
     EXPECT_TRUE(GetKeyState(VK_CONTROL) & 0x8000);

@@ -272,16 +272,32 @@ void TrackPaint::DrawTimeRuler(gfx::Canvas& dc, TrackControl* control) {
     const gfx::Font old = dc.SelectFont(m_fontText);
     dc.SetTextColor(m_clrRulerText);
     dc.SetBkMode(gfx::TRANSPARENT);
+    m_RulerLabels.clear();
     int count = 0;
+    bool anyLabel = false;
+    LONG lastRight = 0;
+    const LONG gap = ScaleX(6);
     for (std::int64_t t = first; t <= std::int64_t(model.GetViewPortMax()) && count < 10000;
          t += step, ++count) {
         const int x = model.PositionToTrack(double(t));
         if (x < ruler.left || x >= ruler.right)
             continue;
         VLine(dc, x, band.bottom - ScaleY(6), band.bottom, m_clrTick);
-        RECT text{x - ScaleX(40), band.top, x + ScaleX(40), band.bottom - ScaleY(6)};
-        dc.DrawText(FormatTime(int(t)), text,
-                    gfx::DT_CENTER | gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_NOPREFIX);
+        // The label centred on its tick, moved inside the ruler at either end; left out where it
+        // would run into the one before.
+        const std::string label = FormatTime(int(t));
+        const LONG width = dc.GetTextExtent(label).cx;
+        LONG left = x - width / 2;
+        left = std::min<LONG>(left, ruler.right - width);
+        left = std::max<LONG>(left, ruler.left);
+        if (anyLabel && left < lastRight + gap)
+            continue;
+        RECT text{left, band.top, left + width, band.bottom - ScaleY(6)};
+        dc.DrawText(label, text,
+                    gfx::DT_LEFT | gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_NOPREFIX);
+        lastRight = text.right;
+        anyLabel = true;
+        m_RulerLabels.push_back({text, label});
         if (step >= 2) {
             const int half = model.PositionToTrack(double(t) + step / 2.0);
             if (half > ruler.left && half < ruler.right)

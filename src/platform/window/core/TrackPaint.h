@@ -64,6 +64,14 @@ public:
     virtual std::string FormatTime(int time);
     // The ruler's step between labelled ticks, in frames.
     virtual int GetTickStep(TrackControl* control);
+    // The labels the ruler drew last: where each lies (client coordinates) and its text. A label
+    // at either end of the ruler is moved inside it, and one that would touch the label before
+    // it is left out, so each label shows whole.
+    struct RulerLabel {
+        RECT rect{};
+        std::string text;
+    };
+    const std::vector<RulerLabel>& GetRulerLabels() const { return m_RulerLabels; }
 
     // Public so controls and derived painters can read and adjust them after RefreshMetrics.
     COLORREF m_clrTrackBack = 0;
@@ -87,6 +95,7 @@ public:
     BOOL m_bAutoTickStep = TRUE;
 
 protected:
+    std::vector<RulerLabel> m_RulerLabels;
     int m_nWorkAreaBand = 10;
     int m_nRulerHeight = 22;
     int m_nMarkerLine = 24;
