@@ -294,6 +294,22 @@ TEST_F(ProjectExportOracle, ExistingFilesAreReplacedOnlyWhenForced) {
     EXPECT_NE(qc::test::ReadFileBytes(side).find("<x:xmpmeta"), std::string::npos);
 }
 
+// The side file is saved as every file the user names: through a link to the file it names (the
+// link kept), with no temporary file left beside it.
+TEST_F(ProjectExportOracle, TheSideFileFollowsALinkAndLeavesNoTemporary) {
+    fs::create_directories(folder / "linked");
+    const fs::path notes = folder / "notes.xmp";
+    qc::test::WriteFileBytes(notes, "the user's notes");
+    fs::create_symlink(notes, folder / "linked" / "bg.xmp");
+    auto r = Export("linked", {"--join", "--metadata", "side", "--force"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "linked" / "bg.xmp"));
+    EXPECT_NE(qc::test::ReadFileBytes(notes).find("<x:xmpmeta"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(folder / "linked"))
+        EXPECT_TRUE(e.path().filename() == "bg.mp4" || e.path().filename() == "bg.xmp")
+            << e.path();
+}
+
 TEST_F(ProjectExportOracle, BadFoldersAndScenesStopWithAMessage) {
     auto denied = RunCommand({Qcexport(), "--project", project, "--out-folder", "/sys/", "--join"});
     EXPECT_EQ(denied.exitCode, 1);
