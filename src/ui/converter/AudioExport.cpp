@@ -207,10 +207,12 @@ BOOL CAudioExport::OnInitDialog() {
     m_Progress.SetPos(0);
     m_strExportCaption = m_ExportButton.GetWindowText();
     m_strCancelCaption = Str(20103, "Cancel");
-    // A format whose encoder this build lacks is greyed, its caption saying why.
+    // A format whose encoder this build lacks is greyed, its caption saying why (in the room of
+    // the button: its name, without the codec's, and the reason).
     for (int i = 0; i < 6; ++i)
         if (!AudioExportFormatWritable(i)) {
-            m_Radios[i].SetWindowText(m_Radios[i].GetWindowText() + " - no encoder");
+            const std::string caption = m_Radios[i].GetWindowText();
+            m_Radios[i].SetWindowText(caption.substr(0, caption.find(" (")) + ": no encoder");
             m_Radios[i].EnableWindow(FALSE);
         }
     SelectFormat(1);
