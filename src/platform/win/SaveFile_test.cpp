@@ -189,6 +189,7 @@ TEST(SaveFile, CommitChecksTheTargetAgain) {
 TEST(SaveFile, TheStartUpSweepRemovesWhatKilledWritesLeft) {
     const fs::path top = Folder("sweep");
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto inAMinute = fs::file_time_type::clock::now() + std::chrono::minutes(1);
     struct Case {
         const char* path;
         LeftTemporary kind;
@@ -220,8 +221,9 @@ TEST(SaveFile, TheStartUpSweepRemovesWhatKilledWritesLeft) {
         EXPECT_EQ(KindOfLeftTemporary(fs::path(c.path).filename().string()), c.kind);
         fs::create_directories((top / c.path).parent_path());
         qc::test::WriteFileBytes(top / c.path, "left");
-        if (c.old)
-            fs::last_write_time(top / c.path, hourAgo);
+        // A new file is stamped ahead of the clock: the process's start time is known to the
+        // second only, so a file written in that second must not pass for an older one.
+        fs::last_write_time(top / c.path, c.old ? hourAgo : inAMinute);
         if (c.held) {
             holds.push_back(::open((top / c.path).c_str(), O_RDONLY | O_CLOEXEC));
             ASSERT_EQ(::flock(holds.back(), LOCK_EX | LOCK_NB), 0);
