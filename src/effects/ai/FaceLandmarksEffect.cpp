@@ -565,6 +565,11 @@ bool CFaceLandmarksEffect::OnPropertyChanged(CBaseParameter* item) {
 
 // ---- rendering ----------------------------------------------------------------------------------
 
+void CFaceLandmarksEffect::InvalidateCache(bool withChildren) {
+    std::lock_guard lock(m_Lock);
+    CFilterEffect::InvalidateCache(withChildren);
+}
+
 void CFaceLandmarksEffect::BlendPicture(CBufferedImage& target, const CBufferedImage& picture,
                                         int x, int y, int opacity) {
     const int w = picture.Width(), h = picture.Height();

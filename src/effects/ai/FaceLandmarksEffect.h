@@ -82,6 +82,9 @@ public:
     bool OnPropertyChanged(CBaseParameter* item) override;
     bool OnInplaceButton(CBaseParameter* item, int buttonId) override;
     void DrawAdjustments(CBufferedImage& source) override;
+    // The own image is released under the effect's lock: an edit on another thread never frees
+    // it while a frame is drawn into it.
+    void InvalidateCache(bool withChildren = false) override;
 
     // ---- model file and templates
     // folder = models folder + "FaceModels/", file = folder + "facelndm.dat".

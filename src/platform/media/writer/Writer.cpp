@@ -229,50 +229,10 @@ bool IsWriterTemporaryName(std::string_view name) {
                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-// When this process started (seconds since the epoch), from its start tick and the boot time.
-std::int64_t ProcessStartTime() {
-    static const std::int64_t start = [] {
-        std::string stat;
-        if (FILE* f = std::fopen("/proc/self/stat", "r")) {
-            char buf[1024];
-            stat.assign(buf, std::fread(buf, 1, sizeof buf, f));
-            std::fclose(f);
-        }
-        // The fields after the command name's closing parenthesis; the start tick is the 22nd.
-        const std::size_t close = stat.rfind(')');
-        unsigned long long ticks = 0;
-        bool found = false;
-        if (close != std::string::npos) {
-            const char* p = stat.c_str() + close + 1;
-            for (int field = 3; field <= 22 && *p; ++field) {
-                while (*p == ' ')
-                    ++p;
-                if (field == 22)
-                    found = std::sscanf(p, "%llu", &ticks) == 1;
-                while (*p && *p != ' ')
-                    ++p;
-            }
-        }
-        long long boot = 0;
-        if (FILE* f = std::fopen("/proc/stat", "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, f))
-                if (std::sscanf(line, "btime %lld", &boot) == 1)
-                    break;
-            std::fclose(f);
-        }
-        const long hz = ::sysconf(_SC_CLK_TCK);
-        if (!found || boot <= 0 || hz <= 0)
-            return std::int64_t(std::time(nullptr));
-        return std::int64_t(boot) + std::int64_t(ticks / std::uint64_t(hz));
-    }();
-    return start;
-}
-
 // Removes the working files that writes into the folder left when they were killed: those of the
-// writer's name that no live write locks and that are older than this process. Each is logged.
+// writer's name that no live write locks (a write that finds its new file removed before it held
+// the lock makes another). Each is logged.
 void RemoveStaleTemporaries(const std::filesystem::path& folder) {
-    const std::int64_t started = ProcessStartTime();
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
@@ -284,8 +244,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
             continue;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            std::int64_t(st.st_mtime) < started && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::unlink(entry.c_str()) == 0)
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.c_str()) == 0)
             QC_LOG_INFO("Removed the stale temporary file %s of an unfinished write",
                         entry.c_str());
         ::close(fd);
@@ -314,6 +273,14 @@ std::string CreateTemporary(const std::filesystem::path& folder, int* lock, int*
             ::unlink(path.c_str());
             ::close(fd);
             return {};
+        }
+        // Another write may have taken the file for a stale one before it was locked and removed
+        // it: the name must still be this file's.
+        struct stat byName {}, byFd{};
+        if (::stat(path.c_str(), &byName) != 0 || ::fstat(fd, &byFd) != 0 ||
+            byName.st_ino != byFd.st_ino || byName.st_dev != byFd.st_dev) {
+            ::close(fd);
+            continue;
         }
         *lock = fd;
         return path;

@@ -411,7 +411,8 @@ TEST(Writer, UnfinishedFileNeverReplacesAnExistingOne) {
 }
 
 // A write killed part-way leaves its working file; the next write into the folder removes those
-// that no live write holds and that are older than the running process, and logs each.
+// that no live write holds, however recent (a kill's leftover was kept when the next write started
+// within the same second), and logs each.
 TEST(Writer, StaleWorkingFilesOfKilledWritesGoAtTheNextOpen) {
     std::string frames = PatternFrames(false);
     fs::path folder = qc::test::TestRoot() / "stale";
@@ -423,7 +424,7 @@ TEST(Writer, StaleWorkingFilesOfKilledWritesGoAtTheNextOpen) {
     } const cases[] = {
         {"quillcut_0123456789abcdef.tmp", true, false, true},
         {"quillcut_00000000ffffffff.tmp", true, true, false},   // a live write's
-        {"quillcut_fedcba9876543210.tmp", false, false, false}, // newer than this process
+        {"quillcut_fedcba9876543210.tmp", false, false, true},  // left a moment ago
         {"quillcut_0123.tmp", true, false, false},              // not a name the writer gives
         {"temp_0123456789abcdef.tmp", true, false, false},
     };
@@ -460,10 +461,12 @@ TEST(Writer, StaleWorkingFilesOfKilledWritesGoAtTheNextOpen) {
     EXPECT_TRUE(fs::exists(folder / "two.mkv"));
     for (int fd : locks)
         ::close(fd);
-    std::size_t left = 0;
+    std::size_t left = 0, kept = 0;
     for (const auto& e : fs::directory_iterator(folder))
         left += e.path().extension() == ".tmp";
-    EXPECT_EQ(left, std::size(cases) - 1);
+    for (const Case& c : cases)
+        kept += !c.removed;
+    EXPECT_EQ(left, kept);
 }
 
 TEST(Writer, ProtocolPrefixesNameLocalFiles) {
