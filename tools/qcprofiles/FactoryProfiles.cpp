@@ -21,8 +21,8 @@ namespace {
 
 // Video codec ids of the media layer (platform/media/core/Tables.cpp).
 constexpr std::int32_t kMpeg1 = 1, kMpeg2 = 2, kH263 = 5, kMjpeg = 8, kFlv1 = 22, kH264 = 28,
-                       kXvid = 63, kRv40 = 72, kGif = 100, kDnxhd = 103, kVp8 = 145, kProres = 153,
-                       kVp9 = 173, kHevc = 179, kApng = 32782;
+                       kXvid = 63, kRv30 = 71, kRv40 = 72, kGif = 100, kDnxhd = 103, kVp8 = 145,
+                       kProres = 153, kVp9 = 173, kHevc = 179, kApng = 32782;
 constexpr std::int32_t kWmvOutput = 130;
 
 struct Video {
@@ -260,16 +260,18 @@ std::vector<Row> Table() {
         Plain(kMpeg2, 0, 0, 0, 50000, "g=12;maxrate=50000000;bufsize=20000000"), Pcm16());
     Add(rows, 0, 26, "DNxHR", "", Dnxhr(), Pcm16());
     Add(rows, 0, 26, "MPEG-2", "", Plain(kMpeg2, 1920, 1080, 0, 35000, "g=12"), Pcm24());
-    Add(rows, 0, 4, "H.264", "standard quality", H264Crf(21), Aac(160));
+    Add(rows, 0, 4, "H.264", "standard quality", H264Crf(21), Aac(192));
     Add(rows, 0, 4, "ProRes", "", Prores(2), Pcm16());
     Add(rows, 0, 4, "ProRes", "", Prores(3), Pcm16());
     Add(rows, 0, 4, "H.264", "", H264(1920, 1080, 10000), Aac(192));
     Add(rows, 0, 5, "Windows Media", "", Wmv(0, 0, 6000), Wma(160));
     Add(rows, 0, 5, "Windows Media", "", Wmv(1280, 720, 4000), Wma(128));
     Add(rows, 0, 5, "Windows Media", "", Wmv(640, 360, 1500), Wma(96));
-    Add(rows, 0, 3, "MPEG-2", "", Plain(kMpeg2, 0, 0, 0, 8000, "g=15"), Mp2(224));
-    Add(rows, 0, 3, "MPEG-2", "", Plain(kMpeg2, 1280, 720, 0, 6000, "g=15"), Mp2(224));
-    Add(rows, 0, 3, "MPEG-1", "", Plain(kMpeg1, 352, 288, 0, 1150), Mp2(224, 44100));
+    // MPEG-1 and MPEG-2 streams take the standard rates only.
+    Add(rows, 0, 3, "MPEG-2", "", Plain(kMpeg2, 0, 0, 25, 8000, "g=15"), Mp2(224));
+    Add(rows, 0, 3, "MPEG-2", "", Plain(kMpeg2, 0, 0, 30000.0 / 1001, 8000, "g=18"), Mp2(224));
+    Add(rows, 0, 3, "MPEG-2", "", Plain(kMpeg2, 1280, 720, 25, 6000, "g=15"), Mp2(224));
+    Add(rows, 0, 3, "MPEG-1", "", Plain(kMpeg1, 352, 288, 25, 1150), Mp2(224, 44100));
     Add(rows, 0, 6, "RealMedia", "", Plain(kRv40, 320, 240, 0, 600), RealAudio());
     Add(rows, 0, 6, "RealMedia", "", Plain(kRv40, 640, 480, 0, 1200), RealAudio());
     Add(rows, 0, 13, "FLV", "", H264Crf(23, "main"), Aac(128, 44100));
@@ -282,13 +284,14 @@ std::vector<Row> Table() {
     Add(rows, 0, 28, "H.264", "", H264(1280, 720, 6000), Aac(160));
 
     // ---- Web formats: each site's published upload settings
-    // YouTube: H.264 High, AAC-LC 48 kHz stereo; SDR 24-30 fps bit rates 2160p 35-45 Mb/s, 1440p
-    // 16, 1080p 8, 720p 5, 480p 2.5; the source's frame rate.
-    Add(rows, 15, 20, "YouTube", "high quality", H264Crf(18), Aac(384));
-    Add(rows, 15, 20, "YouTube", "", H264(3840, 2160, 40000), Aac(384));
-    Add(rows, 15, 20, "YouTube", "", H264(2560, 1440, 16000), Aac(384));
-    Add(rows, 15, 20, "YouTube", "", H264(1920, 1080, 8000), Aac(384));
-    Add(rows, 15, 20, "YouTube", "", H264(1280, 720, 5000), Aac(384));
+    // YouTube: H.264 High, AAC-LC 48 kHz stereo (384 kb/s asked; the format's list ends at 320);
+    // SDR 24-30 fps bit rates 2160p 35-45 Mb/s, 1440p 16, 1080p 8, 720p 5, 480p 2.5; the source's
+    // frame rate.
+    Add(rows, 15, 20, "YouTube", "high quality", H264Crf(18), Aac(320));
+    Add(rows, 15, 20, "YouTube", "", H264(3840, 2160, 40000), Aac(320));
+    Add(rows, 15, 20, "YouTube", "", H264(2560, 1440, 16000), Aac(320));
+    Add(rows, 15, 20, "YouTube", "", H264(1920, 1080, 8000), Aac(320));
+    Add(rows, 15, 20, "YouTube", "", H264(1280, 720, 5000), Aac(320));
     Add(rows, 15, 20, "YouTube", "", H264(854, 480, 2500), Aac(128));
     // Instagram: H.264 + AAC 128 kbps, 1080 pixels wide: square, portrait 4:5, Reels 9:16,
     // landscape; at most 30 fps.
@@ -373,11 +376,13 @@ std::vector<Row> Table() {
     Add(rows, 5, 11, "3GP", "", Plain(kH263, 352, 288, 0, 384), Aac(64, 22050));
     Add(rows, 5, 11, "3GP", "", Plain(kH263, 176, 144, 15, 200), Aac(32, 22050));
     Add(rows, 5, 11, "3GP", "", Plain(kXvid, 320, 240, 0, 384), Aac(64, 22050));
-    Add(rows, 5, 12, "3G2", "", Plain(kH263, 352, 288, 0, 384), Aac(64, 22050));
+    // 3G2 takes no "original" rate.
+    Add(rows, 5, 12, "3G2", "", Plain(kH263, 352, 288, 15, 384), Aac(64, 22050));
     Add(rows, 5, 12, "3G2", "", Plain(kH263, 176, 144, 15, 200), Aac(32, 22050));
-    Add(rows, 5, 12, "3G2", "", Plain(kXvid, 320, 240, 0, 384), Aac(64, 22050));
-    Add(rows, 5, 6, "RealMedia", "", Plain(kRv40, 176, 144, 0, 256), RealAudio());
-    Add(rows, 5, 6, "RealMedia", "", Plain(kRv40, 320, 240, 0, 384), RealAudio());
+    Add(rows, 5, 12, "3G2", "", Plain(kXvid, 320, 240, 15, 384), Aac(64, 22050));
+    // The mobiles' RM offers RealVideo 8.
+    Add(rows, 5, 6, "RealMedia", "", Plain(kRv30, 176, 144, 0, 256), RealAudio());
+    Add(rows, 5, 6, "RealMedia", "", Plain(kRv30, 320, 240, 0, 384), RealAudio());
     return rows;
 }
 

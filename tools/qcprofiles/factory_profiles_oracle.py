@@ -72,7 +72,8 @@ VIDEO_CODECS = {"H.264": "h264", "HEVC": "hevc", "MPEG-4": "mpeg4", "MPEG-2": "m
                 "MPEG-1": "mpeg1video", "MJPEG": "mjpeg", "VP9": "vp9", "VP8": "vp8",
                 "ProRes": "prores", "DNxHR": "dnxhd", "Sorenson Spark": "flv1", "GIF": "gif",
                 "APNG": "apng", "H.263": "h263", "WMV 8": "wmv2", "WMV 7": "wmv1",
-                "RealVideo 1": "rv10", "RealVideo 2": "rv20", "RealVideo 10": "rv40"}
+                "RealVideo 1": "rv10", "RealVideo 2": "rv20", "RealVideo 8": "rv30",
+                "RealVideo 9": "rv40", "RealVideo 10": "rv40"}
 AUDIO_CODECS = {"AAC": "aac", "MP3": "mp3", "MP2": "mp2", "AC-3": "ac3", "Opus": "opus",
                 "Vorbis": "vorbis", "FLAC": "flac", "PCM 24-bit": "pcm_s24", "PCM": "pcm_s16",
                 "WMA 2": "wmav2", "u-Law": "pcm_mulaw", "AMR": "amr_nb", "AMR-WB": "amr_wb",
@@ -107,10 +108,12 @@ def expected(name):
         label = parts[0]
         exp["vcodec"] = next((c for l, c in sorted(VIDEO_CODECS.items(), key=lambda x: -len(x[0]))
                               if label.startswith(l)), "?" + label)
-        m = re.match(r"(\d+)x(\d+)(?:, ([\d.]+) fps)?", parts[1])
+        m = re.match(r"(\d+)x(\d+)", parts[1])
         if m:
             exp["size"] = (int(m.group(1)), int(m.group(2)))
-            exp["fps"] = float(m.group(3)) if m.group(3) else None
+        m = re.search(r", ([\d.]+) fps", parts[1])
+        if m:
+            exp["fps"] = float(m.group(1))
     if audio != "no audio":
         exp["acodec"] = next((c for l, c in sorted(AUDIO_CODECS.items(), key=lambda x: -len(x[0]))
                               if audio.startswith(l)), "?" + audio)
@@ -147,21 +150,25 @@ def matrix_of(stream):
 
 
 def psnr(out, src, w, h, fps, first_only, matrix):
-    """Average PSNR of the output against the source scaled the same way, frame k against frame
-    k (a writer may start the picture a little late to keep it in step with the sound encoder's
-    delay, so time stamps do not pair the frames), in the source's own YUV (BT.601, limited
-    range, 4:2:0): the output is read with its own matrix (BT.709 for HD) and range."""
+    """PSNR of the output against the source scaled the same way, frame k against frame k (a
+    writer may start the picture a little late to keep it in step with the sound encoder's delay,
+    so time stamps do not pair the frames), in the source's own YUV (BT.601, limited range, 4:2:0):
+    the output is read with its own matrix (BT.709 for HD) and range. The average over the frames,
+    or the first frame's alone."""
     ref = f"[1:v]scale={w}:{h}:flags=bicubic"
     if fps and abs(fps - SRC_FPS) > 0.01:
         ref += f",fps={fps}"
+    stats = out + ".psnr"
     graph = (f"[0:v]setpts=N/({SRC_FPS}*TB),scale=in_color_matrix={matrix}:"
              f"out_color_matrix=bt601:out_range=tv,format=yuv420p[o];"
-             f"{ref},setpts=N/({SRC_FPS}*TB),format=yuv420p[r];[o][r]psnr")
-    args = ["ffmpeg", "-v", "info", "-nostats", "-i", out, "-i", src]
-    if first_only:
-        args += ["-frames:v", "1"]
-    r = run(args + ["-lavfi", graph, "-f", "null", "-"])
-    m = re.search(r"PSNR .* average:([\d.]+|inf)", r.stderr)
+             f"{ref},setpts=N/({SRC_FPS}*TB),format=yuv420p[r];[o][r]psnr=stats_file={stats}")
+    r = run(["ffmpeg", "-v", "info", "-nostats", "-i", out, "-i", src, "-lavfi", graph, "-f",
+             "null", "-"])
+    if first_only and os.path.isfile(stats):
+        with open(stats) as f:
+            m = re.search(r"psnr_avg:([\d.]+|inf)", f.readline())
+    else:
+        m = re.search(r"PSNR .* average:([\d.]+|inf)", r.stderr)
     return float(m.group(1)) if m else -1.0
 
 

@@ -53,5 +53,34 @@ TEST_F(ConverterPagesTest, TheChosenProjectionReachesTheMp4sVideoStream) {
               std::string::npos);
 }
 
+// A profile with a frame of its own is written at that frame, and the information page says so
+// (the export wrote the project's frame with any profile while no user file existed).
+TEST_F(ConverterPagesTest, AFixedProfileIsWrittenAtItsFrameAsTheInformationSays) {
+    if (qc::test::FindTool("ffprobe").empty())
+        GTEST_SKIP() << "ffprobe not installed";
+    p->GetMetaTagsBlock().frameRate = 30;
+    p->GetMetaTagsBlock().width = 640;
+    p->GetMetaTagsBlock().height = 360;
+    auto video = media::Query<media::IVideoFormat>(
+        media::StreamInfoFormat(*manager->GetProfile(-1), "VideoStreamInfo", 0));
+    ASSERT_TRUE(video);
+    media::VideoFormatInfo info = video->GetInfo();
+    info.width = 352;
+    info.height = 288;
+    info.frameRate = 25;
+    video->SetInfo(info);
+    Open();
+    ASSERT_FALSE(window->GetExportRun().LeavesFrameOpen());
+    CFileInfoView& page = *Panel().GetFileInfo();
+    EXPECT_EQ(page.VideoCell(0, 2), "352 pixels");
+    EXPECT_EQ(page.VideoCell(1, 2), "288 pixels");
+    EXPECT_NE(page.VideoCell(2, 2).find("25"), std::string::npos) << page.VideoCell(2, 2);
+    const std::vector<std::string> written = Export();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(Probe(written[0], {"-select_streams", "v:0", "-show_entries",
+                                 "stream=width,height,r_frame_rate", "-of", "csv=p=0"}),
+              "352,288,25/1\n");
+}
+
 } // namespace
 } // namespace qc::ui
