@@ -77,6 +77,17 @@ IPlaybackServices* g_PlaybackServices = nullptr;
 constexpr std::uint32_t kQuestionFlags = msg::kYes | msg::kNo | 0x0500;
 constexpr std::uint32_t kDefaultColorSpace = 0x8000001C;
 
+// Opens the player window's play source in the descriptor as the export core opens its project
+// sources: the emulator starts on the open request, so it has its formats when they are read
+// (opened without it, the descriptor found no video format and logged the open as failed). The
+// scenes' own play mode keeps the plain open: started that early, a source viewer's clip took the
+// emulator's default frame.
+LONG OpenPlaySource(CFileDesc& file, const std::string& caption, media::Object* source) {
+    auto open = media::CreatePropertyBag();
+    open->PutInt(media::keys::Operation, 0, 1);
+    return file.OpenSource(open.Get(), caption, 0, source);
+}
+
 // Asks a Yes/No question by its string id; true unless the answer is No.
 bool NotDeclined(std::uint32_t stringId) {
     INT_PTR answer = 0;
@@ -238,7 +249,7 @@ int CProject::BuildProject(int mode, const PlaybackViewContext* view, std::intpt
         qc::TRef<CFileDesc> file =
             qc::TRef<CFileDesc>::Adopt(new CFileDesc(services->GetConverterEngine()));
         const media::Ref<media::Object> source = emulator->GetMediaSource();
-        if (FAILED(file->OpenSource(nullptr, caption, 0, source.Get())))
+        if (FAILED(OpenPlaySource(*file, caption, source.Get())))
             QC_LOG_ERROR("Open play source fail: %s", caption.c_str());
         file->m_DefaultOutputFileName = SettingText("VideoFolder") + GetTitle();
 
