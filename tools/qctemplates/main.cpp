@@ -5,8 +5,9 @@
 //                         synchronises the user catalogue (of DIR) with the template service at
 //                         URL (mode 0: catalogue and files; 1: only the wanted files); exit 0 when
 //                         the run got a catalogue, 1 when not
-//   starter DIR           writes the program's starter templates into DIR (an effect template, a
-//                         transition, object presets and their catalogue), the same on every run
+//   starter DIR           writes the program's starter templates into DIR (effects, transitions,
+//                         titles, backgrounds, their catalogue and gallery pictures), the same on
+//                         every run
 //   make-template SPEC.json OUT.vproj
 //                         writes a template project: {"width", "height", "frameRate", "uid",
 //                         "type", "title", "objects": [{"class", "rect": [l, t, r, b], "start",
@@ -31,6 +32,7 @@
 #include "settings/params/AppParams.h"
 #include "settings/catalogue/TemplateInstances.h"
 #include "settings/catalogue/TemplateSync.h"
+#include "StarterSet.h"
 
 using namespace qc::catalogue;
 using web::json::value;
@@ -289,98 +291,6 @@ int MakeTemplate(const std::string& specPath, const std::string& out) {
     return 0;
 }
 
-// The starter set: every file made from code, node and scene ids fixed, so a new build holds the
-// same catalogue.
-int Starter(const std::string& folder) {
-    qc::app::RegisterProgramKinds();
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const char* sub : {"Effects", "Transitions", "Presets"})
-        fs::create_directories(fs::path(folder) / sub, ec);
-    struct Item {
-        const char* node;
-        const char* name;
-        const char* file;
-        int type;
-        int classId;
-        bool preset, transition;
-        TemplateProjectSpec spec;
-    };
-    auto object = [](int cls, CRectD rect, int duration, std::vector<TemplateEffectSpec> effects) {
-        TemplateObjectSpec o;
-        o.classId = cls;
-        o.rect = rect;
-        o.duration = duration;
-        o.effects = std::move(effects);
-        return o;
-    };
-    auto spec = [](const char* uid, int type, std::vector<TemplateObjectSpec> objects) {
-        TemplateProjectSpec s;
-        s.width = 1280;
-        s.height = 720;
-        s.frameRate = 25;
-        s.sceneUid = uid;
-        s.templateType = type;
-        s.objects = std::move(objects);
-        return s;
-    };
-    const int kWipe = 1501, kPush = 1502, kRectangle = 11;
-    const Item items[] = {
-        {"QC-STARTER-WIPE-IN", "Wipe in", "Effects\\Wipe in.vproj", 3, kRectangle, false, true,
-         spec("starter-wipe-in", 3,
-              {object(kRectangle, {0, 0, 1280, 720}, 100, {{kWipe, 0, 25, 0, 0}})})},
-        {"QC-STARTER-CROSS-PUSH", "Cross push", "Transitions\\Cross push.vproj", 2, -1, false, true,
-         spec("starter-cross-push", 2,
-              {object(kRectangle, {0, 0, 1280, 720}, 25, {{kPush, 0, 25, 0, 0}}),
-               object(kRectangle, {0, 0, 1280, 720}, 25, {{kPush, 0, 25, 0, 0}})})},
-        {"QC-STARTER-PRESET-WIPE", "Soft wipe", "Presets\\Soft wipe.vproj", 6, kWipe, true, false,
-         spec("starter-preset-wipe", 6,
-              {object(kRectangle, {0, 0, 1280, 720}, 100, {{kWipe, 0, 100, 0, 0}})})},
-    };
-    TemplateRef root = CEffectTemplate::Create();
-    TemplateRef effects = CEffectTemplate::Create(), transitions = CEffectTemplate::Create();
-    effects->m_NodeUid = "QC-STARTER-EFFECTS";
-    effects->SetName("Effects");
-    transitions->m_NodeUid = "QC-STARTER-TRANSITIONS";
-    transitions->SetName("Transitions");
-    for (TemplateRef f : {effects, transitions}) {
-        f->m_Type = 0;
-        f->m_User = false;
-        root->AddChild(f);
-    }
-    for (const Item& item : items) {
-        std::string relative = item.file;
-        std::string path = folder + "/" + relative;
-        for (char& c : path)
-            if (c == '\\')
-                c = '/';
-        auto project = BuildTemplateProject(item.spec);
-        if (!project || !SaveTemplateProject(*project, path)) {
-            std::fprintf(stderr, "qctemplates: %s cannot be written\n", path.c_str());
-            return 1;
-        }
-        TemplateRef n = CEffectTemplate::Create();
-        n->m_NodeUid = item.node;
-        n->SetName(item.name);
-        n->m_SourceUid = item.spec.sceneUid;
-        n->m_Type = item.type;
-        n->m_ClassId = item.classId;
-        n->m_Preset = item.preset;
-        n->m_Transition = item.transition;
-        n->m_User = false;
-        n->m_PathType = 0;
-        n->m_Path = ".\\" + relative;
-        n->m_Version = 1;
-        n->m_State = kStatePresent;
-        (item.type == 2 ? transitions : effects)->AddChild(n);
-    }
-    if (!SaveCatalogue(*root, folder)) {
-        std::fprintf(stderr, "qctemplates: %s/%s cannot be written\n", folder.c_str(), kCatalogueFile);
-        return 1;
-    }
-    return 0;
-}
-
 } // namespace
 
 value Strings(const std::vector<std::string>& texts) {
@@ -541,7 +451,7 @@ int main(int argc, char** argv) {
     if (command == "sync")
         return Sync(argc, argv);
     if (command == "starter" && argc == 3)
-        return Starter(argv[2]);
+        return WriteStarterSet(argv[2]);
     if (command == "lists") {
         std::string program = env.programFolder, user = env.userTemplateFolder;
         for (int i = 2; i < argc; ++i) {

@@ -137,19 +137,25 @@ TEST(QctemplatesOracle, ListsShowTheSetsLoadedAtStart) {
 
 } // namespace
 
-// The starter set: each kind's project file, a catalogue xmllint reads, and the same catalogue
-// on a second run.
+// The starter set: each kind's project file and picture, a catalogue xmllint reads (the four
+// folders and at least 38 templates), and the same catalogue on a second run.
 TEST(Qctemplates, StarterSetIsTheSameOnEveryRun) {
     const fs::path a = qc::test::TestRoot() / "starter_a", b = qc::test::TestRoot() / "starter_b";
     for (const fs::path& dir : {a, b})
         ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "starter", dir.string()}).exitCode, 0);
-    for (const char* file : {"Effects/Wipe in.vproj", "Transitions/Cross push.vproj",
-                             "Presets/Soft wipe.vproj"})
+    for (const char* file : {"Effects/Wipe in.vproj", "Effects/Soft wipe.vproj",
+                             "Transitions/Push left.vproj", "Titles/Lower third.vproj",
+                             "Backgrounds/Sunrise.vproj", "Thumbnails/starter-wipe-in.jpg",
+                             "Thumbnails/starter-cross-push.jpg"})
         EXPECT_TRUE(fs::is_regular_file(a / file)) << file;
-    auto count = qc::test::RunCommand({qc::test::FindTool("xmllint"), "--xpath",
-                                       "count(//bag[@n='Template'])",
-                                       (a / "templates.xml").string()});
-    EXPECT_EQ(count.out, "5\n");
+    EXPECT_FALSE(fs::exists(a / ".starter-sample.jpg")); // the effects' picture is packed
+    auto count = [&](const std::string& xpath) {
+        return std::stoi(qc::test::RunCommand({qc::test::FindTool("xmllint"), "--xpath", xpath,
+                                               (a / "templates.xml").string()})
+                             .out);
+    };
+    EXPECT_EQ(count("count(/Templates/bag[@n='Template'])"), 4);
+    EXPECT_GE(count("count(/Templates/bag/bag[@n='Template'])"), 38);
     auto dumpA = qc::test::RunCommand({Qctemplates(), "dump", "--folder", a.string()});
     auto dumpB = qc::test::RunCommand({Qctemplates(), "dump", "--folder", b.string()});
     ASSERT_EQ(dumpA.exitCode, 0);
