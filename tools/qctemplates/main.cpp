@@ -1,10 +1,12 @@
 // qctemplates: the template catalogue as JSON.
 //   dump [--folder DIR]   the catalogue ("templates.xml" of DIR, else the user's, else the program's)
 //   save IN.json DIR      writes IN.json's tree as DIR's "templates.xml"
-//   sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]...
-//                         synchronises the user catalogue (of DIR) with the template service at
-//                         URL (mode 0: catalogue and files; 1: only the wanted files); exit 0 when
-//                         the run got a catalogue, 1 when not
+//   sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--program DIR]
+//        [--pending ID]...
+//                         synchronises the user catalogue (of DIR; without one, the catalogue
+//                         installed in the program folder's "Templates/") with the template
+//                         service at URL (mode 0: catalogue and files; 1: only the wanted files)
+//                         and saves it in DIR; exit 0 when the run got a catalogue, 1 when not
 //   starter DIR           writes the program's starter templates into DIR (effects, transitions,
 //                         titles, backgrounds, their catalogue and gallery pictures), the same on
 //                         every run
@@ -148,7 +150,8 @@ void FromJson(const value& in, CEffectTemplate& n, bool root, int depth) {
 
 int Usage() {
     std::fprintf(stderr, "usage: qctemplates dump [--folder DIR] | save IN.json DIR |\n"
-                         "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]... |\n"
+                         "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--program DIR]\n"
+                         "            [--pending ID]... |\n"
                          "       make-template SPEC.json OUT.vproj | starter DIR |\n"
                          "       lists [--program DIR] [--user DIR]\n");
     return 2;
@@ -183,6 +186,10 @@ int Sync(int argc, char** argv) {
             env.userDataFolder = argv[++i];
             if (env.userDataFolder.back() != '/')
                 env.userDataFolder += '/';
+        } else if (arg == "--program" && hasValue) {
+            env.programFolder = argv[++i];
+            if (env.programFolder.back() != '/')
+                env.programFolder += '/';
         } else if (arg == "--pending" && hasValue)
             host.m_PendingTemplates.push_back(argv[++i]);
         else
@@ -193,7 +200,11 @@ int Sync(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(env.userTemplateFolder, ec);
     host.m_Templates = CEffectTemplate::Create();
-    const std::string file = env.userTemplateFolder + kCatalogueFile;
+    // The catalogue the program starts from: the user's, else the one installed with the program
+    // (its starter set), so what the service adds joins what is installed.
+    std::string file = env.userTemplateFolder + kCatalogueFile;
+    if (!std::ifstream(file))
+        file = env.programFolder + "Templates/" + kCatalogueFile;
     if (std::ifstream(file) && !LoadCatalogue(*host.m_Templates, nullptr, file)) {
         std::fprintf(stderr, "qctemplates: the catalogue cannot be read\n");
         return 1;

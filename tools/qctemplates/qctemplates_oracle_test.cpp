@@ -102,6 +102,72 @@ TEST(QctemplatesOracle, SyncMergesTheServiceCatalogueAndFetchesFiles) {
     EXPECT_EQ(qc::test::ReadFileBytes(xml), before);
 }
 
+// A user without a catalogue of their own starts from the one installed with the program: the
+// service's templates join the starter set (one into the starter's own Effects folder, one in a
+// folder of its own), nothing of the starter set goes, and a second run keeps it all.
+TEST(QctemplatesOracle, SyncAddsToTheInstalledStarterSet) {
+    QC_REQUIRE_TOOL("jq");
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    const fs::path program = qc::test::TestRoot() / "installed", user = qc::test::TestRoot() / "u";
+    ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "starter", (program / "Templates").string()})
+                  .exitCode,
+              0);
+    auto ids = [&](const fs::path& folder) {
+        auto dump = qc::test::RunCommand({Qctemplates(), "dump", "--folder", folder.string()});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        return qc::test::RunCommand({"jq", "-c", "[.. | objects | select(.node?) | .node] | sort"},
+                                    dump.out)
+            .out;
+    };
+    const std::string starter = ids(program / "Templates");
+
+    qc::test::TemplateService service(qc::test::TestRoot() / "served_s");
+    ASSERT_GT(service.Port(), 0);
+    const fs::path served = service.Root() / "v3";
+    fs::create_directories(served / "Effects");
+    const fs::path in = qc::test::TestRoot() / "svc_s.json";
+    qc::test::WriteFileBytes(in, R"({"removed":[],"children":[
+        {"names":{"en":"Effects"},"node":"QC-STARTER-EFFECTS","user":false,"type":0,"children":[
+          {"names":{"en":"Glow"},"node":"G1","uid":"glow-1","type":3,"cid":1201,"path":".\\Effects\\glow.vproj","version":1,"user":false}]},
+        {"names":{"en":"Seasons"},"node":"SEASONS","user":false,"type":0,"children":[
+          {"names":{"en":"Snow"},"node":"S1","uid":"snow","type":3,"path":".\\Effects\\snow.vproj","version":1,"user":false}]}]})");
+    auto saved = qc::test::RunCommand({Qctemplates(), "save", in.string(), served.string()});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    qc::test::WriteFileBytes(served / "Effects" / "glow.vproj", "glow project bytes");
+    qc::test::WriteFileBytes(served / "Effects" / "snow.vproj", "snow project bytes");
+    service.Pack("v3");
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto sync = qc::test::RunCommand({Qctemplates(), "sync", "--base", service.Url(""), "--mode",
+                                          "0", "--full", "--folder", user.string(), "--program",
+                                          program.string()});
+        ASSERT_EQ(sync.exitCode, 0) << sync.err;
+        auto dump = qc::test::RunCommand({Qctemplates(), "dump", "--folder", user.string()});
+        auto jq = [&](const std::string& filter) {
+            return qc::test::RunCommand({"jq", "-c", filter}, dump.out).out;
+        };
+        // Every starter node is still there, with the service's two templates and its folder.
+        const std::string all = ids(user);
+        EXPECT_EQ(qc::test::RunCommand({"jq", "-n", "-c", "--argjson", "a", all, "--argjson", "s",
+                                        starter, "$s - $a"})
+                      .out,
+                  "[]\n");
+        EXPECT_EQ(qc::test::RunCommand({"jq", "-n", "-c", "--argjson", "a", all, "--argjson", "s",
+                                        starter, "$a - $s"})
+                      .out,
+                  "[\"G1\",\"S1\",\"SEASONS\"]\n");
+        EXPECT_EQ(jq("[.children[] | select(.node == \"QC-STARTER-EFFECTS\") | .children[].node] | "
+                     "index(\"G1\") != null and index(\"QC-STARTER-WIPE-IN\") != null"),
+                  "true\n");
+        // The starter's files stay where they were installed; the service's come to the user.
+        EXPECT_EQ(jq("[.. | objects | select(.node? == \"QC-STARTER-WIPE-IN\") | .ptype, .path]"),
+                  "[0,\".\\\\Effects\\\\Wipe in.vproj\"]\n");
+        EXPECT_TRUE(fs::is_regular_file(user / "Effects" / "glow.vproj"));
+        EXPECT_TRUE(fs::is_regular_file(program / "Templates" / "Effects" / "Wipe in.vproj"));
+    }
+}
+
 // The sets the program loads at start, listed from an install folder and a user template folder
 // of the test's own.
 TEST(QctemplatesOracle, ListsShowTheSetsLoadedAtStart) {
