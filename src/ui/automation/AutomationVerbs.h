@@ -137,8 +137,9 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "<window-id> <x> <y>",
      "select: selected, the templates pane selects those catalogue nodes' rows (opening their "
      "folders); search: pending, the search box holds the text as typed (its filter runs 600 ms "
-     "later); drag: effect and dragged, the pane's own drag of those rows delivered at the "
-     "window's client point and completed"},
+     "later); drag: effect (1 only when the drop added something: an effect, a transition or "
+     "objects) and dragged, the pane's own drag of those rows delivered at the window's client "
+     "point and completed"},
     {"gallery", 2, kAnyArgs,
      "gallery hover <node>|none | gallery drag <node>... to <window-id> <x> <y>",
      "hover: hover and tile, the pointer moved over that template's tile as mouse messages (none: "
