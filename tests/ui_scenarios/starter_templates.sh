@@ -78,5 +78,71 @@ RMSE=$(compare -metric RMSE "$WORK/tile0.png" "$WORK/picture_scaled.png" null: 2
     sed -E 's/.*\((.*)\).*/\1/')
 check "the first tile shows its picture (RMSE $RMSE)" awk -v r="$RMSE" 'BEGIN { exit !(r < 0.06) }'
 
+# The ribbon's quick styles: the program's quick styles and "Instagram's" styles, each item
+# with its picture made from the style's preview.
+drive tab 22050 >/dev/null
+drive settle >/dev/null
+Q=$(drive control 22260 get)
+echo "$Q" >"$WORK/quick_styles.json"
+keep "$WORK/quick_styles.json"
+STYLES=$(echo "$Q" | json '[.control.items[] | select((.label | not) and .id > 0)] | length')
+check "quick styles listed ($STYLES)" above "$STYLES" 11
+check_eq "every style shows its picture" "$STYLES" \
+    "$(echo "$Q" | json '[.control.items[] | select((.label | not) and .id > 0 and .picture == "pixels")] | length')"
+check "Instagram's styles from 10000" above \
+    "$(echo "$Q" | json '[.control.items[] | select(.id >= 10000 and .id < 20000)] | length')" 3
+
+# The drop-down of the quick styles on the screen: each style's picture.
+drive control 22260 execute >"$WORK/execute.json"; keep "$WORK/execute.json"
+drive settle >/dev/null
+screen
+cp "$WORK/screen.png" "$WORK/quick_styles.png"
+drive dump ui >"$WORK/ui_drop.json"; keep "$WORK/ui_drop.json"
+drive key 27 >/dev/null
+drive settle >/dev/null
+
+# An effect template dropped on the selected box gives it its effect.
+BOX=$(drive dump model | json '[.objects[] | select(.title == "Box")][0].id')
+drive select "$BOX" >/dev/null
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+WND=$(echo "$CANVAS" | json .canvas.window)
+read -r BX BY < <(echo "$CANVAS" | jq -r --argjson id "$BOX" \
+    '[.canvas.objects[] | select(.id == $id)][0].client | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
+check_eq "the Warm template goes into the box" 1 \
+    "$(drive templates drag QC-STARTER-WARM to "$WND" "$BX" "$BY" | json .effect)"
+drive settle >/dev/null
+check_eq "the box carries the temperature effect" 1112 \
+    "$(drive dump model | jq -r --argjson id "$BOX" '[.objects[] | select(.id == $id)][0].children | map(.classId) | join(" ")')"
+
+# The curve templates of the key editor and the grid come from the shipped project (their
+# gallery is checked in the start-up tests).
+check "the curve templates are loaded from the program folder" \
+    grep -q "Inited '.*Templates/curves.vproj' template: 1" "$LOGS"/*
+
+# The audio abstraction presets: an abstraction object over a sound offers the shipped groups.
+ffmpeg -loglevel error -f lavfi -i sine=f=441:r=44100:d=2 -ac 2 "$WORK/tone.wav" || fail "ffmpeg"
+check "the presets library is read from the program folder" \
+    grep -q "IAudioAbstraction5 presets filtered: 2 groups" "$LOGS"/*
+CANVAS=$(drive dump canvas)
+WND=$(echo "$CANVAS" | json .canvas.window)
+read -r OX OY < <(echo "$CANVAS" | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')
+drive answer file "$WORK/tone.wav" >/dev/null
+drive command 22173 >/dev/null
+drive settle >/dev/null
+drive drag "$WND" $((OX + 20)) $((OY + 20)) $((OX + 200)) $((OY + 120)) >/dev/null
+drive settle >/dev/null
+ABSTRACTION=$(drive dump model | json '[.objects[] | select(.class == 40)][0].id')
+check "an abstraction object ($ABSTRACTION)" test "${ABSTRACTION:-null}" != null
+drive select "$ABSTRACTION" >/dev/null
+drive settle >/dev/null
+GRID=$(drive dump grid)
+echo "$GRID" >"$WORK/abstraction_grid.json"
+keep "$WORK/abstraction_grid.json"
+check_eq "the preset groups" "Waves|Circles and tunnels" \
+    "$(echo "$GRID" | json '[.grid.rows[] | .. | objects | select(.caption? == "Preset groups")][0].choices | join("|")')"
+check "the first group's presets" above \
+    "$(echo "$GRID" | json '[.grid.rows[] | .. | objects | select(.caption? == "Presets")][0].choices | length')" 2
+
 stop
 scenario_end starter_templates

@@ -8,8 +8,9 @@
 //                         service at URL (mode 0: catalogue and files; 1: only the wanted files)
 //                         and saves it in DIR; exit 0 when the run got a catalogue, 1 when not
 //   starter DIR           writes the program's starter templates into DIR (effects, transitions,
-//                         titles, backgrounds, their catalogue and gallery pictures), the same on
-//                         every run
+//                         titles, backgrounds, their catalogue and gallery pictures) and its style
+//                         projects (quickstyles, instagramstyles, userstyles and curves.vproj),
+//                         the same on every run
 //   make-template SPEC.json OUT.vproj
 //                         writes a template project: {"width", "height", "frameRate", "uid",
 //                         "type", "title", "objects": [{"class", "rect": [l, t, r, b], "start",
@@ -35,6 +36,7 @@
 #include "settings/catalogue/TemplateInstances.h"
 #include "settings/catalogue/TemplateSync.h"
 #include "StarterSet.h"
+#include "StylePresets.h"
 
 using namespace qc::catalogue;
 using web::json::value;
@@ -462,7 +464,7 @@ int main(int argc, char** argv) {
     if (command == "sync")
         return Sync(argc, argv);
     if (command == "starter" && argc == 3)
-        return WriteStarterSet(argv[2]);
+        return WriteStarterSet(argv[2]) != 0 || WriteStylePresets(argv[2]) != 0 ? 1 : 0;
     if (command == "lists") {
         std::string program = env.programFolder, user = env.userTemplateFolder;
         for (int i = 2; i < argc; ++i) {

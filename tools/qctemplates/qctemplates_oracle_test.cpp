@@ -206,6 +206,7 @@ TEST(QctemplatesOracle, ListsShowTheSetsLoadedAtStart) {
 // The starter set: each kind's project file and picture, a catalogue xmllint reads (the four
 // folders and at least 38 templates), and the same catalogue on a second run.
 TEST(Qctemplates, StarterSetIsTheSameOnEveryRun) {
+    QC_REQUIRE_TOOL("jq");
     const fs::path a = qc::test::TestRoot() / "starter_a", b = qc::test::TestRoot() / "starter_b";
     for (const fs::path& dir : {a, b})
         ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "starter", dir.string()}).exitCode, 0);
@@ -228,4 +229,20 @@ TEST(Qctemplates, StarterSetIsTheSameOnEveryRun) {
     EXPECT_EQ(dumpA.out, dumpB.out);
     EXPECT_NE(dumpA.out.find("\"type\":2"), std::string::npos);
     EXPECT_NE(dumpA.out.find("\"type\":6"), std::string::npos);
+
+    // The style projects beside it load as the program loads them at start.
+    const fs::path program = qc::test::TestRoot() / "starter_program";
+    ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "starter", (program / "Templates").string()})
+                  .exitCode,
+              0);
+    auto lists = qc::test::RunCommand({Qctemplates(), "lists", "--program", program.string(),
+                                       "--user", (qc::test::TestRoot() / "starter_user").string()});
+    ASSERT_EQ(lists.exitCode, 0) << lists.err;
+    auto jq = [&](const std::string& filter) {
+        return qc::test::RunCommand({"jq", "-c", filter}, lists.out).out;
+    };
+    EXPECT_EQ(jq(".styles.quick[:3]"), "[\"Black and white\",\"Sepia\",\"Warm\"]\n");
+    EXPECT_EQ(jq(".styles | [.quick, .instagram, .curves] | map(length >= 8) | all"), "true\n");
+    EXPECT_EQ(jq(".styles.curves[:2]"), "[\"Rise\",\"Fall\"]\n");
+    EXPECT_FALSE(fs::exists(program / "Templates" / ".style-pictures"));
 }

@@ -1,0 +1,288 @@
+// The style projects the program loads at start from its "Templates/" folder, written from code:
+// the quick styles and the "Instagram's" styles of the ribbon's quick-styles gallery, the copy of
+// the user's styles a user starts editing from, and the curve templates of the key editor and the
+// grid. Each scene is one template (template type 3), named from the string table and with its
+// gallery picture as the scene's template thumbnail: the sample picture with the style drawn by
+// the scene renderer, or a curve template's curve drawn from its own key points.
+#include "StylePresets.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/kinds/ProgramKinds.h"
+#include "StripeWorkers.h"
+#include "TemplateArt.h"
+
+namespace qc::catalogue {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace art;
+
+// The style scenes are of the gallery picture's aspect (51 x 36), drawn twice that size.
+constexpr int kStyleWidth = 1020, kStyleHeight = 720;
+constexpr int kThumbWidth = 102, kThumbHeight = 72;
+constexpr int kCurveEffect = kGrayscale; // any effect: its levels are the curve
+
+struct Style {
+    const char* uid;
+    const char* key;   // the name: "StyleTemplates.<key>"
+    const char* group; // styles of a group replace each other on a picture
+    std::vector<Fx> effects;
+};
+
+std::vector<Style> QuickStyles() {
+    return {
+        {"qs-black-white", "BlackAndWhite", "Color", {{kGrayscale}}},
+        {"qs-sepia", "Sepia", "Color", {{kSepia}}},
+        {"qs-warm", "Warm", "Color", {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", 120)}}}},
+        {"qs-cool", "Cool", "Color", {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", -120)}}}},
+        {"qs-vivid", "Vivid", "Color", {{kHsv, 0, 0, 0, 0, {Fixed("SLevels", 180)}}}},
+        {"qs-faded", "Faded", "Color",
+         {{kBcg, 0, 0, 0, 0, {Fixed("BLevels", 40), Fixed("CLevels", -40)}}}},
+        {"qs-contrast", "Contrast", "Color", {{kBcg, 0, 0, 0, 0, {Fixed("CLevels", 10)}}}},
+        {"qs-negative", "Negative", "Color", {{kNegative}}},
+        {"qs-posterize", "Posterize", "Color", {{kPosterize}}},
+        {"qs-duotone", "Duotone", "Color",
+         {{kDuotone, 0, 0, 0, 0,
+           {Fixed("DualtoneColorFrom", Rgb(20, 30, 90)), Fixed("DualtoneColorTo", Rgb(250, 220, 150))}}}},
+        {"qs-soft", "Soft", "Filter", {{kGaussianBlur}}},
+        {"qs-sharp", "Sharp", "Filter", {{kSharpen}}},
+        {"qs-grain", "Grain", "Filter", {{kNoise}}},
+        {"qs-oil", "OilPaint", "Filter", {{kOilPaint}}},
+    };
+}
+
+std::vector<Style> InstagramStyles() {
+    return {
+        {"is-vintage", "Vintage", "Look", {{kSepia}, {kNoise}}},
+        {"is-sunny", "Sunny", "Look",
+         {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", 90)}},
+          {kBcg, 0, 0, 0, 0, {Fixed("BLevels", 15), Fixed("CLevels", 8)}}}},
+        {"is-noir", "Noir", "Look", {{kGrayscale}, {kBcg, 0, 0, 0, 0, {Fixed("CLevels", 25)}}}},
+        {"is-dream", "Dream", "Look",
+         {{kGaussianBlur}, {kBcg, 0, 0, 0, 0, {Fixed("BLevels", 45), Fixed("CLevels", -20)}}}},
+        {"is-retro-tv", "RetroTv", "Look", {{kAgingTv}}},
+        {"is-pop", "Pop", "Look", {{kPosterize}, {kHsv, 0, 0, 0, 0, {Fixed("SLevels", 200)}}}},
+        {"is-night", "Night", "Look",
+         {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", -150)}},
+          {kBcg, 0, 0, 0, 0, {Fixed("BLevels", -50)}}}},
+        {"is-glitch", "Glitch", "Look", {{kGlitch}}},
+    };
+}
+
+// The copy a user's own styles start from.
+std::vector<Style> UserStyles() {
+    return {{"us-my-look", "MyLook", "Mine",
+             {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", 60)}},
+              {kBcg, 0, 0, 0, 0, {Fixed("CLevels", 8)}}}}};
+}
+
+// A curve template: the key points (position 0..1, level 0..100) of the "TransparencyLevels" of
+// its one effect, and how the level changes between them.
+struct Curve {
+    const char* uid;
+    const char* key; // "CurveTemplates.<key>"
+    int mode;        // 1 linear, 2 through every key, 3 spline
+    std::vector<std::pair<double, int>> keys;
+};
+
+std::vector<Curve> Curves() {
+    std::vector<Curve> curves = {
+        {"cv-rise", "Rise", 1, {{0, 0}, {1, 100}}},
+        {"cv-fall", "Fall", 1, {{0, 100}, {1, 0}}},
+        {"cv-ease-in", "EaseIn", 3, {{0, 0}, {0.65, 18}, {1, 100}}},
+        {"cv-ease-out", "EaseOut", 3, {{0, 0}, {0.35, 82}, {1, 100}}},
+        {"cv-ease-in-out", "EaseInOut", 3, {{0, 0}, {0.2, 6}, {0.5, 50}, {0.8, 94}, {1, 100}}},
+        {"cv-pulse", "Pulse", 3, {{0, 0}, {0.5, 100}, {1, 0}}},
+        {"cv-double-pulse", "DoublePulse", 3, {{0, 0}, {0.25, 100}, {0.5, 0}, {0.75, 100}, {1, 0}}},
+        {"cv-flash", "Flash", 2, {{0, 0}, {0.08, 100}, {1, 0}}},
+        {"cv-hold-rise", "HoldRise", 2, {{0, 0}, {0.5, 0}, {1, 100}}},
+        {"cv-rise-hold", "RiseHold", 2, {{0, 0}, {0.5, 100}, {1, 100}}},
+        {"cv-bounce", "Bounce", 3,
+         {{0, 0}, {0.35, 100}, {0.55, 60}, {0.72, 100}, {0.85, 82}, {0.94, 100}, {1, 100}}},
+        {"cv-saw", "Saw", 2, {{0, 0}, {0.33, 100}, {0.34, 0}, {0.66, 100}, {0.67, 0}, {1, 100}}},
+    };
+    // Three waves of a sine.
+    Curve wave{"cv-wave", "Wave", 3, {}};
+    for (int i = 0; i <= 12; ++i)
+        wave.keys.push_back({i / 12.0, int(std::lround(50 + 50 * std::sin(i * M_PI / 2)))});
+    curves.push_back(wave);
+    return curves;
+}
+
+// Adds the picture file to the project's library and makes it the scene's template thumbnail.
+bool SetThumbnail(project::CProject& project, project::CScene& scene, const std::string& file) {
+    CResourceLibrary* library =
+        project.GetLibrary() ? project.GetLibrary()->GetResourceStore() : nullptr;
+    ResourceObjectRef picture = library ? library->GetOrAddImage(file) : ResourceObjectRef();
+    if (!picture)
+        return false;
+    scene.SetTemplateImages(picture->GetObjectID(), -1);
+    return true;
+}
+
+project::CScene* LastScene(project::CProject& project) {
+    return project.GetScenes().empty()
+               ? nullptr
+               : dynamic_cast<project::CScene*>(project.GetScenes().back().Get());
+}
+
+bool Save(project::CProject& project, const std::string& path) {
+    project::ProjectSaveContext save;
+    save.withProjectData = true;
+    save.noBackup = true;
+    save.pack = true;
+    if (project.SaveProject(path, save))
+        return true;
+    std::fprintf(stderr, "qctemplates: %s cannot be written\n", path.c_str());
+    return false;
+}
+
+// A style project: one scene per style, the sample picture carrying the style's effects.
+bool WriteStyles(const std::vector<Style>& styles, const std::string& path,
+                 const std::string& sample, const fs::path& work, Texts& texts) {
+    project::ProjectRef project;
+    for (const Style& style : styles) {
+        // The sample picture covers the frame (cut at the sides: it is wider).
+        const double wide = double(kStyleHeight) * kSampleWidth / kSampleHeight;
+        const double side = (wide - kStyleWidth) / 2;
+        const std::vector<Shape> shapes = {
+            {kImage, {-side, 0, kStyleWidth + side, kStyleHeight}, 0, 0, false, 0, style.effects}};
+        TemplateProjectSpec spec =
+            SceneOf(style.uid, kTemplateTypeEffect, shapes, true, kStyleWidth, kStyleHeight);
+        spec.title = texts(style.key);
+        if (!project)
+            project = BuildTemplateProject(spec);
+        else if (!AddTemplateSceneFromSpec(*project, spec))
+            return false;
+        project::CScene* scene = project ? LastScene(*project) : nullptr;
+        std::vector<std::uint8_t> pixels;
+        const std::string thumb = (work / (std::string(style.uid) + ".png")).string();
+        if (!scene || !scene->GetContainer() ||
+            !Dress(shapes, true, *project, *scene->GetContainer(), sample, texts) ||
+            !RenderFrame(*scene->GetContainer(), 0, kThumbWidth, kThumbHeight, pixels, kStyleWidth,
+                         kStyleHeight) ||
+            !WritePng(pixels, kThumbWidth, kThumbHeight, thumb) ||
+            !SetThumbnail(*project, *scene, thumb))
+            return false;
+        scene->SetTemplateGroup(style.group);
+    }
+    return project && Save(*project, path);
+}
+
+// A curve's picture: its level over its length drawn with the parameter's own evaluation, light
+// on dark, at four times the size and averaged down.
+bool WriteCurvePicture(const CBaseParameter& levels, const std::string& path) {
+    constexpr int kScale = 4, W = kThumbWidth * kScale, H = kThumbHeight * kScale;
+    constexpr int kMargin = 8 * kScale, kRadius = 3 * kScale / 2;
+    std::vector<std::uint8_t> big(std::size_t(W) * H * 4);
+    auto put = [&](int x, int y, std::uint32_t bgr) {
+        if (x < 0 || y < 0 || x >= W || y >= H)
+            return;
+        std::uint8_t* p = &big[(std::size_t(y) * W + std::size_t(x)) * 4];
+        p[0] = std::uint8_t(bgr >> 16), p[1] = std::uint8_t(bgr >> 8), p[2] = std::uint8_t(bgr),
+        p[3] = 255;
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            put(x, y, Rgb(34, 38, 46));
+    // The level's 0 % and 100 % lines.
+    for (int x = kMargin; x < W - kMargin; ++x)
+        for (int t = 0; t < kScale; ++t) {
+            put(x, kMargin + t, Rgb(80, 86, 98));
+            put(x, H - kMargin - 1 - t, Rgb(80, 86, 98));
+        }
+    const int span = W - 2 * kMargin;
+    auto dot = [&](int cx, int cy) {
+        for (int dy = -kRadius; dy <= kRadius; ++dy)
+            for (int dx = -kRadius; dx <= kRadius; ++dx)
+                if (dx * dx + dy * dy <= kRadius * kRadius)
+                    put(cx + dx, cy + dy, Rgb(255, 170, 60));
+    };
+    int lastY = 0;
+    for (int i = 0; i <= span; ++i) {
+        const double level = GetLongParamCurveAt(&levels, i, span) / 100.0;
+        const int cx = kMargin + i;
+        const int cy = int(std::lround(H - kMargin - 1 - level * (H - 2 * kMargin - 1)));
+        // A steep step is drawn as a line down or up from the last column.
+        for (int y = i == 0 ? cy : std::min(lastY, cy); y <= (i == 0 ? cy : std::max(lastY, cy)); ++y)
+            dot(cx, y);
+        lastY = cy;
+    }
+    std::vector<std::uint8_t> small(std::size_t(kThumbWidth) * kThumbHeight * 4);
+    pixel::ResizeSpecRecord record{};
+    const bool ok = pixel::ResizeImage(&record, big.data(), W * 4, {W, H}, small.data(),
+                                       kThumbWidth * 4, {kThumbWidth, kThumbHeight},
+                                       pixel::kInterSuper);
+    pixel::FreeResizeSpec(&record);
+    return ok && WritePng(small, kThumbWidth, kThumbHeight, path);
+}
+
+// The curve templates' project: one scene per curve, a rectangle whose one effect's levels are
+// the curve.
+bool WriteCurves(const std::string& path, const fs::path& work, Texts& texts) {
+    project::ProjectRef project;
+    for (const Curve& curve : Curves()) {
+        TemplateProjectSpec spec;
+        spec.width = kStyleWidth, spec.height = kStyleHeight, spec.frameRate = 25;
+        spec.sceneUid = curve.uid;
+        spec.templateType = kTemplateTypeEffect;
+        spec.title = texts(curve.key);
+        TemplateObjectSpec o;
+        o.classId = kRectangle;
+        o.effects = {{kCurveEffect, 0, 100, 0, 0}};
+        spec.objects = {o};
+        if (!project)
+            project = BuildTemplateProject(spec);
+        else if (!AddTemplateSceneFromSpec(*project, spec))
+            return false;
+        project::CScene* scene = project ? LastScene(*project) : nullptr;
+        CObjectsContainer* c = scene ? scene->GetContainer() : nullptr;
+        const std::vector<CBaseObject*> objects = c ? Objects(*c) : std::vector<CBaseObject*>();
+        const std::vector<CBaseObject*> effects =
+            objects.empty() ? std::vector<CBaseObject*>() : EffectsOf(*objects.front());
+        auto* levels = effects.empty() ? nullptr
+                                       : dynamic_cast<CParameterComplexLong*>(
+                                             effects.front()->FindParameter("TransparencyLevels"));
+        if (!levels) {
+            std::fprintf(stderr, "qctemplates: the curve %s has no levels\n", curve.uid);
+            return false;
+        }
+        levels->DeleteAllPoints();
+        for (std::size_t i = 0; i < curve.keys.size(); ++i)
+            levels->AppendKeyPoint(curve.keys[i].first, curve.keys[i].second, i == 0 ? 1 : 0, 3, 0, 0);
+        levels->SetChangingMode(curve.mode, false);
+        levels->RecalcCurves();
+        const std::string thumb = (work / (std::string(curve.uid) + ".png")).string();
+        if (!WriteCurvePicture(*levels, thumb) || !SetThumbnail(*project, *scene, thumb))
+            return false;
+    }
+    return project && Save(*project, path);
+}
+
+} // namespace
+
+int WriteStylePresets(const std::string& folder) {
+    app::RegisterProgramKinds();
+    const qctools::ScopedStripeWorkers stripes;
+    Texts styles("StyleTemplates"), curves("CurveTemplates");
+    std::error_code ec;
+    // The pictures live only while the projects are made: each project keeps a packed copy.
+    const fs::path work = fs::path(folder) / ".style-pictures";
+    fs::create_directories(work, ec);
+    const std::string sample = (work / "sample.jpg").string();
+    const bool ok =
+        WriteSample(sample, styles) &&
+        WriteStyles(QuickStyles(), folder + "/quickstyles.vproj", sample, work, styles) &&
+        WriteStyles(InstagramStyles(), folder + "/instagramstyles.vproj", sample, work, styles) &&
+        WriteStyles(UserStyles(), folder + "/userstyles.vproj", sample, work, styles) &&
+        WriteCurves(folder + "/curves.vproj", work, curves);
+    fs::remove_all(work, ec);
+    return ok && !styles.Missing() && !curves.Missing() ? 0 : 1;
+}
+
+} // namespace qc::catalogue
