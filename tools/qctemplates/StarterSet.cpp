@@ -85,21 +85,24 @@ std::vector<Starter> StarterSet() {
     // Transitions: the first object is the side that enters, the second the side that leaves.
     // The entering clip is drawn over the leaving one, so most transitions reveal it over a clip
     // that stays whole and goes only at the very end; pushes move both, each from its own side.
+    // The two clips overlap as clips on a track do: the leaving one from 0 to 50, the entering one
+    // from 25 to 75; each side's effects play in the overlap (times from its own clip's start).
     auto transition = [&](const char* node, const char* key, const char* uid, Fx in, Fx out) {
         Starter s{node, key, uid, Folder::Transitions, kTemplateTypeTransition, -1, true, false,
                   false};
         if (in.duration == 0)
-            in.duration = kTransitionFrames;
+            in.duration = kTransitionFrames - in.start;
         if (out.duration == 0)
-            out.duration = kTransitionFrames;
+            out.duration = kTransitionFrames - out.start;
+        out.start += kTransitionFrames;
         s.shapes = {{kRectangle, whole, Rgb(40, 90, 200), Rgb(120, 200, 250), true, 0, {in}, nullptr,
-                     0, -1, 0, kTransitionFrames},
+                     0, -1, kTransitionFrames, 2 * kTransitionFrames},
                     {kRectangle, whole, Rgb(230, 120, 40), Rgb(250, 200, 110), true, 0, {out},
-                     nullptr, 0, -1, 0, kTransitionFrames}};
+                     nullptr, 0, -1, 0, 2 * kTransitionFrames}};
         s.pictureFrame = kTransitionFrames / 2;
         set.push_back(std::move(s));
     };
-    // The leaving side of a transition drawn over it: gone in the last two frames.
+    // The leaving side of a transition drawn over it: gone in the overlap's last two frames.
     const Fx underneath{kFadeOut, kTransitionFrames - 2, 2};
     auto over = [&](const char* node, const char* key, const char* uid, Fx in) {
         transition(node, key, uid, std::move(in), underneath);
