@@ -316,6 +316,8 @@ int WriteStarterSet(const std::string& folder) {
         TemplateProjectSpec spec = SceneOf(item.uid, item.type, item.shapes, item.onSample);
         spec.title = name;
         project::ProjectRef project = BuildTemplateProject(spec);
+        if (project)
+            project->SetTitle(name); // the older wizard's transitions page lists projects by it
         CObjectsContainer* c = project ? FirstContainer(*project) : nullptr;
         project::ProjectSaveContext save;
         save.withProjectData = true;

@@ -1,7 +1,7 @@
 // The style projects the program loads at start from its "Templates/" folder, written from code:
 // the quick styles and the "Instagram's" styles of the ribbon's quick-styles gallery, the copy of
-// the user's styles a user starts editing from, and the curve templates of the key editor and the
-// grid. Each scene is one template (template type 3), named from the string table and with its
+// the user's styles a user starts editing from, the curve templates of the key editor and the
+// grid, and the RGB and YUV curves presets of the curves pages ("Curves/RGB", "Curves/YUV"). Each scene is one template (template type 3), named from the string table and with its
 // gallery picture as the scene's template thumbnail: the sample picture with the style drawn by
 // the scene renderer, or a curve template's curve drawn from its own key points.
 #include "StylePresets.h"
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/kinds/ProgramKinds.h"
+#include "base/lut/LutFiles.h"
 #include "StripeWorkers.h"
 #include "TemplateArt.h"
 
@@ -264,6 +265,62 @@ bool WriteCurves(const std::string& path, const fs::path& work, Texts& texts) {
     return project && Save(*project, path);
 }
 
+// The RGB and YUV curves presets of the curves pages: Photoshop curve files, named by their file
+// names (composite curve, then the three channels; an empty channel is the identity).
+struct CurvesPreset {
+    const char* file;
+    std::vector<std::pair<double, int>> master, c1 = {}, c2 = {}, c3 = {};
+};
+
+bool WriteCurvesPresets(const std::string& folder) {
+    const std::vector<std::pair<double, int>> identity = {{0, 0}, {1, 255}};
+    const CurvesPreset rgb[] = {
+        {"Brighten", {{0, 0}, {0.5, 160}, {1, 255}}},
+        {"Darken", {{0, 0}, {0.5, 96}, {1, 255}}},
+        {"More contrast", {{0, 0}, {0.25, 40}, {0.75, 215}, {1, 255}}},
+        {"Less contrast", {{0, 30}, {0.5, 128}, {1, 225}}},
+        {"Warm", identity, {{0, 0}, {0.5, 150}, {1, 255}}, identity, {{0, 0}, {0.5, 105}, {1, 235}}},
+        {"Cool", identity, {{0, 0}, {0.5, 105}, {1, 235}}, identity, {{0, 0}, {0.5, 150}, {1, 255}}},
+        {"Cross process", identity, {{0, 0}, {0.3, 60}, {0.7, 200}, {1, 255}},
+         {{0, 0}, {0.4, 110}, {1, 255}}, {{0, 40}, {1, 200}}},
+        {"Faded film", {{0, 40}, {0.5, 130}, {1, 220}}},
+        {"Invert", {{0, 255}, {1, 0}}},
+    };
+    const CurvesPreset yuv[] = {
+        {"Brighter", {{0, 0}, {0.5, 160}, {1, 255}}},
+        {"More contrast", {{0, 0}, {0.25, 40}, {0.75, 215}, {1, 255}}},
+        {"Faded", {{0, 35}, {1, 225}}},
+        {"Less colour", identity, identity, {{0, 40}, {1, 215}}, {{0, 40}, {1, 215}}},
+    };
+    auto write = [](const CurvesPreset& preset, const fs::path& dir) {
+        CurvePointLists lists;
+        const std::vector<std::pair<double, int>>* curves[] = {&preset.master, &preset.c1,
+                                                               &preset.c2, &preset.c3};
+        for (int i = 0; i < 4; ++i) {
+            const auto& points = curves[i]->empty() ? std::vector<std::pair<double, int>>{{0, 0}, {1, 255}}
+                                                    : *curves[i];
+            for (const auto& [in, out] : points)
+                lists[std::size_t(i)].push_back({in, out});
+        }
+        const std::string path = (dir / (std::string(preset.file) + ".acv")).string();
+        if (SaveAcvCurves(lists, path))
+            return true;
+        std::fprintf(stderr, "qctemplates: %s cannot be written\n", path.c_str());
+        return false;
+    };
+    std::error_code ec;
+    const fs::path rgbDir = fs::path(folder) / "Curves" / "RGB", yuvDir = fs::path(folder) / "Curves" / "YUV";
+    fs::create_directories(rgbDir, ec);
+    fs::create_directories(yuvDir, ec);
+    for (const CurvesPreset& p : rgb)
+        if (!write(p, rgbDir))
+            return false;
+    for (const CurvesPreset& p : yuv)
+        if (!write(p, yuvDir))
+            return false;
+    return true;
+}
+
 } // namespace
 
 int WriteStylePresets(const std::string& folder) {
@@ -280,7 +337,7 @@ int WriteStylePresets(const std::string& folder) {
         WriteStyles(QuickStyles(), folder + "/quickstyles.vproj", sample, work, styles) &&
         WriteStyles(InstagramStyles(), folder + "/instagramstyles.vproj", sample, work, styles) &&
         WriteStyles(UserStyles(), folder + "/userstyles.vproj", sample, work, styles) &&
-        WriteCurves(folder + "/curves.vproj", work, curves);
+        WriteCurves(folder + "/curves.vproj", work, curves) && WriteCurvesPresets(folder);
     fs::remove_all(work, ec);
     return ok && !styles.Missing() && !curves.Missing() ? 0 : 1;
 }

@@ -245,4 +245,28 @@ TEST(Qctemplates, StarterSetIsTheSameOnEveryRun) {
     EXPECT_EQ(jq(".styles | [.quick, .instagram, .curves] | map(length >= 8) | all"), "true\n");
     EXPECT_EQ(jq(".styles.curves[:2]"), "[\"Rise\",\"Fall\"]\n");
     EXPECT_FALSE(fs::exists(program / "Templates" / ".style-pictures"));
+    EXPECT_EQ(jq("[.rgbCurves, .yuvCurves] | map(length >= 4) | all"), "true\n");
+
+    // The curves presets as ffmpeg's curves filter reads Photoshop curve files: mid grey through
+    // each RGB preset; brightening, darkening and inverting ones do what they say.
+    if (qc::test::FindTool("ffmpeg").empty())
+        return;
+    auto grey = [&](const fs::path& acv) {
+        auto run = qc::test::RunCommand(
+            {qc::test::FindTool("ffmpeg"), "-v", "error", "-f", "lavfi", "-i",
+             "color=c=0x808080:s=8x8", "-frames:v", "1", "-vf", "curves=psfile=" + acv.string(),
+             "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        EXPECT_EQ(run.exitCode, 0) << acv << run.err;
+        return run.out.size() >= 3 ? int(static_cast<unsigned char>(run.out[0])) : -1;
+    };
+    int presets = 0;
+    for (const auto& entry : fs::directory_iterator(program / "Templates" / "Curves" / "RGB")) {
+        EXPECT_NE(grey(entry.path()), -1) << entry.path();
+        ++presets;
+    }
+    EXPECT_GE(presets, 4);
+    const fs::path rgb = program / "Templates" / "Curves" / "RGB";
+    EXPECT_GT(grey(rgb / "Brighten.acv"), 140);
+    EXPECT_LT(grey(rgb / "Darken.acv"), 115);
+    EXPECT_NEAR(grey(rgb / "Invert.acv"), 127, 2);
 }
