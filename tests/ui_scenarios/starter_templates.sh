@@ -2,8 +2,9 @@
 # What a new user finds in the running program under Xvfb, with nothing but what the build puts
 # beside the program: the starter templates in their folders in the templates pane, the gallery's
 # tiles of each folder with their shipped pictures (the screenshot compared with the picture), the
-# ribbon's quick styles with their pictures, the key editor's curve templates and the audio
-# abstraction presets of an abstraction object.
+# ribbon's quick styles and shape galleries with their pictures (a star drawn from its template),
+# an effect template dropped on a box, the curve templates loaded and the audio abstraction
+# presets of an abstraction object.
 #
 # usage: starter_templates.sh QUILLCUT QCDRIVE QCTIMELINE QCTEMPLATES
 QUILLCUT=$1 QCDRIVE=$2 QCTIMELINE=$3 QCTEMPLATES=$4
@@ -92,14 +93,35 @@ check_eq "every style shows its picture" "$STYLES" \
 check "Instagram's styles from 10000" above \
     "$(echo "$Q" | json '[.control.items[] | select(.id >= 10000 and .id < 20000)] | length')" 3
 
-# The drop-down of the quick styles on the screen: each style's picture.
-drive control 22260 execute >"$WORK/execute.json"; keep "$WORK/execute.json"
+# The shape galleries: the curve lines and free shapes, each with its picture; a star chosen and
+# drawn on the paper is a free shape of the star's points.
+for gallery in 22257:curve 22258:free; do
+    G2=$(drive control "${gallery%:*}" get)
+    N2=$(echo "$G2" | json '[.control.items[] | select(.label | not)] | length')
+    check "${gallery#*:} shapes listed ($N2)" above "$N2" 7
+    check_eq "every ${gallery#*:} shape shows its picture" "$N2" \
+        "$(echo "$G2" | json '[.control.items[] | select((.label | not) and .picture == "pixels")] | length')"
+done
+STAR=$(drive control 22258 get | json '[.control.items | to_entries[] | select(.value.caption == "Star") | .key][0]')
+drive control 22258 select "$STAR" >/dev/null || fail "choose the star"
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+WND=$(echo "$CANVAS" | json .canvas.window)
+read -r OX OY < <(echo "$CANVAS" | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')
+drive drag "$WND" $((OX + 200)) $((OY + 20)) $((OX + 280)) $((OY + 100)) >/dev/null
 drive settle >/dev/null
 screen
-cp "$WORK/screen.png" "$WORK/quick_styles.png"
-drive dump ui >"$WORK/ui_drop.json"; keep "$WORK/ui_drop.json"
-drive key 27 >/dev/null
-drive settle >/dev/null
+cp "$WORK/screen.png" "$WORK/star.png"
+check_eq "a free shape of the star's ten points" 10 \
+    "$(drive dump model | json '[.objects[] | select(.class == 13)][0].children | length')"
+# The star is drawn where the shape lies (its points follow the shape's rectangle).
+read -r SL ST SR SB < <(drive dump canvas |
+    json '[.canvas.objects[] | select(.class == 13)][0].client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive render "$WND" "$WORK/canvas_star.png" >/dev/null
+convert "$WORK/canvas_star.png" -crop "$((SR - SL))x$((SB - ST))+$SL+$ST" +repage "$WORK/star_cell.png"
+BLUE=$(near "$WORK/star_cell.png" '#3c8ce6' 12%)
+check "the star's blue fills part of its box ($BLUE of $(((SR - SL) * (SB - ST))))" \
+    above "$BLUE" $(((SR - SL) * (SB - ST) / 10))
 
 # An effect template dropped on the selected box gives it its effect.
 BOX=$(drive dump model | json '[.objects[] | select(.title == "Box")][0].id')

@@ -1,7 +1,8 @@
 // The style projects the program loads at start from its "Templates/" folder, written from code:
 // the quick styles and the "Instagram's" styles of the ribbon's quick-styles gallery, the copy of
 // the user's styles a user starts editing from, the curve templates of the key editor and the
-// grid, and the RGB and YUV curves presets of the curves pages ("Curves/RGB", "Curves/YUV"). Each scene is one template (template type 3), named from the string table and with its
+// grid, the free shapes and curve lines of the shape galleries, and the RGB and YUV curves
+// presets of the curves pages ("Curves/RGB", "Curves/YUV"). Each scene is one template (template type 3), named from the string table and with its
 // gallery picture as the scene's template thumbnail: the sample picture with the style drawn by
 // the scene renderer, or a curve template's curve drawn from its own key points.
 #include "StylePresets.h"
@@ -13,6 +14,7 @@
 
 #include "app/kinds/ProgramKinds.h"
 #include "base/lut/LutFiles.h"
+#include "model/objectbase/TrackingPoint.h"
 #include "StripeWorkers.h"
 #include "TemplateArt.h"
 
@@ -265,6 +267,170 @@ bool WriteCurves(const std::string& path, const fs::path& work, Texts& texts) {
     return project && Save(*project, path);
 }
 
+// The shape galleries' templates: free shapes (closed) and curve lines (open), each a scene of one
+// shape object on its points (0..200 on both axes; a smooth point bends the outline through it).
+struct Outline {
+    const char* uid;
+    const char* key; // "ShapeTemplates.<key>"
+    bool smooth;
+    std::vector<std::pair<double, double>> points;
+};
+
+std::vector<std::pair<double, double>> Polygon(int corners, double inner, double turn = -90) {
+    std::vector<std::pair<double, double>> out;
+    const int n = inner > 0 ? corners * 2 : corners;
+    for (int i = 0; i < n; ++i) {
+        const double r = inner > 0 && i % 2 ? inner : 95;
+        const double a = (turn + 360.0 * i / n) * M_PI / 180;
+        out.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
+    }
+    return out;
+}
+
+std::vector<Outline> FreeShapes() {
+    return {
+        {"fs-star", "Star", false, Polygon(5, 40)},
+        {"fs-triangle", "Triangle", false, Polygon(3, 0)},
+        {"fs-diamond", "Diamond", false, Polygon(4, 0)},
+        {"fs-pentagon", "Pentagon", false, Polygon(5, 0)},
+        {"fs-hexagon", "Hexagon", false, Polygon(6, 0, 0)},
+        {"fs-octagon", "Octagon", false, Polygon(8, 0, 22.5)},
+        {"fs-burst", "Burst", false, Polygon(12, 70)},
+        {"fs-arrow", "Arrow", false,
+         {{10, 70}, {120, 70}, {120, 25}, {195, 100}, {120, 175}, {120, 130}, {10, 130}}},
+        {"fs-cross", "Cross", false,
+         {{70, 10}, {130, 10}, {130, 70}, {190, 70}, {190, 130}, {130, 130}, {130, 190}, {70, 190},
+          {70, 130}, {10, 130}, {10, 70}, {70, 70}}},
+        {"fs-lightning", "Lightning", false,
+         {{120, 5}, {40, 110}, {95, 110}, {70, 195}, {165, 80}, {110, 80}, {150, 5}}},
+        {"fs-bubble", "SpeechBubble", false,
+         {{10, 15}, {190, 15}, {190, 140}, {90, 140}, {45, 190}, {55, 140}, {10, 140}}},
+        {"fs-chevron", "Chevron", false, {{10, 20}, {110, 20}, {190, 100}, {110, 180}, {10, 180}, {90, 100}}},
+        {"fs-oval", "Oval", true, {{100, 5}, {160, 110}, {100, 195}, {40, 110}}},
+        {"fs-round", "Round", true, Polygon(6, 0)},
+    };
+}
+
+std::vector<Outline> CurveLines() {
+    std::vector<Outline> lines = {
+        {"cl-zigzag", "Zigzag", false, {{5, 150}, {50, 50}, {95, 150}, {140, 50}, {195, 150}}},
+        {"cl-steps", "Steps", false,
+         {{5, 180}, {55, 180}, {55, 130}, {105, 130}, {105, 80}, {155, 80}, {155, 30}, {195, 30}}},
+        {"cl-check", "Tick", false, {{15, 110}, {75, 170}, {190, 30}}},
+        {"cl-wave", "Wave", true, {{5, 100}, {55, 40}, {105, 100}, {155, 160}, {195, 100}}},
+        {"cl-arc", "Arc", true, {{10, 170}, {100, 30}, {190, 170}}},
+        {"cl-s-curve", "SCurve", true, {{20, 180}, {60, 60}, {140, 140}, {180, 20}}},
+        {"cl-swoosh", "Swoosh", true, {{5, 120}, {80, 160}, {150, 130}, {195, 60}}},
+        {"cl-loop", "Loop", true, {{5, 150}, {120, 150}, {120, 50}, {60, 80}, {100, 160}, {195, 150}}},
+    };
+    Outline spiral{"cl-spiral", "Spiral", true, {}};
+    for (int i = 0; i <= 20; ++i) {
+        const double a = i * M_PI / 4, r = 8 + 4.3 * i;
+        spiral.points.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
+    }
+    lines.push_back(spiral);
+    return lines;
+}
+
+// The points of a smooth open line: a Catmull-Rom curve through them, four steps a segment.
+std::vector<std::pair<double, double>> Smoothed(const std::vector<std::pair<double, double>>& in) {
+    if (in.size() < 3)
+        return in;
+    std::vector<std::pair<double, double>> out;
+    const auto at = [&](std::ptrdiff_t i) {
+        return in[std::size_t(std::clamp<std::ptrdiff_t>(i, 0, std::ptrdiff_t(in.size()) - 1))];
+    };
+    for (std::ptrdiff_t i = 0; i + 1 < std::ptrdiff_t(in.size()); ++i)
+        for (int k = 0; k < 4; ++k) {
+            const double t = k / 4.0, t2 = t * t, t3 = t2 * t;
+            const auto [x0, y0] = at(i - 1);
+            const auto [x1, y1] = at(i);
+            const auto [x2, y2] = at(i + 1);
+            const auto [x3, y3] = at(i + 2);
+            auto blend = [&](double a, double b, double c, double d) {
+                return 0.5 * (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - d) * t2 +
+                              (3 * b - a - 3 * c + d) * t3);
+            };
+            out.push_back({blend(x0, x1, x2, x3), blend(y0, y1, y2, y3)});
+        }
+    out.push_back(in.back());
+    return out;
+}
+
+// One shape gallery project: one scene per outline; its picture the scene drawn on a light tile.
+bool WriteOutlines(const std::vector<Outline>& outlines, int classId, const std::string& path,
+                   const fs::path& work, Texts& texts) {
+    constexpr int kSide = 200, kPicture = 80;
+    project::ProjectRef project;
+    for (const Outline& outline : outlines) {
+        TemplateProjectSpec spec;
+        spec.width = spec.height = kSide;
+        spec.frameRate = 25;
+        spec.sceneUid = outline.uid;
+        spec.templateType = kTemplateTypeEffect;
+        spec.title = texts(outline.key);
+        // A curve line bends through its points as the points themselves trace it (its own points
+        // join by straight lines); a free shape rounds its own smooth points.
+        const bool line = classId == kClassPolyline;
+        const std::vector<std::pair<double, double>> points =
+            line && outline.smooth ? Smoothed(outline.points) : outline.points;
+        // The shape's rectangle is the box of its points (set before the points: moving the
+        // rectangle later moves them).
+        double l = kSide, t = kSide, r = 0, b = 0;
+        for (const auto& [x, y] : points)
+            l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        TemplateObjectSpec o;
+        o.classId = classId;
+        o.rect = {l, t, r, b};
+        spec.objects = {o};
+        if (!project)
+            project = BuildTemplateProject(spec);
+        else if (!AddTemplateSceneFromSpec(*project, spec))
+            return false;
+        project::CScene* scene = project ? LastScene(*project) : nullptr;
+        CObjectsContainer* c = scene ? scene->GetContainer() : nullptr;
+        auto* shape = c ? dynamic_cast<CBaseShapeObject*>(c->GetObjectAt(0)) : nullptr;
+        if (!shape)
+            return false;
+        ShapeSettings& settings = shape->GetShapeSettings();
+        if (classId == kClassFreeShape) {
+            settings.FillBackground = kBrushSolid;
+            settings.BackgroundColor = Rgb(60, 140, 230);
+            settings.ShapeColor = Rgb(20, 60, 130);
+            settings.LineWidth = 4;
+            settings.Transparency = 0;
+        } else if (!SetValue(*shape, Fixed("PolylineColor", Rgb(230, 110, 30))) ||
+                   !SetValue(*shape, Fixed("PolylinePenWidth", 100))) {
+            return false;
+        }
+        scene->SetBackgroundColor(Rgb(242, 242, 242));
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const auto [x, y] = points[i];
+            auto* point = new CServicePoint;
+            point->CDiagramEntity::SetRect(x, y, x, y);
+            // Where the point lies in its shape: it stays there when the shape is sized.
+            const CRectD box = shape->GetDrawRect();
+            const double fx = (x - box.left) / std::max(1.0, box.right - box.left);
+            const double fy = (y - box.top) / std::max(1.0, box.bottom - box.top);
+            point->SetRelativeRect(fx, fy, fx, fy);
+            point->SetStartAndDurationQuiet(0, shape->GetDuration());
+            point->m_TrackStartPoint = i == 0 ? 1 : 0;
+            point->m_Mode = outline.smooth && !line ? 3 : 0;
+            shape->AddChild(point);
+            point->SetParentContainer(c);
+            point->Release();
+        }
+        shape->RefreshCurves();
+        std::vector<std::uint8_t> pixels;
+        const std::string thumb = (work / (std::string(outline.uid) + ".png")).string();
+        if (!RenderFrame(*c, 0, kPicture, kPicture, pixels, kSide, kSide))
+            return false;
+        if (!WritePng(pixels, kPicture, kPicture, thumb) || !SetThumbnail(*project, *scene, thumb))
+            return false;
+    }
+    return project && Save(*project, path);
+}
+
 // The RGB and YUV curves presets of the curves pages: Photoshop curve files, named by their file
 // names (composite curve, then the three channels; an empty channel is the identity).
 struct CurvesPreset {
@@ -326,7 +492,7 @@ bool WriteCurvesPresets(const std::string& folder) {
 int WriteStylePresets(const std::string& folder) {
     app::RegisterProgramKinds();
     const qctools::ScopedStripeWorkers stripes;
-    Texts styles("StyleTemplates"), curves("CurveTemplates");
+    Texts styles("StyleTemplates"), curves("CurveTemplates"), shapes("ShapeTemplates");
     std::error_code ec;
     // The pictures live only while the projects are made: each project keeps a packed copy.
     const fs::path work = fs::path(folder) / ".style-pictures";
@@ -337,9 +503,11 @@ int WriteStylePresets(const std::string& folder) {
         WriteStyles(QuickStyles(), folder + "/quickstyles.vproj", sample, work, styles) &&
         WriteStyles(InstagramStyles(), folder + "/instagramstyles.vproj", sample, work, styles) &&
         WriteStyles(UserStyles(), folder + "/userstyles.vproj", sample, work, styles) &&
-        WriteCurves(folder + "/curves.vproj", work, curves) && WriteCurvesPresets(folder);
+        WriteCurves(folder + "/curves.vproj", work, curves) && WriteCurvesPresets(folder) &&
+        WriteOutlines(FreeShapes(), kClassFreeShape, folder + "/shapes.vproj", work, shapes) &&
+        WriteOutlines(CurveLines(), kClassPolyline, folder + "/curve_lines.vproj", work, shapes);
     fs::remove_all(work, ec);
-    return ok && !styles.Missing() && !curves.Missing() ? 0 : 1;
+    return ok && !styles.Missing() && !curves.Missing() && !shapes.Missing() ? 0 : 1;
 }
 
 } // namespace qc::catalogue

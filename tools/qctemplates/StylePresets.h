@@ -1,6 +1,7 @@
 #pragma once
 // The style projects beside the program (quick styles, "Instagram's" styles, the user's styles'
-// first copy, curve templates) written into a folder.
+// first copy, curve templates, free shapes and curve lines) and the curves presets, written into
+// a folder.
 #include <string>
 
 namespace qc::catalogue {

@@ -9,8 +9,8 @@
 //                         and saves it in DIR; exit 0 when the run got a catalogue, 1 when not
 //   starter DIR           writes the program's starter templates into DIR (effects, transitions,
 //                         titles, backgrounds, their catalogue and gallery pictures) and its style
-//                         projects (quickstyles, instagramstyles, userstyles and curves.vproj),
-//                         the same on every run
+//                         projects (quickstyles, instagramstyles, userstyles, curves, shapes and
+//                         curve_lines.vproj) and curves presets, the same on every run
 //   make-template SPEC.json OUT.vproj
 //                         writes a template project: {"width", "height", "frameRate", "uid",
 //                         "type", "title", "objects": [{"class", "rect": [l, t, r, b], "start",

@@ -242,7 +242,8 @@ TEST(Qctemplates, StarterSetIsTheSameOnEveryRun) {
         return qc::test::RunCommand({"jq", "-c", filter}, lists.out).out;
     };
     EXPECT_EQ(jq(".styles.quick[:3]"), "[\"Black and white\",\"Sepia\",\"Warm\"]\n");
-    EXPECT_EQ(jq(".styles | [.quick, .instagram, .curves] | map(length >= 8) | all"), "true\n");
+    EXPECT_EQ(jq(".styles | [.quick, .instagram, .curves, .shapes, .curveLines] | map(length >= 8) | all"),
+              "true\n");
     EXPECT_EQ(jq(".styles.curves[:2]"), "[\"Rise\",\"Fall\"]\n");
     EXPECT_FALSE(fs::exists(program / "Templates" / ".style-pictures"));
     EXPECT_EQ(jq("[.rgbCurves, .yuvCurves] | map(length >= 4) | all"), "true\n");
