@@ -14,6 +14,7 @@
 #include "TestEnvironment.h"
 #include "app/kinds/ProgramKinds.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/library/LibraryServices.h"
 #include "model/project/Scene.h"
 #include "model/project/TransitionsPool.h"
 #include "objects/shapes/BaseShapeObject.h"
@@ -37,9 +38,19 @@ protected:
         static bool once = (qc::app::RegisterProgramKinds(),
                             qc::project::InstallEmbeddedTransitionsPool(), true);
         (void)once;
+        // The pictures packed in the templates are unpacked into a cache of this run's own.
+        qc::library::SetAppDataFolder((qc::test::TestRoot() / "appdata").string());
     }
     void SetUp() override {
-        program = (qc::test::BinaryDir() / "src" / "app").string() + "/";
+        // A copy of what the build put beside the program: a project file is opened for this
+        // process alone, so tests running at the same time each read their own.
+        const fs::path copy = qc::test::TestRoot() / "program";
+        if (!fs::exists(copy / "Templates")) {
+            fs::create_directories(copy);
+            fs::copy(qc::test::BinaryDir() / "src" / "app" / "Templates", copy / "Templates",
+                     fs::copy_options::recursive);
+        }
+        program = copy.string() + "/";
         Environment().programFolder = program;
         root = CEffectTemplate::Create();
         ASSERT_TRUE(LoadCatalogue(*root, nullptr, program + "Templates/" + kCatalogueFile));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TestEnvironment.h"
 
 #include "app/kinds/ProgramKinds.h"
@@ -30,8 +32,10 @@ TEST(TemplateSets, ShippedCurveTemplatesReachTheKeyEditorAndTheGrid) {
     opengl::AdapterList adapters;
     settings::AppParams params;
     settings::CAppSettings settings(&adapters, params);
-    const std::string path =
-        (qc::test::BinaryDir() / "src" / "app" / "Templates" / "curves.vproj").string();
+    // A copy of the shipped file (a project file is opened for one process at a time).
+    const std::string path = (qc::test::TestRoot() / "curves.vproj").string();
+    std::filesystem::copy_file(qc::test::BinaryDir() / "src" / "app" / "Templates" / "curves.vproj",
+                               path, std::filesystem::copy_options::overwrite_existing);
     ASSERT_NE(settings.LoadStylesTemplate(settings.m_CurvesStyles, path), 0) << path;
     ASSERT_GE(settings.m_CurvesStyles->GetScenes().size(), 12u);
     InstallTemplateSets(settings);
