@@ -252,11 +252,14 @@ drive settle >/dev/null
 check_eq "Ctrl+Z: the two parts" "$PARTS" "$(parts)"
 check_eq "Ctrl+Z: the sprite's length" 50 "$(sprite_length)"
 
-# The older wizard with the transition scene of the user's transitions folder: the sprite's two
-# parts overlap by the scene's 20 frames; edited again without new transitions they stay joined.
+# The older wizard with the transition scene of the user's transitions folder (listed after the
+# program's own transitions): the sprite's two parts overlap by the scene's 20 frames; edited
+# again without new transitions they stay joined.
+SHIPPED=$(find "$(dirname "$QUILLCUT")/Templates/Transitions" -maxdepth 1 -name '*.vproj' 2>/dev/null |
+    wc -l)
 drive select "$SPRITE" >/dev/null
 drive settle >/dev/null
-drive answer modal CFileWizardOld 1 '{"transitions": 1, "transition": [0, 0]}' >/dev/null ||
+drive answer modal CFileWizardOld 1 "{\"transitions\": 1, \"transition\": [$SHIPPED, 0]}" >/dev/null ||
     fail "answer the older wizard with a transition"
 drive grid button '".../Edit by using the wizard"' 0 >/dev/null
 drive settle >/dev/null

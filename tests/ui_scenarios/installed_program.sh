@@ -19,12 +19,18 @@ if [ -z "${INSTALLED_PROGRAM_PREFIX:-}" ]; then
     check "the proxy helper sits beside it" test -x "$APP/Fennix"
     check "the English language file" cmp -s "$SOURCE/resources/LANG/en.ini" \
         "$APP/Localizations/en/en.ini"
-    # Every folder of resources/ that is not embedded is shipped whole.
+    # Every folder of resources/ that is not embedded is shipped whole (the build may add to it:
+    # Templates holds the templates it makes too).
     for folder in "$SOURCE"/resources/*/; do
         name=$(basename "$folder")
         [[ $name =~ ^[A-Z0-9_]+$ ]] && continue
-        check "the $name folder is shipped whole" diff -r "$folder" "$APP/$name"
+        check "the $name folder is shipped whole" \
+            bash -c '[ -d "$2" ] && ! diff -r "$1" "$2" | grep -v "^Only in $2"' _ "$folder" "$APP/$name"
         [ -e "$APP/$name" ] && SHIPPED=$name
+    done
+    for made in templates.xml Thumbnails/starter-wipe-in.jpg quickstyles.vproj curves.vproj \
+        AudioVis/presets.xml; do
+        check "the templates made by the build are installed ($made)" test -f "$APP/Templates/$made"
     done
     check "a shipped folder was found" test -n "${SHIPPED:-}"
     # The factory output profiles the build writes beside the program are shipped with it.
@@ -87,6 +93,11 @@ check "the program runs from the program folder" \
 drive settle >/dev/null
 check "the project is open" grep -q '"Zarnik Video Editor - background.vproj"' <(xwininfo -root -tree)
 check_eq "one project" 1 "$(drive dump model | json '.projects | length')"
+# The starter templates of the program folder in the templates pane.
+drive pane 116 show >/dev/null
+drive settle >/dev/null
+check "the starter templates are listed" above \
+    "$(drive dump templates | json '[.templates.rows[] | select(.depth == 1)] | length')" 37
 UI=$(drive dump ui)
 check "the ribbon has its texts" test "$(json '[.. | .text? // empty | strings] | length' <<<"$UI")" -gt 10
 screen

@@ -8,6 +8,15 @@
 # usage: templates_apply.sh QUILLCUT QCDRIVE QCTEMPLATES QCTIMELINE QCSCENE
 QUILLCUT=$1 QCDRIVE=$2 QCTEMPLATES=$3 QCTIMELINE=$4 QCSCENE=$5
 . "$(dirname "$0")/lib.sh"
+# row_point DUMP NODE: the middle of the node's row in the list's client pixels (the dump gives
+# screen pixels; the list's window rectangle is on the screen too).
+row_point() {
+    local list origin
+    list=$(echo "$1" | json .templates.list)
+    origin=$(drive dump ui | jq -r --argjson id "$list" '[.. | objects | select(.id? == $id and .rect?)][0].rect | "\(.[0]) \(.[1])"')
+    echo "$1" | jq -r --arg n "$2" --argjson o "[${origin// /,}]" '.templates.rows[] | select(.node == $n) |
+        .rect | "\((.[0] + .[2]) / 2 - $o[0] | floor) \((.[1] + .[3]) / 2 - $o[1] | floor)"'
+}
 
 EFFECT_CLASS=1501
 ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 100 -c:v mpeg4 -q:v 2 \
@@ -239,7 +248,7 @@ drive templates select T >/dev/null
 drive settle >/dev/null
 T=$(drive dump templates)
 LIST=$(echo "$T" | json .templates.list)
-read -r RX RY < <(echo "$T" | json '.templates.rows[] | select(.node == "T") | .rect | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
+read -r RX RY < <(row_point "$T" T)
 drive answer menu 24619 >/dev/null
 drive click "$LIST" "$RX" "$RY" right >/dev/null
 drive settle >/dev/null
@@ -367,7 +376,7 @@ drive templates select "$USER_NODE" >/dev/null
 drive settle >/dev/null
 T=$(drive dump templates)
 LIST=$(echo "$T" | json .templates.list)
-read -r RX RY < <(echo "$T" | json ".templates.rows[] | select(.node == \"$USER_NODE\") | .rect | \"\\((.[0] + .[2]) / 2 | floor) \\((.[1] + .[3]) / 2 | floor)\"")
+read -r RX RY < <(row_point "$T" "$USER_NODE")
 drive answer task 1 >/dev/null
 drive answer menu 27 >/dev/null
 drive click "$LIST" "$RX" "$RY" right >/dev/null
@@ -414,7 +423,7 @@ drive templates select T >/dev/null
 drive settle >/dev/null
 T=$(drive dump templates)
 LIST=$(echo "$T" | json .templates.list)
-read -r RX RY < <(echo "$T" | json '.templates.rows[] | select(.node == "T") | .rect | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
+read -r RX RY < <(row_point "$T" T)
 drive answer menu 14 >/dev/null
 drive click "$LIST" "$RX" "$RY" right >/dev/null
 for _ in $(seq 1 100); do

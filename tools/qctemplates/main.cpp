@@ -1,12 +1,16 @@
 // qctemplates: the template catalogue as JSON.
 //   dump [--folder DIR]   the catalogue ("templates.xml" of DIR, else the user's, else the program's)
 //   save IN.json DIR      writes IN.json's tree as DIR's "templates.xml"
-//   sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]...
-//                         synchronises the user catalogue (of DIR) with the template service at
-//                         URL (mode 0: catalogue and files; 1: only the wanted files); exit 0 when
-//                         the run got a catalogue, 1 when not
-//   starter DIR           writes the program's starter templates into DIR (an effect template, a
-//                         transition, object presets and their catalogue), the same on every run
+//   sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--program DIR]
+//        [--pending ID]...
+//                         synchronises the user catalogue (of DIR; without one, the catalogue
+//                         installed in the program folder's "Templates/") with the template
+//                         service at URL (mode 0: catalogue and files; 1: only the wanted files)
+//                         and saves it in DIR; exit 0 when the run got a catalogue, 1 when not
+//   starter DIR           writes the program's starter templates into DIR (effects, transitions,
+//                         titles, backgrounds, their catalogue and gallery pictures) and its style
+//                         projects (quickstyles, instagramstyles, userstyles, curves, shapes and
+//                         curve_lines.vproj) and curves presets, the same on every run
 //   make-template SPEC.json OUT.vproj
 //                         writes a template project: {"width", "height", "frameRate", "uid",
 //                         "type", "title", "objects": [{"class", "rect": [l, t, r, b], "start",
@@ -32,6 +36,8 @@
 #include "settings/catalogue/TemplateInstances.h"
 #include "settings/catalogue/TemplateSync.h"
 #include "ToolArgs.h"
+#include "StarterSet.h"
+#include "StylePresets.h"
 
 using namespace qc::catalogue;
 using web::json::value;
@@ -147,7 +153,8 @@ void FromJson(const value& in, CEffectTemplate& n, bool root, int depth) {
 
 const char kUsage[] =
     "usage: qctemplates dump [--folder DIR] | save IN.json DIR |\n"
-    "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]... |\n"
+    "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--program DIR]\n"
+    "            [--pending ID]... |\n"
     "       make-template SPEC.json OUT.vproj | starter DIR |\n"
     "       lists [--program DIR] [--user DIR]\n";
 
@@ -185,6 +192,10 @@ int Sync(int argc, char** argv) {
             env.userDataFolder = argv[++i];
             if (env.userDataFolder.back() != '/')
                 env.userDataFolder += '/';
+        } else if (arg == "--program" && hasValue) {
+            env.programFolder = argv[++i];
+            if (env.programFolder.back() != '/')
+                env.programFolder += '/';
         } else if (arg == "--pending" && hasValue)
             host.m_PendingTemplates.push_back(argv[++i]);
         else
@@ -195,7 +206,11 @@ int Sync(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(env.userTemplateFolder, ec);
     host.m_Templates = CEffectTemplate::Create();
-    const std::string file = env.userTemplateFolder + kCatalogueFile;
+    // The catalogue the program starts from: the user's, else the one installed with the program
+    // (its starter set), so what the service adds joins what is installed.
+    std::string file = env.userTemplateFolder + kCatalogueFile;
+    if (!std::ifstream(file))
+        file = env.programFolder + "Templates/" + kCatalogueFile;
     if (std::ifstream(file) && !LoadCatalogue(*host.m_Templates, nullptr, file)) {
         std::fprintf(stderr, "qctemplates: the catalogue cannot be read\n");
         return 1;
@@ -288,98 +303,6 @@ int MakeTemplate(const std::string& specPath, const std::string& out) {
     }
     if (!SaveTemplateProject(*project, out)) {
         std::fprintf(stderr, "qctemplates: %s cannot be written\n", out.c_str());
-        return 1;
-    }
-    return 0;
-}
-
-// The starter set: every file made from code, node and scene ids fixed, so a new build holds the
-// same catalogue.
-int Starter(const std::string& folder) {
-    qc::app::RegisterProgramKinds();
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const char* sub : {"Effects", "Transitions", "Presets"})
-        fs::create_directories(fs::path(folder) / sub, ec);
-    struct Item {
-        const char* node;
-        const char* name;
-        const char* file;
-        int type;
-        int classId;
-        bool preset, transition;
-        TemplateProjectSpec spec;
-    };
-    auto object = [](int cls, CRectD rect, int duration, std::vector<TemplateEffectSpec> effects) {
-        TemplateObjectSpec o;
-        o.classId = cls;
-        o.rect = rect;
-        o.duration = duration;
-        o.effects = std::move(effects);
-        return o;
-    };
-    auto spec = [](const char* uid, int type, std::vector<TemplateObjectSpec> objects) {
-        TemplateProjectSpec s;
-        s.width = 1280;
-        s.height = 720;
-        s.frameRate = 25;
-        s.sceneUid = uid;
-        s.templateType = type;
-        s.objects = std::move(objects);
-        return s;
-    };
-    const int kWipe = 1501, kPush = 1502, kRectangle = 11;
-    const Item items[] = {
-        {"QC-STARTER-WIPE-IN", "Wipe in", "Effects\\Wipe in.vproj", 3, kRectangle, false, true,
-         spec("starter-wipe-in", 3,
-              {object(kRectangle, {0, 0, 1280, 720}, 100, {{kWipe, 0, 25, 0, 0}})})},
-        {"QC-STARTER-CROSS-PUSH", "Cross push", "Transitions\\Cross push.vproj", 2, -1, false, true,
-         spec("starter-cross-push", 2,
-              {object(kRectangle, {0, 0, 1280, 720}, 25, {{kPush, 0, 25, 0, 0}}),
-               object(kRectangle, {0, 0, 1280, 720}, 25, {{kPush, 0, 25, 0, 0}})})},
-        {"QC-STARTER-PRESET-WIPE", "Soft wipe", "Presets\\Soft wipe.vproj", 6, kWipe, true, false,
-         spec("starter-preset-wipe", 6,
-              {object(kRectangle, {0, 0, 1280, 720}, 100, {{kWipe, 0, 100, 0, 0}})})},
-    };
-    TemplateRef root = CEffectTemplate::Create();
-    TemplateRef effects = CEffectTemplate::Create(), transitions = CEffectTemplate::Create();
-    effects->m_NodeUid = "QC-STARTER-EFFECTS";
-    effects->SetName("Effects");
-    transitions->m_NodeUid = "QC-STARTER-TRANSITIONS";
-    transitions->SetName("Transitions");
-    for (TemplateRef f : {effects, transitions}) {
-        f->m_Type = 0;
-        f->m_User = false;
-        root->AddChild(f);
-    }
-    for (const Item& item : items) {
-        std::string relative = item.file;
-        std::string path = folder + "/" + relative;
-        for (char& c : path)
-            if (c == '\\')
-                c = '/';
-        auto project = BuildTemplateProject(item.spec);
-        if (!project || !SaveTemplateProject(*project, path)) {
-            std::fprintf(stderr, "qctemplates: %s cannot be written\n", path.c_str());
-            return 1;
-        }
-        TemplateRef n = CEffectTemplate::Create();
-        n->m_NodeUid = item.node;
-        n->SetName(item.name);
-        n->m_SourceUid = item.spec.sceneUid;
-        n->m_Type = item.type;
-        n->m_ClassId = item.classId;
-        n->m_Preset = item.preset;
-        n->m_Transition = item.transition;
-        n->m_User = false;
-        n->m_PathType = 0;
-        n->m_Path = ".\\" + relative;
-        n->m_Version = 1;
-        n->m_State = kStatePresent;
-        (item.type == 2 ? transitions : effects)->AddChild(n);
-    }
-    if (!SaveCatalogue(*root, folder)) {
-        std::fprintf(stderr, "qctemplates: %s/%s cannot be written\n", folder.c_str(), kCatalogueFile);
         return 1;
     }
     return 0;
@@ -547,7 +470,7 @@ int main(int argc, char** argv) {
     if (command == "sync")
         return Sync(argc, argv);
     if (command == "starter" && argc == 3)
-        return Starter(argv[2]);
+        return WriteStarterSet(argv[2]) != 0 || WriteStylePresets(argv[2]) != 0 ? 1 : 0;
     if (command == "lists") {
         std::string program = env.programFolder, user = env.userTemplateFolder;
         for (int i = 2; i < argc; ++i) {

@@ -102,6 +102,72 @@ TEST(QctemplatesOracle, SyncMergesTheServiceCatalogueAndFetchesFiles) {
     EXPECT_EQ(qc::test::ReadFileBytes(xml), before);
 }
 
+// A user without a catalogue of their own starts from the one installed with the program: the
+// service's templates join the starter set (one into the starter's own Effects folder, one in a
+// folder of its own), nothing of the starter set goes, and a second run keeps it all.
+TEST(QctemplatesOracle, SyncAddsToTheInstalledStarterSet) {
+    QC_REQUIRE_TOOL("jq");
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    const fs::path program = qc::test::TestRoot() / "installed", user = qc::test::TestRoot() / "u";
+    ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "starter", (program / "Templates").string()})
+                  .exitCode,
+              0);
+    auto ids = [&](const fs::path& folder) {
+        auto dump = qc::test::RunCommand({Qctemplates(), "dump", "--folder", folder.string()});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        return qc::test::RunCommand({"jq", "-c", "[.. | objects | select(.node?) | .node] | sort"},
+                                    dump.out)
+            .out;
+    };
+    const std::string starter = ids(program / "Templates");
+
+    qc::test::TemplateService service(qc::test::TestRoot() / "served_s");
+    ASSERT_GT(service.Port(), 0);
+    const fs::path served = service.Root() / "v3";
+    fs::create_directories(served / "Effects");
+    const fs::path in = qc::test::TestRoot() / "svc_s.json";
+    qc::test::WriteFileBytes(in, R"({"removed":[],"children":[
+        {"names":{"en":"Effects"},"node":"QC-STARTER-EFFECTS","user":false,"type":0,"children":[
+          {"names":{"en":"Glow"},"node":"G1","uid":"glow-1","type":3,"cid":1201,"path":".\\Effects\\glow.vproj","version":1,"user":false}]},
+        {"names":{"en":"Seasons"},"node":"SEASONS","user":false,"type":0,"children":[
+          {"names":{"en":"Snow"},"node":"S1","uid":"snow","type":3,"path":".\\Effects\\snow.vproj","version":1,"user":false}]}]})");
+    auto saved = qc::test::RunCommand({Qctemplates(), "save", in.string(), served.string()});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    qc::test::WriteFileBytes(served / "Effects" / "glow.vproj", "glow project bytes");
+    qc::test::WriteFileBytes(served / "Effects" / "snow.vproj", "snow project bytes");
+    service.Pack("v3");
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto sync = qc::test::RunCommand({Qctemplates(), "sync", "--base", service.Url(""), "--mode",
+                                          "0", "--full", "--folder", user.string(), "--program",
+                                          program.string()});
+        ASSERT_EQ(sync.exitCode, 0) << sync.err;
+        auto dump = qc::test::RunCommand({Qctemplates(), "dump", "--folder", user.string()});
+        auto jq = [&](const std::string& filter) {
+            return qc::test::RunCommand({"jq", "-c", filter}, dump.out).out;
+        };
+        // Every starter node is still there, with the service's two templates and its folder.
+        const std::string all = ids(user);
+        EXPECT_EQ(qc::test::RunCommand({"jq", "-n", "-c", "--argjson", "a", all, "--argjson", "s",
+                                        starter, "$s - $a"})
+                      .out,
+                  "[]\n");
+        EXPECT_EQ(qc::test::RunCommand({"jq", "-n", "-c", "--argjson", "a", all, "--argjson", "s",
+                                        starter, "$a - $s"})
+                      .out,
+                  "[\"G1\",\"S1\",\"SEASONS\"]\n");
+        EXPECT_EQ(jq("[.children[] | select(.node == \"QC-STARTER-EFFECTS\") | .children[].node] | "
+                     "index(\"G1\") != null and index(\"QC-STARTER-WIPE-IN\") != null"),
+                  "true\n");
+        // The starter's files stay where they were installed; the service's come to the user.
+        EXPECT_EQ(jq("[.. | objects | select(.node? == \"QC-STARTER-WIPE-IN\") | .ptype, .path]"),
+                  "[0,\".\\\\Effects\\\\Wipe in.vproj\"]\n");
+        EXPECT_TRUE(fs::is_regular_file(user / "Effects" / "glow.vproj"));
+        EXPECT_TRUE(fs::is_regular_file(program / "Templates" / "Effects" / "Wipe in.vproj"));
+    }
+}
+
 // The sets the program loads at start, listed from an install folder and a user template folder
 // of the test's own.
 TEST(QctemplatesOracle, ListsShowTheSetsLoadedAtStart) {
@@ -137,23 +203,71 @@ TEST(QctemplatesOracle, ListsShowTheSetsLoadedAtStart) {
 
 } // namespace
 
-// The starter set: each kind's project file, a catalogue xmllint reads, and the same catalogue
-// on a second run.
+// The starter set: each kind's project file and picture, a catalogue xmllint reads (the four
+// folders and at least 38 templates), and the same catalogue on a second run.
 TEST(Qctemplates, StarterSetIsTheSameOnEveryRun) {
+    QC_REQUIRE_TOOL("jq");
     const fs::path a = qc::test::TestRoot() / "starter_a", b = qc::test::TestRoot() / "starter_b";
     for (const fs::path& dir : {a, b})
         ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "starter", dir.string()}).exitCode, 0);
-    for (const char* file : {"Effects/Wipe in.vproj", "Transitions/Cross push.vproj",
-                             "Presets/Soft wipe.vproj"})
+    for (const char* file : {"Effects/Wipe in.vproj", "Effects/Soft wipe.vproj",
+                             "Transitions/Push left.vproj", "Titles/Lower third.vproj",
+                             "Backgrounds/Sunrise.vproj", "Thumbnails/starter-wipe-in.jpg",
+                             "Thumbnails/starter-cross-push.jpg"})
         EXPECT_TRUE(fs::is_regular_file(a / file)) << file;
-    auto count = qc::test::RunCommand({qc::test::FindTool("xmllint"), "--xpath",
-                                       "count(//bag[@n='Template'])",
-                                       (a / "templates.xml").string()});
-    EXPECT_EQ(count.out, "5\n");
+    EXPECT_FALSE(fs::exists(a / ".starter-sample.jpg")); // the effects' picture is packed
+    auto count = [&](const std::string& xpath) {
+        return std::stoi(qc::test::RunCommand({qc::test::FindTool("xmllint"), "--xpath", xpath,
+                                               (a / "templates.xml").string()})
+                             .out);
+    };
+    EXPECT_EQ(count("count(/Templates/bag[@n='Template'])"), 4);
+    EXPECT_GE(count("count(/Templates/bag/bag[@n='Template'])"), 38);
     auto dumpA = qc::test::RunCommand({Qctemplates(), "dump", "--folder", a.string()});
     auto dumpB = qc::test::RunCommand({Qctemplates(), "dump", "--folder", b.string()});
     ASSERT_EQ(dumpA.exitCode, 0);
     EXPECT_EQ(dumpA.out, dumpB.out);
     EXPECT_NE(dumpA.out.find("\"type\":2"), std::string::npos);
     EXPECT_NE(dumpA.out.find("\"type\":6"), std::string::npos);
+
+    // The style projects beside it load as the program loads them at start.
+    const fs::path program = qc::test::TestRoot() / "starter_program";
+    ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "starter", (program / "Templates").string()})
+                  .exitCode,
+              0);
+    auto lists = qc::test::RunCommand({Qctemplates(), "lists", "--program", program.string(),
+                                       "--user", (qc::test::TestRoot() / "starter_user").string()});
+    ASSERT_EQ(lists.exitCode, 0) << lists.err;
+    auto jq = [&](const std::string& filter) {
+        return qc::test::RunCommand({"jq", "-c", filter}, lists.out).out;
+    };
+    EXPECT_EQ(jq(".styles.quick[:3]"), "[\"Black and white\",\"Sepia\",\"Warm\"]\n");
+    EXPECT_EQ(jq(".styles | [.quick, .instagram, .curves, .shapes, .curveLines] | map(length >= 8) | all"),
+              "true\n");
+    EXPECT_EQ(jq(".styles.curves[:2]"), "[\"Rise\",\"Fall\"]\n");
+    EXPECT_FALSE(fs::exists(program / "Templates" / ".style-pictures"));
+    EXPECT_EQ(jq("[.rgbCurves, .yuvCurves] | map(length >= 4) | all"), "true\n");
+
+    // The curves presets as ffmpeg's curves filter reads Photoshop curve files: mid grey through
+    // each RGB preset; brightening, darkening and inverting ones do what they say.
+    if (qc::test::FindTool("ffmpeg").empty())
+        return;
+    auto grey = [&](const fs::path& acv) {
+        auto run = qc::test::RunCommand(
+            {qc::test::FindTool("ffmpeg"), "-v", "error", "-f", "lavfi", "-i",
+             "color=c=0x808080:s=8x8", "-frames:v", "1", "-vf", "curves=psfile=" + acv.string(),
+             "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        EXPECT_EQ(run.exitCode, 0) << acv << run.err;
+        return run.out.size() >= 3 ? int(static_cast<unsigned char>(run.out[0])) : -1;
+    };
+    int presets = 0;
+    for (const auto& entry : fs::directory_iterator(program / "Templates" / "Curves" / "RGB")) {
+        EXPECT_NE(grey(entry.path()), -1) << entry.path();
+        ++presets;
+    }
+    EXPECT_GE(presets, 4);
+    const fs::path rgb = program / "Templates" / "Curves" / "RGB";
+    EXPECT_GT(grey(rgb / "Brighten.acv"), 140);
+    EXPECT_LT(grey(rgb / "Darken.acv"), 115);
+    EXPECT_NEAR(grey(rgb / "Invert.acv"), 127, 2);
 }

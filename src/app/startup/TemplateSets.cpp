@@ -4,8 +4,10 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/params/BaseParameter.h"
+#include "model/params/KeyPointTransfer.h"
 #include "model/project/SceneSettings.h"
 #include "model/project/StyleTemplates.h"
+#include "platform/window/core/Gallery.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/keypoints/ParamTemplateDialogs.h"
 #include "ui/propertygrid/PropertyGridEx.h"
@@ -84,33 +86,96 @@ private:
     settings::CAppSettings& m_Settings;
 };
 
-// The key editor's template dialogs with the curve templates of "Templates/curves.vproj": template
-// i is scene i, whose first object's first parameter gives its key points and changing mode.
+// The curve templates of "Templates/curves.vproj" as the transparency presets of the key-point
+// transfer: preset i is scene i, whose first object's first effect gives its levels.
+class CurvePresetProject : public ITransparencyPresetProject {
+public:
+    explicit CurvePresetProject(settings::CAppSettings& settings) : m_Settings(settings) {}
+    std::shared_ptr<ITransparencyPresetScene> GetScene(int index) override {
+        const project::ProjectRef& p = m_Settings.m_CurvesStyles;
+        project::SceneRef scene = p && index >= 0 ? p->GetScene(index) : project::SceneRef();
+        auto* settings = dynamic_cast<project::CSceneSettings*>(scene.Get());
+        if (!settings || !settings->GetContainer())
+            return {};
+        return std::make_shared<Scene>(std::move(scene), *settings->GetContainer());
+    }
+
+private:
+    // The first effect's parameters, while the scene is held.
+    class Scene : public ITransparencyPresetScene, public IEffectParameters {
+    public:
+        Scene(project::SceneRef scene, CObjectsContainer& c) : m_Scene(std::move(scene)) {
+            CBaseObject* first = c.GetObjectAt(0);
+            if (first)
+                for (CBaseObject* child : first->GetChildren().GetObjects())
+                    if (child && child->HasKindFlag(kObjEffect)) {
+                        m_Effect = child;
+                        break;
+                    }
+        }
+        IEffectParameters* GetFirstEffectOfFirstObject() override {
+            return m_Effect ? this : nullptr;
+        }
+        int GetParameterCount() const override {
+            return m_Effect ? int(m_Effect->GetParameters().size()) : 0;
+        }
+        CBaseParameter* GetParameterAt(int index) const override {
+            return m_Effect && index >= 0 && index < GetParameterCount()
+                       ? m_Effect->GetParameters()[std::size_t(index)].get()
+                       : nullptr;
+        }
+
+    private:
+        project::SceneRef m_Scene;
+        CBaseObject* m_Effect = nullptr;
+    };
+    settings::CAppSettings& m_Settings;
+};
+
+// The key editor's template dialogs with the curve templates: each one's caption, and its
+// picture (the scene's template thumbnail at 51 x 36) under the name "curve-template:<i>"; one
+// applied puts its levels, rescaled into the parameter's range, on the parameter.
 class CurveTemplateDialogs : public ui::CKeyTemplateDialogs {
 public:
     explicit CurveTemplateDialogs(settings::CAppSettings& settings) : m_Settings(settings) {}
     std::vector<CurveTemplate> GetCurveTemplates() override {
         std::vector<CurveTemplate> out;
-        if (const project::ProjectRef& p = m_Settings.m_CurvesStyles)
-            for (const project::SceneRef& scene : p->GetScenes())
-                if (scene)
-                    out.push_back({std::string(), scene->GetTitle(), std::string()});
+        const project::ProjectRef& p = m_Settings.m_CurvesStyles;
+        if (!p)
+            return out;
+        const ui::TemplateProject gallery = GalleryProjectOf(m_Settings, p.Get());
+        for (std::size_t i = 0; i < gallery.scenes.size(); ++i) {
+            const ui::TemplateScene& scene = gallery.scenes[i];
+            const std::string picture = "curve-template:" + std::to_string(i);
+            wk::SetGalleryPixels(picture, Scaled(scene, 51, 36));
+            out.push_back({std::string(), scene.title.empty() ? scene.name : scene.title, picture});
+        }
         return out;
     }
     std::optional<int> ApplyCurveTemplate(int index, CBaseParameter* parameter) override {
-        const project::ProjectRef& p = m_Settings.m_CurvesStyles;
-        auto* scene =
-            p ? dynamic_cast<project::CSceneSettings*>(p->GetScene(index).Get()) : nullptr;
-        CObjectsContainer* c = scene ? scene->GetContainer() : nullptr;
-        CBaseObject* object = c ? c->GetObjectAt(0) : nullptr;
-        if (!object || !parameter || object->GetParameters().empty() ||
-            !object->GetParameters().front())
+        const std::int32_t mode = ApplyTransparencyLevelsFromTemplate(index, parameter);
+        if (mode < 0)
             return std::nullopt;
-        object->GetParameters().front()->CopyFrom(parameter, 1);
-        return parameter->GetChangingMode();
+        parameter->RecalcCurves();
+        return mode;
     }
 
 private:
+    // The scene's preview stretched to the size (nearest sample); empty without one.
+    static gfx::Image Scaled(const ui::TemplateScene& scene, int width, int height) {
+        gfx::Image out;
+        if (scene.preview.empty() || scene.previewWidth <= 0 || scene.previewHeight <= 0 ||
+            !out.Create(width, height))
+            return {};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                std::memcpy(out.Row(y) + x * 4,
+                            &scene.preview[std::size_t(y * scene.previewHeight / height) *
+                                               std::size_t(scene.previewWidth) +
+                                           std::size_t(x * scene.previewWidth / width)],
+                            4);
+        return out;
+    }
     settings::CAppSettings& m_Settings;
 };
 
@@ -120,6 +185,8 @@ private:
 constexpr UINT kFirstGridCurveTemplate = 105;
 
 void InstallTemplateSets(settings::CAppSettings& settings) {
+    static CurvePresetProject presetProject(settings);
+    SetTransparencyPresetProject(&presetProject);
     static CurveTemplateDialogs curves(settings);
     if (settings.m_CurvesStyles)
         ui::SetKeyTemplateDialogs(&curves);

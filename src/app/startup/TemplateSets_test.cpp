@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "TestEnvironment.h"
+
 #include "app/kinds/ProgramKinds.h"
-#include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectGrid.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/params/BaseParameter.h"
-#include "model/project/SceneSettings.h"
+#include "model/params/KeyPointTransfer.h"
+#include "model/params/ParameterComplexLong.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Gallery.h"
 #include "settings/appsettings/AppSettings.h"
-#include "settings/catalogue/TemplateInstances.h"
 #include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/keyeditor/ParameterSettings.h"
@@ -19,37 +23,21 @@
 namespace qc::app {
 namespace {
 
-CBaseParameter* FirstParameter(project::CProject& project, int scene) {
-    auto* s = dynamic_cast<project::CSceneSettings*>(project.GetScene(scene).Get());
-    CObjectsContainer* c = s ? s->GetContainer() : nullptr;
-    CBaseObject* o = c ? c->GetObjectAt(0) : nullptr;
-    return o && !o->GetParameters().empty() ? o->GetParameters().front().get() : nullptr;
-}
-
-// The curves project loaded at start gives the key editor's curve gallery its items and the
-// grid's changing-mode menu the same templates.
-TEST(TemplateSets, CurveTemplatesOfTheCurvesProjectReachTheKeyEditorAndTheGrid) {
+// The curve templates the build puts beside the program ("Templates/curves.vproj"), loaded as at
+// start: the key editor's curve gallery lists each with its picture, and one chosen there or in
+// the grid's changing-mode menu puts its levels, rescaled into the parameter's range, and its
+// changing mode on the parameter.
+TEST(TemplateSets, ShippedCurveTemplatesReachTheKeyEditorAndTheGrid) {
     RegisterProgramKinds();
-    catalogue::TemplateProjectSpec in, out;
-    in.sceneUid = "cv-in";
-    in.title = "Ease in";
-    // Objects whose first parameter is key-framed (as the curves project's are).
-    in.objects.push_back({.classId = 1});
-    out.sceneUid = "cv-out";
-    out.title = "Ease out";
-    out.objects.push_back({.classId = 1});
-    project::ProjectRef curves = catalogue::BuildTemplateProject(in);
-    ASSERT_TRUE(curves);
-    ASSERT_TRUE(catalogue::AddTemplateSceneFromSpec(*curves, out));
-    ASSERT_EQ(curves->GetScenes().size(), 2u);
-    CBaseParameter* second = FirstParameter(*curves, 1);
-    ASSERT_NE(second, nullptr);
-    second->SetChangingMode(3, false);
-
     opengl::AdapterList adapters;
     settings::AppParams params;
     settings::CAppSettings settings(&adapters, params);
-    settings.m_CurvesStyles = curves;
+    // A copy of the shipped file (a project file is opened for one process at a time).
+    const std::string path = (qc::test::TestRoot() / "curves.vproj").string();
+    std::filesystem::copy_file(qc::test::BinaryDir() / "src" / "app" / "Templates" / "curves.vproj",
+                               path, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_NE(settings.LoadStylesTemplate(settings.m_CurvesStyles, path), 0) << path;
+    ASSERT_GE(settings.m_CurvesStyles->GetScenes().size(), 12u);
     InstallTemplateSets(settings);
 
     ASSERT_TRUE(ui::HasCurveTemplates());
@@ -60,22 +48,46 @@ TEST(TemplateSets, CurveTemplatesOfTheCurvesProjectReachTheKeyEditorAndTheGrid) 
     auto* gallery = wk::AsGallery(bar->Add(wk::ControlButton, ui::ID_CURVE_TEMPLATES, "Templates"));
     ASSERT_NE(gallery, nullptr);
     wk::GalleryItems* items = gallery->GetItems();
-    ASSERT_EQ(items->GetItemCount(), 3);
+    ASSERT_EQ(items->GetItemCount(), int(settings.m_CurvesStyles->GetScenes().size()) + 1);
     EXPECT_TRUE(items->GetItem(0)->IsLabel());
-    EXPECT_EQ(items->GetItem(1)->caption, "Ease in");
-    EXPECT_EQ(items->GetItem(2)->caption, "Ease out");
-    EXPECT_EQ(items->GetItem(2)->id, 22501);
+    EXPECT_EQ(items->GetItem(1)->caption, "Rise");
+    EXPECT_EQ(items->GetItem(1)->id, 22500);
+    for (int i = 1; i < items->GetItemCount(); ++i) {
+        SCOPED_TRACE(items->GetItem(i)->caption);
+        const auto name = items->Images().find(items->GetItem(i)->image);
+        ASSERT_NE(name, items->Images().end());
+        const gfx::Image* picture = wk::FindGalleryPixels(name->second);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), 51);
+        EXPECT_EQ(picture->Height(), 36);
+        // The curve is drawn light on dark: some pixels are bright.
+        int bright = 0;
+        for (int y = 0; y < picture->Height(); ++y)
+            for (int x = 0; x < picture->Width(); ++x)
+                bright += (picture->GetPixel(x, y) >> 16 & 0xFF) > 160;
+        EXPECT_GT(bright, 20);
+    }
 
-    // The grid's template 1 is "Ease out": its changing mode comes along; one past the end does
-    // nothing.
+    // "Rise" on a brightness of -255..255 goes from one end to the other; "Ease in" brings its
+    // spline along; one past the end does nothing.
     ui::InstallObjectGridServices();
-    std::unique_ptr<CBaseParameter> target = second->Clone();
-    target->SetChangingMode(0, false);
-    EXPECT_EQ(GetObjectGridServices().ApplyKeyPointTemplate(target.get(), 1), 3);
-    EXPECT_EQ(target->GetChangingMode(), 3);
-    EXPECT_EQ(GetObjectGridServices().ApplyKeyPointTemplate(target.get(), 2), -1);
+    ObjectRef effect;
+    CreateObjectByClassIDInto(&effect, 1102);
+    ASSERT_TRUE(effect);
+    auto* brightness = dynamic_cast<CParameterComplexLong*>(effect->FindParameter("BLevels"));
+    ASSERT_NE(brightness, nullptr);
+    EXPECT_EQ(GetObjectGridServices().ApplyKeyPointTemplate(brightness, 0), 1);
+    ASSERT_EQ(brightness->GetKeyPointCount(), 2);
+    EXPECT_EQ(brightness->GetKeyPoint(0)->m_Value, -255);
+    EXPECT_EQ(brightness->GetKeyPoint(1)->m_Value, 255);
+    EXPECT_EQ(GetObjectGridServices().ApplyKeyPointTemplate(brightness, 2), 3);
+    EXPECT_EQ(brightness->GetKeyPointCount(), 3);
+    EXPECT_EQ(GetObjectGridServices().ApplyKeyPointTemplate(
+                  brightness, int(settings.m_CurvesStyles->GetScenes().size())),
+              -1);
     ui::SetKeyTemplateDialogs(nullptr);
     ui::SetKeyPointTemplateApplier({});
+    SetTransparencyPresetProject(nullptr);
 }
 
 } // namespace

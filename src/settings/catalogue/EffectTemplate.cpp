@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <strings.h>
 
 namespace qc::catalogue {
@@ -529,6 +530,18 @@ std::string GetThumbnailCachePathIn(const std::string& dataFolder, const std::st
 }
 std::string GetThumbnailCachePath(const std::string& uid) {
     return GetThumbnailCachePathIn(Environment().userDataFolder, uid);
+}
+std::string FindThumbnailPath(const std::string& uid) {
+    if (uid.empty() || !IsSafeUid(uid))
+        return {};
+    std::error_code ec;
+    const std::string cached = GetThumbnailCachePath(uid);
+    if (!Environment().userDataFolder.empty() && std::filesystem::is_regular_file(cached, ec))
+        return cached;
+    if (Environment().programFolder.empty())
+        return {};
+    const std::string shipped = Environment().programFolder + "Templates/Thumbnails/" + uid + ".jpg";
+    return std::filesystem::is_regular_file(shipped, ec) ? shipped : std::string();
 }
 std::string GetVideoCachePath(const std::string& uid) {
     if (uid.empty() || !IsSafeUid(uid))

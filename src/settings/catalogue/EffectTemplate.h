@@ -202,6 +202,9 @@ std::string GetUserSegment(const std::string& path);
 std::string GetThumbnailCachePath(const std::string& uid);
 std::string GetThumbnailCachePathIn(const std::string& dataFolder, const std::string& uid);
 std::string GetVideoCachePath(const std::string& uid);
+// The picture a gallery shows for a uid: the user's cached one, else the one shipped in the
+// program folder's "Templates/Thumbnails/<uid>.jpg"; empty when neither exists.
+std::string FindThumbnailPath(const std::string& uid);
 // The catalogue's uid form: letters, digits, "-", "_", ".", "{", "}"; no ".."; at most 128.
 bool IsSafeUid(const std::string& uid);
 // The name of each language from a "TitleTranslation" text ("en=Zoom;de=Zoomen"), falling back

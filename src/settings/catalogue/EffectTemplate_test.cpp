@@ -100,6 +100,28 @@ TEST_F(CatalogueTree, ServiceAddressUsesSlashesAndThePublisherUrl) {
     EXPECT_EQ(n->GetServiceUrl(), "");
 }
 
+// A gallery's picture: the user's cached one first, else the one shipped beside the program;
+// none for an unsafe uid or when neither file is there.
+TEST_F(CatalogueTree, ThumbnailsComeFromTheCacheElseFromTheProgramFolder) {
+    const fs::path root = qc::test::TestRoot() / "thumbs";
+    auto& env = Environment();
+    env.programFolder = (root / "prog").string() + "/";
+    env.userDataFolder = (root / "data").string() + "/";
+    fs::create_directories(root / "prog/Templates/Thumbnails");
+    fs::create_directories(root / "data/FileCache/Templates/Thumbnails");
+    const std::string shipped = env.programFolder + "Templates/Thumbnails/t.jpg";
+    qc::test::WriteFileBytes(shipped, "shipped");
+    EXPECT_EQ(FindThumbnailPath("t"), shipped);
+    qc::test::WriteFileBytes(GetThumbnailCachePath("t"), "cached");
+    EXPECT_EQ(FindThumbnailPath("t"), GetThumbnailCachePath("t"));
+    EXPECT_EQ(FindThumbnailPath("none"), "");
+    fs::create_directories(root / "prog/Templates/Thumbnails/dir.jpg");
+    EXPECT_EQ(FindThumbnailPath("dir"), "");
+    qc::test::WriteFileBytes(root / "prog/Templates/x.jpg", "outside");
+    EXPECT_EQ(FindThumbnailPath("../x"), "");
+    EXPECT_EQ(FindThumbnailPath(""), "");
+}
+
 TEST_F(CatalogueTree, StateTextAndIcon) {
     struct Case {
         std::uint32_t state;

@@ -373,7 +373,7 @@ TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
     EXPECT_TRUE(
         has(run("control 22200 get"),
             "\"selected\":-1,\"lastClicked\":-1,\"set\":22200,\"items\":[{\"id\":0,\"caption\":"
-            "\"Rectangle shape styles\",\"label\":true}"));
+            "\"Rectangle shape styles\",\"label\":true,\"picture\":\"none\"}"));
     EXPECT_EQ(run("control 22200 select 3"), "{\"ok\":true}");
     EXPECT_TRUE(has(run("control 22200 get"), "\"selected\":3"));
     EXPECT_TRUE(has(run("control 22200 select 0"), "\"ok\":false"));

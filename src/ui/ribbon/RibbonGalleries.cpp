@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 #include "platform/win/Log.h"
@@ -244,9 +245,18 @@ void RibbonGalleries::AddTemplateItem(int id, const TemplateScene& scene, wk::Ga
                     scene.preview[size_t(sy) * size_t(scene.previewWidth) + size_t(sx)];
             }
         image = id + 1;
+        // The picture drawn for the item: the set's own name for it, every set's apart.
+        const std::string name =
+            "template:" + std::to_string(items.GetID()) + ":" + std::to_string(image);
+        gfx::Image drawn;
+        if (drawn.Create(p.width, p.height))
+            for (int y = 0; y < p.height; ++y)
+                std::memcpy(drawn.Row(y), &p.pixels[size_t(y) * size_t(p.width)],
+                            size_t(p.width) * 4);
+        wk::SetGalleryPixels(name, std::move(drawn));
         if (pictures)
             (*pictures)[image] = std::move(p);
-        items.Images()[image] = "template:" + std::to_string(image);
+        items.Images()[image] = name;
     }
     const std::string caption = scene.title.empty() ? scene.name : scene.title;
     wk::GalleryItem& item = items.AddItem(id, image, caption);
@@ -345,6 +355,8 @@ void RibbonGalleries::RefreshQuickStyleGallery(const TemplateProject* userStyles
         const wk::GalleryItem* item = set->GetItem(i);
         if (item->IsLabel() || item->id <= 19999)
             continue;
+        if (const auto name = set->Images().find(item->id + 1); name != set->Images().end())
+            wk::SetGalleryPixels(name->second, {});
         set->Images().erase(item->id + 1);
         pictures.erase(item->id + 1);
         set->RemoveAt(i);

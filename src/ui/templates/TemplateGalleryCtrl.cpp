@@ -1070,7 +1070,7 @@ const gfx::Image* CTemplateGallery::LoadTilePreview(const TGalleryItem& item, Si
     }
     Slot& slot = m_Cache[std::size_t(m_nNextSlot)];
     slot.key = nullptr;
-    const std::string path = catalogue::GetThumbnailCachePath(item.node->m_SourceUid);
+    const std::string path = catalogue::FindThumbnailPath(item.node->m_SourceUid);
     std::error_code ec;
     const std::uintmax_t bytes = path.empty() ? 0 : std::filesystem::file_size(path, ec);
     if (ec || bytes == 0 || bytes > kMaxThumbnailBytes)
@@ -1107,8 +1107,8 @@ bool CTemplateGallery::DrawTilePreview(const TGalleryItem& item, CPreviewContain
                                        gfx::Canvas* canvas, POINT at) {
     if (!item.node)
         return false;
-    const std::string path = catalogue::GetThumbnailCachePath(item.node->m_SourceUid);
-    if (!FileExists(path)) {
+    const std::string path = catalogue::FindThumbnailPath(item.node->m_SourceUid);
+    if (path.empty() || !FileExists(path)) {
         if (!(item.flags & kGalleryUser) && FindContainerPtr(&c)) {
             TPreviewRequest r;
             r.window = c.m_hWnd;
@@ -1697,7 +1697,7 @@ void CTemplateGallery::Describe(CJsonWriter& w) const {
                                 c.ClientToScreen(&r);
                             const std::string uid = c.GetTileSourceUid(i);
                             std::string picture = "none";
-                            if (FileExists(catalogue::GetThumbnailCachePath(uid)))
+                            if (!catalogue::FindThumbnailPath(uid).empty())
                                 picture = "thumbnail";
                             else if (item.flags & kGalleryUser)
                                 picture = "default";

@@ -149,6 +149,15 @@ void PushTransitionRows32(const ImageView& targetView, const ConstImageView& sou
                      int32_t(size), 0, height, e, gradient, 0);
         break;
     }
+    case 2202:
+    case 2203: {
+        const int64_t count = (height - 1) / ch + 1, size = ch + 1;
+        const int32_t s = Centred(count, size, height);
+        for (int64_t i = 0; i < count; ++i)
+            PushBand(im, type == 2202 ? Push::Up : Push::Down, 0, width, int32_t(s + i * size),
+                     int32_t(size), e, gradient, 0);
+        break;
+    }
     case 2300:
     case 2301: {
         const int32_t sy = Centred(rowBands, hc, height), sx = Centred(columnBands, hw, width);

@@ -34,7 +34,7 @@ void Draw(Images& im, double e, uint32_t cw, uint32_t ch, uint32_t type, double 
 }
 
 TEST(PushTransition, FullShareShowsEveryBandInPlace) {
-    for (uint32_t type : {2100u, 2101u, 2102u, 2103u, 2200u, 2201u, 2300u, 2301u})
+    for (uint32_t type : {2100u, 2101u, 2102u, 2103u, 2200u, 2201u, 2202u, 2203u, 2300u, 2301u})
         for (double overlap : {0.0, 0.6}) {
             Images im = Picture(23, 17);
             Draw(im, 1.0, 5, 4, type, 0.5, overlap);
@@ -58,6 +58,22 @@ TEST(PushTransition, SideBandsAreCentredAndShift) {
     for (int x = 0; x < 100; ++x) {
         const bool content = x < 25 || (x >= 50 && x < 75);
         EXPECT_EQ(im.dst(x, 1), content ? im.src(x + 25, 1) : 0u) << x;
+    }
+}
+
+TEST(PushTransition, VerticalSideBandsShiftTowardTheirEdge) {
+    // Cell height 99 on 100 rows: two rows of bands 100 high from y = -50. e = 0.75, u = 25.
+    // Bottom to top (2202): rows 0..24 and 50..74 show row y + 25; top to bottom (2203): rows
+    // 25..49 and 75..99 show row y - 25; the rest is uncovered.
+    for (uint32_t type : {2202u, 2203u}) {
+        Images im = Picture(2, 100);
+        Draw(im, 0.75, 1, 99, type, 0.0);
+        for (int y = 0; y < 100; ++y) {
+            const bool up = type == 2202;
+            const bool content = up ? (y < 25 || (y >= 50 && y < 75)) : (y % 50 >= 25);
+            EXPECT_EQ(im.dst(1, y), content ? im.src(1, up ? y + 25 : y - 25) : 0u)
+                << type << " " << y;
+        }
     }
 }
 

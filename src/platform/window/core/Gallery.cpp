@@ -1,10 +1,36 @@
 #include "platform/window/core/Gallery.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/window/core/PropExchange.h"
 
 namespace wk {
+
+namespace {
+std::mutex& PixelsLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::map<std::string, gfx::Image>& Pixels() {
+    static std::map<std::string, gfx::Image> pictures;
+    return pictures;
+}
+} // namespace
+
+void SetGalleryPixels(const std::string& name, gfx::Image picture) {
+    std::lock_guard lock(PixelsLock());
+    if (picture.IsNull())
+        Pixels().erase(name);
+    else
+        Pixels()[name] = std::move(picture);
+}
+
+const gfx::Image* FindGalleryPixels(const std::string& name) {
+    std::lock_guard lock(PixelsLock());
+    const auto it = Pixels().find(name);
+    return it == Pixels().end() ? nullptr : &it->second;
+}
 
 GalleryItem& GalleryItems::AddItem(GalleryItem item) {
     m_Items.push_back(std::move(item));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Image.h"
 #include "platform/window/core/CommandBars.h"
 
 namespace wk {
@@ -125,6 +126,12 @@ private:
     UINT m_TextFormat = 0;
     int m_LastClicked = -1;
 };
+
+// Pictures made from pixels (template previews) that items name in their sets' image lists, by
+// name: drawn in place of the owner's picture source. An empty picture takes the name out.
+void SetGalleryPixels(const std::string& name, gfx::Image picture);
+// The picture of the name (null when none was set).
+const gfx::Image* FindGalleryPixels(const std::string& name);
 
 inline Gallery* AsGallery(BarControl* control) {
     return dynamic_cast<Gallery*>(control);

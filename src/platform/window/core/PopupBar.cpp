@@ -1,6 +1,7 @@
 #include "platform/window/core/PopupBar.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/Font.h"
 #include "platform/gfx/TextRender.h"
@@ -64,6 +65,20 @@ void Frame(gfx::Canvas& dc, RECT r, COLORREF c) {
 
 RECT Inset(RECT r, int l, int t, int rr, int b) {
     return RECT{r.left + l, r.top + t, r.right - rr, r.bottom - b};
+}
+
+// A picture shrunk (nearest sample) to fit a square of the side, keeping its aspect.
+gfx::Image FitPicture(const gfx::Image& from, int side) {
+    const double scale = std::min(double(side) / from.Width(), double(side) / from.Height());
+    const int w = std::max(1, int(from.Width() * scale)), h = std::max(1, int(from.Height() * scale));
+    gfx::Image out;
+    if (!out.Create(w, h))
+        return {};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::memcpy(out.Row(y) + x * 4,
+                        from.Row(y * from.Height() / h) + (x * from.Width() / w) * 4, 4);
+    return out;
 }
 
 } // namespace
@@ -191,11 +206,25 @@ void DrawGalleryItem(gfx::Canvas& dc, const GalleryItems& items, const GalleryIt
     }
     const int captionHeight = pictureOnly ? 0 : ScaleY(16);
     const int side = std::max(1, std::min(width - 6, height - 6 - captionHeight));
-    const RECT pic{rect.left + (width - side) / 2, rect.top + 3,
-                   rect.left + (width - side) / 2 + side, rect.top + 3 + side};
+    RECT pic{rect.left + (width - side) / 2, rect.top + 3, rect.left + (width - side) / 2 + side,
+             rect.top + 3 + side};
     gfx::Image picture;
-    if (PictureSource())
+    if (const gfx::Image* pixels = FindGalleryPixels(name->second)) {
+        // A picture made for the item: at its own size where it fits, centred in the room above
+        // the caption.
+        const int roomW = std::max(1, width - 6), roomH = std::max(1, height - 6 - captionHeight);
+        if (pixels->Width() <= roomW && pixels->Height() <= roomH) {
+            picture = *pixels;
+            pic.left = rect.left + (width - picture.Width()) / 2;
+            pic.top = rect.top + 3 + (roomH - picture.Height()) / 2;
+            pic.right = pic.left + picture.Width();
+            pic.bottom = pic.top + picture.Height();
+        } else {
+            picture = FitPicture(*pixels, side);
+        }
+    } else if (PictureSource()) {
         picture = PictureSource()(name->second, SIZE{side, side});
+    }
     if (picture.Width() > 0 && picture.Height() > 0) {
         dc.DrawImage(pic.left, pic.top, picture);
     } else {

@@ -373,6 +373,43 @@ TEST_F(PopupBarTest, ItemRowsShowTheirPictures) {
     ImageManager::Global().RemoveIcon(34883, 16);
 }
 
+// A picture made from pixels for an item (a template's preview) is drawn at its own size,
+// centred in the item's room (a tall item shows its picture alone), in place of the picture
+// source's; taken out again, the item shows
+// the source's picture.
+TEST(GalleryPixels, AnItemShowsThePictureMadeForIt) {
+    GalleryItems items(4100);
+    items.Images()[1] = "template:4100:1";
+    const GalleryItem& item = items.AddItem(7, 1, "Warm");
+    gfx::Image blue;
+    ASSERT_TRUE(blue.Create(51, 36));
+    blue.Fill(0xFF0000FFu);
+    SetGalleryPixels("template:4100:1", blue);
+    SetGalleryPictureSource([](const std::string&, SIZE size) {
+        gfx::Image green(size.cx, size.cy);
+        green.Fill(0xFF00FF00u);
+        return green;
+    });
+    auto draw = [&] {
+        gfx::Image image(72, 68);
+        gfx::Canvas dc(image);
+        dc.FillSolidRect(RECT{0, 0, 72, 68}, RGB(255, 255, 255));
+        DrawGalleryItem(dc, items, item, RECT{0, 0, 72, 68}, false, false, false);
+        return image;
+    };
+    const gfx::Image drawn = draw();
+    // The room is 66 x 62 from (3, 3): the 51 x 36 picture from x 10, y 16.
+    EXPECT_EQ(drawn.GetPixel(10, 16), 0xFF0000FFu);
+    EXPECT_EQ(drawn.GetPixel(60, 51), 0xFF0000FFu);
+    EXPECT_EQ(drawn.GetPixel(30, 15) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(drawn.GetPixel(9, 20) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(drawn.GetPixel(61, 20) & 0xFFFFFFu, 0xFFFFFFu);
+    SetGalleryPixels("template:4100:1", {});
+    EXPECT_EQ(FindGalleryPixels("template:4100:1"), nullptr);
+    EXPECT_EQ(draw().GetPixel(36, 20), 0xFF00FF00u);
+    SetGalleryPictureSource({});
+}
+
 } // namespace
 } // namespace wk
 
