@@ -148,13 +148,25 @@ void CBrowserPanel::StopTimer() {
     m_TimerOn = false;
 }
 
-void CBrowserPanel::OnNavigated(const std::string&) {
+namespace {
+// The web engine's own first page: its events may come after the login page has begun loading,
+// and it is no document of the sign-in.
+bool IsBlankPage(const std::string& url) {
+    return url == "about:blank";
+}
+} // namespace
+
+void CBrowserPanel::OnNavigated(const std::string& url) {
+    if (IsBlankPage(url))
+        return;
     // The browser reports the main frame alone: its first navigation is the top frame's.
     if (!m_TopFrame)
         m_TopFrame = true;
 }
 
-void CBrowserPanel::OnDocumentComplete(const std::string&) {
+void CBrowserPanel::OnDocumentComplete(const std::string& url) {
+    if (IsBlankPage(url))
+        return;
     if (m_TopFrame) {
         DocumentComplete = true;
         m_TopFrame = false;

@@ -89,6 +89,30 @@ TEST_F(BrowserPanelTest, FillsTheFormAndSignsInAtTheNextDocument) {
     }
 }
 
+// The engine's own blank first page reports its load only after the login page has begun: the
+// login waits for the login page's document (before, the form of a page still loading was found
+// empty and the sign-in ended at once).
+TEST_F(BrowserPanelTest, TheBlankFirstPageIsNoDocumentOfTheSignIn) {
+    const wk::test::FakeWebPage login = browsers.pages[kLogin];
+    browsers.pages[kLogin] = {{}, false}; // still loading: no inputs yet
+    CBrowserPanel panel;
+    panel.ServiceId = kFacebookService;
+    panel.Login = "ann@example.test";
+    panel.Password = "pw";
+    ASSERT_TRUE(panel.Create(&host));
+    wk::test::FakeWebBrowser& browser = *browsers.made.back();
+    browser.onNavigated("about:blank");
+    browser.onDocumentComplete("about:blank");
+    EXPECT_EQ(TickUntilDone(panel, 3), 3);
+    EXPECT_EQ(panel.Result, -1);
+    // The login page arrives: filled and signed in at the next document.
+    browsers.pages[kLogin] = login;
+    browser.onDocumentComplete(kLogin);
+    EXPECT_EQ(TickUntilDone(panel, 10), 2);
+    EXPECT_EQ(panel.Result, 0);
+    EXPECT_EQ(browser.clicked, 6u);
+}
+
 TEST_F(BrowserPanelTest, EndsWithoutASignIn) {
     struct Case {
         const char* what;
