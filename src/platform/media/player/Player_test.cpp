@@ -11,6 +11,8 @@
 #include <signal.h>
 #include <thread>
 
+#include <SDL.h>
+
 #include "LogCapture.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/player/PlayerObjects.h"
@@ -843,6 +845,48 @@ TEST(PlayerTest, FailingAudioDriverPlaysVideoOnly) {
     EXPECT_EQ(presenter->Count(), 3u);
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(log.Has("Audio driver not available"));
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// Two players starting at once (the scene preview beside the source viewer): each open either
+// gets a device of its own or fails (the dummy driver has one device), and closing the sinks
+// closes every device they opened. SDL hands out its devices without a lock: two opens at the
+// same moment both took the one device, and the device left behind played on into a sink that
+// was gone.
+TEST(PlayerTest, SinksOpenedAtOnceEachGetADeviceOfTheirOwnOrNone) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Held across the rounds, as another user of the sound would: a device left open stays.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+    const auto openDevices = [] {
+        int n = 0;
+        for (SDL_AudioDeviceID id = 1; id <= 64; ++id)
+            n += SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
+        return n;
+    };
+    for (int round = 0; round < 100; ++round) {
+        std::unique_ptr<IAudioSink> sinks[2] = {CreateSdlAudioSink(), CreateSdlAudioSink()};
+        Result results[2] = {E_FAIL, E_FAIL};
+        std::atomic<int> ready{0};
+        std::thread openers[2];
+        for (int i = 0; i < 2; ++i)
+            openers[i] = std::thread([&, i] {
+                std::int32_t rate = 48000, channels = 2;
+                ready.fetch_add(1);
+                while (ready.load() < 2) {
+                }
+                results[i] = sinks[i]->Open(-1, &rate, &channels);
+            });
+        for (std::thread& t : openers)
+            t.join();
+        const int opened = int(results[0] == S_OK) + int(results[1] == S_OK);
+        ASSERT_GE(opened, 1) << "round " << round;
+        ASSERT_EQ(openDevices(), opened) << "round " << round;
+        sinks[0]->Close();
+        sinks[1]->Close();
+        ASSERT_EQ(openDevices(), 0) << "round " << round;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     unsetenv("SDL_AUDIODRIVER");
 }
 

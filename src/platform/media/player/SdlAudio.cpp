@@ -10,7 +10,10 @@ namespace media {
 
 namespace {
 
-// SDL's audio subsystem is counted: each user starts it and quits it once.
+// SDL's audio subsystem is counted: each user starts it and quits it once. Every call into SDL's
+// sound takes the lock: SDL hands out device numbers without one, and two devices opened at once
+// could fail or get the same number (closing one then closed the other's, whose device played on
+// into a sink that was gone).
 std::mutex g_sdlLock;
 
 bool StartSdlAudio() {
@@ -45,16 +48,25 @@ std::vector<std::string> DeviceNames(int capture) {
     return names;
 }
 
+// Pauses or resumes, and closes, an open device.
+void PauseDevice(SDL_AudioDeviceID id, bool paused) {
+    std::lock_guard l(g_sdlLock);
+    SDL_PauseAudioDevice(id, paused ? 1 : 0);
+}
+
+void CloseDevice(SDL_AudioDeviceID id) {
+    std::lock_guard l(g_sdlLock);
+    SDL_CloseAudioDevice(id);
+}
+
 // Opens device `index` (or the default) of a kind; 0 when it does not open.
 SDL_AudioDeviceID OpenDevice(std::int32_t index, int capture, SDL_AudioSpec& want,
                              SDL_AudioSpec& have, int allowed) {
+    std::lock_guard l(g_sdlLock);
     std::string name;
-    {
-        std::lock_guard l(g_sdlLock);
-        if (index >= 0 && index < SDL_GetNumAudioDevices(capture))
-            if (const char* n = SDL_GetAudioDeviceName(index, capture))
-                name = n;
-    }
+    if (index >= 0 && index < SDL_GetNumAudioDevices(capture))
+        if (const char* n = SDL_GetAudioDeviceName(index, capture))
+            name = n;
     SDL_AudioDeviceID id =
         SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), capture, &want, &have, allowed);
     if (id == 0)
@@ -94,11 +106,11 @@ public:
     CAudioRing* Ring() override { return m_ring.get(); }
     void SetPaused(bool paused) override {
         if (m_device)
-            SDL_PauseAudioDevice(m_device, paused ? 1 : 0);
+            PauseDevice(m_device, paused);
     }
     void Close() override {
         if (m_device)
-            SDL_CloseAudioDevice(m_device);
+            CloseDevice(m_device);
         m_device = 0;
         if (m_sdl)
             QuitSdlAudio();
@@ -160,12 +172,12 @@ Result CSdlCaptureDevice::Open(std::int32_t device, std::int32_t* rate, std::int
 
 void CSdlCaptureDevice::SetPaused(bool paused) {
     if (m_device)
-        SDL_PauseAudioDevice(m_device, paused ? 1 : 0);
+        PauseDevice(m_device, paused);
 }
 
 void CSdlCaptureDevice::Close() {
     if (m_device)
-        SDL_CloseAudioDevice(m_device);
+        CloseDevice(m_device);
     m_device = 0;
     if (m_sdl)
         QuitSdlAudio();
