@@ -14,7 +14,7 @@
 #include "app/startup/QuillcutApp.h"
 #include "platform/window/wx/WxBackend.h"
 #if QC_HAVE_WEBVIEW
-#include "platform/window/webview/WebViewBrowser.h"
+#include "platform/window/wx/webview/WebViewBrowser.h"
 #endif
 
 namespace {

@@ -294,6 +294,22 @@ TEST_F(ProjectExportOracle, ExistingFilesAreReplacedOnlyWhenForced) {
     EXPECT_NE(qc::test::ReadFileBytes(side).find("<x:xmpmeta"), std::string::npos);
 }
 
+// The side file is saved as every file the user names: through a link to the file it names (the
+// link kept), with no temporary file left beside it.
+TEST_F(ProjectExportOracle, TheSideFileFollowsALinkAndLeavesNoTemporary) {
+    fs::create_directories(folder / "linked");
+    const fs::path notes = folder / "notes.xmp";
+    qc::test::WriteFileBytes(notes, "the user's notes");
+    fs::create_symlink(notes, folder / "linked" / "bg.xmp");
+    auto r = Export("linked", {"--join", "--metadata", "side", "--force"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "linked" / "bg.xmp"));
+    EXPECT_NE(qc::test::ReadFileBytes(notes).find("<x:xmpmeta"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(folder / "linked"))
+        EXPECT_TRUE(e.path().filename() == "bg.mp4" || e.path().filename() == "bg.xmp")
+            << e.path();
+}
+
 TEST_F(ProjectExportOracle, BadFoldersAndScenesStopWithAMessage) {
     auto denied = RunCommand({Qcexport(), "--project", project, "--out-folder", "/sys/", "--join"});
     EXPECT_EQ(denied.exitCode, 1);
@@ -306,6 +322,67 @@ TEST_F(ProjectExportOracle, BadFoldersAndScenesStopWithAMessage) {
     EXPECT_EQ(bad.exitCode, 2);
     auto missing = RunCommand({Qcexport(), "--project", (folder / "none.vproj").string()});
     EXPECT_EQ(missing.exitCode, 1);
+}
+
+// The text fixture (black text on a transparent box, over a white scene) exported losslessly and
+// decoded by ffmpeg holds the frames qcscene render draws, byte for byte: the box's blank pixels
+// stay 255 on the opaque background (they came out 254, the export having drawn the text on a
+// frame marked not opaque, through the blend onto alpha). Over a background at half level the
+// frame keeps its alpha (127 outside the text) and the export again draws what the scene draws.
+TEST_F(ProjectExportOracle, TextBoxExportsAsTheSceneDrawsIt) {
+    const std::string qcscene = (qc::test::BinaryDir() / "tools" / "qcscene" / "qcscene").string();
+    auto made = RunCommand({qcscene, "make-fixture", "text-hello", folder.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path opaque = folder / "text-hello.vproj", half = folder / "text-half.vproj";
+    {
+        qc::app::RegisterProgramKinds();
+        qc::project::ProjectRef opened = qc::project::CProject::CreateNew(nullptr, false);
+        qc::project::ProjectLoadContext load;
+        int complete = 0;
+        ASSERT_TRUE(opened->OpenProject(opaque.string(), &complete, load));
+        auto* scene = dynamic_cast<qc::project::CScene*>(opened->GetScene(0).Get());
+        ASSERT_NE(scene, nullptr);
+        scene->SetTransparentLevel(50);
+        ASSERT_TRUE(qc::SaveFixtureProject(*opened, half.string()));
+    }
+    struct Case {
+        const fs::path& file;
+        std::uint8_t backgroundAlpha;
+    };
+    for (const Case& c : {Case{opaque, 255}, Case{half, 127}}) {
+        SCOPED_TRACE(c.file.string());
+        project = c.file.string();
+        const std::string out = c.file.stem().string();
+        auto r = Export(out, {"--profile", (qc::test::SourceDir() / "tools" / "qcexport" /
+                                            "fixtures" / "ffv1-flac-25.xml")
+                                               .string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string written = r.out.substr(0, r.out.find('\n'));
+        auto decoded = RunCommand({ffmpeg, "-v", "error", "-i", written, "-map", "0:v", "-frames:v",
+                                   "1", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+        const fs::path drawn = folder / (out + ".bgra");
+        auto rendered = RunCommand(
+            {qcscene, "render", "--project", project, "--frame", "0", "--out", drawn.string()});
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+        const std::string scene = qc::test::ReadFileBytes(drawn);
+        ASSERT_EQ(scene.size(), std::size_t(320) * 240 * 4);
+        ASSERT_EQ(decoded.out.size(), scene.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < scene.size(); ++i)
+            differing += scene[i] != decoded.out[i];
+        EXPECT_EQ(differing, 0u);
+        // The box: the object fitted to the text at (20, 40), its top left pixel blank.
+        const std::size_t box = (std::size_t(40) * 320 + 20) * 4;
+        const std::size_t corner = (std::size_t(5) * 320 + 5) * 4;
+        for (const std::size_t at : {box, corner}) {
+            EXPECT_EQ(std::uint8_t(decoded.out[at + 3]), c.backgroundAlpha) << at;
+            if (c.backgroundAlpha == 255) {
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(std::uint8_t(decoded.out[at + std::size_t(k)]), 255) << at;
+            }
+        }
+    }
 }
 
 // The objects fixture: two video objects over clips that ffmpeg makes, against ffmpeg's own
@@ -681,6 +758,46 @@ TEST_F(ObjectsExportOracle, ObjectBetweenPixelsWeighsItsEdgesByTheirCoverageOnce
         EXPECT_GT(samples, 0) << name;
         EXPECT_NEAR(measured, model, 0.01) << name;
         EXPECT_LT(worst, 0.03) << name;
+    }
+    EXPECT_EQ(classes, 6) << oracle.out;
+}
+
+// The upper clip (ffmpeg's testsrc, whose rows differ) between pixels at half opacity, exported
+// losslessly, against the coverage model of the shifted picture over the lower clip: every edge
+// row and column, the corners and the interior within 1.5 levels. The left edge column took the
+// upper picture's row alone where the model blends two (red 64 and 0 against 47.8 and 15.9 at
+// rows 150 and 166, 16 levels off).
+TEST_F(ObjectsExportOracle, PictureBetweenPixelsMatchesTheCoverageModelAtEveryEdge) {
+    QC_REQUIRE_TOOL("/usr/bin/python3"); // Debian's, with numpy
+    qc::app::RegisterProgramKinds();
+    qc::ObjectsFixtureSetup setup;
+    setup.lowerClip = (folder / "a.mkv").string();
+    setup.upperClip = (folder / "b.mkv").string();
+    setup.upperX = 80.5;
+    setup.upperY = 60.25;
+    qc::project::ProjectRef fixture = qc::MakeObjectsFixture(setup);
+    ASSERT_TRUE(fixture);
+    project = (folder / "shifted.vproj").string();
+    ASSERT_TRUE(qc::SaveFixtureProject(*fixture, project));
+    auto r = Export("shifted", {"--join", "--profile", Ffv1Profile()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto oracle = RunCommand(
+        {"/usr/bin/python3",
+         (qc::test::SourceDir() / "tests" / "export" / "shifted_picture_oracle.py").string(),
+         (folder / "a.mkv").string(), (folder / "b.mkv").string(),
+         (folder / "shifted" / "out.mkv").string(), "80.5", "60.25", "0.5", "10"});
+    ASSERT_EQ(oracle.exitCode, 0) << oracle.err;
+    std::istringstream lines(oracle.out);
+    int classes = 0;
+    for (std::string line; std::getline(lines, line); ++classes) {
+        std::istringstream fields(line);
+        std::string name;
+        double mean = 0, worst = 0;
+        long samples = 0;
+        fields >> name >> mean >> worst >> samples;
+        EXPECT_GT(samples, 0) << line;
+        EXPECT_LT(mean, 0.5) << line;
+        EXPECT_LE(worst, 1.5) << line;
     }
     EXPECT_EQ(classes, 6) << oracle.out;
 }

@@ -2,8 +2,9 @@
 #
 # Fails when a command switch or message map of src/ui spells a command id as a bare number that
 # src/ui/commands/CommandIds.h names: a `case 22105:` label, or the id (or either end of a range)
-# of a WK_ON_... command or update entry. The name says which command is meant, and grep finds
-# every handler of it.
+# of a WK_ON_... command or update entry, or a local constant (`kExit = 34829`, in a declaration
+# or an enumeration) given the number of a named id. The name says which command is meant, and
+# grep finds every handler of it.
 # With EXPECT_VIOLATIONS it instead checks that exactly that many bare ids are found (a test of the
 # check).
 
@@ -35,6 +36,17 @@ foreach(source ${sources})
     string(REGEX MATCHALL
            "WK_ON_[A-Z_]*(COMMAND|UPDATE)[A-Z_]*\\([ \t\r\n]*[A-Za-z_0-9:]+([ \t\r\n]*,[ \t\r\n]*[A-Za-z_0-9:]+)?"
            entries "${text}")
+    # A local constant spelled with a named id's number: `kName = 34829`.
+    string(REGEX MATCHALL "(^|[^A-Za-z0-9_])k[A-Z][A-Za-z0-9_]*[ \t]*=[ \t]*[0-9]+" constants "${text}")
+    foreach(constant ${constants})
+        string(REGEX REPLACE "^[^k]*(k[A-Za-z0-9_]*)[ \t]*=[ \t]*([0-9]+)$" "\\1;\\2" pair "${constant}")
+        list(GET pair 0 local)
+        list(GET pair 1 id)
+        if(DEFINED name_of_${id})
+            math(EXPR violations "${violations} + 1")
+            string(APPEND report "  ${source}: ${id} (${name_of_${id}}) as the local constant ${local}\n")
+        endif()
+    endforeach()
     foreach(use ${cases} ${entries})
         string(REGEX REPLACE "^[A-Z_a-z]+[ (\t\r\n]*" "" args "${use}")
         string(REGEX REPLACE "[ \t\r\n:]" "" args "${args}")

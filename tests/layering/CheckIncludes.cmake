@@ -6,10 +6,10 @@
 #    a library that order does not name;
 #  - a CMakeLists.txt of src/ links a library of a higher layer or a higher model library (test
 #    dependencies included);
-#  - a source outside src/platform/window/wx/ and src/platform/window/webview/ (and src/app/main.cpp)
-#    includes <wx/...>, <gtk/...>, <gdk/...> or <webkit2/...>;
+#  - a source outside src/platform/window/wx/ (the backend and its web browser control; and
+#    src/app/main.cpp) includes <wx/...>, <gtk/...>, <gdk/...> or <webkit2/...>;
 #  - a source of a library below src/ui/ includes a window-layer header (platform/window/... or wk/...);
-#  - a CMakeLists.txt outside src/platform/window/wx/, src/platform/window/webview/ and src/app/ pulls in
+#  - a CMakeLists.txt outside src/platform/window/wx/ and src/app/ pulls in
 #    wxWidgets, GTK or WebKit, or one below src/ui/ links a window-layer target;
 #  - a window-layer header marked "// wk: window-free" (the data halves of the controls, used without a
 #    window) includes a window-layer header that is not marked so.
@@ -72,7 +72,7 @@ file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/src/*.h ${ROOT}/src/*.hpp ${R
 foreach(rel ${sources})
     file(STRINGS ${ROOT}/${rel} includes REGEX "^[ \t]*#[ \t]*include")
     set(toolkitAllowed FALSE)
-    if(rel MATCHES "^src/platform/window/(wx|webview)/" OR rel STREQUAL "src/app/main.cpp")
+    if(rel MATCHES "^src/platform/window/wx/" OR rel STREQUAL "src/app/main.cpp")
         set(toolkitAllowed TRUE)
     endif()
     set(windowAllowed FALSE)
@@ -121,7 +121,7 @@ file(GLOB_RECURSE lists RELATIVE ${ROOT} ${ROOT}/src/CMakeLists.txt ${ROOT}/src/
 foreach(rel ${lists})
     file(READ ${ROOT}/${rel} text)
     string(REGEX REPLACE "#[^\n]*" "" text "${text}")  # comments may mention anything
-    if(NOT rel MATCHES "^src/platform/window/(wx|webview)/" AND NOT rel MATCHES "^src/app/")
+    if(NOT rel MATCHES "^src/platform/window/wx/" AND NOT rel MATCHES "^src/app/")
         if(text MATCHES "wxWidgets|wx-config|gtk\\+-3\\.0|GTK3|webkit2gtk")
             math(EXPR violations "${violations} + 1")
             string(APPEND report "  ${rel}: pulls in the toolkit\n")

@@ -64,7 +64,7 @@ PANE=$(grading .window)
 drive render "$PANE" "$WORK/grading_hsl.png" >/dev/null || fail "render the pane"
 drive render "$(grading '.pages[5].window')" "$WORK/hsl_page.png" >/dev/null || fail "render the HSL page"
 convert "$WORK/hsl_page.png" -resize 200% "$WORK/ocr.png"
-OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
+OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - --psm 11 2>/dev/null >"$WORK/ocr.txt"
 check "the HSL page's labels (OCR: $(tr '\n' ' ' <"$WORK/ocr.txt"))" grep -q "Angle" "$WORK/ocr.txt"
 
 drive control 2580 set-text 150 >/dev/null || fail "saturation 150"

@@ -42,7 +42,9 @@ check_eq "checked again" true "$(converter '.export_rows[0].checked')"
 check_eq "the path control shows the output" "$(converter '.export_rows[0].output')" \
     "$(converter .output_path)"
 check "the output goes to the videos folder" grep -q "^$HOME/Videos/" <<<"$(converter .output_path)"
-check "the profile box shows profiles" above "$(converter '.profiles.items | length')" 0
+check "the Export tab lists the factory MP4 profiles" test "$(converter '.profiles.items | length')" -ge 8
+check "the first, chosen, is H.264 at the original size" grep -q "^H.264 - original size" \
+    <<<"$(converter '.profiles.items[.profiles.selected]')"
 drive answer task 1 >/dev/null
 drive command 25036 >/dev/null
 drive converter wait idle >"$WORK/idle.json" || fail "converter wait idle: $(cat "$WORK/idle.json")"
@@ -68,7 +70,8 @@ check_eq "the editor page back" editor "$(drive dump ui | json .working)"
 check_eq "the project not modified" false "$(drive dump model | json '.projects[0].modified')"
 quit
 
-# ---- export defaults: the default profile leaves the frame to the project (1080p at 30 fps)
+# ---- export defaults: the first profile, H.264 + AAC at the original size and rate, takes the
+# project's frame (1080p at 30 fps)
 mkdir -p "$WORK/hd" "$WORK/hdref"
 cp "$WORK/data/a.mkv" "$WORK/data/b.mkv" "$WORK/hd/"
 "$QCEXPORT" --make-fixture objects-1080p30 "$WORK/hd" >/dev/null || fail "1080p fixture"
@@ -96,7 +99,10 @@ for attempt in 1 2 3 4; do
     drive settle >/dev/null
 done
 [ -n "$HDOUT" ] && [ -f "$HDOUT" ] || fail "no 1080p output"
-check_eq "the project's frame size and rate" "1920,1080,30/1" "$(probe "$HDOUT" width,height,r_frame_rate)"
+check_eq "H.264 at the project's frame size and rate" "h264,1920,1080,30/1" \
+    "$(probe "$HDOUT" codec_name,width,height,r_frame_rate)"
+check_eq "with AAC" aac \
+    "$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "$HDOUT")"
 check_eq "the frame count of qcexport's" "$(probe "$HDREF" nb_read_frames)" "$(probe "$HDOUT" nb_read_frames)"
 # The information page's output column says what the run wrote, not the profile's own frame.
 check_eq "the information's output frame" "1920 pixels,1080 pixels,30 fps" \

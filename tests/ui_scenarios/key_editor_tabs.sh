@@ -1,7 +1,8 @@
 #!/bin/bash
 # The key editor pane (120) under Xvfb: the "..." button of a crop effect's "Left" row opens the
-# pane with a tab of that parameter showing its page; the same button again adds no second tab; a
-# right click on the tab row opens the parameters menu, whose "Rename tab" renames the tab.
+# pane with a tab of that parameter showing its page; the same button again adds no second tab; the
+# curve's two mirror items follow the change kind of the trajectory's end; a right click on the
+# tab row opens the parameters menu, whose "Rename tab" renames the tab.
 #
 # usage: key_editor_tabs.sh QUILLCUT QCDRIVE QCFX FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
@@ -44,6 +45,25 @@ crop "$WORK/tabs_again.png" "$X1" "$Y1" $((X2 - X1)) 24
 convert "$WORK/tabs_again.png" -resize 300% "$WORK/tabs_again3.png"
 COUNT=$(tesseract "$WORK/tabs_again3.png" - 2>/dev/null | grep -o "Left" | wc -l)
 check_eq "one Left tab" 1 "$COUNT"
+
+# The curve's "Path properties": with a point inserted a second on and the Bezier mode chosen, the
+# two mirror items (7248, 7249) follow the change kind of the trajectory's end at or before the
+# point: off once that point ends its trajectory as a linear change, on again as a curve.
+PAGE=$(drive dump ui | jq -r '[.. | objects | select(.class? == "CParameterSettings" and .visible)][0].id')
+mirrors() { echo "$(drive update 7248 to "$PAGE" | json .enabled) $(drive update 7249 to "$PAGE" | json .enabled)"; }
+check_eq "no mirroring in the constant mode" "false false" "$(mirrors)"
+for id in 7244 7220 7247; do
+    drive command "$id" to "$PAGE" >/dev/null || fail "page command $id"
+done
+drive settle >/dev/null
+check_eq "a curve key in the Bezier mode mirrors" "true true" "$(mirrors)"
+drive command 7116 to "$PAGE" >/dev/null
+drive command 7119 to "$PAGE" >/dev/null
+drive settle >/dev/null
+check_eq "the trajectory's end linear: nothing to mirror" "false false" "$(mirrors)"
+drive command 7118 to "$PAGE" >/dev/null
+drive settle >/dev/null
+check_eq "a curve again: both items on" "true true" "$(mirrors)"
 
 # A right click on the tab row opens the parameters menu; "Rename tab" answered "Gain" renames it.
 TABS_WND=$(drive dump ui | jq -r --argjson x1 "$X1" --argjson y1 "$Y1" --argjson x2 "$X2" \

@@ -1,6 +1,7 @@
 #!/bin/bash
 # A movement map in the running program under Xvfb: the clip moved by a map shows the map's path
-# over the canvas in green once the clip is selected; the map effect selected shows its settings,
+# over the canvas in green once the clip is selected; the map effect selected shows its square at
+# its anchor and its settings,
 # "Reframing" set to 200 % through its row changes the map's duration on the scene, its button
 # makes the effect last that long (2 frames), the clip stays where the map's first point puts it,
 # and the clip chosen as the mapped video hides the map's own scale and rate rows.
@@ -34,8 +35,23 @@ drive settle >/dev/null
 PATHPX=$(green "$WORK/path.png")
 check "the map's path is drawn in green ($PATHPX px)" above "$PATHPX" 40
 
+# The map effect's frame: the handle square at its anchor (white sides 4 px from the corner
+# around the anchor's dot), shown only while the effect is selected.
+square_sides() {
+    local ml mt mr mb
+    read -r ml mt mr mb < <(drive dump canvas | jq -r --argjson m "$MAP" \
+        '.canvas.objects[] | select(.id == $m) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+    drive render "$WND" "$WORK/canvas.png" >/dev/null
+    for at in "$((mr - 4)),$mb" "$((mr + 4)),$mb" "$mr,$((mb - 4))" "$mr,$((mb + 4))"; do
+        convert "$WORK/canvas.png" -format "%[pixel:p{$at}] " info:
+    done
+}
+WHITE4="srgb(255,255,255) srgb(255,255,255) srgb(255,255,255) srgb(255,255,255) "
+check "no square while the clip is selected" test "$(square_sides)" != "$WHITE4"
 drive select "$MAP" >/dev/null || fail "select the map effect"
 drive settle >/dev/null
+check_eq "the selected map effect shows its square" "$WHITE4" "$(square_sides)"
+cp "$WORK/canvas.png" "$WORK/map_square.png"
 GRID=$(drive dump grid)
 CAPTIONS=$(echo "$GRID" | json '[.grid.rows[] | .. | objects | .caption?] | join("|")')
 check "the map's settings are shown" grep -q "Tracking map settings" <<<"$CAPTIONS"

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Project files in the running program: a new project through the wizard, save as, close,
-# open again, a new scene, the autosave on the moved clock and the save question at quit.
+# open again, a new scene, the autosave on the moved clock, the save question at quit, and a
+# project opened and saved through a symbolic link.
 #
 # usage: projects.sh QUILLCUT QCDRIVE
 QUILLCUT=$1 QCDRIVE=$2
@@ -68,5 +69,30 @@ stop
 check "first in the recent list" \
     test "$(jq -r '.keys["Software\\Tolvane\\Quillcut\\Recent File List"].File1.data // empty' "$HIVE")" = "$P"
 check "no assertion in the log" test -z "$(grep -ai "assert" "$LOGS"/* "$WORK/out.log")"
+
+# Opened and saved through a symbolic link: the link stays a link to the project, the file it
+# names takes the save (a third scene), its backup lies beside it and no temporary file is left.
+L=$WORK/link.vproj
+ln -s "$P" "$L"
+BEFORE=$(stat -c %Y.%y "$P")
+start "$L"
+drive settle >/dev/null
+check "opened through the link" test "$(drive dump model | json '.projects[0].path')" = "$L"
+drive command 22032 >/dev/null
+drive command 22016 >/dev/null
+drive settle >/dev/null
+check "not modified after Save" test "$(drive dump model | json '.projects[0].modified')" = false
+check "the link is still a link" test -L "$L"
+check_eq "the link names the project" "$P" "$(readlink "$L")"
+check "the project took the save" test "$(stat -c %Y.%y "$P")" != "$BEFORE"
+check "olefile reads the saved project" /usr/bin/python3 -c "import olefile, sys; sys.exit(0 if olefile.isOleFile(sys.argv[1]) else 1)" "$P"
+check "the backup lies beside the project" test -f "$P.bak"
+check "nothing beside the link" test -z "$(ls -A "$WORK" | grep -v '^\(link.vproj\|data\|home\|cache\|run\|out.log\|screen.png\)$')"
+check "no temporary beside the project" test -z "$(ls -A "$T" | grep -v '^\(p.vproj\|p.vproj.bak\|AutoSave\)$')"
+stop
+start "$P"
+drive settle >/dev/null
+check "three scenes in the file the link names" test "$(drive dump model | json '.scenes | length')" = 3
+stop
 
 scenario_end projects

@@ -2,7 +2,7 @@
 # The scene preview under Xvfb: the play command starts the player in the canvas, the timeline's
 # cursor and the scene's time move on while the clips move on the paper, a pause shows the frame
 # the export has at that time, and the play command stops it again with the scene's time at the
-# cursor.
+# cursor; with a key-editor page open, a click in its ruler moves the playing position.
 #
 # usage: scene_preview.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -81,6 +81,37 @@ check_eq "the editor's panes enabled again" true "$(explorer_enabled)"
 check_eq "22022 back to normal" normal "$(drive dump ui | json .play_command.look)"
 check_eq "the scene's time is the cursor" "$(drive dump timeline | json .timeline.cursor)" \
     "$(drive dump model | json .container.currentTime)"
+# A key-editor page open while the scene plays: a click near the start of the page's ruler moves
+# the playing position there (the scene window's deferred seek).
+drive select 1 >/dev/null
+drive settle >/dev/null
+drive command 35250 >/dev/null || fail "crop effect"
+drive settle >/dev/null
+CROP=$(drive dump model | json '[.objects[] | select(.class == 1310)][0].id')
+drive select "$CROP" >/dev/null || fail "select the crop effect"
+drive settle >/dev/null
+check "its Left page opened" test "$(drive grid button '".../Left"' 2 | json .ok)" = true
+drive settle >/dev/null
+RULER=$(drive dump ui | jq -r '[.. | objects | select(.class? == "CParameterSettings" and .visible) |
+    .children[]? | select(.class == "XTPTrackControl")][0].id')
+check "the page's ruler is shown ($RULER)" test -n "$RULER" -a "$RULER" != null
+drive command 7023 >/dev/null
+drive player wait 1200 >/dev/null || fail "position 1200 not reached again"
+BEFORE=$(drive player state | json .positionMs)
+drive click "$RULER" 40 45 >/dev/null || fail "click in the page's ruler"
+# The seek lands a quarter of a second later: the position is watched until it goes back (playing
+# only moves it on; the scene's end at 2 s would stop the player instead).
+LAST=${BEFORE%.*} BACK=
+for i in $(seq 1 40); do
+    drive settle >/dev/null
+    AT=$(drive player state | json .positionMs)
+    [ "$(drive dump ui | json .scene_window.playing)" = true ] || break
+    [ "${AT%.*}" -lt "$((LAST - 40))" ] && BACK=$AT && break
+    LAST=${AT%.*}
+done
+check "the click moved the playing position back ($BEFORE ms, then $BACK)" test -n "$BACK"
+drive command 7023 >/dev/null
+check_eq "stopped again" false "$(drive dump ui | json .scene_window.playing)"
 screen
 quit
 check "no player creation failure" test -z "$(grep -rs 'Create interface fail' "$LOGS" "$WORK/out.log")"

@@ -2,8 +2,8 @@
 # A shape's path turned into a movement in the running program under Xvfb: with the triangle
 # selected, "Convert to movement path" opens "Freeshape conversion settings"; answered with the
 # whole path, a tracking point appears with a trajectory and one movement point per corner, at
-# the triangle's corners, in one undo step that undo takes back; answered with Cancel, nothing
-# stays and no undo step is left.
+# the triangle's corners (selected, it shows its square), in one undo step that undo takes back;
+# answered with Cancel, nothing stays and no undo step is left.
 #
 # usage: shape_movement.sh QUILLCUT QCDRIVE QCSCENE
 QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
@@ -47,6 +47,27 @@ echo "corners: $CORNERS"
 check_eq "the points sit on the corners" 0 "$(jq -n --argjson p "$POINTS" --argjson c "$CORNERS" \
     '[$p[] | select(. as $q | $c | index([$q]) | not)] | length')"
 check_eq "one undo step" "$((UNDO + 1))" "$(drive dump model | json .container.undoCount)"
+# The tracking point selected shows its selection square where it is drawn (its white corners
+# 4 px from it, around its dot).
+TRACKER=$(drive dump canvas | json '[.canvas.objects[] | select(.class == 102) | .id][0]')
+square_sides() {
+    local pl pt
+    read -r pl pt < <(drive dump canvas | jq -r --argjson p "$TRACKER" \
+        '.canvas.objects[] | select(.id == $p) | .client | "\(.[0]) \(.[1])"')
+    drive render "$WND" "$WORK/canvas.png" >/dev/null
+    for at in "$((pl - 4)),$((pt - 4))" "$((pl + 4)),$((pt - 4))" "$((pl - 4)),$((pt + 4))" \
+        "$((pl + 4)),$((pt + 4))"; do
+        convert "$WORK/canvas.png" -format "%[pixel:p{$at}] " info:
+    done
+}
+WHITE4="srgb(255,255,255) srgb(255,255,255) srgb(255,255,255) srgb(255,255,255) "
+drive select "$TRACKER" >/dev/null || fail "select the tracking point"
+drive settle >/dev/null
+check_eq "the selected tracking point shows its square" "$WHITE4" "$(square_sides)"
+cp "$WORK/canvas.png" "$WORK/tracker_square.png"
+drive select "$TRIANGLE" >/dev/null
+drive settle >/dev/null
+check "no square once it is not selected" test "$(square_sides)" != "$WHITE4"
 drive command 22060 >/dev/null
 drive settle >/dev/null
 check_eq "undo removes the tracking point" 0 "$(count 102)"

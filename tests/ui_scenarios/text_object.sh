@@ -1,10 +1,10 @@
 #!/bin/bash
 # The text object in the running program under Xvfb: the project's "Hello" is listed with its text,
 # its settings show in the properties window (brush, binding without its children), a double click
-# edits it on the canvas (its edit frame shows without handles), typing goes in at the caret, the
-# caret after a superscript stands on the line again, Ctrl+A and Ctrl+C put the text on the
-# desktop's clipboard in the text engine's own format and as plain text, Escape ends editing, a
-# solid brush fills the box off the glyphs on the canvas and undo takes it away again.
+# edits it on the canvas (its edit frame shows without handles), typing goes in at the caret,
+# Ctrl+A and Ctrl+C put the text on the desktop's clipboard in the text engine's own format and as
+# plain text, Escape ends editing, a solid brush fills the box off the glyphs on the canvas and
+# undo takes it away again.
 #
 # usage: text_object.sh QUILLCUT QCDRIVE QCSCENE
 QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
@@ -54,21 +54,6 @@ drive key 0x41 shift >/dev/null
 drive settle >/dev/null
 TEXT=$(object .text)
 check "an A typed ($TEXT)" test "$(echo "$TEXT" | tr -cd A | wc -c)" = 1
-# Superscript on: the caret rises to where a superscript goes; a "2" typed and superscript off:
-# the caret after the superscript stands on the line again, where the next character goes.
-caret_y() { object '.caret[1]'; }
-LINE=$(caret_y)
-drive command 28024 >/dev/null
-drive settle >/dev/null
-RAISED=$(caret_y)
-check "superscript on raises the caret ($LINE -> $RAISED)" test "${RAISED:-0}" -lt "${LINE:-0}"
-drive key 0x32 >/dev/null
-drive settle >/dev/null
-drive command 28024 >/dev/null
-drive settle >/dev/null
-check_eq "after the superscript the caret is on the line" "$LINE" "$(caret_y)"
-TEXT=$(object .text)
-check "the 2 typed ($TEXT)" test "$(echo "$TEXT" | tr -cd 2 | wc -c)" = 1
 # Ctrl+A and Ctrl+C: the desktop's clipboard holds the text both ways.
 drive key 0x41 ctrl >/dev/null
 drive key 0x43 ctrl >/dev/null

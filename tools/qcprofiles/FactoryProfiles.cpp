@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "media/profiles/ProfileNames.h"
+#include "media/profiles/WriterChecks.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/FormatSettings.h"
 #include "platform/media/core/Formats.h"
@@ -18,9 +20,9 @@ namespace {
 // ---- What a profile writes ----------------------------------------------------------------------
 
 // Video codec ids of the media layer (platform/media/core/Tables.cpp).
-constexpr std::int32_t kMpeg1 = 1, kMpeg2 = 2, kH263 = 5, kRv10 = 6, kMjpeg = 8, kMpeg4 = 13,
-                       kFlv1 = 22, kH264 = 28, kXvid = 63, kGif = 100, kDnxhd = 103, kVp8 = 145,
-                       kProres = 153, kVp9 = 173, kHevc = 179, kApng = 32782;
+constexpr std::int32_t kMpeg1 = 1, kMpeg2 = 2, kH263 = 5, kMjpeg = 8, kFlv1 = 22, kH264 = 28,
+                       kXvid = 63, kRv40 = 72, kGif = 100, kDnxhd = 103, kVp8 = 145, kProres = 153,
+                       kVp9 = 173, kHevc = 179, kApng = 32782;
 constexpr std::int32_t kWmvOutput = 130;
 
 struct Video {
@@ -122,9 +124,13 @@ Video Prores(int profile) {
     v.options = "profile=" + std::to_string(profile);
     return v;
 }
+// DNxHR HQ at 1080 lines: the encoder takes no picture under 256 x 120, so the intermediate
+// profile fixes its frame rather than taking a small source's.
 Video Dnxhr() {
     Video v;
     v.codec = kDnxhd;
+    v.width = 1920;
+    v.height = 1080;
     v.options = "profile=dnxhr_hq";
     v.pixelFormat = "yuv422p";
     return v;
@@ -189,10 +195,9 @@ Audio Wma(int kbps, int hz = 44100) {
     a.wmaCodec = 1;
     return a;
 }
-// RealAudio 1.0 (14.4), the one RealAudio encoder: 8000 Hz mono at 8 kb/s. (RealVideo 1 takes
-// frames whose sides are multiples of 16.)
+// RealAudio as the RM format offers it (no encoder here: the profiles say so in their comment).
 Audio RealAudio() {
-    return {0x13000, 8000, 1, 8};
+    return {0x15017, 44100, 2, 64};
 }
 Audio None() {
     return {0, 0, 0, 0};
@@ -253,11 +258,11 @@ std::vector<Row> Table() {
     Add(rows, 0, 16, "HEVC", "high quality", HevcCrf(22), Flac());
     Add(rows, 0, 26, "MPEG-2", "",
         Plain(kMpeg2, 0, 0, 0, 50000, "g=12;maxrate=50000000;bufsize=20000000"), Pcm16());
-    Add(rows, 0, 26, "DNxHR", "high quality", Dnxhr(), Pcm16());
+    Add(rows, 0, 26, "DNxHR", "", Dnxhr(), Pcm16());
     Add(rows, 0, 26, "MPEG-2", "", Plain(kMpeg2, 1920, 1080, 0, 35000, "g=12"), Pcm24());
     Add(rows, 0, 4, "H.264", "standard quality", H264Crf(21), Aac(160));
-    Add(rows, 0, 4, "ProRes", "", Prores(2), Pcm16be());
-    Add(rows, 0, 4, "ProRes", "", Prores(3), Pcm24());
+    Add(rows, 0, 4, "ProRes", "", Prores(2), Pcm16());
+    Add(rows, 0, 4, "ProRes", "", Prores(3), Pcm16());
     Add(rows, 0, 4, "H.264", "", H264(1920, 1080, 10000), Aac(192));
     Add(rows, 0, 5, "Windows Media", "", Wmv(0, 0, 6000), Wma(160));
     Add(rows, 0, 5, "Windows Media", "", Wmv(1280, 720, 4000), Wma(128));
@@ -265,8 +270,8 @@ std::vector<Row> Table() {
     Add(rows, 0, 3, "MPEG-2", "", Plain(kMpeg2, 0, 0, 0, 8000, "g=15"), Mp2(224));
     Add(rows, 0, 3, "MPEG-2", "", Plain(kMpeg2, 1280, 720, 0, 6000, "g=15"), Mp2(224));
     Add(rows, 0, 3, "MPEG-1", "", Plain(kMpeg1, 352, 288, 0, 1150), Mp2(224, 44100));
-    Add(rows, 0, 6, "RealMedia", "", Plain(kRv10, 320, 240, 0, 600), RealAudio());
-    Add(rows, 0, 6, "RealMedia", "", Plain(kRv10, 640, 480, 0, 1200), RealAudio());
+    Add(rows, 0, 6, "RealMedia", "", Plain(kRv40, 320, 240, 0, 600), RealAudio());
+    Add(rows, 0, 6, "RealMedia", "", Plain(kRv40, 640, 480, 0, 1200), RealAudio());
     Add(rows, 0, 13, "FLV", "", H264Crf(23, "main"), Aac(128, 44100));
     Add(rows, 0, 13, "FLV", "", Plain(kFlv1, 640, 360, 0, 1000), Mp3(128));
     Add(rows, 0, 13, "FLV", "", Plain(kFlv1, 320, 240, 0, 500), Mp3(96, 22050));
@@ -314,9 +319,12 @@ std::vector<Row> Table() {
     Add(rows, 15, 13, "FLV", "", Plain(kFlv1, 640, 360, 0, 1000), Mp3(128));
     Add(rows, 15, 7, "SWF", "", Plain(kFlv1, 640, 360, 0, 1000), Mp3(128));
     Add(rows, 15, 7, "SWF", "", Plain(kFlv1, 320, 240, 0, 500), Mp3(64, 22050));
-    Add(rows, 15, 17, "GIF", "", Plain(kGif, 480, 270, 0, 0), None());
-    Add(rows, 15, 17, "GIF", "", Plain(kGif, 320, 180, 0, 0), None());
-    Add(rows, 15, 17, "GIF", "", Plain(kGif, 0, 0, 0, 0), None());
+    // GIF in the palette format: each picture gets a palette of its own colours.
+    for (auto [w, h] : {std::pair{480, 270}, {320, 180}, {0, 0}}) {
+        Video gif = Plain(kGif, w, h, 0, 0);
+        gif.pixelFormat = "pal8";
+        Add(rows, 15, 17, "GIF", "", gif, None());
+    }
     Add(rows, 15, 18, "APNG", "", Plain(kApng, 0, 0, 0, 0), None());
     Add(rows, 15, 18, "APNG", "", Plain(kApng, 480, 270, 0, 0), None());
 
@@ -346,7 +354,7 @@ std::vector<Row> Table() {
 
     // ---- Play Station: PSP 480x272 at 29.97 fps, H.264 Main 3.0 or MPEG-4, AAC 48 kHz; DVD.
     Add(rows, 7, 9, "PSP", "", H264(480, 272, 768, "main", 30000.0 / 1001, 30), Aac(128));
-    Add(rows, 7, 9, "PSP", "", Plain(kMpeg4, 480, 272, 30000.0 / 1001, 768), Aac(128));
+    Add(rows, 7, 9, "PSP", "", Plain(kXvid, 480, 272, 30000.0 / 1001, 768), Aac(128));
     DvdList(rows, 7);
 
     // ---- Xbox
@@ -359,17 +367,17 @@ std::vector<Row> Table() {
     DvdList(rows, 10);
 
     // ---- Mobiles: H.264 Baseline MP4; 3GP and 3G2 with H.263 or MPEG-4 and AAC (this build has
-    // no AMR encoder); RealMedia with RealVideo 1 and RealAudio 1.0.
+    // no AMR encoder); RealMedia as the format offers it (RealVideo 10, which has no encoder here).
     Add(rows, 5, 8, "Mobile", "", H264(854, 480, 1200, "baseline"), Aac(128, 44100));
     Add(rows, 5, 8, "Mobile", "", H264(640, 360, 800, "baseline"), Aac(96, 44100));
     Add(rows, 5, 11, "3GP", "", Plain(kH263, 352, 288, 0, 384), Aac(64, 22050));
-    Add(rows, 5, 11, "3GP", "", Plain(kH263, 176, 144, 15, 128), Aac(32, 22050));
-    Add(rows, 5, 11, "3GP", "", Plain(kMpeg4, 320, 240, 0, 384), Aac(64, 22050));
+    Add(rows, 5, 11, "3GP", "", Plain(kH263, 176, 144, 15, 200), Aac(32, 22050));
+    Add(rows, 5, 11, "3GP", "", Plain(kXvid, 320, 240, 0, 384), Aac(64, 22050));
     Add(rows, 5, 12, "3G2", "", Plain(kH263, 352, 288, 0, 384), Aac(64, 22050));
-    Add(rows, 5, 12, "3G2", "", Plain(kH263, 176, 144, 15, 128), Aac(32, 22050));
-    Add(rows, 5, 12, "3G2", "", Plain(kMpeg4, 320, 240, 0, 384), Aac(64, 22050));
-    Add(rows, 5, 6, "RealMedia", "", Plain(kRv10, 176, 144, 0, 256), RealAudio());
-    Add(rows, 5, 6, "RealMedia", "", Plain(kRv10, 320, 240, 0, 384), RealAudio());
+    Add(rows, 5, 12, "3G2", "", Plain(kH263, 176, 144, 15, 200), Aac(32, 22050));
+    Add(rows, 5, 12, "3G2", "", Plain(kXvid, 320, 240, 0, 384), Aac(64, 22050));
+    Add(rows, 5, 6, "RealMedia", "", Plain(kRv40, 176, 144, 0, 256), RealAudio());
+    Add(rows, 5, 6, "RealMedia", "", Plain(kRv40, 320, 240, 0, 384), RealAudio());
     return rows;
 }
 
@@ -482,7 +490,10 @@ media::Ref<media::IPropertyBag> MakeProfile(const Row& row) {
     profile->PutString("ProfileGroup", 0, row.groupName);
     profile->PutString("ProfileName", 0, "");
     profile->PutString("ProfileDescription", 0, "");
-    profile->PutString("ProfileComment", 0, row.comment);
+    // A format this build cannot write keeps its place in the list with the reason.
+    std::string reason;
+    profile->PutString("ProfileComment", 0,
+                       qc::profiles::FormatHasWriter(row.type, &reason) ? row.comment : reason);
     if (row.video.codec) {
         auto video = MakeVideo(row.video);
         AppendStream(*profile, "VideoStreamInfo", video.Get(), &row.video);

@@ -11,16 +11,15 @@ For every profile of the converter's factory files (and of the voice recorder's 
 2 s 25 fps clip (320x180 testsrc2 with a 440 Hz tone, FFV1/PCM) is converted through the profile
 manager; the output must be what the profile's name says (video codec, frame size or the source's
 "original size", frame rate or the source's, audio codec), decode to the end without an error and
-match the source scaled the same way (PSNR >= 30 dB; palette formats >= 20 dB). Profiles whose
+match the source scaled the same way (PSNR >= 30 dB). Profiles whose
 comment gives the reason they cannot be written here (an encoder this build lacks) may fail to
 convert, but never silently: their conversion must report the error.
 
 Profiles that write frames larger than 640x360 convert the first 0.4 s (10 frames) of the clip
 only (the judging is the same), so that a part stays within its time on a loaded machine.
 
-The frame-rate check: profiles whose rate differs from the source's are compared on the first
-frame only (frame k of such an output is compared with the source at the same time where the
-conversion retimes; the first frame is the same either way).
+Profiles whose rate differs from the source's are compared on their first frame only: the
+retiming's own checks judge which source frame each later one shows.
 """
 import concurrent.futures
 import json
@@ -73,11 +72,12 @@ VIDEO_CODECS = {"H.264": "h264", "HEVC": "hevc", "MPEG-4": "mpeg4", "MPEG-2": "m
                 "MPEG-1": "mpeg1video", "MJPEG": "mjpeg", "VP9": "vp9", "VP8": "vp8",
                 "ProRes": "prores", "DNxHR": "dnxhd", "Sorenson Spark": "flv1", "GIF": "gif",
                 "APNG": "apng", "H.263": "h263", "WMV 8": "wmv2", "WMV 7": "wmv1",
-                "RealVideo 1": "rv10", "RealVideo 2": "rv20"}
+                "RealVideo 1": "rv10", "RealVideo 2": "rv20", "RealVideo 10": "rv40"}
 AUDIO_CODECS = {"AAC": "aac", "MP3": "mp3", "MP2": "mp2", "AC-3": "ac3", "Opus": "opus",
                 "Vorbis": "vorbis", "FLAC": "flac", "PCM 24-bit": "pcm_s24", "PCM": "pcm_s16",
                 "WMA 2": "wmav2", "u-Law": "pcm_mulaw", "AMR": "amr_nb", "AMR-WB": "amr_wb",
                 "RealAudio": "ra_144"}
+# GIF keeps its frame times in hundredths of a second.
 PALETTE = {"gif"}
 
 failures = []
@@ -226,8 +226,7 @@ def judge(label, name, comment, out, converted, stderr, audio_only=False, src=No
         fps = exp["fps"]
         first_only = fps is not None and abs(fps - SRC_FPS) > 0.01
         value = psnr(path, src or SRC, size[0], size[1], fps, first_only, matrix_of(video[0]))
-        floor = 20 if exp["vcodec"] in PALETTE else 30
-        if value < floor:
+        if value < 30:
             fail(f"PSNR {value:.1f} dB against the source scaled to {size[0]}x{size[1]}")
 
 

@@ -27,7 +27,8 @@ namespace {
 
 const char kUsage[] =
     "usage: qcsettings start [--memory BYTES] [--publish FILE] [--save]\n"
-    "           the start-up steps: load the settings, default folders, first-run defaults (with\n"
+    "           the start-up steps: the temporary files killed writes left in the program's\n"
+    "           folders removed, load the settings, default folders, first-run defaults (with\n"
     "           BYTES of total memory in place of the machine's); --publish writes the settings\n"
     "           block as XML to FILE; only --save writes the hives (the start's counter too)\n"
     "       qcsettings add-font NAME...   adds recent fonts, saving the settings each time\n"
@@ -118,6 +119,7 @@ static int ToolMain(int argc, char** argv) {
                          std::strerror(errno));
             return 1;
         }
+        const int removed = settings::CRegistrySettings::RemoveLeftTemporaries();
         s.LoadRegistrySettings();
         s.SetDefaultFolders(false);
         s.ApplyFirstRunDefaults(s.m_nCounterAtStart < 2, memory);
@@ -134,6 +136,8 @@ static int ToolMain(int argc, char** argv) {
         const auto& p = settings::GetAppParams();
         std::printf("RunningCounter=%d LangID=%d Version=%u\n", p.RunningCounter, p.LangID,
                     unsigned(s.m_dwVersion));
+        if (removed > 0)
+            std::printf("left temporary files removed: %d\n", removed);
         return 0;
     }
     if (cmd == "add-font") {

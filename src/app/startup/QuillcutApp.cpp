@@ -777,6 +777,8 @@ int CQuillcutApp::Initialize() {
     m_settings.SetUserTemplateFolder(templates);
     EnumerateStyleFiles(GetCommonFilesFolder() + "Tolvane/Skins/");
 
+    // What writes of an earlier run left when they were killed goes before anything is written.
+    settings::CRegistrySettings::RemoveLeftTemporaries();
     m_registry.LoadRegistrySettings();
     m_registry.SetDefaultFolders(false);
     m_registry.ApplyFirstRunDefaults(m_registry.m_nCounterAtStart < 2);

@@ -23,6 +23,7 @@
 #include "platform/media/writer/Writer.h"
 #include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 
 namespace qc::exporting {
 
@@ -383,6 +384,7 @@ HRESULT CProjectExport::Convert(media::IPropertyBag* profile, std::int32_t conta
         driver.SetEncoderOptions(encoderOptions);
     driver.SetGlobalMediaConfig(media::Query<media::IPropertyBag>(GetGlobalMediaConfig()));
     driver.SetRunSettings(MakeRunSettings(m_Settings));
+    driver.m_bStabilize = m_Settings.stabilize ? 1 : 0;
     m_pConverter = &driver;
     const HRESULT result = driver.Convert(job.Get());
     m_pConverter = nullptr;
@@ -600,22 +602,11 @@ void CProjectExport::WriteSideFile(const std::string& path, const std::string& p
             return;
         }
     }
-    // Written beside and renamed over, so that a failed write leaves an old file whole.
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(packet.data(), std::streamsize(packet.size()));
-        out.close();
-        if (!out) {
-            QC_LOG_ERROR("The side file %s cannot be written", path.c_str());
-            std::filesystem::remove(temporary, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        QC_LOG_ERROR("The side file %s cannot be written: %s", path.c_str(), ec.message().c_str());
-        std::filesystem::remove(temporary, ec);
+    // Through the program's save: a failed write leaves an old file whole and no temporary file,
+    // a link is followed and kept, a device or folder of that name is never written.
+    if (const fsutil::FileResult saved = fsutil::SaveFileAtomically(path, packet); !saved) {
+        QC_LOG_ERROR("The side file %s cannot be written: %s", path.c_str(),
+                     saved.message.c_str());
         return;
     }
     if (!ours)

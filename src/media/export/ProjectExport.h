@@ -49,6 +49,9 @@ struct ExportSettings {
     std::string outputFolder;
     bool useHardwareEncoder = false;
     std::int32_t deinterlacingMode = 0;
+    // Every item analysed for camera shake before it is encoded and its frames stabilised (the
+    // stabilisation tool's runs), with the application's stabilisation settings.
+    bool stabilize = false;
 };
 
 // One conversion source.

@@ -159,6 +159,12 @@ std::string VideoCodecLabel(const media::VideoFormatInfo& info, const std::strin
         return "RealVideo 2";
     case 8:
         return "MJPEG";
+    case 71:
+        return "RealVideo 8";
+    case 72:
+        return "RealVideo 10";
+    case 196608:
+        return "RealVideo 9";
     case 13:
     case 63:
         return "MPEG-4";

@@ -349,13 +349,31 @@ std::vector<ProbedStream> ProbeStreams(const std::filesystem::path& file) {
 }
 
 // Every profile the converter ships, in every group that offers its format, converts a 2 s
-// 25 fps clip with sound into a file whose picture and sound both last 3 s within a frame of the
+// 25 fps clip with sound (256x144: the smallest picture every shipped intermediate codec takes)
+// into a file whose picture and sound both last 2 s within a frame of the
 // profile's rate, with duration × rate frames; formats this build cannot write are left out.
-TEST(ProfilesOracle, EveryShippedProfileKeepsTheDurationAtItsOwnRate) {
+// The walk is split by output format into shards that run side by side (a format's profiles all
+// fall in one shard, so one shared by several groups is still converted once).
+constexpr int kProfileShards = 10;
+
+class ShippedProfiles : public ::testing::TestWithParam<int> {};
+
+// A format's shard: its place among the formats with a writer, in order, modulo the shards.
+int ShardOf(std::int32_t type) {
+    std::set<std::int32_t> writable;
+    for (std::int32_t group : qc::profiles::kOfferedDeviceGroups)
+        for (std::int32_t t : qc::profiles::DeviceGroupTable[std::size_t(group)].formats)
+            if (qc::profiles::FormatHasWriter(t))
+                writable.insert(t);
+    return int(std::distance(writable.begin(), writable.find(type))) % kProfileShards;
+}
+
+TEST_P(ShippedProfiles, EveryShippedProfileKeepsTheDurationAtItsOwnRate) {
     QC_REQUIRE_TOOL("ffprobe");
+    const int shard = GetParam();
     const auto clip = qc::test::TestRoot() / "two.mkv";
     ASSERT_EQ(qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-f", "lavfi",
-                                    "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi", "-i",
+                                    "-i", "testsrc2=size=256x144:rate=25", "-f", "lavfi", "-i",
                                     "sine=frequency=440:sample_rate=48000", "-t", "2", "-c:v",
                                     "ffv1", "-c:a", "pcm_s16le", clip.string()})
                   .exitCode,
@@ -366,7 +384,7 @@ TEST(ProfilesOracle, EveryShippedProfileKeepsTheDurationAtItsOwnRate) {
         for (std::int32_t type : qc::profiles::DeviceGroupTable[std::size_t(group)].formats) {
             const std::string pair = std::to_string(group) + "/" + std::to_string(type);
             SCOPED_TRACE(pair);
-            if (!qc::profiles::FormatHasWriter(type))
+            if (!qc::profiles::FormatHasWriter(type) || ShardOf(type) != shard)
                 continue;
             const auto list =
                 qc::test::RunCommand({Tool("qcprofiles"), "list", "--group", std::to_string(group),
@@ -410,7 +428,9 @@ TEST(ProfilesOracle, EveryShippedProfileKeepsTheDurationAtItsOwnRate) {
                     }
             }
         }
-    EXPECT_GT(converted, 15);
+    EXPECT_GT(converted, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ProfilesOracle, ShippedProfiles, ::testing::Range(0, kProfileShards));
 
 } // namespace

@@ -504,17 +504,24 @@ void CObjectsContainer::PrepareFrame(CBufferedImage* target, double scale, int t
         else
             FillSceneBackground(target, nullptr, blendBackground);
     }
+    // A frame the scene background has just covered opaquely keeps its opaque mark: marked not
+    // opaque, every object would be drawn on it with the blend onto alpha, whose division takes
+    // a level off pixels that are opaque below (255 over 255 gives 254). Only a frame the fill
+    // leaves translucent, or one drawn without a fill, is marked.
+    const auto markFrame = [&] {
+        if (markNotOpaque && target && !(fillBackground && target->IsOpaque()))
+            target->SetOpaque(false);
+    };
     const auto settleFill = [&](CBaseObject* first) {
         if (!fillPending)
             return;
         fillPending = false;
         FillSceneBackground(target, nullptr, blendBackground,
                             first && first->CopiesOpaquelyOver(*target));
-        if (markNotOpaque)
-            target->SetOpaque(false);
+        markFrame();
     };
-    if (markNotOpaque && target && !fillPending)
-        target->SetOpaque(false);
+    if (!fillPending)
+        markFrame();
 
     if (!withThreads) {
         while (CBaseObject* o = GetPrepared1Object())

@@ -91,7 +91,7 @@ TEST_F(FramePreparation, TheFillIsLeftOutOnlyUnderAnOpaqueCopyOfTheWholeFrame) {
         bool markNotOpaque;
     } cases[] = {
         {0, 0, 0xFF305070, 1000, false},   // covers: the fill is left out
-        {0, 0, 0xFF305070, 1000, true},    // covers, the frame marked not opaque after
+        {0, 0, 0xFF305070, 1000, true},    // covers, asked to mark the frame not opaque
         {-3, -2, 0xFF305070, 1000, false}, // larger than the frame
         {1, 0, 0xFF305070, 1000, false},   // leaves the first column
         {0, 0.5, 0xFF305070, 1000, false}, // between rows
@@ -111,11 +111,45 @@ TEST_F(FramePreparation, TheFillIsLeftOutOnlyUnderAnOpaqueCopyOfTheWholeFrame) {
             frames[i].Fill(i ? 0x12345678 : 0xFFFFFFFF);
             frames[i].SetOpaque(i == 0);
             c.PrepareObjects(&frames[i], 1.0, 0, true, false, k.markNotOpaque, true, true);
-            EXPECT_EQ(frames[i].IsOpaque() != 0, !k.markNotOpaque) << k.left << "," << k.top;
+            // Opaque below everything, the frame keeps the opaque background's mark.
+            EXPECT_TRUE(frames[i].IsOpaque()) << k.left << "," << k.top;
         }
         EXPECT_TRUE(SameBytes(frames[0], frames[1])) << k.left << "," << k.top;
-        if (k.left > 0)
+        if (k.left > 0) {
             EXPECT_EQ(At(frames[0], 0, 10), 0xFFFF0000u);
+        }
+    }
+}
+
+// Asked to mark the frame not opaque, the frame is marked unless the scene background has just
+// covered it opaquely: a transparent picture drawn on white then keeps the white (255, where the
+// blend onto alpha of a frame marked not opaque gives 254); a translucent background, or a frame
+// drawn without the background, is marked, and the blend keeps its alpha.
+TEST_F(FramePreparation, MarkNotOpaqueLeavesAFrameTheBackgroundCoversOpaquely) {
+    const struct {
+        int level;
+        bool fill, mark;
+        bool opaque;
+        std::uint32_t pixel; // one the transparent picture covers
+    } cases[] = {
+        {100, true, true, true, 0xFFFFFFFF},
+        {100, true, false, true, 0xFFFFFFFF},
+        {50, true, true, false, 0x7FFEFEFE},
+        {100, false, true, false, 0xFFFEFEFE},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.level << " " << k.fill << " " << k.mark);
+        host.Background = SceneBackground{false, 0xFFFFFF, k.level, 0, 100};
+        c.RemoveAll();
+        Solid(8, 8, 40, 30, 0x00000000);
+        c.SetCurrentTime(10, false);
+        CBufferedImage frame;
+        ASSERT_TRUE(frame.Create(64, 48, 32, true));
+        frame.Fill(0xFFFFFFFF);
+        frame.SetOpaque(true);
+        c.PrepareObjects(&frame, 1.0, 0, k.fill, false, k.mark, true, true);
+        EXPECT_EQ(frame.IsOpaque() != 0, k.opaque);
+        EXPECT_EQ(At(frame, 20, 20), k.pixel);
     }
 }
 

@@ -40,12 +40,30 @@ void CObjectsContainer::Duplicate(CDiagramEntity* entity) {
     WithFlag(m_bAdoptAdded, [&] { CDiagramEntityContainer::Duplicate(entity); });
 }
 
+namespace {
+// The clipboard marks its copies selected before they join the container, so the selection list
+// missed them and no one heard of the new selection (the properties window stayed empty): each
+// copy marked so is selected again through the container, which lists it and tells it.
+void TakePastedSelection(CObjectsContainer& container) {
+    std::vector<CDiagramEntity*> marked;
+    for (int i = 0; i < container.GetSize(); ++i)
+        if (CDiagramEntity* e = container.GetAt(i); e && e->IsSelected())
+            marked.push_back(e);
+    for (int i = 0; i < container.GetSelectedCount(); ++i)
+        std::erase(marked, container.GetSelectedAt(i));
+    for (CDiagramEntity* e : marked)
+        container.Select(e, 1);
+}
+} // namespace
+
 void CObjectsContainer::Paste() {
     WithFlag(m_bAdoptAdded, [&] { CDiagramEntityContainer::Paste(); });
+    TakePastedSelection(*this);
 }
 
 void CObjectsContainer::PasteEntities(POINT point) {
     WithFlag(m_bAdoptAdded, [&] { CDiagramEntityContainer::PasteEntities(point); });
+    TakePastedSelection(*this);
 }
 
 void CObjectsContainer::CopyObjects(const std::vector<CDiagramEntity*>& objects) {

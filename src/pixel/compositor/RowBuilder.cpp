@@ -111,20 +111,19 @@ void BuildRow(const RowShape& s, const RowTaps& t, RowRole role, const uint8_t* 
                     p0[3] = 255;
             }
             if (!s.clipLeft) {
-                if (role == RowRole::Middle) {
-                    copyColour(cur, p0);
-                    if (inWeights) {
-                        own(p0);
-                    } else if (Opaque) {
-                        p0[3] = uint8_t(t.Kn);
-                    } else if (firstByte != FirstColumnByte::Keep) {
-                        const bool wide = firstByte == FirstColumnByte::Wide && W >= 4;
-                        p0[3] = ScaleAlpha(cur[3], wide ? t.Kf : t.Kn);
-                    }
-                } else {
-                    Ver(cur, up, p0, t, round, bytes);
-                    if (Opaque)
-                        p0[3] = 255;
+                // The left edge column: the two source rows the target row straddles, blended
+                // as in every other pixel of the row (a copy of the current row alone put the
+                // picture a fraction of a row out of place there), its alpha scaled by the
+                // column's covered share, in the first row below skipped rows as in the rows
+                // after it.
+                Ver(cur, up, p0, t, round, bytes);
+                if (inWeights) {
+                    own(p0);
+                } else if (Opaque) {
+                    p0[3] = uint8_t(t.Kn);
+                } else if (firstByte != FirstColumnByte::Keep) {
+                    const bool wide = firstByte == FirstColumnByte::Wide && W >= 4;
+                    p0[3] = ScaleAlpha(p0[3], wide ? t.Kf : t.Kn);
                 }
             }
             auto inner = [&](uint32_t k) {

@@ -9,7 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
+#include <ctime>
 #include <random>
+#include <vector>
+
+#include "platform/win/Log.h"
 
 namespace qc::fsutil {
 namespace {
@@ -122,6 +127,141 @@ bool RemoveIfUnheld(const std::string& path) {
         removed = ::unlink(path.c_str()) == 0;
     ::close(fd);
     return removed;
+}
+
+namespace {
+
+bool AllOf(std::string_view text, int (*is)(int)) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [is](char c) { return is((unsigned char)c) != 0; });
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// When this process started, in the file system's clock (its start tick against the uptime).
+struct timespec ProcessStart() {
+    static const struct timespec start = [] {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        struct timespec result = now;
+        double uptime = -1;
+        if (FILE* f = std::fopen("/proc/uptime", "r")) {
+            if (std::fscanf(f, "%lf", &uptime) != 1)
+                uptime = -1;
+            std::fclose(f);
+        }
+        unsigned long long ticks = 0;
+        bool found = false;
+        if (FILE* f = std::fopen("/proc/self/stat", "r")) {
+            char buf[1024];
+            const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+            std::fclose(f);
+            buf[n] = '\0';
+            // The fields after the command's closing parenthesis; the start tick is the 22nd.
+            if (const char* p = std::strrchr(buf, ')')) {
+                ++p;
+                for (int field = 3; field <= 22 && *p; ++field) {
+                    while (*p == ' ')
+                        ++p;
+                    if (field == 22)
+                        found = std::sscanf(p, "%llu", &ticks) == 1;
+                    while (*p && *p != ' ')
+                        ++p;
+                }
+            }
+        }
+        const long hz = ::sysconf(_SC_CLK_TCK);
+        if (found && uptime >= 0 && hz > 0) {
+            const double age = uptime - double(ticks) / double(hz); // seconds since the start
+            const long long ns = (long long)(std::max(0.0, age) * 1e9);
+            long long total = (long long)now.tv_sec * 1000000000LL + now.tv_nsec - ns;
+            result.tv_sec = time_t(total / 1000000000LL);
+            result.tv_nsec = long(total % 1000000000LL);
+        }
+        return result;
+    }();
+    return start;
+}
+
+bool Before(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+int Sweep(const std::string& folder, int depth) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    std::vector<std::string> below;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth > 0)
+                below.push_back(path);
+            continue;
+        }
+        const LeftTemporary kind = KindOfLeftTemporary(name);
+        if (kind == LeftTemporary::kNone || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (kind == LeftTemporary::kUnlocked && !Before(st.st_mtim, ProcessStart()))
+            continue;
+        if (RemoveIfUnheld(path)) {
+            ++removed;
+            QC_LOG_INFO("Removed %s, left by a write that did not finish", path.c_str());
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& sub : below)
+        removed += Sweep(sub, depth - 1);
+    return removed;
+}
+
+} // namespace
+
+LeftTemporary KindOfLeftTemporary(std::string_view name) {
+    // "<name>.tmp<digits>"
+    if (const std::size_t at = name.rfind(kTemporaryMark);
+        at != std::string_view::npos && at > 0 &&
+        AllOf(name.substr(at + kTemporaryMark.size()), ::isdigit))
+        return LeftTemporary::kLocked;
+    // ".<name>.<8 hex digits>.tmp"
+    if (name.size() > 14 && name[0] == '.' && EndsWith(name, ".tmp") &&
+        name[name.size() - 13] == '.' && AllOf(name.substr(name.size() - 12, 8), ::isxdigit))
+        return LeftTemporary::kLocked;
+    // "quillcut_<16 hex digits>.tmp"
+    if (name.size() == 29 && name.substr(0, 9) == "quillcut_" && EndsWith(name, ".tmp") &&
+        AllOf(name.substr(9, 16), ::isxdigit))
+        return LeftTemporary::kLocked;
+    if (const std::size_t at = name.rfind(".part");
+        at != std::string_view::npos && at > 0 &&
+        (at + 5 == name.size() || AllOf(name.substr(at + 5), ::isdigit)))
+        return LeftTemporary::kUnlocked;
+    if (name.size() > 1 && name[0] == '.' &&
+        ((name.size() > 8 && EndsWith(name, ".saving")) ||
+         (name.size() > 9 && EndsWith(name, ".linking"))))
+        return LeftTemporary::kUnlocked;
+    if ((name.size() > 8 && EndsWith(name, ".xml.new")) || name == "templates_new.xml")
+        return LeftTemporary::kUnlocked;
+    if (const std::size_t at = name.rfind(".tmp-");
+        at != std::string_view::npos && at > 0 && at + 11 == name.size() &&
+        AllOf(name.substr(at + 5), ::isalnum))
+        return LeftTemporary::kUnlocked;
+    return LeftTemporary::kNone;
+}
+
+int SweepLeftTemporaries(const std::string& folder, int depth) {
+    std::string top = folder;
+    while (top.size() > 1 && top.back() == '/')
+        top.pop_back();
+    return top.empty() ? 0 : Sweep(top, depth);
 }
 
 int RemoveStaleSaveTemporaries(const std::string& folder, const std::string& name) {

@@ -48,6 +48,23 @@ int RemoveStaleSaveTemporaries(const std::string& folder, const std::string& nam
 // Removes one leftover file that no live writer holds (a regular file not locked with flock).
 bool RemoveIfUnheld(const std::string& path);
 
+// The temporary names the program's writers give a file while they write it, and gave it before
+// they saved through here. Those a writer holds locked from their creation:
+//   "<name>.tmp<digits>" (this helper), ".<name>.<8 hex digits>.tmp" (the compound-file engine),
+//   "quillcut_<16 hex digits>.tmp" (the media writer);
+// and those it does not lock (or no writer makes any more):
+//   "<name>.part", "<name>.part<digits>" (downloads and fixed-name writers), ".<name>.saving" and
+//   ".<name>.linking" (project saves), "<name>.xml.new" (list catalogues), "templates_new.xml",
+//   "<name>.tmp-XXXXXX" (six letters or digits: the settings hive).
+enum class LeftTemporary { kNone, kLocked, kUnlocked };
+LeftTemporary KindOfLeftTemporary(std::string_view name);
+
+// The start-up sweep: removes, in folder and down to `depth` levels of its subfolders (links are
+// not followed), the files of those names that writes killed before their end left: regular files
+// of this user that no live writer holds with flock, and for the names no writer locks, last
+// written before this process started. Count removed; each is logged.
+int SweepLeftTemporaries(const std::string& folder, int depth);
+
 // One save in progress: a locked temporary file beside the target. Write through Fd() or, for a
 // library that takes a file name, to TemporaryPath(); then Commit(). Destroying an uncommitted
 // save removes its temporary file.

@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "OddFiles.h"
 #include "TestEnvironment.h"
@@ -178,4 +180,66 @@ TEST(SaveFile, CommitChecksTheTargetAgain) {
     qc::test::WriteFileBytes(dir / "temp", "by a library");
     ASSERT_TRUE(CommitTemporaryFile((dir / "temp").string(), named));
     EXPECT_EQ(qc::test::ReadFileBytes(named), "by a library");
+}
+
+// The start-up sweep: in the folder and its subfolders down to the depth given, the leftovers of
+// killed writes go (locked names however recent, unlocked ones when older than the process) while
+// a live writer's file, a fresh unlocked name, the files of users and what lies deeper or behind a
+// link stay.
+TEST(SaveFile, TheStartUpSweepRemovesWhatKilledWritesLeft) {
+    const fs::path top = Folder("sweep");
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        const char* path;
+        LeftTemporary kind;
+        bool old, held, removed;
+    } const cases[] = {
+        {"registry-user.json.tmp3141592653", LeftTemporary::kLocked, false, false, true},
+        {"registry-user.json.tmp2718281828", LeftTemporary::kLocked, false, true, false},
+        {"Templates/.p.vproj.9a966b68.tmp", LeftTemporary::kLocked, false, false, true},
+        {"Templates/quillcut_0123456789abcdef.tmp", LeftTemporary::kLocked, false, false, true},
+        {"Templates/LUTs/luts.xml.new", LeftTemporary::kUnlocked, true, false, true},
+        {"Templates/LUTs/warm.cube.part4242", LeftTemporary::kUnlocked, true, false, true},
+        {"Templates/templates_new.xml", LeftTemporary::kUnlocked, true, false, true},
+        {"FileCache/Templates/glow.vproj.part", LeftTemporary::kUnlocked, true, false, true},
+        {"FileCache/Templates/blur.vproj.part", LeftTemporary::kUnlocked, false, false, false},
+        {"registry-user.json.tmp-a1B2c3", LeftTemporary::kUnlocked, true, false, true},
+        {".p.vproj.saving", LeftTemporary::kUnlocked, true, false, true},
+        {"a/b/c/deep.xml.tmp77", LeftTemporary::kLocked, false, false, true},
+        {"a/b/c/d/deeper.xml.tmp77", LeftTemporary::kLocked, false, false, false},
+        {"registry-user.json", LeftTemporary::kNone, true, false, false},
+        {"notes.tmp", LeftTemporary::kNone, true, false, false},
+        {"clip.tmp-1", LeftTemporary::kNone, true, false, false},
+        {"quillcut_0123.tmp", LeftTemporary::kNone, true, false, false},
+        {".tmp5", LeftTemporary::kNone, true, false, false},
+        {"movie.partial", LeftTemporary::kNone, true, false, false},
+    };
+    std::vector<int> holds;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(KindOfLeftTemporary(fs::path(c.path).filename().string()), c.kind);
+        fs::create_directories((top / c.path).parent_path());
+        qc::test::WriteFileBytes(top / c.path, "left");
+        if (c.old)
+            fs::last_write_time(top / c.path, hourAgo);
+        if (c.held) {
+            holds.push_back(::open((top / c.path).c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(holds.back(), LOCK_EX | LOCK_NB), 0);
+        }
+    }
+    // A link to a folder of leftovers is not followed.
+    const fs::path elsewhere = Folder("elsewhere");
+    qc::test::WriteFileBytes(elsewhere / "x.tmp1", "left");
+    fs::create_directory_symlink(elsewhere, top / "linked");
+
+    int removed = 0;
+    for (const Case& c : cases)
+        removed += c.removed;
+    EXPECT_EQ(SweepLeftTemporaries(top.string() + "/", 3), removed);
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(top / c.path), !c.removed) << c.path;
+    EXPECT_TRUE(fs::exists(elsewhere / "x.tmp1"));
+    for (int fd : holds)
+        ::close(fd);
+    EXPECT_EQ(SweepLeftTemporaries((top / "missing").string(), 3), 0);
 }

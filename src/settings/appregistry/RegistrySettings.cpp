@@ -18,6 +18,7 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 #include "platform/win/Text.h"
 #include "settings/params/AppParams.h"
 #include "settings/params/AppParamsDocument.h"
@@ -361,6 +362,18 @@ std::string CRegistrySettings::GetTempFolder(bool create) {
     fsutil::AppendSubfolder(folder, "Tolvane", create);
     fsutil::AppendSubfolder(folder, "Quillcut", create);
     return folder;
+}
+
+int CRegistrySettings::RemoveLeftTemporaries() {
+    int removed = 0;
+    const std::string hive = regstore::HivePath(HKEY_CURRENT_USER);
+    if (const std::size_t slash = hive.rfind('/'); slash != std::string::npos && slash > 0)
+        removed += fsutil::SweepLeftTemporaries(hive.substr(0, slash), 0);
+    const std::string data = UserDataFile("", false);
+    if (!data.empty())
+        removed += fsutil::SweepLeftTemporaries(data, 3);
+    QC_LOG_INFO("Left temporary files removed at start = %i", removed);
+    return removed;
 }
 
 void CRegistrySettings::SetDefaultFolders(bool reset) {

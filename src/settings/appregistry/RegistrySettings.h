@@ -94,6 +94,10 @@ public:
     bool SaveParamsToXML();
 
     void SetDefaultFolders(bool reset);
+    // The start-up sweep of the folders the program writes (the folder of the user's settings
+    // hive, and its folder of the roaming application data down to three levels): the temporary
+    // files that writes killed before their end left (platform/win/SaveFile.h). Count removed.
+    static int RemoveLeftTemporaries();
     // The system's temporary folder + "Tolvane/Quillcut/" (created when asked).
     static std::string GetTempFolder(bool create);
     void SetUserTemplateFolders(const std::string& userTemplateFolder);

@@ -10,6 +10,7 @@
 
 #include "base/appbase/AppStarted.h"
 #include "model/container/ContainerTestSupport.h"
+#include "model/entities/DiagramClipboardHandler.h"
 #include "model/objectbase/LayerObject.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "platform/window/headless/Harness.h"
@@ -182,6 +183,36 @@ TEST_F(SceneEditorFixture, TheLastSelectionNoticeOfADrawingHasTheNewObjectSelect
     ASSERT_FALSE(notices.counts.empty());
     EXPECT_EQ(notices.counts.back(), 1);
     c.SetEventor(&rec);
+}
+
+// A paste makes the copies the selection and says so: the properties window, which follows the
+// selection notices, showed nothing for a pasted clip.
+TEST_F(SceneEditorFixture, APasteEndsWithASelectionNoticeOfTheCopies) {
+    CDiagramClipboardHandler clipboard;
+    clipboard.SetUseSystemClipboard(false);
+    clipboard.SetSelectPasted(true);
+    c.SetClipboardHandler(&clipboard);
+    struct Selections : CObjectsContainerEventor {
+        CObjectsContainer* container = nullptr;
+        std::vector<int> counts;
+        void OnContainerEventEx(int code, CBaseObject*, const std::vector<CBaseObject*>*,
+                                std::intptr_t) override {
+            if (code == kEventSelection)
+                counts.push_back(container->GetSelectedCount());
+        }
+    } notices;
+    notices.container = &c;
+    CBaseObject* a = Add({100, 100, 200, 200});
+    Select({a});
+    editor.Copy(true);
+    c.SetEventor(&notices);
+    editor.Paste(true);
+    c.SetEventor(&rec);
+    c.SetClipboardHandler(nullptr);
+    ASSERT_EQ(c.GetSize(), 2);
+    ASSERT_FALSE(notices.counts.empty());
+    EXPECT_EQ(notices.counts.back(), 1) << "the copy, selected";
+    EXPECT_FALSE(a->IsSelected());
 }
 
 TEST_F(SceneEditorFixture, BeforeStartUpSelectAllThenLeftAlignChangeNothing) {

@@ -1057,6 +1057,8 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
                 SetLevel(o, key, value);
         if (m_Services.refreshProperties)
             m_Services.refreshProperties(m_pObject.Get());
+        if (m_Services.loadBasicRows)
+            m_Services.loadBasicRows(m_pObject.Get());
         m_pHsl->RefreshHueSaturation(m_pObject.Get());
         UpdateMarkers(nullptr, 1 + 32);
         if (payload[0] < 0)
@@ -1071,6 +1073,8 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
         for (CBaseObject* o : GroupOf(m_pObject.Get()))
             SetLevel(o, hue ? "HueLevel" : "SaturationLevel", value);
         m_pWheels->ShowBasicLevel(hue ? "HueLevel" : "SaturationLevel", value);
+        if (m_Services.loadBasicRows)
+            m_Services.loadBasicRows(m_pObject.Get());
         UpdateMarkers(nullptr, 1 + 32);
         RedrawObject();
         return;

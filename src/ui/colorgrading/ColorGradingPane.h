@@ -81,6 +81,9 @@ public:
         std::function<void(CBaseObject*)> redrawView;
         // The editor page shows the object's properties again.
         std::function<void(CBaseObject*)> refreshProperties;
+        // The basic corrections page shows the object's base levels again (after the pane set
+        // them).
+        std::function<void(CBaseObject*)> loadBasicRows;
         // The timeline selects the row of the object (after a single conversion).
         std::function<void(CBaseObject*)> selectInTimeline;
         // Height of the lift/gamma/gain page's first wheel (0 without that page).

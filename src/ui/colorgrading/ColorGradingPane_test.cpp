@@ -377,9 +377,13 @@ TEST_F(GradingPaneTest, HueAndSaturationEditsReachTheObjectThroughThePane) {
     a->SetEditGroup(&group);
     p.SetObject(a);
     CHSLVCurvesAdjustments& hsl = *p.HslPage();
+    // The basic corrections page is told to read the levels again (it kept the old ones).
+    std::vector<CBaseObject*> reloaded;
+    p.GetServices().loadBasicRows = [&](CBaseObject* o) { reloaded.push_back(o); };
     container.steps.clear();
     hsl.SaturationEdit().SetWindowText("150");
     EXPECT_EQ(P(a).GetLevel("SaturationLevel"), 150);
+    EXPECT_EQ(reloaded, std::vector<CBaseObject*>{a});
     EXPECT_EQ(P(b).GetLevel("SaturationLevel"), 150);
     EXPECT_TRUE(p.GetMarker(5));
     EXPECT_EQ(container.steps.size(), 1u);
@@ -402,6 +406,7 @@ TEST_F(GradingPaneTest, HueAndSaturationEditsReachTheObjectThroughThePane) {
     EXPECT_EQ(container.steps.size(), 5u);
     EXPECT_EQ(container.steps.back(), "Undo reset hue shift");
     EXPECT_EQ(P(b).GetLevel("HueLevel"), 0);
+    p.GetServices().loadBasicRows = nullptr;
     a->SetEditGroup(nullptr);
 }
 

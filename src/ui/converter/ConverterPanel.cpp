@@ -5,23 +5,24 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/langstrings/LanguageManager.h"
 #include "base/valueformat/ValueFormat.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/params/AppParams.h"
-#include "base/langstrings/LanguageManager.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/converter/AudioExport.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterTables.h"
+#include "ui/converter/ConverterTexts.h"
 #include "ui/converter/EditorPanel.h"
 #include "ui/converter/ExportRun.h"
 #include "ui/converter/ManagerProfiles.h"
-#include "ui/converter/ConverterTexts.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
+#include "ui/profiles/WMInstaller.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/ThemedWindows.h"
-#include "ui/profiles/WMInstaller.h"
 
 namespace qc::ui {
 
@@ -31,8 +32,8 @@ constexpr UINT kOutputLabel = 1214, kProfileLabel = 1215, kPreviewArea = 1312,
                kTitleSetLabel = 2370, kAudioTrackLabel = 2371;
 // Commands of the ribbon and of the file list's menu that the panel handles.
 constexpr UINT kAddFiles = 25028, kAddDvd = 25031, kCloseFile = 25032, kCloseAll = 25033,
-               kInformation = 25035, kEditVideo = 25045, kExportAudio = 25046, kPlay = 32784,
-               kStop = 32786, kExpandAll = 35774, kInvertChecks = 35778;
+               kInformation = 25035, kEditVideo = ID_SETMARKERS, kExportAudio = 25046,
+               kPlay = 32784, kStop = 32786, kExpandAll = 35774, kInvertChecks = 35778;
 constexpr int kDvdFormat = 1;
 constexpr DWORD kWarningOk = 0x101;
 // The information area (the settings tabs), in dialog units.

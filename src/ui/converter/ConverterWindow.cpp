@@ -52,10 +52,12 @@ namespace qc::ui {
 namespace {
 
 constexpr UINT_PTR kCloseTimer = 2, kPollTimer = 1;
-constexpr UINT kDeviceGallery = 25040, kExportButton = 25036, kStartConversion = 25037,
-               kStopConversion = 25038, kContinueConversion = 25039, kPreviewCheck = 21001,
-               kShutdownCheck = 21002, kResetStab = 20319, kExit = 34829, kAboutCmd = 22305,
-               kUpdates = 22303, kAddDvd = 25031;
+constexpr UINT kDeviceGallery = ID_GALLERY_DEVICES, kExportButton = ID_INFORMATION_CONVERT,
+               kStartConversion = ID_START_CONVERSION, kStopConversion = ID_STOP_CONVERSION,
+               kContinueConversion = ID_INFORMATION_PAUSECONVERT,
+               kPreviewCheck = ID_PREVIEW_WHEN_DONE, kShutdownCheck = ID_SHUTDOWN_WHEN_DONE,
+               kResetStab = 20319, kExit = ID_TRAY_EXIT, kAboutCmd = ID_INFORMATION_HELP,
+               kUpdates = ID_CHECK_UPDATES, kAddDvd = 25031;
 constexpr DWORD kErrorOk = 0x201, kWarningYesNo = 0x106, kInformationYesNo = 0x306,
                 kConfirmYesNo = 0x506, kConfirmYesNoCancel = 0x50E, kWarningOk = 0x101;
 constexpr const char* kIdleTitle = "Zarnik Quillcut";
@@ -1691,6 +1693,8 @@ void CMainDlg::RunExport() {
     ShowRunButtons(true);
 
     m_ExportRun.SetClock(m_RunClock);
+    // The stabilisation tool's runs analyse and stabilise every item (its ribbon's settings).
+    m_ExportRun.Choices().stabilize = m_Flags.stabilization;
     m_ExportRun.askOverwrite = [this](const std::string&) {
         switch (TaskMessageBoxSimple(nullptr, Text(23028), Text(20002), kInformationYesNo | 0x8,
                                      this)) {

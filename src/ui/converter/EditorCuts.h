@@ -15,27 +15,28 @@
 
 #include "model/cutlist/TimeLineModel.h"
 #include "model/filedesc/DstFileDesc.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
 // Commands of the panel (buttons and the "Editor" shortcut set).
 enum EditorCommand : unsigned {
-    kEdFrameForward = 34986,
-    kEdSecondForward = 34987,
-    kEdFrameBack = 34988,
-    kEdSecondBack = 34989,
-    kEdEndFrameLater = 34990,
-    kEdEndSecondLater = 34991,
-    kEdStartFrameEarlier = 34992,
-    kEdStartSecondEarlier = 34993,
-    kEdStartToBeginning = 34994,
-    kEdEndToEnd = 34995,
-    kEdToBeginning = 34996,
-    kEdToEnd = 34997,
-    kEdZoomIn = 34998,
-    kEdZoomOut = 34999,
+    kEdFrameForward = ID_CURSOR_NEXT_FRAME,
+    kEdSecondForward = ID_CURSOR_NEXT_SECOND,
+    kEdFrameBack = ID_CURSOR_PREVIOUS_FRAME,
+    kEdSecondBack = ID_CURSOR_PREVIOUS_SECOND,
+    kEdEndFrameLater = ID_WORK_AREA_END_NEXT_FRAME,
+    kEdEndSecondLater = ID_WORK_AREA_END_NEXT_SECOND,
+    kEdStartFrameEarlier = ID_WORK_AREA_START_PREVIOUS_FRAME,
+    kEdStartSecondEarlier = ID_WORK_AREA_START_PREVIOUS_SECOND,
+    kEdStartToBeginning = ID_WORK_AREA_START_TO_BEGIN,
+    kEdEndToEnd = ID_WORK_AREA_END_TO_END,
+    kEdToBeginning = ID_CURSOR_TO_BEGIN,
+    kEdToEnd = ID_CURSOR_TO_END,
+    kEdZoomIn = ID_TIMELINE_ZOOM_IN,
+    kEdZoomOut = ID_TIMELINE_ZOOM_OUT,
     kEdZoomReset = 1047,
-    kEdCutRegionKey = 35000,
+    kEdCutRegionKey = ID_TIMELINE_DELETE,
     kEdRestoreRegionKey = 32860,
     kEdRemoveAllZonesKey = 32861,
     kEdPlayPause = 32862,

@@ -11,10 +11,11 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ReportHeader.h"
 #include "settings/params/AppParams.h"
-#include "ui/converter/ConverterPanel.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/converter/ConverterPages.h"
-#include "ui/converter/ConverterTexts.h"
+#include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterProfiles.h"
+#include "ui/converter/ConverterTexts.h"
 #include "ui/converter/DriveWatcher.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/MenuResource.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr UINT kFileMenu = 522;
 constexpr UINT kAddFiles = 25028, kAddDvd = 25031, kCloseFile = 25032, kCloseAll = 25033,
-               kEditVideo = 25045;
+               kEditVideo = ID_SETMARKERS;
 constexpr UINT kVkDelete = 46, kVkInsert = 45;
 // Icon ids of the check box pictures (after every extension's).
 constexpr UINT kUncheckedBox = 100000, kCheckedBox = 100001;

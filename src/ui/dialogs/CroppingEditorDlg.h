@@ -15,6 +15,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "ui/canvas/EditorView.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/dialogs/CroppingPresets.h"
 #include "ui/propertygrid/CustomPropertyGrid.h"
 
@@ -86,8 +87,9 @@ private:
 
 class CCroppingEditor : public wk::Dialog {
 public:
-    static constexpr UINT kSizeLabel = 3001, kSize = 3002, kZoomToScreen = 22113,
-                          kZoomLevels = 22111, kZoomSlider = 22112, kZoomOut = 3003, kZoomIn = 3004;
+    static constexpr UINT kSizeLabel = 3001, kSize = 3002, kZoomToScreen = ID_ZOOM_TO_SCREEN,
+                          kZoomLevels = ID_ZOOM_LEVELS, kZoomSlider = ID_ZOOM_SLIDER,
+                          kZoomOut = 3003, kZoomIn = 3004;
     explicit CCroppingEditor(wk::Wnd* parent = nullptr);
     ~CCroppingEditor() override;
     BOOL OnInitDialog() override;
@@ -111,9 +113,10 @@ public:
 
     static constexpr UINT kFrameList = 111;
     // The frame commands of animation mode (toolbar and the list's menu 270).
-    static constexpr UINT kSelectAll = 22066, kUp = 22078, kDown = 22079, kTop = 22080,
-                          kBottom = 22081, kInsertImages = 35009, kAddImages = 35010,
-                          kDeleteImages = 35011, kDeleteAllImages = 35012;
+    static constexpr UINT kSelectAll = ID_STANDARD_SELECTALL, kUp = ID_LAYOUT_UP,
+                          kDown = ID_LAYOUT_DOWN, kTop = ID_LAYOUT_FRONT,
+                          kBottom = ID_LAYOUT_BOTTOM, kInsertImages = 35009, kAddImages = 35010,
+                          kDeleteImages = ID_GOTO_NEXT_KEY, kDeleteAllImages = 35012;
     // Runs a frame command; false when it is disabled.
     bool OnObjectOperation(UINT command);
     bool IsOperationEnabled(UINT command) const;
@@ -129,8 +132,8 @@ public:
     // Object mode: the explorer's rows (the copy, the add-effect row, its effects), the effect
     // shown by a row and the effect commands (22065 remove, 7153 remove all, 22078 .. 22081 move,
     // the effect menus' commands add).
-    static constexpr UINT kRemoveEffect = 22065, kRemoveAllEffects = 7153, kVideoEffects = 3010,
-                          kAudioEffects = 3011;
+    static constexpr UINT kRemoveEffect = ID_STANDARD_DELETE, kRemoveAllEffects = 7153,
+                          kVideoEffects = 3010, kAudioEffects = 3011;
     std::vector<std::string> GetObjectRows() const;
     CBaseObject* GetRowEffect(int row) const;
     void SelectObjectRow(int row);

@@ -14,7 +14,7 @@
 #include "platform/window/core/Dialog.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/canvas/EditorConversions.h"
-#include "ui/dialogs/TemplateThumbnail.h"
+#include "ui/templates/TemplateThumbnail.h"
 
 class CBaseObject;
 

@@ -10,7 +10,7 @@
 #include "TestEnvironment.h"
 #include "platform/media/services/VideoServices.h"
 #include "platform/registry/Profile.h"
-#include "platform/window/webview/WebViewBrowser.h"
+#include "platform/window/wx/webview/WebViewBrowser.h"
 #include "platform/window/wx/WxBackend.h"
 #include "ui/downloader/BrowserPanel.h"
 

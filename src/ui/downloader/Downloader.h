@@ -15,6 +15,7 @@
 #include "platform/window/core/DockingFrames.h"
 #include "platform/window/core/DockingPane.h"
 #include "platform/window/core/Wnd.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/SplitPushButton.h"
 #include "ui/controls/TipWindow.h"
 #include "ui/controls/XTPButtonEx.h"
@@ -57,9 +58,10 @@ public:
     static constexpr UINT kMoveUp = 1192, kMoveDown = 1193, kDelete = 1031, kStart = 1199,
                           kStopWait = 1202, kConvert = 1013;
     static constexpr UINT kCmdMoveUp = 32850, kCmdMoveDown = 32851, kCmdDelete = 25032,
-                          kCmdStart = 32852, kCmdStopWait = 32853, kCmdConvert = 32854,
+                          kCmdStart = 32852, kCmdStopWait = ID_MARKUP_REBUILD, kCmdConvert = 32854,
                           kCmdPlay = 32784, kCmdPause = 32785, kCmdStop = 32786,
-                          kCmdExportAudio = 25046, kCmdGoToSite = 22304, kCmdInformation = 25035;
+                          kCmdExportAudio = 25046, kCmdGoToSite = ID_VISIT_SITE,
+                          kCmdInformation = 25035;
     static constexpr UINT WM_WEBTASK_PROGRESS = 1206, WM_DOWNLOADER_SELCHANGE = 1203;
     static constexpr UINT kSortMenu = 553;
 

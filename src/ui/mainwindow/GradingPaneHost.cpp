@@ -58,6 +58,13 @@ wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
                 nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_UPDATENOW);
     };
     s.refreshProperties = [&page](CBaseObject*) { page.UpdatePropertiesWindow(-2); };
+    // The basic effects pane reads the levels the pane set (it kept showing the old saturation
+    // and temperature).
+    s.loadBasicRows = [&page](CBaseObject* object) {
+        CEffectsBasicCorrections& basic = page.GetBasicCorrectionsPage();
+        if (basic.GetSafeHwnd() && basic.GetObject() == object)
+            basic.LoadRows(object, false);
+    };
     s.selectInTimeline = [](CBaseObject* effect) {
         if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
             tl->SelectBlocksOfSelectedObjects(true);

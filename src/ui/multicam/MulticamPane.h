@@ -16,13 +16,14 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceObject.h"
 #include "model/project/Project.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/multicam/MulticamLayout.h"
 #include "ui/sourceviewer/SourceViewer.h"
 
 namespace qc::ui {
 
 constexpr UINT ID_MULTICAM_LAYOUT_DEFAULT = 23123; // 23123..23129: automatic, 1x1 .. 5x5
-constexpr UINT kMulticamCameraCommand = 22460;
+constexpr UINT kMulticamCameraCommand = ID_MULTICAM_ANGLE_FIRST;
 constexpr std::uint32_t kMulticamInactiveFrame = 0xFF808080, kMulticamActiveFrame = 0xFF3E958A;
 
 struct MulticamTile {

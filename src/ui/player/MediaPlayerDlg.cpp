@@ -21,11 +21,12 @@ CMediaPlayerDlg* g_Open = nullptr;
 std::function<void()> g_KeepAwake;
 
 constexpr UINT kCmdRecord = 32858, kCmdRecorderMute = 32859;
-constexpr UINT kCmdSeekForward = 32878, kCmdSeekBack = 32879, kCmdFrameForward = 34986,
-               kCmdSecondForward = 34987, kCmdFrameBack = 34988, kCmdSecondBack = 34989,
+constexpr UINT kCmdSeekForward = 32878, kCmdSeekBack = 32879,
+               kCmdFrameForward = ID_CURSOR_NEXT_FRAME, kCmdSecondForward = ID_CURSOR_NEXT_SECOND,
+               kCmdFrameBack = ID_CURSOR_PREVIOUS_FRAME, kCmdSecondBack = ID_CURSOR_PREVIOUS_SECOND,
                kCmdFileInfo = 32911, kCmdVolumeUp = 32912, kCmdVolumeDown = 32913,
                kCmdPlayList = 32914, kCmdMinimize = 32915, kCmdFullScreen = 32916,
-               kCmdBackToStart = 32918, kCmdExit = 34829, kCmdOnTop = 1014;
+               kCmdBackToStart = 32918, kCmdExit = ID_TRAY_EXIT, kCmdOnTop = 1014;
 
 settings::AppParams& Params() {
     return settings::GetAppParams();

@@ -24,7 +24,7 @@ constexpr UINT kVideoTrackFirst = 33030, kVideoTrackLast = 33045;
 constexpr UINT kAudioTrackFirst = 33060, kAudioTrackLast = 33091;
 constexpr UINT kCmdNextFrame = 32804, kCmdPrevFrame = 32805;
 constexpr UINT kCmdOnTop = 1014, kCmdFullScreen = 32916, kCmdFileInfo = 32911, kCmdAbout = 32809,
-               kCmdExit = 34829;
+               kCmdExit = ID_TRAY_EXIT;
 
 std::string Text(const char* key, const char* fallback) {
     return base::CLanguageManager::Instance().GetStringByKey(key, fallback);

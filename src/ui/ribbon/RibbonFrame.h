@@ -15,8 +15,8 @@ namespace qc::ui {
 constexpr UINT kAppMenuId = 146;
 constexpr UINT kTabProjects = 22010, kTabScenes = 22030, kTabEdit = 22120, kTabView = 22090,
                kTabEditor = 22050, kTabMulticam = 22450, kTabFreeShape = 28489,
-               kTabTracking = 22318, kTabExport = 22019, kTabConversion = 25007, kTabTools = 22130,
-               kTabExtra = 22300;
+               kTabTracking = 22318, kTabExport = ID_PROJECT_BUILDPROJECT, kTabConversion = 25007,
+               kTabTools = 22130, kTabExtra = 22300;
 constexpr UINT kCurveLineCaptionId = 22182, kObjectSettingsCaptionId = 26064;
 constexpr UINT kRecentDocuments = ID_RECENT_DOCUMENTS, kCloseApplication = ID_CLOSE_APPLICATION;
 constexpr UINT kPanesManager = ID_PANES_MANAGER, kExpandRibbon = ID_EXPAND_RIBBON,

@@ -14,6 +14,7 @@
 #include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartParameterGroups.h"
 #include "objects/chart/SeriesProperties.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
@@ -24,15 +25,15 @@ using qc::workbook::Cell;
 using qc::workbook::Worksheet;
 
 enum : UINT {
-    kRandomColors = 35594,
-    kPaletteColors = 35595,
-    kArguments = 35596,
-    kRandomValues1 = 35597,
-    kRandomValues4 = 35600,
-    kResetValues1 = 35601,
-    kResetValues4 = 35604,
-    kImport = 35605,
-    kExport = 35606,
+    kRandomColors = ID_SET_RANDOM_COLORS,
+    kPaletteColors = ID_USE_PALETTE_COLORS,
+    kArguments = ID_SET_ARGUMENTS,
+    kRandomValues1 = ID_SET_RANDOM_VALUES_1,
+    kRandomValues4 = ID_SET_RANDOM_VALUES_4,
+    kResetValues1 = ID_RESET_VALUES_1,
+    kResetValues4 = ID_RESET_VALUES_4,
+    kImport = ID_IMPORT_FROM_EXCEL,
+    kExport = ID_EXPORT_TO_EXCEL,
 };
 
 // Point list members (indexes into kPointListSuffixes).

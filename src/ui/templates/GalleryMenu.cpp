@@ -5,6 +5,7 @@
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Menu.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/templates/TemplateGalleryCtrl.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/templates/TemplatesPreviewPane.h"
@@ -14,7 +15,7 @@ namespace {
 
 using catalogue::TemplateRef;
 
-constexpr UINT kTemplatesWindow = 22132, kPreviewInSources = 22025;
+constexpr UINT kTemplatesWindow = ID_VIEW_TEMPLATES, kPreviewInSources = ID_PREVIEW_IN_SOURCES;
 
 void EnableEverywhere(wk::Menu& m, UINT id) {
     m.EnableMenuItem(id, wk::MF_BYCOMMAND | wk::MF_ENABLED);

@@ -13,6 +13,7 @@
 #include "platform/registry/Profile.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/appsettings/AppSettings.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/templates/MenuPruning.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/uihelpers/MenuResource.h"
@@ -27,10 +28,10 @@ constexpr UINT kAddTemplate = 1, kAddChildTemplate = 2, kAddFolder = 3, kAddChil
                kRemoveItems = 5, kMoveInside = 11, kMoveOutside = 12, kAbout = 13, kDownload = 14,
                kPreview = 25, kSettings = 26, kUpdate = 27, kCopyToFolder = 28, kAddTransition = 29,
                kAddChildTransition = 30, kCopyUids = 31, kPreviews = 35, kTextOff = 37,
-               kShowInFolder = 22028, kFavouriteAdd = 24619, kFavouriteRemove = 24620,
+               kShowInFolder = ID_BROWSE2, kFavouriteAdd = 24619, kFavouriteRemove = 24620,
                kQuickShow = 24622, kQuickHide = 24623, kMarkTelemetry = 24624,
                kUnmarkTelemetry = 24625, kExpandAll = 35779, kCollapseAll = 35780,
-               kFindTemplatesWindow = 22132, kFindInSources = 22025;
+               kFindTemplatesWindow = ID_VIEW_TEMPLATES, kFindInSources = ID_PREVIEW_IN_SOURCES;
 
 void Grey(wk::Menu& m, UINT id) {
     m.EnableMenuItem(id, wk::MF_BYCOMMAND | wk::MF_GRAYED);

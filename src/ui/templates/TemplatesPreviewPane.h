@@ -16,12 +16,13 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/ImageManager.h"
 #include "settings/appsettings/TemplateRecords.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/templates/TemplateGalleryCtrl.h"
 
 namespace qc::ui {
 
 constexpr UINT kTemplatesPreviewTemplate = 593;
-constexpr UINT kQuickAccessBar = 22144;
+constexpr UINT kQuickAccessBar = ID_VIEW_QUICKACCESS;
 constexpr UINT ID_QA_BUTTON = 24614, ID_QA_PLACEHOLDER = 24615, ID_QA_CHANGE_ICON = 24616,
                ID_QA_REMOVE = 24617, ID_QA_LARGE_ICONS = 24618, ID_QA_CUSTOMIZE = 35001,
                ID_QA_RESET = 9123;

@@ -13,7 +13,7 @@
 #include "base/timecode/TimeCode.h"
 #include "platform/window/core/Wnd.h"
 #include "ui/controls/XTPEditEx.h"
-#include "ui/timeline/TransitionItem.h"
+#include "ui/templates/TransitionItem.h"
 
 namespace qc::ui {
 

@@ -15,6 +15,7 @@
 
 #include "model/editorcontext/EditorPorts.h"
 #include "platform/window/core/Dialog.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/frameline/FrameLine.h"
 #include "ui/wizards/FileSequence.h"
 
@@ -74,8 +75,8 @@ public:
         kRotateLeft = 7159,
         kProperties = 7160,
         kBackground = 7163,
-        kAutomaticColor = 34880,
-        kOpacity = 34962,
+        kAutomaticColor = ID_AUTO_COLOR_PEN,
+        kOpacity = ID_BRUSH_OPACITY,
     };
     static constexpr UINT kWizardMessage = 0x0400 + 184; // 1208
 

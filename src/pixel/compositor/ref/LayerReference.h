@@ -334,17 +334,20 @@ inline Px Pixel(const Setup& s, RowKind kind, int64_t i, int64_t W, const uint8_
         if (right) {
             set([&](int b) { return MixV(s, c, u, b, round); }, s.v, !inWeights);
         } else if (i == 0 && !s.clipL) {
-            if (kind == RowKind::FirstSkipped) {
-                set([&](int b) { return MixV(s, c, u, b, round); }, 255, false);
-            } else if (inWeights) {
-                out = {c[0], c[1], c[2], opaque ? 255u : c[3]};
+            // The left edge column mixes the two rows as the right one does, built on its own
+            // (the opaque rules' truncating sum even in grouped rows), with the column's share.
+            const uint32_t own = opaque ? 0 : 0x4000;
+            const uint32_t b = MixV(s, c, u, 0, own), g = MixV(s, c, u, 1, own),
+                           r = MixV(s, c, u, 2, own), a = MixV(s, c, u, 3, 0x4000);
+            if (inWeights) {
+                out = {b, g, r, opaque ? 255u : a};
             } else if (opaque) {
-                out = {c[0], c[1], c[2], s.Kn};
+                out = {b, g, r, s.Kn};
             } else if (keepFirst) {
-                out = {c[0], c[1], c[2], c[3]};
+                out = {b, g, r, a};
             } else {
                 const uint32_t k0 = (!scalarPath && W >= 4) ? s.Kf : s.Kn;
-                out = {c[0], c[1], c[2], (uint32_t(c[3]) * k0) >> 8};
+                out = {b, g, r, (a * k0) >> 8};
             }
         } else {
             set([&](int b) { return Mix4(s, c, left(cur, k), u, left(up, k), b, round); }, 255,

@@ -723,6 +723,13 @@ public:
         info.height = turned ? cp->width : cp->height;
         AVRational fr = av_guess_frame_rate(m_ctx, st, nullptr);
         info.frameRate = fr.num > 0 && fr.den > 0 ? av_q2d(fr) : 0.0;
+        // A stream of variable frame rate names its fastest rate as its own; what it has is its
+        // average (a clip of 38 frames a second on average read "60 fps").
+        if (const AVRational avg = st->avg_frame_rate; avg.num > 0 && avg.den > 0) {
+            const double average = av_q2d(avg);
+            if (info.frameRate > 0 && std::abs(average - info.frameRate) > 0.01 * info.frameRate)
+                info.frameRate = average;
+        }
         AVRational sar =
             st->sample_aspect_ratio.num ? st->sample_aspect_ratio : cp->sample_aspect_ratio;
         if (sar.num > 0 && sar.den > 0 && cp->width > 0 && cp->height > 0) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -110,6 +111,29 @@ TEST(MediaFileOracleTest, ReportsStreamsFormatsTagsAndChapters) {
     EXPECT_EQ(Query<IPropertyBag>(params)->GetInt("UsedHWDecoderState", 0, -1), 0);
     ASSERT_EQ(control->Command(kDecoderCameraMetadata, 0, &params), S_OK);
     EXPECT_EQ(Query<IPropertyBag>(params)->GetString("TimeCode", 0, ""), "01:00:00:00");
+}
+
+// A clip of variable frame rate (two seconds at 60 frames a second, then 20) gives its average
+// rate, as ffprobe's avg_frame_rate has it, not its fastest (it read 60 fps).
+TEST(MediaFileOracleTest, AVariableRateClipGivesItsAverageRate) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    QC_REQUIRE_TOOL("ffprobe");
+    auto clip = testclips::Make("vfr.mp4", {testclips::TestSource(160, 120, 60, 6)},
+                                {"-vf", "select='lt(n\\,120)+not(mod(n\\,3))'", "-vsync", "vfr",
+                                 "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(clip.empty());
+    auto probe = qc::test::RunCommand({qc::test::FindTool("ffprobe"), "-v", "error",
+                                       "-select_streams", "v:0", "-show_entries",
+                                       "stream=avg_frame_rate", "-of", "csv=p=0", clip.string()});
+    int num = 0, den = 0;
+    ASSERT_EQ(std::sscanf(probe.out.c_str(), "%d/%d", &num, &den), 2) << probe.out;
+    auto file = OpenFile(clip.string());
+    ASSERT_TRUE(file);
+    Ref<Object> fmtObj;
+    ASSERT_EQ(file->GetVideoFormat(-1, fmtObj), S_OK);
+    const double rate = Query<IVideoFormat>(fmtObj)->GetInfo().frameRate;
+    EXPECT_NEAR(rate, double(num) / den, 0.01);
+    EXPECT_LT(rate, 40.0);
 }
 
 // The frame shown at a time equals ffmpeg's own BGRA conversion of that frame, byte for byte.

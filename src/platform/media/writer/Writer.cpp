@@ -46,6 +46,7 @@ extern "C" {
 #include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
+#include "platform/media/writer/PaletteQuantizer.h"
 #include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
 #include "platform/win/SaveFile.h"
@@ -228,50 +229,10 @@ bool IsWriterTemporaryName(std::string_view name) {
                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-// When this process started (seconds since the epoch), from its start tick and the boot time.
-std::int64_t ProcessStartTime() {
-    static const std::int64_t start = [] {
-        std::string stat;
-        if (FILE* f = std::fopen("/proc/self/stat", "r")) {
-            char buf[1024];
-            stat.assign(buf, std::fread(buf, 1, sizeof buf, f));
-            std::fclose(f);
-        }
-        // The fields after the command name's closing parenthesis; the start tick is the 22nd.
-        const std::size_t close = stat.rfind(')');
-        unsigned long long ticks = 0;
-        bool found = false;
-        if (close != std::string::npos) {
-            const char* p = stat.c_str() + close + 1;
-            for (int field = 3; field <= 22 && *p; ++field) {
-                while (*p == ' ')
-                    ++p;
-                if (field == 22)
-                    found = std::sscanf(p, "%llu", &ticks) == 1;
-                while (*p && *p != ' ')
-                    ++p;
-            }
-        }
-        long long boot = 0;
-        if (FILE* f = std::fopen("/proc/stat", "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, f))
-                if (std::sscanf(line, "btime %lld", &boot) == 1)
-                    break;
-            std::fclose(f);
-        }
-        const long hz = ::sysconf(_SC_CLK_TCK);
-        if (!found || boot <= 0 || hz <= 0)
-            return std::int64_t(std::time(nullptr));
-        return std::int64_t(boot) + std::int64_t(ticks / std::uint64_t(hz));
-    }();
-    return start;
-}
-
 // Removes the working files that writes into the folder left when they were killed: those of the
-// writer's name that no live write locks and that are older than this process. Each is logged.
+// writer's name that no live write locks (a write that finds its new file removed before it held
+// the lock makes another). Each is logged.
 void RemoveStaleTemporaries(const std::filesystem::path& folder) {
-    const std::int64_t started = ProcessStartTime();
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
@@ -283,8 +244,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
             continue;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            std::int64_t(st.st_mtime) < started && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::unlink(entry.c_str()) == 0)
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.c_str()) == 0)
             QC_LOG_INFO("Removed the stale temporary file %s of an unfinished write",
                         entry.c_str());
         ::close(fd);
@@ -313,6 +273,14 @@ std::string CreateTemporary(const std::filesystem::path& folder, int* lock, int*
             ::unlink(path.c_str());
             ::close(fd);
             return {};
+        }
+        // Another write may have taken the file for a stale one before it was locked and removed
+        // it: the name must still be this file's.
+        struct stat byName {}, byFd{};
+        if (::stat(path.c_str(), &byName) != 0 || ::fstat(fd, &byFd) != 0 ||
+            byName.st_ino != byFd.st_ino || byName.st_dev != byFd.st_dev) {
+            ::close(fd);
+            continue;
         }
         *lock = fd;
         return path;
@@ -825,7 +793,11 @@ private:
     // On the encoding thread: converts the picture to the encoder's format and encodes it.
     Result EncodePicture(const Picture& picture, std::int64_t pts, std::int64_t frameDuration) {
         const AVPixelFormat from = picture.format;
-        AVPixelFormat to = m_upload ? AVPixelFormat(m_upload->format) : m_v.codec->pix_fmt;
+        // A palette encoder's picture is converted to BGRA first and given its own palette.
+        const bool palette = m_palette != nullptr;
+        AVPixelFormat to = m_upload  ? AVPixelFormat(m_upload->format)
+                           : palette ? AV_PIX_FMT_BGRA
+                                     : m_v.codec->pix_fmt;
         if (!m_scaler || from != m_scalerFrom) {
             sws_freeContext(std::exchange(m_scaler, nullptr));
             m_scaler = MakeScaler(m_v.codec, from, to);
@@ -833,7 +805,7 @@ private:
         }
         if (!m_scaler || (!m_upload && av_frame_make_writable(m_v.frame) < 0))
             return E_FAIL;
-        AVFrame* target = m_upload ? m_upload : m_v.frame;
+        AVFrame* target = m_upload ? m_upload : palette ? m_palette : m_v.frame;
         if (m_upload && av_frame_make_writable(m_upload) < 0)
             return E_FAIL;
         // The source as a frame over the caller's planes (a buffer that frees nothing, so the
@@ -859,6 +831,10 @@ private:
         if (converted < 0)
             return E_FAIL;
         Deinterlace(target, m_deinterlacing);
+        if (palette)
+            QuantizeToPalette(m_palette->data[0], m_palette->linesize[0], m_palette->width,
+                              m_palette->height, m_v.frame->data[0], m_v.frame->linesize[0],
+                              reinterpret_cast<std::uint32_t*>(m_v.frame->data[1]));
         if (m_upload) {
             av_frame_unref(m_v.frame);
             if (av_hwframe_get_buffer(m_v.codec->hw_frames_ctx, m_v.frame, 0) < 0 ||
@@ -1320,6 +1296,16 @@ private:
         m_v.frame->format = m_v.codec->pix_fmt;
         m_v.frame->width = info.width;
         m_v.frame->height = info.height;
+        if (m_v.codec->pix_fmt == AV_PIX_FMT_PAL8) {
+            m_palette = av_frame_alloc();
+            if (!m_palette)
+                return E_OUTOFMEMORY;
+            m_palette->format = AV_PIX_FMT_BGRA;
+            m_palette->width = info.width;
+            m_palette->height = info.height;
+            if (av_frame_get_buffer(m_palette, 0) < 0)
+                return E_OUTOFMEMORY;
+        }
         return av_frame_get_buffer(m_v.frame, 0) < 0 ? E_OUTOFMEMORY : S_OK;
     }
 
@@ -1451,6 +1437,7 @@ private:
             *s = Stream{};
         }
         av_frame_free(&m_upload);
+        av_frame_free(&m_palette);
         swr_free(&m_resampler);
         if (m_fifo)
             av_audio_fifo_free(std::exchange(m_fifo, nullptr));
@@ -1501,6 +1488,7 @@ private:
     std::int32_t m_deinterlacing = 0;
     bool m_useHardware = false;
     AVFrame* m_upload = nullptr; // the NV12 picture uploaded to a VAAPI encoder
+    AVFrame* m_palette = nullptr; // the BGRA picture a palette encoder's picture is made from
     SwsContext* m_scaler = nullptr;
     AVPixelFormat m_scalerFrom = AV_PIX_FMT_NONE; // the input format m_scaler converts
     SwrContext* m_resampler = nullptr;

@@ -411,7 +411,8 @@ TEST(Writer, UnfinishedFileNeverReplacesAnExistingOne) {
 }
 
 // A write killed part-way leaves its working file; the next write into the folder removes those
-// that no live write holds and that are older than the running process, and logs each.
+// that no live write holds, however recent (a kill's leftover was kept when the next write started
+// within the same second), and logs each.
 TEST(Writer, StaleWorkingFilesOfKilledWritesGoAtTheNextOpen) {
     std::string frames = PatternFrames(false);
     fs::path folder = qc::test::TestRoot() / "stale";
@@ -423,7 +424,7 @@ TEST(Writer, StaleWorkingFilesOfKilledWritesGoAtTheNextOpen) {
     } const cases[] = {
         {"quillcut_0123456789abcdef.tmp", true, false, true},
         {"quillcut_00000000ffffffff.tmp", true, true, false},   // a live write's
-        {"quillcut_fedcba9876543210.tmp", false, false, false}, // newer than this process
+        {"quillcut_fedcba9876543210.tmp", false, false, true},  // left a moment ago
         {"quillcut_0123.tmp", true, false, false},              // not a name the writer gives
         {"temp_0123456789abcdef.tmp", true, false, false},
     };
@@ -460,10 +461,12 @@ TEST(Writer, StaleWorkingFilesOfKilledWritesGoAtTheNextOpen) {
     EXPECT_TRUE(fs::exists(folder / "two.mkv"));
     for (int fd : locks)
         ::close(fd);
-    std::size_t left = 0;
+    std::size_t left = 0, kept = 0;
     for (const auto& e : fs::directory_iterator(folder))
         left += e.path().extension() == ".tmp";
-    EXPECT_EQ(left, std::size(cases) - 1);
+    for (const Case& c : cases)
+        kept += !c.removed;
+    EXPECT_EQ(left, kept);
 }
 
 TEST(Writer, ProtocolPrefixesNameLocalFiles) {
@@ -755,6 +758,64 @@ TEST(Writer, ConstantQualityModeFollowsTheRateFactorNotTheBitRate) {
         sizes[mode] = fs::file_size(out);
     }
     EXPECT_GT(sizes[0], 5 * sizes[1]) << "constant quality " << sizes[0] << ", capped " << sizes[1];
+}
+
+// A GIF asked in the palette format gets a palette of each picture's own colours (before, the
+// converter could not make the format and nothing was written; GIF's default 3-3-2 colour cube
+// bands every gradient).
+TEST(Writer, PaletteGifsKeepThePicturesColours) {
+    std::string frames = PatternFrames(false);
+    const std::string raw = (qc::test::TestRoot() / "full.bgra").string();
+    fs::path folder = qc::test::TestRoot() / "gif";
+    fs::create_directory(folder);
+    double psnr[2] = {};
+    int n = 0;
+    for (const char* asked : {"pal8", ""}) {
+        SCOPED_TRACE(std::string("pixel format '") + asked + "'");
+        VideoFormatInfo video = Video(100);
+        auto writer = CreateMediaWriter();
+        auto doc = CreatePropertyBag();
+        Ref<IPropertyBag> entry;
+        ASSERT_EQ(doc->AddChild("VideoStreamInfo", -1, kChildElement, entry), S_OK);
+        entry->Put("AVFormat", 0, Value(CreateVideoFormat(video)));
+        if (*asked)
+            entry->PutString("PixelFormat", 0, asked);
+        ASSERT_EQ(writer->SetContainer(150), S_OK);
+        ASSERT_EQ(writer->SetProfile(doc.Get()), S_OK);
+        fs::path out = folder / (std::to_string(n) + ".gif");
+        ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr), S_OK);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(WriteFrame(*writer, frames, i), S_OK);
+        ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+        auto r = RunCommand({FindTool("ffmpeg"),
+                             "-v",
+                             "info",
+                             "-nostats",
+                             "-i",
+                             out.string(),
+                             "-f",
+                             "rawvideo",
+                             "-pix_fmt",
+                             "bgra",
+                             "-s",
+                             "320x240",
+                             "-r",
+                             "25",
+                             "-i",
+                             raw,
+                             "-lavfi",
+                             "[0:v]setpts=N/(25*TB),format=gbrp[o];[1:v]trim=end_frame=10,"
+                             "setpts=N/(25*TB),format=gbrp[r];[o][r]psnr",
+                             "-f",
+                             "null",
+                             "-"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::size_t at = r.err.find("average:");
+        ASSERT_NE(at, std::string::npos) << r.err;
+        psnr[n++] = std::atof(r.err.c_str() + at + 8);
+    }
+    EXPECT_GE(psnr[0], 32.0);
+    EXPECT_GT(psnr[0], psnr[1] + 5) << "the picture's own palette against the colour cube";
 }
 
 TEST(MediaFileRoles, OperationPicksWriterOrReaderOfOneObject) {

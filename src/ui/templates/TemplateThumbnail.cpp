@@ -1,4 +1,4 @@
-#include "ui/dialogs/TemplateThumbnail.h"
+#include "ui/templates/TemplateThumbnail.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include "platform/window/core/ReportControl.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/icons/IconLoader.h"
-#include "ui/timeline/TransitionItem.h"
+#include "ui/templates/TransitionItem.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/window/webview/WebViewBrowser.h"
+#include "platform/window/wx/webview/WebViewBrowser.h"
 
 #include <wx/webview.h>
 #include <wx/window.h>

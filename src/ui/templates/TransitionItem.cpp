@@ -1,5 +1,5 @@
-#include "ui/timeline/TransitionItem.h"
-#include "ui/dialogs/TemplateThumbnail.h"
+#include "ui/templates/TransitionItem.h"
+#include "ui/templates/TemplateThumbnail.h"
 
 #include <filesystem>
 #include <fstream>
