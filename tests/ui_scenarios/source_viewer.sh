@@ -41,6 +41,12 @@ ffmpeg -loglevel error -f lavfi -i color=c=red:size=320x240:rate=25:duration=1 \
     "$WORK/rb.mp4" || fail "ffmpeg rb"
 ffmpeg -loglevel error -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 \
     -pix_fmt yuv420p "$WORK/other.mp4" || fail "ffmpeg other"
+# A clip that plays on while the scene preview comes and goes, however slow the machine.
+ffmpeg -loglevel error -f lavfi -i color=c=green:size=160x120:rate=25:duration=120 -c:v libx264 \
+    -preset ultrafast -pix_fmt yuv420p "$WORK/long.mp4" || fail "ffmpeg long"
+# The scene preview plays its (one second) scene in a loop: it plays until it is stopped.
+mkdir -p "$(dirname "$HIVE")"
+echo '{"format":"quillcut-registry-1","keys":{"Software\\Tolvane\\Quillcut":{"SceneLoopPlay":{"type":"REG_DWORD","data":1}}}}' >"$HIVE"
 
 start "$WORK/data/background.vproj"
 drive settle >/dev/null
@@ -50,7 +56,7 @@ drive settle >/dev/null
 UI=$(drive dump ui)
 PANE=$(echo "$UI" | json .resources_pane.window)
 check "viewer in dump ui" test "$(echo "$UI" | json .source_viewer.window)" != null
-drive answer file "$WORK/rb.mp4" "$WORK/other.mp4" >/dev/null
+drive answer file "$WORK/rb.mp4" "$WORK/other.mp4" "$WORK/long.mp4" >/dev/null
 drive command 35020 to "$PANE" >/dev/null || fail "command 35020"
 drive settle >/dev/null
 
@@ -153,6 +159,8 @@ state_of() {
     done
     echo "${state:-}"
 }
+click_row long.mp4
+check_eq "the viewer shows the long clip" "$WORK/long.mp4" "$(shows)"
 drive click "$PLAY" $((BW / 2)) $((BH / 2)) >/dev/null || fail "play for the scene preview"
 check_eq "viewer playing" 1 "$(drive player state source | json .state)"
 drive command 22022 >/dev/null || fail "scene preview"
