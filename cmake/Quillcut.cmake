@@ -70,6 +70,20 @@ function(qc_add_test_program exe label_extra sources)
     cmake_parse_arguments(QT "" "" "DEPS;LIBS" ${ARGN})
     add_executable(${exe} ${sources})
     qc_target_defaults(${exe})
+    # No debugger index in the test programs, nor the public names it is made from (together a
+    # third of the build tree): gdb still reads their debug information from the objects' .dwo
+    # files, building its own index when it starts.
+    get_target_property(link_options ${exe} LINK_OPTIONS)
+    if(link_options)
+        list(REMOVE_ITEM link_options -Wl,--gdb-index)
+        set_target_properties(${exe} PROPERTIES LINK_OPTIONS "${link_options}")
+    endif()
+    if(QC_SPLIT_DWARF AND CMAKE_OBJCOPY)
+        add_custom_command(TARGET ${exe} POST_BUILD
+            COMMAND ${CMAKE_OBJCOPY} --remove-section=.debug_gnu_pubnames
+                    --remove-section=.debug_gnu_pubtypes $<TARGET_FILE:${exe}>
+            VERBATIM)
+    endif()
     set(main qc_test_main_plain)
     if(label_extra STREQUAL "x11")
         set(main qc_test_main_x11)
@@ -86,8 +100,19 @@ function(qc_add_test_program exe label_extra sources)
         set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${QC_OWN_DISPLAY}")
     endif()
     target_link_libraries(${exe} PRIVATE ${main} ${QT_LIBS} ${QT_DEPS} qc_test_support GTest::gtest GTest::gmock)
+    # Test sources compile without optimisation (QC_TEST_SOURCES_O0): the code they test is in
+    # the libraries, built with their own flags. The folders of bit-exact pixel code set
+    # QC_TEST_KEEP_OPTIMISATION: their tests keep the libraries' flags.
+    set(pch_from qc_test_main_plain)
+    if(QC_TEST_SOURCES_O0)
+        if(QC_TEST_KEEP_OPTIMISATION)
+            set(pch_from qc_test_pch_optimised)
+        else()
+            target_compile_options(${exe} PRIVATE -O0)
+        endif()
+    endif()
     if(QC_TEST_PCH)
-        target_precompile_headers(${exe} REUSE_FROM qc_test_main_plain)
+        target_precompile_headers(${exe} REUSE_FROM ${pch_from})
     endif()
     set(labels ${QT_LIBS})
     if(label_extra)

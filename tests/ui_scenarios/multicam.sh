@@ -33,6 +33,8 @@ drive answer file "$WORK/red.mp4" "$WORK/blue.mp4" >/dev/null
 drive command 35020 to "$PANE" >/dev/null || fail "command 35020"
 drive settle >/dev/null
 rows() { drive dump ui | jq -c '[.resources_pane.groups[].rows[]]'; }
+# The files are read on the library's own thread: asked until both are listed.
+for i in $(seq 1 100); do [ "$(rows | jq length)" = 2 ] && break; drive settle >/dev/null; done
 check_eq "two rows" 2 "$(rows | jq length)"
 # click_row TITLE-PREFIX [ctrl]: a click in the middle of the row's Title cell.
 click_row() {

@@ -59,6 +59,10 @@ check "viewer in dump ui" test "$(echo "$UI" | json .source_viewer.window)" != n
 drive answer file "$WORK/rb.mp4" "$WORK/other.mp4" "$WORK/long.mp4" >/dev/null
 drive command 35020 to "$PANE" >/dev/null || fail "command 35020"
 drive settle >/dev/null
+# The files are read on the library's own thread: asked until the three are listed.
+rows() { drive dump ui | jq '[.resources_pane.groups[].rows[]] | length'; }
+for i in $(seq 1 100); do [ "$(rows)" = 3 ] && break; drive settle >/dev/null; done
+check_eq "three rows" 3 "$(rows)"
 
 # A window's screen rectangle from dump ui: origin_of UI ID -> "left top width height".
 origin_of() {

@@ -1,5 +1,8 @@
 #include "model/filedesc/MediaInfo.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include <boost/functional/hash.hpp>
 
 #include "base/langstrings/LanguageManager.h"
@@ -30,6 +33,62 @@ std::size_t hash_value(const TCameraMetaInfo& m) {
     boost::hash_combine(h, m.LutSize);
     return h;
 }
+
+namespace {
+
+// The table of camera meta values: each entry's key points into its own value. A value whose last
+// reference went leaves the table as it is deleted (under the table's lock), unless a new entry of
+// the same value has taken its place meanwhile.
+class CCameraMetaTable {
+public:
+    std::shared_ptr<const TCameraMetaInfo> Intern(const TCameraMetaInfo& value) {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_entries.find(&value); it != m_entries.end()) {
+            if (auto shared = it->second.lock())
+                return shared;
+            // Its last reference has just gone: its deleter waits for the lock.
+            m_entries.erase(it);
+        }
+        std::shared_ptr<const TCameraMetaInfo> shared(
+            new TCameraMetaInfo(value), [this](const TCameraMetaInfo* gone) { Remove(gone); });
+        m_entries.emplace(shared.get(), shared);
+        return shared;
+    }
+
+private:
+    void Remove(const TCameraMetaInfo* gone) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto it = m_entries.find(gone); it != m_entries.end() && it->first == gone)
+                m_entries.erase(it);
+        }
+        delete gone;
+    }
+    struct Hash {
+        std::size_t operator()(const TCameraMetaInfo* m) const { return hash_value(*m); }
+    };
+    struct Equal {
+        bool operator()(const TCameraMetaInfo* a, const TCameraMetaInfo* b) const {
+            return *a == *b;
+        }
+    };
+    std::mutex m_mutex;
+    std::unordered_map<const TCameraMetaInfo*, std::weak_ptr<const TCameraMetaInfo>, Hash, Equal>
+        m_entries;
+};
+
+// Never destroyed: values may be released during the process's exit.
+CCameraMetaTable& CameraMetaTable() {
+    static CCameraMetaTable* table = new CCameraMetaTable();
+    return *table;
+}
+
+} // namespace
+
+TCameraMetaInfoRef::TCameraMetaInfoRef() : TCameraMetaInfoRef(TCameraMetaInfo()) {}
+
+TCameraMetaInfoRef::TCameraMetaInfoRef(const TCameraMetaInfo& value)
+    : m_value(CameraMetaTable().Intern(value)) {}
 
 bool IsHdrStream(const TVideoStreamInfo& info) {
     bool bt2020 = (info.ColorSpace == 9 || info.ColorSpace == 10) &&

@@ -8,11 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/flyweight.hpp>
-#include <boost/flyweight/hashed_factory.hpp>
-#include <boost/flyweight/refcounted.hpp>
-#include <boost/flyweight/simple_locking.hpp>
-
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/PropertyBag.h"
 
@@ -37,10 +32,18 @@ struct TCameraMetaInfo {
 std::size_t hash_value(const TCameraMetaInfo& m);
 
 // One process-wide table of camera meta values: equal values are stored once and shared by
-// reference count; the table locks a recursive mutex.
-using TCameraMetaInfoRef =
-    boost::flyweight<TCameraMetaInfo, boost::flyweights::hashed_factory<>,
-                     boost::flyweights::refcounted, boost::flyweights::simple_locking>;
+// reference count (an entry leaves the table with its last reference); the table is locked.
+class TCameraMetaInfoRef {
+public:
+    // The empty value.
+    TCameraMetaInfoRef();
+    TCameraMetaInfoRef(const TCameraMetaInfo& value);
+    const TCameraMetaInfo& get() const { return *m_value; }
+    operator const TCameraMetaInfo&() const { return *m_value; }
+
+private:
+    std::shared_ptr<const TCameraMetaInfo> m_value;
+};
 
 struct TVideoStreamInfo {
     std::string CodecName;

@@ -1,5 +1,6 @@
 #include "ui/profiles/ProfilesEditor.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
