@@ -66,6 +66,9 @@ public:
         (void)textOnly, (void)rect;
         return false;
     }
+    // A control the toolkit lays out (the ribbon): the width its content needs, laid out now if
+    // it was not yet; 0 when not known.
+    virtual int GetIdealWidth() { return 0; }
 };
 
 // The toolkit side. Exactly one backend is installed per application.

@@ -768,6 +768,7 @@ public:
     bool NativePaint() const override { return true; }
     bool ItemAtPoint(POINT pt, std::uintptr_t* item, UINT* flags) override;
     bool ItemRect(std::uintptr_t item, bool textOnly, RECT* rect) override;
+    int GetIdealWidth() override { return kind == Kind::Ribbon ? RibbonWidgetIdealWidth(win) : 0; }
 
     HWND h;
     Kind kind;
