@@ -86,8 +86,7 @@ read -r X Y W H < <(window_rect "Cutting and splitting") || fail "no panel windo
 crop "$WORK/panel.png" "$X" "$Y" "$W" "$H"
 cp "$WORK/screen.png" "$WORK/converter_editor.png"
 check "the panel is not blank" above "$(deviation "$WORK/panel.png")" 0.02
-convert "$WORK/panel.png" -resize 200% "$WORK/ocr.png"
-OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
+ocr_text "$WORK/panel.png" >"$WORK/ocr.txt"
 check "a time label on the ruler" grep -q "00:0" "$WORK/ocr.txt"
 check "the zone's line in the list" grep -Eq "00:00:00.4(79|80) - 00:00:01.48" "$WORK/ocr.txt"
 drive command 1150 to "$E" >/dev/null             # Apply changes

@@ -54,6 +54,21 @@ bool DarkGround() {
     return GetRValue(back) * 299 + GetGValue(back) * 587 + GetBValue(back) * 114 < 128000;
 }
 
+// Whether a picture of a look takes light ink: "_BLACK" is the look for dark ground, "_WHITE" for
+// white ground; a plain name and "_LIGHT" (the coloured look of the dark style) follow the ground
+// the interface style draws on, so a line picture always stands out from it.
+bool LookTakesLightInk(const std::string& name) {
+    auto ends = [&name](std::string_view suffix) {
+        return name.size() > suffix.size() &&
+               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (ends("_BLACK"))
+        return true;
+    if (ends("_WHITE"))
+        return false;
+    return DarkGround();
+}
+
 bool IsStripPlaceholder(const std::string& svg) {
     const size_t end = svg.find('>');
     return end != std::string::npos && svg.compare(0, 4, "<svg") == 0 &&
@@ -157,11 +172,10 @@ std::optional<std::string> ThemePicture(const std::string& name) {
                 if (auto svg = FindThemeFile(root, own))
                     return ResolveThemeColours(std::move(*svg), DarkGround());
     std::string base = name;
-    bool dark = DarkGround();
+    const bool dark = LookTakesLightInk(name);
     for (const char* suffix : {"_LIGHT", "_WHITE", "_BLACK"}) {
         const size_t n = std::strlen(suffix);
         if (base.size() > n && base.compare(base.size() - n, n, suffix) == 0) {
-            dark = std::string_view(suffix) == "_BLACK";
             base.resize(base.size() - n);
             break;
         }
@@ -210,9 +224,7 @@ std::optional<std::string> LoadSvgBytes(const char* type, const std::string& nam
         // ink where it follows the themes' colour scheme.
         if (const std::string base = PictureBaseName(name); base != name)
             if (auto plain = Module().Load("SVG", base); plain && !IsPlaceholder(*plain))
-                return ResolveThemeColours(std::move(*plain),
-                                           name.size() > 6 &&
-                                               name.compare(name.size() - 6, 6, "_BLACK") == 0);
+                return ResolveThemeColours(std::move(*plain), LookTakesLightInk(name));
         // A picture the program has none of yet.
         auto themed = ThemePicture(name);
         if (!themed && !name.empty())

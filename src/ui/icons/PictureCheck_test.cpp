@@ -144,6 +144,18 @@ TEST_F(PictureFixture, OwnPicturesFollowTheLooksInk) {
     const auto themed = ThemePicture("TOOL_LAUNCHER_24542");
     ASSERT_TRUE(themed);
     EXPECT_NE(themed->find("#eff0f1"), std::string::npos);
+    // The dark style's coloured look ("_LIGHT") stands out from the dark ground as well (it drew
+    // dark ink there, and the colour grading pane's page buttons showed empty); the look for white
+    // ground keeps dark ink.
+    PutTheme(
+        "adjustlevels",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><path fill="#232629" d="M1 1h8v8z"/></svg>)");
+    const auto lightLook = ThemePicture("LGG_SWITCH_TO_ADJ_LIGHT");
+    const auto whiteLook = ThemePicture("LGG_SWITCH_TO_ADJ_WHITE");
+    ASSERT_TRUE(lightLook && whiteLook);
+    EXPECT_NE(lightLook->find("#eff0f1"), std::string::npos);
+    EXPECT_NE(whiteLook->find("#232629"), std::string::npos);
+    EXPECT_NE(svgOf("SVG_RES_THUMBNAIL_AUDIO_LIGHT").find("#eff0f1"), std::string::npos);
 }
 
 } // namespace

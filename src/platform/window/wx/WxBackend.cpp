@@ -2664,6 +2664,11 @@ public:
     }
 
     void Beep() override { wxBell(); }
+    void SetDarkWidgets(bool dark) override {
+        if (GtkSettings* settings = gtk_settings_get_default())
+            g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE,
+                         nullptr);
+    }
 
     int LayoutCharacter(UINT vk, bool shift, bool altGr, bool capsLock, char32_t& c) override {
         c = 0;
