@@ -541,7 +541,10 @@ gfx::Image ThemeStripPicture(const std::string& name) {
     const SIZE size = wk::GetSvgSize(*svg);
     if (size.cx <= 0 || size.cy <= 0 || size.cx > 4096 || size.cy > 4096)
         return {};
+    // Pictures of the strip's height side by side; a strip wider than whole squares (102 x 36:
+    // two pictures 51 wide) centres each square picture in its share.
     const int side = int(size.cy), count = std::max(1, int(size.cx / size.cy));
+    const int share = int(size.cx) / count;
     gfx::Image strip;
     if (!strip.Create(int(size.cx), side))
         return {};
@@ -563,8 +566,9 @@ gfx::Image ThemeStripPicture(const std::string& name) {
         gfx::Image picture;
         if (!one || !wk::RasterizeSvg(*one, side, side, picture) || picture.Width() != side)
             return {};
+        const size_t left = size_t(i) * size_t(share) + size_t(share - side) / 2;
         for (int y = 0; y < side; ++y)
-            std::memcpy(strip.Row(y) + size_t(i) * side * 4, picture.Row(y), size_t(side) * 4);
+            std::memcpy(strip.Row(y) + left * 4, picture.Row(y), size_t(side) * 4);
     }
     return strip;
 }

@@ -95,7 +95,7 @@ std::vector<std::string> UsedPictureNames() {
     std::set<std::string> names;
     for (const tables::IconTableRow* table : kTables)
         for (int i = 0; i < tables::IconTableSize(table); ++i)
-            if (table[i].IsSvg && table[i].IconName)
+            if (table[i].IconName) // vector pictures and raster strips alike
                 names.insert(table[i].IconName);
     // The names the windows ask for that the tree held no picture of (the build's list), some
     // drawn by the program since.
