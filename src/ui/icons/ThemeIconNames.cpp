@@ -594,6 +594,8 @@ constexpr ThemeIconName kThemeIconNames[] = {
     // --- commands of the ribbon the shared tables give no picture of
     {"RIBBON_OBJECT_PROPERTIES", "document-properties"},
     {"FULLSCREEN_SVG", "view-fullscreen"},
+    {"DOWNLOADER_DOWNLOAD_NOW", "download"},
+    {"DOWNLOADER_BROWSE", "document-open-folder"},
     {"MULTICAM_ANGLE", "camera-video"},
 };
 

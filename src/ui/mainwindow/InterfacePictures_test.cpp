@@ -140,6 +140,10 @@ TEST(InterfacePictures, EveryListedNameHasAPlaceholderInEveryLook) {
         // A raster picture's placeholder: the name, then its size.
         if (const size_t space = line.find(' '); space != std::string::npos)
             line.resize(space);
+        // A name the program draws a picture of its own for: that picture stands for every look.
+        if (const auto own = program.Load("SVG", line);
+            own && own->find("class=\"placeholder") == std::string::npos)
+            continue;
         std::string tile;
         for (const char* look : {"", "_LIGHT", "_WHITE", "_BLACK"}) {
             const auto svg = program.Load("SVG", line + look);
