@@ -107,6 +107,29 @@ window_rect() {
     xwininfo -name "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
         /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { if (w > 0) print x, y, w, h }'
 }
+# What tesseract reads in an image after the convert options given (the default: twice the
+# size). On a dark ground (a dark style) it reads the image inverted, thresholded two ways, as
+# well: its page layout finds no text in inverted greys, and no one threshold suits thin glyphs
+# and pale buttons alike. ocr_text IN [OPTION...]
+ocr_text() {
+    local in=$1 big mean
+    shift
+    [ $# -eq 0 ] && set -- -resize 200%
+    big=$(mktemp --suffix=.png "$WORK/ocr.XXXXXX")
+    convert "$in" "$@" "$big" || return 1
+    OMP_THREAD_LIMIT=1 tesseract "$big" - 2>/dev/null
+    mean=$(convert "$big" -colorspace gray -format '%[fx:mean]' info:)
+    if awk -v m="$mean" 'BEGIN { exit !(m < 0.5) }'; then
+        local way
+        for way in "-lat 40x40-5%" "-threshold 55%"; do
+            # shellcheck disable=SC2086
+            convert "$big" -colorspace gray -negate $way "$big.bw.png"
+            OMP_THREAD_LIMIT=1 tesseract "$big.bw.png" - 2>/dev/null
+        done
+        rm -f "$big.bw.png"
+    fi
+    rm -f "$big"
+}
 # Screenshots and OCR of the titled window until the text shows: seen TEXT TITLE PNG (the OCR
 # text stays in $WORK/ocr.txt)
 seen() {
@@ -115,8 +138,7 @@ seen() {
         screen
         if read -r X Y W H < <(window_rect "$2"); then
             crop "$3" "$X" "$Y" "$W" "$H"
-            convert "$3" -resize 200% "$WORK/ocr.png"
-            OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
+            ocr_text "$3" >"$WORK/ocr.txt"
             grep -q "$1" "$WORK/ocr.txt" && return 0
         fi
     done

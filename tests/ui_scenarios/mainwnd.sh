@@ -85,10 +85,11 @@ import -window root "$WORK/root.png"
 read -r X Y W H < <(echo "$UI" | json '"\(.rect[0] + .status.panes[1].rect[0]) \(.rect[3] - 24) \(.status.panes[6].rect[2] - .status.panes[1].rect[0]) 24"')
 convert "$WORK/root.png" -crop "${W}x${H}+${X}+${Y}" +repage -resize 300% "$WORK/status.png"
 [ -n "${MAINWND_KEEP:-}" ] && cp "$WORK/status.png" "$WORK/root.png" "$MAINWND_KEEP/"
-# The zoom slider pane (the last pane) draws its trough and knob.
+# The zoom slider pane (the last pane) draws its trough and knob (a blank pane deviates by 0; a
+# dark style's knob and trough stand out less in grey than in colour).
 read -r X Y W H < <(echo "$UI" | json '"\(.rect[0] + .status.panes[-1].rect[0] + 4) \(.rect[3] - 24) \(.status.panes[-1].rect[2] - .status.panes[-1].rect[0] - 8) 20"')
-check "zoom slider drawn" awk '{ exit !($1 > 0.05) }' \
-    <(convert "$WORK/root.png" -crop "${W}x${H}+${X}+${Y}" +repage -colorspace gray -format "%[fx:standard_deviation]" info:)
+check "zoom slider drawn" awk '{ exit !($1 > 0.03) }' \
+    <(convert "$WORK/root.png" -crop "${W}x${H}+${X}+${Y}" +repage -format "%[fx:standard_deviation]" info:)
 # One line of text; one thread (tesseract's threads crawl on a loaded machine).
 check "status bar reads Position:" \
     grep -q "Position:" <(OMP_THREAD_LIMIT=1 tesseract "$WORK/status.png" - --psm 7 2>/dev/null)

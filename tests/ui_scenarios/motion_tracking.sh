@@ -35,8 +35,8 @@ check "the map project was saved" test -s "$WORK/sq.mproj"
 screen
 cp "$WORK/screen.png" "$WORK/tracking.png"
 # The ribbon's tab row, enlarged for the reader.
-convert "$WORK/tracking.png" -crop 1920x60+0+70 +repage -resize 300% -colorspace gray "$WORK/tabs.png"
-check "Tracking on the tab row" sh -c "OMP_THREAD_LIMIT=1 tesseract '$WORK/tabs.png' - 2>/dev/null | grep -q Tracking"
+check "Tracking on the tab row" grep -q Tracking \
+    <(ocr_text "$WORK/tracking.png" -crop 1920x60+0+70 +repage -resize 300% -colorspace gray)
 
 drive command 22312 >/dev/null || fail "add keyframe"
 drive settle >/dev/null

@@ -67,8 +67,7 @@ if [ -n "${B:-}" ]; then
 else
     cp "$WORK/screen.png" "$WORK/options.png"
 fi
-convert "$WORK/options.png" -resize 200% "$WORK/options_ocr.png"
-OCR=$(tesseract "$WORK/options_ocr.png" - 2>/dev/null)
+OCR=$(ocr_text "$WORK/options.png")
 for words in "Paper Settings" "General Options" "Timeline Options" "Show grid" "Snap to grid"; do
     check "OCR finds '$words'" grep -qi "$words" <<<"$OCR"
 done
@@ -124,8 +123,7 @@ ocr_options() { # ocr_options PNG: the dialog's crop read at twice the size
     else
         cp "$WORK/screen.png" "$1"
     fi
-    convert "$1" -resize 200% "$WORK/ocr.png"
-    tesseract "$WORK/ocr.png" - 2>/dev/null
+    ocr_text "$1"
 }
 OCR=$(ocr_options "$WORK/timeline_top.png")
 for words in "Timeline style" "Layer order" "Object snapping"; do
@@ -194,8 +192,7 @@ if [ -n "${B:-}" ]; then
 else
     cp "$WORK/screen.png" "$WORK/colors.png"
 fi
-convert "$WORK/colors.png" -resize 200% "$WORK/colors_ocr.png"
-OCR=$(tesseract "$WORK/colors_ocr.png" - 2>/dev/null)
+OCR=$(ocr_text "$WORK/colors.png")
 for words in "Timeline colors" "Objects" "Reset to defaults"; do
     check "OCR finds '$words'" grep -qi "$words" <<<"$OCR"
 done

@@ -36,8 +36,7 @@ shot_dialog() {
     else
         cp "$WORK/screen.png" "$WORK/$1.png"
     fi
-    convert "$WORK/$1.png" -resize 200% "$WORK/$1_ocr.png"
-    OCR=$(tesseract "$WORK/$1_ocr.png" - 2>/dev/null)
+    OCR=$(ocr_text "$WORK/$1.png")
 }
 
 # The shipped scheme leaves Ctrl+Shift+K free.
@@ -140,9 +139,8 @@ check_eq "Ctrl+Shift+K added a scene" "$((SCENES + 1))" "$(drive dump model | js
 cp "$USER_XML" "$WORK/scheme_before.xml"
 shot_dialog shortcuts
 # The fields under the dark list are read from their own strip.
-convert "$WORK/shortcuts.png" -gravity south -crop 100%x28%+0+0 +repage -resize 200% "$WORK/lower_ocr.png"
 OCR="$OCR
-$(tesseract "$WORK/lower_ocr.png" - 2>/dev/null)"
+$(ocr_text "$WORK/shortcuts.png" -gravity south -crop 100%x28%+0+0 +repage -resize 200%)"
 for words in "Keyboard scheme" "Shortcuts filter" "Press shortcut keys" "currently used by"; do
     check "OCR of the keyboard page finds '$words'" grep -qi "$words" <<<"$OCR"
 done

@@ -86,8 +86,7 @@ for attempt in $(seq 1 20); do
     screen
     cp "$WORK/screen.png" "$WORK/dialog.png"
     crop "$WORK/dialog.png" "$X" "$Y" "$W" "$H"
-    convert "$WORK/dialog.png" -resize 200% "$WORK/dialog_big.png"
-    OMP_THREAD_LIMIT=1 tesseract "$WORK/dialog_big.png" - 2>/dev/null >"$WORK/ocr.txt"
+    ocr_text "$WORK/dialog.png" >"$WORK/ocr.txt"
     grep -q "path 1" "$WORK/ocr.txt" && break
     drive settle >/dev/null
 done

@@ -37,9 +37,10 @@ icons 1
 check "find icon drawn" above "$(deviation "$WORK/find1.png")" 0.05
 check "clear icon drawn" above "$(deviation "$WORK/clear1.png")" 0.02
 check_eq "find icon 12 pixels" "12x12" "$(identify -format %wx%h "$WORK/find1.png")"
-# librsvg's drawing of the resource at the same size, over the box's white: close, not equal
-# (another rasteriser).
-rsvg-convert -w 12 -h 12 -b white "$RESOURCES/SVG/IDR_SVG_FIND_RESOURCE" -o "$WORK/find_rsvg.png"
+# librsvg's drawing of the resource at the same size, over the box's own ground (its corner
+# pixel: white in a light style, dark in a dark one): close, not equal (another rasteriser).
+GROUND=$(convert "$WORK/find1.png" -alpha off -depth 8 -format '#%[hex:p{0,0}]' info:)
+rsvg-convert -w 12 -h 12 -b "$GROUND" "$RESOURCES/SVG/IDR_SVG_FIND_RESOURCE" -o "$WORK/find_rsvg.png"
 RMSE=$(compare -metric RMSE "$WORK/find1.png" "$WORK/find_rsvg.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
 check "find icon like librsvg's (RMSE $RMSE)" awk -v e="$RMSE" 'BEGIN { exit !(e < 0.05) }'
 quit

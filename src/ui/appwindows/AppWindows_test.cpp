@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/Theme.h"
 #include "platform/window/core/Wnd.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/appsettings/AppSettings.h"
@@ -153,6 +154,43 @@ TEST(SkinTheme, SkinAndStyleTables) {
     EXPECT_EQ(gray.back, 0xF0F0F0u);
     EXPECT_FALSE(ThemeForStyle(35610).themeColors);
     EXPECT_EQ(ThemeForStyle(35611).iniName, "OFFICE2007BLACK_INI");
+}
+
+// One scheme for the whole window: the dark style darkens the system colours the panes and
+// dialogs draw with (not only the ribbon and the lists), a light style and a style without colours
+// of its own give the light ones back, and the program's colours follow.
+TEST(SkinTheme, TheStyleSetsTheSystemColours) {
+    wk::test::Harness harness;
+    CAppWindows windows;
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    settings::CAppSettings s(&adapters, params, &windows);
+    settings::SetAppSettings(&s);
+    const COLORREF lightFace = wk::GetSysColor(wk::COLOR_BTNFACE);
+    auto lightness = [](COLORREF c) {
+        return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+    };
+    struct Case {
+        int style;
+        bool dark;
+    } cases[] = {{35618, true}, {35620, false}, {35618, true}, {35611, false}};
+    for (const Case& c : cases) {
+        s.GetParams().RibbonStyle = c.style;
+        windows.InitTheme();
+        EXPECT_EQ(wk::HasDarkSysColors(), c.dark) << c.style;
+        const COLORREF face = wk::GetSysColor(wk::COLOR_BTNFACE);
+        const COLORREF text = wk::GetSysColor(wk::COLOR_BTNTEXT);
+        EXPECT_EQ(lightness(face) < 128, c.dark) << c.style;
+        EXPECT_EQ(lightness(text) > 128, c.dark) << c.style;
+        EXPECT_EQ(lightness(wk::GetSysColor(wk::COLOR_WINDOW)) < 128, c.dark) << c.style;
+        EXPECT_EQ(lightness(wk::Theme::Get().GetColor(wk::ThemeColor::Window)) < 128, c.dark)
+            << c.style;
+        if (!c.dark)
+            EXPECT_EQ(face, lightFace) << c.style;
+        if (c.style == 35611)
+            EXPECT_EQ(s.m_TextColor, text); // read after the light colours came back
+    }
+    settings::SetAppSettings(nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/win/Log.h"
+#include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/Theme.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
@@ -12,6 +13,10 @@
 namespace qc::ui {
 
 namespace {
+bool IsDarkColor(COLORREF c) {
+    return GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114 < 128000;
+}
+
 bool SameNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -57,12 +62,24 @@ std::string ChooseSkinFile(const std::vector<std::string>& files, const std::str
 StyleTheme ThemeForStyle(int ribbonStyle) {
     StyleTheme t;
     switch (ribbonStyle) {
-    case 35612: t.iniName = "OFFICE2007BLUE_INI"; break;
-    case 35613: t.iniName = "OFFICE2007SILVER_INI"; break;
-    case 35614: t.iniName = "OFFICE2007AQUA_INI"; break;
-    case 35615: t.iniName = "OFFICE2010BLACK_INI"; break;
-    case 35616: t.iniName = "OFFICE2010BLUE_INI"; break;
-    case 35617: t.iniName = "OFFICE2010SILVER_INI"; break;
+    case 35612:
+        t.iniName = "OFFICE2007BLUE_INI";
+        break;
+    case 35613:
+        t.iniName = "OFFICE2007SILVER_INI";
+        break;
+    case 35614:
+        t.iniName = "OFFICE2007AQUA_INI";
+        break;
+    case 35615:
+        t.iniName = "OFFICE2010BLACK_INI";
+        break;
+    case 35616:
+        t.iniName = "OFFICE2010BLUE_INI";
+        break;
+    case 35617:
+        t.iniName = "OFFICE2010SILVER_INI";
+        break;
     case 35618:
         t = {"OFFICE2016PUBLISHERBLACK_INI", 12, 12, true, 0xF1F1F1, 0x212421, 0x969600};
         break;
@@ -72,7 +89,9 @@ StyleTheme ThemeForStyle(int ribbonStyle) {
     case 35620:
         t = {"OFFICE2016PUBLISHERWHITE_INI", 12, 12, true, 0x1E1E1E, 0xFFFFFF, 0x969600};
         break;
-    default: t.iniName = "OFFICE2007BLACK_INI"; break;
+    default:
+        t.iniName = "OFFICE2007BLACK_INI";
+        break;
     }
     return t;
 }
@@ -96,6 +115,13 @@ void CAppWindows::InitTheme() {
         return;
     const int style = app->GetParams().RibbonStyle;
     const StyleTheme t = ThemeForStyle(style);
+    // A dark style darkens every pane, dialog and native widget with the ribbon, so the whole
+    // window shows one scheme; any other keeps the light system colours.
+    const bool dark = t.themeColors && IsDarkColor(t.back);
+    if (dark)
+        wk::SetDarkSysColors(t.back, t.text);
+    else if (wk::HasDarkSysColors())
+        wk::ResetSysColors();
     app->m_TextColor = GetSystemColor(settings::SystemColor::ButtonText);
     app->m_GrayTextColor = GetSystemColor(settings::SystemColor::GrayText);
     app->m_BackColor = app->m_AccentColor = GetSystemColor(settings::SystemColor::ButtonFace);
@@ -115,6 +141,17 @@ void CAppWindows::InitTheme() {
         palette[wk::ThemeColor::WindowText] = t.text;
         palette[wk::ThemeColor::HeaderFace] = t.back;
         palette[wk::ThemeColor::HeaderText] = t.text;
+    }
+    if (dark) {
+        palette[wk::ThemeColor::GrayText] = wk::GetSysColor(wk::COLOR_GRAYTEXT);
+        palette[wk::ThemeColor::HighlightInactive] = wk::GetSysColor(wk::COLOR_BTNSHADOW);
+        palette[wk::ThemeColor::HighlightInactiveText] = t.text;
+        palette[wk::ThemeColor::HeaderBorder] = wk::GetSysColor(wk::COLOR_BTNSHADOW);
+        palette[wk::ThemeColor::GridLine] = wk::GetSysColor(wk::COLOR_3DLIGHT);
+        palette[wk::ThemeColor::DropMarker] = t.text;
+        palette[wk::ThemeColor::ToolTipBack] = wk::GetSysColor(wk::COLOR_INFOBK);
+        palette[wk::ThemeColor::ToolTipText] = t.text;
+        palette[wk::ThemeColor::ToolTipBorder] = wk::GetSysColor(wk::COLOR_BTNHIGHLIGHT);
     }
     wk::Theme::Get().SetPalette(style, palette);
     wk::Theme::Get().SetStyle(style);

@@ -434,6 +434,12 @@ void CMainDlg::RestorePlacement() {
         width = wide;
     else if (workW > 800)
         width = workW - 40;
+    // Wide enough for every group of the ribbon where the screen has the room.
+    RECT client{};
+    GetClientRect(&client);
+    const int frame = (wr.right - wr.left) - (client.right - client.left);
+    if (const int ribbon = m_wndRibbon.GetIdealWidth(); ribbon > 0)
+        width = std::max(width, std::min(ribbon + frame, workW));
     int height = 760;
     if (workH < 700) {
         height = 650;

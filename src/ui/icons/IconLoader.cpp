@@ -54,6 +54,21 @@ bool DarkGround() {
     return GetRValue(back) * 299 + GetGValue(back) * 587 + GetBValue(back) * 114 < 128000;
 }
 
+// Whether a picture of a look takes light ink: "_BLACK" is the look for dark ground, "_WHITE" for
+// white ground; a plain name and "_LIGHT" (the coloured look of the dark style) follow the ground
+// the interface style draws on, so a line picture always stands out from it.
+bool LookTakesLightInk(const std::string& name) {
+    auto ends = [&name](std::string_view suffix) {
+        return name.size() > suffix.size() &&
+               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (ends("_BLACK"))
+        return true;
+    if (ends("_WHITE"))
+        return false;
+    return DarkGround();
+}
+
 bool IsStripPlaceholder(const std::string& svg) {
     const size_t end = svg.find('>');
     return end != std::string::npos && svg.compare(0, 4, "<svg") == 0 &&
@@ -157,11 +172,10 @@ std::optional<std::string> ThemePicture(const std::string& name) {
                 if (auto svg = FindThemeFile(root, own))
                     return ResolveThemeColours(std::move(*svg), DarkGround());
     std::string base = name;
-    bool dark = DarkGround();
+    const bool dark = LookTakesLightInk(name);
     for (const char* suffix : {"_LIGHT", "_WHITE", "_BLACK"}) {
         const size_t n = std::strlen(suffix);
         if (base.size() > n && base.compare(base.size() - n, n, suffix) == 0) {
-            dark = std::string_view(suffix) == "_BLACK";
             base.resize(base.size() - n);
             break;
         }
@@ -210,9 +224,7 @@ std::optional<std::string> LoadSvgBytes(const char* type, const std::string& nam
         // ink where it follows the themes' colour scheme.
         if (const std::string base = PictureBaseName(name); base != name)
             if (auto plain = Module().Load("SVG", base); plain && !IsPlaceholder(*plain))
-                return ResolveThemeColours(std::move(*plain),
-                                           name.size() > 6 &&
-                                               name.compare(name.size() - 6, 6, "_BLACK") == 0);
+                return ResolveThemeColours(std::move(*plain), LookTakesLightInk(name));
         // A picture the program has none of yet.
         auto themed = ThemePicture(name);
         if (!themed && !name.empty())
@@ -529,7 +541,10 @@ gfx::Image ThemeStripPicture(const std::string& name) {
     const SIZE size = wk::GetSvgSize(*svg);
     if (size.cx <= 0 || size.cy <= 0 || size.cx > 4096 || size.cy > 4096)
         return {};
+    // Pictures of the strip's height side by side; a strip wider than whole squares (102 x 36:
+    // two pictures 51 wide) centres each square picture in its share.
     const int side = int(size.cy), count = std::max(1, int(size.cx / size.cy));
+    const int share = int(size.cx) / count;
     gfx::Image strip;
     if (!strip.Create(int(size.cx), side))
         return {};
@@ -551,8 +566,9 @@ gfx::Image ThemeStripPicture(const std::string& name) {
         gfx::Image picture;
         if (!one || !wk::RasterizeSvg(*one, side, side, picture) || picture.Width() != side)
             return {};
+        const size_t left = size_t(i) * size_t(share) + size_t(share - side) / 2;
         for (int y = 0; y < side; ++y)
-            std::memcpy(strip.Row(y) + size_t(i) * side * 4, picture.Row(y), size_t(side) * 4);
+            std::memcpy(strip.Row(y) + left * 4, picture.Row(y), size_t(side) * 4);
     }
     return strip;
 }

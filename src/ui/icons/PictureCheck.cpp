@@ -32,7 +32,8 @@ bool IsBuildPlaceholder(const std::string& svg) {
 
 } // namespace
 
-// The object properties command, the three style galleries and the multicam angles.
+// The object properties command, the three style galleries, the multicam angles and the
+// downloader's two commands.
 constinit const tables::IconTableRow RibbonCommandIcons[] = {
     {"RIBBON_OBJECT_PROPERTIES", {22082}, 1, 1},
     {"RECTANGLE_FILL_STROKE", {22200}, 1, 1},
@@ -58,6 +59,8 @@ constinit const tables::IconTableRow RibbonCommandIcons[] = {
     {"MULTICAM_ANGLE", {22477}, 1, 1},
     {"MULTICAM_ANGLE", {22478}, 1, 1},
     {"MULTICAM_ANGLE", {22479}, 1, 1},
+    {"DOWNLOADER_DOWNLOAD_NOW", {25061}, 1, 1},
+    {"DOWNLOADER_BROWSE", {25063}, 1, 1},
     {nullptr, {}, 0, 0},
 };
 
@@ -95,7 +98,7 @@ std::vector<std::string> UsedPictureNames() {
     std::set<std::string> names;
     for (const tables::IconTableRow* table : kTables)
         for (int i = 0; i < tables::IconTableSize(table); ++i)
-            if (table[i].IsSvg && table[i].IconName)
+            if (table[i].IconName) // vector pictures and raster strips alike
                 names.insert(table[i].IconName);
     // The names the windows ask for that the tree held no picture of (the build's list), some
     // drawn by the program since.

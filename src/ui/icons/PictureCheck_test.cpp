@@ -111,6 +111,21 @@ TEST_F(PictureFixture, StripsWithoutTheirPictureAreMadeOfThemePictures) {
     const gfx::Image unlock = LoadPictureResource("UNLOCK.PNG");
     ASSERT_EQ(unlock.Width(), 32);
     EXPECT_EQ(unlock.GetPixel(4, 8) & 0xFFFFFFu, 0x0000FFu);
+    // A strip of two pictures 51 wide: each square theme picture whole in its own share, the
+    // second one (a template without a preview) of its own name.
+    Put("SVG", "REMOVE_TEMPLATE",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" class="placeholder-strip" width="102" height="36" viewBox="0 0 64 32"><rect width="30" height="30"/></svg>)");
+    PutTheme("edit-delete", kRed);
+    PutTheme("document-new-from-template", kBlue);
+    const gfx::Image remove = LoadStripPicture("REMOVE_TEMPLATE:0:51", SIZE{51, 36});
+    const gfx::Image blank = LoadStripPicture("REMOVE_TEMPLATE:1:51", SIZE{51, 36});
+    ASSERT_EQ(remove.Width(), 51);
+    ASSERT_EQ(blank.Width(), 51);
+    EXPECT_EQ(remove.GetPixel(25, 18) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(blank.GetPixel(25, 18) & 0xFFFFFFu, 0x0000FFu);
+    // Nothing of the neighbour shows in a picture's share.
+    EXPECT_EQ(remove.GetPixel(48, 18) >> 24, 0u);
+    EXPECT_EQ(blank.GetPixel(4, 18) >> 24, 0u);
     // A square picture's placeholder is no strip.
     Put("SVG", "RESET", kPlaceholder);
     EXPECT_TRUE(ThemeStripPicture("RESET").IsNull());
@@ -144,6 +159,18 @@ TEST_F(PictureFixture, OwnPicturesFollowTheLooksInk) {
     const auto themed = ThemePicture("TOOL_LAUNCHER_24542");
     ASSERT_TRUE(themed);
     EXPECT_NE(themed->find("#eff0f1"), std::string::npos);
+    // The dark style's coloured look ("_LIGHT") stands out from the dark ground as well (it drew
+    // dark ink there, and the colour grading pane's page buttons showed empty); the look for white
+    // ground keeps dark ink.
+    PutTheme(
+        "adjustlevels",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><path fill="#232629" d="M1 1h8v8z"/></svg>)");
+    const auto lightLook = ThemePicture("LGG_SWITCH_TO_ADJ_LIGHT");
+    const auto whiteLook = ThemePicture("LGG_SWITCH_TO_ADJ_WHITE");
+    ASSERT_TRUE(lightLook && whiteLook);
+    EXPECT_NE(lightLook->find("#eff0f1"), std::string::npos);
+    EXPECT_NE(whiteLook->find("#232629"), std::string::npos);
+    EXPECT_NE(svgOf("SVG_RES_THUMBNAIL_AUDIO_LIGHT").find("#eff0f1"), std::string::npos);
 }
 
 } // namespace

@@ -479,6 +479,9 @@ constexpr ThemeIconName kThemeIconNames[] = {
     {"TMMENU", "application-menu"},
     {"REMOVE_TEMPLATE36", "edit-delete"},
     {"REMOVE_TEMPLATE", "edit-delete"},
+    // The second picture of those strips stands for a template without a preview of its own.
+    {"REMOVE_TEMPLATE36:1", "document-new-from-template"},
+    {"REMOVE_TEMPLATE:1", "document-new-from-template"},
     {"TREE_MOREEFFECTS", "colorfx"},
     {"IDR_PNG_PANE_VIEWS", "view-list-icons"},
     {"PARAM_PRESETS_REMOVEALL", "edit-clear-all"},
@@ -590,6 +593,9 @@ constexpr ThemeIconName kThemeIconNames[] = {
     {"combo_arrow", "arrow-down"},
     // --- commands of the ribbon the shared tables give no picture of
     {"RIBBON_OBJECT_PROPERTIES", "document-properties"},
+    {"FULLSCREEN_SVG", "view-fullscreen"},
+    {"DOWNLOADER_DOWNLOAD_NOW", "download"},
+    {"DOWNLOADER_BROWSE", "document-open-folder"},
     {"MULTICAM_ANGLE", "camera-video"},
 };
 

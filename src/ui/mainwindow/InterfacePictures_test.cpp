@@ -140,7 +140,7 @@ TEST(InterfacePictures, EveryListedNameHasAPlaceholderInEveryLook) {
         // A raster picture's placeholder: the name, then its size.
         if (const size_t space = line.find(' '); space != std::string::npos)
             line.resize(space);
-        // A name the program draws a picture of its own for needs no placeholder.
+        // A name the program draws a picture of its own for: that picture stands for every look.
         if (const auto own = program.Load("SVG", line);
             own && own->find("class=\"placeholder") == std::string::npos)
             continue;

@@ -624,12 +624,13 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     }
     m_CommandBarsStore = std::make_unique<wk::CommandBars>(this);
     m_pCommandBars = m_CommandBarsStore.get();
-    SplashText("Initialize statusbar");
-    CreateStatusBar();
-    // The pictures first: the toolkit's ribbon takes each button's picture as it is built.
+    // The pictures first: the toolkit's status bar and ribbon take each button's picture as it
+    // is built.
     SplashText("Load images, icons and cursors");
     LoadSvgIcons(nullptr, tables::MainWindowIcons, 0);
     LoadSvgIcons(nullptr, RibbonCommandIcons, 0);
+    SplashText("Initialize statusbar");
+    CreateStatusBar();
     SplashText("Initialize toolbars");
     BuildRibbon();
     // Gallery items show the pictures their sets name.

@@ -312,15 +312,23 @@ void CPlayerControl::SizeToVideo() {
     RECT window{};
     m_pWindow->GetWindowRect(&window);
     const RECT work = wk::GetWorkArea(POINT{window.left, window.top});
-    const int bar = m_pWindow->m_TransportSize.bottom - m_pWindow->m_TransportSize.top;
-    const RECT r = FitWindowToVideo(window, v.Width, v.Height, bar, work);
+    // Below the video: the transport bar and, for a voice-over, the recorder's bar; the window at
+    // least as wide as they are laid out, so their controls show.
+    const RECT& transport = m_pWindow->m_TransportSize;
+    const RECT& recorder = m_pWindow->m_RecorderSize;
+    const bool recording = m_pWindow->GetRecorder() != nullptr;
+    const int bar = int(transport.bottom - transport.top) +
+                    (recording ? int(recorder.bottom - recorder.top) : 0);
+    const int controls = std::max<int>(transport.right - transport.left,
+                                       recording ? recorder.right - recorder.left : 0);
+    const RECT r = FitWindowToVideo(window, v.Width, v.Height, bar, work, controls);
     m_pWindow->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                             wk::SWP_NOZORDER | wk::SWP_NOACTIVATE);
 }
 
 RECT FitWindowToVideo(const RECT& window, int videoWidth, int videoHeight, int barHeight,
-                      const RECT& work) {
-    const int width = std::min<int>(videoWidth, work.right - work.left);
+                      const RECT& work, int minWidth) {
+    const int width = std::min<int>(std::max(videoWidth, minWidth), work.right - work.left);
     const int height = std::min<int>(videoHeight, work.bottom - work.top);
     RECT r{window.left, window.top, window.left + width, window.top + height + barHeight};
     const auto shift = [&r](int dx, int dy) {

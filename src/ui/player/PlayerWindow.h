@@ -327,8 +327,9 @@ FullScreenPreviewResult RunFullScreenPreview(media::IPlayer* player, media::IMed
                                              const std::string& path, bool wasPlaying,
                                              wk::Wnd* parent);
 
-// Sizing the window to the video: the rectangle kept inside the work area (exposed for tests).
+// Sizing the window to the video, at least minWidth wide (the bars' controls): the rectangle
+// kept inside the work area (exposed for tests).
 RECT FitWindowToVideo(const RECT& window, int videoWidth, int videoHeight, int barHeight,
-                      const RECT& workArea);
+                      const RECT& workArea, int minWidth = 0);
 
 } // namespace qc::ui

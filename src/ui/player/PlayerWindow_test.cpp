@@ -601,12 +601,16 @@ TEST(PlayerWindowGeometry, VideoSizeKeptInsideTheWorkArea) {
         {{0, 0, 100, 100}, 2000, 900, {0, 0, 1000, 700}},
     };
     for (const Case& c : cases) {
-        const RECT r = FitWindowToVideo(c.window, c.w, c.h, 100, work);
+        const RECT r = FitWindowToVideo(c.window, c.w, c.h, 100, work, 300);
         EXPECT_EQ(r.left, c.expected.left);
         EXPECT_EQ(r.top, c.expected.top);
         EXPECT_EQ(r.right, c.expected.right);
         EXPECT_EQ(r.bottom, c.expected.bottom);
     }
+    // A video narrower than the bars' controls: the window keeps the controls' width.
+    const RECT narrow = FitWindowToVideo({100, 100, 200, 200}, 320, 240, 150, work, 600);
+    EXPECT_EQ(narrow.right - narrow.left, 600);
+    EXPECT_EQ(narrow.bottom - narrow.top, 390);
 }
 
 } // namespace

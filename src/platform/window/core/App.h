@@ -66,6 +66,9 @@ public:
         (void)textOnly, (void)rect;
         return false;
     }
+    // A control the toolkit lays out (the ribbon): the width its content needs, laid out now if
+    // it was not yet; 0 when not known.
+    virtual int GetIdealWidth() { return 0; }
 };
 
 // The toolkit side. Exactly one backend is installed per application.
@@ -142,6 +145,8 @@ public:
     virtual INT_PTR RunFolderDialog(FolderDialog& /*dialog*/) { return IDCANCEL; }
     // The system's simple beep.
     virtual void Beep() {}
+    // The native widgets take a dark look (light text on dark ground), or the light one again.
+    virtual void SetDarkWidgets(bool dark) { (void)dark; }
     // The character the keyboard layout types for a virtual key at the shift level given
     // (AltGr is the third level): 1 with the character, -1 for a dead key with its spacing accent
     // ("\u00B4" for the acute), 0 when the key types none or the layout is not known.

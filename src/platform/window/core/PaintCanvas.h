@@ -71,5 +71,13 @@ constexpr int COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT;
 constexpr int COLOR_DESKTOP = COLOR_BACKGROUND;
 COLORREF GetSysColor(int index);
 void SetSysColor(int index, COLORREF color); // the theme sets its palette here
+// The system colours of a dark interface style: faces, windows, frames and captions in shades of
+// its background, texts in its text colour (the selection colours stay). The backend's native
+// widgets take the dark look with them.
+void SetDarkSysColors(COLORREF back, COLORREF text);
+// The classic light colours again (and the native widgets' light look).
+void ResetSysColors();
+// Whether the system colours are a dark style's.
+bool HasDarkSysColors();
 
 } // namespace wk

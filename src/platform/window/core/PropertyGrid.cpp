@@ -506,11 +506,11 @@ void PGView::DrawItem(gfx::Canvas& dc, PGItem* item, const RECT& rc) {
         const int s = Sx(9);
         const int gx = right - s - Sx(2);
         const int gy = rc.top + (rc.Height() - s) / 2;
-        dc.FillSolidRect(RECT{gx, gy, gx + s, gy + s}, RGB(255, 255, 255));
+        dc.FillSolidRect(RECT{gx, gy, gx + s, gy + s}, pm.back);
         dc.FrameRect(RECT{gx, gy, gx + s, gy + s}, gfx::Brush::Solid(RGB(128, 128, 128)));
-        dc.FillSolidRect(RECT{gx + 2, gy + s / 2, gx + s - 2, gy + s / 2 + 1}, RGB(0, 0, 0));
+        dc.FillSolidRect(RECT{gx + 2, gy + s / 2, gx + s - 2, gy + s / 2 + 1}, pm.text);
         if (!item->IsExpanded())
-            dc.FillSolidRect(RECT{gx + s / 2, gy + 2, gx + s / 2 + 1, gy + s - 2}, RGB(0, 0, 0));
+            dc.FillSolidRect(RECT{gx + s / 2, gy + 2, gx + s / 2 + 1, gy + s - 2}, pm.text);
     };
     if (item->IsCategory()) {
         dc.FillSolidRect(rc, selected ? (focused ? pm.selectedBack : pm.selectedInactiveBack)
@@ -912,7 +912,8 @@ void PropertyGrid::OnPaint() {
     PaintCanvas dc(this);
     RECT client{};
     GetClientRect(&client);
-    dc.FillSolidRect(client, m_Paint.helpBack);
+    const PGPaintManager& pm = GetPaintManager();
+    dc.FillSolidRect(client, pm.helpBack);
     if (!m_bHelpVisible || !m_pView || !m_pView->GetSafeHwnd())
         return;
     const RECT view = m_pView->GetRectInParent();
@@ -921,7 +922,7 @@ void PropertyGrid::OnPaint() {
         gfx::Font bold = GetFont();
         bold.weight = gfx::FW_BOLD;
         dc.SetBkMode(gfx::TRANSPARENT);
-        dc.SetTextColor(m_Paint.text);
+        dc.SetTextColor(pm.text);
         dc.SelectFont(bold);
         RECT caption = help;
         const int h = dc.DrawText(item->GetCaption(), caption,
@@ -1061,8 +1062,29 @@ void PropertyGrid::EndUpdate(PGUpdateContext& context) {
     Invalidate(FALSE);
 }
 
+PGPaintManager PGPaintManager::FromSystemColors() {
+    PGPaintManager p;
+    if (!HasDarkSysColors())
+        return p;
+    p.back = GetSysColor(COLOR_WINDOW);
+    p.line = GetSysColor(COLOR_3DLIGHT);
+    p.categoryBack = GetSysColor(COLOR_BTNFACE);
+    p.categoryText = p.text = GetSysColor(COLOR_WINDOWTEXT);
+    p.readOnlyText = GetSysColor(COLOR_GRAYTEXT);
+    p.selectedInactiveBack = GetSysColor(COLOR_BTNSHADOW);
+    p.helpBack = GetSysColor(COLOR_BTNFACE);
+    return p;
+}
+
+const PGPaintManager& PropertyGrid::GetPaintManager() const {
+    if (!m_bOwnPaint)
+        m_Paint = PGPaintManager::FromSystemColors();
+    return m_Paint;
+}
+
 void PropertyGrid::SetPaintManager(const PGPaintManager& paint) {
     m_Paint = paint;
+    m_bOwnPaint = true;
     if (GetSafeHwnd())
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
 }

@@ -562,6 +562,9 @@ struct PGPaintManager {
     COLORREF selectedInactiveBack = RGB(210, 210, 210);
     COLORREF helpBack = RGB(245, 245, 245);
     COLORREF highlight = RGB(0, 170, 0); // dragged parts of values
+
+    // The colours of the current system colours: these light ones, or a dark style's shades.
+    static PGPaintManager FromSystemColors();
 };
 
 // ---- the grid ----
@@ -615,7 +618,8 @@ public:
     ImageManager& GetImageManager() { return m_Images; }
     int GetIconSize() const;
 
-    const PGPaintManager& GetPaintManager() const { return m_Paint; }
+    // The installed colours, else those of the system colours (a dark style darkens the grid).
+    const PGPaintManager& GetPaintManager() const;
     // Installs other colours; the default repaints the grid and its children.
     virtual void SetPaintManager(const PGPaintManager& paint);
 
@@ -626,7 +630,10 @@ protected:
     // Makes the list view (derived grids give their own).
     virtual PGView* CreateGridView();
     // Takes the colours without repainting (for grids that refresh only their frame).
-    void StorePaintManager(const PGPaintManager& paint) { m_Paint = paint; }
+    void StorePaintManager(const PGPaintManager& paint) {
+        m_Paint = paint;
+        m_bOwnPaint = true;
+    }
 
     WK_DECLARE_MESSAGE_MAP()
     void OnPaint();
@@ -649,7 +656,8 @@ private:
     bool m_bReadOnly = false;
     int m_nLockUpdate = 0;
     ImageManager m_Images;
-    PGPaintManager m_Paint;
+    mutable PGPaintManager m_Paint; // follows the system colours until colours are installed
+    bool m_bOwnPaint = false;
 };
 
 } // namespace wk

@@ -253,6 +253,11 @@ RibbonBar* RibbonWindow::GetRibbon() const {
     return s ? s->ribbon : nullptr;
 }
 
+int RibbonWindow::GetIdealWidth() const {
+    WindowData* d = m_hWnd ? FindWindowData(m_hWnd) : nullptr;
+    return d && d->peer ? d->peer->GetIdealWidth() : 0;
+}
+
 void RibbonWindow::Refresh() {
     if (m_hWnd) {
         if (WindowData* d = FindWindowData(m_hWnd); d && (d->exStyle & WS_EX_LAYOUTRTL) == 0 &&

@@ -203,6 +203,8 @@ public:
     // knows its place, else a drawn drop-down below the window's left edge. False when the
     // control has no drop-down or it could not be shown.
     bool ShowDropDown(BarControl* control);
+    // The width the widest tab needs to show every group whole (0 when the backend cannot tell).
+    int GetIdealWidth() const;
 };
 
 // The user ran a control of a ribbon window: combo and edit text, check and selection are taken

@@ -768,6 +768,7 @@ public:
     bool NativePaint() const override { return true; }
     bool ItemAtPoint(POINT pt, std::uintptr_t* item, UINT* flags) override;
     bool ItemRect(std::uintptr_t item, bool textOnly, RECT* rect) override;
+    int GetIdealWidth() override { return kind == Kind::Ribbon ? RibbonWidgetIdealWidth(win) : 0; }
 
     HWND h;
     Kind kind;
@@ -881,6 +882,27 @@ void FitComboToSmallHeight(wxWindow* win, int height) {
     }();
     (void)css;
     gtk_style_context_add_class(gtk_widget_get_style_context(win->GetHandle()), "qc-compact");
+}
+
+// A push button narrower than GTK's theme pads it to (a browse button "..." as wide as its edit
+// is high) loses the padding and minimum sizes, so its text still shows.
+void FitButtonToSmallSize(wxWindow* win, const wxSize& size) {
+    if (!win || size.x <= 0 || size.y <= 0)
+        return;
+    if (size.x >= win->GetBestSize().x)
+        return;
+    static GtkCssProvider* css = [] {
+        GtkCssProvider* p = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(p,
+                                        ".qc-small-button { min-height: 0; min-width: 0; "
+                                        "padding: 0 2px; }",
+                                        -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(p),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return p;
+    }();
+    (void)css;
+    gtk_style_context_add_class(gtk_widget_get_style_context(win->GetHandle()), "qc-small-button");
 }
 
 } // namespace
@@ -1110,11 +1132,15 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
                                   wxString("about:blank"), pos, size,
                                   wxHL_ALIGN_LEFT | wxBORDER_NONE);
         break;
-    case Kind::Static:
+    case Kind::Static: {
+        // The alignment is one value of the style's type field, not a flag.
+        const DWORD type = d->style & SS_TYPEMASK;
         win = new wxStaticText(parent, wxID_ANY, text, pos, size,
-                               wxST_NO_AUTORESIZE |
-                                   ((d->style & SS_CENTER) ? wxALIGN_CENTRE_HORIZONTAL : 0));
+                               wxST_NO_AUTORESIZE | (type == SS_CENTER  ? wxALIGN_CENTRE_HORIZONTAL
+                                                     : type == SS_RIGHT ? wxALIGN_RIGHT
+                                                                        : 0));
         break;
+    }
     case Kind::Edit: {
         long style = 0;
         if (d->style & ES_MULTILINE)
@@ -1132,6 +1158,7 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
     }
     case Kind::PushButton:
         win = new wxButton(parent, wxID_ANY, text, pos, size);
+        FitButtonToSmallSize(win, size);
         break;
     case Kind::CheckBox: {
         const DWORD type = d->style & BS_TYPEMASK;
@@ -2663,6 +2690,11 @@ public:
     }
 
     void Beep() override { wxBell(); }
+    void SetDarkWidgets(bool dark) override {
+        if (GtkSettings* settings = gtk_settings_get_default())
+            g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE,
+                         nullptr);
+    }
 
     int LayoutCharacter(UINT vk, bool shift, bool altGr, bool capsLock, char32_t& c) override {
         c = 0;

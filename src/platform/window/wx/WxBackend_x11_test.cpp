@@ -4,10 +4,12 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -766,6 +768,35 @@ TEST_F(WxTest, StaticsThatPaintOrTakeClicksGetDrawnPeers) {
     wxb::ProcessPending();
     EXPECT_EQ(dynamic_cast<wxStaticText*>(wxb::PeerWindow(holder)), nullptr);
     EXPECT_EQ(wxb::PeerWindow(inside)->GetParent(), wxb::PeerWindow(holder));
+}
+
+// A static's alignment is a value of its style's type field: right-aligned and centred labels
+// reach the toolkit as such (a right-aligned label drew left-aligned).
+TEST_F(WxTest, StaticsKeepTheirAlignment) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    struct Case {
+        DWORD style;
+        long align;
+    } cases[] = {{SS_LEFT, 0}, {SS_CENTER, wxALIGN_CENTRE_HORIZONTAL}, {SS_RIGHT, wxALIGN_RIGHT}};
+    std::vector<std::unique_ptr<Static>> labels;
+    UINT id = 1030;
+    for (const Case& c : cases) {
+        labels.push_back(std::make_unique<Static>());
+        ASSERT_TRUE(labels.back()->Create("100", WS_CHILD | WS_VISIBLE | c.style,
+                                          RECT{10, LONG(id - 1020) * 20, 200, LONG(id - 1019) * 20},
+                                          &frame, id));
+        ++id;
+    }
+    wxb::ProcessPending();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        auto* text = dynamic_cast<wxStaticText*>(wxb::PeerWindow(*labels[i]));
+        ASSERT_NE(text, nullptr) << i;
+        EXPECT_EQ(text->GetWindowStyle() & (wxALIGN_CENTRE_HORIZONTAL | wxALIGN_RIGHT),
+                  cases[i].align)
+            << i;
+    }
 }
 
 TEST_F(WxTest, ClipboardCarriesTextAndBitmapsThroughTheDesktop) {

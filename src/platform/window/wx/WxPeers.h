@@ -40,5 +40,7 @@ void KeepToolkitMinimumSize(wxWindow* widget);
 // idle, never inside one of the ribbon's own events).
 wxWindow* CreateRibbonWidget(HWND h, wxWindow* parent, const wxPoint& pos, const wxSize& size);
 void SyncRibbonWidget(wxWindow* widget);
+// The width the ribbon's widest tab needs, the ribbon built now if it was not yet.
+int RibbonWidgetIdealWidth(wxWindow* widget);
 
 } // namespace wk::wxb

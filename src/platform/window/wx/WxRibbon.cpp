@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
@@ -24,14 +25,18 @@
 #include <wx/weakref.h>
 
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "platform/gfx/TextRender.h"
+#include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/core/RibbonBar.h"
+#include "platform/window/core/Theme.h"
 #include "platform/window/wx/WxBackend.h"
 #include "platform/window/wx/WxPeers.h"
 
@@ -72,6 +77,128 @@ bool IsButtonKind(int type) {
     }
 }
 
+// Logs once per command that its button shows the lettered stand-in.
+void NoteLetteredTile(const BarControl& c) {
+    static std::mutex mutex;
+    static std::set<UINT> noted;
+    {
+        std::lock_guard lock(mutex);
+        if (!noted.insert(c.GetIconId()).second)
+            return;
+    }
+    QC_LOG_WARNING("No picture for command %u (%s): a lettered tile is drawn", c.GetIconId(),
+                   gfx::StripPrefix(c.GetCaption()).c_str());
+}
+
+wxColour Colour(COLORREF v) {
+    return wxColour(GetRValue(v), GetGValue(v), GetBValue(v));
+}
+
+// A colour moved towards another by a fraction.
+wxColour Mix(const wxColour& a, const wxColour& b, double t) {
+    auto m = [t](int x, int y) {
+        return (unsigned char)std::clamp(int(x + (y - x) * t + 0.5), 0, 255);
+    };
+    return wxColour(m(a.Red(), b.Red()), m(a.Green(), b.Green()), m(a.Blue(), b.Blue()));
+}
+
+bool IsDark(const wxColour& c) {
+    return c.Red() * 299 + c.Green() * 587 + c.Blue() * 114 < 128000;
+}
+
+// The ribbon's colours: the background and text of the current interface style, the same ones
+// the panes take, so that a dark style gives a dark ribbon and a light one a light ribbon.
+struct RibbonColours {
+    wxColour back, text, disabled, face, edge, hover;
+};
+
+RibbonColours CurrentColours() {
+    const Theme& theme = Theme::Get();
+    RibbonColours c;
+    c.back = Colour(theme.GetColor(ThemeColor::Window));
+    c.text = Colour(theme.GetColor(ThemeColor::WindowText));
+    // A disabled label sits halfway between the text and the background: plainly lighter than
+    // the text on a light style and darker on a dark one.
+    c.disabled = Mix(c.text, c.back, 0.55);
+    const wxColour toward = IsDark(c.back) ? *wxWHITE : *wxBLACK;
+    c.face = Mix(c.back, toward, 0.06);
+    c.edge = Mix(c.back, toward, 0.22);
+    c.hover = Mix(c.back, Colour(theme.GetColor(ThemeColor::Highlight)), 0.35);
+    return c;
+}
+
+void ApplyColours(wxRibbonArtProvider* art, const RibbonColours& c) {
+    if (!art)
+        return;
+    art->SetColourScheme(c.back, Colour(Theme::Get().GetColor(ThemeColor::Highlight)), c.text);
+    for (int id :
+         {wxRIBBON_ART_PAGE_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_TOP_GRADIENT_COLOUR,
+          wxRIBBON_ART_PAGE_BACKGROUND_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR,
+          wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_COLOUR,
+          wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+          wxRIBBON_ART_PAGE_HOVER_BACKGROUND_COLOUR,
+          wxRIBBON_ART_PAGE_HOVER_BACKGROUND_GRADIENT_COLOUR,
+          wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_TOP_COLOUR,
+          wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_TOP_GRADIENT_COLOUR,
+          wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_COLOUR,
+          wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_GRADIENT_COLOUR,
+          wxRIBBON_ART_PANEL_ACTIVE_BACKGROUND_TOP_COLOUR,
+          wxRIBBON_ART_PANEL_ACTIVE_BACKGROUND_TOP_GRADIENT_COLOUR,
+          wxRIBBON_ART_PANEL_ACTIVE_BACKGROUND_COLOUR,
+          wxRIBBON_ART_PANEL_ACTIVE_BACKGROUND_GRADIENT_COLOUR})
+        art->SetColour(id, c.back);
+    for (int id :
+         {wxRIBBON_ART_TAB_CTRL_BACKGROUND_COLOUR, wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR,
+          wxRIBBON_ART_PANEL_LABEL_BACKGROUND_COLOUR,
+          wxRIBBON_ART_PANEL_LABEL_BACKGROUND_GRADIENT_COLOUR})
+        art->SetColour(id, c.face);
+    for (int id : {wxRIBBON_ART_TAB_HOVER_BACKGROUND_TOP_COLOUR,
+                   wxRIBBON_ART_TAB_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+                   wxRIBBON_ART_TAB_HOVER_BACKGROUND_COLOUR,
+                   wxRIBBON_ART_TAB_HOVER_BACKGROUND_GRADIENT_COLOUR,
+                   wxRIBBON_ART_PANEL_HOVER_LABEL_BACKGROUND_COLOUR,
+                   wxRIBBON_ART_PANEL_HOVER_LABEL_BACKGROUND_GRADIENT_COLOUR})
+        art->SetColour(id, c.edge);
+    for (int id :
+         {wxRIBBON_ART_PAGE_BORDER_COLOUR, wxRIBBON_ART_PANEL_BORDER_COLOUR,
+          wxRIBBON_ART_PANEL_BORDER_GRADIENT_COLOUR, wxRIBBON_ART_TAB_BORDER_COLOUR,
+          wxRIBBON_ART_TAB_SEPARATOR_COLOUR, wxRIBBON_ART_TAB_SEPARATOR_GRADIENT_COLOUR,
+          wxRIBBON_ART_PANEL_HOVER_BORDER_COLOUR, wxRIBBON_ART_PANEL_HOVER_BORDER_GRADIENT_COLOUR})
+        art->SetColour(id, c.edge);
+    for (int id : {wxRIBBON_ART_TAB_LABEL_COLOUR, wxRIBBON_ART_TAB_ACTIVE_LABEL_COLOUR,
+                   wxRIBBON_ART_TAB_HOVER_LABEL_COLOUR, wxRIBBON_ART_PANEL_LABEL_COLOUR,
+                   wxRIBBON_ART_PANEL_HOVER_LABEL_COLOUR, wxRIBBON_ART_PANEL_MINIMISED_LABEL_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR, wxRIBBON_ART_PANEL_BUTTON_FACE_COLOUR,
+                   wxRIBBON_ART_PAGE_TOGGLE_FACE_COLOUR})
+        art->SetColour(id, c.text);
+    art->SetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_DISABLED_COLOUR, c.disabled);
+    for (int id : {wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_TOP_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_GRADIENT_COLOUR})
+        art->SetColour(id, c.hover);
+}
+
+// A button's picture as a disabled command shows it: grey, and faded towards the background.
+wxBitmap DisabledPicture(const wxBitmap& picture) {
+    if (!picture.IsOk())
+        return picture;
+    wxImage image = picture.ConvertToImage();
+    if (!image.HasAlpha())
+        image.InitAlpha();
+    const wxColour back = CurrentColours().back;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const int grey = (image.GetRed(x, y) * 299 + image.GetGreen(x, y) * 587 +
+                              image.GetBlue(x, y) * 114) /
+                             1000;
+            const wxColour g = Mix(wxColour(grey, grey, grey), back, 0.35);
+            image.SetRGB(x, y, g.Red(), g.Green(), g.Blue());
+            image.SetAlpha(x, y, (unsigned char)(image.GetAlpha(x, y) * 45 / 100));
+        }
+    return wxBitmap(image);
+}
+
 // The picture of a control: the image manager's icon of its id, else a plain tile with the
 // caption's first letter (the toolkit draws no button without a picture).
 wxBitmap Picture(const BarControl& c, int size) {
@@ -107,6 +234,7 @@ wxBitmap Picture(const BarControl& c, int size) {
             return wxBitmap(out);
         }
     }
+    NoteLetteredTile(c);
     wxBitmap bmp(size, size, 32);
     bmp.UseAlpha();
     {
@@ -173,6 +301,23 @@ public:
         ApplyStates(ribbon);
     }
 
+    // The width the widest tab's groups need side by side (and the tab row's), built now.
+    int IdealWidth() {
+        Sync();
+        if (!m_Bar)
+            return 0;
+        int widest = m_Strip ? m_Strip->GetBestSize().x : 0;
+        for (size_t i = 0; i < m_Bar->GetPageCount(); ++i) {
+            wxRibbonPage* page = m_Bar->GetPage(int(i));
+            int width = 0;
+            for (wxWindow* child : page->GetChildren())
+                if (auto* panel = dynamic_cast<wxRibbonPanel*>(child))
+                    width += panel->GetBestSize().x + 4;
+            widest = std::max(widest, width + 16);
+        }
+        return widest;
+    }
+
 private:
     static std::string Signature(RibbonBar& ribbon) {
         std::string sig;
@@ -192,6 +337,7 @@ private:
             }
             sig += "|";
         };
+        sig += "R" + std::to_string(Theme::Get().GetRevision()) + ";";
         bar(ribbon);
         bar(ribbon.GetQuickAccessControls());
         sig += ribbon.GetSystemButton() ? ribbon.GetSystemButton()->GetCaption() + "@" +
@@ -279,9 +425,23 @@ private:
             PostMessage(NotifyTargetOf(m_h), WM_COMMAND, MAKEWPARAM(int(chosen), 0), LPARAM(m_h));
     }
 
-    wxButton* StripButton(wxWindow* parent, BarControl* c, const wxString& label) {
-        auto* b = new wxButton(parent, ToolkitId(c->GetID()), label, wxDefaultPosition,
+    // A button of the tab row: its picture, with its caption where its style shows one (a
+    // control without a picture shows its caption), in the ribbon's colours.
+    wxButton* StripButton(wxWindow* parent, BarControl* c) {
+        const bool hasPicture = ImageManager::Global().GetImage(c->GetIconId(), 16) ||
+                                ImageManager::Global().GetImage(c->GetIconId(), 32);
+        const bool caption =
+            !hasPicture || c->GetStyle() == ButtonCaption || c->GetStyle() == ButtonIconAndCaption;
+        auto* b = new wxButton(parent, ToolkitId(c->GetID()),
+                               caption ? Plain(c->GetCaption()) : wxString(), wxDefaultPosition,
                                wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
+        if (hasPicture && c->GetStyle() != ButtonCaption) {
+            const wxBitmap picture = Picture(*c, 16);
+            b->SetBitmap(picture);
+            b->SetBitmapDisabled(DisabledPicture(picture));
+        }
+        b->SetBackgroundColour(CurrentColours().face);
+        b->SetForegroundColour(CurrentColours().text);
         b->SetToolTip(Tip(*c));
         b->Enable(c->GetEnabled());
         b->Bind(wxEVT_BUTTON, [this, c, b](wxCommandEvent&) {
@@ -295,6 +455,8 @@ private:
 
     void BuildStrip(RibbonBar& ribbon) {
         m_Strip = new wxPanel(this, wxID_ANY);
+        m_Strip->SetBackgroundColour(CurrentColours().face);
+        m_Strip->SetForegroundColour(CurrentColours().text);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         m_Strip->SetSizer(row);
         if (BarControl* app = ribbon.GetSystemButton()) {
@@ -304,6 +466,8 @@ private:
             auto* b = new wxButton(m_Strip, wxID_ANY, Plain(caption.empty() ? "File" : caption),
                                    wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
             b->SetName("ApplicationButton");
+            b->SetBackgroundColour(CurrentColours().face);
+            b->SetForegroundColour(CurrentColours().text);
             // Its picture (the application icon once the pictures are loaded) beside the text.
             if (app->GetIconId() != app->GetID() &&
                 ImageManager::Global().GetImage(app->GetIconId(), 32))
@@ -316,8 +480,12 @@ private:
             BarControl* c = quick.GetControl(i);
             if (!c->IsVisible())
                 continue;
-            auto* b = new wxBitmapButton(m_Strip, ToolkitId(c->GetID()), Picture(*c, 16),
-                                         wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+            const wxBitmap picture = Picture(*c, 16);
+            auto* b = new wxBitmapButton(m_Strip, ToolkitId(c->GetID()), picture, wxDefaultPosition,
+                                         wxDefaultSize, wxBORDER_NONE);
+            b->SetBitmapDisabled(DisabledPicture(picture));
+            b->SetBackgroundColour(CurrentColours().face);
+            b->Enable(c->GetEnabled());
             b->SetToolTip(Tip(*c));
             b->Bind(wxEVT_BUTTON, [this, c](wxCommandEvent&) { Command(c); });
             m_StripControls[c] = b;
@@ -328,7 +496,7 @@ private:
             BarControl* c = ribbon.GetControl(i);
             if (!c->IsVisible())
                 continue;
-            wxButton* b = StripButton(m_Strip, c, Plain(c->GetCaption()));
+            wxButton* b = StripButton(m_Strip, c);
             m_StripControls[c] = b;
             row->Add(b, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
         }
@@ -347,6 +515,19 @@ private:
                 auto* text = new wxTextCtrl(
                     box, ToolkitId(c->GetID()), W(c->GetEditText()), wxDefaultPosition,
                     wxSize(width > 0 ? std::max(24, width - 20) : 80, -1), wxTE_PROCESS_ENTER);
+                // Wide enough for the longest item of its drop-down with the toolkit's padding.
+                int longest = text->GetTextExtent(W(c->GetEditText())).x;
+                const CommandBar& popup = *c->GetCommandBar();
+                for (int i = 0; i < popup.GetControlCount(); ++i)
+                    if (const auto* g = dynamic_cast<const Gallery*>(popup.GetControl(i));
+                        g && g->GetItems())
+                        for (int k = 0; k < g->GetItems()->GetItemCount(); ++k)
+                            if (const GalleryItem* item = g->GetItems()->GetItem(k);
+                                item && !item->IsLabel())
+                                longest =
+                                    std::max(longest, text->GetTextExtent(W(item->caption)).x);
+                if (const int fit = text->GetSizeFromTextSize(longest).x; fit > text->GetSize().x)
+                    text->SetInitialSize(wxSize(fit, -1));
                 auto* drop = new wxButton(box, wxID_ANY, wxString::FromUTF8("\u25BE"),
                                           wxDefaultPosition, wxSize(20, -1), wxBU_EXACTFIT);
                 row->Add(text, 1, wxALIGN_CENTER_VERTICAL);
@@ -368,6 +549,19 @@ private:
             auto* combo = new wxComboBox(panel, ToolkitId(c->GetID()), W(c->GetEditText()),
                                          wxDefaultPosition, wxSize(width, -1), items);
             KeepToolkitMinimumSize(combo);
+            // At least wide enough for its longest item with the toolkit's own padding and
+            // arrow, so no item shows cut.
+            if (width > 0) {
+                int longest = 0;
+                for (const wxString& item : items)
+                    longest = std::max(longest, combo->GetTextExtent(item).x);
+                const wxSize least = combo->GetMinSize();
+                const int fit = combo->GetSizeFromTextSize(longest).x;
+                if (fit > std::max(width, least.x)) {
+                    combo->SetMinSize(wxSize(fit, least.y));
+                    combo->SetSize(wxSize(fit, combo->GetSize().y));
+                }
+            }
             if (c->GetCurSel() >= 0)
                 combo->SetSelection(c->GetCurSel());
             combo->Bind(wxEVT_COMBOBOX, [this, c, combo](wxCommandEvent&) {
@@ -439,6 +633,16 @@ private:
         }
     }
 
+    // The width a group's caption needs in the panel's label font, with the label's margins.
+    int CaptionWidth(wxWindow* panel, const std::string& caption) const {
+        wxClientDC dc(panel);
+        wxFont font = m_Bar && m_Bar->GetArtProvider()
+                          ? m_Bar->GetArtProvider()->GetFont(wxRIBBON_ART_PANEL_LABEL_FONT)
+                          : panel->GetFont();
+        dc.SetFont(font.IsOk() ? font : panel->GetFont());
+        return dc.GetTextExtent(Plain(caption)).x + 16;
+    }
+
     void BuildGroup(wxRibbonPage* page, RibbonGroup& group) {
         auto* panel =
             new wxRibbonPanel(page, wxID_ANY, W(group.GetCaption()), wxNullBitmap,
@@ -466,9 +670,10 @@ private:
                             (c->GetType() == ControlGallery && c->GetCommandBar())
                         ? wxRIBBON_BUTTON_DROPDOWN
                         : wxRIBBON_BUTTON_NORMAL;
-                wxRibbonButtonBarButtonBase* item =
-                    buttons->AddButton(id, Plain(c->GetCaption()), Picture(*c, 32), Picture(*c, 16),
-                                       wxNullBitmap, wxNullBitmap, kind, Tip(*c));
+                const wxBitmap large = Picture(*c, 32), small = Picture(*c, 16);
+                wxRibbonButtonBarButtonBase* item = buttons->AddButton(
+                    id, Plain(c->GetCaption()), large, small, DisabledPicture(large),
+                    DisabledPicture(small), kind, Tip(*c));
                 if (!item)
                     continue;
                 buttons->SetItemClientData(item, c);
@@ -494,6 +699,8 @@ private:
             if (!w)
                 continue;
             m_Natives[c] = w;
+            if (dynamic_cast<wxStaticText*>(w) || dynamic_cast<wxCheckBox*>(w))
+                w->SetForegroundColour(CurrentColours().text);
             // Labels, progress bars and small edit boxes stack in columns of three.
             if (!column || c->GetBeginGroup() || column->GetItemCount() >= 3) {
                 column = new wxBoxSizer(wxVERTICAL);
@@ -501,14 +708,29 @@ private:
             }
             column->Add(w, 0, wxTOP | wxBOTTOM, 2);
         }
+        // The group is at least as wide as its caption, so the caption shows whole.
+        const int captionWidth = CaptionWidth(panel, group.GetCaption());
         // A panel holding one button bar and nothing else lays it out itself (the bar then picks
-        // its layout from the room the panel has); a sizer serves mixed panels.
+        // its layout from the room the panel has), unless the bar is narrower than the caption;
+        // a sizer serves mixed panels.
         if (row->GetItemCount() == 1 && buttons &&
-            row->GetItem(size_t(0))->GetWindow() == buttons) {
+            row->GetItem(size_t(0))->GetWindow() == buttons &&
+            buttons->GetBestSize().x >= captionWidth) {
             row->Detach(buttons);
             delete row;
         } else {
-            panel->SetSizer(row);
+            if (row->GetItemCount() == 1 && buttons) {
+                // A narrow bar stands in the middle of its caption's width.
+                row->GetItem(size_t(0))->SetFlag(wxALIGN_CENTER_VERTICAL);
+                row->Insert(0, 0, 0, 1);
+                row->Add(0, 0, 1);
+            }
+            // The toolkit sizes the panel from its sizer's content (not a minimum size set on
+            // it): a spacer as wide as the caption below the controls.
+            auto* outer = new wxBoxSizer(wxVERTICAL);
+            outer->Add(row, 1, wxEXPAND);
+            outer->Add(captionWidth, 0, 0);
+            panel->SetSizer(outer);
         }
     }
 
@@ -530,6 +752,8 @@ private:
         m_Bar = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
                                     wxRIBBON_BAR_ALWAYS_SHOW_TABS);
+        ApplyColours(m_Bar->GetArtProvider(), CurrentColours());
+        SetBackgroundColour(CurrentColours().back);
         for (int t = 0; t < ribbon.GetTabCount(); ++t) {
             RibbonTab* tab = ribbon.GetTab(t);
             auto* page = new wxRibbonPage(m_Bar, wxID_ANY, W(tab->GetCaption()));
@@ -664,6 +888,11 @@ wxWindow* CreateRibbonWidget(HWND h, wxWindow* parent, const wxPoint& pos, const
 void SyncRibbonWidget(wxWindow* widget) {
     if (auto* ribbon = dynamic_cast<RibbonWidget*>(widget))
         ribbon->RequestSync();
+}
+
+int RibbonWidgetIdealWidth(wxWindow* widget) {
+    auto* ribbon = dynamic_cast<RibbonWidget*>(widget);
+    return ribbon ? ribbon->IdealWidth() : 0;
 }
 
 } // namespace wk::wxb
