@@ -118,20 +118,42 @@ void RunCommand(benchmark::State& state, const std::string& command, bool layers
     std::fflush(stdout);
 }
 
-void BM_AnchorRowsLayers(benchmark::State& s) { RunCommand(s, "rows", true, true); }
-void BM_RowsLayers(benchmark::State& s) { RunCommand(s, "rows", true, false); }
-void BM_AnchorRowsObjects(benchmark::State& s) { RunCommand(s, "rows", false, true); }
-void BM_RowsObjects(benchmark::State& s) { RunCommand(s, "rows", false, false); }
-void BM_AnchorRenderRowLayers(benchmark::State& s) { RunCommand(s, "render-row", true, true); }
-void BM_RenderRowLayers(benchmark::State& s) { RunCommand(s, "render-row", true, false); }
-void BM_AnchorRenderRowObjects(benchmark::State& s) { RunCommand(s, "render-row", false, true); }
-void BM_RenderRowObjects(benchmark::State& s) { RunCommand(s, "render-row", false, false); }
-void BM_AnchorMakeProjectLayers(benchmark::State& s) { RunCommand(s, "make-project", true, true); }
-void BM_MakeProjectLayers(benchmark::State& s) { RunCommand(s, "make-project", true, false); }
+void BM_AnchorRowsLayers(benchmark::State& s) {
+    RunCommand(s, "rows", true, true);
+}
+void BM_RowsLayers(benchmark::State& s) {
+    RunCommand(s, "rows", true, false);
+}
+void BM_AnchorRowsObjects(benchmark::State& s) {
+    RunCommand(s, "rows", false, true);
+}
+void BM_RowsObjects(benchmark::State& s) {
+    RunCommand(s, "rows", false, false);
+}
+void BM_AnchorRenderRowLayers(benchmark::State& s) {
+    RunCommand(s, "render-row", true, true);
+}
+void BM_RenderRowLayers(benchmark::State& s) {
+    RunCommand(s, "render-row", true, false);
+}
+void BM_AnchorRenderRowObjects(benchmark::State& s) {
+    RunCommand(s, "render-row", false, true);
+}
+void BM_RenderRowObjects(benchmark::State& s) {
+    RunCommand(s, "render-row", false, false);
+}
+void BM_AnchorMakeProjectLayers(benchmark::State& s) {
+    RunCommand(s, "make-project", true, true);
+}
+void BM_MakeProjectLayers(benchmark::State& s) {
+    RunCommand(s, "make-project", true, false);
+}
 void BM_AnchorMakeProjectObjects(benchmark::State& s) {
     RunCommand(s, "make-project", false, true);
 }
-void BM_MakeProjectObjects(benchmark::State& s) { RunCommand(s, "make-project", false, false); }
+void BM_MakeProjectObjects(benchmark::State& s) {
+    RunCommand(s, "make-project", false, false);
+}
 
 #define QC_TIMELINE_RUN(name, n)                                                                   \
     BENCHMARK(name)->Arg(n)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond)

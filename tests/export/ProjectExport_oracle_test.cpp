@@ -306,8 +306,7 @@ TEST_F(ProjectExportOracle, TheSideFileFollowsALinkAndLeavesNoTemporary) {
     EXPECT_TRUE(fs::is_symlink(folder / "linked" / "bg.xmp"));
     EXPECT_NE(qc::test::ReadFileBytes(notes).find("<x:xmpmeta"), std::string::npos);
     for (const auto& e : fs::directory_iterator(folder / "linked"))
-        EXPECT_TRUE(e.path().filename() == "bg.mp4" || e.path().filename() == "bg.xmp")
-            << e.path();
+        EXPECT_TRUE(e.path().filename() == "bg.mp4" || e.path().filename() == "bg.xmp") << e.path();
 }
 
 TEST_F(ProjectExportOracle, BadFoldersAndScenesStopWithAMessage) {

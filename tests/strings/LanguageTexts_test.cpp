@@ -218,8 +218,7 @@ void ScanSource(const fs::path& file, const std::string& relative, SourceUses& u
     for (size_t i = 0; i + 1 < t.size(); ++i) {
         // A parameter as declared: its type's name just before it ("std::uint32_t stringId").
         if (i == 0 || t[i].kind != TokenKind::Identifier || !namesAnId(t[i].text) ||
-            t[i - 1].kind != TokenKind::Identifier ||
-            !(isPunct(i + 1, ',') || isPunct(i + 1, ')')))
+            t[i - 1].kind != TokenKind::Identifier || !(isPunct(i + 1, ',') || isPunct(i + 1, ')')))
             continue;
         size_t open = i;
         while (open > 0 && !isPunct(open, '(') && !isPunct(open, ',') && !isPunct(open, ';'))

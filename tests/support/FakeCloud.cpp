@@ -20,8 +20,8 @@ TestCertificates::TestCertificates(const std::filesystem::path& dir) {
                           caKey, "-out", ca, "-days", "2", "-subj", "/CN=Quillcut test CA"})
                   .exitCode,
               0);
-    EXPECT_EQ(RunCommand({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                          "-out", csr, "-subj", "/CN=127.0.0.1"})
+    EXPECT_EQ(RunCommand({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                          csr, "-subj", "/CN=127.0.0.1"})
                   .exitCode,
               0);
     EXPECT_EQ(RunCommand({"openssl", "x509", "-req", "-in", csr, "-CA", ca, "-CAkey", caKey,
@@ -40,8 +40,10 @@ FakeCloud::FakeCloud(const std::string& token, const std::string& certFile,
     std::filesystem::create_directories(m_Work);
     SetRules("[]");
     std::vector<std::string> args{
-        "python3", (SourceDir() / "tests" / "fixtures" / "fake_cloud.py").string(), "--port", "0",
-        "--log", (m_Work / "log.jsonl").string(), "--rules", (m_Work / "rules.json").string(),
+        "python3", (SourceDir() / "tests" / "fixtures" / "fake_cloud.py").string(),
+        "--port",  "0",
+        "--log",   (m_Work / "log.jsonl").string(),
+        "--rules", (m_Work / "rules.json").string(),
         "--token", token};
     if (m_Tls)
         args.insert(args.end(), {"--tls-cert", certFile, "--tls-key", keyFile});

@@ -72,7 +72,8 @@ bool IsOddTargetIntact(const SpecialFile& target) {
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(target.path).parent_path();
     int entries = 0;
-    for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec))
+    for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end;
+         it.increment(ec))
         ++entries;
     if (entries != 1)
         return false;

@@ -100,7 +100,9 @@ std::vector<std::string> TemplateService::Requests() const {
     return lines;
 }
 
-void TemplateService::ClearLog() const { WriteFileBytes(m_Work / "log.jsonl", ""); }
+void TemplateService::ClearLog() const {
+    WriteFileBytes(m_Work / "log.jsonl", "");
+}
 
 void TemplateService::Pack(const std::string& folder) const {
     RunCommand({"python3", Script().string(), "pack", (m_Root / folder).string()});

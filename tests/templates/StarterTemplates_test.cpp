@@ -35,8 +35,8 @@ constexpr int kRichText = 36;
 class StarterTemplates : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static bool once = (qc::app::RegisterProgramKinds(),
-                            qc::project::InstallEmbeddedTransitionsPool(), true);
+        static bool once =
+            (qc::app::RegisterProgramKinds(), qc::project::InstallEmbeddedTransitionsPool(), true);
         (void)once;
         // The pictures packed in the templates are unpacked into a cache of this run's own.
         qc::library::SetAppDataFolder((qc::test::TestRoot() / "appdata").string());

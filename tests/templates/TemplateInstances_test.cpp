@@ -626,7 +626,8 @@ TEST_F(TemplateInstances, NodesMadeFromScenesDescribeTheirTemplates) {
         int type, classId;
         bool transition;
         int fadeIn, fadeOut;
-    } rows[] = {{"one", 3, kWipe, true, 0, 0}, {"two", 2, -1, true, 1, 2}, {"preset", 6, -1, false, 0, 0}};
+    } rows[] = {
+        {"one", 3, kWipe, true, 0, 0}, {"two", 2, -1, true, 1, 2}, {"preset", 6, -1, false, 0, 0}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(rows[i].uid);
         const TemplateRef& n = app->m_Children[i];
@@ -723,8 +724,8 @@ TEST_F(TemplateInstances, PreviewsRenderEveryFrameAndOneStill) {
     // One object only: nothing.
     auto single = BuildTemplateProject(Spec(320, 180, 30, 3, {Rect({0, 0, 320, 180}, 12, {})}));
     auto* one = dynamic_cast<CScene*>(single->GetScene(0).Get());
-    EXPECT_EQ(qc::ui::MakeTemplatePreviews(*one->GetContainer(), 12, {t}, (folder / "none").string(),
-                                           nullptr),
+    EXPECT_EQ(qc::ui::MakeTemplatePreviews(*one->GetContainer(), 12, {t},
+                                           (folder / "none").string(), nullptr),
               0);
 }
 
@@ -755,8 +756,8 @@ TEST_F(TemplateInstances, TransitionsPlayOverTheWholeMix) {
         shape->SetProperty("BackgroundColor", v);
     }
     std::vector<TemplateError> errors;
-    ASSERT_TRUE(ApplyTransitionTemplate(objects[0], objects[1], *t, 1, false, nullptr, &errors)
-                    .bothSides);
+    ASSERT_TRUE(
+        ApplyTransitionTemplate(objects[0], objects[1], *t, 1, false, nullptr, &errors).bothSides);
     const auto span = [](ITransitionProject* transition) {
         CBaseObject* root = transition ? transition->GetRootObject() : nullptr;
         if (!root || root->GetChildren().GetObjects().size() != 1)

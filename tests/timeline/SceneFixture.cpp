@@ -94,8 +94,9 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
     }
     // A rectangle: a shape without a clip.
     constexpr int kRectangleClass = 11;
-    CBaseObject* object = CObjectFactory::Instance().Create(
-        kind == "rectangle" ? kRectangleClass : video ? kVideoClass : kAudioClass);
+    CBaseObject* object = CObjectFactory::Instance().Create(kind == "rectangle" ? kRectangleClass
+                                                            : video             ? kVideoClass
+                                                                                : kAudioClass);
     if (!object) {
         *error = "the object classes are not registered";
         return nullptr;

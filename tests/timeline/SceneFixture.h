@@ -12,9 +12,9 @@
 //    "markers": [{"time": 30, "name": "M1"}]}
 //
 // Times are frames, zones source milliseconds (position, duration); "class" is "video" (the
-// default), "audio" or "rectangle" (a shape without a clip); "clip" is relative to the description's folder; "frames" 0 leaves the
-// scene's length to its objects; the outer "markers" are the scene's own. Layers without objects
-// are left out.
+// default), "audio" or "rectangle" (a shape without a clip); "clip" is relative to the
+// description's folder; "frames" 0 leaves the scene's length to its objects; the outer "markers"
+// are the scene's own. Layers without objects are left out.
 
 #include <filesystem>
 #include <map>

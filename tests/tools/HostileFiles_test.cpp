@@ -245,18 +245,19 @@ namespace {
 // a run that hangs) and checks that a row line and a clip line per object come out.
 void RowsOfManyObjectsOnOneClip(int layers, int perLayer) {
     const std::filesystem::path folder = qc::test::TestRoot();
-    const auto clip = qc::test::RunCommand(
-        {"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-         "testsrc=size=64x48:rate=25:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-         (folder / "clip.mp4").string()});
+    const auto clip =
+        qc::test::RunCommand({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                              "testsrc=size=64x48:rate=25:duration=1", "-c:v", "libx264",
+                              "-pix_fmt", "yuv420p", (folder / "clip.mp4").string()});
     ASSERT_EQ(clip.exitCode, 0) << clip.err;
     std::string json = R"({"frameRate": 25, "layers": [)";
     for (int l = 0; l < layers; ++l) {
-        json += (l ? R"(,{"title": "L)" : R"({"title": "L)") + std::to_string(l) +
-                R"(", "objects": [)";
+        json +=
+            (l ? R"(,{"title": "L)" : R"({"title": "L)") + std::to_string(l) + R"(", "objects": [)";
         for (int i = 0; i < perLayer; ++i)
-            json += (i ? R"(,{"clip": "clip.mp4", "start": )" : R"({"clip": "clip.mp4", "start": )") +
-                    std::to_string(i * 25) + R"(, "duration": 25})";
+            json +=
+                (i ? R"(,{"clip": "clip.mp4", "start": )" : R"({"clip": "clip.mp4", "start": )") +
+                std::to_string(i * 25) + R"(, "duration": 25})";
         json += "]}";
     }
     json += "]}";
@@ -310,13 +311,13 @@ TEST(ToolsHostileFiles, RenderRowPaintsARowOfATallScene) {
     json += "]}";
     const std::string description = (qc::test::TestRoot() / "tall.json").string();
     qc::test::WriteFileBytes(description, json);
-    for (const auto& [row, id, left] : {std::tuple{0, "C399", 399}, {250, "C149", 149},
-                                        {399, "C0", 0}}) {
+    for (const auto& [row, id, left] :
+         {std::tuple{0, "C399", 399}, {250, "C149", 149}, {399, "C0", 0}}) {
         SCOPED_TRACE(row);
         const std::string png = (qc::test::TestRoot() / "row.png").string();
-        const auto run = qc::test::RunCommand({Tool("qctimeline"), "render-row", description,
-                                               "--row", std::to_string(row), "--px-per-frame",
-                                               "1", "--out", png});
+        const auto run =
+            qc::test::RunCommand({Tool("qctimeline"), "render-row", description, "--row",
+                                  std::to_string(row), "--px-per-frame", "1", "--out", png});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out.rfind("clip " + std::string(id) + " " + std::to_string(left) + " ", 0),
                   0u)

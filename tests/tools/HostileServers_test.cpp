@@ -69,9 +69,8 @@ TEST(ToolsHostileServers, EveryClientEndsAtItsLimitNamingTheServer) {
     const struct {
         const char* mode;
         const char* limit; // what the message says timed out
-    } modes[] = {{"drip", "no reply within 1500 ms"},
-                 {"silent", "no reply within 1500 ms"},
-                 {"liar", ""}};
+    } modes[] = {
+        {"drip", "no reply within 1500 ms"}, {"silent", "no reply within 1500 ms"}, {"liar", ""}};
     for (const auto& m : modes) {
         HostileServer server(m.mode);
         ASSERT_GT(server.Port(), 0);
@@ -85,7 +84,8 @@ TEST(ToolsHostileServers, EveryClientEndsAtItsLimitNamingTheServer) {
             {"the runtime installer",
              {Tool("qcui"), "run", "CWMInstaller", "--args",
               R"({"url": ")" + base + R"(/WMFdist.exe", "install": true, "wait": true,
-                  "destination": ")" + destination + R"("})",
+                  "destination": ")" +
+                  destination + R"("})",
               "--answers", R"({"task": 1})", "--dump"},
              true}};
         for (const ClientRun& run : runs) {
@@ -102,10 +102,9 @@ TEST(ToolsHostileServers, EveryClientEndsAtItsLimitNamingTheServer) {
             if (*m.limit)
                 EXPECT_NE(message.find(m.limit), std::string::npos) << message;
             else // the size was announced: it is refused at once, or the body is too slow
-                EXPECT_TRUE(message.find("the reply announces 5000000000 bytes") !=
-                                std::string::npos ||
-                            message.find("slower than 50 bytes a second over 1000 ms") !=
-                                std::string::npos)
+                EXPECT_TRUE(
+                    message.find("the reply announces 5000000000 bytes") != std::string::npos ||
+                    message.find("slower than 50 bytes a second over 1000 ms") != std::string::npos)
                     << message;
         }
     }

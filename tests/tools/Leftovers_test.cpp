@@ -1,8 +1,8 @@
 // Writers killed in the middle of a big write leave their temporary file beside the target; the
 // next write of the same output, or the next start of the program for its own folders, leaves no
 // temporary file behind.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -81,8 +81,8 @@ bool KillMidWrite(const std::vector<std::string>& args, const fs::path& folder) 
 
 struct Writer {
     const char* what;
-    std::string output;                      // in the test's folder
-    std::vector<std::string> big, small;     // a long write and a short one of the output
+    std::string output;                  // in the test's folder
+    std::vector<std::string> big, small; // a long write and a short one of the output
 };
 
 TEST(ToolsLeftovers, AKilledWriteLeavesNothingAfterTheNextWrite) {
@@ -100,10 +100,12 @@ TEST(ToolsLeftovers, AKilledWriteLeavesNothingAfterTheNextWrite) {
     const std::string profile =
         (qc::test::SourceDir() / "tools/qcexport/fixtures/ffv1-flac.xml").string();
     const std::vector<Writer> writers = {
-        {"an export", (folder / "movie.mkv").string(),
+        {"an export",
+         (folder / "movie.mkv").string(),
          {Tool("qcexport"), "--synthetic", "1280x720@30:scenes=3000", "--profile", profile},
          {Tool("qcexport"), "--synthetic", "320x240@30:scenes=3", "--profile", profile}},
-        {"a project save", (folder / "p.vproj").string(),
+        {"a project save",
+         (folder / "p.vproj").string(),
          {Tool("qctimeline"), "make-project", many.string()},
          {Tool("qctimeline"), "make-project", one.string()}},
     };
@@ -126,10 +128,9 @@ TEST(ToolsLeftovers, TheNextStartSweepsTheProgramsFolders) {
     const fs::path config = fs::path(std::getenv("XDG_CONFIG_HOME")) / "Tolvane/Quillcut";
     const fs::path data = fs::path(std::getenv("XDG_DATA_HOME")) / "Tolvane/Quillcut";
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    const std::vector<fs::path> left = {config / "registry-user.json.tmp1234567",
-                                        data / "Templates/LUTs/luts.xml.new",
-                                        data / "Templates/templates_new.xml",
-                                        data / "FileCache/Templates/glow.vproj.part"};
+    const std::vector<fs::path> left = {
+        config / "registry-user.json.tmp1234567", data / "Templates/LUTs/luts.xml.new",
+        data / "Templates/templates_new.xml", data / "FileCache/Templates/glow.vproj.part"};
     for (const fs::path& p : left) {
         fs::create_directories(p.parent_path());
         qc::test::WriteFileBytes(p, "left by a killed write");

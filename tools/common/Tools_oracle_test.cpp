@@ -17,9 +17,9 @@ std::string Tool(const std::string& name) {
     return (qc::test::BinaryDir() / "tools" / name / name).string();
 }
 
-const char* const kTools[] = {"qcfx",     "qcutil",     "qcscene",    "qcstore",   "qcsettings",
-                              "qcexport", "qccompose",  "qcmedia",    "qcconvert", "qcdrive",
-                              "qctext",   "qctimeline", "qcui",       "qcprofiles", "qccloud",
+const char* const kTools[] = {"qcfx",     "qcutil",     "qcscene", "qcstore",    "qcsettings",
+                              "qcexport", "qccompose",  "qcmedia", "qcconvert",  "qcdrive",
+                              "qctext",   "qctimeline", "qcui",    "qcprofiles", "qccloud",
                               "qcdisc",   "qctemplates"};
 
 TEST(ToolsOracle, EveryToolAnswersHelp) {
@@ -226,9 +226,10 @@ TEST(ToolsOracle, OutputsRefuseSpecialTargetsAndFollowLinks) {
     namespace fs = std::filesystem;
     const fs::path root = qc::test::TestRoot() / "outputs";
     fs::create_directories(root);
-    ASSERT_EQ(qc::test::RunCommand({Tool("qcscene"), "make-fixture", "shapes", (root / "fx").string()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        qc::test::RunCommand({Tool("qcscene"), "make-fixture", "shapes", (root / "fx").string()})
+            .exitCode,
+        0);
     const std::string project = (root / "fx" / "shapes.vproj").string();
     qc::test::WriteFileBytes(root / "s.json",
                              R"({"frameRate": 25, "width": 320, "height": 240, "frames": 100,)"
@@ -241,11 +242,14 @@ TEST(ToolsOracle, OutputsRefuseSpecialTargetsAndFollowLinks) {
     };
     const std::vector<Writer> writers = {
         {"project resave", {Tool("qcscene"), "resave", project, "@"}, "p.vproj"},
-        {"render", {Tool("qcscene"), "render", "--project", project, "--frame", "0", "--out", "@"},
+        {"render",
+         {Tool("qcscene"), "render", "--project", project, "--frame", "0", "--out", "@"},
          "f.png"},
-        {"stored form", {Tool("qctext"), "richtext", "--store", (root / "t.json").string(), "--out", "@"},
+        {"stored form",
+         {Tool("qctext"), "richtext", "--store", (root / "t.json").string(), "--out", "@"},
          "t.form"},
-        {"built project", {Tool("qctimeline"), "make-project", (root / "s.json").string(), "@"},
+        {"built project",
+         {Tool("qctimeline"), "make-project", (root / "s.json").string(), "@"},
          "m.vproj"},
     };
     auto run = [](std::vector<std::string> args, const std::string& out) {
@@ -274,8 +278,7 @@ TEST(ToolsOracle, OutputsRefuseSpecialTargetsAndFollowLinks) {
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(fs::is_symlink(here / w.name));
         EXPECT_GT(fs::file_size(there / w.name), 3u);
-        EXPECT_EQ(fs::status(there / w.name).permissions() & fs::perms::mask,
-                  fs::perms(0640));
+        EXPECT_EQ(fs::status(there / w.name).permissions() & fs::perms::mask, fs::perms(0640));
         // Nothing left beside either.
         EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 1);
         EXPECT_EQ(std::distance(fs::directory_iterator(there), fs::directory_iterator()), 1);

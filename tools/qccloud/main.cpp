@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "ToolArgs.h"
 #include "base/regkey/RegistryKey.h"
 #include "cloud/client/CloudClient.h"
 #include "cloud/client/CloudCredentials.h"
-#include "ToolArgs.h"
 
 namespace {
 
@@ -41,10 +41,9 @@ bool WriteValue(const char* name, const std::string& value) {
     return key.Create(HKEY_CURRENT_USER, kKey, KEY_WRITE) && key.SetString(name, value);
 }
 
-const char kUsage[] =
-    "usage: qccloud [--address URL] [--ca FILE] login [--remember] | ls [PATH] "
-    "| find PATH | mkdir PATH | put LOCAL PATH | get PATH LOCAL | rm PATH | "
-    "recycle PATH | rename PATH NAME | usage | resolve PATH | logout\n";
+const char kUsage[] = "usage: qccloud [--address URL] [--ca FILE] login [--remember] | ls [PATH] "
+                      "| find PATH | mkdir PATH | put LOCAL PATH | get PATH LOCAL | rm PATH | "
+                      "recycle PATH | rename PATH NAME | usage | resolve PATH | logout\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -172,7 +171,8 @@ int main(int argc, char** argv) {
     if (command == "recycle")
         return client.RecycleCloudFolder(*path, api) ? 0 : 1;
     if (command == "rename")
-        return needPath(2) && client.RenameCloudFile(*path, FormatCloudPath({path->parentId, args[2]}), api)
+        return needPath(2) && client.RenameCloudFile(
+                                  *path, FormatCloudPath({path->parentId, args[2]}), api)
                    ? 0
                    : 1;
     return Usage();

@@ -17,9 +17,9 @@
 #include <mutex>
 #include <string>
 
+#include "ToolArgs.h"
 #include "platform/media/disc/DiscIO.h"
 #include "platform/media/disc/DiscImage.h"
-#include "ToolArgs.h"
 
 namespace {
 
@@ -204,8 +204,8 @@ int Import(const std::string& iso) {
     return 0;
 }
 
-const char kUsage[] =
-    "usage: qcdisc drives | info [INDEX] | write --image X.iso [--volume NAME] TREE | import X.iso\n";
+const char kUsage[] = "usage: qcdisc drives | info [INDEX] | write --image X.iso [--volume NAME] "
+                      "TREE | import X.iso\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

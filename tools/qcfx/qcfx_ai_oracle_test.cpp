@@ -13,7 +13,8 @@ TEST(QcfxAi, BoxRegionCutsTheFrameOutByTheNetworksMask) {
     QC_REQUIRE_TOOL("ffmpeg");
     if (!media::test::CanMakeSegmentationPair())
         GTEST_SKIP() << "python3-onnx is not installed";
-    // The tools read the catalogue from the user template folder's "Segmentation/" (this test's home).
+    // The tools read the catalogue from the user template folder's "Segmentation/" (this test's
+    // home).
     const std::string folder = qc::fsutil::GetUserDataFolder() + "Templates/Segmentation/";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(media::test::MakeSegmentationPair(folder + "tiny.sgmb"));

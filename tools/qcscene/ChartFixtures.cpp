@@ -9,10 +9,10 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/Project.h"
+#include "objects/chart/ChartBuild.h"
 #include "objects/chart/ChartObject.h"
 #include "objects/chart/DiagramProperties.h"
 #include "objects/chart/SeriesProperties.h"
-#include "objects/chart/ChartBuild.h"
 #include <vector>
 
 namespace {
@@ -77,8 +77,8 @@ qc::project::ProjectRef MakeChartProject() {
         series->SetStartAndDurationQuiet(0, kFrames);
         series->SetCreationLinks(0, 1);
         for (int p = 0; p < 4; ++p)
-            series->AddPointWithValues(p * 100, (s + 1) * 1000 + p * 250, 0, 0, 0, false, "",
-                                       "", "", 0x2A67AB, 255, true);
+            series->AddPointWithValues(p * 100, (s + 1) * 1000 + p * 250, 0, 0, 0, false, "", "",
+                                       "", 0x2A67AB, 255, true);
         diagram->AddChild(series);
         series->Release();
     }
@@ -103,22 +103,43 @@ struct DrawnFixture {
 const std::vector<DrawnFixture>& DrawnFixtures() {
     static const std::vector<DrawnFixture> fixtures = {
         {"chart-bar3", 0, {{{1, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}}}, {{"StlColorEach", 0}}},
-        {"chart-line", 4, {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}}}, {{"StlColorEach", 0}}},
-        {"chart-stacked", 1, {{{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}, {{2, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}}},
+        {"chart-line",
+         4,
+         {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}}},
          {{"StlColorEach", 0}}},
-        {"chart-area", 9, {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}}}, {{"StlColorEach", 0}}},
-        {"chart-pie", 15, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}}, {{"StlExplodedDistancePercent", 0}}},
-        {"chart-doughnut", 15, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}},
+        {"chart-stacked",
+         1,
+         {{{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}, {{2, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}}},
+         {{"StlColorEach", 0}}},
+        {"chart-area",
+         9,
+         {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}}},
+         {{"StlColorEach", 0}}},
+        {"chart-pie",
+         15,
+         {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}},
+         {{"StlExplodedDistancePercent", 0}}},
+        {"chart-doughnut",
+         15,
+         {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}},
          {{"HolePercent", 50}, {"StlExplodedDistancePercent", 0}}},
-        {"chart-pie-labels", 15, {{{10, 0, 0, 0}, {25, 0, 0, 0}, {40, 0, 0, 0}}},
+        {"chart-pie-labels",
+         15,
+         {{{10, 0, 0, 0}, {25, 0, 0, 0}, {40, 0, 0, 0}}},
          {{"StlExplodedDistancePercent", 0}, {"LblVisible", 1}, {"LblPositionP", 1}}},
-        {"chart-funnel-labels", 23, {{{40, 0, 0, 0}, {25, 0, 0, 0}, {10, 0, 0, 0}}},
+        {"chart-funnel-labels",
+         23,
+         {{{40, 0, 0, 0}, {25, 0, 0, 0}, {10, 0, 0, 0}}},
          {{"LblVisible", 1}, {"LblPositionF", 2}}},
-        {"chart-point-labels", 2, {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}}},
+        {"chart-point-labels",
+         2,
+         {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}}},
          {{"StlColorEach", 0}, {"LblVisible", 1}, {"LblAngle", 45}}},
         {"chart-pie3d", 16, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}}, {}},
         {"chart-torus", 17, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}}, {}},
-        {"chart-radar5", 19, {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}}},
+        {"chart-radar5",
+         19,
+         {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}}},
          {{"StlColorEach", 0}}},
         {"chart-funnel", 23, {{{4, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {1, 0, 0, 0}}}, {}},
         {"chart-pyramid", 24, {{{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}}, {}},

@@ -26,12 +26,12 @@
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/library/ResourceImage.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/Project.h"
-#include "model/library/ResourceImage.h"
-#include "platform/imagekit/ImageKit.h"
 #include "objects/gps/GpsPathObject.h"
+#include "platform/imagekit/ImageKit.h"
 
 namespace {
 
@@ -213,8 +213,8 @@ qc::gps::CGPSPathObject* OpenGpsPath(const char* name, const std::string& path, 
     CObjectsContainer* container = nullptr;
     if (project->OpenProject(path, &complete, context))
         container = FirstContainer(*project);
-    auto* gps = container ? dynamic_cast<qc::gps::CGPSPathObject*>(container->FindObjectByID(id))
-                          : nullptr;
+    auto* gps =
+        container ? dynamic_cast<qc::gps::CGPSPathObject*>(container->FindObjectByID(id)) : nullptr;
     if (!gps)
         std::fprintf(stderr, "qcscene: %s: no GPS path object %d in \"%s\"\n", name, id,
                      path.c_str());
@@ -261,8 +261,8 @@ int GpsPointsCommand(const std::vector<std::string>& args) {
                 anyEle = true;
             }
             if (p.time && list->timeScale)
-                v["time"] = value::number(
-                    std::int64_t(*p.time + std::uint64_t(list->timeScale->minimum)));
+                v["time"] =
+                    value::number(std::int64_t(*p.time + std::uint64_t(list->timeScale->minimum)));
             points[i++] = v;
         }
     }

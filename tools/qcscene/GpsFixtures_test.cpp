@@ -55,12 +55,10 @@ TEST(GpsFixture, SelectedPointsAreGpxpysSegment) {
     ASSERT_EQ(made.exitCode, 0) << made.err;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(made.out, m, std::regex("(\\d+) 42 Walk"))) << made.out;
-    const auto points = RunCommand(
-        {Tool("qcscene", "qcscene"), "gps-points", "--project", dir + "/gps.vproj", "--object",
-         m[1].str()});
+    const auto points = RunCommand({Tool("qcscene", "qcscene"), "gps-points", "--project",
+                                    dir + "/gps.vproj", "--object", m[1].str()});
     ASSERT_EQ(points.exitCode, 0) << points.err;
-    const auto compared =
-        RunCommand({kPython, "-c", kCompare, dir + "/track.gpx"}, points.out);
+    const auto compared = RunCommand({kPython, "-c", kCompare, dir + "/track.gpx"}, points.out);
     EXPECT_EQ(compared.out, "same\n") << compared.err << points.out;
 
     // qcutil reads the same segment.
@@ -73,11 +71,10 @@ TEST(GpsFixture, SelectedPointsAreGpxpysSegment) {
          "json.loads(sys.argv[1])['bounds'], 'elevation': json.loads(sys.argv[1])['elevation']}))",
          points.out},
         read.out);
-    EXPECT_EQ(RunCommand({kPython, "-c", kCompare, dir + "/track.gpx"}, segment.out).out,
-              "same\n");
+    EXPECT_EQ(RunCommand({kPython, "-c", kCompare, dir + "/track.gpx"}, segment.out).out, "same\n");
 
-    const auto resaved =
-        RunCommand({Tool("qcscene", "qcscene"), "resave", dir + "/gps.vproj", dir + "/again.vproj"});
+    const auto resaved = RunCommand(
+        {Tool("qcscene", "qcscene"), "resave", dir + "/gps.vproj", dir + "/again.vproj"});
     ASSERT_EQ(resaved.exitCode, 0) << resaved.err;
     const auto first = RunCommand({Tool("qcscene", "qcscene"), "dump", dir + "/gps.vproj"});
     const auto second = RunCommand({Tool("qcscene", "qcscene"), "dump", dir + "/again.vproj"});
@@ -89,7 +86,8 @@ TEST(GpsFixture, SelectedPointsAreGpxpysSegment) {
 }
 
 // Predicts the route from the GPX file (normalised, fitted into 320 x 240 with r from the
-// latitudes' cosines, margins of the line width) and checks it against gps-route and the drawn picture.
+// latitudes' cosines, margins of the line width) and checks it against gps-route and the drawn
+// picture.
 const char* kRoute = R"PY(
 import json, math, sys, gpxpy, numpy
 from PIL import Image
@@ -157,8 +155,8 @@ TEST(GpsFixture, TheDrawnRouteIsThePredictedOne) {
     const auto drawn = RunCommand({qcscene, "render", "--project", dir + "/gps.vproj", "--frame",
                                    "0", "--picture", "1", "--out", dir + "/route.png"});
     ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
-    const auto compared = RunCommand(
-        {kPython, "-c", kRoute, dir + "/track.gpx", dir + "/route.png", route.out});
+    const auto compared =
+        RunCommand({kPython, "-c", kRoute, dir + "/track.gpx", dir + "/route.png", route.out});
     EXPECT_EQ(compared.out, "same\n") << compared.err;
 }
 
@@ -202,11 +200,11 @@ TEST(GpsFixture, TheMapLiesWhereItsPlacementPutsIt) {
     const auto route = RunCommand({qcscene, "gps-route", "--project", dir + "/gps.vproj",
                                    "--object", m[1].str(), "--frame", "0"});
     ASSERT_EQ(route.exitCode, 0) << route.err;
-    const auto drawn = RunCommand({qcscene, "render", "--project", dir + "/gps.vproj", "--frame",
-                                   "0", "--picture", m[1].str(), "--out", dir + "/map.png.out.png"});
+    const auto drawn =
+        RunCommand({qcscene, "render", "--project", dir + "/gps.vproj", "--frame", "0", "--picture",
+                    m[1].str(), "--out", dir + "/map.png.out.png"});
     ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
-    const auto compared =
-        RunCommand({kPython, "-c", kMap, dir + "/map.png.out.png", route.out});
+    const auto compared = RunCommand({kPython, "-c", kMap, dir + "/map.png.out.png", route.out});
     EXPECT_EQ(compared.out, "same\n") << compared.err;
 }
 

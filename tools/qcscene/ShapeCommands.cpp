@@ -264,18 +264,19 @@ int MakeFixture(const Args& args) {
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
          args[0] != "bg-template" && args[0] != "transition" && args[0] != "image" &&
          args[0] != "sprite" && args[0] != "sources-preview" && args[0] != "chart-full" &&
-         !IsChartFixture(args[0]) && args[0] != "gps" && args[0] != "gps-map" && args[0] != "telemetry" && !text &&
-         !plain)) {
-        std::fprintf(stderr,
-                     "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
-                     "bg-template|transition|sources-preview|chart-full|gps|gps-map|telemetry|chart-bar3|"
-                     "chart-line|"
-                     "chart-stacked|chart-area|chart-pie|chart-doughnut|chart-pie-labels|"
-                     "chart-funnel-labels|chart-point-labels|chart-pie3d|"
-                     "chart-torus|chart-radar5|chart-funnel|chart-pyramid|chart-range|"
-                     "chart-candle|"
-                     "text-hello|text-bg|text-abc|text-o|text-o-shape|text-presets|"
-                     "text-path|counter-*|plain-*|callout-* DIR\n");
+         !IsChartFixture(args[0]) && args[0] != "gps" && args[0] != "gps-map" &&
+         args[0] != "telemetry" && !text && !plain)) {
+        std::fprintf(
+            stderr,
+            "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
+            "bg-template|transition|sources-preview|chart-full|gps|gps-map|telemetry|chart-bar3|"
+            "chart-line|"
+            "chart-stacked|chart-area|chart-pie|chart-doughnut|chart-pie-labels|"
+            "chart-funnel-labels|chart-point-labels|chart-pie3d|"
+            "chart-torus|chart-radar5|chart-funnel|chart-pyramid|chart-range|"
+            "chart-candle|"
+            "text-hello|text-bg|text-abc|text-o|text-o-shape|text-presets|"
+            "text-path|counter-*|plain-*|callout-* DIR\n");
         return 2;
     }
     qc::app::RegisterProgramKinds();

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/kinds/ProgramKinds.h"
-#include "model/project/TransitionsPool.h"
 #include "StripeWorkers.h"
 #include "TemplateArt.h"
+#include "app/kinds/ProgramKinds.h"
+#include "model/project/TransitionsPool.h"
 
 namespace qc::catalogue {
 
@@ -48,28 +48,44 @@ std::vector<Starter> StarterSet() {
     };
     auto effect = [&](const char* node, const char* key, const char* uid, std::vector<Fx> fx,
                       bool transition, int frame = kFrames / 2) {
-        Starter s{node, key, uid, Folder::Effects, kTemplateTypeEffect, fx.front().classId,
-                  transition, false, false, card(fx), true, frame};
+        Starter s{node,
+                  key,
+                  uid,
+                  Folder::Effects,
+                  kTemplateTypeEffect,
+                  fx.front().classId,
+                  transition,
+                  false,
+                  false,
+                  card(fx),
+                  true,
+                  frame};
         set.push_back(std::move(s));
     };
     // Effect templates: the sample picture carrying the effects a drop gives its target.
     effect("QC-STARTER-WIPE-IN", "WipeIn", "starter-wipe-in",
            {{kWipe, 0, 25, 0, 0, {Fixed("ModeType", 1), Fixed("ModeSide", 1201)}}}, true, 12);
     effect("QC-STARTER-FADE-IN", "FadeIn", "starter-fade-in", {{kFadeIn, 0, 25}}, false, 12);
-    effect("QC-STARTER-FADE-OUT", "FadeOut", "starter-fade-out", {{kFadeOut, 75, 25, 1, 1}}, false, 88);
+    effect("QC-STARTER-FADE-OUT", "FadeOut", "starter-fade-out", {{kFadeOut, 75, 25, 1, 1}}, false,
+           88);
     effect("QC-STARTER-BLUR", "SoftFocus", "starter-blur", {{kGaussianBlur}}, false);
     effect("QC-STARTER-SHARPEN", "Sharpen", "starter-sharpen", {{kSharpen}}, false);
     effect("QC-STARTER-PIXELATE", "Pixelate", "starter-pixelate", {{kPixelize}}, false);
     effect("QC-STARTER-GRAIN", "FilmGrain", "starter-grain", {{kNoise}}, false);
     effect("QC-STARTER-EMBOSS", "Emboss", "starter-emboss", {{kEmboss}}, false);
     effect("QC-STARTER-OIL", "OilPaint", "starter-oil", {{kOilPaint}}, false);
-    effect("QC-STARTER-WARM", "Warm", "starter-warm", {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", 120)}}},
-           false);
-    effect("QC-STARTER-COOL", "Cool", "starter-cool", {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", -120)}}},
-           false);
+    effect("QC-STARTER-WARM", "Warm", "starter-warm",
+           {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", 120)}}}, false);
+    effect("QC-STARTER-COOL", "Cool", "starter-cool",
+           {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", -120)}}}, false);
     effect("QC-STARTER-DUOTONE", "Duotone", "starter-duotone",
-           {{kDuotone, 0, 0, 0, 0,
-             {Fixed("DualtoneColorFrom", Rgb(40, 20, 90)), Fixed("DualtoneColorTo", Rgb(255, 210, 120))}}},
+           {{kDuotone,
+             0,
+             0,
+             0,
+             0,
+             {Fixed("DualtoneColorFrom", Rgb(40, 20, 90)),
+              Fixed("DualtoneColorTo", Rgb(255, 210, 120))}}},
            false);
     effect("QC-STARTER-OLD-TV", "OldTelevision", "starter-old-tv", {{kAgingTv}}, false);
     effect("QC-STARTER-GLITCH", "Glitch", "starter-glitch", {{kGlitch}}, false);
@@ -77,10 +93,11 @@ std::vector<Starter> StarterSet() {
     effect("QC-STARTER-SEPIA", "Sepia", "starter-sepia", {{kSepia}}, false);
     effect("QC-STARTER-GRAYSCALE", "BlackAndWhite", "starter-grayscale", {{kGrayscale}}, false);
     // The object preset of the wipe (for wipes already in a project).
-    set.push_back({"QC-STARTER-PRESET-WIPE", "SoftWipe", "starter-preset-wipe", Folder::Effects,
-                   kTemplateTypePreset, kWipe, false, false, true,
-                   card({{kWipe, 0, kFrames, 0, 0, {Fixed("ModeType", 1), Fixed("ModeSide", 1201)}}}),
-                   true, kFrames / 2});
+    set.push_back(
+        {"QC-STARTER-PRESET-WIPE", "SoftWipe", "starter-preset-wipe", Folder::Effects,
+         kTemplateTypePreset, kWipe, false, false, true,
+         card({{kWipe, 0, kFrames, 0, 0, {Fixed("ModeType", 1), Fixed("ModeSide", 1201)}}}), true,
+         kFrames / 2});
 
     // Transitions: the first object is the side that enters, the second the side that leaves.
     // The entering clip is drawn over the leaving one, so most transitions reveal it over a clip
@@ -88,17 +105,37 @@ std::vector<Starter> StarterSet() {
     // The two clips overlap as clips on a track do: the leaving one from 0 to 50, the entering one
     // from 25 to 75; each side's effects play in the overlap (times from its own clip's start).
     auto transition = [&](const char* node, const char* key, const char* uid, Fx in, Fx out) {
-        Starter s{node, key, uid, Folder::Transitions, kTemplateTypeTransition, -1, true, false,
-                  false};
+        Starter s{node, key,   uid,  Folder::Transitions, kTemplateTypeTransition, -1,
+                  true, false, false};
         if (in.duration == 0)
             in.duration = kTransitionFrames - in.start;
         if (out.duration == 0)
             out.duration = kTransitionFrames - out.start;
         out.start += kTransitionFrames;
-        s.shapes = {{kRectangle, whole, Rgb(40, 90, 200), Rgb(120, 200, 250), true, 0, {in}, nullptr,
-                     0, -1, kTransitionFrames, 2 * kTransitionFrames},
-                    {kRectangle, whole, Rgb(230, 120, 40), Rgb(250, 200, 110), true, 0, {out},
-                     nullptr, 0, -1, 0, 2 * kTransitionFrames}};
+        s.shapes = {{kRectangle,
+                     whole,
+                     Rgb(40, 90, 200),
+                     Rgb(120, 200, 250),
+                     true,
+                     0,
+                     {in},
+                     nullptr,
+                     0,
+                     -1,
+                     kTransitionFrames,
+                     2 * kTransitionFrames},
+                    {kRectangle,
+                     whole,
+                     Rgb(230, 120, 40),
+                     Rgb(250, 200, 110),
+                     true,
+                     0,
+                     {out},
+                     nullptr,
+                     0,
+                     -1,
+                     0,
+                     2 * kTransitionFrames}};
         s.pictureFrame = kTransitionFrames / 2;
         set.push_back(std::move(s));
     };
@@ -108,19 +145,39 @@ std::vector<Starter> StarterSet() {
         transition(node, key, uid, std::move(in), underneath);
     };
     transition("QC-STARTER-CROSS-PUSH", "PushLeft", "starter-cross-push",
-               {kPush, 0, 0, 0, 0,
+               {kPush,
+                0,
+                0,
+                0,
+                0,
                 {Fixed("ModeType", 1), Fixed("ModeSide", 2201), Fixed("GradientLength", 0)}},
-               {kPush, 0, 0, 0, 0,
+               {kPush,
+                0,
+                0,
+                0,
+                0,
                 {Fixed("ModeType", 1), Fixed("ModeSide", 2200), Fixed("GradientLength", 0)}});
     transition("QC-STARTER-PUSH-UP", "PushUp", "starter-push-up",
-               {kPush, 0, 0, 0, 0,
+               {kPush,
+                0,
+                0,
+                0,
+                0,
                 {Fixed("ModeType", 1), Fixed("ModeSide", 2203), Fixed("GradientLength", 0)}},
-               {kPush, 0, 0, 0, 0,
+               {kPush,
+                0,
+                0,
+                0,
+                0,
                 {Fixed("ModeType", 1), Fixed("ModeSide", 2202), Fixed("GradientLength", 0)}});
     over("QC-STARTER-DOORS", "Doors", "starter-doors",
          {kPush, 0, 0, 0, 0, {Fixed("ModeType", 0), Fixed("ModeDoor", 2103)}});
     over("QC-STARTER-SLIDE", "SlideIn", "starter-slide",
-         {kShift, 0, 0, 0, 0,
+         {kShift,
+          0,
+          0,
+          0,
+          0,
           {Fixed("CoordinatesType", 0), {"RLevelsX", 10000, 0}, Fixed("RLevelsY", 0)}});
     over("QC-STARTER-WIPE", "Wipe", "starter-wipe",
          {kWipe, 0, 0, 0, 0, {Fixed("ModeType", 1), Fixed("ModeSide", 1201)}});
@@ -171,8 +228,18 @@ std::vector<Starter> StarterSet() {
     // Backgrounds and intros: scenes of several objects added where they are dropped.
     auto background = [&](const char* node, const char* key, const char* uid,
                           std::vector<Shape> shapes, int frame = 60) {
-        Starter s{node, key, uid, Folder::Backgrounds, kTemplateTypeEffect, kRectangle, false,
-                  false, false, std::move(shapes), false, frame};
+        Starter s{node,
+                  key,
+                  uid,
+                  Folder::Backgrounds,
+                  kTemplateTypeEffect,
+                  kRectangle,
+                  false,
+                  false,
+                  false,
+                  std::move(shapes),
+                  false,
+                  frame};
         set.push_back(std::move(s));
     };
     std::vector<Shape> sunrise = Landscape();
@@ -189,21 +256,48 @@ std::vector<Starter> StarterSet() {
                 {kEllipse, {-200, 560, 1500, 1000}, Rgb(20, 20, 30), Rgb(5, 5, 10), true}});
     background("QC-STARTER-BG-STUDIO", "Studio", "starter-bg-studio",
                {{kRectangle, whole, Rgb(90, 90, 100), Rgb(20, 20, 25), true},
-                {kEllipse, {240, 60, 1040, 660}, Rgb(200, 200, 210), Rgb(60, 60, 70), true, 2,
+                {kEllipse,
+                 {240, 60, 1040, 660},
+                 Rgb(200, 200, 210),
+                 Rgb(60, 60, 70),
+                 true,
+                 2,
                  {{kGaussianBlur}}}});
-    std::vector<Shape> zoomIntro = {
-        {kRectangle, whole, Rgb(60, 20, 110), Rgb(230, 90, 150), true},
-        {kEllipse, {440, 160, 840, 560}, Rgb(255, 200, 240), Rgb(150, 40, 120), true, 2,
-         {{kZoom, 0, 50}}},
-        {kText, {240, 560, 1040, 680}, Rgb(255, 255, 255), 0, false, 0, {{kFadeIn, 20, 25}},
-         "ZoomIntroText", 64}};
+    std::vector<Shape> zoomIntro = {{kRectangle, whole, Rgb(60, 20, 110), Rgb(230, 90, 150), true},
+                                    {kEllipse,
+                                     {440, 160, 840, 560},
+                                     Rgb(255, 200, 240),
+                                     Rgb(150, 40, 120),
+                                     true,
+                                     2,
+                                     {{kZoom, 0, 50}}},
+                                    {kText,
+                                     {240, 560, 1040, 680},
+                                     Rgb(255, 255, 255),
+                                     0,
+                                     false,
+                                     0,
+                                     {{kFadeIn, 20, 25}},
+                                     "ZoomIntroText",
+                                     64}};
     background("QC-STARTER-INTRO-ZOOM", "ZoomIntro", "starter-intro-zoom", zoomIntro);
-    std::vector<Shape> wipeIntro = {
-        {kRectangle, whole, Rgb(15, 15, 20), Rgb(70, 70, 80), true},
-        {kRectangle, {0, 300, kWidth, 420}, Rgb(230, 180, 40), Rgb(250, 220, 120), true, 0,
-         {{kWipe, 0, 25}}},
-        {kText, {200, 300, 1080, 420}, Rgb(20, 20, 20), 0, false, 0, {{kFadeIn, 25, 20}},
-         "WipeIntroText", 80}};
+    std::vector<Shape> wipeIntro = {{kRectangle, whole, Rgb(15, 15, 20), Rgb(70, 70, 80), true},
+                                    {kRectangle,
+                                     {0, 300, kWidth, 420},
+                                     Rgb(230, 180, 40),
+                                     Rgb(250, 220, 120),
+                                     true,
+                                     0,
+                                     {{kWipe, 0, 25}}},
+                                    {kText,
+                                     {200, 300, 1080, 420},
+                                     Rgb(20, 20, 20),
+                                     0,
+                                     false,
+                                     0,
+                                     {{kFadeIn, 25, 20}},
+                                     "WipeIntroText",
+                                     80}};
     background("QC-STARTER-INTRO-WIPE", "WipeIntro", "starter-intro-wipe", wipeIntro);
     return set;
 }
@@ -229,13 +323,24 @@ bool RenderPicture(const Starter& item, const std::string& path, const std::stri
                    const std::string& out, Texts& texts) {
     std::vector<std::uint8_t> pixels;
     if (item.type == kTemplateTypeTransition) {
-        Starter clips{"", "", "starter-preview", Folder::Transitions, kTemplateTypeEffect,
-                      kImage};
+        Starter clips{"", "", "starter-preview", Folder::Transitions, kTemplateTypeEffect, kImage};
         clips.onSample = true;
-        clips.shapes = {{kImage, {0, 0, kWidth, kHeight}, 0, 0, false, 0, {}, nullptr, 0, -1, 0, 50},
-                        {kRectangle, {0, 0, kWidth, kHeight}, Rgb(120, 40, 140), Rgb(240, 150, 60),
-                         true, 0, {}, nullptr, 0, -1, 25, 50}};
-        project::ProjectRef preview = BuildTemplateProject(SceneOf(clips.uid, clips.type, clips.shapes, clips.onSample));
+        clips.shapes = {
+            {kImage, {0, 0, kWidth, kHeight}, 0, 0, false, 0, {}, nullptr, 0, -1, 0, 50},
+            {kRectangle,
+             {0, 0, kWidth, kHeight},
+             Rgb(120, 40, 140),
+             Rgb(240, 150, 60),
+             true,
+             0,
+             {},
+             nullptr,
+             0,
+             -1,
+             25,
+             50}};
+        project::ProjectRef preview =
+            BuildTemplateProject(SceneOf(clips.uid, clips.type, clips.shapes, clips.onSample));
         CObjectsContainer* c = preview ? FirstContainer(*preview) : nullptr;
         if (!c || !Dress(clips.shapes, clips.onSample, *preview, *c, sample, texts))
             return false;
@@ -264,7 +369,8 @@ bool RenderPicture(const Starter& item, const std::string& path, const std::stri
                        {kRectangle, {0, 0, kWidth, kHeight}, 0, 0}};
         over.shapes.back().alpha = 150;
         over.shapes.insert(over.shapes.end(), item.shapes.begin(), item.shapes.end());
-        project::ProjectRef preview = BuildTemplateProject(SceneOf(over.uid, over.type, over.shapes, over.onSample));
+        project::ProjectRef preview =
+            BuildTemplateProject(SceneOf(over.uid, over.type, over.shapes, over.onSample));
         CObjectsContainer* c = preview ? FirstContainer(*preview) : nullptr;
         if (!c || !Dress(over.shapes, over.onSample, *preview, *c, sample, texts) ||
             !RenderFrame(*c, item.pictureFrame, kPictureWidth, kPictureHeight, pixels))
@@ -323,7 +429,8 @@ int WriteStarterSet(const std::string& folder) {
         save.withProjectData = true;
         save.noBackup = true;
         save.pack = true;
-        if (!c || !Dress(item.shapes, item.onSample, *project, *c, sample, texts) || !project->SaveProject(path, save)) {
+        if (!c || !Dress(item.shapes, item.onSample, *project, *c, sample, texts) ||
+            !project->SaveProject(path, save)) {
             std::fprintf(stderr, "qctemplates: %s cannot be written\n", path.c_str());
             result = 1;
             break;
@@ -358,7 +465,8 @@ int WriteStarterSet(const std::string& folder) {
     if (result == 0 && texts.Missing())
         result = 1;
     if (result == 0 && !SaveCatalogue(*root, folder)) {
-        std::fprintf(stderr, "qctemplates: %s/%s cannot be written\n", folder.c_str(), kCatalogueFile);
+        std::fprintf(stderr, "qctemplates: %s/%s cannot be written\n", folder.c_str(),
+                     kCatalogueFile);
         result = 1;
     }
     return result;

@@ -2,9 +2,10 @@
 // the quick styles and the "Instagram's" styles of the ribbon's quick-styles gallery, the copy of
 // the user's styles a user starts editing from, the curve templates of the key editor and the
 // grid, the free shapes and curve lines of the shape galleries, and the RGB and YUV curves
-// presets of the curves pages ("Curves/RGB", "Curves/YUV"). Each scene is one template (template type 3), named from the string table and with its
-// gallery picture as the scene's template thumbnail: the sample picture with the style drawn by
-// the scene renderer, or a curve template's curve drawn from its own key points.
+// presets of the curves pages ("Curves/RGB", "Curves/YUV"). Each scene is one template (template
+// type 3), named from the string table and with its gallery picture as the scene's template
+// thumbnail: the sample picture with the style drawn by the scene renderer, or a curve template's
+// curve drawn from its own key points.
 #include "StylePresets.h"
 
 #include <cmath>
@@ -12,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "StripeWorkers.h"
+#include "TemplateArt.h"
 #include "app/kinds/ProgramKinds.h"
 #include "base/lut/LutFiles.h"
 #include "model/objectbase/TrackingPoint.h"
-#include "StripeWorkers.h"
-#include "TemplateArt.h"
 
 namespace qc::catalogue {
 
@@ -44,14 +45,23 @@ std::vector<Style> QuickStyles() {
         {"qs-warm", "Warm", "Color", {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", 120)}}}},
         {"qs-cool", "Cool", "Color", {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", -120)}}}},
         {"qs-vivid", "Vivid", "Color", {{kHsv, 0, 0, 0, 0, {Fixed("SLevels", 180)}}}},
-        {"qs-faded", "Faded", "Color",
+        {"qs-faded",
+         "Faded",
+         "Color",
          {{kBcg, 0, 0, 0, 0, {Fixed("BLevels", 40), Fixed("CLevels", -40)}}}},
         {"qs-contrast", "Contrast", "Color", {{kBcg, 0, 0, 0, 0, {Fixed("CLevels", 10)}}}},
         {"qs-negative", "Negative", "Color", {{kNegative}}},
         {"qs-posterize", "Posterize", "Color", {{kPosterize}}},
-        {"qs-duotone", "Duotone", "Color",
-         {{kDuotone, 0, 0, 0, 0,
-           {Fixed("DualtoneColorFrom", Rgb(20, 30, 90)), Fixed("DualtoneColorTo", Rgb(250, 220, 150))}}}},
+        {"qs-duotone",
+         "Duotone",
+         "Color",
+         {{kDuotone,
+           0,
+           0,
+           0,
+           0,
+           {Fixed("DualtoneColorFrom", Rgb(20, 30, 90)),
+            Fixed("DualtoneColorTo", Rgb(250, 220, 150))}}}},
         {"qs-soft", "Soft", "Filter", {{kGaussianBlur}}},
         {"qs-sharp", "Sharp", "Filter", {{kSharpen}}},
         {"qs-grain", "Grain", "Filter", {{kNoise}}},
@@ -62,15 +72,21 @@ std::vector<Style> QuickStyles() {
 std::vector<Style> InstagramStyles() {
     return {
         {"is-vintage", "Vintage", "Look", {{kSepia}, {kNoise}}},
-        {"is-sunny", "Sunny", "Look",
+        {"is-sunny",
+         "Sunny",
+         "Look",
          {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", 90)}},
           {kBcg, 0, 0, 0, 0, {Fixed("BLevels", 15), Fixed("CLevels", 8)}}}},
         {"is-noir", "Noir", "Look", {{kGrayscale}, {kBcg, 0, 0, 0, 0, {Fixed("CLevels", 25)}}}},
-        {"is-dream", "Dream", "Look",
+        {"is-dream",
+         "Dream",
+         "Look",
          {{kGaussianBlur}, {kBcg, 0, 0, 0, 0, {Fixed("BLevels", 45), Fixed("CLevels", -20)}}}},
         {"is-retro-tv", "RetroTv", "Look", {{kAgingTv}}},
         {"is-pop", "Pop", "Look", {{kPosterize}, {kHsv, 0, 0, 0, 0, {Fixed("SLevels", 200)}}}},
-        {"is-night", "Night", "Look",
+        {"is-night",
+         "Night",
+         "Look",
          {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", -150)}},
           {kBcg, 0, 0, 0, 0, {Fixed("BLevels", -50)}}}},
         {"is-glitch", "Glitch", "Look", {{kGlitch}}},
@@ -79,7 +95,9 @@ std::vector<Style> InstagramStyles() {
 
 // The copy a user's own styles start from.
 std::vector<Style> UserStyles() {
-    return {{"us-my-look", "MyLook", "Mine",
+    return {{"us-my-look",
+             "MyLook",
+             "Mine",
              {{kTemperature, 0, 0, 0, 0, {Fixed("Levels", 60)}},
               {kBcg, 0, 0, 0, 0, {Fixed("CLevels", 8)}}}}};
 }
@@ -105,7 +123,9 @@ std::vector<Curve> Curves() {
         {"cv-flash", "Flash", 2, {{0, 0}, {0.08, 100}, {1, 0}}},
         {"cv-hold-rise", "HoldRise", 2, {{0, 0}, {0.5, 0}, {1, 100}}},
         {"cv-rise-hold", "RiseHold", 2, {{0, 0}, {0.5, 100}, {1, 100}}},
-        {"cv-bounce", "Bounce", 3,
+        {"cv-bounce",
+         "Bounce",
+         3,
          {{0, 0}, {0.35, 100}, {0.55, 60}, {0.72, 100}, {0.85, 82}, {0.94, 100}, {1, 100}}},
         {"cv-saw", "Saw", 2, {{0, 0}, {0.33, 100}, {0.34, 0}, {0.66, 100}, {0.67, 0}, {1, 100}}},
     };
@@ -212,15 +232,16 @@ bool WriteCurvePicture(const CBaseParameter& levels, const std::string& path) {
         const int cx = kMargin + i;
         const int cy = int(std::lround(H - kMargin - 1 - level * (H - 2 * kMargin - 1)));
         // A steep step is drawn as a line down or up from the last column.
-        for (int y = i == 0 ? cy : std::min(lastY, cy); y <= (i == 0 ? cy : std::max(lastY, cy)); ++y)
+        for (int y = i == 0 ? cy : std::min(lastY, cy); y <= (i == 0 ? cy : std::max(lastY, cy));
+             ++y)
             dot(cx, y);
         lastY = cy;
     }
     std::vector<std::uint8_t> small(std::size_t(kThumbWidth) * kThumbHeight * 4);
     pixel::ResizeSpecRecord record{};
-    const bool ok = pixel::ResizeImage(&record, big.data(), W * 4, {W, H}, small.data(),
-                                       kThumbWidth * 4, {kThumbWidth, kThumbHeight},
-                                       pixel::kInterSuper);
+    const bool ok =
+        pixel::ResizeImage(&record, big.data(), W * 4, {W, H}, small.data(), kThumbWidth * 4,
+                           {kThumbWidth, kThumbHeight}, pixel::kInterSuper);
     pixel::FreeResizeSpec(&record);
     return ok && WritePng(small, kThumbWidth, kThumbHeight, path);
 }
@@ -257,7 +278,8 @@ bool WriteCurves(const std::string& path, const fs::path& work, Texts& texts) {
         }
         levels->DeleteAllPoints();
         for (std::size_t i = 0; i < curve.keys.size(); ++i)
-            levels->AppendKeyPoint(curve.keys[i].first, curve.keys[i].second, i == 0 ? 1 : 0, 3, 0, 0);
+            levels->AppendKeyPoint(curve.keys[i].first, curve.keys[i].second, i == 0 ? 1 : 0, 3, 0,
+                                   0);
         levels->SetChangingMode(curve.mode, false);
         levels->RecalcCurves();
         const std::string thumb = (work / (std::string(curve.uid) + ".png")).string();
@@ -296,16 +318,37 @@ std::vector<Outline> FreeShapes() {
         {"fs-hexagon", "Hexagon", false, Polygon(6, 0, 0)},
         {"fs-octagon", "Octagon", false, Polygon(8, 0, 22.5)},
         {"fs-burst", "Burst", false, Polygon(12, 70)},
-        {"fs-arrow", "Arrow", false,
+        {"fs-arrow",
+         "Arrow",
+         false,
          {{10, 70}, {120, 70}, {120, 25}, {195, 100}, {120, 175}, {120, 130}, {10, 130}}},
-        {"fs-cross", "Cross", false,
-         {{70, 10}, {130, 10}, {130, 70}, {190, 70}, {190, 130}, {130, 130}, {130, 190}, {70, 190},
-          {70, 130}, {10, 130}, {10, 70}, {70, 70}}},
-        {"fs-lightning", "Lightning", false,
+        {"fs-cross",
+         "Cross",
+         false,
+         {{70, 10},
+          {130, 10},
+          {130, 70},
+          {190, 70},
+          {190, 130},
+          {130, 130},
+          {130, 190},
+          {70, 190},
+          {70, 130},
+          {10, 130},
+          {10, 70},
+          {70, 70}}},
+        {"fs-lightning",
+         "Lightning",
+         false,
          {{120, 5}, {40, 110}, {95, 110}, {70, 195}, {165, 80}, {110, 80}, {150, 5}}},
-        {"fs-bubble", "SpeechBubble", false,
+        {"fs-bubble",
+         "SpeechBubble",
+         false,
          {{10, 15}, {190, 15}, {190, 140}, {90, 140}, {45, 190}, {55, 140}, {10, 140}}},
-        {"fs-chevron", "Chevron", false, {{10, 20}, {110, 20}, {190, 100}, {110, 180}, {10, 180}, {90, 100}}},
+        {"fs-chevron",
+         "Chevron",
+         false,
+         {{10, 20}, {110, 20}, {190, 100}, {110, 180}, {10, 180}, {90, 100}}},
         {"fs-oval", "Oval", true, {{100, 5}, {160, 110}, {100, 195}, {40, 110}}},
         {"fs-round", "Round", true, Polygon(6, 0)},
     };
@@ -314,14 +357,19 @@ std::vector<Outline> FreeShapes() {
 std::vector<Outline> CurveLines() {
     std::vector<Outline> lines = {
         {"cl-zigzag", "Zigzag", false, {{5, 150}, {50, 50}, {95, 150}, {140, 50}, {195, 150}}},
-        {"cl-steps", "Steps", false,
+        {"cl-steps",
+         "Steps",
+         false,
          {{5, 180}, {55, 180}, {55, 130}, {105, 130}, {105, 80}, {155, 80}, {155, 30}, {195, 30}}},
         {"cl-check", "Tick", false, {{15, 110}, {75, 170}, {190, 30}}},
         {"cl-wave", "Wave", true, {{5, 100}, {55, 40}, {105, 100}, {155, 160}, {195, 100}}},
         {"cl-arc", "Arc", true, {{10, 170}, {100, 30}, {190, 170}}},
         {"cl-s-curve", "SCurve", true, {{20, 180}, {60, 60}, {140, 140}, {180, 20}}},
         {"cl-swoosh", "Swoosh", true, {{5, 120}, {80, 160}, {150, 130}, {195, 60}}},
-        {"cl-loop", "Loop", true, {{5, 150}, {120, 150}, {120, 50}, {60, 80}, {100, 160}, {195, 150}}},
+        {"cl-loop",
+         "Loop",
+         true,
+         {{5, 150}, {120, 150}, {120, 50}, {60, 80}, {100, 160}, {195, 150}}},
     };
     Outline spiral{"cl-spiral", "Spiral", true, {}};
     for (int i = 0; i <= 20; ++i) {
@@ -445,10 +493,21 @@ bool WriteCurvesPresets(const std::string& folder) {
         {"Darken", {{0, 0}, {0.5, 96}, {1, 255}}},
         {"More contrast", {{0, 0}, {0.25, 40}, {0.75, 215}, {1, 255}}},
         {"Less contrast", {{0, 30}, {0.5, 128}, {1, 225}}},
-        {"Warm", identity, {{0, 0}, {0.5, 150}, {1, 255}}, identity, {{0, 0}, {0.5, 105}, {1, 235}}},
-        {"Cool", identity, {{0, 0}, {0.5, 105}, {1, 235}}, identity, {{0, 0}, {0.5, 150}, {1, 255}}},
-        {"Cross process", identity, {{0, 0}, {0.3, 60}, {0.7, 200}, {1, 255}},
-         {{0, 0}, {0.4, 110}, {1, 255}}, {{0, 40}, {1, 200}}},
+        {"Warm",
+         identity,
+         {{0, 0}, {0.5, 150}, {1, 255}},
+         identity,
+         {{0, 0}, {0.5, 105}, {1, 235}}},
+        {"Cool",
+         identity,
+         {{0, 0}, {0.5, 105}, {1, 235}},
+         identity,
+         {{0, 0}, {0.5, 150}, {1, 255}}},
+        {"Cross process",
+         identity,
+         {{0, 0}, {0.3, 60}, {0.7, 200}, {1, 255}},
+         {{0, 0}, {0.4, 110}, {1, 255}},
+         {{0, 40}, {1, 200}}},
         {"Faded film", {{0, 40}, {0.5, 130}, {1, 220}}},
         {"Invert", {{0, 255}, {1, 0}}},
     };
@@ -463,8 +522,9 @@ bool WriteCurvesPresets(const std::string& folder) {
         const std::vector<std::pair<double, int>>* curves[] = {&preset.master, &preset.c1,
                                                                &preset.c2, &preset.c3};
         for (int i = 0; i < 4; ++i) {
-            const auto& points = curves[i]->empty() ? std::vector<std::pair<double, int>>{{0, 0}, {1, 255}}
-                                                    : *curves[i];
+            const auto& points = curves[i]->empty()
+                                     ? std::vector<std::pair<double, int>>{{0, 0}, {1, 255}}
+                                     : *curves[i];
             for (const auto& [in, out] : points)
                 lists[std::size_t(i)].push_back({in, out});
         }
@@ -475,7 +535,8 @@ bool WriteCurvesPresets(const std::string& folder) {
         return false;
     };
     std::error_code ec;
-    const fs::path rgbDir = fs::path(folder) / "Curves" / "RGB", yuvDir = fs::path(folder) / "Curves" / "YUV";
+    const fs::path rgbDir = fs::path(folder) / "Curves" / "RGB",
+                   yuvDir = fs::path(folder) / "Curves" / "YUV";
     fs::create_directories(rgbDir, ec);
     fs::create_directories(yuvDir, ec);
     for (const CurvesPreset& p : rgb)

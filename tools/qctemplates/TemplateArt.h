@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ToolFiles.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
@@ -26,7 +27,6 @@
 #include "platform/imagekit/ImageKit.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "settings/catalogue/TemplateInstances.h"
-#include "ToolFiles.h"
 
 namespace qc::catalogue::art {
 
@@ -138,7 +138,8 @@ private:
 inline bool SetValue(CBaseObject& o, const Value& v) {
     CBaseParameter* p = o.FindParameter(v.key);
     if (!p) {
-        std::fprintf(stderr, "qctemplates: %s has no parameter %s\n", o.GetRuntimeClassName(), v.key);
+        std::fprintf(stderr, "qctemplates: %s has no parameter %s\n", o.GetRuntimeClassName(),
+                     v.key);
         return false;
     }
     if (auto* number = dynamic_cast<CParameterComplexLong*>(p))
@@ -267,7 +268,8 @@ inline bool Dress(const std::vector<Shape>& shapes, bool onSample, project::CPro
             auto* image = dynamic_cast<CImageObject*>(&o);
             CResourceLibrary* library =
                 project.GetLibrary() ? project.GetLibrary()->GetResourceStore() : nullptr;
-            ResourceObjectRef picture = library ? library->GetOrAddImage(sample) : ResourceObjectRef();
+            ResourceObjectRef picture =
+                library ? library->GetOrAddImage(sample) : ResourceObjectRef();
             if (!image || !picture || !image->SetResource(0, ResourceRef(picture.Get())))
                 return false;
         } else if (auto* shape = dynamic_cast<CBaseShapeObject*>(&o)) {
@@ -329,7 +331,7 @@ inline bool WritePng(const std::vector<std::uint8_t>& pixels, int width, int hei
 }
 
 inline bool WriteJpeg(const std::vector<std::uint8_t>& pixels, int width, int height,
-               const std::string& path) {
+                      const std::string& path) {
     std::vector<std::uint8_t> jpeg;
     return imgkit::EncodeJpeg(pixels.data(), width, height, std::ptrdiff_t(width) * 4, 90, jpeg) &&
            qctools::WriteToolOutput("qctemplates", path, jpeg);
@@ -373,6 +375,5 @@ inline bool WriteSample(const std::string& path, Texts& texts) {
            RenderFrame(*c, 0, kSampleWidth, kSampleHeight, pixels) &&
            WriteJpeg(pixels, kSampleWidth, kSampleHeight, path);
 }
-
 
 } // namespace qc::catalogue::art

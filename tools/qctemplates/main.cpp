@@ -1,7 +1,7 @@
 // qctemplates: the template catalogue as JSON.
-//   dump [--folder DIR]   the catalogue ("templates.xml" of DIR, else the user's, else the program's)
-//   save IN.json DIR      writes IN.json's tree as DIR's "templates.xml"
-//   sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--program DIR]
+//   dump [--folder DIR]   the catalogue ("templates.xml" of DIR, else the user's, else the
+//   program's) save IN.json DIR      writes IN.json's tree as DIR's "templates.xml" sync --base URL
+//   --mode 0|1 [--full] [--folder DIR] [--data DIR] [--program DIR]
 //        [--pending ID]...
 //                         synchronises the user catalogue (of DIR; without one, the catalogue
 //                         installed in the program folder's "Templates/") with the template
@@ -28,16 +28,16 @@
 
 #include <cpprest/json.h>
 
-#include "base/fsutil/ShellFolders.h"
-#include "app/kinds/ProgramKinds.h"
-#include "settings/appsettings/AppSettings.h"
-#include "settings/catalogue/EffectTemplate.h"
-#include "settings/params/AppParams.h"
-#include "settings/catalogue/TemplateInstances.h"
-#include "settings/catalogue/TemplateSync.h"
-#include "ToolArgs.h"
 #include "StarterSet.h"
 #include "StylePresets.h"
+#include "ToolArgs.h"
+#include "app/kinds/ProgramKinds.h"
+#include "base/fsutil/ShellFolders.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/catalogue/EffectTemplate.h"
+#include "settings/catalogue/TemplateInstances.h"
+#include "settings/catalogue/TemplateSync.h"
+#include "settings/params/AppParams.h"
 
 using namespace qc::catalogue;
 using web::json::value;
@@ -232,7 +232,7 @@ int Sync(int argc, char** argv) {
 
 int IntOf(const value& o, const char* key, int fallback) {
     return o.is_object() && o.has_field(key) && o.at(key).is_number() ? o.at(key).as_integer()
-                                                                        : fallback;
+                                                                      : fallback;
 }
 
 int MakeTemplate(const std::string& specPath, const std::string& out) {
@@ -263,8 +263,7 @@ int MakeTemplate(const std::string& specPath, const std::string& out) {
                 if (o.has_field("effects"))
                     for (const value& e : o.at("effects").as_array())
                         object.effects.push_back({IntOf(e, "class", 0), IntOf(e, "start", 0),
-                                                  IntOf(e, "duration", 0),
-                                                  IntOf(e, "creating", 0),
+                                                  IntOf(e, "duration", 0), IntOf(e, "creating", 0),
                                                   IntOf(e, "removing", 0)});
                 spec.objects.push_back(std::move(object));
             }
@@ -336,7 +335,8 @@ int Lists(const std::string& program, const std::string& user) {
     settings.SetProgramFolder(program);
     settings.SetUserTemplateFolder(user);
     (void)settings.InitProjectManager();
-    (void)settings.InitTemplates(nullptr, [&] { (void)settings.LoadAudioPresets(program + "Templates/AudioVis/"); });
+    (void)settings.InitTemplates(
+        nullptr, [&] { (void)settings.LoadAudioPresets(program + "Templates/AudioVis/"); });
     value out = value::object(true);
     out["shortcutSchemes"] = Strings(settings.m_ShortcutSchemes);
     std::size_t nodes = 0;
@@ -453,7 +453,8 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     auto& env = Environment();
     env.programFolder = qc::fsutil::GetInstallFolder();
-    if (const std::string data = qc::fsutil::GetShellFolder(qc::fsutil::CSIDL_APPDATA, false); !data.empty())
+    if (const std::string data = qc::fsutil::GetShellFolder(qc::fsutil::CSIDL_APPDATA, false);
+        !data.empty())
         env.userTemplateFolder = data + "Tolvane/Quillcut/Templates/";
     if (command == "dump" && (argc == 2 || (argc == 4 && std::string(argv[2]) == "--folder"))) {
         TemplateRef root = CEffectTemplate::Create();

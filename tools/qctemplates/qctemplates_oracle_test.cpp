@@ -29,8 +29,8 @@ TEST(QctemplatesOracle, SaveThenDumpKeepsTheTree) {
     auto saved = qc::test::RunCommand({Qctemplates(), "save", in.string(), folder.string()});
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     const std::string xml = (folder / "templates.xml").string();
-    auto lint = qc::test::RunCommand(
-        {qc::test::FindTool("xmllint"), "--xpath", "string(//bag[v[@n='node']='T']/v[@n='path'])", xml});
+    auto lint = qc::test::RunCommand({qc::test::FindTool("xmllint"), "--xpath",
+                                      "string(//bag[v[@n='node']='T']/v[@n='path'])", xml});
     EXPECT_EQ(lint.out, ".\\Transitions\\Fade.vproj\n");
 
     auto dump = qc::test::RunCommand({Qctemplates(), "dump", "--folder", folder.string()});
@@ -45,8 +45,11 @@ TEST(QctemplatesOracle, SaveThenDumpKeepsTheTree) {
 
     // Bad input: not JSON, a missing folder.
     qc::test::WriteFileBytes(in, "{not json");
-    EXPECT_EQ(qc::test::RunCommand({Qctemplates(), "save", in.string(), folder.string()}).exitCode, 1);
-    EXPECT_EQ(qc::test::RunCommand({Qctemplates(), "dump", "--folder", (folder / "none").string()}).exitCode, 1);
+    EXPECT_EQ(qc::test::RunCommand({Qctemplates(), "save", in.string(), folder.string()}).exitCode,
+              1);
+    EXPECT_EQ(qc::test::RunCommand({Qctemplates(), "dump", "--folder", (folder / "none").string()})
+                  .exitCode,
+              1);
 }
 
 TEST(QctemplatesOracle, SyncMergesTheServiceCatalogueAndFetchesFiles) {
@@ -64,7 +67,8 @@ TEST(QctemplatesOracle, SyncMergesTheServiceCatalogueAndFetchesFiles) {
           {"names":{"en":"Soft glow"},"node":"G2","uid":"glow-2","type":2,"path":".\\Effects\\glow.vproj","version":2,"user":false},
           {"names":{"en":"Blur"},"node":"B1","uid":"blur","type":2,"path":".\\Effects\\blur.vproj","version":1,"user":false},
           {"names":{"en":"Bad"},"node":"X","uid":"x","type":2,"path":".\\..\\..\\canary","version":1,"user":false}]}]})");
-    ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "save", in.string(), served.string()}).exitCode, 0);
+    ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "save", in.string(), served.string()}).exitCode,
+              0);
     qc::test::WriteFileBytes(served / "Effects" / "glow.vproj", "glow project bytes");
     qc::test::WriteFileBytes(served / "Effects" / "blur.vproj", "blur project bytes");
     service.Pack("v3");
@@ -73,18 +77,21 @@ TEST(QctemplatesOracle, SyncMergesTheServiceCatalogueAndFetchesFiles) {
 
     const fs::path user = qc::test::TestRoot() / "user";
     const std::string base = service.Url("");
-    auto mode1 = qc::test::RunCommand({Qctemplates(), "sync", "--base", base, "--mode", "1", "--folder", user.string()});
+    auto mode1 = qc::test::RunCommand(
+        {Qctemplates(), "sync", "--base", base, "--mode", "1", "--folder", user.string()});
     EXPECT_EQ(mode1.exitCode, 0) << mode1.err;
     EXPECT_TRUE(service.Requests().empty()); // no catalogue in mode 1
 
-    auto sync = qc::test::RunCommand(
-        {Qctemplates(), "sync", "--base", base, "--mode", "0", "--full", "--folder", user.string()});
+    auto sync = qc::test::RunCommand({Qctemplates(), "sync", "--base", base, "--mode", "0",
+                                      "--full", "--folder", user.string()});
     ASSERT_EQ(sync.exitCode, 0) << sync.err;
     const std::string xml = (user / "templates.xml").string();
-    auto count = qc::test::RunCommand({qc::test::FindTool("xmllint"), "--xpath", "count(//bag[@n='Template'])", xml});
+    auto count = qc::test::RunCommand(
+        {qc::test::FindTool("xmllint"), "--xpath", "count(//bag[@n='Template'])", xml});
     EXPECT_EQ(count.out, "4\n"); // the folder and three templates; the bad node is dropped
     for (const char* file : {"glow.vproj", "blur.vproj"})
-        EXPECT_EQ(qc::test::RunCommand({"cmp", (served / "Effects" / file).string(), (user / "Effects" / file).string()})
+        EXPECT_EQ(qc::test::RunCommand({"cmp", (served / "Effects" / file).string(),
+                                        (user / "Effects" / file).string()})
                       .exitCode,
                   0)
             << file;
@@ -96,8 +103,8 @@ TEST(QctemplatesOracle, SyncMergesTheServiceCatalogueAndFetchesFiles) {
 
     // No service answering: a failed run that leaves the catalogue as it was.
     const std::string before = qc::test::ReadFileBytes(xml);
-    auto offline = qc::test::RunCommand(
-        {Qctemplates(), "sync", "--base", "http://127.0.0.1:1", "--mode", "0", "--folder", user.string()});
+    auto offline = qc::test::RunCommand({Qctemplates(), "sync", "--base", "http://127.0.0.1:1",
+                                         "--mode", "0", "--folder", user.string()});
     EXPECT_EQ(offline.exitCode, 1);
     EXPECT_EQ(qc::test::ReadFileBytes(xml), before);
 }
@@ -109,9 +116,9 @@ TEST(QctemplatesOracle, SyncAddsToTheInstalledStarterSet) {
     QC_REQUIRE_TOOL("jq");
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
     const fs::path program = qc::test::TestRoot() / "installed", user = qc::test::TestRoot() / "u";
-    ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "starter", (program / "Templates").string()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        qc::test::RunCommand({Qctemplates(), "starter", (program / "Templates").string()}).exitCode,
+        0);
     auto ids = [&](const fs::path& folder) {
         auto dump = qc::test::RunCommand({Qctemplates(), "dump", "--folder", folder.string()});
         EXPECT_EQ(dump.exitCode, 0) << dump.err;
@@ -139,9 +146,9 @@ TEST(QctemplatesOracle, SyncAddsToTheInstalledStarterSet) {
 
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        auto sync = qc::test::RunCommand({Qctemplates(), "sync", "--base", service.Url(""), "--mode",
-                                          "0", "--full", "--folder", user.string(), "--program",
-                                          program.string()});
+        auto sync = qc::test::RunCommand({Qctemplates(), "sync", "--base", service.Url(""),
+                                          "--mode", "0", "--full", "--folder", user.string(),
+                                          "--program", program.string()});
         ASSERT_EQ(sync.exitCode, 0) << sync.err;
         auto dump = qc::test::RunCommand({Qctemplates(), "dump", "--folder", user.string()});
         auto jq = [&](const std::string& filter) {
@@ -172,12 +179,14 @@ TEST(QctemplatesOracle, SyncAddsToTheInstalledStarterSet) {
 // of the test's own.
 TEST(QctemplatesOracle, ListsShowTheSetsLoadedAtStart) {
     QC_REQUIRE_TOOL("jq");
-    const fs::path program = qc::test::TestRoot() / "lists_p", user = qc::test::TestRoot() / "lists_u";
+    const fs::path program = qc::test::TestRoot() / "lists_p",
+                   user = qc::test::TestRoot() / "lists_u";
     for (const char* sub : {"Templates/FaceModels", "Templates/LUTs", "Shortcuts"})
         fs::create_directories(program / sub);
     fs::create_directories(user / "FaceModels");
     const fs::path spec = qc::test::TestRoot() / "curves.json";
-    qc::test::WriteFileBytes(spec, R"({"uid": "cv-in", "type": 3, "title": "Ease in", "objects": [{"class": 11}],
+    qc::test::WriteFileBytes(
+        spec, R"({"uid": "cv-in", "type": 3, "title": "Ease in", "objects": [{"class": 11}],
         "scenes": [{"uid": "cv-out", "type": 3, "title": "Ease out", "objects": [{"class": 11}]}]})");
     ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "make-template", spec.string(),
                                     (program / "Templates/curves.vproj").string()})
@@ -210,10 +219,10 @@ TEST(Qctemplates, StarterSetIsTheSameOnEveryRun) {
     const fs::path a = qc::test::TestRoot() / "starter_a", b = qc::test::TestRoot() / "starter_b";
     for (const fs::path& dir : {a, b})
         ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "starter", dir.string()}).exitCode, 0);
-    for (const char* file : {"Effects/Wipe in.vproj", "Effects/Soft wipe.vproj",
-                             "Transitions/Push left.vproj", "Titles/Lower third.vproj",
-                             "Backgrounds/Sunrise.vproj", "Thumbnails/starter-wipe-in.jpg",
-                             "Thumbnails/starter-cross-push.jpg"})
+    for (const char* file :
+         {"Effects/Wipe in.vproj", "Effects/Soft wipe.vproj", "Transitions/Push left.vproj",
+          "Titles/Lower third.vproj", "Backgrounds/Sunrise.vproj", "Thumbnails/starter-wipe-in.jpg",
+          "Thumbnails/starter-cross-push.jpg"})
         EXPECT_TRUE(fs::is_regular_file(a / file)) << file;
     EXPECT_FALSE(fs::exists(a / ".starter-sample.jpg")); // the effects' picture is packed
     auto count = [&](const std::string& xpath) {
@@ -232,9 +241,9 @@ TEST(Qctemplates, StarterSetIsTheSameOnEveryRun) {
 
     // The style projects beside it load as the program loads them at start.
     const fs::path program = qc::test::TestRoot() / "starter_program";
-    ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "starter", (program / "Templates").string()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        qc::test::RunCommand({Qctemplates(), "starter", (program / "Templates").string()}).exitCode,
+        0);
     auto lists = qc::test::RunCommand({Qctemplates(), "lists", "--program", program.string(),
                                        "--user", (qc::test::TestRoot() / "starter_user").string()});
     ASSERT_EQ(lists.exitCode, 0) << lists.err;
@@ -242,7 +251,8 @@ TEST(Qctemplates, StarterSetIsTheSameOnEveryRun) {
         return qc::test::RunCommand({"jq", "-c", filter}, lists.out).out;
     };
     EXPECT_EQ(jq(".styles.quick[:3]"), "[\"Black and white\",\"Sepia\",\"Warm\"]\n");
-    EXPECT_EQ(jq(".styles | [.quick, .instagram, .curves, .shapes, .curveLines] | map(length >= 8) | all"),
+    EXPECT_EQ(jq(".styles | [.quick, .instagram, .curves, .shapes, .curveLines] | map(length >= 8) "
+                 "| all"),
               "true\n");
     EXPECT_EQ(jq(".styles.curves[:2]"), "[\"Rise\",\"Fall\"]\n");
     EXPECT_FALSE(fs::exists(program / "Templates" / ".style-pictures"));
@@ -253,10 +263,10 @@ TEST(Qctemplates, StarterSetIsTheSameOnEveryRun) {
     if (qc::test::FindTool("ffmpeg").empty())
         return;
     auto grey = [&](const fs::path& acv) {
-        auto run = qc::test::RunCommand(
-            {qc::test::FindTool("ffmpeg"), "-v", "error", "-f", "lavfi", "-i",
-             "color=c=0x808080:s=8x8", "-frames:v", "1", "-vf", "curves=psfile=" + acv.string(),
-             "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        auto run = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-f", "lavfi",
+                                         "-i", "color=c=0x808080:s=8x8", "-frames:v", "1", "-vf",
+                                         "curves=psfile=" + acv.string(), "-f", "rawvideo",
+                                         "-pix_fmt", "rgb24", "-"});
         EXPECT_EQ(run.exitCode, 0) << acv << run.err;
         return run.out.size() >= 3 ? int(static_cast<unsigned char>(run.out[0])) : -1;
     };

@@ -60,34 +60,34 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Dialogs.h"
 #include "app/kinds/ProgramKinds.h"
+#include "formats/lut/ResourceLUT.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/Project.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/PaintCanvas.h"
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxBackend.h"
 #include "settings/params/AppParams.h"
-#include "ui/colorpages/SpiderwebControl.h"
 #include "ui/colorgrading/LUTAdjustments.h"
-#include "platform/window/core/PaintCanvas.h"
-#include "formats/lut/ResourceLUT.h"
 #include "ui/colorpages/ColorTwistEffectDialog.h"
 #include "ui/colorpages/LGGWheelsAdjustments.h"
+#include "ui/colorpages/SpiderwebControl.h"
 #include "ui/controls/CircleEditControl.h"
-#include "ui/controls/SliderScrollBar.h"
 #include "ui/controls/GradientColorsEditor.h"
 #include "ui/controls/GradientSlider.h"
 #include "ui/controls/JogWheel.h"
+#include "ui/controls/SliderScrollBar.h"
 #include "ui/controls/SplineView.h"
 #include "ui/frameline/FrameLine.h"
 #include "ui/icons/ProgramImages.h"
@@ -464,9 +464,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-        const char* name = msg == qc::ui::WM_SLIDER_CHANGED     ? "changed"
-                           : msg == qc::ui::WM_SLIDER_DRAGEND   ? "dragend"
-                           : msg == qc::ui::WM_SLIDER_DRAGBEGIN ? "dragbegin"
+        const char* name = msg == qc::ui::WM_SLIDER_CHANGED      ? "changed"
+                           : msg == qc::ui::WM_SLIDER_DRAGEND    ? "dragend"
+                           : msg == qc::ui::WM_SLIDER_DRAGBEGIN  ? "dragbegin"
                            : msg == qc::ui::WM_SLIDER_RANGERESET ? "rangereset"
                                                                  : nullptr;
         if (name && slider) {
@@ -483,7 +483,9 @@ protected:
 // One of the colour pages' ramps, c in 0..1 along the slider.
 std::uint32_t RampColour(const std::string& kind, double c) {
     auto pack = [](double r, double g, double b) {
-        auto b8 = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        auto b8 = [](double v) {
+            return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+        };
         return 0xFF000000u | (b8(r) << 16) | (b8(g) << 8) | b8(b);
     };
     if (kind == "saturation")
@@ -493,12 +495,18 @@ std::uint32_t RampColour(const std::string& kind, double c) {
     const double h = c * 6.0;
     const double x = 1.0 - std::fabs(std::fmod(h, 2.0) - 1.0);
     switch (std::min(5, int(h))) {
-    case 0: return pack(1, x, 0);
-    case 1: return pack(x, 1, 0);
-    case 2: return pack(0, 1, x);
-    case 3: return pack(0, x, 1);
-    case 4: return pack(x, 0, 1);
-    default: return pack(1, 0, x);
+    case 0:
+        return pack(1, x, 0);
+    case 1:
+        return pack(x, 1, 0);
+    case 2:
+        return pack(0, 1, x);
+    case 3:
+        return pack(0, x, 1);
+    case 4:
+        return pack(x, 0, 1);
+    default:
+        return pack(1, 0, x);
     }
 }
 
@@ -512,8 +520,8 @@ RunResult RunSlider(const value& args, bool band) {
     SliderFrame frame;
     frame.background = dark ? RGB(45, 45, 48) : RGB(240, 240, 240);
     if (!frame.CreateEx(0, "Frame", band ? "Band slider" : "Gradient slider",
-                        wk::WS_POPUP | wk::WS_VISIBLE, RECT{40, 40, 40 + width + 20, 40 + height + 20},
-                        nullptr, 0)) {
+                        wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{40, 40, 40 + width + 20, 40 + height + 20}, nullptr, 0)) {
         r.result = 1;
         return r;
     }
@@ -539,8 +547,9 @@ RunResult RunSlider(const value& args, bool band) {
     if (picture.Create(width, height))
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                picture.SetPixel(x, y, RampColour(kind, vertical ? 1.0 - double(y) / (height - 1)
-                                                                 : double(x) / (width - 1)));
+                picture.SetPixel(x, y,
+                                 RampColour(kind, vertical ? 1.0 - double(y) / (height - 1)
+                                                           : double(x) / (width - 1)));
     if (Bool(args, "disabled", false)) {
         int rebuild = 0;
         slider->EnableSlider(false, rebuild);
@@ -553,7 +562,8 @@ RunResult RunSlider(const value& args, bool band) {
         slider->SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(anchor.x, anchor.y));
         for (const value& m : args.at("drag").as_array()) {
             const int d = int(m.as_number().to_int64());
-            const POINT p = vertical ? POINT{anchor.x, anchor.y - d} : POINT{anchor.x + d, anchor.y};
+            const POINT p =
+                vertical ? POINT{anchor.x, anchor.y - d} : POINT{anchor.x + d, anchor.y};
             slider->SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON, wk::MAKELPARAM(p.x, p.y));
         }
         r.members["delta"] = value::number(slider->GetDragDelta());
@@ -587,9 +597,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-        const char* name = msg == qc::ui::WM_SLIDER_CHANGED     ? "changed"
-                           : msg == qc::ui::WM_SLIDER_DRAGEND   ? "dragend"
-                           : msg == qc::ui::WM_SLIDER_DRAGBEGIN ? "dragbegin"
+        const char* name = msg == qc::ui::WM_SLIDER_CHANGED      ? "changed"
+                           : msg == qc::ui::WM_SLIDER_DRAGEND    ? "dragend"
+                           : msg == qc::ui::WM_SLIDER_DRAGBEGIN  ? "dragbegin"
                            : msg == qc::ui::WM_SLIDER_RANGERESET ? "rangereset"
                                                                  : nullptr;
         if (name && slider) {
@@ -636,7 +646,8 @@ RunResult RangeSlider(const value& args) {
         slider.SetSoftness(args.at("softness").at(0).as_double(),
                            args.at("softness").at(1).as_double());
     const bool cyclic = Bool(args, "cyclic", false);
-    slider.SetValues(int(Int(args, "low", cyclic ? 800 : 250)), int(Int(args, "high", cyclic ? 300 : 750)));
+    slider.SetValues(int(Int(args, "low", cyclic ? 800 : 250)),
+                     int(Int(args, "high", cyclic ? 300 : 750)));
     slider.SetValueSuffix(Text(args, "suffix", "%"));
     r.members["tipCreated"] = value::boolean(slider.CreateValueTip());
     slider.SetTipCaption(Text(args, "caption", "Hue"));
@@ -645,9 +656,12 @@ RunResult RangeSlider(const value& args) {
     if (picture.Create(width, height))
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                picture.SetPixel(x, y, RampColour(kind, vertical ? 1.0 - double(y) / (height - 1)
-                                                                 : double(x) / (width - 1)));
-    auto centre = [](const RECT& t) { return POINT{(t.left + t.right) / 2, (t.top + t.bottom) / 2}; };
+                picture.SetPixel(x, y,
+                                 RampColour(kind, vertical ? 1.0 - double(y) / (height - 1)
+                                                           : double(x) / (width - 1)));
+    auto centre = [](const RECT& t) {
+        return POINT{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+    };
     if (args.has_field("drag") && args.at("drag").is_object()) {
         const value& d = args.at("drag");
         const std::string part = Text(d, "part", "high");
@@ -668,7 +682,8 @@ RunResult RangeSlider(const value& args) {
     }
     const std::string hover = Text(args, "hover");
     if (!hover.empty()) {
-        const POINT p = centre(hover == "low" ? slider.GetLowThumbRect() : slider.GetHighThumbRect());
+        const POINT p =
+            centre(hover == "low" ? slider.GetLowThumbRect() : slider.GetHighThumbRect());
         POINT s = p;
         slider.ClientToScreen(&s);
         wk::SetCursorPos(s.x, s.y);
@@ -737,12 +752,14 @@ RunResult ColourWheel(const value& args) {
     if (args.has_field("drag") && args.at("drag").is_object()) {
         const value& d = args.at("drag");
         const std::string part = Text(d, "part", "puck");
-        POINT a = part == "puck" ? wheel.GetPuckPoint() : wheel.GetArcKnobPoint(part == "left" ? 0 : 1);
+        POINT a =
+            part == "puck" ? wheel.GetPuckPoint() : wheel.GetArcKnobPoint(part == "left" ? 0 : 1);
         wheel.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
         POINT last = a;
         if (d.has_field("moves") && d.at("moves").is_array())
             for (const value& m : d.at("moves").as_array()) {
-                const int dx = int(m.at(0).as_number().to_int64()), dy = int(m.at(1).as_number().to_int64());
+                const int dx = int(m.at(0).as_number().to_int64()),
+                          dy = int(m.at(1).as_number().to_int64());
                 POINT p;
                 if (part == "puck") { // from where the drag keeps the cursor
                     p = POINT{wk::GetSystemMetrics(wk::SM_CXSCREEN) / 2 + dx,
@@ -799,7 +816,8 @@ RunResult JogWheel(const value& args) {
     }
     qc::ui::CWheelControl jog;
     wk::Static placeholder;
-    if (!placeholder.Create("", wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 170, 30}, &frame, 1103) ||
+    if (!placeholder.Create("", wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 170, 30}, &frame,
+                            1103) ||
         !jog.SubclassWindow(placeholder.m_hWnd)) {
         r.result = 1;
         return r;
@@ -845,7 +863,8 @@ RunResult GradientLine(const value& args) {
     }
     qc::ui::CGradientLine strip;
     wk::Static placeholder;
-    if (!placeholder.Create("", wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 110, 16}, &frame, 1104) ||
+    if (!placeholder.Create("", wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 110, 16}, &frame,
+                            1104) ||
         !strip.SubclassWindow(placeholder.m_hWnd)) {
         r.result = 1;
         return r;
@@ -1069,8 +1088,8 @@ RunResult Spiderweb(const value& args) {
     web.RebuildLut(false);
     const qc::colorweb::ColorWebDataMapper mapper(web.GetData());
     const std::array<float, 3> red = mapper.Map({1.0f, 0.0f, 0.0f});
-    r.members["red"] = value::array({value::number(red[0]), value::number(red[1]),
-                                     value::number(red[2])});
+    r.members["red"] =
+        value::array({value::number(red[0]), value::number(red[1]), value::number(red[2])});
     r.members["points"] = value::number(web.GetPointCount());
     r.members["selected"] = value::number(web.SelectedCount());
     r.members["rebuilds"] = value::number(rebuilds);
@@ -1130,9 +1149,9 @@ protected:
         for (int i = 0; i < 6; ++i) {
             const std::array<float, 3> c = Sample(i);
             auto byte = [](float v) { return BYTE(std::clamp(int(std::lround(v * 255)), 0, 255)); };
-            dc.FillSolidRect(RECT{client.left + i * w, client.top, client.left + (i + 1) * w,
-                                  client.bottom},
-                             RGB(byte(c[0]), byte(c[1]), byte(c[2])));
+            dc.FillSolidRect(
+                RECT{client.left + i * w, client.top, client.left + (i + 1) * w, client.bottom},
+                RGB(byte(c[0]), byte(c[1]), byte(c[2])));
         }
     }
 };
@@ -1221,8 +1240,8 @@ struct LutPageRun {
         value sw = value::array();
         for (int i = 0; i < 6; ++i) {
             const std::array<float, 3> c = swatch.Sample(i);
-            sw[std::size_t(i)] = value::array({value::number(c[0]), value::number(c[1]),
-                                               value::number(c[2])});
+            sw[std::size_t(i)] =
+                value::array({value::number(c[0]), value::number(c[1]), value::number(c[2])});
         }
         r.members["swatch"] = sw;
         value entries = value::array();
@@ -1305,20 +1324,13 @@ RunResult LutChooser(const value& args) {
 } // namespace
 
 std::vector<DialogEntry> ControlEntries() {
-    return {{"EqualizerView", EqualizerView},
-            {"GradientEditor", GradientEditor},
-            {"FrameLine", FrameLine},
-            {"GradientSlider", GradientSlider},
-            {"BandSlider", BandSlider},
-            {"RangeSlider", RangeSlider},
-            {"ColourWheel", ColourWheel},
-            {"JogWheel", JogWheel},
-            {"GradientLine", GradientLine},
-            {"SliderScrollBar", SliderScrollBar},
-            {"LGGWheelsPage", LGGWheelsPage},
-            {"ColorTwistPage", ColorTwistPage},
-            {"Spiderweb", Spiderweb},
-            {"LutPage", LutPage},
+    return {{"EqualizerView", EqualizerView}, {"GradientEditor", GradientEditor},
+            {"FrameLine", FrameLine},         {"GradientSlider", GradientSlider},
+            {"BandSlider", BandSlider},       {"RangeSlider", RangeSlider},
+            {"ColourWheel", ColourWheel},     {"JogWheel", JogWheel},
+            {"GradientLine", GradientLine},   {"SliderScrollBar", SliderScrollBar},
+            {"LGGWheelsPage", LGGWheelsPage}, {"ColorTwistPage", ColorTwistPage},
+            {"Spiderweb", Spiderweb},         {"LutPage", LutPage},
             {"LutChooser", LutChooser}};
 }
 

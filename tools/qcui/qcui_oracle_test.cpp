@@ -60,7 +60,8 @@ TEST(Qcui, SpiderwebEntryBakesADraggedPoint) {
         GTEST_SKIP() << "jq is not installed";
     // Untouched, pure red stays pure red; the red ray's rim point dragged 40 px inward
     // desaturates it (still red, lightness kept).
-    const auto plain = qc::test::RunCommand({Qcui(), "run", "Spiderweb", "--args", "{\"web\":8}", "--dump"});
+    const auto plain =
+        qc::test::RunCommand({Qcui(), "run", "Spiderweb", "--args", "{\"web\":8}", "--dump"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_TRUE(Jq(plain.out, ".members.points==65 and .members.changed==0 and "
                               "(.members.red[0]-1|fabs)<1e-6 and (.members.red[1]|fabs)<1e-6"))
@@ -81,7 +82,8 @@ TEST(Qcui, LutPageEntryBakesADraggedPointIntoTheSwatch) {
         GTEST_SKIP() << "jq is not installed";
     // The page's own timer bakes the web into the object's LUT: untouched, the swatch's red stays
     // red; the red ray's point dragged inward gives a paler red, the other samples unchanged.
-    const auto plain = qc::test::RunCommand({Qcui(), "run", "LutPage", "--args", "{\"web\":8}", "--dump"});
+    const auto plain =
+        qc::test::RunCommand({Qcui(), "run", "LutPage", "--args", "{\"web\":8}", "--dump"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_TRUE(Jq(plain.out, ".members.points==65 and .members.swatch[0]==[1,0,0] and "
                               ".members.choices[0]==\"Don't use LUT\""))

@@ -7,8 +7,8 @@
 #include "TestEnvironment.h"
 
 #include "app/kinds/ProgramKinds.h"
-#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/BaseParameter.h"
 #include "model/params/KeyPointTransfer.h"
 #include "model/params/ParameterComplexLong.h"

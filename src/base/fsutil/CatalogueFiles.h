@@ -1,8 +1,8 @@
 #pragma once
 // The small list files the program keeps beside user content (template and model catalogues):
-// written whole to a temporary file, then the previous file kept as "<file>.old" and the new one moved
-// into place, so a failed write never loses the list; and the names read back from them, which
-// are joined to the list's folder and so must be plain file names.
+// written whole to a temporary file, then the previous file kept as "<file>.old" and the new one
+// moved into place, so a failed write never loses the list; and the names read back from them,
+// which are joined to the list's folder and so must be plain file names.
 
 #include <string>
 

@@ -152,8 +152,7 @@ public:
             // Without a sight of the sending, the wait counts from the end of the connect time.
             if (m_CanSeeSend && !m_Sent)
                 return {};
-            const auto from =
-                m_Sent ? m_SentAt : m_Start + std::chrono::milliseconds(t.connectMs);
+            const auto from = m_Sent ? m_SentAt : m_Start + std::chrono::milliseconds(t.connectMs);
             if (now > from && ElapsedMs(from, now) >= t.readMs)
                 return "no reply within " + std::to_string(t.readMs) + " ms";
             return {};
@@ -165,8 +164,8 @@ public:
             const std::uint64_t want =
                 std::uint64_t(t.minBytesPerSecond) * std::uint64_t(t.rateWindowMs) / 1000;
             if (m_Body - m_WindowBytes < want)
-                return "slower than " + std::to_string(t.minBytesPerSecond) + " bytes a second over " +
-                       std::to_string(t.rateWindowMs) + " ms";
+                return "slower than " + std::to_string(t.minBytesPerSecond) +
+                       " bytes a second over " + std::to_string(t.rateWindowMs) + " ms";
             m_WindowStart = now;
             m_WindowBytes = m_Body;
         }
@@ -191,7 +190,8 @@ private:
 class Watchdog {
 public:
     Watchdog(ExchangeClock& clock, const std::atomic<bool>* cancel, std::function<void()> stop)
-        : m_Clock(clock), m_Cancel(cancel), m_StopFn(std::move(stop)), m_Thread([this] { Run(); }) {}
+        : m_Clock(clock), m_Cancel(cancel), m_StopFn(std::move(stop)), m_Thread([this] { Run(); }) {
+    }
     ~Watchdog() {
         {
             std::lock_guard lock(m_Mutex);
@@ -794,8 +794,8 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
             self->m_Status = int(code);
             return !self->m_OnHeaders || self->m_OnHeaders(int(code), headers);
         }
-    } ctx{curl, chunkSize, &receiver, this, scheme == "ftp", m_Impl->clock.get(), m_MaxBodyBytes,
-          false, false, false, false, {}};
+    } ctx{curl,           chunkSize, &receiver, this,  scheme == "ftp", m_Impl->clock.get(),
+          m_MaxBodyBytes, false,     false,     false, false,           {}};
     ExchangeClock& clock = *m_Impl->clock;
     clock.m_CanSeeConnect = clock.m_CanSeeSend = true;
     m_Impl->upNow = 0;
@@ -814,7 +814,8 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
         if (line == "\r\n" || line == "\n") {
             // The end of a header block: a final reply's announced length is checked at once.
             const size_t space = c->headers.find(' ');
-            const int code = space == std::string::npos ? 0 : std::atoi(c->headers.c_str() + space + 1);
+            const int code =
+                space == std::string::npos ? 0 : std::atoi(c->headers.c_str() + space + 1);
             if (code >= 200 && !(code >= 300 && code < 400)) {
                 c->clock->HeaderComplete();
                 if (c->self->BodyOverBound(c->headers)) {

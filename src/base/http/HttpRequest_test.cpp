@@ -427,7 +427,8 @@ TEST_P(HttpRequestTest, HostileServersEndAtTheirLimitNamingTheAddress) {
             EXPECT_EQ(request.GetTransportError(), c.error);
             EXPECT_EQ(request.GetTransportErrorText(),
                       "http://" + server.Address() + "/catalogue: " + c.words);
-            EXPECT_EQ(request.GetStatus(), c.error == HttpRequest::TransportError::TooLarge ? 200 : 500);
+            EXPECT_EQ(request.GetStatus(),
+                      c.error == HttpRequest::TransportError::TooLarge ? 200 : 500);
         }
     }
 }

@@ -56,8 +56,9 @@ bool ProjectCloudClient::UploadContent(const std::string& localPath, const std::
     // The type follows the name in the cloud, not the temporary local file.
     std::string base, extension;
     SplitCloudName(stored->getName(), base, extension);
-    const std::string type =
-        mimeType.empty() || mimeType == "application/octet-stream" ? GetMimeType(extension) : mimeType;
+    const std::string type = mimeType.empty() || mimeType == "application/octet-stream"
+                                 ? GetMimeType(extension)
+                                 : mimeType;
     return m_Client->UploadContent(nullptr, localPath, type, stored, api);
 }
 

@@ -23,7 +23,8 @@ public:
     void SetCurrentNode(const project::CloudNodePtr& node) override;
     bool UploadContent(const std::string& localPath, const std::string& mimeType,
                        const project::CloudNodePtr& node) override;
-    bool DownloadCloudFile(const project::CloudNodePtr& node, const std::string& localPath) override;
+    bool DownloadCloudFile(const project::CloudNodePtr& node,
+                           const std::string& localPath) override;
     bool DeleteCloudFile(const project::CloudNodePtr& node) override;
 
     const std::shared_ptr<CCloudClient>& Client() const { return m_Client; }

@@ -11,7 +11,9 @@ namespace {
 // A read-only std::streambuf over an IStream (seekable), so a stream uploads part by part.
 class IStreamBuffer : public std::streambuf {
 public:
-    explicit IStreamBuffer(IStream* stream) : m_Stream(stream) { setg(m_Buffer, m_Buffer, m_Buffer); }
+    explicit IStreamBuffer(IStream* stream) : m_Stream(stream) {
+        setg(m_Buffer, m_Buffer, m_Buffer);
+    }
 
 protected:
     int_type underflow() override {
@@ -108,7 +110,8 @@ std::optional<std::int64_t> ResourceCloudClient::CellOf(const std::shared_ptr<mo
 }
 
 std::optional<std::int64_t>
-ResourceCloudClient::UploadCloudStream(IStream* stream, std::int64_t folder, const std::string& name,
+ResourceCloudClient::UploadCloudStream(IStream* stream, std::int64_t folder,
+                                       const std::string& name,
                                        const library::TransferProgress& progress) {
     if (!stream)
         return std::nullopt;

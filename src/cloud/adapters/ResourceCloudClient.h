@@ -26,9 +26,9 @@ public:
     std::string MakeFreeName(std::int64_t folder, const std::string& name) override;
     bool CopyPhisCloudFile(std::int64_t cellId, std::int64_t folder,
                            const std::string& name) override;
-    std::optional<std::int64_t> UploadCloudStream(IStream* stream, std::int64_t folder,
-                                                  const std::string& name,
-                                                  const library::TransferProgress& progress) override;
+    std::optional<std::int64_t>
+    UploadCloudStream(IStream* stream, std::int64_t folder, const std::string& name,
+                      const library::TransferProgress& progress) override;
     std::optional<std::int64_t> UploadCloudFile(const std::string& path, std::int64_t folder,
                                                 const std::string& name,
                                                 const library::TransferProgress& progress) override;

@@ -31,11 +31,11 @@ TEST(ResourceCloudClientTest, CopiesOfMediaByCell) {
         c = char(random());
     MemoryStream stream(bytes);
     int calls = 0;
-    const auto cell = resources.UploadCloudStream(&stream, folder, "clip.mp4",
-                                                  [&](uint64_t, uint64_t) {
-                                                      ++calls;
-                                                      return false;
-                                                  });
+    const auto cell =
+        resources.UploadCloudStream(&stream, folder, "clip.mp4", [&](uint64_t, uint64_t) {
+            ++calls;
+            return false;
+        });
     ASSERT_TRUE(cell);
     EXPECT_TRUE(resources.HasCellNode(*cell));
     const auto local = qc::test::TestRoot() / "clip.mp4";

@@ -57,14 +57,15 @@ void AddReplyHeaders(const std::string& block, web::http::http_headers& headers)
     size_t start = block.find('\n');
     while (start != std::string::npos && start + 1 < block.size()) {
         const size_t end = block.find('\n', start + 1);
-        std::string line = block.substr(start + 1, end == std::string::npos ? std::string::npos
-                                                                            : end - start - 1);
+        std::string line =
+            block.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
         const size_t colon = line.find(':');
         if (colon != std::string::npos && colon > 0) {
             size_t valueStart = colon + 1;
-            while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t'))
+            while (valueStart < line.size() &&
+                   (line[valueStart] == ' ' || line[valueStart] == '\t'))
                 ++valueStart;
             headers.add(line.substr(0, colon), line.substr(valueStart));
         }
@@ -122,16 +123,16 @@ web::http::http_response Perform(const Exchange& x) {
 
     std::string reply;
     bool capped = false;
-    const bool ok = request.Send(
-        headerText, x.hasBody ? x.body.data() : nullptr, std::uint32_t(x.body.size()), 64 * 1024,
-        [&](const char* data, std::size_t size) {
-            if (reply.size() + size > kMaxReplyBytes) {
-                capped = true;
-                return false;
-            }
-            reply.append(data, size);
-            return true;
-        });
+    const bool ok =
+        request.Send(headerText, x.hasBody ? x.body.data() : nullptr, std::uint32_t(x.body.size()),
+                     64 * 1024, [&](const char* data, std::size_t size) {
+                         if (reply.size() + size > kMaxReplyBytes) {
+                             capped = true;
+                             return false;
+                         }
+                         reply.append(data, size);
+                         return true;
+                     });
     if (x.cancellation.is_cancelable())
         x.cancellation.deregister_callback(registration);
 
@@ -208,8 +209,8 @@ ApiClient::callApi(const std::string& path, const std::string& method,
     if (postBody && !fileParams.empty())
         throw ApiException(400, "Cannot have body and file params");
     if (!postBody && !fileParams.empty() && contentType != "multipart/form-data")
-        throw ApiException(400,
-                           "Operations with file parameters must be called with multipart/form-data");
+        throw ApiException(
+            400, "Operations with file parameters must be called with multipart/form-data");
 
     const ApiConfiguration& config = *m_Configuration;
     const web::uri base(config.getBaseUrl()); // web::uri_exception for no URI
@@ -285,8 +286,8 @@ void ThrowUnsupportedResponse(const std::string& operation) {
 pplx::task<CheckedReply> SendOperation(const std::shared_ptr<ApiClient>& client,
                                        const Operation& op) {
     if (op.takesBody && op.bodyRequired && !op.body)
-        throw ApiException(400, "Missing required parameter '" + op.bodyName +
-                                    "' when calling " + op.apiName + "->" + op.name);
+        throw ApiException(400, "Missing required parameter '" + op.bodyName + "' when calling " +
+                                    op.apiName + "->" + op.name);
     const std::shared_ptr<const ApiConfiguration> config = client->getConfiguration();
 
     std::string path = op.path;
@@ -310,8 +311,8 @@ pplx::task<CheckedReply> SendOperation(const std::shared_ptr<ApiClient>& client,
     if (op.consumes.empty() || op.consumes.count("application/json")) {
         contentType = "application/json";
         if (op.takesBody)
-            body = std::make_shared<JsonBody>(op.body ? op.body->toJson()
-                                                      : web::json::value::null());
+            body =
+                std::make_shared<JsonBody>(op.body ? op.body->toJson() : web::json::value::null());
     } else if (op.consumes.count("multipart/form-data")) {
         contentType = "multipart/form-data";
         if (op.takesBody) {
@@ -328,28 +329,26 @@ pplx::task<CheckedReply> SendOperation(const std::shared_ptr<ApiClient>& client,
                                     " does not consume any supported media type");
     }
 
-    auto sent = client->callApi(path, op.method, op.queryParams, body, headers, {}, {},
-                                contentType);
+    auto sent =
+        client->callApi(path, op.method, op.queryParams, body, headers, {}, {}, contentType);
     // The continuation keeps the client alive, never the API object.
     return sent.then([client, name = op.name, responseType](web::http::http_response response) {
         if (const auto& handler = client->getResponseHandler())
             handler(response.status_code(), response.headers());
         if (response.status_code() >= 400) {
-            auto content = std::make_shared<std::istringstream>(
-                response.extract_utf8string(true).get());
+            auto content =
+                std::make_shared<std::istringstream>(response.extract_utf8string(true).get());
             throw ApiException(response.status_code(),
-                               "error calling " + name + ": " + response.reason_phrase(),
-                               content);
+                               "error calling " + name + ": " + response.reason_phrase(), content);
         }
         const auto& headers = response.headers();
         const auto type = headers.find(web::http::header_names::content_type);
         if (type != headers.end() && type->second.find(responseType) == std::string::npos) {
-            auto content = std::make_shared<std::istringstream>(
-                response.extract_utf8string(true).get());
-            throw ApiException(500,
-                               "error calling " + name + ": unexpected response type: " +
-                                   type->second,
-                               content);
+            auto content =
+                std::make_shared<std::istringstream>(response.extract_utf8string(true).get());
+            throw ApiException(
+                500, "error calling " + name + ": unexpected response type: " + type->second,
+                content);
         }
         return CheckedReply{response.extract_utf8string(true).get(), responseType};
     });

@@ -59,10 +59,10 @@ private:
 
 // One operation's definition and arguments.
 struct Operation {
-    std::string apiName;   // "NodeApi"
-    std::string name;      // "createNode"
-    std::string path;      // "/nodes/{id}"
-    std::string method;    // "GET", "POST", "PUT", "PATCH", "DELETE"
+    std::string apiName;                            // "NodeApi"
+    std::string name;                               // "createNode"
+    std::string path;                               // "/nodes/{id}"
+    std::string method;                             // "GET", "POST", "PUT", "PATCH", "DELETE"
     std::map<std::string, std::string> pathParams;  // already through parameterToString
     std::map<std::string, std::string> queryParams; // present values only
     bool takesBody = false;

@@ -40,8 +40,9 @@ NodeApi::NodeApi(std::shared_ptr<ApiClient> apiClient) : m_ApiClient(std::move(a
 
 pplx::task<void> NodeApi::abortCellUploading(
     int64_t id, std::optional<std::shared_ptr<model::CellAbortMultipartUploadingBody>> body) const {
-    auto op = WithBody(WithId(NodeOperation("abortCellUploading", "POST", "/cells/{id}/upload/abort"), id),
-                       "cellAbortMultipartUploadingBody", Present(body), false);
+    auto op = WithBody(
+        WithId(NodeOperation("abortCellUploading", "POST", "/cells/{id}/upload/abort"), id),
+        "cellAbortMultipartUploadingBody", Present(body), false);
     return ReadNothing(SendOperation(m_ApiClient, op));
 }
 
@@ -66,8 +67,8 @@ pplx::task<void> NodeApi::deleteNode(int64_t id) const {
     return ReadNothing(SendOperation(m_ApiClient, op));
 }
 
-pplx::task<std::vector<std::shared_ptr<model::Node>>> NodeApi::filterNodeList(
-    std::optional<std::shared_ptr<model::FilterNodeList_request>> body) const {
+pplx::task<std::vector<std::shared_ptr<model::Node>>>
+NodeApi::filterNodeList(std::optional<std::shared_ptr<model::FilterNodeList_request>> body) const {
     auto op = WithBody(NodeOperation("filterNodeList", "POST", "/nodes/filter"),
                        "filterNodeListRequest", Present(body), false);
     return ReadList<model::Node>(SendOperation(m_ApiClient, op), op.name);

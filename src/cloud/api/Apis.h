@@ -37,7 +37,8 @@ public:
     pplx::task<std::shared_ptr<model::CellDownloadInfo>>
     getCellDownloadInfo(int64_t id, std::optional<std::string> name) const;
     pplx::task<std::shared_ptr<model::CellUploadingUrlList>>
-    getCellUploadUrls(int64_t id, std::shared_ptr<model::CellUploadingBody> cellUploadingBody) const;
+    getCellUploadUrls(int64_t id,
+                      std::shared_ptr<model::CellUploadingBody> cellUploadingBody) const;
     pplx::task<std::shared_ptr<model::Node>> getNode(int64_t id) const;
     pplx::task<std::vector<std::shared_ptr<model::Node>>>
     getNodeList(std::optional<int64_t> parent, std::optional<int64_t> page,

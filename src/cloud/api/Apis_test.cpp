@@ -113,8 +113,8 @@ TEST_F(CloudApi, EveryOperationSendsItsRequest) {
     UsersApi users(client);
     IamApi iam(client);
     const Row rows[] = {
-        {[&] { EXPECT_EQ(nodes.createNode(folder).get()->getName(), "Clips"); }, "POST", "/nodes", "",
-         R"({"name":"Clips","type":0})"},
+        {[&] { EXPECT_EQ(nodes.createNode(folder).get()->getName(), "Clips"); }, "POST", "/nodes",
+         "", R"({"name":"Clips","type":0})"},
         {[&] { EXPECT_EQ(nodes.getNode(1).get()->getName(), "a.txt"); }, "GET", "/nodes/1", "",
          nullptr},
         {[&] { EXPECT_EQ(nodes.updateNode(1, update).get()->getName(), "b.txt"); }, "PATCH",
@@ -228,8 +228,9 @@ TEST_F(CloudApi, MissingBodiesFailBeforeAnyRequest) {
 TEST_F(CloudApi, ReplyChecks) {
     auto client = Client();
     std::vector<int> seen;
-    client->setResponseHandler(
-        [&](web::http::status_code status, const web::http::http_headers&) { seen.push_back(status); });
+    client->setResponseHandler([&](web::http::status_code status, const web::http::http_headers&) {
+        seen.push_back(status);
+    });
     NodeApi nodes(client);
     NewFile(nodes, "a.txt");
 
@@ -330,7 +331,8 @@ TEST_F(CloudApi, TransportFailures) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     auto refused = Client([&](ApiConfiguration& config) {
-        config.setBaseUrl(MakeApiBaseUrl("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port))));
+        config.setBaseUrl(
+            MakeApiBaseUrl("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port))));
     });
     try {
         (void)NodeApi(refused).getNode(1).get();
@@ -349,7 +351,8 @@ TEST_F(CloudApi, RedirectsKeepTheTokenAtItsOrigin) {
     NodeApi nodes(Client());
     NewFile(nodes, "a.txt");
     // Within the origin the token goes along.
-    m_Cloud.SetRules(R"([{"path": "/api/api/v1/nodes/1", "redirect": "/api/api/v1/nodes/2", "times": 1}])");
+    m_Cloud.SetRules(
+        R"([{"path": "/api/api/v1/nodes/1", "redirect": "/api/api/v1/nodes/2", "times": 1}])");
     m_Cloud.ClearLog();
     EXPECT_THROW((void)nodes.getNode(1).get(), ApiException); // node 2 does not exist: 404
     auto log = Log();
@@ -375,9 +378,8 @@ TEST_F(CloudApi, RedirectsKeepTheTokenAtItsOrigin) {
 
 TEST_F(CloudApi, CancelledRequest) {
     pplx::cancellation_token_source source;
-    auto client = Client([&](ApiConfiguration& config) {
-        config.setCancellationToken(source.get_token());
-    });
+    auto client =
+        Client([&](ApiConfiguration& config) { config.setCancellationToken(source.get_token()); });
     m_Cloud.SetRules(R"([{"path": "/api/api/v1/nodes/1", "delay": 20}])");
     auto task = NodeApi(client).getNode(1);
     // The store logs the request before it waits: the transfer is under way then.
@@ -442,15 +444,22 @@ TEST_F(CloudApi, MediaTypeChecksOfAnOperation) {
     filter->setName("n");
     op.body = filter;
     m_Cloud.SetRules(R"([{"path": "/api/api/v1/nodes/filter", "no_content_type": true}])");
-    e = ApiFailure([&] { (void)ReadRecord<model::Node>(SendOperation(client, op), op.name).get(); });
+    e = ApiFailure(
+        [&] { (void)ReadRecord<model::Node>(SendOperation(client, op), op.name).get(); });
     EXPECT_EQ(e.error_code().value(), 500);
     EXPECT_STREQ(e.what(), "error calling probe: unsupported response type");
     const auto log = Log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].at("headers").at("Accept").as_string(), "multipart/form-data");
-    EXPECT_EQ(log[0].at("headers").at("Content-Type").as_string().rfind("multipart/form-data; boundary=", 0), 0u);
-    EXPECT_NE(log[0].at("body").as_string().find("name=\"filterNodeListRequest.name\"\r\n\r\nn\r\n"),
-              std::string::npos);
+    EXPECT_EQ(log[0]
+                  .at("headers")
+                  .at("Content-Type")
+                  .as_string()
+                  .rfind("multipart/form-data; boundary=", 0),
+              0u);
+    EXPECT_NE(
+        log[0].at("body").as_string().find("name=\"filterNodeListRequest.name\"\r\n\r\nn\r\n"),
+        std::string::npos);
 
     // The argument checks of the request call itself.
     const auto json = std::make_shared<model::JsonBody>(value::null());
@@ -462,11 +471,18 @@ TEST_F(CloudApi, MediaTypeChecksOfAnOperation) {
         const char* message;
     };
     const Case cases[] = {
-        {[&] { (void)client->callApi("/x", "POST", none, json, none, form, {}, "application/json"); },
+        {[&] {
+             (void)client->callApi("/x", "POST", none, json, none, form, {}, "application/json");
+         },
          "Cannot have body and form params"},
-        {[&] { (void)client->callApi("/x", "POST", none, json, none, none, files, "application/json"); },
+        {[&] {
+             (void)client->callApi("/x", "POST", none, json, none, none, files, "application/json");
+         },
          "Cannot have body and file params"},
-        {[&] { (void)client->callApi("/x", "POST", none, nullptr, none, none, files, "application/json"); },
+        {[&] {
+             (void)client->callApi("/x", "POST", none, nullptr, none, none, files,
+                                   "application/json");
+         },
          "Operations with file parameters must be called with multipart/form-data"},
     };
     for (const Case& c : cases) {

@@ -93,7 +93,8 @@ CCloudClient::MakeHttpConfig(const std::optional<ProxySettings>& proxy,
     web::http::client::http_client_config config;
     config.set_chunksize(262144);
     if (proxy) {
-        web::web_proxy webProxy(web::uri("http://" + proxy->host + ":" + std::to_string(proxy->port)));
+        web::web_proxy webProxy(
+            web::uri("http://" + proxy->host + ":" + std::to_string(proxy->port)));
         if (proxy->needAuth)
             webProxy.set_credentials(web::credentials(proxy->login, proxy->password));
         config.set_proxy(webProxy);
@@ -251,7 +252,7 @@ int64_t CCloudClient::SetFolderId(int index, int64_t id) {
 }
 
 CloudResult<CCloudClient::NodePtr> CCloudClient::FindNode(const CloudPath& path, int kind,
-                                                         NodeApiPtr nodeApi) {
+                                                          NodeApiPtr nodeApi) {
     try {
         nodeApi = Api(nodeApi);
         auto filter = std::make_shared<model::FilterNodeList_request>();
@@ -325,11 +326,11 @@ std::vector<CCloudClient::NodePtr> CCloudClient::GetNodeChilds(int64_t folderId,
     try {
         nodeApi = Api(nodeApi);
         m_Ok = false;
-        auto nodes = nodeApi
-                         ->getNodeList(folderId != 0 ? std::optional<int64_t>(folderId)
-                                                     : std::nullopt,
-                                       std::nullopt, std::nullopt)
-                         .get();
+        auto nodes =
+            nodeApi
+                ->getNodeList(folderId != 0 ? std::optional<int64_t>(folderId) : std::nullopt,
+                              std::nullopt, std::nullopt)
+                .get();
         m_Ok = true;
         return nodes;
     }
@@ -337,7 +338,7 @@ std::vector<CCloudClient::NodePtr> CCloudClient::GetNodeChilds(int64_t folderId,
 }
 
 CloudResult<std::shared_ptr<model::Cell>> CCloudClient::GetCellNode(int64_t cellId,
-                                                                   NodeApiPtr nodeApi) {
+                                                                    NodeApiPtr nodeApi) {
     try {
         nodeApi = Api(nodeApi);
         return nodeApi->getCell(cellId).get();

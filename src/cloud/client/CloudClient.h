@@ -78,7 +78,8 @@ public:
     const std::string& GetLoginError() const { return m_LoginError; }
 
     static web::http::client::http_client_config
-    MakeHttpConfig(const std::optional<ProxySettings>& proxy, const std::optional<std::string>& token);
+    MakeHttpConfig(const std::optional<ProxySettings>& proxy,
+                   const std::optional<std::string>& token);
     std::shared_ptr<api::ApiConfiguration>
     CreateApiConfiguration(const std::optional<ProxySettings>& proxy,
                            const std::optional<std::string>& token) const;
@@ -136,8 +137,8 @@ public:
     // Creates the file node (replacing a file of the name) and uploads the local file into it.
     NodePtr UploadCloudFile(const std::string& localPath, const CloudPath& target,
                             NodeApiPtr nodeApi = {}, ProgressCallback progress = {});
-    NodePtr UploadCloudStream(std::istream& stream, const CloudPath& target, NodeApiPtr nodeApi = {},
-                              ProgressCallback progress = {});
+    NodePtr UploadCloudStream(std::istream& stream, const CloudPath& target,
+                              NodeApiPtr nodeApi = {}, ProgressCallback progress = {});
     // Uploads into the node's cell: one PUT below 5 MiB, else parts of 5 MiB (total / 9,900
     // beyond 9,999 parts), then the completion. A stream, when given, takes precedence.
     bool UploadContent(std::istream* stream, const std::string& localPath,
@@ -164,8 +165,8 @@ private:
     // One content request (PUT of a part, GET of a download) run while the calling thread polls
     // progress; returns the reply's ETag, throws on failure.
     std::string ContentRequest(Transfer& transfer, const std::string& url, bool put,
-                               const std::string& body, const std::string& mimeType,
-                               uint64_t base, std::ostream* sink);
+                               const std::string& body, const std::string& mimeType, uint64_t base,
+                               std::ostream* sink);
     bool BearerAllowed(const std::string& url) const;
     bool UsableAddress() const;
 

@@ -87,8 +87,9 @@ TEST_F(CloudClientTest, SignIn) {
                   c.result == 0 ? 1 : 0)
             << c.name;
         if (c.result == 0) {
-            EXPECT_EQ(value::parse(Log().back().at("body").as_string()).at("session_token").as_string(),
-                      "test-token");
+            EXPECT_EQ(
+                value::parse(Log().back().at("body").as_string()).at("session_token").as_string(),
+                "test-token");
         }
         for (const auto& line : capture.Lines())
             EXPECT_EQ(line.find("secret"), std::string::npos) << line;
@@ -128,8 +129,8 @@ TEST_F(CloudClientTest, SessionTokenAndSignOut) {
     // Signed out, a call sends no token and fails with the refusal.
     qc::test::LogCapture capture;
     EXPECT_EQ(client.GetNodeInfo(1), nullptr);
-    EXPECT_TRUE(capture.Contains("401 - error calling getNode: Unauthorized",
-                                 "CCloudClient::GetNodeInfo"));
+    EXPECT_TRUE(
+        capture.Contains("401 - error calling getNode: Unauthorized", "CCloudClient::GetNodeInfo"));
 }
 
 TEST_F(CloudClientTest, StoredCredentialsAndPrompt) {
@@ -213,9 +214,13 @@ TEST_F(CloudClientTest, NodeSearches) {
     };
     const Case cases[] = {
         {kFindReadyFile, {0, "clip.mp4"}, 2, R"({"deleted":false,"name":"clip.mp4","type":1})"},
-        {kFindAnyFile, {7, "clip.mp4"}, 1,
+        {kFindAnyFile,
+         {7, "clip.mp4"},
+         1,
          R"({"deleted":false,"name":"clip.mp4","parent":7,"type":1})"},
-        {kFindFolder, {7, "clip.mp4"}, 1,
+        {kFindFolder,
+         {7, "clip.mp4"},
+         1,
          R"({"deleted":false,"name":"clip.mp4","parent":7,"type":0})"},
         {9, {0, "clip.mp4"}, 1, R"({"deleted":false,"name":"clip.mp4"})"},
     };
@@ -260,10 +265,10 @@ TEST_F(CloudClientTest, NodeChanges) {
     m_Cloud.ClearLog();
     auto again = client->CreateCloudFile({folder->getId(), "clip.mp4"});
     ASSERT_TRUE(again);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"POST /api/api/v1/nodes/filter",
-                                                 "DELETE /api/api/v1/nodes/" +
-                                                     std::to_string(file->getId()),
-                                                 "POST /api/api/v1/nodes"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"POST /api/api/v1/nodes/filter",
+                                        "DELETE /api/api/v1/nodes/" + std::to_string(file->getId()),
+                                        "POST /api/api/v1/nodes"}));
     EXPECT_EQ(client->GetNodeChilds(folder->getId()).size(), 1u);
 
     // Free names.
@@ -276,7 +281,8 @@ TEST_F(CloudClientTest, NodeChanges) {
 
     // Copy by cell: refused over an existing target with fail-if-exists, flag set.
     m_Cloud.ClearLog();
-    EXPECT_FALSE(client->CopyPhisCloudFile(again->getCellId(), {folder->getId(), "clip_2.mp4"}, true));
+    EXPECT_FALSE(
+        client->CopyPhisCloudFile(again->getCellId(), {folder->getId(), "clip_2.mp4"}, true));
     EXPECT_TRUE(client->IsOk());
     const auto copyCalls = Calls();
     EXPECT_EQ(std::count(copyCalls.begin(), copyCalls.end(), "POST /api/api/v1/nodes"), 0);
@@ -338,8 +344,8 @@ TEST_F(CloudClientTest, StorageUsage) {
         if (result) {
             EXPECT_FALSE(result.value()->storageIsSet());
         } else {
-            EXPECT_EQ(result.error(), make_error_code(c.logged && !*c.logged ? NetErrc::Memory
-                                                                              : NetErrc::CloudAPI))
+            EXPECT_EQ(result.error(),
+                      make_error_code(c.logged && !*c.logged ? NetErrc::Memory : NetErrc::CloudAPI))
                 << c.rules;
         }
         EXPECT_EQ(m_Cloud.Requests().size(), c.requests) << c.rules;
@@ -382,8 +388,9 @@ TEST_F(CloudClientTest, PseudoPaths) {
         EXPECT_EQ(log.size(), c.searches) << c.path;
         if (c.searches == 2) {
             EXPECT_EQ(log[0].at("body").as_string(), R"({"deleted":false,"name":"A","type":0})");
-            EXPECT_NE(log[1].at("body").as_string().find("\"parent\":" + std::to_string(a->getId())),
-                      std::string::npos);
+            EXPECT_NE(
+                log[1].at("body").as_string().find("\"parent\":" + std::to_string(a->getId())),
+                std::string::npos);
         }
     }
 
@@ -397,7 +404,8 @@ TEST_F(CloudClientTest, PseudoPaths) {
     EXPECT_TRUE(client->IsOk());
     EXPECT_NE(client->FindFileId(project + ".bak"), 0);
     // Renaming into another folder changes only the name.
-    EXPECT_TRUE(client->RenameCloudFile(project + ".bak", FormatCloudPath({a->getId(), "moved.vproj"})));
+    EXPECT_TRUE(
+        client->RenameCloudFile(project + ".bak", FormatCloudPath({a->getId(), "moved.vproj"})));
     EXPECT_NE(client->FindFileId(FormatCloudPath({b->getId(), "moved.vproj"})), 0);
 
     m_Cloud.ClearLog();
@@ -459,8 +467,8 @@ TEST_F(CloudClientTest, UploadsAndDownloads) {
         {5242879, {5242879}, false},
         {12000000, {5242880, 5242880, 1514240}, true},
         {0, {0}, false},
-        {9 * 5242880 + 1, {5242880, 5242880, 5242880, 5242880, 5242880, 5242880, 5242880, 5242880,
-                           5242880, 1},
+        {9 * 5242880 + 1,
+         {5242880, 5242880, 5242880, 5242880, 5242880, 5242880, 5242880, 5242880, 5242880, 1},
          true},
     };
     for (const Case& c : cases) {
@@ -485,8 +493,9 @@ TEST_F(CloudClientTest, UploadsAndDownloads) {
         for (const auto& e : Log()) {
             const std::string path = e.at("path").as_string();
             if (e.at("method").as_string() == "PUT") {
-                puts.push_back(e.has_field("body_length") ? e.at("body_length").as_integer()
-                                                          : int64_t(e.at("body").as_string().size()));
+                puts.push_back(e.has_field("body_length")
+                                   ? e.at("body_length").as_integer()
+                                   : int64_t(e.at("body").as_string().size()));
                 paths.push_back(path);
                 EXPECT_EQ(e.at("headers").at("Content-Type").as_string(), "video/mp4");
             } else if (path.size() > 7 && path.substr(path.size() - 7) == "/upload") {
@@ -500,7 +509,8 @@ TEST_F(CloudClientTest, UploadsAndDownloads) {
         if (c.parts.size() == 1) {
             EXPECT_EQ(completion, "{}");
         } else {
-            EXPECT_EQ(paths.back().substr(paths.back().rfind('/')), "/" + std::to_string(c.parts.size()));
+            EXPECT_EQ(paths.back().substr(paths.back().rfind('/')),
+                      "/" + std::to_string(c.parts.size()));
             auto json = value::parse(completion);
             ASSERT_EQ(json.at("parts").size(), c.parts.size());
             EXPECT_EQ(json.at("parts")[9 < c.parts.size() ? 9 : 0].at("number").as_integer(),

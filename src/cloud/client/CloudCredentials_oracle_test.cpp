@@ -13,20 +13,23 @@ namespace {
 // Both back ends: the Secret Service of a private session bus (gnome-keyring, judged by
 // secret-tool), and without a bus the sealed registry value.
 TEST(CloudCredentials, SecretServiceAndSealedFile) {
-    if (qc::test::FindTool("gnome-keyring-daemon").empty() || qc::test::FindTool("secret-tool").empty())
+    if (qc::test::FindTool("gnome-keyring-daemon").empty() ||
+        qc::test::FindTool("secret-tool").empty())
         GTEST_SKIP() << "gnome-keyring and secret-tool are needed";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     if (std::getenv("QC_CRED_IN_BUS")) {
         // Inside the private bus with an unlocked keyring.
         const std::string password = "p\xc3\xa4ss w\xc3\xb6rd";
         ASSERT_TRUE(cred::SetUserPassword("user@example.test", password));
-        const auto looked = qc::test::RunCommand({"secret-tool", "lookup", "target", "Zarnik/cloud"});
+        const auto looked =
+            qc::test::RunCommand({"secret-tool", "lookup", "target", "Zarnik/cloud"});
         EXPECT_EQ(looked.out, password);
         EXPECT_EQ(cred::GetUserPassword("another@example.test"), password);
         ASSERT_TRUE(cred::SetUserPassword("user@example.test", ""));
         EXPECT_EQ(cred::GetUserPassword("user@example.test"), "");
         EXPECT_TRUE(DeleteCloudCredentials());
-        EXPECT_NE(qc::test::RunCommand({"secret-tool", "lookup", "target", "Zarnik/cloud"}).exitCode, 0);
+        EXPECT_NE(
+            qc::test::RunCommand({"secret-tool", "lookup", "target", "Zarnik/cloud"}).exitCode, 0);
         qc::test::LogCapture capture;
         EXPECT_FALSE(cred::GetUserPassword("user@example.test"));
         EXPECT_TRUE(capture.Has("CredRead fail: GetLastError=1168"));

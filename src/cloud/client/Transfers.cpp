@@ -112,7 +112,8 @@ std::string CCloudClient::ContentRequest(Transfer& transfer, const std::string& 
     // Poll on the calling thread: once per whole percent, at most every 50 ms.
     uint64_t lastPercent = 0;
     for (;;) {
-        const bool finished = work.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready;
+        const bool finished =
+            work.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready;
         if (finished)
             break;
         const uint64_t value = base + transferred->load();
@@ -215,12 +216,14 @@ bool CCloudClient::UploadContent(std::istream* stream, const std::string& localP
             (void)ContentRequest(transfer, address(1), true, readPart(total), mimeType, 0, nullptr);
         } else {
             uint64_t remaining = total, sent = 0;
-            std::vector<std::shared_ptr<model::CellCompleteMultipartUploadingBody_parts_inner>> parts;
+            std::vector<std::shared_ptr<model::CellCompleteMultipartUploadingBody_parts_inner>>
+                parts;
             for (uint64_t i = 0; i < addresses.size(); ++i) {
                 const uint64_t size = std::min(remaining, partSize);
                 const std::string etag = ContentRequest(transfer, address(i + 1), true,
                                                         readPart(size), mimeType, sent, nullptr);
-                auto part = std::make_shared<model::CellCompleteMultipartUploadingBody_parts_inner>();
+                auto part =
+                    std::make_shared<model::CellCompleteMultipartUploadingBody_parts_inner>();
                 part->setNumber(int64_t(i + 1));
                 part->setEtag(etag);
                 parts.push_back(part);
@@ -301,8 +304,8 @@ bool CCloudClient::DownloadCloudFile(const CloudPath& source, const std::string&
     QC_CLOUD_CATCH_TEXT(false)
 }
 
-bool CCloudClient::DownloadContent(const std::string& localPath, int64_t cellId,
-                                   NodeApiPtr nodeApi, ProgressCallback progress) {
+bool CCloudClient::DownloadContent(const std::string& localPath, int64_t cellId, NodeApiPtr nodeApi,
+                                   ProgressCallback progress) {
     if (cellId == 0)
         return false;
     try {

@@ -202,8 +202,7 @@ bool ModelBase::fromHttpContent(const std::shared_ptr<HttpContent>& part, bool& 
     std::string text;
     return fromHttpContent(part, text) && fromString(text, out);
 }
-bool ModelBase::fromHttpContent(const std::shared_ptr<HttpContent>& part,
-                                utility::datetime& out) {
+bool ModelBase::fromHttpContent(const std::shared_ptr<HttpContent>& part, utility::datetime& out) {
     std::string text;
     if (!fromHttpContent(part, text))
         return false;

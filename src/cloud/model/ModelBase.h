@@ -204,8 +204,7 @@ public:
     static bool fromHttpContent(const std::shared_ptr<HttpContent>& part, bool& out);
     static bool fromHttpContent(const std::shared_ptr<HttpContent>& part, utility::datetime& out);
     template <class T>
-    static bool fromHttpContent(const std::shared_ptr<HttpContent>& part,
-                                std::shared_ptr<T>& out) {
+    static bool fromHttpContent(const std::shared_ptr<HttpContent>& part, std::shared_ptr<T>& out) {
         std::string text;
         if (!fromHttpContent(part, text))
             return false;

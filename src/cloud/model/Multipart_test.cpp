@@ -39,8 +39,9 @@ TEST(CloudMultipart, BytesExact) {
     MultipartFormData one;
     one.add(Part("n", "x"));
     const std::string b = one.getBoundary();
-    EXPECT_EQ(Bytes(one), "\r\n--" + b + "\r\nContent-Disposition: form-data; name=\"n\"\r\n\r\nx\r\n--" +
-                              b + "--\r\n");
+    EXPECT_EQ(Bytes(one), "\r\n--" + b +
+                              "\r\nContent-Disposition: form-data; name=\"n\"\r\n\r\nx\r\n--" + b +
+                              "--\r\n");
     EXPECT_EQ(Bytes(one), Bytes(one)); // writing again gives the same bytes
 
     MultipartFormData file;
@@ -48,10 +49,11 @@ TEST(CloudMultipart, BytesExact) {
     auto unnamed = Part("", "y");
     file.add(unnamed);
     const std::string fb = file.getBoundary();
-    EXPECT_EQ(Bytes(file), "\r\n--" + fb +
-                               "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.txt\"\r\n"
-                               "Content-Type: text/plain\r\n\r\ndata\r\n--" +
-                               fb + "\r\nContent-Disposition: form-data\r\n\r\ny\r\n--" + fb + "--\r\n");
+    EXPECT_EQ(Bytes(file),
+              "\r\n--" + fb +
+                  "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.txt\"\r\n"
+                  "Content-Type: text/plain\r\n\r\ndata\r\n--" +
+                  fb + "\r\nContent-Disposition: form-data\r\n\r\ny\r\n--" + fb + "--\r\n");
 
     MultipartFormData empty;
     EXPECT_EQ(Bytes(empty), "\r\n--" + empty.getBoundary() + "--\r\n");
@@ -141,9 +143,9 @@ TEST(CloudModelBase, ValueConversions) {
     EXPECT_EQ(ModelBase::normalisePrefix("p."), "p.");
     EXPECT_EQ(ModelBase::normalisePrefix(""), "");
     // A year past 9999 cannot be written.
-    EXPECT_THROW((void)ModelBase::toJson(utility::datetime() +
-                                         utility::datetime::from_days(3300000)),
-                 std::exception);
+    EXPECT_THROW(
+        (void)ModelBase::toJson(utility::datetime() + utility::datetime::from_days(3300000)),
+        std::exception);
 }
 
 } // namespace

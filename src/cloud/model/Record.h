@@ -177,10 +177,14 @@ private:
 // in the record's field table.
 #define QC_MODEL_MEMBER(Type, name, Name)                                                          \
 public:                                                                                            \
-    const Type& get##Name() const { return m_##name.value; }                                      \
+    const Type& get##Name() const {                                                                \
+        return m_##name.value;                                                                     \
+    }                                                                                              \
     void set##Name(const Type& value) {                                                            \
         m_##name.value = value;                                                                    \
         m_##name.set = true;                                                                       \
     }                                                                                              \
-    bool name##IsSet() const { return m_##name.set; }                                              \
+    bool name##IsSet() const {                                                                     \
+        return m_##name.set;                                                                       \
+    }                                                                                              \
     ::org::openapitools::client::model::Slot<Type> m_##name;

@@ -116,10 +116,11 @@ class CellUploadingBody : public Record<CellUploadingBody> {
     QC_MODEL_MEMBER(int64_t, userId, UserId)
 public:
     static const auto& fields() {
-        static const auto table = std::make_tuple(field("mimeType", &CellUploadingBody::m_mimeType),
-                                                  field("size", &CellUploadingBody::m_size),
-                                                  field("chunkSize", &CellUploadingBody::m_chunkSize),
-                                                  field("userId", &CellUploadingBody::m_userId));
+        static const auto table =
+            std::make_tuple(field("mimeType", &CellUploadingBody::m_mimeType),
+                            field("size", &CellUploadingBody::m_size),
+                            field("chunkSize", &CellUploadingBody::m_chunkSize),
+                            field("userId", &CellUploadingBody::m_userId));
         return table;
     }
 };
@@ -131,8 +132,9 @@ class CellUploadingUrlList : public Record<CellUploadingUrlList> {
     QC_MODEL_MEMBER(UrlMap, urls, Urls)
 public:
     static const auto& fields() {
-        static const auto table = std::make_tuple(field("uploadId", &CellUploadingUrlList::m_uploadId),
-                                                  field("urls", &CellUploadingUrlList::m_urls));
+        static const auto table =
+            std::make_tuple(field("uploadId", &CellUploadingUrlList::m_uploadId),
+                            field("urls", &CellUploadingUrlList::m_urls));
         return table;
     }
 };
@@ -330,8 +332,9 @@ class UserStorageUsage_storage : public Record<UserStorageUsage_storage> {
     QC_MODEL_MEMBER(int64_t, used, Used)
 public:
     static const auto& fields() {
-        static const auto table = std::make_tuple(field("quota", &UserStorageUsage_storage::m_quota),
-                                                  field("used", &UserStorageUsage_storage::m_used));
+        static const auto table =
+            std::make_tuple(field("quota", &UserStorageUsage_storage::m_quota),
+                            field("used", &UserStorageUsage_storage::m_used));
         return table;
     }
 };

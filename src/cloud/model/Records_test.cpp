@@ -155,7 +155,8 @@ TEST(CloudRecords, Enumerations) {
     }
     // Inside a record the exception leaves the record's read.
     Cell cell;
-    EXPECT_THROW((void)cell.fromJson(Parse(R"({"id": 7, "status": "5"})")), web::json::json_exception);
+    EXPECT_THROW((void)cell.fromJson(Parse(R"({"id": 7, "status": "5"})")),
+                 web::json::json_exception);
     EXPECT_EQ(cell.getId(), 7);
     Cell nullStatus;
     EXPECT_TRUE(nullStatus.fromJson(Parse(R"({"status": null})")));
@@ -227,14 +228,15 @@ TEST(CloudRecords, NestedRecordsAndLists) {
         parts.push_back(part);
     }
     complete.setParts(parts);
-    EXPECT_EQ(complete.toJson().serialize(),
-              R"({"parts":[{"etag":"\"e1\"","number":1},{"etag":"\"e2\"","number":2}],"uploadId":"u1"})");
+    EXPECT_EQ(
+        complete.toJson().serialize(),
+        R"({"parts":[{"etag":"\"e1\"","number":1},{"etag":"\"e2\"","number":2}],"uploadId":"u1"})");
 }
 
 TEST(CloudRecords, UrlMap) {
     CellUploadingUrlList list;
-    EXPECT_TRUE(list.fromJson(
-        Parse(R"({"uploadId": "u1", "urls": {"1": "http://a/1", "2": "http://a/2", "10": "http://a/10"}})")));
+    EXPECT_TRUE(list.fromJson(Parse(
+        R"({"uploadId": "u1", "urls": {"1": "http://a/1", "2": "http://a/2", "10": "http://a/10"}})")));
     std::vector<std::string> keys;
     for (const auto& [key, url] : list.getUrls())
         keys.push_back(key);

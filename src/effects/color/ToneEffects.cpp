@@ -8,9 +8,9 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "effects/base/AdjustmentDraw.h"
 #include "effects/base/EffectRows.h"
-#include "model/objectbase/ObjectGrid.h"
 #include "gl/device/OpenGL.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterGrid.h"
@@ -250,8 +250,8 @@ void CRGBCorrectionEffect::Copy(const CDiagramEntity* source, int flags) {
         m_Curves.CopyFrom(other->m_Curves);
 }
 
-void AddCurvesPageRows(CBaseObject* effect, CBaseParameter* settings, CBaseCurve& curves,
-                       int mode, const GridRefreshContext& context) {
+void AddCurvesPageRows(CBaseObject* effect, CBaseParameter* settings, CBaseCurve& curves, int mode,
+                       const GridRefreshContext& context) {
     GridPageRowSpec page;
     page.page = 309;
     page.mode = mode;

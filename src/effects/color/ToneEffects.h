@@ -94,8 +94,8 @@ private:
 
 // The curves page rows of a curve set under the settings row (RGB 0, YUV 1), or a plain row per
 // curve where the grid has no such page (tools without the editor).
-void AddCurvesPageRows(CBaseObject* effect, CBaseParameter* settings, CBaseCurve& curves,
-                       int mode, const GridRefreshContext& context);
+void AddCurvesPageRows(CBaseObject* effect, CBaseParameter* settings, CBaseCurve& curves, int mode,
+                       const GridRefreshContext& context);
 
 class CColorizeEffect : public CEffectMember<CColorizeEffect, CToneEffect> {
 public:

@@ -599,9 +599,26 @@ private:
 TEST(ConvertOracle, ZoneEdgePiecesBecomeWholeFramesOrNone) {
     QC_REQUIRE_TOOL("ffprobe");
     const fs::path src = test::TestRoot() / "zone6.mkv";
-    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=160x120:rate=25", "-f",
-             "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "6", "-c:v", "ffv1",
-             "-ac", "2", "-c:a", "pcm_s16le", src.string()});
+    RunTool({"ffmpeg",
+             "-v",
+             "error",
+             "-f",
+             "lavfi",
+             "-i",
+             "testsrc2=160x120:rate=25",
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=frequency=440:sample_rate=48000",
+             "-t",
+             "6",
+             "-c:v",
+             "ffv1",
+             "-ac",
+             "2",
+             "-c:a",
+             "pcm_s16le",
+             src.string()});
     Ref<media::IMediaFile> file;
     ASSERT_EQ(media::create(media::CLSID_MediaFile, file), S_OK);
     auto request = media::CreatePropertyBag();
@@ -644,9 +661,8 @@ TEST(ConvertOracle, ZoneEdgePiecesBecomeWholeFramesOrNone) {
 
     auto written = GreyFrames(out);
     ASSERT_EQ(written.size(), 126u);
-    auto r = test::RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0",
-                               "-show_entries", "packet=duration_time", "-of", "csv=p=0",
-                               out.string()});
+    auto r = test::RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                               "packet=duration_time", "-of", "csv=p=0", out.string()});
     std::istringstream durations(r.out);
     for (std::string line; std::getline(durations, line);)
         EXPECT_NEAR(std::atof(line.c_str()), 0.040, 1e-9) << "a frame of another length";
@@ -658,8 +674,8 @@ TEST(ConvertOracle, ZoneEdgePiecesBecomeWholeFramesOrNone) {
     }
     // The sound: the source's up to 1,010 ms, then from 1,990 ms on, sample for sample.
     auto pcm = [](const fs::path& f) {
-        auto d = test::RunCommand({"ffmpeg", "-v", "error", "-i", f.string(), "-map", "0:a",
-                                   "-f", "s16le", "-"});
+        auto d = test::RunCommand(
+            {"ffmpeg", "-v", "error", "-i", f.string(), "-map", "0:a", "-f", "s16le", "-"});
         return d.out;
     };
     const std::string got = pcm(out), all = pcm(src);
@@ -700,9 +716,9 @@ TEST(ConvertOracle, RateAndSizeOfZeroAreTheSources) {
     ASSERT_EQ(doc->SaveToFile(profile), S_OK);
     const fs::path out = test::TestRoot() / "as-source.mkv";
     RunTool({Tool().string(), "--profile", profile.string(), src.string(), out.string()});
-    auto r = test::RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                               "stream=width,height,avg_frame_rate", "-of", "csv=p=0",
-                               out.string()});
+    auto r =
+        test::RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "stream=width,height,avg_frame_rate", "-of", "csv=p=0", out.string()});
     EXPECT_EQ(r.out, "96,72,30/1\n");
     EXPECT_EQ(CountFrames(out), 60);
     const auto written = GreyFrames(out), source = GreyFrames(src);

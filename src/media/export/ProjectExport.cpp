@@ -250,8 +250,8 @@ void CompleteOutputProfile(media::IPropertyBag& profile, media::Object* videoFor
             info.sampleRate = from.sampleRate;
         if (info.channels <= 0) {
             info.channels = from.channels;
-            info.channelMask = from.channelMask ? from.channelMask
-                                                : media::DefaultChannelMask(info.channels);
+            info.channelMask =
+                from.channelMask ? from.channelMask : media::DefaultChannelMask(info.channels);
         }
         audio->SetInfo(info);
     }
@@ -605,8 +605,7 @@ void CProjectExport::WriteSideFile(const std::string& path, const std::string& p
     // Through the program's save: a failed write leaves an old file whole and no temporary file,
     // a link is followed and kept, a device or folder of that name is never written.
     if (const fsutil::FileResult saved = fsutil::SaveFileAtomically(path, packet); !saved) {
-        QC_LOG_ERROR("The side file %s cannot be written: %s", path.c_str(),
-                     saved.message.c_str());
+        QC_LOG_ERROR("The side file %s cannot be written: %s", path.c_str(), saved.message.c_str());
         return;
     }
     if (!ours)

@@ -154,7 +154,8 @@ std::vector<MyMem::TRefPtr<CWebTask>> LoadWebTasks(const std::string& path,
         getInt("Width", t.Width, 0, INT32_MAX);
         getInt("Height", t.Height, 0, INT32_MAX);
         std::int64_t created = t.CreateTime;
-        if (file.GetInt64(p, "CreateTime", &created) && created >= 0 && created < (std::int64_t(1) << 40))
+        if (file.GetInt64(p, "CreateTime", &created) && created >= 0 &&
+            created < (std::int64_t(1) << 40))
             t.CreateTime = created;
         getText("DstFileName", t.DstFileName, kMaxPath, true);
         getText("DstThumbnailFileName", t.DstThumbnailFileName, kMaxPath, true);
@@ -170,8 +171,8 @@ std::vector<MyMem::TRefPtr<CWebTask>> LoadWebTasks(const std::string& path,
             if (!names && factory) {
                 names = factory();
                 if (!names)
-                    qc::logging::WriteLogInto("Create interface fail: 0x80004005", __FILE__, __LINE__,
-                                              "CReportViewEx2::ImportLinks");
+                    qc::logging::WriteLogInto("Create interface fail: 0x80004005", __FILE__,
+                                              __LINE__, "CReportViewEx2::ImportLinks");
             }
             std::string name;
             if (names && names->GetServiceName(t.Service, name) && !name.empty())
@@ -180,7 +181,8 @@ std::vector<MyMem::TRefPtr<CWebTask>> LoadWebTasks(const std::string& path,
         if (t.Mode == CWebTask::kDownloading || t.Mode == CWebTask::kWaiting)
             t.Mode = CWebTask::kStoppedMode;
         struct stat dst {};
-        if (!t.DstFileName.empty() && ::stat(t.DstFileName.c_str(), &dst) == 0 && S_ISREG(dst.st_mode)) {
+        if (!t.DstFileName.empty() && ::stat(t.DstFileName.c_str(), &dst) == 0 &&
+            S_ISREG(dst.st_mode)) {
             t.DownloadedSize = std::int64_t(dst.st_size);
         } else {
             t.Mode = CWebTask::kStoppedMode;

@@ -38,7 +38,7 @@ private:
     static void Move(Bearers& titles, const CDiagramEntity* entity, const std::string& before);
     static void Add(Bearers& titles, const CDiagramEntity* entity, const std::string& title);
     static bool HasOther(const Bearers& titles, const std::string& title,
-                        const CDiagramEntity* skip);
+                         const CDiagramEntity* skip);
 
     CObjectsContainer& m_Container;
     LoadTitleIndex* m_pOuter;

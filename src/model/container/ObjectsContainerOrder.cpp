@@ -237,7 +237,7 @@ void CObjectsContainer::LoadTitleIndex::Move(Bearers& titles, const CDiagramEnti
 }
 
 void CObjectsContainer::LoadTitleIndex::Changed(void* context, const CDiagramEntity* entity,
-                                               const std::string& before) {
+                                                const std::string& before) {
     auto* index = static_cast<LoadTitleIndex*>(context);
     if (index->m_Indexed.count(entity))
         Move(index->m_ByTitle, entity, before);

@@ -456,9 +456,9 @@ TEST_F(ContainerTest, ABatchOfAdditionsEndsAsAdditionsOneByOne) {
         int of; // the step whose object (or its layer) the place refers to
     };
     const std::vector<Step> steps = {
-        {30, "Logo", kNewLayer, 0},  {10, "", kLayerOf, 0},        {10, "", kLayerOf, 0},
-        {0, "Logo", kNewLayer, 0},   {10, "Logo", kLayerOf, 1},    {5, "", kNewLayerBefore, 3},
-        {20, "", kLayerOf, 5},       {-5, "Layer 1", kLayerOf, 3}, {10, "", kLayerOf, 2},
+        {30, "Logo", kNewLayer, 0}, {10, "", kLayerOf, 0},        {10, "", kLayerOf, 0},
+        {0, "Logo", kNewLayer, 0},  {10, "Logo", kLayerOf, 1},    {5, "", kNewLayerBefore, 3},
+        {20, "", kLayerOf, 5},      {-5, "Layer 1", kLayerOf, 3}, {10, "", kLayerOf, 2},
     };
     struct Outcome {
         std::vector<std::pair<int, std::string>> top, flat;

@@ -32,7 +32,9 @@ media::Result MakeTracker(media::Ref<media::IObjectTracker>& tracker) {
 bool IsBackward(int command) {
     return command == kCmdStepBackward || command == kCmdAnalyzeBackward;
 }
-bool IsStep(int command) { return command == kCmdStepForward || command == kCmdStepBackward; }
+bool IsStep(int command) {
+    return command == kCmdStepForward || command == kCmdStepBackward;
+}
 
 TrackingKey RecordOf(const PathFrameRecord& r, std::uint8_t state) {
     return {state, r.First.x, r.First.y, r.Last.x, r.Last.y, r.Intermediate};
@@ -63,7 +65,8 @@ TrackingKeys::TrackingKeys(IMoveEffectPath* path) : m_path(path) {
 }
 
 TrackingKeys TrackingKeys::Of(CBaseObject* region) {
-    CBaseObject* effect = region ? container::FirstChildOfClass(region, kClassMoveEffectEx) : nullptr;
+    CBaseObject* effect =
+        region ? container::FirstChildOfClass(region, kClassMoveEffectEx) : nullptr;
     return TrackingKeys(dynamic_cast<IMoveEffectPath*>(effect));
 }
 
@@ -98,8 +101,8 @@ void TrackingKeys::SetState(int index, std::uint8_t state) {
 }
 
 TrackingKey RegionRectangle(const CBaseObject* region) {
-    return {kKeyTracked, region->GetLeft(), region->GetTop(), region->GetRight(),
-            region->GetBottom(), {}};
+    return {kKeyTracked,        region->GetLeft(),   region->GetTop(),
+            region->GetRight(), region->GetBottom(), {}};
 }
 
 std::int32_t TrackerTypeCode(int index) {
@@ -118,8 +121,8 @@ int FindAnalysisStartRange(CBaseObject* region, CBaseObject*, TrackingKey& key, 
     return kRangeAnalyse;
 }
 
-int FindAnalysisStepRange(CBaseObject* region, CBaseObject* following, TrackingKey& key,
-                          int& first, int& end, int command, int current) {
+int FindAnalysisStepRange(CBaseObject* region, CBaseObject* following, TrackingKey& key, int& first,
+                          int& end, int command, int current) {
     const bool step = IsStep(command);
     const int start = region->GetStartTime();
     TrackingKeys keys = TrackingKeys::Of(region);
@@ -146,8 +149,7 @@ int FindAnalysisStepRange(CBaseObject* region, CBaseObject* following, TrackingK
         return kRangeNothing;
     }
     const int at = current - start;
-    const bool startingKey =
-        current == start || (keys.IsKeyframe(at) && !keys.IsKeyframe(at - 1));
+    const bool startingKey = current == start || (keys.IsKeyframe(at) && !keys.IsKeyframe(at - 1));
     first = startingKey ? current : current - 1;
     key = KeyOrRectangle(region, keys, first - start);
     if (startingKey) {
@@ -166,13 +168,15 @@ int FindAnalysisStepRange(CBaseObject* region, CBaseObject* following, TrackingK
     return kRangeNothing;
 }
 
-void SetTrackerFactory(TrackerFactory factory) { Factory() = std::move(factory); }
+void SetTrackerFactory(TrackerFactory factory) {
+    Factory() = std::move(factory);
+}
 
 const std::vector<double>& CheckedRegionValues(const media::RegionArray& array,
                                                std::int32_t count) {
-    const bool doubles = array.type == media::kArrayR8 ||
-                         (array.type == media::kArrayDispatch &&
-                          (array.features & media::kArrayHaveIid) != 0);
+    const bool doubles =
+        array.type == media::kArrayR8 ||
+        (array.type == media::kArrayDispatch && (array.features & media::kArrayHaveIid) != 0);
     if (!doubles)
         throw std::invalid_argument("region array of another element type");
     if (count < 0 || array.values.size() < std::size_t(count) * 2)
@@ -389,8 +393,7 @@ int CEditorContext::AnalyzeTracking(int command) {
                 }
                 if (lost > 0) {
                     const int firstIndex = w - (lost + 1) * step - start;
-                    const TrackingKey from =
-                        keys.Has(firstIndex) ? keys.At(firstIndex) : last;
+                    const TrackingKey from = keys.Has(firstIndex) ? keys.At(firstIndex) : last;
                     for (int i = 1; i <= lost; ++i) {
                         const double t = double(i) / double(lost + 1);
                         TrackingKey mid = now;
@@ -401,10 +404,10 @@ int CEditorContext::AnalyzeTracking(int command) {
                         mid.y2 = from.y2 + (now.y2 - from.y2) * t;
                         for (std::size_t p = 0; p < mid.points.size() && p < from.points.size();
                              ++p) {
-                            mid.points[p].x = from.points[p].x +
-                                              (now.points[p].x - from.points[p].x) * t;
-                            mid.points[p].y = from.points[p].y +
-                                              (now.points[p].y - from.points[p].y) * t;
+                            mid.points[p].x =
+                                from.points[p].x + (now.points[p].x - from.points[p].x) * t;
+                            mid.points[p].y =
+                                from.points[p].y + (now.points[p].y - from.points[p].y) * t;
                         }
                         const int at = firstIndex + i * step;
                         if (inside(at) && keys.Has(at))

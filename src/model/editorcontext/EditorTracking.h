@@ -84,8 +84,8 @@ std::int32_t TrackerTypeCode(int index);
 // is the object after the region (backward runs continue into it). 0, 255 or 8.
 int FindAnalysisStartRange(CBaseObject* region, CBaseObject* following, TrackingKey& key,
                            int& first, int& end, int command, int currentFrame);
-int FindAnalysisStepRange(CBaseObject* region, CBaseObject* following, TrackingKey& key,
-                          int& first, int& end, int command, int currentFrame);
+int FindAnalysisStepRange(CBaseObject* region, CBaseObject* following, TrackingKey& key, int& first,
+                          int& end, int command, int currentFrame);
 
 // Makes the object tracker (media::create by default; tests install a double; null restores).
 using TrackerFactory = std::function<media::Result(media::Ref<media::IObjectTracker>&)>;
@@ -94,7 +94,6 @@ void SetTrackerFactory(TrackerFactory factory);
 // The region array as the tracker answered it, as doubles: an array reported as dispatch with
 // the interface-id flag counts as doubles; another element type, or fewer values than `count`
 // points, throws std::invalid_argument.
-const std::vector<double>& CheckedRegionValues(const media::RegionArray& array,
-                                               std::int32_t count);
+const std::vector<double>& CheckedRegionValues(const media::RegionArray& array, std::int32_t count);
 
 } // namespace qc::editor

@@ -171,24 +171,51 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"StartFromFirstRecord", kCmdStartAnalysis, 17, {1, 0}, true, 0, 10, 30, 20},
         RangeCase{"StartWithoutRecords", kCmdStartAnalysis, 17, {}, true, 0, 10, 30, -1},
         RangeCase{"ForwardAtRegionStart", kCmdAnalyzeForward, 10, {}, true, 0, 10, 30, -1},
-        RangeCase{"ForwardContinuesFromPrevious", kCmdAnalyzeForward, 13, {1, 1, 1, 1}, true, 0,
-                  12, 30, 22},
-        RangeCase{"ForwardAfterUnanalysed", kCmdContinueAnalysis, 13, {1, 1, 0, 0}, true, 255,
-                  0, 0, 0},
-        RangeCase{"ForwardFromNewKeyframe", kCmdAnalyzeForward, 13, {1, 0, 0, 1}, true, 0, 13,
-                  30, 23},
-        RangeCase{"StepForwardFromTracked", kCmdStepForward, 13, {1, 1, 1, 1}, true, 0, 12, 14,
+        RangeCase{"ForwardContinuesFromPrevious",
+                  kCmdAnalyzeForward,
+                  13,
+                  {1, 1, 1, 1},
+                  true,
+                  0,
+                  12,
+                  30,
                   22},
+        RangeCase{
+            "ForwardAfterUnanalysed", kCmdContinueAnalysis, 13, {1, 1, 0, 0}, true, 255, 0, 0, 0},
+        RangeCase{
+            "ForwardFromNewKeyframe", kCmdAnalyzeForward, 13, {1, 0, 0, 1}, true, 0, 13, 30, 23},
+        RangeCase{"StepForwardFromTracked", kCmdStepForward, 13, {1, 1, 1, 1}, true, 0, 12, 14, 22},
         RangeCase{"StepForwardOnStartingKey", kCmdStepForward, 10, {}, true, 255, 0, 0, 0},
-        RangeCase{"BackwardFromKeyframe", kCmdAnalyzeBackward, 15, {1, 1, 1, 1, 1, 1}, true, 0,
-                  15, 9, 25},
-        RangeCase{"StepBackwardFromKeyframe", kCmdStepBackward, 15, {1, 1, 1, 1, 1, 1}, true, 0,
-                  15, 13, 25},
-        RangeCase{"BackwardFromUnanalysed", kCmdAnalyzeBackward, 15, {1, 0, 0, 0, 0, 0}, true,
-                  255, 0, 0, 0},
+        RangeCase{"BackwardFromKeyframe",
+                  kCmdAnalyzeBackward,
+                  15,
+                  {1, 1, 1, 1, 1, 1},
+                  true,
+                  0,
+                  15,
+                  9,
+                  25},
+        RangeCase{"StepBackwardFromKeyframe",
+                  kCmdStepBackward,
+                  15,
+                  {1, 1, 1, 1, 1, 1},
+                  true,
+                  0,
+                  15,
+                  13,
+                  25},
+        RangeCase{"BackwardFromUnanalysed",
+                  kCmdAnalyzeBackward,
+                  15,
+                  {1, 0, 0, 0, 0, 0},
+                  true,
+                  255,
+                  0,
+                  0,
+                  0},
         RangeCase{"BackwardAtEndIntoNext", kCmdStepBackward, 30, {}, true, 0, 30, 28, 77},
-        RangeCase{"BackwardAtEndNextWithoutEffect", kCmdAnalyzeBackward, 30, {}, false, 8, 0, 0,
-                  0}),
+        RangeCase{
+            "BackwardAtEndNextWithoutEffect", kCmdAnalyzeBackward, 30, {}, false, 8, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackingTest, StepOnAStartingKeyframeStoresItAsKeyframe) {
@@ -202,8 +229,8 @@ TEST_F(TrackingTest, StepOnAStartingKeyframeStoresItAsKeyframe) {
 }
 
 TEST(TrackingTypes, IndexesMapToTrackerCodes) {
-    const std::pair<int, int> table[] = {{0, 6}, {1, 7}, {2, 4}, {3, 2}, {4, 3}, {5, 6},
-                                         {7, 6}, {8, 6}, {-1, 6}, {1000, 6}};
+    const std::pair<int, int> table[] = {{0, 6}, {1, 7}, {2, 4}, {3, 2},  {4, 3},
+                                         {5, 6}, {7, 6}, {8, 6}, {-1, 6}, {1000, 6}};
     for (auto [index, code] : table)
         EXPECT_EQ(TrackerTypeCode(index), code) << index;
 }
@@ -352,10 +379,9 @@ TEST_F(TrackingTest, StartWithoutRegionTakesTheNearestTiesToTheEarlier) {
 
 TEST_F(TrackingTest, SceneEndToStartReturnsTheCursor) {
     std::int32_t endToStart = 1, undoSize = 100;
-    base::AppParameterEntry table[3] = {
-        {base::kAppParamBool, "SceneEndToStart", &endToStart, 0},
-        {base::kAppParamInt, "UndoRedoSize", &undoSize, 0},
-        {}};
+    base::AppParameterEntry table[3] = {{base::kAppParamBool, "SceneEndToStart", &endToStart, 0},
+                                        {base::kAppParamInt, "UndoRedoSize", &undoSize, 0},
+                                        {}};
     base::SetAppParameterTable(table);
     AddRegion(0, 10);
     timeline.cursor = 0;

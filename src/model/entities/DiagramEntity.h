@@ -192,8 +192,8 @@ public:
     // Called on this thread after an entity's title changed (before: the title it had), while
     // set; ObserveTitles returns the observer it replaces.
     struct TitleObserver {
-        void (*changed)(void* context, const CDiagramEntity* entity, const std::string& before) =
-            nullptr;
+        void (*changed)(void* context, const CDiagramEntity* entity,
+                        const std::string& before) = nullptr;
         void* context = nullptr;
     };
     static TitleObserver ObserveTitles(TitleObserver observer);

@@ -99,8 +99,8 @@ void LoadStoredResources(CPropertiesReader& section, CBaseObject& object, CLoadC
     std::int32_t multicamId = 0;
     section.ReadIntDef("MulticamID", &multicamId, 0);
     if (multicamId > 0)
-        object.SetResource(
-            1, ResolveStoredResource(context, library.get(), object, 1, multicamId, 6));
+        object.SetResource(1,
+                           ResolveStoredResource(context, library.get(), object, 1, multicamId, 6));
     std::int32_t objectId = 0;
     section.ReadIntDef("ObjectID", &objectId, 0);
     if (objectId > 0) {

@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "model/params/ParamTemplateSettings.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
-#include "model/params/ParamTemplateSettings.h"
 
 // Keys with the given run settings (no handles).
 std::unique_ptr<CParameterComplexDouble::KeyPoint>

@@ -387,12 +387,13 @@ TEST_F(ProjectSettingsTest, MoreScenesThanTheMaximumFailTheOpen) {
         for (std::size_t i = 0; i < held; ++i)
             storages.push_back("Scene" + std::to_string(i));
         for (const std::int32_t claimed : {std::int32_t(held), 10000}) {
-            WriteRoot(path,
-                      [&](CPropertiesWriter& s) {
-                          s.WriteInt("signature", kProjectSignature);
-                          s.WriteInt("ScenesCount", claimed);
-                      },
-                      storages);
+            WriteRoot(
+                path,
+                [&](CPropertiesWriter& s) {
+                    s.WriteInt("signature", kProjectSignature);
+                    s.WriteInt("ScenesCount", claimed);
+                },
+                storages);
             CLogCapture log;
             ProjectRef p = Open(path);
             const bool fits = held <= kMaxProjectScenes;

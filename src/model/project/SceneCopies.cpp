@@ -5,8 +5,8 @@
 
 #include "model/entities/DiagramClipboardHandler.h"
 #include "model/library/ResourceLibrary.h"
-#include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/LayersCollection.h"
+#include "model/objectbase/ObjectFactory.h"
 
 namespace qc::project {
 
@@ -179,8 +179,8 @@ bool ApplySceneTemplate(CScene* target, CScene* receiver, CScene* templ, bool ta
 
     // 6. Tags, container and resources of every copied object.
     CObjectsContainer& dest = *into->GetContainer();
-    CResourceLibrary* library = project.GetLibrary() ? project.GetLibrary()->GetResourceStore()
-                                                     : nullptr;
+    CResourceLibrary* library =
+        project.GetLibrary() ? project.GetLibrary()->GetResourceStore() : nullptr;
     std::vector<CBaseObject*> all;
     for (const ObjectRef& copy : copies)
         CollectTree(copy.Get(), all);
@@ -194,8 +194,7 @@ bool ApplySceneTemplate(CScene* target, CScene* receiver, CScene* templ, bool ta
             auto* own = dynamic_cast<CResourceObject*>(resource.Get());
             if (!own)
                 continue;
-            ResourceObjectRef entered =
-                library->AddResource(ResourceObjectRef::Assign(own), true);
+            ResourceObjectRef entered = library->AddResource(ResourceObjectRef::Assign(own), true);
             if (entered && entered.Get() != own)
                 object->SetResource(i, ResourceRef(entered.Get()));
         }

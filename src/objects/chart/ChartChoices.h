@@ -11,8 +11,8 @@
 namespace qc::chart {
 
 inline constexpr qc::params::ParamChoice kFillModes[] = {
-    qc::params::ChoiceId(27471, 0), qc::params::ChoiceId(27472, 1),
-    qc::params::ChoiceId(27473, 2), qc::params::ChoiceId(27474, 3)};
+    qc::params::ChoiceId(27471, 0), qc::params::ChoiceId(27472, 1), qc::params::ChoiceId(27473, 2),
+    qc::params::ChoiceId(27474, 3)};
 inline constexpr qc::params::ParamChoice kGradientDirections[] = {
     qc::params::ChoiceId(27541, 180), qc::params::ChoiceId(27542, 0),
     qc::params::ChoiceId(27543, 90),  qc::params::ChoiceId(27544, 270),
@@ -26,24 +26,23 @@ inline constexpr auto kHatchStyles = [] {
 }();
 inline constexpr qc::params::ParamChoice kAntialiasing[] = {qc::params::ChoiceId(26283, 0),
                                                             qc::params::ChoiceId(26284, 1)};
-inline constexpr qc::params::ParamChoice kNearCenterFar[] = {qc::params::ChoiceId(27579, 0),
-                                                             qc::params::ChoiceId(27580, 1),
-                                                             qc::params::ChoiceId(27581, 2)};
+inline constexpr qc::params::ParamChoice kNearCenterFar[] = {
+    qc::params::ChoiceId(27579, 0), qc::params::ChoiceId(27580, 1), qc::params::ChoiceId(27581, 2)};
 inline constexpr qc::params::ParamChoice kDockings[] = {
-    qc::params::ChoiceId(26279, 0), qc::params::ChoiceId(26281, 1),
-    qc::params::ChoiceId(26275, 2), qc::params::ChoiceId(26277, 3)};
+    qc::params::ChoiceId(26279, 0), qc::params::ChoiceId(26281, 1), qc::params::ChoiceId(26275, 2),
+    qc::params::ChoiceId(26277, 3)};
 
 namespace rows {
 using namespace qc::params;
 inline constexpr ParamChoice kDashStyles[] = {ChoiceId(27838, 0), ChoiceId(27839, 1),
-                                       ChoiceId(27840, 2), ChoiceId(27841, 3),
-                                       ChoiceId(27842, 4), ChoiceId(27843, 5)};
+                                              ChoiceId(27840, 2), ChoiceId(27841, 3),
+                                              ChoiceId(27842, 4), ChoiceId(27843, 5)};
 inline constexpr ParamChoice kDateTimeCategories[] = {
     ChoiceId(27791, 7), ChoiceId(27792, 0), ChoiceId(27793, 1), ChoiceId(27794, 2),
     ChoiceId(27795, 3), ChoiceId(27796, 4), ChoiceId(27797, 5), ChoiceId(27798, 6)};
 inline constexpr ParamChoice kNumberCategories[] = {ChoiceId(27776, 0), ChoiceId(27777, 1),
-                                             ChoiceId(27778, 2), ChoiceId(27779, 3),
-                                             ChoiceId(27780, 4)};
+                                                    ChoiceId(27778, 2), ChoiceId(27779, 3),
+                                                    ChoiceId(27780, 4)};
 
 // ---- rows: key, parent key (null: the table's category), caption, text id, ... ----
 constexpr ParamDeclaration Sub(ParamDeclaration d, const char* parent) {

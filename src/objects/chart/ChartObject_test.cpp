@@ -87,7 +87,8 @@ TEST(ChartObject, FixedTreeRowsAsStored) {
     std::map<std::string, int> partners;
     for (const auto& p : chart.GetParameters()) {
         EXPECT_TRUE(keys.insert(p->GetKeyName()).second) << p->GetKeyName();
-        if (p->GetKind() == kParamComplexLong && p->GetKeyName().find("Opacity") != std::string::npos)
+        if (p->GetKind() == kParamComplexLong &&
+            p->GetKeyName().find("Opacity") != std::string::npos)
             ++partners[p->GetParentKey()];
     }
     for (const auto& p : chart.GetParameters())
@@ -143,7 +144,7 @@ void AddTitle(CChartObject& chart, int n) {
     const std::string group = "Title" + std::to_string(n);
     for (std::string_view suffix : kTitleSuffixes) {
         const std::string s(suffix);
-        const std::string parent = s == "Settings"                       ? "Titles"
+        const std::string parent = s == "Settings"                      ? "Titles"
                                    : (s == "Opacity" || s == "Default") ? group + "Color"
                                                                         : group + "Settings";
         auto made = chart.CreateDynamicParameter("TitlesVar", parent, group + s);

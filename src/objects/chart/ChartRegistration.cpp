@@ -7,7 +7,6 @@
 
 void RegisterChartObjectClasses(CObjectFactory& factory) {
     factory.Register(qc::chart::kClassChart, [] { return new qc::chart::CChartObject(); });
-    factory.Register(qc::chart::kClassDiagram,
-                     [] { return new qc::chart::CDiagramProperties(); });
+    factory.Register(qc::chart::kClassDiagram, [] { return new qc::chart::CDiagramProperties(); });
     factory.Register(qc::chart::kClassSeries, [] { return new qc::chart::CSeriesProperties(); });
 }

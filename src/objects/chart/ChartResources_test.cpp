@@ -10,14 +10,14 @@ namespace {
 TEST(ChartResources, TheProgramsPalettesHaveTheirEntryCounts) {
     EXPECT_TRUE(LoadPaletteResource("NOSUCH").empty());
     const std::pair<const char*, std::size_t> palettes[] = {
-        {"BLUE", 7},          {"BLUEGRAY", 10},   {"CAPPUCCINO", 6},    {"CARIBBEAN", 6},
-        {"DANVILLE", 7},      {"EARTHTONE", 8},   {"FIRE", 6},          {"FOURCOLOR", 4},
-        {"GRAY", 7},          {"GREEN", 6},       {"GREENBLUE", 7},     {"GREENBROWN", 8},
-        {"HARVEST", 12},      {"ILLUSTRATION", 12}, {"IMPRESIONISM", 9}, {"NATURAL", 10},
-        {"NATURE", 12},       {"OFFICE", 6},      {"ORANGEGREEN", 7},   {"PASTEL", 8},
-        {"PHOTODESIGN", 6},   {"POSTMODERN", 7},  {"PRIMARYCOLORS", 7}, {"PURPLE", 7},
-        {"RAINBOW", 7},       {"SPRINGTIME", 9},  {"SUMMER", 7},        {"TROPICAL", 5},
-        {"VIBRANT", 8},       {"VIBRANTPASTEL", 5}, {"VICTORIAN", 11}};
+        {"BLUE", 7},        {"BLUEGRAY", 10},     {"CAPPUCCINO", 6},    {"CARIBBEAN", 6},
+        {"DANVILLE", 7},    {"EARTHTONE", 8},     {"FIRE", 6},          {"FOURCOLOR", 4},
+        {"GRAY", 7},        {"GREEN", 6},         {"GREENBLUE", 7},     {"GREENBROWN", 8},
+        {"HARVEST", 12},    {"ILLUSTRATION", 12}, {"IMPRESIONISM", 9},  {"NATURAL", 10},
+        {"NATURE", 12},     {"OFFICE", 6},        {"ORANGEGREEN", 7},   {"PASTEL", 8},
+        {"PHOTODESIGN", 6}, {"POSTMODERN", 7},    {"PRIMARYCOLORS", 7}, {"PURPLE", 7},
+        {"RAINBOW", 7},     {"SPRINGTIME", 9},    {"SUMMER", 7},        {"TROPICAL", 5},
+        {"VIBRANT", 8},     {"VIBRANTPASTEL", 5}, {"VICTORIAN", 11}};
     for (const auto& [name, count] : palettes)
         EXPECT_EQ(LoadPaletteResource(name).size(), count) << name;
     const auto four = LoadPaletteResource("FOURCOLOR");

@@ -24,9 +24,8 @@ namespace {
 using namespace rows;
 
 constexpr ParamChoice kNearFar[] = {ChoiceId(27579, 0), ChoiceId(27581, 1)};
-constexpr ParamChoice kScaleUnits[] = {ChoiceId(27880, 0), ChoiceId(27881, 1),
-                                       ChoiceId(27882, 2), ChoiceId(27883, 3),
-                                       ChoiceId(27884, 4)};
+constexpr ParamChoice kScaleUnits[] = {ChoiceId(27880, 0), ChoiceId(27881, 1), ChoiceId(27882, 2),
+                                       ChoiceId(27883, 3), ChoiceId(27884, 4)};
 constexpr ParamChoice kDiagramStyles[] = {
     ChoiceId(27682, 0), ChoiceId(27683, 1), ChoiceId(27684, 2), ChoiceId(27685, 3),
     ChoiceId(27686, 4), ChoiceId(27687, 5), ChoiceId(27688, 6), ChoiceId(27689, 7)};
@@ -63,10 +62,9 @@ constexpr ParamDeclaration kAxisRows[] = {
     Opacity("AxisInterlacedColor2Opacity", "AxisInterlacedColor2"),
     UseDefault("AxisInterlacedColor2Default", "AxisInterlacedColor2"),
     E("AxisInterlacedFillStyle", nullptr, "Interlaced fill style", 27470, 2, kFillModes),
-    E("AxsIntrlcdFSGradientDirection", "AxisInterlacedFillStyle", "Gradient direction", 27540,
-      315, kGradientDirections),
-    E("AxsIntrlcdFSHatchStyle", "AxisInterlacedFillStyle", "Hatch style", 27480, 52,
-      kHatchStyles),
+    E("AxsIntrlcdFSGradientDirection", "AxisInterlacedFillStyle", "Gradient direction", 27540, 315,
+      kGradientDirections),
+    E("AxsIntrlcdFSHatchStyle", "AxisInterlacedFillStyle", "Hatch style", 27480, 52, kHatchStyles),
     Cat("AxisLabel", nullptr, "Label", 27442, false),
     B("AxsLblVisible", "AxisLabel", "Visible", 26090, true),
     F("AxsLblFont", "AxisLabel", -11),
@@ -127,10 +125,14 @@ struct AxisDefaults {
     std::array<double, 4> value;
 };
 constexpr AxisDefaults kAxisDefaults[] = {
-    {"AxisVisible", {1, 1, 0, 0}},         {"AxisAligment", {0, 0, 1, 1}},
-    {"AxsGridLinesVisible", {1, 1, 0, 0}}, {"AxisInterlaced", {1, 0, 0, 0}},
-    {"AxisMinorCount", {4, 2, 4, 2}},      {"AxisGridSpacing", {100, 1000, 10, 10}},
-    {"AxsRangeShowZeroLevel", {0, 1, 0, 1}}, {"AxsRangeMaxValue", {1000, 10000, 1000, 10000}},
+    {"AxisVisible", {1, 1, 0, 0}},
+    {"AxisAligment", {0, 0, 1, 1}},
+    {"AxsGridLinesVisible", {1, 1, 0, 0}},
+    {"AxisInterlaced", {1, 0, 0, 0}},
+    {"AxisMinorCount", {4, 2, 4, 2}},
+    {"AxisGridSpacing", {100, 1000, 10, 10}},
+    {"AxsRangeShowZeroLevel", {0, 1, 0, 1}},
+    {"AxsRangeMaxValue", {1000, 10000, 1000, 10000}},
     {"AxsRangeViewMaxValue", {1000, 10000, 1000, 10000}},
 };
 
@@ -306,8 +308,8 @@ CDiagramProperties::CDiagramProperties() {
 }
 
 std::vector<CBaseParameter*>
-BuildChartRows(CBaseObject& object, std::span<const ParamDeclaration> rows,
-               std::string_view prefix, CBaseParameter* category,
+BuildChartRows(CBaseObject& object, std::span<const ParamDeclaration> rows, std::string_view prefix,
+               CBaseParameter* category,
                const std::function<double(const ParamDeclaration&)>& value) {
     std::vector<CBaseParameter*> members(rows.size(), nullptr);
     const std::vector<ChartLocale> locales = ChartLocales();
@@ -345,8 +347,8 @@ BuildChartRows(CBaseObject& object, std::span<const ParamDeclaration> rows,
             made = MakeDeclaredParameter(r, parent, key);
         }
         if (made)
-            members[i] = object.InsertParameter(int(object.GetParameters().size()),
-                                                std::move(made));
+            members[i] =
+                object.InsertParameter(int(object.GetParameters().size()), std::move(made));
     }
     return members;
 }
@@ -357,10 +359,9 @@ void CDiagramProperties::CreateAxisParameters(CBaseParameter* category, int axis
     if (!category)
         return;
     const IProject* project = GetProject();
-    members = BuildChartRows(*this, kAxisRows, kAxisPrefixes[std::size_t(axis)], category,
-                             [&](const ParamDeclaration& row) {
-                                 return AxisDefault(row, axis, project);
-                             });
+    members = BuildChartRows(
+        *this, kAxisRows, kAxisPrefixes[std::size_t(axis)], category,
+        [&](const ParamDeclaration& row) { return AxisDefault(row, axis, project); });
 }
 
 void CDiagramProperties::RebindAxes() {
@@ -449,8 +450,8 @@ std::string CDiagramProperties::ItemPrefix(DiagramList list, int axis) {
 
 std::unique_ptr<CBaseParameter> CDiagramProperties::CreateDynamicParameter(
     const std::string& variableKey, const std::string& categoryKey, const std::string& name) {
-    for (DiagramList list : {DiagramList::Titles, DiagramList::Lines, DiagramList::Labels,
-                             DiagramList::Strips}) {
+    for (DiagramList list :
+         {DiagramList::Titles, DiagramList::Lines, DiagramList::Labels, DiagramList::Strips}) {
         const ListShape& shape = Shape(list);
         for (int axis = 0; axis < (list == DiagramList::Titles ? 1 : 4); ++axis) {
             if (variableKey != AxisKey(list, axis, shape.variable))
@@ -499,7 +500,8 @@ std::unique_ptr<CBaseParameter> CDiagramProperties::CreateDynamicParameter(
 
 void CDiagramProperties::AddItem(DiagramList list, int axis) {
     const ListShape& shape = Shape(list);
-    auto* variable = dynamic_cast<CParameterVar*>(FindParameter(AxisKey(list, axis, shape.variable)));
+    auto* variable =
+        dynamic_cast<CParameterVar*>(FindParameter(AxisKey(list, axis, shape.variable)));
     if (!variable || variable->GetMaxValue() >= kMaxButtonItems)
         return;
     variable->IncrementMaxValue();
@@ -510,9 +512,8 @@ void CDiagramProperties::AddItem(DiagramList list, int axis) {
         if (GetParameters()[i].get() == variable)
             at = int(i);
     for (const ItemRow& item : shape.rows) {
-        const std::string parent = item.row.parent
-                                       ? GroupKey(prefix, n, item.row.parent)
-                                       : AxisKey(list, axis, shape.category);
+        const std::string parent = item.row.parent ? GroupKey(prefix, n, item.row.parent)
+                                                   : AxisKey(list, axis, shape.category);
         if (auto made = CreateDynamicParameter(variable->GetKeyName(), parent,
                                                GroupKey(prefix, n, item.row.key)))
             InsertParameter(at++, std::move(made));
@@ -524,7 +525,8 @@ void CDiagramProperties::RebuildIndex(DiagramList list, int axis) {
     const ListShape& shape = Shape(list);
     const std::string prefix = ItemPrefix(list, axis);
     RenumberIndexedParameters(*this, prefix, shape.suffixes, shape.captionId, shape.caption);
-    auto* variable = dynamic_cast<CParameterVar*>(FindParameter(AxisKey(list, axis, shape.variable)));
+    auto* variable =
+        dynamic_cast<CParameterVar*>(FindParameter(AxisKey(list, axis, shape.variable)));
     if (!variable)
         return;
     variable->ClearParameters();

@@ -69,8 +69,9 @@ TEST(DiagramProperties, AxisGroupsUnderTheirPrefixes) {
 }
 
 TEST(DiagramProperties, LocalesMakeTheFormatLocale) {
-    SetChartLocaleSource(
-        [] { return std::vector<ChartLocale>{{"English", 1033}, {"German", 1031}}; });
+    SetChartLocaleSource([] {
+        return std::vector<ChartLocale>{{"English", 1033}, {"German", 1031}};
+    });
     CDiagramProperties d;
     SetChartLocaleSource(nullptr);
     const CBaseParameter* locale = d.FindParameter("YAxsLblFormatLocale");
@@ -88,7 +89,7 @@ TEST(DiagramProperties, SizesFollowTheFrameHeight) {
     };
     EXPECT_EQ(height("XAxsTitleFont"), -36);
     EXPECT_EQ(height("SecYAxsLblFont"), -25);
-    EXPECT_EQ(IntOf(d.FindParameter("XAxsTickMarksLength")), 11);   // 5 × 2.25
+    EXPECT_EQ(IntOf(d.FindParameter("XAxsTickMarksLength")), 11); // 5 × 2.25
     EXPECT_EQ(IntOf(d.FindParameter("YAxsGridLinesMinorThickness")), 2);
     d.ScaleSizesBy(100, true);
     EXPECT_EQ(IntOf(d.FindParameter("XAxsTickMarksLength")), 128) << "held to its range";
@@ -127,7 +128,8 @@ TEST(DiagramProperties, ItemParametersByVariableAndKey) {
     std::string text;
     title->GetKeyValue(0, &text);
     EXPECT_EQ(text, "Revenue");
-    auto opacity = d.CreateDynamicParameter("XLinesVar", "XLine1TextColor", "XLine1TextColorOpacity");
+    auto opacity =
+        d.CreateDynamicParameter("XLinesVar", "XLine1TextColor", "XLine1TextColorOpacity");
     ASSERT_NE(opacity, nullptr);
     int lo = 0, hi = 0;
     ASSERT_TRUE(opacity->GetIntRange(&lo, &hi));
@@ -161,11 +163,12 @@ TEST(DiagramProperties, ItemListsRenumberAndComeBack) {
     std::string legend;
     saved.FindParameter("XLine2LegendText")->GetKeyValue(0, &legend);
     EXPECT_EQ(legend, "Line 2");
-    RemoveIndexedParameters(2, saved, "XLine", std::vector<std::string_view>{
-        "Settings", "Visible", "Value", "Alignment", "Antialiasing", "Font", "TextColor",
-        "TextColorOpacity", "TextColorDefault", "ShowBelow", "ShowBehind", "LegendVisible",
-        "LegendText", "LineStyle", "DashStyle", "Thickness", "Color", "ColorOpacity",
-        "ColorDefault"});
+    RemoveIndexedParameters(2, saved, "XLine",
+                            std::vector<std::string_view>{
+                                "Settings", "Visible", "Value", "Alignment", "Antialiasing", "Font",
+                                "TextColor", "TextColorOpacity", "TextColorDefault", "ShowBelow",
+                                "ShowBehind", "LegendVisible", "LegendText", "LineStyle",
+                                "DashStyle", "Thickness", "Color", "ColorOpacity", "ColorDefault"});
     saved.RebuildIndex(DiagramList::Lines, 0);
     EXPECT_EQ(saved.GetItemCount(DiagramList::Lines, 0), 2);
     EXPECT_EQ(saved.FindParameter("XLine2Settings")->GetCaption(), "Line 2");
@@ -189,7 +192,8 @@ TEST(DiagramProperties, TitleAndLineFontsFollowTheFrameHeight) {
     d.AddItem(DiagramList::Titles);
     d.AddItem(DiagramList::Lines, 2);
     d.ScaleSizesBy(2.25, true);
-    EXPECT_EQ(dynamic_cast<CParameterFont*>(d.FindParameter("Title1Font"))->GetFont().lfHeight, -36);
+    EXPECT_EQ(dynamic_cast<CParameterFont*>(d.FindParameter("Title1Font"))->GetFont().lfHeight,
+              -36);
     EXPECT_EQ(dynamic_cast<CParameterFont*>(d.FindParameter("SecXLine1Font"))->GetFont().lfHeight,
               -25);
 }

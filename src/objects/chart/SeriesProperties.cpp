@@ -31,25 +31,37 @@ constexpr auto kSeriesStyles = [] {
 }();
 
 // The choice lists of the series settings (their captions are the built-in texts).
-constexpr ParamChoice kArgumentScaleTypes[] = {ChoiceText("Qualitative", 0), ChoiceText("Numerical", 1), ChoiceText("DateTime", 2)};
+constexpr ParamChoice kArgumentScaleTypes[] = {
+    ChoiceText("Qualitative", 0), ChoiceText("Numerical", 1), ChoiceText("DateTime", 2)};
 constexpr ParamChoice kBarLabelPositions[] = {ChoiceText("Top", 0), ChoiceText("Center", 1)};
-constexpr ParamChoice kRangeBarLabelPositions[] = {ChoiceText("Outside", 0), ChoiceText("Inside", 1)};
-constexpr ParamChoice kPieLabelPositions[] = {ChoiceText("Outside", 0), ChoiceText("Inside", 1), ChoiceText("Radial", 2), ChoiceText("Two columns", 3)};
-constexpr ParamChoice kFunnelLabelPositions[] = {ChoiceText("Left", 0), ChoiceText("Right", 1), ChoiceText("Center", 2)};
-constexpr ParamChoice kRangeBarLabelTypes[] = {ChoiceText("One label", 0), ChoiceText("Two labels", 1), ChoiceText("Min value label", 2), ChoiceText("Max value label", 3)};
-constexpr ParamChoice kMarkerTypes[] = {ChoiceText("Circle", 0), ChoiceText("Square", 1), ChoiceText("Diamond", 2), ChoiceText("Triangle", 3), ChoiceText("Pentagon", 4), ChoiceText("Hexagon", 5), ChoiceText("Star", 6)};
+constexpr ParamChoice kRangeBarLabelPositions[] = {ChoiceText("Outside", 0),
+                                                   ChoiceText("Inside", 1)};
+constexpr ParamChoice kPieLabelPositions[] = {ChoiceText("Outside", 0), ChoiceText("Inside", 1),
+                                              ChoiceText("Radial", 2),
+                                              ChoiceText("Two columns", 3)};
+constexpr ParamChoice kFunnelLabelPositions[] = {ChoiceText("Left", 0), ChoiceText("Right", 1),
+                                                 ChoiceText("Center", 2)};
+constexpr ParamChoice kRangeBarLabelTypes[] = {
+    ChoiceText("One label", 0), ChoiceText("Two labels", 1), ChoiceText("Min value label", 2),
+    ChoiceText("Max value label", 3)};
+constexpr ParamChoice kMarkerTypes[] = {ChoiceText("Circle", 0),   ChoiceText("Square", 1),
+                                        ChoiceText("Diamond", 2),  ChoiceText("Triangle", 3),
+                                        ChoiceText("Pentagon", 4), ChoiceText("Hexagon", 5),
+                                        ChoiceText("Star", 6)};
 
 // The settings in creation order, "Style" heading the style settings.
 constexpr ParamDeclaration kSeriesRows[] = {
     Cat("SeriesProperties", nullptr, "Series properties", 27710, true),
     B("Visible", "SeriesProperties", "Visible", 26090, true),
-    E("ArgumentScaleType", "SeriesProperties", "Argument scale type", 27760, 0, kArgumentScaleTypes),
+    E("ArgumentScaleType", "SeriesProperties", "Argument scale type", 27760, 0,
+      kArgumentScaleTypes),
     Cat("Legend", "SeriesProperties", "Legend", 27441, false),
     B("LegendVisible", "Legend", "Visible", 26090, true),
     T("LegendText", "Legend", "Legend text", 27723),
     Cat("LegendFormat", "Legend", "Point legend format", 27765, true),
     T("LgndFormatPattern", "LegendFormat", "Pattern", 27766),
-    E("LgndFormatDateTimeCategory", "LegendFormat", "DateTime category", 27790, 0, kDateTimeCategories),
+    E("LgndFormatDateTimeCategory", "LegendFormat", "DateTime category", 27790, 0,
+      kDateTimeCategories),
     T("LgndFormatDateTimeFormat", "LgndFormatDateTimeCategory", "DateTime format", 27799),
     E("LgndFormatCategory", "LegendFormat", "Category", 27775, 0, kNumberCategories),
     I("LgndFormatDecimalPlaces", "LegendFormat", "Decimal places", 27781, -1, -1, 9),
@@ -80,7 +92,8 @@ constexpr ParamDeclaration kSeriesRows[] = {
     I("LblBorderColorOpacity", "LblBorderColor", "Opacity", 26084, 255, 0, 255),
     B("AppBorderColorDefault", "LblBorderColor", "Use default", 26096, true),
     E("LblFillStyle", "StlLabel", "Fill style", 27468, 1, kFillModes),
-    E("LblFSGradientDirection", "LblFillStyle", "Gradient direction", 27540, 90, kGradientDirections),
+    E("LblFSGradientDirection", "LblFillStyle", "Gradient direction", 27540, 90,
+      kGradientDirections),
     E("LblFSHatchStyle", "LblFillStyle", "Hatch style", 27480, 52, kHatchStyles),
     Sub(Colour("LblTextColor", 0xFFFFFF).Texts(27450, "Text color"), "StlLabel"),
     I("LblTextColorOpacity", "LblTextColor", "Opacity", 26084, 255, 0, 255),
@@ -107,7 +120,8 @@ constexpr ParamDeclaration kSeriesRows[] = {
     E("StlMarkerType", "StlMarker", "Type", 27820, 0, kMarkerTypes),
     I("StlMarkerSize", "StlMarker", "Size", 27835, 8, 0, 1000),
     E("StlMarkerFillStyle", "StlMarker", "Fill style", 27468, 2, kFillModes),
-    E("StlMarkerFSGradientDirection", "StlMarkerFillStyle", "Gradient direction", 27540, 315, kGradientDirections),
+    E("StlMarkerFSGradientDirection", "StlMarkerFillStyle", "Gradient direction", 27540, 315,
+      kGradientDirections),
     E("StlMarkerFSHatchStyle", "StlMarkerFillStyle", "Hatch style", 27480, 52, kHatchStyles),
     I("HolePercent", "Style", "Whole percent", 27852, 0, 0, 500),
     I("StlRotation", "Style", "Rotation", 27853, 0, 0, 360),
@@ -128,7 +142,8 @@ constexpr ParamDeclaration kSeriesRows[] = {
     E("StlLineDashStyle", "StlLineStyle", "Dash style", 27837, 1, kDashStyles),
     I("StlLineThickness", "StlLineStyle", "Thickness", 26088, 2, 0, 128),
     E("StlFillStyle", "Style", "Fill style", 27468, 2, kFillModes),
-    E("StlFSGradientDirection", "StlFillStyle", "Gradient direction", 27540, 270, kGradientDirections),
+    E("StlFSGradientDirection", "StlFillStyle", "Gradient direction", 27540, 270,
+      kGradientDirections),
     E("StlFSHatchStyle", "StlFillStyle", "Hatch style", 27480, 52, kHatchStyles),
     Cat("StlBorder", "Style", "Border", 26093, true),
     B("StlBorderVisible", "StlBorder", "Visible", 26090, true),
@@ -154,9 +169,9 @@ constexpr ParamDeclaration kSeriesRows[] = {
 };
 // The sizes that follow the frame height.
 constexpr std::string_view kSeriesScaledSizes[] = {
-    "LblLineLength", "LblBorderThickness", "StlMarkerSize",    "StlDepth",
-    "StlPointDistance", "StlFinanceLineThickness", "StlMinSize", "StlMaxSize",
-    "StlLineThickness", "StlBorderThickness", "StlStackHeight"};
+    "LblLineLength",    "LblBorderThickness",      "StlMarkerSize", "StlDepth",
+    "StlPointDistance", "StlFinanceLineThickness", "StlMinSize",    "StlMaxSize",
+    "StlLineThickness", "StlBorderThickness",      "StlStackHeight"};
 
 // A point member's row by suffix (index into kPointSuffixes).
 constexpr ParamDeclaration PointValue(const char* suffix, int id, const char* caption) {
@@ -186,7 +201,6 @@ static_assert(std::size(kPointRows) == kPointSuffixes.size());
 // The parent of each member, by suffix index (-1: the series category).
 constexpr int kPointParents[] = {-1, 0, 1, 0, 3, 0, 0, 0, 0, 0, 9, 9, 0};
 
-
 int IndexOf(const CBaseObject& object, std::string_view key) {
     const auto& list = object.GetParameters();
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -196,7 +210,6 @@ int IndexOf(const CBaseObject& object, std::string_view key) {
 }
 
 } // namespace
-
 
 CSeriesProperties::CSeriesProperties() {
     (void)BuildChartRows(*this, kSeriesRows, "", nullptr, {});
@@ -256,9 +269,10 @@ void CSeriesProperties::ScaleParameterValues(double factor, CPointD offset, SIZE
     InvalidateFromHere();
 }
 
-std::unique_ptr<CBaseParameter>
-CSeriesProperties::MakePointParameter(const std::string& key, const std::string& parentKey,
-                                      int number, std::int32_t argument) {
+std::unique_ptr<CBaseParameter> CSeriesProperties::MakePointParameter(const std::string& key,
+                                                                      const std::string& parentKey,
+                                                                      int number,
+                                                                      std::int32_t argument) {
     const int member = MatchGroupSuffix(key, kPointSuffixes);
     if (member < 0)
         return nullptr;
@@ -273,8 +287,9 @@ CSeriesProperties::MakePointParameter(const std::string& key, const std::string&
     return made;
 }
 
-std::unique_ptr<CBaseParameter> CSeriesProperties::CreateDynamicParameter(
-    const std::string& variableKey, const std::string& categoryKey, const std::string& name) {
+std::unique_ptr<CBaseParameter>
+CSeriesProperties::CreateDynamicParameter(const std::string& variableKey,
+                                          const std::string& categoryKey, const std::string& name) {
     if (variableKey != "PointsVar")
         return nullptr;
     const int number = GroupNumberOf(name, kPointPrefix);
@@ -289,15 +304,14 @@ std::vector<CBaseParameter*> CSeriesProperties::InsertPoint(int n, std::int32_t 
     int at = IndexOf(*this, "PointsVar");
     // Created in the order of the point lists, the heading first.
     for (std::size_t c = 0; c < kPointSuffixes.size(); ++c) {
-        const std::size_t i = std::size_t(
-            MatchGroupSuffix(c == 0 ? kPointSuffixes[0] : kPointListSuffixes[c - 1],
-                             kPointSuffixes));
+        const std::size_t i = std::size_t(MatchGroupSuffix(
+            c == 0 ? kPointSuffixes[0] : kPointListSuffixes[c - 1], kPointSuffixes));
         const std::string parent =
             kPointParents[i] < 0
                 ? std::string("SeriesProperties")
                 : GroupKey(kPointPrefix, n, kPointSuffixes[std::size_t(kPointParents[i])]);
-        auto p = MakePointParameter(GroupKey(kPointPrefix, n, kPointSuffixes[i]), parent, n,
-                                    argument);
+        auto p =
+            MakePointParameter(GroupKey(kPointPrefix, n, kPointSuffixes[i]), parent, n, argument);
         if (p)
             made[i] = InsertParameter(at++, std::move(p));
     }

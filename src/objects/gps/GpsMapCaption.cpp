@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "objects/gps/GpsPathObject.h"
 #include "base/resources/ResourceStore.h"
+#include "objects/gps/GpsPathObject.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/StringLayout.h"
 
@@ -31,7 +31,8 @@ void FillRect(CBufferedImage& image, double left, double top, double width, doub
     const int x1 = std::min(image.Width(), int(std::ceil(left + width)));
     const int y1 = std::min(image.Height(), int(std::ceil(top + height)));
     for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.Pixels() + std::int64_t(y) * image.Stride());
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(image.Pixels() + std::int64_t(y) * image.Stride());
         std::fill(row + x0, row + std::max(x0, x1), bgra);
     }
 }
@@ -75,7 +76,8 @@ void DrawLogo(CBufferedImage& image, const imgkit::Picture& logo, double left, d
 
 } // namespace
 
-std::array<double, 4> DrawMapCopyright(const MapCopyrightLayout& layout, const MapCaption& caption) {
+std::array<double, 4> DrawMapCopyright(const MapCopyrightLayout& layout,
+                                       const MapCaption& caption) {
     CBufferedImage* image = layout.target;
     if (!image || !layout.enabled || !image->Pixels() || caption.text.empty())
         return {};
@@ -119,8 +121,8 @@ std::array<double, 4> DrawMapCopyright(const MapCopyrightLayout& layout, const M
     if (layout.logo) {
         if (const imgkit::Picture* logo = Logo()) {
             const double logoLeft = 10 * scale + layout.areaLeft;
-            double logoTop = std::max(0.0, layout.areaHeight - (logo->height + 5) * scale +
-                                               layout.areaTop);
+            double logoTop =
+                std::max(0.0, layout.areaHeight - (logo->height + 5) * scale + layout.areaTop);
             // A caption reaching under the logo puts the logo above it.
             if (left < logoLeft + logo->width * scale)
                 logoTop = std::max(0.0, top - (logo->height + 5) * scale);

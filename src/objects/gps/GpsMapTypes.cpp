@@ -77,8 +77,7 @@ void CGPSPathObject::UpdateMapProviderItems(std::int32_t mapType) {
     if (FindParameter("GPXMapURL"))
         SetParamText("GPXMapURL", provider ? provider->url : std::string());
     if (FindParameter("GPXCopyright"))
-        SetParamText("GPXCopyright",
-                     service == 1 || !provider ? std::string() : provider->cpy);
+        SetParamText("GPXCopyright", service == 1 || !provider ? std::string() : provider->cpy);
     if (!FindParameter("GPXAPIKey") || (!entry && mapType != kCustomMapType))
         return;
 

@@ -27,7 +27,7 @@ std::string GetGpsPointLabelText(const TelemetryPoint& point, std::int32_t type)
         text = point.cmt;
         break;
     case 2:
-        text = point.name.empty() ? point.cmt
+        text = point.name.empty()  ? point.cmt
                : point.cmt.empty() ? point.name
                                    : point.name + " (" + point.cmt + ")";
         break;
@@ -53,7 +53,8 @@ std::vector<GpsLabelChoice> SelectGpsLabels(const TelemetrySegment& track,
     if (v.textMode == 0 || count == 0)
         return chosen;
     auto labelled = [&](long i) {
-        return i >= 0 && std::size_t(i) < count && !GetGpsPointLabelText(points[std::size_t(i)], v.textType).empty();
+        return i >= 0 && std::size_t(i) < count &&
+               !GetGpsPointLabelText(points[std::size_t(i)], v.textType).empty();
     };
     const double total = pathSteps.total;
     std::vector<double> along(count, 0);
@@ -131,8 +132,9 @@ std::vector<GpsLabelChoice> SelectGpsLabels(const TelemetrySegment& track,
     const long limit = v.forceText ? long(count) - 1 : last;
     if (next == -1) {
         if (!v.forceText) {
-            std::sort(chosen.begin(), chosen.end(),
-                      [](const GpsLabelChoice& a, const GpsLabelChoice& b) { return a.point < b.point; });
+            std::sort(
+                chosen.begin(), chosen.end(),
+                [](const GpsLabelChoice& a, const GpsLabelChoice& b) { return a.point < b.point; });
             return chosen;
         }
         for (long i = std::max(previous, 0L); i <= limit; ++i)

@@ -98,9 +98,8 @@ CGPSPathObject::CGPSPathObject() {
 
     for (const ParamDeclaration& row : GpsPathRows()) {
         if (row.kind == kParamFont) {
-            auto font = std::make_unique<CParameterFont>(FindParameter(kGpsTextCategory),
-                                                         DefaultLabelFont(), row.key.data(),
-                                                         row.caption);
+            auto font = std::make_unique<CParameterFont>(
+                FindParameter(kGpsTextCategory), DefaultLabelFont(), row.key.data(), row.caption);
             font->SetTextsById(row.textId);
             InsertParameter(int(GetParameters().size()), std::move(font));
             continue;
@@ -113,8 +112,7 @@ CGPSPathObject::CGPSPathObject() {
             continue;
         const std::string digit(1, char('0' + marker));
         for (const ParamDeclaration& m : GpsMarkerRows(marker)) {
-            CBaseParameter* parent =
-                m.parent ? FindParameter(std::string(m.parent) + digit) : made;
+            CBaseParameter* parent = m.parent ? FindParameter(std::string(m.parent) + digit) : made;
             InsertParameter(int(GetParameters().size()),
                             MakeDeclaredParameter(m, parent, std::string(m.key) + digit));
         }
@@ -122,7 +120,8 @@ CGPSPathObject::CGPSPathObject() {
             ResetPathKeys(false);
     }
     const bool google = qc::base::GetAppParameterInt("GPXMapProvider", 0) != 0;
-    SetParamText("GPXAPIKey", qc::base::GetAppParameterString(google ? "APIKeyGoogle" : "APIKeyOSM", ""));
+    SetParamText("GPXAPIKey",
+                 qc::base::GetAppParameterString(google ? "APIKeyGoogle" : "APIKeyOSM", ""));
     SetParamInt("GPXAddCopyright", qc::base::GetAppParameterInt("MapCopyrightDef", 1) != 0);
     SetParamText("GPXCopyright", kDefaultCopyright);
     UpdateColorItems();
@@ -304,8 +303,9 @@ void CGPSPathObject::ResolveSelection(bool useResourceDefault) {
         // The track the selection names, as the point list takes it (-1 the first, past the end
         // the last).
         const std::size_t track =
-            m_Selection.track < 0 ? 0 : std::min<std::size_t>(std::size_t(m_Selection.track),
-                                                              set.tracks.size() - 1);
+            m_Selection.track < 0
+                ? 0
+                : std::min<std::size_t>(std::size_t(m_Selection.track), set.tracks.size() - 1);
         const int count = set.tracks.empty() ? 0 : int(set.tracks[track].segments.size());
         if (segments > 1) {
             m_Selection.segment = ParamInt("GPSSegmentNum", m_Selection.segment);
@@ -359,8 +359,8 @@ void CGPSPathObject::ResetPathKeys(bool refresh) {
         AppendDoubleKeyPoint(marker, 1, 100, 0, 0, 0, 0);
         marker->SetChangingMode(1, refresh);
     }
-    for (const auto& [key, value] : {std::pair<const char*, std::int32_t>{"GPSPathStart", 0},
-                                     {"GPSPathLength", 1000}}) {
+    for (const auto& [key, value] :
+         {std::pair<const char*, std::int32_t>{"GPSPathStart", 0}, {"GPSPathLength", 1000}}) {
         auto* p = dynamic_cast<CParameterComplexLong*>(FindParameter(key));
         if (!p)
             continue;
@@ -488,8 +488,8 @@ bool CGPSPathObject::Save(CStorageWriter& writer, CSaveContext* context) {
                                                m_Selection.segment};
             section.WriteIntArray("Selection", selection, 3);
             if (!m_ApiKeys.empty()) {
-                if (auto sealed = qc::credentials::SealText(FormatApiKeys(m_ApiKeys),
-                                                            kApiKeysPurpose))
+                if (auto sealed =
+                        qc::credentials::SealText(FormatApiKeys(m_ApiKeys), kApiKeysPurpose))
                     section.WriteString("APIKeys", *sealed);
                 else
                     QC_LOG_WARNING("The map API keys cannot be protected for this user; they are "
@@ -512,9 +512,8 @@ bool CGPSPathObject::Load(CStorageReader& storage, CLoadContext* context) {
     if (section.IsPropertiesFailed())
         return true;
 
-    auto stops = [&section](const char* count, const char* value, const char* pos,
-                            const char* src, std::vector<GradientStop>& list,
-                            std::uint32_t fallback) {
+    auto stops = [&section](const char* count, const char* value, const char* pos, const char* src,
+                            std::vector<GradientStop>& list, std::uint32_t fallback) {
         list.clear();
         std::int32_t n = 0;
         section.ReadIntDef(count, &n, 0);
@@ -536,8 +535,8 @@ bool CGPSPathObject::Load(CStorageReader& storage, CLoadContext* context) {
     };
     stops("GradientColorsCount", "GradientColor", "GradientColorPos", "GradientColorSrc",
           m_ColorStops, 0x0000FF00u);
-    stops("GradientAlfasCount", "GradientAlfa", "GradientAlfaPos", "GradientAlfaSrc",
-          m_AlphaStops, 0xFFFFFFFFu);
+    stops("GradientAlfasCount", "GradientAlfa", "GradientAlfaPos", "GradientAlfaSrc", m_AlphaStops,
+          0xFFFFFFFFu);
 
     std::shared_ptr<IResourceLibrary> shared = GetResourceLibrary();
     CResourceLibrary* library = shared ? shared->GetResourceStore() : nullptr;
@@ -554,14 +553,14 @@ bool CGPSPathObject::Load(CStorageReader& storage, CLoadContext* context) {
         ResourceObjectRef found =
             library ? library->FindResourceByUID(uid, kResourceImage) : ResourceObjectRef();
         SetResource(1, dynamic_cast<CResourceImage*>(found.Get()) ? ResourceRef(found.Get())
-                                                                 : ResourceRef());
+                                                                  : ResourceRef());
         SetParamInt("GPSImageRes", m_MapImage ? m_MapImage->GetObjectID() : 0);
     }
     std::vector<std::int32_t> selection;
     if (section.ReadIntArray("Selection", &selection) && selection.size() == 3) {
         const CResourceTelemetry* telemetry = GetTelemetry();
-        m_Selection = {telemetry ? telemetry->m_strMD5 : std::string(), selection[0],
-                       selection[1], selection[2]};
+        m_Selection = {telemetry ? telemetry->m_strMD5 : std::string(), selection[0], selection[1],
+                       selection[2]};
         // The rows of the selection show it again (the resource's own choice set them above).
         SetParamInt("GPSDataType", m_Selection.type);
         SetParamInt("GPSTrackNum", m_Selection.track);

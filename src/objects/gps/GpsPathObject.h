@@ -169,19 +169,19 @@ std::vector<RouteVertex> VisibleRouteVertices(const std::vector<RouteVertex>& po
                                               double lengthFraction);
 // The colour table of a gradient (0xAABBGGRR entries) from the colour and alpha stops, the start
 // and end colours standing in for the stops that name them; empty when the stops span nothing.
-std::vector<std::uint32_t> BuildColorTable(
-    const std::vector<qc::pixel::agg_ext::GradientStop>& colourStops,
-    const std::vector<qc::pixel::agg_ext::GradientStop>& alphaStops, std::uint32_t startColour,
-    std::uint32_t endColour);
+std::vector<std::uint32_t>
+BuildColorTable(const std::vector<qc::pixel::agg_ext::GradientStop>& colourStops,
+                const std::vector<qc::pixel::agg_ext::GradientStop>& alphaStops,
+                std::uint32_t startColour, std::uint32_t endColour);
 // The table's colours at the parameters a and b (of the divisor); true when they are equal.
 bool GetSegmentEndColors(const std::vector<std::uint32_t>& table, double a, double b,
                          double divisor, std::uint32_t& outA, std::uint32_t& outB);
 
 // The vertices of the route's part from the start fraction over the length fraction of the step
 // total: the start and end points interpolated on their segments, the whole points between.
-std::vector<std::pair<double, double>> VisibleRoute(
-    const std::vector<std::pair<double, double>>& points, const GpsPathSteps& steps,
-    double startFraction, double lengthFraction);
+std::vector<std::pair<double, double>>
+VisibleRoute(const std::vector<std::pair<double, double>>& points, const GpsPathSteps& steps,
+             double startFraction, double lengthFraction);
 
 struct MapDownloadRequest;
 
@@ -297,8 +297,9 @@ public:
     void PlaceOnVideo();
     void ResetMarkerKeys();
 
-    // ---- frames (GpsPathRendering.cpp) -----------------------------------------------------------
-    // The settings a frame reads at an object-local time.
+    // ---- frames (GpsPathRendering.cpp)
+    // ----------------------------------------------------------- The settings a frame reads at an
+    // object-local time.
     GpsFrameValues FrameValues(int time) const;
     // Fits and grows the rectangle for the settings; false without a point list or for a
     // rectangle below one pixel.
@@ -311,8 +312,9 @@ public:
     // The selected points in image pixels (north up).
     std::vector<std::pair<double, double>> RoutePixels(const GpsFrameLayout& layout) const;
 
-    // ---- data ------------------------------------------------------------------------------------
-    // The point list the selection names, or null.
+    // ---- data
+    // ------------------------------------------------------------------------------------ The
+    // point list the selection names, or null.
     const qc::formats::TelemetrySegment* GetSelectedPointList() const;
     // Brings the selection in line with the resource (flag: take the resource's own selection).
     void ResolveSelection(bool useResourceDefault);

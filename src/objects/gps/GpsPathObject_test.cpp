@@ -46,11 +46,11 @@ std::string Points(const char* tag, int n, double lat, bool ele) {
     return s;
 }
 // Routes and tracks, no waypoints: two routes, two tracks (the first of two segments).
-const std::string kRoutesAndTracks = Gpx(
-    "<rte><name>R1</name>" + Points("rtept", 3, 1, true) + "</rte><rte>" +
-    Points("rtept", 4, 2, true) + "</rte><trk><trkseg>" + Points("trkpt", 5, 3, true) +
-    "</trkseg><trkseg>" + Points("trkpt", 6, 4, true) + "</trkseg></trk><trk><trkseg>" +
-    Points("trkpt", 7, 5, false) + "</trkseg></trk>");
+const std::string kRoutesAndTracks =
+    Gpx("<rte><name>R1</name>" + Points("rtept", 3, 1, true) + "</rte><rte>" +
+        Points("rtept", 4, 2, true) + "</rte><trk><trkseg>" + Points("trkpt", 5, 3, true) +
+        "</trkseg><trkseg>" + Points("trkpt", 6, 4, true) + "</trkseg></trk><trk><trkseg>" +
+        Points("trkpt", 7, 5, false) + "</trkseg></trk>");
 
 class GpsPath : public ::testing::Test {
 protected:
@@ -136,10 +136,10 @@ TEST_F(GpsPath, TheSelectionFollowsTheResourceContent) {
         std::int32_t type, track, segment;
         std::size_t points; // 0: no list
     };
-    for (const Case& c : {Case{kGpsTracks, 0, 1, 6}, Case{kGpsTracks, 99, 99, 7},
-                          Case{kGpsTracks, -1, -1, 5}, Case{kGpsRoutes, 7, 0, 4},
-                          Case{kGpsWaypoints, 0, 0, 0}, Case{kGpsDataNone, 0, 0, 0},
-                          Case{5, 0, 1, 6}}) {
+    for (const Case& c :
+         {Case{kGpsTracks, 0, 1, 6}, Case{kGpsTracks, 99, 99, 7}, Case{kGpsTracks, -1, -1, 5},
+          Case{kGpsRoutes, 7, 0, 4}, Case{kGpsWaypoints, 0, 0, 0}, Case{kGpsDataNone, 0, 0, 0},
+          Case{5, 0, 1, 6}}) {
         o->GetSelection() = {data->m_strMD5, c.type, c.track, c.segment};
         const auto* list = o->GetSelectedPointList();
         EXPECT_EQ(list ? list->points.size() : 0u, c.points) << c.type << " " << c.track;
@@ -153,8 +153,8 @@ TEST_F(GpsPath, TheSelectionFollowsTheResourceContent) {
     TelemetryRef same = Telemetry(kRoutesAndTracks, "copy.gpx");
     o->SetResource(0, ResourceRef(same.Get()));
     EXPECT_EQ(o->GetSelection().md5, data->m_strMD5);
-    TelemetryRef other = Telemetry(Gpx("<trk><trkseg>" + Points("trkpt", 4, 7, false) +
-                                       "</trkseg></trk>"));
+    TelemetryRef other =
+        Telemetry(Gpx("<trk><trkseg>" + Points("trkpt", 4, 7, false) + "</trkseg></trk>"));
     o->SetResource(0, ResourceRef(other.Get()));
     EXPECT_EQ(o->GetSelection().md5, other->m_strMD5);
     EXPECT_EQ(o->GetSelection().type, kGpsTracks);
@@ -214,24 +214,39 @@ TEST_F(GpsPath, HalvingTheHeightHalvesTheLabelFontNeverBelowOne) {
 }
 
 TEST(GpsApiKeys, TextFormAndItsFaults) {
-    EXPECT_EQ(FormatApiKeys({{3, "abc"}, {9999, ""}}), "3\x0C" "abc\x1B" "9999\x0C\x1B");
+    EXPECT_EQ(FormatApiKeys({{3, "abc"}, {9999, ""}}), "3\x0C"
+                                                       "abc\x1B"
+                                                       "9999\x0C\x1B");
     struct Case {
         std::string text;
         MapApiKeyList keys;
     };
-    for (const Case& c : std::vector<Case>{
-             {"3\x0C" "abc\x1B" "0\x0C" "zero\x1B", {{3, "abc"}}},
-             {"7\x0C", {{7, ""}}},
-             {"\x0C" "k\x1B" "x\x0C" "k\x1B" "-2\x0C" "k\x1B" "nomark\x1B\x1B", {}},
-             {"99999999999\x0C" "k", {}},
-             {"", {}}}) {
+    for (const Case& c : std::vector<Case>{{"3\x0C"
+                                            "abc\x1B"
+                                            "0\x0C"
+                                            "zero\x1B",
+                                            {{3, "abc"}}},
+                                           {"7\x0C", {{7, ""}}},
+                                           {"\x0C"
+                                            "k\x1B"
+                                            "x\x0C"
+                                            "k\x1B"
+                                            "-2\x0C"
+                                            "k\x1B"
+                                            "nomark\x1B\x1B",
+                                            {}},
+                                           {"99999999999\x0C"
+                                            "k",
+                                            {}},
+                                           {"", {}}}) {
         const MapApiKeyList keys = ParseApiKeys(c.text);
         EXPECT_EQ(std::vector<MapApiKeyEntry>(keys.begin(), keys.end()),
                   std::vector<MapApiKeyEntry>(c.keys.begin(), c.keys.end()));
     }
     std::string many;
     for (int i = 1; i <= 1000; ++i)
-        many += std::to_string(i) + "\x0C" "k\x1B";
+        many += std::to_string(i) + "\x0C"
+                                    "k\x1B";
     EXPECT_EQ(ParseApiKeys(many).size(), kMaxApiKeyEntries);
 }
 
@@ -291,7 +306,10 @@ TEST_F(GpsPath, OlderSectionsLoadWithTheirDefaults) {
             section.WriteInt("GradientAlfasCount", 1000000); // more than the section holds
             const std::int32_t two[2] = {2, 0};
             section.WriteIntArray("Selection", two, 2);
-            section.WriteString("APIKeys", "3\x0C" "plain\x1B" "0\x0C" "skip\x1B");
+            section.WriteString("APIKeys", "3\x0C"
+                                           "plain\x1B"
+                                           "0\x0C"
+                                           "skip\x1B");
         }
         ASSERT_TRUE(root.Commit());
     }
@@ -356,7 +374,8 @@ TEST_F(GpsPath, ASelectionOfOtherValuesIsNone) {
 TEST_F(GpsPath, TheCalloutsSectionOfTheSameIdStaysApart) {
     ObjectPtr gps = Make();
     gps->GetApiKeys() = {{4, "four"}};
-    MyMem::TRefPtr<CTooltipObject> callout = MyMem::TRefPtr<CTooltipObject>::Adopt(new CTooltipObject());
+    MyMem::TRefPtr<CTooltipObject> callout =
+        MyMem::TRefPtr<CTooltipObject>::Adopt(new CTooltipObject());
     const std::string file = (TestRoot() / "both.vproj").string();
     {
         CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);

@@ -22,26 +22,22 @@ constexpr ParamChoice kColorModes[] = {ChoiceId(26286, 0), ChoiceKey("GPSPath.Co
                                        ChoiceKey("GPSPath.ColorElevation", 2)};
 constexpr ParamChoice kShapes[] = {ChoiceId(28641, 0), ChoiceId(27826, 1), ChoiceId(27827, 2),
                                    ChoiceId(27828, 3), ChoiceId(27829, 4)};
-constexpr ParamChoice kCurrentShapes[] = {ChoiceId(28641, 0),
-                                          ChoiceId(27826, 1),
-                                          ChoiceId(27827, 2),
-                                          ChoiceId(27828, 3),
-                                          ChoiceId(27829, 4),
-                                          ChoiceKey("GPSPath.UseDirection", 5)};
+constexpr ParamChoice kCurrentShapes[] = {ChoiceId(28641, 0), ChoiceId(27826, 1),
+                                          ChoiceId(27827, 2), ChoiceId(27828, 3),
+                                          ChoiceId(27829, 4), ChoiceKey("GPSPath.UseDirection", 5)};
 constexpr ParamChoice kLines[] = {ChoiceId(28641, 0), ChoiceId(26746, 7), ChoiceId(26747, 6),
                                   ChoiceId(27485, 8)};
-constexpr ParamChoice kTextModes[] = {ChoiceId(28641, 0), ChoiceKey("GPSPath.TextAll", 1),
-                                      ChoiceKey("GPSPath.TextAllVisible", 2),
-                                      ChoiceKey("GPSPath.TextOne", 3),
-                                      ChoiceKey("GPSPath.TextBoth", 4)};
+constexpr ParamChoice kTextModes[] = {
+    ChoiceId(28641, 0), ChoiceKey("GPSPath.TextAll", 1), ChoiceKey("GPSPath.TextAllVisible", 2),
+    ChoiceKey("GPSPath.TextOne", 3), ChoiceKey("GPSPath.TextBoth", 4)};
 constexpr ParamChoice kTextTypes[] = {ChoiceKey("GPSPath.TextNamesOnly", 0),
                                       ChoiceKey("GPSPath.TextCmtOnly", 1),
                                       ChoiceKey("GPSPath.TextNamesAndCmt", 2)};
 constexpr ParamChoice kVertAligns[] = {ChoiceId(26279, 2), ChoiceId(26280, 1), ChoiceId(26281, 0),
                                        ChoiceKey("GPSPath.TopBottom", 100),
                                        ChoiceKey("GPSPath.BottomTop", 101)};
-constexpr ParamChoice kHorizAligns[] = {ChoiceId(26277, 0), ChoiceId(26276, 1),
-                                        ChoiceId(26275, 2), ChoiceKey("GPSPath.RightLeft", 101),
+constexpr ParamChoice kHorizAligns[] = {ChoiceId(26277, 0), ChoiceId(26276, 1), ChoiceId(26275, 2),
+                                        ChoiceKey("GPSPath.RightLeft", 101),
                                         ChoiceKey("GPSPath.LeftRight", 100)};
 constexpr ParamChoice kBrushes[] = {ChoiceId(28153, 0), ChoiceId(28154, 1)};
 
@@ -88,7 +84,8 @@ constexpr ParamDeclaration kRows[] = {
         .Under("GPXMapType"),
     DeclareRow("GPXCopyright", kParamText, 0).Caption("\xC2\xA9").Under("GPXMapURL"),
     Button("DownloadMaps", 1).TextKey("GPSPath.Download", "Download map image"),
-    Choice("GPSImageRes", 0).TextKey("GPSPath.ImageRes", "Show background image")
+    Choice("GPSImageRes", 0)
+        .TextKey("GPSPath.ImageRes", "Show background image")
         .Into<&GpsFrameValues::imageRes>(),
     Switch("GPXAddCopyrightBG", true)
         .TextKey("GPSPath.ShowCopyright", "Show copyright info")
@@ -149,10 +146,11 @@ constexpr ParamDeclaration kRows[] = {
 
     // GPS path settings
     Category(kGpsLineCategory).TextKey("GPSPath.LineSettings", "GPS path settings"),
-    Choice("GPSPathMode", 0).TextKey("GPSPath.PathMode", "Mode").Choices(kPathModes)
+    Choice("GPSPathMode", 0)
+        .TextKey("GPSPath.PathMode", "Mode")
+        .Choices(kPathModes)
         .Into<&GpsFrameValues::mode>(),
-    Switch("GPSStretch", false).Texts(26070, "Stretch image")
-        .Into<&GpsFrameValues::stretch>(),
+    Switch("GPSStretch", false).Texts(26070, "Stretch image").Into<&GpsFrameValues::stretch>(),
     Keyed("GPSLineWidth", 20)
         .Range(10, 1500)
         .Divider(10)
@@ -181,22 +179,22 @@ constexpr ParamDeclaration kRows[] = {
         .Choices(kColorModes)
         .Expanded()
         .Into<&GpsFrameValues::colorMode>(),
-    KeyedColour("GPSPathColor", 0x00FF00).TextKey("GPSPath.FrontColor", "Front Color")
+    KeyedColour("GPSPathColor", 0x00FF00)
+        .TextKey("GPSPath.FrontColor", "Front Color")
         .Into<&GpsFrameValues::color>(),
-    Opacity("GPSPathOpacity", "GPSPathColor", 255)
-        .Into<&GpsFrameValues::opacity>(),
-    KeyedColour("GPSPathBackColor", 0x00FF00).TextKey("GPSPath.BackColor", "Back color")
+    Opacity("GPSPathOpacity", "GPSPathColor", 255).Into<&GpsFrameValues::opacity>(),
+    KeyedColour("GPSPathBackColor", 0x00FF00)
+        .TextKey("GPSPath.BackColor", "Back color")
         .Into<&GpsFrameValues::backColor>(),
-    Opacity("GPSPathBackOpacity", "GPSPathBackColor", 100)
-        .Into<&GpsFrameValues::backOpacity>(),
-    KeyedColour("GPSPathColorFrom", 0x00FF00).Texts(28591, "Start color")
+    Opacity("GPSPathBackOpacity", "GPSPathBackColor", 100).Into<&GpsFrameValues::backOpacity>(),
+    KeyedColour("GPSPathColorFrom", 0x00FF00)
+        .Texts(28591, "Start color")
         .Into<&GpsFrameValues::colorFrom>(),
-    Opacity("GPSPathOpacityFrom", "GPSPathColorFrom", 255)
-        .Into<&GpsFrameValues::opacityFrom>(),
-    KeyedColour("GPSPathColorTo", 0x0000FF).Texts(28593, "End color")
+    Opacity("GPSPathOpacityFrom", "GPSPathColorFrom", 255).Into<&GpsFrameValues::opacityFrom>(),
+    KeyedColour("GPSPathColorTo", 0x0000FF)
+        .Texts(28593, "End color")
         .Into<&GpsFrameValues::colorTo>(),
-    Opacity("GPSPathOpacityTo", "GPSPathColorTo", 255)
-        .Into<&GpsFrameValues::opacityTo>(),
+    Opacity("GPSPathOpacityTo", "GPSPathColorTo", 255).Into<&GpsFrameValues::opacityTo>(),
     Button("P2Gradient", 1).Texts(28193, "Gradient settings..."),
 
     // GPS marker settings
@@ -212,12 +210,16 @@ constexpr ParamDeclaration kRows[] = {
         .TextKey("GPSPath.PositionType", "Show current position")
         .Choices(kCurrentShapes)
         .Into<&GpsFrameValues::positionType>(),
-    Choice("GPSLinesType", 0).TextKey("GPSPath.LinesType", "show lines").Choices(kLines)
+    Choice("GPSLinesType", 0)
+        .TextKey("GPSPath.LinesType", "show lines")
+        .Choices(kLines)
         .Into<&GpsFrameValues::linesType>(),
 
     // Telemetry text settings
     Category(kGpsTextCategory).TextKey("GPSPath.TextSettings", "Telemetry text settings"),
-    Choice("GPSShowTextMode", 4).TextKey("GPSPath.TextMode", "Show Text").Choices(kTextModes)
+    Choice("GPSShowTextMode", 4)
+        .TextKey("GPSPath.TextMode", "Show Text")
+        .Choices(kTextModes)
         .Into<&GpsFrameValues::textMode>(),
     Choice("GPSTextType", 0)
         .TextKey("GPSPath.Text2Show", "Text to show")
@@ -254,7 +256,8 @@ constexpr ParamDeclaration kRows[] = {
         .Under("GPSShowTextMode")
         .Into<&GpsFrameValues::positionAll>(),
     DeclareRow(kGpsTextFontKey, kParamFont, 0).Texts(26272, "Text font"),
-    KeyedColour("GPSPathTextColor", 0xFFFFFF).Texts(26273, "Text color")
+    KeyedColour("GPSPathTextColor", 0xFFFFFF)
+        .Texts(26273, "Text color")
         .Into<&GpsFrameValues::textColor>(),
     Keyed("GPSPathCntrWidth", 0)
         .Range(0, 99999)
@@ -266,12 +269,15 @@ constexpr ParamDeclaration kRows[] = {
         .Texts(28661, "Contour color")
         .Under("GPSPathCntrWidth")
         .Into<&GpsFrameValues::contourColor>(),
-    Choice("GPSPathBrush", 0).Texts(26080, "Brush").Choices(kBrushes)
+    Choice("GPSPathBrush", 0)
+        .Texts(26080, "Brush")
+        .Choices(kBrushes)
         .Into<&GpsFrameValues::brush>(),
-    KeyedColour("GPSPathBgColor", 0).Texts(26083, "Color").Under("GPSPathBrush")
+    KeyedColour("GPSPathBgColor", 0)
+        .Texts(26083, "Color")
+        .Under("GPSPathBrush")
         .Into<&GpsFrameValues::textBgColor>(),
-    Opacity("GPSTextPathOpacity", "GPSPathBrush", 255)
-        .Into<&GpsFrameValues::textBgOpacity>(),
+    Opacity("GPSTextPathOpacity", "GPSPathBrush", 255).Into<&GpsFrameValues::textBgOpacity>(),
 };
 
 // The six rows of a marker; the parent of a template without one is the marker's enumeration.

@@ -212,7 +212,8 @@ bool FitRouteRect(const TelemetrySegment& track, FixedRect& rect) {
     const double south = track.latScale->minimum;
     const double north = south + (latScale != 0 ? 1 / latScale : 0);
     const double span = lonScale != 0 ? kMetresPerDegree / lonScale : 0;
-    const double gm = std::max(std::cos(south * kPi / 180) * span, std::cos(north * kPi / 180) * span);
+    const double gm =
+        std::max(std::cos(south * kPi / 180) * span, std::cos(north * kPi / 180) * span);
     double r = lm != 0 && gm != 0 ? gm / lm : 1;
     if (!std::isfinite(r) || r <= 0)
         r = 1;
@@ -253,12 +254,12 @@ GpsFrameValues CGPSPathObject::FrameValues(int time) const {
     GpsFrameValues values;
     for (const qc::params::ParamDeclaration& row : GpsPathRows())
         if (row.store)
-            EvaluateDeclaredInto({&row, 1}, time, &values,
-                                 qc::params::ValuesTag<GpsFrameValues>());
+            EvaluateDeclaredInto({&row, 1}, time, &values, qc::params::ValuesTag<GpsFrameValues>());
     return values;
 }
 
-std::vector<std::pair<double, double>> CGPSPathObject::RoutePixels(const GpsFrameLayout& layout) const {
+std::vector<std::pair<double, double>>
+CGPSPathObject::RoutePixels(const GpsFrameLayout& layout) const {
     std::vector<std::pair<double, double>> points;
     const TelemetrySegment* track = GetSelectedPointList();
     if (!track)
@@ -377,14 +378,19 @@ void CGPSPathObject::PreparePreOwnBufferedImage() {
             FrameLabel label;
             label.text = GetGpsPointLabelText(point, v.textType);
             if (profile) {
-                label.anchorX = m_PathSteps.total > 0 ? along[chosen[n].point] / m_PathSteps.total * layout.w : 0;
+                label.anchorX = m_PathSteps.total > 0
+                                    ? along[chosen[n].point] / m_PathSteps.total * layout.w
+                                    : 0;
                 label.anchorY = layout.h - point.ele.value_or(0) * layout.h;
             } else {
                 label.anchorX = point.lon * layout.w;
                 label.anchorY = layout.h - point.lat * layout.h;
             }
             const int slot = chosen[n].slot;
-            place(slot, slot == 0 ? v.positionPrev : slot == 1 ? v.positionNext : v.positionAll,
+            place(slot,
+                  slot == 0   ? v.positionPrev
+                  : slot == 1 ? v.positionNext
+                              : v.positionAll,
                   label.anchorX, label.anchorY, false);
             ::text::StringLayout measured;
             if (!label.text.empty() && measured.Layout(font, label.text, {0, 0, 0, 0}, {})) {
@@ -404,8 +410,10 @@ void CGPSPathObject::PreparePreOwnBufferedImage() {
         const double left = std::ceil(box[0]), top = std::ceil(box[1]);
         layout.image.x = std::int32_t(layout.fitted.left + std::int64_t(left) * kWholePixel);
         layout.image.y = std::int32_t(layout.fitted.top + std::int64_t(top) * kWholePixel);
-        layout.image.width = std::int32_t(std::min<double>(std::ceil(box[2] - box[0]), kMaxGpsImageSide) * kWholePixel);
-        layout.image.height = std::int32_t(std::min<double>(std::ceil(box[3] - box[1]), kMaxGpsImageSide) * kWholePixel);
+        layout.image.width = std::int32_t(
+            std::min<double>(std::ceil(box[2] - box[0]), kMaxGpsImageSide) * kWholePixel);
+        layout.image.height = std::int32_t(
+            std::min<double>(std::ceil(box[3] - box[1]), kMaxGpsImageSide) * kWholePixel);
         layout.mx = -left;
         layout.my = -top;
     }
@@ -422,9 +430,9 @@ void CGPSPathObject::PreparePreOwnBufferedImage() {
     DrawMapBackground(image, layout, v, GetZoom());
     // With nothing of the route to show (start at 100 %, no markers, lines or texts, route
     // mode) only the map is drawn.
-    const bool routeShown = v.mode != 0 || v.textMode != 0 || v.positionType != 0 ||
-                            v.linesType != 0 ||
-                            (std::fabs(100 - v.start / 10.0) >= kEpsilon && v.length / 10.0 >= kEpsilon);
+    const bool routeShown =
+        v.mode != 0 || v.textMode != 0 || v.positionType != 0 || v.linesType != 0 ||
+        (std::fabs(100 - v.start / 10.0) >= kEpsilon && v.length / 10.0 >= kEpsilon);
     if (routeShown)
         DrawRoute(image, layout, v, slots, 5, position, labels, font);
     ApplyBaseEffects();
@@ -493,10 +501,10 @@ void CGPSPathObject::DrawMapBackground(CBufferedImage& image, const GpsFrameLayo
     }
     const double bx = pictureW * sx * placement->values[0] - v.mapOffsetX * zoom - layout.mx;
     const double by = pictureH * sy * placement->values[1] - v.mapOffsetY * zoom - layout.my;
-    const float visibleW = float(std::min<double>(image.Width(), -bx + m_MapCache.Width()) -
-                                 std::max(-bx, 0.0));
-    const float visibleH = float(std::min<double>(image.Height(), -by + m_MapCache.Height()) -
-                                 std::max(-by, 0.0));
+    const float visibleW =
+        float(std::min<double>(image.Width(), -bx + m_MapCache.Width()) - std::max(-bx, 0.0));
+    const float visibleH =
+        float(std::min<double>(image.Height(), -by + m_MapCache.Height()) - std::max(-by, 0.0));
     if (visibleW <= 1.1920929e-7f || visibleH <= 1.1920929e-7f) {
         image.Fill(0);
         m_MapCache.Release();
@@ -508,7 +516,8 @@ void CGPSPathObject::DrawMapBackground(CBufferedImage& image, const GpsFrameLayo
     if (v.mapCopyright) {
         // The caption in the part of that box the map filled.
         double boxLeft = left, boxTop = top;
-        double boxW = std::int32_t(layout.w) + 2 * layout.ex, boxH = std::int32_t(layout.h) + 2 * layout.ey;
+        double boxW = std::int32_t(layout.w) + 2 * layout.ex,
+               boxH = std::int32_t(layout.h) + 2 * layout.ey;
         double sourceLeft = left + bx, sourceTop = top + by;
         if (sourceLeft < 0) {
             boxLeft -= sourceLeft;
@@ -600,10 +609,10 @@ void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layo
     for (std::size_t k : {std::size_t(4), std::size_t(0), std::size_t(1)})
         if (k < count)
             marker(k, slots[k].x, slots[k].y);
-    const ::text::BgraTarget target{image.Pixels(), image.Width(), image.Height(),
-                                      image.Stride()};
+    const ::text::BgraTarget target{image.Pixels(), image.Width(), image.Height(), image.Stride()};
     auto argb = [](std::uint32_t colorref, std::uint32_t alpha) {
-        return alpha << 24 | (colorref & 0xFF) << 16 | (colorref & 0xFF00) | (colorref >> 16 & 0xFF);
+        return alpha << 24 | (colorref & 0xFF) << 16 | (colorref & 0xFF00) |
+               (colorref >> 16 & 0xFF);
     };
     for (const FrameLabel& label : labels) {
         if (count > 3 && slots[3].enabled)
@@ -689,10 +698,10 @@ void DrawPath(Base& base, agg::rasterizer_scanline_aa<>& raster, agg::scanline_u
             raster.add_path(stroke);
         }
         if (v.colorMode == 0 || table.size() <= 2) {
-            agg::render_scanlines_aa_solid(
-                raster, scanline, base,
-                AggColour(v.colorMode != 0 && !table.empty() ? table.front()
-                                                             : WithOpacity(v.color, v.opacity)));
+            agg::render_scanlines_aa_solid(raster, scanline, base,
+                                           AggColour(v.colorMode != 0 && !table.empty()
+                                                         ? table.front()
+                                                         : WithOpacity(v.color, v.opacity)));
             return;
         }
         // The table (less its last entry) along x by the steps, or up the elevation.
@@ -737,9 +746,9 @@ void DrawPath(Base& base, agg::rasterizer_scanline_aa<>& raster, agg::scanline_u
         whole.line_to(points[i].first, points[i].second);
     const std::uint32_t front = WithOpacity(v.color, v.opacity);
     const bool gradient = v.colorMode != 0 && !table.empty();
-    const bool seeThrough =
-        gradient ? std::any_of(table.begin(), table.end(), [](std::uint32_t c) { return c >> 24 != 255; })
-                 : std::lround(v.opacity) != 255;
+    const bool seeThrough = gradient ? std::any_of(table.begin(), table.end(),
+                                                   [](std::uint32_t c) { return c >> 24 != 255; })
+                                     : std::lround(v.opacity) != 255;
     if (std::lround(v.backOpacity) != 0 && (partial || seeThrough))
         stroke(whole, WithOpacity(v.backColor, v.backOpacity));
     if (gradient) {
@@ -749,8 +758,8 @@ void DrawPath(Base& base, agg::rasterizer_scanline_aa<>& raster, agg::scanline_u
         for (std::size_t i = 0; i < points.size(); ++i) {
             if (i > 0 && i < pathSteps.steps.size())
                 along += pathSteps.steps[i];
-            vertices.push_back({points[i].first, points[i].second, along,
-                                trackRef.points[i].ele.value_or(0)});
+            vertices.push_back(
+                {points[i].first, points[i].second, along, trackRef.points[i].ele.value_or(0)});
         }
         if (partial)
             vertices = VisibleRouteVertices(vertices, pathSteps, start / 100.0, length / 100.0);
@@ -883,8 +892,7 @@ std::vector<RouteVertex> VisibleRouteVertices(const std::vector<RouteVertex>& po
         f += steps[i];
         ++i;
     }
-    route.push_back(steps[i] > 0 ? at(i, std::clamp((e - f) / steps[i], 0.0, 1.0))
-                                 : points[i - 1]);
+    route.push_back(steps[i] > 0 ? at(i, std::clamp((e - f) / steps[i], 0.0, 1.0)) : points[i - 1]);
     double g = f;
     std::size_t last = i - 1;
     while (last + 1 < n && d - (g + steps[last + 1]) > kEpsilon) {
@@ -898,14 +906,15 @@ std::vector<RouteVertex> VisibleRouteVertices(const std::vector<RouteVertex>& po
     return route;
 }
 
-std::vector<std::pair<double, double>> VisibleRoute(
-    const std::vector<std::pair<double, double>>& points, const GpsPathSteps& pathSteps,
-    double startFraction, double lengthFraction) {
+std::vector<std::pair<double, double>>
+VisibleRoute(const std::vector<std::pair<double, double>>& points, const GpsPathSteps& pathSteps,
+             double startFraction, double lengthFraction) {
     std::vector<RouteVertex> vertices;
     for (const auto& [x, y] : points)
         vertices.push_back({x, y, 0, 0});
     std::vector<std::pair<double, double>> route;
-    for (const RouteVertex& v : VisibleRouteVertices(vertices, pathSteps, startFraction, lengthFraction))
+    for (const RouteVertex& v :
+         VisibleRouteVertices(vertices, pathSteps, startFraction, lengthFraction))
         route.emplace_back(v.x, v.y);
     return route;
 }

@@ -33,14 +33,12 @@ TEST(GpsPathFrame, TheRectangleTakesTheTracksShape) {
     };
     // 2:1 in metres on the equator: the width stays and the height halves, centred.
     const double wide = 2.0;
-    for (const Case& c : {Case{Box(0, 1, wide), {0, 0, 100 * kPx, 100 * kPx},
-                               {0, 25 * kPx, 100 * kPx, 75 * kPx}},
-                          // From 60° north, one degree each way: r = cos 60° = 0.5.
-                          Case{Box(60, 1, 1), {0, 0, 100 * kPx, 100 * kPx},
-                               {25 * kPx, 0, 75 * kPx, 100 * kPx}},
-                          // No extent: ratio 1.
-                          Case{Box(0, 1, 1), {0, 0, 50 * kPx, 100 * kPx},
-                               {0, 25 * kPx, 50 * kPx, 75 * kPx}}}) {
+    for (const Case& c :
+         {Case{Box(0, 1, wide), {0, 0, 100 * kPx, 100 * kPx}, {0, 25 * kPx, 100 * kPx, 75 * kPx}},
+          // From 60° north, one degree each way: r = cos 60° = 0.5.
+          Case{Box(60, 1, 1), {0, 0, 100 * kPx, 100 * kPx}, {25 * kPx, 0, 75 * kPx, 100 * kPx}},
+          // No extent: ratio 1.
+          Case{Box(0, 1, 1), {0, 0, 50 * kPx, 100 * kPx}, {0, 25 * kPx, 50 * kPx, 75 * kPx}}}) {
         FixedRect r = c.in;
         EXPECT_TRUE(FitRouteRect(c.track, r));
         EXPECT_EQ(r, c.out) << r.left << " " << r.top << " " << r.right << " " << r.bottom;
@@ -51,8 +49,8 @@ TEST(GpsPathFrame, TheRectangleTakesTheTracksShape) {
 }
 
 TEST(GpsPathFrame, TheVisiblePartOfTheRoute) {
-    const std::vector<std::pair<double, double>> points = {{0, 0}, {10, 0}, {20, 0}, {30, 0},
-                                                           {40, 0}};
+    const std::vector<std::pair<double, double>> points = {
+        {0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}};
     GpsPathSteps steps{{0, 1, 1, 1, 1}, 4, false, false};
     // Start 25 %, length 50 %: points 1 to 3.
     EXPECT_EQ(VisibleRoute(points, steps, 0.25, 0.5),
@@ -90,7 +88,8 @@ protected:
         return o;
     }
     qc::libtest::CTestProject project;
-    std::shared_ptr<CResourceLibrary> library = CResourceLibrary::Create(nullptr, &project, nullptr);
+    std::shared_ptr<CResourceLibrary> library =
+        CResourceLibrary::Create(nullptr, &project, nullptr);
     ResourceObjectRef telemetry;
     CVideoObjectHost host;
 };
@@ -393,8 +392,8 @@ TEST_F(GpsPathDrawing, TheFilledProfileReachesTheBottomColouredByElevation) {
     // As a line the area below stays empty.
     o->SetParamInt("GPSPathMode", 1);
     o->PreparePreOwnBufferedImage();
-    EXPECT_EQ(o->GetBufferedImage().Pixels()[std::int64_t(98) * o->GetBufferedImage().Stride() +
-                                              100 * 4 + 3],
+    EXPECT_EQ(o->GetBufferedImage()
+                  .Pixels()[std::int64_t(98) * o->GetBufferedImage().Stride() + 100 * 4 + 3],
               0);
 }
 

@@ -137,8 +137,7 @@ std::vector<ProviderRecord> LoadProviderList(const std::string& path, const char
         web::json::object& o = root.as_object();
         if (viewportTemplate) {
             const auto it = o.find("GoolgeViewport");
-            *viewportTemplate =
-                it != o.end() ? it->second.as_string() : BuiltInViewportTemplate();
+            *viewportTemplate = it != o.end() ? it->second.as_string() : BuiltInViewportTemplate();
         }
         const web::json::array& records = o.at(member).as_array();
         list.reserve(records.size());

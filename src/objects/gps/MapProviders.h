@@ -14,8 +14,8 @@ namespace qc::gps {
 struct ProviderRecord {
     std::string name;
     std::string url;
-    std::string cpy;            // OpenStreetMap: the copyright; Google: the session endpoint
-    std::int32_t apiuid = -1;   // the id of the key the map type needs (above 0: needs one)
+    std::string cpy;          // OpenStreetMap: the copyright; Google: the session endpoint
+    std::int32_t apiuid = -1; // the id of the key the map type needs (above 0: needs one)
     bool operator==(const ProviderRecord&) const = default;
 };
 

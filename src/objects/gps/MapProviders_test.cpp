@@ -89,8 +89,7 @@ TEST_F(MapProviders, FilesAndTheirFaults) {
     EXPECT_EQ(LoadProviderList(partial, "providersOSM", nullptr).size(), 2u);
 
     // No viewport member: the built-in template from the setting.
-    LoadProviderList(Write("nov.json", R"({"providersGoogle": []})"), "providersGoogle",
-                     &viewport);
+    LoadProviderList(Write("nov.json", R"({"providersGoogle": []})"), "providersGoogle", &viewport);
     EXPECT_EQ(viewport, "http://127.0.0.1:9" + std::string(kViewportPathTemplate));
 
     std::string deep(100000, '[');
@@ -102,7 +101,8 @@ TEST_F(MapProviders, FilesAndTheirFaults) {
              {"invalid.json", "{\"providersOSM\": [}"},
              {"array.json", "[1, 2]"},
              {"types.json", R"({"providersOSM": [{"name": 5, "url": "u", "cpy": "c"}]})"},
-             {"apiuid.json", R"({"providersOSM": [{"name": "n", "url": "u", "cpy": "c", "apiuid": "3"}]})"},
+             {"apiuid.json",
+              R"({"providersOSM": [{"name": "n", "url": "u", "cpy": "c", "apiuid": "3"}]})"},
              {"notarray.json", R"({"providersOSM": {"name": "n"}})"},
              {"deep.json", R"({"providersOSM": )" + deep},
              {"utf16.json", Utf16(kGood, false)},
@@ -110,9 +110,9 @@ TEST_F(MapProviders, FilesAndTheirFaults) {
         viewport = "kept";
         EXPECT_TRUE(LoadProviderList(Write(name, bytes), "providersOSM", nullptr).empty()) << name;
     }
-    EXPECT_TRUE(LoadProviderList((TestRoot() / "missing.json").string(), "providersGoogle",
-                                 &viewport)
-                    .empty());
+    EXPECT_TRUE(
+        LoadProviderList((TestRoot() / "missing.json").string(), "providersGoogle", &viewport)
+            .empty());
     EXPECT_EQ(viewport, "kept");
 }
 
@@ -192,14 +192,14 @@ TEST_F(MapProviders, AnUnreadableFileLeavesOnlyCustom) {
 
 TEST_F(MapProviders, OnlyHttpTemplatesOnTheFilesHostsTakeSettingsKeys) {
     SetMapProviderFile(Write("osm.json", kGood));
-    for (const auto& [url, listed] : std::vector<std::pair<std::string, bool>>{
-             {"http://127.0.0.1:2/other/{z}", true},
-             {"HTTP://127.0.0.1:7/{z}", true},
-             {"http://198.51.100.7/{z}", false},
-             {"ftp://127.0.0.1/{z}", false},
-             {"file:///etc/passwd", false},
-             {"http://{s}.127.0.0.1/{z}", false},
-             {"", false}})
+    for (const auto& [url, listed] :
+         std::vector<std::pair<std::string, bool>>{{"http://127.0.0.1:2/other/{z}", true},
+                                                   {"HTTP://127.0.0.1:7/{z}", true},
+                                                   {"http://198.51.100.7/{z}", false},
+                                                   {"ftp://127.0.0.1/{z}", false},
+                                                   {"file:///etc/passwd", false},
+                                                   {"http://{s}.127.0.0.1/{z}", false},
+                                                   {"", false}})
         EXPECT_EQ(TemplateHostIsListed(url), listed) << url;
 }
 

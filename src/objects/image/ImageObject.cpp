@@ -165,7 +165,8 @@ bool CImageObject::Load(CStorageReader& storage, CLoadContext* context) {
     std::int32_t id = 0;
     section.ReadIntDef("ObjectID", &id, 0);
     if (id > 0)
-        SetResource(0, ResolveStoredResource(context, LibraryOf(*this), *this, 0, id, kResourceImage));
+        SetResource(0,
+                    ResolveStoredResource(context, LibraryOf(*this), *this, 0, id, kResourceImage));
     return true;
 }
 

@@ -231,8 +231,8 @@ TEST(PolylineObject, SavedSectionAndReload) {
 // curve flattener subdivide without end; paths use it within 1 … 1000.
 TEST(PolylineObject, PathApproximationKeepsToTheSettingsRange) {
     CPolylineObject o;
-    for (const auto& [stored, used] : {std::pair{2'000'000'000, 1000.0}, {0, 1.0}, {-5, 1.0},
-                                       {20, 20.0}, {1000, 1000.0}}) {
+    for (const auto& [stored, used] :
+         {std::pair{2'000'000'000, 1000.0}, {0, 1.0}, {-5, 1.0}, {20, 20.0}, {1000, 1000.0}}) {
         o.SetApproximationPtCount(stored);
         EXPECT_EQ(o.GetPathApproximation(), used) << stored;
     }

@@ -42,8 +42,8 @@ LOGFONTW ConvertedFont(LOGFONTW font) {
     if (const qc::fonts::CFontFace* face =
             style ? qc::fonts::CFontFamilyDesc::PickFaceForCharset(style, font) : nullptr;
         face && face->m_HasRatio)
-        font.lfWidth =
-            std::max<std::int32_t>(1, std::int32_t(std::lround(font.lfHeight * face->m_WidthRatio)));
+        font.lfWidth = std::max<std::int32_t>(
+            1, std::int32_t(std::lround(font.lfHeight * face->m_WidthRatio)));
     return font;
 }
 

@@ -56,7 +56,8 @@ void CVideoObject::ApplyGroupToneMapping(IGridItem* item, bool toneMapping, std:
         if (s.*place == value && &o != this)
             return;
         s.*place = value;
-        s.HDRToneMappingLevel = 10.0 * DefaultToneMappingLevel(s.HDRToneMappingAlgo, s.HDRToneMapping);
+        s.HDRToneMappingLevel =
+            10.0 * DefaultToneMappingLevel(s.HDRToneMappingAlgo, s.HDRToneMapping);
         if (!IsDescriptorOpen(o.m_FileDesc.Get()))
             return;
         o.SetHDRSettingInt(key, value);
@@ -109,8 +110,8 @@ bool CVideoObject::ApplyGroupSpeed(IGridItem* item, std::int32_t reframing,
         const double oldSpeed = o.GetPlaybackSpeed();
         o.m_Settings.Reframing = reframing;
         o.InvalidateWaveforms(10);
-        const int duration = DurationAfterSpeedChange(o.GetDuration(), oldSpeed,
-                                                      o.GetPlaybackSpeed());
+        const int duration =
+            DurationAfterSpeedChange(o.GetDuration(), oldSpeed, o.GetPlaybackSpeed());
         if (o.HasMix()) {
             MixNeighbours neighbours;
             if (o.FindMixNeighbours(&neighbours)) {
@@ -129,8 +130,8 @@ bool CVideoObject::ApplyGroupSpeed(IGridItem* item, std::int32_t reframing,
 }
 
 void CVideoObject::RetimeGroupFromSource() {
-    ForObjectAndGroup<CVideoObject>(this,
-                                    [](CVideoObject& o) { RetimeFromSource(o, o.m_SourceDuration); });
+    ForObjectAndGroup<CVideoObject>(
+        this, [](CVideoObject& o) { RetimeFromSource(o, o.m_SourceDuration); });
 }
 
 bool CVideoObject::ApplyGroupSourceResource(IGridItem* item, const ResourceRef& resource) {

@@ -92,5 +92,4 @@ std::optional<Appearance> ReadAppearance(std::string_view xml) {
     return a;
 }
 
-
 } // namespace chartkit

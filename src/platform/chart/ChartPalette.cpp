@@ -62,5 +62,4 @@ std::optional<std::vector<PaletteItem>> ReadPalette(std::string_view xml) {
     return items;
 }
 
-
 } // namespace chartkit

@@ -25,5 +25,4 @@ std::optional<Argb> ParseColor(std::string_view text);
 // nullopt when the text is not a palette.
 std::optional<std::vector<PaletteItem>> ReadPalette(std::string_view xml);
 
-
 } // namespace chartkit

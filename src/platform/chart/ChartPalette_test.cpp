@@ -8,8 +8,8 @@ namespace {
 TEST(ChartPalette, ColoursWithAndWithoutAlpha) {
     EXPECT_EQ(ParseColor("70, 86, 15"), Argb(0xFF46560F));
     EXPECT_EQ(ParseColor("130, 255, 255, 255"), Argb(0x82FFFFFF));
-    for (const char* bad : {"", "1, 2", "1, 2, 3, 4, 5", "256, 0, 0", "-1, 0, 0", "a, b, c",
-                            "1; 2; 3"})
+    for (const char* bad :
+         {"", "1, 2", "1, 2, 3, 4, 5", "256, 0, 0", "-1, 0, 0", "a, b, c", "1; 2; 3"})
         EXPECT_EQ(ParseColor(bad), std::nullopt) << bad;
 }
 

@@ -114,7 +114,8 @@ std::optional<std::string> UserKey(const std::string& folder) {
                 continue; // another process made it first: read theirs
             return std::nullopt;
         }
-        const bool ok = ::write(fd, key.data(), kKeyBytes) == ssize_t(kKeyBytes) && ::fsync(fd) == 0;
+        const bool ok =
+            ::write(fd, key.data(), kKeyBytes) == ssize_t(kKeyBytes) && ::fsync(fd) == 0;
         ::close(fd);
         if (!ok) {
             ::unlink(path.c_str());
@@ -288,10 +289,9 @@ bool StoreSecret(const std::string& key, const std::string& value, const std::st
     if (!SecretStoreOpen())
         return false;
     GError* error = nullptr;
-    const gboolean ok =
-        secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                   secret.c_str(), nullptr, &error, "key", key.c_str(), "value",
-                                   value.c_str(), nullptr);
+    const gboolean ok = secret_password_store_sync(
+        Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &error, "key",
+        key.c_str(), "value", value.c_str(), nullptr);
     if (error)
         g_error_free(error);
     return ok;

@@ -57,9 +57,12 @@ TEST(Credentials, SealedTextOpensOnlyForItsUserAndPurpose) {
 }
 
 TEST(Credentials, PlainAndEmptyTextsStandAsTheyAre) {
-    const OpenedText plain = OpenText("3\x0C" "abc\x1B", "APIKeys", Folder("k"));
+    const OpenedText plain = OpenText("3\x0C"
+                                      "abc\x1B",
+                                      "APIKeys", Folder("k"));
     EXPECT_EQ(plain.result, OpenResult::Plain);
-    EXPECT_EQ(plain.text, "3\x0C" "abc\x1B");
+    EXPECT_EQ(plain.text, "3\x0C"
+                          "abc\x1B");
     EXPECT_EQ(*SealText("", "GPXAPIKey", Folder("k")), "");
     EXPECT_EQ(OpenText("", "GPXAPIKey", Folder("k")).result, OpenResult::Plain);
 }
@@ -78,7 +81,8 @@ TEST(Credentials, TheConfigurationFolderFollowsXdgConfigHome) {
     ::setenv("XDG_CONFIG_HOME", Folder("cfg").c_str(), 1);
     EXPECT_EQ(UserConfigFolder(), Folder("cfg") + "/Tolvane/Quillcut");
     ::setenv("XDG_CONFIG_HOME", "relative/path", 1);
-    EXPECT_EQ(UserConfigFolder(), (qc::test::TestRoot() / ".config").string() + "/Tolvane/Quillcut");
+    EXPECT_EQ(UserConfigFolder(),
+              (qc::test::TestRoot() / ".config").string() + "/Tolvane/Quillcut");
 }
 
 } // namespace

@@ -358,7 +358,8 @@ Status FIRSR_32f(const float* src, float* dst, int32_t length, const float* taps
     float* in = reinterpret_cast<float*>(buffer);
     std::memcpy(in, src, sizeof(float) * std::size_t(length));
     std::fill(dst, dst + length, 0.0f);
-    // Tap-outer: each tap adds a shifted, scaled copy of the input (a loop the compiler vectorises).
+    // Tap-outer: each tap adds a shifted, scaled copy of the input (a loop the compiler
+    // vectorises).
     for (int32_t k = 0; k < tapCount && k < length; ++k) {
         const float t = taps[k];
         float* out = dst + k;

@@ -320,9 +320,9 @@ std::string AsideName(const std::string& path, const char* tag) {
 constexpr const char* kTempSuffix = ".tmp-XXXXXX";
 
 // Removes "<hive>.tmp-XXXXXX" files that writers killed before their rename left before the hive
-// was saved through the shared save helper (which removes its own temporaries). Called under the hive's
-// lock, which every writer holds from before it makes its copy until after the rename, so no copy
-// found here is in use.
+// was saved through the shared save helper (which removes its own temporaries). Called under the
+// hive's lock, which every writer holds from before it makes its copy until after the rename, so no
+// copy found here is in use.
 void RemoveDeadWritersFiles(const std::string& hivePath) {
     const std::string folder = FolderOf(hivePath);
     const std::string prefix = hivePath.substr(hivePath.rfind('/') + 1) + ".tmp-";
@@ -678,8 +678,9 @@ LONG HiveFile::Apply(const std::vector<Change>& changes) {
     ok = ok && ::fsync(save.Fd()) == 0;
     MaybeCrash(WriteStep::AfterFsync);
     const qc::fsutil::FileResult committed =
-        ok ? save.Commit() : qc::fsutil::FileResult{qc::fsutil::FileRefusal::kCannotOpen, errno,
-                                                     m_path + ": " + std::strerror(errno)};
+        ok ? save.Commit()
+           : qc::fsutil::FileResult{qc::fsutil::FileRefusal::kCannotOpen, errno,
+                                    m_path + ": " + std::strerror(errno)};
     if (!committed) {
         QC_LOG_ERROR("Cannot write registry file %s: %s", m_path.c_str(),
                      committed.message.c_str());

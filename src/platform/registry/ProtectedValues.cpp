@@ -35,8 +35,9 @@ std::string AssociatedData(const std::string& keyPath, const std::string& valueN
 std::optional<Sealed> SealValue(const std::string& hiveFolder, const std::string& keyPath,
                                 const Value& plain) {
     if (qc::credentials::SecretStoreOpen()) {
-        if (qc::credentials::StoreSecret(Folded(keyPath), Fold(plain.name), "Quillcut: " + plain.name,
-                                     qc::credentials::ToBase64(plain.data)))
+        if (qc::credentials::StoreSecret(Folded(keyPath), Fold(plain.name),
+                                         "Quillcut: " + plain.name,
+                                         qc::credentials::ToBase64(plain.data)))
             return Sealed{"secret-service", {}};
         QC_LOG_WARNING(
             "The Secret Service refused a protected value; it is encrypted in the registry file");
@@ -62,7 +63,8 @@ std::optional<std::string> UnsealValue(const std::string& hiveFolder, const std:
         auto key = qc::credentials::UserKey(hiveFolder);
         if (!key)
             return std::nullopt;
-        auto plain = qc::credentials::OpenBytes(*key, AssociatedData(keyPath, value.name), value.data);
+        auto plain =
+            qc::credentials::OpenBytes(*key, AssociatedData(keyPath, value.name), value.data);
         if (!plain)
             QC_LOG_ERROR("A protected registry value cannot be decrypted");
         return plain;

@@ -142,8 +142,8 @@ InhibitLock Inhibit(const std::string& what, const std::string& who, const std::
         GVariant* answer = g_dbus_connection_call_with_unix_fd_list_sync(
             bus, kService, kManagerPath, kManagerInterface, "Inhibit",
             g_variant_new("(ssss)", text(what), text(who), text(why), text(mode)),
-            G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &fds,
-            nullptr, &error);
+            G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &fds, nullptr,
+            &error);
         if (answer) {
             gint32 index = -1;
             g_variant_get(answer, "(h)", &index);

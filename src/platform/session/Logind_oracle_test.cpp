@@ -28,10 +28,9 @@ TEST(LogindOracle, RequestsReachLogindWithTheirArguments) {
     EXPECT_TRUE(TerminateSession("c7").ok);
     EXPECT_TRUE(Suspend(false).ok);
     EXPECT_TRUE(Hibernate(true).ok);
-    EXPECT_EQ(mock.Calls(),
-              (std::vector<std::string>{"CanPowerOff", "PowerOff False", "Reboot False",
-                                        "TerminateSession \"c7\"", "Suspend False",
-                                        "Hibernate True"}));
+    EXPECT_EQ(mock.Calls(), (std::vector<std::string>{"CanPowerOff", "PowerOff False",
+                                                      "Reboot False", "TerminateSession \"c7\"",
+                                                      "Suspend False", "Hibernate True"}));
 }
 
 TEST(LogindOracle, AnswersAndErrorsOfLogind) {

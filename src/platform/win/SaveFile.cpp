@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <vector>
@@ -250,9 +250,9 @@ LeftTemporary KindOfLeftTemporary(std::string_view name) {
         return LeftTemporary::kUnlocked;
     if ((name.size() > 8 && EndsWith(name, ".xml.new")) || name == "templates_new.xml")
         return LeftTemporary::kUnlocked;
-    if (const std::size_t at = name.rfind(".tmp-");
-        at != std::string_view::npos && at > 0 && at + 11 == name.size() &&
-        AllOf(name.substr(at + 5), ::isalnum))
+    if (const std::size_t at = name.rfind(".tmp-"); at != std::string_view::npos && at > 0 &&
+                                                    at + 11 == name.size() &&
+                                                    AllOf(name.substr(at + 5), ::isalnum))
         return LeftTemporary::kUnlocked;
     return LeftTemporary::kNone;
 }
@@ -283,8 +283,8 @@ FileResult CSaveFile::Open(const std::string& path) {
     RemoveStaleSaveTemporaries(m_target.folder, m_target.name);
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temporary = m_target.folder + "/" + m_target.name + std::string(kTemporaryMark) +
-                                std::to_string(rd());
+        std::string temporary = m_target.folder + "/" + m_target.name +
+                                std::string(kTemporaryMark) + std::to_string(rd());
         const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -294,7 +294,8 @@ FileResult CSaveFile::Open(const std::string& path) {
         CFileHandle handle(fd);
         // Held until the file has its name, so that another save never takes it for a stale one;
         // a save that removed it as stale in between leaves this copy to be given up.
-        struct stat byName {}, byFd{};
+        struct stat byName {
+        }, byFd{};
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::stat(temporary.c_str(), &byName) != 0 ||
             ::fstat(fd, &byFd) != 0 || byName.st_ino != byFd.st_ino || byName.st_dev != byFd.st_dev)
             continue;

@@ -52,7 +52,8 @@ TEST(Text, FormatGrowsPastItsBuffer) {
 TEST(Text, XmlEscapingForms) {
     const std::string text = "a&b<c>d\"e'f\tg\nh\ri\xC3\xA9";
     EXPECT_EQ(EscapeXml(text), "a&amp;b&lt;c&gt;d&quot;e&apos;f\tg\nh\ri\xC3\xA9");
-    EXPECT_EQ(EscapeXml(text, {.numeric = true}), "a&#38;b&#60;c&#62;d&#34;e&#39;f\tg\nh\ri\xC3\xA9");
+    EXPECT_EQ(EscapeXml(text, {.numeric = true}),
+              "a&#38;b&#60;c&#62;d&#34;e&#39;f\tg\nh\ri\xC3\xA9");
     EXPECT_EQ(EscapeXml(text, {.apostrophe = false, .controls = true}),
               "a&amp;b&lt;c&gt;d&quot;e'f&#9;g&#10;h&#13;i\xC3\xA9");
     EXPECT_EQ(EscapeXml(""), "");

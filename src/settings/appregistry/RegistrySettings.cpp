@@ -210,7 +210,8 @@ void CRegistrySettings::LoadRegistrySettings() {
     }
     m_nCurrentLanguage = p.LangID;
     m_strTemplateServiceURL.clear();
-    if (user && RegQueryString(user.Get(), "TemplateServiceURL", &m_strTemplateServiceURL) != ERROR_SUCCESS)
+    if (user &&
+        RegQueryString(user.Get(), "TemplateServiceURL", &m_strTemplateServiceURL) != ERROR_SUCCESS)
         m_strTemplateServiceURL.clear();
     while (!m_strTemplateServiceURL.empty() && m_strTemplateServiceURL.back() == '/')
         m_strTemplateServiceURL.pop_back();

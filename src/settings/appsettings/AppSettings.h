@@ -251,7 +251,8 @@ public:
     void SetModelListLoader(std::function<bool(int)> loader) { m_modelLoader = std::move(loader); }
     // The curves presets: built-in RGB and user RGB, then built-in and user YUV (".acv" files).
     bool LoadCurvesTemplates();
-    bool LoadCurvesFolder(const std::string& folder, bool builtIn, std::vector<structCurvesTemplate>& list);
+    bool LoadCurvesFolder(const std::string& folder, bool builtIn,
+                          std::vector<structCurvesTemplate>& list);
     // The timeline colours: the program's "Settings/colors.xml" as the defaults, then the user's
     // file (else the program's) as the current colours; 1 when the current colours were read.
     std::int32_t LoadTimelineColors();
@@ -270,11 +271,15 @@ public:
     // The quick-access lists (null: m_QuickAccessTemplates).
     bool LoadQuickAccessTemplates(std::vector<structQuickAccessItem>* list, std::int32_t& maxId,
                                   const std::string& path);
-    bool SaveQuickAccessTemplates(const std::vector<structQuickAccessItem>* list, const std::string& path);
+    bool SaveQuickAccessTemplates(const std::vector<structQuickAccessItem>* list,
+                                  const std::string& path);
     bool SaveQuickAccess();
-    structQuickAccessItem* FindQuickAccessItem(std::vector<structQuickAccessItem>* list, std::int32_t id);
-    bool IsInQuickAccess(const std::vector<structQuickAccessItem>* list, const catalogue::CEffectTemplate& node) const;
-    bool RemoveFromQuickAccess(std::vector<structQuickAccessItem>* list, const catalogue::CEffectTemplate& node);
+    structQuickAccessItem* FindQuickAccessItem(std::vector<structQuickAccessItem>* list,
+                                               std::int32_t id);
+    bool IsInQuickAccess(const std::vector<structQuickAccessItem>* list,
+                         const catalogue::CEffectTemplate& node) const;
+    bool RemoveFromQuickAccess(std::vector<structQuickAccessItem>* list,
+                               const catalogue::CEffectTemplate& node);
     bool RemoveQuickAccessItem(std::vector<structQuickAccessItem>* list, std::int32_t id);
 
     // ---- Services for editors and panes

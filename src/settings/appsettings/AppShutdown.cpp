@@ -66,7 +66,8 @@ std::uint32_t CAppSettings::ExitWindowsEx(std::uint32_t flags, std::uint32_t rea
 
 bool CAppSettings::SetSystemPowerState(bool suspend, bool force) {
     (void)force; // a forced request would bypass the inhibitors of other programs
-    const session::LogindReply reply = suspend ? session::Suspend(false) : session::Hibernate(false);
+    const session::LogindReply reply =
+        suspend ? session::Suspend(false) : session::Hibernate(false);
     if (!reply.reached) {
         QC_LOG_WARNING("logind not reachable: %s", reply.error.c_str());
         return false;

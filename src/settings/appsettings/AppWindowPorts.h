@@ -99,7 +99,8 @@ public:
     virtual void RecordInEditorContext(AppWindowRole role, IAppWindow* window) = 0;
     // The desktop's small icon of a file type (extension with its dot, lower case), of the given
     // side; false when the desktop has none.
-    virtual bool GetFileTypeIcon(const std::string& /*extension*/, int /*side*/, gfx::Image& /*icon*/) {
+    virtual bool GetFileTypeIcon(const std::string& /*extension*/, int /*side*/,
+                                 gfx::Image& /*icon*/) {
         return false;
     }
 };

@@ -13,13 +13,14 @@ namespace qc::settings {
 namespace {
 
 bool IsFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
 
-bool CAppSettings::LoadCurvesFolder(const std::string& folder, bool builtIn, std::vector<structCurvesTemplate>& list) {
+bool CAppSettings::LoadCurvesFolder(const std::string& folder, bool builtIn,
+                                    std::vector<structCurvesTemplate>& list) {
     std::vector<std::string> files;
     fsutil::FindFilesByMask(folder, "*.acv", files);
     list.reserve(list.size() + files.size());

@@ -46,9 +46,9 @@ TEST_F(CurvesAndColors, ProgramColoursServeAsDefaultsAndCurrentWithoutAUserFile)
     base::ObjectKindInfo* kind = base::GetObjectKinds().at(0);
     const auto saved = *kind;
     fs::create_directories(program / "Settings");
-    const std::string colours = R"(<Colors><bag n="Color" f="33"><v n="ClassID" t="i32">)" +
-                                std::to_string(kind->ClassID) +
-                                R"(</v><v n="Color1" t="u32">123</v><v n="Color2" t="u32">456</v></bag></Colors>)";
+    const std::string colours =
+        R"(<Colors><bag n="Color" f="33"><v n="ClassID" t="i32">)" + std::to_string(kind->ClassID) +
+        R"(</v><v n="Color1" t="u32">123</v><v n="Color2" t="u32">456</v></bag></Colors>)";
     WriteFileBytes(program / "Settings/colors.xml", colours);
     settings->SetUserColorsPath((user / "colors.xml").string());
     EXPECT_EQ(settings->LoadTimelineColors(), 1);

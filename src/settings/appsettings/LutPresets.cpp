@@ -25,12 +25,13 @@ struct LutBuffers {
 };
 
 bool IsFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Reads the file and appends it unless a preset of the same file digest is in the list.
-bool AddLutPresetFromFile(const std::string& path, std::vector<structLUTTemplate>& presets, LutBuffers& buffers) {
+bool AddLutPresetFromFile(const std::string& path, std::vector<structLUTTemplate>& presets,
+                          LutBuffers& buffers) {
     std::vector<LutFileInfo> known;
     known.reserve(presets.size());
     for (const auto& preset : presets)
@@ -43,7 +44,8 @@ bool AddLutPresetFromFile(const std::string& path, std::vector<structLUTTemplate
     return true;
 }
 
-void FindLutFolder(const std::string& folder, std::vector<structLUTTemplate>& presets, LutBuffers& buffers) {
+void FindLutFolder(const std::string& folder, std::vector<structLUTTemplate>& presets,
+                   LutBuffers& buffers) {
     std::vector<std::string> found;
     for (const char* mask : {"*.1dlut", "*.dat", "*.3dl", "*.cube", "*.m3d"})
         fsutil::FindFilesByMask(folder, mask, found);
@@ -57,11 +59,14 @@ void FindLutFolder(const std::string& folder, std::vector<structLUTTemplate>& pr
                 continue;
             std::int32_t type = -1;
             (void)e->ReadInt("Type", 0, type);
-            const std::string title = e->GetString("Title", 0, ""), name = e->GetString("Path", 0, ""),
-                              lutMD5 = e->GetString("LUTMD5", 0, ""), md5 = e->GetString("MD5", 0, "");
+            const std::string title = e->GetString("Title", 0, ""),
+                              name = e->GetString("Path", 0, ""),
+                              lutMD5 = e->GetString("LUTMD5", 0, ""),
+                              md5 = e->GetString("MD5", 0, "");
             // The list is user-writable: it names files of its own folder only.
             if (!fsutil::IsPlainFileName(name)) {
-                QC_LOG_WARNING("luts.xml: \"%s\" is not a file of %s; dropped", name.c_str(), folder.c_str());
+                QC_LOG_WARNING("luts.xml: \"%s\" is not a file of %s; dropped", name.c_str(),
+                               folder.c_str());
                 continue;
             }
             const std::string path = folder + name;
@@ -82,8 +87,9 @@ void FindLutFolder(const std::string& folder, std::vector<structLUTTemplate>& pr
         }
     }
     for (const auto& path : found) {
-        const bool known = std::any_of(knownPaths.begin(), knownPaths.end(),
-                                       [&](const std::string& k) { return text::EqualsNoCase(k, path); });
+        const bool known =
+            std::any_of(knownPaths.begin(), knownPaths.end(),
+                        [&](const std::string& k) { return text::EqualsNoCase(k, path); });
         if (!known)
             AddLutPresetFromFile(path, presets, buffers);
     }
@@ -108,7 +114,8 @@ bool CAppSettings::SaveCustomLUTs() {
     auto doc = media::CreatePropertyBag();
     for (const auto& preset : m_LUTTemplates) {
         const auto slash = preset.path.find_last_of('/');
-        if (slash == std::string::npos || !text::EqualsNoCase(preset.path.substr(0, slash + 1), folder))
+        if (slash == std::string::npos ||
+            !text::EqualsNoCase(preset.path.substr(0, slash + 1), folder))
             continue;
         media::Ref<media::IPropertyBag> e;
         if (FAILED(doc->AddChild("LUT", -1, media::kChildElementList, e)) || !e) {
@@ -121,7 +128,7 @@ bool CAppSettings::SaveCustomLUTs() {
         e->PutString("LUTMD5", -1, preset.LUTMD5);
         e->PutString("MD5", -1, preset.MD5);
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return true; // no user LUT folder: not created, nothing written
     std::string text;

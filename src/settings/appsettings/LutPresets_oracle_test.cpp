@@ -16,7 +16,8 @@ using qc::test::RunCommand;
 using qc::test::WriteFileBytes;
 
 std::string Cube(const char* title) {
-    return std::string("TITLE \"") + title + "\"\nLUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+    return std::string("TITLE \"") + title +
+           "\"\nLUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
 }
 
 struct LutPresets : test::TemplateSetsFixture {
@@ -35,7 +36,8 @@ struct LutPresets : test::TemplateSetsFixture {
         return RunCommand({qc::test::FindTool("md5sum"), file.string()}).out.substr(0, 32);
     }
     std::string XPath(const std::string& expr) {
-        auto r = RunCommand({qc::test::FindTool("xmllint"), "--xpath", expr, (user / "LUTs/luts.xml").string()});
+        auto r = RunCommand(
+            {qc::test::FindTool("xmllint"), "--xpath", expr, (user / "LUTs/luts.xml").string()});
         return r.out;
     }
     std::vector<std::string> Titles() {
@@ -71,11 +73,12 @@ TEST_F(LutPresets, FolderScanListCacheAndDuplicates) {
 
     // The program list naming its identical copy with a table digest adds it as a second preset;
     // program presets never reach the user's list file.
-    WriteFileBytes(program / "Templates/LUTs/luts.xml",
-                   R"(<Properties><bag n="LUT" f="33"><v n="Type" t="i32">2</v><v n="Title" t="str">Same</v>)"
-                   R"(<v n="Path" t="str">same.cube</v><v n="LUTMD5" t="str">ABC</v><v n="MD5" t="str">X</v></bag>)"
-                   R"(<bag n="LUT" f="33"><v n="Path" t="str">../../../etc/passwd</v><v n="LUTMD5" t="str">A</v></bag>)"
-                   R"(</Properties>)");
+    WriteFileBytes(
+        program / "Templates/LUTs/luts.xml",
+        R"(<Properties><bag n="LUT" f="33"><v n="Type" t="i32">2</v><v n="Title" t="str">Same</v>)"
+        R"(<v n="Path" t="str">same.cube</v><v n="LUTMD5" t="str">ABC</v><v n="MD5" t="str">X</v></bag>)"
+        R"(<bag n="LUT" f="33"><v n="Path" t="str">../../../etc/passwd</v><v n="LUTMD5" t="str">A</v></bag>)"
+        R"(</Properties>)");
     Restart();
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Warm", "Same"}));
     settings->SaveCustomLUTs();
@@ -84,9 +87,10 @@ TEST_F(LutPresets, FolderScanListCacheAndDuplicates) {
 
 TEST_F(LutPresets, MissingTableDigestIsReadAgainAndNoFolderIsNotCreated) {
     WriteFileBytes(user / "LUTs/warm.cube", Cube("Warm"));
-    WriteFileBytes(user / "LUTs/luts.xml",
-                   R"(<Properties><bag n="LUT" f="33"><v n="Type" t="i32">2</v><v n="Title" t="str">Mine</v>)"
-                   R"(<v n="Path" t="str">warm.cube</v><v n="MD5" t="str">stored</v></bag></Properties>)");
+    WriteFileBytes(
+        user / "LUTs/luts.xml",
+        R"(<Properties><bag n="LUT" f="33"><v n="Type" t="i32">2</v><v n="Title" t="str">Mine</v>)"
+        R"(<v n="Path" t="str">warm.cube</v><v n="MD5" t="str">stored</v></bag></Properties>)");
     Restart();
     ASSERT_EQ(settings->m_LUTTemplates.size(), 1u);
     EXPECT_EQ(settings->m_LUTTemplates[0].title, "Mine"); // the list's values win

@@ -103,12 +103,14 @@ std::int32_t CAppSettings::GetFileIconIndex(const std::string& fileName) {
         return 3;
     if (extension == ".movemap")
         return 4;
-    const auto known = std::find(m_ShellIconExtensions.begin(), m_ShellIconExtensions.end(), extension);
+    const auto known =
+        std::find(m_ShellIconExtensions.begin(), m_ShellIconExtensions.end(), extension);
     if (known != m_ShellIconExtensions.end())
         return std::int32_t(known - m_ShellIconExtensions.begin()) + kSmallIconCount;
     gfx::Image icon;
     if (!m_windows || !m_SmallImages ||
-        !m_windows->GetFileTypeIcon(extension, m_SmallIconSide > 0 ? m_SmallIconSide : kSmallIconSide, icon))
+        !m_windows->GetFileTypeIcon(extension,
+                                    m_SmallIconSide > 0 ? m_SmallIconSide : kSmallIconSide, icon))
         return -1;
     // The image list holds the six built-in icons, then one per extension in this order.
     if (m_SmallImages->AddIcon(icon) < 0)

@@ -50,7 +50,8 @@ TEST_F(SettingsServices, ImperialUnitsFollowTheDefaultLocaleOnce) {
     const struct {
         const char* locale;
         std::int32_t before, stored;
-    } rows[] = {{"en_US", -1, 1}, {"en_GB", -1, 1}, {"de_DE", -1, 0}, {"de_DE", 1, 1}, {"en_US", 0, 0}};
+    } rows[] = {
+        {"en_US", -1, 1}, {"en_GB", -1, 1}, {"de_DE", -1, 0}, {"de_DE", 1, 1}, {"en_US", 0, 0}};
     for (const auto& row : rows) {
         UErrorCode status = U_ZERO_ERROR;
         icu::Locale::setDefault(icu::Locale(row.locale), status);
@@ -67,8 +68,8 @@ TEST_F(SettingsServices, FileIconsAskTheDesktopOncePerType) {
     const struct {
         const char* name;
         int index;
-    } rows[] = {{"noext", -1}, {"a.MoveMap", 4}, {"b.animation", 3}, {"c.PDF", 6}, {"d.pdf", 6},
-                {"e.txt", 7}, {"folder.x/noext", -1}};
+    } rows[] = {{"noext", -1}, {"a.MoveMap", 4}, {"b.animation", 3},    {"c.PDF", 6},
+                {"d.pdf", 6},  {"e.txt", 7},     {"folder.x/noext", -1}};
     for (const auto& row : rows)
         EXPECT_EQ(settings->GetFileIconIndex(row.name), row.index) << row.name;
     EXPECT_EQ(windows.iconAsks, (std::vector<std::string>{".pdf", ".txt"}));
@@ -87,11 +88,13 @@ TEST_F(SettingsServices, FolderWalkAndFixedValues) {
     fs::create_directory_symlink(root, root / "b/loop");
     std::vector<std::string> files;
     FindFilesRecursive(root.string() + "/", "*.acv", files);
-    EXPECT_EQ(files, (std::vector<std::string>{(root / "one.acv").string(), (root / "b/c/two.acv").string()}));
+    EXPECT_EQ(files, (std::vector<std::string>{(root / "one.acv").string(),
+                                               (root / "b/c/two.acv").string()}));
 
     params.AppDataPath = "/data/app";
     EXPECT_EQ(settings->GetProxyMediaFolder(), "/data/app/FileCache/ProxyMedia/");
-    const std::array<std::int32_t, 12> twist{1400, -200, -200, -400, -200, 1400, -200, -550, -200, -200, 1400, -400};
+    const std::array<std::int32_t, 12> twist{1400, -200, -200, -400, -200, 1400,
+                                             -200, -550, -200, -200, 1400, -400};
     EXPECT_EQ(CAppSettings::GetDefaultTwistMatrix(), twist);
     EXPECT_NE(settings->GetIconImageManager(), nullptr);
     EXPECT_EQ(settings->GetIconImageManager(), settings->GetIconImageManager());

@@ -11,10 +11,10 @@ namespace qc::settings {
 
 // Action codes.
 enum TemplateActionCode : std::uint8_t {
-    kTemplateActionSelect = 0,      // a selection, a click or the pane's activation
+    kTemplateActionSelect = 0, // a selection, a click or the pane's activation
     kTemplateActionDragStart = 1,
     kTemplateActionDragEnd = 2,
-    kTemplateActionRebuilt = 3,     // the list was filled again
+    kTemplateActionRebuilt = 3, // the list was filled again
     kTemplateActionSyncFinished = 4,
     kTemplateActionGallerySpace = 6 // a click on the gallery outside its groups
 };

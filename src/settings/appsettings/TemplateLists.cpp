@@ -68,7 +68,8 @@ std::int32_t CAppSettings::SaveDefaultTwistMatrix(const std::string& path) {
         element->PutString("Name", -1, preset.name);
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 4; ++column)
-                element->PutInt(CellName(row, column), -1, preset.matrix[std::size_t(row)][std::size_t(column)]);
+                element->PutInt(CellName(row, column), -1,
+                                preset.matrix[std::size_t(row)][std::size_t(column)]);
     }
     return SUCCEEDED(doc->SaveToFile(path)) ? 0 : 1;
 }
@@ -104,7 +105,9 @@ bool CAppSettings::SaveFavoriteTemplates(const std::string& path) {
     return SUCCEEDED(doc->SaveToFile(path));
 }
 
-bool CAppSettings::SaveFavorites() { return SaveFavoriteTemplates(m_userTemplateFolder + "favorites.xml"); }
+bool CAppSettings::SaveFavorites() {
+    return SaveFavoriteTemplates(m_userTemplateFolder + "favorites.xml");
+}
 
 bool CAppSettings::IsFavorite(const catalogue::CEffectTemplate& node) const {
     return std::find(m_FavoriteTemplates.begin(), m_FavoriteTemplates.end(), node.m_NodeUid) !=
@@ -124,8 +127,8 @@ bool CAppSettings::RemoveFavorite(const catalogue::CEffectTemplate& node) {
     return m_FavoriteTemplates.size() < before;
 }
 
-bool CAppSettings::LoadQuickAccessTemplates(std::vector<structQuickAccessItem>* list, std::int32_t& maxId,
-                                            const std::string& path) {
+bool CAppSettings::LoadQuickAccessTemplates(std::vector<structQuickAccessItem>* list,
+                                            std::int32_t& maxId, const std::string& path) {
     auto& items = list ? *list : m_QuickAccessTemplates;
     items.clear();
     auto doc = media::CreatePropertyBag();
@@ -144,7 +147,8 @@ bool CAppSettings::LoadQuickAccessTemplates(std::vector<structQuickAccessItem>* 
         (void)element->ReadInt("iconid", 0, item.iconId);
         item.icon = element->GetString("icon", 0, "");
         if (!IsIconText(item.icon)) {
-            QC_LOG_WARNING("Quick access: the icon of entry %i is not a picture's hex text", item.id);
+            QC_LOG_WARNING("Quick access: the icon of entry %i is not a picture's hex text",
+                           item.id);
             item.icon.clear();
         }
         maxId = std::max(maxId, item.id);
@@ -176,10 +180,12 @@ bool CAppSettings::SaveQuickAccessTemplates(const std::vector<structQuickAccessI
 }
 
 bool CAppSettings::SaveQuickAccess() {
-    return SaveQuickAccessTemplates(&m_QuickAccessTemplates, m_userTemplateFolder + "quickaccess.xml");
+    return SaveQuickAccessTemplates(&m_QuickAccessTemplates,
+                                    m_userTemplateFolder + "quickaccess.xml");
 }
 
-structQuickAccessItem* CAppSettings::FindQuickAccessItem(std::vector<structQuickAccessItem>* list, std::int32_t id) {
+structQuickAccessItem* CAppSettings::FindQuickAccessItem(std::vector<structQuickAccessItem>* list,
+                                                         std::int32_t id) {
     auto& items = list ? *list : m_QuickAccessTemplates;
     for (auto& item : items)
         if (item.id == id)
@@ -190,7 +196,8 @@ structQuickAccessItem* CAppSettings::FindQuickAccessItem(std::vector<structQuick
 bool CAppSettings::IsInQuickAccess(const std::vector<structQuickAccessItem>* list,
                                    const catalogue::CEffectTemplate& node) const {
     const auto& items = list ? *list : m_QuickAccessTemplates;
-    return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.node == node.m_NodeUid; });
+    return std::any_of(items.begin(), items.end(),
+                       [&](const auto& item) { return item.node == node.m_NodeUid; });
 }
 
 bool CAppSettings::RemoveFromQuickAccess(std::vector<structQuickAccessItem>* list,
@@ -199,7 +206,8 @@ bool CAppSettings::RemoveFromQuickAccess(std::vector<structQuickAccessItem>* lis
     return std::erase_if(items, [&](const auto& item) { return item.node == node.m_NodeUid; }) > 0;
 }
 
-bool CAppSettings::RemoveQuickAccessItem(std::vector<structQuickAccessItem>* list, std::int32_t id) {
+bool CAppSettings::RemoveQuickAccessItem(std::vector<structQuickAccessItem>* list,
+                                         std::int32_t id) {
     auto& items = list ? *list : m_QuickAccessTemplates;
     return std::erase_if(items, [&](const auto& item) { return item.id == id; }) > 0;
 }

@@ -28,10 +28,12 @@ struct TemplateSets : test::TemplateSetsFixture {
 
 TEST_F(TemplateSets, TwistPresetsReadMissingCellsAsZeroAndRoundTrip) {
     // Four values, then an empty list: the empty user file still counts as loaded.
-    WriteFileBytes(user / "colortwist.tmpl",
-                   Bag("Properties", R"(<bag n="Template" f="33"><v n="Name" t="str">Warm</v>)"
-                                     R"(<v n="T00" t="i32">5</v><v n="T01" t="i32">-2</v><v n="T12" t="i32">7</v>)"
-                                     R"(<v n="T23" t="i32">9</v></bag>)"));
+    WriteFileBytes(
+        user / "colortwist.tmpl",
+        Bag("Properties",
+            R"(<bag n="Template" f="33"><v n="Name" t="str">Warm</v>)"
+            R"(<v n="T00" t="i32">5</v><v n="T01" t="i32">-2</v><v n="T12" t="i32">7</v>)"
+            R"(<v n="T23" t="i32">9</v></bag>)"));
     WriteFileBytes(program / "Templates/colortwist.tmpl", "not read");
     ASSERT_EQ(settings->LoadTwistTemplates(), 0);
     ASSERT_EQ(settings->m_TwistTemplates.size(), 1u);
@@ -62,8 +64,10 @@ TEST_F(TemplateSets, TwistPresetsReadMissingCellsAsZeroAndRoundTrip) {
 }
 
 TEST_F(TemplateSets, FavouritesKeepEmptyEntriesAndSaveAnEmptyRoot) {
-    WriteFileBytes(user / "favorites.xml",
-                   Bag("favorites", R"(<v n="node" t="str">A</v><v n="node" t="str"></v><v n="node" t="str">A</v>)"));
+    WriteFileBytes(
+        user / "favorites.xml",
+        Bag("favorites",
+            R"(<v n="node" t="str">A</v><v n="node" t="str"></v><v n="node" t="str">A</v>)"));
     ASSERT_TRUE(settings->LoadFavoriteTemplates((user / "favorites.xml").string()));
     EXPECT_EQ(settings->m_FavoriteTemplates, (std::vector<std::string>{"A", "", "A"}));
     auto node = catalogue::CEffectTemplate::Create();
@@ -83,17 +87,20 @@ TEST_F(TemplateSets, FavouritesKeepEmptyEntriesAndSaveAnEmptyRoot) {
 TEST_F(TemplateSets, QuickAccessIdsAndIcons) {
     const std::string oddIcon = "ABC";
     const std::string hugeIcon(std::size_t(1) << 21, 'A');
-    WriteFileBytes(user / "quickaccess.xml",
-                   Bag("quickaccess",
-                       R"(<bag n="qa" f="33"><v n="node" t="str">noid</v><v n="iconid" t="i32">1000</v></bag>)"
-                       R"(<bag n="qa" f="33"><v n="id" t="i32">250</v><v n="node" t="str">B</v>)"
-                       R"(<v n="icon" t="str">89504E47</v></bag>)"
-                       R"(<bag n="qa" f="33"><v n="id" t="i32">7</v><v n="icon" t="str">)" + oddIcon +
-                           R"(</v></bag><bag n="qa" f="33"><v n="id" t="i32">8</v><v n="icon" t="str">)" +
-                           hugeIcon + "</v></bag>"));
+    WriteFileBytes(
+        user / "quickaccess.xml",
+        Bag("quickaccess",
+            R"(<bag n="qa" f="33"><v n="node" t="str">noid</v><v n="iconid" t="i32">1000</v></bag>)"
+            R"(<bag n="qa" f="33"><v n="id" t="i32">250</v><v n="node" t="str">B</v>)"
+            R"(<v n="icon" t="str">89504E47</v></bag>)"
+            R"(<bag n="qa" f="33"><v n="id" t="i32">7</v><v n="icon" t="str">)" +
+                oddIcon +
+                R"(</v></bag><bag n="qa" f="33"><v n="id" t="i32">8</v><v n="icon" t="str">)" +
+                hugeIcon + "</v></bag>"));
     std::int32_t maxId = 100;
     std::vector<structQuickAccessItem> list{{1, "stale"}};
-    ASSERT_TRUE(settings->LoadQuickAccessTemplates(&list, maxId, (user / "quickaccess.xml").string()));
+    ASSERT_TRUE(
+        settings->LoadQuickAccessTemplates(&list, maxId, (user / "quickaccess.xml").string()));
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0].id, -1);
     EXPECT_EQ(list[0].iconId, 1000);
@@ -127,23 +134,28 @@ TEST_F(TemplateSets, QuickAccessIdsAndIcons) {
 
 TEST_F(TemplateSets, InitTemplatesLoadsInOrderAndPrefersUserFiles) {
     std::vector<std::string> texts;
-    settings->SetSplashTextHandler([&](IAppWindow*, const std::string& text) { texts.push_back(text); });
+    settings->SetSplashTextHandler(
+        [&](IAppWindow*, const std::string& text) { texts.push_back(text); });
     WriteFileBytes(program / "Shortcuts/Default.xml", "<x/>");
     WriteFileBytes(user / "favorites.xml", Bag("favorites", R"(<v n="node" t="str">U</v>)"));
-    WriteFileBytes(program / "Templates/favorites.xml", Bag("favorites", R"(<v n="node" t="str">P</v>)"));
+    WriteFileBytes(program / "Templates/favorites.xml",
+                   Bag("favorites", R"(<v n="node" t="str">P</v>)"));
     WriteFileBytes(program / "Templates/quickaccess.xml",
                    Bag("quickaccess", R"(<bag n="qa" f="33"><v n="id" t="i32">300</v></bag>)"));
     WriteFileBytes(program / "Templates/templates.xml",
                    Bag("Templates", R"(<bag n="Template" f="33"><v n="node" t="str">N</v></bag>)"));
     bool audio = false;
-    struct Splash : IAppWindow {} splashWindow;
+    struct Splash : IAppWindow {
+    } splashWindow;
     params.PreloadTemplates = 0;
     ASSERT_TRUE(settings->InitTemplates(&splashWindow, [&] { audio = true; }));
     const std::vector<std::string> expected{
-        "Loading templates list",       "Loading user templates",        "Loading Projects templates",
-        "Loading Twists presets",       "Loading LUT presets",           "Loading DNN presets",
-        "Loading segmentation presets", "Loading face landmark presets", "Loading particles presets",
-        "Loading VirtualDub presets",   "Loading curves presets",        "Loading quick style presets",
+        "Loading templates list",       "Loading user templates",
+        "Loading Projects templates",   "Loading Twists presets",
+        "Loading LUT presets",          "Loading DNN presets",
+        "Loading segmentation presets", "Loading face landmark presets",
+        "Loading particles presets",    "Loading VirtualDub presets",
+        "Loading curves presets",       "Loading quick style presets",
         "Loading timeline colors"};
     EXPECT_EQ(texts, expected);
     EXPECT_TRUE(audio);

@@ -13,7 +13,6 @@
 
 namespace qc::settings {
 
-
 bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>& audioPresets) {
     auto text = [&](const char* words) {
         if (splash && m_splashTextHandler)
@@ -37,15 +36,17 @@ bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>
         // the application from "TemplateServiceURL").
         env.customTemplateUrl = m_CustomConfig ? m_CustomConfig->templateUrl : std::string();
         env.updateXml = !m_CustomConfig || m_CustomConfig->updateXml;
-        catalogue::PreviewBaseOverrides() = {m_CustomConfig ? m_CustomConfig->videoUrl : std::string(),
-                                             m_CustomConfig ? m_CustomConfig->imageUrl : std::string()};
+        catalogue::PreviewBaseOverrides() = {
+            m_CustomConfig ? m_CustomConfig->videoUrl : std::string(),
+            m_CustomConfig ? m_CustomConfig->imageUrl : std::string()};
         // Catalogue nodes of shipped projects list the projects' template scenes.
         env.expandFromProject = catalogue::ExpandFromProjectFile;
         // Variations of a node's children, soft first, named as the language says.
         env.makeVariations = [](catalogue::CEffectTemplate& node) {
             auto& texts = base::CLanguageManager::Instance();
-            catalogue::MakeTemplateVariations(node, true, texts.GetStringByKey("Templates.PostfixStronger", "soft"),
-                                              texts.GetStringByKey("Templates.PostfixStrong", "sharp"));
+            catalogue::MakeTemplateVariations(
+                node, true, texts.GetStringByKey("Templates.PostfixStronger", "soft"),
+                texts.GetStringByKey("Templates.PostfixStrong", "sharp"));
         };
         env.isFavourite = [this](const std::string& uid) {
             return std::find(m_FavoriteTemplates.begin(), m_FavoriteTemplates.end(), uid) !=
@@ -58,8 +59,10 @@ bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>
 
     if (!LoadFavoriteTemplates(user + "favorites.xml"))
         LoadFavoriteTemplates(programTemplates + "favorites.xml");
-    if (!LoadQuickAccessTemplates(&m_QuickAccessTemplates, m_QuickAccessMaxId, user + "quickaccess.xml"))
-        LoadQuickAccessTemplates(&m_QuickAccessTemplates, m_QuickAccessMaxId, programTemplates + "quickaccess.xml");
+    if (!LoadQuickAccessTemplates(&m_QuickAccessTemplates, m_QuickAccessMaxId,
+                                  user + "quickaccess.xml"))
+        LoadQuickAccessTemplates(&m_QuickAccessTemplates, m_QuickAccessMaxId,
+                                 programTemplates + "quickaccess.xml");
 
     if (m_params.PreloadTemplates) {
         text("Loading transitions templates");

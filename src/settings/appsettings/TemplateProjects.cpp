@@ -116,7 +116,8 @@ bool CAppSettings::LoadProjectsTemplates(const std::string& folder) {
             bool known = false;
             for (const project::ProjectRef& kept : m_ProjectTemplates)
                 for (const project::SceneRef& other : kept->GetScenes())
-                    known = known || (other && scene && other->GetSceneUID() == scene->GetSceneUID());
+                    known =
+                        known || (other && scene && other->GetSceneUID() == scene->GetSceneUID());
             const int type = scene ? scene->GetTemplateType() : 0;
             if (!known && (type == 1 || type == 4)) {
                 GetTemplatePreview(project.Get(), i, true);
@@ -180,7 +181,8 @@ void CAppSettings::ReleaseTransitionTemplates() {
     m_TransitionTemplatesLoaded = false;
 }
 
-std::int32_t CAppSettings::LoadStylesTemplate(project::ProjectRef& holder, const std::string& path) {
+std::int32_t CAppSettings::LoadStylesTemplate(project::ProjectRef& holder,
+                                              const std::string& path) {
     holder = nullptr;
     if (!fsutil::FileExistsWithSize(path, nullptr)) {
         QC_LOG_INFO("Inited '%s' template: failed, file not exist", path.c_str());

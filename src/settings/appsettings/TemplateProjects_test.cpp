@@ -50,8 +50,8 @@ struct TemplateProjects : TemplateSetsFixture {
             << "<?xml version=\"1.0\"?><Properties>" << entries << "</Properties>";
     }
     static std::string Entry(const std::string& path, bool spec = false) {
-        return R"(<bag n="TemplateProperties" f="33"><v n="Path" t="str">)" + path +
-               "</v>" + (spec ? R"(<v n="Spec" t="bool">1</v>)" : "") + "</bag>";
+        return R"(<bag n="TemplateProperties" f="33"><v n="Path" t="str">)" + path + "</v>" +
+               (spec ? R"(<v n="Spec" t="bool">1</v>)" : "") + "</bag>";
     }
     static std::vector<std::string> Uids(const std::vector<project::ProjectRef>& projects) {
         std::vector<std::string> out;
@@ -73,7 +73,8 @@ TEST_F(TemplateProjects, ProjectFoldersKeepTheirTypesOnceAndTheUserFirst) {
                      Entry("/etc/passwd") + Entry("missing.vproj"));
     ASSERT_TRUE(settings->LoadProjectsTemplates(u.string() + "/"));
     ASSERT_TRUE(settings->LoadProjectsTemplates(p.string() + "/"));
-    EXPECT_EQ(Uids(settings->m_ProjectTemplates), (std::vector<std::string>{"shared", "own", "wide"}));
+    EXPECT_EQ(Uids(settings->m_ProjectTemplates),
+              (std::vector<std::string>{"shared", "own", "wide"}));
     EXPECT_EQ(settings->m_ProjectTemplates.size(), 2u);
     // A second load of the same folder adds nothing.
     ASSERT_TRUE(settings->LoadProjectsTemplates(p.string() + "/"));
@@ -116,9 +117,9 @@ TEST_F(TemplateProjects, StyleProjectsKeepOnlyStylesAndTheDefaultPreview) {
     ASSERT_TRUE(settings->InitTemplates(nullptr));
     ASSERT_TRUE(settings->m_QuickStyles);
     EXPECT_EQ(Uids({settings->m_QuickStyles}), (std::vector<std::string>{"q1", "q2"}));
-    EXPECT_FALSE(settings->m_ShapesStyles);  // no style scene left
-    EXPECT_FALSE(settings->m_DelogoStyles);  // 0 fps
-    EXPECT_FALSE(settings->m_CurvesStyles);  // no file
+    EXPECT_FALSE(settings->m_ShapesStyles); // no style scene left
+    EXPECT_FALSE(settings->m_DelogoStyles); // 0 fps
+    EXPECT_FALSE(settings->m_CurvesStyles); // no file
     EXPECT_FALSE(settings->m_TransitionTemplatesLoaded);
     ASSERT_TRUE(settings->m_UserStyles);
     // A scene without a thumbnail resource shows the default picture; none past the last scene.

@@ -20,7 +20,8 @@ struct TemplateSetsFixture : ::testing::Test {
     EventLog log;
     RecordingAppWindows windows{log};
     std::unique_ptr<CAppSettings> settings;
-    std::filesystem::path program = qc::test::TestRoot() / "prog", user = qc::test::TestRoot() / "user";
+    std::filesystem::path program = qc::test::TestRoot() / "prog",
+                          user = qc::test::TestRoot() / "user";
 
     TemplateSetsFixture() { NewSettings(); }
     // A fresh settings object, as at the next start.

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "base/fsutil/CatalogueFiles.h"
+#include "platform/media/core/PropertyBag.h"
 #include "platform/win/BoundedFile.h"
 #include "platform/win/SaveFile.h"
-#include "platform/media/core/PropertyBag.h"
 #include "settings/catalogue/EffectTemplate.h"
 
 namespace qc::catalogue {
@@ -27,17 +27,20 @@ std::function<bool()>& ReplaceHook() {
 }
 
 bool Exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-void SyncFolder(const std::string& folder) { fsutil::SyncFolderOf(folder + "."); }
+void SyncFolder(const std::string& folder) {
+    fsutil::SyncFolderOf(folder + ".");
+}
 
 // Keeps an unreadable catalogue beside itself so that saving the (empty) tree later loses nothing.
 // At most the catalogue cap is read: a larger file is moved aside whole, unread.
 void KeepDamagedCopy(const std::string& file) {
     const auto slash = file.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
     const std::string copy = folder + kDamagedFile;
     std::string bytes;
     const fsutil::FileResult read =
@@ -103,11 +106,14 @@ bool LoadChildren(CEffectTemplate& node, bool fromText, media::IPropertyBag& ele
     for (int i = 0; i < count; ++i) {
         media::Ref<media::IPropertyBag> childElement;
         TemplateRef child = CEffectTemplate::Create();
-        bool ok = SUCCEEDED(element.GetChild(kElement, i, media::kChildElementList, childElement)) && childElement;
+        bool ok =
+            SUCCEEDED(element.GetChild(kElement, i, media::kChildElementList, childElement)) &&
+            childElement;
         if (ok) {
             ReadValues(*child, *childElement);
             ok = LoadChildren(*child, fromText, *childElement, budget);
-            ok = ok && (fromText || !child->m_App || child->m_Path.empty() || child->ExpandFromProject());
+            ok = ok &&
+                 (fromText || !child->m_App || child->m_Path.empty() || child->ExpandFromProject());
         }
         if (!ok) {
             node.m_Children.clear();
@@ -183,7 +189,8 @@ bool SaveChildren(const CEffectTemplate& node, media::IPropertyBag& element) {
         if (!child->m_Persist)
             continue;
         media::Ref<media::IPropertyBag> childElement;
-        if (FAILED(element.AddChild(kElement, -1, media::kChildElementList, childElement)) || !childElement)
+        if (FAILED(element.AddChild(kElement, -1, media::kChildElementList, childElement)) ||
+            !childElement)
             return false;
         WriteValues(*child, *childElement);
         if (!SaveChildren(*child, *childElement))
@@ -204,7 +211,9 @@ media::Ref<media::IPropertyBag> BuildDocument(const CEffectTemplate& root) {
 
 } // namespace
 
-void SetCatalogueReplaceHook(std::function<bool()> hook) { ReplaceHook() = std::move(hook); }
+void SetCatalogueReplaceHook(std::function<bool()> hook) {
+    ReplaceHook() = std::move(hook);
+}
 
 bool LoadCatalogue(CEffectTemplate& root, const std::string* text, const std::string& file) {
     CatalogueLock lock(CatalogueMutex());
@@ -221,12 +230,13 @@ bool LoadCatalogue(CEffectTemplate& root, const std::string* text, const std::st
             if (!Exists(path))
                 path = Environment().programFolder + "Templates/" + kCatalogueFile;
         }
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             return false;
         // Leftovers of an interrupted save.
         const auto slash = path.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+        const std::string folder =
+            slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
         if (folder == Environment().userTemplateFolder) {
             ::unlink((folder + kCatalogueNewFile).c_str());
             ::unlink((folder + kCatalogueOldFile).c_str());

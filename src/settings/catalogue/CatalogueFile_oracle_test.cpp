@@ -23,9 +23,20 @@ TEST(CatalogueFileOracle, WrittenValuesFollowTheirConditions) {
         root->AddChild(n);
         return n;
     };
-    add("english", [](CEffectTemplate& n) { n.m_Names = {{0, "Zoom"}, {2, "Zoom"}, {5, "Zoumer"}}; n.m_Type = 0; });
-    add("template", [](CEffectTemplate& n) { n.m_Type = 1; n.m_Variation = 0x22; n.m_Sync = false; });
-    add("german", [](CEffectTemplate& n) { n.m_Names = {{2, ""}}; n.m_Type = 0; n.m_Preset = false; });
+    add("english", [](CEffectTemplate& n) {
+        n.m_Names = {{0, "Zoom"}, {2, "Zoom"}, {5, "Zoumer"}};
+        n.m_Type = 0;
+    });
+    add("template", [](CEffectTemplate& n) {
+        n.m_Type = 1;
+        n.m_Variation = 0x22;
+        n.m_Sync = false;
+    });
+    add("german", [](CEffectTemplate& n) {
+        n.m_Names = {{2, ""}};
+        n.m_Type = 0;
+        n.m_Preset = false;
+    });
     auto hidden = add("hidden", [](CEffectTemplate& n) { n.m_Persist = false; });
     auto below = CEffectTemplate::Create();
     below->m_NodeUid = "below";
@@ -66,7 +77,8 @@ TEST(CatalogueFileOracle, WrittenValuesFollowTheirConditions) {
         {"count(//v[@n='expanded'])", "3"},
         {"count(//v[@n='preview_expanded'])", "3"},
         {"count(//v[@n='state'])", "3"},
-        {"count(//v[@n='path' or @n='uid' or @n='lut' or @n='link' or @n='cid' or @n='icon'])", "0"},
+        {"count(//v[@n='path' or @n='uid' or @n='lut' or @n='link' or @n='cid' or @n='icon'])",
+         "0"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(xpath(row.expr), row.expected + "\n") << row.expr;

@@ -84,7 +84,8 @@ TEST_F(CatalogueFile, SavedTreeLoadsBackEqual) {
     EXPECT_EQ(Text(*loaded), Text(*tree));
     auto t = loaded->FindTemplate("T");
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->m_Names, (std::vector<std::pair<std::int32_t, std::string>>{{0, "Zoom"}, {2, "Zoomen"}}));
+    EXPECT_EQ(t->m_Names,
+              (std::vector<std::pair<std::int32_t, std::string>>{{0, "Zoom"}, {2, "Zoomen"}}));
     EXPECT_EQ(t->m_FadeIn, 2);
     EXPECT_FALSE(t->m_Sync);
     EXPECT_FALSE(loaded->FindTemplate("F")->m_Expanded);

@@ -54,7 +54,9 @@ template <class Fn> void ForEachDescendant(CEffectTemplate& node, const Fn& fn) 
 
 } // namespace
 
-TemplateRef CEffectTemplate::Create() { return TemplateRef::Adopt(new CEffectTemplate); }
+TemplateRef CEffectTemplate::Create() {
+    return TemplateRef::Adopt(new CEffectTemplate);
+}
 
 TemplateRef CEffectTemplate::Clone() const {
     TemplateRef copy = Create();
@@ -276,7 +278,8 @@ bool CEffectTemplate::HasUserDescendant() {
 }
 bool CEffectTemplate::HasDescendantNamed(const std::string& text) {
     bool found = false;
-    ForEachDescendant(*this, [&](CEffectTemplate& n) { found = found || n.GetLocalizedName(true) == text; });
+    ForEachDescendant(
+        *this, [&](CEffectTemplate& n) { found = found || n.GetLocalizedName(true) == text; });
     return found;
 }
 bool CEffectTemplate::IsRemoved(const std::string& id) {
@@ -410,13 +413,15 @@ bool PruneChildren(CEffectTemplate& root, CEffectTemplate& node) {
     bool removedAny = false;
     for (std::size_t i = 0; i < node.m_Children.size();) {
         TemplateRef child = node.m_Children[i];
-        if (!PruneNode(root, *child, removedAny) || (i < node.m_Children.size() && node.m_Children[i] == child))
+        if (!PruneNode(root, *child, removedAny) ||
+            (i < node.m_Children.size() && node.m_Children[i] == child))
             ++i;
     }
     return removedAny;
 }
 
-void DeleteUnusedFiles(CEffectTemplate& root, const std::vector<std::string>& paths, bool previews) {
+void DeleteUnusedFiles(CEffectTemplate& root, const std::vector<std::string>& paths,
+                       bool previews) {
     if (root.m_PathType == 0)
         return;
     for (const auto& path : paths) {
@@ -495,12 +500,14 @@ std::string ResolveTemplatePath(const std::string& path, int location) {
     if (location == 0 || location == 1) {
         const std::string normal = NormalizeRelativePath(path);
         const std::string rest = ToSlashes(normal.size() > 2 ? normal.substr(2) : std::string());
-        return location == 0 ? env.programFolder + "Templates/./" + rest : env.userTemplateFolder + "./" + rest;
+        return location == 0 ? env.programFolder + "Templates/./" + rest
+                             : env.userTemplateFolder + "./" + rest;
     }
     if (path.size() > 1 && path[0] == '.')
         return ResolveTemplatePath(path, 1);
     if (path.find("\\.\\") != std::string::npos || path.find("/./") != std::string::npos) {
-        const std::string stored = GetUserSegment(path), current = GetUserSegment(env.userTemplateFolder);
+        const std::string stored = GetUserSegment(path),
+                          current = GetUserSegment(env.userTemplateFolder);
         if (!stored.empty() && !current.empty() && stored != current) {
             std::string result = path;
             for (auto at = result.find(stored); at != std::string::npos;
@@ -516,7 +523,8 @@ bool IsSafeUid(const std::string& uid) {
     if (uid.size() > 128 || uid.find("..") != std::string::npos)
         return false;
     return std::all_of(uid.begin(), uid.end(), [](char c) {
-        return std::isalnum((unsigned char)c) || c == '-' || c == '_' || c == '.' || c == '{' || c == '}';
+        return std::isalnum((unsigned char)c) || c == '-' || c == '_' || c == '.' || c == '{' ||
+               c == '}';
     });
 }
 
@@ -540,7 +548,8 @@ std::string FindThumbnailPath(const std::string& uid) {
         return cached;
     if (Environment().programFolder.empty())
         return {};
-    const std::string shipped = Environment().programFolder + "Templates/Thumbnails/" + uid + ".jpg";
+    const std::string shipped =
+        Environment().programFolder + "Templates/Thumbnails/" + uid + ".jpg";
     return std::filesystem::is_regular_file(shipped, ec) ? shipped : std::string();
 }
 std::string GetVideoCachePath(const std::string& uid) {
@@ -549,8 +558,8 @@ std::string GetVideoCachePath(const std::string& uid) {
     return Environment().userDataFolder + "FileCache/Templates/Video/" + uid + ".mp4";
 }
 
-std::vector<std::pair<std::int32_t, std::string>> NamesFromTranslation(const std::string& translation,
-                                                                        const std::string& title) {
+std::vector<std::pair<std::int32_t, std::string>>
+NamesFromTranslation(const std::string& translation, const std::string& title) {
     auto pick = [&translation](const std::string& code) {
         std::size_t start = 0;
         while (start <= translation.size()) {

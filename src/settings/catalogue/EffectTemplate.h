@@ -50,9 +50,10 @@ struct CatalogueEnvironment {
     std::string userTemplateFolder;
     std::string userDataFolder;
     int language = 0;
-    std::string serviceBase;        // template service, without "/v3/"
-    std::string customTemplateUrl;  // the publisher's "template_url" when its configuration is loaded
-    bool updateXml = true;          // false when a loaded publisher configuration's "update_xml" is
+    std::string serviceBase; // template service, without "/v3/"
+    std::string
+        customTemplateUrl; // the publisher's "template_url" when its configuration is loaded
+    bool updateXml = true; // false when a loaded publisher configuration's "update_xml" is
     std::function<bool(const std::string& nodeUid)> isFavourite;
     // Opens the project at a full path and adds one child per template scene (AddChildFromScene
     // and the transition fade counts); false when the project cannot be opened.
@@ -71,6 +72,7 @@ public:
     TLockedList(T& list) : m_lock(CatalogueMutex()), m_list(&list) {}
     T& operator*() const { return *m_list; }
     T* operator->() const { return m_list; }
+
 private:
     CatalogueLock m_lock;
     T* m_list;
@@ -209,8 +211,8 @@ std::string FindThumbnailPath(const std::string& uid);
 bool IsSafeUid(const std::string& uid);
 // The name of each language from a "TitleTranslation" text ("en=Zoom;de=Zoomen"), falling back
 // to English, the whole text, then the title.
-std::vector<std::pair<std::int32_t, std::string>> NamesFromTranslation(const std::string& translation,
-                                                                        const std::string& title);
+std::vector<std::pair<std::int32_t, std::string>>
+NamesFromTranslation(const std::string& translation, const std::string& title);
 
 // ---- "templates.xml"
 constexpr const char* kCatalogueFile = "templates.xml";

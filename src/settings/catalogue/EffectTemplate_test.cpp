@@ -23,7 +23,8 @@ protected:
         env.serviceBase = "https://templates.example";
     }
     void TearDown() override { Environment() = saved; }
-    static TemplateRef Node(const std::string& uid, bool user = false, const std::string& path = {}) {
+    static TemplateRef Node(const std::string& uid, bool user = false,
+                            const std::string& path = {}) {
         auto n = CEffectTemplate::Create();
         n->m_NodeUid = uid;
         n->m_User = user;
@@ -68,8 +69,10 @@ TEST_F(CatalogueTree, PathsResolvePerLocation) {
         std::string expected;
     } cases[] = {
         {".\\Transitions\\Fade.vproj", 0, "", "/opt/qc/Templates/./Transitions/Fade.vproj"},
-        {".\\Transitions\\Fade.vproj", 1, "", "/home/me/.local/share/Tolvane/Quillcut/Templates/./Transitions/Fade.vproj"},
-        {"C:\\Old\\.\\Transitions\\Fade.vproj", 0, "", "/opt/qc/Templates/./Transitions/Fade.vproj"},
+        {".\\Transitions\\Fade.vproj", 1, "",
+         "/home/me/.local/share/Tolvane/Quillcut/Templates/./Transitions/Fade.vproj"},
+        {"C:\\Old\\.\\Transitions\\Fade.vproj", 0, "",
+         "/opt/qc/Templates/./Transitions/Fade.vproj"},
         {".\\a.vproj", 5, "", "/home/me/.local/share/Tolvane/Quillcut/Templates/./a.vproj"},
         {"C:\\Users\\Old\\T\\.\\a.vproj", 2, "C:\\Users\\Me\\T\\", "C:\\Users\\Me\\T\\.\\a.vproj"},
         {"C:\\Users\\Old\\T\\a.vproj", 2, "C:\\Users\\Me\\T\\", "C:\\Users\\Old\\T\\a.vproj"},
@@ -83,7 +86,8 @@ TEST_F(CatalogueTree, PathsResolvePerLocation) {
             Environment().userTemplateFolder = "/home/me/.local/share/Tolvane/Quillcut/Templates/";
         if (c.expected == "/home/me/T/./a.vproj")
             Environment().userTemplateFolder = "/home/me/.local/";
-        EXPECT_EQ(ResolveTemplatePath(c.path, c.location), c.expected) << c.path << " @" << c.location;
+        EXPECT_EQ(ResolveTemplatePath(c.path, c.location), c.expected)
+            << c.path << " @" << c.location;
     }
     EXPECT_EQ(GetFileTitle("/x/./Fade.vproj"), "Fade");
     EXPECT_EQ(GetFileTitle("Fade.vproj"), "");
@@ -129,8 +133,11 @@ TEST_F(CatalogueTree, StateTextAndIcon) {
         std::string text;
         int icon;
     } cases[] = {
-        {1, "x", "", -1}, {0, "", "", -1}, {0, "x", "Need to download", 1100},
-        {3, "x", "Update available", 1101}, {9, "x", "", -1},
+        {1, "x", "", -1},
+        {0, "", "", -1},
+        {0, "x", "Need to download", 1100},
+        {3, "x", "Update available", 1101},
+        {9, "x", "", -1},
     };
     for (const auto& c : cases) {
         auto n = Node("A", false, c.path);
@@ -251,7 +258,11 @@ TEST_F(CatalogueTree, MutexIsRecursiveAndSharedAcrossThreads) {
     guard->push_back(Node("A"));
     EXPECT_TRUE(root->FindTemplate("A")); // same thread takes it again
     bool otherGot = true;
-    std::thread([&] { otherGot = CatalogueMutex().try_lock(); if (otherGot) CatalogueMutex().unlock(); }).join();
+    std::thread([&] {
+        otherGot = CatalogueMutex().try_lock();
+        if (otherGot)
+            CatalogueMutex().unlock();
+    }).join();
     EXPECT_FALSE(otherGot);
 }
 
@@ -324,7 +335,8 @@ TEST(CatalogueRows, RowsShowStateBusyFramesAndGiveTheirOrder) {
     unbound->UpdateRecord(); // no row: nothing to do
 
     // The list reordered to B (with its child C) before A: the new tree follows the rows.
-    MyMem::TRefPtr<FakeRow> top(new FakeRow), a(new FakeRow), b(new FakeRow), c(new FakeRow), stray(new FakeRow);
+    MyMem::TRefPtr<FakeRow> top(new FakeRow), a(new FakeRow), b(new FakeRow), c(new FakeRow),
+        stray(new FakeRow);
     TemplateRef root = CEffectTemplate::Create();
     TemplateRef na = Bound("A", a), nb = Bound("B", b), nc = Bound("C", c);
     na->AddChild(nc);

@@ -268,8 +268,8 @@ TemplateResult ApplyTemplateScene(const CEffectTemplate& node, ApplyRequest& r) 
     // With a target object the template's object is fitted into it; without one the template's
     // frame is fitted into the target's, its object keeping its place in that frame (a lower
     // third stays at the bottom).
-    const bool frameFit = !r.targetObject && r.templateProject->GetWidth() > 0 &&
-                          r.templateProject->GetHeight() > 0;
+    const bool frameFit =
+        !r.targetObject && r.templateProject->GetWidth() > 0 && r.templateProject->GetHeight() > 0;
     const CRectD own = frameFit ? CRectD{0, 0, double(r.templateProject->GetWidth()),
                                          double(r.templateProject->GetHeight())}
                                 : source->GetRectF();
@@ -779,10 +779,11 @@ bool ExpandFromProjectFile(CEffectTemplate& node, const std::string& fullPath) {
     for (const project::SceneRef& ref : project->GetScenes()) {
         project::CScene* scene = AsScene(ref);
         // A scene already listed (the node's children were saved with it) is not added again.
-        const bool listed = scene && std::any_of(node.m_Children.begin(), node.m_Children.end(),
-                                                 [&](const TemplateRef& c) {
-                                                     return c && c->m_SourceUid == scene->GetSceneUID();
-                                                 });
+        const bool listed =
+            scene &&
+            std::any_of(node.m_Children.begin(), node.m_Children.end(), [&](const TemplateRef& c) {
+                return c && c->m_SourceUid == scene->GetSceneUID();
+            });
         if (listed || !AddChildFromScene(node, scene) || scene->GetTemplateType() != 2)
             continue;
         const std::vector<CBaseObject*> top = TopLevelObjects(*scene);

@@ -61,7 +61,9 @@ std::string UrlForLog(const std::string& url) {
     return url.substr(0, start) + url.substr(at + 1);
 }
 
-bool Stopped(const SyncWorker* worker) { return worker && worker->StopRequested(); }
+bool Stopped(const SyncWorker* worker) {
+    return worker && worker->StopRequested();
+}
 
 // The failure of the last download that failed in the transport, and whether a limit of the
 // exchange (a time-out, the size bound or a cancel) ended it.
@@ -85,7 +87,8 @@ bool NoteTransport(const HttpRequest& request) {
     const bool limit = error == HttpRequest::TransportError::Timeout ||
                        error == HttpRequest::TransportError::TooLarge ||
                        error == HttpRequest::TransportError::Cancelled;
-    QC_LOG_ERROR("Template download failed: %s", UrlForLog(request.GetTransportErrorText()).c_str());
+    QC_LOG_ERROR("Template download failed: %s",
+                 UrlForLog(request.GetTransportErrorText()).c_str());
     std::lock_guard lock(FailureMutex());
     LastFailure() = {request.GetTransportErrorText(), limit};
     return limit;
@@ -102,7 +105,8 @@ void ForgetFailure() {
 void WarnPlainServiceOnce(const std::string& url) {
     static std::atomic<bool> warned{false};
     if (url.rfind("http://", 0) == 0 && !warned.exchange(true))
-        QC_LOG_WARNING("The template service is reached over plain http: %s", UrlForLog(url).c_str());
+        QC_LOG_WARNING("The template service is reached over plain http: %s",
+                       UrlForLog(url).c_str());
 }
 
 // Opens a GET on the back end with the user's proxy and its log-in; false when the URL is refused.
@@ -127,14 +131,15 @@ std::optional<std::string> DownloadFileOnce(SyncWorker* worker, const std::strin
     request.m_MaxBodyBytes = cap;
     std::string received;
     bool over = false;
-    const bool ok = request.Send(kKindHeaders[kind], nullptr, 0, 1024, [&](const char* data, std::size_t n) {
-        if (received.size() + n > cap) {
-            over = true;
-            return false;
-        }
-        received.append(data, n);
-        return !Stopped(worker);
-    });
+    const bool ok =
+        request.Send(kKindHeaders[kind], nullptr, 0, 1024, [&](const char* data, std::size_t n) {
+            if (received.size() + n > cap) {
+                over = true;
+                return false;
+            }
+            received.append(data, n);
+            return !Stopped(worker);
+        });
     over = over || request.GetTransportError() == HttpRequest::TransportError::TooLarge;
     if (!ok)
         NoteTransport(request);
@@ -152,13 +157,15 @@ std::optional<std::string> DownloadFileOnce(SyncWorker* worker, const std::strin
     std::string text = received;
     if (kind == kKindDigest && text.size() > 32)
         text.resize(32);
-    if (expectedMd5 && !EqualNoCase(hashes::MD5HexOfBuffer(received.data(), received.size()), *expectedMd5))
+    if (expectedMd5 &&
+        !EqualNoCase(hashes::MD5HexOfBuffer(received.data(), received.size()), *expectedMd5))
         return std::nullopt;
     return text;
 }
 
 // Streams a GET into a new temporary file made on the first piece; its path on status 200.
-std::optional<std::string> DownloadToTempOnce(SyncWorker* worker, const std::string& url, bool backend,
+std::optional<std::string> DownloadToTempOnce(SyncWorker* worker, const std::string& url,
+                                              bool backend,
                                               const std::atomic<std::uint8_t>* abort) {
     HttpRequest request;
     if (!OpenRequest(request, url, backend))
@@ -166,32 +173,33 @@ std::optional<std::string> DownloadToTempOnce(SyncWorker* worker, const std::str
     std::string path;
     int fd = -1;
     bool failed = false;
-    const bool ok = request.Send(kOctetStream, nullptr, 0, kTempChunk, [&](const char* data, std::size_t n) {
-        if (fd < 0) {
-            const std::string folder = TempFolder();
-            if (folder.empty()) {
-                failed = true;
-                return false;
-            }
-            std::string name = folder + "zarnikXXXXXX";
-            fd = ::mkstemp(name.data());
+    const bool ok =
+        request.Send(kOctetStream, nullptr, 0, kTempChunk, [&](const char* data, std::size_t n) {
             if (fd < 0) {
-                failed = true;
-                return false;
+                const std::string folder = TempFolder();
+                if (folder.empty()) {
+                    failed = true;
+                    return false;
+                }
+                std::string name = folder + "zarnikXXXXXX";
+                fd = ::mkstemp(name.data());
+                if (fd < 0) {
+                    failed = true;
+                    return false;
+                }
+                path = name;
             }
-            path = name;
-        }
-        while (n > 0) {
-            const ssize_t w = ::write(fd, data, n);
-            if (w <= 0) {
-                failed = true;
-                return false;
+            while (n > 0) {
+                const ssize_t w = ::write(fd, data, n);
+                if (w <= 0) {
+                    failed = true;
+                    return false;
+                }
+                data += w;
+                n -= std::size_t(w);
             }
-            data += w;
-            n -= std::size_t(w);
-        }
-        return !Stopped(worker) && !(abort && abort->load() != 0);
-    });
+            return !Stopped(worker) && !(abort && abort->load() != 0);
+        });
     if (fd >= 0)
         ::close(fd);
     if (!ok)
@@ -310,7 +318,8 @@ bool MakeVariations(CEffectTemplate& templates, CEffectTemplate& S) {
             C->m_PathType = 2;
             if (!parentLooked) {
                 parentLooked = true;
-                parent = previous ? templates.FindParent(previous.Get()) : templates.FindTemplate(S.m_NodeUid);
+                parent = previous ? templates.FindParent(previous.Get())
+                                  : templates.FindTemplate(S.m_NodeUid);
             }
             if (!parent || parent->m_Children.empty())
                 continue;
@@ -328,7 +337,10 @@ bool MakeVariations(CEffectTemplate& templates, CEffectTemplate& S) {
             C->m_SourceUid += tail;
             C->m_Variation = kVariationVariant;
             const std::size_t at = parent->IndexOfChild(previous.Get());
-            parent->m_Children.insert(parent->m_Children.begin() + std::ptrdiff_t(std::min(at + 1, parent->m_Children.size())), C);
+            parent->m_Children.insert(
+                parent->m_Children.begin() +
+                    std::ptrdiff_t(std::min(at + 1, parent->m_Children.size())),
+                C);
             changed = true;
         }
     }
@@ -343,9 +355,10 @@ std::atomic<bool>& PreferredBackend() {
     return preferred;
 }
 
-bool ISyncHost::OpenProject(const std::string& path, std::optional<std::vector<std::string>>& scenes) {
+bool ISyncHost::OpenProject(const std::string& path,
+                            std::optional<std::vector<std::string>>& scenes) {
     scenes.reset();
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -377,7 +390,8 @@ std::optional<std::string> DownloadFile(SyncWorker* worker, const std::string& u
     return text;
 }
 
-std::optional<std::string> DownloadToTempFile(SyncWorker* worker, const std::string& url, bool backend) {
+std::optional<std::string> DownloadToTempFile(SyncWorker* worker, const std::string& url,
+                                              bool backend) {
     ForgetFailure();
     if (auto path = DownloadToTempOnce(worker, url, backend, nullptr))
         return path;
@@ -419,8 +433,10 @@ int DropUnsafeNodes(CEffectTemplate& root) {
     int dropped = 0;
     for (std::size_t i = 0; i < root.m_Children.size();) {
         CEffectTemplate& child = *root.m_Children[i];
-        if (!IsSafeTemplatePath(child.m_Path) || !IsSafeUid(child.m_SourceUid) || !IsSafeUid(child.m_NodeUid)) {
-            QC_LOG_ERROR("Template dropped from the merge: node=%s", LogText(child.m_NodeUid).c_str());
+        if (!IsSafeTemplatePath(child.m_Path) || !IsSafeUid(child.m_SourceUid) ||
+            !IsSafeUid(child.m_NodeUid)) {
+            QC_LOG_ERROR("Template dropped from the merge: node=%s",
+                         LogText(child.m_NodeUid).c_str());
             root.m_Children.erase(root.m_Children.begin() + std::ptrdiff_t(i));
             ++dropped;
             continue;
@@ -437,13 +453,15 @@ bool ApplyTransitionFades(const std::string& text, CEffectTemplate& root) {
     if (FAILED(doc->LoadFromText("Templates", text)))
         return false;
     media::Ref<media::IPropertyBag> transitions;
-    if (FAILED(doc->GetChild("Transitions", 0, media::kChildElementList, transitions)) || !transitions)
+    if (FAILED(doc->GetChild("Transitions", 0, media::kChildElementList, transitions)) ||
+        !transitions)
         return false;
     bool changed = false;
     const int count = transitions->GetCount("Transition");
     for (int i = 0; i < count; ++i) {
         media::Ref<media::IPropertyBag> element;
-        if (FAILED(transitions->GetChild("Transition", i, media::kChildElementList, element)) || !element)
+        if (FAILED(transitions->GetChild("Transition", i, media::kChildElementList, element)) ||
+            !element)
             continue;
         const std::string uid = element->GetString("node", 0, "");
         const auto fadeIn = std::uint16_t(element->GetInt("fin", 0, 0) & 0xFFFF);
@@ -459,8 +477,8 @@ bool ApplyTransitionFades(const std::string& text, CEffectTemplate& root) {
     return changed;
 }
 
-void InsertMirrored(ISyncHost& host, CEffectTemplate& sourceRoot, TemplateRef local, CEffectTemplate& source,
-                    std::size_t& position) {
+void InsertMirrored(ISyncHost& host, CEffectTemplate& sourceRoot, TemplateRef local,
+                    CEffectTemplate& source, std::size_t& position) {
     CatalogueLock lock(CatalogueMutex());
     CEffectTemplate& templates = *host.m_Templates;
     TemplateRef parent = sourceRoot.FindParent(&source);
@@ -468,7 +486,8 @@ void InsertMirrored(ISyncHost& host, CEffectTemplate& sourceRoot, TemplateRef lo
         parent = {};
     if (!parent) {
         if (position <= templates.m_Children.size()) {
-            templates.m_Children.insert(templates.m_Children.begin() + std::ptrdiff_t(position), local);
+            templates.m_Children.insert(templates.m_Children.begin() + std::ptrdiff_t(position),
+                                        local);
             ++position;
         } else {
             templates.m_Children.push_back(local);
@@ -486,7 +505,8 @@ void InsertMirrored(ISyncHost& host, CEffectTemplate& sourceRoot, TemplateRef lo
     }
     bool inserted = false;
     const std::size_t at = parent->IndexOfChild(&source);
-    for (std::size_t i = at + 1; at < parent->m_Children.size() && i < parent->m_Children.size(); ++i) {
+    for (std::size_t i = at + 1; at < parent->m_Children.size() && i < parent->m_Children.size();
+         ++i) {
         TemplateRef found = group->FindTemplate(parent->m_Children[i]->m_NodeUid);
         if (!found || found.Get() == group.Get())
             continue;
@@ -553,7 +573,8 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
         std::vector<TemplateRef> local;
         templates->CollectDescendants(local, false);
         for (auto& node : local)
-            if (node->m_PathType != 0 && !source->FindTemplate(node->m_NodeUid) && !underServedApp(node))
+            if (node->m_PathType != 0 && !source->FindTemplate(node->m_NodeUid) &&
+                !underServedApp(node))
                 changed = CEffectTemplate::DeleteTemplate(*templates, *node) || changed;
         changed = ApplyTransitionFades(*text, *templates) || changed;
     }
@@ -578,7 +599,8 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
             TemplateRef sp = source->FindParent(S.Get()), lp = templates->FindParent(L.Get());
             moved = sp && lp && sp->m_NodeUid != lp->m_NodeUid;
         }
-        const bool hasFile = !S->m_Path.empty() && (!S->m_SourceUid.empty() || (S->m_App && !S->m_NodeUid.empty()));
+        const bool hasFile =
+            !S->m_Path.empty() && (!S->m_SourceUid.empty() || (S->m_App && !S->m_NodeUid.empty()));
         if (!hasFile) {
             if (moved)
                 changed = MoveToMirror(L, *S);
@@ -605,10 +627,12 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
                 }
                 std::error_code ec;
                 fs::create_directories(fs::path(newPath).parent_path(), ec);
-                alreadyThere = std::any_of(handled.begin(), handled.end(),
-                                           [&](const std::string& p) { return EqualNoCase(p, newPath); });
+                alreadyThere =
+                    std::any_of(handled.begin(), handled.end(),
+                                [&](const std::string& p) { return EqualNoCase(p, newPath); });
                 if (!alreadyThere) {
-                    temp = url.empty() ? std::nullopt : DownloadToTempFile(worker, url, PreferredBackend().load());
+                    temp = url.empty() ? std::nullopt
+                                       : DownloadToTempFile(worker, url, PreferredBackend().load());
                     if (!temp) {
                         QC_LOG_ERROR("Fail to download file: URL=%s", UrlForLog(url).c_str());
                         skip = true;
@@ -621,13 +645,15 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
                     const std::string file = temp ? *temp : oldPath;
                     opened = host.OpenProject(file, scenes);
                     if (!opened) {
-                        QC_LOG_ERROR("Fail to open project: URL=%s, file=%s", UrlForLog(url).c_str(), file.c_str());
+                        QC_LOG_ERROR("Fail to open project: URL=%s, file=%s",
+                                     UrlForLog(url).c_str(), file.c_str());
                         applyOk = false;
                     }
                 }
                 if (applyOk && temp) {
                     if (!MoveIntoPlace(*temp, newPath)) {
-                        QC_LOG_ERROR("Fail to move file: src=%s, dst=%s", temp->c_str(), newPath.c_str());
+                        QC_LOG_ERROR("Fail to move file: src=%s, dst=%s", temp->c_str(),
+                                     newPath.c_str());
                         applyOk = false;
                     } else {
                         temp.reset();
@@ -635,9 +661,12 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
                 }
                 if (applyOk) {
                     if (L && L->m_PreviewVersion == S->m_PreviewVersion) {
-                        if (L->m_SourceUid != S->m_SourceUid && IsSafeUid(L->m_SourceUid) && !L->m_SourceUid.empty()) {
-                            CopyIfMissing(GetThumbnailCachePath(L->m_SourceUid), GetThumbnailCachePath(S->m_SourceUid));
-                            CopyIfMissing(GetVideoCachePath(L->m_SourceUid), GetVideoCachePath(S->m_SourceUid));
+                        if (L->m_SourceUid != S->m_SourceUid && IsSafeUid(L->m_SourceUid) &&
+                            !L->m_SourceUid.empty()) {
+                            CopyIfMissing(GetThumbnailCachePath(L->m_SourceUid),
+                                          GetThumbnailCachePath(S->m_SourceUid));
+                            CopyIfMissing(GetVideoCachePath(L->m_SourceUid),
+                                          GetVideoCachePath(S->m_SourceUid));
                         }
                     } else if (L) {
                         RemoveCachedPreviews(L->m_SourceUid);
@@ -677,12 +706,15 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
                         templates->CollectByPath(sharing, oldPath);
                         for (auto& node : sharing)
                             if (!node->m_SourceUid.empty() &&
-                                (!Contains(*scenes, node->m_SourceUid) || source->IsRemoved(node->m_SourceUid))) {
+                                (!Contains(*scenes, node->m_SourceUid) ||
+                                 source->IsRemoved(node->m_SourceUid))) {
                                 templates->RemoveChild(node.Get());
                                 changed = true;
                             }
                     }
-                    const std::uint32_t state = fetch ? 9u : needsUpdate ? (L->m_State | kStateUpdate) : L->m_State;
+                    const std::uint32_t state = fetch         ? 9u
+                                                : needsUpdate ? (L->m_State | kStateUpdate)
+                                                              : L->m_State;
                     if (L->m_State != state) {
                         L->m_State = state;
                         changed = true;
@@ -696,7 +728,8 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
                                 changed = host.AddChildFromScene(*L, scene) || changed;
                                 L->m_State = 1;
                             } else {
-                                changed = host.UpdateFromScene(*found, scene, S->m_Version) || changed;
+                                changed =
+                                    host.UpdateFromScene(*found, scene, S->m_Version) || changed;
                                 found->m_State = 9;
                             }
                         }
@@ -774,10 +807,12 @@ PreviewSource BuildPreviewSource(CEffectTemplate* templates, const std::string& 
     TemplateRef node = templates->FindBySourceUid(uid);
     if (!node)
         return out;
-    const std::string name = node->m_PathType != 0 ? GetFileTitle(node->GetFullPath()) : node->m_SourceUid;
+    const std::string name =
+        node->m_PathType != 0 ? GetFileTitle(node->GetFullPath()) : node->m_SourceUid;
     if (name.empty())
         return out;
-    const std::string suffix = node->m_PreviewVersion < 1 ? std::string() : "-v" + std::to_string(node->m_PreviewVersion);
+    const std::string suffix =
+        node->m_PreviewVersion < 1 ? std::string() : "-v" + std::to_string(node->m_PreviewVersion);
     const auto& overrides = PreviewBaseOverrides();
     std::string base = video ? overrides.videoUrl : overrides.imageUrl;
     if (base.empty()) {
@@ -799,8 +834,10 @@ PreviewSource GetPreviewImageSource(CEffectTemplate* templates, const std::strin
     return BuildPreviewSource(templates, uid, false);
 }
 
-std::pair<bool, std::string> DownloadPreviewFileAbortable(SyncWorker* worker, const std::string& url,
-                                                          const std::atomic<std::uint8_t>* abort, bool backend) {
+std::pair<bool, std::string> DownloadPreviewFileAbortable(SyncWorker* worker,
+                                                          const std::string& url,
+                                                          const std::atomic<std::uint8_t>* abort,
+                                                          bool backend) {
     ForgetFailure();
     if (auto path = DownloadToTempOnce(worker, url, backend, abort))
         return {true, *path};
@@ -821,8 +858,10 @@ std::pair<bool, std::string> DownloadPreviewFile(SyncWorker* worker, const std::
 bool IsPreviewRequestHidden(const PreviewRect& visible, const std::optional<PreviewRect>& tile) {
     if (!tile)
         return true;
-    const int left = std::max(visible.left, tile->left), right = std::min(visible.right, tile->right);
-    const int top = std::max(visible.top, tile->top), bottom = std::min(visible.bottom, tile->bottom);
+    const int left = std::max(visible.left, tile->left),
+              right = std::min(visible.right, tile->right);
+    const int top = std::max(visible.top, tile->top),
+              bottom = std::min(visible.bottom, tile->bottom);
     return !(left < right && top < bottom);
 }
 

@@ -60,10 +60,14 @@ public:
     // Opens a downloaded project file: false when it cannot be opened; `scenes` gets the names of
     // its scenes when the host knows them (without a project model it stays empty and no node is
     // dropped for a missing scene).
-    virtual bool OpenProject(const std::string& path, std::optional<std::vector<std::string>>& scenes);
+    virtual bool OpenProject(const std::string& path,
+                             std::optional<std::vector<std::string>>& scenes);
     // Adds a child made from a project's scene to the node, or updates `node` from it.
-    virtual bool AddChildFromScene(CEffectTemplate& /*parent*/, const std::string& /*scene*/) { return false; }
-    virtual bool UpdateFromScene(CEffectTemplate& /*node*/, const std::string& /*scene*/, std::int32_t /*version*/) {
+    virtual bool AddChildFromScene(CEffectTemplate& /*parent*/, const std::string& /*scene*/) {
+        return false;
+    }
+    virtual bool UpdateFromScene(CEffectTemplate& /*node*/, const std::string& /*scene*/,
+                                 std::int32_t /*version*/) {
         return false;
     }
 };
@@ -83,7 +87,8 @@ std::string CatalogueBaseUrl();
 std::optional<std::string> DownloadFile(SyncWorker* worker, const std::string& url, int kind,
                                         const std::string* expectedMd5, bool backend);
 // One file of the service into a new temporary file ("zarnik" prefix); its path.
-std::optional<std::string> DownloadToTempFile(SyncWorker* worker, const std::string& url, bool backend);
+std::optional<std::string> DownloadToTempFile(SyncWorker* worker, const std::string& url,
+                                              bool backend);
 
 bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full);
 // Why the last download of the service failed in the transport: the address and what timed out or
@@ -122,10 +127,13 @@ PreviewBases& PreviewBaseOverrides();
 // Downloads one preview file into a temporary file: {succeeded, path}. The abortable form also
 // ends when *abort becomes non-zero; a failure is tried once more (not abortable) with the other
 // back end when `backend` is the preferred one.
-std::pair<bool, std::string> DownloadPreviewFileAbortable(SyncWorker* worker, const std::string& url,
-                                                          const std::atomic<std::uint8_t>* abort, bool backend);
+std::pair<bool, std::string> DownloadPreviewFileAbortable(SyncWorker* worker,
+                                                          const std::string& url,
+                                                          const std::atomic<std::uint8_t>* abort,
+                                                          bool backend);
 std::pair<bool, std::string> DownloadPreviewFile(SyncWorker* worker, const std::string& url,
-                                                 const std::atomic<std::uint8_t>* abort, bool backend);
+                                                 const std::atomic<std::uint8_t>* abort,
+                                                 bool backend);
 
 struct PreviewRect {
     int left = 0, top = 0, right = 0, bottom = 0;

@@ -74,7 +74,8 @@ protected:
         PreferredBackend() = false;
     }
     // Serves a catalogue tree (and its packed form) and project files.
-    void Serve(CEffectTemplate& root, const std::vector<std::pair<std::string, std::string>>& files = {}) {
+    void Serve(CEffectTemplate& root,
+               const std::vector<std::pair<std::string, std::string>>& files = {}) {
         std::string text;
         ASSERT_TRUE(SaveCatalogueText(root, text));
         m_Service->Put("v3/templates.xml", text);
@@ -83,7 +84,9 @@ protected:
             m_Service->Put("v3/" + path, bytes);
         m_Service->ClearLog();
     }
-    std::string User(const std::string& relative) { return Environment().userTemplateFolder + relative; }
+    std::string User(const std::string& relative) {
+        return Environment().userTemplateFolder + relative;
+    }
     CatalogueEnvironment saved;
     std::unique_ptr<TemplateService> m_Service;
     Host host;
@@ -103,11 +106,13 @@ TEST_F(TemplateSync, DigestAndPackedCatalogueDownloads) {
     Serve(*root);
     const std::string md5 = ReadFileBytes(m_Service->Root() / "v3/templates.md5").substr(0, 32);
     const std::string xml = ReadFileBytes(m_Service->Root() / "v3/templates.xml");
-    EXPECT_EQ(DownloadFile(nullptr, m_Service->Url("/v3/templates.zip"), kKindZip, &md5, false), xml);
+    EXPECT_EQ(DownloadFile(nullptr, m_Service->Url("/v3/templates.zip"), kKindZip, &md5, false),
+              xml);
     // A digest that does not match fails on both back ends and leaves the preference.
     m_Service->ClearLog();
     const std::string wrong(32, '0');
-    EXPECT_FALSE(DownloadFile(nullptr, m_Service->Url("/v3/templates.zip"), kKindZip, &wrong, false));
+    EXPECT_FALSE(
+        DownloadFile(nullptr, m_Service->Url("/v3/templates.zip"), kKindZip, &wrong, false));
     EXPECT_EQ(Count(*m_Service, "\"backend\": \"httplib\""), 1);
     EXPECT_EQ(Count(*m_Service, "\"backend\": \"curl\""), 1);
     EXPECT_FALSE(PreferredBackend().load());
@@ -118,20 +123,26 @@ TEST_F(TemplateSync, DigestAndPackedCatalogueDownloads) {
     EXPECT_FALSE(DownloadFile(nullptr, m_Service->Url("/v3/empty.zip"), kKindZip, nullptr, false));
 
     // Two entries: the first is the catalogue.
-    const auto two = qc::test::RunCommand(
-        {"python3", "-c",
-         "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w') as z:\n z.writestr('first','one')\n z.writestr('second','two')\n",
-         (m_Service->Root() / "v3" / "two.zip").string()});
+    const auto two =
+        qc::test::RunCommand({"python3", "-c",
+                              "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w') as z:\n "
+                              "z.writestr('first','one')\n z.writestr('second','two')\n",
+                              (m_Service->Root() / "v3" / "two.zip").string()});
     ASSERT_EQ(two.exitCode, 0) << two.err;
     const std::string firstMd5 = "f97c5d29941bfb1b2fdab0874906ab82"; // MD5 of "one"
-    EXPECT_EQ(DownloadFile(nullptr, m_Service->Url("/v3/two.zip"), kKindZip, &firstMd5, false), "one");
+    EXPECT_EQ(DownloadFile(nullptr, m_Service->Url("/v3/two.zip"), kKindZip, &firstMd5, false),
+              "one");
 
     // The first back end refused, the other served: the next download starts with the other.
     m_Service->SetRules(R"({"/d1": {"refuse": "httplib"}})");
-    EXPECT_EQ(DownloadFile(nullptr, m_Service->Url("/d1"), kKindDigest, nullptr, PreferredBackend()), hex);
+    EXPECT_EQ(
+        DownloadFile(nullptr, m_Service->Url("/d1"), kKindDigest, nullptr, PreferredBackend()),
+        hex);
     EXPECT_TRUE(PreferredBackend().load());
     m_Service->ClearLog();
-    EXPECT_EQ(DownloadFile(nullptr, m_Service->Url("/d1"), kKindDigest, nullptr, PreferredBackend()), hex);
+    EXPECT_EQ(
+        DownloadFile(nullptr, m_Service->Url("/d1"), kKindDigest, nullptr, PreferredBackend()),
+        hex);
     ASSERT_EQ(m_Service->Requests().size(), 1u);
     EXPECT_EQ(Count(*m_Service, "\"backend\": \"curl\""), 1);
     PreferredBackend() = false;
@@ -161,7 +172,8 @@ TEST_F(TemplateSync, MergeRemovalsFoldersOrderAndVersions) {
     WriteFileBytes(User("Effects/shared.vproj"), "s");
     auto local = host.m_Templates;
     auto fx = Node("FX", {}, {}, 0,
-                   {Node("E", "e", ".\\Effects\\e.vproj", 1), Node("S1", "s1", ".\\Effects\\shared.vproj", 1),
+                   {Node("E", "e", ".\\Effects\\e.vproj", 1),
+                    Node("S1", "s1", ".\\Effects\\shared.vproj", 1),
                     Node("S2", "s2", ".\\Effects\\shared.vproj", 1)});
     for (auto& c : fx->m_Children)
         c->m_PathType = 1;
@@ -175,17 +187,18 @@ TEST_F(TemplateSync, MergeRemovalsFoldersOrderAndVersions) {
     local->m_Removed.push_back("R");
     // The service: E and S1 removed, S2 newer, R offered again, a new top-level template N and a
     // template in a folder chain A/B that is missing locally.
-    auto service = Node("", {}, {}, 0,
-                        {Node("FX", {}, {}, 0, {Node("S2", "s2", ".\\Effects\\shared.vproj", 3), Node("M", "m", ".\\m.vproj", 1)}),
-                         Node("K"),
-                         Node("R", "r", ".\\r.vproj", 1), Node("N", "n", ".\\n.vproj", 1),
-                         Node("A", {}, {}, 0, {Node("B", {}, {}, 0, {Node("T", "t", ".\\A\\t.vproj", 1)})})});
+    auto service = Node(
+        "", {}, {}, 0,
+        {Node("FX", {}, {}, 0,
+              {Node("S2", "s2", ".\\Effects\\shared.vproj", 3), Node("M", "m", ".\\m.vproj", 1)}),
+         Node("K"), Node("R", "r", ".\\r.vproj", 1), Node("N", "n", ".\\n.vproj", 1),
+         Node("A", {}, {}, 0, {Node("B", {}, {}, 0, {Node("T", "t", ".\\A\\t.vproj", 1)})})});
     service->m_Removed = {"E", "S1"};
     Serve(*service);
 
     ASSERT_TRUE(DownloadTemplates(host, nullptr, false));
-    ASSERT_FALSE(fs::exists(User("Effects/e.vproj")));      // unshared file deleted
-    EXPECT_TRUE(fs::exists(User("Effects/shared.vproj")));  // still used by S2
+    ASSERT_FALSE(fs::exists(User("Effects/e.vproj")));     // unshared file deleted
+    EXPECT_TRUE(fs::exists(User("Effects/shared.vproj"))); // still used by S2
     EXPECT_FALSE(local->FindTemplate("E"));
     EXPECT_FALSE(local->FindTemplate("R"));
     EXPECT_EQ(Ids(*local), (std::vector<std::string>{"A", "N", "FX", "K"}));
@@ -212,8 +225,9 @@ TEST_F(TemplateSync, TemplatesMadeFromAnAppProjectOutliveTheNextRun) {
     fs::create_directories(User("Effects"));
     WriteFileBytes(User("Effects/A.vproj"), "a");
     auto local = host.m_Templates;
-    auto a = Node("A", {}, ".\\Effects\\A.vproj", 1, {Node("a1", "a-one", ".\\Effects\\A.vproj", 1),
-                                                        Node("a2", "a-two", ".\\Effects\\A.vproj", 1)});
+    auto a = Node("A", {}, ".\\Effects\\A.vproj", 1,
+                  {Node("a1", "a-one", ".\\Effects\\A.vproj", 1),
+                   Node("a2", "a-two", ".\\Effects\\A.vproj", 1)});
     for (auto* n : {a.Get(), a->m_Children[0].Get(), a->m_Children[1].Get()})
         n->m_PathType = 1;
     local->AddChild(a);
@@ -259,7 +273,8 @@ TEST_F(TemplateSync, FullRunFetchesEachFileOnceAndDropsBadNodes) {
     auto s1 = Node("G1", "g1", ".\\Effects\\glow.vproj", 2);
     s1->m_PreviewVersion = 2;
     auto service = Node("", {}, {}, 0, {s1, Node("G2", "g2", ".\\Effects\\glow.vproj", 1)});
-    for (const char* bad : {".\\..\\..\\..\\home\\x\\.bashrc", "/etc/passwd", "C:\\Windows\\x", "\\\\host\\share\\x"})
+    for (const char* bad :
+         {".\\..\\..\\..\\home\\x\\.bashrc", "/etc/passwd", "C:\\Windows\\x", "\\\\host\\share\\x"})
         service->AddChild(Node("BAD" + std::to_string(service->m_Children.size()), "b", bad, 1));
     service->AddChild(Node("U1", "../../x", ".\\u1.vproj", 1));
     service->AddChild(Node("U2", std::string(10000, 'a'), ".\\u2.vproj", 1));
@@ -280,7 +295,8 @@ TEST_F(TemplateSync, FullRunFetchesEachFileOnceAndDropsBadNodes) {
 }
 
 TEST_F(TemplateSync, ModesStopsAndCallbacks) {
-    auto service = Node("", {}, {}, 0, {Node("P", "p", ".\\p.vproj", 1), Node("Q", "q", ".\\q.vproj", 1)});
+    auto service =
+        Node("", {}, {}, 0, {Node("P", "p", ".\\p.vproj", 1), Node("Q", "q", ".\\q.vproj", 1)});
     Serve(*service, {{"p.vproj", "p"}, {"q.vproj", "q"}});
 
     // Mode 1: no catalogue request; only the pending template's file.
@@ -310,7 +326,8 @@ TEST_F(TemplateSync, ModesStopsAndCallbacks) {
     class StopAfterFirst : public Host {
     public:
         SyncWorker* worker = nullptr;
-        bool OpenProject(const std::string& p, std::optional<std::vector<std::string>>& s) override {
+        bool OpenProject(const std::string& p,
+                         std::optional<std::vector<std::string>>& s) override {
             worker->m_Stop = 1;
             return ISyncHost::OpenProject(p, s);
         }
@@ -402,7 +419,8 @@ TEST_F(TemplateSync, LoggedAddressesCarryNoPassword) {
     bool logged = false;
     for (const auto& line : capture.Lines()) {
         EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
-        logged = logged || line.find("Fail to download file: URL=http://127.0.0.1:" + port) != std::string::npos;
+        logged = logged || line.find("Fail to download file: URL=http://127.0.0.1:" + port) !=
+                               std::string::npos;
     }
     EXPECT_TRUE(logged);
 }
@@ -442,19 +460,22 @@ TEST_F(TemplateSync, VariationsOfAnUnchangedTemplateGoBesideTheirOriginals) {
 TEST(TemplateSyncInput, PathAndUidChecks) {
     auto saved = Environment();
     Environment().userTemplateFolder = "/home/u/T/";
-    for (const char* good : {".\\Effects\\a.vproj", "./x/y.vproj", "C:\\Users\\me\\AppData\\.\\Effects\\a.vproj"})
+    for (const char* good :
+         {".\\Effects\\a.vproj", "./x/y.vproj", "C:\\Users\\me\\AppData\\.\\Effects\\a.vproj"})
         EXPECT_TRUE(IsSafeTemplatePath(good)) << good;
-    for (const char* bad : {".\\..\\..\\..\\home\\x\\.bashrc", "/etc/passwd", "C:\\Windows\\x", "\\\\host\\share\\x",
-                            ".\\a\\..\\..\\b", ".\\C:\\x", ".\\\\abs", "plain"})
+    for (const char* bad :
+         {".\\..\\..\\..\\home\\x\\.bashrc", "/etc/passwd", "C:\\Windows\\x", "\\\\host\\share\\x",
+          ".\\a\\..\\..\\b", ".\\C:\\x", ".\\\\abs", "plain"})
         EXPECT_FALSE(IsSafeTemplatePath(bad)) << bad;
     EXPECT_FALSE(IsSafeTemplatePath(std::string(".\\a\0b", 5)));
     for (const char* good : {"", "abc-DEF_1.2", "{AB-12}"})
         EXPECT_TRUE(IsSafeUid(good));
-    for (const std::string& bad : {std::string("../../x"), std::string("a\0b", 3), std::string(10000, 'a'),
-                                   std::string("a/b"), std::string("..")})
+    for (const std::string& bad : {std::string("../../x"), std::string("a\0b", 3),
+                                   std::string(10000, 'a'), std::string("a/b"), std::string("..")})
         EXPECT_FALSE(IsSafeUid(bad));
     EXPECT_EQ(GetThumbnailCachePathIn("/d", "../x"), "");
-    EXPECT_EQ(GetThumbnailCachePathIn("/d", "{AB-12}"), "/d/FileCache/Templates/Thumbnails/{AB-12}.jpg");
+    EXPECT_EQ(GetThumbnailCachePathIn("/d", "{AB-12}"),
+              "/d/FileCache/Templates/Thumbnails/{AB-12}.jpg");
     Environment() = saved;
 }
 

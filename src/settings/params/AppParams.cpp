@@ -340,8 +340,8 @@ std::vector<AppParameterEntry> BuildTable(AppParams& p) {
          "https://www.example.com/redirect", 0.0, nullptr, -1, kBoth},
         {base::kAppParamText, "CloudServiceHost", &p.CloudServiceHost, 0, "services.tolvane.com",
          0.0, nullptr, -1, kBoth},
-        {base::kAppParamText, "CloudServiceAddress", &p.CloudServiceAddress, 0, "", 0.0, nullptr, -1,
-         kBoth},
+        {base::kAppParamText, "CloudServiceAddress", &p.CloudServiceAddress, 0, "", 0.0, nullptr,
+         -1, kBoth},
         // Canvas editing
         B("AlignMode", &p.AlignMode, 0),
         B("ZoomFitToScreen", &p.ZoomFitToScreen, 0),

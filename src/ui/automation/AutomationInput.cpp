@@ -260,17 +260,16 @@ void RunInputRequest(const AutomationRequest& request, HWND main,
         const std::vector<int> modifiers = ModifierKeys(args, 6);
         const DWORD keyState = DropKeyState(modifiers);
         auto effect = std::make_shared<DWORD>(wk::DROPEFFECT_NONE);
-        wk::SetDragInterceptor(
-            [app, to, dropAt, effect, modifiers, keyState](wk::DataObject& data, DWORD allowed,
-                                                             DWORD* chosen) {
-                for (int k : modifiers)
-                    app->SetKeyDown(k, true);
-                *effect = wk::DeliverDrop(to, data, keyState, dropAt) & (allowed ? allowed : ~0u);
-                for (int k : modifiers)
-                    app->SetKeyDown(k, false);
-                *chosen = *effect;
-                return *effect != wk::DROPEFFECT_NONE ? wk::DRAGDROP_S_DROP : wk::DRAGDROP_S_CANCEL;
-            });
+        wk::SetDragInterceptor([app, to, dropAt, effect, modifiers,
+                                keyState](wk::DataObject& data, DWORD allowed, DWORD* chosen) {
+            for (int k : modifiers)
+                app->SetKeyDown(k, true);
+            *effect = wk::DeliverDrop(to, data, keyState, dropAt) & (allowed ? allowed : ~0u);
+            for (int k : modifiers)
+                app->SetKeyDown(k, false);
+            *chosen = *effect;
+            return *effect != wk::DROPEFFECT_NONE ? wk::DRAGDROP_S_DROP : wk::DRAGDROP_S_CANCEL;
+        });
         app->m_CursorPos = ToScreen(from, press);
         wk::MSG m;
         m.hwnd = from, m.pt = app->m_CursorPos, m.lParam = wk::MAKELPARAM(press.x, press.y);

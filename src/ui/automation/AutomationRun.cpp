@@ -337,8 +337,8 @@ std::string RunAnswer(const AutomationRequest& request) {
             ++first;
         for (std::size_t i = first; i < request.args.size(); ++i)
             json += (i > first ? " " : "") + request.args[i];
-        if (!standing && wk::OpenModals::Get().EndInnermost("dialog", request.args[1],
-                                                            INT_PTR(n), std::nullopt, json))
+        if (!standing && wk::OpenModals::Get().EndInnermost("dialog", request.args[1], INT_PTR(n),
+                                                            std::nullopt, json))
             return AutomationOk([](CJsonWriter& w) { w.Bool("pressed", true); });
         answers.QueueModal(request.args[1], INT_PTR(n), json, standing);
         return AutomationOk();
@@ -433,9 +433,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         const bool running = args[0] == "running";
         if (!app)
             return host.ConverterWaitRequest(running, int(ms), done);
-        app->CallWhenIdle([&host, running, ms, done] {
-            host.ConverterWaitRequest(running, int(ms), done);
-        });
+        app->CallWhenIdle(
+            [&host, running, ms, done] { host.ConverterWaitRequest(running, int(ms), done); });
         return;
     }
     if (verb == "caching") {
@@ -546,8 +545,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
                 return replyWhenIdle(AutomationError("the tab is disabled or hidden"));
             const HWND window = RibbonWindowOf(tool->m_hWnd);
             const int index = toolRibbon->IndexOfTab(t);
-            const bool selected = window ? wk::user::RibbonSelectTab(window, index)
-                                         : toolRibbon->SelectTab(index);
+            const bool selected =
+                window ? wk::user::RibbonSelectTab(window, index) : toolRibbon->SelectTab(index);
             return replyWhenIdle(
                 AutomationOk([&](CJsonWriter& w) { w.Bool("selected", selected); }));
         }

@@ -286,8 +286,8 @@ void DescribeBarControl(CJsonWriter& w, const wk::BarControl& c, bool withPopup)
                     // The item's picture: one made for it from pixels, one the set names, none.
                     const auto name = set->Images().find(item->image);
                     const char* picture = item->image < 0 || name == set->Images().end() ? "none"
-                                          : wk::FindGalleryPixels(name->second)     ? "pixels"
-                                                                                    : "named";
+                                          : wk::FindGalleryPixels(name->second)          ? "pixels"
+                                                                                         : "named";
                     w.BeginObject()
                         .Int("id", item->id)
                         .String("caption", item->caption)

@@ -72,8 +72,8 @@ wk::DialogTemplate EraseTemplate() {
 }
 
 // Posts the disc layer's events (kind, code) to the dialog while it exists.
-template <class Dialog> void Connect(Dialog& d, CEventsHolder<Dialog>& events,
-                                     media::IDiscIO* disc) {
+template <class Dialog>
+void Connect(Dialog& d, CEventsHolder<Dialog>& events, media::IDiscIO* disc) {
     if (!disc || events.cookie != 0)
         return;
     events.source = media::Ref<media::Object>(disc);

@@ -188,10 +188,9 @@ void CBurnerPanel::OnDiscEvent(int kind, int code) {
             if (m_nProjectType == kProjectData && m_strPendingDvd.empty())
                 m_pDisc->GetSessionCount(&sessions);
             if (sessions > 0) {
-                if (TaskMessageBoxSimple(nullptr,
-                                         T(23049, "Do you want to continue multisession disc?"),
-                                         T(20002, "Confirmation"), kWarningYesNo,
-                                         MessageParent()) == wk::IDYES) {
+                if (TaskMessageBoxSimple(
+                        nullptr, T(23049, "Do you want to continue multisession disc?"),
+                        T(20002, "Confirmation"), kWarningYesNo, MessageParent()) == wk::IDYES) {
                     m_pDisc->ImportSession(sessions - 1);
                 } else {
                     m_nUsedBlocks = 0;
@@ -313,7 +312,8 @@ bool CBurnerPanel::IsDiscCommandEnabled(UINT id) const {
     m_pDisc->GetDriveCount(&drives);
     if (id == kEraseDisc)
         return drives > 0;
-    return const_cast<wk::ComboBox&>(m_DriveCombo).GetCurSel() >= 0 && m_DriveCombo.IsWindowEnabled();
+    return const_cast<wk::ComboBox&>(m_DriveCombo).GetCurSel() >= 0 &&
+           m_DriveCombo.IsWindowEnabled();
 }
 
 void CBurnerPanel::OnEraseDisc() {
@@ -479,8 +479,8 @@ void CBurnerPanel::OnWriteProgress(int operation, int state) {
         const double rest = double(m_Sizes.total - m_nUsedBlocks * 2048);
         const double data = rest - double(m_Sizes.overhead1) - double(m_Sizes.overhead2);
         const double ratio = data > 0 ? rest / data : 1.0;
-        const double mb = (ratio * double(m_nWrittenBlocks.load()) + double(m_nUsedBlocks)) *
-                          2048.0 / 1048576.0;
+        const double mb =
+            (ratio * double(m_nWrittenBlocks.load()) + double(m_nUsedBlocks)) * 2048.0 / 1048576.0;
         m_SizeLine.SetShownSize(int(mb), TRUE);
     }
 }

@@ -304,8 +304,7 @@ void CBurnerPanel::AddFolder(BurnerFile& target, const std::string& path) {
     AddFolderAt(target, path, 0, told);
 }
 
-void CBurnerPanel::AddFolderAt(BurnerFile& target, const std::string& path, int depth,
-                               bool& told) {
+void CBurnerPanel::AddFolderAt(BurnerFile& target, const std::string& path, int depth, bool& told) {
     const std::string name = ShownNameOf(DiscFolderNameOfPath(path));
     BurnerFile* work = &target;
     if (m_nProjectType == kProjectData || DvdKeepsFolder(&target == &m_Root, name))
@@ -324,7 +323,8 @@ void CBurnerPanel::AddFolderAt(BurnerFile& target, const std::string& path, int 
     const std::string base = path.size() > 1 && path.back() == '/' ? path : path + "/";
     for (const std::string& entry : entries) {
         const std::string full = (path == "/" ? "/" : base) + entry;
-        struct stat st {}, link {};
+        struct stat st {
+        }, link{};
         if (::stat(full.c_str(), &st) != 0 || ::lstat(full.c_str(), &link) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
@@ -385,9 +385,9 @@ bool CBurnerPanel::SetProjectType(int type) {
     if (type == m_nProjectType)
         return true;
     if (!m_Root.children.empty()) {
-        if (TaskMessageBoxSimple(nullptr,
-                                 T(23038, "Are you sure that you want to create a new image?"),
-                                 T(20002, "Confirmation"), kWarningYesNo, MessageParent()) != wk::IDYES)
+        if (TaskMessageBoxSimple(
+                nullptr, T(23038, "Are you sure that you want to create a new image?"),
+                T(20002, "Confirmation"), kWarningYesNo, MessageParent()) != wk::IDYES)
             return false;
         ClearCompilation();
     }
@@ -1254,8 +1254,7 @@ void CBurnerPanel::Describe(CJsonWriter& w) const {
         for (int i = 0; combo.m_hWnd && i < combo.GetCount(); ++i)
             w.String(combo.GetLBText(i));
     });
-    const BurnerFile* editing =
-        m_Tree.m_hWnd ? NodeOfTreeItem(m_Tree.GetEditItem()) : nullptr;
+    const BurnerFile* editing = m_Tree.m_hWnd ? NodeOfTreeItem(m_Tree.GetEditItem()) : nullptr;
     w.String("tree_editing", editing ? editing->name : std::string())
         .Bool("shortcuts", m_bShortcuts);
     RECT treeRect{};
@@ -1264,7 +1263,8 @@ void CBurnerPanel::Describe(CJsonWriter& w) const {
     w.Int("splitter_window", m_Splitter.m_hWnd)
         .Rect("split_bar", m_Splitter.GetVertBarRect())
         .Int("tree_width", treeRect.right);
-    w.Int("window", m_hWnd).Int("list_window", m_List.m_hWnd)
+    w.Int("window", m_hWnd)
+        .Int("list_window", m_List.m_hWnd)
         .Int("tree_window", m_Tree.m_hWnd)
         .Int("drive", combo.m_hWnd ? combo.GetCurSel() : -1)
         .Bool("burning", IsBurning())

@@ -23,8 +23,8 @@
 #include "ui/burner/BurnerRules.h"
 #include "ui/controls/DragDrop.h"
 #include "ui/controls/SSplitter.h"
-#include "ui/controls/XTPButtonEx.h"
 #include "ui/controls/SizeLine.h"
+#include "ui/controls/XTPButtonEx.h"
 #include "ui/uihelpers/EventsHelper.h"
 
 namespace qc::ui {
@@ -77,8 +77,7 @@ constexpr std::uint32_t kBusyBurning = 2;
 class CBurnerPanel : public wk::Wnd, public CDragDropEventor {
 public:
     static constexpr UINT kDriveLabelId = 1272, kDriveComboId = 1142, kRefreshId = 1136,
-                          kSizeLineId = 1189, kTreeId = 1267, kListId = 1311,
-                          kSplitterId = 1268;
+                          kSizeLineId = 1189, kTreeId = 1267, kListId = 1311, kSplitterId = 1268;
     static constexpr UINT WM_BURNER_CHECKNAMES = 1203, WM_BURNER_EVENT = 1205,
                           WM_BURNER_PROGRESS = 1207;
     static constexpr UINT kEraseDisc = 25050, kBurnDisc = 25051, kCancelBurning = 25052,
@@ -251,7 +250,7 @@ private:
     std::int64_t m_nImageBlocks = 0;
     std::vector<BurnerFile*> m_RowNodes;
     std::vector<BurnerFile*> m_DragList;
-    wk::HTREEITEM m_hRenamedItem = 0; // the folder of the last tree rename
+    wk::HTREEITEM m_hRenamedItem = 0;          // the folder of the last tree rename
     std::vector<std::string> m_ExtensionIcons; // lower-case extensions with their dot
     wk::ShortcutManager m_Shortcuts;           // the "Burner" section (table 538)
     CDragDropTarget m_TreeDrop, m_ListDrop;

@@ -10,8 +10,8 @@
 #include "platform/media/disc/ScriptedDrives.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/PropExchange.h"
-#include "ui/burner/BurnerRecords.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/burner/BurnerRecords.h"
 #include "ui/taskmessage/TaskMessage.h"
 
 namespace qc::ui::burner {

@@ -19,7 +19,8 @@ void ExchangeUint64(wk::PropExchange* px, const std::string& name, std::uint64_t
         value = 0;
         if (bytes.size() == 8)
             for (int i = 0; i < 8; ++i)
-                value |= std::uint64_t(static_cast<unsigned char>(bytes[std::size_t(i)])) << (8 * i);
+                value |= std::uint64_t(static_cast<unsigned char>(bytes[std::size_t(i)]))
+                         << (8 * i);
     }
 }
 

@@ -158,9 +158,10 @@ TEST(BurnerRules, SpeedEntriesAndDiscSets) {
         int media;
         const char* text;
     };
-    for (const Case c : {Case{1418240, 17, "1x (1.35 Mb/sec)"}, Case{2836480, 26, "2x (2.71 Mb/sec)"},
-                         Case{1411200, 9, "7.8x (1.35 Mb/sec)"}, Case{180608, 10, "1x (176.38 Kb/sec)"},
-                         Case{900, 10, "0x (900 Bytes/sec)"}})
+    for (const Case c :
+         {Case{1418240, 17, "1x (1.35 Mb/sec)"}, Case{2836480, 26, "2x (2.71 Mb/sec)"},
+          Case{1411200, 9, "7.8x (1.35 Mb/sec)"}, Case{180608, 10, "1x (176.38 Kb/sec)"},
+          Case{900, 10, "0x (900 Bytes/sec)"}})
         EXPECT_EQ(FormatSpeedEntry(c.speed, c.media, kNone), c.text) << c.speed;
     for (const int m : {10, 18, 19, 20, 26, 42, 67})
         EXPECT_TRUE(IsRewritableMedia(m)) << m;

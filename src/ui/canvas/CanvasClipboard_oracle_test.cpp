@@ -174,8 +174,8 @@ TEST_F(CanvasClipboardOracle, AnOwnerThatDoesNotAnswerMakesReadsFailInSeconds) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const char* argv[] = {"xclip", "-selection", "clipboard", "-quiet", "-i", nullptr};
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr,
-                                     const_cast<char* const*>(argv), environ);
+    const int spawned =
+        posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     ASSERT_EQ(spawned, 0);

@@ -211,7 +211,8 @@ private:
     UINT_PTR m_nTimer = 0;
     LiftGammaGainValues m_Values;
     bool m_bConvertAvailable = false;
-    // The toolbar strips' and buttons' ground (the kit's button face; made again on a theme change).
+    // The toolbar strips' and buttons' ground (the kit's button face; made again on a theme
+    // change).
     COLORREF m_clrToolbar = 0;
     std::unique_ptr<wk::Wnd> m_pMissing[kGradingPageCount];
     std::unique_ptr<CRGBYUVCurvesAdjustments> m_pRgb, m_pYuv;

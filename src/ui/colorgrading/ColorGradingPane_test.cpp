@@ -11,9 +11,9 @@
 
 #include "effects/color/GradingEffects.h"
 #include "formats/lut/ResourceLUT.h"
-#include "model/library/LibraryTestSupport.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/UndoItem.h"
+#include "model/library/LibraryTestSupport.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -185,7 +185,7 @@ TEST_F(GradingPaneTest, TheBusActsOnItsCodes) {
     p.GetPageBus()(reinterpret_cast<double*>(const_cast<char*>(caption)), 5102);
     Send({}, 10010);
     EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo Color Twist changes", caption,
-                                                          "Undo Lift Gamma gain changes"}));
+                                                         "Undo Lift Gamma gain changes"}));
     EXPECT_EQ(container.kinds, (std::vector<int>{15, 15, 19}));
     // 5101 hands out the object.
     CBaseObject* asked = nullptr;
@@ -548,7 +548,8 @@ TEST_F(GradingPaneTest, AnEditedColourWebMovesIntoTheObjectsLut) {
     p.GetPageBus()(reinterpret_cast<double*>(&web), kBusWebEdited);
     EXPECT_TRUE(lut->ColorWebEquals(web));
     EXPECT_EQ(announced, 1);
-    EXPECT_EQ(announcedLut, reinterpret_cast<double*>(static_cast<formats::CResourceLUT*>(lut.Get())));
+    EXPECT_EQ(announcedLut,
+              reinterpret_cast<double*>(static_cast<formats::CResourceLUT*>(lut.Get())));
     // The same record again changes nothing and announces nothing.
     p.GetPageBus()(reinterpret_cast<double*>(&web), kBusWebEdited);
     EXPECT_EQ(announced, 1);

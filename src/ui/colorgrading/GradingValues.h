@@ -24,9 +24,9 @@ struct LiftGammaGainValues {
         kGain = 6,   // red, green, blue
         kMaster = 9, // lift, gamma, gain masters
         kOffset = 12,
-        kLiftBlack = 15, // lift black point, default -1
-        kGainWhite = 16, // gain white point, default 1
-        kOffsetLow = 17, // default -1
+        kLiftBlack = 15,  // lift black point, default -1
+        kGainWhite = 16,  // gain white point, default 1
+        kOffsetLow = 17,  // default -1
         kOffsetHigh = 18, // default 1
         kRanges = 21,     // hue, saturation, lightness: low, high each
         kFades = 27,      // hue, saturation, lightness: left, right each

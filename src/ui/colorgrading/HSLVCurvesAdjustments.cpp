@@ -146,14 +146,25 @@ void CHSLVCurvesAdjustments::OnSize(UINT type, int cx, int cy) {
         case kWheelId:
             n.right += d, n.bottom += d;
             break;
-        case 2258: case kPipette: case 2572: case 2573: case 2574: case 2575: case kAngle:
+        case 2258:
+        case kPipette:
+        case 2572:
+        case 2573:
+        case 2574:
+        case 2575:
+        case kAngle:
         case kLevel:
             n.left += d, n.right += d;
             break;
-        case kSeparator: case kHueSlider: case kSaturationSlider:
+        case kSeparator:
+        case kHueSlider:
+        case kSaturationSlider:
             n.left += d, n.right += dx;
             break;
-        case kHue: case kSaturation: case kResetHue: case kResetSaturation:
+        case kHue:
+        case kSaturation:
+        case kResetHue:
+        case kResetSaturation:
             n.left += dx, n.right += dx;
             break;
         case kInfo:
@@ -227,10 +238,10 @@ BOOL CHSLVCurvesAdjustments::OnInitDialog() {
     RECT client{};
     GetClientRect(&client);
     m_InitialClient = SIZE{client.right, client.bottom};
-    for (UINT id : {UINT(kWheelId), 2258u, UINT(kPipette), 2572u, 2573u, 2574u, 2575u, UINT(kAngle),
-                    UINT(kLevel), UINT(kSeparator), UINT(kHueSlider), UINT(kSaturationSlider),
-                    UINT(kHue), UINT(kSaturation), UINT(kResetHue), UINT(kResetSaturation),
-                    UINT(kInfo)}) {
+    for (UINT id :
+         {UINT(kWheelId), 2258u, UINT(kPipette), 2572u, 2573u, 2574u, 2575u, UINT(kAngle),
+          UINT(kLevel), UINT(kSeparator), UINT(kHueSlider), UINT(kSaturationSlider), UINT(kHue),
+          UINT(kSaturation), UINT(kResetHue), UINT(kResetSaturation), UINT(kInfo)}) {
         wk::Wnd* w = id == kWheelId ? static_cast<wk::Wnd*>(&m_Wheel) : GetDlgItem(id);
         if (!w || !w->GetSafeHwnd() || m_Layout.count(id))
             continue;
@@ -294,9 +305,9 @@ void CHSLVCurvesAdjustments::ShowHueSaturation(CBaseObject* object, bool enable)
     int rebuild = 0;
     m_HueSlider.EnableSlider(enable, rebuild);
     m_SaturationSlider.EnableSlider(enable, rebuild);
-    for (wk::Wnd* w : std::initializer_list<wk::Wnd*>{&m_HueEdit, &m_SaturationEdit,
-                                                      &m_ResetHueButton, &m_ResetSaturationButton,
-                                                      &m_PipetteButton})
+    for (wk::Wnd* w :
+         std::initializer_list<wk::Wnd*>{&m_HueEdit, &m_SaturationEdit, &m_ResetHueButton,
+                                         &m_ResetSaturationButton, &m_PipetteButton})
         w->EnableWindow(enable);
     m_bReady = ready;
 }
@@ -332,10 +343,9 @@ void CHSLVCurvesAdjustments::EnablePage(bool enable, bool all) {
         int rebuild = 0;
         m_HueSlider.EnableSlider(enable, rebuild);
         m_SaturationSlider.EnableSlider(enable, rebuild);
-        for (wk::Wnd* w : std::initializer_list<wk::Wnd*>{&m_HueEdit, &m_SaturationEdit,
-                                                          &m_ResetHueButton,
-                                                          &m_ResetSaturationButton,
-                                                          &m_PipetteButton})
+        for (wk::Wnd* w :
+             std::initializer_list<wk::Wnd*>{&m_HueEdit, &m_SaturationEdit, &m_ResetHueButton,
+                                             &m_ResetSaturationButton, &m_PipetteButton})
             w->EnableWindow(enable);
     }
     EnablePointEdits(enable && m_Wheel.GetFirstSelected() >= 0);
@@ -364,7 +374,8 @@ void CHSLVCurvesAdjustments::OnHover(double angle, double level) {
         return;
     const std::string format = dlg::Key("Common.HSLFormat", "Hue: %.1f\xC2\xB0, Sat: %.1f");
     const double sat = std::clamp(2 * level + 100, 0.0, 200.0);
-    SetWindowTextIfChanged(GetDlgItem(kInfo), FormatToSmallString<28>(format.c_str(), angle, sat).data());
+    SetWindowTextIfChanged(GetDlgItem(kInfo),
+                           FormatToSmallString<28>(format.c_str(), angle, sat).data());
 }
 
 void CHSLVCurvesAdjustments::OnPointSelected(int index) {
@@ -396,7 +407,8 @@ void CHSLVCurvesAdjustments::OnEditChange(UINT id) {
     m_nLastEditTime = now;
     if (id == kHue || id == kSaturation) {
         const bool hue = id == kHue;
-        (hue ? m_HueSlider : m_SaturationSlider).SetPos((hue ? m_HueEdit : m_SaturationEdit).GetPos());
+        (hue ? m_HueSlider : m_SaturationSlider)
+            .SetPos((hue ? m_HueEdit : m_SaturationEdit).GetPos());
         NotifyValue(hue ? 1 : -1, 5007);
     } else {
         const double typed = m_AngleEdit.GetPos() / 10.0;

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "TestEnvironment.h"
+#include "base/lut/LutFiles.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "platform/window/headless/Harness.h"
-#include "base/lut/LutFiles.h"
 #include "ui/colorgrading/ColorGradingPane.h"
 #include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
 
@@ -151,7 +151,8 @@ for c in range(n):
     pts = [struct.unpack('>HH', b[o + 4 * i:o + 4 * i + 4]) for i in range(k)]; o += 4 * k
     out.append(';'.join('%d,%d' % (x, y) for y, x in pts))
 print(' '.join(out), len(b) - o)
-)PY", outside});
+)PY",
+                                        outside});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(read.out, "4 5 0,0;64,100;255,255 0,0;255,255 0,0;128,30;255,255 0,0;255,255 "
                         "0,0;255,255 0\n");

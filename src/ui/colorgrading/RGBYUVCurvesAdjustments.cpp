@@ -104,7 +104,8 @@ void CRGBYUVCurvesAdjustments::CurvesEdited() {
 void CRGBYUVCurvesAdjustments::OnSize(UINT type, int cx, int cy) {
     CRGBYUVEffectsCurves::OnSize(type, cx, cy);
     // The up-down buttons follow their fields.
-    for (CSpinEditEx* edit : std::initializer_list<CSpinEditEx*>{&InEdit(), &OutEdit(), &m_ShiftEdits[0], &m_ShiftEdits[1], &m_ShiftEdits[2]})
+    for (CSpinEditEx* edit : std::initializer_list<CSpinEditEx*>{
+             &InEdit(), &OutEdit(), &m_ShiftEdits[0], &m_ShiftEdits[1], &m_ShiftEdits[2]})
         if (edit->GetSafeHwnd())
             edit->PlaceSpin();
 }

@@ -108,10 +108,12 @@ wk::DialogTemplate MakeTemplate() {
     t.items.push_back(dlg::Button(kDelete, ColorPageText("Delete"), RECT{342, 2, 382, 15}));
     for (int row = 0; row < 3; ++row) {
         const int x = 3 + 132 * row;
-        t.items.push_back(dlg::Button(kResetIds[row], ColorPageText("Reset"), RECT{x + 113, 17, x + 127, 31}));
+        t.items.push_back(
+            dlg::Button(kResetIds[row], ColorPageText("Reset"), RECT{x + 113, 17, x + 127, 31}));
         for (int c = 0; c < 4; ++c) {
             const int cx = x + 5 + 30 * c;
-            t.items.push_back(dlg::Label(0xFFFF, ColorPageText(kColumnCaptions[c]), RECT{cx, 33, cx + 29, 41}));
+            t.items.push_back(
+                dlg::Label(0xFFFF, ColorPageText(kColumnCaptions[c]), RECT{cx, 33, cx + 29, 41}));
             t.items.push_back(
                 dlg::Label(kSliderIds[row * 4 + c], "", RECT{cx + 7, 43, cx + 21, 162}));
             t.items.push_back(dlg::EditBox(kEditIds[row * 4 + c], RECT{cx, 166, cx + 29, 176}));
@@ -120,8 +122,8 @@ wk::DialogTemplate MakeTemplate() {
     // The group boxes last: below the controls they frame.
     for (int row = 0; row < 3; ++row) {
         const int x = 3 + 132 * row;
-        t.items.push_back(
-            dlg::Group(kGroupIds[row], ColorPageText(kGroupCaptions[row]), RECT{x, 19, x + 130, 182}));
+        t.items.push_back(dlg::Group(kGroupIds[row], ColorPageText(kGroupCaptions[row]),
+                                     RECT{x, 19, x + 130, 182}));
     }
     return t;
 }

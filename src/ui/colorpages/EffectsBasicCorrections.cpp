@@ -64,11 +64,12 @@ wk::DialogTemplate MakeTemplate() {
     t.style = wk::WS_CHILD;
     t.items.push_back(dlg::Label(0xFFFF, ColorPageText("Angle"), RECT{4, 4, 26, 13}));
     t.items.push_back(dlg::EditBox(kAngleEdit, RECT{27, 2, 72, 12}));
+    t.items.push_back(dlg::Button(kRotateLeft, ColorPageText("Rotate 90 degrees counterclockwise"),
+                                  RECT{76, 1, 88, 13}));
+    t.items.push_back(dlg::Button(kRotateRight, ColorPageText("Rotate 90 degrees clockwise"),
+                                  RECT{89, 1, 101, 13}));
     t.items.push_back(
-        dlg::Button(kRotateLeft, ColorPageText("Rotate 90 degrees counterclockwise"), RECT{76, 1, 88, 13}));
-    t.items.push_back(
-        dlg::Button(kRotateRight, ColorPageText("Rotate 90 degrees clockwise"), RECT{89, 1, 101, 13}));
-    t.items.push_back(dlg::Button(kResetAngle, ColorPageText("Reset angle"), RECT{114, 1, 126, 13}));
+        dlg::Button(kResetAngle, ColorPageText("Reset angle"), RECT{114, 1, 126, 13}));
     t.items.push_back(dlg::Check(kVFlip, ColorPageText("Vertical flip"), RECT{4, 16, 60, 26}));
     t.items.push_back(dlg::Check(kHFlip, ColorPageText("Horizontal flip"), RECT{62, 16, 126, 26}));
     t.items.push_back(dlg::Label(kSeparator, "", RECT{4, 29, 124, 30}));
@@ -78,16 +79,20 @@ wk::DialogTemplate MakeTemplate() {
         t.items.push_back(dlg::Label(0xFFFF, ColorPageText(s.caption), RECT{4, y + 1, 47, y + 10}));
         t.items.push_back(dlg::Label(s.slider, "", RECT{47, y, 73, y + 10}));
         t.items.push_back(dlg::EditBox(s.edit, RECT{74, y, 112, y + 10}));
-        t.items.push_back(dlg::Button(s.reset, ColorPageText("Reset"), RECT{114, y - 1, 126, y + 11}));
+        t.items.push_back(
+            dlg::Button(s.reset, ColorPageText("Reset"), RECT{114, y - 1, 126, y + 11}));
     }
     const int bottom = kRowTop + kRowStep * CEffectsBasicCorrections::kRowCount + 2;
     // The LUT row stays hidden; the move button takes its place.
-    t.items.push_back(dlg::Label(kLutLabel, ColorPageText("LUT"), RECT{4, bottom + 2, 30, bottom + 11}));
+    t.items.push_back(
+        dlg::Label(kLutLabel, ColorPageText("LUT"), RECT{4, bottom + 2, 30, bottom + 11}));
     t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, RECT{27, bottom, 90, bottom + 60},
                                 wk::CBS_DROPDOWNLIST));
-    t.items.push_back(dlg::Button(kBrowse, ColorPageText("Import LUT files"), RECT{92, bottom, 104, bottom + 12}));
+    t.items.push_back(dlg::Button(kBrowse, ColorPageText("Import LUT files"),
+                                  RECT{92, bottom, 104, bottom + 12}));
     t.items.push_back(dlg::Button(kInterpolation, "v", RECT{106, bottom, 118, bottom + 12}));
-    t.items.push_back(dlg::Button(kMoveToGrading, ColorPageText("Move to separate color grading effect"),
+    t.items.push_back(dlg::Button(kMoveToGrading,
+                                  ColorPageText("Move to separate color grading effect"),
                                   RECT{4, bottom, 124, bottom + 12}));
     return t;
 }
@@ -353,7 +358,8 @@ void CEffectsBasicCorrections::OnLutChange() {
 BOOL CEffectsBasicCorrections::PreTranslateMessage(wk::MSG* msg) {
     // A right click on the LUT combo or the interpolation button opens the interpolation menu.
     if (msg && msg->message == wk::WM_RBUTTONUP && m_pObject &&
-        (msg->hwnd == m_LutCombo.GetSafeHwnd() || msg->hwnd == m_InterpolationButton.GetSafeHwnd())) {
+        (msg->hwnd == m_LutCombo.GetSafeHwnd() ||
+         msg->hwnd == m_InterpolationButton.GetSafeHwnd())) {
         ShowInterpolationMenu();
         return TRUE;
     }

@@ -126,7 +126,8 @@ BOOL CHSLVEffectsCurves::OnInitDialog() {
     m_Wheel.SetSelectedPointColor(0xFF0000FF);
     m_Wheel.m_clrTicks = 0x80FFFFFF;
     m_Wheel.SetSquarePoints(false);
-    m_Wheel.Create("CRadialControl", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, area, this, kWheel);
+    m_Wheel.Create("CRadialControl", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, area, this,
+                   kWheel);
     m_Wheel.SetRadii(49, 10);
     m_Wheel.SetEventor(this);
     SetResize(kPipette, 1, 0, 1, 0);

@@ -50,7 +50,7 @@ TEST_F(ColourPoints, HueButtonsPlaceThreePointsAroundTheirHue) {
         int hue;
         std::vector<int> expected;
     } cases[] = {
-        {0, {0, 20, 340}},     // the red button
+        {0, {0, 20, 340}},      // the red button
         {300, {280, 300, 320}}, // magenta
         {360, {20, 340, 360}},  // a picked hue that rounds to 360
     };

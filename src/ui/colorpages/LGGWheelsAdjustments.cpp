@@ -193,7 +193,8 @@ wk::DialogTemplate MakeTemplate() {
     for (int i = 0; i < kBasicCount; ++i) {
         const BasicSpec& s = Basic(i);
         const int cx = int(std::lround(s.fraction * 400));
-        t.items.push_back(dlg::Label(s.label, ColorPageText(s.caption), RECT{cx - 28, 3, cx + 4, 12},
+        t.items.push_back(dlg::Label(s.label, ColorPageText(s.caption),
+                                     RECT{cx - 28, 3, cx + 4, 12},
                                      wk::SS_NOTIFY | wk::SS_ENDELLIPSIS));
         t.items.push_back(dlg::EditBox(s.edit, RECT{cx + 5, 2, cx + 27, 12}));
         t.items.push_back(dlg::Label(s.strip, "", RECT{cx - 28, 13, cx + 27, 16}));
@@ -202,7 +203,8 @@ wk::DialogTemplate MakeTemplate() {
     const char* const wheelNames[4] = {"Lift", "Gamma", "Gain", "Offset"};
     for (int w = 0; w < 4; ++w) {
         const int x = 100 * w;
-        t.items.push_back(dlg::Label(kWheelIds[w], ColorPageText(wheelNames[w]), RECT{x + 8, 21, x + 92, 105}));
+        t.items.push_back(
+            dlg::Label(kWheelIds[w], ColorPageText(wheelNames[w]), RECT{x + 8, 21, x + 92, 105}));
         const UINT first = w == 3 ? kOffsetR : kLiftR + 3 * UINT(w);
         for (int c = 0; c < 3; ++c) {
             t.items.push_back(
@@ -217,24 +219,29 @@ wk::DialogTemplate MakeTemplate() {
             t.items.push_back(
                 dlg::Label(kMarkers[w][3], "", RECT{x + 36, 134, x + 64, 136}, wk::SS_NOTIFY));
         }
-        t.items.push_back(
-            dlg::Button(kButtonIds[w], ColorPageText(kButtonCaptions[w]), RECT{x + 80, 121, x + 94, 135}));
+        t.items.push_back(dlg::Button(kButtonIds[w], ColorPageText(kButtonCaptions[w]),
+                                      RECT{x + 80, 121, x + 94, 135}));
         t.items.push_back(dlg::Label(kJogIds[w], "", RECT{x + 6, 140, x + 94, 152}));
     }
-    t.items.push_back(dlg::Button(kBlackPoint, ColorPageText(kButtonCaptions[4]), RECT{6, 121, 20, 135}));
-    t.items.push_back(dlg::Button(kWhitePoint, ColorPageText(kButtonCaptions[5]), RECT{206, 121, 220, 135}));
-    // The pivot and threshold fields share the jog wheels' place.
-    t.items.push_back(dlg::Label(kLabelDarkPivot, ColorPageText("Dark tone pivot:"), RECT{6, 141, 64, 151}));
-    t.items.push_back(dlg::EditBox(kDarkPivot, RECT{66, 140, 92, 150}));
     t.items.push_back(
-        dlg::Label(kLabelBrightPivot, ColorPageText("Bright tone pivot:"), RECT{206, 141, 270, 151}));
+        dlg::Button(kBlackPoint, ColorPageText(kButtonCaptions[4]), RECT{6, 121, 20, 135}));
+    t.items.push_back(
+        dlg::Button(kWhitePoint, ColorPageText(kButtonCaptions[5]), RECT{206, 121, 220, 135}));
+    // The pivot and threshold fields share the jog wheels' place.
+    t.items.push_back(
+        dlg::Label(kLabelDarkPivot, ColorPageText("Dark tone pivot:"), RECT{6, 141, 64, 151}));
+    t.items.push_back(dlg::EditBox(kDarkPivot, RECT{66, 140, 92, 150}));
+    t.items.push_back(dlg::Label(kLabelBrightPivot, ColorPageText("Bright tone pivot:"),
+                                 RECT{206, 141, 270, 151}));
     t.items.push_back(dlg::EditBox(kBrightPivot, RECT{272, 140, 296, 150}));
-    t.items.push_back(dlg::Label(kLabelThreshold, ColorPageText("B/W threshold:"), RECT{300, 141, 352, 151}));
+    t.items.push_back(
+        dlg::Label(kLabelThreshold, ColorPageText("B/W threshold:"), RECT{300, 141, 352, 151}));
     t.items.push_back(dlg::EditBox(kBlackThreshold, RECT{353, 140, 374, 150}));
     t.items.push_back(dlg::EditBox(kWhiteThreshold, RECT{376, 140, 397, 150}));
+    t.items.push_back(dlg::Button(kWheelsMode, ColorPageText("Jog wheels or pivot fields"),
+                                  RECT{366, 168, 380, 182}));
     t.items.push_back(
-        dlg::Button(kWheelsMode, ColorPageText("Jog wheels or pivot fields"), RECT{366, 168, 380, 182}));
-    t.items.push_back(dlg::Button(kKeepLuma, ColorPageText("Maintain luma level"), RECT{382, 168, 396, 182}));
+        dlg::Button(kKeepLuma, ColorPageText("Maintain luma level"), RECT{382, 168, 396, 182}));
     return t;
 }
 

@@ -97,9 +97,8 @@ bool CLutChooser::OnLutSelChange() {
         // A key that no longer resolves changes nothing: a library LUT by its id, a user LUT
         // file added to the library.
         const std::string& key = m_LutKeys[std::size_t(sel) - 1];
-        const bool id = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        });
+        const bool id = !key.empty() && std::all_of(key.begin(), key.end(),
+                                                    [](char c) { return c >= '0' && c <= '9'; });
         if (CResourceLibrary* library = LibraryOf(object))
             chosen = id ? library->FindResourceByID(std::atoi(key.c_str()), IResource::kLut)
                         : library->GetOrAddLUT(key);
@@ -128,8 +127,9 @@ bool CLutChooser::OnLutSelChange() {
         next->GetAdjustments(now);
         if (currentOk && nextOk && have && !now.m_Stages.empty() &&
             !SameQualifier(was.m_Stages.front(), now.m_Stages.front())) {
-            const INT_PTR answer = m_Host.ask ? m_Host.ask("Messages.KeepCurrentLUTCoeffs", 0x506)
-                                              : MessageBoxKey("Messages.KeepCurrentLUTCoeffs", 0x506);
+            const INT_PTR answer = m_Host.ask
+                                       ? m_Host.ask("Messages.KeepCurrentLUTCoeffs", 0x506)
+                                       : MessageBoxKey("Messages.KeepCurrentLUTCoeffs", 0x506);
             if (answer == 6) {
                 colorweb::CColorWebStage& first = now.m_Stages.front();
                 const colorweb::CColorWebStage& keep = was.m_Stages.front();

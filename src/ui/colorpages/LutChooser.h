@@ -23,9 +23,9 @@ public:
         kMenuHeading = 100,
         kMenuEditLut = 101,
         kMenuCreateLut = 102,
-        kMenu3DFirst = 1,    // 1..3 nearest, trilinear, tetrahedral
+        kMenu3DFirst = 1, // 1..3 nearest, trilinear, tetrahedral
         kMenu3DDefault = 19,
-        kMenu1DFirst = 20,   // 20..24 nearest, linear, cosine, cubic, spline
+        kMenu1DFirst = 20, // 20..24 nearest, linear, cosine, cubic, spline
         kMenu1DDefault = 49,
         kMenuDefault3D = 10, // 10..12 the program's default
         kMenuDefault1D = 30, // 30..34

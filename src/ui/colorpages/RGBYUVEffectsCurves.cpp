@@ -830,7 +830,8 @@ bool CRGBYUVEffectsCurves::AddTemplateFromFile(const std::string& path, bool ove
     const std::string copy = folder + chosen.filename().string();
     std::error_code ec;
     const auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         return s;
     };
     if (!folder.empty() &&
@@ -844,7 +845,8 @@ bool CRGBYUVEffectsCurves::AddTemplateFromFile(const std::string& path, bool ove
     record.path2 = path;
     m_pTemplates->push_back(std::move(record));
     const int index = int(m_pTemplates->size()) - 1;
-    const int item = m_Templates.InsertString(m_Templates.GetCount() - 1, m_pTemplates->back().name);
+    const int item =
+        m_Templates.InsertString(m_Templates.GetCount() - 1, m_pTemplates->back().name);
     m_Templates.SetItemData(item, LPARAM(index));
     m_Templates.SetCurSel(item);
     if (comboIndex)

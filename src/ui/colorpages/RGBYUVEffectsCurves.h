@@ -6,7 +6,6 @@
 
 #include <array>
 #include <functional>
-#include <string>
 #include <memory>
 #include <string>
 #include <vector>

@@ -9,9 +9,9 @@
 #include "TestEnvironment.h"
 #include "base/lut/LutFiles.h"
 #include "effects/color/ToneEffects.h"
-#include "platform/window/core/ModalAnswers.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
+#include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/colorpages/ColorPagesTestSupport.h"
 #include "ui/splineeditor/SplineEditorTestSupport.h"
@@ -40,7 +40,9 @@ protected:
     CParameterComplexLong* Master() {
         return dynamic_cast<CParameterComplexLong*>(effect->Curves().GetCurve(0));
     }
-    std::string ComboText() { return page.TemplateCombo().GetLBText(page.TemplateCombo().GetCurSel()); }
+    std::string ComboText() {
+        return page.TemplateCombo().GetLBText(page.TemplateCombo().GetCurSel());
+    }
 
     wk::test::Harness h;
     splinetest::CountingContainer container;
@@ -82,8 +84,8 @@ TEST_F(CurvesPage, InStopsAtTheNeighboursInputAndOutWritesTheValue) {
     page.OutEdit().SetPos(77);
     page.ApplyEdits();
     EXPECT_EQ(Master()->GetKeyPoint(1)->m_Value, 77);
-    EXPECT_EQ(container.snapshots,
-              (std::vector<std::string>{"Undo change color In value", "Undo change color Out value"}));
+    EXPECT_EQ(container.snapshots, (std::vector<std::string>{"Undo change color In value",
+                                                             "Undo change color Out value"}));
 }
 
 TEST_F(CurvesPage, OccupiedInputsAndEndPointsAreRefusedWithTheirMessages) {
@@ -140,7 +142,6 @@ TEST_F(CurvesPage, CorrectionEffectsNeedTheFlagAndNoObjectDisablesThePage) {
     EXPECT_TRUE(page.Editor().IsWindowEnabled());
 }
 
-
 std::string WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -160,7 +161,8 @@ TEST_F(CurvesPage, LoadingSeveralFilesAppliesTheGoodOnesAndNamesTheBadOne) {
     const std::string folder = (root / "templates").string();
     page.SetTemplateFolder(folder);
     const std::string a = WriteBytes(root / "in" / "A.acv", AcvCurvesBytes(Lifted(200)));
-    const std::string bad = WriteBytes(root / "in" / "Bad.acv", AcvCurvesBytes(Lifted(100)).substr(0, 11));
+    const std::string bad =
+        WriteBytes(root / "in" / "Bad.acv", AcvCurvesBytes(Lifted(100)).substr(0, 11));
     const std::string c = WriteBytes(root / "in" / "C.acv", AcvCurvesBytes(Lifted(150)));
     wk::ModalAnswers::Get().Clear();
     wk::ModalAnswers::Get().QueueFile({a, bad, c});

@@ -84,12 +84,24 @@ std::uint32_t RingColor(double angle, double value, double level, bool hsv) {
         const double f = h - std::floor(h);
         const double p = level * (1 - s), q = level * (1 - s * f), t = level * (1 - s * (1 - f));
         switch (i) {
-        case 0: r = level, g = t, b = p; break;
-        case 1: r = q, g = level, b = p; break;
-        case 2: r = p, g = level, b = t; break;
-        case 3: r = p, g = q, b = level; break;
-        case 4: r = t, g = p, b = level; break;
-        default: r = level, g = p, b = q; break;
+        case 0:
+            r = level, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = level, b = p;
+            break;
+        case 2:
+            r = p, g = level, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = level;
+            break;
+        case 4:
+            r = t, g = p, b = level;
+            break;
+        default:
+            r = level, g = p, b = q;
+            break;
         }
     } else {
         const colour::RgbaD c = colour::HslDegreesToRgb(angle, s, level);
@@ -362,7 +374,8 @@ bool CRadialControl::ConstrainMove(double& prevAngle, RadialPoint*& point) {
         } else { // backward across 0
             if (i == 0) {
                 if (pts[std::size_t(n - 1)].angle < 360) {
-                    point->angle = std::min(360.0, std::max(c, pts[std::size_t(n - 1)].angle + 1e-8));
+                    point->angle =
+                        std::min(360.0, std::max(c, pts[std::size_t(n - 1)].angle + 1e-8));
                     std::rotate(pts.begin(), pts.begin() + 1, pts.end());
                     i = n - 1;
                     point = &pts[std::size_t(n - 1)];
@@ -652,10 +665,10 @@ void CRadialControl::Compose() {
                                 m_dMarkerInnerCorner);
         inner.normalize_radius();
         ras.add_path(inner);
-        const std::uint32_t fill = !p.enabled              ? 0xFF808080u
-                                   : &p == m_pHotPoint     ? m_clrPointHot
-                                   : !p.selected           ? m_clrPoint
-                                                           : m_clrPointSelected;
+        const std::uint32_t fill = !p.enabled          ? 0xFF808080u
+                                   : &p == m_pHotPoint ? m_clrPointHot
+                                   : !p.selected       ? m_clrPoint
+                                                       : m_clrPointSelected;
         agg::render_scanlines_aa_solid(ras, sl, base, Rgba(fill));
     }
 }

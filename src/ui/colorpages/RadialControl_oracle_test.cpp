@@ -60,9 +60,9 @@ TEST(RadialOracle, RingPixelsMatchColorsys) {
         wheel.SetGradientMode(hsv);
         wheel.SetRingDimmed(false, !hsv);
         wheel.Resize(200, 200);
-        const auto r = test::RunCommand({"/usr/bin/python3", "-c", kCheck, hsv ? "hsv" : "hsl",
-                                         hsv ? "1.0" : "0.5"},
-                                        Samples(wheel));
+        const auto r = test::RunCommand(
+            {"/usr/bin/python3", "-c", kCheck, hsv ? "hsv" : "hsl", hsv ? "1.0" : "0.5"},
+            Samples(wheel));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         std::istringstream in(r.out);
         int n = 0, worst = 99;

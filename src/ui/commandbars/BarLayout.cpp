@@ -50,7 +50,7 @@ void AddControls(wk::CommandBar& bar, const pugi::xml_node& parent, BarLayout* l
         const UINT id = node.attribute("Id").as_uint();
         if (type < 0) {
             QC_LOG_WARNING("Bar layout: control %u of unknown type \"%s\" skipped", id,
-                        node.attribute("Type").as_string());
+                           node.attribute("Type").as_string());
             continue;
         }
         wk::BarControl* c = bar.Add(type, id, node.attribute("Caption").as_string());

@@ -53,7 +53,8 @@ void Knob(gfx::Canvas& dc, POINT c, double size, COLORREF fill) {
     const int h = int(std::lround(size / 2));
     dc.SelectBrush(gfx::Brush::Solid(fill));
     dc.SelectPen(gfx::Pen::Solid(RGB(144, 144, 144)));
-    dc.Ellipse(RECT{c.x - h, c.y - h, c.x - h + int(std::lround(size)), c.y - h + int(std::lround(size))});
+    dc.Ellipse(
+        RECT{c.x - h, c.y - h, c.x - h + int(std::lround(size)), c.y - h + int(std::lround(size))});
 }
 
 } // namespace
@@ -226,8 +227,8 @@ int CCircleEditControl::HitTest(POINT pt) const {
 }
 
 void CCircleEditControl::CentreCursor() {
-    m_ptWarp = POINT{wk::GetSystemMetrics(wk::SM_CXSCREEN) / 2,
-                     wk::GetSystemMetrics(wk::SM_CYSCREEN) / 2};
+    m_ptWarp =
+        POINT{wk::GetSystemMetrics(wk::SM_CXSCREEN) / 2, wk::GetSystemMetrics(wk::SM_CYSCREEN) / 2};
     wk::SetCursorPos(m_ptWarp.x, m_ptWarp.y);
     m_bIgnoreNextMove = true;
     m_ptLast = m_ptWarp;
@@ -438,12 +439,13 @@ void CCircleEditControl::Paint(gfx::Canvas& dc, const RECT& client) {
                 if (a < 0)
                     a += 8;
                 const int i = int(a) % 8;
-                const COLORREF hue = Lerp(FromArgb(kHue[i]), FromArgb(kHue[(i + 1) % 8]), a - int(a));
+                const COLORREF hue =
+                    Lerp(FromArgb(kHue[i]), FromArgb(kHue[(i + 1) % 8]), a - int(a));
                 const COLORREF ring = Lerp(RGB(128, 128, 128), hue, dist / discR);
                 px = Lerp(px, ring, hueAlpha / 255.0);
             }
-            target.SetPixel(tx, ty, 0xFF000000u | (GetRValue(px) << 16) | (GetGValue(px) << 8) |
-                                        GetBValue(px));
+            target.SetPixel(
+                tx, ty, 0xFF000000u | (GetRValue(px) << 16) | (GetGValue(px) << 8) | GetBValue(px));
         }
     }
 
@@ -462,7 +464,8 @@ void CCircleEditControl::Paint(gfx::Canvas& dc, const RECT& client) {
     }
     // Ring track and value, on the circle inset by round(thickness / 2) / 2.
     const double trackR = side / 2 - double(int(std::lround(m_dThickness / 2)) / 2);
-    StrokeArc(dc, cx, cy, trackR, 0, 360, gfx::Pen{gfx::PS_SOLID, m_dHalfWidth, gfx::Color(0xFF303030u)});
+    StrokeArc(dc, cx, cy, trackR, 0, 360,
+              gfx::Pen{gfx::PS_SOLID, m_dHalfWidth, gfx::Color(0xFF303030u)});
     const COLORREF ringColour = enabled ? RGB(208, 208, 208) : RGB(112, 112, 112);
     if (m_bKeepLuma) {
         int L = int(m_dRingValue * 100 + 55.5);
@@ -470,7 +473,8 @@ void CCircleEditControl::Paint(gfx::Canvas& dc, const RECT& client) {
             L /= 2;
         L = std::clamp(L, 0, 255);
         StrokeArc(dc, cx, cy, trackR, -90, m_dRingValue * 180,
-                  gfx::Pen{gfx::PS_SOLID, std::max(2.0, m_dRingPen / 2), gfx::Color(255, BYTE(L), BYTE(L), BYTE(L))});
+                  gfx::Pen{gfx::PS_SOLID, std::max(2.0, m_dRingPen / 2),
+                           gfx::Color(255, BYTE(L), BYTE(L), BYTE(L))});
     } else {
         const double a = (m_dRingValue + 1) * 180;
         StrokeArc(dc, cx, cy, trackR, -90, std::min(180.0, a),

@@ -196,9 +196,8 @@ TEST_F(WheelTest, TheHueRingRunsThroughTheColoursInOrderAndGreysWhenDisabled) {
         const int x = int(cx + r * std::sin(a)), y = int(cy - r * std::cos(a));
         const COLORREF c = test::At(shot, x, y);
         const int R = GetRValue(c), G = GetGValue(c), B = GetBValue(c);
-        const char* dominant = R > 150 && G > 150 && B < 100
-                                   ? "y"
-                                   : (R >= G && R >= B ? "r" : (G >= B ? "g" : "b"));
+        const char* dominant =
+            R > 150 && G > 150 && B < 100 ? "y" : (R >= G && R >= B ? "r" : (G >= B ? "g" : "b"));
         EXPECT_STREQ(dominant, expect[i]) << i * 45 << " deg: " << R << " " << G << " " << B;
     }
     const POINT puck = wheel.GetPuckPoint();

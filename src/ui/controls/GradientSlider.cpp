@@ -53,7 +53,8 @@ void StretchPicture(gfx::Canvas& dc, const gfx::Image& picture, const RECT& r) {
     for (int y = 0; y < h; ++y) {
         const int sy = std::min(picture.Height() - 1, int(std::int64_t(y) * picture.Height() / h));
         for (int x = 0; x < w; ++x) {
-            const int sx = std::min(picture.Width() - 1, int(std::int64_t(x) * picture.Width() / w));
+            const int sx =
+                std::min(picture.Width() - 1, int(std::int64_t(x) * picture.Width() / w));
             out.SetPixel(x, y, picture.GetPixel(sx, sy) | 0xFF000000u);
         }
     }
@@ -137,8 +138,8 @@ void CSliderBackgroundCtrl::SetDragFactor(double f) {
         static bool logged = false;
         if (!logged) {
             logged = true;
-            logging::WriteLogInto("gradient slider: drag factor refused (negative or not a number)", __FILE__,
-                         __LINE__, __func__);
+            logging::WriteLogInto("gradient slider: drag factor refused (negative or not a number)",
+                                  __FILE__, __LINE__, __func__);
         }
         return;
     }
@@ -174,8 +175,8 @@ RECT CSliderBackgroundCtrl::GetThumbRect() const {
     GetClientRect(&client);
     const RECT track = GetTrackRect();
     const int trackWidth = track.right - track.left;
-    const int left = track.left +
-                     int(std::int64_t(m_nPos - m_nMin) * trackWidth / Range()) - m_nThumbHalfWidth;
+    const int left =
+        track.left + int(std::int64_t(m_nPos - m_nMin) * trackWidth / Range()) - m_nThumbHalfWidth;
     const int top = (client.top + client.bottom) / 2 - m_nThumbHalfHeight;
     return RECT{left, top, left + 2 * m_nThumbHalfWidth, top + 2 * m_nThumbHalfHeight};
 }
@@ -275,8 +276,8 @@ void CSliderBackgroundCtrl::OnLButtonDown(UINT, POINT pt) {
     m_nLastDragDelta = 0;
     const RECT track = GetTrackRect();
     const int trackWidth = std::max<int>(1, track.right - track.left);
-    const int value = ClampInt(m_nMin + std::int64_t(pt.x - track.left) * Range() / trackWidth,
-                               m_nMin, m_nMax);
+    const int value =
+        ClampInt(m_nMin + std::int64_t(pt.x - track.left) * Range() / trackWidth, m_nMin, m_nMax);
     if (!PtInRect(&thumb, pt) && value != m_nPos) {
         if (!m_bDeferredDrag) {
             m_nPos = value;
@@ -450,7 +451,8 @@ RECT CSliderBackgroundCtrlVertTop::GetBandTrackRect() const {
             std::min(m_nThumbHalfHeight + wk::ScaleY(1), (client.bottom - client.top) / 2);
         return RECT{client.left, client.top + inset, client.right, client.bottom - inset};
     }
-    const int inset = std::min(m_nThumbHalfHeight + wk::ScaleX(1), (client.right - client.left) / 2);
+    const int inset =
+        std::min(m_nThumbHalfHeight + wk::ScaleX(1), (client.right - client.left) / 2);
     return RECT{client.left + inset, client.top, client.right - inset, client.bottom};
 }
 
@@ -515,8 +517,8 @@ void CSliderBackgroundCtrlVertTop::Paint(gfx::Canvas& dc, const RECT& client) {
         const int w = client.right - client.left, h = client.bottom - client.top;
         if (m_bVertical) {
             const int y = client.top + h / 2;
-            dc.FillSolidRect(RECT{client.left + w / 4, y, client.left + w * 3 / 4, y + wk::ScaleY(1)},
-                             border);
+            dc.FillSolidRect(
+                RECT{client.left + w / 4, y, client.left + w * 3 / 4, y + wk::ScaleY(1)}, border);
         } else {
             const int x = client.left + w / 2;
             dc.FillSolidRect(RECT{x, client.top + h / 4, x + wk::ScaleX(1), client.top + h * 3 / 4},
@@ -813,7 +815,8 @@ void CSliderBackgroundCtrlVert::DrawWedges(gfx::Canvas& dc, const RECT& c, COLOR
         for (int k = 0; k < 2; ++k) {
             double shift = 0;
             if (k == 1) {
-                const double lo = m_bVertical ? c.top : c.left, hi = m_bVertical ? c.bottom : c.right;
+                const double lo = m_bVertical ? c.top : c.left,
+                             hi = m_bVertical ? c.bottom : c.right;
                 if (tip < lo)
                     shift = length;
                 else if (tip > hi)
@@ -874,7 +877,8 @@ void CSliderBackgroundCtrlVert::Paint(gfx::Canvas& dc, const RECT& c) {
     }
     DrawWedges(dc, c, cover);
     FrameClient(dc, c, theme.dark ? theme.grayText : wk::GetSysColor(wk::COLOR_INACTIVEBORDER));
-    FillAndFrameRect(dc, lo, Argb(m_nHotPart == kLow ? m_clrLowHot : m_clrLow), Argb(m_clrLowBorder));
+    FillAndFrameRect(dc, lo, Argb(m_nHotPart == kLow ? m_clrLowHot : m_clrLow),
+                     Argb(m_clrLowBorder));
     FillAndFrameRect(dc, hi, Argb(m_nHotPart == kHigh ? m_clrHighHot : m_clrHigh),
                      Argb(m_clrHighBorder));
     bool disabled = !IsWindowEnabled();
@@ -906,11 +910,11 @@ void CSliderBackgroundCtrlVert::OnLButtonDown(UINT, POINT pt) {
         const int s = int(std::lround(double(lo.right - lo.left) * 0.5 / trackWidth * Range()));
         const int overlap = std::min(lo.right, hi.right) - std::max(lo.left, hi.left);
         const bool bigOverlap = overlap > (lo.right - lo.left) / 2;
-        if (part == kLow && ((onLow && onHigh) || (bigOverlap && hi.left <= track.left) ||
-                             m_nHigh < s))
+        if (part == kLow &&
+            ((onLow && onHigh) || (bigOverlap && hi.left <= track.left) || m_nHigh < s))
             part = kHigh;
-        else if (part == kHigh && ((bigOverlap && hi.right >= track.right) ||
-                                   m_nLow > (m_nMax - m_nMin) - s))
+        else if (part == kHigh &&
+                 ((bigOverlap && hi.right >= track.right) || m_nLow > (m_nMax - m_nMin) - s))
             part = kLow;
     }
     if (part == kLow || part == kHigh)

@@ -9,8 +9,8 @@
 //
 // Messages to the parent (SendMessage):
 //   WM_SLIDER_DRAGEND    wParam = slider window       a drag ended
-//   WM_SLIDER_CHANGED    wParam = slider window       the value (or, deferred, the drag delta) changed
-//   WM_SLIDER_DRAGBEGIN  lParam = slider window       a drag began (band slider)
+//   WM_SLIDER_CHANGED    wParam = slider window       the value (or, deferred, the drag delta)
+//   changed WM_SLIDER_DRAGBEGIN  lParam = slider window       a drag began (band slider)
 
 #include <cstdint>
 #include <string>

@@ -104,7 +104,8 @@ TEST_F(BaseSlider, TheAutomaticFactorMakesTenPixelsOneUnitAndTheCursorStaysPinne
     h.Release(slider, anchor);
     EXPECT_EQ(CursorCount(), 0);
     const RECT after = slider.GetThumbRect();
-    EXPECT_EQ(CursorPos(), Screen(POINT{(after.left + after.right) / 2, (after.top + after.bottom) / 2}));
+    EXPECT_EQ(CursorPos(),
+              Screen(POINT{(after.left + after.right) / 2, (after.top + after.bottom) / 2}));
     EXPECT_EQ(slider.GetDragMoveCount(), 0);
 }
 
@@ -137,7 +138,7 @@ TEST_F(BaseSlider, DeferredModeReportsItsFirstMoveThenTheDeltaAndEndsWithDragEnd
     slider.SetAutoDragFactor(false); // 10 px = 5.2 units
     for (int i = 0; i < 30; ++i)
         MoveBy(anchor, 10);
-    EXPECT_EQ(slider.GetPos(), 50); // the value stays
+    EXPECT_EQ(slider.GetPos(), 50);             // the value stays
     EXPECT_GT(slider.GetDragDelta(), 100 - 50); // unclamped in deferred mode
     EXPECT_EQ(slider.GetClampedDragDelta(), 100);
     h.Release(slider, anchor);
@@ -228,7 +229,7 @@ TEST_F(BaseSlider, APictureOfAnotherSizeIsDrawnWithoutReadingPastItsEnd) {
     ASSERT_TRUE(picture.Create(50, 5));
     picture.Fill(0xFFFF0000u);
     const gfx::Image shot = Shot();
-        EXPECT_EQ(test::At(shot, 20, 2), RGB(255, 0, 0));
+    EXPECT_EQ(test::At(shot, 20, 2), RGB(255, 0, 0));
     EXPECT_NE(test::At(shot, 150, 15), RGB(255, 0, 0));
 }
 
@@ -245,7 +246,7 @@ TEST_F(BandSlider, ThumbGeometryCoveringAndCentreMark) {
     ASSERT_TRUE(picture.Create(1, 110)); // one pixel wide: stretched across
     picture.Fill(0xFF00C000u);
     const gfx::Image shot = Shot();
-        EXPECT_EQ(test::At(shot, 15, 90), RGB(0, 0xC0, 0)); // below the value: the picture
+    EXPECT_EQ(test::At(shot, 15, 90), RGB(0, 0xC0, 0)); // below the value: the picture
     EXPECT_EQ(test::At(shot, 15, 20), wk::GetSysColor(wk::COLOR_BACKGROUND)); // above: covered
     slider.SetPos(10);
     const gfx::Image low = Shot();
@@ -348,8 +349,9 @@ TEST_F(HorizontalRange, ValuesAreClampedOrWrapped) {
         bool cyclic;
         int low, high, expectLow, expectHigh;
     } cases[] = {
-        {false, 70, 30, 30, 30},    {false, -50, 500, 0, 196}, {false, 10, 20, 10, 20},
-        {true, -10, 206, 186, 10},  {true, 150, 50, 150, 50},  {true, 196 * 3 + 5, -196 * 2 - 5, 5, 191},
+        {false, 70, 30, 30, 30},  {false, -50, 500, 0, 196},
+        {false, 10, 20, 10, 20},  {true, -10, 206, 186, 10},
+        {true, 150, 50, 150, 50}, {true, 196 * 3 + 5, -196 * 2 - 5, 5, 191},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.low << " " << c.high << " cyclic " << c.cyclic);
@@ -371,7 +373,7 @@ TEST_F(HorizontalRange, HitTestInStraightAndWrappedStates) {
         bool cyclic;
         int low, high, x, part;
     } cases[] = {
-        {false, 50, 150, 53, 0},  {false, 50, 150, 151, 1}, {false, 50, 150, 100, 3},
+        {false, 50, 150, 53, 0},  {false, 50, 150, 151, 1},  {false, 50, 150, 100, 3},
         {false, 50, 150, 20, -1}, {false, 50, 150, 180, -1}, {true, 150, 50, 20, 3},
         {true, 150, 50, 180, 3},  {true, 150, 50, 100, -1},  {true, 150, 50, 155, 0},
     };

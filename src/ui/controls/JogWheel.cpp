@@ -133,12 +133,14 @@ void CWheelControl::OnPaint() {
             fade = (0.95 - t) / 0.45;
         const double a = cover * fade;
         auto mix = [a](int from, int to) { return int(std::lround(from + (to - from) * a)); };
-        const COLORREF px = RGB(mix(GetRValue(bg), 164), mix(GetGValue(bg), 164), mix(GetBValue(bg), 164));
+        const COLORREF px =
+            RGB(mix(GetRValue(bg), 164), mix(GetGValue(bg), 164), mix(GetBValue(bg), 164));
         for (int y = inner.top; y < inner.bottom; ++y) {
             const int tx = x + org.x, ty = y + org.y;
             if (tx >= 0 && ty >= 0 && tx < target.Width() && ty < target.Height())
-                target.SetPixel(tx, ty, 0xFF000000u | (GetRValue(px) << 16) | (GetGValue(px) << 8) |
-                                            GetBValue(px));
+                target.SetPixel(tx, ty,
+                                0xFF000000u | (GetRValue(px) << 16) | (GetGValue(px) << 8) |
+                                    GetBValue(px));
         }
     }
     if (!IsWindowEnabled())

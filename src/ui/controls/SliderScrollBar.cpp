@@ -286,7 +286,8 @@ void SetScrollBarRange(wk::Wnd* bar, int min, int max, int page) {
 }
 
 LRESULT AnswerSliderGround(wk::Wnd& page, WPARAM w, LPARAM l) {
-    if (wk::Wnd* parent = page.GetParent(); parent && parent->SendMessage(wk::WM_CTLCOLORSTATIC, w, l))
+    if (wk::Wnd* parent = page.GetParent();
+        parent && parent->SendMessage(wk::WM_CTLCOLORSTATIC, w, l))
         return 1;
     if (auto* colors = reinterpret_cast<wk::CtlColor*>(w)) {
         colors->text = wk::GetSysColor(wk::COLOR_BTNTEXT);

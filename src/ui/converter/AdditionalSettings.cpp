@@ -19,19 +19,19 @@ namespace qc::ui {
 
 namespace {
 
-constexpr UINT kSplitLabel = 1295, kJoin = 1034, kByMarkers = 1170, kBySize = 1296,
-               kSizeBox = 1176, kExportOptions = 2252, kSaveMeta = 2020, kIncludeMarkers = 1171,
-               kEnable3D = 1316, kSettings = 1263, kTitle = 2003, kAuthor = 2246,
-               kPublisher = 2247, kCopyright = 2248, kDate = 2249, kCalendar = 2253,
-               kDescription = 2250, kKeywords = 2251, kLine1 = 2319, kLine2 = 2323,
-               kOptionsLabel = 2320, kAuthorLabel = 2330, kPublisherLabel = 2331,
-               kCopyrightLabel = 2332, kDateLabel = 2333;
+constexpr UINT kSplitLabel = 1295, kJoin = 1034, kByMarkers = 1170, kBySize = 1296, kSizeBox = 1176,
+               kExportOptions = 2252, kSaveMeta = 2020, kIncludeMarkers = 1171, kEnable3D = 1316,
+               kSettings = 1263, kTitle = 2003, kAuthor = 2246, kPublisher = 2247,
+               kCopyright = 2248, kDate = 2249, kCalendar = 2253, kDescription = 2250,
+               kKeywords = 2251, kLine1 = 2319, kLine2 = 2323, kOptionsLabel = 2320,
+               kAuthorLabel = 2330, kPublisherLabel = 2331, kCopyrightLabel = 2332,
+               kDateLabel = 2333;
 constexpr int kDvdFormat = 1;
 constexpr int kSizes[] = {4,   8,   12,  16,  24,  32,  64,   96,   128,  160,
                           192, 224, 256, 512, 640, 690, 1024, 1350, 2040, 4096};
 constexpr int kDefaultSizeItem = 15; // 690 Mb
-constexpr UINT kTagEdits[] = {kTitle, kAuthor, kPublisher, kCopyright, kDate, kDescription,
-                              kKeywords};
+constexpr UINT kTagEdits[] = {kTitle, kAuthor,      kPublisher, kCopyright,
+                              kDate,  kDescription, kKeywords};
 
 wk::DialogTemplate AdditionalTemplate() {
     wk::DialogTemplate t;
@@ -74,7 +74,7 @@ wk::DialogTemplate AdditionalTemplate() {
 // The tags document of the current output, made when the profile descriptor has none; null
 // without an output or a profile descriptor.
 media::Ref<media::IPropertyBag> TagsDocument(const PageContext& c, const char* function,
-                                            bool create) {
+                                             bool create) {
     CFileDesc* output = c.CurrentOutput();
     CProfileFileDesc* profile =
         output && output->m_pDstFileDesc ? output->m_pDstFileDesc->GetProfileDesc() : nullptr;
@@ -142,8 +142,8 @@ BOOL CAdditionalSettings::OnInitDialog() {
         box->SetCurSel(kDefaultSizeItem);
     }
     if (auto* box = &m_cmbOptions) {
-        for (const char* key : {"MetaInfo.ExportXMP1", "MetaInfo.ExportXMP2",
-                                "MetaInfo.ExportXMP3", "MetaInfo.ExportXMP4"})
+        for (const char* key : {"MetaInfo.ExportXMP1", "MetaInfo.ExportXMP2", "MetaInfo.ExportXMP3",
+                                "MetaInfo.ExportXMP4"})
             box->AddString(dlg::Key(key));
         box->SetCurSel(xmp::XmpNone);
     }
@@ -220,7 +220,7 @@ void CAdditionalSettings::TakeProjectChoices() {
     dlg::SetChecked(*this, kIncludeMarkers, meta.includeMarkers);
     if (auto* box = &m_cmbOptions)
         box->SetCurSel(meta.xmpExportMode >= 0 && meta.xmpExportMode <= 3 ? meta.xmpExportMode
-                                                                           : xmp::XmpIntoOutput);
+                                                                          : xmp::XmpIntoOutput);
     dlg::SetChecked(*this, kJoin, m_Context.profiles && !m_Context.profiles->IsSeparate());
 }
 
@@ -377,15 +377,21 @@ void CAdditionalSettings::Describe(CJsonWriter& w) const {
     w.Int("size_kib", size ? std::int64_t(size->GetItemData(size->GetCurSel())) : 0);
     w.Int("export_option", options ? options->GetCurSel() : -1);
     w.Key("enabled").BeginObject();
-    for (auto [name, id] : {std::pair{"join", kJoin}, {"by_markers", kByMarkers},
-                            {"by_size", kBySize}, {"size", kSizeBox}, {"title", kTitle}})
+    for (auto [name, id] : {std::pair{"join", kJoin},
+                            {"by_markers", kByMarkers},
+                            {"by_size", kBySize},
+                            {"size", kSizeBox},
+                            {"title", kTitle}})
         if (wk::Wnd* c = self.GetDlgItem(id))
             w.Bool(name, c->IsWindowEnabled() != FALSE);
     w.EndObject();
     w.Key("tags").BeginObject();
-    for (auto [name, id] : {std::pair{"title", kTitle}, {"author", kAuthor},
-                            {"publisher", kPublisher}, {"copyright", kCopyright},
-                            {"description", kDescription}, {"keywords", kKeywords}})
+    for (auto [name, id] : {std::pair{"title", kTitle},
+                            {"author", kAuthor},
+                            {"publisher", kPublisher},
+                            {"copyright", kCopyright},
+                            {"description", kDescription},
+                            {"keywords", kKeywords}})
         w.String(name, GetDlgItemText(id));
     w.EndObject();
     w.String("date", GetDlgItemText(kDate));

@@ -64,7 +64,12 @@ const std::vector<AudioExportFormat>& AudioExportFormats() {
         {".m4a", 126, 3, kMp3Bitrates, kRates, kChannels, "M4A Audio (*.m4a)|*.m4a||"},
         {".aac", 0, 3, kMp3Bitrates, kRates, kChannels, "AAC Audio (*.aac)|*.aac||"},
         {".ogg", 101, 13, kMp3Bitrates, kRates, kChannels, "Ogg Vorbis (*.ogg)|*.ogg||"},
-        {".amr", 7, 9, {27, 26, 25, 24, 23, 22, 21, 20}, {1}, {1},
+        {".amr",
+         7,
+         9,
+         {27, 26, 25, 24, 23, 22, 21, 20},
+         {1},
+         {1},
          "3gpp AMR Audio (*.amr)|*.amr||"},
     };
     return t;
@@ -97,7 +102,7 @@ const std::vector<AudioExportValue>& AudioExportBitrates() {
 
 const std::vector<AudioExportValue>& AudioExportRates() {
     static const std::vector<AudioExportValue> t = {
-        {"Original", 0}, {"8000", 8000},   {"11025", 11025}, {"16000", 16000}, {"22050", 22050},
+        {"Original", 0},  {"8000", 8000},   {"11025", 11025}, {"16000", 16000}, {"22050", 22050},
         {"24000", 24000}, {"32000", 32000}, {"44100", 44100}, {"48000", 48000}, {"64000", 64000},
         {"88200", 88200}, {"96000", 96000}, {"12000", 12000},
     };
@@ -132,8 +137,7 @@ const wk::DialogTemplate& CAudioExport::Template() {
         t.items = {
             {IDC_FORMAT_GROUP, wk::kButtonClass, "Output format", RECT{7, 4, 253, 50},
              child | wk::BS_GROUPBOX, 0},
-            {IDC_WAV, wk::kButtonClass, "WAV (PCM)", RECT{14, 16, 90, 28}, radio | wk::WS_GROUP,
-             0},
+            {IDC_WAV, wk::kButtonClass, "WAV (PCM)", RECT{14, 16, 90, 28}, radio | wk::WS_GROUP, 0},
             {IDC_MP3, wk::kButtonClass, "MP3", RECT{94, 16, 170, 28}, radio, 0},
             {IDC_M4A, wk::kButtonClass, "M4A (AAC)", RECT{174, 16, 250, 28}, radio, 0},
             {IDC_AAC, wk::kButtonClass, "AAC", RECT{14, 32, 90, 44}, radio, 0},
@@ -143,8 +147,7 @@ const wk::DialogTemplate& CAudioExport::Template() {
             {IDC_BITRATE, wk::kComboBoxClass, "", RECT{7, 70, 80, 84}, combo, 0},
             {IDC_RATE_LABEL, wk::kStaticClass, "Frequency:", RECT{93, 58, 166, 68}, child, 0},
             {IDC_RATE, wk::kComboBoxClass, "", RECT{93, 70, 166, 84}, combo, 0},
-            {IDC_CHANNELS_LABEL, wk::kStaticClass, "Channels:", RECT{180, 58, 253, 68}, child,
-             0},
+            {IDC_CHANNELS_LABEL, wk::kStaticClass, "Channels:", RECT{180, 58, 253, 68}, child, 0},
             {IDC_CHANNELS, wk::kComboBoxClass, "", RECT{180, 70, 253, 84}, combo, 0},
             {IDC_OUTPUT_LABEL, wk::kStaticClass, "Output file(s):", RECT{7, 90, 253, 100}, child,
              0},
@@ -202,7 +205,8 @@ BOOL CAudioExport::OnInitDialog() {
     wk::Dialog::OnInitDialog();
     g_Open = this;
     QC_LOG_INFO("CAudioExport: %s", m_strOutputPath.c_str());
-    SetWindowText(base::CLanguageManager::Instance().GetStringByKey("AudioExport.Caption", "Export audio"));
+    SetWindowText(
+        base::CLanguageManager::Instance().GetStringByKey("AudioExport.Caption", "Export audio"));
     m_Progress.SetRange32(0, 100);
     m_Progress.SetPos(0);
     m_strExportCaption = m_ExportButton.GetWindowText();
@@ -295,9 +299,10 @@ void CAudioExport::OnCancel() {
 void CAudioExport::EnableControls(bool enable) {
     const bool bitrates = !AudioExportFormats()[std::size_t(m_nFormat)].bitrates.empty();
     m_Bitrate.EnableWindow(enable && bitrates);
-    for (wk::Wnd* w : {static_cast<wk::Wnd*>(&m_Rate), static_cast<wk::Wnd*>(&m_Channels),
-                       static_cast<wk::Wnd*>(&m_BrowseButton), static_cast<wk::Wnd*>(&m_CloseButton),
-                       static_cast<wk::Wnd*>(&m_UseZones), static_cast<wk::Wnd*>(&m_Split)})
+    for (wk::Wnd* w :
+         {static_cast<wk::Wnd*>(&m_Rate), static_cast<wk::Wnd*>(&m_Channels),
+          static_cast<wk::Wnd*>(&m_BrowseButton), static_cast<wk::Wnd*>(&m_CloseButton),
+          static_cast<wk::Wnd*>(&m_UseZones), static_cast<wk::Wnd*>(&m_Split)})
         w->EnableWindow(enable);
     for (int i = 0; i < 6; ++i)
         m_Radios[i].EnableWindow(enable && AudioExportFormatWritable(i));
@@ -359,8 +364,7 @@ void CAudioExport::Export() {
         } else {
             stream->Put(media::keys::AVFormat, 0,
                         media::Value(media::Ref<media::Object>(format.Get())));
-            profile->SetChild(media::keys::AudioStreamInfo, -1, stream.Get(),
-                              media::kChildElement);
+            profile->SetChild(media::keys::AudioStreamInfo, -1, stream.Get(), media::kChildElement);
             m_pDstFileDesc->ApplyOutputSettings(1, false, true, useZones, profile.Get(),
                                                 f.container);
         }
@@ -431,8 +435,8 @@ HRESULT CAudioExport::GetOutputFileName(std::optional<std::string>& fileName, St
         question.EnableHyperlinks();
         question.EnableCancellation();
         if (!GetSupportEmail().empty())
-            question.SetFooter("<a href=\"mailto:" + GetSupportEmail() + "\">" +
-                               GetSupportEmail() + "</a>");
+            question.SetFooter("<a href=\"mailto:" + GetSupportEmail() + "\">" + GetSupportEmail() +
+                               "</a>");
         const INT_PTR answer = question.DoModal(this);
         if (answer == wk::IDYES)
             break;
@@ -480,8 +484,8 @@ void CAudioExport::Describe(CJsonWriter& w) const {
             .Int("progress", m_Progress.m_hWnd ? m_Progress.GetPos() : 0)
             .Bool("use_zones", m_UseZones.m_hWnd && m_UseZones.GetCheck() == 1)
             .Bool("idle", m_bIdle)
-            .String("export_caption", m_ExportButton.m_hWnd ? m_ExportButton.GetWindowText()
-                                                            : std::string())
+            .String("export_caption",
+                    m_ExportButton.m_hWnd ? m_ExportButton.GetWindowText() : std::string())
             .Int("last_result", m_nLastResult)
             .Int("last_bitrate", m_nLastBitrate)
             .Int("first_error", m_nFirstError);

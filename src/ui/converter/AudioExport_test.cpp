@@ -31,9 +31,9 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         clip = dir / "clip.mkv";
-        const auto r = qc::test::RunCommand(
-            {qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-f", "lavfi", "-i",
-             "sine=f=440:r=48000:d=3", "-ac", "2", "-c:a", "flac", clip.string()});
+        const auto r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y",
+                                             "-f", "lavfi", "-i", "sine=f=440:r=48000:d=3", "-ac",
+                                             "2", "-c:a", "flac", clip.string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         ASSERT_EQ(media::create(media::CLSID_ProfileConfig, config), S_OK);
         profiles::SetProfileConfig(config.Get());
@@ -66,9 +66,9 @@ protected:
         h.Pump();
     }
     std::string Probe(const fs::path& file, const std::string& entries) {
-        const auto r = qc::test::RunCommand({qc::test::FindTool("ffprobe"), "-v", "error",
-                                             "-show_entries", entries, "-of", "csv=p=0",
-                                             file.string()});
+        const auto r =
+            qc::test::RunCommand({qc::test::FindTool("ffprobe"), "-v", "error", "-show_entries",
+                                  entries, "-of", "csv=p=0", file.string()});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         std::string out = r.out;
         while (!out.empty() && (out.back() == '\n' || out.back() == ','))

@@ -30,9 +30,9 @@ namespace qc::ui::test {
 
 namespace fs = std::filesystem;
 
-inline constexpr UINT kJoin = 1034, kByMarkers = 1170, kBySize = 1296, kSizeBox = 1176, kTitle = 2003,
-               kDate = 2249, kEmbed360 = 1034, kProjection = 2249, kStereo = 2251,
-               kExportOptions = 2252;
+inline constexpr UINT kJoin = 1034, kByMarkers = 1170, kBySize = 1296, kSizeBox = 1176,
+                      kTitle = 2003, kDate = 2249, kEmbed360 = 1034, kProjection = 2249,
+                      kStereo = 2251, kExportOptions = 2252;
 
 // The export window over the background fixture (scenes "A", disabled "B", "C:1"), with the
 // editor's profile manager holding qcexport's lossless MKV profile.
@@ -62,10 +62,12 @@ protected:
         manager->AddProfile(profile.Get());
         manager->SetProfileIndex(manager->GetProfileCount() - 1);
         port = std::make_unique<CManagerProfiles>(*manager);
-        SetConverterProfileSource([this](ConverterForm) -> IConverterProfiles* { return port.get(); });
+        SetConverterProfileSource(
+            [this](ConverterForm) -> IConverterProfiles* { return port.get(); });
         fs::remove_all(host.videos);
         fs::create_directories(host.videos);
-        ASSERT_TRUE(owner.Create("QcPagesOwner", "", wk::WS_POPUP, RECT{0, 0, 1000, 800}, nullptr, 0));
+        ASSERT_TRUE(
+            owner.Create("QcPagesOwner", "", wk::WS_POPUP, RECT{0, 0, 1000, 800}, nullptr, 0));
         window = std::make_unique<CMainDlg>();
         ASSERT_TRUE(window->CreateExportWindow(&owner));
         window->ShowWindow(wk::SW_SHOW);

@@ -165,8 +165,8 @@ BOOL CTessalonPanel::OnInitDialog() {
     // moves with the bottom edge.
     SetResize(IDC_FILE_LIST, 0, 0, 0.5, 1);
     SetResize(kPreviewArea, 0.5, 0, 1, 1);
-    for (UINT id : {kOutputLabel, kProfileLabel, kTitleSetLabel, kAudioTrackLabel,
-                    UINT(IDC_TITLE_SET)})
+    for (UINT id :
+         {kOutputLabel, kProfileLabel, kTitleSetLabel, kAudioTrackLabel, UINT(IDC_TITLE_SET)})
         SetResize(id, 0, 1, 0, 1);
     SetResize(IDC_AUDIO_TRACK, 0, 1, 0, 1);
     SetResize(IDC_OUTPUT_PATH, 0, 1, 1, 1);
@@ -342,12 +342,11 @@ void CTessalonPanel::ShowProfileInfo() {
         return;
     }
     const int i = m_pProfileManager->GetCurrentProfile();
-    m_strProfileInfo =
-        "<TextBlock Margin=\"5, 0, 0, 0\" FontWeight=\"Bold\">" +
-        m_pProfileManager->GetProfileValue(i, "ProfileGroup") + ": " +
-        m_pProfileManager->GetProfileValue(i, "ProfileName") +
-        "</TextBlock><TextBlock Margin=\"15, 2, 0, 7\">" +
-        m_pProfileManager->GetProfileValue(i, "ProfileDescription") + "</TextBlock>";
+    m_strProfileInfo = "<TextBlock Margin=\"5, 0, 0, 0\" FontWeight=\"Bold\">" +
+                       m_pProfileManager->GetProfileValue(i, "ProfileGroup") + ": " +
+                       m_pProfileManager->GetProfileValue(i, "ProfileName") +
+                       "</TextBlock><TextBlock Margin=\"15, 2, 0, 7\">" +
+                       m_pProfileManager->GetProfileValue(i, "ProfileDescription") + "</TextBlock>";
 }
 
 void CTessalonPanel::ShowInformation(bool shownNow) {
@@ -497,8 +496,8 @@ void CTessalonPanel::OnChangeName() {
         start = m_strDefaultOutputName;
     }
     if (type != kDvdFormat) {
-        CFileDialogEx d(false, pm.GetFormatExtension(type), "*" + pm.GetFormatExtension(type),
-                        2050, pm.GetFormatFilter(type), this);
+        CFileDialogEx d(false, pm.GetFormatExtension(type), "*" + pm.GetFormatExtension(type), 2050,
+                        pm.GetFormatFilter(type), this);
         if (d.DoModal() == wk::IDOK)
             SetOutputName(d.GetPathName(), true);
         return;
@@ -524,9 +523,9 @@ void CTessalonPanel::OnEditVideo() {
         return;
     profiles::CProfileManager& manager = managed->Manager();
     const bool separate = manager.IsSeparateOutputs();
-    CFileDesc* output = separate ? manager.GetFile(manager.m_nSelectedFile < 0 ? 0
-                                                                             : manager.m_nSelectedFile)
-                                 : manager.m_pJoinedFile;
+    CFileDesc* output =
+        separate ? manager.GetFile(manager.m_nSelectedFile < 0 ? 0 : manager.m_nSelectedFile)
+                 : manager.m_pJoinedFile;
     if (!output || !output->m_pDstFileDesc)
         return;
     CDstFileDesc& desc = *output->m_pDstFileDesc;
@@ -755,9 +754,9 @@ void CTessalonPanel::CreatePages() {
     m_pFileInfo->Attach(context, this);
     m_pAdditional->Attach(context, this);
     m_p360->Attach(context, this);
-    for (wk::Dialog* page : {static_cast<wk::Dialog*>(m_pFileInfo.get()),
-                             static_cast<wk::Dialog*>(m_pAdditional.get()),
-                             static_cast<wk::Dialog*>(m_p360.get())}) {
+    for (wk::Dialog* page :
+         {static_cast<wk::Dialog*>(m_pFileInfo.get()),
+          static_cast<wk::Dialog*>(m_pAdditional.get()), static_cast<wk::Dialog*>(m_p360.get())}) {
         page->MoveWindow(r);
         page->SetDlgCtrlID(page->GetTemplateId());
         SetResize(page->GetTemplateId(), 0, 1, 1, 1);

@@ -16,7 +16,8 @@ protected:
     void SetUp() override {
         settings::GetAppParams().UsedDevice = 0;
         settings::GetAppParams().ShowInfo = 1;
-        SetConverterProfileSource([this](ConverterForm) -> IConverterProfiles* { return &profiles; });
+        SetConverterProfileSource(
+            [this](ConverterForm) -> IConverterProfiles* { return &profiles; });
         // Format 27 (the PC's MP4), the format device 0 starts on.
         profiles.SetProfiles({{27, "HD", "720p", "Small HD"},
                               {27, "HD", "1080p", "Full HD"},
@@ -143,7 +144,7 @@ TEST_F(ConversionPanelTest, ListMenuFollowsTheWindowsFlagsAndRunsOnThePanel) {
         CReportViewEx& list = panel.GetFileList();
         ASSERT_EQ(list.GetFileRowCount(), 2);
         EXPECT_FALSE(list.HasCheckBoxes()); // only the export window's separate outputs
-        h.AnswerMenu(25032); // Close file
+        h.AnswerMenu(25032);                // Close file
         list.OnRightClick(POINT{10, 10});
         ASSERT_FALSE(h.ShownMenus().empty());
         const std::vector<std::string>& items = h.ShownMenus().back();

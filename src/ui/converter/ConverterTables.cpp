@@ -177,8 +177,8 @@ std::optional<std::string> ApplyStabEdit(UINT control, const std::string& text) 
     double asDouble = std::strtod(text.c_str(), nullptr);
     if (!std::isfinite(asDouble))
         asDouble = 0;
-    const double stored = Store(*s, s->isDouble ? asDouble : double(std::clamp<long>(
-                                                                 asInt, -1000000, 1000000)));
+    const double stored =
+        Store(*s, s->isDouble ? asDouble : double(std::clamp<long>(asInt, -1000000, 1000000)));
     base::SaveAppSetting(nullptr, VariableOf(*s), -1);
     if (std::fabs(stored - asDouble) > 1e-8)
         return FormatValue(*s, stored);

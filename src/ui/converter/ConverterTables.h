@@ -58,7 +58,7 @@ struct StabSetting {
     UINT control;     // 0 when no control shows it
     StabControl kind;
     bool isDouble;
-    double low, high; // the range of an edit or the last item index of a combo
+    double low, high;        // the range of an edit or the last item index of a combo
     std::vector<UINT> items; // a combo's item strings
 };
 // In table order (the order of "Reset to defaults").

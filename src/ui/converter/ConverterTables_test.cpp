@@ -29,16 +29,16 @@ TEST(StabilisationSettings, EditsAreClampedStoredAndShown) {
         std::optional<std::string> shown; // nullopt: the typed text stays
     };
     const Case cases[] = {
-        {28431, "12", 10, "10"},    // Shakiness 1..10
+        {28431, "12", 10, "10"}, // Shakiness 1..10
         {28431, "7", 7, std::nullopt},
         {28431, "0", 1, "1"},
-        {28445, "-5", -1, "-1"},    // Max shift -1..500
-        {28446, "200", 180, "180"}, // Max angle -1..180
+        {28445, "-5", -1, "-1"},           // Max shift -1..500
+        {28446, "200", 180, "180"},        // Max angle -1..180
         {28434, "0.3", 0.3, std::nullopt}, // Contrast threshold 0..1, a double
         {28434, "2", 1, "1"},
         {28461, "abc", 0, std::nullopt}, // Zoom speed: no number reads as 0, as stored
         {28461, "9", 5, "5"},
-        {28440, "4.5", 4, "4"},     // an integer edit drops the fraction
+        {28440, "4.5", 4, "4"}, // an integer edit drops the fraction
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -1114,9 +1114,8 @@ void CMainDlg::OnUpdateConversionCommand(wk::CmdUI* ui) {
     const bool burning = (GetActivity() & kActivityBurning) != 0;
     // The export window converts once the project's list is there (a press before it did
     // nothing); the converter once it lists a file.
-    const bool there = m_Flags.exportMode
-                           ? m_ExportRun.IsAttached() && !m_ExportRun.Rows().empty()
-                           : HasFiles();
+    const bool there =
+        m_Flags.exportMode ? m_ExportRun.IsAttached() && !m_ExportRun.Rows().empty() : HasFiles();
     ui->Enable(m_bInitialized && !burning && there);
 }
 

@@ -132,7 +132,9 @@ public:
 
     // ---- what the main window calls
     // The activity word in use: the main window's in export mode.
-    void SetTaskFlags(std::atomic<std::uint32_t>* word) { m_pActivity = word ? word : &m_nActivity; }
+    void SetTaskFlags(std::atomic<std::uint32_t>* word) {
+        m_pActivity = word ? word : &m_nActivity;
+    }
     std::atomic<std::uint32_t>* GetTaskFlags() const { return m_pActivity; }
     // A panel's busy bit (0 to 3) starts or ends.
     void SetTaskRunning(int bit, bool running);
@@ -203,7 +205,9 @@ public:
     std::uint32_t GetBusyFlags() const override { return GetActivity(); }
     void AddBusyFlags(std::uint32_t flags) override { m_pActivity->fetch_or(flags); }
     void RemoveBusyFlags(std::uint32_t flags) override { m_pActivity->fetch_and(~flags); }
-    std::int32_t ExchangeStopRequest(std::int32_t v) override { return m_bAbortBurning.exchange(v); }
+    std::int32_t ExchangeStopRequest(std::int32_t v) override {
+        return m_bAbortBurning.exchange(v);
+    }
     std::int32_t GetStopRequest() const override { return m_bAbortBurning.load(); }
     void ShowCommandBarControl(UINT id, bool show) override;
     void EnableBurnerTabs(bool enable) override;
@@ -219,7 +223,9 @@ public:
     bool IsClosing() const { return m_bClosing; }
     bool IsInitialized() const { return m_bInitialized; }
     // A drive watcher over other drives (before the window is created).
-    void SetDriveEnumerator(std::unique_ptr<IDriveEnumerator> e) { m_pDriveEnumerator = std::move(e); }
+    void SetDriveEnumerator(std::unique_ptr<IDriveEnumerator> e) {
+        m_pDriveEnumerator = std::move(e);
+    }
     // The project's export preset word in export mode (null: no project attached).
     void SetExportPresetWord(std::uint32_t* word) { m_pPresetWord = word; }
     void DetachExportSource();
@@ -232,8 +238,15 @@ public:
     int m_nEditorOpens = 0;
 
     enum TabSlot {
-        TabDevices, TabFormats, TabEditor, TabConversion, TabInformation, TabStabilization,
-        TabDownloader, TabBurner, TabSlotCount
+        TabDevices,
+        TabFormats,
+        TabEditor,
+        TabConversion,
+        TabInformation,
+        TabStabilization,
+        TabDownloader,
+        TabBurner,
+        TabSlotCount
     };
 
 protected:
@@ -244,7 +257,10 @@ protected:
     // Enter goes where Escape goes: nowhere.
     void OnEnterKey() { OnCancel(); }
     void OnConvertButton();
-    LRESULT OnWmClose(WPARAM, LPARAM) { OnClose(); return 0; }
+    LRESULT OnWmClose(WPARAM, LPARAM) {
+        OnClose();
+        return 0;
+    }
     void OnDownloaderCommand(UINT id);
     void OnUpdateDownloaderCommand(wk::CmdUI* ui);
     LRESULT OnShowWindowMessage(WPARAM show, LPARAM);
@@ -259,6 +275,7 @@ protected:
     void OnBurnerProjectType(UINT id);
     void OnUpdateBurnerProjectType(wk::CmdUI* ui);
     void OnBurnerDiscCommand(UINT id);
+
 public:
     // After a DVD conversion: asks whether to write the DVD. Yes in the stand-alone converter makes
     // the folder the burner's pending DVD folder and returns to the Disc Burner tab; in the export
@@ -324,7 +341,7 @@ private:
     int m_nStartSlot = -1;
     ProgressTexts m_Progress;
     std::unique_ptr<CTessalonPanel> m_pConverterPanel;
-    std::unique_ptr<burner::CBurnerPanel> m_pBurner; // the disc burner's page
+    std::unique_ptr<burner::CBurnerPanel> m_pBurner;              // the disc burner's page
     std::unique_ptr<downloader::CDownloaderDialog> m_pDownloader; // the downloader's page
     IConverterProfiles* m_pProfileManager = nullptr;
     std::unique_ptr<IDriveEnumerator> m_pDriveEnumerator;

@@ -10,9 +10,9 @@
 #include "platform/window/core/WindowPlacement.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/burner/BurnerPanel.h"
 #include "ui/converter/ConverterTables.h"
 #include "ui/converter/ConverterTexts.h"
-#include "ui/burner/BurnerPanel.h"
 #include "ui/converter/SwitchOff.h"
 #include "ui/ribbon/RibbonControls.h"
 
@@ -80,17 +80,26 @@ TEST_F(ConverterWindowTest, EachFormShowsItsTabsAndStartsOnItsTab) {
         bool drives;
     };
     const Case cases[] = {
-        {ConverterForm::Converter, "Zarnik Video Converter",
-         {"Devices", "Formats", "Editor", "Conversion", "Disc Burner", "Information"}, "Formats",
+        {ConverterForm::Converter,
+         "Zarnik Video Converter",
+         {"Devices", "Formats", "Editor", "Conversion", "Disc Burner", "Information"},
+         "Formats",
          true},
-        {ConverterForm::Stabilization, "Zarnik Video Stabilization",
-         {"Stabilization", "Formats", "Editor", "Conversion", "Information"}, "Stabilization",
+        {ConverterForm::Stabilization,
+         "Zarnik Video Stabilization",
+         {"Stabilization", "Formats", "Editor", "Conversion", "Information"},
+         "Stabilization",
          true},
-        {ConverterForm::Downloader, "Zarnik Video Downloader",
+        {ConverterForm::Downloader,
+         "Zarnik Video Downloader",
          {"Formats", "Editor", "Conversion", "Downloader", "Disc Burner", "Information"},
-         "Downloader", false},
-        {ConverterForm::Burner, "Zarnik Disc Burner", {"Disc Burner", "Information"},
-         "Disc Burner", false},
+         "Downloader",
+         false},
+        {ConverterForm::Burner,
+         "Zarnik Disc Burner",
+         {"Disc Burner", "Information"},
+         "Disc Burner",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);

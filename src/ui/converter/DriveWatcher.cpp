@@ -14,9 +14,9 @@
 
 #include <blkid/blkid.h>
 
+#include "base/resources/ResourceStore.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/Wnd.h"
-#include "base/resources/ResourceStore.h"
 #include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
@@ -42,7 +42,8 @@ std::string UnescapeMountField(const std::string& field) {
             std::isdigit(static_cast<unsigned char>(field[i + 1])) &&
             std::isdigit(static_cast<unsigned char>(field[i + 2])) &&
             std::isdigit(static_cast<unsigned char>(field[i + 3]))) {
-            out += char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            out +=
+                char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
             i += 3;
         } else {
             out += field[i];
@@ -113,8 +114,7 @@ public:
     std::vector<std::string> ListDrives() override {
         std::vector<std::string> names;
         std::error_code ec;
-        for (fs::directory_iterator it("/sys/block", ec), end; !ec && it != end;
-             it.increment(ec)) {
+        for (fs::directory_iterator it("/sys/block", ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
             if (name.rfind("sr", 0) == 0)
                 names.push_back(name);
@@ -168,7 +168,8 @@ private:
 } // namespace
 
 std::optional<wk::Menu> LoadConverterMenu(UINT id) {
-    const auto text = resources::ResourceStore::Current().Load("CONVERTER_MENU", std::to_string(id));
+    const auto text =
+        resources::ResourceStore::Current().Load("CONVERTER_MENU", std::to_string(id));
     if (!text)
         return std::nullopt;
     auto menu = ParseMenuXml(*text);
@@ -359,8 +360,8 @@ wk::Menu CDriveWatcher::BuildMenu() const {
         ++before;
     for (size_t i = 0; i < m_vecDrives.size(); ++i) {
         const DriveEntry& e = m_vecDrives[i];
-        popup.InsertMenu(UINT(before++), wk::MF_BYPOSITION |
-                                             (e.hasVideoDvd ? wk::MF_ENABLED : wk::MF_GRAYED),
+        popup.InsertMenu(UINT(before++),
+                         wk::MF_BYPOSITION | (e.hasVideoDvd ? wk::MF_ENABLED : wk::MF_GRAYED),
                          ID_FIRST_DRIVE + UINT(i), e.label.empty() ? e.root : e.label);
     }
     if (!m_vecDrives.empty())

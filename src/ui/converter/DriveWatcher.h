@@ -37,8 +37,8 @@ struct DriveEntry {
 
 // What a query of one drive finds: nullopt when there is no disc or it cannot be read.
 struct DiscVolume {
-    std::string name;       // the volume label, as the disc holds it
-    std::string mountPoint; // empty when the disc is not mounted
+    std::string name;        // the volume label, as the disc holds it
+    std::string mountPoint;  // empty when the disc is not mounted
     bool hasVideoTs = false; // "VIDEO_TS/VIDEO_TS.IFO" under the mount point
 };
 

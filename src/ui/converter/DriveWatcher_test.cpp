@@ -62,8 +62,12 @@ TEST(DriveLabel, NamesTheDiscOfEachKind) {
         {DiscVolume{"DATA", "/media/u/data", false}, "/dev/sr0   [Disc is not DVD]"},
         {std::nullopt, "/dev/sr0   [No disc]"},
         // Control characters and bytes that are no UTF-8 are shown, not passed on.
-        {Video("A\x01" "B\nC"), "/dev/sr0   [A\\x01b\\x0Ac]"},
-        {Video("\xFF" "DISC"), "/dev/sr0   [\\xFFdisc]"},
+        {Video("A\x01"
+               "B\nC"),
+         "/dev/sr0   [A\\x01b\\x0Ac]"},
+        {Video("\xFF"
+               "DISC"),
+         "/dev/sr0   [\\xFFdisc]"},
         {Video("\xC3\x89T\xC3\x89"), "/dev/sr0   [\xC3\x89t\xC3\x89]"}, // "ÉTÉ": only ASCII maps
     };
     for (const Case& c : cases)
@@ -83,9 +87,10 @@ TEST(DriveLabel, MountPointsOfTheMountsTable) {
 std::vector<std::string> Texts(const wk::Menu& m) {
     std::vector<std::string> out;
     for (const auto& item : m.Items())
-        out.push_back((item.flags & wk::MF_SEPARATOR) ? "-"
-                      : std::to_string(item.id) + ((item.flags & wk::MF_GRAYED) ? " off " : " ") +
-                            item.text);
+        out.push_back((item.flags & wk::MF_SEPARATOR)
+                          ? "-"
+                          : std::to_string(item.id) +
+                                ((item.flags & wk::MF_GRAYED) ? " off " : " ") + item.text);
     return out;
 }
 
@@ -117,8 +122,8 @@ TEST(DriveWatcher, WithoutDrivesTheMenuSaysSo) {
     CDriveWatcher w(std::make_unique<FakeDrives>());
     w.Start(0);
     w.Stop();
-    EXPECT_EQ(Texts(w.BuildMenu()), (std::vector<std::string>{"34796 Drives not found", "-",
-                                                               "34798 From HDD drive..."}));
+    EXPECT_EQ(Texts(w.BuildMenu()),
+              (std::vector<std::string>{"34796 Drives not found", "-", "34798 From HDD drive..."}));
 }
 
 class Listener : public wk::Wnd {

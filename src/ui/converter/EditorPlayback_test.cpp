@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,9 +47,9 @@ std::vector<std::uint8_t> Picture(int w = 6, int h = 4) {
         for (int x = 0; x < w; ++x) {
             std::uint8_t* px = &p[std::size_t((y * w + x) * 4)];
             const bool right = x >= w / 2, low = y >= h / 2;
-            px[0] = right ? 255 : 0;           // blue
-            px[1] = low ? 200 : 0;             // green
-            px[2] = right || low ? 40 : 255;   // red
+            px[0] = right ? 255 : 0;         // blue
+            px[1] = low ? 200 : 0;           // green
+            px[2] = right || low ? 40 : 255; // red
             px[3] = 255;
         }
     return p;
@@ -105,7 +105,8 @@ TEST_F(ScreenShotFiles, LosslessFormatsReadBackAsTheFrame) {
     const auto pic = Picture();
     for (int format : {0, 2, 3}) {
         std::string error;
-        const std::string path = SaveScreenShot(pic.data(), 6, 4, dir.string() + "/", format, &error);
+        const std::string path =
+            SaveScreenShot(pic.data(), 6, 4, dir.string() + "/", format, &error);
         ASSERT_FALSE(path.empty()) << error;
         const std::string back = ReadBack(path), want = Rgb(pic);
         ASSERT_EQ(back.size(), want.size()) << "format " << format;
@@ -148,8 +149,8 @@ protected:
         settings::GetAppParams().Volume = 80;
         player = media::MakeRef<FakePlayer>();
         clip = media::MakeRef<FakeMediaFile>();
-        clip->video = {media::VideoFormatInfo{.codecName = "h264", .width = 320, .height = 180,
-                                              .frameRate = 25}};
+        clip->video = {media::VideoFormatInfo{
+            .codecName = "h264", .width = 320, .height = 180, .frameRate = 25}};
         clip->durationMs = 10000;
         source.m_pMediaFile = media::Ref<media::IMediaFile>(clip.Get());
         source.m_FileName = "clip.mp4";
@@ -255,7 +256,7 @@ TEST_F(EditorPlaybackTest, ASliderDragMovesTheCursorAndSeeksOnRelease) {
         p->SendMessage(WM_CONTROL_CHANGING, WPARAM(p->m_Position.m_hWnd), 0);
         EXPECT_DOUBLE_EQ(d.Ruler().GetSelectionMin(), 4.2);
         EXPECT_EQ(d.GetDlgItemText(IDC_ED_POSITION_PANE), "Position: 00:00:04.200");
-        EXPECT_TRUE(player->calls.empty()); // no seek while held
+        EXPECT_TRUE(player->calls.empty());                  // no seek while held
         EXPECT_FALSE(d.Cuts().MoveCursor(kEdSecondForward)); // keys wait for the release
         p->m_Position.SetValue(61);
         p->SendMessage(WM_CONTROL_FINAL, WPARAM(p->m_Position.m_hWnd), 0);
@@ -268,7 +269,8 @@ TEST_F(EditorPlaybackTest, ASliderDragMovesTheCursorAndSeeksOnRelease) {
 }
 
 TEST_F(EditorPlaybackTest, VolumeChangesNothingWhileMutedAndScreenshotsUseTheFrame) {
-    const fs::path dir = fs::temp_directory_path() / ("qc_panel_shots_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("qc_panel_shots_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     auto& params = settings::GetAppParams();

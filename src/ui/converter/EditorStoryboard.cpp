@@ -111,8 +111,8 @@ ClipDrawPlan PlanClipDrawing(const ClipDrawInput& in) {
             I = std::min(I, before - lastPushStart);
         I = std::max(0.0, I);
         ClipDrawCell cell;
-        cell.cell = RECT{left, plan.storyboard.top, std::min<int>(right, r.right),
-                         plan.storyboard.bottom};
+        cell.cell =
+            RECT{left, plan.storyboard.top, std::min<int>(right, r.right), plan.storyboard.bottom};
         cell.fullWidth = plan.thumbWidth;
         cell.time = RoundMs(M);
         cell.tolerance = RoundMs(I * 0.25);

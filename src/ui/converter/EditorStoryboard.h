@@ -14,19 +14,19 @@
 namespace qc::ui {
 
 struct ClipDrawInput {
-    RECT row{};                  // the ruler's row for the clip
-    double leftTime = 0;         // displayed seconds at row.left
-    double secondsPerPixel = 0;  // displayed seconds per pixel
-    int minHeight = 28;          // rows lower than this draw nothing (already scaled)
-    bool audioOnly = false;      // an audio object or a visualisation: the row is all waveform
+    RECT row{};                 // the ruler's row for the clip
+    double leftTime = 0;        // displayed seconds at row.left
+    double secondsPerPixel = 0; // displayed seconds per pixel
+    int minHeight = 28;         // rows lower than this draw nothing (already scaled)
+    bool audioOnly = false;     // an audio object or a visualisation: the row is all waveform
     bool hasVideoResource = false;
     bool hasVideoStream = false; // the source descriptor has a current video stream
     bool hasWaveform = false;    // the project has channels and the object an audio track
     int waveformShare = 500;     // thousandths of the row height ("WaveformSizeInTessalon")
     bool storyboardOn = true;    // "DrawStoryboardInTessalon"
     int aspectX = 0, aspectY = 0;
-    double frameLength = 40;     // ms of one source frame
-    double limit = 0;            // ms: the source less all applied zones
+    double frameLength = 40; // ms of one source frame
+    double limit = 0;        // ms: the source less all applied zones
     double speed = 1;
     std::vector<std::pair<double, double>> zones; // applied zones (start, length) ms
     // Object time (ms) → source time (ms) with a margin before the limit; default: speed × t.
@@ -34,9 +34,9 @@ struct ClipDrawInput {
 };
 
 struct ClipDrawCell {
-    RECT cell{};              // cut at the row's right edge
-    int fullWidth = 0;        // the cell's width before the cut
-    std::int32_t time = 0;    // source ms asked for
+    RECT cell{};                // cut at the row's right edge
+    int fullWidth = 0;          // the cell's width before the cut
+    std::int32_t time = 0;      // source ms asked for
     std::int32_t tolerance = 0; // ms asked with (a quarter of the cell's own)
 };
 

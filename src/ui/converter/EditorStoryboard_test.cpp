@@ -70,7 +70,7 @@ TEST(EditorStoryboard, CellsAskForTheirMiddleFrameAndNeverInsideACut) {
     ASSERT_EQ(plan.thumbWidth, 133);
     ASSERT_EQ(plan.cells.size(), 8u);
     EXPECT_EQ(plan.cells[0].time, 665);
-    EXPECT_EQ(plan.cells[0].tolerance, 166); // a quarter of half a cell
+    EXPECT_EQ(plan.cells[0].tolerance, 166);       // a quarter of half a cell
     EXPECT_EQ(plan.cells.back().cell.right, 1000); // cut at the row's edge
     EXPECT_EQ(plan.cells.back().fullWidth, 133);
 

@@ -20,9 +20,9 @@
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
-#include "ui/converter/ConverterTexts.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterPanel.h"
+#include "ui/converter/ConverterTexts.h"
 #include "ui/converter/ConverterWindow.h"
 #include "ui/converter/EditorPanel.h"
 #include "ui/converter/LosslessManager.h"
@@ -316,8 +316,7 @@ TEST_F(ExportWindowTest, AnExportAskedForBeforeTheListStartsWithIt) {
     qc::test::LogCapture log;
     Convert();
     h.Pump();
-    EXPECT_EQ(
-        log.Count("Export window: the export starts once the project's list is made"), 1);
+    EXPECT_EQ(log.Count("Export window: the export starts once the project's list is made"), 1);
     EXPECT_TRUE(w.GetExportRun().State().written.empty());
     h.AnswerTask(wk::IDOK); // the completion message
     p->BuildProject(project::CProject::kBuildExport, nullptr, 0);
@@ -354,7 +353,7 @@ TEST_F(ExportWindowTest, TheInformationPageTakesTheLengthOfTheCutOutput) {
         int h = 0, m = 0;
         double sec = -1;
         return std::sscanf(text.c_str(), "%d:%d:%lf", &h, &m, &sec) == 3 ? h * 3600 + m * 60 + sec
-                                                                          : -1.0;
+                                                                         : -1.0;
     };
     ASSERT_GT(seconds(before), 0.5) << before;
     EXPECT_GT(seconds(length()), 0) << length();

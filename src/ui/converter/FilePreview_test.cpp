@@ -45,8 +45,8 @@ protected:
         file->m_MediaInfo.VideoStreams.push_back(v);
         file->m_nVideoStreams = 1;
         clip = media::MakeRef<test::FakeMediaFile>();
-        clip->video = {media::VideoFormatInfo{.codecName = "ffv1", .width = 320, .height = 240,
-                                              .frameRate = 25}};
+        clip->video = {media::VideoFormatInfo{
+            .codecName = "ffv1", .width = 320, .height = 240, .frameRate = 25}};
         media::AudioFormatInfo a;
         a.sampleRate = 48000;
         a.channels = 2;
@@ -58,7 +58,8 @@ protected:
         std::ofstream(file->m_FileName) << "data";
         manager->AddFile(file);
         manager->SelectFile(0);
-        ASSERT_TRUE(owner.Create("QcPreviewOwner", "", wk::WS_POPUP, RECT{0, 0, 800, 500}, nullptr, 0));
+        ASSERT_TRUE(
+            owner.Create("QcPreviewOwner", "", wk::WS_POPUP, RECT{0, 0, 800, 500}, nullptr, 0));
         player = media::MakeRef<test::FakePlayer>();
         preview.UsePlayer(media::Ref<media::IPlayer>(player.Get()));
         PageContext context;
@@ -173,7 +174,8 @@ TEST_F(FilePreviewTest, OnlyTheFormatsAspectModesAreOfferedAndTheyShowTheirRatio
     preview.SetFile(0);
     const std::string mp4 = Dump();
     EXPECT_NE(mp4.find("\"aspect_items\":[\"No correction\",\"Reaspect image\"]"),
-              std::string::npos) << mp4;
+              std::string::npos)
+        << mp4;
     EXPECT_NE(mp4.find("\"crop_enabled\":false"), std::string::npos) << mp4;
     // The DVD's corrections: 16:9 shows 16 and 9 and opens the crop.
     port->SetDevice(1);

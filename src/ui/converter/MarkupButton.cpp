@@ -30,8 +30,8 @@ std::optional<SIZE> CXTPControlMarkupButton::MeasureCaption(const gfx::Font& fon
     return page->Measure(SIZE{INT_MAX / 4, INT_MAX / 4});
 }
 
-bool CXTPControlMarkupButton::DrawCaption(gfx::Canvas& dc, const RECT& rect,
-                                          const gfx::Font& font, COLORREF text) {
+bool CXTPControlMarkupButton::DrawCaption(gfx::Canvas& dc, const RECT& rect, const gfx::Font& font,
+                                          COLORREF text) {
     wk::markup::Document* page = GetMarkup();
     if (!page)
         return false;
@@ -45,8 +45,8 @@ bool CXTPControlMarkupButton::DrawCaption(gfx::Canvas& dc, const RECT& rect,
     return true;
 }
 
-std::unique_ptr<CXTPControlMarkupButton> CXTPControlMarkupButton::Clone(
-    wk::CommandBar* parent) const {
+std::unique_ptr<CXTPControlMarkupButton>
+CXTPControlMarkupButton::Clone(wk::CommandBar* parent) const {
     auto copy = std::make_unique<CXTPControlMarkupButton>(parent, GetID(), GetCaption());
     copy->SetType(GetType());
     copy->SetFlags(GetFlags());
@@ -60,11 +60,10 @@ std::unique_ptr<CXTPControlMarkupButton> CXTPControlMarkupButton::Clone(
 
 void RegisterMarkupButtonClass() {
     static const bool registered = [] {
-        wk::RegisterBarControlClass("CXTPControlMarkupButton",
-                                    [](wk::CommandBar* parent, UINT id, std::string caption) {
-                                        return std::make_unique<CXTPControlMarkupButton>(
-                                            parent, id, std::move(caption));
-                                    });
+        wk::RegisterBarControlClass(
+            "CXTPControlMarkupButton", [](wk::CommandBar* parent, UINT id, std::string caption) {
+                return std::make_unique<CXTPControlMarkupButton>(parent, id, std::move(caption));
+            });
         return true;
     }();
     (void)registered;

@@ -63,9 +63,9 @@ const char* const kGradientEnd = "\t</StackPanel></Border></Page>";
 
 std::string Cell(int column, int row, const std::string& text, bool value) {
     const char* margin = value ? "10, 0, 0, 0" : (column == 0 ? "20, 0, 0, 0" : "10, 0, 0, 0");
-    return "<Border Grid.Column='" + std::to_string(column) + "' Grid.Row='" +
-           std::to_string(row) + "'><TextBlock Margin='" + margin + "'" +
-           (value ? " FontWeight='Bold'" : "") + ">" + text + "</TextBlock></Border>";
+    return "<Border Grid.Column='" + std::to_string(column) + "' Grid.Row='" + std::to_string(row) +
+           "'><TextBlock Margin='" + margin + "'" + (value ? " FontWeight='Bold'" : "") + ">" +
+           text + "</TextBlock></Border>";
 }
 
 // The frame both track kinds share: the title, the codec grid, then the six-column grid with the
@@ -161,8 +161,8 @@ public:
 wk::markup::Context PageContext(const wk::ReportPaint* paint, COLORREF text) {
     wk::markup::Context context;
     context.font = paint->m_fontText;
-    context.foreground = 0xFF000000u | (std::uint32_t(text & 0xFF) << 16) | (text & 0xFF00) |
-                         ((text >> 16) & 0xFF);
+    context.foreground =
+        0xFF000000u | (std::uint32_t(text & 0xFF) << 16) | (text & 0xFF00) | ((text >> 16) & 0xFF);
     return context;
 }
 
@@ -183,8 +183,8 @@ public:
         if (!doc)
             return 0;
         const bool selected = args->pRow && args->pRow->IsSelected();
-        doc->SetContext(PageContext(
-            paint, selected ? paint->GetSelectionText(args->pControl) : paint->m_clrWindowText));
+        doc->SetContext(PageContext(paint, selected ? paint->GetSelectionText(args->pControl)
+                                                    : paint->m_clrWindowText));
         doc->Layout(r);
         doc->Render(*args->pDC);
         return 1;
@@ -265,17 +265,16 @@ std::string CReportViewEx::GradientPage(const std::string& body) {
 
 std::string CReportViewEx::VideoTrackMarkup(const TVideoStreamInfo& v, int number,
                                             const std::function<std::string(unsigned)>& text) {
-    std::string s = TrackTemplate({{"%resolution_str", "%resolution"},
-                                   {"%duration_str", "%duration"},
-                                   {"%aspect_str", "%aspect"}},
-                                  {{"%framerate_str", "%framerate"},
-                                   {"%bitrate_str", "%bitrate"},
-                                   {"%hdr_str", "%hdr"}});
+    std::string s = TrackTemplate(
+        {{"%resolution_str", "%resolution"},
+         {"%duration_str", "%duration"},
+         {"%aspect_str", "%aspect"}},
+        {{"%framerate_str", "%framerate"}, {"%bitrate_str", "%bitrate"}, {"%hdr_str", "%hdr"}});
     // Labels first: each value placeholder starts its label's.
     const std::pair<const char*, unsigned> labels[] = {
-        {"%track_str", 20200},     {"%codec_str", 20201},     {"%bitrate_str", 20202},
-        {"%duration_str", 20203},  {"%resolution_str", 20204}, {"%framerate_str", 20205},
-        {"%aspect_str", 20206},    {"%language_str", 20226}};
+        {"%track_str", 20200},    {"%codec_str", 20201},      {"%bitrate_str", 20202},
+        {"%duration_str", 20203}, {"%resolution_str", 20204}, {"%framerate_str", 20205},
+        {"%aspect_str", 20206},   {"%language_str", 20226}};
     for (const auto& [key, id] : labels)
         Replace(s, key, Escape(text(id)));
     Replace(s, "%hdr_str:", "");
@@ -284,8 +283,8 @@ std::string CReportViewEx::VideoTrackMarkup(const TVideoStreamInfo& v, int numbe
     Replace(s, "%codec", Escape(v.CodecName.empty() ? "-" : v.CodecName));
     Replace(s, "%bitrate", Escape(FormatBitrate(v.Bitrate)));
     Replace(s, "%duration", Escape(Duration(v.Duration)));
-    Replace(s, "%resolution", Escape(std::to_string(v.Width) + "x" + std::to_string(v.Height) +
-                                     " " + text(20038)));
+    Replace(s, "%resolution",
+            Escape(std::to_string(v.Width) + "x" + std::to_string(v.Height) + " " + text(20038)));
     Replace(s, "%framerate", Escape(FormatDoubleUpTo2(v.FrameRate, 3, true) + " " + text(20036)));
     Replace(s, "%aspect", Escape(FormatAspectRatio(v.AspectX, v.AspectY, v.Width, v.Height)));
     return s;
@@ -350,8 +349,8 @@ void CReportViewEx::AddFileRow(const FileRowSource& source) {
         };
     }
     record->AddItem(item);
-    std::string fileMarkup = "<TextBlock Margin='10, 0, 0, 4' FontWeight='Bold'>" +
-                             Escape(source.path) + "</TextBlock>";
+    std::string fileMarkup =
+        "<TextBlock Margin='10, 0, 0, 4' FontWeight='Bold'>" + Escape(source.path) + "</TextBlock>";
     const int width = std::max(wk::ScaleX(460), 300);
     auto addTrack = [&](const std::string& caption, const std::string& markup, bool selected) {
         auto* child = new wk::ReportRecord;
@@ -526,7 +525,8 @@ void CReportViewEx::OnRightClick(POINT screen) {
         return;
     IConverterPanelOwner* owner = m_pPanel->GetOwner();
     const int index = GetSelectedFileIndex();
-    if (index >= 0 && m_pPanel->GetProfiles() && index != m_pPanel->GetProfiles()->GetSelectedFile())
+    if (index >= 0 && m_pPanel->GetProfiles() &&
+        index != m_pPanel->GetProfiles()->GetSelectedFile())
         m_pPanel->SelectSourceFile(index, true);
     auto loaded = LoadConverterMenu(kFileMenu);
     if (!loaded || loaded->GetMenuItemCount() == 0 || !loaded->GetSubMenu(0))
@@ -556,8 +556,8 @@ void CReportViewEx::OnRightClick(POINT screen) {
         if (sep && (prevSep || i == menu.GetMenuItemCount() - 1))
             menu.DeleteMenu(UINT(i), wk::MF_BYPOSITION);
     }
-    const UINT chosen =
-        UINT(menu.TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RETURNCMD, screen.x, screen.y, m_pPanel));
+    const UINT chosen = UINT(
+        menu.TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RETURNCMD, screen.x, screen.y, m_pPanel));
     if (chosen)
         m_pPanel->OnFileMenuCommand(chosen);
 }

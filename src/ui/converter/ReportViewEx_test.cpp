@@ -80,7 +80,8 @@ TEST_F(FileListTest, RowsPerTrackWithTheCheckMarkOnTheSelectedTracks) {
 }
 
 TEST_F(FileListTest, TrackMarkupCells) {
-    const std::string audio = CReportViewEx::AudioTrackMarkup(desc.m_MediaInfo.AudioStreams[1], 2, T);
+    const std::string audio =
+        CReportViewEx::AudioTrackMarkup(desc.m_MediaInfo.AudioStreams[1], 2, T);
     // The language is the value of the third column pair of the first row.
     EXPECT_NE(audio.find("L20226:</TextBlock></Border><Border Grid.Column='5' Grid.Row='0'>"
                          "<TextBlock Margin='10, 0, 0, 0' FontWeight='Bold'>deu<"),
@@ -89,7 +90,8 @@ TEST_F(FileListTest, TrackMarkupCells) {
     EXPECT_NE(audio.find("L20220 2:"), std::string::npos);
     EXPECT_NE(audio.find(">48000 Hz<"), std::string::npos);
     EXPECT_NE(audio.find(">-<"), std::string::npos); // no bit rate
-    const std::string video = CReportViewEx::VideoTrackMarkup(desc.m_MediaInfo.VideoStreams[0], 1, T);
+    const std::string video =
+        CReportViewEx::VideoTrackMarkup(desc.m_MediaInfo.VideoStreams[0], 1, T);
     // The HDR cells stay empty; the values are the formatter's.
     EXPECT_NE(video.find("Grid.Column='4' Grid.Row='1'><TextBlock Margin='10, 0, 0, 0'></TextBlock>"
                          "</Border><Border Grid.Column='5' Grid.Row='1'><TextBlock Margin='10, 0, "
@@ -151,9 +153,7 @@ TEST_F(FileListTest, CheckBoxesAndSelection) {
 TEST_F(FileListTest, TheFileBeingConvertedIsBoldAlone) {
     view.AddFileRow({"/v/a.mkv", &desc, true});
     view.AddFileRow({"/v/b.mkv", &desc, true});
-    auto bold = [&](int i) {
-        return view.GetRecords()->GetAt(i)->GetItem(0)->IsBold() != FALSE;
-    };
+    auto bold = [&](int i) { return view.GetRecords()->GetAt(i)->GetItem(0)->IsBold() != FALSE; };
     view.HighlightFile(1);
     EXPECT_TRUE(bold(1));
     EXPECT_FALSE(bold(0));

@@ -99,8 +99,8 @@ bool EncodeGif(const std::uint8_t* bgra, int width, int height, std::vector<std:
     }
     int colours = 256;
     std::vector<GifColorType> palette(256);
-    if (GifQuantizeBuffer(unsigned(width), unsigned(height), &colours, r.data(), g.data(),
-                          b.data(), indices.data(), palette.data()) == GIF_ERROR)
+    if (GifQuantizeBuffer(unsigned(width), unsigned(height), &colours, r.data(), g.data(), b.data(),
+                          indices.data(), palette.data()) == GIF_ERROR)
         return false;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, WriteToVector, &error);

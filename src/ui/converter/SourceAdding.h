@@ -41,8 +41,7 @@ public:
     std::function<void(int stringId, const std::string& path)> showError;
     // The window shown while a project file opens (24098; unset or null: none). A cancel in it
     // makes the project a failed source.
-    std::function<std::unique_ptr<project::IProjectProgress>(const std::string& text)>
-        showProgress;
+    std::function<std::unique_ptr<project::IProjectProgress>(const std::string& text)> showProgress;
     // The window that shows an opening file's progress (its listener; may be null).
     class COnFileOpen* fileOpen = nullptr;
 

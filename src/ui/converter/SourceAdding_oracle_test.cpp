@@ -42,10 +42,10 @@ protected:
         root = test::TestRoot() / "sources";
         fs::remove_all(root);
         fs::create_directories(root / "sub");
-        clip = media::testclips::Make("sources/a.mkv",
-                                      {media::testclips::TestSource(160, 120, 25, 1),
-                                       media::testclips::SineSource(48000, 1)},
-                                      {"-c:v", "ffv1", "-c:a", "flac"});
+        clip = media::testclips::Make(
+            "sources/a.mkv",
+            {media::testclips::TestSource(160, 120, 25, 1), media::testclips::SineSource(48000, 1)},
+            {"-c:v", "ffv1", "-c:a", "flac"});
         ASSERT_FALSE(clip.empty());
         fs::copy_file(clip, root / "sub" / "b.mkv");
         fs::copy_file(clip, root / ".hidden.mkv");
@@ -144,8 +144,8 @@ TEST_F(SourceAddingTest, JoinedFilesMakeOneOutput) {
                            [&](const ExportRunState& s) {
                                if (s.running && s.currentInput >= 0 &&
                                    (current.empty() || current.back().first != s.currentInput))
-                                   current.emplace_back(s.currentInput,
-                                                        fs::path(s.currentName).filename().string());
+                                   current.emplace_back(
+                                       s.currentInput, fs::path(s.currentName).filename().string());
                            }),
               S_OK)
         << run.State().firstError;
@@ -156,7 +156,8 @@ TEST_F(SourceAddingTest, JoinedFilesMakeOneOutput) {
         EXPECT_LT(current[i - 1].first, current[i].first);
     ASSERT_EQ(run.State().written, std::vector<std::string>{(out / "both.mkv").string()});
     // Both files' frames, one after the other.
-    EXPECT_EQ(Probe(out / "both.mkv", "codec_name,width,height,nb_read_frames"), "ffv1,160,120,50\n");
+    EXPECT_EQ(Probe(out / "both.mkv", "codec_name,width,height,nb_read_frames"),
+              "ffv1,160,120,50\n");
 }
 
 TEST_F(SourceAddingTest, AFileWithoutSoundConverts) {
@@ -175,11 +176,11 @@ TEST_F(SourceAddingTest, AFileWithoutSoundConverts) {
     EXPECT_EQ(Probe(out / "silent.mkv", "codec_name,width,height,nb_read_frames"),
               "ffv1,160,120,25\n");
     // The profile's sound track is there, silent for the whole second.
-    const std::string sound = test::RunCommand({test::FindTool("ffprobe"), "-v", "error",
-                                                "-select_streams", "a:0", "-show_entries",
-                                                "stream=codec_type:format=duration", "-of",
-                                                "csv=p=0", (out / "silent.mkv").string()})
-                                  .out;
+    const std::string sound =
+        test::RunCommand({test::FindTool("ffprobe"), "-v", "error", "-select_streams", "a:0",
+                          "-show_entries", "stream=codec_type:format=duration", "-of", "csv=p=0",
+                          (out / "silent.mkv").string()})
+            .out;
     EXPECT_EQ(sound.rfind("audio\n", 0), 0u) << sound;
 }
 
@@ -201,7 +202,8 @@ TEST_F(SourceAddingTest, FilesDroppedOnTheConvertersListAreAdded) {
         h.OnModal<CMainDlg>([&](CMainDlg& w) {
             w.ShowWindow(wk::SW_SHOW);
             CDragDropSource drag;
-            drag.m_Files = {clip.string(), (root / "pipe.mkv").string(), (root / "gone.mkv").string()};
+            drag.m_Files = {clip.string(), (root / "pipe.mkv").string(),
+                            (root / "gone.mkv").string()};
             ASSERT_TRUE(drag.SetHDropData());
             const wk::HWND list = w.GetPanel() ? w.GetPanel()->GetFileList().m_hWnd : 0;
             h.PlanDrop(list, POINT{5, 5});

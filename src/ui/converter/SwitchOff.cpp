@@ -21,12 +21,12 @@ wk::DialogTemplate SwitchOffTemplate() {
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
     t.items = {
         dlg::Group(kModeGroup, "Mode", RECT{7, 7, 191, 65}),
-        dlg::Radio(IDC_SWITCH_OFF_SHUTDOWN, "Shut down PC after conversion",
-                   RECT{14, 19, 185, 31}, true),
+        dlg::Radio(IDC_SWITCH_OFF_SHUTDOWN, "Shut down PC after conversion", RECT{14, 19, 185, 31},
+                   true),
         dlg::Radio(IDC_SWITCH_OFF_SUSPEND, "Suspend PC after conversion", RECT{14, 33, 185, 45},
                    false),
-        dlg::Radio(IDC_SWITCH_OFF_HIBERNATE, "Hybernate PC after conversion",
-                   RECT{14, 47, 185, 59}, false),
+        dlg::Radio(IDC_SWITCH_OFF_HIBERNATE, "Hybernate PC after conversion", RECT{14, 47, 185, 59},
+                   false),
         dlg::Button(wk::IDOK, "OK", RECT{87, 71, 137, 85}, wk::BS_DEFPUSHBUTTON),
         dlg::Button(wk::IDCANCEL, "Cancel", RECT{141, 71, 191, 85}),
     };
@@ -72,9 +72,9 @@ void CSwitchOff::OnOK() {
     p.SwicthOff = dlg::IsChecked(*this, IDC_SWITCH_OFF_SHUTDOWN) ? 1 : 0;
     p.Suspend = dlg::IsChecked(*this, IDC_SWITCH_OFF_SUSPEND) ? 1 : 0;
     p.Hybernate = dlg::IsChecked(*this, IDC_SWITCH_OFF_HIBERNATE) ? 1 : 0;
-    for (const void* v : {static_cast<const void*>(&p.SwicthOff),
-                          static_cast<const void*>(&p.Suspend),
-                          static_cast<const void*>(&p.Hybernate)})
+    for (const void* v :
+         {static_cast<const void*>(&p.SwicthOff), static_cast<const void*>(&p.Suspend),
+          static_cast<const void*>(&p.Hybernate)})
         base::SaveAppSetting(nullptr, v, -1);
     EndDialog(wk::IDOK);
 }

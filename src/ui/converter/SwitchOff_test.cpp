@@ -61,8 +61,8 @@ TEST_F(SwitchOffTest, ConfirmationAnswersYesOnTheThirtyFirstTick) {
         EXPECT_EQ(c.GetWindowText(), "Switch off");
         h.Advance(30 * 1000);
         openAt30 = wk::IsWindow(c.m_hWnd) && c.GetElapsed() == 30;
-        progressAt30 = int(wk::SendMessage(c.GetDlgItemHwnd(IDC_SHUTDOWN_PROGRESS),
-                                           wk::PBM_GETPOS, 0, 0));
+        progressAt30 =
+            int(wk::SendMessage(c.GetDlgItemHwnd(IDC_SHUTDOWN_PROGRESS), wk::PBM_GETPOS, 0, 0));
         h.Advance(1000);
     });
     EXPECT_EQ(d.DoModal(), wk::IDOK);

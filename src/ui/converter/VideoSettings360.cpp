@@ -28,7 +28,7 @@ constexpr const char* kSphericalKeys[9] = {
 struct SpinRange {
     int lo, hi;
 };
-constexpr SpinRange kRanges[8] = {{-180, 180}, {-90, 90},      {-180, 180},     {0, INT_MAX},
+constexpr SpinRange kRanges[8] = {{-180, 180},  {-90, 90},    {-180, 180},  {0, INT_MAX},
                                   {0, INT_MAX}, {0, INT_MAX}, {0, INT_MAX}, {0, INT_MAX}};
 constexpr int kCubemapItem = 2;
 
@@ -42,7 +42,14 @@ int ProjectionItemOf(int value) {
 
 bool TakesSpherical(int type) {
     switch (type) {
-    case 8: case 20: case 21: case 22: case 23: case 24: case 25: case 27:
+    case 8:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 27:
         return true;
     default:
         return false;
@@ -55,8 +62,9 @@ wk::DialogTemplate Template360() {
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
     const DWORD list = wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL;
     auto spin = [](UINT id, const char* label, int x, int y) {
-        return std::array<wk::DialogItem, 2>{dlg::Label(0xFFFF, label, RECT{x, y + 2, x + 56, y + 11}),
-                                             dlg::EditBox(id, RECT{x + 58, y, x + 112, y + 12})};
+        return std::array<wk::DialogItem, 2>{
+            dlg::Label(0xFFFF, label, RECT{x, y + 2, x + 56, y + 11}),
+            dlg::EditBox(id, RECT{x + 58, y, x + 112, y + 12})};
     };
     t.items = {
         dlg::Check(kEmbed360, "Embed 360 video information into file", RECT{4, 2, 170, 13}),
@@ -80,9 +88,9 @@ wk::DialogTemplate Template360() {
         UINT id;
         const char* label;
         int x, y;
-    } spins[] = {{2246, "Yaw:", 184, 2},         {2247, "Pitch:", 184, 16},
-                 {2252, "Roll:", 184, 30},       {2248, "Left bound:", 304, 2},
-                 {2250, "Top bound:", 304, 16},  {2253, "Right bound:", 304, 30},
+    } spins[] = {{2246, "Yaw:", 184, 2},           {2247, "Pitch:", 184, 16},
+                 {2252, "Roll:", 184, 30},         {2248, "Left bound:", 304, 2},
+                 {2250, "Top bound:", 304, 16},    {2253, "Right bound:", 304, 30},
                  {2254, "Bottom bound:", 304, 44}, {2258, "Padding:", 424, 2}};
     for (const auto& s : spins)
         for (const wk::DialogItem& item : spin(s.id, s.label, s.x, s.y))
@@ -147,7 +155,8 @@ BOOL C360VideoSettings::OnInitDialog() {
     wk::DDX dx(this, false);
     wk::DDX_Control(&dx, kProjection, m_cmbProjection);
     wk::DDX_Control(&dx, kStereo, m_cmbStereo);
-    for (auto [box, items] : {std::pair{&m_cmbProjection, kProjectionItems}, {&m_cmbStereo, kStereoItems}}) {
+    for (auto [box, items] :
+         {std::pair{&m_cmbProjection, kProjectionItems}, {&m_cmbStereo, kStereoItems}}) {
         wk::ComboBox* combo = box;
         std::string lines = GetDlgItemText(items);
         dlg::Show(*this, items, false);
@@ -286,10 +295,9 @@ void C360VideoSettings::Describe(CJsonWriter& w) const {
     w.Bool("embed_3d", dlg::IsChecked(*this, kEmbed3D));
     w.EndObject();
     w.Int("projection", projection ? projection->GetCurSel() : -1);
-    w.String("projection_text",
-             projection && projection->GetCurSel() >= 0
-                 ? projection->GetLBText(projection->GetCurSel())
-                 : std::string());
+    w.String("projection_text", projection && projection->GetCurSel() >= 0
+                                    ? projection->GetLBText(projection->GetCurSel())
+                                    : std::string());
     w.Key("values").BeginArray();
     for (const CSpinEditEx& spin : m_Spins)
         w.Int(spin.GetPos());
@@ -298,8 +306,8 @@ void C360VideoSettings::Describe(CJsonWriter& w) const {
     for (const CSpinEditEx& spin : m_Spins)
         w.Bool(spin.GetSafeHwnd() && spin.IsWindowEnabled());
     w.EndArray();
-    w.Bool("page_enabled", self.GetDlgItem(kEmbed360) &&
-                               self.GetDlgItem(kEmbed360)->IsWindowEnabled() != FALSE);
+    w.Bool("page_enabled",
+           self.GetDlgItem(kEmbed360) && self.GetDlgItem(kEmbed360)->IsWindowEnabled() != FALSE);
     w.Int("stereo", stereo ? stereo->GetCurSel() : -1);
     w.String("stereo_text", stereo && stereo->GetCurSel() >= 0
                                 ? stereo->GetLBText(stereo->GetCurSel())

@@ -87,8 +87,10 @@ BOOL CConvert2PolySpline::OnInitDialog() {
         std::string suffix;
     };
     const Spin spins[] = {
-        {&m_Inaccuracy, kInaccuracy, 10, 1, 50, ""},   {&m_CurveDelta, kCurveDelta, 10, 1, 300, px},
-        {&m_CurveControl, kCurveControl, 10, 1, 10, ""}, {&m_AreaDelta, kAreaDelta, 10, 1, 500, px},
+        {&m_Inaccuracy, kInaccuracy, 10, 1, 50, ""},
+        {&m_CurveDelta, kCurveDelta, 10, 1, 300, px},
+        {&m_CurveControl, kCurveControl, 10, 1, 10, ""},
+        {&m_AreaDelta, kAreaDelta, 10, 1, 500, px},
         {&m_MaxSection, kMaxSection, 1, 0, 80, px},
     };
     for (const Spin& s : spins) {

@@ -201,8 +201,8 @@ TEST_F(Convert2PolySplineTest, BezierHandlesAreRelativeToTheirAnchors) {
         ASSERT_NE(p, nullptr);
         const CPointD at = positions[i * 3 + 1];
         EXPECT_DOUBLE_EQ(p->Position().x, at.x);
-        const CPointD in = i == 0 ? CPointD{0, 0}
-                                  : CPointD{positions[i * 3].x - at.x, positions[i * 3].y - at.y};
+        const CPointD in =
+            i == 0 ? CPointD{0, 0} : CPointD{positions[i * 3].x - at.x, positions[i * 3].y - at.y};
         EXPECT_DOUBLE_EQ(p->FirstHandle().x, in.x) << i;
         EXPECT_DOUBLE_EQ(p->FirstHandle().y, in.y) << i;
         if (i + 1 == points.size())

@@ -75,9 +75,12 @@ bool RestorePlacement(wk::Dialog& d, const std::string& key, SIZE minSize) {
     const RECT& r = placement.normal;
     RECT work = wk::GetWorkArea(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     if (work.right <= work.left || work.bottom <= work.top)
-        work = RECT{0, 0, wk::GetSystemMetrics(wk::SM_CXSCREEN), wk::GetSystemMetrics(wk::SM_CYSCREEN)};
-    const int w = std::max<int>(minSize.cx, std::min<int>(r.right - r.left, work.right - work.left));
-    const int h = std::max<int>(minSize.cy, std::min<int>(r.bottom - r.top, work.bottom - work.top));
+        work = RECT{0, 0, wk::GetSystemMetrics(wk::SM_CXSCREEN),
+                    wk::GetSystemMetrics(wk::SM_CYSCREEN)};
+    const int w =
+        std::max<int>(minSize.cx, std::min<int>(r.right - r.left, work.right - work.left));
+    const int h =
+        std::max<int>(minSize.cy, std::min<int>(r.bottom - r.top, work.bottom - work.top));
     d.MoveWindow(std::clamp<int>(r.left, work.left, std::max<int>(work.left, work.right - w)),
                  std::clamp<int>(r.top, work.top, std::max<int>(work.top, work.bottom - h)), w, h,
                  FALSE);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -319,7 +319,8 @@ TEST(SettingsDialogs, NumericFieldsAreSlideredSpinEditsThatDrag) {
     auto check = [](wk::Dialog& d, const std::vector<UINT>& fields, wk::test::Harness& h) {
         for (UINT id : fields) {
             SCOPED_TRACE(id);
-            auto* field = dynamic_cast<CSlideredSpinEdit*>(wk::Wnd::FromHandle(d.GetDlgItemHwnd(id)));
+            auto* field =
+                dynamic_cast<CSlideredSpinEdit*>(wk::Wnd::FromHandle(d.GetDlgItemHwnd(id)));
             ASSERT_NE(field, nullptr);
             EXPECT_TRUE(field->m_bDragEnabled);
             d.GetDlgItem(wk::IDCANCEL)->SetFocus();
@@ -327,8 +328,8 @@ TEST(SettingsDialogs, NumericFieldsAreSlideredSpinEditsThatDrag) {
             field->GetRange(lo, hi);
             const int before = field->GetPos();
             const double base = field->GetValue() * field->GetSpin().GetScale();
-            const int expect = std::clamp(
-                CNumSpinCtrl::RoundToPos(field->GetSpin().GetStep() * 5 + base), lo, hi);
+            const int expect =
+                std::clamp(CNumSpinCtrl::RoundToPos(field->GetSpin().GetStep() * 5 + base), lo, hi);
             const POINT press{20, 5};
             h.Press(field->m_hWnd, press);
             h.Move(field->m_hWnd, POINT{press.x + 10, press.y});
@@ -344,7 +345,8 @@ TEST(SettingsDialogs, NumericFieldsAreSlideredSpinEditsThatDrag) {
         const std::string name = c.dialog;
         if (name == "normalize") {
             CNormalizeSettings d;
-            h.OnModal<CNormalizeSettings>([&](CNormalizeSettings& dlg) { check(dlg, c.fields, h); });
+            h.OnModal<CNormalizeSettings>(
+                [&](CNormalizeSettings& dlg) { check(dlg, c.fields, h); });
             d.DoModal();
         } else if (name == "order") {
             COrderSettings d;

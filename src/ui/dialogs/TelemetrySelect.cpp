@@ -102,7 +102,8 @@ BOOL CTelemetrySelect::OnInitDialog() {
         if (builtIn.empty()) {
             const std::string folder = resources::ResourceStore::Program().InstallFolder();
             if (!folder.empty())
-                builtIn = (std::filesystem::path(folder) / "Templates" / "telemetryqa.xml").string();
+                builtIn =
+                    (std::filesystem::path(folder) / "Templates" / "telemetryqa.xml").string();
         }
         if (user.empty() && !s->GetUserTemplateFolder().empty())
             user = s->GetUserTemplateFolder() + "telemetryqa.xml";
@@ -140,8 +141,8 @@ BOOL CTelemetrySelect::OnInitDialog() {
         m_pViewer->ShowWindow(wk::SW_SHOW);
     else
         m_pViewer.reset();
-    for (wk::Wnd* w : {static_cast<wk::Wnd*>(m_pTemplates.get()),
-                       static_cast<wk::Wnd*>(m_pGallery.get())})
+    for (wk::Wnd* w :
+         {static_cast<wk::Wnd*>(m_pTemplates.get()), static_cast<wk::Wnd*>(m_pGallery.get())})
         if (w)
             w->ShowWindow(wk::SW_SHOW);
     if (!dlg::RestorePlacement(*this, PlacementKey()))

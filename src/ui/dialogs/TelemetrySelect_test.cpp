@@ -72,10 +72,12 @@ protected:
         std::vector<settings::structQuickAccessItem> list(1);
         list[0].id = 1;
         list[0].node = node;
-        ASSERT_TRUE(settingsObject->SaveQuickAccessTemplates(&list, (folder / "builtin.xml").string()));
+        ASSERT_TRUE(
+            settingsObject->SaveQuickAccessTemplates(&list, (folder / "builtin.xml").string()));
     }
     // Opens the dialog, lets act look at it and end it (OK when it does not).
-    INT_PTR Run(const std::function<void(CTelemetrySelect&)>& act, std::vector<std::string>* result) {
+    INT_PTR Run(const std::function<void(CTelemetrySelect&)>& act,
+                std::vector<std::string>* result) {
         CTelemetrySelect d;
         h.OnModal<CTelemetrySelect>([&](CTelemetrySelect& w) {
             act(w);
@@ -109,23 +111,25 @@ TEST_F(TelemetrySelectTest, OffersTheTelemetryTemplatesDepthFirst) {
 TEST_F(TelemetrySelectTest, AddFollowsTheChosenTemplatesFile) {
     BuiltIn("speed2");
     std::vector<std::string> result;
-    Run([&](CTelemetrySelect& d) {
-        ASSERT_NE(d.GetTemplatesPane(), nullptr);
-        ASSERT_EQ(d.GetTemplatesPane()->GetSelection().size(), 1u);
-        EXPECT_EQ(d.GetTemplatesPane()->GetSelection()[0]->m_NodeUid, "speed2")
-            << "the first built-in entry is chosen at open";
-        EXPECT_TRUE(AddOn(d));
-        const struct {
-            const char* uid;
-            bool on;
-        } cases[] = {{"alt", false}, {"dir", false}, {"speed", true}};
-        for (const auto& c : cases) {
-            d.OnTemplateChosen(d.GetTemplatesPane()->FindTemplate(c.uid));
-            EXPECT_EQ(AddOn(d), c.on) << c.uid;
-        }
-        d.OnTemplateChosen(TemplateRef());
-        EXPECT_FALSE(AddOn(d)) << "no template";
-    }, &result);
+    Run(
+        [&](CTelemetrySelect& d) {
+            ASSERT_NE(d.GetTemplatesPane(), nullptr);
+            ASSERT_EQ(d.GetTemplatesPane()->GetSelection().size(), 1u);
+            EXPECT_EQ(d.GetTemplatesPane()->GetSelection()[0]->m_NodeUid, "speed2")
+                << "the first built-in entry is chosen at open";
+            EXPECT_TRUE(AddOn(d));
+            const struct {
+                const char* uid;
+                bool on;
+            } cases[] = {{"alt", false}, {"dir", false}, {"speed", true}};
+            for (const auto& c : cases) {
+                d.OnTemplateChosen(d.GetTemplatesPane()->FindTemplate(c.uid));
+                EXPECT_EQ(AddOn(d), c.on) << c.uid;
+            }
+            d.OnTemplateChosen(TemplateRef());
+            EXPECT_FALSE(AddOn(d)) << "no template";
+        },
+        &result);
     EXPECT_EQ(result, std::vector<std::string>{"speed2"});
 }
 
@@ -134,20 +138,24 @@ TEST_F(TelemetrySelectTest, UnreadableQuickAccessListsLeaveTheFirstTemplateChose
         std::ofstream(folder / "builtin.xml") << content;
         std::ofstream(folder / "user.xml") << content;
         std::vector<std::string> result;
-        Run([&](CTelemetrySelect& d) {
-            ASSERT_EQ(d.GetTemplatesPane()->GetSelection().size(), 1u) << content;
-            EXPECT_EQ(d.GetTemplatesPane()->GetSelection()[0]->m_NodeUid, "speed") << content;
-        }, &result);
+        Run(
+            [&](CTelemetrySelect& d) {
+                ASSERT_EQ(d.GetTemplatesPane()->GetSelection().size(), 1u) << content;
+                EXPECT_EQ(d.GetTemplatesPane()->GetSelection()[0]->m_NodeUid, "speed") << content;
+            },
+            &result);
         EXPECT_EQ(result, std::vector<std::string>{"speed"}) << content;
     }
 }
 
 TEST_F(TelemetrySelectTest, OkWithOnlyAFolderChosenGivesNothing) {
     std::vector<std::string> result{"x"};
-    const INT_PTR r = Run([&](CTelemetrySelect& d) {
-        d.GetTemplatesPane()->SelectTemplates({d.GetTemplatesPane()->FindTemplate("dir")});
-        d.OnOK();
-    }, &result);
+    const INT_PTR r = Run(
+        [&](CTelemetrySelect& d) {
+            d.GetTemplatesPane()->SelectTemplates({d.GetTemplatesPane()->FindTemplate("dir")});
+            d.OnOK();
+        },
+        &result);
     EXPECT_EQ(r, wk::IDOK);
     EXPECT_TRUE(result.empty());
 }

@@ -10,8 +10,8 @@
 #include "TestEnvironment.h"
 #include "platform/media/services/VideoServices.h"
 #include "platform/registry/Profile.h"
-#include "platform/window/wx/webview/WebViewBrowser.h"
 #include "platform/window/wx/WxBackend.h"
+#include "platform/window/wx/webview/WebViewBrowser.h"
 #include "ui/downloader/BrowserPanel.h"
 
 namespace qc::ui::downloader {

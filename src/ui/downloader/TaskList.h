@@ -27,20 +27,24 @@ std::string BuildTaskRowMarkup(const CWebTask& task, bool error, const std::stri
 
 // Sort commands.
 enum SortCommand : unsigned {
-    kSortByTitle = 33117, kSortByService = 33118, kSortByDate = 33119, kSortByFileSize = 33120,
-    kSortByDuration = 33121, kSortByState = 33122,
+    kSortByTitle = 33117,
+    kSortByService = 33118,
+    kSortByDate = 33119,
+    kSortByFileSize = 33120,
+    kSortByDuration = 33121,
+    kSortByState = 33122,
 };
 // Whether a comes before b for the command (any other command: never).
 bool CompareTasks(const CWebTask& a, const CWebTask& b, unsigned command);
 
 class CWebTaskList {
 public:
-    std::vector<TaskRef> tasks;       // queue order
-    std::set<int> selected;           // row indices
+    std::vector<TaskRef> tasks;                         // queue order
+    std::set<int> selected;                             // row indices
     qc::media::webtask::IWebTaskOwner* owner = nullptr; // receives the downloads' progress
     // Called before a waiting task that is not FLV starts (the preview player lets go of it).
     std::function<void(CWebTask&)> beforeStart;
-    std::string listFile;             // weblinks.xml
+    std::string listFile; // weblinks.xml
     std::string thumbnailFolder;
     CWebTask::ServicesFactory factory = qc::media::services::CreateVideoServices;
 

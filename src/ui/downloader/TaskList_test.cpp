@@ -15,14 +15,22 @@ using qc::test::TestRoot;
 
 std::string English(unsigned id) {
     switch (id) {
-    case 20032: return "Mb";
-    case 20033: return "Kb";
-    case 20034: return "Bytes";
-    case 20038: return "pixels";
-    case 21221: return "Title";
-    case 21201: return "Downloading";
-    case 21200: return "Wait";
-    default: return "T" + std::to_string(id);
+    case 20032:
+        return "Mb";
+    case 20033:
+        return "Kb";
+    case 20034:
+        return "Bytes";
+    case 20038:
+        return "pixels";
+    case 21221:
+        return "Title";
+    case 21201:
+        return "Downloading";
+    case 21200:
+        return "Wait";
+    default:
+        return "T" + std::to_string(id);
     }
 }
 
@@ -35,8 +43,12 @@ TaskRef NewTask(const std::string& title, int mode) {
 
 TEST(TaskList, FormatSize) {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {999, "999 Bytes"},   {1000, "0.98 Kb"},   {1536, "1.50 Kb"},
-        {2048, "2 Kb"},       {1022976, "999 Kb"}, {1022977, "0.98 Mb"},
+        {999, "999 Bytes"},
+        {1000, "0.98 Kb"},
+        {1536, "1.50 Kb"},
+        {2048, "2 Kb"},
+        {1022976, "999 Kb"},
+        {1022977, "0.98 Mb"},
         {5'000'000'000, "4768.37 Mb"},
     };
     for (const auto& [n, text] : cases)
@@ -99,7 +111,8 @@ TEST(TaskList, RowMarkupShowsTextsAsTextAndOnlyThumbnailsInsideTheFolder) {
                           {(thumbs / ".." / "b.jpg").string(), false},
                           {"/etc/passwd", false}};
     for (const auto& c : cases) {
-        auto task = NewTask("1 < 2 > 0 & \"q\" </Run><Image Source=\"x\"/>", CWebTask::kDownloading);
+        auto task =
+            NewTask("1 < 2 > 0 & \"q\" </Run><Image Source=\"x\"/>", CWebTask::kDownloading);
         task->ServiceName = "<b>Site</b>";
         task->FileSize = 2048;
         task->DownloadedSize = 1024;

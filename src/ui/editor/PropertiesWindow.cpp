@@ -9,11 +9,11 @@
 #include "model/project/SceneSettings.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
-#include "ui/editor/QuillcutDlg.h"
 #include "settings/appsettings/AppSettings.h"
+#include "ui/editor/QuillcutDlg.h"
 #include "ui/propertygrid/CurvePageRows.h"
-#include "ui/uihelpers/Eyedropper.h"
 #include "ui/propertygrid/CustomItemButton.h"
+#include "ui/uihelpers/Eyedropper.h"
 
 namespace qc::ui {
 
@@ -76,8 +76,11 @@ void CQuillcutDlg::CreatePropertyGrid() {
         page.SetCurveMode(i, app ? (i ? &app->m_YUVCurvesTemplates : &app->m_RGBCurvesTemplates)
                                  : nullptr);
         if (app && !app->GetUserTemplateFolder().empty())
-            page.SetTemplateFolder(app->GetUserTemplateFolder() + (i ? "Curves/YUV" : "Curves/RGB"));
-        page.Editor().m_RedrawObjectView = [this](CBaseObject* object) { RedrawObjectView(object); };
+            page.SetTemplateFolder(app->GetUserTemplateFolder() +
+                                   (i ? "Curves/YUV" : "Curves/RGB"));
+        page.Editor().m_RedrawObjectView = [this](CBaseObject* object) {
+            RedrawObjectView(object);
+        };
         page.Create(IDD_RGBYUV_CURVES, &m_wndPropertyGrid.GetGridView());
         m_CurveHeights[i] = page.GetPageHeight();
     }

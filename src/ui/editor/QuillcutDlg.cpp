@@ -183,7 +183,8 @@ void CQuillcutDlg::CreateChildWindows() {
     if (m_Services.loadString)
         if (auto text = m_Services.loadString(IDS_BASIC_CORRECTION); text && !text->empty())
             correction = *text;
-    wk::Wnd* transitionsPage = TransitionsFactory() ? TransitionsFactory()(*this, &m_wndTaskPanel) : nullptr;
+    wk::Wnd* transitionsPage =
+        TransitionsFactory() ? TransitionsFactory()(*this, &m_wndTaskPanel) : nullptr;
     if (transitionsPage) {
         m_wndTransitionsProperties.ShowWindow(wk::SW_HIDE);
         transitionsPage->MoveWindow(RECT{0, 0, 200, 160});

@@ -1055,7 +1055,8 @@ void CFrameLine::DrawStrip(gfx::Canvas& dc, const RECT& client) {
                      f.bottom + m_nCaptionOffset + ch};
             if (m_bEditable)
                 cap.right -= wk::ScaleX(18);
-            const UINT format = m_nCaptionFormat | gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_NOPREFIX;
+            const UINT format =
+                m_nCaptionFormat | gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_NOPREFIX;
             if (item->GetProject() != nullptr) {
                 RECT top = cap, bottom = cap;
                 top.bottom = bottom.top = cap.top + ch / 2;

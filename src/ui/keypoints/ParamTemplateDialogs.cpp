@@ -21,7 +21,7 @@ enum : UINT {
     kMin = 2246,
     kMax = 2247,
     kFrequency = 2248,
-    kPhase = 2249, // the sine dialog: start value
+    kPhase = 2249,       // the sine dialog: start value
     kMinDuration = 2250, // the sine dialog: end value
     kMaxDuration = 2251, // the sine dialog: start offset
     kReset = 2253,
@@ -81,8 +81,8 @@ void SetupLevel(CSpinEditEx& spin, wk::Dialog& d, UINT id, const Limits& l) {
     spin.SetValueRange(l.lo, l.hi);
 }
 
-void Setup(CSpinEditEx& spin, wk::Dialog& d, UINT id, const char* suffix, double scale,
-           double step, double lo, double hi) {
+void Setup(CSpinEditEx& spin, wk::Dialog& d, UINT id, const char* suffix, double scale, double step,
+           double lo, double hi) {
     spin.SubclassWithSpin(d.GetDlgItemHwnd(id), wk::UDS_ALIGNRIGHT);
     if (suffix)
         spin.SetSuffix(suffix);
@@ -151,18 +151,24 @@ wk::DialogTemplate MakeSineTemplate() {
         dlg::Label(0xFFFF, "Right side:", RECT{7, row(7) + 2, 110, row(7) + 12}),
         dlg::EditBox(kRight, RECT{115, row(7), 185, row(7) + 14}),
         dlg::Label(0xFFFF, "Alignment:", RECT{7, row(8) + 2, 110, row(8) + 12}),
-        dlg::Item(kAlign, wk::kComboBoxClass, RECT{115, row(8), 185, row(8) + 14}, wk::CBS_DROPDOWNLIST),
-        dlg::Item(kScaleMode, wk::kComboBoxClass, RECT{190, row(8), 260, row(8) + 14}, wk::CBS_DROPDOWNLIST),
+        dlg::Item(kAlign, wk::kComboBoxClass, RECT{115, row(8), 185, row(8) + 14},
+                  wk::CBS_DROPDOWNLIST),
+        dlg::Item(kScaleMode, wk::kComboBoxClass, RECT{190, row(8), 260, row(8) + 14},
+                  wk::CBS_DROPDOWNLIST),
         dlg::Label(0xFFFF, "Fade mode:", RECT{7, row(9) + 2, 110, row(9) + 12}),
-        dlg::Item(kFadeMode, wk::kComboBoxClass, RECT{115, row(9), 260, row(9) + 14}, wk::CBS_DROPDOWNLIST),
+        dlg::Item(kFadeMode, wk::kComboBoxClass, RECT{115, row(9), 260, row(9) + 14},
+                  wk::CBS_DROPDOWNLIST),
         dlg::Check(kLeftIncrease, "Left: when increase", RECT{7, row(10), 160, row(10) + 10}),
         dlg::Check(kLeftDecrease, "Left: when decrease", RECT{165, row(10), 320, row(10) + 10}),
         dlg::Check(kRightIncrease, "Right: when increase", RECT{7, row(11) - 4, 160, row(11) + 6}),
-        dlg::Check(kRightDecrease, "Right: when decrease", RECT{165, row(11) - 4, 320, row(11) + 6}),
+        dlg::Check(kRightDecrease, "Right: when decrease",
+                   RECT{165, row(11) - 4, 320, row(11) + 6}),
         dlg::Check(kRandomAmplitude, "Random amplitude", RECT{7, row(12) - 8, 160, row(12) + 2}),
         dlg::Check(kRandomFrequency, "Random frequency", RECT{165, row(12) - 8, 320, row(12) + 2}),
-        dlg::Check(kRandomLeft, "Random left control point", RECT{7, row(13) - 12, 160, row(13) - 2}),
-        dlg::Check(kRandomRight, "Random right control point", RECT{165, row(13) - 12, 320, row(13) - 2}),
+        dlg::Check(kRandomLeft, "Random left control point",
+                   RECT{7, row(13) - 12, 160, row(13) - 2}),
+        dlg::Check(kRandomRight, "Random right control point",
+                   RECT{165, row(13) - 12, 320, row(13) - 2}),
         dlg::Button(kRandomize, "Randomize", RECT{265, row(0), 323, row(0) + 14}),
         dlg::Button(kReset, "Reset to defaults", RECT{7, 241, 90, 255}),
         dlg::Button(wk::IDOK, "OK", RECT{216, 241, 266, 255}, wk::BS_DEFPUSHBUTTON),
@@ -202,7 +208,8 @@ WK_ON_EN_CHANGE(kMaxDuration, OnValueChanged)
 WK_ON_BN_CLICKED(kReset, OnReset)
 WK_END_MESSAGE_MAP()
 
-CParamTemplateSettings::CParamTemplateSettings(CParameterSettings& page, int number, wk::Wnd* parent)
+CParamTemplateSettings::CParamTemplateSettings(CParameterSettings& page, int number,
+                                               wk::Wnd* parent)
     : wk::Dialog(IDD_PARAM_TEMPLATE_SETTINGS, parent), m_Page(page), m_Number(number) {
     dlg::EnsureTemplate(IDD_PARAM_TEMPLATE_SETTINGS, MakeParamTemplate);
 }
@@ -274,10 +281,12 @@ void CParamTemplateSettings::OnReset() {
 
 void CParamTemplateSettings::OnAutomationAnswer(const std::string& json) {
     double v = 0;
-    const std::pair<const char*, CSpinEditEx*> fields[] = {
-        {"min", &m_Min},         {"max", &m_Max},
-        {"frequency", &m_Frequency}, {"phase", &m_Phase},
-        {"minDuration", &m_MinDuration}, {"maxDuration", &m_MaxDuration}};
+    const std::pair<const char*, CSpinEditEx*> fields[] = {{"min", &m_Min},
+                                                           {"max", &m_Max},
+                                                           {"frequency", &m_Frequency},
+                                                           {"phase", &m_Phase},
+                                                           {"minDuration", &m_MinDuration},
+                                                           {"maxDuration", &m_MaxDuration}};
     const bool ready = m_bReady;
     m_bReady = false;
     for (auto [key, spin] : fields)
@@ -331,13 +340,16 @@ CSineTemplateSettings::CSineTemplateSettings(CParameterSettings& page, wk::Wnd* 
 
 BOOL CSineTemplateSettings::OnInitDialog() {
     wk::Dialog::OnInitDialog();
-    FillCombo(*this, kAlign, {dlg::Str(26279, "Top"), dlg::Str(28062, "Middle"), dlg::Str(26281, "Bottom")});
+    FillCombo(*this, kAlign,
+              {dlg::Str(26279, "Top"), dlg::Str(28062, "Middle"), dlg::Str(26281, "Bottom")});
     FillCombo(*this, kScaleMode, {dlg::Str(28633, "Linear"), dlg::Str(28634, "Logarithmic")});
-    FillCombo(*this, kFadeMode, {dlg::Key("Common.EffectDirectionMode0", "Fade in"),
-                                 dlg::Key("Common.EffectDirectionMode1", "Fade out")});
+    FillCombo(*this, kFadeMode,
+              {dlg::Key("Common.EffectDirectionMode0", "Fade in"),
+               dlg::Key("Common.EffectDirectionMode1", "Fade out")});
     CBaseParameter* p = m_Page.GetParameter();
     const Limits l = LimitsOf(p);
-    for (auto [spin, id] : {std::pair{&m_Min, kMin}, {&m_Max, kMax}, {&m_Start, kStart}, {&m_End, kEnd}})
+    for (auto [spin, id] :
+         {std::pair{&m_Min, kMin}, {&m_Max, kMax}, {&m_Start, kStart}, {&m_End, kEnd}})
         SetupLevel(*spin, *this, id, l);
     Setup(m_Frequency, *this, kFrequency, " Hz", 1000, 500, 0.5, 1000);
     Setup(m_StartOffset, *this, kStartOffset, " %", 10, 5, 0, 99.9);
@@ -352,7 +364,9 @@ BOOL CSineTemplateSettings::OnInitDialog() {
     FadingSineSettings s;
     InitFadingSineSettings(&s);
     FadingSineSettings* own = nullptr;
-    if (auto* slot = dynamic_cast<CComplexNumberRecords*>(p) ? dynamic_cast<CComplexNumberRecords*>(p)->GetFadingSineSettingsSlot() : nullptr;
+    if (auto* slot = dynamic_cast<CComplexNumberRecords*>(p)
+                         ? dynamic_cast<CComplexNumberRecords*>(p)->GetFadingSineSettingsSlot()
+                         : nullptr;
         slot && *slot)
         own = slot->get();
     if (own)
@@ -437,8 +451,9 @@ FadingSineSettings CSineTemplateSettings::ReadControls() const {
 
 void CSineTemplateSettings::UpdateRandomize() {
     dlg::Enable(*this, kRandomize,
-                dlg::IsChecked(*this, kRandomAmplitude) || dlg::IsChecked(*this, kRandomFrequency) ||
-                    dlg::IsChecked(*this, kRandomLeft) || dlg::IsChecked(*this, kRandomRight));
+                dlg::IsChecked(*this, kRandomAmplitude) ||
+                    dlg::IsChecked(*this, kRandomFrequency) || dlg::IsChecked(*this, kRandomLeft) ||
+                    dlg::IsChecked(*this, kRandomRight));
 }
 
 void CSineTemplateSettings::Preview() {
@@ -477,11 +492,18 @@ void CSineTemplateSettings::OnReset() {
 }
 
 void CSineTemplateSettings::OnAutomationAnswer(const std::string& json) {
-    const std::pair<const char*, CSpinEditEx*> fields[] = {
-        {"min", &m_Min}, {"max", &m_Max}, {"frequency", &m_Frequency}, {"start", &m_Start},
-        {"end", &m_End}, {"startOffset", &m_StartOffset}, {"endOffset", &m_EndOffset},
-        {"fade", &m_Fade}, {"randomStart", &m_RandomStart}, {"randomEnd", &m_RandomEnd},
-        {"left", &m_Left}, {"right", &m_Right}};
+    const std::pair<const char*, CSpinEditEx*> fields[] = {{"min", &m_Min},
+                                                           {"max", &m_Max},
+                                                           {"frequency", &m_Frequency},
+                                                           {"start", &m_Start},
+                                                           {"end", &m_End},
+                                                           {"startOffset", &m_StartOffset},
+                                                           {"endOffset", &m_EndOffset},
+                                                           {"fade", &m_Fade},
+                                                           {"randomStart", &m_RandomStart},
+                                                           {"randomEnd", &m_RandomEnd},
+                                                           {"left", &m_Left},
+                                                           {"right", &m_Right}};
     const bool ready = m_bReady;
     m_bReady = false;
     double v = 0;
@@ -520,11 +542,11 @@ void CSineTemplateSettings::OnOK() {
         a.FadeFadeout = s.FadeOut;
         a.FadeSeed = s.Seed;
         for (const void* v : std::initializer_list<const void*>{
-                 &a.FadeSinFreq, &a.FadeStartOffset, &a.FadeEndOffset, &a.FadeFadeCoefs,
-                 &a.FadeRngFrom, &a.FadeRngTo, &a.FadeLeftCP, &a.FadeRightCP, &a.FadeAlign,
-                 &a.FadeLinear, &a.FadeRngAmpl, &a.FadeRngFreq, &a.FadeLeftCPIncr,
-                 &a.FadeLeftCPDecr, &a.FadeRightCPIncr, &a.FadeRightCPDecr, &a.FadeRngCPLeft,
-                 &a.FadeRngCPRight, &a.FadeFadeout, &a.FadeSeed})
+                 &a.FadeSinFreq,    &a.FadeStartOffset, &a.FadeEndOffset,   &a.FadeFadeCoefs,
+                 &a.FadeRngFrom,    &a.FadeRngTo,       &a.FadeLeftCP,      &a.FadeRightCP,
+                 &a.FadeAlign,      &a.FadeLinear,      &a.FadeRngAmpl,     &a.FadeRngFreq,
+                 &a.FadeLeftCPIncr, &a.FadeLeftCPDecr,  &a.FadeRightCPIncr, &a.FadeRightCPDecr,
+                 &a.FadeRngCPLeft,  &a.FadeRngCPRight,  &a.FadeFadeout,     &a.FadeSeed})
             base::SaveAppSetting(nullptr, v, -1);
     }
     Preview();

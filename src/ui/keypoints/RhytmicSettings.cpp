@@ -47,9 +47,9 @@ struct BeatPreset {
     int sensitivity, dropout, interpolation, minTime, maxTime, low, high, keepPeaks, scale;
 };
 constexpr BeatPreset kBeatPresets[] = {
-    {100, 0, 0, 10, 10000, 0, 22050, 1, 10},   {100, 0, 0, 10, 10000, -1, -1, 1, 10},
-    {100, 0, 10, -1, -1, -1, -1, 1, 10},        {100, 50, 1, -1, -1, -1, -1, 1, 10},
-    {100, 50, 50, -1, -1, -1, -1, 1, 10},       {100, 85, 50, -1, -1, -1, -1, 0, 10},
+    {100, 0, 0, 10, 10000, 0, 22050, 1, 10}, {100, 0, 0, 10, 10000, -1, -1, 1, 10},
+    {100, 0, 10, -1, -1, -1, -1, 1, 10},     {100, 50, 1, -1, -1, -1, -1, 1, 10},
+    {100, 50, 50, -1, -1, -1, -1, 1, 10},    {100, 85, 50, -1, -1, -1, -1, 0, 10},
 };
 struct FrequencyPreset {
     const char* key;
@@ -80,25 +80,40 @@ wk::DialogTemplate MakeTemplate() {
         return dlg::EditBox(id, RECT{x, y(i), x + 70, y(i) + 14});
     };
     const auto combo = [&](UINT id, int i) {
-        return dlg::Item(id, wk::kComboBoxClass, RECT{125, y(i), 293, y(i) + 14}, wk::CBS_DROPDOWNLIST);
+        return dlg::Item(id, wk::kComboBoxClass, RECT{125, y(i), 293, y(i) + 14},
+                         wk::CBS_DROPDOWNLIST);
     };
     t.items = {
-        label("Audio object:", 0), combo(kAudio, 0),
+        label("Audio object:", 0),
+        combo(kAudio, 0),
         label("Beat preset:", 1),
-        dlg::Item(kBeatPreset, wk::kComboBoxClass, RECT{125, y(1), 255, y(1) + 14}, wk::CBS_DROPDOWNLIST),
+        dlg::Item(kBeatPreset, wk::kComboBoxClass, RECT{125, y(1), 255, y(1) + 14},
+                  wk::CBS_DROPDOWNLIST),
         dlg::Button(kReset, "Reset", RECT{258, y(1), 293, y(1) + 14}),
-        label("Points distribution:", 2), combo(kDistribution, 2),
-        label("Silence value:", 3), edit(kSilence, 3),
-        label("Amplitude:", 4), edit(kAmplitude, 4),
-        label("Sensitivity:", 5), edit(kSensitivity, 5),
-        label("Max dropout limit:", 6), edit(kDropout, 6),
-        label("Max interpolation threshold:", 7), edit(kInterpolation, 7),
-        label("Scale factor:", 8), edit(kScale, 8),
-        label("Time between points, minimum:", 9), edit(kMinTime, 9),
-        label("Maximum:", 10), edit(kMaxTime, 10),
-        label("Priority frequency range:", 11), edit(kLow, 11), edit(kHigh, 11, 200),
+        label("Points distribution:", 2),
+        combo(kDistribution, 2),
+        label("Silence value:", 3),
+        edit(kSilence, 3),
+        label("Amplitude:", 4),
+        edit(kAmplitude, 4),
+        label("Sensitivity:", 5),
+        edit(kSensitivity, 5),
+        label("Max dropout limit:", 6),
+        edit(kDropout, 6),
+        label("Max interpolation threshold:", 7),
+        edit(kInterpolation, 7),
+        label("Scale factor:", 8),
+        edit(kScale, 8),
+        label("Time between points, minimum:", 9),
+        edit(kMinTime, 9),
+        label("Maximum:", 10),
+        edit(kMaxTime, 10),
+        label("Priority frequency range:", 11),
+        edit(kLow, 11),
+        edit(kHigh, 11, 200),
         label("Preset:", 12),
-        dlg::Item(kFrequencyPreset, wk::kComboBoxClass, RECT{125, y(12), 230, y(12) + 14}, wk::CBS_DROPDOWNLIST),
+        dlg::Item(kFrequencyPreset, wk::kComboBoxClass, RECT{125, y(12), 230, y(12) + 14},
+                  wk::CBS_DROPDOWNLIST),
         dlg::Button(kResetFrequency, "Reset frequency", RECT{233, y(12), 293, y(12) + 14}),
         dlg::Check(kKeepPeaks, "Keep peaks during interpolation", RECT{7, y(13), 150, y(13) + 10}),
         dlg::Check(kOverlapped, "Overlapped only", RECT{155, y(13), 293, y(13) + 10}),
@@ -243,7 +258,8 @@ BOOL CRhytmicSettings::OnInitDialog() {
     wk::HWND beat = GetDlgItemHwnd(kBeatPreset);
     for (int i = 1; i <= 6; ++i) {
         const std::string fallback = "Preset " + std::to_string(i);
-        const std::string text = dlg::Key("RhytmicTemplate.Preset" + std::to_string(i), fallback.c_str());
+        const std::string text =
+            dlg::Key("RhytmicTemplate.Preset" + std::to_string(i), fallback.c_str());
         wk::SendMessage(beat, wk::CB_ADDSTRING, 0, LPARAM(text.c_str()));
     }
     const std::string custom = dlg::Key("Common.CustomSettings", "Custom settings");
@@ -251,7 +267,8 @@ BOOL CRhytmicSettings::OnInitDialog() {
     wk::HWND mode = GetDlgItemHwnd(kDistribution);
     for (int i = 1; i <= 6; ++i) {
         const std::string fallback = "Mode " + std::to_string(i);
-        const std::string text = dlg::Key("RhytmicTemplate.DMode" + std::to_string(i), fallback.c_str());
+        const std::string text =
+            dlg::Key("RhytmicTemplate.DMode" + std::to_string(i), fallback.c_str());
         wk::SendMessage(mode, wk::CB_ADDSTRING, 0, LPARAM(text.c_str()));
     }
     wk::HWND freq = GetDlgItemHwnd(kFrequencyPreset);
@@ -303,7 +320,8 @@ BOOL CRhytmicSettings::OnInitDialog() {
 void CRhytmicSettings::Fill(const RhythmicRunSettings& s) {
     const bool ready = m_bReady;
     m_bReady = false;
-    wk::SendMessage(GetDlgItemHwnd(kDistribution), wk::CB_SETCURSEL, WPARAM(std::clamp(s.Distribution, 0, 5)));
+    wk::SendMessage(GetDlgItemHwnd(kDistribution), wk::CB_SETCURSEL,
+                    WPARAM(std::clamp(s.Distribution, 0, 5)));
     m_Silence.SetValue(s.Silence);
     m_Amplitude.SetValue(s.Amplitude);
     m_Sensitivity.SetPos(s.Sensitivity);
@@ -322,7 +340,8 @@ void CRhytmicSettings::Fill(const RhythmicRunSettings& s) {
 
 RhythmicRunSettings CRhytmicSettings::ReadSettings() {
     RhythmicRunSettings s;
-    s.Distribution = std::max(0, int(wk::SendMessage(GetDlgItemHwnd(kDistribution), wk::CB_GETCURSEL)));
+    s.Distribution =
+        std::max(0, int(wk::SendMessage(GetDlgItemHwnd(kDistribution), wk::CB_GETCURSEL)));
     s.Silence = m_Silence.GetValue();
     s.Amplitude = m_Amplitude.GetValue();
     s.Sensitivity = m_Sensitivity.GetPos();

@@ -35,7 +35,9 @@ public:
     int GetRuns() const { return m_nRuns; }
     bool IsRunning() const { return m_bRunning; }
     // The audio objects offered, by title.
-    const std::vector<std::pair<std::string, ObjectRef>>& GetAudioObjects() const { return m_Audio; }
+    const std::vector<std::pair<std::string, ObjectRef>>& GetAudioObjects() const {
+        return m_Audio;
+    }
 
     // ---- IBeatRunHost
     RhythmicRunSettings ReadSettings() override;

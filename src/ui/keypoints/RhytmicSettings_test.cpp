@@ -40,7 +40,8 @@ public:
         return true;
     }
     bool ReadNextBlock(double ms) override {
-        const std::size_t n = std::min(std::size_t(std::llround(ms * 44.1)), Samples.size() - Cursor);
+        const std::size_t n =
+            std::min(std::size_t(std::llround(ms * 44.1)), Samples.size() - Cursor);
         const auto* p = reinterpret_cast<const std::uint8_t*>(Samples.data() + Cursor);
         Buffer.insert(Buffer.end(), p, p + n * 2);
         Cursor += n;

@@ -35,13 +35,18 @@ wk::DialogTemplate MakeTemplate() {
     };
     t.items = {
         label("Value:", 0),
-        dlg::Item(kValue, wk::kComboBoxClass, RECT{105, y(0), 233, y(0) + 14}, wk::CBS_DROPDOWNLIST),
+        dlg::Item(kValue, wk::kComboBoxClass, RECT{105, y(0), 233, y(0) + 14},
+                  wk::CBS_DROPDOWNLIST),
         label("Coordinate axis:", 1),
         dlg::Item(kAxis, wk::kComboBoxClass, RECT{105, y(1), 233, y(1) + 14}, wk::CBS_DROPDOWNLIST),
-        label("Sampling interval:", 2), dlg::EditBox(kInterval, RECT{105, y(2), 175, y(2) + 14}),
-        label("Minimum value:", 3), dlg::EditBox(kMin, RECT{105, y(3), 175, y(3) + 14}),
-        label("Maximum value:", 4), dlg::EditBox(kMax, RECT{105, y(4), 175, y(4) + 14}),
-        label("Window size:", 5), dlg::EditBox(kWindow, RECT{105, y(5), 175, y(5) + 14}),
+        label("Sampling interval:", 2),
+        dlg::EditBox(kInterval, RECT{105, y(2), 175, y(2) + 14}),
+        label("Minimum value:", 3),
+        dlg::EditBox(kMin, RECT{105, y(3), 175, y(3) + 14}),
+        label("Maximum value:", 4),
+        dlg::EditBox(kMax, RECT{105, y(4), 175, y(4) + 14}),
+        label("Window size:", 5),
+        dlg::EditBox(kWindow, RECT{105, y(5), 175, y(5) + 14}),
         dlg::Check(kInvert, "Invert values:", RECT{7, y(6) + 2, 120, y(6) + 12}),
         dlg::Button(kApply, "Apply settings", RECT{7, 139, 72, 153}),
         dlg::Button(kDelete, "Delete settings", RECT{76, 139, 141, 153}),
@@ -71,7 +76,8 @@ WK_ON_BN_CLICKED(kApply, OnApply)
 WK_ON_BN_CLICKED(kDelete, OnDelete)
 WK_END_MESSAGE_MAP()
 
-CTelemetrySettings::CTelemetrySettings(CParameterSettings& page, CBaseObject* owner, wk::Wnd* parent)
+CTelemetrySettings::CTelemetrySettings(CParameterSettings& page, CBaseObject* owner,
+                                       wk::Wnd* parent)
     : wk::Dialog(IDD_TELEMETRY_SETTINGS, parent), m_Page(page), m_Owner(owner) {
     dlg::EnsureTemplate(IDD_TELEMETRY_SETTINGS, MakeTemplate);
 }
@@ -93,12 +99,14 @@ BOOL CTelemetrySettings::OnInitDialog() {
     wk::HWND axis = GetDlgItemHwnd(kAxis), value = GetDlgItemHwnd(kValue);
     for (int i = 0; i <= 3; ++i) {
         const std::string fallback = "Axis " + std::to_string(i);
-        const std::string text = dlg::Key("TelemetryControl.Coord" + std::to_string(i), fallback.c_str());
+        const std::string text =
+            dlg::Key("TelemetryControl.Coord" + std::to_string(i), fallback.c_str());
         wk::SendMessage(axis, wk::CB_ADDSTRING, 0, LPARAM(text.c_str()));
     }
     for (int i = 0; i <= 8; ++i) {
         const std::string fallback = "Value " + std::to_string(i);
-        const std::string text = dlg::Key("TelemetryControl.Val" + std::to_string(i), fallback.c_str());
+        const std::string text =
+            dlg::Key("TelemetryControl.Val" + std::to_string(i), fallback.c_str());
         wk::SendMessage(value, wk::CB_ADDSTRING, 0, LPARAM(text.c_str()));
     }
     wk::SendMessage(axis, wk::CB_SETCURSEL, 0);

@@ -42,13 +42,14 @@ wk::DialogTemplate MakeTemplate() {
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS;
     for (int row = 0; row < 6; ++row) {
         const int i = kRowOrder[row], y = 10 + 22 * row;
-        t.items.push_back(dlg::Label(2480 + UINT(row), ColorPageText(kCaptions[i]),
-                                     RECT{7, y + 2, 70, y + 12}));
-        t.items.push_back(dlg::Label(CColorAdjustmentsPane::kBarIds[i], "", RECT{72, y, 295, y + 14}));
-        t.items.push_back(dlg::Label(CColorAdjustmentsPane::kLabelIds[i], "1000",
-                                     RECT{300, y + 2, 330, y + 12}));
-        t.items.push_back(dlg::Button(CColorAdjustmentsPane::kResetIds[i],
-                                      ColorPageText("Reset"), RECT{334, y, 348, y + 14}));
+        t.items.push_back(
+            dlg::Label(2480 + UINT(row), ColorPageText(kCaptions[i]), RECT{7, y + 2, 70, y + 12}));
+        t.items.push_back(
+            dlg::Label(CColorAdjustmentsPane::kBarIds[i], "", RECT{72, y, 295, y + 14}));
+        t.items.push_back(
+            dlg::Label(CColorAdjustmentsPane::kLabelIds[i], "1000", RECT{300, y + 2, 330, y + 12}));
+        t.items.push_back(dlg::Button(CColorAdjustmentsPane::kResetIds[i], ColorPageText("Reset"),
+                                      RECT{334, y, 348, y + 14}));
     }
     return t;
 }

@@ -53,13 +53,14 @@ constexpr UINT kStripIds[3] = {kHueStrip, kSatStrip, kLightStrip};
 constexpr UINT kRowEdits[3][4] = {{kHueLow, kHueHigh, kHueWidth, kHueBalance},
                                   {kSatLow, kSatHigh, kSatBelow, kSatAbove},
                                   {kLightLow, kLightHigh, kLightBelow, kLightAbove}};
-constexpr UINT kEditOrder[12] = {kHueLow,  kHueHigh,  kHueWidth,  kHueBalance,
-                                 kSatLow,  kSatHigh,  kSatBelow,  kSatAbove,
+constexpr UINT kEditOrder[12] = {kHueLow,   kHueHigh,   kHueWidth,   kHueBalance,
+                                 kSatLow,   kSatHigh,   kSatBelow,   kSatAbove,
                                  kLightLow, kLightHigh, kLightBelow, kLightAbove};
 constexpr int kBand[3] = {1, 100, 1000};
-constexpr UINT kButtonIds[6] = {kResetHue, kResetSat, kResetLight, kPickColor, kExpandButton, kContractButton};
-const char* const kButtonIcons[6] = {"RESET", "RESET", "RESET",
-                                     "ADJ_COLOR_CAPTURE", "ADJ_COLOR_ADD", "ADJ_COLOR_MINUS"};
+constexpr UINT kButtonIds[6] = {kResetHue,  kResetSat,     kResetLight,
+                                kPickColor, kExpandButton, kContractButton};
+const char* const kButtonIcons[6] = {
+    "RESET", "RESET", "RESET", "ADJ_COLOR_CAPTURE", "ADJ_COLOR_ADD", "ADJ_COLOR_MINUS"};
 
 std::uint64_t NowMs() {
     if (wk::App* app = wk::App::Get(); app && app->GetBackend())
@@ -99,22 +100,22 @@ wk::DialogTemplate MakeTemplate() {
     for (int row = 0; row < 3; ++row) {
         const int y = 14 + 60 * row;
         t.items.push_back(dlg::Label(kStripIds[row], "", RECT{18, y, 374, y + 29}));
-        t.items.push_back(
-            dlg::Label(kRangeLabel + UINT(2 * row), ColorPageText("Range:"), RECT{18, y + 34, 48, y + 44}));
+        t.items.push_back(dlg::Label(kRangeLabel + UINT(2 * row), ColorPageText("Range:"),
+                                     RECT{18, y + 34, 48, y + 44}));
         t.items.push_back(dlg::EditBox(kRowEdits[row][0], RECT{50, y + 32, 100, y + 44}));
         t.items.push_back(dlg::EditBox(kRowEdits[row][1], RECT{104, y + 32, 154, y + 44}));
-        t.items.push_back(
-            dlg::Label(kRangeLabel + UINT(2 * row + 1), ColorPageText("Fade:"), RECT{170, y + 34, 200, y + 44}));
+        t.items.push_back(dlg::Label(kRangeLabel + UINT(2 * row + 1), ColorPageText("Fade:"),
+                                     RECT{170, y + 34, 200, y + 44}));
         t.items.push_back(dlg::EditBox(kRowEdits[row][2], RECT{202, y + 32, 252, y + 44}));
         t.items.push_back(dlg::EditBox(kRowEdits[row][3], RECT{256, y + 32, 306, y + 44}));
         t.items.push_back(dlg::Button(kButtonIds[row], ColorPageText(resetCaptions[row]),
                                       RECT{360, y + 31, 374, y + 45}));
     }
-    t.items.push_back(dlg::Check(kShowCorrected, ColorPageText("Show corrected area"),
-                                 RECT{18, 186, 118, 198}));
+    t.items.push_back(
+        dlg::Check(kShowCorrected, ColorPageText("Show corrected area"), RECT{18, 186, 118, 198}));
     t.items.back().style &= ~DWORD(wk::WS_VISIBLE);
-    t.items.push_back(dlg::Check(kShowValues, ColorPageText("Display color values"),
-                                 RECT{122, 186, 222, 198}));
+    t.items.push_back(
+        dlg::Check(kShowValues, ColorPageText("Display color values"), RECT{122, 186, 222, 198}));
     const char* const pickCaptions[3] = {"Pick color", "Expand tone selection",
                                          "Contract tone selection"};
     for (int i = 0; i < 3; ++i)
@@ -213,13 +214,13 @@ BOOL CColorCorrectionCoeffsPane::OnInitDialog() {
         const UINT id = kEditOrder[i];
         e.SubclassWithSpin(GetDlgItemHwnd(id), 0);
         const bool hueRange = id == kHueLow || id == kHueHigh;
-        const bool range = hueRange || id == kSatLow || id == kSatHigh || id == kLightLow ||
-                           id == kLightHigh;
+        const bool range =
+            hueRange || id == kSatLow || id == kSatHigh || id == kLightLow || id == kLightHigh;
         e.SetScale(10, range ? 1 : 10);
         e.SetRange(hueRange ? -1 : 0, hueRange ? 3601 : 1000);
         e.SetSuffix(hueRange ? "\xC2\xB0" : "%");
-        e.SetPos(id == kHueBalance ? 500
-                 : id == kHueHigh  ? 3600
+        e.SetPos(id == kHueBalance                               ? 500
+                 : id == kHueHigh                                ? 3600
                  : range && (id == kSatHigh || id == kLightHigh) ? 1000
                                                                  : 0);
     }
@@ -227,7 +228,8 @@ BOOL CColorCorrectionCoeffsPane::OnInitDialog() {
     UpdateFadeEnables();
     // Anchors: fixed (docked) or shared in thirds (embedded).
     for (int row = 0; row < 3; ++row) {
-        const double top = m_bFixedLayout ? 0 : row / 3.0, bottom = m_bFixedLayout ? 0 : (row + 1) / 3.0;
+        const double top = m_bFixedLayout ? 0 : row / 3.0,
+                     bottom = m_bFixedLayout ? 0 : (row + 1) / 3.0;
         SetResize(kStripIds[row], 0, top, 1, bottom);
         for (UINT id : kRowEdits[row])
             SetResize(id, 0, bottom, 0, bottom);
@@ -263,10 +265,10 @@ void CColorCorrectionCoeffsPane::SendPair(double a, double b, int code) {
 
 ColorCoefficients CColorCorrectionCoeffsPane::GetCoefficients() const {
     ColorCoefficients c;
-    c.ranges = {Edit(kHueLow) / 360,      Edit(kHueHigh) / 360,       Edit(kSatLow) * 0.01,
-                Edit(kSatHigh) * 0.01,    Edit(kLightLow) * 0.01,     Edit(kLightHigh) * 0.01};
-    c.fades = {Edit(kHueWidth) * 0.01,    Edit(kHueBalance) * 0.01,   Edit(kSatBelow) * 0.01,
-               Edit(kSatAbove) * 0.01,    Edit(kLightBelow) * 0.01,   Edit(kLightAbove) * 0.01};
+    c.ranges = {Edit(kHueLow) / 360,   Edit(kHueHigh) / 360,   Edit(kSatLow) * 0.01,
+                Edit(kSatHigh) * 0.01, Edit(kLightLow) * 0.01, Edit(kLightHigh) * 0.01};
+    c.fades = {Edit(kHueWidth) * 0.01, Edit(kHueBalance) * 0.01, Edit(kSatBelow) * 0.01,
+               Edit(kSatAbove) * 0.01, Edit(kLightBelow) * 0.01, Edit(kLightAbove) * 0.01};
     return c;
 }
 
@@ -747,7 +749,11 @@ void CColorCorrectionCoeffsPane::ApplyPick(COLORREF colour, bool ctrl) {
     if (m_nPickMode == kPick) {
         const double span = hHi - hLo;
         r = {Wrap01(hLo), Wrap01(hHi), sLo, sHi, lLo, lHi};
-        f = {ctrl ? 0 : (1 - std::abs(span)) * 0.75, 0.5, 0, 0, ctrl ? 0.025 : 0.05,
+        f = {ctrl ? 0 : (1 - std::abs(span)) * 0.75,
+             0.5,
+             0,
+             0,
+             ctrl ? 0.025 : 0.05,
              ctrl ? 0.025 : 0.05};
     } else if (m_nPickMode == kExpand) {
         const double curLo = r[0] > r[1] ? r[0] - 1 : r[0], curHi = r[1];
@@ -761,8 +767,8 @@ void CColorCorrectionCoeffsPane::ApplyPick(COLORREF colour, bool ctrl) {
                 width = std::min(width, f[0]);
         }
         for (int i : {4, 5})
-            f[std::size_t(i)] = ctrl ? std::min(f[std::size_t(i)], 0.025)
-                                     : std::max(f[std::size_t(i)], 0.05);
+            f[std::size_t(i)] =
+                ctrl ? std::min(f[std::size_t(i)], 0.025) : std::max(f[std::size_t(i)], 0.05);
         r[0] = Wrap01(lo), r[1] = Wrap01(hi);
         if (hi - lo >= 1)
             r[0] = 0, r[1] = 1;
@@ -839,8 +845,9 @@ BOOL CColorCorrectionCoeffsPane::PreTranslateMessage(wk::MSG* msg) {
         if (key == WPARAM(wk::VK_RETURN) || key == WPARAM(wk::VK_ESCAPE)) {
             wk::Wnd* focus = wk::Wnd::GetFocus();
             const int id = focus ? focus->GetDlgCtrlID() : 0;
-            if (IndexOfEdit(UINT(id)) >= 0 || (focus && IsChild(focus) &&
-                                               IndexOfEdit(UINT(focus->GetParent()->GetDlgCtrlID())) >= 0))
+            if (IndexOfEdit(UINT(id)) >= 0 ||
+                (focus && IsChild(focus) &&
+                 IndexOfEdit(UINT(focus->GetParent()->GetDlgCtrlID())) >= 0))
                 m_Buttons[3].SetFocus();
             return TRUE;
         }

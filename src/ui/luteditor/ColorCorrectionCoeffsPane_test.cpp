@@ -76,11 +76,14 @@ TEST_F(CoeffsPaneTest, TypedBoundsWrapAndFadesKeepToTheirRoom) {
         {"-0.1 wraps to 360.0", {{2449, "-0.1"}}, 2449, 360.0},
         // A fade width of 30 %: the high bound leaves at least 30 % of the circle outside.
         {"the fade width pushes the high bound",
-         {{2449, "0"}, {2450, "180"}, {2448, "30"}, {2450, "288"}}, 2450, 252.0},
-        {"a fade below is cut to the low bound",
-         {{2453, "25"}, {2452, "40"}}, 2452, 25.0},
+         {{2449, "0"}, {2450, "180"}, {2448, "30"}, {2450, "288"}},
+         2450,
+         252.0},
+        {"a fade below is cut to the low bound", {{2453, "25"}, {2452, "40"}}, 2452, 25.0},
         {"a fade above is cut to the room above the high bound",
-         {{2454, "90"}, {2492, "20"}}, 2492, 10.0},
+         {{2454, "90"}, {2492, "20"}},
+         2492,
+         10.0},
         {"a low above the high becomes the high", {{2451, "50"}, {2453, "70"}}, 2453, 50.0},
     };
     for (const Case& c : cases) {
@@ -136,7 +139,7 @@ TEST_F(CoeffsPaneTest, OneUndoRequestPerStripDrag) {
         undo += r.code == kCoeffsUndo;
     EXPECT_EQ(undo, 2);
     EXPECT_NEAR(Last(3)->values[0], 0.25, 1e-9); // the strip's range each step
-    EXPECT_NEAR(Value(2453), 25.0, 1e-9);         // and the edits follow
+    EXPECT_NEAR(Value(2453), 25.0, 1e-9);        // and the edits follow
 }
 
 TEST_F(CoeffsPaneTest, PickingAColourSetsTheRanges) {
@@ -147,10 +150,17 @@ TEST_F(CoeffsPaneTest, PickingAColourSetsTheRanges) {
         bool ctrl;
         ColorCoefficients expected;
     } cases[] = {
-        {"grey", 2462, RGB(128, 128, 128), false,
+        {"grey",
+         2462,
+         RGB(128, 128, 128),
+         false,
          {{0.9, 0.1, 0, 0.1, 113 / 255.0, 143 / 255.0}, {0.6, 0.5, 0, 0, 0.05, 0.05}}},
-        {"grey with Ctrl", 2462, RGB(128, 128, 128), true,
-         {{0.9, 0.1, 0, 0.1, 126 / 255.0 - 0.03, 126 / 255.0 + 0.03}, {0, 0.5, 0, 0, 0.025, 0.025}}},
+        {"grey with Ctrl",
+         2462,
+         RGB(128, 128, 128),
+         true,
+         {{0.9, 0.1, 0, 0.1, 126 / 255.0 - 0.03, 126 / 255.0 + 0.03},
+          {0, 0.5, 0, 0, 0.025, 0.025}}},
     };
     for (const Case& c : cases) {
         reports.clear();

@@ -77,11 +77,10 @@ TEST_F(LutDialogTest, EditsArePreviewedInTheResourcesTableUntilCancel) {
     lut->GetAdjustments(stored);
     CLUTSettingsDlg& d = Open(lut);
     std::vector<const void*> previews;
-    boost::signals2::scoped_connection watch =
-        d.GetEventSignal().connect([&](double* p, int code) {
-            if (code == kLutPreviewEvent)
-                previews.push_back(p);
-        });
+    boost::signals2::scoped_connection watch = d.GetEventSignal().connect([&](double* p, int code) {
+        if (code == kLutPreviewEvent)
+            previews.push_back(p);
+    });
     CSpiderwebControl& web = d.WebPane()->GetWeb();
     const colorweb::CColorWebPoint& p = web.Web().Point(0, 5); // red's rim point
     const POINT at = web.WebToClient(p.x, p.y);

@@ -80,7 +80,8 @@ protected:
     std::vector<std::string> messages;
     std::filesystem::path dir;
     libtest::CTestProject project;
-    std::shared_ptr<CResourceLibrary> library = CResourceLibrary::Create(nullptr, &project, nullptr);
+    std::shared_ptr<CResourceLibrary> library =
+        CResourceLibrary::Create(nullptr, &project, nullptr);
     std::unique_ptr<CLUTSettingsDlg> dialog;
 };
 

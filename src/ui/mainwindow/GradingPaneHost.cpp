@@ -7,12 +7,12 @@
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/project/ProjectsManager.h"
+#include "platform/win/WinTypes.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/colorgrading/ColorGradingPane.h"
 #include "ui/colorgrading/LUTAdjustments.h"
 #include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
 #include "ui/colorpages/EffectsBasicCorrections.h"
-#include "platform/win/WinTypes.h"
 #include "ui/controls/GradientSlider.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/editor/QuillcutDlg.h"
@@ -73,15 +73,15 @@ wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
     };
     s.setupCurvesPage = [](CRGBYUVCurvesAdjustments& curves, int mode) {
         settings::CAppSettings* app = settings::GetAppSettingsPointer();
-        curves.SetCurveMode(mode, app ? (mode ? &app->m_YUVCurvesTemplates
-                                              : &app->m_RGBCurvesTemplates)
-                                      : nullptr);
+        curves.SetCurveMode(
+            mode, app ? (mode ? &app->m_YUVCurvesTemplates : &app->m_RGBCurvesTemplates) : nullptr);
         if (app && !app->GetUserTemplateFolder().empty())
             curves.SetTemplateFolder(app->GetUserTemplateFolder() +
                                      (mode ? "Curves/YUV" : "Curves/RGB"));
     };
     // The pages' sliders in the program's theme colours.
-    if (settings::CAppSettings* app = settings::GetAppSettingsPointer(); app && app->m_UseThemeColors) {
+    if (settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        app && app->m_UseThemeColors) {
         GradientSliderTheme theme;
         const COLORREF back = app->m_BackColor;
         theme.dark = (GetRValue(back) + GetGValue(back) + GetBValue(back)) < 3 * 128;
@@ -143,7 +143,8 @@ wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
         return out;
     };
     basic.GetChooser().GetHost().userLuts = userLuts;
-    // Its keep-coefficients question is asked whatever the new LUT is, against the pane's qualifier.
+    // Its keep-coefficients question is asked whatever the new LUT is, against the pane's
+    // qualifier.
     CLutChooser::Host& basicLut = basic.GetChooser().GetHost();
     basicLut.askFor1DTarget = true;
     basicLut.currentQualifier = [](colorweb::CColorWebStage& stage) {

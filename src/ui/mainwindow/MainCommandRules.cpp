@@ -50,8 +50,8 @@ CommandState ProjectCommandState(unsigned id, const MainCommandConditions& c) {
                 s.enabled = n >= 1 && c.sceneOpen && c.previewableSelection;
                 break;
             case ID_PREVIEW_IN_SOURCES:
-                s.enabled = n >= 1 && c.sceneOpen && c.selectedBlocks == 1 &&
-                            c.singleBlockHasResource;
+                s.enabled =
+                    n >= 1 && c.sceneOpen && c.selectedBlocks == 1 && c.singleBlockHasResource;
                 break;
             case ID_RESOURCES_WINDOW:
                 s.enabled = n >= 1 && c.selectionHasResource;

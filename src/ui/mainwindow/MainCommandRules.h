@@ -8,8 +8,8 @@ namespace qc::ui {
 
 struct MainCommandConditions {
     bool exportMode = false;
-    bool playing = false;    // the scene preview plays
-    bool tracking = false;   // a tracking analysis runs
+    bool playing = false;     // the scene preview plays
+    bool tracking = false;    // a tracking analysis runs
     bool taskRunning = false; // bit 0 or 1 of the task flags
     std::uint32_t taskFlags = 0;
     bool moveMap = false;     // a movement-map project is edited
@@ -18,11 +18,11 @@ struct MainCommandConditions {
     // The projects manager's current project and its scenes.
     bool currentProject = false;
     int scenes = 0, enabledScenes = 0;
-    int currentScene = -1; // index, -1: none
+    int currentScene = -1;        // index, -1: none
     bool projectModified = false; // the project or any scene's container
     bool userStylesOpen = false;
     bool hideCloud = true;
-    bool playerOutput = false;    // the scene window holds its player output
+    bool playerOutput = false; // the scene window holds its player output
     bool exportTabSelected = false;
     bool previewableSelection = false; // the selected blocks hold an object that is no effect
     int selectedBlocks = 0;

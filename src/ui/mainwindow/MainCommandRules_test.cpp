@@ -34,8 +34,11 @@ TEST(MainCommandRules, SceneMoves) {
     struct Case {
         int scenes, current;
         bool up, down;
-    } cases[] = {{1, 0, false, false}, {3, 1, true, true}, {3, 0, false, true},
-                 {3, 2, true, false},  {3, -1, false, false}};
+    } cases[] = {{1, 0, false, false},
+                 {3, 1, true, true},
+                 {3, 0, false, true},
+                 {3, 2, true, false},
+                 {3, -1, false, false}};
     for (const Case& k : cases) {
         const MainCommandConditions c = OpenProject(k.scenes, k.current);
         EXPECT_EQ(SceneCommandState(22037, c).enabled, k.up) << k.scenes << "/" << k.current;
@@ -107,10 +110,10 @@ TEST(MainCommandRules, MulticamCameraButtons) {
         int last;
         bool visible, enabled, checked;
     } cases[] = {
-        {0, 3, true, -1, true, true, false},  {2, 3, true, 2, true, true, true},
-        {3, 3, true, 3, false, false, false}, // beyond the clip's cameras, even if chosen before
+        {0, 3, true, -1, true, true, false},    {2, 3, true, 2, true, true, true},
+        {3, 3, true, 3, false, false, false},  // beyond the clip's cameras, even if chosen before
         {1, -1, true, 1, false, false, false}, // no multicam clip at the cursor
-        {1, 3, false, 1, true, false, true},  {19, 20, true, 19, true, true, true},
+        {1, 3, false, 1, true, false, true},    {19, 20, true, 19, true, true, true},
         {-1, 3, true, -1, false, false, false},
     };
     for (const Case& c : cases) {

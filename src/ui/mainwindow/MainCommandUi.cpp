@@ -7,17 +7,17 @@
 #include "model/editorcontext/MulticamClip.h"
 #include "model/library/ResourceObject.h"
 #include "model/project/ProjectsManager.h"
-#include "settings/params/AppParams.h"
-#include "ui/multicam/MulticamLayout.h"
 #include "model/project/Scene.h"
 #include "model/project/SceneSettings.h"
 #include "objects/text/AdvTextObject.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Gallery.h"
+#include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/MainCommandRules.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/multicam/MulticamLayout.h"
 #include "ui/resourcespane/ResourceRows.h"
 #include "ui/scene/SceneDlg.h"
 
@@ -71,7 +71,8 @@ MainCommandConditions CQuillcutMainDlg::ReadCommandConditions() const {
     c.userStylesOpen = manager && manager->HasUserStylesProject();
     c.hideCloud = m_bHideCloud;
     c.playerOutput = scene && scene->GetScenePlayer();
-    c.exportTabSelected = m_pRibbonBar && m_pTabExport && m_pRibbonBar->GetSelectedTab() == m_pTabExport;
+    c.exportTabSelected =
+        m_pRibbonBar && m_pTabExport && m_pRibbonBar->GetSelectedTab() == m_pTabExport;
     if (project::CProject* p = manager ? manager->GetProject().Get() : nullptr) {
         c.currentProject = true;
         c.projectModified = p->IsModified();
@@ -94,12 +95,11 @@ MainCommandConditions CQuillcutMainDlg::ReadCommandConditions() const {
     if (editor::IEditorTimeline* timeline = ctx.GetTimeline())
         timeline->GetSelectedBlockObjects(blocks);
     c.selectedBlocks = int(blocks.size());
-    c.previewableSelection = std::any_of(blocks.begin(), blocks.end(), [](CBaseObject* o) {
-        return o && !o->HasKindFlag(1024);
-    });
-    c.singleBlockHasResource =
-        blocks.size() == 1 && blocks.front() && blocks.front()->GetResourceCount() > 0 &&
-        blocks.front()->GetResource(0);
+    c.previewableSelection = std::any_of(blocks.begin(), blocks.end(),
+                                         [](CBaseObject* o) { return o && !o->HasKindFlag(1024); });
+    c.singleBlockHasResource = blocks.size() == 1 && blocks.front() &&
+                               blocks.front()->GetResourceCount() > 0 &&
+                               blocks.front()->GetResource(0);
     for (CBaseObject* o : ctx.GetSelectedObjectsVector())
         if (o && o->GetResourceCount() > 0 && o->GetResource(0))
             c.selectionHasResource = true;
@@ -144,8 +144,8 @@ void CQuillcutMainDlg::OnUpdateTrackingCommands(wk::CmdUI* ui) {
         const std::string caption = nl == std::string::npos ? texts : texts.substr(nl + 1);
         if (!caption.empty())
             ui->SetText(caption);
-        if (wk::BarControl* control = ui->m_pControl; control && nl != std::string::npos &&
-                                                      control->GetTooltip() != texts.substr(0, nl))
+        if (wk::BarControl* control = ui->m_pControl;
+            control && nl != std::string::npos && control->GetTooltip() != texts.substr(0, nl))
             control->SetTooltip(texts.substr(0, nl));
     }
 }
@@ -226,7 +226,7 @@ void CQuillcutMainDlg::OnUpdateToolColorSwitch(wk::CmdUI* ui) {
                          : id >= ID_BRUSH_OFFICE_THEME_DEFAULT ? ToolColors::Brush
                                                                : ToolColors::Pen;
         ui->SetCheck(int(id) == int(ID_DEFAULT_THEME_FIRST) + 10 * tool +
-                                   m_ToolColors.defaultTheme[category][tool]
+                                    m_ToolColors.defaultTheme[category][tool]
                          ? 1
                          : 0);
     }
@@ -312,9 +312,9 @@ void CQuillcutMainDlg::OnQuickStyleNotify(UINT, wk::NMHDR* header, LRESULT* resu
 
 void CQuillcutMainDlg::OnUpdateMulticamSettings(wk::CmdUI* ui) {
     editor::CEditorContext& ctx = editor::GetEditorContext();
-    const multicam::SettingsItemState state = multicam::SettingsCommandState(
-        ui->m_nID, !ctx.CurrentScene || ctx.IsScenePlaybackBusy(),
-        settings::GetAppParams().ShowMulticamWave != 0);
+    const multicam::SettingsItemState state =
+        multicam::SettingsCommandState(ui->m_nID, !ctx.CurrentScene || ctx.IsScenePlaybackBusy(),
+                                       settings::GetAppParams().ShowMulticamWave != 0);
     ui->Enable(state.enabled);
     if (ui->m_nID != 35703)
         ui->SetCheck(state.checked);
@@ -351,8 +351,8 @@ void CQuillcutMainDlg::OnUpdateMulticamCommands(wk::CmdUI* ui) {
             cameras.push_back(name);
             cameraResources.push_back(camera);
         }
-    const CameraButtonState state = MulticamCameraState(
-        index, multicam ? int(cameras.size()) : -1, sceneOpen, m_nLastMulticamCamera);
+    const CameraButtonState state = MulticamCameraState(index, multicam ? int(cameras.size()) : -1,
+                                                        sceneOpen, m_nLastMulticamCamera);
     if (state.visible && !cameras[std::size_t(index)].empty())
         ui->SetText(cameras[std::size_t(index)]);
     // The camera's picture: made once per camera from its thumbnail, then kept with it.

@@ -15,17 +15,17 @@
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/core/WindowData.h"
 #include "settings/params/AppParams.h"
-#include "ui/converter/ConverterPanel.h"
 #include "ui/commandbars/CommandRouting.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/controls/RibbonRecentFiles.h"
+#include "ui/converter/ConverterPanel.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/mainwindow/SourceViewerHost.h"
-#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
+#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/uihelpers/MenuResource.h"
 
@@ -125,11 +125,11 @@ bool CQuillcutMainDlg::OnRibbonCreateControl(wk::CreateControlRequest& request) 
         // The multicam waveform's duration: a slider of 20..100 captioned "%s: %i%%".
         const int d = std::clamp(settings::GetAppParams().MulticamWaveDuration, 20, 100);
         char caption[64];
-        std::snprintf(caption, sizeof caption, "%s: %i%%",
-                      base::CLanguageManager::Instance().GetStringByKey("Multicam.WaveDuration").c_str(),
-                      d);
-        auto c = std::make_unique<wk::BarControl>(request.bar, wk::ControlSlider, request.id,
-                                                  caption);
+        std::snprintf(
+            caption, sizeof caption, "%s: %i%%",
+            base::CLanguageManager::Instance().GetStringByKey("Multicam.WaveDuration").c_str(), d);
+        auto c =
+            std::make_unique<wk::BarControl>(request.bar, wk::ControlSlider, request.id, caption);
         c->SetRange(20, 100);
         c->SetPos(d);
         request.type = wk::ControlSlider;
@@ -147,9 +147,10 @@ void CQuillcutMainDlg::OnMulticamWaveDuration() {
     auto& params = settings::GetAppParams();
     params.MulticamWaveDuration = std::clamp(slider->GetPos(), 20, 100);
     char caption[64];
-    std::snprintf(caption, sizeof caption, "%s: %i%%",
-                  base::CLanguageManager::Instance().GetStringByKey("Multicam.WaveDuration").c_str(),
-                  params.MulticamWaveDuration);
+    std::snprintf(
+        caption, sizeof caption, "%s: %i%%",
+        base::CLanguageManager::Instance().GetStringByKey("Multicam.WaveDuration").c_str(),
+        params.MulticamWaveDuration);
     slider->SetCaption(caption);
     base::SaveAppSetting(nullptr, &params.MulticamWaveDuration, sizeof params.MulticamWaveDuration);
     if (CSourceViewerPane* viewer = GetSourceViewer())
@@ -237,8 +238,7 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
 
 BOOL CQuillcutMainDlg::PreTranslateMessage(wk::MSG* msg) {
     // An analysis run ends at its next check after an Escape key-down.
-    if (m_RunningTrackingCommand && msg->message == wk::WM_KEYDOWN &&
-        msg->wParam == wk::VK_ESCAPE)
+    if (m_RunningTrackingCommand && msg->message == wk::WM_KEYDOWN && msg->wParam == wk::VK_ESCAPE)
         m_TrackingEscape = true;
     // An open drop-down of the ribbon takes the keys meant for it: Escape closes it.
     if (wk::PopupBar* open = wk::PopupBar::GetOpen(); open && msg->message == wk::WM_KEYDOWN) {

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-
 namespace qc::ui {
 
 void RegisterMainWindowTemplates() {

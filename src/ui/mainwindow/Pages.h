@@ -13,9 +13,9 @@
 #include "platform/window/core/Theme.h"
 #include "ui/converter/ConverterWindow.h"
 #include "ui/converter/SwitchOff.h"
-#include "ui/uihelpers/ThemedWindows.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/start/WelcomePage.h"
+#include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
 

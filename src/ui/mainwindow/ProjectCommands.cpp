@@ -31,8 +31,8 @@
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/MoveMapProject.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
-#include "ui/taskmessage/TaskMessage.h"
 #include "ui/scene/SceneAdding.h"
+#include "ui/taskmessage/TaskMessage.h"
 #include "ui/wizards/FileWizardBG.h"
 
 namespace qc::ui {
@@ -110,7 +110,9 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
         ICloudService* cloud = m_Services.project.cloud;
         std::string path;
         if (cloud)
-            cloud->ask = [this](const CloudCredentials& given) { return AskCloudCredentials(given); };
+            cloud->ask = [this](const CloudCredentials& given) {
+                return AskCloudCredentials(given);
+            };
         if (cloud && cloud->ChooseCloudPath(false, {}, path))
             OpenProjectFile(path);
         UpdateCommandBars();
@@ -692,10 +694,10 @@ void CQuillcutMainDlg::ExportProject(bool wholeProject) {
     project::PlaybackViewContext view;
     if (m_Converter.m_hWnd)
         view.converter = &m_Converter;
-    const int result = m_Services.project.buildProject
-                           ? m_Services.project.buildProject(*project, wholeProject ? 0 : 7)
-                           : project->BuildProject(wholeProject ? 0 : 7, &view,
-                                                   std::intptr_t(m_hWnd));
+    const int result =
+        m_Services.project.buildProject
+            ? m_Services.project.buildProject(*project, wholeProject ? 0 : 7)
+            : project->BuildProject(wholeProject ? 0 : 7, &view, std::intptr_t(m_hWnd));
     if (result == 0)
         return;
     if (result == 1) {

@@ -74,8 +74,8 @@ std::unique_ptr<IProgressPort> CQuillcutMainDlg::MakeProgress(const std::string&
     return progress;
 }
 
-std::unique_ptr<project::IProjectProgress> CQuillcutMainDlg::MakeProgressWindow(
-    const std::string& text) {
+std::unique_ptr<project::IProjectProgress>
+CQuillcutMainDlg::MakeProgressWindow(const std::string& text) {
     return MakeProgress(text, false);
 }
 
@@ -361,7 +361,9 @@ CQuillcutMainDlg::SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool
     if (client) {
         ICloudService* cloud = m_Services.project.cloud;
         if (cloud)
-            cloud->ask = [this](const CloudCredentials& given) { return AskCloudCredentials(given); };
+            cloud->ask = [this](const CloudCredentials& given) {
+                return AskCloudCredentials(given);
+            };
         if (!cloud || !cloud->ChooseCloudPath(true, project->GetCloudPath(), path))
             return {wk::IDCANCEL, false};
     } else {

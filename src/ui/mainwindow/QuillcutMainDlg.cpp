@@ -1,6 +1,6 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
-#include "ui/converter/EditorPanel.h"
 #include "model/editorcontext/EditorTracking.h"
+#include "ui/converter/EditorPanel.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -48,20 +48,20 @@
 #include "ui/keyeditor/KeyEditorFrame.h"
 #include "ui/keyeditor/ParamSettingsMain.h"
 #include "ui/mainwindow/EditorPageShell.h"
+#include "ui/mainwindow/GradingPaneHost.h"
 #include "ui/mainwindow/InterfacePictures.h"
+#include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/PropertiesLink.h"
+#include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/mainwindow/SceneWindowLink.h"
+#include "ui/mainwindow/ScopesPaneHost.h"
+#include "ui/mainwindow/SourceViewerHost.h"
+#include "ui/mainwindow/TemplatesPaneHost.h"
 #include "ui/propertygrid/PropertyGridEx.h"
+#include "ui/resourcespane/ResourcesPane.h"
 #include "ui/ribbon/RibbonControls.h"
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
-#include "ui/mainwindow/ObjectsPaneHost.h"
-#include "ui/mainwindow/ResourcesPaneHost.h"
-#include "ui/mainwindow/GradingPaneHost.h"
-#include "ui/mainwindow/ScopesPaneHost.h"
-#include "ui/mainwindow/TemplatesPaneHost.h"
-#include "ui/mainwindow/SourceViewerHost.h"
-#include "ui/resourcespane/ResourcesPane.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/timeline/SceneTimelineLink.h"
@@ -329,7 +329,8 @@ WK_ON_COMMAND_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID, OnForwardedCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_TO_AVI, ID_EXPORT_TO_MTS, OnUpdateExportTarget)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID, OnUpdateExportTarget)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_GALLERY_DEVICES, ID_GALLERY_DEVICES, OnUpdateExportTarget)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnUpdateExportTarget)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT,
+                              OnUpdateExportTarget)
 WK_ON_COMMAND_RANGE(ID_APP_SETTINGS, ID_APP_SETTINGS, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_MULTICAM_SPLIT_VIDEOAUDIO, ID_MULTICAM_SPLIT_AUDIO, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST, OnForwardedCommand)
@@ -436,7 +437,8 @@ WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PROJECT_EDIT_USERSTYLES_TEMPLATES, ID_PROJECT_E
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_SCENE_CREATESCENE, ID_SCENE_PACKASSCENE, OnUpdateSceneCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(143, 143, OnUpdateGeneralCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(183, 212, OnUpdateGeneralCommands)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_IMPORT_LUTS, ID_IMPORT_SEGMENTATION_MODELS, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_IMPORT_LUTS, ID_IMPORT_SEGMENTATION_MODELS,
+                              OnUpdateGeneralCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PANES_MANAGER, ID_PANES_MANAGER, OnUpdateGeneralCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_CHECK_UPDATES, ID_CHECK_UPDATES, OnUpdateGeneralCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PANE_LAYOUT_CONFIG, ID_PANE_LAYOUT_MORE, OnUpdateGeneralCommands)
@@ -456,7 +458,8 @@ WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TRACKING_INVALIDATEAREA, ID_TRACKING_INVALIDATE
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TRACKING_NEXTFRAMETRACK, ID_TRACKING_BACKWARDTRACK,
                               OnUpdateTrackingCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INSERT_TEMPLATE, ID_TEXT_COUNTER_CREATE, OnUpdateSceneToolCommands)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FREESHAPE_ADD_FREE_SHAPE, ID_FREESHAPE_INSERTSERVICEPOINT, OnUpdateSceneToolCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FREESHAPE_ADD_FREE_SHAPE, ID_FREESHAPE_INSERTSERVICEPOINT,
+                              OnUpdateSceneToolCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_GPX_POPUP, ID_TELEMETRY_OBJECT_CREATE, OnUpdateSceneToolCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_CURVE_LINES, ID_FREE_SHAPES, OnUpdateSceneToolCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FLIPH, ID_TOOL_FLIPV, OnUpdateSceneToolCommands)
@@ -479,7 +482,8 @@ WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_QUICKSTYLES_TOOL, ID_QUICKSTYLES_TOOL, On
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_MULTICAM_SPLIT_VIDEOAUDIO, ID_MULTICAM_SPLIT_VIDEOAUDIO + 2,
                               OnUpdateMulticamCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(228, 228, OnUpdateMulticamCommands)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_MULTICAM_SHOW_WAVEFORM, ID_THUMBNAILS_DURATION2, OnUpdateMulticamSettings)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_MULTICAM_SHOW_WAVEFORM, ID_THUMBNAILS_DURATION2,
+                              OnUpdateMulticamSettings)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST,
                               OnUpdateMulticamCommands)
 WK_ON_MESSAGE(WM_POSTSTART, OnPoststart)
@@ -1231,7 +1235,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
     m_EditorPage.GetPropertiesServices().rebuildObjectsList = [](bool ensureVisible) {
         RebuildObjectsPane(ensureVisible);
     };
-    timeline::SetObjectsPaneRebuilder([](bool ensureVisible) { RebuildObjectsPane(ensureVisible); });
+    timeline::SetObjectsPaneRebuilder(
+        [](bool ensureVisible) { RebuildObjectsPane(ensureVisible); });
     // "Generate polyline or spline" of a movement map opens the conversion settings.
     InstallMapConversionDialog(this);
 
@@ -1488,9 +1493,9 @@ void CQuillcutMainDlg::OnStartConversion() {
 BOOL CQuillcutMainDlg::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
     // The run pumps messages: whatever would close, reload or replace what it converts waits.
     if ((m_nTaskFlags.load() & 1) && (code == wk::CN_COMMAND || code == wk::CN_UPDATE_COMMAND_UI)) {
-        static constexpr UINT kDuringRun[] = {
-            ID_STOP_CONVERSION, ID_STOP_CONVERSION2, ID_PAUSE_CONVERSION,
-            ID_INFORMATION_PAUSECONVERT, ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE};
+        static constexpr UINT kDuringRun[] = {ID_STOP_CONVERSION,   ID_STOP_CONVERSION2,
+                                              ID_PAUSE_CONVERSION,  ID_INFORMATION_PAUSECONVERT,
+                                              ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE};
         // The progress labels and bars (21010-21024) keep showing the run.
         const bool progress = id >= 21010 && id <= 21024;
         if (!progress &&

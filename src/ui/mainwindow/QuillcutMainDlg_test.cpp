@@ -1,5 +1,5 @@
-#include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/converter/ConverterWindow.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -799,7 +799,8 @@ TEST_F(MainWindowTest, SiblingToolsStartFromTheToolsFolderOnly) {
     // A conversion's upload starts the uploader with the file and its three texts.
     EXPECT_TRUE(LaunchUpload({"/v/out.mp4", "", "", ""}));
     ASSERT_EQ(spawned.size(), 4u);
-    EXPECT_EQ(spawned[3], (std::vector<std::string>{app + "Tools/Sennat", "/v/out.mp4", "", "", ""}));
+    EXPECT_EQ(spawned[3],
+              (std::vector<std::string>{app + "Tools/Sennat", "/v/out.mp4", "", "", ""}));
     dialog.DestroyWindow();
 }
 

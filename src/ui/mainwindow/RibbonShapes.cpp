@@ -143,8 +143,7 @@ void RecalcEditedPaths(const ShapeTargets& t) {
     if (all.empty())
         return;
     const auto selected = [&](const CServicePoint* p) {
-        return p->IsSelected() ||
-               std::find(t.points.begin(), t.points.end(), p) != t.points.end();
+        return p->IsSelected() || std::find(t.points.begin(), t.points.end(), p) != t.points.end();
     };
     std::size_t start = 0;
     bool lastQualified = false;
@@ -346,10 +345,10 @@ void CQuillcutMainDlg::OnUpdateFreeShapeTools(wk::CmdUI* ui) {
         return same ? (values.front() != 0 ? 1 : 0) : 2;
     };
     std::vector<CServicePoint*> points = t.points;
-    const bool whole = (id == ID_FREESHAPE_PATH_TYPE || id == ID_FREESHAPE_SHAPE_START_POINT ||
-                        id == ID_FREESHAPE_SHAPE_ORIENTATION ||
-                        id == ID_FREESHAPE_POINTS_NUMBER_PREV_PATH ||
-                        id == ID_FREESHAPE_POINTS_NUMBER_NEXT_PATH);
+    const bool whole =
+        (id == ID_FREESHAPE_PATH_TYPE || id == ID_FREESHAPE_SHAPE_START_POINT ||
+         id == ID_FREESHAPE_SHAPE_ORIENTATION || id == ID_FREESHAPE_POINTS_NUMBER_PREV_PATH ||
+         id == ID_FREESHAPE_POINTS_NUMBER_NEXT_PATH);
     if (whole && t.edited && !points.empty())
         points = t.edited->CollectServicePoints();
     auto pointValues = [&](std::int32_t CServicePointData::*member) {
@@ -365,7 +364,7 @@ void CQuillcutMainDlg::OnUpdateFreeShapeTools(wk::CmdUI* ui) {
         l = !t.shapes.empty();
         std::vector<std::int32_t> v;
         for (CFreeShapeObject* s : t.shapes)
-            v.push_back(id == ID_FREESHAPE_SHOW_PATHS       ? s->GetDrawPath()
+            v.push_back(id == ID_FREESHAPE_SHOW_PATHS         ? s->GetDrawPath()
                         : id == ID_FREESHAPE_CLIP_THE_BORDERS ? s->GetClipBorders()
                                                               : s->GetShapeSettings().ShowRect);
         h = common(v);
@@ -415,8 +414,8 @@ void CQuillcutMainDlg::OnUpdateFreeShapeTools(wk::CmdUI* ui) {
     case ID_FREESHAPE_POINTS_NUMBER_PREV_PATH:
     case ID_FREESHAPE_POINTS_NUMBER_NEXT_PATH: {
         const auto modes = pointValues(&CServicePointData::m_Mode);
-        l = !t.points.empty() && std::all_of(modes.begin(), modes.end(),
-                                             [](std::int32_t m) { return m == 3; });
+        l = !t.points.empty() &&
+            std::all_of(modes.begin(), modes.end(), [](std::int32_t m) { return m == 3; });
         const auto v = pointValues(id == ID_FREESHAPE_POINTS_NUMBER_PREV_PATH
                                        ? &CServicePointData::m_PointsNumberPrevPath
                                        : &CServicePointData::m_PointsNumberNextPath);
@@ -456,8 +455,8 @@ void CQuillcutMainDlg::OnUpdateFreeShapeTools(wk::CmdUI* ui) {
             modes.push_back(p->m_Mode);
             closed.push_back(p->IsClosedPolygon() ? 1 : 0);
         }
-        l = !modes.empty() && std::all_of(modes.begin(), modes.end(),
-                                          [](std::int32_t m) { return m == 4; });
+        l = !modes.empty() &&
+            std::all_of(modes.begin(), modes.end(), [](std::int32_t m) { return m == 4; });
         h = common(closed) == 1 ? 1 : 0;
         break;
     }

@@ -436,8 +436,8 @@ void CQuillcutMainDlg::OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* r
     // The size box: points to pixels at the screen's vertical resolution.
     std::int32_t heightPx = 0;
     if (id == ID_TEXT_FONT_SIZE)
-        heightPx = rules::PointsToPixels(rules::ParsePointSize(control->GetEditText()),
-                                         wk::Dpi().y);
+        heightPx =
+            rules::PointsToPixels(rules::ParsePointSize(control->GetEditText()), wk::Dpi().y);
 
     const fonts::CFontFamily* chosenFamily =
         id == ID_FONT && fontList ? fontList->FindFontFamily(item->data) : nullptr;
@@ -478,9 +478,8 @@ void CQuillcutMainDlg::OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* r
             bool mixed = false;
             const LOGFONTW current = t->GetSelectionCharset(nullptr, mixed);
             (void)current;
-            const fonts::CFontFace* face = chosenStyle->m_Faces.empty()
-                                               ? nullptr
-                                               : &chosenStyle->m_Faces.front();
+            const fonts::CFontFace* face =
+                chosenStyle->m_Faces.empty() ? nullptr : &chosenStyle->m_Faces.front();
             for (const fonts::CFontFace& f : chosenStyle->m_Faces) {
                 bool m = false;
                 if (const fonts::CFontFace* own = t->GetSelectionFontFace(m_pFontStyleFamily, m);
@@ -646,9 +645,9 @@ void CQuillcutMainDlg::OnUpdateTextFormat(wk::CmdUI* ui) {
 
     // The edit boxes and the size box.
     if (IsEditRow(id) || id == ID_TEXT_FONT_SIZE) {
-        const bool isBox = control && (id == ID_TEXT_FONT_SIZE
-                                           ? control->GetType() == wk::ControlComboBox
-                                           : control->GetType() == wk::ControlEdit);
+        const bool isBox =
+            control && (id == ID_TEXT_FONT_SIZE ? control->GetType() == wk::ControlComboBox
+                                                : control->GetType() == wk::ControlEdit);
         if (!isBox || (!m_bSyncEditBoxes && id != ID_TEXT_FONT_SIZE))
             return;
         std::string shown;

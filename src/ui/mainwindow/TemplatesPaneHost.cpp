@@ -12,28 +12,28 @@
 #include "base/log/ThreadName.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/project/Scene.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/catalogue/TemplateDrag.h"
 #include "settings/catalogue/TemplateInstances.h"
 #include "settings/catalogue/TemplateSync.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
-#include "ui/scene/SceneAdding.h"
-#include "ui/wizards/ObjectPositionWizard.h"
+#include "ui/canvas/EditorConversions.h"
 #include "ui/dialogs/TemplatesOptionsDialog.h"
+#include "ui/editor/EditorPanes.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
-#include "settings/appsettings/AppSettings.h"
-#include "ui/sourceviewer/SourceViewer.h"
-#include "ui/canvas/EditorConversions.h"
-#include "ui/editor/EditorPanes.h"
+#include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneDlg.h"
-#include "ui/timeline/TimeLineManager.h"
-#include "ui/timeline/TransitionPorts.h"
+#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/templates/TemplateErrors.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/templates/TemplatesPreviewPane.h"
 #include "ui/templates/TransitionsProperties.h"
+#include "ui/timeline/TimeLineManager.h"
+#include "ui/timeline/TransitionPorts.h"
 #include "ui/uihelpers/ThemedWindows.h"
+#include "ui/wizards/ObjectPositionWizard.h"
 
 namespace qc::ui {
 namespace {
@@ -210,7 +210,8 @@ public:
             request.side = placement;
         request.errors = &found;
         request.fit = keepAspect;
-        catalogue::TemplateResult made = catalogue::InstantiateTemplate(nullptr, *node, request, true);
+        catalogue::TemplateResult made =
+            catalogue::InstantiateTemplate(nullptr, *node, request, true);
         for (const TemplateError& e : found)
             errors.push_back({e.code, e.name});
         if (!made.ok || !made.object || !made.scene)
@@ -365,10 +366,12 @@ public:
     const PresetTemplateNode* FindByLut(const std::string& lut) override {
         if (m_Root.children.empty())
             GetRoot();
-        return Find(m_Root, [&](const PresetTemplateNode& n) { return !lut.empty() && n.lut == lut; });
+        return Find(m_Root,
+                    [&](const PresetTemplateNode& n) { return !lut.empty() && n.lut == lut; });
     }
     bool FetchTemplate(const PresetTemplateNode& node) override {
-        catalogue::TemplateRef t = Root() ? Root()->FindTemplate(node.node) : catalogue::TemplateRef();
+        catalogue::TemplateRef t =
+            Root() ? Root()->FindTemplate(node.node) : catalogue::TemplateRef();
         if (!t)
             return false;
         if (Present(*t))
@@ -383,9 +386,11 @@ public:
         pane->SetGalleryDrag({});
         return ok;
     }
-    TemplateInstance InstantiateTemplate(const PresetTemplateNode& node, CBaseObject* target) override {
+    TemplateInstance InstantiateTemplate(const PresetTemplateNode& node,
+                                         CBaseObject* target) override {
         TemplateInstance out;
-        catalogue::TemplateRef t = Root() ? Root()->FindTemplate(node.node) : catalogue::TemplateRef();
+        catalogue::TemplateRef t =
+            Root() ? Root()->FindTemplate(node.node) : catalogue::TemplateRef();
         if (!t || !target) {
             out.errors.push_back({catalogue::kTemplateOpening, node.localizedName});
             return out;
@@ -436,7 +441,8 @@ private:
         return !path.empty() && std::filesystem::is_regular_file(path, ec);
     }
     static void Snapshot(catalogue::CEffectTemplate& from, PresetTemplateNode& to) {
-        for (const catalogue::TemplateRef& child : std::vector<catalogue::TemplateRef>(*from.LockChildren())) {
+        for (const catalogue::TemplateRef& child :
+             std::vector<catalogue::TemplateRef>(*from.LockChildren())) {
             PresetTemplateNode n;
             n.node = child->m_NodeUid;
             n.uid = child->m_SourceUid;
@@ -541,7 +547,8 @@ public:
             items.push_back({t, name, std::uint8_t(t->GetBadgeFlags(true) & ~kGalleryGroup)});
         for (const catalogue::TemplateRef& c : *t->LockChildren())
             if (c->LockChildren()->empty())
-                items.push_back({c, c->GetLocalizedName(false), std::uint8_t(c->GetBadgeFlags(true))});
+                items.push_back(
+                    {c, c->GetLocalizedName(false), std::uint8_t(c->GetBadgeFlags(true))});
         ShowPreviewPane(true);
         // After the pane's own refill on being shown.
         preview->GetGallery().PostToUiThread([items = std::move(items)] {
@@ -771,7 +778,8 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
             return false;
         std::vector<catalogue::TemplateRef> chosen;
         for (const std::string& id : nodes)
-            if (catalogue::TemplateRef t = CatalogueTemplate(id); t && t->m_Type != catalogue::kTemplateTypeFolder)
+            if (catalogue::TemplateRef t = CatalogueTemplate(id);
+                t && t->m_Type != catalogue::kTemplateTypeFolder)
                 chosen.push_back(t);
         if (chosen.empty())
             return false;
@@ -801,7 +809,8 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
     });
     CViewerTemplates& viewerTemplates = ViewerTemplates();
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
-        tl->SetTemplateDropPort(GetTemplatesDropPort()), tl->SetTransitionsPanePort(GetTemplatesTransitionsPort());
+        tl->SetTemplateDropPort(GetTemplatesDropPort()),
+            tl->SetTransitionsPanePort(GetTemplatesTransitionsPort());
     if (CSourceViewerPane* viewer = GetSourceViewer())
         viewer->SetTemplates(&viewerTemplates);
     // A single selected template is previewed on the viewer's source page.
@@ -889,7 +898,8 @@ std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std:
         const auto h = wk::HWND(std::strtoull(to[1].c_str(), nullptr, 10));
         if (!wk::IsWindow(h))
             return AutomationError("no window " + to[1]);
-        POINT at{int(std::strtol(to[2].c_str(), nullptr, 10)), int(std::strtol(to[3].c_str(), nullptr, 10))};
+        POINT at{int(std::strtol(to[2].c_str(), nullptr, 10)),
+                 int(std::strtol(to[3].c_str(), nullptr, 10))};
         wk::ClientToScreen(h, &at);
         pane->SelectTemplates(nodes);
         if (!pane->BeginTemplateDrag())
@@ -902,7 +912,8 @@ std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std:
         const DWORD effect = wk::DeliverDrop(h, data, 0, at);
         const int dragged = int(pane->GetDraggedTemplates().size());
         pane->EndTemplateDrag();
-        return AutomationOk([&](CJsonWriter& w) { w.Int("effect", int(effect)).Int("dragged", dragged); });
+        return AutomationOk(
+            [&](CJsonWriter& w) { w.Int("effect", int(effect)).Int("dragged", dragged); });
     }
     if (args.empty() || args[0] != "select")
         return AutomationError(
@@ -916,7 +927,8 @@ std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std:
         nodes.push_back(n);
     }
     pane->SelectTemplates(nodes);
-    return AutomationOk([&](CJsonWriter& w) { w.Int("selected", int(pane->GetSelection().size())); });
+    return AutomationOk(
+        [&](CJsonWriter& w) { w.Int("selected", int(pane->GetSelection().size())); });
 }
 
 } // namespace qc::ui

@@ -13,7 +13,7 @@ class Wnd;
 namespace qc::timeline {
 class ITemplateDropPort;
 class ITransitionsPanePort;
-}
+} // namespace qc::timeline
 
 namespace qc::ui {
 

@@ -81,8 +81,8 @@ double ParsePointSize(std::string text) {
     const std::string t = Trim(RemoveAll(std::move(text), "pt"));
     std::size_t pos = t.size() > 0 && t[0] == '+' ? 1 : 0;
     double value = 0;
-    const auto [end, ec] = std::from_chars(t.data() + pos, t.data() + t.size(), value,
-                                           std::chars_format::fixed);
+    const auto [end, ec] =
+        std::from_chars(t.data() + pos, t.data() + t.size(), value, std::chars_format::fixed);
     (void)end;
     if (ec == std::errc::result_out_of_range)
         value = t.size() > pos && t[pos] == '-' ? -1 : 10001;

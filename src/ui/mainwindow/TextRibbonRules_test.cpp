@@ -38,9 +38,8 @@ TEST(TextRibbonRules, PointSizes) {
     struct Case {
         const char* text;
         double points;
-    } cases[] = {{"0 pt", 1},       {"abc", 1},          {"12,5", 12},        {"12.5 pt", 12.5},
-                 {"-3", 1},         {"20000", 10000},    {" 36pt ", 36},      {"1e999", 1},
-                 {"+8.25", 8.25},   {"ptpt 9", 9}};
+    } cases[] = {{"0 pt", 1},      {"abc", 1},     {"12,5", 12}, {"12.5 pt", 12.5}, {"-3", 1},
+                 {"20000", 10000}, {" 36pt ", 36}, {"1e999", 1}, {"+8.25", 8.25},   {"ptpt 9", 9}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(ParsePointSize(c.text), c.points) << c.text;
     EXPECT_EQ(PointsToPixels(12.5, 96), 17);

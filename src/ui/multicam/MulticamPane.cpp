@@ -5,21 +5,21 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
 #include "formats/multicam/ResourceMulticam.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/editorcontext/MediaEditAccess.h"
+#include "model/editorcontext/MulticamClip.h"
 #include "model/library/MediaResource.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/SceneSettings.h"
-#include "model/editorcontext/MulticamClip.h"
 #include "objects/shapes/RectangleObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "platform/win/Log.h"
-#include "platform/window/core/Menu.h"
-#include "base/appparams/AppParameters.h"
-#include "settings/params/AppParams.h"
 #include "platform/win/Text.h"
+#include "platform/window/core/Menu.h"
+#include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/uihelpers/MenuResource.h"
 
@@ -368,9 +368,9 @@ void CMulticamPane::BuildGrid() {
                     media->ReOpenSource(1);
             }
             Place(copy.Get(), rects.video, piece->GetStartTime(), piece->GetDuration());
-            const int track =
-                audioTrack >= 0 && audioTrack < AudioStreamCount(AsResource(camera)) ? audioTrack
-                                                                                     : -1;
+            const int track = audioTrack >= 0 && audioTrack < AudioStreamCount(AsResource(camera))
+                                  ? audioTrack
+                                  : -1;
             PrepareTileVideo(copy.Get(), track);
             if (c->Add(copy.Get(), -1) && !copy->UpdateShownAtCursor())
                 copy->InvalidateCache(false);
@@ -385,10 +385,9 @@ void CMulticamPane::BuildGrid() {
                     Place(w.Get(), rects.waveform, piece->GetStartTime(), piece->GetDuration());
                     SetSourceColor(w.Get(), "BackgroundColor", back);
                     SetSourceColor(w.Get(), "StartColor", fore & 0xFFFFFF);
-                    SetSourceParameter(
-                        w.Get(), "BandNumber",
-                        WaveBandCount(rects.frame.right - rects.frame.left,
-                                      params.MulticamWaveDuration));
+                    SetSourceParameter(w.Get(), "BandNumber",
+                                       WaveBandCount(rects.frame.right - rects.frame.left,
+                                                     params.MulticamWaveDuration));
                     w->SetResource(0, camera);
                     c->Add(w.Get(), -1);
                     w->UpdateShownAtCursor();
@@ -405,10 +404,10 @@ void CMulticamPane::BuildGrid() {
                     text->SetTextColor(0xFFFFFFFF, -1, false);
                     // Two lines (clip, camera) fit the label band.
                     text->SetFont(text->DefaultFont(band * 2 / 5), -1, true);
-                    const std::string caption =
-                        (m_Clip ? m_Clip->m_strFileName : std::string()) + "\r" +
-                        (named ? named->GetCameraName(AsResource(camera))
-                               : "Camera " + std::to_string(t + 1));
+                    const std::string caption = (m_Clip ? m_Clip->m_strFileName : std::string()) +
+                                                "\r" +
+                                                (named ? named->GetCameraName(AsResource(camera))
+                                                       : "Camera " + std::to_string(t + 1));
                     text->InsertPlainText(qc::text::Utf8ToUtf16(caption), false);
                     c->Add(text, -1);
                     text->UpdateShownAtCursor();
@@ -546,16 +545,17 @@ void CMulticamPane::SettingsMenu() {
         return;
     const auto& params = settings::GetAppParams();
     for (UINT item = 35700; item <= 35702; ++item) {
-        const SettingsItemState state = SettingsCommandState(item, !Main().CurrentScene,
-                                                             params.ShowMulticamWave != 0);
+        const SettingsItemState state =
+            SettingsCommandState(item, !Main().CurrentScene, params.ShowMulticamWave != 0);
         popup->CheckMenuItem(item, wk::MF_BYCOMMAND | (state.checked ? wk::MF_CHECKED : 0));
         popup->EnableMenuItem(item, wk::MF_BYCOMMAND | (state.enabled ? 0 : wk::MF_GRAYED));
     }
     // The duration is shown as its caption ("%s: %i%%").
     char caption[64];
-    std::snprintf(caption, sizeof caption, "%s: %i%%",
-                  base::CLanguageManager::Instance().GetStringByKey("Multicam.WaveDuration").c_str(),
-                  WaveDuration(params.MulticamWaveDuration));
+    std::snprintf(
+        caption, sizeof caption, "%s: %i%%",
+        base::CLanguageManager::Instance().GetStringByKey("Multicam.WaveDuration").c_str(),
+        WaveDuration(params.MulticamWaveDuration));
     popup->ModifyMenu(35703, wk::MF_BYCOMMAND | wk::MF_GRAYED, 35703, caption);
     POINT at{};
     wk::GetCursorPos(&at);

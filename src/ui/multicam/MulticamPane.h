@@ -43,7 +43,9 @@ public:
     // The main window's camera command (22460 + camera); the program sends it to the main window.
     // The main scene's editor context (none: the program's).
     void SetMainContext(editor::CEditorContext* context) { m_pMain = context; }
-    void SetCameraCommand(std::function<void(UINT)> command) { m_CameraCommand = std::move(command); }
+    void SetCameraCommand(std::function<void(UINT)> command) {
+        m_CameraCommand = std::move(command);
+    }
 
     // ---- ISourceMulticamPage
     void Activate(bool show) override;

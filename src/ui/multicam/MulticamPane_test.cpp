@@ -205,10 +205,12 @@ TEST_F(MulticamPaneTest, EditsRebuildWithinFourTicksAndCursorMovesOnlySeek) {
         {"trim", [&] { piece->in = 500; }},
         {"speed", [&] { piece->speed = 2; }},
         {"duration", [&] { piece->SetStartAndDuration(0, 90, false); }},
-        {"delete zone", [&] { piece->all.push_back(TDeleteZone{100, 200}); }},
-        {"camera", [&] {
-             piece->res0 = static_cast<editortest::FakeClip*>(clip.Get())->cameras[2];
+        {"delete zone",
+         [&] {
+             piece->all.push_back(TDeleteZone{100, 200});
          }},
+        {"camera",
+         [&] { piece->res0 = static_cast<editortest::FakeClip*>(clip.Get())->cameras[2]; }},
     };
     for (const auto& e : edits) {
         before = pane->GetRebuildCount();

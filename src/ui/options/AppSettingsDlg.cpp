@@ -2,13 +2,13 @@
 #include "ui/options/HotkeysPage.h"
 
 #include <cctype>
-#include <filesystem>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
+#include "base/appparams/AppParameters.h"
 #include "base/messages/Message.h"
 #include "platform/window/core/CommonDialogs.h"
-#include "base/appparams/AppParameters.h"
 #include "settings/params/AppParams.h"
 #include "settings/params/AppParamsDocument.h"
 #include "ui/dialogs/DialogKit.h"
@@ -312,7 +312,8 @@ void CAppSettingsDlg::OnAutomationAnswer(const std::string& json) {
         return;
     for (const auto& [name, value] : ObjectMembers(json, colon + 1))
         for (COptionsPage* page : m_Pages)
-            if (page->ShowsParameter(name) && page->SetControlValue(name, value.number, value.text)) {
+            if (page->ShowsParameter(name) &&
+                page->SetControlValue(name, value.number, value.text)) {
                 page->MarkShown();
                 break;
             }

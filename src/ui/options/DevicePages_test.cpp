@@ -461,8 +461,9 @@ TEST_F(Fixture, AccelerationEnablingAdapterAndDeinterlacing) {
     p.HWMinResolution = 4;
     p.OpenGLDeviceName = "Removed card";
     p.CoreDeinterlacingMode = -1;
-    COptimizationPage page(
-        [] { return std::vector<GraphicsAdapter>{{"Card A", true}, {"Card B", false}}; });
+    COptimizationPage page([] {
+        return std::vector<GraphicsAdapter>{{"Card A", true}, {"Card B", false}};
+    });
     pages = {&page};
     Run(
         {&page},

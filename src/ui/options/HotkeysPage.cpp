@@ -272,7 +272,8 @@ void AppendBarCommands(const wk::CommandBar& bar, std::vector<ShortcutCommandRow
         ShortcutCommandRow row;
         row.id = control->GetID();
         row.caption = caption;
-        row.tooltip = control->GetTooltip().empty() ? control->GetDescription() : control->GetTooltip();
+        row.tooltip =
+            control->GetTooltip().empty() ? control->GetDescription() : control->GetTooltip();
         if (type == wk::ControlSplitButtonPopup)
             if (const wk::CommandBar* popup = control->GetCommandBar())
                 AppendBarCommands(*popup, row.children);
@@ -319,12 +320,11 @@ WK_ON_NOTIFY(wk::RVN_SELCHANGED, kHkList, OnListSelChanged)
 WK_END_MESSAGE_MAP()
 
 CHotkeysPageDlg::CHotkeysPageDlg(HotkeysServices services)
-    : COptionsPage(HotkeysTemplate(), "Keyboard shortcuts", {}),
-      m_Services(std::move(services)), m_pList(std::make_unique<wk::ReportControl>()),
+    : COptionsPage(HotkeysTemplate(), "Keyboard shortcuts", {}), m_Services(std::move(services)),
+      m_pList(std::make_unique<wk::ReportControl>()),
       m_pCapture(std::make_unique<wk::HotKeyEdit>()),
       m_pSchemeList(std::make_unique<wk::ComboBox>()),
-      m_pShortcutList(std::make_unique<wk::ComboBox>()),
-      m_pFilter(std::make_unique<CXTPEditEx>()) {
+      m_pShortcutList(std::make_unique<wk::ComboBox>()), m_pFilter(std::make_unique<CXTPEditEx>()) {
     if (m_Services.mainShortcuts)
         m_Services.mainShortcuts->SetAcceptPlainEscape(true);
 }
@@ -334,7 +334,9 @@ CHotkeysPageDlg::~CHotkeysPageDlg() {
         m_Services.mainShortcuts->SetAcceptPlainEscape(false);
 }
 
-wk::ReportControl& CHotkeysPageDlg::GetList() { return *m_pList; }
+wk::ReportControl& CHotkeysPageDlg::GetList() {
+    return *m_pList;
+}
 
 wk::ShortcutManager* CHotkeysPageDlg::GetGroupManager(unsigned group) {
     auto it = m_Groups.find(group);
@@ -358,7 +360,8 @@ void CHotkeysPageDlg::InitControls() {
         r = placeholder->GetRectInParent();
         placeholder->DestroyWindow();
     }
-    m_pList->Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP | wk::WS_BORDER, r, this, kHkList);
+    m_pList->Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP | wk::WS_BORDER, r, this,
+                    kHkList);
     auto* name = new wk::ReportColumn(0, dlg::Key("HotkeySettings.ActionName", "Object name"),
                                       wk::Dpi().x * 240 / 96);
     name->SetTreeColumn(TRUE);
@@ -589,7 +592,7 @@ void CHotkeysPageDlg::OnSchemeChanged() {
         SaveScheme();
     const int index = m_pSchemeList->GetCurSel();
     m_strScheme = index >= 1 && index - 1 < int(m_Schemes.size()) ? m_Schemes[size_t(index - 1)]
-                                                                   : std::string();
+                                                                  : std::string();
     m_bShortcutsChanged = true;
     ReloadFromSettings(1);
 }
@@ -706,15 +709,18 @@ void CHotkeysPageDlg::OnCaptureChanged() {
                         if (!holder && CommandOf(x) == s.command && GroupOf(x) == GroupOf(r))
                             holder = x;
                     });
-                    conflict = holder ? holder->GetItem(0)->GetCaption(nullptr)
-                                      : dlg::Key("HotkeySettings.ActionNotFound", "Action not found") +
-                                            ": " + std::to_string(s.command);
+                    conflict = holder
+                                   ? holder->GetItem(0)->GetCaption(nullptr)
+                                   : dlg::Key("HotkeySettings.ActionNotFound", "Action not found") +
+                                         ": " + std::to_string(s.command);
                     break;
                 }
     SetDlgItemText(kHkConflict, conflict);
 }
 
-std::string CHotkeysPageDlg::GetConflictText() const { return GetDlgItemText(kHkConflict); }
+std::string CHotkeysPageDlg::GetConflictText() const {
+    return GetDlgItemText(kHkConflict);
+}
 
 void CHotkeysPageDlg::OnAssign() {
     wk::ReportRecord* r = SelectedCommandRecord();

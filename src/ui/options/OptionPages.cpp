@@ -8,10 +8,10 @@
 #include "base/langstrings/LanguageManager.h"
 #include "platform/window/core/PropertyGridItems.h"
 #include "settings/params/AppParams.h"
-#include "ui/propertygrid/CustomPropertyGrid.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/options/ColorsPage.h"
 #include "ui/options/HotkeysPage.h"
+#include "ui/propertygrid/CustomPropertyGrid.h"
 
 namespace qc::ui {
 
@@ -41,30 +41,57 @@ OptionRow Text(UINT id, const char* caption, const char* parameter) {
     return OptionRow{K::Text, id, caption, parameter};
 }
 
-std::string Ms() { return " " + dlg::Str(20075, "ms"); }
-std::string Mb() { return " " + dlg::Str(20032, "Mb"); }
-std::string Px() { return " " + dlg::Str(20064, "px"); }
+std::string Ms() {
+    return " " + dlg::Str(20075, "ms");
+}
+std::string Mb() {
+    return " " + dlg::Str(20032, "Mb");
+}
+std::string Px() {
+    return " " + dlg::Str(20064, "px");
+}
 
-constexpr UINT kGenLanguage = 2249, kGenClearCache = 2259, kGenBackColor = 2261,
-               kGenOpaque = 2020, kGenSkin = 2252, kGenStyle = 2253, kGenIcons = 2254;
+constexpr UINT kGenLanguage = 2249, kGenClearCache = 2259, kGenBackColor = 2261, kGenOpaque = 2020,
+               kGenSkin = 2252, kGenStyle = 2253, kGenIcons = 2254;
 constexpr int kColoredIcons = 35628, kColoredIconsDark = 35629, kColoredIconsLight = 35630;
 
 std::vector<OptionRow> GeneralRows() {
     return {
         Combo(K::ComboData, kGenLanguage, "Used language (program needs to be restarted):", "",
-              {{"English", 0}, {"Deutsch", 2}, {"Français", 5}, {"Italiano", 6}, {"Русский", 1},
-               {"Español", 7}, {"Português", 8}, {"Polski", 3}, {"Türkçe", 11}, {"日本語", 4},
-               {"中文简体", 9}, {"हिंदी", 12}, {"বাংলা", 14}, {"فارسی", 10}, {"اردو", 13},
+              {{"English", 0},
+               {"Deutsch", 2},
+               {"Français", 5},
+               {"Italiano", 6},
+               {"Русский", 1},
+               {"Español", 7},
+               {"Português", 8},
+               {"Polski", 3},
+               {"Türkçe", 11},
+               {"日本語", 4},
+               {"中文简体", 9},
+               {"हिंदी", 12},
+               {"বাংলা", 14},
+               {"فارسی", 10},
+               {"اردو", 13},
                {"العربية", 15}}),
         Combo(K::ComboData, kGenSkin, "Used skin:", "AppSkin",
-              {{"Don't use skin", 34790}, {"Blue", 34791}, {"Black", 34789}, {"Black v2", 34792},
-               {"Aqua", 34793}, {"Silver", 34794}}),
+              {{"Don't use skin", 34790},
+               {"Blue", 34791},
+               {"Black", 34789},
+               {"Black v2", 34792},
+               {"Aqua", 34793},
+               {"Silver", 34794}}),
         Combo(K::ComboData, kGenStyle, "Used style:", "RibbonStyle",
-              {{"Office 2016 Black", 35618}, {"Office 2016 White", 35620},
-               {"Office 2016 Gray", 35619}, {"Office 2010 black", 35615},
-               {"Office 2010 blue", 35616}, {"Office 2010 silver", 35617},
-               {"Office 2007 black", 35611}, {"Office 2007 blue", 35612},
-               {"Office 2007 silver", 35613}, {"Office 2007 aqua", 35614}}),
+              {{"Office 2016 Black", 35618},
+               {"Office 2016 White", 35620},
+               {"Office 2016 Gray", 35619},
+               {"Office 2010 black", 35615},
+               {"Office 2010 blue", 35616},
+               {"Office 2010 silver", 35617},
+               {"Office 2007 black", 35611},
+               {"Office 2007 blue", 35612},
+               {"Office 2007 silver", 35613},
+               {"Office 2007 aqua", 35614}}),
         Combo(K::ComboData, kGenIcons, "Used icons:", "",
               {{"Colored icons", kColoredIcons}, {"White icons", 35631}, {"Black icons", 35632}}),
         Check(2246, "Minimize application to tray", "MinimizeToTray"),
@@ -82,7 +109,8 @@ std::vector<OptionRow> GeneralRows() {
         Number(2017, "Default audio transition duration:", "DefAudioTransitionDuration", 30, 10000,
                100, Ms()),
         Number(2018, "Storyboard memory cache size:", "StoryboardResourceLimit", 40, 500, 50, Mb()),
-        Number(2019, "Storyboard file cache size:", "StoryboardFileCacheLimit", 50, 10000, 50, Mb()),
+        Number(2019, "Storyboard file cache size:", "StoryboardFileCacheLimit", 50, 10000, 50,
+               Mb()),
         OptionRow{K::Button, kGenClearCache, "Clear cache", ""},
     };
 }
@@ -97,10 +125,12 @@ std::vector<OptionRow> TimelineRows() {
         Combo(K::ComboData, 2260, "Layer order:", "TimelineLayerOrder",
               {{"Layers in rendering order", 0}, {"Layers in the order shown on the scene", 1}}),
         Combo(K::ComboData, 2259, "Timeline scale control:", "TimelineScaleMode",
-              {{"Don't save timeline scale", 0}, {"Always save timeline scale", 1},
+              {{"Don't save timeline scale", 0},
+               {"Always save timeline scale", 1},
                {"Save timeline scale for every object", 2}}),
         Combo(K::ComboData, 2424, "Scrolling mode during playback:", "TimelineScrollingByCursor",
-              {{dlg::Key("TimeLineSettings.Default"), 0}, {dlg::Key("TimeLineSettings.Jump"), 1},
+              {{dlg::Key("TimeLineSettings.Default"), 0},
+               {dlg::Key("TimeLineSettings.Jump"), 1},
                {dlg::Key("TimeLineSettings.JumpCenter"), 5},
                {dlg::Key("TimeLineSettings.Follow"), 2},
                {dlg::Key("TimeLineSettings.FollowKeepPosAbs"), 4},
@@ -150,8 +180,10 @@ std::vector<OptionRow> EditorRows() {
               {{"hh:mm:ss.ms"}, {"hh:mm:ss.frame"}}),
         Combo(K::ComboIndex, 2252, "Snapshot image format:", "FormatForSnapshot",
               {{dlg::Key("ImageFormats.PNG")}, {dlg::Key("ImageFormats.WEBP")}}),
-        Number(2377, "Delay during timeline block dragging:", "CalcDelayDragTMB", 50, 5000, 1, Ms()),
-        Number(2378, "Delay after positioning timeline block:", "CalcDelayDropTMB", 0, 500, 1, Ms()),
+        Number(2377, "Delay during timeline block dragging:", "CalcDelayDragTMB", 50, 5000, 1,
+               Ms()),
+        Number(2378, "Delay after positioning timeline block:", "CalcDelayDropTMB", 0, 500, 1,
+               Ms()),
         Check(2250, "Apply default properties from last modified object to new objects",
               "UseDefaultObjectSettings"),
         Check(2248, "Set object position parameters when adding video or image to the scene",
@@ -169,9 +201,15 @@ std::vector<OptionRow> EditorRows() {
 
 std::vector<OptionRow> SavingRows() {
     std::vector<OptionItem> periods;
-    const char* const names[] = {"Never", "Every 3 minutes", "Every 5 minutes",
-                                 "Every 10 minutes", "Every 15 minutes", "Every 20 minutes",
-                                 "Every 30 minutes", "Every 45 minutes", "Every hour"};
+    const char* const names[] = {"Never",
+                                 "Every 3 minutes",
+                                 "Every 5 minutes",
+                                 "Every 10 minutes",
+                                 "Every 15 minutes",
+                                 "Every 20 minutes",
+                                 "Every 30 minutes",
+                                 "Every 45 minutes",
+                                 "Every hour"};
     for (int i = 0; i < 9; ++i)
         periods.push_back({dlg::Str(UINT(20280 + i), names[i])});
     return {
@@ -336,7 +374,8 @@ void CGeneralPageDlg::ReloadFromSettings(int reason) {
 void CGeneralPageDlg::ApplyExtra() {
     settings::AppParams& p = settings::GetAppParams();
     // The bound rows stored the skin and the style; the running program follows them here.
-    if (const int lang = GetComboData(kGenLanguage); lang >= 0 && lang != (p.LangID < 0 ? 0 : p.LangID))
+    if (const int lang = GetComboData(kGenLanguage);
+        lang >= 0 && lang != (p.LangID < 0 ? 0 : p.LangID))
         p.LangID = lang; // the texts change at the next start
     if (m_Services.setSkin)
         m_Services.setSkin(p.AppSkin);
@@ -422,9 +461,8 @@ void CTimelinePageDlg::ApplyExtra() {
     // The timeline pane's caption follows the shared flag; its other option bits stay.
     if (wk::DockingPane* pane =
             m_Services.panes ? m_Services.panes->FindPane(kTimelinePane) : nullptr) {
-        const UINT options = TimelineCaptionShown()
-                                 ? m_nKeptPaneOptions & ~wk::DockingPaneNoCaption
-                                 : m_nKeptPaneOptions | wk::DockingPaneNoCaption;
+        const UINT options = TimelineCaptionShown() ? m_nKeptPaneOptions & ~wk::DockingPaneNoCaption
+                                                    : m_nKeptPaneOptions | wk::DockingPaneNoCaption;
         if (options != pane->GetOptions()) {
             pane->SetOptions(options);
             m_Services.panes->RecalcLayout(m_Services.panes->GetClientRect());
@@ -528,7 +566,9 @@ void CMessagePageDlg::InitControls() {
     category->Expand();
 }
 
-int CMessagePageDlg::GetRowCount() const { return int(m_p->rows.size()); }
+int CMessagePageDlg::GetRowCount() const {
+    return int(m_p->rows.size());
+}
 
 int CMessagePageDlg::GetChoice(const std::string& parameter) const {
     for (const auto& row : m_p->rows)
@@ -737,8 +777,8 @@ void CViewPageDlg::ApplyExtra() {
         const UINT old = pane->GetOptions();
         const UINT base = timeline ? m_nKeptTimelineOptions : old;
         const bool caption = timeline ? TimelineCaptionShown() : IsChecked(r.caption);
-        const UINT options = caption ? base & ~wk::DockingPaneNoCaption
-                                     : base | wk::DockingPaneNoCaption;
+        const UINT options =
+            caption ? base & ~wk::DockingPaneNoCaption : base | wk::DockingPaneNoCaption;
         if (options != old) {
             pane->SetOptions(options);
             relayout = true;

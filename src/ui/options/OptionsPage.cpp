@@ -41,10 +41,7 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
     }
     const int room = kPageHeight - 6 - fields * kRowHeight;
     const bool scrolls = lines * 9 > room;
-    const int lineHeight = scrolls               ? 12
-                           : lines * 12 <= room ? 12
-                           : lines * 10 <= room ? 10
-                                                : 9;
+    const int lineHeight = scrolls ? 12 : lines * 12 <= room ? 12 : lines * 10 <= room ? 10 : 9;
     // Room for the scroll bar on the right.
     const int right = scrolls ? 303 : 311;
     int y = 4;
@@ -77,8 +74,8 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
                 t.items.push_back(dlg::Item(row.id, wk::kTrackBarClass,
                                             RECT{r.left, r.top - 1, right - 35, r.bottom + 6},
                                             wk::WS_TABSTOP));
-                t.items.push_back(
-                    dlg::Label(row.valueLabel, "0 %", RECT{right - 32, r.top + 2, right, r.bottom}));
+                t.items.push_back(dlg::Label(row.valueLabel, "0 %",
+                                             RECT{right - 32, r.top + 2, right, r.bottom}));
             } else if (row.kind == OptionKind::ComboData || row.kind == OptionKind::ComboIndex)
                 t.items.push_back(
                     dlg::Item(row.id, wk::kComboBoxClass, r,
@@ -286,15 +283,30 @@ void COptionsPage::OnVScroll(UINT code, UINT pos, wk::Wnd* bar) {
     m_ScrollBar.GetScrollInfo(&si);
     const int line = 20, page = std::max(line, int(si.nPage) - line);
     switch (code) {
-    case wk::SB_LINEUP: ScrollPageTo(m_nScrollPos - line); break;
-    case wk::SB_LINEDOWN: ScrollPageTo(m_nScrollPos + line); break;
-    case wk::SB_PAGEUP: ScrollPageTo(m_nScrollPos - page); break;
-    case wk::SB_PAGEDOWN: ScrollPageTo(m_nScrollPos + page); break;
+    case wk::SB_LINEUP:
+        ScrollPageTo(m_nScrollPos - line);
+        break;
+    case wk::SB_LINEDOWN:
+        ScrollPageTo(m_nScrollPos + line);
+        break;
+    case wk::SB_PAGEUP:
+        ScrollPageTo(m_nScrollPos - page);
+        break;
+    case wk::SB_PAGEDOWN:
+        ScrollPageTo(m_nScrollPos + page);
+        break;
     case wk::SB_THUMBPOSITION:
-    case wk::SB_THUMBTRACK: ScrollPageTo(int(pos)); break; // 16 bits: pixels from the top
-    case wk::SB_TOP: ScrollPageTo(0); break;
-    case wk::SB_BOTTOM: ScrollPageTo(m_nContentHeight); break;
-    default: break;
+    case wk::SB_THUMBTRACK:
+        ScrollPageTo(int(pos));
+        break; // 16 bits: pixels from the top
+    case wk::SB_TOP:
+        ScrollPageTo(0);
+        break;
+    case wk::SB_BOTTOM:
+        ScrollPageTo(m_nContentHeight);
+        break;
+    default:
+        break;
     }
 }
 

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "base/langstrings/LanguageManager.h"
+#include "base/objectkinds/ObjectKinds.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DataExchange.h"
+#include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/PropertyGridItems.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "settings/params/AppParamsDocument.h"
-#include "base/objectkinds/ObjectKinds.h"
-#include "platform/window/core/PaintCanvas.h"
-#include "platform/window/core/PropertyGridItems.h"
 #include "ui/options/AppSettingsDlg.h"
 #include "ui/options/ColorsPage.h"
 #include "ui/options/OptionPages.h"
@@ -61,16 +61,19 @@ TEST_F(OptionsTest, TreeListsThePagesAndOkAppliesOnlyShownPages) {
     auto& p = settings::GetAppParams();
     const int paper = Index("Paper Settings");
     ASSERT_GE(paper, 0);
-    Run(paper, [&](CAppSettingsDlg& d) {
-        EXPECT_EQ(d.GetTree().GetCount(), int(pages.size()));
-        EXPECT_EQ(d.GetActivePage(), &Page("Paper Settings"));
-        EXPECT_TRUE(Page("Paper Settings").IsWindowVisible());
-        EXPECT_FALSE(Page("General Options").IsWindowVisible());
-        // A never shown page holds another value: OK leaves its parameter alone.
-        Page("General Options").GetNumber(2014)->SetPos(20000);
-        Page("Paper Settings").SetChecked(2240, true);
-        Page("Paper Settings").GetNumber(2024)->SetPos(20);
-    }, wk::IDOK);
+    Run(
+        paper,
+        [&](CAppSettingsDlg& d) {
+            EXPECT_EQ(d.GetTree().GetCount(), int(pages.size()));
+            EXPECT_EQ(d.GetActivePage(), &Page("Paper Settings"));
+            EXPECT_TRUE(Page("Paper Settings").IsWindowVisible());
+            EXPECT_FALSE(Page("General Options").IsWindowVisible());
+            // A never shown page holds another value: OK leaves its parameter alone.
+            Page("General Options").GetNumber(2014)->SetPos(20000);
+            Page("Paper Settings").SetChecked(2240, true);
+            Page("Paper Settings").GetNumber(2024)->SetPos(20);
+        },
+        wk::IDOK);
     EXPECT_EQ(p.ShowGrid, 1);
     EXPECT_EQ(p.GridSizeX, 20);
     EXPECT_EQ(p.GridSizeY, 20);
@@ -82,19 +85,23 @@ TEST_F(OptionsTest, TreeListsThePagesAndOkAppliesOnlyShownPages) {
 TEST_F(OptionsTest, GridOpacityIsTheColoursTopByte) {
     auto& p = settings::GetAppParams();
     p.GridColor = 0xFF123456;
-    Run(Index("Paper Settings"), [&](CAppSettingsDlg&) {
-        COptionsPage& paper = Page("Paper Settings");
-        EXPECT_EQ(paper.GetNumber(2023)->GetWindowText(), "100.0%");
-        paper.GetNumber(2023)->SetWindowText("23.5%");
-        paper.GetNumber(2028)->SetWindowText("-200"); // left margin
-    }, wk::IDOK);
+    Run(
+        Index("Paper Settings"),
+        [&](CAppSettingsDlg&) {
+            COptionsPage& paper = Page("Paper Settings");
+            EXPECT_EQ(paper.GetNumber(2023)->GetWindowText(), "100.0%");
+            paper.GetNumber(2023)->SetWindowText("23.5%");
+            paper.GetNumber(2028)->SetWindowText("-200"); // left margin
+        },
+        wk::IDOK);
     EXPECT_EQ(p.GridColor, 0x3C123456u);
     EXPECT_EQ(p.MarginsL, -128);
 }
 
 TEST_F(OptionsTest, CancelAppliesNothing) {
     const settings::AppParams before = settings::GetAppParams();
-    Run(0, [&](CAppSettingsDlg&) { Page("General Options").GetNumber(2014)->SetPos(20000); },
+    Run(
+        0, [&](CAppSettingsDlg&) { Page("General Options").GetNumber(2014)->SetPos(20000); },
         wk::IDCANCEL);
     EXPECT_EQ(settings::GetAppParams().DefSceneDuration, before.DefSceneDuration);
 }
@@ -109,11 +116,14 @@ TEST_F(OptionsTest, GeneralPageClampsAndStoresItsValues) {
     } cases[] = {{2014, "50", &settings::AppParams::DefSceneDuration, 100},
                  {2018, "1000", &settings::AppParams::StoryboardResourceLimit, 500},
                  {2016, "2500 ms", &settings::AppParams::DefTransitionDuration, 2500}};
-    Run(0, [&](CAppSettingsDlg&) {
-        for (const Case& c : cases)
-            Page("General Options").GetNumber(c.id)->SetWindowText(c.text);
-        Page("General Options").SetChecked(2020, false); // not opaque
-    }, wk::IDOK);
+    Run(
+        0,
+        [&](CAppSettingsDlg&) {
+            for (const Case& c : cases)
+                Page("General Options").GetNumber(c.id)->SetWindowText(c.text);
+            Page("General Options").SetChecked(2020, false); // not opaque
+        },
+        wk::IDOK);
     for (const Case& c : cases)
         EXPECT_EQ(p.*c.field, c.want) << c.text;
     EXPECT_EQ(p.SlideshowBkColor >> 24, 0u);
@@ -147,16 +157,20 @@ TEST_F(OptionsTest, ResetShowsDefaultsButCancelKeepsTheTable) {
     auto& p = settings::GetAppParams();
     p.DefSceneDuration = 20000;
     p.ShowGrid = 1;
-    Run(0, [&](CAppSettingsDlg& d) {
-        d.ResetToDefaults(false);
-        EXPECT_EQ(Page("General Options").GetNumber(2014)->GetPos(), 10000);
-        EXPECT_FALSE(Page("Paper Settings").IsChecked(2240)); // never shown, still reset
-        EXPECT_EQ(p.DefSceneDuration, 20000);
-    }, wk::IDCANCEL);
+    Run(
+        0,
+        [&](CAppSettingsDlg& d) {
+            d.ResetToDefaults(false);
+            EXPECT_EQ(Page("General Options").GetNumber(2014)->GetPos(), 10000);
+            EXPECT_FALSE(Page("Paper Settings").IsChecked(2240)); // never shown, still reset
+            EXPECT_EQ(p.DefSceneDuration, 20000);
+        },
+        wk::IDCANCEL);
     EXPECT_EQ(p.DefSceneDuration, 20000);
     EXPECT_EQ(p.ShowGrid, 1);
     // OK writes the defaults of the shown page only.
-    Run(0, [&](CAppSettingsDlg& d) { d.ResetToDefaults(false); }, wk::IDOK);
+    Run(
+        0, [&](CAppSettingsDlg& d) { d.ResetToDefaults(false); }, wk::IDOK);
     EXPECT_EQ(p.DefSceneDuration, 10000);
     EXPECT_EQ(p.ShowGrid, 1);
 }
@@ -164,17 +178,20 @@ TEST_F(OptionsTest, ResetShowsDefaultsButCancelKeepsTheTable) {
 TEST_F(OptionsTest, ExportWritesThePagesValuesAndKeepsTheTable) {
     auto& p = settings::GetAppParams();
     const fs::path file = fs::path(::testing::TempDir()) / "options_export.settings";
-    Run(0, [&](CAppSettingsDlg& d) {
-        Page("General Options").GetNumber(2014)->SetPos(30000);
-        ASSERT_TRUE(d.ExportTo(file.string()));
-        EXPECT_EQ(p.DefSceneDuration, 10000);
-        // The exported file imports back into the pages only.
-        p.DefSceneDuration = 10000;
-        Page("General Options").GetNumber(2014)->SetPos(100);
-        ASSERT_TRUE(d.ImportFrom(file.string()));
-        EXPECT_EQ(Page("General Options").GetNumber(2014)->GetPos(), 30000);
-        EXPECT_EQ(p.DefSceneDuration, 10000);
-    }, wk::IDCANCEL);
+    Run(
+        0,
+        [&](CAppSettingsDlg& d) {
+            Page("General Options").GetNumber(2014)->SetPos(30000);
+            ASSERT_TRUE(d.ExportTo(file.string()));
+            EXPECT_EQ(p.DefSceneDuration, 10000);
+            // The exported file imports back into the pages only.
+            p.DefSceneDuration = 10000;
+            Page("General Options").GetNumber(2014)->SetPos(100);
+            ASSERT_TRUE(d.ImportFrom(file.string()));
+            EXPECT_EQ(Page("General Options").GetNumber(2014)->GetPos(), 30000);
+            EXPECT_EQ(p.DefSceneDuration, 10000);
+        },
+        wk::IDCANCEL);
     EXPECT_EQ(p.DefSceneDuration, 10000);
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -187,26 +204,30 @@ TEST_F(OptionsTest, ExportWritesThePagesValuesAndKeepsTheTable) {
     const fs::path folders = fs::path(::testing::TempDir()) / "options_folders.settings";
     ASSERT_TRUE(settings::SaveParametersToXML(folders.string()));
     p.ProjectPath = p.TempPath = "";
-    Run(Index("Application Directories"), [&](CAppSettingsDlg& d) {
-        ASSERT_TRUE(d.ImportFrom(folders.string()));
-    }, wk::IDOK);
+    Run(
+        Index("Application Directories"),
+        [&](CAppSettingsDlg& d) { ASSERT_TRUE(d.ImportFrom(folders.string())); }, wk::IDOK);
     EXPECT_EQ(p.ProjectPath, "");
     EXPECT_EQ(p.TempPath, "");
     EXPECT_EQ(p.AppDataPath, data);
     // Not a settings file: nothing changes.
     const fs::path bad = fs::path(::testing::TempDir()) / "options_bad.settings";
     std::ofstream(bad) << "not xml";
-    Run(0, [&](CAppSettingsDlg& d) { EXPECT_FALSE(d.ImportFrom(bad.string())); }, wk::IDOK);
+    Run(
+        0, [&](CAppSettingsDlg& d) { EXPECT_FALSE(d.ImportFrom(bad.string())); }, wk::IDOK);
     EXPECT_EQ(p.DefSceneDuration, 10000);
 }
 
 TEST_F(OptionsTest, AutomationAnswerSetsControlsOnTheirPages) {
     auto& p = settings::GetAppParams();
-    Run(0, [&](CAppSettingsDlg& d) {
-        d.OnAutomationAnswer(
-            R"({"page": "Paper Settings", "set": {"ShowGrid": 1, "GridSizeX": 20, "RibbonStyle": 35620, "TempPath": "/x/y"}})");
-        EXPECT_EQ(d.GetActivePage(), &Page("Paper Settings"));
-    }, wk::IDOK);
+    Run(
+        0,
+        [&](CAppSettingsDlg& d) {
+            d.OnAutomationAnswer(
+                R"({"page": "Paper Settings", "set": {"ShowGrid": 1, "GridSizeX": 20, "RibbonStyle": 35620, "TempPath": "/x/y"}})");
+            EXPECT_EQ(d.GetActivePage(), &Page("Paper Settings"));
+        },
+        wk::IDOK);
     EXPECT_EQ(p.ShowGrid, 1);
     EXPECT_EQ(p.GridSizeX, 20);
     EXPECT_EQ(p.RibbonStyle, 35620);
@@ -216,15 +237,18 @@ TEST_F(OptionsTest, AutomationAnswerSetsControlsOnTheirPages) {
 TEST_F(OptionsTest, TimelineAndDirectoryRules) {
     auto& p = settings::GetAppParams();
     p.DetectTempPath = 0;
-    Run(Index("Timeline Options"), [&](CAppSettingsDlg& d) {
-        COptionsPage& tl = Page("Timeline Options");
-        tl.SetChecked(2262, true); // one layer: no wizard
-        d.SelectPage(Index("Application Directories"));
-        COptionsPage& dirs = Page("Application Directories");
-        EXPECT_TRUE(dirs.GetDlgItem(2248)->IsWindowEnabled());
-        wk::user::Click(dirs.GetDlgItemHwnd(2020));
-        EXPECT_FALSE(dirs.GetDlgItem(2248)->IsWindowEnabled());
-    }, wk::IDOK);
+    Run(
+        Index("Timeline Options"),
+        [&](CAppSettingsDlg& d) {
+            COptionsPage& tl = Page("Timeline Options");
+            tl.SetChecked(2262, true); // one layer: no wizard
+            d.SelectPage(Index("Application Directories"));
+            COptionsPage& dirs = Page("Application Directories");
+            EXPECT_TRUE(dirs.GetDlgItem(2248)->IsWindowEnabled());
+            wk::user::Click(dirs.GetDlgItemHwnd(2020));
+            EXPECT_FALSE(dirs.GetDlgItem(2248)->IsWindowEnabled());
+        },
+        wk::IDOK);
     EXPECT_EQ(p.UseWizardForSeveralObjects, 0);
     EXPECT_EQ(p.DetectTempPath, 1);
     EXPECT_EQ(p.TempPath, CDirectoriesPageDlg::DetectedTempFolder());
@@ -294,7 +318,8 @@ TEST_F(OptionsTest, TimelinePageScrollsAndAppliesItsSettingsAtOnce) {
         EXPECT_LE(lastNow.bottom, client.bottom);
         EXPECT_GE(lastNow.top, client.top);
         EXPECT_EQ(page.GetScrollOffset(), bar->GetScrollPos());
-        EXPECT_EQ(page.GetDlgItem(2258)->GetRectInParent().top, firstAt.top - page.GetScrollOffset());
+        EXPECT_EQ(page.GetDlgItem(2258)->GetRectInParent().top,
+                  firstAt.top - page.GetScrollOffset());
         // The bar itself stays where it is; a line up moves the rows back by one step.
         EXPECT_EQ(bar->GetRectInParent().top, 0);
         const int bottomOffset = page.GetScrollOffset();
@@ -349,9 +374,10 @@ TEST_F(OptionsTest, TimelinePageScrollsAndAppliesItsSettingsAtOnce) {
     run([] {}); // the same style again: not re-applied
     EXPECT_EQ(applied, (std::vector<bool>{true, false}));
     // Pages whose rows fit have no bar.
-    Run(Index("Editor Options"), [&](CAppSettingsDlg&) {
-        EXPECT_EQ(Page("Editor Options").GetPageScrollBar(), nullptr);
-    }, wk::IDCANCEL);
+    Run(
+        Index("Editor Options"),
+        [&](CAppSettingsDlg&) { EXPECT_EQ(Page("Editor Options").GetPageScrollBar(), nullptr); },
+        wk::IDCANCEL);
 }
 
 // ---- timeline colours
@@ -539,14 +565,17 @@ TEST_F(OptionsTest, MessagesAndTemplatesPages) {
     p.UseImperialTelemetry = -1;
     setenv("LC_ALL", "en_US.UTF-8", 1);
     auto& messages = static_cast<CMessagePageDlg&>(Page("Messages Options"));
-    Run(Index("Templates"), [&](CAppSettingsDlg& d) {
-        EXPECT_GT(messages.GetRowCount(), 10);
-        EXPECT_EQ(messages.GetChoice("MsgConfirmExit"), 1);
-        EXPECT_EQ(messages.GetChoice("NoSuchSwitch"), -1);
-        EXPECT_TRUE(Page("Templates").IsChecked(2020));
-        d.SelectPage(Index("Messages Options"));
-        wk::user::Click(messages.GetDlgItemHwnd(2253)); // reset the page
-    }, wk::IDCANCEL);
+    Run(
+        Index("Templates"),
+        [&](CAppSettingsDlg& d) {
+            EXPECT_GT(messages.GetRowCount(), 10);
+            EXPECT_EQ(messages.GetChoice("MsgConfirmExit"), 1);
+            EXPECT_EQ(messages.GetChoice("NoSuchSwitch"), -1);
+            EXPECT_TRUE(Page("Templates").IsChecked(2020));
+            d.SelectPage(Index("Messages Options"));
+            wk::user::Click(messages.GetDlgItemHwnd(2253)); // reset the page
+        },
+        wk::IDCANCEL);
     EXPECT_EQ(p.UseImperialTelemetry, 1); // decided at the first fill, even when cancelled
     EXPECT_EQ(p.MsgConfirmExit, 0);
     const int messagesIndex = Index("Messages Options");
@@ -579,36 +608,42 @@ namespace {
 
 TEST_F(OptionsTest, CtrlTabMovesThroughTheTreeWithoutWrapping) {
     const int last = int(pages.size()) - 1;
-    Run(last - 1, [&](CAppSettingsDlg& d) {
-        auto ctrlTab = [&](bool shift) {
-            h.SetKeyState(wk::VK_CONTROL, true);
-            h.SetKeyState(wk::VK_SHIFT, shift);
-            wk::MSG m{};
-            m.hwnd = d.GetTree().m_hWnd;
-            m.message = wk::WM_KEYDOWN;
-            m.wParam = WPARAM(wk::VK_TAB);
-            const BOOL taken = d.PreTranslateMessage(&m);
-            h.SetKeyState(wk::VK_CONTROL, false);
-            h.SetKeyState(wk::VK_SHIFT, false);
-            return taken;
-        };
-        EXPECT_TRUE(ctrlTab(false));
-        EXPECT_EQ(d.GetActiveIndex(), last);
-        EXPECT_TRUE(ctrlTab(false)); // swallowed on the last page, no wrap
-        EXPECT_EQ(d.GetActiveIndex(), last);
-        EXPECT_TRUE(ctrlTab(true));
-        EXPECT_EQ(d.GetActiveIndex(), last - 1);
-        EXPECT_TRUE(pages[size_t(last - 1)]->IsWindowVisible());
-        EXPECT_FALSE(pages[size_t(last)]->IsWindowVisible());
-    }, wk::IDCANCEL);
+    Run(
+        last - 1,
+        [&](CAppSettingsDlg& d) {
+            auto ctrlTab = [&](bool shift) {
+                h.SetKeyState(wk::VK_CONTROL, true);
+                h.SetKeyState(wk::VK_SHIFT, shift);
+                wk::MSG m{};
+                m.hwnd = d.GetTree().m_hWnd;
+                m.message = wk::WM_KEYDOWN;
+                m.wParam = WPARAM(wk::VK_TAB);
+                const BOOL taken = d.PreTranslateMessage(&m);
+                h.SetKeyState(wk::VK_CONTROL, false);
+                h.SetKeyState(wk::VK_SHIFT, false);
+                return taken;
+            };
+            EXPECT_TRUE(ctrlTab(false));
+            EXPECT_EQ(d.GetActiveIndex(), last);
+            EXPECT_TRUE(ctrlTab(false)); // swallowed on the last page, no wrap
+            EXPECT_EQ(d.GetActiveIndex(), last);
+            EXPECT_TRUE(ctrlTab(true));
+            EXPECT_EQ(d.GetActiveIndex(), last - 1);
+            EXPECT_TRUE(pages[size_t(last - 1)]->IsWindowVisible());
+            EXPECT_FALSE(pages[size_t(last)]->IsWindowVisible());
+        },
+        wk::IDCANCEL);
 }
 
 TEST_F(OptionsTest, HiddenFileButtons) {
     dlg.m_bShowFileButtons = false;
-    Run(0, [&](CAppSettingsDlg& d) {
-        for (UINT id : {2261u, 2253u, 2259u})
-            EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << id;
-    }, wk::IDCANCEL);
+    Run(
+        0,
+        [&](CAppSettingsDlg& d) {
+            for (UINT id : {2261u, 2253u, 2259u})
+                EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << id;
+        },
+        wk::IDCANCEL);
 }
 
 } // namespace
@@ -620,8 +655,8 @@ namespace {
 TEST(ViewPage, PanesTheEditorMadeFollowTheirBoxes) {
     wk::test::Harness h;
     wk::Wnd site;
-    ASSERT_TRUE(site.CreateEx(0, "Static", "", wk::WS_POPUP | wk::WS_VISIBLE,
-                              RECT{0, 0, 1000, 600}, nullptr, 0));
+    ASSERT_TRUE(site.CreateEx(0, "Static", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 1000, 600},
+                              nullptr, 0));
     wk::DockingPaneManager panes;
     panes.InstallDockingPanes(&site);
     wk::DockingPane* projects = panes.CreatePane(110, RECT{0, 0, 200, 300}, wk::DockSide::Left);
@@ -643,10 +678,10 @@ TEST(ViewPage, PanesTheEditorMadeFollowTheirBoxes) {
     h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
         EXPECT_TRUE(page.IsChecked(2020));
         EXPECT_TRUE(page.IsChecked(2031));
-        EXPECT_FALSE(page.IsChecked(2029)); // closed
+        EXPECT_FALSE(page.IsChecked(2029));                     // closed
         EXPECT_FALSE(page.GetDlgItem(2021)->IsWindowEnabled()); // no objects pane
-        page.SetChecked(2031, false); // projects caption off
-        page.SetChecked(2021, true);  // a pane that does not exist: left alone
+        page.SetChecked(2031, false);                           // projects caption off
+        page.SetChecked(2021, true); // a pane that does not exist: left alone
         d.OnOK();
     });
     dlg.DoModal();
@@ -683,7 +718,7 @@ TEST(ViewPage, ToolbarRowsToggleTheBarsWhoseBoxesChanged) {
     h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
         EXPECT_TRUE(page.IsChecked(2024));
         EXPECT_TRUE(page.IsChecked(2037));
-        EXPECT_FALSE(page.IsChecked(2038)); // hidden bar
+        EXPECT_FALSE(page.IsChecked(2038));                     // hidden bar
         EXPECT_FALSE(page.GetDlgItem(2025)->IsWindowEnabled()); // no editing tools bar
         EXPECT_NE(page.GetPageScrollBar(), nullptr) << "panes and toolbars outgrow the page";
         page.SetChecked(2024, false);
@@ -703,8 +738,8 @@ TEST(ViewPage, ToolbarRowsToggleTheBarsWhoseBoxesChanged) {
 TEST(ViewPage, TimelineCaptionIsSharedWithTheTimelinePage) {
     wk::test::Harness h;
     wk::Wnd site;
-    ASSERT_TRUE(site.CreateEx(0, "Static", "", wk::WS_POPUP | wk::WS_VISIBLE,
-                              RECT{0, 0, 1000, 600}, nullptr, 0));
+    ASSERT_TRUE(site.CreateEx(0, "Static", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 1000, 600},
+                              nullptr, 0));
     wk::DockingPaneManager panes;
     panes.InstallDockingPanes(&site);
     wk::DockingPane* timeline = panes.CreatePane(114, RECT{0, 0, 400, 150}, wk::DockSide::Bottom);

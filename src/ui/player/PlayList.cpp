@@ -161,8 +161,7 @@ void CPlayList::RemoveSelected() {
         if (!take)
             break;
         if (take->m_BeingRecorded) {
-            TaskMessageBoxSimple(nullptr,
-                                 Str(24087, "You can't delete files during recording"),
+            TaskMessageBoxSimple(nullptr, Str(24087, "You can't delete files during recording"),
                                  Str(20004, "Error"), 513, this);
             break;
         }
@@ -269,9 +268,8 @@ void CPlayList::Describe(CJsonWriter& w) const {
     w.Int("play_list_window", m_hWnd).Bool("play_list_shown", m_hWnd && IsWindowVisible());
     w.Array("play_list", [&] {
         for (int i = 0; i < GetCount(); ++i)
-            w.Object([&] {
-                w.String("name", GetRowText(i, 0)).String("duration", GetRowText(i, 1));
-            });
+            w.Object(
+                [&] { w.String("name", GetRowText(i, 0)).String("duration", GetRowText(i, 1)); });
     });
 }
 

@@ -159,9 +159,13 @@ void Fill(wk::ComboBox& box, std::initializer_list<const char*> items) {
         box.AddString(s);
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
-std::int64_t SafeKilo(std::int64_t bits) { return bits / 1000; }
+std::int64_t SafeKilo(std::int64_t bits) {
+    return bits / 1000;
+}
 
 } // namespace
 
@@ -464,7 +468,8 @@ CAVIProfilesEditor::CAVIProfilesEditor() : CProfilePage(IDD_AVI_PROFILE_PAGE) {
 }
 
 void CAVIProfilesEditor::OnInitialized() {
-    m_Limits = BuildFormatLimitations(-1 == m_pManager->m_nGroup ? 0 : m_pManager->m_nGroup, m_nType);
+    m_Limits =
+        BuildFormatLimitations(-1 == m_pManager->m_nGroup ? 0 : m_pManager->m_nGroup, m_nType);
 }
 
 BOOL CAVIProfilesEditor::OnInitDialog() {
@@ -473,11 +478,11 @@ BOOL CAVIProfilesEditor::OnInitDialog() {
     m_strFrequencySuffix = " " + dlg::Str(20037, "Hz");
     wk::DDX dx(this, false);
     const std::pair<UINT, wk::ComboBox*> combos[] = {
-        {IDC_PG_VCODEC, &m_cmbVideoCodec},   {IDC_PG_PRESET, &m_cmbPreset},
+        {IDC_PG_VCODEC, &m_cmbVideoCodec},     {IDC_PG_PRESET, &m_cmbPreset},
         {IDC_PG_RESOLUTION, &m_cmbResolution}, {IDC_PG_MODE, &m_cmbMode},
-        {IDC_PG_FRAMERATE, &m_cmbFramerate}, {IDC_PG_ASPECT, &m_cmbAspect},
-        {IDC_PG_ACODEC, &m_cmbAudioCodec},   {IDC_PG_ABITRATE, &m_cmbAudioBitrate},
-        {IDC_PG_FREQUENCY, &m_cmbFrequency}, {IDC_PG_CHANNELS, &m_cmbChannels}};
+        {IDC_PG_FRAMERATE, &m_cmbFramerate},   {IDC_PG_ASPECT, &m_cmbAspect},
+        {IDC_PG_ACODEC, &m_cmbAudioCodec},     {IDC_PG_ABITRATE, &m_cmbAudioBitrate},
+        {IDC_PG_FREQUENCY, &m_cmbFrequency},   {IDC_PG_CHANNELS, &m_cmbChannels}};
     for (auto [id, box] : combos)
         wk::DDX_Control(&dx, id, *box);
     SetupSize(m_cmbResolution, m_Width, m_Height);
@@ -500,11 +505,20 @@ BOOL CAVIProfilesEditor::OnInitDialog() {
         m_cmbMode.SetItemData(m_cmbMode.AddString(dlg::Str(UINT(20120 + i), modes[i])), i);
     int mode = 1, lo = 64, hi = 240000;
     switch (m_nType) {
-    case 1: hi = 9000; break;
-    case 2: hi = 8000; break;
-    case 3: hi = 15000; break;
+    case 1:
+        hi = 9000;
+        break;
+    case 2:
+        hi = 8000;
+        break;
+    case 3:
+        hi = 15000;
+        break;
     case 14:
-    case 15: mode = 0; lo = hi = 0; break;
+    case 15:
+        mode = 0;
+        lo = hi = 0;
+        break;
     default:
         if (In(m_nType, {4, 8, 9, 11, 12, 20, 21, 22, 23, 24, 25, 27}))
             lo = 16;
@@ -576,8 +590,8 @@ void CAVIProfilesEditor::FillFrequencies(int codec) {
 
 void CAVIProfilesEditor::EnableForVideoCodec(int v) {
     dlg::Enable(*this, IDC_PG_VCONFIG,
-                In(v, {1, 2, 3, 4, 5, 6, 7, 12, 14, 15, 16, 17, 23, 24, 25, 29, 30, 31, 34, 35,
-                       36, 37, 38, 39, 40, 41, 42}));
+                In(v, {1,  2,  3,  4,  5,  6,  7,  12, 14, 15, 16, 17, 23, 24,
+                       25, 29, 30, 31, 34, 35, 36, 37, 38, 39, 40, 41, 42}));
     const bool rate = !In(v, {37, 38, 41, 42});
     dlg::Enable(*this, IDC_PG_MODE, rate);
     m_Bitrate.EnableWindow(rate);
@@ -618,7 +632,8 @@ void CAVIProfilesEditor::UpdateSelection() {
     SelectByData(m_cmbFramerate, rate);
     SelectByData(m_cmbAspect, aspect);
     SelectByData(m_cmbAudioCodec, a);
-    m_Bitrate.SetPos(int(Clamp(int(std::min<std::int64_t>(SafeKilo(vi.bitrate), 1 << 30)), -1, 1 << 30)));
+    m_Bitrate.SetPos(
+        int(Clamp(int(std::min<std::int64_t>(SafeKilo(vi.bitrate), 1 << 30)), -1, 1 << 30)));
     m_Quality.SetPos(int(std::lround(std::isfinite(vi.quality) ? vi.quality : 0)));
     m_FileSize.SetPos(int(std::min<std::int64_t>(vi.targetSizeKiB / 1024, 1 << 30)));
     m_Width.SetPos(Clamp(vi.width, 0, kMaxSize));
@@ -789,7 +804,9 @@ void CAVIProfilesEditor::UpdateMTVAudioBitrates() {
     m_cmbAudioBitrate.SetCurSel(keep >= 0 ? keep : m_cmbAudioBitrate.GetCount() - 1);
 }
 
-void CAVIProfilesEditor::Apply() { ApplySettings(false); }
+void CAVIProfilesEditor::Apply() {
+    ApplySettings(false);
+}
 
 void CAVIProfilesEditor::OnCbnSelchangeVideoCodec() {
     if (!m_bUpdating)
@@ -868,8 +885,8 @@ void CAVIProfilesEditor::OnCbnSelchangeAudioCodec() {
         for (int i = 0; i < m_cmbAudioBitrate.GetCount(); ++i) {
             const int row = int(m_cmbAudioBitrate.GetItemData(i));
             const bool amr = c == kAudioCodecRowAmrNb || c == kAudioCodecRowAmrWb;
-            const int want = c == kAudioCodecRowAc3 ? 14
-                             : amr                   ? 24
+            const int want = c == kAudioCodecRowAc3   ? 14
+                             : amr                    ? 24
                              : In(m_nType, {1, 2, 3}) ? 12
                                                       : 9;
             if (row == want)
@@ -891,9 +908,13 @@ void CAVIProfilesEditor::OnSettingChanged() {
         ApplySettings(false);
 }
 
-int CAVIProfilesEditor::GetVideoCodecRow() { return SelectedData(m_cmbVideoCodec, -1); }
+int CAVIProfilesEditor::GetVideoCodecRow() {
+    return SelectedData(m_cmbVideoCodec, -1);
+}
 
-int CAVIProfilesEditor::GetAudioCodecRow() { return SelectedData(m_cmbAudioCodec, -1); }
+int CAVIProfilesEditor::GetAudioCodecRow() {
+    return SelectedData(m_cmbAudioCodec, -1);
+}
 
 void CAVIProfilesEditor::OnConfigureVideo() {
     if (!m_bUpdating && CodecSettings())
@@ -961,9 +982,9 @@ BOOL CRMProfilesEditor::OnInitDialog() {
     m_Quality.SetSuffix(" %");
     Fill(m_cmbVideoMode, {"Sharp video", "Normal video", "Smooth video", "Slideshow video"});
     Fill(m_cmbComplexity, {"Low", "Medium", "High"});
-    Fill(m_cmbEncoding, {"Constant video bitrate", "Variable video bitrate",
-                         "Variable video quality", "Variable unconstrained video quality",
-                         "Variable unconstrained video bitrate"});
+    Fill(m_cmbEncoding,
+         {"Constant video bitrate", "Variable video bitrate", "Variable video quality",
+          "Variable unconstrained video quality", "Variable unconstrained video bitrate"});
     Fill(m_cmbAudioMode, {"Music", "Voice"});
     Fill(m_cmbAudioComplexity, {"Low", "Medium", "High"});
     SetResize(1185, 0, 0, 1, 0);
@@ -972,10 +993,9 @@ BOOL CRMProfilesEditor::OnInitDialog() {
 }
 
 void CRMProfilesEditor::SetBitrateLabel(int encodingType) {
-    SetDlgItemText(IDC_PG_BITRATE_LABEL,
-                   (encodingType == 2 || encodingType == 4 ? m_strMaxBitrateLabel
-                                                           : m_strBitrateLabel) +
-                       ":");
+    SetDlgItemText(
+        IDC_PG_BITRATE_LABEL,
+        (encodingType == 2 || encodingType == 4 ? m_strMaxBitrateLabel : m_strBitrateLabel) + ":");
 }
 
 void CRMProfilesEditor::FillLists() {
@@ -1038,7 +1058,8 @@ void CRMProfilesEditor::UpdateSelection() {
     for (UINT id : {IDC_RM_FLAVOR, IDC_RM_AMODE, IDC_RM_ACOMPLEXITY})
         dlg::Enable(*this, id, withAudio);
     FillFlavors(SelectedData(m_cmbAudioCodec));
-    m_cmbFlavor.SetCurSel(m_cmbFlavor.GetCount() ? Clamp(ra.flavour, 0, m_cmbFlavor.GetCount() - 1) : -1);
+    m_cmbFlavor.SetCurSel(m_cmbFlavor.GetCount() ? Clamp(ra.flavour, 0, m_cmbFlavor.GetCount() - 1)
+                                                 : -1);
     m_cmbAudioMode.SetCurSel(Clamp(ra.mode, 0, 1));
     m_cmbAudioComplexity.SetCurSel(Clamp(ra.complexity, 0, 2));
 }
@@ -1109,7 +1130,9 @@ void CRMProfilesEditor::ApplySettings() {
     StoreStreams(doc.Get(), target.Get(), atarget.Get(), SelectedData(m_cmbAspect));
 }
 
-void CRMProfilesEditor::Apply() { ApplySettings(); }
+void CRMProfilesEditor::Apply() {
+    ApplySettings();
+}
 
 void CRMProfilesEditor::OnSettingChanged() {
     if (!m_bUpdating)
@@ -1309,7 +1332,9 @@ void CWMProfilesEditor::ApplySettings() {
     StoreStreams(doc.Get(), video.Get(), audio.Get(), SelectedData(m_cmbAspect));
 }
 
-void CWMProfilesEditor::Apply() { ApplySettings(); }
+void CWMProfilesEditor::Apply() {
+    ApplySettings();
+}
 
 void CWMProfilesEditor::OnSettingChanged() {
     if (!m_bUpdating)

@@ -193,9 +193,9 @@ private:
     void SetBitrateLabel(int encodingType);
     profiles::FormatLimitations m_Limits;
     std::string m_strBitrateLabel, m_strMaxBitrateLabel;
-    wk::ComboBox m_cmbVideoCodec, m_cmbResolution, m_cmbFramerate, m_cmbVideoMode,
-        m_cmbComplexity, m_cmbAspect, m_cmbEncoding, m_cmbAudioCodec, m_cmbAudioMode,
-        m_cmbAudioComplexity, m_cmbFlavor;
+    wk::ComboBox m_cmbVideoCodec, m_cmbResolution, m_cmbFramerate, m_cmbVideoMode, m_cmbComplexity,
+        m_cmbAspect, m_cmbEncoding, m_cmbAudioCodec, m_cmbAudioMode, m_cmbAudioComplexity,
+        m_cmbFlavor;
     CSpinEditEx m_Width, m_Height, m_Bitrate, m_Quality;
 };
 

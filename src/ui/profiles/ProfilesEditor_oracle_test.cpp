@@ -58,7 +58,8 @@ TEST(ProfilesEditorOracle, AnEditedProfileIsTheOneTheConverterWrites) {
             ASSERT_GE(h264, 0);
             codecs->SetCurSel(h264);
             Command(page, IDC_PG_VCODEC, wk::CBN_SELCHANGE);
-            for (auto [id, text] : {std::pair{IDC_PG_WIDTH, "640"}, {IDC_PG_HEIGHT, "360"},
+            for (auto [id, text] : {std::pair{IDC_PG_WIDTH, "640"},
+                                    {IDC_PG_HEIGHT, "360"},
                                     {IDC_PG_BITRATE, "900"}}) {
                 page.SetDlgItemText(id, text);
                 Command(page, id, wk::EN_KILLFOCUS);
@@ -73,7 +74,8 @@ TEST(ProfilesEditorOracle, AnEditedProfileIsTheOneTheConverterWrites) {
     const fs::path file = root / "data/Tolvane/Tessalon/Profiles/PC_MP4Profile.prop";
     ASSERT_TRUE(fs::exists(file));
     auto xpath = [&](const std::string& path) {
-        auto r = qc::test::RunCommand({qc::test::FindTool("xmllint"), "--xpath", path, file.string()});
+        auto r =
+            qc::test::RunCommand({qc::test::FindTool("xmllint"), "--xpath", path, file.string()});
         std::ifstream f(file);
         std::stringstream text;
         text << f.rdbuf();
@@ -93,10 +95,9 @@ TEST(ProfilesEditorOracle, AnEditedProfileIsTheOneTheConverterWrites) {
     auto r = qc::test::RunCommand({Tool("qcconvert"), "--group", "0", "--type", "27", "--install",
                                    (root / "install").string(), in.string(), out.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto probe = qc::test::RunCommand({qc::test::FindTool("ffprobe"), "-v", "error",
-                                       "-select_streams", "v:0", "-show_entries",
-                                       "stream=codec_name,width,height", "-of",
-                                       "csv=p=0", out.string()});
+    auto probe = qc::test::RunCommand(
+        {qc::test::FindTool("ffprobe"), "-v", "error", "-select_streams", "v:0", "-show_entries",
+         "stream=codec_name,width,height", "-of", "csv=p=0", out.string()});
     EXPECT_EQ(probe.out, "h264,640,360\n");
 }
 

@@ -155,46 +155,96 @@ TEST_F(ProfilesEditorTest, PanelEditsTheGroupList) {
         std::string selected; // name of the selected profile ("" none)
     };
     const Case cases[] = {
-        {"delete the only profile", {{"A", {"x"}}}, 0, 0,
+        {"delete the only profile",
+         {{"A", {"x"}}},
+         0,
+         0,
          [](auto&, CProfilesPanel& p) { p.OnBnClickedDeleteProfile(); },
-         {"Common: " + std::string()}, ""},
-        {"a typed group for the only profile", {{"A", {"x"}}, {"C", {"y"}}}, 0, 0,
+         {"Common: " + std::string()},
+         ""},
+        {"a typed group for the only profile",
+         {{"A", {"x"}}, {"C", {"y"}}},
+         0,
+         0,
          [](auto& t, CProfilesPanel& p) {
              p.GetGroupBox().SetWindowText("B");
              t.Command(p, IDC_PP_GROUP, wk::CBN_KILLFOCUS);
          },
-         {"C: y", "B: x"}, "x"},
-        {"a whole group renamed to an existing one merges", {{"A", {"x", "w"}}, {"B", {"y"}}}, 0,
+         {"C: y", "B: x"},
+         "x"},
+        {"a whole group renamed to an existing one merges",
+         {{"A", {"x", "w"}}, {"B", {"y"}}},
+         0,
          -1,
          [](auto& t, CProfilesPanel& p) {
              p.GetGroupBox().SetWindowText("B");
              t.Command(p, IDC_PP_GROUP, wk::CBN_KILLFOCUS);
          },
-         {"B: y x w"}, ""},
-        {"control characters leave a typed name", {{"A", {"x"}}}, 0, -1,
+         {"B: y x w"},
+         ""},
+        {"control characters leave a typed name",
+         {{"A", {"x"}}},
+         0,
+         -1,
          [](auto& t, CProfilesPanel& p) {
-             p.GetGroupBox().SetWindowText(" N\x01\x1B" "ew\t ");
+             p.GetGroupBox().SetWindowText(" N\x01\x1B"
+                                           "ew\t ");
              t.Command(p, IDC_PP_GROUP, wk::CBN_KILLFOCUS);
          },
-         {"New: x"}, ""},
-        {"a group name of 10,000 characters", {{"A", {"x"}}}, 0, -1,
+         {"New: x"},
+         ""},
+        {"a group name of 10,000 characters",
+         {{"A", {"x"}}},
+         0,
+         -1,
          [](auto& t, CProfilesPanel& p) {
              p.GetGroupBox().SetWindowText(std::string(10000, 'g'));
              t.Command(p, IDC_PP_GROUP, wk::CBN_KILLFOCUS);
          },
-         {std::string(10000, 'g') + ": x"}, ""},
-        {"move up on a group's first profile", {{"A", {"x", "w"}}}, 0, 0,
-         [](auto&, CProfilesPanel& p) { p.OnBnClickedMoveUp(); }, {"A: x w"}, "x"},
-        {"move down on the last group", {{"A", {"x"}}, {"B", {"y"}}}, 1, -1,
-         [](auto&, CProfilesPanel& p) { p.OnBnClickedMoveDown(); }, {"A: x", "B: y"}, ""},
-        {"move down a profile", {{"A", {"x", "w"}}}, 0, 0,
-         [](auto&, CProfilesPanel& p) { p.OnBnClickedMoveDown(); }, {"A: w x"}, "x"},
-        {"insert copies before", {{"A", {"x", "w"}}}, 0, 1,
-         [](auto&, CProfilesPanel& p) { p.OnBnClickedInsertProfile(); }, {"A: x w w"}, "w"},
-        {"picking a group moves the profile", {{"A", {"x"}}, {"B", {"y"}}}, 0, 0,
-         [](auto& t, CProfilesPanel& p) { t.Choose(p, IDC_PP_GROUP, 1); }, {"B: y x"}, "x"},
-        {"delete a whole group", {{"A", {"x"}}, {"B", {"y"}}}, 0, -1,
-         [](auto&, CProfilesPanel& p) { p.OnBnClickedDeleteProfile(); }, {"B: y"}, ""},
+         {std::string(10000, 'g') + ": x"},
+         ""},
+        {"move up on a group's first profile",
+         {{"A", {"x", "w"}}},
+         0,
+         0,
+         [](auto&, CProfilesPanel& p) { p.OnBnClickedMoveUp(); },
+         {"A: x w"},
+         "x"},
+        {"move down on the last group",
+         {{"A", {"x"}}, {"B", {"y"}}},
+         1,
+         -1,
+         [](auto&, CProfilesPanel& p) { p.OnBnClickedMoveDown(); },
+         {"A: x", "B: y"},
+         ""},
+        {"move down a profile",
+         {{"A", {"x", "w"}}},
+         0,
+         0,
+         [](auto&, CProfilesPanel& p) { p.OnBnClickedMoveDown(); },
+         {"A: w x"},
+         "x"},
+        {"insert copies before",
+         {{"A", {"x", "w"}}},
+         0,
+         1,
+         [](auto&, CProfilesPanel& p) { p.OnBnClickedInsertProfile(); },
+         {"A: x w w"},
+         "w"},
+        {"picking a group moves the profile",
+         {{"A", {"x"}}, {"B", {"y"}}},
+         0,
+         0,
+         [](auto& t, CProfilesPanel& p) { t.Choose(p, IDC_PP_GROUP, 1); },
+         {"B: y x"},
+         "x"},
+        {"delete a whole group",
+         {{"A", {"x"}}, {"B", {"y"}}},
+         0,
+         -1,
+         [](auto&, CProfilesPanel& p) { p.OnBnClickedDeleteProfile(); },
+         {"B: y"},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -391,7 +441,8 @@ TEST_F(ProfilesEditorTest, GenericPageRules) {
         {"encoder modes show their field", kMP4, 0,
          [](auto& t, CAVIProfilesEditor& p) {
              for (auto [mode, label] : {std::pair{2, IDC_PG_QUALITY_LABEL},
-                                        {3, IDC_PG_FILESIZE_LABEL}, {1, IDC_PG_BITRATE_LABEL}}) {
+                                        {3, IDC_PG_FILESIZE_LABEL},
+                                        {1, IDC_PG_BITRATE_LABEL}}) {
                  t.Choose(p, IDC_PG_MODE, mode);
                  for (UINT l : {IDC_PG_QUALITY_LABEL, IDC_PG_FILESIZE_LABEL, IDC_PG_BITRATE_LABEL})
                      EXPECT_EQ((p.GetDlgItem(l)->GetStyle() & wk::WS_VISIBLE) != 0, l == label)
@@ -559,7 +610,8 @@ TEST_F(ProfilesEditorTest, WindowsMediaPage) {
     };
     manager->m_WMVideoCodecs = {{"Windows Media Video 7", 0x31564D57, makeVideo(0x31564D57)},
                                 {"Windows Media Video 9", 0x33564D57, makeVideo(0x33564D57)}};
-    manager->m_WMAudioCodecs = {{"Windows Media Audio 9", 0x161,
+    manager->m_WMAudioCodecs = {{"Windows Media Audio 9",
+                                 0x161,
                                  {{"64 kbps, 44 kHz, stereo", makeAudio(64, 44100, 2)},
                                   {"96 kbps, 44 kHz, stereo", makeAudio(96, 44100, 2)},
                                   {"128 kbps, 44 kHz, stereo", makeAudio(128, 44100, 2)}}}};
@@ -585,8 +637,9 @@ TEST_F(ProfilesEditorTest, WindowsMediaPage) {
         Type(p, IDC_PG_BITRATE, "1500", false);
         EXPECT_EQ(Video()->GetInfo().bitrate, 1500000);
         EXPECT_EQ(Video()->GetInfo().fccHandler, 0x33564D57u);
-        for (auto [id, typed, stored] :
-             {std::tuple{IDC_PG_WIDTH, "3", 0}, {IDC_PG_WIDTH, "13", 12}, {IDC_PG_HEIGHT, "13", 16}}) {
+        for (auto [id, typed, stored] : {std::tuple{IDC_PG_WIDTH, "3", 0},
+                                         {IDC_PG_WIDTH, "13", 12},
+                                         {IDC_PG_HEIGHT, "13", 16}}) {
             Type(p, id, typed);
             const auto info = Video()->GetInfo();
             EXPECT_EQ(id == IDC_PG_WIDTH ? info.width : info.height, stored) << typed;
@@ -605,7 +658,8 @@ TEST_F(ProfilesEditorTest, RealMediaPage) {
         ASSERT_EQ(panel.GetPage(), &panel.GetRMPage());
         Select(panel, 0, 0);
         CRMProfilesEditor& p = panel.GetRMPage();
-        for (auto [type, label] : {std::pair{2, "Max bitrate:"}, {1, "Bitrate:"}, {4, "Max bitrate:"}}) {
+        for (auto [type, label] :
+             {std::pair{2, "Max bitrate:"}, {1, "Bitrate:"}, {4, "Max bitrate:"}}) {
             Choose(p, IDC_RM_ENCODING, type);
             if (media::Query<media::IRealVideoSettings>(Video().Get()))
                 EXPECT_EQ(p.GetDlgItemText(IDC_PG_BITRATE_LABEL), label) << type;
@@ -631,8 +685,8 @@ TEST_F(ProfilesEditorTest, RealMediaPage) {
 TEST_F(ProfilesEditorTest, RealMediaFlavoursAndTheMobilesGroup) {
     media::Ref<media::IAudioFormat> flavour;
     ASSERT_EQ(media::create(media::CLSID_AudioFormat, flavour), S_OK);
-    manager->m_RMAudioCodecs = {{"RealAudio", 0x13000, {{"8 kbps Voice", flavour},
-                                                          {"16 kbps Music", flavour}}}};
+    manager->m_RMAudioCodecs = {
+        {"RealAudio", 0x13000, {{"8 kbps Voice", flavour}, {"16 kbps Music", flavour}}}};
     Make(6, {{"A", {"a1"}}});
     Run([&](CProfilesEditor&, CProfilesPanel& panel) {
         Select(panel, 0, 0);
@@ -650,8 +704,9 @@ TEST_F(ProfilesEditorTest, RealMediaFlavoursAndTheMobilesGroup) {
     const auto limits = profiles::BuildFormatLimitations(5, 6);
     if (limits.VideoCodecLimitations && profiles::GroupOffersFormat(5, 6)) {
         ASSERT_EQ(limits.VideoCodecLimitations->count, 1);
-        EXPECT_STREQ(profiles::VideoCodecTable[std::size_t(limits.VideoCodecLimitations->list[0])].name,
-                     "RealVideo 8");
+        EXPECT_STREQ(
+            profiles::VideoCodecTable[std::size_t(limits.VideoCodecLimitations->list[0])].name,
+            "RealVideo 8");
     }
 }
 

@@ -1,16 +1,16 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/win/Log.h"
 #include "media/convert/StreamInfo.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaKeys.h"
-#include "ui/dialogs/DialogKit.h"
-#include "ui/profiles/ProfilesEditor.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/DpiScale.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/profiles/ProfilesEditor.h"
 #include "ui/taskmessage/TaskMessage.h"
-#include "platform/window/core/DpiScale.h"
 #include "ui/uihelpers/UiDetails.h"
 #include "ui/uihelpers/UiHelpers.h"
 
@@ -23,7 +23,9 @@ namespace {
 
 const char* const kCommonGroup = "Common";
 
-wk::HTREEITEM TreeItem(void* item) { return reinterpret_cast<wk::HTREEITEM>(item); }
+wk::HTREEITEM TreeItem(void* item) {
+    return reinterpret_cast<wk::HTREEITEM>(item);
+}
 
 wk::DialogTemplate PanelTemplate() {
     wk::DialogTemplate t;
@@ -51,8 +53,7 @@ wk::DialogTemplate PanelTemplate() {
         dlg::Button(IDC_PP_DELETE, "Delete profile", RECT{190, 348, 240, 363}),
         dlg::Button(IDC_PP_SAVE, "Save profiles", RECT{244, 348, 294, 363}),
         dlg::Button(IDC_PP_RESTORE, "Restore profiles", RECT{296, 348, 350, 363}),
-        dlg::Button(IDC_PP_APPLY, "Apply profile", RECT{353, 348, 423, 363},
-                    wk::BS_DEFPUSHBUTTON),
+        dlg::Button(IDC_PP_APPLY, "Apply profile", RECT{353, 348, 423, 363}, wk::BS_DEFPUSHBUTTON),
         dlg::Button(wk::IDCANCEL, "Cancel", RECT{427, 348, 470, 363}),
     };
     return t;
@@ -266,8 +267,7 @@ void CProfilesPanel::FillProfiles(bool showPage) {
         const int group = m_pManager->m_nGroup;
         if (group >= 0 && group < profiles::kDeviceGroupCount) {
             const auto& row = profiles::DeviceGroupTable[std::size_t(group)];
-            SetDlgItemText(IDC_PP_TITLE,
-                           dlg::Str(UINT(20000 + row.titleId), row.title));
+            SetDlgItemText(IDC_PP_TITLE, dlg::Str(UINT(20000 + row.titleId), row.title));
         }
         if (m_pPage) {
             m_pPage->FillLists();
@@ -356,7 +356,8 @@ void CProfilesPanel::OnTvnSelchangedProfiles(wk::NMHDR*, LRESULT* result) {
     dlg::Enable(*this, IDC_PP_NAME, profile);
     dlg::Enable(*this, IDC_PP_DESCRIPTION, profile);
     if (profile) {
-        m_pManager->m_pCurrentGroup = reinterpret_cast<ProfileGroupItem*>(m_Tree.GetItemData(parent));
+        m_pManager->m_pCurrentGroup =
+            reinterpret_cast<ProfileGroupItem*>(m_Tree.GetItemData(parent));
         m_pManager->m_pCurrentProfile = reinterpret_cast<ProfileItem*>(m_Tree.GetItemData(item));
     } else {
         m_pManager->m_pCurrentGroup = reinterpret_cast<ProfileGroupItem*>(m_Tree.GetItemData(item));
@@ -439,7 +440,8 @@ void CProfilesPanel::OnCbnKillfocusFilter() {
         }
     if (m_pManager->m_pCurrentProfile) {
         if (!other) {
-            other = m_pManager->m_ProfileGroups.emplace_back(std::make_unique<ProfileGroupItem>()).get();
+            other = m_pManager->m_ProfileGroups.emplace_back(std::make_unique<ProfileGroupItem>())
+                        .get();
             other->name = text;
         }
         MoveProfileTo(other);
@@ -570,18 +572,17 @@ void CProfilesPanel::OnBnClickedDeleteProfile() {
                 const auto at = it - group->items.begin();
                 (*it)->document = {};
                 group->items.erase(it);
-                m_pManager->m_pCurrentProfile =
-                    group->items.empty() ? nullptr
-                    : at < std::ptrdiff_t(group->items.size())
-                        ? group->items[std::size_t(at)].get()
-                        : group->items.back().get();
+                m_pManager->m_pCurrentProfile = group->items.empty() ? nullptr
+                                                : at < std::ptrdiff_t(group->items.size())
+                                                    ? group->items[std::size_t(at)].get()
+                                                    : group->items.back().get();
             }
             dropGroup = group->items.empty();
         }
         if (dropGroup) {
             DeleteProfileGroup(gi, groups);
             m_pManager->m_pCurrentProfile = nullptr;
-            m_pManager->m_pCurrentGroup = groups.empty()                 ? nullptr
+            m_pManager->m_pCurrentGroup = groups.empty()            ? nullptr
                                           : gi < int(groups.size()) ? groups[std::size_t(gi)].get()
                                                                     : groups.back().get();
         }
@@ -624,8 +625,12 @@ void CProfilesPanel::Move(int step) {
         FillProfiles(false);
 }
 
-void CProfilesPanel::OnBnClickedMoveUp() { Move(-1); }
-void CProfilesPanel::OnBnClickedMoveDown() { Move(1); }
+void CProfilesPanel::OnBnClickedMoveUp() {
+    Move(-1);
+}
+void CProfilesPanel::OnBnClickedMoveDown() {
+    Move(1);
+}
 
 void CProfilesPanel::ReportWriterChanges() {
     const std::vector<std::string> changes = m_pManager->TakeWriterChanges();
@@ -667,9 +672,8 @@ void CProfilesPanel::OnBnClickedRestoreDefaults() {
     const INT_PTR answer = TaskMessageBoxSimple(
         nullptr,
         dlg::Str(23090, "All your created profiles will be deleted. Are you sure "
-                                         "you want to restore default profiles?"),
-        dlg::Str(20002, "Confirmation"),
-        0x106 /* warning, Yes and No */, this);
+                        "you want to restore default profiles?"),
+        dlg::Str(20002, "Confirmation"), 0x106 /* warning, Yes and No */, this);
     if (answer != wk::IDYES)
         return;
     m_pManager->RestoreDefaultProfiles();

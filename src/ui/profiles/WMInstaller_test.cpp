@@ -1,8 +1,8 @@
 #include "ui/profiles/WMInstaller.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -79,7 +79,8 @@ public:
             std::this_thread::yield();
         }
     }
-    // The first line of each message shown (a failed transfer goes on with what the transport said).
+    // The first line of each message shown (a failed transfer goes on with what the transport
+    // said).
     std::vector<std::string> Messages() {
         std::vector<std::string> out;
         for (const auto& t : h.ShownTasks())
@@ -173,8 +174,9 @@ TEST_F(WMInstallerTest, ShortReplyFailsAndCloseStopsADownload) {
     });
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailed});
     // The message names the address and what went wrong.
-    EXPECT_NE(h.ShownTasks().at(0).content.find(service.Url("/WMFdist.exe") + ": the connection ended"),
-              std::string::npos)
+    EXPECT_NE(
+        h.ShownTasks().at(0).content.find(service.Url("/WMFdist.exe") + ": the connection ended"),
+        std::string::npos)
         << h.ShownTasks().at(0).content;
 
     // A length of 5 GB announced with a short body: the bar stays in its range, the end fails.
@@ -257,8 +259,8 @@ TEST_F(WMInstallerTest, HostileServersHoldOnlyTheWorker) {
         pid);
     ASSERT_GT(port, 0);
     const size_t shown = Messages().size();
-    const INT_PTR result =
-        Run(true, "http://127.0.0.1:" + std::to_string(port) + "/WMFdist.exe", [&](TestInstaller& d) {
+    const INT_PTR result = Run(
+        true, "http://127.0.0.1:" + std::to_string(port) + "/WMFdist.exe", [&](TestInstaller& d) {
             Install(d);
             const auto start = std::chrono::steady_clock::now();
             d.OnCancel();

@@ -13,11 +13,11 @@
 #include "audio/effects/EqualizerEffect.h"
 #include "audio/effects/LevelEffects.h"
 #include "model/objectbase/ObjectGrid.h"
-#include "objects/image/ImageTestSupport.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
+#include "objects/image/ImageTestSupport.h"
 #include "ui/propertygrid/PropertyGridTestSupport.h"
 
 namespace {
@@ -97,8 +97,8 @@ TEST_F(AudioEffectGrid, SharedSettingsShowAsEachEffectUsesThem) {
          false, false, false, false, false},
         {"volume, stereo: strengths, no smoothing", 2, [&] { return Add<CVolumeEffect>(0, 50); },
          true, false, true, false, true, true},
-        {"volume, mono: only the centre", 1, [&] { return Add<CVolumeEffect>(0, 50); }, true,
-         false, false, true, false, true},
+        {"volume, mono: only the centre", 1, [&] { return Add<CVolumeEffect>(0, 50); }, true, false,
+         false, true, false, true},
         {"silence, 6 channels: both halves", 6, [&] { return Add<CSilenceEffect>(0, 50); }, true,
          true, true, false, true, true},
         {"reverse, no channels: smoothing only", 0, [&] { return Add<CReverseEffect>(0, 50); },
@@ -143,7 +143,8 @@ TEST_F(AudioEffectGrid, RemapListsFollowTheProjectsChannels) {
     struct Case {
         int channels;
         bool first, second;
-    } cases[] = {{6, true, true}, {6, true, true}, {1, true, false}, {0, false, false}, {2, true, true}};
+    } cases[] = {
+        {6, true, true}, {6, true, true}, {1, true, false}, {0, false, false}, {2, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channels);
         SetChannels(c.channels);

@@ -29,7 +29,8 @@ public:
         qc::formats::RegisterTelemetryResourceKind();
     }
     qc::libtest::CTestProject Project;
-    std::shared_ptr<CResourceLibrary> Library = CResourceLibrary::Create(nullptr, &Project, nullptr);
+    std::shared_ptr<CResourceLibrary> Library =
+        CResourceLibrary::Create(nullptr, &Project, nullptr);
     std::shared_ptr<IResourceLibrary> GetResourceLibrary() const override { return Library; }
 };
 
@@ -155,10 +156,10 @@ TEST_F(GpsGrid, OneTrackOfOneSegmentWithoutElevationOrNames) {
 }
 
 TEST_F(GpsGrid, TracksAndRoutesWithNamesAndElevation) {
-    CGPSPathObject* o = Add(Gpx("<rte>" + Pts("rtept", 3, true) + "</rte><trk><trkseg>" +
-                                Pts("trkpt", 3, true, "A") + "</trkseg><trkseg>" +
-                                Pts("trkpt", 5, true) + "</trkseg></trk><trk><trkseg>" +
-                                Pts("trkpt", 2, true) + "</trkseg></trk>"));
+    CGPSPathObject* o =
+        Add(Gpx("<rte>" + Pts("rtept", 3, true) + "</rte><trk><trkseg>" +
+                Pts("trkpt", 3, true, "A") + "</trkseg><trkseg>" + Pts("trkpt", 5, true) +
+                "</trkseg></trk><trk><trkseg>" + Pts("trkpt", 2, true) + "</trkseg></trk>"));
     EXPECT_EQ(Choices(o, "GPSDataType"), (std::vector<std::string>{"Routes", "Tracks"}));
     o->GetSelection().type = qc::gps::kGpsTracks;
     o->UpdateDataItems(true);
@@ -206,7 +207,8 @@ TEST_F(GpsGrid, CustomMapTypeMakesTheUrlEditableAndTheKeyARowSecret) {
 }
 
 TEST_F(GpsGrid, WithoutALibraryNoListsNorBrowseButton) {
-    struct Bare : CVideoObjectHost {} bare;
+    struct Bare : CVideoObjectHost {
+    } bare;
     auto* o = static_cast<CGPSPathObject*>(bare.AddTop(new CGPSPathObject()));
     o->SetStartAndDuration(0, 100, false);
     o->FillPropertyGrid(Context());

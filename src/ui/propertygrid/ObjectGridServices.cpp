@@ -121,7 +121,8 @@ public:
             frame->RefreshTrackBlock(object);
     }
     int ApplyKeyPointTemplate(CBaseParameter* parameter, int index) override {
-        return KeyPointTemplateApplier() && parameter ? KeyPointTemplateApplier()(parameter, index) : -1;
+        return KeyPointTemplateApplier() && parameter ? KeyPointTemplateApplier()(parameter, index)
+                                                      : -1;
     }
     // The key button toggles the key at the cursor through the installed key operations.
     int ApplyKeyPointAtCursor(CBaseObject* object, CBaseParameter* parameter, int time,

@@ -30,8 +30,8 @@ namespace qc::ui {
 class CResourcesPane;
 
 // ---- command ids of menu 225 handled by the pane ----------------------------------------------
-constexpr UINT ID_RES_EXPORT_IMAGE = 35013, ID_RES_EXPORT_SOUND = 35018, ID_RES_EXPORT_VIDEO = 35023,
-               ID_RES_EXPORT_MOVEMAP = 35664;
+constexpr UINT ID_RES_EXPORT_IMAGE = 35013, ID_RES_EXPORT_SOUND = 35018,
+               ID_RES_EXPORT_VIDEO = 35023, ID_RES_EXPORT_MOVEMAP = 35664;
 constexpr UINT ID_RES_SETTINGS_IMAGE = 35014, ID_RES_SETTINGS_SOUND = 35019,
                ID_RES_SETTINGS_VIDEO = 35024, ID_RES_SETTINGS_ANIMATION = 35539,
                ID_RES_SETTINGS_LUT = 35678, ID_RES_SETTINGS_MULTICAM = 35685,

@@ -86,7 +86,7 @@ bool WriteResourceFile(const CResourceObject& resource, const std::string& path)
         lut && lut->IsEmptyLUT())
         return WriteFileReplacing(path, [&](const std::string& temporary) {
             return const_cast<formats::CResourceLUT*>(lut)->ExportLUT(temporary,
-                                                                       resource.m_strFileName);
+                                                                      resource.m_strFileName);
         });
     if (const auto* telemetry = dynamic_cast<const formats::CResourceTelemetry*>(&resource)) {
         if (telemetry->IsSourceKind(formats::kTelemetryGpx))
@@ -152,30 +152,30 @@ bool RunExport(const ResourceObjectRef& resource, const ExportKind& kind) {
 } // namespace
 
 bool ExportResourceImage(const ResourceObjectRef& resource) {
-    return RunExport(resource, {"Image files (%s)|%s|All Files (*.*)|*.*||", 24032, nullptr,
-                                nullptr});
+    return RunExport(resource,
+                     {"Image files (%s)|%s|All Files (*.*)|*.*||", 24032, nullptr, nullptr});
 }
 
 bool ExportResourceAudio(const ResourceObjectRef& resource) {
-    return RunExport(resource, {"Sound files (%s)|%s|All Files (*.*)|*.*||", 24031, nullptr,
-                                nullptr});
+    return RunExport(resource,
+                     {"Sound files (%s)|%s|All Files (*.*)|*.*||", 24031, nullptr, nullptr});
 }
 
 bool ExportResourceVideo(const ResourceObjectRef& resource) {
-    return RunExport(resource, {"Video files (%s)|%s|All Files (*.*)|*.*||", 24030, nullptr,
-                                nullptr});
+    return RunExport(resource,
+                     {"Video files (%s)|%s|All Files (*.*)|*.*||", 24030, nullptr, nullptr});
 }
 
 bool ExportResourceMoveMap(const ResourceObjectRef& resource) {
-    return RunExport(resource, {"Movement map files (%s)|%s|All Files (*.*)|*.*||", 24118,
-                                nullptr, nullptr});
+    return RunExport(resource,
+                     {"Movement map files (%s)|%s|All Files (*.*)|*.*||", 24118, nullptr, nullptr});
 }
 
 bool ExportResourceLUT(const ResourceObjectRef& resource) {
     if (!resource || !resource->IsType(kResourceLUT))
         return false;
-    return RunExport(resource, {"LUT files (%s)|%s|All Files (*.*)|*.*||", 24119, nullptr,
-                                ".cube"});
+    return RunExport(resource,
+                     {"LUT files (%s)|%s|All Files (*.*)|*.*||", 24119, nullptr, ".cube"});
 }
 
 bool ExportResourceTelemetry(const ResourceObjectRef& resource) {

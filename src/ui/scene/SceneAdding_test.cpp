@@ -9,9 +9,9 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/TrackingPoint.h"
+#include "model/params/ParameterFont.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
-#include "model/params/ParameterFont.h"
 #include "objects/chart/ChartInterfaces.h"
 #include "objects/chart/ChartObject.h"
 #include "objects/chart/DiagramProperties.h"
@@ -889,10 +889,9 @@ TEST_F(AddingFixture, NewChartSizesFollowTheProjectHeight) {
     ASSERT_EQ(diagrams.size(), 1u);
     auto* diagram = dynamic_cast<qc::chart::CDiagramProperties*>(diagrams[0]);
     ASSERT_NE(diagram, nullptr);
-    EXPECT_EQ(dynamic_cast<CParameterFont*>(diagram->FindParameter("XAxsTitleFont"))
-                  ->GetFont()
-                  .lfHeight,
-              -8);
+    EXPECT_EQ(
+        dynamic_cast<CParameterFont*>(diagram->FindParameter("XAxsTitleFont"))->GetFont().lfHeight,
+        -8);
     const auto& series = diagram->GetChildren().GetObjects();
     ASSERT_EQ(series.size(), 1u);
     auto* points = dynamic_cast<qc::chart::CSeriesProperties*>(series[0]);

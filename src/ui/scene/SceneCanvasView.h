@@ -58,7 +58,9 @@ class CSceneCanvasView : public CEditor, public ISceneCanvas {
 public:
     CSceneCanvasView() { SetConversionServices(&m_Conversions); }
     // Where the text conversion's fades find their templates' files (null: nowhere).
-    void SetFadeTemplateFiles(IFadeTemplateFiles* files) { m_Conversions.SetFadeTemplateFiles(files); }
+    void SetFadeTemplateFiles(IFadeTemplateFiles* files) {
+        m_Conversions.SetFadeTemplateFiles(files);
+    }
 
     // ---- ISceneCanvas
     wk::Wnd* GetWindow() override { return this; }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/fonts/FontFamilyDesc.h"
+#include "model/editorcontext/MediaEditAccess.h"
 #include "model/library/ResourceObject.h"
 #include "model/objectbase/BaseEffectsParams.h"
 #include "model/objectbase/TrackingPoint.h"
@@ -13,7 +14,6 @@
 #include "objects/text/TextObjectCommon.h"
 #include "platform/win/Text.h"
 #include "ui/automation/JsonWriter.h"
-#include "model/editorcontext/MediaEditAccess.h"
 #include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneDlg.h"
 

@@ -290,13 +290,12 @@ public:
                                 bool useGivenStart, PlacementState& state);
     void AddMulticamMarkers(CBaseObject* object);
     // With a start frame (a drop with Ctrl held) the first object starts there.
-    bool AddDraggedResources(POINT screen, int target,
-                             std::optional<int> start = std::nullopt);
+    bool AddDraggedResources(POINT screen, int target, std::optional<int> start = std::nullopt);
     void ShowTelemetryTemplates(IResource* telemetry);
     // What makes the chosen telemetry templates' objects at the cursor (the program installs it;
     // true when any was made).
-    static void SetTemplateInstantiator(
-        std::function<bool(const std::vector<std::string>& nodes)> instantiate);
+    static void
+    SetTemplateInstantiator(std::function<bool(const std::vector<std::string>& nodes)> instantiate);
 
     // ---- object tools (the current tool follows a successful add)
     void OnSelectionTool();

@@ -750,7 +750,9 @@ TEST_F(SceneWithCanvas, StyleIsReadBeforeTheUndoStepRefreshesTheTables) {
     } refreshing;
     CRectangleObject selected;
     selected.GetShapeSettings().BackgroundColor = 0x777777;
-    refreshing.refresh = [&] { main.tables[2].brush = selected.GetShapeSettings().BackgroundColor; };
+    refreshing.refresh = [&] {
+        main.tables[2].brush = selected.GetShapeSettings().BackgroundColor;
+    };
     dlg->UseCanvas(&refreshing);
     timeline.blocks = {&selected};
     main.context = 2;

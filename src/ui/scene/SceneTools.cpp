@@ -337,8 +337,7 @@ void CSceneDlg::OnQuickStyle(int preset) {
         return;
     CObjectsContainer* container = Scene()->GetContainer();
     const std::vector<CBaseObject*> selected = SelectedObjects();
-    project::ApplyStyleTemplate(selected, preset, container, true,
-                                project::StylePresetProjects());
+    project::ApplyStyleTemplate(selected, preset, container, true, project::StylePresetProjects());
     m_Main->RebuildObjectsList(false);
     m_pEditor->Repaint();
     RaiseSelectionChanged();

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "objects/richtext/RichTextTestSupport.h"
 #include "objects/shapes/EllipseObject.h"
 #include "objects/shapes/LineObject.h"
 #include "objects/shapes/RectangleObject.h"
-#include "objects/richtext/RichTextTestSupport.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/TooltipObject.h"
 #include "ui/scene/RibbonContext.h"

@@ -35,7 +35,9 @@ const agg::rgba8 kDarkColour(66, 54, 12, 255);
 constexpr double kSkinX = -0.551936985312, kSkinY = 0.833885822;
 
 // round(): nearest, ties to even.
-double RoundEven(double v) { return std::nearbyint(v); }
+double RoundEven(double v) {
+    return std::nearbyint(v);
+}
 
 std::uint8_t* PictureRow(CBufferedImage& canvas, int y) {
     return canvas.Pixels() + std::int64_t(y) * canvas.Stride();
@@ -99,8 +101,7 @@ public:
             return;
         m_dc.reset();
         for (int y = 0; y < m_canvas.Height(); ++y)
-            std::memcpy(PictureRow(m_canvas, y), m_image.Row(y),
-                        std::size_t(m_canvas.Width()) * 4);
+            std::memcpy(PictureRow(m_canvas, y), m_image.Row(y), std::size_t(m_canvas.Width()) * 4);
     }
     void Text(const char* text, RECT rect, UINT format) {
         if (m_dc)
@@ -113,7 +114,9 @@ private:
     std::unique_ptr<gfx::Canvas> m_dc;
 };
 
-LONG L_(double v) { return LONG(std::lround(v)); }
+LONG L_(double v) {
+    return LONG(std::lround(v));
+}
 
 // A builder called for another scope kind draws nothing from the data.
 bool KindMatches(const ScopeDrawState& state, int kind, const char* function, const char* format) {
@@ -126,9 +129,13 @@ bool KindMatches(const ScopeDrawState& state, int kind, const char* function, co
 
 } // namespace
 
-int ScaleDpi(double n, int dpi) { return int(std::lround(n * dpi / 96.0)); }
+int ScaleDpi(double n, int dpi) {
+    return int(std::lround(n * dpi / 96.0));
+}
 
-int ScopeFontHeight(const ScopeDrawState& state) { return std::max(1, ScaleDpi(10, state.dpiY)); }
+int ScopeFontHeight(const ScopeDrawState& state) {
+    return std::max(1, ScaleDpi(10, state.dpiY));
+}
 
 int GetGridDivisions(int plotHeight, int fontHeight) {
     const int ratio = fontHeight > 0 ? plotHeight / fontHeight : 0;
@@ -139,7 +146,9 @@ int GetGridDivisions(int plotHeight, int fontHeight) {
     return 2;
 }
 
-double GetScopeRadius(int width, int height) { return 0.45 * std::min(width, height); }
+double GetScopeRadius(int width, int height) {
+    return 0.45 * std::min(width, height);
+}
 
 std::vector<RgbBand> GetRGBBandLayout(const ScopeDrawState& state) {
     std::vector<RgbBand> bands;
@@ -165,11 +174,9 @@ const std::array<ScopeTarget, 6>& ScopeTargets() {
         // Cy's x is not the negative of R's.
         {"C", +0.235407, +0.9872252437, 0, 255, 255, 4.487080662431573, -0.97472524, -0.2234},
         {"B", +0.995830937, +0.09121811, 0, 0, 255, -0.09134504659896892, 0.091218, 0.99583094},
-        {"Y", -0.995830937, -0.09121811, 255, 255, 0, 3.0502476944136045, -0.091218,
-         -0.99583094},
+        {"Y", -0.995830937, -0.09121811, 255, 255, 0, 3.0502476944136045, -0.091218, -0.99583094},
         {"G", -0.770799994, +0.9083999995, 0, 255, 0, -0.8671592262677974, 0.762494, -0.6469952},
-        {"M", +0.770799994, -0.9083999995, 255, 0, 255, -0.8671592262677974, 0.762494,
-         -0.6469952},
+        {"M", +0.770799994, -0.9083999995, 255, 0, 255, -0.8671592262677974, 0.762494, -0.6469952},
     }};
     return targets;
 }
@@ -305,18 +312,18 @@ bool CreateHistogramImageRGB(CBufferedImage& canvas, const ScopeDrawState& state
                              const CScopeImage* result) {
     if (!HasPixels(canvas))
         return false;
-    const bool usable = result && result->Height() >= 1 && result->Width() >= 771 &&
-                        KindMatches(state, kScopeRgb, "CColorHistogramPane::CreateHistogramImageRGB",
-                                    "Histogram type not RGB: %i");
+    const bool usable =
+        result && result->Height() >= 1 && result->Width() >= 771 &&
+        KindMatches(state, kScopeRgb, "CColorHistogramPane::CreateHistogramImageRGB",
+                    "Histogram type not RGB: %i");
     DrawScaleLabels(canvas, state);
     if (usable) {
         const std::uint32_t* cells = result->Cells();
         const double H = canvas.Height(), W = canvas.Width();
         const double L = state.left, PW = state.plotWidth;
         const bool smooth = state.smoothingAllowed && state.smoothing;
-        static const agg::rgba8 colours[3] = {agg::rgba8(255, 0, 0, 255),
-                                              agg::rgba8(0, 255, 0, 255),
-                                              agg::rgba8(0, 0, 255, 255)};
+        static const agg::rgba8 colours[3] = {
+            agg::rgba8(255, 0, 0, 255), agg::rgba8(0, 255, 0, 255), agg::rgba8(0, 0, 255, 255)};
         for (const RgbBand& band : GetRGBBandLayout(state)) {
             const std::uint32_t* h = cells + 256 * band.channel;
             const std::uint32_t reference = cells[768 + band.channel];
@@ -367,8 +374,7 @@ bool CreateHistogramImageRGB(CBufferedImage& canvas, const ScopeDrawState& state
 
 namespace {
 
-template <class T>
-void ResizeLinear(const T* source, int sw, int sh, T* target, int tw, int th) {
+template <class T> void ResizeLinear(const T* source, int sw, int sh, T* target, int tw, int th) {
     if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0)
         return;
     const double fx = double(sw) / tw, fy = double(sh) / th;
@@ -463,7 +469,8 @@ bool CreateHistogramImageParade(CBufferedImage& canvas, const ScopeDrawState& st
                 const std::uint32_t d = std::uint32_t(divisor[c]);
                 std::uint32_t b = (2 * a + d) / (2 * d);
                 b = std::min<std::uint32_t>(b * 4, 65535);
-                const std::uint32_t amp = std::min<std::uint32_t>(a * std::uint32_t(gain[c]), 65535);
+                const std::uint32_t amp =
+                    std::min<std::uint32_t>(a * std::uint32_t(gain[c]), 65535);
                 const std::uint8_t a8 = std::uint8_t(std::min<std::uint32_t>(amp, 255));
                 const std::uint8_t b8 = std::uint8_t(std::min<std::uint32_t>(b, 255));
                 A8[i * 3 + c] = a8;
@@ -530,8 +537,7 @@ bool CreateHistogramImageWave(CBufferedImage& canvas, const ScopeDrawState& stat
         if (toggles[kToggleLuma]) {
             const int gain = WaveGain(30.0, sums[3] / double(count));
             for (std::size_t i = 0; i < count; ++i) {
-                const std::uint8_t v =
-                    std::uint8_t(std::min(255, band[i * 4 + 3] * gain));
+                const std::uint8_t v = std::uint8_t(std::min(255, band[i * 4 + 3] * gain));
                 band[i * 4 + 0] = band[i * 4 + 1] = band[i * 4 + 2] = v;
             }
         } else {
@@ -613,7 +619,9 @@ bool ToneMapDensities(const CScopeImage& result, VectorscopeDensity& density) {
 
 namespace {
 
-std::uint8_t Clamp8(double v) { return std::uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t Clamp8(double v) {
+    return std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
 
 // Strokes a path and adds it to the canvas through the gradient alpha ("plus" composition).
 void AddGradientStroke(CBufferedImage& canvas, agg::path_storage& path, double width,
@@ -798,9 +806,9 @@ void DrawHueVectors(CBufferedImage& canvas, const ScopeDrawState& state) {
     const double ay = H - cy;
     const double width = ScaleDpi(2, state.dpiX);
     if (t[kToggleGraticule]) {
-        const double G = std::clamp(double(ScaleDpi(std::min(W, H) / 150.0, state.dpiX)),
-                                    double(ScaleDpi(2, state.dpiX)),
-                                    double(ScaleDpi(10, state.dpiX)));
+        const double G =
+            std::clamp(double(ScaleDpi(std::min(W, H) / 150.0, state.dpiX)),
+                       double(ScaleDpi(2, state.dpiX)), double(ScaleDpi(10, state.dpiX)));
         for (const ScopeTarget& target : ScopeTargets()) {
             const double x = cx + target.x * D, y = H - (cy + target.y * D);
             agg::path_storage path;

@@ -1,7 +1,8 @@
 #pragma once
-// The scope pictures: the RGB histogram, the RGB parade, the waveform and the vectorscope drawn from
-// the histogram service's results into a 32-bit canvas, with their scales, grid and graticules.
-// Lengths are canvas pixels; picture coordinates run top-down (row 0 is the top of the picture).
+// The scope pictures: the RGB histogram, the RGB parade, the waveform and the vectorscope drawn
+// from the histogram service's results into a 32-bit canvas, with their scales, grid and
+// graticules. Lengths are canvas pixels; picture coordinates run top-down (row 0 is the top of the
+// picture).
 
 #include <array>
 #include <cstdint>
@@ -34,9 +35,9 @@ struct ScopeDrawState {
                                                 {true, true, true, false},
                                                 {true, true, true, false},
                                                 {true, false, true, true}}};
-    int graticuleStyle = 0;         // 1 classic, else hue vectors
+    int graticuleStyle = 0; // 1 classic, else hue vectors
     bool smoothingAllowed = false;
-    bool smoothing = false;         // the pane's smoothing setting
+    bool smoothing = false; // the pane's smoothing setting
     int dpiX = 96, dpiY = 96;
     std::string fontFace = "Sans";
     // The plot rectangle inside the canvas.
@@ -64,7 +65,7 @@ struct ScopeTarget {
     const char* letter;
     double x, y;
     std::uint8_t red, green, blue;
-    double axisAngle;   // of the hue vector's gradient
+    double axisAngle;    // of the hue vector's gradient
     double perpX, perpY; // the hue vector tick's direction, y up
 };
 const std::array<ScopeTarget, 6>& ScopeTargets();
@@ -113,7 +114,8 @@ void ResizeLinear8(const std::uint8_t* source, int sourceWidth, int sourceHeight
                    std::uint8_t* target, int targetWidth, int targetHeight);
 // The waveform's gain: max(1, round(k / mean)) limited to 255 (1 for a mean of 0).
 int WaveGain(double k, double mean);
-// The parade's factor max(1, round(k / mean)) (1 for a mean of 0) and divisor max(1, round(2·mean)).
+// The parade's factor max(1, round(k / mean)) (1 for a mean of 0) and divisor max(1,
+// round(2·mean)).
 int ParadeGain(double mean);
 int ParadeDivisor(double mean);
 

@@ -153,11 +153,11 @@ TEST(ScopeGains, FactorsAndDivisorsForMeans) {
         double mean;
         int paradeGain, paradeDivisor, waveGain20, waveGain30;
     } cases[] = {
-        {0.0, 1, 1, 1, 1},          // no trace at all
-        {0.7, 57, 1, 29, 43},       // a divisor is never below 1
-        {5.0, 8, 10, 4, 6},         //
-        {100.0, 1, 200, 1, 1},      // gains never below 1
-        {0.01, 4000, 1, 255, 255},  // the waveform's 8-bit gain is limited
+        {0.0, 1, 1, 1, 1},         // no trace at all
+        {0.7, 57, 1, 29, 43},      // a divisor is never below 1
+        {5.0, 8, 10, 4, 6},        //
+        {100.0, 1, 200, 1, 1},     // gains never below 1
+        {0.01, 4000, 1, 255, 255}, // the waveform's 8-bit gain is limited
         {std::numeric_limits<double>::quiet_NaN(), 1, 1, 1, 1},
     };
     for (const auto& c : cases) {
@@ -293,7 +293,8 @@ TEST(ScopeRgb, ReferenceLevelOnTheBandTopAndEmptyChannelOnTheBottom) {
     EXPECT_EQ(green.g, 0);
     // Its curve lies on the band bottom.
     int lineGreen = 0;
-    for (int y = int(bands[1].top + bands[1].height) - 2; y <= int(bands[1].top + bands[1].height) + 1; ++y)
+    for (int y = int(bands[1].top + bands[1].height) - 2;
+         y <= int(bands[1].top + bands[1].height) + 1; ++y)
         lineGreen = std::max(lineGreen, At(c.image, x, y).g);
     EXPECT_GT(lineGreen, 0);
 }
@@ -357,8 +358,7 @@ TEST(ScopeGrid, LinesAtTheComputedRowsAt96And192Dpi) {
         }
         EXPECT_EQ(ticks, 49) << dpi;
         // Nothing between two ticks on that row.
-        EXPECT_EQ(At(c.image, int(c.state.left + 0.5 * c.state.plotWidth / 48.0) + 1, bottom).r,
-                  0);
+        EXPECT_EQ(At(c.image, int(c.state.left + 0.5 * c.state.plotWidth / 48.0) + 1, bottom).r, 0);
     }
 }
 

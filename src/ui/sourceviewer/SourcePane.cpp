@@ -530,7 +530,8 @@ void CSourcePane::PlayFromStart() {
     // A host that gave the pane its own format (no sources project) still plays the scene it
     // shows.
     if (!m_Player->HasSource()) {
-        project::SceneRef scene = m_Preview ? m_Preview->GetCurrentScene(false) : project::SceneRef();
+        project::SceneRef scene =
+            m_Preview ? m_Preview->GetCurrentScene(false) : project::SceneRef();
         if (scene)
             StartScenePlayback(scene.Get(), true);
         UpdateButtons(true, false);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "TestEnvironment.h"
 #include "formats/multicam/ResourceMulticam.h"
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceVideo.h"
@@ -18,7 +19,6 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "storage/keyed/StorageReader.h"
-#include "TestEnvironment.h"
 
 namespace qc::ui {
 namespace {

@@ -23,15 +23,15 @@ TEST(GalleryDecoderOracleTest, FirstFrameMatchesFfmpegScaledToThePicture) {
     catalogue::Environment().userDataFolder = root.string() + "/";
     const std::string clip = catalogue::GetVideoCachePath("clip");
     std::filesystem::create_directories(std::filesystem::path(clip).parent_path());
-    auto made = qc::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                      "testsrc2=s=320x180:d=2", clip});
+    auto made = qc::test::RunCommand(
+        {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=320x180:d=2", clip});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     for (const auto& [w, h] : {std::pair{112, 64}, std::pair{281, 158}}) {
         SCOPED_TRACE(w);
-        auto ref = qc::test::RunCommand({"ffmpeg", "-v", "error", "-i", clip, "-frames:v", "1", "-vf",
-                                         "scale=" + std::to_string(w) + ":" + std::to_string(h) +
-                                             ":flags=bicubic",
-                                         "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+        auto ref = qc::test::RunCommand(
+            {"ffmpeg", "-v", "error", "-i", clip, "-frames:v", "1", "-vf",
+             "scale=" + std::to_string(w) + ":" + std::to_string(h) + ":flags=bicubic", "-f",
+             "rawvideo", "-pix_fmt", "bgra", "-"});
         ASSERT_EQ(ref.exitCode, 0);
         ASSERT_EQ(ref.out.size(), std::size_t(w) * h * 4);
         CPreviewWorkers::Services s;
@@ -72,7 +72,8 @@ TEST(GalleryDecoderOracleTest, FirstFrameMatchesFfmpegScaledToThePicture) {
         EXPECT_EQ(workers.QueuedFrameCount(), 0u) << "the run's end drops its frames";
     }
     // Not a clip: random bytes and an HTML page end the run without a frame.
-    for (const std::string& bytes : {std::string(5000, '\x5a'), std::string("<html><body>404</body></html>")}) {
+    for (const std::string& bytes :
+         {std::string(5000, '\x5a'), std::string("<html><body>404</body></html>")}) {
         qc::test::WriteFileBytes(clip, bytes);
         CPreviewWorkers::Services s;
         s.windowExists = [](HWND h) { return h == 5; };

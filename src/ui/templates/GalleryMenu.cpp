@@ -56,8 +56,8 @@ bool CTemplateGallery::ShowTileMenu(POINT p, UINT keys, bool left) {
     if (m_PreviewInSources && nodes.size() == 1 && !(m_IsScenePlaying && m_IsScenePlaying()))
         EnableEverywhere(*menu, kPreviewInSources);
     m_bMixedFavorites = mixed;
-    const UINT id = UINT(menu->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD,
-                                              screen.x, screen.y, this));
+    const UINT id = UINT(menu->TrackPopupMenu(
+        wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD, screen.x, screen.y, this));
     m_bMixedFavorites = false;
     if (id)
         RunTileMenuCommand(id, nodes);
@@ -97,7 +97,8 @@ std::string GalleryRequest(CTemplateGallery* gallery, const std::string& verb,
     if (verb == "dump gallery")
         return AutomationOk([&](CJsonWriter& w) {
             gallery->Describe(w);
-            if (CTemplatesPreviewPane* pane = GetEditorPreviewPane(); pane && &pane->GetGallery() == gallery)
+            if (CTemplatesPreviewPane* pane = GetEditorPreviewPane();
+                pane && &pane->GetGallery() == gallery)
                 pane->Describe(w);
         });
     if (!args.empty() && args[0] == "hover" && args.size() == 2) {
@@ -152,7 +153,8 @@ std::string GalleryRequest(CTemplateGallery* gallery, const std::string& verb,
         const auto h = wk::HWND(std::strtoull(to[1].c_str(), nullptr, 10));
         if (!wk::IsWindow(h))
             return AutomationError("no window " + to[1]);
-        POINT at{int(std::strtol(to[2].c_str(), nullptr, 10)), int(std::strtol(to[3].c_str(), nullptr, 10))};
+        POINT at{int(std::strtol(to[2].c_str(), nullptr, 10)),
+                 int(std::strtol(to[3].c_str(), nullptr, 10))};
         wk::ClientToScreen(h, &at);
         DWORD delivered = 0;
         int dragged = 0;
@@ -166,9 +168,11 @@ std::string GalleryRequest(CTemplateGallery* gallery, const std::string& verb,
         });
         gallery->DragSelectedTemplates();
         wk::SetDragInterceptor(nullptr);
-        return AutomationOk([&](CJsonWriter& w) { w.Int("effect", int(delivered)).Int("dragged", dragged); });
+        return AutomationOk(
+            [&](CJsonWriter& w) { w.Int("effect", int(delivered)).Int("dragged", dragged); });
     }
-    return AutomationError("gallery hover <node>|none | gallery drag <node>... to <window-id> <x> <y>");
+    return AutomationError(
+        "gallery hover <node>|none | gallery drag <node>... to <window-id> <x> <y>");
 }
 
 } // namespace qc::ui

@@ -213,8 +213,8 @@ bool CPreviewWorkers::RunDownloadStep(bool withVideo) {
             uid = m_VideoRequest.sourceUid;
             m_VideoTransfer.m_Stop = m_Stop.load() ? 1 : 0;
         }
-        const catalogue::PreviewSource src = m_S.source ? m_S.source(uid, true)
-                                                        : catalogue::PreviewSource{};
+        const catalogue::PreviewSource src =
+            m_S.source ? m_S.source(uid, true) : catalogue::PreviewSource{};
         m_VideoDownloadRequested = 0;
         if (src.url.empty() || src.cachePath.empty() || !m_S.download)
             return true;
@@ -232,8 +232,8 @@ bool CPreviewWorkers::RunDownloadStep(bool withVideo) {
     TPreviewRequest r;
     if (!PopPreviewJob(r))
         return false;
-    const catalogue::PreviewSource src = m_S.source ? m_S.source(r.sourceUid, false)
-                                                    : catalogue::PreviewSource{};
+    const catalogue::PreviewSource src =
+        m_S.source ? m_S.source(r.sourceUid, false) : catalogue::PreviewSource{};
     if (src.url.empty() || src.cachePath.empty() || !m_S.download)
         return true;
     auto [ok, temp] = m_S.download(src.url, &m_StopByte, &m_ImageTransfer, false);
@@ -326,7 +326,8 @@ void CPreviewWorkers::RunPlayback(const std::atomic<bool>& stop) {
     media::Ref<media::Object> format;
     media::VideoFormatInfo info;
     if (FAILED(mediaFile->GetVideoDuration(0, &duration)) || duration <= 0 ||
-        FAILED(mediaFile->GetVideoFormat(0, format)) || !media::Query<media::IVideoFormat>(format)) {
+        FAILED(mediaFile->GetVideoFormat(0, format)) ||
+        !media::Query<media::IVideoFormat>(format)) {
         m_PlayRequested = false;
         EndPlaybackRun();
         mediaFile->Command(media::kFileCommandClose, nullptr, nullptr);
@@ -338,7 +339,8 @@ void CPreviewWorkers::RunPlayback(const std::atomic<bool>& stop) {
     out.height = size.second;
     out.pixelFormat = media::kPixelFormatBGRA;
     out.flags = 3u << 28; // bicubic, as the command-line scaler
-    if (FAILED(source->SetVideoOutputFormat(out)) || FAILED(source->Seek(0, media::kSeekShown, 0))) {
+    if (FAILED(source->SetVideoOutputFormat(out)) ||
+        FAILED(source->Seek(0, media::kSeekShown, 0))) {
         m_PlayRequested = false;
         EndPlaybackRun();
         mediaFile->Command(media::kFileCommandClose, nullptr, nullptr);
@@ -382,7 +384,8 @@ void CPreviewWorkers::RunPlayback(const std::atomic<bool>& stop) {
             break;
         }
         for (int y = 0; y < size.second; ++y)
-            std::memcpy(image->Row(y), bits + std::ptrdiff_t(y) * pitch, std::size_t(size.first) * 4);
+            std::memcpy(image->Row(y), bits + std::ptrdiff_t(y) * pitch,
+                        std::size_t(size.first) * 4);
         QueueFrame(std::move(image), first, total, window, tile);
         first = false;
     }

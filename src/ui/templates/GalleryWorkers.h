@@ -65,8 +65,8 @@ public:
         // A transfer into a temporary file: {succeeded, path}; ends early when *abort is set or
         // the transfer's stop is asked (which also ends a second try with the other engine).
         std::function<std::pair<bool, std::string>(const std::string& url,
-                                                    const std::atomic<std::uint8_t>* abort,
-                                                    catalogue::SyncWorker* transfer, bool video)>
+                                                   const std::atomic<std::uint8_t>* abort,
+                                                   catalogue::SyncWorker* transfer, bool video)>
             download;
         // The timer start (from the decoder thread) and stop (user-interface thread).
         std::function<void()> startTimer, killTimer;
@@ -122,8 +122,8 @@ public:
 private:
     void DownloadThread(int index);
     void DecoderThread();
-    void MoveIntoCache(const std::string& temp, const std::string& cachePath, HWND window,
-                       int tile, LPARAM what, const std::string& uid);
+    void MoveIntoCache(const std::string& temp, const std::string& cachePath, HWND window, int tile,
+                       LPARAM what, const std::string& uid);
 
     Services m_S;
     mutable std::mutex m_QueueLock;

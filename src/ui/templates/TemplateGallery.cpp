@@ -101,7 +101,8 @@ std::vector<TGalleryItem> CTemplatesPane::BuildSelectionGalleryItems(wk::ReportR
         rows.push_back(selected[0]);
     } else {
         for (wk::ReportRow* row : selected) {
-            if (std::any_of(rows.begin(), rows.end(), [&](wk::ReportRow* t) { return IsAncestor(t, row); }))
+            if (std::any_of(rows.begin(), rows.end(),
+                            [&](wk::ReportRow* t) { return IsAncestor(t, row); }))
                 continue;
             std::erase_if(rows, [&](wk::ReportRow* t) { return IsAncestor(row, t); });
             rows.push_back(row);
@@ -151,18 +152,19 @@ std::vector<TGalleryItem> CTemplatesPane::BuildSelectionGalleryItems(wk::ReportR
                 badges = (badges & ~wk::DWORD_PTR(7)) | kBadgeHasChildren;
                 SetBadges(row, badges);
             }
-            items.push_back({n, GroupCaption(row),
-                             std::uint8_t(((badges & ~kBadgeSelectedGroup) | kGalleryGroup) |
-                                          Favourite(n))});
+            items.push_back(
+                {n, GroupCaption(row),
+                 std::uint8_t(((badges & ~kBadgeSelectedGroup) | kGalleryGroup) | Favourite(n))});
             opened = true;
         }
         if (nextPushed < pushed.size() && pushed[nextPushed] == row) {
             SetBadges(row, Badges(row) & ~kBadgeSelectedGroup);
             ++nextPushed;
         } else if (n && n->m_Type != 0) {
-            items.push_back({n, opened ? Key("TemplatePreview.DefName", "Default template") : Caption(row),
-                             std::uint8_t((Badges(row) & ~(kBadgeHasChildren | kBadgeSelectedGroup)) |
-                                          Favourite(n))});
+            items.push_back(
+                {n, opened ? Key("TemplatePreview.DefName", "Default template") : Caption(row),
+                 std::uint8_t((Badges(row) & ~(kBadgeHasChildren | kBadgeSelectedGroup)) |
+                              Favourite(n))});
         }
     }
     return items;
@@ -178,7 +180,8 @@ std::vector<TGalleryItem> CTemplatesPane::BuildNodeGalleryItems(const TemplateRe
         // Its folders are closed: open them so that the row is listed.
         for (TemplateRef p = m_Templates ? m_Templates->FindParent(node.Get()) : TemplateRef();
              p && p != m_Templates; p = m_Templates->FindParent(p.Get()))
-            if (auto* up = dynamic_cast<CTemplateRowLink*>(p->m_pRecord.Get()); up && up->GetRecord())
+            if (auto* up = dynamic_cast<CTemplateRowLink*>(p->m_pRecord.Get());
+                up && up->GetRecord())
                 up->GetRecord()->SetExpanded(TRUE);
         list->Populate();
         row = list->GetRows()->Find(link->GetRecord());
@@ -217,7 +220,8 @@ std::vector<TGalleryItem> CTemplatesPane::BuildCatalogueGalleryItems() {
     wk::ReportRows* rows = list->GetRows();
     for (int i = 0; i < rows->GetCount(); ++i) {
         wk::ReportRow* row = rows->GetAt(i);
-        TemplateRef n = row->GetParentRow() ? TemplateRef() : GetRowTemplate(m_Templates.Get(), row);
+        TemplateRef n =
+            row->GetParentRow() ? TemplateRef() : GetRowTemplate(m_Templates.Get(), row);
         if (!n)
             continue;
         // A folder closed in the list has no child rows: it is taken as it stands.
@@ -232,14 +236,16 @@ std::vector<TGalleryItem> CTemplatesPane::BuildCatalogueGalleryItems() {
     for (wk::ReportRow* row : groups) {
         TemplateRef n = GetRowTemplate(m_Templates.Get(), row);
         bool opened = false;
-        if (row->HasChildren() || (n && row->GetChildRows().empty() && !n->LockChildren()->empty())) {
-            items.push_back({n, GroupCaption(row),
-                             std::uint8_t(Badges(row) | kGalleryGroup | Favourite(n))});
+        if (row->HasChildren() ||
+            (n && row->GetChildRows().empty() && !n->LockChildren()->empty())) {
+            items.push_back(
+                {n, GroupCaption(row), std::uint8_t(Badges(row) | kGalleryGroup | Favourite(n))});
             opened = true;
         }
         if (n && n->m_Type != 0)
-            items.push_back({n, opened ? Key("TemplatePreview.DefName", "Default template") : Caption(row),
-                             std::uint8_t((Badges(row) & ~kBadgeHasChildren) | Favourite(n))});
+            items.push_back(
+                {n, opened ? Key("TemplatePreview.DefName", "Default template") : Caption(row),
+                 std::uint8_t((Badges(row) & ~kBadgeHasChildren) | Favourite(n))});
         // A folder closed in the list has no child rows: its tiles come from its nodes.
         if (opened && n && row->GetChildRows().empty())
             AppendFolderNodes(items, *n, row->GetParentRow() == nullptr);

@@ -11,8 +11,8 @@
 namespace qc::ui {
 
 // Item flags.
-constexpr std::uint8_t kGalleryGroup = 0x01, kGalleryCollapsed = 0x02,
-                       kGalleryFavourite = 0x08, kGalleryUser = 0x80;
+constexpr std::uint8_t kGalleryGroup = 0x01, kGalleryCollapsed = 0x02, kGalleryFavourite = 0x08,
+                       kGalleryUser = 0x80;
 
 struct TGalleryItem {
     catalogue::TemplateRef node;
@@ -25,7 +25,8 @@ struct TGalleryItem {
 class ITemplateGalleryFeed {
 public:
     virtual ~ITemplateGalleryFeed() = default;
-    virtual void FillList(const std::vector<TGalleryItem>& items, int width, bool keepSelection) = 0;
+    virtual void FillList(const std::vector<TGalleryItem>& items, int width,
+                          bool keepSelection) = 0;
     virtual bool IsEmpty() const = 0;
     virtual bool IsVisible() const = 0;
     virtual int GetWidth() const = 0;

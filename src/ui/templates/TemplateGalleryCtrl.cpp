@@ -111,9 +111,9 @@ CPreviewContainer::~CPreviewContainer() {
 }
 
 BOOL CPreviewContainer::CreateContainer(wk::Wnd* parent, const RECT& r) {
-    if (!CreateEx(0, "QcPreviewContainer", "", wk::WS_CHILD | wk::WS_CLIPSIBLINGS | wk::WS_CLIPCHILDREN |
-                                        wk::WS_TABSTOP,
-                  r, parent, 0))
+    if (!CreateEx(0, "QcPreviewContainer", "",
+                  wk::WS_CHILD | wk::WS_CLIPSIBLINGS | wk::WS_CLIPCHILDREN | wk::WS_TABSTOP, r,
+                  parent, 0))
         return FALSE;
     m_ToolTips.Attach(this, this);
     m_Gallery.SetWindowAlive(m_hWnd, true);
@@ -142,7 +142,8 @@ void CPreviewContainer::SetTileSize(Size2 size, bool alsoPreview) {
         m_PreviewSize = size;
 }
 
-std::size_t CPreviewContainer::AppendTiles(const std::vector<TGalleryItem>& items, std::size_t start) {
+std::size_t CPreviewContainer::AppendTiles(const std::vector<TGalleryItem>& items,
+                                           std::size_t start) {
     std::size_t i = start;
     for (; i < items.size() && !(items[i].flags & kGalleryGroup); ++i)
         m_Tiles.push_back(items[i]);
@@ -351,7 +352,8 @@ void CPreviewContainer::OnButton(bool pressed, UINT keys, POINT p) {
         if (PtInRect(&fav, p) && item.node) {
             if (CTemplatesPane* pane = m_Gallery.GetOwnerPane()) {
                 TemplateRef node = item.node;
-                if (settings::GetAppSettingsPointer() && settings::GetAppSettings().IsFavorite(*node))
+                if (settings::GetAppSettingsPointer() &&
+                    settings::GetAppSettings().IsFavorite(*node))
                     pane->RemoveFromFavorites({node});
                 else
                     pane->AddToFavorites({node});
@@ -397,8 +399,8 @@ void CPreviewContainer::OnFrameReady(int index, bool next) {
     wk::GetCursorPos(&cursor);
     ScreenToClient(&cursor);
     const RECT r = GetTileRect(index);
-    const bool hovered = m_Gallery.GetHoverTile().container == this &&
-                         m_Gallery.GetHoverTile().tile == index;
+    const bool hovered =
+        m_Gallery.GetHoverTile().container == this && m_Gallery.GetHoverTile().tile == index;
     const bool active = m_Gallery.IsTopLevelActive();
     bool keep = m_Gallery.IsSingleItemMode();
     if (active)
@@ -425,8 +427,8 @@ void CPreviewContainer::Paint() {
     wk::PaintCanvas dc(this);
     RECT client{};
     GetClientRect(&client);
-    const COLORREF back = m_Gallery.GetBackColor() == 0xFF000000 ? RGB(0x2B, 0x2B, 0x2B)
-                                                                 : m_Gallery.GetBackColor();
+    const COLORREF back =
+        m_Gallery.GetBackColor() == 0xFF000000 ? RGB(0x2B, 0x2B, 0x2B) : m_Gallery.GetBackColor();
     dc.FillSolidRect(dc.m_rcPaint.IsEmpty() ? client : dc.m_rcPaint, back);
     dc.SetBkMode(gfx::TRANSPARENT);
     dc.SelectFont(GetFont());
@@ -446,13 +448,14 @@ void CPreviewContainer::Paint() {
         const TGalleryItem& item = m_Tiles[std::size_t(i)];
         const bool hovered = hover.container == this && hover.tile == i;
         const RECT picture{x + Scale(2, dpiX), y + Scale(2, dpiY),
-                           x + Scale(2, dpiX) + m_PreviewSize.cx, y + Scale(2, dpiY) + m_PreviewSize.cy};
+                           x + Scale(2, dpiX) + m_PreviewSize.cx,
+                           y + Scale(2, dpiY) + m_PreviewSize.cy};
         if (m_Gallery.IsTileSelected(this, i) || hovered) {
             int h = m_PreviewSize.cy + Scale(4, dpiY);
             h += h & 1;
             dc.FillSolidRect(RECT{x, y, x + m_TileSize.cx, y + h},
                              hovered && !m_Gallery.IsTileSelected(this, i) ? RGB(0x55, 0x55, 0x55)
-                                                                            : RGB(0x2E, 0x7D, 0xD2));
+                                                                           : RGB(0x2E, 0x7D, 0xD2));
         }
         bool drawn = false;
         if ((hovered || m_Gallery.IsSingleItemMode()) && m_bPlaying.load()) {
@@ -464,14 +467,15 @@ void CPreviewContainer::Paint() {
                     StretchDraw(dc, *frame, picture);
                 const int bw = int(std::lround(progress * (m_TileSize.cx - Scale(4, dpiX))));
                 const int top = picture.bottom - Scale(4, dpiY) - 1;
-                dc.FillSolidRect(RECT{picture.left + 1, top, picture.left + 1 + bw,
-                                      top + Scale(4, dpiY)},
-                                 0xAAAAAA);
+                dc.FillSolidRect(
+                    RECT{picture.left + 1, top, picture.left + 1 + bw, top + Scale(4, dpiY)},
+                    0xAAAAAA);
                 drawn = true;
             }
         }
         if (!drawn)
-            drawn = m_Gallery.DrawTilePreview(item, *this, i, &dc, POINT{picture.left, picture.top});
+            drawn =
+                m_Gallery.DrawTilePreview(item, *this, i, &dc, POINT{picture.left, picture.top});
         if (!drawn && !m_bPlaying.load())
             dc.FillSolidRect(picture, m_Gallery.GetTileColor((item.flags & 0x01) != 0));
         if (!drawn && (item.flags & kGalleryUser)) {
@@ -487,8 +491,8 @@ void CPreviewContainer::Paint() {
         RECT shrunk = picture;
         shrunk.right -= Scale(4, dpiX);
         shrunk.bottom -= Scale(4, dpiY);
-        const RECT star = m_Gallery.GetTileZoneRect(RECT{x, y, x + m_TileSize.cx, y + m_TileSize.cy},
-                                                    gallery::kZoneFavourite);
+        const RECT star = m_Gallery.GetTileZoneRect(
+            RECT{x, y, x + m_TileSize.cx, y + m_TileSize.cy}, gallery::kZoneFavourite);
         const gfx::Image& icon = m_Gallery.GetFavouriteIcon((item.flags & kGalleryFavourite) != 0);
         if (!icon.IsNull() && item.node)
             dc.DrawImage(star.left, star.top, icon, nullptr, true);
@@ -568,8 +572,8 @@ CTemplateGallery::CTemplateGallery() {
     };
     s.source = [this](const std::string& uid, bool video) {
         CTemplatesPane* pane = GetOwnerPane();
-        catalogue::CEffectTemplate* root = pane && pane->GetTemplates() ? pane->GetTemplates().Get()
-                                                                        : nullptr;
+        catalogue::CEffectTemplate* root =
+            pane && pane->GetTemplates() ? pane->GetTemplates().Get() : nullptr;
         if (!root && settings::GetAppSettingsPointer())
             root = settings::GetAppSettings().m_TemplateCatalogue.Get();
         return video ? catalogue::GetPreviewVideoSource(root, uid)
@@ -699,7 +703,8 @@ int CTemplateGallery::GroupIndex(const CPreviewContainer* c) const {
     return -1;
 }
 
-std::shared_ptr<CPreviewContainer> CTemplateGallery::FindContainerPtr(const CPreviewContainer* c) const {
+std::shared_ptr<CPreviewContainer>
+CTemplateGallery::FindContainerPtr(const CPreviewContainer* c) const {
     for (const Group& g : m_Groups)
         if (g.container.get() == c)
             return g.container;
@@ -800,10 +805,12 @@ void CTemplateGallery::ExpandGroup(int group, bool expanded) {
     UpdateSingleItemPlayback();
 }
 
-void CTemplateGallery::FillList(const std::vector<TGalleryItem>& items, int width, bool keepSelection) {
+void CTemplateGallery::FillList(const std::vector<TGalleryItem>& items, int width,
+                                bool keepSelection) {
     if (items.empty())
         return;
-    std::vector<std::string> remembered = keepSelection ? GetSelectedNames() : std::vector<std::string>{};
+    std::vector<std::string> remembered =
+        keepSelection ? GetSelectedNames() : std::vector<std::string>{};
     m_Hover = {};
     m_Selection.clear();
     m_Anchor = {};
@@ -881,8 +888,9 @@ bool CTemplateGallery::RefreshGroup(CTemplatesPane* pane, CPreviewContainer* c,
         InvalidateCachedPreviews(c);
         c->m_Tiles.clear();
         if (folder->m_Type != 0)
-            c->m_Tiles.push_back(TGalleryItem{folder, Lang("TemplatePreview.DefName", "Default template"),
-                                              std::uint8_t(folder->GetBadgeFlags(true) & ~kGalleryGroup)});
+            c->m_Tiles.push_back(
+                TGalleryItem{folder, Lang("TemplatePreview.DefName", "Default template"),
+                             std::uint8_t(folder->GetBadgeFlags(true) & ~kGalleryGroup)});
         for (const TemplateRef& child : folder->m_Children)
             if (child->m_Children.empty())
                 c->m_Tiles.push_back(TGalleryItem{child, child->GetLocalizedName(false),
@@ -941,7 +949,8 @@ CTemplatesPane* CTemplateGallery::GetSelectedTemplates(std::vector<TemplateRef>&
     if (!pane || !pane->GetTemplates())
         return nullptr;
     for (const TileRef& t : m_Selection)
-        if (TemplateRef n = pane->GetTemplates()->FindBySourceUid(t.container->GetTileSourceUid(t.tile)))
+        if (TemplateRef n =
+                pane->GetTemplates()->FindBySourceUid(t.container->GetTileSourceUid(t.tile)))
             out.push_back(n);
     return pane;
 }
@@ -972,7 +981,8 @@ void CTemplateGallery::EnsureTileVisible(CPreviewContainer* c, int tile) {
         ExpandGroup(group, true);
     RECT t = c->GetLogicalTileRect(tile);
     const RECT caption = CaptionRect(group);
-    const int top = caption.bottom + m_nScroll + t.top, bottom = caption.bottom + m_nScroll + t.bottom;
+    const int top = caption.bottom + m_nScroll + t.top,
+              bottom = caption.bottom + m_nScroll + t.bottom;
     RECT client{};
     GetClientRect(&client);
     const int margin = Scale(3, DpiY());
@@ -995,7 +1005,7 @@ void CTemplateGallery::UpdateSingleItemPlayback(std::optional<bool> visible) {
     c->SetPlaying(false);
     const TPreviewRequest r = c->MakeRequest(0);
     OnPreviewRequest(r, FileExists(catalogue::GetVideoCachePath(r.sourceUid)) ? PRK_PLAY_VIDEO
-                                                                             : PRK_DOWNLOAD_VIDEO);
+                                                                              : PRK_DOWNLOAD_VIDEO);
 }
 
 void CTemplateGallery::OnSizeChanged(int width, int height) {
@@ -1181,7 +1191,8 @@ void CTemplateGallery::SelectNames(CPreviewContainer* c, const std::vector<std::
 
 void CTemplateGallery::DeselectNames(const std::vector<std::string>& uids) {
     std::erase_if(m_Selection, [&](const TileRef& t) {
-        return std::find(uids.begin(), uids.end(), t.container->GetTileSourceUid(t.tile)) != uids.end();
+        return std::find(uids.begin(), uids.end(), t.container->GetTileSourceUid(t.tile)) !=
+               uids.end();
     });
 }
 
@@ -1437,8 +1448,8 @@ void CTemplateGallery::MoveFocus(CPreviewContainer* c, int tile, UINT vk) {
         RECT first = c->GetTileRect(row);
         c->ClientToScreen(&first);
         const bool down = vk == wk::VK_NEXT;
-        const int target = down ? first.top + client.bottom - first.Height()
-                                : first.bottom - client.bottom;
+        const int target =
+            down ? first.top + client.bottom - first.Height() : first.bottom - client.bottom;
         for (int guard = 0; guard < 100000; ++guard) {
             RECT rr = cont(i)->GetTileRect(row);
             cont(i)->ClientToScreen(&rr);
@@ -1494,8 +1505,9 @@ void CTemplateGallery::SelectAll() {
         std::vector<TileRef> next;
         for (CPreviewContainer* k : order) {
             const int count = int(k->m_Tiles.size());
-            const int selected = int(std::count_if(m_Selection.begin(), m_Selection.end(),
-                                                   [&](const TileRef& t) { return t.container == k; }));
+            const int selected =
+                int(std::count_if(m_Selection.begin(), m_Selection.end(),
+                                  [&](const TileRef& t) { return t.container == k; }));
             if (selected == count) {
                 k->Invalidate(TRUE);
                 continue;
@@ -1567,9 +1579,11 @@ void CTemplateGallery::Paint() {
                   s = Scale(4, DpiX());
         POINT tri[3];
         if (m_Groups[std::size_t(g)].expanded)
-            tri[0] = {cx - s, cy - s / 2}, tri[1] = {cx + s, cy - s / 2}, tri[2] = {cx, cy + s / 2 + 1};
+            tri[0] = {cx - s, cy - s / 2}, tri[1] = {cx + s, cy - s / 2},
+            tri[2] = {cx, cy + s / 2 + 1};
         else
-            tri[0] = {cx - s / 2, cy - s}, tri[1] = {cx - s / 2, cy + s}, tri[2] = {cx + s / 2 + 1, cy};
+            tri[0] = {cx - s / 2, cy - s}, tri[1] = {cx - s / 2, cy + s},
+            tri[2] = {cx + s / 2 + 1, cy};
         dc.SelectPen(gfx::Pen::Solid(m_TextColor));
         dc.SelectBrush(gfx::Brush::Solid(m_TextColor));
         dc.Polygon(tri, 3);
@@ -1620,13 +1634,24 @@ LRESULT CTemplateGallery::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         GetClientRect(&client);
         const int step = Scale(20, DpiY());
         switch (LOWORD(w)) {
-        case wk::SB_LINEUP: ScrollTo(m_nScroll - step); break;
-        case wk::SB_LINEDOWN: ScrollTo(m_nScroll + step); break;
-        case wk::SB_PAGEUP: ScrollTo(m_nScroll - client.bottom); break;
-        case wk::SB_PAGEDOWN: ScrollTo(m_nScroll + client.bottom); break;
+        case wk::SB_LINEUP:
+            ScrollTo(m_nScroll - step);
+            break;
+        case wk::SB_LINEDOWN:
+            ScrollTo(m_nScroll + step);
+            break;
+        case wk::SB_PAGEUP:
+            ScrollTo(m_nScroll - client.bottom);
+            break;
+        case wk::SB_PAGEDOWN:
+            ScrollTo(m_nScroll + client.bottom);
+            break;
         case wk::SB_THUMBTRACK:
-        case wk::SB_THUMBPOSITION: ScrollTo(HIWORD(w)); break;
-        default: break;
+        case wk::SB_THUMBPOSITION:
+            ScrollTo(HIWORD(w));
+            break;
+        default:
+            break;
         }
         return 0;
     }
@@ -1687,8 +1712,11 @@ void CTemplateGallery::Describe(CJsonWriter& w) const {
                     RECT cap = CaptionRect(g);
                     if (GetSafeHwnd())
                         ClientToScreen(&cap);
-                    w.String("caption", group.caption).Bool("expanded", group.expanded).Rect("rect", cap);
-                    w.Int("window", static_cast<long long>(c.m_hWnd)).Int("columns", c.GetColumns());
+                    w.String("caption", group.caption)
+                        .Bool("expanded", group.expanded)
+                        .Rect("rect", cap);
+                    w.Int("window", static_cast<long long>(c.m_hWnd))
+                        .Int("columns", c.GetColumns());
                     w.Array("tiles", [&] {
                         for (int i = 0; i < int(c.m_Tiles.size()); ++i) {
                             const TGalleryItem& item = c.m_Tiles[std::size_t(i)];

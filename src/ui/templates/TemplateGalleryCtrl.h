@@ -17,16 +17,16 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/window/core/ToolTips.h"
+#include "settings/appsettings/TemplateAction.h"
 #include "ui/animatedlist/AnimatedList.h"
 #include "ui/templates/GalleryLayout.h"
 #include "ui/templates/GalleryWorkers.h"
-#include "settings/appsettings/TemplateAction.h"
 #include "ui/templates/TemplateGallery.h"
 
 namespace wk {
 class Menu;
 class DataObject;
-}
+} // namespace wk
 
 namespace qc::ui {
 
@@ -146,7 +146,8 @@ public:
     void UpdateFavoriteMarks(const std::vector<catalogue::TemplateRef>& nodes) override;
 
     void UpdateFavoriteMark(const catalogue::TemplateRef& node);
-    bool RefreshGroup(CTemplatesPane* pane, CPreviewContainer* container, const std::string& folderUid);
+    bool RefreshGroup(CTemplatesPane* pane, CPreviewContainer* container,
+                      const std::string& folderUid);
     CTemplatesPane* GetOwnerPane() const;
     CTemplatesPane* GetSelectedTemplates(std::vector<catalogue::TemplateRef>& out) const;
     CPreviewContainer* FindTile(const std::string& uid, int* index) const;
@@ -240,7 +241,9 @@ public:
 
     // "gallery" {mode, groups [{caption, expanded, rect, tiles [...]}]} (screen rectangles).
     void Describe(CJsonWriter& w) const;
-    const gfx::Image& GetFavouriteIcon(bool favourite) const { return favourite ? m_FavIcon : m_NotFavIcon; }
+    const gfx::Image& GetFavouriteIcon(bool favourite) const {
+        return favourite ? m_FavIcon : m_NotFavIcon;
+    }
     gallery::Size2 GetCornerIconSize() const {
         return m_bSingleItemMode ? m_SingleCornerIcon : m_CornerIcon;
     }

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "TemplateService.h"
-#include "base/appbase/ApplicationBase.h"
 #include "TestEnvironment.h"
+#include "base/appbase/ApplicationBase.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/Project.h"
 #include "platform/imagekit/ImageKit.h"
@@ -56,8 +56,8 @@ std::vector<TGalleryItem> Items(const std::vector<GroupSpec>& groups) {
         items.push_back({Node(g.name, 0), g.name,
                          std::uint8_t(kGalleryGroup | (g.collapsed ? kGalleryCollapsed : 0))});
         for (int i = 0; i < g.tiles; ++i)
-            items.push_back({Node(g.name + std::to_string(i), 3, g.user), g.name + std::to_string(i),
-                             std::uint8_t(g.user ? kGalleryUser : 0)});
+            items.push_back({Node(g.name + std::to_string(i), 3, g.user),
+                             g.name + std::to_string(i), std::uint8_t(g.user ? kGalleryUser : 0)});
     }
     return items;
 }
@@ -87,7 +87,8 @@ std::string Picture(int w, int h, bool png, imgkit::Picture* decoded = nullptr) 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint8_t* p = &bgra[(std::size_t(y) * w + x) * 4];
-            p[0] = std::uint8_t(x * 255 / w), p[1] = std::uint8_t(y * 255 / h), p[2] = std::uint8_t(x ^ y), p[3] = 255;
+            p[0] = std::uint8_t(x * 255 / w), p[1] = std::uint8_t(y * 255 / h),
+            p[2] = std::uint8_t(x ^ y), p[3] = 255;
         }
     std::vector<std::uint8_t> out;
     EXPECT_TRUE(png ? imgkit::EncodePng(bgra.data(), w, h, w * 4, out)
@@ -101,8 +102,8 @@ class GalleryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         h.SetDpi(96);
-        ASSERT_TRUE(host.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 900, 900},
-                                  nullptr, 0));
+        ASSERT_TRUE(host.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                  RECT{0, 0, 900, 900}, nullptr, 0));
         folder = qc::test::TestRoot() / "gallery";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
@@ -128,12 +129,14 @@ protected:
     static std::string Sel(const CTemplateGallery& g) {
         std::string out;
         for (const auto& t : g.GetSelection())
-            out += (out.empty() ? "" : " ") + t.container->m_GroupNodeUid + ":" + std::to_string(t.tile);
+            out += (out.empty() ? "" : " ") + t.container->m_GroupNodeUid + ":" +
+                   std::to_string(t.tile);
         return out;
     }
     static void Click(CTemplateGallery& g, int group, int tile, UINT keys, bool pressed) {
         CPreviewContainer* c = g.GetContainer(group);
-        g.OnTileClick(c, tile, tile >= 0 ? &c->m_Tiles[std::size_t(tile)] : nullptr, true, keys, pressed);
+        g.OnTileClick(c, tile, tile >= 0 ? &c->m_Tiles[std::size_t(tile)] : nullptr, true, keys,
+                      pressed);
     }
 
     wk::test::Harness h;
@@ -155,8 +158,13 @@ TEST_F(GalleryTest, LayoutAtTwoDpis) {
     // At 144 dpi the tile is 174 x 132, the picture 168 x 96, the spacing 7 x 7.
     const Case cases[] = {
         {96, {116, 88}, {112, 64}, {281, 158}, {285, 182}, 1, 2},
-        {144, {174, 132}, {168, 96}, {300 - 21 - 6, (300 - 21 - 6) * 9 / 16},
-         {300 - 21 - 6 + 6, (300 - 21 - 6) * 9 / 16 + 36}, 1, 1},
+        {144,
+         {174, 132},
+         {168, 96},
+         {300 - 21 - 6, (300 - 21 - 6) * 9 / 16},
+         {300 - 21 - 6 + 6, (300 - 21 - 6) * 9 / 16 + 36},
+         1,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
@@ -273,9 +281,9 @@ protected:
         };
         s.visibleRect = [] { return catalogue::PreviewRect{0, 0, 100, 100}; };
         s.source = [this](const std::string& uid, bool video) {
-            return catalogue::PreviewSource{"http://127.0.0.1/videos/" + uid + (video ? ".mp4" : ".jpg"),
-                                            video ? catalogue::GetVideoCachePath(uid)
-                                                  : catalogue::GetThumbnailCachePath(uid)};
+            return catalogue::PreviewSource{
+                "http://127.0.0.1/videos/" + uid + (video ? ".mp4" : ".jpg"),
+                video ? catalogue::GetVideoCachePath(uid) : catalogue::GetThumbnailCachePath(uid)};
         };
         s.download = [this](const std::string& url, const std::atomic<std::uint8_t>* abort,
                             catalogue::SyncWorker* transfer, bool) {
@@ -305,7 +313,9 @@ protected:
     std::mutex postedLock;
     std::vector<Posted> posted;
     std::map<std::string, catalogue::PreviewRect> rects;
-    std::function<std::pair<bool, std::string>(const std::string&, const std::atomic<std::uint8_t>*)> download;
+    std::function<std::pair<bool, std::string>(const std::string&,
+                                               const std::atomic<std::uint8_t>*)>
+        download;
     int temps = 0;
     catalogue::SyncWorker* lastTransfer = nullptr;
 };
@@ -668,11 +678,21 @@ TEST_F(GalleryTest, HidingStopsTheClipAndModeZeroClicksActivateThePreviewFirst) 
 
 TEST_F(GalleryTest, InputSequencesSelectTilesInOrder) {
     using Step = std::function<void(CTemplateGallery&)>;
-    auto press = [](int g, int t, UINT k = 0) { return Step([=](CTemplateGallery& x) { Click(x, g, t, k, true); }); };
-    auto release = [](int g, int t, UINT k = 0) { return Step([=](CTemplateGallery& x) { Click(x, g, t, k, false); }); };
-    auto key = [](UINT vk, bool ctrl = false) { return Step([=](CTemplateGallery& x) { x.OnKey(vk, ctrl); }); };
-    auto collapse = [](int g) { return Step([=](CTemplateGallery& x) { x.ExpandGroup(g, false); }); };
-    auto empty = [](int g) { return Step([=](CTemplateGallery& x) { x.GetContainer(g)->m_Tiles.clear(); }); };
+    auto press = [](int g, int t, UINT k = 0) {
+        return Step([=](CTemplateGallery& x) { Click(x, g, t, k, true); });
+    };
+    auto release = [](int g, int t, UINT k = 0) {
+        return Step([=](CTemplateGallery& x) { Click(x, g, t, k, false); });
+    };
+    auto key = [](UINT vk, bool ctrl = false) {
+        return Step([=](CTemplateGallery& x) { x.OnKey(vk, ctrl); });
+    };
+    auto collapse = [](int g) {
+        return Step([=](CTemplateGallery& x) { x.ExpandGroup(g, false); });
+    };
+    auto empty = [](int g) {
+        return Step([=](CTemplateGallery& x) { x.GetContainer(g)->m_Tiles.clear(); });
+    };
     const UINT ctrl = wk::MK_CONTROL, shift = wk::MK_SHIFT;
     struct Case {
         const char* name;
@@ -682,23 +702,40 @@ TEST_F(GalleryTest, InputSequencesSelectTilesInOrder) {
     // Groups A (5 tiles), C (2, collapsed) and B (3); two columns.
     const Case cases[] = {
         {"press on a selected tile keeps the selection",
-         {press(0, 0), release(0, 0), press(0, 1, ctrl), release(0, 1, ctrl), press(0, 1)}, "A:0 A:1"},
+         {press(0, 0), release(0, 0), press(0, 1, ctrl), release(0, 1, ctrl), press(0, 1)},
+         "A:0 A:1"},
         {"its release selects only it",
-         {press(0, 0), release(0, 0), press(0, 1, ctrl), release(0, 1, ctrl), press(0, 1), release(0, 1)}, "A:1"},
+         {press(0, 0), release(0, 0), press(0, 1, ctrl), release(0, 1, ctrl), press(0, 1),
+          release(0, 1)},
+         "A:1"},
         {"ctrl press on a selected tile removes it, its release does nothing",
-         {press(0, 0), release(0, 0), press(0, 2, ctrl), press(0, 0, ctrl), release(0, 0, ctrl)}, "A:2"},
+         {press(0, 0), release(0, 0), press(0, 2, ctrl), press(0, 0, ctrl), release(0, 0, ctrl)},
+         "A:2"},
         {"shift from A:2 to B:1 over a collapsed group",
-         {press(0, 2), release(0, 2), press(2, 1, shift)}, "A:2 A:3 A:4 B:1 B:0"},
-        {"ctrl+A completes the group", {press(0, 1), release(0, 1), key('A', true)}, "A:0 A:1 A:2 A:3 A:4"},
-        {"ctrl+A again clears it", {press(0, 1), release(0, 1), key('A', true), key('A', true)}, ""},
+         {press(0, 2), release(0, 2), press(2, 1, shift)},
+         "A:2 A:3 A:4 B:1 B:0"},
+        {"ctrl+A completes the group",
+         {press(0, 1), release(0, 1), key('A', true)},
+         "A:0 A:1 A:2 A:3 A:4"},
+        {"ctrl+A again clears it",
+         {press(0, 1), release(0, 1), key('A', true), key('A', true)},
+         ""},
         {"A without ctrl does nothing", {press(0, 1), release(0, 1), key('A')}, "A:1"},
-        {"up from B's first row: A's last row is short", {press(2, 1), release(2, 1), key(wk::VK_UP)}, "A:4"},
+        {"up from B's first row: A's last row is short",
+         {press(2, 1), release(2, 1), key(wk::VK_UP)},
+         "A:4"},
         {"down from A's last row", {press(0, 4), release(0, 4), key(wk::VK_DOWN)}, "B:0"},
-        {"left on B's first tile after collapsed groups", {collapse(0), press(2, 0), release(2, 0), key(wk::VK_LEFT)}, "B:0"},
+        {"left on B's first tile after collapsed groups",
+         {collapse(0), press(2, 0), release(2, 0), key(wk::VK_LEFT)},
+         "B:0"},
         {"right past the last tile", {press(2, 2), release(2, 2), key(wk::VK_RIGHT)}, "B:2"},
         {"home and end", {key(wk::VK_END), key(wk::VK_HOME)}, "A:0"},
-        {"end with an empty last group", {press(0, 1), release(0, 1), empty(2), key(wk::VK_END)}, "A:1"},
-        {"a plain click on empty container space clears", {press(0, 1), release(0, 1), press(0, -1)}, ""},
+        {"end with an empty last group",
+         {press(0, 1), release(0, 1), empty(2), key(wk::VK_END)},
+         "A:1"},
+        {"a plain click on empty container space clears",
+         {press(0, 1), release(0, 1), press(0, -1)},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -853,7 +890,8 @@ TEST_F(PaneGalleryTest, FoldersClosedInTheListStillShowTheirTiles) {
     pane->GetList()->Populate();
     std::string shown;
     for (const TGalleryItem& i : pane->BuildCatalogueGalleryItems())
-        shown += (shown.empty() ? "" : " ") + std::string(i.flags & kGalleryGroup ? "[" : "") + i.caption;
+        shown += (shown.empty() ? "" : " ") + std::string(i.flags & kGalleryGroup ? "[" : "") +
+                 i.caption;
     EXPECT_EQ(shown, "[Effects glow blur spark [Effects: Sub deep");
 }
 
@@ -904,7 +942,8 @@ TEST_F(PaneGalleryTest, PreviewPaneToolbarIconsLayoutAndKeys) {
     preview->m_RefreshMainCommandBars = [&] { ++refreshes; };
     const RECT home = preview->GetQuickAccessBar().m_Buttons[0].rect;
     preview->GetQuickAccessBar().SendMessage(
-        wk::WM_LBUTTONUP, 0, wk::MAKELPARAM((home.left + home.right) / 2, (home.top + home.bottom) / 2));
+        wk::WM_LBUTTONUP, 0,
+        wk::MAKELPARAM((home.left + home.right) / 2, (home.top + home.bottom) / 2));
     EXPECT_EQ(refreshes, 1);
     preview->SendMessage(kQuickAccessBarUpdated, 0, 1);
     EXPECT_EQ(refreshes, 1) << "only lParam 0";
@@ -953,7 +992,8 @@ TEST_F(PaneGalleryTest, QuickAccessCustomiseWritesOnceAndIconsSurviveARestart) {
     EXPECT_FALSE(std::filesystem::exists(folder / "quickaccess.xml"));
     preview->m_RunCustomizeDialog = [](const std::vector<settings::structQuickAccessItem>& entries,
                                        const std::vector<std::int32_t>&) {
-        return std::optional(std::vector<settings::structQuickAccessItem>(entries.rbegin(), entries.rend()));
+        return std::optional(
+            std::vector<settings::structQuickAccessItem>(entries.rbegin(), entries.rend()));
     };
     preview->CustomizeQuickAccess();
     ASSERT_TRUE(std::filesystem::exists(folder / "quickaccess.xml"));
@@ -972,7 +1012,8 @@ TEST_F(PaneGalleryTest, QuickAccessCustomiseWritesOnceAndIconsSurviveARestart) {
     EXPECT_EQ(shown, "24003");
     std::vector<settings::structQuickAccessItem> loaded;
     std::int32_t maxId = 0;
-    ASSERT_TRUE(settingsObject->LoadQuickAccessTemplates(&loaded, maxId, (folder / "quickaccess.xml").string()));
+    ASSERT_TRUE(settingsObject->LoadQuickAccessTemplates(&loaded, maxId,
+                                                         (folder / "quickaccess.xml").string()));
     auto it = std::find_if(loaded.begin(), loaded.end(), [](const auto& e) { return e.id == 102; });
     ASSERT_NE(it, loaded.end());
     EXPECT_EQ(it->iconId, -1);
@@ -1016,9 +1057,8 @@ TEST_F(PaneGalleryTest, QuickAccessCustomiseWritesOnceAndIconsSurviveARestart) {
     EXPECT_NE(QuickAccessStockIcon(1005, 32), nullptr) << "the transition row picture";
     EXPECT_NE(QuickAccessStockIcon(1203, 32), nullptr) << "a telemetry picture";
     // Escape chooses nothing; an automation answer names the icon.
-    h.OnModal<CIconGalleryDlg>([&](CIconGalleryDlg& d) {
-        d.GetGrid().SendMessage(wk::WM_KEYDOWN, wk::VK_ESCAPE, 0);
-    });
+    h.OnModal<CIconGalleryDlg>(
+        [&](CIconGalleryDlg& d) { d.GetGrid().SendMessage(wk::WM_KEYDOWN, wk::VK_ESCAPE, 0); });
     h.AnswerMenu(24616);
     preview->ShowQuickAccessMenu(101, POINT{5, 5});
     EXPECT_EQ(entry->iconId, 1005);

@@ -51,7 +51,7 @@ CTemplateRecord* MakeRecord(CEffectTemplate& node, wk::ReportRecords* records, i
         state->SetTooltip(tip);
     record->AddItem(state);
     auto* name = new wk::ReportItemText(node.GetName());
-    name->SetIconIndex(node.m_IconGroup != -1   ? node.m_IconGroup
+    name->SetIconIndex(node.m_IconGroup != -1     ? node.m_IconGroup
                        : node.m_SourceUid.empty() ? kTemplateIconFolder
                                                   : kTemplateIconTemplate);
     wk::DWORD_PTR badges = 0;
@@ -86,7 +86,9 @@ bool OwnTransitionHidden(const CEffectTemplate& n) {
 } // namespace
 
 bool CTemplateRowLink::SetStateItem(std::int32_t icon, const std::string& text, bool iconOnly) {
-    auto* cell = m_pRecord ? dynamic_cast<wk::ReportItemIcon*>(m_pRecord->GetItem(kTemplateColumnState)) : nullptr;
+    auto* cell = m_pRecord
+                     ? dynamic_cast<wk::ReportItemIcon*>(m_pRecord->GetItem(kTemplateColumnState))
+                     : nullptr;
     if (!cell)
         return false;
     if (cell->GetIconIndex() != icon)
@@ -97,7 +99,9 @@ bool CTemplateRowLink::SetStateItem(std::int32_t icon, const std::string& text, 
 }
 
 bool CTemplateRowLink::SetNameItem(const std::string& text) {
-    auto* cell = m_pRecord ? dynamic_cast<wk::ReportItemText*>(m_pRecord->GetItem(kTemplateColumnName)) : nullptr;
+    auto* cell = m_pRecord
+                     ? dynamic_cast<wk::ReportItemText*>(m_pRecord->GetItem(kTemplateColumnName))
+                     : nullptr;
     if (!cell)
         return false;
     if (cell->GetValue() != text)
@@ -227,8 +231,9 @@ void CollectRows(std::vector<wk::ReportRow*>& out, wk::ReportRow* row, bool noFo
 void MarkFavouriteRow(CEffectTemplate& node, bool favourite) {
     auto* link = dynamic_cast<CTemplateRowLink*>(node.m_pRecord.Get());
     CTemplateRecord* record = link ? link->GetRecord() : nullptr;
-    auto* cell = record ? dynamic_cast<wk::ReportItemText*>(record->GetItem(kTemplateColumnFavourite))
-                        : nullptr;
+    auto* cell = record
+                     ? dynamic_cast<wk::ReportItemText*>(record->GetItem(kTemplateColumnFavourite))
+                     : nullptr;
     if (!cell)
         return;
     std::string text = cell->GetValue();
@@ -250,8 +255,8 @@ std::function<bool(const CEffectTemplate&)> WizardCopyKeepTest(int mode) {
         if (mode == 2 && n.m_TextOff)
             return false;
         const bool childless = const_cast<CEffectTemplate&>(n).LockChildren()->empty();
-        const bool dropped = n.m_Type != 2 && childless &&
-                             (!n.m_Transition || IsTextEffectClass(n.m_ClassId));
+        const bool dropped =
+            n.m_Type != 2 && childless && (!n.m_Transition || IsTextEffectClass(n.m_ClassId));
         return !dropped;
     };
 }

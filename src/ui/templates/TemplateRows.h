@@ -15,13 +15,18 @@
 namespace wk {
 class ImageManager;
 class ReportRow;
-}
+} // namespace wk
 
 namespace qc::ui {
 
 // Column items, in order.
-enum TemplateColumn { kTemplateColumnState = 0, kTemplateColumnName, kTemplateColumnType,
-                      kTemplateColumnFavourite, kTemplateColumnCount };
+enum TemplateColumn {
+    kTemplateColumnState = 0,
+    kTemplateColumnName,
+    kTemplateColumnType,
+    kTemplateColumnFavourite,
+    kTemplateColumnCount
+};
 // The marker a favourite row carries in its last column (a word of its own for the filter).
 inline constexpr const char* kFavouriteMarker = "\t__favorite__";
 // Icons of the name cell without an icon group: no source uid / with one.
@@ -71,7 +76,8 @@ std::string TemplateTypeText(int classId);
 
 // The builders: a new record bound to the node (null: the node gets no row), inserted into the
 // collection (when given) after `position`, or appended when it is -1.
-using TemplateRowBuilder = CTemplateRecord* (*)(catalogue::CEffectTemplate&, wk::ReportRecords*, int);
+using TemplateRowBuilder = CTemplateRecord* (*)(catalogue::CEffectTemplate&, wk::ReportRecords*,
+                                                int);
 CTemplateRecord* CreateTemplateRecord(catalogue::CEffectTemplate& node, wk::ReportRecords* records,
                                       int position);
 CTemplateRecord* CreateFadeInTemplateRecord(catalogue::CEffectTemplate& node,

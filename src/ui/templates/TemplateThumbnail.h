@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/window/core/Wnd.h"
 #include "platform/gfx/Image.h"
+#include "platform/window/core/Wnd.h"
 
 namespace qc::ui {
 

@@ -13,11 +13,11 @@
 #include "pixel/image/BufferedImage.h"
 #include "pixel/resize/ImageResize.h"
 #include "platform/imagekit/ImageKit.h"
-#include "settings/catalogue/TemplateInstances.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/appsettings/AppSettings.h"
-#include "settings/params/AppParams.h"
 #include "settings/catalogue/EffectTemplate.h"
+#include "settings/catalogue/TemplateInstances.h"
+#include "settings/params/AppParams.h"
 #include "ui/templates/TemplateRows.h"
 #include "ui/templates/TemplatesPane.h"
 
@@ -32,7 +32,8 @@ using catalogue::TemplateRef;
 std::string PlainFileName(const std::string& name) {
     std::string out;
     for (unsigned char c : name)
-        out += std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '{' || c == '}' ? char(c) : '_';
+        out += std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '{' || c == '}' ? char(c)
+                                                                                           : '_';
     while (!out.empty() && out.front() == '.')
         out.erase(out.begin());
     return out.substr(0, 200);
@@ -89,14 +90,15 @@ void FindFileNamesByMask(const std::string& folder, const std::string& mask,
     for (const fs::directory_entry& e : it) {
         const std::string name = e.path().filename().string();
         if (byExtension ? name.size() >= mask.size() - 1 &&
-                              name.compare(name.size() - (mask.size() - 1), mask.size() - 1,
-                                           mask, 1, std::string::npos) == 0
+                              name.compare(name.size() - (mask.size() - 1), mask.size() - 1, mask,
+                                           1, std::string::npos) == 0
                         : name == mask)
             names.push_back(name);
     }
 }
 
-std::string TemplatePreviewCopyName(const catalogue::CEffectTemplate& node, const std::string& cached) {
+std::string TemplatePreviewCopyName(const catalogue::CEffectTemplate& node,
+                                    const std::string& cached) {
     const std::string title = PlainFileName(fs::path(node.GetFullPath()).stem().string());
     if (title.empty())
         return {};
@@ -108,8 +110,8 @@ std::string TemplatePreviewCopyName(const catalogue::CEffectTemplate& node, cons
 }
 
 std::string TemplateCatalogueCopyName(const catalogue::CEffectTemplate& node) {
-    const std::string base = node.m_Type != 0 && !node.m_SourceUid.empty() ? node.m_SourceUid
-                                                                           : "NODE-" + node.m_NodeUid;
+    const std::string base =
+        node.m_Type != 0 && !node.m_SourceUid.empty() ? node.m_SourceUid : "NODE-" + node.m_NodeUid;
     return PlainFileName(base) + ".xml";
 }
 
@@ -122,7 +124,8 @@ void CopyTemplateFiles(const std::vector<TemplateRef>& children, const std::stri
         if (!n)
             continue;
         const std::string file = PlainFileName(fs::path(n->GetFullPath()).filename().string());
-        if (n->m_Type != 0 && !file.empty() && CopyOver(n->GetFullPath(), fs::path(projects) / file)) {
+        if (n->m_Type != 0 && !file.empty() &&
+            CopyOver(n->GetFullPath(), fs::path(projects) / file)) {
             ++counts.templates;
             if (list)
                 *list += n->m_NodeUid + "\n";
@@ -193,7 +196,8 @@ TemplateCopyCounts CTemplatesPane::CopyTemplatesToFolder(const std::vector<Templ
         counts.catalogue = catalogue::SaveCatalogue(*local, root.string() + "/");
     }
     char text[256];
-    std::snprintf(text, sizeof text, "Templates: %i\nImage previews: %i\nVideo previews: %i\nTemplates xml: %i",
+    std::snprintf(text, sizeof text,
+                  "Templates: %i\nImage previews: %i\nVideo previews: %i\nTemplates xml: %i",
                   counts.templates, counts.images, counts.videos, counts.catalogue ? 1 : 0);
     if (m_ShowText)
         m_ShowText(text);
@@ -256,7 +260,8 @@ bool CTemplatesPane::EditTemplateSettings(const std::vector<TemplateRef>& nodes,
     TemplateSettingsValues v;
     v.publisher = publisher;
     if (!noFocus) {
-        v.preset = preset, v.useDefault = useDefault, v.transition = transition, v.duration = duration;
+        v.preset = preset, v.useDefault = useDefault, v.transition = transition,
+        v.duration = duration;
     }
     v.durationSource = settings::GetAppParams().UseAppTemplateDuration == 0;
     if (publisher)
@@ -392,7 +397,8 @@ int MakeTemplatePreviews(CObjectsContainer& c, int duration, const std::vector<T
     auto* project = dynamic_cast<project::CProject*>(first ? first->GetProject() : nullptr);
     if (!first || !last || first == last || !project)
         return 0;
-    const int start = first->GetStartTime(), length = first->GetDuration(), mix = first->GetRightMix();
+    const int start = first->GetStartTime(), length = first->GetDuration(),
+              mix = first->GetRightMix();
     const int still = start + length - mix + mix / 2;
     std::error_code ec;
     const fs::path root(folder), images = root / "images", video = root / "video";

@@ -131,7 +131,8 @@ std::string CTemplatesPane::TemplateInfoPage(const std::string& nodeUid) {
     // Only a web page: the address is handed to the desktop's opener.
     const std::string lower = [&] {
         std::string l = address.substr(0, 8);
-        std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(l.begin(), l.end(), l.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         return l;
     }();
     if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
@@ -166,16 +167,17 @@ std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<Template
     wk::Menu menu = *popup;
     auto& settings = settings::GetAppSettings();
     if (galleryMode == 3) {
-        static const std::int32_t kKeep[] = {std::int32_t(kFavouriteAdd), std::int32_t(kFavouriteRemove),
-                                             std::int32_t(kQuickShow),    std::int32_t(kQuickHide),
-                                             std::int32_t(kAbout),        std::int32_t(kDownload)};
+        static const std::int32_t kKeep[] = {
+            std::int32_t(kFavouriteAdd), std::int32_t(kFavouriteRemove), std::int32_t(kQuickShow),
+            std::int32_t(kQuickHide),    std::int32_t(kAbout),           std::int32_t(kDownload)};
         KeepMenuCommands(menu, kKeep);
         // The pop-up goes too.
         for (int i = menu.GetMenuItemCount() - 1; i >= 0; --i)
             if (menu.GetSubMenu(i))
                 menu.DeleteMenu(UINT(i), wk::MF_BYPOSITION);
     }
-    for (UINT id : {2u, 3u, 4u, 6u, 11u, 12u, 17u, 18u, 19u, 21u, 22u, 23u, 24u, 25u, 35779u, 35780u})
+    for (UINT id :
+         {2u, 3u, 4u, 6u, 11u, 12u, 17u, 18u, 19u, 21u, 22u, 23u, 24u, 25u, 35779u, 35780u})
         Remove(menu, id);
     const TemplateRef focused = nodes.front();
     // Quick access: the editor's list (the gallery pins its tiles there as the list does).
@@ -205,8 +207,9 @@ std::optional<wk::Menu> CTemplatesPane::BuildTileMenu(const std::vector<Template
     };
     if (std::none_of(nodes.begin(), nodes.end(), [](const TemplateRef& n) { return n->m_User; }))
         Grey(menu, kRemoveItems);
-    Enable(menu, kDownload,
-           std::any_of(nodes.begin(), nodes.end(), [](const TemplateRef& n) { return NeedsDownload(*n); }));
+    Enable(menu, kDownload, std::any_of(nodes.begin(), nodes.end(), [](const TemplateRef& n) {
+               return NeedsDownload(*n);
+           }));
     const bool favourite = settings.IsFavorite(*focused);
     if (nodes.size() == 1) {
         Remove(menu, favourite ? kFavouriteAdd : kFavouriteRemove);
@@ -411,11 +414,16 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
             return std::all_of(m_Selection.begin(), m_Selection.end(),
                                [&](const TemplateRef& n) { return flag(*n) == flag(*f); });
         };
-        const bool def = all([](const catalogue::CEffectTemplate& n) { return n.m_Default; }) && f->m_Default;
-        const bool tr = all([](const catalogue::CEffectTemplate& n) { return n.m_Transition; }) && f->m_Transition;
-        const bool pre = all([](const catalogue::CEffectTemplate& n) { return n.m_Preset; }) && f->m_Preset;
-        const bool dur = !(all([](const catalogue::CEffectTemplate& n) { return n.m_Duration; }) && f->m_Duration);
-        const bool syn = f->m_Sync || !all([](const catalogue::CEffectTemplate& n) { return n.m_Sync; });
+        const bool def =
+            all([](const catalogue::CEffectTemplate& n) { return n.m_Default; }) && f->m_Default;
+        const bool tr = all([](const catalogue::CEffectTemplate& n) { return n.m_Transition; }) &&
+                        f->m_Transition;
+        const bool pre =
+            all([](const catalogue::CEffectTemplate& n) { return n.m_Preset; }) && f->m_Preset;
+        const bool dur = !(all([](const catalogue::CEffectTemplate& n) { return n.m_Duration; }) &&
+                           f->m_Duration);
+        const bool syn =
+            f->m_Sync || !all([](const catalogue::CEffectTemplate& n) { return n.m_Sync; });
         if (EditTemplateSettings(m_Selection, false, pre, def, tr, dur, syn))
             save();
         return true;
@@ -430,7 +438,8 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
             return true;
         wk::FolderDialog dialog({}, 0, this);
         std::error_code ec;
-        if (dialog.DoModal() != wk::IDOK || !std::filesystem::is_directory(dialog.GetPathName(), ec))
+        if (dialog.DoModal() != wk::IDOK ||
+            !std::filesystem::is_directory(dialog.GetPathName(), ec))
             return true;
         // The templates' files first (queued and waited for, as a drag does).
         const std::vector<TemplateRef> dragged = m_DraggedTemplates;
@@ -452,7 +461,8 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
         return true;
     case kAbout:
         if (m_Selection.size() == 1)
-            if (const std::string page = TemplateInfoPage(m_Selection.front()->m_NodeUid); !page.empty())
+            if (const std::string page = TemplateInfoPage(m_Selection.front()->m_NodeUid);
+                !page.empty())
                 wk::ShellOpen(page);
         return true;
     case kDownload:

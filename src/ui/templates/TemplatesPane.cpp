@@ -4,24 +4,24 @@
 #include <cstdio>
 #include <thread>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <cctype>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <unistd.h>
 
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
-#include "settings/catalogue/TemplateInstances.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
-#include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/App.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/appsettings/CustomConfig.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/commandbars/ReportControlState.h"
@@ -78,15 +78,18 @@ void RegisterPaneTemplate() {
         const DWORD shown = wk::WS_VISIBLE | wk::WS_TABSTOP;
         add(kTemplatesFavourites, "Button", "Show Favorites", RECT{164, 7, 180, 21}, shown);
         add(kTemplatesSearchMode, "Button",
-            "Filter effects by name\nFilter effects by name and type", RECT{9, 275, 41, 289}, shown);
+            "Filter effects by name\nFilter effects by name and type", RECT{9, 275, 41, 289},
+            shown);
         add(kTemplatesAdd, "Button", "Add template", RECT{124, 275, 140, 289}, shown);
-        add(kTemplatesDelete, "Button", "Delete selected templates", RECT{142, 275, 158, 289}, shown);
+        add(kTemplatesDelete, "Button", "Delete selected templates", RECT{142, 275, 158, 289},
+            shown);
         add(kTemplatesSync, "Button",
             "Synchronize templates with the server\nSynchronizing templates with the server",
             RECT{160, 275, 176, 289}, shown);
         add(kTemplatesPreviewPane, "Button", "Show or hide the template preview",
             RECT{176, 136, 183, 166}, shown);
-        add(kTemplatesFadeIn, "Button", "Show templates only with Fade-in", RECT{84, 275, 100, 289}, 0);
+        add(kTemplatesFadeIn, "Button", "Show templates only with Fade-in", RECT{84, 275, 100, 289},
+            0);
         wk::RegisterDialogTemplate(t);
     });
 }
@@ -127,8 +130,9 @@ const char* TemplatesPaneSection(int mode) {
 
 std::int32_t& TopRowParameter(int mode) {
     auto& p = Params();
-    return mode == 0 ? p.TopTemplateNodeIdx
-                     : mode == 1 ? p.TopTemplateNodeIdxWizardW : p.TopTemplateNodeIdxWizardT;
+    return mode == 0   ? p.TopTemplateNodeIdx
+           : mode == 1 ? p.TopTemplateNodeIdxWizardW
+                       : p.TopTemplateNodeIdxWizardT;
 }
 
 CTemplatesPane::CTemplatesPane() : wk::Dialog(kTemplatesPaneTemplate) {
@@ -171,7 +175,8 @@ CTemplatesPane::~CTemplatesPane() {
     delete m_pReportView;
 }
 
-void CTemplatesPane::SetDragListener(std::function<void(const std::vector<TemplateRef>&)> listener) {
+void CTemplatesPane::SetDragListener(
+    std::function<void(const std::vector<TemplateRef>&)> listener) {
     DragListener() = std::move(listener);
 }
 
@@ -238,8 +243,8 @@ BOOL CTemplatesPane::OnInitDialog() {
         m_FilterModeButton.SetWindowText("");
         m_FilterModeButton.SetTooltip(byType ? m_FilterByNameTypeTip : m_FilterByNameTip);
     }
-    for (CXTPButtonEx* b : {&m_AddButton, &m_DeleteButton, &m_FadeInButton, &m_FavoritesButton,
-                            &m_PreviewPaneButton})
+    for (CXTPButtonEx* b :
+         {&m_AddButton, &m_DeleteButton, &m_FadeInButton, &m_FavoritesButton, &m_PreviewPaneButton})
         MoveCaptionToTooltip(b);
     SetButtonIcon(m_AddButton, "IDR_SVG_ADD_RESOURCE", true);
     SetButtonIcon(m_DeleteButton, "IDR_SVG_DELETE_RESOURCE", true);
@@ -289,11 +294,10 @@ BOOL CTemplatesPane::OnInitDialog() {
             const char* text;
             int width;
             bool shown;
-        } columns[kTemplateColumnCount] = {
-            {"Common.TemplateState", "Template state", 18, true},
-            {"Common.TemplateName", "Template name", 250, true},
-            {"Common.TemplateType", "Template type", 250, false},
-            {nullptr, "", 250, false}};
+        } columns[kTemplateColumnCount] = {{"Common.TemplateState", "Template state", 18, true},
+                                           {"Common.TemplateName", "Template name", 250, true},
+                                           {"Common.TemplateType", "Template type", 250, false},
+                                           {nullptr, "", 250, false}};
         for (int c = 0; c < kTemplateColumnCount; ++c) {
             const std::string caption = columns[c].key ? Key(columns[c].key, columns[c].text) : "";
             auto* column = new wk::ReportColumn(c, caption, wk::ScaleX(columns[c].width), TRUE, -1,
@@ -383,8 +387,8 @@ void CTemplatesPane::RebuildList(int top) {
     list->BeginUpdate();
     list->ResetContent();
     if (m_nMode == 2)
-        (m_bFadeInOnly ? AddFadeInTemplateRecords : AddTransitionTemplateRecords)(
-            *m_Templates, list->GetRecords());
+        (m_bFadeInOnly ? AddFadeInTemplateRecords
+                       : AddTransitionTemplateRecords)(*m_Templates, list->GetRecords());
     else
         AddTemplateRecords(*m_Templates, list->GetRecords());
     list->Populate();
@@ -528,8 +532,8 @@ void CTemplatesPane::SelectTemplates(const std::vector<TemplateRef>& nodes) {
     wk::ReportRow* last = nullptr;
     for (const TemplateRef& n : nodes) {
         auto* link = n ? dynamic_cast<CTemplateRowLink*>(n->m_pRecord.Get()) : nullptr;
-        if (wk::ReportRow* row = link && link->GetRecord() ? list->GetRows()->Find(link->GetRecord())
-                                                            : nullptr) {
+        if (wk::ReportRow* row =
+                link && link->GetRecord() ? list->GetRows()->Find(link->GetRecord()) : nullptr) {
             list->GetSelectedRows()->Add(row);
             last = row;
         }
@@ -582,8 +586,8 @@ void CTemplatesPane::OnSelectionChanged() {
                        m_Selection.empty() ? TemplateRef() : m_Selection.back());
 }
 
-void CTemplatesPane::SendTemplateAction(std::uint8_t action, bool selectionChanged,
-                                        bool tileClick, TemplateRef node) {
+void CTemplatesPane::SendTemplateAction(std::uint8_t action, bool selectionChanged, bool tileClick,
+                                        TemplateRef node) {
     settings::CAppSettings* s = settings::GetAppSettingsPointer();
     if (!s || s->m_TemplateAction.empty())
         return;
@@ -638,7 +642,8 @@ void CTemplatesPane::UpdateSyncButton(bool animate) {
                 if (!cell)
                     continue;
                 m_Downloads.push_back(t);
-                cell->SetIconIndex(kTemplateBusyIconFirst + m_nBusyLevel++ % kTemplateBusyIconCount);
+                cell->SetIconIndex(kTemplateBusyIconFirst +
+                                   m_nBusyLevel++ % kTemplateBusyIconCount);
                 cell->SetTooltip(Key("Common.DownloadingInProgress", "Downloading in progress"));
             }
             if (stopped) {
@@ -660,14 +665,16 @@ void CTemplatesPane::UpdateSyncButton(bool animate) {
         if (m_nSyncFrame == -1) {
             if (m_SyncButton.GetSafeHwnd())
                 m_SyncButton.SetTooltip(m_SyncBusyTip);
-            for (wk::Wnd* w : {static_cast<wk::Wnd*>(&m_SearchEdit), static_cast<wk::Wnd*>(&m_AddButton),
-                               static_cast<wk::Wnd*>(&m_DeleteButton), static_cast<wk::Wnd*>(m_pReportView)})
+            for (wk::Wnd* w :
+                 {static_cast<wk::Wnd*>(&m_SearchEdit), static_cast<wk::Wnd*>(&m_AddButton),
+                  static_cast<wk::Wnd*>(&m_DeleteButton), static_cast<wk::Wnd*>(m_pReportView)})
                 if (w && w->GetSafeHwnd())
                     w->EnableWindow(FALSE);
         }
         for (const TemplateRef& t : m_Downloads)
             if (wk::ReportItem* cell = StateCell(t))
-                cell->SetIconIndex(kTemplateBusyIconFirst + m_nBusyLevel++ % kTemplateBusyIconCount);
+                cell->SetIconIndex(kTemplateBusyIconFirst +
+                                   m_nBusyLevel++ % kTemplateBusyIconCount);
         if (m_nSyncFrame != 1 && m_nSyncFrame != 2)
             m_nSyncFrame = 0;
         SetButtonIcon(m_SyncButton, "IDR_SVG_DOWNLOADING_" + std::to_string(m_nSyncFrame), true);
@@ -683,8 +690,9 @@ void CTemplatesPane::UpdateSyncButton(bool animate) {
     SetButtonIcon(m_SyncButton, "IDR_SVG_SYNCH_TEMPLATES", true);
     if (m_SyncButton.GetSafeHwnd())
         m_SyncButton.SetTooltip(m_SyncTip);
-    for (wk::Wnd* w : {static_cast<wk::Wnd*>(&m_SearchEdit), static_cast<wk::Wnd*>(&m_AddButton),
-                       static_cast<wk::Wnd*>(&m_DeleteButton), static_cast<wk::Wnd*>(m_pReportView)})
+    for (wk::Wnd* w :
+         {static_cast<wk::Wnd*>(&m_SearchEdit), static_cast<wk::Wnd*>(&m_AddButton),
+          static_cast<wk::Wnd*>(&m_DeleteButton), static_cast<wk::Wnd*>(m_pReportView)})
         if (w && w->GetSafeHwnd())
             w->EnableWindow(TRUE);
     if (m_DeleteButton.GetSafeHwnd())
@@ -742,7 +750,8 @@ bool CTemplatesPane::WaitForTemplateFiles(const std::vector<TemplateRef>& templa
     return ok;
 }
 
-void CTemplatesPane::MergeIntoSharedCatalogue(catalogue::CEffectTemplate& shared, CTemplatesPane* target) {
+void CTemplatesPane::MergeIntoSharedCatalogue(catalogue::CEffectTemplate& shared,
+                                              CTemplatesPane* target) {
     if (!m_Templates || m_Templates.Get() == &shared)
         return;
     std::function<void(catalogue::CEffectTemplate&, catalogue::CEffectTemplate&)> merge =
@@ -767,7 +776,8 @@ void CTemplatesPane::MergeIntoSharedCatalogue(catalogue::CEffectTemplate& shared
     merge(shared, *m_Templates);
 }
 
-void PruneTemplatesByFileName(catalogue::CEffectTemplate& node, const std::vector<std::string>& names) {
+void PruneTemplatesByFileName(catalogue::CEffectTemplate& node,
+                              const std::vector<std::string>& names) {
     auto lower = [](std::string s) {
         for (char& c : s)
             c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -781,9 +791,11 @@ void PruneTemplatesByFileName(catalogue::CEffectTemplate& node, const std::vecto
         if (child->LockChildren()->empty()) {
             const std::string path = child->m_Path;
             const std::size_t slash = path.find_last_of("/\\");
-            const std::string file = lower(slash == std::string::npos ? path : path.substr(slash + 1));
-            if (file.empty() || std::any_of(names.begin(), names.end(),
-                                            [&](const std::string& n) { return lower(n) == file; })) {
+            const std::string file =
+                lower(slash == std::string::npos ? path : path.substr(slash + 1));
+            if (file.empty() || std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+                    return lower(n) == file;
+                })) {
                 children->erase(children->begin() + std::ptrdiff_t(i));
                 continue;
             }
@@ -821,7 +833,8 @@ void CTemplatesPane::Done() {
     if (m_bModified && m_nMode == 0 && m_Templates && m_SaveCatalogue)
         m_SaveCatalogue(*m_Templates);
     if (m_bModified && m_nMode != 0 && m_Templates)
-        if (settings::CAppSettings* s = settings::GetAppSettingsPointer(); s && s->m_TemplateCatalogue)
+        if (settings::CAppSettings* s = settings::GetAppSettingsPointer();
+            s && s->m_TemplateCatalogue)
             MergeIntoSharedCatalogue(*s->m_TemplateCatalogue, nullptr);
     if (wk::ReportControl* list = GetList()) {
         std::int32_t& param = TopRowParameter(m_nMode);
@@ -981,8 +994,9 @@ TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTra
         node->m_Type = 0;
     } else {
         CBaseObject* opened = container->GetActiveObject();
-        const CRectD frame = opened ? opened->GetRectF()
-                                    : CRectD{0, 0, double(project->GetWidth()), double(project->GetHeight())};
+        const CRectD frame =
+            opened ? opened->GetRectF()
+                   : CRectD{0, 0, double(project->GetWidth()), double(project->GetHeight())};
         const int duration = opened ? opened->GetDuration() : container->GetDuration();
         const auto& settings = settings::GetAppSettings();
         const std::string password =
@@ -1062,12 +1076,14 @@ TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTra
         if (m_ShowText)
             m_ShowText("Template updated");
         else
-            wk::MessageBox(nullptr, Key("Common.TemplateUpdated", "Template updated"), "", wk::MB_OK);
+            wk::MessageBox(nullptr, Key("Common.TemplateUpdated", "Template updated"), "",
+                           wk::MB_OK);
         return {};
     }
-    const std::string base = asFolder ? Key("Common.DefTemplateFolderName", "New folder")
-                                      : catalogue::UserTemplateNameBase(
-                                            objects, Key("Common.DefTemplateName", "Template"));
+    const std::string base =
+        asFolder
+            ? Key("Common.DefTemplateFolderName", "New folder")
+            : catalogue::UserTemplateNameBase(objects, Key("Common.DefTemplateName", "Template"));
     node->SetName(catalogue::NumberedTemplateName(*m_Templates, base));
     {
         catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
@@ -1186,8 +1202,8 @@ void CTemplatesPane::ReselectNode(const TemplateRef& node) {
     list->GetSelectedRows()->Clear();
     m_Selection.clear();
     if (auto* link = dynamic_cast<CTemplateRowLink*>(node->m_pRecord.Get()))
-        if (wk::ReportRow* row = link->GetRecord() ? list->GetRows()->Find(link->GetRecord())
-                                                   : nullptr) {
+        if (wk::ReportRow* row =
+                link->GetRecord() ? list->GetRows()->Find(link->GetRecord()) : nullptr) {
             list->GetSelectedRows()->Add(row);
             list->GetModel().SetFocusedRow(row);
             list->GetSelectedRows()->m_bChanged = false;
@@ -1256,8 +1272,9 @@ void CTemplatesPane::OnListKey(UINT vk, bool ctrl, bool shift) {
                          [](const TemplateRef& n) { return n->m_User; }))
             return;
         if (base::CLanguageManager::Instance().IsMessageEnabled("Messages.RemoveTemplates")) {
-            const INT_PTR answer = m_AskQuestion ? m_AskQuestion("Messages.RemoveTemplates")
-                                                 : MessageBoxKey("Messages.RemoveTemplates", 1286, this);
+            const INT_PTR answer = m_AskQuestion
+                                       ? m_AskQuestion("Messages.RemoveTemplates")
+                                       : MessageBoxKey("Messages.RemoveTemplates", 1286, this);
             if (answer != wk::IDYES)
                 return;
         }
@@ -1284,8 +1301,7 @@ void CTemplatesPane::OnListKey(UINT vk, bool ctrl, bool shift) {
             return;
         TemplateRef node = GetRowTemplate(m_Templates.Get(), rows[0]);
         const int count = int(rows.size());
-        const bool moved =
-            vk == wk::VK_RIGHT ? MoveInside(node, count) : MoveOutside(node, count);
+        const bool moved = vk == wk::VK_RIGHT ? MoveInside(node, count) : MoveOutside(node, count);
         if (moved)
             SaveAfterChange();
     }
@@ -1400,7 +1416,8 @@ bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
     StartSync();
     if (DragListener())
         DragListener()(m_DraggedTemplates);
-    SendTemplateAction(settings::kTemplateActionDragStart, false, false, m_DraggedTemplates.front());
+    SendTemplateAction(settings::kTemplateActionDragStart, false, false,
+                       m_DraggedTemplates.front());
     return true;
 }
 
@@ -1411,7 +1428,8 @@ void CTemplatesPane::SetGalleryDrag(std::vector<TemplateRef> templates) {
 }
 
 void CTemplatesPane::EndTemplateDrag() {
-    const TemplateRef first = m_DraggedTemplates.empty() ? TemplateRef() : m_DraggedTemplates.front();
+    const TemplateRef first =
+        m_DraggedTemplates.empty() ? TemplateRef() : m_DraggedTemplates.front();
     m_DraggedTemplates.clear();
     if (DragListener())
         DragListener()({});
@@ -1483,12 +1501,13 @@ LRESULT CTemplatesPane::OnListNotify(wk::NMHDR* hdr) {
         return m_nMode == 0 && !m_DraggedTemplates.empty() && !m_bDragFromGallery ? 1 : 0;
     case wk::RVN_DRAGFEEDBACK:
         if (!m_DraggedTemplates.empty())
-            drag->dropEffect = m_nMode == 0 && !m_bDragFromGallery ? wk::DROPEFFECT_MOVE
-                                                                   : wk::DROPEFFECT_NONE;
+            drag->dropEffect =
+                m_nMode == 0 && !m_bDragFromGallery ? wk::DROPEFFECT_MOVE : wk::DROPEFFECT_NONE;
         return 0;
     case wk::RVN_DROP: {
         // Only rows of this catalogue (our own process's drag) are taken.
-        if (m_nMode != 0 || m_bDragFromGallery || !drag->pRecords || drag->pRecords->GetCount() == 0 ||
+        if (m_nMode != 0 || m_bDragFromGallery || !drag->pRecords ||
+            drag->pRecords->GetCount() == 0 ||
             drag->pRecords->GetCount() > m_Templates->CountDescendants())
             return -1;
         for (int i = 0; i < drag->pRecords->GetCount(); ++i) {

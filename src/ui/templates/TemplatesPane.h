@@ -8,11 +8,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <utility>
 #include <functional>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window/core/Dialog.h"
@@ -51,7 +51,8 @@ inline constexpr const char* kTemplateDragFormat = "ZarnikTemplatesPane";
 constexpr int kTemplateBusyIconFirst = 1102, kTemplateBusyIconCount = 12;
 // Removes, below the node, every leaf whose file name (with extension) is empty or one of the
 // names (without case); a folder emptied so is then tested as a leaf.
-void PruneTemplatesByFileName(catalogue::CEffectTemplate& node, const std::vector<std::string>& names);
+void PruneTemplatesByFileName(catalogue::CEffectTemplate& node,
+                              const std::vector<std::string>& names);
 // Puts the source file in the target's place: the target is replaced in one rename after the
 // source's data reached the disk, so a crash leaves either file whole.
 bool ReplaceFileWithBackup(const std::string& source, const std::string& target);
@@ -76,8 +77,9 @@ int UpdatePreviewFile(const std::optional<std::string>& source, const std::strin
 // object's outgoing transition, a 168 x 96 picture as "images/<source uid>.jpg" and ".png".
 // The number of templates rendered; 0 without two different objects.
 int MakeTemplatePreviews(CObjectsContainer& container, int duration,
-                         const std::vector<catalogue::TemplateRef>& nodes, const std::string& folder,
-                         project::CProject* cache, const std::function<void(int)>& step = {});
+                         const std::vector<catalogue::TemplateRef>& nodes,
+                         const std::string& folder, project::CProject* cache,
+                         const std::function<void(int)>& step = {});
 bool IsPreviewVariantNode(const catalogue::CEffectTemplate& node);
 
 // What the copy-to-folder tool copied.
@@ -88,13 +90,14 @@ struct TemplateCopyCounts {
 // The names the copy tool gives: a preview after its project's title ("-vN" for preview version
 // N >= 1, the cached file's extension); a node's catalogue file after its source uid (templates)
 // or "NODE-" and its node id. Plain file names only.
-std::string TemplatePreviewCopyName(const catalogue::CEffectTemplate& node, const std::string& cached);
+std::string TemplatePreviewCopyName(const catalogue::CEffectTemplate& node,
+                                    const std::string& cached);
 std::string TemplateCatalogueCopyName(const catalogue::CEffectTemplate& node);
 // Copies the project files and cached previews of the nodes and their descendants; the node ids
 // of copied files are appended to the list when one is given.
-void CopyTemplateFiles(const std::vector<catalogue::TemplateRef>& children, const std::string& projects,
-                       const std::string& previews, TemplateCopyCounts& counts, std::string* list,
-                       int depth = 0);
+void CopyTemplateFiles(const std::vector<catalogue::TemplateRef>& children,
+                       const std::string& projects, const std::string& previews,
+                       TemplateCopyCounts& counts, std::string* list, int depth = 0);
 // Appends the names of the folder's entries matching a mask ("*.vproj": by extension, otherwise the
 // exact name), in the order the file system gives; nothing for a folder that does not exist.
 void FindFileNamesByMask(const std::string& folder, const std::string& mask,
@@ -256,8 +259,8 @@ public:
     // The items of one node's row (its group, or its folder's group); nothing without a row.
     std::vector<TGalleryItem> BuildNodeGalleryItems(const catalogue::TemplateRef& node);
     // The tiles and sub-groups of a folder whose row is closed (from its nodes).
-    static void AppendFolderNodes(std::vector<TGalleryItem>& items, catalogue::CEffectTemplate& folder,
-                                  bool top);
+    static void AppendFolderNodes(std::vector<TGalleryItem>& items,
+                                  catalogue::CEffectTemplate& folder, bool top);
 
     // The sync indicator: picks up the downloads the worker began (busy rows) and notices the end
     // of its run; true shows the next downloading frame (at most one change per 200 ms), false
@@ -273,7 +276,8 @@ public:
     static void SetSyncStarter(std::function<void(CTemplatesPane&, bool manual)> starter);
     // Told the dragged templates when a drag of the list begins, and nothing when it ends (the
     // scene window reads what is dragged).
-    static void SetDragListener(std::function<void(const std::vector<catalogue::TemplateRef>&)> listener);
+    static void
+    SetDragListener(std::function<void(const std::vector<catalogue::TemplateRef>&)> listener);
     // Called on the window thread while a run goes on (every 100 ms) and once at its end.
     std::function<void()> m_SyncPoll;
     // The worker's stop flag: set when its run has finished or it was told to stop.
@@ -301,8 +305,8 @@ public:
     // mode follows its choice).
     std::function<void(const std::vector<catalogue::TemplateRef>&)> m_OnSelection;
     // Told the selected templates at each selection change (the source viewer previews one).
-    static void SetSelectionListener(
-        std::function<void(const std::vector<catalogue::TemplateRef>&)> listener);
+    static void
+    SetSelectionListener(std::function<void(const std::vector<catalogue::TemplateRef>&)> listener);
 
     // "templates" {window, list, search_box, mode, syncFrame, filter, favourites, rows [...]}.
     void Describe(CJsonWriter& w) const;

@@ -4,18 +4,18 @@
 #include "ui/templates/TemplatesPane.h"
 #include "ui/templates/TransitionsProperties.h"
 
-#include <cstdlib>
-#include <set>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/Project.h"
-#include "platform/window/core/CommonDialogs.h"
 #include "platform/registry/Profile.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/opengl/AppOpenGL.h"
@@ -72,11 +72,25 @@ std::string Tree(wk::ReportRecords* records) {
 // A catalogue with every kind the builders tell apart.
 TemplateRef Mixed() {
     return Root({
-        {"plain", "Plain effects", 0, false, -1, 0, false,
+        {"plain",
+         "Plain effects",
+         0,
+         false,
+         -1,
+         0,
+         false,
          {{"blur", "Blur", 1, false, 1502}, {"glow", "Glow", 1, false, 1503}}},
-        {"trans", "Transitions", 0, false, -1, 0, false,
-         {{"fade", "Fade", 2, true, 3999, 10}, {"wipe", "Wipe", 2, true, 3999, 0},
-          {"inner", "Inner plain", 1}, {"text", "Text in", 1, true, 4003}}},
+        {"trans",
+         "Transitions",
+         0,
+         false,
+         -1,
+         0,
+         false,
+         {{"fade", "Fade", 2, true, 3999, 10},
+          {"wipe", "Wipe", 2, true, 3999, 0},
+          {"inner", "Inner plain", 1},
+          {"text", "Text in", 1, true, 4003}}},
         {"lone", "Lone type-2", 2},
         {"off", "Text off", 2, true, 3999, 5, true, {{"offchild", "Child", 2, true, 3999, 5}}},
     });
@@ -87,8 +101,7 @@ TEST(TemplateRows, BuildersOfEachListOverOneCatalogue) {
         void (*fill)(CEffectTemplate&, wk::ReportRecords*);
         std::string tree;
     } cases[] = {
-        {AddTemplateRecords,
-         "plain[blur glow] trans[fade wipe inner text] lone off[offchild]"},
+        {AddTemplateRecords, "plain[blur glow] trans[fade wipe inner text] lone off[offchild]"},
         // No fade-in part: the childless wipe and type-2 node go, the folder of plain effects goes
         // without its
         // templates being visited; a plain template in a kept folder keeps its row.
@@ -104,7 +117,8 @@ TEST(TemplateRows, BuildersOfEachListOverOneCatalogue) {
 }
 
 TEST(TemplateRows, CellsIconsBadgesAndTheFavouriteMarker) {
-    TemplateRef root = Root({{"folder", "Folder", 0, false, -1, 0, false, {{"t", "T", 1, false, -1}}}});
+    TemplateRef root =
+        Root({{"folder", "Folder", 0, false, -1, 0, false, {{"t", "T", 1, false, -1}}}});
     TemplateRef folder = root->FindTemplate("folder"), t = root->FindTemplate("t");
     t->m_SourceUid = "src";
     t->m_State = catalogue::kStateUpdate;
@@ -118,7 +132,8 @@ TEST(TemplateRows, CellsIconsBadgesAndTheFavouriteMarker) {
     auto* tr = dynamic_cast<CTemplateRecord*>(fr->GetChilds()->GetAt(0));
     EXPECT_EQ(fr->GetItem(kTemplateColumnName)->GetIconIndex(), kTemplateIconFolder);
     EXPECT_EQ(tr->GetItem(kTemplateColumnName)->GetIconIndex(), kTemplateIconTemplate);
-    EXPECT_EQ(fr->GetItem(kTemplateColumnName)->GetItemData(), kBadgeHasChildren | kBadgePreviewCollapsed);
+    EXPECT_EQ(fr->GetItem(kTemplateColumnName)->GetItemData(),
+              kBadgeHasChildren | kBadgePreviewCollapsed);
     EXPECT_EQ(tr->GetItem(kTemplateColumnName)->GetItemData(), kBadgeUser);
     EXPECT_EQ(tr->GetItem(kTemplateColumnState)->GetIconIndex(), t->GetStateIcon());
     EXPECT_EQ(tr->GetItem(kTemplateColumnState)->GetTooltip(), t->GetStateText());
@@ -168,7 +183,7 @@ TEST(TemplatesPane, AutomaticSynchronisationIsDueByRunsAndInterval) {
         std::uint64_t now;
         bool due;
     } cases[] = {
-        {0, 5000, 3600, 5000, true}, {1, 9999, 3600, 5000, true},  // first starts: always
+        {0, 5000, 3600, 5000, true},  {1, 9999, 3600, 5000, true}, // first starts: always
         {5, 1000, 3600, 4599, false}, {5, 1000, 3600, 4601, true}, //
         {5, 1000, 0, 1001, true},     {5, 1000, 0, 1000, false},   // no configuration
         {5, 9000, 0, 1000, false},                                 // an update in the future
@@ -499,7 +514,8 @@ TEST_F(TemplatesPaneTest, CopyToFolderGathersFilesPreviewsListAndCatalogueFiles)
     std::filesystem::create_directories(files);
     std::filesystem::create_directories(out);
     test::WriteFileBytes((files / "Fade.vproj").string(), "project");
-    for (const std::string& cached : {catalogue::GetThumbnailCachePath("s1"), catalogue::GetVideoCachePath("s1")}) {
+    for (const std::string& cached :
+         {catalogue::GetThumbnailCachePath("s1"), catalogue::GetVideoCachePath("s1")}) {
         std::filesystem::create_directories(std::filesystem::path(cached).parent_path());
         test::WriteFileBytes(cached, "preview");
     }
@@ -519,13 +535,17 @@ TEST_F(TemplatesPaneTest, CopyToFolderGathersFilesPreviewsListAndCatalogueFiles)
     EXPECT_EQ(counts.images, 1);
     EXPECT_EQ(counts.videos, 1);
     EXPECT_TRUE(std::filesystem::exists(out / "projects" / "Fade.vproj"));
-    EXPECT_TRUE(std::filesystem::exists(out / "images_video" /
-                                        ("Fade-v3" + std::filesystem::path(catalogue::GetThumbnailCachePath("s1")).extension().string())));
+    EXPECT_TRUE(std::filesystem::exists(
+        out / "images_video" /
+        ("Fade-v3" +
+         std::filesystem::path(catalogue::GetThumbnailCachePath("s1")).extension().string())));
     EXPECT_TRUE(std::filesystem::exists(out / "images_video" / "Fade-v3.mp4"));
     EXPECT_EQ(test::ReadFileBytes((out / "tempaltes_list.txt").string()), "A\r\n");
     const std::string subtree = test::ReadFileBytes((out / "projects" / "s1.xml").string());
     EXPECT_NE(subtree.find(">B<"), std::string::npos) << "the child in the node's file";
-    EXPECT_EQ(std::system(("xmllint --noout '" + (out / "projects" / "s1.xml").string() + "'").c_str()), 0)
+    EXPECT_EQ(
+        std::system(("xmllint --noout '" + (out / "projects" / "s1.xml").string() + "'").c_str()),
+        0)
         << "well-formed";
     // A hostile source uid names a plain file inside the folder.
     EXPECT_EQ(TemplateCatalogueCopyName(*bad), "_.._evil.xml");
@@ -535,7 +555,9 @@ TEST_F(TemplatesPaneTest, CopyToFolderGathersFilesPreviewsListAndCatalogueFiles)
     a->m_PreviewVersion = 0;
     EXPECT_EQ(TemplatePreviewCopyName(*a, "x/y.jpg"), "Fade.jpg");
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind("Templates: 1\nImage previews: 1\nVideo previews: 1\nTemplates xml: ", 0), 0u)
+    EXPECT_EQ(
+        shown[0].rfind("Templates: 1\nImage previews: 1\nVideo previews: 1\nTemplates xml: ", 0),
+        0u)
         << shown[0];
     // The program's own templates are left out of the folder's catalogue.
     std::filesystem::create_directories(folder / "program" / "Templates");
@@ -600,7 +622,9 @@ TEST_F(TemplatesPaneTest, TemplateSettingsSetFlagsAndReplacePreviewsAsAPair) {
     EXPECT_FALSE(three[1]->m_Preset);
     EXPECT_TRUE(shown.empty());
     // Boxes set the flags; the duration box is the inverse of the node's flag.
-    user = [](TemplateSettingsValues& v) { v.preset = true, v.transition = true, v.duration = true; };
+    user = [](TemplateSettingsValues& v) {
+        v.preset = true, v.transition = true, v.duration = true;
+    };
     EXPECT_TRUE(pane->EditTemplateSettings(three, false, false, false, false, false, false));
     EXPECT_TRUE(three[1]->m_Preset);
     EXPECT_TRUE(three[0]->m_Transition);
@@ -609,7 +633,8 @@ TEST_F(TemplatesPaneTest, TemplateSettingsSetFlagsAndReplacePreviewsAsAPair) {
     // One user template: its cached previews are offered and replaced as a pair.
     shown.clear();
     TemplateRef one = node("one", "s1");
-    const std::string thumb = catalogue::GetThumbnailCachePath("s1"), clip = catalogue::GetVideoCachePath("s1");
+    const std::string thumb = catalogue::GetThumbnailCachePath("s1"),
+                      clip = catalogue::GetVideoCachePath("s1");
     for (const std::string& f : {thumb, clip}) {
         std::filesystem::create_directories(std::filesystem::path(f).parent_path());
         test::WriteFileBytes(f, "old");
@@ -624,7 +649,8 @@ TEST_F(TemplatesPaneTest, TemplateSettingsSetFlagsAndReplacePreviewsAsAPair) {
     EXPECT_EQ(test::ReadFileBytes(thumb), "old") << "a failed video puts the old picture back";
     EXPECT_EQ(test::ReadFileBytes(clip), "old");
     EXPECT_EQ(one->m_PreviewVersion, 0);
-    EXPECT_EQ(shown, std::vector<std::string>{"File " + (folder / "missing.mp4").string() + " not found"})
+    EXPECT_EQ(shown,
+              std::vector<std::string>{"File " + (folder / "missing.mp4").string() + " not found"})
         << "without a publisher configuration only the file message";
     EXPECT_FALSE(std::filesystem::exists(thumb + "_"));
     test::WriteFileBytes(folder / "new.mp4", "new clip");
@@ -850,7 +876,8 @@ TEST_F(TemplatesPaneTest, MergeBringsFavouriteMarksBackOnceAndSyncUpdates) {
     copy->m_Version = 7;
     auto marker = [&] {
         auto* link = dynamic_cast<CTemplateRowLink*>(shared->FindTemplate("fade")->m_pRecord.Get());
-        return dynamic_cast<wk::ReportItemText*>(link->GetRecord()->GetItem(kTemplateColumnFavourite))
+        return dynamic_cast<wk::ReportItemText*>(
+                   link->GetRecord()->GetItem(kTemplateColumnFavourite))
             ->GetValue();
     };
     wizard->MergeIntoSharedCatalogue(*shared, editor.get());
@@ -1024,7 +1051,8 @@ TEST_F(TemplatesPaneTest, DragsQueueMissingFilesAndDropsReorderTheCatalogue) {
     wk::ReportRecordArray own;
     own.Add(list->GetRecords()->GetAt(0));
     nm.pRecords = &own;
-    EXPECT_EQ(pane->SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&nm)), 0) << "a row of ours";
+    EXPECT_EQ(pane->SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&nm)), 0)
+        << "a row of ours";
     wk::ReportRecordArray stale;
     stale.Add(list->GetRecords()->GetAt(0));
     pane->RebuildList(-1);
@@ -1046,7 +1074,9 @@ struct FakeGallery : ITemplateGalleryFeed {
     bool empty = true, visible = true;
     std::vector<std::vector<TGalleryItem>> fills;
     std::vector<std::string> favourites;
-    void FillList(const std::vector<TGalleryItem>& items, int, bool) override { fills.push_back(items); }
+    void FillList(const std::vector<TGalleryItem>& items, int, bool) override {
+        fills.push_back(items);
+    }
     bool IsEmpty() const override { return empty; }
     bool IsVisible() const override { return visible; }
     int GetWidth() const override { return 300; }
@@ -1156,16 +1186,26 @@ TEST_F(TemplatesPaneTest, ContextMenuFollowsModeSelectionAndPublisher) {
         std::vector<std::string> present, absent;
     };
     const Case cases[] = {
-        {"mode 3 keeps its commands", 3, false,
+        {"mode 3 keeps its commands",
+         3,
+         false,
          {"Expand all child templates", "Download templates (off)"},
          {"Add template", "Remove items\tDel", "Find template in..."}},
         {"mode 2 without publisher: no menu", 2, false, {}, {}},
-        {"mode 2 with publisher: the developer menu's 37 only", 2, true,
-         {"Exclude from transitions for text (off)"}, {"Add template", "Update template"}},
-        {"mode 0 without publisher", 0, false,
+        {"mode 2 with publisher: the developer menu's 37 only",
+         2,
+         true,
+         {"Exclude from transitions for text (off)"},
+         {"Add template", "Update template"}},
+        {"mode 0 without publisher",
+         0,
+         false,
          {"Add template", "Add folder", "Remove items\tDel (off)", "Favorite template (off)"},
          {"Find template in...", "Developer menu"}},
-        {"mode 0 with publisher", 0, true, {"Add template", "Find template in...", "Developer menu"},
+        {"mode 0 with publisher",
+         0,
+         true,
+         {"Add template", "Find template in...", "Developer menu"},
          {}},
     };
     for (const Case& c : cases) {
@@ -1216,7 +1256,8 @@ TEST_F(TemplatesPaneTest, ContextMenuFollowsModeSelectionAndPublisher) {
     pane->SelectTemplates({root->FindTemplate("glow")});
     regstore::WriteProfileString("", "TemplateInfoURL", nullptr);
     EXPECT_TRUE(has(shown(*pane), "About the template... (off)")) << "no address: greyed";
-    regstore::WriteProfileString("", "TemplateInfoURL", "https://templates.test/info?id=%s&lang=en");
+    regstore::WriteProfileString("", "TemplateInfoURL",
+                                 "https://templates.test/info?id=%s&lang=en");
     EXPECT_TRUE(has(shown(*pane), "About the template..."));
     EXPECT_TRUE(pane->RunListMenuCommand(13));
     ASSERT_EQ(opened.size(), 1u);

@@ -12,10 +12,10 @@
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
 #include "platform/imagekit/ImageKit.h"
+#include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
-#include "platform/win/Log.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
@@ -35,8 +35,8 @@ constexpr UINT kGalleryId = 100;
 constexpr UINT kFromGallery = 24616, kFromFile = 24626;
 // The stock icons offered for a button, in the gallery's order.
 std::vector<std::int32_t> StockIconIds() {
-    std::vector<std::int32_t> ids = {1200, 1201, 1202, 1203, 1204, 1205, 1206, 1006, 1000, 1002,
-                                     1003, 1004, 1007, 1008, 1005, 1009, 1001};
+    std::vector<std::int32_t> ids = {1200, 1201, 1202, 1203, 1204, 1205, 1206, 1006, 1000,
+                                     1002, 1003, 1004, 1007, 1008, 1005, 1009, 1001};
     for (int i = 0; i <= 38; ++i)
         ids.push_back(i);
     for (int i = 50; i <= 64; ++i)
@@ -53,7 +53,8 @@ gfx::Image SquareIcon(const gfx::Image& picture, int size) {
         return {};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            scaled.SetPixel(x, y, picture.GetPixel(x * picture.Width() / size, y * picture.Height() / size));
+            scaled.SetPixel(
+                x, y, picture.GetPixel(x * picture.Width() / size, y * picture.Height() / size));
     return scaled;
 }
 
@@ -69,7 +70,8 @@ std::string Lang(const char* key, const char* fallback) {
 std::string LayoutName() {
     auto* app = base::CApplicationBase::GetInstance();
     char name[64];
-    std::snprintf(name, sizeof name, "TemplatesPreviewPane_%i", app ? app->GetCurrentLanguage() : 0);
+    std::snprintf(name, sizeof name, "TemplatesPreviewPane_%i",
+                  app ? app->GetCurrentLanguage() : 0);
     return name;
 }
 
@@ -160,7 +162,8 @@ void CQuickAccessBar::LayoutButtons() {
     for (Button& b : m_Buttons) {
         int width = m_IconSize + 2 * pad;
         if (!b.caption.empty() && m_IconSize >= 24)
-            width = std::max(width, int(std::min<long>(160, m_IconSize + 4 * pad + 9 * long(b.caption.size()))));
+            width = std::max(
+                width, int(std::min<long>(160, m_IconSize + 4 * pad + 9 * long(b.caption.size()))));
         b.rect = RECT{x, 2, x + width, client.bottom - 2};
         x += width + 2;
     }
@@ -273,9 +276,11 @@ BOOL CTemplatesPreviewPane::OnInitDialog() {
         if (CTemplatesPane* pane = m_EditorPaneLookup())
             m_Gallery.FillList(pane->BuildGalleryItems(false), 0, false);
     // The command bars hold the toolbar's layout.
-    QC_LOG_INFO("Init CTemplatesPreviewPane ToolTip context (%p): start", static_cast<void*>(&m_Bars));
+    QC_LOG_INFO("Init CTemplatesPreviewPane ToolTip context (%p): start",
+                static_cast<void*>(&m_Bars));
     QC_LOG_INFO("Init CTemplatesPreviewPane ToolTip context: done");
-    if (wk::CommandBar* bar = m_Bars.Add(kQuickAccessBar, Lang("QAToolbar.QuickAccessBar", "Quick access"))) {
+    if (wk::CommandBar* bar =
+            m_Bars.Add(kQuickAccessBar, Lang("QAToolbar.QuickAccessBar", "Quick access"))) {
         (void)bar;
     }
     m_Bar.CreateEx(0, "QcQuickAccessBar", "", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_CLIPSIBLINGS,
@@ -364,8 +369,8 @@ bool CTemplatesPreviewPane::SaveEditableList() {
         return false;
     auto& settings = settings::GetAppSettings();
     if (m_pUserQuickAccess)
-        return settings.SaveQuickAccessTemplates(m_pUserQuickAccess,
-                                                 settings.GetUserTemplateFolder() + "telemetryqa.xml");
+        return settings.SaveQuickAccessTemplates(
+            m_pUserQuickAccess, settings.GetUserTemplateFolder() + "telemetryqa.xml");
     return settings.SaveQuickAccess();
 }
 
@@ -377,9 +382,10 @@ gfx::Image CTemplatesPreviewPane::IconOf(structQuickAccessItem& entry) {
         if (!picture.IsNull())
             return picture;
     }
-    const wk::Icon* icon = entry.iconId >= 0
-                               ? wk::ImageManager::Global().GetNearestImage(UINT(entry.iconId), m_Bar.m_IconSize)
-                               : nullptr;
+    const wk::Icon* icon =
+        entry.iconId >= 0
+            ? wk::ImageManager::Global().GetNearestImage(UINT(entry.iconId), m_Bar.m_IconSize)
+            : nullptr;
     if (icon)
         return icon->Render(0);
     // Without a picture of its own: the pinned entry's picture.
@@ -411,7 +417,8 @@ void CTemplatesPreviewPane::RebuildQuickAccessBar(bool redraw) {
         CQuickAccessBar::Button home;
         home.tag = kQuickAccessHome;
         home.caption = Lang("QAToolbar.Home", "Home");
-        if (const wk::Icon* icon = wk::ImageManager::Global().GetNearestImage(1006, m_Bar.m_IconSize))
+        if (const wk::Icon* icon =
+                wk::ImageManager::Global().GetNearestImage(1006, m_Bar.m_IconSize))
             home.icon = icon->Render(0);
         else if (std::unique_ptr<wk::Icon> svg = LoadSvgIcon("QA_HOME", m_Bar.m_IconSize))
             home.icon = svg->Render(0);
@@ -488,7 +495,8 @@ bool CTemplatesPreviewPane::ChangeQuickAccessIcon(std::int32_t tag, std::int32_t
     return true;
 }
 
-bool CTemplatesPreviewPane::ChangeQuickAccessIconFromFile(std::int32_t tag, const std::string& path) {
+bool CTemplatesPreviewPane::ChangeQuickAccessIconFromFile(std::int32_t tag,
+                                                          const std::string& path) {
     if (!settings::GetAppSettingsPointer())
         return false;
     structQuickAccessItem* e = settings::GetAppSettings().FindQuickAccessItem(&EditableList(), tag);
@@ -511,8 +519,9 @@ bool CTemplatesPreviewPane::ChangeQuickAccessIconFromFile(std::int32_t tag, cons
             m_ShowMessage(24003, "Image format is not recognized. File '" + path +
                                      "' can not be opened.\nUnknown image format");
         else
-            wk::MessageBox(this, "Image format is not recognized. File '" + path +
-                                     "' can not be opened.\nUnknown image format",
+            wk::MessageBox(this,
+                           "Image format is not recognized. File '" + path +
+                               "' can not be opened.\nUnknown image format",
                            "", wk::MB_OK | wk::MB_ICONERROR);
         return false;
     }
@@ -537,10 +546,12 @@ std::optional<wk::Menu> CTemplatesPreviewPane::BuildQuickAccessMenu(std::int32_t
                         Lang("QAToolbar.Remove", "Remove from Quick access toolbar"));
     }
     if (!EditableList().empty() && (entry || m_nGalleryMode != 3))
-        menu.AppendMenu(wk::MF_STRING, ID_QA_CUSTOMIZE, Lang("QAToolbar.Customize", "Customize..."));
+        menu.AppendMenu(wk::MF_STRING, ID_QA_CUSTOMIZE,
+                        Lang("QAToolbar.Customize", "Customize..."));
     if (menu.GetMenuItemCount() > 0)
         menu.AppendMenu(wk::MF_SEPARATOR);
-    menu.AppendMenu(wk::MF_STRING | (settings::GetAppParams().LargeSizeQAToolbar ? wk::MF_CHECKED : 0),
+    menu.AppendMenu(wk::MF_STRING |
+                        (settings::GetAppParams().LargeSizeQAToolbar ? wk::MF_CHECKED : 0),
                     ID_QA_LARGE_ICONS, Lang("QAToolbar.LargeIcons", "Large icons"));
     if (m_nGalleryMode == 3 && m_pUserQuickAccess && !m_pUserQuickAccess->empty()) {
         menu.AppendMenu(wk::MF_SEPARATOR);
@@ -557,8 +568,8 @@ void CTemplatesPreviewPane::ShowQuickAccessMenu(std::int32_t tag, POINT screen) 
     std::optional<wk::Menu> menu = BuildQuickAccessMenu(tag);
     if (!menu)
         return;
-    const UINT id = UINT(menu->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD,
-                                              screen.x, screen.y, this));
+    const UINT id = UINT(menu->TrackPopupMenu(
+        wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD, screen.x, screen.y, this));
     switch (id) {
     case kFromGallery: {
         const settings::structQuickAccessItem* e = FindEntry(tag);
@@ -572,8 +583,9 @@ void CTemplatesPreviewPane::ShowQuickAccessMenu(std::int32_t tag, POINT screen) 
         if (m_ChooseIconFile) {
             path = m_ChooseIconFile();
         } else {
-            wk::FileDialog dialog(true, "", "", wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST,
-                                  "Image files|*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.webp|All files|*.*||", this);
+            wk::FileDialog dialog(
+                true, "", "", wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST,
+                "Image files|*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.webp|All files|*.*||", this);
             if (dialog.DoModal() == wk::IDOK)
                 path = dialog.GetPathName();
             RedrawWindow();
@@ -629,16 +641,22 @@ void CTemplatesPreviewPane::CustomizeQuickAccess() {
             t.items.push_back(item);
         };
         add(1000, "ListBox", "", RECT{7, 7, 150, 143}, wk::WS_TABSTOP | wk::WS_BORDER);
-        add(1001, "Button", Lang("QAToolbar.MoveUp", "Move up"), RECT{156, 7, 213, 21}, wk::WS_TABSTOP);
-        add(1002, "Button", Lang("QAToolbar.MoveDown", "Move down"), RECT{156, 25, 213, 39}, wk::WS_TABSTOP);
-        add(1003, "Button", Lang("QAToolbar.Delete", "Remove"), RECT{156, 43, 213, 57}, wk::WS_TABSTOP);
-        add(wk::IDOK, "Button", Lang("QAToolbar.OK", "OK"), RECT{156, 111, 213, 125}, wk::WS_TABSTOP);
-        add(wk::IDCANCEL, "Button", Lang("QAToolbar.Cancel", "Cancel"), RECT{156, 129, 213, 143}, wk::WS_TABSTOP);
+        add(1001, "Button", Lang("QAToolbar.MoveUp", "Move up"), RECT{156, 7, 213, 21},
+            wk::WS_TABSTOP);
+        add(1002, "Button", Lang("QAToolbar.MoveDown", "Move down"), RECT{156, 25, 213, 39},
+            wk::WS_TABSTOP);
+        add(1003, "Button", Lang("QAToolbar.Delete", "Remove"), RECT{156, 43, 213, 57},
+            wk::WS_TABSTOP);
+        add(wk::IDOK, "Button", Lang("QAToolbar.OK", "OK"), RECT{156, 111, 213, 125},
+            wk::WS_TABSTOP);
+        add(wk::IDCANCEL, "Button", Lang("QAToolbar.Cancel", "Cancel"), RECT{156, 129, 213, 143},
+            wk::WS_TABSTOP);
         std::vector<structQuickAccessItem> order = target;
         class CustomizeDlg : public wk::Dialog {
         public:
             CustomizeDlg(const wk::DialogTemplate& t, wk::Wnd* parent,
-                         std::vector<structQuickAccessItem>& order, catalogue::CEffectTemplate* root)
+                         std::vector<structQuickAccessItem>& order,
+                         catalogue::CEffectTemplate* root)
                 : wk::Dialog(t, parent), m_Order(order), m_Root(root) {}
             BOOL OnInitDialog() override {
                 wk::Dialog::OnInitDialog();
@@ -694,8 +712,10 @@ void CTemplatesPreviewPane::CustomizeQuickAccess() {
         return;
     std::vector<structQuickAccessItem> next;
     for (const structQuickAccessItem& e : *result)
-        if (e.id != kQuickAccessHome && std::find(locked.begin(), locked.end(), e.id) == locked.end())
-            if (structQuickAccessItem* found = settings::GetAppSettings().FindQuickAccessItem(&target, e.id))
+        if (e.id != kQuickAccessHome &&
+            std::find(locked.begin(), locked.end(), e.id) == locked.end())
+            if (structQuickAccessItem* found =
+                    settings::GetAppSettings().FindQuickAccessItem(&target, e.id))
                 next.push_back(*found);
     auto same = [](const structQuickAccessItem& a, const structQuickAccessItem& b) {
         return a.id == b.id && a.node == b.node && a.iconId == b.iconId && a.icon == b.icon;
@@ -766,8 +786,10 @@ void CTemplatesPreviewPane::Describe(CJsonWriter& w) const {
                         RECT r = b.rect;
                         if (m_Bar.GetSafeHwnd())
                             m_Bar.ClientToScreen(&r);
-                        w.Int("tag", b.tag).String("caption", b.caption).Rect("rect", r).Bool(
-                            "icon", !b.icon.IsNull());
+                        w.Int("tag", b.tag)
+                            .String("caption", b.caption)
+                            .Rect("rect", r)
+                            .Bool("icon", !b.icon.IsNull());
                     });
             });
     });
@@ -806,7 +828,8 @@ const wk::Icon* QuickAccessStockIcon(std::int32_t id, int size) {
     for (const auto& [named, picture] : kNamed)
         if (named == id)
             name = picture;
-    if (name.empty() || !AddSvgIconToImageManager(&images, "SVG", name, UINT(id), 32, wk::ImageNormal))
+    if (name.empty() ||
+        !AddSvgIconToImageManager(&images, "SVG", name, UINT(id), 32, wk::ImageNormal))
         return nullptr;
     return images.GetNearestImage(UINT(id), size);
 }
@@ -819,7 +842,8 @@ int GalleryScale(int v) {
 }
 } // namespace
 
-CIconGalleryDlg::CIconGalleryDlg(wk::Wnd* parent, std::vector<std::int32_t> ids, std::int32_t current)
+CIconGalleryDlg::CIconGalleryDlg(wk::Wnd* parent, std::vector<std::int32_t> ids,
+                                 std::int32_t current)
     : wk::Dialog(
           [] {
               wk::DialogTemplate t;
@@ -900,9 +924,8 @@ void CIconGalleryDlg::OnAutomationAnswer(const std::string& json) {
         ++i;
     const bool negative = i < json.size() && json[i] == '-';
     std::int64_t v = 0;
-    for (i += negative ? 1 : 0; i < json.size() && std::isdigit(static_cast<unsigned char>(json[i])) &&
-                                v < 100000000;
-         ++i)
+    for (i += negative ? 1 : 0;
+         i < json.size() && std::isdigit(static_cast<unsigned char>(json[i])) && v < 100000000; ++i)
         v = v * 10 + (json[i] - '0');
     const auto found = std::find(m_Ids.begin(), m_Ids.end(), std::int32_t(negative ? -v : v));
     if (found != m_Ids.end())
@@ -939,11 +962,20 @@ LRESULT CIconGalleryDlg::Grid::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         case wk::VK_ESCAPE:
             m_Owner.EndDialog(wk::IDCANCEL);
             return 0;
-        case wk::VK_LEFT: hot -= 1; break;
-        case wk::VK_RIGHT: hot += 1; break;
-        case wk::VK_UP: hot -= columns; break;
-        case wk::VK_DOWN: hot += columns; break;
-        default: return Wnd::WindowProc(msg, w, l);
+        case wk::VK_LEFT:
+            hot -= 1;
+            break;
+        case wk::VK_RIGHT:
+            hot += 1;
+            break;
+        case wk::VK_UP:
+            hot -= columns;
+            break;
+        case wk::VK_DOWN:
+            hot += columns;
+            break;
+        default:
+            return Wnd::WindowProc(msg, w, l);
         }
         if (count > 0) {
             m_Owner.m_Hot = std::clamp(hot, 0, count - 1);

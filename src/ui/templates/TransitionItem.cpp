@@ -147,7 +147,8 @@ void CTransitionItem::OnPaint() {
     if (!IsWindowEnabled())
         dc.FillSolidRect(c, kTransitionItemDisabled);
     else if (!m_Picture.IsNull())
-        dc.DrawImage(c.left, c.top, ui::StretchPictureHalftone(m_Picture, c.right - c.left, c.bottom - c.top));
+        dc.DrawImage(c.left, c.top,
+                     ui::StretchPictureHalftone(m_Picture, c.right - c.left, c.bottom - c.top));
     else
         dc.FillSolidRect(c, m_bMarked ? kTransitionItemMarked : kTransitionItemEmpty);
 }

@@ -140,8 +140,9 @@ BOOL CTransitionsProperties::CreatePage(wk::Wnd* parent, UINT id) {
                       child | wk::BS_AUTOCHECKBOX, RECT{0, 0, 90, 20}, this, kTransitionUseMax);
     m_MaxEdit.CreateEx(0, "Edit", FormatMs(MaxTransition()), child, RECT{0, 0, 90, 20}, this,
                        kTransitionMaxEdit);
-    m_MaxUnit.CreateEx(0, "Static", " " + base::CLanguageManager::Instance().GetStringById(20075, "ms"),
-                       child, RECT{0, 0, 40, 20}, this, 0xFFFF);
+    m_MaxUnit.CreateEx(0, "Static",
+                       " " + base::CLanguageManager::Instance().GetStringById(20075, "ms"), child,
+                       RECT{0, 0, 40, 20}, this, 0xFFFF);
     m_UseMax.SendMessage(wk::BM_SETCHECK, MaxTransition() >= 0 ? 1 : 0, 0);
     if (!m_SaveMaxTransition)
         m_SaveMaxTransition = [] { base::SaveAppSetting(nullptr, &MaxTransition(), -1); };
@@ -212,7 +213,8 @@ void CTransitionsProperties::UpdateDurations() {
     if (!m_bInitialized)
         return;
     const double rate = Rate();
-    const TimeCodeFormat format = m_TimeCodeFormat ? m_TimeCodeFormat(rate) : MakeTimeCodeFormatForRate(rate);
+    const TimeCodeFormat format =
+        m_TimeCodeFormat ? m_TimeCodeFormat(rate) : MakeTimeCodeFormatForRate(rate);
     m_bInitialized = false;
     m_nFramesMirror = MaxTransitionFrames(MaxTransition(), rate);
     m_bFramesUnit = format.mode == 0;
@@ -221,9 +223,9 @@ void CTransitionsProperties::UpdateDurations() {
     if (m_MaxEdit.GetSafeHwnd() && m_MaxEdit.GetWindowText() != value)
         m_MaxEdit.SetWindowText(value);
     if (m_MaxUnit.GetSafeHwnd())
-        m_MaxUnit.SetWindowText(m_bFramesUnit
-                                    ? std::string()
-                                    : " " + base::CLanguageManager::Instance().GetStringById(20075, "ms"));
+        m_MaxUnit.SetWindowText(
+            m_bFramesUnit ? std::string()
+                          : " " + base::CLanguageManager::Instance().GetStringById(20075, "ms"));
     m_bInitialized = true;
     CBaseObject* o = m_pObject.Get();
     const MixSettings* mix = o ? o->GetMixSettings() : nullptr;
@@ -261,7 +263,8 @@ std::string CTransitionsProperties::MixState() const {
     const MixSettings* prev = n.Previous ? n.Previous->GetMixSettings() : nullptr;
     return mix->LeftName + "|" + mix->RightName + "|" + std::to_string(mix->LeftMix) + "|" +
            std::to_string(mix->RightMix) + "|" + (mix->LeftTransition ? "L" : "") +
-           (mix->RightTransition ? "R" : "") + "|" + (prev && prev->RightTransition ? prev->RightName : "");
+           (mix->RightTransition ? "R" : "") + "|" +
+           (prev && prev->RightTransition ? prev->RightName : "");
 }
 
 void CTransitionsProperties::Refresh() {
@@ -300,7 +303,8 @@ void CTransitionsProperties::Refresh() {
         m_LeftName.SetWindowText(m_LeftText);
         m_RightName.SetWindowText(m_RightText);
         (void)rate;
-        ShowResetButton(m_LeftName, !m_LeftText.empty() && (mix->LeftTransition || m_bLeftNeighbour));
+        ShowResetButton(m_LeftName,
+                        !m_LeftText.empty() && (mix->LeftTransition || m_bLeftNeighbour));
         ShowResetButton(m_RightName, mix && mix->RightTransition);
         UpdateDurations();
         m_LeftItem.SetMarked(mix && mix->LeftTransition, false);
@@ -308,11 +312,13 @@ void CTransitionsProperties::Refresh() {
         // A template transition shows its template's cached thumbnail (by its scene's uid).
         TransitionRef left = mix ? mix->LeftTransition : TransitionRef();
         if (!left && m_bLeftNeighbour)
-            if (const MixSettings* prev = Neighbours(o).Previous ? Neighbours(o).Previous->GetMixSettings() : nullptr)
+            if (const MixSettings* prev =
+                    Neighbours(o).Previous ? Neighbours(o).Previous->GetMixSettings() : nullptr)
                 left = prev->RightTransition;
         if (IsTemplate(left) && !left->GetFirstSceneUID().empty())
             m_LeftItem.SetTemplateThumbnail(left->GetFirstSceneUID());
-        if (mix && IsTemplate(mix->RightTransition) && !mix->RightTransition->GetFirstSceneUID().empty())
+        if (mix && IsTemplate(mix->RightTransition) &&
+            !mix->RightTransition->GetFirstSceneUID().empty())
             m_RightItem.SetTemplateThumbnail(mix->RightTransition->GetFirstSceneUID());
         m_LeftItem.Invalidate();
         m_RightItem.Invalidate();

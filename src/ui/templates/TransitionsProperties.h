@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/timecode/TimeCode.h"
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Menu.h"
-#include "base/timecode/TimeCode.h"
 #include "platform/window/core/Wnd.h"
 #include "ui/controls/XTPEditEx.h"
 #include "ui/templates/TransitionItem.h"

@@ -269,8 +269,7 @@ int JoinedLayer(int layer) {
 void CProgramScenePort::AddFilesToScene(const std::vector<std::string>& files, int layer,
                                         std::optional<int> frame) {
     if (ui::CSceneDlg* scene = ui::GetSceneDlg())
-        scene->AddFilesToTimeline(files, true, true, frame.has_value(), JoinedLayer(layer),
-                                  frame);
+        scene->AddFilesToTimeline(files, true, true, frame.has_value(), JoinedLayer(layer), frame);
 }
 
 void CProgramScenePort::ShowFileWizard(const std::vector<std::string>& files) {

@@ -777,7 +777,8 @@ public:
         return true;
     }
     bool ApplyTemplateToSide(CBaseObject* o, BlockSide side) override {
-        applied.push_back(std::string(side == BlockSide::Start ? "start " : "end ") + o->GetTitle());
+        applied.push_back(std::string(side == BlockSide::Start ? "start " : "end ") +
+                          o->GetTitle());
         return true;
     }
     // The manager's own placing of templates on the level begins by waiting for the files.
@@ -818,8 +819,20 @@ TEST_F(TimeLineEditsTest, DraggedTemplatesGoToTheJointOrOntoTheLevel) {
     } cases[] = {
         {"no page", false, {transition}, joint, DROPEFFECT_MOVE, 0, {}},
         {"transition on the joint", true, {transition}, joint, DROPEFFECT_COPY, 1, {"pair AB 1"}},
-        {"transition on a clip's first half", true, {transition}, left, DROPEFFECT_COPY, 1, {"start A"}},
-        {"transition on a clip's second half", true, {transition}, right, DROPEFFECT_COPY, 1, {"end B"}},
+        {"transition on a clip's first half",
+         true,
+         {transition},
+         left,
+         DROPEFFECT_COPY,
+         1,
+         {"start A"}},
+        {"transition on a clip's second half",
+         true,
+         {transition},
+         right,
+         DROPEFFECT_COPY,
+         1,
+         {"end B"}},
         {"transition off the clips", true, {transition}, after, DROPEFFECT_COPY, 1, {"refused"}},
         {"mix-point template on the joint",
          true,
@@ -1930,13 +1943,25 @@ TEST_F(TemplateDropTest, CanvasDropsGoByTheSelection) {
         const char* message;
     };
     const Case cases[] = {
-        {"effect on two selected", TemplateRole::Effect, {"A", "B"}, {{"A", true}, {"B", true}}, 0,
+        {"effect on two selected",
+         TemplateRole::Effect,
+         {"A", "B"},
+         {{"A", true}, {"B", true}},
+         0,
          nullptr},
         {"either on one selected", TemplateRole::Either, {"B"}, {{"B", true}}, 0, nullptr},
-        {"objects with two selected", TemplateRole::Objects, {"A", "B"}, {{"", false}}, 30,
+        {"objects with two selected",
+         TemplateRole::Objects,
+         {"A", "B"},
+         {{"", false}},
+         30,
          nullptr},
         {"either with none selected", TemplateRole::Either, {}, {{"", false}}, 30, nullptr},
-        {"effect with none selected", TemplateRole::Effect, {}, {}, 0,
+        {"effect with none selected",
+         TemplateRole::Effect,
+         {},
+         {},
+         0,
          "Messages.TemplateEffectTarget"},
         {"transition", TemplateRole::Transition, {"A"}, {}, 0, "Messages.TemplateTransitionPlace"},
     };
@@ -1960,8 +1985,8 @@ TEST_F(TemplateDropTest, CanvasDropsGoByTheSelection) {
         }
         EXPECT_EQ(tl->TemplateDropAdded(), !c.calls.empty());
         EXPECT_EQ(Container()->GetUndoCount(), before + (c.calls.empty() ? 0 : 1));
-        EXPECT_EQ(main.keys, c.message ? std::vector<std::string>{c.message}
-                                       : std::vector<std::string>{});
+        EXPECT_EQ(main.keys,
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
 }
 

@@ -353,7 +353,8 @@ void CTimeLineManager::ApplyTimelineOptions(bool restyle) {
     }
     m_TrackControl.EditOnClick(p.LayerNameEditOnClick != 0);
     m_TrackControl.GetTrackModel().SetSnapToBlocks(p.TimelineSnapping != 0);
-    m_TrackControl.GetTrackModel().SetSnapMargin(TimelineSnapDistance(p.TimelineSnapSize, wk::Dpi().x));
+    m_TrackControl.GetTrackModel().SetSnapMargin(
+        TimelineSnapDistance(p.TimelineSnapSize, wk::Dpi().x));
     m_TrackControl.GetTrackModel().SetBlockDragMode(p.TimeLineBlockDragMode);
     if (m_TrackControl.GetSafeHwnd())
         m_TrackControl.Invalidate(FALSE);
@@ -368,7 +369,8 @@ void CTimeLineManager::InitTrackControl() {
     m_TrackControl.ApplyTimelineStyle();
     // The snap distance truncates where the columns round.
     m_TrackControl.GetTrackModel().SetSnapToBlocks(p.TimelineSnapping != 0);
-    m_TrackControl.GetTrackModel().SetSnapMargin(TimelineSnapDistance(p.TimelineSnapSize, wk::Dpi().x));
+    m_TrackControl.GetTrackModel().SetSnapMargin(
+        TimelineSnapDistance(p.TimelineSnapSize, wk::Dpi().x));
     if (auto* header = m_TrackControl.GetReportHeader()) {
         header->SetAutoColumnSizing(TRUE);
         header->SetMaxColumnWidth(ScaleX(300));

@@ -13,8 +13,8 @@
 #include "platform/window/core/DpiScale.h"
 #include "settings/params/AppParams.h"
 #include "ui/timeline/TimeLineManager.h"
-#include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/MyReportRecord.h"
+#include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/MyTrackControlItem.h"
 
 namespace qc::timeline {
@@ -121,8 +121,8 @@ bool CTimeLineManager::DropTemplates(const RowDrop& drop) {
         return false;
     m_bTemplateDropRan = true;
     const DraggedTemplate& first = templates.front();
-    const ::timeline::MixZoneHit hit = m_TrackControl.FindMixZonesAt(
-        drop.point.x, drop.point.y, nullptr, ScaleX(4), ScaleY(3));
+    const ::timeline::MixZoneHit hit =
+        m_TrackControl.FindMixZonesAt(drop.point.x, drop.point.y, nullptr, ScaleX(4), ScaleY(3));
     if (first.FitsTracks() && first.applicable && IsJoint(hit)) {
         CMyTrackBlock* a = hit.Blocks[0];
         CMyTrackBlock* b = hit.Blocks[1];
@@ -162,8 +162,8 @@ bool CTimeLineManager::DropTemplates(const RowDrop& drop) {
         (m_TrackControl.PositionToTrack(0) + m_TrackControl.PositionToTrack(LevelDuration())) / 2;
     const int placement = drop.point.x > middle ? 1 : 0;
     CBaseObject* target = block ? block->LinkedObject.Get() : nullptr;
-    const bool effects = first.role == TemplateRole::Effect ||
-                         (first.role == TemplateRole::Either && target);
+    const bool effects =
+        first.role == TemplateRole::Effect || (first.role == TemplateRole::Either && target);
     if (effects && !target && LevelId() == -1) {
         // An effect needs an object: off the clips at scene level there is none.
         m_pMain->MessageKey("Messages.TemplateEffectTarget", kRefusalFlags);

@@ -4,9 +4,9 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/DiagramClipboardHandler.h"
+#include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/LayersCollection.h"
-#include "model/objectbase/DrawableObject.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "platform/window/core/App.h"
@@ -247,8 +247,9 @@ int PasteLayer(CObjectsContainer& c, int targetLayer, const std::vector<CBaseObj
     CBaseObject* level = c.GetActiveObject();
     const auto& rows =
         level ? level->GetChildren().GetLayers() : c.GetLayersCollection()->GetLayers();
-    const auto row = std::find_if(rows.begin(), rows.end(),
-                                  [id](const CLayerObject* l) { return l && l->GetObjectId() == id; });
+    const auto row = std::find_if(rows.begin(), rows.end(), [id](const CLayerObject* l) {
+        return l && l->GetObjectId() == id;
+    });
     if (row == rows.end())
         return targetLayer;
     for (int other : (*row)->GetObjectIds())
@@ -347,8 +348,7 @@ int CTimeLineManager::PlaceTemplates(const std::vector<CBaseObject*>* chosen, in
                 CDiagramClipboardHandler clip;
                 clip.SetUseSystemClipboard(false);
                 clip.SetSelectPasted(false);
-                clip.SetTargetLayer(targetLayer != -1,
-                                    PasteLayer(*c, targetLayer, result.objects));
+                clip.SetTargetLayer(targetLayer != -1, PasteLayer(*c, targetLayer, result.objects));
                 std::vector<CDiagramEntity*> made(result.objects.begin(), result.objects.end());
                 clip.Copy(result.container, made);
                 clip.Paste(c, CPointD{0, 0});
@@ -364,8 +364,8 @@ int CTimeLineManager::PlaceTemplates(const std::vector<CBaseObject*>* chosen, in
         for (const DraggedTemplate& tpl : templates) {
             // An effect template gives its effects to each target; a template of objects makes
             // them once, whatever is selected.
-            const bool effects = tpl.role == TemplateRole::Effect ||
-                                 (tpl.role == TemplateRole::Either && chosen);
+            const bool effects =
+                tpl.role == TemplateRole::Effect || (tpl.role == TemplateRole::Either && chosen);
             if (tpl.IsTransition())
                 continue;
             if (effects)

@@ -7,8 +7,8 @@
 #include "model/editorcontext/EditorContext.h"
 #include "ui/player/FileCollection.h"
 #include "ui/timeline/MyTrackControl.h"
-#include "ui/timelinecore/MyTrackMarker.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timelinecore/MyTrackMarker.h"
 
 namespace qc::timeline {
 namespace {
@@ -81,8 +81,7 @@ void CTimelinePlayerEventor::OnPlayerEvent(ui::CMediaPlayerDlg* window, int code
     OnEvent(code, position, rate > 0 ? rate : 25.0);
 }
 
-void CTimelinePlayerEventor::OnEvent(int code, std::optional<double> positionMs,
-                                     double frameRate) {
+void CTimelinePlayerEventor::OnEvent(int code, std::optional<double> positionMs, double frameRate) {
     ITimelineCursor* cursor = Cursor();
     if (!cursor || !cursor->HasScene())
         return;

@@ -61,7 +61,8 @@ bool CTimeLineManager::LayoutVolumeMeter(bool redraw) {
             moved |= Place(*w, r, redraw);
         }
     RECT b = m_btnVolumeExpand.GetRectInParent();
-    moved |= Place(m_btnVolumeExpand, RECT{buttonLeft, b.top, buttonLeft + button, b.bottom}, redraw);
+    moved |=
+        Place(m_btnVolumeExpand, RECT{buttonLeft, b.top, buttonLeft + button, b.bottom}, redraw);
     RECT v = m_pVolumeBars->GetRectInParent();
     moved |= Place(*m_pVolumeBars, RECT{meterLeft, v.top, meterLeft + meter, v.bottom}, redraw);
     // A strip without room is not drawn at all.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "audio/reader/WaveformCache.h"
+#include "base/resources/ResourceStore.h"
 #include "media/convert/FormatsConverterEx.h"
 #include "model/editorcontext/MediaEditAccess.h"
 #include "model/filedesc/DstFileDesc.h"
@@ -19,7 +20,6 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
-#include "base/resources/ResourceStore.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -83,8 +83,8 @@ HRESULT CWAVFileConverter::GetOutputFileName(std::optional<std::string>& fileNam
     return 0;
 }
 
-HRESULT CWAVFileConverter::OnProgress(double position, double, double, double total,
-                                      std::int32_t, std::int32_t, std::int32_t&, StopFlag& stop) {
+HRESULT CWAVFileConverter::OnProgress(double position, double, double, double total, std::int32_t,
+                                      std::int32_t, std::int32_t&, StopFlag& stop) {
     if (total > 0) {
         m_nShownPercent = std::min(100, int(position * 100.0 / total + 0.05));
         if (m_pProgress)
@@ -218,12 +218,14 @@ bool CWAVFileConverter::CreateWavAndPeakFile(bool forDisplay, CBaseObject* objec
             m_bIdle = true;
             return false;
         }
-        stream->Put("AVFormat", 0, media::Value(media::Ref<media::Object>(project->GetAudioFormat())));
+        stream->Put("AVFormat", 0,
+                    media::Value(media::Ref<media::Object>(project->GetAudioFormat())));
         bag->Put("AudioStreamInfo", 0, media::Value(media::Ref<media::Object>(stream)));
         std::unique_ptr<ui::CProgressDialog> progress;
         if (wk::Wnd* main = MainWindow()) {
             progress = std::make_unique<ui::CProgressDialog>(main, true);
-            progress->BeginStep(Text(kCreatingAudioFile, "Creating the audio file. Please wait..."));
+            progress->BeginStep(
+                Text(kCreatingAudioFile, "Creating the audio file. Please wait..."));
             progress->SetPos(0);
             main->EnableWindow(FALSE);
         }
@@ -272,8 +274,7 @@ std::optional<int> MeasureObjectPeak(CBaseObject* object, bool withFilters) {
     CBaseObject* media = object;
     while (media && media->HasKindFlag(kObjAudioEffect))
         media = media->GetParentObject();
-    auto* resource =
-        media ? dynamic_cast<CResourceObject*>(media->GetResource(0).Get()) : nullptr;
+    auto* resource = media ? dynamic_cast<CResourceObject*>(media->GetResource(0).Get()) : nullptr;
     if (!resource)
         return std::nullopt;
     CWAVFileConverter& converter = ProgramWaveConverter();

@@ -7,8 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "TestEnvironment.h"
 #include "model/filedesc/FileDesc.h"
@@ -56,7 +56,8 @@ protected:
         return run(*this);
     }
     qc::TRef<CFileDesc> OpenWaveformFile(const std::string&, bool) override {
-        return openFails ? qc::TRef<CFileDesc>() : qc::TRef<CFileDesc>::Adopt(new CFileDesc(nullptr));
+        return openFails ? qc::TRef<CFileDesc>()
+                         : qc::TRef<CFileDesc>::Adopt(new CFileDesc(nullptr));
     }
     void PumpMessages() override {}
     void ShowConversionError() override { ++errors; }
@@ -116,12 +117,13 @@ TEST(WAVFileConverterEvents, ThePeakOfASoxSineIsSoxsMaximumAmplitude) {
         GTEST_SKIP() << "no sox";
     const auto dir = qc::test::TestRoot();
     const std::string raw = (dir / "sine.raw").string();
-    ASSERT_EQ(qc::test::RunCommand({sox, "-n", "-r", "48000", "-b", "16", "-e", "signed", "-c",
-                                    "1", raw, "synth", "0.5", "sine", "440", "vol", "0.5"})
+    ASSERT_EQ(qc::test::RunCommand({sox, "-n", "-r", "48000", "-b", "16", "-e", "signed", "-c", "1",
+                                    raw, "synth", "0.5", "sine", "440", "vol", "0.5"})
                   .exitCode,
               0);
-    const qc::test::CommandResult stat = qc::test::RunCommand(
-        {sox, "-t", "raw", "-r", "48000", "-b", "16", "-e", "signed", "-c", "1", raw, "-n", "stat"});
+    const qc::test::CommandResult stat =
+        qc::test::RunCommand({sox, "-t", "raw", "-r", "48000", "-b", "16", "-e", "signed", "-c",
+                              "1", raw, "-n", "stat"});
     const auto at = stat.err.find("Maximum amplitude:");
     ASSERT_NE(at, std::string::npos) << stat.err;
     const double maximum = std::stod(stat.err.substr(at + 18));

@@ -23,7 +23,8 @@ TEST(DownloadProgress, ValuesArriveAsPostedMessagesInOrder) {
     wk::test::Harness h;
     Receiver window;
     ASSERT_TRUE(window.CreateEx(0, "DownloadOwner", "", 0, RECT{0, 0, 10, 10}, nullptr, 0));
-    auto downloader = MyMem::TRefPtr<qc::http::CFileDownloader>::Adopt(new qc::http::CFileDownloader);
+    auto downloader =
+        MyMem::TRefPtr<qc::http::CFileDownloader>::Adopt(new qc::http::CFileDownloader);
     auto sink = qc::ui::PostDownloadProgressTo(window.m_hWnd);
     sink(downloader.Get(), 5000);
     sink(downloader.Get(), qc::http::CFileDownloader::kClosed);

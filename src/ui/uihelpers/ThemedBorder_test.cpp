@@ -19,7 +19,7 @@ TEST(ThemedBorder, LightBasesDarkenAndDarkBasesLighten) {
     EXPECT_EQ(GetRValue(tl), 0xF0 * 235 / 255); // Darken(20), rounded
     ThemedBorderColours(&dark, true, -20, -10, 0, tl, br);
     EXPECT_GT(Sum(tl), Sum(dark));
-    EXPECT_GT(Sum(br), Sum(tl)); // bottom right lighter still
+    EXPECT_GT(Sum(br), Sum(tl));  // bottom right lighter still
     EXPECT_EQ(GetRValue(br), 49); // Lighten(20): 32 + 223 * 20 / 255 = 49.49 -> 49
     // Without a base colour: the theme's second colour, darkened at the top left.
     ThemedBorderColours(nullptr, true, -20, -10, RGB(200, 100, 50), tl, br);

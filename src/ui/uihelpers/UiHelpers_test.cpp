@@ -228,8 +228,7 @@ TEST(UiHelpers, ShortTextsStayInsideTheirBuffers) {
         bool inside;
     };
     for (const Case& c : {Case{"%d", 42, "42", 3, true}, Case{"%d", 1234567, "1234567", 8, true},
-                          Case{"%d", 12345678, "12345678", 9, false},
-                          Case{"", 5, "", 1, true}}) {
+                          Case{"%d", 12345678, "12345678", 9, false}, Case{"", 5, "", 1, true}}) {
         const auto out = FormatWideText(c.format, c.value);
         EXPECT_STREQ(out.data(), c.text) << c.format << c.value;
         EXPECT_EQ(out.size(), c.elements) << c.value;

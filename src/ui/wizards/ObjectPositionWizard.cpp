@@ -135,9 +135,8 @@ int FramesOf(const TimeCodeFormat& format, const std::string& text, double rate)
 }
 
 TimeCodeFormat FormatOf(const PositionWizardArgs& args) {
-    return MakeTimeCodeFormatForRate(args.project && args.project->GetFrameRate() > 0
-                                         ? args.project->GetFrameRate()
-                                         : 30.0);
+    return MakeTimeCodeFormatForRate(
+        args.project && args.project->GetFrameRate() > 0 ? args.project->GetFrameRate() : 30.0);
 }
 
 void ShowZeroDuration(wk::Wnd* window) {
@@ -198,8 +197,7 @@ WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 2233, 2235, OnLayerRadio)
 WK_END_MESSAGE_MAP()
 
 CObjectPositionWizard::CObjectPositionWizard(const PositionWizardArgs& args, wk::Wnd* parent)
-    : wk::Dialog(IDD_OBJECT_POSITION_WIZARD, parent), m_Args(args),
-      m_In(PositionInputsOf(args)) {
+    : wk::Dialog(IDD_OBJECT_POSITION_WIZARD, parent), m_Args(args), m_In(PositionInputsOf(args)) {
     dlg::EnsureTemplate(IDD_OBJECT_POSITION_WIZARD, PositionTemplate);
     m_Format = FormatOf(args);
 }
@@ -273,8 +271,8 @@ void CObjectPositionWizard::Fill() {
     m_Duration.SetTextSilently(FormatTimeCode(m_Format, f.duration, false));
     const bool fixed = m_In.fixedDuration >= 0;
     const bool manual = m_Rule == PositionRule::FromManual || m_Rule == PositionRule::ToManual;
-    const bool durationEditable = !fixed && m_Rule != PositionRule::ByWorkArea &&
-                                  m_Rule != PositionRule::WholeParent;
+    const bool durationEditable =
+        !fixed && m_Rule != PositionRule::ByWorkArea && m_Rule != PositionRule::WholeParent;
     dlg::Enable(*this, kPosition, manual);
     dlg::Enable(*this, kDuration, durationEditable);
 }
@@ -323,8 +321,8 @@ void CObjectPositionWizard::OnOK() {
     fields.position = PositionFrames();
     fields.duration = DurationFrames();
     PositionPlacement placed;
-    const bool fieldRead = m_bIntoLayer || (m_Rule != PositionRule::ByWorkArea &&
-                                            m_Rule != PositionRule::WholeParent);
+    const bool fieldRead =
+        m_bIntoLayer || (m_Rule != PositionRule::ByWorkArea && m_Rule != PositionRule::WholeParent);
     if (m_bIntoLayer) {
         placed.start = m_Args.layer ? m_Args.layer->GetDuration() : 0;
         placed.duration = fields.duration;
@@ -459,8 +457,7 @@ WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 2229, 2231, OnRule)
 WK_END_MESSAGE_MAP()
 
 CMoveMapPositionWizard::CMoveMapPositionWizard(const PositionWizardArgs& args,
-                                               std::vector<ResourceObjectRef> maps,
-                                               wk::Wnd* parent)
+                                               std::vector<ResourceObjectRef> maps, wk::Wnd* parent)
     : wk::Dialog(IDD_MOVE_MAP_POSITION_WIZARD, parent), m_Args(args), m_Maps(std::move(maps)) {
     dlg::EnsureTemplate(IDD_MOVE_MAP_POSITION_WIZARD, MoveMapTemplate);
     m_Format = FormatOf(args);
@@ -515,10 +512,10 @@ void CMoveMapPositionWizard::OnOK() {
         return;
     const double rate = m_Args.project ? m_Args.project->GetFrameRate() : 30.0;
     m_Result.ok = true;
-    m_Result.start = IsDlgButtonChecked(2229)   ? 0
-                     : IsDlgButtonChecked(2230) ? m_Args.cursor
-                                                : FramesOf(m_Format, m_Position.GetWindowText(),
-                                                           rate);
+    m_Result.start = IsDlgButtonChecked(2229) ? 0
+                     : IsDlgButtonChecked(2230)
+                         ? m_Args.cursor
+                         : FramesOf(m_Format, m_Position.GetWindowText(), rate);
     m_Result.duration = CurrentLength();
     m_Chosen = m_Maps[std::size_t(sel)];
     if (m_Args.object) {
@@ -625,8 +622,8 @@ void InstallTemplateInsertion() {
             shown = receiver, receiver = nullptr;
         if (!project::ApplySceneTemplate(shown, receiver, from, false)) {
             INT_PTR answer = 0;
-            msg::CMessage(std::uint32_t(24007), msg::kOk | 0x200, 0).ShowFormat(
-                answer, nullptr, from ? from->GetTitle().c_str() : "");
+            msg::CMessage(std::uint32_t(24007), msg::kOk | 0x200, 0)
+                .ShowFormat(answer, nullptr, from ? from->GetTitle().c_str() : "");
         }
     };
 }

@@ -52,8 +52,13 @@ public:
     void ChooseRule(PositionRule rule);
 
     enum : UINT {
-        kLockStart = 2020, kLockEnd = 2240, kPosition = 2246, kDuration = 2247,
-        kAddLayer = 2233, kInsertLayer = 2234, kIntoLayer = 2235,
+        kLockStart = 2020,
+        kLockEnd = 2240,
+        kPosition = 2246,
+        kDuration = 2247,
+        kAddLayer = 2233,
+        kInsertLayer = 2234,
+        kIntoLayer = 2235,
     };
 
 protected:

@@ -36,8 +36,8 @@ protected:
         scene = dynamic_cast<project::CSceneSettings*>(p->AddNewScene().Get());
         scene->SetDuration(250, false, nullptr); // 10 s
         msg::SetTaskMessagePresenter([this](const std::string& headline, const std::string& text,
-                                            DWORD, wk::Wnd*, int,
-                                            const std::vector<std::int32_t>&, auto*) {
+                                            DWORD, wk::Wnd*, int, const std::vector<std::int32_t>&,
+                                            auto*) {
             messages.push_back(headline + "|" + text);
             return INT_PTR(msg::kAnswerOk);
         });
@@ -170,11 +170,11 @@ TEST_F(PositionWizardTest, MovementRoomAndMapLength) {
         std::vector<std::pair<int, int>> siblings;
         int P, start, duration;
     } cases[] = {
-        {0, 50, {}, 250, 0, 50},                      // free
-        {10, 50, {{0, 30}}, 250, 30, 30},             // starts after the one it fell in
-        {0, 100, {{60, 20}}, 250, 0, 60},             // ends where the next one starts
-        {50, 10, {{0, 40}, {40, 30}}, 250, 70, 180},  // after both: the room to the end
-        {100, 10, {{0, 300}}, 250, 300, -50},         // pushed past the parent: refused
+        {0, 50, {}, 250, 0, 50},                     // free
+        {10, 50, {{0, 30}}, 250, 30, 30},            // starts after the one it fell in
+        {0, 100, {{60, 20}}, 250, 0, 60},            // ends where the next one starts
+        {50, 10, {{0, 40}, {40, 30}}, 250, 70, 180}, // after both: the room to the end
+        {100, 10, {{0, 300}}, 250, 300, -50},        // pushed past the parent: refused
     };
     for (const Case& c : cases) {
         const MovementRoom r = FitMovementRoom(c.s0, c.d0, c.siblings, c.P);

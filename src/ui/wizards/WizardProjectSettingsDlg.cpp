@@ -147,8 +147,8 @@ std::int64_t ParseMediaCreationTime(const std::string& text) {
     if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &sec) < 3)
         return -1;
     // Before 1970 or far ahead is a camera clock that was never set.
-    if (y < 1970 || y > 2999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 ||
-        mi < 0 || mi > 59 || sec < 0 || sec > 60)
+    if (y < 1970 || y > 2999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 ||
+        mi > 59 || sec < 0 || sec > 60)
         return -1;
     std::tm tm{};
     tm.tm_year = y - 1900;
@@ -205,8 +205,7 @@ int CWizardProjectSettingsDlg::ShowProjectSettings(int, int kind) {
     }
     // Only a regular file of root or the user that nobody else may change is run.
     if (std::string why; !IsTrustedProgram(path, &why)) {
-        QC_LOG_ERROR("\t%s.exe is not a trusted program (%s): %s", name, why.c_str(),
-                     path.c_str());
+        QC_LOG_ERROR("\t%s.exe is not a trusted program (%s): %s", name, why.c_str(), path.c_str());
         return notImplemented();
     }
     settings::GetAppParams().DefProjectType = kind == 4 ? 2 : 3;
@@ -283,8 +282,7 @@ void CWizardProjectSettingsDlg::SelectData(UINT id, int value, bool orBelow) {
 BOOL CWizardProjectSettingsDlg::OnInitDialog() {
     wk::Dialog::OnInitDialog();
     const settings::AppParams& params = settings::GetAppParams();
-    SetWindowText(dlg::Str(0, "Project's settings") == "" ? "Project's settings"
-                                                          : GetWindowText());
+    SetWindowText(dlg::Str(0, "Project's settings") == "" ? "Project's settings" : GetWindowText());
     m_TemplateCaption = GetDlgItemText(kTemplate);
     for (int i = 0; i < 5; ++i)
         SetDlgItemText(kTileFirst + UINT(i), dlg::Str(kTileStrings[i], kTileEnglish[i]));
@@ -375,9 +373,8 @@ void CWizardProjectSettingsDlg::FillDeviceLists(int device) {
     const auto presets = project::DevicePresets(device);
     for (std::size_t i = 0; i < presets.size(); ++i) {
         std::string name = presets[i].name;
-        name = name == "Custom resolution"
-                   ? dlg::Str(24531, "Custom resolution")
-                   : Replace(name, "pixels", dlg::Str(20038, "pixels"));
+        name = name == "Custom resolution" ? dlg::Str(24531, "Custom resolution")
+                                           : Replace(name, "pixels", dlg::Str(20038, "pixels"));
         res->SetItemData(res->AddString(name), LPARAM(i));
     }
     auto* rates = static_cast<wk::ComboBox*>(GetDlgItem(kFrameRate));
@@ -392,8 +389,8 @@ void CWizardProjectSettingsDlg::FillDeviceLists(int device) {
     auto* freq = static_cast<wk::ComboBox*>(GetDlgItem(kFrequency));
     freq->ResetContent();
     for (const project::FrequencyEntry& f : project::DeviceFrequencies(device))
-        freq->SetItemData(
-            freq->AddString(std::to_string(f.value) + " " + dlg::Str(20037, "Hz")), f.value);
+        freq->SetItemData(freq->AddString(std::to_string(f.value) + " " + dlg::Str(20037, "Hz")),
+                          f.value);
     auto* channels = static_cast<wk::ComboBox*>(GetDlgItem(kChannels));
     channels->ResetContent();
     const char* english[] = {"No Audio", "Mono", "Stereo"};
@@ -508,8 +505,8 @@ bool CWizardProjectSettingsDlg::ReadDate(std::int64_t& seconds) const {
     std::tm tm{};
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     const int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi);
-    if (n < 3 || y < 1970 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 ||
-        h > 23 || mi < 0 || mi > 59)
+    if (n < 3 || y < 1970 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 ||
+        mi < 0 || mi > 59)
         return false;
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
@@ -559,8 +556,9 @@ void CWizardProjectSettingsDlg::OnTemplateCommand(UINT command) {
     if (!runTemplateDialog || !runTemplateDialog())
         return;
     m_Template = nullptr;
-    const std::vector<project::ProjectRef> projects =
-        BackgroundTemplateProjects() ? BackgroundTemplateProjects()() : std::vector<project::ProjectRef>{};
+    const std::vector<project::ProjectRef> projects = BackgroundTemplateProjects()
+                                                          ? BackgroundTemplateProjects()()
+                                                          : std::vector<project::ProjectRef>{};
     const settings::AppParams& params = settings::GetAppParams();
     if (params.UsedBackgroundCat < 0 || params.UsedBackgroundCat >= int(projects.size()) ||
         !projects[std::size_t(params.UsedBackgroundCat)])
@@ -696,11 +694,12 @@ bool CWizardProjectSettingsDlg::Import() {
     const settings::AppParams& params = settings::GetAppParams();
     if (m_Imported.size() == 1) {
         const CResourceObject& resource = *m_Imported.front();
-        const auto* holder = dynamic_cast<const library::MediaInfoHolder*>(&resource.GetMediaInfo());
+        const auto* holder =
+            dynamic_cast<const library::MediaInfoHolder*>(&resource.GetMediaInfo());
         const bool video = resource.GetObjectType() == kResourceVideo;
         if (video) {
-            msg::CMessage ask("Messages.ChangeProjectSettings", msg::kYes | msg::kNo |
-                                                                    msg::kCancel | 0x100, 0);
+            msg::CMessage ask("Messages.ChangeProjectSettings",
+                              msg::kYes | msg::kNo | msg::kCancel | 0x100, 0);
             if (ask.IsEnabled() && !m_bAutomation) {
                 INT_PTR answer = 0;
                 ask.Show(answer, this);
@@ -784,8 +783,7 @@ void CWizardProjectSettingsDlg::RemoveTiles() {
     }
     RECT frame{};
     GetWindowRect(&frame);
-    MoveWindow(frame.left, frame.top, frame.right - frame.left,
-               frame.bottom - frame.top - delta);
+    MoveWindow(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top - delta);
 }
 
 bool CWizardProjectSettingsDlg::Finish() {

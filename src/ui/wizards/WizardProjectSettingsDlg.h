@@ -31,7 +31,9 @@ std::int64_t ParseMediaCreationTime(const std::string& text);
 // The settings' background template projects, by category (none: no templates).
 std::function<std::vector<project::ProjectRef>()>& BackgroundTemplateProjects();
 // A size rounded down to an even number (the frame sizes the encoders take).
-inline int EvenDown(int v) { return v - (v % 2 + 2) % 2; }
+inline int EvenDown(int v) {
+    return v - (v % 2 + 2) % 2;
+}
 // The frame size of an imported video shown at its aspect: ReAspectMode non-zero keeps the
 // height and widens, 0 keeps the width; an aspect of 0 or equal to the size keeps the size.
 void ApplyVideoAspect(int& w, int& h, int aspectX, int aspectY, int reAspectMode);
@@ -82,10 +84,25 @@ public:
     int GetFrameHeight() const { return m_Height.GetPos(); }
     // Ids of the controls, for tests.
     enum : UINT {
-        kTitle = 2003, kAuthor = 2246, kPublisher = 2247, kCopyright = 2248, kDate = 2249,
-        kCalendar = 2261, kDescription = 2250, kDevice = 2008, kResolution = 2004,
-        kFrameRate = 2243, kWidth = 2005, kHeight = 2006, kFrequency = 1161, kChannels = 1162,
-        kColor = 2253, kOpacity = 2007, kTemplate = 2259, kProxy = 2009, kWarning = 1306,
+        kTitle = 2003,
+        kAuthor = 2246,
+        kPublisher = 2247,
+        kCopyright = 2248,
+        kDate = 2249,
+        kCalendar = 2261,
+        kDescription = 2250,
+        kDevice = 2008,
+        kResolution = 2004,
+        kFrameRate = 2243,
+        kWidth = 2005,
+        kHeight = 2006,
+        kFrequency = 1161,
+        kChannels = 1162,
+        kColor = 2253,
+        kOpacity = 2007,
+        kTemplate = 2259,
+        kProxy = 2009,
+        kWarning = 1306,
         kTileFirst = 2400,
     };
     // The template menu's commands.

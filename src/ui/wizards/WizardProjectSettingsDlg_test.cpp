@@ -26,8 +26,8 @@ protected:
         project::InstallSceneFactory();
         p = project::CProject::CreateNew(nullptr, false);
         msg::SetTaskMessagePresenter([this](const std::string& headline, const std::string& text,
-                                            DWORD, wk::Wnd*, int,
-                                            const std::vector<std::int32_t>&, auto*) {
+                                            DWORD, wk::Wnd*, int, const std::vector<std::int32_t>&,
+                                            auto*) {
             messages.push_back(headline + "|" + text);
             return INT_PTR(msg::kAnswerOk);
         });

@@ -25,8 +25,8 @@ constexpr std::int32_t kTrackerDefault = 6;
 constexpr std::int32_t kTrackerMedianFlow = 7;
 
 // Element types of a region array.
-constexpr std::uint16_t kArrayR8 = 5;        // doubles
-constexpr std::uint16_t kArrayDispatch = 9;  // reported by some producers for double arrays
+constexpr std::uint16_t kArrayR8 = 5;         // doubles
+constexpr std::uint16_t kArrayDispatch = 9;   // reported by some producers for double arrays
 constexpr std::uint16_t kArrayHaveIid = 0x40; // the feature flag that comes with that report
 
 // A region array as the tracker answers it: its element type, feature flags and values.

@@ -36,7 +36,9 @@ std::vector<std::uint8_t> SquareClip() {
     return bytes;
 }
 
-int SquareX(int frame) { return 20 + 2 * frame; }
+int SquareX(int frame) {
+    return 20 + 2 * frame;
+}
 
 struct TypeCase {
     std::int32_t type;

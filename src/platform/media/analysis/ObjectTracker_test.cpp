@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kW = 320, kH = 240, kSide = 40, kFrames = 50;
 
-int SquareX(int frame) { return 20 + 2 * frame; }
+int SquareX(int frame) {
+    return 20 + 2 * frame;
+}
 
 // The frame redrawn in place, rows bottom-up in memory as the canvas image keeps them: black with
 // a 40 x 40 square at (20 + 2·frame, 100), white with a grey cross so that it has inner texture.

@@ -889,7 +889,9 @@ private:
     // Entry positions by name (see Positions).
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     mutable std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>>
         m_index;

@@ -85,7 +85,6 @@ protected:
     double Smoothing(double t, const Zone& zone) const;
 
 private:
-
     Ref<IPropertyBag> m_Properties;
     Ref<IMediaSource> m_Source;
     std::vector<Zone> m_Zones;

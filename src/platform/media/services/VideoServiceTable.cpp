@@ -249,7 +249,8 @@ int FindServiceId(std::string_view name) {
             continue;
         bool same = true;
         for (std::size_t i = 0; i < name.size() && same; ++i)
-            same = std::tolower((unsigned char)candidate[i]) == std::tolower((unsigned char)name[i]);
+            same =
+                std::tolower((unsigned char)candidate[i]) == std::tolower((unsigned char)name[i]);
         if (same)
             return row.id;
     }

@@ -37,10 +37,12 @@ TEST(VideoServices, PagesGiveMediaTitleAndThumbnail) {
          "http://h/p.jpg"},
         {"<VIDEO><SOURCE SRC=\"b.webm\" TYPE=\"video/webm\"></VIDEO>", "http://h/b.webm", "", ""},
         {"<meta property=\"og:video:secure_url\" content=\"https://h/s.mp4\">"
-         "<meta property=\"og:title\" content=\"A &amp; B\"><meta property=\"og:image\" content=\"i.png\">",
+         "<meta property=\"og:title\" content=\"A &amp; B\"><meta property=\"og:image\" "
+         "content=\"i.png\">",
          "https://h/s.mp4", "A & B", "http://h/i.png"},
         // Media named only inside scripts, comments or outside a video element is not media.
-        {"<script>x='<video src=\"s.mp4\">'</script><!-- <video src=c.mp4> --><source src=d.mp4>", "", "", ""},
+        {"<script>x='<video src=\"s.mp4\">'</script><!-- <video src=c.mp4> --><source src=d.mp4>",
+         "", "", ""},
         {"<video src=\"javascript:alert(1)\"></video><meta property=og:video content=/ok.flv>",
          "http://h/ok.flv", "", ""},
         {"<video src=", "", "", ""},

@@ -276,7 +276,8 @@ std::string CreateTemporary(const std::filesystem::path& folder, int* lock, int*
         }
         // Another write may have taken the file for a stale one before it was locked and removed
         // it: the name must still be this file's.
-        struct stat byName {}, byFd{};
+        struct stat byName {
+        }, byFd{};
         if (::stat(path.c_str(), &byName) != 0 || ::fstat(fd, &byFd) != 0 ||
             byName.st_ino != byFd.st_ino || byName.st_dev != byFd.st_dev) {
             ::close(fd);
@@ -1487,7 +1488,7 @@ private:
     // The choices of the open file (hardware encoding falls back to software when refused).
     std::int32_t m_deinterlacing = 0;
     bool m_useHardware = false;
-    AVFrame* m_upload = nullptr; // the NV12 picture uploaded to a VAAPI encoder
+    AVFrame* m_upload = nullptr;  // the NV12 picture uploaded to a VAAPI encoder
     AVFrame* m_palette = nullptr; // the BGRA picture a palette encoder's picture is made from
     SwsContext* m_scaler = nullptr;
     AVPixelFormat m_scalerFrom = AV_PIX_FMT_NONE; // the input format m_scaler converts

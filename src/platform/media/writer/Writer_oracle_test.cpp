@@ -423,9 +423,9 @@ TEST(Writer, StaleWorkingFilesOfKilledWritesGoAtTheNextOpen) {
         bool old, locked, removed;
     } const cases[] = {
         {"quillcut_0123456789abcdef.tmp", true, false, true},
-        {"quillcut_00000000ffffffff.tmp", true, true, false},   // a live write's
-        {"quillcut_fedcba9876543210.tmp", false, false, true},  // left a moment ago
-        {"quillcut_0123.tmp", true, false, false},              // not a name the writer gives
+        {"quillcut_00000000ffffffff.tmp", true, true, false},  // a live write's
+        {"quillcut_fedcba9876543210.tmp", false, false, true}, // left a moment ago
+        {"quillcut_0123.tmp", true, false, false},             // not a name the writer gives
         {"temp_0123456789abcdef.tmp", true, false, false},
     };
     std::vector<int> locks;

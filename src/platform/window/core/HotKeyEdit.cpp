@@ -73,7 +73,8 @@ bool HotKeyEdit::IsValidCapture() const {
 }
 
 void HotKeyEdit::Show() {
-    const std::string text = m_Capture.first.IsEmpty() ? std::string() : FormatShortcutKeys(m_Capture);
+    const std::string text =
+        m_Capture.first.IsEmpty() ? std::string() : FormatShortcutKeys(m_Capture);
     if (IsWindow()) {
         SetWindowText(text);
         if (Wnd* parent = GetParent())

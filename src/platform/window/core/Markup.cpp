@@ -349,8 +349,7 @@ struct Builder {
                     } else if (pugi::xml_node solid = c.child("SolidColorBrush")) {
                         e.m_Attributes["Background"] = solid.attribute("Color").value();
                     }
-                }
-                else if (prop == "Style") {
+                } else if (prop == "Style") {
                     if (pugi::xml_node s = c.child("Style")) {
                         e.m_OwnStyle = std::make_unique<Style>();
                         ReadStyle(s, *e.m_OwnStyle);
@@ -1018,8 +1017,11 @@ struct LayoutEngine {
                 const auto end = ParseColor(e.Get("GradientEnd"));
                 if (bg && end && r.right > r.left && r.bottom > r.top) {
                     auto vertex = [](LONG x, LONG y, std::uint32_t c) {
-                        return gfx::TRIVERTEX{x, y, WORD(((c >> 16) & 0xFF) << 8),
-                                              WORD(((c >> 8) & 0xFF) << 8), WORD((c & 0xFF) << 8),
+                        return gfx::TRIVERTEX{x,
+                                              y,
+                                              WORD(((c >> 16) & 0xFF) << 8),
+                                              WORD(((c >> 8) & 0xFF) << 8),
+                                              WORD((c & 0xFF) << 8),
                                               0xFF00};
                     };
                     const gfx::TRIVERTEX v[2] = {vertex(r.left, r.top, *bg),

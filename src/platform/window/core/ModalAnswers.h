@@ -47,8 +47,7 @@ public:
     // No paths: the file dialog is cancelled.
     void QueueFile(std::vector<std::string> paths);
     void QueueFileAnswer(File answer);
-    void QueueModal(std::string className, INT_PTR result, std::string json,
-                    bool standing = false);
+    void QueueModal(std::string className, INT_PTR result, std::string json, bool standing = false);
     // 0: the menu is dismissed.
     void QueueMenu(UINT id);
     void QueueColor(COLORREF color);

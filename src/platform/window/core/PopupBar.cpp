@@ -70,7 +70,8 @@ RECT Inset(RECT r, int l, int t, int rr, int b) {
 // A picture shrunk (nearest sample) to fit a square of the side, keeping its aspect.
 gfx::Image FitPicture(const gfx::Image& from, int side) {
     const double scale = std::min(double(side) / from.Width(), double(side) / from.Height());
-    const int w = std::max(1, int(from.Width() * scale)), h = std::max(1, int(from.Height() * scale));
+    const int w = std::max(1, int(from.Width() * scale)),
+              h = std::max(1, int(from.Height() * scale));
     gfx::Image out;
     if (!out.Create(w, h))
         return {};

@@ -10,9 +10,10 @@
 // siblings sorted by the sort columns. Selection and focus are kept by record, so they survive a
 // Populate as long as their records are still shown. Rows hold a reference to their record.
 //
-// Filter: with a filter text, a top-level record is shown when one of the visible, filtrable columns' cells
-// holds the text (ASCII letters compared without case), or when one of its children is; a shown
-// record shows all its children when it holds the text itself, else only those that are shown.
+// Filter: with a filter text, a top-level record is shown when one of the visible, filtrable
+// columns' cells holds the text (ASCII letters compared without case), or when one of its children
+// is; a shown record shows all its children when it holds the text itself, else only those that are
+// shown.
 //
 // Grouping: when the grouping order is not empty (or, with "show in groups", by the first sort
 // column instead), the top-level records are grouped by the group captions of their cells in

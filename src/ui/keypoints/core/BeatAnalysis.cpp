@@ -56,9 +56,8 @@ template <class P> void InsertKeyAt(P& p, int index, double position, double val
     if (index < 0 || index > int(points.size()))
         return;
     using Key = typename P::KeyPoint;
-    points.insert(points.begin() + index,
-                  std::make_unique<Key>(CParameterSplinePoints(0, 3, 0, 0), position,
-                                        ToKeyValue(p, value)));
+    points.insert(points.begin() + index, std::make_unique<Key>(CParameterSplinePoints(0, 3, 0, 0),
+                                                                position, ToKeyValue(p, value)));
 }
 
 template <class P> void Run(BeatAnalysisContext& cx, P& p) {
@@ -70,7 +69,9 @@ template <class P> void Run(BeatAnalysisContext& cx, P& p) {
     // 1. Preparation.
     const double div = p.GetDivider() > 0 ? p.GetDivider() : 1;
     const double pMin = double(p.GetMinValue()), pMax = double(p.GetMaxValue());
-    const auto clampRange = [&](double v) { return std::clamp(v, std::min(pMin, pMax), std::max(pMin, pMax)); };
+    const auto clampRange = [&](double v) {
+        return std::clamp(v, std::min(pMin, pMax), std::max(pMin, pMax));
+    };
     const RhythmicRunSettings s = host.ReadSettings();
     const int mode = std::clamp(s.Distribution, 0, 5);
     const double silence = s.Silence * div;
@@ -430,11 +431,13 @@ std::vector<BeatMark> ScanPeaks(const std::int16_t* d, int count, double msPerSa
     std::vector<BeatMark> marks;
     for (const Peak& pk : peaks)
         if (pk.z >= cut)
-            marks.push_back({pk.a * msPerSample, std::int32_t(std::min<std::int64_t>(pk.z, INT32_MAX)), 1});
+            marks.push_back(
+                {pk.a * msPerSample, std::int32_t(std::min<std::int64_t>(pk.z, INT32_MAX)), 1});
     return marks;
 }
 
-void ApplyDropoutRule(std::vector<BeatMark>& marks, int maxDropout, double minMs, std::int32_t maxE) {
+void ApplyDropoutRule(std::vector<BeatMark>& marks, int maxDropout, double minMs,
+                      std::int32_t maxE) {
     const std::int64_t dropCut = std::int64_t(maxE) * maxDropout / 100;
     for (std::size_t i = 0; i < marks.size(); ++i) {
         if (marks[i].Energy < dropCut) {
@@ -487,9 +490,11 @@ void ApplyTimeRules(std::vector<BeatMark>& marks, double minMs, double maxMs, do
             for (int k = 1; maxMs > 0 && p.Time + k * maxMs < q.Time; ++k) {
                 const double time = p.Time + k * maxMs;
                 const double r = (time - p.Time) / (q.Time - p.Time);
-                const BeatMark mk{time, std::int32_t(std::lround(p.Energy + r * (q.Energy - p.Energy))), 1};
-                const auto at = std::upper_bound(marks.begin(), marks.end(), time,
-                                                 [](double v, const BeatMark& b) { return v < b.Time; });
+                const BeatMark mk{
+                    time, std::int32_t(std::lround(p.Energy + r * (q.Energy - p.Energy))), 1};
+                const auto at =
+                    std::upper_bound(marks.begin(), marks.end(), time,
+                                     [](double v, const BeatMark& b) { return v < b.Time; });
                 const std::size_t index = std::size_t(at - marks.begin());
                 marks.insert(at, mk);
                 if (!first || index < *first)
@@ -512,7 +517,8 @@ void ApplyTimeRules(std::vector<BeatMark>& marks, double minMs, double maxMs, do
     }
 }
 
-void ApplySmoothing(std::vector<BeatMark>& marks, int threshold, bool keepPeaks, std::int32_t maxE) {
+void ApplySmoothing(std::vector<BeatMark>& marks, int threshold, bool keepPeaks,
+                    std::int32_t maxE) {
     if (threshold < 1)
         return;
     const std::int64_t limit = std::int64_t(maxE) * threshold / 100 + 1;

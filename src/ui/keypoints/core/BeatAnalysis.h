@@ -54,11 +54,11 @@ public:
 // Where the owner and the audio object lie on the time line.
 struct BeatTimeline {
     double Fps = 25;
-    int OwnerFrames = 0;        // the owner's duration in frames
+    int OwnerFrames = 0;         // the owner's duration in frames
     double OwnerStartFrames = 0; // start of the owner's parent (if any) + start of the owner
     double AudioStartMs = 0;
     double AudioDurationMs = 0;
-    int RangeStart = -1, RangeEnd = -1; // the key editor's selected frames; -1 without key editor
+    int RangeStart = -1, RangeEnd = -1;   // the key editor's selected frames; -1 without key editor
     double FirstValue = 0, LastValue = 0; // first and last key values at opening, / divider
 };
 
@@ -70,11 +70,11 @@ struct BeatMark {
 
 // What a run did besides the key points (for the dialog and for checks).
 struct BeatRunStats {
-    int Blocks = 0;         // blocks analysed
-    int FilteredBlocks = 0; // blocks that went through the band-pass filter
-    int DividedBlocks = 0;  // blocks whose detection signal was divided by the threshold
+    int Blocks = 0;                 // blocks analysed
+    int FilteredBlocks = 0;         // blocks that went through the band-pass filter
+    int DividedBlocks = 0;          // blocks whose detection signal was divided by the threshold
     std::vector<BeatMark> Detected; // the marks of the peak scan, before the thinning
-    bool Stopped = false;   // Escape or a read failure ended the reading
+    bool Stopped = false;           // Escape or a read failure ended the reading
 };
 
 struct BeatAnalysisContext {
@@ -99,7 +99,8 @@ void GenerateRhythmicKeyPoints(BeatAnalysisContext& context, CBaseParameter* par
 std::int64_t ReadAudioMs(IAudioReader& reader, std::int64_t ms, std::int64_t bytesPerSecond);
 
 // The thinning stages on a mark list in time order (exposed for checks).
-void ApplyDropoutRule(std::vector<BeatMark>& marks, int maxDropout, double minMs, std::int32_t maxE);
+void ApplyDropoutRule(std::vector<BeatMark>& marks, int maxDropout, double minMs,
+                      std::int32_t maxE);
 void ApplyTimeRules(std::vector<BeatMark>& marks, double minMs, double maxMs, double lastT);
 void ApplySmoothing(std::vector<BeatMark>& marks, int threshold, bool keepPeaks, std::int32_t maxE);
 // The peak scan of one block's detection signal: marks {a × msPerSample, Z} of the peaks at or

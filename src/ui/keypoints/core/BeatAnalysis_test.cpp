@@ -87,7 +87,8 @@ std::vector<std::int16_t> SoxClicks() {
         return cached;
     const auto path = std::filesystem::temp_directory_path() /
                       ("qc_clicks_" + std::to_string(::getpid()) + ".raw");
-    const std::string cmd = "sox -n -r 44100 -c 1 -b 16 -e signed-integer -t raw '" + path.string() +
+    const std::string cmd = "sox -n -r 44100 -c 1 -b 16 -e signed-integer -t raw '" +
+                            path.string() +
                             "' synth 0.005 sine 2000 pad 0 0.495 repeat 39 2>/dev/null";
     if (std::system(cmd.c_str()) != 0)
         return {};
@@ -100,7 +101,8 @@ std::vector<std::int16_t> SoxClicks() {
 }
 
 // Clicks made here: a 5 ms 2 kHz tone at each given time (ms), total length ms.
-std::vector<std::int16_t> Clicks(const std::vector<double>& at, double lengthMs, double level = 20000) {
+std::vector<std::int16_t> Clicks(const std::vector<double>& at, double lengthMs,
+                                 double level = 20000) {
     std::vector<std::int16_t> s(std::size_t(lengthMs * 44.1));
     for (double t : at)
         for (int i = 0; i < 220; ++i) {
@@ -139,11 +141,11 @@ TEST(BeatAnalysis, OneMarkPerSoxClickAtItsTime) {
     host.Settings.Amplitude = 100;
     CParameterComplexDouble p(nullptr, {0.0, 0.0}, "Level");
     p.SetRange(0, 100);
-    InsertDoubleKeyPoint(&p, 1, 0.5, 50); // replaced
+    InsertDoubleKeyPoint(&p, 1, 0.5, 50);       // replaced
     auto c = Context(host, reader, 501, 20000); // the owner lasts 20 s
     GenerateRhythmicKeyPoints(c, &p);
     EXPECT_EQ(c.Status, 0);
-    EXPECT_EQ(c.Stats.Blocks, 5); // five full blocks; the sixth request delivers nothing
+    EXPECT_EQ(c.Stats.Blocks, 5);         // five full blocks; the sixth request delivers nothing
     EXPECT_EQ(c.Stats.FilteredBlocks, 0); // the range starts at 0 Hz
     EXPECT_EQ(c.Stats.DividedBlocks, 0);  // sensitivity 100 %
     EXPECT_EQ(host.Created, 1);
@@ -377,7 +379,8 @@ TEST(BeatAnalysis, DoubleAndIntegerDifferOnlyInRoundingAndClamping) {
         ASSERT_EQ(d.GetKeyPointCount(), 5);
         for (int i = 0; i < d.GetKeyPointCount(); ++i) {
             const double dv = d.GetPoints()[std::size_t(i)]->m_Value;
-            EXPECT_EQ(d.GetPoints()[std::size_t(i)]->m_Position, l.GetPoints()[std::size_t(i)]->m_Position);
+            EXPECT_EQ(d.GetPoints()[std::size_t(i)]->m_Position,
+                      l.GetPoints()[std::size_t(i)]->m_Position);
             EXPECT_LE(dv, 30);
             EXPECT_EQ(l.GetPoints()[std::size_t(i)]->m_Value, std::lround(dv)) << i;
         }
