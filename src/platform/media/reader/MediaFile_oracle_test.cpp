@@ -407,6 +407,76 @@ TEST(MediaFileOracleTest, SeeksInTurnDecodeOnAndGiveTheFramesOfFreshSeeks) {
     }
 }
 
+// H.264 with B-frames that nothing refers to (x264's "fast" preset, as a camera or an export
+// writes it): a seek decodes on from the key frame without the pictures it does not show, and
+// still gives the frame of a plain decode at key frames, within a group of pictures, between two
+// frame times and at the end, in MP4 and Matroska; a seek asked for and replaced by another
+// before any read gives the second one's frame.
+TEST(MediaFileOracleTest, SeeksLeaveOutPicturesNotShownAndGiveThePlainDecodesFrames) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const char* names[] = {"bpyramid.mp4", "bpyramid.mkv"};
+    const std::size_t frameBytes = 160u * 120u * 4u;
+    std::vector<std::string> make = TestSource(160, 120, 25, 8);
+    make.insert(make.begin(), {qc::test::FindTool("ffmpeg"), "-v", "error", "-y"});
+    std::vector<std::string> decode = {qc::test::FindTool("ffmpeg"), "-v", "error", "-y"};
+    for (const char* name : names) {
+        make.insert(make.end(), {"-c:v", "libx264", "-preset", "fast", "-g", "50", "-pix_fmt",
+                                 "yuv420p", (qc::test::TestRoot() / name).string()});
+        decode.insert(decode.end(), {"-i", (qc::test::TestRoot() / name).string()});
+    }
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        decode.insert(decode.end(),
+                      {"-map", std::to_string(i) + ":v", "-fps_mode", "passthrough", "-pix_fmt",
+                       "bgra", "-f", "rawvideo",
+                       (qc::test::TestRoot() / (std::string(names[i]) + ".bgra")).string()});
+    auto made = qc::test::RunCommand(make);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto decoded = qc::test::RunCommand(decode);
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const auto clip = qc::test::TestRoot() / name;
+        const std::string all =
+            qc::test::ReadFileBytes(qc::test::TestRoot() / (std::string(name) + ".bgra"));
+        ASSERT_EQ(all.size(), 200 * frameBytes);
+        // The frame a plain decode shows at a time (25 fps from 0).
+        auto plain = [&](double at) {
+            const std::size_t n = std::min<std::size_t>(199, std::size_t(std::floor(at / 40)));
+            return ShownFrame{double(n) * 40, all.substr(n * frameBytes, frameBytes)};
+        };
+        qc::test::LogCapture log;
+        for (double at : {0.0, 2000.0, 4000.0, 1230.0, 2999.0, 3480.0, 5010.0, 1234.5, 1960.0,
+                          7960.0, 7999.0, 20000.0}) {
+            SCOPED_TRACE(at);
+            auto file = OpenFile(clip.string());
+            ASSERT_TRUE(file);
+            const ShownFrame shown = SeekAndRead(*file, at);
+            ASSERT_EQ(shown.start, plain(at).start);
+            ASSERT_TRUE(shown == plain(at));
+            // Reading on gives the plain decode's next frames.
+            for (int k = 1; k <= 3 && at + 40 * k < 8000; ++k) {
+                Ref<Object> obj;
+                ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+                ASSERT_TRUE(Shown(obj) == plain(at + 40 * k)) << k;
+            }
+        }
+        // Pictures were left out (the check above is not of a decode of every picture).
+        EXPECT_TRUE(log.Has("pictures before the one shown not decoded"));
+
+        // A seek replaced by another before a read: the later one's frame, backwards, forwards
+        // within a group of pictures and across groups; after a read, the next pair again.
+        auto file = OpenFile(clip.string());
+        ASSERT_TRUE(file);
+        const std::pair<double, double> pairs[] = {{3480, 1230}, {1230, 1240}, {1240, 1880},
+                                                   {5010, 7960}, {7960, 2999}, {4000, 4040}};
+        for (const auto& [first, second] : pairs) {
+            SCOPED_TRACE(second);
+            ASSERT_EQ(file->Seek(-1, kSeekShown, first), S_OK);
+            ASSERT_TRUE(SeekAndRead(*file, second) == plain(second));
+        }
+    }
+}
+
 TEST(MediaFileOracleTest, ProxySizeAndConverterSizes) {
     QC_REQUIRE_TOOL("ffmpeg");
     auto clip = Make("small.mp4", {TestSource(320, 240, 10, 1)},
