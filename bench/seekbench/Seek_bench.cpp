@@ -6,12 +6,14 @@
 // the same CPUs, ours and the anchor alternating; the median, spread and ratio of the medians
 // (ffmpeg / ours, above 1 ours is faster).
 //
-//   seekbench [--cpus=LIST] [--seeks=N] [--seed=N] [--seconds=N] [--keep_dir=DIR]
+//   seekbench [--cpus=LIST] [--seeks=N] [--seed=N] [--seconds=N] [--reader_too]
+//             [--keep_dir=DIR]
 //
 // --cpus: the CPUs of the seeks, as taskset takes them (default 12,13); the clip is made on the
 //   CPUs the program was started on;
 // --seeks: how many positions (default 20); --seed: their seed (default 243);
 // --seconds: the clip's length (default 600);
+// --reader_too: each seek also in a media file of the clip alone (the decoder's part of the time);
 // --keep_dir: makes the clip and project in DIR (the clip only when it is not there yet) and keeps
 //   them. Without it they are made in a folder of their own and deleted after. Not a test.
 #include <sched.h>
@@ -35,6 +37,9 @@
 #include "media/projectplayback/ExportFixtures.h"
 #include "media/projectplayback/ProjectPlayback.h"
 #include "pixel/core/StripeExecutor.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/core/MediaFile.h"
+#include "platform/media/core/PropertyBag.h"
 
 namespace {
 
@@ -129,6 +134,28 @@ double SeekToDrawnFrame(qc::CFileEmulator& scene, double ms, double* frameStart)
     return s;
 }
 
+// A media file of the clip alone, as the video object opens it.
+media::Ref<media::IMediaFile> OpenClip(const std::string& clip) {
+    media::Ref<media::IMediaFile> file;
+    if (FAILED(media::create(media::CLSID_MediaFile, file)))
+        return {};
+    auto request = media::CreatePropertyBag();
+    request->PutInt("Operation", 0, 1);
+    request->PutInt("OperationMode", 0, 1);
+    request->PutString("FileName", 0, clip);
+    if (FAILED(file->Command(media::kFileCommandOpen, request.Get(), nullptr)))
+        return {};
+    return file;
+}
+
+double SeekInClip(media::IMediaFile& file, double ms) {
+    const auto start = std::chrono::steady_clock::now();
+    media::Ref<media::Object> frame;
+    if (FAILED(file.Seek(-1, media::kSeekShown, ms)) || file.ReadFrame(-1, 0, frame) != S_OK)
+        return -1;
+    return Seconds(start);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +163,7 @@ int main(int argc, char** argv) {
     int seeks = 20, seconds = 600;
     unsigned seed = 243;
     std::string keep;
+    bool readerToo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         bool ok = true;
@@ -147,13 +175,15 @@ int main(int argc, char** argv) {
             seed = unsigned(std::strtoul(argv[i] + 7, nullptr, 10));
         else if (a.rfind("--seconds=", 0) == 0)
             ok = (seconds = std::atoi(argv[i] + 10)) >= 2;
+        else if (a == "--reader_too")
+            readerToo = true;
         else if (a.rfind("--keep_dir=", 0) == 0)
             keep = std::string(a.substr(11));
         else
             ok = false;
         if (!ok || cpus.empty()) {
             std::fprintf(stderr, "seekbench: [--cpus=LIST] [--seeks=N] [--seed=N] [--seconds=N] "
-                                 "[--keep_dir=DIR]\n");
+                                 "[--reader_too] [--keep_dir=DIR]\n");
             return 2;
         }
     }
@@ -212,6 +242,9 @@ int main(int argc, char** argv) {
             // The project is open and its first frame drawn, as in the editor before a seek.
             double unused = 0;
             (void)SeekToDrawnFrame(*scene, 0, &unused);
+            media::Ref<media::IMediaFile> alone = readerToo ? OpenClip(clip) : nullptr;
+            if (alone)
+                (void)SeekInClip(*alone, 0);
             std::mt19937 random(seed);
             std::uniform_int_distribution<int> position(0, frames - 1);
             RunOptions options;
@@ -228,9 +261,13 @@ int main(int argc, char** argv) {
                 const auto anchor = MeasuredRun({"ffmpeg", "-nostdin", "-v", "error", "-ss", at,
                                                  "-i", clip, "-frames:v", "1", "-f", "null", "-"},
                                                 options);
+                char reader[48] = "";
+                if (alone)
+                    std::snprintf(reader, sizeof reader, ", the media file alone %.3f s",
+                                  SeekInClip(*alone, ms));
                 std::printf("seek %2d to frame %5d (%d after its key frame): ours %.3f s (frame "
-                            "at %.0f ms), ffmpeg %.3f s%s\n",
-                            i + 1, frame, frame % kGop, s, start, anchor.seconds,
+                            "at %.0f ms), ffmpeg %.3f s%s%s\n",
+                            i + 1, frame, frame % kGop, s, start, anchor.seconds, reader,
                             anchor.ok ? "" : " (failed)");
                 std::fflush(stdout);
                 if (s < 0 || !anchor.ok) {

@@ -474,6 +474,26 @@ TEST(MediaFileOracleTest, SeeksLeaveOutPicturesNotShownAndGiveThePlainDecodesFra
             ASSERT_EQ(file->Seek(-1, kSeekShown, first), S_OK);
             ASSERT_TRUE(SeekAndRead(*file, second) == plain(second));
         }
+
+        // With a worker decoding ahead while reads go on: reads in turn, seeks a short way on
+        // (decoding on), far seeks and seeks back, each read against the plain decode.
+        auto ahead = OpenFile(clip.string());
+        ASSERT_TRUE(ahead);
+        ASSERT_EQ(ahead->PutProperty(kKeyDecodeAheadFrames, Value(std::int32_t(3))), S_OK);
+        double at = 1230;
+        ASSERT_TRUE(SeekAndRead(*ahead, at) == plain(at));
+        for (double jump : {40.0, 40.0, 40.0, 40.0, 120.0, 400.0, 40.0, 40.0, 2600.0, 40.0, 40.0,
+                            40.0, -3000.0, 40.0, 40.0, 40.0, 1500.0, 2000.0}) {
+            at = std::clamp(at + jump, 0.0, 7990.0);
+            SCOPED_TRACE(at);
+            if (jump == 40.0) {
+                Ref<Object> obj;
+                ASSERT_EQ(ahead->ReadFrame(-1, 0, obj), S_OK);
+                ASSERT_TRUE(Shown(obj) == plain(at));
+            } else {
+                ASSERT_TRUE(SeekAndRead(*ahead, at) == plain(at));
+            }
+        }
     }
 }
 
