@@ -1287,7 +1287,7 @@ private:
             for (std::int64_t pts : m_readPts)
                 if (pts > after && pts <= target)
                     return true;
-            // Once a packet is decoded after the target, every later one is shown after it.
+            // Once a packet's decoding time is past the target, every later one shows after it.
             if (m_decEof || m_looked.size() >= kMaxLookAhead || m_lastReadDts > target)
                 return false;
             AVPacket* next = av_packet_alloc();
