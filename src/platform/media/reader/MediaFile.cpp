@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -22,6 +23,7 @@ extern "C" {
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/ProcessorKeys.h"
+#include "platform/media/core/SeekAbandon.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/reader/Reader.h"
@@ -644,6 +646,18 @@ public:
     }
 
     Result PutProperty(std::string_view key, const Value& value) override {
+        if (key == kKeyAbandonSeek) {
+            // From any thread: nothing else is touched.
+            m_abandons.fetch_add(1);
+            return S_OK;
+        }
+        if (key == kKeySeekGroup) {
+            const auto group = value.AsUInt64();
+            if (!group)
+                return E_INVALIDARG;
+            m_seekGroup = *group;
+            return S_OK;
+        }
         if (key == kDecodeAheadKey) {
             const auto depth = value.AsInt64();
             if (!depth)
@@ -983,6 +997,7 @@ private:
         m_hwActive = false;
         av_frame_free(&m_next);
         av_frame_free(&m_last);
+        av_frame_free(&m_abandonedHeld);
         av_frame_free(&m_still);
         avcodec_free_context(&m_dec);
         ForgetReadPackets();
@@ -1115,6 +1130,7 @@ private:
         ForgetReadPackets();
         av_frame_free(&m_next);
         av_frame_free(&m_last);
+        av_frame_free(&m_abandonedHeld);
         m_decEof = m_flushed = false;
         m_seekPending = shown;
         m_seekTarget = target;
@@ -1312,6 +1328,9 @@ private:
         return names.starts_with("mov,") || names.starts_with("matroska") || names == "avi";
     }
 
+    // Requests to give up a seek so far, the file's own and its group's.
+    std::uint64_t Abandons() const { return m_abandons.load() + SeekGroupGeneration(m_seekGroup); }
+
     // Forgets the packets read (the demuxer was sent elsewhere or the decoder closed).
     void ForgetReadPackets() {
         for (AVPacket*& p : m_looked)
@@ -1338,11 +1357,23 @@ private:
             return S_OK;
         }
         // Decoding on from the last frame given out (the demuxer was not sent back), that frame is
-        // the one shown until a later one starts at or before the target.
-        AVFrame* held = m_last ? av_frame_clone(m_last) : nullptr;
+        // the one shown until a later one starts at or before the target. A read that gave up
+        // this seek goes on from the picture it held.
+        AVFrame* held = m_abandonedHeld ? std::exchange(m_abandonedHeld, nullptr)
+                        : m_last        ? av_frame_clone(m_last)
+                                        : nullptr;
         if (m_last && !held)
             return E_OUTOFMEMORY;
+        const std::uint64_t abandons = Abandons();
         for (;;) {
+            if (Abandons() != abandons) {
+                // Given up from another thread: what was decoded stays for a read that goes on.
+                QC_LOG_DEBUG("Stream %d: the seek to %lld given up", CurrentVideo()->index,
+                             static_cast<long long>(m_seekTarget));
+                av_frame_free(&m_abandonedHeld);
+                m_abandonedHeld = held;
+                return E_ABORT;
+            }
             AVFrame* f = std::exchange(m_next, nullptr);
             Result r = f ? S_OK : NextDecoded(&f, m_seekTarget);
             if (FAILED(r)) {
@@ -1641,6 +1672,11 @@ private:
 
     AVCodecContext* m_dec = nullptr;
     AVPacket* m_packet = nullptr;
+    // Requests to give up the seek in progress (kKeyAbandonSeek), the group of readers asked as
+    // one, and the picture a read that gave up held.
+    std::atomic<std::uint64_t> m_abandons{0};
+    std::uint64_t m_seekGroup = 0;
+    AVFrame* m_abandonedHeld = nullptr;
     // Packets read ahead to tell whether a picture is shown (NotShownBefore), in order, and the
     // presentation times of the last packets read since the demuxer was last sent.
     std::deque<AVPacket*> m_looked;

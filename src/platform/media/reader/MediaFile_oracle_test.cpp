@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/media/core/MediaSource.h"
+#include "platform/media/core/SeekAbandon.h"
 
 #include "platform/media/classes/Create.h"
 #include "platform/media/reader/FfmpegUtil.h"
@@ -495,6 +498,61 @@ TEST(MediaFileOracleTest, SeeksLeaveOutPicturesNotShownAndGiveThePlainDecodesFra
             }
         }
     }
+}
+
+// A seek given up from another thread while its read decodes on answers E_ABORT; a read after
+// it without a new seek goes on to the same frame, a seek elsewhere starts afresh, as a fresh
+// reader gives them. Asked for the reader itself or for its group; a request made before the read
+// began changes nothing.
+TEST(MediaFileOracleTest, ASeekGivenUpFromAnotherThreadGoesOnOrStartsAfresh) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const auto clip =
+        Make("one-long-gop.mp4", {TestSource(640, 360, 25, 24)},
+             {"-c:v", "libx264", "-preset", "ultrafast", "-g", "600", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(clip.empty());
+    auto expected = [&](double at) {
+        auto fresh = OpenFile(clip.string());
+        return fresh ? SeekAndRead(*fresh, at) : ShownFrame{};
+    };
+    auto file = OpenFile(clip.string());
+    ASSERT_TRUE(file);
+    constexpr std::uint64_t kGroup = 0x5eed;
+    ASSERT_EQ(file->PutProperty(kKeySeekGroup, Value(kGroup)), S_OK);
+    // Reads the frame while another thread keeps asking to give the seek up.
+    auto readGivingUp = [&](bool group) {
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            while (!done.load()) {
+                if (group)
+                    AbandonGroupSeeks(kGroup);
+                else
+                    (void)file->PutProperty(kKeyAbandonSeek, Value(true));
+                std::this_thread::yield();
+            }
+        });
+        Ref<Object> obj;
+        const Result r = file->ReadFrame(-1, 0, obj);
+        done = true;
+        other.join();
+        return r;
+    };
+    ASSERT_EQ(file->Seek(-1, kSeekShown, 23000), S_OK);
+    ASSERT_EQ(readGivingUp(false), E_ABORT);
+    Ref<Object> obj;
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    ASSERT_TRUE(Shown(obj) == expected(23000));
+
+    ASSERT_EQ(file->Seek(-1, kSeekShown, 22000), S_OK);
+    ASSERT_EQ(readGivingUp(true), E_ABORT);
+    ASSERT_TRUE(SeekAndRead(*file, 9000) == expected(9000));
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    ASSERT_TRUE(Shown(obj) == expected(9040));
+
+    ASSERT_EQ(file->Seek(-1, kSeekShown, 20000), S_OK);
+    ASSERT_EQ(file->PutProperty(kKeyAbandonSeek, Value(true)), S_OK);
+    AbandonGroupSeeks(kGroup);
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    ASSERT_TRUE(Shown(obj) == expected(20000));
 }
 
 TEST(MediaFileOracleTest, ProxySizeAndConverterSizes) {
