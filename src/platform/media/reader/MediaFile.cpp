@@ -671,6 +671,10 @@ public:
     }
 
     Result GetProperty(std::string_view key, Value& value) override {
+        if (key == kKeyAbandonSeek) {
+            value = Value(true); // a seek in progress can be given up
+            return S_OK;
+        }
         if (key == "GoProExist") {
             bool found = false;
             if (m_ctx)
