@@ -1259,8 +1259,9 @@ private:
 
     // ---- Pictures a seek does not show ----
     // After a seek the decoder decodes on from the key frame to the picture shown at the target;
-    // an H.264 picture that nothing refers to (nal_ref_idc 0) and that a later one at or before
-    // the target replaces is neither decoded nor converted. Which pictures those are is told by
+    // a picture that nothing refers to (H.264 nal_ref_idc 0, an HEVC sub-layer non-reference
+    // picture) and that a later one at or before the target replaces is neither decoded nor
+    // converted. Which pictures those are is told by
     // the packets' presentation times, looking a few packets ahead where needed, so the frames
     // given are those of a plain decode.
 
@@ -1321,11 +1322,17 @@ private:
         }
     }
 
-    // Whether the current stream's pictures may be left out as above: software H.264 in a
-    // container with an index of key frames (a seek lands on a key frame, not somewhere between).
+    // Whether the current stream's pictures may be left out as above: software H.264, or HEVC of
+    // one temporal layer (its sub-layer non-reference pictures are then referred to by nothing:
+    // numTemporalLayers of the hvcC record), in a container with an index of key frames (a seek
+    // lands on a key frame, not somewhere between).
     bool SkipsPicturesNotShown() const {
         AVStream* st = m_ctx->streams[m_video[std::size_t(m_curVideo)]];
-        if (st->codecpar->codec_id != AV_CODEC_ID_H264 || m_hwActive || !m_own ||
+        const AVCodecParameters* cp = st->codecpar;
+        const bool oneLayerHevc = cp->codec_id == AV_CODEC_ID_HEVC && cp->extradata &&
+                                  cp->extradata_size > 22 && cp->extradata[0] == 1 &&
+                                  ((cp->extradata[21] >> 3) & 7) == 1;
+        if ((cp->codec_id != AV_CODEC_ID_H264 && !oneLayerHevc) || m_hwActive || !m_own ||
             (m_ctx->ctx_flags & AVFMTCTX_NOHEADER) || (m_ctx->iformat->flags & AVFMT_GENERIC_INDEX))
             return false;
         const std::string_view names = m_ctx->iformat->name;

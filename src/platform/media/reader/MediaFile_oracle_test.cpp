@@ -410,21 +410,25 @@ TEST(MediaFileOracleTest, SeeksInTurnDecodeOnAndGiveTheFramesOfFreshSeeks) {
     }
 }
 
-// H.264 with B-frames that nothing refers to (x264's "fast" preset, as a camera or an export
-// writes it): a seek decodes on from the key frame without the pictures it does not show, and
-// still gives the frame of a plain decode at key frames, within a group of pictures, between two
-// frame times and at the end, in MP4 and Matroska; a seek asked for and replaced by another
-// before any read gives the second one's frame.
+// H.264 and HEVC with B-frames that nothing refers to (x264's and x265's "fast" preset, as a
+// camera or an export writes them): a seek decodes on from the key frame without the pictures it
+// does not show, and still gives the frame of a plain decode at key frames, within a group of
+// pictures, between two frame times and at the end, in MP4 and Matroska; a seek asked for and
+// replaced by another before any read gives the second one's frame.
 TEST(MediaFileOracleTest, SeeksLeaveOutPicturesNotShownAndGiveThePlainDecodesFrames) {
     QC_REQUIRE_TOOL("ffmpeg");
-    const char* names[] = {"bpyramid.mp4", "bpyramid.mkv"};
+    const char* names[] = {"bpyramid.mp4", "bpyramid.mkv", "hevc.mp4", "hevc.mkv"};
     const std::size_t frameBytes = 160u * 120u * 4u;
     std::vector<std::string> make = TestSource(160, 120, 25, 8);
     make.insert(make.begin(), {qc::test::FindTool("ffmpeg"), "-v", "error", "-y"});
     std::vector<std::string> decode = {qc::test::FindTool("ffmpeg"), "-v", "error", "-y"};
-    for (const char* name : names) {
-        make.insert(make.end(), {"-c:v", "libx264", "-preset", "fast", "-g", "50", "-pix_fmt",
-                                 "yuv420p", (qc::test::TestRoot() / name).string()});
+    for (const std::string name : names) {
+        if (name.starts_with("hevc"))
+            make.insert(make.end(), {"-c:v", "libx265", "-x265-params", "log-level=error"});
+        else
+            make.insert(make.end(), {"-c:v", "libx264"});
+        make.insert(make.end(), {"-preset", "fast", "-g", "50", "-pix_fmt", "yuv420p",
+                                 (qc::test::TestRoot() / name).string()});
         decode.insert(decode.end(), {"-i", (qc::test::TestRoot() / name).string()});
     }
     for (std::size_t i = 0; i < std::size(names); ++i)
