@@ -9,10 +9,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "pixel/compositor/BlendAvx512.h"
 #include "pixel/compositor/FastBlendAvx2.h"
 #include "pixel/compositor/LayerLayout.h"
 #include "pixel/compositor/MaskOps.h"
-#include "pixel/compositor/PlusAvx512.h"
 #include "pixel/compositor/RowWalk.h"
 #include "pixel/compositor/modes/Plus.h"
 #include "pixel/compositor/modes/SrcOver.h"
@@ -71,7 +71,15 @@ void RowRun(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t
 // Source over's blocks on targets with alpha (W: weighed by the interior weight; O: the variant's
 // source is opaque).
 template <bool W, bool O> struct SrcOverAlpha8 {
+    // Where the processor has AVX-512, sixteen pixels a step and a last group of eight.
     static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
+        if (avx512::Avx512Available()) {
+            const uint32_t pairs = groups / 2;
+            avx512::SrcOverAlphaTargetRun16(s, d, pairs, w, W, O);
+            s += 64 * size_t(pairs);
+            d += 64 * size_t(pairs);
+            groups -= 2 * pairs;
+        }
         avx2::SrcOverAlphaTargetRun(s, d, groups, w, W, O);
     }
     // A lone four-pixel block.
@@ -97,7 +105,7 @@ template <int Weighting> struct PlusOpaque8 {
 // Where the processor has AVX-512, sixteen pixels a step and a last group of eight.
 template <bool W> struct PlusAlpha8 {
     static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
-        if (avx512::PlusAvx512Available()) {
+        if (avx512::Avx512Available()) {
             const uint32_t pairs = groups / 2;
             avx512::PlusAlphaTargetRun16(s, d, pairs, w, W);
             s += 64 * size_t(pairs);
