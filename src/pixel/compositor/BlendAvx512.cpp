@@ -59,6 +59,12 @@ inline bool All255(__m512i a) {
     return _mm512_cmpneq_epi16_mask(a, _mm512_set1_epi16(255)) == 0;
 }
 
+// Whether every source alpha byte of the group is 255.
+inline bool SourceOpaque(__m512i sp) {
+    return _mm512_cmpneq_epi32_mask(_mm512_or_si512(sp, _mm512_set1_epi32(0x00FFFFFF)),
+                                    _mm512_set1_epi32(-1)) == 0;
+}
+
 // Stores the colours divided back: cB, cG, cR each colour in the low byte of its lane (the other
 // bytes zero), a the alpha in both 16-bit halves of each lane (at most 255, each colour at most
 // it). The lane a + 65536 a is the exact float 65537 a, and 255 * 65537 over it rounds as
@@ -73,11 +79,18 @@ inline bool All255(__m512i a) {
     _mm512_storeu_si512(d, _mm512_mask_blend_epi8(kAlphaBytes, out, _mm512_slli_epi32(a, 8)));
 }
 
-template <bool Weighted>
+// With CheckOpaque (no weight read, the variant's source opaque), a group of opaque source pixels
+// has Sa = 255, so m(s, Sa) = s and every alpha 255.
+template <bool Weighted, bool CheckOpaque>
 [[gnu::always_inline]] inline void PlusAlpha16(const uint8_t* s, uint8_t* d, __m512i wv) {
     const __m512i sp = _mm512_loadu_si512(s), dp = _mm512_loadu_si512(d);
     const __m512i k255 = _mm512_set1_epi16(255), splat = AlphaSplat();
     const __m512i da = _mm512_shuffle_epi8(dp, splat);
+    if (CheckOpaque && !Weighted && SourceOpaque(sp)) {
+        const __m512i c = _mm512_adds_epu8(Products(dp, da), sp);
+        _mm512_storeu_si512(d, _mm512_mask_blend_epi8(kAlphaBytes, c, _mm512_set1_epi8(-1)));
+        return;
+    }
     __m512i Sa = _mm512_shuffle_epi8(sp, splat);
     if constexpr (Weighted)
         Sa = M8(Sa, wv);
@@ -97,9 +110,7 @@ template <bool Weighted>
 template <bool Weighted, bool CheckOpaque>
 [[gnu::always_inline]] inline void SrcOverAlpha16(const uint8_t* s, uint8_t* d, __m512i wv) {
     const __m512i sp = _mm512_loadu_si512(s), dp = _mm512_loadu_si512(d);
-    if (CheckOpaque && !Weighted &&
-        _mm512_cmpneq_epi32_mask(_mm512_or_si512(sp, _mm512_set1_epi32(0x00FFFFFF)),
-                                 _mm512_set1_epi32(-1)) == 0) {
+    if (CheckOpaque && !Weighted && SourceOpaque(sp)) {
         _mm512_storeu_si512(d, sp);
         return;
     }
@@ -135,11 +146,11 @@ void SrcOverAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) 
         SrcOverAlpha16<Weighted, CheckOpaque>(s + 64 * size_t(i), d + 64 * size_t(i), wv);
 }
 
-template <bool Weighted>
+template <bool Weighted, bool CheckOpaque>
 void PlusAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
     const __m512i wv = _mm512_set1_epi16(int16_t(w & 255));
     for (uint32_t i = 0; i < groups; ++i)
-        PlusAlpha16<Weighted>(s + 64 * size_t(i), d + 64 * size_t(i), wv);
+        PlusAlpha16<Weighted, CheckOpaque>(s + 64 * size_t(i), d + 64 * size_t(i), wv);
 }
 
 } // namespace
@@ -150,12 +161,14 @@ bool Avx512Available() {
     return available;
 }
 
-void PlusAlphaTargetRun16(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w,
-                          bool weighted) {
+void PlusAlphaTargetRun16(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
+                          bool opaqueSource) {
     if (weighted)
-        PlusAlphaRun<true>(s, d, groups, w);
+        PlusAlphaRun<true, false>(s, d, groups, w);
+    else if (opaqueSource)
+        PlusAlphaRun<false, true>(s, d, groups, w);
     else
-        PlusAlphaRun<false>(s, d, groups, w);
+        PlusAlphaRun<false, false>(s, d, groups, w);
 }
 
 void SrcOverAlphaTargetRun16(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w,

@@ -102,12 +102,13 @@ template <int Weighting> struct PlusOpaque8 {
 };
 
 // Plus's blocks on targets with alpha; a lone four-pixel block by the four-pixel formula.
-// Where the processor has AVX-512, sixteen pixels a step and a last group of eight.
-template <bool W> struct PlusAlpha8 {
+// Where the processor has AVX-512, sixteen pixels a step and a last group of eight (O: the
+// variant's source is opaque).
+template <bool W, bool O = false> struct PlusAlpha8 {
     static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
         if (avx512::Avx512Available()) {
             const uint32_t pairs = groups / 2;
-            avx512::PlusAlphaTargetRun16(s, d, pairs, w, W);
+            avx512::PlusAlphaTargetRun16(s, d, pairs, w, W, O);
             s += 64 * size_t(pairs);
             d += 64 * size_t(pairs);
             groups -= 2 * pairs;
@@ -146,7 +147,7 @@ constexpr LayerOps kPlusWideIntOps[8] = {
     {&RowRun<sep::V3<PlusRule>, PlusOpaque8<2>, 4>, nullptr, nullptr, nullptr},
     {&RowRun<sep::V46<PlusRule>, PlusAlpha8<false>, 4>, plus::kOps[4].narrow, nullptr, nullptr},
     {&RowRun<sep::V57<PlusRule>, PlusOpaque8<0>, 4>, plus::kOps[5].narrow, nullptr, nullptr},
-    {&RowRun<sep::V46<PlusRule>, PlusAlpha8<false>, 4>, nullptr, nullptr, nullptr},
+    {&RowRun<sep::V46<PlusRule>, PlusAlpha8<false, true>, 4>, nullptr, nullptr, nullptr},
     {&RowRun<sep::V57<PlusRule>, PlusOpaque8<0>, 4>, nullptr,
      &RowRun<sep::Second7<PlusRule>, PlusOpaque8<3>, 4>, nullptr},
 };

@@ -242,16 +242,21 @@ TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlph
                                 << int(got[i]) << " want " << int(want[i]);
                 }
                 std::memcpy(plusWant, d, 64);
-                std::memcpy(plusGot, d, 64);
                 for (int q = 0; q < 64; q += 4)
                     weighted ? layer::sep::Px<layer::plus::Rule>::Block(s + q, plusWant + q, wu)
                              : layer::sep::Px<layer::plus::Rule>::Block(s + q, plusWant + q, 255);
-                avx512::PlusAlphaTargetRun16(s, plusGot, 1, wu, weighted);
-                for (int i = 0; i < 64; ++i)
-                    if (plusGot[i] != plusWant[i] && ++wrong <= 5)
-                        ADD_FAILURE() << "plus w " << w << " sa " << int(s[i / 4 * 4 + 3]) << " da "
-                                      << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << ": "
-                                      << int(plusGot[i]) << " want " << int(plusWant[i]);
+                for (bool opaqueSource : {false, true}) {
+                    if (weighted && opaqueSource)
+                        continue;
+                    std::memcpy(plusGot, d, 64);
+                    avx512::PlusAlphaTargetRun16(s, plusGot, 1, wu, weighted, opaqueSource);
+                    for (int i = 0; i < 64; ++i)
+                        if (plusGot[i] != plusWant[i] && ++wrong <= 5)
+                            ADD_FAILURE()
+                                << "plus w " << w << " sa " << int(s[i / 4 * 4 + 3]) << " da "
+                                << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << ": "
+                                << int(plusGot[i]) << " want " << int(plusWant[i]);
+                }
             }
     EXPECT_EQ(wrong, 0);
 }
