@@ -41,14 +41,25 @@ inline __m512i Products(__m512i packed, __m512i k) {
 }
 
 // Nearest even of float(255c) / float(a) for a colour byte c (low byte of each lane) by the
-// reciprocal r = 255 / float(a) and the snap of the block divide back: the product c r taken to
-// the nearest 1/1024 (adding 12288) and then to the nearest even integer (adding 3 * 2^22 - 12288,
-// whose unit is 1 there), the quotient left in the float's low byte. Alpha 0 comes with colour 0
-// only: 0 times the infinite reciprocal is the default NaN, whose low byte is 0.
+// reciprocal r = 255 / float(a) and the snap of the block divide back: c r taken to the nearest
+// 1/1024 (adding 12288, the product exact inside the fused multiply-add) and then to the nearest
+// even integer (adding 3 * 2^22 - 12288, whose unit is 1 there), the quotient left in the float's
+// low byte. r lies within a relative 2^-24 of 255 / a, so c r lies within 2^-16 of 255c / a (at
+// most 255): an integer or a half stays on its point of the 1/1024 grid, any other quotient
+// (at least 1/510 from a half) on its side of the half. Alpha 0 comes with colour 0 only: 0 times
+// the infinite reciprocal is the default NaN, whose low byte is 0.
 inline __m512i Quotient(__m512i c, __m512 r) {
-    const __m512 p = _mm512_mul_ps(_mm512_cvtepi32_ps(c), r);
-    const __m512 snapped = _mm512_add_ps(p, _mm512_set1_ps(12288.0f));
+    const __m512 snapped = _mm512_fmadd_ps(_mm512_cvtepi32_ps(c), r, _mm512_set1_ps(12288.0f));
     return _mm512_castps_si512(_mm512_add_ps(snapped, _mm512_set1_ps(12582912.0f - 12288.0f)));
+}
+
+// pshufb controls repeated in every 128 bits: each byte of a lane from byte 0 (byte 2) of the
+// same lane.
+inline __m512i FromByte(int k) {
+    alignas(16) int8_t c[16];
+    for (int j = 0; j < 16; ++j)
+        c[j] = int8_t(j - j % 4 + k);
+    return _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(c)));
 }
 
 constexpr __mmask64 kAlphaBytes = 0x8888888888888888ull;
@@ -73,10 +84,11 @@ inline bool SourceOpaque(__m512i sp) {
                                                 __m512i a) {
     const __m512 r = _mm512_div_ps(_mm512_set1_ps(255.0f * 65537.0f), _mm512_cvtepi32_ps(a));
     const __m512i qB = Quotient(cB, r), qG = Quotient(cG, r), qR = Quotient(cR, r);
-    __m512i out = _mm512_mask_blend_epi8(kByte1, qB, _mm512_slli_epi32(qG, 8));
-    out = _mm512_mask_blend_epi8(kByte2, out, _mm512_slli_epi32(qR, 16));
-    // The upper half's a in byte 3.
-    _mm512_storeu_si512(d, _mm512_mask_blend_epi8(kAlphaBytes, out, _mm512_slli_epi32(a, 8)));
+    // The quotients' low bytes to bytes 0, 1, 2, the upper half's a to byte 3.
+    const __m512i fromLow = FromByte(0);
+    __m512i out = _mm512_mask_shuffle_epi8(qB, kByte1, qG, fromLow);
+    out = _mm512_mask_shuffle_epi8(out, kByte2, qR, fromLow);
+    _mm512_storeu_si512(d, _mm512_mask_shuffle_epi8(out, kAlphaBytes, a, FromByte(2)));
 }
 
 // With CheckOpaque (no weight read, the variant's source opaque), a group of opaque source pixels

@@ -261,6 +261,34 @@ TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlph
     EXPECT_EQ(wrong, 0);
 }
 
+// The sixteen-pixel divide back on every colour and alpha it can meet (colour at most alpha): plus
+// of a transparent source composes c = m(d, da), which takes every value up to da as d runs
+// through the bytes, over a = da.
+TEST(LaneSrcOver, SixteenPixelDivideBackOfEveryColourAndAlpha) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2) || !avx512::Avx512Available())
+        GTEST_SKIP() << "no AVX-512";
+    std::vector<uint8_t> s(65536 * 4), d(65536 * 4);
+    std::mt19937 rng(53);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            s[4 * i + c] = uint8_t(rng());
+            d[4 * i + c] = uint8_t(i + 85 * c); // each channel through every byte
+        }
+        s[4 * i + 3] = 0;
+        d[4 * i + 3] = uint8_t(i >> 8);
+    }
+    std::vector<uint8_t> want = d, got = d;
+    for (uint32_t i = 0; i < 65536; ++i)
+        layer::sep::Px<layer::plus::Rule>::Block(&s[4 * i], &want[4 * i], 255);
+    avx512::PlusAlphaTargetRun16(s.data(), got.data(), 65536 / 16, 0, false, false);
+    int wrong = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i] && ++wrong <= 5)
+            ADD_FAILURE() << "d " << int(d[i]) << " da " << int(d[i / 4 * 4 + 3]) << ": "
+                          << int(got[i]) << " want " << int(want[i]);
+    EXPECT_EQ(wrong, 0);
+}
+
 // The AVX2 tail pixels of alpha-target rows (1 to 8 of them) against the scalar tail formula:
 // every pair of source and target alphas on the first pixel (random alphas, 0 and 255 among them,
 // on the others), plain and at corner and random weights, random and corner colour bytes; the
