@@ -114,12 +114,12 @@ bool FilterRowsWide(uint8_t* lowestRow, int32_t width, int32_t height, int32_t p
                     from ? from + int64_t(rows8) * fromPitch : nullptr, fromPitch);
 }
 
-// Columns in groups of eight pixels (thirty-two columns a group of registers) by the pairs, the
-// rest by the AVX pass.
+// Columns in groups of eight (four registers of two neighbouring columns) by the pairs, the rest
+// by the AVX pass.
 template <bool Fused>
 bool FilterColumnsWide(uint8_t* lowestRow, int32_t width, int32_t height, int32_t pitch,
                        double radius, const uint8_t* from, int32_t fromPitch) {
-    const int32_t wide = width / 32 * 32;
+    const int32_t wide = width / 8 * 8;
     bool ok = true;
     if (wide > 0)
         ok = gaussian::FilterLines<PairOps<Fused>>(lowestRow, wide / 2, height, 8, pitch, radius,
