@@ -188,10 +188,10 @@ TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaP
 }
 
 // The sixteen-pixel alpha-target blocks of the AVX-512 unit (source over, and plus against its
-// block formula) against the four-pixel SSE2 ones: every pair of source and target alphas, plain,
-// with opaque groups taken apart, and at corner and random weights; a second round with whole
-// groups of target alpha 255 (the blocks then leave the division out) and one with source alpha
-// 255, each with one group in four holding a single pixel below 255.
+// block formula, plus's eight-pixel AVX2 blocks beside) against the four-pixel SSE2 ones: every
+// pair of source and target alphas, plain, with opaque groups taken apart, and at corner and random
+// weights; a second round with whole groups of target alpha 255 (the blocks then leave the division
+// out) and one with source alpha 255, each with one group in four holding a single pixel below 255.
 TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaPair) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2) || !avx512::Avx512Available())
         GTEST_SKIP() << "no AVX-512";
@@ -245,11 +245,16 @@ TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlph
                 for (int q = 0; q < 64; q += 4)
                     weighted ? layer::sep::Px<layer::plus::Rule>::Block(s + q, plusWant + q, wu)
                              : layer::sep::Px<layer::plus::Rule>::Block(s + q, plusWant + q, 255);
-                for (bool opaqueSource : {false, true}) {
+                // Both opaque-source forms of the sixteen-pixel blocks, then the eight-pixel ones.
+                for (int form = 0; form < 3; ++form) {
+                    const bool opaqueSource = form == 1;
                     if (weighted && opaqueSource)
                         continue;
                     std::memcpy(plusGot, d, 64);
-                    avx512::PlusAlphaTargetRun16(s, plusGot, 1, wu, weighted, opaqueSource);
+                    if (form < 2)
+                        avx512::PlusAlphaTargetRun16(s, plusGot, 1, wu, weighted, opaqueSource);
+                    else
+                        avx2::PlusAlphaTargetRun(s, plusGot, 2, wu, weighted);
                     for (int i = 0; i < 64; ++i)
                         if (plusGot[i] != plusWant[i] && ++wrong <= 5)
                             ADD_FAILURE()
@@ -261,9 +266,9 @@ TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlph
     EXPECT_EQ(wrong, 0);
 }
 
-// The sixteen-pixel divide back on every colour and alpha it can meet (colour at most alpha): plus
-// of a transparent source composes c = m(d, da), which takes every value up to da as d runs
-// through the bytes, over a = da.
+// The sixteen- and eight-pixel divide backs on every colour and alpha they can meet (colour at most
+// alpha): plus of a transparent source composes c = m(d, da), which takes every value up to da as d
+// runs through the bytes, over a = da.
 TEST(LaneSrcOver, SixteenPixelDivideBackOfEveryColourAndAlpha) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2) || !avx512::Avx512Available())
         GTEST_SKIP() << "no AVX-512";
@@ -280,12 +285,14 @@ TEST(LaneSrcOver, SixteenPixelDivideBackOfEveryColourAndAlpha) {
     std::vector<uint8_t> want = d, got = d;
     for (uint32_t i = 0; i < 65536; ++i)
         layer::sep::Px<layer::plus::Rule>::Block(&s[4 * i], &want[4 * i], 255);
+    std::vector<uint8_t> got8 = d;
     avx512::PlusAlphaTargetRun16(s.data(), got.data(), 65536 / 16, 0, false, false);
+    avx2::PlusAlphaTargetRun(s.data(), got8.data(), 65536 / 8, 0, false); // the eight-pixel form
     int wrong = 0;
     for (size_t i = 0; i < got.size(); ++i)
-        if (got[i] != want[i] && ++wrong <= 5)
+        if ((got[i] != want[i] || got8[i] != want[i]) && ++wrong <= 5)
             ADD_FAILURE() << "d " << int(d[i]) << " da " << int(d[i / 4 * 4 + 3]) << ": "
-                          << int(got[i]) << " want " << int(want[i]);
+                          << int(got[i]) << " and " << int(got8[i]) << " want " << int(want[i]);
     EXPECT_EQ(wrong, 0);
 }
 
