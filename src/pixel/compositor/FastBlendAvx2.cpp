@@ -79,6 +79,12 @@ inline __m256i AlphaSplat() {
     const __m256i cBR = mix(_mm256_and_si256(sp, k255), _mm256_and_si256(dp, k255));
     const __m256i cGA = mix(_mm256_srli_epi16(sp, 8), _mm256_srli_epi16(dp, 8));
     const __m256i a = _mm256_add_epi16(da, M8(g, _mm256_sub_epi16(k255, da)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, k255)) == -1) {
+        // Every alpha 255 (a target alpha of 255 whatever its flag): the division would give the
+        // colours themselves, the high bytes of the halves.
+        const __m256i green = _mm256_and_si256(cGA, _mm256_set1_epi32(0xFF00));
+        return OpaqueAlpha(_mm256_or_si256(_mm256_srli_epi16(cBR, 8), green));
+    }
     return DividePairs(cBR, cGA, a);
 }
 

@@ -188,10 +188,11 @@ TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaP
 }
 
 // The sixteen-pixel alpha-target blocks of the AVX-512 unit (source over, and plus against its
-// block formula, plus's eight-pixel AVX2 blocks beside) against the four-pixel SSE2 ones: every
-// pair of source and target alphas, plain, with opaque groups taken apart, and at corner and random
-// weights; a second round with whole groups of target alpha 255 (the blocks then leave the division
-// out) and one with source alpha 255, each with one group in four holding a single pixel below 255.
+// block formula, the eight-pixel AVX2 blocks of both beside) against the four-pixel SSE2 ones:
+// every pair of source and target alphas, plain, with opaque groups taken apart, and at corner and
+// random weights; a second round with whole groups of target alpha 255 (the blocks then leave the
+// division out) and one with source alpha 255, each with one group in four holding a single pixel
+// below 255.
 TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaPair) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2) || !avx512::Avx512Available())
         GTEST_SKIP() << "no AVX-512";
@@ -202,7 +203,7 @@ TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlph
         return r & 0x100 ? corners[r & 3] : uint8_t(r >> 16);
     };
     int wrong = 0;
-    uint8_t s[64], d[64], want[64], got[64], plusWant[64], plusGot[64];
+    uint8_t s[64], d[64], want[64], got[64], got8[64], plusWant[64], plusGot[64];
     const int weights[] = {-1, 0, 1, 128, 254, 255, 77, 200};
     for (int w : weights)
         for (int round = 0; round < 3; ++round)
@@ -230,12 +231,14 @@ TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlph
                         continue;
                     std::memcpy(want, d, 64);
                     std::memcpy(got, d, 64);
+                    std::memcpy(got8, d, 64);
                     for (int q = 0; q < 64; q += 16)
                         weighted ? Sse2SrcOverBlocks::AlphaTarget<true>(s + q, want + q, wu)
                                  : Sse2SrcOverBlocks::AlphaTarget<false>(s + q, want + q, wu);
                     avx512::SrcOverAlphaTargetRun16(s, got, 1, wu, weighted, opaqueSource);
+                    avx2::SrcOverAlphaTargetRun(s, got8, 2, wu, weighted, opaqueSource);
                     for (int i = 0; i < 64; ++i)
-                        if (got[i] != want[i] && ++wrong <= 5)
+                        if ((got[i] != want[i] || got8[i] != want[i]) && ++wrong <= 5)
                             ADD_FAILURE()
                                 << "source over w " << w << " sa " << int(s[i / 4 * 4 + 3])
                                 << " da " << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << ": "
