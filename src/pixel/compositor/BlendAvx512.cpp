@@ -1,7 +1,8 @@
 // Compiled with -mavx512f -mavx512bw. Each 32-bit lane holds one pixel; the products are formed on
 // its blue-red and green-alpha pairs of 16-bit halves, the divide back on its three colour bytes.
-// Where the sixteen alphas of a group are all 255, the division would give the colours themselves
-// and is left out.
+// Where the sixteen alphas of a source-over group are all 255, the division would give the colours
+// themselves and is left out. Plus divides every group: the same test and early store there
+// measured 20 % slower on random alphas and no faster at alpha 255.
 
 #include "pixel/compositor/BlendAvx512.h"
 
@@ -109,10 +110,6 @@ template <bool Weighted, bool CheckOpaque>
     const __m512i c = _mm512_adds_epu8(Products(dp, da), Products(sp, Sa));
     // min(da + Sa, 255) in both halves of each lane.
     const __m512i a = _mm512_min_epi16(_mm512_add_epi16(da, Sa), k255);
-    if (All255(a)) {
-        _mm512_storeu_si512(d, _mm512_mask_blend_epi8(kAlphaBytes, c, _mm512_set1_epi8(-1)));
-        return;
-    }
     StoreDivided(d, _mm512_shuffle_epi8(c, ByteControl(0)), _mm512_shuffle_epi8(c, ByteControl(1)),
                  _mm512_shuffle_epi8(c, ByteControl(2)), a);
 }
