@@ -328,8 +328,11 @@ Result ScaleFrame(IVideoFrame* frame, std::int32_t width, std::int32_t height,
     const char* outName = PixelFormatName(pixelFormat & ~kPixelFormatBottomUp);
     AVPixelFormat srcFormat = inName ? av_get_pix_fmt(inName) : AV_PIX_FMT_NONE;
     AVPixelFormat dstFormat = outName ? av_get_pix_fmt(outName) : AV_PIX_FMT_NONE;
+    // A planar 4:2:0 frame is read in the matrix its flags name (BT.601 without one).
+    const bool planar = (frame->GetPixelFormat() & ~kPixelFormatBottomUp) == 0;
     if (srcFormat == AV_PIX_FMT_NONE || dstFormat == AV_PIX_FMT_NONE ||
-        !PackedBytesPerPixel(frame->GetPixelFormat()) || !PackedBytesPerPixel(pixelFormat))
+        (!planar && !PackedBytesPerPixel(frame->GetPixelFormat())) ||
+        !PackedBytesPerPixel(pixelFormat))
         return E_INVALIDARG;
     auto made = CreateVideoFrame();
     Result r = made->Allocate(width, height, pixelFormat);
@@ -340,16 +343,27 @@ Result ScaleFrame(IVideoFrame* frame, std::int32_t width, std::int32_t height,
                                   nullptr, nullptr);
     if (!*cache)
         return E_FAIL;
-    std::int32_t inPitch = 0, outPitch = 0;
-    const std::uint8_t* in = frame->GetPlane(0, &inPitch);
+    const std::uint8_t* srcPlanes[4] = {};
+    int srcPitches[4] = {};
+    for (int p = 0; p < (planar ? 3 : 1); ++p) {
+        std::int32_t pitch = 0;
+        srcPlanes[p] = frame->GetPlane(p, &pitch);
+        srcPitches[p] = pitch;
+        if (!srcPlanes[p])
+            return E_INVALIDARG;
+    }
+    if (planar) {
+        const std::int32_t matrix = FrameMatrix(frame->GetFlags());
+        sws_setColorspaceDetails(*cache, sws_getCoefficients(matrix ? matrix : SWS_CS_DEFAULT), 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 0, 0, 1 << 16, 1 << 16);
+    }
+    std::int32_t outPitch = 0;
     std::uint8_t* dst = made->GetPlane(0, &outPitch);
-    const std::uint8_t* srcPlanes[4] = {in, nullptr, nullptr, nullptr};
-    int srcPitches[4] = {inPitch, 0, 0, 0};
     std::uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
     int dstPitches[4] = {outPitch, 0, 0, 0};
     if (sws_scale(*cache, srcPlanes, srcPitches, 0, frame->GetHeight(), dstPlanes, dstPitches) <= 0)
         return E_FAIL;
-    made->SetFlags(frame->GetFlags());
+    made->SetFlags(frame->GetFlags() & ~kFrameMatrixMask);
     auto from = Query<IMediaSample>(frame);
     if (from)
         Query<IMediaSample>(made)->SetTimes(from->GetStart(), from->GetDuration());
@@ -428,6 +442,46 @@ Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t hei
     // alpha: it then composes to itself, byte for byte.
     if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA) && !AlphaIsOpaque(*frame))
         frame->SetFlags(kFrameHasAlpha);
+    out = frame;
+    return S_OK;
+}
+
+std::int32_t ScalerMatrix(const AVFrame* picture) {
+    switch (picture ? picture->colorspace : AVCOL_SPC_UNSPECIFIED) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_FCC:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return std::int32_t(picture->colorspace);
+    case AVCOL_SPC_BT470BG:
+        return AVCOL_SPC_BT470BG;
+    default: // the scaler's default table
+        return AVCOL_SPC_SMPTE170M;
+    }
+}
+
+Result CopyPlanarPicture(const AVFrame* picture, std::int32_t width, std::int32_t height,
+                         Ref<IVideoFrame>& out) {
+    out.Reset();
+    if (!picture || picture->format != AV_PIX_FMT_YUV420P || picture->width != width ||
+        picture->height != height || picture->color_range == AVCOL_RANGE_JPEG)
+        return S_FALSE;
+    auto frame = CreateVideoFrameForOverwrite();
+    if (Result r = frame->Allocate(width, height, 0); FAILED(r))
+        return r;
+    for (int p = 0; p < 3; ++p) {
+        std::int32_t pitch = 0;
+        std::uint8_t* to = frame->GetPlane(p, &pitch);
+        const int w = p ? (width + 1) / 2 : width, h = p ? (height + 1) / 2 : height;
+        if (!to || !picture->data[p])
+            return E_FAIL;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(to + std::ptrdiff_t(y) * pitch,
+                        picture->data[p] + std::ptrdiff_t(y) * picture->linesize[p],
+                        std::size_t(w));
+    }
+    frame->SetFlags(WithFrameMatrix(0, ScalerMatrix(picture)));
     out = frame;
     return S_OK;
 }

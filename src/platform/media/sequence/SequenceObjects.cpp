@@ -33,6 +33,10 @@ namespace media {
 
 namespace {
 
+// While 1, the inputs are asked to give their plain 4:2:0 pictures as decoded (the media file's
+// "PlanarFrames"), and such pictures of the output size are given out unconverted.
+constexpr std::string_view kPlanarFramesKey = "PlanarFrames";
+
 // Amount of source audio pulled at once through a converter.
 constexpr double kConvertChunkMs = 100;
 
@@ -271,6 +275,8 @@ public:
         Result r = MakeInput(source, ms, in);
         if (FAILED(r))
             return r;
+        if (m_planarFrames)
+            (void)in.source->PutProperty(kPlanarFramesKey, Value(1));
         m_video.inputs.push_back(std::move(in));
         m_video.Rebuild();
         m_hasVideo = true;
@@ -620,6 +626,15 @@ public:
 
     // ---- Named values and commands ----
     Result PutProperty(std::string_view key, const Value& value) override {
+        if (key == kPlanarFramesKey) {
+            const auto on = value.AsInt64();
+            if (!on)
+                return E_INVALIDARG;
+            // The inputs decide picture by picture which they can give as decoded.
+            m_planarFrames = *on != 0;
+            for (auto& in : m_video.inputs)
+                (void)in.source->PutProperty(key, value);
+        }
         return m_props.Put(key, value);
     }
     Result GetProperty(std::string_view key, Value& value) override {
@@ -723,8 +738,9 @@ private:
         std::int32_t w = m_videoFormat.width > 0 ? m_videoFormat.width : picture->GetWidth();
         std::int32_t h = m_videoFormat.height > 0 ? m_videoFormat.height : picture->GetHeight();
         std::uint32_t pf = FramePixelFormat();
+        const bool planar = m_planarFrames && picture->GetPixelFormat() == 0;
         if (picture->GetWidth() == w && picture->GetHeight() == h &&
-            picture->GetPixelFormat() == pf) {
+            (picture->GetPixelFormat() == pf || planar)) {
             out = picture;
             return S_OK;
         }
@@ -834,6 +850,7 @@ private:
     std::size_t m_curAudio = 0;
     SwsContext* m_sws = nullptr;
     NamedValues m_props;
+    bool m_planarFrames = false; // "PlanarFrames"; the pictures of the output size pass as given
     Ref<Object> m_settings;
     Ref<Object> m_profile;
     Ref<Object> m_tags;

@@ -1,0 +1,239 @@
+// A frame that one opaque source shows alone, pixel for pixel, reaches the encoder as the source's
+// decoded picture; every other frame is drawn as before. Clips are made by ffmpeg, and ffmpeg
+// judges the exports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestEnvironment.h"
+#include "app/kinds/ProgramKinds.h"
+#include "media/export/ProjectExport.h"
+#include "media/export/SingleProfileManager.h"
+#include "media/projectplayback/ExportFixtures.h"
+#include "media/projectplayback/ProjectPlayback.h"
+#include "platform/media/core/Frames.h"
+#include "platform/media/core/PropertyBag.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qc::test::RunCommand;
+
+class PlanarFramesOracle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ffmpeg = qc::test::FindTool("ffmpeg");
+        if (ffmpeg.empty())
+            GTEST_SKIP() << "ffmpeg missing";
+        qc::app::RegisterProgramKinds();
+        folder = qc::test::TestRoot();
+    }
+    // A clip of ffmpeg's testsrc2 in H.264 (or the codec given) at a size, rate and pixel format.
+    std::string Clip(const std::string& name, const std::string& size, int rate, int frames,
+                     const std::string& pixelFormat = "yuv420p",
+                     const std::string& codec = "libx264") {
+        const fs::path file = folder / name;
+        std::string source = "testsrc2=size=" + size + ":rate=" + std::to_string(rate);
+        if (pixelFormat == "rgba")
+            source += ",format=rgba,colorchannelmixer=aa=0.5";
+        auto made = RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i", source,
+                                "-frames:v", std::to_string(frames), "-c:v", codec, "-pix_fmt",
+                                pixelFormat, file.string()});
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        return file.string();
+    }
+    // The MD5 of each decoded frame of a file, in its own pixel format.
+    std::vector<std::string> FrameMd5(const fs::path& file, const std::string& filter = {}) {
+        std::vector<std::string> argv = {ffmpeg, "-v", "error", "-i", file.string(), "-map", "0:v"};
+        if (!filter.empty())
+            argv.insert(argv.end(), {"-vf", filter});
+        argv.insert(argv.end(), {"-f", "framemd5", "-"});
+        auto r = RunCommand(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::string> frames;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] != '#')
+                frames.push_back(line.substr(line.rfind(' ') + 1));
+        return frames;
+    }
+    // ffmpeg's PSNR (the mean over the planes, as it weighs them) of each frame of a against b,
+    // b passed through a filter first.
+    std::vector<double> Psnr(const fs::path& a, const fs::path& b, const std::string& filter) {
+        const fs::path log = folder / "psnr.log";
+        auto r = RunCommand({ffmpeg, "-v", "error", "-i", a.string(), "-i", b.string(), "-lavfi",
+                             "[1:v]" + filter + "[b];[0:v][b]psnr=stats_file=" + log.string(), "-f",
+                             "null", "-"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<double> frames;
+        std::ifstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            const auto at = line.find("psnr_avg:");
+            if (at == std::string::npos)
+                continue;
+            const std::string value = line.substr(at + 9, line.find(' ', at) - at - 9);
+            frames.push_back(value == "inf" ? INFINITY : std::stod(value));
+        }
+        return frames;
+    }
+
+    std::string ffmpeg;
+    fs::path folder;
+};
+
+// Per frame: 'P' for a planar frame of the source, 'D' for a drawn one, as the export's source
+// gives them to a consumer that takes planar frames (or to one that does not ask).
+TEST_F(PlanarFramesOracle, OnlyFramesOfOnePlainFullFrameSourceComeAsDecoded) {
+    constexpr int kFrames = 10;
+    const std::string plain = Clip("plain.mkv", "320x240", 25, kFrames);
+    const std::string large = Clip("large.mkv", "640x480", 25, kFrames);
+    const std::string faster = Clip("faster.mkv", "320x240", 30, kFrames + 2);
+    const std::string alpha = Clip("alpha.mkv", "320x240", 25, kFrames, "rgba", "png");
+    const std::string full = Clip("full.mkv", "320x240", 25, kFrames, "yuvj420p");
+    struct Case {
+        const char* name;
+        std::vector<qc::VideoLayerSetup> layers;
+        bool asked;
+        const char* frames;
+    };
+    const auto layer = [](const std::string& clip, double left, double top, int opacity = 1000,
+                          int mixOut = 0) {
+        return qc::VideoLayerSetup{clip, left, top, 320, 240, opacity, mixOut};
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"plain full frame",        {layer(plain, 0, 0)},                   true,  "PPPPPPPPPP"},
+        {"not asked for",           {layer(plain, 0, 0)},                   false, "DDDDDDDDDD"},
+        {"a mix-out's fade",        {layer(plain, 0, 0, 1000, 4)},          true,  "PPPPPPDDDD"},
+        {"opacity below full",      {layer(plain, 0, 0, 999)},              true,  "DDDDDDDDDD"},
+        {"offset by a pixel",       {layer(plain, 1, 0)},                   true,  "DDDDDDDDDD"},
+        {"between pixels",          {layer(plain, 0, 0.5)},                 true,  "DDDDDDDDDD"},
+        {"another size",            {layer(large, 0, 0)},                   true,  "DDDDDDDDDD"},
+        {"another rate",            {layer(faster, 0, 0)},                  true,  "DDDDDDDDDD"},
+        {"alpha in the source",     {layer(alpha, 0, 0)},                   true,  "DDDDDDDDDD"},
+        {"full-range source",       {layer(full, 0, 0)},                    true,  "DDDDDDDDDD"},
+        {"two layers",              {layer(plain, 0, 0), layer(plain, 0, 0)}, true, "DDDDDDDDDD"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        qc::VideoLayersSetup setup;
+        setup.frames = kFrames;
+        setup.layers = c.layers;
+        qc::project::ProjectRef p = qc::MakeVideoLayersFixture(setup);
+        ASSERT_TRUE(p) << c.name;
+        p->BuildProject(qc::project::CProject::kBuildExport, nullptr, 0);
+        media::Ref<qc::CFileEmulator> emulator;
+        ASSERT_EQ(qc::CreateProjectEmulator(*p, nullptr, emulator), S_OK);
+        if (c.asked) {
+            ASSERT_EQ(emulator->PutProperty("PlanarFrames", media::Value(std::int32_t(1))), S_OK);
+        }
+        ASSERT_EQ(emulator->Start(nullptr), S_OK);
+        std::string kinds;
+        for (int n = 0; n < kFrames; ++n) {
+            media::Ref<media::Object> got;
+            ASSERT_EQ(emulator->ReadVideoFrame(got), S_OK);
+            auto frame = media::Query<media::IVideoFrame>(got);
+            ASSERT_TRUE(frame) << c.name << " frame " << n;
+            EXPECT_EQ(frame->GetWidth(), 320);
+            const bool planar = frame->GetPixelFormat() == 0;
+            kinds += planar ? 'P' : 'D';
+            // A planar frame is opaque, carries the time of its place and names its matrix.
+            auto times = media::Query<media::IMediaSample>(got);
+            ASSERT_TRUE(times);
+            EXPECT_NEAR(times->GetStart(), n * 40.0, 1e-6) << c.name << " frame " << n;
+            if (planar) {
+                EXPECT_EQ(frame->GetFlags() & media::kFrameHasAlpha, 0u);
+                EXPECT_EQ(media::FrameMatrix(frame->GetFlags()), 6) << c.name; // BT.601
+            }
+        }
+        EXPECT_EQ(kinds, c.frames) << c.name;
+        emulator->Stop();
+        p->ReloadChangedResources(qc::project::CProject::kBuildExport, nullptr);
+    }
+}
+
+// A project whose clip fades out at its end, exported losslessly (FFV1 in 4:2:0) with planar
+// frames and without (as every frame was drawn before): the faded frames are the same bytes; the
+// plain frames are the source's own decoded pictures, in the output's matrix (BT.601 at 320 x 240,
+// BT.709 at 1280 x 720, which ffmpeg's colormatrix judges), and near the drawn ones (45 dB at
+// 1280 x 720).
+TEST_F(PlanarFramesOracle, DrawnFramesStayAndPlainFramesAreTheSourceDecoded) {
+    constexpr int kFrames = 16, kFade = 6, kPlain = kFrames - kFade;
+    for (const auto& [width, height] : {std::pair{320, 240}, std::pair{1280, 720}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        const std::string clip = Clip("clip-" + size + ".mkv", size, 25, kFrames);
+        qc::VideoLayersSetup setup;
+        setup.width = width;
+        setup.height = height;
+        setup.frames = kFrames;
+        setup.layers = {{clip, 0, 0, double(width), double(height), 1000, kFade}};
+        qc::project::ProjectRef p = qc::MakeVideoLayersFixture(setup);
+        ASSERT_TRUE(p) << size;
+        const std::string xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
+            "<bag n=\"VideoStreamInfo\" f=\"1\">\n"
+            "<format n=\"AVFormat\" kind=\"video\" CodecId=\"34\" Width=\"" +
+            std::to_string(width) + "\" Height=\"" + std::to_string(height) +
+            "\" PixelFormat=\"0\" FrameRate=\"25\" />\n"
+            "<v n=\"PixelFormat\">yuv420p</v>\n</bag>\n"
+            "<bag n=\"AudioStreamInfo\" f=\"1\">\n"
+            "<format n=\"AVFormat\" kind=\"audio\" CodecId=\"86031\" Channels=\"2\" "
+            "ChannelMask=\"3\" SampleRate=\"48000\" BitsPerSample=\"16\" />\n</bag>\n"
+            "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n";
+        auto profile = media::CreatePropertyBag();
+        const fs::path profilePath = folder / ("ffv1-" + size + ".xml");
+        qc::test::WriteFileBytes(profilePath, xml);
+        ASSERT_TRUE(SUCCEEDED(profile->LoadFromFile(profilePath.string())));
+        std::map<bool, fs::path> outputs;
+        for (bool planar : {false, true}) {
+            p->BuildProject(qc::project::CProject::kBuildExport, nullptr, 0);
+            qc::exporting::ExportSettings settings;
+            settings.join = true;
+            settings.extension = ".mkv";
+            settings.outputFolder = (folder / (size + (planar ? "-planar" : "-drawn"))).string();
+            fs::create_directories(settings.outputFolder);
+            qc::exporting::CSingleProfileManager manager(profile, 106);
+            qc::exporting::CProjectExport run(&manager, settings);
+            ASSERT_EQ(run.ApplyFileEmulatorFile(*p, nullptr, qc::CreateProjectExportSource), 1u);
+            if (!planar)
+                run.GetSources().front().desc->m_pDstFileDesc->GetJoinerSource()->PutProperty(
+                    "PlanarFrames", media::Value(std::int32_t(0)));
+            ASSERT_EQ(run.Convert(profile.Get(), 106), 0) << run.GetFailureMessage();
+            ASSERT_EQ(run.GetWrittenFiles().size(), 1u);
+            outputs[planar] = run.GetWrittenFiles().front();
+            p->ReloadChangedResources(qc::project::CProject::kBuildExport, nullptr);
+        }
+        const std::vector<std::string> drawn = FrameMd5(outputs[false]);
+        const std::vector<std::string> planar = FrameMd5(outputs[true]);
+        ASSERT_EQ(drawn.size(), std::size_t(kFrames)) << size;
+        ASSERT_EQ(planar.size(), std::size_t(kFrames)) << size;
+        for (int n = kPlain; n < kFrames; ++n)
+            EXPECT_EQ(planar[std::size_t(n)], drawn[std::size_t(n)]) << size << " frame " << n;
+        const bool hd = height > 576;
+        const std::vector<std::string> source = FrameMd5(clip, hd ? "colormatrix=bt601:bt709" : "");
+        const std::vector<double> againstSource =
+            Psnr(outputs[true], clip, hd ? "colormatrix=bt601:bt709" : "null");
+        const std::vector<double> againstDrawn = Psnr(outputs[true], outputs[false], "null");
+        ASSERT_EQ(againstSource.size(), std::size_t(kFrames)) << size;
+        ASSERT_EQ(againstDrawn.size(), std::size_t(kFrames)) << size;
+        for (int n = 0; n < kPlain; ++n) {
+            // Not drawn: the BGRA round trip would leave its rounding.
+            EXPECT_NE(planar[std::size_t(n)], drawn[std::size_t(n)]) << size << " frame " << n;
+            if (!hd) {
+                EXPECT_EQ(planar[std::size_t(n)], source[std::size_t(n)]) << "frame " << n;
+            }
+            EXPECT_GE(againstSource[std::size_t(n)], hd ? 48.0 : INFINITY) << size << " " << n;
+            // The drawn frames carry the round trip's own loss, most on testsrc2's sharp chroma
+            // edges at the small size.
+            EXPECT_GE(againstDrawn[std::size_t(n)], hd ? 45.0 : 44.0) << size << " frame " << n;
+        }
+    }
+}
+
+} // namespace
