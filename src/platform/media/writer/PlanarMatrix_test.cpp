@@ -70,7 +70,9 @@ TEST(PlanarMatrix, EachPixelKeepsItsColourInTheOtherMatrix) {
     };
     // clang-format on
     for (const auto& c : cases) {
-        Planes in(37, 21); // odd sizes: the last column and row share a chroma sample
+        // Odd sizes: the last column and row share a chroma sample; wide enough for the vector
+        // loops and their tails.
+        Planes in(71, 21);
         std::uint32_t seed = 12345;
         const auto next = [&](int lo, int hi) {
             seed = seed * 1664525u + 1013904223u;
@@ -97,7 +99,7 @@ TEST(PlanarMatrix, EachPixelKeepsItsColourInTheOtherMatrix) {
                 worst = std::max(worst, std::fabs(out.v[ci] - want[2]));
             }
         EXPECT_LE(worst, 0.51) << c.from << " to " << c.to;
-        for (int i : {0, 1, 37, 38})
+        for (int i : {0, 1, 71, 72})
             EXPECT_EQ(out.y[std::size_t(i)], in.y[std::size_t(i)]) << "grey luma " << i;
         EXPECT_EQ(out.u[0], 128);
         EXPECT_EQ(out.v[0], 128);
