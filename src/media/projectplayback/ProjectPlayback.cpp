@@ -76,9 +76,12 @@ public:
         const WholeFrameRequest request{width, height, frameRate};
         if (!source || !source->CanGiveWholeFrame(request))
             return false;
-        // What the drawing of a frame steps first, once for this frame.
+        if (!source->ReadWholeFrame(request, frame))
+            return false;
+        // What the drawing of a frame steps first, once for this frame (a frame drawn after all
+        // steps them itself).
         container->UpdateTimeStates();
-        return source->ReadWholeFrame(request, frame);
+        return true;
     }
     void DrawBackground(pixel::CBufferedImage& target, const RECT* rect,
                         bool checkerboard) override {
