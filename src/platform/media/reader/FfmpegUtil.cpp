@@ -328,11 +328,8 @@ Result ScaleFrame(IVideoFrame* frame, std::int32_t width, std::int32_t height,
     const char* outName = PixelFormatName(pixelFormat & ~kPixelFormatBottomUp);
     AVPixelFormat srcFormat = inName ? av_get_pix_fmt(inName) : AV_PIX_FMT_NONE;
     AVPixelFormat dstFormat = outName ? av_get_pix_fmt(outName) : AV_PIX_FMT_NONE;
-    // A planar 4:2:0 frame is read in the matrix its flags name (BT.601 without one).
-    const bool planar = (frame->GetPixelFormat() & ~kPixelFormatBottomUp) == 0;
     if (srcFormat == AV_PIX_FMT_NONE || dstFormat == AV_PIX_FMT_NONE ||
-        (!planar && !PackedBytesPerPixel(frame->GetPixelFormat())) ||
-        !PackedBytesPerPixel(pixelFormat))
+        !PackedBytesPerPixel(frame->GetPixelFormat()) || !PackedBytesPerPixel(pixelFormat))
         return E_INVALIDARG;
     auto made = CreateVideoFrame();
     Result r = made->Allocate(width, height, pixelFormat);
@@ -343,27 +340,16 @@ Result ScaleFrame(IVideoFrame* frame, std::int32_t width, std::int32_t height,
                                   nullptr, nullptr);
     if (!*cache)
         return E_FAIL;
-    const std::uint8_t* srcPlanes[4] = {};
-    int srcPitches[4] = {};
-    for (int p = 0; p < (planar ? 3 : 1); ++p) {
-        std::int32_t pitch = 0;
-        srcPlanes[p] = frame->GetPlane(p, &pitch);
-        srcPitches[p] = pitch;
-        if (!srcPlanes[p])
-            return E_INVALIDARG;
-    }
-    if (planar) {
-        const std::int32_t matrix = FrameMatrix(frame->GetFlags());
-        sws_setColorspaceDetails(*cache, sws_getCoefficients(matrix ? matrix : SWS_CS_DEFAULT), 0,
-                                 sws_getCoefficients(SWS_CS_DEFAULT), 0, 0, 1 << 16, 1 << 16);
-    }
-    std::int32_t outPitch = 0;
+    std::int32_t inPitch = 0, outPitch = 0;
+    const std::uint8_t* in = frame->GetPlane(0, &inPitch);
     std::uint8_t* dst = made->GetPlane(0, &outPitch);
+    const std::uint8_t* srcPlanes[4] = {in, nullptr, nullptr, nullptr};
+    int srcPitches[4] = {inPitch, 0, 0, 0};
     std::uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
     int dstPitches[4] = {outPitch, 0, 0, 0};
     if (sws_scale(*cache, srcPlanes, srcPitches, 0, frame->GetHeight(), dstPlanes, dstPitches) <= 0)
         return E_FAIL;
-    made->SetFlags(frame->GetFlags() & ~kFrameMatrixMask);
+    made->SetFlags(frame->GetFlags());
     auto from = Query<IMediaSample>(frame);
     if (from)
         Query<IMediaSample>(made)->SetTimes(from->GetStart(), from->GetDuration());
