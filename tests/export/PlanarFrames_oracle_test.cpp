@@ -17,6 +17,7 @@
 #include "media/export/SingleProfileManager.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "media/projectplayback/ProjectPlayback.h"
+#include "pixel/image/BufferedImage.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/PropertyBag.h"
 
@@ -158,81 +159,111 @@ TEST_F(PlanarFramesOracle, OnlyFramesOfOnePlainFullFrameSourceComeAsDecoded) {
     }
 }
 
-// A project whose clip fades out at its end, exported losslessly (FFV1 in 4:2:0) with planar
-// frames and without (as every frame was drawn before): the faded frames are the same bytes; the
-// plain frames are the source's own decoded pictures, in the output's matrix (BT.601 at 320 x 240,
-// BT.709 at 1280 x 720, which ffmpeg's colormatrix judges), and near the drawn ones (45 dB at
-// 1280 x 720).
+// A clip that fades out at its end, exported losslessly (FFV1): the faded frames are the scene's
+// own drawing byte for byte (in BGRA); the plain frames are the source's decoded pictures, exactly
+// at 320 x 240 (BT.601 in and out, in 4:2:0), in BT.709 at 1280 x 720 as ffmpeg's colormatrix
+// makes them, and within 45 dB of the scene's drawing of them.
 TEST_F(PlanarFramesOracle, DrawnFramesStayAndPlainFramesAreTheSourceDecoded) {
     constexpr int kFrames = 16, kFade = 6, kPlain = kFrames - kFade;
-    for (const auto& [width, height] : {std::pair{320, 240}, std::pair{1280, 720}}) {
-        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    // clang-format off
+    const struct { int width, height; const char* pixels; } cases[] = {
+        {320, 240, "bgra"}, {320, 240, "yuv420p"}, {1280, 720, "yuv420p"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const std::string name = size + "-" + c.pixels;
         const std::string clip = Clip("clip-" + size + ".mkv", size, 25, kFrames);
         qc::VideoLayersSetup setup;
-        setup.width = width;
-        setup.height = height;
+        setup.width = c.width;
+        setup.height = c.height;
         setup.frames = kFrames;
-        setup.layers = {{clip, 0, 0, double(width), double(height), 1000, kFade}};
+        setup.layers = {{clip, 0, 0, double(c.width), double(c.height), 1000, kFade}};
         qc::project::ProjectRef p = qc::MakeVideoLayersFixture(setup);
-        ASSERT_TRUE(p) << size;
+        ASSERT_TRUE(p) << name;
         const std::string xml =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
             "<bag n=\"VideoStreamInfo\" f=\"1\">\n"
             "<format n=\"AVFormat\" kind=\"video\" CodecId=\"34\" Width=\"" +
-            std::to_string(width) + "\" Height=\"" + std::to_string(height) +
-            "\" PixelFormat=\"0\" FrameRate=\"25\" />\n"
-            "<v n=\"PixelFormat\">yuv420p</v>\n</bag>\n"
-            "<bag n=\"AudioStreamInfo\" f=\"1\">\n"
+            std::to_string(c.width) + "\" Height=\"" + std::to_string(c.height) +
+            "\" PixelFormat=\"0\" FrameRate=\"25\" />\n<v n=\"PixelFormat\">" + c.pixels +
+            "</v>\n</bag>\n<bag n=\"AudioStreamInfo\" f=\"1\">\n"
             "<format n=\"AVFormat\" kind=\"audio\" CodecId=\"86031\" Channels=\"2\" "
             "ChannelMask=\"3\" SampleRate=\"48000\" BitsPerSample=\"16\" />\n</bag>\n"
             "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n";
         auto profile = media::CreatePropertyBag();
-        const fs::path profilePath = folder / ("ffv1-" + size + ".xml");
+        const fs::path profilePath = folder / ("ffv1-" + name + ".xml");
         qc::test::WriteFileBytes(profilePath, xml);
         ASSERT_TRUE(SUCCEEDED(profile->LoadFromFile(profilePath.string())));
-        std::map<bool, fs::path> outputs;
-        for (bool planar : {false, true}) {
-            p->BuildProject(qc::project::CProject::kBuildExport, nullptr, 0);
-            qc::exporting::ExportSettings settings;
-            settings.join = true;
-            settings.extension = ".mkv";
-            settings.outputFolder = (folder / (size + (planar ? "-planar" : "-drawn"))).string();
-            fs::create_directories(settings.outputFolder);
-            qc::exporting::CSingleProfileManager manager(profile, 106);
-            qc::exporting::CProjectExport run(&manager, settings);
-            ASSERT_EQ(run.ApplyFileEmulatorFile(*p, nullptr, qc::CreateProjectExportSource), 1u);
-            if (!planar)
-                run.GetSources().front().desc->m_pDstFileDesc->GetJoinerSource()->PutProperty(
-                    "PlanarFrames", media::Value(std::int32_t(0)));
-            ASSERT_EQ(run.Convert(profile.Get(), 106), 0) << run.GetFailureMessage();
-            ASSERT_EQ(run.GetWrittenFiles().size(), 1u);
-            outputs[planar] = run.GetWrittenFiles().front();
-            p->ReloadChangedResources(qc::project::CProject::kBuildExport, nullptr);
-        }
-        const std::vector<std::string> drawn = FrameMd5(outputs[false]);
-        const std::vector<std::string> planar = FrameMd5(outputs[true]);
-        ASSERT_EQ(drawn.size(), std::size_t(kFrames)) << size;
-        ASSERT_EQ(planar.size(), std::size_t(kFrames)) << size;
-        for (int n = kPlain; n < kFrames; ++n)
-            EXPECT_EQ(planar[std::size_t(n)], drawn[std::size_t(n)]) << size << " frame " << n;
-        const bool hd = height > 576;
-        const std::vector<std::string> source = FrameMd5(clip, hd ? "colormatrix=bt601:bt709" : "");
-        const std::vector<double> againstSource =
-            Psnr(outputs[true], clip, hd ? "colormatrix=bt601:bt709" : "null");
-        const std::vector<double> againstDrawn = Psnr(outputs[true], outputs[false], "null");
-        ASSERT_EQ(againstSource.size(), std::size_t(kFrames)) << size;
-        ASSERT_EQ(againstDrawn.size(), std::size_t(kFrames)) << size;
-        for (int n = 0; n < kPlain; ++n) {
-            // Not drawn: the BGRA round trip would leave its rounding.
-            EXPECT_NE(planar[std::size_t(n)], drawn[std::size_t(n)]) << size << " frame " << n;
-            if (!hd) {
-                EXPECT_EQ(planar[std::size_t(n)], source[std::size_t(n)]) << "frame " << n;
+        p->BuildProject(qc::project::CProject::kBuildExport, nullptr, 0);
+        qc::exporting::ExportSettings settings;
+        settings.join = true;
+        settings.extension = ".mkv";
+        settings.outputFolder = (folder / name).string();
+        fs::create_directories(settings.outputFolder);
+        qc::exporting::CSingleProfileManager manager(profile, 106);
+        qc::exporting::CProjectExport run(&manager, settings);
+        ASSERT_EQ(run.ApplyFileEmulatorFile(*p, nullptr, qc::CreateProjectExportSource), 1u);
+        ASSERT_EQ(run.Convert(profile.Get(), 106), 0) << run.GetFailureMessage();
+        ASSERT_EQ(run.GetWrittenFiles().size(), 1u);
+        const fs::path output = run.GetWrittenFiles().front();
+        p->ReloadChangedResources(qc::project::CProject::kBuildExport, nullptr);
+
+        if (std::string(c.pixels) == "bgra") {
+            auto decoded = RunCommand({ffmpeg, "-v", "error", "-i", output.string(), "-map", "0:v",
+                                       "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+            ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+            const std::size_t bytes = std::size_t(c.width) * c.height * 4;
+            ASSERT_EQ(decoded.out.size(), bytes * kFrames);
+            // The scene's own drawing, as exports draw (another copy of the project).
+            qc::project::ProjectRef q = qc::MakeVideoLayersFixture(setup);
+            ASSERT_TRUE(q);
+            auto& scene = *dynamic_cast<qc::project::CScene*>(q->GetScene(0).Get());
+            qc::PlaybackSceneRef host = qc::MakePlaybackScene(scene);
+            CObjectsContainer& container = *scene.GetContainer();
+            container.SetContainerMode(2);
+            for (int n = 0; n < kFrames; ++n) {
+                container.SetCurrentTime(n, false);
+                qc::pixel::CBufferedImage frame;
+                ASSERT_TRUE(frame.Create(c.width, c.height, 32, true));
+                container.PrepareObjects(&frame, 1.0, 0, true, false, true, true, true);
+                std::string own;
+                for (int row = 0; row < c.height; ++row)
+                    own.append(reinterpret_cast<const char*>(frame.Pixels() +
+                                                             std::ptrdiff_t(row) * frame.Stride()),
+                               std::size_t(c.width) * 4);
+                const std::string exported = decoded.out.substr(bytes * std::size_t(n), bytes);
+                if (n >= kPlain) {
+                    EXPECT_TRUE(exported == own) << name << " frame " << n;
+                    continue;
+                }
+                double squares = 0;
+                for (std::size_t i = 0; i < bytes; ++i)
+                    if (i % 4 != 3) {
+                        const double d = double(std::uint8_t(exported[i])) - std::uint8_t(own[i]);
+                        squares += d * d;
+                    }
+                const double mse = squares / (double(bytes) * 3 / 4);
+                const double psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : INFINITY;
+                EXPECT_GE(psnr, 45.0) << name << " frame " << n;
             }
-            EXPECT_GE(againstSource[std::size_t(n)], hd ? 48.0 : INFINITY) << size << " " << n;
-            // The drawn frames carry the round trip's own loss, most on testsrc2's sharp chroma
-            // edges at the small size.
-            EXPECT_GE(againstDrawn[std::size_t(n)], hd ? 45.0 : 44.0) << size << " frame " << n;
+            continue;
         }
+        const bool hd = c.height > 576;
+        const std::vector<std::string> exported = FrameMd5(output);
+        const std::vector<std::string> source = FrameMd5(clip);
+        const std::vector<double> againstSource =
+            Psnr(output, clip, hd ? "colormatrix=bt601:bt709" : "null");
+        ASSERT_EQ(exported.size(), std::size_t(kFrames)) << name;
+        ASSERT_EQ(againstSource.size(), std::size_t(kFrames)) << name;
+        for (int n = 0; n < kPlain; ++n) {
+            if (!hd) {
+                EXPECT_EQ(exported[std::size_t(n)], source[std::size_t(n)]) << "frame " << n;
+            }
+            EXPECT_GE(againstSource[std::size_t(n)], hd ? 48.0 : INFINITY) << name << " " << n;
+        }
+        // The fade is drawn: far from the source at its end.
+        EXPECT_LT(againstSource.back(), 30.0) << name;
     }
 }
 

@@ -153,12 +153,9 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
             profile->m_pStereoDocument = document(2);
         }
         dst->SetEditLists(sceneOfSource ? sceneOfSource->GetEditLists() : project.GetEditLists());
-        if (media::IMediaSource* output = dst->GetJoinerSource()) {
+        if (media::IMediaSource* output = dst->GetJoinerSource())
             output->PutProperty("DefaultColorSpace",
                                 media::Value(std::int32_t(kDefaultDecodeColorSpace)));
-            // The writer takes planar pictures: frames of one plain source come undrawn.
-            output->PutProperty("PlanarFrames", media::Value(std::int32_t(1)));
-        }
         // The profile manager's AddFile: with a manager the descriptor is not its own source yet.
         if (m_pProfileManager)
             dst->AddSource(added.desc.Get());

@@ -155,4 +155,26 @@ void ConvertPlanarMatrix(const PlanarView& source, const PlanarTarget& target, i
     }
 }
 
+void PlanarToBgra(const PlanarView& source, int width, int height, std::int32_t matrix,
+                  std::uint8_t* bgra, int pitch) {
+    const Weights w = WeightsOf(matrix);
+    const double kg = 1 - w.kr - w.kb;
+    const double luma = 255.0 / 219, chroma = 255.0 / 224;
+    const double rv = 2 * (1 - w.kr) * chroma, bu = 2 * (1 - w.kb) * chroma;
+    const double gu = -bu * w.kb / kg, gv = -rv * w.kr / kg;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* yr = source.planes[0] + std::ptrdiff_t(y) * source.pitches[0];
+        const std::uint8_t* ur = source.planes[1] + std::ptrdiff_t(y / 2) * source.pitches[1];
+        const std::uint8_t* vr = source.planes[2] + std::ptrdiff_t(y / 2) * source.pitches[2];
+        std::uint8_t* out = bgra + std::ptrdiff_t(y) * pitch;
+        for (int x = 0; x < width; ++x) {
+            const double l = (yr[x] - 16) * luma, u = ur[x / 2] - 128.0, v = vr[x / 2] - 128.0;
+            out[4 * x] = Clamp8(int(std::lround(l + bu * u)));
+            out[4 * x + 1] = Clamp8(int(std::lround(l + gu * u + gv * v)));
+            out[4 * x + 2] = Clamp8(int(std::lround(l + rv * v)));
+            out[4 * x + 3] = 255;
+        }
+    }
+}
+
 } // namespace media

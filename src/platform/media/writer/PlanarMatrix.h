@@ -26,4 +26,9 @@ bool SameMatrixCoefficients(std::int32_t a, std::int32_t b);
 void ConvertPlanarMatrix(const PlanarView& source, const PlanarTarget& target, int width,
                          int height, std::int32_t from, std::int32_t to);
 
+// An opaque BGRA picture (rows top-down at `pitch`) of a planar picture in a matrix, for showing
+// it (each pixel with its block's chroma, not an encoder's conversion).
+void PlanarToBgra(const PlanarView& source, int width, int height, std::int32_t matrix,
+                  std::uint8_t* bgra, int pitch);
+
 } // namespace media
