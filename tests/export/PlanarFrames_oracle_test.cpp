@@ -84,6 +84,44 @@ protected:
         return frames;
     }
 
+    // An FFV1/FLAC profile in Matroska at a size, its pictures in an FFmpeg pixel format.
+    media::Ref<media::IPropertyBag> Ffv1Profile(int width, int height, const std::string& pixels) {
+        const std::string xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
+            "<bag n=\"VideoStreamInfo\" f=\"1\">\n"
+            "<format n=\"AVFormat\" kind=\"video\" CodecId=\"34\" Width=\"" +
+            std::to_string(width) + "\" Height=\"" + std::to_string(height) +
+            "\" PixelFormat=\"0\" FrameRate=\"25\" />\n<v n=\"PixelFormat\">" + pixels +
+            "</v>\n</bag>\n<bag n=\"AudioStreamInfo\" f=\"1\">\n"
+            "<format n=\"AVFormat\" kind=\"audio\" CodecId=\"86031\" Channels=\"2\" "
+            "ChannelMask=\"3\" SampleRate=\"48000\" BitsPerSample=\"16\" />\n</bag>\n"
+            "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n";
+        auto profile = media::CreatePropertyBag();
+        const fs::path path = folder / ("ffv1-" + std::to_string(width) + "x" +
+                                        std::to_string(height) + "-" + pixels + ".xml");
+        qc::test::WriteFileBytes(path, xml);
+        EXPECT_TRUE(SUCCEEDED(profile->LoadFromFile(path.string())));
+        return profile;
+    }
+    // Exports the project joined into folder/name with the profile; the file written, or empty.
+    fs::path Export(qc::project::CProject& p, media::IPropertyBag* profile,
+                    const std::string& name) {
+        p.BuildProject(qc::project::CProject::kBuildExport, nullptr, 0);
+        qc::exporting::ExportSettings settings;
+        settings.join = true;
+        settings.extension = ".mkv";
+        settings.outputFolder = (folder / name).string();
+        fs::create_directories(settings.outputFolder);
+        qc::exporting::CSingleProfileManager manager(media::Ref<media::IPropertyBag>(profile), 106);
+        qc::exporting::CProjectExport run(&manager, settings);
+        fs::path written;
+        if (run.ApplyFileEmulatorFile(p, nullptr, qc::CreateProjectExportSource) == 1u &&
+            run.Convert(profile, 106) == 0 && run.GetWrittenFiles().size() == 1u)
+            written = run.GetWrittenFiles().front();
+        p.ReloadChangedResources(qc::project::CProject::kBuildExport, nullptr);
+        return written;
+    }
+
     std::string ffmpeg;
     fs::path folder;
 };
@@ -181,33 +219,9 @@ TEST_F(PlanarFramesOracle, DrawnFramesStayAndPlainFramesAreTheSourceDecoded) {
         setup.layers = {{clip, 0, 0, double(c.width), double(c.height), 1000, kFade}};
         qc::project::ProjectRef p = qc::MakeVideoLayersFixture(setup);
         ASSERT_TRUE(p) << name;
-        const std::string xml =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
-            "<bag n=\"VideoStreamInfo\" f=\"1\">\n"
-            "<format n=\"AVFormat\" kind=\"video\" CodecId=\"34\" Width=\"" +
-            std::to_string(c.width) + "\" Height=\"" + std::to_string(c.height) +
-            "\" PixelFormat=\"0\" FrameRate=\"25\" />\n<v n=\"PixelFormat\">" + c.pixels +
-            "</v>\n</bag>\n<bag n=\"AudioStreamInfo\" f=\"1\">\n"
-            "<format n=\"AVFormat\" kind=\"audio\" CodecId=\"86031\" Channels=\"2\" "
-            "ChannelMask=\"3\" SampleRate=\"48000\" BitsPerSample=\"16\" />\n</bag>\n"
-            "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n";
-        auto profile = media::CreatePropertyBag();
-        const fs::path profilePath = folder / ("ffv1-" + name + ".xml");
-        qc::test::WriteFileBytes(profilePath, xml);
-        ASSERT_TRUE(SUCCEEDED(profile->LoadFromFile(profilePath.string())));
-        p->BuildProject(qc::project::CProject::kBuildExport, nullptr, 0);
-        qc::exporting::ExportSettings settings;
-        settings.join = true;
-        settings.extension = ".mkv";
-        settings.outputFolder = (folder / name).string();
-        fs::create_directories(settings.outputFolder);
-        qc::exporting::CSingleProfileManager manager(profile, 106);
-        qc::exporting::CProjectExport run(&manager, settings);
-        ASSERT_EQ(run.ApplyFileEmulatorFile(*p, nullptr, qc::CreateProjectExportSource), 1u);
-        ASSERT_EQ(run.Convert(profile.Get(), 106), 0) << run.GetFailureMessage();
-        ASSERT_EQ(run.GetWrittenFiles().size(), 1u);
-        const fs::path output = run.GetWrittenFiles().front();
-        p->ReloadChangedResources(qc::project::CProject::kBuildExport, nullptr);
+        auto profile = Ffv1Profile(c.width, c.height, c.pixels);
+        const fs::path output = Export(*p, profile.Get(), name);
+        ASSERT_FALSE(output.empty()) << name;
 
         if (std::string(c.pixels) == "bgra") {
             auto decoded = RunCommand({ffmpeg, "-v", "error", "-i", output.string(), "-map", "0:v",
@@ -265,6 +279,22 @@ TEST_F(PlanarFramesOracle, DrawnFramesStayAndPlainFramesAreTheSourceDecoded) {
         // The fade is drawn: far from the source at its end.
         EXPECT_LT(againstSource.back(), 30.0) << name;
     }
+}
+
+// An export at another size than the project's scales every frame, plain ones too: the
+// frames of one plain clip are not asked for undrawn (they would reach the scaling planar, which it
+// cannot read, and the export failed reading its source).
+TEST_F(PlanarFramesOracle, ExportAtAnotherSizeScalesEveryFrame) {
+    const std::string clip = Clip("clip.mkv", "320x240", 25, 8);
+    qc::VideoLayersSetup setup;
+    setup.frames = 8;
+    setup.layers = {{clip, 0, 0, 320, 240}};
+    qc::project::ProjectRef p = qc::MakeVideoLayersFixture(setup);
+    ASSERT_TRUE(p);
+    auto profile = Ffv1Profile(160, 120, "yuv420p");
+    const fs::path output = Export(*p, profile.Get(), "smaller");
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(FrameMd5(output).size(), 8u);
 }
 
 } // namespace

@@ -73,7 +73,8 @@ struct Input {
     double duration = 0;
     Ref<CInputOption> option;
     bool formatAsked = false;
-    bool convert = false; // the input refused the output format
+    bool convert = false;     // the input refused the output format
+    bool planarAsked = false; // told "PlanarFrames" 1
 };
 
 struct Output {
@@ -275,10 +276,9 @@ public:
         Result r = MakeInput(source, ms, in);
         if (FAILED(r))
             return r;
-        if (m_planarFrames)
-            (void)in.source->PutProperty(kPlanarFramesKey, Value(1));
         m_video.inputs.push_back(std::move(in));
         m_video.Rebuild();
+        AskPlanarFrames();
         m_hasVideo = true;
         if (index)
             *index = std::int32_t(m_video.inputs.size() - 1);
@@ -441,6 +441,7 @@ public:
         m_videoFormat = format;
         for (auto& in : m_video.inputs)
             in.formatAsked = false;
+        AskPlanarFrames();
         return S_OK;
     }
     Result GetVideoOutputFormat(VideoFormatInfo* format) override {
@@ -630,10 +631,8 @@ public:
             const auto on = value.AsInt64();
             if (!on)
                 return E_INVALIDARG;
-            // The inputs decide picture by picture which they can give as decoded.
             m_planarFrames = *on != 0;
-            for (auto& in : m_video.inputs)
-                (void)in.source->PutProperty(key, value);
+            AskPlanarFrames();
         }
         return m_props.Put(key, value);
     }
@@ -723,6 +722,29 @@ private:
         return m_videoFormat.pixelFormat;
     }
 
+    // The inputs decide picture by picture which they can give as decoded; only those whose
+    // pictures have the output size are asked (a planar picture of another size would have to be
+    // scaled here, which takes packed pictures only), and told again when that changes.
+    void AskPlanarFrames() {
+        for (auto& in : m_video.inputs) {
+            bool fits = false;
+            if (m_planarFrames) {
+                Ref<Object> format;
+                if (SUCCEEDED(in.source->GetVideoFormat(-1, format)))
+                    if (auto f = media::Query<IVideoFormat>(format)) {
+                        const VideoFormatInfo info = f->GetInfo();
+                        fits = info.width > 0 && info.height > 0 &&
+                               (m_videoFormat.width <= 0 || m_videoFormat.width == info.width) &&
+                               (m_videoFormat.height <= 0 || m_videoFormat.height == info.height);
+                    }
+            }
+            if (fits == in.planarAsked)
+                continue;
+            in.planarAsked = fits;
+            (void)in.source->PutProperty(kPlanarFramesKey, Value(std::int32_t(fits ? 1 : 0)));
+        }
+    }
+
     void AskVideoFormat(Input& in) {
         if (in.formatAsked)
             return;
@@ -739,6 +761,7 @@ private:
         std::int32_t h = m_videoFormat.height > 0 ? m_videoFormat.height : picture->GetHeight();
         std::uint32_t pf = FramePixelFormat();
         const bool planar = m_planarFrames && picture->GetPixelFormat() == 0;
+        // (A planar picture of another size fails in ScaleFrame below: asked for, it never comes.)
         if (picture->GetWidth() == w && picture->GetHeight() == h &&
             (picture->GetPixelFormat() == pf || planar)) {
             out = picture;
