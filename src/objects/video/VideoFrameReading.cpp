@@ -568,9 +568,9 @@ void CVideoObject::ReadImage(IObjectsContainer* container, int previousFrame) {
             return;
     }
 
+    SetPlanarReads(false);
     WaitPendingRead();
     UpdateDecodeAhead(container);
-    SetPlanarReads(false);
     const int local = PreparedLocalFrame();
     media::Ref<media::Object> sample;
     ReadFrameAtTime(FrameToSourceTime(local), sample, m_Settings.ReframingMode, media::kSeekShown);
