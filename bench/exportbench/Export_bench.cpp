@@ -16,7 +16,8 @@
 // --clip_gop: the clips' key frame interval (default: x264's own; 1 makes every frame a key
 // frame, so a read that seeks decodes one frame);
 // --layers: N layers (default 2): full-frame objects at half opacity, on the two clips in turn,
-// between the lower clip and the small upper one (ffmpeg's same work overlays them too);
+// between the lower clip and the small upper one (ffmpeg's same work overlays them too); 1: the
+// lower clip alone, full frame (a plain cut: ffmpeg's same work is then the clip's encoding);
 // --long_seconds: also exports N seconds (600 for ten minutes) and compares its peak memory;
 // --qcexport: the export program to measure (default: this build's);
 // --keep_dir: makes the clips, projects and outputs in DIR and keeps them.
@@ -51,8 +52,10 @@ using qc::bench::RunResult;
 constexpr int kWidth = 1920, kHeight = 1080, kRate = 30, kClipSeconds = 10;
 constexpr int kClassFadeOut = 1401;
 constexpr int kLoopMode = 3;
-// The goals: our export at least these shares of the anchors' frames per second.
-constexpr double kSpeedGoal = 0.8;
+// The goals: our export at least these shares of the anchors' frames per second (against the
+// lower clip's encoding: a project of that clip alone, or of the composition).
+constexpr double kSpeedGoalOneClip = 0.95;
+constexpr double kSpeedGoal = 0.85;
 constexpr double kSameWorkGoal = 1.1;
 // The goal: a long export's peak at most this much above the short one's.
 constexpr double kMemoryMarginMB = 50;
@@ -181,7 +184,8 @@ std::string MakeProject(int seconds) {
     setup.layers = {{lower, 0, 0, kWidth, kHeight, 1000, 0}};
     for (int i = 2; i < g_bench.settings.layers; ++i)
         setup.layers.push_back({i % 2 ? lower : upper, 0, 0, kWidth, kHeight, 500, 0});
-    setup.layers.push_back({upper, 480.5, 270.25, kWidth / 2, kHeight / 2, 500, kRate});
+    if (g_bench.settings.layers > 1)
+        setup.layers.push_back({upper, 480.5, 270.25, kWidth / 2, kHeight / 2, 500, kRate});
     std::vector<CBaseObject*> objects;
     qc::project::ProjectRef project = qc::MakeVideoLayersFixture(setup, &objects);
     if (!project)
@@ -206,6 +210,8 @@ std::vector<std::string> OurExport(const std::string& project, const std::string
 std::vector<std::string> FfmpegExport(int seconds, const std::string& out, bool sameWork) {
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
     args.insert(args.end(), {"-i", (g_bench.folder / "lower.mkv").string()});
+    // One layer: the same work is the lower clip's encoding.
+    sameWork = sameWork && g_bench.settings.layers > 1;
     if (sameWork)
         args.insert(args.end(), {"-i", (g_bench.folder / "upper.mkv").string()});
     args.insert(args.end(), {"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo"});
@@ -265,7 +271,8 @@ void PrintSummary() {
         std::printf("ours: %.2f fps (%ld frames, %.2f s, %.2f CPU s)\n", b.ours.Fps(),
                     b.ours.frames, b.ours.run.seconds, b.ours.run.cpuSeconds);
     for (const auto& [name, anchor, goal] :
-         {std::tuple{"ffmpeg, the lower clip alone", &b.anchor, kSpeedGoal},
+         {std::tuple{"ffmpeg, the lower clip alone", &b.anchor,
+                     b.settings.layers == 1 ? kSpeedGoalOneClip : kSpeedGoal},
           std::tuple{"ffmpeg, the same work", &b.sameWork, kSameWorkGoal}}) {
         if (b.ours.frames <= 0 || anchor->frames <= 0)
             continue;
@@ -313,7 +320,7 @@ bool ParseOwnOptions(int& argc, char** argv, Settings& settings) {
                 return false;
         } else if (a.rfind("--layers=", 0) == 0) {
             settings.layers = std::atoi(argv[i] + 9);
-            if (settings.layers < 2)
+            if (settings.layers < 1)
                 return false;
         } else if (a.rfind("--keep_dir=", 0) == 0) {
             settings.keepDir = std::string(a.substr(11));
@@ -334,7 +341,7 @@ int main(int argc, char** argv) {
     b.settings.cpus = LastTwoCpus();
     if (!ParseOwnOptions(argc, argv, b.settings)) {
         std::fprintf(stderr, "exportbench: --cpus=A,B, --long_seconds=N, --clip_gop=N (N > 0), "
-                             "--layers=N (N >= 2), --keep_dir=DIR, --qcexport=PATH\n");
+                             "--layers=N (N >= 1), --keep_dir=DIR, --qcexport=PATH\n");
         return 2;
     }
     benchmark::Initialize(&argc, argv);

@@ -35,6 +35,9 @@ public:
     int failVideoAt = -1; // the read of this frame fails with failResult
     HRESULT failResult = E_FAIL;
     bool frameWithoutPicture = false; // frames answer no video-frame interface
+    // While "PlanarFrames" is 1: planar frames of BT.709's red (their flags naming BT.709).
+    bool planarWhenAsked = false;
+    std::vector<std::int64_t> planarAsks; // the "PlanarFrames" values put, in order
     double audioMs = 0;
     std::uint32_t options = 0;
     double durationLimit = 0;
@@ -136,8 +139,22 @@ public:
             return S_OK;
         }
         auto f = media::CreateVideoFrame();
-        f->Allocate(width, height, media::kPixelFormatBGRA);
         std::int32_t pitch = 0;
+        if (planarWhenAsked && m_planar) {
+            f->Allocate(width, height, 0);
+            const std::uint8_t red[3] = {63, 102, 240};
+            for (int plane = 0; plane < 3; ++plane) {
+                std::uint8_t* p = f->GetPlane(plane, &pitch);
+                for (int y = 0; y < (plane ? (height + 1) / 2 : height); ++y)
+                    std::memset(p + y * pitch, red[plane], plane ? (width + 1) / 2 : width);
+            }
+            f->SetFlags(media::WithFrameMatrix(0, 1));
+            media::Query<media::IMediaSample>(f)->SetTimes(firstStart + m_next * frameMs, frameMs);
+            frame = Ref<Object>(f.Get());
+            ++m_next;
+            return S_OK;
+        }
+        f->Allocate(width, height, media::kPixelFormatBGRA);
         std::uint8_t* p = f->GetPlane(0, &pitch);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width * 4; ++x)
@@ -170,7 +187,13 @@ public:
         m_audioPos += double(count) * 1000.0 / m_audioFormat.sampleRate;
         return r;
     }
-    media::Result PutProperty(std::string_view, const media::Value&) override { return S_OK; }
+    media::Result PutProperty(std::string_view key, const media::Value& value) override {
+        if (key == "PlanarFrames") {
+            planarAsks.push_back(value.AsInt64().value_or(-1));
+            m_planar = value.AsInt64().value_or(0) != 0;
+        }
+        return S_OK;
+    }
     media::Result GetProperty(std::string_view, media::Value&) override { return E_FAIL; }
     media::Result Execute(std::int32_t command, Object*, Ref<Object>*) override {
         executed.push_back(command);
@@ -179,6 +202,7 @@ public:
 
 private:
     int m_next = 0;
+    bool m_planar = false;
     double m_audioPos = 0;
     media::AudioFormatInfo m_audioFormat;
 };

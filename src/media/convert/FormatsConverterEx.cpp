@@ -17,6 +17,7 @@
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/writer/JobList.h"
+#include "platform/media/writer/PlanarMatrix.h"
 #include "platform/media/writer/WriterFit.h"
 #include "platform/win/Log.h"
 
@@ -253,6 +254,29 @@ HRESULT CFormatsConverterEx::GetWriter(Ref<media::Object>& writer) {
 
 HRESULT CFormatsConverterEx::GetLastVideoFrame(Ref<media::Object>& frame) {
     frame = m_LastVideoFrame;
+    // A planar frame is shown as BGRA, as every other frame.
+    auto planar = media::Query<media::IVideoFrame>(frame);
+    if (planar && planar->GetPixelFormat() == 0) {
+        auto shown = media::CreateVideoFrame();
+        media::PlanarView view;
+        for (int p = 0; p < 3; ++p)
+            view.planes[p] = planar->GetPlane(p, &view.pitches[p]);
+        std::int32_t pitch = 0;
+        if (!view.planes[0] || !view.planes[1] || !view.planes[2] ||
+            FAILED(shown->Allocate(planar->GetWidth(), planar->GetHeight(),
+                                   media::kPixelFormatBGRA))) {
+            frame.Reset();
+            return S_OK;
+        }
+        std::uint8_t* bgra = shown->GetPlane(0, &pitch);
+        media::PlanarToBgra(view, planar->GetWidth(), planar->GetHeight(),
+                            media::FrameMatrix(planar->GetFlags()), bgra, pitch);
+        auto from = media::Query<media::IMediaSample>(frame);
+        auto to = media::Query<media::IMediaSample>(shown);
+        if (from && to)
+            to->SetTimes(from->GetStart(), from->GetDuration());
+        frame = Ref<media::Object>(static_cast<media::IVideoFrame*>(shown.Get()));
+    }
     return 0;
 }
 
@@ -366,6 +390,13 @@ void CFormatsConverterEx::RunItem(Run& run, std::int32_t, std::int32_t) {
         Error(kErrorSetup, E_NOINTERFACE);
         return;
     }
+    // The writer takes planar pictures: a source that can give a frame undrawn (a project's frame
+    // of one plain clip) does so while this item runs, and only then.
+    struct PlanarReads {
+        Ref<media::IMediaSource> source;
+        ~PlanarReads() { (void)source->PutProperty("PlanarFrames", media::Value(std::int32_t(0))); }
+    } planar{run.source};
+    (void)run.source->PutProperty("PlanarFrames", media::Value(std::int32_t(1)));
     run.source->Execute(media::kExecuteBeginPass, nullptr, nullptr);
     run.duration = SourceDuration(*run.source, &run.sourceVideos, &run.sourceAudios);
 

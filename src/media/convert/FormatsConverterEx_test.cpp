@@ -123,6 +123,34 @@ TEST_F(ConverterTest, StopInQueryCancelWritesNothingAndStillFinalises) {
 
 // Source frames start at 20 + 40k ms; the output's frames at 40k ms (the output's rate grid): the
 // one from 30 000 to 30 040 ms is cut at the marker at 30 020.
+// The writer takes planar frames: the driver asks its source for them while the item runs and
+// takes it back after; the last frame written shows as BGRA, read in the matrix it names (BT.709's
+// red stays red).
+TEST_F(ConverterTest, PlanarFramesAreAskedForWhileAnItemRunsAndShownAsBgra) {
+    auto item = VideoItem(5);
+    item->planarWhenAsked = true;
+    std::vector<std::int32_t> shown;
+    owner.onBeforeClose = [&] {
+        Ref<media::Object> frame;
+        driver.GetLastVideoFrame(frame);
+        auto picture = media::Query<media::IVideoFrame>(frame);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->GetPixelFormat(), media::kPixelFormatBGRA);
+        EXPECT_NEAR(media::Query<media::IMediaSample>(frame)->GetStart(), 160.0, 1e-9);
+        std::int32_t pitch = 0;
+        const std::uint8_t* p = picture->GetPlane(0, &pitch) + 8 * pitch + 8 * 4;
+        shown.assign(p, p + 4);
+    };
+    EXPECT_EQ(Convert(item.Get()), 0);
+    EXPECT_TRUE(owner.errors.empty());
+    EXPECT_EQ(item->planarAsks, (std::vector<std::int64_t>{1, 0}));
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_LE(shown[0], 2);   // blue
+    EXPECT_LE(shown[1], 2);   // green
+    EXPECT_GE(shown[2], 253); // red
+    EXPECT_EQ(shown[3], 255);
+}
+
 TEST_F(ConverterTest, FrameAcrossSplitMarkerIsCutAndItsRestOpensTheNextFile) {
     auto item = VideoItem(760);
     item->firstStart = 20;

@@ -77,7 +77,42 @@ media::Ref<media::IVideoFrame> CFileEmulator::ChooseFrame() {
     return frame;
 }
 
+bool CFileEmulator::ReadWholeFrame(IPlaybackScene& scene, media::Ref<media::Object>& out,
+                                   double duration) {
+    scene.CollectObjects(m_DrawingScale);
+    media::Ref<media::Object> picture;
+    if (!m_bHasObjects ||
+        !scene.ReadWholeFrame(m_FormatWidth, m_FormatHeight, FrameRate(), picture))
+        return false;
+    auto frame = media::Query<media::IVideoFrame>(picture);
+    if (!frame || frame->GetWidth() != m_FormatWidth || frame->GetHeight() != m_FormatHeight)
+        return false;
+    // The reader's flags name the picture's matrix; it is opaque.
+    frame->SetFlags(frame->GetFlags() & ~media::kFrameHasAlpha);
+    if (auto times = media::Query<media::IMediaSample>(frame)) {
+        times->SetMark(m_Video.mark ? -1 : 0);
+        times->SetTimes(m_Video.time, duration);
+    }
+    out = media::Ref<media::Object>(static_cast<media::IVideoFrame*>(frame.Get()));
+    return true;
+}
+
 void CFileEmulator::CreateFrame(media::Ref<media::Object>& out, double duration) {
+    // A frame of one opaque source alone goes as that source's picture. Only frames with alpha at
+    // the project's own size, drawn on the CPU, are served so: the other modes draw a canvas.
+    // The collection stays valid for the drawing: the scene's lock is held over both.
+    bool collected = false;
+    std::unique_lock<std::recursive_mutex> collectedLock;
+    if (m_bPlanarFrames && m_Video.scene && m_BackgroundDrawingMode == kDrawFrameWithAlpha &&
+        m_DrawingScale == 1.0 && m_Video.scene->HasContainer() &&
+        (m_Video.scene->GetProcessingMode() != kPlaybackOpenGL || !m_pGLDevice)) {
+        IPlaybackScene& scene = *m_Video.scene;
+        if (std::recursive_mutex* guard = scene.GetFrameMutex())
+            collectedLock = std::unique_lock(*guard);
+        if (ReadWholeFrame(scene, out, duration))
+            return;
+        collected = true;
+    }
     media::Ref<media::IVideoFrame> frame = ChooseFrame();
     if (!frame)
         return;
@@ -109,7 +144,8 @@ void CFileEmulator::CreateFrame(media::Ref<media::Object>& out, double duration)
         openGL = scene.GetProcessingMode() == kPlaybackOpenGL && m_pGLDevice;
         if (openGL && !ToVideoMemory(m_FrameImage, m_FormatWidth, m_FormatHeight))
             openGL = false;
-        scene.CollectObjects(m_DrawingScale);
+        if (!collected)
+            scene.CollectObjects(m_DrawingScale);
         const bool content = m_bHasObjects && scene.HasObjectsToDraw();
         if (m_BackgroundDrawingMode == kDrawCanvas ||
             m_BackgroundDrawingMode == kDrawCanvasThroughWork)

@@ -401,6 +401,9 @@ HRESULT CFileEmulator::SetProperty(std::string_view name, const media::Value& va
     if (name == "BackgroundDrawingMode") {
         if (auto mode = value.AsInt64())
             m_BackgroundDrawingMode = std::int32_t(*mode);
+    } else if (name == "PlanarFrames") {
+        if (auto on = value.AsInt64())
+            m_bPlanarFrames = *on != 0;
     }
     return S_OK;
 }

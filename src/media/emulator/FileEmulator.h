@@ -93,6 +93,11 @@ public:
     void SetBackgroundDrawingMode(std::int32_t mode) { m_BackgroundDrawingMode = mode; }
     void SetPreparingThreads(std::int32_t count) { m_PreparingThreads = count; }
     void SetPreviewQuality(std::int32_t quality) { m_PreviewQuality = quality; }
+    // Frames with alpha (mode 2) at the project's size only: a frame that one opaque source shows
+    // alone is served as that source's planar YUV picture (IPlaybackScene::ReadWholeFrame) in
+    // place of a BGRA drawing, for a consumer that encodes YUV. Off unless set.
+    void SetPlanarFrames(bool on) { m_bPlanarFrames = on; }
+    bool GetPlanarFrames() const { return m_bPlanarFrames; }
     // Stores value + 1 clamped to 1..3.
     void SetFrameStep(std::int32_t value);
     std::int32_t GetFrameStep() const { return m_FrameStep; }
@@ -127,7 +132,8 @@ public:
     HRESULT put_Profile(media::Object* profile);
     HRESULT get_Config(media::Ref<media::Object>& config);
     HRESULT put_Config(media::Object* bag);
-    // "BackgroundDrawingMode" only (exact name); other names are ignored. Both S_OK.
+    // "BackgroundDrawingMode" and "PlanarFrames" (SetPlanarFrames: what a consumer that takes
+    // planar frames sends its source) only, exact names; other names are ignored. Both S_OK.
     HRESULT SetProperty(std::string_view name, const media::Value& value);
     HRESULT GetProperty(std::string_view name, media::Value& value) override;
 
@@ -222,6 +228,9 @@ private:
     // Frames.
     void CreateFrame(media::Ref<media::Object>& out, double duration);
     media::Ref<media::IVideoFrame> ChooseFrame();
+    // The scene's planar picture for the current frame (SetPlanarFrames), stamped as a frame of
+    // ours; the objects are collected either way.
+    bool ReadWholeFrame(IPlaybackScene& scene, media::Ref<media::Object>& out, double duration);
     void DrawFrame(IPlaybackScene& scene, bool content);
     void DrawCanvas(IPlaybackScene& scene, bool content, bool openGL);
     // The work image blended with its alpha over the frame image, both origins at (0, 0) for it.
@@ -299,6 +308,7 @@ private:
     std::size_t m_ReleasedScenes = 0; // the scenes before it released their media
     std::int32_t m_BackgroundDrawingMode = kDrawFrameWithCheckerboard;
     bool m_bHasObjects = false;
+    bool m_bPlanarFrames = false;
     bool m_bNeedResample = false;
     bool m_bSharedTextureReady = false;
     std::atomic<bool> m_bStarted{false};

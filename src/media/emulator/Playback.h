@@ -64,6 +64,14 @@ public:
     // over the checkerboard when asked. Sets the target's opaque flag for an opaque background.
     virtual void DrawBackground(pixel::CBufferedImage& target, const RECT* rect,
                                 bool checkerboard) = 0;
+    // With the objects collected: when the frame at the current time shows one opaque source
+    // alone, covering it pixel for pixel at this size and rate, that source's decoded picture as a
+    // planar frame (the frame a drawing would give, before its conversion to BGRA); false when the
+    // frame is to be drawn.
+    virtual bool ReadWholeFrame(std::int32_t /*width*/, std::int32_t /*height*/,
+                                double /*frameRate*/, media::Ref<media::Object>& /*frame*/) {
+        return false;
+    }
     // Prepares the objects for the current time (on up to `threads` preparing threads: -1 all, 0
     // only the calling thread) and draws them into the target.
     virtual void Render(pixel::CBufferedImage& target, double scale, std::int32_t threads,

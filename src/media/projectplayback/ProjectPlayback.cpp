@@ -6,6 +6,7 @@
 
 #include "media/containermode/ContainerProcessingMode.h"
 #include "model/objectbase/LayerObject.h"
+#include "model/objectbase/WholeFrameSource.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/media/core/Frames.h"
 
@@ -58,6 +59,29 @@ public:
         return std::any_of(list.begin(), list.end(), [](const CBaseObject* object) {
             return object && !dynamic_cast<const CLayerObject*>(object);
         });
+    }
+    bool ReadWholeFrame(std::int32_t width, std::int32_t height, double frameRate,
+                        media::Ref<media::Object>& frame) override {
+        CObjectsContainer* container = m_scene->GetContainer();
+        if (!container)
+            return false;
+        std::lock_guard lock(container->GetFrameMutex());
+        // One object to prepare and draw, nothing else (an effect, a child, a pooled fade or a
+        // second layer each adds one).
+        const auto& prepared = container->GetFrameObjects();
+        const auto& drawn = container->GetDrawList();
+        if (prepared.size() != 1 || drawn.size() != 1 || prepared.front() != drawn.front())
+            return false;
+        auto* source = dynamic_cast<IWholeFrameSource*>(drawn.front());
+        const WholeFrameRequest request{width, height, frameRate};
+        if (!source || !source->CanGiveWholeFrame(request))
+            return false;
+        if (!source->ReadWholeFrame(request, frame))
+            return false;
+        // What the drawing of a frame steps first, once for this frame (a frame drawn after all
+        // steps them itself).
+        container->UpdateTimeStates();
+        return true;
     }
     void DrawBackground(pixel::CBufferedImage& target, const RECT* rect,
                         bool checkerboard) override {

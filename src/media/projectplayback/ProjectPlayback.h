@@ -22,7 +22,8 @@ std::int32_t ExportPreparingThreads();
 HRESULT CreateProjectEmulator(project::CProject& project, project::CScene* scene,
                               media::Ref<CFileEmulator>& emulator);
 // The same emulator as the media source an export's source descriptor opens; null when it cannot
-// be made.
+// be made. A consumer that takes planar frames says so with the property "PlanarFrames" 1
+// (CFileEmulator::SetPlanarFrames).
 media::Ref<media::Object> CreateProjectExportSource(project::CProject& project,
                                                     const project::CSceneSettings* scene);
 

@@ -15,6 +15,7 @@
 #include "gl/shaders/ShaderText.h"
 #include "model/objectbase/BaseEffect.h"
 #include "model/objectbase/BlurBackgroundGrid.h"
+#include "model/objectbase/SharedEffectHelpers.h"
 #include "objects/video/VideoObject.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
@@ -568,6 +569,7 @@ void CVideoObject::ReadImage(IObjectsContainer* container, int previousFrame) {
             return;
     }
 
+    SetPlanarReads(false);
     WaitPendingRead();
     UpdateDecodeAhead(container);
     // The readers of one container are given up together (a player seeking elsewhere).
@@ -625,6 +627,104 @@ void CVideoObject::ReadImage(IObjectsContainer* container, int previousFrame) {
             m_FrameImage.MakeOpaque();
     }
     RunSourceEffects(m_FrameImage);
+}
+
+void CVideoObject::SetPlanarReads(bool on) {
+    media::IMediaSource* joined = JoinedStream();
+    if (!joined || (joined == m_PlanarJoiner && on == m_PlanarReads))
+        return;
+    (void)joined->PutProperty("PlanarFrames", media::Value(std::int32_t(on ? 1 : 0)));
+    m_PlanarJoiner = joined;
+    m_PlanarReads = on;
+}
+
+bool CVideoObject::CanGiveWholeFrame(const qc::WholeFrameRequest& request) {
+    IObjectsContainer* container = GetContainer();
+    if (!container || container->GetContainerMode() == 0 || GetParentObject() ||
+        m_WholeFramesRefused || !m_VideoResource || !m_FileDesc || !m_FileDesc->m_bOpened ||
+        m_FileDesc->m_nVideoStreams <= 0 || !m_FileDesc->m_pMediaFile || !JoinedStream() ||
+        !GetDirectDrawFlag().load())
+        return false;
+    const Settings& v = m_Settings;
+    const RECT& crop = v.CuttedBorders;
+    if (v.ReframingMode != 0 || v.Reframing != 100 || v.PlayingBackwards != 0 ||
+        v.DeinterlacingMode != 0 || v.HDRUsingMode != 0 || crop.left || crop.top || crop.right ||
+        crop.bottom || IsProxyInJoiner())
+        return false;
+    const auto& services = GetVideoObjectServices();
+    if (services.IsColorCorrectionObject && services.IsColorCorrectionObject(this))
+        return false;
+    const BlendingSettings blending = GetBlendingSettings();
+    const BlendingSettings drawn = GetDrawBlendingSettings(this);
+    const CBaseEffectsParams& adjustments = GetBaseEffectsParamsOrDefault();
+    if (blending.Mode != 100 || blending.Opacity != 1000 || drawn.Mode != 100 ||
+        drawn.Opacity != 1000 || adjustments.IsInUse() || adjustments.HasLUTTables() ||
+        GetFirstShownEffect())
+        return false;
+    for (CBaseObject* child : GetChildren().GetObjects())
+        if (child && child->UpdateShownAtCursor())
+            return false;
+    if (GetFillState().second)
+        return false;
+    // A mix in or out under way draws a transition or a fade over the picture.
+    if (const MixSettings* mix = GetMixSettings(); mix && (mix->LeftMix > 0 || mix->RightMix > 0)) {
+        const std::int64_t t = container->GetCurrentTime(), s = GetStartTime();
+        const std::int64_t e = s + GetDuration();
+        if ((mix->LeftMix > 0 && s <= t && t < s + mix->LeftMix) ||
+            (mix->RightMix > 0 && e - mix->RightMix <= t && t < e))
+            return false;
+    }
+    media::Ref<media::Object> streamFormat;
+    if (FAILED(m_FileDesc->m_pMediaFile->GetVideoFormat(-1, streamFormat)))
+        return false;
+    const auto format = media::Query<media::IVideoFormat>(streamFormat);
+    if (!format)
+        return false;
+    const media::VideoFormatInfo stream = format->GetInfo();
+    const bool squarePixels = (stream.displayWidth == 0 || stream.displayWidth == stream.width) &&
+                              (stream.displayHeight == 0 || stream.displayHeight == stream.height);
+    if (stream.width != request.width || stream.height != request.height || !squarePixels ||
+        stream.hasTransparency || request.frameRate <= 0 ||
+        std::fabs(stream.frameRate - request.frameRate) > 1e-3 * request.frameRate)
+        return false;
+    // Exactly over the frame, in whole pixels, at the stream's own size.
+    const FixedRect rect = GetScaledRectFixed(GetZoom());
+    const FixedRect placed =
+        v.StretchImage ? rect : FitFrameIntoRect(rect, stream.width, stream.height);
+    return placed.left == 0 && placed.top == 0 && placed.right == request.width * kWhole &&
+           placed.bottom == request.height * kWhole;
+}
+
+bool CVideoObject::ReadWholeFrame(const qc::WholeFrameRequest& request,
+                                  media::Ref<media::Object>& frame) {
+    frame = {};
+    IObjectsContainer* container = GetContainer();
+    if (!container || !JoinedStream())
+        return false;
+    WaitPendingRead();
+    UpdateDecodeAhead(container);
+    SetPlanarReads(true);
+    // The object's own picture is not this frame's: the next drawn frame reads again.
+    m_LastSourceTimeValid = false;
+    m_FrameImage.Release();
+    GetBufferedImage().Release();
+    m_DrawDirect = false;
+    const int local = PreparedLocalFrame();
+    m_PreparedFrame = local;
+    media::Ref<media::Object> sample;
+    ReadFrameAtTime(FrameToSourceTime(local), sample, 0, media::kSeekShown);
+    auto picture = media::Query<media::IVideoFrame>(sample);
+    if (!picture)
+        return false;
+    if (picture->GetPixelFormat() != 0 || picture->GetWidth() != request.width ||
+        picture->GetHeight() != request.height) {
+        // A picture the reader converts (another layout, range or depth): drawn from now on.
+        m_WholeFramesRefused = true;
+        SetPlanarReads(false);
+        return false;
+    }
+    frame = sample;
+    return true;
 }
 
 void CVideoObject::RunSourceEffects(CBufferedImage& picture) {

@@ -372,6 +372,7 @@ void CVideoObject::SetFileDesc(CFileDesc* fileDesc) {
     m_AudioReader.Close();
     m_FrameInterpolator = {};
     m_FileDesc = keep;
+    m_WholeFramesRefused = false;
     if (!fileDesc)
         return;
     const std::int32_t tracks = fileDesc->m_nAudioStreams;

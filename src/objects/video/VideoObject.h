@@ -31,6 +31,7 @@
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectGrid.h"
+#include "model/objectbase/WholeFrameSource.h"
 #include "model/params/Evaluation.h"
 #include "platform/media/analysis/FrameInterpolator.h"
 #include "platform/media/core/MediaSource.h"
@@ -169,7 +170,8 @@ enum : int {
 class CVideoObject : public CDrawableObject,
                      public IMediaFileOwner,
                      public qc::editor::IMediaEditAccess,
-                     public qc::editor::IMediaAudioAccess {
+                     public qc::editor::IMediaAudioAccess,
+                     public qc::IWholeFrameSource {
 public:
     struct Settings;
     CVideoObject();
@@ -383,6 +385,17 @@ public:
     std::pair<bool, bool> GetFillState() const;
     // Waits for the pending pre-read and drops it.
     void WaitPendingRead();
+    // ---- the whole frame (qc::IWholeFrameSource) ------------------------------------------------
+    // A top-level object at full opacity in the normal mode, with no effect or child shown, no
+    // neutral-breaking adjustment, crop, mix, proxy, interpolation, speed change, reversal,
+    // deinterlacing or HDR processing, placed exactly over the frame, whose stream has the frame's
+    // size (square pixels), rate and no transparency; and whose source has not refused a planar
+    // picture before.
+    bool CanGiveWholeFrame(const qc::WholeFrameRequest& request) override;
+    // The read of the current frame as ReadImage does it, asking the joined stream for the plain
+    // decoded picture. The object's own picture is dropped: a later drawn frame reads again.
+    bool ReadWholeFrame(const qc::WholeFrameRequest& request,
+                        media::Ref<media::Object>& frame) override;
 
     // ---- state the other parts read ------------------------------------------------------------
     CBufferedImage& GetFrameImage() { return m_FrameImage; }
@@ -522,6 +535,8 @@ private:
     // One frame of the selected video stream in ms (0 when its rate is unknown).
     double StreamFramePeriod() const;
     bool EnsureFrameConverter(std::int32_t width, std::int32_t height);
+    // Asks the joined stream for plain decoded pictures (ReadWholeFrame) or for BGRA ones.
+    void SetPlanarReads(bool on);
     bool InterpolateAt(double time, media::Ref<media::Object>& sample, std::int32_t mode);
     void ReleaseImages();
     void CopyStockImage();
@@ -585,4 +600,9 @@ private:
     int m_PreparedFrame = -1;
     int m_FrameReadCount = 0;
     SIZE m_SourceProjection{0, 0};
+    // What the joined stream was last told of plain decoded pictures, and which stream.
+    const media::IMediaSource* m_PlanarJoiner = nullptr;
+    bool m_PlanarReads = false;
+    // The source gave a converted picture where a plain one was asked: not asked again.
+    bool m_WholeFramesRefused = false;
 };

@@ -14,6 +14,17 @@ namespace media {
 constexpr std::int32_t kMaxFrameDimension = 16384;
 // Frame flag: the picture carries alpha.
 constexpr std::uint32_t kFrameHasAlpha = 0x2;
+// Frame flags of a planar YUV 4:2:0 frame (pixel format 0) of the limited range whose reader names
+// the matrix its samples are in: the matrix's H.273 code point in bits 16 to 23. 0 names none: the
+// samples are in the matrix the consumer converts to (as for every frame made without it).
+constexpr std::uint32_t kFrameMatrixShift = 16;
+constexpr std::uint32_t kFrameMatrixMask = 0xFFu << kFrameMatrixShift;
+constexpr std::int32_t FrameMatrix(std::uint32_t flags) {
+    return std::int32_t((flags & kFrameMatrixMask) >> kFrameMatrixShift);
+}
+constexpr std::uint32_t WithFrameMatrix(std::uint32_t flags, std::int32_t matrix) {
+    return (flags & ~kFrameMatrixMask) | ((std::uint32_t(matrix) & 0xFFu) << kFrameMatrixShift);
+}
 
 class IMediaSample : public virtual Object {
 public:

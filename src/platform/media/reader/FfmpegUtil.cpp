@@ -432,6 +432,46 @@ Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t hei
     return S_OK;
 }
 
+std::int32_t ScalerMatrix(const AVFrame* picture) {
+    switch (picture ? picture->colorspace : AVCOL_SPC_UNSPECIFIED) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_FCC:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return std::int32_t(picture->colorspace);
+    case AVCOL_SPC_BT470BG:
+        return AVCOL_SPC_BT470BG;
+    default: // the scaler's default table
+        return AVCOL_SPC_SMPTE170M;
+    }
+}
+
+Result CopyPlanarPicture(const AVFrame* picture, std::int32_t width, std::int32_t height,
+                         Ref<IVideoFrame>& out) {
+    out.Reset();
+    if (!picture || picture->format != AV_PIX_FMT_YUV420P || picture->width != width ||
+        picture->height != height || picture->color_range == AVCOL_RANGE_JPEG)
+        return S_FALSE;
+    auto frame = CreateVideoFrameForOverwrite();
+    if (Result r = frame->Allocate(width, height, 0); FAILED(r))
+        return r;
+    for (int p = 0; p < 3; ++p) {
+        std::int32_t pitch = 0;
+        std::uint8_t* to = frame->GetPlane(p, &pitch);
+        const int w = p ? (width + 1) / 2 : width, h = p ? (height + 1) / 2 : height;
+        if (!to || !picture->data[p])
+            return E_FAIL;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(to + std::ptrdiff_t(y) * pitch,
+                        picture->data[p] + std::ptrdiff_t(y) * picture->linesize[p],
+                        std::size_t(w));
+    }
+    frame->SetFlags(WithFrameMatrix(0, ScalerMatrix(picture)));
+    out = frame;
+    return S_OK;
+}
+
 void FreeScaler(SwsContext** cache) {
     if (*cache) {
         sws_freeContext(*cache);

@@ -78,6 +78,13 @@ Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t hei
 Result ScaleFrame(IVideoFrame* frame, std::int32_t width, std::int32_t height,
                   std::uint32_t pixelFormat, int swsFlags, SwsContext** cache,
                   Ref<IVideoFrame>& out);
+// The matrix (H.273 code point) ScalePicture reads a YUV picture with: the picture's own where the
+// scaler has coefficients for it, else BT.601 (6).
+std::int32_t ScalerMatrix(const AVFrame* picture);
+// A copy of an 8-bit YUV 4:2:0 picture of the limited range at exactly this size as a planar frame
+// (pixel format 0) whose flags name ScalerMatrix; S_FALSE and none for any other picture.
+Result CopyPlanarPicture(const AVFrame* picture, std::int32_t width, std::int32_t height,
+                         Ref<IVideoFrame>& out);
 void FreeScaler(SwsContext** cache);
 // Turns a packed frame clockwise by 90, 180 or 270 degrees (a new frame in place of the old one).
 Result RotateFrame(Ref<IVideoFrame>& frame, int clockwise);

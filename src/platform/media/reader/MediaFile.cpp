@@ -550,9 +550,10 @@ public:
         }
         if (!turn)
             pixelFormat = m_videoOut.pixelFormat;
-        const OutputShape shape{w, h, pixelFormat, ff::ResizeModeFlags(m_videoOut.flags)};
+        const OutputShape shape{w, h, pixelFormat, ff::ResizeModeFlags(m_videoOut.flags),
+                                m_planarFrames && !turn};
         Ref<IVideoFrame> out = TakePrepared(pic, shape);
-        r = out ? S_OK : ff::ScalePicture(pic, w, h, pixelFormat, &m_sws, out, shape.swsFlags);
+        r = out ? S_OK : ShapePicture(pic, shape, &m_sws, out);
         if (SUCCEEDED(r) && turn)
             r = ff::RotateFrame(out, turn);
         std::int64_t pts = PtsOf(pic);
@@ -666,6 +667,12 @@ public:
             m_aheadDepth = std::int32_t(std::clamp<std::int64_t>(*depth, 0, kMaxDecodeAhead));
             if (!m_aheadDepth)
                 m_aheadRun = false; // what waits is still given out; nothing more is decoded
+        }
+        if (key == kKeyPlanarFrames) {
+            const auto on = value.AsInt64();
+            if (!on)
+                return E_INVALIDARG;
+            m_planarFrames = *on != 0;
         }
         return m_props.Put(key, value);
     }
@@ -1457,8 +1464,19 @@ private:
         std::int32_t width = 0, height = 0;
         std::uint32_t pixelFormat = 0;
         int swsFlags = 0;
+        bool planar = false; // a plain 4:2:0 picture of this size is given as it is
         friend bool operator==(const OutputShape&, const OutputShape&) = default;
     };
+    static Result ShapePicture(const AVFrame* picture, const OutputShape& shape, SwsContext** sws,
+                               Ref<IVideoFrame>& out) {
+        if (shape.planar) {
+            Result r = ff::CopyPlanarPicture(picture, shape.width, shape.height, out);
+            if (r != S_FALSE)
+                return r;
+        }
+        return ff::ScalePicture(picture, shape.width, shape.height, shape.pixelFormat, sws, out,
+                                shape.swsFlags);
+    }
     struct AheadItem {
         AVFrame* picture = nullptr; // null with a result other than S_OK
         Result result = S_OK;
@@ -1579,9 +1597,7 @@ private:
             l.unlock();
             item.result = Decode(&item.picture);
             if (item.result == S_OK &&
-                FAILED(ff::ScalePicture(item.picture, item.shape.width, item.shape.height,
-                                        item.shape.pixelFormat, &m_aheadSws, item.scaled,
-                                        item.shape.swsFlags)))
+                FAILED(ShapePicture(item.picture, item.shape, &m_aheadSws, item.scaled)))
                 item.scaled.Reset(); // the read scales it again and answers the failure
             l.lock();
             m_aheadBusy = false;
@@ -1676,6 +1692,7 @@ private:
     std::int32_t m_proxyWidth = 0;
     std::int32_t m_proxyHeight = 0;
     bool m_useProxy = false;
+    bool m_planarFrames = false; // kKeyPlanarFrames
     std::int32_t m_decoderType = 0;
     bool m_hwActive = false;
     AVPixelFormat m_hwFormat = AV_PIX_FMT_NONE;

@@ -22,6 +22,13 @@ inline constexpr const char* kKeyFileName = "FileName";
 // AVI files decoded in software.
 inline constexpr const char* kKeyDecodeAheadFrames = "DecodeAheadFrames";
 
+// Media-file property (PutProperty, 0 or 1, 0 unless set): while 1, a read whose decoded picture
+// is 8-bit YUV 4:2:0 of the limited range, at the output size and not turned, gives that picture
+// as it is, a planar frame (pixel format 0) whose flags name the matrix the BGRA conversion would
+// have read it with (WithFrameMatrix); every other picture is converted as asked. A consumer that
+// sends the picture on to an encoder in YUV so saves both conversions through BGRA.
+inline constexpr const char* kKeyPlanarFrames = "PlanarFrames";
+
 // A new media-file object (IMediaFile, ISourceProvider, IGrowingFile).
 Ref<Object> CreateMediaFile();
 // A new frame converter (IFrameConverter).

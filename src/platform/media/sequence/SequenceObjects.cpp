@@ -33,6 +33,10 @@ namespace media {
 
 namespace {
 
+// While 1, the inputs are asked to give their plain 4:2:0 pictures as decoded (the media file's
+// "PlanarFrames"), and such pictures of the output size are given out unconverted.
+constexpr std::string_view kPlanarFramesKey = "PlanarFrames";
+
 // Amount of source audio pulled at once through a converter.
 constexpr double kConvertChunkMs = 100;
 
@@ -69,7 +73,8 @@ struct Input {
     double duration = 0;
     Ref<CInputOption> option;
     bool formatAsked = false;
-    bool convert = false; // the input refused the output format
+    bool convert = false;     // the input refused the output format
+    bool planarAsked = false; // told "PlanarFrames" 1
 };
 
 struct Output {
@@ -273,6 +278,7 @@ public:
             return r;
         m_video.inputs.push_back(std::move(in));
         m_video.Rebuild();
+        AskPlanarFrames();
         m_hasVideo = true;
         if (index)
             *index = std::int32_t(m_video.inputs.size() - 1);
@@ -435,6 +441,7 @@ public:
         m_videoFormat = format;
         for (auto& in : m_video.inputs)
             in.formatAsked = false;
+        AskPlanarFrames();
         return S_OK;
     }
     Result GetVideoOutputFormat(VideoFormatInfo* format) override {
@@ -620,6 +627,13 @@ public:
 
     // ---- Named values and commands ----
     Result PutProperty(std::string_view key, const Value& value) override {
+        if (key == kPlanarFramesKey) {
+            const auto on = value.AsInt64();
+            if (!on)
+                return E_INVALIDARG;
+            m_planarFrames = *on != 0;
+            AskPlanarFrames();
+        }
         return m_props.Put(key, value);
     }
     Result GetProperty(std::string_view key, Value& value) override {
@@ -708,6 +722,29 @@ private:
         return m_videoFormat.pixelFormat;
     }
 
+    // The inputs decide picture by picture which they can give as decoded; only those whose
+    // pictures have the output size are asked (a planar picture of another size would have to be
+    // scaled here, which takes packed pictures only), and told again when that changes.
+    void AskPlanarFrames() {
+        for (auto& in : m_video.inputs) {
+            bool fits = false;
+            if (m_planarFrames) {
+                Ref<Object> format;
+                if (SUCCEEDED(in.source->GetVideoFormat(-1, format)))
+                    if (auto f = media::Query<IVideoFormat>(format)) {
+                        const VideoFormatInfo info = f->GetInfo();
+                        fits = info.width > 0 && info.height > 0 &&
+                               (m_videoFormat.width <= 0 || m_videoFormat.width == info.width) &&
+                               (m_videoFormat.height <= 0 || m_videoFormat.height == info.height);
+                    }
+            }
+            if (fits == in.planarAsked)
+                continue;
+            in.planarAsked = fits;
+            (void)in.source->PutProperty(kPlanarFramesKey, Value(std::int32_t(fits ? 1 : 0)));
+        }
+    }
+
     void AskVideoFormat(Input& in) {
         if (in.formatAsked)
             return;
@@ -723,8 +760,10 @@ private:
         std::int32_t w = m_videoFormat.width > 0 ? m_videoFormat.width : picture->GetWidth();
         std::int32_t h = m_videoFormat.height > 0 ? m_videoFormat.height : picture->GetHeight();
         std::uint32_t pf = FramePixelFormat();
+        const bool planar = m_planarFrames && picture->GetPixelFormat() == 0;
+        // (A planar picture of another size fails in ScaleFrame below: asked for, it never comes.)
         if (picture->GetWidth() == w && picture->GetHeight() == h &&
-            picture->GetPixelFormat() == pf) {
+            (picture->GetPixelFormat() == pf || planar)) {
             out = picture;
             return S_OK;
         }
@@ -834,6 +873,7 @@ private:
     std::size_t m_curAudio = 0;
     SwsContext* m_sws = nullptr;
     NamedValues m_props;
+    bool m_planarFrames = false; // "PlanarFrames"; the pictures of the output size pass as given
     Ref<Object> m_settings;
     Ref<Object> m_profile;
     Ref<Object> m_tags;

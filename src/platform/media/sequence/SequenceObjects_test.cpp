@@ -327,6 +327,67 @@ TEST(SequenceTest, ScalesFramesOfOtherSizesIntoBottomUpOutput) {
     EXPECT_EQ(Query<IVideoFormat>(fmt)->GetInfo().pixelFormat, 0x8000001Cu);
 }
 
+// "PlanarFrames" goes on to the inputs of the output size; while it is 1, their planar pictures
+// pass as given (their flags too), and once it is 0 again the inputs are told and the frames are
+// BGRA. A planar picture that comes unasked is refused, not misread as BGRA.
+TEST(SequenceTest, PlanarPicturesPassOnlyWhileAskedFor) {
+    for (const bool asked : {true, false}) {
+        auto fake = MakeRef<CRecordingSource>();
+        fake->planarMatrix = 1;
+        fake->alwaysPlanar = !asked;
+        auto seq = NewSequence();
+        seq->AddVideoInput(0, fake.Get(), 200, nullptr);
+        auto source = Query<IMediaSource>(seq);
+        VideoFormatInfo out;
+        out.width = out.height = 8;
+        ASSERT_EQ(source->SetVideoOutputFormat(out), S_OK);
+        ASSERT_EQ(
+            source->PutProperty("DefaultColorSpace", Value(std::uint64_t(0xFFFFFFFF8000001CULL))),
+            S_OK);
+        Ref<Object> f;
+        if (!asked) {
+            EXPECT_TRUE(FAILED(source->ReadFrame(-1, 0, f)));
+            EXPECT_FALSE(f);
+            continue;
+        }
+        ASSERT_EQ(source->PutProperty("PlanarFrames", Value(std::int32_t(1))), S_OK);
+        EXPECT_EQ(fake->properties, std::vector<std::string>{"PlanarFrames"});
+        ASSERT_EQ(source->ReadFrame(-1, 0, f), S_OK);
+        auto frame = Query<IVideoFrame>(f);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->GetPixelFormat(), 0u);
+        EXPECT_EQ(FrameMatrix(frame->GetFlags()), 1);
+        EXPECT_NEAR(Query<IMediaSample>(f)->GetStart(), 0.0, 1e-9);
+        ASSERT_EQ(source->PutProperty("PlanarFrames", Value(std::int32_t(0))), S_OK);
+        ASSERT_EQ(source->ReadFrame(-1, 0, f), S_OK);
+        frame = Query<IVideoFrame>(f);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->GetPixelFormat(), 0x8000001Cu);
+        EXPECT_EQ(fake->properties.size(), 2u);
+    }
+    EXPECT_EQ(Query<IMediaSource>(NewSequence())->PutProperty("PlanarFrames", Value("yes")),
+              E_INVALIDARG);
+
+    // An input of another size than the output is not asked: its pictures are scaled here.
+    auto fake = MakeRef<CRecordingSource>();
+    fake->planarMatrix = 1;
+    auto seq = NewSequence();
+    seq->AddVideoInput(0, fake.Get(), 200, nullptr);
+    auto source = Query<IMediaSource>(seq);
+    VideoFormatInfo out;
+    out.width = out.height = 16;
+    ASSERT_EQ(source->SetVideoOutputFormat(out), S_OK);
+    ASSERT_EQ(source->PutProperty("PlanarFrames", Value(std::int32_t(1))), S_OK);
+    EXPECT_TRUE(fake->properties.empty());
+    Ref<Object> f;
+    ASSERT_EQ(source->ReadFrame(-1, 0, f), S_OK);
+    EXPECT_EQ(Query<IVideoFrame>(f)->GetWidth(), 16);
+    // The output taking the input's size asks it.
+    out.width = out.height = 8;
+    ASSERT_EQ(source->SetVideoOutputFormat(out), S_OK);
+    EXPECT_EQ(fake->properties, std::vector<std::string>{"PlanarFrames"});
+}
+
 TEST(SilenceSourceTest, GivesZeroPcmAndOpaqueBlackFramesForItsDuration) {
     AudioFormatInfo a;
     a.sampleRate = 44100;

@@ -31,6 +31,10 @@ public:
     std::vector<std::int16_t> pcm;
     bool refuseAudioFormat = false;
     int failVideoAt = -1; // the read of this frame fails
+    // Planar frames (pixel format 0, flags naming this matrix) while "PlanarFrames" is 1, or
+    // always.
+    std::int32_t planarMatrix = 0;
+    bool alwaysPlanar = false;
 
     // What reached the source.
     std::vector<AudioFormatInfo> audioFormats;
@@ -38,6 +42,7 @@ public:
     std::vector<double> audioSeeks;
     std::vector<std::uint32_t> releases;
     std::vector<std::int32_t> commands;
+    std::vector<std::string> properties; // the names put, in order
 
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(IMediaSource);
@@ -84,8 +89,13 @@ public:
         if (m_nextFrame >= frames)
             return S_FALSE;
         auto f = CreateVideoFrame();
-        f->Allocate(8, 8, kPixelFormatBGRA);
         std::int32_t pitch = 0;
+        if (planarMatrix && (m_planar || alwaysPlanar)) {
+            f->Allocate(8, 8, 0);
+            f->SetFlags(WithFrameMatrix(0, planarMatrix));
+        } else {
+            f->Allocate(8, 8, kPixelFormatBGRA);
+        }
         f->GetPlane(0, &pitch)[0] = std::uint8_t(m_nextFrame);
         media::Query<IMediaSample>(f)->SetTimes(m_nextFrame * frameMs, frameMs);
         ++m_nextFrame;
@@ -126,7 +136,12 @@ public:
         sample = Ref<Object>(s.Get());
         return S_OK;
     }
-    Result PutProperty(std::string_view, const Value&) override { return S_OK; }
+    Result PutProperty(std::string_view key, const Value& value) override {
+        properties.emplace_back(key);
+        if (key == "PlanarFrames")
+            m_planar = value.AsInt64().value_or(0) != 0;
+        return S_OK;
+    }
     Result GetProperty(std::string_view, Value&) override { return E_FAIL; }
     Result Execute(std::int32_t command, Object*, Ref<Object>*) override {
         commands.push_back(command);
@@ -138,6 +153,7 @@ private:
         return pcm.empty() ? audioFrames : std::int64_t(pcm.size()) / format.channels;
     }
     int m_nextFrame = 0;
+    bool m_planar = false;
     std::int64_t m_nextSample = 0;
 };
 

@@ -47,6 +47,7 @@ extern "C" {
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/writer/PaletteQuantizer.h"
+#include "platform/media/writer/PlanarMatrix.h"
 #include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
 #include "platform/win/SaveFile.h"
@@ -698,7 +699,9 @@ public:
                                     std::int64_t(std::llround(m_videoMs * m_frameRate / 1000.0)));
         const std::int64_t frameDuration =
             std::max<std::int64_t>(1, std::llround(duration * m_frameRate / 1000.0));
-        Picture picture{Ref<Object>(input), from, planeCount, {}, {}};
+        Picture picture{Ref<Object>(input), from, planeCount, {}, {}, 0};
+        if (from == AV_PIX_FMT_YUV420P)
+            picture.matrix = FrameMatrix(frame->GetFlags());
         for (int p = 0; p < planeCount; ++p) {
             picture.planes[p] = planes[p];
             picture.pitches[p] = pitches[p];
@@ -789,16 +792,79 @@ private:
         int planeCount;
         const std::uint8_t* planes[4];
         int pitches[4];
+        // Of a planar picture: the matrix its samples are in (0: the one the converter assumes).
+        std::int32_t matrix;
     };
 
+    // The matrix the converter takes planar pictures in: the stream's for a YUV encoder picture
+    // of a tagged stream, BT.601 (the converter's default) otherwise.
+    std::int32_t PlanarMatrixFor(AVPixelFormat to) const {
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(to);
+        const bool rgb = d && (d->flags & AV_PIX_FMT_FLAG_RGB);
+        const AVColorSpace space = m_v.codec->colorspace;
+        if (rgb || space == AVCOL_SPC_RGB || space == AVCOL_SPC_UNSPECIFIED)
+            return AVCOL_SPC_SMPTE170M;
+        return std::int32_t(space);
+    }
+
+    // A planar picture in another matrix than the converter takes: converted into the encoder's
+    // picture when that is planar 4:2:0 (true: nothing more to convert), else into a picture of
+    // its own that the converter then reads. False and the picture unchanged when no conversion
+    // is needed.
+    Result ConvertMatrix(Picture& picture, AVPixelFormat to, bool& done) {
+        done = false;
+        const std::int32_t wanted = PlanarMatrixFor(to);
+        if (picture.format != AV_PIX_FMT_YUV420P || picture.matrix == 0 ||
+            SameMatrixCoefficients(picture.matrix, wanted))
+            return S_FALSE;
+        const bool direct = to == AV_PIX_FMT_YUV420P && !m_upload && !m_palette;
+        AVFrame* into = direct ? m_v.frame : m_matrixFrame;
+        if (!direct && !into) {
+            m_matrixFrame = into = av_frame_alloc();
+            if (!into)
+                return E_OUTOFMEMORY;
+            into->format = AV_PIX_FMT_YUV420P;
+            into->width = m_v.codec->width;
+            into->height = m_v.codec->height;
+            if (av_frame_get_buffer(into, 0) < 0)
+                return E_OUTOFMEMORY;
+        }
+        if (av_frame_make_writable(into) < 0)
+            return E_FAIL;
+        PlanarView view;
+        PlanarTarget target;
+        for (int p = 0; p < 3; ++p) {
+            view.planes[p] = picture.planes[p];
+            view.pitches[p] = picture.pitches[p];
+            target.planes[p] = into->data[p];
+            target.pitches[p] = into->linesize[p];
+        }
+        ConvertPlanarMatrix(view, target, m_v.codec->width, m_v.codec->height, picture.matrix,
+                            wanted);
+        if (direct) {
+            done = true;
+        } else {
+            for (int p = 0; p < 3; ++p) {
+                picture.planes[p] = into->data[p];
+                picture.pitches[p] = into->linesize[p];
+            }
+        }
+        return S_OK;
+    }
+
     // On the encoding thread: converts the picture to the encoder's format and encodes it.
-    Result EncodePicture(const Picture& picture, std::int64_t pts, std::int64_t frameDuration) {
+    Result EncodePicture(Picture picture, std::int64_t pts, std::int64_t frameDuration) {
         const AVPixelFormat from = picture.format;
         // A palette encoder's picture is converted to BGRA first and given its own palette.
         const bool palette = m_palette != nullptr;
         AVPixelFormat to = m_upload  ? AVPixelFormat(m_upload->format)
                            : palette ? AV_PIX_FMT_BGRA
                                      : m_v.codec->pix_fmt;
+        bool converted = false;
+        if (Result r = ConvertMatrix(picture, to, converted); FAILED(r))
+            return r;
+        if (converted)
+            return EncodeConverted(pts, frameDuration);
         if (!m_scaler || from != m_scalerFrom) {
             sws_freeContext(std::exchange(m_scaler, nullptr));
             m_scaler = MakeScaler(m_v.codec, from, to);
@@ -827,9 +893,9 @@ private:
             source->data[p] = const_cast<std::uint8_t*>(picture.planes[p]);
             source->linesize[p] = picture.pitches[p];
         }
-        const int converted = sws_scale_frame(m_scaler, target, source);
+        const int scaled = sws_scale_frame(m_scaler, target, source);
         av_frame_free(&source);
-        if (converted < 0)
+        if (scaled < 0)
             return E_FAIL;
         Deinterlace(target, m_deinterlacing);
         if (palette)
@@ -842,6 +908,14 @@ private:
                 av_hwframe_transfer_data(m_v.frame, m_upload, 0) < 0)
                 return E_FAIL;
         }
+        m_v.frame->pts = pts;
+        m_v.frame->pkt_duration = frameDuration;
+        return Encode(m_v, m_v.frame);
+    }
+
+    // The encoder's picture already filled (planar, in the encoder's own format): encoded.
+    Result EncodeConverted(std::int64_t pts, std::int64_t frameDuration) {
+        Deinterlace(m_v.frame, m_deinterlacing);
         m_v.frame->pts = pts;
         m_v.frame->pkt_duration = frameDuration;
         return Encode(m_v, m_v.frame);
@@ -1439,6 +1513,7 @@ private:
         }
         av_frame_free(&m_upload);
         av_frame_free(&m_palette);
+        av_frame_free(&m_matrixFrame);
         swr_free(&m_resampler);
         if (m_fifo)
             av_audio_fifo_free(std::exchange(m_fifo, nullptr));
@@ -1492,6 +1567,7 @@ private:
     AVFrame* m_palette = nullptr; // the BGRA picture a palette encoder's picture is made from
     SwsContext* m_scaler = nullptr;
     AVPixelFormat m_scalerFrom = AV_PIX_FMT_NONE; // the input format m_scaler converts
+    AVFrame* m_matrixFrame = nullptr; // a planar picture taken to the converter's matrix
     SwrContext* m_resampler = nullptr;
     AVAudioFifo* m_fifo = nullptr;
     std::string m_temp, m_final;
