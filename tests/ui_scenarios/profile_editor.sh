@@ -2,8 +2,9 @@
 # The converter's profile editor under Xvfb: "Edit profile..." of the conversion panel opens the
 # editor for the PC group's MP4 format (the factory list) with its profile tree and the generic
 # page, every control with an id of its own; a copy switched to HEVC with a quality typed into the
-# page is saved to the user's profile file and applied, and the next conversion writes HEVC
-# (ffprobe); "Restore defaults" brings back the factory list and deletes the user file.
+# page is saved to the user's profile file and applied (its name made anew from what it writes),
+# and the next conversion writes HEVC (ffprobe); "Restore defaults" brings back the factory list
+# and deletes the user file.
 #
 # usage: profile_editor.sh QUILLCUT QCDRIVE
 QUILLCUT=$1 QCDRIVE=$2
@@ -94,6 +95,10 @@ R=$(drive click "$(child "$PAGE" 2148)" 5 5 2>&1) || fail "click the quality: $R
 drive control 2148 set-text 65 to "$PAGE" >/dev/null || fail "set-text"
 check "the field shows the typed quality" grep -q "^65" \
     <<<"$(drive control 2148 get to "$PAGE" | json .text)"
+# The copy's name, made from what the H.264 profile wrote, says what it writes now.
+COPY_NAME=$(drive control 1142 get to "$PANEL" | json .text)
+check "the copy's name follows the edit ($COPY_NAME)" grep -q "^HEVC - original size - " \
+    <<<"$COPY_NAME"
 drive render "$D" "$WORK/editor.png" >/dev/null || fail "render"
 check "the dialog is not blank" above "$(deviation "$WORK/editor.png")" 0.05
 drive control 1147 execute to "$PANEL" >/dev/null || fail "save"
@@ -104,6 +109,7 @@ check "the user file is written ($FILE)" test -f "$FILE"
 check "the user file is well formed" xmllint --noout "$FILE"
 check "it holds the HEVC copy with the quality's rate factor" grep -q 'CodecId="179"' "$FILE"
 check "its encoder is asked factor 18" grep -q "crf=18" "$FILE"
+check "the file names the copy so" grep -qF "$COPY_NAME" "$FILE"
 drive control 1150 execute to "$PANEL" >/dev/null || fail "apply"
 wait "$EDITING"
 check "the editor closed" test "$(editor_window "MP4 profile editor")" = 0

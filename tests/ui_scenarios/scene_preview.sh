@@ -2,7 +2,8 @@
 # The scene preview under Xvfb: the play command starts the player in the canvas, the timeline's
 # cursor and the scene's time move on while the clips move on the paper, a pause shows the frame
 # the export has at that time, and the play command stops it again with the scene's time at the
-# cursor; with a key-editor page open, a click in its ruler moves the playing position.
+# cursor; with a key-editor page open, a click in its ruler moves the playing position. The quit
+# asked while the player window plays ends the program, and the trace holds no error line.
 #
 # usage: scene_preview.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -113,6 +114,19 @@ check "the click moved the playing position back ($BEFORE ms, then $BACK)" test 
 drive command 7023 >/dev/null
 check_eq "stopped again" false "$(drive dump ui | json .scene_window.playing)"
 screen
+# The player window's preview, playing when the program is asked to quit: the window closes and
+# the program ends (the close ran under the window and the program stayed).
+drive command 22023 >/dev/null &
+OPENER=$!
+for i in $(seq 1 100); do
+    [ -n "$(drive dump ui | json '.player_window.id // empty')" ] && break
+done
+check "the player window opens" test -n "$(drive dump ui | json '.player_window.id // empty')"
+drive player wait 400 >/dev/null || fail "the player window's position 400 not reached"
 quit
+wait "$OPENER"
 check "no player creation failure" test -z "$(grep -rs 'Create interface fail' "$LOGS" "$WORK/out.log")"
+# A preview that played as it should leaves no error line in the trace.
+ERRORS=$(grep -a -h -E '^[0-9-]+ [0-9:.]+ [45] \[' "$LOGS"/*.trace)
+check "no error line in the trace ($(echo "$ERRORS" | head -3))" test -z "$ERRORS"
 scenario_end scene_preview

@@ -59,6 +59,14 @@ keep "$WORK/editor.png"
 for tab in 22130 22019; do
     check "tab $tab selected" drive tab "$tab" >/dev/null
     drive settle >/dev/null
+    # The export list is made once the tab is shown: the look is taken with it there.
+    if [ "$tab" = 22019 ]; then
+        for _ in $(seq 1 100); do
+            [ "$(drive update 25036 | json .enabled)" = true ] && break
+            drive settle >/dev/null
+        done
+        check "the export list is there" test "$(drive update 25036 | json .enabled)" = true
+    fi
     screen
     cp "$WORK/screen.png" "$WORK/tab_$tab.png"
     keep "$WORK/tab_$tab.png"

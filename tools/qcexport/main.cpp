@@ -190,7 +190,8 @@ public:
     }
     HRESULT OnOutputClosed(qc::StopFlag&) override { return 0; }
     HRESULT OnError(std::int32_t code, HRESULT result, qc::StopFlag&) override {
-        std::fprintf(stderr, "qcexport: conversion error %d (0x%08X)\n", code, unsigned(result));
+        std::fprintf(stderr, "qcexport: %s (error %d, 0x%08X)\n", qc::ConversionErrorText(code),
+                     code, unsigned(result));
         if (code != qc::kErrorLowSpace)
             failed = true;
         return 0;

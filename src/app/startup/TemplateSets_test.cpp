@@ -16,6 +16,7 @@
 #include "platform/window/core/Gallery.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
+#include "storage/keyed/StorageReader.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/keyeditor/ParameterSettings.h"
 #include "ui/propertygrid/PropertyGridEx.h"
@@ -88,6 +89,21 @@ TEST(TemplateSets, ShippedCurveTemplatesReachTheKeyEditorAndTheGrid) {
     ui::SetKeyTemplateDialogs(nullptr);
     ui::SetKeyPointTemplateApplier({});
     SetTransparencyPresetProject(nullptr);
+}
+
+// Every running program reads the shipped style templates at once: one reading a file left the
+// next one (started beside it) without that file's styles and with an error in its trace.
+TEST(TemplateSets, AStyleTemplateOpensWhileAnotherProgramReadsIt) {
+    RegisterProgramKinds();
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    settings::CAppSettings settings(&adapters, params);
+    const std::string path =
+        (qc::test::BinaryDir() / "src" / "app" / "Templates" / "curve_lines.vproj").string();
+    CStorageReader other = CStorageReader::OpenSharedFileStorage(path);
+    ASSERT_FALSE(other.IsFailed()) << path;
+    EXPECT_NE(settings.LoadStylesTemplate(settings.m_CurveLinesStyles, path), 0) << path;
+    EXPECT_TRUE(settings.m_CurveLinesStyles);
 }
 
 } // namespace

@@ -53,6 +53,30 @@ enum ConversionError : std::int32_t {
     kErrorLowSpace = 8,
 };
 
+// What failed, in words, for a message that has no better reason to give.
+inline const char* ConversionErrorText(std::int32_t code) {
+    switch (code) {
+    case kErrorNoStabilizerFrame:
+        return "the stabiliser gave no picture";
+    case kErrorException:
+        return "the conversion stopped on an unexpected failure";
+    case kErrorSetup:
+        return "the output could not be set up with these settings";
+    case kErrorOpen:
+        return "the output could not be opened for writing with these settings";
+    case kErrorClose:
+        return "the output could not be finished";
+    case kErrorRead:
+        return "the source could not be read";
+    case kErrorWrite:
+        return "the output could not be written";
+    case kErrorLowSpace:
+        return "the disk is nearly full";
+    default:
+        return "the conversion failed";
+    }
+}
+
 class CConverterEvents {
 public:
     CConverterEvents() = default;

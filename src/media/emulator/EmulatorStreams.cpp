@@ -46,8 +46,8 @@ std::int64_t EmulatorBitRate(std::int32_t width, std::int32_t height, double fra
 void CFileEmulator::SetFormat(std::int32_t width, std::int32_t height, std::int32_t x,
                               std::int32_t y, double zoom, std::uint32_t colour) {
     std::lock_guard lock(m_Mutex);
-    m_FormatWidth = width;
-    m_FormatHeight = height;
+    m_FormatWidth = m_AskedFormatWidth = width;
+    m_FormatHeight = m_AskedFormatHeight = height;
     m_OffsetX = x;
     m_OffsetY = y;
     m_Zoom = zoom;
@@ -76,6 +76,11 @@ void CFileEmulator::InitFormat() {
     m_DrawnHeight = projectHeight;
     if (m_BackgroundDrawingMode == kDrawCanvas ||
         m_BackgroundDrawingMode == kDrawCanvasThroughWork) {
+        // From the size the canvas asked for: a second start (a started open, then the player's
+        // own) would otherwise limit the limited size again, find it small enough and draw the
+        // scene at the full zoom into the smaller frame.
+        m_FormatWidth = m_AskedFormatWidth;
+        m_FormatHeight = m_AskedFormatHeight;
         const PreviewLimit limit =
             GetPreviewLimit(m_PreviewQuality, m_FormatWidth, m_FormatHeight, 1.0);
         if (limit.applied) {

@@ -294,6 +294,9 @@ private:
     std::int32_t m_DrawnHeight = 0;
     std::int32_t m_FormatWidth = 0;
     std::int32_t m_FormatHeight = 0;
+    // The size SetFormat was given, before the preview limit.
+    std::int32_t m_AskedFormatWidth = 0;
+    std::int32_t m_AskedFormatHeight = 0;
     std::int32_t m_OffsetX = 0;
     std::int32_t m_OffsetY = 0;
     double m_Zoom = 0.0;

@@ -491,18 +491,24 @@ TEST(FileEmulator, FormatSizes) {
         Emulator t(desc, c.mode);
         t.e->SetPreviewQuality(c.quality);
         t.e->SetFormat(c.canvasWidth, c.canvasHeight, 0, 0, c.zoom, 0);
-        ASSERT_EQ(t.e->Start(nullptr), S_OK);
-        EXPECT_EQ(t.e->GetFormatWidth(), c.formatWidth) << c.mode << "/" << c.quality;
-        EXPECT_EQ(t.e->GetFormatHeight(), c.formatHeight) << c.mode << "/" << c.quality;
-        EXPECT_NEAR(t.e->GetSizeScale(), c.sizeScale, 1e-12);
-        EXPECT_NEAR(t.e->GetDrawingScale(), c.drawingScale, 1e-12);
-        EXPECT_EQ(t.e->GetDrawnWidth(), std::lround(c.projectWidth * c.drawingScale));
-        Ref<media::Object> format;
-        t.e->GetVideoFormat(-1, format);
-        media::VideoFormatInfo info = media::Query<media::IVideoFormat>(format)->GetInfo();
-        EXPECT_EQ(info.width, c.formatWidth);
-        EXPECT_EQ(info.pixelFormat, 0x8000001Cu);
-        EXPECT_EQ(info.bitrate, EmulatorBitRate(c.formatWidth, c.formatHeight, 30));
+        // Started again (a play source opened started, then started by its player): the limit
+        // is taken from the canvas's size again, not from the limited one (which drew the scene
+        // at the whole zoom into the smaller frame).
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            ASSERT_EQ(t.e->Start(nullptr), S_OK);
+            EXPECT_EQ(t.e->GetFormatWidth(), c.formatWidth) << c.mode << "/" << c.quality;
+            EXPECT_EQ(t.e->GetFormatHeight(), c.formatHeight) << c.mode << "/" << c.quality;
+            EXPECT_NEAR(t.e->GetSizeScale(), c.sizeScale, 1e-12);
+            EXPECT_NEAR(t.e->GetDrawingScale(), c.drawingScale, 1e-12);
+            EXPECT_EQ(t.e->GetDrawnWidth(), std::lround(c.projectWidth * c.drawingScale));
+            Ref<media::Object> format;
+            t.e->GetVideoFormat(-1, format);
+            media::VideoFormatInfo info = media::Query<media::IVideoFormat>(format)->GetInfo();
+            EXPECT_EQ(info.width, c.formatWidth);
+            EXPECT_EQ(info.pixelFormat, 0x8000001Cu);
+            EXPECT_EQ(info.bitrate, EmulatorBitRate(c.formatWidth, c.formatHeight, 30));
+        }
     }
     EXPECT_EQ(EmulatorBitRate(1280, 720, 25), 737280000);
     // Stored while stopped, applied by the start.

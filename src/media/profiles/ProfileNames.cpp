@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/ProcessorKeys.h"
@@ -346,6 +347,65 @@ ProfileTexts DescribeProfile(media::IPropertyBag& profile, const std::string& qu
         texts.description = audioText;
     }
     return texts;
+}
+
+namespace {
+
+// The video's rate control as one text: the encoder mode, its quality, bit rate and rate factor.
+std::string RateControl(media::IPropertyBag& profile) {
+    const StreamEntry video = FirstEntry(profile, media::keys::VideoStreamInfo);
+    auto v = media::Query<media::IVideoFormat>(video.format);
+    if (!v)
+        return {};
+    const media::VideoFormatInfo info = v->GetInfo();
+    const std::string options =
+        video.entry ? video.entry->GetString(media::keys::EncoderOptions, 0, "") : "";
+    char text[96];
+    std::snprintf(text, sizeof text, "%d/%.3f/%lld/", int(info.encoderMode), info.quality,
+                  static_cast<long long>(TakesBitrate(info.codecId) ? info.bitrate : 0));
+    return text + OptionValue(options, "crf");
+}
+
+// The third part of a made video name ("H.264 - 1280x720 - high quality - AAC 160 kbps"): the
+// quality label or the bit rate; empty when the name has not that shape.
+std::string QualityPart(const std::string& name) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t next = name.find(" - ", at);
+        parts.push_back(name.substr(at, next == std::string::npos ? next : next - at));
+        if (next == std::string::npos)
+            break;
+        at = next + 3;
+    }
+    return parts.size() >= 4 ? parts[2] : std::string();
+}
+
+} // namespace
+
+MadeTexts FindMadeTexts(media::IPropertyBag& profile, const std::string& name,
+                        const std::string& description) {
+    MadeTexts made;
+    const ProfileTexts plain = DescribeProfile(profile);
+    made.description = description == plain.description;
+    made.rateControl = RateControl(profile);
+    if (name == plain.name) {
+        made.name = true;
+        return made;
+    }
+    const std::string label = QualityPart(name);
+    if (!label.empty() && DescribeProfile(profile, label).name == name) {
+        made.name = true;
+        made.quality = label;
+    }
+    return made;
+}
+
+ProfileTexts TextsAfterEdit(const MadeTexts& made, media::IPropertyBag& profile,
+                            const std::string& name, const std::string& description) {
+    const bool keepLabel = !made.quality.empty() && RateControl(profile) == made.rateControl;
+    const ProfileTexts now = DescribeProfile(profile, keepLabel ? made.quality : std::string());
+    return {made.name ? now.name : name, made.description ? now.description : description};
 }
 
 } // namespace qc::profiles

@@ -46,4 +46,20 @@ std::string FrameRateText(double framesPerSecond);
 // not empty, takes the place of the bit rate in the name ("high quality").
 ProfileTexts DescribeProfile(media::IPropertyBag& profile, const std::string& quality = {});
 
+// Which of a profile's texts are the ones DescribeProfile makes from what it writes (a name with
+// the quality label it carries, "high quality"), looked at before an edit; the others are the
+// user's own and stay as typed.
+struct MadeTexts {
+    bool name = false;
+    bool description = false;
+    std::string quality;     // the label the made name carries (empty: none)
+    std::string rateControl; // what the label stood for: the video's rate control
+};
+MadeTexts FindMadeTexts(media::IPropertyBag& profile, const std::string& name,
+                        const std::string& description);
+// The texts after an edit: the made ones are made again from what the profile writes now (the
+// quality label kept while the video's rate control is as it was), the user's are given back.
+ProfileTexts TextsAfterEdit(const MadeTexts& made, media::IPropertyBag& profile,
+                            const std::string& name, const std::string& description);
+
 } // namespace qc::profiles

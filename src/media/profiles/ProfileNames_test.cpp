@@ -94,5 +94,59 @@ TEST(ProfileNames, NamesAndDescriptionsSayWhatTheProfileWrites) {
     }
 }
 
+// An edit of a profile's streams: a name made from what it wrote is made again from what it
+// writes now (an HEVC copy of an H.264 profile kept its H.264 name), its quality label kept while
+// the rate control is as it was; a name or description the user typed stays as typed.
+TEST(ProfileNames, MadeTextsFollowAnEditTypedOnesStay) {
+    struct Case {
+        const char* what;
+        const char *name, *description;
+        Video after;
+        const char *newName, *newDescription;
+    };
+    const Video before{28, 1280, 720, 0, 5000000};
+    const Audio aac{0x15002, 48000, 2, 160000};
+    // clang-format off
+    const Case cases[] = {
+        {"made texts, another codec",
+         "H.264 - 1280x720 - 5000 kbps - AAC 160 kbps",
+         "1280x720, original rate, 5000 kbps; AAC 160 kbps, 48000 Hz, Stereo",
+         {179, 1280, 720, 0, 5000000},
+         "HEVC - 1280x720 - 5000 kbps - AAC 160 kbps",
+         "1280x720, original rate, 5000 kbps; AAC 160 kbps, 48000 Hz, Stereo"},
+        {"a label, another size: the label stays",
+         "H.264 - 1280x720 - high quality - AAC 160 kbps",
+         "typed by the user",
+         {28, 1920, 1080, 0, 5000000},
+         "H.264 - 1920x1080 - high quality - AAC 160 kbps",
+         "typed by the user"},
+        {"a label, another bit rate: the label goes",
+         "H.264 - 1280x720 - high quality - AAC 160 kbps",
+         "1280x720, original rate, 5000 kbps; AAC 160 kbps, 48000 Hz, Stereo",
+         {28, 1280, 720, 0, 2500000},
+         "H.264 - 1280x720 - 2500 kbps - AAC 160 kbps",
+         "1280x720, original rate, 2500 kbps; AAC 160 kbps, 48000 Hz, Stereo"},
+        {"a typed name",
+         "My upload",
+         "",
+         {179, 640, 360, 0, 1000000},
+         "My upload", ""},
+        {"a made name of another profile",
+         "H.264 - 640x360 - 5000 kbps - AAC 160 kbps",
+         "",
+         {179, 1280, 720, 0, 5000000},
+         "H.264 - 640x360 - 5000 kbps - AAC 160 kbps", ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MadeTexts made = FindMadeTexts(*Profile(before, aac), c.name, c.description);
+        const ProfileTexts now =
+            TextsAfterEdit(made, *Profile(c.after, aac), c.name, c.description);
+        EXPECT_EQ(now.name, c.newName);
+        EXPECT_EQ(now.description, c.newDescription);
+    }
+}
+
 } // namespace
 } // namespace qc::profiles

@@ -183,6 +183,42 @@ TEST_F(ProfileEncoding, WindowsMediaCodecsEncodeAndRealVideo10HasNoEncoder) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// DNxHR takes no picture under 256x120: a profile at the source's size converting a smaller clip
+// is refused with what the encoder needs and what the picture is, not with an error number.
+TEST_F(ProfileEncoding, APictureTooSmallForDnxhrIsRefusedInWords) {
+    const auto small = qc::test::TestRoot() / "small.mkv";
+    ASSERT_EQ(
+        qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-f", "lavfi", "-i",
+                              "testsrc=size=160x120:rate=25:d=1", "-c:v", "ffv1", small.string()})
+            .exitCode,
+        0);
+    media::VideoFormatInfo info;
+    info.codecId = 103; // DNxHD, at the source's size and rate
+    auto profile = media::CreatePropertyBag();
+    profile->PutInt("ContainerType", 0, 153);
+    Ref<media::IPropertyBag> entry;
+    profile->AddChild("VideoStreamInfo", -1, media::kChildElement, entry);
+    entry->Put("AVFormat", 0, media::Value(media::CreateVideoFormat(info)));
+    entry->PutString("EncoderOptions", 0, "profile=dnxhr_hq");
+    entry->PutString("PixelFormat", 0, "yuv422p");
+    const auto path = qc::test::TestRoot() / "dnxhr.xml";
+    ASSERT_EQ(profile->SaveToFile(path), S_OK);
+    const auto out = qc::test::TestRoot() / "small.mxf";
+    auto r = qc::test::RunCommand(
+        {Tool("qcconvert"), "--profile", path.string(), small.string(), out.string()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("DNxHR needs a picture of at least 256x120; this picture is 160x120."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("conversion error"), std::string::npos) << r.err;
+    // A 320x240 clip: the same profile writes DNxHR.
+    r = qc::test::RunCommand(
+        {Tool("qcconvert"), "--profile", path.string(), m_input.string(), out.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ProbeVideo(out, "codec_name,width,height"),
+              "codec_name=dnxhd\nwidth=320\nheight=240\n");
+}
+
 // The stored default profiles of the converter's manager reach the encoder; the printed profile
 // converts the same on its own.
 TEST_F(ProfileEncoding, StoredProfilesReachTheEncoder) {

@@ -77,11 +77,10 @@ IPlaybackServices* g_PlaybackServices = nullptr;
 constexpr std::uint32_t kQuestionFlags = msg::kYes | msg::kNo | 0x0500;
 constexpr std::uint32_t kDefaultColorSpace = 0x8000001C;
 
-// Opens the player window's play source in the descriptor as the export core opens its project
-// sources: the emulator starts on the open request, so it has its formats when they are read
-// (opened without it, the descriptor found no video format and logged the open as failed). The
-// scenes' own play mode keeps the plain open: started that early, a source viewer's clip took the
-// emulator's default frame.
+// Opens a play source in the descriptor as the export core opens its project sources: the
+// emulator starts on the open request, so it has its formats when they are read (opened without
+// it, the descriptor found no video format and logged the open as failed). Its player starts it
+// once more; the canvas preview's size survives that second start.
 LONG OpenPlaySource(CFileDesc& file, const std::string& caption, media::Object* source) {
     auto open = media::CreatePropertyBag();
     open->PutInt(media::keys::Operation, 0, 1);
@@ -317,7 +316,7 @@ CProject::PlaySource CProject::InitPlayMode(bool withSceneWindow, const Playback
     const std::string caption = scene ? GetTitle() + ": " + scene->GetTitle() : GetTitle();
     qc::TRef<CFileDesc> file = qc::TRef<CFileDesc>::Adopt(
         new CFileDesc(services ? services->GetConverterEngine() : nullptr));
-    if (FAILED(file->OpenSource(nullptr, caption, 0, source.Get())))
+    if (FAILED(OpenPlaySource(*file, caption, source.Get())))
         QC_LOG_ERROR("Open play source fail: %s", caption.c_str());
     file->m_DefaultOutputFileName = SettingText("VideoFolder") + GetTitle();
     const bool withAudio = GetChannels() > 0;

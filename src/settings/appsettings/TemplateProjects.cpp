@@ -85,6 +85,8 @@ bool CAppSettings::OpenTemplateProject(project::ProjectRef& holder, const std::s
         if (CResourceLibrary* store = library->GetResourceStore())
             store->SetEventor(nullptr);
     project::ProjectLoadContext context;
+    // Only read: every running program (and tool) reads the shipped templates at once.
+    context.sharedRead = true;
     int complete = 0;
     if (!project->OpenProject(path, &complete, context)) {
         if (releaseOnFailure)

@@ -262,8 +262,12 @@ void CColorGradingPane::OnSize(UINT type, int cx, int cy) {
         LayoutPages(cx, cy);
 }
 
-void CColorGradingPane::LayoutPages(int width, int height) {
+void CColorGradingPane::LayoutPages(int paneWidth, int height) {
     const int T = wk::ScaleX(24), W = wk::ScaleX(720), N = wk::ScaleX(1196), R = wk::ScaleX(476);
+    // The pages are laid out at the wide layout's left span at the least: squeezed below the width
+    // they are drawn for, their fields and labels lay over one another (a pane docked beside many
+    // others is a few hundred pixels wide). A narrower pane shows what fits and clips the rest.
+    const int width = std::max(paneWidth, W);
     bool wide = width >= N;
     int leftSpan = wide ? W : width;
     int leftWidth = leftSpan - T;

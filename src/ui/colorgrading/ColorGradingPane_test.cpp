@@ -122,6 +122,29 @@ TEST_F(GradingPaneTest, WidthDecidesBetweenTheWideAndTheNarrowLayout) {
     }
 }
 
+// A pane docked beside many others (300 pixels) squeezed its pages below the width they are drawn
+// for: the wheels page's labels and fields lay over one another. The pages keep that width and the
+// pane clips them.
+TEST_F(GradingPaneTest, ANarrowPaneKeepsItsPagesFromOverlappingTheirFields) {
+    for (int width : {300, 1000}) {
+        SCOPED_TRACE(width);
+        CColorGradingPane& p = MakePane(width, 150);
+        wk::Wnd* wheels = p.PageWindow(0);
+        ASSERT_TRUE(wheels && wheels->GetSafeHwnd());
+        EXPECT_GE(RectOf(wheels).right - RectOf(wheels).left, 696);
+        // The basic levels' labels (Temp, Tint, Contrast, Brightness) and their fields, and the
+        // lift wheel's three channel fields, each clear of its neighbour.
+        const std::vector<std::vector<UINT>> rows = {{2559, 2499, 2563, 2505, 2564, 2493, 2565},
+                                                     {2513, 2514, 2515}};
+        for (const std::vector<UINT>& row : rows)
+            for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+                const RECT left = RectOf(wheels->GetDlgItem(row[i]));
+                const RECT right = RectOf(wheels->GetDlgItem(row[i + 1]));
+                EXPECT_LE(left.right, right.left) << row[i] << " and " << row[i + 1];
+            }
+    }
+}
+
 TEST_F(GradingPaneTest, ARightPageChosenInTheNarrowLayoutMovesRightWhenThePaneWidens) {
     CColorGradingPane& p = MakePane(1000);
     ASSERT_FALSE(p.IsWide());

@@ -1883,7 +1883,28 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
         }
     } else if (id == kCachingIdleTimer) {
         CheckCachingIdle();
+    } else if (id == kQuitAfterModalsTimer) {
+        // A window that a cancelled one opened on its way out is cancelled in turn.
+        if (!wk::OpenModals::Get().Empty()) {
+            wk::OpenModals::Get().CancelAll();
+        } else {
+            KillTimer(kQuitAfterModalsTimer);
+            wk::PostMessage(m_hWnd, wk::WM_CLOSE);
+        }
     }
+}
+
+void CQuillcutMainDlg::RequestQuit() {
+    // The windows and boxes open in their own loops (the player window, a question) are
+    // cancelled first and the close comes once those loops have ended: a close under them closed
+    // the projects the player window still played, and the main window could not end while the
+    // player's loop ran on, so the program never quit.
+    if (wk::OpenModals::Get().Empty()) {
+        wk::PostMessage(m_hWnd, wk::WM_CLOSE);
+        return;
+    }
+    wk::OpenModals::Get().CancelAll();
+    SetTimer(kQuitAfterModalsTimer, 50);
 }
 
 void CQuillcutMainDlg::FinishClosing() {

@@ -90,11 +90,13 @@ std::string ToolWindowTitle(const std::string& caption);
 // The start options of the four module windows (by command id).
 ToolWindowOptions ToolWindowOptionsFor(UINT id, const std::string& caption);
 // Timers: 0 finishes closing, 1 repeats the stop request of a running conversion, 2 looks for a
-// close request from a signal, 3 looks whether the caching threads are idle for the automation.
+// close request from a signal, 3 looks whether the caching threads are idle for the automation,
+// 4 asks for the close once the windows open in their own loops have ended (the automation's quit).
 constexpr UINT_PTR kCloseTimer = 0;
 constexpr UINT_PTR kRetryCloseTimer = 1;
 constexpr UINT_PTR kCloseRequestTimer = 2;
 constexpr UINT_PTR kCachingIdleTimer = 3;
+constexpr UINT_PTR kQuitAfterModalsTimer = 4;
 
 // The project path of a hand-over record, or false: the record must carry the tag, an even byte
 // count and UTF-16 text ending in its (only) terminating zero.
@@ -491,7 +493,7 @@ public:
     void DescribeModel(CJsonWriter& w) override;
     bool SelectTab(UINT id) override;
     void SetTimeOffset(double seconds) override { m_TimeOffsetSeconds = seconds; }
-    void RequestQuit() override { wk::PostMessage(m_hWnd, wk::WM_CLOSE); }
+    void RequestQuit() override;
     std::string Show(const std::vector<std::string>& args) override;
     std::string PaneRequest(const std::vector<std::string>& args) override;
     void TimelineRequest(const std::string& verb, const std::vector<std::string>& args,

@@ -359,6 +359,54 @@ TEST_F(MainWindowTest, CloseAsksForEachModifiedProjectAndCancelKeepsThemOpen) {
     dialog.DestroyWindow();
 }
 
+// A window of the program's own running in its loop (the player window, a settings dialog).
+class LoopWindow : public wk::Dialog {
+public:
+    static constexpr UINT kId = 3901;
+    explicit LoopWindow(wk::Wnd* parent) : wk::Dialog(kId, parent) {}
+    static wk::DialogTemplate Template() {
+        wk::DialogTemplate t;
+        t.id = kId;
+        t.caption = "Player";
+        t.size = SIZE{200, 100};
+        t.items = {{wk::IDCANCEL, wk::kButtonClass, "Close", RECT{140, 62, 190, 76},
+                    wk::WS_CHILD | wk::WS_VISIBLE}};
+        return t;
+    }
+};
+
+// The automation's quit while a window runs its own loop: the close ran under it (the projects it
+// played were closed) and the main window could not end while that loop ran on, so the program
+// never quit. Now the window is cancelled first and the close follows its loop.
+TEST_F(MainWindowTest, QuitEndsAWindowInItsOwnLoopBeforeTheClose) {
+    settings::GetAppParams().MsgConfirmExit = 0;
+    wk::RegisterDialogTemplate(LoopWindow::Template());
+    CQuillcutMainDlg dialog({}, false);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    project::ProjectRef p = manager.CreateProject(false);
+    manager.AddProject(p.Get());
+    LoopWindow window(&dialog);
+    bool endedByQuit = false;
+    int projectsWhileOpen = -1;
+    harness.OnModal<LoopWindow>([&](LoopWindow& w) {
+        dialog.RequestQuit();
+        harness.Pump();
+        endedByQuit = w.IsModalDone();
+        projectsWhileOpen = manager.GetProjectCount();
+    });
+    EXPECT_EQ(window.DoModal(), wk::IDCANCEL);
+    EXPECT_TRUE(endedByQuit);
+    EXPECT_EQ(projectsWhileOpen, 1);
+    EXPECT_FALSE(dialog.IsClosing());
+    harness.Advance(50);
+    harness.Pump();
+    EXPECT_TRUE(dialog.IsClosing());
+    EXPECT_EQ(manager.GetProjectCount(), 0);
+    harness.Advance(100);
+    EXPECT_TRUE(dialog.IsModalDone());
+    dialog.DestroyWindow();
+}
+
 TEST_F(MainWindowTest, ExitQuestionOnlyForUnmodifiedProjectsWhileItIsOn) {
     for (int confirm : {1, 0}) {
         settings::GetAppParams().MsgConfirmExit = confirm;

@@ -294,6 +294,13 @@ bool CProfilePage::StoreStreams(media::IPropertyBag* document, media::Object* vi
         QC_LOG_ERROR("CProfilePage::StoreStreams: the stream entries could not be made");
         return false;
     }
+    // What the profile's texts said of the streams, read before the streams change.
+    profiles::ProfileItem* edited = m_pPanel->GetEditedProfile();
+    if (edited && edited->document.Get() != document)
+        edited = nullptr;
+    const profiles::MadeTexts made =
+        edited ? profiles::FindMadeTexts(*document, edited->name, edited->description)
+               : profiles::MadeTexts{};
     ApplyEncoderTuning(*document, *v, video);
     while (document->GetCount(kVideoStreamInfo) > 0)
         document->Remove(kVideoStreamInfo, 0);
@@ -304,6 +311,8 @@ bool CProfilePage::StoreStreams(media::IPropertyBag* document, media::Object* vi
         document->SetChild(kAudioStreamInfo, -1, a.Get(), media::kChildElement);
     m_pManager->SetAspect(document, aspect);
     m_pPanel->SetProfileConfig(document);
+    if (edited)
+        m_pPanel->FollowEdit(*edited, made);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "media/profiles/FormatLimitations.h"
 #include "media/profiles/ProfileManager.h"
+#include "media/profiles/ProfileNames.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "ui/controls/SpinEditEx.h"
@@ -237,6 +238,11 @@ public:
     void UpdateSelection(bool selectInTree);
     media::Ref<media::IPropertyBag> GetProfileConfig() const;
     void SetProfileConfig(media::IPropertyBag* document);
+    // The profile whose document the page edits (the current one, else the group's first).
+    profiles::ProfileItem* GetEditedProfile() const;
+    // After an edit of the profile's streams: a name or description made from what it wrote is
+    // made again from what it writes now (boxes and tree follow); typed ones stay.
+    void FollowEdit(profiles::ProfileItem& profile, const profiles::MadeTexts& made);
 
     CProfilePage* GetPage() const { return m_pPage; }
     CAVIProfilesEditor& GetAVIPage() { return m_AVIPage; }

@@ -584,6 +584,41 @@ TEST_F(ProfilesEditorTest, EditsKeepWhatTheEncoderIsAskedAndTheModeSetsIt) {
     });
 }
 
+// A profile named from what it writes is named anew by an edit of its streams (an HEVC copy of an
+// MPEG-4 profile kept its MPEG-4 name until renamed), in the name box and the tree; a name the
+// user typed stays.
+TEST_F(ProfilesEditorTest, AMadeNameFollowsTheEditATypedOneStays) {
+    Make(kMP4, {{"A", {"made", "Mine"}}});
+    auto made = manager->GetProfile(0);
+    const profiles::ProfileTexts texts = profiles::DescribeProfile(*made);
+    ASSERT_EQ(texts.name, "MPEG-4 - 320x240, 24 fps - 600 kbps - AAC 128 kbps");
+    made->PutString("ProfileName", 0, texts.name);
+    made->PutString("ProfileDescription", 0, texts.description);
+    Run([&](CProfilesEditor&, CProfilesPanel& panel) {
+        Select(panel, 0, 0);
+        CAVIProfilesEditor& page = panel.GetAVIPage();
+        ChooseText(page, IDC_PG_VCODEC, "H.265 / HEVC");
+        ASSERT_EQ(Video()->GetInfo().codecId, 179);
+        const std::string name = manager->m_pCurrentProfile->name;
+        EXPECT_EQ(name, "HEVC - 320x240, 24 fps - 600 kbps - AAC 128 kbps");
+        EXPECT_EQ(panel.GetDlgItemText(IDC_PP_NAME), name);
+        EXPECT_EQ(panel.GetTree().GetItemText(wk::HTREEITEM(manager->m_pCurrentProfile->treeItem)),
+                  name);
+        // The description follows what is written too.
+        EXPECT_EQ(panel.GetDlgItemText(IDC_PP_DESCRIPTION),
+                  profiles::DescribeProfile(*manager->m_pCurrentProfile->document).description);
+        // Typed by the user: kept through the edit.
+        Select(panel, 0, 1);
+        ChooseText(page, IDC_PG_VCODEC, "H.265 / HEVC");
+        ASSERT_EQ(Video()->GetInfo().codecId, 179);
+        EXPECT_EQ(manager->m_pCurrentProfile->name, "Mine");
+        EXPECT_EQ(panel.GetDlgItemText(IDC_PP_NAME), "Mine");
+        Command(panel, IDC_PP_APPLY, wk::BN_CLICKED);
+    });
+    EXPECT_EQ(manager->GetProfile(0)->GetString("ProfileName", 0, "").rfind("HEVC - ", 0), 0u);
+    EXPECT_EQ(manager->GetProfile(1)->GetString("ProfileName", 0, ""), "Mine");
+}
+
 // ---- The Windows Media page
 
 TEST_F(ProfilesEditorTest, WindowsMediaPage) {

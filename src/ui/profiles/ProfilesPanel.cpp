@@ -328,16 +328,40 @@ media::Ref<media::IPropertyBag> CProfilesPanel::GetProfileConfig() const {
     return {};
 }
 
-void CProfilesPanel::SetProfileConfig(media::IPropertyBag* document) {
+ProfileItem* CProfilesPanel::GetEditedProfile() const {
     if (!m_pManager)
-        return;
+        return nullptr;
     ProfileItem* p = m_pManager->m_pCurrentProfile;
     if (!p)
         if (ProfileGroupItem* g = m_pManager->m_pCurrentGroup)
             if (!g->items.empty())
                 p = g->items.front().get();
-    if (p)
+    return p;
+}
+
+void CProfilesPanel::SetProfileConfig(media::IPropertyBag* document) {
+    if (ProfileItem* p = GetEditedProfile())
         p->document = media::Ref<media::IPropertyBag>(document);
+}
+
+void CProfilesPanel::FollowEdit(ProfileItem& profile, const profiles::MadeTexts& made) {
+    if (!profile.document || (!made.name && !made.description))
+        return;
+    const profiles::ProfileTexts texts =
+        profiles::TextsAfterEdit(made, *profile.document, profile.name, profile.description);
+    if (texts.name == profile.name && texts.description == profile.description)
+        return;
+    profile.name = texts.name;
+    profile.description = texts.description;
+    if (profile.treeItem)
+        m_Tree.SetItemText(TreeItem(profile.treeItem), profile.name);
+    if (m_pManager && m_pManager->m_pCurrentProfile == &profile) {
+        const bool was = m_bUpdating;
+        m_bUpdating = true;
+        SetDlgItemText(IDC_PP_NAME, profile.name);
+        SetDlgItemText(IDC_PP_DESCRIPTION, profile.description);
+        m_bUpdating = was;
+    }
 }
 
 void CProfilesPanel::OnTvnSelchangedProfiles(wk::NMHDR*, LRESULT* result) {

@@ -913,6 +913,30 @@ TEST(PlayerTest, SinksOpenedAtOnceEachGetADeviceOfTheirOwnOrNone) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+// A display without a sound server has one output device: a second player finds it held by the
+// first and plays without sound. That is told as a warning, not as an error of the program (a
+// preview that played as it should left an error line in the trace).
+TEST(PlayerTest, ASecondPlayerBesideTheOnlyDeviceGoesOnWithoutSound) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    qc::test::LogCapture log;
+    {
+        std::unique_ptr<IAudioSink> first = CreateSdlAudioSink(), second = CreateSdlAudioSink();
+        std::int32_t rate = 48000, channels = 2;
+        ASSERT_EQ(first->Open(-1, &rate, &channels), S_OK);
+        rate = 48000, channels = 2;
+        EXPECT_EQ(second->Open(-1, &rate, &channels), E_FAIL);
+        first->Close();
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    bool told = false;
+    for (const qc::test::LogEntry& e : log.Entries()) {
+        EXPECT_LT(e.level, qc::log::Error) << e;
+        told = told || (e.level == qc::log::Warning &&
+                        e.message.find("going on without sound") != std::string::npos);
+    }
+    EXPECT_TRUE(told);
+}
+
 // While SDL's sound device is open, SIGTERM and SIGINT keep the process's own handling: SDL took
 // them and turned them into quit events nobody reads, so a close signal did nothing.
 TEST(PlayerTest, AnOpenSoundDeviceLeavesTheCloseSignalsAlone) {

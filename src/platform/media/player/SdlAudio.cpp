@@ -69,8 +69,10 @@ SDL_AudioDeviceID OpenDevice(std::int32_t index, int capture, SDL_AudioSpec& wan
             name = n;
     SDL_AudioDeviceID id =
         SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), capture, &want, &have, allowed);
+    // A device another player holds (a display without a sound server has only one) or none at
+    // all: the caller plays without sound, which is no failure of the program.
     if (id == 0)
-        QC_LOG_ERROR("Audio device not opened: %s", SDL_GetError());
+        QC_LOG_WARNING("Audio device not opened: %s; going on without sound", SDL_GetError());
     return id;
 }
 

@@ -48,6 +48,7 @@ extern "C" {
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/writer/PaletteQuantizer.h"
 #include "platform/media/writer/PlanarMatrix.h"
+#include "platform/media/writer/WriterFit.h"
 #include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
 #include "platform/win/SaveFile.h"
@@ -1346,6 +1347,15 @@ private:
                 av_dict_set(&options, "x264-params", joined.c_str(), 0);
             }
         TagColours(m_v.codec, m_color, info.height);
+        // A size the encoder refuses is named in words (FFmpeg's open says only that it failed).
+        std::string asked;
+        for (const auto& [key, value] : m_tuning.options)
+            asked += key + "=" + value + ";";
+        if (const std::string refusal = PictureSizeRefusal(info, asked); !refusal.empty()) {
+            QC_LOG_ERROR("%s", refusal.c_str());
+            av_dict_free(&options);
+            return E_INVALIDARG;
+        }
         Result r = OpenEncoder(m_v, codec, &options);
         av_dict_free(&options);
         if (FAILED(r) && m_upload && !m_v.stream) {

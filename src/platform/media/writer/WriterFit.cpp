@@ -15,6 +15,7 @@ extern "C" {
 #include <utility>
 
 #include "platform/media/core/MediaKeys.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
@@ -124,7 +125,61 @@ std::optional<bool> HeaderWrites(const ContainerEntry& container, const VideoFor
     return result;
 }
 
+// The value of one "key=value" item of an encoder option list ("crf=18;profile=dnxhr_hq").
+std::string OptionValue(const std::string& options, const std::string& key) {
+    std::size_t at = 0;
+    while (at < options.size()) {
+        std::size_t end = options.find(';', at);
+        if (end == std::string::npos)
+            end = options.size();
+        const std::string item = options.substr(at, end - at);
+        if (item.size() > key.size() && item.compare(0, key.size(), key) == 0 &&
+            item[key.size()] == '=')
+            return item.substr(key.size() + 1);
+        at = end + 1;
+    }
+    return {};
+}
+
+std::string SizeText(std::int32_t width, std::int32_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
 } // namespace
+
+std::string PictureSizeRefusal(const VideoFormatInfo& video, const std::string& encoderOptions) {
+    if (video.width <= 0 || video.height <= 0)
+        return {};
+    const std::string picture = "this picture is " + SizeText(video.width, video.height) + ".";
+    const AVCodecID id = FfmpegCodec(video.codecId, MediaKind::Video);
+    // The encoders' own rules (FFmpeg's dnxhdenc and h263 encoder refuse other sizes at open).
+    if (id == AV_CODEC_ID_DNXHD) {
+        const std::string profile = OptionValue(encoderOptions, "profile");
+        // By name or by number (1 to 5 are the DNxHR profiles, 0 DNxHD).
+        if (profile.rfind("dnxhr", 0) == 0 ||
+            (profile.size() == 1 && profile[0] >= '1' && profile[0] <= '5')) {
+            if (video.width < 256 || video.height < 120)
+                return "DNxHR needs a picture of at least 256x120; " + picture;
+            return {};
+        }
+        static constexpr std::pair<std::int32_t, std::int32_t> kSizes[] = {
+            {1920, 1080}, {1440, 1080}, {1280, 720}, {960, 720}};
+        for (const auto& [w, h] : kSizes)
+            if (video.width == w && video.height == h)
+                return {};
+        return "DNxHD takes pictures of 1920x1080, 1440x1080, 1280x720 or 960x720 only; " + picture;
+    }
+    if (id == AV_CODEC_ID_H263) {
+        static constexpr std::pair<std::int32_t, std::int32_t> kSizes[] = {
+            {128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
+        for (const auto& [w, h] : kSizes)
+            if (video.width == w && video.height == h)
+                return {};
+        return "H.263 takes pictures of 128x96, 176x144, 352x288, 704x576 or 1408x1152 only; " +
+               picture;
+    }
+    return {};
+}
 
 bool HasEncoderFor(std::int32_t codecId, MediaKind kind) {
     return EncoderFor(codecId, kind) != nullptr;
@@ -157,7 +212,8 @@ bool ContainerTakes(std::int32_t container, std::int32_t codecId, MediaKind kind
     return muxer && avformat_query_codec(muxer, encoder->id, FF_COMPLIANCE_NORMAL) != 0;
 }
 
-WriterFit FitToWriter(std::int32_t container, VideoFormatInfo* video, AudioFormatInfo* audio) {
+WriterFit FitToWriter(std::int32_t container, VideoFormatInfo* video, AudioFormatInfo* audio,
+                      const std::string& videoEncoderOptions) {
     ff::RouteFfmpegLogs(); // the trial headers' refusals go to the log
     WriterFit fit;
     const ContainerEntry* entry = container ? FindContainerByCode(container) : nullptr;
@@ -199,6 +255,15 @@ WriterFit FitToWriter(std::int32_t container, VideoFormatInfo* video, AudioForma
         if (!encoder ||
             (muxer && avformat_query_codec(muxer, encoder->id, FF_COMPLIANCE_NORMAL) == 0)) {
             refuse(asked.codecId, asked.kind, asked.name);
+            return fit;
+        }
+    }
+    // The picture's size, where the encoder has rules for it.
+    if (video) {
+        if (std::string refusal = PictureSizeRefusal(*video, videoEncoderOptions);
+            !refusal.empty()) {
+            fit.writable = false;
+            fit.reason = std::move(refusal);
             return fit;
         }
     }
@@ -306,16 +371,19 @@ WriterFit FitToWriter(std::int32_t container, VideoFormatInfo* video, AudioForma
 WriterFit FitProfileToWriter(IPropertyBag& profile, std::int32_t container) {
     if (container == 0)
         container = profile.GetInt(keys::ContainerType, 0, 0);
-    auto format = [&](std::string_view key) -> Ref<Object> {
+    std::string videoOptions;
+    auto format = [&](std::string_view key, std::string* options) -> Ref<Object> {
         Ref<IPropertyBag> entry;
         Value value;
         if (profile.GetCount(key) <= 0 || FAILED(profile.GetChild(key, 0, kChildElement, entry)) ||
             FAILED(entry->Get(keys::AVFormat, 0, value)))
             return {};
+        if (options)
+            *options = entry->GetString(keys::EncoderOptions, 0, "");
         return value.AsObject();
     };
-    auto videoFormat = Query<IVideoFormat>(format(keys::VideoStreamInfo));
-    auto audioFormat = Query<IAudioFormat>(format(keys::AudioStreamInfo));
+    auto videoFormat = Query<IVideoFormat>(format(keys::VideoStreamInfo, &videoOptions));
+    auto audioFormat = Query<IAudioFormat>(format(keys::AudioStreamInfo, nullptr));
     std::optional<VideoFormatInfo> video;
     std::optional<AudioFormatInfo> audio;
     // "No video" and "no audio" rows hold codec 0: no stream.
@@ -323,7 +391,8 @@ WriterFit FitProfileToWriter(IPropertyBag& profile, std::int32_t container) {
         video = videoFormat->GetInfo();
     if (audioFormat && audioFormat->GetInfo().codecId != 0)
         audio = audioFormat->GetInfo();
-    WriterFit fit = FitToWriter(container, video ? &*video : nullptr, audio ? &*audio : nullptr);
+    WriterFit fit =
+        FitToWriter(container, video ? &*video : nullptr, audio ? &*audio : nullptr, videoOptions);
     if (video && !(*video == videoFormat->GetInfo()))
         videoFormat->SetInfo(*video);
     if (audio && !(*audio == audioFormat->GetInfo()))

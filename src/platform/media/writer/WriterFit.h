@@ -36,9 +36,16 @@ std::string CodecDisplayName(std::int32_t codecId, MediaKind kind);
 // encoder for it (true as well when the muxer does not say).
 bool ContainerTakes(std::int32_t container, std::int32_t codecId, MediaKind kind);
 
+// Why the video encoder cannot take a picture of the format's size, in words that say what it
+// needs and what the picture is ("DNxHR needs a picture of at least 256x120; this picture is
+// 160x120."); empty when it can or the size is not known yet (0: as the source). The options are
+// the stream entry's encoder options ("profile=dnxhr_hq"), which tell DNxHR from DNxHD.
+std::string PictureSizeRefusal(const VideoFormatInfo& video, const std::string& encoderOptions);
+
 // Checks the formats for the container (a container code of Tables.h; 0: none known yet, only
 // the encoders are checked) and moves what needs moving, in place. A null format is no stream.
-WriterFit FitToWriter(std::int32_t container, VideoFormatInfo* video, AudioFormatInfo* audio);
+WriterFit FitToWriter(std::int32_t container, VideoFormatInfo* video, AudioFormatInfo* audio,
+                      const std::string& videoEncoderOptions = {});
 
 // The same for the first video and audio entries of a profile document ("VideoStreamInfo" and
 // "AudioStreamInfo" with their "AVFormat" objects, changed in place); the container is the

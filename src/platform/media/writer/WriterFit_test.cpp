@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/media/core/MediaKeys.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/sequence/SequenceObjects.h"
@@ -95,6 +96,47 @@ TEST(WriterFit, MissingEncodersAndCodecsTheContainerCannotHoldAreNamed) {
     fit = FitToWriter(121, &ffv1, nullptr);
     EXPECT_FALSE(fit.writable);
     EXPECT_NE(fit.reason.find("MP4"), std::string::npos) << fit.reason;
+}
+
+// Encoders with rules for the picture's size say what they need and what the picture is (FFmpeg's
+// open only failed, and the conversion reported "conversion error 4").
+TEST(WriterFit, PictureSizesTheEncoderRefusesAreNamed) {
+    struct Case {
+        const char* codec;
+        int w, h;
+        const char* options;
+        const char* refusal; // empty: taken
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"dnxhd", 160, 120, "profile=dnxhr_hq", "DNxHR needs a picture of at least 256x120; this picture is 160x120."},
+        {"dnxhd", 256, 100, "profile=dnxhr_sq", "DNxHR needs a picture of at least 256x120; this picture is 256x100."},
+        {"dnxhd", 320, 100, "profile=3",        "DNxHR needs a picture of at least 256x120; this picture is 320x100."},
+        {"dnxhd", 256, 120, "profile=dnxhr_hq", ""},
+        {"dnxhd", 0,   0,   "profile=dnxhr_hq", ""}, // as the source: settled at the conversion
+        {"dnxhd", 1920, 1080, "",               ""},
+        {"dnxhd", 640, 360, "profile=dnxhd",    "DNxHD takes pictures of 1920x1080, 1440x1080, 1280x720 or 960x720 only; this picture is 640x360."},
+        {"h263",  176, 144, "",                 ""},
+        {"h263",  320, 240, "",                 "H.263 takes pictures of 128x96, 176x144, 352x288, 704x576 or 1408x1152 only; this picture is 320x240."},
+        {"h264",  160, 120, "",                 ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        VideoFormatInfo v = Video(c.codec, 25, c.w, c.h);
+        EXPECT_EQ(PictureSizeRefusal(v, c.options), c.refusal);
+        // The same through a profile of MXF (which stores each of them, H.263 aside).
+        if (std::string(c.codec) == "h263")
+            continue;
+        auto doc = CreateStreamInfo(&v, nullptr);
+        doc->PutInt(keys::ContainerType, 0, 153);
+        Ref<IPropertyBag> entry;
+        ASSERT_EQ(doc->GetChild(keys::VideoStreamInfo, 0, kChildElement, entry), S_OK);
+        entry->PutString(keys::EncoderOptions, 0, c.options);
+        const WriterFit fit = FitProfileToWriter(*doc);
+        EXPECT_EQ(fit.writable, !*c.refusal);
+        EXPECT_EQ(fit.reason, c.refusal);
+    }
 }
 
 TEST(WriterFit, ProfileDocumentIsChangedInPlaceAndOpenValuesAreLeft) {

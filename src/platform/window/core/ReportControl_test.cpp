@@ -799,6 +799,36 @@ TEST_F(ReportControlTest, TooltipsShowCutCaptionsAndColumnTexts) {
               "Cut & fade\nsecond line");
 }
 
+// A column too narrow for its caption (a state column of 18 pixels) drew a bare "..." in the
+// header: it draws no caption, and the header's tip gives the caption whole.
+TEST_F(ReportControlTest, ANarrowColumnLeavesItsCaptionToTheTip) {
+    ReportControl list;
+    MakeList(list, 500, 300, 2);
+    ReportColumn* state = list.GetColumns()->GetAt(0);
+    state->SetCaption("Template state");
+    state->SetIconID(-1);
+    list.RedrawControl();
+    h.Pump();
+    const RECT r = list.GetColumnRect(state);
+    ASSERT_LE(r.right - r.left, ScaleX(24));
+    const gfx::Image shot = h.Render(owner);
+    ReportPaint* paint = list.GetPaintManager();
+    const RECT header = list.GetHeaderRect();
+    int ink = 0;
+    for (int y = header.top + 2; y < header.bottom - 2; ++y)
+        for (int x = r.left + 1; x < r.right - 2; ++x) {
+            const std::uint32_t p = shot.GetPixel(x, y);
+            ink += RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p)) != paint->m_clrHeaderFace;
+        }
+    EXPECT_EQ(ink, 0);
+    ToolTips* tips = list.GetToolTipContext();
+    tips->SetInitialDelay(900);
+    h.Move(list, POINT{(r.left + r.right) / 2, (header.top + header.bottom) / 2});
+    h.Advance(900);
+    ASSERT_TRUE(tips->IsShown());
+    EXPECT_EQ(tips->GetShownText(), "Template state");
+}
+
 TEST_F(ReportControlTest, DrawsSelectionHeaderAndGridWhereTheLayoutPutThem) {
     ReportControl list;
     MakeList(list, 500, 300, 3);

@@ -94,9 +94,15 @@ void ReportPaint::DrawColumnHeader(gfx::Canvas& dc, ReportControl* control, Repo
         text.right -= ScaleX(12);
     }
     dc.SelectFont(m_fontCaption);
+    // A column too narrow for even the caption's first letter and the ellipsis shows no caption
+    // rather than a bare "..." (the header's tip gives the caption whole).
+    const std::string caption = column->GetHeaderText();
+    if (caption.empty() ||
+        gfx::MeasureText(m_fontCaption, caption.substr(0, 1) + "...").cx > text.Width())
+        return;
     dc.SetTextColor(m_clrHeaderText);
     dc.SetBkMode(gfx::TRANSPARENT);
-    dc.DrawText(column->GetHeaderText(), text,
+    dc.DrawText(caption, text,
                 UINT(column->GetHeaderAlignment() & 0x3) | gfx::DT_VCENTER | gfx::DT_SINGLELINE |
                     gfx::DT_END_ELLIPSIS | gfx::DT_NOPREFIX);
 }
