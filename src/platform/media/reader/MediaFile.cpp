@@ -254,9 +254,11 @@ class CMediaFile final : public IMediaFile,
                          public IMediaSource,
                          public ISourceProvider,
                          public IGrowingFile,
-                         public IDecoderHolder {
+                         public IDecoderHolder,
+                         public ISharedDecoder {
 public:
     ~CMediaFile() override {
+        CSharedFrames::Instance().Withdraw(this, true);
         CDecoderBudget::Instance().Forget(this);
         Close();
     }
@@ -501,14 +503,15 @@ public:
         std::lock_guard call(m_callLock);
         m_afterShared = false;
         m_deferred = false;
+        m_seekMode = mode;
+        m_seekMs = ms;
+        m_readsSinceSeek = 0;
         if (mode != kSeekKeyFrame && SharesFrames()) {
             if (!CurrentVideo())
                 return E_FAIL;
             if (!std::isfinite(ms) || ms < 0)
                 return E_INVALIDARG;
             m_deferred = true;
-            m_deferredMode = mode;
-            m_deferredMs = ms;
             return S_OK;
         }
         return SeekNow(stream, mode, ms);
@@ -519,23 +522,36 @@ public:
         if (std::exchange(m_deferred, false)) {
             // Waiting for another reader's picture holds no lock of this file, so the budget can
             // close this file's decoder meanwhile for the reader that makes it.
-            const std::string key = SharedKey(m_deferredMs);
+            const std::string prefix = SharedPrefix();
+            const std::string key = SharedKey(prefix, m_seekMs);
             Ref<IVideoFrame> shared;
             Result result = S_OK;
             if (CSharedFrames::Instance().Find(key, shared, result)) {
                 std::lock_guard call(m_callLock);
                 m_afterShared = true;
+                m_readsSinceSeek = 1;
                 if (result != S_OK || !shared)
                     return result;
                 frame = Ref<Object>(CreateSharedFrameView(shared).Get());
                 return S_OK;
             }
+            // Made by the file whose decoder goes on from picture to picture for the source, else
+            // by this file's own decoder (which is then offered).
             Result r = E_FAIL;
-            {
+            if (CSharedFrames::Instance().MakeWithOffered(prefix, this, m_seekMode, m_seekMs, frame,
+                                                          r) == Answer::kMade) {
                 std::lock_guard call(m_callLock);
-                r = SeekNow(stream, m_deferredMode, m_deferredMs);
+                m_afterShared = true;
+                m_readsSinceSeek = 1;
+            } else {
+                std::lock_guard call(m_callLock);
+                r = SeekNow(stream, m_seekMode, m_seekMs);
                 if (SUCCEEDED(r))
                     r = ReadFrameNow(stream, flags, frame);
+                m_afterShared = false;
+                m_readsSinceSeek = 1;
+                if (r == S_OK && m_dec)
+                    CSharedFrames::Instance().Offer(prefix, this);
             }
             auto made = media::Query<IVideoFrame>(frame);
             if (r == S_OK && made) {
@@ -550,16 +566,37 @@ public:
         }
         std::lock_guard call(m_callLock);
         if (std::exchange(m_afterShared, false)) {
-            // The picture given was another reader's: this file's decoder goes to it first, so
-            // the next picture is the one after it.
-            Ref<Object> again;
-            Result r = SeekNow(stream, m_deferredMode, m_deferredMs);
-            if (SUCCEEDED(r))
+            // This file's decoder was moved for another reader, or the picture given was another
+            // reader's: the decoder goes back to the last seek and the reads since first, so the
+            // next picture is the one after those given.
+            Result r = SeekNow(stream, m_seekMode, m_seekMs);
+            for (int i = 0; SUCCEEDED(r) && i < m_readsSinceSeek; ++i) {
+                Ref<Object> again;
                 r = ReadFrameNow(stream, flags, again);
-            if (r != S_OK)
+                if (r != S_OK)
+                    return r;
+            }
+            if (FAILED(r))
                 return r;
         }
-        return ReadFrameNow(stream, flags, frame);
+        Result r = ReadFrameNow(stream, flags, frame);
+        if (r == S_OK)
+            ++m_readsSinceSeek;
+        return r;
+    }
+
+    // ISharedDecoder: the picture another reader of the source asks for, made with this file's
+    // decoder; this file's own next read goes back to where its reader was first.
+    Answer MakeFor(std::int32_t mode, double ms, Ref<Object>& frame, Result& result) override {
+        // Waiting here is safe: a call of this file never waits for another reader's picture.
+        std::lock_guard call(m_callLock);
+        if (!m_dec)
+            return Answer::kUnfit;
+        result = SeekNow(-1, mode, ms);
+        if (SUCCEEDED(result))
+            result = ReadFrameNow(-1, 0, frame);
+        m_afterShared = true;
+        return Answer::kMade;
     }
 
     // IDecoderHolder: what a release of the decoders does, with the file's own demuxer closed too
@@ -1050,6 +1087,8 @@ private:
     }
 
     void Close() {
+        // Under the call lock: a reader waiting for it finds no decoder.
+        CSharedFrames::Instance().Withdraw(this, false);
         if (!m_source.empty()) {
             CSharedFrames::Instance().Leave(m_source);
             m_source.clear();
@@ -1667,20 +1706,26 @@ private:
     }
     // Everything the picture given for a shown seek depends on: the source, the stream, the output
     // shape, the proxy size, the turn, the decoder and the time asked for.
-    std::string SharedKey(double ms) const {
-        char text[320];
-        std::snprintf(text, sizeof text, "|%d|%d:%d:%u:%u|%d:%d:%d|%d|%d|%a", m_curVideo,
+    std::string SharedPrefix() const {
+        char text[256];
+        std::snprintf(text, sizeof text, "|%d|%d:%d:%u:%u|%d:%d:%d|%d|%d", m_curVideo,
                       m_videoOut.width, m_videoOut.height, unsigned(m_videoOut.pixelFormat),
                       unsigned(m_videoOut.flags), int(m_useProxy), m_proxyWidth, m_proxyHeight,
-                      int(m_applyDisplayMatrix), m_decoderType, ms);
+                      int(m_applyDisplayMatrix), m_decoderType);
         return m_source + text;
+    }
+    static std::string SharedKey(const std::string& prefix, double ms) {
+        char text[64];
+        std::snprintf(text, sizeof text, "|%a", ms);
+        return prefix + text;
     }
     std::recursive_mutex m_callLock; // the calls that touch the demuxer or the decoder
     std::string m_source;
-    bool m_deferred = false;    // a shown seek waits for the next read
-    bool m_afterShared = false; // the last picture given was made by another reader
-    std::int32_t m_deferredMode = 0;
-    double m_deferredMs = 0;
+    bool m_deferred = false;     // a shown seek waits for the next read
+    bool m_afterShared = false;  // the decoder is not where the pictures given leave it
+    std::int32_t m_seekMode = 0; // the last seek asked for
+    double m_seekMs = 0;
+    int m_readsSinceSeek = 0; // pictures given since it
 
     NamedValues m_props;
     Ref<IPropertyBag> m_request;

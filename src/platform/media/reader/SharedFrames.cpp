@@ -115,6 +115,43 @@ void CSharedFrames::Trim() {
     }
 }
 
+void CSharedFrames::Offer(const std::string& prefix, ISharedDecoder* file) {
+    std::lock_guard l(m_lock);
+    m_offered.try_emplace(prefix, file);
+}
+
+void CSharedFrames::Withdraw(ISharedDecoder* file, bool wait) {
+    std::unique_lock l(m_lock);
+    if (wait)
+        m_used.wait(
+            l, [&] { return std::find(m_using.begin(), m_using.end(), file) == m_using.end(); });
+    std::erase_if(m_offered, [&](const auto& o) { return o.second == file; });
+}
+
+ISharedDecoder::Answer CSharedFrames::MakeWithOffered(const std::string& prefix,
+                                                      ISharedDecoder* asking, std::int32_t mode,
+                                                      double ms, Ref<Object>& frame,
+                                                      Result& result) {
+    std::unique_lock l(m_lock);
+    auto it = m_offered.find(prefix);
+    if (it == m_offered.end() || it->second == asking)
+        return ISharedDecoder::Answer::kUnfit;
+    // The readers that ask at once take turns on the one decoder.
+    ISharedDecoder* file = it->second;
+    m_using.push_back(file);
+    l.unlock();
+    const ISharedDecoder::Answer answer = file->MakeFor(mode, ms, frame, result);
+    l.lock();
+    m_using.erase(std::find(m_using.begin(), m_using.end(), file));
+    if (answer == ISharedDecoder::Answer::kUnfit) {
+        auto again = m_offered.find(prefix);
+        if (again != m_offered.end() && again->second == file)
+            m_offered.erase(again);
+    }
+    m_used.notify_all();
+    return answer;
+}
+
 std::size_t CSharedFrames::HeldFrames() const {
     std::lock_guard l(m_lock);
     return m_ages.size();

@@ -13,10 +13,24 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/media/core/Frames.h"
 
 namespace media {
+
+// A file whose open decoder makes the pictures of its source for the other readers, so that the
+// source keeps one decoder going on from picture to picture.
+class ISharedDecoder {
+public:
+    enum class Answer { kMade, kUnfit };
+    // Makes the picture of a shown seek to ms with the file's own decoder once the file's call
+    // on another thread is over, unless the file has no decoder open (kUnfit).
+    virtual Answer MakeFor(std::int32_t mode, double ms, Ref<Object>& frame, Result& result) = 0;
+
+protected:
+    ~ISharedDecoder() = default;
+};
 
 class CSharedFrames {
 public:
@@ -39,6 +53,17 @@ public:
     // The caller could not make it: a waiting reader makes it instead.
     void Abandon(const std::string& key);
 
+    // The file offers its decoder for the pictures of the settings' prefix (the first offer
+    // stays until it is unfit or withdrawn).
+    void Offer(const std::string& prefix, ISharedDecoder* file);
+    // The file's offers end; going away (wait), it waits while a reader uses it.
+    void Withdraw(ISharedDecoder* file, bool wait);
+    // Has the file offered for the prefix make the picture (not the asking file itself): kMade
+    // with the frame and the result, else kUnfit (none offered, or it has no decoder).
+    ISharedDecoder::Answer MakeWithOffered(const std::string& prefix, ISharedDecoder* asking,
+                                           std::int32_t mode, double ms, Ref<Object>& frame,
+                                           Result& result);
+
     std::size_t HeldFrames() const;
     // Tests bound what is kept; zero restores the bounds.
     void SetLimits(std::size_t frames, std::size_t bytes);
@@ -59,6 +84,9 @@ private:
     std::map<std::string, int, std::less<>> m_readers;
     std::map<std::string, Entry, std::less<>> m_entries;
     std::list<std::string> m_ages; // ready entries, most recently asked for last
+    std::map<std::string, ISharedDecoder*, std::less<>> m_offered;
+    std::vector<ISharedDecoder*> m_using; // offered files a reader is using
+    std::condition_variable m_used;
     std::size_t m_bytes = 0;
     std::size_t m_maxFrames = 0;
     std::size_t m_maxBytes = 0;

@@ -165,6 +165,44 @@ TEST(SharedReadersOracleTest, SharedPicturesEqualThoseOfAFileAlone) {
             }
 }
 
+// The file whose decoder goes on for the source makes the others' pictures: its own reader still
+// reads on from its own picture, and a reader given a picture made elsewhere reads on from that.
+TEST(SharedReadersOracleTest, TheDecoderLentToOthersReadsOnFromItsOwnPicture) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const auto clip = MakeClip();
+    ASSERT_FALSE(clip.empty());
+    std::map<double, std::pair<std::string, std::string>> alone; // the picture and the next one
+    {
+        auto file = OpenFile(clip.string());
+        ASSERT_TRUE(file);
+        for (double t : {1000.0, 2960.0, 400.0}) {
+            Ref<Object> frame, after;
+            ASSERT_EQ(SourceOf(file)->Seek(-1, kSeekShown, t), S_OK);
+            ASSERT_EQ(SourceOf(file)->ReadFrame(-1, 0, frame), S_OK);
+            ASSERT_EQ(SourceOf(file)->ReadFrame(-1, 0, after), S_OK);
+            alone[t] = {Pixels(frame), Pixels(after)};
+        }
+    }
+    auto lead = SourceOf(OpenFile(clip.string()));
+    auto other = SourceOf(OpenFile(clip.string()));
+    ASSERT_TRUE(lead && other);
+    Ref<Object> frame;
+    ASSERT_EQ(lead->Seek(-1, kSeekShown, 1000), S_OK);
+    ASSERT_EQ(lead->ReadFrame(-1, 0, frame), S_OK);
+    EXPECT_EQ(Pixels(frame), alone[1000].first);
+    ASSERT_EQ(other->Seek(-1, kSeekShown, 2960), S_OK); // made by the first file's decoder
+    ASSERT_EQ(other->ReadFrame(-1, 0, frame), S_OK);
+    EXPECT_EQ(Pixels(frame), alone[2960].first);
+    EXPECT_EQ(CDecoderBudget::Instance().OpenDecoders(), 1);
+    ASSERT_EQ(lead->ReadFrame(-1, 0, frame), S_OK);
+    EXPECT_EQ(Pixels(frame), alone[1000].second);
+    ASSERT_EQ(other->ReadFrame(-1, 0, frame), S_OK);
+    EXPECT_EQ(Pixels(frame), alone[2960].second);
+    ASSERT_EQ(other->Seek(-1, kSeekShown, 400), S_OK);
+    ASSERT_EQ(other->ReadFrame(-1, 0, frame), S_OK);
+    EXPECT_EQ(Pixels(frame), alone[400].first);
+}
+
 // Reads on several threads at once, more files than decoders: each waits its turn, none fails.
 TEST(SharedReadersOracleTest, ThreadsWaitForADecoderRatherThanFail) {
     QC_REQUIRE_TOOL("ffmpeg");
