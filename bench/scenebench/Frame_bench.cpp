@@ -4,7 +4,9 @@
 //   2. a picture with alpha at a fractional position (mode 100 through the compositor),
 //   3. a picture with alpha in multiply (code 14) at a whole pixel,
 //   4. a picture with alpha at half opacity (mode 100).
-// The layers hold ready pictures (drawn once, kept between frames). Beside it, the same four inputs
+// The layers hold ready pictures (drawn once, kept between frames). The same frame is drawn again
+// with the frame's opaque flag cleared (flagCleared: no scene fill, marked not opaque), the layers
+// then composed by the blends onto targets with alpha. Beside it, the same four inputs
 // composed by an ffmpeg filter chain on one thread (overlay for 1, 2 and 4, the second at the
 // nearest whole pixel, the fourth after colorchannelmixer=aa=0.5; blend=all_mode=multiply on gbrap
 // for 3); its cost per frame is the difference against a chain that only passes the background.
@@ -63,9 +65,12 @@ Scene& TheScene() {
     return scene;
 }
 
-// threads: 1, 2 or 0 for every thread of the machine.
+// threads: 1, 2 or 0 for every thread of the machine; flagCleared (second argument 1): the frame
+// is drawn without the scene fill and marked not opaque, so every layer is composed by the blends
+// onto targets with alpha (its pixels are opaque all the same: the first layer covers them).
 void BM_SceneFrame(benchmark::State& state) {
     const int threads = int(state.range(0));
+    const bool flagCleared = state.range(1) != 0;
     Scene& s = TheScene();
     auto* executor = qc::pixel::CStripeExecutor::GetInstance();
     executor->StopWorkers();
@@ -77,14 +82,20 @@ void BM_SceneFrame(benchmark::State& state) {
     frame.Create(kW, kH, 32, false);
     const int preparing = threads == 0 ? -1 : threads - 1;
     // Warm-up outside the timing: the first drawing of each layer's picture is lazy.
-    s.container.PrepareObjects(&frame, 1.0, preparing, true, false, false, true, true);
+    const bool fill = !flagCleared, markNotOpaque = flagCleared;
+    s.container.PrepareObjects(&frame, 1.0, preparing, fill, false, markNotOpaque, true, true);
     for (auto _ : state) {
-        s.container.PrepareObjects(&frame, 1.0, preparing, true, false, false, true, true);
+        s.container.PrepareObjects(&frame, 1.0, preparing, fill, false, markNotOpaque, true, true);
         benchmark::ClobberMemory();
     }
     state.counters["threads"] = threads == 0 ? double(executor->GetThreadCount()) : threads;
+    state.counters["opaque"] = frame.IsOpaque() ? 1 : 0;
 }
-BENCHMARK(BM_SceneFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrame)
+    ->ArgsProduct({{1, 2, 0}, {0, 1}})
+    ->ArgNames({"threads", "flagCleared"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void WriteRaw(const std::string& path, CBufferedImage& image) {
     std::ofstream file(path, std::ios::binary);

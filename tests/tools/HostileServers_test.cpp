@@ -60,6 +60,8 @@ struct ClientRun {
     std::vector<std::string> argv;
     // Where the message is: standard error, or the installer's JSON on standard output.
     bool messageOnStdout = false;
+    // The client talks through libcurl (else cpp-httplib).
+    bool curl = false;
 };
 
 TEST(ToolsHostileServers, EveryClientEndsAtItsLimitNamingTheServer) {
@@ -69,8 +71,7 @@ TEST(ToolsHostileServers, EveryClientEndsAtItsLimitNamingTheServer) {
     const struct {
         const char* mode;
         const char* limit; // what the message says timed out
-    } modes[] = {
-        {"drip", "no reply within 1500 ms"}, {"silent", "no reply within 1500 ms"}, {"liar", ""}};
+    } modes[] = {{"drip", nullptr}, {"silent", "no reply within 1500 ms"}, {"liar", ""}};
     for (const auto& m : modes) {
         HostileServer server(m.mode);
         ASSERT_GT(server.Port(), 0);
@@ -80,7 +81,7 @@ TEST(ToolsHostileServers, EveryClientEndsAtItsLimitNamingTheServer) {
             {"qctemplates sync",
              {Tool("qctemplates"), "sync", "--base", base, "--mode", "0", "--folder",
               (qc::test::TestRoot() / "templates").string()}},
-            {"qccloud ls", {Tool("qccloud"), "--address", base, "ls"}},
+            {"qccloud ls", {Tool("qccloud"), "--address", base, "ls"}, false, true},
             {"the runtime installer",
              {Tool("qcui"), "run", "CWMInstaller", "--args",
               R"({"url": ")" + base + R"(/WMFdist.exe", "install": true, "wait": true,
@@ -99,7 +100,15 @@ TEST(ToolsHostileServers, EveryClientEndsAtItsLimitNamingTheServer) {
             const std::string& message = run.messageOnStdout ? result.out : result.err;
             EXPECT_EQ(result.exitCode, run.messageOnStdout ? 0 : 1) << result.err;
             EXPECT_NE(message.find(base + "/"), std::string::npos) << message;
-            if (*m.limit)
+            if (!m.limit) // a dripped header: the reply limit from the sending (libcurl) or
+                          // the connect and reply limits together (cpp-httplib)
+                EXPECT_TRUE(message.find(run.curl
+                                             ? "no reply within 1500 ms"
+                                             : "no whole reply header within 2500 ms (the connect "
+                                               "and reply limits, 1000 + 1500 ms)") !=
+                            std::string::npos)
+                    << message;
+            else if (*m.limit)
                 EXPECT_NE(message.find(m.limit), std::string::npos) << message;
             else // the size was announced: it is refused at once, or the body is too slow
                 EXPECT_TRUE(

@@ -149,12 +149,21 @@ public:
         if (m_CanSeeConnect && !m_Connected && ElapsedMs(m_Start, now) >= t.connectMs)
             return "no connection within " + std::to_string(t.connectMs) + " ms";
         if (!m_Header) {
-            // Without a sight of the sending, the wait counts from the end of the connect time.
             if (m_CanSeeSend && !m_Sent)
                 return {};
-            const auto from = m_Sent ? m_SentAt : m_Start + std::chrono::milliseconds(t.connectMs);
-            if (now > from && ElapsedMs(from, now) >= t.readMs)
-                return "no reply within " + std::to_string(t.readMs) + " ms";
+            if (m_Sent) {
+                if (ElapsedMs(m_SentAt, now) >= t.readMs)
+                    return "no reply within " + std::to_string(t.readMs) + " ms";
+                return {};
+            }
+            // Without a sight of the sending the header may take the connect and reply limits
+            // together (a server that drips it outlasts the back end's own wait for each read);
+            // the message says so.
+            const int both = t.connectMs + t.readMs;
+            if (ElapsedMs(m_Start, now) >= both)
+                return "no whole reply header within " + std::to_string(both) +
+                       " ms (the connect and reply limits, " + std::to_string(t.connectMs) + " + " +
+                       std::to_string(t.readMs) + " ms)";
             return {};
         }
         if (ElapsedMs(m_LastByte, now) >= t.readMs)

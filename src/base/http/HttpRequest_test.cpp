@@ -396,7 +396,14 @@ TEST_P(HttpRequestTest, HostileServersEndAtTheirLimitNamingTheAddress) {
         const char* words;
     };
     const Case cases[] = {
-        {"drip", 0, HttpRequest::TransportError::Timeout, "no reply within 1500 ms"},
+        // libcurl sees the request go out and counts the reply limit from then; cpp-httplib
+        // does not, and a header that drips outlasts its wait for each read: the connect and
+        // reply limits together end it, and the message names both.
+        {"drip", 0, HttpRequest::TransportError::Timeout,
+         GetParam() == HttpRequest::BackendCurl
+             ? "no reply within 1500 ms"
+             : "no whole reply header within 2500 ms (the connect and reply limits, 1000 + "
+               "1500 ms)"},
         {"silent", 0, HttpRequest::TransportError::Timeout, "no reply within 1500 ms"},
         {"drip-body", 0, HttpRequest::TransportError::Timeout,
          "slower than 50 bytes a second over 1000 ms"},

@@ -8,6 +8,7 @@
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/media/core/SeekAbandon.h"
 #include "platform/win/Log.h"
 
 namespace qc {
@@ -344,15 +345,24 @@ HRESULT CFileEmulator::ReadVideoFrame(media::Ref<media::Object>& frame) {
         SetSceneTime(*m_Video.scene, m_Video.time, m_Video.start);
     }
     const double sceneEnd = FramesToMs(m_Video.start + duration);
+    const std::uint64_t abandons = m_Abandons.load();
+    m_ReadingGroup.store(m_Video.scene->GetSeekGroup());
     if (m_Video.time + step + 0.000001 <= sceneEnd) {
         CreateFrame(frame, step);
+        m_ReadingGroup.store(0);
         m_Video.time += step;
     } else {
         CreateFrame(frame, sceneEnd - m_Video.time);
+        m_ReadingGroup.store(0);
         LeaveVideoScene(duration);
     }
     if (m_Video.scene)
         SetSceneTime(*m_Video.scene, m_Video.time, m_Video.start);
+    if (m_Abandons.load() != abandons) {
+        // Given up while it was drawn: its objects may lack their frames.
+        frame.Reset();
+        return E_ABORT;
+    }
     return S_OK;
 }
 
@@ -379,6 +389,14 @@ HRESULT CFileEmulator::get_Started(std::int32_t* started) {
 }
 
 HRESULT CFileEmulator::SetProperty(std::string_view name, const media::Value& value) {
+    if (name == media::kKeyAbandonSeek) {
+        // From the player's thread while another one reads: the frame being read and the seeks
+        // of its scene's readers are given up (only while a frame is drawn: the canvas may read
+        // them otherwise); nothing waits for the read.
+        m_Abandons.fetch_add(1);
+        media::AbandonGroupSeeks(m_ReadingGroup.load());
+        return S_OK;
+    }
     std::lock_guard lock(m_Mutex);
     if (name == "BackgroundDrawingMode") {
         if (auto mode = value.AsInt64())
@@ -388,6 +406,10 @@ HRESULT CFileEmulator::SetProperty(std::string_view name, const media::Value& va
 }
 
 HRESULT CFileEmulator::GetProperty(std::string_view name, media::Value& value) {
+    if (name == media::kKeyAbandonSeek) {
+        value = media::Value(true); // a read in progress can be given up
+        return S_OK;
+    }
     std::lock_guard lock(m_Mutex);
     if (name == "BackgroundDrawingMode")
         value = media::Value(std::int32_t(m_BackgroundDrawingMode));

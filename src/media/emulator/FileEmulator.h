@@ -246,6 +246,10 @@ private:
     void InitFormat();
 
     std::recursive_mutex m_Mutex;
+    // Requests to give up the frame being read (media::kKeyAbandonSeek), and the group of the
+    // readers of the scene it draws: both are used from any thread.
+    std::atomic<std::uint64_t> m_Abandons{0};
+    std::atomic<std::uint64_t> m_ReadingGroup{0}; // 0 while no frame is drawn
 
     media::Ref<media::Object> m_ConfigBag;
     media::Ref<media::Object> m_IoCore;

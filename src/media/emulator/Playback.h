@@ -71,6 +71,9 @@ public:
     // The mutex that guards the container's drawing against edits on other threads; the emulator
     // holds it around a frame's drawing. Null when there is none.
     virtual std::recursive_mutex* GetFrameMutex() { return nullptr; }
+    // The group the readers of the scene's video objects belong to (their container's address;
+    // platform/media/core/SeekAbandon.h), 0 for none.
+    virtual std::uint64_t GetSeekGroup() { return 0; }
 
     // The scene's next sound (16-bit PCM in the project's format) of at most `ms` and never past
     // the scene's end, as a new audio sample (IAudioSample) with its duration in *actualMs; null

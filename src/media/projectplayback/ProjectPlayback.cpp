@@ -92,6 +92,12 @@ public:
         CObjectsContainer* container = m_scene->GetContainer();
         return container ? &container->GetFrameMutex() : nullptr;
     }
+    std::uint64_t GetSeekGroup() override {
+        CObjectsContainer* container = m_scene->GetContainer();
+        return container ? std::uint64_t(reinterpret_cast<std::uintptr_t>(
+                               static_cast<IObjectsContainer*>(container)))
+                         : 0;
+    }
     void ResetObjectsFrameState() override { m_scene->ResetRuntimeStates(); }
     void ReleaseObjectCaches() override {
         CObjectsContainer* container = m_scene->GetContainer();

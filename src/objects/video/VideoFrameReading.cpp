@@ -18,6 +18,7 @@
 #include "objects/video/VideoObject.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/SeekAbandon.h"
 #include "platform/win/Log.h"
 
 namespace {
@@ -569,6 +570,13 @@ void CVideoObject::ReadImage(IObjectsContainer* container, int previousFrame) {
 
     WaitPendingRead();
     UpdateDecodeAhead(container);
+    // The readers of one container are given up together (a player seeking elsewhere).
+    const auto group = std::uint64_t(reinterpret_cast<std::uintptr_t>(container));
+    if (m_FileDesc)
+        for (media::IMediaFile* f :
+             {m_FileDesc->m_pMediaFile.Get(), m_FileDesc->m_pProxyMediaFile.Get()})
+            if (f)
+                (void)f->PutProperty(media::kKeySeekGroup, media::Value(group));
     const int local = PreparedLocalFrame();
     media::Ref<media::Object> sample;
     ReadFrameAtTime(FrameToSourceTime(local), sample, m_Settings.ReframingMode, media::kSeekShown);
@@ -663,7 +671,12 @@ bool CVideoObject::ReadFrameAtTime(double time, media::Ref<media::Object>& sampl
         return true;
     joined->Seek(-1, seekMode, time);
     ++m_FrameReadCount;
-    joined->ReadFrame(-1, 0, sample);
+    if (joined->ReadFrame(-1, 0, sample) == E_ABORT) {
+        // Given up from another thread: the next read at this time reads again.
+        sample = {};
+        m_LastSourceTimeValid = false;
+        return false;
+    }
     if (sample)
         return true;
     if (m_Settings.LoopMode == 1)

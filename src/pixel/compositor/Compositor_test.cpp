@@ -18,6 +18,7 @@
 #include "pixel/compositor/modes/SrcOver.h"
 #include "pixel/compositor/ref/LayerReference.h"
 #include "pixel/compositor/ref/RandomCases.h"
+#include "pixel/compositor/ref/SeparableReference.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 
@@ -299,6 +300,10 @@ TEST(SourceOver, WideOperatorsMatchTheFourPixelOnes) {
         {"wide 4", wide(4).main, kOps[4].main, false, false},
         {"wide 6", wide(6).main, kOps[6].main, false, true},
         {"wide 6 second", wide(6).full, kOps[6].full, false, true},
+        {"plus wide 0", widePlus(0).main, layer::plus::kOps[0].main, false, false},
+        {"plus wide 2", widePlus(2).main, layer::plus::kOps[2].main, false, true},
+        {"plus wide 4", widePlus(4).main, layer::plus::kOps[4].main, false, false},
+        {"plus wide 6", widePlus(6).main, layer::plus::kOps[6].main, false, true},
         {"plus wide 1", widePlus(1).main, layer::plus::kOps[1].main, true, false},
         {"plus wide 3", widePlus(3).main, layer::plus::kOps[3].main, true, true},
         {"plus wide 5", widePlus(5).main, layer::plus::kOps[5].main, true, false},
@@ -370,7 +375,7 @@ TEST(SourceOver, WideOperatorsMatchTheFourPixelOnes) {
         EXPECT_EQ(WideIntegralOps(SimdMember(LayerSlot(v, false, false), 3)), nullptr);
     EXPECT_EQ(WideIntegralOps(SimdMember(LayerSlot(0, true, false), 3)), nullptr);
     EXPECT_EQ(WideIntegralOps(SimdMember(LayerSlot(0, false, false), 14)), nullptr);
-    EXPECT_EQ(WideIntegralOps(SimdMember(LayerSlot(0, false, false), 12)), nullptr);
+    EXPECT_EQ(WideIntegralOps(SimdMember(LayerSlot(0, true, false), 12)), nullptr);
 }
 
 // Processors with AVX2: plus's stand-in operators on opaque targets against the four-pixel ones
@@ -412,6 +417,82 @@ TEST(Plus, WideOperatorsMatchTheFourPixelOnesForEverySourceByteAndAlpha) {
             }
             EXPECT_EQ(wrong, 0) << "variant " << v << " w " << w;
         }
+    }
+}
+
+// Processors with AVX2: plus's stand-in operators on targets with alpha (groups of eight whose
+// divide back is left out where every alpha reaches 255) against the reference model and the
+// four-pixel operators, for every pair of target byte and target alpha in the groups, over random
+// sources at corner and random weights; then over rows of covering pixels (target or source
+// alpha near 255, so whole groups and groups with one pixel short of 255), and rows of every
+// length with transparent and opaque pixels among them.
+TEST(Plus, WideAlphaTargetOperatorsMatchTheModelForEveryTargetByteAndAlpha) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    using ref::sep1::Op;
+    std::mt19937 rng(37);
+    constexpr uint32_t n = 67; // 64 pixels in groups of eight, one tail pixel
+    for (int v : {0, 2, 4, 6}) {
+        const LayerOps* wide = WideIntegralOps(SimdMember(LayerSlot(v, false, false), 12));
+        ASSERT_NE(wide, nullptr) << "variant " << v;
+        const Op model = v < 4 ? Op::Vector02 : Op::Vector46;
+        for (uint32_t w : {0u, 1u, 128u, 254u, 255u, 93u}) {
+            int wrong = 0;
+            auto check = [&](const std::vector<uint8_t>& src, const std::vector<uint8_t>& dst,
+                             const char* what) {
+                std::vector<uint8_t> mine = dst, four = dst, model8 = dst;
+                RunOp(wide->main, mine, src, n, w, w, w);
+                RunOp(layer::plus::kOps[v].main, four, src, n, w, w, w);
+                ref::sep1::Row(12, model, model8.data(), src.data(), n, w, w, w);
+                for (size_t i = 0; i < 4 * size_t(n); ++i)
+                    if ((mine[i] != four[i] || mine[i] != model8[i]) && ++wrong <= 5)
+                        ADD_FAILURE()
+                            << what << " variant " << v << " w " << w << " pixel " << i / 4
+                            << " byte " << i % 4 << ": " << int(mine[i]) << " want "
+                            << int(model8[i]) << " (four " << int(four[i]) << ")";
+            };
+            auto randomRow = [&](std::vector<uint8_t>& row) {
+                row.assign(size_t(n) * 4 + 16, 0);
+                for (auto& b : row)
+                    b = uint8_t(rng());
+            };
+            std::vector<uint8_t> src, dst;
+            for (uint32_t first = 0; first < 65536; first += n - 3) {
+                randomRow(src);
+                randomRow(dst);
+                for (uint32_t i = 1; i + 2 < n; ++i) {
+                    const uint32_t pair = (first + i - 1) & 0xFFFF;
+                    std::memset(&dst[4 * i], int(pair & 255), 3);
+                    dst[4 * i + 3] = uint8_t(pair >> 8);
+                }
+                if (v & 2)
+                    for (uint32_t i = 0; i < n; ++i)
+                        src[4 * i + 3] = 255;
+                check(src, dst, "pairs");
+            }
+            for (int trial = 0; trial < 200; ++trial) {
+                randomRow(src);
+                randomRow(dst);
+                for (uint32_t i = 0; i < n; ++i) {
+                    const bool cover = rng() % 2;
+                    uint8_t& a = cover ? dst[4 * i + 3] : src[4 * i + 3];
+                    a = uint8_t(255 - rng() % 3);
+                    if (trial % 4 == 0 && rng() % 16 == 0)
+                        a = 0; // one pixel short: the group is divided back
+                    if (v & 2)
+                        src[4 * i + 3] = 255;
+                }
+                check(src, dst, "covering");
+            }
+            EXPECT_EQ(wrong, 0) << "variant " << v << " w " << w;
+        }
+        const auto reference = [&](uint8_t* d, const uint8_t* s, uint32_t len, uint32_t first,
+                                   uint32_t last, uint32_t inner) {
+            ref::sep1::Row(12, model, d, s, len, first, last, inner);
+        };
+        for (uint32_t longRow : {1920u, 45u, 50u})
+            ASSERT_NO_FATAL_FAILURE(ref::ExpectRowsMatchReference(
+                {"plus wide", wide->main, false, (v & 2) != 0}, reference, {longRow, 12}, rng));
     }
 }
 

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
+#include "pixel/compositor/BlendAvx512.h"
 #include "pixel/compositor/FastBlendAvx2.h"
 #include "pixel/compositor/LayerLayout.h"
 #include "pixel/compositor/MaskOps.h"
@@ -69,7 +71,15 @@ void RowRun(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t
 // Source over's blocks on targets with alpha (W: weighed by the interior weight; O: the variant's
 // source is opaque).
 template <bool W, bool O> struct SrcOverAlpha8 {
+    // Where the processor has AVX-512, sixteen pixels a step and a last group of eight.
     static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
+        if (avx512::Avx512Available()) {
+            const uint32_t pairs = groups / 2;
+            avx512::SrcOverAlphaTargetRun16(s, d, pairs, w, W, O);
+            s += 64 * size_t(pairs);
+            d += 64 * size_t(pairs);
+            groups -= 2 * pairs;
+        }
         avx2::SrcOverAlphaTargetRun(s, d, groups, w, W, O);
     }
     // A lone four-pixel block.
@@ -91,6 +101,26 @@ template <int Weighting> struct PlusOpaque8 {
     }
 };
 
+// Plus's blocks on targets with alpha; a lone four-pixel block by the four-pixel formula.
+// Where the processor has AVX-512, sixteen pixels a step and a last group of eight (O: the
+// variant's source is opaque).
+template <bool W, bool O = false> struct PlusAlpha8 {
+    static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
+        if (avx512::Avx512Available()) {
+            const uint32_t pairs = groups / 2;
+            avx512::PlusAlphaTargetRun16(s, d, pairs, w, W, O);
+            s += 64 * size_t(pairs);
+            d += 64 * size_t(pairs);
+            groups -= 2 * pairs;
+        }
+        avx2::PlusAlphaTargetRun(s, d, groups, w, W);
+    }
+    static void Block4(const uint8_t* s, uint8_t* d, uint32_t w) {
+        using Px = std::conditional_t<W, sep::V02<plus::Rule>, sep::V46<plus::Rule>>;
+        Px::Block(s, d, w).Finish(d);
+    }
+};
+
 // Source over's operators of the alpha-target variants (0, 2, 4, 6) at whole-pixel positions on
 // processors with AVX2; the other variants keep their own.
 constexpr LayerOps kSrcOverWideIntOps[8] = {
@@ -108,17 +138,16 @@ constexpr LayerOps kSrcOverWideIntOps[8] = {
     srcover::kOps[7],
 };
 
-// Plus's operators of the opaque-target variants (1, 3, 5, 7) at whole-pixel positions on
-// processors with AVX2; the alpha-target variants keep their own.
+// Plus's operators at whole-pixel positions on processors with AVX2.
 using PlusRule = plus::Rule;
 constexpr LayerOps kPlusWideIntOps[8] = {
-    plus::kOps[0],
+    {&RowRun<sep::V02<PlusRule>, PlusAlpha8<true>, 4>, plus::kOps[0].narrow, nullptr, nullptr},
     {&RowRun<sep::V1<PlusRule>, PlusOpaque8<1>, 4>, plus::kOps[1].narrow, nullptr, nullptr},
-    plus::kOps[2],
+    {&RowRun<sep::V02<PlusRule>, PlusAlpha8<true>, 4>, nullptr, nullptr, nullptr},
     {&RowRun<sep::V3<PlusRule>, PlusOpaque8<2>, 4>, nullptr, nullptr, nullptr},
-    plus::kOps[4],
+    {&RowRun<sep::V46<PlusRule>, PlusAlpha8<false>, 4>, plus::kOps[4].narrow, nullptr, nullptr},
     {&RowRun<sep::V57<PlusRule>, PlusOpaque8<0>, 4>, plus::kOps[5].narrow, nullptr, nullptr},
-    plus::kOps[6],
+    {&RowRun<sep::V46<PlusRule>, PlusAlpha8<false, true>, 4>, nullptr, nullptr, nullptr},
     {&RowRun<sep::V57<PlusRule>, PlusOpaque8<0>, 4>, nullptr,
      &RowRun<sep::Second7<PlusRule>, PlusOpaque8<3>, 4>, nullptr},
 };
@@ -223,7 +252,7 @@ const LayerOps* WideIntegralOps(const LayerMember& m) {
         return nullptr;
     if (m.code == kSrcOverCode && !(m.variant & 1))
         return &kSrcOverWideIntOps[m.variant & 7];
-    if (m.code == kPlusCode && (m.variant & 1))
+    if (m.code == kPlusCode)
         return &kPlusWideIntOps[m.variant & 7];
     return nullptr;
 }

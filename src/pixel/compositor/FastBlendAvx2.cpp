@@ -79,6 +79,12 @@ inline __m256i AlphaSplat() {
     const __m256i cBR = mix(_mm256_and_si256(sp, k255), _mm256_and_si256(dp, k255));
     const __m256i cGA = mix(_mm256_srli_epi16(sp, 8), _mm256_srli_epi16(dp, 8));
     const __m256i a = _mm256_add_epi16(da, M8(g, _mm256_sub_epi16(k255, da)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, k255)) == -1) {
+        // Every alpha 255 (a target alpha of 255 whatever its flag): the division would give the
+        // colours themselves, the high bytes of the halves.
+        const __m256i green = _mm256_and_si256(cGA, _mm256_set1_epi32(0xFF00));
+        return OpaqueAlpha(_mm256_or_si256(_mm256_srli_epi16(cBR, 8), green));
+    }
     return DividePairs(cBR, cGA, a);
 }
 
@@ -178,6 +184,44 @@ template <int Weighting> void PlusOpaque8(const uint8_t* s, uint8_t* d, __m256i 
     }
 }
 
+// Plus on targets with alpha, eight pixels. Every colour is at most its alpha (m(d, da) <= da and
+// m(s, Sa) <= Sa, the sum capped at 255 as the alpha is), so the divide back is DividePairs'.
+// Where the eight alphas are all 255 (da + Sa >= 255: a target or a source that covers), the
+// division would give the colours themselves and is left out.
+template <bool Weighted>
+[[gnu::always_inline]] inline void PlusAlpha8(const uint8_t* s, uint8_t* d, __m256i wv) {
+    const __m256i sp = Avx2Isa::Load(s), dp = Avx2Isa::Load(d);
+    const __m256i k255 = _mm256_set1_epi16(255), high = _mm256_set1_epi16(int16_t(0xFF00));
+    const __m256i splat = AlphaSplat();
+    const __m256i da = _mm256_shuffle_epi8(dp, splat);
+    __m256i Sa = _mm256_shuffle_epi8(sp, splat);
+    if constexpr (Weighted)
+        Sa = M8(Sa, wv);
+    // m(x, k) of the four bytes of each lane, packed back in place: the low byte of each 16-bit
+    // half from M8, the high one as (x k + 255) with its low byte cleared.
+    auto products = [&](__m256i packed, __m256i k) {
+        const __m256i lo = M8(_mm256_and_si256(packed, k255), k);
+        const __m256i hi =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(packed, 8), k), k255);
+        return _mm256_or_si256(lo, _mm256_and_si256(hi, high));
+    };
+    const __m256i c = _mm256_adds_epu8(products(dp, da), products(sp, Sa));
+    const __m256i a = _mm256_min_epi16(_mm256_add_epi16(da, Sa), k255);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, k255)) == -1) {
+        Avx2Isa::Store(d, OpaqueAlpha(c));
+        return;
+    }
+    Avx2Isa::Store(d, DividePairs(_mm256_slli_epi16(c, 8), _mm256_and_si256(c, high), a));
+}
+
+template <bool Weighted>
+void PlusAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
+    const __m256i wv = Avx2Isa::Set16(int16_t(w & 255));
+#pragma GCC unroll 2
+    for (uint32_t i = 0; i < groups; ++i)
+        PlusAlpha8<Weighted>(s + 32 * size_t(i), d + 32 * size_t(i), wv);
+}
+
 template <int Weighting>
 void PlusOpaqueRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
     const __m256i wv = Avx2Isa::Set16(int16_t(w & 255));
@@ -256,6 +300,13 @@ void PlusOpaqueTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t
     default:
         return PlusOpaqueRun<3>(s, d, groups, w);
     }
+}
+
+void PlusAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted) {
+    if (weighted)
+        PlusAlphaRun<true>(s, d, groups, w);
+    else
+        PlusAlphaRun<false>(s, d, groups, w);
 }
 
 void SrcOverOpaqueTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted) {

@@ -59,9 +59,12 @@ template <class I> struct LaneMath {
         V alphaBytes, r;
     };
     [[gnu::always_inline]] static Divisor DivisorOf(const Halves& a) {
-        // The unsigned pack caps the alphas at 255, as the result does; alpha 0 divides by 255,
-        // its byte turned to 0xFF by the byte compare.
-        const V alphaBytes = I::PackUs16(a.lo, a.hi);
+        // The unsigned pack caps the alphas at 255, as the result does.
+        return DivisorOfBytes(I::PackUs16(a.lo, a.hi));
+    }
+    // The same from the packed alpha bytes; alpha 0 divides by 255, its byte turned to 0xFF by the
+    // byte compare.
+    [[gnu::always_inline]] static Divisor DivisorOfBytes(V alphaBytes) {
         const V den = I::Srl32(I::Or(alphaBytes, I::CmpEq8(alphaBytes, I::Zero())), 24);
         return {alphaBytes, I::Recip255(den)};
     }

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "pixel/compositor/Arith.h"
+#include "pixel/compositor/BlendAvx512.h"
 #include "pixel/compositor/FastBlendAvx2.h"
 #include "pixel/compositor/Lanes.h"
+#include "pixel/compositor/modes/Plus.h"
 #include "pixel/compositor/modes/SrcOver.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
@@ -182,6 +184,118 @@ TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaP
                                 << int(s[i]) << " d " << int(d[i]) << ": " << int(got[form][i])
                                 << " want " << int(want[i]);
             }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The sixteen-pixel alpha-target blocks of the AVX-512 unit (source over, and plus against its
+// block formula, the eight-pixel AVX2 blocks of both beside) against the four-pixel SSE2 ones:
+// every pair of source and target alphas, plain, with opaque groups taken apart, and at corner and
+// random weights; a second round with whole groups of target alpha 255 (the blocks then leave the
+// division out) and one with source alpha 255, each with one group in four holding a single pixel
+// below 255.
+TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaPair) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2) || !avx512::Avx512Available())
+        GTEST_SKIP() << "no AVX-512";
+    std::mt19937 rng(47);
+    auto colour = [&] {
+        const uint32_t r = rng();
+        const uint8_t corners[] = {0, 1, 254, 255};
+        return r & 0x100 ? corners[r & 3] : uint8_t(r >> 16);
+    };
+    int wrong = 0;
+    uint8_t s[64], d[64], want[64], got[64], got8[64], plusWant[64], plusGot[64];
+    const int weights[] = {-1, 0, 1, 128, 254, 255, 77, 200};
+    for (int w : weights)
+        for (int round = 0; round < 3; ++round)
+            for (uint32_t pair = 0; pair < 65536; pair += 16) {
+                for (int k = 0; k < 16; ++k) {
+                    for (int c = 0; c < 3; ++c) {
+                        s[4 * k + c] = colour();
+                        d[4 * k + c] = colour();
+                    }
+                    s[4 * k + 3] = uint8_t((pair + k) >> 8);
+                    d[4 * k + 3] = uint8_t(pair + k);
+                    if (round == 1)
+                        d[4 * k + 3] = 255;
+                    if (round == 2) {
+                        d[4 * k + 3] = s[4 * k + 3];
+                        s[4 * k + 3] = 255;
+                    }
+                }
+                if (round > 0 && (pair / 16) % 4 == 0)
+                    (round == 1 ? d : s)[4 * (rng() % 16) + 3] = uint8_t(rng() % 255);
+                const bool weighted = w >= 0;
+                const uint32_t wu = weighted ? uint32_t(w) : 0;
+                for (bool opaqueSource : {false, true}) {
+                    if (weighted && opaqueSource)
+                        continue;
+                    std::memcpy(want, d, 64);
+                    std::memcpy(got, d, 64);
+                    std::memcpy(got8, d, 64);
+                    for (int q = 0; q < 64; q += 16)
+                        weighted ? Sse2SrcOverBlocks::AlphaTarget<true>(s + q, want + q, wu)
+                                 : Sse2SrcOverBlocks::AlphaTarget<false>(s + q, want + q, wu);
+                    avx512::SrcOverAlphaTargetRun16(s, got, 1, wu, weighted, opaqueSource);
+                    avx2::SrcOverAlphaTargetRun(s, got8, 2, wu, weighted, opaqueSource);
+                    for (int i = 0; i < 64; ++i)
+                        if ((got[i] != want[i] || got8[i] != want[i]) && ++wrong <= 5)
+                            ADD_FAILURE()
+                                << "source over w " << w << " sa " << int(s[i / 4 * 4 + 3])
+                                << " da " << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << ": "
+                                << int(got[i]) << " want " << int(want[i]);
+                }
+                std::memcpy(plusWant, d, 64);
+                for (int q = 0; q < 64; q += 4)
+                    weighted ? layer::sep::Px<layer::plus::Rule>::Block(s + q, plusWant + q, wu)
+                             : layer::sep::Px<layer::plus::Rule>::Block(s + q, plusWant + q, 255);
+                // Both opaque-source forms of the sixteen-pixel blocks, then the eight-pixel ones.
+                for (int form = 0; form < 3; ++form) {
+                    const bool opaqueSource = form == 1;
+                    if (weighted && opaqueSource)
+                        continue;
+                    std::memcpy(plusGot, d, 64);
+                    if (form < 2)
+                        avx512::PlusAlphaTargetRun16(s, plusGot, 1, wu, weighted, opaqueSource);
+                    else
+                        avx2::PlusAlphaTargetRun(s, plusGot, 2, wu, weighted);
+                    for (int i = 0; i < 64; ++i)
+                        if (plusGot[i] != plusWant[i] && ++wrong <= 5)
+                            ADD_FAILURE()
+                                << "plus w " << w << " sa " << int(s[i / 4 * 4 + 3]) << " da "
+                                << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << ": "
+                                << int(plusGot[i]) << " want " << int(plusWant[i]);
+                }
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The sixteen- and eight-pixel divide backs on every colour and alpha they can meet (colour at most
+// alpha): plus of a transparent source composes c = m(d, da), which takes every value up to da as d
+// runs through the bytes, over a = da.
+TEST(LaneSrcOver, SixteenPixelDivideBackOfEveryColourAndAlpha) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2) || !avx512::Avx512Available())
+        GTEST_SKIP() << "no AVX-512";
+    std::vector<uint8_t> s(65536 * 4), d(65536 * 4);
+    std::mt19937 rng(53);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            s[4 * i + c] = uint8_t(rng());
+            d[4 * i + c] = uint8_t(i + 85 * c); // each channel through every byte
+        }
+        s[4 * i + 3] = 0;
+        d[4 * i + 3] = uint8_t(i >> 8);
+    }
+    std::vector<uint8_t> want = d, got = d;
+    for (uint32_t i = 0; i < 65536; ++i)
+        layer::sep::Px<layer::plus::Rule>::Block(&s[4 * i], &want[4 * i], 255);
+    std::vector<uint8_t> got8 = d;
+    avx512::PlusAlphaTargetRun16(s.data(), got.data(), 65536 / 16, 0, false, false);
+    avx2::PlusAlphaTargetRun(s.data(), got8.data(), 65536 / 8, 0, false); // the eight-pixel form
+    int wrong = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        if ((got[i] != want[i] || got8[i] != want[i]) && ++wrong <= 5)
+            ADD_FAILURE() << "d " << int(d[i]) << " da " << int(d[i / 4 * 4 + 3]) << ": "
+                          << int(got[i]) << " and " << int(got8[i]) << " want " << int(want[i]);
     EXPECT_EQ(wrong, 0);
 }
 

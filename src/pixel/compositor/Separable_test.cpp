@@ -443,6 +443,52 @@ TEST(SeparableRows, OperatorsMatchTheReferenceModel) {
     }
 }
 
+// Blocks of targets with alpha whose four alphas come to 255 store their colours without the
+// divide back: every mode's alpha-target operators on targets of alpha 255 (a frame whose opaque
+// flag is cleared), with one pixel in some rows below 255, against the model.
+TEST(SeparableRows, AlphaTargetBlocksOfAlpha255MatchTheReferenceModel) {
+    struct Mode {
+        int code;
+        const LayerOps* ops;
+    };
+    const Mode modes[] = {
+        {12, plus::kOps},       {13, minus::kOps},        {14, multiply::kOps},
+        {15, screen::kOps},     {17, darken::kOps},       {18, lighten::kOps},
+        {25, contrast::kOps},   {26, invert::kOps},       {27, invertrgb::kOps},
+        {28, grainmerge::kOps}, {29, grainextract::kOps}, {30, lineardodge::kOps},
+        {31, linearburn::kOps},
+    };
+    using ref::sep1::Op;
+    std::mt19937 rng(59);
+    for (const Mode& m : modes)
+        for (int variant : {0, 4}) {
+            const RowOp op = m.ops[variant].main;
+            const Op model = variant == 0 ? Op::Vector02 : Op::Vector46;
+            for (int trial = 0; trial < 40; ++trial) {
+                const uint32_t n = 6 + uint32_t(trial % 13) * 5;
+                std::vector<uint8_t> src(size_t(n) * 4 + 16), mine(size_t(n) * 4);
+                for (auto& b : src)
+                    b = uint8_t(rng());
+                for (auto& b : mine)
+                    b = uint8_t(rng());
+                for (size_t i = 3; i < mine.size(); i += 4)
+                    mine[i] = 255;
+                if (trial % 3 == 0)
+                    mine[4 * (1 + rng() % (n - 2)) + 3] = uint8_t(rng() % 255);
+                if (trial % 4 == 1) // sources of alpha 255 and 0 among them
+                    for (size_t i = 3; i < src.size(); i += 8)
+                        src[i] = trial % 8 == 1 ? 255 : 0;
+                std::vector<uint8_t> theirs = mine;
+                const uint32_t w = trial % 5 == 0 ? 255 : rng() & 255;
+                op(TargetView{mine.data(), n, 1, int32_t(mine.size())}, 0, 0, n, src.data(),
+                   RowWeights{w, w, w, w});
+                ref::sep1::Row(m.code, model, theirs.data(), src.data(), n, w, w, w);
+                ASSERT_EQ(mine, theirs)
+                    << "code " << m.code << " variant " << variant << " n " << n << " w " << w;
+            }
+        }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Whole compositions through CompositeLayer.
 

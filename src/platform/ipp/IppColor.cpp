@@ -139,13 +139,89 @@ __attribute__((target("avx2"))) int32_t ToHLSRowAvx2(const uint8_t* s, int32_t w
 }
 #endif
 
+#if defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics pass _mm512_undefined_* values (self-initialised on purpose) to the
+// builtins, which -Wmaybe-uninitialized reports wherever they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define QC_AVX512 __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
+
+// Round8 of eight values, each lane as the scalar form gives it.
+QC_AVX512 inline __m256i Round8x8(__m512d v) {
+    const __m512d whole = _mm512_roundscale_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __mmask8 up =
+        _mm512_cmp_pd_mask(_mm512_sub_pd(v, whole), _mm512_set1_pd(0.5), _CMP_GE_OQ);
+    __m512d r = _mm512_add_pd(whole, _mm512_maskz_mov_pd(up, _mm512_set1_pd(1.0)));
+    r = _mm512_mask_mov_pd(r, _mm512_cmp_pd_mask(v, _mm512_set1_pd(255), _CMP_GE_OQ),
+                           _mm512_set1_pd(255));
+    r = _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_GT_OQ), r); // NaN, <= 0
+    return _mm512_cvttpd_epi32(r);
+}
+
+// The low bytes of eight 32-bit lanes, stored as eight bytes.
+QC_AVX512 inline void StoreLowBytes8(uint8_t* to, __m256i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm256_cvtepi32_epi8(v));
+}
+
+// ToHLSRowAvx2's lanes, eight pixels at a time (the same operations in the same order).
+QC_AVX512 int32_t ToHLSRowAvx512(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l,
+                                 uint8_t* sat, uint8_t* a) {
+    int32_t x = 0;
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    for (; x + 8 <= width; x += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + int64_t(x) * 4));
+        const __m256i b = _mm256_and_si256(px, lowByte);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(px, 8), lowByte);
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(px, 16), lowByte);
+        const __m256i alpha = _mm256_srli_epi32(px, 24);
+        const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
+        const __m256i mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
+        const __m256i d = _mm256_sub_epi32(mx, mn), sum = _mm256_add_epi32(mx, mn);
+        const __m256i light = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1)), 1);
+        const __mmask8 isR = _mm256_cmpeq_epi32_mask(mx, r);
+        const __mmask8 isG = __mmask8(~isR & _mm256_cmpeq_epi32_mask(mx, g));
+        const __mmask8 isB = __mmask8(~(isR | isG));
+        const __m256i n = _mm256_mask_mov_epi32(
+            _mm256_mask_mov_epi32(_mm256_sub_epi32(r, g), isG, _mm256_sub_epi32(b, r)), isR,
+            _mm256_sub_epi32(g, b));
+        const __m512d dd = _mm512_cvtepi32_pd(d), sumd = _mm512_cvtepi32_pd(sum);
+        const __mmask8 below = _mm256_cmpgt_epi32_mask(_mm256_set1_epi32(256), sum);
+        const __m512d den =
+            _mm512_mask_mov_pd(_mm512_sub_pd(_mm512_set1_pd(510), sumd), below, sumd);
+        const __m512d satv = _mm512_div_pd(_mm512_mul_pd(_mm512_set1_pd(255.0), dd), den);
+        const __m512d base = _mm512_add_pd(_mm512_maskz_mov_pd(isG, _mm512_set1_pd(120)),
+                                           _mm512_maskz_mov_pd(isB, _mm512_set1_pd(240)));
+        const __m512d turn =
+            _mm512_div_pd(_mm512_mul_pd(_mm512_set1_pd(60.0), _mm512_cvtepi32_pd(n)), dd);
+        __m512d deg = _mm512_mask_mov_pd(_mm512_add_pd(base, turn), isR, turn);
+        deg = _mm512_add_pd(
+            deg, _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(deg, _mm512_setzero_pd(), _CMP_LT_OQ),
+                                     _mm512_set1_pd(360.0)));
+        const __m512d huev =
+            _mm512_div_pd(_mm512_mul_pd(deg, _mm512_set1_pd(255.0)), _mm512_set1_pd(360.0));
+        const __mmask8 colour = _mm256_cmpneq_epi32_mask(d, _mm256_setzero_si256());
+        StoreLowBytes8(h + x, _mm256_maskz_mov_epi32(colour, Round8x8(huev)));
+        StoreLowBytes8(l + x, light);
+        StoreLowBytes8(sat + x, _mm256_maskz_mov_epi32(colour, Round8x8(satv)));
+        StoreLowBytes8(a + x, alpha);
+    }
+    return x;
+}
+#pragma GCC diagnostic pop
+#endif
+
 // One row of ToHLS through the tables.
 void ToHLSRow(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l, uint8_t* sat, uint8_t* a) {
     int32_t x = 0;
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx512 =
+        avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+    if (avx512)
+        x = ToHLSRowAvx512(s, width, h, l, sat, a);
     if (avx2)
-        x = ToHLSRowAvx2(s, width, h, l, sat, a);
+        x += ToHLSRowAvx2(s + int64_t(x) * 4, width - x, h + x, l + x, sat + x, a + x);
 #endif
     if (x == width)
         return;

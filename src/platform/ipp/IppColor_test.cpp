@@ -42,7 +42,16 @@ TEST(IppColor, HlsOfEveryColourFollowsTheFormula) {
             row[i * 4] = uint8_t(i), row[i * 4 + 1] = uint8_t(i >> 8), row[i * 4 + 2] = uint8_t(r);
             row[i * 4 + 3] = uint8_t(i * 7);
         }
+        // Rows of 253 first (groups of eight and four, then single pixels), then whole rows.
+        ASSERT_EQ(BGRToHLS_AC4P4(row.data(), 1024, planes, 256, {253, 256}), 0);
+        std::vector<uint8_t> h253 = h, l253 = l, s253 = s;
         ASSERT_EQ(BGRToHLS_AC4P4(row.data(), 1024, planes, 256, {256, 256}), 0);
+        for (int i = 0; i < 65536; ++i)
+            if ((i & 0xFF) < 253) {
+                ASSERT_EQ(h253[i], h[i]) << "narrow row, pixel " << (i & 0xFF);
+                ASSERT_EQ(l253[i], l[i]);
+                ASSERT_EQ(s253[i], s[i]);
+            }
         for (int i = 0; i < 65536; ++i) {
             int eh, el, es;
             HlsModel(r, i >> 8, i & 0xFF, eh, el, es);

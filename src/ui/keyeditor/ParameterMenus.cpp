@@ -355,13 +355,22 @@ bool CParameterSettings::ApplyKeyTemplate(UINT id, bool recordUndo) {
     }
     auto* container = dynamic_cast<CDiagramEntityContainer*>(object->GetContainer());
     if (curve) {
-        // An index beyond the application's collection does nothing.
+        // The undo step holds the keys as they were: the parameter as it was is put back for the
+        // snapshot and the template's keys after it. An index beyond the application's collection
+        // does nothing, the undo stack included.
+        const std::unique_ptr<CBaseParameter> before =
+            recordUndo && container ? p->Clone() : nullptr;
         const std::optional<int> mode =
             dialogs ? dialogs->ApplyCurveTemplate(int(id - kFirstCurveTemplate), p) : std::nullopt;
         if (!mode)
             return false;
-        if (recordUndo && container)
+        if (before) {
+            const std::unique_ptr<CBaseParameter> applied = p->Clone();
+            before->CopyFrom(p, 0);
+            p->RecalcCurves();
             container->Snapshot(CUndoInfo("Undo changes to control points", 0, object));
+            applied->CopyFrom(p, 0);
+        }
         if (*mode != p->GetChangingMode())
             p->SetChangingModeQuiet(*mode);
     } else {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/langstrings/LanguageManager.h"
+#include "model/container/ContainerTestSupport.h"
 #include "model/params/KeyView.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Gallery.h"
@@ -200,6 +201,70 @@ TEST_F(KeyEditorMenus, TemplatesCancelledLeaveNothingAndAppliedOnesOneStep) {
         EXPECT_FALSE(page.ApplyKeyTemplate(id, true)) << id;
     EXPECT_EQ(int(dialogs.runs.size()), runs);
     EXPECT_EQ(container.GetUndoCount(), steps);
+}
+
+// Undo after a curve template gives back the keys and the changing mode it replaced, and redo
+// the template's: the page edits an object of a scene's container, whose undo steps hold copies
+// of its objects.
+TEST(KeyEditorCurveTemplates, UndoRestoresTheKeysTheTemplateReplaced) {
+    wk::test::Harness h;
+    settings::GetAppParams().TimelineScaleMode = 0;
+    containertest::Settings containerSettings;
+    objtest::RegisterTestObjectClasses();
+    objtest::CTestScene scene;
+    CObjectsContainer container(&scene);
+    container.SetUndoLimit(20);
+    CBaseObject* object = objtest::MakeDrawable(-1, 0, 101);
+    {
+        // A copy keeps only the parameters in a category.
+        auto common = std::make_unique<CParameterCat>(nullptr, 1, "Common");
+        auto p = std::make_unique<CParameterComplexDouble>(common.get(), std::pair{0.0, 100.0},
+                                                           "Level", "Level");
+        object->GetParameters().push_back(std::move(common));
+        p->SetRange(0.0, 100.0);
+        SetKeys(*p, {{0, 10}, {1, 90}}, 2);
+        object->GetParameters().push_back(std::move(p));
+    }
+    ObjectRef hold = ObjectRef::Attach(object);
+    ASSERT_TRUE(container.Add(object, -1));
+    const auto level = [&] {
+        CBaseObject* o = container.GetSize() ? container.GetObjectAt(0) : nullptr;
+        return o ? o->FindParameter("Level") : nullptr;
+    };
+    const auto keys = [](CBaseParameter* p) {
+        std::vector<std::string> out;
+        CKeyView k(p);
+        for (int i = 0; i < k.Count(); ++i)
+            out.push_back(std::to_string(k.Position(i)) + ":" + std::to_string(k.StoredValue(i)));
+        return out;
+    };
+    wk::Wnd panel;
+    ASSERT_TRUE(panel.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 900, 300},
+                               nullptr, 0));
+    TabHost host(&panel);
+    Dialogs dialogs;
+    CParameterSettings page;
+    page.SetObject(object, level());
+    page.SetHost(&host);
+    ASSERT_TRUE(page.Create(&panel, POINT{0, 0}, 500));
+    SetKeyTemplateDialogs(&dialogs);
+    const auto before = keys(level());
+    const int mode = level()->GetChangingMode();
+    ASSERT_NE(mode, 3);
+    const bool applied = page.ApplyKeyTemplate(22500, true);
+    SetKeyTemplateDialogs(nullptr);
+    ASSERT_TRUE(applied);
+    const auto templated = keys(level());
+    ASSERT_NE(templated, before);
+    ASSERT_EQ(container.GetUndoCount(), 1);
+    container.Undo();
+    ASSERT_TRUE(level());
+    EXPECT_EQ(keys(level()), before);
+    EXPECT_EQ(level()->GetChangingMode(), mode);
+    container.Redo();
+    ASSERT_TRUE(level());
+    EXPECT_EQ(keys(level()), templated);
+    EXPECT_EQ(level()->GetChangingMode(), 3);
 }
 
 TEST_F(KeyEditorMenus, TemplateGalleriesAndTheirItemsReachTheParameter) {

@@ -221,7 +221,8 @@ TEST_F(WMInstallerTest, HostileServersHoldOnlyTheWorker) {
         const char* mode;
         const char* words;
     } cases[] = {{"silent", "no reply within 1500 ms"},
-                 {"drip", "no reply within 1500 ms"},
+                 {"drip", "no whole reply header within 2500 ms (the connect and reply limits, "
+                          "1000 + 1500 ms)"},
                  {"liar", "slower than 50 bytes a second over 1000 ms"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -61,9 +61,12 @@ inline Half HalfOf(__m128i s16, __m128i d16) {
 
 // A block composed and waiting for its divide back: the colour lanes and the divisor. Finish
 // stores it (StoreDivided).
+// With `whole` (every alpha 255) the division would give the colours themselves, capped at
+// 255, and is left out.
 struct Divided {
     Halves c;
     Sse2Lanes::Divisor div;
+    bool whole = false;
     [[gnu::always_inline]] inline void Finish(uint8_t* d) const;
 };
 // Stores the pixels of a composed block divided back (block rule: nearest even of the
@@ -74,6 +77,12 @@ struct Divided {
     Store4(d, Sse2Lanes::DivideBackBy(p.c, p.div));
 }
 [[gnu::always_inline]] inline void Divided::Finish(uint8_t* d) const {
+    if (whole) {
+        // min(c, 255) of unsigned lanes: c - (c - 255 saturated at 0).
+        auto cap = [](__m128i x) { return _mm_sub_epi16(x, _mm_subs_epu16(x, Set255())); };
+        Store4(d, OpaqueAlpha(Narrow({cap(c.lo), cap(c.hi)})));
+        return;
+    }
     StoreDivided(d, *this);
 }
 

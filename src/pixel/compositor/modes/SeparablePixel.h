@@ -181,9 +181,18 @@ inline __m128i KeepAlphaBytes(__m128i packed, __m128i alpha) {
 enum class Target { Alpha, Opaque, Opaque1, Opaque3 };
 
 // A block of a target with alpha composed (colour lanes c, alpha lanes a), its division started:
-// the row walk stores it after composing the next block (pd::WalkDivided).
+// the row walk stores it after composing the next block (pd::WalkDivided). Where the four alphas
+// are 255 (a target of alpha 255 whose opaque flag is cleared, or a covering source) no division
+// is needed: dividing by 255 gives the colours, capped at 255.
 [[gnu::always_inline]] inline pd::lanes::Divided Divided(const Halves& c, const Halves& a) {
-    return {c, Sse2Lanes::DivisorOf(a)};
+    // The alphas capped at 255 as the divide back caps them: four bytes of 255 divide by 255.
+    const __m128i alphaBytes = _mm_packus_epi16(a.lo, a.hi);
+    pd::lanes::Divided out{c, {}};
+    if (AllAlpha255(alphaBytes))
+        out.whole = true;
+    else
+        out.div = Sse2Lanes::DivisorOfBytes(alphaBytes);
+    return out;
 }
 
 // Whether the opaque blocks of K (variant 1 or the others) always write alpha 255; where they

@@ -60,8 +60,11 @@ struct Sse2Sum {
 using Sse2Ops = gaussian::TwoRegisterOps<Sse2Sum, 3, true>;
 
 GaussianPasses SelectPasses(uint32_t features) {
-    if (features & kAvx)
-        return features & kFma ? GaussianPassesAvxFma() : GaussianPassesAvx();
+    if (features & kAvx) {
+        GaussianPasses p = features & kFma ? GaussianPassesAvxFma() : GaussianPassesAvx();
+        GaussianPassesAvx512((features & kFma) != 0, p);
+        return p;
+    }
     if (features & kFma)
         return GaussianPassesFma();
     if (features & kSse2)

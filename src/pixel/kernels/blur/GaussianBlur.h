@@ -38,5 +38,8 @@ GaussianPasses GaussianPassesSse2();
 GaussianPasses GaussianPassesFma();
 GaussianPasses GaussianPassesAvx();
 GaussianPasses GaussianPassesAvxFma();
+// The AVX passes (fused or not) with eight lines in flight, the same bytes; false where the
+// processor lacks AVX-512 (F, VL).
+bool GaussianPassesAvx512(bool fused, GaussianPasses& passes);
 
 } // namespace qc::pixel

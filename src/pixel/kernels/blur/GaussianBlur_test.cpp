@@ -180,16 +180,28 @@ TEST(GaussianBlur, InPlaceEqualsASeparateTarget) {
 // The passes filter several lines side by side; each line must come out as when it is filtered
 // alone, in every variant, and the rows read from a separate image as in place.
 TEST(GaussianBlur, LinesSideBySideEqualLinesAlone) {
-    const GaussianPasses variants[] = {GaussianPassesPlain(), GaussianPassesSse2(),
-                                       GaussianPassesFma(), GaussianPassesAvx(),
-                                       GaussianPassesAvxFma()};
-    const bool runs[] = {true, true, bool(__builtin_cpu_supports("fma")),
+    GaussianPasses wide[2] = {};
+    const bool hasWide =
+        GaussianPassesAvx512(false, wide[0]) && GaussianPassesAvx512(true, wide[1]);
+    const GaussianPasses variants[] = {GaussianPassesPlain(),
+                                       GaussianPassesSse2(),
+                                       GaussianPassesFma(),
+                                       GaussianPassesAvx(),
+                                       GaussianPassesAvxFma(),
+                                       wide[0],
+                                       wide[1]};
+    const bool runs[] = {true,
+                         true,
+                         bool(__builtin_cpu_supports("fma")),
                          bool(__builtin_cpu_supports("avx")),
-                         __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma")};
-    for (int v = 0; v < 5; ++v) {
+                         __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma"),
+                         hasWide,
+                         hasWide};
+    for (int v = 0; v < 7; ++v) {
         if (!runs[v])
             continue;
-        for (auto [w, h] : {std::pair{23, 11}, std::pair{9, 30}, std::pair{3, 7}}) {
+        for (auto [w, h] :
+             {std::pair{23, 11}, std::pair{9, 30}, std::pair{3, 7}, std::pair{71, 19}}) {
             SizedImages im(w, h, w, h, 1.0);
             const int32_t pitch = w * 4;
             auto* base = reinterpret_cast<uint8_t*>(im.source.data());

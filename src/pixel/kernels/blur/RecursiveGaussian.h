@@ -34,6 +34,15 @@ inline Coefficients CoefficientsFor(double radius) {
     return {1 - (n1 + n2 + n3) * b0, n1 * b0, n2 * b0, n3 * b0};
 }
 
+// How many neighbouring pixels one V of Ops holds (Ops::kPixels, 1 where it says nothing): each
+// is the sample of its own line, the lines side by side in memory.
+template <class Ops> constexpr int PixelsOf() {
+    if constexpr (requires { Ops::kPixels; })
+        return Ops::kPixels;
+    else
+        return 1;
+}
+
 // Calls f(std::integral_constant<int, j>) for j = 0 .. N - 1, unrolled.
 template <int N, class F> inline void ForEach(F&& f) {
     [&]<int... J>(std::integer_sequence<int, J...>) {
@@ -56,29 +65,52 @@ inline const double* Opaque(const double* p) {
 // filtered alone. The forward sums go to w, sample k of line j at w + 4 (k N + j); the backward
 // sums are written straight back over the lines, the N pixels of one step together where the
 // variant can: by Ops::StoreAdjacent when the lines are neighbouring columns (Adjacent), else by
-// Ops::StoreSpread (Spread).
+// Ops::StoreSpread (Spread). Where Ops holds the samples of two lines that are not neighbours in
+// memory (Ops::LoadPair, Ops::StorePair), the second line of each lies pairStep bytes after the
+// first (fromPairStep in the input).
 template <class Ops, int N, bool Adjacent = false, bool Spread = false>
 void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lineStep,
                  int64_t fromLineStep, int64_t sampleStep, double* w, const typename Ops::V& b,
-                 const typename Ops::V& b1, const typename Ops::V& b2, const typename Ops::V& b3) {
+                 const typename Ops::V& b1, const typename Ops::V& b2, const typename Ops::V& b3,
+                 int64_t pairStep = 0, int64_t fromPairStep = 0) {
     using V = typename Ops::V;
+    constexpr bool kPairs = requires(const uint8_t* p) {
+        Ops::LoadPair(p, int64_t(0));
+    };
+    struct Io {
+        int64_t pair, fromPair;
+        V Load(const uint8_t* p) const {
+            if constexpr (kPairs)
+                return Ops::LoadPair(p, fromPair);
+            else
+                return Ops::Load(p);
+        }
+        void Store(uint8_t* p, const V& v) const {
+            if constexpr (kPairs)
+                Ops::StorePair(p, pair, v);
+            else
+                Ops::Store(p, v);
+        }
+    };
+    const Io io{pairStep, fromPairStep};
     const int32_t m = length - 1;
     auto px = [&](int j, int32_t k) { return base + j * lineStep + k * sampleStep; };
     auto in = [&](int j, int32_t k) { return from + j * fromLineStep + k * sampleStep; };
-    auto at = [&](int j, int32_t k) { return w + 4 * (int64_t(k) * N + j); };
+    constexpr int64_t kDoubles = 4 * PixelsOf<Ops>();
+    auto at = [&](int j, int32_t k) { return w + kDoubles * (int64_t(k) * N + j); };
     V s0[N], s1[N], s2[N];
     ForEach<N>([&](auto j) {
-        const V x = Ops::Load(in(j, 0));
+        const V x = io.Load(in(j, 0));
         s0[j] = Ops::Step(b, x, b1, x, b2, x, b3, x);
         Ops::Put(at(j, 0), s0[j]);
     });
     ForEach<N>([&](auto j) {
-        const V x = Ops::Load(in(j, 1));
+        const V x = io.Load(in(j, 1));
         s1[j] = Ops::Step(b, x, b1, s0[j], b2, s0[j], b3, s0[j]);
         Ops::Put(at(j, 1), s1[j]);
     });
     ForEach<N>([&](auto j) {
-        const V x = Ops::Load(in(j, 2));
+        const V x = io.Load(in(j, 2));
         s2[j] = Ops::Step(b, x, b1, s1[j], b2, s0[j], b3, s0[j]);
         Ops::Put(at(j, 2), s2[j]);
     });
@@ -89,7 +121,7 @@ void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lin
     constexpr bool reload = Ops::kReload && !Adjacent;
     for (int32_t k = 3; k <= m; ++k)
         ForEach<N>([&](auto j) {
-            const V x = Ops::Load(in(j, k));
+            const V x = io.Load(in(j, k));
             if constexpr (reload) {
                 s2[j] = Ops::Step(b, x, b1, s2[j], b2, Ops::Get(Opaque(at(j, k - 2))), b3,
                                   Ops::Get(Opaque(at(j, k - 3))));
@@ -106,21 +138,21 @@ void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lin
     ForEach<N>([&](auto j) {
         const V f = Ops::Get(at(j, m));
         s0[j] = Ops::Step(b, f, b1, f, b2, f, b3, f);
-        Ops::Store(px(j, m), s0[j]);
+        io.Store(px(j, m), s0[j]);
         if constexpr (reload)
             Ops::Put(at(j, m), s0[j]);
     });
     ForEach<N>([&](auto j) {
         const V f = Ops::Get(at(j, m - 1));
         s1[j] = Ops::Step(b, f, b1, s0[j], b2, s0[j], b3, s0[j]);
-        Ops::Store(px(j, m - 1), s1[j]);
+        io.Store(px(j, m - 1), s1[j]);
         if constexpr (reload)
             Ops::Put(at(j, m - 1), s1[j]);
     });
     ForEach<N>([&](auto j) {
         const V f = Ops::Get(at(j, m - 2));
         s2[j] = Ops::Step(b, f, b1, s1[j], b2, s0[j], b3, s0[j]);
-        Ops::Store(px(j, m - 2), s2[j]);
+        io.Store(px(j, m - 2), s2[j]);
         if constexpr (reload)
             Ops::Put(at(j, m - 2), s2[j]);
     });
@@ -131,12 +163,12 @@ void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lin
                 s2[j] = Ops::Step(b, f, b1, s2[j], b2, Ops::Get(Opaque(at(j, k + 2))), b3,
                                   Ops::Get(Opaque(at(j, k + 3))));
                 if constexpr (!Adjacent && !Spread)
-                    Ops::Store(px(j, k), s2[j]);
+                    io.Store(px(j, k), s2[j]);
                 Ops::Put(at(j, k), s2[j]);
             } else {
                 const V s = Ops::Step(b, f, b1, s2[j], b2, s1[j], b3, s0[j]);
                 if constexpr (!Adjacent && !Spread)
-                    Ops::Store(px(j, k), s);
+                    io.Store(px(j, k), s);
                 s0[j] = s1[j];
                 s1[j] = s2[j];
                 s2[j] = s;
@@ -175,7 +207,8 @@ bool FilterLines(uint8_t* base, int32_t lines, int32_t length, int64_t lineStep,
         return true;
     }
     const int32_t group = lines >= N ? N : 1;
-    double* w = static_cast<double*>(ipp::Malloc(size_t(length) * 4 * group * sizeof(double)));
+    double* w = static_cast<double*>(
+        ipp::Malloc(size_t(length) * 4 * PixelsOf<Ops>() * group * sizeof(double)));
     if (!w) {
         copyInput();
         return false;
@@ -190,7 +223,7 @@ bool FilterLines(uint8_t* base, int32_t lines, int32_t length, int64_t lineStep,
         Ops::StoreAdjacent(p, v);
     };
     if constexpr (canAdjacent) {
-        if (lineStep == 4)
+        if (lineStep == 4 * PixelsOf<Ops>())
             for (; l + N <= lines; l += N)
                 FilterGroup<Ops, N, true>(base + l * lineStep, from + l * fromLineStep, length,
                                           lineStep, fromLineStep, sampleStep, w, b, b1, b2, b3);

@@ -19,6 +19,7 @@
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/media/core/SeekAbandon.h"
 #include "platform/media/player/PlayerObjects.h"
 #include "platform/media/player/Presenters.h"
 #include "platform/media/player/SdlAudio.h"
@@ -671,6 +672,8 @@ private:
             m_quit = true;
             m_cv.notify_all();
         }
+        if (m_abandonable && m_playVideo)
+            (void)m_playVideo->PutProperty(kKeyAbandonSeek, Value(true));
         if (m_decoder.joinable())
             m_decoder.join();
         if (m_presenter.joinable())
@@ -807,6 +810,11 @@ private:
             if (m_sink)
                 m_sink->SetPaused(true);
         }
+        // A source that can give up a read from another thread lets a later seek or stop go on
+        // without waiting for the frame in progress.
+        Value abandon;
+        m_abandonable = hasVideo && SUCCEEDED(video->GetProperty(kKeyAbandonSeek, abandon)) &&
+                        abandon == Value(true);
         m_decoder = std::thread([this] { DecodeLoop(); });
         m_presenter = std::thread([this] { PresentLoop(); });
         SetState(paused ? kPlayerPaused : kPlayerPlaying, ms);
@@ -861,6 +869,8 @@ private:
                     frame && frame->GetWidth() > 0 && frame->GetHeight() > 0 &&
                     (frame->GetPixelFormat() & ~kPixelFormatBottomUp) == kPixelFormatBGRA;
                 l.lock();
+                if (r == E_ABORT && m_quit)
+                    return; // given up for the session's end
                 if (SUCCEEDED(r) && usable) {
                     auto times = media::Query<IMediaSample>(frame);
                     m_nextVideoMs = times ? times->GetStart() : m_nextVideoMs + m_frameMs;
@@ -1109,6 +1119,7 @@ private:
     Ref<IVideoFrame> m_lastFrame;
     double m_lastFrameMs = 0;
     bool m_active = false, m_quit = false, m_finished = false, m_failed = false;
+    bool m_abandonable = false; // the session's video source takes kKeyAbandonSeek
     bool m_paused = false, m_prerolled = false, m_needsRestart = false, m_stepped = false;
     std::int32_t m_stepRequests = 0;
     double m_heldPosition = std::numeric_limits<double>::quiet_NaN();

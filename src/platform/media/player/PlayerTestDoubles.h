@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/Player.h"
+#include "platform/media/core/SeekAbandon.h"
 #include "platform/media/player/AudioSink.h"
 #include "platform/media/player/Presenters.h"
 
@@ -37,6 +39,17 @@ public:
     explicit CTestSource(SourceSpec spec) : m_spec(spec), m_rate(spec.sampleRate) {}
     std::atomic<int> reads{0};
     std::function<void()> onRead; // called in each ReadFrame, on the reading thread
+    // With `abandonable` the source takes kKeyAbandonSeek from any thread; a read of frame
+    // `blockFrom` or later then waits until it is given up and answers E_ABORT (after 20 s it
+    // gives up by itself, and `givenUp` stays false).
+    bool abandonable = false;
+    int blockFrom = -1;
+    std::atomic<bool> givenUp{false};
+    // Waits until a read waits as above; false after 20 s.
+    bool WaitForBlockedRead() {
+        std::unique_lock l(m_blockLock);
+        return m_blockCv.wait_for(l, std::chrono::seconds(20), [&] { return m_blocked; });
+    }
 
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(IMediaSource);
@@ -81,6 +94,14 @@ public:
         ++reads;
         if (onRead)
             onRead();
+        if (blockFrom >= 0 && m_next >= blockFrom) {
+            std::unique_lock l(m_blockLock);
+            m_blocked = true;
+            m_blockCv.notify_all();
+            givenUp = m_blockCv.wait_for(l, std::chrono::seconds(20), [&] { return m_abandon; });
+            m_blocked = m_abandon = false;
+            return E_ABORT;
+        }
         while (std::find(m_spec.skip.begin(), m_spec.skip.end(), m_next) != m_spec.skip.end())
             ++m_next;
         if (m_next == m_spec.failVideoAt)
@@ -134,8 +155,20 @@ public:
         m_sample += n;
         return CreatePcmSample(pcm.data(), pcm.size(), f, start, sample);
     }
-    Result PutProperty(std::string_view, const Value&) override { return S_OK; }
-    Result GetProperty(std::string_view, Value&) override { return E_FAIL; }
+    Result PutProperty(std::string_view key, const Value&) override {
+        if (abandonable && key == kKeyAbandonSeek) {
+            std::lock_guard l(m_blockLock);
+            m_abandon = m_blocked; // only a read in progress is given up
+            m_blockCv.notify_all();
+        }
+        return S_OK;
+    }
+    Result GetProperty(std::string_view key, Value& value) override {
+        if (!abandonable || key != kKeyAbandonSeek)
+            return E_FAIL;
+        value = Value(true);
+        return S_OK;
+    }
     Result Execute(std::int32_t, Object*, Ref<Object>*) override { return E_NOTIMPL; }
 
 private:
@@ -144,6 +177,9 @@ private:
     std::int32_t m_rate;
     int m_next = 0;
     std::int64_t m_sample = 0;
+    std::mutex m_blockLock;
+    std::condition_variable m_blockCv;
+    bool m_blocked = false, m_abandon = false;
 };
 
 // The device side the test drives: what was opened, the pause state, and the samples pulled.

@@ -447,6 +447,29 @@ TEST(PlayerTest, CueSeekAndStepShowFramesWithoutPlaying) {
     EXPECT_EQ(rig.FrameNumber(rig.presenter->Count() - 1), 25);
 }
 
+// A seek while the frame of the seek before is still being read gives that read up: the player
+// does not wait for it, plays on from the later seek and reports no failure.
+TEST(PlayerTest, ASeekGivesUpTheReadOfTheSeekBefore) {
+    SourceSpec spec;
+    spec.audio = false;
+    Rig rig(spec);
+    rig.source->abandonable = true;
+    rig.source->blockFrom = 50;
+    ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+    ASSERT_TRUE(rig.presenter->WaitForCount(1, 20000));
+    qc::test::LogCapture log;
+    ASSERT_EQ(rig.player->Seek(2400), S_OK); // frame 60: its read waits
+    ASSERT_TRUE(rig.source->WaitForBlockedRead());
+    const std::size_t shown = rig.presenter->Count();
+    ASSERT_EQ(rig.player->Seek(400), S_OK); // frame 10
+    EXPECT_TRUE(rig.source->givenUp.load());
+    ASSERT_TRUE(rig.presenter->WaitForCount(shown + 1, 20000));
+    EXPECT_EQ(rig.FrameNumber(shown), 10);
+    EXPECT_EQ(rig.State(), kPlayerPlaying);
+    EXPECT_FALSE(log.Has("Reading a frame failed"));
+    ASSERT_EQ(rig.player->Stop(), S_OK);
+}
+
 // The queue never holds more frames than "SetMaxVideoBufferSize"; command 202 seeks and plays.
 TEST(PlayerTest, BufferSizesBoundTheQueue) {
     Rig rig;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,7 @@ extern "C" {
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/ProcessorKeys.h"
+#include "platform/media/core/SeekAbandon.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/DecoderBudget.h"
 #include "platform/media/reader/FfmpegUtil.h"
@@ -48,6 +51,10 @@ constexpr std::string_view kDecodeAheadKey = kKeyDecodeAheadFrames;
 constexpr std::int32_t kMaxDecodeAhead = 8;
 // Reads in a row that went on from the frame before, before the worker starts.
 constexpr int kSequentialReadsToDecodeAhead = 2;
+// How many packets a seek reads ahead at most to tell whether a picture before the target is
+// shown, and how many packet times it remembers (more than the deepest reordering of H.264).
+constexpr std::size_t kMaxLookAhead = 16;
+constexpr std::size_t kRememberedPacketTimes = 48;
 
 double ToMs(std::int64_t ts, AVRational tb) {
     return ff::ToMs(ts, tb.num, tb.den);
@@ -796,6 +803,18 @@ public:
     }
 
     Result PutProperty(std::string_view key, const Value& value) override {
+        if (key == kKeyAbandonSeek) {
+            // From any thread: nothing else is touched.
+            m_abandons.fetch_add(1);
+            return S_OK;
+        }
+        if (key == kKeySeekGroup) {
+            const auto group = value.AsUInt64();
+            if (!group)
+                return E_INVALIDARG;
+            m_seekGroup = *group;
+            return S_OK;
+        }
         if (key == kDecodeAheadKey) {
             const auto depth = value.AsInt64();
             if (!depth)
@@ -809,6 +828,10 @@ public:
     }
 
     Result GetProperty(std::string_view key, Value& value) override {
+        if (key == kKeyAbandonSeek) {
+            value = Value(true); // a seek in progress can be given up
+            return S_OK;
+        }
         std::lock_guard call(m_callLock);
         if (key == "GoProExist") {
             bool found = false;
@@ -1147,8 +1170,10 @@ private:
         m_hwActive = false;
         av_frame_free(&m_next);
         av_frame_free(&m_last);
+        av_frame_free(&m_abandonedHeld);
         av_frame_free(&m_still);
         avcodec_free_context(&m_dec);
+        ForgetReadPackets();
         av_packet_free(&m_packet);
         ff::FreeScaler(&m_sws);
         m_decEof = m_flushed = false;
@@ -1224,6 +1249,7 @@ private:
         }
         for (unsigned i = 0; i < m_ctx->nb_streams; ++i)
             m_ctx->streams[i]->discard = st->index == int(i) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        m_skipNotShown = SkipsPicturesNotShown();
         if (m_resume) {
             // Going on after a release: back to where the last frame was.
             Result r = SeekTo(m_seekTarget, true);
@@ -1277,8 +1303,10 @@ private:
         if (err < 0)
             return ff::FromAvError(err);
         avcodec_flush_buffers(m_dec);
+        ForgetReadPackets();
         av_frame_free(&m_next);
         av_frame_free(&m_last);
+        av_frame_free(&m_abandonedHeld);
         m_decEof = m_flushed = false;
         m_seekPending = shown;
         m_seekTarget = target;
@@ -1320,6 +1348,7 @@ private:
             return false;
         QC_LOG_DEBUG("Stream %d sought back to %lld", st->index, static_cast<long long>(from));
         avcodec_flush_buffers(m_dec);
+        ForgetReadPackets();
         m_decEof = m_flushed = false;
         m_seekFrom = from;
         return true;
@@ -1333,8 +1362,9 @@ private:
         return m_haveLast ? m_lastPts + 1 : 0;
     }
 
-    // Decodes the next picture of the current stream. S_FALSE at the end.
-    Result Decode(AVFrame** out) {
+    // Decodes the next picture of the current stream. S_FALSE at the end. With the time a seek
+    // shows, pictures not shown then may be left out.
+    Result Decode(AVFrame** out, std::optional<std::int64_t> shownAt = {}) {
         AVFrame* f = av_frame_alloc();
         if (!f)
             return E_OUTOFMEMORY;
@@ -1364,7 +1394,7 @@ private:
                 av_frame_free(&f);
                 return ff::FromAvError(err);
             }
-            if (m_decEof) {
+            if (m_decEof && m_looked.empty()) {
                 if (m_flushed) {
                     av_frame_free(&f);
                     return S_FALSE;
@@ -1373,22 +1403,125 @@ private:
                 m_flushed = true;
                 continue;
             }
-            err = av_read_frame(m_ctx, m_packet);
+            AVPacket* packet = nullptr;
+            if (!m_looked.empty()) {
+                packet = m_looked.front();
+                m_looked.pop_front();
+            } else {
+                Result r = ReadVideoPacket(m_packet);
+                if (r == S_FALSE)
+                    continue; // the end: the decoder is drained next
+                if (FAILED(r)) {
+                    av_frame_free(&f);
+                    return r;
+                }
+                packet = m_packet;
+            }
+            const bool skip = shownAt && NotShownBefore(*packet, *shownAt);
+            m_dec->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            m_notDecoded += skip;
+            // A damaged packet is skipped; the decoder goes on with the next one.
+            (void)avcodec_send_packet(m_dec, packet);
+            if (packet == m_packet)
+                av_packet_unref(m_packet);
+            else
+                av_packet_free(&packet);
+        }
+    }
+
+    // ---- Pictures a seek does not show ----
+    // After a seek the decoder decodes on from the key frame to the picture shown at the target;
+    // a picture that nothing refers to (H.264 nal_ref_idc 0, an HEVC sub-layer non-reference
+    // picture) and that a later one at or before the target replaces is neither decoded nor
+    // converted. Which pictures those are is told by
+    // the packets' presentation times, looking a few packets ahead where needed, so the frames
+    // given are those of a plain decode.
+
+    // The next packet of the current video stream from the demuxer into `into`; S_FALSE at the
+    // end.
+    Result ReadVideoPacket(AVPacket* into) {
+        for (;;) {
+            const int err = av_read_frame(m_ctx, into);
             if (err == AVERROR_EOF) {
                 m_decEof = true;
-                continue;
+                return S_FALSE;
             }
-            if (err < 0) {
-                av_frame_free(&f);
+            if (err < 0)
                 return ff::FromAvError(err);
-            }
-            if (m_packet->stream_index == CurrentVideo()->index) {
-                err = avcodec_send_packet(m_dec, m_packet);
-                // A damaged packet is skipped; the decoder goes on with the next one.
-                (void)err;
-            }
-            av_packet_unref(m_packet);
+            if (into->stream_index == CurrentVideo()->index)
+                break;
+            av_packet_unref(into);
         }
+        if (into->pts != AV_NOPTS_VALUE) {
+            m_readPts.push_back(into->pts);
+            if (m_readPts.size() > kRememberedPacketTimes)
+                m_readPts.pop_front();
+        }
+        if (into->pts == AV_NOPTS_VALUE)
+            m_readUntimed = true;
+        if (into->dts != AV_NOPTS_VALUE) // Matroska gives none
+            m_lastReadDts = into->dts;
+        return S_OK;
+    }
+
+    // Whether the picture of this packet is not shown for a seek to `target`: a picture read
+    // since the demuxer was last sent (and not given out yet) lies after it and at or before the
+    // target. Reads up to kMaxLookAhead packets ahead to find one. Only for streams whose
+    // pictures bear the packets' times and whose non-reference pictures may be left out
+    // (SkipsPicturesNotShown).
+    bool NotShownBefore(const AVPacket& packet, std::int64_t target) {
+        if (!m_skipNotShown || packet.pts == AV_NOPTS_VALUE || packet.pts >= target ||
+            m_dec->pts_correction_num_faulty_pts > 0 || m_readUntimed)
+            return false;
+        // Pictures given out before (decoding on without sending the demuxer back) are not shown
+        // again.
+        const std::int64_t after = m_last ? std::max(packet.pts, m_lastPts) : packet.pts;
+        for (;;) {
+            for (std::int64_t pts : m_readPts)
+                if (pts > after && pts <= target)
+                    return true;
+            // Once a packet's decoding time is past the target, every later one shows after it.
+            if (m_decEof || m_looked.size() >= kMaxLookAhead || m_lastReadDts > target)
+                return false;
+            AVPacket* next = av_packet_alloc();
+            if (!next)
+                return false;
+            if (ReadVideoPacket(next) != S_OK) {
+                av_packet_free(&next);
+                return false;
+            }
+            m_looked.push_back(next);
+        }
+    }
+
+    // Whether the current stream's pictures may be left out as above: software H.264, or HEVC of
+    // one temporal layer (its sub-layer non-reference pictures are then referred to by nothing:
+    // numTemporalLayers of the hvcC record), in a container with an index of key frames (a seek
+    // lands on a key frame, not somewhere between).
+    bool SkipsPicturesNotShown() const {
+        AVStream* st = m_ctx->streams[m_video[std::size_t(m_curVideo)]];
+        const AVCodecParameters* cp = st->codecpar;
+        const bool oneLayerHevc = cp->codec_id == AV_CODEC_ID_HEVC && cp->extradata &&
+                                  cp->extradata_size > 22 && cp->extradata[0] == 1 &&
+                                  ((cp->extradata[21] >> 3) & 7) == 1;
+        if ((cp->codec_id != AV_CODEC_ID_H264 && !oneLayerHevc) || m_hwActive || !m_own ||
+            (m_ctx->ctx_flags & AVFMTCTX_NOHEADER) || (m_ctx->iformat->flags & AVFMT_GENERIC_INDEX))
+            return false;
+        const std::string_view names = m_ctx->iformat->name;
+        return names.starts_with("mov,") || names.starts_with("matroska") || names == "avi";
+    }
+
+    // Requests to give up a seek so far, the file's own and its group's.
+    std::uint64_t Abandons() const { return m_abandons.load() + SeekGroupGeneration(m_seekGroup); }
+
+    // Forgets the packets read (the demuxer was sent elsewhere or the decoder closed).
+    void ForgetReadPackets() {
+        for (AVPacket*& p : m_looked)
+            av_packet_free(&p);
+        m_looked.clear();
+        m_readPts.clear();
+        m_readUntimed = false;
+        m_lastReadDts = INT64_MIN;
     }
 
     // The next picture to give out: after a seek the one shown at the target, else the following
@@ -1407,13 +1540,25 @@ private:
             return S_OK;
         }
         // Decoding on from the last frame given out (the demuxer was not sent back), that frame is
-        // the one shown until a later one starts at or before the target.
-        AVFrame* held = m_last ? av_frame_clone(m_last) : nullptr;
+        // the one shown until a later one starts at or before the target. A read that gave up
+        // this seek goes on from the picture it held.
+        AVFrame* held = m_abandonedHeld ? std::exchange(m_abandonedHeld, nullptr)
+                        : m_last        ? av_frame_clone(m_last)
+                                        : nullptr;
         if (m_last && !held)
             return E_OUTOFMEMORY;
+        const std::uint64_t abandons = Abandons();
         for (;;) {
+            if (Abandons() != abandons) {
+                // Given up from another thread: what was decoded stays for a read that goes on.
+                QC_LOG_DEBUG("Stream %d: the seek to %lld given up", CurrentVideo()->index,
+                             static_cast<long long>(m_seekTarget));
+                av_frame_free(&m_abandonedHeld);
+                m_abandonedHeld = held;
+                return E_ABORT;
+            }
             AVFrame* f = std::exchange(m_next, nullptr);
-            Result r = f ? S_OK : NextDecoded(&f);
+            Result r = f ? S_OK : NextDecoded(&f, m_seekTarget);
             if (FAILED(r)) {
                 av_frame_free(&held);
                 return r;
@@ -1440,6 +1585,10 @@ private:
             break;
         }
         m_seekPending = false;
+        if (m_notDecoded > 0)
+            QC_LOG_DEBUG("Stream %d: %d pictures before the one shown not decoded",
+                         CurrentVideo()->index, m_notDecoded);
+        m_notDecoded = 0;
         if (!held)
             return S_FALSE;
         if (m_resume) {
@@ -1622,9 +1771,9 @@ private:
 
     // The next picture Decode gives: the first one decoded ahead, or one decoded here while the
     // worker waits.
-    Result NextDecoded(AVFrame** out) {
+    Result NextDecoded(AVFrame** out, std::optional<std::int64_t> shownAt = {}) {
         if (!m_aheadThread.joinable())
-            return Decode(out);
+            return Decode(out, shownAt);
         std::unique_lock l(m_aheadLock);
         m_aheadCv.wait(l, [&] { return !m_ahead.empty() || !m_aheadBusy; });
         if (!m_ahead.empty()) {
@@ -1648,7 +1797,7 @@ private:
         }
         ++m_aheadPaused;
         l.unlock();
-        Result r = Decode(out);
+        Result r = Decode(out, shownAt);
         l.lock();
         --m_aheadPaused;
         m_aheadCv.notify_all();
@@ -1751,6 +1900,19 @@ private:
 
     AVCodecContext* m_dec = nullptr;
     AVPacket* m_packet = nullptr;
+    // Requests to give up the seek in progress (kKeyAbandonSeek), the group of readers asked as
+    // one, and the picture a read that gave up held.
+    std::atomic<std::uint64_t> m_abandons{0};
+    std::uint64_t m_seekGroup = 0;
+    AVFrame* m_abandonedHeld = nullptr;
+    // Packets read ahead to tell whether a picture is shown (NotShownBefore), in order, and the
+    // presentation times of the last packets read since the demuxer was last sent.
+    std::deque<AVPacket*> m_looked;
+    std::deque<std::int64_t> m_readPts;
+    std::int64_t m_lastReadDts = INT64_MIN;
+    bool m_readUntimed = false; // a packet without times was read: nothing is left out
+    bool m_skipNotShown = false;
+    int m_notDecoded = 0; // pictures left out for the seek now decoding
     AVFrame* m_next = nullptr;
     AVFrame* m_last = nullptr; // the last frame given out since the last demuxer seek
     SwsContext* m_sws = nullptr;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/media/core/MediaSource.h"
+#include "platform/media/core/SeekAbandon.h"
 
 #include "platform/media/classes/Create.h"
 #include "platform/media/reader/FfmpegUtil.h"
@@ -411,6 +414,155 @@ TEST(MediaFileOracleTest, SeeksInTurnDecodeOnAndGiveTheFramesOfFreshSeeks) {
             ASSERT_EQ(fresh->ReadFrame(-1, 0, obj), file->ReadFrame(-1, 0, obj));
         }
     }
+}
+
+// H.264 and HEVC with B-frames that nothing refers to (x264's and x265's "fast" preset, as a
+// camera or an export writes them): a seek decodes on from the key frame without the pictures it
+// does not show, and still gives the frame of a plain decode at key frames, within a group of
+// pictures, between two frame times and at the end, in MP4 and Matroska; a seek asked for and
+// replaced by another before any read gives the second one's frame.
+TEST(MediaFileOracleTest, SeeksLeaveOutPicturesNotShownAndGiveThePlainDecodesFrames) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const char* names[] = {"bpyramid.mp4", "bpyramid.mkv", "hevc.mp4", "hevc.mkv"};
+    const std::size_t frameBytes = 160u * 120u * 4u;
+    std::vector<std::string> make = TestSource(160, 120, 25, 8);
+    make.insert(make.begin(), {qc::test::FindTool("ffmpeg"), "-v", "error", "-y"});
+    std::vector<std::string> decode = {qc::test::FindTool("ffmpeg"), "-v", "error", "-y"};
+    for (const std::string name : names) {
+        if (name.starts_with("hevc"))
+            make.insert(make.end(), {"-c:v", "libx265", "-x265-params", "log-level=error"});
+        else
+            make.insert(make.end(), {"-c:v", "libx264"});
+        make.insert(make.end(), {"-preset", "fast", "-g", "50", "-pix_fmt", "yuv420p",
+                                 (qc::test::TestRoot() / name).string()});
+        decode.insert(decode.end(), {"-i", (qc::test::TestRoot() / name).string()});
+    }
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        decode.insert(decode.end(),
+                      {"-map", std::to_string(i) + ":v", "-fps_mode", "passthrough", "-pix_fmt",
+                       "bgra", "-f", "rawvideo",
+                       (qc::test::TestRoot() / (std::string(names[i]) + ".bgra")).string()});
+    auto made = qc::test::RunCommand(make);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto decoded = qc::test::RunCommand(decode);
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const auto clip = qc::test::TestRoot() / name;
+        const std::string all =
+            qc::test::ReadFileBytes(qc::test::TestRoot() / (std::string(name) + ".bgra"));
+        ASSERT_EQ(all.size(), 200 * frameBytes);
+        // The frame a plain decode shows at a time (25 fps from 0).
+        auto plain = [&](double at) {
+            const std::size_t n = std::min<std::size_t>(199, std::size_t(std::floor(at / 40)));
+            return ShownFrame{double(n) * 40, all.substr(n * frameBytes, frameBytes)};
+        };
+        qc::test::LogCapture log;
+        for (double at : {0.0, 2000.0, 4000.0, 1230.0, 2999.0, 3480.0, 5010.0, 1234.5, 1960.0,
+                          7960.0, 7999.0, 20000.0}) {
+            SCOPED_TRACE(at);
+            auto file = OpenFile(clip.string());
+            ASSERT_TRUE(file);
+            const ShownFrame shown = SeekAndRead(*file, at);
+            ASSERT_EQ(shown.start, plain(at).start);
+            ASSERT_TRUE(shown == plain(at));
+            // Reading on gives the plain decode's next frames.
+            for (int k = 1; k <= 3 && at + 40 * k < 8000; ++k) {
+                Ref<Object> obj;
+                ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+                ASSERT_TRUE(Shown(obj) == plain(at + 40 * k)) << k;
+            }
+        }
+        // Pictures were left out (the check above is not of a decode of every picture).
+        EXPECT_TRUE(log.Has("pictures before the one shown not decoded"));
+
+        // A seek replaced by another before a read: the later one's frame, backwards, forwards
+        // within a group of pictures and across groups; after a read, the next pair again.
+        auto file = OpenFile(clip.string());
+        ASSERT_TRUE(file);
+        const std::pair<double, double> pairs[] = {{3480, 1230}, {1230, 1240}, {1240, 1880},
+                                                   {5010, 7960}, {7960, 2999}, {4000, 4040}};
+        for (const auto& [first, second] : pairs) {
+            SCOPED_TRACE(second);
+            ASSERT_EQ(file->Seek(-1, kSeekShown, first), S_OK);
+            ASSERT_TRUE(SeekAndRead(*file, second) == plain(second));
+        }
+
+        // With a worker decoding ahead while reads go on: reads in turn, seeks a short way on
+        // (decoding on), far seeks and seeks back, each read against the plain decode.
+        auto ahead = OpenFile(clip.string());
+        ASSERT_TRUE(ahead);
+        ASSERT_EQ(ahead->PutProperty(kKeyDecodeAheadFrames, Value(std::int32_t(3))), S_OK);
+        double at = 1230;
+        ASSERT_TRUE(SeekAndRead(*ahead, at) == plain(at));
+        for (double jump : {40.0, 40.0, 40.0, 40.0, 120.0, 400.0, 40.0, 40.0, 2600.0, 40.0, 40.0,
+                            40.0, -3000.0, 40.0, 40.0, 40.0, 1500.0, 2000.0}) {
+            at = std::clamp(at + jump, 0.0, 7990.0);
+            SCOPED_TRACE(at);
+            if (jump == 40.0) {
+                Ref<Object> obj;
+                ASSERT_EQ(ahead->ReadFrame(-1, 0, obj), S_OK);
+                ASSERT_TRUE(Shown(obj) == plain(at));
+            } else {
+                ASSERT_TRUE(SeekAndRead(*ahead, at) == plain(at));
+            }
+        }
+    }
+}
+
+// A seek given up from another thread while its read decodes on answers E_ABORT; a read after
+// it without a new seek goes on to the same frame, a seek elsewhere starts afresh, as a fresh
+// reader gives them. Asked for the reader itself or for its group; a request made before the read
+// began changes nothing.
+TEST(MediaFileOracleTest, ASeekGivenUpFromAnotherThreadGoesOnOrStartsAfresh) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const auto clip =
+        Make("one-long-gop.mp4", {TestSource(640, 360, 25, 24)},
+             {"-c:v", "libx264", "-preset", "ultrafast", "-g", "600", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(clip.empty());
+    auto expected = [&](double at) {
+        auto fresh = OpenFile(clip.string());
+        return fresh ? SeekAndRead(*fresh, at) : ShownFrame{};
+    };
+    auto file = OpenFile(clip.string());
+    ASSERT_TRUE(file);
+    constexpr std::uint64_t kGroup = 0x5eed;
+    ASSERT_EQ(file->PutProperty(kKeySeekGroup, Value(kGroup)), S_OK);
+    // Reads the frame while another thread keeps asking to give the seek up.
+    auto readGivingUp = [&](bool group) {
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            while (!done.load()) {
+                if (group)
+                    AbandonGroupSeeks(kGroup);
+                else
+                    (void)file->PutProperty(kKeyAbandonSeek, Value(true));
+                std::this_thread::yield();
+            }
+        });
+        Ref<Object> obj;
+        const Result r = file->ReadFrame(-1, 0, obj);
+        done = true;
+        other.join();
+        return r;
+    };
+    ASSERT_EQ(file->Seek(-1, kSeekShown, 23000), S_OK);
+    ASSERT_EQ(readGivingUp(false), E_ABORT);
+    Ref<Object> obj;
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    ASSERT_TRUE(Shown(obj) == expected(23000));
+
+    ASSERT_EQ(file->Seek(-1, kSeekShown, 22000), S_OK);
+    ASSERT_EQ(readGivingUp(true), E_ABORT);
+    ASSERT_TRUE(SeekAndRead(*file, 9000) == expected(9000));
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    ASSERT_TRUE(Shown(obj) == expected(9040));
+
+    ASSERT_EQ(file->Seek(-1, kSeekShown, 20000), S_OK);
+    ASSERT_EQ(file->PutProperty(kKeyAbandonSeek, Value(true)), S_OK);
+    AbandonGroupSeeks(kGroup);
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    ASSERT_TRUE(Shown(obj) == expected(20000));
 }
 
 TEST(MediaFileOracleTest, ProxySizeAndConverterSizes) {
