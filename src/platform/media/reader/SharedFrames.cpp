@@ -7,9 +7,10 @@ namespace media {
 namespace {
 
 // Enough for the pictures of a few positions of a few sources at once (playback of tiles of two or
-// three clips); a 1080p BGRA frame is about 8 MB.
-constexpr std::size_t kMaxFrames = 24;
-constexpr std::size_t kMaxBytes = 192u << 20;
+// three clips); a 1080p BGRA frame is about 8 MB. Kept low: a source that a second file (a
+// thumbnail reader) has open takes part with every picture its one object shows.
+constexpr std::size_t kMaxFrames = 8;
+constexpr std::size_t kMaxBytes = 64u << 20;
 
 std::size_t BytesOf(IVideoFrame* frame) {
     if (!frame)
