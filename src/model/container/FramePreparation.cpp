@@ -490,8 +490,6 @@ void CObjectsContainer::PrepareFrame(CBufferedImage* target, double scale, int t
         m_nPrepare2Next = 0;
         m_nStagesFinished = 0;
     }
-    if (threads != 0 && m_bPreparation)
-        StartPreparingThreads();
     const int available = int(m_PreparingThreads.size());
     const int used = threads < 0 ? available : std::min(threads, available);
     const bool withThreads = used > 0 && m_bPreparation;

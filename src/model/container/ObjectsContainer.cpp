@@ -80,14 +80,8 @@ void CObjectsContainer::Initialize(CDiagramClipboardHandler* clipboardHandler, b
         qc::base::ReadOsVersionRecord().siSysInfo.dwNumberOfProcessors <= 1)
         return;
     const int count = qc::pixel::GetPhysicalCoreCount(qc::pixel::GetPixelEngineContext()) - 1;
-    m_nPreparingThreads = std::max(0, count);
-}
-
-void CObjectsContainer::StartPreparingThreads() {
-    if (m_bPreparingThreadsTried || m_nPreparingThreads <= 0)
+    if (count <= 0)
         return;
-    m_bPreparingThreadsTried = true;
-    const int count = m_nPreparingThreads;
     m_PreparingThreads.reserve(std::size_t(count));
     static bool s_PriorityLogged = false;
     for (int i = 0; i < count; ++i) {

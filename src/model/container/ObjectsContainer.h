@@ -179,13 +179,9 @@ public:
     explicit CObjectsContainer(IScene* scene = nullptr);
     ~CObjectsContainer() override;
 
-    // Undo limit, listener and canvas, clipboard handler and, when asked, the preparing threads
-    // (started with the first frame prepared on threads: the scenes of the templates and of
-    // projects never shown run none).
+    // Undo limit, listener and canvas, clipboard handler and, when asked, the preparing threads.
     void Initialize(CDiagramClipboardHandler* clipboardHandler, bool withThreads);
-    int GetPreparingThreadCount() const { return m_nPreparingThreads; }
-    // The preparing threads running now.
-    int GetRunningPreparingThreadCount() const { return int(m_PreparingThreads.size()); }
+    int GetPreparingThreadCount() const { return int(m_PreparingThreads.size()); }
 
     // ---- IObjectsContainer ---------------------------------------------------------------------
     IScene* GetScene() const override { return m_pScene; }
@@ -569,7 +565,6 @@ private:
     class CPreparingThread;
     void PreparingRoutine(bool timedOut, qc::CRootBaseThread* thread);
     void WakePreparingThreads(int count);
-    void StartPreparingThreads();
     // The composed scene frame again, for the scopes under object id -1 (see the scope flag).
     void SendSceneFrameToScopes(const CBufferedImage* target, double scale);
     void PrepareFrame(CBufferedImage* target, double scale, int threads, bool fillBackground,
@@ -663,8 +658,6 @@ private:
     bool IsTitleTaken(const std::string& title, const CDiagramEntity* skip);
     int m_nTrackingMode = 0;
     std::vector<std::unique_ptr<CPreparingThread>> m_PreparingThreads;
-    int m_nPreparingThreads = 0; // how many start with the first threaded frame
-    bool m_bPreparingThreadsTried = false;
     std::string m_strMarkerNameFormat;
     int m_nGroupCounter = 0;
     int m_nContainerMode = 0;
