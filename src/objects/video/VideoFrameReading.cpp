@@ -604,6 +604,14 @@ void CVideoObject::ReadImage(IObjectsContainer* container, int previousFrame) {
         w = frame->GetWidth();
         h = frame->GetHeight();
     }
+    // A picture other objects of the source show too is copied before anything changes it in
+    // place: a source effect, or the opaque fill of a picture read without alpha.
+    if (media::SharesPixels(frame.Get()) && NeedsOwnPixels(*frame)) {
+        auto own = media::CopyPackedFrame(frame.Get());
+        if (!own)
+            return;
+        frame = own;
+    }
     // The media layer hands the first row as shown with the pitch to the next one, so the wrapped
     // frame already has the canvas image's row order.
     if (!m_FrameImage.AttachFrame(std::make_shared<CMediaFrameBuffer>(frame), w, h))
@@ -725,6 +733,15 @@ bool CVideoObject::ReadWholeFrame(const qc::WholeFrameRequest& request,
     }
     frame = sample;
     return true;
+}
+
+bool CVideoObject::NeedsOwnPixels(media::IVideoFrame& frame) {
+    for (CBaseObject* child : GetChildren().GetObjects())
+        if (auto* effect = dynamic_cast<CBaseEffect*>(child); effect && effect->IsSourceEffect())
+            return true;
+    std::int32_t pitch = 0;
+    const std::uint8_t* first = frame.GetPlane(0, &pitch);
+    return !(frame.GetFlags() & media::kFrameHasAlpha) && first && first[3] != 255;
 }
 
 void CVideoObject::RunSourceEffects(CBufferedImage& picture) {

@@ -360,6 +360,9 @@ public:
     // just changed, drops its cache instead. The shown ones are then asked, in order, for the size
     // of the frame they produce (SourceProjection).
     void RunSourceEffects(CBufferedImage& picture);
+    // Whether the frame read is changed in place before it is shown (a source effect child, or
+    // an opaque picture whose alpha is not set).
+    bool NeedsOwnPixels(media::IVideoFrame& frame);
     // The frame size after the source effects of the last frame read (the frame's own without).
     SIZE SourceProjection() const { return m_SourceProjection; }
     bool ReadFrameAtTime(double time, media::Ref<media::Object>& sample, std::int32_t mode,

@@ -186,6 +186,40 @@ private:
     std::uint32_t m_flags = 0;
 };
 
+// A frame whose pixels are another frame's, with times, flags and mark of its own: readers of one
+// file that ask for the same picture each get one of these over a single decoded frame. Allocate
+// gives it a buffer of its own.
+class CVideoFrameView final : public IVideoFrame, public CSampleTimes {
+public:
+    explicit CVideoFrameView(Ref<IVideoFrame> pixels)
+        : m_pixels(std::move(pixels)), m_flags(m_pixels->GetFlags()) {}
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IVideoFrame);
+        MEDIA_ANSWER(IMediaSample);
+        return Object::Query(iid);
+    }
+    Result Allocate(std::int32_t width, std::int32_t height, std::uint32_t pixelFormat) override {
+        auto own = CreateVideoFrame();
+        Result r = own->Allocate(width, height, pixelFormat);
+        if (SUCCEEDED(r))
+            m_pixels = own;
+        return r;
+    }
+    std::int32_t GetWidth() const override { return m_pixels->GetWidth(); }
+    std::int32_t GetHeight() const override { return m_pixels->GetHeight(); }
+    std::uint32_t GetPixelFormat() const override { return m_pixels->GetPixelFormat(); }
+    std::uint8_t* GetPlane(int plane, std::int32_t* pitch) override {
+        return m_pixels->GetPlane(plane, pitch);
+    }
+    std::uint32_t GetFlags() const override { return m_flags; }
+    void SetFlags(std::uint32_t flags) override { m_flags = flags; }
+    bool SharesPixels() const { return m_pixels->GetRefCount() > 1; }
+
+private:
+    Ref<IVideoFrame> m_pixels;
+    std::uint32_t m_flags;
+};
+
 class CAudioSample final : public IAudioSample, public CSampleTimes {
 public:
     void* Query(const GUID& iid) override {
@@ -243,6 +277,41 @@ Ref<IVideoFrame> CreateVideoFrame() {
 Ref<IVideoFrame> CreateVideoFrameForOverwrite() {
     return Ref<IVideoFrame>::Adopt(new CVideoFrame(false));
 }
+Ref<IVideoFrame> CreateSharedFrameView(const Ref<IVideoFrame>& pixels) {
+    if (!pixels)
+        return {};
+    auto* view = new CVideoFrameView(pixels);
+    if (auto times = media::Query<IMediaSample>(pixels))
+        view->SetTimes(times->GetStart(), times->GetDuration());
+    return Ref<IVideoFrame>::Adopt(view);
+}
+bool SharesPixels(Object* frame) {
+    auto* view = dynamic_cast<CVideoFrameView*>(frame);
+    return view && view->SharesPixels();
+}
+Ref<IVideoFrame> CopyPackedFrame(IVideoFrame* frame) {
+    if (!frame)
+        return {};
+    const std::size_t bpp = PackedBytesPerPixel(frame->GetPixelFormat());
+    if (!bpp)
+        return {};
+    auto copy = CreateVideoFrameForOverwrite();
+    if (FAILED(copy->Allocate(frame->GetWidth(), frame->GetHeight(), frame->GetPixelFormat())))
+        return {};
+    std::int32_t from = 0, to = 0;
+    const std::uint8_t* src = frame->GetPlane(0, &from);
+    std::uint8_t* dst = copy->GetPlane(0, &to);
+    if (!src || !dst)
+        return {};
+    const std::size_t row = std::size_t(frame->GetWidth()) * bpp;
+    for (std::int32_t y = 0; y < frame->GetHeight(); ++y, src += from, dst += to)
+        std::memcpy(dst, src, row);
+    copy->SetFlags(frame->GetFlags());
+    if (auto times = media::Query<IMediaSample>(frame))
+        media::Query<IMediaSample>(copy)->SetTimes(times->GetStart(), times->GetDuration());
+    return copy;
+}
+
 Ref<IAudioSample> CreateAudioSample() {
     return Ref<IAudioSample>::Adopt(new CAudioSample());
 }

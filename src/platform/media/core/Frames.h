@@ -81,6 +81,15 @@ Ref<IVideoFrame> CreateVideoFrame();
 // takes over from an earlier frame is not cleared first (the bytes past each row's pixels, which
 // no reader takes, may hold that frame's). A new buffer still starts zeroed.
 Ref<IVideoFrame> CreateVideoFrameForOverwrite();
+// A frame over the pixels of another (kept alive by it) with times, flags and mark of its own,
+// first those of the other. The pixels may be shown by further views at once: a caller that
+// changes them in place asks SharesPixels first and copies.
+Ref<IVideoFrame> CreateSharedFrameView(const Ref<IVideoFrame>& pixels);
+// True for a view whose pixels other views or their source hold too.
+bool SharesPixels(Object* frame);
+// A frame of its own with the pixels, flags and times of a packed-format frame (null for another
+// format or when the memory cannot be had).
+Ref<IVideoFrame> CopyPackedFrame(IVideoFrame* frame);
 Ref<IAudioSample> CreateAudioSample();
 Ref<IDataChunk> CreateDataChunk(Bytes bytes, double start, double duration);
 // An audio sample holding interleaved 16-bit PCM of a format, starting at startMs and lasting its

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -25,8 +27,10 @@ extern "C" {
 #include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/SeekAbandon.h"
 #include "platform/media/core/Tables.h"
+#include "platform/media/reader/DecoderBudget.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/reader/Reader.h"
+#include "platform/media/reader/SharedFrames.h"
 #include "platform/media/reader/StreamPcmReader.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
@@ -256,9 +260,15 @@ private:
 class CMediaFile final : public IMediaFile,
                          public IMediaSource,
                          public ISourceProvider,
-                         public IGrowingFile {
+                         public IGrowingFile,
+                         public IDecoderHolder,
+                         public ISharedDecoder {
 public:
-    ~CMediaFile() override { Close(); }
+    ~CMediaFile() override {
+        CSharedFrames::Instance().Withdraw(this, true);
+        CDecoderBudget::Instance().Forget(this);
+        Close();
+    }
 
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(IMediaFile);
@@ -300,6 +310,7 @@ public:
 
     // ---- Open and close ----
     Result Command(std::int32_t code, Object* input, Ref<Object>* output) override {
+        std::lock_guard call(m_callLock);
         if (output)
             output->Reset();
         if (code == kFileCommandClose) {
@@ -315,6 +326,7 @@ public:
     }
 
     Result GetFileType(std::int32_t* type) override {
+        std::lock_guard call(m_callLock);
         if (!type)
             return E_POINTER;
         if (!m_ctx)
@@ -331,11 +343,21 @@ public:
         return S_OK;
     }
 
-    Result GetVideoStreamCount(std::int32_t* count) override { return Count(m_video, count); }
-    Result GetAudioStreamCount(std::int32_t* count) override { return Count(m_audio, count); }
-    Result GetDataStreamCount(std::int32_t* count) override { return Count(m_data, count); }
+    Result GetVideoStreamCount(std::int32_t* count) override {
+        std::lock_guard call(m_callLock);
+        return Count(m_video, count);
+    }
+    Result GetAudioStreamCount(std::int32_t* count) override {
+        std::lock_guard call(m_callLock);
+        return Count(m_audio, count);
+    }
+    Result GetDataStreamCount(std::int32_t* count) override {
+        std::lock_guard call(m_callLock);
+        return Count(m_data, count);
+    }
 
     Result SelectVideoStream(std::int32_t index) override {
+        std::lock_guard call(m_callLock);
         if (!m_ctx || index < 0 || std::size_t(index) >= m_video.size())
             return E_INVALIDARG;
         if (index != m_curVideo) {
@@ -432,6 +454,7 @@ public:
     }
 
     Result GetVideoDecoder(std::int32_t, std::int32_t index, Ref<Object>& decoder) override {
+        std::lock_guard call(m_callLock);
         decoder.Reset();
         if (index == -1)
             index = m_curVideo;
@@ -442,6 +465,7 @@ public:
     }
 
     Result ReleaseResources(std::int32_t, std::uint32_t mask) override {
+        std::lock_guard call(m_callLock);
         if (!m_ctx)
             return S_OK;
         if (mask & (kReleaseDecoders | kReleaseAll)) {
@@ -468,6 +492,7 @@ public:
     Result GetCapability(std::int32_t, std::int32_t capability, std::int16_t* flag) override {
         if (!flag)
             return E_POINTER;
+        std::lock_guard call(m_callLock);
         *flag = 0;
         if (!m_ctx)
             return E_FAIL;
@@ -479,7 +504,132 @@ public:
         return S_OK;
     }
 
-    Result Seek(std::int32_t, std::int32_t mode, double ms) override {
+    // A shown seek of a file whose source other files have open is only noted: the read that
+    // follows takes the picture another reader made for the same time, or makes it for them.
+    Result Seek(std::int32_t stream, std::int32_t mode, double ms) override {
+        std::lock_guard call(m_callLock);
+        m_afterShared = false;
+        m_deferred = false;
+        m_seekMode = mode;
+        m_seekMs = ms;
+        m_readsSinceSeek = 0;
+        if (mode != kSeekKeyFrame && SharesFrames()) {
+            if (!CurrentVideo())
+                return E_FAIL;
+            if (!std::isfinite(ms) || ms < 0)
+                return E_INVALIDARG;
+            m_deferred = true;
+            return S_OK;
+        }
+        return SeekNow(stream, mode, ms);
+    }
+
+    Result ReadFrame(std::int32_t stream, std::int32_t flags, Ref<Object>& frame) override {
+        frame.Reset();
+        if (std::exchange(m_deferred, false)) {
+            // Waiting for another reader's picture holds no lock of this file, so the budget can
+            // close this file's decoder meanwhile for the reader that makes it.
+            const std::string prefix = SharedPrefix();
+            const std::string key = SharedKey(prefix, m_seekMs);
+            Ref<IVideoFrame> shared;
+            Result result = S_OK;
+            if (CSharedFrames::Instance().Find(key, shared, result)) {
+                std::lock_guard call(m_callLock);
+                m_afterShared = true;
+                m_readsSinceSeek = 1;
+                if (result != S_OK || !shared)
+                    return result;
+                frame = Ref<Object>(CreateSharedFrameView(shared).Get());
+                return S_OK;
+            }
+            // Made by the file whose decoder goes on from picture to picture for the source, else
+            // by this file's own decoder (which is then offered).
+            Result r = E_FAIL;
+            if (CSharedFrames::Instance().MakeWithOffered(prefix, this, m_seekMode, m_seekMs, frame,
+                                                          r) == Answer::kMade) {
+                std::lock_guard call(m_callLock);
+                m_afterShared = true;
+                m_readsSinceSeek = 1;
+            } else {
+                std::lock_guard call(m_callLock);
+                r = SeekNow(stream, m_seekMode, m_seekMs);
+                if (SUCCEEDED(r))
+                    r = ReadFrameNow(stream, flags, frame);
+                m_afterShared = false;
+                m_readsSinceSeek = 1;
+                if (r == S_OK && m_dec)
+                    CSharedFrames::Instance().Offer(prefix, this);
+            }
+            auto made = media::Query<IVideoFrame>(frame);
+            if (r == S_OK && made) {
+                CSharedFrames::Instance().Publish(key, made, S_OK);
+                frame = Ref<Object>(CreateSharedFrameView(made).Get());
+            } else if (r == S_FALSE) {
+                CSharedFrames::Instance().Publish(key, {}, S_FALSE);
+            } else {
+                CSharedFrames::Instance().Abandon(key);
+            }
+            return r;
+        }
+        std::lock_guard call(m_callLock);
+        if (std::exchange(m_afterShared, false)) {
+            // This file's decoder was moved for another reader, or the picture given was another
+            // reader's: the decoder goes back to the last seek and the reads since first, so the
+            // next picture is the one after those given.
+            Result r = SeekNow(stream, m_seekMode, m_seekMs);
+            for (int i = 0; SUCCEEDED(r) && i < m_readsSinceSeek; ++i) {
+                Ref<Object> again;
+                r = ReadFrameNow(stream, flags, again);
+                if (r != S_OK)
+                    return r;
+            }
+            if (FAILED(r))
+                return r;
+        }
+        Result r = ReadFrameNow(stream, flags, frame);
+        if (r == S_OK)
+            ++m_readsSinceSeek;
+        return r;
+    }
+
+    // ISharedDecoder: the picture another reader of the source asks for, made with this file's
+    // decoder; this file's own next read goes back to where its reader was first.
+    Answer MakeFor(std::int32_t mode, double ms, Ref<Object>& frame, Result& result) override {
+        // Waiting here is safe: a call of this file never waits for another reader's picture.
+        std::lock_guard call(m_callLock);
+        if (!m_dec)
+            return Answer::kUnfit;
+        result = SeekNow(-1, mode, ms);
+        if (SUCCEEDED(result))
+            result = ReadFrameNow(-1, 0, frame);
+        m_afterShared = true;
+        return Answer::kMade;
+    }
+
+    // IDecoderHolder: what a release of the decoders does, with the file's own demuxer closed too
+    // (the next read opens both and goes on where this one was).
+    bool TryCloseDecoder() override {
+        std::unique_lock call(m_callLock, std::try_to_lock);
+        if (!call)
+            return false;
+        StopAheadThread();
+        if (m_dec && m_haveLast) {
+            m_resume = true;
+            m_seekPending = true;
+            m_seekTarget = m_lastPts;
+        }
+        // The demuxer first: the slot is free once the decoder is closed.
+        if (m_own && m_probe) {
+            ff::CloseInput(&m_own);
+            m_ctx = m_probe.get();
+        }
+        CloseDecoder();
+        return true;
+    }
+
+    std::recursive_mutex& CallLock() { return m_callLock; }
+
+    Result SeekNow(std::int32_t, std::int32_t mode, double ms) {
         AVStream* st = CurrentVideo();
         if (!st)
             return E_FAIL;
@@ -514,7 +664,7 @@ public:
         return SeekTo(target, mode != kSeekKeyFrame);
     }
 
-    Result ReadFrame(std::int32_t, std::int32_t, Ref<Object>& frame) override {
+    Result ReadFrameNow(std::int32_t, std::int32_t, Ref<Object>& frame) {
         frame.Reset();
         AVStream* st = CurrentVideo();
         if (!st)
@@ -565,6 +715,7 @@ public:
         Ref<IMediaSample> sample = media::Query<IMediaSample>(out);
         sample->SetTimes(ToMs(pts - StartOf(st), st->time_base), duration);
         frame = Ref<Object>(out.Get());
+        CDecoderBudget::Instance().Touch(this);
         DecodeAheadAfterRead(shape);
         return S_OK;
     }
@@ -572,6 +723,7 @@ public:
     Result GetVideoDuration(std::int32_t stream, double* ms) override {
         if (!ms)
             return E_POINTER;
+        std::lock_guard call(m_callLock);
         AVStream* st = VideoAt(stream);
         if (!st)
             return E_FAIL;
@@ -581,6 +733,7 @@ public:
     Result GetAudioDuration(std::int32_t stream, double* ms) override {
         if (!ms)
             return E_POINTER;
+        std::lock_guard call(m_callLock);
         AVStream* st = AudioAt(stream);
         if (!st)
             return E_FAIL;
@@ -589,6 +742,7 @@ public:
     }
 
     Result GetVideoFormat(std::int32_t stream, Ref<Object>& format) override {
+        std::lock_guard call(m_callLock);
         format.Reset();
         AVStream* st = VideoAt(stream);
         if (!st)
@@ -598,6 +752,7 @@ public:
     }
 
     Result GetAudioFormat(std::int32_t stream, Ref<Object>& format) override {
+        std::lock_guard call(m_callLock);
         format.Reset();
         AVStream* st = AudioAt(stream);
         if (!st)
@@ -625,6 +780,7 @@ public:
     }
 
     Result GetDataFormat(std::int32_t index, Ref<Object>& format) override {
+        std::lock_guard call(m_callLock);
         format.Reset();
         if (!m_ctx || index < 0 || std::size_t(index) >= m_data.size())
             return E_INVALIDARG;
@@ -638,6 +794,7 @@ public:
     }
 
     Result GetDataDecoder(std::int32_t index, Ref<Object>& decoder) override {
+        std::lock_guard call(m_callLock);
         decoder.Reset();
         if (!m_ctx || index < 0 || std::size_t(index) >= m_data.size())
             return E_INVALIDARG;
@@ -682,6 +839,7 @@ public:
             value = Value(true); // a seek in progress can be given up
             return S_OK;
         }
+        std::lock_guard call(m_callLock);
         if (key == "GoProExist") {
             bool found = false;
             if (m_ctx)
@@ -717,6 +875,7 @@ public:
         return S_OK;
     }
     Result Refresh() override {
+        std::lock_guard call(m_callLock);
         if (!m_request)
             return E_FAIL;
         Ref<IPropertyBag> request = m_request;
@@ -875,6 +1034,7 @@ private:
         m_ctx = ctx;
         m_path = path;
         m_request = request;
+        JoinSource(path);
 
         bool onlyVideo = request->GetBool(media::keys::OnlyVideoOpen, 0, false);
         bool onlyAudio = request->GetBool(media::keys::OnlyAudioOpen, 0, false);
@@ -957,6 +1117,13 @@ private:
     }
 
     void Close() {
+        // Under the call lock: a reader waiting for it finds no decoder.
+        CSharedFrames::Instance().Withdraw(this, false);
+        if (!m_source.empty()) {
+            CSharedFrames::Instance().Leave(m_source);
+            m_source.clear();
+        }
+        m_deferred = m_afterShared = false;
         m_audioReader.reset();
         CloseDecoder();
         ff::CloseInput(&m_own);
@@ -1005,6 +1172,8 @@ private:
 
     void CloseDecoder() {
         StopAheadThread();
+        if (m_dec)
+            CDecoderBudget::Instance().Release(this);
         m_hwActive = false;
         av_frame_free(&m_next);
         av_frame_free(&m_last);
@@ -1059,9 +1228,12 @@ private:
         const AVCodec* codec = avcodec_find_decoder(cp->codec_id);
         if (!codec)
             return E_NOTIMPL;
+        // The decoder opens once the budget has a slot for it, with the threads it allows.
+        const int threadsAllowed = CDecoderBudget::Instance().Acquire(this);
         m_dec = avcodec_alloc_context3(codec);
         m_packet = av_packet_alloc();
         if (!m_dec || !m_packet) {
+            CDecoderBudget::Instance().Release(this);
             CloseDecoder();
             return E_OUTOFMEMORY;
         }
@@ -1071,7 +1243,7 @@ private:
         }
         m_dec->pkt_timebase = st->time_base;
         m_dec->max_pixels = std::int64_t(kMaxFrameDimension) * kMaxFrameDimension / 4;
-        m_dec->thread_count = 0;
+        m_dec->thread_count = threadsAllowed;
         Value threads;
         if (SUCCEEDED(GetProperty(media::keys::NumThreadsInHWDecoder, threads)) &&
             threads.AsInt64())
@@ -1543,6 +1715,7 @@ private:
             }
             m_aheadThread.join();
             m_aheadQuit = false;
+            CDecoderBudget::Instance().EndWorker();
         }
         ff::FreeScaler(&m_aheadSws);
         DropAhead();
@@ -1573,6 +1746,10 @@ private:
         if (!CanDecodeAheadIn())
             return;
         if (!m_aheadThread.joinable()) {
+            // As many workers as the budget allows; the other files decode on the reading
+            // thread.
+            if (!CDecoderBudget::Instance().TryStartWorker())
+                return;
             QC_LOG_DEBUG("Stream %d decodes ahead", CurrentVideo()->index);
             m_aheadThread = std::thread([this] { AheadLoop(); });
         }
@@ -1675,6 +1852,46 @@ private:
     bool m_aheadQuit = false;
     int m_sequentialReads = 0; // reads since the last demuxer seek
 
+    // ---- Sharing pictures with the other files of the source ----
+    // The source's identity on disk (device, inode, size, time of change): files opened through
+    // other names of the same file share too.
+    void JoinSource(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return;
+        m_source = std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+                   std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                   std::to_string(st.st_mtim.tv_nsec);
+        CSharedFrames::Instance().Join(m_source);
+    }
+    bool SharesFrames() {
+        return !m_source.empty() && CurrentVideo() &&
+               ContainerCode(m_ctx, m_path) != kContainerImageSequence &&
+               CSharedFrames::Instance().IsShared(m_source);
+    }
+    // Everything the picture given for a shown seek depends on: the source, the stream, the output
+    // shape, the proxy size, the turn, the decoder and the time asked for.
+    std::string SharedPrefix() const {
+        char text[256];
+        std::snprintf(text, sizeof text, "|%d|%d:%d:%u:%u|%d:%d:%d|%d|%d", m_curVideo,
+                      m_videoOut.width, m_videoOut.height, unsigned(m_videoOut.pixelFormat),
+                      unsigned(m_videoOut.flags), int(m_useProxy), m_proxyWidth, m_proxyHeight,
+                      int(m_applyDisplayMatrix), m_decoderType);
+        return m_source + text;
+    }
+    static std::string SharedKey(const std::string& prefix, double ms) {
+        char text[64];
+        std::snprintf(text, sizeof text, "|%a", ms);
+        return prefix + text;
+    }
+    std::recursive_mutex m_callLock; // the calls that touch the demuxer or the decoder
+    std::string m_source;
+    bool m_deferred = false;     // a shown seek waits for the next read
+    bool m_afterShared = false;  // the decoder is not where the pictures given leave it
+    std::int32_t m_seekMode = 0; // the last seek asked for
+    double m_seekMs = 0;
+    int m_readsSinceSeek = 0; // pictures given since it
+
     NamedValues m_props;
     Ref<IPropertyBag> m_request;
     Ref<IPropertyBag> m_tags;
@@ -1742,6 +1959,7 @@ CDecoderControl::CDecoderControl(CMediaFile* file, int videoIndex)
     : m_fileRef(static_cast<IMediaFile*>(file)), m_file(file), m_videoIndex(videoIndex) {}
 
 Result CDecoderControl::Command(std::uint64_t code, std::int64_t param, Ref<Object>* output) {
+    std::lock_guard call(m_file->CallLock());
     if (output)
         output->Reset();
     AVStream* st = m_file->VideoAt(m_videoIndex);
@@ -1809,6 +2027,7 @@ Result CDecoderControl::GetProperty(std::string_view key, Value& value) {
     if (key == "NumThreadsInHWDecoder")
         return m_file->GetProperty(key, value);
     if (key == "TimeCode") {
+        std::lock_guard call(m_file->CallLock());
         AVStream* st = m_file->VideoAt(m_videoIndex);
         if (!st)
             return E_FAIL;

@@ -159,7 +159,7 @@ std::string FrameBytes(IMediaFile& file, double ms) {
 // Many files open on one clip probe it once and hold one descriptor until one of them reads; each
 // reads its frames with its own demuxer, as a file opened alone does. A clip replaced on disk is
 // probed again.
-TEST(MediaFileOracleTest, FilesOfOneClipShareOneProbeAndReadWithTheirOwnDemuxer) {
+TEST(MediaFileOracleTest, FilesOfOneClipShareOneProbeAndTheDecoderThatReads) {
     QC_REQUIRE_TOOL("ffmpeg");
     const auto clip = std::filesystem::canonical(MakeTaggedClip("shared.mp4"));
     const std::size_t held = ff::HeldProbeCount();
@@ -177,17 +177,23 @@ TEST(MediaFileOracleTest, FilesOfOneClipShareOneProbeAndReadWithTheirOwnDemuxer)
     const std::string first = FrameBytes(*files[0], 2530);
     ASSERT_EQ(first.size(), 320u * 240u * 4u);
     EXPECT_EQ(DescriptorsOn(clip), 2);
+    // Another file of the clip is given its pictures by the first file's decoder.
     EXPECT_EQ(FrameBytes(*files[1], 1000).size(), first.size());
     EXPECT_EQ(FrameBytes(*files[1], 2530), first);
+    EXPECT_EQ(DescriptorsOn(clip), 2);
+    // Reading on from there, it reads with its own demuxer.
+    Ref<Object> next;
+    ASSERT_EQ(files[1]->ReadFrame(-1, 0, next), S_OK);
+    ASSERT_TRUE(Query<IMediaSample>(next));
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(next)->GetStart(), 2560);
     EXPECT_EQ(DescriptorsOn(clip), 3);
     // Releasing everything closes a file's demuxer; the next read opens it again and goes on
     // after the last frame given out.
     ASSERT_EQ(files[1]->ReleaseResources(-2, kReleaseAll), S_OK);
     EXPECT_EQ(DescriptorsOn(clip), 2);
-    Ref<Object> next;
     ASSERT_EQ(files[1]->ReadFrame(-1, 0, next), S_OK);
     ASSERT_TRUE(Query<IMediaSample>(next));
-    EXPECT_DOUBLE_EQ(Query<IMediaSample>(next)->GetStart(), 2560);
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(next)->GetStart(), 2600);
     EXPECT_EQ(DescriptorsOn(clip), 3);
 
     // Replaced by a shorter clip: a new open sees it, the files open before keep their probe.
