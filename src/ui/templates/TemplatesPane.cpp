@@ -18,9 +18,11 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/DataExchange.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/appsettings/CustomConfig.h"
+#include "settings/catalogue/TemplateDrag.h"
 #include "settings/catalogue/TemplateInstances.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
@@ -173,6 +175,11 @@ CTemplatesPane::~CTemplatesPane() {
     if (GetSafeHwnd())
         DestroyWindow();
     delete m_pReportView;
+}
+
+void PutTemplateIds(wk::DataObject& data, const std::vector<TemplateRef>& nodes) {
+    data.SetBytes(wk::RegisterClipboardFormat(catalogue::kTemplateIdsFormat),
+                  catalogue::DragBytesOf(nodes));
 }
 
 void CTemplatesPane::SetDragListener(
@@ -1120,7 +1127,8 @@ bool CTemplatesPane::UpdateSelectedTemplate() {
                       std::none_of(chosen.begin(), chosen.end(),
                                    [](CBaseObject* o) { return !o || o->GetParentObject(); });
     const TemplateRef focused = m_Selection.size() == 1 ? m_Selection.front() : TemplateRef();
-    SaveTemplate(false, false, pair && focused && focused->m_Type == 2, true);
+    SaveTemplate(false, false,
+                 pair && focused && focused->m_Type == catalogue::kTemplateTypeTransition, true);
     RebuildList(-1);
     return true;
 }
@@ -1140,8 +1148,8 @@ bool CTemplatesPane::DeleteSelectedTemplates() {
                 const std::string path = n->GetFullPath();
                 const std::string users = catalogue::Environment().userTemplateFolder;
                 std::error_code ec;
-                if (n->m_Type != 0 && !users.empty() && path.rfind(users, 0) == 0 &&
-                    path.find("/../") == std::string::npos)
+                if (n->m_Type != catalogue::kTemplateTypeFolder && !users.empty() &&
+                    path.rfind(users, 0) == 0 && path.find("/../") == std::string::npos)
                     std::filesystem::remove(path, ec);
                 parent->RemoveChild(n.Get());
             }
@@ -1394,7 +1402,7 @@ bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
         m_DraggedTemplates.clear();
         if (m_nMode == 1) {
             for (const TemplateRef& n : m_Selection)
-                if (n->m_Type == 2 || n->m_Transition)
+                if (n->m_Type == catalogue::kTemplateTypeTransition || n->m_Transition)
                     m_DraggedTemplates.push_back(n);
         } else {
             m_DraggedTemplates = CollectSelectedTemplates(false);
@@ -1404,7 +1412,7 @@ bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
         return false;
     m_PendingTemplates.clear();
     for (const TemplateRef& n : m_DraggedTemplates) {
-        n->m_DragReady = n->m_Type != 0;
+        n->m_DragReady = n->m_Type != catalogue::kTemplateTypeFolder;
         if (!n->m_DragReady)
             continue;
         std::error_code ec;
@@ -1521,7 +1529,11 @@ LRESULT CTemplatesPane::OnListNotify(wk::NMHDR* hdr) {
         m_bListSaved = TakeDroppedOrder();
         return 0;
     case wk::RVN_BEGINDRAG:
-        return BeginTemplateDrag(false) ? 0 : -1;
+        if (!BeginTemplateDrag(false))
+            return -1;
+        if (drag->pDataObject)
+            PutTemplateIds(*drag->pDataObject, m_DraggedTemplates);
+        return 0;
     case wk::RVN_DRAGDROPCOMPLETED:
         EndTemplateDrag();
         return 0;
