@@ -679,6 +679,7 @@ TEST_F(AddingFixture, TransitionBetweenOverlappingClips) {
     // The drop's data names the templates: its ids, found in the catalogue, stand over what the
     // service held; an id the catalogue does not hold drops nothing.
     timeline.blocks = {b.Get(), a.Get()};
+    drags.Clear(); // a drag from elsewhere: nothing held before the drop
     const int before = dialogs.transitions;
     const UINT format = RegisterClipboardFormat(catalogue::kTemplateIdsFormat);
     DataObject data;
@@ -690,6 +691,7 @@ TEST_F(AddingFixture, TransitionBetweenOverlappingClips) {
     dlg->OnDropData(&data, 0, POINT{}, &effect);
     EXPECT_EQ(dialogs.transitions, before + 1);
     EXPECT_EQ(effect, DROPEFFECT_COPY);
+    EXPECT_TRUE(drags.Ids().empty()) << "the drop's ids do not outlive it";
 }
 
 TEST_F(AddingFixture, DroppedFiles) {

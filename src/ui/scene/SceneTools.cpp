@@ -656,11 +656,25 @@ void CSceneDlg::OnDropData(wk::DataObject* data, DWORD, POINT, DWORD* effect) {
     if (effect)
         *effect = wk::DROPEFFECT_NONE;
     catalogue::TemplateDragService* drags = SceneTemplateDrags();
-    // The templates the drop's data names (while it names none, those of the drag under way).
+    // The templates the drop's data names (while it names none, those of the drag under way);
+    // the ids held before come back after the drop.
     std::string ids;
     if (drags && data &&
-        data->GetBytes(wk::RegisterClipboardFormat(catalogue::kTemplateIdsFormat), ids))
+        data->GetBytes(wk::RegisterClipboardFormat(catalogue::kTemplateIdsFormat), ids)) {
+        struct Restore {
+            catalogue::TemplateDragService& drags;
+            std::vector<std::string> ids;
+            ~Restore() { drags.SetIds(std::move(ids)); }
+        } restore{*drags, drags->Ids()};
         drags->SetDragBytes(ids);
+        DropTemplates(data, effect);
+        return;
+    }
+    DropTemplates(data, effect);
+}
+
+void CSceneDlg::DropTemplates(wk::DataObject* data, DWORD* effect) {
+    catalogue::TemplateDragService* drags = SceneTemplateDrags();
     if (!DropPossible() || !drags || drags->Dragged().empty())
         return;
     // The answer is a copy only when something was added.

@@ -55,7 +55,15 @@ bool ApplyTransitionToObjects(const TemplateDropHost& host, const catalogue::Tem
 }
 
 void CTemplateDropPort::TakeDropData(wk::DataObject& data) {
-    TakeTemplateIds(&data, m_Drags);
+    std::vector<std::string> before = m_Drags.Ids();
+    if (TakeTemplateIds(&data, m_Drags))
+        m_BeforeDrop = std::move(before);
+}
+
+void CTemplateDropPort::DropDone() {
+    if (m_BeforeDrop)
+        m_Drags.SetIds(std::move(*m_BeforeDrop));
+    m_BeforeDrop.reset();
 }
 
 std::vector<timeline::DraggedTemplate> CTemplateDropPort::GetDraggedTemplates() const {

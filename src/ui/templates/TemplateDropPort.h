@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "settings/catalogue/TemplateDrag.h"
@@ -44,6 +46,8 @@ public:
 
     bool HasEditorPage() const override { return m_Host.hasEditorPage && m_Host.hasEditorPage(); }
     void TakeDropData(wk::DataObject& data) override;
+    // The ids held before the drop again (a foreign drop's ids do not outlive it).
+    void DropDone() override;
     std::vector<timeline::DraggedTemplate> GetDraggedTemplates() const override;
     // The first dragged template between the two objects (a cross transition).
     bool ApplyTemplateToPair(CBaseObject* first, CBaseObject* second, int mode) override;
@@ -66,6 +70,7 @@ public:
 private:
     catalogue::TemplateDragService& m_Drags;
     TemplateDropHost m_Host;
+    std::optional<std::vector<std::string>> m_BeforeDrop;
     std::map<CObjectsContainer*, catalogue::TemplateResult> m_Made;
     std::map<CBaseObject*, catalogue::TemplateResult> m_Effects;
 };

@@ -76,6 +76,10 @@ TEST(TemplateDropPort, TheDropsDataNamesTheDraggedTemplates) {
         EXPECT_EQ(dragged[i].fitsMixPoints, expected[i].fitsMixPoints);
         EXPECT_EQ(dragged[i].applicable, expected[i].applicable);
     }
+    // After the drop the service holds what it held before (nothing: a drag from elsewhere).
+    port.DropDone();
+    EXPECT_FALSE(port.IsOwnTemplateDrag());
+    drags.SetDragBytes("E\nW\nT\n");
     // The files waited for are those of the templates the drop names, found by their ids.
     EXPECT_TRUE(port.WaitForTemplateFiles(dragged, {}));
     ASSERT_EQ(waited.size(), 1u);

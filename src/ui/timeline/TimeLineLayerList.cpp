@@ -468,6 +468,7 @@ LRESULT CTimeLineManager::OnLayerListNotify(NMHDR* hdr) {
         if (m_pTemplates && nm->pDataObject)
             m_pTemplates->TakeDropData(*nm->pDataObject);
         OnDrop(drop);
+        m_pTemplates->DropDone();
         // A template drop that added nothing answers so.
         if (m_bTemplateDropRan && !m_bTemplateDropAdded)
             nm->dropEffect = DROPEFFECT_NONE;

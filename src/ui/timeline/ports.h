@@ -231,8 +231,9 @@ public:
     virtual ~ITemplateDropPort() = default;
     // The editor page is there (its lists of dragged things can be read).
     virtual bool HasEditorPage() const { return false; }
-    // A drop's data: the template ids it carries become the dragged templates.
+    // A drop's data: the template ids it carries are the dragged templates until DropDone.
     virtual void TakeDropData(wk::DataObject& /*data*/) {}
+    virtual void DropDone() {}
     // The templates being dragged from the gallery, in order (none: no template drag).
     virtual std::vector<DraggedTemplate> GetDraggedTemplates() const { return {}; }
     // The templates go onto the meeting point of the two objects, the earlier first (mode 1 for
