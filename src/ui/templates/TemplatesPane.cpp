@@ -19,6 +19,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DataExchange.h"
+#include "platform/window/core/DialogBuilder.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/appsettings/CustomConfig.h"
@@ -66,32 +67,27 @@ void RegisterPaneTemplate() {
         t.id = kTemplatesPaneTemplate;
         t.size = SIZE{184, 291};
         t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
-        auto add = [&](UINT id, const char* cls, const char* text, RECT r, DWORD style) {
-            wk::DialogItem item;
-            item.id = id;
-            item.className = cls;
-            item.text = text;
-            item.rect = r;
-            item.style = wk::WS_CHILD | style;
-            t.items.push_back(item);
-        };
-        add(kTemplatesPlaceholder, "Static", "", RECT{0, 24, 175, 272}, 0);
-        add(kTemplatesSearchBox, "Edit", "", RECT{4, 7, 162, 21}, wk::WS_VISIBLE | wk::WS_TABSTOP);
+        wk::AddChildItem(t, kTemplatesPlaceholder, "Static", "", RECT{0, 24, 175, 272}, 0);
+        wk::AddChildItem(t, kTemplatesSearchBox, "Edit", "", RECT{4, 7, 162, 21},
+                         wk::WS_VISIBLE | wk::WS_TABSTOP);
         const DWORD shown = wk::WS_VISIBLE | wk::WS_TABSTOP;
-        add(kTemplatesFavourites, "Button", "Show Favorites", RECT{164, 7, 180, 21}, shown);
-        add(kTemplatesSearchMode, "Button",
-            "Filter effects by name\nFilter effects by name and type", RECT{9, 275, 41, 289},
-            shown);
-        add(kTemplatesAdd, "Button", "Add template", RECT{124, 275, 140, 289}, shown);
-        add(kTemplatesDelete, "Button", "Delete selected templates", RECT{142, 275, 158, 289},
-            shown);
-        add(kTemplatesSync, "Button",
+        wk::AddChildItem(t, kTemplatesFavourites, "Button", "Show Favorites", RECT{164, 7, 180, 21},
+                         shown);
+        wk::AddChildItem(t, kTemplatesSearchMode, "Button",
+                         "Filter effects by name\nFilter effects by name and type",
+                         RECT{9, 275, 41, 289}, shown);
+        wk::AddChildItem(t, kTemplatesAdd, "Button", "Add template", RECT{124, 275, 140, 289},
+                         shown);
+        wk::AddChildItem(t, kTemplatesDelete, "Button", "Delete selected templates",
+                         RECT{142, 275, 158, 289}, shown);
+        wk::AddChildItem(
+            t, kTemplatesSync, "Button",
             "Synchronize templates with the server\nSynchronizing templates with the server",
             RECT{160, 275, 176, 289}, shown);
-        add(kTemplatesPreviewPane, "Button", "Show or hide the template preview",
-            RECT{176, 136, 183, 166}, shown);
-        add(kTemplatesFadeIn, "Button", "Show templates only with Fade-in", RECT{84, 275, 100, 289},
-            0);
+        wk::AddChildItem(t, kTemplatesPreviewPane, "Button", "Show or hide the template preview",
+                         RECT{176, 136, 183, 166}, shown);
+        wk::AddChildItem(t, kTemplatesFadeIn, "Button", "Show templates only with Fade-in",
+                         RECT{84, 275, 100, 289}, 0);
         wk::RegisterDialogTemplate(t);
     });
 }
