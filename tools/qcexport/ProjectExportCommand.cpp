@@ -14,6 +14,7 @@
 #include "base/xmp/XMPHelper.h"
 #include "media/export/ExportTables.h"
 #include "media/export/ProjectExport.h"
+#include "media/export/ProjectRun.h"
 #include "media/export/SingleProfileManager.h"
 #include "media/profiles/ProfileManager.h"
 #include "media/projectplayback/ExportFixtures.h"
@@ -248,7 +249,6 @@ int Export(const Options& o) {
                      seconds, kMaxExportSeconds);
         return 1;
     }
-    qc::exporting::CompleteOutputProfile(*profile, *project);
     qc::exporting::ExportSettings settings = o.settings;
     settings.extension = std::string(".") + entry->extension;
     if (settings.embed360 && !qc::exporting::ContainerTakesSphericalData(container)) {
@@ -274,19 +274,19 @@ int Export(const Options& o) {
         project->SetCurrentScene(static_cast<qc::project::IProjectScene*>(
             const_cast<CScene*>(dynamic_cast<const CScene*>(scene))));
     project->BuildProject(buildMode, nullptr, 0);
-    if (run.ApplyFileEmulatorFile(*project, scene, qc::CreateProjectExportSource) == 0) {
-        project->ReloadChangedResources(buildMode, nullptr);
+    const qc::exporting::ExportReport report = qc::exporting::RunProjectExport(
+        run, *project, scene, *profile, container, qc::CreateProjectExportSource);
+    project->ReloadChangedResources(buildMode, nullptr);
+    if (report.sources == 0) {
         std::fprintf(stderr, "qcexport: nothing to export: no scene of the project is enabled\n");
         return 1;
     }
-    const HRESULT result = run.Convert(profile.Get(), container);
-    project->ReloadChangedResources(buildMode, nullptr);
-    for (const std::string& name : run.GetWrittenFiles())
+    for (const std::string& name : report.written)
         std::printf("%s\n", name.c_str());
-    for (const std::string& name : run.GetSideFiles())
+    for (const std::string& name : report.sideFiles)
         std::printf("%s\n", name.c_str());
-    if (FAILED(result)) {
-        std::fprintf(stderr, "qcexport: %s\n", run.GetFailureMessage().c_str());
+    if (FAILED(report.result)) {
+        std::fprintf(stderr, "qcexport: %s\n", report.failure.c_str());
         return 1;
     }
     return 0;

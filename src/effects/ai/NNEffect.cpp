@@ -53,7 +53,7 @@ constexpr ParamDeclaration kStyle[] = {
         .Into<&StyleValues::resizeMode>(),
 };
 // clang-format on
-constexpr const ParamDeclaration& kModel = kStyle[1];
+constexpr const ParamDeclaration& kModel = RowOf(kStyle, "DNN_StyleGan_Type");
 
 using qc::effects::FirstKey;
 

@@ -180,7 +180,8 @@ COnnxSegm::COnnxSegm() : CEffectMember(true) {
 }
 
 CBaseParameter* COnnxSegm::Row(DeclaredRow row) const {
-    return row == kCategoryRow ? Declared(kSegmCategory[0]) : Declared(kSegm[row - 1]);
+    return row == kCategoryRow ? Declared(RowOf(kSegmCategory, "OnnxSegm"))
+                               : Declared(kSegm[row - 1]);
 }
 
 COnnxSegm::~COnnxSegm() {

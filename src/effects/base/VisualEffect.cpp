@@ -116,10 +116,10 @@ constexpr ParamDeclaration kShared[] = {
         .Under("ExpendBounderies").Into<&CAdjustmentsEffect::Shared::extendY>(),
 };
 // clang-format on
-constexpr const ParamDeclaration& kStrength = kShared[0];
-constexpr const ParamDeclaration& kExtend = kShared[1];
-constexpr const ParamDeclaration& kExtendWidth = kShared[2];
-constexpr const ParamDeclaration& kExtendHeight = kShared[3];
+constexpr const ParamDeclaration& kStrength = RowOf(kShared, "TransparencyLevels");
+constexpr const ParamDeclaration& kExtend = RowOf(kShared, "ExpendBounderies");
+constexpr const ParamDeclaration& kExtendWidth = RowOf(kShared, "ExtendBounderiesCX");
+constexpr const ParamDeclaration& kExtendHeight = RowOf(kShared, "ExtendBounderiesCY");
 
 } // namespace
 
@@ -188,7 +188,7 @@ void CAdjustmentsEffect::FillPropertyGrid(const GridRefreshContext& context) {
     hide(Declared(kExtend), rows.extend);
     hide(Declared(kExtendWidth), rows.extendSizes);
     hide(Declared(kExtendHeight), rows.extendSizes);
-    hide(Declared(kSettingsCategory[0]), rows.category);
+    hide(Declared(RowOf(kSettingsCategory, "AdjustmentsSettings")), rows.category);
     hide(m_ApplyToSource, rows.applyToSource);
 }
 
@@ -245,7 +245,7 @@ CBaseParameter* CAdjustmentsEffect::ExtendBoundsParameter() const {
 }
 
 CBaseParameter* CAdjustmentsEffect::SettingsCategory() const {
-    return Declared(kSettingsCategory[0]);
+    return Declared(RowOf(kSettingsCategory, "AdjustmentsSettings"));
 }
 
 void CAdjustmentsEffect::GrowResult(int left, int top, int right, int bottom) {

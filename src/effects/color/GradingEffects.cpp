@@ -40,7 +40,8 @@ constexpr ParamDeclaration kGrading[] = {
     ProcessingMode(kProcessingAuto),
     Button("ShowParameters", 1).Caption("Edit settings...").TextKey("Common.EditSettings"),
 };
-constexpr const ParamDeclaration& kShowParameters = kGrading[2];
+
+constexpr const ParamDeclaration& kShowParameters = RowOf(kGrading, "ShowParameters");
 
 } // namespace
 
@@ -151,12 +152,12 @@ constexpr ParamDeclaration kDuotone[] = {
     Button("P2Gradient", 1).Texts(28193, "Gradient settings..."),
 };
 // clang-format on
-constexpr const ParamDeclaration& kUseMiddle = kDuotone[6];
-constexpr const ParamDeclaration& kMiddleColour = kDuotone[7];
-constexpr const ParamDeclaration& kMiddleOpacity = kDuotone[8];
-constexpr const ParamDeclaration& kMiddlePosition = kDuotone[9];
-constexpr const ParamDeclaration& kUseGradient = kDuotone[10];
-constexpr const ParamDeclaration& kGradientButton = kDuotone[11];
+constexpr const ParamDeclaration& kUseMiddle = RowOf(kDuotone, "DualtoneUseMidpoint");
+constexpr const ParamDeclaration& kMiddleColour = RowOf(kDuotone, "DualtoneColorBetween");
+constexpr const ParamDeclaration& kMiddleOpacity = RowOf(kDuotone, "DualtoneOpacityBetween");
+constexpr const ParamDeclaration& kMiddlePosition = RowOf(kDuotone, "DualtoneMPos");
+constexpr const ParamDeclaration& kUseGradient = RowOf(kDuotone, "UseGradient");
+constexpr const ParamDeclaration& kGradientButton = RowOf(kDuotone, "P2Gradient");
 
 int MiddlePosition(const DuotoneValues& v) {
     if (!v.useMiddle)

@@ -314,12 +314,13 @@ constexpr ParamDeclaration kLibraryLut[] = {
     Interop3D(1),
     Button("LUTEditLUT", 1).Caption("Edit LUT...").TextKey("Common.EditLUT"),
 };
-constexpr const ParamDeclaration& kLibraryPicker = kLibraryLut[2];
-constexpr const ParamDeclaration& kEditLut = kLibraryLut[5];
+
+constexpr const ParamDeclaration& kLibraryPicker = RowOf(kLibraryLut, "LUT");
+constexpr const ParamDeclaration& kEditLut = RowOf(kLibraryLut, "LUTEditLUT");
 constexpr ParamDeclaration kUserLut[] = {
     Settings(), ProcessingMode(kProcessingAuto), Picker(0), Interop1D(0), Interop3D(0),
 };
-constexpr const ParamDeclaration& kUserPicker = kUserLut[2];
+constexpr const ParamDeclaration& kUserPicker = RowOf(kUserLut, "LUT");
 
 } // namespace
 
@@ -414,8 +415,8 @@ int CLUTEffect2::Dimension() {
 
 void CLUTEffect2::UpdateInterpolationItems() {
     const int d = Dimension();
-    SetParameterItemHidden(Declared(kLibraryLut[3]), d != 1);
-    SetParameterItemHidden(Declared(kLibraryLut[4]), d == 0 || d == 1);
+    SetParameterItemHidden(Declared(RowOf(kLibraryLut, "LUTInterop1D")), d != 1);
+    SetParameterItemHidden(Declared(RowOf(kLibraryLut, "LUTInterop3D")), d == 0 || d == 1);
 }
 
 void CLUTEffect2::SetLutValue(std::int32_t value) {
@@ -510,7 +511,8 @@ bool CLUTEffect2::OnPropertyChanged(CBaseParameter* item) {
             UpdateInterpolationItems();
         DropTables();
     }
-    for (CBaseParameter* p : {preset, Declared(kLibraryLut[3]), Declared(kLibraryLut[4])})
+    for (CBaseParameter* p : {preset, Declared(RowOf(kLibraryLut, "LUTInterop1D")),
+                              Declared(RowOf(kLibraryLut, "LUTInterop3D"))})
         if (p && p->IsChanged())
             DropTables();
     return result;
@@ -559,8 +561,8 @@ void CLUTEffect::Copy(const CDiagramEntity* source, int flags) {
 void CLUTEffect::UpdateInterpolationItems() {
     const int i = FindUserLut(m_CurrentMD5);
     const int kind = i < 0 ? 0 : GetUserLutList().Entries()[std::size_t(i)].kind;
-    SetParameterItemHidden(Declared(kUserLut[3]), kind != 1);
-    SetParameterItemHidden(Declared(kUserLut[4]), kind == 0 || kind == 1);
+    SetParameterItemHidden(Declared(RowOf(kUserLut, "LUTInterop1D")), kind != 1);
+    SetParameterItemHidden(Declared(RowOf(kUserLut, "LUTInterop3D")), kind == 0 || kind == 1);
 }
 
 // The "LUT" value follows the identifier: its index in the list, or -1.
@@ -634,7 +636,8 @@ bool CLUTEffect::OnPropertyChanged(CBaseParameter* item) {
         UpdateInterpolationItems();
         DropTables();
     }
-    for (CBaseParameter* p : {Declared(kUserLut[3]), Declared(kUserLut[4])})
+    for (CBaseParameter* p :
+         {Declared(RowOf(kUserLut, "LUTInterop1D")), Declared(RowOf(kUserLut, "LUTInterop3D"))})
         if (p && p->IsChanged())
             DropTables();
     if (m_PressedButton == kBrowseButton) {

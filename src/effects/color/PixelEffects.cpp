@@ -186,7 +186,7 @@ constexpr ParamDeclaration kHSV[] = {
 
 CHueSaturationLigthnessEffect::CHueSaturationLigthnessEffect()
     : CEffectMember(1105, kHSL, &kHSLSection) {
-    m_SettingsRow = &kHSL[0];
+    m_SettingsRow = &RowOf(kHSL, "HSLSettings");
     m_DataTexture = SmallUniformSpace();
 }
 
@@ -230,7 +230,7 @@ void CHueSaturationLigthnessEffect::DrawAdjustments(CBufferedImage& source) {
 
 CHueSaturationValueEffect::CHueSaturationValueEffect() : CEffectMember(1104, kHSV, &kHSVSection) {
     m_PageMode = 1;
-    m_SettingsRow = &kHSV[0];
+    m_SettingsRow = &RowOf(kHSV, "HSVSettings");
 }
 
 bool CHueSaturationValueEffect::Load(CStorageReader& storage, CLoadContext* context) {
@@ -518,7 +518,7 @@ constexpr ParamDeclaration kThreshold[] = {
     Compare("AlfaValueLT", 27355, "Alfa value LT", 0).Into<&ThresholdValues::valueLT, 3>(),
 };
 // clang-format on
-constexpr const ParamDeclaration& kThresholdMode = kThreshold[3];
+constexpr const ParamDeclaration& kThresholdMode = RowOf(kThreshold, "Mode");
 // The rows of channel c: level GT, value GT at 4 + 2c, 5 + 2c; level LT, value LT at 12 + 2c,
 // 13 + 2c.
 constexpr int kThresholdRows = 4;
@@ -542,7 +542,7 @@ CTemperatureEffect::CTemperatureEffect()
 void CTemperatureEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (name == "Levels" && std::holds_alternative<std::int32_t>(value)) {
         const std::int32_t v = std::get<std::int32_t>(value);
-        qc::effects::SetStartEndValues(Declared(kTemperature[2]), v, v);
+        qc::effects::SetStartEndValues(Declared(RowOf(kTemperature, "Levels")), v, v);
     }
     value = std::monostate{};
 }
@@ -717,7 +717,7 @@ void CYUVEffect::Copy(const CDiagramEntity* source, int flags) {
 
 void CYUVEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
-    AddCurvesPageRows(this, Declared(kYUV[0]), m_Curves, 1, context);
+    AddCurvesPageRows(this, Declared(RowOf(kYUV, "YUVSettings")), m_Curves, 1, context);
 }
 
 int CYUVEffect::ShaderMode() const {

@@ -25,7 +25,7 @@ constexpr ParamDeclaration kTint[] = {
         .Legacy("BegLevel", "EndLevel").Into<&TintValues::level>(),
 };
 // clang-format on
-constexpr const ParamDeclaration& kLevels = kTint[2];
+constexpr const ParamDeclaration& kLevels = RowOf(kTint, "Levels");
 
 } // namespace
 

@@ -268,7 +268,7 @@ void AddCurvesPageRows(CBaseObject* effect, CBaseParameter* settings, CBaseCurve
 
 void CRGBCorrectionEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
-    AddCurvesPageRows(this, Declared(kRGB[0]), m_Curves, 0, context);
+    AddCurvesPageRows(this, Declared(RowOf(kRGB, "RGBSettings")), m_Curves, 0, context);
 }
 
 int CRGBCorrectionEffect::ShaderMode() const {
@@ -388,9 +388,9 @@ constexpr ParamDeclaration kTwist[] = {
     Button("SetParameters", 1208).Texts(20306, "Set parameters"),
 };
 // clang-format on
-constexpr const ParamDeclaration& kTwistPicker = kTwist[2];
-constexpr const ParamDeclaration* kTwistCoefficients = &kTwist[3];
-constexpr const ParamDeclaration& kTwistSettingsButton = kTwist[15];
+constexpr const ParamDeclaration& kTwistPicker = RowOf(kTwist, "ColorTwistTemplate");
+constexpr const ParamDeclaration* kTwistCoefficients = &RowOf(kTwist, "t00");
+constexpr const ParamDeclaration& kTwistSettingsButton = RowOf(kTwist, "SetParameters");
 
 } // namespace
 
@@ -594,7 +594,7 @@ bool CGrayscaleEffect::Load(CStorageReader& storage, CLoadContext* context) {
         return true;
     std::int32_t desaturate = 0;
     if (section.ReadInt("Desaturate", &desaturate)) {
-        if (CBaseParameter* p = Declared(kGrayscale[2]))
+        if (CBaseParameter* p = Declared(RowOf(kGrayscale, "GrayscaleMode")))
             p->SetKeyValue(0, std::int32_t(desaturate != 0 ? 1 : 2));
     } else {
         (void)LoadLegacyParameters(section);
@@ -608,7 +608,7 @@ void CGrayscaleEffect::SetProperty(const std::string& name, PropertyValue& value
         return;
     }
     if (name == "Desaturate")
-        if (CBaseParameter* p = Declared(kGrayscale[2]))
+        if (CBaseParameter* p = Declared(RowOf(kGrayscale, "GrayscaleMode")))
             p->SetKeyValue(0, std::int32_t((PropertyInteger(value) & 0xFFFF) != 0 ? 1 : 2));
     value = std::monostate{};
 }

@@ -138,8 +138,8 @@ void CBoxBlurEffect::SetProperty(const std::string& name, PropertyValue& value) 
             level = *i;
         else if (const auto* d = std::get_if<double>(&value))
             level = std::isfinite(*d) ? std::int32_t(std::clamp(*d, -1e9, 1e9)) : 0;
-        qc::effects::SetStartEndValues(Declared(kBox[3]), level, level);
-        qc::effects::SetStartEndValues(Declared(kBox[4]), level, level);
+        qc::effects::SetStartEndValues(Declared(RowOf(kBox, "XLevels")), level, level);
+        qc::effects::SetStartEndValues(Declared(RowOf(kBox, "YLevels")), level, level);
     }
     value = std::monostate{};
 }

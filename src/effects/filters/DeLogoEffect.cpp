@@ -62,10 +62,10 @@ constexpr ParamDeclaration kDeLogo[] = {
     Border("BottomY", 70000, 26066, "Bottom").Into<&DeLogoValues::borders, 3>(),
 };
 // clang-format on
-constexpr const ParamDeclaration& kPresets = kDeLogo[1];
-constexpr const ParamDeclaration& kShowRegion = kDeLogo[3];
-constexpr const ParamDeclaration& kRegion = kDeLogo[4];
-constexpr const ParamDeclaration* kBorders = &kDeLogo[5];
+constexpr const ParamDeclaration& kPresets = RowOf(kDeLogo, "Presets");
+constexpr const ParamDeclaration& kShowRegion = RowOf(kDeLogo, "ShowRegion");
+constexpr const ParamDeclaration& kRegion = RowOf(kDeLogo, "Region");
+constexpr const ParamDeclaration* kBorders = &RowOf(kDeLogo, "LeftX");
 
 double Finite(double v) {
     return std::isfinite(v) ? v : 0;

@@ -66,12 +66,12 @@ constexpr ParamDeclaration kMotion[] = {
     Button("ShowCenter", 1).Texts(20304, "Show center").Checked(1),
 };
 // clang-format on
-constexpr const ParamDeclaration& kMotionType = kMotion[2];
-constexpr const ParamDeclaration& kCoordType = kMotion[7];
-constexpr const ParamDeclaration& kBindTo = kMotion[8];
-constexpr const ParamDeclaration& kCenterX = kMotion[9];
-constexpr const ParamDeclaration& kCenterY = kMotion[10];
-constexpr const ParamDeclaration& kShowCenter = kMotion[11];
+constexpr const ParamDeclaration& kMotionType = RowOf(kMotion, "MotionType");
+constexpr const ParamDeclaration& kCoordType = RowOf(kMotion, "MBlur_CoordType");
+constexpr const ParamDeclaration& kBindTo = RowOf(kMotion, "MBlur_BindTo");
+constexpr const ParamDeclaration& kCenterX = RowOf(kMotion, "CenterX");
+constexpr const ParamDeclaration& kCenterY = RowOf(kMotion, "CenterY");
+constexpr const ParamDeclaration& kShowCenter = RowOf(kMotion, "ShowCenter");
 
 int Round(double v) {
     return std::isfinite(v) ? RoundAway(std::clamp(v, -1e9, 1e9)) : 0;
@@ -306,10 +306,10 @@ void CMotionBlurEffect::DrawZoom(CBufferedImage& source, double cx, double cy, d
 void CMotionBlurEffect::ShowRows() {
     const Values v = ValuesAt(CurrentFrame());
     const bool bound = v.coordType == 10;
-    Hide(Declared(kMotion[3]), v.type != 0);
-    Hide(Declared(kMotion[5]), v.type != 0);
-    Hide(Declared(kMotion[6]), v.type != 1);
-    Hide(Declared(kMotion[4]), v.type != 2);
+    Hide(Declared(RowOf(kMotion, "Levels")), v.type != 0);
+    Hide(Declared(RowOf(kMotion, "Angle")), v.type != 0);
+    Hide(Declared(RowOf(kMotion, "RadialAngle")), v.type != 1);
+    Hide(Declared(RowOf(kMotion, "ZoomDistance")), v.type != 2);
     Hide(Declared(kBindTo), !bound);
     Hide(Declared(kCenterX), bound);
     Hide(Declared(kCenterY), bound);

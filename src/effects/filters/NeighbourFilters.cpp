@@ -222,7 +222,7 @@ void COilPaintEffect::DrawAdjustments(CBufferedImage& source) {
 // ---- diffuse ------------------------------------------------------------------------------------
 
 CDiffuseEffect::CDiffuseEffect()
-    : CEffectMember(1206, kDiffuse, kDiffuse[2], 0x800000, kDiffuseSection) {}
+    : CEffectMember(1206, kDiffuse, RowOf(kDiffuse, "Dynamic"), 0x800000, kDiffuseSection) {}
 
 bool CDiffuseEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);

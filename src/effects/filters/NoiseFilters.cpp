@@ -105,7 +105,7 @@ constexpr ParamDeclaration kPixelize[] = {
         .Into<&PixelizeValues::simple>(),
 };
 // clang-format on
-constexpr const ParamDeclaration& kCellMode = kPixelize[1];
+constexpr const ParamDeclaration& kCellMode = RowOf(kPixelize, "CellMode");
 
 struct WienerValues {
     double maskWidth = 3, maskHeight = 3, anchorX = 1, anchorY = 1;
@@ -134,11 +134,11 @@ constexpr ParamDeclaration kWiener[] = {
         .Into<&WienerValues::b>(),
 };
 // clang-format on
-constexpr const ParamDeclaration& kMaskWidth = kWiener[2];
-constexpr const ParamDeclaration& kMaskHeight = kWiener[3];
-constexpr const ParamDeclaration& kCenter = kWiener[5];
-constexpr const ParamDeclaration& kAnchorX = kWiener[6];
-constexpr const ParamDeclaration& kAnchorY = kWiener[7];
+constexpr const ParamDeclaration& kMaskWidth = RowOf(kWiener, "MaskWidth");
+constexpr const ParamDeclaration& kMaskHeight = RowOf(kWiener, "MaskHeight");
+constexpr const ParamDeclaration& kCenter = RowOf(kWiener, "Center");
+constexpr const ParamDeclaration& kAnchorX = RowOf(kWiener, "AnchorX");
+constexpr const ParamDeclaration& kAnchorY = RowOf(kWiener, "AnchorY");
 
 std::int32_t LRound(double v) {
     return std::isfinite(v) ? RoundAway(std::clamp(v, -2e9, 2e9)) : 0;
@@ -153,7 +153,8 @@ void SetHidden(CBaseParameter* p, bool hidden) {
 
 // ---- noise --------------------------------------------------------------------------------------
 
-CNoiseEffect::CNoiseEffect() : CEffectMember(1205, kNoise, kNoise[8], 0x800000, kNoiseSection) {}
+CNoiseEffect::CNoiseEffect()
+    : CEffectMember(1205, kNoise, RowOf(kNoise, "Dynamic"), 0x800000, kNoiseSection) {}
 
 bool CNoiseEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);

@@ -98,14 +98,14 @@ CCropEffect::CCropEffect() : CEffectMember(true) {
     SetType(qc::base::GetClassDisplayName(1310, true));
     SetCanvasHandles(true);
     DeclareEffect(kCrop);
-    m_CropMode = Declared(kCrop[2]);
-    m_AspectMode = Declared(kCrop[3]);
-    m_Borders = Declared(kCrop[4]);
+    m_CropMode = Declared(RowOf(kCrop, "CropMode"));
+    m_AspectMode = Declared(RowOf(kCrop, "ARMode"));
+    m_Borders = Declared(RowOf(kCrop, "CuttedBorders"));
     for (int i = 0; i < 4; ++i)
         m_Region.border[i] = Declared(kCrop[5 + i]);
-    m_ToolsButton = Declared(kCrop[9]);
-    m_ApplyButton = Declared(kCrop[10]);
-    m_ResizeMode = Declared(kCrop[11]);
+    m_ToolsButton = Declared(RowOf(kCrop, "CropTools"));
+    m_ApplyButton = Declared(RowOf(kCrop, "ApplyEffect"));
+    m_ResizeMode = Declared(RowOf(kCrop, "Mode"));
 }
 
 bool CCropEffect::IsAnimatedAt(int time) const {

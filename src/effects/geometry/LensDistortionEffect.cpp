@@ -71,10 +71,10 @@ constexpr ParamDeclaration kLens[] = {
     Button("ShowCenter", 1).Texts(20304, "Show center").Checked(1),
 };
 // clang-format on
-constexpr const ParamDeclaration& kFocusMode = kLens[1];
-constexpr const ParamDeclaration& kCenterX = kLens[7];
-constexpr const ParamDeclaration& kCenterY = kLens[8];
-constexpr const ParamDeclaration& kShowCenter = kLens[9];
+constexpr const ParamDeclaration& kFocusMode = RowOf(kLens, "FocusMode");
+constexpr const ParamDeclaration& kCenterX = RowOf(kLens, "CenterX");
+constexpr const ParamDeclaration& kCenterY = RowOf(kLens, "CenterY");
+constexpr const ParamDeclaration& kShowCenter = RowOf(kLens, "ShowCenter");
 
 } // namespace
 

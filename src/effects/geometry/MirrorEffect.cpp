@@ -32,8 +32,8 @@ constexpr qc::params::ParamDeclaration kMirror[] = {
         .Into<&MirrorValues::level>(),
 };
 // clang-format on
-constexpr const qc::params::ParamDeclaration& kType = kMirror[2];
-constexpr const qc::params::ParamDeclaration& kLevels = kMirror[3];
+constexpr const qc::params::ParamDeclaration& kType = RowOf(kMirror, "Type");
+constexpr const qc::params::ParamDeclaration& kLevels = RowOf(kMirror, "Levels");
 
 } // namespace
 

@@ -96,12 +96,13 @@ constexpr ParamDeclaration kPersp[] = {
         .Into<&PerspValues::antialiasing>(),
 };
 // clang-format on
-constexpr const ParamDeclaration& kMode = kPersp[2];
-constexpr const ParamDeclaration& kMapping = kPersp[3];
-constexpr const ParamDeclaration* const kCornerRows[] = {&kPersp[5], &kPersp[6], &kPersp[7],
-                                                         &kPersp[8]};
-constexpr const ParamDeclaration& kAddPoints = kPersp[9];
-constexpr const ParamDeclaration& kAngles = kPersp[10];
+constexpr const ParamDeclaration& kMode = RowOf(kPersp, "Vertical");
+constexpr const ParamDeclaration& kMapping = RowOf(kPersp, "PerspBindMode");
+constexpr const ParamDeclaration* const kCornerRows[] = {
+    &RowOf(kPersp, "BindPoint0"), &RowOf(kPersp, "BindPoint1"), &RowOf(kPersp, "BindPoint2"),
+    &RowOf(kPersp, "BindPoint3")};
+constexpr const ParamDeclaration& kAddPoints = RowOf(kPersp, "AddTrackingPoints");
+constexpr const ParamDeclaration& kAngles = RowOf(kPersp, "Angles");
 
 std::string BindKey(int corner) {
     return "BindPoint" + std::to_string(corner);

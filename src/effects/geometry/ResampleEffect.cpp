@@ -53,13 +53,13 @@ CResampleEffect::CResampleEffect() : CEffectMember(true) {
     SetType(qc::base::GetClassDisplayName(1305, true));
     SetCanvasHandles(true);
     DeclareEffect(kResample, &kLegacySection);
-    m_Direction = Declared(kResample[2]);
-    m_Times = Declared(kResample[3]);
-    m_XValue = Declared(kResample[4]);
-    m_YValue = Declared(kResample[5]);
-    m_CenterX = Declared(kResample[6]);
-    m_CenterY = Declared(kResample[7]);
-    m_ShowCenter = Declared(kResample[8]);
+    m_Direction = Declared(RowOf(kResample, "Direction"));
+    m_Times = Declared(RowOf(kResample, "Times"));
+    m_XValue = Declared(RowOf(kResample, "XValue"));
+    m_YValue = Declared(RowOf(kResample, "YValue"));
+    m_CenterX = Declared(RowOf(kResample, "CenterX"));
+    m_CenterY = Declared(RowOf(kResample, "CenterY"));
+    m_ShowCenter = Declared(RowOf(kResample, "ShowCenter"));
 }
 
 void CResampleEffect::DrawAdjustments(CBufferedImage& source) {

@@ -43,8 +43,8 @@ constexpr qc::params::ParamDeclaration kSkew[] = {
         .Into<&SkewValues::antialiasing>(),
 };
 // clang-format on
-constexpr const qc::params::ParamDeclaration& kVertical = kSkew[2];
-constexpr const qc::params::ParamDeclaration& kAngles = kSkew[3];
+constexpr const qc::params::ParamDeclaration& kVertical = RowOf(kSkew, "Vertical");
+constexpr const qc::params::ParamDeclaration& kAngles = RowOf(kSkew, "Angles");
 
 } // namespace
 

@@ -86,13 +86,13 @@ CZoomEffect::CZoomEffect() : CEffectMember(true) {
     SetCanvasHandles(true);
     // The older section is read by Load (its alignment and layout become the centre).
     DeclareEffect(kZoom);
-    m_Levels = Declared(kZoom[2]);
-    m_XLevels = Declared(kZoom[3]);
-    m_YLevels = Declared(kZoom[4]);
-    m_Mode = Declared(kZoom[5]);
-    m_CenterX = Declared(kZoom[6]);
-    m_CenterY = Declared(kZoom[7]);
-    m_ShowCenter = Declared(kZoom[8]);
+    m_Levels = Declared(RowOf(kZoom, "Levels"));
+    m_XLevels = Declared(RowOf(kZoom, "XLevels"));
+    m_YLevels = Declared(RowOf(kZoom, "YLevels"));
+    m_Mode = Declared(RowOf(kZoom, "Mode"));
+    m_CenterX = Declared(RowOf(kZoom, "CenterX"));
+    m_CenterY = Declared(RowOf(kZoom, "CenterY"));
+    m_ShowCenter = Declared(RowOf(kZoom, "ShowCenter"));
     if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
         extend->SetStartEndValues(true, true);
 }

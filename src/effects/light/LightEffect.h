@@ -142,15 +142,7 @@ template <auto Member> constexpr qc::params::ParamDeclaration IntoAtFrame(const 
     return Declaration(row).template Into<Member>();
 }
 
-// The row of a table declared under a key (at compile time).
-template <std::size_t N>
-consteval const qc::params::ParamDeclaration&
-RowOf(const std::array<qc::params::ParamDeclaration, N>& table, std::string_view key) {
-    for (const auto& row : table)
-        if (row.key == key)
-            return row;
-    throw "no such row";
-}
+using qc::params::RowOf;
 
 // Tables joined in order into one.
 template <std::size_t... N>

@@ -44,13 +44,13 @@ constexpr ParamDeclaration kMovement[] = {
     KeyedSwitch("CalcMode", false).Caption("Precision mode"),
 };
 // clang-format on
-const ParamDeclaration& kTimeRemapping = kMovement[1];
-const ParamDeclaration& kScaleDuration = kMovement[2];
-const ParamDeclaration& kNumberOfPoints = kMovement[3];
-const ParamDeclaration& kRotateObject = kMovement[4];
-const ParamDeclaration& kAngles = kMovement[5];
-const ParamDeclaration& kMode = kMovement[6];
-const ParamDeclaration& kCalcMode = kMovement[7];
+const ParamDeclaration& kTimeRemapping = RowOf(kMovement, "TimeRemapping");
+const ParamDeclaration& kScaleDuration = RowOf(kMovement, "ScaleDuration");
+const ParamDeclaration& kNumberOfPoints = RowOf(kMovement, "NumberOfPoints");
+const ParamDeclaration& kRotateObject = RowOf(kMovement, "RotateObject");
+const ParamDeclaration& kAngles = RowOf(kMovement, "Angles");
+const ParamDeclaration& kMode = RowOf(kMovement, "Mode");
+const ParamDeclaration& kCalcMode = RowOf(kMovement, "CalcMode");
 
 // The first key of a row's parameter as an integer (a switch gives 0 or 1).
 std::int32_t IntAt0(const CBaseObject& o, const ParamDeclaration& row, std::int32_t missing) {

@@ -108,17 +108,17 @@ CMoveMapEffect::~CMoveMapEffect() {
 
 void CMoveMapEffect::CreateParameters() {
     (void)DeclareParameters(kMoveMap);
-    m_TrackingMap = static_cast<CParameterEnum*>(Declared(kMoveMap[1]));
-    m_MapStartMs = static_cast<CParameterDuration*>(Declared(kMoveMap[2]));
-    m_MapStartFr = static_cast<CParameterLong*>(Declared(kMoveMap[3]));
-    m_MapDuration = static_cast<CParameterDuration*>(Declared(kMoveMap[4]));
-    m_MappedObject = static_cast<CParameterEnum*>(Declared(kMoveMap[5]));
-    m_XScale = Declared(kMoveMap[6]);
-    m_YScale = Declared(kMoveMap[7]);
-    m_Reframing = Declared(kMoveMap[8]);
-    m_LostMethod = static_cast<CParameterEnum*>(Declared(kMoveMap[9]));
-    m_InvertMap = Declared(kMoveMap[10]);
-    m_PolySpline = static_cast<CParameterButton*>(Declared(kMoveMap[11]));
+    m_TrackingMap = static_cast<CParameterEnum*>(Declared(RowOf(kMoveMap, "TrackingMap")));
+    m_MapStartMs = static_cast<CParameterDuration*>(Declared(RowOf(kMoveMap, "MapStartTimeMs")));
+    m_MapStartFr = static_cast<CParameterLong*>(Declared(RowOf(kMoveMap, "MapStartTimeFr")));
+    m_MapDuration = static_cast<CParameterDuration*>(Declared(RowOf(kMoveMap, "MapDuration")));
+    m_MappedObject = static_cast<CParameterEnum*>(Declared(RowOf(kMoveMap, "MappedObject")));
+    m_XScale = Declared(RowOf(kMoveMap, "XScale"));
+    m_YScale = Declared(RowOf(kMoveMap, "YScale"));
+    m_Reframing = Declared(RowOf(kMoveMap, "Reframing"));
+    m_LostMethod = static_cast<CParameterEnum*>(Declared(RowOf(kMoveMap, "LostMethod")));
+    m_InvertMap = Declared(RowOf(kMoveMap, "InvertMap"));
+    m_PolySpline = static_cast<CParameterButton*>(Declared(RowOf(kMoveMap, "GeneratePolySpline")));
 }
 
 std::int32_t CMoveMapEffect::IntValue(const CBaseParameter* parameter) const {

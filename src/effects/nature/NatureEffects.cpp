@@ -87,7 +87,7 @@ constexpr ParamDeclaration kSmoke[] = {
     Button("GenerateSmoke", 1).Texts(28425, "Generate another smoke map"),
 };
 // clang-format on
-constexpr const ParamDeclaration& kGenerateSmoke = kSmoke[5];
+constexpr const ParamDeclaration& kGenerateSmoke = RowOf(kSmoke, "GenerateSmoke");
 
 struct WaterValues {
     int binding = -1;
@@ -109,8 +109,8 @@ constexpr ParamDeclaration kWater[] = {
         .Into<&WaterValues::constantDrop>(),
 };
 // clang-format on
-constexpr const ParamDeclaration& kBindTo = kWater[1];
-constexpr const ParamDeclaration& kConstantDrop = kWater[5];
+constexpr const ParamDeclaration& kBindTo = RowOf(kWater, "Water_BindTo");
+constexpr const ParamDeclaration& kConstantDrop = RowOf(kWater, "Water_TP_Drop");
 
 std::int32_t LRound(double v) {
     return std::isfinite(v) ? RoundAway(std::clamp(v, -2e9, 2e9)) : 0;

@@ -75,10 +75,12 @@ constexpr ParamDeclaration kSchedule[] = {
         .Unit("%")
         .Into<&Values::timePerUnit>(),
 };
-constexpr const ParamDeclaration& kDirectionMode = kSchedule[0];
-constexpr const ParamDeclaration& kLevels = kSchedule[1];
-constexpr const ParamDeclaration& kApplyTo = kSchedule[2];
-constexpr const ParamDeclaration& kDirectly = kSchedule[3];
+
+constexpr const ParamDeclaration& kDirectionMode =
+    RowOf(kSchedule, "TextEffectCommon_DirectionMode");
+constexpr const ParamDeclaration& kLevels = RowOf(kSchedule, "Levels");
+constexpr const ParamDeclaration& kApplyTo = RowOf(kSchedule, "TextEffectCommon_ApplyTo");
+constexpr const ParamDeclaration& kDirectly = RowOf(kSchedule, "TextEffectCommon_Directly");
 constexpr TextRowEnd kScheduleEnds[] = {{&kLevels, 100}};
 
 constexpr ParamDeclaration kSubset[] = {
@@ -108,11 +110,12 @@ constexpr ParamDeclaration kSubset[] = {
         .Into<&Values::sharedSeed>(),
     Button("TextEffectAlpha_GenerateMap", 1).Texts(28815, "Generate another map"),
 };
-constexpr const ParamDeclaration& kUseSymbols = kSubset[0];
-constexpr const ParamDeclaration& kFrom = kSubset[1];
-constexpr const ParamDeclaration& kAmount = kSubset[2];
-constexpr const ParamDeclaration& kUseSeed = kSubset[4];
-constexpr const ParamDeclaration& kGenerateMap = kSubset[5];
+
+constexpr const ParamDeclaration& kUseSymbols = RowOf(kSubset, "TextEffectCommon_UseSymbols");
+constexpr const ParamDeclaration& kFrom = RowOf(kSubset, "TextEffectMove_From");
+constexpr const ParamDeclaration& kAmount = RowOf(kSubset, "TextEffectMove_Amount");
+constexpr const ParamDeclaration& kUseSeed = RowOf(kSubset, "TextEffectCommon_UseSeed");
+constexpr const ParamDeclaration& kGenerateMap = RowOf(kSubset, "TextEffectAlpha_GenerateMap");
 
 } // namespace
 

@@ -98,16 +98,22 @@ constexpr ParamDeclaration kRows[] = {
     Pivot("TextEffectTransform_StaticPointX2", "GLFlare.PosX", "X").Into<&Values::pivotX, 2>(),
     Pivot("TextEffectTransform_StaticPointY2", "GLFlare.PosY", "Y").Into<&Values::pivotY, 2>(),
 };
-constexpr const ParamDeclaration& kType = kRows[0];
-constexpr const ParamDeclaration& kAxis = kRows[1];
-constexpr const ParamDeclaration& kZoomX = kRows[2];
-constexpr const ParamDeclaration& kZoomY = kRows[3];
-constexpr const ParamDeclaration& kAngle = kRows[4];
-constexpr const ParamDeclaration& kSkewX = kRows[5];
-constexpr const ParamDeclaration& kSkewY = kRows[6];
+
+constexpr const ParamDeclaration& kType = RowOf(kRows, kMode);
+constexpr const ParamDeclaration& kAxis = RowOf(kRows, "TextEffectTransform_RotationMode");
+constexpr const ParamDeclaration& kZoomX = RowOf(kRows, "TextEffectTransform_ZoomValuesX");
+constexpr const ParamDeclaration& kZoomY = RowOf(kRows, "TextEffectTransform_ZoomValuesY");
+constexpr const ParamDeclaration& kAngle = RowOf(kRows, "TextEffectTransform_Angle");
+constexpr const ParamDeclaration& kSkewX = RowOf(kRows, "TextEffectTransform_SkewAngleX");
+constexpr const ParamDeclaration& kSkewY = RowOf(kRows, "TextEffectTransform_SkewAngleY");
 // The pivot rows of each type: X, then Y.
 constexpr const ParamDeclaration* kPivots[3][2] = {
-    {&kRows[7], &kRows[8]}, {&kRows[9], &kRows[10]}, {&kRows[11], &kRows[12]}};
+    {&RowOf(kRows, "TextEffectTransform_StaticPointX0"),
+     &RowOf(kRows, "TextEffectTransform_StaticPointY0")},
+    {&RowOf(kRows, "TextEffectTransform_StaticPointX1"),
+     &RowOf(kRows, "TextEffectTransform_StaticPointY1")},
+    {&RowOf(kRows, "TextEffectTransform_StaticPointX2"),
+     &RowOf(kRows, "TextEffectTransform_StaticPointY2")}};
 constexpr TextRowEnd kEnds[] = {{&kZoomX, 10000}, {&kZoomY, 10000}, {&kAngle, 3600}, {&kSkewX, 0}};
 
 } // namespace

@@ -208,8 +208,11 @@ constexpr ParamDeclaration kRows[] = {
     kSlot2[1],
     kSlot2[2],
 };
-constexpr const ParamDeclaration& kCursorShape = kRows[0];
-constexpr const ParamDeclaration* const kCursorValues[] = {&kRows[1], &kRows[2], &kRows[3]};
+
+constexpr const ParamDeclaration& kCursorShape = RowOf(kRows, kCursor);
+constexpr const ParamDeclaration* const kCursorValues[] = {&RowOf(kRows, "TextEffectAlpha_Freq"),
+                                                           &RowOf(kRows, "TextEffectAlpha_ScaleX"),
+                                                           &RowOf(kRows, "TextEffectAlpha_ScaleY")};
 // Per slot: its mode, colour and opacity rows.
 constexpr std::size_t kSlotRows = 4;
 constexpr const ParamDeclaration& SlotRow(int slot, int which) {

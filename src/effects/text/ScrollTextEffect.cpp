@@ -58,11 +58,12 @@ constexpr ParamDeclaration kRows[] = {
         .Into<&Values::modeY>(),
     Shift("TextShiftY", "TextShiftModeY").Into<&Values::shiftY>(),
 };
-constexpr const ParamDeclaration& kModeX = kRows[1];
-constexpr const ParamDeclaration& kShiftX = kRows[2];
-constexpr const ParamDeclaration& kInvertX = kRows[3];
-constexpr const ParamDeclaration& kModeY = kRows[4];
-constexpr const ParamDeclaration& kShiftY = kRows[5];
+
+constexpr const ParamDeclaration& kModeX = RowOf(kRows, "TextShiftModeX");
+constexpr const ParamDeclaration& kShiftX = RowOf(kRows, "TextShiftX");
+constexpr const ParamDeclaration& kInvertX = RowOf(kRows, "TextShiftInvertX");
+constexpr const ParamDeclaration& kModeY = RowOf(kRows, "TextShiftModeY");
+constexpr const ParamDeclaration& kShiftY = RowOf(kRows, "TextShiftY");
 constexpr TextRowEnd kEnds[] = {{&kShiftX, 1000}, {&kShiftY, 1000}};
 
 } // namespace

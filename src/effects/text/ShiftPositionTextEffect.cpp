@@ -87,14 +87,15 @@ constexpr ParamDeclaration kRows[] = {
     StaticPoint("TextEffectMove_StaticPointY", 26518).Into<&Values::staticY>(),
     Button("TextEffectMove_ShowPoint", 1).Texts(20304, "Show point").Checked(1).Under(kOffset),
 };
-constexpr const ParamDeclaration& kMode = kRows[0];
-constexpr const ParamDeclaration& kAddAngle = kRows[1];
-constexpr const ParamDeclaration& kBindTo = kRows[2];
-constexpr const ParamDeclaration& kAngle = kRows[3];
-constexpr const ParamDeclaration& kLength = kRows[4];
-constexpr const ParamDeclaration& kStaticX = kRows[5];
-constexpr const ParamDeclaration& kStaticY = kRows[6];
-constexpr const ParamDeclaration& kShowPoint = kRows[7];
+
+constexpr const ParamDeclaration& kMode = RowOf(kRows, kOffset);
+constexpr const ParamDeclaration& kAddAngle = RowOf(kRows, "TextEffectMove_AddAngle");
+constexpr const ParamDeclaration& kBindTo = RowOf(kRows, "TxtShift_BindTo");
+constexpr const ParamDeclaration& kAngle = RowOf(kRows, "TextEffectMove_Angle");
+constexpr const ParamDeclaration& kLength = RowOf(kRows, "TextEffectMove_Length");
+constexpr const ParamDeclaration& kStaticX = RowOf(kRows, "TextEffectMove_StaticPointX");
+constexpr const ParamDeclaration& kStaticY = RowOf(kRows, "TextEffectMove_StaticPointY");
+constexpr const ParamDeclaration& kShowPoint = RowOf(kRows, "TextEffectMove_ShowPoint");
 
 } // namespace
 

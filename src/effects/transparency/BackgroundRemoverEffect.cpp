@@ -72,12 +72,12 @@ constexpr ParamDeclaration kRemover[] = {
         .Into<&RemoverValues::alphaOffset>(),
 };
 // clang-format on
-constexpr const ParamDeclaration& kMode = kRemover[1];
-constexpr const ParamDeclaration& kImage = kRemover[2];
-constexpr const ParamDeclaration& kMaskFactor = kRemover[3];
-constexpr const ParamDeclaration& kResizeMode = kRemover[4];
-constexpr const ParamDeclaration& kKeyColour = kRemover[5];
-constexpr const ParamDeclaration& kAdaptive = kRemover[9];
+constexpr const ParamDeclaration& kMode = RowOf(kRemover, "Mode");
+constexpr const ParamDeclaration& kImage = RowOf(kRemover, "Image");
+constexpr const ParamDeclaration& kMaskFactor = RowOf(kRemover, "MaskResizeFactor");
+constexpr const ParamDeclaration& kResizeMode = RowOf(kRemover, "ResizeMode");
+constexpr const ParamDeclaration& kKeyColour = RowOf(kRemover, "BackgroundColor");
+constexpr const ParamDeclaration& kAdaptive = RowOf(kRemover, "AddaptiveAlfa");
 // The rows whose start and end values an older section gives at once: the mask factor and the
 // thresholds.
 constexpr std::size_t kBothRows[] = {3, 6, 7, 8, 10, 11, 12, 13, 14};

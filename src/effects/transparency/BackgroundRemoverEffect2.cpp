@@ -105,13 +105,13 @@ constexpr ParamDeclaration kHead[] = {
     KeyedColour("BackgroundColor", 0x00FF00u).Texts(26699, "Chromakey color").Into<&R::key>(),
 };
 // clang-format on
-constexpr const ParamDeclaration& kApplyToSource = kHead[0];
-constexpr const ParamDeclaration& kMode = kHead[3];
-constexpr const ParamDeclaration& kOutput = kHead[4];
-constexpr const ParamDeclaration& kImage = kHead[5];
-constexpr const ParamDeclaration& kMaskFactor = kHead[6];
-constexpr const ParamDeclaration& kResizeMode = kHead[7];
-constexpr const ParamDeclaration& kKeyColour = kHead[8];
+constexpr const ParamDeclaration& kApplyToSource = RowOf(kHead, "ApplyEffectToSource");
+constexpr const ParamDeclaration& kMode = RowOf(kHead, "Mode");
+constexpr const ParamDeclaration& kOutput = RowOf(kHead, "OutputMode");
+constexpr const ParamDeclaration& kImage = RowOf(kHead, "Image");
+constexpr const ParamDeclaration& kMaskFactor = RowOf(kHead, "MaskResizeFactor");
+constexpr const ParamDeclaration& kResizeMode = RowOf(kHead, "ResizeMode");
+constexpr const ParamDeclaration& kKeyColour = RowOf(kHead, "BackgroundColor");
 
 constexpr int kStageRows = 6; // the type, four levels, the order
 constexpr const char* kStageKeys[CBackgroundRemoverEffect2::kStages][kStageRows] = {

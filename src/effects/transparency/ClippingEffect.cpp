@@ -59,7 +59,7 @@ CClippingEffect::CClippingEffect() {
     SetMinimumSize({1, 1});
     AddKindFlags(0x800000);
     DeclareParameters(kClipping);
-    m_ProcessingMode = dynamic_cast<CParameterEnum*>(Declared(kClipping[1]));
+    m_ProcessingMode = dynamic_cast<CParameterEnum*>(Declared(RowOf(kClipping, "EffectHWModes")));
 }
 
 CBufferedImage* CClippingEffect::RunNested(CBufferedImage& readed, const PreparedPicture& input) {

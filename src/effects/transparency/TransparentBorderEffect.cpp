@@ -91,12 +91,12 @@ CTransparentBorderEffect::CTransparentBorderEffect() {
     SetType(qc::base::GetClassDisplayName(1404, true));
     AddKindFlags(0x800000);
     DeclareEffect(kBorder);
-    m_Type = static_cast<CParameterEnum*>(Declared(kBorder[2]));
+    m_Type = static_cast<CParameterEnum*>(Declared(RowOf(kBorder, "ModeType")));
     for (int t = 0; t < 4; ++t)
         m_Positions[t] = static_cast<CParameterEnum*>(Declared(kBorder[3 + t]));
-    m_Size = Declared(kBorder[7]);
-    m_Color = Declared(kBorder[8]);
-    m_Resize = Declared(kBorder[9]);
+    m_Size = Declared(RowOf(kBorder, "BorderSize"));
+    m_Color = Declared(RowOf(kBorder, "BorderColor"));
+    m_Resize = Declared(RowOf(kBorder, "UseResizing"));
 }
 
 int CTransparentBorderEffect::ClampBorder(int border, int width, int height) {

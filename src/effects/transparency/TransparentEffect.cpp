@@ -39,8 +39,9 @@ CTransparentEffect::CTransparentEffect(int classId, std::int32_t first, std::int
     SetType(qc::base::GetClassDisplayName(classId, true));
     SetMinimumSize({1, 1});
     DeclareParameters(kTransparent, &kLegacySection);
-    m_ProcessingMode = dynamic_cast<CParameterEnum*>(Declared(kTransparent[1]));
-    m_Levels = Declared(kTransparent[2]);
+    m_ProcessingMode =
+        dynamic_cast<CParameterEnum*>(Declared(RowOf(kTransparent, "EffectHWModes")));
+    m_Levels = Declared(RowOf(kTransparent, "Levels"));
     qc::effects::SetStartEndValues(m_Levels, first, last);
 }
 

@@ -14,6 +14,8 @@
 //       .Into<&Values::level>()
 // A row that binds a member the kind cannot fill does not compile.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -406,6 +408,24 @@ bool AtDeclaredDefaults(const Values& values, std::span<const DeclaredField<Valu
         if (values.*f.member != f.Default())
             return false;
     return true;
+}
+
+// The row of a table declared under a key, found at compile time: a key no row has does not
+// compile. Rows are named so, never by their place in the table.
+template <std::size_t N>
+consteval const ParamDeclaration& RowOf(const std::array<ParamDeclaration, N>& table,
+                                        std::string_view key) {
+    for (const auto& row : table)
+        if (row.key == key)
+            return row;
+    throw "no such row";
+}
+template <std::size_t N>
+consteval const ParamDeclaration& RowOf(const ParamDeclaration (&table)[N], std::string_view key) {
+    for (const auto& row : table)
+        if (row.key == key)
+            return row;
+    throw "no such row";
 }
 
 } // namespace qc::params

@@ -1,7 +1,7 @@
 #pragma once
 // The windows a build for playback or export works with, as the model sees them: the scene
-// window's canvas, its player and the timeline's selection, and the converter window. The windows
-// implement these; a build without a window is given none.
+// window's canvas, its player and the timeline's selection. The windows implement these; a build
+// without a window is given none.
 
 #include <cstdint>
 #include <memory>
@@ -36,14 +36,6 @@ public:
     virtual void Repaint() {}
 };
 
-// The converter window that exports a built project.
-class IConverterWindow {
-public:
-    virtual ~IConverterWindow() = default;
-    // scene null: the whole project.
-    virtual void OpenExport(CProject& project, CScene* scene) = 0;
-};
-
 // The timeline's selected area in frames, relative to the opened object.
 class ITimelineSelection {
 public:
@@ -72,7 +64,6 @@ public:
 // What the scene window hands to a build.
 struct PlaybackViewContext {
     IPlaybackCanvas* canvas = nullptr;
-    IConverterWindow* converter = nullptr;
     ITimelineSelection* timeline = nullptr;
     IScenePlayerWindow* sceneWindow = nullptr;
 };

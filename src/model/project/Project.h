@@ -157,14 +157,16 @@ public:
     // Build results.
     enum BuildResult : int {
         kBuildDone = 0,
+        kBuildCancelled = 1, // left without an error to report
         kBuildRecordingCancelled = 2,
         kBuildNoScene = 3,
         kBuildNoConverter = 4,
         kBuildNoPlayer = 5,
     };
-    // Switches the scenes of the mode into play mode and hands the project on: to the converter
-    // window (export), to the scene window's player (1) or to a modal player window. parentWindow
-    // 0: no progress dialog.
+    // Switches the scenes of the mode into play mode and hands the project on: to the scene
+    // window's player (1) or to a modal player window. An export build leaves the built project
+    // (or current scene) for the caller to attach to its export window. parentWindow 0: no
+    // progress dialog.
     int BuildProject(int mode, const PlaybackViewContext* view, std::intptr_t parentWindow);
     struct PlaySource {
         qc::TRef<CFileDesc> file;

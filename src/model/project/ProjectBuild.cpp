@@ -215,13 +215,9 @@ int CProject::BuildProject(int mode, const PlaybackViewContext* view, std::intpt
     progress.reset();
 
     if (type == kPlayExport) {
-        if (!view)
-            return kBuildDone;
-        if (services)
+        // The export window's files go; the caller attaches the built project to it.
+        if (view && services)
             services->CloseAllConverterFiles();
-        if (!view->converter)
-            return kBuildNoConverter;
-        view->converter->OpenExport(*this, mode == kBuildExportScene ? current : nullptr);
         return kBuildDone;
     }
     if (mode == kBuildScenePreview)

@@ -162,18 +162,6 @@ public:
     void CloseAllConverterFiles() override { ++closeAllCalls; }
 };
 
-class CFakeConverter : public IConverterWindow {
-public:
-    int opened = 0;
-    CProject* project = nullptr;
-    CScene* scene = nullptr;
-    void OpenExport(CProject& p, CScene* s) override {
-        ++opened;
-        project = &p;
-        scene = s;
-    }
-};
-
 class CFakeCanvas : public IPlaybackCanvas {
 public:
     std::vector<int> paintModes;
@@ -256,11 +244,9 @@ protected:
 };
 
 TEST_F(ProjectBuildTest, ResultsOfTheModes) {
-    CFakeConverter converter;
     CFakeCanvas canvas;
-    PlaybackViewContext withConverter, withoutConverter;
-    withConverter.converter = &converter;
-    withConverter.canvas = &canvas;
+    PlaybackViewContext withCanvas, bare;
+    withCanvas.canvas = &canvas;
 
     SceneAt(0).SetEnabled(0);
     SceneAt(1).SetEnabled(0);
@@ -269,29 +255,26 @@ TEST_F(ProjectBuildTest, ResultsOfTheModes) {
     EXPECT_TRUE(services.progressTexts.empty());
     SceneAt(0).SetEnabled(1);
 
-    EXPECT_EQ(p->BuildProject(CProject::kBuildExport, &withoutConverter, 0),
-              CProject::kBuildNoConverter);
+    // An export build leaves the attaching of the built project to the caller.
+    EXPECT_EQ(p->BuildProject(CProject::kBuildExport, &bare, 0), CProject::kBuildDone);
     p->ReloadChangedResources(CProject::kBuildExport, nullptr);
     EXPECT_EQ(p->BuildProject(CProject::kBuildExport, nullptr, 0), CProject::kBuildDone);
     EXPECT_TRUE(SceneAt(0).IsInPlayMode());
     EXPECT_FALSE(SceneAt(1).IsInPlayMode()); // disabled
     p->ReloadChangedResources(CProject::kBuildExport, nullptr);
 
-    EXPECT_EQ(p->BuildProject(CProject::kBuildExport, &withConverter, 1), CProject::kBuildDone);
-    EXPECT_EQ(converter.project, p.Get());
-    EXPECT_EQ(converter.scene, nullptr);
+    EXPECT_EQ(p->BuildProject(CProject::kBuildExport, &withCanvas, 1), CProject::kBuildDone);
     EXPECT_EQ(services.closeAllCalls, 2);
     EXPECT_EQ(canvas.paintModes.back(), 1);
-    p->ReloadChangedResources(CProject::kBuildExport, &withConverter);
+    p->ReloadChangedResources(CProject::kBuildExport, &withCanvas);
     EXPECT_EQ(canvas.paintModes.back(), 0);
 
     // Mode 7 exports the current scene, prepared as an export, with the preview's text.
-    EXPECT_EQ(p->BuildProject(CProject::kBuildExportScene, &withConverter, 1),
-              CProject::kBuildDone);
-    EXPECT_EQ(converter.scene, &SceneAt(1));
+    EXPECT_EQ(p->BuildProject(CProject::kBuildExportScene, &withCanvas, 1), CProject::kBuildDone);
+    EXPECT_EQ(p->GetCurrentScene(false).Get(), &SceneAt(1));
     EXPECT_EQ(SceneAt(1).GetContainer()->GetContainerMode(), 2);
     EXPECT_FALSE(SceneAt(0).IsInPlayMode());
-    p->ReloadChangedResources(CProject::kBuildExportScene, &withConverter);
+    p->ReloadChangedResources(CProject::kBuildExportScene, &withCanvas);
     EXPECT_FALSE(SceneAt(1).IsInPlayMode());
     EXPECT_EQ(services.progressTexts,
               (std::vector<std::string>{"Initializing exporting. Please wait.",

@@ -160,13 +160,13 @@ void WriteValues(const CEffectTemplate& n, media::IPropertyBag& e) {
         e.PutInt("cid", -1, n.m_ClassId);
     if (n.m_IconGroup != -1)
         e.PutInt("icon", -1, n.m_IconGroup);
-    if (n.m_Type != 0 || n.m_Default)
+    if (n.m_Type != kTemplateTypeFolder || n.m_Default)
         e.PutBool("default", -1, n.m_Default);
     if (n.m_Transition)
         e.PutBool("transition", -1, true);
     if (!n.m_Duration)
         e.PutBool("duration", -1, false);
-    if (n.m_Type != 0 || !n.m_Preset)
+    if (n.m_Type != kTemplateTypeFolder || !n.m_Preset)
         e.PutBool("preset", -1, n.m_Preset);
     if (n.m_Variation & kVariationValueMask)
         e.PutInt("variated", -1, n.m_Variation & kVariationValueMask);

@@ -148,7 +148,7 @@ TemplateRef CEffectTemplate::FindByRecord(const MyMem::IBaseUnknown* record) {
 namespace {
 
 void MarkVariation(CEffectTemplate& node, const std::string& postfix, const std::string& suffix) {
-    if (node.m_Type != 0 && !(node.m_Variation & 0x40)) {
+    if (node.m_Type != kTemplateTypeFolder && !(node.m_Variation & 0x40)) {
         node.m_Variation |= 0x80;
         for (auto& [language, name] : node.m_Names)
             name += " " + postfix;

@@ -43,7 +43,8 @@ std::vector<std::string> DragIdsOf(const std::string& bytes) {
 }
 
 TemplateRef TemplateDragService::Find(const std::string& id) const {
-    return m_Root && !id.empty() ? m_Root->FindTemplate(id) : TemplateRef();
+    const TemplateRef root = Root();
+    return root && !id.empty() ? root->FindTemplate(id) : TemplateRef();
 }
 
 std::vector<TemplateRef> TemplateDragService::Dragged() const {

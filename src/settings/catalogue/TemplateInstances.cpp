@@ -721,12 +721,12 @@ TemplateRef CreateFromScene(project::CScene* scene) {
     t->m_ClassId = -1;
     t->m_IconGroup = -1;
     t->m_Default = false;
-    t->m_Transition = t->m_Type == 2;
+    t->m_Transition = t->m_Type == kTemplateTypeTransition;
     t->m_Duration = t->m_Preset = t->m_Expanded = true;
     const std::vector<CBaseObject*> top = TopLevelObjects(*scene);
     CBaseObject* a = top.empty() ? nullptr : top[0];
     CBaseObject* b = a;
-    if (t->m_Type == 2 && top.size() >= 2)
+    if (t->m_Type == kTemplateTypeTransition && top.size() >= 2)
         b = top[1];
     std::vector<CBaseObject*> effects = EffectsOf(a);
     if (b != a)

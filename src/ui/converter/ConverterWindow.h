@@ -111,8 +111,7 @@ class CMainDlg : public wk::Dialog,
                  public IConverterPanelOwner,
                  public burner::IConverterHost,
                  public downloader::IDownloaderHost,
-                 public editor::IEditorWindow,
-                 public project::IConverterWindow {
+                 public editor::IEditorWindow {
 public:
     // The export window (created later as the main window's child).
     CMainDlg();
@@ -230,8 +229,9 @@ public:
     void SetExportPresetWord(std::uint32_t* word) { m_pPresetWord = word; }
     void DetachExportSource();
     void ReloadExportSource();
-    // ---- IConverterWindow: a built project (scene null: the whole project) to export.
-    void OpenExport(project::CProject& project, project::CScene* scene) override;
+    // A built project (scene null: the whole project) to export: the editor attaches it after
+    // building it for export.
+    void OpenExport(project::CProject& project, project::CScene* scene);
     CExportRun& GetExportRun() { return m_ExportRun; }
     const CExportRun& GetExportRun() const { return m_ExportRun; }
     // The editor dialog's port: how often the Editor tab opened it.

@@ -5,6 +5,7 @@
 
 #include "base/fsutil/Paths.h"
 #include "media/export/ExportTables.h"
+#include "media/export/ProjectRun.h"
 #include "media/projectplayback/ProjectPlayback.h"
 #include "model/project/SceneSettings.h"
 #include "platform/media/core/Formats.h"
@@ -388,26 +389,27 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
         m_State.finished = true;
         return m_State.result = E_FAIL;
     }
-    if (project) {
-        exporting::CompleteOutputProfile(*profile, *m_pProject);
-    } else if (CFileDesc* first = m_pManager->GetFile(0); first && first->m_pMediaFile) {
-        // Files: the first file's frame and sound where the profile leaves them open.
-        media::Ref<media::Object> video, audio;
-        first->m_pMediaFile->GetVideoFormat(0, video);
-        first->m_pMediaFile->GetAudioFormat(0, audio);
-        exporting::CompleteOutputProfile(*profile, video.Get(), audio.Get());
-        // A file without sound still gets a (silent) sound track of a usual format where the
-        // profile leaves it open: an output stream of no rate or channels cannot be written.
-        if (auto track = media::Query<media::IAudioFormat>(
-                media::StreamInfoFormat(*profile, "AudioStreamInfo", 0))) {
-            media::AudioFormatInfo info = track->GetInfo();
-            if (info.sampleRate <= 0)
-                info.sampleRate = 48000;
-            if (info.channels <= 0) {
-                info.channels = 2;
-                info.channelMask = media::DefaultChannelMask(2);
+    // (A project's export completes the profile from the project as it opens its sources.)
+    if (!project) {
+        if (CFileDesc* first = m_pManager->GetFile(0); first && first->m_pMediaFile) {
+            // Files: the first file's frame and sound where the profile leaves them open.
+            media::Ref<media::Object> video, audio;
+            first->m_pMediaFile->GetVideoFormat(0, video);
+            first->m_pMediaFile->GetAudioFormat(0, audio);
+            exporting::CompleteOutputProfile(*profile, video.Get(), audio.Get());
+            // A file without sound still gets a (silent) sound track of a usual format where the
+            // profile leaves it open: an output stream of no rate or channels cannot be written.
+            if (auto track = media::Query<media::IAudioFormat>(
+                    media::StreamInfoFormat(*profile, "AudioStreamInfo", 0))) {
+                media::AudioFormatInfo info = track->GetInfo();
+                if (info.sampleRate <= 0)
+                    info.sampleRate = 48000;
+                if (info.channels <= 0) {
+                    info.channels = 2;
+                    info.channelMask = media::DefaultChannelMask(2);
+                }
+                track->SetInfo(info);
             }
-            track->SetInfo(info);
         }
     }
     static_cast<CRunProfiles*>(m_pRunProfiles.get())->SetRunProfile(profile);
@@ -431,6 +433,23 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
     };
     if (freeSpace)
         m_pRun->freeSpace = freeSpace;
+    m_Progress = std::move(progress);
+    std::function<void()> release;
+    // The items chosen run; the window shows the run from here on.
+    const auto begin = [&] {
+        // Unchecked rows stay in the list but are not converted.
+        auto& sources = m_pRun->Sources();
+        for (std::size_t i = std::min(sources.size(), chosen.size()); i-- > 0;)
+            if (!chosen[i])
+                sources.erase(sources.begin() + std::ptrdiff_t(i));
+        m_State.fileCount = int(sources.size());
+        m_State.running = true;
+        if (m_Progress)
+            m_Progress(m_State);
+        release = holdAwake ? holdAwake() : std::function<void()>();
+        m_pRun->m_Start = Now();
+    };
+    exporting::ExportReport report;
     if (project) {
         // The output paths the user gave (path box, Change name) stand over the generated ones.
         std::vector<std::string> userPaths;
@@ -438,12 +457,18 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
             const std::string path = m_pManager->GetOutputPath(std::int32_t(i));
             userPaths.push_back(path != m_AttachedNames[i] ? path : std::string());
         }
-        m_pRun->ApplyFileEmulatorFile(*m_pProject, m_pScene, CreateProjectExportSource);
-        for (std::size_t i = 0; i < userPaths.size() && i < m_pRun->GetSources().size(); ++i)
-            if (!userPaths[i].empty())
-                m_pRun->SetOutputName(i, userPaths[i]);
-        ShareSources();
-        m_pRun->m_FrameRate = m_pProject->GetFrameRate() > 0 ? m_pProject->GetFrameRate() : 25;
+        report = exporting::RunProjectExport(
+            *m_pRun, *m_pProject, m_pScene, *profile, container, CreateProjectExportSource,
+            [&](exporting::CProjectExport&) {
+                for (std::size_t i = 0; i < userPaths.size() && i < m_pRun->GetSources().size();
+                     ++i)
+                    if (!userPaths[i].empty())
+                        m_pRun->SetOutputName(i, userPaths[i]);
+                ShareSources();
+                m_pRun->m_FrameRate =
+                    m_pProject->GetFrameRate() > 0 ? m_pProject->GetFrameRate() : 25;
+                begin();
+            });
     } else {
         // The manager's files, each to its own output, or all of them joined into one.
         m_pManager->ApplyOutputSettings(true);
@@ -467,20 +492,10 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
             m_pRun->Sources().push_back(std::move(source));
             chosen.push_back(true);
         }
+        begin();
+        report = exporting::ConvertExport(*m_pRun, *profile, container);
     }
-    // Unchecked rows stay in the list but are not converted.
-    auto& sources = m_pRun->Sources();
-    for (std::size_t i = std::min(sources.size(), chosen.size()); i-- > 0;)
-        if (!chosen[i])
-            sources.erase(sources.begin() + std::ptrdiff_t(i));
-    m_State.fileCount = int(sources.size());
-    m_State.running = true;
-    m_Progress = std::move(progress);
-    if (m_Progress)
-        m_Progress(m_State);
-    std::function<void()> release = holdAwake ? holdAwake() : std::function<void()>();
-    m_pRun->m_Start = Now();
-    HRESULT result = m_pRun->Convert(profile.Get(), container);
+    HRESULT result = report.result;
     if (release)
         release();
     if (m_bStop && m_State.errorCode != exporting::kErrorLowPageFile && SUCCEEDED(result))
@@ -489,14 +504,14 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
     m_State.paused = false;
     m_State.finished = true;
     m_State.result = result;
-    m_State.written = m_pRun->GetWrittenFiles();
+    m_State.written = report.written;
     m_State.writtenTags.resize(m_State.written.size());
     if (m_State.errorCode == 0) {
-        m_State.errorCode = m_pRun->GetErrorCode();
-        m_State.errorSubcode = m_pRun->GetErrorSubcode();
+        m_State.errorCode = report.errorCode;
+        m_State.errorSubcode = report.errorSubcode;
     }
-    if (FAILED(result) && !m_pRun->WasAborted() && !m_bStop)
-        m_State.firstError = m_pRun->GetFailureMessage();
+    if (FAILED(result) && !report.aborted && !m_bStop)
+        m_State.firstError = report.failure;
     if (m_State.errorCode == exporting::kErrorLowPageFile)
         m_State.result = result = E_FAIL; // stopped for want of memory, not by the user
     if (SUCCEEDED(result)) {

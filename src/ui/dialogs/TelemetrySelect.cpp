@@ -76,7 +76,7 @@ void CTelemetrySelect::CollectTelemetryTemplates(const catalogue::CEffectTemplat
     for (const catalogue::TemplateRef& child : root.m_Children) {
         if (!child)
             continue;
-        if (IsTelemetryNode(*child) && child->m_Type != 0)
+        if (IsTelemetryNode(*child) && child->m_Type != catalogue::kTemplateTypeFolder)
             into.AddChild(child->Clone());
         else
             CollectTelemetryTemplates(*child, into);
@@ -84,7 +84,7 @@ void CTelemetrySelect::CollectTelemetryTemplates(const catalogue::CEffectTemplat
 }
 
 bool CTelemetrySelect::IsUsableTemplate(const catalogue::TemplateRef& t) {
-    if (!t || t->m_Type == 0)
+    if (!t || t->m_Type == catalogue::kTemplateTypeFolder)
         return false;
     const std::string path = t->GetFullPath();
     std::error_code ec;

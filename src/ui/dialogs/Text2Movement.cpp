@@ -637,7 +637,9 @@ void CText2Movement::OnTemplateAction(void* sender, int action, const catalogue:
         return;
     if (action == settings::kTemplateActionDragStart) {
         // The boxes a dragged template does not fit look disabled until the drag ends.
-        const bool fadeIn = !t || !((t->m_Transition && t->m_Type != 2) || t->m_FadeIn != 0);
+        const bool fadeIn =
+            !t || !((t->m_Transition && t->m_Type != catalogue::kTemplateTypeTransition) ||
+                    t->m_FadeIn != 0);
         const bool fadeOut = !t || (t->m_FadeIn != 0 && t->m_FadeOut == 0);
         m_Page.SetUnfit(fadeIn, fadeOut);
     } else if (action == settings::kTemplateActionDragEnd) {

@@ -175,7 +175,8 @@ void CollectInto(const catalogue::CEffectTemplate& node, const std::string& pref
             continue;
         const std::string name = child->GetName();
         const bool present = (child->m_State & 1) != 0 && !child->m_TextOff;
-        const bool effect = child->m_Type == 2, transition = child->m_Transition;
+        const bool effect = child->m_Type == catalogue::kTemplateTypeTransition,
+                   transition = child->m_Transition;
         if (present && (effect || transition)) {
             CText2MovementParams::EffectTemplate t;
             t.Name = prefix + name;
@@ -251,7 +252,7 @@ void CText2MovementParams::ClearInitialised() {
 }
 
 bool CText2MovementParams::FitsSide(const catalogue::CEffectTemplate& t, bool fadeIn) {
-    if (t.m_Type == 2)
+    if (t.m_Type == catalogue::kTemplateTypeTransition)
         return fadeIn ? t.m_FadeIn != 0 : !(t.m_FadeIn != 0 && t.m_FadeOut == 0);
     return t.m_Transition;
 }

@@ -95,8 +95,9 @@ MainCommandConditions CQuillcutMainDlg::ReadCommandConditions() const {
     if (editor::IEditorTimeline* timeline = ctx.GetTimeline())
         timeline->GetSelectedBlockObjects(blocks);
     c.selectedBlocks = int(blocks.size());
-    c.previewableSelection = std::any_of(blocks.begin(), blocks.end(),
-                                         [](CBaseObject* o) { return o && !o->HasKindFlag(1024); });
+    c.previewableSelection = std::any_of(blocks.begin(), blocks.end(), [](CBaseObject* o) {
+        return o && !o->HasKindFlag(kObjEffect);
+    });
     c.singleBlockHasResource = blocks.size() == 1 && blocks.front() &&
                                blocks.front()->GetResourceCount() > 0 &&
                                blocks.front()->GetResource(0);

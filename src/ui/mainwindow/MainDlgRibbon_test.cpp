@@ -92,7 +92,8 @@ protected:
         EXPECT_TRUE(ParseAutomationRequest(line, request, error)) << line << ": " << error;
         std::string reply;
         bool done = false;
-        RunAutomationRequest(request, d, [&](std::string r) { reply = std::move(r), done = true; });
+        RunAutomationRequest(request, d.GetAutomationHost(),
+                             [&](std::string r) { reply = std::move(r), done = true; });
         for (int i = 0; i < 20 && !done; ++i) {
             harness.Pump();
             harness.GetApp().OnIdle(i);

@@ -6,6 +6,7 @@
 
 #include "settings/appsettings/AppSettings.h"
 #include "ui/automation/WindowDescribe.h"
+#include "ui/mainwindow/MainWindowAutomation.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/mainwindow/TemplatesPaneHost.h"
@@ -17,14 +18,39 @@
 
 namespace qc::ui {
 
-std::string CQuillcutMainDlg::PaneRequest(const std::vector<std::string>& args) {
+wk::Wnd* CMainWindowAutomation::GetAutomationWindow() {
+    return &m_Main;
+}
+wk::CommandBars* CMainWindowAutomation::GetAutomationCommandBars() {
+    return m_Main.m_pCommandBars;
+}
+wk::Wnd* CMainWindowAutomation::GetAutomationToolWindow() {
+    return m_Main.m_pToolDlg && m_Main.m_pToolDlg->m_hWnd ? m_Main.m_pToolDlg.get() : nullptr;
+}
+wk::CommandBars* CMainWindowAutomation::GetAutomationToolCommandBars() {
+    return GetAutomationToolWindow() ? m_Main.m_pToolDlg->GetCommandBars() : nullptr;
+}
+void CMainWindowAutomation::RefreshCommandBars() {
+    m_Main.RefreshCommandBars();
+}
+bool CMainWindowAutomation::SelectTab(UINT id) {
+    return m_Main.SelectTab(id);
+}
+void CMainWindowAutomation::SetTimeOffset(double seconds) {
+    m_Main.SetTimeOffset(seconds);
+}
+void CMainWindowAutomation::RequestQuit() {
+    m_Main.RequestQuit();
+}
+
+std::string CMainWindowAutomation::PaneRequest(const std::vector<std::string>& args) {
     if (args.size() != 2)
         return AutomationError("pane <id> float|dock|hide|show|autohide");
     char* end = nullptr;
     const unsigned long id = std::strtoul(args[0].c_str(), &end, 10);
-    if (!end || *end || !m_EditorPage.GetPane(UINT(id)))
+    if (!end || *end || !m_Main.m_EditorPage.GetPane(UINT(id)))
         return AutomationError("no such pane");
-    if (!m_EditorPage.PaneRequest(UINT(id), args[1]))
+    if (!m_Main.m_EditorPage.PaneRequest(UINT(id), args[1]))
         return AutomationError("pane request refused");
     return AutomationOk();
 }
@@ -37,9 +63,9 @@ std::string IdleReply() {
 
 } // namespace
 
-void CQuillcutMainDlg::TimelineRequest(const std::string& verb,
-                                       const std::vector<std::string>& args,
-                                       std::function<void(std::string)> done) {
+void CMainWindowAutomation::TimelineRequest(const std::string& verb,
+                                            const std::vector<std::string>& args,
+                                            std::function<void(std::string)> done) {
     auto* manager = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
     if (!manager || !manager->GetSafeHwnd())
         return done(AutomationError("no timeline"));
@@ -57,7 +83,7 @@ void CQuillcutMainDlg::TimelineRequest(const std::string& verb,
     });
 }
 
-void CQuillcutMainDlg::CachingIdleRequest(std::function<void(std::string)> done) {
+void CMainWindowAutomation::CachingIdleRequest(std::function<void(std::string)> done) {
     if (!settings::GetAppSettingsPointer())
         return done(AutomationError("no caching threads"));
     AddWaiter({std::chrono::steady_clock::now() + std::chrono::seconds(10), std::move(done),
@@ -68,43 +94,47 @@ void CQuillcutMainDlg::CachingIdleRequest(std::function<void(std::string)> done)
                IdleReply, "caching threads still busy after 10 s"});
 }
 
-void CQuillcutMainDlg::ConverterWaitRequest(bool running, int ms,
-                                            std::function<void(std::string)> done) {
+void CMainWindowAutomation::ConverterWaitRequest(bool running, int ms,
+                                                 std::function<void(std::string)> done) {
     AddWaiter({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(done),
                // A tool open over this window, else the export window.
                [this, running] {
-                   const CMainDlg& c = m_pToolDlg && m_pToolDlg->m_hWnd ? *m_pToolDlg : m_Converter;
+                   const CMainDlg& c = m_Main.m_pToolDlg && m_Main.m_pToolDlg->m_hWnd
+                                           ? *m_Main.m_pToolDlg
+                                           : m_Main.m_Converter;
                    return ((c.GetActivity() & 1) != 0) == running;
                },
                [this] {
-                   const CMainDlg& c = m_pToolDlg && m_pToolDlg->m_hWnd ? *m_pToolDlg : m_Converter;
+                   const CMainDlg& c = m_Main.m_pToolDlg && m_Main.m_pToolDlg->m_hWnd
+                                           ? *m_Main.m_pToolDlg
+                                           : m_Main.m_Converter;
                    return AutomationOk(
                        [&](CJsonWriter& w) { w.Object("converter", [&] { c.Describe(w); }); });
                },
                running ? "the converter did not start" : "the converter is still running"});
 }
 
-void CQuillcutMainDlg::AddWaiter(CachingWaiter waiter) {
-    m_CachingWaiters.push_back(std::move(waiter));
+void CMainWindowAutomation::AddWaiter(Waiter waiter) {
+    m_Waiters.push_back(std::move(waiter));
     CheckCachingIdle();
-    if (!m_CachingWaiters.empty() && IsWindow())
-        SetTimer(kCachingIdleTimer, 20);
+    if (!m_Waiters.empty() && m_Main.IsWindow())
+        m_Main.SetTimer(kCachingIdleTimer, 20);
 }
 
-void CQuillcutMainDlg::CheckCachingIdle() {
+void CMainWindowAutomation::CheckCachingIdle() {
     const auto now = std::chrono::steady_clock::now();
-    std::vector<std::pair<CachingWaiter, bool>> answers;
-    for (auto it = m_CachingWaiters.begin(); it != m_CachingWaiters.end();) {
+    std::vector<std::pair<Waiter, bool>> answers;
+    for (auto it = m_Waiters.begin(); it != m_Waiters.end();) {
         const bool ready = it->ready();
         if (ready || now >= it->deadline) {
             answers.emplace_back(std::move(*it), ready);
-            it = m_CachingWaiters.erase(it);
+            it = m_Waiters.erase(it);
         } else {
             ++it;
         }
     }
-    if (m_CachingWaiters.empty() && IsWindow())
-        KillTimer(kCachingIdleTimer);
+    if (m_Waiters.empty() && m_Main.IsWindow())
+        m_Main.KillTimer(kCachingIdleTimer);
     for (auto& [waiter, ready] : answers)
         waiter.done(ready ? waiter.reply() : AutomationError(waiter.timeout));
 }
@@ -192,8 +222,8 @@ void EmbeddedPlayerRequest(CEmbeddedPlayer& player, const std::vector<std::strin
 
 } // namespace
 
-void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
-                                     std::function<void(std::string)> done) {
+void CMainWindowAutomation::PlayerRequest(const std::vector<std::string>& args,
+                                          std::function<void(std::string)> done) {
     if (args.size() > 1 && args.back() == "source") {
         CSourceViewerPane* viewer = GetSourceViewer();
         if (!viewer)
@@ -252,16 +282,16 @@ void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
     });
 }
 
-std::string CQuillcutMainDlg::TemplatesRequest(const std::string& verb,
-                                               const std::vector<std::string>& args) {
+std::string CMainWindowAutomation::TemplatesRequest(const std::string& verb,
+                                                    const std::vector<std::string>& args) {
     return TemplatesPaneRequest(verb, args);
 }
 
-std::string CQuillcutMainDlg::GridRequest(const std::string& verb,
-                                          const std::vector<std::string>& args) {
+std::string CMainWindowAutomation::GridRequest(const std::string& verb,
+                                               const std::vector<std::string>& args) {
     // "in <window>": another property grid (a dialog's), found by its window.
     const bool other = verb == "dump grid" ? args.size() == 2 : args.size() == 4;
-    wk::PropertyGrid* grid = &m_EditorPage.GetPropertyGrid();
+    wk::PropertyGrid* grid = &m_Main.m_EditorPage.GetPropertyGrid();
     if (other) {
         const HWND h = HWND(std::strtoull(args.back().c_str(), nullptr, 0));
         grid = dynamic_cast<wk::PropertyGrid*>(wk::Wnd::FromHandlePermanent(h));
@@ -282,8 +312,8 @@ std::string CQuillcutMainDlg::GridRequest(const std::string& verb,
     return why.empty() ? AutomationOk() : AutomationError(why);
 }
 
-std::string CQuillcutMainDlg::CanvasRequest(const std::string& verb,
-                                            const std::vector<std::string>& args) {
+std::string CMainWindowAutomation::CanvasRequest(const std::string& verb,
+                                                 const std::vector<std::string>& args) {
     CSceneDlg* scene = GetSceneDlg();
     if (!scene || !scene->GetCanvasView().IsWindow())
         return AutomationError("no scene canvas");
@@ -306,10 +336,10 @@ std::string CQuillcutMainDlg::CanvasRequest(const std::string& verb,
     return view.SelectByIds(ids) ? AutomationOk() : AutomationError("no object of such an id");
 }
 
-std::string CQuillcutMainDlg::Show(const std::vector<std::string>& args) {
-    if (!m_Showcase)
-        m_Showcase = std::make_unique<CAutomationShowcase>(this);
-    return m_Showcase->Show(args);
+std::string CMainWindowAutomation::Show(const std::vector<std::string>& args) {
+    if (!m_Main.m_Showcase)
+        m_Main.m_Showcase = std::make_unique<CAutomationShowcase>(&m_Main);
+    return m_Main.m_Showcase->Show(args);
 }
 
 } // namespace qc::ui

@@ -12,6 +12,7 @@
 #include "ui/converter/AudioExport.h"
 #include "ui/converter/EditorPanel.h"
 #include "ui/mainwindow/GradingPaneHost.h"
+#include "ui/mainwindow/MainWindowAutomation.h"
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
@@ -30,10 +31,11 @@
 
 namespace qc::ui {
 
-void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
-    const HWND working = GetWorkingChild();
-    const std::pair<const char*, wk::Wnd*> pages[] = {
-        {"start", &m_wndStartPage}, {"editor", &m_EditorPage}, {"converter", &m_Converter}};
+void CMainWindowAutomation::DescribeUi(CJsonWriter& w) {
+    const HWND working = m_Main.GetWorkingChild();
+    const std::pair<const char*, wk::Wnd*> pages[] = {{"start", &m_Main.m_wndStartPage},
+                                                      {"editor", &m_Main.m_EditorPage},
+                                                      {"converter", &m_Main.m_Converter}};
     const char* workingName = "";
     for (const auto& [name, page] : pages)
         if (working && working == page->m_hWnd)
@@ -47,14 +49,15 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
     });
     // The converter window: a tool open over this window, else the export window.
     {
-        const CMainDlg* converter =
-            m_pToolDlg && m_pToolDlg->m_hWnd ? m_pToolDlg.get() : &m_Converter;
+        const CMainDlg* converter = m_Main.m_pToolDlg && m_Main.m_pToolDlg->m_hWnd
+                                        ? m_Main.m_pToolDlg.get()
+                                        : &m_Main.m_Converter;
         w.Object("converter", [&] { converter->Describe(w); });
     }
     w.Key("docking");
-    m_EditorPage.DescribeDocking(w);
+    m_Main.m_EditorPage.DescribeDocking(w);
     w.Key("explorer");
-    m_EditorPage.DescribeExplorer(w);
+    m_Main.m_EditorPage.DescribeExplorer(w);
     {
         CSceneDlg* scene = GetSceneDlg();
         w.Object("play_command", [&] {
@@ -77,7 +80,7 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
             else
                 w.Null(name);
         };
-        tips("main", m_pCommandBars);
+        tips("main", m_Main.m_pCommandBars);
         CSceneDlg* scene = GetSceneDlg();
         tips("scene", scene && scene->IsWindow() ? scene->GetCommandBars() : nullptr);
         auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
@@ -85,15 +88,16 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         timeline::CTimeLineManager* keys = timeline ? timeline->GetKeyEditorManager() : nullptr;
         tips("key_editor", keys && keys != timeline ? keys->GetCommandBars() : nullptr);
     });
-    w.Bool("trackingMode", m_bTrackingMode)
+    w.Bool("trackingMode", m_Main.m_bTrackingMode)
         .Bool("trackingRunning", editor::GetEditorContext().TrackingRunning.load());
-    w.Bool("in_tray", m_bInTray).Object("tray", [&] {
-        w.Bool("shown", m_TrayIcon.IsShown()).Bool("embedded", m_TrayIcon.IsEmbedded());
+    w.Bool("in_tray", m_Main.m_bInTray).Object("tray", [&] {
+        w.Bool("shown", m_Main.m_TrayIcon.IsShown())
+            .Bool("embedded", m_Main.m_TrayIcon.IsEmbedded());
     });
     w.Object("status", [&] {
-        w.Int("id", m_wndStatusBar.m_hWnd).Array("panes", [&] {
-            auto* s = m_wndStatusBar.m_hWnd
-                          ? wk::GetControlState<wk::StatusBarState>(m_wndStatusBar.m_hWnd)
+        w.Int("id", m_Main.m_wndStatusBar.m_hWnd).Array("panes", [&] {
+            auto* s = m_Main.m_wndStatusBar.m_hWnd
+                          ? wk::GetControlState<wk::StatusBarState>(m_Main.m_wndStatusBar.m_hWnd)
                           : nullptr;
             for (int i = 0; s && i < int(s->panes.size()); ++i) {
                 const auto& p = s->panes[std::size_t(i)];
@@ -102,13 +106,13 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
                     .String("text", p.text)
                     .Bool("visible", p.visible)
                     .Int("checked", p.checked)
-                    .Rect("rect", m_wndStatusBar.GetItemRect(i))
+                    .Rect("rect", m_Main.m_wndStatusBar.GetItemRect(i))
                     .EndObject();
             }
         });
     });
-    if (m_Showcase)
-        m_Showcase->Describe(w);
+    if (m_Main.m_Showcase)
+        m_Main.m_Showcase->Describe(w);
     if (const CSceneDlg* scene = GetSceneDlg())
         scene->Describe(w);
     if (const CMediaPlayerDlg* player = CMediaPlayerDlg::GetOpen(); player && player->IsWindow())
@@ -135,12 +139,12 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         dialogViewer->Describe(w, "dialog_source_viewer");
 }
 
-void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {
+void CMainWindowAutomation::DescribeModel(CJsonWriter& w) {
     ModelDescribeParts parts;
     // The current scene's objects as the canvas shows them.
     if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().IsWindow())
         parts.objects = [scene](CJsonWriter& out) { scene->GetCanvasView().DescribeObjects(out); };
-    parts.explorer = [this](CJsonWriter& out) { m_ProjectsTree.Describe(out); };
+    parts.explorer = [this](CJsonWriter& out) { m_Main.m_ProjectsTree.Describe(out); };
     qc::ui::DescribeModel(w, parts);
 }
 

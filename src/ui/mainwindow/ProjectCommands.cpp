@@ -656,6 +656,21 @@ void CQuillcutMainDlg::RunPreview(UINT id) {
 
 // ---- export view
 
+namespace {
+
+// The built project, or its current scene, in the export window.
+int AttachExport(CMainDlg& window, project::CProject& project, bool wholeProject) {
+    if (!window.m_hWnd)
+        return project::CProject::kBuildNoConverter;
+    project::CScene* scene =
+        wholeProject ? nullptr
+                     : dynamic_cast<project::CScene*>(project.GetCurrentScene(false).Get());
+    window.OpenExport(project, scene);
+    return project::CProject::kBuildDone;
+}
+
+} // namespace
+
 void CQuillcutMainDlg::ExportProject(bool wholeProject) {
     if (m_bExportMode)
         return;
@@ -690,25 +705,30 @@ void CQuillcutMainDlg::ExportProject(bool wholeProject) {
             m_Converter.SetFocus();
     }
     m_wndRibbon.Refresh();
-    // The export window is the build's converter: it attaches the project or scene.
-    project::PlaybackViewContext view;
-    if (m_Converter.m_hWnd)
-        view.converter = &m_Converter;
-    const int result =
-        m_Services.project.buildProject
-            ? m_Services.project.buildProject(*project, wholeProject ? 0 : 7)
-            : project->BuildProject(wholeProject ? 0 : 7, &view, std::intptr_t(m_hWnd));
-    if (result == 0)
+    // The project is built for export, then the built project (or its current scene) is
+    // attached to the export window. A build the services stand in for attaches nothing.
+    using project::CProject;
+    const int mode = wholeProject ? CProject::kBuildExport : CProject::kBuildExportScene;
+    int result = CProject::kBuildDone;
+    if (m_Services.project.buildProject) {
+        result = m_Services.project.buildProject(*project, mode);
+    } else {
+        project::PlaybackViewContext view;
+        result = project->BuildProject(mode, &view, std::intptr_t(m_hWnd));
+        if (result == CProject::kBuildDone)
+            result = AttachExport(m_Converter, *project, wholeProject);
+    }
+    if (result == CProject::kBuildDone)
         return;
-    if (result == 1) {
+    if (result == CProject::kBuildCancelled) {
         LeaveExportMode(false);
         return;
     }
     std::string text = LoadText(24082, "An error occurred while exporting the project.");
-    if (result == 3 || result == 5) {
+    if (result == CProject::kBuildNoScene || result == CProject::kBuildNoPlayer) {
         text += "\n";
         text += base::CLanguageManager::Instance().GetStringByKey(
-            result == 3 ? "Errors.NoEnabledScenes" : "Errors.COM");
+            result == CProject::kBuildNoScene ? "Errors.NoEnabledScenes" : "Errors.COM");
     }
     QC_LOG_ERROR("Export failed (%d): %s", result, text.c_str());
     std::string headline, content = text;

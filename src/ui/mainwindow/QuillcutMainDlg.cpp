@@ -1,6 +1,8 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
+
 #include "model/editorcontext/EditorTracking.h"
 #include "ui/converter/EditorPanel.h"
+#include "ui/mainwindow/MainWindowAutomation.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -777,13 +779,19 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     if (m_AutomationWanted) {
         const std::string path =
             m_AutomationPath.empty() ? CAutomationChannel::DefaultSocketPath() : m_AutomationPath;
-        if (!m_Automation.Start(path, m_hWnd, this))
+        if (!m_Automation.Start(path, m_hWnd, &GetAutomationHost()))
             QC_LOG_ERROR("Automation channel not opened");
     }
     if (m_closeRequestProbe)
         SetTimer(kCloseRequestTimer, 100);
     qc::appbase::SetAppStarted(true);
     return TRUE;
+}
+
+IAutomationHost& CQuillcutMainDlg::GetAutomationHost() {
+    if (!m_AutomationHost)
+        m_AutomationHost = std::make_unique<CMainWindowAutomation>(*this);
+    return *m_AutomationHost;
 }
 
 void CQuillcutMainDlg::CenterOnScreen() {
@@ -1882,7 +1890,8 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
                 BeginOrderlyClose();
         }
     } else if (id == kCachingIdleTimer) {
-        CheckCachingIdle();
+        if (m_AutomationHost)
+            m_AutomationHost->CheckCachingIdle();
     } else if (id == kQuitAfterModalsTimer) {
         // A window that a cancelled one opened on its way out is cancelled in turn.
         if (!wk::OpenModals::Get().Empty()) {

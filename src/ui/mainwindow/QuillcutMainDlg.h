@@ -193,11 +193,12 @@ std::string LoadText(UINT id, const char* english);
 INT_PTR AskProjectMessage(UINT id, const char* english, DWORD flags, const std::string& text,
                           wk::Wnd* owner);
 
+class CMainWindowAutomation;
+
 class CQuillcutMainDlg : public wk::Dialog,
                          public project::IProjectWindow,
                          public editor::IEditorWindow,
                          public editor::IContextMainWindow,
-                         public IAutomationHost,
                          public IStartPageOwner {
 public:
     // orderlyClose: called once when the window begins its own orderly close. handOver false: the
@@ -478,37 +479,15 @@ public:
     std::string m_strExportTabCaption, m_strExportTabTooltip;
     std::string m_strExportSceneCaption, m_strExportSceneTooltip;
 
-    // IAutomationHost
-    wk::Wnd* GetAutomationWindow() override { return this; }
-    wk::CommandBars* GetAutomationCommandBars() override { return m_pCommandBars; }
-    wk::Wnd* GetAutomationToolWindow() override {
-        return m_pToolDlg && m_pToolDlg->m_hWnd ? m_pToolDlg.get() : nullptr;
-    }
-    wk::CommandBars* GetAutomationToolCommandBars() override {
-        return GetAutomationToolWindow() ? m_pToolDlg->GetCommandBars() : nullptr;
-    }
-    void RefreshCommandBars() override { m_wndRibbon.Refresh(); }
-    // MainWindowAutomation.cpp
-    void DescribeUi(CJsonWriter& w) override;
-    void DescribeModel(CJsonWriter& w) override;
-    bool SelectTab(UINT id) override;
-    void SetTimeOffset(double seconds) override { m_TimeOffsetSeconds = seconds; }
-    void RequestQuit() override;
-    std::string Show(const std::vector<std::string>& args) override;
-    std::string PaneRequest(const std::vector<std::string>& args) override;
-    void TimelineRequest(const std::string& verb, const std::vector<std::string>& args,
-                         std::function<void(std::string)> done) override;
-    void PlayerRequest(const std::vector<std::string>& args,
-                       std::function<void(std::string)> done) override;
-    void CachingIdleRequest(std::function<void(std::string)> done) override;
-    void ConverterWaitRequest(bool running, int ms, std::function<void(std::string)> done) override;
-    // Answers the waiting "caching idle" requests that are due.
-    void CheckCachingIdle();
-    std::string CanvasRequest(const std::string& verb,
-                              const std::vector<std::string>& args) override;
-    std::string GridRequest(const std::string& verb, const std::vector<std::string>& args) override;
-    std::string TemplatesRequest(const std::string& verb,
-                                 const std::vector<std::string>& args) override;
+    // What the automation channel asks of this window (made on first use).
+    IAutomationHost& GetAutomationHost();
+    // The page switch (by ribbon tab id) the automation asks for, among others.
+    bool SelectTab(UINT id);
+    void RefreshCommandBars() { m_wndRibbon.Refresh(); }
+    // Seconds added to the clock (the automation's "time offset").
+    void SetTimeOffset(double seconds) { m_TimeOffsetSeconds = seconds; }
+    // Ends the program as a quit asks: the windows and boxes open in loops of their own first.
+    void RequestQuit();
     double GetTimeOffset() const { return m_TimeOffsetSeconds; }
 
 protected:
@@ -608,23 +587,14 @@ private:
     std::future<bool> m_CloudCheck;
     std::vector<std::shared_ptr<ICloudControl>> m_HiddenCloudControls;
     std::recursive_mutex m_Lock;
-    // A request answered once its state holds ("caching idle", "converter wait"), or with the
-    // timeout's error at its deadline.
-    struct CachingWaiter {
-        std::chrono::steady_clock::time_point deadline;
-        std::function<void(std::string)> done;
-        std::function<bool()> ready;
-        std::function<std::string()> reply;
-        std::string timeout;
-    };
-    void AddWaiter(CachingWaiter waiter);
-    std::vector<CachingWaiter> m_CachingWaiters;
     std::chrono::steady_clock::time_point m_LastHousekeeping{};
     std::string m_strPositionLabel, m_strSelStartLabel, m_strSelEndLabel;
     ipc::SharedChannelPtr m_handOverChannel;
     wk::CopyDataServer m_copyDataServer;
     CAutomationChannel m_Automation;
+    std::unique_ptr<CMainWindowAutomation> m_AutomationHost;
     std::unique_ptr<CAutomationShowcase> m_Showcase;
+    friend class CMainWindowAutomation;
     wk::StatusBar m_wndStatusBar;
     CThemedFrame<CWelcomePage> m_wndStartPage;
     CQuillcutDlg m_EditorPage;

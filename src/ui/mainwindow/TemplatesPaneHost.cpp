@@ -26,6 +26,7 @@
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/sourceviewer/SourceViewer.h"
+#include "ui/templates/TemplateDropPort.h"
 #include "ui/templates/TemplateErrors.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/templates/TemplatesPreviewPane.h"
@@ -48,38 +49,23 @@ std::unique_ptr<CThemedFrame<CTemplatesPane>>& Pane() {
     return pane;
 }
 
-// The templates a drag carries (the ids of its drag data), resolved through the catalogue.
+// The templates a drag carries (the ids of its drag data), resolved through the catalogue the
+// settings hold: the one service the timeline's and the scene window's drops are handed.
 catalogue::TemplateDragService& DragService() {
-    static catalogue::TemplateDragService service;
+    static catalogue::TemplateDragService service = [] {
+        catalogue::TemplateDragService s;
+        s.SetCatalogueSource([] {
+            settings::CAppSettings* a = settings::GetAppSettingsPointer();
+            return a ? a->m_TemplateCatalogue : catalogue::TemplateRef();
+        });
+        return s;
+    }();
     return service;
 }
 
 // The catalogue's node of an id (null: none).
 catalogue::TemplateRef CatalogueTemplate(const std::string& id) {
-    settings::CAppSettings* s = settings::GetAppSettingsPointer();
-    DragService().SetCatalogue(s ? s->m_TemplateCatalogue : catalogue::TemplateRef());
     return DragService().Find(id);
-}
-
-// The dragged nodes in the catalogue, in order.
-std::vector<catalogue::TemplateRef> DraggedNodes() {
-    settings::CAppSettings* s = settings::GetAppSettingsPointer();
-    DragService().SetCatalogue(s ? s->m_TemplateCatalogue : catalogue::TemplateRef());
-    return DragService().Dragged();
-}
-
-timeline::TemplateRole RoleOf(const catalogue::CEffectTemplate& t) {
-    switch (catalogue::DropRoleOf(t)) {
-    case catalogue::DropRole::Transition:
-        return timeline::TemplateRole::Transition;
-    case catalogue::DropRole::Effect:
-        return timeline::TemplateRole::Effect;
-    case catalogue::DropRole::Either:
-        return timeline::TemplateRole::Either;
-    case catalogue::DropRole::Objects:
-        break;
-    }
-    return timeline::TemplateRole::Objects;
 }
 
 // What the source viewer asks of the pane for a template download.
@@ -97,182 +83,48 @@ CViewerTemplates& ViewerTemplates() {
     return templates;
 }
 
-// A transition template onto one object or a pair (kind as ApplyTransitionTemplate takes it),
-// after its files are there; the objects drawn again and the timeline told the last used one.
-bool ApplyTransitionToObjects(const catalogue::TemplateRef& t, CBaseObject* first,
-                              CBaseObject* second, int kind) {
-    CTemplatesPane* pane = GetTemplatesPane();
-    if (!t || !pane || !first)
-        return false;
-    const std::vector<catalogue::TemplateRef> dragged = pane->GetDraggedTemplates();
-    pane->SetGalleryDrag({t});
-    const bool present = pane->WaitForTemplateFiles();
-    pane->SetGalleryDrag(dragged);
-    if (!present)
-        return false;
-    std::vector<TemplateError> errors;
-    auto* project = dynamic_cast<project::CProject*>(first->GetProject());
-    const catalogue::MixApplyResult r = catalogue::ApplyTransitionTemplate(
-        first, second, *t, kind, settings::GetAppSettings().HasCustomConfig(),
-        project ? project->GetTransitionsProject() : nullptr, &errors);
-    ReportTemplateErrors(errors);
-    if (!r.applied)
-        return false;
-    first->InvalidateFromHere();
-    if (second)
-        second->InvalidateFromHere();
-    if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
-        tl->SetLastUsedTransition(t->GetLocalizedName(false), t->m_NodeUid,
-                                  t->m_Type != 2 || r.bothSides);
-        tl->GetTrackControl().RedrawControl();
-    }
-    if (CSceneDlg* scene = GetSceneDlg())
-        scene->GetCanvasView().Invalidate();
-    return true;
+// What a drop needs of the editor page: the pane's downloads waited for, the timeline and the
+// canvas told of a transition set.
+const TemplateDropHost& DropHost() {
+    static const TemplateDropHost host = [] {
+        TemplateDropHost h;
+        h.hasEditorPage = [] { return GetTemplatesPane() != nullptr; };
+        h.waitForFiles = [](const std::vector<catalogue::TemplateRef>& templates,
+                            const std::function<void()>& pump) {
+            CTemplatesPane* pane = GetTemplatesPane();
+            if (!pane)
+                return false;
+            auto step = pane->m_WaitStep;
+            if (pump)
+                pane->m_WaitStep = [step, pump] {
+                    pump();
+                    if (step)
+                        step();
+                };
+            const bool ok = pane->WaitForTemplateFiles(templates);
+            pane->m_WaitStep = step;
+            return ok;
+        };
+        h.transitionApplied = [](const catalogue::CEffectTemplate& t, bool bothSides) {
+            if (auto* tl =
+                    dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
+                tl->SetLastUsedTransition(t.GetLocalizedName(false), t.m_NodeUid,
+                                          t.m_Type != catalogue::kTemplateTypeTransition ||
+                                              bothSides);
+                tl->GetTrackControl().RedrawControl();
+            }
+            if (CSceneDlg* scene = GetSceneDlg())
+                scene->GetCanvasView().Invalidate();
+        };
+        return h;
+    }();
+    return host;
 }
 
-// The timeline's view of a template drag: the dragged ids resolved through the catalogue, and
-// what a drop makes of them.
-class CTemplateDropPort : public timeline::ITemplateDropPort {
-public:
-    bool HasEditorPage() const override { return GetTemplatesPane() != nullptr; }
-    std::vector<timeline::DraggedTemplate> GetDraggedTemplates() const override {
-        std::vector<timeline::DraggedTemplate> out;
-        for (const catalogue::TemplateRef& t : DraggedNodes()) {
-            timeline::DraggedTemplate d;
-            d.role = RoleOf(*t);
-            d.fitsMixPoints = d.role == timeline::TemplateRole::Transition || t->m_Transition;
-            d.applicable = t->m_DragReady;
-            d.key = t->m_NodeUid;
-            d.name = t->GetName();
-            out.push_back(d);
-        }
-        return out;
-    }
-    // The first dragged template between the two objects (a cross transition).
-    bool ApplyTemplateToPair(CBaseObject* first, CBaseObject* second, int) override {
-        const std::vector<catalogue::TemplateRef> dragged = DraggedNodes();
-        return !dragged.empty() && ApplyTransitionToObjects(dragged.front(), first, second, 1);
-    }
-    // The first dragged template as the object's opening (mix-in) or closing (mix-out) one.
-    bool ApplyTemplateToSide(CBaseObject* object, timeline::BlockSide side) override {
-        constexpr int kMixIn = 256, kMixOut = 128;
-        const std::vector<catalogue::TemplateRef> dragged = DraggedNodes();
-        return !dragged.empty() &&
-               ApplyTransitionToObjects(dragged.front(), object, nullptr,
-                                        side == timeline::BlockSide::Start ? kMixIn : kMixOut);
-    }
-    bool IsOwnTemplateDrag() const override {
-        CTemplatesPane* pane = GetTemplatesPane();
-        // Rows of the list and tiles of the gallery alike.
-        return pane && !pane->GetDraggedTemplates().empty();
-    }
-    bool WaitForTemplateFiles(const std::vector<timeline::DraggedTemplate>&,
-                              const std::function<void()>& pump) override {
-        CTemplatesPane* pane = GetTemplatesPane();
-        if (!pane)
-            return false;
-        auto step = pane->m_WaitStep;
-        if (pump)
-            pane->m_WaitStep = [step, pump] {
-                pump();
-                if (step)
-                    step();
-            };
-        const bool ok = pane->WaitForTemplateFiles();
-        pane->m_WaitStep = step;
-        return ok;
-    }
-
-    // A drop on the level makes the template's object at the start frame; a drop on the scene
-    // window with a target object gives that object the template's effects (they enter it when
-    // the instance is released, after the caller's undo step).
-    timeline::TemplateInstance InstantiateTemplate(const timeline::DraggedTemplate& t,
-                                                   project::CProject* project,
-                                                   project::CScene* scene, CBaseObject* target,
-                                                   int start, int placement,
-                                                   std::vector<timeline::TemplateError>& errors,
-                                                   bool keepAspect, bool intoTarget) override {
-        catalogue::TemplateRef node = CatalogueTemplate(t.key);
-        if (!node) {
-            errors.push_back({catalogue::kTemplateOpening, t.name});
-            return {};
-        }
-        intoTarget = intoTarget && target;
-        std::vector<TemplateError> found;
-        catalogue::ApplyRequest request;
-        request.targetProject = project;
-        request.targetScene = intoTarget ? scene : nullptr;
-        request.targetObject = intoTarget ? target : nullptr;
-        request.start = intoTarget ? std::max(0, start - target->GetStartTime()) : 0;
-        // A transition-like effect template takes the side of the target it was dropped on.
-        if (intoTarget && (placement == 0 || placement == 1))
-            request.side = placement;
-        request.errors = &found;
-        request.fit = keepAspect;
-        catalogue::TemplateResult made =
-            catalogue::InstantiateTemplate(nullptr, *node, request, true);
-        for (const TemplateError& e : found)
-            errors.push_back({e.code, e.name});
-        if (!made.ok || !made.object || !made.scene)
-            return {};
-        timeline::TemplateInstance out;
-        out.ok = true;
-        if (intoTarget) {
-            for (CBaseObject* effect : made.object->GetChildren().GetObjects())
-                out.objects.push_back(effect);
-            m_Effects[target] = made;
-            return out;
-        }
-        made.object->SetStartTime(std::max(0, start));
-        // The template's frame kept its aspect ratio inside the project's frame of another one.
-        out.fitted = keepAspect && project && made.project &&
-                     (std::abs(made.project->GetWidth() - project->GetWidth()) > 2 ||
-                      std::abs(made.project->GetHeight() - project->GetHeight()) > 2);
-        CObjectsContainer* c = made.scene->GetContainer();
-        c->Add(made.object.Get(), -1);
-        out.container = c;
-        out.objects.push_back(made.object.Get());
-        m_Made[c] = made;
-        return out;
-    }
-    void Release(timeline::TemplateInstance& instance) override {
-        if (instance.container) {
-            m_Made.erase(instance.container);
-        } else if (instance.ok) {
-            // The effects go into the target object they were made for.
-            for (auto it = m_Effects.begin(); it != m_Effects.end();) {
-                CBaseObject* target = it->first;
-                const auto& effects = it->second.object->GetChildren().GetObjects();
-                if (!instance.objects.empty() && !effects.empty() &&
-                    effects.front() == instance.objects.front()) {
-                    auto* container = dynamic_cast<CObjectsContainer*>(target->GetParent());
-                    for (CBaseObject* effect : std::vector<CBaseObject*>(effects)) {
-                        ObjectRef copy;
-                        effect->CloneInto(&copy, 0);
-                        if (!copy)
-                            continue;
-                        // The copy leaves the template's project for the target's.
-                        copy->SetContainerRecursive(target->GetParent(), false, false);
-                        if (container)
-                            container->AttachEffect(target, copy.Get(), -1);
-                        else
-                            target->AddChild(copy.Get());
-                    }
-                    target->InvalidateFromHere();
-                    it = m_Effects.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        }
-        instance = {};
-    }
-
-private:
-    std::map<CObjectsContainer*, catalogue::TemplateResult> m_Made;
-    std::map<CBaseObject*, catalogue::TemplateResult> m_Effects;
-};
+bool ApplyTransitionToObjects(const catalogue::TemplateRef& t, CBaseObject* first,
+                              CBaseObject* second, int kind) {
+    return ui::ApplyTransitionToObjects(DropHost(), t, first, second, kind);
+}
 
 // One synchronisation run of the editor's pane on its worker thread ("TemplateSyncThread"): the
 // downloads it begins reach the pane's rows on the window thread.
@@ -381,10 +233,7 @@ public:
             return false;
         pane->QueueDownload(t->m_NodeUid);
         // The preset waits for its files as a drop does (bounded).
-        pane->SetGalleryDrag({t});
-        const bool ok = pane->WaitForTemplateFiles();
-        pane->SetGalleryDrag({});
-        return ok;
+        return pane->WaitForTemplateFiles({t});
     }
     TemplateInstance InstantiateTemplate(const PresetTemplateNode& node,
                                          CBaseObject* target) override {
@@ -543,7 +392,7 @@ public:
         // The template's tiles under its name.
         const std::string name = t->GetLocalizedName(false);
         std::vector<TGalleryItem> items{{t, name, kGalleryGroup}};
-        if (t->m_Type != 0)
+        if (t->m_Type != catalogue::kTemplateTypeFolder)
             items.push_back({t, name, std::uint8_t(t->GetBadgeFlags(true) & ~kGalleryGroup)});
         for (const catalogue::TemplateRef& c : *t->LockChildren())
             if (c->LockChildren()->empty())
@@ -585,7 +434,7 @@ public:
             std::vector<catalogue::TemplateRef> all;
             root->CollectDescendants(all, true);
             for (const catalogue::TemplateRef& n : all)
-                if (n->GetName() == name && n->m_Type != 0) {
+                if (n->GetName() == name && n->m_Type != catalogue::kTemplateTypeFolder) {
                     t = n;
                     break;
                 }
@@ -598,12 +447,8 @@ public:
             return {};
         if (!std::filesystem::is_regular_file(path, ec)) {
             // A fade whose template file is not here yet: fetched as a drop's would be (bounded).
-            const std::vector<catalogue::TemplateRef> dragged = pane->GetDraggedTemplates();
             pane->QueueDownload(t->m_NodeUid);
-            pane->SetGalleryDrag({t});
-            const bool present = pane->WaitForTemplateFiles();
-            pane->SetGalleryDrag(dragged);
-            if (!present)
+            if (!pane->WaitForTemplateFiles({t}))
                 return {};
         }
         return std::filesystem::is_regular_file(path, ec) ? path : std::string();
@@ -783,30 +628,29 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
                 chosen.push_back(t);
         if (chosen.empty())
             return false;
-        const std::vector<catalogue::TemplateRef> dragged = pane->GetDraggedTemplates();
+        // The chosen templates stand for the drag while they are placed.
+        const std::vector<std::string> dragged = DragService().Ids();
         for (const catalogue::TemplateRef& t : chosen)
             t->m_DragReady = true;
-        pane->SetGalleryDrag(chosen);
+        DragService().SetDragBytes(catalogue::DragBytesOf(chosen));
         const bool made = tl->ApplyDraggedTemplates(POINT{0, 0}, -1, 0);
-        pane->SetGalleryDrag(dragged);
+        DragService().SetIds(dragged);
         return made;
     });
     // A transition dropped on the scene window over two selected blocks.
     CSceneAddDialogsUi::SetTransitionApplier([](CBaseObject* previous, CBaseObject* next, int) {
-        CTemplatesPane* pane = GetTemplatesPane();
-        return pane && !pane->GetDraggedTemplates().empty() &&
-               ApplyTransitionToObjects(pane->GetDraggedTemplates().front(), previous, next, 1);
+        const std::vector<catalogue::TemplateRef> dragged = DragService().Dragged();
+        return GetTemplatesPane() && !dragged.empty() &&
+               ApplyTransitionToObjects(dragged.front(), previous, next, kTransitionPair);
     });
     static CPresetCatalogue presets;
     SetPresetCatalogue(&presets);
-    // The scene window reads the pane's drag as template items.
+    // While the pane's drag goes on (before a drop hands over its data) the windows it passes
+    // over read its ids.
     CTemplatesPane::SetDragListener([](const std::vector<catalogue::TemplateRef>& dragged) {
         DragService().SetDragBytes(catalogue::DragBytesOf(dragged));
-        auto& items = DraggedTemplateItems();
-        items.clear();
-        for (const catalogue::TemplateRef& t : dragged)
-            items.push_back({t->m_ClassId, t->m_Type != 0, t->m_Type});
     });
+    SceneTemplateDrags() = &DragService();
     CViewerTemplates& viewerTemplates = ViewerTemplates();
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
         tl->SetTemplateDropPort(GetTemplatesDropPort()),
@@ -828,7 +672,7 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
 }
 
 timeline::ITemplateDropPort* GetTemplatesDropPort() {
-    static CTemplateDropPort port;
+    static CTemplateDropPort port(DragService(), DropHost());
     return &port;
 }
 
@@ -847,6 +691,7 @@ void EndTemplatesPane() {
         scene->GetCanvasView().SetFadeTemplateFiles(nullptr);
     CTemplatesPane::SetSelectionListener(nullptr);
     CTemplatesPane::SetDragListener(nullptr);
+    SceneTemplateDrags() = nullptr;
     CSceneAddDialogsUi::SetTransitionApplier(nullptr);
     CSceneDlg::SetTemplateInstantiator(nullptr);
     SetPresetCatalogue(nullptr);
@@ -908,7 +753,7 @@ std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std:
         const std::string ids = catalogue::DragBytesOf(pane->GetDraggedTemplates());
         data.SetBytes(wk::RegisterClipboardFormat(kTemplateDragFormat), ids);
         // The drop reads the ids the data carries.
-        DragService().SetDragBytes(ids);
+        PutTemplateIds(data, pane->GetDraggedTemplates());
         const DWORD effect = wk::DeliverDrop(h, data, 0, at);
         const int dragged = int(pane->GetDraggedTemplates().size());
         pane->EndTemplateDrag();

@@ -13,6 +13,7 @@
 #include "model/project/ProjectsManager.h"
 #include "objects/richtext/TextOutlineConversion.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/DialogBuilder.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/PropExchange.h"
@@ -50,19 +51,11 @@ void RegisterPaneTemplate() {
         t.id = kObjectsPaneTemplate;
         t.size = SIZE{184, 291};
         t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
-        auto add = [&](UINT id, const char* cls, const char* text, RECT r, DWORD style) {
-            wk::DialogItem item;
-            item.id = id;
-            item.className = cls;
-            item.text = text;
-            item.rect = r;
-            item.style = wk::WS_CHILD | style;
-            t.items.push_back(item);
-        };
-        add(kObjectsPlaceholder, "Static", "", RECT{0, 24, 184, 289}, 0);
-        add(kObjectsSearchBox, "Edit", "", RECT{4, 7, 180, 21}, wk::WS_VISIBLE | wk::WS_TABSTOP);
-        add(kObjectsDeleteButton, "Button", "Delete selected objects", RECT{160, 275, 176, 289},
-            wk::WS_TABSTOP);
+        wk::AddChildItem(t, kObjectsPlaceholder, "Static", "", RECT{0, 24, 184, 289}, 0);
+        wk::AddChildItem(t, kObjectsSearchBox, "Edit", "", RECT{4, 7, 180, 21},
+                         wk::WS_VISIBLE | wk::WS_TABSTOP);
+        wk::AddChildItem(t, kObjectsDeleteButton, "Button", "Delete selected objects",
+                         RECT{160, 275, 176, 289}, wk::WS_TABSTOP);
         wk::RegisterDialogTemplate(t);
     });
 }

@@ -19,6 +19,7 @@
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/DialogBuilder.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
@@ -84,17 +85,9 @@ void RegisterPaneTemplate() {
         t.id = kResourcesPaneTemplate;
         t.size = SIZE{184, 291};
         t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
-        auto add = [&](UINT id, const char* cls, const char* text, RECT r, DWORD style) {
-            wk::DialogItem item;
-            item.id = id;
-            item.className = cls;
-            item.text = text;
-            item.rect = r;
-            item.style = wk::WS_CHILD | style;
-            t.items.push_back(item);
-        };
-        add(kResourcesSearchBox, "Edit", "", RECT{4, 7, 180, 21}, wk::WS_VISIBLE | wk::WS_TABSTOP);
-        add(kResourcesPlaceholder, "Static", "", RECT{0, 24, 184, 272}, 0);
+        wk::AddChildItem(t, kResourcesSearchBox, "Edit", "", RECT{4, 7, 180, 21},
+                         wk::WS_VISIBLE | wk::WS_TABSTOP);
+        wk::AddChildItem(t, kResourcesPlaceholder, "Static", "", RECT{0, 24, 184, 272}, 0);
         const struct {
             UINT id;
             int x;
@@ -106,8 +99,8 @@ void RegisterPaneTemplate() {
                        {kResourcesSettings, 144, "Show resource settings"},
                        {kResourcesDelete, 160, "Delete selected resources"}};
         for (const auto& b : buttons)
-            add(b.id, "Button", b.caption, RECT{b.x, 275, b.x + 16, 289},
-                wk::WS_VISIBLE | wk::WS_TABSTOP);
+            wk::AddChildItem(t, b.id, "Button", b.caption, RECT{b.x, 275, b.x + 16, 289},
+                             wk::WS_VISIBLE | wk::WS_TABSTOP);
         wk::RegisterDialogTemplate(t);
     });
 }

@@ -264,9 +264,9 @@ TemplateSceneApply& TemplateSceneApplier() {
     return apply;
 }
 
-std::vector<DraggedTemplateItem>& DraggedTemplateItems() {
-    static std::vector<DraggedTemplateItem> items;
-    return items;
+catalogue::TemplateDragService*& SceneTemplateDrags() {
+    static catalogue::TemplateDragService* drags = nullptr;
+    return drags;
 }
 std::vector<ResourceObjectRef>& DraggedResources() {
     static std::vector<ResourceObjectRef> resources;

@@ -21,6 +21,9 @@
 class CResourceLibrary;
 class CObjectsContainer;
 class CLayerObject;
+namespace qc::catalogue {
+class TemplateDragService;
+}
 namespace qc::project {
 class CProject;
 class CSceneSettings;
@@ -146,14 +149,9 @@ public:
     }
 };
 
-// What the panes of the editor page drag in-process: template items (the class each creates, its
-// droppable flag and kind value) and resources of the resources pane.
-struct DraggedTemplateItem {
-    int classId = 0;
-    bool droppable = true;
-    int kind = 0;
-};
-std::vector<DraggedTemplateItem>& DraggedTemplateItems();
+// What the panes of the editor page drag in-process: templates (their catalogue ids, resolved by
+// the drag service the program hands over; null: none) and resources of the resources pane.
+catalogue::TemplateDragService*& SceneTemplateDrags();
 std::vector<ResourceObjectRef>& DraggedResources();
 
 // Where files become resources of the current project, and what the adding paths learn of a

@@ -19,6 +19,7 @@
 #include "objects/text/AdvTextObject.h"
 #include "platform/window/core/App.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/catalogue/TemplateDrag.h"
 #include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/scene/SceneDlg.h"
@@ -236,12 +237,26 @@ struct AddingFixture : ::testing::Test {
         auto& context = editor::GetEditorContext();
         context.CurrentProject = nullptr;
         context.CurrentScene = nullptr;
-        DraggedTemplateItems().clear();
+        SceneTemplateDrags() = nullptr;
         DraggedResources().clear();
         dlg.reset();
         settings::GetAppParams() = saved;
     }
     CObjectsContainer& Container() { return *scene->GetContainer(); }
+    // A drag of one catalogue template of the class and type, as the drag service names it.
+    void DragTemplate(int classId, int type) {
+        catalogue::TemplateRef t = catalogue::CEffectTemplate::Create();
+        t->m_NodeUid = "T1";
+        t->m_ClassId = classId;
+        t->m_Type = type;
+        catalog = catalogue::CEffectTemplate::Create();
+        catalog->AddChild(t);
+        drags.SetCatalogue(catalog);
+        drags.SetDragBytes("T1\n");
+        SceneTemplateDrags() = &drags;
+    }
+    catalogue::TemplateRef catalog;
+    catalogue::TemplateDragService drags;
     std::vector<CBaseObject*> Objects() {
         std::vector<CBaseObject*> out;
         for (int i = 0; i < Container().GetSize(); ++i)
@@ -607,7 +622,7 @@ TEST_F(AddingFixture, ImagesOfABatchFollowEachOther) {
 }
 
 TEST_F(AddingFixture, DragOfTemplates) {
-    DraggedTemplateItems() = {{kClassAudioFadeIn, true, 0}};
+    DragTemplate(kClassAudioFadeIn, catalogue::kTemplateTypeEffect);
     DropInfo info;
     DWORD effect = 9;
     dlg->OnDragEnter(info, 0, &effect);
@@ -618,7 +633,7 @@ TEST_F(AddingFixture, DragOfTemplates) {
     dlg->OnDragOver(info, 0, &effect);
     EXPECT_EQ(effect, DROPEFFECT_COPY);
     // Files: always copy; none during move-map editing.
-    DraggedTemplateItems().clear();
+    drags.Clear();
     canvas.selected.clear();
     dlg->OnDragOver(info, 0, &effect);
     EXPECT_EQ(effect, DROPEFFECT_COPY);
@@ -642,7 +657,7 @@ TEST_F(AddingFixture, TransitionBetweenOverlappingClips) {
         return ref;
     };
     ObjectRef a = clip(0, 100, 0, 20), b = clip(80, 100, 20, 0);
-    DraggedTemplateItems() = {{5000, true, 2}};
+    DragTemplate(5000, catalogue::kTemplateTypeTransition);
     timeline.blocks = {b.Get(), a.Get()};
     timeline.overBlocks = true;
     DWORD effect = 0;
@@ -661,6 +676,22 @@ TEST_F(AddingFixture, TransitionBetweenOverlappingClips) {
     timeline.dropAdds = true;
     dlg->OnDropData(nullptr, 0, POINT{}, &effect);
     EXPECT_EQ(effect, DROPEFFECT_COPY);
+    // The drop's data names the templates: its ids, found in the catalogue, stand over what the
+    // service held; an id the catalogue does not hold drops nothing.
+    timeline.blocks = {b.Get(), a.Get()};
+    drags.Clear(); // a drag from elsewhere: nothing held before the drop
+    const int before = dialogs.transitions;
+    const UINT format = RegisterClipboardFormat(catalogue::kTemplateIdsFormat);
+    DataObject data;
+    data.SetBytes(format, "gone\n");
+    dlg->OnDropData(&data, 0, POINT{}, &effect);
+    EXPECT_EQ(effect, DROPEFFECT_NONE);
+    EXPECT_EQ(dialogs.transitions, before);
+    data.SetBytes(format, "T1\n");
+    dlg->OnDropData(&data, 0, POINT{}, &effect);
+    EXPECT_EQ(dialogs.transitions, before + 1);
+    EXPECT_EQ(effect, DROPEFFECT_COPY);
+    EXPECT_TRUE(drags.Ids().empty()) << "the drop's ids do not outlive it";
 }
 
 TEST_F(AddingFixture, DroppedFiles) {

@@ -323,6 +323,8 @@ public:
     void OnDragOver(DropInfo& info, DWORD keyState, DWORD* effect) override;
     void OnDragLeave(DropInfo& info) override;
     void OnDropData(wk::DataObject* data, DWORD keyState, POINT screen, DWORD* effect) override;
+    // The dragged templates onto the selected blocks' joints or the timeline.
+    void DropTemplates(wk::DataObject* data, DWORD* effect);
     void OnDropFiles(DropInfo& info, DWORD keyState, DWORD* effect) override;
     int ApplyTransitionToSelectedBlocks();
     CDragDropTarget& GetDropTarget() { return m_DropTarget; }

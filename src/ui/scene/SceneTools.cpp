@@ -18,6 +18,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "settings/catalogue/TemplateDrag.h"
 #include "settings/params/AppParams.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneDlg.h"
@@ -607,8 +608,10 @@ void CSceneDlg::DragHover(bool enter, DWORD* effect) {
         return;
     if (enter && !m_Timeline->SetExternalDrag(true))
         m_Timeline->RepaintRows();
-    const auto& items = DraggedTemplateItems();
-    if (items.empty()) {
+    const std::vector<catalogue::TemplateRef> dragged = SceneTemplateDrags()
+                                                            ? SceneTemplateDrags()->Dragged()
+                                                            : std::vector<catalogue::TemplateRef>();
+    if (dragged.empty()) {
         if (effect)
             *effect = wk::DROPEFFECT_COPY;
         return;
@@ -621,13 +624,14 @@ void CSceneDlg::DragHover(bool enter, DWORD* effect) {
         for (CBaseObject* o : selected)
             target = target || !o->HasKindFlag(kKindEffect);
     }
-    for (const DraggedTemplateItem& item : items) {
+    for (const catalogue::TemplateRef& t : dragged) {
         if (!target) {
-            ObjectRef probe = ObjectRef::Adopt(CreateObjectByClassID(item.classId));
+            ObjectRef probe = ObjectRef::Adopt(CreateObjectByClassID(t->m_ClassId));
             if (probe && probe->HasKindFlag(kKindEffect))
                 continue;
         }
-        if (item.droppable) {
+        // A folder is not dropped.
+        if (t->m_Type != catalogue::kTemplateTypeFolder) {
             if (effect)
                 *effect = wk::DROPEFFECT_COPY;
             return;
@@ -651,7 +655,27 @@ void CSceneDlg::OnDragLeave(DropInfo&) {
 void CSceneDlg::OnDropData(wk::DataObject* data, DWORD, POINT, DWORD* effect) {
     if (effect)
         *effect = wk::DROPEFFECT_NONE;
-    if (!DropPossible() || DraggedTemplateItems().empty())
+    catalogue::TemplateDragService* drags = SceneTemplateDrags();
+    // The templates the drop's data names (while it names none, those of the drag under way);
+    // the ids held before come back after the drop.
+    std::string ids;
+    if (drags && data &&
+        data->GetBytes(wk::RegisterClipboardFormat(catalogue::kTemplateIdsFormat), ids)) {
+        struct Restore {
+            catalogue::TemplateDragService& drags;
+            std::vector<std::string> ids;
+            ~Restore() { drags.SetIds(std::move(ids)); }
+        } restore{*drags, drags->Ids()};
+        drags->SetDragBytes(ids);
+        DropTemplates(data, effect);
+        return;
+    }
+    DropTemplates(data, effect);
+}
+
+void CSceneDlg::DropTemplates(wk::DataObject* data, DWORD* effect) {
+    catalogue::TemplateDragService* drags = SceneTemplateDrags();
+    if (!DropPossible() || !drags || drags->Dragged().empty())
         return;
     // The answer is a copy only when something was added.
     const bool added = (m_Timeline->IsDropOverBlocks() && ApplyTransitionToSelectedBlocks() > 0) ||
@@ -663,8 +687,10 @@ void CSceneDlg::OnDropData(wk::DataObject* data, DWORD, POINT, DWORD* effect) {
 int CSceneDlg::ApplyTransitionToSelectedBlocks() {
     std::vector<CBaseObject*> blocks;
     m_Timeline->GetSelectedBlockObjects(blocks);
-    const auto& items = DraggedTemplateItems();
-    if (blocks.size() < 2 || items.empty())
+    const std::vector<catalogue::TemplateRef> dragged = SceneTemplateDrags()
+                                                            ? SceneTemplateDrags()->Dragged()
+                                                            : std::vector<catalogue::TemplateRef>();
+    if (blocks.size() < 2 || dragged.empty())
         return 0;
     CObjectsContainer* container = Scene() ? Scene()->GetContainer() : nullptr;
     std::vector<std::pair<const void*, std::vector<CBaseObject*>>> rows;
@@ -682,7 +708,8 @@ int CSceneDlg::ApplyTransitionToSelectedBlocks() {
         else
             it->second.push_back(o);
     }
-    const int mode = items.front().kind == 2 ? 1 : 2;
+    // A transition template crosses the pair (mode 1), another goes to its sides (mode 2).
+    const int mode = dragged.front()->m_Type == catalogue::kTemplateTypeTransition ? 1 : 2;
     int applied = 0;
     for (auto& [row, list] : rows) {
         if (list.size() < 2)

@@ -10,6 +10,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayersCollection.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/DialogBuilder.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
@@ -34,13 +35,7 @@ void RegisterPaneTemplate() {
         t.style = wk::WS_CHILD;
         auto add = [&](UINT id, const char* cls, const char* text, int x, int y, int w, int h,
                        DWORD style) {
-            wk::DialogItem item;
-            item.id = id;
-            item.className = cls;
-            item.text = text;
-            item.rect = RECT{x, y, x + w, y + h};
-            item.style = wk::WS_CHILD | wk::WS_VISIBLE | style;
-            t.items.push_back(item);
+            wk::AddChildItem(t, id, cls, text, RECT{x, y, x + w, y + h}, wk::WS_VISIBLE | style);
         };
         add(kScopesToggleIds[3], "Button", "Luma", 106, 3, 16, 14, wk::WS_TABSTOP);
         add(kScopesToggleIds[0], "Button", "Red", 123, 3, 16, 14, wk::WS_TABSTOP);

@@ -22,6 +22,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/DialogBuilder.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
@@ -61,25 +62,16 @@ void RegisterPageTemplate() {
         t.id = kSourcePageTemplate;
         t.size = SIZE{412, 32};
         t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS;
-        auto add = [&](UINT id, const char* cls, const std::string& text, RECT r, DWORD style) {
-            wk::DialogItem item;
-            item.id = id;
-            item.className = cls;
-            item.text = text;
-            item.rect = r;
-            item.style = wk::WS_CHILD | style;
-            t.items.push_back(item);
-        };
         const DWORD button = wk::WS_VISIBLE | wk::WS_TABSTOP;
-        add(kSourcePageButton, "Button", Key("Multicam.SourceName2", "Sources"), RECT{4, 9, 84, 23},
-            button);
-        add(kSourcePlayButton, "Button", Key("Multicam.Play", "Play"), RECT{197, 9, 214, 23},
-            button);
-        add(kSourceSettingsButton, "Button", Key("Multicam.Background", "Background"),
-            RECT{376, 9, 408, 23}, button);
-        add(kSourceMuteButton, "Button", Key("Multicam.Mute", "Mute"), RECT{312, 9, 329, 23},
-            button);
-        add(kSourceVolume, "Static", "", RECT{334, 7, 363, 24}, 0);
+        wk::AddChildItem(t, kSourcePageButton, "Button", Key("Multicam.SourceName2", "Sources"),
+                         RECT{4, 9, 84, 23}, button);
+        wk::AddChildItem(t, kSourcePlayButton, "Button", Key("Multicam.Play", "Play"),
+                         RECT{197, 9, 214, 23}, button);
+        wk::AddChildItem(t, kSourceSettingsButton, "Button",
+                         Key("Multicam.Background", "Background"), RECT{376, 9, 408, 23}, button);
+        wk::AddChildItem(t, kSourceMuteButton, "Button", Key("Multicam.Mute", "Mute"),
+                         RECT{312, 9, 329, 23}, button);
+        wk::AddChildItem(t, kSourceVolume, "Static", "", RECT{334, 7, 363, 24}, 0);
         wk::RegisterDialogTemplate(t);
     });
 }

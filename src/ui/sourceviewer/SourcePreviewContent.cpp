@@ -278,7 +278,7 @@ void CSourcePane::ShowTemplate(const catalogue::TemplateRef& t) {
         ShowError(2, {});
         return;
     }
-    if (!t || t->m_Type == 0 || t->m_Path.empty()) {
+    if (!t || t->m_Type == catalogue::kTemplateTypeFolder || t->m_Path.empty()) {
         if (m_pOwner)
             m_pOwner->HideMessage();
         m_Template.Reset();
@@ -378,7 +378,8 @@ void CSourcePane::PreviewOpenedTemplate(const catalogue::TemplateScene& opened) 
     }
     // What the template is: by its class id and by the kinds of its scene's objects.
     const int k = t.m_ClassId;
-    const bool transparency = k >= 1400 && k < 1500, transition = t.m_Type == 2;
+    const bool transparency = k >= 1400 && k < 1500,
+               transition = t.m_Type == catalogue::kTemplateTypeTransition;
     bool audio = k >= 2000 && k < 3000, text = k >= 4000 && k < 4100;
     const std::vector<CBaseObject*> top = catalogue::TopLevelObjects(source);
     CBaseObject* first = top.empty() ? nullptr : top.front();

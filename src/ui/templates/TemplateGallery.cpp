@@ -134,7 +134,7 @@ std::vector<TGalleryItem> CTemplatesPane::BuildSelectionGalleryItems(wk::ReportR
     if (!loose.empty()) {
         items.push_back({m_Templates, Key("TemplatePreview.RootName", "Templates"), kGalleryGroup});
         for (wk::ReportRow* row : loose)
-            if (TemplateRef n = nodeOf(row); n && n->m_Type != 0)
+            if (TemplateRef n = nodeOf(row); n && n->m_Type != catalogue::kTemplateTypeFolder)
                 items.push_back({n, Caption(row), std::uint8_t(Badges(row) | Favourite(n))});
         if (items.size() == 1)
             items.clear();
@@ -160,7 +160,7 @@ std::vector<TGalleryItem> CTemplatesPane::BuildSelectionGalleryItems(wk::ReportR
         if (nextPushed < pushed.size() && pushed[nextPushed] == row) {
             SetBadges(row, Badges(row) & ~kBadgeSelectedGroup);
             ++nextPushed;
-        } else if (n && n->m_Type != 0) {
+        } else if (n && n->m_Type != catalogue::kTemplateTypeFolder) {
             items.push_back(
                 {n, opened ? Key("TemplatePreview.DefName", "Default template") : Caption(row),
                  std::uint8_t((Badges(row) & ~(kBadgeHasChildren | kBadgeSelectedGroup)) |
@@ -194,7 +194,7 @@ void CTemplatesPane::AppendFolderNodes(std::vector<TGalleryItem>& items,
     const std::vector<TemplateRef> children = *folder.LockChildren();
     const std::string name = folder.GetLocalizedName(false);
     for (const TemplateRef& c : children)
-        if (c->LockChildren()->empty() && c->m_Type != 0)
+        if (c->LockChildren()->empty() && c->m_Type != catalogue::kTemplateTypeFolder)
             items.push_back({c, c->GetLocalizedName(false),
                              std::uint8_t((c->m_User ? kGalleryUser : 0) | Favourite(c))});
     for (const TemplateRef& c : children)
@@ -204,7 +204,7 @@ void CTemplatesPane::AppendFolderNodes(std::vector<TGalleryItem>& items,
                                                     (c->m_PreviewExpanded ? 0 : kGalleryCollapsed));
             items.push_back({c, (top ? "" : "...") + name + ": " + c->GetLocalizedName(false),
                              std::uint8_t(flags | kGalleryGroup | Favourite(c))});
-            if (c->m_Type != 0)
+            if (c->m_Type != catalogue::kTemplateTypeFolder)
                 items.push_back({c, Key("TemplatePreview.DefName", "Default template"),
                                  std::uint8_t((flags & kGalleryUser) | Favourite(c))});
             AppendFolderNodes(items, *c, false);
@@ -242,7 +242,7 @@ std::vector<TGalleryItem> CTemplatesPane::BuildCatalogueGalleryItems() {
                 {n, GroupCaption(row), std::uint8_t(Badges(row) | kGalleryGroup | Favourite(n))});
             opened = true;
         }
-        if (n && n->m_Type != 0)
+        if (n && n->m_Type != catalogue::kTemplateTypeFolder)
             items.push_back(
                 {n, opened ? Key("TemplatePreview.DefName", "Default template") : Caption(row),
                  std::uint8_t((Badges(row) & ~kBadgeHasChildren) | Favourite(n))});
@@ -253,7 +253,8 @@ std::vector<TGalleryItem> CTemplatesPane::BuildCatalogueGalleryItems() {
     if (!loose.empty()) {
         items.push_back({m_Templates, Key("TemplatePreview.RootName", "Templates"), kGalleryGroup});
         for (wk::ReportRow* row : loose)
-            if (TemplateRef n = GetRowTemplate(m_Templates.Get(), row); n && n->m_Type != 0)
+            if (TemplateRef n = GetRowTemplate(m_Templates.Get(), row);
+                n && n->m_Type != catalogue::kTemplateTypeFolder)
                 items.push_back({n, Caption(row), std::uint8_t(Badges(row) | Favourite(n))});
     }
     return items;

@@ -887,7 +887,7 @@ bool CTemplateGallery::RefreshGroup(CTemplatesPane* pane, CPreviewContainer* c,
             return false;
         InvalidateCachedPreviews(c);
         c->m_Tiles.clear();
-        if (folder->m_Type != 0)
+        if (folder->m_Type != catalogue::kTemplateTypeFolder)
             c->m_Tiles.push_back(
                 TGalleryItem{folder, Lang("TemplatePreview.DefName", "Default template"),
                              std::uint8_t(folder->GetBadgeFlags(true) & ~kGalleryGroup)});
@@ -1690,6 +1690,7 @@ void CTemplateGallery::DragSelectedTemplates() {
         for (const TemplateRef& n : pane->GetDraggedTemplates())
             ids += n->m_NodeUid + '\n';
         data.SetBytes(wk::RegisterClipboardFormat(kTemplateDragFormat), ids);
+        PutTemplateIds(data, pane->GetDraggedTemplates());
         wk::DropSource source;
         DWORD effect = 0;
         wk::DoDragDrop(&data, &source, wk::DROPEFFECT_COPY, &effect);

@@ -76,11 +76,11 @@ CTemplateRecord* MakeRecord(CEffectTemplate& node, wk::ReportRecords* records, i
 }
 
 bool OwnFadeInHidden(const CEffectTemplate& n) {
-    return n.m_Type == 2 ? n.m_FadeIn == 0 : !n.m_Transition;
+    return n.m_Type == catalogue::kTemplateTypeTransition ? n.m_FadeIn == 0 : !n.m_Transition;
 }
 
 bool OwnTransitionHidden(const CEffectTemplate& n) {
-    return n.m_Type != 2 && !n.m_Transition;
+    return n.m_Type != catalogue::kTemplateTypeTransition && !n.m_Transition;
 }
 
 } // namespace
@@ -164,8 +164,9 @@ CTemplateRecord* CreateTemplateRecord(CEffectTemplate& node, wk::ReportRecords* 
 
 CTemplateRecord* CreateFadeInTemplateRecord(CEffectTemplate& node, wk::ReportRecords* records,
                                             int position) {
-    if (ChildCount(node) == 0 ? (node.m_Type == 2 && node.m_FadeIn == 0)
-                              : IsHiddenInFadeInList(node))
+    if (ChildCount(node) == 0
+            ? (node.m_Type == catalogue::kTemplateTypeTransition && node.m_FadeIn == 0)
+            : IsHiddenInFadeInList(node))
         return nullptr;
     return MakeRecord(node, records, position);
 }
@@ -255,8 +256,8 @@ std::function<bool(const CEffectTemplate&)> WizardCopyKeepTest(int mode) {
         if (mode == 2 && n.m_TextOff)
             return false;
         const bool childless = const_cast<CEffectTemplate&>(n).LockChildren()->empty();
-        const bool dropped =
-            n.m_Type != 2 && childless && (!n.m_Transition || IsTextEffectClass(n.m_ClassId));
+        const bool dropped = n.m_Type != catalogue::kTemplateTypeTransition && childless &&
+                             (!n.m_Transition || IsTextEffectClass(n.m_ClassId));
         return !dropped;
     };
 }

@@ -83,7 +83,7 @@ std::size_t FindFirstWithoutTextOffset(const TemplateRowRange& range) {
 bool NeedsDownload(const catalogue::CEffectTemplate& t) {
     if (t.m_State & catalogue::kStateUpdate)
         return true;
-    if (t.m_Type == 0)
+    if (t.m_Type == catalogue::kTemplateTypeFolder)
         return false;
     std::error_code ec;
     const std::filesystem::path path = t.GetFullPath(-1);

@@ -111,7 +111,9 @@ std::string TemplatePreviewCopyName(const catalogue::CEffectTemplate& node,
 
 std::string TemplateCatalogueCopyName(const catalogue::CEffectTemplate& node) {
     const std::string base =
-        node.m_Type != 0 && !node.m_SourceUid.empty() ? node.m_SourceUid : "NODE-" + node.m_NodeUid;
+        node.m_Type != catalogue::kTemplateTypeFolder && !node.m_SourceUid.empty()
+            ? node.m_SourceUid
+            : "NODE-" + node.m_NodeUid;
     return PlainFileName(base) + ".xml";
 }
 
@@ -124,7 +126,7 @@ void CopyTemplateFiles(const std::vector<TemplateRef>& children, const std::stri
         if (!n)
             continue;
         const std::string file = PlainFileName(fs::path(n->GetFullPath()).filename().string());
-        if (n->m_Type != 0 && !file.empty() &&
+        if (n->m_Type != catalogue::kTemplateTypeFolder && !file.empty() &&
             CopyOver(n->GetFullPath(), fs::path(projects) / file)) {
             ++counts.templates;
             if (list)

@@ -66,7 +66,7 @@ wk::Menu DeveloperMenu() {
 bool NeedsDownload(const catalogue::CEffectTemplate& n) {
     if (n.m_State & catalogue::kStateUpdate)
         return true;
-    if (n.m_Type == 0)
+    if (n.m_Type == catalogue::kTemplateTypeFolder)
         return false;
     std::error_code ec;
     const std::string path = n.GetFullPath();
@@ -119,7 +119,8 @@ bool CTemplatesPane::CanUpdateFromTimeline(const catalogue::CEffectTemplate& nod
         editor::GetEditorContext().GetSelectedObjects(chosen);
     if (node.m_Type == 6 && !chosen.empty())
         return true;
-    return node.m_Type == 2 && settings::GetAppSettings().HasCustomConfig() && chosen.size() == 2 &&
+    return node.m_Type == catalogue::kTemplateTypeTransition &&
+           settings::GetAppSettings().HasCustomConfig() && chosen.size() == 2 &&
            std::none_of(chosen.begin(), chosen.end(),
                         [](CBaseObject* o) { return !o || o->GetParentObject(); });
 }
@@ -337,7 +338,8 @@ std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
         Remove(menu, kQuickHide);
     }
     if (publisher) {
-        if (focused && (focused->m_Type == 2 || focused->m_Transition)) {
+        if (focused &&
+            (focused->m_Type == catalogue::kTemplateTypeTransition || focused->m_Transition)) {
             const bool all = std::all_of(m_Selection.begin(), m_Selection.end(),
                                          [](const TemplateRef& n) { return n->m_TextOff; });
             menu.CheckMenuItem(kTextOff,

@@ -18,9 +18,12 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/DataExchange.h"
+#include "platform/window/core/DialogBuilder.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/appsettings/CustomConfig.h"
+#include "settings/catalogue/TemplateDrag.h"
 #include "settings/catalogue/TemplateInstances.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
@@ -64,32 +67,27 @@ void RegisterPaneTemplate() {
         t.id = kTemplatesPaneTemplate;
         t.size = SIZE{184, 291};
         t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
-        auto add = [&](UINT id, const char* cls, const char* text, RECT r, DWORD style) {
-            wk::DialogItem item;
-            item.id = id;
-            item.className = cls;
-            item.text = text;
-            item.rect = r;
-            item.style = wk::WS_CHILD | style;
-            t.items.push_back(item);
-        };
-        add(kTemplatesPlaceholder, "Static", "", RECT{0, 24, 175, 272}, 0);
-        add(kTemplatesSearchBox, "Edit", "", RECT{4, 7, 162, 21}, wk::WS_VISIBLE | wk::WS_TABSTOP);
+        wk::AddChildItem(t, kTemplatesPlaceholder, "Static", "", RECT{0, 24, 175, 272}, 0);
+        wk::AddChildItem(t, kTemplatesSearchBox, "Edit", "", RECT{4, 7, 162, 21},
+                         wk::WS_VISIBLE | wk::WS_TABSTOP);
         const DWORD shown = wk::WS_VISIBLE | wk::WS_TABSTOP;
-        add(kTemplatesFavourites, "Button", "Show Favorites", RECT{164, 7, 180, 21}, shown);
-        add(kTemplatesSearchMode, "Button",
-            "Filter effects by name\nFilter effects by name and type", RECT{9, 275, 41, 289},
-            shown);
-        add(kTemplatesAdd, "Button", "Add template", RECT{124, 275, 140, 289}, shown);
-        add(kTemplatesDelete, "Button", "Delete selected templates", RECT{142, 275, 158, 289},
-            shown);
-        add(kTemplatesSync, "Button",
+        wk::AddChildItem(t, kTemplatesFavourites, "Button", "Show Favorites", RECT{164, 7, 180, 21},
+                         shown);
+        wk::AddChildItem(t, kTemplatesSearchMode, "Button",
+                         "Filter effects by name\nFilter effects by name and type",
+                         RECT{9, 275, 41, 289}, shown);
+        wk::AddChildItem(t, kTemplatesAdd, "Button", "Add template", RECT{124, 275, 140, 289},
+                         shown);
+        wk::AddChildItem(t, kTemplatesDelete, "Button", "Delete selected templates",
+                         RECT{142, 275, 158, 289}, shown);
+        wk::AddChildItem(
+            t, kTemplatesSync, "Button",
             "Synchronize templates with the server\nSynchronizing templates with the server",
             RECT{160, 275, 176, 289}, shown);
-        add(kTemplatesPreviewPane, "Button", "Show or hide the template preview",
-            RECT{176, 136, 183, 166}, shown);
-        add(kTemplatesFadeIn, "Button", "Show templates only with Fade-in", RECT{84, 275, 100, 289},
-            0);
+        wk::AddChildItem(t, kTemplatesPreviewPane, "Button", "Show or hide the template preview",
+                         RECT{176, 136, 183, 166}, shown);
+        wk::AddChildItem(t, kTemplatesFadeIn, "Button", "Show templates only with Fade-in",
+                         RECT{84, 275, 100, 289}, 0);
         wk::RegisterDialogTemplate(t);
     });
 }
@@ -173,6 +171,11 @@ CTemplatesPane::~CTemplatesPane() {
     if (GetSafeHwnd())
         DestroyWindow();
     delete m_pReportView;
+}
+
+void PutTemplateIds(wk::DataObject& data, const std::vector<TemplateRef>& nodes) {
+    data.SetBytes(wk::RegisterClipboardFormat(catalogue::kTemplateIdsFormat),
+                  catalogue::DragBytesOf(nodes));
 }
 
 void CTemplatesPane::SetDragListener(
@@ -1120,7 +1123,8 @@ bool CTemplatesPane::UpdateSelectedTemplate() {
                       std::none_of(chosen.begin(), chosen.end(),
                                    [](CBaseObject* o) { return !o || o->GetParentObject(); });
     const TemplateRef focused = m_Selection.size() == 1 ? m_Selection.front() : TemplateRef();
-    SaveTemplate(false, false, pair && focused && focused->m_Type == 2, true);
+    SaveTemplate(false, false,
+                 pair && focused && focused->m_Type == catalogue::kTemplateTypeTransition, true);
     RebuildList(-1);
     return true;
 }
@@ -1140,8 +1144,8 @@ bool CTemplatesPane::DeleteSelectedTemplates() {
                 const std::string path = n->GetFullPath();
                 const std::string users = catalogue::Environment().userTemplateFolder;
                 std::error_code ec;
-                if (n->m_Type != 0 && !users.empty() && path.rfind(users, 0) == 0 &&
-                    path.find("/../") == std::string::npos)
+                if (n->m_Type != catalogue::kTemplateTypeFolder && !users.empty() &&
+                    path.rfind(users, 0) == 0 && path.find("/../") == std::string::npos)
                     std::filesystem::remove(path, ec);
                 parent->RemoveChild(n.Get());
             }
@@ -1394,7 +1398,7 @@ bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
         m_DraggedTemplates.clear();
         if (m_nMode == 1) {
             for (const TemplateRef& n : m_Selection)
-                if (n->m_Type == 2 || n->m_Transition)
+                if (n->m_Type == catalogue::kTemplateTypeTransition || n->m_Transition)
                     m_DraggedTemplates.push_back(n);
         } else {
             m_DraggedTemplates = CollectSelectedTemplates(false);
@@ -1404,7 +1408,7 @@ bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
         return false;
     m_PendingTemplates.clear();
     for (const TemplateRef& n : m_DraggedTemplates) {
-        n->m_DragReady = n->m_Type != 0;
+        n->m_DragReady = n->m_Type != catalogue::kTemplateTypeFolder;
         if (!n->m_DragReady)
             continue;
         std::error_code ec;
@@ -1521,7 +1525,11 @@ LRESULT CTemplatesPane::OnListNotify(wk::NMHDR* hdr) {
         m_bListSaved = TakeDroppedOrder();
         return 0;
     case wk::RVN_BEGINDRAG:
-        return BeginTemplateDrag(false) ? 0 : -1;
+        if (!BeginTemplateDrag(false))
+            return -1;
+        if (drag->pDataObject)
+            PutTemplateIds(*drag->pDataObject, m_DraggedTemplates);
+        return 0;
     case wk::RVN_DRAGDROPCOMPLETED:
         EndTemplateDrag();
         return 0;

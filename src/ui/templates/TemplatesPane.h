@@ -25,6 +25,9 @@
 #include "ui/templates/TemplateRows.h"
 
 class CObjectsContainer;
+namespace wk {
+class DataObject;
+}
 namespace qc::project {
 class CProject;
 }
@@ -46,6 +49,9 @@ constexpr UINT ID_TEMPLATES_SHOW_FAVORITES = 35744, ID_TEMPLATES_FILTER_BY_NAME 
 constexpr UINT ID_TEMPLATES_FAVORITE = 24619;
 constexpr UINT kTemplatesFilterTimer = 1;
 inline constexpr const char* kTemplateDragFormat = "ZarnikTemplatesPane";
+// The dragged nodes' ids put into a drag's data (the catalogue's ids format), for the window the
+// drag is dropped on.
+void PutTemplateIds(wk::DataObject& data, const std::vector<catalogue::TemplateRef>& nodes);
 
 // Icons of a row whose files are being downloaded (twelve frames).
 constexpr int kTemplateBusyIconFirst = 1102, kTemplateBusyIconCount = 12;

@@ -14,6 +14,7 @@
 #include "platform/imagekit/ImageKit.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/DialogBuilder.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/appsettings/AppSettings.h"
@@ -631,14 +632,9 @@ void CTemplatesPreviewPane::CustomizeQuickAccess() {
         wk::DialogTemplate t;
         t.caption = Lang("QAToolbar.CustomizeTitle", "Customize the Quick access toolbar");
         t.size = SIZE{220, 150};
+        // Every item shown.
         auto add = [&](UINT id, const char* cls, std::string text, RECT r, DWORD style) {
-            wk::DialogItem item;
-            item.id = id;
-            item.className = cls;
-            item.text = std::move(text);
-            item.rect = r;
-            item.style = wk::WS_CHILD | wk::WS_VISIBLE | style;
-            t.items.push_back(item);
+            wk::AddChildItem(t, id, cls, std::move(text), r, wk::WS_VISIBLE | style);
         };
         add(1000, "ListBox", "", RECT{7, 7, 150, 143}, wk::WS_TABSTOP | wk::WS_BORDER);
         add(1001, "Button", Lang("QAToolbar.MoveUp", "Move up"), RECT{156, 7, 213, 21},

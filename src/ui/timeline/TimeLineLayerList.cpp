@@ -465,7 +465,10 @@ LRESULT CTimeLineManager::OnLayerListNotify(NMHDR* hdr) {
         if (drop.rows.empty() && nm->pDataObject && nm->pDataObject->GetBytes(CF_HDROP, bytes))
             ParseDropFiles(bytes, drop.files);
         m_bTemplateDropRan = false;
+        if (m_pTemplates && nm->pDataObject)
+            m_pTemplates->TakeDropData(*nm->pDataObject);
         OnDrop(drop);
+        m_pTemplates->DropDone();
         // A template drop that added nothing answers so.
         if (m_bTemplateDropRan && !m_bTemplateDropAdded)
             nm->dropEffect = DROPEFFECT_NONE;

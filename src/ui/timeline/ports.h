@@ -22,6 +22,7 @@ class CProject;
 class CScene;
 } // namespace qc::project
 namespace wk {
+class DataObject;
 class Wnd;
 class CmdUI;
 class TrackControl;
@@ -230,6 +231,9 @@ public:
     virtual ~ITemplateDropPort() = default;
     // The editor page is there (its lists of dragged things can be read).
     virtual bool HasEditorPage() const { return false; }
+    // A drop's data: the template ids it carries are the dragged templates until DropDone.
+    virtual void TakeDropData(wk::DataObject& /*data*/) {}
+    virtual void DropDone() {}
     // The templates being dragged from the gallery, in order (none: no template drag).
     virtual std::vector<DraggedTemplate> GetDraggedTemplates() const { return {}; }
     // The templates go onto the meeting point of the two objects, the earlier first (mode 1 for

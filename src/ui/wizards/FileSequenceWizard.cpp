@@ -117,7 +117,8 @@ std::vector<WizardTransition> CatalogueTransitionTemplates() {
     std::vector<catalogue::TemplateRef> nodes;
     app->m_TemplateCatalogue->CollectDescendants(nodes, true);
     for (const catalogue::TemplateRef& node : nodes) {
-        if (!node || node->m_Type == 0 || !(node->m_Type == 2 || node->m_Transition))
+        if (!node || node->m_Type == catalogue::kTemplateTypeFolder ||
+            !(node->m_Type == catalogue::kTemplateTypeTransition || node->m_Transition))
             continue;
         WizardTransition t;
         t.uid = node->m_NodeUid;

@@ -768,7 +768,7 @@ LRESULT CPreviewFileWizard::OnPlayerEvent(WPARAM code, LPARAM) {
 }
 
 void CPreviewFileWizard::PreviewTemplate(const catalogue::TemplateRef& item) {
-    if (!item || (item->m_Type != 2 && !item->m_Transition)) {
+    if (!item || (item->m_Type != catalogue::kTemplateTypeTransition && !item->m_Transition)) {
         StopPreview();
         m_MissingTemplate.clear();
         return;

@@ -1309,10 +1309,12 @@ void ReportControl::StartRowDrag() {
             records.Add(r->GetRecord());
     if (records.GetCount() == 0)
         return;
+    DataObject data;
     NMReportDragDrop nm;
     nm.pRow = row;
     nm.pRecords = &records;
     nm.pt = m_ptPress;
+    nm.pDataObject = &data;
     if (SendNotifyMessage(RVN_BEGINDRAG, &nm.hdr) == -1 || !m_hWnd)
         return;
 
@@ -1325,7 +1327,6 @@ void ReportControl::StartRowDrag() {
     PX_Int(&px, "Count", count);
     for (int i = 0; i < count; ++i)
         records.GetAt(i)->StoreTo(px.GetSection(RecordSection(i)));
-    DataObject data;
     data.SetBytes(m_cfRows, px.GetBytes());
     DropSource dropSource;
     const DWORD allowed = ((m_dwDragFlags & kReportAllowDragCopy) ? DROPEFFECT_COPY : 0u) |

@@ -56,13 +56,15 @@ class Edit;
 inline constexpr const char* kReportControlClass = "XTPReport";
 
 // Notification codes (WM_NOTIFY from the control to its owner).
-constexpr UINT RVN_KEYDOWN = UINT(-15);           // NMReportKey
-constexpr UINT RVN_HEADERRCLICK = UINT(-51);      // NMReportRecordItem: pColumn (or null), pt
-constexpr UINT RVN_SELCHANGED = UINT(-52);        // NMHDR
-constexpr UINT RVN_VALUECHANGED = UINT(-57);      // NMReportRecordItem, text = the committed text
-constexpr UINT RVN_ROWEXPANDED = UINT(-59);       // NMReportRecordItem
-constexpr UINT RVN_BEGINEDIT = UINT(-62);         // NMReportRecordItem; non-zero refuses the edit
-constexpr UINT RVN_BEGINDRAG = UINT(-70);         // NMReportDragDrop; -1 refuses the drag
+constexpr UINT RVN_KEYDOWN = UINT(-15);      // NMReportKey
+constexpr UINT RVN_HEADERRCLICK = UINT(-51); // NMReportRecordItem: pColumn (or null), pt
+constexpr UINT RVN_SELCHANGED = UINT(-52);   // NMHDR
+constexpr UINT RVN_VALUECHANGED = UINT(-57); // NMReportRecordItem, text = the committed text
+constexpr UINT RVN_ROWEXPANDED = UINT(-59);  // NMReportRecordItem
+constexpr UINT RVN_BEGINEDIT = UINT(-62);    // NMReportRecordItem; non-zero refuses the edit
+// NMReportDragDrop; -1 refuses the drag. pDataObject is the drag's data: the owner may add
+// formats of its own beside the rows.
+constexpr UINT RVN_BEGINDRAG = UINT(-70);
 constexpr UINT RVN_DROP = UINT(-71);              // NMReportDragDrop; -1: nothing is inserted
 constexpr UINT RVN_ENDEDIT = UINT(-72);           // NMReportRecordItem, after the edit closed
 constexpr UINT RVN_RECORDSDROPPED = UINT(-75);    // NMReportDragDrop, after the insertion
