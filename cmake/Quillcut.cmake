@@ -111,6 +111,12 @@ function(qc_add_test_program exe label_extra sources)
             target_compile_options(${exe} PRIVATE -O0)
         endif()
     endif()
+    # Their own debug information is line tables only (QC_TEST_DEBUG_LINES): a backtrace and a
+    # breakpoint still name the test's file and line, and the code under test keeps its variables
+    # and types; the test bodies' own (a third of their compile time) nobody reads.
+    if(QC_TEST_DEBUG_LINES)
+        target_compile_options(${exe} PRIVATE -g1)
+    endif()
     if(QC_TEST_PCH)
         target_precompile_headers(${exe} REUSE_FROM ${pch_from})
     endif()

@@ -142,10 +142,12 @@ check_eq "the fade-in list's rows" "$FADE_ROWS" "$(fade_list 2253)"
 check_eq "the fade-out list's rows" "$FADE_ROWS" "$(fade_list 2254)"
 # And as the screen shows them: the fade-out row (its label and its list) cropped from a
 # screenshot, scaled and read as one line, the screenshot taken again while it is still being
-# painted.
-read -r FL FT FR FB < <(echo "$DLGUI" | jq -r '[.. | objects | select(.ctrl? == 2362 or .ctrl? == 2254) | .rect]
-    | "\(map(.[0]) | min - 4) \(map(.[1]) | min - 4) \(map(.[2]) | max + 4) \(map(.[3]) | max + 4)"')
-for _ in $(seq 1 10); do
+# painted or placed (the row's place asked again each time, once the program's queue is handled).
+for _ in $(seq 1 20); do
+    drive settle >/dev/null
+    read -r FL FT FR FB < <(drive dump ui | jq -r '[.windows[] | select(.text == "Text conversion settings: TrackingPoint mode")][0]
+        | [.. | objects | select(.ctrl? == 2362 or .ctrl? == 2254) | .rect]
+        | "\(map(.[0]) | min - 4) \(map(.[1]) | min - 4) \(map(.[2]) | max + 4) \(map(.[3]) | max + 4)"')
     screen
     crop "$WORK/text_fade_row.png" "$FL" "$FT" $((FR - FL)) $((FB - FT))
     convert "$WORK/text_fade_row.png" -colorspace gray -resize 300% "$WORK/text_fade_row_big.png"

@@ -88,7 +88,7 @@ drive command 2256 to "$PANE" >/dev/null || fail "command 2256"
 for _ in $(seq 1 100); do
     [ "$(drive templates select G B S T 2>/dev/null | json .selected)" = 4 ] &&
         [ "$(drive dump templates | json .templates.syncFrame)" = -1 ] && break
-    sleep 0.1
+    drive settle >/dev/null
 done
 drive pane 121 show >/dev/null
 drive settle >/dev/null
@@ -97,7 +97,7 @@ drive settle >/dev/null
 gallery() { drive dump gallery; }
 for _ in $(seq 1 100); do
     [ "$(gallery | json '[.gallery.groups[].tiles[] | select(.picture == "thumbnail")] | length')" = 4 ] && break
-    sleep 0.1
+    drive settle >/dev/null
 done
 drive settle >/dev/null
 G=$(gallery)
@@ -141,27 +141,39 @@ check "tesseract reads the group caption and a tile caption ($(tr '\n' ' ' <"$WO
 drive gallery hover G >/dev/null || fail "hover G"
 for _ in $(seq 1 100); do
     [ "$(gallery | json '(.gallery.groups[] | select(.caption == "Effects")).tiles[0].playing')" = true ] && break
-    sleep 0.1
+    drive settle >/dev/null
 done
 check_eq "one GET of glow.mp4" 1 "$(grep -c '"/videos/glow.mp4"' "$WORK/service.log")"
 check_eq "the hovered tile plays" true "$(gallery | json '(.gallery.groups[] | select(.caption == "Effects")).tiles[0].playing')"
 screen
 cp "$WORK/screen.png" "$WORK/gallery_playing.png"
 crop "$WORK/play1.png" "$TX" "$TY" 112 64
-sleep 0.3
-screen
-crop "$WORK/play2.png" "$TX" "$TY" 112 64
-DIFF=$(compare -metric AE "$WORK/play1.png" "$WORK/play2.png" null: 2>&1)
-check "two crops 300 ms apart differ ($DIFF pixels)" above "${DIFF%% *}" 100
+# Screenshots until the tile shows another frame (a loaded machine draws few of them a second).
+DIFF=0
+for _ in $(seq 1 40); do
+    drive settle >/dev/null
+    screen
+    crop "$WORK/play2.png" "$TX" "$TY" 112 64
+    DIFF=$(compare -metric AE "$WORK/play1.png" "$WORK/play2.png" null: 2>&1 | cut -d' ' -f1)
+    above "$DIFF" 100 && break
+done
+check "the playing tile shows another frame ($DIFF pixels)" above "$DIFF" 100
 drive gallery hover none >/dev/null
 drive settle >/dev/null
-sleep 0.2
-screen
-crop "$WORK/stop1.png" "$TX" "$TY" 112 64
-sleep 0.3
-screen
-crop "$WORK/stop2.png" "$TX" "$TY" 112 64
-check_eq "no change once the pointer left" 0 "$(compare -metric AE "$WORK/stop1.png" "$WORK/stop2.png" null: 2>&1 | cut -d' ' -f1)"
+# Two screenshots with the program's queue handled between them show the same picture (a frame
+# already on its way when the pointer left may land once: taken again then, a few times).
+STILL=
+for _ in $(seq 1 5); do
+    drive settle >/dev/null
+    screen
+    crop "$WORK/stop1.png" "$TX" "$TY" 112 64
+    drive settle >/dev/null
+    screen
+    crop "$WORK/stop2.png" "$TX" "$TY" 112 64
+    STILL=$(compare -metric AE "$WORK/stop1.png" "$WORK/stop2.png" null: 2>&1 | cut -d' ' -f1)
+    [ "$STILL" = 0 ] && break
+done
+check_eq "no change once the pointer left" 0 "$STILL"
 
 # The tile menu's quick-access item pins the second tile.
 read -r CW MX MY < <(echo "$G" | json '(.gallery.groups[] | select(.caption == "Effects")) as $g | ($g.tiles[1].rect) as $r |
@@ -255,7 +267,7 @@ ICONS=""
 for _ in $(seq 100); do
     ICONS=$(drive dump ui | json '[.. | objects | select(.text? == "From gallery") | .id][0] // empty')
     [ -n "$ICONS" ] && break
-    sleep 0.1
+    drive settle >/dev/null
 done
 check "the icon gallery is shown" test -n "$ICONS"
 screen

@@ -166,6 +166,14 @@ check_eq "it starts at the take's start" "$FRAME" "$(echo "$OBJ" | json .start)"
 # The export window's conversion panel: "Export audio" as WAV (44 100 Hz stereo).
 drive tab 22019 >/dev/null
 check_eq "the export window" converter "$(drive dump ui | json .working)"
+# The window lists the project once it has prepared it (later on a loaded machine); until then
+# "Export audio" is disabled and does nothing.
+PANEL=$(drive dump ui | json .converter.panel)
+for i in $(seq 1 100); do
+    [ "$(drive update 25046 to "$PANEL" | json .enabled)" = true ] && break
+    drive settle >/dev/null
+done
+check_eq "Export audio is enabled" true "$(drive update 25046 to "$PANEL" | json .enabled)"
 drive dump ui >"$T/converter.json"
 audio() { drive dump ui | json ".audio_export.$1"; }
 PANEL=$(json .converter.panel <"$T/converter.json")

@@ -82,14 +82,11 @@ struct App::Impl {
         std::deque<std::function<void()>> calls;
     };
     std::vector<std::shared_ptr<IdlePass>> passes; // the passes running now, innermost last
-    // For a modal loop entered from an idle call: that call's pass, and how many passes ran
-    // then. The loop's own idle steps run the calls behind its opener, and only while none of
-    // the calls begun inside the loop is running (a call's own message pump leaves them queued).
-    struct OpenedBy {
-        std::shared_ptr<IdlePass> pass;
-        std::size_t depth = 0;
-    };
-    std::map<Dialog*, OpenedBy> modalOpeners;
+    // For a modal loop: how many passes ran when it was entered. Each of them has a call waiting
+    // on the loop (the one that opened it, or one whose own message pump did), so the loop's idle
+    // steps run the calls behind them, outermost pass first, and only while none of the calls
+    // begun inside the loop is running (a call's own message pump leaves them queued).
+    std::map<Dialog*, std::size_t> modalDepths;
     void RunPass(const std::shared_ptr<IdlePass>& pass) {
         passes.push_back(pass);
         struct Leave {
@@ -436,10 +433,13 @@ BOOL App::ModalIdle(Dialog& dialog, LONG count) {
     if (!dialog.m_hWnd || dialog.IsModalDone())
         return FALSE;
     const BOOL more = dialog.SendMessage(WM_KICKIDLE, 0, count) != 0;
-    if (auto it = m_Impl->modalOpeners.find(&dialog); it != m_Impl->modalOpeners.end() &&
-                                                      it->second.depth == m_Impl->passes.size() &&
-                                                      !it->second.pass->calls.empty())
-        m_Impl->RunPass(std::shared_ptr<Impl::IdlePass>(it->second.pass));
+    if (auto it = m_Impl->modalDepths.find(&dialog);
+        it != m_Impl->modalDepths.end() && it->second > 0 && it->second == m_Impl->passes.size()) {
+        const std::vector<std::shared_ptr<Impl::IdlePass>> waiting = m_Impl->passes;
+        for (const auto& pass : waiting)
+            if (!pass->calls.empty() && !dialog.IsModalDone())
+                m_Impl->RunPass(pass);
+    }
     RunIdleCalls();
     return more || HasIdleCalls();
 }
@@ -475,12 +475,11 @@ void App::UpdateCmdUI() {
 
 void App::EnterModal(Dialog* d) {
     m_Impl->modal.push_back(d);
-    if (!m_Impl->passes.empty())
-        m_Impl->modalOpeners[d] = {m_Impl->passes.back(), m_Impl->passes.size()};
+    m_Impl->modalDepths[d] = m_Impl->passes.size();
 }
 void App::LeaveModal(Dialog* d) {
     std::erase(m_Impl->modal, d);
-    m_Impl->modalOpeners.erase(d);
+    m_Impl->modalDepths.erase(d);
 }
 Dialog* App::GetModal() const {
     return m_Impl->modal.empty() ? nullptr : m_Impl->modal.back();

@@ -189,5 +189,36 @@ TEST(ModalAnswers, IdleCallsBehindACallWaitForItsOwnMessagePump) {
     EXPECT_EQ(harness.Unanswered(), 0);
 }
 
+// A call whose own message pump runs a call that shows a dialog (a request handled inside a window
+// capture's pump) waits on that dialog's loop: the calls queued behind it, one of them the reply
+// that ends the dialog, run in the loop instead of waiting for the dialog to close.
+TEST(ModalAnswers, CallsBehindACallWhosePumpShowsADialogRunInItsLoop) {
+    test::Harness harness;
+    App& app = harness.GetApp();
+    ModalAnswers::Get().Clear();
+    std::vector<std::string> order;
+    AskDlg ask;
+    INT_PTR result = 0;
+    app.CallWhenIdle([&] {
+        order.push_back("capture");
+        app.CallWhenIdle([&] {
+            order.push_back("opens");
+            result = ask.DoModal();
+            order.push_back("closed");
+        });
+        app.OnIdle(0); // the capture's pump gives idle time
+        order.push_back("capture done");
+    });
+    app.CallWhenIdle([&] {
+        order.push_back("behind");
+        ask.EndDialog(IDOK);
+    });
+    EXPECT_FALSE(app.OnIdle(0));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"capture", "opens", "behind", "closed", "capture done"}));
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(harness.Unanswered(), 0);
+}
+
 } // namespace
 } // namespace wk

@@ -334,6 +334,22 @@ constexpr auto kClipboardAnswerTime = std::chrono::seconds(3);
 
 // One request to the clipboard's owner. The toolkit always calls back, also after we stopped
 // waiting: the callback then frees the request.
+// While a hold is taken (a wait for another program's answer that turns the toolkit's loop),
+// nothing of the program's own queue runs: the timers', the wake-ups' and the idle steps'
+// dispatching waits, and the hold's end wakes the loop to do it.
+int g_DispatchHolds = 0;
+
+struct DispatchHold {
+    DispatchHold() { ++g_DispatchHolds; }
+    ~DispatchHold() {
+        if (--g_DispatchHolds == 0)
+            if (App* app = App::Get(); app && app->GetBackend())
+                app->GetBackend()->Wake();
+    }
+    DispatchHold(const DispatchHold&) = delete;
+    DispatchHold& operator=(const DispatchHold&) = delete;
+};
+
 struct ClipboardRequest {
     bool done = false;
     bool abandoned = false;
@@ -357,6 +373,9 @@ struct ClipboardRequest {
     // clipboard does), and hands over what came; false when nothing came in time.
     static bool Finish(ClipboardRequest* r, const char* what, std::string* bytes,
                        GdkPixbuf** pixbuf = nullptr, std::vector<GdkAtom>* targets = nullptr) {
+        // The program's own messages wait meanwhile: a key or timer handled inside the wait would
+        // find the clipboard held by the reader that waits.
+        const DispatchHold hold;
         const auto deadline = std::chrono::steady_clock::now() + kClipboardAnswerTime;
         while (!r->done && std::chrono::steady_clock::now() < deadline) {
             if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
@@ -2146,7 +2165,8 @@ public:
         if (!app || !app->GetBackend())
             return;
         app->FireDueTimers(app->GetBackend()->NowMs());
-        app->PumpAll();
+        if (g_DispatchHolds == 0)
+            app->PumpAll();
     }
 };
 
@@ -2244,7 +2264,7 @@ public:
         wxTheApp->CallAfter([this] {
             m_WakePending = false;
             App* app = App::Get();
-            if (!app)
+            if (!app || g_DispatchHolds > 0)
                 return;
             if (app->PumpAll() > 0)
                 m_IdleCount = 0;
@@ -2954,6 +2974,8 @@ public:
         App* app = App::Get();
         if (!app || app->GetBackend() != this)
             return e.Skip();
+        if (g_DispatchHolds > 0)
+            return e.Skip(); // the hold's end wakes the loop again
         const LONG count = m_IdleCount++;
         BOOL more = app->OnIdle(count);
         if (Dialog* modal = app->GetModal())

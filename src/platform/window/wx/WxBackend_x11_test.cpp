@@ -1,7 +1,9 @@
 #include "platform/window/wx/WxBackend.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <memory>
@@ -817,6 +819,73 @@ TEST_F(WxTest, ClipboardCarriesTextAndBitmapsThroughTheDesktop) {
     EXPECT_EQ(back.Width(), 2);
     EXPECT_EQ(back.GetPixel(0, 0), 0xFF102030u);
     EXPECT_EQ(back.GetPixel(1, 1), 0xFFFF0000u);
+}
+
+// The program's own messages, timers and idle calls wait while the clipboard waits for another
+// program's answer: a key that pastes must not run inside the paste-button check that reads the
+// clipboard (the check holds it open). The other program here is xclip, stopped so that it never
+// answers.
+class Recorder : public Wnd {
+public:
+    bool waiting = false;
+    std::vector<std::string> during, after;
+    void Note(const std::string& what) { (waiting ? during : after).push_back(what); }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_USER + 10)
+            Note("posted");
+        if (msg == WM_TIMER) {
+            KillTimer(1);
+            Note("timer");
+        }
+        return Wnd::WindowProc(msg, w, l);
+    }
+};
+
+TEST_F(WxTest, ClipboardWaitsRunNoneOfTheProgramsOwnMessages) {
+    int to[2];
+    ASSERT_EQ(::pipe(to), 0);
+    const pid_t owner = ::fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        ::dup2(to[0], 0);
+        ::close(to[0]);
+        ::close(to[1]);
+        ::execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", "text/plain",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(to[0]);
+    ASSERT_EQ(::write(to[1], "other", 5), 5);
+    ::close(to[1]);
+    std::string text;
+    for (int i = 0; i < 300 && text != "other"; ++i)
+        Clipboard::GetText(text);
+    ASSERT_EQ(text, "other");
+    ASSERT_EQ(::kill(owner, SIGSTOP), 0);
+
+    Recorder window;
+    ASSERT_TRUE(window.CreateEx(0, "Recorder", "Recorder", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                RECT{0, 0, 100, 100}, nullptr, 0));
+    wxb::ProcessPending();
+    App& app = *App::Get();
+    window.waiting = true;
+    window.PostMessage(WM_USER + 10, 0, 0);
+    window.SetTimer(1, 1);
+    app.CallWhenIdle([&] { window.Note("idle"); });
+    EXPECT_FALSE(Clipboard::GetText(text)); // no answer within the clipboard's time
+    window.waiting = false;
+    for (int i = 0; i < 200 && window.after.size() < 3; ++i) {
+        wxb::ProcessPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(owner, SIGKILL);
+    ::waitpid(owner, nullptr, 0);
+    EXPECT_TRUE(window.during.empty()) << window.during.front();
+    std::sort(window.after.begin(), window.after.end());
+    EXPECT_EQ(window.after, (std::vector<std::string>{"idle", "posted", "timer"}));
+    window.DestroyWindow();
 }
 
 class MainWindow : public Wnd {
