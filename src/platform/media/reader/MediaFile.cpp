@@ -594,10 +594,11 @@ public:
 
     // ISharedDecoder: the picture another reader of the source asks for, made with this file's
     // decoder; this file's own next read goes back to where its reader was first.
-    Answer MakeFor(std::int32_t mode, double ms, Ref<Object>& frame, Result& result) override {
+    Answer MakeFor(const std::string& prefix, std::int32_t mode, double ms, Ref<Object>& frame,
+                   Result& result) override {
         // Waiting here is safe: a call of this file never waits for another reader's picture.
         std::lock_guard call(m_callLock);
-        if (!m_dec)
+        if (!m_dec || SharedPrefix() != prefix)
             return Answer::kUnfit;
         result = SeekNow(-1, mode, ms);
         if (SUCCEEDED(result))
@@ -1873,10 +1874,11 @@ private:
     // shape, the proxy size, the turn, the decoder and the time asked for.
     std::string SharedPrefix() const {
         char text[256];
-        std::snprintf(text, sizeof text, "|%d|%d:%d:%u:%u|%d:%d:%d|%d|%d", m_curVideo,
+        // Files that give their pictures otherwise (size, layout, decoded planes) share none.
+        std::snprintf(text, sizeof text, "|%d|%d:%d:%u:%u|%d:%d:%d|%d|%d|%d", m_curVideo,
                       m_videoOut.width, m_videoOut.height, unsigned(m_videoOut.pixelFormat),
                       unsigned(m_videoOut.flags), int(m_useProxy), m_proxyWidth, m_proxyHeight,
-                      int(m_applyDisplayMatrix), m_decoderType);
+                      int(m_applyDisplayMatrix), m_decoderType, int(m_planarFrames));
         return m_source + text;
     }
     static std::string SharedKey(const std::string& prefix, double ms) {

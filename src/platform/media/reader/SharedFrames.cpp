@@ -141,7 +141,7 @@ ISharedDecoder::Answer CSharedFrames::MakeWithOffered(const std::string& prefix,
     ISharedDecoder* file = it->second;
     m_using.push_back(file);
     l.unlock();
-    const ISharedDecoder::Answer answer = file->MakeFor(mode, ms, frame, result);
+    const ISharedDecoder::Answer answer = file->MakeFor(prefix, mode, ms, frame, result);
     l.lock();
     m_using.erase(std::find(m_using.begin(), m_using.end(), file));
     if (answer == ISharedDecoder::Answer::kUnfit) {

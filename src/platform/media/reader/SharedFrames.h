@@ -25,8 +25,10 @@ class ISharedDecoder {
 public:
     enum class Answer { kMade, kUnfit };
     // Makes the picture of a shown seek to ms with the file's own decoder once the file's call
-    // on another thread is over, unless the file has no decoder open (kUnfit).
-    virtual Answer MakeFor(std::int32_t mode, double ms, Ref<Object>& frame, Result& result) = 0;
+    // on another thread is over, unless the file has no decoder open or no longer gives the
+    // pictures of the prefix (its output was set otherwise since its offer): kUnfit.
+    virtual Answer MakeFor(const std::string& prefix, std::int32_t mode, double ms,
+                           Ref<Object>& frame, Result& result) = 0;
 
 protected:
     ~ISharedDecoder() = default;

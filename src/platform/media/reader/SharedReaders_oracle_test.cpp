@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/Formats.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/reader/DecoderBudget.h"
 #include "platform/media/reader/Reader.h"
@@ -201,6 +202,37 @@ TEST(SharedReadersOracleTest, TheDecoderLentToOthersReadsOnFromItsOwnPicture) {
     ASSERT_EQ(other->Seek(-1, kSeekShown, 400), S_OK);
     ASSERT_EQ(other->ReadFrame(-1, 0, frame), S_OK);
     EXPECT_EQ(Pixels(frame), alone[400].first);
+}
+
+// A file asked for its decoded planes (an export passing a plain frame through) and a file of the
+// same clip giving packed pictures share none: each gets its pictures in its own layout, whichever
+// asks first and whichever decoder is lent.
+TEST(SharedReadersOracleTest, FilesGivingDecodedPlanesShareNoPictureWithPackedOnes) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const auto clip = MakeClip();
+    ASSERT_FALSE(clip.empty());
+    auto planar = SourceOf(OpenFile(clip.string()));
+    auto packed = SourceOf(OpenFile(clip.string()));
+    ASSERT_TRUE(planar && packed);
+    ASSERT_EQ(planar->PutProperty("PlanarFrames", Value(std::int32_t(1))), S_OK);
+    const auto format = [](const Ref<Object>& frame) {
+        auto f = media::Query<IVideoFrame>(frame);
+        return f ? std::int64_t(f->GetPixelFormat()) : -1;
+    };
+    for (const bool planarFirst : {true, false})
+        for (double t : {1000.0, 2960.0, 400.0}) {
+            SCOPED_TRACE(std::to_string(t) + (planarFirst ? " planar first" : " packed first"));
+            Ref<Object> a, b;
+            auto& first = planarFirst ? planar : packed;
+            auto& second = planarFirst ? packed : planar;
+            ASSERT_EQ(first->Seek(-1, kSeekShown, t), S_OK);
+            ASSERT_EQ(first->ReadFrame(-1, 0, planarFirst ? a : b), S_OK);
+            ASSERT_EQ(second->Seek(-1, kSeekShown, t), S_OK);
+            ASSERT_EQ(second->ReadFrame(-1, 0, planarFirst ? b : a), S_OK);
+            EXPECT_NE(format(a), std::int64_t(kPixelFormatBGRA));
+            EXPECT_EQ(format(b), std::int64_t(kPixelFormatBGRA));
+            EXPECT_DOUBLE_EQ(StartOf(a), StartOf(b));
+        }
 }
 
 // Reads on several threads at once, more files than decoders: each waits its turn, none fails.
