@@ -3,6 +3,7 @@
 // judges the exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -39,8 +40,13 @@ protected:
     std::string Clip(const std::string& name, const std::string& size, int rate, int frames,
                      const std::string& pixelFormat = "yuv420p",
                      const std::string& codec = "libx264") {
+        return Clip(name, size, std::to_string(rate), frames, pixelFormat, codec);
+    }
+    std::string Clip(const std::string& name, const std::string& size, const std::string& rate,
+                     int frames, const std::string& pixelFormat = "yuv420p",
+                     const std::string& codec = "libx264") {
         const fs::path file = folder / name;
-        std::string source = "testsrc2=size=" + size + ":rate=" + std::to_string(rate);
+        std::string source = "testsrc2=size=" + size + ":rate=" + rate;
         if (pixelFormat == "rgba")
             source += ",format=rgba,colorchannelmixer=aa=0.5";
         auto made = RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i", source,
@@ -85,20 +91,22 @@ protected:
     }
 
     // An FFV1/FLAC profile in Matroska at a size, its pictures in an FFmpeg pixel format.
-    media::Ref<media::IPropertyBag> Ffv1Profile(int width, int height, const std::string& pixels) {
+    media::Ref<media::IPropertyBag> Ffv1Profile(int width, int height, const std::string& pixels,
+                                                const std::string& rate = "25") {
         const std::string xml =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
             "<bag n=\"VideoStreamInfo\" f=\"1\">\n"
             "<format n=\"AVFormat\" kind=\"video\" CodecId=\"34\" Width=\"" +
             std::to_string(width) + "\" Height=\"" + std::to_string(height) +
-            "\" PixelFormat=\"0\" FrameRate=\"25\" />\n<v n=\"PixelFormat\">" + pixels +
+            "\" PixelFormat=\"0\" FrameRate=\"" + rate + "\" />\n<v n=\"PixelFormat\">" + pixels +
             "</v>\n</bag>\n<bag n=\"AudioStreamInfo\" f=\"1\">\n"
             "<format n=\"AVFormat\" kind=\"audio\" CodecId=\"86031\" Channels=\"2\" "
             "ChannelMask=\"3\" SampleRate=\"48000\" BitsPerSample=\"16\" />\n</bag>\n"
             "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n";
         auto profile = media::CreatePropertyBag();
-        const fs::path path = folder / ("ffv1-" + std::to_string(width) + "x" +
-                                        std::to_string(height) + "-" + pixels + ".xml");
+        const fs::path path =
+            folder / ("ffv1-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
+                      pixels + "-" + rate + ".xml");
         qc::test::WriteFileBytes(path, xml);
         EXPECT_TRUE(SUCCEEDED(profile->LoadFromFile(path.string())));
         return profile;
@@ -120,6 +128,19 @@ protected:
             written = run.GetWrittenFiles().front();
         p.ReloadChangedResources(qc::project::CProject::kBuildExport, nullptr);
         return written;
+    }
+
+    // Where each frame is found among the reference's ("-" where it is not), as text.
+    static std::string SourceIndices(const std::vector<std::string>& frames,
+                                     const std::vector<std::string>& reference) {
+        std::string out;
+        for (const std::string& f : frames) {
+            const auto at = std::find(reference.begin(), reference.end(), f);
+            out += (at == reference.end() ? std::string("-")
+                                          : std::to_string(at - reference.begin())) +
+                   " ";
+        }
+        return out;
     }
 
     std::string ffmpeg;
@@ -295,6 +316,58 @@ TEST_F(PlanarFramesOracle, ExportAtAnotherSizeScalesEveryFrame) {
     const fs::path output = Export(*p, profile.Get(), "smaller");
     ASSERT_FALSE(output.empty());
     EXPECT_EQ(FrameMd5(output).size(), 8u);
+}
+
+// A clip exported at its own rate gives each of its frames once, in order, whatever the time
+// stamps' granularity: Matroska stamps whole milliseconds (0, 33, 67, 100 ms at 30 fps), so a frame
+// may be stamped up to half a millisecond after the time it is shown at. Undrawn (4:2:0) the frames
+// are the source's decoded pictures; drawn (BGRA) the clip in Matroska exports as in MP4.
+TEST_F(PlanarFramesOracle, EachFrameOfAClipAtTheProjectsRateIsExportedOnce) {
+    constexpr int kFrames = 32;
+    // A project rate as the clip's, with the ffmpeg rate that makes the clip; the rates of 1001
+    // have frames at half milliseconds (the 12th at 23.976, the 15th at 29.97, the 30th at 59.94).
+    const std::pair<const char*, const char*> rates[] = {
+        {"24", "24"},
+        {"25", "25"},
+        {"23.976023976023978", "24000/1001"},
+        {"29.97002997002997", "30000/1001"},
+        {"30", "30"},
+        {"59.94005994005994", "60000/1001"},
+        {"60", "60"},
+    };
+    for (const auto& [fps, rate] : rates) {
+        std::map<std::string, std::vector<std::string>> drawn;
+        for (const char* container : {"mp4", "mkv"}) {
+            const std::string name = std::string(fps).substr(0, 5) + "." + container;
+            const std::string clip = Clip("rate-" + name, "320x240", rate, kFrames);
+            const std::vector<std::string> source = FrameMd5(clip);
+            ASSERT_EQ(source.size(), std::size_t(kFrames)) << name;
+            qc::VideoLayersSetup setup;
+            setup.frameRate = std::stod(fps);
+            setup.frames = kFrames;
+            setup.layers = {{clip, 0, 0, 320, 240}};
+            for (const char* pixels : {"yuv420p", "bgra"}) {
+                qc::project::ProjectRef p = qc::MakeVideoLayersFixture(setup);
+                ASSERT_TRUE(p) << name;
+                auto profile = Ffv1Profile(320, 240, pixels, fps);
+                const fs::path output = Export(*p, profile.Get(), name + "-" + pixels);
+                ASSERT_FALSE(output.empty()) << name << " " << pixels;
+                const std::vector<std::string> exported = FrameMd5(output);
+                if (std::string(pixels) == "yuv420p")
+                    EXPECT_EQ(SourceIndices(exported, source), SourceIndices(source, source))
+                        << name;
+                else
+                    drawn[container] = exported;
+            }
+        }
+        EXPECT_EQ(SourceIndices(drawn["mkv"], drawn["mp4"]),
+                  SourceIndices(drawn["mp4"], drawn["mp4"]))
+            << fps;
+        // Each drawn frame differs from the one before (testsrc2 moves every frame).
+        for (std::size_t n = 1; n < drawn["mp4"].size(); ++n)
+            EXPECT_NE(drawn["mp4"][n], drawn["mp4"][n - 1]) << fps << " frame " << n;
+        EXPECT_EQ(drawn["mp4"].size(), std::size_t(kFrames)) << fps;
+    }
 }
 
 } // namespace

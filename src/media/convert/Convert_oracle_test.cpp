@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -565,6 +566,78 @@ TEST(ConvertOracle, StabilisedConversionWritesEveryFrame) {
     RunTool({Tool().string(), "--stabilise", "--profile", profile.string(), src.string(),
              out.string()});
     EXPECT_EQ(CountFrames(out), ShakyClip::frames);
+}
+
+// A flat colour keeps its colour through the stabiliser: the stabilised frames are converted
+// from BGRA in BT.601, and an HD stream is tagged BT.709, so the writer takes them in their own
+// matrix instead of as the stream's (each plane within 2 levels of the plain conversion's and of
+// the colour in the stream's matrix, whatever ffmpeg's own conversion of the source gives).
+TEST(ConvertOracle, StabilisedFramesKeepTheirColourInTheStreamsMatrix) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    setenv("OMP_NUM_THREADS", "1", 1);
+    constexpr int kR = 200, kG = 60, kB = 40, kFrames = 8;
+    // clang-format off
+    const struct { int width, height; double kr, kb; } cases[] = {
+        {1280, 720, 0.2126, 0.0722}, // BT.709
+        {640, 480, 0.299, 0.114},    // BT.601
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        const fs::path src = test::TestRoot() / ("flat-" + size + ".mkv");
+        RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                 "color=c=0xC83C28:size=" + size + ":rate=25,format=bgra", "-frames:v",
+                 std::to_string(kFrames), "-c:v", "ffv1", src.string()});
+        const fs::path profile = test::TestRoot() / ("yuv-" + size + ".xml");
+        test::WriteFileBytes(
+            profile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
+                     "<bag n=\"VideoStreamInfo\" f=\"1\">\n<format n=\"AVFormat\" kind=\"video\" "
+                     "CodecId=\"34\" Width=\"" +
+                         std::to_string(c.width) + "\" Height=\"" + std::to_string(c.height) +
+                         "\" PixelFormat=\"0\" FrameRate=\"25\" />\n"
+                         "<v n=\"PixelFormat\">yuv420p</v>\n</bag>\n"
+                         "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n");
+        // The mean of each plane over a square in the middle, frame by frame.
+        auto planes = [&](bool stabilise) {
+            const fs::path out =
+                test::TestRoot() / ((stabilise ? "stable-" : "plain-") + size + ".mkv");
+            std::vector<std::string> argv = {Tool().string(), "--profile", profile.string(),
+                                             src.string(), out.string()};
+            if (stabilise)
+                argv.insert(argv.begin() + 1, "--stabilise");
+            RunTool(argv);
+            auto r = test::RunCommand({"ffmpeg", "-v", "error", "-i", out.string(), "-vf",
+                                       "crop=64:64:" + std::to_string(c.width / 2 - 32) + ":" +
+                                           std::to_string(c.height / 2 - 32),
+                                       "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            const std::size_t frame = 64 * 64 * 3 / 2;
+            EXPECT_EQ(r.out.size(), frame * kFrames);
+            std::vector<std::array<double, 3>> means;
+            for (std::size_t at = 0; at + frame <= r.out.size(); at += frame) {
+                std::array<double, 3> sum{};
+                for (std::size_t i = 0; i < frame; ++i)
+                    sum[i < 4096 ? 0 : i < 5120 ? 1 : 2] += std::uint8_t(r.out[at + i]);
+                means.push_back({sum[0] / 4096, sum[1] / 1024, sum[2] / 1024});
+            }
+            return means;
+        };
+        // The colour in the stream's matrix, limited range.
+        const double kg = 1 - c.kr - c.kb;
+        const double y = (c.kr * kR + kg * kG + c.kb * kB) / 255;
+        const std::array<double, 3> expected = {16 + 219 * y,
+                                                128 + 224 * (kB / 255.0 - y) / (2 * (1 - c.kb)),
+                                                128 + 224 * (kR / 255.0 - y) / (2 * (1 - c.kr))};
+        const auto plain = planes(false), stable = planes(true);
+        ASSERT_EQ(plain.size(), std::size_t(kFrames));
+        ASSERT_EQ(stable.size(), std::size_t(kFrames));
+        for (int n = 0; n < kFrames; ++n)
+            for (int p = 0; p < 3; ++p) {
+                EXPECT_NEAR(plain[n][p], expected[p], 2) << "plain frame " << n << " plane " << p;
+                EXPECT_NEAR(stable[n][p], plain[n][p], 2) << "frame " << n << " plane " << p;
+            }
+    }
 }
 
 } // namespace

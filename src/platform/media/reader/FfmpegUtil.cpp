@@ -303,6 +303,16 @@ std::int64_t FromMs(double ms, int num, int den) {
     return RoundSaturating(ms / 1000.0 * double(den) / double(num));
 }
 
+std::int64_t LatestStampShownAt(double ms, int num, int den) {
+    if (num == 0 || den == 0)
+        return 0;
+    // A millionth of a tick absorbs the rounding of a time computed from a frame number and a
+    // rate (15 frames at 30000/1001 fps are 500.5 ms, whose frame Matroska stamps 501 ms).
+    constexpr double kSlack = 1e-6;
+    const double ticks = ms * double(den) / (1000.0 * double(num));
+    return RoundSaturating(std::floor(ticks + 0.5 + kSlack));
+}
+
 double ToMs(std::int64_t ticks, int num, int den) {
     if (num == 0 || den == 0)
         return 0;

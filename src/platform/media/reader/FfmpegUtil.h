@@ -57,6 +57,11 @@ std::int64_t RoundSaturating(double v);
 // gives 0).
 std::int64_t FromMs(double ms, int num, int den);
 double ToMs(std::int64_t ticks, int num, int den);
+// The latest time stamp, in ticks of a time base num/den, of a picture shown at a time in
+// milliseconds: stamps are the pictures' times rounded to the nearest tick (whole milliseconds in
+// Matroska: 0, 33, 67 ms at 30 fps), so a stamp up to half a tick after the time, the half
+// included, belongs to a picture that starts at it. Saturating like FromMs.
+std::int64_t LatestStampShownAt(double ms, int num, int den);
 
 // Scaler of a resize mode: the top four bits of a video format's flag word hold the mode + 1.
 //   none -> bicubic (the layer's default), 0 -> fast bilinear, 1 -> bilinear, 2 -> bicubic,

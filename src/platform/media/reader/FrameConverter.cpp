@@ -3,9 +3,11 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
+#include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/core/Frames.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/reader/Reader.h"
@@ -88,6 +90,11 @@ private:
             return r;
         if (in->GetFlags() & kFrameHasAlpha)
             out->SetFlags(out->GetFlags() | kFrameHasAlpha);
+        // A planar picture names the matrix the scaler converted with (its default, BT.601), so
+        // a consumer in another matrix (an HD stream in BT.709) converts it instead of taking its
+        // samples as its own.
+        if (m_output.pixelFormat == kPixelFormatYuv420p)
+            out->SetFlags(WithFrameMatrix(out->GetFlags(), AVCOL_SPC_SMPTE170M));
         auto inTimes = media::Query<IMediaSample>(in);
         auto outTimes = media::Query<IMediaSample>(out);
         if (inTimes && outTimes)

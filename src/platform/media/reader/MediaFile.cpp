@@ -648,7 +648,8 @@ public:
             m_stillAgain = true;
             return S_OK;
         }
-        const std::int64_t target = FromMs(ms, st->time_base) + StartOf(st);
+        const std::int64_t target =
+            ff::LatestStampShownAt(ms, st->time_base.num, st->time_base.den) + StartOf(st);
         if (mode != kSeekKeyFrame && CanDecodeOnWithinWindow(target)) {
             // Decoding on a short way: nothing of the demuxer is looked at, so a worker decoding
             // ahead goes on meanwhile.
