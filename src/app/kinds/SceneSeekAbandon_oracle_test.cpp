@@ -42,12 +42,16 @@ TEST(SceneSeekOracle, AFrameBeingReadIsGivenUpAndReadAgainWhole) {
                                       "libx264", "-preset", "ultrafast", "-g", "600", "-pix_fmt",
                                       "yuv420p", clip.string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    VideoLayersSetup setup;
-    setup.width = 640;
-    setup.height = 360;
-    setup.frames = 600;
-    setup.layers = {{clip.string(), 0, 0, 640, 360}};
-    auto open = [&] {
+    // The scene that tells the frame to expect reads a copy: files of one clip share their
+    // decoder, and the reader given up is to be the scene's own.
+    const std::filesystem::path copy = qc::test::TestRoot() / "one-long-gop-copy.mp4";
+    std::filesystem::copy_file(clip, copy, std::filesystem::copy_options::overwrite_existing);
+    auto open = [&](const std::filesystem::path& path) {
+        VideoLayersSetup setup;
+        setup.width = 640;
+        setup.height = 360;
+        setup.frames = 600;
+        setup.layers = {{path.string(), 0, 0, 640, 360}};
         media::Ref<CFileEmulator> emulator;
         project::ProjectRef project = MakeVideoLayersFixture(setup);
         EXPECT_TRUE(project);
@@ -57,8 +61,8 @@ TEST(SceneSeekOracle, AFrameBeingReadIsGivenUpAndReadAgainWhole) {
             EXPECT_EQ(emulator->Start(nullptr), S_OK);
         return std::make_pair(project, emulator);
     };
-    auto [wholeProject, whole] = open();
-    auto [project, scene] = open();
+    auto [wholeProject, whole] = open(copy);
+    auto [project, scene] = open(clip);
     ASSERT_TRUE(whole && scene);
     media::Ref<media::Object> expected, frame;
     ASSERT_EQ(whole->Seek(-1, 0, 23000), S_OK);
