@@ -9,7 +9,8 @@ threads run (what is owed is made up at once, as a card's buffer would hold it).
   paced_audio.py source FIFO FILE BYTES_PER_SECOND
       a microphone: FILE's bytes into FIFO. Nothing is due while the device is paused (before
       its first read, which the first buffer waiting in the pipe shows); from that read on the
-      bytes follow the clock. Each opening of the device starts at FILE's beginning.
+      bytes follow the clock, silence after its end. Each opening of the device starts at FILE's
+      beginning.
   paced_audio.py sink FIFO BYTES_PER_SECOND
       a loudspeaker: FIFO's bytes taken by the clock from the device's opening on, so that the
       player's clock (the sound it has handed over) keeps to real time.
@@ -53,10 +54,11 @@ def source(fifo, path, rate):
                 time.sleep(TICK)
             while True:
                 due = BUFFER + int((time.monotonic() - start) * rate) & ~3
-                due = min(len(data), max(sent, due))
                 if due > sent:
+                    # Past the file's end the microphone hears silence, as the disk driver's does.
+                    chunk = data[sent:due]
                     try:
-                        sent += os.write(fd, data[sent:due])
+                        sent += os.write(fd, chunk + bytes(due - sent - len(chunk)))
                     except BlockingIOError:
                         pass  # the pipe is full: the device holds (paused, or stopping)
                 time.sleep(TICK)

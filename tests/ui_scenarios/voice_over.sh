@@ -23,7 +23,7 @@ PACED=$(dirname "$0")/../support/paced_audio.py
 MIC=$!
 /usr/bin/python3 "$PACED" sink "$T/out.pipe" 192000 &
 SPEAKER=$!
-trap 'kill "$MIC" "$SPEAKER" 2>/dev/null; cleanup' EXIT
+trap 'cleanup; kill "$MIC" "$SPEAKER" 2>/dev/null' EXIT
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILEIN=$T/mic.pipe \
     SDL_DISKAUDIOFILE=$T/out.pipe
 # A 30 s project: the stop below comes long before its end, however slowly a loaded machine
