@@ -13,7 +13,19 @@ mkdir -p "$T/rec"
 # The microphone: a 440 Hz sine as long as the project (the meters show it whenever the take is
 # read, however late a loaded machine reads it), s16 stereo 48 kHz.
 ffmpeg -v error -y -f lavfi -i "sine=f=440:r=48000:d=30" -ac 2 -f s16le "$T/mic.raw" || fail "mic.raw"
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=$T/mic.raw SDL_DISKAUDIOFILE=$T/out.raw
+# SDL's disk driver reads and writes named pipes without its own pacing (one sleep per buffer,
+# which falls behind real time on a loaded machine, and the microphone further than the player's
+# sound): their other ends keep to the clock, as a sound card does, so the take lasts as long as
+# the span the player's clock measured.
+mkfifo "$T/mic.pipe" "$T/out.pipe"
+PACED=$(dirname "$0")/../support/paced_audio.py
+/usr/bin/python3 "$PACED" source "$T/mic.pipe" "$T/mic.raw" 192000 &
+MIC=$!
+/usr/bin/python3 "$PACED" sink "$T/out.pipe" 192000 &
+SPEAKER=$!
+trap 'cleanup; kill "$MIC" "$SPEAKER" 2>/dev/null' EXIT
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILEIN=$T/mic.pipe \
+    SDL_DISKAUDIOFILE=$T/out.pipe
 # A 30 s project: the stop below comes long before its end, however slowly a loaded machine
 # answers (at the end the recording stops by itself, and the record command would then start
 # another take).
