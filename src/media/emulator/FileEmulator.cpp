@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <new>
 
 #include "platform/media/classes/Create.h"
@@ -229,6 +230,11 @@ HRESULT CFileEmulator::ExecuteCommand(std::int32_t operation, media::Object* bag
 // ---- The time walk ----
 
 void CFileEmulator::SetSceneTime(IPlaybackScene& scene, double ms, std::int64_t start) {
+    // Moving the container's time steps every object's position and access state: never while
+    // the editor's canvas paints the same objects on the UI thread (it holds the frame lock).
+    std::unique_lock<std::recursive_mutex> frameLock;
+    if (std::recursive_mutex* guard = scene.GetFrameMutex())
+        frameLock = std::unique_lock(*guard);
     scene.SetCurrentTime(std::int32_t(FrameIndexAt(ms, FrameRate()) - start), true);
 }
 

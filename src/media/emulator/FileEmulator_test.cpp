@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -209,6 +210,70 @@ TEST(FileEmulator, SingleSceneIsPlayedAloneEvenWhenDisabled) {
     for (std::int64_t n : {2, 3, 4})
         EXPECT_EQ(ShownFrame(*Read(*e).frame), n);
     EXPECT_FALSE(Read(*e).frame);
+}
+
+// A scene with the editor's frame lock around a synthetic one: each move of its time checks that
+// the mover holds the lock (another thread cannot take it then), as the canvas paints the same
+// objects on the UI thread under that lock.
+class CLockedScene final : public IPlaybackScene {
+public:
+    explicit CLockedScene(PlaybackSceneRef inner) : m_inner(std::move(inner)) {}
+    bool IsEnabled() const override { return m_inner->IsEnabled(); }
+    std::int32_t GetDuration() const override { return m_inner->GetDuration(); }
+    bool HasContainer() const override { return m_inner->HasContainer(); }
+    bool HasDrawableObjects() const override { return m_inner->HasDrawableObjects(); }
+    std::int32_t GetProcessingMode() const override { return m_inner->GetProcessingMode(); }
+    void SetCurrentTime(std::int32_t frame, bool redraw) override {
+        bool free = false;
+        std::thread([&] {
+            if (m_lock.try_lock()) {
+                free = true;
+                m_lock.unlock();
+            }
+        }).join();
+        if (free)
+            ++unlockedMoves;
+        ++moves;
+        m_inner->SetCurrentTime(frame, redraw);
+    }
+    void CollectObjects(double scale) override { m_inner->CollectObjects(scale); }
+    bool HasObjectsToDraw() const override { return m_inner->HasObjectsToDraw(); }
+    void DrawBackground(pixel::CBufferedImage& target, const RECT* rect,
+                        bool checkerboard) override {
+        m_inner->DrawBackground(target, rect, checkerboard);
+    }
+    void Render(pixel::CBufferedImage& target, double scale, std::int32_t threads,
+                const SceneRenderSwitches& switches) override {
+        m_inner->Render(target, scale, threads, switches);
+    }
+    std::recursive_mutex* GetFrameMutex() override { return &m_lock; }
+    HRESULT ReadAudio(double ms, media::Ref<media::Object>& sample, double* actualMs) override {
+        return m_inner->ReadAudio(ms, sample, actualMs);
+    }
+    void SeekAudio(double ms) override { m_inner->SeekAudio(ms); }
+    void ResetObjectsFrameState() override { m_inner->ResetObjectsFrameState(); }
+    void ReleaseObjectCaches() override { m_inner->ReleaseObjectCaches(); }
+    int moves = 0, unlockedMoves = 0;
+
+private:
+    PlaybackSceneRef m_inner;
+    std::recursive_mutex m_lock;
+};
+
+// The walk and the seeks move the scene's time only under the scene's frame lock: a paint of the
+// editor's canvas between two frames never sees its objects half moved.
+TEST(FileEmulator, SceneTimeMovesUnderTheFrameLock) {
+    PlaybackProjectRef project = CreateSyntheticProject(Desc({{4, true}}));
+    auto scene = TRef<CLockedScene>::Adopt(new CLockedScene(project->GetScene(0)));
+    Ref<CFileEmulator> e;
+    ASSERT_EQ(CreateFileEmulator(project.Get(), scene.Get(), e), S_OK);
+    ASSERT_EQ(e->Start(nullptr), S_OK);
+    while (Read(*e).frame) {
+    }
+    ASSERT_EQ(e->SeekVideo(2000.0 / 30), S_OK);
+    EXPECT_EQ(ShownFrame(*Read(*e).frame), 2);
+    EXPECT_GE(scene->moves, 5);
+    EXPECT_EQ(scene->unlockedMoves, 0);
 }
 
 TEST(FileEmulator, CommandsAndNamedProperty) {
