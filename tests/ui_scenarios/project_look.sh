@@ -16,11 +16,17 @@ read -r RX RY RW RH < <(drive dump ui | jq -r '[.. | objects | select(.class? ==
 for tab in $(drive dump ui | json '[.ribbon.tabs[] | select(.visible) | .id] | join(" ")'); do
     drive tab "$tab" >/dev/null || continue
     drive settle >/dev/null
-    screen
-    # The row of group captions below the tab row, with the top of the buttons under it.
-    crop "$WORK/project_tab_$tab.png" "$RX" $((RY + 36)) "$RW" 72
     TAB=$(drive dump ui | jq -c --argjson t "$tab" '.ribbon.tabs[] | select(.id == $t)')
     mapfile -t captions < <(echo "$TAB" | jq -r '.groups[] | select(.visible) | .caption')
+    # The row of group captions below the tab row, with the top of the buttons under it, taken
+    # again (after the program's queue is handled) until it has been painted whole.
+    for i in 1 2 3 4 5; do
+        screen
+        crop "$WORK/project_tab_$tab.png" "$RX" $((RY + 36)) "$RW" 72
+        /usr/bin/python3 "$WORDS" has "$WORK/project_tab_$tab.png" "${captions[@]}" >/dev/null 2>&1 &&
+            break
+        drive settle >/dev/null
+    done
     check "tab $tab's group captions read whole (${captions[*]})" \
         /usr/bin/python3 "$WORDS" has "$WORK/project_tab_$tab.png" "${captions[@]}"
     # A disabled command is drawn disabled (sampled: the first disabled one of the tab).
