@@ -9,25 +9,10 @@
 
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/ProcessorKeys.h"
+#include "platform/media/writer/WriterFit.h"
 
 namespace qc::profiles {
 namespace {
-
-// The value of one "key=value" item of an encoder option list ("crf=18;profile=high").
-std::string OptionValue(const std::string& options, const std::string& key) {
-    std::size_t at = 0;
-    while (at < options.size()) {
-        std::size_t end = options.find(';', at);
-        if (end == std::string::npos)
-            end = options.size();
-        const std::string item = options.substr(at, end - at);
-        if (item.size() > key.size() && item.compare(0, key.size(), key) == 0 &&
-            item[key.size()] == '=')
-            return item.substr(key.size() + 1);
-        at = end + 1;
-    }
-    return {};
-}
 
 struct StreamEntry {
     media::Ref<media::IPropertyBag> entry;
@@ -186,7 +171,7 @@ std::string VideoCodecLabel(const media::VideoFormatInfo& info, const std::strin
     case 100:
         return "GIF";
     case 103: {
-        const std::string profile = OptionValue(options, "profile");
+        const std::string profile = media::EncoderOptionValue(options, "profile");
         if (profile == "dnxhr_hq")
             return "DNxHR HQ";
         if (profile == "dnxhr_sq")
@@ -200,7 +185,7 @@ std::string VideoCodecLabel(const media::VideoFormatInfo& info, const std::strin
     case 145:
         return "VP8";
     case 153: {
-        const std::string profile = OptionValue(options, "profile");
+        const std::string profile = media::EncoderOptionValue(options, "profile");
         if (profile == "3" || profile == "hq")
             return "ProRes 422 HQ";
         if (profile == "1" || profile == "lt")
@@ -309,7 +294,7 @@ ProfileTexts DescribeProfile(media::IPropertyBag& profile, const std::string& qu
             info.bitrate = 0;
         const std::string options =
             video.entry ? video.entry->GetString(media::keys::EncoderOptions, 0, "") : "";
-        const std::string crf = OptionValue(options, "crf");
+        const std::string crf = media::EncoderOptionValue(options, "crf");
         std::string size = FrameSizeText(info);
         std::string rate = FrameRateText(info.frameRate);
         videoName = VideoCodecLabel(info, options) + " - " + size;
@@ -363,7 +348,7 @@ std::string RateControl(media::IPropertyBag& profile) {
     char text[96];
     std::snprintf(text, sizeof text, "%d/%.3f/%lld/", int(info.encoderMode), info.quality,
                   static_cast<long long>(TakesBitrate(info.codecId) ? info.bitrate : 0));
-    return text + OptionValue(options, "crf");
+    return text + media::EncoderOptionValue(options, "crf");
 }
 
 // The third part of a made video name ("H.264 - 1280x720 - high quality - AAC 160 kbps"): the

@@ -125,8 +125,15 @@ std::optional<bool> HeaderWrites(const ContainerEntry& container, const VideoFor
     return result;
 }
 
-// The value of one "key=value" item of an encoder option list ("crf=18;profile=dnxhr_hq").
-std::string OptionValue(const std::string& options, const std::string& key) {
+std::string SizeText(std::int32_t width, std::int32_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+} // namespace
+
+// The value of one "key=value" item of an encoder option list ("crf=18;profile=dnxhr_hq"): empty
+// when it has none.
+std::string EncoderOptionValue(const std::string& options, const std::string& key) {
     std::size_t at = 0;
     while (at < options.size()) {
         std::size_t end = options.find(';', at);
@@ -141,12 +148,6 @@ std::string OptionValue(const std::string& options, const std::string& key) {
     return {};
 }
 
-std::string SizeText(std::int32_t width, std::int32_t height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
-
-} // namespace
-
 std::string PictureSizeRefusal(const VideoFormatInfo& video, const std::string& encoderOptions) {
     if (video.width <= 0 || video.height <= 0)
         return {};
@@ -154,7 +155,7 @@ std::string PictureSizeRefusal(const VideoFormatInfo& video, const std::string& 
     const AVCodecID id = FfmpegCodec(video.codecId, MediaKind::Video);
     // The encoders' own rules (FFmpeg's dnxhdenc and h263 encoder refuse other sizes at open).
     if (id == AV_CODEC_ID_DNXHD) {
-        const std::string profile = OptionValue(encoderOptions, "profile");
+        const std::string profile = EncoderOptionValue(encoderOptions, "profile");
         // By name or by number (1 to 5 are the DNxHR profiles, 0 DNxHD).
         if (profile.rfind("dnxhr", 0) == 0 ||
             (profile.size() == 1 && profile[0] >= '1' && profile[0] <= '5')) {

@@ -28,6 +28,10 @@ struct WriterFit {
     std::vector<std::string> changes;
 };
 
+// The value of one "key=value" item of an encoder option list ("crf=18;profile=high"), empty when
+// the list has none.
+std::string EncoderOptionValue(const std::string& options, const std::string& key);
+
 // Whether this build has an encoder for the codec (a program codec id, Tables.h).
 bool HasEncoderFor(std::int32_t codecId, MediaKind kind);
 // The codec's name for messages: the encoder's long name, else the codec's, else its number.
