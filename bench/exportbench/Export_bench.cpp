@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/kinds/ProgramKinds.h"
+#include "common/BenchMachine.h"
 #include "common/MeasuredRun.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/objectbase/ObjectFactory.h"
@@ -45,6 +46,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using qc::bench::LoadAverage;
 using qc::bench::MeasuredRun;
 using qc::bench::RunOptions;
 using qc::bench::RunResult;
@@ -125,13 +127,6 @@ std::vector<int> LastTwoCpus() {
         if (CPU_ISSET(cpu, &set))
             cpus.insert(cpus.begin(), cpu);
     return cpus;
-}
-
-std::string LoadAverage() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
 }
 
 // The frames of the file's video stream as ffprobe counts its packets; 0 when it cannot.

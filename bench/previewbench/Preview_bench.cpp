@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/kinds/ProgramKinds.h"
+#include "common/BenchMachine.h"
 #include "common/MeasuredRun.h"
 #include "media/emulator/FileEmulator.h"
 #include "media/projectplayback/ExportFixtures.h"
@@ -49,8 +50,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using qc::bench::LoadAverage;
 using qc::bench::MeasuredRun;
+using qc::bench::ParseCpus;
 using qc::bench::RunOptions;
+using qc::bench::Seconds;
 
 constexpr int kWidth = 1920, kHeight = 1080, kRate = 30, kSeconds = 10;
 constexpr int kFrames = kRate * kSeconds;
@@ -62,34 +66,6 @@ struct Scene {
     // The composition: clip, rectangle, opacity 0..1000, lowest first.
     std::vector<qc::VideoLayerSetup> layers;
 };
-
-std::string LoadAverage() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
-// "0-3,6" -> 0 1 2 3 6; empty on a bad list.
-std::vector<int> ParseCpus(std::string_view text) {
-    std::vector<int> cpus;
-    std::stringstream list{std::string(text)};
-    std::string item;
-    while (std::getline(list, item, ',')) {
-        const auto dash = item.find('-');
-        const int from = std::atoi(item.substr(0, dash).c_str());
-        const int to = dash == std::string::npos ? from : std::atoi(item.substr(dash + 1).c_str());
-        if (item.empty() || from < 0 || to < from)
-            return {};
-        for (int c = from; c <= to; ++c)
-            cpus.push_back(c);
-    }
-    return cpus;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 // The scene's project, saved into the folder and opened again as the program opens it.
 qc::project::ProjectRef OpenScene(const Scene& scene, const fs::path& folder) {
