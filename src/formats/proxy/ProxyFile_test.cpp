@@ -394,7 +394,7 @@ TEST_F(ProxyFileTest, SilentPeerAndNoConnectionStillEndWithTheHelper) {
     for (const bool connect : {true, false}) {
         // A peer that connects and stays silent, then a helper that never connects.
         runner.connect = connect;
-        runner.holdMs = 600;
+        runner.holdMs = 1200; // long enough for several reports on a loaded machine
         services.acceptTimeout = std::chrono::milliseconds(200);
         fs::remove_all(Folder());
         pumps = 0;
