@@ -55,6 +55,11 @@ public:
         (void)verb, (void)args;
         done(AutomationError("no timeline"));
     }
+    // The reply to a "tab" request, given once the work the tab change started has run (the
+    // export window's build of the project); the default answers at once.
+    virtual void TabChangedRequest(std::string reply, std::function<void(std::string)> done) {
+        done(std::move(reply));
+    }
     // "caching idle": the reply once no caching command is queued or running (at most 10 s).
     virtual void CachingIdleRequest(std::function<void(std::string)> done) {
         done(AutomationError("no caching threads"));

@@ -550,8 +550,12 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
             return replyWhenIdle(
                 AutomationOk([&](CJsonWriter& w) { w.Bool("selected", selected); }));
         }
-        return replyWhenIdle(host.SelectTab(UINT(n)) ? AutomationOk()
-                                                     : AutomationError("no tab " + args[0]));
+        if (!host.SelectTab(UINT(n)))
+            return replyWhenIdle(AutomationError("no tab " + args[0]));
+        if (!app)
+            return host.TabChangedRequest(AutomationOk(), done);
+        app->CallWhenIdle([&host, done] { host.TabChangedRequest(AutomationOk(), done); });
+        return;
     }
     if (verb == "control")
         return replyWhenIdle(RunControl(host, main, request));

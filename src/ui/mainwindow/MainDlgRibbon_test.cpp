@@ -187,7 +187,9 @@ TEST_F(MainRibbonTest, TabChangesFollowTheirRule) {
     d->m_pTabConversion->SetVisible(true);
     forwarded.clear();
     EXPECT_TRUE(d->SelectTab(25007));
+    EXPECT_TRUE(d->IsPreparingExport()); // until the posted build has run
     harness.Pump();
+    EXPECT_FALSE(d->IsPreparingExport());
     EXPECT_TRUE(forwarded.empty());
     EXPECT_EQ(builds, std::vector<int>{0});
     EXPECT_TRUE(d->m_bExportMode);

@@ -83,6 +83,16 @@ void CMainWindowAutomation::TimelineRequest(const std::string& verb,
     });
 }
 
+void CMainWindowAutomation::TabChangedRequest(std::string reply,
+                                              std::function<void(std::string)> done) {
+    // The Export tab builds the project for the export window after the change: the reply waits
+    // for the build, which shows its progress and so runs the requests' idle callbacks meanwhile.
+    AddWaiter({std::chrono::steady_clock::now() + std::chrono::seconds(300), std::move(done),
+               [this] { return !m_Main.IsPreparingExport(); },
+               [reply = std::move(reply)] { return reply; },
+               "the export window is still being prepared"});
+}
+
 void CMainWindowAutomation::CachingIdleRequest(std::function<void(std::string)> done) {
     if (!settings::GetAppSettingsPointer())
         return done(AutomationError("no caching threads"));

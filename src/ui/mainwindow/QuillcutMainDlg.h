@@ -378,6 +378,7 @@ public:
     int m_nOpacityShown = -1;
     std::atomic<std::uint32_t> m_nStopTask0{1}, m_nStopTask1{1};
     bool m_bExportMode = false;
+    bool m_bExportPreparing = false;
 
     // The title shows the current project's file name (its title while it has no file), or the
     // bare program title without a current project.
@@ -483,6 +484,8 @@ public:
     IAutomationHost& GetAutomationHost();
     // The page switch (by ribbon tab id) the automation asks for, among others.
     bool SelectTab(UINT id);
+    // The Export tab was chosen and its build of the project has not run to its end yet.
+    bool IsPreparingExport() const { return m_bExportPreparing; }
     void RefreshCommandBars() { m_wndRibbon.Refresh(); }
     // Seconds added to the clock (the automation's "time offset").
     void SetTimeOffset(double seconds) { m_TimeOffsetSeconds = seconds; }
