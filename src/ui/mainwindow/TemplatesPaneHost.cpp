@@ -483,6 +483,11 @@ wk::Wnd* AttachTransitionsPage(CQuillcutDlg& page, wk::Wnd* parent) {
     };
     CQuillcutDlg* host = &page;
     p->m_Follow = [host] { return host->GetPropertiesObject(); };
+    // The page takes the properties' object as soon as they show it.
+    page.GetPropertiesServices().setTransitionsObject = [](CBaseObject*) {
+        if (auto& page = TransitionsPage(); page && page->GetSafeHwnd())
+            page->FollowSelection();
+    };
     // The durations in the timeline's time format.
     p->m_TimeCodeFormat = [](double rate) {
         if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))

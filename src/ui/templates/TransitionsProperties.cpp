@@ -237,6 +237,16 @@ void CTransitionsProperties::UpdateDurations() {
         m_RightMs.SetWindowText(right);
 }
 
+void CTransitionsProperties::FollowSelection() {
+    if (!m_Follow)
+        return;
+    CBaseObject* o = m_Follow();
+    if (o != m_pObject.Get())
+        SetObject(o);
+    else if (MixState() != m_LastMixState)
+        Refresh(); // an undo or a drop elsewhere changed the shown transitions
+}
+
 void CTransitionsProperties::SetObject(CBaseObject* object) {
     if (object == m_pObject.Get()) {
         Refresh();
@@ -425,13 +435,7 @@ LRESULT CTransitionsProperties::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         }
     }
     if (msg == wk::WM_TIMER && w == kFollowTimer) {
-        if (m_Follow) {
-            CBaseObject* o = m_Follow();
-            if (o != m_pObject.Get())
-                SetObject(o);
-            else if (MixState() != m_LastMixState)
-                Refresh(); // an undo or a drop elsewhere changed the shown transitions
-        }
+        FollowSelection();
         return 0;
     }
     if (msg == wk::WM_SIZE)

@@ -50,6 +50,9 @@ public:
     BOOL CreatePage(wk::Wnd* parent, UINT id);
     // The object shown (null: none); the names, durations and thumbnails follow it.
     void SetObject(CBaseObject* object);
+    // Takes the object m_Follow answers (its timer does so every 250 ms), or refreshes when the
+    // shown transitions changed.
+    void FollowSelection();
     void Refresh();
     CBaseObject* GetCurrentObject() const override { return m_pObject.Get(); }
     bool ApplyDroppedTemplates(timeline::CTransitionItem& item,
