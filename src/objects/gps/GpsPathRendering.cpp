@@ -252,7 +252,7 @@ bool FitRouteRect(const TelemetrySegment& track, FixedRect& rect) {
 
 GpsFrameValues CGPSPathObject::FrameValues(int time) const {
     GpsFrameValues values;
-    for (const qc::params::ParamDeclaration& row : GpsPathRows())
+    for (const qc::params::ParamDeclaration& row : gpspath::kGpsPathRows)
         if (row.store)
             EvaluateDeclaredInto({&row, 1}, time, &values, qc::params::ValuesTag<GpsFrameValues>());
     return values;
@@ -286,14 +286,14 @@ bool CGPSPathObject::LayoutFrame(FixedRect rect, const GpsFrameValues& v, double
     layout.w = double((std::int64_t(rect.right) - rect.left) >> 12);
     layout.h = double((std::int64_t(rect.bottom) - rect.top) >> 12);
     if (v.imageRes > 0 && v.mode == 0 && PlacedMapImage(nullptr)) {
-        auto firstKey = [this](const char* key) {
+        auto firstKey = [this](const qc::params::ParamDeclaration& row) {
             std::int32_t value = 0;
-            if (const CBaseParameter* p = FindParameter(key); p && p->GetKeyPointCount() > 0)
+            if (const CBaseParameter* p = Declared(row); p && p->GetKeyPointCount() > 0)
                 p->GetKeyValue(0, &value);
             return value;
         };
-        layout.ex = RoundToInt(std::clamp(firstKey("GPSBgMapExtX"), 0, 1000) * zoom);
-        layout.ey = RoundToInt(std::clamp(firstKey("GPSBgMapExtY"), 0, 1000) * zoom);
+        layout.ex = RoundToInt(std::clamp(firstKey(gpspath::kBgMapExtX), 0, 1000) * zoom);
+        layout.ey = RoundToInt(std::clamp(firstKey(gpspath::kBgMapExtY), 0, 1000) * zoom);
         layout.mx = std::max(m, double(layout.ex));
         layout.my = std::max(m, double(layout.ey));
     }

@@ -371,7 +371,7 @@ std::vector<TelemetrySegment> CTelemetryControl::CollectVideoSegments() {
 bool CTelemetryControl::SyncGpsPath(gps::CGPSPathObject& path,
                                     const std::vector<TelemetrySegment>& segments,
                                     bool mismatched) {
-    if (!path.FindParameter("GPSUseParent") || path.ParamInt("GPSUseParent", 0) == 0)
+    if (!path.Declared(gps::gpspath::kUseParent) || path.ParamInt(gps::gpspath::kUseParent, 0) == 0)
         return false;
     CResourceTelemetry* own = GetTelemetryResource();
     const auto* theirs = dynamic_cast<const CResourceTelemetry*>(path.GetResource(0).Get());
