@@ -6,6 +6,7 @@
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartObject.h"
+#include "objects/chart/ChartObjectRows.h"
 #include "objects/chart/ChartParameterGroups.h"
 
 namespace qc::chart {
@@ -58,17 +59,17 @@ int CChartObject::OnPropertyChanged(PropertyChange& change) {
         if (CBaseParameter* mode = FindParameter(f.mode); mode && mode->IsChanged())
             UpdateFillStyleItems(mode, FindParameter(f.gradient), FindParameter(f.hatch));
     const auto setCustomPalette = [&] {
-        if (CBaseParameter* presets = FindParameter("PalettePresets")) {
+        if (CBaseParameter* presets = BuiltRow(*this, chartrows::kPalettePresetsRow)) {
             presets->SetKeyValue(0, std::int32_t(0));
             ShowConstantValue(presets);
         }
     };
-    if (WasPressed(FindParameter("AddTitleButton"))) {
+    if (WasPressed(BuiltRow(*this, chartrows::kAddTitleRow))) {
         AddTitle();
         rebuild = 1;
     }
-    if (WasPressed(FindParameter("RemoveAllTitlesButton")) && ConfirmRemoveAll()) {
-        RemoveVariableParameters("TitlesVar");
+    if (WasPressed(BuiltRow(*this, chartrows::kRemoveAllTitlesRow)) && ConfirmRemoveAll()) {
+        RemoveVariableParameters(chartrows::kTitlesRow.key.data());
         RebuildTitleLists();
         rebuild = 1;
     }
@@ -80,12 +81,12 @@ int CChartObject::OnPropertyChanged(PropertyChange& change) {
         change.notice.handled = 1;
         rebuild = 1;
     }
-    if (WasPressed(FindParameter("AddEntryButton"))) {
+    if (WasPressed(BuiltRow(*this, chartrows::kAddEntryRow))) {
         AddPaletteEntry();
         rebuild = 1;
     }
-    if (WasPressed(FindParameter("RemoveAllEntriesButton")) && ConfirmRemoveAll()) {
-        RemoveVariableParameters("PaletteVar");
+    if (WasPressed(BuiltRow(*this, chartrows::kRemoveAllEntriesRow)) && ConfirmRemoveAll()) {
+        RemoveVariableParameters(chartrows::kPaletteRow.key.data());
         setCustomPalette();
         RebuildPaletteLists();
         rebuild = 1;
@@ -98,8 +99,9 @@ int CChartObject::OnPropertyChanged(PropertyChange& change) {
         rebuild = 1;
     }
     // The preset rows show the values the rules left.
-    for (const char* key : {"ColorPresets", "PalettePresets"})
-        ShowConstantValue(FindParameter(key));
+    for (const qc::params::ParamDeclaration* row :
+         {&chartrows::kColorPresetsRow, &chartrows::kPalettePresetsRow})
+        ShowConstantValue(BuiltRow(*this, *row));
     InvalidateCache();
     return rebuild;
 }

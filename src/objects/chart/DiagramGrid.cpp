@@ -11,6 +11,7 @@
 #include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartParameterGroups.h"
 #include "objects/chart/DiagramProperties.h"
+#include "objects/chart/DiagramRows.h"
 
 namespace qc::chart {
 
@@ -60,11 +61,11 @@ void CDiagramProperties::RemoveAllItems(DiagramList list, int axis) {
 
 void CDiagramProperties::UpdateKindVisibility() {
     const int k = GetDiagramKind();
-    SetParameterItemHidden(FindParameter("Rotated"), k != 1);
-    SetParameterItemHidden(FindParameter("AxisX"), k != 1 && k != 2);
-    SetParameterItemHidden(FindParameter("AxisY"), k != 1 && k != 2);
-    SetParameterItemHidden(FindParameter("SecondaryAxisX"), k != 1);
-    SetParameterItemHidden(FindParameter("SecondaryAxisY"), k != 1);
+    SetParameterItemHidden(Declared(diagramrows::kRotatedRow), k != 1);
+    SetParameterItemHidden(Declared(diagramrows::kAxisXRow), k != 1 && k != 2);
+    SetParameterItemHidden(Declared(diagramrows::kAxisYRow), k != 1 && k != 2);
+    SetParameterItemHidden(Declared(diagramrows::kSecondaryAxisXRow), k != 1);
+    SetParameterItemHidden(Declared(diagramrows::kSecondaryAxisYRow), k != 1);
 }
 
 void CDiagramProperties::FillPropertyGrid(const GridRefreshContext& context) {
@@ -125,13 +126,13 @@ bool ApplyItemButton(CDiagramProperties& d, DiagramList list, int axis, int id) 
 
 int CDiagramProperties::OnPropertyChanged(PropertyChange& change) {
     int r = CBaseEffect::OnPropertyChanged(change);
-    if (CBaseParameter* style = FindParameter("Style"); style && style->IsChanged())
+    if (CBaseParameter* style = Declared(diagramrows::kStyleRow); style && style->IsChanged())
         UpdateKindVisibility();
-    if (WasPressed(FindParameter(kTitleButtons.add))) {
+    if (WasPressed(Declared(diagramrows::kAddTitleRow))) {
         AddItem(DiagramList::Titles);
         r = 1;
     }
-    if (WasPressed(FindParameter(kTitleButtons.removeAll)) && ConfirmRemoveAll()) {
+    if (WasPressed(Declared(diagramrows::kRemoveAllTitlesRow)) && ConfirmRemoveAll()) {
         RemoveAllItems(DiagramList::Titles);
         r = 1;
     }

@@ -14,6 +14,7 @@
 #include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartObject.h"
 #include "objects/chart/ChartParameterGroups.h"
+#include "objects/chart/DiagramRows.h"
 
 using namespace qc::params;
 
@@ -26,9 +27,6 @@ using namespace rows;
 constexpr ParamChoice kNearFar[] = {ChoiceId(27579, 0), ChoiceId(27581, 1)};
 constexpr ParamChoice kScaleUnits[] = {ChoiceId(27880, 0), ChoiceId(27881, 1), ChoiceId(27882, 2),
                                        ChoiceId(27883, 3), ChoiceId(27884, 4)};
-constexpr ParamChoice kDiagramStyles[] = {
-    ChoiceId(27682, 0), ChoiceId(27683, 1), ChoiceId(27684, 2), ChoiceId(27685, 3),
-    ChoiceId(27686, 4), ChoiceId(27687, 5), ChoiceId(27688, 6), ChoiceId(27689, 7)};
 
 constexpr ParamDeclaration kAxisRows[] = {
     B("AxisVisible", nullptr, "Visible", 26090, true),
@@ -134,23 +132,6 @@ constexpr AxisDefaults kAxisDefaults[] = {
     {"AxsRangeShowZeroLevel", {0, 1, 0, 1}},
     {"AxsRangeMaxValue", {1000, 10000, 1000, 10000}},
     {"AxsRangeViewMaxValue", {1000, 10000, 1000, 10000}},
-};
-
-constexpr ParamDeclaration kDiagramHead[] = {
-    Cat("DiagramProperties", nullptr, "Diagram properties", 27680, true),
-    E("Style", "DiagramProperties", "Style", 27681, 0, kDiagramStyles),
-    B("Rotated", "DiagramProperties", "Rotated", 27691, false),
-};
-constexpr ParamDeclaration kAxisHeads[] = {
-    Cat("AxisX", nullptr, "AxisX", 27692, false),
-    Cat("AxisY", nullptr, "AxisY", 27693, false),
-    Cat("SecondaryAxisX", nullptr, "Secondary AxisX", 27694, false),
-    Cat("SecondaryAxisY", nullptr, "Secondary AxisY", 27695, false),
-};
-constexpr ParamDeclaration kDiagramTitles[] = {
-    Cat("CntntTitles", nullptr, "Titles", 27448, true),
-    Btn("AddTitleButton", "CntntTitles", "Add title", 27590),
-    Btn("RemoveAllTitlesButton", "CntntTitles", "Remove all titles", 27592),
 };
 
 // ---- the item lists: the members of one item, keys as suffixes, parents as suffixes ----
@@ -293,13 +274,11 @@ std::vector<ChartLocale> ChartLocales() {
 }
 
 CDiagramProperties::CDiagramProperties() {
-    DeclareParameters(kDiagramHead);
-    for (int axis = 0; axis < 4; ++axis) {
-        CBaseParameter* category =
-            DeclareParameters(std::span<const ParamDeclaration>(&kAxisHeads[axis], 1));
-        CreateAxisParameters(category, axis);
-    }
-    DeclareParameters(kDiagramTitles);
+    DeclareParameters(diagramrows::kDiagramHead);
+    int axis = 0;
+    for (const ParamDeclaration& head : diagramrows::kAxisHeads)
+        CreateAxisParameters(DeclareParameters({&head, 1}), axis++);
+    DeclareParameters(diagramrows::kDiagramTitles);
     InsertParameter(int(GetParameters().size()), std::make_unique<CParameterVar>("TitlesVar"));
     SetClassId(kClassDiagram);
     SetType(qc::base::GetClassDisplayName(kClassDiagram, true));

@@ -13,6 +13,7 @@
 #include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartParameterGroups.h"
 #include "objects/chart/SeriesProperties.h"
+#include "objects/chart/SeriesRows.h"
 
 namespace qc::chart {
 
@@ -96,7 +97,7 @@ void ResetChoice(CBaseParameter* p, std::int32_t value) {
 } // namespace
 
 void CSeriesProperties::UpdateStyleVisibility() {
-    const int style = FirstValue(FindParameter("Style"));
+    const int style = FirstValue(BuiltRow(*this, seriesrows::kStyleRow));
     for (const StyleRows& row : kStyleRows) {
         const bool shown = In(style, row.styles) != row.except;
         for (std::string_view key : row.keys)
@@ -105,7 +106,7 @@ void CSeriesProperties::UpdateStyleVisibility() {
 }
 
 void CSeriesProperties::UpdateNumberFormatVisibility() {
-    const bool dateTime = FirstValue(FindParameter("ArgumentScaleType")) == 2;
+    const bool dateTime = FirstValue(BuiltRow(*this, seriesrows::kArgumentScaleTypeRow)) == 2;
     for (const char* g : {"Lgnd", "Lbl"}) {
         const std::string group = std::string(g) + "Format";
         const auto p = [&](const char* suffix) { return FindParameter(group + suffix); };
@@ -117,7 +118,7 @@ void CSeriesProperties::UpdateNumberFormatVisibility() {
 }
 
 int CSeriesProperties::UpdatePointItems(bool full) {
-    const int style = FirstValue(FindParameter("Style"));
+    const int style = FirstValue(BuiltRow(*this, seriesrows::kStyleRow));
     const int count = GetPointCount();
     for (int n = 1; n <= count; ++n) {
         CBaseParameter* heading = FindParameter(GroupKey(kPointPrefix, n, "Settings"));
@@ -150,8 +151,8 @@ void CSeriesProperties::FillPropertyGrid(const GridRefreshContext& context) {
     for (const FillGroup& g : kFillGroups)
         UpdateFillStyleItems(FindParameter(g.mode), FindParameter(g.gradient),
                              FindParameter(g.hatch));
-    AddPatternPresets(FindParameter("LgndFormatPattern"));
-    AddPatternPresets(FindParameter("LblFormatPattern"));
+    AddPatternPresets(BuiltRow(*this, seriesrows::kLegendPatternRow));
+    AddPatternPresets(BuiltRow(*this, seriesrows::kLabelPatternRow));
     UpdateStyleVisibility();
     UpdateNumberFormatVisibility();
     UpdatePointItems(true);
@@ -169,20 +170,20 @@ int CSeriesProperties::OnPropertyChanged(PropertyChange& change) {
         if (Changed(FindParameter(g.mode)))
             UpdateFillStyleItems(FindParameter(g.mode), FindParameter(g.gradient),
                                  FindParameter(g.hatch));
-    if (CBaseParameter* styleRow = FindParameter("Style"); Changed(styleRow)) {
+    if (CBaseParameter* styleRow = BuiltRow(*this, seriesrows::kStyleRow); Changed(styleRow)) {
         UpdateStyleVisibility();
         const int s = FirstValue(styleRow);
-        CBaseParameter* fill = FindParameter("StlFillStyle");
-        CBaseParameter* direction = FindParameter("StlFSGradientDirection");
+        CBaseParameter* fill = BuiltRow(*this, seriesrows::kStyleFillRow);
+        CBaseParameter* direction = BuiltRow(*this, seriesrows::kStyleGradientDirectionRow);
         const auto setFill = [&](std::int32_t mode, std::int32_t angle) {
             ResetChoice(fill, mode);
             ResetChoice(direction, angle);
-            UpdateFillStyleItems(fill, direction, FindParameter("StlFSHatchStyle"));
+            UpdateFillStyleItems(fill, direction, BuiltRow(*this, seriesrows::kStyleHatchRow));
         };
         if (In(s, {15, 16}))
-            ResetConstant(FindParameter("HolePercent"), 0);
+            ResetConstant(BuiltRow(*this, seriesrows::kHolePercentRow), 0);
         if (s == 17)
-            ResetConstant(FindParameter("HolePercent"), 60);
+            ResetConstant(BuiltRow(*this, seriesrows::kHolePercentRow), 60);
         if (In(s, {0, 1, 13, 14}))
             setFill(2, 270);
         if (In(s, {9, 10, 11, 12, 20, 22}))
@@ -192,11 +193,11 @@ int CSeriesProperties::OnPropertyChanged(PropertyChange& change) {
         if (In(s, {24, 25}))
             setFill(2, 315);
         if (In(s, {3, 28}))
-            ResetConstant(FindParameter("StlTransparency"), 165);
+            ResetConstant(BuiltRow(*this, seriesrows::kStyleTransparencyRow), 165);
         if (In(s, {9, 10, 11, 12, 20, 22, 29}))
-            ResetConstant(FindParameter("StlTransparency"), 135);
+            ResetConstant(BuiltRow(*this, seriesrows::kStyleTransparencyRow), 135);
         if (s == 25)
-            ResetConstant(FindParameter("StlTransparency"), 235);
+            ResetConstant(BuiltRow(*this, seriesrows::kStyleTransparencyRow), 235);
         for (int n = 1; n <= GetPointCount(); ++n) {
             const auto member = [&](const char* suffix) {
                 return FindParameter(GroupKey(kPointPrefix, n, suffix));
@@ -207,24 +208,27 @@ int CSeriesProperties::OnPropertyChanged(PropertyChange& change) {
             SetParameterItemHidden(member("Special"), !In(s, {15, 16}));
         }
     }
-    for (const char* key : {"LgndFormatPattern", "LblFormatPattern"})
-        if (CBaseParameter* pattern = FindParameter(key); Changed(pattern))
+    for (const qc::params::ParamDeclaration* row :
+         {&seriesrows::kLegendPatternRow, &seriesrows::kLabelPatternRow})
+        if (CBaseParameter* pattern = BuiltRow(*this, *row); Changed(pattern))
             ApplyPatternPreset(pattern);
-    for (const char* key : {"ArgumentScaleType", "LgndFormatDateTimeCategory",
-                            "LblFormatDateTimeCategory", "LgndFormatCategory", "LblFormatCategory"})
-        if (Changed(FindParameter(key))) {
+    for (const qc::params::ParamDeclaration* row :
+         {&seriesrows::kArgumentScaleTypeRow, &seriesrows::kLegendDateTimeCategoryRow,
+          &seriesrows::kLabelDateTimeCategoryRow, &seriesrows::kLegendCategoryRow,
+          &seriesrows::kLabelCategoryRow})
+        if (Changed(BuiltRow(*this, *row))) {
             UpdateNumberFormatVisibility();
             break;
         }
-    if (WasPressed(FindParameter("AddPointButton"))) {
+    if (WasPressed(BuiltRow(*this, seriesrows::kAddPointRow))) {
         AddPoint();
         result = 1;
     }
-    if (WasPressed(FindParameter("RemoveAllPointsButton")) && ConfirmRemoveAll()) {
+    if (WasPressed(BuiltRow(*this, seriesrows::kRemoveAllPointsRow)) && ConfirmRemoveAll()) {
         RemoveAllPoints();
         result = 1;
     }
-    if (WasPressed(FindParameter("SetValuesButton"))) {
+    if (WasPressed(BuiltRow(*this, seriesrows::kSetValuesRow))) {
         IObjectGridServices& services = GetObjectGridServices();
         if (const int command = services.TrackMenuPopup(this, kChartValuesMenu, 0)) {
             services.RunObjectCommand(this, command);
