@@ -107,15 +107,10 @@ CGPSPathObject::CGPSPathObject() {
         CBaseParameter* made = DeclareParameters({&row, 1});
         if (row.kind == kParamCat && row.key == kGpsDataCategory)
             AddPresetParameter(made, true);
-        const int marker = MarkerOfEnumeration(row.key);
+        const int marker = gpspath::MarkerOfEnumeration(row);
         if (marker < 0 || !made)
             continue;
-        const std::string digit(1, char('0' + marker));
-        for (const ParamDeclaration& m : GpsMarkerRows(marker)) {
-            CBaseParameter* parent = m.parent ? FindParameter(std::string(m.parent) + digit) : made;
-            InsertParameter(int(GetParameters().size()),
-                            MakeDeclaredParameter(m, parent, std::string(m.key) + digit));
-        }
+        DeclareParameters(gpspath::kMarkerRows[marker]);
         if (row.key == gpspath::kLinesType.key)
             ResetPathKeys(false);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The declared settings of the GPS path object (their keys, kinds, defaults, ranges and texts).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -383,13 +385,113 @@ inline constexpr const ParamDeclaration& kTextFont = RowOf(kGpsPathRows, kGpsTex
 inline constexpr const ParamDeclaration& kPathTextColor = RowOf(kGpsPathRows, "GPSPathTextColor");
 inline constexpr const ParamDeclaration& kPathCntrWidth = RowOf(kGpsPathRows, "GPSPathCntrWidth");
 inline constexpr const ParamDeclaration& kPathBrush = RowOf(kGpsPathRows, "GPSPathBrush");
-} // namespace gpspath
 
-// The six rows of marker n (0 to 4), without their number: "GPSMarkerColor" and so on; each key is
-// followed by the marker's digit when it is built. A row without a parent goes under the marker's
-// enumeration; a row with one under that parent's row of the same marker.
-std::vector<qc::params::ParamDeclaration> GpsMarkerRows(int marker);
-// The marker whose enumeration a key is (0 to 4), or -1.
-int MarkerOfEnumeration(std::string_view key);
+// ---- the markers ----
+// Marker n (0 to 4) has six rows, built right after its enumeration row, their keys ending in the
+// marker's digit ("GPSMarkerColor0" ...). The colour and size rows hang under the enumeration, each
+// opacity under its colour.
+inline constexpr const ParamDeclaration* kMarkerEnumerations[5] = {
+    &kPositionPrev, &kPositionNext, &kPositionType, &kPositionAll, &kLinesType};
+
+namespace detail {
+inline constexpr const char* kMarkerKeyBases[6] = {"GPSMarkerColor",   "GPSMarkerOpacity",
+                                                   "GPSMarkerSize",    "GPSStrokeColor",
+                                                   "GPSStrokeOpacity", "GPSStrokeSize"};
+struct MarkerKeys {
+    char text[6][24]{};
+};
+constexpr MarkerKeys MarkerKeysOf(int marker) {
+    MarkerKeys keys{};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::string_view base = kMarkerKeyBases[i];
+        for (std::size_t c = 0; c < base.size(); ++c)
+            keys.text[i][c] = base[c];
+        keys.text[i][base.size()] = char('0' + marker);
+    }
+    return keys;
+}
+inline constexpr MarkerKeys kMarkerKeys[5] = {MarkerKeysOf(0), MarkerKeysOf(1), MarkerKeysOf(2),
+                                              MarkerKeysOf(3), MarkerKeysOf(4)};
+inline constexpr std::uint32_t kMarkerColours[5] = {0x0000FF, 0xFFFF00, 0x00FFFF, 0x00C0FF,
+                                                    0x00C0FF};
+
+constexpr std::array<ParamDeclaration, 6> MarkerRowsOf(int marker) {
+    const auto& key = kMarkerKeys[marker].text;
+    const char* enumeration = kMarkerEnumerations[marker]->key.data();
+    // The lines name their colour and size as lines.
+    const bool lines = marker == 4;
+    const ParamDeclaration colour = KeyedColour(key[0], kMarkerColours[marker]).Under(enumeration);
+    const ParamDeclaration size = KeyedReal(key[2], lines ? 6 : 12)
+                                      .Range(1, 1000)
+                                      .ShownDivider(1)
+                                      .Divider(10, 10)
+                                      .Edit(7)
+                                      .Flags(1024)
+                                      .Unit("px")
+                                      .Under(enumeration);
+    return {
+        lines ? colour.Texts(27805, "Marker color")
+              : colour.TextKey("GPSPath.MarkerColor", "Marker color"),
+        Keyed(key[1], 255).Range(0, 255).Edit(7).Texts(26084, "Opacity").Under(key[0]),
+        lines ? size.Texts(27858, "Marker size")
+              : size.TextKey("GPSPath.MarkerSize", "Marker size"),
+        KeyedColour(key[3], 0xEEEEEE)
+            .TextKey("GPSPath.StrokeColor", "Stroke color")
+            .Under(enumeration),
+        Keyed(key[4], 255).Range(0, 255).Edit(7).Texts(26084, "Opacity").Under(key[3]),
+        KeyedReal(key[5], lines ? 0 : 2)
+            .Range(0, 100)
+            .ShownDivider(1)
+            .Divider(10, 10)
+            .Edit(7)
+            .Flags(1024)
+            .Unit("px")
+            .TextKey("GPSPath.StrokeSize", "Stroke size")
+            .Under(enumeration),
+    };
+}
+} // namespace detail
+
+inline constexpr std::array<ParamDeclaration, 6> kMarkerRows[5] = {
+    detail::MarkerRowsOf(0), detail::MarkerRowsOf(1), detail::MarkerRowsOf(2),
+    detail::MarkerRowsOf(3), detail::MarkerRowsOf(4)};
+
+// A marker's rows by name.
+struct MarkerRows {
+    const ParamDeclaration* colour = nullptr;
+    const ParamDeclaration* opacity = nullptr;
+    const ParamDeclaration* size = nullptr;
+    const ParamDeclaration* strokeColour = nullptr;
+    const ParamDeclaration* strokeOpacity = nullptr;
+    const ParamDeclaration* strokeSize = nullptr;
+};
+namespace detail {
+// The row of a marker whose key is the base followed by the marker's digit (a base no row has
+// does not compile).
+constexpr const ParamDeclaration* MarkerRowOf(int marker, std::string_view base) {
+    for (const ParamDeclaration& row : kMarkerRows[marker])
+        if (row.key.size() == base.size() + 1 && row.key.starts_with(base) &&
+            row.key.back() == char('0' + marker))
+            return &row;
+    throw "no such marker row";
+}
+} // namespace detail
+inline constexpr auto kMarkers = [] {
+    std::array<MarkerRows, 5> markers{};
+    for (int m = 0; m < 5; ++m)
+        markers[std::size_t(m)] = {
+            detail::MarkerRowOf(m, "GPSMarkerColor"),   detail::MarkerRowOf(m, "GPSMarkerOpacity"),
+            detail::MarkerRowOf(m, "GPSMarkerSize"),    detail::MarkerRowOf(m, "GPSStrokeColor"),
+            detail::MarkerRowOf(m, "GPSStrokeOpacity"), detail::MarkerRowOf(m, "GPSStrokeSize")};
+    return markers;
+}();
+// The marker whose enumeration a row is (0 to 4), or -1.
+constexpr int MarkerOfEnumeration(const ParamDeclaration& row) {
+    for (int m = 0; m < 5; ++m)
+        if (kMarkerEnumerations[m] == &row)
+            return m;
+    return -1;
+}
+} // namespace gpspath
 
 } // namespace qc::gps

@@ -558,24 +558,24 @@ void CGPSPathObject::DrawMapBackground(CBufferedImage& image, const GpsFrameLayo
 }
 
 void CGPSPathObject::LoadMarkerStyle(int k, int time, double zoom, GpsMarkerSlot& slot) const {
-    const std::string n(1, char('0' + k));
+    const gpspath::MarkerRows& rows = gpspath::kMarkers[std::size_t(k)];
     const int duration = GetDuration();
-    auto colour = [&](const char* key) {
-        const CBaseParameter* p = FindParameter(std::string(key) + n);
+    auto colour = [&](const qc::params::ParamDeclaration* row) {
+        const CBaseParameter* p = Declared(*row);
         return p ? GetColorParamValueAt(p, time, duration) & 0xFFFFFFu : 0u;
     };
-    auto number = [&](const char* key) {
-        const CBaseParameter* p = FindParameter(std::string(key) + n);
+    auto number = [&](const qc::params::ParamDeclaration* row) {
+        const CBaseParameter* p = Declared(*row);
         return p ? GetDoubleParamValueAt(p, time, duration) : 0.0;
     };
-    auto whole = [&](const char* key) {
-        const CBaseParameter* p = FindParameter(std::string(key) + n);
+    auto whole = [&](const qc::params::ParamDeclaration* row) {
+        const CBaseParameter* p = Declared(*row);
         return p ? GetLongParamValueAt(p, time, duration) : 0.0;
     };
-    slot.fill = WithOpacity(colour("GPSMarkerColor"), whole("GPSMarkerOpacity"));
-    slot.stroke = WithOpacity(colour("GPSStrokeColor"), whole("GPSStrokeOpacity"));
-    slot.size = std::max(0.0, number("GPSMarkerSize")) * zoom;
-    slot.strokeWidth = std::max(0.0, number("GPSStrokeSize")) * zoom;
+    slot.fill = WithOpacity(colour(rows.colour), whole(rows.opacity));
+    slot.stroke = WithOpacity(colour(rows.strokeColour), whole(rows.strokeOpacity));
+    slot.size = std::max(0.0, number(rows.size)) * zoom;
+    slot.strokeWidth = std::max(0.0, number(rows.strokeSize)) * zoom;
 }
 
 void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layout,
