@@ -249,8 +249,8 @@ void CChartObject::ScaleSizesBy(double scale, bool withKeyPoints) {
     ScaleFontParameter(BuiltRow(*this, kLegendFontRow), scale, withKeyPoints);
     for (CBaseParameter* font : m_Titles[5])
         ScaleFontParameter(font, scale, withKeyPoints);
-    for (std::string_view key : kChartScaledSizes)
-        ScaleIntParameter(FindParameter(key), scale, withKeyPoints);
+    for (const ParamDeclaration* row : kScaledSizes)
+        ScaleIntParameter(BuiltRow(*this, *row), scale, withKeyPoints);
 }
 
 bool CChartObject::AnyParameterChanged(std::initializer_list<const CBaseParameter*> parameters) {
@@ -465,49 +465,50 @@ namespace {
 
 // The appearance's colours by the parameter they go to.
 struct AppearanceColour {
-    const char* key;
+    const ParamDeclaration* row;
     chartkit::Argb chartkit::Appearance::*member;
 };
 constexpr AppearanceColour kAppearanceColours[] = {
-    {"CntntBackgroundColor", &chartkit::Appearance::contentBackground},
-    {"CntntBorderColor", &chartkit::Appearance::contentBorder},
-    {"CntntTtlTextColor", &chartkit::Appearance::titleText},
-    {"CntntLgndTextColor", &chartkit::Appearance::legendText},
-    {"CntntLgndBackgroundColor", &chartkit::Appearance::legendBackground},
-    {"CntntLgndBorderColor", &chartkit::Appearance::legendBorder},
-    {"DgrmBackgroundColor", &chartkit::Appearance::diagramBackground},
-    {"DgrmBackgroundColor2", &chartkit::Appearance::diagramBackground2},
-    {"DgrmBorderColor", &chartkit::Appearance::diagramBorder},
-    {"DgrmAxsColor", &chartkit::Appearance::axis},
-    {"DgrmAxsInterlacedColor", &chartkit::Appearance::interlaced},
-    {"DgrmAxsInterlacedColor2", &chartkit::Appearance::interlaced2},
-    {"DgrmAxsGrdLnsColor", &chartkit::Appearance::gridLines},
-    {"DgrmAxsGrdLnsMinorColor", &chartkit::Appearance::gridLinesMinor},
-    {"DgrmAxsLblTextColor", &chartkit::Appearance::axisLabelText},
-    {"DgrmAxsTtlTextColor", &chartkit::Appearance::axisTitleText},
-    {"DgrmAxsCnstntLnColor", &chartkit::Appearance::constantLine},
-    {"DgrmAxsCnstntLnTextColor", &chartkit::Appearance::constantLineText},
-    {"DgrmAxsStrpColor", &chartkit::Appearance::strip},
-    {"DgrmAxsStrpColor2", &chartkit::Appearance::strip2},
-    {"SrsLblBackgroundColor", &chartkit::Appearance::labelBackground},
-    {"SrsLblTextColor", &chartkit::Appearance::labelText},
-    {"SrsLblBorderColor", &chartkit::Appearance::labelBorder},
-    {"SrsLblConnectorColor", &chartkit::Appearance::labelConnector},
-    {"FnncUpColor", &chartkit::Appearance::financeUp},
-    {"FnncDownColor", &chartkit::Appearance::financeDown},
-    {"PBorderColor", &chartkit::Appearance::pieBorder},
+    {&RowOf(kTree, "CntntBackgroundColor"), &chartkit::Appearance::contentBackground},
+    {&RowOf(kTree, "CntntBorderColor"), &chartkit::Appearance::contentBorder},
+    {&RowOf(kTree, "CntntTtlTextColor"), &chartkit::Appearance::titleText},
+    {&RowOf(kTree, "CntntLgndTextColor"), &chartkit::Appearance::legendText},
+    {&RowOf(kTree, "CntntLgndBackgroundColor"), &chartkit::Appearance::legendBackground},
+    {&RowOf(kTree, "CntntLgndBorderColor"), &chartkit::Appearance::legendBorder},
+    {&RowOf(kTree, "DgrmBackgroundColor"), &chartkit::Appearance::diagramBackground},
+    {&RowOf(kTree, "DgrmBackgroundColor2"), &chartkit::Appearance::diagramBackground2},
+    {&RowOf(kTree, "DgrmBorderColor"), &chartkit::Appearance::diagramBorder},
+    {&RowOf(kTree, "DgrmAxsColor"), &chartkit::Appearance::axis},
+    {&RowOf(kTree, "DgrmAxsInterlacedColor"), &chartkit::Appearance::interlaced},
+    {&RowOf(kTree, "DgrmAxsInterlacedColor2"), &chartkit::Appearance::interlaced2},
+    {&RowOf(kTree, "DgrmAxsGrdLnsColor"), &chartkit::Appearance::gridLines},
+    {&RowOf(kTree, "DgrmAxsGrdLnsMinorColor"), &chartkit::Appearance::gridLinesMinor},
+    {&RowOf(kTree, "DgrmAxsLblTextColor"), &chartkit::Appearance::axisLabelText},
+    {&RowOf(kTree, "DgrmAxsTtlTextColor"), &chartkit::Appearance::axisTitleText},
+    {&RowOf(kTree, "DgrmAxsCnstntLnColor"), &chartkit::Appearance::constantLine},
+    {&RowOf(kTree, "DgrmAxsCnstntLnTextColor"), &chartkit::Appearance::constantLineText},
+    {&RowOf(kTree, "DgrmAxsStrpColor"), &chartkit::Appearance::strip},
+    {&RowOf(kTree, "DgrmAxsStrpColor2"), &chartkit::Appearance::strip2},
+    {&RowOf(kTree, "SrsLblBackgroundColor"), &chartkit::Appearance::labelBackground},
+    {&RowOf(kTree, "SrsLblTextColor"), &chartkit::Appearance::labelText},
+    {&RowOf(kTree, "SrsLblBorderColor"), &chartkit::Appearance::labelBorder},
+    {&RowOf(kTree, "SrsLblConnectorColor"), &chartkit::Appearance::labelConnector},
+    {&RowOf(kTree, "FnncUpColor"), &chartkit::Appearance::financeUp},
+    {&RowOf(kTree, "FnncDownColor"), &chartkit::Appearance::financeDown},
+    {&RowOf(kTree, "PBorderColor"), &chartkit::Appearance::pieBorder},
 };
 struct AppearanceFill {
-    const char* mode;
-    const char* angle;
-    const char* hatch;
+    const ParamDeclaration* mode;
+    const ParamDeclaration* angle;
+    const ParamDeclaration* hatch;
     chartkit::FillStyle chartkit::Appearance::*member;
 };
 constexpr AppearanceFill kAppearanceFills[] = {
-    {"DgrmBackgroundFillStyle", "DgrmBckgrndFSGradientDirection", "DgrmBckgrndFSHatchStyle",
-     &chartkit::Appearance::diagramFill},
-    {"DgrmAxsInterlacedFillStyle", "DgrmAxsIntrlcdFSGradientDirection",
-     "DgrmAxsIntrlcdFSHatchStyle", &chartkit::Appearance::interlacedFill},
+    {&RowOf(kTree, "DgrmBackgroundFillStyle"), &RowOf(kTree, "DgrmBckgrndFSGradientDirection"),
+     &RowOf(kTree, "DgrmBckgrndFSHatchStyle"), &chartkit::Appearance::diagramFill},
+    {&RowOf(kTree, "DgrmAxsInterlacedFillStyle"),
+     &RowOf(kTree, "DgrmAxsIntrlcdFSGradientDirection"),
+     &RowOf(kTree, "DgrmAxsIntrlcdFSHatchStyle"), &chartkit::Appearance::interlacedFill},
 };
 constexpr const char* kAppearanceNames[] = {"NATURE", "GRAY", "BLACK"};
 
@@ -519,14 +520,15 @@ void CChartObject::ApplyColorPreset(int preset) {
     const chartkit::Appearance look =
         chartkit::LoadAppearanceResource(kAppearanceNames[preset - 1]);
     for (const AppearanceColour& c : kAppearanceColours)
-        SetColorFromArgb(FindParameter(c.key), FindParameter(OpacityKey(c.key)), look.*c.member);
+        SetColorFromArgb(BuiltRow(*this, *c.row), FindParameter(OpacityKey(c.row->key)),
+                         look.*c.member);
     for (const AppearanceFill& f : kAppearanceFills) {
         const chartkit::FillStyle& fill = look.*f.member;
-        if (CBaseParameter* p = FindParameter(f.mode))
+        if (CBaseParameter* p = BuiltRow(*this, *f.mode))
             p->SetKeyValue(0, std::int32_t(fill.mode));
-        if (CBaseParameter* p = FindParameter(f.angle))
+        if (CBaseParameter* p = BuiltRow(*this, *f.angle))
             p->SetKeyValue(0, std::int32_t(fill.angle));
-        if (CBaseParameter* p = FindParameter(f.hatch))
+        if (CBaseParameter* p = BuiltRow(*this, *f.hatch))
             p->SetKeyValue(0, std::int32_t(fill.hatch));
     }
 }

@@ -14,13 +14,18 @@ namespace qc::chart {
 namespace {
 
 struct FillRows {
-    const char *mode, *gradient, *hatch;
+    const qc::params::ParamDeclaration *mode, *gradient, *hatch;
 };
 constexpr FillRows kChartFills[] = {
-    {"LgndFillStyle", "LgndFSGradientDirection", "LgndFSHatchStyle"},
-    {"DgrmBackgroundFillStyle", "DgrmBckgrndFSGradientDirection", "DgrmBckgrndFSHatchStyle"},
-    {"DgrmAxsInterlacedFillStyle", "DgrmAxsIntrlcdFSGradientDirection",
-     "DgrmAxsIntrlcdFSHatchStyle"},
+    {&chartrows::RowOf(chartrows::kTree, "LgndFillStyle"),
+     &chartrows::RowOf(chartrows::kTree, "LgndFSGradientDirection"),
+     &chartrows::RowOf(chartrows::kTree, "LgndFSHatchStyle")},
+    {&chartrows::RowOf(chartrows::kTree, "DgrmBackgroundFillStyle"),
+     &chartrows::RowOf(chartrows::kTree, "DgrmBckgrndFSGradientDirection"),
+     &chartrows::RowOf(chartrows::kTree, "DgrmBckgrndFSHatchStyle")},
+    {&chartrows::RowOf(chartrows::kTree, "DgrmAxsInterlacedFillStyle"),
+     &chartrows::RowOf(chartrows::kTree, "DgrmAxsIntrlcdFSGradientDirection"),
+     &chartrows::RowOf(chartrows::kTree, "DgrmAxsIntrlcdFSHatchStyle")},
 };
 
 // Moves or removes group n of a list; true when a group moved or was removed.
@@ -41,8 +46,8 @@ bool ApplyGroupButton(CBaseObject& object, std::string_view prefix, SuffixTable 
 void CChartObject::FillPropertyGrid(const GridRefreshContext& context) {
     CDrawableObject::FillPropertyGrid(context);
     for (const FillRows& f : kChartFills)
-        UpdateFillStyleItems(FindParameter(f.mode), FindParameter(f.gradient),
-                             FindParameter(f.hatch));
+        UpdateFillStyleItems(BuiltRow(*this, *f.mode), BuiltRow(*this, *f.gradient),
+                             BuiltRow(*this, *f.hatch));
     for (int i = 1; i <= GetTitleCount(); ++i)
         AddItemButtons(FindParameter(GroupKey(kTitlePrefix, i, "Settings")), kTitleButtonBase, i,
                        27593, 27594, 27591);
@@ -56,8 +61,8 @@ int CChartObject::OnPropertyChanged(PropertyChange& change) {
     if (FollowChangedMarks())
         rebuild = 1;
     for (const FillRows& f : kChartFills)
-        if (CBaseParameter* mode = FindParameter(f.mode); mode && mode->IsChanged())
-            UpdateFillStyleItems(mode, FindParameter(f.gradient), FindParameter(f.hatch));
+        if (CBaseParameter* mode = BuiltRow(*this, *f.mode); mode && mode->IsChanged())
+            UpdateFillStyleItems(mode, BuiltRow(*this, *f.gradient), BuiltRow(*this, *f.hatch));
     const auto setCustomPalette = [&] {
         if (CBaseParameter* presets = BuiltRow(*this, chartrows::kPalettePresetsRow)) {
             presets->SetKeyValue(0, std::int32_t(0));

@@ -229,4 +229,11 @@ inline constexpr const ParamDeclaration& kRemoveAllEntriesRow =
     RowOf(kTree, "RemoveAllEntriesButton");
 inline constexpr const ParamDeclaration& kPaletteRow = RowOf(kTree, "PaletteVar");
 
+// The seven integer sizes that follow the project's frame height.
+inline constexpr const ParamDeclaration* kScaledSizes[] = {
+    &RowOf(kTree, "LgndMarkerWidth"),     &RowOf(kTree, "m_LgndMarkerHeight"),
+    &RowOf(kTree, "LgndBorderThickness"), &RowOf(kTree, "LgndOffsetX"),
+    &RowOf(kTree, "LgndOffsetY"),         &RowOf(kTree, "AppBorderThickness"),
+    &RowOf(kTree, "BhvrPanelDistance")};
+
 } // namespace qc::chart::chartrows

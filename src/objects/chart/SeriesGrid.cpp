@@ -20,42 +20,59 @@ namespace qc::chart {
 namespace {
 
 struct StyleRows {
-    std::initializer_list<std::string_view> keys;
+    std::initializer_list<const qc::params::ParamDeclaration*> rows;
     std::initializer_list<int> styles; // shown for these
     bool except = false;               // shown for every style but these
 };
 const StyleRows kStyleRows[] = {
-    {{"LblAngle"}, {2, 4, 5, 7, 8, 9, 10, 11, 12, 18, 19, 20, 21, 22}},
-    {{"LblPositionB"}, {0}},
-    {{"LblPositionSB"}, {1}},
-    {{"LblPositionRB", "LblTypeRB"}, {13, 14}},
-    {{"LblPositionP"}, {15, 16, 17}},
-    {{"LblPositionF"}, {23}},
-    {{"LblPositionPr"}, {24, 25}},
-    {{"StlSecondaryAxisX", "StlSecondaryAxisY"},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblAngle")},
+     {2, 4, 5, 7, 8, 9, 10, 11, 12, 18, 19, 20, 21, 22}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionB")}, {0}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionSB")}, {1}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionRB"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "LblTypeRB")},
+     {13, 14}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionP")}, {15, 16, 17}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionF")}, {23}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionPr")}, {24, 25}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlSecondaryAxisX"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlSecondaryAxisY")},
      {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25},
      true},
-    {{"StlFillStyle"}, {0, 1, 9, 10, 11, 12, 13, 14, 20, 22, 23, 24, 25}},
-    {{"StlBorder"}, {0, 1, 9, 10, 11, 12, 13, 14, 15, 20, 22, 23, 24, 25}},
-    {{"StlMarker"}, {2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 18, 19, 20, 21, 22}},
-    {{"StlMarkerSize"}, {3}, true},
-    {{"StlLineStyle"}, {4, 5, 6, 7, 8, 19, 21}},
-    {{"StlBarWidth"}, {0, 1, 13, 14}},
-    {{"StlBarSideBySide"}, {13, 14}},
-    {{"StlTransparency"}, {3, 9, 10, 11, 12, 20, 22, 25, 28, 29}},
-    {{"StlStackHeight"}, {1, 11, 12}},
-    {{"StlStackGroup"}, {1}},
-    {{"StlMinSize", "StlMaxSize"}, {3}},
-    {{"StlInvertedStep"}, {7, 28}},
-    {{"HolePercent", "StlExplodedDistancePercent"}, {15, 16, 17}},
-    {{"StlRotation"}, {15}},
-    {{"StlYawAngle", "StlPitchAngle", "StlRollAngle", "StlDepth"}, {16, 17}},
-    {{"StlAntialiasing"}, {6}},
-    {{"StlPointDistance"}, {23, 24, 25}},
-    {{"HeightToWidthRatio"}, {23, 24}},
-    {{"StlEqualHeight"}, {23}},
-    {{"StlFinanceLineThickness"}, {26, 27}},
-    {{"StlDefaultColor"}, {4, 5, 6, 7, 8, 9, 10, 11, 12, 19, 20, 21, 22}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlFillStyle")},
+     {0, 1, 9, 10, 11, 12, 13, 14, 20, 22, 23, 24, 25}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlBorder")},
+     {0, 1, 9, 10, 11, 12, 13, 14, 15, 20, 22, 23, 24, 25}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlMarker")},
+     {2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 18, 19, 20, 21, 22}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlMarkerSize")}, {3}, true},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlLineStyle")}, {4, 5, 6, 7, 8, 19, 21}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlBarWidth")}, {0, 1, 13, 14}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlBarSideBySide")}, {13, 14}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlTransparency")},
+     {3, 9, 10, 11, 12, 20, 22, 25, 28, 29}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlStackHeight")}, {1, 11, 12}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlStackGroup")}, {1}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlMinSize"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlMaxSize")},
+     {3}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlInvertedStep")}, {7, 28}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "HolePercent"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlExplodedDistancePercent")},
+     {15, 16, 17}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlRotation")}, {15}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlYawAngle"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlPitchAngle"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlRollAngle"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlDepth")},
+     {16, 17}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlAntialiasing")}, {6}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlPointDistance")}, {23, 24, 25}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "HeightToWidthRatio")}, {23, 24}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlEqualHeight")}, {23}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlFinanceLineThickness")}, {26, 27}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlDefaultColor")},
+     {4, 5, 6, 7, 8, 9, 10, 11, 12, 19, 20, 21, 22}},
 };
 
 bool In(int v, std::initializer_list<int> set) {
@@ -66,12 +83,18 @@ bool In(int v, std::initializer_list<int> set) {
 }
 
 struct FillGroup {
-    const char *mode, *gradient, *hatch;
+    const qc::params::ParamDeclaration *mode, *gradient, *hatch;
 };
 constexpr FillGroup kFillGroups[] = {
-    {"LblFillStyle", "LblFSGradientDirection", "LblFSHatchStyle"},
-    {"StlFillStyle", "StlFSGradientDirection", "StlFSHatchStyle"},
-    {"StlMarkerFillStyle", "StlMarkerFSGradientDirection", "StlMarkerFSHatchStyle"},
+    {&seriesrows::RowOf(seriesrows::kSeriesRows, "LblFillStyle"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "LblFSGradientDirection"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "LblFSHatchStyle")},
+    {&seriesrows::RowOf(seriesrows::kSeriesRows, "StlFillStyle"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "StlFSGradientDirection"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "StlFSHatchStyle")},
+    {&seriesrows::RowOf(seriesrows::kSeriesRows, "StlMarkerFillStyle"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "StlMarkerFSGradientDirection"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "StlMarkerFSHatchStyle")},
 };
 
 bool Changed(const CBaseParameter* p) {
@@ -100,8 +123,8 @@ void CSeriesProperties::UpdateStyleVisibility() {
     const int style = FirstValue(BuiltRow(*this, seriesrows::kStyleRow));
     for (const StyleRows& row : kStyleRows) {
         const bool shown = In(style, row.styles) != row.except;
-        for (std::string_view key : row.keys)
-            SetParameterItemHidden(FindParameter(std::string(key)), !shown);
+        for (const qc::params::ParamDeclaration* declared : row.rows)
+            SetParameterItemHidden(BuiltRow(*this, *declared), !shown);
     }
 }
 
@@ -149,8 +172,8 @@ int CSeriesProperties::UpdatePointItems(bool full) {
 void CSeriesProperties::FillPropertyGrid(const GridRefreshContext& context) {
     CBaseEffect::FillPropertyGrid(context);
     for (const FillGroup& g : kFillGroups)
-        UpdateFillStyleItems(FindParameter(g.mode), FindParameter(g.gradient),
-                             FindParameter(g.hatch));
+        UpdateFillStyleItems(BuiltRow(*this, *g.mode), BuiltRow(*this, *g.gradient),
+                             BuiltRow(*this, *g.hatch));
     AddPatternPresets(BuiltRow(*this, seriesrows::kLegendPatternRow));
     AddPatternPresets(BuiltRow(*this, seriesrows::kLabelPatternRow));
     UpdateStyleVisibility();
@@ -167,9 +190,9 @@ int CSeriesProperties::OnPropertyChanged(PropertyChange& change) {
             break;
         }
     for (const FillGroup& g : kFillGroups)
-        if (Changed(FindParameter(g.mode)))
-            UpdateFillStyleItems(FindParameter(g.mode), FindParameter(g.gradient),
-                                 FindParameter(g.hatch));
+        if (Changed(BuiltRow(*this, *g.mode)))
+            UpdateFillStyleItems(BuiltRow(*this, *g.mode), BuiltRow(*this, *g.gradient),
+                                 BuiltRow(*this, *g.hatch));
     if (CBaseParameter* styleRow = BuiltRow(*this, seriesrows::kStyleRow); Changed(styleRow)) {
         UpdateStyleVisibility();
         const int s = FirstValue(styleRow);

@@ -21,10 +21,18 @@ namespace qc::chart {
 namespace {
 
 // The sizes that follow the frame height.
-constexpr std::string_view kSeriesScaledSizes[] = {
-    "LblLineLength",    "LblBorderThickness",      "StlMarkerSize", "StlDepth",
-    "StlPointDistance", "StlFinanceLineThickness", "StlMinSize",    "StlMaxSize",
-    "StlLineThickness", "StlBorderThickness",      "StlStackHeight"};
+constexpr const ParamDeclaration* kSeriesScaledSizes[] = {
+    &seriesrows::RowOf(seriesrows::kSeriesRows, "LblLineLength"),
+    &seriesrows::RowOf(seriesrows::kSeriesRows, "LblBorderThickness"),
+    &seriesrows::RowOf(seriesrows::kSeriesRows, "StlMarkerSize"),
+    &seriesrows::RowOf(seriesrows::kSeriesRows, "StlDepth"),
+    &seriesrows::RowOf(seriesrows::kSeriesRows, "StlPointDistance"),
+    &seriesrows::RowOf(seriesrows::kSeriesRows, "StlFinanceLineThickness"),
+    &seriesrows::RowOf(seriesrows::kSeriesRows, "StlMinSize"),
+    &seriesrows::RowOf(seriesrows::kSeriesRows, "StlMaxSize"),
+    &seriesrows::RowOf(seriesrows::kSeriesRows, "StlLineThickness"),
+    &seriesrows::RowOf(seriesrows::kSeriesRows, "StlBorderThickness"),
+    &seriesrows::RowOf(seriesrows::kSeriesRows, "StlStackHeight")};
 
 // A point member's row by suffix (index into kPointSuffixes).
 constexpr ParamDeclaration PointValue(const char* suffix, int id, const char* caption) {
@@ -109,8 +117,8 @@ void CSeriesProperties::ScaleSizes(const IProject* project, double referenceHeig
 
 void CSeriesProperties::ScaleSizesBy(double scale, bool withKeyPoints) {
     ScaleFontParameter(BuiltRow(*this, seriesrows::kLabelFontRow), scale, withKeyPoints);
-    for (std::string_view key : kSeriesScaledSizes)
-        ScaleIntParameter(FindParameter(key), scale, withKeyPoints);
+    for (const ParamDeclaration* row : kSeriesScaledSizes)
+        ScaleIntParameter(BuiltRow(*this, *row), scale, withKeyPoints);
 }
 
 void CSeriesProperties::ScaleParameterValues(double factor, CPointD offset, SIZE newSize,
