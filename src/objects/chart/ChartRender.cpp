@@ -259,7 +259,7 @@ void CChartObject::PreparePreOwnBufferedImage() {
         return;
     }
     const SettingsAt s(*this, t, GetDuration());
-    working.SetOpaque(s.Byte("CntntBackgroundColorOpacity") == 255);
+    working.SetOpaque(s.Byte(ColourOpacityKey(Tree("CntntBackgroundColor").key)) == 255);
     if (rebuild || !m_Content)
         m_Content = BuildContent();
     // The device context is the working image itself (a 2-D one for the kinds drawn here).

@@ -78,7 +78,7 @@ void CDiagramProperties::BuildChartDiagram(chartkit::Content* content) {
     const int kind = GetDiagramKind();
     Element* diagram = content->AddDiagram(kind);
     if (kind == 1 || kind == 8 || kind < 1 || kind > 8) {
-        diagram->Set("Rotated", Value(s.Bool("Rotated")));
+        diagram->Set("Rotated", Value(s.Bool(diagramrows::kRotatedRow)));
         diagram->Set("Reserved1", 0);
         diagram->Set("Reserved2", 0);
     }
