@@ -125,7 +125,7 @@ public:
     }
     bool ShowRecorderSettings() override {
         auto* main = dynamic_cast<ui::CQuillcutMainDlg*>(wk::AfxGetMainWnd());
-        return main && main->ShowRecorderOptions();
+        return main && main->m_Options.ShowRecorderOptions();
     }
     std::unique_ptr<project::IPlaybackPlayer> CreatePlayer() override {
         media::Ref<media::IPlayer> player = NewPlayer();

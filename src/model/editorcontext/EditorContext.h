@@ -29,9 +29,14 @@ namespace qc::editor {
 // A window of the editor as the context records it.
 struct CutPass;
 
+class IContextMainWindow;
+
 class IEditorWindow {
 public:
     virtual ~IEditorWindow() = default;
+    // The object that answers the editing operations for this window when it is not the window
+    // itself (null: the window, when it implements them).
+    virtual IContextMainWindow* GetContextCalls() { return nullptr; }
 };
 
 // The scene window: whether its preview plays (an atomic flag of its own).
@@ -292,6 +297,10 @@ public:
     // The timeline manager as the canvas asks it (null without one).
     IEditorTimeline* GetTimeline() const { return dynamic_cast<IEditorTimeline*>(TimeLineManager); }
     IContextMainWindow* GetMainWindow() const {
+        if (!MainWindow)
+            return nullptr;
+        if (IContextMainWindow* calls = MainWindow->GetContextCalls())
+            return calls;
         return dynamic_cast<IContextMainWindow*>(MainWindow);
     }
     IContextEditorPage* GetEditorPage() const {

@@ -8,8 +8,8 @@
 #include "model/project/PlaybackHosts.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/ProjectShell.h"
-#include "ui/mainwindow/ResourcesPaneHost.h"
-#include "ui/mainwindow/SourceViewerHost.h"
+#include "ui/resourcespane/host/ResourcesPaneHost.h"
+#include "ui/sourceviewer/host/SourceViewerHost.h"
 
 namespace qc::ui {
 

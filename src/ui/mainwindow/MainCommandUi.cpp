@@ -24,33 +24,10 @@
 namespace qc::ui {
 namespace {
 
-class BarCloudControl : public ICloudControl {
-public:
-    explicit BarCloudControl(wk::BarControl* control) : m_Control(control) {}
-    void SetVisible(bool visible) override {
-        if (m_Control)
-            m_Control->SetVisible(visible);
-    }
-
-private:
-    wk::BarControl* m_Control;
-};
-
 void Apply(wk::CmdUI* ui, const CommandState& s) {
     ui->Enable(s.enabled);
     if (!s.visible)
         ui->Show(FALSE);
-}
-
-// The one selected object when it is a text object (36, 38, 44).
-CAdvTextObject* SingleSelectedText() {
-    const auto selection = editor::GetEditorContext().GetSelectedObjectsVector();
-    if (selection.size() != 1)
-        return nullptr;
-    CBaseObject* o = selection.front();
-    if (!o || !(o->IsClassId(36) || o->IsClassId(38) || o->IsClassId(44)))
-        return nullptr;
-    return dynamic_cast<CAdvTextObject*>(o);
 }
 
 } // namespace
@@ -69,7 +46,7 @@ MainCommandConditions CQuillcutMainDlg::ReadCommandConditions() const {
     c.projectOpen = ctx.CurrentProject != nullptr;
     c.sceneOpen = ctx.CurrentScene != nullptr;
     c.userStylesOpen = manager && manager->HasUserStylesProject();
-    c.hideCloud = m_bHideCloud;
+    c.hideCloud = m_Cloud.IsCloudHidden();
     c.playerOutput = scene && scene->GetScenePlayer();
     c.exportTabSelected =
         m_pRibbonBar && m_pTabExport && m_pRibbonBar->GetSelectedTab() == m_pTabExport;
@@ -111,10 +88,7 @@ void CQuillcutMainDlg::OnUpdateProjectCommands(wk::CmdUI* ui) {
     const CommandState s = ProjectCommandState(ui->m_nID, ReadCommandConditions());
     ui->Enable(s.enabled);
     if (s.hideCloud && ui->m_pControl) {
-        auto& wrapper = m_CloudControls[ui->m_pControl];
-        if (!wrapper)
-            wrapper = std::make_shared<BarCloudControl>(ui->m_pControl);
-        OnCloudCommandUpdate(ui->m_nID, wrapper);
+        m_Cloud.OnCloudBarControlUpdate(ui->m_nID, ui->m_pControl);
     } else if (s.hideCloud) {
         ui->Show(FALSE);
     }
@@ -169,219 +143,6 @@ void CQuillcutMainDlg::OnUpdateSceneToolCommands(wk::CmdUI* ui) {
         scene->OnUpdateObjectTools(ui);
     else
         scene->OnUpdateObjectCommand(ui);
-}
-
-// ---- colours ---------------------------------------------------------------------------------
-
-int CQuillcutMainDlg::ColorCategory() const {
-    return std::clamp(m_nColorContext, 0, ToolColors::kCategories - 1);
-}
-
-void CQuillcutMainDlg::OnUpdateColorPicker(wk::CmdUI* ui) {
-    auto* picker = dynamic_cast<wk::PopupColorControl*>(ui->m_pControl);
-    if (ReadCommandConditions().busyLight()) {
-        ui->Enable(FALSE);
-        return;
-    }
-    // Asked without the control (a command's state alone): as enabled as the picker is drawn.
-    if (!picker) {
-        ui->Enable(TRUE);
-        return;
-    }
-    const int category = ColorCategory();
-    const UINT id = ui->m_nID;
-    const int tool = id == 180 || id == 220 ? ToolColors::Pen
-                     : id == 182            ? ToolColors::Text
-                                            : ToolColors::Brush;
-    // The drop-down's "Default style" gallery shows the family's default theme of the context.
-    m_Galleries.ShowDefaultTheme(picker, tool, m_ToolColors.defaultTheme[category][tool]);
-    COLORREF color = m_ToolColors.color[category][tool];
-    if (id == 220 || id == 182 || id == 224)
-        if (CAdvTextObject* text = SingleSelectedText()) {
-            bool mixed = false;
-            const std::uint32_t word = id == 220   ? text->GetSelectionOutlineColor(mixed)
-                                       : id == 182 ? text->GetSelectionTextColor(mixed)
-                                                   : text->GetSelectionBackColor(mixed);
-            // Contour and text colours shown opaque; the text brush keeps its alpha.
-            color = id == 224 ? COLORREF(word) : COLORREF(word & 0xFFFFFF);
-            m_ToolColors.color[category][tool] = color;
-        }
-    if (picker->GetColor() != color) {
-        picker->SetColor(~color);
-        picker->SetColor(color);
-    }
-    ui->Enable(TRUE);
-}
-
-void CQuillcutMainDlg::OnUpdateToolColorSwitch(wk::CmdUI* ui) {
-    if (ReadCommandConditions().busyLight()) {
-        ui->Enable(FALSE);
-        return;
-    }
-    const int category = ColorCategory();
-    const UINT id = ui->m_nID;
-    if (id >= ID_AUTO_COLOR_PEN && id <= ID_AUTO_COLOR_TEXT) {
-        ui->SetCheck(m_ToolColors.automatic[category][id - ID_AUTO_COLOR_PEN] ? 1 : 0);
-    } else {
-        const int tool = id >= ID_TEXT_OFFICE_THEME_DEFAULT    ? ToolColors::Text
-                         : id >= ID_BRUSH_OFFICE_THEME_DEFAULT ? ToolColors::Brush
-                                                               : ToolColors::Pen;
-        ui->SetCheck(int(id) == int(ID_DEFAULT_THEME_FIRST) + 10 * tool +
-                                    m_ToolColors.defaultTheme[category][tool]
-                         ? 1
-                         : 0);
-    }
-    ui->Enable(TRUE);
-}
-
-namespace {
-
-// The tool a colour gallery sets: the item sets 183 to 212 by family, and the galleries of the
-// colour menus (default style 34890-34892, standard 34893-34895, background 34896-34898, themes
-// 34900-34927), which go pen, brush, text in turn.
-int ColorGalleryTool(UINT id) {
-    if (id >= 34890 && id <= 34898)
-        return int(id - 34890) % 3 == 0   ? ToolColors::Pen
-               : int(id - 34890) % 3 == 1 ? ToolColors::Brush
-                                          : ToolColors::Text;
-    if (id >= 34900 && id <= 34927)
-        return id < 34910 ? ToolColors::Pen : id < 34920 ? ToolColors::Brush : ToolColors::Text;
-    return id <= 192 ? ToolColors::Pen : id <= 202 ? ToolColors::Brush : ToolColors::Text;
-}
-
-} // namespace
-
-void CQuillcutMainDlg::OnColorGallery(UINT id, wk::NMHDR* header, LRESULT* result) {
-    auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
-    wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;
-    if (!gallery || !gallery->GetItems())
-        return;
-    if (result)
-        *result = 1;
-    const wk::GalleryItem* item = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
-    if (!item || item->IsLabel())
-        return;
-    const int tool = ColorGalleryTool(id);
-    const int category = ColorCategory();
-    m_ToolColors.automatic[category][tool] = false;
-    // The gallery's colours are 0xRRGGBB; the tools keep COLORREF.
-    const std::uint32_t rgb = item->color;
-    m_ToolColors.color[category][tool] =
-        COLORREF(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
-    // The text colour is written with the other settings at shut-down.
-    if (tool != ToolColors::Text)
-        SaveSettings();
-    Shell().ApplyRibbonStyle(tool == ToolColors::Pen ? 1 : tool == ToolColors::Brush ? 2 : 4);
-    editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
-    UpdateCommandBars();
-}
-
-void CQuillcutMainDlg::OnApplyToolColor(UINT id) {
-    Shell().ApplyRibbonStyle(id == 182 ? 4 : 2);
-    editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
-}
-
-// ---- shape galleries and multicam cameras ------------------------------------------------------
-
-void CQuillcutMainDlg::OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
-    auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
-    wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;
-    CSceneDlg* scene = GetSceneDlg();
-    if (!gallery || !gallery->GetItems() || !scene || !scene->IsWindow())
-        return;
-    if (result)
-        *result = 1;
-    if (const wk::GalleryItem* item = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
-        item && !item->IsLabel())
-        scene->OnShapeGallery(id, item->id);
-    UpdateCommandBars();
-}
-
-void CQuillcutMainDlg::OnQuickStyleNotify(UINT, wk::NMHDR* header, LRESULT* result) {
-    auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
-    wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;
-    CSceneDlg* scene = GetSceneDlg();
-    if (!gallery || !gallery->GetItems() || !scene || !scene->IsWindow())
-        return;
-    if (result)
-        *result = 1;
-    if (const wk::GalleryItem* item = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
-        item && !item->IsLabel())
-        scene->OnQuickStyle(item->id);
-    UpdateCommandBars();
-}
-
-void CQuillcutMainDlg::OnUpdateMulticamSettings(wk::CmdUI* ui) {
-    editor::CEditorContext& ctx = editor::GetEditorContext();
-    const multicam::SettingsItemState state =
-        multicam::SettingsCommandState(ui->m_nID, !ctx.CurrentScene || ctx.IsScenePlaybackBusy(),
-                                       settings::GetAppParams().ShowMulticamWave != 0);
-    ui->Enable(state.enabled);
-    if (ui->m_nID != 35703)
-        ui->SetCheck(state.checked);
-}
-
-void CQuillcutMainDlg::OnUpdateMulticamCommands(wk::CmdUI* ui) {
-    editor::CEditorContext& ctx = editor::GetEditorContext();
-    const UINT id = ui->m_nID;
-    const bool sceneOpen = ctx.CurrentScene != nullptr;
-    if (id >= ID_MULTICAM_SPLIT_VIDEOAUDIO && id <= ID_MULTICAM_SPLIT_VIDEOAUDIO + 2) {
-        ui->SetCheck(int(id - ID_MULTICAM_SPLIT_VIDEOAUDIO) ==
-                     settings::GetAppParams().MulticamSplittingMode);
-        ui->Enable(sceneOpen);
-        return;
-    }
-    if (id == 228) {
-        ui->Enable(sceneOpen);
-        return;
-    }
-    // Camera buttons: shown for the cameras of the current multicam clip, captioned with their
-    // names.
-    const int index = int(id) - int(ID_MULTICAM_ANGLE_FIRST);
-    std::vector<std::string> cameras;
-    std::vector<ResourceRef> cameraResources;
-    const ResourceRef clip = sceneOpen ? ctx.GetMulticamAtCursor() : ResourceRef();
-    editor::IMulticamClip* multicam = editor::MulticamClipOf(clip.Get());
-    if (multicam)
-        for (int i = 0; i < multicam->GetCameraCount(); ++i) {
-            const ResourceRef camera = multicam->GetCameraResource(i);
-            const auto* r = dynamic_cast<const CResourceObject*>(camera.Get());
-            std::string name = r ? r->m_strFileName : std::string();
-            if (const std::size_t slash = name.find_last_of('/'); slash != std::string::npos)
-                name.erase(0, slash + 1);
-            cameras.push_back(name);
-            cameraResources.push_back(camera);
-        }
-    const CameraButtonState state = MulticamCameraState(index, multicam ? int(cameras.size()) : -1,
-                                                        sceneOpen, m_nLastMulticamCamera);
-    if (state.visible && !cameras[std::size_t(index)].empty())
-        ui->SetText(cameras[std::size_t(index)]);
-    // The camera's picture: made once per camera from its thumbnail, then kept with it.
-    if (state.visible && ui->m_pControl)
-        if (const UINT icon = CameraIcon(cameraResources[std::size_t(index)]);
-            icon && ui->m_pControl->GetIconId() != icon) {
-            ui->m_pControl->SetIconId(icon);
-            ui->m_pControl->RedrawParent();
-        }
-    ui->Show(state.visible);
-    ui->Enable(state.enabled);
-    ui->SetCheck(state.checked ? 1 : 0);
-}
-
-UINT CQuillcutMainDlg::CameraIcon(const ResourceRef& camera) {
-    const auto* resource = dynamic_cast<const CResourceObject*>(camera.Get());
-    if (!resource)
-        return 0;
-    if (auto it = m_CameraIcons.find(resource); it != m_CameraIcons.end())
-        return it->second.icon;
-    CameraPicture& picture = m_CameraIcons[resource];
-    picture.camera = camera; // kept with the camera, so its address names no other one
-    const int size = wk::ScaleY(32);
-    const UINT id = kCameraIconFirst + UINT(m_CameraIcons.size() - 1);
-    if (id <= kCameraIconLast &&
-        MakeThumbnailIcon(*resource, wk::ImageManager::Global(), id, size, size))
-        picture.icon = id;
-    return picture.icon;
 }
 
 } // namespace qc::ui

@@ -20,12 +20,12 @@
 #include "ui/controls/RibbonRecentFiles.h"
 #include "ui/converter/ConverterPanel.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
-#include "ui/mainwindow/ResourcesPaneHost.h"
-#include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/resourcespane/ResourcesPane.h"
+#include "ui/resourcespane/host/ResourcesPaneHost.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/sourceviewer/SourceViewer.h"
+#include "ui/sourceviewer/host/SourceViewerHost.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/uihelpers/MenuResource.h"
 
@@ -139,25 +139,6 @@ bool CQuillcutMainDlg::OnRibbonCreateControl(wk::CreateControlRequest& request) 
     return m_Galleries.OnCreateControl(request);
 }
 
-void CQuillcutMainDlg::OnMulticamWaveDuration() {
-    wk::BarControl* slider =
-        m_pCommandBars ? m_pCommandBars->FindControl(ID_THUMBNAILS_DURATION2) : nullptr;
-    if (!slider)
-        return;
-    auto& params = settings::GetAppParams();
-    params.MulticamWaveDuration = std::clamp(slider->GetPos(), 20, 100);
-    char caption[64];
-    std::snprintf(
-        caption, sizeof caption, "%s: %i%%",
-        base::CLanguageManager::Instance().GetStringByKey("Multicam.WaveDuration").c_str(),
-        params.MulticamWaveDuration);
-    slider->SetCaption(caption);
-    base::SaveAppSetting(nullptr, &params.MulticamWaveDuration, sizeof params.MulticamWaveDuration);
-    if (CSourceViewerPane* viewer = GetSourceViewer())
-        if (ISourceMulticamPage* page = viewer->GetMulticamPage())
-            page->OnSettingsCommand(ID_THUMBNAILS_DURATION);
-}
-
 void CQuillcutMainDlg::RepositionCommandBars() {
     if (m_bRepositioning || !m_bRibbonReady || !m_hWnd || IsIconic())
         return;
@@ -219,15 +200,15 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
         if (next == m_pTabExport || next == m_pTabConversion)
             PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(kTabExport, 0), 0);
         else if (m_bExportMode)
-            LeaveExportMode();
+            m_Export.LeaveExportMode();
         projectsEntered = next == m_pTabProjects;
         projectsLeft = current == m_pTabProjects && next != m_pTabProjects;
     } else if (m_bExportMode) {
-        LeaveExportMode();
+        m_Export.LeaveExportMode();
     }
     // Leaving the tracking tab closes the movement-map project, asking to save it as closing it
     // always does; declining keeps the tab.
-    if (m_bTrackingMode && next != m_pTabTracking && !CloseCurrentProject(false, 1)) {
+    if (m_bTrackingMode && next != m_pTabTracking && !m_Files.CloseCurrentProject(false, 1)) {
         m_pPreviousTab = oldPrevious;
         return false;
     }
@@ -317,37 +298,13 @@ wk::CommandBar* CQuillcutMainDlg::FindSceneBarControl(UINT barId) {
     return FindToolBar(scene ? scene->GetCommandBars() : nullptr, barId);
 }
 
+wk::BarControl* CQuillcutMainDlg::FindRibbonControl(UINT id) const {
+    return m_pCommandBars ? m_pCommandBars->FindControl(id) : nullptr;
+}
+
 void CQuillcutMainDlg::RememberObjectDefaults(::CBaseObject* object) {
     if (project::CProject* p = editor::GetEditorContext().CurrentProject)
         p->RememberObjectDefaults(object);
-}
-
-int CQuillcutMainDlg::MessageBoxKey(const std::string& key, unsigned flags,
-                                    const std::string& arg) {
-    INT_PTR answer = 0;
-    const msg::CMessage message(key.c_str(), flags, 0);
-    if (arg.empty())
-        message.Show(answer, this);
-    else
-        message.ShowFormat(answer, this, arg.c_str());
-    return int(answer);
-}
-
-int CQuillcutMainDlg::MessageBoxId(std::uint32_t id, unsigned flags, const std::string& arg) {
-    INT_PTR answer = 0;
-    const msg::CMessage message(id, flags, 0);
-    if (arg.empty())
-        message.Show(answer, this);
-    else
-        message.ShowFormat(answer, this, arg.c_str());
-    return int(answer);
-}
-
-void CQuillcutMainDlg::OnUpdateExportTarget(wk::CmdUI* ui) {
-    if (m_Converter.m_hWnd && m_Converter.IsInitialized())
-        m_Converter.OnUpdateExportRibbonCommand(ui);
-    else
-        ui->Enable(FALSE);
 }
 
 void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
@@ -359,10 +316,10 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         OnClose();
         return;
     case CommandTarget::Options:
-        ShowOptions(settings::GetAppParams().DefaultOptionsPage);
+        m_Options.ShowOptions(settings::GetAppParams().DefaultOptionsPage);
         return;
     case CommandTarget::ExportProject:
-        ExportProject(true);
+        m_Export.ExportProject(true);
         return;
     case CommandTarget::ConverterExport:
         // Refused while the converter converts.
@@ -400,7 +357,7 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         if (!editor::GetEditorContext().CurrentScene)
             return;
         // The camera chosen last shows checked.
-        m_nLastMulticamCamera = int(id) - ID_MULTICAM_ANGLE_FIRST;
+        m_Multicam.SetLastCamera(int(id) - ID_MULTICAM_ANGLE_FIRST);
         if (!m_Services.forward) {
             auto switchCamera = [id] {
                 editor::GetEditorContext().SwitchMulticamCamera(

@@ -2,6 +2,8 @@
 // Tracking tab and the analysis run they start (posted as a deferred command so that the run
 // begins once the command's own handling has returned).
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/project/MoveMapBuilder.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "objects/video/VideoObject.h"
@@ -25,9 +28,10 @@
 #include "ui/commands/CommandIds.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/mainwindow/MoveMapProject.h"
+#include "ui/mainwindow/MovementMaps.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
-#include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/resourcespane/ResourcesPane.h"
+#include "ui/resourcespane/host/ResourcesPaneHost.h"
 
 namespace qc::ui {
 
@@ -202,11 +206,11 @@ editor::IContextMainWindow::MoveMapProject MakeMoveMapProject(CBaseObject* sourc
 }
 
 editor::IContextMainWindow::MoveMapProject
-CQuillcutMainDlg::CreateMoveMapProject(CBaseObject* source, CResourceVideo* video) {
+CMovementMaps::CreateMoveMapProject(CBaseObject* source, CResourceVideo* video) {
     return MakeMoveMapProject(source, video);
 }
 
-void CQuillcutMainDlg::EditMoveMap(project::CProject* mapProject, CResourceMoveMap* map) {
+void CMovementMaps::EditMoveMap(project::CProject* mapProject, CResourceMoveMap* map) {
     if (!mapProject)
         return;
     auto* binding = new CMoveMapBinding(map);
@@ -214,12 +218,12 @@ void CQuillcutMainDlg::EditMoveMap(project::CProject* mapProject, CResourceMoveM
     binding->Release();
 }
 
-bool CQuillcutMainDlg::CanCreateMovementMap() const {
+bool CMovementMaps::CanCreateMovementMap() const {
     auto* manager = project::GetProjectsManager();
     return GetResourcesPane() && manager && manager->GetProject() && !manager->IsMoveMapMode();
 }
 
-bool CQuillcutMainDlg::CreateMovementMapFor(CBaseObject* video) {
+bool CMovementMaps::CreateMovementMapFor(CBaseObject* video) {
     CResourcesPane* pane = GetResourcesPane();
     auto* manager = project::GetProjectsManager();
     project::ProjectRef current = manager ? manager->GetProject() : project::ProjectRef();
@@ -228,22 +232,22 @@ bool CQuillcutMainDlg::CreateMovementMapFor(CBaseObject* video) {
     return pane->CreateMovementMap(current.Get(), video, nullptr);
 }
 
-void CQuillcutMainDlg::EnterTrackingMode(project::CProject* mapProject,
-                                         project::IMoveMapResource* resource) {
-    if (m_bTrackingMode || !mapProject)
+void CMovementMaps::EnterTrackingMode(project::CProject* mapProject,
+                                      project::IMoveMapResource* resource) {
+    if (m_Main.m_bTrackingMode || !mapProject)
         return;
-    Shell().FlushDeferredActions();
-    if (m_pTabTracking) {
-        if (m_pTabExport)
-            m_pTabExport->SetVisible(false);
-        m_pTabTracking->SetVisible(true);
-        Shell().DestroyPanes();
-        if (m_pRibbonBar) {
-            m_TabChangeReaction = false;
-            m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(m_pTabTracking));
-            m_TabChangeReaction = true;
+    m_Main.m_Files.Shell().FlushDeferredActions();
+    if (m_Main.m_pTabTracking) {
+        if (m_Main.m_pTabExport)
+            m_Main.m_pTabExport->SetVisible(false);
+        m_Main.m_pTabTracking->SetVisible(true);
+        m_Main.m_Files.Shell().DestroyPanes();
+        if (m_Main.m_pRibbonBar) {
+            m_Main.m_TabChangeReaction = false;
+            m_Main.m_pRibbonBar->SelectTab(m_Main.m_pRibbonBar->IndexOfTab(m_Main.m_pTabTracking));
+            m_Main.m_TabChangeReaction = true;
         }
-        m_bTrackingMode = true;
+        m_Main.m_bTrackingMode = true;
     }
     // The map is bound to the project and to its video's layer.
     int videoLayer = -1;
@@ -259,13 +263,13 @@ void CQuillcutMainDlg::EnterTrackingMode(project::CProject* mapProject,
             resource->AddRef(); // the manager takes the reference over
         manager->SetMoveMapMode(resource, mapProject, videoLayer);
     }
-    if (m_pRecentFileList)
-        m_pRecentFileList->SetEnabled(false);
-    Shell().RefreshAfterProjectChange();
-    m_wndRibbon.Refresh();
+    if (m_Main.m_pRecentFileList)
+        m_Main.m_pRecentFileList->SetEnabled(false);
+    m_Main.m_Files.Shell().RefreshAfterProjectChange();
+    m_Main.m_wndRibbon.Refresh();
 }
 
-void CQuillcutMainDlg::OnTrackingCommand(UINT id) {
+void CMovementMaps::OnTrackingCommand(UINT id) {
     auto* manager = project::GetProjectsManager();
     if (!manager || !manager->IsMoveMapMode())
         return;
@@ -278,8 +282,8 @@ void CQuillcutMainDlg::OnTrackingCommand(UINT id) {
     }
     if (editor::IsAnalysisCommand(command)) {
         LoadSvgIconsSized(nullptr, kTrackingIcons, id, 1);
-        m_RunningTrackingCommand = command;
-        PostMessage(WM_DEFERRED_COMMAND, WPARAM(command), 0);
+        m_Main.m_RunningTrackingCommand = command;
+        m_Main.PostMessage(WM_DEFERRED_COMMAND, WPARAM(command), 0);
         return;
     }
     CObjectsContainer* c = ctx.GetContainer();
@@ -296,11 +300,12 @@ void CQuillcutMainDlg::OnTrackingCommand(UINT id) {
         }
         break;
     case editor::kCmdCancelMapEditing:
-        if (ShowKeyMessage("Messages.CancelMoveMapEditing", kConfirmationYesNo, this) == wk::IDYES)
+        if (ShowKeyMessage("Messages.CancelMoveMapEditing", kConfirmationYesNo, &m_Main) ==
+            wk::IDYES)
             EndMoveMapEditing(2);
         break;
     case editor::kCmdApplyMapEditing:
-        CloseCurrentProject(false, 1);
+        m_Main.m_Files.CloseCurrentProject(false, 1);
         break;
     case editor::kCmdInvalidateArea:
         InvalidateTrackingArea();
@@ -308,10 +313,10 @@ void CQuillcutMainDlg::OnTrackingCommand(UINT id) {
     default:
         break;
     }
-    UpdateCommandBars();
+    m_Main.UpdateCommandBars();
 }
 
-void CQuillcutMainDlg::InvalidateTrackingArea() {
+void CMovementMaps::InvalidateTrackingArea() {
     editor::CEditorContext& ctx = editor::GetEditorContext();
     CObjectsContainer* c = ctx.GetContainer();
     editor::IEditorTimeline* timeline = ctx.GetTimeline();
@@ -346,19 +351,19 @@ void CQuillcutMainDlg::InvalidateTrackingArea() {
     editor::CEditorContext::RedrawCanvas(&ctx);
 }
 
-void CQuillcutMainDlg::RunTrackingAnalysis(int command) {
+void CMovementMaps::RunTrackingAnalysis(int command) {
     editor::CEditorContext& ctx = editor::GetEditorContext();
     ctx.TrackingRunning = true;
-    m_TrackingEscape = false;
+    m_Main.m_TrackingEscape = false;
     ctx.Ports.pumpMessages = [this] {
-        m_TrackingEscape = false;
+        m_Main.m_TrackingEscape = false;
         wk::PumpMessages(0);
-        return m_TrackingEscape;
+        return m_Main.m_TrackingEscape;
     };
-    Shell().EnableControls(0, 0);
+    m_Main.m_Files.Shell().EnableControls(0, 0);
     if (auto* timeline = ctx.GetTimeline())
         timeline->LockUpdate(true);
-    UpdateCommandBars();
+    m_Main.UpdateCommandBars();
     int result = editor::kTrackingFailed;
     try {
         result = ctx.AnalyzeTracking(command);
@@ -369,20 +374,64 @@ void CQuillcutMainDlg::RunTrackingAnalysis(int command) {
     ctx.Ports.pumpMessages = nullptr;
     ctx.TrackingRunning = false;
     LoadSvgIconsSized(nullptr, kTrackingIcons, UINT(command), 0);
-    m_RunningTrackingCommand = 0;
+    m_Main.m_RunningTrackingCommand = 0;
     if (auto* timeline = ctx.GetTimeline())
         timeline->LockUpdate(false);
-    Shell().EnableControls(1, 1);
-    UpdateCommandBars();
+    m_Main.m_Files.Shell().EnableControls(1, 1);
+    m_Main.UpdateCommandBars();
     if (result == editor::kTrackingFailed)
-        ShowKeyMessage("Errors.InvalidArgument", kErrorOk, this);
+        ShowKeyMessage("Errors.InvalidArgument", kErrorOk, &m_Main);
     else if (result == editor::kTrackerMissing)
-        ShowKeyMessage("Errors.COM", kErrorOk, this);
+        ShowKeyMessage("Errors.COM", kErrorOk, &m_Main);
     // A close asked for during the run comes now that the run's objects are let go.
-    if (m_CloseAfterTracking) {
-        m_CloseAfterTracking = false;
-        PostMessage(wk::WM_CLOSE, 0, 0);
+    if (m_Main.m_CloseAfterTracking) {
+        m_Main.m_CloseAfterTracking = false;
+        m_Main.PostMessage(wk::WM_CLOSE, 0, 0);
     }
+}
+
+void CMovementMaps::EndMoveMapEditing(int mode) {
+    if (!m_Main.m_bTrackingMode || !m_Main.m_pTabTracking)
+        return;
+    auto* manager = project::GetProjectsManager();
+    if (!manager)
+        return;
+    MyMem::TRefPtr<project::IMoveMapResource> resource = manager->GetMoveMapResource();
+    project::ProjectRef mapProject = manager->GetProject();
+    std::string mapPath;
+    // The map takes the tracking data of the map project as it stands, whatever the mode.
+    if (mapProject)
+        if (auto* map = BoundMoveMap(resource.Get()))
+            project::BuildMoveMap(*mapProject, map);
+    if (mapProject) {
+        if (auto* scene =
+                dynamic_cast<project::CSceneSettings*>(mapProject->GetCurrentScene(false).Get()))
+            if (CObjectsContainer* container = scene->GetContainer())
+                container->RemoveAll();
+        mapPath = mapProject->GetFilePath();
+    }
+    manager->SetMoveMapMode(nullptr, nullptr, -1);
+    if (m_Main.m_pRecentFileList)
+        m_Main.m_pRecentFileList->SetEnabled(true);
+    m_Main.m_Files.Shell().RefreshAfterProjectChange();
+    m_Main.m_Files.Shell().RefreshResourceViews();
+    m_Main.m_bTrackingMode = false;
+    m_Main.m_Files.Shell().EnableControls(1, 1);
+    if (mode != 0 && m_Main.m_pPreviousTab && m_Main.m_pRibbonBar) {
+        m_Main.m_TabChangeReaction = false;
+        m_Main.m_pRibbonBar->SelectTab(m_Main.m_pRibbonBar->IndexOfTab(m_Main.m_pPreviousTab));
+        m_Main.m_TabChangeReaction = true;
+    }
+    m_Main.m_Files.Shell().CreatePanes();
+    m_Main.m_pTabTracking->SetVisible(false);
+    if (m_Main.m_pTabExport)
+        m_Main.m_pTabExport->SetVisible(true);
+    if (mode != 2 && resource && !mapPath.empty() && ::access(mapPath.c_str(), F_OK) == 0) {
+        resource->LoadFromFile(mapPath);
+        if (project::ProjectRef now = manager->GetProject())
+            now->SetModified(true);
+    }
+    m_Main.m_wndRibbon.Refresh();
 }
 
 } // namespace qc::ui

@@ -17,12 +17,12 @@
 #include "platform/window/core/WindowData.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
-#include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/OpenedObjectRefresh.h"
+#include "ui/mainwindow/OptionsCommand.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/SceneWindowLink.h"
-#include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/objectspane/ObjectsPane.h"
+#include "ui/objectspane/host/ObjectsPaneHost.h"
 #include "ui/options/AppSettingsDlg.h"
 #include "ui/options/HotkeysPage.h"
 #include "ui/options/OptionPages.h"
@@ -31,6 +31,7 @@
 #include "ui/scene/SceneDlg.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/sourceviewer/SourceViewer.h"
+#include "ui/sourceviewer/host/SourceViewerHost.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/uihelpers/ReportHelpers.h"
 
@@ -58,7 +59,7 @@ void EditRecorderProfiles(wk::Wnd* parent) {
 
 } // namespace
 
-INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
+INT_PTR COptionsCommand::ShowOptions(int page) {
     settings::AppParams& p = settings::GetAppParams();
     const settings::AppParams before = p;
 
@@ -71,18 +72,18 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
         params.RibbonStyle = id;
         RefreshTheme();
     };
-    services.updateTrayIcon = [this] { UpdateTrayIcon(); };
+    services.updateTrayIcon = [this] { m_Main.m_Tray.UpdateTrayIcon(); };
     services.videoFolderChanged = [this] {
-        if (m_Converter.m_hWnd)
-            if (CTessalonPanel* panel = m_Converter.GetPanel())
+        if (m_Main.m_Converter.m_hWnd)
+            if (CTessalonPanel* panel = m_Main.m_Converter.GetPanel())
                 panel->UpdateOutputFileName();
     };
-    services.findToolbar = [this](UINT bar) { return FindToolbarOfCommand(bar); };
+    services.findToolbar = [this](UINT bar) { return m_Main.m_View.FindToolbarOfCommand(bar); };
     services.toggleToolbar = [this](UINT bar) {
         if (bar >= ID_VIEW_VIEWOBJECTSTOOL && bar <= ID_VIEW_VIEWZOOM)
-            OnSceneToolbarCommand(bar);
+            m_Main.m_View.OnSceneToolbarCommand(bar);
         else
-            OnBarToggleCommand(bar);
+            m_Main.m_View.OnBarToggleCommand(bar);
     };
     services.applyTimelineOptions = [](bool restyle) {
         auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
@@ -93,7 +94,7 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
         if (timeline::CTimeLineManager* keys = timeline->GetKeyEditorManager())
             keys->GetTrackControl().EditOnClick(settings::GetAppParams().LayerNameEditOnClick != 0);
     };
-    services.panes = &m_EditorPage.GetDockingPaneManager();
+    services.panes = &m_Main.m_EditorPage.GetDockingPaneManager();
     services.clearThumbnailCache = [] {
         ClearThumbnailCache(settings::GetAppParams().AppDataPath);
     };
@@ -111,18 +112,19 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     };
     services.recorderProfiles = &RecorderProfiles;
     services.editRecorderProfiles = &EditRecorderProfiles;
-    if (ICloudService* cloud = m_Services.project.cloud) {
+    if (ICloudService* cloud = m_Main.m_Services.project.cloud) {
         services.cloudSignIn = [cloud](const std::string& login, const std::string& password,
                                        const http::ProxySettings* proxy) {
             return cloud->SignIn(login, password, proxy);
         };
         services.keptCloudPassword = &cloud->keptPassword;
     }
-    if (m_pCommandBars) {
-        services.shortcuts.mainShortcuts = &m_pCommandBars->GetShortcutManager();
+    if (m_Main.m_pCommandBars) {
+        services.shortcuts.mainShortcuts = &m_Main.m_pCommandBars->GetShortcutManager();
         services.shortcuts.ribbonSections = [this] {
             std::vector<ShortcutSection> sections;
-            wk::RibbonBar* ribbon = m_pCommandBars ? m_pCommandBars->GetRibbonBar() : nullptr;
+            wk::RibbonBar* ribbon =
+                m_Main.m_pCommandBars ? m_Main.m_pCommandBars->GetRibbonBar() : nullptr;
             for (int t = 0; ribbon && t < ribbon->GetTabCount(); ++t) {
                 wk::RibbonTab* tab = ribbon->GetTab(t);
                 if (!tab)
@@ -138,7 +140,7 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     }
     auto pages = MakeOptionPages(services);
 
-    CAppSettingsDlg options(this);
+    CAppSettingsDlg options(&m_Main);
     for (auto& pg : pages)
         options.AddPage(pg.get());
     int index = page;
@@ -148,7 +150,7 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
             index = int(i);
     options.SetActivePage(std::clamp(index, 0, std::max(0, int(pages.size()) - 1)), true);
     options.m_bShowFileButtons = true;
-    options.m_SaveSettings = [this] { SaveSettings(); };
+    options.m_SaveSettings = [this] { m_Main.SaveSettings(); };
     const INT_PTR result = options.DoModal();
     if (result != wk::IDOK)
         return result;
@@ -158,7 +160,8 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     // failed start is not tried again).
     if (before.OpenGLDeviceName != p.OpenGLDeviceName && app && app->GetOpenGL().GetGLDevice()) {
         INT_PTR answer = 0;
-        msg::CMessage("Messages.NeedToRestartApplication", 0x100 | msg::kOk, 0).Show(answer, this);
+        msg::CMessage("Messages.NeedToRestartApplication", 0x100 | msg::kOk, 0)
+            .Show(answer, &m_Main);
     } else if (p.UseHWProcessing && app && !app->GetOpenGL().GetGLDevice()) {
         app->InitOpenGL();
     }
@@ -182,8 +185,8 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
             }
         }
         // The embedded converter reads its current source anew as well.
-        if (m_bExportMode && m_Converter.m_hWnd)
-            m_Converter.ReloadExportSource();
+        if (m_Main.m_bExportMode && m_Main.m_Converter.m_hWnd)
+            m_Main.m_Converter.ReloadExportSource();
     }
     // The thumbnails follow a new data folder.
     if (before.AppDataPath != p.AppDataPath)
@@ -202,11 +205,11 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
                         if (CResourceLibrary* store = library->GetResourceStore())
                             store->ClearVideoThumbnailCaches(!p.UseStoryBoard, true);
     // The properties window speaks the new language, or shows a GPS path with the new map.
-    if (m_EditorPage.m_hWnd) {
-        const CBaseObject* shown = m_EditorPage.GetPropertiesObject();
+    if (m_Main.m_EditorPage.m_hWnd) {
+        const CBaseObject* shown = m_Main.m_EditorPage.GetPropertiesObject();
         if (before.LangID != p.LangID ||
             (before.GPXMapProvider != p.GPXMapProvider && shown && shown->GetClassId() == 42))
-            m_EditorPage.UpdatePropertiesWindow(-2);
+            m_Main.m_EditorPage.UpdatePropertiesWindow(-2);
     }
     // The canvas editor takes the paper, grid, margins and snapping.
     CSceneDlg* scene = GetSceneDlg();
@@ -228,8 +231,8 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     auto* timelineManager =
         dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
     if (shortcutsChanged) {
-        if (m_pCommandBars)
-            LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 221, "Main");
+        if (m_Main.m_pCommandBars)
+            LoadKeyboardShortcuts(&m_Main.m_pCommandBars->GetShortcutManager(), 221, "Main");
         if (wk::CommandBars* bars = timelineManager ? timelineManager->GetCommandBars() : nullptr) {
             if (timelineManager->GetTimelineBarsKind() == 1)
                 LoadKeyboardShortcuts(&bars->GetShortcutManager(), 274, "Curve");
@@ -243,8 +246,8 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     COpenedObjectRefresh opened(editor::GetEditorContext().GetContainer());
     // The properties window's help area as the editor page says; the objects list again, for the
     // revealing rule of other selections.
-    if (m_EditorPage.m_hWnd) {
-        CCustomPropertyGrid& grid = m_EditorPage.GetPropertyGrid();
+    if (m_Main.m_EditorPage.m_hWnd) {
+        CCustomPropertyGrid& grid = m_Main.m_EditorPage.GetPropertyGrid();
         if (grid.m_hWnd && grid.IsHelpVisible() != (p.ShowPropertiesHelp != 0))
             grid.ShowHelp(p.ShowPropertiesHelp != 0);
         if (CObjectsPane* objects = GetObjectsPane(); objects && objects->m_hWnd)
@@ -268,9 +271,10 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
             auto& options = bars->GetCommandBarsOptions();
             options.keyboardTips = options.shortcutsInTips = p.ShowToolBarAccelTips != 0;
         };
-        tips(m_pCommandBars);
-        if (m_pCommandBars)
-            m_pCommandBars->GetCommandBarsOptions().animation = p.EnableCommandbarAnimation != 0;
+        tips(m_Main.m_pCommandBars);
+        if (m_Main.m_pCommandBars)
+            m_Main.m_pCommandBars->GetCommandBarsOptions().animation =
+                p.EnableCommandbarAnimation != 0;
         if (scene && scene->IsWindow())
             tips(scene->GetCommandBars());
         if (timelineManager) {
@@ -280,21 +284,21 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
                 tips(keys->GetCommandBars());
         }
     }
-    UpdateCommandBars();
+    m_Main.UpdateCommandBars();
     return result;
 }
 
-bool CQuillcutMainDlg::ShowRecorderOptions() {
+bool COptionsCommand::ShowRecorderOptions() {
     CPirrotPageDlg page(&RecorderProfiles, &EditRecorderProfiles);
-    CAppSettingsDlg options(this);
+    CAppSettingsDlg options(&m_Main);
     options.AddPage(&page);
     options.SetActivePage(0, false);
     options.m_bShowFileButtons = false;
-    options.m_SaveSettings = [this] { SaveSettings(); };
+    options.m_SaveSettings = [this] { m_Main.SaveSettings(); };
     return options.DoModal() == wk::IDOK;
 }
 
-void CQuillcutMainDlg::ReloadLook() {
+void COptionsCommand::ReloadLook() {
     settings::CAppSettings* app = settings::GetAppSettingsPointer();
     if (settings::IAppWindows* windows = app ? app->GetAppWindows() : nullptr) {
         windows->InitSkin();
@@ -304,29 +308,29 @@ void CQuillcutMainDlg::ReloadLook() {
     }
 }
 
-void CQuillcutMainDlg::RefreshTheme() {
+void COptionsCommand::RefreshTheme() {
     ReloadLook();
-    if (m_EditorPage.m_hWnd) {
-        ApplyDockingPaneStyle(&m_EditorPage);
+    if (m_Main.m_EditorPage.m_hWnd) {
+        ApplyDockingPaneStyle(&m_Main.m_EditorPage);
         ApplyTreeCtrlStyle();
         ApplyPropertyGridStyle();
         ApplyTaskPanelStyle();
         ApplyTabControlStyle();
     }
-    ++m_ThemeBroadcasts;
-    SendMessage(WM_THEME_CHANGED, 0, 0);
-    SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);
-    RedrawWindow(nullptr, nullptr,
-                 wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+    ++m_Main.m_ThemeBroadcasts;
+    m_Main.SendMessage(WM_THEME_CHANGED, 0, 0);
+    SendToDescendants(m_Main.m_hWnd, WM_THEME_CHANGED, 0, 0);
+    m_Main.RedrawWindow(nullptr, nullptr,
+                        wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
     RefreshPaneStyles();
-    RepositionCommandBars();
+    m_Main.RepositionCommandBars();
     for (HWND top : wk::WindowRegistry::Get().TopLevel())
         if (wk::IsWindow(top))
             wk::PostMessage(top, wk::WM_SYSCOLORCHANGE, 0, 0);
 }
 
-void CQuillcutMainDlg::RefreshPaneStyles() {
-    RefershStyle(m_pCommandBars, true);
+void COptionsCommand::RefreshPaneStyles() {
+    RefershStyle(m_Main.m_pCommandBars, true);
     if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow())
         RefershStyle(scene->GetCommandBars(), true);
     if (auto* timeline =
@@ -338,7 +342,7 @@ void CQuillcutMainDlg::RefreshPaneStyles() {
     }
 }
 
-void CQuillcutMainDlg::RefershStyle(wk::CommandBars* bars, bool redraw) {
+void COptionsCommand::RefershStyle(wk::CommandBars* bars, bool redraw) {
     static constexpr const char* kFunction = "void CAppSettings::RefershStyle()";
     log::Write(log::Info, __FILE__, __LINE__, kFunction, "Refresh style: start");
     if (bars) {
@@ -355,7 +359,17 @@ void CQuillcutMainDlg::RefershStyle(wk::CommandBars* bars, bool redraw) {
 }
 
 void CMainWindowSceneLink::ShowOptions(int page) {
-    m_Main.ShowOptions(page);
+    m_Main.m_Options.ShowOptions(page);
+}
+
+void COptionsCommand::OnSkin(UINT id) {
+    auto& params = settings::GetAppParams();
+    if (params.AppSkin == int(id))
+        return;
+    params.AppSkin = int(id);
+    // The skin and the theme, then every window hears of it and redraws.
+    RefreshTheme();
+    m_Main.SaveSettings();
 }
 
 } // namespace qc::ui

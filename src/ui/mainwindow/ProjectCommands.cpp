@@ -30,6 +30,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/MoveMapProject.h"
+#include "ui/mainwindow/ProjectCommands.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -82,7 +83,7 @@ void IEditorShell::HandOver(UINT id) {
 
 // ---- dispatch
 
-void CQuillcutMainDlg::OnProjectCommand(UINT id) {
+void CProjectCommands::OnProjectCommand(UINT id) {
     auto* manager = project::GetProjectsManager();
     project::ProjectRef current = manager ? manager->GetProject() : project::ProjectRef();
     switch (id) {
@@ -101,44 +102,44 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
         FileChoice choice;
         choice.filter = project::kOpenProjectFilter;
         choice.flags = wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT;
-        for (const std::string& path : ChooseFiles(choice))
-            OpenProjectFile(path);
-        UpdateCommandBars();
+        for (const std::string& path : m_Main.m_Files.ChooseFiles(choice))
+            m_Main.m_Files.OpenProjectFile(path);
+        m_Main.UpdateCommandBars();
         return;
     }
     case ID_PROJECT_CLOUD_OPENPROJECT: {
-        ICloudService* cloud = m_Services.project.cloud;
+        ICloudService* cloud = m_Main.m_Services.project.cloud;
         std::string path;
         if (cloud)
             cloud->ask = [this](const CloudCredentials& given) {
-                return AskCloudCredentials(given);
+                return m_Main.m_Files.AskCloudCredentials(given);
             };
         if (cloud && cloud->ChooseCloudPath(false, {}, path))
-            OpenProjectFile(path);
-        UpdateCommandBars();
+            m_Main.m_Files.OpenProjectFile(path);
+        m_Main.UpdateCommandBars();
         return;
     }
     case ID_LOGOUT:
         // The login name stays; the password goes from memory and from the credential store.
-        if (ICloudService* cloud = m_Services.project.cloud) {
+        if (ICloudService* cloud = m_Main.m_Services.project.cloud) {
             cloud->keptPassword.clear();
             cloud->DeleteCloudCredentials();
         }
         return;
     case ID_CLOSE_PROJECT:
-        CloseCurrentProject(false, 1);
+        m_Main.m_Files.CloseCurrentProject(false, 1);
         return;
     case ID_PROJECT_CLOSEALLPROJECTS:
-        CloseAllProjects();
+        m_Main.m_Files.CloseAllProjects();
         return;
     case ID_PROJECT_PROJECTPROPERTIES:
         // The current project's page in the properties window.
         if (current)
-            Shell().UpdatePropertiesWindow(0);
+            m_Main.m_Files.Shell().UpdatePropertiesWindow(0);
         return;
     case ID_PROJECT_TRANSFERPROJECT:
         if (current)
-            SaveProjectAs(this, current.Get(), true, nullptr);
+            m_Main.m_Files.SaveProjectAs(&m_Main, current.Get(), true, nullptr);
         return;
     case ID_PROJECT_SAVEPROJECT:
     case ID_PROJECT_SAVEASPROJECT:
@@ -159,13 +160,13 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
     case ID_PREVIEW_SCENE:
     case ID_PROJECT_PREVIEWPROJECT:
     case ID_STANDARD_VOICE_OVER:
-        RunPreview(id);
+        m_Main.m_Export.RunPreview(id);
         return;
     case ID_SCENE_EXPORT_SCENE:
-        ExportProject(false);
+        m_Main.m_Export.ExportProject(false);
         return;
     case ID_WIZARD:
-        Shell().ShowFileWizard();
+        m_Main.m_Files.Shell().ShowFileWizard();
         return;
     case ID_PREVIEW_OBJECTS:
         editor::GetEditorContext().BuildSelectionProject(0);
@@ -188,22 +189,22 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
         OpenUserStyles();
         return;
     default:
-        Shell().HandOver(id);
+        m_Main.m_Files.Shell().HandOver(id);
         return;
     }
 }
 
 // ---- new project
 
-void CQuillcutMainDlg::PrepareCaptureTools() {
+void CProjectCommands::PrepareCaptureTools() {
     CaptureToolServices& tools = CaptureTools();
-    tools.programFolder = m_Services.appFolder;
+    tools.programFolder = m_Main.m_Services.appFolder;
     tools.spawn = [this](const std::vector<std::string>& argv) {
-        return m_Services.spawn ? m_Services.spawn(argv) : SpawnProgram(argv);
+        return m_Main.m_Services.spawn ? m_Main.m_Services.spawn(argv) : SpawnProgram(argv);
     };
     tools.waitProgram = [this](int pid, int ms) {
-        if (m_Services.waitProgram)
-            return m_Services.waitProgram(pid, ms);
+        if (m_Main.m_Services.waitProgram)
+            return m_Main.m_Services.waitProgram(pid, ms);
         for (int i = 0; i < ms / 5; ++i) {
             if (::waitpid(pid_t(pid), nullptr, WNOHANG) != 0)
                 return true;
@@ -213,27 +214,31 @@ void CQuillcutMainDlg::PrepareCaptureTools() {
     };
     tools.hideMainWindow = [this](bool hide) {
         if (hide) {
-            ShowWindow(wk::SW_MINIMIZE);
-            ShowWindow(wk::SW_HIDE);
+            m_Main.ShowWindow(wk::SW_MINIMIZE);
+            m_Main.ShowWindow(wk::SW_HIDE);
         }
-        PauseCaching(hide);
+        m_Main.PauseCaching(hide);
         if (!hide)
-            ShowWindow(wk::SW_SHOWNORMAL);
+            m_Main.ShowWindow(wk::SW_SHOWNORMAL);
     };
 }
 
-void CQuillcutMainDlg::ShowProjectSettings(int mode) {
+bool CProjectCommands::OpenProjectFile(const std::string& path) {
+    return m_Main.m_Files.OpenProjectFile(path);
+}
+
+void CProjectCommands::ShowProjectSettings(int mode) {
     PrepareCaptureTools();
     CWizardProjectSettingsDlg::ShowProjectSettings(0, mode);
 }
 
-std::vector<std::string> CQuillcutMainDlg::GetRecentFiles() {
-    if (!m_Services.project.recentFiles)
+std::vector<std::string> CProjectCommands::GetRecentFiles() {
+    if (!m_Main.m_Services.project.recentFiles)
         return {};
-    return m_Services.project.recentFiles();
+    return m_Main.m_Services.project.recentFiles();
 }
 
-void CQuillcutMainDlg::NewProject(int mode) {
+void CProjectCommands::NewProject(int mode) {
     auto* manager = project::GetProjectsManager();
     if (!manager)
         return;
@@ -241,29 +246,30 @@ void CQuillcutMainDlg::NewProject(int mode) {
     if (!project)
         return;
     PrepareCaptureTools();
-    CWizardProjectSettingsDlg wizard(project.Get(), mode, this);
+    CWizardProjectSettingsDlg wizard(project.Get(), mode, &m_Main);
     wizard.chooseFiles = [this] {
         FileChoice choice;
         choice.open = true;
         choice.filter = AddVideoDialogFilter();
         choice.flags = wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT;
-        return m_Services.project.chooseFile ? m_Services.project.chooseFile(choice, this)
-                                             : ChooseWithFileDialog(choice, this);
+        return m_Main.m_Services.project.chooseFile
+                   ? m_Main.m_Services.project.chooseFile(choice, &m_Main)
+                   : ChooseWithFileDialog(choice, &m_Main);
     };
-    wizard.runTemplateDialog = [this] { return RunBackgroundTemplateDialog(this); };
-    if (m_Services.project.importMedia)
+    wizard.runTemplateDialog = [this] { return RunBackgroundTemplateDialog(&m_Main); };
+    if (m_Main.m_Services.project.importMedia)
         wizard.acceptFile = [](const std::string&) { return true; };
     if (wizard.DoModal() != wk::IDOK)
         return;
     if (project->GetScenes().empty())
         project->AddNewScene();
     project->SetModified(true);
-    AddProjectToEditor(*project, 2);
-    UpdateCommandBars();
+    m_Main.m_Files.AddProjectToEditor(*project, 2);
+    m_Main.UpdateCommandBars();
     if (wizard.m_nMode == 2)
         PlaceMediaFiles(*project, wizard.m_MediaFiles);
     else if (wizard.m_nMode == 3)
-        Shell().ShowFileWizard();
+        m_Main.m_Files.Shell().ShowFileWizard();
 }
 
 namespace {
@@ -302,7 +308,7 @@ ImportedMedia ImportMediaFile(project::CProject& project, const std::string& fil
     return out;
 }
 
-void CQuillcutMainDlg::PlaceMediaFiles(project::CProject& project,
+void CProjectCommands::PlaceMediaFiles(project::CProject& project,
                                        const std::vector<std::string>& files) {
     auto* scene = AsSceneSettings(project.GetCurrentScene(false).Get());
     CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;
@@ -311,8 +317,8 @@ void CQuillcutMainDlg::PlaceMediaFiles(project::CProject& project,
     int start = 0, layer = -1;
     bool added = false;
     for (const std::string& file : files) {
-        ImportedMedia media = m_Services.project.importMedia
-                                  ? m_Services.project.importMedia(project, file)
+        ImportedMedia media = m_Main.m_Services.project.importMedia
+                                  ? m_Main.m_Services.project.importMedia(project, file)
                                   : ImportMediaFile(project, file);
         ::CBaseObject* object = media.object;
         if (!object)
@@ -327,7 +333,7 @@ void CQuillcutMainDlg::PlaceMediaFiles(project::CProject& project,
             ImportResourceMarkers(&project, nullptr, object, media.resource);
         object->SetRect(0, 0, project.GetWidth(), project.GetHeight());
         object->Select(true);
-        if (!Shell().AddObject(object, layer)) {
+        if (!m_Main.m_Files.Shell().AddObject(object, layer)) {
             object->Release();
             continue;
         }
@@ -339,20 +345,20 @@ void CQuillcutMainDlg::PlaceMediaFiles(project::CProject& project,
         object->Release();
     }
     if (added) {
-        Shell().UpdateRibbonGroups();
-        Shell().ApplyRibbonStyle(-1);
+        m_Main.m_Files.Shell().UpdateRibbonGroups();
+        m_Main.m_Files.Shell().ApplyRibbonStyle(-1);
     }
 }
 
 // ---- scenes
 
-void CQuillcutMainDlg::SceneCommand(UINT id) {
+void CProjectCommands::SceneCommand(UINT id) {
     auto* manager = project::GetProjectsManager();
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
     if (!project)
         return;
-    IProjectsTree& tree = ProjectsTree();
-    const TreeItem projectItem = GetProjectItem(project.Get());
+    IProjectsTree& tree = m_Main.m_Files.ProjectsTree();
+    const TreeItem projectItem = m_Main.m_Files.GetProjectItem(project.Get());
     switch (id) {
     case ID_SCENE_CREATESCENE: {
         const bool hadScene = !project->GetScenes().empty();
@@ -361,9 +367,9 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
             return;
         scene->SetTreeItem(tree.InsertItem(projectItem, SceneName(scene.Get()), 2, 3));
         if (!hadScene)
-            Shell().RefreshAfterProjectChange();
-        RefreshSceneItems(project.Get());
-        UpdateCommandBars();
+            m_Main.m_Files.Shell().RefreshAfterProjectChange();
+        m_Main.m_Files.RefreshSceneItems(project.Get());
+        m_Main.UpdateCommandBars();
         return;
     }
     case ID_SCENE_LOADSCENE:
@@ -380,7 +386,7 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
         choice.fileName = full->GetTitle();
         choice.flags = wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST;
         choice.filter = "Video scene file (*.vscn)|*.vscn||";
-        const std::vector<std::string> paths = ChooseFiles(choice);
+        const std::vector<std::string> paths = m_Main.m_Files.ChooseFiles(choice);
         if (paths.empty())
             return;
         project::ProjectSaveContext save;
@@ -392,8 +398,8 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
             AskProjectMessage(24104,
                               "Scene '%s' is not saved. Check free disk space or try to save again "
                               "to another place.\nError during writing scene!",
-                              kError | msg::kOk, full->GetTitle(), this);
-        UpdateCommandBars();
+                              kError | msg::kOk, full->GetTitle(), &m_Main);
+        m_Main.UpdateCommandBars();
         return;
     }
     case ID_SCENE_MOVESCENEUP:
@@ -418,7 +424,7 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
             scene->SetTreeItem(b);
             neighbour->SetTreeItem(a);
         }
-        RefreshSceneItems(project.Get());
+        m_Main.m_Files.RefreshSceneItems(project.Get());
         tree.SelectItem(scene->GetTreeItem());
         return;
     }
@@ -428,7 +434,7 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
             return;
         if (AskProjectMessage(24019, "Are you sure you want to delete '%s' scene?",
                               kConfirmation | msg::kYes | msg::kNo, SceneName(scene),
-                              this) != wk::IDYES)
+                              &m_Main) != wk::IDYES)
             return;
         project::SceneRef keep(scene);
         const TreeItem item = scene->GetTreeItem();
@@ -436,30 +442,30 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
         project::IProjectScene* now = manager->GetCurrentScene();
         tree.SelectItem(now ? now->GetTreeItem() : projectItem);
         tree.DeleteItem(item);
-        Shell().RefreshAfterProjectChange();
-        Shell().UpdatePropertiesWindow(-2);
-        RefreshSceneItems(project.Get());
-        UpdateCommandBars();
+        m_Main.m_Files.Shell().RefreshAfterProjectChange();
+        m_Main.m_Files.Shell().UpdatePropertiesWindow(-2);
+        m_Main.m_Files.RefreshSceneItems(project.Get());
+        m_Main.UpdateCommandBars();
         return;
     }
     case ID_SCENE_REMOVEALLSCENES:
         if (AskProjectMessage(24026, "Are you sure you want to delete all scenes?",
-                              kConfirmation | msg::kYes | msg::kNo, "", this) != wk::IDYES)
+                              kConfirmation | msg::kYes | msg::kNo, "", &m_Main) != wk::IDYES)
             return;
         project->RemoveAllScenes();
         tree.SelectItem(projectItem);
         for (TreeItem child : tree.GetChildren(projectItem))
             tree.DeleteItem(child);
-        Shell().RefreshAfterProjectChange();
-        Shell().UpdatePropertiesWindow(-2);
-        UpdateCommandBars();
+        m_Main.m_Files.Shell().RefreshAfterProjectChange();
+        m_Main.m_Files.Shell().UpdatePropertiesWindow(-2);
+        m_Main.UpdateCommandBars();
         return;
     default:
         return;
     }
 }
 
-void CQuillcutMainDlg::LoadScenes() {
+void CProjectCommands::LoadScenes() {
     auto* manager = project::GetProjectsManager();
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
     if (!project)
@@ -467,16 +473,16 @@ void CQuillcutMainDlg::LoadScenes() {
     FileChoice choice;
     choice.filter = "Video scene files (*.vscn)|*.vscn|Any files (*.*)|*.*||";
     choice.flags = wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT;
-    const std::vector<std::string> paths = ChooseFiles(choice);
+    const std::vector<std::string> paths = m_Main.m_Files.ChooseFiles(choice);
     if (paths.empty())
         return;
     bool fontsAdded = false;
-    EnableWindow(FALSE);
+    m_Main.EnableWindow(FALSE);
     std::unique_ptr<IProgressPort> progress =
-        MakeProgress(LoadText(24100, "Scenes opening in progress."), false);
+        m_Main.m_Files.MakeProgress(LoadText(24100, "Scenes opening in progress."), false);
     std::vector<project::SceneRef> added;
     const SIZE projectSize{project->GetWidth(), project->GetHeight()};
-    const TreeItem projectItem = GetProjectItem(project.Get());
+    const TreeItem projectItem = m_Main.m_Files.GetProjectItem(project.Get());
     for (const std::string& path : paths) {
         project::SceneRef ref = project->AddNewScene();
         auto* scene = dynamic_cast<project::CScene*>(ref.Get());
@@ -498,7 +504,7 @@ void CQuillcutMainDlg::LoadScenes() {
                 headline = text.substr(nl + 1);
                 text.resize(nl);
             }
-            ShowTaskMessage(headline, text + "\n" + path, kError | msg::kOk, this, 0, nullptr, 0,
+            ShowTaskMessage(headline, text + "\n" + path, kError | msg::kOk, &m_Main, 0, nullptr, 0,
                             nullptr);
             break;
         }
@@ -532,18 +538,19 @@ void CQuillcutMainDlg::LoadScenes() {
                 scene->SetTitle(generated);
                 break;
             }
-        scene->SetTreeItem(ProjectsTree().InsertItem(projectItem, SceneName(scene), 2, 3));
+        scene->SetTreeItem(
+            m_Main.m_Files.ProjectsTree().InsertItem(projectItem, SceneName(scene), 2, 3));
         added.push_back(ref);
     }
     if (progress)
         progress->Destroy();
     progress.reset();
-    EnableWindow(TRUE);
-    BringToFront();
-    UpdateCommandBars();
+    m_Main.EnableWindow(TRUE);
+    m_Main.m_Files.BringToFront();
+    m_Main.UpdateCommandBars();
     if (!added.empty()) {
-        RefreshSceneItems(project.Get());
-        Shell().RefreshResourceViews();
+        m_Main.m_Files.RefreshSceneItems(project.Get());
+        m_Main.m_Files.Shell().RefreshResourceViews();
         const int projectKey = RateKey(project->GetFrameRate());
         for (const project::SceneRef& ref : added) {
             auto* scene = dynamic_cast<project::CScene*>(ref.Get());
@@ -555,12 +562,12 @@ void CQuillcutMainDlg::LoadScenes() {
         }
     }
     if (fontsAdded)
-        Shell().FillFontFamilyBox();
+        m_Main.m_Files.Shell().FillFontFamilyBox();
 }
 
 // ---- save commands
 
-void CQuillcutMainDlg::SaveCommand(UINT id) {
+void CProjectCommands::SaveCommand(UINT id) {
     auto* manager = project::GetProjectsManager();
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
     if (id == ID_SCENE_SAVEASSCENE) {
@@ -574,7 +581,7 @@ void CQuillcutMainDlg::SaveCommand(UINT id) {
         choice.fileName = SceneName(scene);
         choice.flags = wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST;
         choice.filter = "Video scene file (*.vscn)|*.vscn||";
-        const std::vector<std::string> paths = ChooseFiles(choice);
+        const std::vector<std::string> paths = m_Main.m_Files.ChooseFiles(choice);
         if (!paths.empty()) {
             project::ProjectSaveContext save;
             save.onlyUsedResources = settings::GetAppParams().SaveSceneWithOnlyUsedRes != 0;
@@ -583,9 +590,9 @@ void CQuillcutMainDlg::SaveCommand(UINT id) {
                 AskProjectMessage(24104,
                                   "Scene '%s' is not saved. Check free disk space or try to save "
                                   "again to another place.\nError during writing scene!",
-                                  kError | msg::kOk, SceneName(scene), this);
+                                  kError | msg::kOk, SceneName(scene), &m_Main);
         }
-        UpdateCommandBars();
+        m_Main.UpdateCommandBars();
         return;
     }
     if (!project)
@@ -593,27 +600,29 @@ void CQuillcutMainDlg::SaveCommand(UINT id) {
     switch (id) {
     case ID_PROJECT_SAVEPROJECT:
         if (project->HasFilePath()) {
-            SaveProjectTo(this, project.Get(), project->GetFilePath(), false, nullptr);
+            m_Main.m_Files.SaveProjectTo(&m_Main, project.Get(), project->GetFilePath(), false,
+                                         nullptr);
             return;
         }
         [[fallthrough]];
     case ID_PROJECT_SAVEASPROJECT:
-        if (SaveProjectAs(this, project.Get(), false, nullptr).second) {
-            OnCurrentProjectChanged(project.Get());
-            AddRecentFile(project->GetFilePath());
+        if (m_Main.m_Files.SaveProjectAs(&m_Main, project.Get(), false, nullptr).second) {
+            m_Main.OnCurrentProjectChanged(project.Get());
+            m_Main.m_Files.AddRecentFile(project->GetFilePath());
         }
         return;
     case ID_PROJECT_CLOUD_SAVEPROJECT:
     case ID_PROJECT_CLOUD_SAVEASPROJECT: {
-        std::shared_ptr<project::ICloudClient> client = ConnectCloudClient();
+        std::shared_ptr<project::ICloudClient> client = m_Main.m_Files.ConnectCloudClient();
         if (!client)
             return;
         if (id == ID_PROJECT_CLOUD_SAVEPROJECT && project->IsCloudProject()) {
-            SaveProjectTo(this, project.Get(), project->GetCloudPath(), false, client);
+            m_Main.m_Files.SaveProjectTo(&m_Main, project.Get(), project->GetCloudPath(), false,
+                                         client);
             return;
         }
-        if (SaveProjectAs(this, project.Get(), false, client).second)
-            AddRecentFile(project->GetCloudPath());
+        if (m_Main.m_Files.SaveProjectAs(&m_Main, project.Get(), false, client).second)
+            m_Main.m_Files.AddRecentFile(project->GetCloudPath());
         return;
     }
     default:
@@ -621,234 +630,19 @@ void CQuillcutMainDlg::SaveCommand(UINT id) {
     }
 }
 
-// ---- previews
+// ---- user styles
 
-void CQuillcutMainDlg::RunPreview(UINT id) {
-    auto* manager = project::GetProjectsManager();
-    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
-    if (!project)
-        return;
-    const int mode = id == ID_PROJECT_PREVIEWPROJECT ? 4 : id == ID_PREVIEW_SCENE ? 3 : 5;
-    Shell().FlushDeferredActions();
-    PauseCaching(true);
-    Shell().PauseSourcePlayer(true);
-    const int result = m_Services.project.buildProject
-                           ? m_Services.project.buildProject(*project, mode)
-                           : project->BuildProject(mode, nullptr, 0);
-    const bool failed = id == ID_STANDARD_VOICE_OVER ? (result != 0 && result != 1) : result > 1;
-    if (failed) {
-        if (id == ID_PROJECT_PREVIEWPROJECT)
-            AskProjectMessage(24117, "Project preview error.", kError | msg::kOk, "", this);
-        else
-            AskProjectMessage(24083, "An error occurred while previewing the scene.",
-                              kError | msg::kOk, "", this);
-    } else if (id == ID_STANDARD_VOICE_OVER && result == 0 &&
-               !project->GetRecordedTakes().empty()) {
-        if (AskProjectMessage(24088,
-                              "You've recorded several files. Do you want to add them to the "
-                              "scene?",
-                              kWarning | msg::kYes | msg::kNo, "", this) == wk::IDYES)
-            Shell().AddRecordedFiles();
-    }
-    Shell().PauseSourcePlayer(false);
-    PauseCaching(false);
-}
-
-// ---- export view
-
-namespace {
-
-// The built project, or its current scene, in the export window.
-int AttachExport(CMainDlg& window, project::CProject& project, bool wholeProject) {
-    if (!window.m_hWnd)
-        return project::CProject::kBuildNoConverter;
-    project::CScene* scene =
-        wholeProject ? nullptr
-                     : dynamic_cast<project::CScene*>(project.GetCurrentScene(false).Get());
-    window.OpenExport(project, scene);
-    return project::CProject::kBuildDone;
-}
-
-} // namespace
-
-void CQuillcutMainDlg::ExportProject(bool wholeProject) {
-    if (m_bExportMode)
-        return;
-    auto* manager = project::GetProjectsManager();
-    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
-    if (!project)
-        return;
-    Shell().FlushDeferredActions();
-    m_bExportMode = true;
-    m_ExportedScene = !wholeProject;
-    PauseCaching(true);
-    ++m_WaveformPauses;
-    if (m_Services.project.pauseWaveforms)
-        m_Services.project.pauseWaveforms(true);
-    Shell().EnableControls(0, 1);
-    if (m_Converter.m_hWnd)
-        m_Converter.ShowWindow(wk::SW_SHOW);
-    if (m_pTabConversion)
-        m_pTabConversion->SetVisible(true);
-    if (m_EditorPage.m_hWnd)
-        m_EditorPage.ShowWindow(wk::SW_HIDE);
-    if (m_pTabExport) {
-        if (!wholeProject && !m_strExportSceneCaption.empty()) {
-            m_pTabExport->SetTooltip(m_strExportSceneTooltip);
-            m_pTabExport->SetCaption(m_strExportSceneCaption);
-        }
-        m_TabChangeReaction = false;
-        if (m_pRibbonBar)
-            m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(m_pTabExport));
-        m_TabChangeReaction = true;
-        if (m_Converter.m_hWnd)
-            m_Converter.SetFocus();
-    }
-    m_wndRibbon.Refresh();
-    // The project is built for export, then the built project (or its current scene) is
-    // attached to the export window. A build the services stand in for attaches nothing.
-    using project::CProject;
-    const int mode = wholeProject ? CProject::kBuildExport : CProject::kBuildExportScene;
-    int result = CProject::kBuildDone;
-    m_bExportPreparing = true;
-    if (m_Services.project.buildProject) {
-        result = m_Services.project.buildProject(*project, mode);
-    } else {
-        project::PlaybackViewContext view;
-        result = project->BuildProject(mode, &view, std::intptr_t(m_hWnd));
-        if (result == CProject::kBuildDone)
-            result = AttachExport(m_Converter, *project, wholeProject);
-    }
-    m_bExportPreparing = false;
-    if (result == CProject::kBuildDone)
-        return;
-    if (result == CProject::kBuildCancelled) {
-        LeaveExportMode(false);
-        return;
-    }
-    std::string text = LoadText(24082, "An error occurred while exporting the project.");
-    if (result == CProject::kBuildNoScene || result == CProject::kBuildNoPlayer) {
-        text += "\n";
-        text += base::CLanguageManager::Instance().GetStringByKey(
-            result == CProject::kBuildNoScene ? "Errors.NoEnabledScenes" : "Errors.COM");
-    }
-    QC_LOG_ERROR("Export failed (%d): %s", result, text.c_str());
-    std::string headline, content = text;
-    if (const std::size_t nl = text.find('\n'); nl != std::string::npos) {
-        headline = text.substr(0, nl);
-        content = text.substr(nl + 1);
-    }
-    ShowTaskMessage(headline, content, kError | msg::kOk, nullptr, 0, nullptr, 0, nullptr);
-    LeaveExportMode(false);
-    if (m_pRibbonBar && m_pPreviousTab) {
-        m_TabChangeReaction = false;
-        m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(m_pPreviousTab));
-        m_TabChangeReaction = true;
-        m_wndRibbon.Refresh();
-    }
-}
-
-void CQuillcutMainDlg::LeaveExportMode(bool closing) {
-    if (m_pTabExport && !m_strExportTabCaption.empty()) {
-        m_pTabExport->SetTooltip(m_strExportTabTooltip);
-        m_pTabExport->SetCaption(m_strExportTabCaption);
-    }
-    m_Converter.ReleaseExport();
-    Shell().CloseConverterFiles();
-    auto* manager = project::GetProjectsManager();
-    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
-    if (project && m_bExportMode)
-        project->ReloadChangedResources(m_ExportedScene ? 7 : 0, nullptr);
-    if (m_bExportMode) {
-        m_bExportMode = false;
-        --m_WaveformPauses;
-        if (m_Services.project.pauseWaveforms)
-            m_Services.project.pauseWaveforms(false);
-        PauseCaching(false);
-    }
-    if (closing)
-        return;
-    Shell().EnableControls(1, 1);
-    if (m_wndStatusBar.m_hWnd) {
-        const std::string texts[7] = {"",
-                                      m_strPositionLabel,
-                                      "00:00:00.000",
-                                      m_strSelStartLabel,
-                                      "00:00:00.000",
-                                      m_strSelEndLabel,
-                                      "00:00:00.000"};
-        for (int i = 0; i < 7; ++i)
-            m_wndStatusBar.SetPaneText(i, texts[i]);
-    }
-    if (project)
-        Shell().UpdatePlaybackPosition();
-    else
-        Shell().SetTimelineTimeText("00:00:00.000");
-    if (m_EditorPage.m_hWnd)
-        m_EditorPage.ShowWindow(wk::SW_SHOW);
-    if (m_Converter.m_hWnd)
-        m_Converter.ShowWindow(wk::SW_HIDE);
-    if (m_pTabConversion)
-        m_pTabConversion->SetVisible(false);
-    m_wndRibbon.Refresh();
-}
-
-// ---- movement maps, user styles
-
-void CQuillcutMainDlg::EndMoveMapEditing(int mode) {
-    if (!m_bTrackingMode || !m_pTabTracking)
-        return;
-    auto* manager = project::GetProjectsManager();
-    if (!manager)
-        return;
-    MyMem::TRefPtr<project::IMoveMapResource> resource = manager->GetMoveMapResource();
-    project::ProjectRef mapProject = manager->GetProject();
-    std::string mapPath;
-    // The map takes the tracking data of the map project as it stands, whatever the mode.
-    if (mapProject)
-        if (auto* map = BoundMoveMap(resource.Get()))
-            project::BuildMoveMap(*mapProject, map);
-    if (mapProject) {
-        if (auto* scene = AsSceneSettings(mapProject->GetCurrentScene(false).Get()))
-            if (CObjectsContainer* container = scene->GetContainer())
-                container->RemoveAll();
-        mapPath = mapProject->GetFilePath();
-    }
-    manager->SetMoveMapMode(nullptr, nullptr, -1);
-    if (m_pRecentFileList)
-        m_pRecentFileList->SetEnabled(true);
-    Shell().RefreshAfterProjectChange();
-    Shell().RefreshResourceViews();
-    m_bTrackingMode = false;
-    Shell().EnableControls(1, 1);
-    if (mode != 0 && m_pPreviousTab && m_pRibbonBar) {
-        m_TabChangeReaction = false;
-        m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(m_pPreviousTab));
-        m_TabChangeReaction = true;
-    }
-    Shell().CreatePanes();
-    m_pTabTracking->SetVisible(false);
-    if (m_pTabExport)
-        m_pTabExport->SetVisible(true);
-    if (mode != 2 && resource && !mapPath.empty() && ::access(mapPath.c_str(), F_OK) == 0) {
-        resource->LoadFromFile(mapPath);
-        if (project::ProjectRef now = manager->GetProject())
-            now->SetModified(true);
-    }
-    m_wndRibbon.Refresh();
-}
-
-void CQuillcutMainDlg::OpenUserStyles() {
-    const std::string path = m_Services.project.userDataFolder + "userstyles.vproj";
-    if (!m_Services.project.userDataFolder.empty() && ::access(path.c_str(), F_OK) != 0 &&
-        !m_Services.project.programFolder.empty()) {
+void CProjectCommands::OpenUserStyles() {
+    const std::string path = m_Main.m_Services.project.userDataFolder + "userstyles.vproj";
+    if (!m_Main.m_Services.project.userDataFolder.empty() && ::access(path.c_str(), F_OK) != 0 &&
+        !m_Main.m_Services.project.programFolder.empty()) {
         std::error_code ec;
-        fs::copy_file(m_Services.project.programFolder + "Templates/userstyles.vproj", path,
+        fs::copy_file(m_Main.m_Services.project.programFolder + "Templates/userstyles.vproj", path,
                       fs::copy_options::skip_existing, ec);
     }
-    if (!m_Services.project.userDataFolder.empty() && ::access(path.c_str(), F_OK) == 0) {
-        OpenProjectFile(path);
-        UpdateCommandBars();
+    if (!m_Main.m_Services.project.userDataFolder.empty() && ::access(path.c_str(), F_OK) == 0) {
+        m_Main.m_Files.OpenProjectFile(path);
+        m_Main.UpdateCommandBars();
         return;
     }
     AskProjectMessage(24101, "User quick styles file not found.", kError | msg::kOk, "", nullptr);

@@ -17,6 +17,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/params/AppParams.h"
+#include "ui/mainwindow/ProjectFiles.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -50,22 +51,23 @@ bool SameFolderFile(const std::string& path, const std::string& folder, const ch
 
 } // namespace
 
-IEditorShell& CQuillcutMainDlg::Shell() {
+IEditorShell& CProjectFiles::Shell() {
     static IEditorShell none;
-    if (m_Services.project.editor)
-        return *m_Services.project.editor;
-    return m_pPageShell ? *m_pPageShell : none;
+    if (m_Main.m_Services.project.editor)
+        return *m_Main.m_Services.project.editor;
+    return m_Main.m_pPageShell ? *m_Main.m_pPageShell : none;
 }
 
-IProjectsTree& CQuillcutMainDlg::ProjectsTree() {
-    if (m_Services.project.tree)
-        return *m_Services.project.tree;
-    return m_pExplorerTree ? *m_pExplorerTree : m_ProjectsTree;
+IProjectsTree& CProjectFiles::ProjectsTree() {
+    if (m_Main.m_Services.project.tree)
+        return *m_Main.m_Services.project.tree;
+    return m_Main.m_pExplorerTree ? *m_Main.m_pExplorerTree : m_Main.m_ProjectsTree;
 }
 
-std::unique_ptr<IProgressPort> CQuillcutMainDlg::MakeProgress(const std::string& text, bool live) {
-    std::unique_ptr<IProgressPort> progress =
-        m_Services.project.progress ? m_Services.project.progress(this) : MakeTaskProgress(this);
+std::unique_ptr<IProgressPort> CProjectFiles::MakeProgress(const std::string& text, bool live) {
+    std::unique_ptr<IProgressPort> progress = m_Main.m_Services.project.progress
+                                                  ? m_Main.m_Services.project.progress(&m_Main)
+                                                  : MakeTaskProgress(&m_Main);
     if (progress) {
         if (live)
             progress->SetLiveText(true);
@@ -74,30 +76,26 @@ std::unique_ptr<IProgressPort> CQuillcutMainDlg::MakeProgress(const std::string&
     return progress;
 }
 
-std::unique_ptr<project::IProjectProgress>
-CQuillcutMainDlg::MakeProgressWindow(const std::string& text) {
-    return MakeProgress(text, false);
+std::vector<std::string> CProjectFiles::ChooseFiles(const FileChoice& choice) {
+    return m_Main.m_Services.project.chooseFile
+               ? m_Main.m_Services.project.chooseFile(choice, &m_Main)
+               : ChooseWithFileDialog(choice, &m_Main);
 }
 
-std::vector<std::string> CQuillcutMainDlg::ChooseFiles(const FileChoice& choice) {
-    return m_Services.project.chooseFile ? m_Services.project.chooseFile(choice, this)
-                                         : ChooseWithFileDialog(choice, this);
+std::time_t CProjectFiles::Now() const {
+    return std::time(nullptr) + std::time_t(m_Main.m_TimeOffsetSeconds);
 }
 
-std::time_t CQuillcutMainDlg::Now() const {
-    return std::time(nullptr) + std::time_t(m_TimeOffsetSeconds);
+void CProjectFiles::BringToFront() {
+    m_Main.SetWindowPos(nullptr, 0, 0, 0, 0,
+                        wk::SWP_NOMOVE | wk::SWP_NOSIZE | wk::SWP_NOZORDER | wk::SWP_SHOWWINDOW);
 }
 
-void CQuillcutMainDlg::BringToFront() {
-    SetWindowPos(nullptr, 0, 0, 0, 0,
-                 wk::SWP_NOMOVE | wk::SWP_NOSIZE | wk::SWP_NOZORDER | wk::SWP_SHOWWINDOW);
-}
-
-void CQuillcutMainDlg::AddRecentFile(const std::string& path) {
-    if (path.empty() || !m_Services.project.addRecentFile)
+void CProjectFiles::AddRecentFile(const std::string& path) {
+    if (path.empty() || !m_Main.m_Services.project.addRecentFile)
         return;
     try {
-        m_Services.project.addRecentFile(path);
+        m_Main.m_Services.project.addRecentFile(path);
     } catch (...) {
         QC_LOG_WARNING("Recent file not added");
     }
@@ -105,7 +103,7 @@ void CQuillcutMainDlg::AddRecentFile(const std::string& path) {
 
 // ---- opening
 
-bool CQuillcutMainDlg::OpenProjectFile(const std::string& path) {
+bool CProjectFiles::OpenProjectFile(const std::string& path) {
     auto& context = editor::GetEditorContext();
     if ((context.SceneWindow && context.SceneWindow->IsPlaying()) || context.TrackingRunning.load())
         return true;
@@ -122,19 +120,19 @@ bool CQuillcutMainDlg::OpenProjectFile(const std::string& path) {
         bool& added;
         ~FontRefill() {
             if (added)
-                self->Shell().FillFontFamilyBox();
+                self->m_Files.Shell().FillFontFamilyBox();
         }
-    } refill{this, fontsAdded};
+    } refill{&m_Main, fontsAdded};
 
     project::ProjectRef project = manager->CreateProject(false);
     if (!project)
         return false;
     const bool userStyles =
-        SameFolderFile(path, m_Services.project.userDataFolder, "userstyles.vproj");
+        SameFolderFile(path, m_Main.m_Services.project.userDataFolder, "userstyles.vproj");
     std::string openPath = path;
     bool opened = false, cancelled = false;
     for (;;) {
-        EnableWindow(FALSE);
+        m_Main.EnableWindow(FALSE);
         std::unique_ptr<IProgressPort> progress =
             MakeProgress(LoadText(24098, "Project opening in progress."), cloud);
         if (userStyles)
@@ -157,7 +155,7 @@ bool CQuillcutMainDlg::OpenProjectFile(const std::string& path) {
         if (progress)
             progress->Destroy();
         progress.reset();
-        EnableWindow(TRUE);
+        m_Main.EnableWindow(TRUE);
         if (!opened || cancelled || complete != 0)
             break;
         const std::string backup = project::BackupPath(openPath);
@@ -166,7 +164,7 @@ bool CQuillcutMainDlg::OpenProjectFile(const std::string& path) {
         if (AskProjectMessage(24056,
                               "This project has been saved incorrectly. Try to open backup "
                               "file?\nIncorrect structure of the project!",
-                              kWarning | msg::kYes | msg::kNo, "", this) != wk::IDYES)
+                              kWarning | msg::kYes | msg::kNo, "", &m_Main) != wk::IDYES)
             break;
         openPath = backup;
         project = manager->CreateProject(false);
@@ -179,14 +177,14 @@ bool CQuillcutMainDlg::OpenProjectFile(const std::string& path) {
         AskProjectMessage(24021,
                           "Project can't be opened, so operation has been terminated.\nOperation "
                           "has been cancelled.",
-                          kInformation | msg::kOk, "", this);
+                          kInformation | msg::kOk, "", &m_Main);
         return false;
     }
     if (!opened) {
         QC_LOG_WARNING("Project not opened: %s", path.c_str());
         AskProjectMessage(24020,
                           "File format is not recognized and can't be opened.\nUnknown file format",
-                          kError | msg::kOk, "", this);
+                          kError | msg::kOk, "", &m_Main);
         return false;
     }
     AddProjectToEditor(*project, userStyles ? 1 : 0);
@@ -194,15 +192,15 @@ bool CQuillcutMainDlg::OpenProjectFile(const std::string& path) {
     return true;
 }
 
-void CQuillcutMainDlg::RecoverAutoSave(project::CProject& project, const std::string& path,
-                                       std::string& openPath) {
+void CProjectFiles::RecoverAutoSave(project::CProject& project, const std::string& path,
+                                    std::string& openPath) {
     const std::optional<project::AutoSaveChoice> copy = project::FindNewerAutoSave(path);
     if (!copy)
         return;
     if (AskKeyMessage("Messages.AutoSaveMoreLater",
                       "An autosaved copy of this project is newer than the project file. Open "
                       "the autosaved copy?",
-                      kError | msg::kYes | msg::kNo, this) != wk::IDYES)
+                      kError | msg::kYes | msg::kNo, &m_Main) != wk::IDYES)
         return;
     if (!copy->ownUid)
         project.SetCopyOpened(true);
@@ -210,7 +208,7 @@ void CQuillcutMainDlg::RecoverAutoSave(project::CProject& project, const std::st
     QC_LOG_INFO("Opening the autosaved copy %s", openPath.c_str());
 }
 
-void CQuillcutMainDlg::AddProjectToEditor(project::CProject& project, int kind) {
+void CProjectFiles::AddProjectToEditor(project::CProject& project, int kind) {
     auto* manager = project::GetProjectsManager();
     if (!manager)
         return;
@@ -219,12 +217,12 @@ void CQuillcutMainDlg::AddProjectToEditor(project::CProject& project, int kind) 
         AddRecentFile(project.IsCloudProject() ? project.GetCloudPath() : project.GetFilePath());
     IProjectsTree& tree = ProjectsTree();
     const TreeItem item = tree.InsertItem(0, project.GetTitle(), 0, 1);
-    m_ProjectItems[&project] = item;
+    m_Main.m_ProjectItems[&project] = item;
     manager->AddProject(&project);
     manager->SetCurrentProject(&project);
-    ShowEditorOrStartPage();
+    m_Main.ShowEditorOrStartPage();
     tree.SetItemData(item, &project);
-    for (const auto& [p, other] : m_ProjectItems)
+    for (const auto& [p, other] : m_Main.m_ProjectItems)
         tree.SetItemBold(other, p == &project);
     tree.SelectItem(item);
     for (const project::SceneRef& scene : project.GetScenes()) {
@@ -239,13 +237,13 @@ void CQuillcutMainDlg::AddProjectToEditor(project::CProject& project, int kind) 
         AskKeyMessage("Messages.EditQuickStyleProject",
                       "You are editing your quick styles. Save the project to keep the changed "
                       "styles.",
-                      kInformation | msg::kOk, this);
+                      kInformation | msg::kOk, &m_Main);
     }
 }
 
-TreeItem CQuillcutMainDlg::GetProjectItem(const project::CProject* project) const {
-    auto it = m_ProjectItems.find(project);
-    return it == m_ProjectItems.end() ? 0 : it->second;
+TreeItem CProjectFiles::GetProjectItem(const project::CProject* project) const {
+    auto it = m_Main.m_ProjectItems.find(project);
+    return it == m_Main.m_ProjectItems.end() ? 0 : it->second;
 }
 
 void CQuillcutMainDlg::ShowEditorOrStartPage() {
@@ -255,8 +253,8 @@ void CQuillcutMainDlg::ShowEditorOrStartPage() {
     if (!any) {
         if (m_pTabExport)
             m_pTabExport->SetVisible(false);
-        Shell().DestroyPanes();
-        Shell().ShowSceneWindow(false);
+        m_Files.Shell().DestroyPanes();
+        m_Files.Shell().ShowSceneWindow(false);
         if (m_EditorPage.m_hWnd)
             m_EditorPage.ShowWindow(wk::SW_HIDE);
         if (m_wndStartPage.m_hWnd) {
@@ -267,14 +265,14 @@ void CQuillcutMainDlg::ShowEditorOrStartPage() {
     } else {
         if (m_pTabExport)
             m_pTabExport->SetVisible(true);
-        Shell().ShowSceneWindow(true);
+        m_Files.Shell().ShowSceneWindow(true);
         if (m_EditorPage.m_hWnd)
             m_EditorPage.ShowWindow(wk::SW_SHOW);
         if (m_wndStartPage.m_hWnd)
             m_wndStartPage.ShowWindow(wk::SW_HIDE);
-        Shell().CreatePanes();
+        m_Files.Shell().CreatePanes();
         SelectTab(22050);
-        Shell().FocusSceneWindow();
+        m_Files.Shell().FocusSceneWindow();
     }
     m_EditorPage.m_bActive = any;
     m_wndRibbon.Refresh();
@@ -284,7 +282,7 @@ void CQuillcutMainDlg::ShowEditorOrStartPage() {
 void CQuillcutMainDlg::ShowStartPage(bool start) {
     if (!m_TabChangeReaction)
         return;
-    Shell().ShowSceneWindow(!start);
+    m_Files.Shell().ShowSceneWindow(!start);
     if (m_EditorPage.m_hWnd)
         m_EditorPage.ShowWindow(start ? wk::SW_HIDE : wk::SW_SHOW);
     if (m_wndStartPage.m_hWnd) {
@@ -293,13 +291,13 @@ void CQuillcutMainDlg::ShowStartPage(bool start) {
             m_wndStartPage.Refresh();
     }
     if (!start)
-        Shell().FocusSceneWindow();
+        m_Files.Shell().FocusSceneWindow();
 }
 
 // ---- cloud
 
-std::shared_ptr<project::ICloudClient> CQuillcutMainDlg::ConnectCloudClient() {
-    ICloudService* cloud = m_Services.project.cloud;
+std::shared_ptr<project::ICloudClient> CProjectFiles::ConnectCloudClient() {
+    ICloudService* cloud = m_Main.m_Services.project.cloud;
     std::shared_ptr<project::ICloudClient> client;
     const int result = cloud ? cloud->Connect(client,
                                               [this](const CloudCredentials& given) {
@@ -310,20 +308,20 @@ std::shared_ptr<project::ICloudClient> CQuillcutMainDlg::ConnectCloudClient() {
         return client;
     AskKeyMessage(result == -1 ? "Errors.NetNoService" : "Errors.NetSignIn",
                   "The cloud could not be reached or refused the sign-in.", kError | msg::kOk,
-                  this);
+                  &m_Main);
     return {};
 }
 
-CloudCredentials CQuillcutMainDlg::AskCloudCredentials(const CloudCredentials& given) {
+CloudCredentials CProjectFiles::AskCloudCredentials(const CloudCredentials& given) {
     CloudCredentials out = given;
     std::string login = given.login, password = given.password;
     bool remember = !password.empty();
-    if (!m_Services.project.credentials ||
-        !m_Services.project.credentials(login, password, remember)) {
+    if (!m_Main.m_Services.project.credentials ||
+        !m_Main.m_Services.project.credentials(login, password, remember)) {
         out.status = 2;
         return out;
     }
-    ICloudService* cloud = m_Services.project.cloud;
+    ICloudService* cloud = m_Main.m_Services.project.cloud;
     if (cloud) {
         if (!remember)
             cloud->DeleteCloudCredentials();
@@ -345,8 +343,8 @@ CloudCredentials CQuillcutMainDlg::AskCloudCredentials(const CloudCredentials& g
 // ---- saving
 
 std::pair<INT_PTR, bool>
-CQuillcutMainDlg::SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool pack,
-                                const std::shared_ptr<project::ICloudClient>& client) {
+CProjectFiles::SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool pack,
+                             const std::shared_ptr<project::ICloudClient>& client) {
     if (!project)
         return {5, false};
     auto* manager = project::GetProjectsManager();
@@ -359,7 +357,7 @@ CQuillcutMainDlg::SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool
     choice.flags = wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST;
     std::string path;
     if (client) {
-        ICloudService* cloud = m_Services.project.cloud;
+        ICloudService* cloud = m_Main.m_Services.project.cloud;
         if (cloud)
             cloud->ask = [this](const CloudCredentials& given) {
                 return AskCloudCredentials(given);
@@ -386,11 +384,11 @@ CQuillcutMainDlg::SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool
     return {wk::IDOK, SaveProjectTo(owner, project, path, pack, client)};
 }
 
-bool CQuillcutMainDlg::SaveProjectTo(wk::Wnd* owner, project::CProject* project,
-                                     const std::string& path, bool pack,
-                                     const std::shared_ptr<project::ICloudClient>& client) {
+bool CProjectFiles::SaveProjectTo(wk::Wnd* owner, project::CProject* project,
+                                  const std::string& path, bool pack,
+                                  const std::shared_ptr<project::ICloudClient>& client) {
     if (!owner)
-        owner = this;
+        owner = &m_Main;
     const bool cloud = client != nullptr;
     owner->EnableWindow(FALSE);
     std::unique_ptr<IProgressPort> progress =
@@ -416,23 +414,23 @@ bool CQuillcutMainDlg::SaveProjectTo(wk::Wnd* owner, project::CProject* project,
         AskProjectMessage(24055,
                           "Project '%s' is not saved. Check free disk space or try to save again "
                           "to another place.\nError during writing project!",
-                          kError | msg::kOk, project->GetTitle(), this);
-    UpdateCommandBars();
+                          kError | msg::kOk, project->GetTitle(), &m_Main);
+    m_Main.UpdateCommandBars();
     return saved;
 }
 
 // The save-changes question of a modified project: true to go on closing it, false for Cancel.
-bool CQuillcutMainDlg::AskToSaveBeforeClose(project::CProject& project, bool refreshOnSave) {
+bool CProjectFiles::AskToSaveBeforeClose(project::CProject& project, bool refreshOnSave) {
     while (project.IsModified()) {
         const INT_PTR answer = AskProjectMessage(
             24023, "Project '%s' is changed and not saved. Save it?",
-            kWarning | msg::kYes | msg::kNo | msg::kCancel, project.GetTitle(), this);
+            kWarning | msg::kYes | msg::kNo | msg::kCancel, project.GetTitle(), &m_Main);
         if (answer == wk::IDCANCEL)
             return false;
         if (answer != wk::IDYES)
             return true;
         if (!project.HasFilePath()) {
-            const auto [result, saved] = SaveProjectAs(this, &project, false, nullptr);
+            const auto [result, saved] = SaveProjectAs(&m_Main, &project, false, nullptr);
             (void)saved;
             if (result != wk::IDOK)
                 continue;
@@ -446,17 +444,17 @@ bool CQuillcutMainDlg::AskToSaveBeforeClose(project::CProject& project, bool ref
             AskProjectMessage(24055,
                               "Project '%s' is not saved. Check free disk space or try to save "
                               "again to another place.\nError during writing project!",
-                              kError | msg::kOk, project.GetTitle(), this);
+                              kError | msg::kOk, project.GetTitle(), &m_Main);
             continue;
         }
         if (refreshOnSave)
-            UpdateCommandBars();
+            m_Main.UpdateCommandBars();
         return true;
     }
     return true;
 }
 
-bool CQuillcutMainDlg::CloseCurrentProject(bool askConfirmation, int endMode) {
+bool CProjectFiles::CloseCurrentProject(bool askConfirmation, int endMode) {
     auto* manager = project::GetProjectsManager();
     if (!manager)
         return true;
@@ -464,7 +462,7 @@ bool CQuillcutMainDlg::CloseCurrentProject(bool askConfirmation, int endMode) {
     project::ProjectRef project = manager->GetProject();
     if (!project) {
         if (!moveMap)
-            ShowEditorOrStartPage();
+            m_Main.ShowEditorOrStartPage();
         return true;
     }
     if (project->IsModified()) {
@@ -473,26 +471,26 @@ bool CQuillcutMainDlg::CloseCurrentProject(bool askConfirmation, int endMode) {
     } else if (askConfirmation) {
         if (AskProjectMessage(24018, "Are you sure you want to close '%s' project?",
                               kConfirmation | msg::kYes | msg::kNo, project->GetTitle(),
-                              this) != wk::IDYES) {
-            UpdateCommandBars();
+                              &m_Main) != wk::IDYES) {
+            m_Main.UpdateCommandBars();
             if (!moveMap)
-                ShowEditorOrStartPage();
+                m_Main.ShowEditorOrStartPage();
             return false;
         }
     }
     if (moveMap) {
-        EndMoveMapEditing(endMode);
+        m_Main.m_MoveMaps.EndMoveMapEditing(endMode);
     } else {
         project->TouchLastAccess();
         RemoveProjectFromEditor(project.Get());
     }
-    UpdateCommandBars();
+    m_Main.UpdateCommandBars();
     if (!moveMap)
-        ShowEditorOrStartPage();
+        m_Main.ShowEditorOrStartPage();
     return true;
 }
 
-void CQuillcutMainDlg::CloseAllProjects() {
+void CProjectFiles::CloseAllProjects() {
     auto* manager = project::GetProjectsManager();
     if (!manager)
         return;
@@ -505,8 +503,8 @@ void CQuillcutMainDlg::CloseAllProjects() {
         if (project->IsModified() && !AskToSaveBeforeClose(*project, false))
             return;
         if (moveMap) {
-            EndMoveMapEditing(1);
-            UpdateCommandBars();
+            m_Main.m_MoveMaps.EndMoveMapEditing(1);
+            m_Main.UpdateCommandBars();
             return;
         }
         project->TouchLastAccess();
@@ -514,13 +512,13 @@ void CQuillcutMainDlg::CloseAllProjects() {
         removed = true;
     }
     if (removed) {
-        UpdateCommandBars();
+        m_Main.UpdateCommandBars();
         if (!moveMap)
-            ShowEditorOrStartPage();
+            m_Main.ShowEditorOrStartPage();
     }
 }
 
-void CQuillcutMainDlg::RemoveProjectFromEditor(project::CProject* project) {
+void CProjectFiles::RemoveProjectFromEditor(project::CProject* project) {
     auto* manager = project::GetProjectsManager();
     if (!manager || !project)
         return;
@@ -536,22 +534,22 @@ void CQuillcutMainDlg::RemoveProjectFromEditor(project::CProject* project) {
         } else {
             Shell().RefreshAfterProjectChange();
             Shell().UpdatePropertiesWindow(-1);
-            m_EditorPage.UpdatePropertiesWindow(-1);
+            m_Main.m_EditorPage.UpdatePropertiesWindow(-1);
         }
     }
     if (item)
         ProjectsTree().DeleteItem(item);
-    m_ProjectItems.erase(project);
-    for (const auto& [p, other] : m_ProjectItems)
+    m_Main.m_ProjectItems.erase(project);
+    for (const auto& [p, other] : m_Main.m_ProjectItems)
         ProjectsTree().SetItemBold(other, now && p == now.Get());
     if (project->GetProjectKind() == 3) {
         Shell().RefreshQuickStyleGallery();
         if (UserStylesReloader())
-            m_Galleries.RefreshQuickStyleGallery(UserStylesReloader()());
+            m_Main.m_Galleries.RefreshQuickStyleGallery(UserStylesReloader()());
     }
 }
 
-void CQuillcutMainDlg::RefreshSceneItems(project::CProject* project) {
+void CProjectFiles::RefreshSceneItems(project::CProject* project) {
     if (!project)
         return;
     auto* manager = project::GetProjectsManager();
@@ -572,13 +570,14 @@ void CQuillcutMainDlg::RefreshSceneItems(project::CProject* project) {
 
 // ---- autosave
 
-void CQuillcutMainDlg::AutoSaveIfDue() {
+void CProjectFiles::AutoSaveIfDue() {
     auto& context = editor::GetEditorContext();
-    if ((context.SceneWindow && context.SceneWindow->IsPlaying()) || m_nTaskFlags.load() != 0)
+    if ((context.SceneWindow && context.SceneWindow->IsPlaying()) ||
+        m_Main.m_nTaskFlags.load() != 0)
         return;
-    if (m_pRibbonBar) {
-        const wk::RibbonTab* tab = m_pRibbonBar->GetSelectedTab();
-        if (tab && (tab == m_pTabExport || tab == m_pTabConversion))
+    if (m_Main.m_pRibbonBar) {
+        const wk::RibbonTab* tab = m_Main.m_pRibbonBar->GetSelectedTab();
+        if (tab && (tab == m_Main.m_pTabExport || tab == m_Main.m_pTabConversion))
             return;
     }
     auto* manager = project::GetProjectsManager();
@@ -632,7 +631,7 @@ void CQuillcutMainDlg::AutoSaveIfDue() {
         AskProjectMessage(24055,
                           "Project '%s' is not saved. Check free disk space or try to save again "
                           "to another place.\nError during writing project!",
-                          kError | msg::kOk, project->GetTitle(), this);
+                          kError | msg::kOk, project->GetTitle(), &m_Main);
     }
     project->SetLastSaveTime(Now());
     project->SetCopyOpened(noBackup);

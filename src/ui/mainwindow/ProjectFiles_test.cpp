@@ -279,7 +279,7 @@ protected:
 
 TEST_F(ProjectFilesTest, OpenAddsTheProjectWithItsScenesAndShowsTheEditor) {
     const std::string path = Write("a.vproj", 2);
-    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(path));
     EXPECT_EQ(dialog->GetWindowText(), "Zarnik Video Editor - a.vproj");
     const auto& tree = dialog->GetProjectsTreeModel();
     const auto roots = tree.GetChildren(0);
@@ -314,10 +314,10 @@ TEST_F(ProjectFilesTest, OpenRefusalsAndFailures) {
     // Busy: reported as done, nothing opened.
     const std::string path = Write("a.vproj", 1);
     scene.playing = true;
-    EXPECT_TRUE(dialog->OpenProjectFile(path));
+    EXPECT_TRUE(dialog->m_Files.OpenProjectFile(path));
     scene.playing = false;
     context.TrackingRunning = true;
-    EXPECT_TRUE(dialog->OpenProjectFile(path));
+    EXPECT_TRUE(dialog->m_Files.OpenProjectFile(path));
     context.TrackingRunning = false;
     EXPECT_EQ(manager.GetProjectCount(), 0);
     EXPECT_TRUE(harness.ShownTasks().empty());
@@ -333,7 +333,7 @@ TEST_F(ProjectFilesTest, OpenRefusalsAndFailures) {
     for (const std::string& bad : {garbage, truncated, map, folder + "missing.vproj"}) {
         const auto size = fs::exists(bad) ? fs::file_size(bad) : 0;
         harness.AnswerTask(wk::IDOK);
-        EXPECT_FALSE(dialog->OpenProjectFile(bad)) << bad;
+        EXPECT_FALSE(dialog->m_Files.OpenProjectFile(bad)) << bad;
         ASSERT_FALSE(harness.ShownTasks().empty());
         EXPECT_NE(harness.ShownTasks().back().content.find("File format is not recognized"),
                   std::string::npos);
@@ -347,7 +347,7 @@ TEST_F(ProjectFilesTest, OpenRefusalsAndFailures) {
     fs::create_directories(folder + "user");
     const std::string styles = Write("user/userstyles.vproj", 1);
     harness.AnswerTask(wk::IDOK);
-    ASSERT_TRUE(dialog->OpenProjectFile(styles));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(styles));
     EXPECT_EQ(manager.GetProject()->GetProjectKind(), 3);
     EXPECT_TRUE(recent.empty());
     EXPECT_NE(harness.ShownTasks().back().content.find("quick styles"), std::string::npos);
@@ -359,7 +359,7 @@ TEST_F(ProjectFilesTest, IncompleteFileOffersItsBackup) {
     ASSERT_TRUE(fs::exists(path + ".bak"));
     MarkIncomplete(path);
     harness.AnswerTask(wk::IDYES);
-    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(path));
     ASSERT_EQ(harness.ShownTasks().size(), 1u);
     EXPECT_NE(harness.ShownTasks()[0].content.find("saved incorrectly"), std::string::npos);
     project::ProjectRef p = manager.GetProject();
@@ -369,10 +369,10 @@ TEST_F(ProjectFilesTest, IncompleteFileOffersItsBackup) {
 
     // No: the incomplete file itself; without a backup nothing is asked.
     harness.AnswerTask(wk::IDNO);
-    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(path));
     EXPECT_EQ(manager.GetProject()->GetTitle(), "Second");
     fs::remove(path + ".bak");
-    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(path));
     EXPECT_EQ(harness.ShownTasks().size(), 2u);
 }
 
@@ -408,12 +408,12 @@ TEST_F(ProjectFilesTest, NewerAutosaveCopyIsOffered) {
         const std::size_t shown = harness.ShownTasks().size();
         if (c.asked)
             harness.AnswerTask(c.answerYes ? wk::IDYES : wk::IDNO);
-        ASSERT_TRUE(dialog->OpenProjectFile(path));
+        ASSERT_TRUE(dialog->m_Files.OpenProjectFile(path));
         EXPECT_EQ(harness.ShownTasks().size(), shown + (c.asked ? 1 : 0));
         project::ProjectRef p = manager.GetProject();
         EXPECT_EQ(p->GetTitle(), c.title);
         EXPECT_EQ(p->GetFilePath(), path);
-        dialog->CloseAllProjects();
+        dialog->m_Files.CloseAllProjects();
     }
 }
 
@@ -421,24 +421,24 @@ TEST_F(ProjectFilesTest, AutosaveFollowsTheVirtualClock) {
     settings::GetAppParams().AutoSavePeriod = 1;
     settings::GetAppParams().AutoSaveFilesCount = 5;
     const std::string path = Write("a.vproj", 1);
-    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(path));
     project::ProjectRef p = manager.GetProject();
     const std::string copies = folder + "AutoSave/a/" + kUid + "/";
     EXPECT_EQ(project::AutoSaveFolderOf(*p), copies);
 
     // Never modified: never saved, however long.
     dialog->SetTimeOffset(100000);
-    dialog->AutoSaveIfDue();
+    dialog->m_Files.AutoSaveIfDue();
     EXPECT_FALSE(fs::exists(copies));
 
     dialog->SetTimeOffset(0);
     p->SetLastSaveTime(std::time(nullptr));
     p->SetModified(true);
     dialog->SetTimeOffset(179);
-    dialog->AutoSaveIfDue();
+    dialog->m_Files.AutoSaveIfDue();
     EXPECT_FALSE(fs::exists(copies + "autosave1.vproj"));
     dialog->SetTimeOffset(181);
-    dialog->AutoSaveIfDue();
+    dialog->m_Files.AutoSaveIfDue();
     ASSERT_TRUE(fs::exists(copies + "autosave1.vproj"));
     EXPECT_TRUE(p->IsModified());
     EXPECT_EQ(p->GetFilePath(), path);
@@ -452,7 +452,7 @@ TEST_F(ProjectFilesTest, AutosaveFollowsTheVirtualClock) {
     std::ofstream(copies + "notes.txt") << "keep";
     std::ofstream(copies + "foreign.vproj") << "keep";
     dialog->SetTimeOffset(181 + 181);
-    dialog->AutoSaveIfDue();
+    dialog->m_Files.AutoSaveIfDue();
     EXPECT_TRUE(fs::exists(copies + "autosave6.vproj"));
     EXPECT_FALSE(fs::exists(copies + "autosave1.vproj"));
     EXPECT_TRUE(fs::exists(copies + "notes.txt"));
@@ -461,13 +461,13 @@ TEST_F(ProjectFilesTest, AutosaveFollowsTheVirtualClock) {
     // Not while playing, a task runs, or the export tab is current.
     dialog->SetTimeOffset(181 * 3);
     scene.playing = true;
-    dialog->AutoSaveIfDue();
+    dialog->m_Files.AutoSaveIfDue();
     scene.playing = false;
     dialog->m_nTaskFlags = 1;
-    dialog->AutoSaveIfDue();
+    dialog->m_Files.AutoSaveIfDue();
     dialog->m_nTaskFlags = 0;
     EXPECT_FALSE(fs::exists(copies + "autosave7.vproj"));
-    dialog->AutoSaveIfDue();
+    dialog->m_Files.AutoSaveIfDue();
     EXPECT_TRUE(fs::exists(copies + "autosave7.vproj"));
 }
 
@@ -475,14 +475,14 @@ TEST_F(ProjectFilesTest, ProjectWithAForeignUidAutosavesInTheDataFolder) {
     settings::GetAppParams().AutoSavePeriod = 1;
     fs::create_directories(folder + "deep/er");
     const std::string path = Write("deep/er/u.vproj", 1, "../../x");
-    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(path));
     project::ProjectRef p = manager.GetProject();
     const std::string autosave = project::AutoSaveFolderOf(*p);
     const std::string data = project::GetProjectHost().GetDataFolder() + "AutoSave/";
     EXPECT_EQ(autosave.rfind(data, 0), 0u) << autosave;
     p->SetModified(true);
     dialog->SetTimeOffset(200);
-    dialog->AutoSaveIfDue();
+    dialog->m_Files.AutoSaveIfDue();
     EXPECT_TRUE(fs::exists(autosave + "autosave1.vproj"));
     EXPECT_FALSE(fs::exists(folder + "x"));
     EXPECT_FALSE(fs::exists(folder + "deep/er/AutoSave"));
@@ -492,7 +492,7 @@ TEST_F(ProjectFilesTest, ProjectWithAForeignUidAutosavesInTheDataFolder) {
 TEST_F(ProjectFilesTest, SavePackAndCloseQuestions) {
     settings::GetAppParams().CreateBackup = 1;
     const std::string path = Write("s.vproj", 1);
-    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(path));
     project::ProjectRef p = manager.GetProject();
     p->SetModified(true);
     dialog->SendMessage(wk::WM_COMMAND, 22016, 0);
@@ -522,16 +522,16 @@ TEST_F(ProjectFilesTest, SavePackAndCloseQuestions) {
 
     // A modified project never saved: the save dialog opens; cancelling it asks again.
     p->SetModified(false);
-    dialog->CloseAllProjects();
+    dialog->m_Files.CloseAllProjects();
     ASSERT_EQ(manager.GetProjectCount(), 0);
     project::ProjectRef fresh = manager.CreateProject(false);
     fresh->AddNewScene();
     fresh->SetModified(true);
-    dialog->AddProjectToEditor(*fresh, 2);
+    dialog->m_Files.AddProjectToEditor(*fresh, 2);
     const std::size_t asked = harness.ShownTasks().size();
     harness.AnswerTask(wk::IDYES); // save: the dialog is cancelled
     harness.AnswerTask(wk::IDCANCEL);
-    EXPECT_FALSE(dialog->CloseCurrentProject(false, 1));
+    EXPECT_FALSE(dialog->m_Files.CloseCurrentProject(false, 1));
     EXPECT_EQ(harness.ShownTasks().size(), asked + 2);
     EXPECT_EQ(manager.GetProjectCount(), 1);
     EXPECT_EQ(choices.back().defExt, "*.vproj");
@@ -543,7 +543,7 @@ TEST_F(ProjectFilesTest, CloseSavesAProjectWithoutAFileThroughSaveAs) {
     project::ProjectRef fresh = manager.CreateProject(false);
     fresh->AddNewScene();
     fresh->SetModified(true);
-    dialog->AddProjectToEditor(*fresh, 2);
+    dialog->m_Files.AddProjectToEditor(*fresh, 2);
     const std::string path = folder + "named.vproj";
     fileAnswers = {{}, {path}};
     harness.AnswerTask(wk::IDYES); // save: the dialog is cancelled
@@ -561,7 +561,7 @@ TEST_F(ProjectFilesTest, CloseSavesAProjectWithoutAFileThroughSaveAs) {
 TEST_F(ProjectFilesTest, FirstSaveAsStartsInTheProjectsFolder) {
     project::ProjectRef fresh = manager.CreateProject(true);
     fresh->AddNewScene();
-    dialog->AddProjectToEditor(*fresh, 2);
+    dialog->m_Files.AddProjectToEditor(*fresh, 2);
     ASSERT_FALSE(fresh->HasFilePath());
     ASSERT_FALSE(fresh->GetFilePath().empty());
     dialog->SendMessage(wk::WM_COMMAND, 22017, 0);
@@ -574,7 +574,7 @@ TEST_F(ProjectFilesTest, FirstSaveAsStartsInTheProjectsFolder) {
 TEST_F(ProjectFilesTest, CloseAllStopsAtCancel) {
     std::vector<project::ProjectRef> projects;
     for (const char* name : {"one.vproj", "two.vproj", "three.vproj"}) {
-        ASSERT_TRUE(dialog->OpenProjectFile(Write(name, 1)));
+        ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write(name, 1)));
         projects.push_back(manager.GetProject());
         projects.back()->SetModified(true);
     }
@@ -587,7 +587,7 @@ TEST_F(ProjectFilesTest, CloseAllStopsAtCancel) {
 }
 
 TEST_F(ProjectFilesTest, SceneCommandsKeepTheExplorerInStep) {
-    ASSERT_TRUE(dialog->OpenProjectFile(Write("a.vproj", 2)));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("a.vproj", 2)));
     project::ProjectRef p = manager.GetProject();
     const auto& tree = dialog->GetProjectsTreeModel();
     const TreeItem root = tree.GetChildren(0)[0];
@@ -599,7 +599,7 @@ TEST_F(ProjectFilesTest, SceneCommandsKeepTheExplorerInStep) {
     // A disabled scene is grey; the current scene is bold.
     auto* second = dynamic_cast<project::CSceneSettings*>(p->GetScenes()[1].Get());
     second->SetEnabled(0);
-    dialog->RefreshSceneItems(p.Get());
+    dialog->m_Files.RefreshSceneItems(p.Get());
     EXPECT_NE(tree.Find(tree.GetChildren(root)[1])->color, IProjectsTree::kDefaultColor);
 
     // Move up on the first scene changes nothing.
@@ -628,7 +628,7 @@ TEST_F(ProjectFilesTest, SceneCommandsKeepTheExplorerInStep) {
 }
 
 TEST_F(ProjectFilesTest, LoadAndPackScenes) {
-    ASSERT_TRUE(dialog->OpenProjectFile(Write("a.vproj", 1)));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("a.vproj", 1)));
     project::ProjectRef p = manager.GetProject();
     p->SetCurrentScene(p->GetScenes()[0].Get());
     // Pack the scene, then load it back twice: the second has the clashing title.
@@ -659,7 +659,7 @@ TEST_F(ProjectFilesTest, LoadAndPackScenes) {
 }
 
 TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
-    ASSERT_TRUE(dialog->OpenProjectFile(Write("a.vproj", 1)));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("a.vproj", 1)));
     project::ProjectRef p = manager.GetProject();
     dynamic_cast<project::CSceneSettings*>(p->GetScenes()[0].Get())->SetEnabled(0);
     wk::RibbonTab* before = dialog->GetRibbonBar()->GetSelectedTab();
@@ -688,7 +688,7 @@ TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
     EXPECT_EQ(dialog->GetCachingPauses(), 1);
     dialog->SendMessage(wk::WM_COMMAND, 22019, 0);
     EXPECT_EQ(builds.size(), 2u);
-    dialog->LeaveExportMode(false);
+    dialog->m_Export.LeaveExportMode(false);
     EXPECT_EQ(dialog->m_pTabExport->GetCaption(), dialog->m_strExportTabCaption);
     EXPECT_EQ(dialog->m_pTabExport->GetTooltip(), dialog->m_strExportTabTooltip);
     EXPECT_EQ(dialog->GetCachingPauses(), 0);
@@ -777,7 +777,7 @@ TEST_F(ProjectFilesTest, LoadedSceneTakesTheProjectSizeAndRate) {
     save.withProjectData = true;
     ASSERT_TRUE(scene->SaveScene(folder + "small.vscn", &save));
 
-    ASSERT_TRUE(dialog->OpenProjectFile(Write("big.vproj", 1)));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("big.vproj", 1)));
     project::ProjectRef p = manager.GetProject();
     p->SetResolution(1920, 1080);
     p->SetFrameRate(30);
@@ -832,7 +832,7 @@ TEST_F(ProjectFilesTest, IdlePassReleasesRedrawsAndHandsOn) {
 }
 
 TEST_F(ProjectFilesTest, CloudSaveOpenAndLogout) {
-    ASSERT_TRUE(dialog->OpenProjectFile(Write("a.vproj", 1)));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("a.vproj", 1)));
     project::ProjectRef p = manager.GetProject();
     p->SetModified(true);
     const std::string remote = project::MakeCloudPath(7, "a.vproj");
@@ -862,23 +862,23 @@ TEST_F(ProjectFilesTest, CloudSaveOpenAndLogout) {
     credentialsGiven = false;
     const std::size_t shown = harness.ShownTasks().size();
     harness.AnswerTask(wk::IDOK);
-    EXPECT_FALSE(dialog->OpenProjectFile(remote));
+    EXPECT_FALSE(dialog->m_Files.OpenProjectFile(remote));
     cloud.refuse = 5;
     harness.AnswerTask(wk::IDOK);
-    EXPECT_FALSE(dialog->OpenProjectFile(remote));
+    EXPECT_FALSE(dialog->m_Files.OpenProjectFile(remote));
     EXPECT_EQ(harness.ShownTasks().size(), shown + 2);
     EXPECT_EQ(manager.GetProjectCount(), 2);
 }
 
 TEST_F(ProjectFilesTest, EndingMoveMapEditingReloadsTheMapOnlyWhenApplied) {
-    ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("host.vproj", 1)));
     project::ProjectRef host = manager.GetProject();
     const std::string mapPath = Write("map.mproj", 1);
     for (int mode : {2, 1}) {
         SCOPED_TRACE(mode);
         RecordingMoveMap* resource = EditMoveMap(mapPath);
         host->SetModified(false);
-        dialog->EndMoveMapEditing(mode);
+        dialog->m_MoveMaps.EndMoveMapEditing(mode);
         EXPECT_FALSE(manager.IsMoveMapMode());
         EXPECT_EQ(manager.GetProject(), host);
         EXPECT_FALSE(dialog->m_bTrackingMode);
@@ -890,7 +890,7 @@ TEST_F(ProjectFilesTest, EndingMoveMapEditingReloadsTheMapOnlyWhenApplied) {
 }
 
 TEST_F(ProjectFilesTest, LeavingTheTrackingTabClosesTheMapProjectUnlessDeclined) {
-    ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("host.vproj", 1)));
     project::ProjectRef host = manager.GetProject();
     RecordingMoveMap* resource = EditMoveMap(Write("map.mproj", 1));
     ASSERT_TRUE(dialog->SelectTab(22318));
@@ -934,7 +934,7 @@ TEST_F(ProjectFilesTest, UserStylesCommandCopiesTheShippedFileOnce) {
     EXPECT_EQ(manager.GetProject()->GetProjectKind(), 3);
     EXPECT_EQ(manager.GetProject()->GetFilePath(), folder + "user/userstyles.vproj");
     // An edited copy is never overwritten by the shipped one.
-    dialog->CloseAllProjects();
+    dialog->m_Files.CloseAllProjects();
     Write("user/userstyles.vproj", 1, kUid, "Edited");
     harness.AnswerTask(wk::IDOK);
     dialog->SendMessage(wk::WM_COMMAND, 22284, 0);
@@ -956,27 +956,27 @@ TEST_F(ProjectFilesTest, MovementMapFrameTurnsWithTheSourceRotation) {
 }
 
 TEST_F(ProjectFilesTest, MovementMapOfAVideoThatDoesNotOpenMakesNothing) {
-    ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("host.vproj", 1)));
     const int projects = manager.GetProjectCount();
     auto video = MyMem::TRefPtr<CResourceVideo>::Adopt(
         new CResourceVideo(std::shared_ptr<CResourceLibrary>{}));
     video->m_strFileName = video->m_strCachedFile = folder + "gone.mp4";
-    auto made = dialog->CreateMoveMapProject(nullptr, video.Get());
+    auto made = dialog->m_MoveMaps.CreateMoveMapProject(nullptr, video.Get());
     EXPECT_EQ(made.Code, 3);
     EXPECT_FALSE(made.Project);
-    EXPECT_EQ(dialog->CreateMoveMapProject(nullptr, nullptr).Code, 3);
+    EXPECT_EQ(dialog->m_MoveMaps.CreateMoveMapProject(nullptr, nullptr).Code, 3);
     EXPECT_EQ(manager.GetProjectCount(), projects);
 }
 
 TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
-    ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("host.vproj", 1)));
     project::ProjectRef host = manager.GetProject();
     ASSERT_TRUE(dialog->m_pTabTracking && dialog->m_pTabExport);
     project::ProjectRef map = manager.CreateProject(false);
     int complete = 1;
     project::ProjectLoadContext load;
     ASSERT_TRUE(map->OpenProject(Write("map.mproj", 1), &complete, load));
-    dialog->EditMoveMap(map.Get(), nullptr);
+    dialog->m_MoveMaps.EditMoveMap(map.Get(), nullptr);
     EXPECT_TRUE(dialog->IsTrackingMode());
     EXPECT_TRUE(manager.IsMoveMapMode());
     EXPECT_EQ(manager.GetProject(), map);
@@ -987,21 +987,21 @@ TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
         EXPECT_FALSE(dialog->m_pRecentFileList->GetEnabled());
     // A second call leaves the first map bound.
     project::ProjectRef other = manager.CreateProject(false);
-    dialog->EditMoveMap(other.Get(), nullptr);
+    dialog->m_MoveMaps.EditMoveMap(other.Get(), nullptr);
     EXPECT_EQ(manager.GetProject(), map);
     // Outside a run: "Cancel editing" answered No keeps the map project, Yes ends the editing.
     harness.AnswerTask(wk::IDNO);
-    dialog->OnTrackingCommand(editor::kCmdCancelMapEditing);
+    dialog->m_MoveMaps.OnTrackingCommand(editor::kCmdCancelMapEditing);
     EXPECT_TRUE(manager.IsMoveMapMode());
     // While a run goes on the run commands only clear the flag, the others do nothing.
     context.TrackingRunning = true;
-    dialog->OnTrackingCommand(editor::kCmdCancelMapEditing);
+    dialog->m_MoveMaps.OnTrackingCommand(editor::kCmdCancelMapEditing);
     EXPECT_TRUE(context.TrackingRunning.load());
     EXPECT_TRUE(manager.IsMoveMapMode());
-    dialog->OnTrackingCommand(22347);
+    dialog->m_MoveMaps.OnTrackingCommand(22347);
     EXPECT_FALSE(context.TrackingRunning.load());
     harness.AnswerTask(wk::IDYES);
-    dialog->OnTrackingCommand(editor::kCmdCancelMapEditing);
+    dialog->m_MoveMaps.OnTrackingCommand(editor::kCmdCancelMapEditing);
     EXPECT_FALSE(manager.IsMoveMapMode());
     EXPECT_FALSE(dialog->IsTrackingMode());
     EXPECT_EQ(manager.GetProject(), host);
@@ -1009,7 +1009,7 @@ TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
     EXPECT_FALSE(dialog->m_pTabTracking->IsVisible());
     // Outside move-map mode the commands are ignored.
     context.TrackingRunning = true;
-    dialog->OnTrackingCommand(22347);
+    dialog->m_MoveMaps.OnTrackingCommand(22347);
     EXPECT_TRUE(context.TrackingRunning.load());
     context.TrackingRunning = false;
 }
@@ -1017,12 +1017,12 @@ TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
 // A run command shows the stop picture and caption while it runs and its own again after the
 // run.
 TEST_F(ProjectFilesTest, ARunningTrackingCommandShowsTheStopPicture) {
-    ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("host.vproj", 1)));
     project::ProjectRef map = manager.CreateProject(false);
     int complete = 1;
     project::ProjectLoadContext load;
     ASSERT_TRUE(map->OpenProject(Write("map.mproj", 1), &complete, load));
-    dialog->EditMoveMap(map.Get(), nullptr);
+    dialog->m_MoveMaps.EditMoveMap(map.Get(), nullptr);
     ASSERT_TRUE(manager.IsMoveMapMode());
     const auto svgOf = [](UINT command) {
         const wk::Icon* icon = wk::ImageManager::Global().GetImage(command, 32);
@@ -1045,7 +1045,7 @@ TEST_F(ProjectFilesTest, ARunningTrackingCommandShowsTheStopPicture) {
     base::CLanguageManager& language = base::CLanguageManager::Instance();
     base::IStringGetter* const savedSource = language.GetStringSource();
     language.SetStringSource(&strings);
-    dialog->OnTrackingCommand(22347);
+    dialog->m_MoveMaps.OnTrackingCommand(22347);
     EXPECT_EQ(svgOf(22347), stop);
     // Its caption reads "Stop analysis" while it runs; only it and 22315 stay enabled.
     context.TrackingRunning = true; // as the run sets it when it begins
@@ -1065,7 +1065,7 @@ TEST_F(ProjectFilesTest, ARunningTrackingCommandShowsTheStopPicture) {
     EXPECT_TRUE(update(22313).enabled);
     language.SetStringSource(savedSource);
     harness.AnswerTask(wk::IDYES);
-    dialog->OnTrackingCommand(editor::kCmdCancelMapEditing);
+    dialog->m_MoveMaps.OnTrackingCommand(editor::kCmdCancelMapEditing);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Gallery.h"
@@ -38,6 +39,7 @@
 #include "platform/window/core/WindowData.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
+#include "ui/colorgrading/host/GradingPaneHost.h"
 #include "ui/commandbars/CommandRouting.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/commands/CommandIds.h"
@@ -50,22 +52,21 @@
 #include "ui/keyeditor/KeyEditorFrame.h"
 #include "ui/keyeditor/ParamSettingsMain.h"
 #include "ui/mainwindow/EditorPageShell.h"
-#include "ui/mainwindow/GradingPaneHost.h"
 #include "ui/mainwindow/InterfacePictures.h"
-#include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/PropertiesLink.h"
-#include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/mainwindow/SceneWindowLink.h"
-#include "ui/mainwindow/ScopesPaneHost.h"
-#include "ui/mainwindow/SourceViewerHost.h"
-#include "ui/mainwindow/TemplatesPaneHost.h"
+#include "ui/objectspane/host/ObjectsPaneHost.h"
 #include "ui/propertygrid/PropertyGridEx.h"
 #include "ui/resourcespane/ResourcesPane.h"
+#include "ui/resourcespane/host/ResourcesPaneHost.h"
 #include "ui/ribbon/RibbonControls.h"
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/scopes/host/ScopesPaneHost.h"
+#include "ui/sourceviewer/host/SourceViewerHost.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "ui/templates/host/TemplatesPaneHost.h"
 #include "ui/timeline/SceneTimelineLink.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -256,66 +257,71 @@ WK_ON_COMMAND(ID_PLAY_SCENE, OnPlayerControls)
 WK_ON_COMMAND(ID_TIMELINE_PLAY, OnPlayerControls)
 WK_ON_COMMAND(ID_KEYS_PLAY, OnPlayerControls)
 WK_ON_UPDATE_COMMAND_UI(ID_PLAY_SCENE, OnUpdatePlayScene)
-WK_ON_COMMAND(ID_TRAY_TOGGLE, OnTrayToggle)
-WK_ON_COMMAND(ID_TRAY_EXIT, OnTrayExit)
-WK_ON_COMMAND(ID_ZOOM_LEVELS, OnZoomLevels)
-WK_ON_COMMAND(ID_ZOOM_TO_SCREEN, OnZoomToScreen)
-WK_ON_COMMAND(ID_SCREEN_TOOL, OnScreenTool)
-WK_ON_COMMAND(ID_CAPTURE_TOOL, OnCaptureTool)
-WK_ON_COMMAND(ID_UPLOAD_TOOL, OnUploadTool)
-WK_ON_COMMAND(ID_CHECK_UPDATES, OnCheckForUpdates)
-WK_ON_COMMAND(kAbout, OnAbout)
-WK_ON_COMMAND_RANGE(ID_BURNER_WINDOW, ID_DOWNLOADER_WINDOW, OnToolWindow)
-WK_ON_COMMAND_RANGE(ID_STABILIZATION_WINDOW, ID_STABILIZATION_WINDOW, OnToolWindow)
-WK_ON_COMMAND(ID_START_CONVERSION, OnStartConversion)
-WK_ON_COMMAND(ID_STOP_CONVERSION, OnStopConversion)
-WK_ON_COMMAND(ID_STOP_CONVERSION2, OnStopConversion)
-WK_ON_COMMAND(ID_PAUSE_CONVERSION, OnPauseConversion)
-WK_ON_COMMAND(ID_INFORMATION_PAUSECONVERT, OnPauseConversion)
-WK_ON_COMMAND_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnConversionOption)
-WK_ON_COMMAND(ID_MINIMIZE_TO_TRAY, OnMinimizeToTraySwitch)
-WK_ON_UPDATE_COMMAND_UI(ID_MINIMIZE_TO_TRAY, OnUpdateMinimizeToTraySwitch)
-WK_ON_COMMAND_RANGE(ID_SKIN_FIRST, ID_SKIN_LAST, OnSkin)
-WK_ON_COMMAND_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, OnAutomaticColor)
-WK_ON_COMMAND_RANGE(ID_MORE_COLORS_PEN, ID_MORE_COLORS_TEXT, OnMoreColors)
-WK_ON_COMMAND_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST, OnUseAsDefault)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, OnUpdateToolColorSwitch)
+WK_ON_COMMAND(ID_TRAY_TOGGLE, m_Tray.OnTrayToggle)
+WK_ON_COMMAND(ID_TRAY_EXIT, m_Tray.OnTrayExit)
+WK_ON_COMMAND(ID_ZOOM_LEVELS, m_View.OnZoomLevels)
+WK_ON_COMMAND(ID_ZOOM_TO_SCREEN, m_View.OnZoomToScreen)
+WK_ON_COMMAND(ID_SCREEN_TOOL, m_Tools.OnScreenTool)
+WK_ON_COMMAND(ID_CAPTURE_TOOL, m_Tools.OnCaptureTool)
+WK_ON_COMMAND(ID_UPLOAD_TOOL, m_Tools.OnUploadTool)
+WK_ON_COMMAND(ID_CHECK_UPDATES, m_Tools.OnCheckForUpdates)
+WK_ON_COMMAND(kAbout, m_Tools.OnAbout)
+WK_ON_COMMAND_RANGE(ID_BURNER_WINDOW, ID_DOWNLOADER_WINDOW, m_Tools.RunToolWindow)
+WK_ON_COMMAND_RANGE(ID_STABILIZATION_WINDOW, ID_STABILIZATION_WINDOW, m_Tools.RunToolWindow)
+WK_ON_COMMAND(ID_START_CONVERSION, m_Export.OnStartConversion)
+WK_ON_COMMAND(ID_STOP_CONVERSION, m_Export.OnStopConversion)
+WK_ON_COMMAND(ID_STOP_CONVERSION2, m_Export.OnStopConversion)
+WK_ON_COMMAND(ID_PAUSE_CONVERSION, m_Converter.OnPauseConversion)
+WK_ON_COMMAND(ID_INFORMATION_PAUSECONVERT, m_Converter.OnPauseConversion)
+WK_ON_COMMAND_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, m_Export.OnConversionOption)
+WK_ON_COMMAND(ID_MINIMIZE_TO_TRAY, m_Tray.OnMinimizeToTraySwitch)
+WK_ON_UPDATE_COMMAND_UI(ID_MINIMIZE_TO_TRAY, m_Tray.OnUpdateMinimizeToTraySwitch)
+WK_ON_COMMAND_RANGE(ID_SKIN_FIRST, ID_SKIN_LAST, m_Options.OnSkin)
+WK_ON_COMMAND_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, m_Colors.OnAutomaticColor)
+WK_ON_COMMAND_RANGE(ID_MORE_COLORS_PEN, ID_MORE_COLORS_TEXT, m_Colors.OnMoreColors)
+WK_ON_COMMAND_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST, m_Colors.OnUseAsDefault)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT,
+                              m_Colors.OnUpdateToolColorSwitch)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST,
-                              OnUpdateToolColorSwitch)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, OnStyleGallery)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_TOOLTIP_STYLES, ID_TOOLTIP_STYLES, OnStyleGallery)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, OnUpdateStyleGallery)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLTIP_STYLES, ID_TOOLTIP_STYLES, OnUpdateStyleGallery)
-WK_ON_COMMAND(ID_VOICE_RECORDER, OnVoiceRecorder)
+                              m_Colors.OnUpdateToolColorSwitch)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, m_Colors.OnStyleGallery)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_TOOLTIP_STYLES, ID_TOOLTIP_STYLES, m_Colors.OnStyleGallery)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, m_Colors.OnUpdateStyleGallery)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLTIP_STYLES, ID_TOOLTIP_STYLES, m_Colors.OnUpdateStyleGallery)
+WK_ON_COMMAND(ID_VOICE_RECORDER, m_Tools.OnVoiceRecorder)
 WK_ON_COMMAND(kMinimizeRibbon, OnRibbonMinimize)
 WK_ON_COMMAND(kExpandRibbon, OnRibbonMinimize)
 WK_ON_UPDATE_COMMAND_UI(kMinimizeRibbon, OnUpdateRibbonMinimize)
 WK_ON_UPDATE_COMMAND_UI(kExpandRibbon, OnUpdateRibbonExpand)
-WK_ON_COMMAND_RANGE(ID_VIEW_VIEWOBJECTSTOOL, ID_VIEW_VIEWZOOM, OnSceneToolbarCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_VIEWOBJECTSTOOL, ID_VIEW_VIEWZOOM, OnUpdateToolbarToggle)
-WK_ON_COMMAND_RANGE(ID_VIEW_TIMELINE_ZOOM_TOOLS, ID_VIEW_TIMELINE_ZOOM_TOOLS, OnBarToggleCommand)
+WK_ON_COMMAND_RANGE(ID_VIEW_VIEWOBJECTSTOOL, ID_VIEW_VIEWZOOM, m_View.OnSceneToolbarCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_VIEWOBJECTSTOOL, ID_VIEW_VIEWZOOM,
+                              m_View.OnUpdateToolbarToggle)
+WK_ON_COMMAND_RANGE(ID_VIEW_TIMELINE_ZOOM_TOOLS, ID_VIEW_TIMELINE_ZOOM_TOOLS,
+                    m_View.OnBarToggleCommand)
 WK_ON_COMMAND_RANGE(ID_VIEW_TIMELINE_CURSOR_TOOLS, ID_VIEW_TIMELINE_CURSOR_TOOLS,
-                    OnBarToggleCommand)
+                    m_View.OnBarToggleCommand)
 WK_ON_COMMAND_RANGE(ID_VIEW_TIMELINE_BLOCKS_TOOLS, ID_VIEW_TIMELINE_BLOCKS_TOOLS,
-                    OnBarToggleCommand)
-WK_ON_COMMAND_RANGE(ID_VIEW_TIMELINE_PLAY_TOOLS, ID_VIEW_TIMELINE_PLAY_TOOLS, OnBarToggleCommand)
+                    m_View.OnBarToggleCommand)
+WK_ON_COMMAND_RANGE(ID_VIEW_TIMELINE_PLAY_TOOLS, ID_VIEW_TIMELINE_PLAY_TOOLS,
+                    m_View.OnBarToggleCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TIMELINE_ZOOM_TOOLS, ID_VIEW_TIMELINE_ZOOM_TOOLS,
-                              OnUpdateToolbarToggle)
+                              m_View.OnUpdateToolbarToggle)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TIMELINE_CURSOR_TOOLS, ID_VIEW_TIMELINE_CURSOR_TOOLS,
-                              OnUpdateToolbarToggle)
+                              m_View.OnUpdateToolbarToggle)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TIMELINE_BLOCKS_TOOLS, ID_VIEW_TIMELINE_BLOCKS_TOOLS,
-                              OnUpdateToolbarToggle)
+                              m_View.OnUpdateToolbarToggle)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TIMELINE_PLAY_TOOLS, ID_VIEW_TIMELINE_PLAY_TOOLS,
-                              OnUpdateToolbarToggle)
-WK_ON_COMMAND_RANGE(ID_VIEW_QUICKACCESS, ID_VIEW_QUICKACCESS, OnBarToggleCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_QUICKACCESS, ID_VIEW_QUICKACCESS, OnUpdateToolbarToggle)
+                              m_View.OnUpdateToolbarToggle)
+WK_ON_COMMAND_RANGE(ID_VIEW_QUICKACCESS, ID_VIEW_QUICKACCESS, m_View.OnBarToggleCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_QUICKACCESS, ID_VIEW_QUICKACCESS,
+                              m_View.OnUpdateToolbarToggle)
 WK_ON_COMMAND_RANGE(ID_ADD_LAYER, ID_INSERT_LAYER, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_LAYOUT_LEFT_ALIGN, ID_PROPERTIES, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_LAYOUT_HCENTER_ALIGN, ID_LAYOUT_VCENTER_ALIGN, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_LAYOUT_ALIGN_MODE, ID_LAYOUT_MAKE_SAME_HEIGHT, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_STANDARD_CUT, ID_STANDARD_COPY, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_STANDARD_DELETE, ID_STANDARD_DELETE, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_STANDARD_PASTE, ID_STANDARD_PASTE, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_PASTE, ID_STANDARD_PASTE, m_Commands.OnProjectCommand)
 WK_ON_COMMAND_RANGE(ID_STANDARD_CREATESCREENSHOT, ID_STANDARD_CREATESCREENSHOT, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_CUTTINGANDSPLITTING, ID_WITHIN_OBJECTS_RESOLUTION, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_CROPPING, ID_CROPPING, OnForwardedCommand)
@@ -328,63 +334,70 @@ WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_CONVERT, OnForwardedC
 WK_ON_COMMAND_RANGE(ID_SETMARKERS, ID_SETMARKERS, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_EXPORT_TO_AVI, ID_EXPORT_TO_MTS, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID, OnForwardedCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_TO_AVI, ID_EXPORT_TO_MTS, OnUpdateExportTarget)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID, OnUpdateExportTarget)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_GALLERY_DEVICES, ID_GALLERY_DEVICES, OnUpdateExportTarget)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_TO_AVI, ID_EXPORT_TO_MTS, m_Export.OnUpdateExportTarget)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID,
+                              m_Export.OnUpdateExportTarget)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_GALLERY_DEVICES, ID_GALLERY_DEVICES, m_Export.OnUpdateExportTarget)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT,
-                              OnUpdateExportTarget)
+                              m_Export.OnUpdateExportTarget)
 WK_ON_COMMAND_RANGE(ID_APP_SETTINGS, ID_APP_SETTINGS, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_MULTICAM_SPLIT_VIDEOAUDIO, ID_MULTICAM_SPLIT_AUDIO, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_MULTICAM_SHOW_WAVEFORM, ID_THUMBNAILS_DURATION, OnForwardedCommand)
-WK_ON_COMMAND(ID_THUMBNAILS_DURATION2, OnMulticamWaveDuration)
+WK_ON_COMMAND(ID_THUMBNAILS_DURATION2, m_Multicam.OnMulticamWaveDuration)
 // The project commands and the commands handed on to other windows.
-WK_ON_COMMAND_RANGE(ID_SCENE_EXPORT_SCENE, ID_SCENE_EXPORT_SCENE, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_START_NEW_PROJECT, ID_PREVIEW_SCENE, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_PROJECT_PROJECTPROPERTIES, ID_PROJECT_TRANSFERPROJECT, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_PROJECT_PREVIEWPROJECT, ID_RESOURCES_WINDOW, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_BROWSE2, ID_BROWSE2, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_SCENE_CREATESCENE, ID_PROJECT_CLOUD_SAVEASPROJECT, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_LOGOUT, ID_LOGOUT, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_STANDARD_UNDO, ID_STANDARD_REDO, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_SCENE_EXPORT_SCENE, ID_SCENE_EXPORT_SCENE, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_START_NEW_PROJECT, ID_PREVIEW_SCENE, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_PROJECT_PROJECTPROPERTIES, ID_PROJECT_TRANSFERPROJECT,
+                    m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_PROJECT_PREVIEWPROJECT, ID_RESOURCES_WINDOW, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_BROWSE2, ID_BROWSE2, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_SCENE_CREATESCENE, ID_PROJECT_CLOUD_SAVEASPROJECT,
+                    m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_LOGOUT, ID_LOGOUT, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_UNDO, ID_STANDARD_REDO, m_Commands.OnProjectCommand)
 WK_ON_COMMAND_RANGE(ID_TIMELINE_MOVE_BLOCKS, ID_TIMELINE_SET_ORDER_WITH_OFFSET,
                     OnTimelineBlockCommand)
 WK_ON_COMMAND_RANGE(ID_QUICK_MARKER, ID_QUICK_MARKER, OnTimelineBlockCommand)
 WK_ON_COMMAND_RANGE(ID_TIMELINE_CREATE_MARKER, ID_TIMELINE_CREATE_MARKER, OnTimelineBlockCommand)
-WK_ON_COMMAND_RANGE(ID_STANDARD_SELECTALL, ID_STANDARD_SELECTALL, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_SELECTALL, ID_STANDARD_SELECTALL, m_Commands.OnProjectCommand)
 WK_ON_COMMAND_RANGE(ID_LAYOUT_GROUPING_GROUPOBJECTS, ID_LAYOUT_GROUPING_UNGROUPOBJECTS,
-                    OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_STANDARD_VOICE_OVER, ID_STANDARD_VOICE_OVER, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_INSERT_TEMPLATE, ID_FREESHAPE_INSERTSERVICEPOINT, OnProjectCommand)
+                    m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_VOICE_OVER, ID_STANDARD_VOICE_OVER, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_INSERT_TEMPLATE, ID_FREESHAPE_INSERTSERVICEPOINT,
+                    m_Commands.OnProjectCommand)
 WK_ON_COMMAND_RANGE(ID_PROJECT_EDIT_USERSTYLES_TEMPLATES, ID_PROJECT_EDIT_USERSTYLES_TEMPLATES,
-                    OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_IMPORT_LUTS, ID_IMPORT_VIRTUALDUB_FILTERS, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_IMPORT_AI_MODELS, ID_IMPORT_SEGMENTATION_MODELS, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_INFORMATION_HELP, ID_INFORMATION_HELP, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_TOOL_FLIPH, ID_TOOL_FLIPV, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_GPX_PATH_CREATE, ID_TELEMETRY_SELECT, OnProjectCommand)
+                    m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_IMPORT_LUTS, ID_IMPORT_VIRTUALDUB_FILTERS, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_IMPORT_AI_MODELS, ID_IMPORT_SEGMENTATION_MODELS, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_INFORMATION_HELP, ID_INFORMATION_HELP, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_TOOL_FLIPH, ID_TOOL_FLIPV, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_GPX_PATH_CREATE, ID_TELEMETRY_SELECT, m_Commands.OnProjectCommand)
 WK_ON_COMMAND_RANGE(ID_LAYOUT_GROUPING_LINKOBJECTS, ID_LAYOUT_GROUPING_UNLINKOBJECTS,
-                    OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_DUPLICATE, ID_DUPLICATE, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_SAME_SIZE_AS_PARENT, ID_SAME_SIZE_AS_PARENT, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_SET_THE_ORIGINAL_SIZE, ID_SET_THE_ORIGINAL_SIZE, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_SET_WIDTH_BY_ASPECT, ID_SET_HEIGHT_BY_ASPECT, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_ROTATERIGHT, ID_ROTATELEFT, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_TIMELINE_WINDOW, ID_TIMELINE_WINDOW, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_FADE_IN, ID_DELOGO, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_EDIT_OBJECTS_SEQUENCE, ID_PAINT_BRUSH, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_FIRE, ID_SEGMENTATION, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_CROP, ID_BLUR_BACKGROUND, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_CHART_PROPERTIES_DIAGRAM, ID_CHART_PROPERTIES_SERIES, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_EQUALIZE_HISTOGRAM, ID_DUOTONE, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_LENS_FLARE, ID_GOD_RAYS, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_GATE, ID_CHANNEL_REMAPPING, OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_OPEN_LEVEL, ID_OPEN_LEVEL, OnProjectCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnUpdateExportModeCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnUpdateConversionOption)
-WK_ON_NOTIFY(wk::NM_SLIDERSCROLL, ID_ZOOM_SLIDER, OnZoomSliderNotify)
-WK_ON_COMMAND(ID_OPACITY_SLIDER, OnOpacitySlider)
-WK_ON_UPDATE_COMMAND_UI(ID_OPACITY_SLIDER, OnUpdateOpacitySlider)
+                    m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_DUPLICATE, ID_DUPLICATE, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_SAME_SIZE_AS_PARENT, ID_SAME_SIZE_AS_PARENT, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_SET_THE_ORIGINAL_SIZE, ID_SET_THE_ORIGINAL_SIZE, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_SET_WIDTH_BY_ASPECT, ID_SET_HEIGHT_BY_ASPECT, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_ROTATERIGHT, ID_ROTATELEFT, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_TIMELINE_WINDOW, ID_TIMELINE_WINDOW, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_FADE_IN, ID_DELOGO, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_EDIT_OBJECTS_SEQUENCE, ID_PAINT_BRUSH, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_FIRE, ID_SEGMENTATION, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_CROP, ID_BLUR_BACKGROUND, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_CHART_PROPERTIES_DIAGRAM, ID_CHART_PROPERTIES_SERIES,
+                    m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_EQUALIZE_HISTOGRAM, ID_DUOTONE, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_LENS_FLARE, ID_GOD_RAYS, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_GATE, ID_CHANNEL_REMAPPING, m_Commands.OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_OPEN_LEVEL, ID_OPEN_LEVEL, m_Commands.OnProjectCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2,
+                              m_Export.OnUpdateExportModeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE,
+                              m_Export.OnUpdateConversionOption)
+WK_ON_NOTIFY(wk::NM_SLIDERSCROLL, ID_ZOOM_SLIDER, m_View.OnZoomSliderNotify)
+WK_ON_COMMAND(ID_OPACITY_SLIDER, m_View.OnOpacitySlider)
+WK_ON_UPDATE_COMMAND_UI(ID_OPACITY_SLIDER, m_View.OnUpdateOpacitySlider)
 WK_ON_COMMAND(ID_PANES_MANAGER, OnPanesManager)
 WK_ON_COMMAND_RANGE(ID_PANE_LAYOUT_CONFIG, ID_PANE_LAYOUT_SAVE_AS, OnPaneLayoutCommand)
 WK_ON_COMMAND_RANGE(ID_VIEW_VIEWPROJECTS, ID_VIEW_RESOURCES, OnEditorPaneCommand)
@@ -404,33 +417,33 @@ WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_BASIC_EFFECTS, ID_BASIC_EFFECTS_CAPTION,
                               OnUpdateEditorPaneCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TEMPLATES, ID_TEMPLATE_PREVIEW_CAPTION,
                               OnUpdateEditorPaneCommand)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_FONT, ID_TEXT_STROKE_DASH_STYLE, OnTextFormatNotify)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_FONT, ID_TEXT_STROKE_DASH_STYLE, m_Text.OnTextFormatNotify)
 WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_TEXT_DIRECTION_RIGHT_TO_LEFT,
-                   ID_TEXT_DIRECTION_RIGHT_TO_LEFT, OnTextFormatNotify)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_PEN_OPACITY, ID_TEXT_OPACITY, OnTextFormatNotify)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_WEIGHT, ID_WEIGHT, OnTextFormatNotify)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_ANGLE, ID_ANGLE, OnTextFormatNotify)
-WK_ON_COMMAND_RANGE(ID_THIN, ID_HEAVY, OnTextPreset)
-WK_ON_COMMAND_RANGE(ID_ITALIC_MINUS_30, ID_ITALIC_30, OnTextPreset)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FONT, ID_TEXT_STROKE_DASH_STYLE, OnUpdateTextFormat)
+                   ID_TEXT_DIRECTION_RIGHT_TO_LEFT, m_Text.OnTextFormatNotify)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_PEN_OPACITY, ID_TEXT_OPACITY, m_Text.OnTextFormatNotify)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_WEIGHT, ID_WEIGHT, m_Text.OnTextFormatNotify)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_ANGLE, ID_ANGLE, m_Text.OnTextFormatNotify)
+WK_ON_COMMAND_RANGE(ID_THIN, ID_HEAVY, m_Text.OnTextPreset)
+WK_ON_COMMAND_RANGE(ID_ITALIC_MINUS_30, ID_ITALIC_30, m_Text.OnTextPreset)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FONT, ID_TEXT_STROKE_DASH_STYLE, m_Text.OnUpdateTextFormat)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TEXT_DIRECTION_RIGHT_TO_LEFT, ID_TEXT_DIRECTION_RIGHT_TO_LEFT,
-                              OnUpdateTextFormat)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PEN_OPACITY, ID_TEXT_OPACITY, OnUpdateTextFormat)
-WK_ON_UPDATE_COMMAND_UI_RANGE(ID_WEIGHT, ID_ITALIC_30, OnUpdateTextFormat)
-WK_ON_UPDATE_COMMAND_UI_RANGE(23100, 23107, OnUpdateTextFormat)
-WK_ON_UPDATE_COMMAND_UI_RANGE(23117, 23118, OnUpdateTextFormat)
+                              m_Text.OnUpdateTextFormat)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PEN_OPACITY, ID_TEXT_OPACITY, m_Text.OnUpdateTextFormat)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_WEIGHT, ID_ITALIC_30, m_Text.OnUpdateTextFormat)
+WK_ON_UPDATE_COMMAND_UI_RANGE(23100, 23107, m_Text.OnUpdateTextFormat)
+WK_ON_UPDATE_COMMAND_UI_RANGE(23117, 23118, m_Text.OnUpdateTextFormat)
 WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_FREESHAPE_SHOW_PATHS, ID_FREESHAPE_SHAPE_ORIENTATION,
-                   OnShapeNotify)
+                   m_Shapes.OnShapeNotify)
 WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_FREESHAPE_CLOSE_FREE_SHAPE, ID_FREESHAPE_CLOSE_FREE_SHAPE,
-                   OnShapeNotify)
+                   m_Shapes.OnShapeNotify)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FREESHAPE_SHOW_PATHS, ID_FREESHAPE_SHAPE_ORIENTATION,
-                              OnUpdateFreeShapeTools)
+                              m_Shapes.OnUpdateFreeShapeTools)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FREESHAPE_CLOSE_FREE_SHAPE, ID_FREESHAPE_CLOSE_FREE_SHAPE,
-                              OnUpdateFreeShapeTools)
+                              m_Shapes.OnUpdateFreeShapeTools)
 WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_TRACKING_TRACKINGTYPE, ID_TRACKING_TRACKINGPOSITION,
-                   OnTrackingSettingNotify)
+                   m_Shapes.OnTrackingSettingNotify)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TRACKING_TRACKINGTYPE - 1, ID_TRACKING_TRACKINGPOSITION,
-                              OnUpdateTrackingSettings)
+                              m_Shapes.OnUpdateTrackingSettings)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_SCENE_EXPORT_SCENE, ID_SCENE_EXPORT_SCENE, OnUpdateProjectCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_START_NEW_PROJECT, ID_RESOURCES_WINDOW, OnUpdateProjectCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PROJECT_CLOUD_OPENPROJECT, ID_LOGOUT + 1, OnUpdateProjectCommands)
@@ -471,31 +484,35 @@ WK_ON_UPDATE_COMMAND_UI_RANGE(ID_ROTATERIGHT, ID_ROTATELEFT, OnUpdateSceneToolCo
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_CHART_PROPERTIES_DIAGRAM, ID_CHART_PROPERTIES_SERIES,
                               OnUpdateSceneToolCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_ZOOM_LEVELS, ID_ZOOM_TO_SCREEN, OnUpdateSceneToolCommands)
-WK_ON_UPDATE_COMMAND_UI_RANGE(180, 182, OnUpdateColorPicker)
-WK_ON_UPDATE_COMMAND_UI_RANGE(220, 220, OnUpdateColorPicker)
-WK_ON_UPDATE_COMMAND_UI_RANGE(224, 224, OnUpdateColorPicker)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 183, 212, OnColorGallery)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 34890, 34898, OnColorGallery)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 34900, 34927, OnColorGallery)
-WK_ON_COMMAND_RANGE(182, 182, OnApplyToolColor)
-WK_ON_COMMAND_RANGE(224, 224, OnApplyToolColor)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_CURVE_LINES, ID_FREE_SHAPES, OnShapeGalleryNotify)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_QUICKSTYLES_TOOL, ID_QUICKSTYLES_TOOL, OnQuickStyleNotify)
+WK_ON_UPDATE_COMMAND_UI_RANGE(180, 182, m_Colors.OnUpdateColorPicker)
+WK_ON_UPDATE_COMMAND_UI_RANGE(220, 220, m_Colors.OnUpdateColorPicker)
+WK_ON_UPDATE_COMMAND_UI_RANGE(224, 224, m_Colors.OnUpdateColorPicker)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 183, 212, m_Colors.OnColorGallery)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 34890, 34898, m_Colors.OnColorGallery)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 34900, 34927, m_Colors.OnColorGallery)
+WK_ON_COMMAND_RANGE(182, 182, m_Colors.OnApplyToolColor)
+WK_ON_COMMAND_RANGE(224, 224, m_Colors.OnApplyToolColor)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_CURVE_LINES, ID_FREE_SHAPES, m_Shapes.OnShapeGalleryNotify)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_QUICKSTYLES_TOOL, ID_QUICKSTYLES_TOOL,
+                   m_Shapes.OnQuickStyleNotify)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_MULTICAM_SPLIT_VIDEOAUDIO, ID_MULTICAM_SPLIT_VIDEOAUDIO + 2,
-                              OnUpdateMulticamCommands)
-WK_ON_UPDATE_COMMAND_UI_RANGE(228, 228, OnUpdateMulticamCommands)
+                              m_Multicam.OnUpdateMulticamCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(228, 228, m_Multicam.OnUpdateMulticamCommands)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_MULTICAM_SHOW_WAVEFORM, ID_THUMBNAILS_DURATION2,
-                              OnUpdateMulticamSettings)
+                              m_Multicam.OnUpdateMulticamSettings)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST,
-                              OnUpdateMulticamCommands)
+                              m_Multicam.OnUpdateMulticamCommands)
 WK_ON_MESSAGE(WM_POSTSTART, OnPoststart)
 WK_ON_MESSAGE(WM_IGNORED_1207, OnIgnored)
 WK_ON_MESSAGE(WM_DEFERRED_COMMAND, OnDeferredCommand)
 WK_ON_COMMAND_RANGE(ID_TRACKING_ADDMOVEMAPKEYFRAME, ID_TRACKING_STARTMOVEANALIZING + 1,
-                    OnTrackingCommand)
-WK_ON_COMMAND_RANGE(ID_TRACKING_APPLYMOVEMAP - 1, ID_TRACKING_APPLYMOVEMAP, OnTrackingCommand)
-WK_ON_COMMAND_RANGE(ID_TRACKING_INVALIDATEAREA, ID_TRACKING_INVALIDATEAREA, OnTrackingCommand)
-WK_ON_COMMAND_RANGE(ID_TRACKING_NEXTFRAMETRACK, ID_TRACKING_BACKWARDTRACK, OnTrackingCommand)
+                    m_MoveMaps.OnTrackingCommand)
+WK_ON_COMMAND_RANGE(ID_TRACKING_APPLYMOVEMAP - 1, ID_TRACKING_APPLYMOVEMAP,
+                    m_MoveMaps.OnTrackingCommand)
+WK_ON_COMMAND_RANGE(ID_TRACKING_INVALIDATEAREA, ID_TRACKING_INVALIDATEAREA,
+                    m_MoveMaps.OnTrackingCommand)
+WK_ON_COMMAND_RANGE(ID_TRACKING_NEXTFRAMETRACK, ID_TRACKING_BACKWARDTRACK,
+                    m_MoveMaps.OnTrackingCommand)
 WK_ON_MESSAGE(WM_POPUP_EVENT, OnPopupEvent)
 WK_ON_MESSAGE(wk::WM_KICKIDLE, OnKickIdle)
 WK_ON_MESSAGE(wk::WM_SETMESSAGESTRING, OnSetMessageString)
@@ -563,9 +580,13 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     // Windows that sign in to the cloud on their own (the cloud explorer of the resource imports)
     // ask for credentials through the main window's prompt.
     if (ICloudService* cloud = m_Services.project.cloud)
-        cloud->ask = [this](const CloudCredentials& given) { return AskCloudCredentials(given); };
+        cloud->ask = [this](const CloudCredentials& given) {
+            return m_Files.AskCloudCredentials(given);
+        };
     // The editor's operations pause the source viewer's player where the project commands do.
-    context.Ports.pauseSourcePlayer = [this](bool pause) { Shell().PauseSourcePlayer(pause); };
+    context.Ports.pauseSourcePlayer = [this](bool pause) {
+        m_Files.Shell().PauseSourcePlayer(pause);
+    };
     context.Ports.sourceViewerEnabled = [] { return GetSourceViewer() != nullptr; };
     context.Ports.rebuildTemplates = [] { RebuildTemplatesPane(); };
     // The program's main window: popup messages and message boxes are parented to it.
@@ -609,7 +630,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
         return TRUE;
     }
     if (m_Services.hideCloud)
-        m_bHideCloud = *m_Services.hideCloud;
+        m_Cloud.SetCloudHidden(*m_Services.hideCloud);
     SplashText("Initialize templates");
     if (m_Services.initTemplates && !m_Services.initTemplates())
         QC_LOG_WARNING("Templates not loaded");
@@ -625,7 +646,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
                 m_Services.showAbout(this, privacy);
         };
         links.contactSupport = m_Services.contactSupport;
-        links.runUpdater = [this] { OnCheckForUpdates(); };
+        links.runUpdater = [this] { m_Tools.OnCheckForUpdates(); };
         SetRibbonLinkServices(std::move(links));
     }
     m_CommandBarsStore = std::make_unique<wk::CommandBars>(this);
@@ -682,7 +703,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     InstallEditorCutSplitPanel(this);
     // A conversion for the video site hands its files to the upload tool.
     SetUploadLauncher([this](const std::vector<std::string>& args) {
-        const int pid = SpawnSiblingTool("Sennat", args);
+        const int pid = m_Tools.SpawnSiblingTool("Sennat", args);
         if (pid > 0 && !m_Services.spawn)
             std::thread([pid] { ::waitpid(pid_t(pid), nullptr, 0); }).detach();
         return pid > 0;
@@ -700,11 +721,12 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
             if (!project)
                 return false;
             if (project->HasFilePath())
-                return SaveProjectTo(this, project.Get(), project->GetFilePath(), false, nullptr);
-            if (!SaveProjectAs(this, project.Get(), false, nullptr).second)
+                return m_Files.SaveProjectTo(this, project.Get(), project->GetFilePath(), false,
+                                             nullptr);
+            if (!m_Files.SaveProjectAs(this, project.Get(), false, nullptr).second)
                 return false;
             OnCurrentProjectChanged(project.Get());
-            AddRecentFile(project->GetFilePath());
+            m_Files.AddRecentFile(project->GetFilePath());
             return true;
         },
         [this](const std::string& tip) { m_TrayIcon.SetTooltip(tip); },
@@ -755,14 +777,14 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
         m_EditorPage.ShowWindow(wk::SW_HIDE);
         context.EditorPage = &m_EditorPage;
     }
-    m_wndStartPage.SetOwner(this);
+    m_wndStartPage.SetOwner(&m_Commands);
     if (m_wndStartPage.Create(IDD_START_PAGE, this)) {
         place(m_wndStartPage);
         m_wndStartPage.ShowWindow(wk::SW_SHOW);
     }
 
     if (settings::GetAppParams().MinimizeToTray)
-        UpdateTrayIcon();
+        m_Tray.UpdateTrayIcon();
     if (m_pSplash) {
         m_pSplash->Hide();
         m_pSplash.reset();
@@ -949,40 +971,6 @@ void CQuillcutMainDlg::SaveWindowPlacement() {
     wk::SaveWindowPlacement(LanguageKey("CQuillcutMainDlg_%i"), placement);
 }
 
-// ---- tray ----
-
-void CQuillcutMainDlg::UpdateTrayIcon() {
-    if (!m_TrayIcon.IsCreated()) {
-        wk::Menu menu;
-        menu.AppendMenu(wk::MF_STRING, ID_TRAY_TOGGLE, "Minimize / Maximize to tray");
-        menu.AppendMenu(wk::MF_SEPARATOR, 0, "");
-        menu.AppendMenu(wk::MF_STRING, ID_TRAY_EXIT, "Exit");
-        m_TrayIcon.Create(kProgramTitle, this, 128, menu, ID_TRAY_TOGGLE);
-    }
-    if (settings::GetAppParams().MinimizeToTray)
-        m_TrayIcon.ShowIcon();
-    else
-        m_TrayIcon.HideIcon();
-}
-
-void CQuillcutMainDlg::MinimizeToTray() {
-    wk::TrayIcon::MinimizeToTray(this);
-    m_bInTray = true;
-}
-
-void CQuillcutMainDlg::OnTrayToggle() {
-    if (m_bInTray) {
-        wk::TrayIcon::MaximizeFromTray(this);
-        m_bInTray = false;
-    } else {
-        MinimizeToTray();
-    }
-}
-
-void CQuillcutMainDlg::OnTrayExit() {
-    PostMessage(wk::WM_CLOSE);
-}
-
 // ---- command bars and status panes ----
 
 void CQuillcutMainDlg::UpdateCommandBars() {
@@ -998,69 +986,6 @@ void CQuillcutMainDlg::UpdateCommandBarsIfPending() {
         return;
     m_bUpdatePending = false;
     UpdateCommandBars();
-}
-
-void CQuillcutMainDlg::UpdateZoomPanes() {
-    if (!m_wndStatusBar.m_hWnd)
-        return;
-    const int pane = m_wndStatusBar.CommandToIndex(ID_ZOOM_TO_SCREEN);
-    if (pane >= 0)
-        m_wndStatusBar.SetPaneCheck(pane, settings::GetAppParams().ZoomFitToScreen ? 1 : 0);
-    // The slider and the percentage follow the scene window's zoom once it exists.
-    const CSceneDlg* scene = GetSceneDlg();
-    if (!scene)
-        return;
-    const int zoom = scene->GetZoom();
-    if (const int slider = m_wndStatusBar.CommandToIndex(ID_ZOOM_SLIDER); slider >= 0)
-        m_wndStatusBar.SetSliderPos(slider, ZoomPercentToSliderPos(zoom));
-    if (const int label = m_wndStatusBar.CommandToIndex(ID_ZOOM_LEVELS); label >= 0) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%i%%", zoom);
-        m_wndStatusBar.SetPaneText(label, text);
-    }
-}
-
-void CQuillcutMainDlg::OnZoomToScreen() {
-    // The scene window flips the setting once it exists; until then the pane keeps its state.
-    if (CSceneDlg* scene = GetSceneDlg())
-        scene->OnZoomToScreen();
-    else
-        UpdateZoomPanes();
-}
-
-void CQuillcutMainDlg::OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result) {
-    if (result)
-        *result = 0;
-    // The status-bar slider zooms the scene window as the scene's own slider does; the thumb's
-    // final position counts as its tracking.
-    const auto* n = reinterpret_cast<const wk::NMSLIDERSCROLL*>(hdr);
-    if (CSceneDlg* scene = GetSceneDlg(); scene && n)
-        scene->OnZoomSlider(
-            n->nSBCode == int(wk::TB_THUMBPOSITION) ? int(wk::TB_THUMBTRACK) : n->nSBCode, n->nPos);
-}
-
-void CQuillcutMainDlg::OnOpacitySlider() {
-    wk::BarControl* slider =
-        m_pCommandBars ? m_pCommandBars->FindControl(ID_OPACITY_SLIDER) : nullptr;
-    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow() && slider)
-        scene->OnOpacityChanged(slider->GetPos());
-}
-
-void CQuillcutMainDlg::OnUpdateOpacitySlider(wk::CmdUI* ui) {
-    CSceneDlg* scene = GetSceneDlg();
-    if (!scene || !scene->IsWindow()) {
-        ui->Enable(FALSE);
-        return;
-    }
-    scene->OnUpdateObjectCommand(ui);
-    // The slider shows the selection's opacity (100 when it has none of its own) whenever that
-    // changes; a position the user set in between stays until its command is handled.
-    const int shown = scene->GetOpacityState().position;
-    if (ui->m_pControl && shown != m_nOpacityShown) {
-        m_nOpacityShown = shown;
-        ui->m_pControl->SetPos(shown);
-        ui->m_pControl->RedrawParent();
-    }
 }
 
 LRESULT CQuillcutMainDlg::OnSetMessageString(WPARAM w, LPARAM l) {
@@ -1109,12 +1034,12 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
     if (m_Services.project.takeUpdateFlags) {
         const auto [sourcePane, editor] = m_Services.project.takeUpdateFlags();
         if (sourcePane && m_EditorPage.m_hWnd)
-            Shell().RedrawMulticamList();
+            m_Files.Shell().RedrawMulticamList();
         if (editor)
-            Shell().RedrawTimelineList();
+            m_Files.Shell().RedrawTimelineList();
     }
-    RevealCloudIfAllowed();
-    AutoSaveIfDue();
+    m_Cloud.RevealCloudIfAllowed();
+    m_Files.AutoSaveIfDue();
     // Low page file: a warning at most every 10 s while a project is open and nothing runs.
     if (settings::GetAppParams().MsgLowAvailPageFile && m_nTaskFlags.load() == 0 && manager &&
         manager->GetProject() && m_Converter.m_hWnd)
@@ -1161,7 +1086,10 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             return keys;
         }
         if (id == PaneResources)
-            return AttachResourcesPane(page);
+            return AttachResourcesPane(page, [] {
+                auto* main = dynamic_cast<CQuillcutMainDlg*>(wk::AfxGetMainWnd());
+                return main && (main->m_nTaskFlags.load() & 1) != 0;
+            });
         if (id == PaneObjects)
             return AttachObjectsPane(page);
         if (id == PaneScopes)
@@ -1306,18 +1234,7 @@ LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
     // The cloud check runs on a thread of its own; nobody waits for it but the close, and only
     // for a while, so its state outlives the window. Without a host it is not made: the commands
     // stay hidden.
-    if (!m_Services.cloudHost.empty())
-        try {
-            std::packaged_task<bool()> task([done = m_bCloudCheckDone,
-                                             fetch = m_Services.cloudFetch,
-                                             url = CloudServiceUrl(m_Services.cloudHost)] {
-                return CheckCloudAvailability(done, fetch, url);
-            });
-            m_CloudCheck = task.get_future();
-            std::thread(std::move(task)).detach();
-        } catch (...) {
-            m_CloudCheck = std::future<bool>();
-        }
+    m_Cloud.StartCheck(m_Services.cloudFetch, m_Services.cloudHost);
     const auto& args = m_Services.arguments;
     if (args.size() > 1) {
         if (wk::App* app = wk::App::Get())
@@ -1327,7 +1244,7 @@ LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
                 QC_LOG_WARNING("Argument %zu skipped: not UTF-8", i);
                 continue;
             }
-            if (project::HasProjectExtension(args[i]) && OpenProjectFile(args[i]))
+            if (project::HasProjectExtension(args[i]) && m_Files.OpenProjectFile(args[i]))
                 break;
         }
     }
@@ -1338,22 +1255,12 @@ LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
         std::string why;
         if (::access(updater.c_str(), F_OK) == 0) {
             if (IsTrustedProgram(updater, &why))
-                StartProgram({updater, "/autocheck", "/autoclose"});
+                m_Tools.StartProgram({updater, "/autocheck", "/autoclose"});
             else
                 QC_LOG_WARNING("Updater not started: %s", why.c_str());
         }
     }
     return 0;
-}
-
-void CQuillcutMainDlg::StartProgram(const std::vector<std::string>& argv) {
-    const int pid = m_Services.spawn ? m_Services.spawn(argv) : SpawnProgram(argv);
-    if (pid < 0)
-        QC_LOG_WARNING("Program not started: %s", argv.empty() ? "" : argv[0].c_str());
-    else if (!m_Services.spawn) {
-        // Nobody waits for it: reap it when it ends.
-        std::thread([pid] { ::waitpid(pid_t(pid), nullptr, 0); }).detach();
-    }
 }
 
 LRESULT CQuillcutMainDlg::OnIgnored(WPARAM, LPARAM) {
@@ -1364,7 +1271,7 @@ LRESULT CQuillcutMainDlg::OnDeferredCommand(WPARAM w, LPARAM) {
     if (w == 0)
         UpdateCommandBars();
     else if (editor::IsAnalysisCommand(int(w)))
-        RunTrackingAnalysis(int(w));
+        m_MoveMaps.RunTrackingAnalysis(int(w));
     return 0;
 }
 
@@ -1407,97 +1314,6 @@ void CQuillcutMainDlg::PauseCaching(bool pause) {
         m_Services.pauseCaching(pause);
 }
 
-int CQuillcutMainDlg::SpawnSiblingTool(const char* name, const std::vector<std::string>& args) {
-    const std::string path = m_Services.appFolder + "Tools/" + name;
-    std::string why;
-    if (m_Services.appFolder.empty() || !IsTrustedProgram(path, &why)) {
-        if (!why.empty() && why != "missing")
-            QC_LOG_WARNING("Tool not started (%s): %s", why.c_str(), path.c_str());
-        return -1;
-    }
-    std::vector<std::string> argv{path};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return m_Services.spawn ? m_Services.spawn(argv) : SpawnProgram(argv);
-}
-
-void CQuillcutMainDlg::StartSiblingTool(const char* name, bool wait) {
-    auto notImplemented = [] {
-        AskProjectMessage(24010, "This option is not implemented yet.", kErrorOk, "", nullptr);
-    };
-    const int pid = SpawnSiblingTool(name, {});
-    if (pid <= 0) {
-        notImplemented();
-        return;
-    }
-    if (!wait) {
-        if (!m_Services.spawn)
-            std::thread([pid] { ::waitpid(pid_t(pid), nullptr, 0); }).detach();
-        return;
-    }
-    // The editor steps aside until the recorder ends; meanwhile it only repaints, and what the
-    // user types or clicks at it is dropped.
-    ShowWindow(wk::SW_MINIMIZE);
-    ShowWindow(wk::SW_HIDE);
-    PauseCaching(true);
-    auto ended = [this, pid] {
-        if (m_Services.waitProgram)
-            return m_Services.waitProgram(pid, 50);
-        for (int i = 0; i < 10; ++i) {
-            if (::waitpid(pid_t(pid), nullptr, WNOHANG) != 0)
-                return true;
-            ::usleep(5000);
-        }
-        return false;
-    };
-    wk::App* app = wk::App::Get();
-    do {
-        if (app)
-            app->PumpAll(0, true);
-    } while (!ended());
-    PauseCaching(false);
-    ShowWindow(wk::SW_SHOWNORMAL);
-}
-
-void CQuillcutMainDlg::OnAbout() {
-    if (m_Services.showAbout)
-        m_Services.showAbout(this, false);
-}
-
-void CQuillcutMainDlg::OnCheckForUpdates() {
-    if (m_Services.appFolder.empty())
-        return;
-    const std::string updater = m_Services.appFolder + "Brisko";
-    std::string why;
-    if (::access(updater.c_str(), F_OK) != 0)
-        return;
-    if (!IsTrustedProgram(updater, &why)) {
-        QC_LOG_WARNING("Updater not started: %s", why.c_str());
-        return;
-    }
-    StartProgram({updater, "/autocheck"});
-}
-
-void CQuillcutMainDlg::RunToolWindow(UINT id) {
-    PauseCaching(true);
-    m_pToolDlg.reset();
-    const char* english = id == ID_CONVERTER_WINDOW       ? "Video converter"
-                          : id == ID_DOWNLOADER_WINDOW    ? "Video downloader"
-                          : id == ID_STABILIZATION_WINDOW ? "Video stabilization"
-                                                          : "Disc burner";
-    ToolWindowOptions options = ToolWindowOptionsFor(id, LoadText(id, english));
-    if (id == ID_BURNER_WINDOW)
-        options.pendingDvdFolder = std::exchange(m_strBurnerDvdFolder, std::string());
-    m_pToolDlg = std::make_unique<CMainDlg>(options, this);
-    m_pToolDlg->DoModal();
-    m_pToolDlg.reset();
-    PauseCaching(false);
-}
-
-void CQuillcutMainDlg::OnStartConversion() {
-    if (m_Converter.m_hWnd && !(m_nTaskFlags.load() & 1))
-        m_Converter.PostMessage(wk::WM_COMMAND, 1013, 0);
-}
-
 BOOL CQuillcutMainDlg::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
     // The run pumps messages: whatever would close, reload or replace what it converts waits.
     if ((m_nTaskFlags.load() & 1) && (code == wk::CN_COMMAND || code == wk::CN_UPDATE_COMMAND_UI)) {
@@ -1518,100 +1334,11 @@ BOOL CQuillcutMainDlg::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
     return wk::Dialog::OnCmdMsg(id, code, call);
 }
 
-void CQuillcutMainDlg::OnStopConversion() {
-    if (m_nTaskFlags.load() & 1)
-        m_Converter.m_bAbortConversion.exchange(1);
-}
-
-void CQuillcutMainDlg::OnConversionOption(UINT id) {
-    if (id == ID_PREVIEW_WHEN_DONE) {
-        m_bPreviewWhenDone = !m_bPreviewWhenDone;
-        return;
-    }
-    const bool wasOff = !m_bShutDownWhenDone;
-    m_bShutDownWhenDone = !m_bShutDownWhenDone;
-    if (wasOff) {
-        CThemedDialog<CSwitchOff> confirm(this);
-        if (confirm.DoModal() != wk::IDOK)
-            m_bShutDownWhenDone = false;
-    }
-}
-
-void CQuillcutMainDlg::OnUpdateExportModeCommand(wk::CmdUI* ui) {
-    ui->Enable(m_bExportMode);
-}
-
-void CQuillcutMainDlg::OnUpdateConversionOption(wk::CmdUI* ui) {
-    ui->SetCheck(ui->m_nID == ID_PREVIEW_WHEN_DONE ? m_bPreviewWhenDone : m_bShutDownWhenDone);
-}
-
 // ---- tray switch, skins, tool colours ----
 
 void CQuillcutMainDlg::SaveSettings() {
     if (m_Services.saveSettings)
         m_Services.saveSettings();
-}
-
-void CQuillcutMainDlg::OnMinimizeToTraySwitch() {
-    auto& params = settings::GetAppParams();
-    params.MinimizeToTray = params.MinimizeToTray ? 0 : 1;
-    UpdateTrayIcon();
-    SaveSettings();
-}
-
-void CQuillcutMainDlg::OnUpdateMinimizeToTraySwitch(wk::CmdUI* ui) {
-    ui->SetCheck(settings::GetAppParams().MinimizeToTray ? 1 : 0);
-}
-
-void CQuillcutMainDlg::OnSkin(UINT id) {
-    auto& params = settings::GetAppParams();
-    if (params.AppSkin == int(id))
-        return;
-    params.AppSkin = int(id);
-    // The skin and the theme, then every window hears of it and redraws.
-    RefreshTheme();
-    SaveSettings();
-}
-
-void CQuillcutMainDlg::OnAutomaticColor(UINT id) {
-    const int tool = int(id - ID_AUTO_COLOR_PEN);
-    const int category = ColorCategory();
-    bool& automatic = m_ToolColors.automatic[category][tool];
-    automatic = !automatic;
-    if (automatic)
-        m_ToolColors.color[category][tool] = ToolColors::AutomaticColor(tool);
-    Shell().ApplyRibbonStyle(tool == ToolColors::Pen ? 1 : tool == ToolColors::Brush ? 2 : 4);
-    editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
-    UpdateCommandBars();
-    SaveSettings();
-}
-
-void CQuillcutMainDlg::OnMoreColors(UINT id) {
-    const int tool = int(id - ID_MORE_COLORS_PEN);
-    const int category = ColorCategory();
-    wk::ColorDialog dialog(m_ToolColors.color[category][tool], 0x700, this);
-    if (dialog.DoModal() != wk::IDOK)
-        return;
-    m_ToolColors.automatic[category][tool] = false;
-    m_ToolColors.color[category][tool] = dialog.GetColor();
-    if (tool != ToolColors::Text)
-        SaveSettings();
-    Shell().ApplyRibbonStyle(tool == ToolColors::Pen ? 1 : tool == ToolColors::Brush ? 2 : 4);
-    editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
-    UpdateCommandBars();
-}
-
-void CQuillcutMainDlg::OnUseAsDefault(UINT id) {
-    const int tool = id >= ID_TEXT_OFFICE_THEME_DEFAULT    ? 2
-                     : id >= ID_BRUSH_OFFICE_THEME_DEFAULT ? 1
-                                                           : 0;
-    const int index = int(id) - (ID_DEFAULT_THEME_FIRST + 10 * tool);
-    const int category = ColorCategory();
-    if (m_ToolColors.defaultTheme[category][tool] == index)
-        return;
-    m_ToolColors.defaultTheme[category][tool] = index;
-    SaveSettings();
-    UpdateCommandBars();
 }
 
 std::optional<StyleGalleryInfo> StyleGalleryOf(UINT id) {
@@ -1625,67 +1352,6 @@ std::optional<StyleGalleryInfo> StyleGalleryOf(UINT id) {
     default:
         return std::nullopt;
     }
-}
-
-void CQuillcutMainDlg::OnStyleGallery(UINT id, wk::NMHDR* header, LRESULT* result) {
-    const auto info = StyleGalleryOf(id);
-    auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
-    wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;
-    if (!info || !gallery || !gallery->GetItems())
-        return;
-    *result = 1;
-    const wk::GalleryItem* item = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
-    if (!item || item->IsLabel())
-        return;
-    // A new style is stored at once; the one already marked is applied again all the same.
-    const std::int32_t style = item->id - info->firstItemId;
-    if (m_Services.toolStyles && m_Services.toolStyles[info->context] != style) {
-        m_Services.toolStyles[info->context] = style;
-        SaveSettings();
-    }
-    Shell().ApplyRibbonStyle(8);
-    UpdateCommandBars();
-}
-
-void CQuillcutMainDlg::OnUpdateStyleGallery(wk::CmdUI* ui) {
-    ui->Enable(true);
-    const auto info = StyleGalleryOf(ui->m_nID);
-    wk::Gallery* gallery = wk::AsGallery(ui->m_pControl);
-    if (!info || !gallery || !gallery->GetItems() || !m_Services.toolStyles)
-        return;
-    gallery->SetSelectedItem(
-        gallery->GetItems()->FindItem(info->firstItemId + m_Services.toolStyles[info->context]));
-}
-
-void CQuillcutMainDlg::OnCloudCommandUpdate(UINT id,
-                                            const std::shared_ptr<ICloudControl>& control) {
-    if (!m_bHideCloud || !IsCloudCommand(id) || !control)
-        return;
-    control->SetVisible(false);
-    if (std::find(m_HiddenCloudControls.begin(), m_HiddenCloudControls.end(), control) ==
-        m_HiddenCloudControls.end())
-        m_HiddenCloudControls.push_back(control);
-}
-
-void CQuillcutMainDlg::RevealCloudIfAllowed() {
-    if (!m_bCloudCheckDone->exchange(false) || !m_bHideCloud)
-        return;
-    if (!m_CloudCheck.valid())
-        return;
-    std::future<bool> check = std::move(m_CloudCheck);
-    if (check.get())
-        return;
-    m_bHideCloud = false;
-    for (const auto& control : m_HiddenCloudControls)
-        control->SetVisible(true);
-    m_HiddenCloudControls.clear();
-    PostMessage(WM_DEFERRED_COMMAND, 0, 0);
-}
-
-bool CQuillcutMainDlg::WaitForCloudCheck(std::chrono::milliseconds bound) {
-    if (!m_CloudCheck.valid())
-        return true;
-    return m_CloudCheck.wait_for(bound) == std::future_status::ready;
 }
 
 bool CQuillcutMainDlg::SelectTab(UINT id) {
@@ -1743,7 +1409,7 @@ LRESULT CQuillcutMainDlg::OnCopyData(wk::Wnd* /*sender*/, wk::COPYDATASTRUCT* re
     if (!record || !DecodeHandOverRecord(*record, path) || !project::HasProjectExtension(path))
         return kHandOverBusy;
     QC_LOG_INFO("Hand-over project: %s", path.c_str());
-    return OpenProjectFile(path) ? kHandOverOpened : kHandOverNotOpened;
+    return m_Files.OpenProjectFile(path) ? kHandOverOpened : kHandOverNotOpened;
 }
 
 void CQuillcutMainDlg::StopHandOver() {
@@ -1816,9 +1482,9 @@ void CQuillcutMainDlg::CloseApplication(bool confirmed) {
                 continue;
             }
             // Without a file: the save-as dialog, asked again until its answer is OK.
-            if (SaveProjectAs(this, project.Get(), false, nullptr).first != wk::IDOK)
+            if (m_Files.SaveProjectAs(this, project.Get(), false, nullptr).first != wk::IDOK)
                 continue;
-            AddRecentFile(project->GetFilePath());
+            m_Files.AddRecentFile(project->GetFilePath());
             break;
         }
     }
@@ -1833,7 +1499,7 @@ void CQuillcutMainDlg::CloseApplication(bool confirmed) {
             return;
     }
     if (m_bExportMode)
-        LeaveExportMode(true);
+        m_Export.LeaveExportMode(true);
     m_wndStartPage.StopWorker();
     m_EditorPage.UpdatePropertiesWindow(-1);
     if (m_Converter.m_hWnd)
@@ -1934,7 +1600,7 @@ void CQuillcutMainDlg::FinishClosing() {
     if (m_Services.saveSettings)
         m_Services.saveSettings();
     // The cloud check is waited for, a short while only.
-    if (!WaitForCloudCheck(std::chrono::seconds(3)))
+    if (!m_Cloud.WaitForCloudCheck(std::chrono::seconds(3)))
         QC_LOG_INFO("Cloud check still running at the close");
     QC_LOG_INFO("Main window closed");
     if (m_orderlyClose)
@@ -1978,35 +1644,6 @@ void CQuillcutMainDlg::OnDestroy() {
 LRESULT CQuillcutMainDlg::OnAutomation(WPARAM w, LPARAM) {
     m_Automation.OnMessage(w);
     return 0;
-}
-
-void CQuillcutMainDlg::OnSceneToolbarCommand(UINT id) {
-    if (CSceneDlg* scene = GetSceneDlg())
-        scene->ToggleToolbar(id);
-}
-
-wk::CommandBar* CQuillcutMainDlg::FindToolbarOfCommand(UINT id) {
-    if (id >= ID_VIEW_VIEWOBJECTSTOOL && id <= ID_VIEW_VIEWZOOM)
-        return FindSceneBarControl(id);
-    if (id == ID_VIEW_QUICKACCESS)
-        return FindEditorPageBarControl(id);
-    return FindTimelineBarControl(id);
-}
-
-void CQuillcutMainDlg::OnBarToggleCommand(UINT id) {
-    // The timeline's bars (7000, 7010, 7030, 7050) and the editor page's quick-access bar
-    // (22144), when their windows have them.
-    if (wk::CommandBar* bar = FindToolbarOfCommand(id)) {
-        bar->SetVisible(!bar->IsVisible());
-        UpdateCommandBars();
-    }
-}
-
-void CQuillcutMainDlg::OnUpdateToolbarToggle(wk::CmdUI* ui) {
-    ui->Enable(editor::GetEditorContext().CurrentProject != nullptr);
-    // A bar that is not found leaves the check mark as it is.
-    if (const wk::CommandBar* bar = FindToolbarOfCommand(ui->m_nID))
-        ui->SetCheck(bar->IsVisible() ? 1 : 0);
 }
 
 LRESULT CQuillcutMainDlg::OnDisplayChange(WPARAM, LPARAM) {

@@ -35,19 +35,27 @@
 #include "ui/converter/ManagerProfiles.h"
 #include "ui/editor/PaneLayoutCommands.h"
 #include "ui/mainwindow/CloudCheck.h"
+#include "ui/mainwindow/CloudCommands.h"
+#include "ui/mainwindow/ExportCommands.h"
 #include "ui/mainwindow/MainCommandRules.h"
+#include "ui/mainwindow/MainWindowContext.h"
+#include "ui/mainwindow/MovementMaps.h"
+#include "ui/mainwindow/MulticamCommands.h"
+#include "ui/mainwindow/OptionsCommand.h"
 #include "ui/mainwindow/Pages.h"
+#include "ui/mainwindow/ProjectCommands.h"
+#include "ui/mainwindow/ProjectFiles.h"
 #include "ui/mainwindow/ProjectShell.h"
+#include "ui/mainwindow/RibbonShapes.h"
+#include "ui/mainwindow/RibbonText.h"
 #include "ui/mainwindow/SplashScreen.h"
+#include "ui/mainwindow/ToolColorCommands.h"
+#include "ui/mainwindow/ToolLauncher.h"
+#include "ui/mainwindow/TrayCommands.h"
+#include "ui/mainwindow/ViewCommands.h"
 #include "ui/ribbon/RibbonGalleries.h"
 #include "ui/ribbon/RibbonLayout.h"
 #include "ui/wizards/SiblingTools.h"
-
-namespace qc::fonts {
-class CFontFace;
-class CFontFamily;
-class CFontStyle;
-} // namespace qc::fonts
 
 namespace qc::ui {
 
@@ -197,9 +205,7 @@ class CMainWindowAutomation;
 
 class CQuillcutMainDlg : public wk::Dialog,
                          public project::IProjectWindow,
-                         public editor::IEditorWindow,
-                         public editor::IContextMainWindow,
-                         public IStartPageOwner {
+                         public editor::IEditorWindow {
 public:
     // orderlyClose: called once when the window begins its own orderly close. handOver false: the
     // window publishes no hand-over channel and starts no listener (the product lock could not be
@@ -238,101 +244,22 @@ public:
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
 
-    // Opening projects and the pages.
-    bool OpenProjectFile(const std::string& path) override;
+    // The page switch: the editor page while a project is open, else the start page.
     void ShowEditorOrStartPage();
     void ShowStartPage(bool start);
-    // kind 1: the user styles project; 2: a new project (not in the recent list).
-    void AddProjectToEditor(project::CProject& project, int kind);
-    std::shared_ptr<project::ICloudClient> ConnectCloudClient();
-    CloudCredentials AskCloudCredentials(const CloudCredentials& given);
-    // Saving and closing: {dialog result (5 without a project), saved}.
-    std::pair<INT_PTR, bool> SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool pack,
-                                           const std::shared_ptr<project::ICloudClient>& client);
-    bool SaveProjectTo(wk::Wnd* owner, project::CProject* project, const std::string& path,
-                       bool pack, const std::shared_ptr<project::ICloudClient>& client);
-    bool CloseCurrentProject(bool askConfirmation, int endMode);
-    void CloseAllProjects();
-    void RemoveProjectFromEditor(project::CProject* project);
-    void RefreshSceneItems(project::CProject* project);
-    // New projects, scenes, export view and the project commands.
-    void NewProject(int mode) override;
-    // The new-project settings for capturing (modes 4 and 5; the dialog comes later).
-    void ShowProjectSettings(int mode) override;
-    std::vector<std::string> GetRecentFiles() override;
-    void ExportProject(bool wholeProject);
-    // closing: the main window closes (the editor is left as it is).
-    void LeaveExportMode(bool closing = false);
-    void EndMoveMapEditing(int mode);
-    // Tracking mode over a movement-map project (the map resource bound to it).
-    void EnterTrackingMode(project::CProject* mapProject, project::IMoveMapResource* resource);
     bool IsTrackingMode() const { return m_bTrackingMode; }
-    // The commands of the Tracking tab.
-    void OnTrackingCommand(UINT id);
-    void InvalidateTrackingArea();
-    // One analysis run (the deferred command of a tracking command).
-    void RunTrackingAnalysis(int command);
-    void OpenUserStyles();
-    void OnProjectCommand(UINT id);
     // The timeline's block commands (move, align, order, order with offsets).
     void OnTimelineBlockCommand(UINT id);
-    // The autosave step of the idle pass.
-    void AutoSaveIfDue();
-    IProjectsTree& ProjectsTree();
     CProjectsTreeModel& GetProjectsTreeModel() { return m_ProjectsTree; }
-    TreeItem GetProjectItem(const project::CProject* project) const;
     int GetWaveformPauses() const { return m_WaveformPauses; }
     bool IsTabChangeReaction() const { return m_TabChangeReaction; }
-    void UpdateCommandBars() override;
-    // The editing operations' messages: a language key with one string argument.
-    int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override;
-    int MessageBoxId(std::uint32_t id, unsigned flags, const std::string& arg) override;
-    // Pane 119 (the source viewer) is shown.
-    // Movement maps: the map project made for a video, and editing a map in tracking mode.
-    MoveMapProject CreateMoveMapProject(CBaseObject* source, CResourceVideo* video) override;
-    void EditMoveMap(project::CProject* mapProject, CResourceMoveMap* map) override;
-    std::unique_ptr<project::IProjectProgress> MakeProgressWindow(const std::string& text) override;
-    bool CreateMovementMapFor(CBaseObject* video) override;
-    bool CanCreateMovementMap() const override;
-    void RunSourcesPaneCommand() override {
-        m_EditorPage.ShowPane(editor::IContextEditorPage::kSourceViewerPane);
-    }
+    void UpdateCommandBars();
+    // The editing operations reach the window through its context object.
+    editor::IContextMainWindow* GetContextCalls() override { return &m_Context; }
     void UpdateCommandBarsIfPending();
-    void UpdateZoomPanes();
     void RestoreWindowPlacement();
     void SaveWindowPlacement();
-    void UpdateTrayIcon();
-    // The options dialog opened on a page (-1: "Paper Settings"); after OK the running program
-    // follows the changed settings. The dialog's result.
-    INT_PTR ShowOptions(int page);
-    // The options dialog with the audio recording page alone (a voice-over build without a
-    // recording device); true when closed with OK.
-    bool ShowRecorderOptions();
-    // The skin and the command-bar style taken anew from the settings (the theme's palette).
-    void ReloadLook();
-    // After a style or skin change: the look taken anew, the editor page's panes and lists
-    // restyled, every window told (10059) and redrawn, the command bars refreshed, and the
-    // process's top-level windows told the system colours changed.
-    void RefreshTheme();
-    // RefershStyle with redraw for the main window's, the scene window's and the two timeline
-    // windows' command bars, each when it exists.
-    void RefreshPaneStyles();
-    // One command-bars object: its bars updated and, with redraw, laid out and repainted with
-    // their frame. Null does nothing but the two log lines.
-    void RefershStyle(wk::CommandBars* bars, bool redraw);
-    void OnTrayToggle();
-    void MinimizeToTray();
 
-    // Tools and module windows.
-    void StartSiblingTool(const char* name, bool wait);
-    // Starts a trusted program of the application's "Tools" folder with its arguments: its
-    // process id, or -1 (missing, untrusted or not started).
-    int SpawnSiblingTool(const char* name, const std::vector<std::string>& args);
-    // The new-project wizard's capture tools start through the main window's launcher.
-    void PrepareCaptureTools();
-    void OnCheckForUpdates();
-    void OnAbout();
-    void RunToolWindow(UINT id);
     // The DVD folder of a finished export the next burner window burns.
     std::string m_strBurnerDvdFolder;
     CMainDlg* GetToolWindow() { return m_pToolDlg.get(); }
@@ -343,15 +270,6 @@ public:
     // Skins, tool colours (for the current colour context) and the tray switch.
     ToolColors& GetToolColors() { return m_ToolColors; }
     int GetThemeBroadcasts() const { return m_ThemeBroadcasts; }
-
-    // The cloud commands: a control of one is hidden while the check has not allowed them (each
-    // control kept once); the idle pass reveals them once the check's reply allows it.
-    void OnCloudCommandUpdate(UINT id, const std::shared_ptr<ICloudControl>& control);
-    void RevealCloudIfAllowed();
-    bool IsCloudHidden() const { return m_bHideCloud; }
-    std::size_t GetHiddenCloudControlCount() const { return m_HiddenCloudControls.size(); }
-    // Waits for the cloud task at most this long (the close).
-    bool WaitForCloudCheck(std::chrono::milliseconds bound);
 
     // Looked at every 100 ms from the end of the start: true begins the orderly close (a request
     // from a signal, which cannot reach the window directly).
@@ -374,8 +292,6 @@ public:
     HWND GetWorkingChild() const;
 
     std::atomic<std::uint32_t> m_nTaskFlags{0};
-    // The opacity the ribbon's slider was last given from the selection (-1: none yet).
-    int m_nOpacityShown = -1;
     std::atomic<std::uint32_t> m_nStopTask0{1}, m_nStopTask1{1};
     bool m_bExportMode = false;
     bool m_bExportPreparing = false;
@@ -409,24 +325,6 @@ public:
     void RememberObjectDefaults(::CBaseObject* object);
     wk::BarControl* FindRibbonControl(UINT id) const;
 
-    // The Font and Paragraph groups (RibbonText.cpp): executing a control edits the selected
-    // texts; the update handler shows their formatting.
-    void OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* result);
-    void OnTextPreset(UINT id);
-    void OnUpdateTextFormat(wk::CmdUI* ui);
-    // Family, style and character set of the one selected text in their three boxes.
-    void UpdateTextStyleCombo() override;
-    void FillFontFamilyBox();
-    void FillFontStyleBox(const fonts::CFontFamily* family);
-    void SelectFontStyleItem(const fonts::CFontStyle* style);
-    void FillFontFaceBox(const fonts::CFontStyle* style);
-    void SelectFontFaceItem(const fonts::CFontFace* face);
-    // The font gallery's recent section from the list (oldest first): newest first below its
-    // label.
-    void RebuildRecentFonts(const std::vector<std::string>& recent);
-    // Off while an edit box's typed value applies: the update handlers leave the boxes alone.
-    bool m_bSyncEditBoxes = true;
-
     // The command states of the main window (MainCommandUi.cpp).
     MainCommandConditions ReadCommandConditions() const;
     void OnUpdateProjectCommands(wk::CmdUI* ui);
@@ -436,24 +334,7 @@ public:
     void OnUpdateTrackingCommands(wk::CmdUI* ui);
     // Tool, object, chart and zoom commands: the scene window's rules unless busy.
     void OnUpdateSceneToolCommands(wk::CmdUI* ui);
-    void OnUpdateColorPicker(wk::CmdUI* ui);
-    // "Automatic Color" (34880-34882) and "Use as default" (34930-34957) of the colour context.
-    void OnUpdateToolColorSwitch(wk::CmdUI* ui);
-    void OnColorGallery(UINT id, wk::NMHDR* header, LRESULT* result);
-    void OnApplyToolColor(UINT id);
-    void OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT* result);
-    void OnQuickStyleNotify(UINT id, wk::NMHDR* header, LRESULT* result);
-    void OnUpdateMulticamCommands(wk::CmdUI* ui);
-    // The multicam page's settings items 35700..35703 in the main window's bars.
-    void OnUpdateMulticamSettings(wk::CmdUI* ui);
-    int ColorCategory() const;
-    std::map<wk::BarControl*, std::shared_ptr<ICloudControl>> m_CloudControls;
 
-    // The free-shape groups and the tracking settings (RibbonShapes.cpp).
-    void OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result);
-    void OnUpdateFreeShapeTools(wk::CmdUI* ui);
-    void OnTrackingSettingNotify(UINT id, wk::NMHDR* header, LRESULT* result);
-    void OnUpdateTrackingSettings(wk::CmdUI* ui);
     wk::RibbonTab *m_pTabProjects = nullptr, *m_pTabScenes = nullptr, *m_pTabEdit = nullptr,
                   *m_pTabView = nullptr, *m_pTabTools = nullptr, *m_pTabEditor = nullptr,
                   *m_pTabMulticam = nullptr, *m_pTabFreeShape = nullptr, *m_pTabCurveLine = nullptr,
@@ -501,24 +382,6 @@ protected:
     LRESULT OnSetMessageString(WPARAM w, LPARAM l);
     void OnOkCommand() {}
     void OnCancelCommand() {}
-    void OnTrayExit();
-    void OnZoomLevels() {}
-    void OnZoomToScreen();
-    void OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result);
-    // The ribbon's opacity slider: its position goes to the scene window's selection, its state
-    // comes from it.
-    void OnOpacitySlider();
-    void OnUpdateOpacitySlider(wk::CmdUI* ui);
-    void OnScreenTool() { StartSiblingTool("Delvia", true); }
-    void OnCaptureTool() { StartSiblingTool("Morwen", true); }
-    void OnUploadTool() { StartSiblingTool("Sennat", false); }
-    void OnToolWindow(UINT id) { RunToolWindow(id); }
-    void OnStartConversion();
-    void OnStopConversion();
-    void OnPauseConversion() { m_Converter.OnPauseConversion(); }
-    void OnUpdateExportTarget(wk::CmdUI* ui);
-    void OnConversionOption(UINT id);
-    void OnUpdateExportModeCommand(wk::CmdUI* ui);
     // The editor page's pane and caption commands, disabled while the editor is busy.
     void ConnectEditorPage();
     bool IsEditorPaneBusy() const;
@@ -529,25 +392,7 @@ protected:
     // The pane layouts menu (22298) and its commands.
     void OnPanesManager() { m_PaneLayoutCommands.OnPaneLayoutCommand(-1, 0); }
     void OnPaneLayoutCommand(UINT id) { m_PaneLayoutCommands.OnPaneLayoutCommand(int(id), 0); }
-    void OnUpdateConversionOption(wk::CmdUI* ui);
-    void OnMinimizeToTraySwitch();
-    void OnUpdateMinimizeToTraySwitch(wk::CmdUI* ui);
-    void OnSkin(UINT id);
-    void OnAutomaticColor(UINT id);
-    void OnMoreColors(UINT id);
-    void OnUseAsDefault(UINT id);
-    void OnStyleGallery(UINT id, wk::NMHDR* header, LRESULT* result);
-    void OnUpdateStyleGallery(wk::CmdUI* ui);
-    void OnVoiceRecorder() { StartSiblingTool("Pirrot", true); }
     void OnForwardedCommand(UINT id);
-    // The multicam page's waveform duration slider (35703) moved.
-    void OnMulticamWaveDuration();
-    // The scene window's toolbars shown or hidden (22100-22104).
-    void OnSceneToolbarCommand(UINT id);
-    // The bars of the other windows shown or hidden, and every bar toggle's check mark.
-    void OnBarToggleCommand(UINT id);
-    void OnUpdateToolbarToggle(wk::CmdUI* ui);
-    wk::CommandBar* FindToolbarOfCommand(UINT id);
     void OnUpdateRibbonMinimize(wk::CmdUI* ui);
     void OnUpdateRibbonExpand(wk::CmdUI* ui);
 
@@ -561,7 +406,6 @@ private:
     void LayoutStatusBar();
     RECT WorkingArea() const;
     void FinishClosing();
-    void StartProgram(const std::vector<std::string>& argv);
     std::string LanguageKey(const char* format) const;
     std::string CommandBarsProfileName() const;
 
@@ -584,11 +428,6 @@ private:
     int m_CommandBarUpdates = 0;
     double m_TimeOffsetSeconds = 0;
     std::string m_AutomationPath;
-    std::shared_ptr<std::atomic<bool>> m_bCloudCheckDone =
-        std::make_shared<std::atomic<bool>>(false);
-    bool m_bHideCloud = true;
-    std::future<bool> m_CloudCheck;
-    std::vector<std::shared_ptr<ICloudControl>> m_HiddenCloudControls;
     std::recursive_mutex m_Lock;
     std::chrono::steady_clock::time_point m_LastHousekeeping{};
     std::string m_strPositionLabel, m_strSelStartLabel, m_strSelEndLabel;
@@ -598,6 +437,19 @@ private:
     std::unique_ptr<CMainWindowAutomation> m_AutomationHost;
     std::unique_ptr<CAutomationShowcase> m_Showcase;
     friend class CMainWindowAutomation;
+    friend class CProjectFiles;
+    friend class CProjectCommands;
+    friend class CExportCommands;
+    friend class CMovementMaps;
+    friend class CMainWindowContext;
+    friend class COptionsCommand;
+    friend class CRibbonText;
+    friend class CToolLauncher;
+    friend class CToolColorCommands;
+    friend class CRibbonShapes;
+    friend class CViewCommands;
+    friend class CTrayCommands;
+    friend class CMulticamCommands;
     wk::StatusBar m_wndStatusBar;
     CThemedFrame<CWelcomePage> m_wndStartPage;
     CQuillcutDlg m_EditorPage;
@@ -614,34 +466,39 @@ private:
     std::unique_ptr<CConverterProfiles> m_pDetachedProfiles;
     int m_CachingPauses = 0;
     int m_ThemeBroadcasts = 0;
-    // The multicam camera chosen last (22460 + index; -1: none yet).
-    int m_nLastMulticamCamera = -1;
-    // The ribbon camera buttons' pictures, one per camera resource (0: none could be made).
-    struct CameraPicture {
-        ResourceRef camera;
-        UINT icon = 0;
-    };
-    static constexpr UINT kCameraIconFirst = 0xFD00, kCameraIconLast = 0xFDFF;
-    std::map<const void*, CameraPicture> m_CameraIcons;
-    UINT CameraIcon(const ResourceRef& camera);
     ToolColors m_ToolColors;
     void SaveSettings();
     void PauseCaching(bool pause);
-    IEditorShell& Shell();
-    std::unique_ptr<IProgressPort> MakeProgress(const std::string& text, bool live);
-    std::vector<std::string> ChooseFiles(const FileChoice& choice);
-    std::time_t Now() const;
-    void BringToFront();
-    void AddRecentFile(const std::string& path);
-    void RecoverAutoSave(project::CProject& project, const std::string& path,
-                         std::string& openPath);
-    bool AskToSaveBeforeClose(project::CProject& project, bool refreshOnSave);
-    void RunPreview(UINT id);
-    void SaveCommand(UINT id);
-    void SceneCommand(UINT id);
-    void LoadScenes();
-    void PlaceMediaFiles(project::CProject& project, const std::vector<std::string>& files);
     CProjectsTreeModel m_ProjectsTree;
+
+public:
+    // The project files, the project commands (the start page's owner) and the export view.
+    CProjectFiles m_Files{*this};
+    CProjectCommands m_Commands{*this};
+    CExportCommands m_Export{*this};
+    // Movement-map editing, and the window as the editor context reaches it.
+    CMovementMaps m_MoveMaps{*this};
+    CMainWindowContext m_Context{*this};
+    // The options command and the look it refreshes.
+    COptionsCommand m_Options{*this};
+    // The ribbon's Font and Paragraph groups.
+    CRibbonText m_Text{*this};
+    // The free-shape groups, the shape galleries and the tracking settings.
+    CRibbonShapes m_Shapes{*this};
+    // The sibling programs, the updater, the About box and the module windows.
+    CToolLauncher m_Tools{*this};
+    // The drawing tools' colours and style presets.
+    CToolColorCommands m_Colors{*this};
+    // The cloud commands, hidden until the cloud check allows them.
+    CCloudCommands m_Cloud{*this};
+    // The zoom and opacity controls and the bar toggles.
+    CViewCommands m_View{*this};
+    // The tray icon and its switch.
+    CTrayCommands m_Tray{*this};
+    // The multicam buttons' states and the waveform duration slider.
+    CMulticamCommands m_Multicam{*this};
+
+private:
     std::map<const project::CProject*, TreeItem> m_ProjectItems;
     bool m_TabChangeReaction = true;
     bool m_ExportedScene = false;
@@ -653,10 +510,6 @@ private:
     RibbonGalleries m_Galleries;
     wk::RibbonWindow m_wndRibbon;
     bool m_bRepositioning = false;
-    // The family whose styles fill the font style box, and the style whose faces fill the face
-    // box (entries of the installed font list).
-    const fonts::CFontFamily* m_pFontStyleFamily = nullptr;
-    const fonts::CFontStyle* m_pFontFaceStyle = nullptr;
 };
 
 // The main window as the application base runs it.

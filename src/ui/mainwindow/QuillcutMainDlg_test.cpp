@@ -242,6 +242,32 @@ TEST_F(MainWindowTest, TitleFollowsTheCurrentProject) {
     EXPECT_EQ(manager.GetWindow(), nullptr);
 }
 
+// The editing operations find the main window through the editor context: the window hands
+// them its context object (a window that implements them itself still answers for itself), and
+// nothing is left to reach once the window is gone.
+TEST_F(MainWindowTest, EditingOperationsReachTheWindowThroughTheEditorContext) {
+    struct OwnCalls : editor::IEditorWindow, editor::IContextMainWindow {};
+    {
+        CQuillcutMainDlg dialog({}, false);
+        ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+        editor::IContextMainWindow* main = context.GetMainWindow();
+        ASSERT_EQ(main, &dialog.m_Context);
+        const int before = dialog.GetCommandBarUpdates();
+        main->UpdateCommandBars();
+        EXPECT_EQ(dialog.GetCommandBarUpdates(), before + 1);
+        EXPECT_FALSE(main->CanCreateMovementMap()); // no project open
+        EXPECT_EQ(main->CreateMoveMapProject(nullptr, nullptr).Code, 3);
+
+        OwnCalls own;
+        context.MainWindow = &own;
+        EXPECT_EQ(context.GetMainWindow(), &own);
+        context.MainWindow = &dialog;
+        dialog.DestroyWindow();
+    }
+    EXPECT_EQ(context.MainWindow, nullptr);
+    EXPECT_EQ(context.GetMainWindow(), nullptr);
+}
+
 TEST_F(MainWindowTest, StartShowsTheStartPageWithTheStatusPanes) {
     for (int dpi : {96, 192}) {
         harness.SetDpi(dpi);
@@ -682,23 +708,26 @@ TEST_F(MainWindowTest, CloudCommandsShowOnlyAfterAReplyBeginningWithV) {
         ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
         std::vector<std::shared_ptr<FakeCloudControl>> controls;
         // The ribbon's own cloud controls are hidden by their update already.
-        const std::size_t ribbon = dialog.GetHiddenCloudControlCount();
+        const std::size_t ribbon = dialog.m_Cloud.GetHiddenCloudControlCount();
         for (unsigned id : kCloudCommands) {
             controls.push_back(std::make_shared<FakeCloudControl>());
-            dialog.OnCloudCommandUpdate(id, controls.back());
-            dialog.OnCloudCommandUpdate(id, controls.back()); // a second update keeps one entry
+            dialog.m_Cloud.OnCloudCommandUpdate(id, controls.back());
+            dialog.m_Cloud.OnCloudCommandUpdate(id,
+                                                controls.back()); // a second update keeps one entry
         }
-        dialog.OnCloudCommandUpdate(22013, std::make_shared<FakeCloudControl>()); // not a cloud one
-        EXPECT_EQ(dialog.GetHiddenCloudControlCount(), c.hideCloud ? 0u : ribbon + 6u) << c.what;
+        dialog.m_Cloud.OnCloudCommandUpdate(
+            22013, std::make_shared<FakeCloudControl>()); // not a cloud one
+        EXPECT_EQ(dialog.m_Cloud.GetHiddenCloudControlCount(), c.hideCloud ? 0u : ribbon + 6u)
+            << c.what;
         dialog.SendMessage(wk::WM_KICKIDLE); // posts the start's second half
         harness.Pump();
-        ASSERT_TRUE(dialog.WaitForCloudCheck(std::chrono::seconds(10))) << c.what;
+        ASSERT_TRUE(dialog.m_Cloud.WaitForCloudCheck(std::chrono::seconds(10))) << c.what;
         const int updates = dialog.GetCommandBarUpdates();
         dialog.SendMessage(wk::WM_KICKIDLE);
         harness.Pump();
         for (const auto& control : controls)
             EXPECT_EQ(control->visible, c.visible) << c.what;
-        EXPECT_EQ(dialog.IsCloudHidden(), !c.visible) << c.what;
+        EXPECT_EQ(dialog.m_Cloud.IsCloudHidden(), !c.visible) << c.what;
         if (!c.hideCloud) {
             EXPECT_EQ(dialog.GetCommandBarUpdates() > updates, c.visible) << c.what;
         }
@@ -753,7 +782,7 @@ TEST_F(MainWindowTest, CloudCheckGoesToTheConfiguredHostOnlyWhenAllowed) {
     dialog.SendMessage(wk::WM_KICKIDLE);
     harness.Pump();
     EXPECT_EQ(fetches.load(), 0);
-    EXPECT_TRUE(dialog.IsCloudHidden());
+    EXPECT_TRUE(dialog.m_Cloud.IsCloudHidden());
     dialog.DestroyWindow();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/window/core/Gallery.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/RibbonShapes.h"
 #include "ui/mainwindow/TextRibbonRules.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/scene/SelectionCollectors.h"
@@ -166,7 +167,7 @@ void RecalcEditedPaths(const ShapeTargets& t) {
 
 } // namespace
 
-void CQuillcutMainDlg::OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
+void CRibbonShapes::OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
     auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
     wk::BarControl* control = nm ? nm->control : nullptr;
     // Inserting points and starting shapes or paths go on as commands to the scene window.
@@ -215,7 +216,7 @@ void CQuillcutMainDlg::OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result
                         s->FitRectToPoints(true);
                     // A gradient follows the moved edges; the properties window shows it anew.
                     if (s->AdjustGradientToRect(before))
-                        GetEditorPage().UpdatePropertiesWindow(2);
+                        m_Main.GetEditorPage().UpdatePropertiesWindow(2);
                 }
                 s->InvalidateCache();
                 continue;
@@ -315,10 +316,10 @@ void CQuillcutMainDlg::OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result
         return;
     }
     Redraw();
-    UpdateCommandBars();
+    m_Main.UpdateCommandBars();
 }
 
-void CQuillcutMainDlg::OnUpdateFreeShapeTools(wk::CmdUI* ui) {
+void CRibbonShapes::OnUpdateFreeShapeTools(wk::CmdUI* ui) {
     editor::CEditorContext& ctx = editor::GetEditorContext();
     CSceneDlg* scene = GetSceneDlg();
     if (!ctx.CurrentScene || (scene && scene->IsPlaying()) || ctx.TrackingRunning.load()) {
@@ -469,7 +470,7 @@ void CQuillcutMainDlg::OnUpdateFreeShapeTools(wk::CmdUI* ui) {
 
 // ---- the tracking region's settings ----------------------------------------------------------
 
-void CQuillcutMainDlg::OnTrackingSettingNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
+void CRibbonShapes::OnTrackingSettingNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
     auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
     wk::BarControl* control = nm ? nm->control : nullptr;
     if (!control)
@@ -507,15 +508,15 @@ void CQuillcutMainDlg::OnTrackingSettingNotify(UINT id, wk::NMHDR* header, LRESU
     }
     container->SetModified(1);
     Redraw();
-    UpdateCommandBars();
+    m_Main.UpdateCommandBars();
 }
 
-void CQuillcutMainDlg::OnUpdateTrackingSettings(wk::CmdUI* ui) {
+void CRibbonShapes::OnUpdateTrackingSettings(wk::CmdUI* ui) {
     editor::CEditorContext& ctx = editor::GetEditorContext();
     CSceneDlg* scene = GetSceneDlg();
     auto* manager = project::GetProjectsManager();
-    if (m_bExportMode || (scene && scene->IsPlaying()) || !manager || !manager->IsMoveMapMode() ||
-        ctx.TrackingRunning.load()) {
+    if (m_Main.m_bExportMode || (scene && scene->IsPlaying()) || !manager ||
+        !manager->IsMoveMapMode() || ctx.TrackingRunning.load()) {
         ui->Enable(FALSE);
         return;
     }
@@ -551,6 +552,34 @@ void CQuillcutMainDlg::OnUpdateTrackingSettings(wk::CmdUI* ui) {
             c->SetEditText(sel >= 0 ? c->GetListText(sel) : std::string());
         }
     }
+}
+
+void CRibbonShapes::OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
+    auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
+    wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;
+    CSceneDlg* scene = GetSceneDlg();
+    if (!gallery || !gallery->GetItems() || !scene || !scene->IsWindow())
+        return;
+    if (result)
+        *result = 1;
+    if (const wk::GalleryItem* item = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
+        item && !item->IsLabel())
+        scene->OnShapeGallery(id, item->id);
+    m_Main.UpdateCommandBars();
+}
+
+void CRibbonShapes::OnQuickStyleNotify(UINT, wk::NMHDR* header, LRESULT* result) {
+    auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
+    wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;
+    CSceneDlg* scene = GetSceneDlg();
+    if (!gallery || !gallery->GetItems() || !scene || !scene->IsWindow())
+        return;
+    if (result)
+        *result = 1;
+    if (const wk::GalleryItem* item = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
+        item && !item->IsLabel())
+        scene->OnQuickStyle(item->id);
+    m_Main.UpdateCommandBars();
 }
 
 } // namespace qc::ui

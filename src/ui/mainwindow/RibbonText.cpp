@@ -14,6 +14,7 @@
 #include "platform/window/core/Gallery.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/RibbonText.h"
 #include "ui/mainwindow/TextRibbonRules.h"
 #include "ui/ribbon/RibbonGalleries.h"
 #include "ui/scene/SceneDlg.h"
@@ -213,14 +214,10 @@ private:
 
 } // namespace
 
-wk::BarControl* CQuillcutMainDlg::FindRibbonControl(UINT id) const {
-    return m_pCommandBars ? m_pCommandBars->FindControl(id) : nullptr;
-}
-
 // ---- the font boxes --------------------------------------------------------------------------
 
-void CQuillcutMainDlg::FillFontFamilyBox() {
-    wk::BarControl* combo = FindRibbonControl(ID_FONT);
+void CRibbonText::FillFontFamilyBox() {
+    wk::BarControl* combo = m_Main.FindRibbonControl(ID_FONT);
     if (!combo)
         return;
     // The set was filled when the ribbon was built; the box lists its entries again.
@@ -233,41 +230,42 @@ void CQuillcutMainDlg::FillFontFamilyBox() {
     }
 }
 
-void CQuillcutMainDlg::FillFontStyleBox(const fonts::CFontFamily* family) {
+void CRibbonText::FillFontStyleBox(const fonts::CFontFamily* family) {
     m_pFontStyleFamily = family;
     std::vector<std::pair<std::string, std::string>> items;
     if (family)
         for (const auto& style : family->m_Styles)
             items.emplace_back(style->m_Name, style->m_Name);
-    FillCombo(m_pCommandBars, FindRibbonControl(ID_FONT_STYLE), kFontStyleSet, items);
+    FillCombo(m_Main.m_pCommandBars, m_Main.FindRibbonControl(ID_FONT_STYLE), kFontStyleSet, items);
 }
 
-void CQuillcutMainDlg::SelectFontStyleItem(const fonts::CFontStyle* style) {
+void CRibbonText::SelectFontStyleItem(const fonts::CFontStyle* style) {
     const std::string name = style ? style->m_Name : std::string();
-    SelectComboData(FindRibbonControl(ID_FONT_STYLE), style ? &name : nullptr);
+    SelectComboData(m_Main.FindRibbonControl(ID_FONT_STYLE), style ? &name : nullptr);
 }
 
-void CQuillcutMainDlg::FillFontFaceBox(const fonts::CFontStyle* style) {
+void CRibbonText::FillFontFaceBox(const fonts::CFontStyle* style) {
     m_pFontFaceStyle = style;
     std::vector<std::pair<std::string, std::string>> items;
     if (style)
         for (std::size_t i = 0; i < style->m_Faces.size(); ++i)
             items.emplace_back(style->m_Faces[i].m_ScriptName, std::to_string(i));
-    FillCombo(m_pCommandBars, FindRibbonControl(ID_FONT_WEIGHT), kFontScriptSet, items);
+    FillCombo(m_Main.m_pCommandBars, m_Main.FindRibbonControl(ID_FONT_WEIGHT), kFontScriptSet,
+              items);
 }
 
-void CQuillcutMainDlg::SelectFontFaceItem(const fonts::CFontFace* face) {
+void CRibbonText::SelectFontFaceItem(const fonts::CFontFace* face) {
     const fonts::CFontStyle* style = m_pFontFaceStyle;
     std::string index;
     if (face && style)
         for (std::size_t i = 0; i < style->m_Faces.size(); ++i)
             if (&style->m_Faces[i] == face)
                 index = std::to_string(i);
-    SelectComboData(FindRibbonControl(ID_FONT_WEIGHT), index.empty() ? nullptr : &index);
+    SelectComboData(m_Main.FindRibbonControl(ID_FONT_WEIGHT), index.empty() ? nullptr : &index);
 }
 
-void CQuillcutMainDlg::RebuildRecentFonts(const std::vector<std::string>& recent) {
-    wk::Gallery* gallery = GetComboGallery(FindRibbonControl(ID_FONT));
+void CRibbonText::RebuildRecentFonts(const std::vector<std::string>& recent) {
+    wk::Gallery* gallery = GetComboGallery(m_Main.FindRibbonControl(ID_FONT));
     wk::GalleryItems* set = gallery ? gallery->GetItems() : nullptr;
     const fonts::CFontFamilyDesc* list = textobj::InstalledFonts();
     if (!set)
@@ -297,8 +295,8 @@ void CQuillcutMainDlg::RebuildRecentFonts(const std::vector<std::string>& recent
     FillFontFamilyBox();
 }
 
-void CQuillcutMainDlg::UpdateTextStyleCombo() {
-    wk::BarControl* combo = FindRibbonControl(ID_FONT);
+void CRibbonText::UpdateTextStyleCombo() {
+    wk::BarControl* combo = m_Main.FindRibbonControl(ID_FONT);
     if (combo) {
         CAdvTextObject* text = SingleText();
         bool mixed = false;
@@ -323,12 +321,12 @@ void CQuillcutMainDlg::UpdateTextStyleCombo() {
             SelectFontFaceItem(scriptFace);
         }
     }
-    UpdateCommandBars();
+    m_Main.UpdateCommandBars();
 }
 
 // ---- executing a control -----------------------------------------------------------------------
 
-void CQuillcutMainDlg::OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
+void CRibbonText::OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
     auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
     wk::BarControl* control = nm ? nm->control : nullptr;
     // The text engine keeps no contour position: that box changes nothing.
@@ -374,7 +372,7 @@ void CQuillcutMainDlg::OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* r
             return;
         RelabelSlider(control, control->GetPos());
         if (id == ID_WEIGHT || id == ID_ANGLE)
-            UpdateCommandBars();
+            m_Main.UpdateCommandBars();
     };
     if (targets.empty()) {
         relabel();
@@ -470,8 +468,8 @@ void CQuillcutMainDlg::OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* r
                 SelectFontFaceItem(face);
             }
             t->SetSelectionFontFamily(chosenFamily);
-            if (m_Services.addRecentFont)
-                RebuildRecentFonts(m_Services.addRecentFont(chosenFamily->m_Name));
+            if (m_Main.m_Services.addRecentFont)
+                RebuildRecentFonts(m_Main.m_Services.addRecentFont(chosenFamily->m_Name));
             break;
         }
         case ID_FONT_STYLE: {
@@ -593,14 +591,14 @@ void CQuillcutMainDlg::OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* r
     }
     // 7. A single changed object gives its class's defaults.
     if (targets.size() == 1 && !autosize)
-        RememberObjectDefaults(targets.front());
+        m_Main.RememberObjectDefaults(targets.front());
     relabel();
     // 8.
     Redraw();
-    UpdateCommandBars();
+    m_Main.UpdateCommandBars();
 }
 
-void CQuillcutMainDlg::OnTextPreset(UINT id) {
+void CRibbonText::OnTextPreset(UINT id) {
     std::int32_t value = 0;
     const bool bold = rules::FauxBoldPreset(id, value);
     if (!bold && !rules::FauxItalicPreset(id, value))
@@ -616,15 +614,15 @@ void CQuillcutMainDlg::OnTextPreset(UINT id) {
             t->InvalidateCache();
         }
         if (targets.size() == 1)
-            RememberObjectDefaults(targets.front());
+            m_Main.RememberObjectDefaults(targets.front());
         Redraw();
     }
-    UpdateCommandBars();
+    m_Main.UpdateCommandBars();
 }
 
 // ---- the controls' state -----------------------------------------------------------------------
 
-void CQuillcutMainDlg::OnUpdateTextFormat(wk::CmdUI* ui) {
+void CRibbonText::OnUpdateTextFormat(wk::CmdUI* ui) {
     editor::CEditorContext& context = editor::GetEditorContext();
     CSceneDlg* scene = GetSceneDlg();
     if ((scene && scene->IsPlaying()) || context.TrackingRunning.load()) {

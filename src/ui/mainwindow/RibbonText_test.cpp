@@ -252,11 +252,11 @@ TEST_F(RibbonTextTest, StateShowsTheSingleTextsFormatting) {
     EXPECT_EQ(Update(ID_TEXT_LEFT_ALIGN).checked, 0);
 
     // While an edit row applies, the boxes are not rewritten.
-    dialog->m_bSyncEditBoxes = false;
+    dialog->m_Text.m_bSyncEditBoxes = false;
     Control(ID_TEXT_TRACKING)->SetEditText("typing");
     Update(ID_TEXT_TRACKING);
     EXPECT_EQ(Control(ID_TEXT_TRACKING)->GetEditText(), "typing");
-    dialog->m_bSyncEditBoxes = true;
+    dialog->m_Text.m_bSyncEditBoxes = true;
 
     // Two objects: the boxes are emptied, the checks keep their state.
     AddText(u"Other");
@@ -282,11 +282,12 @@ TEST_F(RibbonTextTest, PickersShowTheSingleTextsColours) {
     };
     EXPECT_EQ(color(182), 0x336699u) << "the text colour made opaque";
     EXPECT_EQ(color(224), 0x80112233u) << "the text brush keeps its alpha";
-    EXPECT_EQ(dialog->GetToolColors().color[dialog->ColorCategory()][ToolColors::Text], 0x336699u);
+    EXPECT_EQ(dialog->GetToolColors().color[dialog->m_Colors.ColorCategory()][ToolColors::Text],
+              0x336699u);
     // Each picker's "Default style" gallery shows its family's default theme of the context:
     // pen 180/220 → 34890, brush 181/224 → 34891, text 182 → 34892; a theme out of range → 0.
     ToolColors& colors = dialog->GetToolColors();
-    const int category = dialog->ColorCategory();
+    const int category = dialog->m_Colors.ColorCategory();
     const struct {
         UINT picker, gallery;
         int tool, theme, setIndex;
@@ -349,7 +350,7 @@ TEST_F(RibbonTextTest, FamilyChoiceAppliesAndRebuildsTheRecentSection) {
     Execute(ID_FONT);
     EXPECT_EQ(Undos(), before);
 
-    dialog->UpdateTextStyleCombo();
+    dialog->m_Text.UpdateTextStyleCombo();
     EXPECT_EQ(box->GetEditText(), "Sans Face");
 }
 
@@ -507,7 +508,7 @@ TEST_F(RibbonTextTest, OptionsApplyShortcutsAndTipsOnlyFromPagesThatChangedThem)
 
     // Opened at the paper page and closed with OK: neither page was shown.
     harness.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) { d.OnOK(); });
-    EXPECT_EQ(dialog->ShowOptions(-1), wk::IDOK);
+    EXPECT_EQ(dialog->m_Options.ShowOptions(-1), wk::IDOK);
     EXPECT_TRUE(has(64999)) << "the shortcuts were not reloaded";
     EXPECT_EQ(tips.shortcutsInTips, before);
 
@@ -520,7 +521,7 @@ TEST_F(RibbonTextTest, OptionsApplyShortcutsAndTipsOnlyFromPagesThatChangedThem)
         d.SelectPage(general);
         d.OnOK();
     });
-    EXPECT_EQ(dialog->ShowOptions(-1), wk::IDOK);
+    EXPECT_EQ(dialog->m_Options.ShowOptions(-1), wk::IDOK);
     ASSERT_GE(general, 0);
     EXPECT_EQ(tips.shortcutsInTips, !before);
     EXPECT_EQ(tips.keyboardTips, !before);
@@ -536,7 +537,7 @@ TEST_F(RibbonTextTest, OptionsApplyShortcutsAndTipsOnlyFromPagesThatChangedThem)
             }
         d.OnOK();
     });
-    EXPECT_EQ(dialog->ShowOptions(-1), wk::IDOK);
+    EXPECT_EQ(dialog->m_Options.ShowOptions(-1), wk::IDOK);
     EXPECT_FALSE(has(64999)) << "the main shortcuts were loaded again";
 }
 

@@ -16,15 +16,15 @@
 #include "platform/window/core/PropertyGridItems.h"
 #include "platform/window/core/RibbonBar.h"
 #include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/colorgrading/host/GradingPaneHost.h"
 #include "ui/editor/EditorPanes.h"
-#include "ui/mainwindow/GradingPaneHost.h"
-#include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
-#include "ui/mainwindow/ScopesPaneHost.h"
+#include "ui/objectspane/host/ObjectsPaneHost.h"
 #include "ui/propertygrid/PropertyGridEx.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/scopes/ColorHistogramPane.h"
+#include "ui/scopes/host/ScopesPaneHost.h"
 #include "ui/timeline/WAVFileConverter.h"
 #include "ui/uihelpers/MenuResource.h"
 
@@ -49,11 +49,11 @@ void CMainWindowSceneLink::UpdateCommandBars() {
 }
 
 void CMainWindowSceneLink::UpdateTextStyleCombo() {
-    m_Main.UpdateTextStyleCombo();
+    m_Main.m_Text.UpdateTextStyleCombo();
 }
 
 void CMainWindowSceneLink::UpdateZoomPanes() {
-    m_Main.UpdateZoomPanes();
+    m_Main.m_View.UpdateZoomPanes();
 }
 
 bool CMainWindowSceneLink::IsExportMode() const {

@@ -1,14 +1,13 @@
-#include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/resourcespane/host/ResourcesPaneHost.h"
 
 #include <memory>
+#include <utility>
 
 #include "model/editorcontext/EditorContext.h"
 #include "model/library/ResourceObject.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
-#include "platform/window/core/App.h"
 #include "ui/editor/QuillcutDlg.h"
-#include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/multicam/MulticamSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resourcespane/ResourcesPane.h"
@@ -56,7 +55,7 @@ ResourceDialogOutcome RunMulticamSettings(const ResourceObjectRef& resource) {
 
 } // namespace
 
-wk::Wnd* AttachResourcesPane(CQuillcutDlg& page) {
+wk::Wnd* AttachResourcesPane(CQuillcutDlg& page, std::function<bool()> exportRuns) {
     if (!GetResourceDialogRunners().multicam)
         GetResourceDialogRunners().multicam = RunMulticamSettings;
     auto& pane = Pane();
@@ -74,10 +73,7 @@ wk::Wnd* AttachResourcesPane(CQuillcutDlg& page) {
         if (CResourcesPane* shown = GetResourcesPane())
             shown->OfferGoProTelemetry(videos);
     });
-    SetResourcesExportProbe([] {
-        auto* main = dynamic_cast<CQuillcutMainDlg*>(wk::AfxGetMainWnd());
-        return main && (main->m_nTaskFlags.load() & 1) != 0;
-    });
+    SetResourcesExportProbe(std::move(exportRuns));
     return pane.get();
 }
 

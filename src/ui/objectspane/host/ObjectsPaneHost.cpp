@@ -1,4 +1,4 @@
-#include "ui/mainwindow/ObjectsPaneHost.h"
+#include "ui/objectspane/host/ObjectsPaneHost.h"
 
 #include <memory>
 

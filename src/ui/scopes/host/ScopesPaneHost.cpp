@@ -1,4 +1,4 @@
-#include "ui/mainwindow/ScopesPaneHost.h"
+#include "ui/scopes/host/ScopesPaneHost.h"
 
 #include <memory>
 

@@ -4,6 +4,7 @@
 // resources pane" commands, to rebuild its rows by the project commands, and ended before the
 // panes go.
 
+#include <functional>
 #include <vector>
 
 #include "model/objectbase/ModelInterfaces.h"
@@ -17,8 +18,9 @@ namespace qc::ui {
 class CQuillcutDlg;
 class CResourcesPane;
 
-// Makes the pane (once) as a child of the page; null when it cannot be made.
-wk::Wnd* AttachResourcesPane(CQuillcutDlg& page);
+// Makes the pane (once) as a child of the page; null when it cannot be made. exportRuns tells the
+// pane's find commands that a project export runs (they wait meanwhile).
+wk::Wnd* AttachResourcesPane(CQuillcutDlg& page, std::function<bool()> exportRuns);
 // The pane while it exists, else null.
 CResourcesPane* GetResourcesPane();
 // The pane follows the current project's library.

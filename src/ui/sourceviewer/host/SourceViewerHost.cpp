@@ -1,4 +1,4 @@
-#include "ui/mainwindow/SourceViewerHost.h"
+#include "ui/sourceviewer/host/SourceViewerHost.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/GradingPaneHost.h"
+#include "ui/colorgrading/host/GradingPaneHost.h"
 
 #include <memory>
 

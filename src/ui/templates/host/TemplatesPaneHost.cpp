@@ -1,4 +1,4 @@
-#include "ui/mainwindow/TemplatesPaneHost.h"
+#include "ui/templates/host/TemplatesPaneHost.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,10 +22,10 @@
 #include "ui/dialogs/TemplatesOptionsDialog.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/editor/QuillcutDlg.h"
-#include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/sourceviewer/SourceViewer.h"
+#include "ui/sourceviewer/host/SourceViewerHost.h"
 #include "ui/templates/TemplateDropPort.h"
 #include "ui/templates/TemplateErrors.h"
 #include "ui/templates/TemplatesPane.h"

@@ -1,0 +1,234 @@
+// The main window's export view and previews: the project (or its current scene) built for
+// export and attached to the export window, leaving the export view, and the preview builds.
+
+#include "ui/mainwindow/ExportCommands.h"
+#include "base/langstrings/LanguageManager.h"
+#include "base/messages/Message.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/Scene.h"
+#include "platform/win/Log.h"
+#include "ui/commands/CommandIds.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/taskmessage/TaskMessage.h"
+
+namespace qc::ui {
+
+namespace {
+
+constexpr DWORD kError = 0x200, kWarning = 0x100;
+
+} // namespace
+
+// ---- previews
+
+void CExportCommands::RunPreview(UINT id) {
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    if (!project)
+        return;
+    const int mode = id == ID_PROJECT_PREVIEWPROJECT ? 4 : id == ID_PREVIEW_SCENE ? 3 : 5;
+    m_Main.m_Files.Shell().FlushDeferredActions();
+    m_Main.PauseCaching(true);
+    m_Main.m_Files.Shell().PauseSourcePlayer(true);
+    const int result = m_Main.m_Services.project.buildProject
+                           ? m_Main.m_Services.project.buildProject(*project, mode)
+                           : project->BuildProject(mode, nullptr, 0);
+    const bool failed = id == ID_STANDARD_VOICE_OVER ? (result != 0 && result != 1) : result > 1;
+    if (failed) {
+        if (id == ID_PROJECT_PREVIEWPROJECT)
+            AskProjectMessage(24117, "Project preview error.", kError | msg::kOk, "", &m_Main);
+        else
+            AskProjectMessage(24083, "An error occurred while previewing the scene.",
+                              kError | msg::kOk, "", &m_Main);
+    } else if (id == ID_STANDARD_VOICE_OVER && result == 0 &&
+               !project->GetRecordedTakes().empty()) {
+        if (AskProjectMessage(24088,
+                              "You've recorded several files. Do you want to add them to the "
+                              "scene?",
+                              kWarning | msg::kYes | msg::kNo, "", &m_Main) == wk::IDYES)
+            m_Main.m_Files.Shell().AddRecordedFiles();
+    }
+    m_Main.m_Files.Shell().PauseSourcePlayer(false);
+    m_Main.PauseCaching(false);
+}
+
+// ---- export view
+
+namespace {
+
+// The built project, or its current scene, in the export window.
+int AttachExport(CMainDlg& window, project::CProject& project, bool wholeProject) {
+    if (!window.m_hWnd)
+        return project::CProject::kBuildNoConverter;
+    project::CScene* scene =
+        wholeProject ? nullptr
+                     : dynamic_cast<project::CScene*>(project.GetCurrentScene(false).Get());
+    window.OpenExport(project, scene);
+    return project::CProject::kBuildDone;
+}
+
+} // namespace
+
+void CExportCommands::ExportProject(bool wholeProject) {
+    if (m_Main.m_bExportMode)
+        return;
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    if (!project)
+        return;
+    m_Main.m_Files.Shell().FlushDeferredActions();
+    m_Main.m_bExportMode = true;
+    m_Main.m_ExportedScene = !wholeProject;
+    m_Main.PauseCaching(true);
+    ++m_Main.m_WaveformPauses;
+    if (m_Main.m_Services.project.pauseWaveforms)
+        m_Main.m_Services.project.pauseWaveforms(true);
+    m_Main.m_Files.Shell().EnableControls(0, 1);
+    if (m_Main.m_Converter.m_hWnd)
+        m_Main.m_Converter.ShowWindow(wk::SW_SHOW);
+    if (m_Main.m_pTabConversion)
+        m_Main.m_pTabConversion->SetVisible(true);
+    if (m_Main.m_EditorPage.m_hWnd)
+        m_Main.m_EditorPage.ShowWindow(wk::SW_HIDE);
+    if (m_Main.m_pTabExport) {
+        if (!wholeProject && !m_Main.m_strExportSceneCaption.empty()) {
+            m_Main.m_pTabExport->SetTooltip(m_Main.m_strExportSceneTooltip);
+            m_Main.m_pTabExport->SetCaption(m_Main.m_strExportSceneCaption);
+        }
+        m_Main.m_TabChangeReaction = false;
+        if (m_Main.m_pRibbonBar)
+            m_Main.m_pRibbonBar->SelectTab(m_Main.m_pRibbonBar->IndexOfTab(m_Main.m_pTabExport));
+        m_Main.m_TabChangeReaction = true;
+        if (m_Main.m_Converter.m_hWnd)
+            m_Main.m_Converter.SetFocus();
+    }
+    m_Main.m_wndRibbon.Refresh();
+    // The project is built for export, then the built project (or its current scene) is
+    // attached to the export window. A build the services stand in for attaches nothing.
+    using project::CProject;
+    const int mode = wholeProject ? CProject::kBuildExport : CProject::kBuildExportScene;
+    int result = CProject::kBuildDone;
+    m_Main.m_bExportPreparing = true;
+    if (m_Main.m_Services.project.buildProject) {
+        result = m_Main.m_Services.project.buildProject(*project, mode);
+    } else {
+        project::PlaybackViewContext view;
+        result = project->BuildProject(mode, &view, std::intptr_t(m_Main.m_hWnd));
+        if (result == CProject::kBuildDone)
+            result = AttachExport(m_Main.m_Converter, *project, wholeProject);
+    }
+    m_Main.m_bExportPreparing = false;
+    if (result == CProject::kBuildDone)
+        return;
+    if (result == CProject::kBuildCancelled) {
+        LeaveExportMode(false);
+        return;
+    }
+    std::string text = LoadText(24082, "An error occurred while exporting the project.");
+    if (result == CProject::kBuildNoScene || result == CProject::kBuildNoPlayer) {
+        text += "\n";
+        text += base::CLanguageManager::Instance().GetStringByKey(
+            result == CProject::kBuildNoScene ? "Errors.NoEnabledScenes" : "Errors.COM");
+    }
+    QC_LOG_ERROR("Export failed (%d): %s", result, text.c_str());
+    std::string headline, content = text;
+    if (const std::size_t nl = text.find('\n'); nl != std::string::npos) {
+        headline = text.substr(0, nl);
+        content = text.substr(nl + 1);
+    }
+    ShowTaskMessage(headline, content, kError | msg::kOk, nullptr, 0, nullptr, 0, nullptr);
+    LeaveExportMode(false);
+    if (m_Main.m_pRibbonBar && m_Main.m_pPreviousTab) {
+        m_Main.m_TabChangeReaction = false;
+        m_Main.m_pRibbonBar->SelectTab(m_Main.m_pRibbonBar->IndexOfTab(m_Main.m_pPreviousTab));
+        m_Main.m_TabChangeReaction = true;
+        m_Main.m_wndRibbon.Refresh();
+    }
+}
+
+void CExportCommands::LeaveExportMode(bool closing) {
+    if (m_Main.m_pTabExport && !m_Main.m_strExportTabCaption.empty()) {
+        m_Main.m_pTabExport->SetTooltip(m_Main.m_strExportTabTooltip);
+        m_Main.m_pTabExport->SetCaption(m_Main.m_strExportTabCaption);
+    }
+    m_Main.m_Converter.ReleaseExport();
+    m_Main.m_Files.Shell().CloseConverterFiles();
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    if (project && m_Main.m_bExportMode)
+        project->ReloadChangedResources(m_Main.m_ExportedScene ? 7 : 0, nullptr);
+    if (m_Main.m_bExportMode) {
+        m_Main.m_bExportMode = false;
+        --m_Main.m_WaveformPauses;
+        if (m_Main.m_Services.project.pauseWaveforms)
+            m_Main.m_Services.project.pauseWaveforms(false);
+        m_Main.PauseCaching(false);
+    }
+    if (closing)
+        return;
+    m_Main.m_Files.Shell().EnableControls(1, 1);
+    if (m_Main.m_wndStatusBar.m_hWnd) {
+        const std::string texts[7] = {"",
+                                      m_Main.m_strPositionLabel,
+                                      "00:00:00.000",
+                                      m_Main.m_strSelStartLabel,
+                                      "00:00:00.000",
+                                      m_Main.m_strSelEndLabel,
+                                      "00:00:00.000"};
+        for (int i = 0; i < 7; ++i)
+            m_Main.m_wndStatusBar.SetPaneText(i, texts[i]);
+    }
+    if (project)
+        m_Main.m_Files.Shell().UpdatePlaybackPosition();
+    else
+        m_Main.m_Files.Shell().SetTimelineTimeText("00:00:00.000");
+    if (m_Main.m_EditorPage.m_hWnd)
+        m_Main.m_EditorPage.ShowWindow(wk::SW_SHOW);
+    if (m_Main.m_Converter.m_hWnd)
+        m_Main.m_Converter.ShowWindow(wk::SW_HIDE);
+    if (m_Main.m_pTabConversion)
+        m_Main.m_pTabConversion->SetVisible(false);
+    m_Main.m_wndRibbon.Refresh();
+}
+
+void CExportCommands::OnStartConversion() {
+    if (m_Main.m_Converter.m_hWnd && !(m_Main.m_nTaskFlags.load() & 1))
+        m_Main.m_Converter.PostMessage(wk::WM_COMMAND, 1013, 0);
+}
+
+void CExportCommands::OnStopConversion() {
+    if (m_Main.m_nTaskFlags.load() & 1)
+        m_Main.m_Converter.m_bAbortConversion.exchange(1);
+}
+
+void CExportCommands::OnConversionOption(UINT id) {
+    if (id == ID_PREVIEW_WHEN_DONE) {
+        m_Main.m_bPreviewWhenDone = !m_Main.m_bPreviewWhenDone;
+        return;
+    }
+    const bool wasOff = !m_Main.m_bShutDownWhenDone;
+    m_Main.m_bShutDownWhenDone = !m_Main.m_bShutDownWhenDone;
+    if (wasOff) {
+        CThemedDialog<CSwitchOff> confirm(&m_Main);
+        if (confirm.DoModal() != wk::IDOK)
+            m_Main.m_bShutDownWhenDone = false;
+    }
+}
+
+void CExportCommands::OnUpdateExportModeCommand(wk::CmdUI* ui) {
+    ui->Enable(m_Main.m_bExportMode);
+}
+
+void CExportCommands::OnUpdateConversionOption(wk::CmdUI* ui) {
+    ui->SetCheck(ui->m_nID == ID_PREVIEW_WHEN_DONE ? m_Main.m_bPreviewWhenDone
+                                                   : m_Main.m_bShutDownWhenDone);
+}
+
+void CExportCommands::OnUpdateExportTarget(wk::CmdUI* ui) {
+    if (m_Main.m_Converter.m_hWnd && m_Main.m_Converter.IsInitialized())
+        m_Main.m_Converter.OnUpdateExportRibbonCommand(ui);
+    else
+        ui->Enable(FALSE);
+}
+
+} // namespace qc::ui

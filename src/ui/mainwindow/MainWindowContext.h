@@ -1,0 +1,33 @@
+#pragma once
+// The main window as the editing operations reach it through the editor context: its message
+// boxes, the command bars' refresh, the text style box, the sources pane and the movement maps.
+// An object of its own, holding the main window.
+
+#include "model/editorcontext/EditorContext.h"
+
+namespace qc::ui {
+
+class CQuillcutMainDlg;
+
+class CMainWindowContext final : public editor::IContextMainWindow {
+public:
+    explicit CMainWindowContext(CQuillcutMainDlg& main) : m_Main(main) {}
+
+    void UpdateCommandBars() override;
+    // The editing operations' messages: a language key with one string argument.
+    int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override;
+    int MessageBoxId(std::uint32_t id, unsigned flags, const std::string& arg) override;
+    // Pane 119 (the source viewer) is shown.
+    void RunSourcesPaneCommand() override;
+    void UpdateTextStyleCombo() override;
+    MoveMapProject CreateMoveMapProject(CBaseObject* source, CResourceVideo* video) override;
+    void EditMoveMap(project::CProject* mapProject, CResourceMoveMap* map) override;
+    std::unique_ptr<project::IProjectProgress> MakeProgressWindow(const std::string& text) override;
+    bool CreateMovementMapFor(CBaseObject* video) override;
+    bool CanCreateMovementMap() const override;
+
+private:
+    CQuillcutMainDlg& m_Main;
+};
+
+} // namespace qc::ui
