@@ -47,13 +47,13 @@
 #include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/Convert2PolySpline.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
+#include "ui/editor/host/PropertiesLink.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/icons/PictureCheck.h"
 #include "ui/keyeditor/KeyEditorFrame.h"
 #include "ui/keyeditor/ParamSettingsMain.h"
 #include "ui/mainwindow/EditorPageShell.h"
 #include "ui/mainwindow/InterfacePictures.h"
-#include "ui/mainwindow/PropertiesLink.h"
 #include "ui/mainwindow/SceneWindowLink.h"
 #include "ui/objectspane/host/ObjectsPaneHost.h"
 #include "ui/propertygrid/PropertyGridEx.h"
@@ -1167,7 +1167,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             app->WriteProfileString(kProjectLayoutSection, kProjectLayoutEntry, xml);
     };
     services.updateCommandBars = [this] { UpdateCommandBars(); };
-    ConnectPropertiesWindow(m_EditorPage, *this);
+    ConnectPropertiesWindow(m_EditorPage, [this] { return m_bExportMode; });
     m_EditorPage.GetPropertiesServices().rebuildObjectsList = [](bool ensureVisible) {
         RebuildObjectsPane(ensureVisible);
     };

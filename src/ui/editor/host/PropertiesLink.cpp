@@ -1,10 +1,12 @@
-#include "ui/mainwindow/PropertiesLink.h"
+#include "ui/editor/host/PropertiesLink.h"
+
+#include <utility>
 
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
-#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/editor/QuillcutDlg.h"
 #include "ui/resdialogs/ProjectSettingsDlg.h"
 #include "ui/resdialogs/PropertyPagePortsUi.h"
 #include "ui/scene/SceneDlg.h"
@@ -45,7 +47,7 @@ bool ApplyObjectChange(CBaseObject* object, PropertyChangeNotice& notice) {
 
 } // namespace
 
-void ConnectPropertiesWindow(CQuillcutDlg& page, CQuillcutMainDlg& main) {
+void ConnectPropertiesWindow(CQuillcutDlg& page, std::function<bool()> isExporting) {
     CQuillcutDlg::Services& services = page.GetServices();
     services.showPropertiesHelp = [] { return settings::GetAppParams().ShowPropertiesHelp != 0; };
     services.propertiesDivider = [] { return settings::GetAppParams().PropertiesViewDivider; };
@@ -152,7 +154,7 @@ void ConnectPropertiesWindow(CQuillcutDlg& page, CQuillcutMainDlg& main) {
         CSceneDlg* scene = GetSceneDlg();
         return scene && scene->IsPlaying();
     };
-    s.isExporting = [&main] { return main.m_bExportMode; };
+    s.isExporting = std::move(isExporting);
     s.ensureVisibleOnOthers = [] { return settings::GetAppParams().EnsureVisibleOnOthers != 0; };
 }
 
