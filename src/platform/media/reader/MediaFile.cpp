@@ -256,6 +256,40 @@ private:
     bool m_eof = false;
 };
 
+// A queue that holds no memory until something is put in it: a media file keeps a few of them
+// for decoding, and a project of many clips keeps one media file per clip, most of which never
+// decode (a std::deque allocates on being made). Elements keep their places as in a deque.
+template <class T> class LazyQueue {
+public:
+    using iterator = typename std::deque<T>::iterator;
+    bool empty() const { return !m_items || m_items->empty(); }
+    std::size_t size() const { return m_items ? m_items->size() : 0; }
+    T& front() { return m_items->front(); }
+    T& operator[](std::size_t i) { return (*m_items)[i]; }
+    void pop_front() { m_items->pop_front(); }
+    void push_back(T item) { Items().push_back(std::move(item)); }
+    void clear() {
+        if (m_items)
+            m_items->clear();
+    }
+    iterator begin() { return m_items ? m_items->begin() : None().begin(); }
+    iterator end() { return m_items ? m_items->end() : None().end(); }
+    iterator erase(iterator from, iterator to) { return m_items->erase(from, to); }
+
+private:
+    std::deque<T>& Items() {
+        if (!m_items)
+            m_items = std::make_unique<std::deque<T>>();
+        return *m_items;
+    }
+    // What an empty queue walks over: never changed.
+    static std::deque<T>& None() {
+        static std::deque<T> none;
+        return none;
+    }
+    std::unique_ptr<std::deque<T>> m_items;
+};
+
 // ---- The media-file object ----
 class CMediaFile final : public IMediaFile,
                          public IMediaSource,
@@ -878,11 +912,10 @@ public:
     }
     Result Refresh() override {
         std::lock_guard call(m_callLock);
-        if (!m_request)
+        if (!m_opened)
             return E_FAIL;
-        Ref<IPropertyBag> request = m_request;
         std::int32_t video = m_curVideo, audio = m_curAudio;
-        Result r = Open(request);
+        Result r = Open(OpenRequest(*m_opened));
         if (FAILED(r))
             return r;
         if (std::size_t(video) < m_video.size())
@@ -1016,6 +1049,18 @@ private:
         return fr.num > 0 && fr.den > 0 ? 1000.0 / av_q2d(fr) : 0.0;
     }
 
+    // What an open asked for, kept for the refresh of a growing file: the request document is
+    // the caller's, which may change it after the open (and a document held by each of many
+    // media files would cost more than the file's streams).
+    struct OpenRequest {
+        std::string path;
+        bool onlyVideo = false, onlyAudio = false, onlyData = false;
+        std::int32_t proxyWidth = 0, proxyHeight = 0;
+        bool applyDisplayMatrix = false;
+        std::int32_t decoderType = 0;
+        std::optional<Value> decoderSettings;
+    };
+
     Result Open(const Ref<IPropertyBag>& request) {
         std::int32_t operation = request->GetInt(kKeyOperation, 0, 0);
         std::int32_t mode = request->GetInt(kKeyOperationMode, 0, 1);
@@ -1023,54 +1068,64 @@ private:
             return E_NOTIMPL; // writing comes with the writer
         if (mode != 1)
             return E_NOTIMPL; // sources and image sequences are not read here
-        std::string path = request->GetString(kKeyFileName, 0, "");
-        if (path.empty())
+        OpenRequest asked;
+        asked.path = request->GetString(kKeyFileName, 0, "");
+        if (asked.path.empty())
             return E_INVALIDARG;
+        asked.onlyVideo = request->GetBool(media::keys::OnlyVideoOpen, 0, false);
+        asked.onlyAudio = request->GetBool(media::keys::OnlyAudioOpen, 0, false);
+        asked.onlyData = request->GetBool(media::keys::OnlyDataOpen, 0, false);
+        asked.proxyWidth = request->GetInt(media::keys::ProxyWidth, 0, 0);
+        asked.proxyHeight = request->GetInt(media::keys::ProxyHeight, 0, 0);
+        asked.applyDisplayMatrix = request->GetBool(media::keys::ForceUseDisplayMatrix, 0, false);
+        asked.decoderType = request->GetInt(media::keys::HWDecoderType, 0, 0);
+        if (Value settings; SUCCEEDED(request->Get(media::keys::VDecoderSettings, 0, settings)))
+            asked.decoderSettings = std::move(settings);
+        return Open(std::move(asked));
+    }
+
+    Result Open(OpenRequest asked) {
         Close();
         // The streams come from the file's shared probe; the demuxer that reads them opens with
         // the first frame asked for (EnsureReader).
-        Result r = ff::ProbeShared(path, &m_probe);
+        Result r = ff::ProbeShared(asked.path, &m_probe);
         if (FAILED(r))
             return r;
         AVFormatContext* ctx = m_probe.get();
         m_ctx = ctx;
-        m_path = path;
-        m_request = request;
-        JoinSource(path);
+        m_path = asked.path;
+        JoinSource(m_path);
 
-        bool onlyVideo = request->GetBool(media::keys::OnlyVideoOpen, 0, false);
-        bool onlyAudio = request->GetBool(media::keys::OnlyAudioOpen, 0, false);
-        bool onlyData = request->GetBool(media::keys::OnlyDataOpen, 0, false);
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             AVStream* st = ctx->streams[i];
             const AVCodecParameters* cp = st->codecpar;
             if (cp->codec_type == AVMEDIA_TYPE_VIDEO &&
                 !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-                if (!onlyAudio && !onlyData)
+                if (!asked.onlyAudio && !asked.onlyData)
                     m_video.push_back(int(i));
             } else if (cp->codec_type == AVMEDIA_TYPE_AUDIO) {
-                if (!onlyVideo && !onlyData)
+                if (!asked.onlyVideo && !asked.onlyData)
                     m_audio.push_back(int(i));
             } else if (cp->codec_type == AVMEDIA_TYPE_DATA && cp->codec_tag != kTagTmcd &&
                        cp->codec_tag != kTagText) {
                 m_data.push_back(int(i));
             }
         }
-        m_type = ContainerCode(ctx, path);
-        m_proxyWidth = request->GetInt(media::keys::ProxyWidth, 0, 0);
-        m_proxyHeight = request->GetInt(media::keys::ProxyHeight, 0, 0);
+        m_type = ContainerCode(ctx, m_path);
+        m_proxyWidth = asked.proxyWidth;
+        m_proxyHeight = asked.proxyHeight;
         if (m_proxyWidth < 0 || m_proxyHeight < 0 || m_proxyWidth > kMaxFrameDimension ||
             m_proxyHeight > kMaxFrameDimension)
             m_proxyWidth = m_proxyHeight = 0;
         m_useProxy = HasProxySize();
-        m_applyDisplayMatrix = request->GetBool(media::keys::ForceUseDisplayMatrix, 0, false);
+        m_applyDisplayMatrix = asked.applyDisplayMatrix;
         // The decoder the opener chose (its hardware device is tried when the decoder opens), and
         // the decoder settings it hands over: kept for the tone mapping to come.
-        m_decoderType = request->GetInt(media::keys::HWDecoderType, 0, 0);
-        Value decoderSettings;
-        if (SUCCEEDED(request->Get(media::keys::VDecoderSettings, 0, decoderSettings)))
-            m_props.Put(media::keys::VDecoderSettings, decoderSettings);
+        m_decoderType = asked.decoderType;
+        if (asked.decoderSettings)
+            m_props.Put(media::keys::VDecoderSettings, *asked.decoderSettings);
         BuildTags();
+        m_opened = std::move(asked);
         return S_OK;
     }
 
@@ -1842,8 +1897,8 @@ private:
     std::mutex m_aheadLock;
     std::condition_variable m_aheadCv;
     std::thread m_aheadThread;
-    std::deque<AheadItem> m_ahead;    // what Decode gives next, in order
-    std::deque<Prepared> m_prepared;  // the reading thread's alone
+    LazyQueue<AheadItem> m_ahead;     // what Decode gives next, in order
+    LazyQueue<Prepared> m_prepared;   // the reading thread's alone
     SwsContext* m_aheadSws = nullptr; // the worker's scaler
     OutputShape m_aheadShape;
     std::int32_t m_aheadDepth = 0;
@@ -1896,7 +1951,7 @@ private:
     int m_readsSinceSeek = 0; // pictures given since it
 
     NamedValues m_props;
-    Ref<IPropertyBag> m_request;
+    std::optional<OpenRequest> m_opened; // the last open that found the file
     Ref<IPropertyBag> m_tags;
     std::string m_path;
     std::string m_timecode;
@@ -1927,8 +1982,8 @@ private:
     AVFrame* m_abandonedHeld = nullptr;
     // Packets read ahead to tell whether a picture is shown (NotShownBefore), in order, and the
     // presentation times of the last packets read since the demuxer was last sent.
-    std::deque<AVPacket*> m_looked;
-    std::deque<std::int64_t> m_readPts;
+    LazyQueue<AVPacket*> m_looked;
+    LazyQueue<std::int64_t> m_readPts;
     std::int64_t m_lastReadDts = INT64_MIN;
     bool m_readUntimed = false; // a packet without times was read: nothing is left out
     bool m_skipNotShown = false;
