@@ -237,7 +237,8 @@ ProbeTable& Probes() {
 
 } // namespace
 
-Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe) {
+Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe,
+                   struct stat* status) {
     probe->reset();
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -262,6 +263,8 @@ Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* pr
             entry = std::make_shared<ProbeSlot>();
         slot = entry;
     }
+    if (status)
+        *status = st;
     std::lock_guard l(slot->lock);
     if (auto held = slot->probe.lock()) {
         *probe = std::move(held);

@@ -1088,13 +1088,14 @@ private:
         Close();
         // The streams come from the file's shared probe; the demuxer that reads them opens with
         // the first frame asked for (EnsureReader).
-        Result r = ff::ProbeShared(asked.path, &m_probe);
+        struct stat status {};
+        Result r = ff::ProbeShared(asked.path, &m_probe, &status);
         if (FAILED(r))
             return r;
         AVFormatContext* ctx = m_probe.get();
         m_ctx = ctx;
         m_path = asked.path;
-        JoinSource(m_path);
+        JoinSource(status);
 
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             AVStream* st = ctx->streams[i];
@@ -1912,10 +1913,8 @@ private:
     // ---- Sharing pictures with the other files of the source ----
     // The source's identity on disk (device, inode, size, time of change): files opened through
     // other names of the same file share too.
-    void JoinSource(const std::string& path) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            return;
+    // `st`: the file's status when it was probed.
+    void JoinSource(const struct stat& st) {
         m_source = std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
                    std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
                    std::to_string(st.st_mtim.tv_nsec);
