@@ -237,6 +237,14 @@ ProbeTable& Probes() {
 
 } // namespace
 
+std::string FileIdentity(const struct stat& st) {
+    char text[128];
+    const int n = std::snprintf(text, sizeof text, "%ju:%ju:%jd:%jd.%ld", std::uintmax_t(st.st_dev),
+                                std::uintmax_t(st.st_ino), std::intmax_t(st.st_size),
+                                std::intmax_t(st.st_mtim.tv_sec), long(st.st_mtim.tv_nsec));
+    return std::string(text, std::size_t(std::clamp(n, 0, int(sizeof text) - 1)));
+}
+
 Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe,
                    struct stat* status) {
     probe->reset();
@@ -247,9 +255,7 @@ Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* pr
         CloseInput(&ctx);
         return FAILED(r) ? r : E_FAIL;
     }
-    std::string key = std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
-                      std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
-                      std::to_string(st.st_mtim.tv_nsec) + ':' + path;
+    std::string key = FileIdentity(st) + ':' + path;
     std::shared_ptr<ProbeSlot> slot;
     {
         ProbeTable& table = Probes();

@@ -35,6 +35,8 @@ void CloseInput(AVFormatContext** context);
 // `status`, the file's status as it was when probed goes there (on S_OK).
 Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe,
                    struct stat* status = nullptr);
+// A file's identity on disk: "device:inode:size:seconds.nanoseconds" of its last change.
+std::string FileIdentity(const struct stat& st);
 // How many probes are held now (files with at least one holder).
 std::size_t HeldProbeCount();
 

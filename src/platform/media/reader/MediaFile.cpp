@@ -1915,9 +1915,7 @@ private:
     // other names of the same file share too.
     // `st`: the file's status when it was probed.
     void JoinSource(const struct stat& st) {
-        m_source = std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
-                   std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
-                   std::to_string(st.st_mtim.tv_nsec);
+        m_source = ff::FileIdentity(st);
         CSharedFrames::Instance().Join(m_source);
     }
     bool SharesFrames() {
