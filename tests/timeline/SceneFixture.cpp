@@ -67,7 +67,8 @@ const web::json::array& Items(const value& v, const char* key) {
 
 // Makes one object of the description and adds it to the scene, on the layer given (a new layer
 // when null). Null with the reason in error. Each clip is added to the library once (clips holds
-// those added): a description of thousands of objects on one clip reads the clip once.
+// those added, by kind and by the name the description gives): a description of thousands of
+// objects on one clip reads the clip and makes its path once.
 using AddedClips = std::map<std::pair<bool, std::string>, ResourceObjectRef>;
 CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const value& o,
                        const std::filesystem::path& folder, CLayerObject* layer, AddedClips& clips,
@@ -82,13 +83,14 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
     if (const std::string clip = Text(o, "clip"); !clip.empty()) {
         CResourceLibrary* library =
             project.GetLibrary() ? project.GetLibrary()->GetResourceStore() : nullptr;
-        const std::string path = (folder / clip).lexically_normal().string();
-        ResourceObjectRef& added = clips[{video, path}];
-        if (!added && library)
+        ResourceObjectRef& added = clips[{video, clip}];
+        if (!added && library) {
+            const std::string path = (folder / clip).lexically_normal().string();
             added = video ? library->GetOrAddVideo(path) : library->GetOrAddAudio(path);
+        }
         resource = added;
         if (!resource) {
-            *error = "cannot add the clip " + path;
+            *error = "cannot add the clip " + (folder / clip).lexically_normal().string();
             return nullptr;
         }
     }
@@ -261,6 +263,7 @@ std::vector<qc::TRef<CMyReportRecord>> BuildFixtureRows(const SceneFixture& fixt
     CLayersCollection* collection = container->GetLayersCollection();
     // The top-level objects by id (the first of each id, as a search of the tree finds them).
     std::unordered_map<int, CBaseObject*> topLevel;
+    topLevel.reserve(collection->GetObjects().size());
     for (CBaseObject* o : collection->GetObjects())
         topLevel.try_emplace(o->GetObjectId(), o);
     for (CLayerObject* layer : collection->GetLayers()) {
