@@ -42,10 +42,20 @@ CLayerObject* LayerOfAddedObject(project::CScene& scene, const CBaseObject* obje
     return scene.GetContainer()->GetLayerOfObject(object);
 }
 
+// The field of an object, looked up once; null when v is no object or has no such field.
+const value* Field(const value& v, const char* key) {
+    if (!v.is_object())
+        return nullptr;
+    const web::json::object& fields = v.as_object();
+    const auto found = fields.find(key);
+    return found == fields.end() ? nullptr : &found->second;
+}
+
 int Int(const value& v, const char* key, int def) {
-    if (!v.has_field(key) || !v.at(key).is_number())
+    const value* field = Field(v, key);
+    if (!field || !field->is_number())
         return def;
-    const double d = v.at(key).as_double();
+    const double d = field->as_double();
     return std::isfinite(d) ? int(std::clamp(d, -2147483648.0, 2147483647.0)) : def;
 }
 
@@ -54,15 +64,15 @@ double Number(const value& v, double def) {
 }
 
 std::string Text(const value& v, const char* key) {
-    return v.has_field(key) && v.at(key).is_string() ? v.at(key).as_string() : std::string();
+    const value* field = Field(v, key);
+    return field && field->is_string() ? field->as_string() : std::string();
 }
 
 // The items of an array field (none when the field is missing or not an array), read in place.
 const web::json::array& Items(const value& v, const char* key) {
     static const value none = value::array();
-    if (v.is_object() && v.has_field(key) && v.at(key).is_array())
-        return v.at(key).as_array();
-    return none.as_array();
+    const value* field = Field(v, key);
+    return field && field->is_array() ? field->as_array() : none.as_array();
 }
 
 // Makes one object of the description and adds it to the scene, on the layer given (a new layer
