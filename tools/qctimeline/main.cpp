@@ -94,8 +94,12 @@ int Rows(const std::string& path, int order) {
     auto fixture = Load(path);
     if (!fixture)
         return 1;
-    qc::timeline::SceneMarkerPalette palette(fixture->scene);
-    for (const auto& row : qc::timeline::BuildFixtureRows(*fixture, &palette, order)) {
+    // The rows, like the scene, are kept to the end of the process (see main).
+    static std::optional<qc::timeline::SceneMarkerPalette> palette;
+    static std::vector<qc::TRef<CMyReportRecord>> rows;
+    palette.emplace(fixture->scene);
+    rows = qc::timeline::BuildFixtureRows(*fixture, &*palette, order);
+    for (const auto& row : rows) {
         std::printf("row %s canReceiveBlocks=%d\n",
                     row->GetCell(kColumnName)->GetCaption(nullptr).c_str() + 1,
                     int(row->CanReceiveBlocks()));
