@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -120,7 +121,9 @@ std::vector<std::string> OpenableDemuxers() {
     return out;
 }
 
-std::int32_t ContainerCodeOfDemuxer(std::string_view names, std::string_view extension) {
+namespace {
+
+std::int32_t ContainerCodeOfDemuxerNow(std::string_view names, std::string_view extension) {
     const std::string first(names.substr(0, names.find(',')));
     if (first == "mov") {
         const ContainerEntry* byExt = FindContainerByExtension(extension);
@@ -147,6 +150,22 @@ std::int32_t ContainerCodeOfDemuxer(std::string_view names, std::string_view ext
     if (first.size() > 5 && first.compare(first.size() - 5, 5, "_pipe") == 0)
         return kContainerImageSequence; // one still image read by its image pipe
     return 0;
+}
+
+} // namespace
+
+std::int32_t ContainerCodeOfDemuxer(std::string_view names, std::string_view extension) {
+    // The last answer of the thread, kept: a scene of thousands of clips of one file asks for the
+    // same demuxer and extension at each open.
+    thread_local std::string lastNames, lastExtension;
+    thread_local std::int32_t lastCode = -1;
+    if (lastCode >= 0 && names == lastNames && extension == lastExtension)
+        return lastCode;
+    const std::int32_t code = ContainerCodeOfDemuxerNow(names, extension);
+    lastNames.assign(names);
+    lastExtension.assign(extension);
+    lastCode = code;
+    return code;
 }
 
 namespace {
@@ -238,11 +257,22 @@ ProbeTable& Probes() {
 } // namespace
 
 std::string FileIdentity(const struct stat& st) {
+    // device:inode:size:seconds.nanoseconds of the last change, in decimal (written without the
+    // printf family, which the process's registered print hooks make slow).
     char text[128];
-    const int n = std::snprintf(text, sizeof text, "%ju:%ju:%jd:%jd.%ld", std::uintmax_t(st.st_dev),
-                                std::uintmax_t(st.st_ino), std::intmax_t(st.st_size),
-                                std::intmax_t(st.st_mtim.tv_sec), long(st.st_mtim.tv_nsec));
-    return std::string(text, std::size_t(std::clamp(n, 0, int(sizeof text) - 1)));
+    char* at = text;
+    char* const end = text + sizeof text;
+    auto put = [&](auto v, char after) {
+        at = std::to_chars(at, end, v).ptr;
+        if (after && at < end)
+            *at++ = after;
+    };
+    put(std::uintmax_t(st.st_dev), ':');
+    put(std::uintmax_t(st.st_ino), ':');
+    put(std::intmax_t(st.st_size), ':');
+    put(std::intmax_t(st.st_mtim.tv_sec), '.');
+    put(long(st.st_mtim.tv_nsec), 0);
+    return std::string(text, at);
 }
 
 Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe,
