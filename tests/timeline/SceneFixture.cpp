@@ -7,8 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include <cpprest/json.h>
-
+#include "DescriptionJson.h"
 #include "app/kinds/ProgramKinds.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
@@ -30,7 +29,7 @@ namespace {
 constexpr int kAudioClass = 32;
 constexpr int kVideoClass = 33;
 
-using web::json::value;
+using value = DescriptionJson;
 
 // The top-level layer that holds an object just added: a new layer stands last, so the list is
 // searched from its end (a description of many layers is built in linear time).
@@ -44,11 +43,7 @@ CLayerObject* LayerOfAddedObject(project::CScene& scene, const CBaseObject* obje
 
 // The field of an object, looked up once; null when v is no object or has no such field.
 const value* Field(const value& v, const char* key) {
-    if (!v.is_object())
-        return nullptr;
-    const web::json::object& fields = v.as_object();
-    const auto found = fields.find(key);
-    return found == fields.end() ? nullptr : &found->second;
+    return v.Find(key);
 }
 
 int Int(const value& v, const char* key, int def) {
@@ -69,10 +64,10 @@ std::string Text(const value& v, const char* key) {
 }
 
 // The items of an array field (none when the field is missing or not an array), read in place.
-const web::json::array& Items(const value& v, const char* key) {
-    static const value none = value::array();
+const std::vector<value>& Items(const value& v, const char* key) {
+    static const std::vector<value> none;
     const value* field = Field(v, key);
-    return field && field->is_array() ? field->as_array() : none.as_array();
+    return field && field->is_array() ? field->Items() : none;
 }
 
 // Makes one object of the description and adds it to the scene, on the layer given (a new layer
@@ -117,7 +112,7 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
         object->SetTitle(title);
     object->SetRect(0, 0, project.GetWidth(), project.GetHeight());
     // "rect": [left, top, right, bottom] on the paper instead of the whole frame.
-    if (const web::json::array& r = Items(o, "rect"); r.size() == 4)
+    if (const std::vector<value>& r = Items(o, "rect"); r.size() == 4)
         object->SetRect(Number(r.at(0), 0), Number(r.at(1), 0), Number(r.at(2), 0),
                         Number(r.at(3), 0));
     if (resource)
@@ -171,13 +166,13 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
     std::string ignored;
     if (!error)
         error = &ignored;
-    value description;
-    try {
-        description = value::parse(json);
-    } catch (const std::exception& e) {
-        *error = std::string("not JSON: ") + e.what();
+    std::string why;
+    const std::optional<value> parsed = value::Parse(json, &why);
+    if (!parsed) {
+        *error = "not JSON: " + why;
         return std::nullopt;
     }
+    const value& description = *parsed;
     if (!description.is_object()) {
         *error = "the description is not an object";
         return std::nullopt;
@@ -188,7 +183,8 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
     project::CProject& project = *fixture.project;
     project.SetResolution(std::max(16, Int(description, "width", 320)),
                           std::max(16, Int(description, "height", 240)));
-    double rate = description.has_field("frameRate") ? Number(description.at("frameRate"), 25) : 25;
+    const value* frameRate = Field(description, "frameRate");
+    double rate = frameRate ? Number(*frameRate, 25) : 25;
     project.SetFrameRate(std::isfinite(rate) && rate > 0 ? rate : 25);
     project.SetFrequency(48000);
     project.SetChannels(2);
