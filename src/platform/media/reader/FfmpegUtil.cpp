@@ -276,7 +276,7 @@ std::string FileIdentity(const struct stat& st) {
 }
 
 Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe,
-                   struct stat* status) {
+                   struct stat* status, std::string* identity) {
     probe->reset();
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -285,7 +285,8 @@ Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* pr
         CloseInput(&ctx);
         return FAILED(r) ? r : E_FAIL;
     }
-    std::string key = FileIdentity(st) + ':' + path;
+    std::string id = FileIdentity(st);
+    std::string key = id + ':' + path;
     std::shared_ptr<ProbeSlot> slot;
     {
         ProbeTable& table = Probes();
@@ -301,6 +302,8 @@ Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* pr
     }
     if (status)
         *status = st;
+    if (identity)
+        *identity = std::move(id);
     std::lock_guard l(slot->lock);
     if (auto held = slot->probe.lock()) {
         *probe = std::move(held);

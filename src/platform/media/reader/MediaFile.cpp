@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -81,23 +83,57 @@ std::int32_t ContainerCode(const AVFormatContext* ctx, const std::string& path) 
     return ff::ContainerCodeOfDemuxer(ctx->iformat->name, Extension(path));
 }
 
-// Tag names the program reads, from FFmpeg's metadata keys; other keys keep their own name.
-std::string TagName(const std::string& key) {
-    static const std::map<std::string, std::string> kNames = {
-        {"title", "Title"},         {"artist", "Artist"},
-        {"album", "Album"},         {"album_artist", "AlbumArtist"},
-        {"comment", "Comment"},     {"genre", "Genre"},
-        {"date", "Date"},           {"copyright", "Copyright"},
-        {"composer", "Composer"},   {"creation_time", "CreationTime"},
-        {"encoder", "Encoder"},     {"description", "Description"},
-        {"synopsis", "Synopsis"},   {"keywords", "Keywords"},
-        {"publisher", "Publisher"}, {"xmp", "XMP"},
-        {"timecode", "timecode"},   {"isrc", "ISRC"},
-        {"language", "Language"},   {"track", "Track"},
+// Tag names the program reads, from FFmpeg's metadata keys (in any case); other keys keep their
+// own name. Looked up without making strings: every open names the tags of its file.
+std::string_view TagName(std::string_view key) {
+    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+        {"album", "Album"},
+        {"album_artist", "AlbumArtist"},
+        {"artist", "Artist"},
         {"author", "Author"},
+        {"comment", "Comment"},
+        {"composer", "Composer"},
+        {"copyright", "Copyright"},
+        {"creation_time", "CreationTime"},
+        {"date", "Date"},
+        {"description", "Description"},
+        {"encoder", "Encoder"},
+        {"genre", "Genre"},
+        {"isrc", "ISRC"},
+        {"keywords", "Keywords"},
+        {"language", "Language"},
+        {"publisher", "Publisher"},
+        {"synopsis", "Synopsis"},
+        {"timecode", "timecode"},
+        {"title", "Title"},
+        {"track", "Track"},
+        {"xmp", "XMP"},
     };
-    auto it = kNames.find(Lower(key));
-    return it == kNames.end() ? key : it->second;
+    static_assert(std::is_sorted(std::begin(kNames), std::end(kNames)));
+    char lower[16];
+    if (key.size() > sizeof lower)
+        return key; // longer than every name above
+    for (std::size_t i = 0; i < key.size(); ++i)
+        lower[i] = char(std::tolower(static_cast<unsigned char>(key[i])));
+    const std::string_view folded(lower, key.size());
+    const auto* it =
+        std::lower_bound(std::begin(kNames), std::end(kNames), folded,
+                         [](const auto& e, std::string_view k) { return e.first < k; });
+    return it != std::end(kNames) && it->first == folded ? it->second : key;
+}
+
+// The program's entry of a codec by FFmpeg's name, the last answer of the thread kept: the files
+// of a scene mostly share their codecs, and each open asks for its streams' formats twice.
+const CodecEntry* CodecEntryNamed(const std::string& name) {
+    thread_local std::string lastName;
+    thread_local const CodecEntry* lastEntry = nullptr;
+    thread_local bool known = false;
+    if (known && name == lastName)
+        return lastEntry;
+    lastEntry = FindCodecByName(name);
+    lastName = name;
+    known = true;
+    return lastEntry;
 }
 
 const char* DictGet(AVDictionary* d, const char* key) {
@@ -798,7 +834,7 @@ public:
         const AVCodecDescriptor* desc = avcodec_descriptor_get(cp->codec_id);
         info.codecName = desc ? desc->name : "none";
         info.codecDescription = desc && desc->long_name ? desc->long_name : "";
-        const CodecEntry* entry = FindCodecByName(info.codecName);
+        const CodecEntry* entry = CodecEntryNamed(info.codecName);
         info.codecId = entry ? entry->id : 0;
         info.channels = cp->ch_layout.nb_channels;
         if (cp->ch_layout.order == AV_CHANNEL_ORDER_NATIVE) {
@@ -938,7 +974,7 @@ public:
         VideoFormatInfo info;
         const AVCodecDescriptor* desc = avcodec_descriptor_get(cp->codec_id);
         info.codecName = desc ? desc->name : "none";
-        const CodecEntry* entry = FindCodecByName(info.codecName);
+        const CodecEntry* entry = CodecEntryNamed(info.codecName);
         info.codecId = entry ? entry->id : 0;
         info.fccHandler = cp->codec_tag;
         info.bitrate = cp->bit_rate > 0 ? cp->bit_rate : 0;
@@ -1088,14 +1124,14 @@ private:
         Close();
         // The streams come from the file's shared probe; the demuxer that reads them opens with
         // the first frame asked for (EnsureReader).
-        struct stat status {};
-        Result r = ff::ProbeShared(asked.path, &m_probe, &status);
+        std::string identity;
+        Result r = ff::ProbeShared(asked.path, &m_probe, nullptr, &identity);
         if (FAILED(r))
             return r;
         AVFormatContext* ctx = m_probe.get();
         m_ctx = ctx;
         m_path = asked.path;
-        JoinSource(status);
+        JoinSource(std::move(identity));
 
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             AVStream* st = ctx->streams[i];
@@ -1913,9 +1949,9 @@ private:
     // ---- Sharing pictures with the other files of the source ----
     // The source's identity on disk (device, inode, size, time of change): files opened through
     // other names of the same file share too.
-    // `st`: the file's status when it was probed.
-    void JoinSource(const struct stat& st) {
-        m_source = ff::FileIdentity(st);
+    // `identity`: the file's identity on disk when it was probed.
+    void JoinSource(std::string identity) {
+        m_source = std::move(identity);
         CSharedFrames::Instance().Join(m_source);
     }
     bool SharesFrames() {
