@@ -595,6 +595,8 @@ LONG CFileDesc::PostOpenFile(bool refresh) {
         m_nVideoStreams = m_nAudioStreams = 0;
         m_pMediaFile->GetVideoStreamCount(&m_nVideoStreams);
         m_pMediaFile->GetAudioStreamCount(&m_nAudioStreams);
+        m_MediaInfo.VideoStreams.reserve(std::size_t(std::clamp(m_nVideoStreams, 0, 256)));
+        m_MediaInfo.AudioStreams.reserve(std::size_t(std::clamp(m_nAudioStreams, 0, 256)));
     }
     for (std::int32_t i = 0; i < m_nVideoStreams; ++i) {
         m_pMediaFile->SelectVideoStream(i);
