@@ -7,8 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include <cpprest/json.h>
-
+#include "DescriptionJson.h"
 #include "app/kinds/ProgramKinds.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
@@ -30,7 +29,7 @@ namespace {
 constexpr int kAudioClass = 32;
 constexpr int kVideoClass = 33;
 
-using web::json::value;
+using value = DescriptionJson;
 
 // The top-level layer that holds an object just added: a new layer stands last, so the list is
 // searched from its end (a description of many layers is built in linear time).
@@ -42,10 +41,16 @@ CLayerObject* LayerOfAddedObject(project::CScene& scene, const CBaseObject* obje
     return scene.GetContainer()->GetLayerOfObject(object);
 }
 
+// The field of an object, looked up once; null when v is no object or has no such field.
+const value* Field(const value& v, const char* key) {
+    return v.Find(key);
+}
+
 int Int(const value& v, const char* key, int def) {
-    if (!v.has_field(key) || !v.at(key).is_number())
+    const value* field = Field(v, key);
+    if (!field || !field->is_number())
         return def;
-    const double d = v.at(key).as_double();
+    const double d = field->as_double();
     return std::isfinite(d) ? int(std::clamp(d, -2147483648.0, 2147483647.0)) : def;
 }
 
@@ -54,20 +59,21 @@ double Number(const value& v, double def) {
 }
 
 std::string Text(const value& v, const char* key) {
-    return v.has_field(key) && v.at(key).is_string() ? v.at(key).as_string() : std::string();
+    const value* field = Field(v, key);
+    return field && field->is_string() ? field->as_string() : std::string();
 }
 
 // The items of an array field (none when the field is missing or not an array), read in place.
-const web::json::array& Items(const value& v, const char* key) {
-    static const value none = value::array();
-    if (v.is_object() && v.has_field(key) && v.at(key).is_array())
-        return v.at(key).as_array();
-    return none.as_array();
+const std::vector<value>& Items(const value& v, const char* key) {
+    static const std::vector<value> none;
+    const value* field = Field(v, key);
+    return field && field->is_array() ? field->Items() : none;
 }
 
 // Makes one object of the description and adds it to the scene, on the layer given (a new layer
 // when null). Null with the reason in error. Each clip is added to the library once (clips holds
-// those added): a description of thousands of objects on one clip reads the clip once.
+// those added, by kind and by the name the description gives): a description of thousands of
+// objects on one clip reads the clip and makes its path once.
 using AddedClips = std::map<std::pair<bool, std::string>, ResourceObjectRef>;
 CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const value& o,
                        const std::filesystem::path& folder, CLayerObject* layer, AddedClips& clips,
@@ -82,13 +88,14 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
     if (const std::string clip = Text(o, "clip"); !clip.empty()) {
         CResourceLibrary* library =
             project.GetLibrary() ? project.GetLibrary()->GetResourceStore() : nullptr;
-        const std::string path = (folder / clip).lexically_normal().string();
-        ResourceObjectRef& added = clips[{video, path}];
-        if (!added && library)
+        ResourceObjectRef& added = clips[{video, clip}];
+        if (!added && library) {
+            const std::string path = (folder / clip).lexically_normal().string();
             added = video ? library->GetOrAddVideo(path) : library->GetOrAddAudio(path);
+        }
         resource = added;
         if (!resource) {
-            *error = "cannot add the clip " + path;
+            *error = "cannot add the clip " + (folder / clip).lexically_normal().string();
             return nullptr;
         }
     }
@@ -105,7 +112,7 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
         object->SetTitle(title);
     object->SetRect(0, 0, project.GetWidth(), project.GetHeight());
     // "rect": [left, top, right, bottom] on the paper instead of the whole frame.
-    if (const web::json::array& r = Items(o, "rect"); r.size() == 4)
+    if (const std::vector<value>& r = Items(o, "rect"); r.size() == 4)
         object->SetRect(Number(r.at(0), 0), Number(r.at(1), 0), Number(r.at(2), 0),
                         Number(r.at(3), 0));
     if (resource)
@@ -159,13 +166,13 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
     std::string ignored;
     if (!error)
         error = &ignored;
-    value description;
-    try {
-        description = value::parse(json);
-    } catch (const std::exception& e) {
-        *error = std::string("not JSON: ") + e.what();
+    std::string why;
+    const std::optional<value> parsed = value::Parse(json, &why);
+    if (!parsed) {
+        *error = "not JSON: " + why;
         return std::nullopt;
     }
+    const value& description = *parsed;
     if (!description.is_object()) {
         *error = "the description is not an object";
         return std::nullopt;
@@ -176,7 +183,8 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
     project::CProject& project = *fixture.project;
     project.SetResolution(std::max(16, Int(description, "width", 320)),
                           std::max(16, Int(description, "height", 240)));
-    double rate = description.has_field("frameRate") ? Number(description.at("frameRate"), 25) : 25;
+    const value* frameRate = Field(description, "frameRate");
+    double rate = frameRate ? Number(*frameRate, 25) : 25;
     project.SetFrameRate(std::isfinite(rate) && rate > 0 ? rate : 25);
     project.SetFrequency(48000);
     project.SetChannels(2);
@@ -261,6 +269,7 @@ std::vector<qc::TRef<CMyReportRecord>> BuildFixtureRows(const SceneFixture& fixt
     CLayersCollection* collection = container->GetLayersCollection();
     // The top-level objects by id (the first of each id, as a search of the tree finds them).
     std::unordered_map<int, CBaseObject*> topLevel;
+    topLevel.reserve(collection->GetObjects().size());
     for (CBaseObject* o : collection->GetObjects())
         topLevel.try_emplace(o->GetObjectId(), o);
     for (CLayerObject* layer : collection->GetLayers()) {

@@ -2,6 +2,8 @@
 // card of a media file's block.
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -94,21 +96,58 @@ int Rows(const std::string& path, int order) {
     auto fixture = Load(path);
     if (!fixture)
         return 1;
-    qc::timeline::SceneMarkerPalette palette(fixture->scene);
-    for (const auto& row : qc::timeline::BuildFixtureRows(*fixture, &palette, order)) {
-        std::printf("row %s canReceiveBlocks=%d\n",
-                    row->GetCell(kColumnName)->GetCaption(nullptr).c_str() + 1,
-                    int(row->CanReceiveBlocks()));
+    // The rows, like the scene, are kept to the end of the process (see main).
+    static std::optional<qc::timeline::SceneMarkerPalette> palette;
+    static std::vector<qc::TRef<CMyReportRecord>> rows;
+    palette.emplace(fixture->scene);
+    rows = qc::timeline::BuildFixtureRows(*fixture, &*palette, order);
+    // The lines are put together by hand and written in large pieces: the printf family goes its
+    // slow way in this process (print hooks are registered), and a description of 50,000 layers
+    // prints 100,000 lines.
+    std::string out;
+    out.reserve(1 << 17);
+    auto number = [&out](long long v) {
+        char text[24];
+        out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+    };
+    for (const auto& row : rows) {
+        out += "row ";
+        out += row->GetCell(kColumnName)->GetCaption(nullptr).c_str() + 1;
+        out += " canReceiveBlocks=";
+        number(int(row->CanReceiveBlocks()));
+        out += '\n';
         wk::TrackItem* track = row->GetTrackItem();
         for (int i = 0; i < track->GetBlockCount(); ++i) {
             auto* b = dynamic_cast<CMyTrackBlock*>(track->GetBlock(i));
-            std::printf("  %s markerType=%d key=%d position=%d length=%d minLength=%d "
-                        "color=%06X align=%d\n",
-                        KindName(b), b->MarkerType, int(b->BlockIsKey), b->GetPosition(),
-                        b->GetLength(), b->GetMinLength(), unsigned(b->GetColor()),
-                        b->GetVerticalAlignment());
+            out += "  ";
+            out += KindName(b);
+            out += " markerType=";
+            number(b->MarkerType);
+            out += " key=";
+            number(int(b->BlockIsKey));
+            out += " position=";
+            number(b->GetPosition());
+            out += " length=";
+            number(b->GetLength());
+            out += " minLength=";
+            number(b->GetMinLength());
+            out += " color=";
+            // Upper-case hexadecimal, at least six digits.
+            char hex[16];
+            char* end = std::to_chars(hex, hex + sizeof hex, unsigned(b->GetColor()), 16).ptr;
+            out.append(std::size_t(std::max<std::ptrdiff_t>(0, 6 - (end - hex))), '0');
+            for (char* c = hex; c < end; ++c)
+                out += char(std::toupper(static_cast<unsigned char>(*c)));
+            out += " align=";
+            number(b->GetVerticalAlignment());
+            out += '\n';
+        }
+        if (out.size() >= (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
         }
     }
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
 

@@ -69,11 +69,11 @@ TEST_F(ObjectKernels, SubPixelShiftIsTheKernelsForTheCpu) {
     qc::pixel::kernels::SelectSubpixelShift(qc::pixel::CpuFeaturesForDispatch(), false)(
         picture.Pixels(), picture.Stride(), 6, 4, target.Pixels(), target.Stride(), row.Pixels(),
         row.Stride(), column.Pixels(), column.Stride(), 8, 4);
-    EXPECT_EQ(Rows(shifted.Shifted.Pixels(), shifted.Shifted.Stride(), 6, 4),
+    EXPECT_EQ(Rows(shifted.Shifted().Pixels(), shifted.Shifted().Stride(), 6, 4),
               Rows(target.Pixels(), target.Stride(), 6, 4));
-    EXPECT_EQ(Rows(shifted.BottomRow.Pixels(), shifted.BottomRow.Stride(), 7, 1),
+    EXPECT_EQ(Rows(shifted.BottomRow().Pixels(), shifted.BottomRow().Stride(), 7, 1),
               Rows(row.Pixels(), row.Stride(), 7, 1));
-    EXPECT_EQ(Rows(shifted.RightColumn.Pixels(), shifted.RightColumn.Stride(), 1, 4),
+    EXPECT_EQ(Rows(shifted.RightColumn().Pixels(), shifted.RightColumn().Stride(), 1, 4),
               Rows(column.Pixels(), column.Stride(), 1, 4));
 }
 
@@ -113,16 +113,16 @@ TEST_F(ObjectKernels, SubPixelShiftFractionsCacheAndFailures) {
     CSubPixelEffect half;
     half.ApplySubpixelFilter(&picture, 3 * 4096 + 2048, 0, 6 << 12, 4 << 12, 0, true);
     ASSERT_EQ(half.Resampled, 1);
-    ASSERT_EQ(half.GetPicture(), &half.Shifted);
+    ASSERT_EQ(half.GetPicture(), &half.Shifted());
     for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(half.Shifted.Pixels()[4 + c], (source[c] * 8 + source[4 + c] * 8) / 16) << c;
-    EXPECT_EQ(half.RightColumn.Pixels()[3], 127);
+        EXPECT_EQ(half.Shifted().Pixels()[4 + c], (source[c] * 8 + source[4 + c] * 8) / 16) << c;
+    EXPECT_EQ(half.RightColumn().Pixels()[3], 127);
     // -0.5 px is the same fraction.
     CSubPixelEffect negative;
     negative.ApplySubpixelFilter(&picture, -2048, 0, 6 << 12, 4 << 12, 0, true);
     ASSERT_EQ(negative.Resampled, 1);
-    EXPECT_EQ(Rows(negative.Shifted.Pixels(), negative.Shifted.Stride(), 6, 4),
-              Rows(half.Shifted.Pixels(), half.Shifted.Stride(), 6, 4));
+    EXPECT_EQ(Rows(negative.Shifted().Pixels(), negative.Shifted().Stride(), 6, 4),
+              Rows(half.Shifted().Pixels(), half.Shifted().Stride(), 6, 4));
     // Below a sixteenth: unshifted, and leaving the shifted state is reported (bit 4).
     half.ApplySubpixelFilter(&picture, 255, 0, 6 << 12, 4 << 12, 0, true);
     EXPECT_EQ(half.Resampled, 0);
@@ -140,7 +140,7 @@ TEST_F(ObjectKernels, SubPixelShiftFractionsCacheAndFailures) {
     Fill(wider, 8, 4, 255);
     cached.ApplySubpixelFilter(&wider, 2048, 0, 8 << 12, 4 << 12, 0, true);
     EXPECT_EQ(cached.RecomputeCount(), 3);
-    EXPECT_EQ(cached.Shifted.Width(), 8);
+    EXPECT_EQ(cached.Shifted().Width(), 8);
 
     // Bit 8 shifts the picture itself.
     CBufferedImage own;
@@ -149,7 +149,7 @@ TEST_F(ObjectKernels, SubPixelShiftFractionsCacheAndFailures) {
     inPlace.ApplySubpixelFilter(&own, 2048, 0, 6 << 12, 4 << 12, 8, true);
     EXPECT_EQ(inPlace.GetPicture(), &own);
     EXPECT_EQ(Rows(own.Pixels(), own.Stride(), 6, 4),
-              Rows(negative.Shifted.Pixels(), negative.Shifted.Stride(), 6, 4));
+              Rows(negative.Shifted().Pixels(), negative.Shifted().Stride(), 6, 4));
 
     // An allocation failure draws the picture unshifted.
     CSubPixelEffect failing;

@@ -330,6 +330,7 @@ void CObjectsContainer::ArrangeObjectsByLayers(CLayersCollection* collection) {
     };
     std::vector<bool> taken(objects.size(), false);
     std::vector<std::vector<CBaseObject*>> work;
+    work.reserve(collection->GetLayers().size());
     for (CLayerObject* layer : collection->GetLayers()) {
         std::vector<CBaseObject*> mine;
         auto& ids = layer->GetObjectIds();

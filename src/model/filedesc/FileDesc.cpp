@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 #include "base/fsutil/Mounts.h"
 #include "base/fsutil/Paths.h"
@@ -67,10 +68,11 @@ media::Ref<I> FormatOrClose(media::IMediaFile& file, media::Result hr,
 
 } // namespace
 
-bool IsOnOpticalDisc(const std::string& path, std::string* label) {
-    // The file system tells first, in one call: the path is only made canonical and the mount
-    // table read for a file on an ISO 9660 or UDF file system (opening a project asks once per
-    // clip).
+namespace {
+
+// The file system tells first, in one call: the path is only made canonical and the mount table
+// read for a file on an ISO 9660 or UDF file system.
+bool AskOpticalDisc(const std::string& path, std::string* label) {
     constexpr decltype(statfs::f_type) kIso9660 = 0x9660, kUdf = 0x15013346;
     struct statfs fs {};
     if (!path.empty() && ::statfs(path.c_str(), &fs) == 0 && fs.f_type != kIso9660 &&
@@ -99,6 +101,45 @@ bool IsOnOpticalDisc(const std::string& path, std::string* label) {
         }
     }
     return true;
+}
+
+// The answers of the last few seconds by path: opening a project asks once per clip, and a
+// project of many clips on one file asks for the same path thousands of times in a row. A disc
+// mounted or taken out is seen once the answer is older than kOpticalAnswerLife.
+constexpr auto kOpticalAnswerLife = std::chrono::seconds(5);
+constexpr std::size_t kOpticalAnswersKept = 256;
+struct OpticalAnswer {
+    bool onDisc = false;
+    std::string label;
+    std::chrono::steady_clock::time_point asked;
+};
+std::mutex g_OpticalLock;
+std::unordered_map<std::string, OpticalAnswer> g_OpticalAnswers;
+
+} // namespace
+
+bool IsOnOpticalDisc(const std::string& path, std::string* label) {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard l(g_OpticalLock);
+        const auto found = g_OpticalAnswers.find(path);
+        if (found != g_OpticalAnswers.end() && now - found->second.asked < kOpticalAnswerLife) {
+            if (found->second.onDisc && label)
+                *label = found->second.label;
+            return found->second.onDisc;
+        }
+    }
+    OpticalAnswer answer;
+    answer.onDisc = AskOpticalDisc(path, &answer.label);
+    answer.asked = now;
+    if (answer.onDisc && label)
+        *label = answer.label;
+    std::lock_guard l(g_OpticalLock);
+    if (g_OpticalAnswers.size() >= kOpticalAnswersKept)
+        g_OpticalAnswers.clear();
+    const bool onDisc = answer.onDisc;
+    g_OpticalAnswers.insert_or_assign(path, std::move(answer));
+    return onDisc;
 }
 
 namespace {
@@ -554,6 +595,8 @@ LONG CFileDesc::PostOpenFile(bool refresh) {
         m_nVideoStreams = m_nAudioStreams = 0;
         m_pMediaFile->GetVideoStreamCount(&m_nVideoStreams);
         m_pMediaFile->GetAudioStreamCount(&m_nAudioStreams);
+        m_MediaInfo.VideoStreams.reserve(std::size_t(std::clamp(m_nVideoStreams, 0, 256)));
+        m_MediaInfo.AudioStreams.reserve(std::size_t(std::clamp(m_nAudioStreams, 0, 256)));
     }
     for (std::int32_t i = 0; i < m_nVideoStreams; ++i) {
         m_pMediaFile->SelectVideoStream(i);

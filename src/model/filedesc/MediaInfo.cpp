@@ -148,6 +148,10 @@ bool ReadCameraMetaInfo(TCameraMetaInfo& m, media::Object* decoder) {
     auto doc = media::Query<media::IPropertyBag>(out);
     if (!doc)
         return false;
+    m.LutSize = 0;
+    // Most streams carry no camera data: nothing to look up.
+    if (doc->GetNames().empty())
+        return true;
     if (m.TimeCode.empty())
         doc->ReadString(media::keys::TimeCode, 0, m.TimeCode);
     doc->ReadString("CameraNumber", 0, m.CameraNumber);

@@ -352,8 +352,8 @@ void CBaseObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& /*rec
             };
             masked(shown, x, y);
             if (m_SubpixelFilter.Resampled) {
-                masked(m_SubpixelFilter.BottomRow, x, y + P.Height());
-                masked(m_SubpixelFilter.RightColumn, x + P.Width(), y);
+                masked(m_SubpixelFilter.BottomRow(), x, y + P.Height());
+                masked(m_SubpixelFilter.RightColumn(), x + P.Width(), y);
             }
         } else {
             ComposeLayer(F, P, dx, dy, 101, b, o255);

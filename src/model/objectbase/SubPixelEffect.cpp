@@ -16,11 +16,15 @@ bool AllocAligned128(std::uint8_t** out, std::size_t bytes) {
 }
 
 struct CSubPixelEffect::Buffers {
+    CBufferedImage shifted, rightColumn, bottomRow;
     std::uint8_t* row = nullptr;
     std::uint8_t* column = nullptr;
     std::int32_t rowCapacity = 0, columnCapacity = 0;
     std::int32_t fx = 0, fy = 0;
     ~Buffers() {
+        // The edges are pictures over the row and column buffers.
+        bottomRow.Release();
+        rightColumn.Release();
         std::free(row);
         std::free(column);
     }
@@ -30,6 +34,24 @@ CSubPixelEffect::CSubPixelEffect() = default;
 
 CSubPixelEffect::~CSubPixelEffect() {
     Reset();
+}
+
+CSubPixelEffect::Buffers& CSubPixelEffect::Set() {
+    if (!m_Set)
+        m_Set = std::make_unique<Buffers>();
+    return *m_Set;
+}
+
+CBufferedImage& CSubPixelEffect::Shifted() {
+    return Set().shifted;
+}
+
+CBufferedImage& CSubPixelEffect::RightColumn() {
+    return Set().rightColumn;
+}
+
+CBufferedImage& CSubPixelEffect::BottomRow() {
+    return Set().bottomRow;
 }
 
 void CSubPixelEffect::ApplySubpixelFilter(CBufferedImage* image, std::int32_t x, std::int32_t y,
@@ -60,7 +82,7 @@ void CSubPixelEffect::ApplySubpixelFilter(CBufferedImage* image, std::int32_t x,
             Flags |= 4;
         Resampled = 0;
         if (m_Set) {
-            Shifted.Release();
+            m_Set->shifted.Release();
             m_Set->fx = m_Set->fy = 0;
         }
         return;
@@ -76,20 +98,25 @@ void CSubPixelEffect::ApplySubpixelFilter(CBufferedImage* image, std::int32_t x,
     // The kernels read the picture itself: its own size bounds the shift.
     const std::int32_t W = image->Width(), H = image->Height();
     const bool inPlace = (flags & 8) != 0;
-    const bool recompute = inPlace || !Shifted.Pixels() || Shifted.Width() != W ||
-                           Shifted.Height() != H || (flags & 4) || fx != m_Set->fx ||
+    CBufferedImage& shifted = m_Set->shifted;
+    const bool recompute = inPlace || !shifted.Pixels() || shifted.Width() != W ||
+                           shifted.Height() != H || (flags & 4) || fx != m_Set->fx ||
                            fy != m_Set->fy;
     if (recompute)
         Recompute(fx, fy);
-    if (Resampled && !inPlace && Shifted.Pixels())
-        m_Result = &Shifted;
+    if (Resampled && !inPlace && shifted.Pixels())
+        m_Result = &shifted;
 }
 
 void CSubPixelEffect::Recompute(std::int32_t fx, std::int32_t fy) {
     CBufferedImage& source = *Image;
+    Buffers& set = *m_Set;
+    CBufferedImage& shifted = set.shifted;
+    CBufferedImage& rightColumn = set.rightColumn;
+    CBufferedImage& bottomRow = set.bottomRow;
     const std::int32_t W = source.Width(), H = source.Height();
     Flags |= 4;
-    Shifted.Release();
+    shifted.Release();
     const qc::objectbase::SubpixelShifter& shift = qc::objectbase::GetSubpixelShifter();
     if (!shift || W <= 0 || H <= 0) {
         Resampled = 0;
@@ -99,21 +126,21 @@ void CSubPixelEffect::Recompute(std::int32_t fx, std::int32_t fy) {
     std::uint8_t* target = nullptr;
     std::int32_t targetStride = 0;
     if (!inPlace) {
-        if (!Shifted.Create(W, H, 32, false)) {
+        if (!shifted.Create(W, H, 32, false)) {
             QC_LOG_ERROR("CSubPixelEffect Image allocation fail");
-            Shifted.Release();
+            shifted.Release();
             Resampled = 0;
             return;
         }
-        Shifted.SetOpaque(source.IsOpaque());
-        target = Shifted.Pixels();
-        targetStride = Shifted.Stride();
+        shifted.SetOpaque(source.IsOpaque());
+        target = shifted.Pixels();
+        targetStride = shifted.Stride();
     }
     std::unique_lock<std::recursive_mutex> lock(source.Lock());
     // A texture newer than the pixels is read back first; without a source nothing is shifted.
     std::uint8_t* pixels = source.GetBits();
     if (!pixels) {
-        Shifted.Release();
+        shifted.Release();
         Resampled = 0;
         return;
     }
@@ -122,13 +149,12 @@ void CSubPixelEffect::Recompute(std::int32_t fx, std::int32_t fy) {
         target = pixels;
         targetStride = stride;
     }
-    Buffers& set = *m_Set;
     if (set.rowCapacity < W + 1) {
         std::free(set.row);
         set.row = nullptr;
         set.rowCapacity = 0;
         if (!AllocAligned128(&set.row, std::size_t(W + 1) * 4)) {
-            Shifted.Release();
+            shifted.Release();
             Resampled = 0;
             return;
         }
@@ -139,23 +165,23 @@ void CSubPixelEffect::Recompute(std::int32_t fx, std::int32_t fy) {
         set.column = nullptr;
         set.columnCapacity = 0;
         if (!AllocAligned128(&set.column, std::size_t(H + 1) * 4)) {
-            Shifted.Release();
+            shifted.Release();
             Resampled = 0;
             return;
         }
         set.columnCapacity = H + 1;
     }
-    BottomRow.Attach(set.row, W + 1, 1, (W + 1) * 4, 32);
+    bottomRow.Attach(set.row, W + 1, 1, (W + 1) * 4, 32);
     // The column runs in the target's row direction.
     if (targetStride < 0)
-        RightColumn.Attach(set.column + std::ptrdiff_t(H - 1) * 4, 1, H, -4, 32);
+        rightColumn.Attach(set.column + std::ptrdiff_t(H - 1) * 4, 1, H, -4, 32);
     else
-        RightColumn.Attach(set.column, 1, H, 4, 32);
+        rightColumn.Attach(set.column, 1, H, 4, 32);
     const bool opaque = source.IsOpaque();
-    shift(pixels, stride, W, H, opaque, target, targetStride, BottomRow.Pixels(),
-          BottomRow.Stride(), RightColumn.Pixels(), RightColumn.Stride(), fx, fy);
-    RightColumn.SetOpaque(opaque);
-    BottomRow.SetOpaque(opaque);
+    shift(pixels, stride, W, H, opaque, target, targetStride, bottomRow.Pixels(),
+          bottomRow.Stride(), rightColumn.Pixels(), rightColumn.Stride(), fx, fy);
+    rightColumn.SetOpaque(opaque);
+    bottomRow.SetOpaque(opaque);
     set.fx = fx;
     set.fy = fy;
     ++m_Recomputed;
@@ -163,13 +189,13 @@ void CSubPixelEffect::Recompute(std::int32_t fx, std::int32_t fy) {
 
 void CSubPixelEffect::Reset() {
     if (m_Set) {
-        Shifted.Release();
+        m_Set->shifted.Release();
+        m_Set->bottomRow.Release();
         std::free(m_Set->row);
         m_Set->row = nullptr;
-        BottomRow.Release();
+        m_Set->rightColumn.Release();
         std::free(m_Set->column);
         m_Set->column = nullptr;
-        RightColumn.Release();
         m_Set->rowCapacity = m_Set->columnCapacity = 0;
     }
     Image = nullptr;

@@ -35,8 +35,11 @@ public:
     // The last call shifted the picture: the edge row and column are valid.
     std::uint8_t Resampled = 1;
     // The shifted picture, its right edge column and its bottom edge row (the two edges over
-    // buffers of their own).
-    qc::pixel::CBufferedImage Shifted, RightColumn, BottomRow;
+    // buffers of their own). They are made with the first shift: most objects are never drawn
+    // at a fraction of a pixel, and a project holds many objects.
+    qc::pixel::CBufferedImage& Shifted();
+    qc::pixel::CBufferedImage& RightColumn();
+    qc::pixel::CBufferedImage& BottomRow();
 
     std::int32_t X() const { return std::int32_t(std::uint32_t(Position)); }
     std::int32_t Y() const { return std::int32_t(std::uint32_t(Position >> 32)); }
@@ -55,6 +58,7 @@ public:
 
 private:
     struct Buffers;
+    Buffers& Set();
     void Recompute(std::int32_t fx, std::int32_t fy);
 
     qc::pixel::CBufferedImage* m_Result = nullptr;

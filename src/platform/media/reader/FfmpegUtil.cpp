@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -120,7 +121,9 @@ std::vector<std::string> OpenableDemuxers() {
     return out;
 }
 
-std::int32_t ContainerCodeOfDemuxer(std::string_view names, std::string_view extension) {
+namespace {
+
+std::int32_t ContainerCodeOfDemuxerNow(std::string_view names, std::string_view extension) {
     const std::string first(names.substr(0, names.find(',')));
     if (first == "mov") {
         const ContainerEntry* byExt = FindContainerByExtension(extension);
@@ -147,6 +150,22 @@ std::int32_t ContainerCodeOfDemuxer(std::string_view names, std::string_view ext
     if (first.size() > 5 && first.compare(first.size() - 5, 5, "_pipe") == 0)
         return kContainerImageSequence; // one still image read by its image pipe
     return 0;
+}
+
+} // namespace
+
+std::int32_t ContainerCodeOfDemuxer(std::string_view names, std::string_view extension) {
+    // The last answer of the thread, kept: a scene of thousands of clips of one file asks for the
+    // same demuxer and extension at each open.
+    thread_local std::string lastNames, lastExtension;
+    thread_local std::int32_t lastCode = -1;
+    if (lastCode >= 0 && names == lastNames && extension == lastExtension)
+        return lastCode;
+    const std::int32_t code = ContainerCodeOfDemuxerNow(names, extension);
+    lastNames.assign(names);
+    lastExtension.assign(extension);
+    lastCode = code;
+    return code;
 }
 
 namespace {
@@ -237,7 +256,27 @@ ProbeTable& Probes() {
 
 } // namespace
 
-Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe) {
+std::string FileIdentity(const struct stat& st) {
+    // device:inode:size:seconds.nanoseconds of the last change, in decimal (written without the
+    // printf family, which the process's registered print hooks make slow).
+    char text[128];
+    char* at = text;
+    char* const end = text + sizeof text;
+    auto put = [&](auto v, char after) {
+        at = std::to_chars(at, end, v).ptr;
+        if (after && at < end)
+            *at++ = after;
+    };
+    put(std::uintmax_t(st.st_dev), ':');
+    put(std::uintmax_t(st.st_ino), ':');
+    put(std::intmax_t(st.st_size), ':');
+    put(std::intmax_t(st.st_mtim.tv_sec), '.');
+    put(long(st.st_mtim.tv_nsec), 0);
+    return std::string(text, at);
+}
+
+Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe,
+                   struct stat* status, std::string* identity) {
     probe->reset();
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -246,9 +285,8 @@ Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* pr
         CloseInput(&ctx);
         return FAILED(r) ? r : E_FAIL;
     }
-    std::string key = std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
-                      std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
-                      std::to_string(st.st_mtim.tv_nsec) + ':' + path;
+    std::string id = FileIdentity(st);
+    std::string key = id + ':' + path;
     std::shared_ptr<ProbeSlot> slot;
     {
         ProbeTable& table = Probes();
@@ -262,6 +300,10 @@ Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* pr
             entry = std::make_shared<ProbeSlot>();
         slot = entry;
     }
+    if (status)
+        *status = st;
+    if (identity)
+        *identity = std::move(id);
     std::lock_guard l(slot->lock);
     if (auto held = slot->probe.lock()) {
         *probe = std::move(held);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/media/core/Frames.h"
 
 struct AVFormatContext;
@@ -29,8 +31,13 @@ void CloseInput(AVFormatContext** context);
 // that asks for the same unchanged file (the same name, device, inode, size and modification
 // time) while one of them holds it: a project of thousands of objects over a few clips probes
 // each clip once. The context is only looked at, never read from or sought (a reader opens its
-// own with OpenInput), and stays open while a holder keeps it. Errors as OpenInput's.
-Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe);
+// own with OpenInput), and stays open while a holder keeps it. Errors as OpenInput's. With
+// `status`, the file's status as it was when probed goes there, and with `identity` its
+// FileIdentity (on S_OK).
+Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe,
+                   struct stat* status = nullptr, std::string* identity = nullptr);
+// A file's identity on disk: "device:inode:size:seconds.nanoseconds" of its last change.
+std::string FileIdentity(const struct stat& st);
 // How many probes are held now (files with at least one holder).
 std::size_t HeldProbeCount();
 

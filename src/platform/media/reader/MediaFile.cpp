@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -81,23 +83,57 @@ std::int32_t ContainerCode(const AVFormatContext* ctx, const std::string& path) 
     return ff::ContainerCodeOfDemuxer(ctx->iformat->name, Extension(path));
 }
 
-// Tag names the program reads, from FFmpeg's metadata keys; other keys keep their own name.
-std::string TagName(const std::string& key) {
-    static const std::map<std::string, std::string> kNames = {
-        {"title", "Title"},         {"artist", "Artist"},
-        {"album", "Album"},         {"album_artist", "AlbumArtist"},
-        {"comment", "Comment"},     {"genre", "Genre"},
-        {"date", "Date"},           {"copyright", "Copyright"},
-        {"composer", "Composer"},   {"creation_time", "CreationTime"},
-        {"encoder", "Encoder"},     {"description", "Description"},
-        {"synopsis", "Synopsis"},   {"keywords", "Keywords"},
-        {"publisher", "Publisher"}, {"xmp", "XMP"},
-        {"timecode", "timecode"},   {"isrc", "ISRC"},
-        {"language", "Language"},   {"track", "Track"},
+// Tag names the program reads, from FFmpeg's metadata keys (in any case); other keys keep their
+// own name. Looked up without making strings: every open names the tags of its file.
+std::string_view TagName(std::string_view key) {
+    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+        {"album", "Album"},
+        {"album_artist", "AlbumArtist"},
+        {"artist", "Artist"},
         {"author", "Author"},
+        {"comment", "Comment"},
+        {"composer", "Composer"},
+        {"copyright", "Copyright"},
+        {"creation_time", "CreationTime"},
+        {"date", "Date"},
+        {"description", "Description"},
+        {"encoder", "Encoder"},
+        {"genre", "Genre"},
+        {"isrc", "ISRC"},
+        {"keywords", "Keywords"},
+        {"language", "Language"},
+        {"publisher", "Publisher"},
+        {"synopsis", "Synopsis"},
+        {"timecode", "timecode"},
+        {"title", "Title"},
+        {"track", "Track"},
+        {"xmp", "XMP"},
     };
-    auto it = kNames.find(Lower(key));
-    return it == kNames.end() ? key : it->second;
+    static_assert(std::is_sorted(std::begin(kNames), std::end(kNames)));
+    char lower[16];
+    if (key.size() > sizeof lower)
+        return key; // longer than every name above
+    for (std::size_t i = 0; i < key.size(); ++i)
+        lower[i] = char(std::tolower(static_cast<unsigned char>(key[i])));
+    const std::string_view folded(lower, key.size());
+    const auto* it =
+        std::lower_bound(std::begin(kNames), std::end(kNames), folded,
+                         [](const auto& e, std::string_view k) { return e.first < k; });
+    return it != std::end(kNames) && it->first == folded ? it->second : key;
+}
+
+// The program's entry of a codec by FFmpeg's name, the last answer of the thread kept: the files
+// of a scene mostly share their codecs, and each open asks for its streams' formats twice.
+const CodecEntry* CodecEntryNamed(const std::string& name) {
+    thread_local std::string lastName;
+    thread_local const CodecEntry* lastEntry = nullptr;
+    thread_local bool known = false;
+    if (known && name == lastName)
+        return lastEntry;
+    lastEntry = FindCodecByName(name);
+    lastName = name;
+    known = true;
+    return lastEntry;
 }
 
 const char* DictGet(AVDictionary* d, const char* key) {
@@ -254,6 +290,40 @@ private:
     AVPacket* m_held = nullptr;
     double m_position = 0;
     bool m_eof = false;
+};
+
+// A queue that holds no memory until something is put in it: a media file keeps a few of them
+// for decoding, and a project of many clips keeps one media file per clip, most of which never
+// decode (a std::deque allocates on being made). Elements keep their places as in a deque.
+template <class T> class LazyQueue {
+public:
+    using iterator = typename std::deque<T>::iterator;
+    bool empty() const { return !m_items || m_items->empty(); }
+    std::size_t size() const { return m_items ? m_items->size() : 0; }
+    T& front() { return m_items->front(); }
+    T& operator[](std::size_t i) { return (*m_items)[i]; }
+    void pop_front() { m_items->pop_front(); }
+    void push_back(T item) { Items().push_back(std::move(item)); }
+    void clear() {
+        if (m_items)
+            m_items->clear();
+    }
+    iterator begin() { return m_items ? m_items->begin() : None().begin(); }
+    iterator end() { return m_items ? m_items->end() : None().end(); }
+    iterator erase(iterator from, iterator to) { return m_items->erase(from, to); }
+
+private:
+    std::deque<T>& Items() {
+        if (!m_items)
+            m_items = std::make_unique<std::deque<T>>();
+        return *m_items;
+    }
+    // What an empty queue walks over: never changed.
+    static std::deque<T>& None() {
+        static std::deque<T> none;
+        return none;
+    }
+    std::unique_ptr<std::deque<T>> m_items;
 };
 
 // ---- The media-file object ----
@@ -764,7 +834,7 @@ public:
         const AVCodecDescriptor* desc = avcodec_descriptor_get(cp->codec_id);
         info.codecName = desc ? desc->name : "none";
         info.codecDescription = desc && desc->long_name ? desc->long_name : "";
-        const CodecEntry* entry = FindCodecByName(info.codecName);
+        const CodecEntry* entry = CodecEntryNamed(info.codecName);
         info.codecId = entry ? entry->id : 0;
         info.channels = cp->ch_layout.nb_channels;
         if (cp->ch_layout.order == AV_CHANNEL_ORDER_NATIVE) {
@@ -878,11 +948,10 @@ public:
     }
     Result Refresh() override {
         std::lock_guard call(m_callLock);
-        if (!m_request)
+        if (!m_opened)
             return E_FAIL;
-        Ref<IPropertyBag> request = m_request;
         std::int32_t video = m_curVideo, audio = m_curAudio;
-        Result r = Open(request);
+        Result r = Open(OpenRequest(*m_opened));
         if (FAILED(r))
             return r;
         if (std::size_t(video) < m_video.size())
@@ -905,7 +974,7 @@ public:
         VideoFormatInfo info;
         const AVCodecDescriptor* desc = avcodec_descriptor_get(cp->codec_id);
         info.codecName = desc ? desc->name : "none";
-        const CodecEntry* entry = FindCodecByName(info.codecName);
+        const CodecEntry* entry = CodecEntryNamed(info.codecName);
         info.codecId = entry ? entry->id : 0;
         info.fccHandler = cp->codec_tag;
         info.bitrate = cp->bit_rate > 0 ? cp->bit_rate : 0;
@@ -1016,6 +1085,18 @@ private:
         return fr.num > 0 && fr.den > 0 ? 1000.0 / av_q2d(fr) : 0.0;
     }
 
+    // What an open asked for, kept for the refresh of a growing file: the request document is
+    // the caller's, which may change it after the open (and a document held by each of many
+    // media files would cost more than the file's streams).
+    struct OpenRequest {
+        std::string path;
+        bool onlyVideo = false, onlyAudio = false, onlyData = false;
+        std::int32_t proxyWidth = 0, proxyHeight = 0;
+        bool applyDisplayMatrix = false;
+        std::int32_t decoderType = 0;
+        std::optional<Value> decoderSettings;
+    };
+
     Result Open(const Ref<IPropertyBag>& request) {
         std::int32_t operation = request->GetInt(kKeyOperation, 0, 0);
         std::int32_t mode = request->GetInt(kKeyOperationMode, 0, 1);
@@ -1023,54 +1104,65 @@ private:
             return E_NOTIMPL; // writing comes with the writer
         if (mode != 1)
             return E_NOTIMPL; // sources and image sequences are not read here
-        std::string path = request->GetString(kKeyFileName, 0, "");
-        if (path.empty())
+        OpenRequest asked;
+        asked.path = request->GetString(kKeyFileName, 0, "");
+        if (asked.path.empty())
             return E_INVALIDARG;
+        asked.onlyVideo = request->GetBool(media::keys::OnlyVideoOpen, 0, false);
+        asked.onlyAudio = request->GetBool(media::keys::OnlyAudioOpen, 0, false);
+        asked.onlyData = request->GetBool(media::keys::OnlyDataOpen, 0, false);
+        asked.proxyWidth = request->GetInt(media::keys::ProxyWidth, 0, 0);
+        asked.proxyHeight = request->GetInt(media::keys::ProxyHeight, 0, 0);
+        asked.applyDisplayMatrix = request->GetBool(media::keys::ForceUseDisplayMatrix, 0, false);
+        asked.decoderType = request->GetInt(media::keys::HWDecoderType, 0, 0);
+        if (Value settings; SUCCEEDED(request->Get(media::keys::VDecoderSettings, 0, settings)))
+            asked.decoderSettings = std::move(settings);
+        return Open(std::move(asked));
+    }
+
+    Result Open(OpenRequest asked) {
         Close();
         // The streams come from the file's shared probe; the demuxer that reads them opens with
         // the first frame asked for (EnsureReader).
-        Result r = ff::ProbeShared(path, &m_probe);
+        std::string identity;
+        Result r = ff::ProbeShared(asked.path, &m_probe, nullptr, &identity);
         if (FAILED(r))
             return r;
         AVFormatContext* ctx = m_probe.get();
         m_ctx = ctx;
-        m_path = path;
-        m_request = request;
-        JoinSource(path);
+        m_path = asked.path;
+        JoinSource(std::move(identity));
 
-        bool onlyVideo = request->GetBool(media::keys::OnlyVideoOpen, 0, false);
-        bool onlyAudio = request->GetBool(media::keys::OnlyAudioOpen, 0, false);
-        bool onlyData = request->GetBool(media::keys::OnlyDataOpen, 0, false);
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             AVStream* st = ctx->streams[i];
             const AVCodecParameters* cp = st->codecpar;
             if (cp->codec_type == AVMEDIA_TYPE_VIDEO &&
                 !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-                if (!onlyAudio && !onlyData)
+                if (!asked.onlyAudio && !asked.onlyData)
                     m_video.push_back(int(i));
             } else if (cp->codec_type == AVMEDIA_TYPE_AUDIO) {
-                if (!onlyVideo && !onlyData)
+                if (!asked.onlyVideo && !asked.onlyData)
                     m_audio.push_back(int(i));
             } else if (cp->codec_type == AVMEDIA_TYPE_DATA && cp->codec_tag != kTagTmcd &&
                        cp->codec_tag != kTagText) {
                 m_data.push_back(int(i));
             }
         }
-        m_type = ContainerCode(ctx, path);
-        m_proxyWidth = request->GetInt(media::keys::ProxyWidth, 0, 0);
-        m_proxyHeight = request->GetInt(media::keys::ProxyHeight, 0, 0);
+        m_type = ContainerCode(ctx, m_path);
+        m_proxyWidth = asked.proxyWidth;
+        m_proxyHeight = asked.proxyHeight;
         if (m_proxyWidth < 0 || m_proxyHeight < 0 || m_proxyWidth > kMaxFrameDimension ||
             m_proxyHeight > kMaxFrameDimension)
             m_proxyWidth = m_proxyHeight = 0;
         m_useProxy = HasProxySize();
-        m_applyDisplayMatrix = request->GetBool(media::keys::ForceUseDisplayMatrix, 0, false);
+        m_applyDisplayMatrix = asked.applyDisplayMatrix;
         // The decoder the opener chose (its hardware device is tried when the decoder opens), and
         // the decoder settings it hands over: kept for the tone mapping to come.
-        m_decoderType = request->GetInt(media::keys::HWDecoderType, 0, 0);
-        Value decoderSettings;
-        if (SUCCEEDED(request->Get(media::keys::VDecoderSettings, 0, decoderSettings)))
-            m_props.Put(media::keys::VDecoderSettings, decoderSettings);
+        m_decoderType = asked.decoderType;
+        if (asked.decoderSettings)
+            m_props.Put(media::keys::VDecoderSettings, *asked.decoderSettings);
         BuildTags();
+        m_opened = std::move(asked);
         return S_OK;
     }
 
@@ -1842,8 +1934,8 @@ private:
     std::mutex m_aheadLock;
     std::condition_variable m_aheadCv;
     std::thread m_aheadThread;
-    std::deque<AheadItem> m_ahead;    // what Decode gives next, in order
-    std::deque<Prepared> m_prepared;  // the reading thread's alone
+    LazyQueue<AheadItem> m_ahead;     // what Decode gives next, in order
+    LazyQueue<Prepared> m_prepared;   // the reading thread's alone
     SwsContext* m_aheadSws = nullptr; // the worker's scaler
     OutputShape m_aheadShape;
     std::int32_t m_aheadDepth = 0;
@@ -1857,13 +1949,9 @@ private:
     // ---- Sharing pictures with the other files of the source ----
     // The source's identity on disk (device, inode, size, time of change): files opened through
     // other names of the same file share too.
-    void JoinSource(const std::string& path) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            return;
-        m_source = std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
-                   std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
-                   std::to_string(st.st_mtim.tv_nsec);
+    // `identity`: the file's identity on disk when it was probed.
+    void JoinSource(std::string identity) {
+        m_source = std::move(identity);
         CSharedFrames::Instance().Join(m_source);
     }
     bool SharesFrames() {
@@ -1896,7 +1984,7 @@ private:
     int m_readsSinceSeek = 0; // pictures given since it
 
     NamedValues m_props;
-    Ref<IPropertyBag> m_request;
+    std::optional<OpenRequest> m_opened; // the last open that found the file
     Ref<IPropertyBag> m_tags;
     std::string m_path;
     std::string m_timecode;
@@ -1927,8 +2015,8 @@ private:
     AVFrame* m_abandonedHeld = nullptr;
     // Packets read ahead to tell whether a picture is shown (NotShownBefore), in order, and the
     // presentation times of the last packets read since the demuxer was last sent.
-    std::deque<AVPacket*> m_looked;
-    std::deque<std::int64_t> m_readPts;
+    LazyQueue<AVPacket*> m_looked;
+    LazyQueue<std::int64_t> m_readPts;
     std::int64_t m_lastReadDts = INT64_MIN;
     bool m_readUntimed = false; // a packet without times was read: nothing is left out
     bool m_skipNotShown = false;

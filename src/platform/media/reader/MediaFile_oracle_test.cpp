@@ -215,6 +215,47 @@ TEST(MediaFileOracleTest, FilesOfOneClipShareOneProbeAndTheDecoderThatReads) {
     EXPECT_EQ(ff::HeldProbeCount(), held);
 }
 
+// A refresh (a file still being written) probes again the file that was opened, with what the open
+// asked for: the request document stays the caller's, who may use it for another open meanwhile.
+TEST(MediaFileOracleTest, RefreshReopensTheFileOpenedWhateverItsRequestBecame) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const auto clip = MakeTaggedClip("growing.mp4");
+    const auto other = Make("other.mp4", {TestSource(160, 120, 25, 2)},
+                            {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(clip.empty());
+    ASSERT_FALSE(other.empty());
+    Ref<IMediaFile> file;
+    ASSERT_EQ(create(CLSID_MediaFile, file), S_OK);
+    auto request = CreatePropertyBag();
+    request->PutInt("Operation", 0, 1);
+    request->PutInt("OperationMode", 0, 1);
+    request->PutString("FileName", 0, clip.string());
+    request->PutBool("OnlyVideoOpen", 0, true);
+    ASSERT_EQ(file->Command(kFileCommandOpen, request.Get(), nullptr), S_OK);
+    // The caller opens another file with the same document (as a proxy is opened).
+    request->PutString("FileName", 0, other.string());
+    request->PutBool("OnlyVideoOpen", 0, false);
+
+    auto growing = Query<IGrowingFile>(file);
+    ASSERT_TRUE(growing);
+    ASSERT_EQ(growing->Refresh(), S_OK);
+    double duration = 0;
+    std::int32_t audios = -1;
+    ASSERT_EQ(file->GetVideoDuration(-1, &duration), S_OK);
+    EXPECT_NEAR(duration, 6000, 40);
+    file->GetAudioStreamCount(&audios);
+    EXPECT_EQ(audios, 0); // still opened for its video alone
+
+    // The file itself changed on disk: the refresh sees it.
+    const auto shorter = Make("growing-now.mp4", {TestSource(320, 240, 25, 3)},
+                              {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(shorter.empty());
+    std::filesystem::rename(shorter, clip);
+    ASSERT_EQ(growing->Refresh(), S_OK);
+    ASSERT_EQ(file->GetVideoDuration(-1, &duration), S_OK);
+    EXPECT_NEAR(duration, 3000, 40);
+}
+
 TEST(MediaFileOracleTest, SeekGivesTheFrameShownAtTheTimeAsFfmpegConvertsIt) {
     QC_REQUIRE_TOOL("ffmpeg");
     auto clip = MakeTaggedClip();
