@@ -46,6 +46,9 @@ std::unique_ptr<CBaseParameter> Make(const ParamDeclaration& row, CBaseParameter
     case kParamCat:
         return std::make_unique<CParameterCat>(parent, whole(v), key, row.caption, row.description,
                                                row.tooltip);
+    case kParamCatBool:
+        return std::make_unique<CParameterCatBool>(parent, row.expanded ? 1 : 0, whole(v), key,
+                                                   row.caption, row.description, row.tooltip);
     case kParamBool:
         return std::make_unique<CParameterBool>(parent, whole(v), key, row.caption, row.description,
                                                 row.tooltip);
@@ -260,7 +263,7 @@ CBaseParameter* CBaseObject::DeclareParameters(Declaration table, const FMTID* l
                     parent = entry.built[i];
             if (!parent)
                 parent = FindParameter(row.parent);
-        } else if (row.kind == kParamCat) {
+        } else if (row.kind == kParamCat || row.kind == kParamCatBool) {
             parent = nullptr;
         }
         std::unique_ptr<CBaseParameter> made;

@@ -9,6 +9,7 @@
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -99,6 +100,39 @@ TEST(DeclaredParameters, RowsBuildTheirParametersInOrderUnderTheirParents) {
     // A row of another table is no declared row of this object.
     constexpr ParamDeclaration stray = Keyed("Level", 0);
     EXPECT_EQ(e->Declared(stray), nullptr);
+}
+
+// A category with a check box stands at the top level like a plain category, whichever category
+// came before, with its check and its open state; its rows name it as their parent.
+TEST(DeclaredParameters, ACheckedCategoryStandsAtTheTopWithItsCheck) {
+    static constexpr ParamDeclaration kChecked[] = {
+        Category("Main"),
+        Switch("Plain", true),
+        CheckCategory("Extra", true).Caption("Extra settings").Expanded(),
+        Switch("Inside", false).Under("Extra"),
+        CheckCategory("Closed", false),
+    };
+    class CChecked : public CBaseEffect {
+    public:
+        CChecked() { DeclareParameters(kChecked); }
+    };
+    ObjectRef e = ObjectRef::Attach(new CChecked());
+    const auto& list = e->GetParameters();
+    ASSERT_EQ(list.size(), std::size(kChecked));
+    const auto* extra = dynamic_cast<const CParameterCatBool*>(list[2].get());
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->GetKind(), kParamCatBool);
+    EXPECT_EQ(extra->GetOwner(), nullptr);
+    EXPECT_TRUE(extra->GetFirstKeyValue());
+    EXPECT_TRUE(extra->HasState(kStateExpanded));
+    EXPECT_EQ(extra->GetCaption(), "Extra settings");
+    EXPECT_EQ(list[3]->GetOwner(), extra);
+    const auto* closed = dynamic_cast<const CParameterCatBool*>(list[4].get());
+    ASSERT_NE(closed, nullptr);
+    EXPECT_EQ(closed->GetOwner(), nullptr);
+    EXPECT_FALSE(closed->GetFirstKeyValue());
+    EXPECT_FALSE(closed->HasState(kStateExpanded));
+    EXPECT_EQ(e->Declared(kChecked[4]), closed);
 }
 
 TEST(DeclaredParameters, TablesEvaluateAtATimeIntoTheirStruct) {

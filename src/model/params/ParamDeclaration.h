@@ -338,6 +338,10 @@ constexpr ParamDeclaration DeclareRow(const char* key, ParameterKind kind, doubl
 constexpr ParamDeclaration Category(const char* key, bool expanded = true) {
     return DeclareRow(key, kParamCat, expanded ? 1 : 0);
 }
+// A category heading with a check box; its default is the check (Expanded opens it).
+constexpr ParamDeclaration CheckCategory(const char* key, bool checked) {
+    return DeclareRow(key, kParamCatBool, checked ? 1 : 0);
+}
 constexpr ParamDeclaration Switch(const char* key, bool on) {
     return DeclareRow(key, kParamBool, on ? 1 : 0);
 }

@@ -182,8 +182,8 @@ public:
     std::int32_t GetFramePenMode() const { return m_FramePenMode; }
 
     // The evaluated values at the cursor (time relative to the object's start, 0 without one).
-    std::int32_t EvaluateLong(const char* key) const;
-    std::uint32_t EvaluateColour(const char* key) const;
+    std::int32_t EvaluateLong(const qc::params::ParamDeclaration& row) const;
+    std::uint32_t EvaluateColour(const qc::params::ParamDeclaration& row) const;
     std::int32_t GetPenMode() const;
 
 protected:
