@@ -116,8 +116,8 @@ public:
     void ReinitAudioReader();
 
     // Parameter values at the object's current local time (stored units).
-    std::int32_t Value(const char* key) const;
-    void SetValue(const char* key, std::int32_t value);
+    std::int32_t Value(const qc::params::ParamDeclaration& row) const;
+    void SetValue(const qc::params::ParamDeclaration& row, std::int32_t value);
 
     std::vector<Stop>& ColorStops() { return m_ColorStops; }
     std::vector<Stop>& AlphaStops() { return m_AlphaStops; }
