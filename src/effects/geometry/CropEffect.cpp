@@ -379,7 +379,7 @@ void CCropEffect::ShowRowsForMode(std::int32_t cropMode) {
     const bool hidden = cropMode != 0;
     Hide(m_AspectMode, hidden);
     Hide(m_ResizeMode, hidden);
-    Hide(FindParameter("AdjustmentsSettings"), hidden);
+    Hide(SettingsParameter(), hidden);
 }
 
 void CCropEffect::FillPropertyGrid(const GridRefreshContext& context) {

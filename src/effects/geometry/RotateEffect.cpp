@@ -109,7 +109,7 @@ CRotateEffect::CRotateEffect() : CEffectMember(true) {
                                 &m_CenterY, &m_AbsCenterX, &m_AbsCenterY, &m_ShowCenter};
     for (std::size_t i = 0; i < std::size(slots); ++i)
         *slots[i] = Declared(kRotate[i + 2]);
-    if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
+    if (auto* extend = dynamic_cast<CParameterComplexBool*>(ExtendBoundsParameter()))
         extend->SetStartEndValues(true, true);
     AddKindFlags(0x10000);
 }

@@ -93,7 +93,7 @@ CZoomEffect::CZoomEffect() : CEffectMember(true) {
     m_CenterX = Declared(RowOf(kZoom, "CenterX"));
     m_CenterY = Declared(RowOf(kZoom, "CenterY"));
     m_ShowCenter = Declared(RowOf(kZoom, "ShowCenter"));
-    if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
+    if (auto* extend = dynamic_cast<CParameterComplexBool*>(ExtendBoundsParameter()))
         extend->SetStartEndValues(true, true);
 }
 

@@ -310,7 +310,7 @@ bool CShatteredEffect::OnPropertyChanged(CBaseParameter* item) {
     for (const ParamDeclaration* row : kShapeRows)
         if (item == Declared(*row))
             regenerate = true;
-    if (item == FindParameter("ExpendBounderies"))
+    if (item == ExtendBoundsParameter())
         regenerate = true;
     if (item == Declared(kGenerationType)) {
         ShowGenerationGroup();

@@ -270,6 +270,15 @@ std::uint32_t CPolylineObject::EvaluateColour(const ParamDeclaration& row) const
     return GetColorParamValueAt(Declared(row), time, GetDuration()) & 0xFFFFFF;
 }
 
+void CPolylineObject::ApproximateAlways() {
+    if (CBaseParameter* p = Declared(rows::kApproximate))
+        p->SetKeyValue(0, std::int32_t(1));
+}
+
+CBaseParameter* CPolylineObject::ConvertedOpacity() {
+    return Declared(rows::kOpacity);
+}
+
 std::int32_t CPolylineObject::GetPenMode() const {
     return EvaluateLong(rows::kPen);
 }
@@ -280,15 +289,16 @@ CPolylineObject::EvaluatePointStyle(const CServicePoint* point) const {
     if (point == nullptr) {
         return style;
     }
-    const CBaseParameter* colour = point->FindParameter("PointGradientColor2");
-    const CBaseParameter* opacity = point->FindParameter("GradientColorOpacity2");
-    const CBaseParameter* weight = point->FindParameter("GradientWeight2");
-    const CBaseParameter* width = point->FindParameter("PathWidth2");
+    const CTrackingPoint::PolylineParameters own = point->GetPolylineParameters();
+    const CBaseParameter* colour = own.colour;
+    const CBaseParameter* opacity = own.opacity;
+    const CBaseParameter* weight = own.weight;
+    const CBaseParameter* width = own.width;
     if (!colour || !opacity || !weight || !width) {
         return style;
     }
-    const auto checked = [&](const char* key) {
-        const auto* box = dynamic_cast<const CParameterCatBool*>(point->FindParameter(key));
+    const auto checked = [&](const CBaseParameter* check) {
+        const auto* box = dynamic_cast<const CParameterCatBool*>(check);
         return box != nullptr && box->GetFirstKeyValue() != 0;
     };
     int time = 0;
@@ -298,14 +308,14 @@ CPolylineObject::EvaluatePointStyle(const CServicePoint* point) const {
         const double v = GetLongParamValueAt(p, time, duration);
         return std::isfinite(v) ? v : 0.0;
     };
-    style.colourOn = checked("PointGradientSettings2");
+    style.colourOn = checked(own.colourOn);
     if (style.colourOn) {
         const double alpha = std::clamp(value(opacity), 0.0, 255.0);
         style.colour = (GetColorParamValueAt(colour, time, duration) & 0xFFFFFF) |
                        (std::uint32_t(std::lround(alpha)) << 24);
         style.weight = value(weight) * 0.01;
     }
-    style.widthOn = checked("PolyLine2Settings");
+    style.widthOn = checked(own.widthOn);
     if (style.widthOn) {
         style.width = value(width) * 0.01;
     }

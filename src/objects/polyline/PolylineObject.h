@@ -185,6 +185,8 @@ public:
     std::int32_t EvaluateLong(const qc::params::ParamDeclaration& row) const;
     std::uint32_t EvaluateColour(const qc::params::ParamDeclaration& row) const;
     std::int32_t GetPenMode() const;
+    void ApproximateAlways() override;
+    CBaseParameter* ConvertedOpacity() override;
 
 protected:
     // Measures the path through the points, mapped through TransformControlPoint when asked.
