@@ -152,6 +152,12 @@ constexpr ParamDeclaration kDuotone[] = {
     Button("P2Gradient", 1).Texts(28193, "Gradient settings..."),
 };
 // clang-format on
+// The colours, opacities and the middle point's switch and position: a change redraws.
+constexpr const ParamDeclaration* kRedrawRows[] = {
+    &RowOf(kDuotone, "DualtoneColorFrom"),      &RowOf(kDuotone, "DualtoneOpacityFrom"),
+    &RowOf(kDuotone, "DualtoneColorTo"),        &RowOf(kDuotone, "DualtoneOpacityTo"),
+    &RowOf(kDuotone, "DualtoneUseMidpoint"),    &RowOf(kDuotone, "DualtoneColorBetween"),
+    &RowOf(kDuotone, "DualtoneOpacityBetween"), &RowOf(kDuotone, "DualtoneMPos")};
 constexpr const ParamDeclaration& kUseMiddle = RowOf(kDuotone, "DualtoneUseMidpoint");
 constexpr const ParamDeclaration& kMiddleColour = RowOf(kDuotone, "DualtoneColorBetween");
 constexpr const ParamDeclaration& kMiddleOpacity = RowOf(kDuotone, "DualtoneOpacityBetween");
@@ -319,8 +325,8 @@ bool CDuotoneEffect::OnPropertyChanged(CBaseParameter* item) {
         UpdateItemStates();
     }
     // The colours, opacities and the middle point's switch and position.
-    for (int row = 2; row <= 9; ++row)
-        if (changed(kDuotone[row]))
+    for (const ParamDeclaration* row : kRedrawRows)
+        if (changed(*row))
             InvalidateCache();
     if (changed(kUseMiddle))
         UpdateItemStates();

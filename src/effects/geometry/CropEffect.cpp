@@ -101,8 +101,11 @@ CCropEffect::CCropEffect() : CEffectMember(true) {
     m_CropMode = Declared(RowOf(kCrop, "CropMode"));
     m_AspectMode = Declared(RowOf(kCrop, "ARMode"));
     m_Borders = Declared(RowOf(kCrop, "CuttedBorders"));
+    constexpr const ParamDeclaration* kEdges[4] = {&RowOf(kCrop, "LeftX"), &RowOf(kCrop, "TopY"),
+                                                   &RowOf(kCrop, "RightX"),
+                                                   &RowOf(kCrop, "BottomY")};
     for (int i = 0; i < 4; ++i)
-        m_Region.border[i] = Declared(kCrop[5 + i]);
+        m_Region.border[i] = Declared(*kEdges[i]);
     m_ToolsButton = Declared(RowOf(kCrop, "CropTools"));
     m_ApplyButton = Declared(RowOf(kCrop, "ApplyEffect"));
     m_ResizeMode = Declared(RowOf(kCrop, "Mode"));

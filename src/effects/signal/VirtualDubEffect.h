@@ -109,7 +109,7 @@ public:
 private:
     // The parameters of the effect's declared rows.
     CParameterEnum* FilterRow() const;
-    CBaseParameter* Row(int row) const;
+    CBaseParameter* Row(const qc::params::ParamDeclaration& row) const;
     void SelectPresetByKey();
     void ShowKeyedRows(bool shown);
     void ClearConfiguration();

@@ -185,9 +185,10 @@ void CPageTurnEffect::ApplyRowVisibility() {
             if (CBaseParameter* cell = BlockRow(CellTypePlace() + i))
                 cell->SetItemHidden(true);
     // Every row but the curl radius is shown only in curl mode.
-    for (std::size_t i = 0; i < kPageTurn.size(); ++i)
-        if (CBaseParameter* p = Declared(kPageTurn[i]);
-            p && i != 1 && i != kFirstCurlRow + kPageSizeHW)
+    constexpr const ParamDeclaration* kAdvanced = &RowOf(kPageTurn, "PageTurnAdvSettings");
+    constexpr const ParamDeclaration* kRadius = &RowOf(kPageTurn, kCurlSettings[kPageSizeHW].key);
+    for (const ParamDeclaration& row : kPageTurn)
+        if (CBaseParameter* p = Declared(row); p && &row != kAdvanced && &row != kRadius)
             p->SetItemHidden(!curl);
 }
 

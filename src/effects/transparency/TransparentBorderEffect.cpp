@@ -92,8 +92,11 @@ CTransparentBorderEffect::CTransparentBorderEffect() {
     AddKindFlags(0x800000);
     DeclareEffect(kBorder);
     m_Type = static_cast<CParameterEnum*>(Declared(RowOf(kBorder, "ModeType")));
+    constexpr const ParamDeclaration* kPositions[4] = {
+        &RowOf(kBorder, kPositionKeys[0]), &RowOf(kBorder, kPositionKeys[1]),
+        &RowOf(kBorder, kPositionKeys[2]), &RowOf(kBorder, kPositionKeys[3])};
     for (int t = 0; t < 4; ++t)
-        m_Positions[t] = static_cast<CParameterEnum*>(Declared(kBorder[3 + t]));
+        m_Positions[t] = static_cast<CParameterEnum*>(Declared(*kPositions[t]));
     m_Size = Declared(RowOf(kBorder, "BorderSize"));
     m_Color = Declared(RowOf(kBorder, "BorderColor"));
     m_Resize = Declared(RowOf(kBorder, "UseResizing"));
