@@ -82,6 +82,14 @@ check_eq "the editor's panes enabled again" true "$(explorer_enabled)"
 check_eq "22022 back to normal" normal "$(drive dump ui | json .play_command.look)"
 check_eq "the scene's time is the cursor" "$(drive dump timeline | json .timeline.cursor)" \
     "$(drive dump model | json .container.currentTime)"
+# Played again from the scene's start (a click at frame 0 of the timeline's ruler), so that the
+# wait for 1.2 s cannot meet the scene's end at 2 s on a slow start.
+TL=$(drive dump timeline)
+read -r X Y < <(echo "$TL" | json '.timeline | "\(.trackRect[0] - .view[0] * .pixelsPerFrame + 1 | floor) \((.rulerRect[1] + .rulerRect[3]) / 2 | floor)"')
+drive click "$(echo "$TL" | json .timeline.track)" "$X" "$Y" >/dev/null
+drive idle-timers "$(echo "$TL" | json .timeline.window)" >/dev/null
+drive settle >/dev/null
+check_eq "the cursor at the start" 0 "$(drive dump timeline | json .timeline.cursor)"
 # A key-editor page open while the scene plays: a click near the start of the page's ruler moves
 # the playing position there (the scene window's deferred seek).
 drive select 1 >/dev/null

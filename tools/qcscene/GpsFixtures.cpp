@@ -123,13 +123,13 @@ qc::gps::CGPSPathObject* AddGpsPath(qc::project::CScene& scene, const ResourceOb
     scene.GetContainer()->Add(gps);
     gps->Release();
     gps->SetResource(0, ResourceRef(telemetry.Get()));
-    gps->SetParamInt("GPSResources", telemetry->GetObjectID());
-    gps->SetParamInt("GPSDataType", qc::gps::kGpsTracks);
-    gps->SetParamInt("GPSTrackNum", 0);
-    gps->SetParamInt("GPSSegmentNum", 1);
+    gps->SetParamInt(qc::gps::gpspath::kResources, telemetry->GetObjectID());
+    gps->SetParamInt(qc::gps::gpspath::kDataType, qc::gps::kGpsTracks);
+    gps->SetParamInt(qc::gps::gpspath::kTrackNum, 0);
+    gps->SetParamInt(qc::gps::gpspath::kSegmentNum, 1);
     gps->GetSelection() = {telemetry->m_strMD5, qc::gps::kGpsTracks, 0, 1};
-    gps->SetParamInt("GPSPositionType", 0);
-    gps->SetParamInt("GPSShowTextMode", 0);
+    gps->SetParamInt(qc::gps::gpspath::kPositionType, 0);
+    gps->SetParamInt(qc::gps::gpspath::kShowTextMode, 0);
     return gps;
 }
 
@@ -190,8 +190,8 @@ qc::project::ProjectRef MakeGpsProject(const std::string& folder) {
     placement.copyright = "(c) qcscene";
     picture->SetExtraInfo(placement);
     shown->SetResource(1, ResourceRef(map.Get()));
-    shown->SetParamInt("GPSImageRes", map->GetObjectID());
-    shown->SetParamInt("GPXAddCopyrightBG", 0);
+    shown->SetParamInt(qc::gps::gpspath::kImageRes, map->GetObjectID());
+    shown->SetParamInt(qc::gps::gpspath::kAddCopyrightBG, 0);
     SetBothKeys(shown, "GPSPathStart", 1000);
     return project;
 }

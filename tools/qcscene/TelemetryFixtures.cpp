@@ -88,7 +88,7 @@ qc::project::ProjectRef MakeTelemetryProject(const std::string& folder) {
     text->SetRect(40, 80, 280, 160);
     text->SetStartAndDuration(0, kSpan, false);
     text->SetTitle("Value");
-    text->FindParameter("TTFormat")->SetKeyValue(0, std::string("%0.1f"));
+    text->Declared(qc::telemetry::telemetrytext::kFormat)->SetKeyValue(0, std::string("%0.1f"));
     text->SetSelectionTextColor(0xFFFFFF);
     text->SetSelectionFontSize(48);
     // The text is in the widget before the widget is in the scene, so the scene counts both.
@@ -97,12 +97,13 @@ qc::project::ProjectRef MakeTelemetryProject(const std::string& folder) {
     scene.GetContainer()->Add(control);
     control->Release();
     control->SetResource(0, ResourceRef(telemetry.Get()));
-    control->FindParameter("TelemetryCtrlRecource")->SetKeyValue(0, telemetry->GetObjectID());
-    control->FindParameter("TelemetryCtrlType")->SetKeyValue(0, qc::telemetry::kMetricSpeed);
-    control->FindParameter("TelemetryCtrlUnits")->SetKeyValue(0, std::int32_t(1));
-    control->FindParameter("TelemetryCtrlFillBrush")->SetKeyValue(0, std::int32_t(1));
-    control->FindParameter("TelemetryCtrlBrushColor")->SetKeyValue(0, std::uint32_t(0x403020));
-    control->FindParameter("TelemetryCtrlBrushOpacity")->SetKeyValue(0, std::int32_t(255));
+    control->Declared(qc::telemetry::control::kResource)->SetKeyValue(0, telemetry->GetObjectID());
+    control->Declared(qc::telemetry::control::kMetric)->SetKeyValue(0, qc::telemetry::kMetricSpeed);
+    control->Declared(qc::telemetry::control::kUnits)->SetKeyValue(0, std::int32_t(1));
+    control->Declared(qc::telemetry::control::kFillBrush)->SetKeyValue(0, std::int32_t(1));
+    control->Declared(qc::telemetry::control::kBrushColour)
+        ->SetKeyValue(0, std::uint32_t(0x403020));
+    control->Declared(qc::telemetry::control::kBrushOpacity)->SetKeyValue(0, std::int32_t(255));
     control->UpdateGridItems(true);
     control->BindTextObject(*text);
     return project;
@@ -169,7 +170,7 @@ int TelemetrySeriesCommand(const std::vector<std::string>& args) {
                      a.path.c_str());
         return 1;
     }
-    control->FindParameter("TelemetryCtrlType")->SetKeyValue(0, std::int32_t(a.metric));
+    control->Declared(qc::telemetry::control::kMetric)->SetKeyValue(0, std::int32_t(a.metric));
     control->ResetDataSeries();
     const qc::telemetry::TelemetryDataSeries* series = control->BuildDataSeries(nullptr);
     if (!series) {

@@ -12,6 +12,7 @@
 #include "model/params/BaseParameter.h"
 #include "model/params/KeyPointTransfer.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/project/SceneSettings.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Gallery.h"
 #include "settings/appsettings/AppSettings.h"
@@ -103,7 +104,15 @@ TEST(TemplateSets, AStyleTemplateOpensWhileAnotherProgramReadsIt) {
     CStorageReader other = CStorageReader::OpenSharedFileStorage(path);
     ASSERT_FALSE(other.IsFailed()) << path;
     EXPECT_NE(settings.LoadStylesTemplate(settings.m_CurveLinesStyles, path), 0) << path;
-    EXPECT_TRUE(settings.m_CurveLinesStyles);
+    ASSERT_TRUE(settings.m_CurveLinesStyles);
+    // Read for its objects and styles (dozens such at start-up): its scenes start no preparing
+    // threads of their own.
+    ASSERT_FALSE(settings.m_CurveLinesStyles->GetScenes().empty());
+    for (const project::SceneRef& scene : settings.m_CurveLinesStyles->GetScenes()) {
+        auto* stored = dynamic_cast<project::CSceneSettings*>(scene.Get());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->GetContainer()->GetPreparingThreadCount(), 0);
+    }
 }
 
 } // namespace

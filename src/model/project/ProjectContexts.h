@@ -85,6 +85,10 @@ struct MissingFont {
     std::string name;
 };
 
+// A bit of ProjectLoadContext::sceneCreation: the scenes prepare their frames without threads of
+// their own (the templates' projects, read for their objects and styles, dozens at start-up).
+inline constexpr std::uint8_t kSceneCreationWithoutThreads = 0x80;
+
 struct ProjectLoadContext {
     bool cloud = false;
     // Set: the file is read beside other programs reading it (an installed template), not

@@ -35,8 +35,9 @@ void SetSceneAudioAllocationFailures(bool gainTable, bool wideBuffer) {
 }
 
 SceneHandle CScene::Create(CProjectSettings* project, CDiagramClipboardHandler* source,
-                           std::uint8_t) {
-    return SceneHandle::Adopt(new CScene(project, source, true));
+                           std::uint8_t creation) {
+    return SceneHandle::Adopt(
+        new CScene(project, source, true, (creation & kSceneCreationWithoutThreads) == 0));
 }
 
 SceneHandle CScene::CreateEmpty(CProjectSettings* project, std::uint8_t) {

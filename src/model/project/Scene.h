@@ -151,8 +151,9 @@ public:
     void ClearChangedFlag() override { m_Container->SetEditedSinceSave(false); }
 
 private:
-    CScene(CProjectSettings* project, CDiagramClipboardHandler* source, bool prepare)
-        : CSceneSettings(project, source, prepare) {
+    CScene(CProjectSettings* project, CDiagramClipboardHandler* source, bool prepare,
+           bool threads = true)
+        : CSceneSettings(project, source, prepare, threads) {
         m_Container->SetFrameHost(this);
     }
     bool WriteSceneFile(CStorageWriter& root, ProjectSaveContext& context);

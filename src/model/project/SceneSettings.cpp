@@ -21,10 +21,10 @@ int DefaultSceneFrames(double frameRate) {
 }
 
 CSceneSettings::CSceneSettings(CProjectSettings* project, CDiagramClipboardHandler* source,
-                               bool prepare)
+                               bool prepare, bool threads)
     : m_Project(project), m_Container(std::make_unique<CObjectsContainer>(this)) {
     if (prepare)
-        m_Container->Initialize(source, true);
+        m_Container->Initialize(source, threads);
     const std::string uid = GuidToString(NewGuid());
     m_SceneUID = uid.substr(1, uid.size() - 2);
 }

@@ -40,7 +40,10 @@ public:
         std::int32_t max = 0;
     };
 
-    CSceneSettings(CProjectSettings* project, CDiagramClipboardHandler* source, bool prepare);
+    // prepare: the container takes its undo limit, canvas and clipboard handler, and with threads
+    // its preparing threads.
+    CSceneSettings(CProjectSettings* project, CDiagramClipboardHandler* source, bool prepare,
+                   bool threads = true);
     ~CSceneSettings() override;
     CSceneSettings(const CSceneSettings&) = delete;
     CSceneSettings& operator=(const CSceneSettings&) = delete;

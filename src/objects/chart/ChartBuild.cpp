@@ -12,11 +12,11 @@
 
 namespace qc::chart {
 
-const CBaseParameter* SettingsAt::Find(std::string_view key) const {
-    return key.empty() ? nullptr : m_object.FindParameter(key);
+const CBaseParameter* SettingsAt::Find(SettingKey key) const {
+    return key.text.empty() ? nullptr : m_object.FindParameter(key.text);
 }
 
-int SettingsAt::Int(std::string_view key, int otherwise) const {
+int SettingsAt::Int(SettingKey key, int otherwise) const {
     return IntOf(Find(key), otherwise);
 }
 
@@ -28,7 +28,7 @@ int SettingsAt::IntOf(const CBaseParameter* p, int otherwise) const {
     return FirstOf(p, otherwise);
 }
 
-int SettingsAt::Byte(std::string_view key, int otherwise) const {
+int SettingsAt::Byte(SettingKey key, int otherwise) const {
     return ByteOf(Find(key), otherwise);
 }
 
@@ -40,7 +40,7 @@ int SettingsAt::ByteOf(const CBaseParameter* p, int otherwise) const {
     return std::clamp(FirstOf(p, otherwise), 0, 255);
 }
 
-double SettingsAt::Hundredths(std::string_view key, double otherwise) const {
+double SettingsAt::Hundredths(SettingKey key, double otherwise) const {
     return HundredthsOf(Find(key), otherwise);
 }
 
@@ -52,7 +52,7 @@ double SettingsAt::HundredthsOf(const CBaseParameter* p, double otherwise) const
     return double(FirstOf(p)) / 100.0;
 }
 
-int SettingsAt::First(std::string_view key, int otherwise) const {
+int SettingsAt::First(SettingKey key, int otherwise) const {
     return FirstOf(Find(key), otherwise);
 }
 
@@ -88,7 +88,7 @@ int SettingsAt::FirstOf(const CBaseParameter* p, int otherwise) {
     }
 }
 
-std::string SettingsAt::Text(std::string_view key) const {
+std::string SettingsAt::Text(SettingKey key) const {
     return TextOf(Find(key));
 }
 
@@ -101,7 +101,7 @@ std::string SettingsAt::TextOf(const CBaseParameter* p) {
     return out;
 }
 
-LOGFONTW SettingsAt::Font(std::string_view key) const {
+LOGFONTW SettingsAt::Font(SettingKey key) const {
     if (const auto* font = dynamic_cast<const CParameterFont*>(Find(key)))
         return font->GetFont();
     return ChartFont(-11);
@@ -112,10 +112,10 @@ std::uint32_t KitArgb(std::uint32_t ref, int opacity) {
     return a << 24 | (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF);
 }
 
-chartkit::Color SettingsAt::KitColor(std::string_view colour, std::string_view opacity,
-                                     std::string_view useDefault) const {
-    return KitColorOf(Find(colour), opacity.empty() ? nullptr : Find(opacity),
-                      useDefault.empty() ? nullptr : Find(useDefault));
+chartkit::Color SettingsAt::KitColor(SettingKey colour, SettingKey opacity,
+                                     SettingKey useDefault) const {
+    return KitColorOf(Find(colour), opacity.text.empty() ? nullptr : Find(opacity),
+                      useDefault.text.empty() ? nullptr : Find(useDefault));
 }
 
 chartkit::Color SettingsAt::KitColorOf(const CBaseParameter* colour, const CBaseParameter* opacity,
@@ -125,8 +125,8 @@ chartkit::Color SettingsAt::KitColorOf(const CBaseParameter* colour, const CBase
     return {KitArgb(std::uint32_t(FirstOf(colour, 0)), opacity ? ByteOf(opacity) : 255)};
 }
 
-void SetKitFill(chartkit::Element* fill, const SettingsAt& s, std::string_view mode,
-                std::string_view gradient, std::string_view hatch) {
+void SetKitFill(chartkit::Element* fill, const SettingsAt& s, SettingKey mode, SettingKey gradient,
+                SettingKey hatch) {
     if (!fill)
         return;
     fill->Set("FillMode", s.First(mode));

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/params/ParamDeclaration.h"
 #include "platform/chart/ChartKit.h"
 #include "platform/win/FontTypes.h"
 
@@ -15,28 +16,38 @@ class CBaseParameter;
 
 namespace qc::chart {
 
+// A setting's key: a declared row's, or one made at run time (a colour's partners, an axis
+// prefix, a numbered group).
+struct SettingKey {
+    std::string_view text;
+    constexpr SettingKey() = default;
+    constexpr SettingKey(const qc::params::ParamDeclaration& row) : text(row.key) {}
+    constexpr SettingKey(std::string_view key) : text(key) {}
+    constexpr SettingKey(const char* key) : text(key) {}
+    SettingKey(const std::string& key) : text(key) {}
+};
+
 class SettingsAt {
 public:
     SettingsAt(const CBaseObject& object, int time, int duration)
         : m_object(object), m_time(time), m_duration(duration) {}
-    const CBaseParameter* Find(std::string_view key) const;
+    const CBaseParameter* Find(SettingKey key) const;
     // Key-framed integers at the time, to the nearest integer (halves away from zero).
-    int Int(std::string_view key, int otherwise = 0) const;
+    int Int(SettingKey key, int otherwise = 0) const;
     // Opacities: to the nearest integer, into 0..255.
-    int Byte(std::string_view key, int otherwise = 255) const;
+    int Byte(SettingKey key, int otherwise = 255) const;
     // Settings shown in hundredths: the value at the time / 100.
-    double Hundredths(std::string_view key, double otherwise = 0) const;
+    double Hundredths(SettingKey key, double otherwise = 0) const;
     // Enumerations, switches and colours: the first key's value.
-    int First(std::string_view key, int otherwise = 0) const;
-    bool Bool(std::string_view key, bool otherwise = false) const {
+    int First(SettingKey key, int otherwise = 0) const;
+    bool Bool(SettingKey key, bool otherwise = false) const {
         return First(key, otherwise ? 1 : 0) != 0;
     }
-    std::string Text(std::string_view key) const;
-    LOGFONTW Font(std::string_view key) const;
+    std::string Text(SettingKey key) const;
+    LOGFONTW Font(SettingKey key) const;
     // (opacity << 24) | R << 16 | G << 8 | B of a COLORREF and its opacity at the time; 0 when
     // the use-default key is given and set.
-    chartkit::Color KitColor(std::string_view colour, std::string_view opacity,
-                             std::string_view useDefault) const;
+    chartkit::Color KitColor(SettingKey colour, SettingKey opacity, SettingKey useDefault) const;
     // The same for parameters at hand (null: the fallback).
     int IntOf(const CBaseParameter* p, int otherwise = 0) const;
     int ByteOf(const CBaseParameter* p, int otherwise = 255) const;
@@ -53,8 +64,8 @@ private:
 };
 
 // A kit fill style from the fill mode, gradient direction and hatch style settings (null: none).
-void SetKitFill(chartkit::Element* fill, const SettingsAt& settings, std::string_view mode,
-                std::string_view gradient, std::string_view hatch);
+void SetKitFill(chartkit::Element* fill, const SettingsAt& settings, SettingKey mode,
+                SettingKey gradient, SettingKey hatch);
 
 // A kit title from title group n's settings ("Title<n>Settings", "Visible", "Color", "Opacity",
 // "Default", "Font", "Aligment", "Antialiasing", "Docking", "Indent"), in that order.

@@ -11,6 +11,7 @@
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartChoices.h"
 #include "objects/chart/ChartGrid.h"
+#include "objects/chart/ChartObjectRows.h"
 #include "objects/chart/ChartResources.h"
 #include "platform/chart/ChartAppearance.h"
 #include "platform/chart/ChartKit.h"
@@ -22,198 +23,7 @@ namespace qc::chart {
 
 namespace {
 
-constexpr std::uint32_t Rgb(int r, int g, int b) {
-    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16;
-}
-
-constexpr ParamChoice kColorPresets[] = {ChoiceId(27561, 0), ChoiceId(27562, 1), ChoiceId(27563, 2),
-                                         ChoiceId(27564, 3)};
-constexpr auto kPalettePresets = [] {
-    std::array<ParamChoice, 32> list{};
-    for (int i = 0; i < 32; ++i)
-        list[std::size_t(i)] = ChoiceId(27608 + i, i);
-    return list;
-}();
-constexpr ParamChoice kPanelDirections[] = {ChoiceId(26095, 0), ChoiceId(26094, 1)};
-constexpr ParamChoice kLegendAlignments[] = {ChoiceId(27578, 0), ChoiceId(27579, 1),
-                                             ChoiceId(27580, 2), ChoiceId(27581, 3),
-                                             ChoiceId(27582, 4)};
-constexpr ParamChoice kLegendDirections[] = {ChoiceId(27573, 0), ChoiceId(27574, 1)};
-
-// A row of the tree as written below: the declaration, and for a colour its opacity default
-// (-1: no partner) and its "Use default" child (its key; null: none).
-struct TreeRow {
-    ParamDeclaration row;
-    int opacity = -1;
-    const char* useDefaultKey = nullptr;
-    bool useDefault = false;
-};
-
-constexpr TreeRow Cat(const char* key, const char* parent, const char* caption, int id,
-                      bool expanded) {
-    ParamDeclaration d = Category(key, expanded).Texts(id, caption);
-    if (expanded)
-        d = d.Expanded();
-    if (parent)
-        d = d.Under(parent);
-    return {d};
-}
-constexpr TreeRow Col(const char* key, const char* parent, const char* caption, int id,
-                      std::uint32_t rgb, int opacity = 255) {
-    return {Colour(key, rgb).Texts(id, caption).Under(parent), opacity};
-}
-// A colour with its "Use default" child (colour key + "Default" unless given).
-constexpr TreeRow ColDefault(const char* key, const char* parent, const char* caption, int id,
-                             std::uint32_t rgb, const char* defaultKey = nullptr) {
-    TreeRow r = Col(key, parent, caption, id, rgb);
-    r.useDefault = true;
-    r.useDefaultKey = defaultKey;
-    return r;
-}
-constexpr TreeRow Int(const char* key, const char* parent, const char* caption, int id, int value,
-                      int lo, int hi, int divider = 0) {
-    ParamDeclaration d =
-        Keyed(key, value).Range(lo, hi).Texts(id, caption).Under(parent).Edit(5).Flags(4);
-    if (divider)
-        d = d.Divider(divider);
-    return {d};
-}
-constexpr TreeRow En(const char* key, const char* parent, const char* caption, int id, int value,
-                     std::span<const ParamChoice> choices) {
-    return {Choice(key, value).Texts(id, caption).Under(parent).Choices(choices)};
-}
-constexpr TreeRow Bool(const char* key, const char* parent, const char* caption, int id,
-                       bool value) {
-    return {Switch(key, value).Texts(id, caption).Under(parent)};
-}
-constexpr TreeRow Btn(const char* key, const char* parent, const char* caption, int id) {
-    return {Button(key, 1).Texts(id, caption).Under(parent)};
-}
-constexpr TreeRow FontRow(const char* key, const char* parent, const char* caption, int id) {
-    return {DeclareRow(key, kParamFont, 0).Texts(id, caption).Under(parent)};
-}
-constexpr TreeRow VarRow(const char* key) {
-    return {DeclareRow(key, kParamVar, 0)};
-}
-
-// The fixed tree, in creation order.
-constexpr TreeRow kTree[] = {
-    Cat("ChartColors", nullptr, "Chart object's colors", 27430, false),
-    En("ColorPresets", "ChartColors", "Color's presets", 27560, 1, kColorPresets),
-    Cat("ContentApp", "ChartColors", "Chart content appearance", 27431, false),
-    Col("CntntBackgroundColor", "ContentApp", "Background color", 26081, Rgb(255, 255, 255)),
-    Col("CntntBorderColor", "ContentApp", "Border color", 27454, Rgb(132, 148, 99)),
-    Cat("ContentTitle", "ContentApp", "Title", 27440, true),
-    Col("CntntTtlTextColor", "ContentTitle", "Text color", 27450, Rgb(0, 0, 0)),
-    Cat("ContentLegend", "ContentApp", "Legend", 27441, true),
-    Col("CntntLgndTextColor", "ContentLegend", "Text color", 27450, Rgb(0, 0, 0)),
-    Col("CntntLgndBackgroundColor", "ContentLegend", "Background color", 27452, Rgb(238, 238, 227)),
-    Col("CntntLgndBorderColor", "ContentLegend", "Border color", 27454, Rgb(201, 203, 164)),
-    Cat("Diagram2DApp", "ChartColors", "2D diagrams appearance", 27432, false),
-    Col("DgrmBackgroundColor", "Diagram2DApp", "Background color", 27452, Rgb(238, 238, 227)),
-    Col("DgrmBackgroundColor2", "Diagram2DApp", "Background color 2", 27453, Rgb(245, 245, 234)),
-    En("DgrmBackgroundFillStyle", "Diagram2DApp", "Background fill style", 27469, 2, kFillModes),
-    En("DgrmBckgrndFSGradientDirection", "DgrmBackgroundFillStyle", "Gradient direction", 27540,
-       315, kGradientDirections),
-    En("DgrmBckgrndFSHatchStyle", "DgrmBackgroundFillStyle", "Hatch style", 27480, 52,
-       kHatchStyles),
-    Col("DgrmBorderColor", "Diagram2DApp", "Border color", 27454, Rgb(201, 203, 164)),
-    Cat("AxisApp", "Diagram2DApp", "Axis", 27443, false),
-    Col("DgrmAxsColor", "AxisApp", "Color", 27456, Rgb(76, 92, 43)),
-    Col("DgrmAxsInterlacedColor", "AxisApp", "Interlaced color", 27458, Rgb(246, 246, 243)),
-    Col("DgrmAxsInterlacedColor2", "AxisApp", "Interlaced color 2", 27459, Rgb(250, 250, 247)),
-    En("DgrmAxsInterlacedFillStyle", "AxisApp", "Interlaced fill style", 27470, 2, kFillModes),
-    En("DgrmAxsIntrlcdFSGradientDirection", "DgrmAxsInterlacedFillStyle", "Gradient direction",
-       27540, 315, kGradientDirections),
-    En("DgrmAxsIntrlcdFSHatchStyle", "DgrmAxsInterlacedFillStyle", "Hatch style", 27480, 52,
-       kHatchStyles),
-    Cat("AxisGridLines", "AxisApp", "Grid lines", 27444, true),
-    Col("DgrmAxsGrdLnsColor", "AxisGridLines", "Color", 27456, Rgb(220, 221, 197)),
-    Col("DgrmAxsGrdLnsMinorColor", "AxisGridLines", "Minor color", 27460, Rgb(232, 233, 216)),
-    Cat("AxisLabel", "AxisApp", "Label", 27442, true),
-    Col("DgrmAxsLblTextColor", "AxisLabel", "Text color", 27450, Rgb(0, 0, 0)),
-    Cat("AxisTitle", "AxisApp", "Title", 27440, true),
-    Col("DgrmAxsTtlTextColor", "AxisTitle", "Text color", 27450, Rgb(0, 0, 0)),
-    Cat("AxisConstantLines", "AxisApp", "Constant lines", 27445, true),
-    Col("DgrmAxsCnstntLnColor", "AxisConstantLines", "Color", 27456, Rgb(76, 92, 43)),
-    Col("DgrmAxsCnstntLnTextColor", "AxisConstantLines", "Text color", 27450, Rgb(0, 0, 0)),
-    Cat("AxisStrips", "AxisApp", "Strips", 27446, true),
-    Col("DgrmAxsStrpColor", "AxisStrips", "Color", 27456, Rgb(220, 221, 197)),
-    Col("DgrmAxsStrpColor2", "AxisStrips", "Color 2", 27457, Rgb(0, 0, 0)),
-    Cat("Diagram3DApp", "ChartColors", "3D diagrams appearance", 27436, false),
-    Int("Dgrm3LightPositionX", "Diagram3DApp", "Light position X", 27650, 10000, 0, 10000, 100),
-    Int("Dgrm3LightPositionY", "Diagram3DApp", "Light position Y", 27651, 10000, 0, 10000, 100),
-    Int("Dgrm3LightPositionZ", "Diagram3DApp", "Light position Z", 27652, 10000, 0, 10000, 100),
-    Col("Dgrm3LightModelAmbientColor", "Diagram3DApp", "Light model ambient color", 27653,
-        Rgb(102, 102, 102)),
-    Col("Dgrm3LightAmbientColor", "Diagram3DApp", "Light ambient color", 27654, Rgb(0, 0, 0)),
-    Col("Dgrm3LightDiffuseColor", "Diagram3DApp", "Light diffuse color", 27655, Rgb(255, 255, 255)),
-    Col("Dgrm3LightSpecularColor", "Diagram3DApp", "Light specular color", 27656,
-        Rgb(255, 255, 255)),
-    Col("Dgrm3MaterialEmissionColor", "Diagram3DApp", "Material emission color", 27657,
-        Rgb(0, 0, 0)),
-    Col("Dgrm3MaterialDiffuseColor", "Diagram3DApp", "Material diffuse color", 27658, Rgb(3, 0, 3)),
-    Col("Dgrm3MaterialSpecularColor", "Diagram3DApp", "Material specular color", 27659,
-        Rgb(128, 128, 128)),
-    Int("Dgrm3MaterialShininess", "Diagram3DApp", "Material shininess", 27660, 10000, 0, 10000,
-        100),
-    Cat("SeriesApp", "ChartColors", "Series style appearance", 27433, false),
-    Cat("SeriesLabel", "SeriesApp", "Label", 27442, true),
-    Col("SrsLblBackgroundColor", "SeriesLabel", "Background color", 27452, Rgb(255, 255, 255)),
-    Col("SrsLblTextColor", "SeriesLabel", "Text color", 27450, Rgb(0, 0, 0), 0),
-    Col("SrsLblBorderColor", "SeriesLabel", "Border color", 27454, Rgb(0, 0, 0), 0),
-    Col("SrsLblConnectorColor", "SeriesLabel", "Connector color", 27462, Rgb(0, 0, 0), 0),
-    Cat("FinanceApp", "ChartColors", "Finance style appearance", 27434, false),
-    Col("FnncUpColor", "FinanceApp", "Up color", 27464, Rgb(0, 0, 0)),
-    Col("FnncDownColor", "FinanceApp", "Down color", 27466, Rgb(208, 0, 47)),
-    Cat("PieApp", "ChartColors", "Pie style appearance", 27435, false),
-    Col("PBorderColor", "PieApp", "Border color", 27454, Rgb(255, 255, 255), 130),
-
-    Cat("Appearance", nullptr, "Appearance", 26091, false),
-    ColDefault("AppBackgroundColor", "Appearance", "Background color", 26081, Rgb(255, 255, 255)),
-    Cat("AppBorder", "Appearance", "Border", 26093, true),
-    Bool("AppBorderVisible", "AppBorder", "Visible", 26090, true),
-    Int("AppBorderThickness", "AppBorder", "Thickness", 26088, 1, 0, 128),
-    ColDefault("AppBorderColor", "AppBorder", "Border color", 27454, Rgb(132, 148, 99)),
-    Cat("Behavior", nullptr, "Behavior", 26092, false),
-    Int("BhvrPanelDistance", "Behavior", "Panel distance", 27570, 10, 0, 128),
-    En("BhvrPanelDirection", "Behavior", "Panel direction", 27571, 1, kPanelDirections),
-    Cat("Legend", nullptr, "Legend", 27441, false),
-    Bool("LgndVisible", "Legend", "Visible", 26090, true),
-    FontRow("LgndTextFont", "Legend", "Font", 27598),
-    ColDefault("LgndTextColor", "Legend", "Text color", 27450, Rgb(0, 0, 0)),
-    ColDefault("LgndBackgroundColor", "Legend", "Background color", 27452, Rgb(238, 238, 227)),
-    Cat("LgndMarker", "Legend", "Marker", 27447, true),
-    Bool("LgndMarkerVisible", "LgndMarker", "Visible", 26090, true),
-    Int("LgndMarkerWidth", "LgndMarker", "Width", 20043, 20, 0, 1000),
-    Int("m_LgndMarkerHeight", "LgndMarker", "Height", 20044, 16, 0, 1000),
-    En("LgndAntialiasing", "Legend", "Antialiasing", 26089, 0, kAntialiasing),
-    En("LgndFillStyle", "Legend", "Fill style", 27468, 1, kFillModes),
-    En("LgndFSGradientDirection", "LgndFillStyle", "Gradient direction", 27540, 90,
-       kGradientDirections),
-    En("LgndFSHatchStyle", "LgndFillStyle", "Hatch style", 27480, 52, kHatchStyles),
-    Cat("LgndBorder", "Legend", "Border", 26093, true),
-    Bool("LgndBorderVisible", "LgndBorder", "Visible", 26090, true),
-    Int("LgndBorderThickness", "LgndBorder", "Thickness", 26088, 1, 0, 128),
-    ColDefault("LgndBorderColor", "LgndBorder", "Border color", 27454, Rgb(201, 203, 164),
-               "LgndBorderColorColorDefault"),
-    En("LgndHAligment", "Legend", "Horizontal alignment", 27575, 4, kLegendAlignments),
-    En("LgndVAligment", "Legend", "Vertical alignment", 27576, 1, kLegendAlignments),
-    En("LgndDirection", "Legend", "Direction", 27572, 0, kLegendDirections),
-    Int("LgndColumnCount", "Legend", "Column count", 27583, 0, 0, 128),
-    Cat("LgndOffset", "Legend", "Offset", 27584, true),
-    Int("LgndOffsetX", "LgndOffset", "X", 20062, 0, -1024, 1024),
-    Int("LgndOffsetY", "LgndOffset", "Y", 20063, 0, -1024, 1024),
-    Cat("Titles", nullptr, "Titles", 27448, true),
-    Btn("AddTitleButton", "Titles", "Add title", 27590),
-    Btn("RemoveAllTitlesButton", "Titles", "Remove all titles", 27592),
-    VarRow("TitlesVar"),
-    Cat("Palette", nullptr, "Palette", 27600, true),
-    En("PalettePresets", "Palette", "Palette's presets", 27607, 17, kPalettePresets),
-    Btn("AddEntryButton", "Palette", "Add entry", 27601),
-    Btn("RemoveAllEntriesButton", "Palette", "Remove all entries", 27602),
-    VarRow("PaletteVar"),
-};
+using namespace chartrows;
 
 // The key of a colour's opacity partner: "Opacity" appended, or put before a final "2".
 std::string OpacityKey(std::string_view colour) {
@@ -436,11 +246,11 @@ void CChartObject::ScaleSizes(const IProject* project, double referenceHeight, b
 }
 
 void CChartObject::ScaleSizesBy(double scale, bool withKeyPoints) {
-    ScaleFontParameter(FindParameter("LgndTextFont"), scale, withKeyPoints);
+    ScaleFontParameter(BuiltRow(*this, kLegendFontRow), scale, withKeyPoints);
     for (CBaseParameter* font : m_Titles[5])
         ScaleFontParameter(font, scale, withKeyPoints);
-    for (std::string_view key : kChartScaledSizes)
-        ScaleIntParameter(FindParameter(key), scale, withKeyPoints);
+    for (const ParamDeclaration* row : kScaledSizes)
+        ScaleIntParameter(BuiltRow(*this, *row), scale, withKeyPoints);
 }
 
 bool CChartObject::AnyParameterChanged(std::initializer_list<const CBaseParameter*> parameters) {
@@ -454,11 +264,11 @@ std::unique_ptr<CBaseParameter> CChartObject::CreateDynamicParameter(const std::
     std::span<const ParamDeclaration> rows;
     std::string_view prefix;
     std::span<const std::string_view> suffixes;
-    if (variableKey == "TitlesVar") {
+    if (variableKey == kTitlesRow.key) {
         rows = kTitleRows;
         prefix = kTitlePrefix;
         suffixes = kTitleSuffixes;
-    } else if (variableKey == "PaletteVar") {
+    } else if (variableKey == kPaletteRow.key) {
         rows = kEntryRows;
         prefix = kEntryPrefix;
         suffixes = kEntrySuffixes;
@@ -521,11 +331,13 @@ void Relist(CBaseObject& object, std::string_view prefix,
 } // namespace
 
 void CChartObject::RebuildTitleLists() {
-    Relist(*this, kTitlePrefix, kTitleSuffixes, 0, m_Titles, "TitlesVar", 27595, "Title %i");
+    Relist(*this, kTitlePrefix, kTitleSuffixes, 0, m_Titles, kTitlesRow.key.data(), 27595,
+           "Title %i");
 }
 
 void CChartObject::RebuildPaletteLists() {
-    Relist(*this, kEntryPrefix, kEntrySuffixes, 1, m_Palette, "PaletteVar", 27606, "Entry %i");
+    Relist(*this, kEntryPrefix, kEntrySuffixes, 1, m_Palette, kPaletteRow.key.data(), 27606,
+           "Entry %i");
 }
 
 namespace {
@@ -556,40 +368,41 @@ std::uint32_t ColorRef(chartkit::Argb argb) {
 } // namespace
 
 void CChartObject::AddTitle() {
-    auto* variable = dynamic_cast<CParameterVar*>(FindParameter("TitlesVar"));
+    auto* variable = dynamic_cast<CParameterVar*>(BuiltRow(*this, kTitlesRow));
     if (!variable)
         return;
     variable->IncrementMaxValue();
     const int n = variable->GetMaxValue();
     const std::string group = GroupKey(kTitlePrefix, n, "");
-    int at = IndexOfKey(*this, "TitlesVar");
+    int at = IndexOfKey(*this, kTitlesRow.key.data());
     for (std::string_view suffix : kTitleSuffixes) {
         const std::string parent = suffix == "Settings" ? std::string("Titles")
                                    : (suffix == "Opacity" || suffix == "Default")
                                        ? group + "Color"
                                        : group + "Settings";
-        if (auto made = CreateDynamicParameter("TitlesVar", parent, group + std::string(suffix)))
+        if (auto made =
+                CreateDynamicParameter(kTitlesRow.key.data(), parent, group + std::string(suffix)))
             InsertParameter(at++, std::move(made));
     }
     RebuildTitleLists();
 }
 
 void CChartObject::AddPaletteEntry(bool keepPreset) {
-    auto* variable = dynamic_cast<CParameterVar*>(FindParameter("PaletteVar"));
+    auto* variable = dynamic_cast<CParameterVar*>(BuiltRow(*this, kPaletteRow));
     if (!variable)
         return;
     variable->IncrementMaxValue();
     const int n = variable->GetMaxValue();
     const std::string group = GroupKey(kEntryPrefix, n, "");
-    int at = IndexOfKey(*this, "PaletteVar");
+    int at = IndexOfKey(*this, kPaletteRow.key.data());
     const std::string parents[] = {"Palette", group + "Settings", group + "Color",
                                    group + "Settings", group + "Color2"};
     for (std::size_t i = 0; i < kEntrySuffixes.size(); ++i)
-        if (auto made = CreateDynamicParameter("PaletteVar", parents[i],
+        if (auto made = CreateDynamicParameter(kPaletteRow.key.data(), parents[i],
                                                group + std::string(kEntrySuffixes[i])))
             InsertParameter(at++, std::move(made));
     if (!keepPreset)
-        if (CBaseParameter* preset = FindParameter("PalettePresets"))
+        if (CBaseParameter* preset = BuiltRow(*this, kPalettePresetsRow))
             preset->SetKeyValue(0, std::int32_t(0));
     RebuildPaletteLists();
 }
@@ -604,7 +417,7 @@ const char* PalettePresetName(int index) {
 }
 
 void CChartObject::ApplyPalettePreset(int index) {
-    RemoveVariableParameters("PaletteVar");
+    RemoveVariableParameters(kPaletteRow.key.data());
     RebuildPaletteLists();
     if (index < 1 || index > int(std::size(kPaletteNames)))
         return;
@@ -622,7 +435,7 @@ void CChartObject::ApplyPalettePreset(int index) {
 
 void CChartObject::ApplyStartingPalette() {
     std::int32_t preset = 17;
-    if (CBaseParameter* p = FindParameter("PalettePresets"))
+    if (CBaseParameter* p = BuiltRow(*this, kPalettePresetsRow))
         p->GetKeyValue(0, &preset);
     ApplyPalettePreset(preset);
 }
@@ -652,49 +465,50 @@ namespace {
 
 // The appearance's colours by the parameter they go to.
 struct AppearanceColour {
-    const char* key;
+    const ParamDeclaration* row;
     chartkit::Argb chartkit::Appearance::*member;
 };
 constexpr AppearanceColour kAppearanceColours[] = {
-    {"CntntBackgroundColor", &chartkit::Appearance::contentBackground},
-    {"CntntBorderColor", &chartkit::Appearance::contentBorder},
-    {"CntntTtlTextColor", &chartkit::Appearance::titleText},
-    {"CntntLgndTextColor", &chartkit::Appearance::legendText},
-    {"CntntLgndBackgroundColor", &chartkit::Appearance::legendBackground},
-    {"CntntLgndBorderColor", &chartkit::Appearance::legendBorder},
-    {"DgrmBackgroundColor", &chartkit::Appearance::diagramBackground},
-    {"DgrmBackgroundColor2", &chartkit::Appearance::diagramBackground2},
-    {"DgrmBorderColor", &chartkit::Appearance::diagramBorder},
-    {"DgrmAxsColor", &chartkit::Appearance::axis},
-    {"DgrmAxsInterlacedColor", &chartkit::Appearance::interlaced},
-    {"DgrmAxsInterlacedColor2", &chartkit::Appearance::interlaced2},
-    {"DgrmAxsGrdLnsColor", &chartkit::Appearance::gridLines},
-    {"DgrmAxsGrdLnsMinorColor", &chartkit::Appearance::gridLinesMinor},
-    {"DgrmAxsLblTextColor", &chartkit::Appearance::axisLabelText},
-    {"DgrmAxsTtlTextColor", &chartkit::Appearance::axisTitleText},
-    {"DgrmAxsCnstntLnColor", &chartkit::Appearance::constantLine},
-    {"DgrmAxsCnstntLnTextColor", &chartkit::Appearance::constantLineText},
-    {"DgrmAxsStrpColor", &chartkit::Appearance::strip},
-    {"DgrmAxsStrpColor2", &chartkit::Appearance::strip2},
-    {"SrsLblBackgroundColor", &chartkit::Appearance::labelBackground},
-    {"SrsLblTextColor", &chartkit::Appearance::labelText},
-    {"SrsLblBorderColor", &chartkit::Appearance::labelBorder},
-    {"SrsLblConnectorColor", &chartkit::Appearance::labelConnector},
-    {"FnncUpColor", &chartkit::Appearance::financeUp},
-    {"FnncDownColor", &chartkit::Appearance::financeDown},
-    {"PBorderColor", &chartkit::Appearance::pieBorder},
+    {&RowOf(kTree, "CntntBackgroundColor"), &chartkit::Appearance::contentBackground},
+    {&RowOf(kTree, "CntntBorderColor"), &chartkit::Appearance::contentBorder},
+    {&RowOf(kTree, "CntntTtlTextColor"), &chartkit::Appearance::titleText},
+    {&RowOf(kTree, "CntntLgndTextColor"), &chartkit::Appearance::legendText},
+    {&RowOf(kTree, "CntntLgndBackgroundColor"), &chartkit::Appearance::legendBackground},
+    {&RowOf(kTree, "CntntLgndBorderColor"), &chartkit::Appearance::legendBorder},
+    {&RowOf(kTree, "DgrmBackgroundColor"), &chartkit::Appearance::diagramBackground},
+    {&RowOf(kTree, "DgrmBackgroundColor2"), &chartkit::Appearance::diagramBackground2},
+    {&RowOf(kTree, "DgrmBorderColor"), &chartkit::Appearance::diagramBorder},
+    {&RowOf(kTree, "DgrmAxsColor"), &chartkit::Appearance::axis},
+    {&RowOf(kTree, "DgrmAxsInterlacedColor"), &chartkit::Appearance::interlaced},
+    {&RowOf(kTree, "DgrmAxsInterlacedColor2"), &chartkit::Appearance::interlaced2},
+    {&RowOf(kTree, "DgrmAxsGrdLnsColor"), &chartkit::Appearance::gridLines},
+    {&RowOf(kTree, "DgrmAxsGrdLnsMinorColor"), &chartkit::Appearance::gridLinesMinor},
+    {&RowOf(kTree, "DgrmAxsLblTextColor"), &chartkit::Appearance::axisLabelText},
+    {&RowOf(kTree, "DgrmAxsTtlTextColor"), &chartkit::Appearance::axisTitleText},
+    {&RowOf(kTree, "DgrmAxsCnstntLnColor"), &chartkit::Appearance::constantLine},
+    {&RowOf(kTree, "DgrmAxsCnstntLnTextColor"), &chartkit::Appearance::constantLineText},
+    {&RowOf(kTree, "DgrmAxsStrpColor"), &chartkit::Appearance::strip},
+    {&RowOf(kTree, "DgrmAxsStrpColor2"), &chartkit::Appearance::strip2},
+    {&RowOf(kTree, "SrsLblBackgroundColor"), &chartkit::Appearance::labelBackground},
+    {&RowOf(kTree, "SrsLblTextColor"), &chartkit::Appearance::labelText},
+    {&RowOf(kTree, "SrsLblBorderColor"), &chartkit::Appearance::labelBorder},
+    {&RowOf(kTree, "SrsLblConnectorColor"), &chartkit::Appearance::labelConnector},
+    {&RowOf(kTree, "FnncUpColor"), &chartkit::Appearance::financeUp},
+    {&RowOf(kTree, "FnncDownColor"), &chartkit::Appearance::financeDown},
+    {&RowOf(kTree, "PBorderColor"), &chartkit::Appearance::pieBorder},
 };
 struct AppearanceFill {
-    const char* mode;
-    const char* angle;
-    const char* hatch;
+    const ParamDeclaration* mode;
+    const ParamDeclaration* angle;
+    const ParamDeclaration* hatch;
     chartkit::FillStyle chartkit::Appearance::*member;
 };
 constexpr AppearanceFill kAppearanceFills[] = {
-    {"DgrmBackgroundFillStyle", "DgrmBckgrndFSGradientDirection", "DgrmBckgrndFSHatchStyle",
-     &chartkit::Appearance::diagramFill},
-    {"DgrmAxsInterlacedFillStyle", "DgrmAxsIntrlcdFSGradientDirection",
-     "DgrmAxsIntrlcdFSHatchStyle", &chartkit::Appearance::interlacedFill},
+    {&RowOf(kTree, "DgrmBackgroundFillStyle"), &RowOf(kTree, "DgrmBckgrndFSGradientDirection"),
+     &RowOf(kTree, "DgrmBckgrndFSHatchStyle"), &chartkit::Appearance::diagramFill},
+    {&RowOf(kTree, "DgrmAxsInterlacedFillStyle"),
+     &RowOf(kTree, "DgrmAxsIntrlcdFSGradientDirection"),
+     &RowOf(kTree, "DgrmAxsIntrlcdFSHatchStyle"), &chartkit::Appearance::interlacedFill},
 };
 constexpr const char* kAppearanceNames[] = {"NATURE", "GRAY", "BLACK"};
 
@@ -706,14 +520,15 @@ void CChartObject::ApplyColorPreset(int preset) {
     const chartkit::Appearance look =
         chartkit::LoadAppearanceResource(kAppearanceNames[preset - 1]);
     for (const AppearanceColour& c : kAppearanceColours)
-        SetColorFromArgb(FindParameter(c.key), FindParameter(OpacityKey(c.key)), look.*c.member);
+        SetColorFromArgb(BuiltRow(*this, *c.row), FindParameter(OpacityKey(c.row->key)),
+                         look.*c.member);
     for (const AppearanceFill& f : kAppearanceFills) {
         const chartkit::FillStyle& fill = look.*f.member;
-        if (CBaseParameter* p = FindParameter(f.mode))
+        if (CBaseParameter* p = BuiltRow(*this, *f.mode))
             p->SetKeyValue(0, std::int32_t(fill.mode));
-        if (CBaseParameter* p = FindParameter(f.angle))
+        if (CBaseParameter* p = BuiltRow(*this, *f.angle))
             p->SetKeyValue(0, std::int32_t(fill.angle));
-        if (CBaseParameter* p = FindParameter(f.hatch))
+        if (CBaseParameter* p = BuiltRow(*this, *f.hatch))
             p->SetKeyValue(0, std::int32_t(fill.hatch));
     }
 }
@@ -732,7 +547,7 @@ bool CChartObject::FollowChangedMarks() {
                 return true;
         return false;
     };
-    CBaseParameter* colorPresets = FindParameter("ColorPresets");
+    CBaseParameter* colorPresets = BuiltRow(*this, kColorPresetsRow);
     bool colourEdited = false;
     for (const auto& p : GetParameters())
         if (p->IsChanged() && p.get() != colorPresets && under(p.get(), "ChartColors") &&
@@ -744,7 +559,7 @@ bool CChartObject::FollowChangedMarks() {
         ApplyColorPreset(value(colorPresets));
 
     bool listChanged = false;
-    CBaseParameter* palettePresets = FindParameter("PalettePresets");
+    CBaseParameter* palettePresets = BuiltRow(*this, kPalettePresetsRow);
     if (palettePresets && palettePresets->IsChanged() && value(palettePresets) > 0) {
         ApplyPalettePreset(value(palettePresets));
         listChanged = true;

@@ -40,11 +40,6 @@ inline constexpr std::string_view kEntryPrefix = "Entry";
 // The rows of the fixed parameter tree in creation order (the opacity and "Use default"
 // partners of the colours included).
 std::span<const qc::params::ParamDeclaration> ChartFixedRows();
-// The seven integer sizes that follow the project's frame height.
-inline constexpr std::array<std::string_view, 7> kChartScaledSizes = {
-    "LgndMarkerWidth", "m_LgndMarkerHeight", "LgndBorderThickness", "LgndOffsetX",
-    "LgndOffsetY",     "AppBorderThickness", "BhvrPanelDistance"};
-
 // A font height h scaled by s: the nearest integer (halves away from zero) when that is below
 // -1, else -2.
 int ScaleFontHeight(int height, double scale);

@@ -6,6 +6,7 @@
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartObject.h"
+#include "objects/chart/ChartObjectRows.h"
 #include "objects/chart/ChartParameterGroups.h"
 
 namespace qc::chart {
@@ -13,13 +14,18 @@ namespace qc::chart {
 namespace {
 
 struct FillRows {
-    const char *mode, *gradient, *hatch;
+    const qc::params::ParamDeclaration *mode, *gradient, *hatch;
 };
 constexpr FillRows kChartFills[] = {
-    {"LgndFillStyle", "LgndFSGradientDirection", "LgndFSHatchStyle"},
-    {"DgrmBackgroundFillStyle", "DgrmBckgrndFSGradientDirection", "DgrmBckgrndFSHatchStyle"},
-    {"DgrmAxsInterlacedFillStyle", "DgrmAxsIntrlcdFSGradientDirection",
-     "DgrmAxsIntrlcdFSHatchStyle"},
+    {&chartrows::RowOf(chartrows::kTree, "LgndFillStyle"),
+     &chartrows::RowOf(chartrows::kTree, "LgndFSGradientDirection"),
+     &chartrows::RowOf(chartrows::kTree, "LgndFSHatchStyle")},
+    {&chartrows::RowOf(chartrows::kTree, "DgrmBackgroundFillStyle"),
+     &chartrows::RowOf(chartrows::kTree, "DgrmBckgrndFSGradientDirection"),
+     &chartrows::RowOf(chartrows::kTree, "DgrmBckgrndFSHatchStyle")},
+    {&chartrows::RowOf(chartrows::kTree, "DgrmAxsInterlacedFillStyle"),
+     &chartrows::RowOf(chartrows::kTree, "DgrmAxsIntrlcdFSGradientDirection"),
+     &chartrows::RowOf(chartrows::kTree, "DgrmAxsIntrlcdFSHatchStyle")},
 };
 
 // Moves or removes group n of a list; true when a group moved or was removed.
@@ -40,8 +46,8 @@ bool ApplyGroupButton(CBaseObject& object, std::string_view prefix, SuffixTable 
 void CChartObject::FillPropertyGrid(const GridRefreshContext& context) {
     CDrawableObject::FillPropertyGrid(context);
     for (const FillRows& f : kChartFills)
-        UpdateFillStyleItems(FindParameter(f.mode), FindParameter(f.gradient),
-                             FindParameter(f.hatch));
+        UpdateFillStyleItems(BuiltRow(*this, *f.mode), BuiltRow(*this, *f.gradient),
+                             BuiltRow(*this, *f.hatch));
     for (int i = 1; i <= GetTitleCount(); ++i)
         AddItemButtons(FindParameter(GroupKey(kTitlePrefix, i, "Settings")), kTitleButtonBase, i,
                        27593, 27594, 27591);
@@ -55,20 +61,20 @@ int CChartObject::OnPropertyChanged(PropertyChange& change) {
     if (FollowChangedMarks())
         rebuild = 1;
     for (const FillRows& f : kChartFills)
-        if (CBaseParameter* mode = FindParameter(f.mode); mode && mode->IsChanged())
-            UpdateFillStyleItems(mode, FindParameter(f.gradient), FindParameter(f.hatch));
+        if (CBaseParameter* mode = BuiltRow(*this, *f.mode); mode && mode->IsChanged())
+            UpdateFillStyleItems(mode, BuiltRow(*this, *f.gradient), BuiltRow(*this, *f.hatch));
     const auto setCustomPalette = [&] {
-        if (CBaseParameter* presets = FindParameter("PalettePresets")) {
+        if (CBaseParameter* presets = BuiltRow(*this, chartrows::kPalettePresetsRow)) {
             presets->SetKeyValue(0, std::int32_t(0));
             ShowConstantValue(presets);
         }
     };
-    if (WasPressed(FindParameter("AddTitleButton"))) {
+    if (WasPressed(BuiltRow(*this, chartrows::kAddTitleRow))) {
         AddTitle();
         rebuild = 1;
     }
-    if (WasPressed(FindParameter("RemoveAllTitlesButton")) && ConfirmRemoveAll()) {
-        RemoveVariableParameters("TitlesVar");
+    if (WasPressed(BuiltRow(*this, chartrows::kRemoveAllTitlesRow)) && ConfirmRemoveAll()) {
+        RemoveVariableParameters(chartrows::kTitlesRow.key.data());
         RebuildTitleLists();
         rebuild = 1;
     }
@@ -80,12 +86,12 @@ int CChartObject::OnPropertyChanged(PropertyChange& change) {
         change.notice.handled = 1;
         rebuild = 1;
     }
-    if (WasPressed(FindParameter("AddEntryButton"))) {
+    if (WasPressed(BuiltRow(*this, chartrows::kAddEntryRow))) {
         AddPaletteEntry();
         rebuild = 1;
     }
-    if (WasPressed(FindParameter("RemoveAllEntriesButton")) && ConfirmRemoveAll()) {
-        RemoveVariableParameters("PaletteVar");
+    if (WasPressed(BuiltRow(*this, chartrows::kRemoveAllEntriesRow)) && ConfirmRemoveAll()) {
+        RemoveVariableParameters(chartrows::kPaletteRow.key.data());
         setCustomPalette();
         RebuildPaletteLists();
         rebuild = 1;
@@ -98,8 +104,9 @@ int CChartObject::OnPropertyChanged(PropertyChange& change) {
         rebuild = 1;
     }
     // The preset rows show the values the rules left.
-    for (const char* key : {"ColorPresets", "PalettePresets"})
-        ShowConstantValue(FindParameter(key));
+    for (const qc::params::ParamDeclaration* row :
+         {&chartrows::kColorPresetsRow, &chartrows::kPalettePresetsRow})
+        ShowConstantValue(BuiltRow(*this, *row));
     InvalidateCache();
     return rebuild;
 }

@@ -8,6 +8,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ModelInterfaces.h"
+#include "model/params/ParamDeclaration.h"
 
 namespace qc::chart {
 
@@ -15,6 +16,10 @@ double GetHeightScale(const IProject* project, double referenceHeight) {
     if (!project || !(referenceHeight > 0))
         return 1.0;
     return double(project->GetHeight()) / referenceHeight;
+}
+
+CBaseParameter* BuiltRow(const CBaseObject& object, const qc::params::ParamDeclaration& row) {
+    return object.FindParameter(row.key);
 }
 
 std::string GroupKey(std::string_view prefix, int number, std::string_view suffix) {

@@ -15,6 +15,10 @@ class CBaseObject;
 class CBaseParameter;
 class IProject;
 
+namespace qc::params {
+struct ParamDeclaration;
+}
+
 namespace qc::chart {
 
 using SuffixTable = std::span<const std::string_view>;
@@ -22,6 +26,11 @@ using SuffixTable = std::span<const std::string_view>;
 // The project's frame height divided by the reference height; 1 without a project (or with a
 // reference that is not positive).
 double GetHeightScale(const IProject* project, double referenceHeight);
+
+// The parameter an object built for one of its declared rows, or null. The chart parts build their
+// rows themselves (colour partners, prefixed axes, numbered groups), so it is found by the row's
+// key.
+CBaseParameter* BuiltRow(const CBaseObject& object, const qc::params::ParamDeclaration& row);
 
 // prefix + number + suffix.
 std::string GroupKey(std::string_view prefix, int number, std::string_view suffix);

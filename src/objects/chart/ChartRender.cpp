@@ -9,9 +9,11 @@
 #include "model/objectbase/ObjectRendering.h"
 #include "objects/chart/ChartBuild.h"
 #include "objects/chart/ChartObject.h"
+#include "objects/chart/ChartObjectRows.h"
 #include "objects/chart/ChartResources.h"
 #include "objects/chart/DiagramProperties.h"
 #include "objects/chart/SeriesProperties.h"
+#include "objects/chart/SeriesRows.h"
 #include "platform/chart/ChartKit.h"
 #include "platform/chart/ChartRenderer.h"
 #include "platform/win/Log.h"
@@ -31,9 +33,14 @@ int LocalTimeOf(const CBaseObject& object) {
     return container ? int(container->GetCurrentTime() - object.GetAbsoluteStartTime()) : 0;
 }
 
+// A row of the fixed tree by its key, found at compile time.
+consteval const qc::params::ParamDeclaration& Tree(std::string_view key) {
+    return chartrows::RowOf(chartrows::kTree, key);
+}
+
 // The ARGB of a fixed-tree colour with its opacity partner.
-chartkit::Argb Look(const SettingsAt& s, std::string_view colour) {
-    return s.KitColor(colour, ColourOpacityKey(colour), {}).argb;
+chartkit::Argb Look(const SettingsAt& s, const qc::params::ParamDeclaration& colour) {
+    return s.KitColor(colour, ColourOpacityKey(colour.key), {}).argb;
 }
 
 } // namespace
@@ -44,53 +51,53 @@ std::unique_ptr<chartkit::Content> CChartObject::BuildContent() {
 
     // The appearance, written directly.
     chartkit::ContentAppearance& a = content->Look();
-    a.contentBackground = Look(s, "CntntBackgroundColor");
-    a.contentBorder = Look(s, "CntntBorderColor");
-    a.titleText = Look(s, "CntntTtlTextColor");
-    a.legendText = Look(s, "CntntLgndTextColor");
-    a.legendBackground = Look(s, "CntntLgndBackgroundColor");
-    a.legendBorder = Look(s, "CntntLgndBorderColor");
-    a.diagramBackground = Look(s, "DgrmBackgroundColor");
-    a.diagramBackground2 = Look(s, "DgrmBackgroundColor2");
-    a.diagramFill = {s.First("DgrmBackgroundFillStyle", 2),
-                     s.First("DgrmBckgrndFSGradientDirection", 315),
-                     s.First("DgrmBckgrndFSHatchStyle", 52)};
-    a.diagramBorder = Look(s, "DgrmBorderColor");
-    a.axis = Look(s, "DgrmAxsColor");
-    a.interlaced = Look(s, "DgrmAxsInterlacedColor");
-    a.interlaced2 = Look(s, "DgrmAxsInterlacedColor2");
-    a.interlacedFill = {s.First("DgrmAxsInterlacedFillStyle", 2),
-                        s.First("DgrmAxsIntrlcdFSGradientDirection", 315),
-                        s.First("DgrmAxsIntrlcdFSHatchStyle", 52)};
-    a.gridLines = Look(s, "DgrmAxsGrdLnsColor");
-    a.gridLinesMinor = Look(s, "DgrmAxsGrdLnsMinorColor");
-    a.axisLabelText = Look(s, "DgrmAxsLblTextColor");
-    a.axisTitleText = Look(s, "DgrmAxsTtlTextColor");
-    a.constantLine = Look(s, "DgrmAxsCnstntLnColor");
-    a.constantLineText = Look(s, "DgrmAxsCnstntLnTextColor");
-    a.strip = Look(s, "DgrmAxsStrpColor");
-    a.strip2 = Look(s, "DgrmAxsStrpColor2");
-    a.lightPosition[0] = float(s.Int("Dgrm3LightPositionX") / 10000.0);
-    a.lightPosition[1] = float(s.Int("Dgrm3LightPositionY") / 10000.0);
-    a.lightPosition[2] = float(s.Int("Dgrm3LightPositionZ") / 10000.0);
-    a.lightAmbient = Look(s, "Dgrm3LightAmbientColor");
-    a.lightDiffuse = Look(s, "Dgrm3LightDiffuseColor");
-    a.lightSpecular = Look(s, "Dgrm3LightSpecularColor");
-    a.modelAmbient = Look(s, "Dgrm3LightModelAmbientColor");
-    a.materialEmission = Look(s, "Dgrm3MaterialEmissionColor");
-    a.materialDiffuse = Look(s, "Dgrm3MaterialDiffuseColor");
-    a.materialSpecular = Look(s, "Dgrm3MaterialSpecularColor");
-    a.shininess = float(s.Int("Dgrm3MaterialShininess") / 10000.0);
-    a.labelBackground = Look(s, "SrsLblBackgroundColor");
-    a.labelText = Look(s, "SrsLblTextColor");
-    a.labelBorder = Look(s, "SrsLblBorderColor");
-    a.labelConnector = Look(s, "SrsLblConnectorColor");
-    a.financeUp = Look(s, "FnncUpColor");
-    a.financeDown = Look(s, "FnncDownColor");
-    a.pieBorder = Look(s, "PBorderColor");
+    a.contentBackground = Look(s, Tree("CntntBackgroundColor"));
+    a.contentBorder = Look(s, Tree("CntntBorderColor"));
+    a.titleText = Look(s, Tree("CntntTtlTextColor"));
+    a.legendText = Look(s, Tree("CntntLgndTextColor"));
+    a.legendBackground = Look(s, Tree("CntntLgndBackgroundColor"));
+    a.legendBorder = Look(s, Tree("CntntLgndBorderColor"));
+    a.diagramBackground = Look(s, Tree("DgrmBackgroundColor"));
+    a.diagramBackground2 = Look(s, Tree("DgrmBackgroundColor2"));
+    a.diagramFill = {s.First(Tree("DgrmBackgroundFillStyle"), 2),
+                     s.First(Tree("DgrmBckgrndFSGradientDirection"), 315),
+                     s.First(Tree("DgrmBckgrndFSHatchStyle"), 52)};
+    a.diagramBorder = Look(s, Tree("DgrmBorderColor"));
+    a.axis = Look(s, Tree("DgrmAxsColor"));
+    a.interlaced = Look(s, Tree("DgrmAxsInterlacedColor"));
+    a.interlaced2 = Look(s, Tree("DgrmAxsInterlacedColor2"));
+    a.interlacedFill = {s.First(Tree("DgrmAxsInterlacedFillStyle"), 2),
+                        s.First(Tree("DgrmAxsIntrlcdFSGradientDirection"), 315),
+                        s.First(Tree("DgrmAxsIntrlcdFSHatchStyle"), 52)};
+    a.gridLines = Look(s, Tree("DgrmAxsGrdLnsColor"));
+    a.gridLinesMinor = Look(s, Tree("DgrmAxsGrdLnsMinorColor"));
+    a.axisLabelText = Look(s, Tree("DgrmAxsLblTextColor"));
+    a.axisTitleText = Look(s, Tree("DgrmAxsTtlTextColor"));
+    a.constantLine = Look(s, Tree("DgrmAxsCnstntLnColor"));
+    a.constantLineText = Look(s, Tree("DgrmAxsCnstntLnTextColor"));
+    a.strip = Look(s, Tree("DgrmAxsStrpColor"));
+    a.strip2 = Look(s, Tree("DgrmAxsStrpColor2"));
+    a.lightPosition[0] = float(s.Int(Tree("Dgrm3LightPositionX")) / 10000.0);
+    a.lightPosition[1] = float(s.Int(Tree("Dgrm3LightPositionY")) / 10000.0);
+    a.lightPosition[2] = float(s.Int(Tree("Dgrm3LightPositionZ")) / 10000.0);
+    a.lightAmbient = Look(s, Tree("Dgrm3LightAmbientColor"));
+    a.lightDiffuse = Look(s, Tree("Dgrm3LightDiffuseColor"));
+    a.lightSpecular = Look(s, Tree("Dgrm3LightSpecularColor"));
+    a.modelAmbient = Look(s, Tree("Dgrm3LightModelAmbientColor"));
+    a.materialEmission = Look(s, Tree("Dgrm3MaterialEmissionColor"));
+    a.materialDiffuse = Look(s, Tree("Dgrm3MaterialDiffuseColor"));
+    a.materialSpecular = Look(s, Tree("Dgrm3MaterialSpecularColor"));
+    a.shininess = float(s.Int(Tree("Dgrm3MaterialShininess")) / 10000.0);
+    a.labelBackground = Look(s, Tree("SrsLblBackgroundColor"));
+    a.labelText = Look(s, Tree("SrsLblTextColor"));
+    a.labelBorder = Look(s, Tree("SrsLblBorderColor"));
+    a.labelConnector = Look(s, Tree("SrsLblConnectorColor"));
+    a.financeUp = Look(s, Tree("FnncUpColor"));
+    a.financeDown = Look(s, Tree("FnncDownColor"));
+    a.pieBorder = Look(s, Tree("PBorderColor"));
 
     // The palette: a preset's resource, or the entries.
-    const int preset = s.First("PalettePresets");
+    const int preset = s.First(Tree("PalettePresets"));
     if (preset != 0) {
         if (const char* name = PalettePresetName(preset))
             content->Palette() = chartkit::LoadPaletteResource(name);
@@ -117,37 +124,38 @@ std::unique_ptr<chartkit::Content> CChartObject::BuildContent() {
     }
 
     content->Set("BackgroundColor",
-                 s.KitColor("AppBackgroundColor", {}, "AppBackgroundColorDefault"));
+                 s.KitColor(Tree("AppBackgroundColor"), {}, "AppBackgroundColorDefault"));
     if (Element* border = content->Border()) {
-        border->Set("Visible", Value(s.Bool("AppBorderVisible", true)));
-        border->Set("Thickness", s.Int("AppBorderThickness", 1));
-        border->Set("Color", s.KitColor("AppBorderColor", {}, "AppBorderColorDefault"));
+        border->Set("Visible", Value(s.Bool(Tree("AppBorderVisible"), true)));
+        border->Set("Thickness", s.Int(Tree("AppBorderThickness"), 1));
+        border->Set("Color", s.KitColor(Tree("AppBorderColor"), {}, "AppBorderColorDefault"));
     }
-    content->Set("PanelDistance", s.Int("BhvrPanelDistance", 10));
-    content->Set("PanelDirection", s.First("BhvrPanelDirection", 1));
+    content->Set("PanelDistance", s.Int(Tree("BhvrPanelDistance"), 10));
+    content->Set("PanelDirection", s.First(Tree("BhvrPanelDirection"), 1));
     if (Element* legend = content->Legend()) {
-        legend->Set("Visible", Value(s.Bool("LgndVisible", true)));
-        legend->Set("TextColor", s.KitColor("LgndTextColor", {}, "LgndTextColorDefault"));
-        legend->Set("Font", Value(s.Font("LgndTextFont")));
+        legend->Set("Visible", Value(s.Bool(Tree("LgndVisible"), true)));
+        legend->Set("TextColor", s.KitColor(Tree("LgndTextColor"), {}, "LgndTextColorDefault"));
+        legend->Set("Font", Value(s.Font(Tree("LgndTextFont"))));
         legend->Set("BackgroundColor",
-                    s.KitColor("LgndBackgroundColor", {}, "LgndBackgroundColorDefault"));
-        legend->Set("MarkerVisible", Value(s.Bool("LgndMarkerVisible", true)));
-        legend->Set("MarkerWidth", s.Int("LgndMarkerWidth", 20));
-        legend->Set("MarkerHeight", s.Int("m_LgndMarkerHeight", 16));
-        legend->Set("Antialiasing", Value(s.First("LgndAntialiasing") != 0));
-        SetKitFill(legend->Part("FillStyle"), s, "LgndFillStyle", "LgndFSGradientDirection",
-                   "LgndFSHatchStyle");
+                    s.KitColor(Tree("LgndBackgroundColor"), {}, "LgndBackgroundColorDefault"));
+        legend->Set("MarkerVisible", Value(s.Bool(Tree("LgndMarkerVisible"), true)));
+        legend->Set("MarkerWidth", s.Int(Tree("LgndMarkerWidth"), 20));
+        legend->Set("MarkerHeight", s.Int(Tree("m_LgndMarkerHeight"), 16));
+        legend->Set("Antialiasing", Value(s.First(Tree("LgndAntialiasing")) != 0));
+        SetKitFill(legend->Part("FillStyle"), s, Tree("LgndFillStyle"),
+                   Tree("LgndFSGradientDirection"), Tree("LgndFSHatchStyle"));
         if (Element* border = legend->Part("Border")) {
-            border->Set("Visible", Value(s.Bool("LgndBorderVisible", true)));
-            border->Set("Thickness", s.Int("LgndBorderThickness", 1));
-            border->Set("Color", s.KitColor("LgndBorderColor", {}, "LgndBorderColorColorDefault"));
+            border->Set("Visible", Value(s.Bool(Tree("LgndBorderVisible"), true)));
+            border->Set("Thickness", s.Int(Tree("LgndBorderThickness"), 1));
+            border->Set("Color",
+                        s.KitColor(Tree("LgndBorderColor"), {}, "LgndBorderColorColorDefault"));
         }
-        legend->Set("HorizontalAlignment", s.First("LgndHAligment", 4));
-        legend->Set("VerticalAlignment", s.First("LgndVAligment", 1));
-        legend->Set("Direction", s.First("LgndDirection"));
-        legend->Set("ColumnCount", s.Int("LgndColumnCount"));
-        legend->Set("OffsetX", s.Int("LgndOffsetX"));
-        legend->Set("OffsetY", s.Int("LgndOffsetY"));
+        legend->Set("HorizontalAlignment", s.First(Tree("LgndHAligment"), 4));
+        legend->Set("VerticalAlignment", s.First(Tree("LgndVAligment"), 1));
+        legend->Set("Direction", s.First(Tree("LgndDirection")));
+        legend->Set("ColumnCount", s.Int(Tree("LgndColumnCount")));
+        legend->Set("OffsetX", s.Int(Tree("LgndOffsetX")));
+        legend->Set("OffsetY", s.Int(Tree("LgndOffsetY")));
     }
 
     // The data: each diagram child adds its diagram, axes and series.
@@ -251,7 +259,7 @@ void CChartObject::PreparePreOwnBufferedImage() {
         return;
     }
     const SettingsAt s(*this, t, GetDuration());
-    working.SetOpaque(s.Byte("CntntBackgroundColorOpacity") == 255);
+    working.SetOpaque(s.Byte(ColourOpacityKey(Tree("CntntBackgroundColor").key)) == 255);
     if (rebuild || !m_Content)
         m_Content = BuildContent();
     // The device context is the working image itself (a 2-D one for the kinds drawn here).
@@ -273,7 +281,7 @@ void CChartObject::PreparePreOwnBufferedImage() {
                 break;
             if (!s3->IsClassId(kClassSeries) || !s3->IsVisible())
                 continue;
-            const int style = SettingsAt(*s3, 0, 0).First("Style");
+            const int style = SettingsAt(*s3, 0, 0).First(seriesrows::kStyleRow);
             solid = style == 16 || style == 17 || style == 25;
         }
         if (solid) {

@@ -6,7 +6,9 @@
 #include "objects/chart/ChartBuild.h"
 #include "objects/chart/ChartParameterGroups.h"
 #include "objects/chart/DiagramProperties.h"
+#include "objects/chart/DiagramRows.h"
 #include "objects/chart/SeriesProperties.h"
+#include "objects/chart/SeriesRows.h"
 #include "platform/chart/ChartKit.h"
 
 namespace qc::chart {
@@ -15,6 +17,11 @@ namespace {
 
 using chartkit::Element;
 using chartkit::Value;
+
+// An axis row by its key, found at compile time.
+consteval const qc::params::ParamDeclaration& Axis(std::string_view key) {
+    return qc::params::RowOf(diagramrows::kAxisRows, key);
+}
 
 int KindOfSeriesStyle(int style) {
     switch (style) {
@@ -50,12 +57,12 @@ int CountItems(const CBaseObject& object, const std::string& prefix) {
 } // namespace
 
 int CDiagramProperties::GetDiagramKind() const {
-    const int style = SettingsAt(*this, 0, 0).First("Style");
+    const int style = SettingsAt(*this, 0, 0).First(diagramrows::kStyleRow);
     if (style != 0)
         return style;
     for (CBaseObject* child : GetChildren().GetObjects())
         if (child->IsClassId(kClassSeries) && child->IsVisible())
-            return KindOfSeriesStyle(SettingsAt(*child, 0, 0).First("Style"));
+            return KindOfSeriesStyle(SettingsAt(*child, 0, 0).First(seriesrows::kStyleRow));
     return 1;
 }
 
@@ -71,7 +78,7 @@ void CDiagramProperties::BuildChartDiagram(chartkit::Content* content) {
     const int kind = GetDiagramKind();
     Element* diagram = content->AddDiagram(kind);
     if (kind == 1 || kind == 8 || kind < 1 || kind > 8) {
-        diagram->Set("Rotated", Value(s.Bool("Rotated")));
+        diagram->Set("Rotated", Value(s.Bool(diagramrows::kRotatedRow)));
         diagram->Set("Reserved1", 0);
         diagram->Set("Reserved2", 0);
     }
@@ -97,11 +104,12 @@ void CDiagramProperties::ApplyAxisSettings(chartkit::Element* axis, int index) {
         return;
     const SettingsAt s(*this, m_LocalTime, GetDuration());
     const std::string prefix(kAxisPrefixes[std::size_t(index)]);
-    const auto k = [&](std::string_view key) { return prefix + std::string(key); };
+    const auto k = [&](SettingKey key) { return prefix + std::string(key.text); };
 
-    axis->Set("Visible", Value(s.Bool(k("AxisVisible"))));
-    axis->Set("Alignment", s.First(k("AxisAligment")));
-    axis->Set("Color", s.KitColor(k("AxisColor"), k("AxisColorOpacity"), k("AxisColorDefault")));
+    axis->Set("Visible", Value(s.Bool(k(Axis("AxisVisible")))));
+    axis->Set("Alignment", s.First(k(Axis("AxisAligment"))));
+    axis->Set("Color", s.KitColor(k(Axis("AxisColor")), k(Axis("AxisColorOpacity")),
+                                  k(Axis("AxisColorDefault"))));
 
     const std::string lines = ItemPrefix(DiagramList::Lines, index);
     for (int i = 0, n = CountItems(*this, lines); i < n; ++i) {
@@ -139,34 +147,34 @@ void CDiagramProperties::ApplyAxisSettings(chartkit::Element* axis, int index) {
     }
 
     if (Element* grid = axis->Part("GridLines")) {
-        grid->Set("Visible", Value(s.Bool(k("AxsGridLinesVisible"))));
+        grid->Set("Visible", Value(s.Bool(k(Axis("AxsGridLinesVisible")))));
         if (Element* line = grid->Part("LineStyle")) {
-            line->Set("DashStyle", s.First(k("AxsGridLinesDashStyle"), 1));
-            line->Set("Thickness", s.Int(k("AxsGridLinesThickness"), 1));
+            line->Set("DashStyle", s.First(k(Axis("AxsGridLinesDashStyle")), 1));
+            line->Set("Thickness", s.Int(k(Axis("AxsGridLinesThickness")), 1));
         }
         if (Element* line = grid->Part("MinorLineStyle")) {
-            line->Set("DashStyle", s.First(k("AxsGridLinesMinorDashStyle"), 1));
-            line->Set("Thickness", s.Int(k("AxsGridLinesMinorThickness"), 1));
+            line->Set("DashStyle", s.First(k(Axis("AxsGridLinesMinorDashStyle")), 1));
+            line->Set("Thickness", s.Int(k(Axis("AxsGridLinesMinorThickness")), 1));
         }
-        grid->Set("MinorVisible", Value(s.Bool(k("AxsGridLinesMinorVisible"))));
+        grid->Set("MinorVisible", Value(s.Bool(k(Axis("AxsGridLinesMinorVisible")))));
     }
-    axis->Set("Interlaced", Value(s.Bool(k("AxisInterlaced"))));
+    axis->Set("Interlaced", Value(s.Bool(k(Axis("AxisInterlaced")))));
     axis->Set("InterlacedColor",
-              s.KitColor(k("AxisInterlacedColor"), k("AxisInterlacedColorOpacity"),
-                         k("AxisInterlacedColorDefault")));
+              s.KitColor(k(Axis("AxisInterlacedColor")), k(Axis("AxisInterlacedColorOpacity")),
+                         k(Axis("AxisInterlacedColorDefault"))));
     axis->Set("InterlacedColor2",
-              s.KitColor(k("AxisInterlacedColor2"), k("AxisInterlacedColor2Opacity"),
-                         k("AxisInterlacedColor2Default")));
-    SetKitFill(axis->Part("InterlacedFillStyle"), s, k("AxisInterlacedFillStyle"),
-               k("AxsIntrlcdFSGradientDirection"), k("AxsIntrlcdFSHatchStyle"));
+              s.KitColor(k(Axis("AxisInterlacedColor2")), k(Axis("AxisInterlacedColor2Opacity")),
+                         k(Axis("AxisInterlacedColor2Default"))));
+    SetKitFill(axis->Part("InterlacedFillStyle"), s, k(Axis("AxisInterlacedFillStyle")),
+               k(Axis("AxsIntrlcdFSGradientDirection")), k(Axis("AxsIntrlcdFSHatchStyle")));
     if (Element* label = axis->Part("Label")) {
-        label->Set("Visible", Value(s.Bool(k("AxsLblVisible"))));
-        label->Set("Angle", s.Int(k("AxsLblAngle")));
-        label->Set("Antialiasing", Value(s.First(k("AxsLblAntialiasing")) == 1));
+        label->Set("Visible", Value(s.Bool(k(Axis("AxsLblVisible")))));
+        label->Set("Angle", s.Int(k(Axis("AxsLblAngle"))));
+        label->Set("Antialiasing", Value(s.First(k(Axis("AxsLblAntialiasing"))) == 1));
         if (auto* format = static_cast<chartkit::NumberFormat*>(label->Part("NumberFormat")))
             ApplyNumberFormatGroup(*format, s, k("AxsLblFormat"),
                                    "m_p" + k("AxsLblFormatDateTimeFormat"));
-        label->Set("Font", Value(s.Font(k("AxsLblFont"))));
+        label->Set("Font", Value(s.Font(k(Axis("AxsLblFont")))));
     }
     const std::string strips = ItemPrefix(DiagramList::Strips, index);
     for (int i = 0, n = CountItems(*this, strips); i < n; ++i) {
@@ -188,48 +196,49 @@ void CDiagramProperties::ApplyAxisSettings(chartkit::Element* axis, int index) {
         strip->Set("LegendText", Value(s.Text(key("LegendText"))));
         axis->Add("Strips", std::move(made));
     }
-    axis->Set("MinorCount", s.Int(k("AxisMinorCount")));
-    axis->Set("Reserved", Value(s.Bool(k("AxisReserved"))));
-    axis->Set("Thickness", s.Int(k("AxisThickness"), 1));
-    axis->Set("GridSpacing", Value(s.Hundredths(k("AxisGridSpacing"), 1)));
-    axis->Set("GridSpacingAuto", Value(s.Bool(k("AxisGridSpacingAuto"), true)));
+    axis->Set("MinorCount", s.Int(k(Axis("AxisMinorCount"))));
+    axis->Set("Reserved", Value(s.Bool(k(Axis("AxisReserved")))));
+    axis->Set("Thickness", s.Int(k(Axis("AxisThickness")), 1));
+    axis->Set("GridSpacing", Value(s.Hundredths(k(Axis("AxisGridSpacing")), 1)));
+    axis->Set("GridSpacingAuto", Value(s.Bool(k(Axis("AxisGridSpacingAuto")), true)));
     axis->Set("GridSpacingReserved", 0);
-    axis->Set("Logarithmic", Value(s.Bool(k("AxisLogarithmic"))));
-    double base = s.Hundredths(k("AxisLogarithmicBase"), 10);
+    axis->Set("Logarithmic", Value(s.Bool(k(Axis("AxisLogarithmic")))));
+    double base = s.Hundredths(k(Axis("AxisLogarithmicBase")), 10);
     if (base == 1.0)
         base = 1.001;
     axis->Set("LogarithmicBase", Value(base));
     if (Element* ticks = axis->Part("TickMarks")) {
-        ticks->Set("Visible", Value(s.Bool(k("AxsTickMarksVisible"), true)));
-        ticks->Set("CrossAxis", Value(s.Bool(k("AxsTickMarksCrossAxis"))));
-        ticks->Set("Length", s.Int(k("AxsTickMarksLength"), 5));
-        ticks->Set("Thickness", s.Int(k("AxsTickMarksThickness"), 1));
-        ticks->Set("MinorVisible", Value(s.Bool(k("AxsTickMarksMinorVisible"))));
-        ticks->Set("MinorLength", s.Int(k("AxsTickMarksMinorLength"), 2));
-        ticks->Set("MinorThickness", s.Int(k("AxsTickMarksMinorThickness"), 1));
+        ticks->Set("Visible", Value(s.Bool(k(Axis("AxsTickMarksVisible")), true)));
+        ticks->Set("CrossAxis", Value(s.Bool(k(Axis("AxsTickMarksCrossAxis")))));
+        ticks->Set("Length", s.Int(k(Axis("AxsTickMarksLength")), 5));
+        ticks->Set("Thickness", s.Int(k(Axis("AxsTickMarksThickness")), 1));
+        ticks->Set("MinorVisible", Value(s.Bool(k(Axis("AxsTickMarksMinorVisible")))));
+        ticks->Set("MinorLength", s.Int(k(Axis("AxsTickMarksMinorLength")), 2));
+        ticks->Set("MinorThickness", s.Int(k(Axis("AxsTickMarksMinorThickness")), 1));
     }
     if (Element* title = axis->Part("Title")) {
-        title->Set("Visible", Value(s.Bool(k("AxsTitleVisible"))));
-        title->Set("Text", Value(s.Text(k("AxsTitleText"))));
-        title->Set("TextColor", s.KitColor(k("AxsTitleColor"), k("AxsTitleColorOpacity"),
-                                           k("AxsTitleColorDefault")));
-        title->Set("Font", Value(s.Font(k("AxsTitleFont"))));
-        title->Set("Antialiasing", Value(s.First(k("AxsTitleAntialiasing")) != 0));
-        title->Set("Alignment", s.First(k("AxsTitleAlignment")));
+        title->Set("Visible", Value(s.Bool(k(Axis("AxsTitleVisible")))));
+        title->Set("Text", Value(s.Text(k(Axis("AxsTitleText")))));
+        title->Set("TextColor",
+                   s.KitColor(k(Axis("AxsTitleColor")), k(Axis("AxsTitleColorOpacity")),
+                              k(Axis("AxsTitleColorDefault"))));
+        title->Set("Font", Value(s.Font(k(Axis("AxsTitleFont")))));
+        title->Set("Antialiasing", Value(s.First(k(Axis("AxsTitleAntialiasing"))) != 0));
+        title->Set("Alignment", s.First(k(Axis("AxsTitleAlignment"))));
     }
     if (Element* range = axis->Part("Range")) {
-        range->Set("AutoRange", Value(s.Bool(k("AxsRangeAutoRange"), true)));
-        range->Set("SideMargins", Value(s.Bool(k("AxsRangeSideMargins"), true)));
-        range->Set("ShowZeroLevel", Value(s.Bool(k("AxsRangeShowZeroLevel"))));
-        const double m = s.Hundredths(k("AxsRangeMinValue"));
+        range->Set("AutoRange", Value(s.Bool(k(Axis("AxsRangeAutoRange")), true)));
+        range->Set("SideMargins", Value(s.Bool(k(Axis("AxsRangeSideMargins")), true)));
+        range->Set("ShowZeroLevel", Value(s.Bool(k(Axis("AxsRangeShowZeroLevel")))));
+        const double m = s.Hundredths(k(Axis("AxsRangeMinValue")));
         range->Set("MinValue", Value(m));
-        range->Set("MaxValue", Value(m + s.Hundredths(k("AxsRangeMaxValue"))));
-        range->Set("ViewAutoRange", Value(s.Bool(k("AxsRangeViewAutoRange"), true)));
-        const double v = s.Hundredths(k("AxsRangeViewMinValue"));
+        range->Set("MaxValue", Value(m + s.Hundredths(k(Axis("AxsRangeMaxValue")))));
+        range->Set("ViewAutoRange", Value(s.Bool(k(Axis("AxsRangeViewAutoRange")), true)));
+        const double v = s.Hundredths(k(Axis("AxsRangeViewMinValue")));
         range->Set("ViewMinValue", Value(v));
-        range->Set("ViewMaxValue", Value(v + s.Hundredths(k("AxsRangeViewMaxValue"))));
+        range->Set("ViewMaxValue", Value(v + s.Hundredths(k(Axis("AxsRangeViewMaxValue")))));
     }
-    axis->Set("DateTimeScaleUnit", s.First(k("AxisDateTimeScaleUnit")));
+    axis->Set("DateTimeScaleUnit", s.First(k(Axis("AxisDateTimeScaleUnit"))));
 }
 
 bool CDiagramProperties::NeedsRebuild() {

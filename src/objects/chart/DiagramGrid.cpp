@@ -11,23 +11,36 @@
 #include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartParameterGroups.h"
 #include "objects/chart/DiagramProperties.h"
+#include "objects/chart/DiagramRows.h"
 
 namespace qc::chart {
 
 namespace {
 
+// An axis row by its key, found at compile time.
+consteval const qc::params::ParamDeclaration& Axis(std::string_view key) {
+    return qc::params::RowOf(diagramrows::kAxisRows, key);
+}
+
 struct ListButtons {
     DiagramList list;
-    const char* add;
-    const char* removeAll;
+    const qc::params::ParamDeclaration* add;
+    const qc::params::ParamDeclaration* removeAll;
     int upText, downText, removeText;
 };
-constexpr ListButtons kTitleButtons = {
-    DiagramList::Titles, "AddTitleButton", "RemoveAllTitlesButton", 27593, 27594, 27591};
+constexpr ListButtons kTitleButtons = {DiagramList::Titles,
+                                       &diagramrows::kAddTitleRow,
+                                       &diagramrows::kRemoveAllTitlesRow,
+                                       27593,
+                                       27594,
+                                       27591};
 constexpr ListButtons kAxisLists[] = {
-    {DiagramList::Lines, "AddLineButton", "RemoveAllLinesButton", 27889, 27890, 27887},
-    {DiagramList::Labels, "AddLabelButton", "RemoveAllLabelsButton", 27902, 27903, 27900},
-    {DiagramList::Strips, "AddStripButton", "RemoveAllStripsButton", 27909, 27910, 27907},
+    {DiagramList::Lines, &Axis("AddLineButton"), &Axis("RemoveAllLinesButton"), 27889, 27890,
+     27887},
+    {DiagramList::Labels, &Axis("AddLabelButton"), &Axis("RemoveAllLabelsButton"), 27902, 27903,
+     27900},
+    {DiagramList::Strips, &Axis("AddStripButton"), &Axis("RemoveAllStripsButton"), 27909, 27910,
+     27907},
 };
 
 } // namespace
@@ -60,11 +73,11 @@ void CDiagramProperties::RemoveAllItems(DiagramList list, int axis) {
 
 void CDiagramProperties::UpdateKindVisibility() {
     const int k = GetDiagramKind();
-    SetParameterItemHidden(FindParameter("Rotated"), k != 1);
-    SetParameterItemHidden(FindParameter("AxisX"), k != 1 && k != 2);
-    SetParameterItemHidden(FindParameter("AxisY"), k != 1 && k != 2);
-    SetParameterItemHidden(FindParameter("SecondaryAxisX"), k != 1);
-    SetParameterItemHidden(FindParameter("SecondaryAxisY"), k != 1);
+    SetParameterItemHidden(Declared(diagramrows::kRotatedRow), k != 1);
+    SetParameterItemHidden(Declared(diagramrows::kAxisXRow), k != 1 && k != 2);
+    SetParameterItemHidden(Declared(diagramrows::kAxisYRow), k != 1 && k != 2);
+    SetParameterItemHidden(Declared(diagramrows::kSecondaryAxisXRow), k != 1);
+    SetParameterItemHidden(Declared(diagramrows::kSecondaryAxisYRow), k != 1);
 }
 
 void CDiagramProperties::FillPropertyGrid(const GridRefreshContext& context) {
@@ -79,14 +92,18 @@ void CDiagramProperties::FillPropertyGrid(const GridRefreshContext& context) {
 }
 
 void CDiagramProperties::FillAxisGridItems(int axis) {
-    const auto p = [&](const char* key) { return AxisParameter(axis, key); };
-    UpdateFillStyleItems(p("AxisInterlacedFillStyle"), p("AxsIntrlcdFSGradientDirection"),
-                         p("AxsIntrlcdFSHatchStyle"));
-    AddPatternPresets(p("AxsLblFormatPattern"));
-    SetParameterItemHidden(p("m_pAxsLblFormatDateTimeFormat"),
-                           FirstValue(p("AxsLblFormatDateTimeCategory")) != 7);
-    UpdateNumberFormatItems(FirstValue(p("AxsLblFormatCategory")), p("AxsLblFormatDecimalPlaces"),
-                            p("AxsLblFormatUseSeparator"), p("AxsLblFormatCurrencySymbol"));
+    const auto p = [&](const qc::params::ParamDeclaration& row) {
+        return AxisParameter(axis, row);
+    };
+    UpdateFillStyleItems(p(Axis("AxisInterlacedFillStyle")),
+                         p(Axis("AxsIntrlcdFSGradientDirection")),
+                         p(Axis("AxsIntrlcdFSHatchStyle")));
+    AddPatternPresets(p(Axis("AxsLblFormatPattern")));
+    SetParameterItemHidden(p(Axis("m_pAxsLblFormatDateTimeFormat")),
+                           FirstValue(p(Axis("AxsLblFormatDateTimeCategory"))) != 7);
+    UpdateNumberFormatItems(
+        FirstValue(p(Axis("AxsLblFormatCategory"))), p(Axis("AxsLblFormatDecimalPlaces")),
+        p(Axis("AxsLblFormatUseSeparator")), p(Axis("AxsLblFormatCurrencySymbol")));
     for (const ListButtons& b : kAxisLists) {
         const std::string prefix = ItemPrefix(b.list, axis);
         const int count = std::min(GetItemCount(b.list, axis), kMaxButtonItems);
@@ -125,13 +142,13 @@ bool ApplyItemButton(CDiagramProperties& d, DiagramList list, int axis, int id) 
 
 int CDiagramProperties::OnPropertyChanged(PropertyChange& change) {
     int r = CBaseEffect::OnPropertyChanged(change);
-    if (CBaseParameter* style = FindParameter("Style"); style && style->IsChanged())
+    if (CBaseParameter* style = Declared(diagramrows::kStyleRow); style && style->IsChanged())
         UpdateKindVisibility();
-    if (WasPressed(FindParameter(kTitleButtons.add))) {
+    if (WasPressed(Declared(*kTitleButtons.add))) {
         AddItem(DiagramList::Titles);
         r = 1;
     }
-    if (WasPressed(FindParameter(kTitleButtons.removeAll)) && ConfirmRemoveAll()) {
+    if (WasPressed(Declared(*kTitleButtons.removeAll)) && ConfirmRemoveAll()) {
         RemoveAllItems(DiagramList::Titles);
         r = 1;
     }
@@ -149,23 +166,26 @@ int CDiagramProperties::OnPropertyChanged(PropertyChange& change) {
 
 bool CDiagramProperties::OnAxisPropertyChanged(int axis, int buttonId, std::uint8_t* refillGrid) {
     bool r = false;
-    const auto p = [&](const char* key) { return AxisParameter(axis, key); };
-    const auto changed = [&](const char* key) {
-        const CBaseParameter* q = p(key);
+    const auto p = [&](const qc::params::ParamDeclaration& row) {
+        return AxisParameter(axis, row);
+    };
+    const auto changed = [&](const qc::params::ParamDeclaration& row) {
+        const CBaseParameter* q = p(row);
         return q && q->IsChanged();
     };
-    if (changed("AxisInterlacedFillStyle"))
-        UpdateFillStyleItems(p("AxisInterlacedFillStyle"), p("AxsIntrlcdFSGradientDirection"),
-                             p("AxsIntrlcdFSHatchStyle"));
-    if (changed("AxsLblFormatDateTimeCategory"))
-        SetParameterItemHidden(p("m_pAxsLblFormatDateTimeFormat"),
-                               FirstValue(p("AxsLblFormatDateTimeCategory")) != 7);
-    if (changed("AxsLblFormatCategory"))
-        UpdateNumberFormatItems(FirstValue(p("AxsLblFormatCategory")),
-                                p("AxsLblFormatDecimalPlaces"), p("AxsLblFormatUseSeparator"),
-                                p("AxsLblFormatCurrencySymbol"));
-    if (changed("AxsLblFormatPattern"))
-        ApplyPatternPreset(p("AxsLblFormatPattern"));
+    if (changed(Axis("AxisInterlacedFillStyle")))
+        UpdateFillStyleItems(p(Axis("AxisInterlacedFillStyle")),
+                             p(Axis("AxsIntrlcdFSGradientDirection")),
+                             p(Axis("AxsIntrlcdFSHatchStyle")));
+    if (changed(Axis("AxsLblFormatDateTimeCategory")))
+        SetParameterItemHidden(p(Axis("m_pAxsLblFormatDateTimeFormat")),
+                               FirstValue(p(Axis("AxsLblFormatDateTimeCategory"))) != 7);
+    if (changed(Axis("AxsLblFormatCategory")))
+        UpdateNumberFormatItems(
+            FirstValue(p(Axis("AxsLblFormatCategory"))), p(Axis("AxsLblFormatDecimalPlaces")),
+            p(Axis("AxsLblFormatUseSeparator")), p(Axis("AxsLblFormatCurrencySymbol")));
+    if (changed(Axis("AxsLblFormatPattern")))
+        ApplyPatternPreset(p(Axis("AxsLblFormatPattern")));
     for (const ListButtons& b : kAxisLists) {
         if (b.list == DiagramList::Strips) {
             const std::string prefix = ItemPrefix(b.list, axis);
@@ -177,11 +197,11 @@ bool CDiagramProperties::OnAxisPropertyChanged(int axis, int buttonId, std::uint
                 (fill->IsChanged() || gradient->IsChanged() || hatch->IsChanged()))
                 UpdateFillStyleItems(fill, gradient, hatch);
         }
-        if (WasPressed(p(b.add))) {
+        if (WasPressed(p(*b.add))) {
             AddItem(b.list, axis);
             r = true;
         }
-        if (WasPressed(p(b.removeAll)) && ConfirmRemoveAll()) {
+        if (WasPressed(p(*b.removeAll)) && ConfirmRemoveAll()) {
             RemoveAllItems(b.list, axis);
             r = true;
         }

@@ -33,12 +33,6 @@ inline constexpr std::array<std::string_view, 4> kAxisCategories = {
 std::span<const qc::params::ParamDeclaration> AxisRows();
 // The row's default for an axis (the rows whose default differs between axes).
 double AxisDefault(const qc::params::ParamDeclaration& row, int axis, const IProject* project);
-// The seven integer sizes of an axis that follow the frame height.
-inline constexpr std::array<std::string_view, 7> kAxisScaledSizes = {
-    "AxsGridLinesThickness",     "AxsGridLinesMinorThickness", "AxisThickness",
-    "AxsTickMarksLength",        "AxsTickMarksThickness",      "AxsTickMarksMinorLength",
-    "AxsTickMarksMinorThickness"};
-
 // The locales that number formats may name: (name, locale id) pairs in the application's order
 // (empty: no locale setting is made).
 struct ChartLocale {
@@ -123,7 +117,7 @@ public:
 
     // The parameter of an axis's row (index into AxisRows()); null when it is not there.
     CBaseParameter* AxisParameter(int axis, std::size_t row) const;
-    CBaseParameter* AxisParameter(int axis, std::string_view key) const;
+    CBaseParameter* AxisParameter(int axis, const qc::params::ParamDeclaration& row) const;
 
 private:
     void CreateAxisParameters(CBaseParameter* category, int axis);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "TestEnvironment.h"
@@ -9,6 +10,7 @@
 #include "model/params/ParameterFont.h"
 #include "objects/chart/ChartParameterGroups.h"
 #include "objects/chart/ChartTestSupport.h"
+#include "objects/chart/DiagramRows.h"
 
 namespace qc::chart {
 namespace {
@@ -46,7 +48,11 @@ TEST(DiagramProperties, AxisGroupsUnderTheirPrefixes) {
             SCOPED_TRACE(key);
             const CBaseParameter* p = d.FindParameter(key);
             ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p, d.AxisParameter(axis, r.key));
+            const auto& rows = diagramrows::kAxisRows;
+            const auto* declared = std::find_if(std::begin(rows), std::end(rows),
+                                                [&](const auto& row) { return row.key == r.key; });
+            ASSERT_NE(declared, std::end(rows));
+            EXPECT_EQ(p, d.AxisParameter(axis, *declared));
             EXPECT_EQ(IntOf(p), r.value[std::size_t(axis)]);
         }
     int lo = 0, hi = 0;
@@ -104,10 +110,10 @@ TEST(DiagramProperties, StoredSettingsComeBackUnscaled) {
     test::RoundTrip(saved, loaded, "diagram.obj");
     if (HasFatalFailure())
         return;
-    EXPECT_EQ(IntOf(loaded.AxisParameter(2, "AxisVisible")), 1);
-    EXPECT_EQ(IntOf(loaded.AxisParameter(1, "AxisThickness")), 7);
+    EXPECT_EQ(IntOf(loaded.AxisParameter(2, RowOf(diagramrows::kAxisRows, "AxisVisible"))), 1);
+    EXPECT_EQ(IntOf(loaded.AxisParameter(1, RowOf(diagramrows::kAxisRows, "AxisThickness"))), 7);
     CDiagramProperties* copy = loaded.Clone(0);
-    EXPECT_EQ(IntOf(copy->AxisParameter(1, "AxisThickness")), 7);
+    EXPECT_EQ(IntOf(copy->AxisParameter(1, RowOf(diagramrows::kAxisRows, "AxisThickness"))), 7);
     copy->Release();
 }
 

@@ -13,48 +13,66 @@
 #include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartParameterGroups.h"
 #include "objects/chart/SeriesProperties.h"
+#include "objects/chart/SeriesRows.h"
 
 namespace qc::chart {
 
 namespace {
 
 struct StyleRows {
-    std::initializer_list<std::string_view> keys;
+    std::initializer_list<const qc::params::ParamDeclaration*> rows;
     std::initializer_list<int> styles; // shown for these
     bool except = false;               // shown for every style but these
 };
 const StyleRows kStyleRows[] = {
-    {{"LblAngle"}, {2, 4, 5, 7, 8, 9, 10, 11, 12, 18, 19, 20, 21, 22}},
-    {{"LblPositionB"}, {0}},
-    {{"LblPositionSB"}, {1}},
-    {{"LblPositionRB", "LblTypeRB"}, {13, 14}},
-    {{"LblPositionP"}, {15, 16, 17}},
-    {{"LblPositionF"}, {23}},
-    {{"LblPositionPr"}, {24, 25}},
-    {{"StlSecondaryAxisX", "StlSecondaryAxisY"},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblAngle")},
+     {2, 4, 5, 7, 8, 9, 10, 11, 12, 18, 19, 20, 21, 22}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionB")}, {0}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionSB")}, {1}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionRB"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "LblTypeRB")},
+     {13, 14}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionP")}, {15, 16, 17}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionF")}, {23}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "LblPositionPr")}, {24, 25}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlSecondaryAxisX"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlSecondaryAxisY")},
      {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25},
      true},
-    {{"StlFillStyle"}, {0, 1, 9, 10, 11, 12, 13, 14, 20, 22, 23, 24, 25}},
-    {{"StlBorder"}, {0, 1, 9, 10, 11, 12, 13, 14, 15, 20, 22, 23, 24, 25}},
-    {{"StlMarker"}, {2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 18, 19, 20, 21, 22}},
-    {{"StlMarkerSize"}, {3}, true},
-    {{"StlLineStyle"}, {4, 5, 6, 7, 8, 19, 21}},
-    {{"StlBarWidth"}, {0, 1, 13, 14}},
-    {{"StlBarSideBySide"}, {13, 14}},
-    {{"StlTransparency"}, {3, 9, 10, 11, 12, 20, 22, 25, 28, 29}},
-    {{"StlStackHeight"}, {1, 11, 12}},
-    {{"StlStackGroup"}, {1}},
-    {{"StlMinSize", "StlMaxSize"}, {3}},
-    {{"StlInvertedStep"}, {7, 28}},
-    {{"HolePercent", "StlExplodedDistancePercent"}, {15, 16, 17}},
-    {{"StlRotation"}, {15}},
-    {{"StlYawAngle", "StlPitchAngle", "StlRollAngle", "StlDepth"}, {16, 17}},
-    {{"StlAntialiasing"}, {6}},
-    {{"StlPointDistance"}, {23, 24, 25}},
-    {{"HeightToWidthRatio"}, {23, 24}},
-    {{"StlEqualHeight"}, {23}},
-    {{"StlFinanceLineThickness"}, {26, 27}},
-    {{"StlDefaultColor"}, {4, 5, 6, 7, 8, 9, 10, 11, 12, 19, 20, 21, 22}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlFillStyle")},
+     {0, 1, 9, 10, 11, 12, 13, 14, 20, 22, 23, 24, 25}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlBorder")},
+     {0, 1, 9, 10, 11, 12, 13, 14, 15, 20, 22, 23, 24, 25}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlMarker")},
+     {2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 18, 19, 20, 21, 22}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlMarkerSize")}, {3}, true},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlLineStyle")}, {4, 5, 6, 7, 8, 19, 21}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlBarWidth")}, {0, 1, 13, 14}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlBarSideBySide")}, {13, 14}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlTransparency")},
+     {3, 9, 10, 11, 12, 20, 22, 25, 28, 29}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlStackHeight")}, {1, 11, 12}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlStackGroup")}, {1}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlMinSize"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlMaxSize")},
+     {3}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlInvertedStep")}, {7, 28}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "HolePercent"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlExplodedDistancePercent")},
+     {15, 16, 17}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlRotation")}, {15}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlYawAngle"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlPitchAngle"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlRollAngle"),
+      &seriesrows::RowOf(seriesrows::kSeriesRows, "StlDepth")},
+     {16, 17}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlAntialiasing")}, {6}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlPointDistance")}, {23, 24, 25}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "HeightToWidthRatio")}, {23, 24}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlEqualHeight")}, {23}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlFinanceLineThickness")}, {26, 27}},
+    {{&seriesrows::RowOf(seriesrows::kSeriesRows, "StlDefaultColor")},
+     {4, 5, 6, 7, 8, 9, 10, 11, 12, 19, 20, 21, 22}},
 };
 
 bool In(int v, std::initializer_list<int> set) {
@@ -65,12 +83,18 @@ bool In(int v, std::initializer_list<int> set) {
 }
 
 struct FillGroup {
-    const char *mode, *gradient, *hatch;
+    const qc::params::ParamDeclaration *mode, *gradient, *hatch;
 };
 constexpr FillGroup kFillGroups[] = {
-    {"LblFillStyle", "LblFSGradientDirection", "LblFSHatchStyle"},
-    {"StlFillStyle", "StlFSGradientDirection", "StlFSHatchStyle"},
-    {"StlMarkerFillStyle", "StlMarkerFSGradientDirection", "StlMarkerFSHatchStyle"},
+    {&seriesrows::RowOf(seriesrows::kSeriesRows, "LblFillStyle"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "LblFSGradientDirection"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "LblFSHatchStyle")},
+    {&seriesrows::RowOf(seriesrows::kSeriesRows, "StlFillStyle"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "StlFSGradientDirection"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "StlFSHatchStyle")},
+    {&seriesrows::RowOf(seriesrows::kSeriesRows, "StlMarkerFillStyle"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "StlMarkerFSGradientDirection"),
+     &seriesrows::RowOf(seriesrows::kSeriesRows, "StlMarkerFSHatchStyle")},
 };
 
 bool Changed(const CBaseParameter* p) {
@@ -96,16 +120,16 @@ void ResetChoice(CBaseParameter* p, std::int32_t value) {
 } // namespace
 
 void CSeriesProperties::UpdateStyleVisibility() {
-    const int style = FirstValue(FindParameter("Style"));
+    const int style = FirstValue(BuiltRow(*this, seriesrows::kStyleRow));
     for (const StyleRows& row : kStyleRows) {
         const bool shown = In(style, row.styles) != row.except;
-        for (std::string_view key : row.keys)
-            SetParameterItemHidden(FindParameter(std::string(key)), !shown);
+        for (const qc::params::ParamDeclaration* declared : row.rows)
+            SetParameterItemHidden(BuiltRow(*this, *declared), !shown);
     }
 }
 
 void CSeriesProperties::UpdateNumberFormatVisibility() {
-    const bool dateTime = FirstValue(FindParameter("ArgumentScaleType")) == 2;
+    const bool dateTime = FirstValue(BuiltRow(*this, seriesrows::kArgumentScaleTypeRow)) == 2;
     for (const char* g : {"Lgnd", "Lbl"}) {
         const std::string group = std::string(g) + "Format";
         const auto p = [&](const char* suffix) { return FindParameter(group + suffix); };
@@ -117,7 +141,7 @@ void CSeriesProperties::UpdateNumberFormatVisibility() {
 }
 
 int CSeriesProperties::UpdatePointItems(bool full) {
-    const int style = FirstValue(FindParameter("Style"));
+    const int style = FirstValue(BuiltRow(*this, seriesrows::kStyleRow));
     const int count = GetPointCount();
     for (int n = 1; n <= count; ++n) {
         CBaseParameter* heading = FindParameter(GroupKey(kPointPrefix, n, "Settings"));
@@ -148,10 +172,10 @@ int CSeriesProperties::UpdatePointItems(bool full) {
 void CSeriesProperties::FillPropertyGrid(const GridRefreshContext& context) {
     CBaseEffect::FillPropertyGrid(context);
     for (const FillGroup& g : kFillGroups)
-        UpdateFillStyleItems(FindParameter(g.mode), FindParameter(g.gradient),
-                             FindParameter(g.hatch));
-    AddPatternPresets(FindParameter("LgndFormatPattern"));
-    AddPatternPresets(FindParameter("LblFormatPattern"));
+        UpdateFillStyleItems(BuiltRow(*this, *g.mode), BuiltRow(*this, *g.gradient),
+                             BuiltRow(*this, *g.hatch));
+    AddPatternPresets(BuiltRow(*this, seriesrows::kLegendPatternRow));
+    AddPatternPresets(BuiltRow(*this, seriesrows::kLabelPatternRow));
     UpdateStyleVisibility();
     UpdateNumberFormatVisibility();
     UpdatePointItems(true);
@@ -166,23 +190,23 @@ int CSeriesProperties::OnPropertyChanged(PropertyChange& change) {
             break;
         }
     for (const FillGroup& g : kFillGroups)
-        if (Changed(FindParameter(g.mode)))
-            UpdateFillStyleItems(FindParameter(g.mode), FindParameter(g.gradient),
-                                 FindParameter(g.hatch));
-    if (CBaseParameter* styleRow = FindParameter("Style"); Changed(styleRow)) {
+        if (Changed(BuiltRow(*this, *g.mode)))
+            UpdateFillStyleItems(BuiltRow(*this, *g.mode), BuiltRow(*this, *g.gradient),
+                                 BuiltRow(*this, *g.hatch));
+    if (CBaseParameter* styleRow = BuiltRow(*this, seriesrows::kStyleRow); Changed(styleRow)) {
         UpdateStyleVisibility();
         const int s = FirstValue(styleRow);
-        CBaseParameter* fill = FindParameter("StlFillStyle");
-        CBaseParameter* direction = FindParameter("StlFSGradientDirection");
+        CBaseParameter* fill = BuiltRow(*this, seriesrows::kStyleFillRow);
+        CBaseParameter* direction = BuiltRow(*this, seriesrows::kStyleGradientDirectionRow);
         const auto setFill = [&](std::int32_t mode, std::int32_t angle) {
             ResetChoice(fill, mode);
             ResetChoice(direction, angle);
-            UpdateFillStyleItems(fill, direction, FindParameter("StlFSHatchStyle"));
+            UpdateFillStyleItems(fill, direction, BuiltRow(*this, seriesrows::kStyleHatchRow));
         };
         if (In(s, {15, 16}))
-            ResetConstant(FindParameter("HolePercent"), 0);
+            ResetConstant(BuiltRow(*this, seriesrows::kHolePercentRow), 0);
         if (s == 17)
-            ResetConstant(FindParameter("HolePercent"), 60);
+            ResetConstant(BuiltRow(*this, seriesrows::kHolePercentRow), 60);
         if (In(s, {0, 1, 13, 14}))
             setFill(2, 270);
         if (In(s, {9, 10, 11, 12, 20, 22}))
@@ -192,11 +216,11 @@ int CSeriesProperties::OnPropertyChanged(PropertyChange& change) {
         if (In(s, {24, 25}))
             setFill(2, 315);
         if (In(s, {3, 28}))
-            ResetConstant(FindParameter("StlTransparency"), 165);
+            ResetConstant(BuiltRow(*this, seriesrows::kStyleTransparencyRow), 165);
         if (In(s, {9, 10, 11, 12, 20, 22, 29}))
-            ResetConstant(FindParameter("StlTransparency"), 135);
+            ResetConstant(BuiltRow(*this, seriesrows::kStyleTransparencyRow), 135);
         if (s == 25)
-            ResetConstant(FindParameter("StlTransparency"), 235);
+            ResetConstant(BuiltRow(*this, seriesrows::kStyleTransparencyRow), 235);
         for (int n = 1; n <= GetPointCount(); ++n) {
             const auto member = [&](const char* suffix) {
                 return FindParameter(GroupKey(kPointPrefix, n, suffix));
@@ -207,24 +231,27 @@ int CSeriesProperties::OnPropertyChanged(PropertyChange& change) {
             SetParameterItemHidden(member("Special"), !In(s, {15, 16}));
         }
     }
-    for (const char* key : {"LgndFormatPattern", "LblFormatPattern"})
-        if (CBaseParameter* pattern = FindParameter(key); Changed(pattern))
+    for (const qc::params::ParamDeclaration* row :
+         {&seriesrows::kLegendPatternRow, &seriesrows::kLabelPatternRow})
+        if (CBaseParameter* pattern = BuiltRow(*this, *row); Changed(pattern))
             ApplyPatternPreset(pattern);
-    for (const char* key : {"ArgumentScaleType", "LgndFormatDateTimeCategory",
-                            "LblFormatDateTimeCategory", "LgndFormatCategory", "LblFormatCategory"})
-        if (Changed(FindParameter(key))) {
+    for (const qc::params::ParamDeclaration* row :
+         {&seriesrows::kArgumentScaleTypeRow, &seriesrows::kLegendDateTimeCategoryRow,
+          &seriesrows::kLabelDateTimeCategoryRow, &seriesrows::kLegendCategoryRow,
+          &seriesrows::kLabelCategoryRow})
+        if (Changed(BuiltRow(*this, *row))) {
             UpdateNumberFormatVisibility();
             break;
         }
-    if (WasPressed(FindParameter("AddPointButton"))) {
+    if (WasPressed(BuiltRow(*this, seriesrows::kAddPointRow))) {
         AddPoint();
         result = 1;
     }
-    if (WasPressed(FindParameter("RemoveAllPointsButton")) && ConfirmRemoveAll()) {
+    if (WasPressed(BuiltRow(*this, seriesrows::kRemoveAllPointsRow)) && ConfirmRemoveAll()) {
         RemoveAllPoints();
         result = 1;
     }
-    if (WasPressed(FindParameter("SetValuesButton"))) {
+    if (WasPressed(BuiltRow(*this, seriesrows::kSetValuesRow))) {
         IObjectGridServices& services = GetObjectGridServices();
         if (const int command = services.TrackMenuPopup(this, kChartValuesMenu, 0)) {
             services.RunObjectCommand(this, command);

@@ -10,7 +10,7 @@
 namespace qc::gps {
 
 void CGPSPathObject::FillMapTypeItem() {
-    auto* item = dynamic_cast<CParameterEnum*>(FindParameter("GPXMapType"));
+    auto* item = dynamic_cast<CParameterEnum*>(Declared(gpspath::kMapType));
     const std::int32_t service = qc::base::GetAppParameterInt("GPXMapProvider", 0);
     if (!item || service == m_ListedService)
         return;
@@ -74,15 +74,16 @@ void CGPSPathObject::UpdateMapProviderItems(std::int32_t mapType) {
     const std::int32_t service = qc::base::GetAppParameterInt("GPXMapProvider", 0);
     const bool entry = mapType >= 0 && std::size_t(mapType) < m_Providers.size();
     const MapProviderEntry* provider = entry ? &m_Providers[std::size_t(mapType)] : nullptr;
-    if (FindParameter("GPXMapURL"))
-        SetParamText("GPXMapURL", provider ? provider->url : std::string());
-    if (FindParameter("GPXCopyright"))
-        SetParamText("GPXCopyright", service == 1 || !provider ? std::string() : provider->cpy);
-    if (!FindParameter("GPXAPIKey") || (!entry && mapType != kCustomMapType))
+    if (Declared(gpspath::kMapURL))
+        SetParamText(gpspath::kMapURL, provider ? provider->url : std::string());
+    if (Declared(gpspath::kCopyright))
+        SetParamText(gpspath::kCopyright,
+                     service == 1 || !provider ? std::string() : provider->cpy);
+    if (!Declared(gpspath::kAPIKey) || (!entry && mapType != kCustomMapType))
         return;
 
     // A key of the settings goes only to a template on a host of the provider file.
-    const std::string target = provider ? provider->url : ParamText("GPXMapURL");
+    const std::string target = provider ? provider->url : ParamText(gpspath::kMapURL);
     auto settingsKey = [&target](const char* name) -> std::string {
         std::string key = qc::base::GetAppParameterString(name, "");
         if (key.empty() || TemplateHostIsListed(target))
@@ -93,17 +94,17 @@ void CGPSPathObject::UpdateMapProviderItems(std::int32_t mapType) {
         return {};
     };
     if (service == 1) {
-        SetParamText("GPXAPIKey", settingsKey("APIKeyGoogle"));
+        SetParamText(gpspath::kAPIKey, settingsKey("APIKeyGoogle"));
         return;
     }
     const std::int32_t id = mapType == kCustomMapType ? kCustomMapType : provider->apiKeyId;
-    const std::string current = ParamText("GPXAPIKey");
+    const std::string current = ParamText(gpspath::kAPIKey);
     if (current.empty() && id > 0) {
-        SetParamText("GPXAPIKey", settingsKey("APIKeyOSM"));
+        SetParamText(gpspath::kAPIKey, settingsKey("APIKeyOSM"));
     } else if (const MapApiKeyEntry* stored = FindApiKey(id)) {
-        SetParamText("GPXAPIKey", stored->key);
+        SetParamText(gpspath::kAPIKey, stored->key);
     } else {
-        SetParamText("GPXAPIKey", id < 1 ? std::string() : settingsKey("APIKeyOSM"));
+        SetParamText(gpspath::kAPIKey, id < 1 ? std::string() : settingsKey("APIKeyOSM"));
     }
 }
 

@@ -106,45 +106,45 @@ void CGPSPathObject::OnGpsPropertyChanged(const std::string& key, PropertyChange
             refill = 1;
         return;
     }
-    if (key == "P2Gradient") {
+    if (key == gpspath::kP2Gradient.key) {
         RunGradientEditor();
-    } else if (key == "Link2Maps") {
+    } else if (key == gpspath::kLink2Maps.key) {
         ShowMapLinkMenu();
-    } else if (key == "DownloadMaps") {
+    } else if (key == gpspath::kDownloadMaps.key) {
         if (qc::base::GetAppParameterInt("GPXMapProvider", 0) != 0)
             DownloadMapGoogle();
         else
             DownloadMapOSM();
         refill = 1;
-    } else if (key == "GPXAddCopyrightBG") {
+    } else if (key == gpspath::kAddCopyrightBG.key) {
         ReleaseMapCache();
-        if (ParamInt("GPXAddCopyrightBG", 1) == 0)
+        if (ParamInt(gpspath::kAddCopyrightBG, 1) == 0)
             services.ShowPopupKey("Messages.TelemetryCopyright", 3000);
-    } else if (key == "GPSNormTime") {
+    } else if (key == gpspath::kNormTime.key) {
         if (GetTelemetry()) {
             RebuildPathSteps();
             SyncToVideo(std::nullopt);
         }
-    } else if (key == "GPSResources") {
+    } else if (key == gpspath::kResources.key) {
         ResetPathKeys(true);
         FillVideoList();
         UpdateSyncItems();
-    } else if (key == "TelemetryCtrlVideos") {
+    } else if (key == gpspath::kVideos.key) {
         UpdateSyncVideoDuration(*this);
         UpdateSyncItems();
-    } else if (key == "TelemetryAddVideos") {
-        const std::int32_t before = ParamInt("TelemetryCtrlVideos", -1);
+    } else if (key == gpspath::kAddVideos.key) {
+        const std::int32_t before = ParamInt(gpspath::kVideos, -1);
         FillVideoList();
         UpdateSyncItems();
-        if (ParamInt("TelemetryCtrlVideos", -1) != before)
+        if (ParamInt(gpspath::kVideos, -1) != before)
             SyncToVideo(std::nullopt);
-    } else if (key == "GPSWholePath") {
+    } else if (key == gpspath::kWholePath.key) {
         SyncToVideo(std::nullopt);
     }
 }
 
 bool CGPSPathObject::OnInplaceButton(int buttonId) {
-    if (!FindParameter("GPSResources"))
+    if (!Declared(gpspath::kResources))
         return false;
     switch (buttonId) {
     case kGpsBrowseCommand: {
@@ -161,8 +161,8 @@ bool CGPSPathObject::OnInplaceButton(int buttonId) {
         ResourceObjectRef added = library->GetOrAddTelemetry(*path);
         if (!added) {
             GetObjectGridServices().MessageBoxIdFormat(24003, 513, *path);
-            SetParamInt("GPSResources", -1);
-            if (CBaseParameter* p = FindParameter("GPSResources"))
+            SetParamInt(gpspath::kResources, -1);
+            if (CBaseParameter* p = Declared(gpspath::kResources))
                 p->ShowKeyValue();
             return false;
         }
@@ -174,7 +174,7 @@ bool CGPSPathObject::OnInplaceButton(int buttonId) {
     }
     case kGpsSyncCommand:
         SyncToVideo(std::nullopt);
-        if (ParamInt("TelemetryCtrlVideos", -1) == -1)
+        if (ParamInt(gpspath::kVideos, -1) == -1)
             ResetPathKeys(true);
         return false;
     case kGpsPlaceOnVideoCommand:
@@ -189,7 +189,7 @@ bool CGPSPathObject::OnInplaceButton(int buttonId) {
 }
 
 void CGPSPathObject::ResetMarkerKeys() {
-    auto* marker = dynamic_cast<CParameterComplexDouble*>(FindParameter("GPSOffsetMarker"));
+    auto* marker = dynamic_cast<CParameterComplexDouble*>(Declared(gpspath::kOffsetMarker));
     if (!marker)
         return;
     DeleteAllDoubleKeyPoints(marker);
@@ -201,7 +201,7 @@ void CGPSPathObject::ResetMarkerKeys() {
 }
 
 void CGPSPathObject::PlaceOnVideo() {
-    const std::int32_t v = ParamInt("TelemetryCtrlVideos", -1);
+    const std::int32_t v = ParamInt(gpspath::kVideos, -1);
     if (v >= 0)
         PlaceOnSyncVideo(*this, v);
 }
@@ -280,10 +280,10 @@ void CGPSPathObject::RunGradientEditor() {
 }
 
 bool CGPSPathObject::SyncToVideo(const std::optional<TelemetryVideoSegment>& given) {
-    CBaseParameter* videos = FindParameter("TelemetryCtrlVideos");
-    auto* start = dynamic_cast<CParameterComplexLong*>(FindParameter("GPSPathStart"));
-    auto* length = dynamic_cast<CParameterComplexLong*>(FindParameter("GPSPathLength"));
-    auto* marker = dynamic_cast<CParameterComplexDouble*>(FindParameter("GPSOffsetMarker"));
+    CBaseParameter* videos = Declared(gpspath::kVideos);
+    auto* start = dynamic_cast<CParameterComplexLong*>(Declared(gpspath::kPathStart));
+    auto* length = dynamic_cast<CParameterComplexLong*>(Declared(gpspath::kPathLength));
+    auto* marker = dynamic_cast<CParameterComplexDouble*>(Declared(gpspath::kOffsetMarker));
     const CResourceTelemetry* telemetry = GetTelemetry();
     if (!videos || !start || !length || !marker || !telemetry || !telemetry->IsCameraTelemetry())
         return false;
@@ -291,10 +291,10 @@ bool CGPSPathObject::SyncToVideo(const std::optional<TelemetryVideoSegment>& giv
     const double f = project && project->GetFrameRate() > 0 ? project->GetFrameRate() : 25;
     std::optional<TelemetryVideoSegment> segment = given;
     if (!segment) {
-        if (!FindParameter("GPSUseParent") || ParamInt("GPSUseParent", 0) != 0)
+        if (!Declared(gpspath::kUseParent) || ParamInt(gpspath::kUseParent, 0) != 0)
             return false;
-        segment = qc::gps::ComputeSyncWindow(ParamInt("TelemetryCtrlVideos", -1), project,
-                                             GetContainer(), 0);
+        segment =
+            qc::gps::ComputeSyncWindow(ParamInt(gpspath::kVideos, -1), project, GetContainer(), 0);
         if (!segment)
             return false;
     }
@@ -344,7 +344,7 @@ bool CGPSPathObject::SyncToVideo(const std::optional<TelemetryVideoSegment>& giv
         GetObjectGridServices().MessageBoxKey("Messages.TelemetryControlNoOverlap", kSyncFlags, {});
         return false;
     }
-    const bool w = FindParameter("GPSWholePath") && ParamInt("GPSWholePath", 0) == 0;
+    const bool w = Declared(gpspath::kWholePath) && ParamInt(gpspath::kWholePath, 0) == 0;
     std::vector<CBaseParameter*> three{start, length, marker};
     IObjectGridServices& services = GetObjectGridServices();
     for (CBaseParameter* p : three)

@@ -135,15 +135,15 @@ TEST_F(GpsPathChanges, SyncWritesThePathAndMarkerKeys) {
     };
     for (const Case& c : cases) {
         CGPSPathObject* o = Add();
-        o->SetParamInt("GPSWholePath", c.wholePath);
+        o->SetParamInt(gpspath::kWholePath, c.wholePath);
         TelemetryVideoSegment s{0, 9040, c.sceneStart, c.sceneEnd, false};
         ASSERT_TRUE(o->SyncToVideo(s)) << c.name;
-        const Keys length = KeysOf(o->FindParameter("GPSPathLength"));
-        const Keys marker = KeysOf(o->FindParameter("GPSOffsetMarker"));
+        const Keys length = KeysOf(o->Declared(gpspath::kPathLength));
+        const Keys marker = KeysOf(o->Declared(gpspath::kOffsetMarker));
         if (!c.length.empty()) {
             EXPECT_EQ(length, c.length) << c.name;
             EXPECT_EQ(marker, c.marker) << c.name;
-            EXPECT_EQ(o->FindParameter("GPSOffsetMarker")->GetChangingMode(), c.markerMode);
+            EXPECT_EQ(o->Declared(gpspath::kOffsetMarker)->GetChangingMode(), c.markerMode);
         } else {
             ASSERT_GE(length.size(), 3u);
             EXPECT_EQ(length[0], (std::pair<double, double>{0, 0}));
@@ -154,19 +154,19 @@ TEST_F(GpsPathChanges, SyncWritesThePathAndMarkerKeys) {
             EXPECT_NEAR(marker[1].first, u0, 1e-9);
             EXPECT_EQ(marker[1].second, 0);
         }
-        EXPECT_EQ(KeysOf(o->FindParameter("GPSPathStart")), (Keys{{0, 0}, {1, 0}}));
+        EXPECT_EQ(KeysOf(o->Declared(gpspath::kPathStart)), (Keys{{0, 0}, {1, 0}}));
     }
     EXPECT_TRUE(services.messages.empty());
 }
 
 TEST_F(GpsPathChanges, NoOverlapLeavesTheKeysAndSaysSo) {
     CGPSPathObject* o = Add();
-    const Keys before = KeysOf(o->FindParameter("GPSOffsetMarker"));
+    const Keys before = KeysOf(o->Declared(gpspath::kOffsetMarker));
     // The video lies before the object on the time line.
     EXPECT_FALSE(o->SyncToVideo(TelemetryVideoSegment{0, 9040, -20000, -10000, false}));
     EXPECT_EQ(services.messages,
               std::vector<std::string>{"Messages.TelemetryControlNoOverlap 8193"});
-    EXPECT_EQ(KeysOf(o->FindParameter("GPSOffsetMarker")), before);
+    EXPECT_EQ(KeysOf(o->Declared(gpspath::kOffsetMarker)), before);
     // Not camera telemetry, or no coefficient: nothing and no message.
     services.messages.clear();
     CGPSPathObject* plain = Add(false);
@@ -179,8 +179,8 @@ TEST_F(GpsPathChanges, ChoosingAVideoWaitsForTheSyncButton) {
     auto* video = static_cast<CVideoObject*>(host.AddTop(new CVideoObject()));
     video->SetStartAndDuration(50, 227, false);
     video->SetObjectId(77);
-    const Keys before = KeysOf(o->FindParameter("GPSOffsetMarker"));
-    o->SetParamInt("TelemetryCtrlVideos", video->GetObjectId());
+    const Keys before = KeysOf(o->Declared(gpspath::kOffsetMarker));
+    o->SetParamInt(gpspath::kVideos, video->GetObjectId());
     // The window ComputeSyncWindow gives: 50 frames in, 9080 ms long.
     const auto w = ComputeSyncWindow(video->GetObjectId(), &host, &host, 0);
     ASSERT_TRUE(w);
@@ -191,12 +191,12 @@ TEST_F(GpsPathChanges, ChoosingAVideoWaitsForTheSyncButton) {
     PropertyChange change;
     int refill = 0;
     o->OnGpsPropertyChanged("TelemetryCtrlVideos", change, refill);
-    EXPECT_EQ(KeysOf(o->FindParameter("GPSOffsetMarker")), before);
-    EXPECT_EQ(o->ParamText("TelemetryVideoDuration").empty(), false);
+    EXPECT_EQ(KeysOf(o->Declared(gpspath::kOffsetMarker)), before);
+    EXPECT_EQ(o->ParamText(gpspath::kVideoDuration).empty(), false);
     // The Sync button on that row.
     change.notice.kind = kGpsSyncCommand;
     o->OnGpsPropertyChanged("TelemetryCtrlVideos", change, refill);
-    const Keys after = KeysOf(o->FindParameter("GPSOffsetMarker"));
+    const Keys after = KeysOf(o->Declared(gpspath::kOffsetMarker));
     EXPECT_NE(after, before);
     ASSERT_GE(after.size(), 2u);
     EXPECT_NEAR(after[1].first, 2000.0 / 9040, 1e-9);
@@ -207,12 +207,12 @@ TEST_F(GpsPathChanges, PlacingOnAVideoTakesItsTime) {
     auto* video = static_cast<CVideoObject*>(host.AddTop(new CVideoObject()));
     video->SetStartAndDuration(50, 120, false);
     video->SetObjectId(78);
-    o->SetParamInt("TelemetryCtrlVideos", 99); // gone
+    o->SetParamInt(gpspath::kVideos, 99); // gone
     o->OnInplaceButton(kGpsPlaceOnVideoCommand);
     EXPECT_EQ(services.messages, std::vector<std::string>{"Messages.TelemetryControlNoObj 769"});
     EXPECT_EQ(o->GetStartTime(), 0);
     services.messages.clear();
-    o->SetParamInt("TelemetryCtrlVideos", 78);
+    o->SetParamInt(gpspath::kVideos, 78);
     o->OnInplaceButton(kGpsPlaceOnVideoCommand);
     EXPECT_TRUE(services.messages.empty());
     EXPECT_EQ(o->GetStartTime(), 50);
@@ -226,8 +226,8 @@ TEST_F(GpsPathChanges, TheMarkerResetsToItsDefaultKeys) {
     PropertyChange change;
     change.notice.kind = kGpsResetMarkerCommand;
     o->OnPropertyChanged(change);
-    EXPECT_EQ(KeysOf(o->FindParameter("GPSOffsetMarker")), (Keys{{0, 0}, {1, 100}}));
-    EXPECT_EQ(o->FindParameter("GPSOffsetMarker")->GetChangingMode(), 1);
+    EXPECT_EQ(KeysOf(o->Declared(gpspath::kOffsetMarker)), (Keys{{0, 0}, {1, 100}}));
+    EXPECT_EQ(o->Declared(gpspath::kOffsetMarker)->GetChangingMode(), 1);
 }
 
 TEST_F(GpsPathChanges, MapLinksGoToTheClipboard) {

@@ -20,6 +20,7 @@ namespace qc::gps {
 
 using qc::formats::CResourceTelemetry;
 using qc::formats::TelemetrySegment;
+using qc::params::ParamDeclaration;
 
 namespace {
 
@@ -45,13 +46,13 @@ void CGPSPathObject::ShowEnumValue(CBaseParameter* parameter, std::int32_t value
     parameter->ShowKeyValue();
 }
 
-void CGPSPathObject::SetReadOnly(std::string_view key, bool readOnly) {
-    if (CBaseParameter* p = FindParameter(key))
+void CGPSPathObject::SetReadOnly(const ParamDeclaration& row, bool readOnly) {
+    if (CBaseParameter* p = RowParameter(row))
         p->SetItemReadOnly(readOnly);
 }
 
-void CGPSPathObject::SetHidden(std::string_view key, bool hidden) {
-    if (CBaseParameter* p = FindParameter(key))
+void CGPSPathObject::SetHidden(const ParamDeclaration& row, bool hidden) {
+    if (CBaseParameter* p = RowParameter(row))
         p->SetItemHidden(hidden);
 }
 
@@ -63,7 +64,7 @@ void CGPSPathObject::FillPropertyGrid(const GridRefreshContext& context) {
     UpdateColorItems();
     if (FillResourceList()) {
         UpdateDataItems(false);
-        if (CBaseParameter* resources = FindParameter("GPSResources"))
+        if (CBaseParameter* resources = Declared(gpspath::kResources))
             if (IGridInplaceButton* browse = resources->AddInplaceButton(kGpsBrowseCommand)) {
                 browse->SetCaption(Texts().GetStringById(20110, "Browse"));
                 browse->SetIconIndex(114);
@@ -74,20 +75,21 @@ void CGPSPathObject::FillPropertyGrid(const GridRefreshContext& context) {
     UpdateMapItemsReadOnly();
     UpdateMapSourceItems();
     FillVideoList();
-    auto textButton = [this](const char* key, int id, const std::string& caption, int icon) {
-        if (CBaseParameter* p = FindParameter(key))
+    auto textButton = [this](const ParamDeclaration& row, int id, const std::string& caption,
+                             int icon) {
+        if (CBaseParameter* p = Declared(row))
             if (IGridInplaceButton* b = p->AddInplaceButton(id)) {
                 b->SetCaption(caption);
                 b->SetIconIndex(icon);
             }
     };
-    textButton("TelemetryCtrlVideos", kGpsSyncCommand,
+    textButton(gpspath::kVideos, kGpsSyncCommand,
                Texts().GetStringByKey("TelemetryControl.Sync", "Sync"), 136);
     textButton(
-        "TelemetryVideoDuration", kGpsPlaceOnVideoCommand,
+        gpspath::kVideoDuration, kGpsPlaceOnVideoCommand,
         Texts().GetStringByKey("TelemetryControl.SetPosDuration", "Set position and duration"),
         115);
-    textButton("GPSOffsetMarker", kGpsResetMarkerCommand,
+    textButton(gpspath::kOffsetMarker, kGpsResetMarkerCommand,
                Texts().GetStringById(20319, "Reset to defaults"), 115);
     UpdateSyncItems();
 }
@@ -98,7 +100,7 @@ void CGPSPathObject::ReleaseGridItems() {
 
 bool CGPSPathObject::FillResourceList() {
     CResourceLibrary* library = StoreOf(*this);
-    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("GPSResources"));
+    auto* list = dynamic_cast<CParameterEnum*>(Declared(gpspath::kResources));
     if (!library || !list)
         return false;
     list->ClearItems();
@@ -114,7 +116,7 @@ bool CGPSPathObject::FillResourceList() {
 
 bool CGPSPathObject::FillBackgroundImageList() {
     CResourceLibrary* library = StoreOf(*this);
-    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("GPSImageRes"));
+    auto* list = dynamic_cast<CParameterEnum*>(Declared(gpspath::kImageRes));
     if (!library || !list)
         return false;
     list->ClearItems();
@@ -134,7 +136,7 @@ bool CGPSPathObject::FillBackgroundImageList() {
 
 void CGPSPathObject::FillColorModeList() {
     const TelemetrySegment* points = GetSelectedPointList();
-    auto* mode = dynamic_cast<CParameterEnum*>(FindParameter("GPSColorMode"));
+    auto* mode = dynamic_cast<CParameterEnum*>(Declared(gpspath::kColorMode));
     if (!points || !mode)
         return;
     std::int32_t value = std::max(0, mode->GetValue());
@@ -150,11 +152,12 @@ void CGPSPathObject::FillColorModeList() {
 }
 
 void CGPSPathObject::UpdateDataItems(bool keepType) {
-    auto* type = dynamic_cast<CParameterEnum*>(FindParameter("GPSDataType"));
+    auto* type = dynamic_cast<CParameterEnum*>(Declared(gpspath::kDataType));
     const CResourceTelemetry* telemetry = GetTelemetry();
     if (!telemetry) {
-        for (const char* key : {"GPSDataType", "GPSTrackNum", "GPSSegmentNum"})
-            SetReadOnly(key, true);
+        for (const ParamDeclaration* row :
+             {&gpspath::kDataType, &gpspath::kTrackNum, &gpspath::kSegmentNum})
+            SetReadOnly(*row, true);
         return;
     }
     const qc::formats::TelemetryTrackSet& set = telemetry->GetTrackSet();
@@ -176,21 +179,21 @@ void CGPSPathObject::UpdateDataItems(bool keepType) {
     }
     if (m_Selection.type == kGpsRoutes) {
         FillTrackList(true);
-        SetReadOnly("GPSTrackNum", set.routes.size() < 2);
+        SetReadOnly(gpspath::kTrackNum, set.routes.size() < 2);
     } else if (m_Selection.type == kGpsTracks) {
         FillTrackList(false);
-        SetReadOnly("GPSTrackNum", set.tracks.size() < 2);
+        SetReadOnly(gpspath::kTrackNum, set.tracks.size() < 2);
     } else {
-        SetReadOnly("GPSTrackNum", true);
+        SetReadOnly(gpspath::kTrackNum, true);
     }
     const int track = m_Selection.track;
     if (m_Selection.type == kGpsTracks && track >= 0 && std::size_t(track) < set.tracks.size() &&
         m_Selection.segment >= 0 &&
         std::size_t(m_Selection.segment) < set.tracks[std::size_t(track)].segments.size()) {
         FillSegmentList();
-        SetReadOnly("GPSSegmentNum", set.tracks[std::size_t(track)].segments.size() < 2);
+        SetReadOnly(gpspath::kSegmentNum, set.tracks[std::size_t(track)].segments.size() < 2);
     } else {
-        SetReadOnly("GPSSegmentNum", true);
+        SetReadOnly(gpspath::kSegmentNum, true);
     }
     if (type && type->GetItemCount() == 1)
         type->SetItemReadOnly(true);
@@ -200,8 +203,8 @@ void CGPSPathObject::UpdateDataItems(bool keepType) {
         return;
     const bool timed = std::any_of(points->points.begin(), points->points.end(),
                                    [](const auto& p) { return p.time.has_value(); });
-    SetReadOnly("GPSNormTime", !timed);
-    if (auto* mode = dynamic_cast<CParameterEnum*>(FindParameter("GPSPathMode"))) {
+    SetReadOnly(gpspath::kNormTime, !timed);
+    if (auto* mode = dynamic_cast<CParameterEnum*>(Declared(gpspath::kPathMode))) {
         std::int32_t value = mode->GetValue();
         mode->ClearItems();
         mode->ClearItemConstraints();
@@ -213,21 +216,22 @@ void CGPSPathObject::UpdateDataItems(bool keepType) {
         value = std::clamp(value, 0, mode->GetItemCount() - 1);
         mode->FillGridItem();
         ShowEnumValue(mode, value);
-        for (const char* key : {"GPSPathBackColor", "GPSPathStart", "GPSPathLength", "GPSStretch"})
-            SetReadOnly(key, value != 0);
+        for (const ParamDeclaration* row : {&gpspath::kPathBackColor, &gpspath::kPathStart,
+                                            &gpspath::kPathLength, &gpspath::kStretch})
+            SetReadOnly(*row, value != 0);
     }
     const bool names = std::any_of(points->points.begin(), points->points.end(),
                                    [](const auto& p) { return !p.name.empty(); });
     const bool comments = std::any_of(points->points.begin(), points->points.end(),
                                       [](const auto& p) { return !p.cmt.empty(); });
     if (!names && !comments) {
-        SetReadOnly("GPSShowTextMode", true);
+        SetReadOnly(gpspath::kShowTextMode, true);
         UpdateTextItems(true);
         return;
     }
-    SetReadOnly("GPSShowTextMode", false);
+    SetReadOnly(gpspath::kShowTextMode, false);
     UpdateTextItems(false);
-    if (auto* textType = dynamic_cast<CParameterEnum*>(FindParameter("GPSTextType"))) {
+    if (auto* textType = dynamic_cast<CParameterEnum*>(Declared(gpspath::kTextType))) {
         std::int32_t value = textType->GetValue();
         textType->ClearItems();
         textType->ClearItemConstraints();
@@ -244,7 +248,7 @@ void CGPSPathObject::UpdateDataItems(bool keepType) {
 }
 
 void CGPSPathObject::FillTrackList(bool routes) {
-    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("GPSTrackNum"));
+    auto* list = dynamic_cast<CParameterEnum*>(Declared(gpspath::kTrackNum));
     const CResourceTelemetry* telemetry = GetTelemetry();
     if (!list || !telemetry)
         return;
@@ -268,7 +272,7 @@ void CGPSPathObject::FillTrackList(bool routes) {
     if (list->GetItemCount() == 0)
         m_Selection.track = -1;
     if (!routes && !severalSegments) {
-        SetReadOnly("GPSSegmentNum", true);
+        SetReadOnly(gpspath::kSegmentNum, true);
         m_Selection.segment = 0;
     }
     if (m_Selection.track == -1 || m_Selection.track >= list->GetItemCount())
@@ -282,7 +286,7 @@ void CGPSPathObject::FillTrackList(bool routes) {
 }
 
 void CGPSPathObject::FillSegmentList() {
-    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("GPSSegmentNum"));
+    auto* list = dynamic_cast<CParameterEnum*>(Declared(gpspath::kSegmentNum));
     const CResourceTelemetry* telemetry = GetTelemetry();
     if (!list || !telemetry)
         return;
@@ -309,78 +313,83 @@ void CGPSPathObject::FillSegmentList() {
 }
 
 void CGPSPathObject::UpdateColorItems() {
-    const std::int32_t mode = ParamInt("GPSColorMode", 0);
-    SetReadOnly("GPSPathColor", mode != 0);
-    SetReadOnly("GPSPathOpacity", mode != 0);
-    for (const char* key :
-         {"GPSPathColorFrom", "GPSPathOpacityFrom", "GPSPathColorTo", "GPSPathOpacityTo"})
-        SetReadOnly(key, mode == 0);
+    const std::int32_t mode = ParamInt(gpspath::kColorMode, 0);
+    SetReadOnly(gpspath::kPathColor, mode != 0);
+    SetReadOnly(gpspath::kPathOpacity, mode != 0);
+    for (const ParamDeclaration* row : {&gpspath::kPathColorFrom, &gpspath::kPathOpacityFrom,
+                                        &gpspath::kPathColorTo, &gpspath::kPathOpacityTo})
+        SetReadOnly(*row, mode == 0);
 }
 
 void CGPSPathObject::UpdateMapItemsReadOnly() {
-    const bool route = ParamInt("GPSPathMode", 0) == 0;
-    SetReadOnly("GPXMapType", !route);
-    SetReadOnly("GPSImageRes", !route);
-    const bool editable = route && GetTelemetry() && ParamInt("GPSImageRes", 0) != 0;
-    for (const char* key : {"GPXAddCopyrightBG", "GPSBgMapScaleX", "GPSBgMapScaleY",
-                            "GPSBgMapOffsetX", "GPSBgMapOffsetY", "GPSBgMapExtX", "GPSBgMapExtY"})
-        SetReadOnly(key, !editable);
+    const bool route = ParamInt(gpspath::kPathMode, 0) == 0;
+    SetReadOnly(gpspath::kMapType, !route);
+    SetReadOnly(gpspath::kImageRes, !route);
+    const bool editable = route && GetTelemetry() && ParamInt(gpspath::kImageRes, 0) != 0;
+    for (const ParamDeclaration* row :
+         {&gpspath::kAddCopyrightBG, &gpspath::kBgMapScaleX, &gpspath::kBgMapScaleY,
+          &gpspath::kBgMapOffsetX, &gpspath::kBgMapOffsetY, &gpspath::kBgMapExtX,
+          &gpspath::kBgMapExtY})
+        SetReadOnly(*row, !editable);
 }
 
 void CGPSPathObject::UpdateMapSourceItems() {
-    const std::int32_t type = ParamInt("GPXMapType", 0);
+    const std::int32_t type = ParamInt(gpspath::kMapType, 0);
     const std::int32_t service = qc::base::GetAppParameterInt("GPXMapProvider", 0);
     const bool entry = type >= 0 && std::size_t(type) < m_Providers.size();
     if (entry || type == kCustomMapType)
-        SetReadOnly("GPXAPIKey", service == 1 || (type != kCustomMapType &&
-                                                  m_Providers[std::size_t(type)].apiKeyId < 1));
-    SetReadOnly("GPXMapURL", type != kCustomMapType);
-    SetReadOnly("GPXAddCopyright", service == 1);
-    SetReadOnly("GPXCopyright",
-                ParamInt("GPXAddCopyright", 1) == 0 || type != kCustomMapType || service == 1);
+        SetReadOnly(gpspath::kAPIKey,
+                    service == 1 ||
+                        (type != kCustomMapType && m_Providers[std::size_t(type)].apiKeyId < 1));
+    SetReadOnly(gpspath::kMapURL, type != kCustomMapType);
+    SetReadOnly(gpspath::kAddCopyright, service == 1);
+    SetReadOnly(gpspath::kCopyright,
+                ParamInt(gpspath::kAddCopyright, 1) == 0 || type != kCustomMapType || service == 1);
 }
 
 void CGPSPathObject::UpdateSyncItems() {
-    if (!FindParameter("GPSResources") || !FindParameter("TelemetryCtrlVideos") ||
-        !FindParameter("TelemetryVideoDuration"))
+    if (!Declared(gpspath::kResources) || !Declared(gpspath::kVideos) ||
+        !Declared(gpspath::kVideoDuration))
         return;
     const CResourceTelemetry* telemetry = GetTelemetry();
     const bool camera = telemetry && telemetry->IsCameraTelemetry();
-    const bool own = camera && ParamInt("GPSUseParent", 0) == 0;
-    for (const char* key : {"TelemetryCtrlVideos", "TelemetryAddVideos", "GPSWholePath"})
-        SetReadOnly(key, !own);
-    SetReadOnly("GPSUseParent", !camera);
-    const bool chosen = ParamInt("TelemetryCtrlVideos", -1) != -1;
-    SetReadOnly("TelemetryVideoDuration", !(own && chosen));
+    const bool own = camera && ParamInt(gpspath::kUseParent, 0) == 0;
+    for (const ParamDeclaration* row :
+         {&gpspath::kVideos, &gpspath::kAddVideos, &gpspath::kWholePath})
+        SetReadOnly(*row, !own);
+    SetReadOnly(gpspath::kUseParent, !camera);
+    const bool chosen = ParamInt(gpspath::kVideos, -1) != -1;
+    SetReadOnly(gpspath::kVideoDuration, !(own && chosen));
     if (!chosen)
-        SetParamText("TelemetryVideoDuration", std::string());
+        SetParamText(gpspath::kVideoDuration, std::string());
 }
 
 void CGPSPathObject::UpdateTextItems(bool force) {
-    const std::int32_t mode = ParamInt("GPSShowTextMode", 4);
+    const std::int32_t mode = ParamInt(gpspath::kShowTextMode, 4);
     const bool r = force || mode == 0;
-    for (const char* key :
-         {"GPSTextType", "GPSTextVertAlign", "GPSTextHorizAlign", "GPSPathTextFont",
-          "GPSPathTextColor", "GPSPathBrush", "GPSPathCntrWidth"})
-        SetReadOnly(key, r);
-    SetReadOnly("GPSForceText", r || mode == 1);
+    for (const ParamDeclaration* row :
+         {&gpspath::kTextType, &gpspath::kTextVertAlign, &gpspath::kTextHorizAlign,
+          &gpspath::kTextFont, &gpspath::kPathTextColor, &gpspath::kPathBrush,
+          &gpspath::kPathCntrWidth})
+        SetReadOnly(*row, r);
+    SetReadOnly(gpspath::kForceText, r || mode == 1);
     const bool all = mode == 1 || mode == 2;
-    SetHidden("GPSPositionPrev", all);
-    SetHidden("GPSPositionNext", all);
+    SetHidden(gpspath::kPositionPrev, all);
+    SetHidden(gpspath::kPositionNext, all);
     if (!all) {
-        SetReadOnly("GPSPositionPrev", r || mode == 3);
-        SetReadOnly("GPSPositionNext", r);
+        SetReadOnly(gpspath::kPositionPrev, r || mode == 3);
+        SetReadOnly(gpspath::kPositionNext, r);
     }
-    SetHidden("GPSPositionAll", !all);
+    SetHidden(gpspath::kPositionAll, !all);
     if (all)
-        SetReadOnly("GPSPositionAll", force);
+        SetReadOnly(gpspath::kPositionAll, force);
 }
 
 void CGPSPathObject::FillVideoList() {
     // "None", then the video objects beside this one that play a camera video.
-    FillSyncVideoList(dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlVideos")), nullptr,
-                      dynamic_cast<CParameterText*>(FindParameter("TelemetryVideoDuration")), true);
-    if (auto* list = dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlVideos"))) {
+    FillSyncVideoList(dynamic_cast<CParameterEnum*>(Declared(gpspath::kVideos)), nullptr,
+                      dynamic_cast<CParameterText*>(Declared(gpspath::kVideoDuration)), true);
+    if (auto* list = dynamic_cast<CParameterEnum*>(Declared(gpspath::kVideos))) {
         list->FillGridItem();
         ShowEnumValue(list, list->GetValue());
     }
@@ -389,8 +398,9 @@ void CGPSPathObject::FillVideoList() {
 int CGPSPathObject::OnPropertyChanged(PropertyChange& change) {
     CBaseParameter* changed = FindRowParameter(change.notice.item);
     const std::string key = changed ? changed->GetKeyName() : std::string();
-    const std::string typedKey =
-        key == "GPXAPIKey" && change.notice.item ? change.notice.item->GetValue() : std::string();
+    const std::string typedKey = key == gpspath::kAPIKey.key && change.notice.item
+                                     ? change.notice.item->GetValue()
+                                     : std::string();
     int refill = CDrawableObject::OnPropertyChanged(change);
     // An in-place button's notice may come without its row's parameter: the buttons act by id.
     if (key.empty()) {
@@ -398,48 +408,49 @@ int CGPSPathObject::OnPropertyChanged(PropertyChange& change) {
             OnGpsPropertyChanged(key, change, refill);
         return refill;
     }
-    if (key == "GPSResources" && change.ButtonId() != kGpsBrowseCommand) {
-        const std::int32_t id = ParamInt("GPSResources", -1);
+    if (key == gpspath::kResources.key && change.ButtonId() != kGpsBrowseCommand) {
+        const std::int32_t id = ParamInt(gpspath::kResources, -1);
         CResourceLibrary* library = StoreOf(*this);
         ResourceObjectRef found = library && id >= 0
                                       ? library->FindResourceByID(id, kResourceTelemetry)
                                       : ResourceObjectRef();
         SetResource(0, ResourceRef(found.Get()));
         refill = 1;
-    } else if (key == "GPSDataType" || key == "GPSTrackNum" || key == "GPSSegmentNum") {
-        m_Selection.type = ParamInt("GPSDataType", m_Selection.type);
-        m_Selection.track = ParamInt("GPSTrackNum", m_Selection.track);
-        m_Selection.segment = ParamInt("GPSSegmentNum", m_Selection.segment);
+    } else if (key == gpspath::kDataType.key || key == gpspath::kTrackNum.key ||
+               key == gpspath::kSegmentNum.key) {
+        m_Selection.type = ParamInt(gpspath::kDataType, m_Selection.type);
+        m_Selection.track = ParamInt(gpspath::kTrackNum, m_Selection.track);
+        m_Selection.segment = ParamInt(gpspath::kSegmentNum, m_Selection.segment);
         ResolveSelection(false);
         UpdateDataItems(true);
         FillColorModeList();
         refill = 1;
-    } else if (key == "GPXMapType") {
-        UpdateMapProviderItems(ParamInt("GPXMapType", 0));
+    } else if (key == gpspath::kMapType.key) {
+        UpdateMapProviderItems(ParamInt(gpspath::kMapType, 0));
         UpdateMapSourceItems();
-    } else if (key == "GPXAPIKey") {
-        StoreTypedApiKey(ParamInt("GPXMapType", 0), ParamText("GPXAPIKey"));
-    } else if (key == "GPXAddCopyright") {
+    } else if (key == gpspath::kAPIKey.key) {
+        StoreTypedApiKey(ParamInt(gpspath::kMapType, 0), ParamText(gpspath::kAPIKey));
+    } else if (key == gpspath::kAddCopyright.key) {
         UpdateMapSourceItems();
-    } else if (key == "GPSColorMode") {
+    } else if (key == gpspath::kColorMode.key) {
         UpdateColorItems();
-    } else if (key == "GPSPathMode") {
+    } else if (key == gpspath::kPathMode.key) {
         UpdateDataItems(true);
         UpdateMapItemsReadOnly();
-    } else if (key == "GPSShowTextMode") {
+    } else if (key == gpspath::kShowTextMode.key) {
         UpdateTextItems(false);
-    } else if (key.rfind("GPSBgMap", 0) == 0 || key == "GPXAddCopyrightBG") {
+    } else if (key.rfind("GPSBgMap", 0) == 0 || key == gpspath::kAddCopyrightBG.key) {
         ReleaseMapCache();
-    } else if (key == "GPSImageRes") {
-        const std::int32_t id = ParamInt("GPSImageRes", 0);
+    } else if (key == gpspath::kImageRes.key) {
+        const std::int32_t id = ParamInt(gpspath::kImageRes, 0);
         CResourceLibrary* library = StoreOf(*this);
         ResourceObjectRef found =
             library && id > 0 ? library->FindResourceByID(id, kResourceImage) : ResourceObjectRef();
         SetResource(1, ResourceRef(found.Get()));
         UpdateMapItemsReadOnly();
-    } else if (key == "GPSUseParent") {
+    } else if (key == gpspath::kUseParent.key) {
         UpdateSyncItems();
-    } else if (key == "GPSNormTime") {
+    } else if (key == gpspath::kNormTime.key) {
         RebuildPathSteps();
     }
     (void)typedKey;

@@ -158,7 +158,7 @@ std::vector<GpsLabelChoice> SelectGpsLabels(const TelemetrySegment& track,
 
 LOGFONTW CGPSPathObject::LabelFont(double zoom) const {
     LOGFONTW font{};
-    if (const auto* p = dynamic_cast<const CParameterFont*>(FindParameter("GPSPathTextFont")))
+    if (const auto* p = dynamic_cast<const CParameterFont*>(RowParameter(gpspath::kTextFont)))
         font = p->GetFont();
     const double height = std::trunc(zoom * double(font.lfHeight) - 0.999);
     font.lfHeight = LONG(std::clamp(height, -2000.0, 2000.0));

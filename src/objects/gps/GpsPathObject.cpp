@@ -96,10 +96,10 @@ CGPSPathObject::CGPSPathObject() {
     SetMinimumSize(SIZE{2, 2});
     GetDirectDrawFlag().store(false);
 
-    for (const ParamDeclaration& row : GpsPathRows()) {
+    for (const ParamDeclaration& row : gpspath::kGpsPathRows) {
         if (row.kind == kParamFont) {
             auto font = std::make_unique<CParameterFont>(
-                FindParameter(kGpsTextCategory), DefaultLabelFont(), row.key.data(), row.caption);
+                Declared(gpspath::kTextCategory), DefaultLabelFont(), row.key.data(), row.caption);
             font->SetTextsById(row.textId);
             InsertParameter(int(GetParameters().size()), std::move(font));
             continue;
@@ -107,23 +107,18 @@ CGPSPathObject::CGPSPathObject() {
         CBaseParameter* made = DeclareParameters({&row, 1});
         if (row.kind == kParamCat && row.key == kGpsDataCategory)
             AddPresetParameter(made, true);
-        const int marker = MarkerOfEnumeration(row.key);
+        const int marker = gpspath::MarkerOfEnumeration(row);
         if (marker < 0 || !made)
             continue;
-        const std::string digit(1, char('0' + marker));
-        for (const ParamDeclaration& m : GpsMarkerRows(marker)) {
-            CBaseParameter* parent = m.parent ? FindParameter(std::string(m.parent) + digit) : made;
-            InsertParameter(int(GetParameters().size()),
-                            MakeDeclaredParameter(m, parent, std::string(m.key) + digit));
-        }
-        if (row.key == "GPSLinesType")
+        DeclareParameters(gpspath::kMarkerRows[marker]);
+        if (row.key == gpspath::kLinesType.key)
             ResetPathKeys(false);
     }
     const bool google = qc::base::GetAppParameterInt("GPXMapProvider", 0) != 0;
-    SetParamText("GPXAPIKey",
+    SetParamText(gpspath::kAPIKey,
                  qc::base::GetAppParameterString(google ? "APIKeyGoogle" : "APIKeyOSM", ""));
-    SetParamInt("GPXAddCopyright", qc::base::GetAppParameterInt("MapCopyrightDef", 1) != 0);
-    SetParamText("GPXCopyright", kDefaultCopyright);
+    SetParamInt(gpspath::kAddCopyright, qc::base::GetAppParameterInt("MapCopyrightDef", 1) != 0);
+    SetParamText(gpspath::kCopyright, kDefaultCopyright);
     UpdateColorItems();
     SetDefaultStops();
 }
@@ -201,13 +196,13 @@ bool CGPSPathObject::SetResource(int index, const ResourceRef& resource) {
         ReleaseMapCache();
         if (!resource) {
             m_MapImage = {};
-            ShowEnumValue(FindParameter("GPSImageRes"), 0);
+            ShowEnumValue(Declared(gpspath::kImageRes), 0);
             return true;
         }
         if (dynamic_cast<const CResourceImage*>(resource.Get())) {
             m_MapImage = resource;
             UpdateMapItemsReadOnly();
-            ShowEnumValue(FindParameter("GPSImageRes"), resource->GetObjectID());
+            ShowEnumValue(Declared(gpspath::kImageRes), resource->GetObjectID());
         }
         return bool(m_MapImage);
     }
@@ -262,8 +257,8 @@ const TelemetrySegment* CGPSPathObject::GetSelectedPointList() const {
 void CGPSPathObject::ResolveSelection(bool useResourceDefault) {
     ClearPathSteps();
     CResourceTelemetry* telemetry = GetTelemetry();
-    if (!telemetry || !FindParameter("GPSDataType") || !FindParameter("GPSTrackNum") ||
-        !FindParameter("GPSSegmentNum")) {
+    if (!telemetry || !Declared(gpspath::kDataType) || !Declared(gpspath::kTrackNum) ||
+        !Declared(gpspath::kSegmentNum)) {
         m_Selection = {};
         return;
     }
@@ -283,7 +278,7 @@ void CGPSPathObject::ResolveSelection(bool useResourceDefault) {
         m_Selection = {};
         m_Selection.md5 = telemetry->m_strMD5;
     } else {
-        m_Selection.type = ParamInt("GPSDataType", m_Selection.type);
+        m_Selection.type = ParamInt(gpspath::kDataType, m_Selection.type);
     }
     if (m_Selection.type == kGpsDataNone) {
         if (!set.routes.empty())
@@ -294,7 +289,7 @@ void CGPSPathObject::ResolveSelection(bool useResourceDefault) {
             m_Selection.type = kGpsWaypoints;
         m_Selection.track = 0;
     } else if (m_Selection.type == kGpsRoutes || m_Selection.type == kGpsTracks) {
-        m_Selection.track = ParamInt("GPSTrackNum", m_Selection.track);
+        m_Selection.track = ParamInt(gpspath::kTrackNum, m_Selection.track);
     }
     if (m_Selection.type == kGpsTracks) {
         std::size_t segments = 0;
@@ -308,7 +303,7 @@ void CGPSPathObject::ResolveSelection(bool useResourceDefault) {
                 : std::min<std::size_t>(std::size_t(m_Selection.track), set.tracks.size() - 1);
         const int count = set.tracks.empty() ? 0 : int(set.tracks[track].segments.size());
         if (segments > 1) {
-            m_Selection.segment = ParamInt("GPSSegmentNum", m_Selection.segment);
+            m_Selection.segment = ParamInt(gpspath::kSegmentNum, m_Selection.segment);
             if ((m_Selection.segment == -1 && count > 0) || m_Selection.segment >= count)
                 m_Selection.segment = 0;
         } else if (count > 0) {
@@ -331,8 +326,8 @@ void CGPSPathObject::RebuildPathSteps() {
     const auto& points = list->points;
     // Time steps when the points carry times and "Use time" is on, else straight distances in
     // the normalised coordinates.
-    m_PathSteps.timeAvailable = list->timeScale.has_value() && FindParameter("GPSNormTime");
-    m_PathSteps.timeUsed = m_PathSteps.timeAvailable && ParamInt("GPSNormTime", 1) != 0;
+    m_PathSteps.timeAvailable = list->timeScale.has_value() && Declared(gpspath::kNormTime);
+    m_PathSteps.timeUsed = m_PathSteps.timeAvailable && ParamInt(gpspath::kNormTime, 1) != 0;
     const double timeScale = list->timeScale ? list->timeScale->scale : 0;
     m_PathSteps.steps.reserve(points.size());
     m_PathSteps.steps.push_back(0);
@@ -353,15 +348,16 @@ void CGPSPathObject::RebuildPathSteps() {
 }
 
 void CGPSPathObject::ResetPathKeys(bool refresh) {
-    if (auto* marker = dynamic_cast<CParameterComplexDouble*>(FindParameter("GPSOffsetMarker"))) {
+    if (auto* marker = dynamic_cast<CParameterComplexDouble*>(Declared(gpspath::kOffsetMarker))) {
         DeleteAllDoubleKeyPoints(marker);
         AppendDoubleKeyPoint(marker, 0, 0, 1, 0, 0, 0);
         AppendDoubleKeyPoint(marker, 1, 100, 0, 0, 0, 0);
         marker->SetChangingMode(1, refresh);
     }
-    for (const auto& [key, value] :
-         {std::pair<const char*, std::int32_t>{"GPSPathStart", 0}, {"GPSPathLength", 1000}}) {
-        auto* p = dynamic_cast<CParameterComplexLong*>(FindParameter(key));
+    for (const auto& [row, value] :
+         {std::pair<const ParamDeclaration*, std::int32_t>{&gpspath::kPathStart, 0},
+          {&gpspath::kPathLength, 1000}}) {
+        auto* p = dynamic_cast<CParameterComplexLong*>(Declared(*row));
         if (!p)
             continue;
         p->DeleteAllPoints();
@@ -389,8 +385,12 @@ void CGPSPathObject::DeleteAllDoubleKeyPoints(CBaseParameter* parameter) {
         p->DeleteAllPoints();
 }
 
-std::int32_t CGPSPathObject::ParamInt(std::string_view key, std::int32_t fallback) const {
-    const CBaseParameter* p = FindParameter(key);
+CBaseParameter* CGPSPathObject::RowParameter(const ParamDeclaration& row) const {
+    return row.kind == kParamFont ? FindParameter(row.key) : Declared(row);
+}
+
+std::int32_t CGPSPathObject::ParamInt(const ParamDeclaration& row, std::int32_t fallback) const {
+    const CBaseParameter* p = RowParameter(row);
     if (!p || p->GetKeyPointCount() < 1)
         return fallback;
     std::int32_t v = fallback;
@@ -402,18 +402,18 @@ std::int32_t CGPSPathObject::ParamInt(std::string_view key, std::int32_t fallbac
     return v;
 }
 
-void CGPSPathObject::SetParamInt(std::string_view key, std::int32_t value) {
-    if (CBaseParameter* p = FindParameter(key))
+void CGPSPathObject::SetParamInt(const ParamDeclaration& row, std::int32_t value) {
+    if (CBaseParameter* p = RowParameter(row))
         p->SetKeyValue(0, value);
 }
 
-std::string CGPSPathObject::ParamText(std::string_view key) const {
-    const auto* p = dynamic_cast<const CParameterText*>(FindParameter(key));
+std::string CGPSPathObject::ParamText(const ParamDeclaration& row) const {
+    const auto* p = dynamic_cast<const CParameterText*>(RowParameter(row));
     return p ? p->GetText() : std::string();
 }
 
-void CGPSPathObject::SetParamText(std::string_view key, const std::string& text) {
-    if (auto* p = dynamic_cast<CParameterText*>(FindParameter(key))) {
+void CGPSPathObject::SetParamText(const ParamDeclaration& row, const std::string& text) {
+    if (auto* p = dynamic_cast<CParameterText*>(RowParameter(row))) {
         p->SetKeyValue(0, text);
         p->SetCurrentText(text);
         p->ShowKeyValue();
@@ -441,7 +441,7 @@ void CGPSPathObject::ScaleParameterValues(double ratio, CPointD offset, SIZE fir
     CBaseObject::ScaleParameterValues(ratio, offset, first, second);
     if (std::fabs(ratio - 1.0) <= 1e-6 || second.cy == 0)
         return;
-    auto* font = dynamic_cast<CParameterFont*>(FindParameter(kGpsTextFontKey));
+    auto* font = dynamic_cast<CParameterFont*>(RowParameter(gpspath::kTextFont));
     if (!font)
         return;
     const double factor = double(first.cy) / double(second.cy);
@@ -504,7 +504,7 @@ bool CGPSPathObject::Save(CStorageWriter& writer, CSaveContext* context) {
 
 bool CGPSPathObject::Load(CStorageReader& storage, CLoadContext* context) {
     CVideoObject::Load(storage, context);
-    if (CBaseParameter* stretch = FindParameter("GPSStretch");
+    if (CBaseParameter* stretch = Declared(gpspath::kStretch);
         stretch && !stretch->HasState(kStateLoadedFromOwnSet))
         stretch->SetKeyValue(0, std::int32_t(1));
     ClearPathSteps();
@@ -545,7 +545,7 @@ bool CGPSPathObject::Load(CStorageReader& storage, CLoadContext* context) {
         ResourceObjectRef found =
             library ? library->FindResourceByUID(uid, kResourceTelemetry) : ResourceObjectRef();
         SetResource(0, ResourceRef(found.Get()));
-        SetParamInt("GPSResources", GetTelemetry() ? m_Telemetry->GetObjectID() : -1);
+        SetParamInt(gpspath::kResources, GetTelemetry() ? m_Telemetry->GetObjectID() : -1);
         UpdateDataItems(true);
     }
     uid.clear();
@@ -554,7 +554,7 @@ bool CGPSPathObject::Load(CStorageReader& storage, CLoadContext* context) {
             library ? library->FindResourceByUID(uid, kResourceImage) : ResourceObjectRef();
         SetResource(1, dynamic_cast<CResourceImage*>(found.Get()) ? ResourceRef(found.Get())
                                                                   : ResourceRef());
-        SetParamInt("GPSImageRes", m_MapImage ? m_MapImage->GetObjectID() : 0);
+        SetParamInt(gpspath::kImageRes, m_MapImage ? m_MapImage->GetObjectID() : 0);
     }
     std::vector<std::int32_t> selection;
     if (section.ReadIntArray("Selection", &selection) && selection.size() == 3) {
@@ -562,9 +562,9 @@ bool CGPSPathObject::Load(CStorageReader& storage, CLoadContext* context) {
         m_Selection = {telemetry ? telemetry->m_strMD5 : std::string(), selection[0], selection[1],
                        selection[2]};
         // The rows of the selection show it again (the resource's own choice set them above).
-        SetParamInt("GPSDataType", m_Selection.type);
-        SetParamInt("GPSTrackNum", m_Selection.track);
-        SetParamInt("GPSSegmentNum", m_Selection.segment);
+        SetParamInt(gpspath::kDataType, m_Selection.type);
+        SetParamInt(gpspath::kTrackNum, m_Selection.track);
+        SetParamInt(gpspath::kSegmentNum, m_Selection.segment);
     } else {
         m_Selection = {};
     }

@@ -337,11 +337,13 @@ public:
         m_MapCache.Release();
         m_MapCacheValid = false;
     }
-    // The first key of a parameter as an integer (fallback when it is missing).
-    std::int32_t ParamInt(std::string_view key, std::int32_t fallback) const;
-    void SetParamInt(std::string_view key, std::int32_t value);
-    std::string ParamText(std::string_view key) const;
-    void SetParamText(std::string_view key, const std::string& text);
+    // The parameter of a declared row (the font row's too, which the object builds itself).
+    CBaseParameter* RowParameter(const qc::params::ParamDeclaration& row) const;
+    // The first key of a row's parameter as an integer (fallback when it is missing).
+    std::int32_t ParamInt(const qc::params::ParamDeclaration& row, std::int32_t fallback) const;
+    void SetParamInt(const qc::params::ParamDeclaration& row, std::int32_t value);
+    std::string ParamText(const qc::params::ParamDeclaration& row) const;
+    void SetParamText(const qc::params::ParamDeclaration& row, const std::string& text);
 
     // Key-point helpers (also for the telemetry control).
     static void AppendDoubleKeyPoint(CBaseParameter* parameter, double position, double value,
@@ -371,8 +373,8 @@ private:
     void DownloadMapPicture(bool google);
     // Sets an enumeration's first key and its row's shown value.
     void ShowEnumValue(CBaseParameter* parameter, std::int32_t value);
-    void SetReadOnly(std::string_view key, bool readOnly);
-    void SetHidden(std::string_view key, bool hidden);
+    void SetReadOnly(const qc::params::ParamDeclaration& row, bool readOnly);
+    void SetHidden(const qc::params::ParamDeclaration& row, bool hidden);
     // The key of "GPXAPIKey" as typed or filled in; an entry stored for the map type's id.
     const MapApiKeyEntry* FindApiKey(std::int32_t id) const;
 

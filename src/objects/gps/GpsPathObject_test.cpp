@@ -95,7 +95,7 @@ TEST_F(GpsPath, IsAVideoObjectWithItsOwnSettings) {
     std::set<std::string> keys;
     for (const auto& p : o->GetParameters())
         EXPECT_TRUE(keys.insert(p->GetKeyName()).second) << p->GetKeyName();
-    for (const auto& row : GpsPathRows())
+    for (const auto& row : gpspath::kGpsPathRows)
         EXPECT_TRUE(keys.count(std::string(row.key))) << row.key;
     for (int m = 0; m < 5; ++m)
         for (const char* base : {"GPSMarkerColor", "GPSMarkerOpacity", "GPSMarkerSize",
@@ -103,12 +103,12 @@ TEST_F(GpsPath, IsAVideoObjectWithItsOwnSettings) {
             EXPECT_TRUE(keys.count(base + std::to_string(m))) << base << m;
     EXPECT_EQ(o->FindParameter("GPSMarkerOpacity2")->GetParentKey(), "GPSMarkerColor2");
     EXPECT_EQ(o->FindParameter("GPSMarkerSize4")->GetParentKey(), "GPSLinesType");
-    EXPECT_EQ(o->FindParameter("GPSStretch")->GetParentKey(), kGpsLineCategory);
-    EXPECT_EQ(o->FindParameter("GPXCopyright")->GetParentKey(), "GPXMapURL");
-    EXPECT_TRUE(o->FindParameter("GPXAPIKey"));
-    EXPECT_TRUE(dynamic_cast<CParameterText*>(o->FindParameter("GPXAPIKey"))->IsSecret());
+    EXPECT_EQ(o->Declared(gpspath::kStretch)->GetParentKey(), kGpsLineCategory);
+    EXPECT_EQ(o->Declared(gpspath::kCopyright)->GetParentKey(), "GPXMapURL");
+    EXPECT_TRUE(o->Declared(gpspath::kAPIKey));
+    EXPECT_TRUE(dynamic_cast<CParameterText*>(o->Declared(gpspath::kAPIKey))->IsSecret());
     // The marker runs from 0 to 100 over the object, linearly.
-    auto* marker = dynamic_cast<CParameterComplexDouble*>(o->FindParameter("GPSOffsetMarker"));
+    auto* marker = dynamic_cast<CParameterComplexDouble*>(o->Declared(gpspath::kOffsetMarker));
     ASSERT_EQ(marker->GetKeyPointCount(), 2);
     EXPECT_EQ(marker->GetKeyValueAt(0), 0);
     EXPECT_EQ(marker->GetKeyValueAt(1), 100);
@@ -168,8 +168,8 @@ TEST_F(GpsPath, OneSegmentInAllTracksAlwaysSelectsSegmentZero) {
         Telemetry(Gpx("<trk><trkseg>" + Points("trkpt", 3, 1, false) + "</trkseg></trk>"));
     ObjectPtr o = Make();
     o->SetResource(0, ResourceRef(data.Get()));
-    o->SetParamInt("GPSDataType", kGpsTracks);
-    o->SetParamInt("GPSSegmentNum", 5);
+    o->SetParamInt(gpspath::kDataType, kGpsTracks);
+    o->SetParamInt(gpspath::kSegmentNum, 5);
     o->GetSelection().segment = 5;
     o->ResolveSelection(false);
     EXPECT_EQ(o->GetSelection().segment, 0);
@@ -257,8 +257,8 @@ TEST_F(GpsPath, SavedSectionKeepsStopsSelectionAndSealsTheKeys) {
     saved->GetSelection() = {data->m_strMD5, kGpsTracks, 0, 1};
     saved->GetColorStops() = {{0, 0xFF0000FFu, 1}, {4000, 0x80FFFFFFu, 0}, {10000, 1u, 2}};
     saved->GetApiKeys() = {{3, kSecret}, {9999, "custom"}};
-    saved->SetParamText("GPXAPIKey", kSecret);
-    saved->SetParamInt("GPSStretch", 0);
+    saved->SetParamText(gpspath::kAPIKey, kSecret);
+    saved->SetParamInt(gpspath::kStretch, 0);
 
     ObjectPtr loaded = Make();
     RoundTrip(*saved, *loaded, "t.vproj");
@@ -277,8 +277,8 @@ TEST_F(GpsPath, SavedSectionKeepsStopsSelectionAndSealsTheKeys) {
     EXPECT_EQ(loaded->GetSelection().segment, 1);
     EXPECT_EQ(loaded->GetApiKeys().size(), 2u);
     EXPECT_EQ(loaded->GetApiKeys()[0].key, kSecret);
-    EXPECT_EQ(loaded->ParamText("GPXAPIKey"), kSecret);
-    EXPECT_EQ(loaded->ParamInt("GPSStretch", -1), 0);
+    EXPECT_EQ(loaded->ParamText(gpspath::kAPIKey), kSecret);
+    EXPECT_EQ(loaded->ParamInt(gpspath::kStretch, -1), 0);
 
     // Another user's key: the keys load empty, and the log says so without them.
     qc::test::LogCapture log;
@@ -287,7 +287,7 @@ TEST_F(GpsPath, SavedSectionKeepsStopsSelectionAndSealsTheKeys) {
     CStorageReader root = CStorageReader::OpenFileStorage((TestRoot() / "t.vproj").string(), false);
     CStorageReader sub = root.OpenStorage("O");
     ASSERT_TRUE(stranger->Load(sub, nullptr));
-    EXPECT_EQ(stranger->ParamText("GPXAPIKey"), "");
+    EXPECT_EQ(stranger->ParamText(gpspath::kAPIKey), "");
     EXPECT_TRUE(stranger->GetApiKeys().empty());
     EXPECT_TRUE(log.Has("GPXAPIKey"));
     EXPECT_FALSE(log.Has("QCKEY"));
@@ -325,7 +325,7 @@ TEST_F(GpsPath, OlderSectionsLoadWithTheirDefaults) {
     EXPECT_EQ(o->GetSelection(), GpsDataSelection{});
     ASSERT_EQ(o->GetApiKeys().size(), 1u);
     EXPECT_EQ(o->GetApiKeys()[0].key, "plain");
-    EXPECT_EQ(o->ParamInt("GPSStretch", -1), 1);
+    EXPECT_EQ(o->ParamInt(gpspath::kStretch, -1), 1);
 }
 
 TEST_F(GpsPath, ResourcesOfTheWrongKindAreNotKept) {

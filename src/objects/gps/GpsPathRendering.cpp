@@ -252,7 +252,7 @@ bool FitRouteRect(const TelemetrySegment& track, FixedRect& rect) {
 
 GpsFrameValues CGPSPathObject::FrameValues(int time) const {
     GpsFrameValues values;
-    for (const qc::params::ParamDeclaration& row : GpsPathRows())
+    for (const qc::params::ParamDeclaration& row : gpspath::kGpsPathRows)
         if (row.store)
             EvaluateDeclaredInto({&row, 1}, time, &values, qc::params::ValuesTag<GpsFrameValues>());
     return values;
@@ -286,14 +286,14 @@ bool CGPSPathObject::LayoutFrame(FixedRect rect, const GpsFrameValues& v, double
     layout.w = double((std::int64_t(rect.right) - rect.left) >> 12);
     layout.h = double((std::int64_t(rect.bottom) - rect.top) >> 12);
     if (v.imageRes > 0 && v.mode == 0 && PlacedMapImage(nullptr)) {
-        auto firstKey = [this](const char* key) {
+        auto firstKey = [this](const qc::params::ParamDeclaration& row) {
             std::int32_t value = 0;
-            if (const CBaseParameter* p = FindParameter(key); p && p->GetKeyPointCount() > 0)
+            if (const CBaseParameter* p = Declared(row); p && p->GetKeyPointCount() > 0)
                 p->GetKeyValue(0, &value);
             return value;
         };
-        layout.ex = RoundToInt(std::clamp(firstKey("GPSBgMapExtX"), 0, 1000) * zoom);
-        layout.ey = RoundToInt(std::clamp(firstKey("GPSBgMapExtY"), 0, 1000) * zoom);
+        layout.ex = RoundToInt(std::clamp(firstKey(gpspath::kBgMapExtX), 0, 1000) * zoom);
+        layout.ey = RoundToInt(std::clamp(firstKey(gpspath::kBgMapExtY), 0, 1000) * zoom);
         layout.mx = std::max(m, double(layout.ex));
         layout.my = std::max(m, double(layout.ey));
     }
@@ -558,24 +558,24 @@ void CGPSPathObject::DrawMapBackground(CBufferedImage& image, const GpsFrameLayo
 }
 
 void CGPSPathObject::LoadMarkerStyle(int k, int time, double zoom, GpsMarkerSlot& slot) const {
-    const std::string n(1, char('0' + k));
+    const gpspath::MarkerRows& rows = gpspath::kMarkers[std::size_t(k)];
     const int duration = GetDuration();
-    auto colour = [&](const char* key) {
-        const CBaseParameter* p = FindParameter(std::string(key) + n);
+    auto colour = [&](const qc::params::ParamDeclaration* row) {
+        const CBaseParameter* p = Declared(*row);
         return p ? GetColorParamValueAt(p, time, duration) & 0xFFFFFFu : 0u;
     };
-    auto number = [&](const char* key) {
-        const CBaseParameter* p = FindParameter(std::string(key) + n);
+    auto number = [&](const qc::params::ParamDeclaration* row) {
+        const CBaseParameter* p = Declared(*row);
         return p ? GetDoubleParamValueAt(p, time, duration) : 0.0;
     };
-    auto whole = [&](const char* key) {
-        const CBaseParameter* p = FindParameter(std::string(key) + n);
+    auto whole = [&](const qc::params::ParamDeclaration* row) {
+        const CBaseParameter* p = Declared(*row);
         return p ? GetLongParamValueAt(p, time, duration) : 0.0;
     };
-    slot.fill = WithOpacity(colour("GPSMarkerColor"), whole("GPSMarkerOpacity"));
-    slot.stroke = WithOpacity(colour("GPSStrokeColor"), whole("GPSStrokeOpacity"));
-    slot.size = std::max(0.0, number("GPSMarkerSize")) * zoom;
-    slot.strokeWidth = std::max(0.0, number("GPSStrokeSize")) * zoom;
+    slot.fill = WithOpacity(colour(rows.colour), whole(rows.opacity));
+    slot.stroke = WithOpacity(colour(rows.strokeColour), whole(rows.strokeOpacity));
+    slot.size = std::max(0.0, number(rows.size)) * zoom;
+    slot.strokeWidth = std::max(0.0, number(rows.strokeSize)) * zoom;
 }
 
 void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layout,

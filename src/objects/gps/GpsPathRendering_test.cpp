@@ -98,7 +98,7 @@ TEST_F(GpsPathDrawing, TheRouteIsStrokedInsideItsMargins) {
     // West to east along the equator, then north: an L twice as wide as high in metres.
     CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"/><trkpt lat=\"0\" lon=\"0.02\"/>"
                             "<trkpt lat=\"0.01\" lon=\"0.02\"/>");
-    o->SetParamInt("GPSPositionType", 0);
+    o->SetParamInt(gpspath::kPositionType, 0);
     o->PreparePreOwnBufferedImage();
     const CBufferedImage& image = o->GetBufferedImage();
     // 200 x 100 fits a 2:1 route as it stands; a 2 px line gives 2 px margins.
@@ -118,13 +118,13 @@ TEST_F(GpsPathDrawing, TheRouteIsStrokedInsideItsMargins) {
     EXPECT_EQ(p[2], 0);
 
     // Start at 100 % with markers, lines and texts off: no route.
-    o->SetParamInt("GPSShowTextMode", 0);
+    o->SetParamInt(gpspath::kShowTextMode, 0);
     for (int k = 0; k < 2; ++k)
-        o->FindParameter("GPSPathStart")->SetKeyValue(k, std::int32_t(1000));
+        o->Declared(gpspath::kPathStart)->SetKeyValue(k, std::int32_t(1000));
     o->PreparePreOwnBufferedImage();
     EXPECT_EQ(alpha(100, 102), 0);
     for (int k = 0; k < 2; ++k)
-        o->FindParameter("GPSPathStart")->SetKeyValue(k, std::int32_t(0));
+        o->Declared(gpspath::kPathStart)->SetKeyValue(k, std::int32_t(0));
 
     // A rectangle below one pixel high: nothing to lay out.
     GpsFrameLayout layout;
@@ -142,7 +142,7 @@ TEST_F(GpsPathDrawing, TheRouteIsStrokedInsideItsMargins) {
 TEST_F(GpsPathDrawing, TheCurrentPositionMarkerGrowsTheImage) {
     CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"/><trkpt lat=\"0\" lon=\"0.02\"/>"
                             "<trkpt lat=\"0.01\" lon=\"0.02\"/>");
-    o->SetParamInt("GPSPositionType", 2); // a square
+    o->SetParamInt(gpspath::kPositionType, 2); // a square
     o->FindParameter("GPSStrokeSize2")->SetKeyValue(0, 0.0);
     o->FindParameter("GPSStrokeSize2")->SetKeyValue(1, 0.0);
     o->FindParameter("GPSMarkerSize2")->SetKeyValue(0, 10.0);
@@ -211,8 +211,8 @@ TEST(GpsPathFrame, ColourTablesAndSegmentEnds) {
 TEST_F(GpsPathDrawing, AGradientAlongTheRouteRunsFromTheStartToTheEndColour) {
     CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"/><trkpt lat=\"0\" lon=\"0.02\"/>"
                             "<trkpt lat=\"0.01\" lon=\"0.02\"/>");
-    o->SetParamInt("GPSPositionType", 0);
-    o->SetParamInt("GPSColorMode", 1);
+    o->SetParamInt(gpspath::kPositionType, 0);
+    o->SetParamInt(gpspath::kColorMode, 1);
     o->PreparePreOwnBufferedImage();
     const CBufferedImage& image = o->GetBufferedImage();
     ASSERT_EQ(image.Width(), 204);
@@ -231,7 +231,7 @@ TEST_F(GpsPathDrawing, TheMapPictureLiesWhereItsPlacementPutsIt) {
     // 256 x 128 pixels from (128, 128).
     CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"/><trkpt lat=\"0.01\" lon=\"0.02\"/>");
     o->SetRect(0, 0, 256, 128);
-    o->SetParamInt("GPSPositionType", 0);
+    o->SetParamInt(gpspath::kPositionType, 0);
     auto map = MyMem::TRefPtr<CResourceImage>::Adopt(new CResourceImage(library));
     CBufferedImage& picture = map->GetImage();
     ASSERT_TRUE(picture.Create(512, 512, 32, false));
@@ -245,7 +245,7 @@ TEST_F(GpsPathDrawing, TheMapPictureLiesWhereItsPlacementPutsIt) {
     placement.values = {0.25, 0.25, 256, 128};
     map->SetExtraInfo(placement);
     ASSERT_TRUE(o->SetResource(1, ResourceRef(map.Get())));
-    o->SetParamInt("GPSImageRes", 7); // the library's id of the picture
+    o->SetParamInt(gpspath::kImageRes, 7); // the library's id of the picture
     o->PreparePreOwnBufferedImage();
     const CBufferedImage& image = o->GetBufferedImage();
     ASSERT_EQ(image.Width(), 260);
@@ -267,13 +267,13 @@ TEST_F(GpsPathDrawing, TheMapPictureLiesWhereItsPlacementPutsIt) {
     EXPECT_EQ(colour(200, 40), 0xFF00FF00u);
     // Extended by 2 px, the map fills the margins too: below the picture's middle it is blue.
     for (int k = 0; k < 2; ++k)
-        o->FindParameter("GPSBgMapExtY")->SetKeyValue(k, std::int32_t(2));
+        o->Declared(gpspath::kBgMapExtY)->SetKeyValue(k, std::int32_t(2));
     o->ReleaseMapCache(); // as an edit of the row does
     o->PreparePreOwnBufferedImage();
     EXPECT_EQ(colour(20, 131), 0xFF0000FFu);
     // An offset that moves the picture out of view leaves nothing and releases the cache.
-    o->FindParameter("GPSBgMapOffsetX")->SetKeyValue(0, -10000.0);
-    o->FindParameter("GPSBgMapOffsetX")->SetKeyValue(1, -10000.0);
+    o->Declared(gpspath::kBgMapOffsetX)->SetKeyValue(0, -10000.0);
+    o->Declared(gpspath::kBgMapOffsetX)->SetKeyValue(1, -10000.0);
     o->ReleaseMapCache();
     o->PreparePreOwnBufferedImage();
     EXPECT_EQ(o->GetMapCache().Width(), 0);
@@ -287,8 +287,8 @@ TEST_F(GpsPathDrawing, TheMapPictureLiesWhereItsPlacementPutsIt) {
 TEST_F(GpsPathDrawing, ALabelIsDrawnBesideItsPointAndGrowsTheImage) {
     CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"/><trkpt lat=\"0\" lon=\"0.02\"/>"
                             "<trkpt lat=\"0.01\" lon=\"0.02\"><name>Summit</name></trkpt>");
-    o->SetParamInt("GPSPositionType", 0);
-    o->SetParamInt("GPSShowTextMode", 1);
+    o->SetParamInt(gpspath::kPositionType, 0);
+    o->SetParamInt(gpspath::kShowTextMode, 1);
     o->PreparePreOwnBufferedImage();
     const CBufferedImage& image = o->GetBufferedImage();
     // The label's box stands up and to the left of its point (top-to-bottom, left-to-right
@@ -303,7 +303,7 @@ TEST_F(GpsPathDrawing, ALabelIsDrawnBesideItsPointAndGrowsTheImage) {
     EXPECT_GT(white, 10);
     // With a contour the text is outlined in its colour (black by default).
     for (int k = 0; k < 2; ++k)
-        o->FindParameter("GPSPathCntrWidth")->SetKeyValue(k, std::int32_t(2));
+        o->Declared(gpspath::kPathCntrWidth)->SetKeyValue(k, std::int32_t(2));
     o->PreparePreOwnBufferedImage();
     int dark = 0;
     for (std::int32_t y = 0; y < image.Height(); ++y)
@@ -371,10 +371,10 @@ TEST_F(GpsPathDrawing, TheFilledProfileReachesTheBottomColouredByElevation) {
     CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"><ele>0</ele></trkpt>"
                             "<trkpt lat=\"0\" lon=\"0.01\"><ele>100</ele></trkpt>"
                             "<trkpt lat=\"0\" lon=\"0.02\"><ele>0</ele></trkpt>");
-    o->SetParamInt("GPSPositionType", 0);
-    o->SetParamInt("GPSShowTextMode", 0);
-    o->SetParamInt("GPSPathMode", 2);
-    o->SetParamInt("GPSColorMode", 2);
+    o->SetParamInt(gpspath::kPositionType, 0);
+    o->SetParamInt(gpspath::kShowTextMode, 0);
+    o->SetParamInt(gpspath::kPathMode, 2);
+    o->SetParamInt(gpspath::kColorMode, 2);
     o->PreparePreOwnBufferedImage();
     const CBufferedImage& image = o->GetBufferedImage();
     ASSERT_EQ(image.Width(), 200); // the filled profile has no margins and no fit
@@ -390,7 +390,7 @@ TEST_F(GpsPathDrawing, TheFilledProfileReachesTheBottomColouredByElevation) {
     // Not above the slopes.
     EXPECT_EQ(pixel(10, 10)[3], 0);
     // As a line the area below stays empty.
-    o->SetParamInt("GPSPathMode", 1);
+    o->SetParamInt(gpspath::kPathMode, 1);
     o->PreparePreOwnBufferedImage();
     EXPECT_EQ(o->GetBufferedImage()
                   .Pixels()[std::int64_t(98) * o->GetBufferedImage().Stride() + 100 * 4 + 3],
@@ -405,9 +405,9 @@ TEST_F(GpsPathDrawing, EqualPointsAndOddValuesDrawWithinTheImage) {
         CGPSPathObject* o = Add(points);
         for (int mode : {0, 1, 2})
             for (int colour : {0, 1, 2}) {
-                o->SetParamInt("GPSPathMode", mode);
-                o->SetParamInt("GPSColorMode", colour);
-                o->SetParamInt("GPSShowTextMode", 1);
+                o->SetParamInt(gpspath::kPathMode, mode);
+                o->SetParamInt(gpspath::kColorMode, colour);
+                o->SetParamInt(gpspath::kShowTextMode, 1);
                 o->PreparePreOwnBufferedImage();
                 EXPECT_LE(o->GetBufferedImage().Width(), kMaxGpsImageSide);
             }
@@ -416,7 +416,7 @@ TEST_F(GpsPathDrawing, EqualPointsAndOddValuesDrawWithinTheImage) {
 
 TEST_F(GpsPathDrawing, OnePointOrOddRectanglesDrawNothingAmiss) {
     CGPSPathObject* o = Add("<trkpt lat=\"1\" lon=\"1\"/>");
-    o->SetParamInt("GPSPositionType", 0);
+    o->SetParamInt(gpspath::kPositionType, 0);
     o->PreparePreOwnBufferedImage();
     const CBufferedImage& one = o->GetBufferedImage();
     for (std::int32_t y = 0; y < one.Height(); ++y)
@@ -424,7 +424,7 @@ TEST_F(GpsPathDrawing, OnePointOrOddRectanglesDrawNothingAmiss) {
             ASSERT_EQ(one.Pixels()[std::int64_t(y) * one.Stride() + x * 4 + 3], 0);
     // 1 x 100000 pixels: capped, no image, no crash.
     o->SetRect(0, 0, 1, 100000);
-    o->SetParamInt("GPSStretch", 1);
+    o->SetParamInt(gpspath::kStretch, 1);
     o->PreparePreOwnBufferedImage();
     EXPECT_EQ(o->GetBufferedImage().Width(), 0);
 }

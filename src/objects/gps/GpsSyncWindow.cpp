@@ -27,10 +27,10 @@ std::optional<TelemetryVideoSegment> ComputeSyncWindow(int videoId, const IProje
 }
 
 void UpdateSyncVideoDuration(CGPSPathObject& object) {
-    CBaseParameter* duration = object.FindParameter("TelemetryVideoDuration");
+    CBaseParameter* duration = object.Declared(gpspath::kVideoDuration);
     if (!duration)
         return;
-    const std::int32_t id = object.ParamInt("TelemetryCtrlVideos", -1);
+    const std::int32_t id = object.ParamInt(gpspath::kVideos, -1);
     IObjectsContainer* container = object.GetContainer();
     CBaseObject* video = container && id >= 0 ? container->FindObjectByID(id) : nullptr;
     std::string text;
@@ -39,7 +39,7 @@ void UpdateSyncVideoDuration(CGPSPathObject& object) {
         const double rate = project && project->GetFrameRate() > 0 ? project->GetFrameRate() : 25;
         text = FormatTimeCode(MakeTimeCodeFormatForRate(rate), video->GetDuration(), true);
     }
-    object.SetParamText("TelemetryVideoDuration", text);
+    object.SetParamText(gpspath::kVideoDuration, text);
     duration->ShowKeyValue();
 }
 

@@ -203,7 +203,8 @@ bool AddMapImageToLibrary(CBufferedImage& picture, CResourceLibrary& library,
 // ----------------------------------------------------------------------
 
 std::string CGPSPathObject::RequestMapSession(const std::string& apiKey) const {
-    const std::int32_t k = FindParameter("GPXMapType") ? ParamInt("GPXMapType", 0) : 2147483647;
+    const std::int32_t k =
+        Declared(gpspath::kMapType) ? ParamInt(gpspath::kMapType, 0) : 2147483647;
     if (k < 0 || std::size_t(k) >= m_Providers.size())
         return {};
     const std::string& cpy = m_Providers[std::size_t(k)].cpy;
@@ -236,11 +237,11 @@ void CGPSPathObject::DownloadMapOSM() {
 void CGPSPathObject::DownloadMapPicture(bool google) {
     std::shared_ptr<IResourceLibrary> shared = GetResourceLibrary();
     CResourceLibrary* library = shared ? shared->GetResourceStore() : nullptr;
-    if (!library || !FindParameter("GPXMapURL"))
+    if (!library || !Declared(gpspath::kMapURL))
         return;
     IObjectGridServices& services = GetObjectGridServices();
-    const std::string pattern = Trimmed(ParamText("GPXMapURL"));
-    const bool copyright = google || ParamInt("GPXAddCopyright", 1) != 0;
+    const std::string pattern = Trimmed(ParamText(gpspath::kMapURL));
+    const bool copyright = google || ParamInt(gpspath::kAddCopyright, 1) != 0;
     if (pattern.empty()) {
         services.MessageBoxKey("Errors.GPXNoTemplate", 0x10, {});
         return;
@@ -250,7 +251,8 @@ void CGPSPathObject::DownloadMapPicture(bool google) {
         services.MessageBoxKey("Errors.GPXMapDownload", 0x10, {});
         return;
     }
-    const std::string apiKey = FindParameter("GPXAPIKey") ? Trimmed(ParamText("GPXAPIKey")) : "";
+    const std::string apiKey =
+        Declared(gpspath::kAPIKey) ? Trimmed(ParamText(gpspath::kAPIKey)) : "";
     if (!apiKey.empty() && pattern.find("{apikey}") != std::string::npos &&
         pattern.compare(0, 7, "http://") == 0 && !m_PlainHttpKeyWarned) {
         m_PlainHttpKeyWarned = true;
@@ -262,7 +264,7 @@ void CGPSPathObject::DownloadMapPicture(bool google) {
     request.zoomLimit = google ? kGoogleZoomLimit : kOsmZoomLimit;
     request.stripHeight = copyright ? kMapStripHeight : 0;
     if (!google)
-        request.caption = ParamText("GPXCopyright");
+        request.caption = ParamText(gpspath::kCopyright);
     IProject* project = GetProject();
     const int frameWidth = project && project->GetWidth() > 0 ? project->GetWidth() : 640;
     const int frameHeight = project && project->GetHeight() > 0 ? project->GetHeight() : 480;

@@ -442,7 +442,7 @@ protected:
         o->SetTitle("Ride");
         EXPECT_TRUE(o->SetResource(0, ResourceRef(telemetry.Get())));
         o->FillMapTypeItem();
-        o->SetParamInt("GPXMapType", kCustomMapType);
+        o->SetParamInt(gpspath::kMapType, kCustomMapType);
         return o;
     }
     // The image resources of the library.
@@ -477,9 +477,9 @@ TEST_F(MapDownloadObject, TheStitchedPictureHoldsEachTileInItsCell) {
     for (bool jpeg : {false, true}) {
         tiles.mode = jpeg ? TileServer::Jpeg : TileServer::Png;
         CGPSPathObject* o = Add();
-        o->SetParamText("GPXMapURL", "  " + tiles.Template() + " ");
-        o->SetParamInt("GPXAddCopyright", jpeg ? 0 : 1);
-        o->SetParamText("GPXCopyright", "(c) Test tiles");
+        o->SetParamText(gpspath::kMapURL, "  " + tiles.Template() + " ");
+        o->SetParamInt(gpspath::kAddCopyright, jpeg ? 0 : 1);
+        o->SetParamText(gpspath::kCopyright, "(c) Test tiles");
         const std::size_t before = Images().size();
         qc::test::LogCapture log;
         o->DownloadMapOSM();
@@ -538,8 +538,8 @@ TEST_F(MapDownloadObject, TheStitchedPictureHoldsEachTileInItsCell) {
 TEST_F(MapDownloadObject, LaterPicturesAreNumberedAndTheSameOneIsReused) {
     TileServer tiles;
     CGPSPathObject* o = Add();
-    o->SetParamText("GPXMapURL", tiles.Template());
-    o->SetParamInt("GPXAddCopyright", 0);
+    o->SetParamText(gpspath::kMapURL, tiles.Template());
+    o->SetParamInt(gpspath::kAddCopyright, 0);
     o->DownloadMapOSM();
     ASSERT_EQ(Images().size(), 1u);
     const std::string first = Images()[0]->m_strFileName;
@@ -548,10 +548,10 @@ TEST_F(MapDownloadObject, LaterPicturesAreNumberedAndTheSameOneIsReused) {
     o->DownloadMapOSM();
     EXPECT_EQ(Images().size(), 1u);
     // Other content (a caption now): " 2", then " 3".
-    o->SetParamInt("GPXAddCopyright", 1);
-    o->SetParamText("GPXCopyright", "A");
+    o->SetParamInt(gpspath::kAddCopyright, 1);
+    o->SetParamText(gpspath::kCopyright, "A");
     o->DownloadMapOSM();
-    o->SetParamText("GPXCopyright", "B");
+    o->SetParamText(gpspath::kCopyright, "B");
     o->DownloadMapOSM();
     std::set<std::string> names;
     for (CResourceImage* image : Images())
@@ -581,7 +581,7 @@ TEST_F(MapDownloadObject, FailuresAddNothing) {
         services.messages.clear();
         tiles.mode = c.mode;
         services.cancel = c.cancel;
-        o->SetParamText("GPXMapURL", c.pattern);
+        o->SetParamText(gpspath::kMapURL, c.pattern);
         o->DownloadMapOSM();
         EXPECT_TRUE(Images().empty()) << c.pattern;
         EXPECT_EQ(services.messages,
@@ -597,7 +597,7 @@ TEST_F(MapDownloadObject, ThePictureSizeIsBoundedBeforeAllocating) {
     host.Width = host.Height = 8192;
     // A route of a few degrees: at 8192 px it would need a picture past the bound.
     CGPSPathObject* o = Add("<trkpt lat=\"40\" lon=\"0\"/><trkpt lat=\"44\" lon=\"4.2\"/>");
-    o->SetParamText("GPXMapURL", tiles.Template());
+    o->SetParamText(gpspath::kMapURL, tiles.Template());
     qc::test::LogCapture log;
     o->DownloadMapOSM();
     EXPECT_TRUE(Images().empty());
@@ -606,7 +606,7 @@ TEST_F(MapDownloadObject, ThePictureSizeIsBoundedBeforeAllocating) {
     // An empty point list: nothing, no message.
     services.messages.clear();
     CGPSPathObject* bare = static_cast<CGPSPathObject*>(host.AddTop(new CGPSPathObject()));
-    bare->SetParamText("GPXMapURL", tiles.Template());
+    bare->SetParamText(gpspath::kMapURL, tiles.Template());
     bare->DownloadMapOSM();
     EXPECT_TRUE(services.messages.empty());
 }
@@ -660,9 +660,9 @@ TEST_F(MapDownloadObject, TheMapTilesServiceGivesASessionAndACaption) {
     settings.provider = 1;
     CGPSPathObject* o = Add();
     o->FillMapTypeItem();
-    o->SetParamInt("GPXMapType", 0);
+    o->SetParamInt(gpspath::kMapType, 0);
     o->UpdateMapProviderItems(0);
-    o->SetParamText("GPXAPIKey", "SECRET-KEY-42");
+    o->SetParamText(gpspath::kAPIKey, "SECRET-KEY-42");
     qc::test::LogCapture log;
     o->DownloadMapGoogle();
     EXPECT_TRUE(services.messages.empty()) << services.messages[0];
@@ -685,14 +685,14 @@ TEST_F(MapDownloadObject, TheMapTilesServiceGivesASessionAndACaption) {
 
     // A viewport without "copyright": the fallback caption.
     service.viewportReply = R"({"other":1})";
-    o->SetParamText("GPXAPIKey", "SECRET-KEY-43");
+    o->SetParamText(gpspath::kAPIKey, "SECRET-KEY-43");
     o->DownloadMapGoogle();
     EXPECT_EQ(dynamic_cast<CResourceImage*>(o->GetMapImage().Get())->GetExtraInfo()->copyright,
               "Map data (c) 2025");
     // A session under a text content type: no session, the error.
     service.sessionContentType = "text/plain";
     const std::size_t before = Images().size();
-    o->SetParamText("GPXAPIKey", "SECRET-KEY-44");
+    o->SetParamText(gpspath::kAPIKey, "SECRET-KEY-44");
     o->DownloadMapGoogle();
     EXPECT_EQ(services.messages, std::vector<std::string>{"Errors.GPXMapDownload 16"});
     EXPECT_EQ(Images().size(), before);
@@ -730,7 +730,7 @@ TEST_F(MapDownloadObject, RequestsGoThroughTheUsersProxy) {
             auth.clear();
         }
         CGPSPathObject* o = Add();
-        o->SetParamText("GPXMapURL", tiles.Template());
+        o->SetParamText(gpspath::kMapURL, tiles.Template());
         qc::test::LogCapture log;
         o->DownloadMapOSM();
         EXPECT_TRUE(services.messages.empty());
@@ -763,7 +763,7 @@ TEST_F(MapDownloadObject, RequestsGoThroughTheUsersProxy) {
     });
     services.messages.clear();
     CGPSPathObject* o = Add();
-    o->SetParamText("GPXMapURL", tiles.Template());
+    o->SetParamText(gpspath::kMapURL, tiles.Template());
     const std::size_t before = Images().size();
     o->DownloadMapOSM();
     EXPECT_EQ(services.messages, std::vector<std::string>{"Errors.GPXMapDownload 16"});
@@ -773,8 +773,8 @@ TEST_F(MapDownloadObject, RequestsGoThroughTheUsersProxy) {
 TEST_F(MapDownloadObject, AKeyOverPlainHttpIsWarnedAboutOnce) {
     TileServer tiles;
     CGPSPathObject* o = Add();
-    o->SetParamText("GPXMapURL", tiles.Template() + "?key={apikey}");
-    o->SetParamText("GPXAPIKey", "PLAIN-KEY-7");
+    o->SetParamText(gpspath::kMapURL, tiles.Template() + "?key={apikey}");
+    o->SetParamText(gpspath::kAPIKey, "PLAIN-KEY-7");
     qc::test::LogCapture log;
     o->DownloadMapOSM();
     o->DownloadMapOSM();
@@ -793,9 +793,9 @@ TEST_F(MapDownloadObject, HidingTheCaptionShowsAPopup) {
     CGPSPathObject* o = Add();
     PropertyChange change;
     int refill = 0;
-    o->SetParamInt("GPXAddCopyrightBG", 0);
+    o->SetParamInt(gpspath::kAddCopyrightBG, 0);
     o->OnGpsPropertyChanged("GPXAddCopyrightBG", change, refill);
-    o->SetParamInt("GPXAddCopyrightBG", 1);
+    o->SetParamInt(gpspath::kAddCopyrightBG, 1);
     o->OnGpsPropertyChanged("GPXAddCopyrightBG", change, refill);
     EXPECT_EQ(services.popups, std::vector<std::string>{"Messages.TelemetryCopyright 3000"});
 }

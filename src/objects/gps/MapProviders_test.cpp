@@ -119,23 +119,23 @@ TEST_F(MapProviders, FilesAndTheirFaults) {
 TEST_F(MapProviders, TheMapTypeListFollowsTheService) {
     SetMapProviderFile(Write("osm.json", kGood));
     auto o = MyMem::TRefPtr<CGPSPathObject>::Adopt(new CGPSPathObject());
-    auto* type = dynamic_cast<CParameterEnum*>(o->FindParameter("GPXMapType"));
-    EXPECT_EQ(o->ParamText("GPXAPIKey"), "OSM-SETTING-KEY");
-    o->SetParamText("GPXAPIKey", "");
+    auto* type = dynamic_cast<CParameterEnum*>(o->Declared(gpspath::kMapType));
+    EXPECT_EQ(o->ParamText(gpspath::kAPIKey), "OSM-SETTING-KEY");
+    o->SetParamText(gpspath::kAPIKey, "");
     o->FillMapTypeItem();
     ASSERT_EQ(type->GetItemCount(), 3);
     EXPECT_EQ(type->GetItemValue(2), kCustomMapType);
     EXPECT_EQ(type->GetValue(), 0);
-    EXPECT_EQ(o->ParamText("GPXMapURL"), "http://127.0.0.1:2/{z}/{x}/{y}.png");
-    EXPECT_EQ(o->ParamText("GPXCopyright"), "(c) Plain");
-    EXPECT_EQ(o->ParamText("GPXAPIKey"), ""); // the map type needs no key
+    EXPECT_EQ(o->ParamText(gpspath::kMapURL), "http://127.0.0.1:2/{z}/{x}/{y}.png");
+    EXPECT_EQ(o->ParamText(gpspath::kCopyright), "(c) Plain");
+    EXPECT_EQ(o->ParamText(gpspath::kAPIKey), ""); // the map type needs no key
 
     // A keyed map type takes the setting's key into an empty item, a typed key afterwards.
     o->UpdateMapProviderItems(1);
-    EXPECT_EQ(o->ParamText("GPXAPIKey"), "OSM-SETTING-KEY");
+    EXPECT_EQ(o->ParamText(gpspath::kAPIKey), "OSM-SETTING-KEY");
     o->StoreTypedApiKey(1, "typed-3");
     o->UpdateMapProviderItems(1);
-    EXPECT_EQ(o->ParamText("GPXAPIKey"), "typed-3");
+    EXPECT_EQ(o->ParamText(gpspath::kAPIKey), "typed-3");
     o->StoreTypedApiKey(0, "never"); // id -1: not kept
     EXPECT_EQ(o->GetApiKeys().size(), 1u);
     o->StoreTypedApiKey(1, "");
@@ -145,18 +145,18 @@ TEST_F(MapProviders, TheMapTypeListFollowsTheService) {
     // and the log says why without the key.
     {
         qc::test::LogCapture log;
-        o->SetParamText("GPXAPIKey", "");
+        o->SetParamText(gpspath::kAPIKey, "");
         o->UpdateMapProviderItems(kCustomMapType);
-        EXPECT_EQ(o->ParamText("GPXMapURL"), "");
-        EXPECT_EQ(o->ParamText("GPXCopyright"), "");
-        EXPECT_EQ(o->ParamText("GPXAPIKey"), "");
+        EXPECT_EQ(o->ParamText(gpspath::kMapURL), "");
+        EXPECT_EQ(o->ParamText(gpspath::kCopyright), "");
+        EXPECT_EQ(o->ParamText(gpspath::kAPIKey), "");
         EXPECT_TRUE(log.Has("APIKeyOSM"));
         EXPECT_FALSE(log.Has("OSM-SETTING-KEY"));
     }
     o->StoreTypedApiKey(kCustomMapType, "mine");
-    o->SetParamText("GPXAPIKey", "x");
+    o->SetParamText(gpspath::kAPIKey, "x");
     o->UpdateMapProviderItems(kCustomMapType);
-    EXPECT_EQ(o->ParamText("GPXAPIKey"), "mine");
+    EXPECT_EQ(o->ParamText(gpspath::kAPIKey), "mine");
 
     // The same service again: nothing rebuilt; Google: its list, no "Custom", its key.
     type->SetKeyValue(0, std::int32_t(kCustomMapType));
@@ -166,24 +166,24 @@ TEST_F(MapProviders, TheMapTypeListFollowsTheService) {
     o->FillMapTypeItem();
     ASSERT_EQ(type->GetItemCount(), 1);
     EXPECT_EQ(type->GetValue(), 0);
-    EXPECT_EQ(o->ParamText("GPXCopyright"), "");
-    EXPECT_EQ(o->ParamText("GPXAPIKey"), "GOOGLE-SETTING-KEY");
+    EXPECT_EQ(o->ParamText(gpspath::kCopyright), "");
+    EXPECT_EQ(o->ParamText(gpspath::kAPIKey), "GOOGLE-SETTING-KEY");
     EXPECT_EQ(o->GetViewportTemplate(), "http://127.0.0.1:1/vp?session={session}&key={apikey}");
     // Any other service reads the Google list and fills the items by the OpenStreetMap rules.
     settings.provider = 2;
     o->FillMapTypeItem();
     EXPECT_EQ(type->GetItemCount(), 1);
-    EXPECT_EQ(o->ParamText("GPXCopyright"), "http://127.0.0.1:1/session?key={apikey}|roadmap");
+    EXPECT_EQ(o->ParamText(gpspath::kCopyright), "http://127.0.0.1:1/session?key={apikey}|roadmap");
 }
 
 TEST_F(MapProviders, AnUnreadableFileLeavesOnlyCustom) {
     SetMapProviderFile((TestRoot() / "none.json").string());
     auto o = MyMem::TRefPtr<CGPSPathObject>::Adopt(new CGPSPathObject());
     o->FillMapTypeItem();
-    auto* type = dynamic_cast<CParameterEnum*>(o->FindParameter("GPXMapType"));
+    auto* type = dynamic_cast<CParameterEnum*>(o->Declared(gpspath::kMapType));
     ASSERT_EQ(type->GetItemCount(), 1);
     EXPECT_EQ(type->GetValue(), kCustomMapType);
-    EXPECT_EQ(o->ParamText("GPXMapURL"), "");
+    EXPECT_EQ(o->ParamText(gpspath::kMapURL), "");
     settings.provider = 1;
     o->FillMapTypeItem();
     EXPECT_EQ(type->GetItemCount(), 0);

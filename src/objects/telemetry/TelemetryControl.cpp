@@ -195,10 +195,10 @@ CTelemetryControl::CTelemetryControl() {
     SetType(qc::base::GetClassDisplayName(kClassTelemetryControl, true));
     SetMinimumSize({2, 2});
     AddKindFlags(0x1000040);
-    for (const ParamDeclaration& row : TelemetryControlRows())
+    for (const ParamDeclaration& row : control::kTelemetryControlRows)
         DeclareParameters({&row, 1});
-    for (const char* key : {"TelemetryCtrlMinV", "TelemetryCtrlMaxV"})
-        if (CBaseParameter* p = FindParameter(key))
+    for (const ParamDeclaration* row : {&control::kMinText, &control::kMaxText})
+        if (CBaseParameter* p = Declared(*row))
             p->SetKeyValue(0, std::string("0"));
 }
 
@@ -283,7 +283,7 @@ bool CTelemetryControl::Load(CStorageReader& storage, CLoadContext* context) {
         ResourceObjectRef found =
             library ? library->FindResourceByUID(uid, kResourceTelemetry) : ResourceObjectRef();
         SetResource(0, ResourceRef(found.Get()));
-        if (CBaseParameter* p = FindParameter("TelemetryCtrlRecource"))
+        if (CBaseParameter* p = Declared(control::kResource))
             p->SetKeyValue(0, m_Telemetry ? m_Telemetry->GetObjectID() : -1);
         UpdateGridItems(true);
     }
@@ -292,14 +292,14 @@ bool CTelemetryControl::Load(CStorageReader& storage, CLoadContext* context) {
         for (int c = 0; c < 3; ++c)
             m_Ranges[std::size_t(c)] = {ranges[std::size_t(2 * c)], ranges[std::size_t(2 * c + 1)]};
     LoadShapeSettings(section, context);
-    RemapSyncVideoId(dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlVideos")));
+    RemapSyncVideoId(dynamic_cast<CParameterEnum*>(Declared(control::kVideos)));
     return true;
 }
 
 // ---- settings ----
 
-std::int32_t CTelemetryControl::ParamInt(std::string_view key, std::int32_t fallback) const {
-    const CBaseParameter* p = FindParameter(key);
+std::int32_t CTelemetryControl::ParamInt(const ParamDeclaration& row, std::int32_t fallback) const {
+    const CBaseParameter* p = Declared(row);
     if (!p)
         return fallback;
     if (const auto* single = dynamic_cast<const CSingleValueParameter<std::int32_t>*>(p)) {
@@ -312,8 +312,8 @@ std::int32_t CTelemetryControl::ParamInt(std::string_view key, std::int32_t fall
     return std::int32_t(std::lround(GetLongParamValueAt(p, time, GetDuration())));
 }
 
-double CTelemetryControl::ParamDouble(std::string_view key) const {
-    const CBaseParameter* p = FindParameter(key);
+double CTelemetryControl::ParamDouble(const ParamDeclaration& row) const {
+    const CBaseParameter* p = Declared(row);
     if (!p)
         return 0;
     int time = 0;
@@ -328,8 +328,8 @@ void CTelemetryControl::ShowEnumValue(CBaseParameter* parameter, std::int32_t va
     parameter->ShowKeyValue();
 }
 
-void CTelemetryControl::SetReadOnly(std::string_view key, bool readOnly) {
-    if (CBaseParameter* p = FindParameter(key))
+void CTelemetryControl::SetReadOnly(const ParamDeclaration& row, bool readOnly) {
+    if (CBaseParameter* p = Declared(row))
         p->SetItemReadOnly(readOnly);
 }
 
@@ -364,7 +364,7 @@ bool SelectKeptValue(CParameterEnum* list, bool keep) {
 
 bool CTelemetryControl::FillResourceList() {
     CResourceLibrary* library = StoreOf(*this);
-    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlRecource"));
+    auto* list = dynamic_cast<CParameterEnum*>(Declared(control::kResource));
     if (!library || !list)
         return false;
     list->ClearItems();
@@ -379,7 +379,7 @@ bool CTelemetryControl::FillResourceList() {
 }
 
 bool CTelemetryControl::FillMetricList() {
-    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlType"));
+    auto* list = dynamic_cast<CParameterEnum*>(Declared(control::kMetric));
     CResourceTelemetry* t = GetTelemetryResource();
     if (!list)
         return false;
@@ -420,19 +420,19 @@ bool CTelemetryControl::FillMetricList() {
 }
 
 bool CTelemetryControl::FillUnitsList(bool forget) {
-    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlUnits"));
+    auto* list = dynamic_cast<CParameterEnum*>(Declared(control::kUnits));
     if (!list)
         return false;
     list->ClearItems();
     list->ClearItemConstraints();
     if (GetTelemetryResource())
-        for (std::int32_t code : UnitsOfMetric(ParamInt("TelemetryCtrlType", -1), IsImperial()))
+        for (std::int32_t code : UnitsOfMetric(ParamInt(control::kMetric, -1), IsImperial()))
             list->AddItem(UnitCaption(code), code);
     return SelectKeptValue(list, !forget);
 }
 
 bool CTelemetryControl::FillDataTypeList() {
-    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlDataType"));
+    auto* list = dynamic_cast<CParameterEnum*>(Declared(control::kDataType));
     CResourceTelemetry* t = GetTelemetryResource();
     if (!list)
         return false;
@@ -449,10 +449,9 @@ bool CTelemetryControl::FillDataTypeList() {
 }
 
 void CTelemetryControl::FillVideoList() {
-    FillSyncVideoList(dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlVideos")),
-                      dynamic_cast<CParameterEnum*>(FindParameter("TelemetryAddVideos")),
-                      dynamic_cast<CParameterText*>(FindParameter("TelemetryVideoDuration")),
-                      false);
+    FillSyncVideoList(dynamic_cast<CParameterEnum*>(Declared(control::kVideos)),
+                      dynamic_cast<CParameterEnum*>(Declared(control::kAddVideos)),
+                      dynamic_cast<CParameterText*>(Declared(control::kVideoDuration)), false);
 }
 
 void CTelemetryControl::UpdateGridItems(bool rebuild) {
@@ -467,79 +466,66 @@ void CTelemetryControl::UpdateGridItems(bool rebuild) {
         FillGpxLists(rebuild);
     if (usable)
         BuildDataSeries(nullptr);
-    static constexpr const char* kDataRows[] = {"TelemetryCtrlType",
-                                                "TelemetryCtrlVideos",
-                                                "TelemetryCtrlFillWindow",
-                                                "TelemetryCtrlUnits",
-                                                "TelemetryCtrlUseTresholds",
-                                                "TelemetryCtrlDataMin",
-                                                "TelemetryCtrlDataMax",
-                                                "TelemetryCtrlModifyData",
-                                                "TelemetryCtrlDataAdd",
-                                                "TelemetryCtrlDataMul",
-                                                "TelemetryCtrlDataType",
-                                                "TelemetryCtrlUse3D",
-                                                "TelemetryCtrlMerge",
-                                                "TelemetryCtrlMergeValue",
-                                                "GPSDataType",
-                                                "GPSTrackNum",
-                                                "GPSSegmentNum",
-                                                "TelemetryShiftMs",
-                                                "TelemetryVideoDuration",
-                                                "TelemetryCtrlModifyTo",
-                                                "TelemetryAddVideos",
-                                                "TelemetryFilter4",
-                                                "TelemetryFilter4D",
-                                                "TelemetryCtrlForceOnText"};
+    static constexpr const ParamDeclaration* kDataRows[] = {
+        &control::kMetric,        &control::kVideos,        &control::kFillWindow,
+        &control::kUnits,         &control::kUseThresholds, &control::kDataMin,
+        &control::kDataMax,       &control::kModifyData,    &control::kDataAdd,
+        &control::kDataMul,       &control::kDataType,      &control::kUse3D,
+        &control::kMerge,         &control::kMergeValue,    &control::kGpsDataType,
+        &control::kGpsTrack,      &control::kGpsSegment,    &control::kShiftMs,
+        &control::kVideoDuration, &control::kModifyTo,      &control::kAddVideos,
+        &control::kFilter4,       &control::kFilter4Cutoff, &control::kForceOnText};
     if (!usable) {
-        for (const char* key : kDataRows)
-            SetReadOnly(key, true);
-        if (CBaseParameter* d = FindParameter("TelemetryVideoDuration")) {
+        for (const ParamDeclaration* row : kDataRows)
+            SetReadOnly(*row, true);
+        if (CBaseParameter* d = Declared(control::kVideoDuration)) {
             d->SetKeyValue(0, std::string());
             d->ShowKeyValue();
         }
         UpdateRangeTexts();
         return;
     }
-    const std::int32_t metric = ParamInt("TelemetryCtrlType", -1);
+    const std::int32_t metric = ParamInt(control::kMetric, -1);
     const bool noMetric = metric < 0;
     const bool gpx = !t->IsCameraTelemetry();
-    SetReadOnly("TelemetryCtrlType", noMetric);
-    for (const char* key : {"TelemetryCtrlVideos", "TelemetryAddVideos", "TelemetryCtrlFillWindow",
-                            "TelemetryShiftMs", "TelemetryVideoDuration"})
-        SetReadOnly(key, noMetric || gpx);
-    SetReadOnly("TelemetryCtrlUnits", metric == kMetricGyroscope || metric == kMetricRotation);
-    const bool thresholds = ParamInt("TelemetryCtrlUseTresholds", 0) != 0;
-    const bool adjust = ParamInt("TelemetryCtrlModifyData", 0) != 0;
-    const bool merge = ParamInt("TelemetryCtrlMerge", 0) != 0;
-    for (const char* key :
-         {"TelemetryCtrlUseTresholds", "TelemetryCtrlModifyData", "TelemetryCtrlMerge",
-          "TelemetryCtrlForceOnText", "TelemetryFilter4", "TelemetryFilter4D"})
-        SetReadOnly(key, false);
-    SetReadOnly("TelemetryCtrlDataMin", !thresholds);
-    SetReadOnly("TelemetryCtrlDataMax", !thresholds);
-    SetReadOnly("TelemetryCtrlDataAdd", !adjust);
-    SetReadOnly("TelemetryCtrlDataMul", !adjust);
-    SetReadOnly("TelemetryCtrlMergeValue", !merge);
-    SetReadOnly("TelemetryCtrlModifyTo", !(adjust && !gpx && ComponentsOfMetric(metric) == 3));
+    SetReadOnly(control::kMetric, noMetric);
+    for (const ParamDeclaration* row :
+         {&control::kVideos, &control::kAddVideos, &control::kFillWindow, &control::kShiftMs,
+          &control::kVideoDuration})
+        SetReadOnly(*row, noMetric || gpx);
+    SetReadOnly(control::kUnits, metric == kMetricGyroscope || metric == kMetricRotation);
+    const bool thresholds = ParamInt(control::kUseThresholds, 0) != 0;
+    const bool adjust = ParamInt(control::kModifyData, 0) != 0;
+    const bool merge = ParamInt(control::kMerge, 0) != 0;
+    for (const ParamDeclaration* row :
+         {&control::kUseThresholds, &control::kModifyData, &control::kMerge, &control::kForceOnText,
+          &control::kFilter4, &control::kFilter4Cutoff})
+        SetReadOnly(*row, false);
+    SetReadOnly(control::kDataMin, !thresholds);
+    SetReadOnly(control::kDataMax, !thresholds);
+    SetReadOnly(control::kDataAdd, !adjust);
+    SetReadOnly(control::kDataMul, !adjust);
+    SetReadOnly(control::kMergeValue, !merge);
+    SetReadOnly(control::kModifyTo, !(adjust && !gpx && ComponentsOfMetric(metric) == 3));
     if (gpx) {
-        SetReadOnly("TelemetryCtrlDataType", true);
-        SetReadOnly("TelemetryCtrlUse3D", true);
+        SetReadOnly(control::kDataType, true);
+        SetReadOnly(control::kUse3D, true);
     } else {
-        for (const char* key : {"GPSDataType", "GPSTrackNum", "GPSSegmentNum"}) {
-            SetReadOnly(key, true);
-            ShowEnumValue(FindParameter(key), -1);
+        for (const ParamDeclaration* row :
+             {&control::kGpsDataType, &control::kGpsTrack, &control::kGpsSegment}) {
+            SetReadOnly(*row, true);
+            ShowEnumValue(Declared(*row), -1);
         }
-        SetReadOnly("TelemetryCtrlUse3D", ParamInt("TelemetryCtrlDataType", 0) != 1);
+        SetReadOnly(control::kUse3D, ParamInt(control::kDataType, 0) != 1);
         if (metric >= 2 && metric <= 5) {
-            if (ParamInt("TelemetryCtrlDataType", 0) != 0) {
-                ShowEnumValue(FindParameter("TelemetryCtrlDataType"), 0);
+            if (ParamInt(control::kDataType, 0) != 0) {
+                ShowEnumValue(Declared(control::kDataType), 0);
                 ResetDataSeries();
                 BuildDataSeries(nullptr);
             }
-            SetReadOnly("TelemetryCtrlDataType", true);
+            SetReadOnly(control::kDataType, true);
         } else {
-            SetReadOnly("TelemetryCtrlDataType", false);
+            SetReadOnly(control::kDataType, false);
         }
     }
     if (!noMetric)
@@ -548,11 +534,11 @@ void CTelemetryControl::UpdateGridItems(bool rebuild) {
 
 void CTelemetryControl::FillGpxLists(bool rebuild) {
     CResourceTelemetry* t = GetTelemetryResource();
-    auto* kinds = dynamic_cast<CParameterEnum*>(FindParameter("GPSDataType"));
+    auto* kinds = dynamic_cast<CParameterEnum*>(Declared(control::kGpsDataType));
     if (!t || !kinds)
         return;
     const qc::formats::TelemetryTrackSet& set = t->GetTrackSet();
-    SetReadOnly("GPSDataType", false);
+    SetReadOnly(control::kGpsDataType, false);
     if (rebuild) {
         std::int32_t current = -1;
         kinds->GetKeyValue(0, &current);
@@ -572,16 +558,16 @@ void CTelemetryControl::FillGpxLists(bool rebuild) {
         kinds->FillGridItem();
         ShowEnumValue(kinds, value);
     }
-    const std::int32_t kind = ParamInt("GPSDataType", -1);
-    SetReadOnly("GPSTrackNum", true);
-    SetReadOnly("GPSSegmentNum", true);
+    const std::int32_t kind = ParamInt(control::kGpsDataType, -1);
+    SetReadOnly(control::kGpsTrack, true);
+    SetReadOnly(control::kGpsSegment, true);
     if (kind == 1 || kind == 2) {
         const int tracks = FillTrackList(kind == 2);
-        SetReadOnly("GPSTrackNum", tracks < 2);
-        if (kind == 2 && ParamInt("GPSTrackNum", -1) >= 0)
+        SetReadOnly(control::kGpsTrack, tracks < 2);
+        if (kind == 2 && ParamInt(control::kGpsTrack, -1) >= 0)
             FillSegmentList();
     }
-    SetReadOnly("GPSDataType", kinds->GetItemCount() < 2);
+    SetReadOnly(control::kGpsDataType, kinds->GetItemCount() < 2);
 }
 
 namespace {
@@ -617,7 +603,7 @@ const qc::formats::TelemetrySegment* SegmentByNumber(const qc::formats::Telemetr
 } // namespace
 
 int CTelemetryControl::FillTrackList(bool tracks) {
-    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("GPSTrackNum"));
+    auto* list = dynamic_cast<CParameterEnum*>(Declared(control::kGpsTrack));
     CResourceTelemetry* t = GetTelemetryResource();
     if (!list || !t)
         return 0;
@@ -637,7 +623,7 @@ int CTelemetryControl::FillTrackList(bool tracks) {
                 add(track.name);
             }
         if (!multi)
-            SetReadOnly("GPSSegmentNum", true);
+            SetReadOnly(control::kGpsSegment, true);
     } else {
         for (const auto& route : set.routes)
             if (!route.segment.points.empty())
@@ -649,17 +635,17 @@ int CTelemetryControl::FillTrackList(bool tracks) {
 }
 
 void CTelemetryControl::FillSegmentList() {
-    auto* list = dynamic_cast<CParameterEnum*>(FindParameter("GPSSegmentNum"));
+    auto* list = dynamic_cast<CParameterEnum*>(Declared(control::kGpsSegment));
     CResourceTelemetry* t = GetTelemetryResource();
     if (!list || !t)
         return;
     const qc::formats::TelemetryTrack* track =
-        TrackByNumber(t->GetTrackSet(), ParamInt("GPSTrackNum", -1));
+        TrackByNumber(t->GetTrackSet(), ParamInt(control::kGpsTrack, -1));
     list->ClearItems();
     list->ClearItemConstraints();
     if (!track || track->segments.size() < 2) {
         list->FillGridItem();
-        SetReadOnly("GPSSegmentNum", true);
+        SetReadOnly(control::kGpsSegment, true);
         return;
     }
     std::int32_t n = 0;
@@ -669,11 +655,11 @@ void CTelemetryControl::FillSegmentList() {
             ++n;
         }
     list->FillGridItem();
-    std::int32_t value = ParamInt("GPSSegmentNum", -1);
+    std::int32_t value = ParamInt(control::kGpsSegment, -1);
     if (value >= n)
         value = n - 1;
     ShowEnumValue(list, value);
-    SetReadOnly("GPSSegmentNum", n < 2);
+    SetReadOnly(control::kGpsSegment, n < 2);
 }
 
 const qc::formats::TelemetrySegment* CTelemetryControl::SelectedGpxList() const {
@@ -681,14 +667,15 @@ const qc::formats::TelemetrySegment* CTelemetryControl::SelectedGpxList() const 
     if (!t)
         return nullptr;
     const qc::formats::TelemetryTrackSet& set = t->GetTrackSet();
-    switch (ParamInt("GPSDataType", -1)) {
+    switch (ParamInt(control::kGpsDataType, -1)) {
     case 0:
         return &set.waypoints;
     case 1:
-        return RouteByNumber(set, ParamInt("GPSTrackNum", -1));
+        return RouteByNumber(set, ParamInt(control::kGpsTrack, -1));
     case 2: {
-        const qc::formats::TelemetryTrack* track = TrackByNumber(set, ParamInt("GPSTrackNum", -1));
-        return track ? SegmentByNumber(*track, std::max(0, ParamInt("GPSSegmentNum", -1)))
+        const qc::formats::TelemetryTrack* track =
+            TrackByNumber(set, ParamInt(control::kGpsTrack, -1));
+        return track ? SegmentByNumber(*track, std::max(0, ParamInt(control::kGpsSegment, -1)))
                      : nullptr;
     }
     default:
@@ -701,28 +688,29 @@ void CTelemetryControl::FillPropertyGrid(const GridRefreshContext& context) {
     if (!GetContainer())
         return;
     const bool selected = FillResourceList();
-    if (CBaseParameter* resources = FindParameter("TelemetryCtrlRecource"))
+    if (CBaseParameter* resources = Declared(control::kResource))
         if (IGridInplaceButton* browse = resources->AddInplaceButton(kTelemetryBrowseCommand)) {
             browse->SetCaption(Texts().GetStringById(20110, "Browse"));
             browse->SetIconIndex(114);
         }
     UpdateGridItems(selected);
     FillVideoList();
-    auto textButton = [this](const char* key, int id, const std::string& caption, int icon) {
-        if (CBaseParameter* p = FindParameter(key))
+    auto textButton = [this](const ParamDeclaration& row, int id, const std::string& caption,
+                             int icon) {
+        if (CBaseParameter* p = Declared(row))
             if (IGridInplaceButton* b = p->AddInplaceButton(id)) {
                 b->SetCaption(caption);
                 b->SetIconIndex(icon);
             }
     };
-    textButton("TelemetryCtrlVideos", kTelemetrySyncCommand,
+    textButton(control::kVideos, kTelemetrySyncCommand,
                Texts().GetStringByKey("TelemetryControl.Sync", "Sync"), 136);
     textButton(
-        "TelemetryVideoDuration", kTelemetryPlaceCommand,
+        control::kVideoDuration, kTelemetryPlaceCommand,
         Texts().GetStringByKey("TelemetryControl.SetPosDuration", "Set position and duration"),
         115);
-    SetReadOnly("EchoStrength", ParamInt("EchoBuffer", 0) == 0);
-    SetReadOnly("EchoType", ParamInt("EchoBuffer", 0) == 0);
+    SetReadOnly(control::kEchoStrength, ParamInt(control::kEchoBuffer, 0) == 0);
+    SetReadOnly(control::kEchoType, ParamInt(control::kEchoBuffer, 0) == 0);
 }
 
 int CTelemetryControl::OnPropertyChanged(PropertyChange& change) {
@@ -730,8 +718,8 @@ int CTelemetryControl::OnPropertyChanged(PropertyChange& change) {
     const std::string key = changed ? changed->GetKeyName() : std::string();
     int refill = CBaseShapeObject::OnPropertyChanged(change);
     auto sync = [this] { Sync(nullptr, false); };
-    if (key == "TelemetryCtrlRecource" && change.ButtonId() != kTelemetryBrowseCommand) {
-        const std::int32_t id = ParamInt("TelemetryCtrlRecource", -1);
+    if (key == control::kResource.key && change.ButtonId() != kTelemetryBrowseCommand) {
+        const std::int32_t id = ParamInt(control::kResource, -1);
         CResourceLibrary* library = StoreOf(*this);
         ResourceObjectRef found = library && id >= 0
                                       ? library->FindResourceByID(id, kResourceTelemetry)
@@ -742,52 +730,52 @@ int CTelemetryControl::OnPropertyChanged(PropertyChange& change) {
         if (found)
             sync();
         refill = 1;
-    } else if (key == "TelemetryCtrlType") {
+    } else if (key == control::kMetric.key) {
         ResetDataSeries();
         FillUnitsList(false);
         BuildDataSeries(nullptr);
         UpdateGridItems(false);
         sync();
-    } else if (key == "TelemetryCtrlUnits") {
+    } else if (key == control::kUnits.key) {
         UpdateRangeTexts();
         sync();
-    } else if (key == "TelemetryCtrlDataType" || key == "GPSDataType" || key == "GPSTrackNum" ||
-               key == "GPSSegmentNum" || key == "TelemetryCtrlUse3D" || key == "TelemetryFilter4" ||
-               key == "TelemetryFilter4D") {
+    } else if (key == control::kDataType.key || key == control::kGpsDataType.key ||
+               key == control::kGpsTrack.key || key == control::kGpsSegment.key ||
+               key == control::kUse3D.key || key == control::kFilter4.key ||
+               key == control::kFilter4Cutoff.key) {
         ResetDataSeries();
         BuildDataSeries(nullptr);
         UpdateGridItems(false);
         sync();
         UpdateRangeTexts();
-    } else if (key == "TelemetryCtrlUseTresholds" || key == "TelemetryCtrlMerge" ||
-               key == "TelemetryCtrlModifyData" || key == "TelemetryCtrlForceOnText" ||
-               key == "TelemetryCtrlModifyTo") {
+    } else if (key == control::kUseThresholds.key || key == control::kMerge.key ||
+               key == control::kModifyData.key || key == control::kForceOnText.key ||
+               key == control::kModifyTo.key) {
         UpdateGridItems(false);
         sync();
-    } else if (key == "TelemetryCtrlVideos") {
-        UpdateSyncVideoDuration(
-            dynamic_cast<CParameterText*>(FindParameter("TelemetryVideoDuration")),
-            dynamic_cast<CParameterEnum*>(changed), false);
+    } else if (key == control::kVideos.key) {
+        UpdateSyncVideoDuration(dynamic_cast<CParameterText*>(Declared(control::kVideoDuration)),
+                                dynamic_cast<CParameterEnum*>(changed), false);
         sync();
-    } else if (key == "TelemetryShiftMs" || key == "TelemetryCtrlFillWindow" ||
-               key == "TelemetryCtrlMaxV" || key == "TelemetryCtrlMinV" ||
-               key == "TelemetryCtrlMergeValue" || key == "TelemetryCtrlDataAdd" ||
-               key == "TelemetryCtrlDataMul" || key == "TelemetryCtrlDataMax" ||
-               key == "TelemetryCtrlDataMin") {
+    } else if (key == control::kShiftMs.key || key == control::kFillWindow.key ||
+               key == control::kMaxText.key || key == control::kMinText.key ||
+               key == control::kMergeValue.key || key == control::kDataAdd.key ||
+               key == control::kDataMul.key || key == control::kDataMax.key ||
+               key == control::kDataMin.key) {
         sync();
-    } else if (key == "EchoBuffer") {
+    } else if (key == control::kEchoBuffer.key) {
         ReleaseEchoBuffer();
-        SetReadOnly("EchoStrength", ParamInt("EchoBuffer", 0) == 0);
-        SetReadOnly("EchoType", ParamInt("EchoBuffer", 0) == 0);
-    } else if (key == "TelemetryAddVideos") {
-        const std::int32_t before = ParamInt("TelemetryCtrlVideos", -1);
+        SetReadOnly(control::kEchoStrength, ParamInt(control::kEchoBuffer, 0) == 0);
+        SetReadOnly(control::kEchoType, ParamInt(control::kEchoBuffer, 0) == 0);
+    } else if (key == control::kAddVideos.key) {
+        const std::int32_t before = ParamInt(control::kVideos, -1);
         FillVideoList();
-        if (ParamInt("TelemetryCtrlVideos", -1) != before)
+        if (ParamInt(control::kVideos, -1) != before)
             sync();
-    } else if (key == "TelemetryCtrlApply") {
+    } else if (key == control::kApply.key) {
         Sync(nullptr, true);
-    } else if (key == "TelemetryCtrlFillBrush" || key == "TelemetryCtrlBrushColor" ||
-               key == "TelemetryCtrlBrushOpacity") {
+    } else if (key == control::kFillBrush.key || key == control::kBrushColour.key ||
+               key == control::kBrushOpacity.key) {
         GetBufferedImage().Release();
     } else if (change.ButtonId() != 0) {
         OnInplaceButton(change.ButtonId());
@@ -797,7 +785,7 @@ int CTelemetryControl::OnPropertyChanged(PropertyChange& change) {
 }
 
 void CTelemetryControl::OnInplaceButton(int command) {
-    if (!FindParameter("TelemetryCtrlRecource"))
+    if (!Declared(control::kResource))
         return;
     switch (command) {
     case kTelemetryBrowseCommand: {
@@ -813,7 +801,7 @@ void CTelemetryControl::OnInplaceButton(int command) {
         ResourceObjectRef added = library->GetOrAddTelemetry(*path);
         if (!added) {
             GetObjectGridServices().MessageBoxIdFormat(24003, 513, *path);
-            ShowEnumValue(FindParameter("TelemetryCtrlRecource"), -1);
+            ShowEnumValue(Declared(control::kResource), -1);
             return;
         }
         if (added.Get() == m_Telemetry.Get())
@@ -826,7 +814,7 @@ void CTelemetryControl::OnInplaceButton(int command) {
         Sync(nullptr, true);
         return;
     case kTelemetryPlaceCommand:
-        PlaceOnSyncVideo(*this, ParamInt("TelemetryCtrlVideos", -1));
+        PlaceOnSyncVideo(*this, ParamInt(control::kVideos, -1));
         return;
     default:
         return;

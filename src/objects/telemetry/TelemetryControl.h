@@ -16,6 +16,7 @@
 #include "model/params/TelemetryKeySource.h"
 #include "model/params/TelemetryTemplate.h"
 #include "objects/shapes/BaseShapeObject.h"
+#include "objects/telemetry/TelemetryControlParameters.h"
 
 class CParameterEnum;
 
@@ -161,10 +162,10 @@ public:
 
 private:
     bool IsImperial() const;
-    std::int32_t ParamInt(std::string_view key, std::int32_t fallback) const;
-    double ParamDouble(std::string_view key) const;
+    std::int32_t ParamInt(const qc::params::ParamDeclaration& row, std::int32_t fallback) const;
+    double ParamDouble(const qc::params::ParamDeclaration& row) const;
     void ShowEnumValue(CBaseParameter* parameter, std::int32_t value);
-    void SetReadOnly(std::string_view key, bool readOnly);
+    void SetReadOnly(const qc::params::ParamDeclaration& row, bool readOnly);
     const TelemetryDataSeries* BuildLocked(TelemetryTemplateContext* context);
     // The metric read from the camera's raw stream (data types 0 and 1); false when it is not
     // raw data or gives no sample, the series then untouched.

@@ -490,6 +490,47 @@ TEST_F(TelemetryControlTest, BoundTextShowsTheSeriesInTheUnit) {
     EXPECT_EQ(data->GetKeyValueAt(1), 0);
 }
 
+TEST_F(TelemetryControlTest, LoadedTextAndControlKeepTheirSettings) {
+    // The rows the loads replace are the ones the objects read afterwards.
+    CTelemetryTextObject* text = Text(*Control());
+    text->FindParameter("TTFormat")->SetKeyValue(0, std::string("%0.1f"));
+    text->FindParameter("TTData")->SetKeyValue(0, 2.0);
+    Set(*text, "TTShowPlus", 1);
+    Set(*text, "TTAddSpace", 0);
+    text->FindParameter("TTPostfix")->SetKeyValue(0, std::string("m"));
+    CTelemetryControl* c = Control();
+    Set(*c, "TelemetryCtrlUnits", 1);
+    Set(*c, "TelemetryCtrlBrushOpacity", 17);
+    const std::string file = (TestRoot() / "texts.stg").string();
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
+        CStorageWriter t = root.CreateStorage("T");
+        ASSERT_TRUE(text->Save(t, nullptr));
+        CStorageWriter o = root.CreateStorage("C");
+        ASSERT_TRUE(c->Save(o, nullptr));
+        ASSERT_TRUE(root.Commit());
+    }
+    auto* loadedText = new CTelemetryTextObject();
+    host.AddTop(loadedText);
+    auto* loaded = static_cast<CTelemetryControl*>(host.AddTop(new CTelemetryControl()));
+    CStorageReader root = CStorageReader::OpenFileStorage(file, false);
+    {
+        CStorageReader t = root.OpenStorage("T");
+        ASSERT_TRUE(loadedText->Load(t, nullptr));
+        CStorageReader o = root.OpenStorage("C");
+        ASSERT_TRUE(loaded->Load(o, nullptr));
+    }
+    EXPECT_EQ(loadedText->TextAt(0), "+2.0m");
+    EXPECT_EQ(CTelemetryTextObject().TextAt(0), "0.00");
+    EXPECT_EQ(loaded->GetResource(0).Get(), c->GetResource(0).Get());
+    std::int32_t opacity = 0;
+    loaded->FindParameter("TelemetryCtrlBrushOpacity")->GetKeyValue(0, &opacity);
+    EXPECT_EQ(opacity, 17);
+    // The loaded control's lists and range texts are filled through its rows.
+    loaded->UpdateGridItems(true);
+    EXPECT_EQ(Value(loaded->FindParameter("TelemetryCtrlMaxV")), "32.400");
+}
+
 TEST_F(TelemetryControlTest, GpsPathsThatUseTheWidgetTakeItsTelemetry) {
     // A path that uses the widget's settings is given the widget's data when it shows other
     // data; a path with its own settings keeps its data.

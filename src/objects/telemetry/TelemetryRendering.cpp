@@ -56,12 +56,11 @@ void CTelemetryControl::PrepareBackground(const FixedRect& target) {
         } else {
             int time = 0;
             GetLocalCursorTime(&time);
-            const std::int32_t brush = ParamInt("TelemetryCtrlFillBrush", 0);
-            const CBaseParameter* colourParam = FindParameter("TelemetryCtrlBrushColor");
+            const std::int32_t brush = ParamInt(control::kFillBrush, 0);
+            const CBaseParameter* colourParam = Declared(control::kBrushColour);
             const std::uint32_t colour =
                 colourParam ? GetColorParamValueAt(colourParam, time, GetDuration()) : 0;
-            const std::int32_t opacity =
-                std::clamp(ParamInt("TelemetryCtrlBrushOpacity", 255), 0, 255);
+            const std::int32_t opacity = std::clamp(ParamInt(control::kBrushOpacity, 255), 0, 255);
             if (brush < 2)
                 image.SetOpaque(brush == 1 && opacity == 255);
             if (brush > 0 && image.GetBits() != nullptr) {
@@ -88,7 +87,7 @@ void CTelemetryControl::PrepareBackground(const FixedRect& target) {
         const ImageRect r = GetImageRect(true);
         SetPreparedPicture(PreparedPicture{&image, r.x, r.y, r.width, r.height, GetPictureFlags()});
     }
-    if (ParamInt("EchoBuffer", 0) != 0 && GetContainer()) {
+    if (ParamInt(control::kEchoBuffer, 0) != 0 && GetContainer()) {
         int frame = 0;
         GetLocalCursorTime(&frame);
         if (frame != m_LastFrame) {
@@ -100,7 +99,7 @@ void CTelemetryControl::PrepareBackground(const FixedRect& target) {
 
 void CTelemetryControl::PrepareBufferedImage() {
     CBaseShapeObject::PrepareBufferedImage();
-    if (ParamInt("EchoBuffer", 0) == 0) {
+    if (ParamInt(control::kEchoBuffer, 0) == 0) {
         ReleaseEchoBuffer();
         return;
     }
@@ -119,14 +118,14 @@ void CTelemetryControl::PrepareBufferedImage() {
     } else if (m_EchoFrame == m_LastFrame) {
         return;
     }
-    const std::int32_t strength = std::clamp(ParamInt("EchoStrength", 90), 0, 100);
+    const std::int32_t strength = std::clamp(ParamInt(control::kEchoStrength, 90), 0, 100);
     if (m_LastFrame != 0 && strength > 0) {
         EchoRequest request;
         request.owner = this;
         request.image = &image;
         request.echo = &m_Echo;
         request.strength = strength + 155;
-        request.mode = ParamInt("EchoType", 0);
+        request.mode = ParamInt(control::kEchoType, 0);
         request.recordedEchoSize = &m_EchoSize;
         request.lastEchoTime = &m_EchoFrame;
         request.shaderText = &m_EchoShader;

@@ -69,7 +69,7 @@ const TelemetryDataSeries* CTelemetryControl::BuildLocked(TelemetryTemplateConte
             m_Ranges = {};
             return nullptr;
         }
-        const std::int32_t metric = ParamInt("TelemetryCtrlType", -1);
+        const std::int32_t metric = ParamInt(control::kMetric, -1);
         const std::array<double, 2> range = BuildGpxSeries(*list, metric, m_Series);
         m_Ranges = {};
         if (!m_Series.values.empty())
@@ -89,8 +89,8 @@ const TelemetryDataSeries* CTelemetryControl::BuildLocked(TelemetryTemplateConte
 }
 
 bool CTelemetryControl::BuildCameraSeries(CResourceTelemetry& telemetry) {
-    const std::int32_t dataType = ParamInt("TelemetryCtrlDataType", 0);
-    const std::int32_t metric = ParamInt("TelemetryCtrlType", -1);
+    const std::int32_t dataType = ParamInt(control::kDataType, 0);
+    const std::int32_t metric = ParamInt(control::kMetric, -1);
     if ((dataType != 0 && dataType != 1) || !telemetry.m_MediaStream ||
         metric < qc::formats::kSensorSpeed || metric > qc::formats::kSensorOrientation)
         return false;
@@ -102,12 +102,12 @@ bool CTelemetryControl::BuildCameraSeries(CResourceTelemetry& telemetry) {
     path.params.maxDop = 1000;
     path.durationMode = 0;
     reader->SetGoProSettings(path);
-    reader->SetAddBad(ParamInt("TelemetryCtrlUse3D", 0) == 0);
+    reader->SetAddBad(ParamInt(control::kUse3D, 0) == 0);
     reader->SetCoeffs(telemetry.GetCoeffs());
     qc::formats::GoProSeriesSettings settings;
     settings.sensorMode = metric;
-    settings.filterFlags = ParamInt("TelemetryFilter4", 0) != 0 ? 1 : 0;
-    settings.filterCutoff = ParamDouble("TelemetryFilter4D");
+    settings.filterFlags = ParamInt(control::kFilter4, 0) != 0 ? 1 : 0;
+    settings.filterCutoff = ParamDouble(control::kFilter4Cutoff);
     TelemetryDataSeries parsed;
     reader->SetSeries(&parsed, settings);
     bool read;
@@ -141,27 +141,27 @@ void CTelemetryControl::FillTemplateSettings(TelemetryTemplateContext& context) 
             context.ReadingMin[c] = context.ReadingMax[c] = 0;
         context.ClampToReadingRange = false;
     } else {
-        const bool thresholds = ParamInt("TelemetryCtrlUseTresholds", 0) != 0;
+        const bool thresholds = ParamInt(control::kUseThresholds, 0) != 0;
         context.ClampToReadingRange = thresholds;
-        context.CorrectionOn = ParamInt("TelemetryCtrlModifyData", 0) != 0;
+        context.CorrectionOn = ParamInt(control::kModifyData, 0) != 0;
         if (context.CorrectionOn) {
-            context.CorrectionOffset = ParamDouble("TelemetryCtrlDataAdd");
-            context.CorrectionScale = ParamDouble("TelemetryCtrlDataMul");
-            const std::int32_t to = ParamInt("TelemetryCtrlModifyTo", -1);
+            context.CorrectionOffset = ParamDouble(control::kDataAdd);
+            context.CorrectionScale = ParamDouble(control::kDataMul);
+            const std::int32_t to = ParamInt(control::kModifyTo, -1);
             context.CorrectionChannel = to < 0 || to > 2 ? 255 : std::uint8_t(to);
         }
-        context.MinChangeOn = ParamInt("TelemetryCtrlMerge", 0) != 0;
+        context.MinChangeOn = ParamInt(control::kMerge, 0) != 0;
         if (context.MinChangeOn)
-            context.MinChange = ParamDouble("TelemetryCtrlMergeValue");
-        const std::int32_t metric = ParamInt("TelemetryCtrlType", -1);
+            context.MinChange = ParamDouble(control::kMergeValue);
+        const std::int32_t metric = ParamInt(control::kMetric, -1);
         context.UnitCode = metric == kMetricGyroscope || metric == kMetricRotation
                                ? 255u
-                               : std::uint32_t(ParamInt("TelemetryCtrlUnits", 0));
-        context.PrimeWindow = ParamInt("TelemetryCtrlFillWindow", 0) != 0 && t->IsCameraTelemetry();
+                               : std::uint32_t(ParamInt(control::kUnits, 0));
+        context.PrimeWindow = ParamInt(control::kFillWindow, 0) != 0 && t->IsCameraTelemetry();
         for (int c = 0; c < 3; ++c) {
             if (thresholds) {
-                context.ReadingMin[c] = ParamDouble("TelemetryCtrlDataMin");
-                context.ReadingMax[c] = ParamDouble("TelemetryCtrlDataMax");
+                context.ReadingMin[c] = ParamDouble(control::kDataMin);
+                context.ReadingMax[c] = ParamDouble(control::kDataMax);
             } else {
                 context.ReadingMin[c] =
                     ConvertTelemetryUnit(context.ReadingMin[c], context.UnitCode);
@@ -178,7 +178,7 @@ void CTelemetryControl::FillTemplateSettings(TelemetryTemplateContext& context) 
 
 void CTelemetryControl::PrepareTextRanges(TelemetryTemplateContext& context, CBaseObject& text,
                                           bool first) {
-    if (ParamInt("TelemetryCtrlForceOnText", 1) != 0) {
+    if (ParamInt(control::kForceOnText, 1) != 0) {
         if (context.CorrectionOn && !context.ClampToReadingRange && first) {
             for (int c = 0; c < 3; ++c) {
                 if (context.CorrectionChannel != 255 && context.CorrectionChannel != c)
@@ -203,11 +203,11 @@ void CTelemetryControl::PrepareTextRanges(TelemetryTemplateContext& context, CBa
 
 void CTelemetryControl::ApplyUnitPostfix(CBaseObject& text) {
     auto* telemetryText = dynamic_cast<CTelemetryTextObject*>(&text);
-    CBaseParameter* postfix = text.FindParameter("TTPostfix");
+    CBaseParameter* postfix = text.Declared(telemetrytext::kPostfix);
     if (!telemetryText || !telemetryText->HasPostfix() || !postfix)
         return;
     std::string caption;
-    if (auto* units = dynamic_cast<CParameterEnum*>(FindParameter("TelemetryCtrlUnits"))) {
+    if (auto* units = dynamic_cast<CParameterEnum*>(Declared(control::kUnits))) {
         std::int32_t value = -1;
         units->GetKeyValue(0, &value);
         for (const auto& item : units->GetItems())
@@ -219,11 +219,11 @@ void CTelemetryControl::ApplyUnitPostfix(CBaseObject& text) {
 }
 
 void CTelemetryControl::UpdateRangeTexts() {
-    const std::int32_t metric = ParamInt("TelemetryCtrlType", -1);
+    const std::int32_t metric = ParamInt(control::kMetric, -1);
     const int components = ComponentsOfMetric(metric);
     const std::uint32_t unit = metric == kMetricGyroscope || metric == kMetricRotation
                                    ? 255u
-                                   : std::uint32_t(ParamInt("TelemetryCtrlUnits", 0));
+                                   : std::uint32_t(ParamInt(control::kUnits, 0));
     std::string low, high;
     TelemetryRanges ranges;
     bool built = false;
@@ -246,10 +246,10 @@ void CTelemetryControl::UpdateRangeTexts() {
                       ConvertTelemetryUnit(ranges[std::size_t(c)][1], unit));
         high += buffer;
     }
-    for (auto [key, text] : {std::pair{"TelemetryCtrlMinV", &low}, {"TelemetryCtrlMaxV", &high}}) {
+    for (auto [row, text] : {std::pair{&control::kMinText, &low}, {&control::kMaxText, &high}}) {
         if (!text->empty())
             text->pop_back();
-        if (CBaseParameter* p = FindParameter(key)) {
+        if (CBaseParameter* p = Declared(*row)) {
             p->SetItemReadOnly(true);
             p->SetKeyValue(0, *text);
             p->ShowKeyValue();
@@ -311,8 +311,8 @@ std::vector<TelemetrySegment> CTelemetryControl::CollectVideoSegments() {
     const double fps = project ? project->GetFrameRate() : 0;
     if (!container || !(fps > 0))
         return segments;
-    const double shift = ParamDouble("TelemetryShiftMs");
-    const std::int32_t chosen = ParamInt("TelemetryCtrlVideos", -1);
+    const double shift = ParamDouble(control::kShiftMs);
+    const std::int32_t chosen = ParamInt(control::kVideos, -1);
     if (chosen >= 0) {
         if (std::optional<SyncWindow> w = ComputeSyncWindow(chosen, project, container, shift))
             segments.push_back(
@@ -371,7 +371,7 @@ std::vector<TelemetrySegment> CTelemetryControl::CollectVideoSegments() {
 bool CTelemetryControl::SyncGpsPath(gps::CGPSPathObject& path,
                                     const std::vector<TelemetrySegment>& segments,
                                     bool mismatched) {
-    if (!path.FindParameter("GPSUseParent") || path.ParamInt("GPSUseParent", 0) == 0)
+    if (!path.Declared(gps::gpspath::kUseParent) || path.ParamInt(gps::gpspath::kUseParent, 0) == 0)
         return false;
     CResourceTelemetry* own = GetTelemetryResource();
     const auto* theirs = dynamic_cast<const CResourceTelemetry*>(path.GetResource(0).Get());
@@ -465,7 +465,7 @@ void CTelemetryControl::Sync(CBaseObject* object, bool showMessage) {
     }
     bool first = true;
     for (CTelemetryTextObject* text : texts) {
-        CBaseParameter* data = text->FindParameter("TTData");
+        CBaseParameter* data = text->Declared(telemetrytext::kData);
         const TelemetryTemplateSettings* binding = GetTelemetryTemplateSettings(data);
         if (!binding)
             continue;
@@ -482,7 +482,7 @@ void CTelemetryControl::Sync(CBaseObject* object, bool showMessage) {
         }
         first = false;
         std::string pattern;
-        if (const CBaseParameter* p = text->FindParameter("TTFormat"))
+        if (const CBaseParameter* p = text->Declared(telemetrytext::kFormat))
             p->GetKeyValue(0, &pattern);
         if (pattern.empty()) {
             if (auto* d = dynamic_cast<CParameterComplexDouble*>(data)) {
@@ -514,7 +514,7 @@ bool CTelemetryControl::PrepareTemplate(TelemetryTemplateContext& context) {
 }
 
 void CTelemetryControl::BindTextObject(CBaseObject& text) {
-    CBaseParameter* data = text.FindParameter("TTData");
+    CBaseParameter* data = text.Declared(telemetrytext::kData);
     CComplexNumberRecords* records = RecordsOf(data);
     if (!records)
         return;

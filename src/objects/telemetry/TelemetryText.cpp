@@ -108,11 +108,6 @@ std::string FormatTelemetryText(std::string_view pattern, double value,
 
 namespace {
 
-template <class T> T* Add(CTelemetryTextObject& object, std::unique_ptr<T> p) {
-    auto& list = object.GetParameters();
-    return static_cast<T*>(object.InsertParameter(int(list.size()), std::move(p)));
-}
-
 constexpr const char* kCurveRows[] = {"Text_BindTo",   "Text_BindToMode", "Text_BindTo2",
                                       "TextFillCurve", "TextExtBound",    "TextPreserveX",
                                       "TextApprox"};
@@ -134,37 +129,11 @@ CTelemetryTextObject::CTelemetryTextObject() {
 }
 
 void CTelemetryTextObject::CreateTelemetryParameters() {
-    auto* settings = Add(*this, std::make_unique<CParameterCat>(nullptr, 1, "TTSettings",
-                                                                "Telemetry text settings"));
-    settings->SetTextsByKey("TelemetryText.Settings");
-    settings->SetState(kStateExpanded, true);
-    auto* data =
-        Add(*this, std::make_unique<CParameterComplexDouble>(settings, 0.0, "TTData", "Data"));
-    data->SetRange(-1000000, 1000000);
-    data->SetEditFlags(6);
-    data->SetTextsByKey("TelemetryText.Data");
-    auto* pattern =
-        Add(*this, std::make_unique<CParameterText>(settings, "%0.2f", "TTFormat", "Pattern"));
-    pattern->SetTextsById(28305);
-    Add(*this, std::make_unique<CParameterBool>(pattern, 0, "TTUsePostfix", "Allow set postfix"))
-        ->SetTextsByKey("TelemetryText.Postfix");
-    Add(*this, std::make_unique<CParameterText>(pattern, "", "TTPostfix", "Postfix"))
-        ->SetTextsByKey("TelemetryText.PostfixText");
-    Add(*this, std::make_unique<CParameterBool>(pattern, 1, "TTAddSpace", "Add space"))
-        ->SetTextsByKey("TelemetryText.AddSpace");
-    auto* sign =
-        Add(*this, std::make_unique<CParameterCat>(settings, 0, "TTShowSign", "Show sign"));
-    sign->SetTextsById(28307);
-    Add(*this, std::make_unique<CParameterBool>(sign, 1, "TTShowMinus", "Show minus"))
-        ->SetTextsById(28308);
-    Add(*this, std::make_unique<CParameterBool>(sign, 0, "TTShowPlus", "Show plus"))
-        ->SetTextsById(28309);
-    Add(*this, std::make_unique<CParameterBool>(sign, 0, "TTShowPlusForZero", "Show plus for zero"))
-        ->SetTextsById(28310);
-    Add(*this, std::make_unique<CParameterBool>(settings, 0, "TTAllowEffects", "Use effects"))
-        ->SetTextsByKey("TelemetryText.UseEffects");
-    Add(*this, std::make_unique<CParameterBool>(settings, 0, "TTAllowCurveText", "Use curve"))
-        ->SetTextsByKey("TelemetryText.UseCurve");
+    DeclareParameters(telemetrytext::kTelemetryTextRows);
+    if (auto* pattern = dynamic_cast<CParameterText*>(Declared(telemetrytext::kFormat))) {
+        pattern->SetKeyValue(0, std::string(telemetrytext::kDefaultPattern));
+        pattern->SetCurrentText(telemetrytext::kDefaultPattern);
+    }
 }
 
 bool CTelemetryTextObject::IsKindOf(std::string_view className) const {
@@ -182,7 +151,7 @@ void CTelemetryTextObject::AssignDefaultName() {
 }
 
 bool CTelemetryTextObject::HasPostfix() const {
-    const CBaseParameter* p = FindParameter("TTUsePostfix");
+    const CBaseParameter* p = Declared(telemetrytext::kUsePostfix);
     std::int32_t v = 0;
     if (p)
         p->GetKeyValue(0, &v);
@@ -190,30 +159,31 @@ bool CTelemetryTextObject::HasPostfix() const {
 }
 
 std::string CTelemetryTextObject::TextAt(int localFrame) const {
-    const CBaseParameter* data = FindParameter("TTData");
+    const CBaseParameter* data = Declared(telemetrytext::kData);
     if (!data)
         return {};
     const double v = GetDoubleParamValueAt(data, localFrame, GetDuration());
-    auto flag = [this](const char* key) {
+    auto flag = [this](const qc::params::ParamDeclaration& row) {
         std::int32_t value = 0;
-        if (const CBaseParameter* p = FindParameter(key))
+        if (const CBaseParameter* p = Declared(row))
             p->GetKeyValue(0, &value);
         return value != 0;
     };
-    auto text = [this](const char* key) {
+    auto text = [this](const qc::params::ParamDeclaration& row) {
         std::string value;
-        if (const CBaseParameter* p = FindParameter(key))
+        if (const CBaseParameter* p = Declared(row))
             p->GetKeyValue(0, &value);
         return value;
     };
-    return FormatTelemetryText(text("TTFormat"), v,
-                               {flag("TTShowMinus"), flag("TTShowPlus"), flag("TTShowPlusForZero")},
-                               text("TTPostfix"), flag("TTAddSpace"));
+    using namespace telemetrytext;
+    return FormatTelemetryText(text(kFormat), v,
+                               {flag(kShowMinus), flag(kShowPlus), flag(kShowPlusForZero)},
+                               text(kPostfix), flag(kAddSpace));
 }
 
 void CTelemetryTextObject::PreparePreOwnBufferedImage() {
     std::lock_guard lock(GetObjectLock());
-    if (!GetContainer() || !FindParameter("TTData")) {
+    if (!GetContainer() || !Declared(telemetrytext::kData)) {
         GetBufferedImage().Release();
         SetPreparedPicture({});
         return;
@@ -231,9 +201,9 @@ void CTelemetryTextObject::PreparePreOwnBufferedImage() {
         m_TextChanged = true;
     }
     std::int32_t effects = 0, curve = 0;
-    if (const CBaseParameter* p = FindParameter("TTAllowEffects"))
+    if (const CBaseParameter* p = Declared(telemetrytext::kAllowEffects))
         p->GetKeyValue(0, &effects);
-    if (const CBaseParameter* p = FindParameter("TTAllowCurveText"))
+    if (const CBaseParameter* p = Declared(telemetrytext::kAllowCurveText))
         p->GetKeyValue(0, &curve);
     m_renderOptions = std::uint8_t((effects ? 0 : 1) | (curve ? 0 : 2));
     CAdvTextObject::PreparePreOwnBufferedImage();
@@ -246,7 +216,7 @@ int CTelemetryTextObject::GetRedrawFlags() {
 
 void CTelemetryTextObject::FillPropertyGrid(const GridRefreshContext& context) {
     CAdvTextObject::FillPropertyGrid(context);
-    CBaseParameter* pattern = FindParameter("TTFormat");
+    CBaseParameter* pattern = Declared(telemetrytext::kFormat);
     if (!GetContainer() || !pattern)
         return;
     static const std::pair<const char*, const char*> labels[3] = {
@@ -264,9 +234,9 @@ void CTelemetryTextObject::FillPropertyGrid(const GridRefreshContext& context) {
 
 void CTelemetryTextObject::UpdateGridItems() {
     std::int32_t curve = 0;
-    if (const CBaseParameter* p = FindParameter("TTAllowCurveText"))
+    if (const CBaseParameter* p = Declared(telemetrytext::kAllowCurveText))
         p->GetKeyValue(0, &curve);
-    if (CBaseParameter* p = FindParameter("TTPostfix"))
+    if (CBaseParameter* p = Declared(telemetrytext::kPostfix))
         p->SetItemReadOnly(HasPostfix());
     for (const char* key : kCurveRows)
         if (CBaseParameter* p = FindParameter(key))
@@ -275,9 +245,9 @@ void CTelemetryTextObject::UpdateGridItems() {
 
 void CTelemetryTextObject::OnPropertyChanged() {
     CAdvTextObject::OnPropertyChanged();
-    CBaseParameter* pattern = FindParameter("TTFormat");
-    auto changed = [this](const char* key) {
-        const CBaseParameter* p = FindParameter(key);
+    CBaseParameter* pattern = Declared(telemetrytext::kFormat);
+    auto changed = [this](const qc::params::ParamDeclaration& row) {
+        const CBaseParameter* p = Declared(row);
         return p && p->IsChanged();
     };
     if (pattern && pattern->IsChanged()) {
@@ -291,9 +261,9 @@ void CTelemetryTextObject::OnPropertyChanged() {
             pattern->SetParamItemValueText("");
             pattern->SetParamItemConstraintIndex(-1);
         }
-    } else if (changed("TTAddSpace") || changed("TTAllowCurveText")) {
+    } else if (changed(telemetrytext::kAddSpace) || changed(telemetrytext::kAllowCurveText)) {
         UpdateGridItems();
-    } else if (changed("TTUsePostfix")) {
+    } else if (changed(telemetrytext::kUsePostfix)) {
         if (HasPostfix())
             for (CBaseObject* o = GetParentObject(); o; o = o->GetParentObject())
                 if (auto* control = dynamic_cast<CTelemetryControl*>(o)) {

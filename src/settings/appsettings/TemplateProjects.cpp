@@ -87,6 +87,8 @@ bool CAppSettings::OpenTemplateProject(project::ProjectRef& holder, const std::s
     project::ProjectLoadContext context;
     // Only read: every running program (and tool) reads the shipped templates at once.
     context.sharedRead = true;
+    // Their scenes are read for their objects and styles: no preparing threads for each of them.
+    context.sceneCreation = project::kSceneCreationWithoutThreads;
     int complete = 0;
     if (!project->OpenProject(path, &complete, context)) {
         if (releaseOnFailure)

@@ -55,9 +55,10 @@ public:
         (void)verb, (void)args;
         done(AutomationError("no timeline"));
     }
-    // The reply to a "tab" request, given once the work the tab change started has run (the
-    // export window's build of the project); the default answers at once.
-    virtual void TabChangedRequest(std::string reply, std::function<void(std::string)> done) {
+    // The reply to a "command" or "tab" request, given once the work the command or the tab change
+    // started has run (the builds of the preview or of the export window, which show their
+    // progress and so run the requests' idle callbacks meanwhile); the default answers at once.
+    virtual void CommandsRanRequest(std::string reply, std::function<void(std::string)> done) {
         done(std::move(reply));
     }
     // "caching idle": the reply once no caching command is queued or running (at most 10 s).

@@ -513,7 +513,11 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         if (!wk::IsWindow(to))
             return replyWhenIdle(AutomationError("no window " + args[2]));
         wk::PostMessage(to, wk::WM_COMMAND, wk::MAKEWPARAM(int(n), 0), 0);
-        return replyWhenIdle(AutomationOk());
+        // The idle call runs once the posted command has been dispatched.
+        if (!app)
+            return host.CommandsRanRequest(AutomationOk(), done);
+        app->CallWhenIdle([&host, done] { host.CommandsRanRequest(AutomationOk(), done); });
+        return;
     }
     if (verb == "update") {
         ParseAutomationNumber(args[0], 1, 0xFFFF, n);
@@ -553,8 +557,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         if (!host.SelectTab(UINT(n)))
             return replyWhenIdle(AutomationError("no tab " + args[0]));
         if (!app)
-            return host.TabChangedRequest(AutomationOk(), done);
-        app->CallWhenIdle([&host, done] { host.TabChangedRequest(AutomationOk(), done); });
+            return host.CommandsRanRequest(AutomationOk(), done);
+        app->CallWhenIdle([&host, done] { host.CommandsRanRequest(AutomationOk(), done); });
         return;
     }
     if (verb == "control")

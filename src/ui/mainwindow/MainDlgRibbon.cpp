@@ -216,10 +216,9 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
     const bool projectOpen = manager && manager->GetProject();
     bool projectsEntered = false, projectsLeft = false;
     if (projectOpen) {
-        if (next == m_pTabExport || next == m_pTabConversion) {
-            m_bExportPreparing = true;
+        if (next == m_pTabExport || next == m_pTabConversion)
             PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(kTabExport, 0), 0);
-        } else if (m_bExportMode)
+        else if (m_bExportMode)
             LeaveExportMode();
         projectsEntered = next == m_pTabProjects;
         projectsLeft = current == m_pTabProjects && next != m_pTabProjects;
@@ -352,14 +351,6 @@ void CQuillcutMainDlg::OnUpdateExportTarget(wk::CmdUI* ui) {
 }
 
 void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
-    // The Export tab's build, posted by the tab change, has run once this returns.
-    struct Prepared {
-        bool* flag;
-        ~Prepared() {
-            if (flag)
-                *flag = false;
-        }
-    } prepared{id == kTabExport ? &m_bExportPreparing : nullptr};
     const CommandTarget target = RouteCommand(id);
     switch (target) {
     case CommandTarget::None:

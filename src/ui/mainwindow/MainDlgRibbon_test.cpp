@@ -70,12 +70,14 @@ protected:
         // Export builds succeed and stay in the export view.
         s.project.buildProject = [this](project::CProject&, int mode) {
             builds.push_back(mode);
+            preparingDuringBuild = dialog && dialog->IsPreparingExport();
             return 0;
         };
         return s;
     }
     std::unique_ptr<CQuillcutMainDlg> Open() {
         auto dialog = std::make_unique<CQuillcutMainDlg>(std::function<void()>{}, false);
+        this->dialog = dialog.get();
         dialog->SetServices(Services());
         EXPECT_TRUE(dialog->Create(IDD_MAIN_WINDOW, nullptr));
         return dialog;
@@ -108,6 +110,8 @@ protected:
     settings::AppParams saved;
     std::vector<Forwarded> forwarded;
     std::vector<int> builds;
+    CQuillcutMainDlg* dialog = nullptr;
+    bool preparingDuringBuild = false;
     bool textEditing = false;
 };
 
@@ -187,8 +191,8 @@ TEST_F(MainRibbonTest, TabChangesFollowTheirRule) {
     d->m_pTabConversion->SetVisible(true);
     forwarded.clear();
     EXPECT_TRUE(d->SelectTab(25007));
-    EXPECT_TRUE(d->IsPreparingExport()); // until the posted build has run
     harness.Pump();
+    EXPECT_TRUE(preparingDuringBuild); // automation replies wait meanwhile
     EXPECT_FALSE(d->IsPreparingExport());
     EXPECT_TRUE(forwarded.empty());
     EXPECT_EQ(builds, std::vector<int>{0});

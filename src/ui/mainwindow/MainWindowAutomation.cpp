@@ -83,14 +83,20 @@ void CMainWindowAutomation::TimelineRequest(const std::string& verb,
     });
 }
 
-void CMainWindowAutomation::TabChangedRequest(std::string reply,
-                                              std::function<void(std::string)> done) {
-    // The Export tab builds the project for the export window after the change: the reply waits
-    // for the build, which shows its progress and so runs the requests' idle callbacks meanwhile.
-    AddWaiter({std::chrono::steady_clock::now() + std::chrono::seconds(300), std::move(done),
-               [this] { return !m_Main.IsPreparingExport(); },
+void CMainWindowAutomation::CommandsRanRequest(std::string reply,
+                                               std::function<void(std::string)> done) {
+    // The Export tab builds the project for the export window after the change, the play
+    // command the scene's preview: the reply waits for the build, which shows its progress and
+    // so runs the requests' idle callbacks meanwhile.
+    const auto built = [this] {
+        const CSceneDlg* scene = GetSceneDlg();
+        return !m_Main.IsPreparingExport() && !(scene && scene->IsBuildingPreview());
+    };
+    if (built())
+        return done(std::move(reply));
+    AddWaiter({std::chrono::steady_clock::now() + std::chrono::seconds(300), std::move(done), built,
                [reply = std::move(reply)] { return reply; },
-               "the export window is still being prepared"});
+               "the build of the preview or of the export window has not ended"});
 }
 
 void CMainWindowAutomation::CachingIdleRequest(std::function<void(std::string)> done) {

@@ -34,7 +34,7 @@ public:
                          std::function<void(std::string)> done) override;
     void PlayerRequest(const std::vector<std::string>& args,
                        std::function<void(std::string)> done) override;
-    void TabChangedRequest(std::string reply, std::function<void(std::string)> done) override;
+    void CommandsRanRequest(std::string reply, std::function<void(std::string)> done) override;
     void CachingIdleRequest(std::function<void(std::string)> done) override;
     void ConverterWaitRequest(bool running, int ms, std::function<void(std::string)> done) override;
     std::string CanvasRequest(const std::string& verb,

@@ -710,6 +710,7 @@ void CQuillcutMainDlg::ExportProject(bool wholeProject) {
     using project::CProject;
     const int mode = wholeProject ? CProject::kBuildExport : CProject::kBuildExportScene;
     int result = CProject::kBuildDone;
+    m_bExportPreparing = true;
     if (m_Services.project.buildProject) {
         result = m_Services.project.buildProject(*project, mode);
     } else {
@@ -718,6 +719,7 @@ void CQuillcutMainDlg::ExportProject(bool wholeProject) {
         if (result == CProject::kBuildDone)
             result = AttachExport(m_Converter, *project, wholeProject);
     }
+    m_bExportPreparing = false;
     if (result == CProject::kBuildDone)
         return;
     if (result == CProject::kBuildCancelled) {

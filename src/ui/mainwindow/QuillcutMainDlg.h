@@ -484,7 +484,7 @@ public:
     IAutomationHost& GetAutomationHost();
     // The page switch (by ribbon tab id) the automation asks for, among others.
     bool SelectTab(UINT id);
-    // The Export tab was chosen and its build of the project has not run to its end yet.
+    // The export's build of the project (and the export window's attachment to it) runs.
     bool IsPreparingExport() const { return m_bExportPreparing; }
     void RefreshCommandBars() { m_wndRibbon.Refresh(); }
     // Seconds added to the clock (the automation's "time offset").

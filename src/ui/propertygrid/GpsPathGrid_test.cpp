@@ -198,7 +198,7 @@ TEST_F(GpsGrid, CustomMapTypeMakesTheUrlEditableAndTheKeyARowSecret) {
     ASSERT_TRUE(Row(o, "GPXMapType"));
     EXPECT_TRUE(Row(o, "GPXAPIKey")->IsSecret());
     Change(o, "GPXMapType", "Custom");
-    EXPECT_EQ(o->ParamInt("GPXMapType", 0), qc::gps::kCustomMapType);
+    EXPECT_EQ(o->ParamInt(qc::gps::gpspath::kMapType, 0), qc::gps::kCustomMapType);
     EXPECT_FALSE(ReadOnly(o, "GPXMapURL"));
     EXPECT_FALSE(ReadOnly(o, "GPXCopyright"));
     Change(o, "GPXAPIKey", "typed");
@@ -215,7 +215,7 @@ TEST_F(GpsGrid, WithoutALibraryNoListsNorBrowseButton) {
     EXPECT_TRUE(Choices(o, "GPSResources").empty());
     EXPECT_EQ(Row(o, "GPSResources")->FindInplaceButton(qc::gps::kGpsBrowseCommand), nullptr);
     EXPECT_TRUE(Choices(o, "GPSImageRes").empty());
-    EXPECT_EQ(o->ParamText("TelemetryVideoDuration"), "");
+    EXPECT_EQ(o->ParamText(qc::gps::gpspath::kVideoDuration), "");
 }
 
 } // namespace

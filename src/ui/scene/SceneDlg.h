@@ -72,6 +72,8 @@ public:
 
     // ---- editor::ISceneWindow
     bool IsPlaying() const override { return m_bPlaying.load(); }
+    // The play command's build of the preview has begun and not yet returned.
+    bool IsBuildingPreview() const { return m_bBuildingPreview; }
     void SetPlaying(bool playing) { m_bPlaying = playing; }
 
     // ---- access
@@ -389,6 +391,7 @@ private:
     std::unique_ptr<IScenePlayer> m_Player;
     bool m_bInitialising = true;
     std::atomic<bool> m_bPlaying{false};
+    bool m_bBuildingPreview = false;
     std::recursive_mutex m_SeekLock;
     UINT_PTR m_SeekTimer = 0;
     bool m_bSeekPending = false;

@@ -85,7 +85,9 @@ int CSceneDlg::TogglePlayback() {
     if (!project || !SceneOpen())
         return -1;
     const project::PlaybackViewContext view = ViewContext();
+    m_bBuildingPreview = true;
     const int result = project->BuildProject(kBuildPreview, &view, std::intptr_t(m_hWnd));
+    m_bBuildingPreview = false;
     if (result == 0)
         PlayScene();
     else if (result != 1)

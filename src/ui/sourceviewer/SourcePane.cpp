@@ -136,6 +136,8 @@ bool CSourcePane::OpenPreviewProject() {
         project::ProjectLoadContext context;
         // Every running instance reads the installed sources project.
         context.sharedRead = true;
+        // Each of its scenes shows one source: no preparing threads for each of them.
+        context.sceneCreation = project::kSceneCreationWithoutThreads;
         int complete = 1;
         if (m_Preview->OpenProject(path, &complete, context) &&
             m_Preview->GetScenes().size() >= 8) {
