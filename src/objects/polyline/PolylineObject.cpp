@@ -113,10 +113,10 @@ IPolylineGradientEditor* GetPolylineGradientEditor() {
     return g_GradientEditor;
 }
 
+const ObjectClass CPolylineObject::kClass{kClassPolyline, kPolylineKindFlag, 0};
+
 CPolylineObject::CPolylineObject() {
-    SetClassId(kClassPolyline);
-    SetType(qc::base::GetClassDisplayName(kClassPolyline, true));
-    AddKindFlags(kPolylineKindFlag);
+    InitClass(kClass);
     SetMinimumSize({2, 2});
     GetShapeSettings().Transparency = 0;
     GetShapeSettings().ShapeColor = 0x00FFFFFF;
@@ -960,8 +960,7 @@ void CPolylineObject::AddTextPath(richtext::CTextPathTransformer& transformer, i
 }
 
 void RegisterPolylineObjectClass(CObjectFactory& factory) {
-    factory.Register(kClassPolyline,
-                     [] { return static_cast<CBaseObject*>(new CPolylineObject()); });
+    factory.Register<CPolylineObject>();
 }
 
 void CPolylineObject::FillPropertyGrid(const GridRefreshContext& context) {

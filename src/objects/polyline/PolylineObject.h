@@ -70,6 +70,7 @@ struct PolylineRenderedState {
 
 class CPolylineObject : public CFreeShapeObject, public richtext::ITextPathSource {
 public:
+    static const ObjectClass kClass;
     CPolylineObject();
     ~CPolylineObject() override;
 

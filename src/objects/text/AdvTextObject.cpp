@@ -64,11 +64,11 @@ const TextObjectServices& GetTextObjectServices() {
     return Services();
 }
 
+const ObjectClass CAdvTextObject::kClass{kClassRichText, kAdvTextKindFlags, 0};
+
 CAdvTextObject::CAdvTextObject() {
-    SetClassId(kClassRichText);
-    SetType(qc::base::GetClassDisplayName(kClassRichText, true));
+    InitClass(kClass);
     SetMinimumSize({1, 1});
-    AddKindFlags(kAdvTextKindFlags);
     CreateParameters();
 }
 

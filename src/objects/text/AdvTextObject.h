@@ -74,6 +74,7 @@ struct ScrollBarMetrics {
 
 class CAdvTextObject : public richtext::CEditContainer, public qc::model::IScrollDragTarget {
 public:
+    static const ObjectClass kClass;
     CAdvTextObject();
     ~CAdvTextObject() override;
 

@@ -303,13 +303,13 @@ int FramesOfSetting(int i, double ms, double fps) {
 
 } // namespace
 
+const ObjectClass CCounterObject::kClass{kClassCounterText, 0x40, 0};
+
 CCounterObject::CCounterObject() {
     m_autoSize = 0;
     CreateCounterParameters();
-    SetClassId(kClassCounterText);
-    SetType(qc::base::GetClassDisplayName(kClassCounterText, true));
+    InitClass(kClass);
     SetMinimumSize({1, 1});
-    AddKindFlags(0x40);
 }
 
 void CCounterObject::CreateCounterParameters() {

@@ -61,6 +61,7 @@ std::string FormatCounterText(std::string_view pattern, const TimeParts& parts);
 
 class CCounterObject : public CAdvTextObject {
 public:
+    static const ObjectClass kClass;
     CCounterObject();
 
     const char* GetRuntimeClassName() const override { return "CCounterObject"; }

@@ -95,12 +95,12 @@ int SubtitleEncodingOfCodePage(int codePage) {
     return codePage == 1200 ? 2 : 0;
 }
 
+const ObjectClass CSubtitleObject::kClass{kClassSubtitleObject,
+                                          kPlainTextKindFlags | kObjAcceptsTransforms, 0};
+
 CSubtitleObject::CSubtitleObject() {
-    SetClassId(kClassSubtitleObject);
-    SetType(qc::base::GetClassDisplayName(kClassSubtitleObject, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(kPlainTextKindFlags);
-    AddKindFlags(kObjAcceptsTransforms);
     CreateParameters();
 }
 

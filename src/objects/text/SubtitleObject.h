@@ -35,6 +35,7 @@ int SubtitleEncodingOfCodePage(int codePage);
 
 class CSubtitleObject : public CDrawableObject {
 public:
+    static const ObjectClass kClass;
     CSubtitleObject();
     ~CSubtitleObject() override;
 

@@ -130,9 +130,10 @@ const AbstractionPreset* FindPreset(std::int32_t value) {
 
 } // namespace
 
+const ObjectClass CAudioAbstractionObject::kClass{kClassAbstraction};
+
 CAudioAbstractionObject::CAudioAbstractionObject() {
-    SetClassId(kClassAbstraction);
-    SetType(qc::base::GetClassDisplayName(kClassAbstraction, true));
+    InitClass(kClass);
     SetMinimumSize({32, 32});
     m_RenderWidth = 1280;
     m_RenderHeight = 704;

@@ -66,9 +66,10 @@ std::uint32_t ToBgra(std::uint32_t c) {
 
 } // namespace
 
+const ObjectClass CAudioSpectrumObject::kClass{kClassSpectrum};
+
 CAudioSpectrumObject::CAudioSpectrumObject() {
-    SetClassId(kClassSpectrum);
-    SetType(qc::base::GetClassDisplayName(kClassSpectrum, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
 
     DeclareParameters(rows::kRows);

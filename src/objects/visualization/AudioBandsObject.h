@@ -75,6 +75,7 @@ std::shared_ptr<ISpectrumGradientDialog> GetSpectrumGradientDialog();
 
 class CAudioSpectrumObject : public CAudioVisualizationBaseObject {
 public:
+    static const ObjectClass kClass;
     using Stop = qc::pixel::agg_ext::GradientStop;
 
     CAudioSpectrumObject();
