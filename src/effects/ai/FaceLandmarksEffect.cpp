@@ -214,7 +214,9 @@ CResourceLibrary* LibraryStore(const CBaseObject& object) {
 
 // ---- construction -------------------------------------------------------------------------------
 
-CFaceLandmarksEffect::CFaceLandmarksEffect() : CEffectMember(1612, kFace, 0) {
+const ObjectClass CFaceLandmarksEffect::kClass{1612};
+
+CFaceLandmarksEffect::CFaceLandmarksEffect() : CEffectMember(kClass, kFace) {
     m_Download = Declared(kDownloadRow);
     m_Import = Declared(kImportRow);
     m_TemplateFile = dynamic_cast<CParameterEnum*>(Declared(kTemplateFileRow));

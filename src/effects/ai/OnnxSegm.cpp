@@ -164,10 +164,10 @@ constexpr ParamDeclaration kSegm[] = {
 
 // ---- construction -----------------------------------------------------------------------------
 
+const ObjectClass COnnxSegm::kClass{1615, 0x10000000};
+
 COnnxSegm::COnnxSegm() : CEffectMember(true) {
-    AddKindFlags(0x10000000);
-    SetClassId(1615);
-    SetType(qc::base::GetClassDisplayName(1615, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     CBaseParameter* cat = DeclareParameters(kSegmCategory);
     AddPresetParameter(cat, true);
@@ -194,7 +194,7 @@ bool COnnxSegm::IsKindOf(std::string_view className) const {
 }
 
 void RegisterAiEffectClasses(CObjectFactory& factory) {
-    factory.Register(1615, [] { return static_cast<CBaseObject*>(new COnnxSegm()); });
+    factory.Register<COnnxSegm>();
 }
 
 // ---- model ------------------------------------------------------------------------------------

@@ -47,7 +47,9 @@ constexpr const ParamDeclaration& kShowParameters = RowOf(kGrading, "ShowParamet
 
 // ---- colour grading -----------------------------------------------------------------------------
 
-CColorGradingEffect::CColorGradingEffect() : CEffectMember(1128, kGrading) {
+const ObjectClass CColorGradingEffect::kClass{kClassColorGrading};
+
+CColorGradingEffect::CColorGradingEffect() : CEffectMember(kClass, kGrading) {
     auto record = std::make_unique<CBaseEffectsParams>();
     record->Reset();
     SetBaseEffectsParams(std::move(record));
@@ -180,7 +182,9 @@ bool CDuotoneEffect::Inputs::operator==(const Inputs& o) const {
            SameStops(alphaStops, o.alphaStops);
 }
 
-CDuotoneEffect::CDuotoneEffect() : CEffectMember(1129, kDuotone) {}
+const ObjectClass CDuotoneEffect::kClass{1129};
+
+CDuotoneEffect::CDuotoneEffect() : CEffectMember(kClass, kDuotone) {}
 
 void CDuotoneEffect::SetGradientDialog(GradientDialog dialog) {
     g_GradientDialog = std::move(dialog);
@@ -470,6 +474,6 @@ bool CDuotoneEffect::Save(CStorageWriter& storage, CSaveContext* context) {
 }
 
 void RegisterGradingEffectClasses(CObjectFactory& factory) {
-    factory.Register(1128, [] { return static_cast<CBaseObject*>(new CColorGradingEffect()); });
-    factory.Register(1129, [] { return static_cast<CBaseObject*>(new CDuotoneEffect()); });
+    factory.Register<CColorGradingEffect>();
+    factory.Register<CDuotoneEffect>();
 }

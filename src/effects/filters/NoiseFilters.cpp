@@ -153,8 +153,10 @@ void SetHidden(CBaseParameter* p, bool hidden) {
 
 // ---- noise --------------------------------------------------------------------------------------
 
+const ObjectClass CNoiseEffect::kClass{1205, 0x800000};
+
 CNoiseEffect::CNoiseEffect()
-    : CEffectMember(1205, kNoise, RowOf(kNoise, "Dynamic"), 0x800000, kNoiseSection) {}
+    : CEffectMember(kClass, kNoise, RowOf(kNoise, "Dynamic"), kNoiseSection) {}
 
 bool CNoiseEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);
@@ -195,7 +197,9 @@ void CNoiseEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- pixelize -----------------------------------------------------------------------------------
 
-CPixelizeEffect::CPixelizeEffect() : CEffectMember(1204, kPixelize, 0, &kPixelizeSection) {}
+const ObjectClass CPixelizeEffect::kClass{1204};
+
+CPixelizeEffect::CPixelizeEffect() : CEffectMember(kClass, kPixelize, &kPixelizeSection) {}
 
 void CPixelizeEffect::CellSize(int width, int height, int* cellWidth, int* cellHeight) {
     const PixelizeValues v = EvaluateDeclared<PixelizeValues>(kPixelize, CurrentFrame());
@@ -269,7 +273,9 @@ bool CPixelizeEffect::OnPropertyChanged(CBaseParameter* item) {
 
 // ---- Wiener -------------------------------------------------------------------------------------
 
-CWienerEffect::CWienerEffect() : CEffectMember(1211, kWiener, 0) {}
+const ObjectClass CWienerEffect::kClass{1211};
+
+CWienerEffect::CWienerEffect() : CEffectMember(kClass, kWiener) {}
 
 bool CWienerEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);

@@ -92,10 +92,10 @@ void ToMemoryRows(double c[2][3], bool targetUp, std::int32_t targetHeight, bool
 
 } // namespace
 
+const ObjectClass CCropEffect::kClass{1310, 0x800000};
+
 CCropEffect::CCropEffect() : CEffectMember(true) {
-    AddKindFlags(0x800000);
-    SetClassId(1310);
-    SetType(qc::base::GetClassDisplayName(1310, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     DeclareEffect(kCrop);
     m_CropMode = Declared(RowOf(kCrop, "CropMode"));

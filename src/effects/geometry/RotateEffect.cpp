@@ -106,10 +106,10 @@ CParameterComplexDouble* AsDouble(CBaseParameter* p) {
 
 } // namespace
 
+const ObjectClass CRotateEffect::kClass{1304, 0x800000 | 0x10000};
+
 CRotateEffect::CRotateEffect() : CEffectMember(true) {
-    AddKindFlags(0x800000);
-    SetClassId(1304);
-    SetType(qc::base::GetClassDisplayName(1304, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     DeclareEffect(kRotate);
     CBaseParameter** slots[] = {&m_Angles,  &m_Offset,     &m_Mode,       &m_CoordType, &m_CenterX,
@@ -119,7 +119,6 @@ CRotateEffect::CRotateEffect() : CEffectMember(true) {
         *slots[i] = Declared(*kKeptRows[i]);
     if (auto* extend = dynamic_cast<CParameterComplexBool*>(ExtendBoundsParameter()))
         extend->SetStartEndValues(true, true);
-    AddKindFlags(0x10000);
 }
 
 bool CRotateEffect::Load(CStorageReader& storage, CLoadContext* context) {

@@ -41,6 +41,7 @@ constexpr CenterRows kCenterRows{
     {32500, 10000, 8000, 2000},
     256};
 constexpr auto kCentre = CenterDeclaration(kCenter, kCenterRows);
+constexpr const qc::params::ParamDeclaration& kShowCenter = RowOf(kCentre, kCenter.show);
 
 constexpr std::array kTail{
     Into<&FlareValues::light>(Param{"GLFlare_EnableLight",
@@ -263,17 +264,17 @@ const char* CGLFlareEffect::ProgramText() {
     return kProgram;
 }
 
+const ObjectClass CGLFlareEffect::kClass{1700, 0x10000000};
+
 CGLFlareEffect::CGLFlareEffect() : CEffectMember(true) {
-    AddKindFlags(0x10000000);
-    SetClassId(1700);
-    SetType(qc::base::GetClassDisplayName(1700, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     DeclareEffect(kHead);
     DeclareEffect(kCentre);
     DeclareEffect(kTail);
     DeclareEffect(kFlares);
     SetCenter(CenterOf(kCentre));
-    if (CBaseParameter* show = Declared(kCentre[6]))
+    if (CBaseParameter* show = Declared(kShowCenter))
         show->SetChecked(1);
 }
 
@@ -444,7 +445,7 @@ bool CGLFlareEffect::OnPropertyChanged(CBaseParameter* item) {
                 return true;
         return false;
     };
-    if (Is(item, kCentre[6]))
+    if (Is(item, kShowCenter))
         item->SetChecked(item->GetChecked() ? 0 : 1);
     else if (Is(item, kDynamicBeams))
         SetRowReadOnly(&kBeamOffset, Evaluate<FlareValues>({kTail}, CurrentFrame()).dynamicBeams);

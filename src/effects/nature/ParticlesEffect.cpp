@@ -110,7 +110,9 @@ CResourceLibrary* LibraryStore(const CBaseObject& object) {
 
 } // namespace
 
-CParticlesEffect::CParticlesEffect() : CEffectMember(1613, kParticles, 0x800000) {
+const ObjectClass CParticlesEffect::kClass{1613, 0x800000};
+
+CParticlesEffect::CParticlesEffect() : CEffectMember(kClass, kParticles) {
     m_RandValue = qc::pixel::TickCountMs();
     for (int i = 0; i < 3; ++i)
         m_UseBlur.push_back(Param(Row(RowIndex(Row::UseBlur0) + i)));
@@ -501,7 +503,7 @@ bool CParticlesEffect::ApplyTemplate(int sceneIndex) {
     bool found = false;
     for (const auto& child : first->GetChildren().GetObjects()) {
         auto* other = dynamic_cast<CParticlesEffect*>(child);
-        if (!other || other->GetClassId() != 1613)
+        if (!other || other->GetClassId() != CParticlesEffect::kClass.id)
             continue;
         found = true;
         std::int32_t pictureId = -1;
@@ -552,5 +554,5 @@ bool CParticlesEffect::ApplyTemplate(int sceneIndex) {
 }
 
 void RegisterParticlesEffectClass(CObjectFactory& factory) {
-    factory.Register(1613, [] { return static_cast<CBaseObject*>(new CParticlesEffect()); });
+    factory.Register<CParticlesEffect>();
 }

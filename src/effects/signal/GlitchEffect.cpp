@@ -255,9 +255,10 @@ std::int32_t HeldWhole(double v, const ParamDeclaration& row) {
 
 } // namespace
 
+const ObjectClass CGlitchEffect::kClass{1609};
+
 CGlitchEffect::CGlitchEffect() : CEffectMember(true) {
-    SetClassId(1609);
-    SetType(qc::base::GetClassDisplayName(1609, true));
+    InitClass(kClass);
     DeclareParameters(kGlitch);
     const std::uint32_t t0 = qc::pixel::TickCountMs();
     const std::uint32_t t1 = qc::pixel::TickCountMs();

@@ -85,9 +85,10 @@ void SetVirtualDubServices(IVirtualDubServices* services) {
 
 // ---- construction -------------------------------------------------------------------------------
 
+const ObjectClass CVirtualDubEffect::kClass{1608};
+
 CVirtualDubEffect::CVirtualDubEffect() {
-    SetClassId(1608);
-    SetType(qc::base::GetClassDisplayName(1608, true));
+    InitClass(kClass);
     DeclareParameters(kVirtualDub);
 }
 

@@ -45,6 +45,7 @@ void SetVirtualDubServices(IVirtualDubServices* services); // null: the default 
 class CVirtualDubEffect : public CEffectMember<CVirtualDubEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CVirtualDubEffect";
+    static const ObjectClass kClass;
     static constexpr std::size_t kConfigSize = 1024;
     CVirtualDubEffect();
     ~CVirtualDubEffect() override;

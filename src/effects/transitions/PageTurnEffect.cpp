@@ -22,8 +22,7 @@ using qc::effects::EffectParam;
 using qc::effects::EffectParamKind;
 using qc::effects::transitions::LegacyValue;
 
-constexpr qc::effects::transitions::TransitionTraits kTraits{1505,
-                                                             "PageTurnSettings",
+constexpr qc::effects::transitions::TransitionTraits kTraits{"PageTurnSettings",
                                                              "Page turn effect settings",
                                                              26790,
                                                              2,
@@ -168,7 +167,10 @@ PageTurnValues ValuesAt(const CBaseObject& e, int frame) {
 
 } // namespace
 
-CPageTurnEffect::CPageTurnEffect() : CEffectMember(kTraits, kRows, kLegacySection, kLegacyValues) {
+const ObjectClass CPageTurnEffect::kClass{1505, kTransitionKinds};
+
+CPageTurnEffect::CPageTurnEffect()
+    : CEffectMember(kClass, kTraits, kRows, kLegacySection, kLegacyValues) {
     (void)DeclareEffect(kMode);
     DeclareKind(kKind);
     AddTransitionBlock();

@@ -103,11 +103,11 @@ std::span<const CSwingEffect::Field> CSwingEffect::Declarations() {
     return kFields;
 }
 
+const ObjectClass CSwingEffect::kClass{1504, 0x8000};
+
 CSwingEffect::CSwingEffect() : CEffectMember(false) {
     qc::params::ResetDeclared(m_Settings, Declarations());
-    SetClassId(1504);
-    SetType(qc::base::GetClassDisplayName(1504, true));
-    AddKindFlags(0x8000);
+    InitClass(kClass);
 }
 
 std::int32_t CSwingEffect::ModeOfKind() const {

@@ -97,10 +97,11 @@ std::int32_t Whole(double v) {
 
 } // namespace
 
+const ObjectClass CBackgroundRemoverEffect::kClass{1403};
+
 CBackgroundRemoverEffect::CBackgroundRemoverEffect() {
     DeclareEffect(kRemover);
-    SetClassId(1403);
-    SetType(qc::base::GetClassDisplayName(1403, true));
+    InitClass(kClass);
 }
 
 CBackgroundRemoverEffect::~CBackgroundRemoverEffect() {

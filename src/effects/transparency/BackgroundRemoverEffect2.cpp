@@ -268,10 +268,10 @@ std::uint32_t SwapRedBlue(std::uint32_t c) {
 
 } // namespace
 
+const ObjectClass CBackgroundRemoverEffect2::kClass{1405, 0x100000 | 0x800000};
+
 CBackgroundRemoverEffect2::CBackgroundRemoverEffect2() {
-    SetClassId(1405);
-    SetType(qc::base::GetClassDisplayName(1405, true));
-    AddKindFlags(0x100000 | 0x800000);
+    InitClass(kClass);
     (void)DeclareEffect(kHead);
     m_ApplyToSource = Declared(kApplyToSource);
     m_ColorsVar = static_cast<CParameterVar*>(

@@ -86,10 +86,10 @@ constexpr ParamDeclaration kBorder[] = {
 
 } // namespace
 
+const ObjectClass CTransparentBorderEffect::kClass{1404, 0x800000};
+
 CTransparentBorderEffect::CTransparentBorderEffect() {
-    SetClassId(1404);
-    SetType(qc::base::GetClassDisplayName(1404, true));
-    AddKindFlags(0x800000);
+    InitClass(kClass);
     DeclareEffect(kBorder);
     m_Type = static_cast<CParameterEnum*>(Declared(RowOf(kBorder, "ModeType")));
     constexpr const ParamDeclaration* kPositions[4] = {
