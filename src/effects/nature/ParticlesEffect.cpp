@@ -99,9 +99,40 @@ constexpr ParamDeclaration kParticles[] = {
 constexpr int RowIndex(CParticlesEffect::Row row) {
     return static_cast<int>(row);
 }
-static_assert(kParticles[RowIndex(CParticlesEffect::Row::BlurSize)].key == "BlurSize");
-static_assert(kParticles[RowIndex(CParticlesEffect::Row::Layer1)].key == "EnableRotation1");
-static_assert(std::size(kParticles) == RowIndex(CParticlesEffect::Row::Layer1) + 12);
+// Each row by its key, in the order of CParticlesEffect::Row.
+constexpr const ParamDeclaration* kRowsByName[] = {
+    &RowOf(kParticles, "Particle_Settings"),
+    &RowOf(kParticles, "EffectHWModes"),
+    &RowOf(kParticles, "TemplateFile"),
+    &RowOf(kParticles, "Template"),
+    &RowOf(kParticles, "Image"),
+    &RowOf(kParticles, "ImageAmount"),
+    &RowOf(kParticles, "WindAngle"),
+    &RowOf(kParticles, "WindStrength"),
+    &RowOf(kParticles, "StartBlank"),
+    &RowOf(kParticles, "RandomMotion"),
+    &RowOf(kParticles, "FlakeSize"),
+    &RowOf(kParticles, "MaxFlakes"),
+    &RowOf(kParticles, "MaxLayers"),
+    &RowOf(kParticles, "UseBlur0"),
+    &RowOf(kParticles, "UseBlur1"),
+    &RowOf(kParticles, "UseBlur2"),
+    &RowOf(kParticles, "BlurSize"),
+    &RowOf(kParticles, "EnableRotation"),
+    &RowOf(kParticles, "EnableRotation1"),
+    &RowOf(kParticles, "EnableRotationAxis1X "),
+    &RowOf(kParticles, "EnableRotationAxis1Y "),
+    &RowOf(kParticles, "EnableRotationAxis1Z "),
+    &RowOf(kParticles, "EnableRotation2"),
+    &RowOf(kParticles, "EnableRotationAxis2X "),
+    &RowOf(kParticles, "EnableRotationAxis2Y "),
+    &RowOf(kParticles, "EnableRotationAxis2Z "),
+    &RowOf(kParticles, "EnableRotation3"),
+    &RowOf(kParticles, "EnableRotationAxis3X "),
+    &RowOf(kParticles, "EnableRotationAxis3Y "),
+    &RowOf(kParticles, "EnableRotationAxis3Z "),
+};
+static_assert(std::size(kRowsByName) == RowIndex(CParticlesEffect::Row::Layer1) + 12);
 
 CResourceLibrary* LibraryStore(const CBaseObject& object) {
     const auto library = object.GetResourceLibrary();
@@ -120,7 +151,7 @@ CParticlesEffect::CParticlesEffect() : CEffectMember(kClass, kParticles) {
 }
 
 CBaseParameter* CParticlesEffect::Param(Row row) const {
-    return Declared(kParticles[RowIndex(row)]);
+    return Declared(*kRowsByName[RowIndex(row)]);
 }
 
 CBaseParameter* CParticlesEffect::LayerSwitch(int layer) const {
