@@ -228,7 +228,7 @@ bool CChartObject::IsAnimatedAt(int time) const {
     if (!IsVisible() || !container)
         return false;
     for (CBaseObject* child : GetChildren().GetObjects())
-        if (child->IsClassId(3000) &&
+        if (child->IsClassId(kClassDiagram) &&
             child->IsAnimatedAt(int(container->GetCurrentTime() - child->GetAbsoluteStartTime())))
             return true;
     return false;
