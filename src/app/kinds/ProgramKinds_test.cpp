@@ -67,6 +67,22 @@ TEST(ProgramKinds, ProjectsGetRealPartsAndEveryKindIsMade) {
     svg::SetSvgGlyphSource(nullptr);
 }
 
+// Every class the program registers makes an object of the id it was registered under, with the
+// type string of that id: the class's declared id is the one its registration reads.
+TEST(ProgramKinds, EveryRegisteredClassMakesObjectsOfItsOwnId) {
+    RegisterProgramKinds();
+    int made = 0;
+    for (const ObjectClassRow& row : ObjectClassTable()) {
+        if (!CObjectFactory::Instance().IsRegistered(row.ClassId))
+            continue;
+        ObjectRef object = ObjectRef::Attach(CObjectFactory::Instance().Create(row.ClassId));
+        ASSERT_TRUE(object) << row.ClassName;
+        EXPECT_EQ(object->GetClassId(), row.ClassId) << row.ClassName;
+        ++made;
+    }
+    EXPECT_GT(made, 100);
+}
+
 } // namespace
 } // namespace qc::app
 

@@ -84,10 +84,13 @@ constexpr ParamDeclaration kFace[] = {
         .Into<&Values::heightScale>(),
     Button("ShowEllipse", 1).TextKey("FaceLMK.Ellipse", "Show bounding ellipse"),
 };
-enum FaceRow : std::size_t {
-    kCategoryRow, kDownloadRow, kImportRow, kTemplateFileRow, kTemplateRow, kWidthScaleRow,
-    kHeightScaleRow, kShowEllipseRow
-};
+constexpr const ParamDeclaration& kDownloadRow = RowOf(kFace, "Download");
+constexpr const ParamDeclaration& kImportRow = RowOf(kFace, "Import");
+constexpr const ParamDeclaration& kTemplateFileRow = RowOf(kFace, "TemplateFile");
+constexpr const ParamDeclaration& kTemplateRow = RowOf(kFace, "Template");
+constexpr const ParamDeclaration& kWidthScaleRow = RowOf(kFace, "WidthScale");
+constexpr const ParamDeclaration& kHeightScaleRow = RowOf(kFace, "HeightScale");
+constexpr const ParamDeclaration& kShowEllipseRow = RowOf(kFace, "ShowEllipse");
 // The slots from the sixth on, under their own heading.
 constexpr ParamDeclaration kMorePoints[] = {
     Category("MorePoints", false).TextKey("FaceLMK.MorePoints", "More points")
@@ -211,14 +214,16 @@ CResourceLibrary* LibraryStore(const CBaseObject& object) {
 
 // ---- construction -------------------------------------------------------------------------------
 
-CFaceLandmarksEffect::CFaceLandmarksEffect() : CEffectMember(1612, kFace, 0) {
-    m_Download = Declared(kFace[kDownloadRow]);
-    m_Import = Declared(kFace[kImportRow]);
-    m_TemplateFile = dynamic_cast<CParameterEnum*>(Declared(kFace[kTemplateFileRow]));
-    m_Template = dynamic_cast<CParameterEnum*>(Declared(kFace[kTemplateRow]));
-    m_WidthScale = Declared(kFace[kWidthScaleRow]);
-    m_HeightScale = Declared(kFace[kHeightScaleRow]);
-    m_ShowEllipse = Declared(kFace[kShowEllipseRow]);
+const ObjectClass CFaceLandmarksEffect::kClass{1612};
+
+CFaceLandmarksEffect::CFaceLandmarksEffect() : CEffectMember(kClass, kFace) {
+    m_Download = Declared(kDownloadRow);
+    m_Import = Declared(kImportRow);
+    m_TemplateFile = dynamic_cast<CParameterEnum*>(Declared(kTemplateFileRow));
+    m_Template = dynamic_cast<CParameterEnum*>(Declared(kTemplateRow));
+    m_WidthScale = Declared(kWidthScaleRow);
+    m_HeightScale = Declared(kHeightScaleRow);
+    m_ShowEllipse = Declared(kShowEllipseRow);
     for (int k = 0; k < kSlots; ++k) {
         if (k == 5)
             m_MorePoints = DeclareParameters(kMorePoints);

@@ -45,6 +45,7 @@ struct TFaceImageSlot {
 class CFaceLandmarksEffect : public CEffectMember<CFaceLandmarksEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CFaceLandmarks";
+    static const ObjectClass kClass;
     static constexpr int kSlots = CFaceAnchorTracker::kSlots;
     static constexpr int kBrowseFirst = 1002;
     static constexpr int kTemplateBrowse = 1203;

@@ -188,7 +188,7 @@ bool CFaceLandmarksEffect::ApplyTemplateScene(int sceneIndex, int mode) {
     bool found = false;
     for (const auto& child : first->GetChildren().GetObjects()) {
         auto* other = dynamic_cast<CFaceLandmarksEffect*>(child);
-        if (!other || other->GetClassId() != 1612)
+        if (!other || other->GetClassId() != CFaceLandmarksEffect::kClass.id)
             continue;
         found = true;
         for (int k = 0; k < kSlots; ++k) {
@@ -244,6 +244,6 @@ bool CFaceLandmarksEffect::ApplyTemplateScene(int sceneIndex, int mode) {
 // ---- registration -------------------------------------------------------------------------------
 
 void RegisterStyleAndFaceEffectClasses(CObjectFactory& factory) {
-    factory.Register(1611, [] { return static_cast<CBaseObject*>(new CNNEffect()); });
-    factory.Register(1612, [] { return static_cast<CBaseObject*>(new CFaceLandmarksEffect()); });
+    factory.Register<CNNEffect>();
+    factory.Register<CFaceLandmarksEffect>();
 }

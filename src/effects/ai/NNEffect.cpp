@@ -59,7 +59,9 @@ using qc::effects::FirstKey;
 
 } // namespace
 
-CNNEffect::CNNEffect() : CEffectMember(1611, kStyle, 0) {
+const ObjectClass CNNEffect::kClass{1611};
+
+CNNEffect::CNNEffect() : CEffectMember(kClass, kStyle) {
     FillModelEnum();
 }
 

@@ -25,6 +25,7 @@ class CParameterEnum;
 class CNNEffect : public CEffectMember<CNNEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CNNEffect";
+    static const ObjectClass kClass;
     static constexpr int kBrowse = 1002;
     static constexpr int kDownload = 1122;
 

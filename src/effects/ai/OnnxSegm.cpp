@@ -121,7 +121,7 @@ constexpr ParamDeclaration kSegmCategory[] = {
     Category("OnnxSegm").TextKey("Segm.Settings", "Segmentation parameters").Expanded(),
 };
 // clang-format off
-// The rows after the preset row, in the order of COnnxSegm::DeclaredRow from its mode row on.
+// The rows after the preset row.
 constexpr ParamDeclaration kSegm[] = {
     ProcessingMode(0),
     Choice("OnnxSegm_Type", 0).TextKey("Segm.Models", "Model"),
@@ -164,10 +164,10 @@ constexpr ParamDeclaration kSegm[] = {
 
 // ---- construction -----------------------------------------------------------------------------
 
+const ObjectClass COnnxSegm::kClass{1615, 0x10000000};
+
 COnnxSegm::COnnxSegm() : CEffectMember(true) {
-    AddKindFlags(0x10000000);
-    SetClassId(1615);
-    SetType(qc::base::GetClassDisplayName(1615, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     CBaseParameter* cat = DeclareParameters(kSegmCategory);
     AddPresetParameter(cat, true);
@@ -180,8 +180,23 @@ COnnxSegm::COnnxSegm() : CEffectMember(true) {
 }
 
 CBaseParameter* COnnxSegm::Row(DeclaredRow row) const {
-    return row == kCategoryRow ? Declared(RowOf(kSegmCategory, "OnnxSegm"))
-                               : Declared(kSegm[row - 1]);
+    // Each declared row by its key, in the order of DeclaredRow.
+    static constexpr const ParamDeclaration* kRows[] = {
+        &RowOf(kSegmCategory, "OnnxSegm"),   &RowOf(kSegm, "EffectHWModes"),
+        &RowOf(kSegm, "OnnxSegm_Type"),      &RowOf(kSegm, "SegmAspect"),
+        &RowOf(kSegm, "SegmOutputMode"),     &RowOf(kSegm, "SegmInvert"),
+        &RowOf(kSegm, "SegmMaskColor"),      &RowOf(kSegm, "SegmBackgroundColor"),
+        &RowOf(kSegm, "SegmShowCntrs"),      &RowOf(kSegm, "SegmCntrComposite"),
+        &RowOf(kSegm, "SegmContourColor"),   &RowOf(kSegm, "SegmContourOpacity"),
+        &RowOf(kSegm, "SegmCntrWidth"),      &RowOf(kSegm, "SegmFillCntrs"),
+        &RowOf(kSegm, "SegmCntrDrawRegion"), &RowOf(kSegm, "SegmAllCntrs"),
+        &RowOf(kSegm, "SegmPostProcess"),    &RowOf(kSegm, "SegmMedianLevels"),
+        &RowOf(kSegm, "SegmMINMAXLevels"),   &RowOf(kSegm, "SegmBlurLevels"),
+        &RowOf(kSegm, "SegmBlurCLevels"),    &RowOf(kSegm, "AddSegmPoint"),
+        &RowOf(kSegm, "LastSegmObj"),
+    };
+    static_assert(std::size(kRows) == kDeclaredRows);
+    return Declared(*kRows[row]);
 }
 
 COnnxSegm::~COnnxSegm() {
@@ -194,7 +209,7 @@ bool COnnxSegm::IsKindOf(std::string_view className) const {
 }
 
 void RegisterAiEffectClasses(CObjectFactory& factory) {
-    factory.Register(1615, [] { return static_cast<CBaseObject*>(new COnnxSegm()); });
+    factory.Register<COnnxSegm>();
 }
 
 // ---- model ------------------------------------------------------------------------------------

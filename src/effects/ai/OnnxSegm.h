@@ -40,6 +40,7 @@ class ISegmentationModel;
 class COnnxSegm : public CEffectMember<COnnxSegm, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "COnnxSegm";
+    static const ObjectClass kClass;
     static constexpr int kBrowseButton = 1002;
     static constexpr int kDownloadButton = 1122;
     static constexpr int kHandleBase = 10000;

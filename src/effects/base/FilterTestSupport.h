@@ -16,6 +16,7 @@
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/KernelInstaller.h"
 
@@ -45,8 +46,8 @@ struct EffectRun {
         : effect(e) {
         qc::effecttest::AttachShown(container, effect);
         qc::effects::SetStartEndValues(effect->StrengthParameter(), strength, strength);
-        if (effect->FindParameter("EffectHWModes"))
-            Set(*effect, "EffectHWModes", mode);
+        if (CParameterEnum* modes = effect->ProcessingModeParameter())
+            modes->SetKeyValue(0, std::int32_t(mode));
         effect->SetZoom(zoom);
     }
     // The picture after the effect at the frame (the source itself when it passed through).

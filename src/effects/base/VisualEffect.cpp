@@ -244,6 +244,10 @@ CBaseParameter* CAdjustmentsEffect::ExtendBoundsParameter() const {
     return Declared(kExtend);
 }
 
+CBaseParameter* CAdjustmentsEffect::SettingsParameter() const {
+    return Declared(RowOf(kSettingsCategory, "AdjustmentsSettings"));
+}
+
 CBaseParameter* CAdjustmentsEffect::SettingsCategory() const {
     return Declared(RowOf(kSettingsCategory, "AdjustmentsSettings"));
 }

@@ -128,6 +128,9 @@ public:
     int RequestedProcessingMode() const;
     CBaseParameter* StrengthParameter() const;
     CBaseParameter* ExtendBoundsParameter() const;
+    // The shared category ("AdjustmentsSettings") and the processing mode (null without one).
+    CBaseParameter* SettingsParameter() const;
+    CParameterEnum* ProcessingModeParameter() const { return m_ProcessingMode; }
 
     // The shared settings at an effect-local frame: the strength in percent and the extended
     // boundaries with their two border sizes (pixels, before the zoom).

@@ -12,6 +12,7 @@
 #include "effects/base/VisualEffect.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
 #include "pixel/image/BufferedImage.h"
 
 namespace qc::colortest {
@@ -34,8 +35,8 @@ struct EffectRun {
     EffectRun(CAdjustmentsEffect* e, int strength = 100, int mode = 1) : effect(e) {
         qc::effecttest::AttachShown(container, effect);
         qc::effects::SetStartEndValues(effect->StrengthParameter(), strength, strength);
-        if (effect->FindParameter("EffectHWModes"))
-            Set(*effect, "EffectHWModes", mode);
+        if (CParameterEnum* modes = effect->ProcessingModeParameter())
+            modes->SetKeyValue(0, std::int32_t(mode));
     }
     CBufferedImage* On(CBufferedImage& image) {
         container.CurrentTime = 10;

@@ -8,7 +8,7 @@
 #include "model/objectbase/ObjectFactory.h"
 
 void RegisterColorEffectClasses(CObjectFactory& factory) {
-    factory.Register(1127, [] { return static_cast<CBaseObject*>(new CTintEffect()); });
+    factory.Register<CTintEffect>();
     RegisterToneEffectClasses(factory);
     RegisterPixelEffectClasses(factory);
     RegisterLutEffectClasses(factory);

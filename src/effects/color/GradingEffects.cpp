@@ -47,7 +47,9 @@ constexpr const ParamDeclaration& kShowParameters = RowOf(kGrading, "ShowParamet
 
 // ---- colour grading -----------------------------------------------------------------------------
 
-CColorGradingEffect::CColorGradingEffect() : CEffectMember(1128, kGrading) {
+const ObjectClass CColorGradingEffect::kClass{kClassColorGrading};
+
+CColorGradingEffect::CColorGradingEffect() : CEffectMember(kClass, kGrading) {
     auto record = std::make_unique<CBaseEffectsParams>();
     record->Reset();
     SetBaseEffectsParams(std::move(record));
@@ -152,6 +154,12 @@ constexpr ParamDeclaration kDuotone[] = {
     Button("P2Gradient", 1).Texts(28193, "Gradient settings..."),
 };
 // clang-format on
+// The colours, opacities and the middle point's switch and position: a change redraws.
+constexpr const ParamDeclaration* kRedrawRows[] = {
+    &RowOf(kDuotone, "DualtoneColorFrom"),      &RowOf(kDuotone, "DualtoneOpacityFrom"),
+    &RowOf(kDuotone, "DualtoneColorTo"),        &RowOf(kDuotone, "DualtoneOpacityTo"),
+    &RowOf(kDuotone, "DualtoneUseMidpoint"),    &RowOf(kDuotone, "DualtoneColorBetween"),
+    &RowOf(kDuotone, "DualtoneOpacityBetween"), &RowOf(kDuotone, "DualtoneMPos")};
 constexpr const ParamDeclaration& kUseMiddle = RowOf(kDuotone, "DualtoneUseMidpoint");
 constexpr const ParamDeclaration& kMiddleColour = RowOf(kDuotone, "DualtoneColorBetween");
 constexpr const ParamDeclaration& kMiddleOpacity = RowOf(kDuotone, "DualtoneOpacityBetween");
@@ -174,7 +182,9 @@ bool CDuotoneEffect::Inputs::operator==(const Inputs& o) const {
            SameStops(alphaStops, o.alphaStops);
 }
 
-CDuotoneEffect::CDuotoneEffect() : CEffectMember(1129, kDuotone) {}
+const ObjectClass CDuotoneEffect::kClass{1129};
+
+CDuotoneEffect::CDuotoneEffect() : CEffectMember(kClass, kDuotone) {}
 
 void CDuotoneEffect::SetGradientDialog(GradientDialog dialog) {
     g_GradientDialog = std::move(dialog);
@@ -319,8 +329,8 @@ bool CDuotoneEffect::OnPropertyChanged(CBaseParameter* item) {
         UpdateItemStates();
     }
     // The colours, opacities and the middle point's switch and position.
-    for (int row = 2; row <= 9; ++row)
-        if (changed(kDuotone[row]))
+    for (const ParamDeclaration* row : kRedrawRows)
+        if (changed(*row))
             InvalidateCache();
     if (changed(kUseMiddle))
         UpdateItemStates();
@@ -464,6 +474,6 @@ bool CDuotoneEffect::Save(CStorageWriter& storage, CSaveContext* context) {
 }
 
 void RegisterGradingEffectClasses(CObjectFactory& factory) {
-    factory.Register(1128, [] { return static_cast<CBaseObject*>(new CColorGradingEffect()); });
-    factory.Register(1129, [] { return static_cast<CBaseObject*>(new CDuotoneEffect()); });
+    factory.Register<CColorGradingEffect>();
+    factory.Register<CDuotoneEffect>();
 }

@@ -18,6 +18,7 @@ class CObjectFactory;
 class CColorGradingEffect : public CEffectMember<CColorGradingEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CColorGradingEffect";
+    static const ObjectClass kClass;
     // Where "Edit settings..." goes: message 1208 with the effect and 128, to the editor window
     // of the effect's container.
     using EditorPost = std::function<void(unsigned message, CBaseObject* effect, int flags)>;
@@ -31,6 +32,7 @@ public:
 class CDuotoneEffect : public CEffectMember<CDuotoneEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CDualToneEffect";
+    static const ObjectClass kClass;
     using GradientStop = qc::pixel::agg_ext::GradientStop;
     // The gradient dialog: edits the two lists (base colours and alphas: start, end, middle);
     // true on OK.

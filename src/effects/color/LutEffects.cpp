@@ -180,7 +180,8 @@ bool ImportUserLUTs(CParameterEnum* parameter, bool refresh, std::string* idOut,
     }
     if (!fresh.empty() && refresh && g_Hooks.currentObject && g_Hooks.refreshProperties)
         if (CBaseObject* current = g_Hooks.currentObject())
-            if (current->GetClassId() == 1125 || current->GetClassId() == 1126)
+            if (current->GetClassId() == CLUTEffect::kClass.id ||
+                current->GetClassId() == CLUTEffect2::kClass.id)
                 g_Hooks.refreshProperties();
     return true;
 }
@@ -324,7 +325,9 @@ constexpr const ParamDeclaration& kUserPicker = RowOf(kUserLut, "LUT");
 
 } // namespace
 
-CLUTEffect2::CLUTEffect2() : CEffectMember(1126, kLibraryLut, nullptr, true) {}
+const ObjectClass CLUTEffect2::kClass{kClassLutEffect2};
+
+CLUTEffect2::CLUTEffect2() : CEffectMember(kClass, kLibraryLut, nullptr, true) {}
 
 void CLUTEffect2::SetEditLutHook(EditLutHook hook) {
     g_EditLut = std::move(hook);
@@ -539,7 +542,9 @@ void CLUTEffect2::DrawAdjustments(CBufferedImage& source) {
 
 // ---- the LUT effect over the user's LUTs --------------------------------------------------------
 
-CLUTEffect::CLUTEffect() : CEffectMember(1125, kUserLut) {}
+const ObjectClass CLUTEffect::kClass{1125};
+
+CLUTEffect::CLUTEffect() : CEffectMember(kClass, kUserLut) {}
 
 void CLUTEffect::DropTables() {
     std::lock_guard lock(m_TablesLock);
@@ -695,6 +700,6 @@ void CLUTEffect::DrawAdjustments(CBufferedImage& source) {
 }
 
 void RegisterLutEffectClasses(CObjectFactory& factory) {
-    factory.Register(1126, [] { return static_cast<CBaseObject*>(new CLUTEffect2()); });
-    factory.Register(1125, [] { return static_cast<CBaseObject*>(new CLUTEffect()); });
+    factory.Register<CLUTEffect2>();
+    factory.Register<CLUTEffect>();
 }

@@ -98,6 +98,7 @@ bool DrawLutTables(CAdjustmentsEffect& effect, CBufferedImage& source, const Lut
 class CLUTEffect2 : public CEffectMember<CLUTEffect2, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CLUTEffect2";
+    static const ObjectClass kClass;
     CLUTEffect2();
     using CBaseEffect::Load;
     using CBaseEffect::Save;
@@ -134,6 +135,7 @@ private:
 class CLUTEffect : public CEffectMember<CLUTEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CLUTEffect";
+    static const ObjectClass kClass;
     CLUTEffect();
     using CBaseEffect::Load;
     using CBaseEffect::Save;

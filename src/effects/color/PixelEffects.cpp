@@ -184,8 +184,10 @@ constexpr ParamDeclaration kHSV[] = {
 
 } // namespace
 
+const ObjectClass CHueSaturationLigthnessEffect::kClass{1105};
+
 CHueSaturationLigthnessEffect::CHueSaturationLigthnessEffect()
-    : CEffectMember(1105, kHSL, &kHSLSection) {
+    : CEffectMember(kClass, kHSL, &kHSLSection) {
     m_SettingsRow = &RowOf(kHSL, "HSLSettings");
     m_DataTexture = SmallUniformSpace();
 }
@@ -228,7 +230,9 @@ void CHueSaturationLigthnessEffect::DrawAdjustments(CBufferedImage& source) {
                                  }});
 }
 
-CHueSaturationValueEffect::CHueSaturationValueEffect() : CEffectMember(1104, kHSV, &kHSVSection) {
+const ObjectClass CHueSaturationValueEffect::kClass{1104};
+
+CHueSaturationValueEffect::CHueSaturationValueEffect() : CEffectMember(kClass, kHSV, &kHSVSection) {
     m_PageMode = 1;
     m_SettingsRow = &RowOf(kHSV, "HSVSettings");
 }
@@ -306,7 +310,9 @@ constexpr ParamDeclaration kPosterize[] = {
 
 } // namespace
 
-CInverseEffect::CInverseEffect() : CEffectMember(1122, kInverse) {}
+const ObjectClass CInverseEffect::kClass{1122};
+
+CInverseEffect::CInverseEffect() : CEffectMember(kClass, kInverse) {}
 
 void CInverseEffect::DrawAdjustments(CBufferedImage& source) {
     const int t = int(std::lround(EvaluateDeclared<LevelValues>(kInverse, CurrentFrame()).levels));
@@ -320,7 +326,9 @@ void CInverseEffect::DrawAdjustments(CBufferedImage& source) {
                                  }});
 }
 
-CNegativeEffect::CNegativeEffect() : CEffectMember(1113, kNegative), m_Table(256) {
+const ObjectClass CNegativeEffect::kClass{1113};
+
+CNegativeEffect::CNegativeEffect() : CEffectMember(kClass, kNegative), m_Table(256) {
     for (int i = 0; i < 256; ++i)
         m_Table[std::size_t(i)] = float(255 - i) / 255;
 }
@@ -335,7 +343,9 @@ void CNegativeEffect::DrawAdjustments(CBufferedImage& source) {
          [](const int* t, EffectKernelParams& k) { CEffectsDrawHelper::AdjustNegative(t, k); }});
 }
 
-CParabolizeEffect::CParabolizeEffect() : CEffectMember(1123, kParabolize) {}
+const ObjectClass CParabolizeEffect::kClass{1123};
+
+CParabolizeEffect::CParabolizeEffect() : CEffectMember(kClass, kParabolize) {}
 
 void CParabolizeEffect::DrawAdjustments(CBufferedImage& source) {
     const int mode = EvaluateDeclared<ModeValues>(kParabolize, CurrentFrame()).mode == 0 ? 0 : 1;
@@ -348,7 +358,9 @@ void CParabolizeEffect::DrawAdjustments(CBufferedImage& source) {
          }});
 }
 
-CPosterizeEffect::CPosterizeEffect() : CEffectMember(1110, kPosterize, &kPosterizeSection) {}
+const ObjectClass CPosterizeEffect::kClass{1110};
+
+CPosterizeEffect::CPosterizeEffect() : CEffectMember(kClass, kPosterize, &kPosterizeSection) {}
 
 void CPosterizeEffect::DrawAdjustments(CBufferedImage& source) {
     const double levels =
@@ -415,7 +427,9 @@ constexpr ParamDeclaration kSolarize[] = {
 
 } // namespace
 
-CReduceBitsEffect::CReduceBitsEffect() : CEffectMember(1116, kReduceBits, &kReduceBitsSection) {}
+const ObjectClass CReduceBitsEffect::kClass{1116};
+
+CReduceBitsEffect::CReduceBitsEffect() : CEffectMember(kClass, kReduceBits, &kReduceBitsSection) {}
 
 void CReduceBitsEffect::DrawAdjustments(CBufferedImage& source) {
     const ReduceBitsValues v = EvaluateDeclared<ReduceBitsValues>(kReduceBits, CurrentFrame());
@@ -433,7 +447,9 @@ void CReduceBitsEffect::DrawAdjustments(CBufferedImage& source) {
         GetBufferedImage().Release();
 }
 
-CSepiaEffect::CSepiaEffect() : CEffectMember(1119, kSepia) {}
+const ObjectClass CSepiaEffect::kClass{1119};
+
+CSepiaEffect::CSepiaEffect() : CEffectMember(kClass, kSepia) {}
 
 void CSepiaEffect::DrawAdjustments(CBufferedImage& source) {
     const auto [mode, level] = EvaluateDeclared<SepiaValues>(kSepia, CurrentFrame());
@@ -447,7 +463,9 @@ void CSepiaEffect::DrawAdjustments(CBufferedImage& source) {
          }});
 }
 
-CSolarizeEffect::CSolarizeEffect() : CEffectMember(1120, kSolarize) {}
+const ObjectClass CSolarizeEffect::kClass{1120};
+
+CSolarizeEffect::CSolarizeEffect() : CEffectMember(kClass, kSolarize) {}
 
 void CSolarizeEffect::DrawAdjustments(CBufferedImage& source) {
     const SolarizeValues v = EvaluateDeclared<SolarizeValues>(kSolarize, CurrentFrame());
@@ -536,8 +554,10 @@ constexpr ParamDeclaration kBlackAndWhite[] = {
 
 } // namespace
 
+const ObjectClass CTemperatureEffect::kClass{1112};
+
 CTemperatureEffect::CTemperatureEffect()
-    : CEffectMember(1112, kTemperature, &kTemperatureSection) {}
+    : CEffectMember(kClass, kTemperature, &kTemperatureSection) {}
 
 void CTemperatureEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (name == "Levels" && std::holds_alternative<std::int32_t>(value)) {
@@ -558,7 +578,9 @@ void CTemperatureEffect::DrawAdjustments(CBufferedImage& source) {
          }});
 }
 
-CThresholdEffect::CThresholdEffect() : CEffectMember(1118, kThreshold, &kThresholdSection) {}
+const ObjectClass CThresholdEffect::kClass{1118};
+
+CThresholdEffect::CThresholdEffect() : CEffectMember(kClass, kThreshold, &kThresholdSection) {}
 
 void CThresholdEffect::UpdateItemStates() {
     const int m = EvaluateDeclared<ThresholdValues>(kThreshold, CurrentFrame()).mode;
@@ -643,7 +665,9 @@ void CThresholdEffect::DrawAdjustments(CBufferedImage& source) {
                                    levels.levelLT[3], levels.valueLT[3]));
 }
 
-CBlackAndWhiteEffect::CBlackAndWhiteEffect() : CEffectMember(1111, kBlackAndWhite) {}
+const ObjectClass CBlackAndWhiteEffect::kClass{1111};
+
+CBlackAndWhiteEffect::CBlackAndWhiteEffect() : CEffectMember(kClass, kBlackAndWhite) {}
 
 void CBlackAndWhiteEffect::DrawAdjustments(CBufferedImage& source) {
     const BlackAndWhiteValues v =
@@ -687,7 +711,9 @@ constexpr ParamDeclaration kYUV[] = {
 
 } // namespace
 
-CYUVEffect::CYUVEffect() : CEffectMember(1106, kYUV, &kYUVSection) {
+const ObjectClass CYUVEffect::kClass{1106};
+
+CYUVEffect::CYUVEffect() : CEffectMember(kClass, kYUV, &kYUVSection) {
     m_DataTexture = SmallUniformSpace();
 }
 
@@ -770,20 +796,17 @@ void CYUVEffect::DrawAdjustments(CBufferedImage& source) {
 // ---- registration -------------------------------------------------------------------------------
 
 void RegisterPixelEffectClasses(CObjectFactory& factory) {
-    auto add = [&](int id, auto make) {
-        factory.Register(id, [make] { return static_cast<CBaseObject*>(make()); });
-    };
-    add(1105, [] { return new CHueSaturationLigthnessEffect(); });
-    add(1104, [] { return new CHueSaturationValueEffect(); });
-    add(1122, [] { return new CInverseEffect(); });
-    add(1113, [] { return new CNegativeEffect(); });
-    add(1123, [] { return new CParabolizeEffect(); });
-    add(1110, [] { return new CPosterizeEffect(); });
-    add(1116, [] { return new CReduceBitsEffect(); });
-    add(1119, [] { return new CSepiaEffect(); });
-    add(1120, [] { return new CSolarizeEffect(); });
-    add(1112, [] { return new CTemperatureEffect(); });
-    add(1118, [] { return new CThresholdEffect(); });
-    add(1111, [] { return new CBlackAndWhiteEffect(); });
-    add(1106, [] { return new CYUVEffect(); });
+    factory.Register<CHueSaturationLigthnessEffect>();
+    factory.Register<CHueSaturationValueEffect>();
+    factory.Register<CInverseEffect>();
+    factory.Register<CNegativeEffect>();
+    factory.Register<CParabolizeEffect>();
+    factory.Register<CPosterizeEffect>();
+    factory.Register<CReduceBitsEffect>();
+    factory.Register<CSepiaEffect>();
+    factory.Register<CSolarizeEffect>();
+    factory.Register<CTemperatureEffect>();
+    factory.Register<CThresholdEffect>();
+    factory.Register<CBlackAndWhiteEffect>();
+    factory.Register<CYUVEffect>();
 }

@@ -45,6 +45,7 @@ class CHueSaturationLigthnessEffect
     : public CEffectMember<CHueSaturationLigthnessEffect, CHueCurveEffect> {
 public:
     static constexpr const char* kClassName = "CHueSaturationLigthnessEffect";
+    static const ObjectClass kClass;
     CHueSaturationLigthnessEffect();
     bool Load(CStorageReader& storage, CLoadContext* context) override;
     bool Save(CStorageWriter& storage, CSaveContext* context) override;
@@ -59,6 +60,7 @@ private:
 class CHueSaturationValueEffect : public CEffectMember<CHueSaturationValueEffect, CHueCurveEffect> {
 public:
     static constexpr const char* kClassName = "CHueSaturationValueEffect";
+    static const ObjectClass kClass;
     CHueSaturationValueEffect();
     bool Load(CStorageReader& storage, CLoadContext* context) override;
     bool Save(CStorageWriter& storage, CSaveContext* context) override;
@@ -69,6 +71,7 @@ public:
 class CInverseEffect : public CEffectMember<CInverseEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CInverseEffect";
+    static const ObjectClass kClass;
     CInverseEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -76,6 +79,7 @@ public:
 class CNegativeEffect : public CEffectMember<CNegativeEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CNegativeEffect";
+    static const ObjectClass kClass;
     CNegativeEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 
@@ -86,6 +90,7 @@ private:
 class CParabolizeEffect : public CEffectMember<CParabolizeEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CParabolizeEffect";
+    static const ObjectClass kClass;
     CParabolizeEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -93,6 +98,7 @@ public:
 class CPosterizeEffect : public CEffectMember<CPosterizeEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CPosterizeEffect";
+    static const ObjectClass kClass;
     CPosterizeEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -100,6 +106,7 @@ public:
 class CReduceBitsEffect : public CEffectMember<CReduceBitsEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CReduceBitsEffect";
+    static const ObjectClass kClass;
     CReduceBitsEffect();
     // A frame whose work buffer cannot be had passes the source through.
     void DrawAdjustments(CBufferedImage& source) override;
@@ -108,6 +115,7 @@ public:
 class CSepiaEffect : public CEffectMember<CSepiaEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CSepiaEffect";
+    static const ObjectClass kClass;
     CSepiaEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -115,6 +123,7 @@ public:
 class CSolarizeEffect : public CEffectMember<CSolarizeEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CSolarizeEffect";
+    static const ObjectClass kClass;
     CSolarizeEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -122,6 +131,7 @@ public:
 class CTemperatureEffect : public CEffectMember<CTemperatureEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CTemperatureEffect";
+    static const ObjectClass kClass;
     CTemperatureEffect();
     // "Levels" (an integer) sets both ends; every other name is ignored. The value is cleared.
     void SetProperty(const std::string& name, PropertyValue& value) override;
@@ -131,6 +141,7 @@ public:
 class CThresholdEffect : public CEffectMember<CThresholdEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CThresholdEffect";
+    static const ObjectClass kClass;
     CThresholdEffect();
     void FillPropertyGrid(const GridRefreshContext& context) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
@@ -145,6 +156,7 @@ public:
 class CBlackAndWhiteEffect : public CEffectMember<CBlackAndWhiteEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CBlackAndWhiteEffect";
+    static const ObjectClass kClass;
     CBlackAndWhiteEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -152,6 +164,7 @@ public:
 class CYUVEffect : public CEffectMember<CYUVEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CYUVEffect";
+    static const ObjectClass kClass;
     CYUVEffect();
     using CBaseEffect::Load;
     using CBaseEffect::Save;

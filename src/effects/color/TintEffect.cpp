@@ -29,10 +29,10 @@ constexpr const ParamDeclaration& kLevels = RowOf(kTint, "Levels");
 
 } // namespace
 
+const ObjectClass CTintEffect::kClass{1127, 0x800000};
+
 CTintEffect::CTintEffect() {
-    AddKindFlags(0x800000);
-    SetClassId(1127);
-    SetType(qc::base::GetClassDisplayName(1127, true));
+    InitClass(kClass);
     DeclareEffect(kTint, &kLegacySection);
 }
 

@@ -13,6 +13,7 @@
 class CTintEffect : public CEffectMember<CTintEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CTintEffect";
+    static const ObjectClass kClass;
     CTintEffect();
 
     // "Levels": a constant level. The value is cleared in every case.

@@ -33,10 +33,10 @@ using namespace qc::effects::rows;
 
 // ---- base ---------------------------------------------------------------------------------------
 
-CToneEffect::CToneEffect(int classId, Declaration table, const FMTID* legacySection, bool presets)
+CToneEffect::CToneEffect(const ObjectClass& objectClass, Declaration table,
+                         const FMTID* legacySection, bool presets)
     : CAdjustmentsEffect(presets) {
-    SetClassId(classId);
-    SetType(qc::base::GetClassDisplayName(classId, true));
+    InitClass(objectClass);
     DeclareEffect(table, legacySection);
     // A member that can draw on GL binds its own kernel views; the base binds them for the
     // CPU-only members.
@@ -59,10 +59,15 @@ constexpr ParamDeclaration kAutoGammaInv[] = {
 
 } // namespace
 
-CAutoLevelsEffect::CAutoLevelsEffect() : CEffectMember(1100, kAutoLevels) {}
-CAutoContrastEffect::CAutoContrastEffect() : CEffectMember(1101, kAutoContrast) {}
-CAutoGammaEffect::CAutoGammaEffect() : CEffectMember(1114, kAutoGamma) {}
-CAutoGammaInvEffect::CAutoGammaInvEffect() : CEffectMember(1115, kAutoGammaInv) {}
+const ObjectClass CAutoLevelsEffect::kClass{1100};
+const ObjectClass CAutoContrastEffect::kClass{1101};
+const ObjectClass CAutoGammaEffect::kClass{1114};
+const ObjectClass CAutoGammaInvEffect::kClass{1115};
+
+CAutoLevelsEffect::CAutoLevelsEffect() : CEffectMember(kClass, kAutoLevels) {}
+CAutoContrastEffect::CAutoContrastEffect() : CEffectMember(kClass, kAutoContrast) {}
+CAutoGammaEffect::CAutoGammaEffect() : CEffectMember(kClass, kAutoGamma) {}
+CAutoGammaInvEffect::CAutoGammaInvEffect() : CEffectMember(kClass, kAutoGammaInv) {}
 
 // Both histogram effects measure the frame on the CPU: without pixels in memory the source
 // passes through.
@@ -153,8 +158,10 @@ constexpr ParamDeclaration kBCG[] = {
 
 } // namespace
 
+const ObjectClass CBrightnessContrastGammaEffect::kClass{1102};
+
 CBrightnessContrastGammaEffect::CBrightnessContrastGammaEffect()
-    : CEffectMember(1102, kBCG, &kBCGSection) {}
+    : CEffectMember(kClass, kBCG, &kBCGSection) {}
 
 void CBrightnessContrastGammaEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (name == "EffectTransparent") {
@@ -220,7 +227,9 @@ bool RoundsToOne(double m) {
 
 } // namespace
 
-CRGBCorrectionEffect::CRGBCorrectionEffect() : CEffectMember(1103, kRGB, &kRGBSection) {
+const ObjectClass CRGBCorrectionEffect::kClass{1103};
+
+CRGBCorrectionEffect::CRGBCorrectionEffect() : CEffectMember(kClass, kRGB, &kRGBSection) {
     // The uniform table needs 768 components; smaller devices take the data-texture form.
     if (qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice())
         m_DataTexture = device->MaxFragmentUniformComponents() < 1024;
@@ -398,7 +407,9 @@ const std::array<std::int32_t, 12>* GetBuiltInTwistMatrix(int n) {
     return n == 1 ? &kBuiltInTwist : nullptr;
 }
 
-CColorizeEffect::CColorizeEffect() : CEffectMember(1109, kColorize, &kColorizeSection) {}
+const ObjectClass CColorizeEffect::kClass{1109};
+
+CColorizeEffect::CColorizeEffect() : CEffectMember(kClass, kColorize, &kColorizeSection) {}
 
 void CColorizeEffect::DrawAdjustments(CBufferedImage& source) {
     const ColorizeValues v = EvaluateDeclared<ColorizeValues>(kColorize, CurrentFrame());
@@ -421,8 +432,10 @@ void CColorizeEffect::DrawAdjustments(CBufferedImage& source) {
          }});
 }
 
+const ObjectClass CColorQuantizationEffect::kClass{1117};
+
 CColorQuantizationEffect::CColorQuantizationEffect()
-    : CEffectMember(1117, kQuantization, &kQuantizationSection) {}
+    : CEffectMember(kClass, kQuantization, &kQuantizationSection) {}
 
 void CColorQuantizationEffect::DrawAdjustments(CBufferedImage& source) {
     const QuantizationValues v =
@@ -442,7 +455,9 @@ std::vector<ColorTwistTemplate>& ColorTwistTemplates() {
     return templates;
 }
 
-CColorTwistEffect::CColorTwistEffect() : CEffectMember(1124, kTwist) {
+const ObjectClass CColorTwistEffect::kClass{kClassColorTwist};
+
+CColorTwistEffect::CColorTwistEffect() : CEffectMember(kClass, kTwist) {
     RebuildTemplateItems();
 }
 
@@ -549,7 +564,9 @@ constexpr ParamDeclaration kGrayscale[] = {
 
 } // namespace
 
-CEqualizeEffect::CEqualizeEffect() : CEffectMember(1108, kEqualize) {}
+const ObjectClass CEqualizeEffect::kClass{1108};
+
+CEqualizeEffect::CEqualizeEffect() : CEffectMember(kClass, kEqualize) {}
 
 void CEqualizeEffect::DrawAdjustments(CBufferedImage& source) {
     const auto pass = EffectPass(*this, 1005, "GL_SHADER_EQUALIZE", &m_ShaderText);
@@ -559,7 +576,9 @@ void CEqualizeEffect::DrawAdjustments(CBufferedImage& source) {
          [](const int* t, EffectKernelParams& k) { CEffectsDrawHelper::AdjustEqualize(t, k); }});
 }
 
-CEqualizeHistogramEffect::CEqualizeHistogramEffect() : CEffectMember(1121, kEqHist) {}
+const ObjectClass CEqualizeHistogramEffect::kClass{1121};
+
+CEqualizeHistogramEffect::CEqualizeHistogramEffect() : CEffectMember(kClass, kEqHist) {}
 
 void CEqualizeHistogramEffect::DrawAdjustments(CBufferedImage& source) {
     const double levels = EvaluateDeclared<EqHistValues>(kEqHist, CurrentFrame()).levels;
@@ -585,7 +604,9 @@ void CEqualizeHistogramEffect::DrawAdjustments(CBufferedImage& source) {
                                  }});
 }
 
-CGrayscaleEffect::CGrayscaleEffect() : CEffectMember(1107, kGrayscale) {}
+const ObjectClass CGrayscaleEffect::kClass{1107};
+
+CGrayscaleEffect::CGrayscaleEffect() : CEffectMember(kClass, kGrayscale) {}
 
 bool CGrayscaleEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CAdjustmentsEffect::Load(storage, context);
@@ -627,19 +648,16 @@ void CGrayscaleEffect::DrawAdjustments(CBufferedImage& source) {
 // ---- registration -------------------------------------------------------------------------------
 
 void RegisterToneEffectClasses(CObjectFactory& factory) {
-    auto add = [&](int id, auto make) {
-        factory.Register(id, [make] { return static_cast<CBaseObject*>(make()); });
-    };
-    add(1100, [] { return new CAutoLevelsEffect(); });
-    add(1101, [] { return new CAutoContrastEffect(); });
-    add(1114, [] { return new CAutoGammaEffect(); });
-    add(1115, [] { return new CAutoGammaInvEffect(); });
-    add(1102, [] { return new CBrightnessContrastGammaEffect(); });
-    add(1103, [] { return new CRGBCorrectionEffect(); });
-    add(1109, [] { return new CColorizeEffect(); });
-    add(1117, [] { return new CColorQuantizationEffect(); });
-    add(1124, [] { return new CColorTwistEffect(); });
-    add(1108, [] { return new CEqualizeEffect(); });
-    add(1121, [] { return new CEqualizeHistogramEffect(); });
-    add(1107, [] { return new CGrayscaleEffect(); });
+    factory.Register<CAutoLevelsEffect>();
+    factory.Register<CAutoContrastEffect>();
+    factory.Register<CAutoGammaEffect>();
+    factory.Register<CAutoGammaInvEffect>();
+    factory.Register<CBrightnessContrastGammaEffect>();
+    factory.Register<CRGBCorrectionEffect>();
+    factory.Register<CColorizeEffect>();
+    factory.Register<CColorQuantizationEffect>();
+    factory.Register<CColorTwistEffect>();
+    factory.Register<CEqualizeEffect>();
+    factory.Register<CEqualizeHistogramEffect>();
+    factory.Register<CGrayscaleEffect>();
 }

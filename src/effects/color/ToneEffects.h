@@ -22,8 +22,8 @@ class CObjectFactory;
 // flat values in the legacy section when it has one, and the cached shader text.
 class CToneEffect : public CAdjustmentsEffect {
 public:
-    CToneEffect(int classId, Declaration table, const FMTID* legacySection = nullptr,
-                bool presets = false);
+    CToneEffect(const ObjectClass& objectClass, Declaration table,
+                const FMTID* legacySection = nullptr, bool presets = false);
     const char* GetRuntimeClassName() const override { return "CToneEffect"; }
 
 protected:
@@ -33,6 +33,7 @@ protected:
 class CAutoLevelsEffect : public CEffectMember<CAutoLevelsEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CAutoLevelsEffect";
+    static const ObjectClass kClass;
     CAutoLevelsEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -40,6 +41,7 @@ public:
 class CAutoContrastEffect : public CEffectMember<CAutoContrastEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CAutoContrastEffect";
+    static const ObjectClass kClass;
     CAutoContrastEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -47,6 +49,7 @@ public:
 class CAutoGammaEffect : public CEffectMember<CAutoGammaEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CAutoGammaEffect";
+    static const ObjectClass kClass;
     CAutoGammaEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -54,6 +57,7 @@ public:
 class CAutoGammaInvEffect : public CEffectMember<CAutoGammaInvEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CAutoGammaInvEffect";
+    static const ObjectClass kClass;
     CAutoGammaInvEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -62,6 +66,7 @@ class CBrightnessContrastGammaEffect
     : public CEffectMember<CBrightnessContrastGammaEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CBrightnessContrastGammaEffect";
+    static const ObjectClass kClass;
     CBrightnessContrastGammaEffect();
     // "EffectBrightness", "EffectContrast", "EffectGamma" (and the base's names).
     void SetProperty(const std::string& name, PropertyValue& value) override;
@@ -71,6 +76,7 @@ public:
 class CRGBCorrectionEffect : public CEffectMember<CRGBCorrectionEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CRGBCorrectionEffect";
+    static const ObjectClass kClass;
     CRGBCorrectionEffect();
     using CBaseEffect::Load;
     using CBaseEffect::Save;
@@ -100,6 +106,7 @@ void AddCurvesPageRows(CBaseObject* effect, CBaseParameter* settings, CBaseCurve
 class CColorizeEffect : public CEffectMember<CColorizeEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CColorizeEffect";
+    static const ObjectClass kClass;
     CColorizeEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -107,6 +114,7 @@ public:
 class CColorQuantizationEffect : public CEffectMember<CColorQuantizationEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CColorQuantizationEffect";
+    static const ObjectClass kClass;
     CColorQuantizationEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -122,6 +130,7 @@ std::vector<ColorTwistTemplate>& ColorTwistTemplates();
 class CColorTwistEffect : public CEffectMember<CColorTwistEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CColorTwistEffect";
+    static const ObjectClass kClass;
     // Where the settings request goes: message 1208 with the effect and 64, to the editor.
     using EditorPost = std::function<void(unsigned message, CBaseObject* effect, int flags)>;
 
@@ -143,6 +152,7 @@ private:
 class CEqualizeEffect : public CEffectMember<CEqualizeEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CEqualizeEffect";
+    static const ObjectClass kClass;
     CEqualizeEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -150,6 +160,7 @@ public:
 class CEqualizeHistogramEffect : public CEffectMember<CEqualizeHistogramEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CEqualizeHistogramEffect";
+    static const ObjectClass kClass;
     CEqualizeHistogramEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -157,6 +168,7 @@ public:
 class CGrayscaleEffect : public CEffectMember<CGrayscaleEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CGrayscaleEffect";
+    static const ObjectClass kClass;
     CGrayscaleEffect();
     using CBaseEffect::Load;
     // "Desaturate" of the older section: lightness when not 0, else luminance.

@@ -129,7 +129,9 @@ int OpaqueAfter(const CBufferedImage& source, const BlurPlan& plan) {
 
 // ---- box ----------------------------------------------------------------------------------------
 
-CBoxBlurEffect::CBoxBlurEffect() : CEffectMember(1212, kBox, 0x800000, &kBoxStackSection) {}
+const ObjectClass CBoxBlurEffect::kClass{1212, 0x800000};
+
+CBoxBlurEffect::CBoxBlurEffect() : CEffectMember(kClass, kBox, &kBoxStackSection) {}
 
 void CBoxBlurEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (name == "XYLevels") {
@@ -195,7 +197,9 @@ void CBoxBlurEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- stack --------------------------------------------------------------------------------------
 
-CStackBlurEffect::CStackBlurEffect() : CEffectMember(1200, kStack, 0x800000, &kBoxStackSection) {}
+const ObjectClass CStackBlurEffect::kClass{1200, 0x800000};
+
+CStackBlurEffect::CStackBlurEffect() : CEffectMember(kClass, kStack, &kBoxStackSection) {}
 
 BlurPlan CStackBlurEffect::Plan() {
     BlurPlan plan = RadiiPlan(EvaluateDeclared<BlurValues>(kStack, CurrentFrame()), GetZoom());
@@ -244,8 +248,9 @@ void CStackBlurEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- Gaussian -----------------------------------------------------------------------------------
 
-CGaussianBlurEffect::CGaussianBlurEffect()
-    : CEffectMember(1201, kGaussian, 0x800000, &kGaussianSection) {}
+const ObjectClass CGaussianBlurEffect::kClass{1201, 0x800000};
+
+CGaussianBlurEffect::CGaussianBlurEffect() : CEffectMember(kClass, kGaussian, &kGaussianSection) {}
 
 BlurPlan CGaussianBlurEffect::Plan() {
     BlurPlan plan;

@@ -23,6 +23,7 @@ struct BlurPlan {
 class CBoxBlurEffect : public CEffectMember<CBoxBlurEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CBoxBlurEffect";
+    static const ObjectClass kClass;
     CBoxBlurEffect();
     // "XYLevels": both radii constant at the value; other names are ignored. Always cleared.
     void SetProperty(const std::string& name, PropertyValue& value) override;
@@ -33,6 +34,7 @@ public:
 class CStackBlurEffect : public CEffectMember<CStackBlurEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CStackBlurEffect";
+    static const ObjectClass kClass;
     CStackBlurEffect();
     void DrawAdjustments(CBufferedImage& source) override;
     BlurPlan Plan();
@@ -41,6 +43,7 @@ public:
 class CGaussianBlurEffect : public CEffectMember<CGaussianBlurEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CGaussianBlurEffect";
+    static const ObjectClass kClass;
     CGaussianBlurEffect();
     void DrawAdjustments(CBufferedImage& source) override;
     BlurPlan Plan();

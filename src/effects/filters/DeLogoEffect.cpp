@@ -114,7 +114,9 @@ std::vector<DeLogoPreset> BuiltInDeLogoPresets() {
     return presets;
 }
 
-CDeLogoEffect::CDeLogoEffect() : CEffectMember(1214, kDeLogo, 0, &kLegacySection) {
+const ObjectClass CDeLogoEffect::kClass{1214};
+
+CDeLogoEffect::CDeLogoEffect() : CEffectMember(kClass, kDeLogo, &kLegacySection) {
     SetCanvasHandles(true);
     if (auto* presets = dynamic_cast<CParameterEnum*>(Declared(kPresets))) {
         int index = 0;

@@ -28,6 +28,7 @@ std::vector<DeLogoPreset> BuiltInDeLogoPresets();
 class CDeLogoEffect : public CEffectMember<CDeLogoEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CDeLogoEffect";
+    static const ObjectClass kClass;
     CDeLogoEffect();
     ~CDeLogoEffect() override;
     using CBaseEffect::Load;

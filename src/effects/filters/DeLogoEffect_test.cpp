@@ -20,7 +20,8 @@ public:
     static constexpr const char* kClassName = "CPaintEffect";
     static inline Record last;
     static inline std::uint8_t colour = 7;
-    CPaintEffect() : CEffectMember(9999, kPaint, 0x800000) {}
+    static constexpr ObjectClass kClass{9999, 0x800000};
+    CPaintEffect() : CEffectMember(kClass, kPaint) {}
     void DrawAdjustments(CBufferedImage& source) override {
         last = {ResultWidth(), ResultHeight(), Result().X >> 12, Result().Y >> 12, GetZoom()};
         qc::effects::AdjustmentDraw draw{

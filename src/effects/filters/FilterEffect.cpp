@@ -11,12 +11,9 @@
 #include "model/params/ParameterLong.h"
 #include "pixel/image/BufferedImage.h"
 
-CFilterEffect::CFilterEffect(int classId, Declaration table, std::uint32_t kindFlags,
+CFilterEffect::CFilterEffect(const ObjectClass& objectClass, Declaration table,
                              const FMTID* legacySection) {
-    if (kindFlags)
-        AddKindFlags(kindFlags);
-    SetClassId(classId);
-    SetType(qc::base::GetClassDisplayName(classId, true));
+    InitClass(objectClass);
     DeclareEffect(table, legacySection);
 }
 

@@ -14,9 +14,9 @@ class CObjectFactory;
 
 class CFilterEffect : public CAdjustmentsEffect {
 public:
-    // kindFlags are added to the object's (0x800000: the member binds its own kernel views). The
-    // table's older flat values come from legacySection.
-    CFilterEffect(int classId, Declaration table, std::uint32_t kindFlags,
+    // The member's class (kind flag 0x800000: the member binds its own kernel views). The table's
+    // older flat values come from legacySection.
+    CFilterEffect(const ObjectClass& objectClass, Declaration table,
                   const FMTID* legacySection = nullptr);
     const char* GetRuntimeClassName() const override { return "CFilterEffect"; }
 

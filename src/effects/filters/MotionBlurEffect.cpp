@@ -86,8 +86,9 @@ bool g_loggedNoKeyOps = false;
 
 } // namespace
 
-CMotionBlurEffect::CMotionBlurEffect()
-    : CEffectMember(1202, kMotion, 0x10800000, &kLegacySection) {}
+const ObjectClass CMotionBlurEffect::kClass{1202, 0x10800000};
+
+CMotionBlurEffect::CMotionBlurEffect() : CEffectMember(kClass, kMotion, &kLegacySection) {}
 
 CMotionBlurEffect::Values CMotionBlurEffect::ValuesAt(int frame) const {
     const MotionValues v = EvaluateDeclared<MotionValues>(kMotion, frame);

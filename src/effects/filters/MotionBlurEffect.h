@@ -16,6 +16,7 @@ class CParameterEnum;
 class CMotionBlurEffect : public CEffectMember<CMotionBlurEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CMotionBlurEffect";
+    static const ObjectClass kClass;
     // Older files keep the distance and angle as "BegLevel"/"EndLevel" and "BegAngle"/"EndAngle"
     // of {6EC5115A-939F-4491-8976-78FF7656E0F3}.
     CMotionBlurEffect();

@@ -146,9 +146,9 @@ void CFilterEffect::DrawWindowExtreme(CBufferedImage& source, double level,
 
 // ---- seeded filters -----------------------------------------------------------------------------
 
-CSeededFilter::CSeededFilter(int classId, Declaration table, const ParamDeclaration& dynamic,
-                             std::uint32_t kindFlags, const FMTID& section)
-    : CFilterEffect(classId, table, kindFlags, &section), m_Section(section), m_DynamicRow(dynamic),
+CSeededFilter::CSeededFilter(const ObjectClass& objectClass, Declaration table,
+                             const ParamDeclaration& dynamic, const FMTID& section)
+    : CFilterEffect(objectClass, table, &section), m_Section(section), m_DynamicRow(dynamic),
       m_Seed(qc::pixel::TickCountMs()) {}
 
 bool CSeededFilter::Save(CStorageWriter& storage, CSaveContext* context) {
@@ -198,7 +198,9 @@ double CSeededFilter::ShaderSeed(bool dynamic) const {
 
 // ---- oil paint ----------------------------------------------------------------------------------
 
-COilPaintEffect::COilPaintEffect() : CEffectMember(1213, kOilPaint, 0x800000) {}
+const ObjectClass COilPaintEffect::kClass{1213, 0x800000};
+
+COilPaintEffect::COilPaintEffect() : CEffectMember(kClass, kOilPaint) {}
 
 void COilPaintEffect::DrawAdjustments(CBufferedImage& source) {
     const OilValues v = EvaluateDeclared<OilValues>(kOilPaint, CurrentFrame());
@@ -221,8 +223,10 @@ void COilPaintEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- diffuse ------------------------------------------------------------------------------------
 
+const ObjectClass CDiffuseEffect::kClass{1206, 0x800000};
+
 CDiffuseEffect::CDiffuseEffect()
-    : CEffectMember(1206, kDiffuse, RowOf(kDiffuse, "Dynamic"), 0x800000, kDiffuseSection) {}
+    : CEffectMember(kClass, kDiffuse, RowOf(kDiffuse, "Dynamic"), kDiffuseSection) {}
 
 bool CDiffuseEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);
@@ -251,7 +255,9 @@ void CDiffuseEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- emboss -------------------------------------------------------------------------------------
 
-CEmbossEffect::CEmbossEffect() : CEffectMember(1207, kEmboss, 0x800000, &kEmbossSection) {}
+const ObjectClass CEmbossEffect::kClass{1207, 0x800000};
+
+CEmbossEffect::CEmbossEffect() : CEffectMember(kClass, kEmboss, &kEmbossSection) {}
 
 void CEmbossEffect::DrawAdjustments(CBufferedImage& source) {
     const EmbossValues v = EvaluateDeclared<EmbossValues>(kEmboss, CurrentFrame());
@@ -275,7 +281,9 @@ void CEmbossEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- maximal ------------------------------------------------------------------------------------
 
-CMaximalEffect::CMaximalEffect() : CEffectMember(1209, kMaximal, 0x800000, &kMaximalSection) {}
+const ObjectClass CMaximalEffect::kClass{1209, 0x800000};
+
+CMaximalEffect::CMaximalEffect() : CEffectMember(kClass, kMaximal, &kMaximalSection) {}
 
 void CMaximalEffect::DrawAdjustments(CBufferedImage& source) {
     DrawWindowExtreme(source, EvaluateDeclared<LevelValue>(kMaximal, CurrentFrame()).level,
@@ -285,7 +293,9 @@ void CMaximalEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- median -------------------------------------------------------------------------------------
 
-CMedianEffect::CMedianEffect() : CEffectMember(1210, kMedian, 0x800000, &kMedianSection) {}
+const ObjectClass CMedianEffect::kClass{1210, 0x800000};
+
+CMedianEffect::CMedianEffect() : CEffectMember(kClass, kMedian, &kMedianSection) {}
 
 void CMedianEffect::DrawAdjustments(CBufferedImage& source) {
     m_LastOnGpu = false;
@@ -315,7 +325,9 @@ void CMedianEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- minimal ------------------------------------------------------------------------------------
 
-CMinimalEffect::CMinimalEffect() : CEffectMember(1208, kMinimal, 0x800000, &kMinimalSection) {}
+const ObjectClass CMinimalEffect::kClass{1208, 0x800000};
+
+CMinimalEffect::CMinimalEffect() : CEffectMember(kClass, kMinimal, &kMinimalSection) {}
 
 void CMinimalEffect::DrawAdjustments(CBufferedImage& source) {
     DrawWindowExtreme(source, EvaluateDeclared<LevelValue>(kMinimal, CurrentFrame()).level,
@@ -325,7 +337,9 @@ void CMinimalEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- sharpen ------------------------------------------------------------------------------------
 
-CSharpenEffect::CSharpenEffect() : CEffectMember(1203, kSharpen, 0x800000, &kSharpenSection) {}
+const ObjectClass CSharpenEffect::kClass{1203, 0x800000};
+
+CSharpenEffect::CSharpenEffect() : CEffectMember(kClass, kSharpen, &kSharpenSection) {}
 
 void CSharpenEffect::DrawAdjustments(CBufferedImage& source) {
     const int s = ZoomedLevel(EvaluateDeclared<LevelValue>(kSharpen, CurrentFrame()).level,

@@ -15,8 +15,8 @@ class CSeededFilter : public CFilterEffect {
 public:
     // dynamic: the member's row of the "Dynamic" switch; section: the member's legacy section,
     // which also keeps the seed.
-    CSeededFilter(int classId, Declaration table, const qc::params::ParamDeclaration& dynamic,
-                  std::uint32_t kindFlags, const FMTID& section);
+    CSeededFilter(const ObjectClass& objectClass, Declaration table,
+                  const qc::params::ParamDeclaration& dynamic, const FMTID& section);
     using CBaseEffect::Save;
     bool Save(CStorageWriter& storage, CSaveContext* context) override;
     void Copy(const CDiagramEntity* source, int flags) override;
@@ -42,6 +42,7 @@ private:
 class COilPaintEffect : public CEffectMember<COilPaintEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "COilPaintEffect";
+    static const ObjectClass kClass;
     COilPaintEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -49,6 +50,7 @@ public:
 class CDiffuseEffect : public CEffectMember<CDiffuseEffect, CSeededFilter> {
 public:
     static constexpr const char* kClassName = "CDiffuseEffect";
+    static const ObjectClass kClass;
     CDiffuseEffect();
     using CBaseEffect::Load;
     bool Load(CStorageReader& storage, CLoadContext* context) override;
@@ -58,6 +60,7 @@ public:
 class CEmbossEffect : public CEffectMember<CEmbossEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CEmbossEffect";
+    static const ObjectClass kClass;
     CEmbossEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -65,6 +68,7 @@ public:
 class CMaximalEffect : public CEffectMember<CMaximalEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CMaximalEffect";
+    static const ObjectClass kClass;
     CMaximalEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -72,6 +76,7 @@ public:
 class CMedianEffect : public CEffectMember<CMedianEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CMedianEffect";
+    static const ObjectClass kClass;
     CMedianEffect();
     void DrawAdjustments(CBufferedImage& source) override;
     // Whether the last frame was drawn by the GL program.
@@ -84,6 +89,7 @@ private:
 class CMinimalEffect : public CEffectMember<CMinimalEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CMinimalEffect";
+    static const ObjectClass kClass;
     CMinimalEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -91,6 +97,7 @@ public:
 class CSharpenEffect : public CEffectMember<CSharpenEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CSharpenEffect";
+    static const ObjectClass kClass;
     CSharpenEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 };

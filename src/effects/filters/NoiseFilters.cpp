@@ -153,8 +153,10 @@ void SetHidden(CBaseParameter* p, bool hidden) {
 
 // ---- noise --------------------------------------------------------------------------------------
 
+const ObjectClass CNoiseEffect::kClass{1205, 0x800000};
+
 CNoiseEffect::CNoiseEffect()
-    : CEffectMember(1205, kNoise, RowOf(kNoise, "Dynamic"), 0x800000, kNoiseSection) {}
+    : CEffectMember(kClass, kNoise, RowOf(kNoise, "Dynamic"), kNoiseSection) {}
 
 bool CNoiseEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);
@@ -195,7 +197,9 @@ void CNoiseEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- pixelize -----------------------------------------------------------------------------------
 
-CPixelizeEffect::CPixelizeEffect() : CEffectMember(1204, kPixelize, 0, &kPixelizeSection) {}
+const ObjectClass CPixelizeEffect::kClass{1204};
+
+CPixelizeEffect::CPixelizeEffect() : CEffectMember(kClass, kPixelize, &kPixelizeSection) {}
 
 void CPixelizeEffect::CellSize(int width, int height, int* cellWidth, int* cellHeight) {
     const PixelizeValues v = EvaluateDeclared<PixelizeValues>(kPixelize, CurrentFrame());
@@ -240,14 +244,19 @@ void CPixelizeEffect::ShowModeRows() {
     const int mode = EvaluateDeclared<PixelizeValues>(kPixelize, CurrentFrame()).mode;
     // Levels, X and Y factors by pixels; the common factor by percent and by count; cell width
     // and height by percent; columns and rows by count.
-    const auto hide = [&](int row, bool hidden) { SetHidden(Declared(kPixelize[row]), hidden); };
-    for (int row : {2, 3, 4})
-        hide(row, mode != 0);
-    hide(5, mode != 1 && mode != 2);
-    for (int row : {6, 7})
-        hide(row, mode != 1);
-    for (int row : {8, 9})
-        hide(row, mode != 2);
+    const auto hide = [&](const ParamDeclaration& row, bool hidden) {
+        SetHidden(Declared(row), hidden);
+    };
+    for (const ParamDeclaration* row :
+         {&RowOf(kPixelize, "Levels"), &RowOf(kPixelize, "XFactor"), &RowOf(kPixelize, "YFactor")})
+        hide(*row, mode != 0);
+    hide(RowOf(kPixelize, "CommonFactor"), mode != 1 && mode != 2);
+    for (const ParamDeclaration* row :
+         {&RowOf(kPixelize, "CellWidth"), &RowOf(kPixelize, "CellHeight")})
+        hide(*row, mode != 1);
+    for (const ParamDeclaration* row :
+         {&RowOf(kPixelize, "ColumnsNumber"), &RowOf(kPixelize, "RowsNumber")})
+        hide(*row, mode != 2);
 }
 
 void CPixelizeEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -264,7 +273,9 @@ bool CPixelizeEffect::OnPropertyChanged(CBaseParameter* item) {
 
 // ---- Wiener -------------------------------------------------------------------------------------
 
-CWienerEffect::CWienerEffect() : CEffectMember(1211, kWiener, 0) {}
+const ObjectClass CWienerEffect::kClass{1211};
+
+CWienerEffect::CWienerEffect() : CEffectMember(kClass, kWiener) {}
 
 bool CWienerEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);
@@ -289,8 +300,10 @@ bool CWienerEffect::Load(CStorageReader& storage, CLoadContext* context) {
     SetConstantValue(Declared(kAnchorX), ax);
     SetConstantValue(Declared(kAnchorY), ay);
     Declared(kCenter)->SetKeyValue(0, std::int32_t(center != 0));
+    constexpr const ParamDeclaration* kLevels[3] = {
+        &RowOf(kWiener, "RLevel"), &RowOf(kWiener, "GLevel"), &RowOf(kWiener, "BLevel")};
     for (int i = 0; i < 3; ++i)
-        SetConstantValue(Declared(kWiener[9 + i]), LRound(levels[i] * 1000));
+        SetConstantValue(Declared(*kLevels[i]), LRound(levels[i] * 1000));
     return true;
 }
 

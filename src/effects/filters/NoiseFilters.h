@@ -12,6 +12,7 @@ class CParameterEnum;
 class CNoiseEffect : public CEffectMember<CNoiseEffect, CSeededFilter> {
 public:
     static constexpr const char* kClassName = "CNoiseEffect";
+    static const ObjectClass kClass;
     CNoiseEffect();
     using CBaseEffect::Load;
     bool Load(CStorageReader& storage, CLoadContext* context) override;
@@ -21,6 +22,7 @@ public:
 class CPixelizeEffect : public CEffectMember<CPixelizeEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CPixelizeEffect";
+    static const ObjectClass kClass;
     CPixelizeEffect();
     void DrawAdjustments(CBufferedImage& source) override;
     void FillPropertyGrid(const GridRefreshContext& context) override;
@@ -35,6 +37,7 @@ private:
 class CWienerEffect : public CEffectMember<CWienerEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CWienerEffect";
+    static const ObjectClass kClass;
     CWienerEffect();
     using CBaseEffect::Load;
     bool Load(CStorageReader& storage, CLoadContext* context) override;

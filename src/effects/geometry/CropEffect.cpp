@@ -92,17 +92,20 @@ void ToMemoryRows(double c[2][3], bool targetUp, std::int32_t targetHeight, bool
 
 } // namespace
 
+const ObjectClass CCropEffect::kClass{1310, 0x800000};
+
 CCropEffect::CCropEffect() : CEffectMember(true) {
-    AddKindFlags(0x800000);
-    SetClassId(1310);
-    SetType(qc::base::GetClassDisplayName(1310, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     DeclareEffect(kCrop);
     m_CropMode = Declared(RowOf(kCrop, "CropMode"));
     m_AspectMode = Declared(RowOf(kCrop, "ARMode"));
     m_Borders = Declared(RowOf(kCrop, "CuttedBorders"));
+    constexpr const ParamDeclaration* kEdges[4] = {&RowOf(kCrop, "LeftX"), &RowOf(kCrop, "TopY"),
+                                                   &RowOf(kCrop, "RightX"),
+                                                   &RowOf(kCrop, "BottomY")};
     for (int i = 0; i < 4; ++i)
-        m_Region.border[i] = Declared(kCrop[5 + i]);
+        m_Region.border[i] = Declared(*kEdges[i]);
     m_ToolsButton = Declared(RowOf(kCrop, "CropTools"));
     m_ApplyButton = Declared(RowOf(kCrop, "ApplyEffect"));
     m_ResizeMode = Declared(RowOf(kCrop, "Mode"));
@@ -379,7 +382,7 @@ void CCropEffect::ShowRowsForMode(std::int32_t cropMode) {
     const bool hidden = cropMode != 0;
     Hide(m_AspectMode, hidden);
     Hide(m_ResizeMode, hidden);
-    Hide(FindParameter("AdjustmentsSettings"), hidden);
+    Hide(SettingsParameter(), hidden);
 }
 
 void CCropEffect::FillPropertyGrid(const GridRefreshContext& context) {

@@ -18,6 +18,7 @@
 class CCropEffect : public CEffectMember<CCropEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CCropEffect";
+    static const ObjectClass kClass;
     // The in-place button of the borders' heading that opens the menu.
     static constexpr int kMenuButton = 1005;
     CCropEffect();

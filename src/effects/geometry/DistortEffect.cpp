@@ -246,10 +246,10 @@ constexpr const ParamDeclaration& kGenerateMap = Row("GenerateMap");
 
 // ---- construction -------------------------------------------------------------------------------
 
+const ObjectClass CDistortEffect::kClass{1311, 0x10800000};
+
 CDistortEffect::CDistortEffect() : m_Mapper(new qc::pixel::DistortMapper()) {
-    AddKindFlags(0x10800000);
-    SetClassId(1311);
-    SetType(qc::base::GetClassDisplayName(1311, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     m_Seed = qc::pixel::TickCountMs();
     DeclareEffect(kDistort);

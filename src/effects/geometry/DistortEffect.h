@@ -31,6 +31,7 @@ class CParameterEnum;
 class CDistortEffect : public CEffectMember<CDistortEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CDistortEffect";
+    static const ObjectClass kClass;
     CDistortEffect();
     ~CDistortEffect() override;
 

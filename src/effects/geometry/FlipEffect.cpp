@@ -35,12 +35,11 @@ bool IsShownGeometricChild(CBaseObject* child) {
 
 } // namespace
 
+const ObjectClass CFlipEffect::kClass{1300, 0x800000 | kObjTransform};
+
 CFlipEffect::CFlipEffect() : CEffectMember(true) {
-    AddKindFlags(0x800000);
-    SetClassId(1300);
-    SetType(qc::base::GetClassDisplayName(1300, true));
+    InitClass(kClass);
     DeclareEffect(kFlip, &kLegacySection);
-    AddKindFlags(kObjTransform);
 }
 
 int CFlipEffect::Direction() const {

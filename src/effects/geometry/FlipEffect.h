@@ -14,6 +14,7 @@
 class CFlipEffect : public CEffectMember<CFlipEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CFlipEffect";
+    static const ObjectClass kClass;
     CFlipEffect();
 
     void DrawAdjustments(CBufferedImage& source) override;

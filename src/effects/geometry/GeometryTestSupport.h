@@ -30,7 +30,7 @@ template <class Effect> struct Run {
     }
     // The processing mode, for the effects that have one.
     void SetMode(int mode) {
-        if (auto* p = dynamic_cast<CParameterEnum*>(effect->FindParameter("EffectHWModes")))
+        if (CParameterEnum* p = effect->ProcessingModeParameter())
             p->SetKeyValue(0, mode);
     }
     void SetFirst(const char* key, std::int32_t value) {

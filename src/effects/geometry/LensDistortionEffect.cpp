@@ -78,9 +78,10 @@ constexpr const ParamDeclaration& kShowCenter = RowOf(kLens, "ShowCenter");
 
 } // namespace
 
+const ObjectClass CLensDistortionEffect::kClass{1312};
+
 CLensDistortionEffect::CLensDistortionEffect() : CEffectMember(true) {
-    SetClassId(1312);
-    SetType(qc::base::GetClassDisplayName(1312, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     DeclareEffect(kLens);
 }

@@ -15,6 +15,7 @@
 class CLensDistortionEffect : public CEffectMember<CLensDistortionEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CLensDistortionEffect";
+    static const ObjectClass kClass;
     CLensDistortionEffect();
 
     // What one frame hands to the undistortion, in pixels of the input with rows counted from the

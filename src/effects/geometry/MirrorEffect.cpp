@@ -37,10 +37,10 @@ constexpr const qc::params::ParamDeclaration& kLevels = RowOf(kMirror, "Levels")
 
 } // namespace
 
+const ObjectClass CMirrorEffect::kClass{1307, 0x800000};
+
 CMirrorEffect::CMirrorEffect() : CEffectMember(true) {
-    AddKindFlags(0x800000);
-    SetClassId(1307);
-    SetType(qc::base::GetClassDisplayName(1307, true));
+    InitClass(kClass);
     // The older section is read by Load: its type is taken only where it was written.
     DeclareEffect(kMirror);
 }

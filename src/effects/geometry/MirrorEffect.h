@@ -11,6 +11,7 @@
 class CMirrorEffect : public CEffectMember<CMirrorEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CMirrorEffect";
+    static const ObjectClass kClass;
     CMirrorEffect();
 
     using CBaseEffect::Load;

@@ -245,10 +245,10 @@ void FillWithReplicate(int replicate, const CPerspectiveEffect::Quad& destinatio
 
 } // namespace
 
+const ObjectClass CPerspectiveEffect::kClass{1301, 0x10800000};
+
 CPerspectiveEffect::CPerspectiveEffect() : CEffectMember(true) {
-    AddKindFlags(0x10800000);
-    SetClassId(1301);
-    SetType(qc::base::GetClassDisplayName(1301, true));
+    InitClass(kClass);
     DeclareEffect(kPersp);
 }
 

@@ -23,6 +23,7 @@ struct QueueItem;
 class CPerspectiveEffect : public CEffectMember<CPerspectiveEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CPerspectiveEffect";
+    static const ObjectClass kClass;
     using Quad = std::array<CPointD, 4>;
 
     CPerspectiveEffect();

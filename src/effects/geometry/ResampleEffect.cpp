@@ -47,10 +47,10 @@ constexpr ParamDeclaration kResample[] = {
 
 } // namespace
 
+const ObjectClass CResampleEffect::kClass{1305, 0x800000};
+
 CResampleEffect::CResampleEffect() : CEffectMember(true) {
-    AddKindFlags(0x800000);
-    SetClassId(1305);
-    SetType(qc::base::GetClassDisplayName(1305, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     DeclareEffect(kResample, &kLegacySection);
     m_Direction = Declared(RowOf(kResample, "Direction"));

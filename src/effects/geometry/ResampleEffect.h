@@ -13,6 +13,7 @@
 class CResampleEffect : public CEffectMember<CResampleEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CResampleEffect";
+    static const ObjectClass kClass;
     CResampleEffect();
 
     void DrawAdjustments(CBufferedImage& source) override;

@@ -80,6 +80,13 @@ constexpr ParamDeclaration kRotate[] = {
     Button("ShowCenter", 1).Texts(20304, "Show center").Checked(1),
 };
 // clang-format on
+// The rows the effect keeps, in the order of its members.
+constexpr const ParamDeclaration* kKeptRows[] = {
+    &RowOf(kRotate, "Angles"),     &RowOf(kRotate, "Offset"),
+    &RowOf(kRotate, "Mode"),       &RowOf(kRotate, "CoordinatesType"),
+    &RowOf(kRotate, "CenterX"),    &RowOf(kRotate, "CenterY"),
+    &RowOf(kRotate, "AbsCenterX"), &RowOf(kRotate, "AbsCenterY"),
+    &RowOf(kRotate, "ShowCenter")};
 
 // The angle in [0, 360); NaN stays NaN.
 double NormalAngle(double angle) {
@@ -99,19 +106,19 @@ CParameterComplexDouble* AsDouble(CBaseParameter* p) {
 
 } // namespace
 
+const ObjectClass CRotateEffect::kClass{1304, 0x800000 | 0x10000};
+
 CRotateEffect::CRotateEffect() : CEffectMember(true) {
-    AddKindFlags(0x800000);
-    SetClassId(1304);
-    SetType(qc::base::GetClassDisplayName(1304, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     DeclareEffect(kRotate);
     CBaseParameter** slots[] = {&m_Angles,  &m_Offset,     &m_Mode,       &m_CoordType, &m_CenterX,
                                 &m_CenterY, &m_AbsCenterX, &m_AbsCenterY, &m_ShowCenter};
+    static_assert(std::size(kKeptRows) == 9);
     for (std::size_t i = 0; i < std::size(slots); ++i)
-        *slots[i] = Declared(kRotate[i + 2]);
-    if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
+        *slots[i] = Declared(*kKeptRows[i]);
+    if (auto* extend = dynamic_cast<CParameterComplexBool*>(ExtendBoundsParameter()))
         extend->SetStartEndValues(true, true);
-    AddKindFlags(0x10000);
 }
 
 bool CRotateEffect::Load(CStorageReader& storage, CLoadContext* context) {

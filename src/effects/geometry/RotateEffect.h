@@ -14,6 +14,7 @@
 class CRotateEffect : public CEffectMember<CRotateEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CRotateEffect";
+    static const ObjectClass kClass;
     // The most whole turns an older file's start and end angles are read with, either way.
     static constexpr int kMaxStoredTurns = 1000;
     CRotateEffect();

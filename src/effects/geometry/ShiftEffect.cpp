@@ -56,10 +56,10 @@ double Finite(double v) {
 
 } // namespace
 
+const ObjectClass CShiftEffect::kClass{1303, 0x800000};
+
 CShiftEffect::CShiftEffect() : CEffectMember(true) {
-    AddKindFlags(0x800000);
-    SetClassId(1303);
-    SetType(qc::base::GetClassDisplayName(1303, true));
+    InitClass(kClass);
     DeclareEffect(kShift, &kLegacySection);
 }
 

@@ -14,6 +14,7 @@
 class CShiftEffect : public CEffectMember<CShiftEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CShiftEffect";
+    static const ObjectClass kClass;
     CShiftEffect();
 
     void DrawAdjustments(CBufferedImage& source) override;

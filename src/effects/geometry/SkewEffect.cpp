@@ -48,10 +48,10 @@ constexpr const qc::params::ParamDeclaration& kAngles = RowOf(kSkew, "Angles");
 
 } // namespace
 
+const ObjectClass CSkewEffect::kClass{1302, 0x800000};
+
 CSkewEffect::CSkewEffect() : CEffectMember(true) {
-    AddKindFlags(0x800000);
-    SetClassId(1302);
-    SetType(qc::base::GetClassDisplayName(1302, true));
+    InitClass(kClass);
     // The older section is read by Load (its angles as doubles or whole numbers).
     DeclareEffect(kSkew);
 }

@@ -12,6 +12,7 @@
 class CSkewEffect : public CEffectMember<CSkewEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CSkewEffect";
+    static const ObjectClass kClass;
     CSkewEffect();
 
     using CBaseEffect::Load;

@@ -92,11 +92,11 @@ int CurrentEffectFrame(const CBaseObject& effect) {
 
 // ---- 360 ----------------------------------------------------------------------------------------
 
+const ObjectClass CVideo360Effect::kClass{1308, 0x180000, 0x100E};
+
 CVideo360Effect::CVideo360Effect() : CEffectMember(false) {
     // A source effect: out of the image chain (kinds 0x100E), acting on the source instead.
-    SetKindFlags(0x180000, 0x100E);
-    SetClassId(1308);
-    SetType(qc::base::GetClassDisplayName(1308, true));
+    InitClass(kClass);
     SetApplyEffectToSource(1);
     (void)DeclareEffect(kView);
 }
@@ -251,11 +251,11 @@ void CVideo360Effect::PrepareSourceImage(CBufferedImage* source, CBufferedImage*
 
 // ---- 3-D ----------------------------------------------------------------------------------------
 
+const ObjectClass CVideo3DEffect::kClass{1309, 0x180000, 0x100E};
+
 CVideo3DEffect::CVideo3DEffect() : CEffectMember(false) {
     // A source effect: out of the image chain (kinds 0x100E), acting on the source instead.
-    SetKindFlags(0x180000, 0x100E);
-    SetClassId(1309);
-    SetType(qc::base::GetClassDisplayName(1309, true));
+    InitClass(kClass);
     SetApplyEffectToSource(1);
     (void)DeclareEffect(kStereo);
 }

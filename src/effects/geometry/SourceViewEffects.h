@@ -12,6 +12,7 @@
 class CVideo360Effect : public CEffectMember<CVideo360Effect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CVideo360Effect";
+    static const ObjectClass kClass;
     CVideo360Effect();
     ~CVideo360Effect() override;
 
@@ -37,6 +38,7 @@ private:
 class CVideo3DEffect : public CEffectMember<CVideo3DEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CVideo3DEffect";
+    static const ObjectClass kClass;
     CVideo3DEffect();
 
     void DrawAdjustments(CBufferedImage& source) override;

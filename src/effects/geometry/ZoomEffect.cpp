@@ -78,11 +78,10 @@ double Finite(double v) {
 
 } // namespace
 
+const ObjectClass CZoomEffect::kClass{1306, 0x800000 | 0x10000};
+
 CZoomEffect::CZoomEffect() : CEffectMember(true) {
-    AddKindFlags(0x800000);
-    AddKindFlags(0x10000);
-    SetClassId(1306);
-    SetType(qc::base::GetClassDisplayName(1306, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     // The older section is read by Load (its alignment and layout become the centre).
     DeclareEffect(kZoom);
@@ -93,7 +92,7 @@ CZoomEffect::CZoomEffect() : CEffectMember(true) {
     m_CenterX = Declared(RowOf(kZoom, "CenterX"));
     m_CenterY = Declared(RowOf(kZoom, "CenterY"));
     m_ShowCenter = Declared(RowOf(kZoom, "ShowCenter"));
-    if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
+    if (auto* extend = dynamic_cast<CParameterComplexBool*>(ExtendBoundsParameter()))
         extend->SetStartEndValues(true, true);
 }
 

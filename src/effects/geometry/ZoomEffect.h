@@ -14,6 +14,7 @@
 class CZoomEffect : public CEffectMember<CZoomEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CZoomEffect";
+    static const ObjectClass kClass;
     CZoomEffect();
 
     using CBaseEffect::Load;

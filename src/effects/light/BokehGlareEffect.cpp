@@ -77,6 +77,7 @@ constexpr CenterRows kCenterRows{
     {32500, 0, 5000, 5000},
     256};
 constexpr auto kCentre = CenterDeclaration(kCenter, kCenterRows);
+constexpr const qc::params::ParamDeclaration& kShowCenter = RowOf(kCentre, kCenter.show);
 
 constexpr std::array kTail{
     Into<&BokehValues::aura>(
@@ -322,17 +323,17 @@ const char* CGLFlareRadialEffect::ProgramText() {
     return kProgram;
 }
 
+const ObjectClass CGLFlareRadialEffect::kClass{1701, 0x10000000};
+
 CGLFlareRadialEffect::CGLFlareRadialEffect() : CEffectMember(true) {
-    AddKindFlags(0x10000000);
-    SetClassId(1701);
-    SetType(qc::base::GetClassDisplayName(1701, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     m_Seed = qc::pixel::TickCountMs();
     DeclareEffect(kHead);
     DeclareEffect(kCentre);
     DeclareEffect(kTail);
     SetCenter(CenterOf(kCentre));
-    if (CBaseParameter* show = Declared(kCentre[6]))
+    if (CBaseParameter* show = Declared(kShowCenter))
         show->SetChecked(1);
 }
 
@@ -719,7 +720,7 @@ void CGLFlareRadialEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CGLFlareRadialEffect::OnPropertyChanged(CBaseParameter* item) {
     bool result = CLightEffect::OnPropertyChanged(item);
-    if (Is(item, kCentre[6]))
+    if (Is(item, kShowCenter))
         item->SetChecked(item->GetChecked() ? 0 : 1);
     else if (Is(item, Row("GLFlareR_GenerateMap"))) {
         m_Seed = qc::pixel::TickCountMs();

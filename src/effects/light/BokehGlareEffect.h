@@ -53,6 +53,7 @@ struct FlareParams {
 class CGLFlareRadialEffect : public CEffectMember<CGLFlareRadialEffect, CLightEffect> {
 public:
     static constexpr const char* kClassName = "CGLFlareRadialEffect";
+    static const ObjectClass kClass;
     CGLFlareRadialEffect();
 
     void Copy(const CDiagramEntity* source, int flags) override;

@@ -41,7 +41,7 @@ constexpr std::array kHead{
     Declaration(Category("GLGodrays_Light", "Godray settings", "GLGodray.Settings", 1)),
 };
 constexpr auto kCentre = CenterDeclaration(kCenter, kCenterRows);
-constexpr const auto& kShowCenter = kCentre[6];
+constexpr const auto& kShowCenter = RowOf(kCentre, kCenter.show);
 
 constexpr std::array kTail{
     Into<&GodraysValues::strength>(Param{"GLGodray_BeamsStrength", ParamKind::Long, "Strength",
@@ -67,10 +67,10 @@ float RoundF(float v) {
 
 } // namespace
 
+const ObjectClass CGLGodraysEffect::kClass{1703, 0x10000000 | 0x800000};
+
 CGLGodraysEffect::CGLGodraysEffect() {
-    AddKindFlags(0x10000000 | 0x800000);
-    SetClassId(1703);
-    SetType(qc::base::GetClassDisplayName(1703, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     DeclareEffect(kHead);
     DeclareEffect(kCentre);

@@ -13,6 +13,7 @@
 class CGLGodraysEffect : public CEffectMember<CGLGodraysEffect, CLightEffect> {
 public:
     static constexpr const char* kClassName = "CGGodraysEffect";
+    static const ObjectClass kClass;
     CGLGodraysEffect();
 
     void DrawAdjustments(CBufferedImage& source) override;

@@ -8,9 +8,9 @@
 #include "model/objectbase/ObjectFactory.h"
 
 void RegisterLightEffectClasses(CObjectFactory& factory) {
-    factory.Register(1700, [] { return static_cast<CBaseObject*>(new CGLFlareEffect()); });
-    factory.Register(1701, [] { return static_cast<CBaseObject*>(new CGLFlareRadialEffect()); });
-    factory.Register(1702, [] { return static_cast<CBaseObject*>(new CGLWaterDropEffect()); });
-    factory.Register(1703, [] { return static_cast<CBaseObject*>(new CGLGodraysEffect()); });
-    factory.Register(1610, [] { return static_cast<CBaseObject*>(new CShadowEffect()); });
+    factory.Register<CGLFlareEffect>();
+    factory.Register<CGLFlareRadialEffect>();
+    factory.Register<CGLWaterDropEffect>();
+    factory.Register<CGLGodraysEffect>();
+    factory.Register<CShadowEffect>();
 }

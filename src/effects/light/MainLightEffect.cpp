@@ -41,6 +41,7 @@ constexpr CenterRows kCenterRows{
     {32500, 10000, 8000, 2000},
     256};
 constexpr auto kCentre = CenterDeclaration(kCenter, kCenterRows);
+constexpr const qc::params::ParamDeclaration& kShowCenter = RowOf(kCentre, kCenter.show);
 
 constexpr std::array kTail{
     Into<&FlareValues::light>(Param{"GLFlare_EnableLight",
@@ -117,11 +118,16 @@ constexpr std::array kTail{
                                         0,
                                         true}),
 };
-constexpr const auto& kEnableLight = kTail[0];
-constexpr const auto& kDynamicBeams = kTail[1];
-constexpr const auto& kBeamOffset = kTail[2];
-constexpr const auto& kAllFlares = kTail[13];
-constexpr const auto& kParentAlpha = kHead[0];
+// The main light's settings, read-only while the light is off.
+constexpr const qc::params::ParamDeclaration* kLightItems[] = {
+    &RowOf(kTail, "GLFlare_DynBeams"), &RowOf(kTail, "GLFlare_BeamOffset"),
+    &RowOf(kTail, "GLFlare_BeamsDensity"), &RowOf(kTail, "GLFlare_BeamsStrength"),
+    &RowOf(kTail, "GLFlare_LightSize")};
+constexpr const auto& kEnableLight = RowOf(kTail, "GLFlare_EnableLight");
+constexpr const auto& kDynamicBeams = RowOf(kTail, "GLFlare_DynBeams");
+constexpr const auto& kBeamOffset = RowOf(kTail, "GLFlare_BeamOffset");
+constexpr const auto& kAllFlares = RowOf(kTail, "GLFlare_EnableAllFlares");
+constexpr const auto& kParentAlpha = RowOf(kHead, "GLFlare_ParentAlpha");
 
 // The keys of the four ghost flares: the on switch and, per channel (red, green, blue), a
 // category of power, distance and size.
@@ -263,17 +269,17 @@ const char* CGLFlareEffect::ProgramText() {
     return kProgram;
 }
 
+const ObjectClass CGLFlareEffect::kClass{1700, 0x10000000};
+
 CGLFlareEffect::CGLFlareEffect() : CEffectMember(true) {
-    AddKindFlags(0x10000000);
-    SetClassId(1700);
-    SetType(qc::base::GetClassDisplayName(1700, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     DeclareEffect(kHead);
     DeclareEffect(kCentre);
     DeclareEffect(kTail);
     DeclareEffect(kFlares);
     SetCenter(CenterOf(kCentre));
-    if (CBaseParameter* show = Declared(kCentre[6]))
+    if (CBaseParameter* show = Declared(kShowCenter))
         show->SetChecked(1);
 }
 
@@ -412,8 +418,8 @@ bool CGLFlareEffect::IsAnimatedAt(int time) const {
 
 void CGLFlareEffect::UpdateLightItems() {
     const bool off = !Evaluate<FlareValues>({kTail}, CurrentFrame()).light;
-    for (std::size_t i = 1; i <= 5; ++i)
-        SetRowReadOnly(&kTail[i], off);
+    for (const qc::params::ParamDeclaration* row : kLightItems)
+        SetRowReadOnly(row, off);
 }
 
 void CGLFlareEffect::UpdateFlareItems() {
@@ -444,7 +450,7 @@ bool CGLFlareEffect::OnPropertyChanged(CBaseParameter* item) {
                 return true;
         return false;
     };
-    if (Is(item, kCentre[6]))
+    if (Is(item, kShowCenter))
         item->SetChecked(item->GetChecked() ? 0 : 1);
     else if (Is(item, kDynamicBeams))
         SetRowReadOnly(&kBeamOffset, Evaluate<FlareValues>({kTail}, CurrentFrame()).dynamicBeams);

@@ -11,6 +11,7 @@
 class CGLFlareEffect : public CEffectMember<CGLFlareEffect, CLightEffect> {
 public:
     static constexpr const char* kClassName = "CGLFlareEffect";
+    static const ObjectClass kClass;
     CGLFlareEffect();
 
     // "SetToBoundPoint" binds the light and switches "Use source alpha" off; every other name is

@@ -358,9 +358,10 @@ float CGLWaterDropEffect::AnimationTime(std::int32_t random, int frame, double r
     return float(k * double(phase) * 1000 / rate * 0.0015);
 }
 
+const ObjectClass CGLWaterDropEffect::kClass{1702};
+
 CGLWaterDropEffect::CGLWaterDropEffect() {
-    SetClassId(1702);
-    SetType(qc::base::GetClassDisplayName(1702, true));
+    InitClass(kClass);
     DeclareEffect(kParams);
     m_Random = std::int32_t(qc::pixel::TickCountMs() % 1000);
 }

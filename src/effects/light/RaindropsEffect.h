@@ -13,6 +13,7 @@
 class CGLWaterDropEffect : public CEffectMember<CGLWaterDropEffect, CLightEffect> {
 public:
     static constexpr const char* kClassName = "CGLWaterDropEffect";
+    static const ObjectClass kClass;
     CGLWaterDropEffect();
 
     void Copy(const CDiagramEntity* source, int flags) override;

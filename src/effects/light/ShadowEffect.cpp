@@ -135,10 +135,10 @@ constexpr float kPiF = 3.1415927410125732f;
 
 } // namespace
 
+const ObjectClass CShadowEffect::kClass{1610, 0x10000000 | 0x800000};
+
 CShadowEffect::CShadowEffect() {
-    AddKindFlags(0x10000000 | 0x800000);
-    SetClassId(1610);
-    SetType(qc::base::GetClassDisplayName(1610, true));
+    InitClass(kClass);
     SetCanvasHandles(true);
     DeclareEffect(kParams);
     SetCenter(kCenter);

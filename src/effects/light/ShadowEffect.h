@@ -15,6 +15,7 @@
 class CShadowEffect : public CEffectMember<CShadowEffect, CLightEffect> {
 public:
     static constexpr const char* kClassName = "CShadowEffect";
+    static const ObjectClass kClass;
     CShadowEffect();
 
     using CBaseEffect::Load;

@@ -23,8 +23,10 @@ bool InSquare(POINT p, POINT centre, SIZE size) {
 
 } // namespace
 
+const ObjectClass CMoveEffect::kClass{kMoveEffectClass, 0x4001, 0x20};
+
 CMoveEffect::CMoveEffect() {
-    InitClass(kMoveEffectClass, 0x4001, 0x20);
+    InitClass(kClass);
     SetMinimumSize({-1, -1});
 }
 

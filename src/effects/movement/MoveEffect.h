@@ -19,6 +19,7 @@ constexpr int kHitVectorEnd = 7;
 class CMoveEffect : public CEffectMember<CMoveEffect, CBaseEffect> {
 public:
     static constexpr const char* kClassName = "CMoveEffect";
+    static const ObjectClass kClass;
     CMoveEffect();
 
     bool BodyInRect(RECT rect) const override;

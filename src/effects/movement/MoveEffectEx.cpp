@@ -157,9 +157,10 @@ bool ReadBytes(CStorageReader& storage, const char* name, std::size_t size,
 
 } // namespace
 
+const ObjectClass CMoveEffectEx::kClass{kClassMoveEffectEx, 0x5001 | 0x10000, 0x20};
+
 CMoveEffectEx::CMoveEffectEx() : m_Kernel(std::make_unique<qc::pixel::EffectKernelParams>()) {
-    InitClass(kClassMoveEffectEx, 0x5001, 0x20);
-    AddKindFlags(0x10000);
+    InitClass(kClass);
     SetMinimumSize({-1, -1});
     (void)DeclareParameters(kMovement);
     SetStartEndValues(Declared(kTimeRemapping), 0, 1000000);
@@ -840,11 +841,9 @@ bool CMoveEffectEx::Load(CStorageReader& storage, CLoadContext* context) {
 }
 
 void RegisterMovementEffectClasses(CObjectFactory& factory) {
-    factory.Register(kMoveEffectClass, [] { return static_cast<CBaseObject*>(new CMoveEffect()); });
-    factory.Register(kClassMoveEffectEx,
-                     [] { return static_cast<CBaseObject*>(new CMoveEffectEx()); });
-    factory.Register(kClassMovePointEffect,
-                     [] { return static_cast<CBaseObject*>(new CMovePointEffect()); });
+    factory.Register<CMoveEffect>();
+    factory.Register<CMoveEffectEx>();
+    factory.Register<CMovePointEffect>();
     RegisterMoveMapEffectClass(factory);
 }
 

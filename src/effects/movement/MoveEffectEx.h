@@ -25,6 +25,7 @@ class CMoveEffectEx : public CEffectMember<CMoveEffectEx, CBaseEffect>,
                       public qc::project::ITrajectoryPoints {
 public:
     static constexpr const char* kClassName = "CMoveEffectEx";
+    static const ObjectClass kClass;
     CMoveEffectEx();
     ~CMoveEffectEx() override;
 

@@ -94,9 +94,10 @@ constexpr ParamDeclaration kMoveMap[] = {
 
 } // namespace
 
+const ObjectClass CMoveMapEffect::kClass{kClassMoveMapEffect, 0x400011, 0x20};
+
 CMoveMapEffect::CMoveMapEffect() {
-    InitClass(kClassMoveMapEffect, 0x400011, 0x20);
-    SetType(qc::base::GetClassDisplayName(kClassMoveMapEffect, true));
+    InitClass(kClass);
     SetMinimumSize({-1, -1});
     m_Cached.tolerance = -10.0;
     CreateParameters();
@@ -947,8 +948,7 @@ void CMoveMapEffect::ExportConversion(std::vector<CPointD>* points,
 }
 
 void RegisterMoveMapEffectClass(CObjectFactory& factory) {
-    factory.Register(kClassMoveMapEffect,
-                     [] { return static_cast<CBaseObject*>(new CMoveMapEffect()); });
+    factory.Register<CMoveMapEffect>();
 }
 
 } // namespace qc::effects

@@ -46,6 +46,7 @@ struct MapScale {
 class CMoveMapEffect : public CEffectMember<CMoveMapEffect, CBaseEffect>, public IMovementMap {
 public:
     static constexpr const char* kClassName = "CMoveMapEffect";
+    static const ObjectClass kClass;
     CMoveMapEffect();
     ~CMoveMapEffect() override;
 

@@ -24,8 +24,10 @@ bool AnyBeyond(const std::array<double, 4>& v, double tolerance) {
 
 } // namespace
 
+const ObjectClass CMovePointEffect::kClass{kClassMovePointEffect, 0x400011, 0x20};
+
 CMovePointEffect::CMovePointEffect() {
-    InitClass(kClassMovePointEffect, 0x400011, 0x20);
+    InitClass(kClass);
     SetMinimumSize({-1, -1});
 }
 

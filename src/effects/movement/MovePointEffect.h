@@ -41,6 +41,7 @@ class CMovePointEffect : public CEffectMember<CMovePointEffect, CBaseEffect>,
                          public IMovementPoint {
 public:
     static constexpr const char* kClassName = "CMovePointEffect";
+    static const ObjectClass kClass;
     CMovePointEffect();
 
     void Copy(const CDiagramEntity* source, int flags) override;

@@ -121,9 +121,9 @@ std::int32_t LRound(double v) {
 // ---- the shared frame
 // -----------------------------------------------------------------------------
 
-CNatureEffect::CNatureEffect(int classId, Declaration table, std::uint32_t kindFlags,
+CNatureEffect::CNatureEffect(const ObjectClass& objectClass, Declaration table,
                              const FMTID* legacySection)
-    : CFilterEffect(classId, table, kindFlags, legacySection) {}
+    : CFilterEffect(objectClass, table, legacySection) {}
 
 CNatureEffect::~CNatureEffect() {
     qc::pixel::DeletePrivateSettings(KernelContext());
@@ -154,7 +154,9 @@ bool CNatureEffect::DrawSimulation(CBufferedImage& source, const char* className
 // ---- fire
 // -----------------------------------------------------------------------------------------
 
-CFireEffect::CFireEffect() : CEffectMember(1601, kFire, 0, &kFireSection) {}
+const ObjectClass CFireEffect::kClass{1601};
+
+CFireEffect::CFireEffect() : CEffectMember(kClass, kFire, &kFireSection) {}
 
 CFireEffect::Settings CFireEffect::Values() const {
     return EvaluateDeclared<Settings>(kFire, CurrentFrame());
@@ -189,7 +191,9 @@ void CFireEffect::DrawAdjustments(CBufferedImage& source) {
 // ---- plasma
 // ---------------------------------------------------------------------------------------
 
-CPlasmaEffect::CPlasmaEffect() : CEffectMember(1602, kPlasma, 0) {}
+const ObjectClass CPlasmaEffect::kClass{1602};
+
+CPlasmaEffect::CPlasmaEffect() : CEffectMember(kClass, kPlasma) {}
 
 bool CPlasmaEffect::IsAnimatedAt(int time) const {
     if (time == 0)
@@ -207,7 +211,9 @@ void CPlasmaEffect::DrawAdjustments(CBufferedImage& source) {
 // ---- smoke
 // ----------------------------------------------------------------------------------------
 
-CSmokeEffect::CSmokeEffect() : CEffectMember(1607, kSmoke, 0), m_Seed(qc::pixel::TickCountMs()) {}
+const ObjectClass CSmokeEffect::kClass{1607};
+
+CSmokeEffect::CSmokeEffect() : CEffectMember(kClass, kSmoke), m_Seed(qc::pixel::TickCountMs()) {}
 
 bool CSmokeEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CNatureEffect::Load(storage, context);
@@ -282,7 +288,9 @@ void CSmokeEffect::DrawAdjustments(CBufferedImage& source) {
 // ---- water
 // ----------------------------------------------------------------------------------------
 
-CWaterEffect::CWaterEffect() : CEffectMember(1600, kWater, 0x10000000, &kWaterSection) {}
+const ObjectClass CWaterEffect::kClass{1600, 0x10000000};
+
+CWaterEffect::CWaterEffect() : CEffectMember(kClass, kWater, &kWaterSection) {}
 
 int CWaterEffect::Binding() const {
     return EvaluateDeclared<WaterValues>(kWater, CurrentFrame()).binding;
@@ -444,12 +452,9 @@ void CWaterEffect::DrawAdjustments(CBufferedImage& source) {
 }
 
 void RegisterNatureEffectClasses(CObjectFactory& factory) {
-    auto add = [&factory]<class T>(int id, T*) {
-        factory.Register(id, [] { return static_cast<CBaseObject*>(new T()); });
-    };
-    add(1600, static_cast<CWaterEffect*>(nullptr));
-    add(1601, static_cast<CFireEffect*>(nullptr));
-    add(1602, static_cast<CPlasmaEffect*>(nullptr));
-    add(1607, static_cast<CSmokeEffect*>(nullptr));
+    factory.Register<CWaterEffect>();
+    factory.Register<CFireEffect>();
+    factory.Register<CPlasmaEffect>();
+    factory.Register<CSmokeEffect>();
     RegisterParticlesEffectClass(factory);
 }

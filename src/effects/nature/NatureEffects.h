@@ -16,7 +16,7 @@ class CObjectFactory;
 // The shared frame: the routine is dropped (the simulation starts over) by ResetSimulation.
 class CNatureEffect : public CFilterEffect {
 public:
-    CNatureEffect(int classId, Declaration table, std::uint32_t kindFlags,
+    CNatureEffect(const ObjectClass& objectClass, Declaration table,
                   const FMTID* legacySection = nullptr);
     ~CNatureEffect() override;
     const char* GetRuntimeClassName() const override { return "CNatureEffect"; }
@@ -37,6 +37,7 @@ protected:
 class CFireEffect : public CEffectMember<CFireEffect, CNatureEffect> {
 public:
     static constexpr const char* kClassName = "CFireEffect";
+    static const ObjectClass kClass;
     CFireEffect();
     bool IsAnimatedAt(int time) const override;
     void DrawAdjustments(CBufferedImage& source) override;
@@ -50,6 +51,7 @@ public:
 class CPlasmaEffect : public CEffectMember<CPlasmaEffect, CNatureEffect> {
 public:
     static constexpr const char* kClassName = "CPlasmaEffect";
+    static const ObjectClass kClass;
     CPlasmaEffect();
     bool IsAnimatedAt(int time) const override;
     void DrawAdjustments(CBufferedImage& source) override;
@@ -58,6 +60,7 @@ public:
 class CSmokeEffect : public CEffectMember<CSmokeEffect, CNatureEffect> {
 public:
     static constexpr const char* kClassName = "CSmokeEffect";
+    static const ObjectClass kClass;
     CSmokeEffect();
     using CBaseEffect::Load;
     using CBaseEffect::Save;
@@ -83,6 +86,7 @@ private:
 class CWaterEffect : public CEffectMember<CWaterEffect, CNatureEffect> {
 public:
     static constexpr const char* kClassName = "CWaterEffect";
+    static const ObjectClass kClass;
     CWaterEffect();
     bool IsAnimatedAt(int time) const override;
     void FillPropertyGrid(const GridRefreshContext& context) override;

@@ -99,9 +99,40 @@ constexpr ParamDeclaration kParticles[] = {
 constexpr int RowIndex(CParticlesEffect::Row row) {
     return static_cast<int>(row);
 }
-static_assert(kParticles[RowIndex(CParticlesEffect::Row::BlurSize)].key == "BlurSize");
-static_assert(kParticles[RowIndex(CParticlesEffect::Row::Layer1)].key == "EnableRotation1");
-static_assert(std::size(kParticles) == RowIndex(CParticlesEffect::Row::Layer1) + 12);
+// Each row by its key, in the order of CParticlesEffect::Row.
+constexpr const ParamDeclaration* kRowsByName[] = {
+    &RowOf(kParticles, "Particle_Settings"),
+    &RowOf(kParticles, "EffectHWModes"),
+    &RowOf(kParticles, "TemplateFile"),
+    &RowOf(kParticles, "Template"),
+    &RowOf(kParticles, "Image"),
+    &RowOf(kParticles, "ImageAmount"),
+    &RowOf(kParticles, "WindAngle"),
+    &RowOf(kParticles, "WindStrength"),
+    &RowOf(kParticles, "StartBlank"),
+    &RowOf(kParticles, "RandomMotion"),
+    &RowOf(kParticles, "FlakeSize"),
+    &RowOf(kParticles, "MaxFlakes"),
+    &RowOf(kParticles, "MaxLayers"),
+    &RowOf(kParticles, "UseBlur0"),
+    &RowOf(kParticles, "UseBlur1"),
+    &RowOf(kParticles, "UseBlur2"),
+    &RowOf(kParticles, "BlurSize"),
+    &RowOf(kParticles, "EnableRotation"),
+    &RowOf(kParticles, "EnableRotation1"),
+    &RowOf(kParticles, "EnableRotationAxis1X "),
+    &RowOf(kParticles, "EnableRotationAxis1Y "),
+    &RowOf(kParticles, "EnableRotationAxis1Z "),
+    &RowOf(kParticles, "EnableRotation2"),
+    &RowOf(kParticles, "EnableRotationAxis2X "),
+    &RowOf(kParticles, "EnableRotationAxis2Y "),
+    &RowOf(kParticles, "EnableRotationAxis2Z "),
+    &RowOf(kParticles, "EnableRotation3"),
+    &RowOf(kParticles, "EnableRotationAxis3X "),
+    &RowOf(kParticles, "EnableRotationAxis3Y "),
+    &RowOf(kParticles, "EnableRotationAxis3Z "),
+};
+static_assert(std::size(kRowsByName) == RowIndex(CParticlesEffect::Row::Layer1) + 12);
 
 CResourceLibrary* LibraryStore(const CBaseObject& object) {
     const auto library = object.GetResourceLibrary();
@@ -110,7 +141,9 @@ CResourceLibrary* LibraryStore(const CBaseObject& object) {
 
 } // namespace
 
-CParticlesEffect::CParticlesEffect() : CEffectMember(1613, kParticles, 0x800000) {
+const ObjectClass CParticlesEffect::kClass{1613, 0x800000};
+
+CParticlesEffect::CParticlesEffect() : CEffectMember(kClass, kParticles) {
     m_RandValue = qc::pixel::TickCountMs();
     for (int i = 0; i < 3; ++i)
         m_UseBlur.push_back(Param(Row(RowIndex(Row::UseBlur0) + i)));
@@ -118,7 +151,7 @@ CParticlesEffect::CParticlesEffect() : CEffectMember(1613, kParticles, 0x800000)
 }
 
 CBaseParameter* CParticlesEffect::Param(Row row) const {
-    return Declared(kParticles[RowIndex(row)]);
+    return Declared(*kRowsByName[RowIndex(row)]);
 }
 
 CBaseParameter* CParticlesEffect::LayerSwitch(int layer) const {
@@ -501,7 +534,7 @@ bool CParticlesEffect::ApplyTemplate(int sceneIndex) {
     bool found = false;
     for (const auto& child : first->GetChildren().GetObjects()) {
         auto* other = dynamic_cast<CParticlesEffect*>(child);
-        if (!other || other->GetClassId() != 1613)
+        if (!other || other->GetClassId() != CParticlesEffect::kClass.id)
             continue;
         found = true;
         std::int32_t pictureId = -1;
@@ -552,5 +585,5 @@ bool CParticlesEffect::ApplyTemplate(int sceneIndex) {
 }
 
 void RegisterParticlesEffectClass(CObjectFactory& factory) {
-    factory.Register(1613, [] { return static_cast<CBaseObject*>(new CParticlesEffect()); });
+    factory.Register<CParticlesEffect>();
 }

@@ -65,6 +65,7 @@ struct ParticleSprites {
 class CParticlesEffect : public CEffectMember<CParticlesEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CParticlesEffect";
+    static const ObjectClass kClass;
     static constexpr int kMaxParticles = 1000;
     static constexpr int kMaxImages = 64;
     static constexpr int kCell = 128;

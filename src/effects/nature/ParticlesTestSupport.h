@@ -57,7 +57,7 @@ struct ParticlesRun {
                           int mode = 1) {
         qc::effecttest::AttachShown(container, effect, 0, 1000, 1000);
         effect->SetRandValue(seed);
-        effect->FindParameter("EffectHWModes")->SetKeyValue(0, std::int32_t(mode));
+        effect->ProcessingModeParameter()->SetKeyValue(0, std::int32_t(mode));
         Flat(picture, width, height);
     }
     // The frame drawn at effect frame f (bytes, top row first).

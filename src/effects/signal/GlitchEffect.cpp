@@ -95,7 +95,9 @@ constexpr ParamDeclaration kGlitch[] = {
         .Into<&CGlitchEffect::Values::intensity>(),
 };
 // clang-format on
-enum GlitchRow { kTransferPowerRow = 1, kEffectPowerRow, kIntensityRow };
+constexpr const ParamDeclaration& kTransferPowerRow = RowOf(kGlitch, "GlitchTransferPower");
+constexpr const ParamDeclaration& kEffectPowerRow = RowOf(kGlitch, "GlitchEffectPower");
+constexpr const ParamDeclaration& kIntensityRow = RowOf(kGlitch, "GlitchIntensity");
 
 // The rows of a stage in the order they are made; a stage's keys end in its digit.
 enum StageRow : std::size_t {
@@ -253,9 +255,10 @@ std::int32_t HeldWhole(double v, const ParamDeclaration& row) {
 
 } // namespace
 
+const ObjectClass CGlitchEffect::kClass{1609};
+
 CGlitchEffect::CGlitchEffect() : CEffectMember(true) {
-    SetClassId(1609);
-    SetType(qc::base::GetClassDisplayName(1609, true));
+    InitClass(kClass);
     DeclareParameters(kGlitch);
     const std::uint32_t t0 = qc::pixel::TickCountMs();
     const std::uint32_t t1 = qc::pixel::TickCountMs();
@@ -367,9 +370,9 @@ CGlitchEffect::FrameRecords CGlitchEffect::BuildRecords(int t) const {
     FrameRecords records;
     const int n = GetDuration();
     const Values glitch = EvaluateDeclared<Values>(kGlitch, t);
-    const double transferPower = Held(glitch.transferPower, kGlitch[kTransferPowerRow]) / 1000;
-    const double effectPower = Held(glitch.effectPower, kGlitch[kEffectPowerRow]) / 1000;
-    const double intensity = Held(glitch.intensity, kGlitch[kIntensityRow]) / 1000;
+    const double transferPower = Held(glitch.transferPower, kTransferPowerRow) / 1000;
+    const double effectPower = Held(glitch.effectPower, kEffectPowerRow) / 1000;
+    const double intensity = Held(glitch.intensity, kIntensityRow) / 1000;
     const IProject* project = GetProject();
     const double fps = project && project->GetFrameRate() > 0 ? project->GetFrameRate() : 25.0;
     const int duration = std::max(0, n);

@@ -22,6 +22,7 @@ class CObjectFactory;
 class CGlitchEffect : public CEffectMember<CGlitchEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CGlitchEffect";
+    static const ObjectClass kClass;
     CGlitchEffect();
 
     // What the effect keeps of a stage beside its parameters: its seed, its position in the

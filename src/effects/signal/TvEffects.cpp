@@ -92,9 +92,9 @@ bool CTvEffect::IsKindOf(std::string_view className) const {
     return className == "CTvEffect" || CAdjustmentsEffect::IsKindOf(className);
 }
 
-CTvEffect::CTvEffect(int classId, Declaration table) : CAdjustmentsEffect(false) {
-    SetClassId(classId);
-    SetType(qc::base::GetClassDisplayName(classId, true));
+CTvEffect::CTvEffect(const ObjectClass& objectClass, Declaration table)
+    : CAdjustmentsEffect(false) {
+    InitClass(objectClass);
     DeclareEffect(table, &kLegacySection);
 }
 
@@ -123,7 +123,9 @@ void CTvEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- aging --------------------------------------------------------------------------------------
 
-CAgingTVEffect::CAgingTVEffect() : CEffectMember(1603, kAging) {}
+const ObjectClass CAgingTVEffect::kClass{1603};
+
+CAgingTVEffect::CAgingTVEffect() : CEffectMember(kClass, kAging) {}
 
 bool CAgingTVEffect::IsAnimatedAt(int time) const {
     if (time == 0)
@@ -154,7 +156,9 @@ void CAgingTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
 
 // ---- broken -------------------------------------------------------------------------------------
 
-CBrokenTVEffect::CBrokenTVEffect() : CEffectMember(1604, kBroken) {}
+const ObjectClass CBrokenTVEffect::kClass{1604};
+
+CBrokenTVEffect::CBrokenTVEffect() : CEffectMember(kClass, kBroken) {}
 
 CBrokenTVEffect::Roll CBrokenTVEffect::RollAt(int t, double zoom) const {
     const BrokenValues v = EvaluateDeclared<BrokenValues>(kBroken, t);
@@ -174,7 +178,9 @@ void CBrokenTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
 
 // ---- random-dot stereogram ----------------------------------------------------------------------
 
-CRandomDotStereoTVEffect::CRandomDotStereoTVEffect() : CEffectMember(1605, kStereo) {}
+const ObjectClass CRandomDotStereoTVEffect::kClass{1605};
+
+CRandomDotStereoTVEffect::CRandomDotStereoTVEffect() : CEffectMember(kClass, kStereo) {}
 
 std::int32_t CRandomDotStereoTVEffect::StrideAt(int t, double zoom) const {
     const double stride =
@@ -190,7 +196,9 @@ void CRandomDotStereoTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel,
 
 // ---- noise --------------------------------------------------------------------------------------
 
-CRndmTVEffect::CRndmTVEffect() : CEffectMember(1606, kNoise) {}
+const ObjectClass CRndmTVEffect::kClass{1606};
+
+CRndmTVEffect::CRndmTVEffect() : CEffectMember(kClass, kNoise) {}
 
 void CRndmTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
     qc::pixel::DrawNoiseTV(kernel,

@@ -14,7 +14,7 @@ class CTvEffect : public CAdjustmentsEffect {
 public:
     // Declares the member's table; the older flat parameters come from the family's section
     // {F9CC2CB9-7697-4A1C-87AB-9CB741281547}.
-    CTvEffect(int classId, Declaration table);
+    CTvEffect(const ObjectClass& objectClass, Declaration table);
     const char* GetRuntimeClassName() const override { return "CTvEffect"; }
     bool IsKindOf(std::string_view className) const override;
     // True while the effect is shown: the routines draw new noise at every frame.
@@ -32,6 +32,7 @@ protected:
 class CAgingTVEffect : public CEffectMember<CAgingTVEffect, CTvEffect> {
 public:
     static constexpr const char* kClassName = "CAgingTVEffect";
+    static const ObjectClass kClass;
     CAgingTVEffect();
     // Frame 0 starts the scratches afresh.
     bool IsAnimatedAt(int time) const override;
@@ -47,6 +48,7 @@ protected:
 class CBrokenTVEffect : public CEffectMember<CBrokenTVEffect, CTvEffect> {
 public:
     static constexpr const char* kClassName = "CBrokenTVEffect";
+    static const ObjectClass kClass;
     CBrokenTVEffect();
     // The roll offset (rows) and noise rows at an effect-local frame and zoom.
     struct Roll {
@@ -63,6 +65,7 @@ protected:
 class CRandomDotStereoTVEffect : public CEffectMember<CRandomDotStereoTVEffect, CTvEffect> {
 public:
     static constexpr const char* kClassName = "CRandomDotStereoTVEffect";
+    static const ObjectClass kClass;
     CRandomDotStereoTVEffect();
     // "Stride" at the frame times the zoom, at least 1.
     std::int32_t StrideAt(int frame, double zoom) const;
@@ -76,6 +79,7 @@ protected:
 class CRndmTVEffect : public CEffectMember<CRndmTVEffect, CTvEffect> {
 public:
     static constexpr const char* kClassName = "CRndmTVEffect";
+    static const ObjectClass kClass;
     CRndmTVEffect();
 
 protected:

@@ -62,7 +62,11 @@ constexpr ParamDeclaration kVirtualDub[] = {
     Button("VDReset", 1).Texts(28775, "Reset plugin..."),
 };
 // clang-format on
-enum : int { kFilterRow = 1, kFillAlphaRow, kTransparencyRow, kConfigureRow, kResetRow };
+constexpr const ParamDeclaration& kFilterRow = RowOf(kVirtualDub, "Filter");
+constexpr const ParamDeclaration& kFillAlphaRow = RowOf(kVirtualDub, "FillAlfaChannel");
+constexpr const ParamDeclaration& kTransparencyRow = RowOf(kVirtualDub, "UseTransperency");
+constexpr const ParamDeclaration& kConfigureRow = RowOf(kVirtualDub, "VDConfigure");
+constexpr const ParamDeclaration& kResetRow = RowOf(kVirtualDub, "VDReset");
 
 } // namespace
 
@@ -81,18 +85,19 @@ void SetVirtualDubServices(IVirtualDubServices* services) {
 
 // ---- construction -------------------------------------------------------------------------------
 
+const ObjectClass CVirtualDubEffect::kClass{1608};
+
 CVirtualDubEffect::CVirtualDubEffect() {
-    SetClassId(1608);
-    SetType(qc::base::GetClassDisplayName(1608, true));
+    InitClass(kClass);
     DeclareParameters(kVirtualDub);
 }
 
 CParameterEnum* CVirtualDubEffect::FilterRow() const {
-    return dynamic_cast<CParameterEnum*>(Declared(kVirtualDub[kFilterRow]));
+    return dynamic_cast<CParameterEnum*>(Declared(kFilterRow));
 }
 
-CBaseParameter* CVirtualDubEffect::Row(int row) const {
-    return Declared(kVirtualDub[std::size_t(row)]);
+CBaseParameter* CVirtualDubEffect::Row(const qc::params::ParamDeclaration& row) const {
+    return Declared(row);
 }
 
 CVirtualDubEffect::~CVirtualDubEffect() {

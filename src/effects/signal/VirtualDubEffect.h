@@ -45,6 +45,7 @@ void SetVirtualDubServices(IVirtualDubServices* services); // null: the default 
 class CVirtualDubEffect : public CEffectMember<CVirtualDubEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CVirtualDubEffect";
+    static const ObjectClass kClass;
     static constexpr std::size_t kConfigSize = 1024;
     CVirtualDubEffect();
     ~CVirtualDubEffect() override;
@@ -109,7 +110,7 @@ public:
 private:
     // The parameters of the effect's declared rows.
     CParameterEnum* FilterRow() const;
-    CBaseParameter* Row(int row) const;
+    CBaseParameter* Row(const qc::params::ParamDeclaration& row) const;
     void SelectPresetByKey();
     void ShowKeyedRows(bool shown);
     void ClearConfiguration();

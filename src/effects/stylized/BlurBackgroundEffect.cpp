@@ -113,9 +113,10 @@ std::int32_t RoundEven(double v) {
 
 } // namespace
 
+const ObjectClass CBlurBackgroundEffect::kClass{kClassBlurBackgroundEffect};
+
 CBlurBackgroundEffect::CBlurBackgroundEffect() : CEffectMember(true) {
-    SetClassId(1313);
-    SetType(qc::base::GetClassDisplayName(1313, true));
+    InitClass(kClass);
     DeclareEffect(kParams);
 }
 

@@ -13,6 +13,7 @@
 class CBlurBackgroundEffect : public CEffectMember<CBlurBackgroundEffect, CLightEffect> {
 public:
     static constexpr const char* kClassName = "CBlurBackgroundEffect";
+    static const ObjectClass kClass;
     CBlurBackgroundEffect();
 
     bool IsAnimatedAt(int time) const override;

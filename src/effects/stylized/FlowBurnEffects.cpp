@@ -142,9 +142,10 @@ double Smooth(double m) {
 
 // ---- flow transform ---------------------------------------------------------------------------
 
+const ObjectClass CGLFlowTransformEffect::kClass{1509};
+
 CGLFlowTransformEffect::CGLFlowTransformEffect() {
-    SetClassId(1509);
-    SetType(qc::base::GetClassDisplayName(1509, true));
+    InitClass(kClass);
     DeclareTransition(kFlowParams,
                       {&FlowRow("Levels"), &FlowRow("Image"), &FlowRow("GLFlow_GenerateMap")},
                       FlowRow("GLFGlowT_Inverse"));
@@ -224,9 +225,10 @@ void CGLFlowTransformEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- paper burn -------------------------------------------------------------------------------
 
+const ObjectClass CGLPaperBurnEffect::kClass{1508};
+
 CGLPaperBurnEffect::CGLPaperBurnEffect() {
-    SetClassId(1508);
-    SetType(qc::base::GetClassDisplayName(1508, true));
+    InitClass(kClass);
     DeclareTransition(kBurnParams,
                       {&BurnRow("Levels"), &BurnRow("Image"), &BurnRow("GLPBr_GenerateMap")},
                       BurnRow("GLPBr_Inverse"));

@@ -13,6 +13,7 @@
 class CGLFlowTransformEffect : public CEffectMember<CGLFlowTransformEffect, CMapTransitionEffect> {
 public:
     static constexpr const char* kClassName = "CGLFlowTransformEffect";
+    static const ObjectClass kClass;
     CGLFlowTransformEffect();
 
     // "m_bDirectly": the time inversion takes the value, the fade-out its opposite.
@@ -38,6 +39,7 @@ private:
 class CGLPaperBurnEffect : public CEffectMember<CGLPaperBurnEffect, CMapTransitionEffect> {
 public:
     static constexpr const char* kClassName = "CGLPaperBurnEffect";
+    static const ObjectClass kClass;
     CGLPaperBurnEffect();
 
     // "m_bDirectly": the time inversion takes the value.

@@ -83,6 +83,8 @@ constexpr std::array kHead{
                                     "Matrix.Mode", 0, nullptr, kModeItems}),
 };
 
+constexpr const qc::params::ParamDeclaration& kModeRow = RowOf(kHead, "MatrixMode");
+
 constexpr std::size_t kLayerRows = 11;
 // The row of a layer's table.
 enum LayerRow : std::size_t {
@@ -160,10 +162,10 @@ std::uint8_t RoundByte(double v) {
 
 } // namespace
 
+const ObjectClass CMatrixEffect::kClass{1614, 0x800000};
+
 CMatrixEffect::CMatrixEffect() : CEffectMember(true) {
-    AddKindFlags(0x800000);
-    SetClassId(1614);
-    SetType(qc::base::GetClassDisplayName(1614, true));
+    InitClass(kClass);
     DeclareEffect(kHead);
     DeclareEffect(LayerTable());
     for (std::size_t d = 0; d < 3; ++d)
@@ -207,7 +209,7 @@ void CMatrixEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CMatrixEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CLightEffect::OnPropertyChanged(item);
-    if (Is(item, kHead[1]))
+    if (Is(item, kModeRow))
         UpdateColorItemStates();
     return result;
 }

@@ -17,6 +17,7 @@
 class CMatrixEffect : public CEffectMember<CMatrixEffect, CLightEffect> {
 public:
     static constexpr const char* kClassName = "CMatrixEffect";
+    static const ObjectClass kClass;
     CMatrixEffect();
     ~CMatrixEffect() override;
 

@@ -149,10 +149,10 @@ struct ImageBuffer {
 
 } // namespace
 
+const ObjectClass CPaintBrushEffect::kClass{1511, 0x8000 | 0x800000};
+
 CPaintBrushEffect::CPaintBrushEffect() {
-    AddKindFlags(0x8000 | 0x800000);
-    SetClassId(1511);
-    SetType(qc::base::GetClassDisplayName(1511, true));
+    InitClass(kClass);
     DeclareEffect(kParams);
     qc::effects::SetStartEndValues(Declared(Row("Levels")), 0, 100);
     if (CBaseParameter* directly = Declared(Row("Directly")))

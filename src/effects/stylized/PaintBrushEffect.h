@@ -84,6 +84,7 @@ std::uint32_t UniformBelow(std::uint32_t (*next)(void*), void* engine, std::uint
 class CPaintBrushEffect : public CEffectMember<CPaintBrushEffect, CLightEffect> {
 public:
     static constexpr const char* kClassName = "CPaintBrushEffect";
+    static const ObjectClass kClass;
     CPaintBrushEffect();
 
     void Copy(const CDiagramEntity* source, int flags) override;

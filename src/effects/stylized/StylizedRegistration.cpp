@@ -7,9 +7,9 @@
 #include "model/objectbase/ObjectFactory.h"
 
 void RegisterStylizedEffectClasses(CObjectFactory& factory) {
-    factory.Register(1313, [] { return static_cast<CBaseObject*>(new CBlurBackgroundEffect()); });
-    factory.Register(1511, [] { return static_cast<CBaseObject*>(new CPaintBrushEffect()); });
-    factory.Register(1614, [] { return static_cast<CBaseObject*>(new CMatrixEffect()); });
-    factory.Register(1508, [] { return static_cast<CBaseObject*>(new CGLPaperBurnEffect()); });
-    factory.Register(1509, [] { return static_cast<CBaseObject*>(new CGLFlowTransformEffect()); });
+    factory.Register<CBlurBackgroundEffect>();
+    factory.Register<CPaintBrushEffect>();
+    factory.Register<CMatrixEffect>();
+    factory.Register<CGLPaperBurnEffect>();
+    factory.Register<CGLFlowTransformEffect>();
 }

@@ -118,9 +118,10 @@ constexpr TextRowEnd kEnds[] = {{&kZoomX, 10000}, {&kZoomY, 10000}, {&kAngle, 36
 
 } // namespace
 
+const ObjectClass CGlyphFXTextEffect::kClass{4002};
+
 CGlyphFXTextEffect::CGlyphFXTextEffect() {
-    SetClassId(4002);
-    SetType(qc::base::GetClassDisplayName(4002, true));
+    InitClass(kClass);
     DeclareTextRows(kHead);
     DeclareScheduleRows();
     DeclareTextRows(kRows, kEnds);

@@ -11,6 +11,7 @@
 class CGlyphFXTextEffect : public CEffectMember<CGlyphFXTextEffect, CBaseTextEffect> {
 public:
     static constexpr const char* kClassName = "CGlyphFXTextEffect";
+    static const ObjectClass kClass;
     enum : int { kScale = 0, kRotate = 1, kSkew = 2 };
 
     CGlyphFXTextEffect();

@@ -214,16 +214,23 @@ constexpr const ParamDeclaration* const kCursorValues[] = {&RowOf(kRows, "TextEf
                                                            &RowOf(kRows, "TextEffectAlpha_ScaleX"),
                                                            &RowOf(kRows, "TextEffectAlpha_ScaleY")};
 // Per slot: its mode, colour and opacity rows.
-constexpr std::size_t kSlotRows = 4;
+constexpr const ParamDeclaration* const kSlotRows[3][3] = {
+    {&RowOf(kRows, "TextEffectAlpha_ApplyTo0"), &RowOf(kRows, "TextEffectAlpha_Color0"),
+     &RowOf(kRows, "TextEffectAlpha_Color0Alpha")},
+    {&RowOf(kRows, "TextEffectAlpha_ApplyTo1"), &RowOf(kRows, "TextEffectAlpha_Color1"),
+     &RowOf(kRows, "TextEffectAlpha_Color1Alpha")},
+    {&RowOf(kRows, "TextEffectAlpha_ApplyTo2"), &RowOf(kRows, "TextEffectAlpha_Color2"),
+     &RowOf(kRows, "TextEffectAlpha_Color2Alpha")}};
 constexpr const ParamDeclaration& SlotRow(int slot, int which) {
-    return kRows[kSlotRows + std::size_t(slot) * 3 + std::size_t(which)];
+    return *kSlotRows[slot][which];
 }
 
 } // namespace
 
+const ObjectClass CRecoloringTextEffect::kClass{4000};
+
 CRecoloringTextEffect::CRecoloringTextEffect() {
-    SetClassId(4000);
-    SetType(qc::base::GetClassDisplayName(4000, true));
+    InitClass(kClass);
     DeclareTextRows(kHead);
     DeclareScheduleRows();
     DeclareTextRows(kRows);

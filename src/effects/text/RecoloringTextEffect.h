@@ -27,6 +27,7 @@ std::uint32_t PackCursorWord(int shape, bool before, int opacity, int widthPerce
 class CRecoloringTextEffect : public CEffectMember<CRecoloringTextEffect, CBaseTextEffect> {
 public:
     static constexpr const char* kClassName = "CRecoloringTextEffect";
+    static const ObjectClass kClass;
     CRecoloringTextEffect();
 
     void FillPropertyGrid(const GridRefreshContext& context) override;

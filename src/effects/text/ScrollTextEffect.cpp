@@ -68,10 +68,10 @@ constexpr TextRowEnd kEnds[] = {{&kShiftX, 1000}, {&kShiftY, 1000}};
 
 } // namespace
 
+const ObjectClass CScrollTextEffect::kClass{4003, 0, kDirectionKind};
+
 CScrollTextEffect::CScrollTextEffect() {
-    SetClassId(4003);
-    SetType(qc::base::GetClassDisplayName(4003, true));
-    ClearKindFlags(kDirectionKind);
+    InitClass(kClass);
     m_bNeedsViewSizes = true;
     DeclareTextRows(kRows, kEnds);
 }

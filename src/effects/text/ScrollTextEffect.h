@@ -9,6 +9,7 @@
 class CScrollTextEffect : public CEffectMember<CScrollTextEffect, CBaseTextEffect> {
 public:
     static constexpr const char* kClassName = "CScrollTextEffect";
+    static const ObjectClass kClass;
     CScrollTextEffect();
 
     // True while visible when the offset moved by more than 0.05 since the last answer.

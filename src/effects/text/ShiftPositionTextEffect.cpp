@@ -99,10 +99,10 @@ constexpr const ParamDeclaration& kShowPoint = RowOf(kRows, "TextEffectMove_Show
 
 } // namespace
 
+const ObjectClass CShiftPositionTextEffect::kClass{4001, kTrackingBindKind};
+
 CShiftPositionTextEffect::CShiftPositionTextEffect() {
-    SetClassId(4001);
-    SetType(qc::base::GetClassDisplayName(4001, true));
-    AddKindFlags(kTrackingBindKind);
+    InitClass(kClass);
     DeclareTextRows(kHead);
     DeclareScheduleRows();
     DeclareTextRows(kRows);

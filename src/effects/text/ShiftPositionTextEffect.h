@@ -10,6 +10,7 @@
 class CShiftPositionTextEffect : public CEffectMember<CShiftPositionTextEffect, CBaseTextEffect> {
 public:
     static constexpr const char* kClassName = "CShiftPositionTextEffect";
+    static const ObjectClass kClass;
     static constexpr std::uint64_t kTrackingBindKind = 0x10000000;
     enum : int { kModeFixed = 0, kModeEdge = 1, kModeStaticPoint = 2, kModeTrackingPoint = 10 };
 

@@ -7,9 +7,8 @@
 #include "model/objectbase/ObjectFactory.h"
 
 void RegisterTextEffectClasses(CObjectFactory& factory) {
-    factory.Register(4000, [] { return static_cast<CBaseObject*>(new CRecoloringTextEffect()); });
-    factory.Register(4001,
-                     [] { return static_cast<CBaseObject*>(new CShiftPositionTextEffect()); });
-    factory.Register(4002, [] { return static_cast<CBaseObject*>(new CGlyphFXTextEffect()); });
-    factory.Register(4003, [] { return static_cast<CBaseObject*>(new CScrollTextEffect()); });
+    factory.Register<CRecoloringTextEffect>();
+    factory.Register<CShiftPositionTextEffect>();
+    factory.Register<CGlyphFXTextEffect>();
+    factory.Register<CScrollTextEffect>();
 }

@@ -17,10 +17,8 @@ using qc::effects::transitions::LegacyValue;
 using qc::effects::transitions::TransitionTraits;
 
 constexpr TransitionTraits kChess{
-    1500, "ChessSettings", "Chess effect settings", 26720, 0, 16, 10000, 16, false, false, true, 0,
-    0};
-constexpr TransitionTraits kDiffuse{1506,
-                                    "DiffuseFXSettings",
+    "ChessSettings", "Chess effect settings", 26720, 0, 16, 10000, 16, false, false, true, 0, 0};
+constexpr TransitionTraits kDiffuse{"DiffuseFXSettings",
                                     "Diffuse FX effect settings",
                                     26730,
                                     2,
@@ -33,11 +31,9 @@ constexpr TransitionTraits kDiffuse{1506,
                                     0,
                                     0};
 constexpr TransitionTraits kFade{
-    1507, "FadeFXSettings", "Fade FX effect settings", 26740, 0, 32, 625, 16, false, false, true, 0,
-    0};
+    "FadeFXSettings", "Fade FX effect settings", 26740, 0, 32, 625, 16, false, false, true, 0, 0};
 constexpr TransitionTraits kMosaic{
-    1503, "MosaicSettings", "Mosaic effect settings", 26760, 0, 8, 10000, 1, true, false, true, 2,
-    3};
+    "MosaicSettings", "Mosaic effect settings", 26760, 0, 8, 10000, 1, true, false, true, 2, 3};
 
 constexpr auto kChessRows = qc::effects::transitions::DeclareTransitionRows(kChess);
 constexpr auto kDiffuseRows = qc::effects::transitions::DeclareTransitionRows(kDiffuse);
@@ -114,7 +110,10 @@ std::array<float, 64> MosaicFactors(std::int32_t kind, double hidden, double gra
 
 } // namespace qc::effects::transitions
 
-CChessEffect::CChessEffect() : CEffectMember(kChess, kChessRows, kChessSection, kChessLegacy) {
+const ObjectClass CChessEffect::kClass{1500, kTransitionKinds};
+
+CChessEffect::CChessEffect()
+    : CEffectMember(kClass, kChess, kChessRows, kChessSection, kChessLegacy) {
     AddTransitionBlock();
 }
 
@@ -152,8 +151,10 @@ constexpr ParamDeclaration kDiffuseKind[] = {
 
 } // namespace
 
+const ObjectClass CDiffuseFXEffect::kClass{1506, kTransitionKinds};
+
 CDiffuseFXEffect::CDiffuseFXEffect()
-    : CEffectMember(kDiffuse, kDiffuseRows, kDiffuseSection, kDiffuseLegacy) {
+    : CEffectMember(kClass, kDiffuse, kDiffuseRows, kDiffuseSection, kDiffuseLegacy) {
     DeclareKind(kDiffuseKind);
     AddTransitionBlock();
 }
@@ -202,7 +203,10 @@ constexpr ParamDeclaration kFadeKind[] = {
 
 } // namespace
 
-CFadeFXEffect::CFadeFXEffect() : CEffectMember(kFade, kFadeRows, kFadeSection, kFadeLegacy) {
+const ObjectClass CFadeFXEffect::kClass{1507, kTransitionKinds};
+
+CFadeFXEffect::CFadeFXEffect()
+    : CEffectMember(kClass, kFade, kFadeRows, kFadeSection, kFadeLegacy) {
     DeclareKind(kFadeKind);
     AddTransitionBlock();
 }
@@ -250,8 +254,10 @@ constexpr ParamDeclaration kMosaicKind[] = {
 
 } // namespace
 
+const ObjectClass CMosaicEffect::kClass{1503, kTransitionKinds};
+
 CMosaicEffect::CMosaicEffect()
-    : CEffectMember(kMosaic, kMosaicRows, kMosaicSection, kMosaicLegacy) {
+    : CEffectMember(kClass, kMosaic, kMosaicRows, kMosaicSection, kMosaicLegacy) {
     DeclareKind(kMosaicKind);
     AddTransitionBlock();
 }

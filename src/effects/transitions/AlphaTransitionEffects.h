@@ -19,6 +19,7 @@ std::array<float, 64> MosaicFactors(std::int32_t kind, double hidden, double gra
 class CChessEffect : public CEffectMember<CChessEffect, CTransitionEffect> {
 public:
     static constexpr const char* kClassName = "CChessEffect";
+    static const ObjectClass kClass;
     CChessEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 
@@ -29,6 +30,7 @@ private:
 class CDiffuseFXEffect : public CEffectMember<CDiffuseFXEffect, CTransitionEffect> {
 public:
     static constexpr const char* kClassName = "CDiffuseFXEffect";
+    static const ObjectClass kClass;
     CDiffuseFXEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 
@@ -39,6 +41,7 @@ private:
 class CFadeFXEffect : public CEffectMember<CFadeFXEffect, CTransitionEffect> {
 public:
     static constexpr const char* kClassName = "CFadeFXEffect";
+    static const ObjectClass kClass;
     CFadeFXEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 
@@ -49,6 +52,7 @@ private:
 class CMosaicEffect : public CEffectMember<CMosaicEffect, CTransitionEffect> {
 public:
     static constexpr const char* kClassName = "CMosaicEffect";
+    static const ObjectClass kClass;
     CMosaicEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 

@@ -22,8 +22,7 @@ using qc::effects::EffectParam;
 using qc::effects::EffectParamKind;
 using qc::effects::transitions::LegacyValue;
 
-constexpr qc::effects::transitions::TransitionTraits kTraits{1505,
-                                                             "PageTurnSettings",
+constexpr qc::effects::transitions::TransitionTraits kTraits{"PageTurnSettings",
                                                              "Page turn effect settings",
                                                              26790,
                                                              2,
@@ -168,7 +167,10 @@ PageTurnValues ValuesAt(const CBaseObject& e, int frame) {
 
 } // namespace
 
-CPageTurnEffect::CPageTurnEffect() : CEffectMember(kTraits, kRows, kLegacySection, kLegacyValues) {
+const ObjectClass CPageTurnEffect::kClass{1505, kTransitionKinds};
+
+CPageTurnEffect::CPageTurnEffect()
+    : CEffectMember(kClass, kTraits, kRows, kLegacySection, kLegacyValues) {
     (void)DeclareEffect(kMode);
     DeclareKind(kKind);
     AddTransitionBlock();
@@ -185,9 +187,10 @@ void CPageTurnEffect::ApplyRowVisibility() {
             if (CBaseParameter* cell = BlockRow(CellTypePlace() + i))
                 cell->SetItemHidden(true);
     // Every row but the curl radius is shown only in curl mode.
-    for (std::size_t i = 0; i < kPageTurn.size(); ++i)
-        if (CBaseParameter* p = Declared(kPageTurn[i]);
-            p && i != 1 && i != kFirstCurlRow + kPageSizeHW)
+    constexpr const ParamDeclaration* kAdvanced = &RowOf(kPageTurn, "PageTurnAdvSettings");
+    constexpr const ParamDeclaration* kRadius = &RowOf(kPageTurn, kCurlSettings[kPageSizeHW].key);
+    for (const ParamDeclaration& row : kPageTurn)
+        if (CBaseParameter* p = Declared(row); p && &row != kAdvanced && &row != kRadius)
             p->SetItemHidden(!curl);
 }
 

@@ -11,6 +11,7 @@
 class CPageTurnEffect : public CEffectMember<CPageTurnEffect, CTransitionEffect> {
 public:
     static constexpr const char* kClassName = "CPageTurnEffect";
+    static const ObjectClass kClass;
     CPageTurnEffect();
     void DrawAdjustments(CBufferedImage& source) override;
     void ApplyRowVisibility() override;

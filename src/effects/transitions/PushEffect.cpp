@@ -13,7 +13,7 @@ using qc::effects::transitions::kKeepDefault;
 using qc::effects::transitions::LegacyValue;
 
 constexpr qc::effects::transitions::TransitionTraits kTraits{
-    1502, "PushSettings", "Push effect settings", 26800, 2, 8, 10000, 1, true, true, false, 1, 2};
+    "PushSettings", "Push effect settings", 26800, 2, 8, 10000, 1, true, true, false, 1, 2};
 constexpr auto kRows = qc::effects::transitions::DeclareTransitionRows(kTraits);
 
 // {FAA37886-CE75-4B65-930B-AB6C7C0B4153}
@@ -63,7 +63,9 @@ constexpr std::int32_t kPushModeKinds[] = {0, 1, 2};
 
 } // namespace
 
-CPushEffect::CPushEffect() : CEffectMember(kTraits, kRows, kLegacySection, kLegacyValues) {
+const ObjectClass CPushEffect::kClass{1502, kTransitionKinds};
+
+CPushEffect::CPushEffect() : CEffectMember(kClass, kTraits, kRows, kLegacySection, kLegacyValues) {
     DeclareKind(kPushKind, kPushModeKinds);
     AddTransitionBlock();
 }

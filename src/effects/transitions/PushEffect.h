@@ -11,6 +11,7 @@
 class CPushEffect : public CEffectMember<CPushEffect, CTransitionEffect> {
 public:
     static constexpr const char* kClassName = "CPushEffect";
+    static const ObjectClass kClass;
     CPushEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 

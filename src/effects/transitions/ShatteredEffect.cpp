@@ -176,10 +176,10 @@ bool g_loggedNoKeyOps = false;
 
 } // namespace
 
+const ObjectClass CShatteredEffect::kClass{1510, 0x11808000};
+
 CShatteredEffect::CShatteredEffect() {
-    SetClassId(1510);
-    SetType(qc::base::GetClassDisplayName(1510, true));
-    AddKindFlags(0x11808000);
+    InitClass(kClass);
     SetCanvasHandles(true);
     (void)DeclareEffect(kShattered);
     ShowGenerationGroup();
@@ -310,7 +310,7 @@ bool CShatteredEffect::OnPropertyChanged(CBaseParameter* item) {
     for (const ParamDeclaration* row : kShapeRows)
         if (item == Declared(*row))
             regenerate = true;
-    if (item == FindParameter("ExpendBounderies"))
+    if (item == ExtendBoundsParameter())
         regenerate = true;
     if (item == Declared(kGenerationType)) {
         ShowGenerationGroup();
@@ -465,5 +465,5 @@ void CShatteredEffect::PostDrawServiceInRect(void* context, const CRectD& rect) 
 }
 
 void RegisterShatteredEffectClass(CObjectFactory& factory) {
-    factory.Register(1510, [] { return static_cast<CBaseObject*>(new CShatteredEffect()); });
+    factory.Register<CShatteredEffect>();
 }

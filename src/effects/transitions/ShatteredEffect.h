@@ -39,6 +39,7 @@ extern const FMTID FMTID_ShatteredEffect; // {43DEA78B-EF8D-40CA-8135-7DF2E622CE
 class CShatteredEffect : public CEffectMember<CShatteredEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CShatteredEffect";
+    static const ObjectClass kClass;
     CShatteredEffect();
     ~CShatteredEffect() override;
 

@@ -57,13 +57,20 @@ constexpr CSwingEffect::Field kFields[] = {
     {Whole("CellHeight", 8).Range(8, 32768).Texts(26723, "Cell height"), &S::height},
 };
 // clang-format on
-constexpr const CSwingEffect::Field& kDirectly = kFields[0];
-constexpr const CSwingEffect::Field& kKind = kFields[1];
-constexpr std::size_t kFirstMode = 2; // the mode of kind k is kFields[kFirstMode + k]
-constexpr const CSwingEffect::Field& kWidthDivider = kFields[6];
-constexpr const CSwingEffect::Field& kHeightDivider = kFields[7];
-constexpr const CSwingEffect::Field& kWidth = kFields[8];
-constexpr const CSwingEffect::Field& kHeight = kFields[9];
+// The field declared under a key, found at compile time.
+consteval const CSwingEffect::Field& FieldOf(std::string_view key) {
+    return *qc::params::FindDeclared<S, std::int32_t>(kFields, key);
+}
+constexpr const CSwingEffect::Field& kDirectly = FieldOf("Directly");
+constexpr const CSwingEffect::Field& kKind = FieldOf("SwingType");
+// The mode field of each kind.
+constexpr const CSwingEffect::Field* kModes[] = {
+    &FieldOf("SwingTypeDoor"), &FieldOf("SwingTypeSide"), &FieldOf("SwingTypeCenter"),
+    &FieldOf("SwingTypeStrips")};
+constexpr const CSwingEffect::Field& kWidthDivider = FieldOf("CellWidthDivider");
+constexpr const CSwingEffect::Field& kHeightDivider = FieldOf("CellHeightDivider");
+constexpr const CSwingEffect::Field& kWidth = FieldOf("CellWidth");
+constexpr const CSwingEffect::Field& kHeight = FieldOf("CellHeight");
 
 struct ModeItems {
     int firstText;
@@ -103,16 +110,16 @@ std::span<const CSwingEffect::Field> CSwingEffect::Declarations() {
     return kFields;
 }
 
+const ObjectClass CSwingEffect::kClass{1504, 0x8000};
+
 CSwingEffect::CSwingEffect() : CEffectMember(false) {
     qc::params::ResetDeclared(m_Settings, Declarations());
-    SetClassId(1504);
-    SetType(qc::base::GetClassDisplayName(1504, true));
-    AddKindFlags(0x8000);
+    InitClass(kClass);
 }
 
 std::int32_t CSwingEffect::ModeOfKind() const {
     const std::int32_t kind = m_Settings.kind;
-    return kind >= 0 && kind < 4 ? m_Settings.*kFields[kFirstMode + std::size_t(kind)].member : 0;
+    return kind >= 0 && kind < 4 ? m_Settings.*kModes[kind]->member : 0;
 }
 
 std::pair<std::int32_t, std::int32_t> CSwingEffect::CellSizeFor(std::int32_t width,
@@ -212,8 +219,7 @@ void CSwingEffect::FillPropertyGrid(const GridRefreshContext& context) {
             m_KindRow->AddConstraint(Text(26822 + k, ""), k);
     if (s.kind >= 0 && s.kind < 4) {
         const ModeItems& items = kModeItems[std::size_t(s.kind)];
-        add(m_ModeRow,
-            factory->CreateEnumItem(Text(kFields[kFirstMode + std::size_t(s.kind)]), ModeOfKind()));
+        add(m_ModeRow, factory->CreateEnumItem(Text(*kModes[s.kind]), ModeOfKind()));
         if (m_ModeRow)
             for (int i = 0; i < items.count; ++i)
                 m_ModeRow->AddConstraint(Text(items.firstText + i, ""), items.first + i);
@@ -241,7 +247,7 @@ int CSwingEffect::OnPropertyChanged(PropertyChange& change) {
     if (m_HeightRow)
         s.height = InRange(kHeight, m_HeightRow->GetNumber());
     if (m_ModeRow && s.kind >= 0 && s.kind < 4)
-        s.*kFields[kFirstMode + std::size_t(s.kind)].member = m_ModeRow->GetEnum();
+        s.*kModes[s.kind]->member = m_ModeRow->GetEnum();
     if (m_KindRow) {
         const std::int32_t kind = m_KindRow->GetEnum();
         if (kind != s.kind) {

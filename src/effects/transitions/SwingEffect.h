@@ -17,6 +17,7 @@
 class CSwingEffect : public CEffectMember<CSwingEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CSwingEffect";
+    static const ObjectClass kClass;
 
     // The ten settings, each declared once (key, default, range, row texts) in stored order.
     struct Settings {

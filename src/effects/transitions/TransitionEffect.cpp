@@ -59,16 +59,13 @@ std::int32_t FirstKey(const CBaseParameter* p) {
 
 } // namespace
 
-CTransitionEffect::CTransitionEffect(const Traits& traits,
+CTransitionEffect::CTransitionEffect(const ObjectClass& objectClass, const Traits& traits,
                                      const qc::effects::transitions::TransitionRows& rows,
                                      const FMTID& legacySection,
                                      std::span<const qc::effects::transitions::LegacyValue> values)
     : CAdjustmentsEffect(true), m_Traits(traits), m_Rows(rows), m_LegacySection(legacySection),
       m_LegacyValues(values) {
-    SetClassId(traits.classId);
-    SetType(qc::base::GetClassDisplayName(traits.classId, true));
-    AddKindFlags(0x800000);
-    AddKindFlags(0x8000);
+    InitClass(objectClass);
     m_Category = DeclareEffect(rows.head);
 }
 

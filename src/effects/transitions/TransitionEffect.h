@@ -31,7 +31,6 @@ namespace qc::effects::transitions {
 
 // What one transition class gives the shared block.
 struct TransitionTraits {
-    int classId;
     const char* settingsKey; // the category's key
     const char* caption;     // the category's built-in caption
     int textId;              // the category's texts
@@ -182,7 +181,11 @@ public:
     using Traits = qc::effects::transitions::TransitionTraits;
     // The category and the processing mode; the member then adds its kind and modes (AddKind,
     // AddMode) and calls AddTransitionBlock.
-    CTransitionEffect(const Traits& traits, const qc::effects::transitions::TransitionRows& rows,
+    // The kind flags of every transition class.
+    static constexpr std::uint64_t kTransitionKinds = 0x800000 | 0x8000;
+
+    CTransitionEffect(const ObjectClass& objectClass, const Traits& traits,
+                      const qc::effects::transitions::TransitionRows& rows,
                       const FMTID& legacySection,
                       std::span<const qc::effects::transitions::LegacyValue> legacyValues);
 

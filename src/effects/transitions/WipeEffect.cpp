@@ -16,7 +16,7 @@ using qc::effects::transitions::kKeepDefault;
 using qc::effects::transitions::LegacyValue;
 
 constexpr qc::effects::transitions::TransitionTraits kTraits{
-    1501, "WipeSettings", "Wipe effect settings", 26860, 2, 8, 10000, 1, true, false, true, 1, 3};
+    "WipeSettings", "Wipe effect settings", 26860, 2, 8, 10000, 1, true, false, true, 1, 3};
 constexpr auto kRows = qc::effects::transitions::DeclareTransitionRows(kTraits);
 
 // {F7F6EF84-D768-493F-8202-A0185DF85B64}
@@ -118,7 +118,9 @@ constexpr std::int32_t kWipeModeKinds[] = {0, 1, 2, 3, 4, 5, 6};
 
 } // namespace
 
-CWipeEffect::CWipeEffect() : CEffectMember(kTraits, kRows, kLegacySection, kLegacyValues) {
+const ObjectClass CWipeEffect::kClass{1501, kTransitionKinds};
+
+CWipeEffect::CWipeEffect() : CEffectMember(kClass, kTraits, kRows, kLegacySection, kLegacyValues) {
     DeclareKind(kWipeKind, kWipeModeKinds);
     AddTransitionBlock();
 }

@@ -12,6 +12,7 @@
 class CWipeEffect : public CEffectMember<CWipeEffect, CTransitionEffect> {
 public:
     static constexpr const char* kClassName = "CWipeEffect";
+    static const ObjectClass kClass;
     CWipeEffect();
     void DrawAdjustments(CBufferedImage& source) override;
 

@@ -80,7 +80,15 @@ constexpr const ParamDeclaration& kKeyColour = RowOf(kRemover, "BackgroundColor"
 constexpr const ParamDeclaration& kAdaptive = RowOf(kRemover, "AddaptiveAlfa");
 // The rows whose start and end values an older section gives at once: the mask factor and the
 // thresholds.
-constexpr std::size_t kBothRows[] = {3, 6, 7, 8, 10, 11, 12, 13, 14};
+constexpr const ParamDeclaration* kBothRows[] = {&RowOf(kRemover, "MaskResizeFactor"),
+                                                 &RowOf(kRemover, "MinBrightnessThreshold"),
+                                                 &RowOf(kRemover, "MinChromaticityUThreshold"),
+                                                 &RowOf(kRemover, "MinChromaticityVThreshold"),
+                                                 &RowOf(kRemover, "MaxBrightnessThreshold"),
+                                                 &RowOf(kRemover, "MaxChromaticityUThreshold"),
+                                                 &RowOf(kRemover, "MaxChromaticityVThreshold"),
+                                                 &RowOf(kRemover, "AlfaFactor"),
+                                                 &RowOf(kRemover, "AlfaOffset")};
 
 // A key-framed value as the kernels take it: rounded, finite and within a million.
 std::int32_t Whole(double v) {
@@ -89,10 +97,11 @@ std::int32_t Whole(double v) {
 
 } // namespace
 
+const ObjectClass CBackgroundRemoverEffect::kClass{1403};
+
 CBackgroundRemoverEffect::CBackgroundRemoverEffect() {
     DeclareEffect(kRemover);
-    SetClassId(1403);
-    SetType(qc::base::GetClassDisplayName(1403, true));
+    InitClass(kClass);
 }
 
 CBackgroundRemoverEffect::~CBackgroundRemoverEffect() {
@@ -145,8 +154,8 @@ bool CBackgroundRemoverEffect::Load(CStorageReader& storage, CLoadContext* conte
         Declared(kResizeMode)->SetKeyValue(0, read("ResizeMode", 2));
         Declared(kKeyColour)->SetKeyValue(0, std::uint32_t(read("BackgroundColor", 0x00FF00)));
         Declared(kAdaptive)->SetKeyValue(0, read("AddaptiveAlfa", 0));
-        for (std::size_t row : kBothRows) {
-            const ParamDeclaration& d = kRemover[row];
+        for (const ParamDeclaration* row : kBothRows) {
+            const ParamDeclaration& d = *row;
             if (auto* p = dynamic_cast<CParameterComplexLong*>(Declared(d))) {
                 const std::int32_t v = read(d.key.data(), std::int32_t(d.defaultValue));
                 p->SetStartEndValues(v, v);

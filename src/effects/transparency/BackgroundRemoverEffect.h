@@ -13,6 +13,7 @@ class CBackgroundRemoverEffect
     : public CEffectMember<CBackgroundRemoverEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CBackgroundRemoverEffect";
+    static const ObjectClass kClass;
     CBackgroundRemoverEffect();
     ~CBackgroundRemoverEffect() override;
 

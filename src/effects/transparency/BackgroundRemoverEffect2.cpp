@@ -240,14 +240,33 @@ constexpr auto MakeTail() {
     return rows;
 }
 constexpr auto kTail = MakeTail();
-constexpr std::size_t kFirstStage = 10; // the first stage's place in the tail
-constexpr const ParamDeclaration& kAddColor = kTail[0];
-constexpr const ParamDeclaration& kRemoveAll = kTail[1];
-constexpr const ParamDeclaration& kResetHsl = kTail[2];
-constexpr const ParamDeclaration& kAdaptive = kTail[kFirstStage + 36 + 3];
+constexpr const ParamDeclaration& kAddColor = RowOf(kTail, "AddColor");
+constexpr const ParamDeclaration& kRemoveAll = RowOf(kTail, "RemoveAllColors");
+constexpr const ParamDeclaration& kResetHsl = RowOf(kTail, "ResetHSLToDefaults");
+constexpr const ParamDeclaration& kAdaptive = RowOf(kTail, "AddaptiveAlfa");
+// The HSL deltas and the contrast reduction.
+constexpr const ParamDeclaration* kHslRows[] = {
+    &RowOf(kTail, "HueDelta"),        &RowOf(kTail, "HueDeltaMax"),
+    &RowOf(kTail, "LightnessDelta"),  &RowOf(kTail, "LightnessDeltaMax"),
+    &RowOf(kTail, "SaturationDelta"), &RowOf(kTail, "SaturationDeltaMax"),
+    &RowOf(kTail, "ReduceContrast")};
+// Each stage's rows, found by their keys (a key no row has does not compile).
+constexpr auto kStageRowsOf = [] {
+    std::array<std::array<const ParamDeclaration*, kStageRows>, CBackgroundRemoverEffect2::kStages>
+        rows{};
+    for (std::size_t s = 0; s < rows.size(); ++s)
+        for (std::size_t r = 0; r < std::size_t(kStageRows); ++r) {
+            for (const ParamDeclaration& row : kTail)
+                if (row.key == std::string_view(kStageKeys[s][r]))
+                    rows[s][r] = &row;
+            if (!rows[s][r])
+                throw "no such row";
+        }
+    return rows;
+}();
 // The row of a stage: 0 its type, 1..4 a filter's level, 5 its order.
 constexpr const ParamDeclaration& StageRow(int stage, int row) {
-    return kTail[kFirstStage + std::size_t(stage * kStageRows + row)];
+    return *kStageRowsOf[std::size_t(stage)][std::size_t(row)];
 }
 
 std::int32_t FirstKey(const CBaseParameter* p) {
@@ -268,10 +287,10 @@ std::uint32_t SwapRedBlue(std::uint32_t c) {
 
 } // namespace
 
+const ObjectClass CBackgroundRemoverEffect2::kClass{1405, 0x100000 | 0x800000};
+
 CBackgroundRemoverEffect2::CBackgroundRemoverEffect2() {
-    SetClassId(1405);
-    SetType(qc::base::GetClassDisplayName(1405, true));
-    AddKindFlags(0x100000 | 0x800000);
+    InitClass(kClass);
     (void)DeclareEffect(kHead);
     m_ApplyToSource = Declared(kApplyToSource);
     m_ColorsVar = static_cast<CParameterVar*>(
@@ -1006,8 +1025,11 @@ void CBackgroundRemoverEffect2::ResetHslToDefaults() {
     };
     reset(kOutput);
     // The HSL deltas, the contrast reduction and every stage's rows.
-    for (std::size_t i = 3; i < kFirstStage + kStages * kStageRows; ++i)
-        reset(kTail[i]);
+    for (const ParamDeclaration* row : kHslRows)
+        reset(*row);
+    for (const auto& stage : kStageRowsOf)
+        for (const ParamDeclaration* row : stage)
+            reset(*row);
 }
 
 bool CBackgroundRemoverEffect2::OnPropertyChanged(CBaseParameter* item) {

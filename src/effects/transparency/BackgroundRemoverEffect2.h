@@ -26,6 +26,7 @@ class CBackgroundRemoverEffect2
     : public CEffectMember<CBackgroundRemoverEffect2, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CBackgroundRemoverEffect2";
+    static const ObjectClass kClass;
     enum KeyMode { kByColors = 0, kByMask = 1, kByHsl = 3 };
     static constexpr int kStages = 6;
 

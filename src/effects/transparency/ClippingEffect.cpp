@@ -53,11 +53,11 @@ void ClipToTarget(CBufferedImage& nested, CBufferedImage& target) {
 
 } // namespace
 
+const ObjectClass CClippingEffect::kClass{1408, 0x800000};
+
 CClippingEffect::CClippingEffect() {
-    SetClassId(1408);
-    SetType(qc::base::GetClassDisplayName(1408, true));
+    InitClass(kClass);
     SetMinimumSize({1, 1});
-    AddKindFlags(0x800000);
     DeclareParameters(kClipping);
     m_ProcessingMode = dynamic_cast<CParameterEnum*>(Declared(RowOf(kClipping, "EffectHWModes")));
 }

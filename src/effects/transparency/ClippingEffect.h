@@ -11,6 +11,7 @@
 class CClippingEffect : public CEffectMember<CClippingEffect, CBaseVisualEffect> {
 public:
     static constexpr const char* kClassName = "CClippingEffect";
+    static const ObjectClass kClass;
     CClippingEffect();
 
     void ApplyFilter(CBufferedImage* clip, POINT clipPosition,

@@ -21,15 +21,17 @@ constexpr ParamDeclaration kTransparent[] = {
 
 } // namespace
 
-CAlphaPullEffect::CAlphaPullEffect(int classId, bool toOpaque) : m_ToOpaque(toOpaque) {
-    AddKindFlags(0x800000);
-    SetClassId(classId);
-    SetType(qc::base::GetClassDisplayName(classId, true));
+CAlphaPullEffect::CAlphaPullEffect(const ObjectClass& objectClass, bool toOpaque)
+    : m_ToOpaque(toOpaque) {
+    InitClass(objectClass);
     DeclareEffect(toOpaque ? Declaration(kOpaque) : Declaration(kTransparent));
 }
 
-CMakeOpaque::CMakeOpaque() : CEffectMember(1406, true) {}
-CMakeTransparent::CMakeTransparent() : CEffectMember(1407, false) {}
+const ObjectClass CMakeOpaque::kClass{1406, 0x800000};
+const ObjectClass CMakeTransparent::kClass{1407, 0x800000};
+
+CMakeOpaque::CMakeOpaque() : CEffectMember(kClass, true) {}
+CMakeTransparent::CMakeTransparent() : CEffectMember(kClass, false) {}
 
 void CAlphaPullEffect::PullOnCpu(CBufferedImage& source) {
     CBufferedImage& own = GetBufferedImage();

@@ -15,7 +15,7 @@ public:
 
 protected:
     // toOpaque: pull towards 255, else towards 0.
-    explicit CAlphaPullEffect(int classId, bool toOpaque);
+    CAlphaPullEffect(const ObjectClass& objectClass, bool toOpaque);
 
 private:
     // The CPU path into the prepared own image (DrawAdjustment).
@@ -27,11 +27,13 @@ private:
 class CMakeOpaque : public CEffectMember<CMakeOpaque, CAlphaPullEffect> {
 public:
     static constexpr const char* kClassName = "CMakeOpaque";
+    static const ObjectClass kClass;
     CMakeOpaque();
 };
 
 class CMakeTransparent : public CEffectMember<CMakeTransparent, CAlphaPullEffect> {
 public:
     static constexpr const char* kClassName = "CMakeTransparent";
+    static const ObjectClass kClass;
     CMakeTransparent();
 };

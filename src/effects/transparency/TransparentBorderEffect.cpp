@@ -86,14 +86,17 @@ constexpr ParamDeclaration kBorder[] = {
 
 } // namespace
 
+const ObjectClass CTransparentBorderEffect::kClass{1404, 0x800000};
+
 CTransparentBorderEffect::CTransparentBorderEffect() {
-    SetClassId(1404);
-    SetType(qc::base::GetClassDisplayName(1404, true));
-    AddKindFlags(0x800000);
+    InitClass(kClass);
     DeclareEffect(kBorder);
     m_Type = static_cast<CParameterEnum*>(Declared(RowOf(kBorder, "ModeType")));
+    constexpr const ParamDeclaration* kPositions[4] = {
+        &RowOf(kBorder, kPositionKeys[0]), &RowOf(kBorder, kPositionKeys[1]),
+        &RowOf(kBorder, kPositionKeys[2]), &RowOf(kBorder, kPositionKeys[3])};
     for (int t = 0; t < 4; ++t)
-        m_Positions[t] = static_cast<CParameterEnum*>(Declared(kBorder[3 + t]));
+        m_Positions[t] = static_cast<CParameterEnum*>(Declared(*kPositions[t]));
     m_Size = Declared(RowOf(kBorder, "BorderSize"));
     m_Color = Declared(RowOf(kBorder, "BorderColor"));
     m_Resize = Declared(RowOf(kBorder, "UseResizing"));

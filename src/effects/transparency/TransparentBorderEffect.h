@@ -15,6 +15,7 @@ class CTransparentBorderEffect
     : public CEffectMember<CTransparentBorderEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CTransparentBorderEffect";
+    static const ObjectClass kClass;
     enum Type { kSolid = 0, kTransparent = 1, kLightGradient = 2, kDarkGradient = 3 };
 
     CTransparentBorderEffect();

@@ -32,11 +32,13 @@ constexpr qc::params::ParamDeclaration kTransparent[] = {
 
 } // namespace
 
-CTransparentEffect::CTransparentEffect() : CTransparentEffect(1402, 100, 100) {}
+const ObjectClass CTransparentEffect::kClass{1402};
 
-CTransparentEffect::CTransparentEffect(int classId, std::int32_t first, std::int32_t last) {
-    SetClassId(classId);
-    SetType(qc::base::GetClassDisplayName(classId, true));
+CTransparentEffect::CTransparentEffect() : CTransparentEffect(kClass, 100, 100) {}
+
+CTransparentEffect::CTransparentEffect(const ObjectClass& objectClass, std::int32_t first,
+                                       std::int32_t last) {
+    InitClass(objectClass);
     SetMinimumSize({1, 1});
     DeclareParameters(kTransparent, &kLegacySection);
     m_ProcessingMode =
@@ -49,9 +51,13 @@ CTransparentEffect::~CTransparentEffect() {
     qc::pixel::DeletePrivateSettings(m_Kernel);
 }
 
-CFadeIn::CFadeIn() : CEffectMember(1400, 0, 100) {}
+const ObjectClass CFadeIn::kClass{1400};
 
-CFadeOut::CFadeOut() : CEffectMember(1401, 100, 0) {
+CFadeIn::CFadeIn() : CEffectMember(kClass, 0, 100) {}
+
+const ObjectClass CFadeOut::kClass{1401};
+
+CFadeOut::CFadeOut() : CEffectMember(kClass, 100, 0) {
     SetCreationLinks(1, 1);
 }
 

@@ -15,6 +15,7 @@
 class CTransparentEffect : public CEffectMember<CTransparentEffect, CBaseVisualEffect> {
 public:
     static constexpr const char* kClassName = "CTransparentEffect";
+    static const ObjectClass kClass;
     CTransparentEffect();
     ~CTransparentEffect() override;
 
@@ -29,7 +30,7 @@ public:
     double LevelAt(int frame) const;
 
 protected:
-    CTransparentEffect(int classId, std::int32_t first, std::int32_t last);
+    CTransparentEffect(const ObjectClass& objectClass, std::int32_t first, std::int32_t last);
 
 private:
     // The picture at the level changed in place (the incoming picture is redrawn every frame).
@@ -50,6 +51,7 @@ private:
 class CFadeIn : public CEffectMember<CFadeIn, CTransparentEffect> {
 public:
     static constexpr const char* kClassName = "CFadeIn";
+    static const ObjectClass kClass;
     static constexpr const char* kAliasName = "FadeIn";
     CFadeIn();
 };
@@ -57,6 +59,7 @@ public:
 class CFadeOut : public CEffectMember<CFadeOut, CTransparentEffect> {
 public:
     static constexpr const char* kClassName = "CFadeOut";
+    static const ObjectClass kClass;
     static constexpr const char* kAliasName = "FadeOut";
     CFadeOut();
 };

@@ -217,6 +217,16 @@ std::int32_t PropertyInteger(const PropertyValue& value);
 using WaveformComputer = bool (*)(IWaveformCache& cache, CBaseObject* object);
 void SetWaveformComputer(WaveformComputer computer);
 
+// A class as its objects and the object factory know it: the class id (its type string comes from
+// the kind table) and the kind flags its objects set and clear. Each object class declares one
+// (`kClass`), its constructor applies it (CBaseObject::InitClass) and its registration reads its
+// id (CObjectFactory::Register<T>).
+struct ObjectClass {
+    int id = 0;
+    std::uint64_t setFlags = 0;
+    std::uint64_t clearFlags = 0;
+};
+
 class CBaseObject : public CDiagramEntity {
 public:
     CBaseObject();
@@ -860,6 +870,7 @@ protected:
     void SetClassId(int id) { m_ClassId = id; }
     // Class id, type string from the kind table, kind flags.
     void InitClass(int classId, std::uint64_t setBits, std::uint64_t clearBits);
+    void InitClass(const ObjectClass& c) { InitClass(c.id, c.setFlags, c.clearFlags); }
     // The container's unique name from the title, the class key and the type string.
     void AssignUniqueName(const std::string& classKey);
 

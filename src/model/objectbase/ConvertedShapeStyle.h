@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CBaseParameter;
+
 struct ConvertedShapeStyle {
     std::uint32_t color = 0;        // COLORREF: the fill of a free shape, the line of a polyline
     bool outline = false;           // free shapes: whether the outline is drawn
@@ -16,6 +18,10 @@ class IConvertedShape {
 public:
     // `freeShape` tells a free shape (fill, outline and opacity) from a polyline (line colour).
     virtual void ApplyConvertedStyle(const ConvertedShapeStyle& style, bool freeShape) = 0;
+    // A converted line: drawn through its points' approximation whatever its settings.
+    virtual void ApproximateAlways() {}
+    // The key-framed opacity the text's fades go to (null: the shape has none).
+    virtual CBaseParameter* ConvertedOpacity() { return nullptr; }
 
 protected:
     ~IConvertedShape() = default;

@@ -42,10 +42,15 @@ std::unique_ptr<CBaseParameter> Make(const ParamDeclaration& row, CBaseParameter
                                      const char* key) {
     const double v = row.defaultValue;
     const auto whole = [&](double x) { return static_cast<std::int32_t>(x); };
+    if (row.maker)
+        return row.maker(parent, key, row.caption, row.description, row.tooltip);
     switch (row.kind) {
     case kParamCat:
         return std::make_unique<CParameterCat>(parent, whole(v), key, row.caption, row.description,
                                                row.tooltip);
+    case kParamCatBool:
+        return std::make_unique<CParameterCatBool>(parent, row.expanded ? 1 : 0, whole(v), key,
+                                                   row.caption, row.description, row.tooltip);
     case kParamBool:
         return std::make_unique<CParameterBool>(parent, whole(v), key, row.caption, row.description,
                                                 row.tooltip);
@@ -99,8 +104,8 @@ std::unique_ptr<CBaseParameter> Make(const ParamDeclaration& row, CBaseParameter
         return std::make_unique<CParameterButton>(parent, whole(v), key, row.caption,
                                                   row.description, row.tooltip);
     case kParamText:
-        return std::make_unique<CParameterText>(parent, std::string(), key, row.caption,
-                                                row.description, row.tooltip);
+        return std::make_unique<CParameterText>(parent, std::string(row.text ? row.text : ""), key,
+                                                row.caption, row.description, row.tooltip);
     case kParamDuration:
         return Ranged(std::make_unique<CParameterDuration>(parent, v, key, row.caption,
                                                            row.description, row.tooltip),
@@ -138,7 +143,7 @@ void Present(CBaseParameter& p, const ParamDeclaration& row) {
         p.SetFlags(row.flags);
     if (row.level >= 0)
         p.SetLevel(row.level);
-    if (row.checked >= 0)
+    if (row.hasChecked)
         p.SetChecked(row.checked);
     if (row.expanded)
         p.SetState(kStateExpanded, true);
@@ -260,7 +265,7 @@ CBaseParameter* CBaseObject::DeclareParameters(Declaration table, const FMTID* l
                     parent = entry.built[i];
             if (!parent)
                 parent = FindParameter(row.parent);
-        } else if (row.kind == kParamCat) {
+        } else if (row.kind == kParamCat || row.kind == kParamCatBool) {
             parent = nullptr;
         }
         std::unique_ptr<CBaseParameter> made;

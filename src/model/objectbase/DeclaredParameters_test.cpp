@@ -9,6 +9,8 @@
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "model/params/ParameterText.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -99,6 +101,86 @@ TEST(DeclaredParameters, RowsBuildTheirParametersInOrderUnderTheirParents) {
     // A row of another table is no declared row of this object.
     constexpr ParamDeclaration stray = Keyed("Level", 0);
     EXPECT_EQ(e->Declared(stray), nullptr);
+}
+
+// A category with a check box stands at the top level like a plain category, whichever category
+// came before, with its check and its open state; its rows name it as their parent.
+TEST(DeclaredParameters, ACheckedCategoryStandsAtTheTopWithItsCheck) {
+    static constexpr ParamDeclaration kChecked[] = {
+        Category("Main"),
+        Switch("Plain", true),
+        CheckCategory("Extra", true).Caption("Extra settings").Expanded(),
+        Switch("Inside", false).Under("Extra"),
+        CheckCategory("Closed", false),
+    };
+    class CChecked : public CBaseEffect {
+    public:
+        CChecked() { DeclareParameters(kChecked); }
+    };
+    ObjectRef e = ObjectRef::Attach(new CChecked());
+    const auto& list = e->GetParameters();
+    ASSERT_EQ(list.size(), std::size(kChecked));
+    const auto* extra = dynamic_cast<const CParameterCatBool*>(list[2].get());
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->GetKind(), kParamCatBool);
+    EXPECT_EQ(extra->GetOwner(), nullptr);
+    EXPECT_TRUE(extra->GetFirstKeyValue());
+    EXPECT_TRUE(extra->HasState(kStateExpanded));
+    EXPECT_EQ(extra->GetCaption(), "Extra settings");
+    EXPECT_EQ(list[3]->GetOwner(), extra);
+    const auto* closed = dynamic_cast<const CParameterCatBool*>(list[4].get());
+    ASSERT_NE(closed, nullptr);
+    EXPECT_EQ(closed->GetOwner(), nullptr);
+    EXPECT_FALSE(closed->GetFirstKeyValue());
+    EXPECT_FALSE(closed->HasState(kStateExpanded));
+    EXPECT_EQ(e->Declared(kChecked[4]), closed);
+}
+
+// Texts start as declared, times keep their range, a row of a kind without a constant default is
+// made by its function (and still takes the row's texts and parent), and a check state of −1 is
+// set like any other.
+std::unique_ptr<CBaseParameter> MakeMarked(CBaseParameter* parent, const char* key,
+                                           const char* caption, const char*, const char*) {
+    auto p = std::make_unique<CParameterText>(parent, "made", key, caption);
+    p->SetLevel(5);
+    return p;
+}
+
+TEST(DeclaredParameters, TextsTimesAndMadeRowsStartAsDeclared) {
+    static constexpr ParamDeclaration kOwn[] = {
+        Category("Main"),
+        TextValue("Pattern", "%2H:%2m").Caption("Pattern"),
+        TextValue("Empty", nullptr),
+        Milliseconds("Delay", 250.0).Range(-1000.0, 1000.0),
+        MadeBy("Made", kParamText, &MakeMarked).Caption("Made here").Under("Pattern"),
+        Button("Run", 1).Checked(-1),
+        Button("Plain", 1),
+    };
+    class COwn : public CBaseEffect {
+    public:
+        COwn() { DeclareParameters(kOwn); }
+    };
+    ObjectRef e = ObjectRef::Attach(new COwn());
+    const auto& list = e->GetParameters();
+    ASSERT_EQ(list.size(), std::size(kOwn));
+    std::string text;
+    list[1]->GetKeyValue(0, &text);
+    EXPECT_EQ(text, "%2H:%2m");
+    list[2]->GetKeyValue(0, &text);
+    EXPECT_EQ(text, "");
+    double ms = 0, lo = 0, hi = 0;
+    list[3]->GetKeyValue(0, &ms);
+    EXPECT_EQ(ms, 250.0);
+    ASSERT_TRUE(list[3]->GetDoubleRange(&lo, &hi));
+    EXPECT_EQ(lo, -1000.0);
+    EXPECT_EQ(hi, 1000.0);
+    list[4]->GetKeyValue(0, &text);
+    EXPECT_EQ(text, "made");
+    EXPECT_EQ(list[4]->GetLevel(), 5);
+    EXPECT_EQ(list[4]->GetCaption(), "Made here");
+    EXPECT_EQ(list[4]->GetOwner(), list[1].get());
+    EXPECT_EQ(list[5]->GetChecked(), -1);
+    EXPECT_EQ(list[6]->GetChecked(), 0);
 }
 
 TEST(DeclaredParameters, TablesEvaluateAtATimeIntoTheirStruct) {

@@ -31,6 +31,10 @@ public:
     // Registers the constructor of a class (replacing an earlier one); false for an id outside the
     // table.
     bool Register(int classId, ObjectConstructor constructor);
+    // Registers a class under the id it declares (T::kClass), made by its default constructor.
+    template <class T> bool Register() {
+        return Register(T::kClass.id, [] { return static_cast<CBaseObject*>(new T()); });
+    }
     // Test doubles: classes outside the table register here too, under their own id.
     void RegisterAny(int classId, ObjectConstructor constructor);
     void Unregister(int classId);

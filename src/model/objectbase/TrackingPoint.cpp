@@ -89,6 +89,17 @@ CTrackingPoint* CTrackingPoint::Clone(int flags) {
     return copy;
 }
 
+CTrackingPoint::PolylineParameters CTrackingPoint::GetPolylineParameters() const {
+    PolylineParameters p;
+    p.colourOn = FindParameter("PointGradientSettings2");
+    p.colour = FindParameter("PointGradientColor2");
+    p.opacity = FindParameter("GradientColorOpacity2");
+    p.weight = FindParameter("GradientWeight2");
+    p.widthOn = FindParameter("PolyLine2Settings");
+    p.width = FindParameter("PathWidth2");
+    return p;
+}
+
 bool CTrackingPoint::GetLightAt(int localTime, PointLight* light) const {
     const auto* on = dynamic_cast<const CParameterCatBool*>(FindParameter("PointGradientSettings"));
     if (on == nullptr || !on->GetFirstKeyValue()) {

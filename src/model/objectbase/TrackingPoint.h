@@ -37,6 +37,18 @@ public:
     // zero.
     bool GetLightAt(int localTime, PointLight* light) const;
 
+    // What a polyline takes from the point: its colour group (check, colour, opacity, weight)
+    // and its width group (check, width); null where the point has no such parameter.
+    struct PolylineParameters {
+        const CBaseParameter* colourOn = nullptr;
+        const CBaseParameter* colour = nullptr;
+        const CBaseParameter* opacity = nullptr;
+        const CBaseParameter* weight = nullptr;
+        const CBaseParameter* widthOn = nullptr;
+        const CBaseParameter* width = nullptr;
+    };
+    PolylineParameters GetPolylineParameters() const;
+
     // The three groups of per-point settings behind their check boxes.
     enum Group { kGradientGroup = 0, kPolylineColorGroup = 1, kPolylineWidthGroup = 2 };
     bool IsGroupChecked(int group) const;

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -56,6 +57,11 @@ struct ParamValue {
     std::uint32_t color = 0;
 };
 using ParamStore = void (*)(void* values, const ParamValue& value);
+// Makes the parameter of a row whose kind has no constant default (a font): the parent, the key
+// and the built-in texts as the object base passes them to every kind.
+using ParamMaker = std::unique_ptr<CBaseParameter> (*)(CBaseParameter* parent, const char* key,
+                                                       const char* caption, const char* description,
+                                                       const char* tooltip);
 
 // Where a row's value is kept.
 enum class ParamKeeping : std::uint8_t {
@@ -105,6 +111,8 @@ struct ParamDeclaration {
     ParameterKind kind = kParamLong;
     double defaultValue = 0;
     double minimum = 0, maximum = 0;
+    const char* text = nullptr; // texts: the starting text (null: empty)
+    ParamMaker maker = nullptr; // a kind without a constant default: what makes the parameter
     // Key-framed integers: the last key's value where it differs from the first (the default).
     double lastValue = 0;
     bool hasLastValue = false;
@@ -125,7 +133,8 @@ struct ParamDeclaration {
     const char* valueType = nullptr; // the language key of the value's type name
     int editFlags = 0, flags = 0;
     int level = -1;               // -1: as made
-    int checked = -1;             // buttons and check-box categories: the check state (-1: as made)
+    int checked = -1;             // buttons and check-box categories: the check state
+    bool hasChecked = false;      // the check state is set (else as made)
     bool expanded = false;        // the row opens expanded
     const char* parent = nullptr; // the parent row's key; null: the table's category
     std::span<const ParamChoice> choices{};
@@ -242,6 +251,7 @@ struct ParamDeclaration {
     constexpr ParamDeclaration Checked(int value) const {
         ParamDeclaration d = *this;
         d.checked = value;
+        d.hasChecked = true;
         return d;
     }
     constexpr ParamDeclaration Expanded() const {
@@ -338,6 +348,10 @@ constexpr ParamDeclaration DeclareRow(const char* key, ParameterKind kind, doubl
 constexpr ParamDeclaration Category(const char* key, bool expanded = true) {
     return DeclareRow(key, kParamCat, expanded ? 1 : 0);
 }
+// A category heading with a check box; its default is the check (Expanded opens it).
+constexpr ParamDeclaration CheckCategory(const char* key, bool checked) {
+    return DeclareRow(key, kParamCatBool, checked ? 1 : 0);
+}
 constexpr ParamDeclaration Switch(const char* key, bool on) {
     return DeclareRow(key, kParamBool, on ? 1 : 0);
 }
@@ -364,6 +378,23 @@ constexpr ParamDeclaration KeyedColour(const char* key, std::uint32_t argb) {
 }
 constexpr ParamDeclaration Button(const char* key, std::int32_t command = 0) {
     return DeclareRow(key, kParamButton, command);
+}
+// A text, starting as the given one.
+constexpr ParamDeclaration TextValue(const char* key, const char* value) {
+    ParamDeclaration d = DeclareRow(key, kParamText, 0);
+    d.text = value;
+    return d;
+}
+// A length of time in milliseconds.
+constexpr ParamDeclaration Milliseconds(const char* key, double ms) {
+    return DeclareRow(key, kParamDuration, ms);
+}
+// A row of a kind without a constant default (a font), made by the given function; the rest of
+// the row (texts, flags, parent) applies as to every row.
+constexpr ParamDeclaration MadeBy(const char* key, ParameterKind kind, ParamMaker maker) {
+    ParamDeclaration d = DeclareRow(key, kind, 0);
+    d.maker = maker;
+    return d;
 }
 // "EffectHWModes" under the table's category, with the mode it starts in.
 constexpr ParamDeclaration ProcessingMode(std::int32_t mode) {

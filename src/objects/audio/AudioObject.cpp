@@ -22,8 +22,10 @@ constexpr std::int32_t kMulticamKind = 6;
 
 } // namespace
 
+const ObjectClass CAudioObject::kClass{kClassAudio, 0, kObjCanvas | kObjGroupable};
+
 CAudioObject::CAudioObject() : CMediaAudioSource(*this, 1) {
-    InitClass(kClassAudio, 0, kObjCanvas | kObjGroupable);
+    InitClass(kClass);
     SetMinimumSize(SIZE{2, 2});
 }
 
@@ -162,6 +164,6 @@ void CAudioObject::SyncCameraResource() {
 }
 
 void RegisterAudioObjectClass() {
-    CObjectFactory::Instance().Register(kClassAudio, [] { return new CAudioObject(); });
+    CObjectFactory::Instance().Register<CAudioObject>();
     qc::audio::InstallObjectWaveforms();
 }

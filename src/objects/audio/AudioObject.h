@@ -24,6 +24,7 @@ class CAudioObject : public CBaseObject,
                      public CMediaAudioSource,
                      public qc::editor::IMediaAudioAccess {
 public:
+    static const ObjectClass kClass;
     CAudioObject();
     ~CAudioObject() override;
 

@@ -153,6 +153,8 @@ void ScaleIntParameter(CBaseParameter* parameter, double scale, bool withKeys) {
     }
 }
 
+const ObjectClass CChartObject::kClass{kClassChart, 4106 | 64, 0};
+
 CChartObject::CChartObject() {
     const auto rows = ChartFixedRows();
     // The font and the variables are built here; the declared rows build the rest in order.
@@ -176,10 +178,8 @@ CChartObject::CChartObject() {
         }
         from = i + 1;
     }
-    SetClassId(kClassChart);
-    SetType(qc::base::GetClassDisplayName(kClassChart, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(4106 | 64);
 }
 
 CChartObject::~CChartObject() = default;
@@ -228,7 +228,7 @@ bool CChartObject::IsAnimatedAt(int time) const {
     if (!IsVisible() || !container)
         return false;
     for (CBaseObject* child : GetChildren().GetObjects())
-        if (child->IsClassId(3000) &&
+        if (child->IsClassId(kClassDiagram) &&
             child->IsAnimatedAt(int(container->GetCurrentTime() - child->GetAbsoluteStartTime())))
             return true;
     return false;

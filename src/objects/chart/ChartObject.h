@@ -67,6 +67,7 @@ inline constexpr long long kMaxChartImagePixels = 64LL * 1024 * 1024;
 
 class CChartObject : public CDrawableObject, public IChartPartSetUp, public IChartContentOwner {
 public:
+    static const ObjectClass kClass;
     CChartObject();
     ~CChartObject() override;
 

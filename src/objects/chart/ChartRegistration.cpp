@@ -6,7 +6,7 @@
 #include "objects/chart/SeriesProperties.h"
 
 void RegisterChartObjectClasses(CObjectFactory& factory) {
-    factory.Register(qc::chart::kClassChart, [] { return new qc::chart::CChartObject(); });
-    factory.Register(qc::chart::kClassDiagram, [] { return new qc::chart::CDiagramProperties(); });
-    factory.Register(qc::chart::kClassSeries, [] { return new qc::chart::CSeriesProperties(); });
+    factory.Register<qc::chart::CChartObject>();
+    factory.Register<qc::chart::CDiagramProperties>();
+    factory.Register<qc::chart::CSeriesProperties>();
 }

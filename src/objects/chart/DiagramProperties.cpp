@@ -180,6 +180,8 @@ std::vector<ChartLocale> ChartLocales() {
     return LocaleSource() ? LocaleSource()() : std::vector<ChartLocale>{};
 }
 
+const ObjectClass CDiagramProperties::kClass{kClassDiagram, 0x804, 0};
+
 CDiagramProperties::CDiagramProperties() {
     DeclareParameters(diagramrows::kDiagramHead);
     int axis = 0;
@@ -187,10 +189,8 @@ CDiagramProperties::CDiagramProperties() {
         CreateAxisParameters(DeclareParameters({&head, 1}), axis++);
     DeclareParameters(diagramrows::kDiagramTitles);
     InsertParameter(int(GetParameters().size()), std::make_unique<CParameterVar>("TitlesVar"));
-    SetClassId(kClassDiagram);
-    SetType(qc::base::GetClassDisplayName(kClassDiagram, true));
+    InitClass(kClass);
     SetMinimumSize({1, 1});
-    AddKindFlags(0x804);
 }
 
 std::vector<CBaseParameter*>

@@ -58,6 +58,7 @@ BuildChartRows(CBaseObject& object, std::span<const qc::params::ParamDeclaration
 
 class CDiagramProperties : public CBaseEffect, public IChartPartSetUp {
 public:
+    static const ObjectClass kClass;
     CDiagramProperties();
 
     const char* GetRuntimeClassName() const override { return "CDiagramProperties"; }

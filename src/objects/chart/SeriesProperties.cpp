@@ -72,14 +72,14 @@ int IndexOf(const CBaseObject& object, std::string_view key) {
 
 } // namespace
 
+const ObjectClass CSeriesProperties::kClass{kClassSeries, 2048, 0};
+
 CSeriesProperties::CSeriesProperties() {
     (void)BuildChartRows(*this, seriesrows::kSeriesRows, "", nullptr, {});
     if (CBaseParameter* pattern = BuiltRow(*this, seriesrows::kLegendPatternRow))
         pattern->SetKeyValue(0, std::string("{A}: {V}"));
-    SetClassId(kClassSeries);
-    SetType(qc::base::GetClassDisplayName(kClassSeries, true));
+    InitClass(kClass);
     SetMinimumSize({1, 1});
-    AddKindFlags(2048);
 }
 
 bool CSeriesProperties::IsKindOf(std::string_view className) const {

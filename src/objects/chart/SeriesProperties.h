@@ -42,6 +42,7 @@ struct ChartPointValues {
 
 class CSeriesProperties : public CBaseEffect, public IChartSeriesData, public IChartPartSetUp {
 public:
+    static const ObjectClass kClass;
     CSeriesProperties();
 
     const char* GetRuntimeClassName() const override { return "CSeriesProperties"; }

@@ -91,8 +91,10 @@ MapApiKeyList ParseApiKeys(const std::string& text) {
     return keys;
 }
 
+const ObjectClass CGPSPathObject::kClass{kClassGpsPath, 0x10001C0, 0x20000};
+
 CGPSPathObject::CGPSPathObject() {
-    InitClass(kClassGpsPath, 0x10001C0, 0x20000);
+    InitClass(kClass);
     SetMinimumSize(SIZE{2, 2});
     GetDirectDrawFlag().store(false);
 

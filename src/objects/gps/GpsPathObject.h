@@ -211,6 +211,7 @@ double DistanceAtTelemetryTime(const qc::formats::TelemetrySegment& points,
 
 class CGPSPathObject : public CVideoObject {
 public:
+    static const ObjectClass kClass;
     CGPSPathObject();
     ~CGPSPathObject() override;
 

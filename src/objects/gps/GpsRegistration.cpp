@@ -4,5 +4,5 @@
 #include "objects/gps/GpsPathObject.h"
 
 void RegisterGpsObjectClasses(CObjectFactory& factory) {
-    factory.Register(qc::gps::kClassGpsPath, [] { return new qc::gps::CGPSPathObject(); });
+    factory.Register<qc::gps::CGPSPathObject>();
 }

@@ -75,11 +75,11 @@ std::shared_ptr<IImageCroppingEditor> GetImageCroppingEditor() {
     return CroppingEditor();
 }
 
+const ObjectClass CImageObject::kClass{kClassImage, kImageKindFlags, 0};
+
 CImageObject::CImageObject() {
-    SetClassId(kClassImage);
-    SetType(qc::base::GetClassDisplayName(kClassImage, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(kImageKindFlags);
 }
 
 CImageObject::~CImageObject() {
@@ -482,5 +482,5 @@ void CImageObject::ReloadChangedResources(int flags) {
 }
 
 void RegisterImageObjectClass(CObjectFactory& factory) {
-    factory.Register(kClassImage, [] { return static_cast<CBaseObject*>(new CImageObject()); });
+    factory.Register<CImageObject>();
 }

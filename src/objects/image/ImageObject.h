@@ -77,6 +77,7 @@ struct BlurBackgroundState {
 
 class CImageObject : public CDrawableObject {
 public:
+    static const ObjectClass kClass;
     struct Settings {
         std::int32_t LockResize = 0;
         std::int32_t StretchImage = 0;

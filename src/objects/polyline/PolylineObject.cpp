@@ -20,6 +20,7 @@
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
 #include "objects/polyline/GradientStroke.h"
+#include "objects/polyline/PolylineRows.h"
 #include "objects/polyline/PolylineSpan.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -28,6 +29,9 @@ using qc::pixel::agg_ext::kStopColor1;
 using qc::pixel::agg_ext::kStopColor2;
 using qc::pixel::agg_ext::kStopColor3;
 using qc::pixel::agg_ext::kStopOwnValue;
+
+namespace rows = qc::polyline::rows;
+using qc::params::ParamDeclaration;
 
 namespace {
 
@@ -99,11 +103,6 @@ bool Changed(const CBaseParameter* p) {
     return p != nullptr && p->IsChanged();
 }
 
-template <class T> T* Add(CPolylineObject& object, std::unique_ptr<T> p) {
-    auto& list = object.GetParameters();
-    return static_cast<T*>(object.InsertParameter(int(list.size()), std::move(p)));
-}
-
 } // namespace
 
 void SetPolylineGradientEditor(IPolylineGradientEditor* editor) {
@@ -114,124 +113,15 @@ IPolylineGradientEditor* GetPolylineGradientEditor() {
     return g_GradientEditor;
 }
 
+const ObjectClass CPolylineObject::kClass{kClassPolyline, kPolylineKindFlag, 0};
+
 CPolylineObject::CPolylineObject() {
-    SetClassId(kClassPolyline);
-    SetType(qc::base::GetClassDisplayName(kClassPolyline, true));
-    AddKindFlags(kPolylineKindFlag);
+    InitClass(kClass);
     SetMinimumSize({2, 2});
     GetShapeSettings().Transparency = 0;
     GetShapeSettings().ShapeColor = 0x00FFFFFF;
 
-    auto* settings = Add(*this, std::make_unique<CParameterCat>(nullptr, 1, "PolyLineSettings",
-                                                                "Polyline settings"));
-    settings->SetTextsByKey("Polyline.Settings");
-    CParameterEnum* modes = nullptr;
-    AddProcessingModeParameter(settings, &modes, 0);
-    Add(*this, std::unique_ptr<CParameterEnum>(modes));
-    auto* pen = Add(*this, std::make_unique<CParameterEnum>(settings, 0, "PenMode", "Pen"));
-    pen->AddItem("Solid", kPenSolid)
-        ->AddItem("Gradient", kPenGradient)
-        ->AddItemByKey("Common.PointGradient", kPenPointColours)
-        ->AddItem("Image pattern", kPenImage)
-        ->AddItemByKey("Polyline.PathMode", kPenPathOnly);
-    pen->SetTextsById(26085)->SetChecked(1);
-    auto colour = [&](CBaseParameter* parent, const char* key, const char* caption, int id) {
-        auto* p =
-            Add(*this, std::make_unique<CParameterComplexColor>(parent, 0x00FFFFFF, key, caption));
-        p->SetRange(0, 0xFFFFFF);
-        p->SetTextsById(id);
-        return p;
-    };
-    auto opacity = [&](CBaseParameter* parent, const char* key) {
-        auto* p = Add(*this, std::make_unique<CParameterComplexLong>(parent, 255, key, "Opacity"));
-        p->SetRange(0, 255);
-        p->SetEditFlags(7)->SetTextsById(26084);
-        return p;
-    };
-    auto* penColour = colour(pen, "PolylineColor", "Color", 26087);
-    opacity(penColour, "PolylinePenOpacity");
-    auto* from = colour(pen, "PolylineColorFrom", "Start color", 28591);
-    opacity(from, "PolylinePenOpacityFrom");
-    auto* to = colour(pen, "PolylineColorTo", "End color", 28593);
-    opacity(to, "PolylinePenOpacityTo");
-    auto* width = Add(
-        *this, std::make_unique<CParameterComplexLong>(pen, 60, "PolylinePenWidth", "Thickness"));
-    width->SetRange(10, 20480);
-    width->SetDivider(10)->SetUnit("px")->SetFlags(1024)->SetEditFlags(7)->SetTextsById(26088);
-    Add(*this, std::make_unique<CParameterBool>(pen, 0, "VPolylineConstWeight", "Constant weight"))
-        ->SetTextsByKey("VPolyline.CWeight");
-    Add(*this, std::make_unique<CParameterButton>(pen, 1, "P2Gradient", "Gradient settings..."))
-        ->SetTextsById(28193);
-    auto* image = Add(*this, std::make_unique<CParameterEnum>(pen, -1, "Image", "Image"));
-    image->SetTextsById(24522);
-    auto percent = [&](CBaseParameter* parent, const char* key, std::int32_t value, std::int32_t lo,
-                       std::int32_t hi, const char* caption) {
-        auto* p = Add(*this, std::make_unique<CParameterComplexLong>(parent, value, key, caption));
-        p->SetRange(lo, hi);
-        p->SetDivider(10)->SetUnit("%")->SetEditFlags(7);
-        return p;
-    };
-    percent(image, "PolylineImageOffset", 0, -100000, 100000, "Start offset")->SetTextsById(28810);
-    percent(image, "PolylineImageScale", 1000, 1, 10000, "Scale")->SetTextsById(28623);
-    percent(image, "PolylineImageX", 1000, 1, 10000, "Scale X")->SetTextsById(28190);
-    percent(image, "PolylineImageY", 1000, 0, 10000, "Scale Y")->SetTextsById(28191);
-    Add(*this, std::make_unique<CParameterBool>(settings, 1, "PolylineUseAA", "Antialiasing"))
-        ->SetTextsById(26089);
-    auto* invert =
-        Add(*this, std::make_unique<CParameterEnum>(settings, 1, "PolylineInvert", "Direction"));
-    invert->AddItem("Clockwise", 1)->AddItem("Counter clockwise", -1);
-    invert->SetTextsById(26571);
-    percent(settings, "PolylineStart", 0, 0, 1000, "Start point of polyline")
-        ->SetTextsByKey("Polyline.Start");
-    percent(settings, "PolylineLength", 1000, -1000, 1000, "Length of polyline")
-        ->SetTextsByKey("Polyline.Distance");
-
-    auto* variable =
-        Add(*this, std::make_unique<CParameterCatBool>(nullptr, 1, 1, "PolyLine2Settings",
-                                                       "Variable polyline settings"));
-    variable->SetTextsByKey("VPolyline.Settings");
-    auto* capMode =
-        Add(*this, std::make_unique<CParameterEnum>(variable, 0, "VPolyCapMode", "Cap mode"));
-    capMode->AddItemByKey("VPolyline.CapMode1", 0)
-        ->AddItemByKey("VPolyline.CapMode2", 10)
-        ->AddItemByKey("VPolyline.CapMode3", 20)
-        ->AddItemByKey("VPolyline.CapMode0", 30);
-    capMode->SetTextsByKey("VPolyline.CapMode")->SetChecked(1);
-    auto* cap = Add(*this, std::make_unique<CParameterEnum>(variable, 1, "VPolyCap", "Cap style"));
-    cap->AddItemByKey("VPolyline.CapStyle1", 1)
-        ->AddItemByKey("VPolyline.CapStyle2", 2)
-        ->AddItemByKey("VPolyline.CapStyle3", 3);
-    cap->SetTextsByKey("VPolyline.CapStyle")->SetChecked(1);
-    Add(*this, std::make_unique<CParameterBool>(variable, 1, "VPolylineUseRound", "Round edges"))
-        ->SetTextsByKey("VPolyline.RoundMode");
-    auto* feather = Add(*this, std::make_unique<CParameterBool>(variable, 0, "VPolylineUseFeather",
-                                                                "Feather mode"));
-    feather->SetTextsByKey("VPolyline.FeatherMode")->SetChecked(1);
-    auto* level =
-        Add(*this,
-            std::make_unique<CParameterComplexDouble>(feather, 50.0, "VPolylineFeather", "Level"));
-    level->SetRange(1.0, 1000.0);
-    level->SetDividerAndStepRatio(100, 0.1)->SetUnit("%")->SetEditFlags(7)->SetTextsByKey(
-        "VPolyline.FeatherValue");
-    auto* blur = Add(
-        *this, std::make_unique<CParameterBool>(variable, 0, "VPolylineUseBlur", "Use bluring"));
-    blur->SetTextsByKey("VPolyline.UseBlur")->SetChecked(1);
-    auto* blurValue = Add(*this, std::make_unique<CParameterComplexDouble>(
-                                     blur, 10.0, "VPolylineBlurValue", "Blur levels"));
-    blurValue->SetRange(0.0, 1000.0);
-    blurValue->SetDividerAndStepRatio(100, 1.0)->SetEditFlags(7)->SetTextsById(26481);
-    Add(*this, std::make_unique<CParameterBool>(modes, 1, "VPolylineUseMax", "Use color maximum"))
-        ->SetTextsByKey("VPolyline.MaxMode");
-    Add(*this,
-        std::make_unique<CParameterBool>(modes, 0, "VPolylineApprox", "Always approximate line"))
-        ->SetTextsByKey("VPolyline.ApproxMode");
-    Add(*this, std::make_unique<CParameterBool>(modes, 0, "VPolylineFixCorners", "Smooth corners"))
-        ->SetTextsByKey("VPolyline.FixCorners");
-    auto* approx = Add(*this, std::make_unique<CParameterComplexLong>(
-                                  modes, 20, "VPolylineApproxValue",
-                                  "Number of points for curve approximation", "Number of points"));
-    approx->SetRange(1, 1000);
-    approx->SetFlags(4)->SetEditFlags(1)->SetTextsById(28483);
+    DeclareParameters(rows::kRows);
 
     GetColorStops().clear();
     GetAlphaStops().clear();
@@ -356,17 +246,16 @@ bool CPolylineObject::LoadDrawingSettings(CPropertiesReader& reader, CLoadContex
             SetPatternImage(found);
         }
     }
-    if (const auto* check =
-            dynamic_cast<const CParameterCatBool*>(FindParameter("PolyLine2Settings"))) {
+    if (const auto* check = dynamic_cast<const CParameterCatBool*>(Declared(rows::kVariable))) {
         m_VariableStrokeOff = !check->GetFirstKeyValue();
     }
     return present;
 }
 
-std::int32_t CPolylineObject::EvaluateLong(const char* key) const {
+std::int32_t CPolylineObject::EvaluateLong(const ParamDeclaration& row) const {
     int time = 0;
     GetLocalCursorTime(&time);
-    const CBaseParameter* p = FindParameter(key);
+    const CBaseParameter* p = Declared(row);
     if (const auto* single = dynamic_cast<const CSingleValueParameter<std::int32_t>*>(p)) {
         std::int32_t v = 0;
         single->GetKeyValue(0, &v);
@@ -375,14 +264,23 @@ std::int32_t CPolylineObject::EvaluateLong(const char* key) const {
     return std::int32_t(std::lround(GetLongParamValueAt(p, time, GetDuration())));
 }
 
-std::uint32_t CPolylineObject::EvaluateColour(const char* key) const {
+std::uint32_t CPolylineObject::EvaluateColour(const ParamDeclaration& row) const {
     int time = 0;
     GetLocalCursorTime(&time);
-    return GetColorParamValueAt(FindParameter(key), time, GetDuration()) & 0xFFFFFF;
+    return GetColorParamValueAt(Declared(row), time, GetDuration()) & 0xFFFFFF;
+}
+
+void CPolylineObject::ApproximateAlways() {
+    if (CBaseParameter* p = Declared(rows::kApproximate))
+        p->SetKeyValue(0, std::int32_t(1));
+}
+
+CBaseParameter* CPolylineObject::ConvertedOpacity() {
+    return Declared(rows::kOpacity);
 }
 
 std::int32_t CPolylineObject::GetPenMode() const {
-    return EvaluateLong("PenMode");
+    return EvaluateLong(rows::kPen);
 }
 
 qc::polyline::PolylinePointStyle
@@ -391,15 +289,16 @@ CPolylineObject::EvaluatePointStyle(const CServicePoint* point) const {
     if (point == nullptr) {
         return style;
     }
-    const CBaseParameter* colour = point->FindParameter("PointGradientColor2");
-    const CBaseParameter* opacity = point->FindParameter("GradientColorOpacity2");
-    const CBaseParameter* weight = point->FindParameter("GradientWeight2");
-    const CBaseParameter* width = point->FindParameter("PathWidth2");
+    const CTrackingPoint::PolylineParameters own = point->GetPolylineParameters();
+    const CBaseParameter* colour = own.colour;
+    const CBaseParameter* opacity = own.opacity;
+    const CBaseParameter* weight = own.weight;
+    const CBaseParameter* width = own.width;
     if (!colour || !opacity || !weight || !width) {
         return style;
     }
-    const auto checked = [&](const char* key) {
-        const auto* box = dynamic_cast<const CParameterCatBool*>(point->FindParameter(key));
+    const auto checked = [&](const CBaseParameter* check) {
+        const auto* box = dynamic_cast<const CParameterCatBool*>(check);
         return box != nullptr && box->GetFirstKeyValue() != 0;
     };
     int time = 0;
@@ -409,14 +308,14 @@ CPolylineObject::EvaluatePointStyle(const CServicePoint* point) const {
         const double v = GetLongParamValueAt(p, time, duration);
         return std::isfinite(v) ? v : 0.0;
     };
-    style.colourOn = checked("PointGradientSettings2");
+    style.colourOn = checked(own.colourOn);
     if (style.colourOn) {
         const double alpha = std::clamp(value(opacity), 0.0, 255.0);
         style.colour = (GetColorParamValueAt(colour, time, duration) & 0xFFFFFF) |
                        (std::uint32_t(std::lround(alpha)) << 24);
         style.weight = value(weight) * 0.01;
     }
-    style.widthOn = checked("PolyLine2Settings");
+    style.widthOn = checked(own.widthOn);
     if (style.widthOn) {
         style.width = value(width) * 0.01;
     }
@@ -426,24 +325,24 @@ CPolylineObject::EvaluatePointStyle(const CServicePoint* point) const {
 void CPolylineObject::SetDefaultStops(bool colours, bool alphas) {
     if (colours) {
         GetColorStops().push_back(
-            {0, EvaluateColour("PolylineColorFrom") | 0xFF000000u, kStopColor1});
+            {0, EvaluateColour(rows::kColourFrom) | 0xFF000000u, kStopColor1});
         GetColorStops().push_back(
-            {10000, EvaluateColour("PolylineColorTo") | 0xFF000000u, kStopColor2});
+            {10000, EvaluateColour(rows::kColourTo) | 0xFF000000u, kStopColor2});
     }
     if (alphas) {
         GetAlphaStops().push_back(
-            {0, GrayToPixel32(EvaluateLong("PolylinePenOpacityFrom")), kStopColor1});
+            {0, GrayToPixel32(EvaluateLong(rows::kOpacityFrom)), kStopColor1});
         GetAlphaStops().push_back(
-            {10000, GrayToPixel32(EvaluateLong("PolylinePenOpacityTo")), kStopColor2});
+            {10000, GrayToPixel32(EvaluateLong(rows::kOpacityTo)), kStopColor2});
     }
 }
 
 IPolylineGradientEditor::Values CPolylineObject::EvaluateGradientValues() const {
     IPolylineGradientEditor::Values v;
-    v.colours[0] = EvaluateColour("PolylineColorFrom");
-    v.colours[1] = EvaluateColour("PolylineColorTo");
-    v.opacities[0] = std::uint32_t(std::clamp(EvaluateLong("PolylinePenOpacityFrom"), 0, 255));
-    v.opacities[1] = std::uint32_t(std::clamp(EvaluateLong("PolylinePenOpacityTo"), 0, 255));
+    v.colours[0] = EvaluateColour(rows::kColourFrom);
+    v.colours[1] = EvaluateColour(rows::kColourTo);
+    v.opacities[0] = std::uint32_t(std::clamp(EvaluateLong(rows::kOpacityFrom), 0, 255));
+    v.opacities[1] = std::uint32_t(std::clamp(EvaluateLong(rows::kOpacityTo), 0, 255));
     v.opacities[2] = LerpByte(v.opacities[0], v.opacities[1], 0.5);
     v.colours[2] = MiddleColour(v.colours[0], v.colours[1]) | (v.opacities[2] << 24);
     return v;
@@ -462,13 +361,13 @@ void CPolylineObject::RebuildGradientTable(const std::uint32_t* colours,
     const std::uint32_t* c = colours != nullptr ? colours : evaluated.colours;
     const std::uint32_t* o = opacities != nullptr ? opacities : evaluated.opacities;
     const std::uint32_t alphas[3] = {(o[0] & 0xFF) << 24, (o[1] & 0xFF) << 24, (o[2] & 0xFF) << 24};
-    const bool invert = (EvaluateLong("PolylineInvert") == -1) != (GetInvertPenColors() == 1);
+    const bool invert = (EvaluateLong(rows::kDirection) == -1) != (GetInvertPenColors() == 1);
     qc::pixel::agg_ext::MergeGradientStops(invert, c, alphas, GetColorStops(), GetAlphaStops(),
                                            &m_GradientTable, nullptr);
 }
 
 void CPolylineObject::SetLineColor(std::uint32_t colour) {
-    if (auto* p = dynamic_cast<CParameterComplexColor*>(FindParameter("PolylineColor"))) {
+    if (auto* p = dynamic_cast<CParameterComplexColor*>(Declared(rows::kColour))) {
         for (int i = 0; i < p->GetKeyPointCount(); ++i) {
             p->SetKeyValue(i, colour & 0xFFFFFF);
         }
@@ -477,35 +376,35 @@ void CPolylineObject::SetLineColor(std::uint32_t colour) {
 
 void CPolylineObject::SetVariableStrokeOff(bool off) {
     m_VariableStrokeOff = off;
-    if (auto* check = dynamic_cast<CParameterCatBool*>(FindParameter("PolyLine2Settings"))) {
+    if (auto* check = dynamic_cast<CParameterCatBool*>(Declared(rows::kVariable))) {
         check->SetChecked(off ? 0 : 1, true);
     }
 }
 
 void CPolylineObject::UpdatePenModeItems(int penMode) {
-    auto hide = [&](std::initializer_list<const char*> keys, bool shown) {
-        for (const char* key : keys) {
-            if (CBaseParameter* p = FindParameter(key)) {
+    auto hide = [&](std::initializer_list<const ParamDeclaration*> keys, bool shown) {
+        for (const ParamDeclaration* row : keys) {
+            if (CBaseParameter* p = Declared(*row)) {
                 p->SetItemHidden(!shown);
             }
         }
     };
-    hide({"Image", "PolylineImageOffset", "PolylineImageScale", "PolylineImageX", "PolylineImageY"},
+    hide({&rows::kImage, &rows::kImageOffset, &rows::kImageScale, &rows::kImageX, &rows::kImageY},
          penMode == kPenImage);
-    hide({"PolylineUseAA", "PolylineColor", "PolylinePenOpacity"}, penMode == kPenSolid);
-    hide({"PolylinePenWidth"},
+    hide({&rows::kAntialiasing, &rows::kColour, &rows::kOpacity}, penMode == kPenSolid);
+    hide({&rows::kWidth},
          penMode == kPenSolid || penMode == kPenPointColours || penMode == kPenGradient);
-    hide({"P2Gradient", "PolylineColorFrom", "PolylinePenOpacityFrom", "PolylineColorTo",
-          "PolylinePenOpacityTo"},
+    hide({&rows::kGradientButton, &rows::kColourFrom, &rows::kOpacityFrom, &rows::kColourTo,
+          &rows::kOpacityTo},
          penMode == kPenGradient);
     UpdatePatternItems();
 }
 
 void CPolylineObject::UpdatePatternItems() {
-    const bool none = EvaluateLong("Image") < 0;
-    for (const char* key :
-         {"PolylineImageScale", "PolylineImageX", "PolylineImageY", "PolylineImageOffset"}) {
-        if (CBaseParameter* p = FindParameter(key)) {
+    const bool none = EvaluateLong(rows::kImage) < 0;
+    for (const ParamDeclaration* row :
+         {&rows::kImageScale, &rows::kImageX, &rows::kImageY, &rows::kImageOffset}) {
+        if (CBaseParameter* p = Declared(*row)) {
             p->SetItemReadOnly(none);
         }
     }
@@ -513,19 +412,19 @@ void CPolylineObject::UpdatePatternItems() {
 
 void CPolylineObject::UpdateVariableItems(bool imagePen) {
     const bool locked = m_VariableStrokeOff || imagePen;
-    for (const char* key :
-         {"VPolyCap", "VPolylineUseRound", "VPolyCapMode", "VPolylineUseFeather",
-          "VPolylineConstWeight", "VPolylineApproxValue", "EffectHWModes", "VPolylineUseMax",
-          "VPolylineApprox", "VPolylineFixCorners", "VPolylineUseBlur"}) {
-        if (CBaseParameter* p = FindParameter(key)) {
+    for (const ParamDeclaration* row :
+         {&rows::kCap, &rows::kRound, &rows::kCapMode, &rows::kUseFeather, &rows::kConstantWeight,
+          &rows::kApproximation, &rows::kProcessing, &rows::kUseMax, &rows::kApproximate,
+          &rows::kFixCorners, &rows::kUseBlur}) {
+        if (CBaseParameter* p = Declared(*row)) {
             p->SetItemReadOnly(locked);
         }
     }
-    if (CBaseParameter* p = FindParameter("VPolylineFeather")) {
-        p->SetItemReadOnly(locked || EvaluateLong("VPolylineUseFeather") == 0);
+    if (CBaseParameter* p = Declared(rows::kFeather)) {
+        p->SetItemReadOnly(locked || EvaluateLong(rows::kUseFeather) == 0);
     }
-    if (CBaseParameter* p = FindParameter("VPolylineBlurValue")) {
-        p->SetItemReadOnly(locked || EvaluateLong("VPolylineUseBlur") == 0);
+    if (CBaseParameter* p = Declared(rows::kBlur)) {
+        p->SetItemReadOnly(locked || EvaluateLong(rows::kUseBlur) == 0);
     }
 }
 
@@ -533,25 +432,24 @@ bool CPolylineObject::OnPropertyChanged(CBaseParameter* /*item*/, bool browse) {
     bool result = false;
     const std::int32_t penMode = GetPenMode();
     const bool imagePen = penMode == kPenImage;
-    if (Changed(FindParameter("PenMode"))) {
+    if (Changed(Declared(rows::kPen))) {
         UpdatePenModeItems(penMode);
         if (penMode == kPenGradient) {
             RebuildGradientTable();
         }
         UpdateVariableItems(imagePen);
     }
-    if (Changed(FindParameter("VPolylineUseFeather"))) {
-        if (CBaseParameter* p = FindParameter("VPolylineFeather")) {
-            p->SetItemReadOnly(EvaluateLong("VPolylineUseFeather") == 0);
+    if (Changed(Declared(rows::kUseFeather))) {
+        if (CBaseParameter* p = Declared(rows::kFeather)) {
+            p->SetItemReadOnly(EvaluateLong(rows::kUseFeather) == 0);
         }
     }
-    if (Changed(FindParameter("VPolylineUseBlur"))) {
-        if (CBaseParameter* p = FindParameter("VPolylineBlurValue")) {
-            p->SetItemReadOnly(EvaluateLong("VPolylineUseBlur") == 0);
+    if (Changed(Declared(rows::kUseBlur))) {
+        if (CBaseParameter* p = Declared(rows::kBlur)) {
+            p->SetItemReadOnly(EvaluateLong(rows::kUseBlur) == 0);
         }
     }
-    if (auto* check = dynamic_cast<CParameterCatBool*>(FindParameter("PolyLine2Settings"));
-        Changed(check)) {
+    if (auto* check = dynamic_cast<CParameterCatBool*>(Declared(rows::kVariable)); Changed(check)) {
         std::lock_guard lock(m_Mutex);
         if (imagePen) {
             check->SetChecked(0, true);
@@ -561,10 +459,10 @@ bool CPolylineObject::OnPropertyChanged(CBaseParameter* /*item*/, bool browse) {
         }
         UpdateVariableItems(imagePen);
     }
-    if (Changed(FindParameter("P2Gradient"))) {
+    if (Changed(Declared(rows::kGradientButton))) {
         RunGradientEditor();
     }
-    if (auto* image = dynamic_cast<CParameterEnum*>(FindParameter("Image"));
+    if (auto* image = dynamic_cast<CParameterEnum*>(Declared(rows::kImage));
         image && (browse || Changed(image))) {
         std::int32_t chosen = -1;
         image->GetKeyValue(0, &chosen);
@@ -600,14 +498,12 @@ bool CPolylineObject::OnPropertyChanged(CBaseParameter* /*item*/, bool browse) {
             }
         }
     }
-    if (Changed(FindParameter("PolylineInvert"))) {
+    if (Changed(Declared(rows::kDirection))) {
         std::lock_guard lock(m_Mutex);
         m_GradientTable.clear();
     }
-    if (Changed(FindParameter("PolylineColorFrom")) ||
-        Changed(FindParameter("PolylinePenOpacityFrom")) ||
-        Changed(FindParameter("PolylineColorTo")) ||
-        Changed(FindParameter("PolylinePenOpacityTo"))) {
+    if (Changed(Declared(rows::kColourFrom)) || Changed(Declared(rows::kOpacityFrom)) ||
+        Changed(Declared(rows::kColourTo)) || Changed(Declared(rows::kOpacityTo))) {
         RebuildGradientTable();
     }
     return result;
@@ -699,7 +595,7 @@ void CPolylineObject::MeasureMappedSegments(const std::vector<CServicePoint*>& p
     options.approximation = ApproximationSamples();
     options.closed = !points.empty() && points.front()->IsClosedPolygon();
     options.smoothCorners =
-        EvaluateLong("VPolylineFixCorners") != 0 && !m_VariableStrokeOff && !m_WholePath;
+        EvaluateLong(rows::kFixCorners) != 0 && !m_VariableStrokeOff && !m_WholePath;
     qc::polyline::MeasuredPath path = qc::polyline::MeasureSegments(nodes, options);
     m_PathLength = path.total;
     if (points.size() < 2) {
@@ -725,9 +621,8 @@ double CPolylineObject::GetStrokeMargin(double width) const {
     if (m_FramePenMode == kPenImage)
         if (auto* resource = dynamic_cast<CResourceImage*>(m_PatternImage.Get());
             resource && resource->EnsureImage())
-            return width + resource->GetImage().Width() * GetZoom() *
-                               EvaluateLong("PolylineImageX") / 10.0 * 0.01 *
-                               EvaluateLong("PolylineImageScale") / 10.0 * 0.01;
+            return width + resource->GetImage().Width() * GetZoom() * EvaluateLong(rows::kImageX) /
+                               10.0 * 0.01 * EvaluateLong(rows::kImageScale) / 10.0 * 0.01;
     return width;
 }
 
@@ -744,21 +639,21 @@ bool CPolylineObject::IsRedrawNeeded(const std::vector<ShapePointRecord>& record
         return true;
     }
     // The span and direction change the path itself.
-    if (m_Rendered.patternSettings[0] != std::uint32_t(EvaluateLong("PolylineStart")) ||
-        m_Rendered.patternSettings[1] != std::uint32_t(EvaluateLong("PolylineLength")) ||
-        m_Rendered.patternSettings[2] != std::uint32_t(EvaluateLong("PolylineInvert")) ||
-        m_Rendered.patternSettings[3] != std::uint32_t(EvaluateLong("PolylineUseAA"))) {
+    if (m_Rendered.patternSettings[0] != std::uint32_t(EvaluateLong(rows::kStart)) ||
+        m_Rendered.patternSettings[1] != std::uint32_t(EvaluateLong(rows::kLength)) ||
+        m_Rendered.patternSettings[2] != std::uint32_t(EvaluateLong(rows::kDirection)) ||
+        m_Rendered.patternSettings[3] != std::uint32_t(EvaluateLong(rows::kAntialiasing))) {
         return true;
     }
     int time = 0;
     GetLocalCursorTime(&time);
     // Per-point widths do not count when the variable stroke is off or keeps a constant weight.
-    const bool fixedWidth = m_VariableStrokeOff || EvaluateLong("VPolylineConstWeight") != 0;
+    const bool fixedWidth = m_VariableStrokeOff || EvaluateLong(rows::kConstantWeight) != 0;
     if ((mode == kPenSolid || mode == kPenImage || mode == kPenPathOnly) && fixedWidth) {
         if (mode == kPenImage) {
-            for (const char* key : {"PolylineImageScale", "PolylineImageX", "PolylineImageY",
-                                    "PolylineImageOffset"}) {
-                const CBaseParameter* p = FindParameter(key);
+            for (const ParamDeclaration* row :
+                 {&rows::kImageScale, &rows::kImageX, &rows::kImageY, &rows::kImageOffset}) {
+                const CBaseParameter* p = Declared(*row);
                 if (p != nullptr && p->IsAnimated()) {
                     return true;
                 }
@@ -801,17 +696,17 @@ bool CPolylineObject::IsRedrawNeeded(const std::vector<ShapePointRecord>& record
         return true;
     }
     // The stroke mesh also depends on the feather and blur levels and on the clip borders.
-    const auto level = [&](const char* on, const char* value, bool set, double recorded) {
+    const auto level = [&](const ParamDeclaration& on, const ParamDeclaration& value, bool set,
+                           double recorded) {
         if (EvaluateLong(on) == 0) {
             return set;
         }
-        const CBaseParameter* p = FindParameter(value);
+        const CBaseParameter* p = Declared(value);
         return p != nullptr && (!set || GetDoubleParamValueAt(p, time, GetDuration()) != recorded);
     };
-    return level("VPolylineUseFeather", "VPolylineFeather", m_Rendered.featherSet,
+    return level(rows::kUseFeather, rows::kFeather, m_Rendered.featherSet,
                  m_Rendered.featherLevel) ||
-           level("VPolylineUseBlur", "VPolylineBlurValue", m_Rendered.blurSet,
-                 m_Rendered.blurLevel) ||
+           level(rows::kUseBlur, rows::kBlur, m_Rendered.blurSet, m_Rendered.blurLevel) ||
            !m_Rendered.clipBordersSet || m_Rendered.clipBorders != GetClipBorders();
 }
 
@@ -836,9 +731,9 @@ void CPolylineObject::BuildPath(int variant, ShapePath& path,
         return;
     }
     qc::polyline::SpanSettings settings;
-    settings.start = EvaluateLong("PolylineStart") / 10.0;
-    settings.length = EvaluateLong("PolylineLength") / 10.0;
-    settings.direction = EvaluateLong("PolylineInvert") == -1 ? -1 : 1;
+    settings.start = EvaluateLong(rows::kStart) / 10.0;
+    settings.length = EvaluateLong(rows::kLength) / 10.0;
+    settings.direction = EvaluateLong(rows::kDirection) == -1 ? -1 : 1;
     settings.closed = m_Closed;
     settings.wholePath = m_WholePath;
     qc::polyline::VisibleSpan span =
@@ -978,10 +873,10 @@ void CPolylineObject::DrawImagePen(ShapePath& path, ShapeRenderTarget& target) {
         return;
     // Percent values after their divider.
     const double z = GetZoom();
-    const double k = EvaluateLong("PolylineImageScale") / 10.0 * 0.01;
-    const double sx = EvaluateLong("PolylineImageX") / 10.0 * k * z * 0.01;
-    const double sy = EvaluateLong("PolylineImageY") / 10.0 * k * z * 0.01;
-    const double start = EvaluateLong("PolylineImageOffset") / 10.0 * 0.01 * image.Width();
+    const double k = EvaluateLong(rows::kImageScale) / 10.0 * 0.01;
+    const double sx = EvaluateLong(rows::kImageX) / 10.0 * k * z * 0.01;
+    const double sy = EvaluateLong(rows::kImageY) / 10.0 * k * z * 0.01;
+    const double start = EvaluateLong(rows::kImageOffset) / 10.0 * 0.01 * image.Width();
     const bool scaled = sx != 1.0 || sy != 1.0;
     qc::polyline::DrawImagePatternStroke(path, bits, image.Width(), image.Height(), image.Stride(),
                                          scaled ? image.Height() * sy : 0.0, scaled ? sx : 1.0,
@@ -1001,16 +896,14 @@ void CPolylineObject::PreparePreOwnBufferedImage() {
         return;
     }
     s.Transparency = 0;
-    s.UseAntiAliasing = EvaluateLong("PolylineUseAA");
+    s.UseAntiAliasing = EvaluateLong(rows::kAntialiasing);
     int time = 0;
     GetLocalCursorTime(&time);
-    const double width =
-        GetLongParamValueAt(FindParameter("PolylinePenWidth"), time, GetDuration());
+    const double width = GetLongParamValueAt(Declared(rows::kWidth), time, GetDuration());
     m_PenWidth = std::isfinite(width) ? std::clamp(width / 10.0, 1.0, 2048.0) : 6.0;
     s.LineWidth = std::int32_t(std::nearbyint(m_PenWidth));
-    const std::uint32_t opacity =
-        std::uint32_t(std::clamp(EvaluateLong("PolylinePenOpacity"), 0, 255));
-    s.ShapeColor = EvaluateColour("PolylineColor") | (opacity << 24);
+    const std::uint32_t opacity = std::uint32_t(std::clamp(EvaluateLong(rows::kOpacity), 0, 255));
+    s.ShapeColor = EvaluateColour(rows::kColour) | (opacity << 24);
     m_WholePath = false;
     const bool outlineRoad = m_VariableStrokeOff || m_FramePenMode == kPenImage;
     if (outlineRoad) {
@@ -1029,10 +922,10 @@ void CPolylineObject::PreparePreOwnBufferedImage() {
         m_Rendered.penColour = s.ShapeColor;
         m_Rendered.widthSet = true;
         m_Rendered.penWidth = m_PenWidth;
-        m_Rendered.patternSettings[0] = std::uint32_t(EvaluateLong("PolylineStart"));
-        m_Rendered.patternSettings[1] = std::uint32_t(EvaluateLong("PolylineLength"));
-        m_Rendered.patternSettings[2] = std::uint32_t(EvaluateLong("PolylineInvert"));
-        m_Rendered.patternSettings[3] = std::uint32_t(EvaluateLong("PolylineUseAA"));
+        m_Rendered.patternSettings[0] = std::uint32_t(EvaluateLong(rows::kStart));
+        m_Rendered.patternSettings[1] = std::uint32_t(EvaluateLong(rows::kLength));
+        m_Rendered.patternSettings[2] = std::uint32_t(EvaluateLong(rows::kDirection));
+        m_Rendered.patternSettings[3] = std::uint32_t(EvaluateLong(rows::kAntialiasing));
     }
 }
 
@@ -1067,12 +960,11 @@ void CPolylineObject::AddTextPath(richtext::CTextPathTransformer& transformer, i
 }
 
 void RegisterPolylineObjectClass(CObjectFactory& factory) {
-    factory.Register(kClassPolyline,
-                     [] { return static_cast<CBaseObject*>(new CPolylineObject()); });
+    factory.Register<CPolylineObject>();
 }
 
 void CPolylineObject::FillPropertyGrid(const GridRefreshContext& context) {
-    auto* image = dynamic_cast<CParameterEnum*>(FindParameter("Image"));
+    auto* image = dynamic_cast<CParameterEnum*>(Declared(rows::kImage));
     const auto library = GetResourceLibrary();
     CResourceLibrary* store = library ? library->GetResourceStore() : nullptr;
     if (image && !context.refresh) {
@@ -1095,7 +987,7 @@ void CPolylineObject::FillPropertyGrid(const GridRefreshContext& context) {
 
 int CPolylineObject::OnPropertyChanged(PropertyChange& change) {
     const int base = CFreeShapeObject::OnPropertyChanged(change);
-    CBaseParameter* image = FindParameter("Image");
+    CBaseParameter* image = Declared(rows::kImage);
     const bool browse = change.ButtonId() == kBrowseButton && image &&
                         (image->OwnsGridItem(change.Item()) ||
                          (change.Button() && image->OwnsGridItem(change.Button()->GetItem())));

@@ -70,6 +70,7 @@ struct PolylineRenderedState {
 
 class CPolylineObject : public CFreeShapeObject, public richtext::ITextPathSource {
 public:
+    static const ObjectClass kClass;
     CPolylineObject();
     ~CPolylineObject() override;
 
@@ -182,9 +183,11 @@ public:
     std::int32_t GetFramePenMode() const { return m_FramePenMode; }
 
     // The evaluated values at the cursor (time relative to the object's start, 0 without one).
-    std::int32_t EvaluateLong(const char* key) const;
-    std::uint32_t EvaluateColour(const char* key) const;
+    std::int32_t EvaluateLong(const qc::params::ParamDeclaration& row) const;
+    std::uint32_t EvaluateColour(const qc::params::ParamDeclaration& row) const;
     std::int32_t GetPenMode() const;
+    void ApproximateAlways() override;
+    CBaseParameter* ConvertedOpacity() override;
 
 protected:
     // Measures the path through the points, mapped through TransformControlPoint when asked.

@@ -13,6 +13,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "objects/polyline/PolylineRows.h"
 #include "objects/shapes/ShapeTestDoubles.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -176,7 +177,7 @@ TEST(PolylineObject, SetLineColorChangesBothKeysOnly) {
         colour->GetKeyValue(i, &v);
         EXPECT_EQ(v, 0x123456u);
     }
-    EXPECT_EQ(o.EvaluateLong("PolylinePenOpacity"), 255);
+    EXPECT_EQ(o.EvaluateLong(qc::polyline::rows::kOpacity), 255);
 }
 
 TEST(PolylineObject, CopyTakesStopsPatternAndFlags) {
@@ -375,7 +376,7 @@ TEST(PolylineObject, PropertyChanges) {
     o.FindParameter("Image")->SetChangedFlag(true);
     EXPECT_FALSE(o.OnPropertyChanged(o.FindParameter("Image")));
     EXPECT_FALSE(o.GetPatternImage());
-    EXPECT_EQ(o.EvaluateLong("Image"), -1);
+    EXPECT_EQ(o.EvaluateLong(qc::polyline::rows::kImage), -1);
 }
 
 // Stop edits on the UI thread against frames that read the table under the object's lock.

@@ -11,6 +11,7 @@
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "objects/polyline/PolylineObject.h"
+#include "objects/polyline/PolylineRows.h"
 #include "objects/polyline/PolylineStrokeGpu.h"
 #include "objects/polyline/StrokeMesh.h"
 #include "pixel/image/BufferedImage.h"
@@ -19,6 +20,7 @@
 
 using qc::pixel::CBufferedImage;
 namespace stroke = qc::pixel::stroke;
+namespace rows = qc::polyline::rows;
 
 namespace {
 
@@ -52,22 +54,21 @@ void CopyPathPoints(ShapePath& path, std::vector<stroke::StrokePoint>& out) {
 } // namespace
 
 void CPolylineObject::LoadStrokeOptions(stroke::StrokeJob& job, int time) {
-    const std::int32_t capKind = std::clamp(EvaluateLong("VPolyCap"), 0, 3);
-    const std::int32_t capPlace = EvaluateLong("VPolyCapMode");
+    const std::int32_t capKind = std::clamp(EvaluateLong(rows::kCap), 0, 3);
+    const std::int32_t capPlace = EvaluateLong(rows::kCapMode);
     job.options.cap = std::uint8_t(
         capKind + ((capPlace == 10 || capPlace == 20 || capPlace == 30) ? capPlace : 0));
-    job.options.joint =
-        EvaluateLong("VPolylineUseRound") != 0 ? stroke::kJointRound : stroke::kJointMiter;
-    job.options.feather = EvaluateLong("VPolylineUseFeather") != 0;
-    double feather = GetDoubleParamValueAt(FindParameter("VPolylineFeather"), time, GetDuration());
+    job.options.joint = EvaluateLong(rows::kRound) != 0 ? stroke::kJointRound : stroke::kJointMiter;
+    job.options.feather = EvaluateLong(rows::kUseFeather) != 0;
+    double feather = GetDoubleParamValueAt(Declared(rows::kFeather), time, GetDuration());
     if (!std::isfinite(feather)) {
         feather = 0;
     }
     job.options.feathering = feather * 0.1;
-    job.innerOptions.constantWidth = EvaluateLong("VPolylineConstWeight") != 0;
+    job.innerOptions.constantWidth = EvaluateLong(rows::kConstantWeight) != 0;
     job.innerOptions.constantColor = false;
-    job.innerOptions.alwaysApproximate = EvaluateLong("VPolylineApprox") != 0;
-    job.useMax = EvaluateLong("VPolylineUseMax") != 0;
+    job.innerOptions.alwaysApproximate = EvaluateLong(rows::kApproximate) != 0;
+    job.useMax = EvaluateLong(rows::kUseMax) != 0;
     m_Rendered.widthSet = job.innerOptions.constantWidth;
     m_Rendered.penWidth = m_PenWidth;
     m_Rendered.colourSet = false;
@@ -78,7 +79,7 @@ void CPolylineObject::LoadStrokeOptions(stroke::StrokeJob& job, int time) {
 void CPolylineObject::PreparePreOwnBufferedImageNew(const FixedRect& rectIn) {
     SetPictureFlags(0);
     CBufferedImage& image = GetBufferedImage();
-    const double approx = GetLongParamValueAt(FindParameter("VPolylineApproxValue"), 0, 0);
+    const double approx = GetLongParamValueAt(Declared(rows::kApproximation), 0, 0);
     SetApproximationPtCount(
         std::isfinite(approx) ? std::int32_t(std::clamp(std::nearbyint(approx), 1.0, 1000.0)) : 20);
     const auto release = [&] {
@@ -145,8 +146,8 @@ void CPolylineObject::PreparePreOwnBufferedImageNew(const FixedRect& rectIn) {
     m_Rendered.clipBorders = GetClipBorders();
     m_Rendered.blurSet = false;
     double blur = -1;
-    if (EvaluateLong("VPolylineUseBlur") != 0) {
-        if (const CBaseParameter* p = FindParameter("VPolylineBlurValue")) {
+    if (EvaluateLong(rows::kUseBlur) != 0) {
+        if (const CBaseParameter* p = Declared(rows::kBlur)) {
             const double level = GetDoubleParamValueAt(p, time, GetDuration());
             m_Rendered.blurSet = true;
             m_Rendered.blurLevel = level;
@@ -159,11 +160,11 @@ void CPolylineObject::PreparePreOwnBufferedImageNew(const FixedRect& rectIn) {
     CopyPathPoints(path, *job.context.points);
     m_PointSnapshot = records;
     if (!m_Closed && m_VisibleStart > 0 &&
-        (100.0 - EvaluateLong("PolylineStart") / 10.0) * m_PathLength < 1) {
+        (100.0 - EvaluateLong(rows::kStart) / 10.0) * m_PathLength < 1) {
         release();
         return;
     }
-    const std::int32_t mode = qc::GetEffectiveProcessingMode(EvaluateLong("EffectHWModes"), this);
+    const std::int32_t mode = qc::GetEffectiveProcessingMode(EvaluateLong(rows::kProcessing), this);
 
     qc::polyline::StrokeMeshInput input;
     input.penMode = m_FramePenMode;

@@ -383,11 +383,12 @@ void CGlyphOutlineConverter::FinishConversionUnit(CEditContainer& engine, int mo
         if (mode == kConvertPolylines) {
             // The line is always approximated through its points, then the fades go to its
             // key-framed opacity, the keys' 0..1000 brought into the parameter's range.
-            if (CBaseParameter* approximate = target->FindParameter("VPolylineApprox"))
-                approximate->SetKeyValue(0, std::int32_t(1));
+            auto* line = dynamic_cast<IConvertedShape*>(target);
+            if (line)
+                line->ApproximateAlways();
             const std::vector<FadeKey> keys = ComputeFadeKeys(s, length);
-            auto* opacity = dynamic_cast<CParameterComplexLong*>(target->FindParameter(
-                target->FindParameter("Opacity") ? "Opacity" : "PolylinePenOpacity"));
+            auto* opacity =
+                dynamic_cast<CParameterComplexLong*>(line ? line->ConvertedOpacity() : nullptr);
             int low = 0, high = 0;
             if (opacity && !keys.empty() && opacity->GetIntRange(&low, &high) && high > low) {
                 opacity->DeleteAllPoints();

@@ -8,11 +8,11 @@
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
+const ObjectClass CEllipseObject::kClass{kClassEllipse, 64, 0};
+
 CEllipseObject::CEllipseObject() {
-    SetClassId(kClassEllipse);
-    SetType(qc::base::GetClassDisplayName(kClassEllipse, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(64);
 }
 
 bool CEllipseObject::IsKindOf(std::string_view className) const {

@@ -10,6 +10,7 @@ inline const FMTID kEllipseSection{
 
 class CEllipseObject : public CBaseShapeObject {
 public:
+    static const ObjectClass kClass;
     CEllipseObject();
 
     const char* GetRuntimeClassName() const override { return "CEllipseObject"; }

@@ -202,11 +202,11 @@ bool StartsSubShape(const CServicePoint* p) {
 
 } // namespace
 
+const ObjectClass CFreeShapeObject::kClass{kClassFreeShape, 64, 0};
+
 CFreeShapeObject::CFreeShapeObject() {
-    SetClassId(kClassFreeShape);
-    SetType(qc::base::GetClassDisplayName(kClassFreeShape, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(64);
 }
 
 CFreeShapeObject::~CFreeShapeObject() {

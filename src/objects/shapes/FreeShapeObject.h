@@ -39,6 +39,7 @@ constexpr int kMaxApproximationPoints = 1000;
 
 class CFreeShapeObject : public CBaseShapeObject {
 public:
+    static const ObjectClass kClass;
     CFreeShapeObject();
     ~CFreeShapeObject() override;
 

@@ -26,11 +26,11 @@ constexpr std::int64_t kWhole = 4096;
 constexpr std::uint32_t kRedrawnImage = 4;
 } // namespace
 
+const ObjectClass CLineObject::kClass{kClassLine, 0x100A, 0};
+
 CLineObject::CLineObject() {
-    SetClassId(kClassLine);
-    SetType(qc::base::GetClassDisplayName(kClassLine, true));
+    InitClass(kClass);
     SetMinimumSize({-1, -1});
-    AddKindFlags(0x100A);
     SetKindFlags(0x40, 0x20 | 0x40);
 }
 

@@ -11,6 +11,7 @@ inline const FMTID kLineSection{
 
 class CLineObject : public CDrawableObject {
 public:
+    static const ObjectClass kClass;
     CLineObject();
 
     const char* GetRuntimeClassName() const override { return "CLineObject"; }

@@ -38,11 +38,11 @@ int32_t Scaled(int32_t v, double factor) {
 
 } // namespace
 
+const ObjectClass CRectangleObject::kClass{kClassRectangle, 64, 0};
+
 CRectangleObject::CRectangleObject() {
-    SetClassId(kClassRectangle);
-    SetType(qc::base::GetClassDisplayName(kClassRectangle, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(64);
 }
 
 bool CRectangleObject::IsKindOf(std::string_view className) const {
@@ -146,10 +146,8 @@ void CRectangleObject::PrepareImage(const FixedRect& target) {
 }
 
 void RegisterShapeObjectClasses(CObjectFactory& factory) {
-    factory.Register(kClassRectangle,
-                     [] { return static_cast<CBaseObject*>(new CRectangleObject()); });
-    factory.Register(kClassLine, [] { return static_cast<CBaseObject*>(new CLineObject()); });
-    factory.Register(kClassEllipse, [] { return static_cast<CBaseObject*>(new CEllipseObject()); });
-    factory.Register(kClassFreeShape,
-                     [] { return static_cast<CBaseObject*>(new CFreeShapeObject()); });
+    factory.Register<CRectangleObject>();
+    factory.Register<CLineObject>();
+    factory.Register<CEllipseObject>();
+    factory.Register<CFreeShapeObject>();
 }

@@ -13,6 +13,7 @@ inline const FMTID kRectangleSection{
 
 class CRectangleObject : public CBaseShapeObject {
 public:
+    static const ObjectClass kClass;
     CRectangleObject();
 
     const char* GetRuntimeClassName() const override { return "CRectangleObject"; }

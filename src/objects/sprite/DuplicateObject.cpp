@@ -114,11 +114,11 @@ bool PlaceCopy(DuplicateSource& source, CBaseObject* copy) {
 
 } // namespace
 
+const ObjectClass CDuplicateObject::kClass{kClassDuplicate, kDuplicateKindFlags, 0};
+
 CDuplicateObject::CDuplicateObject() {
-    SetClassId(kClassDuplicate);
-    SetType(qc::base::GetClassDisplayName(kClassDuplicate, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(kDuplicateKindFlags);
     m_AudioReader.SetOwner(this);
 }
 
@@ -527,9 +527,7 @@ void CDuplicateObject::ReloadChangedResources(int flags) {
 }
 
 void RegisterSpriteObjectClasses(CObjectFactory& factory) {
-    factory.Register(kClassSprite, [] { return static_cast<CBaseObject*>(new CSpriteObject()); });
-    factory.Register(kClassProtectedSprite,
-                     [] { return static_cast<CBaseObject*>(new CProtectedSpriteObject()); });
-    factory.Register(kClassDuplicate,
-                     [] { return static_cast<CBaseObject*>(new CDuplicateObject()); });
+    factory.Register<CSpriteObject>();
+    factory.Register<CProtectedSpriteObject>();
+    factory.Register<CDuplicateObject>();
 }

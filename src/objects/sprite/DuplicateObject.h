@@ -46,6 +46,7 @@ struct DuplicateSource;
 
 class CDuplicateObject : public CDrawableObject {
 public:
+    static const ObjectClass kClass;
     struct Settings {
         std::int32_t StretchImage = 0;
         std::int32_t FillBackground = 0;

@@ -1,7 +1,9 @@
 #include "objects/sprite/ProtectedSpriteObject.h"
 
+const ObjectClass CProtectedSpriteObject::kClass{kClassProtectedSprite};
+
 CProtectedSpriteObject::CProtectedSpriteObject() {
-    SetClassId(kClassProtectedSprite);
+    SetClassId(kClass.id);
 }
 
 bool CProtectedSpriteObject::IsKindOf(std::string_view className) const {

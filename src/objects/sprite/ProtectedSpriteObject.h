@@ -8,6 +8,7 @@ inline constexpr int kClassProtectedSprite = 99;
 
 class CProtectedSpriteObject : public CSpriteObject {
 public:
+    static const ObjectClass kClass;
     CProtectedSpriteObject();
     const char* GetRuntimeClassName() const override { return "CProtectedSpriteObject"; }
     bool IsKindOf(std::string_view className) const override;

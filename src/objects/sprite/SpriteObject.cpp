@@ -53,11 +53,11 @@ std::uint32_t Argb(std::uint32_t colorref, std::int32_t alpha) {
 
 } // namespace
 
+const ObjectClass CSpriteObject::kClass{kClassSprite, kSpriteKindFlags, 0};
+
 CSpriteObject::CSpriteObject() {
-    SetClassId(kClassSprite);
-    SetType(qc::base::GetClassDisplayName(kClassSprite, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(kSpriteKindFlags);
     auto& list = GetParameters();
     m_Category = InsertParameter(
         int(list.size()),

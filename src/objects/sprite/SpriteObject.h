@@ -29,6 +29,7 @@ enum SpriteContainerMode : std::int32_t {
 
 class CSpriteObject : public CDrawableObject {
 public:
+    static const ObjectClass kClass;
     struct Settings {
         std::int32_t FillBackground = 0;
         std::uint32_t BackgroundColor = 0;

@@ -190,11 +190,11 @@ std::array<double, 2> BuildGpxSeries(const qc::formats::TelemetrySegment& list, 
     return range;
 }
 
+const ObjectClass CTelemetryControl::kClass{kClassTelemetryControl, 0x1000040, 0};
+
 CTelemetryControl::CTelemetryControl() {
-    SetClassId(kClassTelemetryControl);
-    SetType(qc::base::GetClassDisplayName(kClassTelemetryControl, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(0x1000040);
     for (const ParamDeclaration& row : control::kTelemetryControlRows)
         DeclareParameters({&row, 1});
     for (const ParamDeclaration* row : {&control::kMinText, &control::kMaxText})

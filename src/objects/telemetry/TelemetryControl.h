@@ -88,6 +88,7 @@ void ResolveVideoCandidates(std::vector<VideoCandidate>& candidates, std::int64_
 
 class CTelemetryControl : public CBaseShapeObject, public ITelemetryKeySource {
 public:
+    static const ObjectClass kClass;
     CTelemetryControl();
     ~CTelemetryControl() override;
 

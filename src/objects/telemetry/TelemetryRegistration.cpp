@@ -5,10 +5,6 @@
 #include "objects/telemetry/TelemetryText.h"
 
 void RegisterTelemetryObjectClasses(CObjectFactory& factory) {
-    factory.Register(qc::telemetry::kClassTelemetryControl, [] {
-        return static_cast<CBaseObject*>(new qc::telemetry::CTelemetryControl());
-    });
-    factory.Register(kClassTelemetryText, [] {
-        return static_cast<CBaseObject*>(new qc::telemetry::CTelemetryTextObject());
-    });
+    factory.Register<qc::telemetry::CTelemetryControl>();
+    factory.Register<qc::telemetry::CTelemetryTextObject>();
 }

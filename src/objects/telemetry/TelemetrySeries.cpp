@@ -328,7 +328,7 @@ std::vector<TelemetrySegment> CTelemetryControl::CollectVideoSegments() {
     std::vector<VideoCandidate> candidates;
     const auto& layers = list->GetLayers();
     for (CBaseObject* o : list->GetObjects()) {
-        if (!o || !o->IsVisible() || !o->IsClassId(33))
+        if (!o || !o->IsVisible() || !o->IsClassId(kClassVideo))
             continue;
         const std::int64_t s = o->GetStartTime(), e = s + o->GetDuration();
         if (e <= a || s >= b)
@@ -447,7 +447,7 @@ void CTelemetryControl::Sync(CBaseObject* object, bool showMessage) {
                 changed = true;
             continue;
         }
-        if (target->IsClassId(kClassTelemetryControl) || target->IsClassId(42))
+        if (target->IsClassId(kClassTelemetryControl) || target->IsClassId(qc::gps::kClassGpsPath))
             continue;
         bool any = false;
         for (auto& p : target->GetParameters()) {

@@ -114,6 +114,8 @@ constexpr const char* kCurveRows[] = {"Text_BindTo",   "Text_BindToMode", "Text_
 
 } // namespace
 
+const ObjectClass CTelemetryTextObject::kClass{kClassTelemetryText, 0x1000040, 0};
+
 CTelemetryTextObject::CTelemetryTextObject() {
     m_autoSize = 0;
     // The number sits in the middle of the object.
@@ -122,10 +124,8 @@ CTelemetryTextObject::CTelemetryTextObject() {
     centred.alignment = 3;
     SetParagraphAt(-1, centred);
     CreateTelemetryParameters();
-    SetClassId(kClassTelemetryText);
-    SetType(qc::base::GetClassDisplayName(kClassTelemetryText, true));
+    InitClass(kClass);
     SetMinimumSize({1, 1});
-    AddKindFlags(0x1000040);
 }
 
 void CTelemetryTextObject::CreateTelemetryParameters() {

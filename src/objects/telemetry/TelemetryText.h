@@ -71,6 +71,7 @@ std::string FormatTelemetryText(std::string_view pattern, double value,
 
 class CTelemetryTextObject : public CAdvTextObject {
 public:
+    static const ObjectClass kClass;
     CTelemetryTextObject();
 
     const char* GetRuntimeClassName() const override { return "CTelemetryTextObject"; }

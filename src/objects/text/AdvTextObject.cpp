@@ -19,7 +19,11 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "objects/text/AdvTextRows.h"
 #include "objects/text/TextObjectCommon.h"
+
+namespace rows = qc::advtext::rows;
+using qc::params::ParamDeclaration;
 
 namespace {
 
@@ -28,13 +32,8 @@ TextObjectServices& Services() {
     return services;
 }
 
-template <class T> T* Add(CAdvTextObject& object, std::unique_ptr<T> p) {
-    auto& list = object.GetParameters();
-    return static_cast<T*>(object.InsertParameter(int(list.size()), std::move(p)));
-}
-
-constexpr const char* kBindingChildren[] = {"Text_BindToMode", "TextFillCurve", "TextExtBound",
-                                            "TextPreserveX", "TextApprox"};
+constexpr const ParamDeclaration* kBindingChildren[] = {
+    &rows::kBindMode, &rows::kStretch, &rows::kClip, &rows::kPreserveX, &rows::kApproximation};
 
 // An item captioned by a language string (id) or key, else by its English text.
 void AddItemText(CParameterEnum* list, int id, const char* key, const char* english,
@@ -65,69 +64,18 @@ const TextObjectServices& GetTextObjectServices() {
     return Services();
 }
 
+const ObjectClass CAdvTextObject::kClass{kClassRichText, kAdvTextKindFlags, 0};
+
 CAdvTextObject::CAdvTextObject() {
-    SetClassId(kClassRichText);
-    SetType(qc::base::GetClassDisplayName(kClassRichText, true));
+    InitClass(kClass);
     SetMinimumSize({1, 1});
-    AddKindFlags(kAdvTextKindFlags);
     CreateParameters();
 }
 
 CAdvTextObject::~CAdvTextObject() = default;
 
 void CAdvTextObject::CreateParameters() {
-    auto* settings = Add(
-        *this, std::make_unique<CParameterCat>(nullptr, 1, "TextSettings", "Text object settings"));
-    settings->SetTextsById(26270);
-    auto* fill =
-        Add(*this, std::make_unique<CParameterEnum>(settings, 0, "TextFillBackground", "Brush"));
-    AddItemText(fill, 28153, nullptr, "Transparent", 0);
-    AddItemText(fill, 28154, nullptr, "Solid", 1);
-    fill->SetTextsById(26080);
-    fill->SetState(kStateExpanded, true);
-    Add(*this, std::make_unique<CParameterComplexColor>(fill, 0, "TextBgColor", "Color"))
-        ->SetTextsById(26083);
-    auto* bind = Add(*this, std::make_unique<CParameterEnum>(settings, -1, "Text_BindTo",
-                                                             "Binding with polyline"));
-    bind->SetTextsByKey("Common.BindToPath");
-    bind->SetFlags(kParamFlagObjectReference)->SetLevel(0);
-    bind->SetState(kStateExpanded, true);
-    if (bind) {
-        auto* mode =
-            Add(*this, std::make_unique<CParameterEnum>(bind, 1, "Text_BindToMode", "Mode"));
-        AddItemText(mode, 26279, nullptr, "Top", 1);
-        AddItemText(mode, 26280, nullptr, "Center", 2);
-        AddItemText(mode, 26281, nullptr, "Bottom", 0);
-        AddItemText(mode, 0, "AdvTextObject.BetweenPolylines", "Between polylines", 3);
-        AddItemText(mode, 0, "AdvTextObject.BetweenPolylines2", "Between polylines 2", 4);
-        mode->SetTextsById(27402);
-        mode->SetState(kStateExpanded, true);
-        auto* second = Add(
-            *this, std::make_unique<CParameterEnum>(mode, -1, "Text_BindTo2", "Second polyline"));
-        second->SetTextsByKey("AdvTextObject.BindToPath2");
-        second->SetFlags(kParamFlagObjectReference)->SetLevel(0);
-        Add(*this, std::make_unique<CParameterBool>(bind, 1, "TextFillCurve", "Stretch to path"))
-            ->SetTextsByKey("AdvTextObject.StretchText");
-        Add(*this, std::make_unique<CParameterBool>(bind, 0, "TextExtBound", "Clipping"))
-            ->SetTextsById(28119);
-        Add(*this,
-            std::make_unique<CParameterBool>(bind, 1, "TextPreserveX", "Keep straight characters"))
-            ->SetTextsByKey("AdvTextObject.PreserveX");
-        auto* approx =
-            Add(*this, std::make_unique<CParameterEnum>(bind, 0, "TextApprox", "Approximation"));
-        AddItemText(approx, 0, "Quality.FastProcessing", "Fast processing", 0);
-        AddItemText(approx, 0, "Quality.HighQuality", "High quality", 2);
-        approx->SetTextsByKey("Quality.Approximation");
-    }
-    Add(*this, std::make_unique<CParameterButton>(settings, 0, "TextSetOptimal",
-                                                  "Set the optimal object size"))
-        ->SetTextsById(28049);
-    Add(*this, std::make_unique<CParameterButton>(settings, 0, "TextFitX", "Fit to width"))
-        ->SetTextsById(28046);
-    Add(*this, std::make_unique<CParameterButton>(settings, 0, "TextFitY", "Fit to height"))
-        ->SetTextsById(28047);
-    Add(*this, std::make_unique<CParameterButton>(settings, 0, "TextFitXY", "Fit to size"))
-        ->SetTextsById(28048);
+    DeclareParameters(rows::kRows);
     UpdateBindingItems();
 }
 
@@ -171,8 +119,8 @@ void CAdvTextObject::Select(int selected) {
 
 // --- parameters ---
 
-std::int32_t CAdvTextObject::EvaluateLong(const char* key) const {
-    const CBaseParameter* p = FindParameter(key);
+std::int32_t CAdvTextObject::EvaluateLong(const ParamDeclaration& row) const {
+    const CBaseParameter* p = Declared(row);
     if (const auto* single = dynamic_cast<const CSingleValueParameter<std::int32_t>*>(p)) {
         std::int32_t v = 0;
         single->GetKeyValue(0, &v);
@@ -183,30 +131,30 @@ std::int32_t CAdvTextObject::EvaluateLong(const char* key) const {
     return p ? std::int32_t(std::lround(GetLongParamValueAt(p, time, GetDuration()))) : 0;
 }
 
-std::uint32_t CAdvTextObject::EvaluateColor(const char* key) const {
+std::uint32_t CAdvTextObject::EvaluateColor(const ParamDeclaration& row) const {
     int time = 0;
     GetLocalCursorTime(&time);
-    const CBaseParameter* p = FindParameter(key);
+    const CBaseParameter* p = Declared(row);
     return p ? GetColorParamValueAt(p, time, GetDuration()) & 0xFFFFFF : 0;
 }
 
 void CAdvTextObject::SetFillBackground(std::int32_t value) {
-    if (CBaseParameter* p = FindParameter("TextFillBackground"))
+    if (CBaseParameter* p = Declared(rows::kFill))
         p->SetKeyValue(0, value);
 }
 
 std::vector<std::int32_t> CAdvTextObject::GetSubSelection(bool empty) const {
     if (empty)
         return {};
-    return {EvaluateLong("Text_BindTo"), EvaluateLong("Text_BindTo2")};
+    return {EvaluateLong(rows::kBindTo), EvaluateLong(rows::kBindTo2)};
 }
 
 void CAdvTextObject::SetSubSelection(const std::vector<std::int32_t>& ids, bool keep) {
     if (keep)
         return;
-    if (CBaseParameter* p = FindParameter("Text_BindTo"))
+    if (CBaseParameter* p = Declared(rows::kBindTo))
         p->SetKeyValue(0, ids.empty() ? -1 : ids[0]);
-    if (CBaseParameter* p = FindParameter("Text_BindTo2"))
+    if (CBaseParameter* p = Declared(rows::kBindTo2))
         p->SetKeyValue(0, ids.size() < 2 ? -1 : ids[1]);
 }
 
@@ -219,8 +167,8 @@ CBaseObject* CAdvTextObject::FindPolyline(int id) const {
 }
 
 void CAdvTextObject::FillBindingItems() {
-    auto* bind = dynamic_cast<CParameterEnum*>(FindParameter("Text_BindTo"));
-    auto* second = dynamic_cast<CParameterEnum*>(FindParameter("Text_BindTo2"));
+    auto* bind = dynamic_cast<CParameterEnum*>(Declared(rows::kBindTo));
+    auto* second = dynamic_cast<CParameterEnum*>(Declared(rows::kBindTo2));
     if (!bind)
         return;
     bind->ClearItems();
@@ -257,13 +205,13 @@ void CAdvTextObject::FillBindingItems() {
 }
 
 void CAdvTextObject::UpdateBindingItems() {
-    auto* bind = dynamic_cast<CParameterEnum*>(FindParameter("Text_BindTo"));
+    auto* bind = dynamic_cast<CParameterEnum*>(Declared(rows::kBindTo));
     if (!bind)
         return;
-    const bool unbound = EvaluateLong("Text_BindTo") < 1 || bind->GetItemCount() < 2;
-    for (const char* key : kBindingChildren)
-        SetHidden(FindParameter(key), unbound);
-    SetHidden(FindParameter("Text_BindTo2"), unbound || EvaluateLong("Text_BindToMode") < 3);
+    const bool unbound = EvaluateLong(rows::kBindTo) < 1 || bind->GetItemCount() < 2;
+    for (const ParamDeclaration* row : kBindingChildren)
+        SetHidden(Declared(*row), unbound);
+    SetHidden(Declared(rows::kBindTo2), unbound || EvaluateLong(rows::kBindMode) < 3);
 }
 
 void CAdvTextObject::FillPropertyGrid(const GridRefreshContext& context) {
@@ -279,29 +227,29 @@ int CAdvTextObject::OnPropertyChanged(PropertyChange& change) {
 }
 
 void CAdvTextObject::OnPropertyChanged() {
-    auto changed = [this](const char* key) {
-        const CBaseParameter* p = FindParameter(key);
+    auto changed = [this](const ParamDeclaration& row) {
+        const CBaseParameter* p = Declared(row);
         return p && p->IsChanged();
     };
-    if (changed("TextSetOptimal"))
+    if (changed(rows::kSetOptimal))
         SetOptimalSize(1);
-    if (changed("TextFitX")) {
+    if (changed(rows::kFitX)) {
         FitTextToWidth();
         InvalidateCache();
     }
-    if (changed("TextFitY")) {
+    if (changed(rows::kFitY)) {
         FitTextToHeight();
         InvalidateCache();
     }
-    if (changed("TextFitXY")) {
+    if (changed(rows::kFitXY)) {
         FitTextToBox();
         InvalidateCache();
     }
-    if (changed("Text_BindTo") || changed("Text_BindToMode")) {
+    if (changed(rows::kBindTo) || changed(rows::kBindMode)) {
         InvalidateCache();
         UpdateBindingItems();
     }
-    if (changed("TextPreserveX"))
+    if (changed(rows::kPreserveX))
         InvalidateCache();
 }
 

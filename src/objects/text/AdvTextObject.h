@@ -74,6 +74,7 @@ struct ScrollBarMetrics {
 
 class CAdvTextObject : public richtext::CEditContainer, public qc::model::IScrollDragTarget {
 public:
+    static const ObjectClass kClass;
     CAdvTextObject();
     ~CAdvTextObject() override;
 
@@ -248,8 +249,8 @@ protected:
     void EndToolbarChange(bool scroll, bool fit);
     // Gives the characters in scope and the current style a base font made from their own.
     void ApplyFontChange(const std::function<bool(const LOGFONTW&, LOGFONTW&)>& make);
-    std::int32_t EvaluateLong(const char* key) const;
-    std::uint32_t EvaluateColor(const char* key) const;
+    std::int32_t EvaluateLong(const qc::params::ParamDeclaration& row) const;
+    std::uint32_t EvaluateColor(const qc::params::ParamDeclaration& row) const;
     CBaseObject* FindPolyline(int id) const;
     void NotifyObserver();
 

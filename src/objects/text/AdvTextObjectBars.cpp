@@ -15,7 +15,10 @@
 #include "base/appparams/AppParameters.h"
 #include "model/entities/EntityServices.h"
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/AdvTextRows.h"
 #include "platform/win/Log.h"
+
+namespace rows = qc::advtext::rows;
 
 namespace {
 
@@ -226,7 +229,7 @@ void CAdvTextObject::DrawServiceOverlay(CBufferedImage& target, const CRectD& dr
         FillRect(target, thumb, hot ? 0x50 : 0x14, 0xFF);
         return;
     }
-    if (EvaluateLong("Text_BindTo") == -1 || !m_pathBound)
+    if (EvaluateLong(rows::kBindTo) == -1 || !m_pathBound)
         return;
     const FixedRect own = GetScaledRectFixed(1.0);
     const int aw = (own.right - own.left) >> 12, ah = (own.bottom - own.top) >> 12;

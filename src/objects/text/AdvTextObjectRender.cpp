@@ -11,7 +11,10 @@
 #include "model/objectbase/LayerObject.h"
 #include "objects/richtext/TextEffectHook.h"
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/AdvTextRows.h"
 #include "platform/win/Log.h"
+
+namespace rows = qc::advtext::rows;
 
 namespace {
 
@@ -46,11 +49,11 @@ void CAdvTextObject::PrepareFrame(const FixedRect& frameRect) {
     bool stretch = false, bound = false;
     m_measured = false;
 
-    const std::int32_t id1 = (m_renderOptions & 2) ? -1 : EvaluateLong("Text_BindTo");
-    const std::int32_t id2 = EvaluateLong("Text_BindTo2");
-    std::int32_t mode = EvaluateLong("Text_BindToMode");
+    const std::int32_t id1 = (m_renderOptions & 2) ? -1 : EvaluateLong(rows::kBindTo);
+    const std::int32_t id2 = EvaluateLong(rows::kBindTo2);
+    std::int32_t mode = EvaluateLong(rows::kBindMode);
     bool twoPaths = mode >= 3;
-    const std::int32_t approx = EvaluateLong("TextApprox");
+    const std::int32_t approx = EvaluateLong(rows::kApproximation);
 
     FixedRect imageRect = frameRect;
     CBaseObject* first = m_editing ? nullptr : FindPolyline(id1);
@@ -73,10 +76,10 @@ void CAdvTextObject::PrepareFrame(const FixedRect& frameRect) {
         }
         if (twoPaths && mode == 3)
             std::swap(source1, source2);
-        stretch = EvaluateLong("TextFillCurve") != 0;
+        stretch = EvaluateLong(rows::kStretch) != 0;
         m_pathTransformer.Reset();
         m_pathTransformer.SetBaseLength(0.0);
-        m_pathTransformer.SetPreserveXScale(EvaluateLong("TextPreserveX"));
+        m_pathTransformer.SetPreserveXScale(EvaluateLong(rows::kPreserveX));
         if (twoPaths) {
             const double saved1 = source1->GetPathApproximation();
             const double saved2 = source2->GetPathApproximation();
@@ -95,7 +98,7 @@ void CAdvTextObject::PrepareFrame(const FixedRect& frameRect) {
             source1->SetPathApproximation(saved);
         }
         bound = true;
-        if (EvaluateLong("TextExtBound") != 0) {
+        if (EvaluateLong(rows::kClip) != 0) {
             m_pathTransformer.OffsetPaths(-double(frameRect.left >> 12) / z,
                                           -double(frameRect.top >> 12) / z);
         } else {
@@ -157,8 +160,8 @@ void CAdvTextObject::PrepareFrame(const FixedRect& frameRect) {
     }
 
     image.Release();
-    const std::int32_t fill = EvaluateLong("TextFillBackground");
-    const std::uint32_t background = fill != 0 ? EvaluateColor("TextBgColor") : 0;
+    const std::int32_t fill = EvaluateLong(rows::kFill);
+    const std::uint32_t background = fill != 0 ? EvaluateColor(rows::kBackColour) : 0;
     CBufferedImage temp;
     CBufferedImage* target = &image;
     if (std::fabs(z - 1.0) < 1e-6) {
@@ -315,7 +318,7 @@ int CAdvTextObject::CollectTextEffects(std::vector<CBaseObject*>& list) {
 int CAdvTextObject::GetRedrawFlags() {
     if (!GetContainer())
         return 0;
-    if (!m_editing && !(m_renderOptions & 2) && EvaluateLong("Text_BindTo") >= 1)
+    if (!m_editing && !(m_renderOptions & 2) && EvaluateLong(rows::kBindTo) >= 1)
         return 4;
     return 0;
 }

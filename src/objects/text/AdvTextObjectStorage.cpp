@@ -10,11 +10,14 @@
 #include "model/objectbase/StoreContext.h"
 #include "model/project/ProjectContexts.h"
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/AdvTextRows.h"
 #include "objects/text/TextObjectCommon.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
+
+namespace rows = qc::advtext::rows;
 
 const FMTID FMTID_TextObject{
     0x4D63C018, 0xB2AD, 0x45DA, {0x8D, 0x02, 0xE7, 0x12, 0x91, 0xE1, 0xF9, 0x0C}};
@@ -136,7 +139,7 @@ bool CAdvTextObject::Load(CStorageReader& storage, CLoadContext* context) {
         SetFillBackground(fill);
     std::int32_t background = 0;
     if (section.ReadInt("BackgroundColor", &background))
-        if (CBaseParameter* p = FindParameter("TextBgColor"))
+        if (CBaseParameter* p = Declared(rows::kBackColour))
             p->SetKeyValue(0, std::uint32_t(background));
     section.ReadInt("AutoSizeMode", &m_autoSize);
     section.ReadInt("NeedAutoDelete", &m_needAutoDelete);

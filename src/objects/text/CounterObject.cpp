@@ -239,13 +239,58 @@ std::string FormatCounterText(std::string_view pattern, const TimeParts& parts) 
 
 namespace {
 
-template <class T> T* Add(CCounterObject& object, std::unique_ptr<T> p) {
-    auto& list = object.GetParameters();
-    return static_cast<T*>(object.InsertParameter(int(list.size()), std::move(p)));
+using namespace qc::params;
+
+constexpr ParamDeclaration Delay(const char* key, const char* caption, const char* textKey) {
+    return Milliseconds(key, 0.0).TextKey(textKey, caption).Expanded();
+}
+// A whole number of frames shown beside its millisecond setting, set only as a constant.
+constexpr ParamDeclaration Frames(const char* key, const char* parent) {
+    return Keyed(key, 0).Edit(1).Flags(kParamFlagConstantOnly).Under(parent);
 }
 
-constexpr const char* kMsKeys[3] = {"StartDelayMs", "FinishDelayMs", "FrameOffsetMs"};
-constexpr const char* kFrameKeys[3] = {"StartDelay", "FinishDelay", "FrameOffset"};
+constexpr ParamDeclaration kRows[] = {
+    Category("CounterSettings").Texts(28300, "Counter object's settings"),
+    Delay("StartDelayMs", "Delayed start (ms)", "CounterObject.StartDelayMs"),
+    Frames("StartDelay", "StartDelayMs")
+        .Range(0, INT_MAX)
+        .TextKey("CounterObject.StartDelay", "Delayed start (frame)"),
+    Delay("FinishDelayMs", "Early finish (ms)", "CounterObject.FinishDelayMs"),
+    Frames("FinishDelay", "FinishDelayMs")
+        .Range(0, INT_MAX)
+        .TextKey("CounterObject.FinishDelay", "Early finish (frame)"),
+    Delay("FrameOffsetMs", "Counter offset (ms)", "CounterObject.CounterOffsetMs")
+        .Range(-2147483648.0, 2147483647.0),
+    Frames("FrameOffset", "FrameOffsetMs")
+        .Range(INT_MIN, INT_MAX)
+        .Texts(28304, "Counter offset (frame)"),
+    Switch("PlayingBackwards", false).Texts(28302, "Playing backwards"),
+    Keyed("SpeedValue", 10000)
+        .Texts(28303, "Speed value")
+        .Range(1, 1000000)
+        .Divider(100)
+        .Edit(1)
+        .Flags(kParamFlagConstantOnly),
+    TextValue("FormatPattern", counter::kDefaultPattern).Texts(28305, "Pattern"),
+    Category("ShowSign", false).Texts(28307, "Show sign").Under("CounterSettings"),
+    Switch("ShowMinus", true).Texts(28308, "Show minus").Under("ShowSign"),
+    Switch("ShowPlus", false).Texts(28309, "Show plus").Under("ShowSign"),
+    Switch("ShowPlusForZero", false).Texts(28310, "Show plus for zero").Under("ShowSign"),
+};
+
+constexpr const ParamDeclaration& kFrameOffsetMs = RowOf(kRows, "FrameOffsetMs");
+constexpr const ParamDeclaration& kFrameOffset = RowOf(kRows, "FrameOffset");
+constexpr const ParamDeclaration& kBackwards = RowOf(kRows, "PlayingBackwards");
+constexpr const ParamDeclaration& kSpeed = RowOf(kRows, "SpeedValue");
+constexpr const ParamDeclaration& kPattern = RowOf(kRows, "FormatPattern");
+constexpr const ParamDeclaration& kShowMinus = RowOf(kRows, "ShowMinus");
+constexpr const ParamDeclaration& kShowPlus = RowOf(kRows, "ShowPlus");
+constexpr const ParamDeclaration& kShowPlusForZero = RowOf(kRows, "ShowPlusForZero");
+// The two delays, then the offset.
+constexpr const ParamDeclaration* kMsRows[3] = {&RowOf(kRows, "StartDelayMs"),
+                                                &RowOf(kRows, "FinishDelayMs"), &kFrameOffsetMs};
+constexpr const ParamDeclaration* kFrameRows[3] = {&RowOf(kRows, "StartDelay"),
+                                                   &RowOf(kRows, "FinishDelay"), &kFrameOffset};
 
 // The frames of setting i (the two delays, then the offset): delays count up and are never
 // negative, the offset keeps its sign.
@@ -258,70 +303,17 @@ int FramesOfSetting(int i, double ms, double fps) {
 
 } // namespace
 
+const ObjectClass CCounterObject::kClass{kClassCounterText, 0x40, 0};
+
 CCounterObject::CCounterObject() {
     m_autoSize = 0;
     CreateCounterParameters();
-    SetClassId(kClassCounterText);
-    SetType(qc::base::GetClassDisplayName(kClassCounterText, true));
+    InitClass(kClass);
     SetMinimumSize({1, 1});
-    AddKindFlags(0x40);
 }
 
 void CCounterObject::CreateCounterParameters() {
-    auto* settings = Add(*this, std::make_unique<CParameterCat>(nullptr, 1, "CounterSettings",
-                                                                "Counter object's settings"));
-    settings->SetTextsById(28300);
-    auto delay = [&](const char* msKey, const char* msCaption, const char* msText,
-                     const char* frameKey, const char* frameCaption) {
-        auto* ms =
-            Add(*this, std::make_unique<CParameterDuration>(settings, 0.0, msKey, msCaption));
-        ms->SetTextsByKey(msText);
-        ms->SetState(kStateExpanded, true);
-        auto* frames =
-            Add(*this, std::make_unique<CParameterComplexLong>(ms, 0, frameKey, frameCaption));
-        frames->SetRange(0, INT_MAX);
-        frames->SetEditFlags(1);
-        frames->SetFlags(kParamFlagConstantOnly);
-        return std::make_pair(ms, frames);
-    };
-    auto start = delay("StartDelayMs", "Delayed start (ms)", "CounterObject.StartDelayMs",
-                       "StartDelay", "Delayed start (frame)");
-    start.second->SetTextsByKey("CounterObject.StartDelay");
-    auto finish = delay("FinishDelayMs", "Early finish (ms)", "CounterObject.FinishDelayMs",
-                        "FinishDelay", "Early finish (frame)");
-    finish.second->SetTextsByKey("CounterObject.FinishDelay");
-    auto* offsetMs = Add(*this, std::make_unique<CParameterDuration>(settings, 0.0, "FrameOffsetMs",
-                                                                     "Counter offset (ms)"));
-    offsetMs->SetTextsByKey("CounterObject.CounterOffsetMs");
-    offsetMs->SetRange(-2147483648.0, 2147483647.0);
-    offsetMs->SetState(kStateExpanded, true);
-    auto* offset = Add(*this, std::make_unique<CParameterComplexLong>(offsetMs, 0, "FrameOffset",
-                                                                      "Counter offset (frame)"));
-    offset->SetTextsById(28304);
-    offset->SetRange(INT_MIN, INT_MAX);
-    offset->SetEditFlags(1);
-    offset->SetFlags(kParamFlagConstantOnly);
-    Add(*this,
-        std::make_unique<CParameterBool>(settings, 0, "PlayingBackwards", "Playing backwards"))
-        ->SetTextsById(28302);
-    auto* speed = Add(*this, std::make_unique<CParameterComplexLong>(settings, 10000, "SpeedValue",
-                                                                     "Speed value"));
-    speed->SetTextsById(28303);
-    speed->SetRange(1, 1000000);
-    speed->SetDivider(100);
-    speed->SetEditFlags(1);
-    speed->SetFlags(kParamFlagConstantOnly);
-    Add(*this, std::make_unique<CParameterText>(settings, counter::kDefaultPattern, "FormatPattern",
-                                                "Pattern"))
-        ->SetTextsById(28305);
-    auto* sign = Add(*this, std::make_unique<CParameterCat>(settings, 0, "ShowSign", "Show sign"));
-    sign->SetTextsById(28307);
-    Add(*this, std::make_unique<CParameterBool>(sign, 1, "ShowMinus", "Show minus"))
-        ->SetTextsById(28308);
-    Add(*this, std::make_unique<CParameterBool>(sign, 0, "ShowPlus", "Show plus"))
-        ->SetTextsById(28309);
-    Add(*this, std::make_unique<CParameterBool>(sign, 0, "ShowPlusForZero", "Show plus for zero"))
-        ->SetTextsById(28310);
+    DeclareParameters(kRows);
 }
 
 bool CCounterObject::IsKindOf(std::string_view className) const {
@@ -343,33 +335,33 @@ double CCounterObject::ProjectFrameRate() const {
     return project ? project->GetFrameRate() : 0.0;
 }
 
-double CCounterObject::Ms(const char* key) const {
-    const CBaseParameter* p = FindParameter(key);
+double CCounterObject::Ms(const qc::params::ParamDeclaration& row) const {
+    const CBaseParameter* p = Declared(row);
     if (const auto* duration = dynamic_cast<const CParameterDuration*>(p))
         return duration->GetValue();
     return 0.0;
 }
 
-void CCounterObject::SetMs(const char* key, double ms) {
-    if (auto* duration = dynamic_cast<CParameterDuration*>(FindParameter(key)))
+void CCounterObject::SetMs(const qc::params::ParamDeclaration& row, double ms) {
+    if (auto* duration = dynamic_cast<CParameterDuration*>(Declared(row)))
         duration->SetKeyValue(0, ms);
 }
 
 std::string CCounterObject::CounterTextAt(int localFrame) {
     const double fps = ProjectFrameRate();
     counter::CounterSettings settings;
-    settings.startDelayMs = Ms("StartDelayMs");
-    settings.finishDelayMs = Ms("FinishDelayMs");
-    settings.offsetMs = Ms("FrameOffsetMs");
-    settings.backwards = EvaluateLong("PlayingBackwards") != 0;
-    settings.speed = EvaluateLong("SpeedValue");
+    settings.startDelayMs = Ms(*kMsRows[0]);
+    settings.finishDelayMs = Ms(*kMsRows[1]);
+    settings.offsetMs = Ms(kFrameOffsetMs);
+    settings.backwards = EvaluateLong(kBackwards) != 0;
+    settings.speed = EvaluateLong(kSpeed);
     const std::int32_t value = counter::CounterValueAt(localFrame, GetDuration(), settings, fps);
     std::string pattern;
-    if (const CBaseParameter* p = FindParameter("FormatPattern"))
+    if (const CBaseParameter* p = Declared(kPattern))
         p->GetKeyValue(0, &pattern);
     const std::string_view sign =
-        counter::SignPrefix(value, EvaluateLong("ShowMinus") != 0, EvaluateLong("ShowPlus") != 0,
-                            EvaluateLong("ShowPlusForZero") != 0);
+        counter::SignPrefix(value, EvaluateLong(kShowMinus) != 0, EvaluateLong(kShowPlus) != 0,
+                            EvaluateLong(kShowPlusForZero) != 0);
     return counter::FormatCounterText(std::string(sign) + pattern,
                                       counter::ComputeTimeParts(value, fps));
 }
@@ -409,8 +401,8 @@ int CCounterObject::GetRedrawFlags() {
 void CCounterObject::SyncFrameParameters() {
     const double fps = ProjectFrameRate();
     for (int i = 0; i < 3; ++i) {
-        if (CBaseParameter* p = FindParameter(kFrameKeys[i]))
-            SetConstantValue(p, FramesOfSetting(i, Ms(kMsKeys[i]), fps));
+        if (CBaseParameter* p = Declared(*kFrameRows[i]))
+            SetConstantValue(p, FramesOfSetting(i, Ms(*kMsRows[i]), fps));
     }
 }
 
@@ -423,7 +415,7 @@ void CCounterObject::FillPropertyGrid(const GridRefreshContext& context) {
 
 void CCounterObject::FillPropertyGrid() {
     SyncFrameParameters();
-    CBaseParameter* pattern = FindParameter("FormatPattern");
+    CBaseParameter* pattern = Declared(kPattern);
     if (!GetContainer() || !pattern || !pattern->GetGridItem())
         return;
     static const std::pair<int, const char*> labels[6] = {
@@ -447,24 +439,24 @@ void CCounterObject::OnPropertyChanged() {
     CAdvTextObject::OnPropertyChanged();
     const double fps = ProjectFrameRate();
     for (int i = 0; i < 3; ++i) {
-        CBaseParameter* ms = FindParameter(kMsKeys[i]);
-        CBaseParameter* frames = FindParameter(kFrameKeys[i]);
+        CBaseParameter* ms = Declared(*kMsRows[i]);
+        CBaseParameter* frames = Declared(*kFrameRows[i]);
         if (!ms || !frames)
             continue;
         if (ms->IsChanged()) {
-            const int f = FramesOfSetting(i, Ms(kMsKeys[i]), fps);
-            SetMs(kMsKeys[i], counter::MsFromFrames(f, fps));
+            const int f = FramesOfSetting(i, Ms(*kMsRows[i]), fps);
+            SetMs(*kMsRows[i], counter::MsFromFrames(f, fps));
             ms->ShowKeyValue();
             SetConstantValue(frames, f);
             frames->ShowKeyValue();
         } else if (frames->IsChanged()) {
             std::int32_t typed = 0;
             frames->GetKeyValue(0, &typed);
-            SetMs(kMsKeys[i], counter::MsFromFrames(typed, fps));
+            SetMs(*kMsRows[i], counter::MsFromFrames(typed, fps));
             ms->ShowKeyValue();
         }
     }
-    if (CBaseParameter* pattern = FindParameter("FormatPattern"); pattern && pattern->IsChanged()) {
+    if (CBaseParameter* pattern = Declared(kPattern); pattern && pattern->IsChanged()) {
         const int index = pattern->GetSelectedConstraintIndex();
         if (index >= 0 && index <= 5) {
             ApplyPatternPreset(index);
@@ -478,7 +470,7 @@ void CCounterObject::OnPropertyChanged() {
 void CCounterObject::ApplyPatternPreset(int index) {
     if (index < 0 || index > 5)
         return;
-    if (CBaseParameter* p = FindParameter("FormatPattern"))
+    if (CBaseParameter* p = Declared(kPattern))
         p->SetKeyValue(0, std::string(counter::kPatternPresets[index]));
 }
 
@@ -509,8 +501,8 @@ bool CCounterObject::Load(CStorageReader& storage, CLoadContext* context) {
     if (fps <= 0 || !std::isfinite(fps))
         return true;
     std::int32_t frames = 0;
-    if (CBaseParameter* p = FindParameter("FrameOffset"))
+    if (CBaseParameter* p = Declared(kFrameOffset))
         p->GetKeyValue(0, &frames);
-    SetMs("FrameOffsetMs", counter::MsFromFrames(frames, fps));
+    SetMs(kFrameOffsetMs, counter::MsFromFrames(frames, fps));
     return true;
 }

@@ -61,6 +61,7 @@ std::string FormatCounterText(std::string_view pattern, const TimeParts& parts);
 
 class CCounterObject : public CAdvTextObject {
 public:
+    static const ObjectClass kClass;
     CCounterObject();
 
     const char* GetRuntimeClassName() const override { return "CCounterObject"; }
@@ -98,8 +99,8 @@ public:
 private:
     void CreateCounterParameters();
     double ProjectFrameRate() const;
-    double Ms(const char* key) const;
-    void SetMs(const char* key, double ms);
+    double Ms(const qc::params::ParamDeclaration& row) const;
+    void SetMs(const qc::params::ParamDeclaration& row, double ms);
 
     std::int64_t m_lastFrame = INT64_MIN;
     std::optional<std::string> m_lastText;

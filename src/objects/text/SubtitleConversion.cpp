@@ -11,7 +11,9 @@
 #include "model/objectbase/MarkerObject.h"
 #include "objects/richtext/RichTextRecords.h"
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/AdvTextRows.h"
 #include "objects/text/SubtitleObject.h"
+#include "objects/text/SubtitleRows.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -92,12 +94,12 @@ bool CSubtitleObject::ConvertSubtitlesToText(bool recordUndo) {
     const bool notify = entities->TakeNotifyFlag();
 
     const LOGFONTW font = ConvertedFont(FontParameter());
-    const bool background = LongAt("SubBrush", 0) != 0;
-    const std::int32_t vertical = LongAt("SubVAlign", 0);
+    const bool background = LongAt(qc::subtitle::rows::kBrush, 0) != 0;
+    const std::int32_t vertical = LongAt(qc::subtitle::rows::kVerticalAlign, 0);
     const std::int32_t verticalCode = vertical == 0 ? 20 : vertical == 1 ? 22 : 21;
     const std::uint32_t flags = GetTextFlags();
     const bool noWrap = (flags & kNoWrapFlag) != 0;
-    const std::int32_t trim = LongAt("SubTrimMode", 0);
+    const std::int32_t trim = LongAt(qc::subtitle::rows::kTrimMode, 0);
     std::int32_t overflow = 1;
     if (trim == 0)
         overflow = noWrap ? 0 : 2;
@@ -108,7 +110,7 @@ bool CSubtitleObject::ConvertSubtitlesToText(bool recordUndo) {
     paragraph.flowCode = richtext::PackFlowCode(noWrap ? 0 : 1, overflow);
     paragraph.firstLineIndent = 0;
     paragraph.rightToLeft = (flags & kRightToLeftFlag) != 0 ? 1 : 0;
-    const std::int32_t horizontal = LongAt("SubHAlign", 0);
+    const std::int32_t horizontal = LongAt(qc::subtitle::rows::kHorizontalAlign, 0);
     paragraph.alignment = horizontal == 0 ? 1 : horizontal == 2 ? 2 : 3;
     const CBaseEffectsParams* colours = GetColorGradingSettings();
     const bool copyColours = colours && colours->IsInUse();
@@ -127,21 +129,24 @@ bool CSubtitleObject::ConvertSubtitlesToText(bool recordUndo) {
         text->m_autoSize = 0;
         text->SetVerticalAlignment(verticalCode, false);
         text->SetFont(font, -1, true);
-        text->SetTextColor(Opaque(ColorAt("SubTextColor", local)), -1, false);
+        text->SetTextColor(Opaque(ColorAt(qc::subtitle::rows::kTextColour, local)), -1, false);
         text->SetFillBackground(background ? 1 : 0);
-        if (CBaseParameter* back = text->FindParameter("TextBgColor"))
-            back->SetKeyValue(0, std::uint32_t(background ? ColorAt("SubBgColor", local) : 0));
-        const std::int32_t left = LongAt("SubTextMargin0", local);
-        const std::int32_t top = LongAt("SubTextMargin1", local);
-        const std::int32_t right = LongAt("SubTextMargin2", local);
-        const std::int32_t bottom = LongAt("SubTextMargin3", local);
+        if (CBaseParameter* back = text->Declared(qc::advtext::rows::kBackColour))
+            back->SetKeyValue(
+                0, std::uint32_t(background ? ColorAt(qc::subtitle::rows::kBackColour, local) : 0));
+        const std::int32_t left = LongAt(*qc::subtitle::rows::kMargins[0], local);
+        const std::int32_t top = LongAt(*qc::subtitle::rows::kMargins[1], local);
+        const std::int32_t right = LongAt(*qc::subtitle::rows::kMargins[2], local);
+        const std::int32_t bottom = LongAt(*qc::subtitle::rows::kMargins[3], local);
         richtext::typeParagraph own = paragraph;
         own.leftIndent = left;
         own.rightIndent = right;
         text->SetParagraph(own, -1, false, false);
-        if (const std::int32_t contour = LongAt("SubCntrWidth", local); contour > 0) {
+        if (const std::int32_t contour = LongAt(qc::subtitle::rows::kContourWidth, local);
+            contour > 0) {
             text->SetOutlineWidth(-1, std::max(1, contour / 2), false);
-            text->SetOutlineColor(Opaque(ColorAt("SubCntrColor", local)), -1, false);
+            text->SetOutlineColor(Opaque(ColorAt(qc::subtitle::rows::kContourColour, local)), -1,
+                                  false);
         }
         text->InsertPlainText(qc::text::Utf8ToUtf16(item->Text), false);
         // The first paragraph gets the top margin before it, the last the bottom margin after

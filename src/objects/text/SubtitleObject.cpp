@@ -31,6 +31,7 @@
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/SubtitleRows.h"
 #include "objects/text/TextObject.h"
 #include "objects/text/TextObjectCommon.h"
 #include "platform/text/StringLayout.h"
@@ -40,17 +41,15 @@
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
+namespace rows = qc::subtitle::rows;
+using qc::params::ParamDeclaration;
+
 namespace {
 
 constexpr std::int32_t kWholePixel = 4096;
 constexpr std::uint32_t kRedrawnImage = 4;
 constexpr std::uint32_t kFileNotFound = 23008;
 constexpr DWORD kFileNotFoundFlags = 513;
-
-template <class T> T* Add(CSubtitleObject& object, std::unique_ptr<T> p) {
-    auto& list = object.GetParameters();
-    return static_cast<T*>(object.InsertParameter(int(list.size()), std::move(p)));
-}
 
 LOGFONTW DefaultSubtitleFont() {
     LOGFONTW lf{};
@@ -75,6 +74,13 @@ agg::rgba8 AggColour(std::uint32_t colorref) {
 
 } // namespace
 
+std::unique_ptr<CBaseParameter>
+qc::subtitle::rows::MakeFontParameter(CBaseParameter* parent, const char* key, const char* caption,
+                                      const char* description, const char* tooltip) {
+    return std::make_unique<CParameterFont>(parent, DefaultSubtitleFont(), key, caption,
+                                            description, tooltip);
+}
+
 int SubtitleEncodingToCodePage(int encoding) {
     if (encoding == 1)
         return 65001;
@@ -89,86 +95,19 @@ int SubtitleEncodingOfCodePage(int codePage) {
     return codePage == 1200 ? 2 : 0;
 }
 
+const ObjectClass CSubtitleObject::kClass{kClassSubtitleObject,
+                                          kPlainTextKindFlags | kObjAcceptsTransforms, 0};
+
 CSubtitleObject::CSubtitleObject() {
-    SetClassId(kClassSubtitleObject);
-    SetType(qc::base::GetClassDisplayName(kClassSubtitleObject, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(kPlainTextKindFlags);
-    AddKindFlags(kObjAcceptsTransforms);
     CreateParameters();
 }
 
 CSubtitleObject::~CSubtitleObject() = default;
 
 void CSubtitleObject::CreateParameters() {
-    auto* settings = Add(*this, std::make_unique<CParameterCat>(nullptr, 1, "SubSettings",
-                                                                "Subtitle object settings"));
-    settings->SetTextsById(28000);
-    auto button = [&](const char* key, const char* caption) {
-        auto* b = Add(*this, std::make_unique<CParameterButton>(settings, 1, key, caption));
-        b->SetChecked(-1);
-        return b;
-    };
-    button("SubEditBtn", "Edit subtitles")->SetTextsById(28001);
-    button("SubAddMarker", "Add markers")->SetTextsByKey("Markers.AddM");
-    button("ConvertToText", "Convert to text")->SetTextsByKey("Subtitle.ConvertToText");
-    Add(*this, std::make_unique<CParameterFont>(settings, DefaultSubtitleFont(), "SubTextFont",
-                                                "Text font"))
-        ->SetTextsById(26272);
-    Add(*this,
-        std::make_unique<CParameterComplexColor>(settings, 0xFFFFFF, "SubTextColor", "Text color"))
-        ->SetTextsById(26273);
-    auto* contour = Add(*this, std::make_unique<CParameterComplexLong>(settings, 0, "SubCntrWidth",
-                                                                       "Contour width"));
-    contour->SetTextsById(28660);
-    contour->SetRange(0, 99999);
-    contour->SetEditFlags(7);
-    contour->SetFlags(kParamFlagPositionLike);
-    Add(*this,
-        std::make_unique<CParameterComplexColor>(contour, 0, "SubCntrColor", "Contour color"))
-        ->SetTextsById(28661);
-    auto enumeration = [&](CBaseParameter* parent, const char* key, std::int32_t value,
-                           const char* caption, int id,
-                           std::initializer_list<std::pair<int, std::int32_t>> items) {
-        auto* e = Add(*this, std::make_unique<CParameterEnum>(parent, value, key, caption));
-        e->SetTextsById(id);
-        for (const auto& [stringId, itemValue] : items)
-            e->AddItemById(stringId, itemValue);
-        return e;
-    };
-    auto* brush = enumeration(settings, "SubBrush", 0, "Brush", 26080, {{28153, 0}, {28154, 1}});
-    Add(*this, std::make_unique<CParameterComplexColor>(brush, 0, "SubBgColor", "Color"))
-        ->SetTextsById(26083);
-    enumeration(settings, "SubHAlign", 0, "Hor. alignment", 26274,
-                {{26275, 0}, {26276, 1}, {26277, 2}});
-    enumeration(settings, "SubVAlign", 0, "Vert. alignment", 26278,
-                {{26279, 0}, {26280, 1}, {26281, 2}});
-    enumeration(settings, "SubAA", 4, "Antialiasing", 26089, {{26283, 2}, {26284, 4}});
-    enumeration(settings, "SubPrefix", 1, "Hotkey prefix mode", 26285,
-                {{26286, 0}, {26287, 1}, {26288, 2}});
-    enumeration(settings, "SubTrimMode", 0, "Trimming mode", 26289,
-                {{26290, 0}, {26291, 1}, {26292, 2}, {26293, 3}, {26294, 4}, {26295, 5}});
-    auto* flags =
-        Add(*this, std::make_unique<CParameterCat>(settings, 0, "SubTextFlags", "Text features"));
-    flags->SetTextsById(26296);
-    for (int i = 0; i < 9; ++i) {
-        const std::string key = "SubTextFlag" + std::to_string(i);
-        Add(*this, std::make_unique<CParameterBool>(flags, 0, key.c_str(), ""))
-            ->SetTextsById(26297 + i);
-    }
-    auto* margins =
-        Add(*this, std::make_unique<CParameterCat>(settings, 0, "SubTextMargins", "Margins"));
-    margins->SetTextsById(26306);
-    const char* sides[4] = {"Left", "Top", "Right", "Bottom"};
-    for (int i = 0; i < 4; ++i) {
-        const std::string key = "SubTextMargin" + std::to_string(i);
-        auto* m =
-            Add(*this, std::make_unique<CParameterComplexLong>(margins, 0, key.c_str(), sides[i]));
-        m->SetTextsById(26672 + i);
-        m->SetRange(0, 999999);
-        m->SetEditFlags(1);
-        m->SetFlags(kParamFlagConstantOnly | kParamFlagPositionLike);
-    }
+    DeclareParameters(rows::kRows);
 }
 
 bool CSubtitleObject::IsKindOf(std::string_view className) const {
@@ -236,8 +175,8 @@ void CSubtitleObject::ScaleTimings(int newValue, int oldValue) {
 
 // ---- parameters ----
 
-std::int32_t CSubtitleObject::LongAt(const char* key, int time) const {
-    const CBaseParameter* p = FindParameter(key);
+std::int32_t CSubtitleObject::LongAt(const ParamDeclaration& row, int time) const {
+    const CBaseParameter* p = Declared(row);
     if (!p)
         return 0;
     if (const auto* single = dynamic_cast<const CSingleValueParameter<std::int32_t>*>(p)) {
@@ -248,14 +187,14 @@ std::int32_t CSubtitleObject::LongAt(const char* key, int time) const {
     return std::int32_t(std::lround(GetLongParamValueAt(p, time, GetDuration())));
 }
 
-std::uint32_t CSubtitleObject::ColorAt(const char* key, int time) const {
-    const CBaseParameter* p = FindParameter(key);
+std::uint32_t CSubtitleObject::ColorAt(const ParamDeclaration& row, int time) const {
+    const CBaseParameter* p = Declared(row);
     return p ? GetColorParamValueAt(p, time, GetDuration()) & 0xFFFFFF : 0;
 }
 
 LOGFONTW CSubtitleObject::FontParameter() const {
     LOGFONTW lf = DefaultSubtitleFont();
-    if (const CBaseParameter* p = FindParameter("SubTextFont"))
+    if (const CBaseParameter* p = Declared(rows::kFont))
         p->GetKeyValue(0, &lf);
     return lf;
 }
@@ -263,24 +202,24 @@ LOGFONTW CSubtitleObject::FontParameter() const {
 std::uint32_t CSubtitleObject::GetTextFlags() const {
     std::uint32_t word = 0;
     for (int i = 0; i < 9; ++i)
-        if (LongAt(("SubTextFlag" + std::to_string(i)).c_str(), 0) != 0)
+        if (LongAt(*rows::kFeatures[i], 0) != 0)
             word |= kSubtitleFlagValues[i];
     return word;
 }
 
 void CSubtitleObject::SetTextFlags(std::uint32_t flags) {
     for (int i = 0; i < 9; ++i)
-        if (CBaseParameter* p = FindParameter("SubTextFlag" + std::to_string(i)))
+        if (CBaseParameter* p = Declared(*rows::kFeatures[i]))
             p->SetKeyValue(0, std::int32_t((flags & kSubtitleFlagValues[i]) != 0));
 }
 
 text::StringFormat CSubtitleObject::StringFormatOf() const {
     text::StringFormat format;
-    const std::int32_t h = LongAt("SubHAlign", 0), v = LongAt("SubVAlign", 0);
+    const std::int32_t h = LongAt(rows::kHorizontalAlign, 0), v = LongAt(rows::kVerticalAlign, 0);
     format.alignment = h >= 0 && h <= 2 ? h : 0;
     format.lineAlignment = v >= 0 && v <= 2 ? v : 0;
-    format.hotkeyPrefix = LongAt("SubPrefix", 0);
-    format.trimming = LongAt("SubTrimMode", 0);
+    format.hotkeyPrefix = LongAt(rows::kHotkeyPrefix, 0);
+    format.trimming = LongAt(rows::kTrimMode, 0);
     format.flags = GetTextFlags();
     return format;
 }
@@ -296,7 +235,7 @@ void CSubtitleObject::CreateSubtitleFont() {
 }
 
 double CSubtitleObject::ContourWidthAtZoom() const {
-    return double(LongAt("SubCntrWidth", 0)) * m_fontZoom;
+    return double(LongAt(rows::kContourWidth, 0)) * m_fontZoom;
 }
 
 void CSubtitleObject::ScaleParameterValues(double factor, CPointD offset, SIZE newSize,
@@ -304,7 +243,7 @@ void CSubtitleObject::ScaleParameterValues(double factor, CPointD offset, SIZE n
     CDrawableObject::ScaleParameterValues(factor, offset, newSize, oldSize);
     if (std::fabs(factor - 1.0) <= 1e-6 || oldSize.cy == 0)
         return;
-    CBaseParameter* p = FindParameter("SubTextFont");
+    CBaseParameter* p = Declared(rows::kFont);
     if (!p)
         return;
     LOGFONTW lf = FontParameter();
@@ -360,9 +299,9 @@ void CSubtitleObject::PreparePreOwnBufferedImage() {
         SetPreparedPicture({});
         return;
     }
-    const bool fill = LongAt("SubBrush", time) != 0 && drawn;
+    const bool fill = LongAt(rows::kBrush, time) != 0 && drawn;
     image.SetOpaque(fill);
-    image.Fill(fill ? ArgbOf(ColorAt("SubBgColor", time)) : 0x00FFFFFFu);
+    image.Fill(fill ? ArgbOf(ColorAt(rows::kBackColour, time)) : 0x00FFFFFFu);
     DrawItem(pixels, drawn ? drawn->Text : std::string(), time);
     if (drawn) {
         ApplyBaseEffects();
@@ -379,9 +318,9 @@ void CSubtitleObject::DrawItem(const RECT& pixels, const std::string& text, int 
         return;
     // The layout box keeps one pixel inside the rectangle's border on each side, then the
     // margins; the image itself is the rectangle without that border.
-    const double left = LongAt("SubTextMargin0", time), top = LongAt("SubTextMargin1", time);
-    const double right = double(pixels.right) - 2 - LongAt("SubTextMargin2", time);
-    const double bottom = double(pixels.bottom) - 2 - LongAt("SubTextMargin3", time);
+    const double left = LongAt(*rows::kMargins[0], time), top = LongAt(*rows::kMargins[1], time);
+    const double right = double(pixels.right) - 2 - LongAt(*rows::kMargins[2], time);
+    const double bottom = double(pixels.bottom) - 2 - LongAt(*rows::kMargins[3], time);
     if (right - left <= 0 || bottom - top <= 0)
         return;
     const text::StringFormat format = StringFormatOf();
@@ -390,10 +329,10 @@ void CSubtitleObject::DrawItem(const RECT& pixels, const std::string& text, int 
                        {left, top, right - left, bottom - top}, format))
         return;
     CBufferedImage& image = GetBufferedImage();
-    const std::int32_t hint = LongAt("SubAA", time);
+    const std::int32_t hint = LongAt(rows::kAntialiasing, time);
     const bool antialias = hint != 1 && hint != 2;
-    const std::uint32_t textColour = ColorAt("SubTextColor", time);
-    const double d = double(LongAt("SubCntrWidth", time)) * m_fontZoom;
+    const std::uint32_t textColour = ColorAt(rows::kTextColour, time);
+    const double d = double(LongAt(rows::kContourWidth, time)) * m_fontZoom;
     if (!(d > 0.4)) {
         const text::BgraTarget target{image.Pixels(), image.Width(), image.Height(),
                                       image.Stride()};
@@ -419,7 +358,7 @@ void CSubtitleObject::DrawItem(const RECT& pixels, const std::string& text, int 
     stroke.line_join(agg::round_join);
     raster.add_path(stroke);
     agg::render_scanlines_aa_solid(raster, scanline, base,
-                                   AggColour(ColorAt("SubCntrColor", time)));
+                                   AggColour(ColorAt(rows::kContourColour, time)));
     raster.reset();
     raster.filling_rule(agg::fill_even_odd);
     raster.add_path(path);
@@ -485,10 +424,9 @@ void CSubtitleObject::FillPropertyGrid(const GridRefreshContext& context) {
     m_fitButton = m_reloadButton = nullptr;
     if (!GetEditGroup().empty())
         return;
-    if (CBaseParameter* font = FindParameter("SubTextFont"); font && font->GetGridItem())
+    if (CBaseParameter* font = Declared(rows::kFont); font && font->GetGridItem())
         m_fitButton = AddParamInplaceButton(font, 1005, 26307, 135);
-    if (CBaseParameter* settings = FindParameter("SubSettings");
-        settings && settings->GetGridItem())
+    if (CBaseParameter* settings = Declared(rows::kSettings); settings && settings->GetGridItem())
         m_reloadButton = AddParamInplaceTextButton(settings, 1006, "Subtitle.Reload", 115);
     UpdateReloadButton();
 }
@@ -507,18 +445,18 @@ int CSubtitleObject::OnPropertyChanged(PropertyChange& change) {
     const int result = CDrawableObject::OnPropertyChanged(change);
     if (!GetContainer())
         return result;
-    auto rowOf = [&](const char* key) {
-        const CBaseParameter* p = FindParameter(key);
+    auto rowOf = [&](const ParamDeclaration& row) {
+        const CBaseParameter* p = Declared(row);
         return p ? p->GetGridItem() : nullptr;
     };
     IGridItem* item = change.Item();
     const int button = change.ButtonId();
-    IGridItem* const markersRow = rowOf("SubAddMarker");
-    IGridItem* const convertRow = rowOf("ConvertToText");
+    IGridItem* const markersRow = rowOf(rows::kAddMarkers);
+    IGridItem* const convertRow = rowOf(rows::kConvertToText);
     if (item && item == markersRow)
         AddItemMarkers();
     // The in-place button 1 edits too, but not as the press of another push-button row.
-    if ((item && item == rowOf("SubEditBtn")) ||
+    if ((item && item == rowOf(rows::kEditButton)) ||
         (button == 1 && (!item || (item != markersRow && item != convertRow)))) {
         if (EditSubtitlesInDialog(false) == 1)
             UpdateReloadButton();
@@ -530,12 +468,12 @@ int CSubtitleObject::OnPropertyChanged(PropertyChange& change) {
         }
         UpdateReloadButton();
     }
-    if (item && item == rowOf("SubTextFont") && button != 1005)
+    if (item && item == rowOf(rows::kFont) && button != 1005)
         CreateSubtitleFont();
     if (button == 1005) {
         FitSubtitleFontToWidth();
         CreateSubtitleFont();
-        if (CBaseParameter* font = FindParameter("SubTextFont"))
+        if (CBaseParameter* font = Declared(rows::kFont))
             font->ShowKeyValue();
         change.notice.handled = 1;
     }
@@ -578,10 +516,10 @@ int CSubtitleObject::EditSubtitlesInDialog(bool redraw) {
 }
 
 void CSubtitleObject::FitSubtitleFontToWidth() {
-    CBaseParameter* fontParameter = FindParameter("SubTextFont");
+    CBaseParameter* fontParameter = Declared(rows::kFont);
     const double left = GetLeft(), right = GetRight(), top = GetTop();
-    const double target =
-        right - left - double(LongAt("SubTextMargin0", 0)) - double(LongAt("SubTextMargin2", 0));
+    const double target = right - left - double(LongAt(*rows::kMargins[0], 0)) -
+                          double(LongAt(*rows::kMargins[2], 0));
     if (!fontParameter || !(target > 0))
         return;
     std::string shown;
@@ -623,8 +561,8 @@ void CSubtitleObject::FitSubtitleFontToWidth() {
     fontParameter->SetKeyValue(0, font);
     if (height < 0 && lastHeight >= 0)
         SetRect(left, top, right,
-                top + lastHeight + double(LongAt("SubTextMargin1", 0)) +
-                    double(LongAt("SubTextMargin3", 0)));
+                top + lastHeight + double(LongAt(*rows::kMargins[1], 0)) +
+                    double(LongAt(*rows::kMargins[3], 0)));
 }
 
 // ---- storage ----
@@ -652,12 +590,12 @@ bool CSubtitleObject::Load(CStorageReader& storage, CLoadContext* context) {
     std::int32_t colour = 0;
     if (section.ReadInt("TextColor", &colour)) {
         // Settings of files written when they were plain values.
-        auto set = [&](const char* key, std::int32_t value) {
-            if (CBaseParameter* p = FindParameter(key))
+        auto set = [&](const ParamDeclaration& row, std::int32_t value) {
+            if (CBaseParameter* p = Declared(row))
                 p->SetKeyValue(0, value);
         };
-        auto setColour = [&](const char* key, std::int32_t value) {
-            if (CBaseParameter* p = FindParameter(key))
+        auto setColour = [&](const ParamDeclaration& row, std::int32_t value) {
+            if (CBaseParameter* p = Declared(row))
                 p->SetKeyValue(0, std::uint32_t(value));
         };
         auto read = [&](const char* name, std::int32_t def) {
@@ -665,24 +603,24 @@ bool CSubtitleObject::Load(CStorageReader& storage, CLoadContext* context) {
             section.ReadInt(name, &v);
             return v;
         };
-        setColour("SubTextColor", colour);
-        set("SubBrush", read("FillBackground", 0));
+        setColour(rows::kTextColour, colour);
+        set(rows::kBrush, read("FillBackground", 0));
         std::int32_t background = 0;
         if (section.ReadInt("BackgroundColor", &background))
-            setColour("SubBgColor", background);
-        set("SubHAlign", read("Aligment", 0));
+            setColour(rows::kBackColour, background);
+        set(rows::kHorizontalAlign, read("Aligment", 0));
         std::int32_t layout = 0;
         if (section.ReadInt("Layout", &layout))
-            set("SubVAlign", layout);
-        set("SubAA", read("RenderingHint", 4));
-        set("SubPrefix", read("HotkeyPrefixMode", 1));
-        set("SubTrimMode", read("TrimmingMode", 0));
+            set(rows::kVerticalAlign, layout);
+        set(rows::kAntialiasing, read("RenderingHint", 4));
+        set(rows::kHotkeyPrefix, read("HotkeyPrefixMode", 1));
+        set(rows::kTrimMode, read("TrimmingMode", 0));
         SetTextFlags(std::uint32_t(read("TextFlags", 0)));
         const char* margins[4] = {"MarginLeft", "MarginTop", "MarginRight", "MarginBottom"};
         for (int i = 0; i < 4; ++i) {
             std::int32_t m = 0;
             if (section.ReadInt(margins[i], &m))
-                set(("SubTextMargin" + std::to_string(i)).c_str(), m);
+                set(*rows::kMargins[i], m);
         }
         LOGFONTW lf = DefaultSubtitleFont();
         std::int32_t v = 0;
@@ -709,7 +647,7 @@ bool CSubtitleObject::Load(CStorageReader& storage, CLoadContext* context) {
             lf.lfUnderline = BYTE(v);
         if (section.ReadInt("fsStrikeOut", &v))
             lf.lfStrikeOut = BYTE(v);
-        if (CBaseParameter* p = FindParameter("SubTextFont"))
+        if (CBaseParameter* p = Declared(rows::kFont))
             p->SetKeyValue(0, lf);
     }
     ParseSubtitleItems();

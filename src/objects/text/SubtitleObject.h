@@ -35,6 +35,7 @@ int SubtitleEncodingOfCodePage(int codePage);
 
 class CSubtitleObject : public CDrawableObject {
 public:
+    static const ObjectClass kClass;
     CSubtitleObject();
     ~CSubtitleObject() override;
 
@@ -111,8 +112,8 @@ public:
 
 private:
     void CreateParameters();
-    std::int32_t LongAt(const char* key, int time) const;
-    std::uint32_t ColorAt(const char* key, int time) const;
+    std::int32_t LongAt(const qc::params::ParamDeclaration& row, int time) const;
+    std::uint32_t ColorAt(const qc::params::ParamDeclaration& row, int time) const;
     LOGFONTW FontParameter() const;
     // The string format of the alignment, prefix, trimming and flag settings (at time 0).
     text::StringFormat StringFormatOf() const;

@@ -83,12 +83,12 @@ text::StringFormat FormatOf(const CTextObject& o) {
 
 } // namespace
 
+const ObjectClass CTextObject::kClass{kClassPlainText, kPlainTextKindFlags | kObjAcceptsTransforms,
+                                      0};
+
 CTextObject::CTextObject() {
-    SetClassId(kClassPlainText);
-    SetType(qc::base::GetClassDisplayName(kClassPlainText, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(kPlainTextKindFlags);
-    AddKindFlags(kObjAcceptsTransforms);
 }
 
 CTextObject::~CTextObject() = default;

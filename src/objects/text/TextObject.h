@@ -31,6 +31,7 @@ inline constexpr size_t kMaxFaceNameUnits = 31;
 
 class CTextObject : public CDrawableObject {
 public:
+    static const ObjectClass kClass;
     CTextObject();
     ~CTextObject() override;
 

@@ -9,12 +9,9 @@
 #include "objects/text/TooltipObject.h"
 
 void RegisterTextObjectClasses(CObjectFactory& factory) {
-    factory.Register(kClassPlainText, [] { return static_cast<CBaseObject*>(new CTextObject()); });
-    factory.Register(kClassCallout, [] { return static_cast<CBaseObject*>(new CTooltipObject()); });
-    factory.Register(kClassRichText,
-                     [] { return static_cast<CBaseObject*>(new CAdvTextObject()); });
-    factory.Register(kClassCounterText,
-                     [] { return static_cast<CBaseObject*>(new CCounterObject()); });
-    factory.Register(kClassSubtitleObject,
-                     [] { return static_cast<CBaseObject*>(new CSubtitleObject()); });
+    factory.Register<CTextObject>();
+    factory.Register<CTooltipObject>();
+    factory.Register<CAdvTextObject>();
+    factory.Register<CCounterObject>();
+    factory.Register<CSubtitleObject>();
 }

@@ -114,6 +114,8 @@ CalloutGeometry CalloutGeometryOf(int type) {
     return g;
 }
 
+const ObjectClass CTooltipObject::kClass{kClassCallout, kObjAcceptsTransforms, 0};
+
 CTooltipObject::CTooltipObject() {
     m_textColor = 0;
     m_fillBackground = 1;
@@ -122,10 +124,8 @@ CTooltipObject::CTooltipObject() {
     m_layout = 1;
     m_marginLeft = m_marginTop = m_marginRight = m_marginBottom = 2;
     SetCalloutType(12);
-    SetClassId(kClassCallout);
-    SetType(qc::base::GetClassDisplayName(kClassCallout, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    AddKindFlags(kObjAcceptsTransforms);
 }
 
 CTooltipObject::~CTooltipObject() = default;

@@ -22,6 +22,7 @@ CalloutGeometry CalloutGeometryOf(int type);
 
 class CTooltipObject : public CTextObject {
 public:
+    static const ObjectClass kClass;
     CTooltipObject();
     ~CTooltipObject() override;
 

@@ -37,11 +37,11 @@ std::shared_ptr<IAnimationEditor> GetAnimationEditor() {
     return Editor();
 }
 
+const ObjectClass CAnimationObject::kClass{kClassAnimation, 0, kClearedKindBits};
+
 CAnimationObject::CAnimationObject() {
-    SetClassId(kClassAnimation);
-    SetType(qc::base::GetClassDisplayName(kClassAnimation, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
-    SetKindFlags(0, kClearedKindBits);
 }
 
 bool CAnimationObject::IsKindOf(std::string_view className) const {

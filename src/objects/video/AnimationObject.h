@@ -27,6 +27,7 @@ std::shared_ptr<IAnimationEditor> GetAnimationEditor();
 
 class CAnimationObject : public CVideoObject {
 public:
+    static const ObjectClass kClass;
     CAnimationObject();
 
     const char* GetRuntimeClassName() const override { return "CAnimationObject"; }

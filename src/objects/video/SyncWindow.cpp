@@ -73,7 +73,7 @@ bool PlaceOnSyncVideo(CBaseObject& object, int videoId) {
         if (list) {
             const auto& layers = list->GetLayers();
             for (CBaseObject* o : list->GetObjects()) {
-                if (!o || !o->IsClassId(33) || o->GetStartTime() > now ||
+                if (!o || !o->IsClassId(kClassVideo) || o->GetStartTime() > now ||
                     now >= o->GetStartTime() + o->GetDuration())
                     continue;
                 const CLayerObject* layer = container->GetLayerOfObject(o);
@@ -89,7 +89,7 @@ bool PlaceOnSyncVideo(CBaseObject& object, int videoId) {
         }
     } else {
         video = container->FindObjectByID(videoId);
-        if (video && !video->IsClassId(33))
+        if (video && !video->IsClassId(kClassVideo))
             video = nullptr;
     }
     if (!video) {

@@ -16,6 +16,7 @@
 #include "model/objectbase/BaseEffect.h"
 #include "model/objectbase/BlurBackgroundGrid.h"
 #include "model/objectbase/SharedEffectHelpers.h"
+#include "objects/video/AnimationObject.h"
 #include "objects/video/VideoObject.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
@@ -144,9 +145,9 @@ const CBufferedImage* GetBuiltInStockImage(bool animation) {
 void CVideoObject::CopyStockImage() {
     const auto& services = GetVideoObjectServices();
     const CBufferedImage* stock =
-        IsClassId(34) ? services.AnimationStockImage : services.VideoStockImage;
+        IsClassId(kClassAnimation) ? services.AnimationStockImage : services.VideoStockImage;
     if (!stock)
-        stock = GetBuiltInStockImage(IsClassId(34));
+        stock = GetBuiltInStockImage(IsClassId(kClassAnimation));
     if (!stock || !stock->Pixels())
         return;
     if (!stock->CreateSameSizeImage(m_FrameImage, false) ||

@@ -79,8 +79,10 @@ HRESULT CPreReadSource::Seek(std::int32_t stream, std::int32_t flags, double pos
     return m_Source ? m_Source->Seek(stream, flags, positionMs) : E_POINTER;
 }
 
+const ObjectClass CVideoObject::kClass{kClassVideo, kVideoKindFlags, 0};
+
 CVideoObject::CVideoObject() {
-    InitClass(kClassVideo, kVideoKindFlags, 0);
+    InitClass(kClass);
     SetMinimumSize(SIZE{2, 2});
     GetDirectDrawFlag().store(true);
     m_AudioReader.SetOwner(this);

@@ -173,6 +173,7 @@ class CVideoObject : public CDrawableObject,
                      public qc::editor::IMediaAudioAccess,
                      public qc::IWholeFrameSource {
 public:
+    static const ObjectClass kClass;
     struct Settings;
     CVideoObject();
     ~CVideoObject() override;

@@ -8,7 +8,6 @@
 
 void RegisterVideoObjectClasses(CObjectFactory& factory) {
     SetSyncDurationUpdater(&UpdateSyncVideoDuration);
-    factory.Register(kClassVideo, [] { return static_cast<CBaseObject*>(new CVideoObject()); });
-    factory.Register(kClassAnimation,
-                     [] { return static_cast<CBaseObject*>(new CAnimationObject()); });
+    factory.Register<CVideoObject>();
+    factory.Register<CAnimationObject>();
 }

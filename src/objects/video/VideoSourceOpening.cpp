@@ -115,7 +115,7 @@ qc::formats::ProxyFrameSize CVideoObject::GetProxySize(std::int32_t width, std::
                                                        std::int32_t displayWidth,
                                                        std::int32_t displayHeight) const {
     IObjectsContainer* container = GetContainer();
-    if (IsClassId(34) || !container)
+    if (IsClassId(kClassAnimation) || !container)
         return {};
     std::int32_t code;
     if (!SceneUsesProxies() || container->IsTrackingMode() || container->GetContainerMode() == 2)

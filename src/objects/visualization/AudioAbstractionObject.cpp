@@ -85,10 +85,39 @@ namespace {
 using namespace qc::visualization;
 constexpr int kClassAbstraction = 40;
 
-template <class T> T* Add(CBaseObject& object, std::unique_ptr<T> p) {
-    auto& list = object.GetParameters();
-    return static_cast<T*>(object.InsertParameter(int(list.size()), std::move(p)));
+using namespace qc::params;
+
+// A side of the rendering resolution in pixels, set only as a constant.
+constexpr ParamDeclaration Side(const char* key, std::int32_t value, const char* caption,
+                                int textId) {
+    return Keyed(key, value)
+        .Range(32, 4096)
+        .Flags(4)
+        .Edit(1)
+        .Texts(textId, caption)
+        .Under("RenderingResolution");
 }
+
+constexpr ParamDeclaration kRows[] = {
+    Category("AudioAbstractionSettings").Texts(28620, "Audio abstraction object settings"),
+    Choice("PresetGroups", 0).Texts(28624, "Preset's groups"),
+    Choice("Presets", 0).Texts(20311, "Presets"),
+    Category("RenderingResolution")
+        .Texts(28621, "Rendering resolution")
+        .Under("AudioAbstractionSettings"),
+    Side("RenderWidth", 1280, "Width", 20043),
+    Side("RenderHeight", 704, "Height", 20044),
+    Button("SetResolution", 1)
+        .Texts(28622, "Set the same size as the object has")
+        .Checked(-1)
+        .Under("RenderingResolution"),
+};
+
+constexpr const ParamDeclaration& kGroups = RowOf(kRows, "PresetGroups");
+constexpr const ParamDeclaration& kPresets = RowOf(kRows, "Presets");
+constexpr const ParamDeclaration& kRenderWidth = RowOf(kRows, "RenderWidth");
+constexpr const ParamDeclaration& kRenderHeight = RowOf(kRows, "RenderHeight");
+constexpr const ParamDeclaration& kSetResolution = RowOf(kRows, "SetResolution");
 
 // The preset the value names, or null.
 const AbstractionPreset* FindPreset(std::int32_t value) {
@@ -101,37 +130,17 @@ const AbstractionPreset* FindPreset(std::int32_t value) {
 
 } // namespace
 
+const ObjectClass CAudioAbstractionObject::kClass{kClassAbstraction};
+
 CAudioAbstractionObject::CAudioAbstractionObject() {
-    SetClassId(kClassAbstraction);
-    SetType(qc::base::GetClassDisplayName(kClassAbstraction, true));
+    InitClass(kClass);
     SetMinimumSize({32, 32});
     m_RenderWidth = 1280;
     m_RenderHeight = 704;
-    auto* cat = Add(*this, std::make_unique<CParameterCat>(nullptr, 1, "AudioAbstractionSettings",
-                                                           "Audio abstraction object settings"));
-    cat->SetTextsById(28620);
-    auto* groups =
-        Add(*this, std::make_unique<CParameterEnum>(cat, 0, "PresetGroups", "Preset's groups"));
-    groups->SetTextsById(28624);
-    Add(*this, std::make_unique<CParameterEnum>(cat, 0, "Presets", "Presets"))->SetTextsById(20311);
-    auto* resolution = Add(*this, std::make_unique<CParameterCat>(cat, 1, "RenderingResolution",
-                                                                  "Rendering resolution"));
-    resolution->SetTextsById(28621);
-    auto side = [&](const char* key, std::int32_t value, const char* caption, int id) {
-        auto* p =
-            Add(*this, std::make_unique<CParameterComplexLong>(resolution, value, key, caption));
-        p->SetRange(32, 4096);
-        p->SetFlags(4);
-        p->SetEditFlags(1)->SetTextsById(id);
-    };
-    side("RenderWidth", 1280, "Width", 20043);
-    side("RenderHeight", 704, "Height", 20044);
-    Add(*this, std::make_unique<CParameterButton>(resolution, 1, "SetResolution",
-                                                  "Set the same size as the object has"))
-        ->SetTextsById(28622)
-        ->SetChecked(-1);
+    DeclareParameters(kRows);
+    auto* groups = dynamic_cast<CParameterEnum*>(Declared(kGroups));
     const auto& library = GetAbstractionPresets();
-    if (library.Available()) {
+    if (library.Available() && groups) {
         for (std::size_t g = 0; g < library.Groups.size(); ++g)
             groups->AddItem(library.Groups[g].Title, std::int32_t(g));
         FillPresetsList(0);
@@ -154,7 +163,7 @@ CDrawableObject* CAudioAbstractionObject::Clone(int flags) {
 }
 
 void CAudioAbstractionObject::FillPresetsList(int group) {
-    auto* presets = dynamic_cast<CParameterEnum*>(FindParameter("Presets"));
+    auto* presets = dynamic_cast<CParameterEnum*>(Declared(kPresets));
     if (!presets)
         return;
     presets->ClearItems();
@@ -167,16 +176,16 @@ void CAudioAbstractionObject::FillPresetsList(int group) {
 
 std::int32_t CAudioAbstractionObject::GetPresetValue() const {
     std::int32_t v = 0;
-    if (const CBaseParameter* p = FindParameter("Presets"))
+    if (const CBaseParameter* p = Declared(kPresets))
         p->GetKeyValue(0, &v);
     return v;
 }
 
 void CAudioAbstractionObject::SetPresetValue(std::int32_t value) {
-    if (CBaseParameter* p = FindParameter("PresetGroups"))
+    if (CBaseParameter* p = Declared(kGroups))
         p->SetKeyValue(0, std::int32_t(value >> 16));
     FillPresetsList(value >> 16);
-    if (CBaseParameter* p = FindParameter("Presets"))
+    if (CBaseParameter* p = Declared(kPresets))
         p->SetKeyValue(0, value);
 }
 
@@ -197,8 +206,8 @@ std::string CAudioAbstractionObject::GetPresetFile() const {
 
 void CAudioAbstractionObject::SetSameSizeAsObject() {
     const CRectD r = GetRectF();
-    SetConstantValue(FindParameter("RenderWidth"), RoundRenderSide(r.right - r.left));
-    SetConstantValue(FindParameter("RenderHeight"), RoundRenderSide(r.bottom - r.top));
+    SetConstantValue(Declared(kRenderWidth), RoundRenderSide(r.right - r.left));
+    SetConstantValue(Declared(kRenderHeight), RoundRenderSide(r.bottom - r.top));
     InvalidateCache();
     CAudioVisualizationBaseObject::ReleaseRenderer();
 }
@@ -207,9 +216,9 @@ void CAudioAbstractionObject::UpdateRenderSize(std::int32_t, std::int32_t) {
     int t = 0;
     GetLocalCursorTime(&t);
     const std::int32_t w =
-        RoundRenderSide(GetLongParamIntAt(FindParameter("RenderWidth"), t, GetDuration()));
+        RoundRenderSide(GetLongParamIntAt(Declared(kRenderWidth), t, GetDuration()));
     const std::int32_t h =
-        RoundRenderSide(GetLongParamIntAt(FindParameter("RenderHeight"), t, GetDuration()));
+        RoundRenderSide(GetLongParamIntAt(Declared(kRenderHeight), t, GetDuration()));
     if (w == m_RenderWidth && h == m_RenderHeight)
         return;
     m_FrameImage.Release();
@@ -332,16 +341,16 @@ int CAudioAbstractionObject::OnPropertyChanged(PropertyChange& change) {
     int result = CAudioVisualizationBaseObject::OnPropertyChanged(change);
     if (!GetContainer() || !GetResource(0) || !HasAudioTracks())
         return result;
-    const auto changed = [this](const char* key) {
-        const CBaseParameter* p = FindParameter(key);
+    const auto changed = [this](const ParamDeclaration& row) {
+        const CBaseParameter* p = Declared(row);
         return p && p->IsChanged();
     };
-    if (changed("PresetGroups")) {
+    if (changed(kGroups)) {
         // Another group: its first preset, shown in a list of that group's presets.
         std::int32_t g = 0;
-        FindParameter("PresetGroups")->GetKeyValue(0, &g);
+        Declared(kGroups)->GetKeyValue(0, &g);
         SetPresetValue(PresetValue(g, 0));
-        if (auto* presets = dynamic_cast<CParameterEnum*>(FindParameter("Presets"))) {
+        if (auto* presets = dynamic_cast<CParameterEnum*>(Declared(kPresets))) {
             if (IGridItem* row = GetParamGridItem(presets))
                 row->ClearConstraints();
             presets->FillGridItem();
@@ -351,18 +360,18 @@ int CAudioAbstractionObject::OnPropertyChanged(PropertyChange& change) {
         ReleaseRenderer();
         result = 1;
     }
-    if (changed("Presets")) {
+    if (changed(kPresets)) {
         InvalidateCache();
         ReleaseRenderer();
     }
-    if (changed("RenderWidth") || changed("RenderHeight")) {
+    if (changed(kRenderWidth) || changed(kRenderHeight)) {
         InvalidateCache();
         CAudioVisualizationBaseObject::ReleaseRenderer();
     }
-    if (changed("SetResolution")) {
+    if (changed(kSetResolution)) {
         SetSameSizeAsObject();
-        for (const char* key : {"RenderWidth", "RenderHeight"})
-            if (CBaseParameter* p = FindParameter(key))
+        for (const ParamDeclaration* row : {&kRenderWidth, &kRenderHeight})
+            if (CBaseParameter* p = Declared(*row))
                 p->ShowKeyValue();
     }
     RefreshWaveform();
@@ -399,7 +408,7 @@ bool CAudioAbstractionObject::Load(CStorageReader& storage, CLoadContext* contex
                     return true;
                 }
     std::int32_t g = 0;
-    if (const CBaseParameter* groups = FindParameter("PresetGroups"))
+    if (const CBaseParameter* groups = Declared(kGroups))
         groups->GetKeyValue(0, &g);
     SetPresetValue(PresetValue(g, 0));
     return true;

@@ -54,6 +54,7 @@ inline constexpr CLSID CLSID_AudioAbstractionRenderer{
 
 class CAudioAbstractionObject : public CAudioVisualizationBaseObject {
 public:
+    static const ObjectClass kClass;
     CAudioAbstractionObject();
     ~CAudioAbstractionObject() override;
 

@@ -12,6 +12,10 @@
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterLong.h"
 #include "objects/visualization/AudioBandsObject.h"
+#include "objects/visualization/AudioBandsRows.h"
+
+namespace rows = qc::visualization::rows;
+using qc::params::ParamDeclaration;
 
 using namespace qc::visualization;
 
@@ -22,81 +26,83 @@ std::shared_ptr<ISpectrumGradientDialog>& Dialog() {
     return dialog;
 }
 
-constexpr std::array kWaveformHidden = {"StartColor",
-                                        "StartColorOpacity",
-                                        "PeakCalculatingMethod",
-                                        "PeakCapColor",
-                                        "PeakCapColorOpacity",
-                                        "PeakCapAcceleration",
-                                        "PeakCapHeight",
-                                        "PeakCapStartAcceleration",
-                                        "PeakCapTTL",
-                                        "PeakFrequencyScaling",
-                                        "BandNumber",
-                                        "FFTBlockSize",
-                                        "AccelMode",
-                                        "AccelThreshold",
-                                        "PeakCap",
-                                        "PeakUseColor",
-                                        "ScaleType",
-                                        "Scale"};
+constexpr std::array kWaveformHidden = {&rows::kStartColor,
+                                        &rows::kStartColorOpacity,
+                                        &rows::kPeakCalculatingMethod,
+                                        &rows::kPeakCapColor,
+                                        &rows::kPeakCapColorOpacity,
+                                        &rows::kPeakCapAcceleration,
+                                        &rows::kPeakCapHeight,
+                                        &rows::kPeakCapStartAcceleration,
+                                        &rows::kPeakCapTTL,
+                                        &rows::kPeakFrequencyScaling,
+                                        &rows::kBandNumber,
+                                        &rows::kFFTBlockSize,
+                                        &rows::kAccelMode,
+                                        &rows::kAccelThreshold,
+                                        &rows::kPeakCap,
+                                        &rows::kPeakUseColor,
+                                        &rows::kScaleType,
+                                        &rows::kScale};
 
 // The parameters whose change only needs a new renderer.
-constexpr std::array kRendererKeys = {"PeakCapTTL",
-                                      "PeakCapAcceleration",
-                                      "PeakCapStartAcceleration",
-                                      "PeakCapHeight",
-                                      "PeakCapColorOpacity",
-                                      "PeakUseColor",
-                                      "BlurFade",
-                                      "MaskSize",
-                                      "AccelThreshold",
-                                      "AccelMode",
-                                      "MixingMode",
-                                      "ContourColorOpacity",
-                                      "ContourColor",
-                                      "ContourWidth",
-                                      "DashMargin",
-                                      "LineWidth",
-                                      "DashSizeY",
-                                      "BarWidth",
-                                      "BorderLineColorOpacity",
-                                      "BorderLineColor",
-                                      "EndColorOpacity",
-                                      "EndColor",
-                                      "MiddleColorOpacity",
-                                      "MiddleColor",
-                                      "StartColorOpacity",
-                                      "StartColor",
-                                      "WindowType",
-                                      "Scale",
-                                      "ScaleType",
-                                      "BinFrequencyScaling",
-                                      "PeakFrequencyScaling",
-                                      "PeakCalculatingMethod",
-                                      "HumanFrequencyDistribution",
-                                      "MaxVizualizationFrequency",
-                                      "FFTBlockSize",
-                                      "BandNumber"};
+constexpr std::array kRendererKeys = {&rows::kPeakCapTTL,
+                                      &rows::kPeakCapAcceleration,
+                                      &rows::kPeakCapStartAcceleration,
+                                      &rows::kPeakCapHeight,
+                                      &rows::kPeakCapColorOpacity,
+                                      &rows::kPeakUseColor,
+                                      &rows::kBlurFade,
+                                      &rows::kMaskSize,
+                                      &rows::kAccelThreshold,
+                                      &rows::kAccelMode,
+                                      &rows::kMixingMode,
+                                      &rows::kContourColorOpacity,
+                                      &rows::kContourColor,
+                                      &rows::kContourWidth,
+                                      &rows::kDashMargin,
+                                      &rows::kLineWidth,
+                                      &rows::kDashSizeY,
+                                      &rows::kBarWidth,
+                                      &rows::kBorderLineColorOpacity,
+                                      &rows::kBorderLineColor,
+                                      &rows::kEndColorOpacity,
+                                      &rows::kEndColor,
+                                      &rows::kMiddleColorOpacity,
+                                      &rows::kMiddleColor,
+                                      &rows::kStartColorOpacity,
+                                      &rows::kStartColor,
+                                      &rows::kWindowType,
+                                      &rows::kScale,
+                                      &rows::kScaleType,
+                                      &rows::kBinFrequencyScaling,
+                                      &rows::kPeakFrequencyScaling,
+                                      &rows::kPeakCalculatingMethod,
+                                      &rows::kHumanFrequencyDistribution,
+                                      &rows::kMaxVizualizationFrequency,
+                                      &rows::kFFTBlockSize,
+                                      &rows::kBandNumber};
 
 // The render types that show each row (waveform mode shows none of them).
 struct TypeRule {
-    std::initializer_list<const char*> keys;
+    std::initializer_list<const ParamDeclaration*> keys;
     bool (*shown)(int type);
 };
 const TypeRule kTypeRules[] = {
-    {{"BarWidth"}, [](int t) { return t == 0 || t == 1 || t == 2 || t == 6; }},
-    {{"MiddleColor", "MiddleColorOpacity", "EndColor", "EndColorOpacity", "AdvancedSettings"},
+    {{&rows::kBarWidth}, [](int t) { return t == 0 || t == 1 || t == 2 || t == 6; }},
+    {{&rows::kMiddleColor, &rows::kMiddleColorOpacity, &rows::kEndColor, &rows::kEndColorOpacity,
+      &rows::kAdvancedSettings},
      [](int t) { return t != 0; }},
-    {{"DashSizeY", "DashMargin", "ContourWidth", "ContourColor", "ContourColorOpacity"},
+    {{&rows::kDashSizeY, &rows::kDashMargin, &rows::kContourWidth, &rows::kContourColor,
+      &rows::kContourColorOpacity},
      [](int t) { return t == 6; }},
-    {{"LineWidth"}, [](int t) { return t == 3 || t == 4 || t == 5; }},
-    {{"MaskSize", "BlurFade", "BorderLineColor", "BorderLineColorOpacity"},
+    {{&rows::kLineWidth}, [](int t) { return t == 3 || t == 4 || t == 5; }},
+    {{&rows::kMaskSize, &rows::kBlurFade, &rows::kBorderLineColor, &rows::kBorderLineColorOpacity},
      [](int t) { return t == 4; }},
 };
 
-bool Changed(const CBaseObject& object, const char* key) {
-    const CBaseParameter* p = object.FindParameter(key);
+bool Changed(const CBaseObject& object, const ParamDeclaration& row) {
+    const CBaseParameter* p = object.Declared(row);
     return p && p->IsChanged();
 }
 
@@ -111,33 +117,34 @@ std::shared_ptr<ISpectrumGradientDialog> qc::visualization::GetSpectrumGradientD
 }
 
 void CAudioSpectrumObject::UpdateRenderTypeItems() {
-    const int type = Value("RenderType");
+    const int type = Value(rows::kRenderType);
     for (const TypeRule& rule : kTypeRules)
-        for (const char* key : rule.keys)
-            SetParamHidden(key, type == kWaveformRenderType || !rule.shown(type));
+        for (const ParamDeclaration* key : rule.keys)
+            SetParamHidden(*key, type == kWaveformRenderType || !rule.shown(type));
 }
 
 void CAudioSpectrumObject::UpdateWaveformItems() {
-    const bool waveform = Value("RenderType") == kWaveformRenderType;
-    for (const char* key : kWaveformHidden)
-        SetParamHidden(key, waveform);
+    const bool waveform = Value(rows::kRenderType) == kWaveformRenderType;
+    for (const ParamDeclaration* key : kWaveformHidden)
+        SetParamHidden(*key, waveform);
 }
 
 void CAudioSpectrumObject::UpdatePeakCapItems() {
-    if (!dynamic_cast<CParameterEnum*>(FindParameter("PeakCap")) ||
-        !dynamic_cast<CParameterEnum*>(FindParameter("PeakUseColor")))
+    if (!dynamic_cast<CParameterEnum*>(Declared(rows::kPeakCap)) ||
+        !dynamic_cast<CParameterEnum*>(Declared(rows::kPeakUseColor)))
         return;
-    const bool none = Value("PeakCap") == 0;
-    for (const char* key : {"PeakUseColor", "PeakCapHeight", "PeakCapStartAcceleration",
-                            "PeakCapAcceleration", "PeakCapTTL"})
-        SetParamReadOnly(key, none);
-    const bool ownColour = Value("PeakUseColor") == 0 && !none;
-    SetParamReadOnly("PeakCapColor", !ownColour);
-    SetParamReadOnly("PeakCapColorOpacity", !ownColour);
+    const bool none = Value(rows::kPeakCap) == 0;
+    for (const ParamDeclaration* key :
+         {&rows::kPeakUseColor, &rows::kPeakCapHeight, &rows::kPeakCapStartAcceleration,
+          &rows::kPeakCapAcceleration, &rows::kPeakCapTTL})
+        SetParamReadOnly(*key, none);
+    const bool ownColour = Value(rows::kPeakUseColor) == 0 && !none;
+    SetParamReadOnly(rows::kPeakCapColor, !ownColour);
+    SetParamReadOnly(rows::kPeakCapColorOpacity, !ownColour);
 }
 
 void CAudioSpectrumObject::UpdateMixingItems() {
-    auto* mixing = dynamic_cast<CParameterEnum*>(FindParameter("MixingMode"));
+    auto* mixing = dynamic_cast<CParameterEnum*>(Declared(rows::kMixingMode));
     const CFileDesc* file = GetFileDesc();
     if (!mixing || !file)
         return;
@@ -160,9 +167,9 @@ void CAudioSpectrumObject::UpdateMixingItems() {
     if (IGridItem* row = GetParamGridItem(mixing))
         row->ClearConstraints();
     mixing->FillGridItem();
-    const std::int32_t value = Value("MixingMode");
+    const std::int32_t value = Value(rows::kMixingMode);
     if (value != 256 && value >= channels) {
-        SetValue("MixingMode", 256);
+        SetValue(rows::kMixingMode, 256);
         mixing->ShowKeyValue();
     }
 }
@@ -171,7 +178,7 @@ void CAudioSpectrumObject::FillPropertyGrid(const GridRefreshContext& context) {
     CAudioVisualizationBaseObject::FillPropertyGrid(context);
     if (context.refresh)
         return;
-    if (Value("RenderType") != kWaveformRenderType)
+    if (Value(rows::kRenderType) != kWaveformRenderType)
         UpdateMixingItems();
     UpdateRenderTypeItems();
     UpdateWaveformItems();
@@ -187,20 +194,21 @@ void CAudioSpectrumObject::RunGradientSettings() {
         container->Snapshot();
     // What the dialog may change, to put back when it is cancelled.
     const std::vector<Stop> colours = m_ColorStops, alphas = m_AlphaStops;
-    constexpr const char* kColourKeys[3] = {"StartColor", "MiddleColor", "EndColor"};
-    constexpr const char* kOpacityKeys[3] = {"StartColorOpacity", "MiddleColorOpacity",
-                                             "EndColorOpacity"};
+    constexpr const ParamDeclaration* kColourKeys[3] = {&rows::kStartColor, &rows::kMiddleColor,
+                                                        &rows::kEndColor};
+    constexpr const ParamDeclaration* kOpacityKeys[3] = {
+        &rows::kStartColorOpacity, &rows::kMiddleColorOpacity, &rows::kEndColorOpacity};
     std::vector<std::pair<CBaseParameter*, std::unique_ptr<CBaseParameter>>> kept;
     SpectrumGradientRequest request;
     request.colours = &m_ColorStops;
     request.alphas = &m_AlphaStops;
     for (int i = 0; i < 3; ++i) {
-        for (const char* key : {kColourKeys[i], kOpacityKeys[i]})
-            if (CBaseParameter* p = FindParameter(key))
+        for (const ParamDeclaration* key : {kColourKeys[i], kOpacityKeys[i]})
+            if (CBaseParameter* p = Declared(*key))
                 kept.emplace_back(p, p->Clone());
-        if (const CBaseParameter* p = FindParameter(kColourKeys[i]))
+        if (const CBaseParameter* p = Declared(*kColourKeys[i]))
             p->GetKeyValue(0, &request.colour[i]);
-        if (const CBaseParameter* p = FindParameter(kOpacityKeys[i]))
+        if (const CBaseParameter* p = Declared(*kOpacityKeys[i]))
             p->GetKeyValue(0, &request.opacity[i]);
     }
     if (dialog->Run(request)) {
@@ -226,21 +234,21 @@ int CAudioSpectrumObject::OnPropertyChanged(PropertyChange& change) {
     const int result = CAudioVisualizationBaseObject::OnPropertyChanged(change);
     if (!GetContainer() || !GetResource(0) || !HasAudioTracks())
         return result;
-    if (Changed(*this, "RenderType")) {
-        SetWaveformMode(Value("RenderType") == kWaveformRenderType);
+    if (Changed(*this, rows::kRenderType)) {
+        SetWaveformMode(Value(rows::kRenderType) == kWaveformRenderType);
         UpdateRenderTypeItems();
         UpdateWaveformItems();
         InvalidateCache();
         ReleaseRenderer();
     }
-    if (Changed(*this, "PeakCap") || Changed(*this, "PeakUseColor")) {
+    if (Changed(*this, rows::kPeakCap) || Changed(*this, rows::kPeakUseColor)) {
         UpdatePeakCapItems();
     } else if (std::any_of(kRendererKeys.begin(), kRendererKeys.end(),
-                           [this](const char* key) { return Changed(*this, key); })) {
+                           [this](const ParamDeclaration* row) { return Changed(*this, *row); })) {
         InvalidateCache();
         ReleaseRenderer();
     }
-    if (Changed(*this, "AdvancedSettings"))
+    if (Changed(*this, rows::kAdvancedSettings))
         RunGradientSettings();
     RefreshWaveform();
     ReleaseRenderer();

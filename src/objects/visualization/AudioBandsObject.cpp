@@ -2,6 +2,7 @@
 // call, the waveform mode, and its stored stops with the conversion of files older than version 1.
 
 #include "objects/visualization/AudioBandsObject.h"
+#include "objects/visualization/AudioBandsRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,9 @@
 #include "platform/ipp/IppImage.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
+
+namespace rows = qc::visualization::rows;
+using qc::params::ParamDeclaration;
 
 const FMTID FMTID_AudioSpectrum{
     0xF3D1AAC1, 0x013D, 0x4173, {0x9D, 0x86, 0x7C, 0xAB, 0xAD, 0xF0, 0x5E, 0xC5}};
@@ -51,11 +55,6 @@ using FFTVisualizeNS::SpectrumAnalyzer;
 
 constexpr int kClassSpectrum = 39;
 
-template <class T> T* Add(CBaseObject& object, std::unique_ptr<T> p) {
-    auto& list = object.GetParameters();
-    return static_cast<T*>(object.InsertParameter(int(list.size()), std::move(p)));
-}
-
 std::uint32_t WithAlpha(std::uint32_t colour, int alpha) {
     return (colour & 0xFFFFFFu) | (std::uint32_t(std::clamp(alpha, 0, 255)) << 24);
 }
@@ -67,145 +66,13 @@ std::uint32_t ToBgra(std::uint32_t c) {
 
 } // namespace
 
+const ObjectClass CAudioSpectrumObject::kClass{kClassSpectrum};
+
 CAudioSpectrumObject::CAudioSpectrumObject() {
-    SetClassId(kClassSpectrum);
-    SetType(qc::base::GetClassDisplayName(kClassSpectrum, true));
+    InitClass(kClass);
     SetMinimumSize({2, 2});
 
-    auto* cat = Add(*this, std::make_unique<CParameterCat>(nullptr, 1, "AudioVisualizationSettings",
-                                                           "Audio spectrum object settings"));
-    cat->SetTextsById(28570);
-    auto* mixing =
-        Add(*this, std::make_unique<CParameterEnum>(cat, 256, "MixingMode", "Mixing mode"));
-    mixing->AddItemById(28601, 256);
-    for (int i = 0; i < 8; ++i)
-        mixing->AddItemById(28602 + i, i);
-    mixing->SetTextsById(28600);
-    auto* type = Add(*this, std::make_unique<CParameterEnum>(cat, 1, "RenderType", "Type"));
-    type->AddItemById(28572, 0)
-        ->AddItemById(28573, 1)
-        ->AddItemById(28578, 6)
-        ->AddItemById(28575, 3)
-        ->AddItemById(28576, 4);
-    type->SetTextsById(28571);
-    auto colour = [&](CBaseParameter* parent, const char* key, std::uint32_t value,
-                      const char* caption, int id) {
-        auto* p = Add(*this, std::make_unique<CParameterComplexColor>(parent, value, key, caption));
-        p->SetRange(0, 0xFFFFFF);
-        p->SetTextsById(id);
-        return p;
-    };
-    auto number = [&](CBaseParameter* parent, const char* key, std::int32_t value, std::int32_t lo,
-                      std::int32_t hi, int divider, const char* unit, bool constant,
-                      const char* caption, int id) {
-        auto* p = Add(*this, std::make_unique<CParameterComplexLong>(parent, value, key, caption));
-        p->SetRange(lo, hi);
-        if (divider != 1)
-            p->SetDivider(divider);
-        if (unit)
-            p->SetUnit(unit);
-        if (constant)
-            p->SetFlags(4);
-        if (id)
-            p->SetTextsById(id);
-        return p;
-    };
-    auto opacity = [&](CBaseParameter* parent, const char* key) {
-        number(parent, key, 255, 0, 255, 1, nullptr, false, "Opacity", 26084)->SetEditFlags(5);
-    };
-    opacity(colour(type, "StartColor", 0x00FF00, "Start color", 28591), "StartColorOpacity");
-    opacity(colour(type, "MiddleColor", 0x00FFFF, "Middle color", 28592), "MiddleColorOpacity");
-    opacity(colour(type, "EndColor", 0x0000FF, "End color", 28593), "EndColorOpacity");
-    Add(*this,
-        std::make_unique<CParameterButton>(type, 1, "AdvancedSettings", "Gradient settings..."))
-        ->SetTextsById(28193);
-    number(type, "BarWidth", 700, 1, 1000, 10, "%", true, "Bar width", 28657)->SetEditFlags(1);
-    number(type, "DashSizeY", 1000, 1, 10000, 10, "%", true, "Dash height", 28658);
-    number(type, "DashMargin", 300, 0, 10000, 10, "%", true, "Size between dashes", 28659);
-    number(type, "ContourWidth", 0, 0, 10000, 100, "%", true, "Contour width", 28660)
-        ->SetEditFlags(5);
-    opacity(colour(type, "ContourColor", 0xFFFFFF, "Contour color", 28661), "ContourColorOpacity");
-    number(type, "LineWidth", 40, 0, 5000, 10, nullptr, true, "Line thickness", 28595);
-    number(type, "MaskSize", 2, 1, 20, 1, nullptr, true, "Mask size", 28596);
-    number(type, "BlurFade", 50, 0, 100, 1, "%", false, "Echo strength", 0)
-        ->SetEditFlags(5)
-        ->SetTextsByKey("Sprite.EchoStrength");
-    opacity(colour(type, "BorderLineColor", 5767104, "Border line color", 28597),
-            "BorderLineColorOpacity");
-    auto* caps = Add(*this, std::make_unique<CParameterEnum>(cat, 0, "PeakCap", "Peak caps"));
-    caps->AddItem("Don't show", 0)->AddItem("Simple line", 1)->AddItem("Dots", 2);
-    caps->SetTextsById(28640);
-    auto* useColour =
-        Add(*this, std::make_unique<CParameterEnum>(caps, 0, "PeakUseColor", "Color"));
-    useColour->AddItemByKey("Spectrum.Color1", 0)->AddItemByKey("Spectrum.Color2", 1);
-    useColour->SetTextsByKey("Spectrum.ColorMode");
-    opacity(colour(caps, "PeakCapColor", 0xFFFFFF, "Peak cap color", 28645), "PeakCapColorOpacity");
-    number(caps, "PeakCapHeight", 250, 1, 10000, 10, "%", true, "Peak cap height", 28599);
-    number(caps, "PeakCapStartAcceleration", 1000, -2000, 2000, 1000, nullptr, true,
-           "Start acceleration", 28646);
-    number(caps, "PeakCapAcceleration", -125, -1000, 1000, 1000, nullptr, true, "Acceleration",
-           28647);
-    number(caps, "PeakCapTTL", 10000, 0, 100000, 10, "ms", true, "Time to live", 28648);
-    auto* scale = Add(*this, std::make_unique<CParameterEnum>(cat, 0, "ScaleType", "Scale type"));
-    scale->AddItem("Log of power", 0)
-        ->AddItem("Log of magnitude", 1)
-        ->AddItem("Power", 2)
-        ->AddItem("Magnitude", 3);
-    scale->SetTextsById(28581);
-    number(scale, "Scale", 1000, 1, 1000000, 1000, nullptr, true, "Scale", 28623);
-    auto* bands =
-        number(cat, "BandNumber", 32, 1, 4096, 1, nullptr, true, "Number of bands", 28580);
-    bands->SetEditFlags(1);
-    auto* maxFreq =
-        Add(*this, std::make_unique<CParameterEnum>(bands, 0, "MaxVizualizationFrequency",
-                                                    "Max visualization frequency"));
-    maxFreq->AddItemById(28656, 0);
-    for (int hz :
-         {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000})
-        maxFreq->AddItem(std::to_string(hz) + " Hz", hz);
-    maxFreq->SetTextsById(28655);
-    auto* human =
-        Add(*this, std::make_unique<CParameterEnum>(bands, 0, "HumanFrequencyDistribution",
-                                                    "Human frequency distribution"));
-    human->AddItem("Don't use", 0)->AddItem("Linear distribution", 1);
-    human->SetTextsById(28650);
-    auto* method = Add(*this, std::make_unique<CParameterEnum>(bands, 1, "PeakCalculatingMethod",
-                                                               "Peak calculating method"));
-    method->AddItem("Maximum", 0)->AddItem("Average", 1);
-    method->SetTextsById(28616);
-    auto* peakScaling =
-        Add(*this, std::make_unique<CParameterEnum>(bands, 2, "PeakFrequencyScaling",
-                                                    "Peak scaling by frequency"));
-    peakScaling->AddItem("Normal", 0)
-        ->AddItem("Linear", 1)
-        ->AddItem("Logarithmic", 2)
-        ->AddItem("Adaptive logarithmic", 3);
-    peakScaling->SetTextsById(28630);
-    auto* fft =
-        Add(*this, std::make_unique<CParameterEnum>(cat, 0, "FFTBlockSize", "FFT block size"));
-    fft->AddItemById(20322, 0);
-    for (int n = 16; n <= 131072; n *= 2)
-        fft->AddItem(std::to_string(n), n);
-    fft->SetTextsById(28530);
-    auto* window =
-        Add(*this, std::make_unique<CParameterEnum>(fft, 4, "WindowType", "Window type"));
-    window->AddItem("Rectangular", 0)
-        ->AddItem("Blackman", 1)
-        ->AddItem("Bartlett", 2)
-        ->AddItem("Hamming", 3)
-        ->AddItem("Hanning", 4)
-        ->AddItem("Kaiser", 5);
-    window->SetTextsById(28502);
-    auto* binScaling = Add(*this, std::make_unique<CParameterEnum>(fft, 0, "BinFrequencyScaling",
-                                                                   "Bin scaling by frequency"));
-    binScaling->AddItem("Normal", 0)->AddItem("Linear", 1)->AddItem("Logarithmic", 2);
-    binScaling->SetTextsById(28631);
-    auto* accel =
-        Add(*this, std::make_unique<CParameterEnum>(cat, 1, "AccelMode", "Acceleration mode"));
-    accel->AddItem("None", 0)->AddItem("Max threshold", 1)->AddItem("Stored energy", 2);
-    accel->SetTextsById(28610);
-    number(accel, "AccelThreshold", 10, 1, 100, 1, nullptr, true, "Acceleration threshold", 28615)
-        ->SetEditFlags(1);
+    DeclareParameters(rows::kRows);
 
     SetDefaultStops(true, true);
 }
@@ -219,8 +86,8 @@ int CAudioSpectrumObject::LocalTime() const {
     return GetLocalCursorTime(&t) ? t : 0;
 }
 
-std::int32_t CAudioSpectrumObject::Value(const char* key) const {
-    const CBaseParameter* p = FindParameter(key);
+std::int32_t CAudioSpectrumObject::Value(const ParamDeclaration& row) const {
+    const CBaseParameter* p = Declared(row);
     if (!p)
         return 0;
     if (dynamic_cast<const CParameterComplexLong*>(p))
@@ -232,8 +99,8 @@ std::int32_t CAudioSpectrumObject::Value(const char* key) const {
     return v;
 }
 
-void CAudioSpectrumObject::SetValue(const char* key, std::int32_t value) {
-    CBaseParameter* p = FindParameter(key);
+void CAudioSpectrumObject::SetValue(const ParamDeclaration& row, std::int32_t value) {
+    CBaseParameter* p = Declared(row);
     if (!p)
         return;
     if (dynamic_cast<CParameterComplexLong*>(p)) {
@@ -245,7 +112,7 @@ void CAudioSpectrumObject::SetValue(const char* key, std::int32_t value) {
         return;
     }
     p->SetKeyValue(0, value);
-    if (std::string_view(key) == "RenderType")
+    if (&row == &rows::kRenderType)
         m_WaveformMode = value == kWaveformRenderType;
 }
 
@@ -258,13 +125,14 @@ void CAudioSpectrumObject::SetDefaultStops(bool colours, bool alphas) {
         return b | (b << 8) | (b << 16) | (b << 24);
     };
     if (colours)
-        m_ColorStops = {{0, WithAlpha(std::uint32_t(Value("StartColor")), 255), kStopColor1},
-                        {5000, WithAlpha(std::uint32_t(Value("MiddleColor")), 255), kStopColor3},
-                        {10000, WithAlpha(std::uint32_t(Value("EndColor")), 255), kStopColor2}};
+        m_ColorStops = {
+            {0, WithAlpha(std::uint32_t(Value(rows::kStartColor)), 255), kStopColor1},
+            {5000, WithAlpha(std::uint32_t(Value(rows::kMiddleColor)), 255), kStopColor3},
+            {10000, WithAlpha(std::uint32_t(Value(rows::kEndColor)), 255), kStopColor2}};
     if (alphas)
-        m_AlphaStops = {{0, byte(Value("StartColorOpacity")), kStopColor1},
-                        {5000, byte(Value("MiddleColorOpacity")), kStopColor3},
-                        {10000, byte(Value("EndColorOpacity")), kStopColor2}};
+        m_AlphaStops = {{0, byte(Value(rows::kStartColorOpacity)), kStopColor1},
+                        {5000, byte(Value(rows::kMiddleColorOpacity)), kStopColor3},
+                        {10000, byte(Value(rows::kEndColorOpacity)), kStopColor2}};
 }
 
 // ---- renderer set-up --------------------------------------------------------------------------
@@ -281,19 +149,23 @@ CAudioSpectrumObject::Style CAudioSpectrumObject::BuildStyle(int) const {
         s.Border = WithAlpha(std::uint32_t(v[9]), v[10]);
         return s;
     }
-    s.Start = WithAlpha(std::uint32_t(Value("StartColor")), Value("StartColorOpacity"));
-    s.Middle = WithAlpha(std::uint32_t(Value("MiddleColor")), Value("MiddleColorOpacity"));
-    s.End = WithAlpha(std::uint32_t(Value("EndColor")), Value("EndColorOpacity"));
+    s.Start = WithAlpha(std::uint32_t(Value(rows::kStartColor)), Value(rows::kStartColorOpacity));
+    s.Middle =
+        WithAlpha(std::uint32_t(Value(rows::kMiddleColor)), Value(rows::kMiddleColorOpacity));
+    s.End = WithAlpha(std::uint32_t(Value(rows::kEndColor)), Value(rows::kEndColorOpacity));
     s.Background = WithAlpha(m_BackgroundColor, m_FillBackground ? 255 : 0);
-    s.Contour = WithAlpha(std::uint32_t(Value("ContourColor")), Value("ContourColorOpacity"));
-    s.Border = WithAlpha(std::uint32_t(Value("BorderLineColor")), Value("BorderLineColorOpacity"));
-    const int caps = Value("PeakCap");
+    s.Contour =
+        WithAlpha(std::uint32_t(Value(rows::kContourColor)), Value(rows::kContourColorOpacity));
+    s.Border = WithAlpha(std::uint32_t(Value(rows::kBorderLineColor)),
+                         Value(rows::kBorderLineColorOpacity));
+    const int caps = Value(rows::kPeakCap);
     if (caps >= 1) {
-        const bool own = Value("PeakUseColor") == 0;
+        const bool own = Value(rows::kPeakUseColor) == 0;
         if (own) {
             s.HasPeak = true;
-            s.Peak = WithAlpha(std::uint32_t(Value("PeakCapColor")), Value("PeakCapColorOpacity"));
-        } else if (Value("RenderType") == 0) {
+            s.Peak = WithAlpha(std::uint32_t(Value(rows::kPeakCapColor)),
+                               Value(rows::kPeakCapColorOpacity));
+        } else if (Value(rows::kRenderType) == 0) {
             s.HasPeak = true;
             s.Peak = s.Start;
         }
@@ -343,9 +215,12 @@ bool CAudioSpectrumObject::BuildGradient(int height, std::vector<std::uint32_t>&
         return false;
     std::stable_sort(colours.begin(), colours.end(), StopPositionLess);
     std::stable_sort(alphas.begin(), alphas.end(), StopPositionLess);
-    const auto start = WithAlpha(std::uint32_t(Value("StartColor")), Value("StartColorOpacity"));
-    const auto middle = WithAlpha(std::uint32_t(Value("MiddleColor")), Value("MiddleColorOpacity"));
-    const auto end = WithAlpha(std::uint32_t(Value("EndColor")), Value("EndColorOpacity"));
+    const auto start =
+        WithAlpha(std::uint32_t(Value(rows::kStartColor)), Value(rows::kStartColorOpacity));
+    const auto middle =
+        WithAlpha(std::uint32_t(Value(rows::kMiddleColor)), Value(rows::kMiddleColorOpacity));
+    const auto end =
+        WithAlpha(std::uint32_t(Value(rows::kEndColor)), Value(rows::kEndColorOpacity));
     auto resolve = [&](const Stop& s) {
         switch (s.source) {
         case 1:
@@ -420,7 +295,7 @@ void CAudioSpectrumObject::SetExternalSettings(const ExternalSpectrumSettings* s
 }
 
 void CAudioSpectrumObject::InitRender() {
-    const int type = m_External ? 1 : Value("RenderType");
+    const int type = m_External ? 1 : Value(rows::kRenderType);
     m_WaveformMode = type == kWaveformRenderType;
     CFileDesc* desc = GetFileDesc();
     const bool trackOk = desc && m_AudioTrack >= 0 && m_AudioTrack < desc->m_nAudioStreams;
@@ -434,24 +309,24 @@ void CAudioSpectrumObject::InitRender() {
     if (m_Analyzer)
         return;
     const ExternalSpectrumSettings* ext = m_External.get();
-    const int bands = std::clamp(ext ? ext->BandCount : Value("BandNumber"), 1, 4096);
-    const int fftSetting = ext ? ext->FftSize : Value("FFTBlockSize");
-    const int binScaling = ext ? ext->BinScaling : Value("BinFrequencyScaling");
-    const int peakScaling = ext ? ext->PeakScaling : Value("PeakFrequencyScaling");
-    const int peakMethod = ext ? ext->PeakMethod : Value("PeakCalculatingMethod");
-    const int maxFreq = ext ? ext->MaxFrequency : Value("MaxVizualizationFrequency");
-    const int human = ext ? ext->HumanDistribution : Value("HumanFrequencyDistribution");
-    const double barWidth = ext ? ext->BarWidth : Value("BarWidth") / 10.0;
-    const double dashHeight = ext ? ext->DashHeight : Value("DashSizeY") / 10.0;
-    const double dashMargin = ext ? ext->DashMargin : Value("DashMargin") / 10.0;
-    const double contour = ext ? ext->ContourWidth : Value("ContourWidth") / 10000.0;
-    const double lineWidth = ext ? ext->LineWidth : Value("LineWidth") / 10.0;
-    const int mask = ext ? ext->MaskSize : Value("MaskSize");
-    const int scaleType = std::clamp(ext ? ext->ScaleType : Value("ScaleType"), 0, 3);
-    const int windowType = ext ? ext->WindowType : Value("WindowType");
-    const double scale = ext ? ext->Scale : Value("Scale") / 1000.0;
-    const int accelMode = ext ? ext->AccelMode : Value("AccelMode");
-    const double threshold = ext ? ext->AccelThreshold : Value("AccelThreshold");
+    const int bands = std::clamp(ext ? ext->BandCount : Value(rows::kBandNumber), 1, 4096);
+    const int fftSetting = ext ? ext->FftSize : Value(rows::kFFTBlockSize);
+    const int binScaling = ext ? ext->BinScaling : Value(rows::kBinFrequencyScaling);
+    const int peakScaling = ext ? ext->PeakScaling : Value(rows::kPeakFrequencyScaling);
+    const int peakMethod = ext ? ext->PeakMethod : Value(rows::kPeakCalculatingMethod);
+    const int maxFreq = ext ? ext->MaxFrequency : Value(rows::kMaxVizualizationFrequency);
+    const int human = ext ? ext->HumanDistribution : Value(rows::kHumanFrequencyDistribution);
+    const double barWidth = ext ? ext->BarWidth : Value(rows::kBarWidth) / 10.0;
+    const double dashHeight = ext ? ext->DashHeight : Value(rows::kDashSizeY) / 10.0;
+    const double dashMargin = ext ? ext->DashMargin : Value(rows::kDashMargin) / 10.0;
+    const double contour = ext ? ext->ContourWidth : Value(rows::kContourWidth) / 10000.0;
+    const double lineWidth = ext ? ext->LineWidth : Value(rows::kLineWidth) / 10.0;
+    const int mask = ext ? ext->MaskSize : Value(rows::kMaskSize);
+    const int scaleType = std::clamp(ext ? ext->ScaleType : Value(rows::kScaleType), 0, 3);
+    const int windowType = ext ? ext->WindowType : Value(rows::kWindowType);
+    const double scale = ext ? ext->Scale : Value(rows::kScale) / 1000.0;
+    const int accelMode = ext ? ext->AccelMode : Value(rows::kAccelMode);
+    const double threshold = ext ? ext->AccelThreshold : Value(rows::kAccelThreshold);
 
     m_FftSize = ChooseFftSize(fftSetting, bands);
     ReinitAudioReader();
@@ -508,15 +383,15 @@ void CAudioSpectrumObject::InitRender() {
     const int chosen = ChooseRendererType(type, style, settings, m_ColorList);
 
     FFTVisualizeNS::PeakCapSettings caps;
-    const int capMode = ext ? 0 : Value("PeakCap");
-    m_PeakOwnColor = !ext && Value("PeakUseColor") == 0;
+    const int capMode = ext ? 0 : Value(rows::kPeakCap);
+    m_PeakOwnColor = !ext && Value(rows::kPeakUseColor) == 0;
     if (capMode >= 1) {
-        caps.Height = float(Value("PeakCapHeight") / 10.0);
-        caps.StartAcceleration = float(Value("PeakCapStartAcceleration") / 1000.0);
-        caps.Acceleration = float(Value("PeakCapAcceleration") / 1000.0);
+        caps.Height = float(Value(rows::kPeakCapHeight) / 10.0);
+        caps.StartAcceleration = float(Value(rows::kPeakCapStartAcceleration) / 1000.0);
+        caps.Acceleration = float(Value(rows::kPeakCapAcceleration) / 1000.0);
         const IProject* project = GetProject();
         const double fps = project ? project->GetFrameRate() : 25.0;
-        const auto ms = std::int64_t(Value("PeakCapTTL") / 10.0 * fps + 1e-8);
+        const auto ms = std::int64_t(Value(rows::kPeakCapTTL) / 10.0 * fps + 1e-8);
         caps.Life = int(ms / 1000 + (ms % 1000 ? 1 : 0));
         if (style.HasPeak) {
             caps.Color = style.Peak;
@@ -556,7 +431,7 @@ void CAudioSpectrumObject::InitRender() {
     analyzer->AccelerationStep = float(threshold / 100.0);
     analyzer->UpdateAccelerationLimit();
     analyzer->SetMaxFrequency(maxFreq, true, 2);
-    const int mixing = Value("MixingMode");
+    const int mixing = Value(rows::kMixingMode);
     if (ext || mixing >= channels)
         analyzer->SelectChannel(true, 0, channels);
     else
@@ -590,7 +465,7 @@ bool CAudioSpectrumObject::Render(double t, CBufferedImage& frame, bool& hasAlph
     if (m_WaveformMode) {
         if (!m_Scope.HasBuffer())
             return false;
-        m_Scope.SelectChannel(Value("MixingMode"), m_AudioReader.GetChannels());
+        m_Scope.SelectChannel(Value(rows::kMixingMode), m_AudioReader.GetChannels());
         const IProject* project = GetProject();
         const double fps = project && project->GetFrameRate() > 0 ? project->GetFrameRate() : 25.0;
         const double limit = std::min(m_SourceDuration, GetDuration() * 1000.0 / fps);
@@ -609,9 +484,9 @@ bool CAudioSpectrumObject::Render(double t, CBufferedImage& frame, bool& hasAlph
         RenderSettings settings;
         m_Analyzer->GetSettings(settings);
         std::vector<std::uint32_t> colours;
-        ChooseRendererType(Value("RenderType"), style, settings, colours);
+        ChooseRendererType(Value(rows::kRenderType), style, settings, colours);
         if (!m_Analyzer->ColorListEquals(colours.data(), int(colours.size()))) {
-            if (Value("RenderType") != 0) {
+            if (Value(rows::kRenderType) != 0) {
                 std::vector<std::uint32_t> table;
                 BuildGradient(m_RenderHeight, table, nullptr);
                 m_Analyzer->SetGradient(table.data(), int(table.size()), true, 0, 0, 0);
@@ -624,9 +499,9 @@ bool CAudioSpectrumObject::Render(double t, CBufferedImage& frame, bool& hasAlph
     const std::size_t frames =
         m_AudioReader.GetUsed() / std::size_t(std::max(m_AudioReader.GetChannels(), 1) * 2);
     const auto* pcm = reinterpret_cast<const std::int16_t*>(m_AudioReader.GetCurrentData());
-    if (Value("RenderType") == 4 && !m_External) {
+    if (Value(rows::kRenderType) == 4 && !m_External) {
         // The blurred lines draw into their own picture, which fades from frame to frame.
-        const int fade = EchoFade(Value("BlurFade"));
+        const int fade = EchoFade(Value(rows::kBlurFade));
         std::uint8_t* own = m_BlurImage;
         const std::size_t row = std::size_t(m_RenderWidth) * 4;
         if (own && fade != 0)
@@ -746,27 +621,27 @@ bool CAudioSpectrumObject::Load(CStorageReader& storage, CLoadContext* context) 
                 version = stored;
         }
     }
-    m_WaveformMode = Value("RenderType") == kWaveformRenderType;
-    if (version == 0 && FindParameter("ContourWidth")) {
+    m_WaveformMode = Value(rows::kRenderType) == kWaveformRenderType;
+    if (version == 0 && Declared(rows::kContourWidth)) {
         std::int32_t bands = 0;
-        FindParameter("BandNumber")->GetKeyValue(0, &bands);
+        Declared(rows::kBandNumber)->GetKeyValue(0, &bands);
         if (bands > 0) {
             const CRectD r = GetRectF();
             const double x =
-                double(std::int64_t(r.right - r.left) / bands) * Value("BarWidth") / 1000.0;
+                double(std::int64_t(r.right - r.left) / bands) * Value(rows::kBarWidth) / 1000.0;
             // Without a bar width the conversion has nothing to scale by.
             if (x > 0) {
                 std::int32_t contour = 0, cap = 0;
-                FindParameter("ContourWidth")->GetKeyValue(0, &contour);
-                FindParameter("PeakCapHeight")->GetKeyValue(0, &cap);
-                FindParameter("ContourWidth")
+                Declared(rows::kContourWidth)->GetKeyValue(0, &contour);
+                Declared(rows::kPeakCapHeight)->GetKeyValue(0, &cap);
+                Declared(rows::kContourWidth)
                     ->SetKeyValue(
                         0, std::int32_t(std::min(10000.0, std::round(contour * 2000.0 / x))));
-                FindParameter("PeakCapHeight")
+                Declared(rows::kPeakCapHeight)
                     ->SetKeyValue(0, std::int32_t(std::min(10000.0, std::round(cap * 100.0 / x))));
             }
         }
-        if (CBaseParameter* fade = FindParameter("BlurFade"))
+        if (CBaseParameter* fade = Declared(rows::kBlurFade))
             SetStartEndValuesRaw(fade, 0, 0);
     }
     return true;

@@ -75,6 +75,7 @@ std::shared_ptr<ISpectrumGradientDialog> GetSpectrumGradientDialog();
 
 class CAudioSpectrumObject : public CAudioVisualizationBaseObject {
 public:
+    static const ObjectClass kClass;
     using Stop = qc::pixel::agg_ext::GradientStop;
 
     CAudioSpectrumObject();
@@ -116,8 +117,8 @@ public:
     void ReinitAudioReader();
 
     // Parameter values at the object's current local time (stored units).
-    std::int32_t Value(const char* key) const;
-    void SetValue(const char* key, std::int32_t value);
+    std::int32_t Value(const qc::params::ParamDeclaration& row) const;
+    void SetValue(const qc::params::ParamDeclaration& row, std::int32_t value);
 
     std::vector<Stop>& ColorStops() { return m_ColorStops; }
     std::vector<Stop>& AlphaStops() { return m_AlphaStops; }

@@ -207,8 +207,8 @@ protected:
     // The object has its source open with at least one audio track.
     bool HasAudioTracks() const;
     // Hides or shows a parameter's row (nothing for a parameter the object lacks).
-    void SetParamHidden(const char* key, bool hidden);
-    void SetParamReadOnly(const char* key, bool readOnly);
+    void SetParamHidden(const qc::params::ParamDeclaration& row, bool hidden);
+    void SetParamReadOnly(const qc::params::ParamDeclaration& row, bool readOnly);
 
     GridRows m_Rows;
     void* m_Renderer = nullptr;

@@ -66,12 +66,14 @@ bool CAudioVisualizationBaseObject::HasAudioTracks() const {
     return m_FileDesc && !m_FileDesc->m_MediaInfo.AudioStreams.empty();
 }
 
-void CAudioVisualizationBaseObject::SetParamHidden(const char* key, bool hidden) {
-    SetParameterItemHidden(FindParameter(key), hidden);
+void CAudioVisualizationBaseObject::SetParamHidden(const qc::params::ParamDeclaration& row,
+                                                   bool hidden) {
+    SetParameterItemHidden(Declared(row), hidden);
 }
 
-void CAudioVisualizationBaseObject::SetParamReadOnly(const char* key, bool readOnly) {
-    SetParameterItemReadOnly(FindParameter(key), readOnly);
+void CAudioVisualizationBaseObject::SetParamReadOnly(const qc::params::ParamDeclaration& row,
+                                                     bool readOnly) {
+    SetParameterItemReadOnly(Declared(row), readOnly);
 }
 
 void CAudioVisualizationBaseObject::SetAudioTrackQuiet(int track) {

@@ -9,6 +9,7 @@
 #include "objects/audio/AudioTestSupport.h"
 #include "objects/visualization/AudioAbstractionObject.h"
 #include "objects/visualization/AudioBandsObject.h"
+#include "objects/visualization/AudioBandsRows.h"
 #include "platform/media/analysis/AudioAbstraction.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "storage/keyed/StorageReader.h"
@@ -119,7 +120,7 @@ TEST_F(VisualizationObjectTest, SectionKeysAndRoundTrip) {
     object->m_CuttedBorders[1] = 7;
     object->m_DeleteZones = {{100.0, 50.0, 0}};
     object->m_CuttedROffset = 4294967296.00005;
-    object->SetValue("RenderType", 6);
+    object->SetValue(qc::visualization::rows::kRenderType, 6);
     object->ColorStops().push_back({2500, 0xFF00FF00, 0});
     ASSERT_TRUE(Save([&](CStorageWriter& w) { return object->Save(w, nullptr); }, path));
     EXPECT_TRUE(std::isnan(StoredDouble(path, "CuttedROffset")));
@@ -131,7 +132,7 @@ TEST_F(VisualizationObjectTest, SectionKeysAndRoundTrip) {
     EXPECT_EQ(copy->m_CuttedBorders[1], 7);
     ASSERT_EQ(copy->m_DeleteZones.size(), 1u);
     EXPECT_EQ(copy->m_DeleteZones[0].Length, 50.0);
-    EXPECT_EQ(copy->Value("RenderType"), 6);
+    EXPECT_EQ(copy->Value(qc::visualization::rows::kRenderType), 6);
     EXPECT_EQ(copy->ColorStops().size(), 4u);
     std::unique_ptr<CBaseObject, void (*)(CBaseObject*)> clone(
         copy->Clone(0), [](CBaseObject* o) { o->Release(); });
@@ -148,10 +149,10 @@ TEST_F(VisualizationObjectTest, SectionKeysAndRoundTrip) {
 TEST_F(VisualizationObjectTest, OldFilesConvertContourAndCapHeights) {
     const std::string path = Path("old.qcs");
     object->SetRect(0, 0, 640, 100);
-    object->SetValue("BandNumber", 32);
-    object->SetValue("BarWidth", 700);
-    object->SetValue("ContourWidth", 5);
-    object->SetValue("PeakCapHeight", 7);
+    object->SetValue(qc::visualization::rows::kBandNumber, 32);
+    object->SetValue(qc::visualization::rows::kBarWidth, 700);
+    object->SetValue(qc::visualization::rows::kContourWidth, 5);
+    object->SetValue(qc::visualization::rows::kPeakCapHeight, 7);
     // Written without the spectrum section (and so without "VersionNum").
     ASSERT_TRUE(Save(
         [&](CStorageWriter& w) { return object->CAudioVisualizationBaseObject::Save(w, nullptr); },
@@ -159,9 +160,9 @@ TEST_F(VisualizationObjectTest, OldFilesConvertContourAndCapHeights) {
     auto* old = new CAudioSpectrumObject();
     container.AddTop(old);
     Load(*old, path);
-    EXPECT_EQ(old->Value("ContourWidth"), 714);
-    EXPECT_EQ(old->Value("PeakCapHeight"), 50);
-    EXPECT_EQ(old->Value("BlurFade"), 0);
+    EXPECT_EQ(old->Value(qc::visualization::rows::kContourWidth), 714);
+    EXPECT_EQ(old->Value(qc::visualization::rows::kPeakCapHeight), 50);
+    EXPECT_EQ(old->Value(qc::visualization::rows::kBlurFade), 0);
     EXPECT_EQ(old->ColorStops().size(), 3u);
 
     // A bar width of 0 pixels (more bands than pixels) skips the conversion.
@@ -172,7 +173,7 @@ TEST_F(VisualizationObjectTest, OldFilesConvertContourAndCapHeights) {
     auto* narrow = new CAudioSpectrumObject();
     container.AddTop(narrow);
     Load(*narrow, path);
-    EXPECT_EQ(narrow->Value("ContourWidth"), 5);
+    EXPECT_EQ(narrow->Value(qc::visualization::rows::kContourWidth), 5);
 }
 
 TEST_F(VisualizationObjectTest, StoredStopCountsAreBounded) {

@@ -5,6 +5,6 @@
 #include "objects/visualization/AudioBandsObject.h"
 
 void RegisterAudioVisualizationClasses() {
-    CObjectFactory::Instance().Register(39, [] { return new CAudioSpectrumObject(); });
-    CObjectFactory::Instance().Register(40, [] { return new CAudioAbstractionObject(); });
+    CObjectFactory::Instance().Register<CAudioSpectrumObject>();
+    CObjectFactory::Instance().Register<CAudioAbstractionObject>();
 }

@@ -20,6 +20,7 @@
 #include "objects/video/VideoObject.h"
 #include "objects/visualization/AudioAbstractionObject.h"
 #include "objects/visualization/AudioBandsObject.h"
+#include "objects/visualization/AudioBandsRows.h"
 #include "ui/propertygrid/PropertyGridTestSupport.h"
 
 namespace {
@@ -419,7 +420,7 @@ TEST_F(VisualizationGrid, SpectrumRowsByRenderType) {
             if (byChange) {
                 Switch(o, "RenderType", c.type);
             } else {
-                o->SetValue("RenderType", c.type);
+                o->SetValue(qc::visualization::rows::kRenderType, c.type);
                 Fill(o);
             }
             for (const char* key : listed) {
@@ -437,19 +438,19 @@ TEST_F(VisualizationGrid, SpectrumRowsByRenderType) {
 
 TEST_F(VisualizationGrid, SpectrumMixingListAndPeakCaps) {
     auto* o = Add(Sound("m.wav", 1.0, 2));
-    o->SetValue("MixingMode", 5);
+    o->SetValue(qc::visualization::rows::kMixingMode, 5);
     Fill(o);
     auto* mixing = dynamic_cast<CParameterEnum*>(o->FindParameter("MixingMode"));
     ASSERT_EQ(mixing->GetItemCount(), 3);
     EXPECT_EQ(mixing->GetItemValue(0), 256);
     EXPECT_EQ(mixing->GetItemCaption(2), "Mono 1 channel");
-    EXPECT_EQ(o->Value("MixingMode"), 256) << "a channel the source lacks";
+    EXPECT_EQ(o->Value(qc::visualization::rows::kMixingMode), 256) << "a channel the source lacks";
     EXPECT_EQ(GetParamGridItem(mixing)->GetConstraintCount(), 3);
     auto* mono = Add<CAudioSpectrumObject>(Sound("m1.wav", 1.0, 1));
-    mono->SetValue("MixingMode", 0);
+    mono->SetValue(qc::visualization::rows::kMixingMode, 0);
     Fill(mono);
     EXPECT_EQ(dynamic_cast<CParameterEnum*>(mono->FindParameter("MixingMode"))->GetItemCount(), 2);
-    EXPECT_EQ(mono->Value("MixingMode"), 0);
+    EXPECT_EQ(mono->Value(qc::visualization::rows::kMixingMode), 0);
 
     struct Case {
         int cap, useColor;
@@ -458,7 +459,7 @@ TEST_F(VisualizationGrid, SpectrumMixingListAndPeakCaps) {
     for (const Case& c : {Case{0, 0, true, true}, Case{1, 0, false, false}, Case{2, 1, false, true},
                           Case{0, 1, true, true}}) {
         SCOPED_TRACE(std::to_string(c.cap) + "/" + std::to_string(c.useColor));
-        o->SetValue("PeakUseColor", c.useColor);
+        o->SetValue(qc::visualization::rows::kPeakUseColor, c.useColor);
         Switch(o, "PeakCap", c.cap);
         for (const char* key : {"PeakUseColor", "PeakCapHeight", "PeakCapStartAcceleration",
                                 "PeakCapAcceleration", "PeakCapTTL"})
@@ -486,7 +487,7 @@ TEST_F(VisualizationGrid, SpectrumGradientDialog) {
     auto* o = Add(Sound("g.wav", 1.0));
     Fill(o);
     const std::vector<Stop> colours = o->ColorStops(), alphas = o->AlphaStops();
-    const std::int32_t start = o->Value("StartColor");
+    const std::int32_t start = o->Value(qc::visualization::rows::kStartColor);
     const int undo = host.Snapshots;
     Switch(o, "AdvancedSettings", std::nullopt);
     EXPECT_EQ(dialog->seen.mode, 0x131u);
@@ -497,7 +498,7 @@ TEST_F(VisualizationGrid, SpectrumGradientDialog) {
     for (std::size_t i = 0; i < colours.size(); ++i)
         EXPECT_EQ(o->ColorStops()[i].position, colours[i].position);
     EXPECT_EQ(o->AlphaStops().size(), alphas.size());
-    EXPECT_EQ(o->Value("StartColor"), start);
+    EXPECT_EQ(o->Value(qc::visualization::rows::kStartColor), start);
     EXPECT_EQ(host.Snapshots, undo + 1) << "the step is taken before the dialog";
     EXPECT_EQ(host.GetUndoCount(), 0);
 
