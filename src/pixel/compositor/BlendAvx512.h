@@ -18,6 +18,14 @@ bool Avx512Available();
 void PlusAlphaTargetRun16(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
                           bool opaqueSource);
 
+// The pixels between the first and the last of a row of plus on a target with alpha: the blocks of
+// PlusAlphaTargetRun16 over `blockPixels` pixels (a multiple of four), then `tailPixels` (at most
+// three) composed one at a time: c = min(m(d, da) + m(m(s, sa), w), 255), a = min(da + Sa, 255),
+// the colours divided back by the integer rule (255c / a truncated). The bytes of plus's
+// four-pixel blocks and tail pixels.
+void PlusAlphaTargetBody16(const uint8_t* s, uint8_t* d, uint32_t blockPixels, uint32_t tailPixels,
+                           uint32_t w, bool weighted, bool opaqueSource);
+
 // Source over's alpha-target blocks over `groups` groups of sixteen pixels:
 // c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), g = m(sa, w) (weighted) or
 // sa; with opaqueSource and no weight, a group of opaque source pixels is copied (the bytes the
