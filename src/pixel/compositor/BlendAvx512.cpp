@@ -105,25 +105,15 @@ inline bool SourceOpaque(__m512i sp) {
     _mm512_storeu_si512(d, Divided(cB, cG, cR, a));
 }
 
-// The sixteen pixels sp over dp. The products are negated: -m(x, k) = -ceil(x k / 256) is
+// The sixteen pixels sp over dp, da and Sa the target and the weighted source alphas in both 16-bit
+// halves of each lane. The products are negated: -m(x, k) = -ceil(x k / 256) is
 // floor(-128 x * 2 k / 65536), one signed high product of -128 x (the byte x times -128, summed
 // with its neighbour times 0 by maddubs) and 2 k. The sums -(m(d, da) + m(s, Sa)) of the blue-red
 // and the green-alpha pairs capped at -255 give the colours, negated, in the 16-bit halves of
 // each lane: red by the arithmetic shift of the upper half, blue and green by the multiply-add of
-// the lower half by 1 (its sign extended); the reciprocal multiplies them negated. With CheckOpaque
-// (no weight read, the variant's source opaque), a group of opaque source pixels has Sa = 255, so
-// m(s, Sa) = s and every alpha 255.
-template <bool Weighted, bool CheckOpaque>
-[[gnu::always_inline]] inline __m512i PlusAlpha16(__m512i sp, __m512i dp, __m512i wv) {
-    const __m512i k255 = _mm512_set1_epi16(255), splat = AlphaSplat();
-    const __m512i da = _mm512_shuffle_epi8(dp, splat);
-    if (CheckOpaque && !Weighted && SourceOpaque(sp)) {
-        const __m512i c = _mm512_adds_epu8(Products(dp, da), sp);
-        return _mm512_mask_blend_epi8(kAlphaBytes, c, _mm512_set1_epi8(-1));
-    }
-    __m512i Sa = _mm512_shuffle_epi8(sp, splat);
-    if constexpr (Weighted)
-        Sa = M8(Sa, wv);
+// the lower half by 1 (its sign extended); the reciprocal multiplies them negated.
+[[gnu::always_inline]] inline __m512i PlusAlphaWith(__m512i sp, __m512i dp, __m512i da,
+                                                    __m512i Sa) {
     const __m512i d2 = _mm512_add_epi16(da, da), s2 = _mm512_add_epi16(Sa, Sa);
     // Bytes (-128, 0) and (0, -128) of each 16-bit half: the low and the high byte times -128.
     const __m512i lowByte = _mm512_set1_epi16(0x0080), highByte = _mm512_set1_epi16(-0x8000);
@@ -137,11 +127,29 @@ template <bool Weighted, bool CheckOpaque>
         _mm512_add_epi16(negated(dp, highByte, d2), negated(sp, highByte, s2)), m255);
     const __m512i one = _mm512_set1_epi32(1);
     // min(da + Sa, 255) in both halves of each lane.
-    const __m512i a = _mm512_min_epi16(_mm512_add_epi16(da, Sa), k255);
+    const __m512i a = _mm512_min_epi16(_mm512_add_epi16(da, Sa), _mm512_set1_epi16(255));
     const __m512 r = _mm512_div_ps(_mm512_set1_ps(255.0f * 65537.0f), _mm512_cvtepi32_ps(a));
     return Merge(NegatedQuotient(_mm512_madd_epi16(uBR, one), r),
                  NegatedQuotient(_mm512_madd_epi16(uGA, one), r),
                  NegatedQuotient(_mm512_srai_epi32(uBR, 16), r), a);
+}
+
+// With CheckOpaque (the variant's source opaque), a group of opaque source pixels has
+// Sa = m(255, w) = w: no weight is read there (w = 255: m(s, Sa) = s and every alpha 255).
+template <bool Weighted, bool CheckOpaque>
+[[gnu::always_inline]] inline __m512i PlusAlpha16(__m512i sp, __m512i dp, __m512i wv) {
+    const __m512i splat = AlphaSplat();
+    const __m512i da = _mm512_shuffle_epi8(dp, splat);
+    if (CheckOpaque && SourceOpaque(sp)) {
+        if constexpr (Weighted)
+            return PlusAlphaWith(sp, dp, da, wv);
+        const __m512i c = _mm512_adds_epu8(Products(dp, da), sp);
+        return _mm512_mask_blend_epi8(kAlphaBytes, c, _mm512_set1_epi8(-1));
+    }
+    __m512i Sa = _mm512_shuffle_epi8(sp, splat);
+    if constexpr (Weighted)
+        Sa = M8(Sa, wv);
+    return PlusAlphaWith(sp, dp, da, Sa);
 }
 
 // Plus's pixels composed one at a time on targets with alpha, up to sixteen (the lanes of `mask`):
@@ -257,7 +265,8 @@ bool Avx512Available() {
 void PlusAlphaTargetRun16(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
                           bool opaqueSource) {
     if (weighted)
-        PlusAlphaRun<true, false>(s, d, groups, w);
+        opaqueSource ? PlusAlphaRun<true, true>(s, d, groups, w)
+                     : PlusAlphaRun<true, false>(s, d, groups, w);
     else if (opaqueSource)
         PlusAlphaRun<false, true>(s, d, groups, w);
     else
@@ -267,7 +276,8 @@ void PlusAlphaTargetRun16(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_
 void PlusAlphaTargetBody16(const uint8_t* s, uint8_t* d, uint32_t blockPixels, uint32_t tailPixels,
                            uint32_t w, bool weighted, bool opaqueSource) {
     if (weighted)
-        PlusAlphaBody<true, false>(s, d, blockPixels, tailPixels, w);
+        opaqueSource ? PlusAlphaBody<true, true>(s, d, blockPixels, tailPixels, w)
+                     : PlusAlphaBody<true, false>(s, d, blockPixels, tailPixels, w);
     else if (opaqueSource)
         PlusAlphaBody<false, true>(s, d, blockPixels, tailPixels, w);
     else

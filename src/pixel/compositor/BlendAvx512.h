@@ -13,8 +13,9 @@ bool Avx512Available();
 
 // `groups` groups of sixteen pixels: per colour c = min(m(d, da) + m(s, Sa), 255), alpha
 // a = min(da + Sa, 255), the colours divided back (nearest even of float(255c) / float(a));
-// Sa = m(sa, w) (weighted) or sa; with opaqueSource and no weight, a group of opaque source pixels
-// composes without its source products.
+// Sa = m(sa, w) (weighted) or sa; with opaqueSource, a group of opaque source pixels takes
+// Sa = m(255, w) = w without reading its alphas, and with no weight either composes without its
+// source products.
 void PlusAlphaTargetRun16(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
                           bool opaqueSource);
 

@@ -164,7 +164,7 @@ using PlusRule = plus::Rule;
 constexpr LayerOps kPlusWideIntOps[8] = {
     {&PlusAlphaRow<sep::V02<PlusRule>, true>, plus::kOps[0].narrow, nullptr, nullptr},
     {&RowRun<sep::V1<PlusRule>, PlusOpaque8<1>, 4>, plus::kOps[1].narrow, nullptr, nullptr},
-    {&PlusAlphaRow<sep::V02<PlusRule>, true>, nullptr, nullptr, nullptr},
+    {&PlusAlphaRow<sep::V02<PlusRule>, true, true>, nullptr, nullptr, nullptr},
     {&RowRun<sep::V3<PlusRule>, PlusOpaque8<2>, 4>, nullptr, nullptr, nullptr},
     {&PlusAlphaRow<sep::V46<PlusRule>, false>, plus::kOps[4].narrow, nullptr, nullptr},
     {&RowRun<sep::V57<PlusRule>, PlusOpaque8<0>, 4>, plus::kOps[5].narrow, nullptr, nullptr},

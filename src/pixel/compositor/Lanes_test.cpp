@@ -248,11 +248,10 @@ TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlph
                 for (int q = 0; q < 64; q += 4)
                     weighted ? layer::sep::Px<layer::plus::Rule>::Block(s + q, plusWant + q, wu)
                              : layer::sep::Px<layer::plus::Rule>::Block(s + q, plusWant + q, 255);
-                // Both opaque-source forms of the sixteen-pixel blocks, then the eight-pixel ones.
+                // Both opaque-source forms of the sixteen-pixel blocks (the weighted one takes the
+                // source alpha of opaque groups as 255), then the eight-pixel ones.
                 for (int form = 0; form < 3; ++form) {
                     const bool opaqueSource = form == 1;
-                    if (weighted && opaqueSource)
-                        continue;
                     std::memcpy(plusGot, d, 64);
                     if (form < 2)
                         avx512::PlusAlphaTargetRun16(s, plusGot, 1, wu, weighted, opaqueSource);
