@@ -424,7 +424,8 @@ TEST(Plus, WideOperatorsMatchTheFourPixelOnesForEverySourceByteAndAlpha) {
 // divide back is left out where every alpha reaches 255) against the reference model and the
 // four-pixel operators, for every pair of target byte and target alpha in the groups, over random
 // sources at corner and random weights; then over rows of covering pixels (target or source
-// alpha near 255, so whole groups and groups with one pixel short of 255), and rows of every
+// alpha near 255, so whole groups and groups with one pixel short of 255), rows of whole groups
+// of target alpha 255, of alpha 0, of source alpha 0 and of source alpha 255, and rows of every
 // length with transparent and opaque pixels among them.
 TEST(Plus, WideAlphaTargetOperatorsMatchTheModelForEveryTargetByteAndAlpha) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2))
@@ -483,6 +484,31 @@ TEST(Plus, WideAlphaTargetOperatorsMatchTheModelForEveryTargetByteAndAlpha) {
                         src[4 * i + 3] = 255;
                 }
                 check(src, dst, "covering");
+            }
+            // Whole groups of sixteen (pixels 1-16, 17-32, ...) of one kind each, the cases a
+            // block could take a shortcut on: target alpha 255, target and source alpha 0, source
+            // alpha 0 alone (the target still divided back by its alpha), source alpha 255.
+            for (int trial = 0; trial < 100; ++trial) {
+                randomRow(src);
+                randomRow(dst);
+                for (uint32_t g = 0; g < 4; ++g) {
+                    const uint32_t kind = rng() % 5;
+                    for (uint32_t i = 1 + 16 * g; i < 17 + 16 * g; ++i) {
+                        uint8_t &da = dst[4 * i + 3], &sa = src[4 * i + 3];
+                        if (kind == 1)
+                            da = 255;
+                        else if (kind == 2)
+                            da = sa = 0;
+                        else if (kind == 3)
+                            sa = 0;
+                        else if (kind == 4)
+                            sa = 255;
+                    }
+                }
+                if (v & 2)
+                    for (uint32_t i = 0; i < n; ++i)
+                        src[4 * i + 3] = 255;
+                check(src, dst, "groups of one kind");
             }
             EXPECT_EQ(wrong, 0) << "variant " << v << " w " << w;
         }
