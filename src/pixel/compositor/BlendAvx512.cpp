@@ -126,8 +126,9 @@ inline bool SourceOpaque(__m512i sp) {
     const __m512i uGA = _mm512_max_epi16(
         _mm512_add_epi16(negated(dp, highByte, d2), negated(sp, highByte, s2)), m255);
     const __m512i one = _mm512_set1_epi32(1);
-    // min(da + Sa, 255) in both halves of each lane.
-    const __m512i a = _mm512_min_epi16(_mm512_add_epi16(da, Sa), _mm512_set1_epi16(255));
+    // min(da + Sa, 255) in both halves of each lane: the saturated sum of their low bytes (the high
+    // bytes are 0).
+    const __m512i a = _mm512_adds_epu8(da, Sa);
     const __m512 r = _mm512_div_ps(_mm512_set1_ps(255.0f * 65537.0f), _mm512_cvtepi32_ps(a));
     return Merge(NegatedQuotient(_mm512_madd_epi16(uBR, one), r),
                  NegatedQuotient(_mm512_madd_epi16(uGA, one), r),

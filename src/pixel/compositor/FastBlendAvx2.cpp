@@ -206,7 +206,7 @@ template <bool Weighted>
         return _mm256_or_si256(lo, _mm256_and_si256(hi, high));
     };
     const __m256i c = _mm256_adds_epu8(products(dp, da), products(sp, Sa));
-    const __m256i a = _mm256_min_epi16(_mm256_add_epi16(da, Sa), k255);
+    const __m256i a = _mm256_adds_epu8(da, Sa); // min(da + Sa, 255): the high bytes are 0
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, k255)) == -1) {
         Avx2Isa::Store(d, OpaqueAlpha(c));
         return;
