@@ -115,10 +115,7 @@ template <bool W, bool O = false> struct PlusAlpha8 {
         }
         avx2::PlusAlphaTargetRun(s, d, groups, w, W);
     }
-    static void Block4(const uint8_t* s, uint8_t* d, uint32_t w) {
-        using Px = std::conditional_t<W, sep::V02<plus::Rule>, sep::V46<plus::Rule>>;
-        Px::Block(s, d, w).Finish(d);
-    }
+    static void Block4(const uint8_t* s, uint8_t* d, uint32_t w) { plus::AlphaBlock4<W>(s, d, w); }
 };
 
 // Plus's rows on targets with alpha: where the processor has AVX-512, the pixels between the first
