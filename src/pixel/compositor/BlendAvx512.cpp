@@ -8,9 +8,13 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 // GCC 12's AVX-512 intrinsics pass _mm512_undefined_* values (self-initialised on purpose) to the
-// builtins, which -Wmaybe-uninitialized reports wherever they are inlined.
+// builtins, which -Wmaybe-uninitialized (and -Wuninitialized, where a value is known) reports
+// wherever they are inlined.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 namespace qc::pixel::layer::avx512 {
 
@@ -231,6 +235,30 @@ void PlusAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
     }
 }
 
+// Plus's first and last pixel of a row on a target with alpha, in lanes 0 and 1: the stored colour
+// and alpha take c = min(d + m(m(s, sa), w), 255), a = min(da + Sa, 255), Sa = m(sa, w), each pixel
+// with its own weight (a pixel whose Sa is 0 is left as it is: its m(m(s, sa), w) is 0 too).
+void PlusAlphaEdges(const uint8_t* sFirst, uint8_t* dFirst, const uint8_t* sLast, uint8_t* dLast,
+                    uint32_t wFirst, uint32_t wLast) {
+    auto pair = [](const uint8_t* a, const uint8_t* b) {
+        int32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        return _mm512_zextsi128_si512(_mm_setr_epi32(x, y, 0, 0));
+    };
+    const __m512i sp = pair(sFirst, sLast), dp = pair(dFirst, dLast);
+    const __m512i wv = _mm512_zextsi128_si512(_mm_setr_epi32(
+        int32_t((wFirst & 255) * 0x10001u), int32_t((wLast & 255) * 0x10001u), 0, 0));
+    const __m512i sa = _mm512_shuffle_epi8(sp, AlphaSplat());
+    const __m512i Sca = Products(Products(sp, sa), wv), Sa = M8(sa, wv);
+    // The sums' alpha byte takes Sa.
+    const __m512i add = _mm512_mask_shuffle_epi8(Sca, kAlphaBytes, Sa, FromByte(0));
+    const __m128i out = _mm512_castsi512_si128(_mm512_adds_epu8(dp, add));
+    const int32_t first = _mm_cvtsi128_si32(out), last = _mm_extract_epi32(out, 1);
+    std::memcpy(dFirst, &first, 4);
+    std::memcpy(dLast, &last, 4);
+}
+
 // The pixels between a row's first and last: blocks as in PlusAlphaRun, the last group of blocks
 // (fewer than sixteen pixels) under a mask, then the tail pixels one at a time (a mask too).
 template <bool Weighted, bool CheckOpaque>
@@ -272,6 +300,11 @@ void PlusAlphaTargetRun16(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_
         PlusAlphaRun<false, true>(s, d, groups, w);
     else
         PlusAlphaRun<false, false>(s, d, groups, w);
+}
+
+void PlusAlphaTargetEdges16(const uint8_t* sFirst, uint8_t* dFirst, const uint8_t* sLast,
+                            uint8_t* dLast, uint32_t wFirst, uint32_t wLast) {
+    PlusAlphaEdges(sFirst, dFirst, sLast, dLast, wFirst, wLast);
 }
 
 void PlusAlphaTargetBody16(const uint8_t* s, uint8_t* d, uint32_t blockPixels, uint32_t tailPixels,

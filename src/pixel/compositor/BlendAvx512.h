@@ -27,6 +27,12 @@ void PlusAlphaTargetRun16(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_
 void PlusAlphaTargetBody16(const uint8_t* s, uint8_t* d, uint32_t blockPixels, uint32_t tailPixels,
                            uint32_t w, bool weighted, bool opaqueSource);
 
+// Plus's first and last pixel of a row on a target with alpha (two pixels apart), each with its
+// own weight: c = min(d + m(m(s, sa), w), 255) of the stored colour, a = min(da + Sa, 255),
+// Sa = m(sa, w) (w = 255 where the variant reads no weight). The bytes of plus's edge pixels.
+void PlusAlphaTargetEdges16(const uint8_t* sFirst, uint8_t* dFirst, const uint8_t* sLast,
+                            uint8_t* dLast, uint32_t wFirst, uint32_t wLast);
+
 // Source over's alpha-target blocks over `groups` groups of sixteen pixels:
 // c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), g = m(sa, w) (weighted) or
 // sa; with opaqueSource and no weight, a group of opaque source pixels is copied (the bytes the
