@@ -11,9 +11,8 @@
 // position of --positions (default int,frac; xfrac is (0.5, 0), clipped (-13.7, 7.25)). Code 101
 // runs the mask indices of --masks (default 0). Metric: visible layer megapixels per second, median
 // of the runs after three warm-ups, beside the budgets and the ratio to pixman on the same images
-// (its ADD for plus, code 12, its OVER for the others; pixman's runs alternate with the row's, and
-// the ratio is the median of the runs' ratios), with the row's goal for that ratio (0.8 for source
-// over onto targets with alpha, 0.67 otherwise).
+// (its ADD for plus, code 12, its OVER for the others), measured again beside every row, with the
+// row's goal for that ratio (0.8 for source over onto targets with alpha, 0.67 otherwise).
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -138,89 +137,50 @@ struct Run {
     Position position;
 };
 
-// One timed run of `compose` on a target reset from `start` (the reset not timed): Mpx/s.
-template <class F>
-double TimedMpx(F&& compose, std::vector<uint8_t>& work, const std::vector<uint8_t>& start) {
-    std::memcpy(work.data(), start.data(), work.size());
-    const auto t0 = std::chrono::steady_clock::now();
-    compose();
-    const auto t1 = std::chrono::steady_clock::now();
-    return double(kW) * kH / std::chrono::duration<double>(t1 - t0).count() / 1e6;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 template <class F>
 double MedianMpx(F&& compose, std::vector<uint8_t>& work, const std::vector<uint8_t>& start,
                  int runs) {
     std::vector<double> rates;
     for (int i = 0; i < runs + 3; ++i) {
-        const double rate = TimedMpx(compose, work, start);
+        std::memcpy(work.data(), start.data(), work.size());
+        const auto t0 = std::chrono::steady_clock::now();
+        compose();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
         if (i >= 3)
-            rates.push_back(rate);
+            rates.push_back(double(kW) * kH / s / 1e6);
     }
-    return Median(rates);
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
 }
 
-// pixman's operator (OVER or ADD) of the premultiplied layer, integral or bilinear at (0.25, 0.5),
-// on the same images.
-class PixmanAnchor {
-public:
-    PixmanAnchor(pixman_op_t op, bool fractional) : m_op(op) {
-        Images& im = SharedImages();
-        m_src.resize(size_t(kW) * kH);
-        for (size_t i = 0; i < m_src.size(); ++i) {
-            const uint8_t* p = &im.layer[4 * i];
-            const uint32_t a = p[3];
-            auto pm = [&](uint32_t c) { return (c * a + 127) / 255; };
-            m_src[i] = (a << 24) | (pm(p[2]) << 16) | (pm(p[1]) << 8) | pm(p[0]);
-        }
-        m_start = im.frame;
-        m_dst.resize(m_start.size());
-        m_s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, m_src.data(), kW * 4);
-        m_d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH,
-                                       reinterpret_cast<uint32_t*>(m_dst.data()), kW * 4);
-        if (fractional) {
-            pixman_transform_t t;
-            pixman_transform_init_translate(&t, pixman_double_to_fixed(-0.25),
-                                            pixman_double_to_fixed(-0.5));
-            pixman_image_set_transform(m_s, &t);
-            pixman_image_set_filter(m_s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        }
-    }
-    ~PixmanAnchor() {
-        pixman_image_unref(m_s);
-        pixman_image_unref(m_d);
-    }
-    PixmanAnchor(const PixmanAnchor&) = delete;
-    PixmanAnchor& operator=(const PixmanAnchor&) = delete;
-    // One timed run.
-    double Once() {
-        return TimedMpx(
-            [&] { pixman_image_composite32(m_op, m_s, nullptr, m_d, 0, 0, 0, 0, 0, 0, kW, kH); },
-            m_dst, m_start);
-    }
-
-private:
-    pixman_op_t m_op;
-    std::vector<uint32_t> m_src;
-    std::vector<uint8_t> m_dst, m_start;
-    pixman_image_t* m_s = nullptr;
-    pixman_image_t* m_d = nullptr;
-};
-
+// pixman's operator (OVER or ADD) of the premultiplied layer, integral or bilinear at (0.25, 0.5).
 double PixmanRate(pixman_op_t op, bool fractional, int runs) {
-    PixmanAnchor anchor(op, fractional);
-    std::vector<double> rates;
-    for (int i = 0; i < runs + 3; ++i) {
-        const double rate = anchor.Once();
-        if (i >= 3)
-            rates.push_back(rate);
+    Images& im = SharedImages();
+    std::vector<uint32_t> src(size_t(kW) * kH);
+    for (size_t i = 0; i < src.size(); ++i) {
+        const uint8_t* p = &im.layer[4 * i];
+        const uint32_t a = p[3];
+        auto pm = [&](uint32_t c) { return (c * a + 127) / 255; };
+        src[i] = (a << 24) | (pm(p[2]) << 16) | (pm(p[1]) << 8) | pm(p[0]);
     }
-    return Median(rates);
+    std::vector<uint8_t> dst(im.frame.size()), start = im.frame;
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src.data(), kW * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH,
+                                                 reinterpret_cast<uint32_t*>(dst.data()), kW * 4);
+    if (fractional) {
+        pixman_transform_t t;
+        pixman_transform_init_translate(&t, pixman_double_to_fixed(-0.25),
+                                        pixman_double_to_fixed(-0.5));
+        pixman_image_set_transform(s, &t);
+        pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
+    const double rate =
+        MedianMpx([&] { pixman_image_composite32(op, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH); },
+                  dst, start, runs);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    return rate;
 }
 
 bool Integral(const Position& position) {
@@ -327,12 +287,15 @@ int TableMain(int argc, char** argv) {
     const uint32_t host = uint32_t(GetPixelEngineContext()->features);
 
     // The anchor of a row: pixman's ADD for plus (code 12), its OVER for the others, at the
-    // row's kind of position, timed run by run alternating with the row's own runs (the load of a
-    // shared machine moves); the ratio is the median of the runs' ratios.
+    // row's kind of position, measured again beside every row (the load of a shared machine
+    // moves between rows).
     std::printf("anchors (same images, 1 thread): pixman OVER integral %.0f Mpx/s, bilinear "
                 "(0.25, 0.5) %.0f Mpx/s; ADD integral %.0f Mpx/s, bilinear %.0f Mpx/s\n",
                 PixmanRate(PIXMAN_OP_OVER, false, runs), PixmanRate(PIXMAN_OP_OVER, true, runs),
                 PixmanRate(PIXMAN_OP_ADD, false, runs), PixmanRate(PIXMAN_OP_ADD, true, runs));
+    auto anchorOf = [&](int code, const Position& position) {
+        return PixmanRate(code == 12 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, !Integral(position), runs);
+    };
     // The goal of a row's ratio: 0.8 for source over onto targets with alpha (variants 0, 2, 4,
     // 6), 0.67 for the others.
     auto goalOf = [](int code, int variant) { return code == 3 && !(variant & 1) ? 0.8 : 0.67; };
@@ -351,37 +314,20 @@ int TableMain(int argc, char** argv) {
                 const int32_t sub = mask < 0 ? 0 : mask / 4;
                 const int32_t alfa = mask < 0 ? 0 : (mask >> 1) & 1;
                 const int32_t invert = mask < 0 ? 0 : mask & 1;
-                struct Measured {
-                    double rate, anchor, ratio;
-                };
-                auto measure = [&](const Path& path, const Position& position,
-                                   bool withAnchor) -> Measured {
+                auto measure = [&](const Path& path, const Position& position) {
                     im.Prepare(frameOpaque, layerOpaque, layerCopy);
                     const std::vector<uint8_t> start = im.work;
-                    auto compose = [&] {
-                        CompositeLayer({im.work.data(), kW, kH, kW * 4},
-                                       {layerCopy.data(), kW, kH, kW * 4},
-                                       {position.x, position.y, frameOpaque, layerOpaque, code, sub,
-                                        alfa != 0, invert != 0, opacity, path.features});
-                    };
-                    if (!withAnchor)
-                        return {MedianMpx(compose, im.work, start, runs), 0, 0};
-                    PixmanAnchor anchor(code == 12 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER,
-                                        !Integral(position));
-                    std::vector<double> ours, theirs, ratios;
-                    for (int i = 0; i < runs + 3; ++i) {
-                        const double o = TimedMpx(compose, im.work, start), p = anchor.Once();
-                        if (i < 3)
-                            continue;
-                        ours.push_back(o);
-                        theirs.push_back(p);
-                        ratios.push_back(o / p);
-                    }
-                    return {Median(ours), Median(theirs), Median(ratios)};
+                    return MedianMpx(
+                        [&] {
+                            CompositeLayer({im.work.data(), kW, kH, kW * 4},
+                                           {layerCopy.data(), kW, kH, kW * 4},
+                                           {position.x, position.y, frameOpaque, layerOpaque, code,
+                                            sub, alfa != 0, invert != 0, opacity, path.features});
+                        },
+                        im.work, start, runs);
                 };
-                // The integral SSE2 figure of this operator (the budgets of fractional positions
-                // are set from it): the plan's run where it holds one, measured ahead of the first
-                // fractional run otherwise.
+                // The integral SSE2 figure of this operator, measured once: taken from the plan
+                // when it holds that run, measured ahead of the first fractional run otherwise.
                 double integralSse2 = -1;
                 for (const Run& r : plan) {
                     if ((r.path.features & ~host) != 0) {
@@ -391,20 +337,24 @@ int TableMain(int argc, char** argv) {
                     }
                     const bool integralSse2Run = Integral(r.position) && r.path.features == kSse2;
                     if (!Integral(r.position) && r.path.features != 0 && integralSse2 < 0)
-                        integralSse2 = measure({"sse2", kSse2}, kPositions[0], false).rate;
-                    const Measured m = measure(r.path, r.position, true);
+                        integralSse2 = measure({"sse2", kSse2}, kPositions[0]);
+                    const double rate = integralSse2Run && integralSse2 >= 0
+                                            ? integralSse2
+                                            : measure(r.path, r.position);
                     if (integralSse2Run)
-                        integralSse2 = m.rate;
+                        integralSse2 = rate;
                     const double budget = Budget(code, v, r.position, r.path, integralSse2);
                     std::printf("%-5d %-5d %-4d %-7s %-13s %10.0f ", code, mask, v, r.path.name,
-                                r.position.name, m.rate);
+                                r.position.name, rate);
                     if (budget > 0)
-                        std::printf("%8.0f %-5s", budget, m.rate >= budget ? "ok" : "BELOW");
+                        std::printf("%8.0f %-5s", budget, rate >= budget ? "ok" : "BELOW");
                     else
                         std::printf("%8s %-5s", "-", "");
+                    const double anchor = anchorOf(code, r.position);
+                    const double ratio = rate / anchor;
                     const double goal = goalOf(code, v);
-                    std::printf(" %.2f %s (goal %.2f, pixman %.0f)\n", m.ratio,
-                                m.ratio >= goal ? "met" : "missed", goal, m.anchor);
+                    std::printf(" %.2f %s (goal %.2f, pixman %.0f)\n", ratio,
+                                ratio >= goal ? "met" : "missed", goal, anchor);
                 }
             }
     }
