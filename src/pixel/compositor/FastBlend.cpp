@@ -266,6 +266,12 @@ const LayerOps& FastBlendOps(int32_t variant) {
     return kWideOps[variant & 7];
 }
 
+const LayerOps* WideFractionalOps(const LayerMember& m) {
+    if (m.kind == LoopKind::Int || m.fastBlend || m.code != kPlusCode || (m.variant & 1))
+        return nullptr;
+    return &kPlusWideIntOps[m.variant & 7];
+}
+
 const LayerOps* WideIntegralOps(const LayerMember& m) {
     if (m.kind != LoopKind::Int || m.fastBlend)
         return nullptr;
