@@ -267,7 +267,7 @@ const LayerOps& FastBlendOps(int32_t variant) {
 }
 
 const LayerOps* WideFractionalOps(const LayerMember& m) {
-    if (m.kind == LoopKind::Int || m.fastBlend || m.code != kPlusCode || (m.variant & 1))
+    if (m.kind == LoopKind::Int || m.fastBlend || m.code != kPlusCode)
         return nullptr;
     return &kPlusWideIntOps[m.variant & 7];
 }
