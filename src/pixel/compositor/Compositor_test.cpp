@@ -522,39 +522,47 @@ TEST(Plus, WideAlphaTargetOperatorsMatchTheModelForEveryTargetByteAndAlpha) {
     }
 }
 
-// Processors with AVX2: the rows of plus at fractional positions go to the wide operators (groups
-// of sixteen where the processor has AVX-512): wide layers at fractional, one-axis and clipped
-// positions give the bytes of the SSSE3 path (checked against the model by the separable tests),
-// every variant.
-TEST(Plus, FractionalRowsWithAvx2MatchTheSsse3Path) {
+// Processors with AVX2: the rows of plus and of source over at fractional positions go to the
+// wide operators (groups of sixteen where the processor has AVX-512): wide layers at fractional,
+// one-axis and clipped positions give the bytes of the SSSE3 path (checked against the models by
+// the separable and source-over tests), every variant.
+TEST(Composite, WideFractionalRowsMatchTheSsse3Path) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     constexpr int32_t kW = 300, kH = 12;
     std::mt19937 rng(41);
     const std::pair<double, double> positions[] = {{0.25, 0.5}, {0.5, 0}, {-13.7, 7.25}, {3, 0.75}};
-    for (int v = 0; v < 8; ++v)
-        for (const auto& [x, y] : positions)
-            for (int32_t lw : {293, 67, 17}) {
-                std::vector<uint8_t> layer(size_t(lw) * kH * 4), frame(size_t(kW) * kH * 4);
-                for (auto& b : layer)
-                    b = uint8_t(rng());
-                for (auto& b : frame)
-                    b = uint8_t(rng());
-                for (size_t i = 3; i < layer.size(); i += 4)
-                    if (v & 2)
-                        layer[i] = 255;
-                for (size_t i = 3; i < frame.size(); i += 4)
-                    if (v & 1)
-                        frame[i] = 255;
-                std::vector<uint8_t> wide = frame;
-                CompositeSettings s{x, y,     (v & 1) != 0, (v & 2) != 0,        12,
-                                    0, false, false,        (v & 4) ? 255 : 200, kSsse3 | CPU_SSE};
-                CompositeLayer({frame.data(), kW, kH, kW * 4}, {layer.data(), lw, kH, lw * 4}, s);
-                s.features |= CPU_AVX | CPU_AVX2;
-                CompositeLayer({wide.data(), kW, kH, kW * 4}, {layer.data(), lw, kH, lw * 4}, s);
-                ASSERT_EQ(wide, frame)
-                    << "variant " << v << " at (" << x << ", " << y << "), layer width " << lw;
-            }
+    for (int32_t code : {12, 3})
+        for (int v = 0; v < 8; ++v)
+            for (const auto& [x, y] : positions)
+                for (int32_t lw : {293, 67, 17}) {
+                    std::vector<uint8_t> layer(size_t(lw) * kH * 4), frame(size_t(kW) * kH * 4);
+                    for (auto& b : layer)
+                        b = uint8_t(rng());
+                    for (auto& b : frame)
+                        b = uint8_t(rng());
+                    for (size_t i = 3; i < layer.size(); i += 4)
+                        if (v & 2)
+                            layer[i] = 255;
+                    for (size_t i = 3; i < frame.size(); i += 4)
+                        if (v & 1)
+                            frame[i] = 255;
+                    std::vector<uint8_t> wide = frame;
+                    CompositeSettings s;
+                    s.x = x;
+                    s.y = y;
+                    s.targetOpaque = v & 1;
+                    s.sourceOpaque = v & 2;
+                    s.code = code;
+                    s.opacity = (v & 4) ? 255 : 200;
+                    s.features = kSsse3 | CPU_SSE;
+                    const ConstImageView source{layer.data(), lw, kH, lw * 4};
+                    CompositeLayer({frame.data(), kW, kH, kW * 4}, source, s);
+                    s.features |= CPU_AVX | CPU_AVX2;
+                    CompositeLayer({wide.data(), kW, kH, kW * 4}, source, s);
+                    ASSERT_EQ(wide, frame) << "code " << code << " variant " << v << " at (" << x
+                                           << ", " << y << "), layer width " << lw;
+                }
 }
 
 // ---------------------------------------------------------------------------------------------

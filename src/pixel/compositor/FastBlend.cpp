@@ -267,9 +267,13 @@ const LayerOps& FastBlendOps(int32_t variant) {
 }
 
 const LayerOps* WideFractionalOps(const LayerMember& m) {
-    if (m.kind == LoopKind::Int || m.fastBlend || m.code != kPlusCode)
+    if (m.kind == LoopKind::Int || m.fastBlend)
         return nullptr;
-    return &kPlusWideIntOps[m.variant & 7];
+    if (m.code == kSrcOverCode && !(m.variant & 1))
+        return &kSrcOverWideIntOps[m.variant & 7];
+    if (m.code == kPlusCode)
+        return &kPlusWideIntOps[m.variant & 7];
+    return nullptr;
 }
 
 const LayerOps* WideIntegralOps(const LayerMember& m) {
