@@ -35,6 +35,7 @@ public:
     // The items of an array, or the values of an object's fields in their order (empty for the
     // other kinds).
     const std::vector<DescriptionJson>& Items() const { return m_Items; }
+    std::vector<DescriptionJson>& Items() { return m_Items; }
     std::size_t size() const { return m_Items.size(); }
     const DescriptionJson& at(std::size_t i) const { return m_Items.at(i); }
     // An object's field names, one per item.
@@ -42,6 +43,9 @@ public:
     // The value of an object's field (the last of a name given twice); null when this is no
     // object or has no such field.
     const DescriptionJson* Find(std::string_view key) const;
+    DescriptionJson* Find(std::string_view key) {
+        return const_cast<DescriptionJson*>(std::as_const(*this).Find(key));
+    }
 
 private:
     friend class DescriptionJsonReader;
