@@ -10,7 +10,9 @@
 // others the fractional position (0.25, 0.5) on their own path; each of --paths runs at every
 // position of --positions (default int,frac; xfrac is (0.5, 0), clipped (-13.7, 7.25)). Code 101
 // runs the mask indices of --masks (default 0). Metric: visible layer megapixels per second, median
-// of the runs after three warm-ups, beside pixman's OVER on the same images and the budgets.
+// of the runs after three warm-ups, beside the budgets and the ratio to pixman on the same images
+// (its ADD for plus, code 12, its OVER for the others), measured again beside every row, with the
+// row's goal for that ratio (0.8 for source over onto targets with alpha, 0.67 otherwise).
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -294,8 +296,11 @@ int TableMain(int argc, char** argv) {
     auto anchorOf = [&](int code, const Position& position) {
         return PixmanRate(code == 12 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, !Integral(position), runs);
     };
+    // The goal of a row's ratio: 0.8 for source over onto targets with alpha (variants 0, 2, 4,
+    // 6), 0.67 for the others.
+    auto goalOf = [](int code, int variant) { return code == 3 && !(variant & 1) ? 0.8 : 0.67; };
     std::printf("%-5s %-5s %-4s %-7s %-13s %10s %8s %-5s %s\n", "code", "mask", "var", "path",
-                "position", "Mpx/s", "budget", "", "x pixman (goal >= 0.67)");
+                "position", "Mpx/s", "budget", "", "x pixman (goal)");
     Images& im = SharedImages();
     std::vector<uint8_t> layerCopy;
     for (int code : Numbers(codes, 33)) {
@@ -347,8 +352,9 @@ int TableMain(int argc, char** argv) {
                         std::printf("%8s %-5s", "-", "");
                     const double anchor = anchorOf(code, r.position);
                     const double ratio = rate / anchor;
-                    std::printf(" %.2f %s (pixman %.0f)\n", ratio, ratio >= 0.67 ? "met" : "missed",
-                                anchor);
+                    const double goal = goalOf(code, v);
+                    std::printf(" %.2f %s (goal %.2f, pixman %.0f)\n", ratio,
+                                ratio >= goal ? "met" : "missed", goal, anchor);
                 }
             }
     }

@@ -258,16 +258,15 @@ private:
             SkipSpace();
             if (m_p == m_pEnd || *m_p != '"')
                 return Fail("a field without a quoted name");
-            v.m_Keys.emplace_back();
-            if (!String(v.m_Keys.back()))
+            DescriptionJson& field = v.m_Items.emplace_back();
+            if (!String(field.m_Key))
                 return false;
             SkipSpace();
             if (m_p == m_pEnd || *m_p != ':')
                 return Fail("a field name without a colon");
             ++m_p;
             SkipSpace();
-            v.m_Items.emplace_back();
-            if (!Value(v.m_Items.back(), depth))
+            if (!Value(field, depth))
                 return false;
             SkipSpace();
             if (m_p == m_pEnd)
@@ -298,8 +297,8 @@ std::optional<DescriptionJson> DescriptionJson::Parse(std::string_view text, std
 const DescriptionJson* DescriptionJson::Find(std::string_view key) const {
     if (m_Kind != Kind::Object)
         return nullptr;
-    for (std::size_t i = m_Keys.size(); i-- > 0;)
-        if (m_Keys[i] == key)
+    for (std::size_t i = m_Items.size(); i-- > 0;)
+        if (m_Items[i].m_Key == key)
             return &m_Items[i];
     return nullptr;
 }

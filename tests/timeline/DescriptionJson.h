@@ -35,13 +35,18 @@ public:
     // The items of an array, or the values of an object's fields in their order (empty for the
     // other kinds).
     const std::vector<DescriptionJson>& Items() const { return m_Items; }
+    std::vector<DescriptionJson>& Items() { return m_Items; }
     std::size_t size() const { return m_Items.size(); }
     const DescriptionJson& at(std::size_t i) const { return m_Items.at(i); }
-    // An object's field names, one per item.
-    const std::vector<std::string>& Keys() const { return m_Keys; }
+    // The name of an object's field, on its value (empty for the items of an array and the
+    // whole text).
+    const std::string& key() const { return m_Key; }
     // The value of an object's field (the last of a name given twice); null when this is no
     // object or has no such field.
     const DescriptionJson* Find(std::string_view key) const;
+    DescriptionJson* Find(std::string_view key) {
+        return const_cast<DescriptionJson*>(std::as_const(*this).Find(key));
+    }
 
 private:
     friend class DescriptionJsonReader;
@@ -50,7 +55,9 @@ private:
     double m_Number = 0;
     std::string m_Text;
     std::vector<DescriptionJson> m_Items;
-    std::vector<std::string> m_Keys;
+    // Each field holds its own name: a vector of names beside the items cost an allocation for
+    // each object of a description.
+    std::string m_Key;
 };
 
 } // namespace qc::timeline

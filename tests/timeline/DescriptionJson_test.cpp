@@ -14,7 +14,10 @@ TEST(DescriptionJson, ReadsEveryKindInPlace) {
         nullptr);
     ASSERT_TRUE(v);
     ASSERT_TRUE(v->is_object());
-    EXPECT_EQ(v->Keys(), (std::vector<std::string>{"a", "o", "e"}));
+    ASSERT_EQ(v->size(), 3u);
+    EXPECT_EQ(v->at(0).key(), "a");
+    EXPECT_EQ(v->at(1).key(), "o");
+    EXPECT_EQ(v->at(2).key(), "e");
     const DescriptionJson* a = v->Find("a");
     ASSERT_TRUE(a && a->is_array());
     ASSERT_EQ(a->size(), 7u);

@@ -70,6 +70,12 @@ const std::vector<value>& Items(const value& v, const char* key) {
     return field && field->is_array() ? field->Items() : none;
 }
 
+// The same, to be let go item by item (null when there are none).
+std::vector<value>* ItemsToTake(value& v, const char* key) {
+    value* field = v.Find(key);
+    return field && field->is_array() ? &field->Items() : nullptr;
+}
+
 // Makes one object of the description and adds it to the scene, on the layer given (a new layer
 // when null). Null with the reason in error. Each clip is added to the library once (clips holds
 // those added, by kind and by the name the description gives): a description of thousands of
@@ -167,12 +173,12 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
     if (!error)
         error = &ignored;
     std::string why;
-    const std::optional<value> parsed = value::Parse(json, &why);
+    std::optional<value> parsed = value::Parse(json, &why);
     if (!parsed) {
         *error = "not JSON: " + why;
         return std::nullopt;
     }
-    const value& description = *parsed;
+    value& description = *parsed;
     if (!description.is_object()) {
         *error = "the description is not an object";
         return std::nullopt;
@@ -203,9 +209,17 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
     std::size_t remaining = 0;
     for (const value& l : Items(description, "layers"))
         remaining += Items(l, "objects").size();
-    for (const value& l : Items(description, "layers")) {
+    // Each object's description is let go once the object is made, and each layer's with its
+    // objects: the scene then takes the memory the description held (a description of 100,000
+    // objects holds some 70 MB).
+    std::vector<value> none;
+    auto take = [&none](value& v, const char* key) -> std::vector<value>& {
+        std::vector<value>* items = ItemsToTake(v, key);
+        return items ? *items : none;
+    };
+    for (value& l : take(description, "layers")) {
         CLayerObject* layer = nullptr;
-        for (const value& o : Items(l, "objects")) {
+        for (value& o : take(l, "objects")) {
             CBaseObject* object =
                 AddObject(project, scene, o, folder, layer, clips,
                           --remaining == 0 ? std::function<void()>([&] { batch.reset(); })
@@ -220,7 +234,9 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
             }
             if (const std::string id = Text(o, "id"); !id.empty())
                 fixture.objects[id] = object;
+            o = value();
         }
+        l = value();
     }
     batch.reset();
     // The scene's own markers.

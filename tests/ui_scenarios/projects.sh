@@ -1,7 +1,7 @@
 #!/bin/bash
 # Project files in the running program: a new project through the wizard, save as, close,
-# open again, a new scene, the autosave on the moved clock, the save question at quit, and a
-# project opened and saved through a symbolic link.
+# open again, a new scene picked in the explorer by a click and a key, the autosave on the moved
+# clock, the save question at quit, and a project opened and saved through a symbolic link.
 #
 # usage: projects.sh QUILLCUT QCDRIVE
 QUILLCUT=$1 QCDRIVE=$2
@@ -49,6 +49,20 @@ screen
 
 drive command 22032 >/dev/null
 check "new scene modifies" test "$(drive dump model | json '.projects[0].modified')" = true
+# The explorer takes clicks and keys: a click on the new scene's item makes it current, Up makes
+# the first scene current again. The item's row is found by clicking down the tree's text column.
+current_scene() { drive dump model | json '[.scenes[] | select(.current) | .name] | join(",")'; }
+TREE=$(drive dump ui | json '[.. | objects | select(.class? == "SysTreeView32")][0].id')
+for y in $(seq 4 6 120); do
+    drive click "$TREE" 75 "$y" >/dev/null
+    [ "$(current_scene)" = "Scene 1" ] && break
+done
+check_eq "a click on the new scene's item makes it current" "Scene 1" "$(current_scene)"
+check_eq "its item is the bold one" "Scene 1" \
+    "$(drive dump ui | json '[.explorer[] | select(.level == 1 and .bold) | .text] | join(",")')"
+drive key 38 to "$TREE" >/dev/null
+check_eq "Up makes the first scene current" "$(drive dump model | json '.scenes[0].name')" \
+    "$(current_scene)"
 FOLDER=$(drive dump model | json '.projects[0].autosave')
 drive time-offset 181 >/dev/null
 drive settle >/dev/null

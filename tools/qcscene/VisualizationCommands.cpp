@@ -23,6 +23,7 @@
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "objects/visualization/AudioBandsObject.h"
+#include "objects/visualization/AudioBandsRows.h"
 
 namespace {
 
@@ -128,12 +129,12 @@ bool MakeFixture(const Options& o, Fixture& f) {
     f.object->SetStartAndDuration(0, frames);
     f.object->m_LoopMode = o.loop;
     f.object->m_Reframing = o.speed;
-    f.object->SetValue("RenderType", o.type);
-    f.object->SetValue("BandNumber", o.bands);
-    f.object->SetValue("FFTBlockSize", o.fft);
-    f.object->SetValue("MixingMode", o.mixing);
-    f.object->SetValue("BlurFade", o.echo);
-    f.object->SetValue("PeakFrequencyScaling", o.peakScaling);
+    f.object->SetValue(qc::visualization::rows::kRenderType, o.type);
+    f.object->SetValue(qc::visualization::rows::kBandNumber, o.bands);
+    f.object->SetValue(qc::visualization::rows::kFFTBlockSize, o.fft);
+    f.object->SetValue(qc::visualization::rows::kMixingMode, o.mixing);
+    f.object->SetValue(qc::visualization::rows::kBlurFade, o.echo);
+    f.object->SetValue(qc::visualization::rows::kPeakFrequencyScaling, o.peakScaling);
     f.object->SetRect(0, 0, o.width, o.height);
     f.object->UpdateRenderSize(o.width, o.height);
     f.object->SetResource(0, ResourceRef(f.audio.Get()));

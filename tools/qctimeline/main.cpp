@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -334,11 +335,23 @@ int RenderRow(const std::vector<std::string>& args) {
     for (const auto& [id, object] : fixture->objects)
         frames = std::max(frames, object->GetStartTime() + object->GetDuration());
     const int trackWidth = std::clamp(frames * ppf, 16, 30000);
-    wk::test::Harness harness;
+    // The windows, and the rows the track control takes, end with the process (see main):
+    // releasing the rows of 50,000 layers one by one was a tenth of the run. Sanitised builds
+    // release them here.
+    struct Windows {
+        wk::test::Harness harness;
+        std::optional<wk::test::Recorder> owner;
+        std::optional<CMyTrackControl> track;
+    };
+    auto* windows = new Windows;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::unique_ptr<Windows> release(windows);
+#endif
+    wk::test::Harness& harness = windows->harness;
     harness.SetDpi(96);
     qc::ui::InstallProgramSvgRasterizer(); // link badges are SVG pictures
-    wk::test::Recorder owner;
-    CMyTrackControl track;
+    wk::test::Recorder& owner = windows->owner.emplace();
+    CMyTrackControl& track = windows->track.emplace();
     const int widths[kColumnCount] = {20, 20, 20, 20, 20, 80, trackWidth};
     int total = 0;
     for (int w : widths)
@@ -367,13 +380,15 @@ int RenderRow(const std::vector<std::string>& args) {
     track.GetReportHeader()->SetAutoColumnSizing(FALSE);
     for (int i = 0; i < kColumnCount; ++i)
         track.AddColumn(new wk::ReportColumn(i, "", widths[i], FALSE, -1, FALSE));
+    // The time line is set before the rows go in: each setting lays the control out again, over
+    // every row there is.
+    track.SetTimeLineRange(0, std::max(frames, trackWidth / ppf) + 1000);
+    track.SetViewPort(0, double(trackWidth) / ppf);
     for (auto& row : rows)
         track.AddRecord(row.Detach());
     track.Populate();
     if (scrolled)
         track.SetTopRow(rowIndex);
-    track.SetTimeLineRange(0, std::max(frames, trackWidth / ppf) + 1000);
-    track.SetViewPort(0, double(trackWidth) / ppf);
     harness.Pump();
     track.RedrawControl();
     const gfx::Image picture = harness.Render(owner.m_hWnd);
@@ -407,8 +422,10 @@ int RenderRow(const std::vector<std::string>& args) {
         std::printf("clip %s %ld %ld %ld %ld\n", id.c_str(), long(r.left - area.left),
                     long(r.top - rr.top), long(r.right - area.left), long(r.bottom - rr.top));
     }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     track.DestroyWindow();
     owner.DestroyWindow();
+#endif
     return 0;
 }
 

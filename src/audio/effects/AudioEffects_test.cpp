@@ -9,6 +9,7 @@
 #include "audio/effects/ChannelTimeEffects.h"
 #include "audio/effects/LevelEffects.h"
 #include "audio/reader/AudioReader.h"
+#include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
@@ -198,20 +199,33 @@ TEST_F(AudioEffectTest, ScaleSwitchConvertsEveryKey) {
     EXPECT_NEAR(level->FirstKey()->m_Value, -50.0, 1e-3);
 }
 
+// Every audio effect id of the class table is registered and makes the table's class with that
+// id, the id's type string and the audio effect kind; clones keep the class.
 TEST(AudioEffectClasses, FactoryMakesEveryClassAndClonesKeepIt) {
     CObjectFactory factory;
     RegisterAudioEffectClasses(factory);
-    for (int id : {2001, 2002, 2003, 2005, 2015, 2018, 2023, 2024, 2025, 2028}) {
+    int made = 0;
+    for (const ObjectClassRow& row : ObjectClassTable()) {
+        if (row.ClassId <= 2000 || row.ClassId >= 3000)
+            continue;
+        const int id = row.ClassId;
+        ASSERT_TRUE(factory.IsRegistered(id)) << row.ClassName;
         CBaseObject* o = factory.Create(id);
         ASSERT_NE(o, nullptr) << id;
         EXPECT_EQ(o->GetClassId(), id);
+        EXPECT_STREQ(o->GetRuntimeClassName(), row.ClassName);
+        EXPECT_EQ(o->GetType(), qc::base::GetClassDisplayName(id, true)) << id;
+        EXPECT_FALSE(o->GetType().empty()) << id;
         EXPECT_TRUE(o->IsKindOf("CBaseAudioEffect"));
         EXPECT_TRUE(o->HasKindFlag(kObjAudioEffect));
         CBaseObject* copy = o->Clone(0);
         EXPECT_STREQ(copy->GetRuntimeClassName(), o->GetRuntimeClassName());
+        EXPECT_EQ(copy->GetClassId(), id);
         copy->Release();
         o->Release();
+        ++made;
     }
+    EXPECT_EQ(made, 28);
     CBaseObject* fade = factory.Create(2002);
     EXPECT_TRUE(fade->IsKindOf("CVolumeEffect"));
     fade->Release();

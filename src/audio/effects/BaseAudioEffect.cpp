@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexBool.h"
@@ -95,10 +94,10 @@ int FirstKeyOf(const CBaseParameter* p) {
 
 } // namespace
 
+const ObjectClass CBaseAudioEffect::kClass{2000, kObjAudioEffect};
+
 CBaseAudioEffect::CBaseAudioEffect() {
-    SetClassId(2000);
-    SetType(qc::base::GetClassDisplayName(2000, true));
-    AddKindFlags(kObjAudioEffect);
+    InitClass(kClass);
     DeclareParameters(kShared);
 }
 

@@ -31,6 +31,7 @@ constexpr std::size_t kMaxAudioKeyTimes = 4096;
 class CBaseAudioEffect : public CBaseEffect {
 public:
     static constexpr const char* kClassName = "CBaseAudioEffect";
+    static const ObjectClass kClass;
     CBaseAudioEffect();
 
     const char* GetRuntimeClassName() const override { return kClassName; }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "base/appparams/AppParameters.h"
-#include "base/objectkinds/ObjectKinds.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
@@ -59,9 +58,10 @@ constexpr ParamDeclaration kRemap[] = {Choice("Channel1", 0).TextKey("RemapChann
 
 } // namespace
 
+const ObjectClass CRemapChannelsEffect::kClass{2028};
+
 CRemapChannelsEffect::CRemapChannelsEffect() {
-    SetClassId(2028);
-    SetType(qc::base::GetClassDisplayName(2028, true));
+    InitClass(kClass);
     AddPresetParameter(DeclareParameters(kRemapCategory), 0);
     DeclareParameters(kRemap);
 }
@@ -109,9 +109,10 @@ media::Ref<media::Object> CRemapChannelsEffect::ApplyToAudio(media::Object* upst
                       });
 }
 
+const ObjectClass CReverseEffect::kClass{2015};
+
 CReverseEffect::CReverseEffect() {
-    SetClassId(2015);
-    SetType(qc::base::GetClassDisplayName(2015, true));
+    InitClass(kClass);
 }
 
 media::Ref<media::Object> CReverseEffect::ApplyToAudio(media::Object* upstream, bool force) {
@@ -127,9 +128,10 @@ media::Ref<media::Object> CReverseEffect::ApplyToAudio(media::Object* upstream, 
                       });
 }
 
+const ObjectClass CPitchShiftEffect::kClass{2025};
+
 CPitchShiftEffect::CPitchShiftEffect() {
-    SetClassId(2025);
-    SetType(qc::base::GetClassDisplayName(2025, true));
+    InitClass(kClass);
     DeclareParameters(kPitch);
 }
 
@@ -145,9 +147,10 @@ media::Ref<media::Object> CPitchShiftEffect::ApplyToAudio(media::Object* upstrea
         });
 }
 
+const ObjectClass CRateChangeEffect::kClass{2024};
+
 CRateChangeEffect::CRateChangeEffect() {
-    SetClassId(2024);
-    SetType(qc::base::GetClassDisplayName(2024, true));
+    InitClass(kClass);
     DeclareParameters(kRate);
 }
 
@@ -158,9 +161,10 @@ media::Ref<media::Object> CRateChangeEffect::ApplyToAudio(media::Object* upstrea
         });
 }
 
+const ObjectClass CTempoChangeEffect::kClass{2023};
+
 CTempoChangeEffect::CTempoChangeEffect() {
-    SetClassId(2023);
-    SetType(qc::base::GetClassDisplayName(2023, true));
+    InitClass(kClass);
     DeclareParameters(kTempo);
 }
 

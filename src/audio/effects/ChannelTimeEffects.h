@@ -19,6 +19,7 @@ public:
 class CRemapChannelsEffect : public CAudioRefreshingMember<CRemapChannelsEffect> {
 public:
     static constexpr const char* kClassName = "CRemapChannelsEffect";
+    static const ObjectClass kClass;
     CRemapChannelsEffect();
     // Gives both channel lists one item per project channel when their count differs.
     void UpdateChannelLists();
@@ -34,6 +35,7 @@ public:
 class CReverseEffect : public CAudioRefreshingMember<CReverseEffect> {
 public:
     static constexpr const char* kClassName = "CReverseEffect";
+    static const ObjectClass kClass;
     CReverseEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
@@ -41,6 +43,7 @@ public:
 class CPitchShiftEffect : public CAudioRefreshingMember<CPitchShiftEffect> {
 public:
     static constexpr const char* kClassName = "CPitchShiftEffect";
+    static const ObjectClass kClass;
     CPitchShiftEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
@@ -49,6 +52,7 @@ public:
 class CRateChangeEffect : public CAudioRefreshingMember<CRateChangeEffect> {
 public:
     static constexpr const char* kClassName = "CRateChangeEffect";
+    static const ObjectClass kClass;
     CRateChangeEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
@@ -56,6 +60,7 @@ public:
 class CTempoChangeEffect : public CAudioRefreshingMember<CTempoChangeEffect> {
 public:
     static constexpr const char* kClassName = "CTempoChangeEffect";
+    static const ObjectClass kClass;
     CTempoChangeEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };

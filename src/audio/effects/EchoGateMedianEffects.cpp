@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "base/langstrings/LanguageManager.h"
-#include "base/objectkinds/ObjectKinds.h"
 #include "base/timecode/TimeCode.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
@@ -83,9 +82,10 @@ qc::TimeCodeFormat EchoTimeFormat(const CBaseObject& o) {
 
 // ---- Echo.
 
+const ObjectClass CEchoEffect::kClass{2004};
+
 CEchoEffect::CEchoEffect() : m_Settings(kEcho) {
-    SetClassId(2004);
-    SetType(qc::base::GetClassDisplayName(2004, true));
+    InitClass(kClass);
 }
 
 void CEchoEffect::Copy(const CDiagramEntity* source, int flags) {
@@ -247,9 +247,10 @@ static_assert(std::size(kGateNames) == std::tuple_size_v<decltype(GateValues::st
 
 } // namespace
 
+const ObjectClass CAGateEffect::kClass{2027};
+
 CAGateEffect::CAGateEffect() {
-    SetClassId(2027);
-    SetType(qc::base::GetClassDisplayName(2027, true));
+    InitClass(kClass);
     DeclareParameters(kGate);
 }
 
@@ -315,9 +316,10 @@ constexpr int kHzTextId = 20037;
 
 } // namespace
 
+const ObjectClass CAMedianEffect::kClass{2026};
+
 CAMedianEffect::CAMedianEffect() {
-    SetClassId(2026);
-    SetType(qc::base::GetClassDisplayName(2026, true));
+    InitClass(kClass);
     DeclareParameters(kMedian);
     auto& language = qc::base::CLanguageManager::Instance();
     if (auto* window = dynamic_cast<CParameterEnum*>(Declared(kWindowType)))

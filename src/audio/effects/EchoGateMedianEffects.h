@@ -12,6 +12,7 @@
 class CEchoEffect : public CAudioEffectMember<CEchoEffect> {
 public:
     static constexpr const char* kClassName = "CEchoEffect";
+    static const ObjectClass kClass;
     static constexpr int kMaxReflections = 10;
     CEchoEffect();
 
@@ -55,6 +56,7 @@ private:
 class CAGateEffect : public CAudioEffectMember<CAGateEffect> {
 public:
     static constexpr const char* kClassName = "CAGateEffect";
+    static const ObjectClass kClass;
     CAGateEffect();
     int OnPropertyChanged(PropertyChange& change) override;
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
@@ -63,6 +65,7 @@ public:
 class CAMedianEffect : public CAudioEffectMember<CAMedianEffect> {
 public:
     static constexpr const char* kClassName = "CAMedianEffect";
+    static const ObjectClass kClass;
     CAMedianEffect();
     int OnPropertyChanged(PropertyChange& change) override;
     // The base rows with the frequencies narrowed to the project's band and the overlap

@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
 #include "platform/media/core/ProcessorKeys.h"
@@ -72,9 +71,10 @@ media::Bytes LittleEndian(const std::vector<double>& values) {
 
 } // namespace
 
+const ObjectClass CEqualizeWaveEffect::kClass{2006};
+
 CEqualizeWaveEffect::CEqualizeWaveEffect() : m_Settings(kEqualizer) {
-    SetClassId(2006);
-    SetType(qc::base::GetClassDisplayName(2006, true));
+    InitClass(kClass);
 }
 
 void CEqualizeWaveEffect::Copy(const CDiagramEntity* source, int flags) {

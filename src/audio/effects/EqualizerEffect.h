@@ -33,6 +33,7 @@ void SetEqualizerSettingsDialog(std::shared_ptr<IEqualizerSettingsDialog> dialog
 class CEqualizeWaveEffect : public CAudioEffectMember<CEqualizeWaveEffect> {
 public:
     static constexpr const char* kClassName = "CEqualizeWaveEffect";
+    static const ObjectClass kClass;
     static constexpr int kBands = 10;
     static constexpr std::array<int, kBands> kFrequencies{70,   180,  320,   600,   1000,
                                                           3000, 6000, 12000, 14000, 16000};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterLong.h"
@@ -43,9 +42,10 @@ int Scale(const CBaseObject& o) {
 
 } // namespace
 
+const ObjectClass CVolumeEffect::kClass{2003};
+
 CVolumeEffect::CVolumeEffect() {
-    SetClassId(2003);
-    SetType(qc::base::GetClassDisplayName(2003, true));
+    InitClass(kClass);
     DeclareParameters(kVolume);
     UpdateVolumeUnit();
 }
@@ -173,9 +173,10 @@ media::Ref<media::Object> CVolumeEffect::ApplyToAudio(media::Object* upstream, b
     return Connect(std::move(processor), bag.Get(), zones.Get(), upstream);
 }
 
+const ObjectClass CAudioFadeInEffect::kClass{kClassAudioFadeIn};
+
 CAudioFadeInEffect::CAudioFadeInEffect() {
-    SetClassId(2001);
-    SetType(qc::base::GetClassDisplayName(2001, true));
+    InitClass(kClass);
     if (CBaseParameter* scale = Declared(kScale)) {
         dynamic_cast<CParameterEnum*>(scale)->SetCurrentValue(0);
         scale->SetKeyValue(0, std::int32_t(0));
@@ -191,9 +192,10 @@ void CAudioFadeInEffect::SetStoredLevel(double v) {
         level->SetStartEndValues(-100.0, v);
 }
 
+const ObjectClass CAudioFadeOutEffect::kClass{kClassAudioFadeOut};
+
 CAudioFadeOutEffect::CAudioFadeOutEffect() {
-    SetClassId(2002);
-    SetType(qc::base::GetClassDisplayName(2002, true));
+    InitClass(kClass);
     if (CBaseParameter* scale = Declared(kScale)) {
         dynamic_cast<CParameterEnum*>(scale)->SetCurrentValue(0);
         scale->SetKeyValue(0, std::int32_t(0));
@@ -209,9 +211,10 @@ void CAudioFadeOutEffect::SetStoredLevel(double v) {
         level->SetStartEndValues(v, -100.0);
 }
 
+const ObjectClass CSilenceEffect::kClass{2018};
+
 CSilenceEffect::CSilenceEffect() {
-    SetClassId(2018);
-    SetType(qc::base::GetClassDisplayName(2018, true));
+    InitClass(kClass);
 }
 int CSilenceEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseAudioEffect::OnPropertyChanged(change);
@@ -223,9 +226,10 @@ media::Ref<media::Object> CSilenceEffect::ApplyToAudio(media::Object* upstream, 
                       [](media::IPropertyBag&) {});
 }
 
+const ObjectClass CInvertWaveEffect::kClass{2005};
+
 CInvertWaveEffect::CInvertWaveEffect() {
-    SetClassId(2005);
-    SetType(qc::base::GetClassDisplayName(2005, true));
+    InitClass(kClass);
 }
 int CInvertWaveEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseAudioEffect::OnPropertyChanged(change);

@@ -8,6 +8,7 @@
 class CVolumeEffect : public CAudioEffectMember<CVolumeEffect> {
 public:
     static constexpr const char* kClassName = "CVolumeEffect";
+    static const ObjectClass kClass;
     CVolumeEffect();
 
     using CBaseEffect::Load;
@@ -40,6 +41,7 @@ private:
 class CAudioFadeInEffect : public CAudioEffectMember<CAudioFadeInEffect, CVolumeEffect> {
 public:
     static constexpr const char* kClassName = "CAudioFadeInEffect";
+    static const ObjectClass kClass;
     CAudioFadeInEffect();
 
 protected:
@@ -49,6 +51,7 @@ protected:
 class CAudioFadeOutEffect : public CAudioEffectMember<CAudioFadeOutEffect, CVolumeEffect> {
 public:
     static constexpr const char* kClassName = "CAudioFadeOutEffect";
+    static const ObjectClass kClass;
     CAudioFadeOutEffect();
 
 protected:
@@ -58,6 +61,7 @@ protected:
 class CSilenceEffect : public CAudioEffectMember<CSilenceEffect> {
 public:
     static constexpr const char* kClassName = "CSilenceEffect";
+    static const ObjectClass kClass;
     CSilenceEffect();
     int OnPropertyChanged(PropertyChange& change) override;
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
@@ -66,6 +70,7 @@ public:
 class CInvertWaveEffect : public CAudioEffectMember<CInvertWaveEffect> {
 public:
     static constexpr const char* kClassName = "CInvertWaveEffect";
+    static const ObjectClass kClass;
     CInvertWaveEffect();
     int OnPropertyChanged(PropertyChange& change) override;
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;

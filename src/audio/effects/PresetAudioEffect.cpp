@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "base/langstrings/LanguageManager.h"
-#include "base/objectkinds/ObjectKinds.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
@@ -42,8 +41,7 @@ std::int32_t StoredNumber(double v, double fallback) {
 } // namespace
 
 CPresetAudioEffect::CPresetAudioEffect(const AudioPresetFamily& family) : m_Family(&family) {
-    SetClassId(family.classId);
-    SetType(qc::base::GetClassDisplayName(family.classId, true));
+    InitClass(family.objectClass);
     CBaseParameter* cat =
         AddAudioCategory(*this, family.categoryKey, family.categoryCaption, family.categoryTextId);
     auto preset = std::make_unique<CParameterEnum>(cat, family.defaultPreset, "Preset", "Presets");
@@ -238,12 +236,24 @@ const AudioSectionKey kFlangerSection[] = {
     {"SweepDepth", 3, false, 99}, {"FeedBackGain", 2, false, 30}, {"MixDepth", 1, false, 50},
     {"DelayRate", 0, false, 14},
 };
-const AudioPresetFamily kChorus{
-    2017, "ChorusSettings", "Chorus effect settings", 27170, 8, kChorusValues, kChorusPresets,
-    6,    kChorusSection};
-const AudioPresetFamily kFlanger{
-    2016, "FlangerSettings", "Flanger effect settings", 27160, 2, kFlangerValues, kFlangerPresets,
-    6,    kFlangerSection};
+const AudioPresetFamily kChorus{CChorusEffect::kClass,
+                                "ChorusSettings",
+                                "Chorus effect settings",
+                                27170,
+                                8,
+                                kChorusValues,
+                                kChorusPresets,
+                                6,
+                                kChorusSection};
+const AudioPresetFamily kFlanger{CFlangerEffect::kClass,
+                                 "FlangerSettings",
+                                 "Flanger effect settings",
+                                 27160,
+                                 2,
+                                 kFlangerValues,
+                                 kFlangerPresets,
+                                 6,
+                                 kFlangerSection};
 
 // ---- Delay and phaser.
 constexpr ParamDeclaration kDelayValues[] = {
@@ -295,12 +305,24 @@ const AudioSectionKey kPhaserSection[] = {{"Preset", -1, false, 2},
                                           {"FeedBackGain", 2, false, 85},
                                           {"MixDepth", 1, false, 80},
                                           {"DelayTime", 0, false, 239}};
-const AudioPresetFamily kDelay{
-    2019, "DelaySettings", "Delay effect settings", 27190, 3, kDelayValues, kDelayPresets,
-    3,    kDelaySection};
-const AudioPresetFamily kPhaser{
-    2020, "PhaserSettings", "Phaser effect settings", 27200, 2, kPhaserValues, kPhaserPresets,
-    3,    kPhaserSection};
+const AudioPresetFamily kDelay{CDelayEffect::kClass,
+                               "DelaySettings",
+                               "Delay effect settings",
+                               27190,
+                               3,
+                               kDelayValues,
+                               kDelayPresets,
+                               3,
+                               kDelaySection};
+const AudioPresetFamily kPhaser{CPhaserEffect::kClass,
+                                "PhaserSettings",
+                                "Phaser effect settings",
+                                27200,
+                                2,
+                                kPhaserValues,
+                                kPhaserPresets,
+                                3,
+                                kPhaserSection};
 
 // ---- Reverb.
 constexpr ParamDeclaration kReverbValues[] = {
@@ -328,9 +350,15 @@ const AudioSectionKey kReverbSection[] = {
     {"ReverbGain", 3, false, 40}, {"ReverbFrequency", 4, false, 11025},
     {"nTapDelay", 5, false, 10},
 };
-const AudioPresetFamily kReverb{
-    2022, "ReverbSettings", "Reverb effect settings", 27220, 3, kReverbValues, kReverbPresets,
-    6,    kReverbSection};
+const AudioPresetFamily kReverb{CReverbEffect::kClass,
+                                "ReverbSettings",
+                                "Reverb effect settings",
+                                27220,
+                                3,
+                                kReverbValues,
+                                kReverbPresets,
+                                6,
+                                kReverbSection};
 
 // ---- Vibrato.
 constexpr ParamDeclaration kVibratoValues[] = {
@@ -347,7 +375,7 @@ const AudioSectionKey kVibratoSection[] = {{"Preset", -1, false, 2},
                                            {"SweepPhase", 2, false, 90},
                                            {"SweepFrequency", 1, false, 20},
                                            {"SweepDepth", 0, false, 70}};
-const AudioPresetFamily kVibrato{2021,
+const AudioPresetFamily kVibrato{CVibratoEffect::kClass,
                                  "VibratoSettings",
                                  "Vibrato effect settings",
                                  27210,
@@ -414,7 +442,7 @@ const AudioSectionKey kPeakingSection[] = {{"Preset", -1, false, 4},
                                            {"Steepness", 1, true, 50, 10},
                                            {"dbGain", 2, true, 5, 10}};
 
-const AudioPresetFamily kBandPass{2010,
+const AudioPresetFamily kBandPass{CBandPassEffect::kClass,
                                   "BandPassSettings",
                                   "BandPass effect settings",
                                   27100,
@@ -423,10 +451,16 @@ const AudioPresetFamily kBandPass{2010,
                                   kBandPassPresets,
                                   2,
                                   kBandPassSection};
-const AudioPresetFamily kLowPass{
-    2008, "LowPassSettings", "LowPass effect settings", 27080, 3, kLowPassValues, kLowPassPresets,
-    2,    kLowPassSection};
-const AudioPresetFamily kHighPass{2009,
+const AudioPresetFamily kLowPass{CLowPassEffect::kClass,
+                                 "LowPassSettings",
+                                 "LowPass effect settings",
+                                 27080,
+                                 3,
+                                 kLowPassValues,
+                                 kLowPassPresets,
+                                 2,
+                                 kLowPassSection};
+const AudioPresetFamily kHighPass{CHighPassEffect::kClass,
                                   "HighPassSettings",
                                   "HighPass effect settings",
                                   27090,
@@ -435,17 +469,35 @@ const AudioPresetFamily kHighPass{2009,
                                   kHighPassPresets,
                                   2,
                                   kLowPassSection};
-const AudioPresetFamily kNotch{
-    2007, "NotchSettings", "Notch effect settings", 27070, 1, kNotchValues, kNotchPresets,
-    2,    kNotchSection};
-const AudioPresetFamily kLowShelf{
-    2011, "LowShelfSettings", "LowShelf effect settings", 27110, 2, kShelfValues, kLowShelfPresets,
-    2,    kShelfSection};
-const AudioPresetFamily kHighShelf{
-    2012, "HiShelfSettings", "HiShelf effect settings", 27120, 2, kShelfValues, kHighShelfPresets,
-    2,    kShelfSection};
+const AudioPresetFamily kNotch{CNotchEffect::kClass,
+                               "NotchSettings",
+                               "Notch effect settings",
+                               27070,
+                               1,
+                               kNotchValues,
+                               kNotchPresets,
+                               2,
+                               kNotchSection};
+const AudioPresetFamily kLowShelf{CLowShelfEffect::kClass,
+                                  "LowShelfSettings",
+                                  "LowShelf effect settings",
+                                  27110,
+                                  2,
+                                  kShelfValues,
+                                  kLowShelfPresets,
+                                  2,
+                                  kShelfSection};
+const AudioPresetFamily kHighShelf{CHighShelfEffect::kClass,
+                                   "HiShelfSettings",
+                                   "HiShelf effect settings",
+                                   27120,
+                                   2,
+                                   kShelfValues,
+                                   kHighShelfPresets,
+                                   2,
+                                   kShelfSection};
 // The peaking rows set the frequency; every preset but "Custom" sets the steepness to 500.
-const AudioPresetFamily kPeaking{2013,
+const AudioPresetFamily kPeaking{CPeakingEffect::kClass,
                                  "PeakingEQ",
                                  "PeakingEQ effect settings",
                                  27130,
@@ -477,16 +529,24 @@ const AudioSectionKey kWahWahSection[] = {
     {"LFOFrequency", 2, true, 1.0, 10}, {"LFOStartPhase", 3, false, 0}, {"Resonance", 4, false, 7},
     {"WahFreqOffset", 5, false, 26},
 };
-const AudioPresetFamily kWahWah{
-    2014, "WahWahSettings", "Wah Wah effect settings", 27140, 1, kWahWahValues, kWahWahPresets,
-    6,    kWahWahSection};
+const AudioPresetFamily kWahWah{CWahWahEffect::kClass,
+                                "WahWahSettings",
+                                "Wah Wah effect settings",
+                                27140,
+                                1,
+                                kWahWahValues,
+                                kWahWahPresets,
+                                6,
+                                kWahWahSection};
 
 } // namespace
 
 // The modulation family sends the rounded values as doubles, under the rows' keys.
 #define QC_PUT_ROUNDED(i) bag.PutDouble(KeyAt(i), 0, double(WholeAt(i)))
 
+const ObjectClass CChorusEffect::kClass{2017};
 CChorusEffect::CChorusEffect() : CPresetAudioMember<CChorusEffect>(kChorus) {}
+const ObjectClass CFlangerEffect::kClass{2016};
 CFlangerEffect::CFlangerEffect() : CPresetAudioMember<CFlangerEffect>(kFlanger) {}
 
 namespace {
@@ -521,7 +581,9 @@ media::Ref<media::Object> CFlangerEffect::ApplyToAudio(media::Object* upstream, 
                       [this](media::IPropertyBag& bag) { PutModulation(*this, bag, 3); });
 }
 
+const ObjectClass CDelayEffect::kClass{2019};
 CDelayEffect::CDelayEffect() : CPresetAudioMember<CDelayEffect>(kDelay) {}
+const ObjectClass CPhaserEffect::kClass{2020};
 CPhaserEffect::CPhaserEffect() : CPresetAudioMember<CPhaserEffect>(kPhaser) {}
 media::Ref<media::Object> CDelayEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_DelayPhaserProcessor, true,
@@ -532,6 +594,7 @@ media::Ref<media::Object> CPhaserEffect::ApplyToAudio(media::Object* upstream, b
                       [this](media::IPropertyBag& bag) { PutDelay(*this, bag, 2); });
 }
 
+const ObjectClass CReverbEffect::kClass{2022};
 CReverbEffect::CReverbEffect() : CPresetAudioMember<CReverbEffect>(kReverb) {}
 media::Ref<media::Object> CReverbEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_ReverbProcessor, true,
@@ -546,6 +609,7 @@ media::Ref<media::Object> CReverbEffect::ApplyToAudio(media::Object* upstream, b
                       });
 }
 
+const ObjectClass CVibratoEffect::kClass{2021};
 CVibratoEffect::CVibratoEffect() : CPresetAudioMember<CVibratoEffect>(kVibrato) {}
 media::Ref<media::Object> CVibratoEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_VibratoProcessor, true,
@@ -554,12 +618,19 @@ media::Ref<media::Object> CVibratoEffect::ApplyToAudio(media::Object* upstream, 
                       });
 }
 
+const ObjectClass CBandPassEffect::kClass{2010};
 CBandPassEffect::CBandPassEffect() : CPresetAudioMember<CBandPassEffect>(kBandPass) {}
+const ObjectClass CLowPassEffect::kClass{2008};
 CLowPassEffect::CLowPassEffect() : CPresetAudioMember<CLowPassEffect>(kLowPass) {}
+const ObjectClass CHighPassEffect::kClass{2009};
 CHighPassEffect::CHighPassEffect() : CPresetAudioMember<CHighPassEffect>(kHighPass) {}
+const ObjectClass CNotchEffect::kClass{2007};
 CNotchEffect::CNotchEffect() : CPresetAudioMember<CNotchEffect>(kNotch) {}
+const ObjectClass CLowShelfEffect::kClass{2011};
 CLowShelfEffect::CLowShelfEffect() : CPresetAudioMember<CLowShelfEffect>(kLowShelf) {}
+const ObjectClass CHighShelfEffect::kClass{2012};
 CHighShelfEffect::CHighShelfEffect() : CPresetAudioMember<CHighShelfEffect>(kHighShelf) {}
+const ObjectClass CPeakingEffect::kClass{2013};
 CPeakingEffect::CPeakingEffect() : CPresetAudioMember<CPeakingEffect>(kPeaking) {}
 
 #define QC_FILTER_APPLY(Class, type, gain)                                                         \
@@ -577,6 +648,7 @@ QC_FILTER_APPLY(CHighShelfEffect, 6, true)
 QC_FILTER_APPLY(CPeakingEffect, 7, true)
 #undef QC_FILTER_APPLY
 
+const ObjectClass CWahWahEffect::kClass{2014};
 CWahWahEffect::CWahWahEffect() : CPresetAudioMember<CWahWahEffect>(kWahWah) {}
 media::Ref<media::Object> CWahWahEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_WahWahProcessor, true,

@@ -29,7 +29,8 @@ struct AudioSectionKey {
 };
 
 struct AudioPresetFamily {
-    int classId;
+    // The member class's own class (its kClass).
+    const ObjectClass& objectClass;
     const char* categoryKey;
     const char* categoryCaption;
     int categoryTextId;
@@ -90,36 +91,42 @@ template <class Derived> using CPresetAudioMember = CAudioEffectMember<Derived, 
 class CChorusEffect : public CPresetAudioMember<CChorusEffect> {
 public:
     static constexpr const char* kClassName = "CChorusEffect";
+    static const ObjectClass kClass;
     CChorusEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CFlangerEffect : public CPresetAudioMember<CFlangerEffect> {
 public:
     static constexpr const char* kClassName = "CFlangerEffect";
+    static const ObjectClass kClass;
     CFlangerEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CDelayEffect : public CPresetAudioMember<CDelayEffect> {
 public:
     static constexpr const char* kClassName = "CDelayEffect";
+    static const ObjectClass kClass;
     CDelayEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CPhaserEffect : public CPresetAudioMember<CPhaserEffect> {
 public:
     static constexpr const char* kClassName = "CPhaserEffect";
+    static const ObjectClass kClass;
     CPhaserEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CReverbEffect : public CPresetAudioMember<CReverbEffect> {
 public:
     static constexpr const char* kClassName = "CReverbEffect";
+    static const ObjectClass kClass;
     CReverbEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CVibratoEffect : public CPresetAudioMember<CVibratoEffect> {
 public:
     static constexpr const char* kClassName = "CVibratoEffect";
+    static const ObjectClass kClass;
     CVibratoEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
@@ -128,48 +135,56 @@ public:
 class CBandPassEffect : public CPresetAudioMember<CBandPassEffect> {
 public:
     static constexpr const char* kClassName = "CBandPassEffect";
+    static const ObjectClass kClass;
     CBandPassEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CLowPassEffect : public CPresetAudioMember<CLowPassEffect> {
 public:
     static constexpr const char* kClassName = "CLowPassEffect";
+    static const ObjectClass kClass;
     CLowPassEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CHighPassEffect : public CPresetAudioMember<CHighPassEffect> {
 public:
     static constexpr const char* kClassName = "CHighPassEffect";
+    static const ObjectClass kClass;
     CHighPassEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CNotchEffect : public CPresetAudioMember<CNotchEffect> {
 public:
     static constexpr const char* kClassName = "CNotchEffect";
+    static const ObjectClass kClass;
     CNotchEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CLowShelfEffect : public CPresetAudioMember<CLowShelfEffect> {
 public:
     static constexpr const char* kClassName = "CLowShelfEffect";
+    static const ObjectClass kClass;
     CLowShelfEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CHighShelfEffect : public CPresetAudioMember<CHighShelfEffect> {
 public:
     static constexpr const char* kClassName = "CHighShelfEffect";
+    static const ObjectClass kClass;
     CHighShelfEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CPeakingEffect : public CPresetAudioMember<CPeakingEffect> {
 public:
     static constexpr const char* kClassName = "CPeakingEffect";
+    static const ObjectClass kClass;
     CPeakingEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 class CWahWahEffect : public CPresetAudioMember<CWahWahEffect> {
 public:
     static constexpr const char* kClassName = "CWahWahEffect";
+    static const ObjectClass kClass;
     CWahWahEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/langstrings/LanguageManager.h"
@@ -242,9 +243,11 @@ void CObjectsContainer::LoadTitleIndex::Changed(void* context, const CDiagramEnt
     if (index->m_Indexed.count(entity))
         Move(index->m_ByTitle, entity, before);
     // A layer titled on this thread while the layers are followed: one of this container's, a
-    // known one or a new one.
+    // known one or a new one (told by its class name, as the names of layers are made: a cast
+    // for each object titled was a notable part of loading thousands of objects).
     if (index->m_LayersTaken &&
-        (index->m_Layers.count(entity) || dynamic_cast<const CLayerObject*>(entity))) {
+        (index->m_Layers.count(entity) ||
+         std::string_view(entity->GetRuntimeClassName()) == "CLayerObject")) {
         index->m_Layers.insert(entity);
         Move(index->m_LayerTitles, entity, before);
     }

@@ -1,12 +1,18 @@
 #include "model/objectbase/StoredObjectPlaceholder.h"
 
+#include <string>
+
 #include "model/objectbase/ObjectFactory.h"
 #include "platform/win/Log.h"
 
+const ObjectClass CStoredObjectPlaceholder::kClass{kClassStoredPlaceholder, 0, ~std::uint64_t(0)};
+
 CStoredObjectPlaceholder::CStoredObjectPlaceholder(int storedClassId)
     : m_StoredClassId(storedClassId) {
-    SetClassId(kClassStoredPlaceholder);
-    SetKindFlags(0, ~std::uint64_t(0));
+    // The kind table has no entry for the placeholder's id: it keeps the plain object's type.
+    const std::string type = GetType();
+    InitClass(kClass);
+    SetType(type);
 }
 
 bool CStoredObjectPlaceholder::IsKindOf(std::string_view className) const {

@@ -16,6 +16,8 @@ constexpr int kClassStoredPlaceholder = -2;
 
 class CStoredObjectPlaceholder : public CBaseObject {
 public:
+    // Outside the class table, with no kind flags.
+    static const ObjectClass kClass;
     explicit CStoredObjectPlaceholder(int storedClassId);
 
     const char* GetRuntimeClassName() const override { return "CStoredObjectPlaceholder"; }

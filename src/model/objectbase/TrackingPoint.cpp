@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/objectkinds/ObjectKinds.h"
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/ObjectFactory.h"
@@ -27,11 +26,12 @@ namespace {
 constexpr std::uint64_t kPointKindSet = 0x20000019;
 } // namespace
 
-CTrackingPoint::CTrackingPoint() : CTrackingPoint(kClassTrackingPoint) {}
+const ObjectClass CTrackingPoint::kClass{kClassTrackingPoint, kPointKindSet, kObjRectangle};
 
-CTrackingPoint::CTrackingPoint(int classId) {
-    InitClass(classId, kPointKindSet, kObjRectangle);
-    SetType(qc::base::GetClassDisplayName(classId, true));
+CTrackingPoint::CTrackingPoint() : CTrackingPoint(kClass) {}
+
+CTrackingPoint::CTrackingPoint(const ObjectClass& objectClass) {
+    InitClass(objectClass);
     SetMinimumSize({-1, -1});
     auto& list = GetParameters();
     InsertParameter(int(list.size()),
@@ -126,9 +126,10 @@ bool CTrackingPoint::GetLightAt(int localTime, PointLight* light) const {
     return true;
 }
 
-CServicePoint::CServicePoint() : CTrackingPoint(kClassControlPoint) {
+const ObjectClass CServicePoint::kClass{kClassControlPoint, kPointKindSet, kObjRectangle};
+
+CServicePoint::CServicePoint() : CTrackingPoint(kClass) {
     SetGridSnapping(false);
-    SetKindFlags(kPointKindSet, 0x20);
     AddParamButton();
 }
 
@@ -558,10 +559,8 @@ bool CServicePoint::Save(CStorageWriter& writer, CSaveContext* context) {
 }
 
 void RegisterPointObjectClasses(CObjectFactory& factory) {
-    factory.Register(kClassTrackingPoint,
-                     [] { return static_cast<CBaseObject*>(new CTrackingPoint()); });
-    factory.Register(kClassControlPoint,
-                     [] { return static_cast<CBaseObject*>(new CServicePoint()); });
+    factory.Register<CTrackingPoint>();
+    factory.Register<CServicePoint>();
 }
 
 // ---- the tracking point on the canvas and in storage ----

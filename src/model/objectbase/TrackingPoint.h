@@ -28,6 +28,7 @@ struct PointLight {
 
 class CTrackingPoint : public CBaseObject {
 public:
+    static const ObjectClass kClass;
     CTrackingPoint();
     const char* GetRuntimeClassName() const override { return "CTrackingPoint"; }
     bool IsKindOf(std::string_view className) const override;
@@ -90,8 +91,8 @@ public:
     bool m_bHighlighted = false;
 
 protected:
-    // Class id, type text and the four light parameters.
-    explicit CTrackingPoint(int classId);
+    // The class (id, type text, kind flags) and the four light parameters.
+    explicit CTrackingPoint(const ObjectClass& objectClass);
 };
 
 class CServicePoint : public CTrackingPoint, public CServicePointData {
@@ -99,6 +100,7 @@ public:
     // Hit codes of the red and the green handle.
     static constexpr int kHitControlHandleRed = 20;
     static constexpr int kHitControlHandleGreen = 21;
+    static const ObjectClass kClass;
     CServicePoint();
     const char* GetRuntimeClassName() const override { return "CServicePoint"; }
     bool IsKindOf(std::string_view className) const override;

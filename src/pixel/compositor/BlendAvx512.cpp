@@ -8,9 +8,13 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 // GCC 12's AVX-512 intrinsics pass _mm512_undefined_* values (self-initialised on purpose) to the
-// builtins, which -Wmaybe-uninitialized reports wherever they are inlined.
+// builtins, which -Wmaybe-uninitialized (and -Wuninitialized, where a value is known) reports
+// wherever they are inlined.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 namespace qc::pixel::layer::avx512 {
 
@@ -54,6 +58,12 @@ inline __m512i Quotient(__m512i c, __m512 r) {
     return _mm512_castps_si512(_mm512_add_ps(snapped, _mm512_set1_ps(12582912.0f - 12288.0f)));
 }
 
+// The same quotient of a colour given negated (u = -c, a signed 32-bit lane).
+inline __m512i NegatedQuotient(__m512i u, __m512 r) {
+    const __m512 snapped = _mm512_fnmadd_ps(_mm512_cvtepi32_ps(u), r, _mm512_set1_ps(12288.0f));
+    return _mm512_castps_si512(_mm512_add_ps(snapped, _mm512_set1_ps(12582912.0f - 12288.0f)));
+}
+
 // pshufb controls repeated in every 128 bits: each byte of a lane from byte 0 (byte 2) of the
 // same lane.
 inline __m512i FromByte(int k) {
@@ -77,41 +87,101 @@ inline bool SourceOpaque(__m512i sp) {
                                     _mm512_set1_epi32(-1)) == 0;
 }
 
-// Stores the colours divided back: cB, cG, cR each colour in the low byte of its lane (the other
-// bytes zero), a the alpha in both 16-bit halves of each lane (at most 255, each colour at most
-// it). The lane a + 65536 a is the exact float 65537 a, and 255 * 65537 over it rounds as
-// 255 / float(a) does.
-[[gnu::always_inline]] inline void StoreDivided(uint8_t* d, __m512i cB, __m512i cG, __m512i cR,
-                                                __m512i a) {
-    const __m512 r = _mm512_div_ps(_mm512_set1_ps(255.0f * 65537.0f), _mm512_cvtepi32_ps(a));
-    const __m512i qB = Quotient(cB, r), qG = Quotient(cG, r), qR = Quotient(cR, r);
-    // The quotients' low bytes to bytes 0, 1, 2, the upper half's a to byte 3.
+// Packed pixels from qB, qG, qR (each colour in the low byte of its lane) and a (the alpha in the
+// upper 16-bit half of each lane).
+[[gnu::always_inline]] inline __m512i Merge(__m512i qB, __m512i qG, __m512i qR, __m512i a) {
     const __m512i fromLow = FromByte(0);
     __m512i out = _mm512_mask_shuffle_epi8(qB, kByte1, qG, fromLow);
     out = _mm512_mask_shuffle_epi8(out, kByte2, qR, fromLow);
-    _mm512_storeu_si512(d, _mm512_mask_shuffle_epi8(out, kAlphaBytes, a, FromByte(2)));
+    return _mm512_mask_shuffle_epi8(out, kAlphaBytes, a, FromByte(2));
 }
 
-// With CheckOpaque (no weight read, the variant's source opaque), a group of opaque source pixels
-// has Sa = 255, so m(s, Sa) = s and every alpha 255.
+// The colours divided back: cB, cG, cR each colour in the low byte of its lane (the other bytes
+// zero), a the alpha in both 16-bit halves of each lane (at most 255, each colour at most it). The
+// lane a + 65536 a is the exact float 65537 a, and 255 * 65537 over it rounds as 255 / float(a)
+// does.
+[[gnu::always_inline]] inline __m512i Divided(__m512i cB, __m512i cG, __m512i cR, __m512i a) {
+    const __m512 r = _mm512_div_ps(_mm512_set1_ps(255.0f * 65537.0f), _mm512_cvtepi32_ps(a));
+    return Merge(Quotient(cB, r), Quotient(cG, r), Quotient(cR, r), a);
+}
+[[gnu::always_inline]] inline void StoreDivided(uint8_t* d, __m512i cB, __m512i cG, __m512i cR,
+                                                __m512i a) {
+    _mm512_storeu_si512(d, Divided(cB, cG, cR, a));
+}
+
+// The sixteen pixels sp over dp, da and Sa the target and the weighted source alphas in both 16-bit
+// halves of each lane. The products are negated: -m(x, k) = -ceil(x k / 256) is
+// floor(-128 x * 2 k / 65536), one signed high product of -128 x (the byte x times -128, summed
+// with its neighbour times 0 by maddubs) and 2 k. The sums -(m(d, da) + m(s, Sa)) of the blue-red
+// and the green-alpha pairs capped at -255 give the colours, negated, in the 16-bit halves of
+// each lane: red by the arithmetic shift of the upper half, blue and green by the multiply-add of
+// the lower half by 1 (its sign extended); the reciprocal multiplies them negated.
+[[gnu::always_inline]] inline __m512i PlusAlphaWith(__m512i sp, __m512i dp, __m512i da,
+                                                    __m512i Sa) {
+    const __m512i d2 = _mm512_add_epi16(da, da), s2 = _mm512_add_epi16(Sa, Sa);
+    // Bytes (-128, 0) and (0, -128) of each 16-bit half: the low and the high byte times -128.
+    const __m512i lowByte = _mm512_set1_epi16(0x0080), highByte = _mm512_set1_epi16(-0x8000);
+    auto negated = [&](__m512i px, __m512i select, __m512i k2) {
+        return _mm512_mulhi_epi16(_mm512_maddubs_epi16(px, select), k2);
+    };
+    const __m512i m255 = _mm512_set1_epi16(-255);
+    const __m512i uBR = _mm512_max_epi16(
+        _mm512_add_epi16(negated(dp, lowByte, d2), negated(sp, lowByte, s2)), m255);
+    const __m512i uGA = _mm512_max_epi16(
+        _mm512_add_epi16(negated(dp, highByte, d2), negated(sp, highByte, s2)), m255);
+    const __m512i one = _mm512_set1_epi32(1);
+    // min(da + Sa, 255) in both halves of each lane: the saturated sum of their low bytes (the high
+    // bytes are 0).
+    const __m512i a = _mm512_adds_epu8(da, Sa);
+    const __m512 r = _mm512_div_ps(_mm512_set1_ps(255.0f * 65537.0f), _mm512_cvtepi32_ps(a));
+    return Merge(NegatedQuotient(_mm512_madd_epi16(uBR, one), r),
+                 NegatedQuotient(_mm512_madd_epi16(uGA, one), r),
+                 NegatedQuotient(_mm512_srai_epi32(uBR, 16), r), a);
+}
+
+// With CheckOpaque (the variant's source opaque), a group of opaque source pixels has
+// Sa = m(255, w) = w: no weight is read there (w = 255: m(s, Sa) = s and every alpha 255).
 template <bool Weighted, bool CheckOpaque>
-[[gnu::always_inline]] inline void PlusAlpha16(const uint8_t* s, uint8_t* d, __m512i wv) {
-    const __m512i sp = _mm512_loadu_si512(s), dp = _mm512_loadu_si512(d);
-    const __m512i k255 = _mm512_set1_epi16(255), splat = AlphaSplat();
+[[gnu::always_inline]] inline __m512i PlusAlpha16(__m512i sp, __m512i dp, __m512i wv) {
+    const __m512i splat = AlphaSplat();
     const __m512i da = _mm512_shuffle_epi8(dp, splat);
-    if (CheckOpaque && !Weighted && SourceOpaque(sp)) {
+    if (CheckOpaque && SourceOpaque(sp)) {
+        if constexpr (Weighted)
+            return PlusAlphaWith(sp, dp, da, wv);
         const __m512i c = _mm512_adds_epu8(Products(dp, da), sp);
-        _mm512_storeu_si512(d, _mm512_mask_blend_epi8(kAlphaBytes, c, _mm512_set1_epi8(-1)));
-        return;
+        return _mm512_mask_blend_epi8(kAlphaBytes, c, _mm512_set1_epi8(-1));
     }
     __m512i Sa = _mm512_shuffle_epi8(sp, splat);
     if constexpr (Weighted)
         Sa = M8(Sa, wv);
-    const __m512i c = _mm512_adds_epu8(Products(dp, da), Products(sp, Sa));
-    // min(da + Sa, 255) in both halves of each lane.
+    return PlusAlphaWith(sp, dp, da, Sa);
+}
+
+// Plus's pixels composed one at a time on targets with alpha, up to sixteen (the lanes of `mask`):
+// c = min(m(d, da) + m(m(s, sa), w), 255), a = min(da + Sa, 255), Sa = m(sa, w), the colours
+// divided back by the integer rule. No colour passes its alpha (m(d, da) <= da, m(m(s, sa), w) <=
+// Sa), and alpha 0 comes with colour 0 only; the truncated quotient of float(255c) by float(a) is
+// the integer one (below 256 it lies within 2^-16 of the exact quotient, an integer or at least
+// 1/255 from one). A lane of alpha 0 divides 0 by 0: the conversion of that NaN has low byte 0.
+template <bool Weighted>
+[[gnu::always_inline]] inline __m512i PlusAlphaSingles16(__m512i sp, __m512i dp, __m512i wv) {
+    const __m512i k255 = _mm512_set1_epi16(255), splat = AlphaSplat();
+    const __m512i da = _mm512_shuffle_epi8(dp, splat);
+    const __m512i sa = _mm512_shuffle_epi8(sp, splat);
+    __m512i Sca = Products(sp, sa), Sa = sa;
+    if constexpr (Weighted) {
+        Sca = Products(Sca, wv);
+        Sa = M8(sa, wv);
+    }
+    const __m512i c = _mm512_adds_epu8(Products(dp, da), Sca);
     const __m512i a = _mm512_min_epi16(_mm512_add_epi16(da, Sa), k255);
-    StoreDivided(d, _mm512_shuffle_epi8(c, ByteControl(0)), _mm512_shuffle_epi8(c, ByteControl(1)),
-                 _mm512_shuffle_epi8(c, ByteControl(2)), a);
+    const __m512 den = _mm512_cvtepi32_ps(_mm512_srli_epi32(a, 16));
+    auto q = [&](int k) {
+        const __m512 num = _mm512_cvtepi32_ps(
+            _mm512_mullo_epi16(_mm512_shuffle_epi8(c, ByteControl(k)), _mm512_set1_epi32(255)));
+        return _mm512_cvttps_epi32(_mm512_div_ps(num, den));
+    };
+    return Merge(q(0), q(1), q(2), a);
 }
 
 // Source over: with ig = 255 - g, 256 c + k = m(d, da) ig + s g + 255 per 16-bit half (k < 256),
@@ -158,8 +228,59 @@ void SrcOverAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) 
 template <bool Weighted, bool CheckOpaque>
 void PlusAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
     const __m512i wv = _mm512_set1_epi16(int16_t(w & 255));
-    for (uint32_t i = 0; i < groups; ++i)
-        PlusAlpha16<Weighted, CheckOpaque>(s + 64 * size_t(i), d + 64 * size_t(i), wv);
+    for (uint32_t i = 0; i < groups; ++i) {
+        const size_t o = 64 * size_t(i);
+        _mm512_storeu_si512(d + o, PlusAlpha16<Weighted, CheckOpaque>(
+                                       _mm512_loadu_si512(s + o), _mm512_loadu_si512(d + o), wv));
+    }
+}
+
+// Plus's first and last pixel of a row on a target with alpha, in lanes 0 and 1: the stored colour
+// and alpha take c = min(d + m(m(s, sa), w), 255), a = min(da + Sa, 255), Sa = m(sa, w), each pixel
+// with its own weight (a pixel whose Sa is 0 is left as it is: its m(m(s, sa), w) is 0 too).
+void PlusAlphaEdges(const uint8_t* sFirst, uint8_t* dFirst, const uint8_t* sLast, uint8_t* dLast,
+                    uint32_t wFirst, uint32_t wLast) {
+    auto pair = [](const uint8_t* a, const uint8_t* b) {
+        int32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        return _mm512_zextsi128_si512(_mm_setr_epi32(x, y, 0, 0));
+    };
+    const __m512i sp = pair(sFirst, sLast), dp = pair(dFirst, dLast);
+    const __m512i wv = _mm512_zextsi128_si512(_mm_setr_epi32(
+        int32_t((wFirst & 255) * 0x10001u), int32_t((wLast & 255) * 0x10001u), 0, 0));
+    const __m512i sa = _mm512_shuffle_epi8(sp, AlphaSplat());
+    const __m512i Sca = Products(Products(sp, sa), wv), Sa = M8(sa, wv);
+    // The sums' alpha byte takes Sa.
+    const __m512i add = _mm512_mask_shuffle_epi8(Sca, kAlphaBytes, Sa, FromByte(0));
+    const __m128i out = _mm512_castsi512_si128(_mm512_adds_epu8(dp, add));
+    const int32_t first = _mm_cvtsi128_si32(out), last = _mm_extract_epi32(out, 1);
+    std::memcpy(dFirst, &first, 4);
+    std::memcpy(dLast, &last, 4);
+}
+
+// The pixels between a row's first and last: blocks as in PlusAlphaRun, the last group of blocks
+// (fewer than sixteen pixels) under a mask, then the tail pixels one at a time (a mask too).
+template <bool Weighted, bool CheckOpaque>
+void PlusAlphaBody(const uint8_t* s, uint8_t* d, uint32_t blockPixels, uint32_t tailPixels,
+                   uint32_t w) {
+    const __m512i wv = _mm512_set1_epi16(int16_t(w & 255));
+    PlusAlphaRun<Weighted, CheckOpaque>(s, d, blockPixels / 16, w);
+    const size_t done = 4 * size_t(blockPixels & ~15u);
+    s += done;
+    d += done;
+    if (const uint32_t rest = blockPixels & 15) {
+        const __mmask16 k = __mmask16((1u << rest) - 1);
+        const __m512i sp = _mm512_maskz_loadu_epi32(k, s), dp = _mm512_maskz_loadu_epi32(k, d);
+        _mm512_mask_storeu_epi32(d, k, PlusAlpha16<Weighted, CheckOpaque>(sp, dp, wv));
+        s += 4 * size_t(rest);
+        d += 4 * size_t(rest);
+    }
+    if (tailPixels) {
+        const __mmask16 k = __mmask16((1u << tailPixels) - 1);
+        const __m512i sp = _mm512_maskz_loadu_epi32(k, s), dp = _mm512_maskz_loadu_epi32(k, d);
+        _mm512_mask_storeu_epi32(d, k, PlusAlphaSingles16<Weighted>(sp, dp, wv));
+    }
 }
 
 } // namespace
@@ -173,11 +294,28 @@ bool Avx512Available() {
 void PlusAlphaTargetRun16(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
                           bool opaqueSource) {
     if (weighted)
-        PlusAlphaRun<true, false>(s, d, groups, w);
+        opaqueSource ? PlusAlphaRun<true, true>(s, d, groups, w)
+                     : PlusAlphaRun<true, false>(s, d, groups, w);
     else if (opaqueSource)
         PlusAlphaRun<false, true>(s, d, groups, w);
     else
         PlusAlphaRun<false, false>(s, d, groups, w);
+}
+
+void PlusAlphaTargetEdges16(const uint8_t* sFirst, uint8_t* dFirst, const uint8_t* sLast,
+                            uint8_t* dLast, uint32_t wFirst, uint32_t wLast) {
+    PlusAlphaEdges(sFirst, dFirst, sLast, dLast, wFirst, wLast);
+}
+
+void PlusAlphaTargetBody16(const uint8_t* s, uint8_t* d, uint32_t blockPixels, uint32_t tailPixels,
+                           uint32_t w, bool weighted, bool opaqueSource) {
+    if (weighted)
+        opaqueSource ? PlusAlphaBody<true, true>(s, d, blockPixels, tailPixels, w)
+                     : PlusAlphaBody<true, false>(s, d, blockPixels, tailPixels, w);
+    else if (opaqueSource)
+        PlusAlphaBody<false, true>(s, d, blockPixels, tailPixels, w);
+    else
+        PlusAlphaBody<false, false>(s, d, blockPixels, tailPixels, w);
 }
 
 void SrcOverAlphaTargetRun16(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w,

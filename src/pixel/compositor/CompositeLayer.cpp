@@ -144,6 +144,8 @@ void CompositeLayerSimdWideRows(int32_t slot, double x, double y, const TargetVi
     LayerMember wide = m;
     wide.loop = LoopFor(m.variant, LoopKind::Avx2);
     wide.kind = LoopKind::Avx2;
+    if (const LayerOps* ops = WideFractionalOps(m))
+        wide.ops = ops;
     Run(wide, x, y, target, source, opacity);
 }
 

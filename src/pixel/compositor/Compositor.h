@@ -74,6 +74,10 @@ void CompositeLayerSimdWideRows(int32_t slot, double x, double y, const TargetVi
 // On processors with AVX2: the operators that stand in for an integral member's own with the
 // same bytes, eight pixels a step (source over on targets with alpha); null for the others.
 const LayerOps* WideIntegralOps(const LayerMember& member);
+// The same for the rows of a fractional position composed with AVX2 (plus, and source over on
+// targets with alpha: their operators read the built row as they read the source); null for the
+// others.
+const LayerOps* WideFractionalOps(const LayerMember& member);
 
 // The member a SIMD slot or the scalar switch reaches for a code (tests and tools).
 const LayerMember& SimdMember(int32_t slot, int32_t code);

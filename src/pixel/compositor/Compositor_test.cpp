@@ -424,7 +424,8 @@ TEST(Plus, WideOperatorsMatchTheFourPixelOnesForEverySourceByteAndAlpha) {
 // divide back is left out where every alpha reaches 255) against the reference model and the
 // four-pixel operators, for every pair of target byte and target alpha in the groups, over random
 // sources at corner and random weights; then over rows of covering pixels (target or source
-// alpha near 255, so whole groups and groups with one pixel short of 255), and rows of every
+// alpha near 255, so whole groups and groups with one pixel short of 255), rows of whole groups
+// of target alpha 255, of alpha 0, of source alpha 0 and of source alpha 255, and rows of every
 // length with transparent and opaque pixels among them.
 TEST(Plus, WideAlphaTargetOperatorsMatchTheModelForEveryTargetByteAndAlpha) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2))
@@ -484,6 +485,31 @@ TEST(Plus, WideAlphaTargetOperatorsMatchTheModelForEveryTargetByteAndAlpha) {
                 }
                 check(src, dst, "covering");
             }
+            // Whole groups of sixteen (pixels 1-16, 17-32, ...) of one kind each, the cases a
+            // block could take a shortcut on: target alpha 255, target and source alpha 0, source
+            // alpha 0 alone (the target still divided back by its alpha), source alpha 255.
+            for (int trial = 0; trial < 100; ++trial) {
+                randomRow(src);
+                randomRow(dst);
+                for (uint32_t g = 0; g < 4; ++g) {
+                    const uint32_t kind = rng() % 5;
+                    for (uint32_t i = 1 + 16 * g; i < 17 + 16 * g; ++i) {
+                        uint8_t &da = dst[4 * i + 3], &sa = src[4 * i + 3];
+                        if (kind == 1)
+                            da = 255;
+                        else if (kind == 2)
+                            da = sa = 0;
+                        else if (kind == 3)
+                            sa = 0;
+                        else if (kind == 4)
+                            sa = 255;
+                    }
+                }
+                if (v & 2)
+                    for (uint32_t i = 0; i < n; ++i)
+                        src[4 * i + 3] = 255;
+                check(src, dst, "groups of one kind");
+            }
             EXPECT_EQ(wrong, 0) << "variant " << v << " w " << w;
         }
         const auto reference = [&](uint8_t* d, const uint8_t* s, uint32_t len, uint32_t first,
@@ -494,6 +520,49 @@ TEST(Plus, WideAlphaTargetOperatorsMatchTheModelForEveryTargetByteAndAlpha) {
             ASSERT_NO_FATAL_FAILURE(ref::ExpectRowsMatchReference(
                 {"plus wide", wide->main, false, (v & 2) != 0}, reference, {longRow, 12}, rng));
     }
+}
+
+// Processors with AVX2: the rows of plus and of source over at fractional positions go to the
+// wide operators (groups of sixteen where the processor has AVX-512): wide layers at fractional,
+// one-axis and clipped positions give the bytes of the SSSE3 path (checked against the models by
+// the separable and source-over tests), every variant.
+TEST(Composite, WideFractionalRowsMatchTheSsse3Path) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    constexpr int32_t kW = 300, kH = 12;
+    std::mt19937 rng(41);
+    const std::pair<double, double> positions[] = {{0.25, 0.5}, {0.5, 0}, {-13.7, 7.25}, {3, 0.75}};
+    for (int32_t code : {12, 3})
+        for (int v = 0; v < 8; ++v)
+            for (const auto& [x, y] : positions)
+                for (int32_t lw : {293, 67, 17}) {
+                    std::vector<uint8_t> layer(size_t(lw) * kH * 4), frame(size_t(kW) * kH * 4);
+                    for (auto& b : layer)
+                        b = uint8_t(rng());
+                    for (auto& b : frame)
+                        b = uint8_t(rng());
+                    for (size_t i = 3; i < layer.size(); i += 4)
+                        if (v & 2)
+                            layer[i] = 255;
+                    for (size_t i = 3; i < frame.size(); i += 4)
+                        if (v & 1)
+                            frame[i] = 255;
+                    std::vector<uint8_t> wide = frame;
+                    CompositeSettings s;
+                    s.x = x;
+                    s.y = y;
+                    s.targetOpaque = v & 1;
+                    s.sourceOpaque = v & 2;
+                    s.code = code;
+                    s.opacity = (v & 4) ? 255 : 200;
+                    s.features = kSsse3 | CPU_SSE;
+                    const ConstImageView source{layer.data(), lw, kH, lw * 4};
+                    CompositeLayer({frame.data(), kW, kH, kW * 4}, source, s);
+                    s.features |= CPU_AVX | CPU_AVX2;
+                    CompositeLayer({wide.data(), kW, kH, kW * 4}, source, s);
+                    ASSERT_EQ(wide, frame) << "code " << code << " variant " << v << " at (" << x
+                                           << ", " << y << "), layer width " << lw;
+                }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -115,11 +115,30 @@ template <bool W, bool O = false> struct PlusAlpha8 {
         }
         avx2::PlusAlphaTargetRun(s, d, groups, w, W);
     }
-    static void Block4(const uint8_t* s, uint8_t* d, uint32_t w) {
-        using Px = std::conditional_t<W, sep::V02<plus::Rule>, sep::V46<plus::Rule>>;
-        Px::Block(s, d, w).Finish(d);
-    }
+    static void Block4(const uint8_t* s, uint8_t* d, uint32_t w) { plus::AlphaBlock4<W>(s, d, w); }
 };
+
+// Plus's rows on targets with alpha: where the processor has AVX-512, the first and the last pixel
+// in one call and the pixels between in another (blocks, the last of them under a mask, and the
+// tail pixels); the eight-pixel walk of RowRun otherwise. The same bytes.
+template <class Px, bool W, bool O = false>
+void PlusAlphaRow(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
+                  const RowWeights& w) {
+    if (!avx512::Avx512Available())
+        return RowRun<Px, PlusAlpha8<W, O>, 4>(t, x, y, n, src, w);
+    const RowWeights held = w;
+    uint8_t* d = t.Pixel(x, y);
+    if (n <= 1) {
+        Px::Edge(src, d, held.last);
+        return;
+    }
+    const size_t last = 4 * size_t(n - 1);
+    avx512::PlusAlphaTargetEdges16(src, d, src + last, d + last, W ? held.first : 255u,
+                                   W ? held.last : 255u);
+    const uint32_t between = n - 2, blockPixels = between & ~3u;
+    avx512::PlusAlphaTargetBody16(src + 4, d + 4, blockPixels, between - blockPixels, held.inner, W,
+                                  O);
+}
 
 // Source over's operators of the alpha-target variants (0, 2, 4, 6) at whole-pixel positions on
 // processors with AVX2; the other variants keep their own.
@@ -141,13 +160,13 @@ constexpr LayerOps kSrcOverWideIntOps[8] = {
 // Plus's operators at whole-pixel positions on processors with AVX2.
 using PlusRule = plus::Rule;
 constexpr LayerOps kPlusWideIntOps[8] = {
-    {&RowRun<sep::V02<PlusRule>, PlusAlpha8<true>, 4>, plus::kOps[0].narrow, nullptr, nullptr},
+    {&PlusAlphaRow<sep::V02<PlusRule>, true>, plus::kOps[0].narrow, nullptr, nullptr},
     {&RowRun<sep::V1<PlusRule>, PlusOpaque8<1>, 4>, plus::kOps[1].narrow, nullptr, nullptr},
-    {&RowRun<sep::V02<PlusRule>, PlusAlpha8<true>, 4>, nullptr, nullptr, nullptr},
+    {&PlusAlphaRow<sep::V02<PlusRule>, true, true>, nullptr, nullptr, nullptr},
     {&RowRun<sep::V3<PlusRule>, PlusOpaque8<2>, 4>, nullptr, nullptr, nullptr},
-    {&RowRun<sep::V46<PlusRule>, PlusAlpha8<false>, 4>, plus::kOps[4].narrow, nullptr, nullptr},
+    {&PlusAlphaRow<sep::V46<PlusRule>, false>, plus::kOps[4].narrow, nullptr, nullptr},
     {&RowRun<sep::V57<PlusRule>, PlusOpaque8<0>, 4>, plus::kOps[5].narrow, nullptr, nullptr},
-    {&RowRun<sep::V46<PlusRule>, PlusAlpha8<false, true>, 4>, nullptr, nullptr, nullptr},
+    {&PlusAlphaRow<sep::V46<PlusRule>, false, true>, nullptr, nullptr, nullptr},
     {&RowRun<sep::V57<PlusRule>, PlusOpaque8<0>, 4>, nullptr,
      &RowRun<sep::Second7<PlusRule>, PlusOpaque8<3>, 4>, nullptr},
 };
@@ -245,6 +264,16 @@ const LayerMember& FastBlendMember(int32_t slot) {
 
 const LayerOps& FastBlendOps(int32_t variant) {
     return kWideOps[variant & 7];
+}
+
+const LayerOps* WideFractionalOps(const LayerMember& m) {
+    if (m.kind == LoopKind::Int || m.fastBlend)
+        return nullptr;
+    if (m.code == kSrcOverCode && !(m.variant & 1))
+        return &kSrcOverWideIntOps[m.variant & 7];
+    if (m.code == kPlusCode)
+        return &kPlusWideIntOps[m.variant & 7];
+    return nullptr;
 }
 
 const LayerOps* WideIntegralOps(const LayerMember& m) {

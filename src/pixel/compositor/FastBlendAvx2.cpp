@@ -185,33 +185,53 @@ template <int Weighting> void PlusOpaque8(const uint8_t* s, uint8_t* d, __m256i 
 }
 
 // Plus on targets with alpha, eight pixels. Every colour is at most its alpha (m(d, da) <= da and
-// m(s, Sa) <= Sa, the sum capped at 255 as the alpha is), so the divide back is DividePairs'.
-// Where the eight alphas are all 255 (da + Sa >= 255: a target or a source that covers), the
-// division would give the colours themselves and is left out.
+// m(s, Sa) <= Sa, the sum capped at 255 as the alpha is). The products are negated: -m(x, k) =
+// -ceil(x k / 256) is floor(-128 x * 2 k / 65536), one signed high product of -128 x (maddubs of
+// the byte by -128 and its neighbour by 0) and 2 k; the sums -(m(d, da) + m(s, Sa)) of the
+// blue-red and green-alpha pairs, capped at -255, are the colours negated in the 16-bit halves of
+// each lane. Where the eight alphas are all 255 (da + Sa >= 255: a target or a source that
+// covers), the division would give the colours themselves and is left out; elsewhere each colour
+// is taken out of its half (the upper by an arithmetic shift, the lower by a multiply-add by 1)
+// and divided back by the reciprocal and snap of DividePairs.
 template <bool Weighted>
 [[gnu::always_inline]] inline void PlusAlpha8(const uint8_t* s, uint8_t* d, __m256i wv) {
     const __m256i sp = Avx2Isa::Load(s), dp = Avx2Isa::Load(d);
-    const __m256i k255 = _mm256_set1_epi16(255), high = _mm256_set1_epi16(int16_t(0xFF00));
     const __m256i splat = AlphaSplat();
     const __m256i da = _mm256_shuffle_epi8(dp, splat);
     __m256i Sa = _mm256_shuffle_epi8(sp, splat);
     if constexpr (Weighted)
         Sa = M8(Sa, wv);
-    // m(x, k) of the four bytes of each lane, packed back in place: the low byte of each 16-bit
-    // half from M8, the high one as (x k + 255) with its low byte cleared.
-    auto products = [&](__m256i packed, __m256i k) {
-        const __m256i lo = M8(_mm256_and_si256(packed, k255), k);
-        const __m256i hi =
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(packed, 8), k), k255);
-        return _mm256_or_si256(lo, _mm256_and_si256(hi, high));
+    const __m256i d2 = _mm256_add_epi16(da, da), s2 = _mm256_add_epi16(Sa, Sa);
+    // Bytes (-128, 0) and (0, -128) of each 16-bit half: the low and the high byte times -128.
+    const __m256i lowByte = _mm256_set1_epi16(0x0080), highByte = _mm256_set1_epi16(-0x8000);
+    auto negated = [&](__m256i px, __m256i select, __m256i k2) {
+        return _mm256_mulhi_epi16(_mm256_maddubs_epi16(px, select), k2);
     };
-    const __m256i c = _mm256_adds_epu8(products(dp, da), products(sp, Sa));
-    const __m256i a = _mm256_min_epi16(_mm256_add_epi16(da, Sa), k255);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, k255)) == -1) {
-        Avx2Isa::Store(d, OpaqueAlpha(c));
+    const __m256i m255 = _mm256_set1_epi16(-255);
+    const __m256i uBR = _mm256_max_epi16(
+        _mm256_add_epi16(negated(dp, lowByte, d2), negated(sp, lowByte, s2)), m255);
+    const __m256i uGA = _mm256_max_epi16(
+        _mm256_add_epi16(negated(dp, highByte, d2), negated(sp, highByte, s2)), m255);
+    const __m256i a = _mm256_adds_epu8(da, Sa); // min(da + Sa, 255): the high bytes are 0
+    const __m256i zero = _mm256_setzero_si256();
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, _mm256_set1_epi16(255))) == -1) {
+        const __m256i cBR = _mm256_sub_epi16(zero, uBR);
+        const __m256i cG = _mm256_slli_epi16(_mm256_sub_epi16(zero, uGA), 8);
+        Avx2Isa::Store(d, OpaqueAlpha(_mm256_or_si256(cBR, cG)));
         return;
     }
-    Avx2Isa::Store(d, DividePairs(_mm256_slli_epi16(c, 8), _mm256_and_si256(c, high), a));
+    const __m256 r = _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f), _mm256_cvtepi32_ps(a));
+    // 12288 + c r snapped to 1/1024, then to the nearest even integer in the float's low bits.
+    auto q = [&](__m256i u) {
+        const __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(u), r);
+        const __m256 snapped = _mm256_sub_ps(_mm256_set1_ps(12288.0f), p);
+        return _mm256_castps_si256(_mm256_add_ps(snapped, _mm256_set1_ps(12582912.0f - 12288.0f)));
+    };
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i qB = q(_mm256_madd_epi16(uBR, one)), qR = q(_mm256_srai_epi32(uBR, 16));
+    const __m256i qG = q(_mm256_madd_epi16(uGA, one));
+    const __m256i br = _mm256_blend_epi16(qB, _mm256_slli_epi32(qR, 16), 0xAA);
+    Avx2Isa::Store(d, _mm256_or_si256(br, _mm256_slli_epi16(_mm256_blend_epi16(qG, a, 0xAA), 8)));
 }
 
 template <bool Weighted>

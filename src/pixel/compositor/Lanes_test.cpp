@@ -188,11 +188,11 @@ TEST(LaneSrcOver, EightPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaP
 }
 
 // The sixteen-pixel alpha-target blocks of the AVX-512 unit (source over, and plus against its
-// block formula, the eight-pixel AVX2 blocks of both beside) against the four-pixel SSE2 ones:
-// every pair of source and target alphas, plain, with opaque groups taken apart, and at corner and
-// random weights; a second round with whole groups of target alpha 255 (the blocks then leave the
-// division out) and one with source alpha 255, each with one group in four holding a single pixel
-// below 255.
+// block formula, the eight-pixel AVX2 blocks of both and plus's four-pixel SSE2 blocks beside)
+// against the four-pixel SSE2 ones: every pair of source and target alphas, plain, with opaque
+// groups taken apart, and at corner and random weights; a second round with whole groups of target
+// alpha 255 (the blocks then leave the division out) and one with source alpha 255, each with one
+// group in four holding a single pixel below 255.
 TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlphaPair) {
     if (!(GetPixelEngineContext()->features & CPU_AVX2) || !avx512::Avx512Available())
         GTEST_SKIP() << "no AVX-512";
@@ -248,16 +248,19 @@ TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlph
                 for (int q = 0; q < 64; q += 4)
                     weighted ? layer::sep::Px<layer::plus::Rule>::Block(s + q, plusWant + q, wu)
                              : layer::sep::Px<layer::plus::Rule>::Block(s + q, plusWant + q, 255);
-                // Both opaque-source forms of the sixteen-pixel blocks, then the eight-pixel ones.
-                for (int form = 0; form < 3; ++form) {
+                // Both opaque-source forms of the sixteen-pixel blocks (the weighted one takes the
+                // source alpha of opaque groups as 255), then the eight- and four-pixel ones.
+                for (int form = 0; form < 4; ++form) {
                     const bool opaqueSource = form == 1;
-                    if (weighted && opaqueSource)
-                        continue;
                     std::memcpy(plusGot, d, 64);
                     if (form < 2)
                         avx512::PlusAlphaTargetRun16(s, plusGot, 1, wu, weighted, opaqueSource);
-                    else
+                    else if (form == 2)
                         avx2::PlusAlphaTargetRun(s, plusGot, 2, wu, weighted);
+                    else
+                        for (int q = 0; q < 64; q += 16)
+                            weighted ? layer::plus::AlphaBlock4<true>(s + q, plusGot + q, wu)
+                                     : layer::plus::AlphaBlock4<false>(s + q, plusGot + q, wu);
                     for (int i = 0; i < 64; ++i)
                         if (plusGot[i] != plusWant[i] && ++wrong <= 5)
                             ADD_FAILURE()

@@ -25,6 +25,7 @@
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/ref/LayerReference.h"
 #include "pixel/core/CpuFeatures.h"
+#include "pixel/core/PixelEngineContext.h"
 
 #ifdef QC_HAVE_PIXMAN
 #include <pixman.h>
@@ -234,6 +235,97 @@ TEST(SeparableOracle, MultiplyScreenDarkenLightenNearPixman) {
             EXPECT_LE(worstBlock, tolerance) << m.name << (sourceOpaque ? " v7" : " v5");
             EXPECT_LE(worstOther, tolerance) << m.name << (sourceOpaque ? " v7" : " v5");
         }
+#endif
+}
+
+// Plus over targets with alpha against pixman's ADD of the premultiplied images (with a solid mask
+// for an opacity below 255), compared premultiplied, on every path the processor has. The rows hold
+// the cases whose blocks could take a shortcut: random alphas; target alpha 255 under a cleared
+// opaque flag (every result alpha 255); target alpha 0, with source alpha 0 (result alpha 0) where
+// the source has alpha; source alpha 0 alone (the target divided back by its own alpha); and
+// opaque sources. A shortcut that left the
+// divide back out where an alpha stays below 255, or took it wrongly at 255 or 0, would be off by
+// more than the rounding apart (m() against pixman's exact division by 255, the divide back, and
+// premultiplying our straight result again): at most 3, 2 at alpha 255, none at alpha 0. Alphas at
+// most 1 apart (the weighted source alpha). Premultiplied, a source of alpha 0 cannot tell the
+// target divided back from the target left as it was: the model tests of the operators check that.
+// The first and last pixel of each row compose the stored colour and are left out.
+TEST(SeparableOracle, PlusOverTargetsWithAlphaNearPixmanAdd) {
+#ifndef QC_HAVE_PIXMAN
+    GTEST_SKIP() << "pixman not installed";
+#else
+    constexpr int kW = 70, kH = 80; // rows of 68 pixels between the edges: blocks and tails
+    const uint32_t host = uint32_t(GetPixelEngineContext()->features);
+    std::vector<uint32_t> paths = {kSse2};
+    if (host & CPU_AVX2)
+        paths.push_back(host);
+    std::mt19937 rng(777);
+    for (uint32_t features : paths)
+        for (bool sourceOpaque : {false, true})
+            for (int32_t opacity : {255, 200}) {
+                std::vector<uint8_t> layer = RandomImage(kW, kH, rng, sourceOpaque);
+                std::vector<uint8_t> frame = RandomImage(kW, kH, rng, false);
+                for (int y = 16; y < 64; ++y)
+                    for (int x = 0; x < kW; ++x) {
+                        uint8_t* d = &frame[(size_t(y) * kW + x) * 4];
+                        uint8_t* s = &layer[(size_t(y) * kW + x) * 4];
+                        if (y < 32)
+                            d[3] = 255;
+                        else if (y < 48)
+                            s[3] = sourceOpaque ? 255 : 0, d[3] = 0;
+                        else if (y < 64 && !sourceOpaque)
+                            s[3] = 0;
+                    }
+                std::vector<uint32_t> src(size_t(kW) * kH), dst(size_t(kW) * kH);
+                for (size_t i = 0; i < src.size(); ++i) {
+                    auto premultiplied = [](const uint8_t* p) {
+                        const uint32_t a = p[3];
+                        auto pm = [&](uint32_t c) { return (c * a + 127) / 255; };
+                        return (a << 24) | (pm(p[2]) << 16) | (pm(p[1]) << 8) | pm(p[0]);
+                    };
+                    src[i] = premultiplied(&layer[4 * i]);
+                    dst[i] = premultiplied(&frame[4 * i]);
+                }
+                pixman_image_t* s =
+                    pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src.data(), kW * 4);
+                pixman_image_t* d =
+                    pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, dst.data(), kW * 4);
+                const pixman_color_t grey = {0, 0, 0, uint16_t(opacity * 257)};
+                pixman_image_t* mask =
+                    opacity == 255 ? nullptr : pixman_image_create_solid_fill(&grey);
+                pixman_image_composite32(PIXMAN_OP_ADD, s, mask, d, 0, 0, 0, 0, 0, 0, kW, kH);
+                if (mask)
+                    pixman_image_unref(mask);
+                pixman_image_unref(s);
+                pixman_image_unref(d);
+
+                CompositeLayer({frame.data(), kW, kH, kW * 4}, {layer.data(), kW, kH, kW * 4},
+                               {0, 0, false, sourceOpaque, 12, 0, false, false, opacity, features});
+                int worstColour[4] = {}, worstAlpha = 0;
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 1; x + 1 < kW; ++x) {
+                        const uint8_t* ours = &frame[(size_t(y) * kW + x) * 4];
+                        const uint8_t* theirs =
+                            reinterpret_cast<const uint8_t*>(&dst[size_t(y) * kW + x]);
+                        const uint32_t a = ours[3];
+                        worstAlpha = std::max(worstAlpha, std::abs(int(a) - int(theirs[3])));
+                        for (int c = 0; c < 3; ++c) {
+                            const int pm = int((ours[c] * a + 127) / 255);
+                            int& worst = worstColour[std::min(y / 16, 3)];
+                            worst = std::max(worst, std::abs(pm - int(theirs[c])));
+                        }
+                    }
+                const char* rows[] = {"random", "target alpha 255", "target alpha 0",
+                                      "source alpha 0 and opaque sources"};
+                // Tolerances fixed from the first run; alpha 0 composes to exactly (0, 0, 0, 0).
+                const int tolerance[] = {3, 2, sourceOpaque ? 3 : 0, 3};
+                for (int r = 0; r < 4; ++r)
+                    EXPECT_LE(worstColour[r], tolerance[r])
+                        << rows[r] << ", features " << features << ", opaque source "
+                        << sourceOpaque << ", opacity " << opacity;
+                EXPECT_LE(worstAlpha, 1) << "features " << features << ", opaque source "
+                                         << sourceOpaque << ", opacity " << opacity;
+            }
 #endif
 }
 

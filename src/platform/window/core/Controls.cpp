@@ -503,9 +503,72 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return GenericDefWindowProc(h, msg, w, l);
 }
 
+HTREEITEM TreeItemAtPoint(HWND h, POINT pt, UINT* flags);
+std::vector<std::pair<HTREEITEM, int>> ShownTreeRows(const TreeState& s);
+
+// The item a click at a point is on: its picture or its text (0 elsewhere), as the toolkit tells.
+HTREEITEM ClickedTreeItem(HWND h, LPARAM l) {
+    UINT where = TVHT_NOWHERE;
+    const HTREEITEM item = TreeItemAtPoint(h, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, &where);
+    return (where & TVHT_ONITEM) ? item : 0;
+}
+
+// The shown item a step away from the selected one (the first when none is selected).
+HTREEITEM TreeItemBeside(const TreeState& s, int step) {
+    const auto rows = ShownTreeRows(s);
+    if (rows.empty())
+        return 0;
+    const auto at = std::find_if(rows.begin(), rows.end(),
+                                 [&](const auto& row) { return row.first == s.selected; });
+    if (at == rows.end())
+        return rows.front().first;
+    const long index = std::clamp(long(at - rows.begin()) + step, 0L, long(rows.size()) - 1);
+    return rows[std::size_t(index)].first;
+}
+
+// Input the toolkit does not act on itself (the automation's, a headless run's) does what a
+// tree does with it: a press focuses and selects the item under the pointer, the release, the
+// double click and the right release tell the parent with the item clicked, and a key tells the
+// parent before the arrows move the selection.
 LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-    EnsureState<TreeState>(FindWindowData(h));
-    return GenericDefWindowProc(h, msg, w, l);
+    WindowData* d = FindWindowData(h);
+    TreeState& s = EnsureState<TreeState>(d);
+    if (ToolkitActs(d) || (d->style & WS_DISABLED))
+        return GenericDefWindowProc(h, msg, w, l);
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+        SetFocus(h);
+        const HTREEITEM item = ClickedTreeItem(h, l);
+        if (msg == WM_LBUTTONDOWN && item && item != s.selected)
+            user::SelectTreeItem(h, item);
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        user::ClickTree(h, ClickedTreeItem(h, l), NM_CLICK);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        user::ClickTree(h, ClickedTreeItem(h, l), NM_DBLCLK);
+        return 0;
+    case WM_RBUTTONUP:
+        user::ClickTree(h, ClickedTreeItem(h, l), NM_RCLICK);
+        return 0;
+    case WM_KEYDOWN: {
+        const int vk = int(w);
+        user::TreeKeyDown(h, vk);
+        auto* now = GetControlState<TreeState>(h); // the parent may have changed the tree
+        if (!now || (vk != VK_UP && vk != VK_DOWN))
+            return 0;
+        if (const HTREEITEM next = TreeItemBeside(*now, vk == VK_UP ? -1 : 1);
+            next && next != now->selected)
+            user::SelectTreeItem(h, next);
+        return 0;
+    }
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    default:
+        return GenericDefWindowProc(h, msg, w, l);
+    }
 }
 
 LRESULT HyperLinkProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -1987,11 +2050,12 @@ TreeRowParts TreeRowPartsOf(const TreeState& s, HTREEITEM id, int depth) {
 }
 } // namespace
 
-HTREEITEM TreeCtrl::HitTest(POINT pt, UINT* flags) const {
+namespace {
+HTREEITEM TreeItemAtPoint(HWND h, POINT pt, UINT* flags) {
     if (flags)
         *flags = TVHT_NOWHERE;
-    auto* s = GetControlState<TreeState>(m_hWnd);
-    WindowData* d = FindWindowData(m_hWnd);
+    auto* s = GetControlState<TreeState>(h);
+    WindowData* d = FindWindowData(h);
     if (!s || !d)
         return 0;
     if (d->peer) {
@@ -2003,8 +2067,8 @@ HTREEITEM TreeCtrl::HitTest(POINT pt, UINT* flags) const {
             return s->nodes.count(item) ? item : 0;
         }
     }
-    RECT client;
-    GetClientRect(&client);
+    RECT client{};
+    GetClientRect(h, &client);
     if (pt.x < 0 || pt.y < 0 || pt.x >= client.right || pt.y >= client.bottom)
         return 0;
     const auto rows = ShownTreeRows(*s);
@@ -2019,6 +2083,11 @@ HTREEITEM TreeCtrl::HitTest(POINT pt, UINT* flags) const {
                  : pt.x < p.textRight ? TVHT_ONITEMLABEL
                                       : TVHT_ONITEMRIGHT;
     return id;
+}
+} // namespace
+
+HTREEITEM TreeCtrl::HitTest(POINT pt, UINT* flags) const {
+    return TreeItemAtPoint(m_hWnd, pt, flags);
 }
 
 BOOL TreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const {

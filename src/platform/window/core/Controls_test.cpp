@@ -516,8 +516,16 @@ public:
                     onEnd(*tree);
                 return acceptEnd;
             }
-            if (hdr->code == TVN_BEGINDRAG) {
+            if (hdr->code == TVN_BEGINDRAG || hdr->code == TVN_SELCHANGED) {
                 heard.push_back({hdr->code, reinterpret_cast<NMTREEVIEW*>(hdr)->itemNew, {}});
+                return 0;
+            }
+            if (hdr->code == NM_CLICK || hdr->code == NM_DBLCLK || hdr->code == NM_RCLICK) {
+                heard.push_back({hdr->code, tree->GetClickedItem(), {}});
+                return 0;
+            }
+            if (hdr->code == TVN_KEYDOWN) {
+                heard.push_back({hdr->code, reinterpret_cast<NMTVKEYDOWN*>(hdr)->wVKey, {}});
                 return 0;
             }
         }
@@ -652,6 +660,54 @@ TEST_F(TreeTest, HitTestFindsTheShownRowUnderAPoint) {
     ASSERT_TRUE(tree.GetItemRect(inner, &r, TRUE));
     EXPECT_EQ(tree.HitTest(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, &flags), inner);
     EXPECT_EQ(flags, TVHT_ONITEMLABEL);
+}
+
+// Presses, releases and keys that the toolkit does not act on (the automation's) do what a tree
+// does: a press on an item's text or picture selects it, the release tells a click on the item
+// (0 beside it), a right click leaves the selection, and the arrows move it after the parent has
+// heard the key.
+TEST_F(TreeTest, ClicksAndKeysThatTheToolkitDoesNotTakeActOnTheTree) {
+    tree.Expand(root, true); // rows: Disc, beta, Alpha
+    const int text = 2 * kTreeIndent + 5;
+    auto at = [](int x, int row) { return MAKELPARAM(x, row * kTreeRowHeight + 3); };
+    struct Step {
+        UINT msg;
+        WPARAM w;
+        LPARAM l;
+        std::vector<std::pair<UINT, HTREEITEM>> heard;
+        HTREEITEM selected;
+    };
+    const std::vector<Step> steps = {
+        {WM_LBUTTONDOWN, MK_LBUTTON, at(text, 2), {{TVN_SELCHANGED, a}}, a},
+        {WM_LBUTTONUP, 0, at(text, 2), {{NM_CLICK, a}}, a},
+        {WM_LBUTTONDOWN, MK_LBUTTON, at(text, 2), {}, a}, // already selected
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, at(text, 2), {{NM_DBLCLK, a}}, a},
+        {WM_LBUTTONDOWN, MK_LBUTTON, at(2, 1), {}, a}, // the indent of beta: no item
+        {WM_LBUTTONUP, 0, at(2, 1), {{NM_CLICK, 0}}, a},
+        {WM_RBUTTONDOWN, MK_RBUTTON, at(text, 1), {}, a},
+        {WM_RBUTTONUP, 0, at(text, 1), {{NM_RCLICK, b}}, a},
+        {WM_KEYDOWN, VK_DOWN, 1, {{TVN_KEYDOWN, VK_DOWN}}, a}, // Alpha is the last row
+        {WM_KEYDOWN, VK_UP, 1, {{TVN_KEYDOWN, VK_UP}, {TVN_SELCHANGED, b}}, b},
+        {WM_KEYDOWN, VK_DELETE, 1, {{TVN_KEYDOWN, VK_DELETE}}, b},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.msg) + " at " + std::to_string(step.l));
+        parent.heard.clear();
+        SendMessage(tree, step.msg, step.w, step.l);
+        std::vector<std::pair<UINT, HTREEITEM>> heard;
+        for (const TreeParent::Heard& one : parent.heard)
+            heard.emplace_back(one.code, one.item);
+        EXPECT_EQ(heard, step.heard);
+        EXPECT_EQ(tree.GetSelectedItem(), step.selected);
+    }
+    EXPECT_EQ(GetFocus(), tree.GetSafeHwnd());
+    // A disabled tree takes none of it.
+    tree.EnableWindow(FALSE);
+    parent.heard.clear();
+    SendMessage(tree, WM_LBUTTONDOWN, MK_LBUTTON, at(text, 0));
+    SendMessage(tree, WM_LBUTTONUP, 0, at(text, 0));
+    EXPECT_TRUE(parent.heard.empty());
+    EXPECT_EQ(tree.GetSelectedItem(), b);
 }
 
 TEST_F(TreeTest, ADragOfAnItemTellsTheParent) {
