@@ -766,7 +766,7 @@ static std::int64_t ShownFrames(IScenePlayer* player) {
 }
 
 void CSceneDlg::ScrubToTimelineCursor() {
-    if (!m_Player)
+    if (!m_Player || !IsPlaying())
         return;
     project::CSceneSettings* scene = Scene();
     CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;
@@ -804,7 +804,7 @@ void CSceneDlg::ScrubTick() {
     const bool drawn = m_ScrubShown < 0 || shown != m_ScrubShown;
     if (!drawn && ++m_nScrubTicks < kScrubMostTicks)
         return;
-    if (!m_bSeekPending || !m_Player || !SceneOpen()) {
+    if (!m_bSeekPending || !m_Player || !SceneOpen() || !IsPlaying()) {
         KillTimer(kSeekTimerId);
         m_SeekTimer = 0;
         m_bScrubbing = false;

@@ -516,7 +516,18 @@ TEST_F(PreviewFixture, AScrubOfAPlayerThatCountsNoFramesSeeksOncePerPeriod) {
     h.Pump();
     EXPECT_EQ(calls.back(), "seek 3000");
     EXPECT_FALSE(dlg->IsSeekPending());
+    // A position waiting when the preview stops is dropped; a stopped preview is not scrubbed.
+    timeline.cursor = 100;
+    dlg->ScrubToTimelineCursor();
+    timeline.cursor = 110;
+    dlg->ScrubToTimelineCursor();
     dlg->StopScene(false);
+    calls.clear();
+    h.Advance(500);
+    h.Pump();
+    dlg->ScrubToTimelineCursor();
+    EXPECT_EQ(Count("seek 4400"), 0);
+    EXPECT_EQ(dlg->GetSeekTimer(), 0u);
 }
 
 TEST_F(PreviewFixture, EventsFromAnotherThreadArriveInOrderAndSetTheButtons) {
