@@ -13,7 +13,8 @@
 //   CPUs the program was started on;
 // --seeks: how many positions (default 20); --seed: their seed (default 243);
 // --seconds: the clip's length (default 600);
-// --reader_too: each seek also in a media file of the clip alone (the decoder's part of the time);
+// --reader_too: each seek also in a media file of the clip alone, with as many decoding threads
+//   as the scene's decoder (the decoder's part of the time);
 // --keep_dir: makes the clip and project in DIR (the clip only when it is not there yet) and keeps
 //   them. Without it they are made in a folder of their own and deleted after. Not a test.
 #include <sched.h>
@@ -40,6 +41,7 @@
 #include "pixel/core/StripeExecutor.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 
 namespace {
@@ -110,8 +112,10 @@ double SeekToDrawnFrame(qc::CFileEmulator& scene, double ms, double* frameStart)
     return s;
 }
 
-// A media file of the clip alone, as the video object opens it.
-media::Ref<media::IMediaFile> OpenClip(const std::string& clip) {
+// A media file of the clip alone, as the video object opens it, decoding with `threads` threads
+// (the scene's decoder opened first takes the CPUs: without them the budget would give this second
+// decoder half).
+media::Ref<media::IMediaFile> OpenClip(const std::string& clip, int threads) {
     media::Ref<media::IMediaFile> file;
     if (FAILED(media::create(media::CLSID_MediaFile, file)))
         return {};
@@ -119,7 +123,9 @@ media::Ref<media::IMediaFile> OpenClip(const std::string& clip) {
     request->PutInt("Operation", 0, 1);
     request->PutInt("OperationMode", 0, 1);
     request->PutString("FileName", 0, clip);
-    if (FAILED(file->Command(media::kFileCommandOpen, request.Get(), nullptr)))
+    if (FAILED(file->Command(media::kFileCommandOpen, request.Get(), nullptr)) ||
+        FAILED(file->PutProperty(media::keys::NumThreadsInHWDecoder,
+                                 media::Value(std::int64_t(threads)))))
         return {};
     return file;
 }
@@ -218,7 +224,8 @@ int main(int argc, char** argv) {
             // The project is open and its first frame drawn, as in the editor before a seek.
             double unused = 0;
             (void)SeekToDrawnFrame(*scene, 0, &unused);
-            media::Ref<media::IMediaFile> alone = readerToo ? OpenClip(clip) : nullptr;
+            media::Ref<media::IMediaFile> alone =
+                readerToo ? OpenClip(clip, int(cpus.size())) : nullptr;
             if (alone)
                 (void)SeekInClip(*alone, 0);
             std::mt19937 random(seed);
@@ -226,7 +233,7 @@ int main(int argc, char** argv) {
             RunOptions options;
             options.cpus = cpus;
             options.stdoutPath = "/dev/null";
-            std::vector<double> ours, theirs;
+            std::vector<double> ours, theirs, decoder;
             for (int i = 0; i < seeks; ++i) {
                 const int frame = position(random);
                 const double ms = frame * 1000.0 / kRate;
@@ -238,9 +245,12 @@ int main(int argc, char** argv) {
                                                  "-i", clip, "-frames:v", "1", "-f", "null", "-"},
                                                 options);
                 char reader[48] = "";
-                if (alone)
-                    std::snprintf(reader, sizeof reader, ", the media file alone %.3f s",
-                                  SeekInClip(*alone, ms));
+                if (alone) {
+                    const double r = SeekInClip(*alone, ms);
+                    std::snprintf(reader, sizeof reader, ", the media file alone %.3f s", r);
+                    if (r >= 0)
+                        decoder.push_back(r);
+                }
                 std::printf("seek %2d to frame %5d (%d after its key frame): ours %.3f s (frame "
                             "at %.0f ms), ffmpeg %.3f s%s%s\n",
                             i + 1, frame, frame % kGop, s, start, anchor.seconds, reader,
@@ -262,6 +272,12 @@ int main(int argc, char** argv) {
                             *std::max_element(ours.begin(), ours.end()), anchor,
                             *std::min_element(theirs.begin(), theirs.end()),
                             *std::max_element(theirs.begin(), theirs.end()));
+                if (!decoder.empty())
+                    std::printf("the media file alone: median %.3f s [%.3f - %.3f] (%.0f %% of "
+                                "ours)\n",
+                                Median(decoder), *std::min_element(decoder.begin(), decoder.end()),
+                                *std::max_element(decoder.begin(), decoder.end()),
+                                100 * Median(decoder) / mine);
                 std::printf("median seek %.3f s, goal <= %.2f s: %s\n", mine, kGoalSeconds,
                             mine <= kGoalSeconds ? "met" : "missed");
                 std::printf(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -32,6 +33,9 @@ namespace {
 
 constexpr int kClassText = 36;
 constexpr UINT kSeekTimerId = 0;
+// A scrub's timer period, and the most ticks a position waits for the frame of the seek before.
+constexpr UINT kScrubPeriodMs = 80;
+constexpr int kScrubMostTicks = 5;
 // The toolbars' command-UI pass (the toolkit runs it when idle).
 constexpr UINT kBarsTimerId = 2;
 constexpr UINT kBarsTimerMs = 250;
@@ -755,8 +759,74 @@ void CSceneDlg::SetPendingSeek(int frame) {
     }
 }
 
+// The frames the player has shown in its session; -1 when it does not count them.
+static std::int64_t ShownFrames(IScenePlayer* player) {
+    std::int64_t shown = 0, late = 0, dropped = 0;
+    return player && player->GetFrameCounts(shown, late, dropped) ? shown : -1;
+}
+
+void CSceneDlg::ScrubToTimelineCursor() {
+    if (!m_Player || !IsPlaying())
+        return;
+    project::CSceneSettings* scene = Scene();
+    CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;
+    const std::int64_t activeStart = container ? container->GetActiveObjectStart() : 0;
+    const int frame = int(std::clamp<std::int64_t>(m_Timeline->GetCursorFrame() + activeStart -
+                                                       m_Timeline->GetLevelOffset(nullptr),
+                                                   0, std::numeric_limits<int>::max()));
+    std::lock_guard lock(m_SeekLock);
+    if (m_SeekTimer) {
+        // A seek went out a moment ago, or one waits: this position replaces the waiting one.
+        m_bSeekPending = true;
+        m_nPendingFrame = frame;
+        return;
+    }
+    if (IsWindow()) {
+        SetTimer(kSeekTimerId, kScrubPeriodMs);
+        m_SeekTimer = 1;
+        m_bScrubbing = true;
+    }
+    m_bSeekPending = false;
+    m_nPendingFrame = -1;
+    m_ScrubShown = ShownFrames(m_Player.get());
+    m_nScrubTicks = 0;
+    const project::CProject* project = Project();
+    const double rate = project ? project->GetFrameRate() : 0.0;
+    if (rate > 0)
+        m_Player->Seek(frame * 1000.0 / rate);
+}
+
+void CSceneDlg::ScrubTick() {
+    std::lock_guard lock(m_SeekLock);
+    const std::int64_t shown = ShownFrames(m_Player.get());
+    // A seek that went out before gives up the player's read of this one: each waits for the
+    // frame of the one before, so frames show while the cursor moves.
+    const bool drawn = m_ScrubShown < 0 || shown != m_ScrubShown;
+    if (!drawn && ++m_nScrubTicks < kScrubMostTicks)
+        return;
+    if (!m_bSeekPending || !m_Player || !SceneOpen() || !IsPlaying()) {
+        KillTimer(kSeekTimerId);
+        m_SeekTimer = 0;
+        m_bScrubbing = false;
+        m_bSeekPending = false;
+        m_nPendingFrame = -1;
+        return;
+    }
+    const project::CProject* project = Project();
+    const double rate = project ? project->GetFrameRate() : 0.0;
+    const int frame = m_nPendingFrame;
+    m_bSeekPending = false;
+    m_nPendingFrame = -1;
+    m_ScrubShown = shown;
+    m_nScrubTicks = 0;
+    if (rate > 0)
+        m_Player->Seek(frame * 1000.0 / rate);
+}
+
 void CSceneDlg::OnTimer(UINT_PTR id) {
-    if (id == kSeekTimerId)
+    if (id == kSeekTimerId && m_bScrubbing)
+        ScrubTick();
+    else if (id == kSeekTimerId)
         ApplyPendingSeek();
     else if (id == kBarsTimerId)
         UpdateToolbarStates();
@@ -770,6 +840,7 @@ void CSceneDlg::ApplyPendingSeek() {
         KillTimer(kSeekTimerId);
         m_SeekTimer = 0;
     }
+    m_bScrubbing = false;
     if (!m_bSeekPending || !SceneOpen())
         return;
     m_bSeekPending = false;

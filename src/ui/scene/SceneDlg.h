@@ -121,6 +121,10 @@ public:
     // A key point or block picked while editing: the player seeks there 250 ms later
     // (nestedView: the key-editor page that picked it, null: the timeline).
     void SeekToBlock(void* nestedView);
+    // The timeline's cursor dragged while playing: the player seeks to it at once, and while the
+    // drag goes on at most once a scrub period to where the cursor is then (the latest position
+    // wins), so frames show while the cursor moves.
+    void ScrubToTimelineCursor();
     // The display changed (the main window forwards it).
     void OnDisplayChange();
     // The view's visible range remembered when the preview started, with the cursor's offset.
@@ -186,6 +190,9 @@ public:
     void OnSceneSettingsChanged(int kind);
     void RearrangeLayers(const std::vector<CBaseObject*>* list);
     void ApplyPendingSeek();
+    // A tick of a scrub's timer: the position waiting is sought once the frame of the seek before
+    // is shown (or after a longest wait); the timer ends when nothing waits.
+    void ScrubTick();
     // A seek of the player waiting for timer 0 (frame, -1 for none).
     void SetPendingSeek(int frame);
     bool IsSeekPending() const { return m_bSeekPending; }
@@ -394,6 +401,11 @@ private:
     bool m_bBuildingPreview = false;
     std::recursive_mutex m_SeekLock;
     UINT_PTR m_SeekTimer = 0;
+    // A scrub runs timer 0: the frames the player had shown at its last seek (-1: it counts
+    // none) and the ticks since.
+    bool m_bScrubbing = false;
+    std::int64_t m_ScrubShown = -1;
+    int m_nScrubTicks = 0;
     bool m_bSeekPending = false;
     int m_nPendingFrame = -1;
 

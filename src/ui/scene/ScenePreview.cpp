@@ -482,6 +482,7 @@ void CSceneDlg::SeekToBlock(void* page) {
         if (IsWindow())
             KillTimer(0);
         m_SeekTimer = 0;
+        m_bScrubbing = false;
     }
     project::CSceneSettings* scene = Scene();
     CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;

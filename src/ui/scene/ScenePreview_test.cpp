@@ -76,6 +76,12 @@ struct FakePlayer : IScenePlayer, settings::IPlayerAudioOutput {
     void SetOutputWindow(void*) override { Say("output window"); }
     double GetPosition() override { return position; }
     int GetState() override { return state; }
+    std::int64_t shown = -1; // the frames shown; -1: the player counts none
+    bool GetFrameCounts(std::int64_t& presented, std::int64_t& late,
+                        std::int64_t& dropped) override {
+        presented = shown, late = dropped = 0;
+        return shown >= 0;
+    }
     void Start(int mode) override {
         Say("state " + std::to_string(mode));
         if (mode == 0)
@@ -453,6 +459,75 @@ TEST_F(PreviewFixture, PickedBlocksSeekOnce250msLater) {
     h.Pump();
     EXPECT_EQ(calls, (Calls{"seek 3000"})); // 75 × 1000 / 25
     EXPECT_FALSE(dlg->IsSeekPending());
+}
+
+TEST_F(PreviewFixture, AScrubSeeksAtOnceThenTheLatestPositionOncePerFrameShown) {
+    Play();
+    player->shown = 10;
+    calls.clear();
+    timeline.cursor = 50;
+    dlg->ScrubToTimelineCursor();
+    EXPECT_EQ(calls, (Calls{"seek 2000"})) << "the first move seeks at once";
+    for (int c : {60, 70, 75}) {
+        timeline.cursor = c;
+        dlg->ScrubToTimelineCursor();
+    }
+    h.Advance(100);
+    h.Pump();
+    EXPECT_EQ(calls.size(), 1u) << "the frame of the first seek is not shown yet";
+    player->shown = 11;
+    h.Advance(100);
+    h.Pump();
+    EXPECT_EQ(calls, (Calls{"seek 2000", "seek 3000"})) << "the latest position, 60 and 70 not";
+    // The player shows nothing more: the next position waits at most a few ticks.
+    timeline.cursor = 100;
+    dlg->ScrubToTimelineCursor();
+    h.Advance(200);
+    h.Pump();
+    EXPECT_EQ(calls.size(), 2u);
+    h.Advance(400);
+    h.Pump();
+    EXPECT_EQ(calls.back(), "seek 4000");
+    // Nothing waits: the timer ends, and the next move seeks at once again.
+    h.Advance(500);
+    h.Pump();
+    EXPECT_EQ(dlg->GetSeekTimer(), 0u);
+    timeline.cursor = 110;
+    dlg->ScrubToTimelineCursor();
+    EXPECT_EQ(calls.back(), "seek 4400");
+    EXPECT_EQ(calls.size(), 4u);
+    dlg->StopScene(false);
+}
+
+TEST_F(PreviewFixture, AScrubOfAPlayerThatCountsNoFramesSeeksOncePerPeriod) {
+    Play();
+    calls.clear();
+    timeline.cursor = 25;
+    dlg->ScrubToTimelineCursor();
+    timeline.cursor = 30;
+    dlg->ScrubToTimelineCursor();
+    h.Advance(100);
+    h.Pump();
+    EXPECT_EQ(calls, (Calls{"seek 1000", "seek 1200"}));
+    // A block picked meanwhile seeks as before: once, 250 ms after the pick.
+    timeline.cursor = 75;
+    dlg->SeekToBlock(nullptr);
+    h.Advance(300);
+    h.Pump();
+    EXPECT_EQ(calls.back(), "seek 3000");
+    EXPECT_FALSE(dlg->IsSeekPending());
+    // A position waiting when the preview stops is dropped; a stopped preview is not scrubbed.
+    timeline.cursor = 100;
+    dlg->ScrubToTimelineCursor();
+    timeline.cursor = 110;
+    dlg->ScrubToTimelineCursor();
+    dlg->StopScene(false);
+    calls.clear();
+    h.Advance(500);
+    h.Pump();
+    dlg->ScrubToTimelineCursor();
+    EXPECT_EQ(Count("seek 4400"), 0);
+    EXPECT_EQ(dlg->GetSeekTimer(), 0u);
 }
 
 TEST_F(PreviewFixture, EventsFromAnotherThreadArriveInOrderAndSetTheButtons) {

@@ -189,6 +189,11 @@ bool CProgramScenePort::IsPlaying() const {
     return c.SceneWindow && c.SceneWindow->IsPlaying();
 }
 
+void CProgramScenePort::SeekToTimelineCursor() {
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg())
+        scene->ScrubToTimelineCursor();
+}
+
 bool CProgramScenePort::IsBusy() const {
     return editor::GetEditorContext().TrackingRunning.load();
 }

@@ -69,6 +69,7 @@ class CProgramScenePort : public ISceneWindowPort {
 public:
     bool IsReady() const override;
     bool IsPlaying() const override;
+    void SeekToTimelineCursor() override;
     bool IsBusy() const override;
     bool HasMediaPlayer() const override;
     void TogglePlayback() override;

@@ -12,7 +12,9 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/visualization/AudioVisualizationBaseObject.h"
 #include "objects/visualization/VisualizationRegistration.h"
+#include "platform/media/core/PropertyBag.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/appsettings/PlayerAudio.h"
 #include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/scene/SceneAdding.h"
@@ -178,6 +180,54 @@ TEST_F(SceneTimelineLinkTest, AudioVisualisationsFromTheToolsLastTheNewObjectSpa
         EXPECT_EQ(added->GetStartTime(), c.start);
         EXPECT_EQ(added->GetDuration(), c.duration);
     }
+}
+
+// A player that records the positions it is sought to.
+struct SeekRecorder : qc::ui::IScenePlayer, qc::settings::IPlayerAudioOutput {
+    std::vector<double>* seeks;
+    explicit SeekRecorder(std::vector<double>* s) : seeks(s) {}
+    void Halt() override {}
+    void Reset(int) override {}
+    void SetOutput(int) override {}
+    void Seek(double ms) override { seeks->push_back(ms); }
+    void Advise(std::function<void(int)>) override {}
+    void Unadvise() override {}
+    HRESULT SetVideoSource(media::Object*) override { return S_OK; }
+    HRESULT SetAudioSource(media::Object*) override { return S_OK; }
+    qc::settings::IPlayerAudioOutput* GetAudioOutput() override { return this; }
+    void SetInt32Property(const std::string&, std::int32_t) override {}
+    void SetAudioDevice(std::int32_t) override {}
+    void SetBalance(std::int32_t) override {}
+    void SetVolume(std::int32_t) override {}
+    void SetRendererKind(std::int32_t) override {}
+    std::int32_t AttachToWindow(void*) override { return S_OK; }
+};
+
+TEST_F(SceneTimelineLinkTest, TheCursorDraggedWhilePlayingSeeksTheProgramsScenePlayer) {
+    std::vector<double> seeks;
+    qc::ui::SetScenePlayerFactory([&](std::unique_ptr<qc::ui::IScenePlayer>& p) {
+        p = std::make_unique<SeekRecorder>(&seeks);
+        return S_OK;
+    });
+    CSceneDlg* scene = qc::ui::CreateSceneDlg(&sceneMain);
+    ASSERT_TRUE(scene && scene->Create(IDD_SCENE_WINDOW, &parent));
+    scene->UseCanvas(&canvas);
+    canvas.container = Container();
+    auto& context = editor::GetEditorContext();
+    context.CurrentProject = fixture.project.Get();
+    context.CurrentScene = fixture.scene;
+    auto source = media::CreatePropertyBag();
+    scene->GetPlayer()->SetSource(source.Get());
+    scene->PlayScene();
+    ASSERT_TRUE(scene->IsPlaying());
+    seeks.clear();
+    CProgramScenePort program;
+    ISceneWindowPort& port = program; // as the timeline calls it
+    port.SeekToTimelineCursor();
+    EXPECT_EQ(seeks.size(), 1u) << "the drag seeks the scene's player";
+    scene->StopScene(false);
+    qc::ui::DestroySceneDlg();
+    qc::ui::SetScenePlayerFactory({});
 }
 
 } // namespace

@@ -55,7 +55,7 @@ public:
     virtual void UpdateRibbonGroups() {}
     virtual void RepaintCanvas() {}
     virtual void RecalcCanvasScrollBars() {}
-    // While playing: the scene seeks to the timeline's cursor after its own delay.
+    // While playing: the scene seeks to the timeline's cursor dragged (frames show as it moves).
     virtual void SeekToTimelineCursor() {}
     virtual void FollowTimeline() {}
     // The preview player's level of a channel: low and high 16-bit halves, signed dB.
