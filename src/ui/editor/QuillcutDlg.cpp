@@ -442,12 +442,13 @@ void CQuillcutDlg::OnProjectsTreeSelChanged(HTREEITEM item) {
             m_wndProjectsTree.SetItemBold(root, m_wndProjectsTree.GetItemData(root) ==
                                                     reinterpret_cast<LPARAM>(projectOf));
         if (scene) {
-            // The item of the scene that was current loses its bold (found by its data).
-            if (project::IProjectScene* old = projectOf->GetCurrentScene()) {
+            // The item of the scene that was current (the first while none was held) loses its
+            // bold (found by its data).
+            if (const project::SceneRef old = projectOf->GetCurrentScene(false)) {
                 const HTREEITEM parent = m_wndProjectsTree.GetParentItem(item);
                 for (HTREEITEM c = m_wndProjectsTree.GetChildItem(parent); c;
                      c = m_wndProjectsTree.GetNextSiblingItem(c))
-                    if (m_wndProjectsTree.GetItemData(c) == reinterpret_cast<LPARAM>(old))
+                    if (m_wndProjectsTree.GetItemData(c) == reinterpret_cast<LPARAM>(old.Get()))
                         m_wndProjectsTree.SetItemBold(c, false);
             }
             projectOf->SetCurrentScene(scene);
