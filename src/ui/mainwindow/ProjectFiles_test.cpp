@@ -628,14 +628,22 @@ TEST_F(ProjectFilesTest, SceneCommandsKeepTheExplorerInStep) {
 }
 
 TEST_F(ProjectFilesTest, OpenedProjectShowsItsFirstSceneBoldUntilAnotherIsPicked) {
-    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("a.vproj", 2)));
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("a.vproj", 3)));
     project::ProjectRef p = manager.GetProject();
     ASSERT_FALSE(p->GetCurrentScene()) << "no scene is held as current after opening";
     const auto& model = dialog->GetProjectsTreeModel();
     const auto children = model.GetChildren(model.GetChildren(0)[0]);
-    ASSERT_EQ(children.size(), 2u);
+    ASSERT_EQ(children.size(), 3u);
     EXPECT_TRUE(model.Find(children[0])->bold);
     EXPECT_FALSE(model.Find(children[1])->bold);
+    // The scene commands act on that first scene: it is the one removed.
+    EXPECT_EQ(dialog->ReadCommandConditions().currentScene, 0);
+    project::SceneRef removed = p->GetScenes()[0];
+    harness.AnswerTask(wk::IDYES);
+    dialog->SendMessage(wk::WM_COMMAND, 22035, 0);
+    ASSERT_EQ(p->GetScenes().size(), 2u);
+    EXPECT_NE(p->GetScenes()[0], removed);
+    EXPECT_TRUE(model.Find(p->GetScenes()[0]->GetTreeItem())->bold);
     CProjectsExplorer& tree = dialog->GetEditorPage().GetProjectsTree();
     const HTREEITEM root = tree.FindProjectItem(p.Get());
     const HTREEITEM first = tree.GetChildItem(root);
