@@ -488,12 +488,21 @@ void CQuillcutDlg::OnProjectsTreeClick(HTREEITEM item) {
         PostMessage(WM_TREE_ITEM_CHOSEN, WPARAM(item), 0);
 }
 
+namespace {
+// The current project has a scene the editor shows: the held current scene, or its first scene
+// while none is held.
+bool HasCurrentScene() {
+    project::CProjectsManager* manager = project::GetProjectsManager();
+    const project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    return project && project->GetCurrentScene(false);
+}
+} // namespace
+
 void CQuillcutDlg::OnProjectsTreeDblClk(HTREEITEM item) {
     if (MoveMapMode())
         return;
     OnProjectsTreeClick(item);
-    project::CProjectsManager* manager = project::GetProjectsManager();
-    if (item && manager && manager->GetCurrentScene())
+    if (item && HasCurrentScene())
         if (wk::DockingPane* objects = GetPane(PaneObjects)) {
             m_PaneManager.ShowPane(objects, true);
             RecalcLayout();
@@ -504,9 +513,8 @@ void CQuillcutDlg::OnProjectsTreeRClick(HTREEITEM item) {
     if (MoveMapMode())
         return;
     OnProjectsTreeClick(item);
-    project::CProjectsManager* manager = project::GetProjectsManager();
     const bool sceneItem = item && m_wndProjectsTree.GetParentItem(item);
-    const bool scenes = sceneItem || (!item && manager && manager->GetCurrentScene());
+    const bool scenes = sceneItem || (!item && HasCurrentScene());
     std::optional<wk::Menu> menu = ProjectsExplorerMenu(scenes ? 1 : 0);
     if (!menu) {
         QC_LOG_WARNING("The projects explorer's menu is missing");
