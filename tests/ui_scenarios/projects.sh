@@ -1,7 +1,8 @@
 #!/bin/bash
 # Project files in the running program: a new project through the wizard, save as, close,
-# open again, a new scene picked in the explorer by a click and a key, the autosave on the moved
-# clock, the save question at quit, and a project opened and saved through a symbolic link.
+# open again with its first scene bold, scenes picked in the explorer by a click and a key and
+# one removed there with Delete, the autosave on the moved clock, the save question at quit, and
+# a project opened and saved through a symbolic link.
 #
 # usage: projects.sh QUILLCUT QCDRIVE
 QUILLCUT=$1 QCDRIVE=$2
@@ -45,6 +46,9 @@ strip='del(.projects[].path, .projects[].modified, .projects[].autosave)'
 check "reopened model equals the new one" \
     test "$(echo "$M1" | jq -S "$strip")" = "$(echo "$M2" | jq -S "$strip")"
 check "reopened from the file" test "$(echo "$M2" | json '.projects[0].path')" = "$P"
+bold_scenes() { drive dump ui | json '[.explorer[] | select(.level == 1 and .bold) | .text] | join(",")'; }
+check_eq "the scene the editor shows is the bold one after opening" \
+    "$(echo "$M2" | json '.scenes[0].name')" "$(bold_scenes)"
 screen
 
 drive command 22032 >/dev/null
@@ -58,11 +62,23 @@ for y in $(seq 4 6 120); do
     [ "$(current_scene)" = "Scene 1" ] && break
 done
 check_eq "a click on the new scene's item makes it current" "Scene 1" "$(current_scene)"
-check_eq "its item is the bold one" "Scene 1" \
-    "$(drive dump ui | json '[.explorer[] | select(.level == 1 and .bold) | .text] | join(",")')"
+check_eq "its item is the bold one" "Scene 1" "$(bold_scenes)"
 drive key 38 to "$TREE" >/dev/null
 check_eq "Up makes the first scene current" "$(drive dump model | json '.scenes[0].name')" \
     "$(current_scene)"
+# Delete in the explorer removes the scene picked there (after the question), not whatever the
+# canvas has selected.
+drive command 22032 >/dev/null
+for y in $(seq 4 6 120); do
+    drive click "$TREE" 75 "$y" >/dev/null
+    [ "$(current_scene)" = "Scene 2" ] && break
+done
+check_eq "a third scene picked in the explorer" "Scene 2" "$(current_scene)"
+drive answer task 6 >/dev/null
+drive key 46 to "$TREE" >/dev/null
+check_eq "Delete in the explorer removes the picked scene" "Scene 0,Scene 1" \
+    "$(drive dump model | json '[.scenes[].name] | join(",")')"
+check_eq "the scene before it is current and bold" "Scene 1,Scene 1" "$(current_scene),$(bold_scenes)"
 FOLDER=$(drive dump model | json '.projects[0].autosave')
 drive time-offset 181 >/dev/null
 drive settle >/dev/null

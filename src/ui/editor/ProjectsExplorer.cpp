@@ -80,7 +80,8 @@ void CProjectsExplorer::FillProjectItem(project::CProject* project, HTREEITEM it
 void CProjectsExplorer::RefreshSceneItems(project::CProject* project) {
     if (!project)
         return;
-    const project::IProjectScene* current = project->GetCurrentScene();
+    // The scene the editor shows: the held current scene, or the first while none is held.
+    const project::SceneRef current = project->GetCurrentScene(false);
     for (const project::SceneRef& scene : project->GetScenes()) {
         const auto item = HTREEITEM(scene ? scene->GetTreeItem() : 0);
         if (!item)
@@ -89,7 +90,7 @@ void CProjectsExplorer::RefreshSceneItems(project::CProject* project) {
         SetItemData(item, reinterpret_cast<LPARAM>(scene.Get()));
         SetItemText(item, settings ? settings->GetDisplayName() : scene->GetTitle());
         SetItemTextColor(item, settings && !settings->IsEnabled() ? GreyText() : CLR_DEFAULT);
-        SetItemBold(item, scene.Get() == current);
+        SetItemBold(item, scene == current);
     }
 }
 

@@ -442,12 +442,13 @@ void CQuillcutDlg::OnProjectsTreeSelChanged(HTREEITEM item) {
             m_wndProjectsTree.SetItemBold(root, m_wndProjectsTree.GetItemData(root) ==
                                                     reinterpret_cast<LPARAM>(projectOf));
         if (scene) {
-            // The item of the scene that was current loses its bold (found by its data).
-            if (project::IProjectScene* old = projectOf->GetCurrentScene()) {
+            // The item of the scene that was current (the first while none was held) loses its
+            // bold (found by its data).
+            if (const project::SceneRef old = projectOf->GetCurrentScene(false)) {
                 const HTREEITEM parent = m_wndProjectsTree.GetParentItem(item);
                 for (HTREEITEM c = m_wndProjectsTree.GetChildItem(parent); c;
                      c = m_wndProjectsTree.GetNextSiblingItem(c))
-                    if (m_wndProjectsTree.GetItemData(c) == reinterpret_cast<LPARAM>(old))
+                    if (m_wndProjectsTree.GetItemData(c) == reinterpret_cast<LPARAM>(old.Get()))
                         m_wndProjectsTree.SetItemBold(c, false);
             }
             projectOf->SetCurrentScene(scene);
@@ -487,12 +488,21 @@ void CQuillcutDlg::OnProjectsTreeClick(HTREEITEM item) {
         PostMessage(WM_TREE_ITEM_CHOSEN, WPARAM(item), 0);
 }
 
+namespace {
+// The current project has a scene the editor shows: the held current scene, or its first scene
+// while none is held.
+bool HasCurrentScene() {
+    project::CProjectsManager* manager = project::GetProjectsManager();
+    const project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    return project && project->GetCurrentScene(false);
+}
+} // namespace
+
 void CQuillcutDlg::OnProjectsTreeDblClk(HTREEITEM item) {
     if (MoveMapMode())
         return;
     OnProjectsTreeClick(item);
-    project::CProjectsManager* manager = project::GetProjectsManager();
-    if (item && manager && manager->GetCurrentScene())
+    if (item && HasCurrentScene())
         if (wk::DockingPane* objects = GetPane(PaneObjects)) {
             m_PaneManager.ShowPane(objects, true);
             RecalcLayout();
@@ -503,9 +513,8 @@ void CQuillcutDlg::OnProjectsTreeRClick(HTREEITEM item) {
     if (MoveMapMode())
         return;
     OnProjectsTreeClick(item);
-    project::CProjectsManager* manager = project::GetProjectsManager();
     const bool sceneItem = item && m_wndProjectsTree.GetParentItem(item);
-    const bool scenes = sceneItem || (!item && manager && manager->GetCurrentScene());
+    const bool scenes = sceneItem || (!item && HasCurrentScene());
     std::optional<wk::Menu> menu = ProjectsExplorerMenu(scenes ? 1 : 0);
     if (!menu) {
         QC_LOG_WARNING("The projects explorer's menu is missing");

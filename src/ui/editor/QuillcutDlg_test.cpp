@@ -374,6 +374,15 @@ TEST_F(EditorPageTest, ExplorerKeysClicksAndMenu) {
     project::ProjectRef p = Open("bg", {"A", "B"});
     CProjectsExplorer& tree = dlg.GetProjectsTree();
     const HTREEITEM root = tree.FindProjectItem(p.Get());
+    // Just added, no scene is held: the first scene, the one the editor shows, is the current
+    // one, so a right-click on empty space opens the "Scenes" menu.
+    ASSERT_FALSE(p->GetCurrentScene());
+    wk::ModalAnswers::Get().QueueMenu(22037);
+    main.entries.clear();
+    wk::user::ClickTree(tree.m_hWnd, 0, wk::NM_RCLICK);
+    h.Pump();
+    ASSERT_EQ(main.Of(wk::WM_COMMAND).size(), 1u);
+    EXPECT_EQ(main.Of(wk::WM_COMMAND)[0].id, 22037u);
     // Delete on a scene removes it; on a project closes it (the main window's commands).
     tree.SelectItem(Child(root, 0));
     main.entries.clear();

@@ -52,6 +52,8 @@ MainCommandConditions CQuillcutMainDlg::ReadCommandConditions() const {
         m_pRibbonBar && m_pTabExport && m_pRibbonBar->GetSelectedTab() == m_pTabExport;
     if (project::CProject* p = manager ? manager->GetProject().Get() : nullptr) {
         c.currentProject = true;
+        // The scene the editor shows: the held current scene, or the first while none is held.
+        const project::SceneRef current = p->GetCurrentScene(false);
         c.projectModified = p->IsModified();
         const auto& scenes = p->GetScenes();
         c.scenes = int(scenes.size());
@@ -64,7 +66,7 @@ MainCommandConditions CQuillcutMainDlg::ReadCommandConditions() const {
             const auto* settings = dynamic_cast<const project::CSceneSettings*>(s);
             if (!settings || settings->IsEnabled())
                 ++c.enabledScenes;
-            if (s == p->GetCurrentScene())
+            if (s == current.Get())
                 c.currentScene = int(i);
         }
     }

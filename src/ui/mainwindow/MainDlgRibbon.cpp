@@ -237,11 +237,16 @@ BOOL CQuillcutMainDlg::PreTranslateMessage(wk::MSG* msg) {
             barEdit = d->className == wk::kEditClass;
         if (KeyStaysInEditBox(msg->message, msg->wParam, msg->lParam, barEdit))
             return FALSE;
-        // The resources list takes its Delete key (it removes the selected resources).
-        if (msg->wParam == 46 && focus)
+        // The resources list takes its Delete key (it removes the selected resources), and so
+        // does the projects explorer (it removes the selected scene or closes the project): the
+        // canvas's Delete bound to the same key is not theirs.
+        if (msg->wParam == 46 && focus) {
             if (CResourcesPane* pane = GetResourcesPane();
                 pane && pane->GetList() && pane->GetList()->m_hWnd == focus)
                 return FALSE;
+            if (m_EditorPage.GetProjectsTree().m_hWnd == focus)
+                return FALSE;
+        }
         const auto& context = editor::GetEditorContext();
         const bool pageShown = m_EditorPage.m_hWnd && (m_EditorPage.GetStyle() & wk::WS_VISIBLE);
         const bool plays = context.SceneWindow && context.SceneWindow->IsPlaying();

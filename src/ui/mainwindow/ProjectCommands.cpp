@@ -376,7 +376,8 @@ void CProjectCommands::SceneCommand(UINT id) {
         LoadScenes();
         return;
     case ID_SCENE_PACKASSCENE: {
-        project::IProjectScene* scene = manager->GetCurrentScene();
+        const project::SceneRef current = project->GetCurrentScene(false);
+        project::IProjectScene* scene = current.Get();
         auto* full = dynamic_cast<project::CScene*>(scene);
         if (!full)
             return;
@@ -404,7 +405,8 @@ void CProjectCommands::SceneCommand(UINT id) {
     }
     case ID_SCENE_MOVESCENEUP:
     case ID_SCENE_MOVESCENEDOWN: {
-        project::IProjectScene* scene = manager->GetCurrentScene();
+        const project::SceneRef current = project->GetCurrentScene(false);
+        project::IProjectScene* scene = current.Get();
         if (!scene)
             return;
         // The tree items keep their places: the handles travel with the scenes they swap with.
@@ -429,7 +431,8 @@ void CProjectCommands::SceneCommand(UINT id) {
         return;
     }
     case ID_REMOVE_SCENE: {
-        project::IProjectScene* scene = manager->GetCurrentScene();
+        const project::SceneRef current = project->GetCurrentScene(false);
+        project::IProjectScene* scene = current.Get();
         if (!scene)
             return;
         if (AskProjectMessage(24019, "Are you sure you want to delete '%s' scene?",
@@ -439,7 +442,7 @@ void CProjectCommands::SceneCommand(UINT id) {
         project::SceneRef keep(scene);
         const TreeItem item = scene->GetTreeItem();
         project->RemoveScene(scene);
-        project::IProjectScene* now = manager->GetCurrentScene();
+        const project::SceneRef now = project->GetCurrentScene(false);
         tree.SelectItem(now ? now->GetTreeItem() : projectItem);
         tree.DeleteItem(item);
         m_Main.m_Files.Shell().RefreshAfterProjectChange();
@@ -571,8 +574,9 @@ void CProjectCommands::SaveCommand(UINT id) {
     auto* manager = project::GetProjectsManager();
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
     if (id == ID_SCENE_SAVEASSCENE) {
-        auto* scene =
-            manager ? dynamic_cast<project::CScene*>(manager->GetCurrentScene()) : nullptr;
+        const project::SceneRef current =
+            project ? project->GetCurrentScene(false) : project::SceneRef();
+        auto* scene = dynamic_cast<project::CScene*>(current.Get());
         if (!scene)
             return;
         FileChoice choice;

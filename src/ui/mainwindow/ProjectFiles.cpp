@@ -552,8 +552,11 @@ void CProjectFiles::RemoveProjectFromEditor(project::CProject* project) {
 void CProjectFiles::RefreshSceneItems(project::CProject* project) {
     if (!project)
         return;
+    // The current scene is the one the editor shows: the scene the current project holds as
+    // current, or its first scene while it holds none (as just after opening).
     auto* manager = project::GetProjectsManager();
-    project::IProjectScene* current = manager ? manager->GetCurrentScene() : nullptr;
+    project::ProjectRef owner = manager ? manager->GetProject() : project::ProjectRef();
+    const project::SceneRef current = owner ? owner->GetCurrentScene(false) : project::SceneRef();
     IProjectsTree& tree = ProjectsTree();
     for (const project::SceneRef& scene : project->GetScenes()) {
         const TreeItem item = scene->GetTreeItem();
@@ -564,7 +567,7 @@ void CProjectFiles::RefreshSceneItems(project::CProject* project) {
         tree.SetItemText(item, settings ? settings->GetDisplayName() : scene->GetTitle());
         tree.SetItemColor(item, settings && !settings->IsEnabled() ? kGreyText
                                                                    : IProjectsTree::kDefaultColor);
-        tree.SetItemBold(item, scene.Get() == current);
+        tree.SetItemBold(item, scene == current);
     }
 }
 

@@ -627,6 +627,68 @@ TEST_F(ProjectFilesTest, SceneCommandsKeepTheExplorerInStep) {
     EXPECT_EQ(tree.GetSelected(), root);
 }
 
+TEST_F(ProjectFilesTest, OpenedProjectShowsItsFirstSceneBoldUntilAnotherIsPicked) {
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("a.vproj", 3)));
+    project::ProjectRef p = manager.GetProject();
+    ASSERT_FALSE(p->GetCurrentScene()) << "no scene is held as current after opening";
+    const auto& model = dialog->GetProjectsTreeModel();
+    const auto children = model.GetChildren(model.GetChildren(0)[0]);
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_TRUE(model.Find(children[0])->bold);
+    EXPECT_FALSE(model.Find(children[1])->bold);
+    // The scene commands act on that first scene: it is the one removed.
+    EXPECT_EQ(dialog->ReadCommandConditions().currentScene, 0);
+    project::SceneRef removed = p->GetScenes()[0];
+    harness.AnswerTask(wk::IDYES);
+    dialog->SendMessage(wk::WM_COMMAND, 22035, 0);
+    ASSERT_EQ(p->GetScenes().size(), 2u);
+    EXPECT_NE(p->GetScenes()[0], removed);
+    EXPECT_TRUE(model.Find(p->GetScenes()[0]->GetTreeItem())->bold);
+    CProjectsExplorer& tree = dialog->GetEditorPage().GetProjectsTree();
+    const HTREEITEM root = tree.FindProjectItem(p.Get());
+    const HTREEITEM first = tree.GetChildItem(root);
+    const HTREEITEM second = tree.GetNextSiblingItem(first);
+    EXPECT_TRUE(tree.GetItemBold(first));
+    EXPECT_FALSE(tree.GetItemBold(second));
+    // Picking the second scene moves the bold to it.
+    tree.SelectItem(second);
+    EXPECT_EQ(p->GetCurrentScene(), p->GetScenes()[1].Get());
+    EXPECT_TRUE(tree.GetItemBold(second));
+    EXPECT_FALSE(tree.GetItemBold(first));
+}
+
+TEST_F(ProjectFilesTest, DeleteInTheExplorerActsOnTheExplorersItem) {
+    dialog->GetCommandBars()->GetShortcutManager().AddShortcut(22065, "Del");
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("a.vproj", 2)));
+    project::ProjectRef p = manager.GetProject();
+    CProjectsExplorer& tree = dialog->GetEditorPage().GetProjectsTree();
+    const HTREEITEM root = tree.FindProjectItem(p.Get());
+    const HTREEITEM second = tree.GetNextSiblingItem(tree.GetChildItem(root));
+    project::SceneRef kept = p->GetScenes()[0];
+    tree.SelectItem(second);
+    tree.SetFocus();
+    // On a scene item Delete asks, then removes that scene.
+    harness.AnswerTask(wk::IDYES);
+    harness.Key(46);
+    ASSERT_EQ(p->GetScenes().size(), 1u);
+    EXPECT_EQ(p->GetScenes()[0], kept);
+    ASSERT_FALSE(harness.ShownTasks().empty());
+    EXPECT_NE(harness.ShownTasks().back().content.find("delete"), std::string::npos);
+    // On the project item it closes the project, asking to save the changes.
+    tree.SelectItem(root);
+    tree.SetFocus();
+    harness.AnswerTask(wk::IDNO);
+    harness.Key(46);
+    EXPECT_EQ(manager.GetProjectCount(), 0);
+
+    // Elsewhere in the window the key stays the canvas's Delete.
+    wk::MSG m;
+    m.hwnd = dialog->m_hWnd, m.message = wk::WM_KEYDOWN, m.wParam = 46, m.lParam = 1;
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("b.vproj", 1)));
+    dialog->SetFocus();
+    EXPECT_TRUE(dialog->PreTranslateMessage(&m));
+}
+
 TEST_F(ProjectFilesTest, LoadAndPackScenes) {
     ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("a.vproj", 1)));
     project::ProjectRef p = manager.GetProject();
