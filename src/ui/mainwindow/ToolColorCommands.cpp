@@ -130,6 +130,11 @@ void CToolColorCommands::OnColorGallery(UINT id, wk::NMHDR* header, LRESULT* res
     // The text colour is written with the other settings at shut-down.
     if (tool != ToolColors::Text)
         m_Main.SaveSettings();
+    ShowToolColor(tool);
+}
+
+// The tool's new colour reaches the selection's style, the canvas and the ribbon.
+void CToolColorCommands::ShowToolColor(int tool) {
     m_Main.m_Files.Shell().ApplyRibbonStyle(tool == ToolColors::Pen     ? 1
                                             : tool == ToolColors::Brush ? 2
                                                                         : 4);
@@ -149,11 +154,7 @@ void CToolColorCommands::OnAutomaticColor(UINT id) {
     automatic = !automatic;
     if (automatic)
         m_Main.m_ToolColors.color[category][tool] = ToolColors::AutomaticColor(tool);
-    m_Main.m_Files.Shell().ApplyRibbonStyle(tool == ToolColors::Pen     ? 1
-                                            : tool == ToolColors::Brush ? 2
-                                                                        : 4);
-    editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
-    m_Main.UpdateCommandBars();
+    ShowToolColor(tool);
     m_Main.SaveSettings();
 }
 
@@ -167,11 +168,7 @@ void CToolColorCommands::OnMoreColors(UINT id) {
     m_Main.m_ToolColors.color[category][tool] = dialog.GetColor();
     if (tool != ToolColors::Text)
         m_Main.SaveSettings();
-    m_Main.m_Files.Shell().ApplyRibbonStyle(tool == ToolColors::Pen     ? 1
-                                            : tool == ToolColors::Brush ? 2
-                                                                        : 4);
-    editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
-    m_Main.UpdateCommandBars();
+    ShowToolColor(tool);
 }
 
 void CToolColorCommands::OnUseAsDefault(UINT id) {

@@ -29,6 +29,7 @@ public:
     void OnUpdateStyleGallery(wk::CmdUI* ui);
 
 private:
+    void ShowToolColor(int tool);
     CQuillcutMainDlg& m_Main;
 };
 
