@@ -460,7 +460,7 @@ private:
     }
 
     // Called with m_lock held and a non-empty name.
-    Result PutLocked(std::string_view name, int index, Value value, std::uint32_t flags) {
+    Result PutLocked(std::string_view name, int index, Value&& value, std::uint32_t flags) {
         if (index < -1)
             return E_INVALIDARG;
         // The index-th entry of the name, or how many there are when it has fewer.
