@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <typeinfo>
 
 #include "base/appparams/AppParameters.h"
 #include "base/objectkinds/ObjectKinds.h"
@@ -317,7 +318,23 @@ bool CBaseObject::HasActiveChild(bool recursive) const {
 }
 
 IObjectsContainer* CBaseObject::GetContainer() const {
-    return dynamic_cast<IObjectsContainer*>(GetParent());
+    CDiagramEntityContainer* parent = GetParent();
+    if (!parent)
+        return nullptr;
+    // The cross-cast is asked for many times per object, mostly of the same few containers: the
+    // last answer of each thread is kept. A container's address with its dynamic type decides
+    // the answer, so an object moved to another container (even one made where an earlier one
+    // was) is cast again.
+    struct LastCast {
+        const CDiagramEntityContainer* parent;
+        const std::type_info* type;
+        IObjectsContainer* container;
+    };
+    static thread_local LastCast last{nullptr, nullptr, nullptr};
+    const std::type_info* type = &typeid(*parent);
+    if (parent != last.parent || type != last.type)
+        last = {parent, type, dynamic_cast<IObjectsContainer*>(parent)};
+    return last.container;
 }
 
 IScene* CBaseObject::GetScene() const {

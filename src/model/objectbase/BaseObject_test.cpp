@@ -1,5 +1,7 @@
 #include "model/objectbase/BaseObject.h"
 
+#include <new>
+
 #include <gtest/gtest.h>
 
 #include "base/appparams/AppParameters.h"
@@ -238,6 +240,30 @@ TEST(BaseObject, LeavingTheCursorReleasesCachesOnce) {
     EXPECT_FALSE(o->UpdateShownAtCursor());
     EXPECT_FALSE(o->UpdateShownAtCursor());
     EXPECT_EQ(o->ReleaseCacheCalls, 1);
+}
+
+// The container follows the object from one parent to the next, also to a plain entity container
+// (no objects container) made where the last container was.
+TEST(BaseObject, ContainerFollowsTheParent) {
+    CBaseObject o;
+    alignas(CTestContainer) unsigned char storage[sizeof(CTestContainer)];
+    auto* first = new (storage) CTestContainer();
+    CTestContainer second;
+    o.SetParentContainer(first);
+    EXPECT_EQ(o.GetContainer(), static_cast<IObjectsContainer*>(first));
+    o.SetParentContainer(&second);
+    EXPECT_EQ(o.GetContainer(), static_cast<IObjectsContainer*>(&second));
+    o.SetParentContainer(first);
+    EXPECT_EQ(o.GetContainer(), static_cast<IObjectsContainer*>(first));
+    CDiagramEntityContainer* at = first;
+    first->~CTestContainer();
+    auto* plain = new (storage) CDiagramEntityContainer();
+    ASSERT_EQ(static_cast<CDiagramEntityContainer*>(plain), at);
+    o.SetParentContainer(plain);
+    EXPECT_EQ(o.GetContainer(), nullptr);
+    o.SetParentContainer(nullptr);
+    EXPECT_EQ(o.GetContainer(), nullptr);
+    plain->~CDiagramEntityContainer();
 }
 
 TEST(BaseObject, NullLinksGiveNullAccessors) {

@@ -165,17 +165,25 @@ bool CVideoObject::WriteHDRSettings(bool createOnly) {
         return true;
     const Settings& s = m_Settings;
     auto* d = m_DecoderSettings.Get();
-    d->PutInt(media::keys::HDRUsingMode, 0, s.HDRUsingMode);
-    d->PutBool(media::keys::HDRUseNPL, 0, s.HDRUseNPL);
-    d->PutDouble(media::keys::HDRNPL, 0, s.HDRNPL);
-    d->PutInt(media::keys::HDRToneMappingAlgo, 0, s.HDRToneMappingAlgo);
-    d->PutInt(media::keys::HDRToneMapping, 0, s.HDRToneMapping);
-    d->PutBool(media::keys::HDRUseTMLevel, 0, s.HDRUseTMLevel);
-    d->PutDouble(media::keys::HDRToneMappingLevel, 0, s.HDRToneMappingLevel / 10.0);
-    d->PutBool(media::keys::HDRUseTMDesat, 0, s.HDRUseTMDesat);
-    d->PutDouble(media::keys::HDRToneMappingDesat, 0, s.HDRToneMappingDesat);
-    d->PutBool(media::keys::HDRUseTMPeak, 0, s.HDRUseTMPeak);
-    d->PutDouble(media::keys::HDRToneMappingPeak, 0, s.HDRToneMappingPeak);
+    using media::keys::HDRNPL, media::keys::HDRToneMapping, media::keys::HDRToneMappingAlgo;
+    using media::keys::HDRToneMappingDesat, media::keys::HDRToneMappingLevel;
+    using media::keys::HDRToneMappingPeak, media::keys::HDRUseNPL, media::keys::HDRUseTMDesat;
+    using media::keys::HDRUseTMLevel, media::keys::HDRUseTMPeak, media::keys::HDRUsingMode;
+    // In one go: the document is made and filled for each opening of the source.
+    media::NamedValue values[] = {
+        {HDRUsingMode, std::int32_t(s.HDRUsingMode)},
+        {HDRUseNPL, bool(s.HDRUseNPL)},
+        {HDRNPL, double(s.HDRNPL)},
+        {HDRToneMappingAlgo, std::int32_t(s.HDRToneMappingAlgo)},
+        {HDRToneMapping, std::int32_t(s.HDRToneMapping)},
+        {HDRUseTMLevel, bool(s.HDRUseTMLevel)},
+        {HDRToneMappingLevel, double(s.HDRToneMappingLevel / 10.0)},
+        {HDRUseTMDesat, bool(s.HDRUseTMDesat)},
+        {HDRToneMappingDesat, double(s.HDRToneMappingDesat)},
+        {HDRUseTMPeak, bool(s.HDRUseTMPeak)},
+        {HDRToneMappingPeak, double(s.HDRToneMappingPeak)},
+    };
+    d->PutValues(values);
     return true;
 }
 
@@ -231,12 +239,15 @@ IAudioReader* CVideoObject::ReOpenSourceFile(std::uint8_t flags) {
     media::Ref<media::IPropertyBag> bag;
     if (FAILED(media::create(media::CLSID_PropertyDocument, bag)) || !bag)
         return nullptr;
-    bag->PutInt(media::keys::Operation, 0, 1);
-    bag->PutInt(media::keys::OperationMode, 0, 1);
-    bag->PutString(media::keys::FileName, 0, path);
-    bag->PutBool(media::keys::UseAudioResync, 0, m_Settings.ReSynchAudio != 0);
-    bag->PutBool(media::keys::ApplyEmbeddedLUT, 0, m_Settings.ApplyEmbeddedLUT != 0);
-    bag->PutInt(media::keys::DeinterlacingMode, 0, m_Settings.DeinterlacingMode);
+    media::NamedValue opening[] = {
+        {media::keys::Operation, std::int32_t(1)},
+        {media::keys::OperationMode, std::int32_t(1)},
+        {media::keys::FileName, path},
+        {media::keys::UseAudioResync, m_Settings.ReSynchAudio != 0},
+        {media::keys::ApplyEmbeddedLUT, m_Settings.ApplyEmbeddedLUT != 0},
+        {media::keys::DeinterlacingMode, std::int32_t(m_Settings.DeinterlacingMode)},
+    };
+    bag->PutValues(opening);
 
     m_ProxySize = GetProxySize(resource.m_nImageSizeCX, resource.m_nImageSizeCY,
                                resource.m_nImageAspectCX, resource.m_nImageAspectCY);

@@ -456,16 +456,55 @@ private:
         if (name.empty())
             return E_INVALIDARG;
         std::lock_guard lock(m_lock);
-        const int count = Count(name);
-        if (index == -1 || index == count) {
-            m_entries.push_back(Entry{std::string(name), std::move(value), flags});
+        return PutLocked(name, index, std::move(value), flags);
+    }
+
+    // Called with m_lock held and a non-empty name.
+    Result PutLocked(std::string_view name, int index, Value&& value, std::uint32_t flags) {
+        if (index < -1)
+            return E_INVALIDARG;
+        // The index-th entry of the name, or how many there are when it has fewer.
+        int count = 0;
+        Entry* at = nullptr;
+        if (!Indexed()) {
+            for (Entry& e : m_entries)
+                if (e.name == name && count++ == index) {
+                    at = &e;
+                    break;
+                }
+        } else if (const std::vector<std::size_t>* positions = Positions(name)) {
+            count = int(positions->size());
+            if (index >= 0 && index < count)
+                at = &m_entries[(*positions)[std::size_t(index)]];
+        }
+        if (at) {
+            at->value = std::move(value);
+            at->flags = flags;
             return S_OK;
         }
-        if (index < 0 || index > count)
+        if (index != -1 && index != count)
             return E_INVALIDARG;
-        auto& e = m_entries[Find(name, index)];
-        e.value = std::move(value);
-        e.flags = flags;
+        Append(Entry{std::string(name), std::move(value), flags});
+        return S_OK;
+    }
+
+    // Most documents hold a few values: the first append makes room for four, and the vector
+    // doubles from there.
+    void Append(Entry&& entry) {
+        if (m_entries.capacity() == 0)
+            m_entries.reserve(4);
+        m_entries.push_back(std::move(entry));
+    }
+
+    Result PutValues(std::span<NamedValue> values) override {
+        for (const NamedValue& v : values)
+            if (v.name.empty())
+                return E_INVALIDARG;
+        std::lock_guard lock(m_lock);
+        if (m_entries.capacity() < m_entries.size() + values.size())
+            m_entries.reserve(std::max(m_entries.size() + values.size(), 2 * m_entries.size()));
+        for (NamedValue& v : values)
+            PutLocked(v.name, 0, std::move(v.value), 0);
         return S_OK;
     }
 
@@ -478,6 +517,7 @@ private:
         if (depth > kMaxDepth)
             return false;
         std::lock_guard lock(m_lock);
+        out.reserve(out.size() + m_entries.size());
         for (const auto& e : m_entries) {
             if (const CPropertyBag* child = AsBag(e.value)) {
                 auto bag = MakeRef<CPropertyBag>();

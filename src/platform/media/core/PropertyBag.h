@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ namespace media {
 // Element flags of a child (kept with the entry and saved): the values the program passes.
 constexpr std::uint32_t kChildElement = 0x1;
 constexpr std::uint32_t kChildElementList = 0x21;
+// One value of IPropertyBag::PutValues.
+struct NamedValue {
+    std::string_view name;
+    Value value;
+};
 // IPropertyBag::CreateObject codes.
 constexpr std::int32_t kCreateJoinedStream = 2;
 
@@ -42,6 +48,9 @@ public:
     // index -1 (or the current count) appends; an existing index is replaced.
     virtual Result Put(std::string_view name, int index, Value value) = 0;
     virtual Result Get(std::string_view name, int index, Value& value) const = 0;
+    // Puts each value at index 0 of its name, in order, as Put would (the later of two values of
+    // one name wins): all of them or, with an empty name among them, none (E_INVALIDARG).
+    virtual Result PutValues(std::span<NamedValue> values) = 0;
 
     // The child document at (name, index); E_FAIL when absent or when the entry is not a document.
     virtual Result GetChild(std::string_view name, int index, std::uint32_t flags,

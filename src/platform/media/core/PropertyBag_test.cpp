@@ -298,6 +298,39 @@ TEST(PropertyBagTest, SmallAndLargeBagsReadAndEditTheSame) {
     }
 }
 
+// Values put in one go land as the same Puts at index 0 would, on small and indexed bags; a batch
+// with an empty name changes nothing.
+TEST(PropertyBagTest, ValuesPutInOneGoActLikeSinglePuts) {
+    for (const int filler : {0, 40}) {
+        SCOPED_TRACE(filler);
+        auto bag = CreatePropertyBag();
+        for (int i = 0; i < filler; ++i)
+            ASSERT_EQ(bag->PutInt("F", -1, i), S_OK);
+        ASSERT_EQ(bag->PutString("P", -1, "p0"), S_OK);
+        ASSERT_EQ(bag->PutString("P", -1, "p1"), S_OK);
+        NamedValue values[] = {{"A", std::int32_t(1)},
+                               {"P", std::string("new")},
+                               {"LongerNameThanFifteen", 2.5},
+                               {"A", true}};
+        ASSERT_EQ(bag->PutValues(values), S_OK);
+        EXPECT_EQ(bag->GetCount("A"), 1);
+        Value a;
+        ASSERT_EQ(bag->Get("A", 0, a), S_OK);
+        EXPECT_EQ(a.Type(), ValueType::Bool) << "the later value of a name wins";
+        EXPECT_EQ(bag->GetCount("P"), 2);
+        EXPECT_EQ(bag->GetString("P", 0, ""), "new");
+        EXPECT_EQ(bag->GetString("P", 1, ""), "p1");
+        EXPECT_EQ(bag->GetDouble("LongerNameThanFifteen", 0, 0), 2.5);
+        EXPECT_EQ(bag->GetNames(),
+                  filler ? (std::vector<std::string>{"F", "P", "A", "LongerNameThanFifteen"})
+                         : (std::vector<std::string>{"P", "A", "LongerNameThanFifteen"}));
+        NamedValue bad[] = {{"B", std::int32_t(1)}, {"", std::int32_t(2)}};
+        EXPECT_EQ(bag->PutValues(bad), E_INVALIDARG);
+        EXPECT_FALSE(bag->Exists("B"));
+        EXPECT_EQ(bag->PutValues({}), S_OK);
+    }
+}
+
 TEST(PropertyBagTest, AttachedChildIsSharedAndCopyIsDeep) {
     auto bag = CreatePropertyBag();
     auto child = CreatePropertyBag();
