@@ -3,9 +3,9 @@
 # clips and a picture imported through the resources pane and each dragged with Ctrl onto a row at
 # a time (the object starts at the frame under the drop point, on that row's layer); a text
 # coloured orange from the ribbon's drop-down; a chart; the player window and the export. The
-# exported frame shows the text in orange; the chart's bars in the export stand as high as in the
-# canvas's drawing; the player's frame is the canvas's frame at the same time; the trace holds no
-# error line.
+# exported frame shows the text in orange; the chart's bars in the export, and in the reopened
+# project, stand as high as in the canvas's first drawing; the player's frame is the canvas's frame
+# at the same time; the trace holds no error line.
 #
 # usage: newcomer_road.sh QUILLCUT QCDRIVE
 QUILLCUT=$1 QCDRIVE=$2
@@ -247,7 +247,7 @@ check "the letters are orange within 10 levels ($LR $LG $LB)" \
 read -r KW KH < <(identify -format "%w %h" "$WORK/canvas_chart.png")
 convert "$WORK/export_chart.png" -resize "${KW}x${KH}!" -shave 2x2 "$WORK/export_chart_k.png"
 convert "$WORK/canvas_chart.png" -shave 2x2 "$WORK/canvas_chart_k.png"
-BARS=$("$PY3" - "$WORK/export_chart_k.png" "$WORK/canvas_chart_k.png" <<'PY'
+cat >"$WORK/bars.py" <<'PY'
 import sys
 import numpy as np
 import matplotlib.image as mpimg
@@ -268,12 +268,32 @@ a, b = profile(sys.argv[1]), profile(sys.argv[2])
 diff = np.abs(a - b)
 print("%d %.2f" % (int(np.percentile(diff, 95)), float(a.max())))
 PY
-)
+BARS=$("$PY3" "$WORK/bars.py" "$WORK/export_chart_k.png" "$WORK/canvas_chart_k.png")
 read -r BAR95 BARMAX <<<"$BARS"
 check "the bars stand in the canvas's drawing ($BARMAX)" above "$BARMAX" 40
 check "the export's bars are the canvas's (95% of columns within $BAR95 of 360 rows)" test "${BAR95:-99}" -le 6
 
-echo "figures: player PSNR $PSNR dB; letters $LETTERS pixels, median $LR $LG $LB; bars within $BAR95 rows"
+# ---- closed and reopened: the chart draws the values it was made with
+drive tab 22050 >/dev/null
+drive settle >/dev/null
+[ "$(model | json '.projects[0].modified')" = true ] && drive answer task 7 >/dev/null # keep it
+drive command 22014 >/dev/null
+drive settle >/dev/null
+check_eq "closed" 0 "$(model | json '.projects | length')"
+drive answer file "$WORK/road.vproj" >/dev/null
+drive command 22013 >/dev/null
+drive settle >/dev/null
+check_eq "reopened with its chart" 1 "$(objects '.class == 35' | json 'length')"
+CANVAS=$(drive dump canvas | json .canvas.window)
+TRACK=$(drive dump timeline | json .timeline.track)
+canvas_frame 150 "$WORK/reopened_chart.png"
+convert "$WORK/reopened_chart.png" -resize "${KW}x${KH}!" -shave 2x2 "$WORK/reopened_chart_k.png"
+read -r REOPEN95 REOPENMAX <<<"$("$PY3" "$WORK/bars.py" "$WORK/reopened_chart_k.png" "$WORK/canvas_chart_k.png")"
+check "the reopened chart's bars stand ($REOPENMAX)" above "$REOPENMAX" 40
+check "the reopened chart's bars are the first drawing's (within $REOPEN95 of 360 rows)" \
+    test "${REOPEN95:-99}" -le 3
+
+echo "figures: player PSNR $PSNR dB; letters $LETTERS pixels, median $LR $LG $LB; bars within $BAR95 rows, reopened within $REOPEN95"
 ERRORS=$(grep -a -h -E '^[0-9-]+ [0-9:.]+ [45] \[' "$LOGS"/*.trace)
 check "no error line in the trace ($(echo "$ERRORS" | head -3))" test -z "$ERRORS"
 quit

@@ -172,6 +172,8 @@ class ExportWindowTest : public ExportRunTest {
 protected:
     void SetUp() override {
         ExportRunTest::SetUp();
+        if (wide)
+            p->SetResolution(640, 360);
         port = std::make_unique<CManagerProfiles>(*manager);
         SetConverterProfileSource(
             [this](ConverterForm) -> IConverterProfiles* { return port.get(); });
@@ -222,7 +224,16 @@ protected:
     ExportHostPorts ports;
     bool modified = false;
     int saves = 0;
+    bool wide = false; // a 16:9 project in place of the fixture's 4:3 one
     CMainDlg w;
+};
+
+class WideExportWindowTest : public ExportWindowTest {
+protected:
+    void SetUp() override {
+        wide = true;
+        ExportWindowTest::SetUp();
+    }
 };
 
 TEST_F(ExportWindowTest, NothingCheckedAsksWhetherAllGo) {
@@ -358,6 +369,28 @@ TEST_F(ExportWindowTest, TheInformationPageTakesTheLengthOfTheCutOutput) {
     ASSERT_GT(seconds(before), 0.5) << before;
     EXPECT_GT(seconds(length()), 0) << length();
     EXPECT_LT(seconds(length()), seconds(before) - 0.1) << before << " " << length();
+}
+
+// "Cutting and splitting" plays the output that will be written: with the profile leaving the
+// frame to the project, a 16:9 project plays at its own size, not squeezed to a 4:3 frame.
+TEST_F(WideExportWindowTest, CuttingAndSplittingPlaysTheOutputInTheProjectsShape) {
+    CTessalonPanel* panel = w.GetPanel();
+    ASSERT_NE(panel, nullptr);
+    int width = 0, height = 0;
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& e) {
+        media::IMediaSource* joined =
+            e.m_pDstFileDesc ? e.m_pDstFileDesc->GetJoinerSource() : nullptr;
+        media::Ref<media::Object> format;
+        if (joined && SUCCEEDED(joined->GetVideoFormat(-1, format)))
+            if (auto video = media::Query<media::IVideoFormat>(format)) {
+                width = video->GetInfo().width;
+                height = video->GetInfo().height;
+            }
+        e.SendMessage(wk::WM_COMMAND, wk::IDCANCEL, 0);
+    });
+    panel->OnEditVideo();
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 360);
 }
 
 TEST_F(ExportWindowTest, SaveOnExportCancelledChangesNothing) {

@@ -72,6 +72,10 @@ public:
         addedAt.push_back(frame);
         addedLayers.push_back(layer);
     }
+    std::vector<std::vector<std::string>> wizards;
+    void ShowFileWizard(const std::vector<std::string>& files) override {
+        wizards.push_back(files);
+    }
     std::vector<std::string> passed;
     void LayerOrAlignCommand(unsigned id) override {
         passed.push_back("layer " + std::to_string(id));
@@ -656,20 +660,39 @@ TEST_F(TimeLineEditsTest, RenamingToTheTrimmedOwnNameRecordsNoStep) {
     EXPECT_EQ(layer->GetManualCreated(), 1);
 }
 
-TEST_F(TimeLineEditsTest, DroppingSeveralFilesAsksFirst) {
-    qc::settings::GetAppParams().UseWizardForSeveralObjects = 0;
+// Several files dropped on a row: the question first (Cancel adds nothing); then the file wizard
+// gets them when the wizard setting is on, else they go to the scene. One file never asks nor
+// opens the wizard.
+TEST_F(TimeLineEditsTest, DroppingSeveralFilesAsksThenOpensTheWizardWhenSet) {
     Make();
     CTimeLineManager::RowDrop drop;
     drop.target = RowRecord(Track(), 0);
     drop.files = {"/tmp/a.mkv", "/tmp/b.mkv"};
+    qc::settings::GetAppParams().UseWizardForSeveralObjects = 0;
     main.keyAnswers["Messages.OpenSeveralObjects"] = 2;
     tl->OnDrop(drop);
     EXPECT_EQ(main.keys, std::vector<std::string>{"Messages.OpenSeveralObjects"});
     EXPECT_TRUE(scene.added.empty());
+    EXPECT_TRUE(scene.wizards.empty());
     main.keyAnswers["Messages.OpenSeveralObjects"] = 1;
     tl->OnDrop(drop);
     ASSERT_EQ(scene.added.size(), 1u);
     EXPECT_EQ(scene.added[0], drop.files);
+    EXPECT_TRUE(scene.wizards.empty());
+
+    qc::settings::GetAppParams().UseWizardForSeveralObjects = 1;
+    tl->OnDrop(drop);
+    ASSERT_EQ(scene.wizards.size(), 1u);
+    EXPECT_EQ(scene.wizards[0], drop.files);
+    EXPECT_EQ(scene.added.size(), 1u) << "the wizard adds them, not the drop";
+
+    main.keys.clear();
+    drop.files = {"/tmp/a.png"};
+    tl->OnDrop(drop);
+    EXPECT_TRUE(main.keys.empty());
+    EXPECT_EQ(scene.wizards.size(), 1u);
+    ASSERT_EQ(scene.added.size(), 2u);
+    EXPECT_EQ(scene.added[1], drop.files);
 }
 
 // A file or a dragged resource dropped on a row goes to that row's layer; with Ctrl held it starts
