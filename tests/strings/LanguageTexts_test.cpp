@@ -127,7 +127,8 @@ bool TakesStringId(const std::string& name) {
     if (std::all_of(name.begin(), name.end(),
                     [](char c) { return !std::islower(static_cast<unsigned char>(c)); }))
         return false; // macros such as message-map entries
-    for (const char* part : {"String", "Text", "Message", "Caption", "Str", "Label", "ById"})
+    for (const char* part :
+         {"String", "Text", "Message", "Caption", "Str", "Label", "ById", "ChoiceId"})
         if (name.find(part) != std::string::npos)
             return true;
     return false;
