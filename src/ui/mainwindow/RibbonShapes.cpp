@@ -554,31 +554,40 @@ void CRibbonShapes::OnUpdateTrackingSettings(wk::CmdUI* ui) {
     }
 }
 
-void CRibbonShapes::OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
+// A gallery's execute notice for the scene window: false while the scene window is not open or
+// the notice names no gallery; otherwise the notice is handled and `item` is the chosen item
+// (none for a label).
+bool CRibbonShapes::ChosenGalleryItem(wk::NMHDR* header, LRESULT* result,
+                                      std::optional<int>& item) {
     auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
     wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;
     CSceneDlg* scene = GetSceneDlg();
     if (!gallery || !gallery->GetItems() || !scene || !scene->IsWindow())
-        return;
+        return false;
     if (result)
         *result = 1;
-    if (const wk::GalleryItem* item = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
-        item && !item->IsLabel())
-        scene->OnShapeGallery(id, item->id);
+    item.reset();
+    if (const wk::GalleryItem* chosen = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
+        chosen && !chosen->IsLabel())
+        item = int(chosen->id);
+    return true;
+}
+
+void CRibbonShapes::OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
+    std::optional<int> item;
+    if (!ChosenGalleryItem(header, result, item))
+        return;
+    if (item)
+        GetSceneDlg()->OnShapeGallery(id, *item);
     m_Main.UpdateCommandBars();
 }
 
 void CRibbonShapes::OnQuickStyleNotify(UINT, wk::NMHDR* header, LRESULT* result) {
-    auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
-    wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;
-    CSceneDlg* scene = GetSceneDlg();
-    if (!gallery || !gallery->GetItems() || !scene || !scene->IsWindow())
+    std::optional<int> item;
+    if (!ChosenGalleryItem(header, result, item))
         return;
-    if (result)
-        *result = 1;
-    if (const wk::GalleryItem* item = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
-        item && !item->IsLabel())
-        scene->OnQuickStyle(item->id);
+    if (item)
+        GetSceneDlg()->OnQuickStyle(*item);
     m_Main.UpdateCommandBars();
 }
 

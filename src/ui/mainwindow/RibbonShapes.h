@@ -3,6 +3,8 @@
 // region settings: what their controls do to the selected shapes, control points and tracking
 // regions, and what they show of them. An object of its own, holding the main window.
 
+#include <optional>
+
 #include "platform/window/core/Wnd.h"
 
 namespace qc::ui {
@@ -22,6 +24,8 @@ public:
     void OnQuickStyleNotify(UINT id, wk::NMHDR* header, LRESULT* result);
 
 private:
+    bool ChosenGalleryItem(wk::NMHDR* header, LRESULT* result, std::optional<int>& item);
+
     CQuillcutMainDlg& m_Main;
 };
 
