@@ -108,8 +108,29 @@ check_eq "the frame count of qcexport's" "$(probe "$HDREF" nb_read_frames)" "$(p
 check_eq "the information's output frame" "1920 pixels,1080 pixels,30 fps" \
     "$(drive dump ui | json '.converter.info.output.video[0:3] | join(",")')"
 
+# ---- a path typed into the path box is where the run writes; leaving keeps its folder
+mkdir -p "$WORK/typed"
+drive control 1021 set-text "$WORK/typed/mine.mp4" >/dev/null
+drive answer task 1 >/dev/null
+drive command 25036 >/dev/null
+drive converter wait idle >"$WORK/typed.json" || fail "converter wait idle (typed path)"
+check_eq "written where typed" "$WORK/typed/mine.mp4" "$(json '.converter.run.written[0]' <"$WORK/typed.json")"
+check_eq "the typed output plays" "1920,1080,30/1" "$(probe "$WORK/typed/mine.mp4" width,height,r_frame_rate)"
+drive tab 22050 >/dev/null
+check_eq "the project takes the folder" true "$(drive dump model | json '.projects[0].modified')"
+quit
+
 # ---- pause and stop from the window while the run goes on; the editor waits meanwhile
-drive answer task 6 >/dev/null # the output exists: replace it
+# Progress, and with it the window's messages, comes once a second: a run of two minutes at
+# 1080p is still going when the commands reach it, on a fast machine too.
+mkdir -p "$WORK/long"
+cp "$WORK/data/a.mkv" "$WORK/data/b.mkv" "$WORK/long/"
+"$QCEXPORT" --make-fixture objects-1080p30-120s "$WORK/long" >/dev/null || fail "two-minute fixture"
+rm -f "$HOME"/Videos/*.mp4
+start "$WORK/long/objects-1080p30-120s.vproj"
+drive settle >/dev/null
+drive tab 22019 >/dev/null
+drive settle >/dev/null
 drive command 25036 >/dev/null
 drive converter wait running >"$WORK/running.json" || fail "the run did not start"
 drive command 25039 >/dev/null
@@ -141,16 +162,5 @@ check_eq "stopped: no completion message" "$DONE_MESSAGES" \
     "$(cat "$LOGS"/* "$WORK/out.log" 2>/dev/null | grep -ac "Conversion was completed")"
 check_eq "the speed text idle again" "-" "$(json '.converter.texts["21022"]' <"$WORK/stopped.json")"
 check_eq "the title back" false "$(drive dump ui | json '.title | test("^[0-9]+% ")')"
-
-# ---- a path typed into the path box is where the run writes; leaving keeps its folder
-mkdir -p "$WORK/typed"
-drive control 1021 set-text "$WORK/typed/mine.mp4" >/dev/null
-drive answer task 1 >/dev/null
-drive command 25036 >/dev/null
-drive converter wait idle >"$WORK/typed.json" || fail "converter wait idle (typed path)"
-check_eq "written where typed" "$WORK/typed/mine.mp4" "$(json '.converter.run.written[0]' <"$WORK/typed.json")"
-check_eq "the typed output plays" "1920,1080,30/1" "$(probe "$WORK/typed/mine.mp4" width,height,r_frame_rate)"
-drive tab 22050 >/dev/null
-check_eq "the project takes the folder" true "$(drive dump model | json '.projects[0].modified')"
 quit
 scenario_end export_window

@@ -497,15 +497,16 @@ int MakeFixture(const std::string& name, const std::string& folder) {
             return 1;
         }
     } else if (name == "objects" || name == "objects-30s" || name == "objects-1080p30" ||
-               name == "objects-slideshow") {
+               name == "objects-1080p30-120s" || name == "objects-slideshow") {
         // The clips a.mkv and b.mkv are those of the folder.
         qc::ObjectsFixtureSetup setup;
         if (name == "objects-30s") {
             setup.title = "clip";
             setup.seconds = 30;
-        } else if (name == "objects-1080p30") {
-            // The same layout at 1920 x 1080 and 30 fps, 10 s long.
-            setup.seconds = 10;
+        } else if (name == "objects-1080p30" || name == "objects-1080p30-120s") {
+            // The same layout at 1920 x 1080 and 30 fps, 10 s long (or two minutes: a run
+            // long enough to be paused and stopped on a fast machine).
+            setup.seconds = name == "objects-1080p30" ? 10 : 120;
             setup.width = 1920;
             setup.height = 1080;
             setup.frameRate = 30;
@@ -543,7 +544,8 @@ int MakeFixture(const std::string& name, const std::string& folder) {
     } else {
         std::fprintf(stderr,
                      "qcexport: unknown fixture \"%s\" (known: background, objects, "
-                     "objects-30s, objects-1080p30, objects-slideshow, audio, audio-eq)\n",
+                     "objects-30s, objects-1080p30, objects-1080p30-120s, objects-slideshow, audio, "
+                     "audio-eq)\n",
                      name.c_str());
         return 2;
     }
