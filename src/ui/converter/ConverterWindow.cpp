@@ -1683,6 +1683,7 @@ void CMainDlg::RunExport() {
     m_bAbortConversion.exchange(0);
     m_bPaused = false;
     SetTaskRunning(0, true);
+    ++m_nRunsStarted;
     if (m_pConverterPanel)
         m_pConverterPanel->EnableControls(false);
     // The Conversion tab with its stop and pause buttons stays reachable.

@@ -187,6 +187,10 @@ public:
     wk::CommandBars* GetCommandBars() const { return m_pCommandBars.get(); }
     // The window as the automation channel shows it ("converter" of "dump ui").
     void Describe(CJsonWriter& w) const;
+    // Runs begun in this window that no "converter wait" has answered for yet: a wait for a
+    // running converter is answered by a run that began (and maybe ended) before it came.
+    bool HasUnansweredRun() const { return m_nRunsStarted > m_nRunsAnswered; }
+    void MarkRunsAnswered() { m_nRunsAnswered = m_nRunsStarted; }
     CTessalonPanel* GetPanel() const { return m_pConverterPanel.get(); }
     burner::CBurnerPanel* GetBurnerPanel() const { return m_pBurner.get(); }
     downloader::CDownloaderDialog* GetDownloaderPage() const { return m_pDownloader.get(); }
@@ -356,6 +360,7 @@ private:
     // Frames of the run shown in the preview pane (this run's).
     int m_nPreviewFrames = 0;
     int m_nFinishingWindows = 0; // finishing windows shown in the last run
+    int m_nRunsStarted = 0, m_nRunsAnswered = 0;
     bool m_bLayoutPending = false;
     CExportRun m_ExportRun;
     ExportHostPorts m_HostPorts;

@@ -112,18 +112,21 @@ void CMainWindowAutomation::CachingIdleRequest(std::function<void(std::string)> 
 
 void CMainWindowAutomation::ConverterWaitRequest(bool running, int ms,
                                                  std::function<void(std::string)> done) {
+    // A tool open over this window, else the export window.
+    const auto converter = [this]() -> CMainDlg& {
+        return m_Main.m_pToolDlg && m_Main.m_pToolDlg->m_hWnd ? *m_Main.m_pToolDlg
+                                                              : m_Main.m_Converter;
+    };
     AddWaiter({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(done),
-               // A tool open over this window, else the export window.
-               [this, running] {
-                   const CMainDlg& c = m_Main.m_pToolDlg && m_Main.m_pToolDlg->m_hWnd
-                                           ? *m_Main.m_pToolDlg
-                                           : m_Main.m_Converter;
-                   return ((c.GetActivity() & 1) != 0) == running;
+               // Running: a run goes on, or one began (and maybe ended) since the last wait.
+               [converter, running] {
+                   const CMainDlg& c = converter();
+                   const bool active = (c.GetActivity() & 1) != 0;
+                   return running ? active || c.HasUnansweredRun() : !active;
                },
-               [this] {
-                   const CMainDlg& c = m_Main.m_pToolDlg && m_Main.m_pToolDlg->m_hWnd
-                                           ? *m_Main.m_pToolDlg
-                                           : m_Main.m_Converter;
+               [converter] {
+                   CMainDlg& c = converter();
+                   c.MarkRunsAnswered();
                    return AutomationOk(
                        [&](CJsonWriter& w) { w.Object("converter", [&] { c.Describe(w); }); });
                },
