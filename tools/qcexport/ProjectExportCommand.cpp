@@ -542,11 +542,12 @@ int MakeFixture(const std::string& name, const std::string& folder) {
             return 1;
         }
     } else {
-        std::fprintf(stderr,
-                     "qcexport: unknown fixture \"%s\" (known: background, objects, "
-                     "objects-30s, objects-1080p30, objects-1080p30-120s, objects-slideshow, audio, "
-                     "audio-eq)\n",
-                     name.c_str());
+        std::fprintf(
+            stderr,
+            "qcexport: unknown fixture \"%s\" (known: background, objects, "
+            "objects-30s, objects-1080p30, objects-1080p30-120s, objects-slideshow, audio, "
+            "audio-eq)\n",
+            name.c_str());
         return 2;
     }
     path += name + ".vproj";
