@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/http/HttpRequest.h"
+#include "cloud/api/Apis.h"
 #include "cloud/client/CloudLog.h"
 #include "platform/win/Log.h"
 

@@ -18,8 +18,19 @@
 
 #include "base/http/ProxySettings.h"
 #include "base/support/CloudPath.h"
-#include "cloud/api/Apis.h"
 #include "cloud/errors/NetErrc.h"
+#include "cloud/model/Records.h"
+
+// The REST API objects and the HTTP client's configuration are handed on here, never used: their
+// definitions (cloud/api/Apis.h, cloud/api/ApiConfiguration.h) and the HTTP library's client
+// headers are for the sources that call them.
+namespace org::openapitools::client::api {
+class ApiConfiguration;
+class NodeApi;
+} // namespace org::openapitools::client::api
+namespace web::http::client {
+class http_client_config;
+} // namespace web::http::client
 
 namespace qc::cloud {
 

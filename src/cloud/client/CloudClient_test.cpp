@@ -4,6 +4,7 @@
 
 #include "FakeCloud.h"
 #include "LogCapture.h"
+#include "cloud/api/Apis.h"
 
 namespace qc::cloud {
 namespace {

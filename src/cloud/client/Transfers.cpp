@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/http/HttpRequest.h"
+#include "cloud/api/Apis.h"
 #include "cloud/api/Transport.h"
 #include "cloud/client/CloudClient.h"
 #include "cloud/client/CloudLog.h"
