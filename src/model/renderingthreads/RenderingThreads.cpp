@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "base/threads/HistogramService.h"
 #include "model/library/ResourceVideo.h"
 #include "model/library/TimelineThumbnailCache.h"
 #include "model/renderingthreads/ThumbnailSource.h"
@@ -129,6 +130,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> CThumbnailResourceSide::MarkM
 
 // ---- start and stop ----
 
+CRenderingThreads::CRenderingThreads() : m_histogram(std::make_unique<CHistogramService>()) {}
+
 CRenderingThreads::~CRenderingThreads() {
     StopCachingThreads();
 }
@@ -136,7 +139,7 @@ CRenderingThreads::~CRenderingThreads() {
 int CRenderingThreads::StartCachingThreads(std::int32_t processorCount) {
     if (processorCount <= 0)
         return 1;
-    m_histogram.StartHistogramThread();
+    m_histogram->StartHistogramThread();
     m_histogramStarted = true;
     for (std::int32_t i = 0; i < processorCount; ++i) {
         auto thread = std::make_unique<CCachingThread>();
@@ -156,7 +159,7 @@ void CRenderingThreads::StopCachingThreads() {
     m_threads.clear();
     m_preRender.StopAll();
     if (m_histogramStarted) {
-        m_histogram.StopHistogramThread();
+        m_histogram->StopHistogramThread();
         m_histogramStarted = false;
     }
     m_commands.Clear();

@@ -23,7 +23,6 @@
 #include "base/refcount/BaseUnknown.h"
 #include "base/threads/BaseThread.h"
 #include "base/threads/FilePreRender.h"
-#include "base/threads/HistogramService.h"
 #include "base/threads/ThreadCommands.h"
 #include "base/threads/WaveformJobOwner.h"
 
@@ -32,6 +31,10 @@ class CResourceVideo;
 class CBaseObject;
 
 namespace qc {
+
+// Kept behind a pointer: its header brings Boost.Signals2, which the users of this one need not
+// compile.
+class CHistogramService;
 
 class CRenderingThreads;
 using CCachingThread = CBaseThread<CRenderingThreads>;
@@ -98,7 +101,7 @@ struct ThumbnailReadTrace {
 // Lock when a thumbnail or waveform was stored.
 class CRenderingThreads : public audio::WaveformJobOwner {
 public:
-    CRenderingThreads() = default;
+    CRenderingThreads();
     ~CRenderingThreads();
     CRenderingThreads(const CRenderingThreads&) = delete;
     CRenderingThreads& operator=(const CRenderingThreads&) = delete;
@@ -163,7 +166,7 @@ public:
     std::int32_t GetOpenCount() const { return m_Opens.load(); }
 
     CFilePreRender& GetPreRender() { return m_preRender; }
-    CHistogramService& GetHistogramService() { return m_histogram; }
+    CHistogramService& GetHistogramService() { return *m_histogram; }
     CThreadCommandQueue& GetCommandQueue() { return m_commands; }
     std::size_t GetCachingThreadCount() const { return m_threads.size(); }
     const CCachingThread* GetCachingThread(std::size_t index) const {
@@ -186,7 +189,7 @@ private:
     void Release(std::vector<std::unique_ptr<CThreadCommand>> removed);
 
     CFilePreRender m_preRender;
-    CHistogramService m_histogram;
+    std::unique_ptr<CHistogramService> m_histogram;
     CThreadCommandQueue m_commands;
     std::vector<std::unique_ptr<CCachingThread>> m_threads;
     bool m_histogramStarted = false;
