@@ -23,6 +23,7 @@
 #include "platform/win/Log.h"
 #include "platform/win/MulDiv.h"
 #include "platform/win/Text.h"
+#include "settings/appsettings/AppSignals.h"
 #include "settings/appsettings/LocaleData.h"
 
 namespace qc::settings {
@@ -56,11 +57,11 @@ class TimeSignalsForwarder : public IObjectTimeSignals {
 public:
     explicit TimeSignalsForwarder(CAppSettings* settings) : m_settings(settings) {}
     void StartChanged(CBaseObject* object, std::int32_t oldStart, std::int32_t newStart) override {
-        m_settings->m_StartTimeChanged(object, oldStart, newStart);
+        m_settings->Signals().m_StartTimeChanged(object, oldStart, newStart);
     }
     void DurationChanged(CBaseObject* object, std::int32_t oldDuration,
                          std::int32_t newDuration) override {
-        m_settings->m_DurationChanged(object, oldDuration, newDuration);
+        m_settings->Signals().m_DurationChanged(object, oldDuration, newDuration);
     }
 
 private:
@@ -124,7 +125,8 @@ void LoadCanvasImage(const char* name, pixel::CBufferedImage& image, bool asDib)
 } // namespace
 
 CAppSettings::CAppSettings(opengl::AdapterList* adapters, AppParams& params, IAppWindows* windows)
-    : m_params(params), m_windows(windows), m_programFolder(fsutil::GetInstallFolder()),
+    : m_Signals(std::make_unique<AppSignals>()), m_params(params), m_windows(windows),
+      m_programFolder(fsutil::GetInstallFolder()),
       m_proxyManager(std::make_unique<formats::CProxyManager>()), m_openGL(adapters),
       m_openGLAccess(m_openGL) {
     SetAppOpenGLAccess(&m_openGLAccess);

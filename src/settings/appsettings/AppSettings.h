@@ -30,8 +30,6 @@
 
 #include <locale.h>
 
-#include <boost/signals2/signal.hpp>
-
 #include "base/deferredrelease/DeferredRelease.h"
 #include "gl/device/OpenGL.h"
 #include "model/params/BaseParameter.h"
@@ -73,6 +71,7 @@ class SvgImageManager;
 namespace qc::settings {
 
 struct AppParams;
+struct AppSignals;
 
 // Appends every file matching the mask in the folder (ends in "/") and its sub-folders, each
 // folder's entries in name order, sub-folders after the files of their parent; links to folders
@@ -449,15 +448,13 @@ public:
     // ---- Publisher configuration
     std::optional<structCustomConfig> m_CustomConfig;
 
-    // ---- Signals: an object inside a scene changed its start time or its duration (object, old,
-    // new).
-    boost::signals2::signal<void(CBaseObject*, std::int32_t, std::int32_t)> m_StartTimeChanged;
-    boost::signals2::signal<void(CBaseObject*, std::int32_t, std::int32_t)> m_DurationChanged;
-    // The templates pane and the gallery announce their template actions (sender, record); raised
-    // on the window thread.
-    boost::signals2::signal<void(void*, const structSignalTemplateAction&)> m_TemplateAction;
+    // ---- Signals (settings/appsettings/AppSignals.h): an object inside a scene changed its start
+    // time or its duration; the templates pane and the gallery announce their template actions.
+    AppSignals& Signals() { return *m_Signals; }
 
 private:
+    std::unique_ptr<AppSignals> m_Signals;
+
     // Steps 10 to 13 of InitTemplates: the model, face, particle and VirtualDub lists, then hands
     // them to the effects.
     void LoadPresetLists(const std::function<void(const char*)>& text);

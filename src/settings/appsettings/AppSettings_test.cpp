@@ -21,6 +21,7 @@
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "settings/appsettings/AppSettingsTestDoubles.h"
+#include "settings/appsettings/AppSignals.h"
 #include "settings/params/AppParams.h"
 
 namespace qc::settings {
@@ -577,9 +578,9 @@ TEST(AppSettings, ObjectTimingChangesReachItsSignals) {
     CAppSettings& settings = *f.settings;
     SetAppSettings(&settings);
     std::vector<std::tuple<char, int, int>> seen;
-    settings.m_StartTimeChanged.connect(
+    settings.Signals().m_StartTimeChanged.connect(
         [&](CBaseObject*, std::int32_t a, std::int32_t b) { seen.emplace_back('s', a, b); });
-    settings.m_DurationChanged.connect(
+    settings.Signals().m_DurationChanged.connect(
         [&](CBaseObject*, std::int32_t a, std::int32_t b) { seen.emplace_back('d', a, b); });
     CBaseObject object;
     object.SetObjectId(7);

@@ -17,6 +17,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/appsettings/AppSignals.h"
 #include "settings/appsettings/TemplateAction.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
@@ -197,7 +198,7 @@ BOOL CText2Movement::OnInitDialog() {
     m_Page.SetLastPreviewed(m_Page.ReadControls());
     m_Page.ShowWindow(wk::SW_SHOW);
     if (settings::CAppSettings* app = settings::GetAppSettingsPointer(); app && m_pTemplates)
-        m_TemplateActions = app->m_TemplateAction.connect(
+        m_TemplateActions = app->Signals().m_TemplateAction.connect(
             [this](void* sender, const settings::structSignalTemplateAction& a) {
                 if (!a.bFromGallery)
                     OnTemplateAction(sender, a.nAction, a.pTemplate);

@@ -15,6 +15,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Menu.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/appsettings/AppSignals.h"
 #include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/timeline/MyTrackHeader.h"
@@ -149,11 +150,11 @@ BOOL CParameterSettings::Create(wk::Wnd* parent, POINT origin, UINT id) {
         return TRUE;
     }
     if (auto* settings = settings::GetAppSettingsPointer()) {
-        m_StartConnection = settings->m_StartTimeChanged.connect(
+        m_StartConnection = settings->Signals().m_StartTimeChanged.connect(
             [this](CBaseObject* o, std::int32_t a, std::int32_t b) {
                 OnObjectStartChanged(o, a, b);
             });
-        m_DurationConnection = settings->m_DurationChanged.connect(
+        m_DurationConnection = settings->Signals().m_DurationChanged.connect(
             [this](CBaseObject* o, std::int32_t, std::int32_t) { OnObjectDurationChanged(o); });
     }
     InitialVerticalZoomFromValues();

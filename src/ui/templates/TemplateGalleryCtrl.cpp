@@ -12,6 +12,7 @@
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/appsettings/AppSignals.h"
 #include "settings/catalogue/TemplateSync.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/icons/IconLoader.h"
@@ -1221,7 +1222,7 @@ std::pair<int, bool> CTemplateGallery::SetHoverTile(CPreviewContainer* c, int ti
 void CTemplateGallery::SendAction(std::uint8_t action, bool selectionChanged, bool tileClick,
                                   TemplateRef node) {
     settings::CAppSettings* s = settings::GetAppSettingsPointer();
-    if (!m_OnTemplateAction && (!s || s->m_TemplateAction.empty()))
+    if (!m_OnTemplateAction && (!s || s->Signals().m_TemplateAction.empty()))
         return;
     structSignalTemplateAction a;
     a.nMode = m_nMode;
@@ -1232,7 +1233,7 @@ void CTemplateGallery::SendAction(std::uint8_t action, bool selectionChanged, bo
     if (m_OnTemplateAction)
         m_OnTemplateAction(a);
     if (s)
-        s->m_TemplateAction(this, a);
+        s->Signals().m_TemplateAction(this, a);
 }
 
 void CTemplateGallery::SendSelectionChanged() {

@@ -20,6 +20,7 @@
 #include "platform/registry/Profile.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/appsettings/AppSignals.h"
 #include "settings/opengl/AppOpenGL.h"
 #include "settings/params/AppParams.h"
 #include "ui/templates/TemplatesPane.h"
@@ -646,7 +647,7 @@ TEST_F(GalleryTest, HidingStopsTheClipAndModeZeroClicksActivateThePreviewFirst) 
         events.emplace_back(a.bTileClick, a.bSelectionChanged);
     };
     std::vector<std::pair<void*, int>> signalled; // the settings' signal: sender, selection flag
-    boost::signals2::scoped_connection c = settingsObject->m_TemplateAction.connect(
+    boost::signals2::scoped_connection c = settingsObject->Signals().m_TemplateAction.connect(
         [&](void* sender, const structSignalTemplateAction& a) {
             EXPECT_TRUE(a.bFromGallery);
             signalled.emplace_back(sender, a.bSelectionChanged);

@@ -22,6 +22,7 @@
 #include "platform/window/core/DialogBuilder.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/appsettings/AppSignals.h"
 #include "settings/appsettings/CustomConfig.h"
 #include "settings/catalogue/TemplateDrag.h"
 #include "settings/catalogue/TemplateInstances.h"
@@ -592,7 +593,7 @@ void CTemplatesPane::OnSelectionChanged() {
 void CTemplatesPane::SendTemplateAction(std::uint8_t action, bool selectionChanged, bool tileClick,
                                         TemplateRef node) {
     settings::CAppSettings* s = settings::GetAppSettingsPointer();
-    if (!s || s->m_TemplateAction.empty())
+    if (!s || s->Signals().m_TemplateAction.empty())
         return;
     settings::structSignalTemplateAction a;
     a.bFromGallery = false;
@@ -601,7 +602,7 @@ void CTemplatesPane::SendTemplateAction(std::uint8_t action, bool selectionChang
     a.bSelectionChanged = selectionChanged ? 1 : 0;
     a.bTileClick = tileClick ? 1 : 0;
     a.pTemplate = std::move(node);
-    s->m_TemplateAction(this, a);
+    s->Signals().m_TemplateAction(this, a);
 }
 
 void CTemplatesPane::AddNewDownload(const TemplateRef& t) {

@@ -18,6 +18,7 @@
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/appsettings/AppSignals.h"
 #include "settings/opengl/AppOpenGL.h"
 #include "settings/params/AppParams.h"
 
@@ -460,7 +461,7 @@ TEST_F(TemplatesPaneTest, TemplateActionsReachTheSettingsSignal) {
         std::string node;
     };
     std::vector<Told> told;
-    boost::signals2::scoped_connection c = settingsObject->m_TemplateAction.connect(
+    boost::signals2::scoped_connection c = settingsObject->Signals().m_TemplateAction.connect(
         [&](void* sender, const settings::structSignalTemplateAction& a) {
             EXPECT_FALSE(a.bFromGallery);
             told.push_back({sender, a.nMode, a.nAction, a.bSelectionChanged, a.bTileClick,
