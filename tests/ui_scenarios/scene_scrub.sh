@@ -83,6 +83,24 @@ presented_in() { # presented_in FROM TO
     done
     return 1
 }
+# A long drag of the cursor, the player's presented frames asked for while it goes on: sets
+# INSIDE to the count of those presented strictly within FROM .. TO, 10 frames in from each end.
+sampled_scrub() { # sampled_scrub FROM TO STEPS
+    rm -f "$WORK/dragged"
+    (
+        : >"$WORK/samples"
+        while [ ! -e "$WORK/dragged" ]; do
+            drive player state | json .presentedMs >>"$WORK/samples"
+        done
+    ) &
+    local sampler=$! lo=$(($1 < $2 ? $1 : $2)) hi=$(($1 < $2 ? $2 : $1))
+    scrub "$1" "$2" "$3"
+    touch "$WORK/dragged"
+    wait "$sampler"
+    INSIDE=$(awk -v r="$RATE" -v lo=$((lo + 10)) -v hi=$((hi - 10)) \
+        '{ f = int($1 * r / 1000 + 0.5) } f > lo && f < hi { print f }' "$WORK/samples" |
+        sort -u | wc -l)
+}
 # The frame on the canvas lies between the presented frames before and after its rendering.
 check_shown() { # check_shown WHAT
     local before after n
@@ -105,6 +123,10 @@ for TO in 400 225 550 125; do
     check_shown "playing at $TO"
 done
 
+# One drag in a thousand moves: frames of the positions it passes show while it goes on.
+sampled_scrub 100 600 1000
+check "playing, frames shown while the cursor moves ($INSIDE within 110 .. 590)" above "$INSIDE" 1
+
 # A fast drag back across most of the scene, 50 frames a move: the preview ends on its last
 # position, with the positions passed on the way given up, and plays on from there.
 scrub 700 100 12
@@ -122,6 +144,8 @@ check "the timeline's cursor follows ($CURSOR)" test "$CURSOR" -ge 100 -a "$CURS
 # Paused: each drag shows the frame of its last position and its time, and the player stays
 # there.
 check_eq "paused" 2 "$(drive player pause | json .state)"
+sampled_scrub 700 100 1000
+check "paused, frames shown while the cursor moves ($INSIDE within 110 .. 690)" above "$INSIDE" 1
 for TO in 300 200 640; do
     scrub $((TO - 40)) "$TO" 8
     presented_in "$TO" "$TO" || fail "paused, dragged to $TO: frame $TO not shown (last $AT)"
