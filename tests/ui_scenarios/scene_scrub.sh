@@ -1,11 +1,12 @@
 #!/bin/bash
 # Scrubbing the scene preview under Xvfb, over a clip whose frames each carry their number (burnt
 # in, and coded in the ground's colour): the timeline's cursor dragged along the ruler while the
-# preview plays shows the frames of the positions it is dragged to, a fast drag back across the
-# scene ends on its last position (the latest seek wins over those it passed), and the preview
-# plays on from there; paused, each drag shows the frame of its position, the timeline's time
-# shows its time, and the player stays there; stopped, the canvas shows the frame at the dragged
-# cursor.
+# preview plays shows the frames of the positions it is dragged to, and frames of the positions a
+# long drag passes while it goes on; a fast drag back across the scene ends on its last position
+# (the latest seek wins over those it passed), and the preview plays on from there. Paused, the
+# same: each drag shows the frame of its position, the timeline's time shows its time, and the
+# player stays there (on the screen too, read back by colour and by tesseract); stopped, the
+# cursor stays on that frame, and a drag in the editor shows the frame at the dragged cursor.
 #
 # usage: scene_scrub.sh QUILLCUT QCDRIVE QCTIMELINE
 QUILLCUT=$1 QCDRIVE=$2 QCTIMELINE=$3
@@ -167,6 +168,11 @@ check_eq "the paused screen's number" 640 "$(written_frame "$WORK/scrub_paused.p
 # frame.
 drive command 7023 >/dev/null
 check_eq "stopped" false "$(drive dump ui | json .scene_window.playing)"
+drive settle >/dev/null
+check_eq "stopped on the paused frame: the cursor" 640 "$(drive dump timeline | json .timeline.cursor)"
+check_eq "stopped on the paused frame: the scene's time" 640 \
+    "$(drive dump model | json .container.currentTime)"
+check_eq "stopped on the paused frame: the canvas" 640 "$(shown_frame)"
 scrub 420 480 8
 drive idle-timers "$(drive dump timeline | json .timeline.window)" >/dev/null
 drive settle >/dev/null
