@@ -33,9 +33,11 @@ namespace {
 
 constexpr int kClassText = 36;
 constexpr UINT kSeekTimerId = 0;
-// A scrub's timer period, and the most ticks a position waits for the frame of the seek before.
+// A scrub's timer period, and the most ticks a position waits for the frame of the seek before:
+// a seek that went out is given up by the next one, so the wait covers slow seeks (a long clip's
+// key frames far apart take over a second) before the latest position goes out regardless.
 constexpr UINT kScrubPeriodMs = 80;
-constexpr int kScrubMostTicks = 5;
+constexpr int kScrubMostTicks = 19;
 // The player's state while paused.
 constexpr int kPlayerStatePaused = 2;
 // The toolbars' command-UI pass (the toolkit runs it when idle).

@@ -489,17 +489,17 @@ TEST_F(PreviewFixture, AScrubSeeksAtOnceThenTheLatestPositionOncePerFrameShown) 
     h.Advance(100);
     h.Pump();
     EXPECT_EQ(calls, (Calls{"seek 2000", "seek 3000"})) << "the latest position, 60 and 70 not";
-    // The player shows nothing more: the next position waits at most a few ticks.
+    // The player shows nothing more: the next position waits at most a second and a half.
     timeline.cursor = 100;
     dlg->ScrubToTimelineCursor();
-    h.Advance(200);
+    h.Advance(1200);
     h.Pump();
     EXPECT_EQ(calls.size(), 2u);
     h.Advance(400);
     h.Pump();
     EXPECT_EQ(calls.back(), "seek 4000");
     // Nothing waits: the timer ends, and the next move seeks at once again.
-    h.Advance(500);
+    h.Advance(1600);
     h.Pump();
     EXPECT_EQ(dlg->GetSeekTimer(), 0u);
     timeline.cursor = 110;
@@ -521,11 +521,15 @@ TEST_F(PreviewFixture, AScrubWaitsForTheFrameOfEachSeekOfAPlayerThatCountsPerSee
     h.Advance(100);
     h.Pump();
     EXPECT_EQ(calls, (Calls{"seek 2000"})) << "the count started again, no frame of 2000 yet";
+    // A slow seek (a second to its frame) is not given up for the next position.
+    h.Advance(900);
+    h.Pump();
+    EXPECT_EQ(calls, (Calls{"seek 2000"}));
     player->shown = 1;
     h.Advance(100);
     h.Pump();
     EXPECT_EQ(calls, (Calls{"seek 2000", "seek 2400"}));
-    h.Advance(1000);
+    h.Advance(2000);
     h.Pump();
     ASSERT_EQ(dlg->GetSeekTimer(), 0u);
     // Paused: each seek has shown its frame when it returns, and none is counted; the player
