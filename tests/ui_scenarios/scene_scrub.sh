@@ -117,9 +117,10 @@ check_shown() { # check_shown WHAT
 drive command 7023 >/dev/null
 check_eq "the scene window plays" true "$(drive dump ui | json .scene_window.playing)"
 drive player wait 1000 >/dev/null || fail "position 1000 not reached"
+# Each is pressed 60 frames past it and moved there at once: the press's frames play on away
+# from it, so that one in TO .. TO + 50 is the position's own.
 for TO in 400 225 550 125; do
-    FROM=$(ms_frame "$(drive player state | json .positionMs)")
-    scrub $((TO > FROM ? TO - 60 : TO + 60)) "$TO" 6
+    scrub $((TO + 60)) "$TO" 1
     presented_in "$TO" $((TO + 50)) || fail "playing, dragged to $TO: frame $TO not shown (last $AT)"
     check_shown "playing at $TO"
 done
