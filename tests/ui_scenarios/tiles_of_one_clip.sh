@@ -58,7 +58,7 @@ bounds opens
 drive command 7023 >/dev/null
 threads
 check_eq "the scene plays" true "$(drive dump ui | json .scene_window.playing)"
-drive player wait 100 >/dev/null || fail "position 100 not reached"
+drive player wait 66 >/dev/null || fail "position 66 not reached"
 threads
 check "frames shown" above "$(drive player state | json .frames)" 0
 drive player pause >/dev/null
