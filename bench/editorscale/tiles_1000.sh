@@ -9,6 +9,11 @@
 # usage: tiles_1000.sh QUILLCUT QCDRIVE QCEXPORT QCTIMELINE [CPUS] [COUNT] [SECONDS]
 # (the build's programs: build/dev/src/app/quillcut, build/dev/tools/qcdrive/qcdrive,
 # build/dev/tools/qcexport/qcexport, build/dev/tools/qctimeline/qctimeline). Not a test.
+# The preview plays until the position nears the end, each wait answering after at most 10 s.
+# TILES_SOURCE: another lavfi source for the clip, e.g. a picture that tells its frame number:
+#   "color=black:size=1920x1080:rate=30:duration=10,format=yuv420p,geq=lum='16+N*2':cb=128:cr=128";
+# TILES_NO_PREVIEW=1: the export without a preview before it; TILES_EXPORT_WHILE_PLAYING=1: see
+# below; SCENARIO_KEEP=DIR: the samples, the program's output and both exports are kept there.
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCTIMELINE=$4 CPUS=${5:-0-3} COUNT=${6:-1000} SECONDS_LONG=${7:-5}
 . "$(dirname "$0")/../../tests/ui_scenarios/lib.sh"
 export SDL_AUDIODRIVER=dummy
@@ -16,8 +21,8 @@ now() { date +%s.%N; }
 span() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 
 # One clip of 10 s, COUNT layers of one object each, 40 tiles a row.
-ffmpeg -v error -y -f lavfi -i "${TILES_SOURCE:-testsrc2=size=1920x1080:rate=30:duration=10}" -c:v libx264 \
-    -preset ultrafast -pix_fmt yuv420p "$WORK/data/clip.mp4" || fail "clip"
+ffmpeg -v error -y -f lavfi -i "${TILES_SOURCE:-testsrc2=size=1920x1080:rate=30:duration=10}" \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$WORK/data/clip.mp4" || fail "clip"
 FRAMES=$((SECONDS_LONG * 30))
 python3 - "$COUNT" "$FRAMES" >"$WORK/data/tiles.json" <<'PY'
 import json, sys
@@ -66,20 +71,23 @@ echo "the scene's objects: $(json '.scenes[0].objects' <"$WORK/model.json"), lib
     "$(json '.resources | length' <"$WORK/model.json")"
 
 echo preview >"$WORK/phase"
-[ -n "${TILES_NO_PREVIEW:-}" ] || {
-drive command 7023 >/dev/null
-check_eq "the scene window plays" true "$(drive dump ui | json .scene_window.playing)"
-drive player wait $(((SECONDS_LONG - 1) * 1000)) >/dev/null
-STATE=$(drive player state)
-drive player wait $((SECONDS_LONG * 1000 + 5000)) >/dev/null
-drive settle >/dev/null
-T2=$(now)
-echo "previewed ($(span "$T1" "$T2") s): $(peak preview); $(echo "$STATE" | jq -c '{positionMs, frames, late, dropped}')"
-}
+if [ -z "${TILES_NO_PREVIEW:-}" ]; then
+    drive command 7023 >/dev/null
+    check_eq "the scene window plays" true "$(drive dump ui | json .scene_window.playing)"
+    drive player wait $(((SECONDS_LONG - 1) * 1000)) >/dev/null
+    STATE=$(drive player state)
+    drive player wait $((SECONDS_LONG * 1000 + 5000)) >/dev/null
+    drive settle >/dev/null
+    T2=$(now)
+    echo "previewed ($(span "$T1" "$T2") s): $(peak preview);" \
+        "$(echo "$STATE" | jq -c '{positionMs, frames, late, dropped}')"
+fi
 
 # The preview is stopped before the export, as the export command asks (it is disabled while
-# the scene plays); TILES_EXPORT_WHILE_PLAYING=1 opens the export view with the preview going on.
-if [ -z "${TILES_EXPORT_WHILE_PLAYING:-}" ] && [ "$(drive dump ui | json .scene_window.playing)" = true ]; then
+# the scene plays); TILES_EXPORT_WHILE_PLAYING=1 opens the export view with the preview going on
+# (the Export tab takes the change: the export and the preview then drive one scene).
+if [ -z "${TILES_EXPORT_WHILE_PLAYING:-}" ] &&
+    [ "$(drive dump ui | json .scene_window.playing)" = true ]; then
     drive player pause >/dev/null
     drive command 7023 >/dev/null
     drive settle >/dev/null
@@ -93,7 +101,8 @@ drive answer task 1 >/dev/null
 STARTED=false
 for attempt in 1 2 3 4; do
     [ "$STARTED" = true ] || drive command 25036 >/dev/null
-    drive --timeout 310 converter wait idle 300000 >"$WORK/idle.json" || fail "converter wait idle: $(head -c 300 "$WORK/idle.json")"
+    drive --timeout 310 converter wait idle 300000 >"$WORK/idle.json" ||
+        fail "converter wait idle: $(head -c 300 "$WORK/idle.json")"
     OUT=$(json '.converter.run.written[0] // empty' <"$WORK/idle.json")
     [ -n "$OUT" ] && break
     STARTED=$(json '.converter.run.finished or .converter.run.files > 0 or .converter.run.running' \
