@@ -72,6 +72,7 @@ public:
 
     // ---- editor::ISceneWindow
     bool IsPlaying() const override { return m_bPlaying.load(); }
+    void StopPreview() override { StopScene(false); }
     // The play command's build of the preview has begun and not yet returned.
     bool IsBuildingPreview() const { return m_bBuildingPreview; }
     void SetPlaying(bool playing) { m_bPlaying = playing; }
