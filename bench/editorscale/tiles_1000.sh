@@ -84,8 +84,8 @@ if [ -z "${TILES_NO_PREVIEW:-}" ]; then
 fi
 
 # The preview is stopped before the export, as the export command asks (it is disabled while
-# the scene plays); TILES_EXPORT_WHILE_PLAYING=1 opens the export view with the preview going on
-# (the Export tab takes the change: the export and the preview then drive one scene).
+# the scene plays); TILES_EXPORT_WHILE_PLAYING=1 selects the Export tab with the preview going on
+# (entering the export view stops it: the export and the preview would drive one scene).
 if [ -z "${TILES_EXPORT_WHILE_PLAYING:-}" ] &&
     [ "$(drive dump ui | json .scene_window.playing)" = true ]; then
     drive player pause >/dev/null
