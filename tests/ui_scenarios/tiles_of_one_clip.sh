@@ -3,7 +3,8 @@
 # (tiles of the picture), in the editor under Xvfb: it opens, previews and exports with its
 # resident memory under 2 GB and under 200 threads (every object used to open a reader, a decoder
 # with a thread per CPU and a preparing thread of its own: memory grew to tens of gigabytes until
-# the program was killed), and the export's frames equal qcexport's (framemd5).
+# the program was killed), and the export, begun from the Export tab while the preview plays, has
+# the frames of qcexport's (framemd5).
 #
 # usage: tiles_of_one_clip.sh QUILLCUT QCDRIVE QCEXPORT QCTIMELINE
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCTIMELINE=$4
@@ -61,13 +62,13 @@ check_eq "the scene plays" true "$(drive dump ui | json .scene_window.playing)"
 drive player wait 66 >/dev/null || fail "position 66 not reached"
 threads
 check "frames shown" above "$(drive player state | json .frames)" 0
-drive player pause >/dev/null
-drive command 7023 >/dev/null
-check_eq "stopped" false "$(drive dump ui | json .scene_window.playing)"
 bounds previews
 
+# The Export tab taken while the preview plays: the preview stops (the export and the preview
+# would both set the one scene's time, and the export would show the preview's frames).
 drive tab 22019 >/dev/null
 drive settle >/dev/null
+check_eq "the preview stopped for the export" false "$(drive dump ui | json .scene_window.playing)"
 drive answer task 1 >/dev/null
 drive command 25036 >/dev/null
 drive converter wait running >/dev/null || fail "the export did not start"
