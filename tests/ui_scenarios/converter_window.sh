@@ -113,8 +113,12 @@ for n in 1 2; do
 done
 drive render "$W" "$WORK/converter_files.png" >/dev/null || fail "render"
 # ---- pause and stop of the tool's run (a longer clip)
-ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 -c:v ffv1 \
-    "$WORK/data/long.mkv" || fail "long clip"
+# The run takes the window's messages once a second: a minute of 720p is still converting when the
+# commands reach it, on a fast machine too (four seconds made once and repeated by stream copy).
+ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=4 -c:v libx264 \
+    -preset ultrafast -crf 30 -g 25 "$WORK/data/short.mkv" &&
+    ffmpeg -v error -y -stream_loop 14 -i "$WORK/data/short.mkv" -c copy "$WORK/data/long.mkv" ||
+    fail "long clip"
 drive command 25033 to "$W" >/dev/null
 check_eq "Close all files empties the list" 0 "$(converter '.list_rows | length')"
 check_eq "the long clip dropped" 1 "$(drive drop "$LIST" 40 40 "$WORK/data/long.mkv" | json .files)"

@@ -162,8 +162,9 @@ TEST_F(ConversionPanelTest, ListMenuFollowsTheWindowsFlagsAndRunsOnThePanel) {
         EXPECT_NE(items.back(), "-");
         for (std::size_t i = 1; i < items.size(); ++i)
             EXPECT_FALSE(items[i] == "-" && items[i - 1] == "-") << i;
-        if (!w.HasFixedFiles())
+        if (!w.HasFixedFiles()) {
             EXPECT_EQ(profiles.GetFileCount(), 1); // the chosen command ran on the panel
+        }
         // Delete closes the current file; with none left it does nothing.
         ASSERT_FALSE(w.HasFixedFiles());
         while (profiles.GetFileCount() > 0)
