@@ -3,8 +3,9 @@
 // and AAC of silence: encoding the lower clip alone, and the same work as the export (both clips
 // decoded, the upper scaled to half size and overlaid at half opacity in RGB, then encoded); and
 // the peak resident memory of a long export against that of the short one. With --runs=N the
-// three run N times in turn (ours, then each anchor), and the summary gives each one's median
-// and range and the ratio of the medians beside the range of the per-round ratios.
+// three run in N rounds, each case once a round and the first of a round rotating, and the
+// summary gives each one's median and range and the ratio of the medians beside the range of
+// the per-round ratios.
 //
 // The project: 1920 x 1080, 30 fps, one scene; a full-frame video object on a 1080p clip and over
 // it a 960 x 540 video object on another 1080p clip at half opacity ("BlendingOpacity" 500) at
@@ -441,24 +442,29 @@ int main(int argc, char** argv) {
         std::printf("ours:   %s\nffmpeg: %s\nffmpeg, same work: %s\n", Quoted(b.oursShort).c_str(),
                     Quoted(b.ffmpegShort).c_str(), Quoted(b.ffmpegSameWork).c_str());
         const std::string shortName = "Export/" + std::to_string(kClipSeconds) + "s";
-        // Round after round, ours and then each anchor, so that a change of the machine's load
-        // falls on all of them alike. A failed run leaves its sample without frames.
+        // Round after round, each case once, the first of a round rotating (ours first, then
+        // the encoding, then the same work), so that a change of the machine's load falls on all
+        // of them alike and none always runs right after another. A failed run leaves its sample
+        // without frames.
+        using Case = std::tuple<const char*, const std::vector<std::string>*, fs::path, Samples*>;
         const int runs = b.settings.runs;
         const fs::path ourFile = ourOut / ("export-" + std::to_string(kClipSeconds) + "s.mp4");
+        const Case cases[] = {
+            Case{"/qcexport", &b.oursShort, ourFile, &b.ours},
+            Case{"/ffmpeg", &b.ffmpegShort, anchorOut, &b.anchor},
+            Case{"/ffmpeg-same-work", &b.ffmpegSameWork, sameWorkOut, &b.sameWork}};
         for (Samples* samples : {&b.ours, &b.anchor, &b.sameWork})
             samples->runs.resize(size_t(runs));
         for (int round = 0; round < runs; ++round) {
             const std::string suffix = runs > 1 ? "/round:" + std::to_string(round + 1) : "";
-            for (const auto& [name, args, output, samples] :
-                 {std::tuple{"/qcexport", &b.oursShort, ourFile, &b.ours},
-                  std::tuple{"/ffmpeg", &b.ffmpegShort, anchorOut, &b.anchor},
-                  std::tuple{"/ffmpeg-same-work", &b.ffmpegSameWork, sameWorkOut, &b.sameWork}}) {
+            for (size_t k = 0; k < std::size(cases); ++k) {
+                const auto& [name, command, file, samples] = cases[(k + size_t(round)) % 3];
                 Measured* into = &samples->runs[size_t(round)];
-                const std::vector<std::string>* command = args;
-                const fs::path file = output;
+                const std::vector<std::string>* args = command;
+                const fs::path output = file;
                 benchmark::RegisterBenchmark((shortName + name + suffix).c_str(),
-                                             [command, file, into](benchmark::State& s) {
-                                                 RunExport(s, *command, file, *into);
+                                             [args, output, into](benchmark::State& s) {
+                                                 RunExport(s, *args, output, *into);
                                              })
                     ->Iterations(1)
                     ->UseManualTime()
