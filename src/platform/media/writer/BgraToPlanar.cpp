@@ -1,10 +1,10 @@
 #include "platform/media/writer/BgraToPlanar.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace media {
 
@@ -26,6 +26,11 @@ std::uint8_t Clip8(int v) {
 }
 
 // Sums of the two pairs of 32-bit lanes of a and b: (a0 + a1, a2 + a3, b0 + b1, b2 + b3).
+// The channel sums of four pixel pairs, two in each.
+struct Sums {
+    __m128i first, second;
+};
+
 __m128i PairSums(__m128i a, __m128i b) {
     const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
     const __m128i even = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -33,9 +38,116 @@ __m128i PairSums(__m128i a, __m128i b) {
     return _mm_add_epi32(even, odd);
 }
 
+// The same kernels on AVX2, 32 pixels (16 chroma samples) a step; what is left of a row is
+// done by the caller's narrow kernels from `done` on.
+struct Factors {
+    std::int16_t by, gy, ry, bu, gu, ru, bv, gv, rv;
+};
+
+__attribute__((target("avx2"))) __m256i PairSums256(__m256i a, __m256i b) {
+    const __m256 fa = _mm256_castsi256_ps(a), fb = _mm256_castsi256_ps(b);
+    const __m256i even = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256i odd = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm256_add_epi32(even, odd);
+}
+
+__attribute__((target("avx2"))) inline __m256i LumaEight(const std::uint8_t* p, __m256i factors,
+                                                         __m256i bias, __m256i half) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi8(px, zero), factors);
+    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi8(px, zero), factors);
+    const __m256i t = _mm256_srai_epi32(_mm256_add_epi32(PairSums256(lo, hi), bias), 9);
+    return _mm256_srai_epi32(_mm256_add_epi32(t, half), 6);
+}
+
+// Four pixel pairs (32 bytes at p): their channel sums, pairs in order.
+__attribute__((target("avx2"))) inline __m256i PairSums8(const std::uint8_t* p) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i lo = _mm256_unpacklo_epi8(px, zero), hi = _mm256_unpackhi_epi8(px, zero);
+    return _mm256_unpacklo_epi64(_mm256_add_epi16(lo, _mm256_srli_si256(lo, 8)),
+                                 _mm256_add_epi16(hi, _mm256_srli_si256(hi, 8)));
+}
+
+// Eight 15-bit chroma samples of the sums a (pairs 0-3) and b (pairs 4-7), in order.
+__attribute__((target("avx2"))) inline __m256i ChromaEight(__m256i a, __m256i b, __m256i factors,
+                                                           __m256i bias) {
+    const __m256i sum = _mm256_permute4x64_epi64(
+        PairSums256(_mm256_madd_epi16(a, factors), _mm256_madd_epi16(b, factors)),
+        _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i c = _mm256_srai_epi32(_mm256_add_epi32(sum, bias), 10);
+    return _mm256_add_epi32(c, c);
+}
+
+__attribute__((target("avx2"))) int LumaRowAvx2(const std::uint8_t* bgra, std::uint8_t* y,
+                                                int width, const Factors& f) {
+    const __m256i factors = _mm256_setr_epi16(f.by, f.gy, f.ry, 0, f.by, f.gy, f.ry, 0, f.by, f.gy,
+                                              f.ry, 0, f.by, f.gy, f.ry, 0);
+    const __m256i bias = _mm256_set1_epi32((32 << 14) + (1 << 8));
+    const __m256i half = _mm256_set1_epi32(32);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const std::uint8_t* p = bgra + 4 * x;
+        const __m256i a = _mm256_packs_epi32(LumaEight(p, factors, bias, half),
+                                             LumaEight(p + 32, factors, bias, half));
+        const __m256i b = _mm256_packs_epi32(LumaEight(p + 64, factors, bias, half),
+                                             LumaEight(p + 96, factors, bias, half));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + x),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order));
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int ChromaRowAvx2(const std::uint8_t* bgra, std::int16_t* u,
+                                                  std::int16_t* v, int samples, const Factors& f) {
+    const __m256i uf = _mm256_setr_epi16(f.bu, f.gu, f.ru, 0, f.bu, f.gu, f.ru, 0, f.bu, f.gu, f.ru,
+                                         0, f.bu, f.gu, f.ru, 0);
+    const __m256i vf = _mm256_setr_epi16(f.bv, f.gv, f.rv, 0, f.bv, f.gv, f.rv, 0, f.bv, f.gv, f.rv,
+                                         0, f.bv, f.gv, f.rv, 0);
+    const __m256i bias = _mm256_set1_epi32((256 << 15) + (1 << 9));
+    int i = 0;
+    for (; i + 16 <= samples; i += 16) {
+        const std::uint8_t* p = bgra + 8 * i;
+        const __m256i s0 = PairSums8(p), s1 = PairSums8(p + 32), s2 = PairSums8(p + 64),
+                      s3 = PairSums8(p + 96);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(u + i),
+            _mm256_permute4x64_epi64(
+                _mm256_packs_epi32(ChromaEight(s0, s1, uf, bias), ChromaEight(s2, s3, uf, bias)),
+                _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(v + i),
+            _mm256_permute4x64_epi64(
+                _mm256_packs_epi32(ChromaEight(s0, s1, vf, bias), ChromaEight(s2, s3, vf, bias)),
+                _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int FilterRowAvx2(const std::int16_t* const* rows,
+                                                  const std::int16_t* taps, int count,
+                                                  std::uint8_t* out, int samples) {
+    int i = 0;
+    for (; i + 16 <= samples; i += 16) {
+        __m256i acc = _mm256_set1_epi16(kSumStart);
+        for (int k = 0; k < count; ++k)
+            acc = _mm256_add_epi16(
+                acc, _mm256_mulhi_epi16(
+                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i)),
+                         _mm256_set1_epi16(taps[k])));
+        acc = _mm256_srai_epi16(acc, 3);
+        const __m256i packed =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(acc, acc), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+    return i;
+}
+
 } // namespace
 
-bool BgraToPlanar::Prepare(int width, int height, const int* table) {
+bool BgraToPlanar::Prepare(int width, int height, const int* table, bool wide) {
     if (width <= 0 || height < 2 * kBottomRows || (width & 1) || (height & 1) || !table)
         return false;
     const std::int64_t one = 65536;
@@ -66,6 +178,7 @@ bool BgraToPlanar::Prepare(int width, int height, const int* table) {
             return false;
     m_width = width;
     m_height = height;
+    m_wide = wide && __builtin_cpu_supports("avx2");
     m_ring.assign(std::size_t(kRingRows) * 2 * std::size_t(width / 2), 0);
     return true;
 }
@@ -77,7 +190,12 @@ void BgraToPlanar::LumaRow(const std::uint8_t* bgra, std::uint8_t* y) const {
                        std::int16_t(m_by), std::int16_t(m_gy), std::int16_t(m_ry), 0);
     const __m128i bias = _mm_set1_epi32((32 << 14) + (1 << 8));
     const __m128i half = _mm_set1_epi32(32);
-    int x = 0;
+    int x = m_wide
+                ? LumaRowAvx2(bgra, y, m_width,
+                              Factors{std::int16_t(m_by), std::int16_t(m_gy), std::int16_t(m_ry),
+                                      std::int16_t(m_bu), std::int16_t(m_gu), std::int16_t(m_ru),
+                                      std::int16_t(m_bv), std::int16_t(m_gv), std::int16_t(m_rv)})
+                : 0;
     // (f . rgb + bias) >> 9 is the 14-bit luma; the 8-bit value rounds it: (t + 32) >> 6.
     auto four = [&](const std::uint8_t* p) {
         const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -108,7 +226,12 @@ void BgraToPlanar::ChromaRow(const std::uint8_t* bgra, std::int16_t* u, std::int
         _mm_setr_epi16(std::int16_t(m_bv), std::int16_t(m_gv), std::int16_t(m_rv), 0,
                        std::int16_t(m_bv), std::int16_t(m_gv), std::int16_t(m_rv), 0);
     const __m128i bias = _mm_set1_epi32((256 << 15) + (1 << 9));
-    int i = 0;
+    int i = m_wide
+                ? ChromaRowAvx2(bgra, u, v, samples,
+                                Factors{std::int16_t(m_by), std::int16_t(m_gy), std::int16_t(m_ry),
+                                        std::int16_t(m_bu), std::int16_t(m_gu), std::int16_t(m_ru),
+                                        std::int16_t(m_bv), std::int16_t(m_gv), std::int16_t(m_rv)})
+                : 0;
     // Two pairs of pixels (16 bytes at p and p + 16): their channel sums, sample by sample.
     auto sums = [&](const std::uint8_t* p) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -120,9 +243,9 @@ void BgraToPlanar::ChromaRow(const std::uint8_t* bgra, std::int16_t* u, std::int
         const __m128i s1 = _mm_add_epi16(aHi, _mm_srli_si128(aHi, 8)); // p2 + p3 low
         const __m128i s2 = _mm_add_epi16(bLo, _mm_srli_si128(bLo, 8));
         const __m128i s3 = _mm_add_epi16(bHi, _mm_srli_si128(bHi, 8));
-        return std::pair{_mm_unpacklo_epi64(s0, s1), _mm_unpacklo_epi64(s2, s3)};
+        return Sums{_mm_unpacklo_epi64(s0, s1), _mm_unpacklo_epi64(s2, s3)};
     };
-    auto toChroma = [&](std::pair<__m128i, __m128i> s, __m128i f) {
+    auto toChroma = [&](Sums s, __m128i f) {
         const __m128i sum = PairSums(_mm_madd_epi16(s.first, f), _mm_madd_epi16(s.second, f));
         const __m128i c = _mm_srai_epi32(_mm_add_epi32(sum, bias), 10);
         return _mm_add_epi32(c, c);
@@ -147,9 +270,6 @@ void BgraToPlanar::Convert(const std::uint8_t* bgra, int pitch, const PlanarTarg
     const int samples = m_width / 2;
     const std::size_t stride = std::size_t(samples);
     auto ringU = [&](int row) { return m_ring.data() + std::size_t(row % kRingRows) * 2 * stride; };
-    for (int y = 0; y < m_height; ++y)
-        LumaRow(bgra + std::ptrdiff_t(y) * pitch,
-                target.planes[0] + std::ptrdiff_t(y) * target.pitches[0]);
     int made = 0; // source rows whose chroma is in the ring
     const int chromaRows = m_height / 2;
     std::int16_t const* rows[2][8];
@@ -157,8 +277,11 @@ void BgraToPlanar::Convert(const std::uint8_t* bgra, int pitch, const PlanarTarg
     for (int j = 0; j < chromaRows; ++j) {
         const int last = std::min(2 * j + 4, m_height - 1);
         for (; made <= last; ++made) {
+            // Each source row is read once, for its luma and its chroma.
+            const std::uint8_t* row = bgra + std::ptrdiff_t(made) * pitch;
+            LumaRow(row, target.planes[0] + std::ptrdiff_t(made) * target.pitches[0]);
             std::int16_t* u = ringU(made);
-            ChromaRow(bgra + std::ptrdiff_t(made) * pitch, u, u + stride);
+            ChromaRow(row, u, u + stride);
         }
         // Taps past the edges fold onto the edge rows (their factors added).
         int count = 0, previous = -1;
@@ -176,7 +299,7 @@ void BgraToPlanar::Convert(const std::uint8_t* bgra, int pitch, const PlanarTarg
         for (int plane = 0; plane < 2; ++plane) {
             std::uint8_t* out =
                 target.planes[1 + plane] + std::ptrdiff_t(j) * target.pitches[1 + plane];
-            int i = 0;
+            int i = m_wide ? FilterRowAvx2(rows[plane], taps, count, out, samples) : 0;
             for (; i + 8 <= samples; i += 8) {
                 __m128i acc = _mm_set1_epi16(kSumStart);
                 for (int k = 0; k < count; ++k)

@@ -21,8 +21,9 @@ public:
     static constexpr int kBottomChromaRows = 4;
 
     // For width x height (both even, height at least 2 * kBottomRows) and the scaler's matrix
-    // table (sws_getCoefficients: the four YUV -> RGB factors); false for anything else.
-    bool Prepare(int width, int height, const int* table);
+    // table (sws_getCoefficients: the four YUV -> RGB factors); false for anything else. `wide`:
+    // AVX2 kernels where the processor has them (the same bytes as the SSE2 ones).
+    bool Prepare(int width, int height, const int* table, bool wide = true);
 
     // The whole picture (the bottom chroma rows to be replaced by the caller).
     void Convert(const std::uint8_t* bgra, int pitch, const PlanarTarget& target);
@@ -32,6 +33,7 @@ private:
     void LumaRow(const std::uint8_t* bgra, std::uint8_t* y) const;
 
     int m_width = 0, m_height = 0;
+    bool m_wide = false;
     // RGB -> YUV factors (15-bit), as the scaler derives them from its table.
     int m_ry = 0, m_gy = 0, m_by = 0, m_ru = 0, m_gu = 0, m_bu = 0, m_rv = 0, m_gv = 0, m_bv = 0;
     // Chroma rows of 15-bit samples, 16 kept in turn.

@@ -80,7 +80,9 @@ std::vector<std::uint8_t> Picture(int w, int h, Content content, unsigned seed) 
 }
 
 // Every sample of the scaler's conversion, the bottom chroma rows taken from the scaler's
-// conversion of the bottom strip as the writer takes them.
+// conversion of the bottom strip as the writer takes them; with the AVX2 kernels (where the
+// processor has them) and the SSE2 ones. Widths that are no multiple of 32 end in the narrow
+// kernels' tails.
 TEST(BgraToPlanarTest, GivesTheScalersBytes) {
     struct Case {
         int width, height, matrix;
@@ -94,40 +96,42 @@ TEST(BgraToPlanarTest, GivesTheScalersBytes) {
         {34, 40, SWS_CS_ITU709, Content::Noise},
         {3840, 2160, SWS_CS_ITU709, Content::Noise},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " matrix " << c.matrix
-                                        << " content " << int(c.content));
-        const std::vector<std::uint8_t> bgra =
-            Picture(c.width, c.height, c.content, unsigned(c.width + c.height));
-        const int pitch = c.width * 4;
-        SwsContext* whole = Scaler(c.width, c.height, c.matrix);
-        SwsContext* strip = Scaler(c.width, BgraToPlanar::kBottomRows, c.matrix);
-        ASSERT_TRUE(whole && strip);
-        Yuv expected(c.width, c.height), ours(c.width, c.height),
-            bottom(c.width, BgraToPlanar::kBottomRows);
-        expected.Scale(whole, bgra.data(), pitch, c.height);
-        BgraToPlanar converter;
-        ASSERT_TRUE(converter.Prepare(c.width, c.height, sws_getCoefficients(c.matrix)));
-        converter.Convert(bgra.data(), pitch, ours.Target());
-        bottom.Scale(strip, bgra.data() + std::size_t(c.height - BgraToPlanar::kBottomRows) * pitch,
-                     pitch, BgraToPlanar::kBottomRows);
-        for (int k = 0; k < BgraToPlanar::kBottomChromaRows; ++k)
-            for (int p = 1; p < 3; ++p)
-                std::memcpy(ours.Row(p, c.height / 2 - 1 - k),
-                            bottom.Row(p, BgraToPlanar::kBottomRows / 2 - 1 - k),
-                            std::size_t(c.width / 2));
-        for (int p = 0; p < 3; ++p) {
-            const int w = p ? c.width / 2 : c.width, h = p ? c.height / 2 : c.height;
-            int differing = 0, firstRow = -1;
-            for (int y = 0; y < h; ++y)
-                if (std::memcmp(expected.Row(p, y), ours.Row(p, y), std::size_t(w)) != 0 &&
-                    !differing++)
-                    firstRow = y;
-            EXPECT_EQ(differing, 0) << "plane " << p << " first differing row " << firstRow;
+    for (const Case& c : cases)
+        for (const bool wide : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " matrix " << c.matrix
+                                            << " content " << int(c.content) << " wide " << wide);
+            const std::vector<std::uint8_t> bgra =
+                Picture(c.width, c.height, c.content, unsigned(c.width + c.height));
+            const int pitch = c.width * 4;
+            SwsContext* whole = Scaler(c.width, c.height, c.matrix);
+            SwsContext* strip = Scaler(c.width, BgraToPlanar::kBottomRows, c.matrix);
+            ASSERT_TRUE(whole && strip);
+            Yuv expected(c.width, c.height), ours(c.width, c.height),
+                bottom(c.width, BgraToPlanar::kBottomRows);
+            expected.Scale(whole, bgra.data(), pitch, c.height);
+            BgraToPlanar converter;
+            ASSERT_TRUE(converter.Prepare(c.width, c.height, sws_getCoefficients(c.matrix), wide));
+            converter.Convert(bgra.data(), pitch, ours.Target());
+            bottom.Scale(strip,
+                         bgra.data() + std::size_t(c.height - BgraToPlanar::kBottomRows) * pitch,
+                         pitch, BgraToPlanar::kBottomRows);
+            for (int k = 0; k < BgraToPlanar::kBottomChromaRows; ++k)
+                for (int p = 1; p < 3; ++p)
+                    std::memcpy(ours.Row(p, c.height / 2 - 1 - k),
+                                bottom.Row(p, BgraToPlanar::kBottomRows / 2 - 1 - k),
+                                std::size_t(c.width / 2));
+            for (int p = 0; p < 3; ++p) {
+                const int w = p ? c.width / 2 : c.width, h = p ? c.height / 2 : c.height;
+                int differing = 0, firstRow = -1;
+                for (int y = 0; y < h; ++y)
+                    if (std::memcmp(expected.Row(p, y), ours.Row(p, y), std::size_t(w)) != 0 &&
+                        !differing++)
+                        firstRow = y;
+                EXPECT_EQ(differing, 0) << "plane " << p << " first differing row " << firstRow;
+            }
+            sws_freeContext(whole);
+            sws_freeContext(strip);
         }
-        sws_freeContext(whole);
-        sws_freeContext(strip);
-    }
 }
 
 TEST(BgraToPlanarTest, RefusesOddSizesAndPicturesShorterThanTwoStrips) {
