@@ -43,6 +43,8 @@ public:
 class ISceneWindow : public IEditorWindow {
 public:
     virtual bool IsPlaying() const = 0;
+    // A playing preview stops where it is.
+    virtual void StopPreview() {}
     // The timeline and canvas show the container's alternative level object.
     virtual bool IsAlternativeLevel() const { return false; }
     // Remembers the zoom of the current project and shows it ("%i%%") in the command bars.

@@ -76,6 +76,11 @@ void CExportCommands::ExportProject(bool wholeProject) {
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
     if (!project)
         return;
+    // A playing preview stops first: the export is built from the scene it plays, and both
+    // setting that scene's time gave the export the preview's frames.
+    if (editor::ISceneWindow* scene = editor::GetEditorContext().SceneWindow;
+        scene && scene->IsPlaying())
+        scene->StopPreview();
     m_Main.m_Files.Shell().FlushDeferredActions();
     m_Main.m_bExportMode = true;
     m_Main.m_ExportedScene = !wholeProject;

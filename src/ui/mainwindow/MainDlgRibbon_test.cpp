@@ -32,7 +32,9 @@ namespace fs = std::filesystem;
 class FakeScene : public editor::ISceneWindow {
 public:
     bool playing = false;
+    int stops = 0;
     bool IsPlaying() const override { return playing; }
+    void StopPreview() override { playing = false, ++stops; }
 };
 
 struct Forwarded {
@@ -71,6 +73,7 @@ protected:
         s.project.buildProject = [this](project::CProject&, int mode) {
             builds.push_back(mode);
             preparingDuringBuild = dialog && dialog->IsPreparingExport();
+            playingDuringBuild = context.SceneWindow && context.SceneWindow->IsPlaying();
             return 0;
         };
         return s;
@@ -111,7 +114,7 @@ protected:
     std::vector<Forwarded> forwarded;
     std::vector<int> builds;
     CQuillcutMainDlg* dialog = nullptr;
-    bool preparingDuringBuild = false;
+    bool preparingDuringBuild = false, playingDuringBuild = false;
     bool textEditing = false;
 };
 
@@ -187,11 +190,18 @@ TEST_F(MainRibbonTest, TabChangesFollowTheirRule) {
     EXPECT_EQ(d->GetWorkingChild(), d->GetStartPage().m_hWnd);
     EXPECT_TRUE(d->SelectTab(22120));
     EXPECT_EQ(d->GetWorkingChild(), d->GetEditorPage().m_hWnd);
-    // Export and conversion tabs post the export command once shown: the export view.
+    // Export and conversion tabs post the export command once shown: the export view, built
+    // after a playing preview has stopped.
     d->m_pTabConversion->SetVisible(true);
     forwarded.clear();
+    FakeScene scene;
+    scene.playing = true;
+    context.SceneWindow = &scene;
     EXPECT_TRUE(d->SelectTab(25007));
     harness.Pump();
+    EXPECT_EQ(scene.stops, 1);
+    EXPECT_FALSE(playingDuringBuild);
+    context.SceneWindow = nullptr;
     EXPECT_TRUE(preparingDuringBuild); // automation replies wait meanwhile
     EXPECT_FALSE(d->IsPreparingExport());
     EXPECT_TRUE(forwarded.empty());

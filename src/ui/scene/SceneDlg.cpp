@@ -33,9 +33,13 @@ namespace {
 
 constexpr int kClassText = 36;
 constexpr UINT kSeekTimerId = 0;
-// A scrub's timer period, and the most ticks a position waits for the frame of the seek before.
+// A scrub's timer period, and the most ticks a position waits for the frame of the seek before:
+// a seek that went out is given up by the next one, so the wait covers slow seeks (a long clip's
+// key frames far apart take over a second) before the latest position goes out regardless.
 constexpr UINT kScrubPeriodMs = 80;
-constexpr int kScrubMostTicks = 5;
+constexpr int kScrubMostTicks = 19;
+// The player's state while paused.
+constexpr int kPlayerStatePaused = 2;
 // The toolbars' command-UI pass (the toolkit runs it when idle).
 constexpr UINT kBarsTimerId = 2;
 constexpr UINT kBarsTimerMs = 250;
@@ -788,12 +792,31 @@ void CSceneDlg::ScrubToTimelineCursor() {
     }
     m_bSeekPending = false;
     m_nPendingFrame = -1;
-    m_ScrubShown = ShownFrames(m_Player.get());
+    m_ScrubShown = -1;
     m_nScrubTicks = 0;
     const project::CProject* project = Project();
     const double rate = project ? project->GetFrameRate() : 0.0;
     if (rate > 0)
-        m_Player->Seek(frame * 1000.0 / rate);
+        ScrubSeek(frame, rate);
+}
+
+void CSceneDlg::ScrubSeek(int frame, double rate) {
+    m_Player->Seek(frame * 1000.0 / rate);
+    // The count is read after the seek: the program's player counts the frames of each seek
+    // afresh. A paused player has shown the seek's frame before the seek returns (and counts
+    // none while paused).
+    if (m_Player->GetState() != kPlayerStatePaused) {
+        m_ScrubShown = ShownFrames(m_Player.get());
+        return;
+    }
+    m_ScrubShown = -1;
+    // Paused, the player tells no positions: the timeline's time shows that of the frame.
+    project::CSceneSettings* scene = Scene();
+    CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;
+    const std::int64_t local = frame - (container ? container->GetActiveObjectStart() : 0);
+    m_Timeline->UpdatePlaybackPosition(nullptr, local + m_Timeline->GetLevelOffset(nullptr));
+    if (void* page = m_Timeline->GetKeyEditorPage())
+        m_Timeline->UpdatePlaybackPosition(page, local + m_Timeline->GetLevelOffset(page));
 }
 
 void CSceneDlg::ScrubTick() {
@@ -817,10 +840,10 @@ void CSceneDlg::ScrubTick() {
     const int frame = m_nPendingFrame;
     m_bSeekPending = false;
     m_nPendingFrame = -1;
-    m_ScrubShown = shown;
+    m_ScrubShown = -1;
     m_nScrubTicks = 0;
     if (rate > 0)
-        m_Player->Seek(frame * 1000.0 / rate);
+        ScrubSeek(frame, rate);
 }
 
 void CSceneDlg::OnTimer(UINT_PTR id) {

@@ -72,6 +72,7 @@ public:
 
     // ---- editor::ISceneWindow
     bool IsPlaying() const override { return m_bPlaying.load(); }
+    void StopPreview() override { StopScene(false); }
     // The play command's build of the preview has begun and not yet returned.
     bool IsBuildingPreview() const { return m_bBuildingPreview; }
     void SetPlaying(bool playing) { m_bPlaying = playing; }
@@ -401,11 +402,14 @@ private:
     bool m_bBuildingPreview = false;
     std::recursive_mutex m_SeekLock;
     UINT_PTR m_SeekTimer = 0;
-    // A scrub runs timer 0: the frames the player had shown at its last seek (-1: it counts
-    // none) and the ticks since.
+    // A scrub runs timer 0: the frames the player had shown just after its last seek (-1: it
+    // counts none, or that seek's frame is shown already) and the ticks since.
     bool m_bScrubbing = false;
     std::int64_t m_ScrubShown = -1;
     int m_nScrubTicks = 0;
+    // The player sought to a frame of the scene for a scrub, with what tells that the seek's
+    // frame is shown; paused, the timeline shows the frame's time.
+    void ScrubSeek(int frame, double rate);
     bool m_bSeekPending = false;
     int m_nPendingFrame = -1;
 

@@ -43,7 +43,13 @@ struct FakePlayer : IScenePlayer, settings::IPlayerAudioOutput {
     void Halt() override { Say("halt"), state = 0; }
     void Reset(int v) override { Say("reset " + std::to_string(v)); }
     void SetOutput(int v) override { Say("output " + std::to_string(v)); }
-    void Seek(double ms) override { Say("seek " + Num(ms)); }
+    // Counts the frames of each seek afresh, as the program's player does.
+    bool countsPerSeek = false;
+    void Seek(double ms) override {
+        Say("seek " + Num(ms));
+        if (countsPerSeek)
+            shown = 0;
+    }
     void Advise(std::function<void(int)> s) override { sink = std::move(s); }
     void Unadvise() override { sink = {}; }
     bool HasDocument() const override { return document; }
@@ -118,7 +124,11 @@ struct FakeTimeline : ISceneTimeline {
     std::int64_t GetFirstVisibleFrame(void*) override { return view.min; }
     int GetCursorFrame() const override { return int(cursor); }
     std::int64_t GetViewCursor(void*) const override { return cursor; }
-    void UpdatePlaybackPosition(void*, std::int64_t f) override { cursor = f; }
+    std::vector<std::int64_t> shownPositions; // the playing positions shown, in turn
+    void UpdatePlaybackPosition(void*, std::int64_t f) override {
+        cursor = f;
+        shownPositions.push_back(f);
+    }
     void SetCursorTime(std::int64_t f, bool) override { cursor = f; }
     void SetPlayingState(bool on) override {
         calls->push_back(on ? "timeline playing" : "timeline editing");
@@ -479,23 +489,65 @@ TEST_F(PreviewFixture, AScrubSeeksAtOnceThenTheLatestPositionOncePerFrameShown) 
     h.Advance(100);
     h.Pump();
     EXPECT_EQ(calls, (Calls{"seek 2000", "seek 3000"})) << "the latest position, 60 and 70 not";
-    // The player shows nothing more: the next position waits at most a few ticks.
+    // The player shows nothing more: the next position waits at most a second and a half.
     timeline.cursor = 100;
     dlg->ScrubToTimelineCursor();
-    h.Advance(200);
+    h.Advance(1200);
     h.Pump();
     EXPECT_EQ(calls.size(), 2u);
     h.Advance(400);
     h.Pump();
     EXPECT_EQ(calls.back(), "seek 4000");
     // Nothing waits: the timer ends, and the next move seeks at once again.
-    h.Advance(500);
+    h.Advance(1600);
     h.Pump();
     EXPECT_EQ(dlg->GetSeekTimer(), 0u);
     timeline.cursor = 110;
     dlg->ScrubToTimelineCursor();
     EXPECT_EQ(calls.back(), "seek 4400");
     EXPECT_EQ(calls.size(), 4u);
+    dlg->StopScene(false);
+}
+
+TEST_F(PreviewFixture, AScrubWaitsForTheFrameOfEachSeekOfAPlayerThatCountsPerSeek) {
+    Play();
+    player->shown = 10;
+    player->countsPerSeek = true;
+    calls.clear();
+    timeline.cursor = 50;
+    dlg->ScrubToTimelineCursor();
+    timeline.cursor = 60;
+    dlg->ScrubToTimelineCursor();
+    h.Advance(100);
+    h.Pump();
+    EXPECT_EQ(calls, (Calls{"seek 2000"})) << "the count started again, no frame of 2000 yet";
+    // A slow seek (a second to its frame) is not given up for the next position.
+    h.Advance(900);
+    h.Pump();
+    EXPECT_EQ(calls, (Calls{"seek 2000"}));
+    player->shown = 1;
+    h.Advance(100);
+    h.Pump();
+    EXPECT_EQ(calls, (Calls{"seek 2000", "seek 2400"}));
+    h.Advance(2000);
+    h.Pump();
+    ASSERT_EQ(dlg->GetSeekTimer(), 0u);
+    // Paused: each seek has shown its frame when it returns, and none is counted; the player
+    // tells no positions, and the timeline shows each frame's time.
+    player->state = 2;
+    calls.clear();
+    timeline.shownPositions.clear();
+    timeline.cursor = 100;
+    dlg->ScrubToTimelineCursor();
+    for (int c : {110, 120, 130}) {
+        timeline.cursor = c;
+        dlg->ScrubToTimelineCursor();
+        h.Advance(100);
+        h.Pump();
+    }
+    EXPECT_EQ(calls, (Calls{"seek 4000", "seek 4400", "seek 4800", "seek 5200"}))
+        << "one seek a tick while the cursor moves";
+    EXPECT_EQ(timeline.shownPositions, (std::vector<std::int64_t>{100, 110, 120, 130}));
     dlg->StopScene(false);
 }
 
