@@ -2,22 +2,27 @@
 // CPUs, against two ffmpeg anchors on the same two CPUs with the settings our writer gives libx264
 // and AAC of silence: encoding the lower clip alone, and the same work as the export (both clips
 // decoded, the upper scaled to half size and overlaid at half opacity in RGB, then encoded); and
-// the peak resident memory of a long export against that of the short one.
+// the peak resident memory of a long export against that of the short one. With --runs=N the
+// three run in N rounds, each case once a round and the first of a round rotating, and the
+// summary gives each one's median and range and the ratio of the medians beside the range of
+// the per-round ratios.
 //
 // The project: 1920 x 1080, 30 fps, one scene; a full-frame video object on a 1080p clip and over
 // it a 960 x 540 video object on another 1080p clip at half opacity ("BlendingOpacity" 500) at
 // (480.5, 270.25) with a one-second mix-out. The clips (testsrc2 and testsrc, H.264, no sound)
 // are ten seconds long and loop in longer exports. The project's sound is silence.
 //
-//   exportbench [--cpus=A,B] [--long_seconds=N] [--clip_gop=N] [--layers=N] [--keep_dir=DIR]
-//               [--qcexport=PATH] [Google Benchmark options]
+//   exportbench [--cpus=A,B] [--runs=N] [--long_seconds=N] [--clip_gop=N] [--layers=N]
+//               [--keep_dir=DIR] [--qcexport=PATH] [Google Benchmark options]
 //
-// --cpus: the two CPUs of both exports (default: the last two this program may use);
+// --cpus: the CPUs of both exports (default: the last two this program may use);
+// --runs: the rounds of the alternating runs (default 1);
 // --clip_gop: the clips' key frame interval (default: x264's own; 1 makes every frame a key
 // frame, so a read that seeks decodes one frame);
 // --layers: N layers (default 2): full-frame objects at half opacity, on the two clips in turn,
 // between the lower clip and the small upper one (ffmpeg's same work overlays them too); 1: the
-// lower clip alone, full frame (a plain cut: ffmpeg's same work is then the clip's encoding);
+// lower clip alone, full frame (a plain cut: ffmpeg's same work is then the clip's encoding, run
+// once more as a second sample of that anchor);
 // --long_seconds: also exports N seconds (600 for ten minutes) and compares its peak memory;
 // --qcexport: the export program to measure (default: this build's);
 // --keep_dir: makes the clips, projects and outputs in DIR and keeps them.
@@ -26,6 +31,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +87,7 @@ struct Settings {
     int longSeconds = 0;
     int clipGop = 0;
     int layers = 2;
+    int runs = 1;
     std::string keepDir;
     std::string qcexport = QC_QCEXPORT_PATH;
 };
@@ -92,13 +99,37 @@ struct Measured {
     double PeakMB() const { return run.maxRssKiB * 1024.0 / 1e6; }
 };
 
+// The runs of one case, in the order run.
+struct Samples {
+    std::vector<Measured> runs;
+    bool Ok() const {
+        return !runs.empty() && std::all_of(runs.begin(), runs.end(),
+                                            [](const Measured& m) { return m.frames > 0; });
+    }
+    std::vector<double> Fps() const {
+        std::vector<double> fps;
+        for (const Measured& m : runs)
+            fps.push_back(m.Fps());
+        return fps;
+    }
+};
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 struct Bench {
     Settings settings;
     fs::path folder;
     fs::path profile;
     std::string fadeForm;
     std::vector<std::string> oursShort, oursLong, ffmpegShort, ffmpegSameWork;
-    Measured ours, anchor, sameWork, ourLong;
+    Samples ours, anchor, sameWork;
+    Measured ourLong;
 };
 
 Bench g_bench;
@@ -238,6 +269,7 @@ std::vector<std::string> FfmpegExport(int seconds, const std::string& out, bool 
 
 void RunExport(benchmark::State& state, const std::vector<std::string>& args,
                const fs::path& output, Measured& into) {
+    into = Measured{};
     RunOptions options;
     options.cpus = g_bench.settings.cpus;
     options.stdoutPath = "/dev/null";
@@ -258,29 +290,54 @@ void RunExport(benchmark::State& state, const std::vector<std::string>& args,
     state.counters["peak_MB"] = into.PeakMB();
 }
 
+// "median fps [min - max]" of a case's runs.
+std::string FpsLine(const Samples& samples) {
+    const std::vector<double> fps = samples.Fps();
+    std::vector<double> seconds, cpu;
+    for (const Measured& m : samples.runs)
+        seconds.push_back(m.run.seconds), cpu.push_back(m.run.cpuSeconds);
+    char line[200];
+    std::snprintf(line, sizeof line, "%.2f fps [%.2f - %.2f] (%ld frames, %.2f s, %.2f CPU s)",
+                  Median(fps), *std::min_element(fps.begin(), fps.end()),
+                  *std::max_element(fps.begin(), fps.end()), samples.runs.front().frames,
+                  Median(seconds), Median(cpu));
+    return line;
+}
+
 void PrintSummary() {
     const Bench& b = g_bench;
     std::printf("\nload average after the runs: %s\n", LoadAverage().c_str());
     std::printf("mix-out: %s\n", b.fadeForm.c_str());
-    if (b.ours.frames > 0)
-        std::printf("ours: %.2f fps (%ld frames, %.2f s, %.2f CPU s)\n", b.ours.Fps(),
-                    b.ours.frames, b.ours.run.seconds, b.ours.run.cpuSeconds);
+    std::printf("rounds: %d (medians [min - max]; seconds and CPU seconds are medians)\n",
+                b.settings.runs);
+    if (b.ours.Ok())
+        std::printf("ours: %s\n", FpsLine(b.ours).c_str());
+    // With one layer the same work is the clip's encoding: its goal is that of the encoding.
+    const bool oneClip = b.settings.layers == 1;
     for (const auto& [name, anchor, goal] :
          {std::tuple{"ffmpeg, the lower clip alone", &b.anchor,
-                     b.settings.layers == 1 ? kSpeedGoalOneClip : kSpeedGoal},
-          std::tuple{"ffmpeg, the same work", &b.sameWork, kSameWorkGoal}}) {
-        if (b.ours.frames <= 0 || anchor->frames <= 0)
+                     oneClip ? kSpeedGoalOneClip : kSpeedGoal},
+          std::tuple{oneClip ? "ffmpeg, the same work (the lower clip alone again)"
+                             : "ffmpeg, the same work",
+                     &b.sameWork, oneClip ? kSpeedGoalOneClip : kSameWorkGoal}}) {
+        if (!b.ours.Ok() || !anchor->Ok() || anchor->runs.size() != b.ours.runs.size())
             continue;
-        const double ratio = b.ours.Fps() / anchor->Fps();
-        std::printf("against %s: %.2f fps (%ld frames, %.2f s, %.2f CPU s): %.3f x, goal >= "
-                    "%.2f x: %s\n",
-                    name, anchor->Fps(), anchor->frames, anchor->run.seconds,
-                    anchor->run.cpuSeconds, ratio, goal, ratio >= goal ? "met" : "missed");
+        std::vector<double> rounds;
+        for (size_t i = 0; i < b.ours.runs.size(); ++i)
+            rounds.push_back(b.ours.runs[i].Fps() / anchor->runs[i].Fps());
+        const double ratio = Median(b.ours.Fps()) / Median(anchor->Fps());
+        std::printf("against %s: %s: %.3f x (rounds %.3f - %.3f), goal >= %.2f x: %s\n", name,
+                    FpsLine(*anchor).c_str(), ratio,
+                    *std::min_element(rounds.begin(), rounds.end()),
+                    *std::max_element(rounds.begin(), rounds.end()), goal,
+                    ratio >= goal ? "met" : "missed");
     }
-    if (b.ours.frames > 0)
-        std::printf("peak memory: %d s export %.1f MB", kClipSeconds, b.ours.PeakMB());
+    if (!b.ours.Ok())
+        return;
+    const double shortPeak = b.ours.runs.front().PeakMB();
+    std::printf("peak memory: %d s export %.1f MB", kClipSeconds, shortPeak);
     if (b.ourLong.frames > 0) {
-        const double over = b.ourLong.PeakMB() - b.ours.PeakMB();
+        const double over = b.ourLong.PeakMB() - shortPeak;
         std::printf(", %d s export %.1f MB (%+.1f MB, goal <= +%.0f MB: %s)",
                     b.settings.longSeconds, b.ourLong.PeakMB(), over, kMemoryMarginMB,
                     over <= kMemoryMarginMB ? "met" : "missed");
@@ -304,6 +361,10 @@ bool ParseOwnOptions(int& argc, char** argv, Settings& settings) {
                 settings.cpus.push_back(std::atoi(item.c_str()));
             }
             if (settings.cpus.empty())
+                return false;
+        } else if (a.rfind("--runs=", 0) == 0) {
+            settings.runs = std::atoi(argv[i] + 7);
+            if (settings.runs < 1)
                 return false;
         } else if (a.rfind("--long_seconds=", 0) == 0) {
             settings.longSeconds = std::atoi(argv[i] + 15);
@@ -335,8 +396,9 @@ int main(int argc, char** argv) {
     Bench& b = g_bench;
     b.settings.cpus = LastTwoCpus();
     if (!ParseOwnOptions(argc, argv, b.settings)) {
-        std::fprintf(stderr, "exportbench: --cpus=A,B, --long_seconds=N, --clip_gop=N (N > 0), "
-                             "--layers=N (N >= 1), --keep_dir=DIR, --qcexport=PATH\n");
+        std::fprintf(stderr,
+                     "exportbench: --cpus=A,B, --runs=N, --long_seconds=N, --clip_gop=N (N > 0), "
+                     "--layers=N (N >= 1), --keep_dir=DIR, --qcexport=PATH\n");
         return 2;
     }
     benchmark::Initialize(&argc, argv);
@@ -380,27 +442,35 @@ int main(int argc, char** argv) {
         std::printf("ours:   %s\nffmpeg: %s\nffmpeg, same work: %s\n", Quoted(b.oursShort).c_str(),
                     Quoted(b.ffmpegShort).c_str(), Quoted(b.ffmpegSameWork).c_str());
         const std::string shortName = "Export/" + std::to_string(kClipSeconds) + "s";
-        benchmark::RegisterBenchmark(
-            (shortName + "/qcexport").c_str(),
-            [&](benchmark::State& s) {
-                RunExport(s, b.oursShort,
-                          ourOut / ("export-" + std::to_string(kClipSeconds) + "s.mp4"), b.ours);
-            })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark(
-            (shortName + "/ffmpeg").c_str(),
-            [&](benchmark::State& s) { RunExport(s, b.ffmpegShort, anchorOut, b.anchor); })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark(
-            (shortName + "/ffmpeg-same-work").c_str(),
-            [&](benchmark::State& s) { RunExport(s, b.ffmpegSameWork, sameWorkOut, b.sameWork); })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
+        // Round after round, each case once, the first of a round rotating (ours first, then
+        // the encoding, then the same work), so that a change of the machine's load falls on all
+        // of them alike and none always runs right after another. A failed run leaves its sample
+        // without frames.
+        using Case = std::tuple<const char*, const std::vector<std::string>*, fs::path, Samples*>;
+        const int runs = b.settings.runs;
+        const fs::path ourFile = ourOut / ("export-" + std::to_string(kClipSeconds) + "s.mp4");
+        const Case cases[] = {
+            Case{"/qcexport", &b.oursShort, ourFile, &b.ours},
+            Case{"/ffmpeg", &b.ffmpegShort, anchorOut, &b.anchor},
+            Case{"/ffmpeg-same-work", &b.ffmpegSameWork, sameWorkOut, &b.sameWork}};
+        for (Samples* samples : {&b.ours, &b.anchor, &b.sameWork})
+            samples->runs.resize(size_t(runs));
+        for (int round = 0; round < runs; ++round) {
+            const std::string suffix = runs > 1 ? "/round:" + std::to_string(round + 1) : "";
+            for (size_t k = 0; k < std::size(cases); ++k) {
+                const auto& [name, command, file, samples] = cases[(k + size_t(round)) % 3];
+                Measured* into = &samples->runs[size_t(round)];
+                const std::vector<std::string>* args = command;
+                const fs::path output = file;
+                benchmark::RegisterBenchmark((shortName + name + suffix).c_str(),
+                                             [args, output, into](benchmark::State& s) {
+                                                 RunExport(s, *args, output, *into);
+                                             })
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kSecond);
+            }
+        }
         if (!longProject.empty()) {
             b.oursLong = OurExport(longProject, ourLongOut.string());
             const std::string name = "export-" + std::to_string(b.settings.longSeconds) + "s";

@@ -33,6 +33,7 @@ extern "C" {
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -46,6 +47,7 @@ extern "C" {
 #include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
+#include "platform/media/writer/BgraToPlanar.h"
 #include "platform/media/writer/PaletteQuantizer.h"
 #include "platform/media/writer/PlanarMatrix.h"
 #include "platform/media/writer/WriterFit.h"
@@ -371,21 +373,24 @@ constexpr int kMaxConverterThreads = 8;
 // The converter to the encoder's pictures. BGRA pictures are converted with the matrix the stream
 // is tagged with, to the limited range (the full range for the JPEG formats). The picture is
 // converted in bands of rows on the CPUs the process may use (the same bytes as one thread gives).
-SwsContext* MakeScaler(const AVCodecContext* codec, AVPixelFormat from, AVPixelFormat to) {
+SwsContext* MakeScaler(const AVCodecContext* codec, AVPixelFormat from, AVPixelFormat to,
+                       int height = 0) {
+    if (height <= 0)
+        height = codec->height;
     SwsContext* scaler = sws_alloc_context();
     if (!scaler)
         return nullptr;
     const bool tagged = from == AV_PIX_FMT_BGRA && codec->colorspace != AVCOL_SPC_RGB &&
                         codec->colorspace != AVCOL_SPC_UNSPECIFIED;
     av_opt_set_int(scaler, "srcw", codec->width, 0);
-    av_opt_set_int(scaler, "srch", codec->height, 0);
+    av_opt_set_int(scaler, "srch", height, 0);
     av_opt_set_int(scaler, "src_format", from, 0);
     av_opt_set_int(scaler, "dstw", codec->width, 0);
-    av_opt_set_int(scaler, "dsth", codec->height, 0);
+    av_opt_set_int(scaler, "dsth", height, 0);
     av_opt_set_int(scaler, "dst_format", to, 0);
     av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
-    const int threads = std::clamp(
-        std::min(av_cpu_count(), codec->height / kRowsPerConverterThread), 1, kMaxConverterThreads);
+    const int threads = std::clamp(std::min(av_cpu_count(), height / kRowsPerConverterThread), 1,
+                                   kMaxConverterThreads);
     av_opt_set_int(scaler, "threads", threads, 0);
     if (sws_init_context(scaler, nullptr, nullptr) < 0) {
         sws_freeContext(scaler);
@@ -399,6 +404,121 @@ SwsContext* MakeScaler(const AVCodecContext* codec, AVPixelFormat from, AVPixelF
     }
     return scaler;
 }
+
+// The matrix table MakeScaler converts BGRA pictures with.
+const int* ScalerTable(const AVCodecContext* codec) {
+    const bool tagged =
+        codec->colorspace != AVCOL_SPC_RGB && codec->colorspace != AVCOL_SPC_UNSPECIFIED;
+    return sws_getCoefficients(tagged ? int(codec->colorspace) : SWS_CS_DEFAULT);
+}
+
+// The BGRA -> YUV 4:2:0 conversion of the scaler done by BgraToPlanar, with the bottom chroma rows
+// from the scaler run over the bottom source rows. Used only where it gave the scaler's bytes for
+// a test picture of the stream's size and matrix.
+class ExactBgraConversion {
+public:
+    ~ExactBgraConversion() { Reset(); }
+
+    // Whether the conversion is set up for the encoder's pictures, checked against `scaler` (the
+    // scaler of the whole picture, which it leaves as it was).
+    bool Prepare(const AVCodecContext* codec, SwsContext* scaler) {
+        if (codec->pix_fmt != AV_PIX_FMT_YUV420P ||
+            !m_converter.Prepare(codec->width, codec->height, ScalerTable(codec)))
+            return false;
+        m_strip = MakeScaler(codec, AV_PIX_FMT_BGRA, AV_PIX_FMT_YUV420P, BgraToPlanar::kBottomRows);
+        if (!m_strip)
+            return false;
+        const int w = codec->width, h = codec->height;
+        const int pitch = w * 4;
+        // Noise with rows of the extremes and of a flat grey among it, opaque.
+        std::vector<std::uint8_t> test(std::size_t(pitch) * h);
+        std::uint32_t state = 0x9e3779b9u;
+        for (std::size_t i = 0; i < test.size(); ++i) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            const int row = int(i / std::size_t(pitch));
+            std::uint8_t value = std::uint8_t(state >> 24);
+            if (row % 7 == 3)
+                value = (state & 0x100) ? 255 : 0;
+            else if (row % 11 == 5)
+                value = std::uint8_t(126 + (state >> 30));
+            test[i] = (i % 4 == 3) ? 255 : value;
+        }
+        AVFrame* expected = NewPicture(w, h);
+        AVFrame* ours = NewPicture(w, h);
+        bool same = false;
+        if (expected && ours) {
+            const std::uint8_t* planes[4] = {test.data()};
+            const int pitches[4] = {pitch};
+            if (sws_scale(scaler, planes, pitches, 0, h, expected->data, expected->linesize) > 0 &&
+                SUCCEEDED(Convert(test.data(), pitch, ours)))
+                same = SamePlanes(expected, ours, w, h);
+        }
+        av_frame_free(&expected);
+        av_frame_free(&ours);
+        return same;
+    }
+
+    Result Convert(const std::uint8_t* bgra, int pitch, AVFrame* target) {
+        const int w = target->width, h = target->height;
+        PlanarTarget planes;
+        for (int p = 0; p < 3; ++p) {
+            planes.planes[p] = target->data[p];
+            planes.pitches[p] = target->linesize[p];
+        }
+        m_converter.Convert(bgra, pitch, planes);
+        constexpr int kRows = BgraToPlanar::kBottomRows;
+        if (!m_stripPicture) {
+            m_stripPicture = NewPicture(w, kRows);
+            if (!m_stripPicture)
+                return E_OUTOFMEMORY;
+        }
+        const std::uint8_t* strip[4] = {bgra + std::ptrdiff_t(h - kRows) * pitch};
+        const int stripPitch[4] = {pitch};
+        if (sws_scale(m_strip, strip, stripPitch, 0, kRows, m_stripPicture->data,
+                      m_stripPicture->linesize) <= 0)
+            return E_FAIL;
+        for (int k = 0; k < BgraToPlanar::kBottomChromaRows; ++k)
+            for (int p = 1; p < 3; ++p)
+                std::memcpy(target->data[p] + std::ptrdiff_t(h / 2 - 1 - k) * target->linesize[p],
+                            m_stripPicture->data[p] +
+                                std::ptrdiff_t(kRows / 2 - 1 - k) * m_stripPicture->linesize[p],
+                            std::size_t(w / 2));
+        return S_OK;
+    }
+
+    void Reset() {
+        sws_freeContext(std::exchange(m_strip, nullptr));
+        av_frame_free(&m_stripPicture);
+    }
+
+private:
+    static AVFrame* NewPicture(int w, int h) {
+        AVFrame* frame = av_frame_alloc();
+        if (!frame)
+            return nullptr;
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = w;
+        frame->height = h;
+        if (av_frame_get_buffer(frame, 0) < 0)
+            av_frame_free(&frame);
+        return frame;
+    }
+    static bool SamePlanes(const AVFrame* a, const AVFrame* b, int w, int h) {
+        for (int p = 0; p < 3; ++p) {
+            const int pw = p ? w / 2 : w, ph = p ? h / 2 : h;
+            for (int y = 0; y < ph; ++y)
+                if (std::memcmp(a->data[p] + std::ptrdiff_t(y) * a->linesize[p],
+                                b->data[p] + std::ptrdiff_t(y) * b->linesize[p],
+                                std::size_t(pw)) != 0)
+                    return false;
+        }
+        return true;
+    }
+
+    BgraToPlanar m_converter;
+    SwsContext* m_strip = nullptr;
+    AVFrame* m_stripPicture = nullptr;
+};
 
 // One thread that converts and encodes what the writer is handed, in the order handed, so the
 // caller prepares its next frame meanwhile. A failure is answered once, by the next wait.
@@ -870,9 +990,24 @@ private:
             sws_freeContext(std::exchange(m_scaler, nullptr));
             m_scaler = MakeScaler(m_v.codec, from, to);
             m_scalerFrom = from;
+            m_exact.reset();
+            // Drawn frames to the encoder's own 4:2:0 go through the exact conversion where it
+            // gives the scaler's bytes.
+            if (m_scaler && from == AV_PIX_FMT_BGRA && !m_upload && !palette &&
+                to == AV_PIX_FMT_YUV420P) {
+                m_exact = std::make_unique<ExactBgraConversion>();
+                if (!m_exact->Prepare(m_v.codec, m_scaler))
+                    m_exact.reset();
+            }
         }
         if (!m_scaler || (!m_upload && av_frame_make_writable(m_v.frame) < 0))
             return E_FAIL;
+        if (m_exact && picture.planeCount == 1) {
+            if (Result r = m_exact->Convert(picture.planes[0], picture.pitches[0], m_v.frame);
+                FAILED(r))
+                return r;
+            return EncodeConverted(pts, frameDuration);
+        }
         AVFrame* target = m_upload ? m_upload : palette ? m_palette : m_v.frame;
         if (m_upload && av_frame_make_writable(m_upload) < 0)
             return E_FAIL;
@@ -1528,6 +1663,7 @@ private:
         if (m_fifo)
             av_audio_fifo_free(std::exchange(m_fifo, nullptr));
         sws_freeContext(std::exchange(m_scaler, nullptr));
+        m_exact.reset();
         if (m_ctx) {
             if (m_ctx->pb)
                 avio_closep(&m_ctx->pb);
@@ -1577,6 +1713,7 @@ private:
     AVFrame* m_palette = nullptr; // the BGRA picture a palette encoder's picture is made from
     SwsContext* m_scaler = nullptr;
     AVPixelFormat m_scalerFrom = AV_PIX_FMT_NONE; // the input format m_scaler converts
+    std::unique_ptr<ExactBgraConversion> m_exact; // m_scaler's work for drawn frames, when exact
     AVFrame* m_matrixFrame = nullptr; // a planar picture taken to the converter's matrix
     SwrContext* m_resampler = nullptr;
     AVAudioFifo* m_fifo = nullptr;
