@@ -73,11 +73,6 @@ std::string SceneCaption(const project::SceneRef& scene) {
     return caption.empty() && scene ? scene->GetTitle() : caption;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 } // namespace
 
 std::function<gfx::Image(project::CProject*, int)>& TemplateThumbnailSource() {
