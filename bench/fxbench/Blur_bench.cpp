@@ -1,7 +1,8 @@
 // Blurs on one 1920x1080 B, G, R, A frame: the recursive Gaussian blur's variants at radii 4, 10
 // and 40 (argument: radius, CPU feature word; 0 is the plain filter) beside OpenCV's Gaussian
-// filter (sigma = radius / 2, edges replicated), the SSE2 variant in 8 stripes, and the linear
-// motion blur (reported only). One thread unless stated. Metric: time per frame.
+// filter (sigma = radius / 2, edges replicated), the AVX passes held to 256-bit registers, the
+// SSE2 variant in 8 stripes, and the linear motion blur (reported only). One thread unless
+// stated. Metric: time per frame.
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,26 @@ void Gaussian(benchmark::State& state) {
 BENCHMARK(Gaussian)
     ->ArgsProduct({{4, 10, 40}, {0, 0x8, 0x8008, 0x1008, 0x9008}})
     ->Unit(benchmark::kMillisecond);
+
+// The AVX passes held to 256-bit registers (the kernel's work for a target of the source's size
+// at full opacity: the rows read the source, the columns filter in place), where the kernel would
+// take the AVX-512 ones. Arguments: radius, fused (0 or 1).
+void GaussianAvxOnly(benchmark::State& state) {
+    const double radius = double(state.range(0));
+    const bool fused = state.range(1) != 0;
+    if (!Runs(fused ? 0x9008 : 0x1008)) {
+        state.SkipWithError("processor lacks the variant");
+        return;
+    }
+    const GaussianPasses passes = fused ? GaussianPassesAvxFma() : GaussianPassesAvx();
+    Frame f;
+    for (auto _ : state) {
+        passes.rows(f.t().data, kW, kH, kW * 4, radius, f.s().data, kW * 4);
+        passes.columns(f.t().data, kW, kH, kW * 4, radius, nullptr, 0);
+        benchmark::DoNotOptimize(f.target.data());
+    }
+}
+BENCHMARK(GaussianAvxOnly)->ArgsProduct({{4, 10, 40}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void GaussianOpenCv(benchmark::State& state) {
     const double sigma = double(state.range(0)) / 2;

@@ -1,5 +1,6 @@
-// The Gaussian passes with one pixel a 256-bit register, with and without fused multiply-add
-// (built with -mavx -mfma; the unfused form keeps separate multiplies and adds).
+// The Gaussian passes with one pixel a 256-bit register, eight lines side by side, with and
+// without fused multiply-add (built with -mavx -mfma; the unfused form keeps separate multiplies
+// and adds).
 
 #include <immintrin.h>
 
@@ -13,7 +14,7 @@ namespace qc::pixel {
 namespace {
 
 template <bool Fused> struct AvxOps {
-    static constexpr int kGroup = 4;
+    static constexpr int kGroup = 8;
     static constexpr bool kReload = true;
     using V = __m256d;
     static V Splat(double v) { return _mm256_set1_pd(v); }
@@ -48,16 +49,20 @@ template <bool Fused> struct AvxOps {
         return _mm_packus_epi16(i01, i23);
     }
     static void StoreAdjacent(uint8_t* p, const V* v) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Pack(v));
+        for (int g = 0; g < kGroup; g += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * g), Pack(v + g));
     }
     static void StoreSpread(uint8_t* p, int64_t step, const V* v) {
-        const __m128i u = Pack(v);
-        const int32_t p0 = _mm_cvtsi128_si32(u), p1 = _mm_extract_epi32(u, 1),
-                      p2 = _mm_extract_epi32(u, 2), p3 = _mm_extract_epi32(u, 3);
-        std::memcpy(p, &p0, 4);
-        std::memcpy(p + step, &p1, 4);
-        std::memcpy(p + 2 * step, &p2, 4);
-        std::memcpy(p + 3 * step, &p3, 4);
+        for (int g = 0; g < kGroup; g += 4) {
+            const __m128i u = Pack(v + g);
+            const int32_t p0 = _mm_cvtsi128_si32(u), p1 = _mm_extract_epi32(u, 1),
+                          p2 = _mm_extract_epi32(u, 2), p3 = _mm_extract_epi32(u, 3);
+            uint8_t* q = p + g * step;
+            std::memcpy(q, &p0, 4);
+            std::memcpy(q + step, &p1, 4);
+            std::memcpy(q + 2 * step, &p2, 4);
+            std::memcpy(q + 3 * step, &p3, 4);
+        }
     }
 };
 

@@ -227,6 +227,32 @@ TEST(GaussianBlur, LinesSideBySideEqualLinesAlone) {
     }
 }
 
+// The AVX-512 lanes repeat the AVX operations in their order: both forms give the same bytes on
+// shapes with whole groups of eight lines and remainders, fused or not.
+TEST(GaussianBlur, AvxPassesEqualTheWidePasses) {
+    GaussianPasses wide[2] = {};
+    if (!__builtin_cpu_supports("avx") || !__builtin_cpu_supports("fma") ||
+        !GaussianPassesAvx512(false, wide[0]) || !GaussianPassesAvx512(true, wide[1]))
+        GTEST_SKIP() << "processor lacks AVX-512";
+    const GaussianPasses avx[2] = {GaussianPassesAvx(), GaussianPassesAvxFma()};
+    for (int fused = 0; fused < 2; ++fused)
+        for (auto [w, h] : {std::pair{67, 41}, std::pair{16, 24}, std::pair{5, 9}}) {
+            SCOPED_TRACE(testing::Message() << fused << " " << w << "x" << h);
+            SizedImages im(w, h, w, h, 1.0);
+            const int32_t pitch = w * 4;
+            std::vector<uint32_t> a(im.source.size()), b(im.source.size());
+            auto* from = reinterpret_cast<uint8_t*>(im.source.data());
+            auto* pa = reinterpret_cast<uint8_t*>(a.data());
+            auto* pb = reinterpret_cast<uint8_t*>(b.data());
+            ASSERT_TRUE(avx[fused].rows(pa, w, h, pitch, 6.5, from, pitch));
+            ASSERT_TRUE(wide[fused].rows(pb, w, h, pitch, 6.5, from, pitch));
+            EXPECT_EQ(a, b);
+            ASSERT_TRUE(avx[fused].columns(pa, w, h, pitch, 3.0, nullptr, 0));
+            ASSERT_TRUE(wide[fused].columns(pb, w, h, pitch, 3.0, nullptr, 0));
+            EXPECT_EQ(a, b);
+        }
+}
+
 TEST(GaussianBlur, StripedEqualsUnstriped) {
     CStripeExecutor::GetInstance()->StartWorkers(4);
     const StripeOptions all{-1, 0, 0, 1}, many{64, 0, 0, 1};

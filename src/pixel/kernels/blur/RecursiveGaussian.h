@@ -68,11 +68,14 @@ inline const double* Opaque(const double* p) {
 // Ops::StoreSpread (Spread). Where Ops holds the samples of two lines that are not neighbours in
 // memory (Ops::LoadPair, Ops::StorePair), the second line of each lies pairStep bytes after the
 // first (fromPairStep in the input).
+// Everything it calls is inlined (flatten): with eight lines the compiler would otherwise leave
+// calls in its loops, which cost more than the steps.
 template <class Ops, int N, bool Adjacent = false, bool Spread = false>
-void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length, int64_t lineStep,
-                 int64_t fromLineStep, int64_t sampleStep, double* w, const typename Ops::V& b,
-                 const typename Ops::V& b1, const typename Ops::V& b2, const typename Ops::V& b3,
-                 int64_t pairStep = 0, int64_t fromPairStep = 0) {
+[[gnu::flatten]] void FilterGroup(uint8_t* base, const uint8_t* from, int32_t length,
+                                  int64_t lineStep, int64_t fromLineStep, int64_t sampleStep,
+                                  double* w, const typename Ops::V& b, const typename Ops::V& b1,
+                                  const typename Ops::V& b2, const typename Ops::V& b3,
+                                  int64_t pairStep = 0, int64_t fromPairStep = 0) {
     using V = typename Ops::V;
     constexpr bool kPairs = requires(const uint8_t* p) {
         Ops::LoadPair(p, int64_t(0));
@@ -218,8 +221,8 @@ bool FilterLines(uint8_t* base, int32_t lines, int32_t length, int64_t lineStep,
             b3 = Ops::Splat(c.b3);
     int32_t l = 0;
     // Groups store their pixels together where the variant can (StoreAdjacent and StoreSpread
-    // come together, for groups of four).
-    constexpr bool canAdjacent = N == 4 && requires(uint8_t * p, const V* v) {
+    // come together, for whole groups).
+    constexpr bool canAdjacent = N > 1 && requires(uint8_t * p, const V* v) {
         Ops::StoreAdjacent(p, v);
     };
     if constexpr (canAdjacent) {
