@@ -12,12 +12,7 @@ pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
 "$QCEXPORT" --make-fixture objects "$WORK/data" >/dev/null || fail "fixture"
 start "$WORK/data/objects.vproj"
-drive control 22112 set-pos 500 >/dev/null || fail "zoom 100 %"
-drive settle >/dev/null
-CANVAS=$(drive dump canvas)
-check_eq "zoom 1" 1 "$(echo "$CANVAS" | json .canvas.zoom)"
-WND=$(echo "$CANVAS" | json .canvas.window)
-read -r OX OY < <(echo "$CANVAS" | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')
+canvas_at_full_size
 SMALL=$(echo "$CANVAS" | json '.canvas.objects[] | select(.rect == [80,60,240,180]) | .id')
 check "small clip found" test -n "$SMALL"
 # The small clip's rectangle in the model.

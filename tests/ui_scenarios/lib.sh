@@ -161,6 +161,15 @@ clip_near() {
     convert "$WORK/canvas.png" -crop "$((R - L))x$((B - T))+$L+$T" +repage "$3"
     near "$3" "$1" "$2"
 }
+# The canvas at 100 %, settled: CANVAS its dump, WND its window, OX OY the paper's origin in it.
+canvas_at_full_size() {
+    drive control 22112 set-pos 500 >/dev/null || fail "zoom 100 %"
+    drive settle >/dev/null
+    CANVAS=$(drive dump canvas)
+    check_eq "zoom 1" 1 "$(echo "$CANVAS" | json .canvas.zoom)"
+    WND=$(echo "$CANVAS" | json .canvas.window)
+    read -r OX OY < <(echo "$CANVAS" | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')
+}
 # The objects fixture over two clips of their own (a.mkv 320 x 240, b.mkv 160 x 120, 4 s at 25 fps)
 # in $WORK/data.
 objects_fixture() {

@@ -18,12 +18,7 @@ export SDL_AUDIODRIVER=dummy
 EXPORTED=$(ls "$WORK"/out/* 2>/dev/null | head -1)
 
 start "$WORK/data/objects.vproj"
-drive control 22112 set-pos 500 >/dev/null || fail "zoom 100 %"
-drive settle >/dev/null
-CANVAS=$(drive dump canvas)
-check_eq "zoom 1" 1 "$(echo "$CANVAS" | json .canvas.zoom)"
-WND=$(echo "$CANVAS" | json .canvas.window)
-read -r OX OY < <(echo "$CANVAS" | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')
+canvas_at_full_size
 paper() { # paper PNG: the paper's crop of a render of the canvas
     drive render "$WND" "$WORK/render.png" >/dev/null || fail "render $1"
     convert "$WORK/render.png" -crop "320x240+$OX+$OY" +repage -alpha off "$1"

@@ -29,12 +29,7 @@ JSON
 "$QCTIMELINE" make-project "$WORK/data/scene.json" "$WORK/data/scrub.vproj" || fail "make-project"
 
 start "$WORK/data/scrub.vproj"
-drive control 22112 set-pos 500 >/dev/null || fail "zoom 100 %"
-drive settle >/dev/null
-CANVAS=$(drive dump canvas)
-check_eq "zoom 1" 1 "$(echo "$CANVAS" | json .canvas.zoom)"
-WND=$(echo "$CANVAS" | json .canvas.window)
-read -r OX OY < <(echo "$CANVAS" | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')
+canvas_at_full_size
 # The frame number of a picture of the paper, read from the ground's colour in its corner.
 colour_frame() { # colour_frame PNG
     convert "$1" -crop 32x32+4+4 +repage -alpha off -scale 1x1 \
