@@ -19,11 +19,12 @@ window_rect() {
         /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { if (w > 0) print x, y, w, h }'
 }
 # Repeats a screenshot and the OCR of a part until the text shows (the toolkit maps and paints on
-# its own time), at most 40 times: seen TEXT [bottom|TITLE]  (bottom: the lowest 140 pixels of
-# the largest window, enlarged; TITLE: the window with that title)
+# its own time, and the first file chooser of a loaded machine takes a while), at most 150 times:
+# seen TEXT [bottom|TITLE]  (bottom: the lowest 140 pixels of the largest window, enlarged; TITLE:
+# the window with that title)
 seen() {
     local text=$1 i X Y W H
-    for i in $(seq 1 40); do
+    for i in $(seq 1 150); do
         screen
         cp "$WORK/screen.png" "$WORK/part.png"
         if [ "${2:-}" = bottom ] && read -r X Y W H < <(largest); then

@@ -137,8 +137,13 @@ check "the page is listed" test -n "$PAGE"
 check_eq "the page has its scroll bar" 1 "$(echo "$UI" | json "[.. | objects | select(.id? == $PAGE) | .children[]? | select(.class == \"ScrollBar\" and .visible)] | length")"
 for n in 1 2 3 4 5; do drive wheel "$PAGE" 100 100 -120 >/dev/null; drive settle >/dev/null; done
 drive settle >/dev/null
-screen
-OCR=$(ocr_options "$WORK/timeline_bottom.png")
+# The toolkit paints the scrolled rows on its own time (late on a loaded machine): screenshots are
+# read until both rows show, at most 20 times.
+for attempt in $(seq 1 20); do
+    screen
+    OCR=$(ocr_options "$WORK/timeline_bottom.png")
+    grep -qi "Rename layer when click is held" <<<"$OCR" && grep -qi "set work area" <<<"$OCR" && break
+done
 for words in "Rename layer when click is held" "Use Shift to set work area"; do
     check "OCR finds '$words' after scrolling" grep -qi "$words" <<<"$OCR"
 done
