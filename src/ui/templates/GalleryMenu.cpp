@@ -90,6 +90,16 @@ void CTemplateGallery::RunTileMenuCommand(UINT id, const std::vector<TemplateRef
     }
 }
 
+bool ParseDropTarget(std::vector<std::string>::const_iterator to, HWND& window, POINT& screen) {
+    window = wk::HWND(std::strtoull(to[1].c_str(), nullptr, 10));
+    if (!wk::IsWindow(window))
+        return false;
+    screen = POINT{int(std::strtol(to[2].c_str(), nullptr, 10)),
+                   int(std::strtol(to[3].c_str(), nullptr, 10))};
+    wk::ClientToScreen(window, &screen);
+    return true;
+}
+
 std::string GalleryRequest(CTemplateGallery* gallery, const std::string& verb,
                            const std::vector<std::string>& args) {
     if (!gallery || !gallery->GetSafeHwnd())
@@ -150,12 +160,10 @@ std::string GalleryRequest(CTemplateGallery* gallery, const std::string& verb,
             gallery->OnTileClick(c, index, &c->m_Tiles[std::size_t(index)], true,
                                  it == args.begin() + 1 ? 0u : UINT(wk::MK_CONTROL), true);
         }
-        const auto h = wk::HWND(std::strtoull(to[1].c_str(), nullptr, 10));
-        if (!wk::IsWindow(h))
+        HWND h{};
+        POINT at{};
+        if (!ParseDropTarget(to, h, at))
             return AutomationError("no window " + to[1]);
-        POINT at{int(std::strtol(to[2].c_str(), nullptr, 10)),
-                 int(std::strtol(to[3].c_str(), nullptr, 10))};
-        wk::ClientToScreen(h, &at);
         DWORD delivered = 0;
         int dragged = 0;
         // The gallery's own drag start; its data is delivered to the window at the point.

@@ -308,5 +308,8 @@ void SetEditorGalleryCtrl(CTemplateGallery* gallery);
 // "dump gallery", "gallery hover <node>" and "gallery drag <node>... to <window-id> <x> <y>".
 std::string GalleryRequest(CTemplateGallery* gallery, const std::string& verb,
                            const std::vector<std::string>& args);
+// The target of a drag request's "to <window-id> <x> <y>" (to: the "to" word): the window and
+// the point in it, in screen coordinates; false when the id names no window.
+bool ParseDropTarget(std::vector<std::string>::const_iterator to, HWND& window, POINT& screen);
 
 } // namespace qc::ui

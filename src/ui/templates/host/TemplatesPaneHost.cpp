@@ -745,12 +745,10 @@ std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std:
                 return AutomationError("no template " + *it);
             nodes.push_back(n);
         }
-        const auto h = wk::HWND(std::strtoull(to[1].c_str(), nullptr, 10));
-        if (!wk::IsWindow(h))
+        HWND h{};
+        POINT at{};
+        if (!ParseDropTarget(to, h, at))
             return AutomationError("no window " + to[1]);
-        POINT at{int(std::strtol(to[2].c_str(), nullptr, 10)),
-                 int(std::strtol(to[3].c_str(), nullptr, 10))};
-        wk::ClientToScreen(h, &at);
         pane->SelectTemplates(nodes);
         if (!pane->BeginTemplateDrag())
             return AutomationError("drag refused");
