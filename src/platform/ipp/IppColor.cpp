@@ -35,13 +35,12 @@ using pixel::ToHLS;
 // same bytes without a division per pixel.
 struct HlsTables {
     static constexpr int kSpan = 511;
-    uint8_t sat[256 * kSpan];    // [d][max + min]
-    uint8_t hue[3][256 * kSpan]; // [largest R, G, B][d][difference + 255]
-    uint8_t end[3];              // what four-byte reads of the last entry read past it
+    uint8_t sat[256 * kSpan]; // [d][max + min]
+    static constexpr int kHues = 256 * kSpan;
+    uint8_t hue[3 * kHues]; // [largest R, G, B][d][difference + 255]
     HlsTables() {
         std::memset(sat, 0, sizeof sat);
         std::memset(hue, 0, sizeof hue);
-        std::memset(end, 0, sizeof end);
         for (int d = 1; d < 256; ++d) {
             for (int sum = d; sum <= 510 - d; ++sum) {
                 const double lightness = sum / 2.0;
@@ -55,7 +54,7 @@ struct HlsTables {
                     double h = c == 0 ? 60.0 * n / dd : base[c] + 60.0 * n / dd;
                     if (h < 0)
                         h += 360.0;
-                    hue[c][d * kSpan + n + 255] = Round8(h * 255.0 / 360.0);
+                    hue[c * kHues + d * kSpan + n + 255] = Round8(h * 255.0 / 360.0);
                 }
             }
         }
@@ -67,51 +66,27 @@ struct HlsTables {
 };
 
 #if defined(__x86_64__)
-// Round8 of four values, each lane as the scalar form gives it.
-__attribute__((target("avx2"))) inline __m128i Round8x4(__m256d v) {
-    const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256d up =
-        _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(v, whole), _mm256_set1_pd(0.5), _CMP_GE_OQ),
-                      _mm256_set1_pd(1.0));
-    __m256d r = _mm256_add_pd(whole, up);
-    r = _mm256_blendv_pd(r, _mm256_set1_pd(255), _mm256_cmp_pd(v, _mm256_set1_pd(255), _CMP_GE_OQ));
-    r = _mm256_and_pd(r, _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GT_OQ)); // NaN and <= 0: 0
-    return _mm256_cvttpd_epi32(r);
+// The low bytes of two vectors of eight 32-bit lanes, stored as eight bytes each.
+__attribute__((target("avx2"))) inline void StorePlanes8(__m256i v0, __m256i v1, uint8_t* p0,
+                                                         uint8_t* p1) {
+    // Per half: v0 0-3, v1 0-3, then zeros.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(v0, v1), _mm256_setzero_si256());
+    const __m128i planes = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p0), planes);
+    _mm_storeh_pd(reinterpret_cast<double*>(p1), _mm_castsi128_pd(planes));
 }
 
-#endif
-
-#if defined(__x86_64__)
-// The bytes of eight 32-bit table entries, read four bytes at each byte offset.
-__attribute__((target("avx2"))) inline __m256i GatherBytes(const uint8_t* table, __m256i offset) {
-    return _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(table), offset, 1),
-                            _mm256_set1_epi32(0xFF));
-}
-
-// The low bytes of four vectors of eight 32-bit lanes, stored as eight bytes each.
-__attribute__((target("avx2"))) inline void StorePlanes8(__m256i v0, __m256i v1, __m256i v2,
-                                                         __m256i v3, uint8_t* p0, uint8_t* p1,
-                                                         uint8_t* p2, uint8_t* p3) {
-    // Per half: v0 0-3, v1 0-3, v2 0-3, v3 0-3 | v0 4-7, v1 4-7, v2 4-7, v3 4-7.
-    const __m256i bytes =
-        _mm256_packus_epi16(_mm256_packus_epi32(v0, v1), _mm256_packus_epi32(v2, v3));
-    const __m256i planes =
-        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-    const __m128i low = _mm256_castsi256_si128(planes), high = _mm256_extracti128_si256(planes, 1);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p0), low);
-    _mm_storeh_pd(reinterpret_cast<double*>(p1), _mm_castsi128_pd(low));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p2), high);
-    _mm_storeh_pd(reinterpret_cast<double*>(p3), _mm_castsi128_pd(high));
-}
-
-// The table row eight pixels at a time: the same entries as the plain loop, read by gathers.
-__attribute__((target("avx2"))) int32_t ToHLSRowTablesAvx2(const HlsTables& t, const uint8_t* s,
-                                                           int32_t width, uint8_t* h, uint8_t* l,
-                                                           uint8_t* sat, uint8_t* a) {
+// The table row eight pixels at a time: lightness, alpha and the table offsets in vectors, the
+// same entries as the plain loop read one by one (faster than gathers).
+__attribute__((target("avx2"))) int32_t ToHLSRowAvx2(const HlsTables& t, const uint8_t* s,
+                                                     int32_t width, uint8_t* h, uint8_t* l,
+                                                     uint8_t* sat, uint8_t* a) {
     int32_t x = 0;
     const __m256i lowByte = _mm256_set1_epi32(0xFF);
-    const __m256i hueG = _mm256_set1_epi32(int(t.hue[1] - t.hue[0]));
-    const __m256i hueB = _mm256_set1_epi32(int(t.hue[2] - t.hue[0]));
+    // Where the G and B hue tables start, and the offset of a difference of 0.
+    const __m256i hueG = _mm256_set1_epi32(HlsTables::kHues);
+    const __m256i hueB = _mm256_set1_epi32(2 * HlsTables::kHues);
     const __m256i middle = _mm256_set1_epi32(255);
     for (; x + 8 <= width; x += 8) {
         const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + int64_t(x) * 4));
@@ -130,10 +105,14 @@ __attribute__((target("avx2"))) int32_t ToHLSRowTablesAvx2(const HlsTables& t, c
         n = _mm256_blendv_epi8(n, _mm256_sub_epi32(g, b), isR);
         const __m256i table = _mm256_andnot_si256(isR, _mm256_blendv_epi8(hueB, hueG, isG));
         const __m256i row = _mm256_sub_epi32(_mm256_slli_epi32(d, 9), d); // d * kSpan
-        const __m256i satb = GatherBytes(t.sat, _mm256_add_epi32(row, sum));
-        const __m256i hueb = GatherBytes(
-            t.hue[0], _mm256_add_epi32(_mm256_add_epi32(table, row), _mm256_add_epi32(n, middle)));
-        StorePlanes8(hueb, light, satb, alpha, h + x, l + x, sat + x, a + x);
+        alignas(32) int32_t satAt[8], hueAt[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(satAt), _mm256_add_epi32(row, sum));
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(hueAt),
+            _mm256_add_epi32(_mm256_add_epi32(table, row), _mm256_add_epi32(n, middle)));
+        for (int i = 0; i < 8; ++i)
+            h[x + i] = t.hue[hueAt[i]], sat[x + i] = t.sat[satAt[i]];
+        StorePlanes8(light, alpha, l + x, a + x);
     }
     return x;
 }
@@ -223,8 +202,8 @@ void ToHLSRow(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l, uint8_t* 
     if (avx512 && path == HlsPath::kWidest)
         x = ToHLSRowAvx512(s, width, h, l, sat, a);
     if (avx2 && path != HlsPath::kPlain)
-        x += ToHLSRowTablesAvx2(HlsTables::Get(), s + int64_t(x) * 4, width - x, h + x, l + x,
-                                sat + x, a + x);
+        x += ToHLSRowAvx2(HlsTables::Get(), s + int64_t(x) * 4, width - x, h + x, l + x, sat + x,
+                          a + x);
 #else
     (void)path;
 #endif
@@ -243,7 +222,7 @@ void ToHLSRow(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l, uint8_t* 
         const bool isR = mx == r, isG = !isR && mx == g;
         const int c = isR ? 0 : isG ? 1 : 2;
         const int n = isR ? g - b : isG ? b - r : r - g;
-        h[x] = t.hue[c][row + n + 255];
+        h[x] = t.hue[c * HlsTables::kHues + row + n + 255];
         a[x] = alpha;
     }
 }
@@ -337,13 +316,24 @@ void FromHLSRowFrom(const HlsInverseTables& t, const uint8_t* h, const uint8_t* 
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) inline __m256d Gather(const double* table, __m128i index) {
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, all, 8);
+// The entries of a table at four byte indices.
+__attribute__((target("avx2"))) inline __m256d Lookup4(const double* table, const uint8_t* at) {
+    return _mm256_setr_pd(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
+}
+
+// Round8 of four values above -0.5 and below 255.5, as the scalar form gives them: there the
+// truncated value, one more where what it drops is a half or more, is already in 0..255.
+__attribute__((target("avx2"))) inline __m128i Round8x4(__m256d v) {
+    const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d up =
+        _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(v, whole), _mm256_set1_pd(0.5), _CMP_GE_OQ),
+                      _mm256_set1_pd(1.0));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(whole, up));
 }
 
 // m2, m1 and the slope of four pixels to the bytes of the slope, m2 and m1 parts: the same
-// operations in the same order as the plain loop, so the same bytes.
+// operations in the same order as the plain loop, so the same bytes. The three lie in 0..1 but for
+// a rounding step (m1 just below 0 where it is 0, m2 just above 1 where it is 1).
 __attribute__((target("avx2"))) inline void PartsAvx2(__m256d L, __m256d S, __m256d q,
                                                       __m128i& slopeb, __m128i& m2b, __m128i& m1b) {
     const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1), k255 = _mm256_set1_pd(255),
@@ -369,26 +359,22 @@ __attribute__((target("avx2"))) void FromHLSRowAvx2(const HlsInverseTables& t, c
     const __m256i laneBytes = _mm256_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0,
                                                 0x04040404, 0x08080808, 0x0C0C0C0C);
     for (; x + 8 <= width; x += 8) {
-        const __m256i hi =
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(h + x)));
-        const __m256i li =
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + x)));
-        const __m256i si =
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sat + x)));
         const __m256i ai =
             _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x)));
         __m128i slope0, m20, m10, slope1, m21, m11;
-        PartsAvx2(Gather(t.L, _mm256_castsi256_si128(li)), Gather(t.S, _mm256_castsi256_si128(si)),
-                  Gather(t.slopeHue, _mm256_castsi256_si128(hi)), slope0, m20, m10);
-        PartsAvx2(Gather(t.L, _mm256_extracti128_si256(li, 1)),
-                  Gather(t.S, _mm256_extracti128_si256(si, 1)),
-                  Gather(t.slopeHue, _mm256_extracti128_si256(hi, 1)), slope1, m21, m11);
+        PartsAvx2(Lookup4(t.L, l + x), Lookup4(t.S, sat + x), Lookup4(t.slopeHue, h + x), slope0,
+                  m20, m10);
+        PartsAvx2(Lookup4(t.L, l + x + 4), Lookup4(t.S, sat + x + 4),
+                  Lookup4(t.slopeHue, h + x + 4), slope1, m21, m11);
         const __m256i slopeb = _mm256_setr_m128i(slope0, slope1);
         const __m256i m2b = _mm256_setr_m128i(m20, m21), m1b = _mm256_setr_m128i(m10, m11);
         const __m256i parts =
             _mm256_or_si256(_mm256_or_si256(slopeb, _mm256_slli_epi32(m2b, 8)),
                             _mm256_or_si256(_mm256_slli_epi32(m1b, 16), _mm256_slli_epi32(ai, 24)));
-        const __m256i order = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.order), hi, 4);
+        const uint8_t* hx = h + x;
+        const __m256i order = _mm256_setr_epi32(
+            int(t.order[hx[0]]), int(t.order[hx[1]]), int(t.order[hx[2]]), int(t.order[hx[3]]),
+            int(t.order[hx[4]]), int(t.order[hx[5]]), int(t.order[hx[6]]), int(t.order[hx[7]]));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + int64_t(x) * 4),
                             _mm256_shuffle_epi8(parts, _mm256_add_epi32(order, laneBytes)));
         if (_mm256_movemask_ps(_mm256_castsi256_ps(order)) != 0)
