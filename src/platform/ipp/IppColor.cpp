@@ -32,21 +32,19 @@ using pixel::ToHLS;
 
 // Saturation and hue of ToHLS depend only on (max - min, max + min) and on which channel is the
 // largest and the difference of the other two: tables filled by ToHLS's own arithmetic give the
-// same bytes without a division per pixel.
+// same bytes without a division per pixel. Saturation divides by the nearer of max + min and
+// 510 - (max + min), so that is all its table needs; the hue tables hold only differences within
+// d (row d starts at d * d), 260 kB in all.
 struct HlsTables {
-    static constexpr int kSpan = 511;
-    uint8_t sat[256 * kSpan]; // [d][max + min]
-    static constexpr int kHues = 256 * kSpan;
-    uint8_t hue[3 * kHues]; // [largest R, G, B][d][difference + 255]
+    static constexpr int kHues = 256 * 256;
+    uint8_t sat[256 * 256]; // [d][min(max + min, 510 - max - min)]
+    uint8_t hue[3 * kHues]; // [largest R, G, B][d * d + d + difference]
     HlsTables() {
         std::memset(sat, 0, sizeof sat);
         std::memset(hue, 0, sizeof hue);
         for (int d = 1; d < 256; ++d) {
-            for (int sum = d; sum <= 510 - d; ++sum) {
-                const double lightness = sum / 2.0;
-                sat[d * kSpan + sum] =
-                    Round8(lightness <= 127.5 ? 255.0 * d / sum : 255.0 * d / (510 - sum));
-            }
+            for (int m = d; m <= 255; ++m)
+                sat[d * 256 + m] = Round8(255.0 * d / m);
             const double dd = d;
             for (int n = -d; n <= d; ++n) {
                 const double base[3] = {0.0, 120.0, 240.0};
@@ -54,7 +52,7 @@ struct HlsTables {
                     double h = c == 0 ? 60.0 * n / dd : base[c] + 60.0 * n / dd;
                     if (h < 0)
                         h += 360.0;
-                    hue[c * kHues + d * kSpan + n + 255] = Round8(h * 255.0 / 360.0);
+                    hue[c * kHues + d * d + d + n] = Round8(h * 255.0 / 360.0);
                 }
             }
         }
@@ -84,10 +82,10 @@ __attribute__((target("avx2"))) int32_t ToHLSRowAvx2(const HlsTables& t, const u
                                                      uint8_t* sat, uint8_t* a) {
     int32_t x = 0;
     const __m256i lowByte = _mm256_set1_epi32(0xFF);
-    // Where the G and B hue tables start, and the offset of a difference of 0.
+    // Where the G and B hue tables start.
     const __m256i hueG = _mm256_set1_epi32(HlsTables::kHues);
     const __m256i hueB = _mm256_set1_epi32(2 * HlsTables::kHues);
-    const __m256i middle = _mm256_set1_epi32(255);
+    const __m256i k510 = _mm256_set1_epi32(510);
     for (; x + 8 <= width; x += 8) {
         const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + int64_t(x) * 4));
         const __m256i b = _mm256_and_si256(px, lowByte);
@@ -104,12 +102,14 @@ __attribute__((target("avx2"))) int32_t ToHLSRowAvx2(const HlsTables& t, const u
         __m256i n = _mm256_blendv_epi8(_mm256_sub_epi32(r, g), _mm256_sub_epi32(b, r), isG);
         n = _mm256_blendv_epi8(n, _mm256_sub_epi32(g, b), isR);
         const __m256i table = _mm256_andnot_si256(isR, _mm256_blendv_epi8(hueB, hueG, isG));
-        const __m256i row = _mm256_sub_epi32(_mm256_slli_epi32(d, 9), d); // d * kSpan
+        const __m256i nearer = _mm256_min_epi32(sum, _mm256_sub_epi32(k510, sum));
+        // d * d + d in 16-bit lanes: below 65536, and the upper halves are 0.
+        const __m256i row = _mm256_add_epi32(_mm256_mullo_epi16(d, d), d);
         alignas(32) int32_t satAt[8], hueAt[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(satAt), _mm256_add_epi32(row, sum));
-        _mm256_store_si256(
-            reinterpret_cast<__m256i*>(hueAt),
-            _mm256_add_epi32(_mm256_add_epi32(table, row), _mm256_add_epi32(n, middle)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(satAt),
+                           _mm256_add_epi32(_mm256_slli_epi32(d, 8), nearer));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(hueAt),
+                           _mm256_add_epi32(_mm256_add_epi32(table, row), n));
         for (int i = 0; i < 8; ++i)
             h[x + i] = t.hue[hueAt[i]], sat[x + i] = t.sat[satAt[i]];
         StorePlanes8(light, alpha, l + x, a + x);
@@ -216,13 +216,12 @@ void ToHLSRow(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l, uint8_t* 
         const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
         const int d = mx - mn, sum = mx + mn;
         l[x] = uint8_t((sum + 1) >> 1);
-        const int row = d * HlsTables::kSpan;
-        sat[x] = t.sat[row + sum];
+        sat[x] = t.sat[d * 256 + std::min(sum, 510 - sum)];
         // Selected without branches: random colours would mispredict them.
         const bool isR = mx == r, isG = !isR && mx == g;
         const int c = isR ? 0 : isG ? 1 : 2;
         const int n = isR ? g - b : isG ? b - r : r - g;
-        h[x] = t.hue[c * HlsTables::kHues + row + n + 255];
+        h[x] = t.hue[c * HlsTables::kHues + d * d + d + n];
         a[x] = alpha;
     }
 }
