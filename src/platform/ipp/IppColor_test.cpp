@@ -43,7 +43,7 @@ TEST(IppColor, HlsOfEveryColourFollowsTheFormula) {
             row[i * 4] = uint8_t(i), row[i * 4 + 1] = uint8_t(i >> 8), row[i * 4 + 2] = uint8_t(r);
             row[i * 4 + 3] = uint8_t(i * 7);
         }
-        // Rows of 253 first (groups of eight and four, then single pixels), then whole rows.
+        // Rows of 253 first (groups of eight, then single pixels), then whole rows.
         ASSERT_EQ(BGRToHLS_AC4P4(row.data(), 1024, planes, 256, {253, 256}), 0);
         std::vector<uint8_t> h253 = h, l253 = l, s253 = s;
         ASSERT_EQ(BGRToHLS_AC4P4(row.data(), 1024, planes, 256, {256, 256}), 0);
@@ -73,7 +73,7 @@ TEST(IppColor, HlsOfEveryColourFollowsTheFormula) {
 }
 
 // Every hue, lightness and saturation: the planar inverse gives the one-colour inverse's bytes,
-// in whole rows and in rows whose last pixels do not fill a group of four.
+// in whole rows and in rows whose last pixels do not fill a group of eight.
 TEST(IppColor, InverseOfEveryHlsTripleIsTheOneColourInverse) {
     std::vector<uint8_t> h(65536), l(h.size()), s(h.size()), a(h.size()), out(h.size() * 4);
     for (int i = 0; i < 65536; ++i)
