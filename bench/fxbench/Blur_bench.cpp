@@ -1,8 +1,8 @@
 // Blurs on one 1920x1080 B, G, R, A frame: the recursive Gaussian blur's variants at radii 4, 10
 // and 40 (argument: radius, CPU feature word; 0 is the plain filter) beside OpenCV's Gaussian
-// filter (sigma = radius / 2, edges replicated), the AVX passes held to 256-bit registers, the
-// SSE2 variant in 8 stripes, and the linear motion blur (reported only). One thread unless
-// stated. Metric: time per frame.
+// filter (sigma = radius / 2, edges replicated), the AVX passes held to 256-bit registers (and
+// each of them alone), the SSE2 variant in 8 stripes, and the linear motion blur (reported only).
+// One thread unless stated. Metric: time per frame.
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +75,27 @@ void GaussianAvxOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(GaussianAvxOnly)->ArgsProduct({{4, 10, 40}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// One of the 256-bit AVX passes alone, as GaussianAvxOnly runs it (reported only). Arguments:
+// radius, fused (0 or 1), pass (0 rows from the source, 1 columns in place).
+void GaussianAvxPass(benchmark::State& state) {
+    const double radius = double(state.range(0));
+    const bool fused = state.range(1) != 0, columns = state.range(2) != 0;
+    if (!Runs(fused ? 0x9008 : 0x1008)) {
+        state.SkipWithError("processor lacks the variant");
+        return;
+    }
+    const GaussianPasses passes = fused ? GaussianPassesAvxFma() : GaussianPassesAvx();
+    Frame f;
+    for (auto _ : state) {
+        if (columns)
+            passes.columns(f.t().data, kW, kH, kW * 4, radius, nullptr, 0);
+        else
+            passes.rows(f.t().data, kW, kH, kW * 4, radius, f.s().data, kW * 4);
+        benchmark::DoNotOptimize(f.target.data());
+    }
+}
+BENCHMARK(GaussianAvxPass)->ArgsProduct({{4}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void GaussianOpenCv(benchmark::State& state) {
     const double sigma = double(state.range(0)) / 2;

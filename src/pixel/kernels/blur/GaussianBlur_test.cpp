@@ -178,7 +178,8 @@ TEST(GaussianBlur, InPlaceEqualsASeparateTarget) {
 }
 
 // The passes filter several lines side by side; each line must come out as when it is filtered
-// alone, in every variant, and the rows read from a separate image as in place.
+// alone, in every variant, and the rows read from a separate image as in place. Lengths leave
+// every remainder by three (lines that keep their sums in registers step three samples at a time).
 TEST(GaussianBlur, LinesSideBySideEqualLinesAlone) {
     GaussianPasses wide[2] = {};
     const bool hasWide =
@@ -200,8 +201,8 @@ TEST(GaussianBlur, LinesSideBySideEqualLinesAlone) {
     for (int v = 0; v < 7; ++v) {
         if (!runs[v])
             continue;
-        for (auto [w, h] :
-             {std::pair{23, 11}, std::pair{9, 30}, std::pair{3, 7}, std::pair{71, 19}}) {
+        for (auto [w, h] : {std::pair{23, 11}, std::pair{9, 30}, std::pair{3, 7}, std::pair{71, 19},
+                            std::pair{10, 4}}) {
             SizedImages im(w, h, w, h, 1.0);
             const int32_t pitch = w * 4;
             auto* base = reinterpret_cast<uint8_t*>(im.source.data());

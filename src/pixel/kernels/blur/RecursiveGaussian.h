@@ -122,21 +122,36 @@ template <class Ops, int N, bool Adjacent = false, bool Spread = false>
     // from w too once written over the forward ones they came from. Only the latest sum of each
     // line stays in a register, leaving the registers to the lines in flight.
     constexpr bool reload = Ops::kReload && !Adjacent;
-    for (int32_t k = 3; k <= m; ++k)
+    // Without reload the three sums of each line stay in registers (or where the compiler keeps
+    // them), the newest taking the place of the oldest: three steps at a time, the arrays' roles
+    // turning with each, so that no sum moves from one array to another.
+    auto forward = [&](int32_t k, V* newest, V* middle, V* oldest) {
         ForEach<N>([&](auto j) {
             const V x = io.Load(in(j, k));
-            if constexpr (reload) {
+            oldest[j] = Ops::Step(b, x, b1, newest[j], b2, middle[j], b3, oldest[j]);
+            Ops::Put(at(j, k), oldest[j]);
+        });
+    };
+    if constexpr (reload) {
+        for (int32_t k = 3; k <= m; ++k)
+            ForEach<N>([&](auto j) {
+                const V x = io.Load(in(j, k));
                 s2[j] = Ops::Step(b, x, b1, s2[j], b2, Ops::Get(Opaque(at(j, k - 2))), b3,
                                   Ops::Get(Opaque(at(j, k - 3))));
                 Ops::Put(at(j, k), s2[j]);
-            } else {
-                const V s = Ops::Step(b, x, b1, s2[j], b2, s1[j], b3, s0[j]);
-                Ops::Put(at(j, k), s);
-                s0[j] = s1[j];
-                s1[j] = s2[j];
-                s2[j] = s;
-            }
-        });
+            });
+    } else {
+        int32_t k = 3;
+        for (; k + 2 <= m; k += 3) {
+            forward(k, s2, s1, s0);
+            forward(k + 1, s0, s2, s1);
+            forward(k + 2, s1, s0, s2);
+        }
+        if (k <= m)
+            forward(k, s2, s1, s0);
+        if (k + 1 <= m)
+            forward(k + 1, s0, s2, s1);
+    }
     // Backward from the forward value of the last sample.
     ForEach<N>([&](auto j) {
         const V f = Ops::Get(at(j, m));
@@ -159,28 +174,44 @@ template <class Ops, int N, bool Adjacent = false, bool Spread = false>
         if constexpr (reload)
             Ops::Put(at(j, m - 2), s2[j]);
     });
-    for (int32_t k = m - 3; k >= 0; --k) {
+    auto backward = [&](int32_t k, V* newest, V* middle, V* oldest) {
         ForEach<N>([&](auto j) {
             const V f = Ops::Get(at(j, k));
-            if constexpr (reload) {
+            oldest[j] = Ops::Step(b, f, b1, newest[j], b2, middle[j], b3, oldest[j]);
+            if constexpr (!Adjacent && !Spread)
+                io.Store(px(j, k), oldest[j]);
+        });
+        if constexpr (Adjacent)
+            Ops::StoreAdjacent(px(0, k), oldest);
+        if constexpr (Spread)
+            Ops::StoreSpread(px(0, k), lineStep, oldest);
+    };
+    if constexpr (reload) {
+        for (int32_t k = m - 3; k >= 0; --k) {
+            ForEach<N>([&](auto j) {
+                const V f = Ops::Get(at(j, k));
                 s2[j] = Ops::Step(b, f, b1, s2[j], b2, Ops::Get(Opaque(at(j, k + 2))), b3,
                                   Ops::Get(Opaque(at(j, k + 3))));
                 if constexpr (!Adjacent && !Spread)
                     io.Store(px(j, k), s2[j]);
                 Ops::Put(at(j, k), s2[j]);
-            } else {
-                const V s = Ops::Step(b, f, b1, s2[j], b2, s1[j], b3, s0[j]);
-                if constexpr (!Adjacent && !Spread)
-                    io.Store(px(j, k), s);
-                s0[j] = s1[j];
-                s1[j] = s2[j];
-                s2[j] = s;
-            }
-        });
-        if constexpr (Adjacent)
-            Ops::StoreAdjacent(px(0, k), s2);
-        if constexpr (Spread)
-            Ops::StoreSpread(px(0, k), lineStep, s2);
+            });
+            if constexpr (Adjacent)
+                Ops::StoreAdjacent(px(0, k), s2);
+            if constexpr (Spread)
+                Ops::StoreSpread(px(0, k), lineStep, s2);
+        }
+    } else {
+        int32_t k = m - 3;
+        for (; k - 2 >= 0; k -= 3) {
+            backward(k, s2, s1, s0);
+            backward(k - 1, s0, s2, s1);
+            backward(k - 2, s1, s0, s2);
+        }
+        if (k >= 0)
+            backward(k, s2, s1, s0);
+        if (k - 1 >= 0)
+            backward(k - 1, s0, s2, s1);
     }
 }
 
