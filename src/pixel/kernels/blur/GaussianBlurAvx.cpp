@@ -48,21 +48,23 @@ template <bool Fused> struct AvxOps {
         const __m128i i23 = _mm_packs_epi32(_mm256_cvtpd_epi32(v[2]), _mm256_cvtpd_epi32(v[3]));
         return _mm_packus_epi16(i01, i23);
     }
+    // Both halves written out rather than looped over, so that the sums go straight from their
+    // registers (a loop makes the compiler store them to the stack first and convert from there).
     static void StoreAdjacent(uint8_t* p, const V* v) {
-        for (int g = 0; g < kGroup; g += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * g), Pack(v + g));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Pack(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), Pack(v + 4));
+    }
+    static void StoreFour(uint8_t* q, int64_t step, __m128i u) {
+        const int32_t p0 = _mm_cvtsi128_si32(u), p1 = _mm_extract_epi32(u, 1),
+                      p2 = _mm_extract_epi32(u, 2), p3 = _mm_extract_epi32(u, 3);
+        std::memcpy(q, &p0, 4);
+        std::memcpy(q + step, &p1, 4);
+        std::memcpy(q + 2 * step, &p2, 4);
+        std::memcpy(q + 3 * step, &p3, 4);
     }
     static void StoreSpread(uint8_t* p, int64_t step, const V* v) {
-        for (int g = 0; g < kGroup; g += 4) {
-            const __m128i u = Pack(v + g);
-            const int32_t p0 = _mm_cvtsi128_si32(u), p1 = _mm_extract_epi32(u, 1),
-                          p2 = _mm_extract_epi32(u, 2), p3 = _mm_extract_epi32(u, 3);
-            uint8_t* q = p + g * step;
-            std::memcpy(q, &p0, 4);
-            std::memcpy(q + step, &p1, 4);
-            std::memcpy(q + 2 * step, &p2, 4);
-            std::memcpy(q + 3 * step, &p3, 4);
-        }
+        StoreFour(p, step, Pack(v));
+        StoreFour(p + 4 * step, step, Pack(v + 4));
     }
 };
 
