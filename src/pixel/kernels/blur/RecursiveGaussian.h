@@ -132,14 +132,21 @@ template <class Ops, int N, bool Adjacent = false, bool Spread = false>
             Ops::Put(at(j, k), oldest[j]);
         });
     };
+    // Lines a row apart (Spread) stream through several rows at once, more than the hardware's
+    // prefetchers keep up with: each step asks for one line's pixels kAhead samples on, the
+    // lines in turn.
+    constexpr int32_t kAhead = 64;
     if constexpr (reload) {
-        for (int32_t k = 3; k <= m; ++k)
+        for (int32_t k = 3; k <= m; ++k) {
+            if constexpr (Spread)
+                __builtin_prefetch(in(k % N, k + kAhead <= m ? k + kAhead : m));
             ForEach<N>([&](auto j) {
                 const V x = io.Load(in(j, k));
                 s2[j] = Ops::Step(b, x, b1, s2[j], b2, Ops::Get(Opaque(at(j, k - 2))), b3,
                                   Ops::Get(Opaque(at(j, k - 3))));
                 Ops::Put(at(j, k), s2[j]);
             });
+        }
     } else {
         int32_t k = 3;
         for (; k + 2 <= m; k += 3) {
@@ -188,6 +195,8 @@ template <class Ops, int N, bool Adjacent = false, bool Spread = false>
     };
     if constexpr (reload) {
         for (int32_t k = m - 3; k >= 0; --k) {
+            if constexpr (Spread)
+                __builtin_prefetch(px(k % N, k >= kAhead ? k - kAhead : 0), 1);
             ForEach<N>([&](auto j) {
                 const V f = Ops::Get(at(j, k));
                 s2[j] = Ops::Step(b, f, b1, s2[j], b2, Ops::Get(Opaque(at(j, k + 2))), b3,
