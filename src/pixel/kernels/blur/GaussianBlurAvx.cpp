@@ -16,6 +16,9 @@ namespace {
 template <bool Fused> struct AvxOps {
     static constexpr int kGroup = 8;
     static constexpr bool kReload = true;
+    // Neighbouring columns read their forward sums back from w when fused (measured: about 6 %
+    // faster there; the unfused columns lose by it).
+    static constexpr bool kReloadAdjacent = Fused;
     using V = __m256d;
     static V Splat(double v) { return _mm256_set1_pd(v); }
     static V Load(const uint8_t* p) {

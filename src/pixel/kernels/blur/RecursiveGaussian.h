@@ -43,6 +43,15 @@ template <class Ops> constexpr int PixelsOf() {
         return 1;
 }
 
+// Whether neighbouring columns read their forward sums back from w (Ops::kReloadAdjacent, false
+// where it says nothing).
+template <class Ops> constexpr bool ReloadsAdjacent() {
+    if constexpr (requires { Ops::kReloadAdjacent; })
+        return Ops::kReloadAdjacent;
+    else
+        return false;
+}
+
 // Calls f(std::integral_constant<int, j>) for j = 0 .. N - 1, unrolled.
 template <int N, class F> inline void ForEach(F&& f) {
     [&]<int... J>(std::integer_sequence<int, J...>) {
@@ -122,6 +131,10 @@ template <class Ops, int N, bool Adjacent = false, bool Spread = false>
     // from w too once written over the forward ones they came from. Only the latest sum of each
     // line stays in a register, leaving the registers to the lines in flight.
     constexpr bool reload = Ops::kReload && !Adjacent;
+    // Neighbouring columns may still read the forward sums back from w (Ops::kReloadAdjacent):
+    // those stores are made anyway, and the registers then hold the lines' latest sums and the
+    // coefficients in place of the compiler's spills.
+    constexpr bool reloadForward = reload || (Adjacent && ReloadsAdjacent<Ops>());
     // Without reload the three sums of each line stay in registers (or where the compiler keeps
     // them), the newest taking the place of the oldest: three steps at a time, the arrays' roles
     // turning with each, so that no sum moves from one array to another.
@@ -136,7 +149,7 @@ template <class Ops, int N, bool Adjacent = false, bool Spread = false>
     // prefetchers keep up with: each step asks for one line's pixels kAhead samples on, the
     // lines in turn.
     constexpr int32_t kAhead = 64;
-    if constexpr (reload) {
+    if constexpr (reloadForward) {
         for (int32_t k = 3; k <= m; ++k) {
             if constexpr (Spread)
                 __builtin_prefetch(in(k % N, k + kAhead <= m ? k + kAhead : m));
