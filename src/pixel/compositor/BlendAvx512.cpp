@@ -81,10 +81,9 @@ inline bool All255(__m512i a) {
     return _mm512_cmpneq_epi16_mask(a, _mm512_set1_epi16(255)) == 0;
 }
 
-// Whether every source alpha byte of the group is 255.
+// Whether every source alpha byte of the group is 255 (one compare of the alpha bytes).
 inline bool SourceOpaque(__m512i sp) {
-    return _mm512_cmpneq_epi32_mask(_mm512_or_si512(sp, _mm512_set1_epi32(0x00FFFFFF)),
-                                    _mm512_set1_epi32(-1)) == 0;
+    return _mm512_mask_cmpneq_epu8_mask(kAlphaBytes, sp, _mm512_set1_epi32(-1)) == 0;
 }
 
 // Packed pixels from qB, qG, qR (each colour in the low byte of its lane) and a (the alpha in the
