@@ -3,7 +3,8 @@
 // four-table look-up beside cv::LUT (8UC4 table), the 3D LUT on one thread and in 8 stripes beside
 // ffmpeg's lut3d filter on one thread, the rotation (linear, 0.3 rad) on one thread and in 8
 // stripes beside ffmpeg's rotate filter (bilinear, one filter thread) (each ffmpeg cost per frame:
-// the wall time of a run with the filter less that of a run with -vf null, over the same frames).
+// the wall time of a run with the filter less that of a run with -vf null, over the same frames),
+// the HLS round trip on its widest, AVX2 and plain row routines beside cv::cvtColor's.
 // Metric: pixels per second (items_per_second); run with --benchmark_repetitions=15
 // --benchmark_report_aggregates_only=true for medians.
 
@@ -27,6 +28,7 @@
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/color/LutKernels.h"
 #include "platform/ipp/IppColor.h"
+#include "platform/ipp/IppColorPaths.h"
 #include "platform/ipp/IppImage.h"
 #include "platform/ipp/IppWarp.h"
 
@@ -229,20 +231,22 @@ void RemapLinearOpenCv(benchmark::State& state) {
 }
 BENCHMARK(RemapLinearOpenCv)->Unit(benchmark::kMillisecond);
 
+// Argument: the row routines, 0 the widest the processor has, 1 at most AVX2, 2 plain code.
 void HlsRoundTrip(benchmark::State& state) {
+    const auto path = ipp::detail::HlsPath(state.range(0));
     auto& f = F();
     std::vector<uint8_t> planes(size_t(kPixels) * 4);
     uint8_t* p[4] = {planes.data(), planes.data() + kPixels, planes.data() + 2 * kPixels,
                      planes.data() + 3 * kPixels};
     const uint8_t* cp[4] = {p[0], p[1], p[2], p[3]};
     for (auto _ : state) {
-        ipp::BGRToHLS_AC4P4(f.a.data, kW * 4, p, kW, {kW, kH});
-        ipp::HLSToBGR_P4AC4(cp, kW, f.out.data, kW * 4, {kW, kH});
+        ipp::detail::BGRToHLS_AC4P4(f.a.data, kW * 4, p, kW, {kW, kH}, path);
+        ipp::detail::HLSToBGR_P4AC4(cp, kW, f.out.data, kW * 4, {kW, kH}, path);
         benchmark::DoNotOptimize(f.out.data);
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
-BENCHMARK(HlsRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(HlsRoundTrip)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void HlsRoundTripOpenCv(benchmark::State& state) {
     auto& f = F();

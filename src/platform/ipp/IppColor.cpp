@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/ipp/HlsPixel.h"
+#include "platform/ipp/IppColorPaths.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -18,6 +19,7 @@ namespace qc::ipp {
 
 using detail::CheckImage;
 using detail::FirstError;
+using detail::HlsPath;
 using detail::Row;
 
 namespace {
@@ -30,20 +32,19 @@ using pixel::ToHLS;
 
 // Saturation and hue of ToHLS depend only on (max - min, max + min) and on which channel is the
 // largest and the difference of the other two: tables filled by ToHLS's own arithmetic give the
-// same bytes without a division per pixel.
+// same bytes without a division per pixel. Saturation divides by the nearer of max + min and
+// 510 - (max + min), so that is all its table needs; the hue tables hold only differences within
+// d (row d starts at d * d), 260 kB in all.
 struct HlsTables {
-    static constexpr int kSpan = 511;
-    uint8_t sat[256 * kSpan];    // [d][max + min]
-    uint8_t hue[3][256 * kSpan]; // [largest R, G, B][d][difference + 255]
+    static constexpr int kHues = 256 * 256;
+    uint8_t sat[256 * 256]; // [d][min(max + min, 510 - max - min)]
+    uint8_t hue[3 * kHues]; // [largest R, G, B][d * d + d + difference]
     HlsTables() {
         std::memset(sat, 0, sizeof sat);
         std::memset(hue, 0, sizeof hue);
         for (int d = 1; d < 256; ++d) {
-            for (int sum = d; sum <= 510 - d; ++sum) {
-                const double lightness = sum / 2.0;
-                sat[d * kSpan + sum] =
-                    Round8(lightness <= 127.5 ? 255.0 * d / sum : 255.0 * d / (510 - sum));
-            }
+            for (int m = d; m <= 255; ++m)
+                sat[d * 256 + m] = Round8(255.0 * d / m);
             const double dd = d;
             for (int n = -d; n <= d; ++n) {
                 const double base[3] = {0.0, 120.0, 240.0};
@@ -51,7 +52,7 @@ struct HlsTables {
                     double h = c == 0 ? 60.0 * n / dd : base[c] + 60.0 * n / dd;
                     if (h < 0)
                         h += 360.0;
-                    hue[c][d * kSpan + n + 255] = Round8(h * 255.0 / 360.0);
+                    hue[c * kHues + d * d + d + n] = Round8(h * 255.0 / 360.0);
                 }
             }
         }
@@ -63,77 +64,55 @@ struct HlsTables {
 };
 
 #if defined(__x86_64__)
-// Round8 of four values, each lane as the scalar form gives it.
-__attribute__((target("avx2"))) inline __m128i Round8x4(__m256d v) {
-    const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256d up =
-        _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(v, whole), _mm256_set1_pd(0.5), _CMP_GE_OQ),
-                      _mm256_set1_pd(1.0));
-    __m256d r = _mm256_add_pd(whole, up);
-    r = _mm256_blendv_pd(r, _mm256_set1_pd(255), _mm256_cmp_pd(v, _mm256_set1_pd(255), _CMP_GE_OQ));
-    r = _mm256_and_pd(r, _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GT_OQ)); // NaN and <= 0: 0
-    return _mm256_cvttpd_epi32(r);
+// The low bytes of two vectors of eight 32-bit lanes, stored as eight bytes each.
+__attribute__((target("avx2"))) inline void StorePlanes8(__m256i v0, __m256i v1, uint8_t* p0,
+                                                         uint8_t* p1) {
+    // Per half: v0 0-3, v1 0-3, then zeros.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(v0, v1), _mm256_setzero_si256());
+    const __m128i planes = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p0), planes);
+    _mm_storeh_pd(reinterpret_cast<double*>(p1), _mm_castsi128_pd(planes));
 }
 
-#endif
-
-#if defined(__x86_64__)
-// The low bytes of four 32-bit lanes, stored as four bytes.
-__attribute__((target("avx2"))) inline void StoreLowBytes(uint8_t* to, __m128i v) {
-    const __m128i pack = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi8(v, pack)));
-    std::memcpy(to, &bytes, 4);
-}
-
-// ToHLS of four B, G, R, A pixels at a time, from its own arithmetic (the same operations in the
-// same order on each lane), with what the tables hold where the channels are equal: 0.
-__attribute__((target("avx2"))) int32_t ToHLSRowAvx2(const uint8_t* s, int32_t width, uint8_t* h,
-                                                     uint8_t* l, uint8_t* sat, uint8_t* a) {
+// The table row eight pixels at a time: lightness, alpha and the table offsets in vectors, the
+// same entries as the plain loop read one by one (faster than gathers).
+__attribute__((target("avx2"))) int32_t ToHLSRowAvx2(const HlsTables& t, const uint8_t* s,
+                                                     int32_t width, uint8_t* h, uint8_t* l,
+                                                     uint8_t* sat, uint8_t* a) {
     int32_t x = 0;
-    const __m128i lowByte = _mm_set1_epi32(0xFF);
-    for (; x + 4 <= width; x += 4) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + int64_t(x) * 4));
-        const __m128i b = _mm_and_si128(px, lowByte);
-        const __m128i g = _mm_and_si128(_mm_srli_epi32(px, 8), lowByte);
-        const __m128i r = _mm_and_si128(_mm_srli_epi32(px, 16), lowByte);
-        const __m128i alpha = _mm_srli_epi32(px, 24);
-        const __m128i mx = _mm_max_epi32(r, _mm_max_epi32(g, b));
-        const __m128i mn = _mm_min_epi32(r, _mm_min_epi32(g, b));
-        const __m128i d = _mm_sub_epi32(mx, mn), sum = _mm_add_epi32(mx, mn);
-        const __m128i light = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1)), 1);
-        const __m128i isR = _mm_cmpeq_epi32(mx, r);
-        const __m128i isG = _mm_andnot_si128(isR, _mm_cmpeq_epi32(mx, g));
-        const __m128i isB = _mm_andnot_si128(_mm_or_si128(isR, isG), _mm_set1_epi32(-1));
-        const __m128i n = _mm_or_si128(_mm_or_si128(_mm_and_si128(isR, _mm_sub_epi32(g, b)),
-                                                    _mm_and_si128(isG, _mm_sub_epi32(b, r))),
-                                       _mm_and_si128(isB, _mm_sub_epi32(r, g)));
-        const __m256d dd = _mm256_cvtepi32_pd(d), sumd = _mm256_cvtepi32_pd(sum);
-        // Saturation: 255 d / sum up to a lightness of 127.5 (a sum of 255), else 255 d / (510 -
-        // sum).
-        const __m256d below =
-            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpgt_epi32(_mm_set1_epi32(256), sum)));
-        const __m256d den = _mm256_blendv_pd(_mm256_sub_pd(_mm256_set1_pd(510), sumd), sumd, below);
-        const __m256d satv = _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(255.0), dd), den);
-        // Hue in degrees: 60 n / d after 0, 120 or 240, one turn added below 0.
-        const __m256d base = _mm256_add_pd(
-            _mm256_and_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(isG)), _mm256_set1_pd(120)),
-            _mm256_and_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(isB)), _mm256_set1_pd(240)));
-        const __m256d turn =
-            _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(60.0), _mm256_cvtepi32_pd(n)), dd);
-        __m256d deg = _mm256_blendv_pd(_mm256_add_pd(base, turn), turn,
-                                       _mm256_castsi256_pd(_mm256_cvtepi32_epi64(isR)));
-        deg = _mm256_add_pd(deg, _mm256_and_pd(_mm256_cmp_pd(deg, _mm256_setzero_pd(), _CMP_LT_OQ),
-                                               _mm256_set1_pd(360.0)));
-        const __m256d huev =
-            _mm256_div_pd(_mm256_mul_pd(deg, _mm256_set1_pd(255.0)), _mm256_set1_pd(360.0));
-        // Equal channels: hue and saturation 0.
-        const __m128i grey = _mm_cmpeq_epi32(d, _mm_setzero_si128());
-        const __m128i hueb = _mm_andnot_si128(grey, Round8x4(huev));
-        const __m128i satb = _mm_andnot_si128(grey, Round8x4(satv));
-        StoreLowBytes(h + x, hueb);
-        StoreLowBytes(l + x, light);
-        StoreLowBytes(sat + x, satb);
-        StoreLowBytes(a + x, alpha);
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    // Where the G and B hue tables start.
+    const __m256i hueG = _mm256_set1_epi32(HlsTables::kHues);
+    const __m256i hueB = _mm256_set1_epi32(2 * HlsTables::kHues);
+    const __m256i k510 = _mm256_set1_epi32(510);
+    for (; x + 8 <= width; x += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + int64_t(x) * 4));
+        const __m256i b = _mm256_and_si256(px, lowByte);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(px, 8), lowByte);
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(px, 16), lowByte);
+        const __m256i alpha = _mm256_srli_epi32(px, 24);
+        const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
+        const __m256i mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
+        const __m256i d = _mm256_sub_epi32(mx, mn), sum = _mm256_add_epi32(mx, mn);
+        const __m256i light = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1)), 1);
+        const __m256i isR = _mm256_cmpeq_epi32(mx, r);
+        const __m256i isG = _mm256_andnot_si256(isR, _mm256_cmpeq_epi32(mx, g));
+        // The difference and the hue table of the largest channel (R, else G, else B).
+        __m256i n = _mm256_blendv_epi8(_mm256_sub_epi32(r, g), _mm256_sub_epi32(b, r), isG);
+        n = _mm256_blendv_epi8(n, _mm256_sub_epi32(g, b), isR);
+        const __m256i table = _mm256_andnot_si256(isR, _mm256_blendv_epi8(hueB, hueG, isG));
+        const __m256i nearer = _mm256_min_epi32(sum, _mm256_sub_epi32(k510, sum));
+        // d * d + d in 16-bit lanes: below 65536, and the upper halves are 0.
+        const __m256i row = _mm256_add_epi32(_mm256_mullo_epi16(d, d), d);
+        alignas(32) int32_t satAt[8], hueAt[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(satAt),
+                           _mm256_add_epi32(_mm256_slli_epi32(d, 8), nearer));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(hueAt),
+                           _mm256_add_epi32(_mm256_add_epi32(table, row), n));
+        for (int i = 0; i < 8; ++i)
+            h[x + i] = t.hue[hueAt[i]], sat[x + i] = t.sat[satAt[i]];
+        StorePlanes8(light, alpha, l + x, a + x);
     }
     return x;
 }
@@ -163,7 +142,8 @@ QC_AVX512 inline void StoreLowBytes8(uint8_t* to, __m256i v) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm256_cvtepi32_epi8(v));
 }
 
-// ToHLSRowAvx2's lanes, eight pixels at a time (the same operations in the same order).
+// ToHLS of eight B, G, R, A pixels at a time, from its own arithmetic (the same operations in the
+// same order on each lane), with what the tables hold where the channels are equal: 0.
 QC_AVX512 int32_t ToHLSRowAvx512(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l,
                                  uint8_t* sat, uint8_t* a) {
     int32_t x = 0;
@@ -211,17 +191,21 @@ QC_AVX512 int32_t ToHLSRowAvx512(const uint8_t* s, int32_t width, uint8_t* h, ui
 #endif
 
 // One row of ToHLS through the tables.
-void ToHLSRow(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l, uint8_t* sat, uint8_t* a) {
+void ToHLSRow(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l, uint8_t* sat, uint8_t* a,
+              HlsPath path) {
     int32_t x = 0;
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     static const bool avx512 =
         avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
-    if (avx512)
+    if (avx512 && path == HlsPath::kWidest)
         x = ToHLSRowAvx512(s, width, h, l, sat, a);
-    if (avx2)
-        x += ToHLSRowAvx2(s + int64_t(x) * 4, width - x, h + x, l + x, sat + x, a + x);
+    if (avx2 && path != HlsPath::kPlain)
+        x += ToHLSRowAvx2(HlsTables::Get(), s + int64_t(x) * 4, width - x, h + x, l + x, sat + x,
+                          a + x);
+#else
+    (void)path;
 #endif
     if (x == width)
         return;
@@ -232,13 +216,12 @@ void ToHLSRow(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l, uint8_t* 
         const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
         const int d = mx - mn, sum = mx + mn;
         l[x] = uint8_t((sum + 1) >> 1);
-        const int row = d * HlsTables::kSpan;
-        sat[x] = t.sat[row + sum];
+        sat[x] = t.sat[d * 256 + std::min(sum, 510 - sum)];
         // Selected without branches: random colours would mispredict them.
         const bool isR = mx == r, isG = !isR && mx == g;
         const int c = isR ? 0 : isG ? 1 : 2;
         const int n = isR ? g - b : isG ? b - r : r - g;
-        h[x] = t.hue[c][row + n + 255];
+        h[x] = t.hue[c * HlsTables::kHues + d * d + d + n];
         a[x] = alpha;
     }
 }
@@ -259,6 +242,9 @@ struct HlsInverseTables {
     double slopeHue[256]; // the hue (or 240 - hue) the slope channel multiplies by
     uint8_t part[256][3]; // R, G, B
     bool oneSlope[256];
+    // For each hue, the byte of a pixel's part bytes (slope, high, low, alpha) each of B, G, R, A
+    // takes; the top bit set where the hue has not one slope.
+    uint32_t order[256];
     HlsInverseTables() {
         for (int i = 0; i < 256; ++i) {
             L[i] = i / 255.0;
@@ -290,6 +276,8 @@ struct HlsInverseTables {
                 }
             }
             oneSlope[h] = slopes == 1;
+            order[h] = uint32_t(part[h][2]) | uint32_t(part[h][1]) << 8 |
+                       uint32_t(part[h][0]) << 16 | 3u << 24 | (oneSlope[h] ? 0u : 1u << 31);
         }
     }
     static const HlsInverseTables& Get() {
@@ -327,58 +315,87 @@ void FromHLSRowFrom(const HlsInverseTables& t, const uint8_t* h, const uint8_t* 
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) inline __m256d Gather(const double* table, __m128i index) {
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, all, 8);
+// The entries of a table at four byte indices.
+__attribute__((target("avx2"))) inline __m256d Lookup4(const double* table, const uint8_t* at) {
+    return _mm256_setr_pd(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
 }
 
-// Four pixels at a time: the same operations in the same order on four lanes, so the same bytes.
+// Round8 of four values above -0.5 and below 255.5, as the scalar form gives them: there the
+// truncated value, one more where what it drops is a half or more, is already in 0..255.
+__attribute__((target("avx2"))) inline __m128i Round8x4(__m256d v) {
+    const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d up =
+        _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(v, whole), _mm256_set1_pd(0.5), _CMP_GE_OQ),
+                      _mm256_set1_pd(1.0));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(whole, up));
+}
+
+// m2, m1 and the slope of four pixels to the bytes of the slope, m2 and m1 parts: the same
+// operations in the same order as the plain loop, so the same bytes. The three lie in 0..1 but for
+// a rounding step (m1 just below 0 where it is 0, m2 just above 1 where it is 1).
+__attribute__((target("avx2"))) inline void PartsAvx2(__m256d L, __m256d S, __m256d q,
+                                                      __m128i& slopeb, __m128i& m2b, __m128i& m1b) {
+    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1), k255 = _mm256_set1_pd(255),
+                  k60 = _mm256_set1_pd(60);
+    const __m256d low = _mm256_mul_pd(L, _mm256_add_pd(one, S));
+    const __m256d high = _mm256_sub_pd(_mm256_add_pd(L, S), _mm256_mul_pd(L, S));
+    const __m256d m2 = _mm256_blendv_pd(high, low, _mm256_cmp_pd(L, half, _CMP_LE_OQ));
+    const __m256d m1 = _mm256_sub_pd(_mm256_add_pd(L, L), m2);
+    const __m256d slope =
+        _mm256_add_pd(m1, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(m2, m1), q), k60));
+    slopeb = Round8x4(_mm256_mul_pd(k255, slope));
+    m2b = Round8x4(_mm256_mul_pd(k255, m2));
+    m1b = Round8x4(_mm256_mul_pd(k255, m1));
+}
+
+// Eight pixels at a time: each pixel's part bytes in one word, put in B, G, R, A order by its
+// hue's byte order. Grey pixels need no case of their own: with no saturation m1, m2 and the slope
+// are all L, whose byte is the lightness.
 __attribute__((target("avx2"))) void FromHLSRowAvx2(const HlsInverseTables& t, const uint8_t* h,
                                                     const uint8_t* l, const uint8_t* sat,
                                                     const uint8_t* a, int32_t width, uint8_t* d) {
     int32_t x = 0;
-    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1), k255 = _mm256_set1_pd(255),
-                  k60 = _mm256_set1_pd(60);
-    for (; x + 4 <= width; x += 4) {
-        const __m128i hi = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(LoadU32(h + x))));
-        const __m128i li = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(LoadU32(l + x))));
-        const __m128i si = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(LoadU32(sat + x))));
-        const __m256d L = Gather(t.L, li), S = Gather(t.S, si), q = Gather(t.slopeHue, hi);
-        const __m256d low = _mm256_mul_pd(L, _mm256_add_pd(one, S));
-        const __m256d high = _mm256_sub_pd(_mm256_add_pd(L, S), _mm256_mul_pd(L, S));
-        const __m256d m2 = _mm256_blendv_pd(high, low, _mm256_cmp_pd(L, half, _CMP_LE_OQ));
-        const __m256d m1 = _mm256_sub_pd(_mm256_add_pd(L, L), m2);
-        const __m256d slope =
-            _mm256_add_pd(m1, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(m2, m1), q), k60));
-        alignas(16) int32_t parts[3][4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(parts[0]), Round8x4(_mm256_mul_pd(k255, slope)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(parts[1]), Round8x4(_mm256_mul_pd(k255, m2)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(parts[2]), Round8x4(_mm256_mul_pd(k255, m1)));
-        for (int i = 0; i < 4; ++i) {
-            const int hx = h[x + i], sx = sat[x + i];
-            uint8_t* p = d + int64_t(x + i) * 4;
-            if (sx == 0 || !t.oneSlope[hx]) {
-                FromHLSRowFrom(t, h, l, sat, a, x + i, x + i + 1, d);
-                continue;
-            }
-            const uint8_t* part = t.part[hx];
-            p[0] = uint8_t(parts[part[2]][i]), p[1] = uint8_t(parts[part[1]][i]);
-            p[2] = uint8_t(parts[part[0]][i]), p[3] = a[x + i];
-        }
+    const __m256i laneBytes = _mm256_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0,
+                                                0x04040404, 0x08080808, 0x0C0C0C0C);
+    for (; x + 8 <= width; x += 8) {
+        const __m256i ai =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x)));
+        __m128i slope0, m20, m10, slope1, m21, m11;
+        PartsAvx2(Lookup4(t.L, l + x), Lookup4(t.S, sat + x), Lookup4(t.slopeHue, h + x), slope0,
+                  m20, m10);
+        PartsAvx2(Lookup4(t.L, l + x + 4), Lookup4(t.S, sat + x + 4),
+                  Lookup4(t.slopeHue, h + x + 4), slope1, m21, m11);
+        const __m256i slopeb = _mm256_setr_m128i(slope0, slope1);
+        const __m256i m2b = _mm256_setr_m128i(m20, m21), m1b = _mm256_setr_m128i(m10, m11);
+        const __m256i parts =
+            _mm256_or_si256(_mm256_or_si256(slopeb, _mm256_slli_epi32(m2b, 8)),
+                            _mm256_or_si256(_mm256_slli_epi32(m1b, 16), _mm256_slli_epi32(ai, 24)));
+        const uint8_t* hx = h + x;
+        const __m256i order = _mm256_setr_epi32(
+            int(t.order[hx[0]]), int(t.order[hx[1]]), int(t.order[hx[2]]), int(t.order[hx[3]]),
+            int(t.order[hx[4]]), int(t.order[hx[5]]), int(t.order[hx[6]]), int(t.order[hx[7]]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + int64_t(x) * 4),
+                            _mm256_shuffle_epi8(parts, _mm256_add_epi32(order, laneBytes)));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(order)) != 0)
+            for (int32_t i = x; i < x + 8; ++i)
+                if (!t.oneSlope[h[i]])
+                    FromHLSRowFrom(t, h, l, sat, a, i, i + 1, d);
     }
     FromHLSRowFrom(t, h, l, sat, a, x, width, d);
 }
 #endif
 
 void FromHLSRow(const uint8_t* h, const uint8_t* l, const uint8_t* sat, const uint8_t* a,
-                int32_t width, uint8_t* d) {
+                int32_t width, uint8_t* d, HlsPath path) {
     const HlsInverseTables& t = HlsInverseTables::Get();
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
+    if (avx2 && path != HlsPath::kPlain) {
         FromHLSRowAvx2(t, h, l, sat, a, width, d);
         return;
     }
+#else
+    (void)path;
 #endif
     FromHLSRowFrom(t, h, l, sat, a, 0, width, d);
 }
@@ -433,8 +450,8 @@ Status ApplyGamma(uint8_t* srcDst, int32_t step, Size roi, const uint8_t* table)
 
 } // namespace
 
-Status BGRToHLS_AC4P4(const uint8_t* src, int32_t srcStep, uint8_t* const planes[4],
-                      int32_t planeStep, Size roi) {
+Status detail::BGRToHLS_AC4P4(const uint8_t* src, int32_t srcStep, uint8_t* const planes[4],
+                              int32_t planeStep, Size roi, HlsPath path) {
     if (!planes || !planes[0] || !planes[1] || !planes[2] || !planes[3])
         return kStsNullPtrErr;
     if (Status s = FirstError(
@@ -446,13 +463,13 @@ Status BGRToHLS_AC4P4(const uint8_t* src, int32_t srcStep, uint8_t* const planes
         uint8_t* l = Row(planes[1], planeStep, y);
         uint8_t* sat = Row(planes[2], planeStep, y);
         uint8_t* a = Row(planes[3], planeStep, y);
-        ToHLSRow(s, roi.width, h, l, sat, a);
+        ToHLSRow(s, roi.width, h, l, sat, a, path);
     }
     return kStsNoErr;
 }
 
-Status HLSToBGR_P4AC4(const uint8_t* const planes[4], int32_t planeStep, uint8_t* dst,
-                      int32_t dstStep, Size roi) {
+Status detail::HLSToBGR_P4AC4(const uint8_t* const planes[4], int32_t planeStep, uint8_t* dst,
+                              int32_t dstStep, Size roi, HlsPath path) {
     if (!planes || !planes[0] || !planes[1] || !planes[2] || !planes[3])
         return kStsNullPtrErr;
     if (Status s = FirstError(
@@ -463,9 +480,19 @@ Status HLSToBGR_P4AC4(const uint8_t* const planes[4], int32_t planeStep, uint8_t
         const uint8_t* l = Row(planes[1], planeStep, y);
         const uint8_t* sat = Row(planes[2], planeStep, y);
         const uint8_t* a = Row(planes[3], planeStep, y);
-        FromHLSRow(h, l, sat, a, roi.width, Row(dst, dstStep, y));
+        FromHLSRow(h, l, sat, a, roi.width, Row(dst, dstStep, y), path);
     }
     return kStsNoErr;
+}
+
+Status BGRToHLS_AC4P4(const uint8_t* src, int32_t srcStep, uint8_t* const planes[4],
+                      int32_t planeStep, Size roi) {
+    return detail::BGRToHLS_AC4P4(src, srcStep, planes, planeStep, roi, HlsPath::kWidest);
+}
+
+Status HLSToBGR_P4AC4(const uint8_t* const planes[4], int32_t planeStep, uint8_t* dst,
+                      int32_t dstStep, Size roi) {
+    return detail::HLSToBGR_P4AC4(planes, planeStep, dst, dstStep, roi, HlsPath::kWidest);
 }
 
 Status RGBToHLS_Pixel(const uint8_t rgb[3], uint8_t hls[3]) {

@@ -1,5 +1,6 @@
 #include "platform/ipp/HlsPixel.h"
 #include "platform/ipp/IppColor.h"
+#include "platform/ipp/IppColorPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(IppColor, HlsOfEveryColourFollowsTheFormula) {
             row[i * 4] = uint8_t(i), row[i * 4 + 1] = uint8_t(i >> 8), row[i * 4 + 2] = uint8_t(r);
             row[i * 4 + 3] = uint8_t(i * 7);
         }
-        // Rows of 253 first (groups of eight and four, then single pixels), then whole rows.
+        // Rows of 253 first (groups of eight, then single pixels), then whole rows.
         ASSERT_EQ(BGRToHLS_AC4P4(row.data(), 1024, planes, 256, {253, 256}), 0);
         std::vector<uint8_t> h253 = h, l253 = l, s253 = s;
         ASSERT_EQ(BGRToHLS_AC4P4(row.data(), 1024, planes, 256, {256, 256}), 0);
@@ -72,7 +73,7 @@ TEST(IppColor, HlsOfEveryColourFollowsTheFormula) {
 }
 
 // Every hue, lightness and saturation: the planar inverse gives the one-colour inverse's bytes,
-// in whole rows and in rows whose last pixels do not fill a group of four.
+// in whole rows and in rows whose last pixels do not fill a group of eight.
 TEST(IppColor, InverseOfEveryHlsTripleIsTheOneColourInverse) {
     std::vector<uint8_t> h(65536), l(h.size()), s(h.size()), a(h.size()), out(h.size() * 4);
     for (int i = 0; i < 65536; ++i)
@@ -142,6 +143,57 @@ TEST(IppColor, RoundTrips) {
     const uint8_t bgr[4] = {255, 255, 255, 0};
     ASSERT_EQ(ColorToGray_AC4C1(bgr, 4, &grey, 1, {1, 1}, luma), 0);
     EXPECT_EQ(grey, 255);
+}
+
+// Every colour there and every hue, lightness and saturation back: the AVX2 and the plain row
+// routines give the widest path's bytes, in whole rows and in rows whose last pixels fill no
+// vector, and leave the bytes past the region as they were.
+TEST(IppColor, HlsPathsGiveTheSameBytes) {
+    using detail::HlsPath;
+    const HlsPath paths[] = {HlsPath::kWidest, HlsPath::kAvx2, HlsPath::kPlain};
+    const int widths[] = {256, 253, 7, 1};
+    std::vector<uint8_t> bgra(65536 * 4);
+    std::vector<uint8_t> planes[3], pixels[3];
+    for (int first = 0; first < 256; ++first) {
+        for (int i = 0; i < 65536; ++i) {
+            bgra[i * 4] = uint8_t(i), bgra[i * 4 + 1] = uint8_t(i >> 8);
+            bgra[i * 4 + 2] = uint8_t(first), bgra[i * 4 + 3] = uint8_t(i * 7);
+        }
+        for (int width : widths) {
+            for (int p = 0; p < 3; ++p) {
+                planes[p].assign(65536 * 4, 0xA5);
+                uint8_t* out[4] = {&planes[p][0], &planes[p][65536], &planes[p][2 * 65536],
+                                   &planes[p][3 * 65536]};
+                ASSERT_EQ(
+                    detail::BGRToHLS_AC4P4(bgra.data(), 1024, out, 256, {width, 256}, paths[p]), 0);
+            }
+            for (int p = 1; p < 3; ++p)
+                ASSERT_TRUE(planes[p] == planes[0])
+                    << "to HLS, red " << first << " width " << width << " path " << p;
+            for (int i = 0; i < 65536; ++i)
+                ASSERT_EQ(planes[0][i], i % 256 < width ? planes[0][i] : 0xA5);
+        }
+        // Back: hue and saturation across the rows, lightness the slab's.
+        std::vector<uint8_t> hlsa(65536 * 4);
+        for (int i = 0; i < 65536; ++i) {
+            hlsa[i] = uint8_t(i), hlsa[65536 + i] = uint8_t(first);
+            hlsa[2 * 65536 + i] = uint8_t(i >> 8), hlsa[3 * 65536 + i] = uint8_t(i * 3);
+        }
+        const uint8_t* in[4] = {&hlsa[0], &hlsa[65536], &hlsa[2 * 65536], &hlsa[3 * 65536]};
+        for (int width : widths) {
+            for (int p = 0; p < 3; ++p) {
+                pixels[p].assign(65536 * 4, 0x5A);
+                ASSERT_EQ(
+                    detail::HLSToBGR_P4AC4(in, 256, pixels[p].data(), 1024, {width, 256}, paths[p]),
+                    0);
+            }
+            for (int p = 1; p < 3; ++p)
+                ASSERT_TRUE(pixels[p] == pixels[0])
+                    << "to BGR, lightness " << first << " width " << width << " path " << p;
+            for (int i = 0; i < 65536; ++i)
+                ASSERT_EQ(pixels[0][i * 4], i % 256 < width ? pixels[0][i * 4] : 0x5A);
+        }
+    }
 }
 
 TEST(IppColor, Gamma) {
