@@ -81,10 +81,9 @@ inline bool All255(__m512i a) {
     return _mm512_cmpneq_epi16_mask(a, _mm512_set1_epi16(255)) == 0;
 }
 
-// Whether every source alpha byte of the group is 255.
+// Whether every source alpha byte of the group is 255 (one compare of the alpha bytes).
 inline bool SourceOpaque(__m512i sp) {
-    return _mm512_cmpneq_epi32_mask(_mm512_or_si512(sp, _mm512_set1_epi32(0x00FFFFFF)),
-                                    _mm512_set1_epi32(-1)) == 0;
+    return _mm512_mask_cmpneq_epu8_mask(kAlphaBytes, sp, _mm512_set1_epi32(-1)) == 0;
 }
 
 // Packed pixels from qB, qG, qR (each colour in the low byte of its lane) and a (the alpha in the
@@ -114,10 +113,12 @@ inline bool SourceOpaque(__m512i sp) {
 // floor(-128 x * 2 k / 65536), one signed high product of -128 x (the byte x times -128, summed
 // with its neighbour times 0 by maddubs) and 2 k. The sums -(m(d, da) + m(s, Sa)) of the blue-red
 // and the green-alpha pairs capped at -255 give the colours, negated, in the 16-bit halves of
-// each lane: red by the arithmetic shift of the upper half, blue and green by the multiply-add of
-// the lower half by 1 (its sign extended); the reciprocal multiplies them negated.
-[[gnu::always_inline]] inline __m512i PlusAlphaWith(__m512i sp, __m512i dp, __m512i da,
-                                                    __m512i Sa) {
+// each lane.
+struct PlusSums {
+    __m512i uBR, uGA;
+};
+[[gnu::always_inline]] inline PlusSums PlusNegatedSums(__m512i sp, __m512i dp, __m512i da,
+                                                       __m512i Sa) {
     const __m512i d2 = _mm512_add_epi16(da, da), s2 = _mm512_add_epi16(Sa, Sa);
     // Bytes (-128, 0) and (0, -128) of each 16-bit half: the low and the high byte times -128.
     const __m512i lowByte = _mm512_set1_epi16(0x0080), highByte = _mm512_set1_epi16(-0x8000);
@@ -125,18 +126,40 @@ inline bool SourceOpaque(__m512i sp) {
         return _mm512_mulhi_epi16(_mm512_maddubs_epi16(px, select), k2);
     };
     const __m512i m255 = _mm512_set1_epi16(-255);
-    const __m512i uBR = _mm512_max_epi16(
-        _mm512_add_epi16(negated(dp, lowByte, d2), negated(sp, lowByte, s2)), m255);
-    const __m512i uGA = _mm512_max_epi16(
-        _mm512_add_epi16(negated(dp, highByte, d2), negated(sp, highByte, s2)), m255);
-    const __m512i one = _mm512_set1_epi32(1);
-    // min(da + Sa, 255) in both halves of each lane: the saturated sum of their low bytes (the high
-    // bytes are 0).
-    const __m512i a = _mm512_adds_epu8(da, Sa);
-    const __m512 r = _mm512_div_ps(_mm512_set1_ps(255.0f * 65537.0f), _mm512_cvtepi32_ps(a));
-    return Merge(NegatedQuotient(_mm512_madd_epi16(uBR, one), r),
-                 NegatedQuotient(_mm512_madd_epi16(uGA, one), r),
-                 NegatedQuotient(_mm512_srai_epi32(uBR, 16), r), a);
+    return {_mm512_max_epi16(_mm512_add_epi16(negated(dp, lowByte, d2), negated(sp, lowByte, s2)),
+                             m255),
+            _mm512_max_epi16(_mm512_add_epi16(negated(dp, highByte, d2), negated(sp, highByte, s2)),
+                             m255)};
+}
+
+// min(da + Sa, 255) in both halves of each lane: the saturated sum of their low bytes (the high
+// bytes are 0).
+[[gnu::always_inline]] inline __m512i PlusAlpha(__m512i da, __m512i Sa) {
+    return _mm512_adds_epu8(da, Sa);
+}
+
+// The reciprocal of the alphas a (in both halves of each lane) for PlusDivided: the lane
+// a + 65536 a is the exact float 65537 a, and 255 * 65537 over it rounds as 255 / float(a) does;
+// the numerator carries a further 2^-16 (exact), which PlusDivided's colours carry 2^16 of.
+[[gnu::always_inline]] inline __m512 PlusReciprocal(__m512i a) {
+    return _mm512_div_ps(_mm512_set1_ps(255.0f * 65537.0f / 65536.0f), _mm512_cvtepi32_ps(a));
+}
+
+// The colours negated in the halves (uBR, uGA) divided back by the reciprocal r of PlusReciprocal:
+// each colour is moved to the upper half of its lane (blue and green by a shift, red by clearing
+// the lower half), where the lane is the colour times 65536, which the 2^-16 of r takes back
+// exactly; the reciprocal multiplies it negated.
+[[gnu::always_inline]] inline __m512i PlusDivided(const PlusSums& u, __m512i a, __m512 r) {
+    const __m512i upper = _mm512_set1_epi32(int32_t(0xFFFF0000u));
+    return Merge(NegatedQuotient(_mm512_slli_epi32(u.uBR, 16), r),
+                 NegatedQuotient(_mm512_slli_epi32(u.uGA, 16), r),
+                 NegatedQuotient(_mm512_and_si512(u.uBR, upper), r), a);
+}
+
+[[gnu::always_inline]] inline __m512i PlusAlphaWith(__m512i sp, __m512i dp, __m512i da,
+                                                    __m512i Sa) {
+    const __m512i a = PlusAlpha(da, Sa);
+    return PlusDivided(PlusNegatedSums(sp, dp, da, Sa), a, PlusReciprocal(a));
 }
 
 // With CheckOpaque (the variant's source opaque), a group of opaque source pixels has
@@ -155,6 +178,41 @@ template <bool Weighted, bool CheckOpaque>
     if constexpr (Weighted)
         Sa = M8(Sa, wv);
     return PlusAlphaWith(sp, dp, da, Sa);
+}
+
+// The three steps of a group of PlusAlpha16 where each one divides (every variant but the
+// unweighted opaque-source one): the loads, alphas and reciprocal; the negated sums; the division
+// and the packing. PlusAlphaRun runs them two groups apart, so the long chain of one group (load,
+// alpha, division, quotients) overlaps with the others' work.
+struct PlusLoaded {
+    __m512i sp, dp, da, Sa, a;
+    __m512 r;
+};
+struct PlusSummed {
+    PlusSums u;
+    __m512i a;
+    __m512 r;
+};
+template <bool Weighted, bool CheckOpaque>
+[[gnu::always_inline]] inline PlusLoaded PlusLoad(__m512i sp, __m512i dp, __m512i wv) {
+    const __m512i splat = AlphaSplat();
+    PlusLoaded g;
+    g.sp = sp;
+    g.dp = dp;
+    g.da = _mm512_shuffle_epi8(dp, splat);
+    if (CheckOpaque && SourceOpaque(sp))
+        g.Sa = wv;
+    else
+        g.Sa = Weighted ? M8(_mm512_shuffle_epi8(sp, splat), wv) : _mm512_shuffle_epi8(sp, splat);
+    g.a = PlusAlpha(g.da, g.Sa);
+    g.r = PlusReciprocal(g.a);
+    return g;
+}
+[[gnu::always_inline]] inline PlusSummed PlusSum(const PlusLoaded& g) {
+    return {PlusNegatedSums(g.sp, g.dp, g.da, g.Sa), g.a, g.r};
+}
+[[gnu::always_inline]] inline __m512i PlusFinish(const PlusSummed& g) {
+    return PlusDivided(g.u, g.a, g.r);
 }
 
 // Plus's pixels composed one at a time on targets with alpha, up to sixteen (the lanes of `mask`):
@@ -228,11 +286,45 @@ void SrcOverAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) 
 template <bool Weighted, bool CheckOpaque>
 void PlusAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
     const __m512i wv = _mm512_set1_epi16(int16_t(w & 255));
-    for (uint32_t i = 0; i < groups; ++i) {
-        const size_t o = 64 * size_t(i);
-        _mm512_storeu_si512(d + o, PlusAlpha16<Weighted, CheckOpaque>(
-                                       _mm512_loadu_si512(s + o), _mm512_loadu_si512(d + o), wv));
+    // Both rows are asked for four groups ahead of their loads: from a frame in the shared cache
+    // the loads then find the lines at hand (measured best at four groups; eight and more slower).
+    auto prefetch = [&](size_t o) {
+        _mm_prefetch(reinterpret_cast<const char*>(s + o + 256), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(d + o + 256), _MM_HINT_T0);
+    };
+    if (!Weighted && CheckOpaque) {
+        for (uint32_t i = 0; i < groups; ++i) {
+            const size_t o = 64 * size_t(i);
+            prefetch(o);
+            _mm512_storeu_si512(d + o,
+                                PlusAlpha16<Weighted, CheckOpaque>(_mm512_loadu_si512(s + o),
+                                                                   _mm512_loadu_si512(d + o), wv));
+        }
+        return;
     }
+    auto load = [&](uint32_t i) {
+        const size_t o = 64 * size_t(i);
+        return PlusLoad<Weighted, CheckOpaque>(_mm512_loadu_si512(s + o), _mm512_loadu_si512(d + o),
+                                               wv);
+    };
+    if (groups < 2) {
+        if (groups == 1)
+            _mm512_storeu_si512(d, PlusFinish(PlusSum(load(0))));
+        return;
+    }
+    // Group i - 2 is finished while i - 1 is summed and i loaded.
+    PlusSummed summed = PlusSum(load(0));
+    PlusLoaded loaded = load(1);
+    for (uint32_t i = 2; i < groups; ++i) {
+        prefetch(64 * size_t(i));
+        const PlusLoaded next = load(i);
+        const PlusSummed nextSummed = PlusSum(loaded);
+        _mm512_storeu_si512(d + 64 * size_t(i - 2), PlusFinish(summed));
+        summed = nextSummed;
+        loaded = next;
+    }
+    _mm512_storeu_si512(d + 64 * size_t(groups - 2), PlusFinish(summed));
+    _mm512_storeu_si512(d + 64 * size_t(groups - 1), PlusFinish(PlusSum(loaded)));
 }
 
 // Plus's first and last pixel of a row on a target with alpha, in lanes 0 and 1: the stored colour
