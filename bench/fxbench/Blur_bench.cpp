@@ -108,6 +108,13 @@ void GaussianOpenCv(benchmark::State& state) {
     }
 }
 BENCHMARK(GaussianOpenCv)->Arg(4)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+// The same anchor under the name that pairs it with GaussianAvxOnly for the printed ratios.
+BENCHMARK(GaussianOpenCv)
+    ->Name("GaussianAvxOnlyOpenCv")
+    ->Arg(4)
+    ->Arg(10)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond);
 
 void GaussianEightStripes(benchmark::State& state) {
     CStripeExecutor::GetInstance()->StartWorkers(7);
