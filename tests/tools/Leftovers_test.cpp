@@ -12,6 +12,7 @@
 
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -342,8 +343,14 @@ TEST(ToolsLeftovers, WritersKilledAtRandomPointsLeaveNothingAfterTheNextWrite) {
         ASSERT_GT(whole.seen, 0);
         int killed = 0, left = 0;
         for (int i = 0; i < kills; ++i) {
-            const int events = std::uniform_int_distribution<int>(1, whole.seen)(random);
-            killed += KillAfterEvents(with(f.big), folder, events).killed;
+            int events = std::uniform_int_distribution<int>(1, whole.seen)(random);
+            // A write that ended before its kill landed is tried again, killed earlier.
+            for (int tries = 0; tries < 4; ++tries, events = std::max(1, events / 4)) {
+                if (KillAfterEvents(with(f.big), folder, events).killed) {
+                    ++killed;
+                    break;
+                }
+            }
             left += !Temporaries(folder).empty();
         }
         std::printf("%s: %d of %d runs killed, a temporary file seen after %d (%d changes in a "
