@@ -149,12 +149,18 @@ done
 check_eq "three pictures of 5 s in the strip" "Total duration: 00:00:15.00" "$TOTAL"
 check_eq "the progress window closed" "" \
     "$(echo "$UI" | jq -r '.. | objects | select(.text? == "Adding files to the project. Please wait.") | .id' | head -1)"
-screen
-cp "$WORK/screen.png" "$WORK/wizard_screen.png"
 read -r DL DT DR DB < <(wizard | jq -r '.rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
-crop "$WORK/wizard.png" "$DL" "$DT" $((DR - DL)) $((DB - DT))
-convert "$WORK/wizard.png" -resize 200% "$WORK/wizard2.png"
-OMP_THREAD_LIMIT=1 tesseract "$WORK/wizard2.png" - 2>/dev/null >"$WORK/ocr.txt"
+# The toolkit paints the strip's rows on its own time (late on a loaded machine): screenshots are
+# read until the words below show, at most 20 times.
+for attempt in $(seq 1 20); do
+    screen
+    cp "$WORK/screen.png" "$WORK/wizard_screen.png"
+    crop "$WORK/wizard.png" "$DL" "$DT" $((DR - DL)) $((DB - DT))
+    convert "$WORK/wizard.png" -resize 200% "$WORK/wizard2.png"
+    OMP_THREAD_LIMIT=1 tesseract "$WORK/wizard2.png" - 2>/dev/null >"$WORK/ocr.txt"
+    grep -q "Apply settings" "$WORK/ocr.txt" && grep -q 'Add files' "$WORK/ocr.txt" &&
+        grep -q 'red.png' "$WORK/ocr.txt" && break
+done
 check "the wizard reads 'Apply settings' ($(tr '\n' ' ' <"$WORK/ocr.txt" | cut -c1-200))" \
     grep -q "Apply settings" "$WORK/ocr.txt"
 check "the wizard reads 'Add files' and the pictures' names ($(tr '\n' ' ' <"$WORK/ocr.txt" | cut -c1-300))" \
