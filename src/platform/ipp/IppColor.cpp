@@ -75,27 +75,41 @@ __attribute__((target("avx2"))) inline void StorePlanes8(__m256i v0, __m256i v1,
     _mm_storeh_pd(reinterpret_cast<double*>(p1), _mm_castsi128_pd(planes));
 }
 
+// Eight B, G, R, A pixels as 32-bit lanes: the channels, their largest, the difference and the sum
+// of the largest and smallest, and the lightness, for both HLS rows below.
+struct Channels8 {
+    __m256i r, g, b, alpha, mx, d, sum, light;
+};
+__attribute__((target("avx2"), always_inline)) inline Channels8 SplitChannels8(const uint8_t* s) {
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    Channels8 c;
+    c.b = _mm256_and_si256(px, lowByte);
+    c.g = _mm256_and_si256(_mm256_srli_epi32(px, 8), lowByte);
+    c.r = _mm256_and_si256(_mm256_srli_epi32(px, 16), lowByte);
+    c.alpha = _mm256_srli_epi32(px, 24);
+    c.mx = _mm256_max_epi32(c.r, _mm256_max_epi32(c.g, c.b));
+    const __m256i mn = _mm256_min_epi32(c.r, _mm256_min_epi32(c.g, c.b));
+    c.d = _mm256_sub_epi32(c.mx, mn);
+    c.sum = _mm256_add_epi32(c.mx, mn);
+    c.light = _mm256_srli_epi32(_mm256_add_epi32(c.sum, _mm256_set1_epi32(1)), 1);
+    return c;
+}
+
 // The table row eight pixels at a time: lightness, alpha and the table offsets in vectors, the
 // same entries as the plain loop read one by one (faster than gathers).
 __attribute__((target("avx2"))) int32_t ToHLSRowAvx2(const HlsTables& t, const uint8_t* s,
                                                      int32_t width, uint8_t* h, uint8_t* l,
                                                      uint8_t* sat, uint8_t* a) {
     int32_t x = 0;
-    const __m256i lowByte = _mm256_set1_epi32(0xFF);
     // Where the G and B hue tables start.
     const __m256i hueG = _mm256_set1_epi32(HlsTables::kHues);
     const __m256i hueB = _mm256_set1_epi32(2 * HlsTables::kHues);
     const __m256i k510 = _mm256_set1_epi32(510);
     for (; x + 8 <= width; x += 8) {
-        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + int64_t(x) * 4));
-        const __m256i b = _mm256_and_si256(px, lowByte);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(px, 8), lowByte);
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(px, 16), lowByte);
-        const __m256i alpha = _mm256_srli_epi32(px, 24);
-        const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
-        const __m256i mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
-        const __m256i d = _mm256_sub_epi32(mx, mn), sum = _mm256_add_epi32(mx, mn);
-        const __m256i light = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1)), 1);
+        const Channels8 c = SplitChannels8(s + int64_t(x) * 4);
+        const __m256i &r = c.r, &g = c.g, &b = c.b, &alpha = c.alpha, &mx = c.mx, &d = c.d,
+                      &sum = c.sum, &light = c.light;
         const __m256i isR = _mm256_cmpeq_epi32(mx, r);
         const __m256i isG = _mm256_andnot_si256(isR, _mm256_cmpeq_epi32(mx, g));
         // The difference and the hue table of the largest channel (R, else G, else B).
@@ -147,17 +161,10 @@ QC_AVX512 inline void StoreLowBytes8(uint8_t* to, __m256i v) {
 QC_AVX512 int32_t ToHLSRowAvx512(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l,
                                  uint8_t* sat, uint8_t* a) {
     int32_t x = 0;
-    const __m256i lowByte = _mm256_set1_epi32(0xFF);
     for (; x + 8 <= width; x += 8) {
-        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + int64_t(x) * 4));
-        const __m256i b = _mm256_and_si256(px, lowByte);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(px, 8), lowByte);
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(px, 16), lowByte);
-        const __m256i alpha = _mm256_srli_epi32(px, 24);
-        const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
-        const __m256i mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
-        const __m256i d = _mm256_sub_epi32(mx, mn), sum = _mm256_add_epi32(mx, mn);
-        const __m256i light = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1)), 1);
+        const Channels8 c = SplitChannels8(s + int64_t(x) * 4);
+        const __m256i &r = c.r, &g = c.g, &b = c.b, &alpha = c.alpha, &mx = c.mx, &d = c.d,
+                      &sum = c.sum, &light = c.light;
         const __mmask8 isR = _mm256_cmpeq_epi32_mask(mx, r);
         const __mmask8 isG = __mmask8(~isR & _mm256_cmpeq_epi32_mask(mx, g));
         const __mmask8 isB = __mmask8(~(isR | isG));
