@@ -56,17 +56,26 @@ BENCHMARK(Gaussian)
     ->ArgsProduct({{4, 10, 40}, {0, 0x8, 0x8008, 0x1008, 0x9008}})
     ->Unit(benchmark::kMillisecond);
 
+// The 256-bit AVX passes (with FMA when fused), or false with the run skipped where the processor
+// lacks them.
+bool AvxPasses(benchmark::State& state, bool fused, GaussianPasses& passes) {
+    if (!Runs(fused ? 0x9008 : 0x1008)) {
+        state.SkipWithError("processor lacks the variant");
+        return false;
+    }
+    passes = fused ? GaussianPassesAvxFma() : GaussianPassesAvx();
+    return true;
+}
+
 // The AVX passes held to 256-bit registers (the kernel's work for a target of the source's size
 // at full opacity: the rows read the source, the columns filter in place), where the kernel would
 // take the AVX-512 ones. Arguments: radius, fused (0 or 1).
 void GaussianAvxOnly(benchmark::State& state) {
     const double radius = double(state.range(0));
     const bool fused = state.range(1) != 0;
-    if (!Runs(fused ? 0x9008 : 0x1008)) {
-        state.SkipWithError("processor lacks the variant");
+    GaussianPasses passes;
+    if (!AvxPasses(state, fused, passes))
         return;
-    }
-    const GaussianPasses passes = fused ? GaussianPassesAvxFma() : GaussianPassesAvx();
     Frame f;
     for (auto _ : state) {
         passes.rows(f.t().data, kW, kH, kW * 4, radius, f.s().data, kW * 4);
@@ -81,11 +90,9 @@ BENCHMARK(GaussianAvxOnly)->ArgsProduct({{4, 10, 40}, {0, 1}})->Unit(benchmark::
 void GaussianAvxPass(benchmark::State& state) {
     const double radius = double(state.range(0));
     const bool fused = state.range(1) != 0, columns = state.range(2) != 0;
-    if (!Runs(fused ? 0x9008 : 0x1008)) {
-        state.SkipWithError("processor lacks the variant");
+    GaussianPasses passes;
+    if (!AvxPasses(state, fused, passes))
         return;
-    }
-    const GaussianPasses passes = fused ? GaussianPassesAvxFma() : GaussianPassesAvx();
     Frame f;
     for (auto _ : state) {
         if (columns)
