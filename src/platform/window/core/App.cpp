@@ -87,6 +87,24 @@ struct App::Impl {
     // steps run the calls behind them, outermost pass first, and only while none of the calls
     // begun inside the loop is running (a call's own message pump leaves them queued).
     std::map<Dialog*, std::size_t> modalDepths;
+    // The toolkit's own modal loops, innermost last: the passes running and the dialogs' loops
+    // open when each was entered, and whether it is closing.
+    struct ToolkitModal {
+        std::size_t depth = 0;
+        std::size_t dialogs = 0;
+        std::function<bool()> ended;
+    };
+    std::vector<ToolkitModal> toolkitModals;
+    // From a loop entered while `depth` passes ran, and only while no pass begun inside it runs:
+    // the calls waiting in those passes, outermost pass first, until the loop is closing.
+    void RunCallsBehind(std::size_t depth, const std::function<bool()>& ended) {
+        if (depth == 0 || depth != passes.size())
+            return;
+        const std::vector<std::shared_ptr<IdlePass>> waiting = passes;
+        for (const auto& pass : waiting)
+            if (!pass->calls.empty() && !ended())
+                RunPass(pass);
+    }
     void RunPass(const std::shared_ptr<IdlePass>& pass) {
         passes.push_back(pass);
         struct Leave {
@@ -409,6 +427,12 @@ BOOL App::OnIdle(LONG count) {
             if (WindowData* d = FindWindowData(top); d && (d->style & WS_VISIBLE))
                 SendMessage(top, WM_IDLEUPDATECMDUI, TRUE, 0);
     }
+    // The toolkit's modal loop, when it is the innermost one.
+    if (!m_Impl->toolkitModals.empty() &&
+        m_Impl->toolkitModals.back().dialogs == m_Impl->modal.size()) {
+        const Impl::ToolkitModal& loop = m_Impl->toolkitModals.back();
+        m_Impl->RunCallsBehind(loop.depth, loop.ended);
+    }
     // Without a modal window nothing else idles; with one, its idle step comes first.
     if (!GetModal())
         RunIdleCalls();
@@ -433,13 +457,8 @@ BOOL App::ModalIdle(Dialog& dialog, LONG count) {
     if (!dialog.m_hWnd || dialog.IsModalDone())
         return FALSE;
     const BOOL more = dialog.SendMessage(WM_KICKIDLE, 0, count) != 0;
-    if (auto it = m_Impl->modalDepths.find(&dialog);
-        it != m_Impl->modalDepths.end() && it->second > 0 && it->second == m_Impl->passes.size()) {
-        const std::vector<std::shared_ptr<Impl::IdlePass>> waiting = m_Impl->passes;
-        for (const auto& pass : waiting)
-            if (!pass->calls.empty() && !dialog.IsModalDone())
-                m_Impl->RunPass(pass);
-    }
+    if (auto it = m_Impl->modalDepths.find(&dialog); it != m_Impl->modalDepths.end())
+        m_Impl->RunCallsBehind(it->second, [&dialog] { return dialog.IsModalDone(); });
     RunIdleCalls();
     return more || HasIdleCalls();
 }
@@ -480,6 +499,15 @@ void App::EnterModal(Dialog* d) {
 void App::LeaveModal(Dialog* d) {
     std::erase(m_Impl->modal, d);
     m_Impl->modalDepths.erase(d);
+}
+void App::EnterToolkitModal(std::function<bool()> ended) {
+    m_Impl->toolkitModals.push_back(
+        {m_Impl->passes.size(), m_Impl->modal.size(),
+         ended ? std::move(ended) : std::function<bool()>([] { return false; })});
+}
+void App::LeaveToolkitModal() {
+    if (!m_Impl->toolkitModals.empty())
+        m_Impl->toolkitModals.pop_back();
 }
 Dialog* App::GetModal() const {
     return m_Impl->modal.empty() ? nullptr : m_Impl->modal.back();

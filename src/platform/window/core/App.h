@@ -228,6 +228,11 @@ public:
     void EnterModal(Dialog* d);
     void LeaveModal(Dialog* d);
     Dialog* GetModal() const;
+    // A modal loop of the toolkit's own (a message box, a chooser) runs from Enter to Leave. Like
+    // a dialog's loop, its idle time runs the calls queued behind the call that opened it, until
+    // `ended` says the window is closing.
+    void EnterToolkitModal(std::function<bool()> ended);
+    void LeaveToolkitModal();
 
     // ---- timers (virtual or real clock of the backend) ----
     void SetTimer(HWND h, UINT_PTR id, UINT ms);

@@ -109,6 +109,22 @@ OpenModal ChooserEntry(const char* kind, wxDialog& dlg) {
     return open;
 }
 
+// While it lives, the toolkit runs the window's modal loop: the idle calls queued behind the call
+// that opened it run in the loop's idle time (one of them may be the answer that ends it).
+class ToolkitModalScope {
+public:
+    explicit ToolkitModalScope(wxDialog& dlg) {
+        if (App* app = App::Get())
+            app->EnterToolkitModal([&dlg] { return !dlg.IsModal(); });
+    }
+    ~ToolkitModalScope() {
+        if (App* app = App::Get())
+            app->LeaveToolkitModal();
+    }
+    ToolkitModalScope(const ToolkitModalScope&) = delete;
+    ToolkitModalScope& operator=(const ToolkitModalScope&) = delete;
+};
+
 // ---- key translation ----
 // The X key code of a virtual key: a letter is found by its label in the layout (the key that
 // types it unshifted), anything else, and a letter the layout does not hold, by its place on the
@@ -2644,6 +2660,7 @@ public:
                 verify->SetValue(on);
         };
         const OpenModals::Entry listed(std::move(open));
+        const ToolkitModalScope loop(dlg);
         const int result = dlg.ShowModal();
         td.SetVerificationResult(verify && verify->GetValue());
         if (input) {
@@ -2683,6 +2700,7 @@ public:
         if (!fd.GetCustomControls().empty())
             dlg.SetCustomizeHook(hook);
         const OpenModals::Entry listed(ChooserEntry("file", dlg));
+        const ToolkitModalScope loop(dlg);
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         wxArrayString paths;
@@ -2703,6 +2721,7 @@ public:
         wxDirDialog dlg(owner, W(fd.m_strTitle), W(fd.m_strInitialFolder),
                         (fd.m_dwFlags & OFN_PATHMUSTEXIST) ? wxDD_DIR_MUST_EXIST : 0);
         const OpenModals::Entry listed(ChooserEntry("folder", dlg));
+        const ToolkitModalScope loop(dlg);
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         fd.SetResult(U(dlg.GetPath()));
@@ -2756,6 +2775,7 @@ public:
             cd.m_pParent ? PeerFrame(cd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
         wxColourDialog dlg(owner, &data);
         const OpenModals::Entry listed(ChooserEntry("color", dlg));
+        const ToolkitModalScope loop(dlg);
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         const wxColour c = dlg.GetColourData().GetColour();
@@ -2787,6 +2807,7 @@ public:
             fd.m_pParent ? PeerFrame(fd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
         wxFontDialog dlg(owner, data);
         const OpenModals::Entry listed(ChooserEntry("font", dlg));
+        const ToolkitModalScope loop(dlg);
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         const wxFont f = dlg.GetFontData().GetChosenFont();

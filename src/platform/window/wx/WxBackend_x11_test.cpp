@@ -35,6 +35,8 @@
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/ImageManager.h"
+#include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxPeers.h"
@@ -207,6 +209,62 @@ TEST_F(WxTest, IdleCallsBehindADialogRunInItsModalLoop) {
     app->GetBackend()->RunLoopUntil([&] { return order.size() == 3; });
     EXPECT_EQ(order, (std::vector<std::string>{"opens", "behind", "closed"}));
     EXPECT_EQ(result, IDOK);
+}
+
+// The main window runs as a dialog's loop; it cancels whatever box is open when its timer fires,
+// so that a box nobody answers ends the test instead of holding it.
+class CancellingDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnTimer(UINT_PTR) {
+        KillTimer(1);
+        OpenModals::Get().CancelAll();
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(CancellingDialog, Dialog)
+WK_ON_WM_TIMER()
+WK_END_MESSAGE_MAP()
+
+// A call that shows a message box runs the toolkit's own modal loop inside a dialog's loop: a call
+// queued behind it in the same idle pass (a request's answer) runs in that loop's idle time and
+// can press the box's button, instead of waiting for the box to close.
+TEST_F(WxTest, IdleCallsBehindAMessageBoxRunInItsModalLoop) {
+    const char* unattended = std::getenv("QUILLCUT_UNATTENDED");
+    const std::string kept = unattended ? unattended : "";
+    ::unsetenv("QUILLCUT_UNATTENDED");
+    ModalAnswers::Get().Clear();
+    App* app = App::Get();
+    ASSERT_TRUE(app);
+    DialogTemplate t;
+    t.id = 81;
+    t.caption = "Main";
+    t.size = SIZE{160, 80};
+    CancellingDialog main(t);
+    TaskDialog box;
+    box.SetContent("Change the frame rate?");
+    box.SetCommonButtons(TDCBF_YES_BUTTON | TDCBF_NO_BUTTON);
+    std::vector<std::string> order;
+    INT_PTR asked = 0;
+    app->CallWhenIdle([&] {
+        main.SetTimer(1, 10000);
+        order.push_back("asks");
+        asked = box.DoModal();
+        order.push_back("answered");
+        main.EndDialog(IDOK);
+    });
+    app->CallWhenIdle([&] {
+        order.push_back("behind");
+        EXPECT_TRUE(OpenModals::Get().EndInnermost("task", "", IDYES));
+    });
+    EXPECT_EQ(main.DoModal(), IDOK);
+    EXPECT_EQ(order, (std::vector<std::string>{"asks", "behind", "answered"}));
+    EXPECT_EQ(asked, IDYES);
+    if (unattended)
+        ::setenv("QUILLCUT_UNATTENDED", kept.c_str(), 1);
 }
 
 class VanishingDialog : public Dialog {
