@@ -107,6 +107,7 @@ WK_ON_MESSAGE(wk::WM_MOVE, OnMoveMessage)
 WK_ON_MESSAGE(wk::WM_DISPLAYCHANGE, OnDisplayChange)
 WK_ON_WM_TIMER()
 WK_ON_WM_CLOSE()
+WK_ON_WM_DESTROY()
 WK_ON_WM_SIZE()
 WK_ON_WM_MOUSEWHEEL()
 WK_ON_COMMAND_RANGE(1001, 1014, OnCommand)
@@ -489,6 +490,20 @@ void CMediaPlayerDlg::RequestClose() {
 LRESULT CMediaPlayerDlg::OnCloseSequence(WPARAM, LPARAM) {
     if (m_bClosing)
         return 0;
+    CloseDown();
+    EndDialog(wk::IDOK);
+    return 0;
+}
+
+// A window ended from outside (the quit cancels the windows open in their own loops) goes without
+// its close sequence: the player would go on reading what it plays while the window and then the
+// projects went. It closes down here instead, before its children go.
+void CMediaPlayerDlg::OnDestroy() {
+    if (!m_bClosing)
+        CloseDown();
+}
+
+void CMediaPlayerDlg::CloseDown() {
     m_bClosing = true;
     KillTimer(kTickTimer);
     KillTimer(kCloseTimer);
@@ -507,8 +522,6 @@ LRESULT CMediaPlayerDlg::OnCloseSequence(WPARAM, LPARAM) {
     m_Waiters.clear();
     if (g_Open == this)
         g_Open = nullptr;
-    EndDialog(wk::IDOK);
-    return 0;
 }
 
 LRESULT CMediaPlayerDlg::OnSysCommand(WPARAM w, LPARAM) {

@@ -269,12 +269,15 @@ protected:
     LRESULT OnDisplayChange(WPARAM, LPARAM);
     void OnTimer(UINT_PTR id);
     void OnClose();
+    void OnDestroy();
     void OnSize(UINT type, int cx, int cy);
     BOOL OnMouseWheel(UINT flags, short delta, POINT pt);
     void OnCommand(UINT id);
 
 private:
     void Start();
+    // The close's steps: the player stopped and let go, the opener told, the settings saved.
+    void CloseDown();
     void SetCursorHidden(bool hidden);
     bool m_bInCloseTimer = false;
     struct Waiter {

@@ -131,6 +131,18 @@ TEST_F(PlayerWindowTest, StartsWithTheFileAndClosesInOrder) {
     EXPECT_EQ(listener.codes.back(), kNotifyClosing);
 }
 
+// A window ended from outside without its close sequence (the quit cancels the windows open in
+// their own loops) still stops its player and tells its opener before it goes.
+TEST_F(PlayerWindowTest, AWindowEndedFromOutsideClosesItsPlayerAsItGoes) {
+    Open(false, false);
+    player->state = media::kPlayerPlaying;
+    window->DestroyWindow();
+    EXPECT_TRUE(window->m_bClosing);
+    EXPECT_TRUE(player->closed);
+    EXPECT_EQ(listener.codes.back(), kNotifyClosing);
+    EXPECT_EQ(CMediaPlayerDlg::GetOpen(), nullptr);
+}
+
 // A wait for a position is answered once the position is passed, also when no position notice
 // came (the tick looks), and with false once its time is up.
 TEST_F(PlayerWindowTest, PositionWaitsAnswerOnTheTickWithoutNotices) {
