@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <memory>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
@@ -51,6 +52,25 @@ protected:
 };
 
 constexpr UINT kInProgress = WM_USER + 9;
+
+// While it lives, boxes are shown as in an attended run (not answered from the environment).
+class AttendedRun {
+public:
+    AttendedRun() {
+        if (const char* v = std::getenv("QUILLCUT_UNATTENDED"))
+            m_Kept = v;
+        ::unsetenv("QUILLCUT_UNATTENDED");
+    }
+    ~AttendedRun() {
+        if (m_Kept)
+            ::setenv("QUILLCUT_UNATTENDED", m_Kept->c_str(), 1);
+    }
+    AttendedRun(const AttendedRun&) = delete;
+    AttendedRun& operator=(const AttendedRun&) = delete;
+
+private:
+    std::optional<std::string> m_Kept;
+};
 
 class Knob : public Wnd {
 public:
@@ -185,16 +205,20 @@ TEST_F(WxTest, ModalLoopRunsUntilEndDialogAndGivesIdleTime) {
     EXPECT_TRUE(owner.IsWindowEnabled());
 }
 
+DialogTemplate SmallTemplate(UINT id, const char* caption) {
+    DialogTemplate t;
+    t.id = id;
+    t.caption = caption;
+    t.size = SIZE{120, 60};
+    return t;
+}
+
 // A call waiting for the idle step that shows a dialog runs the toolkit's modal loop: the calls
 // queued behind it run in that loop's idle time, and one of them can end the dialog.
 TEST_F(WxTest, IdleCallsBehindADialogRunInItsModalLoop) {
     App* app = App::Get();
     ASSERT_TRUE(app);
-    DialogTemplate t;
-    t.id = 79;
-    t.caption = "Asked";
-    t.size = SIZE{120, 60};
-    Dialog dlg(t);
+    Dialog dlg(SmallTemplate(79, "Asked"));
     std::vector<std::string> order;
     INT_PTR result = 0;
     app->CallWhenIdle([&] {
@@ -233,17 +257,11 @@ WK_END_MESSAGE_MAP()
 // queued behind it in the same idle pass (a request's answer) runs in that loop's idle time and
 // can press the box's button, instead of waiting for the box to close.
 TEST_F(WxTest, IdleCallsBehindAMessageBoxRunInItsModalLoop) {
-    const char* unattended = std::getenv("QUILLCUT_UNATTENDED");
-    const std::string kept = unattended ? unattended : "";
-    ::unsetenv("QUILLCUT_UNATTENDED");
+    const AttendedRun attended;
     ModalAnswers::Get().Clear();
     App* app = App::Get();
     ASSERT_TRUE(app);
-    DialogTemplate t;
-    t.id = 81;
-    t.caption = "Main";
-    t.size = SIZE{160, 80};
-    CancellingDialog main(t);
+    CancellingDialog main(SmallTemplate(81, "Main"));
     TaskDialog box;
     box.SetContent("Change the frame rate?");
     box.SetCommonButtons(TDCBF_YES_BUTTON | TDCBF_NO_BUTTON);
@@ -263,8 +281,6 @@ TEST_F(WxTest, IdleCallsBehindAMessageBoxRunInItsModalLoop) {
     EXPECT_EQ(main.DoModal(), IDOK);
     EXPECT_EQ(order, (std::vector<std::string>{"asks", "behind", "answered"}));
     EXPECT_EQ(asked, IDYES);
-    if (unattended)
-        ::setenv("QUILLCUT_UNATTENDED", kept.c_str(), 1);
 }
 
 class VanishingDialog : public Dialog {
@@ -613,9 +629,7 @@ public:
 };
 
 TEST_F(WxTest, TaskDialogInputBoxMasksAPasswordAndGivesItBack) {
-    const char* unattended = std::getenv("QUILLCUT_UNATTENDED");
-    const std::string kept = unattended ? unattended : "";
-    ::unsetenv("QUILLCUT_UNATTENDED");
+    const AttendedRun attended;
     PasswordPrompt prompt;
     prompt.SetContent("Enter password:");
     prompt.SetCommonButtons(TDCBF_OK_BUTTON | TDCBF_CANCEL_BUTTON);
@@ -641,8 +655,6 @@ TEST_F(WxTest, TaskDialogInputBoxMasksAPasswordAndGivesItBack) {
     EXPECT_EQ(prompt.GetInputBoxText(), "s3cret word");
     prompt.WipeInputBoxText();
     EXPECT_EQ(prompt.GetInputBoxText(), "");
-    if (unattended)
-        ::setenv("QUILLCUT_UNATTENDED", kept.c_str(), 1);
 }
 
 TEST_F(WxTest, OwnMouseLoopRunsUntilTheButtonGoesUp) {
