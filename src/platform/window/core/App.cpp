@@ -96,22 +96,26 @@ struct App::Impl {
     };
     std::vector<ToolkitModal> toolkitModals;
     // From a loop entered while `depth` passes ran, and only while no pass begun inside it runs:
-    // the calls waiting in those passes, outermost pass first, until the loop is closing.
-    void RunCallsBehind(std::size_t depth, const std::function<bool()>& ended) {
+    // the calls waiting in those passes, outermost pass first, until the loop is closing. A
+    // toolkit's box is asked before each call (eachCall): once it is answered, the calls after
+    // that answer are the outer loop's, and one of them may answer the box around it.
+    void RunCallsBehind(std::size_t depth, const std::function<bool()>& ended, bool eachCall) {
         if (depth == 0 || depth != passes.size())
             return;
         const std::vector<std::shared_ptr<IdlePass>> waiting = passes;
         for (const auto& pass : waiting)
             if (!pass->calls.empty() && !ended())
-                RunPass(pass);
+                RunPass(pass, eachCall ? &ended : nullptr);
     }
-    void RunPass(const std::shared_ptr<IdlePass>& pass) {
+    // Runs the pass's calls in order, until `stop` says so before one.
+    void RunPass(const std::shared_ptr<IdlePass>& pass,
+                 const std::function<bool()>* stop = nullptr) {
         passes.push_back(pass);
         struct Leave {
             std::vector<std::shared_ptr<IdlePass>>& passes;
             ~Leave() { passes.pop_back(); }
         } leave{passes};
-        while (!pass->calls.empty()) {
+        while (!pass->calls.empty() && !(stop && (*stop)())) {
             std::function<void()> call = std::move(pass->calls.front());
             pass->calls.pop_front();
             call();
@@ -430,8 +434,9 @@ BOOL App::OnIdle(LONG count) {
     // The toolkit's modal loop, when it is the innermost one.
     if (!m_Impl->toolkitModals.empty() &&
         m_Impl->toolkitModals.back().dialogs == m_Impl->modal.size()) {
-        const Impl::ToolkitModal& loop = m_Impl->toolkitModals.back();
-        m_Impl->RunCallsBehind(loop.depth, loop.ended);
+        // A copy: a call run here may open another box (and grow the list).
+        const Impl::ToolkitModal loop = m_Impl->toolkitModals.back();
+        m_Impl->RunCallsBehind(loop.depth, loop.ended, true);
     }
     // Without a modal window nothing else idles; with one, its idle step comes first.
     if (!GetModal())
@@ -458,7 +463,8 @@ BOOL App::ModalIdle(Dialog& dialog, LONG count) {
         return FALSE;
     const BOOL more = dialog.SendMessage(WM_KICKIDLE, 0, count) != 0;
     if (auto it = m_Impl->modalDepths.find(&dialog); it != m_Impl->modalDepths.end())
-        m_Impl->RunCallsBehind(it->second, [&dialog] { return dialog.IsModalDone(); });
+        m_Impl->RunCallsBehind(
+            it->second, [&dialog] { return dialog.IsModalDone(); }, false);
     RunIdleCalls();
     return more || HasIdleCalls();
 }

@@ -283,6 +283,49 @@ TEST_F(WxTest, IdleCallsBehindAMessageBoxRunInItsModalLoop) {
     EXPECT_EQ(asked, IDYES);
 }
 
+// A call behind a box may show a box of its own: the calls behind that one run in its loop, and
+// each box is answered in turn.
+TEST_F(WxTest, IdleCallsBehindNestedMessageBoxesRunInTheInnermostLoop) {
+    const AttendedRun attended;
+    ModalAnswers::Get().Clear();
+    App* app = App::Get();
+    ASSERT_TRUE(app);
+    CancellingDialog main(SmallTemplate(82, "Main"));
+    TaskDialog outer, inner;
+    for (TaskDialog* box : {&outer, &inner}) {
+        box->SetContent("Go on?");
+        box->SetCommonButtons(TDCBF_YES_BUTTON | TDCBF_NO_BUTTON);
+    }
+    std::vector<std::string> order;
+    INT_PTR outerAnswer = 0, innerAnswer = 0;
+    app->CallWhenIdle([&] {
+        main.SetTimer(1, 10000);
+        order.push_back("outer asks");
+        outerAnswer = outer.DoModal();
+        order.push_back("outer answered");
+        main.EndDialog(IDOK);
+    });
+    app->CallWhenIdle([&] {
+        order.push_back("inner asks");
+        innerAnswer = inner.DoModal();
+        order.push_back("inner answered");
+    });
+    app->CallWhenIdle([&] {
+        order.push_back("answers inner");
+        EXPECT_TRUE(OpenModals::Get().EndInnermost("task", "", IDNO));
+    });
+    app->CallWhenIdle([&] {
+        order.push_back("answers outer");
+        EXPECT_TRUE(OpenModals::Get().EndInnermost("task", "", IDYES));
+    });
+    EXPECT_EQ(main.DoModal(), IDOK);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"outer asks", "inner asks", "answers inner",
+                                        "inner answered", "answers outer", "outer answered"}));
+    EXPECT_EQ(innerAnswer, IDNO);
+    EXPECT_EQ(outerAnswer, IDYES);
+}
+
 class VanishingDialog : public Dialog {
 public:
     using Dialog::Dialog;
