@@ -253,57 +253,70 @@ WK_BEGIN_MESSAGE_MAP(CancellingDialog, Dialog)
 WK_ON_WM_TIMER()
 WK_END_MESSAGE_MAP()
 
+// Boxes shown for real inside a main window run as a dialog's loop, which cancels what is still
+// open after 10 s (armed by Guard, from inside its loop).
+class WxBoxTest : public WxTest {
+protected:
+    void SetUp() override {
+        WxTest::SetUp();
+        ModalAnswers::Get().Clear();
+        app = App::Get();
+        ASSERT_TRUE(app);
+        main.emplace(SmallTemplate(81, "Main"));
+    }
+    void TearDown() override {
+        main.reset();
+        WxTest::TearDown();
+    }
+    static void YesNo(TaskDialog& box, const char* text) {
+        box.SetContent(text);
+        box.SetCommonButtons(TDCBF_YES_BUTTON | TDCBF_NO_BUTTON);
+    }
+    void Guard() { main->SetTimer(1, 10000); }
+
+    const AttendedRun attended;
+    App* app = nullptr;
+    std::optional<CancellingDialog> main;
+};
+
 // A call that shows a message box runs the toolkit's own modal loop inside a dialog's loop: a call
 // queued behind it in the same idle pass (a request's answer) runs in that loop's idle time and
 // can press the box's button, instead of waiting for the box to close.
-TEST_F(WxTest, IdleCallsBehindAMessageBoxRunInItsModalLoop) {
-    const AttendedRun attended;
-    ModalAnswers::Get().Clear();
-    App* app = App::Get();
-    ASSERT_TRUE(app);
-    CancellingDialog main(SmallTemplate(81, "Main"));
+TEST_F(WxBoxTest, IdleCallsBehindAMessageBoxRunInItsModalLoop) {
     TaskDialog box;
-    box.SetContent("Change the frame rate?");
-    box.SetCommonButtons(TDCBF_YES_BUTTON | TDCBF_NO_BUTTON);
+    YesNo(box, "Change the frame rate?");
     std::vector<std::string> order;
     INT_PTR asked = 0;
     app->CallWhenIdle([&] {
-        main.SetTimer(1, 10000);
+        Guard();
         order.push_back("asks");
         asked = box.DoModal();
         order.push_back("answered");
-        main.EndDialog(IDOK);
+        main->EndDialog(IDOK);
     });
     app->CallWhenIdle([&] {
         order.push_back("behind");
         EXPECT_TRUE(OpenModals::Get().EndInnermost("task", "", IDYES));
     });
-    EXPECT_EQ(main.DoModal(), IDOK);
+    EXPECT_EQ(main->DoModal(), IDOK);
     EXPECT_EQ(order, (std::vector<std::string>{"asks", "behind", "answered"}));
     EXPECT_EQ(asked, IDYES);
 }
 
 // A call behind a box may show a box of its own: the calls behind that one run in its loop, and
 // each box is answered in turn.
-TEST_F(WxTest, IdleCallsBehindNestedMessageBoxesRunInTheInnermostLoop) {
-    const AttendedRun attended;
-    ModalAnswers::Get().Clear();
-    App* app = App::Get();
-    ASSERT_TRUE(app);
-    CancellingDialog main(SmallTemplate(82, "Main"));
+TEST_F(WxBoxTest, IdleCallsBehindNestedMessageBoxesRunInTheInnermostLoop) {
     TaskDialog outer, inner;
-    for (TaskDialog* box : {&outer, &inner}) {
-        box->SetContent("Go on?");
-        box->SetCommonButtons(TDCBF_YES_BUTTON | TDCBF_NO_BUTTON);
-    }
+    YesNo(outer, "Go on?");
+    YesNo(inner, "Go on?");
     std::vector<std::string> order;
     INT_PTR outerAnswer = 0, innerAnswer = 0;
     app->CallWhenIdle([&] {
-        main.SetTimer(1, 10000);
+        Guard();
         order.push_back("outer asks");
         outerAnswer = outer.DoModal();
         order.push_back("outer answered");
-        main.EndDialog(IDOK);
+        main->EndDialog(IDOK);
     });
     app->CallWhenIdle([&] {
         order.push_back("inner asks");
@@ -318,7 +331,7 @@ TEST_F(WxTest, IdleCallsBehindNestedMessageBoxesRunInTheInnermostLoop) {
         order.push_back("answers outer");
         EXPECT_TRUE(OpenModals::Get().EndInnermost("task", "", IDYES));
     });
-    EXPECT_EQ(main.DoModal(), IDOK);
+    EXPECT_EQ(main->DoModal(), IDOK);
     EXPECT_EQ(order,
               (std::vector<std::string>{"outer asks", "inner asks", "answers inner",
                                         "inner answered", "answers outer", "outer answered"}));
