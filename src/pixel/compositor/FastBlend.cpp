@@ -113,7 +113,7 @@ template <bool W, bool O = false> struct PlusAlpha8 {
             d += 64 * size_t(pairs);
             groups -= 2 * pairs;
         }
-        avx2::PlusAlphaTargetRun(s, d, groups, w, W);
+        avx2::PlusAlphaTargetRun(s, d, groups, w, W, O);
     }
     static void Block4(const uint8_t* s, uint8_t* d, uint32_t w) { plus::AlphaBlock4<W>(s, d, w); }
 };

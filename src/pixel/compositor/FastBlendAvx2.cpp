@@ -9,6 +9,9 @@ namespace qc::pixel::layer::avx2 {
 
 namespace {
 
+// How far ahead of its loads plus asks for both rows.
+constexpr size_t kPlusAhead = 256;
+
 using Blocks = SrcOverBlocks<Avx2Isa>;
 using L = LaneMath<Avx2Isa>;
 
@@ -39,53 +42,72 @@ inline __m256i AlphaSplat() {
 // read); a holds the pixel's alpha in both halves. Colours at most the alpha (source over's are:
 // LaneSrcOver test), so no quotient passes 255.
 [[gnu::always_inline]] inline __m256i DividePairs(__m256i cBR, __m256i cGA, __m256i a) {
-    // The lane a + 65536 a as a float is the exact 65537 a; dividing 255 * 65537 by it rounds the
-    // quotient 255 / a, as 255 / float(a) does; 255 * 65537 / 256 is a float too, and its quotient
-    // is that one times 2^-8, exactly. Alpha 0 comes with colour 0 only: the product 0 times
-    // infinity is the default NaN, 0xFFC00000, whose low 16 bits, all that are kept below, are 0.
-    const __m256 den = _mm256_cvtepi32_ps(a);
-    const __m256 r = _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f), den);
-    // r / 256, exactly, by a division of its own: the product by 2^-8 would lengthen the longest
-    // chain of the block (measured slower).
-    const __m256 rBy256 = _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f / 256.0f), den);
+    // The lane a + 65536 a as a float is the exact 65537 a; dividing 255 * 65537 / 256 (a float
+    // too) by it rounds the quotient 255 / a times 2^-8, as 255 / float(a) rounds 255 / a. Alpha 0
+    // comes with colour 0 only: the product 0 times infinity is the default NaN, 0xFFC00000, whose
+    // low 16 bits, all that are kept below, are 0.
+    const __m256 rBy256 =
+        _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f / 256.0f), _mm256_cvtepi32_ps(a));
     const __m256i byte1 = _mm256_set1_epi32(0xFF00);
-    // The product snapped to 1/1024 by adding 12288 (Avx2Isa::MulSnapRne), then rounded to the
-    // nearest even integer by adding 3 * 2^22 - 12288, whose unit there is 1: the float's low
-    // bits are the quotient. 256c times r / 256 is the product c times r, exactly.
-    auto q = [&](__m256i c32, __m256 rr) {
-        const __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(c32), rr);
+    // Each colour as 256c in its own lane (blue and green masked in place, red shifted down to
+    // them), times r / 256: the product c times r, exactly. The product snapped to 1/1024 by
+    // adding 12288 (Avx2Isa::MulSnapRne), then rounded to the nearest even integer by adding
+    // 3 * 2^22 - 12288, whose unit there is 1: the float's low bits are the quotient.
+    auto q = [&](__m256i c32) {
+        const __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(c32, byte1)), rBy256);
         const __m256 snapped = _mm256_add_ps(p, _mm256_set1_ps(12288.0f));
         return _mm256_castps_si256(_mm256_add_ps(snapped, _mm256_set1_ps(12582912.0f - 12288.0f)));
     };
-    const __m256i qB = q(_mm256_and_si256(cBR, byte1), rBy256);
-    const __m256i qR = q(_mm256_srli_epi32(cBR, 24), r);
-    const __m256i qG = q(_mm256_and_si256(cGA, byte1), rBy256);
+    const __m256i qB = q(cBR), qR = q(_mm256_srli_epi32(cBR, 16)), qG = q(cGA);
     const __m256i br = _mm256_blend_epi16(qB, _mm256_slli_epi32(qR, 16), 0xAA);
     return _mm256_or_si256(br, _mm256_slli_epi16(_mm256_blend_epi16(qG, a, 0xAA), 8));
 }
 
-// c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), with da the target alphas
-// in both halves of each lane.
-[[gnu::always_inline]] inline __m256i AlphaTargetPairsWith(__m256i g, __m256i sp, __m256i dp,
-                                                           __m256i da) {
+// Source over's alpha-target block in two steps, which the runs keep a group apart: the mix
+// (colours 256 c + k per 16-bit half, c = ((255-g) m(d,da) + g s + 255) >> 8, and the alphas
+// a = da + m(g, 255-da), with da the target alphas in both halves of each lane), then
+// c = V(c, a).
+struct SrcOverMixed {
+    __m256i cBR, cGA, a;
+};
+[[gnu::always_inline]] inline SrcOverMixed SrcOverMix(__m256i g, __m256i sp, __m256i dp,
+                                                     __m256i da) {
     const __m256i k255 = _mm256_set1_epi16(255);
     const __m256i ig = _mm256_sub_epi16(k255, g);
-    // 256 c + k per 16-bit lane: the colour before its shift.
-    auto mix = [&](__m256i s16, __m256i d16) {
-        const __m256i sum =
-            _mm256_add_epi16(_mm256_mullo_epi16(M8(d16, da), ig), _mm256_mullo_epi16(s16, g));
-        return _mm256_add_epi16(sum, k255);
+    // -m(d, da) = floor(-128 d * 2 da / 65536): one signed high product of -128 d (maddubs of the
+    // byte by -128 and its neighbour by 0) and 2 da. The sum stays below 65536 (at most
+    // 255 (255 - g) + 255 g + 255), so its 16-bit wrap-around is exact.
+    const __m256i d2 = _mm256_add_epi16(da, da);
+    auto mix = [&](__m256i s16, __m256i select) {
+        const __m256i negM = _mm256_mulhi_epi16(_mm256_maddubs_epi16(dp, select), d2);
+        const __m256i sg = _mm256_add_epi16(_mm256_mullo_epi16(s16, g), k255);
+        return _mm256_sub_epi16(sg, _mm256_mullo_epi16(negM, ig));
     };
-    const __m256i cBR = mix(_mm256_and_si256(sp, k255), _mm256_and_si256(dp, k255));
-    const __m256i cGA = mix(_mm256_srli_epi16(sp, 8), _mm256_srli_epi16(dp, 8));
-    const __m256i a = _mm256_add_epi16(da, M8(g, _mm256_sub_epi16(k255, da)));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, k255)) == -1) {
+    return {mix(_mm256_and_si256(sp, k255), _mm256_set1_epi16(0x0080)),
+            mix(_mm256_srli_epi16(sp, 8), _mm256_set1_epi16(-0x8000)),
+            _mm256_add_epi16(da, M8(g, _mm256_sub_epi16(k255, da)))};
+}
+[[gnu::always_inline]] inline __m256i SrcOverDivide(const SrcOverMixed& m) {
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(m.a, _mm256_set1_epi16(255))) == -1) {
         // Every alpha 255 (a target alpha of 255 whatever its flag): the division would give the
         // colours themselves, the high bytes of the halves.
-        const __m256i green = _mm256_and_si256(cGA, _mm256_set1_epi32(0xFF00));
-        return OpaqueAlpha(_mm256_or_si256(_mm256_srli_epi16(cBR, 8), green));
+        const __m256i green = _mm256_and_si256(m.cGA, _mm256_set1_epi32(0xFF00));
+        return OpaqueAlpha(_mm256_or_si256(_mm256_srli_epi16(m.cBR, 8), green));
     }
-    return DividePairs(cBR, cGA, a);
+    return DividePairs(m.cBR, m.cGA, m.a);
+}
+[[gnu::always_inline]] inline __m256i AlphaTargetPairsWith(__m256i g, __m256i sp, __m256i dp,
+                                                           __m256i da) {
+    return SrcOverDivide(SrcOverMix(g, sp, dp, da));
+}
+
+// The mix of a group, g = m(sa, w) or sa.
+template <bool Weighted>
+[[gnu::always_inline]] inline SrcOverMixed SrcOverMixGroup(__m256i sp, __m256i dp, __m256i wv) {
+    const __m256i splat = AlphaSplat();
+    const __m256i da = _mm256_shuffle_epi8(dp, splat);
+    const __m256i sa = _mm256_shuffle_epi8(sp, splat);
+    return SrcOverMix(Weighted ? M8(sa, wv) : sa, sp, dp, da);
 }
 
 // The block with g = m(sa, w) or sa. Where no weight is read and the source is opaque
@@ -100,10 +122,7 @@ template <bool Weighted, bool CheckOpaque>
         Avx2Isa::Store(d, sp);
         return;
     }
-    const __m256i splat = AlphaSplat();
-    const __m256i da = _mm256_shuffle_epi8(dp, splat);
-    const __m256i sa = _mm256_shuffle_epi8(sp, splat);
-    Avx2Isa::Store(d, AlphaTargetPairsWith(Weighted ? M8(sa, wv) : sa, sp, dp, da));
+    Avx2Isa::Store(d, SrcOverDivide(SrcOverMixGroup<Weighted>(sp, dp, wv)));
 }
 
 // The same block on four pixels (the lower half of the lanes).
@@ -184,62 +203,149 @@ template <int Weighting> void PlusOpaque8(const uint8_t* s, uint8_t* d, __m256i 
     }
 }
 
-// Plus on targets with alpha, eight pixels. Every colour is at most its alpha (m(d, da) <= da and
-// m(s, Sa) <= Sa, the sum capped at 255 as the alpha is). The products are negated: -m(x, k) =
-// -ceil(x k / 256) is floor(-128 x * 2 k / 65536), one signed high product of -128 x (maddubs of
-// the byte by -128 and its neighbour by 0) and 2 k; the sums -(m(d, da) + m(s, Sa)) of the
-// blue-red and green-alpha pairs, capped at -255, are the colours negated in the 16-bit halves of
-// each lane. Where the eight alphas are all 255 (da + Sa >= 255: a target or a source that
-// covers), the division would give the colours themselves and is left out; elsewhere each colour
-// is taken out of its half (the upper by an arithmetic shift, the lower by a multiply-add by 1)
-// and divided back by the reciprocal and snap of DividePairs.
-template <bool Weighted>
-[[gnu::always_inline]] inline void PlusAlpha8(const uint8_t* s, uint8_t* d, __m256i wv) {
-    const __m256i sp = Avx2Isa::Load(s), dp = Avx2Isa::Load(d);
+// Both rows asked for `ahead` bytes past offset o.
+[[gnu::always_inline]] inline void PrefetchBoth(const uint8_t* s, const uint8_t* d, size_t o,
+                                                size_t ahead) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + o + ahead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(d + o + ahead), _MM_HINT_T0);
+}
+
+// `groups` groups of eight pixels in two steps kept a group apart: first(i) (the loads and the
+// work before the division) of group i runs beside last(state) (the division and the packing) of
+// group i - 1, so that the long chain of one group overlaps with the other's work.
+template <class First, class Last>
+[[gnu::always_inline]] inline void TwoStepRun(const uint8_t* s, uint8_t* d, uint32_t groups,
+                                              size_t ahead, First first, Last last) {
+    if (groups == 0)
+        return;
+    auto state = first(0u);
+    for (uint32_t i = 1; i < groups; ++i) {
+        PrefetchBoth(s, d, 32 * size_t(i), ahead);
+        const auto next = first(i);
+        Avx2Isa::Store(d + 32 * size_t(i - 1), last(state));
+        state = next;
+    }
+    Avx2Isa::Store(d + 32 * size_t(groups - 1), last(state));
+}
+
+// Plus on targets with alpha, eight pixels, in three steps (TwoStepRun runs the first two beside
+// the last): the loads, the alphas a = min(da + Sa, 255) and their reciprocal; the colours, negated;
+// the division and the packing. Every colour is at most its alpha (m(d, da) <= da and
+// m(s, Sa) <= Sa, the sum capped at 255 as the alpha is).
+struct PlusLoaded {
+    __m256i sp, dp, da, Sa, a;
+    __m256 r;
+};
+struct PlusSummed {
+    __m256i uBR, uGA, a;
+    __m256 r;
+};
+
+// Whether every source alpha byte of the group is 255.
+inline bool SourceOpaque(__m256i sp) {
+    return _mm256_testc_si256(sp, _mm256_set1_epi32(int32_t(0xFF000000u)));
+}
+
+// The reciprocal of the alphas a (in both halves of each lane): the lane a + 65536 a is the exact
+// float 65537 a, and 255 * 65537 over it rounds as 255 / float(a) does; the numerator carries a
+// further 2^-16 (exact), which the colours of PlusFinish carry 2^16 of. Alpha 0 comes with colour
+// 0 only: 0 times the infinite reciprocal is the default NaN, whose low byte is 0.
+[[gnu::always_inline]] inline __m256 PlusReciprocal(__m256i a) {
+    return _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f / 65536.0f), _mm256_cvtepi32_ps(a));
+}
+
+// With CheckOpaque (the variant's source opaque), a group of opaque source pixels has
+// Sa = m(255, w) = w: its alphas are not read.
+template <bool Weighted, bool CheckOpaque>
+[[gnu::always_inline]] inline PlusLoaded PlusLoad(__m256i sp, __m256i dp, __m256i wv) {
     const __m256i splat = AlphaSplat();
-    const __m256i da = _mm256_shuffle_epi8(dp, splat);
-    __m256i Sa = _mm256_shuffle_epi8(sp, splat);
-    if constexpr (Weighted)
-        Sa = M8(Sa, wv);
-    const __m256i d2 = _mm256_add_epi16(da, da), s2 = _mm256_add_epi16(Sa, Sa);
+    PlusLoaded g;
+    g.sp = sp;
+    g.dp = dp;
+    g.da = _mm256_shuffle_epi8(dp, splat);
+    if (CheckOpaque && Weighted && SourceOpaque(sp))
+        g.Sa = wv;
+    else
+        g.Sa = Weighted ? M8(_mm256_shuffle_epi8(sp, splat), wv) : _mm256_shuffle_epi8(sp, splat);
+    g.a = _mm256_adds_epu8(g.da, g.Sa); // min(da + Sa, 255): the high bytes are 0
+    g.r = PlusReciprocal(g.a);
+    return g;
+}
+
+// The products are negated: -m(x, k) = -ceil(x k / 256) is floor(-128 x * 2 k / 65536), one
+// signed high product of -128 x (maddubs of the byte by -128 and its neighbour by 0) and 2 k; the
+// sums -(m(d, da) + m(s, Sa)) of the blue-red and green-alpha pairs, capped at -255, are the
+// colours negated in the 16-bit halves of each lane.
+[[gnu::always_inline]] inline PlusSummed PlusSum(const PlusLoaded& g) {
+    const __m256i d2 = _mm256_add_epi16(g.da, g.da), s2 = _mm256_add_epi16(g.Sa, g.Sa);
     // Bytes (-128, 0) and (0, -128) of each 16-bit half: the low and the high byte times -128.
     const __m256i lowByte = _mm256_set1_epi16(0x0080), highByte = _mm256_set1_epi16(-0x8000);
     auto negated = [&](__m256i px, __m256i select, __m256i k2) {
         return _mm256_mulhi_epi16(_mm256_maddubs_epi16(px, select), k2);
     };
     const __m256i m255 = _mm256_set1_epi16(-255);
-    const __m256i uBR = _mm256_max_epi16(
-        _mm256_add_epi16(negated(dp, lowByte, d2), negated(sp, lowByte, s2)), m255);
-    const __m256i uGA = _mm256_max_epi16(
-        _mm256_add_epi16(negated(dp, highByte, d2), negated(sp, highByte, s2)), m255);
-    const __m256i a = _mm256_adds_epu8(da, Sa); // min(da + Sa, 255): the high bytes are 0
-    const __m256i zero = _mm256_setzero_si256();
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, _mm256_set1_epi16(255))) == -1) {
-        const __m256i cBR = _mm256_sub_epi16(zero, uBR);
-        const __m256i cG = _mm256_slli_epi16(_mm256_sub_epi16(zero, uGA), 8);
-        Avx2Isa::Store(d, OpaqueAlpha(_mm256_or_si256(cBR, cG)));
-        return;
-    }
-    const __m256 r = _mm256_div_ps(_mm256_set1_ps(255.0f * 65537.0f), _mm256_cvtepi32_ps(a));
-    // 12288 + c r snapped to 1/1024, then to the nearest even integer in the float's low bits.
-    auto q = [&](__m256i u) {
-        const __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(u), r);
-        const __m256 snapped = _mm256_sub_ps(_mm256_set1_ps(12288.0f), p);
-        return _mm256_castps_si256(_mm256_add_ps(snapped, _mm256_set1_ps(12582912.0f - 12288.0f)));
-    };
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m256i qB = q(_mm256_madd_epi16(uBR, one)), qR = q(_mm256_srai_epi32(uBR, 16));
-    const __m256i qG = q(_mm256_madd_epi16(uGA, one));
-    const __m256i br = _mm256_blend_epi16(qB, _mm256_slli_epi32(qR, 16), 0xAA);
-    Avx2Isa::Store(d, _mm256_or_si256(br, _mm256_slli_epi16(_mm256_blend_epi16(qG, a, 0xAA), 8)));
+    return {_mm256_max_epi16(
+                _mm256_add_epi16(negated(g.dp, lowByte, d2), negated(g.sp, lowByte, s2)), m255),
+            _mm256_max_epi16(
+                _mm256_add_epi16(negated(g.dp, highByte, d2), negated(g.sp, highByte, s2)), m255),
+            g.a, g.r};
 }
 
-template <bool Weighted>
+// The colours divided back: each is moved to the upper half of its lane (blue and green by a
+// shift, red by clearing the lower half), where the lane is the negated colour times 65536, which
+// the 2^-16 of the reciprocal takes back exactly; the product c r, snapped to 1/1024 by its
+// difference from 12288, is rounded to the nearest even integer by adding 3 * 2^22 - 12288, whose
+// unit there is 1: the quotient is the float's low byte.
+[[gnu::always_inline]] inline __m256i PlusFinish(const PlusSummed& g) {
+    auto q = [&](__m256i u) {
+        const __m256 snapped =
+            _mm256_sub_ps(_mm256_set1_ps(12288.0f), _mm256_mul_ps(_mm256_cvtepi32_ps(u), g.r));
+        return _mm256_castps_si256(_mm256_add_ps(snapped, _mm256_set1_ps(12582912.0f - 12288.0f)));
+    };
+    const __m256i qB = q(_mm256_slli_epi32(g.uBR, 16));
+    const __m256i qR = q(_mm256_and_si256(g.uBR, _mm256_set1_epi32(int32_t(0xFFFF0000u))));
+    const __m256i qG = q(_mm256_slli_epi32(g.uGA, 16));
+    const __m256i br = _mm256_blend_epi16(qB, _mm256_slli_epi32(qR, 16), 0xAA);
+    return _mm256_or_si256(br, _mm256_slli_epi16(_mm256_blend_epi16(qG, g.a, 0xAA), 8));
+}
+
+// m(x, k) of the four bytes of each lane, packed back in place (k per 16-bit half).
+inline __m256i Products(__m256i packed, __m256i k) {
+    const __m256i k255 = _mm256_set1_epi16(255);
+    const __m256i lo = M8(_mm256_and_si256(packed, k255), k);
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(packed, 8), k), k255);
+    return _mm256_or_si256(lo, _mm256_and_si256(hi, _mm256_set1_epi16(int16_t(0xFF00))));
+}
+
+// One group whole. With CheckOpaque and no weight, a group of opaque source pixels has Sa = 255:
+// every alpha 255 and m(s, 255) = s, so the colours are min(m(d, da) + s, 255), undivided.
+template <bool Weighted, bool CheckOpaque>
+[[gnu::always_inline]] inline __m256i PlusAlpha8(__m256i sp, __m256i dp, __m256i wv) {
+    if (CheckOpaque && !Weighted && SourceOpaque(sp))
+        return OpaqueAlpha(_mm256_adds_epu8(Products(dp, _mm256_shuffle_epi8(dp, AlphaSplat())), sp));
+    return PlusFinish(PlusSum(PlusLoad<Weighted, CheckOpaque>(sp, dp, wv)));
+}
+
+template <bool Weighted, bool CheckOpaque>
 void PlusAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
     const __m256i wv = Avx2Isa::Set16(int16_t(w & 255));
-#pragma GCC unroll 2
-    for (uint32_t i = 0; i < groups; ++i)
-        PlusAlpha8<Weighted>(s + 32 * size_t(i), d + 32 * size_t(i), wv);
+    if (!Weighted && CheckOpaque) {
+        for (uint32_t i = 0; i < groups; ++i) {
+            const size_t o = 32 * size_t(i);
+            PrefetchBoth(s, d, o, kPlusAhead);
+            Avx2Isa::Store(d + o, PlusAlpha8<Weighted, CheckOpaque>(Avx2Isa::Load(s + o),
+                                                                    Avx2Isa::Load(d + o), wv));
+        }
+        return;
+    }
+    TwoStepRun(
+        s, d, groups, kPlusAhead,
+        [&](uint32_t i) {
+            const size_t o = 32 * size_t(i);
+            return PlusSum(
+                PlusLoad<Weighted, CheckOpaque>(Avx2Isa::Load(s + o), Avx2Isa::Load(d + o), wv));
+        },
+        [](const PlusSummed& g) { return PlusFinish(g); });
 }
 
 template <int Weighting>
@@ -263,12 +369,22 @@ namespace {
 template <bool Weighted, bool CheckOpaque>
 void AlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, __m256i wv) {
     // Both images are read some way ahead: the rows are read once, from memory.
+    constexpr size_t kAhead = 768;
+    if (CheckOpaque && !Weighted) {
 #pragma GCC unroll 2
-    for (uint32_t i = 0; i < groups; ++i) {
-        _mm_prefetch(reinterpret_cast<const char*>(s + 32 * size_t(i) + 768), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(d + 32 * size_t(i) + 768), _MM_HINT_T0);
-        AlphaTargetPairs<Weighted, CheckOpaque>(s + 32 * size_t(i), d + 32 * size_t(i), wv);
+        for (uint32_t i = 0; i < groups; ++i) {
+            PrefetchBoth(s, d, 32 * size_t(i), kAhead);
+            AlphaTargetPairs<Weighted, CheckOpaque>(s + 32 * size_t(i), d + 32 * size_t(i), wv);
+        }
+        return;
     }
+    TwoStepRun(
+        s, d, groups, kAhead,
+        [&](uint32_t i) {
+            const size_t o = 32 * size_t(i);
+            return SrcOverMixGroup<Weighted>(Avx2Isa::Load(s + o), Avx2Isa::Load(d + o), wv);
+        },
+        [](const SrcOverMixed& m) { return SrcOverDivide(m); });
 }
 } // namespace
 
@@ -322,11 +438,15 @@ void PlusOpaqueTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t
     }
 }
 
-void PlusAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted) {
+void PlusAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
+                        bool opaqueSource) {
     if (weighted)
-        PlusAlphaRun<true>(s, d, groups, w);
+        opaqueSource ? PlusAlphaRun<true, true>(s, d, groups, w)
+                     : PlusAlphaRun<true, false>(s, d, groups, w);
+    else if (opaqueSource)
+        PlusAlphaRun<false, true>(s, d, groups, w);
     else
-        PlusAlphaRun<false>(s, d, groups, w);
+        PlusAlphaRun<false, false>(s, d, groups, w);
 }
 
 void SrcOverOpaqueTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted) {

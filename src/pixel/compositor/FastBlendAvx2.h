@@ -25,9 +25,12 @@ void SrcOverAlphaTargetTail(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t w
 void PlusOpaqueTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, int weighting);
 // Plus on targets with alpha over `groups` groups of eight pixels: per colour
 // c = min(m(d, da) + m(s, Sa), 255), alpha a = min(da + Sa, 255), the colours divided back by the
-// block rule (nearest even of float(255c) / float(a)); Sa = m(sa, w) (weighted) or sa. The bytes
-// of plus's four-pixel blocks, pixel for pixel.
-void PlusAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted);
+// block rule (nearest even of float(255c) / float(a)); Sa = m(sa, w) (weighted) or sa; with
+// opaqueSource, a group of opaque source pixels takes Sa = m(255, w) = w without reading its
+// alphas, and with no weight either composes without its source products. The bytes of plus's
+// four-pixel blocks, pixel for pixel.
+void PlusAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
+                        bool opaqueSource);
 // Opaque target: c = ((255-g) d + g s + 255) >> 8, alpha 255.
 void SrcOverOpaqueTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted);
 // Variant 3: c = ((255-w) d + w s + 255) >> 8, alpha 255.

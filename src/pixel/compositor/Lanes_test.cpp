@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -256,7 +257,7 @@ TEST(LaneSrcOver, SixteenPixelAlphaTargetBlocksMatchTheFourPixelOnesForEveryAlph
                     if (form < 2)
                         avx512::PlusAlphaTargetRun16(s, plusGot, 1, wu, weighted, opaqueSource);
                     else if (form == 2)
-                        avx2::PlusAlphaTargetRun(s, plusGot, 2, wu, weighted);
+                        avx2::PlusAlphaTargetRun(s, plusGot, 2, wu, weighted, false);
                     else
                         for (int q = 0; q < 64; q += 16)
                             weighted ? layer::plus::AlphaBlock4<true>(s + q, plusGot + q, wu)
@@ -293,12 +294,88 @@ TEST(LaneSrcOver, SixteenPixelDivideBackOfEveryColourAndAlpha) {
         layer::sep::Px<layer::plus::Rule>::Block(&s[4 * i], &want[4 * i], 255);
     std::vector<uint8_t> got8 = d;
     avx512::PlusAlphaTargetRun16(s.data(), got.data(), 65536 / 16, 0, false, false);
-    avx2::PlusAlphaTargetRun(s.data(), got8.data(), 65536 / 8, 0, false); // the eight-pixel form
+    avx2::PlusAlphaTargetRun(s.data(), got8.data(), 65536 / 8, 0, false, false); // the eight-pixel form
     int wrong = 0;
     for (size_t i = 0; i < got.size(); ++i)
         if ((got[i] != want[i] || got8[i] != want[i]) && ++wrong <= 5)
             ADD_FAILURE() << "d " << int(d[i]) << " da " << int(d[i / 4 * 4 + 3]) << ": "
                           << int(got[i]) << " and " << int(got8[i]) << " want " << int(want[i]);
+    EXPECT_EQ(wrong, 0);
+}
+
+// The AVX2 runs of alpha-target blocks (source over and plus; the runs keep a group's last steps
+// apart from the next group's first ones) against the four-pixel blocks, on runs of one, two and
+// three groups and on a whole run of 8192: every pair of source and target alphas at corner and
+// random weights and plain; then rounds of target alpha 255 and of source alpha 255 (the runs'
+// shortcuts: no division, opaque source groups) with one group in four holding a single pixel
+// below 255, and a round of transparent sources over target colours running through every byte
+// at every alpha (plus then divides every colour up to its alpha).
+TEST(LaneSrcOver, EightPixelRunsMatchTheFourPixelBlocksForEveryAlphaPair) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    constexpr uint32_t kPixels = 65536, kGroups = kPixels / 8;
+    std::mt19937 rng(59);
+    auto colour = [&] {
+        const uint32_t r = rng();
+        const uint8_t corners[] = {0, 1, 254, 255};
+        return r & 0x100 ? corners[r & 3] : uint8_t(r >> 16);
+    };
+    std::vector<uint8_t> s(4 * kPixels), d(4 * kPixels), want, got;
+    int wrong = 0;
+    auto compare = [&](const char* what, int w, int round, bool opaqueSource) {
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i] != want[i] && ++wrong <= 5)
+                ADD_FAILURE() << what << " w " << w << " round " << round << " opaque source "
+                              << opaqueSource << " sa " << int(s[i / 4 * 4 + 3]) << " da "
+                              << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << ": "
+                              << int(got[i]) << " want " << int(want[i]);
+    };
+    // The whole run, then runs of one, two and three groups one after another, each against want.
+    auto runs = [&](const char* what, int w, int round, bool opaqueSource, auto&& run) {
+        got = d;
+        run(0u, kGroups);
+        compare(what, w, round, opaqueSource);
+        got = d;
+        for (uint32_t g = 0, len = 1; g < kGroups; g += len, len = len % 3 + 1)
+            run(g, std::min(len, kGroups - g));
+        compare(what, w, round, opaqueSource);
+    };
+    const int weights[] = {-1, 0, 1, 128, 254, 255, 77, 200};
+    for (int round = 0; round < 4; ++round) {
+        for (uint32_t i = 0; i < kPixels; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                s[4 * i + c] = colour();
+                d[4 * i + c] = round == 3 ? uint8_t(i + 85 * c) : colour();
+            }
+            s[4 * i + 3] = round == 2 ? 255 : round == 3 ? 0 : uint8_t(i >> 8);
+            d[4 * i + 3] = round == 1 ? 255 : uint8_t(round == 3 ? i >> 8 : i);
+        }
+        if (round == 1 || round == 2)
+            for (uint32_t g = 0; g < kGroups; g += 4)
+                (round == 1 ? d : s)[4 * (8 * g + rng() % 8) + 3] = uint8_t(rng() % 255);
+        for (int w : weights) {
+            const bool weighted = w >= 0;
+            const uint32_t wu = weighted ? uint32_t(w) : 0;
+            want = d;
+            for (uint32_t q = 0; q < kPixels; q += 4)
+                weighted ? Sse2SrcOverBlocks::AlphaTarget<true>(&s[4 * q], &want[4 * q], wu)
+                         : Sse2SrcOverBlocks::AlphaTarget<false>(&s[4 * q], &want[4 * q], wu);
+            for (bool opaqueSource : {false, true})
+                runs("source over", w, round, opaqueSource, [&](uint32_t g, uint32_t len) {
+                    avx2::SrcOverAlphaTargetRun(&s[32 * size_t(g)], &got[32 * size_t(g)], len,
+                                                wu, weighted, opaqueSource);
+                });
+            want = d;
+            for (uint32_t p = 0; p < kPixels; ++p)
+                layer::sep::Px<layer::plus::Rule>::Block(&s[4 * p], &want[4 * p],
+                                                          weighted ? wu : 255);
+            for (bool opaqueSource : {false, true})
+                runs("plus", w, round, opaqueSource, [&](uint32_t g, uint32_t len) {
+                    avx2::PlusAlphaTargetRun(&s[32 * size_t(g)], &got[32 * size_t(g)], len, wu,
+                                             weighted, opaqueSource);
+                });
+        }
+    }
     EXPECT_EQ(wrong, 0);
 }
 
