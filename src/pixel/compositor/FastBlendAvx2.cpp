@@ -71,7 +71,7 @@ struct SrcOverMixed {
     __m256i cBR, cGA, a;
 };
 [[gnu::always_inline]] inline SrcOverMixed SrcOverMix(__m256i g, __m256i sp, __m256i dp,
-                                                     __m256i da) {
+                                                      __m256i da) {
     const __m256i k255 = _mm256_set1_epi16(255);
     const __m256i ig = _mm256_sub_epi16(k255, g);
     // -m(d, da) = floor(-128 d * 2 da / 65536): one signed high product of -128 d (maddubs of the
@@ -229,9 +229,9 @@ template <class First, class Last>
 }
 
 // Plus on targets with alpha, eight pixels, in three steps (TwoStepRun runs the first two beside
-// the last): the loads, the alphas a = min(da + Sa, 255) and their reciprocal; the colours, negated;
-// the division and the packing. Every colour is at most its alpha (m(d, da) <= da and
-// m(s, Sa) <= Sa, the sum capped at 255 as the alpha is).
+// the last): the loads, the alphas a = min(da + Sa, 255) and their reciprocal; the colours,
+// negated; the division and the packing. Every colour is at most its alpha (m(d, da) <= da and m(s,
+// Sa) <= Sa, the sum capped at 255 as the alpha is).
 struct PlusLoaded {
     __m256i sp, dp, da, Sa, a;
     __m256 r;
@@ -322,7 +322,8 @@ inline __m256i Products(__m256i packed, __m256i k) {
 template <bool Weighted, bool CheckOpaque>
 [[gnu::always_inline]] inline __m256i PlusAlpha8(__m256i sp, __m256i dp, __m256i wv) {
     if (CheckOpaque && !Weighted && SourceOpaque(sp))
-        return OpaqueAlpha(_mm256_adds_epu8(Products(dp, _mm256_shuffle_epi8(dp, AlphaSplat())), sp));
+        return OpaqueAlpha(
+            _mm256_adds_epu8(Products(dp, _mm256_shuffle_epi8(dp, AlphaSplat())), sp));
     return PlusFinish(PlusSum(PlusLoad<Weighted, CheckOpaque>(sp, dp, wv)));
 }
 

@@ -294,7 +294,8 @@ TEST(LaneSrcOver, SixteenPixelDivideBackOfEveryColourAndAlpha) {
         layer::sep::Px<layer::plus::Rule>::Block(&s[4 * i], &want[4 * i], 255);
     std::vector<uint8_t> got8 = d;
     avx512::PlusAlphaTargetRun16(s.data(), got.data(), 65536 / 16, 0, false, false);
-    avx2::PlusAlphaTargetRun(s.data(), got8.data(), 65536 / 8, 0, false, false); // the eight-pixel form
+    avx2::PlusAlphaTargetRun(s.data(), got8.data(), 65536 / 8, 0, false,
+                             false); // the eight-pixel form
     int wrong = 0;
     for (size_t i = 0; i < got.size(); ++i)
         if ((got[i] != want[i] || got8[i] != want[i]) && ++wrong <= 5)
@@ -327,8 +328,8 @@ TEST(LaneSrcOver, EightPixelRunsMatchTheFourPixelBlocksForEveryAlphaPair) {
             if (got[i] != want[i] && ++wrong <= 5)
                 ADD_FAILURE() << what << " w " << w << " round " << round << " opaque source "
                               << opaqueSource << " sa " << int(s[i / 4 * 4 + 3]) << " da "
-                              << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << ": "
-                              << int(got[i]) << " want " << int(want[i]);
+                              << int(d[i / 4 * 4 + 3]) << " byte " << i % 4 << ": " << int(got[i])
+                              << " want " << int(want[i]);
     };
     // The whole run, then runs of one, two and three groups one after another, each against want.
     auto runs = [&](const char* what, int w, int round, bool opaqueSource, auto&& run) {
@@ -362,13 +363,13 @@ TEST(LaneSrcOver, EightPixelRunsMatchTheFourPixelBlocksForEveryAlphaPair) {
                          : Sse2SrcOverBlocks::AlphaTarget<false>(&s[4 * q], &want[4 * q], wu);
             for (bool opaqueSource : {false, true})
                 runs("source over", w, round, opaqueSource, [&](uint32_t g, uint32_t len) {
-                    avx2::SrcOverAlphaTargetRun(&s[32 * size_t(g)], &got[32 * size_t(g)], len,
-                                                wu, weighted, opaqueSource);
+                    avx2::SrcOverAlphaTargetRun(&s[32 * size_t(g)], &got[32 * size_t(g)], len, wu,
+                                                weighted, opaqueSource);
                 });
             want = d;
             for (uint32_t p = 0; p < kPixels; ++p)
                 layer::sep::Px<layer::plus::Rule>::Block(&s[4 * p], &want[4 * p],
-                                                          weighted ? wu : 255);
+                                                         weighted ? wu : 255);
             for (bool opaqueSource : {false, true})
                 runs("plus", w, round, opaqueSource, [&](uint32_t g, uint32_t len) {
                     avx2::PlusAlphaTargetRun(&s[32 * size_t(g)], &got[32 * size_t(g)], len, wu,
