@@ -80,7 +80,10 @@ template <bool W, bool O> struct SrcOverAlpha8 {
             d += 64 * size_t(pairs);
             groups -= 2 * pairs;
         }
-        avx2::SrcOverAlphaTargetRun(s, d, groups, w, W, O);
+        if (avx2::fma::Available())
+            avx2::fma::SrcOverAlphaTargetRun(s, d, groups, w, W, O);
+        else
+            avx2::SrcOverAlphaTargetRun(s, d, groups, w, W, O);
     }
     // A lone four-pixel block.
     static void Block4(const uint8_t* s, uint8_t* d, uint32_t w) {
@@ -113,7 +116,10 @@ template <bool W, bool O = false> struct PlusAlpha8 {
             d += 64 * size_t(pairs);
             groups -= 2 * pairs;
         }
-        avx2::PlusAlphaTargetRun(s, d, groups, w, W, O);
+        if (avx2::fma::Available())
+            avx2::fma::PlusAlphaTargetRun(s, d, groups, w, W, O);
+        else
+            avx2::PlusAlphaTargetRun(s, d, groups, w, W, O);
     }
     static void Block4(const uint8_t* s, uint8_t* d, uint32_t w) { plus::AlphaBlock4<W>(s, d, w); }
 };

@@ -44,4 +44,16 @@ void DivideBackLanes8(const uint16_t* cLo, const uint16_t* cHi, const uint16_t* 
 // pixel of `alphas`, which is out's alpha. Every colour at most its pixel's alpha.
 void DividePairs8(const uint8_t* colours, const uint8_t* alphas, uint8_t* out);
 
+// The same runs and divide back with the product and the snap of the divide back in one fused
+// multiply-add (FastBlendAvx2Fma.cpp), the same bytes; called only where Available().
+namespace fma {
+// Whether the processor has AVX2 and FMA.
+bool Available();
+void SrcOverAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
+                           bool opaqueSource);
+void PlusAlphaTargetRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w, bool weighted,
+                        bool opaqueSource);
+void DividePairs8(const uint8_t* colours, const uint8_t* alphas, uint8_t* out);
+} // namespace fma
+
 } // namespace qc::pixel::layer::avx2

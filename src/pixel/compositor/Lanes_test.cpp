@@ -91,11 +91,43 @@ TEST(LaneDivideBack, EveryColourAndAlphaOnEightPixelLanes) {
     EXPECT_EQ(CountWrong(16, &avx2::DivideBackLanes8), 0);
 }
 
+// The two flavours of the AVX2 alpha-target runs and their divide back: the product and the snap
+// of the divide back rounded one after the other, and fused into one multiply-add (where the
+// processor has FMA). Each is called directly, so both stay tested whichever the compositor picks.
+struct Avx2Flavour {
+    const char* name;
+    bool (*available)();
+    void (*divide)(const uint8_t*, const uint8_t*, uint8_t*);
+    void (*srcOverRun)(const uint8_t*, uint8_t*, uint32_t, uint32_t, bool, bool);
+    void (*plusRun)(const uint8_t*, uint8_t*, uint32_t, uint32_t, bool, bool);
+};
+const Avx2Flavour kAvx2Flavours[] = {
+    {"Rounded", [] { return true; }, &avx2::DividePairs8, &avx2::SrcOverAlphaTargetRun,
+     &avx2::PlusAlphaTargetRun},
+    {"Fused", &avx2::fma::Available, &avx2::fma::DividePairs8, &avx2::fma::SrcOverAlphaTargetRun,
+     &avx2::fma::PlusAlphaTargetRun},
+};
+void PrintTo(const Avx2Flavour& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class LaneAvx2 : public testing::TestWithParam<Avx2Flavour> {
+protected:
+    void SetUp() override {
+        if (!(GetPixelEngineContext()->features & CPU_AVX2))
+            GTEST_SKIP() << "no AVX2";
+        if (!GetParam().available())
+            GTEST_SKIP() << "no FMA";
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Snap, LaneAvx2, testing::ValuesIn(kAvx2Flavours),
+                         [](const testing::TestParamInfo<Avx2Flavour>& i) { return i.param.name; });
+
 // The divide back of the AVX2 alpha-target blocks (three colour channels a pixel, colours at most
-// the alpha): every pair against the scalar rule.
-TEST(LaneDivideBack, EveryColourAndAlphaOfTheEightPixelAlphaTargetBlocks) {
-    if (!(GetPixelEngineContext()->features & CPU_AVX2))
-        GTEST_SKIP() << "no AVX2";
+// the alpha): every pair against the scalar rule. The fused snap rounds the product c r + 12288
+// once where the other rounds c r first: a half-integer quotient (a even) must still snap to
+// itself and round to even.
+TEST_P(LaneAvx2, EveryColourAndAlphaOfTheEightPixelAlphaTargetBlocks) {
     int wrong = 0;
     uint8_t colours[32], alphas[32], out[32];
     for (uint32_t a = 0; a < 256; ++a)
@@ -104,7 +136,7 @@ TEST(LaneDivideBack, EveryColourAndAlphaOfTheEightPixelAlphaTargetBlocks) {
                 colours[i] = uint8_t(i % 4 == 3 ? 0xA5 : std::min(first + i / 4 * 3 + i % 4, a));
                 alphas[i] = uint8_t(i % 4 == 3 ? a : 0x5A); // only the alpha byte counts
             }
-            avx2::DividePairs8(colours, alphas, out);
+            GetParam().divide(colours, alphas, out);
             for (int i = 0; i < 32; ++i) {
                 const uint32_t want = i % 4 == 3 ? a : DivBackRne(colours[i], a);
                 if (out[i] != want && ++wrong <= 5)
@@ -310,10 +342,8 @@ TEST(LaneSrcOver, SixteenPixelDivideBackOfEveryColourAndAlpha) {
 // random weights and plain; then rounds of target alpha 255 and of source alpha 255 (the runs'
 // shortcuts: no division, opaque source groups) with one group in four holding a single pixel
 // below 255, and a round of transparent sources over target colours running through every byte
-// at every alpha (plus then divides every colour up to its alpha).
-TEST(LaneSrcOver, EightPixelRunsMatchTheFourPixelBlocksForEveryAlphaPair) {
-    if (!(GetPixelEngineContext()->features & CPU_AVX2))
-        GTEST_SKIP() << "no AVX2";
+// at every alpha (plus then divides every colour up to its alpha). Both flavours.
+TEST_P(LaneAvx2, EightPixelRunsMatchTheFourPixelBlocksForEveryAlphaPair) {
     constexpr uint32_t kPixels = 65536, kGroups = kPixels / 8;
     std::mt19937 rng(59);
     auto colour = [&] {
@@ -363,8 +393,8 @@ TEST(LaneSrcOver, EightPixelRunsMatchTheFourPixelBlocksForEveryAlphaPair) {
                          : Sse2SrcOverBlocks::AlphaTarget<false>(&s[4 * q], &want[4 * q], wu);
             for (bool opaqueSource : {false, true})
                 runs("source over", w, round, opaqueSource, [&](uint32_t g, uint32_t len) {
-                    avx2::SrcOverAlphaTargetRun(&s[32 * size_t(g)], &got[32 * size_t(g)], len, wu,
-                                                weighted, opaqueSource);
+                    GetParam().srcOverRun(&s[32 * size_t(g)], &got[32 * size_t(g)], len, wu,
+                                          weighted, opaqueSource);
                 });
             want = d;
             for (uint32_t p = 0; p < kPixels; ++p)
@@ -372,8 +402,8 @@ TEST(LaneSrcOver, EightPixelRunsMatchTheFourPixelBlocksForEveryAlphaPair) {
                                                          weighted ? wu : 255);
             for (bool opaqueSource : {false, true})
                 runs("plus", w, round, opaqueSource, [&](uint32_t g, uint32_t len) {
-                    avx2::PlusAlphaTargetRun(&s[32 * size_t(g)], &got[32 * size_t(g)], len, wu,
-                                             weighted, opaqueSource);
+                    GetParam().plusRun(&s[32 * size_t(g)], &got[32 * size_t(g)], len, wu, weighted,
+                                       opaqueSource);
                 });
         }
     }
