@@ -125,13 +125,20 @@ function(qc_add_test_program exe label_extra sources)
         list(APPEND labels ${label_extra})
         target_compile_definitions(${exe} PRIVATE QC_TEST_LABEL_${label_extra}=1)
     endif()
-    # Each test runs in its own process, so a crash names the test that caused it. (The test support
-    # finds the source and build trees from compiled-in defaults.)
-    gtest_discover_tests(${exe}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        TEST_LIST ${exe}_TESTS
-        PROPERTIES TIMEOUT 300)
+    # Window and oracle tests each run in their own process, so a crash names the test that caused
+    # it. The plain programs run a suite to a process (QC_TEST_PER_SUITE): most of their cases take
+    # less time than a process takes to load its libraries, and a failure or a crash still names the
+    # case in the output. (The test support finds the source and build trees from compiled-in
+    # defaults.)
+    if(QC_TEST_PER_SUITE AND label_extra STREQUAL "")
+        qc_discover_test_suites(${exe})
+    else()
+        gtest_discover_tests(${exe}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            TEST_LIST ${exe}_TESTS
+            PROPERTIES TIMEOUT 300)
+    endif()
     # Labels are set after discovery from the discovered list: a list-valued property given through
     # discovery would be split apart on its way.
     # Without a display of their own, window tests share the one of the run: one at a time, so no
@@ -146,6 +153,30 @@ function(qc_add_test_program exe label_extra sources)
              "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\"${extra_properties})\nendif()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
     endif()
+endfunction()
+
+# Registers one CTest test per GoogleTest suite of the program, listed when CTest reads the tests
+# (as gtest_discover_tests does in its PRE_TEST mode) by cmake/TestSuites.cmake.
+function(qc_discover_test_suites exe)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR})
+    set(ctest_file "${dir}/${exe}_suites.cmake")
+    set(include_file "${dir}/${exe}_suites_include.cmake")
+    file(GENERATE OUTPUT "${include_file}" CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${exe}>]==])
+  if(NOT EXISTS [==[${ctest_file}]==] OR
+     NOT [==[${ctest_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${exe}>]==] OR
+     NOT [==[${ctest_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+    qc_write_suite_tests(EXECUTABLE [==[$<TARGET_FILE:${exe}>]==] WORKING_DIR [==[${dir}]==]
+                         CTEST_FILE [==[${ctest_file}]==] TEST_LIST ${exe}_TESTS
+                         TIMEOUT 300 DISCOVERY_TIMEOUT 60)
+  endif()
+  include([==[${ctest_file}]==])
+else()
+  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 function(qc_library_tests target)
