@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -388,20 +389,18 @@ std::vector<ProbedStream> ProbeStreams(const std::filesystem::path& file) {
 // 25 fps clip with sound (256x144: the smallest picture every shipped intermediate codec takes)
 // into a file whose picture and sound both last 2 s within a frame of the
 // profile's rate, with duration × rate frames; formats this build cannot write are left out.
-// The walk is split by output format into shards that run side by side (a format's profiles all
-// fall in one shard, so one shared by several groups is still converted once).
-constexpr int kProfileShards = 10;
+// The walk is split into shards that run side by side, by profile: a format's profile (its name)
+// falls in one shard, so one shared by several groups is still converted once.
+constexpr int kProfileShards = 20;
 
 class ShippedProfiles : public ::testing::TestWithParam<int> {};
 
-// A format's shard: its place among the formats with a writer, in order, modulo the shards.
-int ShardOf(std::int32_t type) {
-    std::set<std::int32_t> writable;
-    for (std::int32_t group : qc::profiles::kOfferedDeviceGroups)
-        for (std::int32_t t : qc::profiles::DeviceGroupTable[std::size_t(group)].formats)
-            if (qc::profiles::FormatHasWriter(t))
-                writable.insert(t);
-    return int(std::distance(writable.begin(), writable.find(type))) % kProfileShards;
+// A profile's shard: a hash of its format and name (FNV-1a), modulo the shards.
+int ShardOf(std::int32_t type, const std::string& name) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : std::to_string(type) + "/" + name)
+        hash = (hash ^ std::uint8_t(c)) * 16777619u;
+    return int(hash % kProfileShards);
 }
 
 TEST_P(ShippedProfiles, EveryShippedProfileKeepsTheDurationAtItsOwnRate) {
@@ -420,7 +419,7 @@ TEST_P(ShippedProfiles, EveryShippedProfileKeepsTheDurationAtItsOwnRate) {
         for (std::int32_t type : qc::profiles::DeviceGroupTable[std::size_t(group)].formats) {
             const std::string pair = std::to_string(group) + "/" + std::to_string(type);
             SCOPED_TRACE(pair);
-            if (!qc::profiles::FormatHasWriter(type) || ShardOf(type) != shard)
+            if (!qc::profiles::FormatHasWriter(type))
                 continue;
             const auto list =
                 qc::test::RunCommand({Tool("qcprofiles"), "list", "--group", std::to_string(group),
@@ -437,7 +436,8 @@ TEST_P(ShippedProfiles, EveryShippedProfileKeepsTheDurationAtItsOwnRate) {
             if (extension.empty())
                 extension = ".vob";
             for (int index = 0; index < int(names.size()); ++index) {
-                if (!seen.insert(std::to_string(type) + names[std::size_t(index)]).second)
+                if (ShardOf(type, names[std::size_t(index)]) != shard ||
+                    !seen.insert(std::to_string(type) + names[std::size_t(index)]).second)
                     continue;
                 const auto out = qc::test::TestRoot() /
                                  ("p" + std::to_string(group) + "_" + std::to_string(type) + "_" +
