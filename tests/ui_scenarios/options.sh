@@ -163,8 +163,13 @@ check "the toolbar row is listed" test -n "$BOX"
 PAGE=$(drive dump ui | json '[.windows[] | select(.text == "Options") | .children[] | select(.class == "#32770" and .visible)][0].id // empty')
 for n in 1 2 3 4 5 6; do drive wheel "$PAGE" 100 100 -120 >/dev/null; drive settle >/dev/null; done
 drive settle >/dev/null
-screen
-OCR=$(ocr_options "$WORK/view_toolbars.png")
+# As above, the scrolled rows may be painted late: read until all three show, at most 20 times.
+for attempt in $(seq 1 20); do
+    screen
+    OCR=$(ocr_options "$WORK/view_toolbars.png")
+    grep -qi "Scene toolbars" <<<"$OCR" && grep -qi "Timeline toolbars" <<<"$OCR" &&
+        grep -qi "objects tools toolbar" <<<"$OCR" && break
+done
 for words in "Scene toolbars" "Timeline toolbars" "objects tools toolbar"; do
     check "OCR finds '$words' on the view page" grep -qi "$words" <<<"$OCR"
 done

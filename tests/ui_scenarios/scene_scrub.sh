@@ -141,7 +141,8 @@ check "the timeline's cursor follows ($CURSOR)" test "$CURSOR" -ge 100 -a "$CURS
 # Paused: each drag shows the frame of its last position and its time, and the player stays
 # there.
 check_eq "paused" 2 "$(drive player pause | json .state)"
-sampled_scrub 700 100 1000
+# Paused, each move waits for its frame to be drawn: a drag of 200 moves (3 frames a move).
+sampled_scrub 700 100 200
 check "paused, frames shown while the cursor moves ($INSIDE within 110 .. 690)" above "$INSIDE" 1
 for TO in 300 200 640; do
     scrub $((TO - 40)) "$TO" 8
