@@ -95,6 +95,7 @@ void CProjectCommands::OnProjectCommand(UINT id) {
         return;
     case ID_IMPORT_SEGMENTATION_MODELS:
         (void)effects::ai::ImportSegmentationModels(true, nullptr);
+        return;
     case ID_IMPORT_AI_MODELS:
         (void)effects::ai::ImportStyleModels(true, nullptr);
         return;

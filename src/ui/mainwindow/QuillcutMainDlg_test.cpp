@@ -9,12 +9,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "effects/ai/SegmentationModels.h"
+#include "effects/ai/StyleModels.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/ipc/SharedChannel.h"
 #include "platform/win/Text.h"
@@ -644,6 +648,34 @@ TEST_F(MainWindowTest, PlacementIsKeptPerLanguage) {
     dialog.SaveWindowPlacement();
     EXPECT_EQ(store["CQuillcutMainDlg_0/WindowPlacement"], "12,50,1908,1030,0");
     dialog.DestroyWindow();
+}
+
+// Counts the file choices asked for and cancels each.
+struct CountingChooser : effects::ai::IModelFileChooser, effects::ai::IAiFileChooser {
+    int asked = 0;
+    std::optional<std::vector<std::string>> ChooseFiles(const std::string&,
+                                                        std::uint32_t) override {
+        ++asked;
+        return std::nullopt;
+    }
+};
+
+TEST_F(MainWindowTest, EachModelImportCommandAsksForItsOwnFilesOnly) {
+    auto segmentation = std::make_shared<CountingChooser>();
+    auto style = std::make_shared<CountingChooser>();
+    effects::ai::SetModelFileChooser(segmentation);
+    effects::ai::SetAiFileChooser(style);
+    CQuillcutMainDlg dialog({}, false);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    dialog.SendMessage(wk::WM_COMMAND, ID_IMPORT_SEGMENTATION_MODELS);
+    EXPECT_EQ(segmentation->asked, 1);
+    EXPECT_EQ(style->asked, 0);
+    dialog.SendMessage(wk::WM_COMMAND, ID_IMPORT_AI_MODELS);
+    EXPECT_EQ(segmentation->asked, 1);
+    EXPECT_EQ(style->asked, 1);
+    dialog.DestroyWindow();
+    effects::ai::SetModelFileChooser(nullptr);
+    effects::ai::SetAiFileChooser(nullptr);
 }
 
 TEST_F(MainWindowTest, TrayCommandHidesAndShowsTheWindow) {
