@@ -165,7 +165,8 @@ function(qc_discover_test_suites exe)
 "if(EXISTS [==[$<TARGET_FILE:${exe}>]==])
   if(NOT EXISTS [==[${ctest_file}]==] OR
      NOT [==[${ctest_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${exe}>]==] OR
-     NOT [==[${ctest_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+     NOT [==[${ctest_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
+     NOT [==[${ctest_file}]==] IS_NEWER_THAN [==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
     qc_write_suite_tests(EXECUTABLE [==[$<TARGET_FILE:${exe}>]==] WORKING_DIR [==[${dir}]==]
                          CTEST_FILE [==[${ctest_file}]==] TEST_LIST ${exe}_TESTS

@@ -1,6 +1,6 @@
 # Runs when CTest reads the test list (see qc_discover_test_suites in Quillcut.cmake): lists the
-# cases of one GoogleTest program and writes one CTest test per suite, "<Suite>.*", that runs the
-# suite's cases in one process. A suite whose cases are all disabled is registered as a disabled
+# cases of one GoogleTest program and writes one CTest test per suite, "<program>:<Suite>.*" (two
+# programs may hold suites of one name), that runs the suite's cases in one process. A suite whose cases are all disabled is registered as a disabled
 # test, as a disabled case is; a suite that mixes both runs its enabled cases, as the program does.
 #
 # qc_write_suite_tests(EXECUTABLE <path> WORKING_DIR <dir> CTEST_FILE <file> TEST_LIST <variable>
@@ -40,10 +40,11 @@ function(qc_write_suite_tests)
         endif()
     endforeach()
 
+    get_filename_component(program "${S_EXECUTABLE}" NAME)
     set(script "")
     set(names "")
     foreach(suite IN LISTS suites)
-        set(name "${suite}.*")
+        set(name "${program}:${suite}.*")
         list(APPEND names "${name}")
         string(APPEND script
             "add_test([==[${name}]==] [==[${S_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
