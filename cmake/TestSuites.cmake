@@ -1,7 +1,8 @@
 # Runs when CTest reads the test list (see qc_discover_test_suites in Quillcut.cmake): lists the
 # cases of one GoogleTest program and writes one CTest test per suite, "<program>:<Suite>.*" (two
-# programs may hold suites of one name), that runs the suite's cases in one process. A suite whose cases are all disabled is registered as a disabled
-# test, as a disabled case is; a suite that mixes both runs its enabled cases, as the program does.
+# programs may hold suites of one name), that runs the suite's cases in one process. A suite whose
+# cases are all disabled is registered as a disabled test, as a disabled case is; a suite that mixes
+# both runs its enabled cases, as the program does.
 #
 # qc_write_suite_tests(EXECUTABLE <path> WORKING_DIR <dir> CTEST_FILE <file> TEST_LIST <variable>
 #                      TIMEOUT <seconds> DISCOVERY_TIMEOUT <seconds>)
@@ -31,11 +32,11 @@ function(qc_write_suite_tests)
             # "Suite." or "Prefix/Suite/0.  # TypeParam = ..."
             string(REGEX REPLACE "\\.( *#.*)?$" "" suite "${line}")
             list(APPEND suites "${suite}")
-            set(enabled_${suite} 0)
+            set(enabled_${suite} FALSE)
         else()
             string(STRIP "${line}" name)
             if(NOT name MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_|/DISABLED_")
-                math(EXPR enabled_${suite} "${enabled_${suite}} + 1")
+                set(enabled_${suite} TRUE)
             endif()
         endif()
     endforeach()
@@ -50,7 +51,7 @@ function(qc_write_suite_tests)
             "add_test([==[${name}]==] [==[${S_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
             "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${S_WORKING_DIR}]==]"
             " TIMEOUT ${S_TIMEOUT})\n")
-        if(enabled_${suite} EQUAL 0)
+        if(NOT enabled_${suite})
             string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
         endif()
     endforeach()
