@@ -286,11 +286,13 @@ void SrcOverAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) 
 template <bool Weighted, bool CheckOpaque>
 void PlusAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
     const __m512i wv = _mm512_set1_epi16(int16_t(w & 255));
-    // Both rows are asked for four groups ahead of their loads: from a frame in the shared cache
-    // the loads then find the lines at hand (measured best at four groups; eight and more slower).
+    // Both rows are asked for 4 KiB (64 groups) ahead of their loads: the processor's own
+    // fetching ahead stops at the end of a 4 KiB page, and on a frame just copied out to memory
+    // the loads otherwise wait on it. Measured on 1080p rows: 4 KiB 20 % faster than 256 bytes
+    // on such a frame and as fast on a frame in the caches; 8 KiB no faster.
     auto prefetch = [&](size_t o) {
-        _mm_prefetch(reinterpret_cast<const char*>(s + o + 256), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(d + o + 256), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(s + o + 4096), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(d + o + 4096), _MM_HINT_T0);
     };
     if (!Weighted && CheckOpaque) {
         for (uint32_t i = 0; i < groups; ++i) {

@@ -124,8 +124,8 @@ template <bool W, bool O = false> struct PlusAlpha8 {
     static void Block4(const uint8_t* s, uint8_t* d, uint32_t w) { plus::AlphaBlock4<W>(s, d, w); }
 };
 
-// Plus's rows on targets with alpha: where the processor has AVX-512, the first and the last pixel
-// in one call and the pixels between in another (blocks, the last of them under a mask, and the
+// Plus's rows on targets with alpha: where the processor has AVX-512, the pixels between the first
+// and the last in one call and those two in another (blocks, the last of them under a mask, and the
 // tail pixels); the eight-pixel walk of RowRun otherwise. The same bytes.
 template <class Px, bool W, bool O = false>
 void PlusAlphaRow(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
@@ -138,12 +138,14 @@ void PlusAlphaRow(const TargetView& t, int32_t x, int32_t y, uint32_t n, const u
         Px::Edge(src, d, held.last);
         return;
     }
-    const size_t last = 4 * size_t(n - 1);
-    avx512::PlusAlphaTargetEdges16(src, d, src + last, d + last, W ? held.first : 255u,
-                                   W ? held.last : 255u);
+    // The pixels between go first: their loads ask for the lines ahead, so the last pixel's line
+    // is at hand when the edges are composed (composed first, its load waited on memory).
     const uint32_t between = n - 2, blockPixels = between & ~3u;
     avx512::PlusAlphaTargetBody16(src + 4, d + 4, blockPixels, between - blockPixels, held.inner, W,
                                   O);
+    const size_t last = 4 * size_t(n - 1);
+    avx512::PlusAlphaTargetEdges16(src, d, src + last, d + last, W ? held.first : 255u,
+                                   W ? held.last : 255u);
 }
 
 // Source over's operators of the alpha-target variants (0, 2, 4, 6) at whole-pixel positions on

@@ -15,8 +15,11 @@ namespace qc::pixel::layer::avx2 {
 
 namespace {
 
-// How far ahead of its loads plus asks for both rows.
-constexpr size_t kPlusAhead = 256;
+// How far ahead of its loads plus asks for both rows: a page ahead, since the processor's own
+// fetching ahead stops at the end of a 4 KiB page, and on a frame just copied out to memory the
+// loads otherwise wait on it (measured on 1080p rows: 4 KiB 19 % faster than 256 bytes on such
+// a frame, and as fast on a frame in the caches).
+constexpr size_t kPlusAhead = 4096;
 
 // Source over's alpha-target block with each 32-bit lane holding one pixel as two pairs of
 // channels (B R, and G A, one per 16-bit half): the alpha arithmetic runs once per pixel and the
