@@ -39,6 +39,8 @@ protected:
         lm.SetStringSource(&source);
         if (lm.GetMessageSettingsCount() == 0)
             lm.LoadLanguage(loc.string(), "EN");
+        // Texts another suite of the program loaded first give way to these.
+        lm.LoadLanguageFile((loc / "en" / "Messages.ini").string(), true);
     }
     void TearDown() override {
         base::CLanguageManager::Instance().SetStringSource(nullptr);

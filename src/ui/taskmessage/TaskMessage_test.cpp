@@ -42,6 +42,8 @@ protected:
         lm.SetStringSource(&source);
         if (lm.GetMessageSettingsCount() == 0)
             lm.LoadLanguage(loc.string(), "EN");
+        // Texts another suite of the program loaded first give way to these.
+        lm.LoadLanguageFile((loc / "en" / "Messages.ini").string(), true);
         ui::InstallTaskMessagePresenter();
         ASSERT_TRUE(frame.CreateEx(0, "Frame", "Main", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300},
                                    nullptr, 0));
