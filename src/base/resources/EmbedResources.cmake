@@ -54,6 +54,8 @@ function(qc_embed_resources target folder)
     string(APPEND text "const std::size_t kEmbeddedResourceCount = ${index};\n}  // namespace qc::resources::detail\n")
     file(WRITE ${out}.tmp "${text}")
     file(COPY_FILE ${out}.tmp ${out} ONLY_IF_DIFFERENT)
-    set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${files}")
+    # Compiled alone: inside a unity batch the object would not depend on the files.
+    set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${files}"
+                                               SKIP_UNITY_BUILD_INCLUSION ON)
     target_sources(${target} PRIVATE ${out})
 endfunction()
