@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -429,6 +430,66 @@ TEST_F(FrameLineTest, PaintsTheAddCellAndEmptyCellsToTheBottom) {
     EXPECT_EQ(none.GetPixel(9, Frame(0).y) & 0xFFFFFFu, addBorder);
     EXPECT_EQ(none.GetPixel(Frame(1).x, Frame(1).y - 20) & 0xFFFFFFu, empty);
     EXPECT_EQ(none.GetPixel(Frame(5).x, Frame(5).y - 20) & 0xFFFFFFu, empty);
+}
+
+// A window that gives its statics the colours of a look, as the wizards' pages do.
+class LookPanel : public wk::Wnd {
+public:
+    COLORREF text = 0, background = 0;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    LRESULT OnCtlColor(WPARAM w, LPARAM) {
+        auto* c = reinterpret_cast<wk::CtlColor*>(w);
+        c->text = text;
+        c->background = c->brush = background;
+        return 1;
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(LookPanel, wk::Wnd)
+WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColor)
+WK_END_MESSAGE_MAP()
+
+TEST_F(FrameLineTest, TheAddCellsWordsStandOutInDarkAndLightLooks) {
+    struct Look {
+        const char* name;
+        COLORREF text, background;
+        std::vector<std::string> suffixes; // the pictures a line may hold in that look
+    };
+    const Look looks[] = {{"dark", RGB(220, 220, 220), RGB(43, 43, 43), {"", "_LIGHT", "_BLACK"}},
+                          {"light", RGB(0, 0, 0), RGB(240, 240, 240), {"", "_LIGHT", "_WHITE"}}};
+    auto luma = [](std::uint32_t px) {
+        return (299 * int((px >> 16) & 255) + 587 * int((px >> 8) & 255) + 114 * int(px & 255)) /
+               1000;
+    };
+    for (const Look& look : looks)
+        for (const std::string& suffix : look.suffixes) {
+            LookPanel panel;
+            panel.text = look.text;
+            panel.background = look.background;
+            ASSERT_TRUE(panel.CreateEx(0, "LookPanel", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                       RECT{0, 0, 800, 600}, nullptr, 0));
+            CFrameLine strip;
+            strip.LoadPictures(suffix, false);
+            ASSERT_TRUE(strip.CreateControl(RECT{0, 0, 500, 300}, &panel, 8));
+            strip.m_Items = line.m_Items;
+            strip.UpdateLayout();
+            const gfx::Image picture = strip.Render();
+            ASSERT_FALSE(picture.IsNull());
+            // Inside the add cell (index 5), clear of its border: the words against the fill.
+            const RECT cell = strip.GetItemRect(5, false, true);
+            int lowest = 255, highest = 0;
+            for (int y = cell.top + 6; y < cell.bottom - 6; ++y)
+                for (int x = cell.left + 6; x < cell.right - 6; ++x) {
+                    const int l = luma(picture.GetPixel(x, y));
+                    lowest = std::min(lowest, l);
+                    highest = std::max(highest, l);
+                }
+            EXPECT_GE(highest - lowest, 120) << look.name << " look, pictures '" << suffix << "'";
+            strip.DestroyWindow();
+            panel.DestroyWindow();
+        }
 }
 
 // A solid picture that counts its copies (each thumbnail renders one copy).
