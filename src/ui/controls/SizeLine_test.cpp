@@ -12,26 +12,6 @@ namespace {
 
 using test::At;
 
-// A panel that gives its statics its own colours, as the burner's pages do.
-class Panel : public wk::Wnd {
-public:
-    COLORREF text = RGB(0, 0, 0);
-    COLORREF background = RGB(240, 240, 240);
-
-protected:
-    WK_DECLARE_MESSAGE_MAP()
-    LRESULT OnCtlColor(WPARAM w, LPARAM) {
-        auto* c = reinterpret_cast<wk::CtlColor*>(w);
-        c->text = text;
-        c->background = c->brush = background;
-        return 1;
-    }
-};
-
-WK_BEGIN_MESSAGE_MAP(Panel, wk::Wnd)
-WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColor)
-WK_END_MESSAGE_MAP()
-
 class SizeLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,7 +43,7 @@ protected:
         return x;
     }
     wk::test::Harness h;
-    Panel parent;
+    wk::test::ColoursPanel parent;
     CSizeLine gauge;
     const gfx::Font font{"DejaVu Sans", -12};
 };

@@ -432,25 +432,6 @@ TEST_F(FrameLineTest, PaintsTheAddCellAndEmptyCellsToTheBottom) {
     EXPECT_EQ(none.GetPixel(Frame(5).x, Frame(5).y - 20) & 0xFFFFFFu, empty);
 }
 
-// A window that gives its statics the colours of a look, as the wizards' pages do.
-class LookPanel : public wk::Wnd {
-public:
-    COLORREF text = 0, background = 0;
-
-protected:
-    WK_DECLARE_MESSAGE_MAP()
-    LRESULT OnCtlColor(WPARAM w, LPARAM) {
-        auto* c = reinterpret_cast<wk::CtlColor*>(w);
-        c->text = text;
-        c->background = c->brush = background;
-        return 1;
-    }
-};
-
-WK_BEGIN_MESSAGE_MAP(LookPanel, wk::Wnd)
-WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColor)
-WK_END_MESSAGE_MAP()
-
 TEST_F(FrameLineTest, TheAddCellsWordsStandOutInDarkAndLightLooks) {
     struct Look {
         const char* name;
@@ -465,10 +446,10 @@ TEST_F(FrameLineTest, TheAddCellsWordsStandOutInDarkAndLightLooks) {
     };
     for (const Look& look : looks)
         for (const std::string& suffix : look.suffixes) {
-            LookPanel panel;
+            wk::test::ColoursPanel panel;
             panel.text = look.text;
             panel.background = look.background;
-            ASSERT_TRUE(panel.CreateEx(0, "LookPanel", "", wk::WS_POPUP | wk::WS_VISIBLE,
+            ASSERT_TRUE(panel.CreateEx(0, "ColoursPanel", "", wk::WS_POPUP | wk::WS_VISIBLE,
                                        RECT{0, 0, 800, 600}, nullptr, 0));
             CFrameLine strip;
             strip.LoadPictures(suffix, false);

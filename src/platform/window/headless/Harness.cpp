@@ -545,6 +545,15 @@ gfx::Image Harness::Render(HWND h) {
     return out;
 }
 
+LRESULT ColoursPanel::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    if (msg != WM_CTLCOLORSTATIC || w == 0)
+        return Wnd::WindowProc(msg, w, l);
+    auto* c = reinterpret_cast<CtlColor*>(w);
+    c->text = text;
+    c->background = c->brush = background;
+    return 1;
+}
+
 LRESULT Recorder::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     Entry e{msg, w, l, 0, 0};
     if (msg == WM_COMMAND)

@@ -231,4 +231,12 @@ public:
     std::map<UINT, LRESULT> answers;
 };
 
+// A parent that gives its statics the colours of a look (WM_CTLCOLORSTATIC), as themed pages do.
+class ColoursPanel : public Wnd {
+public:
+    COLORREF text = 0;
+    COLORREF background = 0xF0F0F0;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+};
+
 } // namespace wk::test
