@@ -67,6 +67,10 @@ public:
     virtual CAudioRing* Ring() = 0;
     virtual void SetPaused(bool paused) = 0;
     virtual void Close() = 0;
+    // On an open, paused device: an empty ring in place of the one it drained, so that the
+    // device serves the next session without being closed and opened again. False when the sink
+    // cannot (it is then opened again).
+    virtual bool FreshRing() { return false; }
 };
 
 // Makes the sink of a playing player (one per playing player).

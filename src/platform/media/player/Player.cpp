@@ -659,12 +659,18 @@ private:
             m_position = ms;
             return S_OK;
         }
-        TearDown();
+        // The sound device stays open for the session that follows.
+        TearDown(true);
         return StartSession(ms, !play);
     }
 
-    // Ends the session: threads joined, device closed. Caller holds m_api.
-    void TearDown() {
+    // Ends the session: threads joined, device closed (with keepSink, paused and kept for the
+    // next session, which takes it or closes it). Caller holds m_api.
+    void TearDown(bool keepSink = false) {
+        if (!keepSink && m_spareSink) {
+            m_spareSink->Close();
+            m_spareSink.reset();
+        }
         {
             std::lock_guard l(m_lock);
             if (!m_active)
@@ -678,8 +684,13 @@ private:
             m_decoder.join();
         if (m_presenter.joinable())
             m_presenter.join();
-        if (m_sink)
+        if (m_sink && keepSink) {
+            m_sink->SetPaused(true);
+            m_spareSink = std::move(m_sink);
+            m_spareRequest = m_sinkRequest;
+        } else if (m_sink) {
             m_sink->Close();
+        }
         std::lock_guard l(m_lock);
         if (!m_finished)
             m_position = ClockLocked();
@@ -695,7 +706,11 @@ private:
 
     // Starts a session at `ms`, paused (showing the first frame before returning) or playing.
     Result StartSession(double ms, bool paused) {
-        TearDown();
+        TearDown(true);
+        // The device of the session before, when kept: taken below for the same request, closed
+        // with this variable otherwise.
+        std::unique_ptr<IAudioSink> spare = std::move(m_spareSink);
+        const SinkRequest spareRequest = m_spareRequest;
         if (!m_source)
             return E_FAIL;
         m_sourceDuration = ComputeDuration();
@@ -728,6 +743,7 @@ private:
         }
         std::unique_ptr<IAudioSink> sink;
         std::int32_t rate = 0, channels = 0;
+        SinkRequest request;
         if (hasAudio) {
             AudioFormatInfo want;
             if (m_audioOut) {
@@ -742,9 +758,21 @@ private:
                 return E_INVALIDARG;
             rate = want.sampleRate;
             channels = want.channels;
-            sink = m_env.makeSink();
-            if (!sink || FAILED(sink->Open(m_out->device.load(), &rate, &channels)) ||
-                !sink->Ring() || rate <= 0 || channels <= 0 || channels > kMaxPlayerChannels) {
+            request = {m_out->device.load(), rate, channels, 0, 0};
+            if (spare && spareRequest.SameAs(request) && spare->FreshRing() && spare->Ring()) {
+                sink = std::move(spare);
+                rate = spareRequest.rate;
+                channels = spareRequest.channels;
+            } else {
+                spare.reset();
+                sink = m_env.makeSink();
+                if (sink && FAILED(sink->Open(request.device, &rate, &channels)))
+                    sink.reset();
+            }
+            request.rate = rate;
+            request.channels = channels;
+            if (!sink || !sink->Ring() || rate <= 0 || channels <= 0 ||
+                channels > kMaxPlayerChannels) {
                 // No device: the video plays on the monotonic clock.
                 sink.reset();
                 hasAudio = false;
@@ -798,6 +826,7 @@ private:
             m_counts = {};
             m_lastCountedMs = std::numeric_limits<double>::quiet_NaN();
             m_sink = std::move(sink);
+            m_sinkRequest = request;
             m_ring = m_sink ? m_sink->Ring() : nullptr;
             m_rate = rate;
             m_channels = channels;
@@ -1133,7 +1162,19 @@ private:
     std::deque<Ref<IVideoFrame>> m_queue;
     PresentationCounts m_counts;
     double m_lastCountedMs = std::numeric_limits<double>::quiet_NaN();
+    // What a sink was opened for (device index, wanted rate and channels) and the format the
+    // device runs at.
+    struct SinkRequest {
+        std::int32_t device = -1, wantRate = 0, wantChannels = 0, rate = 0, channels = 0;
+        bool SameAs(const SinkRequest& o) const {
+            return device == o.device && wantRate == o.wantRate && wantChannels == o.wantChannels;
+        }
+    };
     std::unique_ptr<IAudioSink> m_sink;
+    SinkRequest m_sinkRequest;
+    // The device of the session before, paused, between a seek's two sessions.
+    std::unique_ptr<IAudioSink> m_spareSink;
+    SinkRequest m_spareRequest;
     CAudioRing* m_ring = nullptr;
     std::int32_t m_rate = 0, m_channels = 0;
     Ref<IMediaSource> m_playVideo, m_playAudio;

@@ -188,6 +188,8 @@ struct SinkLog {
     CAudioRing* ring = nullptr;
     bool opened = false, paused = true, fail = false;
     std::int32_t rate = 0, channels = 0;
+    // Opens and closes of the device, and fresh rings on an open device.
+    int opens = 0, closes = 0, freshRings = 0;
     std::vector<std::int16_t> pulled;
 
     CAudioRing* Ring() {
@@ -234,6 +236,8 @@ public:
         m_log->opened = true;
         m_log->rate = *rate;
         m_log->channels = *channels;
+        ++m_log->opens;
+        m_open = true;
         return S_OK;
     }
     CAudioRing* Ring() override { return m_ring.get(); }
@@ -241,15 +245,30 @@ public:
         std::lock_guard l(m_log->lock);
         m_log->paused = paused;
     }
+    bool FreshRing() override {
+        std::lock_guard l(m_log->lock);
+        if (!m_open || !m_ring)
+            return false;
+        const bool current = m_log->ring == m_ring.get();
+        m_ring = std::make_unique<CAudioRing>(m_ring->CapacityFrames(), m_ring->Channels());
+        if (current)
+            m_log->ring = m_ring.get();
+        ++m_log->freshRings;
+        return true;
+    }
     void Close() override {
         std::lock_guard l(m_log->lock);
         if (m_log->ring == m_ring.get())
             m_log->ring = nullptr;
+        if (m_open)
+            ++m_log->closes;
+        m_open = false;
     }
 
 private:
     std::shared_ptr<SinkLog> m_log;
     std::unique_ptr<CAudioRing> m_ring;
+    bool m_open = false;
 };
 
 // Plays on virtual time: the test is the device. Before each block of `block` frames is pulled,

@@ -447,6 +447,34 @@ TEST(PlayerTest, CueSeekAndStepShowFramesWithoutPlaying) {
     EXPECT_EQ(rig.FrameNumber(rig.presenter->Count() - 1), 25);
 }
 
+// A seek keeps the sound device open: the session after it starts on an empty ring of the same
+// device, with the samples of the sought time first; a stop closes the device.
+TEST(PlayerTest, SeeksKeepTheSoundDeviceOpen) {
+    Rig rig;
+    SinkLog& sink = *rig.sink;
+    ASSERT_EQ(rig.player->Start(kStartCue), S_OK);
+    for (double ms : {2000.0, 400.0, 1000.0, 2530.0})
+        ASSERT_EQ(rig.player->Seek(ms), S_OK);
+    EXPECT_EQ(rig.State(), kPlayerPaused);
+    EXPECT_EQ(sink.opens, 1);
+    EXPECT_EQ(sink.closes, 0);
+    EXPECT_EQ(sink.freshRings, 4);
+    ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+    auto stopped = [&] { return rig.State() == kPlayerStopped; };
+    ASSERT_TRUE(sink.WaitQueued(480, stopped));
+    ASSERT_TRUE(sink.Pull(480));
+    // Sample k of the source is k: frame 2530 ms × 48 kHz, left channel.
+    EXPECT_EQ(sink.pulled.front(), std::int16_t(2 * 2530 * 48));
+    ASSERT_EQ(rig.player->Seek(1000), S_OK); // playing
+    EXPECT_EQ(rig.State(), kPlayerPlaying);
+    EXPECT_EQ(sink.opens, 1);
+    EXPECT_EQ(sink.freshRings, 5);
+    ASSERT_EQ(rig.player->Stop(), S_OK);
+    EXPECT_EQ(sink.closes, 1);
+    ASSERT_EQ(rig.player->Start(kStartCue), S_OK);
+    EXPECT_EQ(sink.opens, 2);
+}
+
 // A seek while the frame of the seek before is still being read gives that read up: the player
 // does not wait for it, plays on from the later seek and reports no failure.
 TEST(PlayerTest, ASeekGivesUpTheReadOfTheSeekBefore) {

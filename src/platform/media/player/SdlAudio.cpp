@@ -110,6 +110,19 @@ public:
         if (m_device)
             PauseDevice(m_device, paused);
     }
+    bool FreshRing() override {
+        if (!m_device || !m_ring)
+            return false;
+        auto ring = std::make_unique<CAudioRing>(m_ring->CapacityFrames(), m_ring->Channels());
+        {
+            // The callback runs under the device's lock: none is running while the rings change.
+            std::lock_guard l(g_sdlLock);
+            SDL_LockAudioDevice(m_device);
+            m_ring.swap(ring);
+            SDL_UnlockAudioDevice(m_device);
+        }
+        return true;
+    }
     void Close() override {
         if (m_device)
             CloseDevice(m_device);
