@@ -74,10 +74,14 @@ drive answer menu 35607 >/dev/null
 drive answer task 1 Gain >/dev/null
 drive click "$TABS_WND" 20 10 right >/dev/null || fail "right click"
 drive settle >/dev/null
-screen
-crop "$WORK/tabs_renamed.png" "$X1" "$Y1" $((X2 - X1)) 24
-convert "$WORK/tabs_renamed.png" -resize 300% "$WORK/tabs_renamed3.png"
-RENAMED=$(tesseract "$WORK/tabs_renamed3.png" - 2>/dev/null)
+# The renamed tab may be painted late on a busy machine: read until it shows, at most 20 times.
+for attempt in $(seq 1 20); do
+    screen
+    crop "$WORK/tabs_renamed.png" "$X1" "$Y1" $((X2 - X1)) 24
+    convert "$WORK/tabs_renamed.png" -resize 300% "$WORK/tabs_renamed3.png"
+    RENAMED=$(tesseract "$WORK/tabs_renamed3.png" - 2>/dev/null)
+    grep -q "Gain" <<<"$RENAMED" && break
+done
 check "the tab reads Gain ($RENAMED)" grep -q "Gain" <<<"$RENAMED"
 quit
 scenario_end key_editor_tabs
