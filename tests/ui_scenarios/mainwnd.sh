@@ -121,10 +121,20 @@ start
 drive settle >/dev/null
 check "tray icon embedded" test "$(drive dump ui | json .tray.embedded)" = true
 WIN=$(xwininfo -root -tree | awk '/"Zarnik Video Editor"/ {print $1; exit}')
+# The window's map state as the X server tells it, asked until it reads PATTERN (at most 50
+# times: the toolkit hands the request to the server after the command's reply).
+map_state_reads() { # map_state_reads PATTERN
+    local attempt
+    for attempt in $(seq 1 50); do
+        grep -q "$1" <(xwininfo -id "$WIN") && return 0
+        drive settle >/dev/null
+    done
+    return 1
+}
 drive command 34830 >/dev/null
-check "unmapped to the tray" grep -q "IsUnMapped\|IsUnviewable" <(xwininfo -id "$WIN")
+check "unmapped to the tray" map_state_reads "IsUnMapped\|IsUnviewable"
 drive command 34830 >/dev/null
-check "mapped again" grep -q "IsViewable" <(xwininfo -id "$WIN")
+check "mapped again" map_state_reads "IsViewable"
 stop
 
 check "close lines logged" grep -aq "Main window closed" <(cat "$LOGS"/*)
