@@ -659,8 +659,7 @@ private:
             m_position = ms;
             return S_OK;
         }
-        // The sound device stays open for the session that follows.
-        TearDown(true);
+        // StartSession ends this session and keeps its sound device open for the next one.
         return StartSession(ms, !play);
     }
 
