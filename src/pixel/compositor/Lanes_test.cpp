@@ -321,18 +321,29 @@ TEST(LaneSrcOver, SixteenPixelDivideBackOfEveryColourAndAlpha) {
         s[4 * i + 3] = 0;
         d[4 * i + 3] = uint8_t(i >> 8);
     }
-    std::vector<uint8_t> want = d, got = d;
+    std::vector<uint8_t> want = d;
     for (uint32_t i = 0; i < 65536; ++i)
         layer::sep::Px<layer::plus::Rule>::Block(&s[4 * i], &want[4 * i], 255);
     std::vector<uint8_t> got8 = d;
-    avx512::PlusAlphaTargetRun16(s.data(), got.data(), 65536 / 16, 0, false, false);
     avx2::PlusAlphaTargetRun(s.data(), got8.data(), 65536 / 8, 0, false,
                              false); // the eight-pixel form
     int wrong = 0;
-    for (size_t i = 0; i < got.size(); ++i)
-        if ((got[i] != want[i] || got8[i] != want[i]) && ++wrong <= 5)
-            ADD_FAILURE() << "d " << int(d[i]) << " da " << int(d[i / 4 * 4 + 3]) << ": "
-                          << int(got[i]) << " and " << int(got8[i]) << " want " << int(want[i]);
+    // The sixteen-pixel run takes its groups two at a time: whole, and in runs of odd and of even
+    // lengths.
+    const std::vector<uint32_t> splits[] = {{4096}, {4093, 3}, {2, 4094}};
+    for (const auto& runs : splits) {
+        std::vector<uint8_t> got = d;
+        size_t at = 0;
+        for (uint32_t groups : runs) {
+            avx512::PlusAlphaTargetRun16(s.data() + at, got.data() + at, groups, 0, false, false);
+            at += 64 * size_t(groups);
+        }
+        for (size_t i = 0; i < got.size(); ++i)
+            if ((got[i] != want[i] || got8[i] != want[i]) && ++wrong <= 5)
+                ADD_FAILURE() << "runs of " << runs[0] << " d " << int(d[i]) << " da "
+                              << int(d[i / 4 * 4 + 3]) << ": " << int(got[i]) << " and "
+                              << int(got8[i]) << " want " << int(want[i]);
+    }
     EXPECT_EQ(wrong, 0);
 }
 
