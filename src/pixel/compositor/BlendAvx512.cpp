@@ -5,6 +5,7 @@
 // measured 20 % slower on random alphas and no faster at alpha 255.
 
 #include "pixel/compositor/BlendAvx512.h"
+#include "pixel/compositor/TwoStepRun.h"
 
 #include <immintrin.h>
 
@@ -182,8 +183,7 @@ template <bool Weighted, bool CheckOpaque>
 
 // The three steps of a group of PlusAlpha16 where each one divides (every variant but the
 // unweighted opaque-source one): the loads, alphas and reciprocal; the negated sums; the division
-// and the packing. PlusAlphaRun loads a group before it finishes the one before, so the long chain
-// of one group (load, alpha, division, quotients) overlaps with the other's work.
+// and the packing. PlusAlphaRun runs the first two beside the last (RunInTwoSteps).
 struct PlusLoaded {
     __m512i sp, dp, da, Sa, a;
     __m512 r;
@@ -306,34 +306,13 @@ void PlusAlphaRun(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
     }
     auto load = [&](uint32_t i) {
         const size_t o = 64 * size_t(i);
+        prefetch(o);
         return PlusLoad<Weighted, CheckOpaque>(_mm512_loadu_si512(s + o), _mm512_loadu_si512(d + o),
                                                wv);
     };
-    if (groups < 2) {
-        if (groups == 1)
-            _mm512_storeu_si512(d, PlusFinish(PlusSum(load(0))));
-        return;
-    }
-    // Group i - 1 is finished while i is loaded. Two groups a turn, the two sets of values taking
-    // turns, which leaves fewer values to copy from one register to another at the turn: where the
-    // processor does not rename such copies away they take the vector ports' slots (measured 4 %
-    // faster than three groups in flight a group a turn).
-    PlusLoaded loaded = load(0);
-    uint32_t i = 1;
-    for (; i + 1 < groups; i += 2) {
-        prefetch(64 * size_t(i));
-        const PlusLoaded next = load(i);
-        _mm512_storeu_si512(d + 64 * size_t(i - 1), PlusFinish(PlusSum(loaded)));
-        prefetch(64 * size_t(i + 1));
-        loaded = load(i + 1);
-        _mm512_storeu_si512(d + 64 * size_t(i), PlusFinish(PlusSum(next)));
-    }
-    if (i < groups) {
-        const PlusLoaded next = load(i);
-        _mm512_storeu_si512(d + 64 * size_t(i - 1), PlusFinish(PlusSum(loaded)));
-        loaded = next;
-    }
-    _mm512_storeu_si512(d + 64 * size_t(groups - 1), PlusFinish(PlusSum(loaded)));
+    RunInTwoSteps(
+        groups, load, [](const PlusLoaded& g) { return PlusFinish(PlusSum(g)); },
+        [&](uint32_t i, __m512i v) { _mm512_storeu_si512(d + 64 * size_t(i), v); });
 }
 
 // Plus's first and last pixel of a row on a target with alpha, in lanes 0 and 1: the stored colour

@@ -10,6 +10,7 @@
 // own copies, compiled with its own instruction set.
 
 #include "pixel/compositor/LanesAvx2.h"
+#include "pixel/compositor/TwoStepRun.h"
 
 namespace qc::pixel::layer::avx2 {
 
@@ -139,31 +140,18 @@ template <class Snap, bool Weighted, bool CheckOpaque>
     _mm_prefetch(reinterpret_cast<const char*>(d + o + ahead), _MM_HINT_T0);
 }
 
-// `groups` groups of eight pixels in two steps kept a group apart: first(i) (the loads and the
-// work before the division) of group i runs beside last(state) (the division and the packing) of
-// group i - 1, so that the long chain of one group overlaps with the other's work; two groups a
-// turn, the two states taking turns, so that fewer values are copied between registers.
+// `groups` groups of eight pixels in two steps (RunInTwoSteps), both rows asked for `ahead` bytes
+// past each group's loads.
 template <class First, class Last>
 [[gnu::always_inline]] inline void TwoStepRun(const uint8_t* s, uint8_t* d, uint32_t groups,
                                               size_t ahead, First first, Last last) {
-    if (groups == 0)
-        return;
-    auto state = first(0u);
-    uint32_t i = 1;
-    for (; i + 1 < groups; i += 2) {
-        PrefetchBoth(s, d, 32 * size_t(i), ahead);
-        const auto next = first(i);
-        Avx2Isa::Store(d + 32 * size_t(i - 1), last(state));
-        PrefetchBoth(s, d, 32 * size_t(i + 1), ahead);
-        state = first(i + 1);
-        Avx2Isa::Store(d + 32 * size_t(i), last(next));
-    }
-    if (i < groups) {
-        const auto next = first(i);
-        Avx2Isa::Store(d + 32 * size_t(i - 1), last(state));
-        state = next;
-    }
-    Avx2Isa::Store(d + 32 * size_t(groups - 1), last(state));
+    RunInTwoSteps(
+        groups,
+        [&](uint32_t i) {
+            PrefetchBoth(s, d, 32 * size_t(i), ahead);
+            return first(i);
+        },
+        last, [&](uint32_t i, __m256i v) { Avx2Isa::Store(d + 32 * size_t(i), v); });
 }
 
 // Plus on targets with alpha, eight pixels, in three steps (TwoStepRun runs the first two beside
