@@ -67,7 +67,7 @@ void RemoveUnlocked(const std::string& path) {
     ::close(fd);
 }
 
-// Copies a file with its permission bits and flushes the copy.
+// Copies a file with its owner, group and permission bits and flushes the copy.
 bool CopyFileSynced(const std::string& from, const std::string& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -77,7 +77,7 @@ bool CopyFileSynced(const std::string& from, const std::string& to) {
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool ok = out >= 0;
     if (ok)
-        ::fchmod(out, st.st_mode & 07777);
+        (void)qc::fsutil::KeepOwnerAndMode(out, st.st_uid, st.st_gid, st.st_mode & 07777, to);
     char buffer[1 << 16];
     for (ssize_t n; ok && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
         if (n < 0) {
@@ -305,12 +305,13 @@ bool CProject::WriteVerified(const std::string& side, const std::string& path,
     struct stat target {};
     const bool targetExists = ::stat(path.c_str(), &target) == 0;
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
-        // The side file takes the project file's permission bits.
+        // The side file takes the project file's owner, group and permission bits.
         RemoveUnlocked(side);
         if (targetExists) {
             const int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0) {
-                ::fchmod(fd, target.st_mode & 07777);
+                (void)qc::fsutil::KeepOwnerAndMode(fd, target.st_uid, target.st_gid,
+                                                   target.st_mode & 07777, path);
                 ::close(fd);
             }
         }

@@ -303,7 +303,7 @@ HRESULT CEngine::BeginWriting() {
     }
     struct stat st {};
     if (m_lockFd >= 0 && ::fstat(m_lockFd, &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
+        (void)qc::fsutil::KeepOwnerAndMode(fd, st.st_uid, st.st_gid, st.st_mode & 07777, m_path);
     if (m_fd >= 0) {
         // Opened for writing: the work goes to a copy, so the file stays whole until the copy
         // replaces it.

@@ -61,7 +61,40 @@ void FlushFolder(const std::string& folder) {
     }
 }
 
+// Sets what of owner, group and mode the process may; the errno of a refused owner change, else 0.
+int ApplyOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode) {
+    int error = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_uid != owner || st.st_gid != group) &&
+        ::fchown(fd, owner, group) != 0) {
+        error = errno;
+        if (st.st_gid != group)
+            (void)::fchown(fd, uid_t(-1), group);
+    }
+    ::fchmod(fd, mode);
+    return error;
+}
+
 } // namespace
+
+bool KeepOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode, const std::string& path) {
+    const int error = ApplyOwnerAndMode(fd, owner, group, mode);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (st.st_uid == owner && st.st_gid == group))
+        return true;
+    std::string lost = st.st_uid != owner ? "owner" : "";
+    if (st.st_gid != group)
+        lost += lost.empty() ? "group" : " and group";
+    char text[512];
+    std::snprintf(text, sizeof text, "%s: its %s could not be kept (%u:%u before, %u:%u now: %s)",
+                  path.c_str(), lost.c_str(), unsigned(owner), unsigned(group), unsigned(st.st_uid),
+                  unsigned(st.st_gid), std::strerror(error ? error : EPERM));
+    if (log::HasSink())
+        QC_LOG_WARNING("%s", text);
+    else
+        std::fprintf(stderr, "%s\n", text);
+    return false;
+}
 
 FileResult ResolveSaveTarget(const std::string& path, SaveTarget& target) {
     target = SaveTarget{};
@@ -299,11 +332,9 @@ FileResult CSaveFile::Open(const std::string& path) {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::stat(temporary.c_str(), &byName) != 0 ||
             ::fstat(fd, &byFd) != 0 || byName.st_ino != byFd.st_ino || byName.st_dev != byFd.st_dev)
             continue;
-        if (m_target.exists) {
-            if (byFd.st_uid != m_target.owner || byFd.st_gid != m_target.group)
-                (void)::fchown(fd, m_target.owner, m_target.group);
-            ::fchmod(fd, m_target.mode);
-        }
+        // Said, when it cannot be kept, once the file is in place.
+        if (m_target.exists)
+            (void)ApplyOwnerAndMode(fd, m_target.owner, m_target.group, m_target.mode);
         m_temporary = std::move(temporary);
         m_fd = std::move(handle);
         return {};
@@ -326,8 +357,8 @@ FileResult CSaveFile::Write(std::string_view bytes) {
 
 namespace {
 
-// Flushes the temporary file, gives it the target's permissions and renames it into place; an
-// errno value, 0 when done.
+// Flushes the temporary file, gives it the target's owner, group and permissions and renames it
+// into place; an errno value, 0 when done.
 int FlushAndRename(const std::string& temporary, const SaveTarget& target) {
     // A library that wrote the temporary file by name may have made a new file under it: the
     // flush goes to whatever the name holds now.
@@ -336,7 +367,7 @@ int FlushAndRename(const std::string& temporary, const SaveTarget& target) {
     if (fd < 0 || ::fsync(fd) != 0)
         error = errno ? errno : EIO;
     if (fd >= 0 && !error && target.exists)
-        ::fchmod(fd, target.mode);
+        (void)KeepOwnerAndMode(fd, target.owner, target.group, target.mode, target.named);
     if (fd >= 0 && ::close(fd) != 0 && !error)
         error = errno;
     if (!error && ::rename(temporary.c_str(), target.file.c_str()) != 0)

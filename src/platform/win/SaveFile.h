@@ -6,8 +6,9 @@
 //   link stays a link;
 // - the new content goes to a temporary file "<name>.tmp<digits>" beside the file it replaces,
 //   locked (flock) while it is written, flushed (file and folder) and renamed over the file, so a
-//   failed or killed save leaves the previous copy whole; the replaced file's permission bits (and,
-//   where allowed, its owner) are kept;
+//   failed or killed save leaves the previous copy whole; the replaced file's owner, group and
+//   permission bits are kept (owner and group where this process may set them; where it may not,
+//   the log says so, or stderr in a program without a log);
 // - temporaries of the same target that no live writer holds (left by a killed save) are removed
 //   by the next save of that target.
 //
@@ -47,6 +48,13 @@ bool IsSaveTemporaryOf(std::string_view entry, std::string_view name);
 int RemoveStaleSaveTemporaries(const std::string& folder, const std::string& name);
 // Removes one leftover file that no live writer holds (a regular file not locked with flock).
 bool RemoveIfUnheld(const std::string& path);
+
+// Gives the new file open at fd the owner, group and permission bits of the file it is to replace
+// at path. Owner and group are set as far as this process may (root any, a member of the group
+// the group alone); what could not be kept is said in the log, or on stderr when the process has
+// no log, and the result is false. Permission bits follow the owner change, which clears set-id
+// bits.
+bool KeepOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode, const std::string& path);
 
 // The temporary names the program's writers give a file while they write it, and gave it before
 // they saved through here. Those a writer holds locked from their creation:

@@ -13,6 +13,7 @@
 
 #include "OddFiles.h"
 #include "TestEnvironment.h"
+#include "Unprivileged.h"
 
 using namespace qc::fsutil;
 namespace fs = std::filesystem;
@@ -113,6 +114,66 @@ TEST(SaveFile, KeepsThePermissionsOfTheFileItReplaces) {
     struct stat st {};
     ASSERT_EQ(::stat(made.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+}
+
+// Run by root over another user's file, a save left it root's (the user could no longer read
+// their own 0640 file). Both replace steps - the helper's own temporary file and one a library
+// wrote by name - keep owner, group and mode; a user who may not give the file away saves it all
+// the same and is told what was not kept.
+TEST(SaveFile, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
+    const fs::path dir = Folder("owners");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may save over another user's file and keep its owner";
+    static constexpr uid_t kUser = 65534;
+    static constexpr gid_t kGroup = 65534;
+    auto owned = [&](const std::string& name, mode_t mode) {
+        const fs::path path = dir / name;
+        qc::test::WriteFileBytes(path, "old");
+        EXPECT_EQ(::chown(path.c_str(), kUser, kGroup), 0);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+        return path.string();
+    };
+    auto expectKept = [](const std::string& path, mode_t mode) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kUser);
+        EXPECT_EQ(st.st_gid, kGroup);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_NE(qc::test::ReadFileBytes(path), "old");
+    };
+    const std::string saved = owned("saved.vproj", 0640);
+    ASSERT_TRUE(SaveFileAtomically(saved, "new"));
+    expectKept(saved, 0640);
+    const std::string byLibrary = owned("muxed.mp4", 02750);
+    qc::test::WriteFileBytes(dir / "muxed.mp4.part", "muxed");
+    ASSERT_TRUE(CommitTemporaryFile((dir / "muxed.mp4.part").string(), byLibrary));
+    expectKept(byLibrary, 02750);
+    EXPECT_EQ(Entries(dir), 2);
+
+    // A user saving a root file in a folder open to all: saved, owned by the user, and said.
+    const fs::path shared = Folder("owners-shared");
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    const std::string rootFile = (shared / "r.txt").string();
+    qc::test::WriteFileBytes(rootFile, "old");
+    ASSERT_EQ(::chmod(rootFile.c_str(), 0666), 0);
+    const std::string said = (shared / "said.txt").string();
+    const int result = qc::test::RunUnprivileged([&] {
+        const int fd = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || ::dup2(fd, 2) < 0)
+            return 10;
+        return SaveFileAtomically(rootFile, "by the user") ? 0 : 11;
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(qc::test::ReadFileBytes(rootFile), "by the user");
+    struct stat st {};
+    ASSERT_EQ(::stat(rootFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0666));
+    const std::string message = qc::test::ReadFileBytes(said);
+    EXPECT_NE(message.find(rootFile + ": its owner and group could not be kept (0:0 before, "
+                                      "65534:65534 now: Operation not permitted)"),
+              std::string::npos)
+        << message;
 }
 
 // Temporaries a killed save left are removed by the next save of the same target; one that a live
