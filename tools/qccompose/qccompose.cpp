@@ -124,7 +124,20 @@ bool SavePng(const std::string& path, const Picture& pic) {
     image.width = png_uint_32(pic.width);
     image.height = png_uint_32(pic.height);
     image.format = PNG_FORMAT_BGRA;
-    return png_image_write_to_file(&image, path.c_str(), 0, pic.bgra.data(), 0, nullptr) != 0;
+    // Encoded in memory and saved like every other output: libpng's own file writer opened any
+    // path it was given and removed it after a failed write (a device, a link to one).
+    png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> png;
+    if (png_image_write_get_memory_size(image, size, 0, pic.bgra.data(), 0, nullptr))
+        png.resize(size);
+    if (png.empty() ||
+        !png_image_write_to_memory(&image, png.data(), &size, 0, pic.bgra.data(), 0, nullptr)) {
+        std::fprintf(stderr, "qccompose: %s: the PNG could not be encoded: %s\n", path.c_str(),
+                     image.message);
+        return false;
+    }
+    png.resize(size);
+    return qctools::WriteToolOutput("qccompose", path, png);
 }
 
 // NAME.WxH.raw: the size comes from the name.
@@ -286,6 +299,10 @@ static int ToolMain(int argc, char** argv) {
     uint32_t features = 0;
     if (targetArg.empty() || layerArg.empty())
         return Refuse("give --target and --layer");
+    if (std::string error; !outPath.empty() && !qctools::CanWriteOutputFile(outPath, error)) {
+        std::fprintf(stderr, "qccompose: %s\n", error.c_str());
+        return 1;
+    }
     if (!PathFeatures(pathName, features))
         return Refuse("--path is scalar, sse2, ssse3, avx2 or host, not \"" + pathName + "\"");
     if (!KnownCode(code))
@@ -359,10 +376,8 @@ static int ToolMain(int argc, char** argv) {
     if (!outPath.empty()) {
         const bool saved =
             EndsWith(outPath, ".raw") ? SaveRaw(outPath, target) : SavePng(outPath, target);
-        if (!saved) {
-            std::fprintf(stderr, "qccompose: cannot write %s\n", outPath.c_str());
+        if (!saved)
             return 1;
-        }
     }
     return 0;
 }

@@ -328,6 +328,10 @@ int RenderRow(const std::vector<std::string>& args) {
     if (args.size() % 2 != 0 || out.empty() || rowIndex < 0 || ppf <= 0)
         return qctools::Refuse("qctimeline",
                                "render-row SCENE.json --row N --px-per-frame P --out ROW.png");
+    if (std::string error; !qctools::CanWriteOutputFile(out, error)) {
+        std::fprintf(stderr, "qctimeline: %s\n", error.c_str());
+        return 1;
+    }
     auto fixture = Load(args[1]);
     if (!fixture)
         return 1;
@@ -404,8 +408,8 @@ int RenderRow(const std::vector<std::string>& args) {
     }
     for (int y = 0; y < h; ++y)
         std::copy_n(picture.Row(rr.top + y) + size_t(area.left) * 4, size_t(w) * 4, crop.Row(y));
-    if (!crop.SavePng(out)) {
-        std::fprintf(stderr, "qctimeline: cannot write %s\n", out.c_str());
+    if (std::string error; !crop.SavePng(out, &error)) {
+        std::fprintf(stderr, "qctimeline: %s\n", error.c_str());
         return 1;
     }
     std::unordered_map<const CBaseObject*, const std::string*> ids;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 
 namespace gfx {
 
@@ -55,9 +56,11 @@ void Image::Fill(std::uint32_t argb) {
         std::memcpy(&m_Pixels[i], px, 4);
 }
 
-bool Image::SavePng(const std::string& path) const {
+bool Image::SavePng(const std::string& path, std::string* error) const {
     if (IsNull()) {
         QC_LOG_ERROR("empty image, \"%s\" not written", path.c_str());
+        if (error)
+            *error = path + ": an empty picture, not written";
         return false;
     }
     // cairo wants premultiplied rows top-down.
@@ -77,10 +80,27 @@ bool Image::SavePng(const std::string& path) const {
         }
     }
     cairo_surface_mark_dirty(surface);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    // Encoded in memory and saved by the program's one save, which refuses a device, FIFO or
+    // folder and replaces a file only by a whole one.
+    std::string png;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         QC_LOG_ERROR("\"%s\" not written: %s", path.c_str(), cairo_status_to_string(status));
+        if (error)
+            *error = path + ": not written: " + cairo_status_to_string(status);
+        return false;
+    }
+    if (const qc::fsutil::FileResult saved = qc::fsutil::SaveFileAtomically(path, png); !saved) {
+        QC_LOG_ERROR("%s", saved.message.c_str());
+        if (error)
+            *error = saved.message;
         return false;
     }
     return true;

@@ -45,8 +45,10 @@ public:
     void SetPixel(int x, int y, std::uint32_t argb);
     void Fill(std::uint32_t argb);
 
-    // Writes the image as PNG (for screenshots and test output); false with a log line on failure.
-    [[nodiscard]] bool SavePng(const std::string& path) const;
+    // Writes the image as PNG (for screenshots and test output) through the program's safe save (a
+    // device, FIFO or folder is refused); false with a log line, and *error (when given) saying
+    // why, on failure.
+    [[nodiscard]] bool SavePng(const std::string& path, std::string* error = nullptr) const;
 
 private:
     int StoredRow(int y) const { return m_BottomUp ? m_Height - 1 - y : y; }
