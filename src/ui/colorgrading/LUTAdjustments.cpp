@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/appparams/AppParameters.h"
+#include "base/langstrings/LanguageManager.h"
 #include "formats/lut/ResourceLUT.h"
 #include "model/library/ResourceLibrary.h"
 #include "platform/window/core/DpiScale.h"
@@ -12,6 +13,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/colorgrading/GradingPageCommon.h"
 #include "ui/colorpages/CurvePagesCommon.h"
+#include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/uihelpers/Eyedropper.h"
 #include "ui/uihelpers/UiDetails.h"
@@ -240,7 +242,43 @@ BOOL CLUTAdjustments::OnInitDialog() {
     return TRUE;
 }
 
+std::string CLUTAdjustments::LutHintText() {
+    CBaseObject* object = GetCurrentObject();
+    const CBaseEffectsParams* params = object ? object->GetBaseEffectsParams() : nullptr;
+    if (!params)
+        return {};
+    auto& lang = base::CLanguageManager::Instance();
+    const auto* lut = dynamic_cast<const formats::CResourceLUT*>(params->GetLut().Get());
+    if (!lut)
+        return lang.GetStringByKey(
+            "Errors.ChooseLUTFirst",
+            "The color web edits the object's 3-D LUT. Choose a LUT in the list, or make one "
+            "with \"Create LUT...\" from the button beside the list, first.");
+    if (lut->GetLUTDimension() == 1)
+        return lang.GetStringByKey(
+            "Errors.OnImportLUT1D",
+            "A one-dimensional LUT cannot be graded here. Choose a 3-D LUT file.");
+    return {};
+}
+
 BOOL CLUTAdjustments::PreTranslateMessage(wk::MSG* msg) {
+    const bool input =
+        msg && ((msg->message >= wk::WM_MOUSEFIRST && msg->message <= wk::WM_MOUSELAST) ||
+                (msg->message >= wk::WM_KEYDOWN && msg->message <= wk::WM_SYSKEYUP));
+    if (input && m_Web.GetSafeHwnd() && !m_Web.IsWindowEnabled() &&
+        (msg->hwnd == m_Web.m_hWnd || m_Web.IsChild(wk::Wnd::FromHandle(msg->hwnd)))) {
+        // A switched-off web moves and selects nothing; a press says what it waits for.
+        if (msg->message == wk::WM_LBUTTONDOWN || msg->message == wk::WM_RBUTTONDOWN) {
+            const std::string hint = LutHintText();
+            if (!hint.empty()) {
+                if (m_HintSink)
+                    m_HintSink(hint);
+                else
+                    ShowPopupMessage("", hint.c_str(), 5000);
+            }
+        }
+        return TRUE;
+    }
     if (msg && msg->message == wk::WM_KEYDOWN && m_Web.IsWindowEnabled() &&
         (msg->hwnd == m_hWnd || IsChild(wk::Wnd::FromHandle(msg->hwnd)))) {
         wk::Wnd* focus = wk::Wnd::GetFocus();

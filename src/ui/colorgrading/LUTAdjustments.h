@@ -76,8 +76,14 @@ public:
 
     BOOL OnInitDialog() override;
     // Ctrl+A selects the whole web and Shift with an arrow key moves the selection (a ray round,
-    // a ring in or out) while no field has the focus.
+    // a ring in or out) while no field has the focus. While the web is off, the mouse and the keys
+    // aimed at it go no further; a press there says what to choose first (LutHintText).
     BOOL PreTranslateMessage(wk::MSG* msg) override;
+    // What a press on the switched-off web says for the edited object: choose or make a 3-D LUT
+    // first; empty when there is no object or the web is off for another reason (a preview plays).
+    std::string LutHintText();
+    // Where the hint goes (a popup message over the main window unless set).
+    void SetHintSink(std::function<void(const std::string&)> sink) { m_HintSink = std::move(sink); }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -120,6 +126,7 @@ private:
     CXTPButtonEx m_PickButton, m_PinNearestButton;
     std::uint64_t m_nLastEditTick = 0;
     bool m_bHasEditTick = false;
+    std::function<void(const std::string&)> m_HintSink;
 };
 
 } // namespace qc::ui

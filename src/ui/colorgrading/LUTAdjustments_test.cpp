@@ -640,6 +640,59 @@ TEST_F(LutPageTest, APointDraggedOnTheWebIsBakedIntoTheObjectsLut) {
     EXPECT_NEAR(red.lightness, 0.2, 1e-9);
 }
 
+// With "Don't use LUT" the web is off: a drag, a click or a key delivered to it (as the automation
+// channel posts them, past the toolkit's own refusal) moves and selects nothing, records no undo
+// step and bakes nothing; each press says what to choose first.
+TEST_F(LutPageTest, TheWebWithoutALutTakesNoInputAndSaysToChooseALutFirst) {
+    object->GetBaseEffectsParams()->SetLut(ResourceRef());
+    pane->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(2567, wk::BN_CLICKED), 0);
+    pane->SetObject(object);
+    h.Pump();
+    CLUTAdjustments& page = *pane->LutPage();
+    ASSERT_EQ(page.GetLutCombo().GetCurSel(), 0);
+    CSpiderwebControl& web = page.GetWeb();
+    ASSERT_FALSE(web.IsWindowEnabled());
+    std::vector<std::string> hints;
+    page.SetHintSink([&](const std::string& text) { hints.push_back(text); });
+    const colorweb::CColorWebPoint& red = web.Web().Point(0, 4);
+    const double x = red.x, y = red.y, saturation = red.saturation;
+    const POINT at = web.WebToClient(red.x, red.y);
+    const auto post = [&](UINT message, WPARAM w, POINT pt) {
+        wk::MSG m;
+        m.hwnd = web.m_hWnd, m.message = message, m.wParam = w;
+        m.lParam = wk::MAKELPARAM(pt.x, pt.y);
+        h.GetApp().PostInput(m);
+        h.Pump();
+    };
+    post(wk::WM_MOUSEMOVE, 0, at);
+    post(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, at);
+    for (int dy = 10; dy <= 30; dy += 10)
+        post(wk::WM_MOUSEMOVE, wk::MK_LBUTTON, POINT{at.x, at.y + dy});
+    post(wk::WM_LBUTTONUP, 0, POINT{at.x, at.y + 30});
+    post(wk::WM_RBUTTONDOWN, wk::MK_RBUTTON, at);
+    post(wk::WM_RBUTTONUP, 0, at);
+    h.SetKeyState(wk::VK_CONTROL, true);
+    post(wk::WM_KEYDOWN, 'A', POINT{});
+    h.SetKeyState(wk::VK_CONTROL, false);
+    h.Advance(300);
+    EXPECT_EQ(web.SelectedCount(), 0);
+    EXPECT_DOUBLE_EQ(red.x, x);
+    EXPECT_DOUBLE_EQ(red.y, y);
+    EXPECT_DOUBLE_EQ(red.saturation, saturation);
+    EXPECT_TRUE(container.steps.empty());
+    EXPECT_FALSE(object->GetBaseEffectsParams()->GetLut());
+    ASSERT_EQ(hints.size(), 2u);
+    EXPECT_NE(hints[0].find("Create LUT..."), std::string::npos) << hints[0];
+    // With a LUT chosen the same drag edits the web and says nothing.
+    page.GetLutCombo().SetCurSel(1);
+    page.OnLutSelChange();
+    ASSERT_TRUE(web.IsWindowEnabled());
+    h.Drag(web.m_hWnd, at, POINT{at.x, at.y + 30});
+    EXPECT_EQ(web.SelectedCount(), 1);
+    EXPECT_NE(red.saturation, saturation);
+    EXPECT_EQ(hints.size(), 2u);
+}
+
 TEST_F(LutPageTest, DontUseLutRemovesTheLutWithAnUndoStepAndChoosingItAgainRestoresIt) {
     pane->SetObject(object);
     CLUTAdjustments& page = *pane->LutPage();
