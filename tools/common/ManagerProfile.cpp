@@ -39,20 +39,20 @@ const char* FactoryFolder(const std::string& product) {
     return nullptr;
 }
 
+} // namespace
+
 // The folder holding the product's factory profiles: the tool's own folder, else (a tool run from
 // the build tree, where the program's folder holds them) the build's program folder.
-std::string DefaultInstallFolder(const char* factoryFolder) {
+std::string DefaultInstallFolder(const std::string& factoryFolder) {
     std::string own = qc::fsutil::GetInstallFolder();
 #ifdef QC_BUILD_PROGRAM_FOLDER
     std::error_code ec;
     if (!std::filesystem::is_directory(own + factoryFolder, ec) &&
-        std::filesystem::is_directory(std::string(QC_BUILD_PROGRAM_FOLDER) + factoryFolder, ec))
+        std::filesystem::is_directory(QC_BUILD_PROGRAM_FOLDER + factoryFolder, ec))
         return QC_BUILD_PROGRAM_FOLDER;
 #endif
     return own;
 }
-
-} // namespace
 
 std::unique_ptr<qc::profiles::CProfileManager> OpenManager(const ManagerChoice& choice,
                                                            std::string& error) {

@@ -30,6 +30,10 @@ struct ManagerChoice {
 // value); false for another argument. Bad values throw Usage.
 bool TakeManagerOption(const std::vector<std::string>& args, std::size_t& i, ManagerChoice& choice);
 
+// The folder below which the factory profile folder factoryFolder lies: the tool's own folder,
+// else (a tool run from the build tree) the build's program folder.
+std::string DefaultInstallFolder(const std::string& factoryFolder);
+
 // The manager of the choice with its group and format selected; null with the message in error
 // (unknown product, a group that does not offer the type).
 std::unique_ptr<qc::profiles::CProfileManager> OpenManager(const ManagerChoice& choice,

@@ -279,6 +279,43 @@ def check_lists():
     if (r.stdout.strip() != str(len(factory)) or os.path.exists(user) or
             len(listed()) != len(factory)):
         failures.append(f"restore defaults gave {r.stdout.strip()} of {len(factory)}")
+    check_recorder_lists()
+
+
+def files_below(folder):
+    return sorted(os.path.relpath(os.path.join(d, n), folder)
+                  for d, dirs, names in os.walk(folder) for n in dirs + names)
+
+
+def check_recorder_lists():
+    """The recorder's listing, run as a user would (no --install), in a home of its own: it lists
+    the factory set, the same each time, and writes nothing; a listing that finds no factory file
+    shows the default without keeping it, so later listings still find the factory set."""
+    home = os.path.join(WORK, "recorder_home")
+    os.makedirs(home)
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home}
+    lister = [QCPROFILES, "recorder", "list"]
+    for fmt, (file, _, _) in enumerate(RECORDER):
+        factory = [p[0] for p in profiles_of(os.path.join(PROGRAM, "PirrotProfiles", file))]
+        for attempt in (1, 2):
+            r = run(lister + ["--format", str(fmt)], env=env)
+            names = [p["name"] for p in json.loads(r.stdout or "[]")]
+            if names != factory:
+                failures.append(f"recorder format {fmt}, listing {attempt}: {names} "
+                                f"where the factory file holds {factory}")
+    empty = os.path.join(WORK, "no_profiles")
+    os.makedirs(empty)
+    r = run(lister + ["--format", "0", "--install", empty], env=env)
+    names = [p["name"] for p in json.loads(r.stdout or "[]")]
+    if names != ["MP3 - 44100 Hz, Stereo"]:
+        failures.append(f"the recorder's list without factory files: {names}")
+    mp3 = [p[0] for p in profiles_of(os.path.join(PROGRAM, "PirrotProfiles", "MP3Profiles.prop"))]
+    r = run(lister + ["--format", "0", "--install", PROGRAM], env=env)
+    if [p["name"] for p in json.loads(r.stdout or "[]")] != mp3:
+        failures.append("a listing without factory files hid the factory set from later ones")
+    written = files_below(home) + files_below(empty)
+    if written:
+        failures.append(f"the recorder's listings wrote {written}")
 
 
 def convert_stored(job):

@@ -225,7 +225,10 @@ int Recorder(const std::vector<std::string>& args) {
     if (format < 0)
         throw Usage{"recorder wants --format"};
     qc::profiles::ProfileManagerOptions options;
-    options.installFolder = install.empty() ? qc::fsutil::GetInstallFolder() : install;
+    options.installFolder =
+        install.empty() ? qctools::DefaultInstallFolder("PirrotProfiles") : install;
+    // A listing writes nothing: a list without a profile file shows its default in memory only.
+    options.saveRestoredDefaults = false;
     qc::profiles::CPirrotProfileManager m("Pirrot", "PirrotProfiles", options);
     m.SetFormat(std::int32_t(format));
     if (args[1] == "list") {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
 #include "media/profiles/ProfileLists.h"
@@ -32,6 +34,19 @@ const std::array<std::int32_t, kRecorderFormatCount> RecorderFormatOrder = {4, 0
                                                                             7, 6, 8, 5};
 
 namespace {
+
+// Whether the folder is there or could be made: its nearest existing ancestor is a writable folder.
+bool FolderCouldHold(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::path at = folder;
+    while (!at.empty() && !std::filesystem::exists(at, error)) {
+        if (at == at.parent_path())
+            return false;
+        at = at.parent_path();
+    }
+    return !at.empty() && std::filesystem::is_directory(at, error) &&
+           ::access(at.c_str(), W_OK) == 0;
+}
 
 bool ValidFormat(std::int32_t format) {
     return format >= 0 && format < kRecorderFormatCount;
@@ -244,9 +259,12 @@ std::string CPirrotProfileManager::GetUserProfilePath(bool createFolders) const 
     if (!ValidFormat(m_nFormat))
         return {};
     const std::string file = RecorderFormatTable[std::size_t(m_nFormat)].profileFile;
-    std::string folder = fsutil::GetShellFolder(fsutil::CSIDL_APPDATA, true);
+    // Looking the path up creates nothing: a user folder that could not be made is passed over
+    // as the saving would pass it over.
+    std::string folder = fsutil::GetShellFolder(fsutil::CSIDL_APPDATA, createFolders);
     if (!folder.empty() && fsutil::AppendSubfolder(folder, "Tolvane", createFolders) &&
-        fsutil::AppendSubfolder(folder, m_strProduct, createFolders))
+        fsutil::AppendSubfolder(folder, m_strProduct, createFolders) &&
+        (createFolders || FolderCouldHold(folder)))
         return folder + file;
     folder = m_options.installFolder;
     fsutil::AppendSubfolder(folder, m_strProfilesFolder, createFolders);
@@ -273,7 +291,8 @@ void CPirrotProfileManager::RestoreProfiles() {
         system->RemoveAll();
     if (system->GetCount() == 0) {
         InsertProfile(false, -1);
-        SaveProfiles();
+        if (m_options.saveRestoredDefaults)
+            SaveProfiles();
     }
 }
 

@@ -200,6 +200,39 @@ TEST_F(PirrotProfileManagerTest, WithoutWindowsMediaCodecsTheWmaListStaysEmpty) 
     media::RegisterClass(media::CLSID_ProfileSystem, media::CreateProfileSystem);
 }
 
+// A lister's store reads the factory set and keeps a missing file's default in memory: nothing
+// appears in the user's data folder, not even the folder itself, and a later store still finds the
+// factory set.
+TEST_F(PirrotProfileManagerTest, AListerRestoresWithoutWritingAnything) {
+    WriteList(install + "PirrotProfiles/MP3Profiles.prop", {"factory 1", "factory 2"});
+    const std::string fresh = data + "fresh/";
+    ::setenv("XDG_DATA_HOME", fresh.c_str(), 1);
+    ProfileManagerOptions options = Options();
+    options.saveRestoredDefaults = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        CPirrotProfileManager m("Pirrot", "PirrotProfiles", options);
+        m.SetFormat(0);
+        ASSERT_EQ(m.GetProfileCount(), 2) << pass;
+        EXPECT_EQ(NameAt(m, 1), "factory 2");
+        m.SetFormat(7);
+        ASSERT_EQ(m.GetProfileCount(), 1) << "the default of a missing file";
+        EXPECT_EQ(NameAt(m, 0), "AMR-NB - 8000 Hz, Mono");
+        EXPECT_EQ(m.GetUserProfilePath(false), fresh + "Tolvane/Pirrot/AMRProfiles.prop");
+        EXPECT_FALSE(fs::exists(fresh)) << pass;
+    }
+    // Saving on request still writes the user's file, which then wins.
+    CPirrotProfileManager m("Pirrot", "PirrotProfiles", options);
+    m.SetFormat(0);
+    m.DeleteProfile(0);
+    m.SaveProfiles();
+    EXPECT_TRUE(fs::exists(fresh + "Tolvane/Pirrot/MP3Profiles.prop"));
+    CPirrotProfileManager again("Pirrot", "PirrotProfiles", options);
+    again.SetFormat(0);
+    ASSERT_EQ(again.GetProfileCount(), 1);
+    EXPECT_EQ(NameAt(again, 0), "factory 2");
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+}
+
 TEST(ProfileStoreTest, TheProductChoosesItsManager) {
     for (const char* product : {"Quillcut", "Tessalon", "Ormbrel"}) {
         auto store = CreateProfileStore(product, "x", 0);

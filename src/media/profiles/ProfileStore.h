@@ -34,6 +34,9 @@ struct ProfileManagerOptions {
     // New default profiles leave the frame size and rate open, so the project's stand (the
     // editor's export: it writes the project's frame unless a profile fixes one).
     bool openFrameDefaults = false;
+    // The voice recorder's store saves the stand-in default of a list that restored empty at
+    // once; a lister (the tools) keeps it in memory and writes nothing.
+    bool saveRestoredDefaults = true;
 };
 
 // The product's manager; flags carries the default colour space of the files opened for it

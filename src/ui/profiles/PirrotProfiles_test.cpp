@@ -8,6 +8,7 @@
 
 #include "TestEnvironment.h"
 #include "media/convert/StreamInfo.h"
+#include "media/profiles/ProfileStore.h"
 #include "media/profiles/ValueTables.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/FormatSettings.h"
@@ -104,8 +105,9 @@ TEST_F(PirrotProfilesTest, FormatsChooseTheirEditorAndLists) {
             EXPECT_EQ(d.GetWindowText(), "Profiles editor");
             EXPECT_EQ(Visible(p.GetWMEditor()), c.windowsMedia) << c.format;
             EXPECT_EQ(Visible(p.GetAudioEditor()), !c.windowsMedia) << c.format;
-            if (!c.windowsMedia)
+            if (!c.windowsMedia) {
                 EXPECT_EQ(Items(p.GetAudioEditor(), IDC_AE_CODEC), c.codecs) << c.format;
+            }
         });
 }
 
@@ -164,12 +166,15 @@ TEST_F(PirrotProfilesTest, CodecRowsAndTheirDefaults) {
             auto info = Audio()->GetInfo();
             const std::string what = std::to_string(r.format) + "/" + std::to_string(r.position);
             EXPECT_EQ(info.codecId, r.codec) << what;
-            if (r.rate >= 0)
+            if (r.rate >= 0) {
                 EXPECT_EQ(info.sampleRate, r.rate) << what;
-            if (r.channels >= 0)
+            }
+            if (r.channels >= 0) {
                 EXPECT_EQ(info.channels, r.channels) << what;
-            if (r.bitrate >= 0)
+            }
+            if (r.bitrate >= 0) {
                 EXPECT_EQ(info.bitrate, r.bitrate) << what;
+            }
             EXPECT_NE(Dump().find(std::string("kind=\"") + r.kind + "\""), std::string::npos)
                 << what << Dump();
         });
@@ -265,6 +270,39 @@ TEST_F(PirrotProfilesTest, PanelCommands) {
         EXPECT_EQ(manager->GetProfileIndex(), 0);
         EXPECT_EQ(p.GetDlgItemText(IDC_PR_COUNT), "1/2");
     });
+}
+
+// The recorder's store as the program makes it, over the factory files beside the program, in a
+// fresh home: the editor lists the factory MP3 set, twice alike, and nothing is written.
+TEST_F(PirrotProfilesTest, FreshHomeListsTheShippedSetAndWritesNothing) {
+    const std::string factory = QC_FACTORY_PROGRAM_FOLDER;
+    std::vector<std::string> shipped;
+    {
+        media::Ref<media::IProfileSystem> system;
+        ASSERT_EQ(media::create(media::CLSID_ProfileSystem, system), S_OK);
+        ASSERT_EQ(system->Load(factory + "PirrotProfiles/MP3Profiles.prop"), S_OK);
+        for (std::int32_t i = 0; i < system->GetCount(); ++i) {
+            media::Ref<media::IPropertyBag> p;
+            system->GetProfile(i, p);
+            shipped.push_back(p ? p->GetString("ProfileName", 0, "") : "");
+        }
+    }
+    ASSERT_GT(shipped.size(), 1u);
+    const fs::path home = root / "fresh";
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        profiles::ProfileManagerOptions options;
+        options.installFolder = factory;
+        auto store = profiles::CreateProfileStore("Pirrot", "PirrotProfiles", 0, options);
+        manager.reset(profiles::AsPirrotProfileManager(store.release()));
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(manager->IsReady(), 1);
+        Run(kMP3, [&](CPirrotProfilesEditor&, CPirrotProfilesPanel& p) {
+            EXPECT_EQ(Lines(p), shipped) << pass;
+        });
+        EXPECT_FALSE(fs::exists(home)) << pass;
+    }
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
 }
 
 TEST_F(PirrotProfilesTest, ApplyEndsWithOkAndSavedFileHoldsTheEdit) {
