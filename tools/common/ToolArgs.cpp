@@ -5,10 +5,31 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 
+#include <unistd.h>
+
 namespace qctools {
+namespace {
+
+// A report a tool printed that did not reach its file (a full disc, a closed output) fails the
+// run with a message, whichever way the tool ends: checked once everything else is done.
+void CheckStandardOutputAtExit() {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && std::ferror(stdout) == 0)
+        return;
+    std::fprintf(stderr, "%s: the output was not written%s%s\n", program_invocation_short_name,
+                 error ? ": " : "", error ? std::strerror(error) : "");
+    ::_exit(1);
+}
+
+[[maybe_unused]] const bool g_checksOutput = std::atexit(CheckStandardOutputAtExit) == 0;
+
+} // namespace
 
 bool IsHelp(std::string_view arg) {
     return arg == "--help" || arg == "-h" || arg == "help";

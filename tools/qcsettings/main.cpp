@@ -211,10 +211,15 @@ static int ToolMain(int argc, char** argv) {
             std::filesystem::absolute(argv[2], error).parent_path();
         if (!std::filesystem::is_directory(folder, error))
             return Refuse("sysinfo: the folder " + folder.string() + " does not exist");
-        if (!logging::StartPlainLog(argv[2])) {
-            std::fprintf(stderr, "qcsettings: cannot write %s\n", argv[2]);
+        std::string refused;
+        if (!logging::StartPlainLog(argv[2], &refused) || !refused.empty()) {
+            std::fprintf(stderr, "qcsettings: %s\n",
+                         refused.empty() ? (std::string(argv[2]) + ": cannot write").c_str()
+                                         : refused.c_str());
+            logging::CloseLogging();
             return 1;
         }
+        const std::shared_ptr<logging::CPlainLog> log = logging::GetPlainLog();
         pixel::PixelEngineContext* ctx = pixel::GetPixelEngineContext();
         const pixel::CpuIdentity id = pixel::ReadCpuIdentity();
         sysinfo::CpuFigures cpu;
@@ -232,6 +237,11 @@ static int ToolMain(int argc, char** argv) {
         cpu.osFma3 = pixel::OsSupportsFma3(ctx);
         sysinfo::LogSystemInfo(1, &cpu, base::ReadOsVersionRecord());
         logging::CloseLogging();
+        // A line that did not reach the file (a full disc) fails the run.
+        if (const std::string failed = log->GetWriteError(); !failed.empty()) {
+            std::fprintf(stderr, "qcsettings: %s: cannot write: %s\n", argv[2], failed.c_str());
+            return 1;
+        }
         return 0;
     }
     if (cmd == "custom-config") {

@@ -1,5 +1,7 @@
 // The registry-settings steps run by qcsettings against fresh hives, checked with jq and xmllint.
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "Unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -110,7 +113,37 @@ TEST_F(QcsettingsOracle, QueriesAndSystemLines) {
         EXPECT_NE(qc::test::ReadFileBytes(log).find(prefix), std::string::npos) << prefix;
 }
 
-} // namespace
+// The system lines into a log that cannot be written used to end with status 0 and no word: a
+// folder the user may not write, a full device and a link to it are refused with the reason.
+TEST_F(QcsettingsOracle, SystemLinesThatCannotBeWrittenFail) {
+    const fs::path locked = qc::test::TestRoot() / "locked";
+    fs::create_directories(locked);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    const std::string inLocked = (locked / "x.log").string();
+    const fs::path open = qc::test::TestRoot() / "open";
+    fs::create_directories(open);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    const std::string said = (open / "said.txt").string();
+    const int status = qc::test::RunUnprivileged([&] {
+        auto r = qc::test::RunCommand({Qcsettings(), "sysinfo", inLocked});
+        qc::test::WriteFileBytes(said, r.err);
+        return r.exitCode;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(qc::test::ReadFileBytes(said),
+              "qcsettings: " + inLocked + ": cannot write: Permission denied\n");
+    EXPECT_FALSE(fs::exists(inLocked));
+    const fs::path link = qc::test::TestRoot() / "full.log";
+    fs::create_symlink("/dev/full", link);
+    for (const std::string target : {std::string("/dev/full"), link.string()}) {
+        auto r = qc::test::RunCommand({Qcsettings(), "sysinfo", target});
+        EXPECT_EQ(r.exitCode, 1) << target;
+        EXPECT_NE(r.err.find(target + ": cannot write: not a regular file"), std::string::npos)
+            << r.err;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
 
 TEST_F(QcsettingsOracle, PublisherConfigurationAsJson) {
     QC_REQUIRE_TOOL("jq");
@@ -141,3 +174,5 @@ TEST_F(QcsettingsOracle, PublisherConfigurationAsJson) {
     EXPECT_NE(r.out.find("\"publisher\":\"P\""), std::string::npos) << r.out;
     EXPECT_EQ(qc::test::RunCommand({Qcsettings(), "custom-config", "a", "b"}).exitCode, 2);
 }
+
+} // namespace

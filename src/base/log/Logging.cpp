@@ -66,13 +66,15 @@ bool StartTrace(std::string_view configuration, std::string* error) {
     return true;
 }
 
-bool StartPlainLog(const std::string& path) {
+bool StartPlainLog(const std::string& path, std::string* error) {
     std::lock_guard lock(LoggingLock());
     State& s = GlobalState();
     if (!s.plain) {
         s.plain = std::make_shared<CPlainLog>(path);
         Install();
     }
+    if (error && !s.plain->GetPath().empty() && !s.plain->IsOpen())
+        *error = s.plain->GetPath() + ": cannot write: " + s.plain->GetOpenError();
     return s.plain != nullptr;
 }
 

@@ -22,8 +22,10 @@ std::recursive_mutex& LoggingLock();
 // and installs the sinks. Returns whether the trace exists afterwards; on failure *error says why.
 bool StartTrace(std::string_view configuration, std::string* error = nullptr);
 // Creates the plain log with this path (empty: an object without a file) unless one exists, and
-// installs the sinks. Returns whether the plain log exists afterwards.
-bool StartPlainLog(const std::string& path);
+// installs the sinks. Returns whether the plain log exists afterwards; when a path was given and
+// its file could not be opened (the log then has no file), *error says so: "<path>: cannot write:
+// <reason>".
+bool StartPlainLog(const std::string& path, std::string* error = nullptr);
 
 std::shared_ptr<CTrace> GetTrace();
 std::shared_ptr<CPlainLog> GetPlainLog();

@@ -1,6 +1,10 @@
 #include "base/log/Logging.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <filesystem>
@@ -10,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "OddFiles.h"
 #include "TestEnvironment.h"
+#include "Unprivileged.h"
 #include "base/fsutil/Paths.h"
 #include "base/log/ThreadName.h"
 #include "platform/win/Log.h"
@@ -65,7 +71,6 @@ protected:
     void TearDown() override { CloseLogging(); }
     fs::path logs = qc::test::TestRoot() / "data" / "Tolvane" / "Quillcut" / "Logs";
 };
-} // namespace
 
 TEST(TraceConfiguration, ParsesTheStartUpTextAndTestValues) {
     auto o = ParseTraceConfiguration("/P7.Dir=/home/a user/x/Logs/ P7.On=0 /P7.Sink=FileBin "
@@ -209,6 +214,57 @@ TEST_F(LoggingTest, PlainLogInUseByAnotherWriterIsLeftAlone) {
     EXPECT_FALSE(badFolder.IsOpen());
 }
 
+// A log that could not be opened or written used to pass for one that was: the start says why a
+// named file was not opened (a device, FIFO, socket or folder is never opened at all; a folder
+// without the right to write), and a line that did not reach the file is kept as the write error.
+TEST_F(LoggingTest, PlainLogSaysWhyItsFileWasNotWritten) {
+    for (const auto& target :
+         qc::test::MakeOddTargets((qc::test::TestRoot() / "odd").string(), "Quillcut.log")) {
+        SCOPED_TRACE(target.label);
+        std::string error;
+        ASSERT_TRUE(StartPlainLog(target.path, &error));
+        EXPECT_FALSE(GetPlainLog()->IsOpen());
+        EXPECT_EQ(error.rfind(target.path + ": cannot write: not a regular file, not written", 0),
+                  0u)
+            << error;
+        CloseLogging();
+        EXPECT_TRUE(qc::test::IsOddTargetIntact(target));
+    }
+    const fs::path locked = qc::test::TestRoot() / "locked";
+    fs::create_directories(locked);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    EXPECT_EQ(qc::test::RunUnprivileged([&] {
+                  CPlainLog log((locked / "x.log").string());
+                  return log.IsOpen() ? 1 : log.GetOpenError() == "Permission denied" ? 0 : 2;
+              }),
+              0);
+    std::string error = "unchanged";
+    ASSERT_TRUE(StartPlainLog((qc::test::TestRoot() / "fine.log").string(), &error));
+    EXPECT_EQ(error, "unchanged");
+    CloseLogging();
+
+    // A file that may not grow: the flushed line fails, and so does the close.
+    const fs::path small = qc::test::TestRoot() / "small.log";
+    CPlainLog log(small.string());
+    ASSERT_TRUE(log.IsOpen());
+    log.WriteLine(-1, "fits");
+    EXPECT_EQ(log.GetWriteError(), "");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = 16;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    log.WriteLine(-1, std::string(64, 'x'));
+    const std::string failed = log.GetWriteError();
+    const bool closed = log.Close();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(failed, "File too large");
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(log.GetWriteError(), "File too large");
+}
+
 TEST_F(LoggingTest, WriteLogIntoReachesBothSinksAsPlainText) {
     fs::path path = qc::test::TestRoot() / "Quillcut.log";
     ASSERT_TRUE(StartPlainLog(path.string()));
@@ -274,3 +330,5 @@ TEST_F(LoggingTest, EightThreadsThroughCloseLoggingWithPlainLog) {
         return path;
     });
 }
+
+} // namespace

@@ -27,20 +27,28 @@ public:
     bool IsOpen() const;
     const std::string& GetPath() const { return m_strPath; }
     int GetLevelMask() const { return m_nLevelMask; }
-    // Why the open failed (empty when it did not).
+    // Why the open failed (empty when it did not): the system's reason, or that the path names
+    // something other than a regular file (a device, FIFO or folder is never written).
     const std::string& GetOpenError() const { return m_strOpenError; }
+    // Why a line, a flush or the close did not reach the file (the first failure; empty when
+    // every write did). Kept after Close, so a writer can tell whether the whole log was written.
+    std::string GetWriteError() const;
 
     // Writes one line by the level-word rules; the text is written as it is.
     void WriteLine(int level, std::string_view message);
     void Flush();
-    // Closes the file; later writes do nothing.
-    void Close();
+    // Closes the file; later writes do nothing. False when the close (or an earlier write)
+    // failed.
+    bool Close();
 
 private:
+    void NoteWriteError(); // under m_lock
+
     std::string m_strPath;
     std::FILE* m_pFile = nullptr;
     int m_nLevelMask = kLogLevelAll;
     std::string m_strOpenError;
+    int m_nWriteError = 0; // errno of the first failed write
     mutable std::mutex m_lock;
 };
 
