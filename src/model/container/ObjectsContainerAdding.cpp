@@ -10,6 +10,7 @@
 
 #include "model/container/ContainerHelpers.h"
 #include "model/container/LoadTitleIndex.h"
+#include "model/objectbase/MixChain.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/objectbase/TrackingPoint.h"
@@ -495,24 +496,31 @@ void CObjectsContainer::ArrangeLayerObjects(CLayerObject* layer) {
         if (mix && mix->LeftTransition && mix->LeftTransition->GetRootObject())
             o->SetMixTransitions(TransitionRef{}, std::nullopt, "", "");
     };
+    // Overlaps become mixes; a side mixed with nothing (the first object's mix-in, the last
+    // object's mix-out, a side whose neighbour has no mix toward it) is an opening or closing
+    // transition of its own and keeps its length and its transition.
     CBaseObject* first = objects.front();
-    if (first->GetLeftMix() != 0)
+    if (first->GetLeftMix() < 0)
         first->SetMix(0, std::nullopt);
-    clearMixIn(first);
+    if (first->GetLeftMix() == 0)
+        clearMixIn(first);
     bool inChain = false;
     for (std::size_t i = 1; i < objects.size(); ++i) {
         CBaseObject* p = objects[i - 1];
         CBaseObject* n = objects[i];
-        const int overlap = int(std::max<std::int64_t>(0, p->GetEndTime() - n->GetStartTime()));
-        n->SetMix(overlap, std::nullopt);
-        p->SetMix(std::nullopt, overlap);
+        const std::int64_t overlap = p->GetEndTime() - n->GetStartTime();
+        const NeighbourMixes mixes = MixesFromOverlap(p->GetRightMix(), n->GetLeftMix(), overlap);
+        n->SetMix(mixes.NextIn, std::nullopt);
+        p->SetMix(std::nullopt, mixes.PreviousOut);
         if (overlap < 1) {
-            clearMixIn(n);
+            if (n->GetLeftMix() == 0)
+                clearMixIn(n);
             inChain = false;
         } else if (!inChain) {
             p->CopyMixTransitionToNext(n);
             inChain = true;
         }
     }
-    objects.back()->SetMix(std::nullopt, 0);
+    if (objects.back()->GetRightMix() < 0)
+        objects.back()->SetMix(std::nullopt, 0);
 }

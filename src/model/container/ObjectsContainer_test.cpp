@@ -564,8 +564,39 @@ TEST_F(ContainerTest, LayerObjectsChainByTheirMixes) {
     EXPECT_EQ(a->GetRightMix(), 10);
     EXPECT_EQ(b->GetLeftMix(), 10);
     EXPECT_EQ(b->GetRightMix(), 0);
-    EXPECT_EQ(d->GetLeftMix(), 0);
-    EXPECT_EQ(d->GetRightMix(), 0);
+    // d's mixes face no mix of a neighbour: its own opening and closing transitions, kept
+    EXPECT_EQ(d->GetLeftMix(), 5);
+    EXPECT_EQ(d->GetRightMix(), 5);
+}
+
+TEST_F(ContainerTest, LayerObjectsKeepTransitionsOfTheirOwnAndDropSeparatedMixes) {
+    struct Case {
+        const char* what;
+        int aStart, aLength, aIn, aOut, bStart, bLength, bIn, bOut;
+        int aInAfter, aOutAfter, bInAfter, bOutAfter;
+    } cases[] = {
+        {"end to end, b opens by itself", 0, 100, 0, 0, 100, 100, 25, 0, 0, 0, 25, 0},
+        {"a gap, a closes by itself", 0, 100, 0, 20, 150, 50, 0, 0, 0, 20, 0, 0},
+        {"the first opens and the last closes", 0, 50, 10, 0, 50, 50, 0, 10, 10, 0, 0, 10},
+        {"a mixed pair moved apart", 0, 100, 0, 10, 120, 50, 10, 0, 0, 0, 0, 0},
+        {"an overlap is their mix", 0, 100, 0, 25, 90, 50, 25, 0, 0, 10, 10, 0},
+        {"a closing and an opening of their own across a gap", 0, 100, 0, 15, 120, 50, 25, 0, 0, 15,
+         25, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.RemoveAll();
+        auto* a = Add(MakeDrawable(-1, k.aStart, k.aLength));
+        const int layerId = Layers()[0]->GetObjectId();
+        auto* b = Add(MakeDrawable(-1, k.bStart, k.bLength), layerId);
+        a->SetMix(k.aIn, k.aOut);
+        b->SetMix(k.bIn, k.bOut);
+        c.ArrangeLayerObjects(Layers()[0]);
+        EXPECT_EQ(a->GetLeftMix(), k.aInAfter);
+        EXPECT_EQ(a->GetRightMix(), k.aOutAfter);
+        EXPECT_EQ(b->GetLeftMix(), k.bInAfter);
+        EXPECT_EQ(b->GetRightMix(), k.bOutAfter);
+    }
 }
 
 TEST_F(ContainerTest, RemovingTheLastObjectOfALayerFollowsTheSetting) {

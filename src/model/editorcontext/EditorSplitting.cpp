@@ -12,6 +12,7 @@
 #include "model/editorcontext/MediaEditAccess.h"
 #include "model/editorcontext/MulticamClip.h"
 #include "model/objectbase/LayersCollection.h"
+#include "model/objectbase/MixChain.h"
 
 namespace qc::editor {
 namespace {
@@ -160,6 +161,7 @@ ObjectRef CEditorContext::SplitAtCursor(CBaseObject* given, ResourceRef replacem
                     cloneMedia->SetCutPoints(h, std::nullopt);
             }
         }
+        HandMixesToParts(object, clone.Get());
         if (!given)
             clone->SetGroup(renumbering.Renumbered(object->GetGroup()));
         InsertNextTo(*this, container, object, clone.Get());

@@ -146,6 +146,59 @@ TEST_F(SplittingTest, EachSplitIsOneUndoStepAndScrollingIsOffMeanwhile) {
     ctx.TimeLineManager = &timeline;
 }
 
+TEST_F(SplittingTest, SplitKeepsEveryMixThroughTheLayersRelinkAndUndo) {
+    struct Case {
+        const char* what;
+        int bStart;    // B after A [0, 100)
+        int aIn, aOut; // A's mixes (A's mix-out with B where they overlap)
+        int bIn;       // B's mix-in
+    } cases[] = {
+        {"B opens by itself right after A", 100, 0, 0, 25},
+        {"A opens and closes by itself, a gap to B", 120, 10, 15, 25},
+        {"A and B mixed over an overlap", 80, 10, 20, 20},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c->RemoveAll();
+        c->ClearUndo();
+        CFakeMedia* a = AddMedia(0, 100);
+        CFakeMedia* b = AddMedia(k.bStart, 100, 33, a->GetLayerObject()->GetObjectId());
+        a->SetMix(k.aIn, k.aOut);
+        a->SetTitle("A");
+        a->GetMixBlock().FlagsMix = 3;
+        b->SetMix(k.bIn, 0);
+        b->SetTitle("B");
+        timeline.blocks = {a};
+        timeline.cursor = 50;
+        ctx.SplitIntoParts();
+        // as the scene window does when told of the inserted parts
+        c->ArrangeLayerObjects(a->GetLayerObject().Get());
+        auto mixes = [&] {
+            std::vector<std::string> out;
+            for (CBaseObject* o : OfClass(33))
+                out.push_back(std::to_string(o->GetStartTime()) + ":" +
+                              std::to_string(o->GetLeftMix()) + "," +
+                              std::to_string(o->GetRightMix()));
+            return out;
+        };
+        const std::vector<std::string> split = {
+            "0:" + std::to_string(k.aIn) + ",0", "50:0," + std::to_string(k.aOut),
+            std::to_string(k.bStart) + ":" + std::to_string(k.bIn) + ",0"};
+        EXPECT_EQ(mixes(), split);
+        const auto parts = OfClass(33);
+        ASSERT_EQ(parts.size(), 3u);
+        // the audio fades go with their sides
+        EXPECT_EQ(static_cast<CFakeMedia*>(parts[0])->GetMixBlock().FlagsMix, 1u);
+        EXPECT_EQ(static_cast<CFakeMedia*>(parts[1])->GetMixBlock().FlagsMix, 2u);
+        c->Undo();
+        EXPECT_EQ(mixes(), (std::vector<std::string>{
+                               "0:" + std::to_string(k.aIn) + "," + std::to_string(k.aOut),
+                               std::to_string(k.bStart) + ":" + std::to_string(k.bIn) + ",0"}));
+        c->Redo();
+        EXPECT_EQ(mixes(), split);
+    }
+}
+
 TEST_F(SplittingTest, SplitAtCursorWithAReplacementNeedsNoSource) {
     CFakeMedia* m = AddMedia(0, 100);
     m->source = false;

@@ -43,6 +43,35 @@ void SetMixTransitionCatalogue(std::shared_ptr<IMixTransitionCatalogue> catalogu
     g_catalogue = std::move(catalogue);
 }
 
+NeighbourMixes MixesFromOverlap(int previousOut, int nextIn, std::int64_t overlap) {
+    if (overlap > 0) {
+        const int mix = ClampFrame(overlap);
+        return {mix, mix};
+    }
+    // The two sides of a mix have one length; sides of other lengths were never mixed together.
+    if (previousOut > 0 && previousOut == nextIn)
+        return {0, 0};
+    return {std::max(previousOut, 0), std::max(nextIn, 0)};
+}
+
+void HandMixesToParts(CBaseObject* left, CBaseObject* right) {
+    auto* l = dynamic_cast<CDrawableObject*>(left);
+    auto* r = dynamic_cast<CDrawableObject*>(right);
+    if (!l || !r)
+        return;
+    l->SetMix(std::nullopt, 0);
+    l->SetMixTransitions(std::nullopt, TransitionRef{}, "", "");
+    l->GetMixBlock().NeighbourTransition.Reset();
+    l->GetMixBlock().FlagsMix &= ~2u;
+    r->SetMix(0, std::nullopt);
+    r->SetMixTransitions(TransitionRef{}, std::nullopt, "", "");
+    r->GetMixBlock().FlagsMix &= ~1u;
+    if (l->GetLeftMix() > 0)
+        l->FitMixTransition(true, l->GetLeftMix());
+    if (r->GetRightMix() > 0)
+        r->FitMixTransition(false, r->GetRightMix());
+}
+
 bool CBaseObject::FindMixNeighbours(MixNeighbours* out) const {
     *out = {};
     if (!GetMixSettings() || !GetOwnerList())

@@ -4,6 +4,7 @@
 // a duration inside a chain while keeping the overlaps consistent, and the catalogue that hands a
 // mix-out transition on to the next object. The neighbour search is CBaseObject::FindMixNeighbours.
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -33,6 +34,22 @@ int BuildMixChain(CBaseObject* object, MixChain* chain, bool selectedOnly);
 // selected member of the chain takes the duration and is appended to the list.
 void ChangeDurationInMixChain(IObjectsContainer* container, std::vector<CBaseObject*>* done,
                               int* duration, CBaseObject* object);
+
+// The mixes of two neighbours on a layer (previous before next) taken from their overlap: an
+// overlap is the mix of both sides. Without one, two sides that were mixed with each other (both
+// set to the same length) are cleared, while any other side is an opening or closing transition
+// of its own and keeps its length.
+struct NeighbourMixes {
+    int PreviousOut = 0;
+    int NextIn = 0;
+};
+NeighbourMixes MixesFromOverlap(int previousOut, int nextIn, std::int64_t overlap);
+
+// Hands an object's mixes to the two parts it was cut into at a frame past both mixes: the left
+// part keeps the mix-in with its transition and the audio fade-in, the right part the mix-out with
+// its transition, its neighbour transition and the audio fade-out; each transition is fitted to
+// its part's new span. Objects without mix settings are left alone.
+void HandMixesToParts(CBaseObject* left, CBaseObject* right);
 
 // The application's transition templates, as the mix hand-over needs them.
 class IMixTransitionCatalogue {

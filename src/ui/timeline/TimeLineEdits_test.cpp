@@ -242,6 +242,23 @@ TEST_F(TimeLineEditsTest, AClickOnABlockRecordsNoStep) {
     EXPECT_TRUE(Track().GetSelectedBlocks()->Contains(Block("B")));
 }
 
+// A clip's opening transition right after another clip is its own: a click on the clip before
+// and a drag of it keep it.
+TEST_F(TimeLineEditsTest, ClicksAndDragsKeepAnOpeningTransitionOfItsOwn) {
+    Make(R"({"frameRate": 25, "frames": 200, "layers": [{"title": "Layer 1", "objects": [
+        {"id": "A", "title": "A", "start": 10, "duration": 50},
+        {"id": "B", "title": "B", "start": 60, "duration": 50, "mixIn": 25}]}]})");
+    h.Click(Track().m_hWnd, At("A"));
+    Settle();
+    EXPECT_EQ(Obj("B")->GetLeftMix(), 25);
+    const POINT from = At("A");
+    h.Drag(Track().m_hWnd, from, POINT{from.x - Px(5), from.y}, 5);
+    Settle();
+    EXPECT_EQ(Obj("A")->GetStartTime(), 5);
+    EXPECT_EQ(Obj("A")->GetRightMix(), 0);
+    EXPECT_EQ(Obj("B")->GetLeftMix(), 25);
+}
+
 // Dropped on the other row: the object's id moves between the layer lists; the row it left keeps
 // its other object, so no layer is added or removed.
 TEST_F(TimeLineEditsTest, DroppingABlockOnAnotherRowMovesItsObjectsLayer) {
@@ -1538,8 +1555,9 @@ TEST_F(TimeLineEditsTest, EditingAMarkersScopeMovesItToTheScene) {
     EXPECT_TRUE(scene.empty());
     EXPECT_EQ(Container()->GetUndoCount(), before + 1);
     for (int i = 0; i < Track().GetMarkers()->GetCount(); ++i)
-        if (auto* m = dynamic_cast<CMyTrackMarker*>(Track().GetMarkers()->GetAt(i)))
+        if (auto* m = dynamic_cast<CMyTrackMarker*>(Track().GetMarkers()->GetAt(i))) {
             EXPECT_NE(m->LockMarkerRecord(), record);
+        }
     // An expired record is found nowhere and edits nothing.
     EXPECT_FALSE(tl->FindMarkerReference(MarkerRef()).found);
 }
@@ -1597,8 +1615,9 @@ TEST_F(TimeLineEditsTest, TheMarkerMenuRemovesAHoldersMarkersAndTogglesTheOption
     for (wk::TrackItem* cell : Track().GetTrackCells())
         for (int i = 0; i < cell->GetBlockCount(); ++i)
             if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
-                b && b->MarkerType == kBlockKindMarker)
+                b && b->MarkerType == kBlockKindMarker) {
                 EXPECT_NE(b->LinkedObject.Get(), Obj("A"));
+            }
 
     // "Remove marker" takes one of C's.
     wk::ModalAnswers::Get().QueueMenu(kMarkerMenuRemove);

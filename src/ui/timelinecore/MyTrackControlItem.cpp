@@ -398,15 +398,16 @@ void CMyTrackControlItem::AdjustBlockPosition(wk::TrackBlock* block, int dragMod
         std::stable_sort(mixed.begin(), mixed.end(), [](CMyTrackBlock* a, CMyTrackBlock* b) {
             return a->GetDrawnPosition() < b->GetDrawnPosition();
         });
-        SetMixDurations(mixed.front()->LinkedObject.Get(), 0, std::nullopt);
+        // Overlaps become mixes; a side mixed with nothing (an opening or closing transition of
+        // its own) keeps its length.
         for (std::size_t i = 1; i < mixed.size(); ++i) {
             CBaseObject* q = mixed[i - 1]->LinkedObject.Get();
             CBaseObject* o = mixed[i]->LinkedObject.Get();
-            const int m = ClampInt(std::max<std::int64_t>(0, ObjectEnd(q) - o->GetStartTime()));
-            SetMixDurations(o, m, std::nullopt);
-            SetMixDurations(q, std::nullopt, m);
+            const NeighbourMixes m = MixesFromOverlap(q->GetRightMix(), o->GetLeftMix(),
+                                                      ObjectEnd(q) - o->GetStartTime());
+            SetMixDurations(o, m.NextIn, std::nullopt);
+            SetMixDurations(q, std::nullopt, m.PreviousOut);
         }
-        SetMixDurations(mixed.back()->LinkedObject.Get(), std::nullopt, 0);
         return;
     }
     CMyTrackBlock* clip = AsMy(block);
