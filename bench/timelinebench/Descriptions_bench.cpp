@@ -6,6 +6,9 @@
 // the time per element and the peak resident memory; the large run then prints the ratio of its
 // time per element to the anchor's (1 is linear) and, for the layers, the goal of 2 s.
 //
+// One clip of 25,000 and of 100,000 deleted zones goes through "rows" on one core, against the
+// goal of 2 s for the large one.
+//
 // The clip and the descriptions are made once, in $TMPDIR/qc-timelinebench.
 #include <benchmark/benchmark.h>
 
@@ -118,6 +121,68 @@ void RunCommand(benchmark::State& state, const std::string& command, bool layers
     std::fflush(stdout);
 }
 
+// One clip of `zones` deleted zones (10 ms cut every 20 ms of its source), through "rows" on one
+// core: the anchor of 25,000 zones against 100,000, and the goal of 2 s for the large one.
+void RunZones(benchmark::State& state, bool anchor) {
+    const int n = int(state.range(0));
+    fs::create_directories(Folder());
+    const fs::path path = Folder() / ("zones-" + std::to_string(n) + ".json");
+    const fs::path clip = Folder() / "long.mp4";
+    const bool made =
+        fs::exists(clip) ||
+        MeasuredRun({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                     "testsrc=size=64x48:rate=25:duration=2100", "-c:v", "libx264", "-preset",
+                     "ultrafast", "-g", "250", "-pix_fmt", "yuv420p", clip.string()})
+            .ok;
+    if (made && !fs::exists(path)) {
+        std::ofstream out(path);
+        out << R"({"frameRate": 25, "layers": [{"title": "L", "objects": [{"id": "A", )"
+            << R"("clip": "long.mp4", "start": 0, "duration": )" << n / 2 << R"(, "zones": [)";
+        for (int i = 0; i < n; ++i)
+            out << (i ? "," : "") << "[" << i * 20 + 10 << ", 10]";
+        out << "]}]}]}";
+    }
+    if (!made || !fs::exists(path)) {
+        state.SkipWithError("the clip or the description could not be made");
+        return;
+    }
+    std::vector<std::string> argv = {QC_QCTIMELINE_PATH, "rows", path.string()};
+    if (MeasuredRun({"taskset", "-c", "0", "true"}).ok)
+        argv.insert(argv.begin(), {"taskset", "-c", "0"});
+    std::vector<double> times;
+    for (auto _ : state) {
+        const RunResult run = MeasuredRun(argv, {{}, "/dev/null"});
+        if (!run.ok) {
+            state.SkipWithError("qctimeline rows failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        times.push_back(run.seconds);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("rows of one clip of %d deleted zones on one core: %.3f s (median of %zu)\n", n,
+                median, times.size());
+    if (anchor) {
+        g_Anchors["rows zones"] = {median, n};
+    } else {
+        if (const auto found = g_Anchors.find("rows zones"); found != g_Anchors.end())
+            std::printf("ratio rows zones %d : anchor %d, time per zone = %.2f (1 is linear)\n", n,
+                        found->second.elements,
+                        (median / n) / (found->second.seconds / found->second.elements));
+        std::printf("rows of %d zones against the goal of %.0f s: %.2fx\n", n,
+                    kGoalSecondsForLayers, kGoalSecondsForLayers / median);
+    }
+    std::fflush(stdout);
+}
+
+void BM_AnchorRowsZones(benchmark::State& s) {
+    RunZones(s, true);
+}
+void BM_RowsZones(benchmark::State& s) {
+    RunZones(s, false);
+}
+
 void BM_AnchorRowsLayers(benchmark::State& s) {
     RunCommand(s, "rows", true, true);
 }
@@ -165,6 +230,8 @@ QC_TIMELINE_RUN(BM_AnchorRenderRowLayers, 12500);
 QC_TIMELINE_RUN(BM_RenderRowLayers, 50000);
 QC_TIMELINE_RUN(BM_AnchorRenderRowObjects, 12500);
 QC_TIMELINE_RUN(BM_RenderRowObjects, 100000);
+QC_TIMELINE_RUN(BM_AnchorRowsZones, 25000);
+QC_TIMELINE_RUN(BM_RowsZones, 100000);
 QC_TIMELINE_RUN(BM_AnchorMakeProjectLayers, 10000);
 QC_TIMELINE_RUN(BM_MakeProjectLayers, 40000);
 QC_TIMELINE_RUN(BM_AnchorMakeProjectObjects, 10000);

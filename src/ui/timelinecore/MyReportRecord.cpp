@@ -199,18 +199,31 @@ void CMyReportRecord::AddDeleteZoneMarks(CBaseObject* object) {
     const double speed = SafePlaybackSpeed(object);
     const bool backwards = object->IsPlayingBackwards();
     const double rate = ProjectFrameRate(object);
+    // A zone's mark stands where the source time before it lands once every zone that starts
+    // earlier is cut: the lengths of those zones, summed in the order of their starts (a sorted
+    // copy and running sums, so a clip of many zones takes n log n, not n squared).
+    struct Cut {
+        double start, length;
+    };
+    std::vector<Cut> cuts;
+    cuts.reserve(zones->size());
+    for (const TDeleteZone& zone : *zones)
+        if (std::isfinite(zone.Start) && std::isfinite(zone.Length))
+            cuts.push_back({zone.Start, zone.Length});
+    std::sort(cuts.begin(), cuts.end(),
+              [](const Cut& a, const Cut& b) { return a.start < b.start; });
+    std::vector<double> cutBefore(cuts.size() + 1, 0.0); // cutBefore[k]: the first k lengths
+    for (std::size_t k = 0; k < cuts.size(); ++k)
+        cutBefore[k + 1] = cutBefore[k] + cuts[k].length;
     for (std::size_t i = 0; i < zones->size(); ++i) {
         TDeleteZone& zone = (*zones)[i];
         zone.Reserved = 0; // the zone's mark is made again below
         if (rate <= 0 || !std::isfinite(zone.Start) || !std::isfinite(zone.Length))
             continue;
-        double before = 0;
-        for (std::size_t j = 0; j < zones->size(); ++j) {
-            const TDeleteZone& other = (*zones)[j];
-            if (j != i && std::isfinite(other.Start) && std::isfinite(other.Length) &&
-                other.Start < zone.Start)
-                before += other.Length;
-        }
+        const auto earlier =
+            std::lower_bound(cuts.begin(), cuts.end(), zone.Start,
+                             [](const Cut& cut, double start) { return cut.start < start; });
+        const double before = cutBefore[std::size_t(earlier - cuts.begin())];
         const std::int64_t f = ZoneFrames((zone.Start - before - trim) / speed, rate);
         const std::int64_t start = object->GetStartTime();
         const std::int64_t position = backwards ? start + object->GetDuration() - f : start + f;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/objectbase/ObjectTestDoubles.h"
@@ -159,6 +161,45 @@ TEST(MyReportRecord, ZonesAtOnePositionAndBadZones) {
     EXPECT_EQ(other.GetTrackItem()->GetBlockCount(), 0);
     EXPECT_EQ(loose->GetDeleteZones()[0].Reserved, 0);
     loose->Release();
+}
+
+// Each mark subtracts the zones that start earlier. A clip of many zones, given out of order and
+// with some sharing a start, has every mark where the cuts before it put it (this took quadratic
+// time: 100,000 zones were 13 s).
+TEST(MyReportRecord, ManyZonesEachMarkedAfterTheCutsBeforeIt) {
+    constexpr int kZones = 20000;
+    CVideoObjectHost host;
+    host.FrameRate = 25;
+    auto* v = Add(host, new CVideoObject(), 100, kZones * 2);
+    // Zone k starts at 40 + 80k ms and cuts 40 ms, so 40k ms are cut before it and its mark
+    // falls at source 40 + 40k ms: frame 1 + k. Every tenth is doubled (same start, 0 ms long),
+    // and the list is walked backwards with the odd ones first.
+    std::vector<TDeleteZone>& zones = v->GetDeleteZones();
+    std::vector<int> frameOf;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = kZones - 1; k >= 0; --k) {
+            if (k % 2 != 1 - pass)
+                continue;
+            zones.push_back({40.0 + 80.0 * k, 40, 0});
+            frameOf.push_back(1 + k);
+            if (k % 10 == 0) {
+                zones.push_back({40.0 + 80.0 * k, 0, 0});
+                frameOf.push_back(1 + k);
+            }
+        }
+    CMyReportRecord row(nullptr, nullptr, v);
+    row.AddDeleteZoneMarks(v);
+    const auto marks = BlocksOfKind(row, kBlockKindCutFragment);
+    ASSERT_EQ(marks.size(), zones.size());
+    int wrong = 0;
+    for (const CMyTrackBlock* mark : marks) {
+        ASSERT_GE(mark->ZoneIndex, 0);
+        ASSERT_LT(std::size_t(mark->ZoneIndex), zones.size());
+        wrong += mark->GetPosition() != 100 + frameOf[std::size_t(mark->ZoneIndex)];
+    }
+    EXPECT_EQ(wrong, 0);
+    for (const TDeleteZone& zone : zones)
+        ASSERT_EQ(zone.Reserved, 1);
 }
 
 TEST(MyReportRecord, MarkerMarksAndTheirRemoval) {
