@@ -16,6 +16,7 @@
 #include "StripeWorkers.h"
 #include "TemplateArt.h"
 #include "app/kinds/ProgramKinds.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/project/TransitionsPool.h"
 
 namespace qc::catalogue {
@@ -55,14 +56,15 @@ std::vector<Starter> StarterSet() {
                   kTemplateTypeEffect,
                   fx.front().classId,
                   transition,
-                  false,
+                  true, // the effects take their timing from the clip they go on
                   false,
                   card(fx),
                   true,
                   frame};
         set.push_back(std::move(s));
     };
-    // Effect templates: the sample picture carrying the effects a drop gives its target.
+    // Effect templates: the sample picture carrying the effects a drop gives its target, over
+    // the whole of it (a fade or a wipe at its start or end).
     effect("QC-STARTER-WIPE-IN", "WipeIn", "starter-wipe-in",
            {{kWipe, 0, 25, 0, 0, {Fixed("ModeType", 1), Fixed("ModeSide", 1201)}}}, true, 12);
     effect("QC-STARTER-FADE-IN", "FadeIn", "starter-fade-in", {{kFadeIn, 0, 25}}, false, 12);
@@ -100,100 +102,91 @@ std::vector<Starter> StarterSet() {
          kFrames / 2});
 
     // Transitions: the first object is the side that enters, the second the side that leaves.
-    // The entering clip is drawn over the leaving one, so most transitions reveal it over a clip
-    // that stays whole and goes only at the very end; pushes move both, each from its own side.
-    // The two clips overlap as clips on a track do: the leaving one from 0 to 50, the entering one
-    // from 25 to 75; each side's effects play in the overlap (times from its own clip's start).
-    auto transition = [&](const char* node, const char* key, const char* uid, Fx in, Fx out) {
+    // On a track the leaving clip is drawn over the entering one, so most transitions take the
+    // leaving clip away (its effect run backwards, "Directly" off) over an entering clip that is
+    // whole: it arrives in the overlap's first two frames, still under the leaving one. Pushes
+    // move both, each from its own side. The two clips overlap as clips on a track do: the
+    // leaving one from 0 to 50, the entering one from 25 to 75; each side's effects play in the
+    // overlap (times from its own clip's start).
+    auto transition = [&](const char* node, const char* key, const char* uid, std::vector<Fx> in,
+                          std::vector<Fx> out) {
         Starter s{node, key,   uid,  Folder::Transitions, kTemplateTypeTransition, -1,
                   true, false, false};
-        if (in.duration == 0)
-            in.duration = kTransitionFrames - in.start;
-        if (out.duration == 0)
-            out.duration = kTransitionFrames - out.start;
-        out.start += kTransitionFrames;
-        s.shapes = {{kRectangle,
-                     whole,
-                     Rgb(40, 90, 200),
-                     Rgb(120, 200, 250),
-                     true,
-                     0,
-                     {in},
-                     nullptr,
-                     0,
-                     -1,
-                     kTransitionFrames,
-                     2 * kTransitionFrames},
-                    {kRectangle,
-                     whole,
-                     Rgb(230, 120, 40),
-                     Rgb(250, 200, 110),
-                     true,
-                     0,
-                     {out},
-                     nullptr,
-                     0,
-                     -1,
-                     0,
-                     2 * kTransitionFrames}};
+        for (Fx& fx : in)
+            if (fx.duration == 0)
+                fx.duration = kTransitionFrames - fx.start;
+        for (Fx& fx : out) {
+            if (fx.duration == 0)
+                fx.duration = kTransitionFrames - fx.start;
+            fx.start += kTransitionFrames;
+        }
+        s.shapes = {{kRectangle, whole, Rgb(40, 90, 200), Rgb(120, 200, 250), true, 0,
+                     std::move(in), nullptr, 0, -1, kTransitionFrames, 2 * kTransitionFrames},
+                    {kRectangle, whole, Rgb(230, 120, 40), Rgb(250, 200, 110), true, 0,
+                     std::move(out), nullptr, 0, -1, 0, 2 * kTransitionFrames}};
         s.pictureFrame = kTransitionFrames / 2;
         set.push_back(std::move(s));
     };
-    // The leaving side of a transition drawn over it: gone in the overlap's last two frames.
-    const Fx underneath{kFadeOut, kTransitionFrames - 2, 2};
-    auto over = [&](const char* node, const char* key, const char* uid, Fx in) {
-        transition(node, key, uid, std::move(in), underneath);
+    // The entering side of a transition that takes the leaving clip away over it.
+    const Fx arriving{kFadeIn, 0, 2};
+    auto away = [&](const char* node, const char* key, const char* uid, std::vector<Fx> out) {
+        transition(node, key, uid, {arriving}, std::move(out));
     };
+    const Value backwards = Fixed("Directly", 0);
     transition("QC-STARTER-CROSS-PUSH", "PushLeft", "starter-cross-push",
-               {kPush,
-                0,
-                0,
-                0,
-                0,
-                {Fixed("ModeType", 1), Fixed("ModeSide", 2201), Fixed("GradientLength", 0)}},
-               {kPush,
-                0,
-                0,
-                0,
-                0,
-                {Fixed("ModeType", 1), Fixed("ModeSide", 2200), Fixed("GradientLength", 0)}});
+               {{kPush,
+                 0,
+                 0,
+                 0,
+                 0,
+                 {Fixed("ModeType", 1), Fixed("ModeSide", 2201), Fixed("GradientLength", 0)}}},
+               {{kPush,
+                 0,
+                 0,
+                 0,
+                 0,
+                 {Fixed("ModeType", 1), Fixed("ModeSide", 2200), Fixed("GradientLength", 0)}}});
     transition("QC-STARTER-PUSH-UP", "PushUp", "starter-push-up",
-               {kPush,
-                0,
-                0,
-                0,
-                0,
-                {Fixed("ModeType", 1), Fixed("ModeSide", 2203), Fixed("GradientLength", 0)}},
-               {kPush,
-                0,
-                0,
-                0,
-                0,
-                {Fixed("ModeType", 1), Fixed("ModeSide", 2202), Fixed("GradientLength", 0)}});
-    over("QC-STARTER-DOORS", "Doors", "starter-doors",
-         {kPush, 0, 0, 0, 0, {Fixed("ModeType", 0), Fixed("ModeDoor", 2103)}});
-    over("QC-STARTER-SLIDE", "SlideIn", "starter-slide",
-         {kShift,
-          0,
-          0,
-          0,
-          0,
-          {Fixed("CoordinatesType", 0), {"RLevelsX", 10000, 0}, Fixed("RLevelsY", 0)}});
-    over("QC-STARTER-WIPE", "Wipe", "starter-wipe",
-         {kWipe, 0, 0, 0, 0, {Fixed("ModeType", 1), Fixed("ModeSide", 1201)}});
-    over("QC-STARTER-CIRCLE-WIPE", "CircleWipe", "starter-circle-wipe",
-         {kWipe, 0, 0, 0, 0, {Fixed("ModeType", 2), Fixed("ModeCenter", 1305)}});
-    over("QC-STARTER-CLOCK-WIPE", "ClockWipe", "starter-clock-wipe",
-         {kWipe, 0, 0, 0, 0, {Fixed("ModeType", 6), Fixed("ModeClock", 5)}});
-    over("QC-STARTER-CHECKER", "Checkerboard", "starter-checker", {kChess});
-    over("QC-STARTER-MOSAIC", "Mosaic", "starter-mosaic", {kMosaic});
-    over("QC-STARTER-DISSOLVE", "Dissolve", "starter-dissolve", {kDissolve});
-    over("QC-STARTER-DIFFUSE", "Diffuse", "starter-diffuse", {kDiffuse});
-    over("QC-STARTER-CROSS-FADE", "CrossFade", "starter-cross-fade", {kFadeIn});
-    over("QC-STARTER-ZOOM", "ZoomIn", "starter-zoom", {kZoom, 0, 0, 0, 0, {{"Levels", 0, 100}}});
-    over("QC-STARTER-SPIN", "Spin", "starter-spin", {kRotate, 0, 0, 0, 0, {{"Angles", -90, 0}}});
-    over("QC-STARTER-SWING", "Swing", "starter-swing", {kSwing});
-    over("QC-STARTER-PAGE-TURN", "PageTurn", "starter-page-turn", {kPageTurn});
+               {{kPush,
+                 0,
+                 0,
+                 0,
+                 0,
+                 {Fixed("ModeType", 1), Fixed("ModeSide", 2203), Fixed("GradientLength", 0)}}},
+               {{kPush,
+                 0,
+                 0,
+                 0,
+                 0,
+                 {Fixed("ModeType", 1), Fixed("ModeSide", 2202), Fixed("GradientLength", 0)}}});
+    away("QC-STARTER-DOORS", "Doors", "starter-doors",
+         {{kPush, 0, 0, 0, 0, {Fixed("ModeType", 0), Fixed("ModeDoor", 2103), backwards}}});
+    away("QC-STARTER-SLIDE", "SlideIn", "starter-slide",
+         {{kShift,
+           0,
+           0,
+           0,
+           0,
+           {Fixed("CoordinatesType", 0), {"RLevelsX", 0, -10000}, Fixed("RLevelsY", 0)}}});
+    away("QC-STARTER-WIPE", "Wipe", "starter-wipe",
+         {{kWipe, 0, 0, 0, 0, {Fixed("ModeType", 1), Fixed("ModeSide", 1201), backwards}}});
+    away("QC-STARTER-CIRCLE-WIPE", "CircleWipe", "starter-circle-wipe",
+         {{kWipe, 0, 0, 0, 0, {Fixed("ModeType", 2), Fixed("ModeCenter", 1305), backwards}}});
+    away("QC-STARTER-CLOCK-WIPE", "ClockWipe", "starter-clock-wipe",
+         {{kWipe, 0, 0, 0, 0, {Fixed("ModeType", 6), Fixed("ModeClock", 5), backwards}}});
+    away("QC-STARTER-CHECKER", "Checkerboard", "starter-checker",
+         {{kChess, 0, 0, 0, 0, {backwards}}});
+    away("QC-STARTER-MOSAIC", "Mosaic", "starter-mosaic", {{kMosaic, 0, 0, 0, 0, {backwards}}});
+    away("QC-STARTER-DISSOLVE", "Dissolve", "starter-dissolve",
+         {{kDissolve, 0, 0, 0, 0, {backwards}}});
+    away("QC-STARTER-DIFFUSE", "Diffuse", "starter-diffuse", {{kDiffuse, 0, 0, 0, 0, {backwards}}});
+    away("QC-STARTER-CROSS-FADE", "CrossFade", "starter-cross-fade", {{kFadeOut}});
+    away("QC-STARTER-ZOOM", "ZoomIn", "starter-zoom", {{kZoom, 0, 0, 0, 0, {{"Levels", 100, 0}}}});
+    away("QC-STARTER-SPIN", "Spin", "starter-spin",
+         {{kRotate, 0, 0, 0, 0, {{"Angles", 0, 90}}}, {kZoom, 0, 0, 0, 0, {{"Levels", 100, 0}}}});
+    away("QC-STARTER-SWING", "Swing", "starter-swing", {{kSwing}});
+    away("QC-STARTER-PAGE-TURN", "PageTurn", "starter-page-turn",
+         {{kPageTurn, 0, 0, 0, 0, {backwards}}});
 
     // Titles and lower thirds: text objects with their animation.
     auto title = [&](const char* node, const char* key, const char* uid, const char* text,
@@ -323,28 +316,29 @@ bool RenderPicture(const Starter& item, const std::string& path, const std::stri
                    const std::string& out, Texts& texts) {
     std::vector<std::uint8_t> pixels;
     if (item.type == kTemplateTypeTransition) {
+        // The two clips on one row, as on a track: the leaving one is drawn over the entering.
         Starter clips{"", "", "starter-preview", Folder::Transitions, kTemplateTypeEffect, kImage};
         clips.onSample = true;
         clips.shapes = {
-            {kImage, {0, 0, kWidth, kHeight}, 0, 0, false, 0, {}, nullptr, 0, -1, 0, 50},
-            {kRectangle,
-             {0, 0, kWidth, kHeight},
-             Rgb(120, 40, 140),
-             Rgb(240, 150, 60),
-             true,
-             0,
-             {},
-             nullptr,
-             0,
-             -1,
-             25,
-             50}};
+            {kImage, {0, 0, kWidth, kHeight}, 0, 0, false, 0, {}, nullptr, 0, -1, 0, 50}};
+        const Shape card{
+            kRectangle, {0, 0, kWidth, kHeight}, Rgb(120, 40, 140), Rgb(240, 150, 60), true};
         project::ProjectRef preview =
             BuildTemplateProject(SceneOf(clips.uid, clips.type, clips.shapes, clips.onSample));
         CObjectsContainer* c = preview ? FirstContainer(*preview) : nullptr;
         if (!c || !Dress(clips.shapes, clips.onSample, *preview, *c, sample, texts))
             return false;
-        const std::vector<CBaseObject*> objects = Objects(*c);
+        ObjectRef entering;
+        CreateObjectByClassIDInto(&entering, card.classId);
+        auto* shape = dynamic_cast<CBaseShapeObject*>(entering.Get());
+        if (!shape)
+            return false;
+        shape->SetRect(0, 0, kWidth, kHeight);
+        shape->SetStartAndDuration(25, 50, false);
+        Fill(*shape, card);
+        CBaseObject* leaving = Objects(*c).front();
+        c->Add(shape, leaving->GetObjectId());
+        const std::vector<CBaseObject*> objects{leaving, shape};
         objects[0]->SetMix(0, 25);
         objects[1]->SetMix(25, 0);
         TemplateRef node = CEffectTemplate::Create();
@@ -450,8 +444,11 @@ int WriteStarterSet(const std::string& folder) {
         n->m_Preset = item.preset;
         n->m_Transition = item.transition;
         n->m_Duration = item.duration;
-        if (item.type == kTemplateTypeTransition)
-            n->m_FadeIn = n->m_FadeOut = 1; // one effect on each side
+        if (item.type == kTemplateTypeTransition) {
+            // The effects of each side: the entering (first) and the leaving object's.
+            n->m_FadeIn = std::uint16_t(item.shapes[0].effects.size());
+            n->m_FadeOut = std::uint16_t(item.shapes[1].effects.size());
+        }
         n->m_User = false;
         n->m_PathType = 0;
         std::string stored = ".\\" + relative;

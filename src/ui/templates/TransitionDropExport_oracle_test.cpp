@@ -1,0 +1,199 @@
+// The shipped transition templates put on the overlap of two clips as the templates pane's drop
+// puts them, then drawn by the scene renderer (the preview) and exported by the program's export
+// tool from the saved project, judged with ffmpeg: in the overlap's middle frame each clip shows
+// in part, and the preview's frame is the export's.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+#include "app/kinds/ProgramKinds.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/DrawableObject.h"
+#include "model/project/Project.h"
+#include "model/project/Scene.h"
+#include "pixel/image/BufferedImage.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/catalogue/EffectTemplate.h"
+#include "settings/opengl/AppOpenGL.h"
+#include "settings/params/AppParams.h"
+#include "ui/templates/TemplateDropPort.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace qc;
+
+constexpr int kW = 64, kH = 48, kMiddle = 55;
+
+std::string Tool(const char* folder) {
+    return (test::BinaryDir() / "tools" / folder / folder).string();
+}
+
+project::ProjectRef Open(const std::string& path) {
+    project::ProjectRef p = project::CProject::CreateNew(nullptr, false);
+    project::ProjectLoadContext context;
+    int complete = 0;
+    if (!p->OpenProject(path, &complete, context))
+        return {};
+    return p;
+}
+
+CObjectsContainer* ContainerOf(project::CProject& p) {
+    auto* scene = dynamic_cast<project::CScene*>(p.GetScene(0).Get());
+    return scene ? scene->GetContainer() : nullptr;
+}
+
+CBaseObject* Titled(CObjectsContainer& c, const std::string& title) {
+    for (int i = 0; i < c.GetSize(); ++i)
+        if (CBaseObject* o = c.GetObjectAt(i); o && o->GetTitle() == title)
+            return o;
+    return nullptr;
+}
+
+// The frame as the scene renderer draws it, bytes B, G, R, A.
+std::string Preview(CObjectsContainer& c, int frame) {
+    CBufferedImage target;
+    if (!target.Create(kW, kH, 32, true))
+        return {};
+    c.SetCurrentTime(frame, false);
+    c.PrepareObjects(&target, 1.0, -1, true, false, false, true, true);
+    std::string out;
+    for (int y = 0; y < kH; ++y) {
+        const std::uint8_t* row = target.Pixels() + std::int64_t(y) * target.Stride();
+        out.append(reinterpret_cast<const char*>(row), std::size_t(kW) * 4);
+    }
+    return out;
+}
+
+struct Shares {
+    double red = 0, blue = 0;
+};
+// The clips' shares over a BGRA frame: P is red, Q blue.
+Shares SharesOf(const std::string& bgra) {
+    Shares s;
+    const std::size_t n = bgra.size() / 4;
+    for (std::size_t i = 0; i < n; ++i) {
+        s.blue += std::uint8_t(bgra[i * 4]) / 255.0;
+        s.red += std::uint8_t(bgra[i * 4 + 2]) / 255.0;
+    }
+    s.red /= double(n);
+    s.blue /= double(n);
+    return s;
+}
+
+int LargestDifference(const std::string& a, const std::string& b) {
+    int most = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (i % 4 != 3)
+            most = std::max(most, std::abs(int(std::uint8_t(a[i])) - int(std::uint8_t(b[i]))));
+    return most;
+}
+
+TEST(TransitionDropExport, EveryShippedTransitionExportsAsItPreviews) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string ffmpeg = test::FindTool("ffmpeg");
+    const fs::path dir = test::TestRoot();
+    for (const char* clip : {"red", "blue"})
+        ASSERT_EQ(test::RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i",
+                                    std::string("color=c=") + clip + ":size=64x48:rate=25:d=5",
+                                    "-c:v", "ffv1", "-pix_fmt", "bgra",
+                                    (dir / (std::string(clip) + ".mkv")).string()})
+                      .exitCode,
+                  0);
+    // P (red) over frames 0 to 59, Q (blue) over 50 to 99, on one row, mixed over their overlap.
+    test::WriteFileBytes(dir / "scene.json", R"({"frameRate": 25, "width": 64, "height": 48,
+ "frames": 100, "layers": [{"title": "J", "objects": [
+  {"id": "P", "title": "P", "clip": "red.mkv", "start": 0, "duration": 60, "mixOut": 10},
+  {"id": "Q", "title": "Q", "clip": "blue.mkv", "start": 50, "duration": 50, "mixIn": 10}]}]})");
+    const std::string plain = (dir / "plain.vproj").string();
+    const auto made = test::RunCommand(
+        {Tool("qctimeline"), "make-project", (dir / "scene.json").string(), plain});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string profile = (dir / "ffv1.xml").string();
+    test::WriteFileBytes(profile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
+                                  "<bag n=\"VideoStreamInfo\" f=\"1\"><format n=\"AVFormat\" "
+                                  "kind=\"video\" CodecId=\"34\" Width=\"64\" Height=\"48\" "
+                                  "PixelFormat=\"28\" FrameRate=\"25\" /></bag>\n"
+                                  "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n");
+
+    app::RegisterProgramKinds();
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    settings::CAppSettings appSettings(&adapters, params);
+    settings::SetAppSettings(&appSettings);
+    struct Unset {
+        ~Unset() { settings::SetAppSettings(nullptr); }
+    } unset;
+    catalogue::Environment().programFolder = (test::BinaryDir() / "src" / "app").string() + "/";
+    catalogue::TemplateRef root = catalogue::CEffectTemplate::Create();
+    ASSERT_TRUE(catalogue::LoadCatalogue(
+        *root, nullptr,
+        (test::BinaryDir() / "src" / "app" / "Templates" / catalogue::kCatalogueFile).string()));
+    std::vector<catalogue::TemplateRef> transitions;
+    std::vector<catalogue::TemplateRef> all;
+    root->CollectDescendants(all, true);
+    for (const catalogue::TemplateRef& t : all)
+        if (t->m_Type == catalogue::kTemplateTypeTransition)
+            transitions.push_back(t);
+    ASSERT_EQ(transitions.size(), 16u);
+
+    ui::TemplateDropHost host;
+    host.waitForFiles = [](const std::vector<catalogue::TemplateRef>&,
+                           const std::function<void()>&) { return true; };
+    for (const catalogue::TemplateRef& t : transitions) {
+        const std::string name = t->GetName();
+        SCOPED_TRACE(name);
+        project::ProjectRef project = Open(plain);
+        ASSERT_TRUE(project);
+        CObjectsContainer* c = ContainerOf(*project);
+        ASSERT_NE(c, nullptr);
+        CBaseObject* p = Titled(*c, "P");
+        CBaseObject* q = Titled(*c, "Q");
+        ASSERT_TRUE(p && q);
+        ASSERT_TRUE(ui::ApplyTransitionToObjects(host, t, p, q, ui::kTransitionPair));
+        EXPECT_EQ(p->GetMixSettings()->RightName, t->m_NodeUid);
+        EXPECT_EQ(q->GetMixSettings()->LeftName, t->m_NodeUid);
+        const std::string preview = Preview(*c, kMiddle);
+        ASSERT_EQ(preview.size(), std::size_t(kW) * kH * 4);
+
+        const std::string saved = (dir / (t->m_SourceUid + ".vproj")).string();
+        project::ProjectSaveContext save;
+        save.noBackup = true;
+        save.withProjectData = true;
+        ASSERT_TRUE(project->SaveProject(saved, save));
+        const fs::path folder = dir / t->m_SourceUid;
+        const auto e =
+            test::RunCommand({Tool("qcexport"), "--project", saved, "--join", "--profile", profile,
+                              "--out-folder", folder.string(), "--force"});
+        ASSERT_EQ(e.exitCode, 0) << e.err;
+        const std::string written = e.out.substr(0, e.out.find('\n'));
+        const auto decoded =
+            test::RunCommand({ffmpeg, "-v", "error", "-i", written, "-vf",
+                              "select=eq(n\\," + std::to_string(kMiddle) + ")", "-frames:v", "1",
+                              "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+        ASSERT_EQ(decoded.out.size(), preview.size());
+
+        // Neither clip is whole in the middle of the overlap: each shows over part of the frame
+        // (or through the other).
+        const Shares shown = SharesOf(decoded.out), previewed = SharesOf(preview);
+        EXPECT_TRUE(shown.red > 0.1 && shown.red < 0.9) << shown.red;
+        EXPECT_TRUE(shown.blue > 0.1 && shown.blue < 0.9) << shown.blue;
+        // The export draws the preview's frame; the diffusion's grains follow the clock, so
+        // there only their shares are the same.
+        if (t->m_SourceUid == "starter-diffuse") {
+            EXPECT_NEAR(shown.red, previewed.red, 0.03);
+            EXPECT_NEAR(shown.blue, previewed.blue, 0.03);
+        } else {
+            EXPECT_LE(LargestDifference(preview, decoded.out), 2);
+        }
+    }
+}
+
+} // namespace
