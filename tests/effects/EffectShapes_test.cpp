@@ -146,8 +146,9 @@ TEST_F(EffectShapes, EveryEffectClassKeepsItsParametersAndRows) {
         const std::string digest = Digest(text);
         written << kind.classId << " " << digest << "\n";
         ++classes;
-        if (!write)
+        if (!write) {
             EXPECT_EQ(expected[kind.classId], digest) << "class " << kind.classId << ":\n" << text;
+        }
     }
     EXPECT_GT(classes, 100);
     if (write)

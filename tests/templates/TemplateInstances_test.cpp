@@ -77,8 +77,6 @@ protected:
     fs::path folder;
 };
 
-} // namespace
-
 // The adaptation table: fitting, frame rates, the closing side, rescaled transitions and the
 // refused structures and rates.
 TEST_F(TemplateInstances, ApplyTemplateSceneAdaptsToTheTarget) {
@@ -798,3 +796,5 @@ TEST_F(TemplateInstances, TransitionsPlayOverTheWholeMix) {
     EXPECT_GT(shares(53).first, 0.1);
     EXPECT_GT(shares(53).second, 0.1);
 }
+
+} // namespace

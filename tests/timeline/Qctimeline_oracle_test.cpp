@@ -46,8 +46,6 @@ protected:
     fs::path folder, scene;
 };
 
-} // namespace
-
 TEST_F(QctimelineScenes, ObjectCardsAreWellFormedAndNameTheirStreams) {
     for (const char* id : {"V", "S"}) {
         SCOPED_TRACE(id);
@@ -146,3 +144,5 @@ TEST_F(QctimelineScenes, TakenOverZonesRebuildThatObjectsMarks) {
     EXPECT_EQ(ofV, 2);
     EXPECT_EQ(after.size(), 3u);
 }
+
+} // namespace

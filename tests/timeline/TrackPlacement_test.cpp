@@ -67,8 +67,6 @@ std::string Join(std::initializer_list<std::string> parts) {
     return out;
 }
 
-} // namespace
-
 // A block that may not overlap goes to the nearest gap; on a tie the earlier place wins.
 TEST_F(TrackPlacement, DraggedBlocksGoToTheNearestGap) {
     struct Case {
@@ -339,15 +337,11 @@ TEST_F(TrackPlacement, OddBlocksAreLeftToTheKit) {
     EXPECT_EQ(session->Block("A")->GetPosition(), 0);
 }
 
-namespace {
-
 wk::ReportClickArgs ClickAt(int x, int y) {
     wk::ReportClickArgs args;
     args.ptClient = POINT{x, y};
     return args;
 }
-
-} // namespace
 
 // A [0,100) at x 0..200, B [100,104) at x 200..208, rows 20 px high.
 TEST_F(TrackPlacement, ClicksSelectAndStartTheirDrags) {
@@ -475,3 +469,5 @@ TEST_F(TrackPlacement, PaintOrderLetsASelectedClipCoverItsNeighbour) {
     EXPECT_EQ(clips.size(), 1u);
     EXPECT_EQ(session->Block("A")->GetRect().right, 200);
 }
+
+} // namespace

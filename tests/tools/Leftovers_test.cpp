@@ -359,8 +359,9 @@ TEST(ToolsLeftovers, WritersKilledAtRandomPointsLeaveNothingAfterTheNextWrite) {
         EXPECT_GT(killed, 0) << "no run was killed before its end";
         const auto next = qc::test::RunCommand(with(f.next));
         ASSERT_EQ(next.exitCode, 0) << next.err;
-        if (!f.output.empty())
+        if (!f.output.empty()) {
             EXPECT_TRUE(fs::exists(folder / f.output));
+        }
         EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
     }
 }

@@ -44,8 +44,9 @@ TEST(QcfxSignal, GlitchFramesSurviveResavingAndDifferBetweenEffects) {
         EXPECT_TRUE(first == Render(again, frame, id)) << "frame " << frame;
         EXPECT_TRUE(first == Render(a, frame, id)) << "the same frame twice";
         differs = differs || first != Render(b, frame, id);
-        if (frame == 30)
+        if (frame == 30) {
             EXPECT_TRUE(first != plain);
+        }
     }
     EXPECT_TRUE(differs) << "effects made at different times glitch differently";
     if (RunCommand({qcfxtest::kPython, "-c", "import olefile"}).exitCode == 0) {

@@ -38,8 +38,9 @@ TEST(QcsceneVisualization, FramesConsumeTheBytesDueFromTheAnchor) {
         auto run = RunCommand({Qcscene(), "viz-read", "--fps", fps, "--rate", "44100", "--channels",
                                "2", "--src", Work("long.wav"), "--frames", "0..400"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        if (std::string(fps) == "25")
+        if (std::string(fps) == "25") {
             EXPECT_NE(run.out.find("frame=1 time_ms=40.000000 bytes=7056 "), std::string::npos);
+        }
         std::ofstream(Work("read.txt")) << run.out;
         auto oracle = RunCommand({kPython, Oracle("visualization_oracle.py"), "frames",
                                   Work("read.txt"), fps, "44100", "2"});

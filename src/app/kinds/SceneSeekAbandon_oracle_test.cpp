@@ -55,10 +55,12 @@ TEST(SceneSeekOracle, AFrameBeingReadIsGivenUpAndReadAgainWhole) {
         media::Ref<CFileEmulator> emulator;
         project::ProjectRef project = MakeVideoLayersFixture(setup);
         EXPECT_TRUE(project);
-        if (project)
+        if (project) {
             EXPECT_EQ(CreateProjectEmulator(*project, nullptr, emulator), S_OK);
-        if (emulator)
+        }
+        if (emulator) {
             EXPECT_EQ(emulator->Start(nullptr), S_OK);
+        }
         return std::make_pair(project, emulator);
     };
     auto [wholeProject, whole] = open(copy);

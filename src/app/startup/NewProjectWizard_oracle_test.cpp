@@ -62,9 +62,10 @@ TEST(NewProjectWizardOracle, ImportedClipsSetTheFrameSize) {
             {"ffprobe", "-v", "error", "-show_streams", "-select_streams", "v:0", clip});
         EXPECT_NE(probe.out.find("width=" + std::to_string(c.w)), std::string::npos);
         EXPECT_NE(probe.out.find("height=" + std::to_string(c.h)), std::string::npos);
-        if (*c.aspect)
+        if (*c.aspect) {
             EXPECT_NE(probe.out.find(std::string("display_aspect_ratio=") + c.aspect),
                       std::string::npos);
+        }
 
         settings::GetAppParams().ReAspectMode = c.reAspect;
         settings::GetAppParams().UseChangeProjectSettings = 1;

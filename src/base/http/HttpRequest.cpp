@@ -15,7 +15,7 @@
 #include "platform/registry/Profile.h"
 
 namespace qc::http {
-namespace {
+namespace exchange_parts {
 
 constexpr const char* kUserAgent = "Mozilla/5.0 (compatible; )";
 constexpr long kMaxRedirects = 20;
@@ -265,7 +265,8 @@ void CurlGlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-} // namespace
+} // namespace exchange_parts
+using namespace exchange_parts;
 
 bool ParseHttpUrl(const std::string& url, ParsedUrl& out) {
     return ParseTransferUrl(url, out, false);

@@ -23,7 +23,7 @@
 namespace qc::logging {
 namespace fs = std::filesystem;
 
-namespace {
+namespace trace_sinks {
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && text::EqualsNoCase(s.substr(0, prefix.size()), prefix);
@@ -275,7 +275,8 @@ private:
     std::vector<std::string> m_runFiles;
 };
 
-} // namespace
+} // namespace trace_sinks
+using namespace trace_sinks;
 
 std::optional<TraceOptions> ParseTraceConfiguration(std::string_view textIn) {
     // Split at every token start: "/P7." or "P7." at the beginning or after a blank.

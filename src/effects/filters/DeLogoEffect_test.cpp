@@ -170,8 +170,9 @@ TEST(DeLogoEffect, BuiltInPresetsBlurPixelizeAndMedian) {
         for (int x = 0; x < 120; ++x) {
             const bool inside = x >= 36 && x < 84 && y >= 24 && y < 56;
             const bool same = std::memcmp(At(*out, x, y), At(image, x, y), 4) == 0;
-            if (!inside)
+            if (!inside) {
                 EXPECT_TRUE(same) << x << "," << y;
+            }
             changed += inside && !same;
         }
     EXPECT_GT(changed, 500);

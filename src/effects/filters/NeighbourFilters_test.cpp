@@ -165,8 +165,9 @@ TEST(NeighbourFilters, NoiseChannelsAndAlpha) {
                 const std::uint8_t* s = At(image, x, y);
                 // Mono: one shift for all three channels (unless clamped).
                 const int db = p[0] - s[0], dg = p[1] - s[1];
-                if (p[0] > 0 && p[0] < 255 && p[1] > 0 && p[1] < 255)
+                if (p[0] > 0 && p[0] < 255 && p[1] > 0 && p[1] < 255) {
                     EXPECT_EQ(db, dg) << x << "," << y;
+                }
                 moved += db != 0;
             }
         EXPECT_GT(moved, 100);

@@ -197,7 +197,7 @@ bool CLensDistortionEffect::OnInplaceButton(CBaseParameter*, int buttonId) {
     const int first = buttonId == 1003 ? 26275 : 26279;
     std::vector<MenuItem> items;
     for (int i = 0; i < 3; ++i)
-        items.push_back({UINT(i + 1), LoadStringById(first + i)});
+        items.push_back({i + 1, LoadStringById(first + i)});
     const int chosen = ChooseMenuItemAtMouse(items);
     ApplyCentrePosition(buttonId, chosen - 1);
     return true;

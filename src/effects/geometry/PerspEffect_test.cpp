@@ -160,8 +160,9 @@ TEST(PerspectiveEffect, PointsModeMapsThePictureOntoTheBoundQuad) {
         CBufferedImage& out = *run.At(image).Image;
         EXPECT_EQ(Alpha(out, 38, 28), 0) << kind;
         EXPECT_LT(count(out, 1), 40 * 30 * 3 / 4) << kind;
-        if (kind == 0) // the bilinear mapping keeps the whole picture inside the quad
+        if (kind == 0) { // the bilinear mapping keeps the whole picture inside the quad
             EXPECT_GT(count(out, 255), 400);
+        }
     }
     // Two corners on one spot: the repair moves the later one and the perspective renders.
     for (int kind : {1}) {

@@ -31,8 +31,6 @@ protected:
     ProjectRef project;
 };
 
-} // namespace
-
 TEST_F(TrajectoryMoveMap, BuilderReadsTheRecordsAnchors) {
     auto* shape = new qc::objtest::CTestFreeShape();
     ASSERT_TRUE(Container().Add(shape));
@@ -60,3 +58,5 @@ TEST_F(TrajectoryMoveMap, BuilderReadsTheRecordsAnchors) {
         EXPECT_DOUBLE_EQ(p.second, 0) << i;
     }
 }
+
+} // namespace

@@ -84,8 +84,9 @@ TEST(PaintBrush, LevelsAtBothEndsOnTheCpu) {
         const Stats s = Compare(own, image);
         EXPECT_EQ(s.maxAlpha, c.maxAlpha) << c.direct << " " << c.level;
         EXPECT_EQ(s.minAlpha, c.minAlpha) << c.direct << " " << c.level;
-        if (c.maxAlpha == 255)
+        if (c.maxAlpha == 255) {
             EXPECT_LE(s.worst, 1) << "the whole source";
+        }
     }
     // Below full strength the source shows through with the weight 1 - level.
     Paint half;

@@ -129,12 +129,14 @@ TEST(ShatteredEffect, ParametersMatchTheTable) {
                 EXPECT_EQ(dhi, std::stod(r[7]));
             }
         }
-        if (KindName(p) == std::string("integer"))
+        if (KindName(p) == std::string("integer")) {
             EXPECT_EQ(p->GetDivider(), r[8].empty() ? 1 : std::stoi(r[8]));
+        }
         EXPECT_EQ(p->GetUnit(), r[9]);
         // A colour row has its own colour button unless told otherwise.
-        if (r[2] != "colour")
+        if (r[2] != "colour") {
             EXPECT_EQ(p->GetEditFlags(), r[10].empty() ? 0 : std::stoi(r[10]));
+        }
         EXPECT_EQ((p->GetFlags() & 4) != 0, r[11] == "1");
     }
     EXPECT_EQ(e.FindParameter("SH_BindTo")->GetFlags(), 256);

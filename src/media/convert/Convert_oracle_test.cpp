@@ -303,8 +303,9 @@ TEST(ConvertOracle, SizeLimitPartsStayUnderTheLimitAndAboveItsHalf) {
             fields >> count >> size;
             packets += int(count);
             EXPECT_LE(size, limit) << kib << " KiB, part " << i;
-            if (i + 1 < parts.size())
+            if (i + 1 < parts.size()) {
                 EXPECT_GT(size, limit / 2) << kib << " KiB, part " << i;
+            }
             for (std::string& frame : GreyFrames(parts[i]))
                 joined.push_back(std::move(frame));
         }

@@ -738,8 +738,9 @@ TEST_F(ProfileManagerTest, LoadedProfilesAskOnlyForWhatTheWriterCanWrite) {
         auto audio = AudioOf(m.GetProfile(0).Get());
         ASSERT_TRUE(audio);
         EXPECT_EQ(audio->GetInfo().codecId, c.fittedCodec);
-        if (c.fittedRate > 0)
+        if (c.fittedRate > 0) {
             EXPECT_EQ(audio->GetInfo().sampleRate, c.fittedRate);
+        }
         const std::vector<std::string> changes = m.TakeWriterChanges();
         EXPECT_EQ(!changes.empty(), c.changed) << (changes.empty() ? "" : changes[0]);
         EXPECT_TRUE(m.TakeWriterChanges().empty()) << "each change is taken once";

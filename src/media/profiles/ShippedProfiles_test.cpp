@@ -61,10 +61,11 @@ TEST(ShippedProfiles, EveryValueIsOneTheFormatsEditorOffers) {
                     for (std::int32_t row : Rows(limits.VideoCodecLimitations))
                         ids.insert(VideoCodecTable[std::size_t(row)].codecId);
                     EXPECT_TRUE(ids.count(v.codecId)) << "video codec " << v.codecId;
-                    if (limits.FramerateLimitations)
+                    if (limits.FramerateLimitations) {
                         EXPECT_TRUE(Rows(limits.FramerateLimitations)
                                         .count(m.GetFramerateIndex(v.frameRate)))
                             << "frame rate " << v.frameRate;
+                    }
                 }
                 if (auto audio = StreamFormat<media::IAudioFormat>(*profile, "AudioStreamInfo")) {
                     const media::AudioFormatInfo a = audio->GetInfo();
@@ -74,16 +75,18 @@ TEST(ShippedProfiles, EveryValueIsOneTheFormatsEditorOffers) {
                     const LimitationEntry* rates = row == 1    ? limits.PCMFrequencyLimitations
                                                    : row == 20 ? limits.OpusFrequencyLimitations
                                                                : limits.FrequencyLimitations;
-                    if (rates)
+                    if (rates) {
                         EXPECT_TRUE(Rows(rates).count(m.GetFrequencyIndex(a.sampleRate)))
                             << "sample rate " << a.sampleRate;
+                    }
                     const LimitationEntry* bitrates = row == 15 ? limits.AC3BitrateLimitations
                                                       : row == 9 || row == 10
                                                           ? limits.AMRBitrateLimitations
                                                           : limits.AudioBitrateLimitations;
-                    if (bitrates && a.bitrate > 0)
+                    if (bitrates && a.bitrate > 0) {
                         EXPECT_TRUE(Rows(bitrates).count(m.GetAudioBitrateIndex(a.bitrate)))
                             << "audio bit rate " << a.bitrate;
+                    }
                 }
                 ++checked;
             }

@@ -17,7 +17,7 @@ std::int16_t SyntheticSample(std::int32_t scene, std::int64_t sample) {
     return static_cast<std::int16_t>(std::uint16_t((1000 * std::int64_t(scene) + sample) & 0xFFFF));
 }
 
-namespace {
+namespace synthetic_scenes {
 
 class CSyntheticScene final : public IPlaybackScene {
 public:
@@ -119,7 +119,8 @@ private:
     std::int64_t m_position = 0;
 };
 
-} // namespace
+} // namespace synthetic_scenes
+using namespace synthetic_scenes;
 
 class CSyntheticProject final : public IPlaybackProject {
 public:

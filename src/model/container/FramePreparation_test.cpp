@@ -360,10 +360,6 @@ TEST_F(FramePreparation, GraftsAreUndoneWhenAStageThrows) {
     CObjectFactory::Instance().Unregister(1401);
 }
 
-} // namespace
-
-namespace {
-
 // Random trees (groups composing children, duplicates, fractional positions, several modes),
 // random thread counts and stage delays: every frame equals the one drawn by the calling thread
 // alone, and none takes more than 10 seconds (a hang guard).
@@ -424,10 +420,6 @@ TEST_F(FramePreparation, RandomFramesMatchTheSingleThreadedOne) {
     }
 }
 
-} // namespace
-
-namespace {
-
 class OverlaySolid : public CTestSolidDrawable {
 public:
     std::vector<void*> Contexts;
@@ -450,10 +442,6 @@ TEST_F(FramePreparation, ServiceOverlaysAreDrawnForTheDrawList) {
     EXPECT_TRUE(later->Contexts.empty());
 }
 
-} // namespace
-
-namespace {
-
 struct RecordingScopes : qc::objectbase::IScopesQueue {
     bool WatchScene = true;
     std::vector<std::pair<int, std::unique_ptr<CBufferedImage>>> Pictures;
@@ -462,8 +450,6 @@ struct RecordingScopes : qc::objectbase::IScopesQueue {
         Pictures.emplace_back(objectId, std::move(picture));
     }
 };
-
-} // namespace
 
 TEST_F(FramePreparation, TheSceneScopeFlagHandsEachComposedFrameToTheScopes) {
     RecordingScopes scopes;
@@ -493,3 +479,5 @@ TEST_F(FramePreparation, TheSceneScopeFlagHandsEachComposedFrameToTheScopes) {
     EXPECT_EQ(scopes.Pictures.size(), 1u);
     qc::objectbase::SetScopesQueue(nullptr);
 }
+
+} // namespace

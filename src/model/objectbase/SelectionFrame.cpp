@@ -1,5 +1,11 @@
 // The selection frame of an object on the canvas picture: its outline stroked twice (solid black,
 // then white dashes) and, for objects that can be resized, the eight handle markers.
+// agg's inline code trips GCC's flow warnings once it is inlined into ours (-Wmaybe-uninitialized
+// in the rasterizer's cell walk, -Wuse-after-free in pod_vector's reallocation), which -isystem
+// does not cover.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 #include <agg_basics.h>
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
@@ -12,6 +18,7 @@
 #include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_u.h>
+#pragma GCC diagnostic pop
 #include <algorithm>
 #include <cmath>
 #include <optional>

@@ -148,8 +148,9 @@ TEST(StylePresets, NumbersNameScenesOfTheThreeProjects) {
     for (const Case& k : cases) {
         int p = -1, i = -1;
         EXPECT_EQ(ResolvePresetNumber(k.number, &p, &i), k.ok) << k.number;
-        if (k.ok)
+        if (k.ok) {
             EXPECT_EQ(std::make_pair(p, i), std::make_pair(k.project, k.index)) << k.number;
+        }
     }
 }
 

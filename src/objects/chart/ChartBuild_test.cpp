@@ -95,10 +95,12 @@ TEST(ChartBuild, DiagramKinds) {
             axes += chartkit::DiagramAxis(*d, i) != nullptr;
         EXPECT_EQ(axes, c.axes);
         // Only the axes the kind has got their settings.
-        if (c.axes == 2)
+        if (c.axes == 2) {
             EXPECT_EQ(content.Items("Diagrams").size(), 1u);
-        if (const Element* x = chartkit::DiagramAxis(*d, 0))
+        }
+        if (const Element* x = chartkit::DiagramAxis(*d, 0)) {
             EXPECT_TRUE(x->Has("Visible"));
+        }
         EXPECT_EQ(d->Has("Rotated"), c.kind == 1 || c.kind == 8);
     }
 }
@@ -283,7 +285,7 @@ TEST(ChartBuild, RebuildMark) {
     Scene scene;
     scene.AddSeries(0, 2);
     auto built = scene.Build();
-    const chartkit::Content& content = *built;
+    ASSERT_NE(built, nullptr);
     EXPECT_FALSE(scene.diagram->NeedsRebuild());
     scene.diagram->InvalidateCache();
     EXPECT_TRUE(scene.diagram->NeedsRebuild());

@@ -73,8 +73,9 @@ TEST(ChartObject, FixedTreeRowsAsStored) {
         EXPECT_EQ(p->GetParentKey(), r.parent);
         if (r.kind == kParamColor)
             EXPECT_EQ(ColourOf(p), std::uint32_t(r.value));
-        else if (r.kind != kParamVar && r.kind != kParamButton)
+        else if (r.kind != kParamVar && r.kind != kParamButton) {
             EXPECT_EQ(IntOf(p), std::int32_t(r.value));
+        }
         if (r.lo != r.hi) {
             int lo = 0, hi = 0;
             ASSERT_TRUE(p->GetIntRange(&lo, &hi));
@@ -92,8 +93,9 @@ TEST(ChartObject, FixedTreeRowsAsStored) {
             ++partners[p->GetParentKey()];
     }
     for (const auto& p : chart.GetParameters())
-        if (p->GetKind() == kParamColor)
+        if (p->GetKind() == kParamColor) {
             EXPECT_EQ(partners[p->GetKeyName()], 1) << p->GetKeyName();
+        }
     const auto* font = dynamic_cast<const CParameterFont*>(chart.FindParameter("LgndTextFont"));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GetCurrentFont().lfHeight, -11);

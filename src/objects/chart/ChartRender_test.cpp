@@ -164,8 +164,9 @@ TEST(ChartRender, EveryDiagramChildDrawsItsSeries) {
     }
     EXPECT_NEAR(heights[1], 2 * heights[0], 2);
     for (const auto& a : right.axes)
-        if (a.name == "AxisY")
+        if (a.name == "AxisY") {
             EXPECT_GE(a.maximum, 8);
+        }
 }
 
 TEST(ChartRender, StackedSegmentsAddUp) {

@@ -219,8 +219,9 @@ TEST(SeriesProperties, SettingsTreeAndSizes) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->GetKind(), r.kind);
         EXPECT_EQ(p->GetParentKey(), r.parent);
-        if (r.kind != kParamButton)
+        if (r.kind != kParamButton) {
             EXPECT_EQ(IntOf(p), r.value);
+        }
     }
     std::string pattern;
     s.FindParameter("LgndFormatPattern")->GetKeyValue(0, &pattern);

@@ -2,6 +2,12 @@
 // metres), the image grown by the line's margins, and the route or the elevation profile stroked
 // with AGG into the object's image.
 
+// agg's inline code trips GCC's flow warnings once it is inlined into ours (-Wmaybe-uninitialized
+// in the rasterizer's cell walk, -Wuse-after-free in pod_vector's reallocation), which -isystem
+// does not cover.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 #include <agg_conv_stroke.h>
 #include <agg_ellipse.h>
 #include <agg_path_storage.h>
@@ -14,6 +20,7 @@
 #include <agg_span_allocator.h>
 #include <agg_span_gradient.h>
 #include <agg_span_interpolator_linear.h>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cmath>

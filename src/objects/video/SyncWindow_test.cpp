@@ -125,8 +125,9 @@ TEST(SyncVideoList, CameraVideosOfTheLevelAndTheFallback) {
         EXPECT_EQ(t.Values(), (std::vector<std::int32_t>{-1, 10, 13})) << c.stored;
         EXPECT_EQ(t.sync.GetValue(), c.value) << c.stored;
         EXPECT_EQ(t.sync.GetItems().front().caption, c.none ? "None" : "Auto");
-        if (c.value == -1)
+        if (c.value == -1) {
             EXPECT_EQ(t.duration.GetText(), "") << c.stored;
+        }
     }
 }
 

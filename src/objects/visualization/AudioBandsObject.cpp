@@ -59,11 +59,6 @@ std::uint32_t WithAlpha(std::uint32_t colour, int alpha) {
     return (colour & 0xFFFFFFu) | (std::uint32_t(std::clamp(alpha, 0, 255)) << 24);
 }
 
-// Blue, green, red, alpha bytes of a colour with red in its lowest byte.
-std::uint32_t ToBgra(std::uint32_t c) {
-    return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF);
-}
-
 } // namespace
 
 const ObjectClass CAudioSpectrumObject::kClass{kClassSpectrum};

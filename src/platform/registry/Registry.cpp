@@ -15,7 +15,7 @@
 
 using namespace regstore::detail;
 
-namespace {
+namespace registry_sessions {
 
 // One view of a hive shared by a handle and the handles opened below it. A write session holds the
 // hive's lock for its whole life and applies its changes on flush and close.
@@ -51,7 +51,8 @@ struct Session {
     std::vector<struct Change> pending;
 };
 
-} // namespace
+} // namespace registry_sessions
+using namespace registry_sessions;
 
 struct HKEY__ {
     std::shared_ptr<Session> session;

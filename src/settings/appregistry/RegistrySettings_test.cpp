@@ -254,10 +254,6 @@ TEST(ThemeSuffixTest, IconSets) {
         EXPECT_EQ(settings::GetThemeSuffix(c.set), c.suffix);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(RegistrySettingsTest, ProfileSelectionReachesTheHive) {
     CRegistrySettings s = Start();
     settings::CRegistryProfileSelection selection(s);
@@ -273,8 +269,6 @@ TEST_F(RegistrySettingsTest, ProfileSelectionReachesTheHive) {
     EXPECT_EQ(Jq(".UsedProfile_15_5.data"), "2");
     EXPECT_EQ(Jq(".UsedPirrotProfile_8.data"), "3");
 }
-
-} // namespace
 
 TEST_F(RegistrySettingsTest, TemplateServiceAddressAndProxyReachTheDownloads) {
     CRegistrySettings none = Start();
@@ -297,3 +291,5 @@ TEST_F(RegistrySettingsTest, TemplateServiceAddressAndProxyReachTheDownloads) {
     EXPECT_EQ(proxy.password, "secret");
     http::SetProxySettingsSource({});
 }
+
+} // namespace

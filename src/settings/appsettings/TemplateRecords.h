@@ -49,7 +49,7 @@ struct structQuickAccessItem {
     std::int32_t id = -1;
     std::string node;
     std::int32_t iconId = -1;
-    std::string icon; // a picture file's bytes as upper-case hexadecimal text; empty for none
+    std::string icon{}; // a picture file's bytes as upper-case hexadecimal text; empty for none
 };
 
 // One curves preset (".acv").

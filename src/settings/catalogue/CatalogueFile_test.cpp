@@ -73,8 +73,6 @@ protected:
     fs::path program, user;
 };
 
-} // namespace
-
 TEST_F(CatalogueFile, SavedTreeLoadsBackEqual) {
     auto tree = SampleTree();
     ASSERT_TRUE(SaveCatalogue(*tree));
@@ -204,8 +202,9 @@ TEST_F(CatalogueFile, AppNodesExpandFromTheirProject) {
             EXPECT_EQ(opened, user.string() + "/./" + path.substr(2)) << path;
         else
             EXPECT_TRUE(opened.empty());
-        if (path == ".\\good.vproj")
+        if (path == ".\\good.vproj") {
             EXPECT_TRUE(root->FindTemplate("scene"));
+        }
         // Given as a text, nothing is opened.
         auto fromText = CEffectTemplate::Create();
         opened.clear();
@@ -272,3 +271,5 @@ TEST_F(CatalogueFile, AnOversizedCatalogueIsMovedAsideUnread) {
     EXPECT_FALSE(fs::exists(file));
     fs::remove(kept);
 }
+
+} // namespace

@@ -34,8 +34,6 @@ protected:
     CatalogueEnvironment saved;
 };
 
-} // namespace
-
 TEST_F(CatalogueTree, LookUpsSkipEmptyIdsAndSearchDepthFirst) {
     auto root = Node("");
     auto folder = Node("F");
@@ -266,8 +264,6 @@ TEST_F(CatalogueTree, MutexIsRecursiveAndSharedAcrossThreads) {
     EXPECT_FALSE(otherGot);
 }
 
-namespace {
-
 // A list row: an icon cell (or none), a name cell, child rows.
 class FakeRow : public ITemplateRow {
 public:
@@ -305,8 +301,6 @@ TemplateRef Bound(const std::string& id, const MyMem::TRefPtr<FakeRow>& row) {
     n->m_pRecord = MyMem::TRefPtr<MyMem::IBaseUnknown>(row.Get());
     return n;
 }
-
-} // namespace
 
 TEST(CatalogueRows, RowsShowStateBusyFramesAndGiveTheirOrder) {
     MyMem::TRefPtr<FakeRow> row(new FakeRow);
@@ -394,3 +388,5 @@ TEST(CatalogueVariations, ChildrenGetTheirSoftAndSharpCopies) {
     MakeTemplateVariations(*other, false, "soft", "sharp");
     EXPECT_EQ(other->m_Children[1]->m_NodeUid, "X~0");
 }
+
+} // namespace

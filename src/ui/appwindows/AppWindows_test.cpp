@@ -185,10 +185,12 @@ TEST(SkinTheme, TheStyleSetsTheSystemColours) {
         EXPECT_EQ(lightness(wk::GetSysColor(wk::COLOR_WINDOW)) < 128, c.dark) << c.style;
         EXPECT_EQ(lightness(wk::Theme::Get().GetColor(wk::ThemeColor::Window)) < 128, c.dark)
             << c.style;
-        if (!c.dark)
+        if (!c.dark) {
             EXPECT_EQ(face, lightFace) << c.style;
-        if (c.style == 35611)
+        }
+        if (c.style == 35611) {
             EXPECT_EQ(s.m_TextColor, text); // read after the light colours came back
+        }
     }
     settings::SetAppSettings(nullptr);
 }

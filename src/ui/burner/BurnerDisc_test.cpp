@@ -365,7 +365,7 @@ TEST_F(BurnerDiscTest, APendingDvdFolderIsBurnedFromItsVideoTs) {
     File("dvd/VIDEO_TS/VIDEO_TS.IFO", 10);
     File("dvd/VIDEO_TS/VTS_01_1.VOB", 100);
     File("dvd/VIDEO_TS/sub/x.VOB", 1);
-    for (const std::string folder : {(root / "dvd").string(), (root / "dvd").string() + "/"}) {
+    for (const std::string& folder : {(root / "dvd").string(), (root / "dvd").string() + "/"}) {
         const int writes = script->writes;
         wk::ModalAnswers::Get().QueueModal("CBurnSettings", wk::IDOK, "");
         h.AnswerTask(wk::IDOK);

@@ -77,7 +77,7 @@ TextMovementFrames ResolveTextMovementFrames(const CText2MovementSettings& setti
 struct FadeTemplateScene {
     std::vector<ObjectRef> TopLevel;
     int Mode = 0;
-    std::shared_ptr<void> Owner;
+    std::shared_ptr<void> Owner{};
 };
 // Reads the template project file through the project loader (a regular file only), takes its
 // first scene brought to the size and fills `out`; false when it does not load or has no scene.

@@ -319,8 +319,9 @@ TEST_F(ConversionFixture, SubtitlesAnsweredNoThenYesConvertTheLastTwoInOneUndoSt
     EXPECT_EQ(main.commandBars, 1);
     // The markup characters are the text's own.
     for (int i = 0; i < c.GetSize(); ++i)
-        if (auto* t = dynamic_cast<CAdvTextObject*>(c.GetAt(i)))
+        if (auto* t = dynamic_cast<CAdvTextObject*>(c.GetAt(i))) {
             EXPECT_EQ(t->GetSourceText().substr(0, 11), u"1 < 2 & \"3\"");
+        }
     c.Undo();
     EXPECT_EQ(CountClass(kClassRichText), 0);
     EXPECT_EQ(CountClass(kClassSubtitle), 3);

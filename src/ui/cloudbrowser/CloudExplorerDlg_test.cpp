@@ -381,8 +381,9 @@ TEST_F(CloudBrowserTest, Accepting) {
             EXPECT_EQ(Messages(), c.messages) << c.name;
             if (!closed) {
                 EXPECT_EQ(d.GetDlgItemText(CCloudExplorerDlg::IDC_NAME), c.box) << c.name;
-                if (std::string(c.name) == "folder name opens it")
+                if (std::string(c.name) == "folder name opens it") {
                     EXPECT_EQ(d.GetDlgItemText(CCloudExplorerDlg::IDC_PATH), kPrefix + "Sub");
+                }
                 Click(d, wk::IDCANCEL);
             }
         });
@@ -390,8 +391,9 @@ TEST_F(CloudBrowserTest, Accepting) {
         std::vector<std::string> paths;
         for (int at = d.GetStartPosition(); at != -1;)
             paths.push_back(d.GetNextPathName(at));
-        if (!c.paths.empty())
+        if (!c.paths.empty()) {
             EXPECT_EQ(paths, c.paths) << c.name;
+        }
     }
     // "Sub\name" opens Sub and leaves the name; the next OK accepts it there.
     auto d = Make();

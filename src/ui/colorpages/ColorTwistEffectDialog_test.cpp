@@ -32,8 +32,9 @@ protected:
                 undo.push_back(reinterpret_cast<const char*>(a));
             else if (code == kPaneTwistChanged)
                 ++changes;
-            else if (code == kPaneRefreshPage)
+            else if (code == kPaneRefreshPage) {
                 EXPECT_EQ(*a, 2.0);
+            }
         });
         page.SetEventHub(&signal);
         templates = {{"Warm", {{{1000, 0, 0, 0}, {0, 1000, 0, 0}, {0, 0, 1200, 5000}}}}};

@@ -337,7 +337,7 @@ TEST(AngularSpline, TenPointsGiveAboutMOverStepVertices) {
         for (int i = 0; i < 10; ++i)
             g.add_vertex(i * 36.0, i, i ? agg::path_cmd_line_to : agg::path_cmd_move_to);
         if (closed)
-            g.add_vertex(0, 0, agg::path_cmd_end_poly | agg::path_flags_close);
+            g.add_vertex(0, 0, unsigned(agg::path_cmd_end_poly) | unsigned(agg::path_flags_close));
         int vertices = 0;
         for (const auto& v : Vertices(g))
             if (agg::is_vertex(v.first))

@@ -1,6 +1,12 @@
 #include "ui/colorpages/SpiderwebControl.h"
 #include "ui/uihelpers/Eyedropper.h"
 
+// agg's inline code trips GCC's flow warnings once it is inlined into ours (-Wmaybe-uninitialized
+// in the rasterizer's cell walk, -Wuse-after-free in pod_vector's reallocation), which -isystem
+// does not cover.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_ellipse.h>
@@ -11,6 +17,7 @@
 #include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_u.h>
+#pragma GCC diagnostic pop
 #include <algorithm>
 #include <cmath>
 #include <exception>

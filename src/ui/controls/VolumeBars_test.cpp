@@ -128,8 +128,9 @@ TEST_F(MeterTest, BackgroundIsTheThemes) {
     const int gap =
         bars.GetMarginPx() + bars.GetBarWidthPx() + (bars.GetStepPx() - bars.GetBarWidthPx()) / 2;
     EXPECT_EQ(At(shot, 0, 50), theme);
-    if (bars.GetStepPx() - bars.GetBarWidthPx() >= 2)
+    if (bars.GetStepPx() - bars.GetBarWidthPx() >= 2) {
         EXPECT_EQ(At(shot, gap, 50), theme);
+    }
     EXPECT_EQ(At(shot, bars.GetMarginPx() + bars.GetBarWidthPx() / 2, 30), theme)
         << "above a bar's level";
 }

@@ -621,7 +621,6 @@ BOOL CTessalonQuillcut::PreTranslateMessage(wk::MSG* msg) {
 
 BOOL CTessalonQuillcut::OnCommand(WPARAM w, LPARAM l) {
     const UINT id = LOWORD(w);
-    const UINT code = HIWORD(w);
     // The transport buttons are the cursor commands.
     UINT command = id;
     switch (id) {

@@ -205,8 +205,9 @@ TEST_F(Convert2PolySplineTest, BezierHandlesAreRelativeToTheirAnchors) {
             i == 0 ? CPointD{0, 0} : CPointD{positions[i * 3].x - at.x, positions[i * 3].y - at.y};
         EXPECT_DOUBLE_EQ(p->FirstHandle().x, in.x) << i;
         EXPECT_DOUBLE_EQ(p->FirstHandle().y, in.y) << i;
-        if (i + 1 == points.size())
+        if (i + 1 == points.size()) {
             EXPECT_EQ(p->SecondHandle().x, 0);
+        }
         EXPECT_EQ(p->GetCreationLinks().first, first) << i;
         EXPECT_EQ(p->GetMode(), effects::kMoveBezier);
     }

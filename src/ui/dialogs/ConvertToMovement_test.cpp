@@ -181,8 +181,9 @@ TEST_F(MovementDialogFixture, AnswersRebuildTheTrackingPointsMovement) {
     for (std::size_t i = 0; i < stops.size(); ++i) {
         EXPECT_DOUBLE_EQ(points[i]->Position().x, stops[i].Node.Position.x) << i;
         EXPECT_DOUBLE_EQ(points[i]->Position().y, stops[i].Node.Position.y) << i;
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(points[i]->GetStartTime(), 0); // the trajectory times the others itself
+        }
         EXPECT_EQ(points[i]->IsKeyPoint(), i == 0);
         EXPECT_EQ(points[i]->GetDuration(), i == 0 ? 100 : 0);
     }

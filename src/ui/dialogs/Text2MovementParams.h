@@ -70,9 +70,9 @@ public:
         std::string Uid;
         bool FadeIn = true; // has a non-zero "fin"
         bool InList = true, OutList = true;
-        bool Present = true;   // its file is there
-        bool ByNode = false;   // identified by node name (fetched by it)
-        std::string SourceUid; // the catalogue's uid (its cached thumbnail's name)
+        bool Present = true;     // its file is there
+        bool ByNode = false;     // identified by node name (fetched by it)
+        std::string SourceUid{}; // the catalogue's uid (its cached thumbnail's name)
     };
     // The catalogue's templates for text conversion below the root, depth first: type-2 effects
     // with a fade-in go to the fade-in list and, unless fade-in only, to the fade-out list;

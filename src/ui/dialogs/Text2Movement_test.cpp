@@ -705,8 +705,9 @@ TEST_F(Text2MovementDialog, PreviewWorksOnCopiesInItsOwnScene) {
         // scenario watches its cursor move).
         CSourcePane& pane = w.GetPreviewPane()->GetSourcePage();
         EXPECT_FALSE(pane.IsOpened());
-        if (pane.GetPlayer() && pane.GetPlayer()->HasSource())
+        if (pane.GetPlayer() && pane.GetPlayer()->HasSource()) {
             EXPECT_TRUE(pane.IsPlaying());
+        }
     };
     d.Prepare({text}, 0, 75, 3000, nullptr);
     d.Run();

@@ -127,7 +127,7 @@ struct HostSpy : IDownloaderHost {
 struct Page {
     std::string title, fileUrl;
     int streamType = 0;
-    std::vector<std::string> pending;
+    std::vector<std::string> pending{};
     bool ok = true;
 };
 

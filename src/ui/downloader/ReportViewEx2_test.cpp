@@ -172,8 +172,9 @@ TEST(ReportViewEx2, RightClickShowsTheTaskMenuToTheDownloader) {
     rightClick(POINT{r0.left + 200, r0.bottom + 200});
     ASSERT_EQ(h.ShownMenus().size(), 2u);
     for (const std::string& line : h.ShownMenus()[1])
-        if (line != "-")
+        if (line != "-") {
             EXPECT_NE(line.find("(off)"), std::string::npos) << line;
+        }
 }
 
 } // namespace

@@ -233,8 +233,9 @@ void PickKeyColor(int index, IKeyEditorPage& page, bool* undoTaken, int changing
     RedrawEditor(page);
 }
 
-void GetKeyAttributeState(CBaseParameter* parameter, int index, int command, bool* enabled,
+void GetKeyAttributeState(CBaseParameter* parameter, int index, int commandId, bool* enabled,
                           bool* checked) {
+    const UINT command = UINT(commandId);
     CKeyView k(parameter);
     const CParameterSplinePoints* key = k.Spline(index);
     bool on = true, check = false;
@@ -267,12 +268,12 @@ void GetKeyAttributeState(CBaseParameter* parameter, int index, int command, boo
         case ID_KEYS_USE_0_NEXT_POINTS:
         case ID_KEYS_USE_1_NEXT_POINT:
         case ID_KEYS_USE_2_NEXT_POINTS:
-            check = key->GetHighCount() == command - ID_KEYS_USE_0_NEXT_POINTS;
+            check = key->GetHighCount() == int(command - ID_KEYS_USE_0_NEXT_POINTS);
             break;
         case ID_KEYS_USE_0_PREV_POINTS:
         case ID_KEYS_USE_1_PREV_POINT:
         case ID_KEYS_USE_2_PREV_POINTS:
-            check = key->GetLowCount() == command - ID_KEYS_USE_0_PREV_POINTS;
+            check = key->GetLowCount() == int(command - ID_KEYS_USE_0_PREV_POINTS);
             break;
         default:
             break;

@@ -78,8 +78,9 @@ TEST_F(KeyTemplateDialogs, SinusoidAnsweredSpansTheLevelsOncePerSecondAndIsStore
     // Four periods over the owner: every key repeats a quarter later.
     for (const auto& [pos, v] : keys)
         for (const auto& [pos2, v2] : keys)
-            if (std::abs(pos2 - pos - 0.25) < 1e-9)
+            if (std::abs(pos2 - pos - 0.25) < 1e-9) {
                 EXPECT_NEAR(v2, v, 1e-6) << pos;
+            }
     ASSERT_NE(level->GetStoredTemplateSettings(), nullptr);
     EXPECT_EQ(level->GetStoredTemplateSettings()->Num, 6);
     EXPECT_EQ(level->GetStoredTemplateSettings()->MaxValue, 80);

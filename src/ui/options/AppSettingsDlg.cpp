@@ -434,7 +434,7 @@ void CAppSettingsDlg::OnExport() {
     if (localtime_r(&now, &local))
         y = local.tm_year + 1900, m = local.tm_mon + 1, d = local.tm_mday;
     char name[64];
-    std::snprintf(name, sizeof name, "%i-%0.2i-%0.2i.settings", y, m, d);
+    std::snprintf(name, sizeof name, "%i-%02i-%02i.settings", y, m, d);
     wk::FileDialog fd(false, "settings", settings::GetAppParams().AppDataPath + name, 0, kFilter,
                       this);
     if (fd.DoModal() != wk::IDOK)

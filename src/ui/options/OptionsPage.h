@@ -43,13 +43,13 @@ struct OptionRow {
     std::string caption;
     std::string parameter; // empty: the page handles the control itself
     int lo = 0, hi = 0, step = 1;
-    std::string suffix;            // numbers: " ms", " px", " Mb"
-    std::vector<OptionItem> items; // combos
-    int indent = 0;                // dialog units before a check box
-    UINT valueLabel = 0;           // sliders: the label showing the value
-    DWORD extraStyle = 0;          // edits: ES_PASSWORD, ES_NUMBER
-    bool sameLine = false;         // a field beside the check box before it (no caption of its own)
-    bool hidden = false;           // made and kept in step with its parameter, never shown
+    std::string suffix{};            // numbers: " ms", " px", " Mb"
+    std::vector<OptionItem> items{}; // combos
+    int indent = 0;                  // dialog units before a check box
+    UINT valueLabel = 0;             // sliders: the label showing the value
+    DWORD extraStyle = 0;            // edits: ES_PASSWORD, ES_NUMBER
+    bool sameLine = false; // a field beside the check box before it (no caption of its own)
+    bool hidden = false;   // made and kept in step with its parameter, never shown
 };
 
 // The parameter table's value of a name as an integer (32-bit entries) or a text; false when the

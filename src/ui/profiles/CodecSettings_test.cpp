@@ -275,8 +275,9 @@ TEST_F(CodecSettingsTest, On2BlockKeepsItsBytesButTheRate) {
         ASSERT_EQ(size, expected) << c.profile;
         EXPECT_EQ(after[4] | after[5] << 8 | after[6] << 16 | after[7] << 24, 2500) << c.profile;
         for (std::size_t i = 0; i < expected; ++i)
-            if (i < 4 || i > 7)
+            if (i < 4 || i > 7) {
                 ASSERT_EQ(after[i], c.existing ? before[i] : 0) << c.profile << " byte " << i;
+            }
         EXPECT_EQ(Video()->GetInfo().bitrate, 2500000);
     }
     // The bytes of the hive file itself, read by outside tools.

@@ -262,8 +262,9 @@ TEST_F(ProfilesEditorTest, PanelEditsTheGroupList) {
             } else {
                 EXPECT_EQ(tree, c.tree);
             }
-            if (!c.selected.empty() && manager->m_pCurrentProfile)
+            if (!c.selected.empty() && manager->m_pCurrentProfile) {
                 EXPECT_EQ(manager->m_pCurrentProfile->name, c.selected);
+            }
         });
     }
 }
@@ -696,8 +697,9 @@ TEST_F(ProfilesEditorTest, RealMediaPage) {
         for (auto [type, label] :
              {std::pair{2, "Max bitrate:"}, {1, "Bitrate:"}, {4, "Max bitrate:"}}) {
             Choose(p, IDC_RM_ENCODING, type);
-            if (media::Query<media::IRealVideoSettings>(Video().Get()))
+            if (media::Query<media::IRealVideoSettings>(Video().Get())) {
                 EXPECT_EQ(p.GetDlgItemText(IDC_PG_BITRATE_LABEL), label) << type;
+            }
         }
         for (auto [typed, stored] : {std::pair{"13", 16}, {"355", 352}}) {
             Type(p, IDC_PG_WIDTH, typed);

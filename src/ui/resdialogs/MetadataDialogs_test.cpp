@@ -245,8 +245,9 @@ TEST_F(MetadataTest, ResourceRowsFromTheMediaDescription) {
         EXPECT_EQ(Row("Format")->GetValue(), c.containerText) << c.container;
         EXPECT_EQ(Row("Aspect")->GetValue(), c.aspect) << c.ax;
         EXPECT_EQ(Row("Handler") != nullptr, c.handler) << c.fcc;
-        if (c.handler)
+        if (c.handler) {
             EXPECT_EQ(Row("Handler")->GetValue(), "avc1");
+        }
         EXPECT_EQ(Row("Audio track 1"), nullptr) << "no audio stream";
         EXPECT_EQ(Row("Creation time")->GetValue(),
                   FormatCreationTime("2019-05-03T10:20:30Z", "%m/%d/%Y"));

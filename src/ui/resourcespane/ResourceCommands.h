@@ -88,7 +88,8 @@ struct ResourceDialogOutcome {
     INT_PTR result = 0;
     bool modified = false;
     bool replaced = false;
-    ResourceObjectRef resource; // the dialog's resource after the run (a replacement when replaced)
+    ResourceObjectRef
+        resource{}; // the dialog's resource after the run (a replacement when replaced)
 };
 using ResourceDialogRunner = std::function<ResourceDialogOutcome(const ResourceObjectRef&)>;
 // The dialogs of the kinds that other windows provide (LUT, multicam, telemetry, the animation

@@ -123,8 +123,9 @@ TEST_F(RibbonControlsTest, TheInformationGroupUsesTheLinkClassesAndSendsNoComman
         auto* picker = dynamic_cast<CControlPopupColorSVG*>(ribbon.FindControl(id));
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->GetType(), wk::ControlSplitButtonPopup);
-        if (id < 200) // the others take theirs from the galleries' set-up
+        if (id < 200) { // the others take theirs from the galleries' set-up
             EXPECT_NE(picker->GetCommandBar(), nullptr);
+        }
         EXPECT_EQ(picker->GetClassName(), "CControlPopupColorSVG");
     }
 

@@ -438,8 +438,9 @@ TEST(ScopeVector, ToneMapOfDensities) {
     // Row 1 is the picture's bottom row.
     EXPECT_EQ(density.pixels[3 * d + 0], (alpha << 24) | (grey << 16) | (grey << 8) | grey);
     for (std::size_t i = 0; i < density.pixels.size(); ++i)
-        if (i != 3 * d)
+        if (i != 3 * d) {
             EXPECT_EQ(density.pixels[i], 0u) << i;
+        }
 
     // d = 1 works.
     CScopeImage one(1, 3);

@@ -9,10 +9,15 @@
 namespace qc::ui {
 namespace {
 
-std::string ReplaceBreaks(std::string s) {
-    for (size_t at = s.find("<br/>"); at != std::string::npos; at = s.find("<br/>", at + 1))
-        s.replace(at, 5, "\n");
-    return s;
+std::string ReplaceBreaks(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t from = 0;
+    for (size_t at = s.find("<br/>"); at != std::string::npos; at = s.find("<br/>", from)) {
+        out.append(s, from, at - from).push_back('\n');
+        from = at + 5;
+    }
+    return out.append(s, from, std::string::npos);
 }
 
 const char* OrNull(const std::string& s) {

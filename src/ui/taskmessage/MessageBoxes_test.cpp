@@ -97,8 +97,9 @@ TEST_F(MessageBoxesTest, FlagsChooseTitleIconAndButtons) {
         EXPECT_EQ(ids, want) << std::hex << c.flags;
     }
     for (const auto& b : h.ShownTasks()[1].buttons)
-        if (b.id == 20114)
+        if (b.id == 20114) {
             EXPECT_EQ(b.text, "Skip All");
+        }
 }
 
 TEST_F(MessageBoxesTest, TextsSplitIntoBodyAndHeading) {

@@ -392,8 +392,9 @@ TEST_F(GoproGrid, PositionMenuPastesCopiesAndSetsTrackPoints) {
         EXPECT_DOUBLE_EQ(Number(CGoproSettings::kItemFirstLat), c.lat) << c.clip;
         EXPECT_DOUBLE_EQ(Number(CGoproSettings::kItemFirstLon), c.lon) << c.clip;
         const auto& lines = h.ShownMenus().back();
-        if (*c.offLines)
+        if (*c.offLines) {
             EXPECT_NE(std::find(lines.begin(), lines.end(), c.offLines), lines.end()) << c.clip;
+        }
         // The first button offers only the first track point.
         EXPECT_NE(std::find(lines.begin(), lines.end(), "Set same as first track point"),
                   lines.end());

@@ -94,8 +94,9 @@ std::string Picture(int w, int h, bool png, imgkit::Picture* decoded = nullptr) 
     std::vector<std::uint8_t> out;
     EXPECT_TRUE(png ? imgkit::EncodePng(bgra.data(), w, h, w * 4, out)
                     : imgkit::EncodeJpeg(bgra.data(), w, h, w * 4, 95, out));
-    if (decoded)
+    if (decoded) {
         EXPECT_TRUE(imgkit::Decode(out.data(), out.size(), 0, *decoded));
+    }
     return {out.begin(), out.end()};
 }
 
@@ -846,8 +847,9 @@ TEST_F(PaneGalleryTest, TileMenuActsOnTheSelection) {
     lines = Menu(g, 1);
     ASSERT_GT(lines.size(), 3u);
     for (std::size_t i = 2; i < lines.size(); ++i)
-        if (!lines[i].empty() && lines[i] != "-")
+        if (!lines[i].empty() && lines[i] != "-") {
             EXPECT_NE(lines[i].find("(off)"), std::string::npos) << lines[i];
+        }
     g.m_IsScenePlaying = nullptr;
     // "Preview in Sources" hands the one selected template to the source viewer.
     std::string previewed;

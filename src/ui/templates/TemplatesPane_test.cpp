@@ -955,8 +955,9 @@ TEST_F(TemplatesPaneTest, SelectionKeysAndMovesAsSequencesOfInput) {
             }
             EXPECT_EQ(Names(pane->GetSelection()), step.expect) << step.what;
         }
-        if (c.mode == 0 && !told.empty() && c.steps.back().what == std::string("del b"))
+        if (c.mode == 0 && !told.empty() && c.steps.back().what == std::string("del b")) {
             EXPECT_EQ(told.back(), "a,d") << "the notification carries the latest last";
+        }
         if (!c.tree.empty()) {
             wk::ReportRecords records(nullptr);
             AddTemplateRecords(*pane->GetTemplates(), &records);
@@ -1140,8 +1141,9 @@ TEST_F(TemplatesPaneTest, GalleryItemsForTheSelectionAndTheWholeList) {
             label += uid + " ";
         EXPECT_EQ(Items(pane->BuildGalleryItems(true)), c.items) << label;
         EXPECT_EQ(pane->IsModified(), c.modified) << label;
-        if (c.modified)
+        if (c.modified) {
             EXPECT_TRUE(root->FindTemplate("f3")->m_PreviewExpanded);
+        }
         gallery.visible = false;
         EXPECT_TRUE(pane->BuildGalleryItems(true).empty()) << "hidden gallery";
         SetEditorTemplateGallery(nullptr);
@@ -1217,8 +1219,9 @@ TEST_F(TemplatesPaneTest, ContextMenuFollowsModeSelectionAndPublisher) {
             settingsObject->m_CustomConfig.reset();
         auto pane = MakePane(Mixed(), c.mode);
         const std::vector<std::string> lines = shown(*pane);
-        if (c.present.empty())
+        if (c.present.empty()) {
             EXPECT_TRUE(lines.empty());
+        }
         for (const std::string& line : c.present)
             EXPECT_TRUE(has(lines, line)) << line;
         for (const std::string& line : c.absent)

@@ -404,8 +404,9 @@ TEST_F(TimelineBarsTest, KeyEditorCommandsReachTheSelectedPageAndFollowTheEditGu
     // No page: the commands are disabled and dropped.
     for (UINT id : routed) {
         tl->SendMessage(WM_COMMAND, id, 0);
-        if (id != 20334)
+        if (id != 20334) {
             EXPECT_FALSE(Update(*tl, id).enabled) << id;
+        }
     }
     ke->SetSelectedKeyEditorPage(&page);
     for (UINT id : routed) {

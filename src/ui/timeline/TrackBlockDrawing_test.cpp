@@ -142,8 +142,6 @@ protected:
     int savedHide = 1;
 };
 
-} // namespace
-
 // Over its 10-frame mix-in, the second clip owns only the triangle below the diagonal from its
 // bottom-left corner to its top at the mix-in end; above it the first clip stays visible.
 TEST_F(TrackBlockDrawingTest, MixInCutsTheClipAlongItsDiagonal) {
@@ -428,8 +426,6 @@ TEST_F(TrackBlockDrawingTest, UnusableWaveformsDrawNoStrip) {
     project->SetChannels(2);
 }
 
-namespace {
-
 using ProbedVideoRef = MyMem::TRefPtr<ProbedVideo>;
 
 ProbedVideoRef GiveVideo(CBaseObject* object, double durationMs, int width = 320,
@@ -460,8 +456,6 @@ void FillStrip(CResourceVideo& video, int fromMs, int toMs, int stepMs, COLORREF
 
 constexpr COLORREF kFrameColor = RGB(0, 200, 0);
 constexpr COLORREF kClipColor = RGB(40, 40, 200);
-
-} // namespace
 
 // Rows lower than 28 pixels show no thumbnails and mark the video so that none are prepared; a
 // 28-pixel row shows the cached frames.
@@ -668,3 +662,5 @@ TEST_F(TrackBlockDrawingTest, TrackedShapesShowTheFramesTheirTrajectoryLost) {
     EXPECT_NE(at(img, 150), red);
     fixture.scene->GetContainer()->SetTrackingMode(0);
 }
+
+} // namespace

@@ -195,8 +195,9 @@ TEST_F(PainterTest, ThemedLookFramesGripsAndDarkenedLocks) {
         EXPECT_EQ(PixelAt(img, mid, (r.top + r.bottom) / 2), c.fill) << c.name;
         // The selected block's left grip: filled with the grip colour at the middle of the left
         // inner frame.
-        if (c.selected)
+        if (c.selected) {
             EXPECT_EQ(PixelAt(img, left + 2, (r.top + r.bottom) / 2), paint.m_clrGripFill);
+        }
     }
 }
 

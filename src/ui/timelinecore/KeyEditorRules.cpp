@@ -59,9 +59,8 @@ int NextAlignment(int current) {
 }
 
 int AlignmentOfCommand(int command) {
-    return command >= ID_KEYS_ALIGN_LEFT && command <= ID_KEYS_ALIGN_RIGHT
-               ? command - ID_KEYS_ALIGN_LEFT
-               : -1;
+    const UINT id = UINT(command);
+    return id >= ID_KEYS_ALIGN_LEFT && id <= ID_KEYS_ALIGN_RIGHT ? int(id - ID_KEYS_ALIGN_LEFT) : -1;
 }
 
 double ZoomFromSlider(double s) {

@@ -275,7 +275,7 @@ BOOL CPreviewFileWizard::OnInitDialog() {
     if (m_pPlayer) {
         m_pEvents = media::MakeRef<CEventsHelper<CPreviewFileWizard>>(this);
         // Player threads: only a posted message while the page's window exists.
-        for (const auto [event, code] :
+        for (const auto& [event, code] :
              {std::pair{media::kPlayerEventPosition, 0}, std::pair{media::kPlayerEventState, 1},
               std::pair{media::kPlayerEventEnd, 2}}) {
             const int posted = code;

@@ -1,10 +1,17 @@
 // The stack blur of CEffectsDrawHelper: the source padded into the target with a transparent band,
 // blurred in place with the stack blur, and mixed back by the opacity. Rows in memory order.
 
+// agg's inline code trips GCC's flow warnings once it is inlined into ours (-Wmaybe-uninitialized
+// in the rasterizer's cell walk, -Wuse-after-free in pod_vector's reallocation), which -isystem
+// does not cover.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 // agg_blur.h uses the renderer without including it.
 #include <agg_renderer_base.h>
 
 #include <agg_blur.h>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 

@@ -19,7 +19,7 @@
 
 namespace wk {
 
-namespace {
+namespace app_calls {
 
 App* g_App = nullptr;
 DpiValue g_Dpi;
@@ -57,7 +57,8 @@ bool Within(HWND h, HWND filter) {
     return false;
 }
 
-} // namespace
+} // namespace app_calls
+using namespace app_calls;
 
 struct App::Impl {
     std::thread::id uiThread = std::this_thread::get_id();

@@ -38,8 +38,8 @@ public:
     struct File {
         std::vector<std::string> paths;
         int filterIndex = 0;
-        std::optional<bool> check;
-        std::optional<int> choice;
+        std::optional<bool> check{};
+        std::optional<int> choice{};
     };
 
     void QueueTask(INT_PTR button, bool check);

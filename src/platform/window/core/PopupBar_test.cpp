@@ -122,8 +122,9 @@ TEST_F(PopupBarTest, RowsFollowTheBarWithGroupLinesAndTheGalleryGrid) {
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].kind, kinds[i]) << i;
         EXPECT_EQ(rows[i].separator, i >= 3) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(rows[i].rect.top, rows[i - 1].rect.bottom) << i;
+        }
     }
     // The grid: the caption across the width, ten cells a row, heights 17 / 15 / 15.
     const auto cells = LayoutGallery(*gallery, 171);

@@ -1172,12 +1172,14 @@ TEST_F(ReportGroupingTest, DelayedSecondClickEditsAndADoubleClickDoesNot) {
         else if (g == "double")
             h.DoubleClick(list, pt);
         // Not before the double-click time has passed.
-        if (g == "second")
+        if (g == "second") {
             EXPECT_FALSE(list.IsEditMode()) << g;
+        }
         h.Advance(ReportControl::kDelayEditMs + 100);
         EXPECT_EQ(bool(list.IsEditMode()), c.edits) << c.delayed << g;
-        if (c.edits)
+        if (c.edits) {
             EXPECT_EQ(list.GetInplaceEdit()->GetWindowText(), "song");
+        }
         list.EndEdit(false);
     }
 }

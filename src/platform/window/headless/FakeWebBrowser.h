@@ -14,9 +14,9 @@ namespace wk::test {
 
 struct FakeWebPage {
     std::vector<WebInput> inputs;
-    bool completes = true;              // the document finishes loading
-    std::vector<std::string> resources; // asked for while loading
-    std::string afterClick;             // where a click on an input leads ("": nowhere)
+    bool completes = true;                // the document finishes loading
+    std::vector<std::string> resources{}; // asked for while loading
+    std::string afterClick{};             // where a click on an input leads ("": nowhere)
 };
 
 class FakeWebBrowsers;

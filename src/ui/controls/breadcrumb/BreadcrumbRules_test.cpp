@@ -127,8 +127,9 @@ TEST(BreadcrumbRules, SelectionMapsIntoTheName) {
     for (const Case& c : cases) {
         const auto m = MapSelectionToName("/v/videos/Holiday.mp4", c.start, c.end, false);
         ASSERT_EQ(m.has_value(), c.mapped) << c.start << "-" << c.end;
-        if (m)
+        if (m) {
             EXPECT_EQ(*m, std::make_pair(c.nameStart, c.nameEnd)) << c.start << "-" << c.end;
+        }
     }
 }
 
@@ -462,8 +463,9 @@ TEST(BreadcrumbMenus, TheRealFolderViewSkipsHiddenItemsAndBrokenLinks) {
     for (const auto& i : items)
         seen.insert(i.name + (i.directory ? "/" : ""));
     EXPECT_EQ(seen, (std::set<std::string>{"sub/", "link/", "file.mp4", "locked/"}));
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_FALSE(SystemFolderView().List(root + "/locked", items, 100));
+    }
     ::chmod((root + "/locked").c_str(), 0700);
     EXPECT_FALSE(SystemFolderView().List(root + "/missing", items, 100));
 }

@@ -126,8 +126,9 @@ TEST_F(BarTest, PathsSplitIntoSegmentsNameAndExtension) {
     };
     for (const Case& c : cases) {
         bar.SetPath(c.path);
-        if (!c.segments.empty())
+        if (!c.segments.empty()) {
             EXPECT_EQ(Segments(), c.segments) << c.path;
+        }
         EXPECT_EQ(bar.GetName(), c.name) << c.path;
         EXPECT_EQ(bar.GetExtension(), c.extension) << c.path;
         EXPECT_EQ(bar.GetFullPath(), c.full) << c.path;
@@ -576,8 +577,9 @@ TEST_F(BarTest, StandardEditCommandsGoToTheFocusedEdit) {
     for (const Case& c : cases) {
         EXPECT_TRUE(run(c.id)) << c.id;
         EXPECT_EQ(masked.GetWindowText(), c.text) << c.id;
-        if (c.clipboard)
+        if (c.clipboard) {
             EXPECT_EQ(ClipboardText(), c.clipboard) << c.id;
+        }
     }
     // The bar's edit takes them as well.
     bar.SetPath("/v/Holiday.mp4");

@@ -1,0 +1,31 @@
+# No compiler warning from the project's own files: reads the log of the last build that
+# scripts/setup ran (LOG) and counts each distinct "file:line:column: warning:" line whose file lies
+# under src/, tools/, tests/ or bench/ of ROOT (relative paths count as the project's). A warning
+# from a system header is not counted here; where one shows, it is silenced at its include with
+# the reason beside it.
+include(${CMAKE_CURRENT_LIST_DIR}/FinishCheck.cmake)
+if(NOT EXISTS "${LOG}")
+    message(STATUS "no build log at ${LOG}: scripts/setup writes it; nothing to check")
+    return()
+endif()
+file(STRINGS "${LOG}" lines REGEX "warning:")
+set(seen "")
+set(report "")
+set(violations 0)
+foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^([^ :]+):[0-9]+:[0-9]+: warning:")
+        continue()
+    endif()
+    set(file "${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "^${ROOT}/" "" file "${file}")
+    if(file MATCHES "^/" OR NOT file MATCHES "^(src|tools|tests|bench)/")
+        continue()
+    endif()
+    list(FIND seen "${line}" at)
+    if(at EQUAL -1)
+        list(APPEND seen "${line}")
+        math(EXPR violations "${violations} + 1")
+        string(APPEND report "  ${line}\n")
+    endif()
+endforeach()
+qc_finish_check(${violations} "${report}" "build warning" "the last build printed no warning of the project's files")
