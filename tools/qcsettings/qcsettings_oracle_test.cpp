@@ -135,7 +135,7 @@ TEST_F(QcsettingsOracle, SystemLinesThatCannotBeWrittenFail) {
     EXPECT_FALSE(fs::exists(inLocked));
     const fs::path link = qc::test::TestRoot() / "full.log";
     fs::create_symlink("/dev/full", link);
-    for (const std::string target : {std::string("/dev/full"), link.string()}) {
+    for (const std::string& target : {std::string("/dev/full"), link.string()}) {
         auto r = qc::test::RunCommand({Qcsettings(), "sysinfo", target});
         EXPECT_EQ(r.exitCode, 1) << target;
         EXPECT_NE(r.err.find(target + ": cannot write: not a regular file"), std::string::npos)
