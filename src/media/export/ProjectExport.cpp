@@ -75,7 +75,7 @@ CProjectExport::~CProjectExport() {
 
 void CProjectExport::CloseAllFiles() {
     for (ExportSource& source : m_Sources)
-        if (source.desc)
+        if (source.desc && !source.borrowed)
             source.desc->CloseFile();
     m_Sources.clear();
 }
@@ -385,6 +385,9 @@ HRESULT CProjectExport::Convert(media::IPropertyBag* profile, std::int32_t conta
     driver.SetGlobalMediaConfig(media::Query<media::IPropertyBag>(GetGlobalMediaConfig()));
     driver.SetRunSettings(MakeRunSettings(m_Settings));
     driver.m_bStabilize = m_Settings.stabilize ? 1 : 0;
+    // The disk of the outputs is watched with the export's own query (the one its questions use).
+    if (freeSpace)
+        driver.SetFreeSpaceQuery(freeSpace);
     m_pConverter = &driver;
     const HRESULT result = driver.Convert(job.Get());
     m_pConverter = nullptr;
@@ -439,11 +442,24 @@ HRESULT CProjectExport::OnProgress(double, double, double, double, std::int32_t,
     return QueryCancel(stop);
 }
 
-HRESULT CProjectExport::OnOutputClosed(StopFlag&) {
+HRESULT CProjectExport::OnOutputClosed(StopFlag& stop) {
     std::optional<std::string> name;
-    if (m_pConverter && SUCCEEDED(m_pConverter->GetCurrentOutputFileName(name)) && name &&
-        !name->empty())
-        m_Written.push_back(*name);
+    if (!m_pConverter || FAILED(m_pConverter->GetCurrentOutputFileName(name)) || !name ||
+        name->empty())
+        return 0;
+    if (stop != 0 || m_bError || m_Abort) {
+        // The item failed or was stopped before its end: what was written is not the output.
+        // (A link keeps its name: the file it leads to took the incomplete write.)
+        std::error_code ec;
+        std::filesystem::path written = *name;
+        if (std::filesystem::is_symlink(written, ec))
+            written = std::filesystem::canonical(written, ec);
+        if (!ec && std::filesystem::is_regular_file(std::filesystem::symlink_status(written, ec)) &&
+            std::filesystem::remove(written, ec))
+            QC_LOG_INFO("Removed the incomplete output %s", written.c_str());
+        return 0;
+    }
+    m_Written.push_back(*name);
     return 0;
 }
 

@@ -8,7 +8,8 @@
 // Owns: its sources (with their file emulators and destination descriptors) and the state of the
 // run in progress; the project is only borrowed. Undo: an export changes nothing in the project;
 // the files it wrote stay (GetWrittenFiles, GetSideFiles), a side file is written beside its name
-// and renamed over it, so a failed write leaves the old one whole. Results: Convert returns 0 when
+// and renamed over it, so a failed write leaves the old one whole; an output closed by a failed
+// or stopped item is incomplete and removed. Results: Convert returns 0 when
 // every job ran, E_ABORT when stopped, another failure with its message in GetFailureMessage.
 
 #include <cstdint>
@@ -64,6 +65,9 @@ struct ExportSource {
     media::Ref<media::IPropertyBag> tags;
     media::Ref<media::Object> spherical;
     media::Ref<media::Object> stereo;
+    // The descriptor is the caller's (a file of the converter's list): the export never closes
+    // it, so the list reads it again in the next run.
+    bool borrowed = false;
 };
 
 // Completes what an output profile leaves open (0) from the project: the frame size and rate of

@@ -338,8 +338,7 @@ HRESULT CExportRun::RunFiles(profiles::CProfileManager& manager, ProgressHandler
     if (m_pProject || m_State.running)
         return E_FAIL;
     m_pManager = &manager;
-    if (!m_pRunProfiles)
-        m_pRunProfiles = std::make_unique<CRunProfiles>(manager);
+    m_pRunProfiles = std::make_unique<CRunProfiles>(manager);
     m_State = {};
     m_bStop = false;
     if (manager.GetFileCount() == 0) {
@@ -348,7 +347,11 @@ HRESULT CExportRun::RunFiles(profiles::CProfileManager& manager, ProgressHandler
         return S_FALSE;
     }
     const HRESULT result = Execute(false, std::move(progress));
-    m_pManager = nullptr; // the list stays the window's
+    // The run gives back what it took: the list and its files stay the window's, the next run
+    // makes its own.
+    m_pRun.reset();
+    m_pRunProfiles.reset();
+    m_pManager = nullptr;
     return result;
 }
 
@@ -477,6 +480,7 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
             exporting::ExportSource source;
             joined->AddRef();
             source.desc = TRef<CFileDesc>::Adopt(joined);
+            source.borrowed = true;
             source.outputName = m_pManager->GetOutputPath(-1);
             m_pRun->Sources().push_back(std::move(source));
             chosen.push_back(true);
@@ -488,6 +492,7 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
             exporting::ExportSource source;
             file->AddRef();
             source.desc = TRef<CFileDesc>::Adopt(file);
+            source.borrowed = true;
             source.outputName = m_pManager->GetOutputPath(i);
             m_pRun->Sources().push_back(std::move(source));
             chosen.push_back(true);

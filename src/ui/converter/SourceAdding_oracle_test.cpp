@@ -252,5 +252,82 @@ TEST_F(SourceAddingTest, DownloadedFilesOpenInTheInformationAndAudioExportDialog
     SetConverterProfileSource(nullptr);
 }
 
+TEST_F(SourceAddingTest, AToolWindowConvertsAgainAfterADoneAndAFailedRun) {
+    wk::test::Harness h;
+    CManagerProfiles port(*manager);
+    SetConverterProfileSource([&](ConverterForm) -> IConverterProfiles* { return &port; });
+    CSourceAdder adder(*manager);
+    ASSERT_GE(adder.AddSourceFile(clip.string(), 0), 0);
+    manager->SetSeparateOutputs(true);
+    const fs::path out = test::TestRoot() / "again";
+    const fs::path locked = out / "locked";
+    enum class Way { Done, DiskFull, ReadOnly };
+    struct Step {
+        fs::path target;
+        Way way;
+        INT_PTR answer; // of the one question the run asks
+    };
+    std::vector<Step> steps = {{out / "a.mkv", Way::Done, wk::IDOK},
+                               {out / "b.avi.mkv", Way::Done, wk::IDOK},
+                               // The disk fills up after the output was begun: Yes stops.
+                               {out / "c.mkv", Way::DiskFull, wk::IDYES},
+                               {out / "d.mkv", Way::Done, wk::IDOK}};
+    // (Root writes into a read-only folder.)
+    if (::geteuid() != 0)
+        steps.insert(steps.begin() + 3, {locked / "e.mkv", Way::ReadOnly, wk::IDNO});
+    for (const ConverterForm form : {ConverterForm::Converter, ConverterForm::Stabilization}) {
+        SCOPED_TRACE(int(form));
+        fs::remove_all(out);
+        fs::create_directories(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        ToolWindowOptions o;
+        o.form = form;
+        o.title = ToolCaption(Text(ToolTextId(form)));
+        CMainDlg d(o, nullptr);
+        std::vector<std::string> said;
+        h.OnModal<CMainDlg>([&](CMainDlg& w) {
+            std::vector<std::string> expected;
+            for (const Step& step : steps) {
+                SCOPED_TRACE(step.target.string());
+                manager->SetOutputPath(0, step.target.string());
+                w.GetPanel()->GetOutputPath().SetPath(step.target.string());
+                w.GetExportRun().freeSpace = [&](const std::string&, std::uint64_t& bytes) {
+                    bytes = step.way == Way::DiskFull ? 1u << 20 : 1ull << 40;
+                    return true;
+                };
+                h.AnswerTask(step.answer);
+                const std::size_t before = h.ShownTasks().size();
+                const int unanswered = h.Unanswered();
+                w.OnConvertRequest();
+                ASSERT_EQ(h.ShownTasks().size(), before + 1);
+                EXPECT_EQ(h.Unanswered(), unanswered);
+                said.push_back(h.ShownTasks().back().content);
+                if (step.way == Way::Done) {
+                    expected.push_back(step.target.filename().string());
+                    EXPECT_EQ(Probe(step.target, "codec_name,width,height,nb_read_frames"),
+                              "ffv1,160,120,25\n");
+                }
+                // The outputs and nothing else: no partial output, no working file.
+                std::vector<std::string> left;
+                for (const fs::path& folder : {out, locked})
+                    for (const auto& e : fs::directory_iterator(folder))
+                        if (e.path() != locked)
+                            left.push_back(e.path().filename().string());
+                std::sort(left.begin(), left.end());
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(left, expected);
+                // The list keeps its file for the next run.
+                EXPECT_EQ(manager->GetFileCount(), 1);
+            }
+            w.EndDialog(wk::IDCANCEL);
+        });
+        d.DoModal();
+        fs::permissions(locked, fs::perms::owner_all);
+        for (const std::string& text : said)
+            EXPECT_EQ(text.find("read the source"), std::string::npos) << text;
+    }
+    SetConverterProfileSource(nullptr);
+}
+
 } // namespace
 } // namespace qc::ui
