@@ -110,6 +110,7 @@ public:
     CFileposSlider m_Position;
     CVolumeSlider m_Volume;
     CStaticText m_Time;
+    BOOL PreTranslateMessage(wk::MSG* msg) override { return TranslatePageKeys(*this, msg); }
 
 protected:
     void DoDataExchange(wk::DDX* dx) override;

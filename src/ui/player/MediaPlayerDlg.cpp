@@ -192,6 +192,10 @@ void CMediaPlayerDlg::Start() {
         }
         if (m_bPlayAtStart && !m_bVoiceOver)
             m_TransportBar.PlayPause();
+        // A player that had the medium before (a preview gone full screen) may stand anywhere,
+        // paused or at the end, and tells no position until it moves.
+        if (m_pCollection->GetPlayer())
+            m_TransportBar.ShowPosition();
     }
     m_bStarted = true;
 }

@@ -261,7 +261,7 @@ BOOL CPlayList::PreTranslateMessage(wk::MSG* msg) {
         OnCommand(kCmdSelectAll);
         return TRUE;
     }
-    return wk::Page::PreTranslateMessage(msg);
+    return TranslatePageKeys(*this, msg);
 }
 
 void CPlayList::Describe(CJsonWriter& w) const {

@@ -1,5 +1,6 @@
 // The transport bar: its buttons and sliders, the collection's notifications and the context menu.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -228,6 +229,21 @@ void CPlayerControl::ShowTimes(double position) {
     m_RightTime.SetText(::FormatDuration(std::int64_t(duration)));
 }
 
+void CPlayerControl::ShowPosition() {
+    const FileRef file = m_pCollection->GetCurrentFile();
+    if (!file)
+        return;
+    // A player can report a little past the end of the medium (its last frame's end): the bar
+    // shows the end then.
+    const double duration = std::max(0.0, file->GetDuration());
+    double position = m_pCollection->GetPosition();
+    if (!std::isfinite(position))
+        position = 0;
+    position = std::clamp(position, 0.0, duration > 0 ? duration : std::max(0.0, position));
+    ShowTimes(position);
+    m_Position.SetValue(int(position));
+}
+
 void CPlayerControl::ShowPlayImages(bool playing) {
     m_btnPlay.SetImagePrefix(playing ? "pause_" : "play_");
 }
@@ -245,11 +261,8 @@ void CPlayerControl::Notify(int code, LPARAM lParam) {
         if (m_pCollection->GetCurrentFile() && m_pCollection->GetState() != media::kPlayerStopped) {
             if (IsWindowVisible())
                 KeepPlayerDisplayAwake();
-            if (!m_bDragging) {
-                const double position = m_pCollection->GetPosition();
-                ShowTimes(position);
-                m_Position.SetValue(int(position));
-            }
+            if (!m_bDragging)
+                ShowPosition();
         }
         if (CRecorderControl* recorder = m_pWindow->GetRecorder())
             recorder->OnPosition(m_pCollection->GetPosition());

@@ -10,6 +10,13 @@ void OnPlayerPageSize(wk::Wnd& page, UINT type, int cx, int cy,
         page.PostMessage(WM_PLAYER_UPDATE_WINDOW, WPARAM(type), wk::MAKELPARAM(cx, cy));
 }
 
+BOOL TranslatePageKeys(wk::Page& page, wk::MSG* msg) {
+    if (msg && (msg->message == wk::WM_KEYDOWN || msg->message == wk::WM_SYSKEYDOWN) &&
+        (msg->wParam == WPARAM(wk::VK_ESCAPE) || msg->wParam == WPARAM(wk::VK_RETURN)))
+        return FALSE;
+    return page.wk::Page::PreTranslateMessage(msg);
+}
+
 long PostPlayerRefresh(wk::HWND page, WPARAM code) {
     // The queue takes it only for a window that exists.
     if (page)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "platform/window/core/Dialog.h"
 #include "platform/window/core/Wnd.h"
 
 namespace qc::ui {
@@ -18,6 +19,11 @@ constexpr UINT WM_PLAYER_REFRESH = wk::WM_USER + 180;       // 1204
 // message's parameters (wParam the type, lParam the width and height).
 void OnPlayerPageSize(wk::Wnd& page, UINT type, int cx, int cy,
                       const std::function<void()>& resize);
+// A page's key translation that leaves Esc and Enter to the window the page sits in: a page that
+// took them as its own dialog keys would end like a dialog, that is hide itself (the video with
+// it), and the window would never see them. Other keys go through the page's own translation.
+BOOL TranslatePageKeys(wk::Page& page, wk::MSG* msg);
+
 // WM_PLAYER_REFRESH (wParam: the event's code) posted to the page when it is a window; 0.
 long PostPlayerRefresh(wk::HWND page, WPARAM code = 0);
 

@@ -56,6 +56,7 @@ public:
     CStaticText m_Overlay;
     media::IVideoPresenter* GetPresenter() const { return m_Presenter.Get(); }
     CCanvasPresenter* GetCanvasPresenter() const { return m_Presenter.Get(); }
+    BOOL PreTranslateMessage(wk::MSG* msg) override { return TranslatePageKeys(*this, msg); }
 
 protected:
     void DoDataExchange(wk::DDX* dx) override;
@@ -93,6 +94,7 @@ public:
     CVideoView m_View;
     CPlayList m_PlayList; // the play list pane (id 110) at the right of the video
     bool m_bPlayListShown = false;
+    BOOL PreTranslateMessage(wk::MSG* msg) override { return TranslatePageKeys(*this, msg); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -152,10 +154,13 @@ public:
     void ToggleFullScreen();
     void ShowFullScreenImages();
     void ShowPlayImages(bool playing);
+    // The times and the slider at the player's position, within the medium's length.
+    void ShowPosition();
     // The context menu at a screen point; the chosen command runs.
     void ShowContextMenu(POINT screen);
     // The popup "Player" as the context menu would show it now.
     wk::Menu BuildContextMenu() const;
+    BOOL PreTranslateMessage(wk::MSG* msg) override { return TranslatePageKeys(*this, msg); }
 
 protected:
     void DoDataExchange(wk::DDX* dx) override;

@@ -24,7 +24,7 @@ settings::AppParams& Params() {
     return settings::GetAppParams();
 }
 
-media::Ref<FakeMediaFile> Clip() {
+media::Ref<FakeMediaFile> Clip(double durationMs = 10000) {
     auto f = media::MakeRef<FakeMediaFile>();
     f->video = {
         media::VideoFormatInfo{.codecName = "h264", .width = 320, .height = 180, .frameRate = 25}};
@@ -32,7 +32,7 @@ media::Ref<FakeMediaFile> Clip() {
     a.sampleRate = 48000;
     a.channels = 2;
     f->audio = {a};
-    f->durationMs = 10000;
+    f->durationMs = durationMs;
     return f;
 }
 
@@ -61,14 +61,16 @@ protected:
         Params() = saved;
     }
     // A window over the fake player, opened modeless as an opener would set it up.
-    void Open(bool fullScreenAtStart, bool closeOnLeaving, bool withFile = true) {
+    void Open(bool fullScreenAtStart, bool closeOnLeaving, bool withFile = true,
+              bool voiceOver = false) {
         window = std::make_unique<CMediaPlayerDlg>(player.Get());
+        window->m_bVoiceOver = voiceOver;
         window->m_bFullScreenAtStart = fullScreenAtStart;
         window->m_bCloseOnLeavingFullScreen = closeOnLeaving;
         window->m_StartPosition = 0;
         window->m_TransportBar.m_pListener = &listener;
         if (withFile) {
-            file = Clip();
+            file = Clip(clipMs);
             FileRef d = FileRef::Adopt(new CFileDesc2());
             d->SetMediaFile(media::Ref<media::IMediaFile>(file.Get()));
             ASSERT_EQ(d->OpenFile(Touch("holiday_trip.mp4")), 0);
@@ -97,6 +99,7 @@ protected:
     settings::AppParams saved;
     media::Ref<FakePlayer> player;
     media::Ref<FakeMediaFile> file;
+    double clipMs = 10000; // the length of the clip Open plays
     Listener listener;
     std::unique_ptr<CMediaPlayerDlg> window;
 };
@@ -115,11 +118,11 @@ TEST_F(PlayerWindowTest, StartsWithTheFileAndClosesInOrder) {
     EXPECT_EQ(listener.codes.front(), kNotifyFileCurrent);
     // The window's tick is timer 0 every 100 ms.
     player->state = media::kPlayerPlaying;
-    player->position = 61500;
+    player->position = 6500;
     h.Advance(100);
     player->Raise(media::kPlayerEventPosition);
     h.Pump();
-    EXPECT_EQ(Bar().m_LeftTime.GetText(), "01:01");
+    EXPECT_EQ(Bar().m_LeftTime.GetText(), "00:06");
     window->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(34829, 0), 0);
     h.Pump();
     EXPECT_TRUE(window->m_bClosing);
@@ -330,6 +333,154 @@ TEST_F(PlayerWindowTest, SeekKeysNeedPlaybackAndClampToTheMedia) {
     player->calls.clear();
     Key(wk::VK_RIGHT, {wk::VK_CONTROL});
     EXPECT_EQ(player->calls, (std::vector<std::string>{"pause", "step 1"}));
+}
+
+// Every key of the window's shortcut table, pressed on the video page of a minute-long clip that
+// plays at 20 s, does its command; the voice-over keys do nothing outside voice-over mode.
+TEST_F(PlayerWindowTest, EveryKeyOfTheTableDoesItsCommand) {
+    using Calls = std::vector<std::string>;
+    constexpr int kCtrl = wk::VK_CONTROL, kAlt = wk::VK_MENU, kShift = wk::VK_SHIFT;
+    int infoDialogs = 0;
+    h.OnModal<CFileInfo2>([&](CFileInfo2&) { ++infoDialogs; });
+    struct Case {
+        const char* what;
+        int vk;
+        std::vector<int> mods;
+        bool voiceOver;
+        double from;
+        Calls calls;                   // the player's calls, when checked
+        std::function<bool()> outcome; // what else the key did, when checked
+    };
+    const auto volumeIs = [](int v) { return [v] { return Params().Volume == v; }; };
+    const Case cases[] = {
+        {"Space plays or pauses", wk::VK_SPACE, {}, false, 20000, {"pause"}, {}},
+        {"Play key", 250, {}, false, 20000, {"pause"}, {}},
+        {"Ctrl+Pause", 19, {kCtrl}, false, 20000, {"pause"}, {}},
+        {"Ctrl+P", 'P', {kCtrl}, false, 20000, {"pause"}, {}},
+        {"Ctrl+S back to the start", 'S', {kCtrl}, false, 20000, {"pause", "seek 0"}, {}},
+        {"Right 30 s on", wk::VK_RIGHT, {}, false, 20000, {"seek 50000"}, {}},
+        {"Right stops at the end", wk::VK_RIGHT, {}, false, 45000, {"seek 60000"}, {}},
+        {"Left 30 s back", wk::VK_LEFT, {}, false, 40000, {"seek 10000"}, {}},
+        {"Left stops at 0", wk::VK_LEFT, {}, false, 20000, {"seek 0"}, {}},
+        {"Ctrl+Right a frame on", wk::VK_RIGHT, {kCtrl}, false, 20000, {"pause", "step 1"}, {}},
+        {"Alt+Right a second on", wk::VK_RIGHT, {kAlt}, false, 20000, {"seek 21000"}, {}},
+        {"Ctrl+Left a frame back", wk::VK_LEFT, {kCtrl}, false, 20000, {"pause", "step -1"}, {}},
+        {"Alt+Left a second back", wk::VK_LEFT, {kAlt}, false, 20000, {"seek 19000"}, {}},
+        {"Backspace back to the start", wk::VK_BACK, {}, false, 20000, {"pause", "seek 0"}, {}},
+        {"Up a volume step", wk::VK_UP, {}, false, 20000, {}, volumeIs(51)},
+        {"Volume-up key", 175, {}, false, 20000, {}, volumeIs(51)},
+        {"Down a volume step", wk::VK_DOWN, {}, false, 20000, {}, volumeIs(49)},
+        {"Volume-down key", 174, {}, false, 20000, {}, volumeIs(49)},
+        {"Ctrl+M mutes", 'M', {kCtrl}, false, 20000, {}, [] { return Params().Mute == 1; }},
+        {"Ctrl+mute key", 173, {kCtrl}, false, 20000, {}, [] { return Params().Mute == 1; }},
+        {"Ctrl+T on top", 'T', {kCtrl}, false, 20000, {}, [] { return Params().StayOnTop == 1; }},
+        {"Ctrl+I file information",
+         'I',
+         {kCtrl},
+         false,
+         20000,
+         {},
+         [&] { return infoDialogs == 1; }},
+        {"Alt+Enter full screen",
+         wk::VK_RETURN,
+         {kAlt},
+         false,
+         20000,
+         {},
+         [&] { return window->m_bFullScreen; }},
+        {"Shift+Esc minimises",
+         wk::VK_ESCAPE,
+         {kShift},
+         false,
+         20000,
+         {},
+         [&] { return bool(window->IsIconic()); }},
+        // The voice-over keys: nothing outside voice-over mode, their command in it.
+        {"Ctrl+F outside voice-over", 'F', {kCtrl}, false, 20000, {}, {}},
+        {"Ctrl+B outside voice-over", 'B', {kCtrl}, false, 20000, {}, {}},
+        {"P outside voice-over",
+         'P',
+         {},
+         false,
+         20000,
+         {},
+         [&] { return !window->m_VideoArea.m_bPlayListShown; }},
+        {"Ctrl+F a frame on", 'F', {kCtrl}, true, 20000, {"pause", "step 1"}, {}},
+        {"Ctrl+. a frame on", 190, {kCtrl}, true, 20000, {"pause", "step 1"}, {}},
+        {"Ctrl+B a frame back", 'B', {kCtrl}, true, 20000, {"pause", "step -1"}, {}},
+        {"Ctrl+, a frame back", 188, {kCtrl}, true, 20000, {"pause", "step -1"}, {}},
+        {"P shows the play list",
+         'P',
+         {},
+         true,
+         20000,
+         {},
+         [&] { return window->m_VideoArea.m_bPlayListShown; }},
+    };
+    clipMs = 60000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Params().Volume = 50;
+        Params().Mute = 0;
+        Params().StayOnTop = 0;
+        infoDialogs = 0;
+        Open(false, false, true, c.voiceOver);
+        Bar().m_Volume.SetValue(50);
+        player->state = media::kPlayerPlaying;
+        player->position = c.from;
+        player->calls.clear();
+        for (int mod : c.mods)
+            h.SetKeyState(mod, true);
+        Key(c.vk);
+        for (int mod : c.mods)
+            h.SetKeyState(mod, false);
+        Calls calls;
+        for (const std::string& call : player->calls)
+            if (call.rfind("seek", 0) == 0 || call.rfind("step", 0) == 0 || call == "pause")
+                calls.push_back(call);
+        if (!c.outcome || !c.calls.empty()) {
+            EXPECT_EQ(calls, c.calls);
+        }
+        if (c.outcome) {
+            EXPECT_TRUE(c.outcome());
+        }
+        window.reset();
+    }
+}
+
+// The converter's preview goes full screen over a player that stands at the end of its clip (a
+// little past it, as players report the last frame's end): the bar shows the end at once, not
+// 00:00, and a position notice there keeps it.
+TEST_F(PlayerWindowTest, APreviewGoneFullScreenShowsWhereThePlayerStands) {
+    clipMs = 4000;
+    player->state = media::kPlayerPaused;
+    player->position = 4017;
+    window = std::make_unique<CMediaPlayerDlg>(player.Get());
+    window->m_bFullScreenAtStart = true;
+    window->m_bCloseOnLeavingFullScreen = true;
+    window->m_bLoadStartFile = false;
+    file = Clip(clipMs);
+    FileRef d = FileRef::Adopt(new CFileDesc2());
+    d->SetMediaFile(media::Ref<media::IMediaFile>(file.Get()));
+    ASSERT_EQ(d->OpenFile(Touch("clip.mp4")), 0);
+    window->m_StartFile = d;
+    ASSERT_TRUE(window->CreateIndirect(CMediaPlayerDlg::Template(), nullptr));
+    window->ShowWindow(wk::SW_SHOW);
+    h.Pump();
+    ASSERT_TRUE(window->m_bFullScreen);
+    const auto shown = [&] {
+        return Bar().m_LeftTime.GetText() + " / " + Bar().m_RightTime.GetText() + " at " +
+               std::to_string(Bar().m_Position.GetValue());
+    };
+    EXPECT_EQ(shown(), "00:04 / 00:04 at 4000");
+    player->Raise(media::kPlayerEventPosition);
+    h.Pump();
+    EXPECT_EQ(shown(), "00:04 / 00:04 at 4000");
+    // Elsewhere in the clip it shows that place.
+    player->position = 2500;
+    player->Raise(media::kPlayerEventPosition);
+    h.Pump();
+    EXPECT_EQ(shown(), "00:02 / 00:04 at 2500");
 }
 
 TEST_F(PlayerWindowTest, WheelFollowsItsSetting) {

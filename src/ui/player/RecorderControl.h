@@ -21,6 +21,7 @@
 #include "ui/controls/StaticText.h"
 #include "ui/player/FileCollection.h"
 #include "ui/player/PlayerControls.h"
+#include "ui/player/PlayerPages.h"
 
 namespace qc::profiles {
 class CPirrotProfileManager;
@@ -78,6 +79,7 @@ public:
     RecorderMessages m_Messages;
     // The driver's progress clock (whole seconds); tests give a virtual one.
     std::function<std::int64_t()> m_DriverClock;
+    BOOL PreTranslateMessage(wk::MSG* msg) override { return TranslatePageKeys(*this, msg); }
 
     CImageButtonEx m_btnRecord, m_btnMute;
     CStaticText m_Caption, m_L, m_R;
