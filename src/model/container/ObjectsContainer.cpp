@@ -280,6 +280,9 @@ void CObjectsContainer::SetCurrentTime(int time, bool redraw) {
     UpdateAllObjectsAccess();
     if (redraw)
         Redraw();
+    // A copy: the listener may set another one while it runs.
+    if (TimeListener listener = m_TimeListener)
+        listener(m_nCurrentTime);
 }
 
 void CObjectsContainer::SetCurrentTimeInActive(int time, bool redraw) {

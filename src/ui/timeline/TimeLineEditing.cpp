@@ -14,7 +14,11 @@ void CTimeLineManager::GetSelectedBlockObjects(std::vector<CBaseObject*>& out) {
 }
 
 int CTimeLineManager::GetCursorTime() const {
-    return const_cast<CMyTrackControl&>(m_TrackControl).GetTimeLinePosition();
+    // What acts at the cursor acts at the scene's time: a seek still on its way is made first.
+    auto* self = const_cast<CTimeLineManager*>(this);
+    if (m_bSeekPending)
+        self->ApplyDeferredSeek();
+    return self->m_TrackControl.GetTimeLinePosition();
 }
 
 void CTimeLineManager::MoveCursor(int time) {

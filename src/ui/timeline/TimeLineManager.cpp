@@ -157,6 +157,7 @@ CTimeLineManager::CTimeLineManager(bool timelineMode) : m_bTimelineMode(timeline
 }
 
 CTimeLineManager::~CTimeLineManager() {
+    m_pTimeLink.reset();
     m_KeyEditorPages.clear();
     m_pSelectedPage = nullptr;
     m_KeyEditorWindows.clear();
@@ -707,6 +708,10 @@ void CTimeLineManager::PlaceSceneEndMarker(int frames) {
 void CTimeLineManager::RebuildTimeline() {
     if (!m_TrackControl.GetSafeHwnd())
         return;
+    // The scene first takes the time the cursor shows: the rebuild puts the cursor at the scene's.
+    if (m_bSeekPending)
+        ApplyDeferredSeek();
+    WatchSceneTime();
     if (m_bTimelineMode)
         m_pScene->StopDrawing();
     m_TrackControl.BeginUpdate();
@@ -1369,11 +1374,34 @@ bool CTimeLineManager::HasPendingTimer() const {
     return std::any_of(m_Timers.begin(), m_Timers.end(), [](bool b) { return b; });
 }
 
+void CTimeLineManager::WatchSceneTime() {
+    if (!m_bTimelineMode || !m_pTimeLink)
+        return;
+    CObjectsContainer* c = GetContainer();
+    if (!c || c->HasTimeListener())
+        return;
+    std::weak_ptr<CTimeLineManager*> link = m_pTimeLink;
+    c->SetTimeListener([link, c](int absolute) {
+        if (std::shared_ptr<CTimeLineManager*> manager = link.lock())
+            (*manager)->OnSceneTimeChanged(c, absolute);
+    });
+}
+
+void CTimeLineManager::OnSceneTimeChanged(CObjectsContainer* container, int absolute) {
+    // A deferred seek on its way sets the time the cursor already shows.
+    if (m_bSeekPending || !GetSafeHwnd() || container != GetContainer())
+        return;
+    const int C = absolute - GetOpenedLevelStart();
+    if (C != m_TrackControl.GetTimeLinePosition())
+        SetCursorPosition(this, 0, C);
+}
+
 void CTimeLineManager::SetCursorPosition(void* sender, int mode, std::optional<int> position) {
     std::lock_guard lock(m_TimelineMutex);
     CObjectsContainer* c = GetContainer();
     if (!Model().scene)
         return;
+    WatchSceneTime();
     int C = m_TrackControl.GetTimeLinePosition();
     if (position && *position != C) {
         m_TrackControl.SetTimeLinePosition(std::clamp(*position, m_TrackControl.GetTimeLineMin(),

@@ -272,6 +272,10 @@ public:
     std::function<void(bool full)> OnApplyBlockChanges;
     std::function<void()> OnApplyDurationEdit;
     void SetSeekDelay(int ms) { m_nSeekDelay = ms; }
+    // The timeline window's cursor, time code and status panes follow the scene's current time
+    // whatever moves it (the container tells the window); installed on the shown scene's
+    // container when the window is built or rebuilt and whenever it moves the cursor.
+    void WatchSceneTime();
     // Restarts a one-shot timer (kill, then start).
     void StartTimer(UINT_PTR id, UINT ms);
 
@@ -663,6 +667,7 @@ protected:
     void OnViewPortChanged();
     void OnLevelTabChanged();
     void ApplyDeferredSeek();
+    void OnSceneTimeChanged(CObjectsContainer* container, int absolute);
     void KillOneTimer(UINT_PTR id);
     bool CanEditFromTimeline() const;
 
@@ -848,6 +853,8 @@ private:
     std::recursive_mutex m_TimelineMutex;
     std::array<bool, 4> m_Timers{};
     int m_nSeekDelay = 250;
+    // What the containers' time listeners reach this window by; emptied when the window goes.
+    std::shared_ptr<CTimeLineManager*> m_pTimeLink = std::make_shared<CTimeLineManager*>(this);
     bool m_bSeekPending = false;
     int m_nPendingPosition = -1;
     bool m_bWorkAreaFollow = true;

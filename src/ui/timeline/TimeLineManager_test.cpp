@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -379,6 +381,67 @@ TEST_F(TimeLineManagerTest, CursorDragsSeekOnceAfterThePause) {
     EXPECT_EQ(Container()->GetCurrentTime(), 30);
     EXPECT_FALSE(tl->HasPendingTimer());
     EXPECT_EQ(main.panes[2], qc::FormatTimeCode(tl->GetTimeCodeFormat(), 30, true));
+}
+
+// One current time: whatever moves it, the scene's time, the drawn cursor, the ruler's time code
+// and the status bar's position agree, and what acts at the cursor takes that time.
+TEST_F(TimeLineManagerTest, EveryMoveKeepsTheSceneTimeCursorTimeCodeAndStatusTogether) {
+    Load(R"({"frameRate": 25, "width": 320, "height": 240, "frames": 300, "layers": [
+        {"title": "Layer 1", "objects": [{"id": "a", "title": "a", "start": 0, "duration": 300}]}]})");
+    Make();
+    tl->RebuildTimeline();
+    auto click = [&](int frame) {
+        Track().SetTimeLinePosition(frame);
+        Notify(wk::TRVN_TIMELINECHANGED);
+    };
+    struct Move {
+        const char* what;
+        std::function<void()> run;
+        int frame;
+    } moves[] = {
+        {"a ruler click, the pause run out",
+         [&] {
+             click(150);
+             h.Advance(300);
+             h.Pump();
+         },
+         150},
+        {"a cursor drag",
+         [&] {
+             for (int f : {160, 170, 180})
+                 click(f);
+             h.Advance(300);
+             h.Pump();
+         },
+         180},
+        {"a key step", [&] { tl->OnCursorKeyCommand(34986); }, 181},
+        {"the scene moved by another window", [&] { Container()->SetCurrentTime(269, true); }, 269},
+        {"the key editor's manager seeking", [&] { ke->SetCursorPosition(ke.get(), 2, 77); }, 77},
+        {"a rebuild while the seek waits",
+         [&] {
+             click(99);
+             tl->RebuildTimeline();
+         },
+         99},
+        {"a click read at once by what acts at the cursor",
+         [&] {
+             click(123);
+             EXPECT_EQ(tl->GetCursorTime(), 123);
+         },
+         123},
+        {"playback's last frame", [&] { Container()->SetCurrentTimeInActive(211, false); }, 211},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        m.run();
+        const std::string code = qc::FormatTimeCode(tl->GetTimeCodeFormat(), m.frame, true);
+        EXPECT_EQ(Container()->GetCurrentTime(), m.frame);
+        EXPECT_EQ(Track().GetTimeLinePosition(), m.frame);
+        ASSERT_NE(Track().GetMyHeader(), nullptr);
+        EXPECT_EQ(Track().GetMyHeader()->GetTimeCodeText(), code);
+        EXPECT_EQ(main.panes[2], code);
+        EXPECT_EQ(tl->GetCursorTime(), m.frame);
+    }
 }
 
 TEST_F(TimeLineManagerTest, KeyEditorPageMovesTheCursorWithoutEcho) {
