@@ -46,19 +46,8 @@ using qc::project::CProject;
 using qc::project::CScene;
 using qc::project::ProjectRef;
 
-// H.264 at 2 Mb/s and AAC at 128 kb/s in MP4; the frame size, rate and sound format are the
-// project's.
-const char kDefaultProfile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Properties>
-	<bag n="VideoStreamInfo" f="1">
-		<format n="AVFormat" kind="video" CodecId="28" PixelFormat="0" Bitrate="2000000" EncoderMode="1" />
-	</bag>
-	<bag n="AudioStreamInfo" f="1">
-		<format n="AVFormat" kind="audio" CodecId="86018" BitsPerSample="16" Bitrate="128000" />
-	</bag>
-	<v n="ContainerType" t="i32">121</v>
-</Properties>
-)";
+// The device group and output format type the Export tab starts on: the PC's MP4.
+constexpr long long kDefaultGroup = 0, kDefaultType = 27;
 
 // The longest export made: 24 hours.
 constexpr int kMaxExportSeconds = 24 * 3600;
@@ -139,6 +128,12 @@ Options Parse(int argc, char** argv) {
         throw Usage{"--group and --type go together"};
     if (o.stored.Given() && !o.profile.empty())
         throw Usage{"wants either --profile or --group and --type"};
+    // Neither: the factory default of the editor's Export tab, the first profile of the PC's MP4
+    // (H.264 at constant quality 21 and AAC, at the project's frame size and rate).
+    if (!o.stored.Given() && o.profile.empty()) {
+        o.stored.group = kDefaultGroup;
+        o.stored.type = kDefaultType;
+    }
     return o;
 }
 
@@ -191,10 +186,7 @@ int Export(const Options& o) {
             return 1;
     } else {
         profile = media::CreatePropertyBag();
-        const bool loaded = o.profile.empty()
-                                ? SUCCEEDED(profile->LoadFromText("Properties", kDefaultProfile))
-                                : SUCCEEDED(profile->LoadFromFile(o.profile));
-        if (!loaded) {
+        if (FAILED(profile->LoadFromFile(o.profile))) {
             std::fprintf(stderr, "qcexport: cannot read the profile %s\n", o.profile.c_str());
             return 1;
         }
