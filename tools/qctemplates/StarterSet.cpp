@@ -48,7 +48,7 @@ std::vector<Starter> StarterSet() {
         return std::vector<Shape>{{kImage, whole, 0, 0, false, 0, std::move(fx)}};
     };
     auto effect = [&](const char* node, const char* key, const char* uid, std::vector<Fx> fx,
-                      bool transition, int frame = kFrames / 2) {
+                      bool transition, int frame = kFrames / 2, bool fitsTarget = true) {
         Starter s{node,
                   key,
                   uid,
@@ -56,20 +56,21 @@ std::vector<Starter> StarterSet() {
                   kTemplateTypeEffect,
                   fx.front().classId,
                   transition,
-                  true, // the effects take their timing from the clip they go on
+                  fitsTarget,
                   false,
                   card(fx),
                   true,
                   frame};
         set.push_back(std::move(s));
     };
-    // Effect templates: the sample picture carrying the effects a drop gives its target, over
-    // the whole of it (a fade or a wipe at its start or end).
+    // Effect templates: the sample picture carrying the effects a drop gives its target. Their
+    // effects take their timing from the target (a filter spans it, the wipe is its opening
+    // transition of the default length); the fades keep their own second.
     effect("QC-STARTER-WIPE-IN", "WipeIn", "starter-wipe-in",
            {{kWipe, 0, 25, 0, 0, {Fixed("ModeType", 1), Fixed("ModeSide", 1201)}}}, true, 12);
-    effect("QC-STARTER-FADE-IN", "FadeIn", "starter-fade-in", {{kFadeIn, 0, 25}}, false, 12);
+    effect("QC-STARTER-FADE-IN", "FadeIn", "starter-fade-in", {{kFadeIn, 0, 25}}, false, 12, false);
     effect("QC-STARTER-FADE-OUT", "FadeOut", "starter-fade-out", {{kFadeOut, 75, 25, 1, 1}}, false,
-           88);
+           88, false);
     effect("QC-STARTER-BLUR", "SoftFocus", "starter-blur", {{kGaussianBlur}}, false);
     effect("QC-STARTER-SHARPEN", "Sharpen", "starter-sharpen", {{kSharpen}}, false);
     effect("QC-STARTER-PIXELATE", "Pixelate", "starter-pixelate", {{kPixelize}}, false);

@@ -95,26 +95,62 @@ int LargestDifference(const std::string& a, const std::string& b) {
     return most;
 }
 
-TEST(TransitionDropExport, EveryShippedTransitionExportsAsItPreviews) {
+// The program's settings object and the shipped catalogue (the build's "Templates/"), and a
+// folder of red and blue clips.
+class ShippedTemplates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::RegisterProgramKinds();
+        settings::SetAppSettings(&appSettings);
+        catalogue::Environment().programFolder = (test::BinaryDir() / "src" / "app").string() + "/";
+        ASSERT_TRUE(catalogue::LoadCatalogue(
+            *root, nullptr,
+            (test::BinaryDir() / "src" / "app" / "Templates" / catalogue::kCatalogueFile)
+                .string()));
+        root->CollectDescendants(all, true);
+        host.waitForFiles = [](const std::vector<catalogue::TemplateRef>&,
+                               const std::function<void()>&) { return true; };
+    }
+    void TearDown() override { settings::SetAppSettings(nullptr); }
+
+    // A project of the scene description, on clips "red.mkv" and "blue.mkv" of 10 s.
+    std::string MakeProject(const std::string& name, const std::string& json) {
+        const std::string ffmpeg = test::FindTool("ffmpeg");
+        for (const char* clip : {"red", "blue"}) {
+            const fs::path file = dir / (std::string(clip) + ".mkv");
+            if (fs::exists(file))
+                continue;
+            const auto made =
+                test::RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i",
+                                  std::string("color=c=") + clip + ":size=64x48:rate=25:d=10",
+                                  "-c:v", "ffv1", "-pix_fmt", "bgra", file.string()});
+            EXPECT_EQ(made.exitCode, 0) << made.err;
+        }
+        test::WriteFileBytes(dir / (name + ".json"), json);
+        const std::string path = (dir / (name + ".vproj")).string();
+        const auto made = test::RunCommand(
+            {Tool("qctimeline"), "make-project", (dir / (name + ".json")).string(), path});
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        return path;
+    }
+
+    const fs::path dir = test::TestRoot();
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    settings::CAppSettings appSettings{&adapters, params};
+    catalogue::TemplateRef root = catalogue::CEffectTemplate::Create();
+    std::vector<catalogue::TemplateRef> all;
+    ui::TemplateDropHost host;
+};
+
+TEST_F(ShippedTemplates, EveryTransitionOnAnOverlapExportsAsItPreviews) {
     QC_REQUIRE_TOOL("ffmpeg");
     const std::string ffmpeg = test::FindTool("ffmpeg");
-    const fs::path dir = test::TestRoot();
-    for (const char* clip : {"red", "blue"})
-        ASSERT_EQ(test::RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i",
-                                    std::string("color=c=") + clip + ":size=64x48:rate=25:d=5",
-                                    "-c:v", "ffv1", "-pix_fmt", "bgra",
-                                    (dir / (std::string(clip) + ".mkv")).string()})
-                      .exitCode,
-                  0);
     // P (red) over frames 0 to 59, Q (blue) over 50 to 99, on one row, mixed over their overlap.
-    test::WriteFileBytes(dir / "scene.json", R"({"frameRate": 25, "width": 64, "height": 48,
- "frames": 100, "layers": [{"title": "J", "objects": [
+    const std::string plain = MakeProject("overlap", R"({"frameRate": 25, "width": 64,
+ "height": 48, "frames": 100, "layers": [{"title": "J", "objects": [
   {"id": "P", "title": "P", "clip": "red.mkv", "start": 0, "duration": 60, "mixOut": 10},
   {"id": "Q", "title": "Q", "clip": "blue.mkv", "start": 50, "duration": 50, "mixIn": 10}]}]})");
-    const std::string plain = (dir / "plain.vproj").string();
-    const auto made = test::RunCommand(
-        {Tool("qctimeline"), "make-project", (dir / "scene.json").string(), plain});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
     const std::string profile = (dir / "ffv1.xml").string();
     test::WriteFileBytes(profile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
                                   "<bag n=\"VideoStreamInfo\" f=\"1\"><format n=\"AVFormat\" "
@@ -122,30 +158,11 @@ TEST(TransitionDropExport, EveryShippedTransitionExportsAsItPreviews) {
                                   "PixelFormat=\"28\" FrameRate=\"25\" /></bag>\n"
                                   "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n");
 
-    app::RegisterProgramKinds();
-    opengl::AdapterList adapters;
-    settings::AppParams params;
-    settings::CAppSettings appSettings(&adapters, params);
-    settings::SetAppSettings(&appSettings);
-    struct Unset {
-        ~Unset() { settings::SetAppSettings(nullptr); }
-    } unset;
-    catalogue::Environment().programFolder = (test::BinaryDir() / "src" / "app").string() + "/";
-    catalogue::TemplateRef root = catalogue::CEffectTemplate::Create();
-    ASSERT_TRUE(catalogue::LoadCatalogue(
-        *root, nullptr,
-        (test::BinaryDir() / "src" / "app" / "Templates" / catalogue::kCatalogueFile).string()));
     std::vector<catalogue::TemplateRef> transitions;
-    std::vector<catalogue::TemplateRef> all;
-    root->CollectDescendants(all, true);
     for (const catalogue::TemplateRef& t : all)
         if (t->m_Type == catalogue::kTemplateTypeTransition)
             transitions.push_back(t);
     ASSERT_EQ(transitions.size(), 16u);
-
-    ui::TemplateDropHost host;
-    host.waitForFiles = [](const std::vector<catalogue::TemplateRef>&,
-                           const std::function<void()>&) { return true; };
     for (const catalogue::TemplateRef& t : transitions) {
         const std::string name = t->GetName();
         SCOPED_TRACE(name);
@@ -193,6 +210,59 @@ TEST(TransitionDropExport, EveryShippedTransitionExportsAsItPreviews) {
         } else {
             EXPECT_LE(LargestDifference(preview, decoded.out), 2);
         }
+    }
+}
+
+// Each shipped effect template dropped on a 10 s clip as the timeline's drop makes it: a filter
+// spans the clip, the fade-in and the wipe take their second at its start.
+TEST_F(ShippedTemplates, AnEffectTemplateSpansTheClipItIsDroppedOn) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string path = MakeProject("clip", R"({"frameRate": 25, "width": 64,
+ "height": 48, "frames": 250, "layers": [{"title": "J", "objects": [
+  {"id": "C", "title": "C", "clip": "red.mkv", "start": 0, "duration": 250}]}]})");
+    catalogue::TemplateDragService drags;
+    drags.SetCatalogue(root);
+    ui::CTemplateDropPort port(drags, host);
+    struct Span {
+        const char* node;
+        int start, duration;
+    };
+    const Span spans[] = {
+        {"QC-STARTER-GRAYSCALE", 0, 250}, {"QC-STARTER-SEPIA", 0, 250},
+        {"QC-STARTER-BLUR", 0, 250},      {"QC-STARTER-FADE-IN", 0, 25},
+        {"QC-STARTER-WIPE-IN", 0, 25},
+    };
+    int effects = 0;
+    for (const catalogue::TemplateRef& t : all)
+        effects += t->m_Type == catalogue::kTemplateTypeEffect && t->m_ClassId >= 1000;
+    EXPECT_GE(effects, 17);
+    for (const catalogue::TemplateRef& t : all) {
+        // The fade-out keeps its own second, which the drop moves to the clip's start.
+        if (t->m_Type != catalogue::kTemplateTypeEffect || t->m_ClassId < 1000 ||
+            t->m_NodeUid == "QC-STARTER-FADE-OUT")
+            continue;
+        SCOPED_TRACE(t->m_NodeUid);
+        project::ProjectRef project = Open(path);
+        ASSERT_TRUE(project);
+        auto* scene = dynamic_cast<project::CScene*>(project->GetScene(0).Get());
+        CBaseObject* clip = Titled(*scene->GetContainer(), "C");
+        ASSERT_NE(clip, nullptr);
+        drags.SetIds({t->m_NodeUid});
+        const std::vector<timeline::DraggedTemplate> dragged = port.GetDraggedTemplates();
+        ASSERT_EQ(dragged.size(), 1u);
+        std::vector<timeline::TemplateError> errors;
+        timeline::TemplateInstance made = port.InstantiateTemplate(
+            dragged.front(), project.Get(), scene, clip, 0, 0, errors, true, true);
+        ASSERT_TRUE(made.ok);
+        port.Release(made);
+        const auto& children = clip->GetChildren().GetObjects();
+        ASSERT_EQ(children.size(), 1u);
+        int start = 0, duration = 250;
+        for (const Span& s : spans)
+            if (t->m_NodeUid == s.node)
+                start = s.start, duration = s.duration;
+        EXPECT_EQ(children.front()->GetStartTime(), start);
+        EXPECT_EQ(children.front()->GetDuration(), duration);
     }
 }
 
