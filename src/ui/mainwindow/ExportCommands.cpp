@@ -84,6 +84,7 @@ void CExportCommands::ExportProject(bool wholeProject) {
     m_Main.m_Files.Shell().FlushDeferredActions();
     m_Main.m_bExportMode = true;
     m_Main.m_ExportedScene = !wholeProject;
+    m_Project = project;
     m_Main.PauseCaching(true);
     ++m_Main.m_WaveformPauses;
     if (m_Main.m_Services.project.pauseWaveforms)
@@ -158,6 +159,7 @@ void CExportCommands::LeaveExportMode(bool closing) {
     }
     m_Main.m_Converter.ReleaseExport();
     m_Main.m_Files.Shell().CloseConverterFiles();
+    m_Project.Reset();
     auto* manager = project::GetProjectsManager();
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
     if (project && m_Main.m_bExportMode)
@@ -196,7 +198,28 @@ void CExportCommands::LeaveExportMode(bool closing) {
     m_Main.m_wndRibbon.Refresh();
 }
 
+bool CExportCommands::FollowCurrentProject() {
+    if (!m_Main.m_bExportMode || m_Main.m_bExportPreparing)
+        return true;
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef current = manager ? manager->GetProject() : project::ProjectRef();
+    if (current.Get() == m_Project.Get())
+        return true;
+    // A run reads the scenes of the project it was started for until it ends.
+    if (m_Main.m_nTaskFlags.load() & 1)
+        return false;
+    const bool wholeProject = !m_Main.m_ExportedScene;
+    QC_LOG_INFO("Export view: the current project changed; the list is built again");
+    LeaveExportMode(false);
+    if (current && m_Main.m_hWnd)
+        m_Main.PostMessage(wk::WM_COMMAND,
+                           wholeProject ? ID_PROJECT_BUILDPROJECT : ID_SCENE_EXPORT_SCENE, 0);
+    return false;
+}
+
 void CExportCommands::OnStartConversion() {
+    if (!FollowCurrentProject())
+        return;
     if (m_Main.m_Converter.m_hWnd && !(m_Main.m_nTaskFlags.load() & 1))
         m_Main.m_Converter.PostMessage(wk::WM_COMMAND, 1013, 0);
 }

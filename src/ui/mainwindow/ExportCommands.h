@@ -3,6 +3,7 @@
 // scene) and attached to the export window, the way back to the editor, and the preview builds
 // of the project, a scene or the voice-over. An object of its own, holding the main window.
 
+#include "model/project/Project.h"
 #include "platform/window/core/Wnd.h"
 
 namespace qc::ui {
@@ -16,6 +17,14 @@ public:
     void ExportProject(bool wholeProject);
     // closing: the main window closes (the editor is left as it is).
     void LeaveExportMode(bool closing = false);
+    // The export view belongs to the current project: after the current project changed, the
+    // other project's export is released at once and the view is built again for the current
+    // one (posted, so that whatever made the change finishes first); without a current project
+    // the view is left. While a run converts, nothing is released; the next idle pass after it
+    // follows. True when the view already showed the current project (or no view is shown).
+    bool FollowCurrentProject();
+    // The project the export view was built for (null outside the view).
+    project::CProject* GetExportedProject() const { return m_Project.Get(); }
     // The preview of the project, the current scene or the voice-over recording (by command).
     void RunPreview(UINT id);
 
@@ -30,6 +39,8 @@ public:
 
 private:
     CQuillcutMainDlg& m_Main;
+    // Held while the view shows it: the export window reads its scenes until it is released.
+    project::ProjectRef m_Project;
 };
 
 } // namespace qc::ui

@@ -327,8 +327,9 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         m_Export.ExportProject(true);
         return;
     case CommandTarget::ConverterExport:
-        // Refused while the converter converts.
-        if (m_nTaskFlags.load() & 1)
+        // Refused while the converter converts, and while the export view still lists another
+        // project than the current one (it is built again for the current one instead).
+        if ((m_nTaskFlags.load() & 1) || !m_Export.FollowCurrentProject())
             return;
         if (m_Converter.m_hWnd)
             m_Converter.PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(1013, 0), 0);

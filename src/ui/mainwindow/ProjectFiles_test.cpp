@@ -200,6 +200,7 @@ protected:
         services.project.userDataFolder = folder + "user/";
         services.project.buildProject = [this](project::CProject& p, int mode) {
             builds.push_back(mode);
+            built.push_back(&p);
             return buildResult >= 0 ? buildResult : p.BuildProject(mode, nullptr, 0);
         };
         dialog->SetServices(std::move(services));
@@ -271,6 +272,7 @@ protected:
     std::vector<std::vector<std::string>> fileAnswers;
     std::vector<std::string> recent;
     std::vector<int> builds;
+    std::vector<project::CProject*> built; // beside builds: the project of each build
     int buildResult = -1;
     FakeCloudService cloud;
     bool credentialsGiven = true;
@@ -780,6 +782,69 @@ TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
     EXPECT_EQ(dialog->GetCachingPauses(), 0);
 }
 
+TEST_F(ProjectFilesTest, ExportViewBelongsToTheCurrentProject) {
+    buildResult = 0;
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("walk.vproj", 2, kUid, "walk")));
+    project::ProjectRef walk = manager.GetProject();
+    dialog->SendMessage(wk::WM_COMMAND, 22019, 0);
+    ASSERT_TRUE(dialog->m_bExportMode);
+    EXPECT_EQ(dialog->m_Export.GetExportedProject(), walk.Get());
+    const HWND converter = dialog->GetConverter().m_hWnd;
+    EXPECT_EQ(dialog->GetWorkingChild(), converter);
+
+    // A project opened while the view shows walk (a second start hands it over): walk's export
+    // is released at once and the view is built again for the new current project.
+    ASSERT_TRUE(dialog->m_Files.OpenProjectFile(
+        Write("snd.vproj", 1, "6b1f1c0e-5d3a-4f6e-9a47-0c2b8e3d1a55", "snd")));
+    project::ProjectRef snd = manager.GetProject();
+    ASSERT_NE(snd.Get(), walk.Get());
+    EXPECT_NE(dialog->m_Export.GetExportedProject(), walk.Get());
+    EXPECT_NE(dialog->GetConverter().GetExportRun().GetProject(), walk.Get());
+    harness.Pump();
+    EXPECT_TRUE(dialog->m_bExportMode);
+    EXPECT_EQ(dialog->m_Export.GetExportedProject(), snd.Get());
+    EXPECT_EQ(built, (std::vector<project::CProject*>{walk.Get(), snd.Get()}));
+    EXPECT_EQ(builds, (std::vector<int>{0, 0}));
+    EXPECT_EQ(dialog->GetWorkingChild(), converter);
+    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->m_pTabExport);
+    EXPECT_EQ(dialog->GetCachingPauses(), 1);
+    EXPECT_EQ(dialog->GetWaveformPauses(), 1);
+
+    // The other way round, a scene export: walk made current again (the explorer) rebuilds the
+    // scene export for walk.
+    dialog->m_Export.LeaveExportMode(false);
+    dialog->SendMessage(wk::WM_COMMAND, 22008, 0);
+    ASSERT_EQ(dialog->m_Export.GetExportedProject(), snd.Get());
+    manager.SetCurrentProject(walk.Get());
+    EXPECT_EQ(dialog->m_Export.GetExportedProject(), nullptr);
+    harness.Pump();
+    EXPECT_EQ(dialog->m_Export.GetExportedProject(), walk.Get());
+    EXPECT_EQ(builds.back(), 7);
+    EXPECT_EQ(built.back(), walk.Get());
+
+    // An export started while the view lists another project (the change came while a run
+    // converted) builds the view again instead of converting.
+    dialog->m_nTaskFlags = 1;
+    manager.SetCurrentProject(snd.Get());
+    EXPECT_EQ(dialog->m_Export.GetExportedProject(), walk.Get());
+    dialog->m_nTaskFlags = 0;
+    const int commands = dialog->GetConverter().m_ExportCommands;
+    dialog->SendMessage(wk::WM_COMMAND, 25036, 0);
+    harness.Pump();
+    EXPECT_EQ(dialog->GetConverter().m_ExportCommands, commands);
+    EXPECT_EQ(dialog->m_Export.GetExportedProject(), snd.Get());
+
+    // Closing the last project leaves the view: nothing is built again.
+    const std::size_t buildsBefore = builds.size();
+    manager.CloseAllProjects();
+    harness.Pump();
+    EXPECT_FALSE(dialog->m_bExportMode);
+    EXPECT_EQ(dialog->m_Export.GetExportedProject(), nullptr);
+    EXPECT_EQ(builds.size(), buildsBefore);
+    EXPECT_EQ(dialog->GetCachingPauses(), 0);
+    EXPECT_EQ(dialog->GetWaveformPauses(), 0);
+}
+
 TEST_F(ProjectFilesTest, NewProjectImportsMediaFilesOneAfterAnother) {
     // Mode 2: a 10,001 ms clip at 25 fps is 251 frames; the image after it starts at 251 and
     // lasts DefObjectDuration.
@@ -1045,8 +1110,9 @@ TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
     EXPECT_FALSE(dialog->m_pTabExport->IsVisible());
     EXPECT_TRUE(dialog->m_pTabTracking->IsVisible());
     EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->m_pTabTracking);
-    if (dialog->m_pRecentFileList)
+    if (dialog->m_pRecentFileList) {
         EXPECT_FALSE(dialog->m_pRecentFileList->GetEnabled());
+    }
     // A second call leaves the first map bound.
     project::ProjectRef other = manager.CreateProject(false);
     dialog->m_MoveMaps.EditMoveMap(other.Get(), nullptr);

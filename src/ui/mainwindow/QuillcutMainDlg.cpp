@@ -569,6 +569,7 @@ void CQuillcutMainDlg::OnCurrentProjectChanged(project::CProject* project) {
     editor::GetEditorContext().CurrentProject = project;
     if (CSceneDlg* scene = GetSceneDlg())
         scene->OnProjectChanged();
+    m_Export.FollowCurrentProject();
 }
 
 BOOL CQuillcutMainDlg::OnInitDialog() {
@@ -1039,6 +1040,8 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
             m_Files.Shell().RedrawTimelineList();
     }
     m_Cloud.RevealCloudIfAllowed();
+    // A project made current while a run converted: the export view follows once it ended.
+    m_Export.FollowCurrentProject();
     m_Files.AutoSaveIfDue();
     // Low page file: a warning at most every 10 s while a project is open and nothing runs.
     if (settings::GetAppParams().MsgLowAvailPageFile && m_nTaskFlags.load() == 0 && manager &&
