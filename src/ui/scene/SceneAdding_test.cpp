@@ -776,6 +776,85 @@ TEST_F(AddingFixture, EffectCommandTargets) {
     EXPECT_TRUE(curve->GetChildren().GetObjects()[0]->IsClassId(rotateClass));
 }
 
+// The editor's timeline as the canvas reaches it through the context: the level changes told.
+struct LevelTimeline : editor::IEditorWindow, editor::IEditorTimeline {
+    std::vector<std::string> calls;
+    void CollectSelection(std::vector<CBaseObject*>&, bool) override {}
+    int GetSelectedLayers(std::vector<CLayerObject*>*) override { return 0; }
+    void UpdateLevelTabs() override { calls.push_back("level tabs"); }
+    void RebuildTimeline() override { calls.push_back("rebuild"); }
+};
+
+TEST_F(AddingFixture, APickOutsideTheOpenedObjectOpensItsLevelAndTakesTheEffect) {
+    // The scene window's own canvas over the scene, where the automation's picks land.
+    CSceneCanvasView& view = dlg->GetCanvasView();
+    dlg->UseCanvas(&view);
+    dlg->AttachCurrentScene();
+    LevelTimeline levels;
+    auto& context = editor::GetEditorContext();
+    context.TimeLineManager = &levels;
+    ObjectRef a = ObjectRef::Adopt(CreateObjectByClassID(kClassVideo));
+    ObjectRef b = ObjectRef::Adopt(CreateObjectByClassID(kClassVideo));
+    for (const ObjectRef& clip : {a, b}) {
+        clip->SetStartAndDurationQuiet(0, 100);
+        ASSERT_TRUE(Container().Add(clip.Get(), -1));
+    }
+    // Each clip with an effect of its own, added while it is open (as a wipe on b opens b).
+    auto effectOf = [&](CBaseObject* clip) {
+        ObjectRef effect(new objtest::CTestClass<CBaseEffect>(9101, "CTestWipe", 0, 0));
+        effect->Release();
+        Container().SetActiveObject(clip, false, false);
+        EXPECT_TRUE(Container().Add(effect.Get(), -1));
+        EXPECT_EQ(effect->GetParentObject(), clip);
+        return effect;
+    };
+    const ObjectRef wipeA = effectOf(a.Get()), wipeB = effectOf(b.Get());
+    struct Case {
+        const char* what;
+        CBaseObject* picked;
+        CBaseObject* level; // the opened object after the pick (b before it)
+    };
+    for (const Case& c : {Case{"b's own effect", wipeB.Get(), b.Get()},
+                          {"b itself", b.Get(), b.Get()},
+                          {"a beside b", a.Get(), nullptr},
+                          {"a's effect", wipeA.Get(), a.Get()}}) {
+        Container().SetActiveObject(b.Get(), false, false);
+        levels.calls.clear();
+        ASSERT_TRUE(view.SelectByIds({c.picked->GetObjectId()})) << c.what;
+        EXPECT_EQ(Container().GetActiveObject(), c.level) << c.what;
+        const std::vector<std::string> told =
+            c.level == b.Get() ? std::vector<std::string>{}
+                               : std::vector<std::string>{"level tabs", "rebuild"};
+        EXPECT_EQ(levels.calls, told) << c.what;
+        EXPECT_EQ(view.GetSelectCount(), 1) << c.what;
+        EXPECT_TRUE(c.picked->IsSelected()) << c.what;
+    }
+
+    // Sepia after a picked beside the opened b goes to a, the clip shown selected (its block
+    // is the timeline's selection at scene level).
+    Container().SetActiveObject(b.Get(), false, false);
+    ASSERT_TRUE(view.SelectByIds({a->GetObjectId()}));
+    timeline.blocks = {a.Get()};
+    const base::ObjectKindInfo* sepia = base::FindObjectKindByCommand(ID_SEPIA);
+    ASSERT_NE(sepia, nullptr);
+    const int sepiaClass = sepia->ClassID;
+    const bool standIn = !CObjectFactory::Instance().IsRegistered(sepiaClass);
+    if (standIn)
+        CObjectFactory::Instance().RegisterAny(sepiaClass, [sepiaClass] {
+            return new objtest::CTestClass<CBaseEffect>(sepiaClass, "CSepiaEffect", 0, 0);
+        });
+    const std::size_t onB = b->GetChildren().GetObjects().size();
+    dlg->OnObjectCommand(ID_SEPIA);
+    if (standIn)
+        CObjectFactory::Instance().Unregister(sepiaClass);
+    EXPECT_EQ(b->GetChildren().GetObjects().size(), onB);
+    ASSERT_EQ(a->GetChildren().GetObjects().size(), 2u);
+    EXPECT_TRUE(a->GetChildren().GetObjects()[1]->IsClassId(sepiaClass));
+    context.TimeLineManager = nullptr;
+    view.SetContainer(nullptr);
+    Container().SetCanvas(nullptr);
+}
+
 TEST_F(AddingFixture, AudioNormalisation) {
     ObjectRef loud = ObjectRef::Adopt(CreateObjectByClassID(kClassAudio));
     ObjectRef silent = ObjectRef::Adopt(CreateObjectByClassID(kClassAudio));

@@ -210,6 +210,22 @@ bool CSceneCanvasView::SelectByIds(const std::vector<int>& ids) {
             return false;
         chosen.push_back(found);
     }
+    // Objects outside the opened object cannot be picked while it is open: their level opens
+    // first, as choosing them in the objects pane does, so that the canvas, the timeline and
+    // the commands on the selection agree on what is selected.
+    if (CBaseObject* active = m_Scene ? m_Scene->GetActiveObject() : nullptr; active) {
+        auto* first = chosen.empty() ? nullptr : dynamic_cast<CBaseObject*>(chosen.front());
+        bool inside = !first;
+        for (CBaseObject* o = first; o && !inside; o = o->GetParentObject())
+            inside = o == active;
+        if (!inside) {
+            m_Scene->SetActiveObject(first->GetParentObject(), false, false);
+            if (editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline()) {
+                timeline->UpdateLevelTabs();
+                timeline->RebuildTimeline();
+            }
+        }
+    }
     UnselectAll();
     for (CDiagramEntity* e : chosen)
         SelectObject(e, true);
