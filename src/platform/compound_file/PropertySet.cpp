@@ -4,13 +4,14 @@
 #include <cstring>
 #include <map>
 
+#include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
 namespace cfb {
 namespace {
 
 constexpr WORD kCodePageUnicode = 1200;
-constexpr std::size_t kMaxReadBytes = 64u << 20; // a property-set stream read whole
+constexpr std::size_t kMaxReadBytes = kMaxPropertySetStreamBytes; // a stream read whole
 const FMTID kSummaryInformation = *GuidFromString("{F29F85E0-4FF9-1068-AB91-08002B27B3D9}");
 const FMTID kDocSummaryInformation = *GuidFromString("{D5CDD502-2E9C-101B-9397-08002B2CF9AE}");
 const FMTID kUserDefinedProperties = *GuidFromString("{D5CDD505-2E9C-101B-9397-08002B2CF9AE}");
@@ -401,8 +402,13 @@ public:
             return STG_E_INVALIDPARAMETER;
         // A set that would outgrow the interoperability limit is refused, and the old values stay.
         auto fits = [&](std::size_t sectionBytes) {
-            return 28 + 20 * m_others.size() + m_otherBytes + sectionBytes <=
-                   kMaxPropertySetStreamBytes;
+            const std::size_t total = 28 + 20 * m_others.size() + m_otherBytes + sectionBytes;
+            if (total <= kMaxPropertySetStreamBytes)
+                return true;
+            QC_LOG_ERROR("Property \"%s\" not written: its set would hold %zu bytes, past the "
+                         "limit of %zu bytes (64 MiB) a property set may hold",
+                         std::string(name).c_str(), total, kMaxPropertySetStreamBytes);
+            return false;
         };
         if (Property* target = Find(name16)) {
             const std::size_t bytes =

@@ -34,8 +34,11 @@ constexpr PROPID PID_DICTIONARY = 0;
 constexpr PROPID PID_CODEPAGE = 1;
 constexpr PROPID PID_FIRST_USABLE = 2;
 
-// Largest property-set stream written (the interoperability limit of the format).
-constexpr std::size_t kMaxPropertySetStreamBytes = 2097152;
+// Largest property-set stream written and read (64 MiB). The format's sizes and offsets are 32-bit;
+// the cap is what a reader holds in memory at once. A project's table of objects names each object
+// in one set (about 48 bytes each), so it holds well over a million objects; a set that would grow
+// past the cap is refused and keeps its old values.
+constexpr std::size_t kMaxPropertySetStreamBytes = std::size_t(64) << 20;
 
 // A typed value. Scalars keep their little-endian bytes zero-extended in bits; VT_LPWSTR its text;
 // vectors and one-dimensional arrays (VT_ARRAY, from index 0) their element count and element

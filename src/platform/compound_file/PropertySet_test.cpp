@@ -131,5 +131,43 @@ TEST_F(PropertySetTest, DamagedSetsFailCleanly) {
         Parse(good.substr(0, n));
 }
 
+// A project's table of objects names each object in one set ("ClassID<n>", about 48 bytes each):
+// past some 43,000 objects the set outgrew a 2 MiB cap and the whole save failed. 100,000 now go in
+// and read back; only a set past 64 MiB is refused, and it keeps the values it had.
+TEST_F(PropertySetTest, LargeSetsSaveAndReadBackUpToTheirCap) {
+    constexpr int kObjects = 100000;
+    IPropertySetStoragePtr sets;
+    GetPropertySetStorage(m_root, &sets);
+    {
+        IPropertyStoragePtr set;
+        ASSERT_EQ(sets->Create(kFmtid, nullptr, 0, 0x1012, &set), S_OK);
+        PROPVARIANT v;
+        v.vt = VT_I4;
+        for (int i = 0; i < kObjects; ++i) {
+            v.bits = std::uint32_t(i * 7);
+            ASSERT_EQ(set->WriteMultiple("ClassID" + std::to_string(i), v, PROPID(i + 2)), S_OK)
+                << i;
+        }
+        PROPVARIANT huge;
+        huge.vt = VT_LPWSTR;
+        huge.text.assign(kMaxPropertySetStreamBytes / 2, u'x');
+        EXPECT_EQ(set->WriteMultiple("Huge", huge, PROPID(kObjects + 2)), STG_E_MEDIUMFULL);
+    }
+    IPropertyStoragePtr set;
+    ASSERT_EQ(sets->Open(kFmtid, 0x10, &set), S_OK);
+    std::vector<IPropertyStorage::Entry> entries;
+    ASSERT_EQ(set->Enum(&entries), S_OK);
+    EXPECT_EQ(entries.size(), std::size_t(kObjects));
+    int wrong = 0;
+    for (int i = 0; i < kObjects; i += 997) {
+        PROPVARIANT read;
+        wrong += set->ReadMultiple("ClassID" + std::to_string(i), &read) != S_OK ||
+                 read.vt != VT_I4 || read.bits != std::uint32_t(i * 7);
+    }
+    EXPECT_EQ(wrong, 0);
+    PROPVARIANT none;
+    EXPECT_NE(set->ReadMultiple("Huge", &none), S_OK);
+}
+
 } // namespace
 } // namespace cfb
