@@ -816,6 +816,8 @@ void CTimeLineManager::RebuildEffects(bool keepScroll) {
     m_TrackControl.BeginUpdate();
     m_TrackControl.ResetContent();
     CObjectsContainer* c = GetContainer();
+    std::set<int> shown;
+    const int levelId = c && c->GetActiveObject() ? c->GetActiveObject()->GetObjectId() : -1;
     if (c) {
         CBaseObject* level = c->GetActiveObject();
         auto* markers = m_TrackControl.GetMarkers();
@@ -873,6 +875,7 @@ void CTimeLineManager::RebuildEffects(bool keepScroll) {
                              });
             int P = kMinFrame;
             for (CBaseObject* x : objects) {
+                shown.insert(x->GetObjectId());
                 row->AddObjectBlocks(x, P);
                 P = int(std::clamp<std::int64_t>(std::max<std::int64_t>(P, x->GetEndTime()),
                                                  INT_MIN, INT_MAX));
@@ -890,7 +893,34 @@ void CTimeLineManager::RebuildEffects(bool keepScroll) {
         const int count = m_TrackControl.GetRows()->GetCount();
         m_TrackControl.SetTopRow(std::clamp(top, 0, std::max(0, count - 1)));
     }
+    RevealNewObjectRow(c, levelId, std::move(shown));
     RedrawLayerList();
+}
+
+void CTimeLineManager::RevealNewObjectRow(CObjectsContainer* c, int levelId, std::set<int> shown) {
+    // The rows of the same level as before with an object more: the newest one's row is scrolled
+    // into view, wherever its layer went (a new layer lies on top, away from the rows shown).
+    const bool sameLevel =
+        c && c == m_pShownContainer && levelId == m_nShownLevelId && !m_ShownObjectIds.empty();
+    int newest = -1;
+    if (sameLevel)
+        for (int id : shown)
+            if (!m_ShownObjectIds.count(id))
+                newest = std::max(newest, id);
+    m_pShownContainer = c;
+    m_nShownLevelId = levelId;
+    m_ShownObjectIds = std::move(shown);
+    CBaseObject* object = newest >= 0 ? c->GetObjectByID(newest) : nullptr;
+    if (!object)
+        return;
+    if (wk::TrackBlock* block = FindTrackBlock(object))
+        if (wk::TrackItem* item = block->GetItem())
+            for (int i = 0; i < m_TrackControl.GetRows()->GetCount(); ++i)
+                if (wk::ReportRow* row = m_TrackControl.GetRows()->GetAt(i);
+                    m_TrackControl.GetTrackItem(row->GetRecord()) == item) {
+                    m_TrackControl.wk::ReportControl::EnsureVisible(row);
+                    break;
+                }
 }
 
 bool CTimeLineManager::UpdateSceneDuration(bool resync, bool objectsChanged,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -668,6 +669,8 @@ protected:
     void OnLevelTabChanged();
     void ApplyDeferredSeek();
     void OnSceneTimeChanged(CObjectsContainer* container, int absolute);
+    // After a rows rebuild: scrolls the row of an object the level did not show before into view.
+    void RevealNewObjectRow(CObjectsContainer* c, int levelId, std::set<int> shown);
     void KillOneTimer(UINT_PTR id);
     bool CanEditFromTimeline() const;
 
@@ -856,6 +859,10 @@ private:
     // What the containers' time listeners reach this window by; emptied when the window goes.
     std::shared_ptr<CTimeLineManager*> m_pTimeLink = std::make_shared<CTimeLineManager*>(this);
     bool m_bSeekPending = false;
+    // The objects the last rows rebuild showed, of which level of which container.
+    std::set<int> m_ShownObjectIds;
+    int m_nShownLevelId = -1;
+    const CObjectsContainer* m_pShownContainer = nullptr;
     int m_nPendingPosition = -1;
     bool m_bWorkAreaFollow = true;
     bool m_bAnchorActive = false;

@@ -444,6 +444,34 @@ TEST_F(TimeLineManagerTest, EveryMoveKeepsTheSceneTimeCursorTimeCodeAndStatusTog
     }
 }
 
+// A new object's row comes into view after the rebuild that shows it, though its new layer lies on
+// top of the stack and the rows were scrolled to the bottom; a rebuild without one keeps the rows.
+TEST_F(TimeLineManagerTest, ARebuildScrollsANewObjectsRowIntoView) {
+    std::string layers;
+    for (int i = 1; i <= 14; ++i)
+        layers += std::string(i > 1 ? "," : "") + R"({"title": "Layer )" + std::to_string(i) +
+                  R"(", "objects": [{"id": "o)" + std::to_string(i) +
+                  R"(", "start": 0, "duration": 300}]})";
+    Load(R"({"frameRate": 25, "width": 320, "height": 240, "frames": 400, "layers": [)" + layers +
+         "]}");
+    Make();
+    tl->RebuildTimeline();
+    const int bottom = Track().GetMaxTopRow();
+    ASSERT_GT(bottom, 0);
+    Track().SetTopRow(bottom);
+    tl->RebuildEffects(true);
+    EXPECT_EQ(Track().GetTopRowIndex(), bottom);
+    CBaseObject* chart = AddChild(nullptr, 300, 100, "chart");
+    tl->RebuildEffects(true);
+    // the new layer is the last one, drawn on top, and its row is the first
+    const auto& all = Container()->GetLayersCollection()->GetLayers();
+    ASSERT_EQ(all.size(), 15u);
+    EXPECT_EQ(Container()->GetLayerOfObject(chart), all.back());
+    ASSERT_NE(tl->FindTrackBlock(chart), nullptr);
+    EXPECT_EQ(tl->FindTrackBlock(chart)->GetItem(), Row(0)->GetTrackItem());
+    EXPECT_EQ(Track().GetTopRowIndex(), 0);
+}
+
 TEST_F(TimeLineManagerTest, KeyEditorPageMovesTheCursorWithoutEcho) {
     Load(kTwoClips);
     Make();
