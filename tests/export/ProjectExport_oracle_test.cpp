@@ -630,7 +630,7 @@ TEST_F(ObjectsExportOracle, SizeLimitSplitsALongExportIntoNumberedParts) {
     auto made = RunCommand({Qcexport(), "--make-fixture", "objects-30s", clips.string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     project = (clips / "objects-30s.vproj").string();
-    auto r = Export("split", {"--join", "--size-kib", "4096"});
+    auto r = Export("split", {"--join", "--size-kib", "1024"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     int total = 0;
     std::vector<fs::path> parts;
@@ -644,7 +644,7 @@ TEST_F(ObjectsExportOracle, SizeLimitSplitsALongExportIntoNumberedParts) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "split"), fs::directory_iterator()),
               std::ptrdiff_t(parts.size()));
     for (const fs::path& part : parts) {
-        EXPECT_LE(fs::file_size(part), 4u << 20) << part;
+        EXPECT_LE(fs::file_size(part), 1u << 20) << part;
         // Packets, not decoded frames: an MP4 video track holds one packet per frame.
         total += std::stoi(Probe(part, {"-count_packets", "-select_streams", "v", "-show_entries",
                                         "stream=nb_read_packets", "-of", "csv=p=0"}));
