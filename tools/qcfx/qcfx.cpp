@@ -12,9 +12,11 @@
 //       (the effect reacts to the change, e.g. a model chosen by index); --resource N=FILE adds the
 //       image file to the project's library and makes it the effect's resource N. --mix-out F puts
 //       a second object on the clip's layer that overlaps the end of the first by F frames (no
-//       transition). --mix F does the same and gives the incoming object a mix-in transition: a
-//       transition project whose one scene holds a root object carrying the effect CLASS (its
-//       parameters set by KEY=V) over the F frames; the project keeps it embedded in its file.
+//       transition). --mix F does the same with a cross transition of the effect CLASS (its
+//       parameters set by KEY=V): the incoming object's mix-in and the outgoing object's mix-out,
+//       each a transition project whose one scene holds a root object carrying the effect over
+//       the F frames (the outgoing side's run the other way, "Directly" off); the project keeps
+//       them embedded in its file.
 //       Prints each effect's id.
 //        [--trajectory "X,Y@F[:MODE[:DELAY[:KEY]]];..."]
 //       --trajectory moves the object along points: a trajectory effect over its span with one
@@ -477,19 +479,35 @@ void Apply(CBaseObject& effect, const ParamSetting& setting) {
     keyed->RecalcCurves();
 }
 
-// A transition project: one scene of `frames` frames whose first top-level object, a video object
-// of the clip over the frame (an object that holds children and lasts as long as the clip), is
-// the root carrying the transition effect over the whole mix. The clip goes into the project's own
+// The direction a side wipe or push runs the other way: the leaving side's, whose shown part is
+// then what the entering side's leaves (right to left against left to right, and so on).
+std::int32_t OppositeDirection(const std::string& key, std::int32_t mode) {
+    if (key != "ModeSide")
+        return mode;
+    static const std::pair<std::int32_t, std::int32_t> kOpposites[] = {
+        {1200, 1201}, {1202, 1203}, {1204, 1206}, {1205, 1207}, {2200, 2201}, {2202, 2203}};
+    for (const auto& [a, b] : kOpposites)
+        if (mode == a || mode == b)
+            return mode == a ? b : a;
+    return mode;
+}
+
+// A transition project: one scene whose top-level object, a video object of the clip over the
+// frame (an object that holds children), is the root carrying the transition effect over the mix
+// of `frames` frames: over its start bringing the entering clip in, or (leaving) over the end of
+// the leaving clip's `length` frames taking it out ("Directly" off). The root lasts as long as
+// the clip it serves, so it fits that clip as it is. The clip goes into the project's own
 // library.
 ProjectRef MakeTransitionProject(int classId, const EffectRequest& request, int width, int height,
-                                 double rate, int frames, const ResourceRef& clip) {
+                                 double rate, int frames, int length, const ResourceRef& clip,
+                                 bool leaving) {
     ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
     project->SetResolution(width, height);
     project->SetFrameRate(rate);
     auto* scene = dynamic_cast<qc::project::CScene*>(project->AddNewScene().Get());
     if (!scene)
         return {};
-    scene->SetDuration(frames, false, nullptr);
+    scene->SetDuration(length, false, nullptr);
     CObjectsContainer& container = *scene->GetContainer();
     CBaseObject* root = CObjectFactory::Instance().Create(qc::kVideoObjectClass);
     if (!root)
@@ -497,8 +515,11 @@ ProjectRef MakeTransitionProject(int classId, const EffectRequest& request, int 
     root->SetRect(0, 0, width, height);
     root->SetResource(0, clip);
     qc::project::CopyObjectResourcesToProject(root, *project);
-    root->SetStartAndDuration(0, frames, false);
-    root->SetMix(frames, std::nullopt);
+    root->SetStartAndDuration(0, length, false);
+    if (leaving)
+        root->SetMix(std::nullopt, frames);
+    else
+        root->SetMix(frames, std::nullopt);
     container.Add(root, -1);
     root->ReOpenSourceFile(1);
     root->Release();
@@ -508,15 +529,24 @@ ProjectRef MakeTransitionProject(int classId, const EffectRequest& request, int 
             effect->Release();
         throw Usage{"class \"" + request.cls + "\" is not an effect"};
     }
-    effect->SetStartAndDuration(0, frames, false);
+    effect->SetStartAndDuration(leaving ? length - frames : 0, frames, false);
     // Placed over the whole mix whatever its length.
     effect->SetCreationLinks(0, 100000000);
     const bool attached = container.AttachEffect(root, effect, -1);
     effect->Release();
     if (!attached)
         return {};
-    for (const ParamSetting& s : request.settings)
+    for (ParamSetting s : request.settings) {
+        if (leaving)
+            for (KeyPoint& k : s.keys)
+                if (const std::int32_t v = OppositeDirection(s.key, k.value); v != k.value)
+                    k.real = k.value = v;
         Apply(*effect, s);
+    }
+    if (leaving) {
+        PropertyValue directly = std::int32_t(0);
+        effect->SetProperty("m_bDirectly", directly);
+    }
     effect->InvalidateCache();
     return project;
 }
@@ -746,14 +776,22 @@ int Make(const Args& args) {
         next->Release();
         std::printf("incoming %d\n", next->GetObjectId());
         if (transitionClass >= 0) {
-            ProjectRef made = MakeTransitionProject(transitionClass, transition, width, height,
-                                                    rate, mixOut, parent->GetResource(0));
-            if (!made) {
+            // A cross transition: the incoming object's mix-in brings it in, the outgoing one's
+            // mix-out takes the outgoing clip out over it (it is drawn on top), so neither side
+            // falls back to a dissolve.
+            ProjectRef in = MakeTransitionProject(transitionClass, transition, width, height, rate,
+                                                  mixOut, frames, parent->GetResource(0), false);
+            ProjectRef out =
+                MakeTransitionProject(transitionClass, transition, width, height, rate, mixOut,
+                                      parent->GetDuration(), parent->GetResource(0), true);
+            if (!in || !out) {
                 std::fprintf(stderr, "qcfx: make: class %d makes no transition\n", transitionClass);
                 return 1;
             }
-            next->SetMixTransitions(qc::project::CTransitionProject::Wrap(made), std::nullopt,
+            next->SetMixTransitions(qc::project::CTransitionProject::Wrap(in), std::nullopt,
                                     transition.cls, {});
+            parent->SetMixTransitions(std::nullopt, qc::project::CTransitionProject::Wrap(out), {},
+                                      transition.cls);
             // Without the application's transitions the file embeds the transition.
             project->SetPoolVersion(1);
         }

@@ -99,17 +99,16 @@ TEST(QcfxTransitions, MixInWipeShowsTheIncomingClipWhereFfmpegsWipeDoes) {
         }
 }
 
-// qcexport draws a project as qcscene render does: the same wipe mix, exported losslessly, gives
-// qcscene's frames (within a level or two), and shows the incoming (white) clip where ffmpeg's wipe
-// of the outgoing (black) one shows its second input, never a dissolve of the two. (The outgoing
-// object fades out above the incoming one, so the wiped part is grey at first.)
+// qcexport draws a project as qcscene render does, and a wipe mix as a wipe: the outgoing (grey)
+// clip takes the wipe's leaving side, so at each pixel of the mix frames one clip or the other
+// shows whole, as in ffmpeg's wipe of the two (no dissolve of the outgoing clip on top).
 TEST(QcfxTransitions, ExportedWipeMixWipesLikeFfmpeg) {
     QC_REQUIRE_TOOL("ffmpeg");
     const std::string ffmpeg = qc::test::FindTool("ffmpeg");
-    const std::string clip = At("white-black.mkv");
+    const std::string clip = At("white-grey.mkv");
     ASSERT_EQ(RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i",
                           "color=white:size=320x180:rate=25:duration=1", "-f", "lavfi", "-i",
-                          "color=black:size=320x180:rate=25:duration=1", "-filter_complex",
+                          "color=0x808080:size=320x180:rate=25:duration=1", "-filter_complex",
                           "[0][1]concat=n=2:v=1", "-pix_fmt", "bgr0", "-c:v", "ffv1", clip})
                   .exitCode,
               0);
@@ -141,9 +140,9 @@ TEST(QcfxTransitions, ExportedWipeMixWipesLikeFfmpeg) {
         {ffmpeg, "-v", "error", "-i", written, "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
     ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
 
-    const std::string wiped = At("xfade-bw.gray");
+    const std::string wiped = At("xfade-gw.gray");
     ASSERT_EQ(RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i",
-                          "color=black:size=320x180:rate=25:duration=2", "-f", "lavfi", "-i",
+                          "color=0x808080:size=320x180:rate=25:duration=2", "-f", "lavfi", "-i",
                           "color=white:size=320x180:rate=25:duration=2", "-filter_complex",
                           "[0][1]xfade=transition=wipeleft:duration=0.96:offset=1,format=gray",
                           "-f", "rawvideo", wiped})
@@ -158,20 +157,11 @@ TEST(QcfxTransitions, ExportedWipeMixWipesLikeFfmpeg) {
         SCOPED_TRACE("mix frame " + std::to_string(k));
         const char* want = model.data() + std::size_t(25 + k) * kFrame;
         const char* got = decoded.out.data() + std::size_t(25 + k) * kFrame * 4;
-        int differs = 0;
-        for (int y = 0; y < H; ++y) {
-            const char* row = want + std::size_t(y) * W;
-            int front = -10;
-            for (int x = 1; x < W; ++x)
-                if ((std::uint8_t(row[x]) > 127) != (std::uint8_t(row[x - 1]) > 127))
-                    front = x;
-            for (int x = 0; x < W; ++x) {
-                const bool shown = std::uint8_t(got[(std::size_t(y) * W + x) * 4]) > 5;
-                if ((std::uint8_t(row[x]) > 127) != shown && x != front && x != front - 1)
-                    ++differs;
-            }
-        }
-        EXPECT_EQ(differs, 0);
+        // Grey where ffmpeg shows the outgoing clip, white where it shows the incoming one.
+        std::size_t near = 0;
+        for (std::size_t i = 0; i < kFrame; ++i)
+            near += std::abs(int(std::uint8_t(got[i * 4])) - int(std::uint8_t(want[i]))) <= 8;
+        EXPECT_GE(double(near) / double(kFrame), 0.95);
         if (k % 6 != 0)
             continue;
         const std::string scene = Render(project, 25 + k, -1);
