@@ -12,6 +12,7 @@
 #include "app/kinds/ProgramKinds.h"
 #include "audio/effects/EqualizerEffect.h"
 #include "base/xmp/XMPHelper.h"
+#include "media/export/ExportJob.h"
 #include "media/export/ExportTables.h"
 #include "media/export/ProjectExport.h"
 #include "media/export/ProjectRun.h"
@@ -250,14 +251,14 @@ int Export(const Options& o) {
     qc::exporting::CSingleProfileManager single(profile, container);
     IFileDescProfileManager* manager =
         stored ? static_cast<IFileDescProfileManager*>(stored.get()) : &single;
-    qc::exporting::CProjectExport run(manager, settings);
-    run.askOverwrite = [&](const std::string& path) {
+    qc::exporting::ExportJobEvents events;
+    events.askOverwrite = [&](const std::string& path) {
         if (o.force)
             return qc::exporting::OverwriteAnswer::Yes;
         std::fprintf(stderr, "qcexport: %s exists; --force replaces it\n", path.c_str());
         return qc::exporting::OverwriteAnswer::Cancel;
     };
-    run.askDiskFull = [](std::int64_t freeMiB) { return freeMiB <= 5; };
+    events.askDiskFull = [](std::int64_t freeMiB) { return freeMiB <= 5; };
     // The scenes play in export mode (their objects draw straight into the frame, sources start
     // afresh, the project's metadata, 360 and 3D documents are made) for the run, and go back to
     // editing after it.
@@ -266,8 +267,13 @@ int Export(const Options& o) {
         project->SetCurrentScene(static_cast<qc::project::IProjectScene*>(
             const_cast<CScene*>(dynamic_cast<const CScene*>(scene))));
     project->BuildProject(buildMode, nullptr, 0);
-    const qc::exporting::ExportReport report = qc::exporting::RunProjectExport(
-        run, *project, scene, *profile, container, qc::CreateProjectExportSource);
+    qc::exporting::ExportJobSources sources;
+    sources.project = project.Get();
+    sources.scene = scene;
+    sources.factory = qc::CreateProjectExportSource;
+    qc::exporting::CExportJob job(manager, settings, std::move(events));
+    job.Run(*profile, container, std::move(sources));
+    const qc::exporting::ExportReport& report = job.Report();
     project->ReloadChangedResources(buildMode, nullptr);
     if (report.sources == 0) {
         std::fprintf(stderr, "qcexport: nothing to export: no scene of the project is enabled\n");

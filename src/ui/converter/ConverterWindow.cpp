@@ -1636,15 +1636,33 @@ void CMainDlg::ShowRunError(const ExportRunState& state) {
 }
 
 void CMainDlg::RunExport() {
+    if (!PrepareRun())
+        return;
+    const RunView view = BeginRunView();
+    WireRunEvents();
+    auto progress = [this](const ExportRunState& state) { ShowRunProgress(state); };
+    const HRESULT result = m_Flags.exportMode || !FileManager()
+                               ? m_ExportRun.Run(false, progress)
+                               : m_ExportRun.RunFiles(*FileManager(), progress);
+    const ExportRunState state = m_ExportRun.State();
+    const bool stopped = m_bAbortConversion.load() != 0;
+    if (m_Flags.exportMode && m_HostPorts.setTrayTooltip)
+        m_HostPorts.setTrayTooltip(kIdleTitle);
+    if (result != S_FALSE)
+        ShowRunEnd(result, state, stopped);
+    EndRunView(view);
+}
+
+bool CMainDlg::PrepareRun() {
     if (Busy() || m_ExportRun.State().running)
-        return;
+        return false;
     if (!SaveBeforeExport())
-        return;
+        return false;
     if (!m_Flags.exportMode && !HasFiles()) {
         // Nothing to convert yet: the files are asked for first.
         AddFiles(true);
         if (!HasFiles())
-            return;
+            return false;
     }
     // What the pages hold goes into the run's choices and the outputs' documents first.
     if (m_pConverterPanel)
@@ -1662,23 +1680,27 @@ void CMainDlg::RunExport() {
     if (!anyChecked && !m_ExportRun.Rows().empty()) {
         QC_LOG_INFO("No files for conversion");
         if (MessageBoxKey("Messages.NoItemsForConversion", kConfirmYesNo, this) != wk::IDYES)
-            return;
+            return false;
         for (std::size_t i = 0; i < m_ExportRun.Rows().size(); ++i)
             m_ExportRun.SetChecked(i, true);
         if (m_pConverterPanel)
             m_pConverterPanel->GetFileList().ChangeChecks(1);
     }
-    wk::Wnd* titleWindow = TitleWindow();
-    const std::string title = titleWindow ? titleWindow->GetWindowText() : std::string();
+    return true;
+}
+
+CMainDlg::RunView CMainDlg::BeginRunView() {
+    RunView view;
+    view.titleWindow = TitleWindow();
+    view.title = view.titleWindow ? view.titleWindow->GetWindowText() : std::string();
     // The Conversion tab shows the run; the tab in use comes back after it.
-    wk::RibbonBar* ribbon = m_Flags.exportMode ? m_ExportHost.ribbon : m_pRibbonBar;
-    wk::RibbonTab* conversionTab =
-        m_Flags.exportMode ? m_ExportHost.conversionTab : m_Tabs[TabConversion];
-    wk::RibbonTab* previousTab = ribbon ? ribbon->GetSelectedTab() : nullptr;
-    const bool conversionVisible = conversionTab && conversionTab->IsVisible();
-    if (ribbon && conversionTab) {
-        conversionTab->SetVisible(true);
-        ribbon->SelectTab(ribbon->IndexOfTab(conversionTab));
+    view.ribbon = m_Flags.exportMode ? m_ExportHost.ribbon : m_pRibbonBar;
+    view.conversionTab = m_Flags.exportMode ? m_ExportHost.conversionTab : m_Tabs[TabConversion];
+    view.previousTab = view.ribbon ? view.ribbon->GetSelectedTab() : nullptr;
+    view.conversionVisible = view.conversionTab && view.conversionTab->IsVisible();
+    if (view.ribbon && view.conversionTab) {
+        view.conversionTab->SetVisible(true);
+        view.ribbon->SelectTab(view.ribbon->IndexOfTab(view.conversionTab));
     }
     m_bAbortConversion.exchange(0);
     m_bPaused = false;
@@ -1697,7 +1719,10 @@ void CMainDlg::RunExport() {
             m_wndStatusBar.SetPaneText(i, "");
     }
     ShowRunButtons(true);
+    return view;
+}
 
+void CMainDlg::WireRunEvents() {
     m_ExportRun.SetClock(m_RunClock);
     // The stabilisation tool's runs analyse and stabilise every item (its ribbon's settings).
     m_ExportRun.Choices().stabilize = m_Flags.stabilization;
@@ -1787,50 +1812,46 @@ void CMainDlg::RunExport() {
         m_ExportRun.finishingBegins = nullptr;
         m_ExportRun.finishingEnds = nullptr;
     }
-    auto progress = [this](const ExportRunState& state) { ShowRunProgress(state); };
-    const HRESULT result = m_Flags.exportMode || !FileManager()
-                               ? m_ExportRun.Run(false, progress)
-                               : m_ExportRun.RunFiles(*FileManager(), progress);
-    const ExportRunState state = m_ExportRun.State();
-    const bool stopped = m_bAbortConversion.load() != 0;
-    if (m_Flags.exportMode && m_HostPorts.setTrayTooltip)
-        m_HostPorts.setTrayTooltip(kIdleTitle);
-    if (result != S_FALSE) {
-        if (state.errorCode != 0 || FAILED(result)) {
-            if (!stopped || state.errorCode != 0) {
-                QC_LOG_ERROR("Conversion failed: code = %d, subcode = %d, HRESULT = 0x%.8X",
-                             state.errorCode, state.errorSubcode, unsigned(result));
-                ShowRunError(state);
-            }
-        } else if (!stopped) {
-            QC_LOG_INFO("Conversion succeded: code = %d, subcode = %d, HRESULT = 0x%.8X", 0,
-                        state.errorSubcode, unsigned(result));
-            if (IsShutdownWhenDone()) {
-                CThemedDialog<CShutdownConfirmation> confirm(this);
-                if (confirm.DoModal() == 1)
-                    PerformPowerAction();
-            }
-            // Done: "Show in folder" opens the outputs' folder with them selected.
-            static const std::int32_t kShowInFolder[] = {20117};
-            const bool dvd = m_pProfileManager &&
-                             m_pProfileManager->GetOutputFormat() == profiles::kOutputFormatDVD;
-            const bool upload =
-                m_pProfileManager && m_pProfileManager->GetOutputFormat() == kOutputFormatYouTube;
-            if (upload) {
-                OfferUpload(state.written);
-            } else if (m_Flags.exportMode && dvd && m_HostPorts.burnDvdFolder) {
-                OfferDvdBurning(m_pProfileManager->GetOutputName(0));
-            } else if (m_Flags.exportMode) {
-                if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) ==
-                    20117)
-                    OpenFolderAndSelectFiles(state.written);
-            } else if (m_pBurner && dvd) {
-                OfferDvdBurning(m_pProfileManager->GetOutputName(0));
-            } else {
-                TaskMessageBoxSimple(nullptr, Text(23029), Text(20001), 0x301, this);
-            }
+}
+
+void CMainDlg::ShowRunEnd(HRESULT result, const ExportRunState& state, bool stopped) {
+    if (state.errorCode != 0 || FAILED(result)) {
+        if (!stopped || state.errorCode != 0) {
+            QC_LOG_ERROR("Conversion failed: code = %d, subcode = %d, HRESULT = 0x%.8X",
+                         state.errorCode, state.errorSubcode, unsigned(result));
+            ShowRunError(state);
+        }
+    } else if (!stopped) {
+        QC_LOG_INFO("Conversion succeded: code = %d, subcode = %d, HRESULT = 0x%.8X", 0,
+                    state.errorSubcode, unsigned(result));
+        if (IsShutdownWhenDone()) {
+            CThemedDialog<CShutdownConfirmation> confirm(this);
+            if (confirm.DoModal() == 1)
+                PerformPowerAction();
+        }
+        // Done: "Show in folder" opens the outputs' folder with them selected.
+        static const std::int32_t kShowInFolder[] = {20117};
+        const bool dvd =
+            m_pProfileManager && m_pProfileManager->GetOutputFormat() == profiles::kOutputFormatDVD;
+        const bool upload =
+            m_pProfileManager && m_pProfileManager->GetOutputFormat() == kOutputFormatYouTube;
+        if (upload) {
+            OfferUpload(state.written);
+        } else if (m_Flags.exportMode && dvd && m_HostPorts.burnDvdFolder) {
+            OfferDvdBurning(m_pProfileManager->GetOutputName(0));
+        } else if (m_Flags.exportMode) {
+            if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) ==
+                20117)
+                OpenFolderAndSelectFiles(state.written);
+        } else if (m_pBurner && dvd) {
+            OfferDvdBurning(m_pProfileManager->GetOutputName(0));
+        } else {
+            TaskMessageBoxSimple(nullptr, Text(23029), Text(20001), 0x301, this);
         }
     }
+}
+
+void CMainDlg::EndRunView(const RunView& view) {
     // Back to idle.
     if (m_pConverterPanel) {
         m_pConverterPanel->RefillFileList();
@@ -1843,18 +1864,18 @@ void CMainDlg::RunExport() {
         for (int i = 0; i < 4; ++i)
             m_wndStatusBar.SetPaneText(i, "");
     SetShutdownWhenDone(false);
-    if (titleWindow && wk::IsWindow(titleWindow->m_hWnd))
-        titleWindow->SetWindowText(title);
+    if (view.titleWindow && wk::IsWindow(view.titleWindow->m_hWnd))
+        view.titleWindow->SetWindowText(view.title);
     m_bPaused = false;
     m_bAbortConversion.exchange(1);
     SetTaskRunning(0, false);
     if (m_pConverterPanel)
         m_pConverterPanel->EnableControls(true);
     RefreshCommandBars();
-    if (ribbon && previousTab && previousTab != conversionTab) {
-        ribbon->SelectTab(ribbon->IndexOfTab(previousTab));
-        if (conversionTab)
-            conversionTab->SetVisible(conversionVisible);
+    if (view.ribbon && view.previousTab && view.previousTab != view.conversionTab) {
+        view.ribbon->SelectTab(view.ribbon->IndexOfTab(view.previousTab));
+        if (view.conversionTab)
+            view.conversionTab->SetVisible(view.conversionVisible);
     }
     if (m_Flags.exportMode) {
         ProgressTexts texts = m_Progress;

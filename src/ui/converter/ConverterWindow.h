@@ -367,7 +367,23 @@ private:
     CExportRun::Clock m_RunClock;
     std::chrono::steady_clock::time_point m_LastPageFileCheck{};
     bool m_bPageFileChecked = false;
+    // A run of the window: what it needs checked and saved first, the window while it goes (the
+    // Conversion tab, its buttons, the title), the run's questions and pump, what the user is
+    // told when it ends, and the window back as it was.
     void RunExport();
+    bool PrepareRun();
+    struct RunView {
+        wk::Wnd* titleWindow = nullptr;
+        std::string title;
+        wk::RibbonBar* ribbon = nullptr;
+        wk::RibbonTab* conversionTab = nullptr;
+        wk::RibbonTab* previousTab = nullptr;
+        bool conversionVisible = false;
+    };
+    RunView BeginRunView();
+    void WireRunEvents();
+    void ShowRunEnd(HRESULT result, const ExportRunState& state, bool stopped);
+    void EndRunView(const RunView& view);
     // Sources of the converter tool: the open-files dialog (replacing: the list is emptied
     // first), paths given (drops), a folder tree or a DVD folder.
 public:

@@ -1,7 +1,8 @@
 #pragma once
 // The export window's run: the attached project (or one scene of it) as conversion sources, one
-// row per exported scene, and the conversion through the export core with the profile chosen in
-// the window. A run goes on the UI thread; its progress reaches the window after every report.
+// row per exported scene, and each conversion an export job with the profile chosen in the
+// window, the window's questions and pump as its events. A run goes on the UI thread; its
+// progress reaches the window after every report.
 
 #include <chrono>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "media/export/ExportJob.h"
 #include "media/export/ProjectExport.h"
 #include "media/profiles/ProfileManager.h"
 #include "model/project/Project.h"
@@ -24,31 +26,9 @@ struct ExportRow {
     const project::CSceneSettings* scene = nullptr;
 };
 
-// What the upload tool is told of an output besides its path.
-struct OutputTags {
-    std::string title, comment, keywords;
-};
-
-struct ExportRunState {
-    bool running = false, paused = false;
-    int fileCount = 0, file = 0; // file: 1-based, 0 before the first
-    double totalPercent = 0, filePercent = 0;
-    double elapsedSeconds = 0; // the pauses and the output prompts left out
-    // Known once the run has gone 31 s (before: negative).
-    double speedFps = -1, remainingSeconds = -1;
-    double done = 0, total = 0, itemPosition = 0, itemDuration = 0; // ms, as the driver reports
-    std::string currentName;                                        // the source being converted
-    // The row of the source being converted: the file of a separate output, or the source of a
-    // joined output whose frames the run reads now (-1: none yet, or a lead-in or lead-out).
-    int currentInput = -1;
-    int reports = 0;
-    std::int32_t errorCode = 0, errorSubcode = 0; // the first error the run reported
-    std::string firstError;
-    std::vector<std::string> written;
-    std::vector<OutputTags> writtenTags; // beside written: each output's tags
-    HRESULT result = S_OK;
-    bool finished = false; // a run ended (result says how)
-};
+// The run's state and each output's tags, as the export job reports them.
+using OutputTags = exporting::OutputTags;
+using ExportRunState = exporting::ExportJobState;
 
 class CExportRun {
 public:
@@ -78,7 +58,8 @@ public:
     bool LeavesFrameOpen() const;
     const std::vector<ExportRow>& Rows() const { return m_Rows; }
     void SetChecked(std::size_t row, bool checked);
-    const ExportRunState& State() const { return m_State; }
+    // The run under way's, or the last run's.
+    const ExportRunState& State() const { return m_pJob ? m_pJob->State() : m_State; }
     // The last video frame the run handed to the writer (null outside a run).
     media::Ref<media::Object> GetLastVideoFrame() const;
     // The output of a row.
@@ -92,8 +73,8 @@ public:
     // or all of them, one after the other, into the joined output when the outputs are not
     // separate.
     HRESULT RunFiles(profiles::CProfileManager& manager, ProgressHandler progress);
-    void RequestStop() { m_bStop = true; }
-    void SetPaused(bool paused) { m_State.paused = paused; }
+    void RequestStop();
+    void SetPaused(bool paused);
 
     // The questions the run asks (unset: Cancel).
     std::function<exporting::OverwriteAnswer(const std::string& path)> askOverwrite;
@@ -115,33 +96,36 @@ public:
     // Held while converting so the machine does not go to sleep (unset: none).
     std::function<std::function<void()>()> holdAwake;
     // The run's clock (tests use a virtual one).
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Clock = exporting::CExportJob::Clock;
     void SetClock(Clock clock) { m_Clock = std::move(clock); }
-    std::chrono::steady_clock::time_point Now() const {
-        return m_Clock ? m_Clock() : std::chrono::steady_clock::now();
-    }
     // Progress figures of a report: elapsed (without pauses), speed and remaining, each known
     // only once 31 s of converting have gone by.
     static void ComputeFigures(ExportRunState& s, std::chrono::nanoseconds elapsed,
-                               double frameRate);
+                               double frameRate) {
+        exporting::CExportJob::ComputeFigures(s, elapsed, frameRate);
+    }
     // Where the user's output paths go back to: the project's own output folder when row 0's
     // folder differs from the one the project names. True when the project changed.
     bool WriteOutputFolderBack();
 
 private:
-    class CRun;
-    void ShareSources();
+    void ShareSources(const exporting::CProjectExport& list);
     HRESULT Execute(bool project, ProgressHandler progress);
+    // The job's events: the window's questions, pump and finishing, the progress to the handler.
+    exporting::ExportJobEvents MakeEvents(ProgressHandler progress);
+    // What the run converts: the checked rows of the project, or the manager's files.
+    exporting::ExportJobSources MakeSources(bool project);
     std::vector<bool> m_Chosen;
     project::CProject* m_pProject = nullptr;
     const project::CSceneSettings* m_pScene = nullptr;
     profiles::CProfileManager* m_pManager = nullptr;
     std::unique_ptr<IFileDescProfileManager> m_pRunProfiles;
-    std::unique_ptr<CRun> m_pRun;
+    // The attached project's sources as the list shows them (after a run: the run's).
+    std::unique_ptr<exporting::CProjectExport> m_pList;
+    std::unique_ptr<exporting::CExportJob> m_pJob; // the run under way
     std::vector<ExportRow> m_Rows;
     ExportRunState m_State;
     exporting::ExportSettings m_Choices;
-    ProgressHandler m_Progress;
     Clock m_Clock;
     std::vector<std::string> m_AttachedNames; // the output names as attached
     bool m_bStop = false;
