@@ -9,6 +9,7 @@
 
 #include "SceneFixture.h"
 #include "base/appparams/AppParameters.h"
+#include "base/messages/Message.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/MarkerObject.h"
@@ -41,12 +42,14 @@ public:
     std::vector<unsigned> messages;
     std::map<std::string, INT_PTR> keyAnswers;
     std::vector<std::string> keys;
+    std::vector<unsigned> keyFlags;
     INT_PTR MessageBoxId(unsigned id, unsigned) override {
         messages.push_back(id);
         return 1;
     }
-    INT_PTR MessageKey(const char* key, unsigned) override {
+    INT_PTR MessageKey(const char* key, unsigned flags) override {
         keys.push_back(key);
+        keyFlags.push_back(flags);
         return keyAnswers.count(key) ? keyAnswers[key] : 1;
     }
 };
@@ -2029,6 +2032,12 @@ TEST_F(TemplateDropTest, CanvasDropsGoByTheSelection) {
         EXPECT_EQ(Container()->GetUndoCount(), before + (c.calls.empty() ? 0 : 1));
         EXPECT_EQ(main.keys,
                   c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        // A refusal is an information box with its one OK button.
+        if (c.message && !main.keyFlags.empty()) {
+            const unsigned flags = main.keyFlags.back();
+            EXPECT_EQ(flags & ~msg::kKindMask, msg::kOk) << std::hex << flags;
+            EXPECT_EQ(msg::GetMessageKind(flags).icon, msg::MessageIcon::Information);
+        }
     }
 }
 

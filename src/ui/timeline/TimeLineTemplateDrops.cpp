@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/messages/Message.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/project/Project.h"
 #include "platform/window/core/CommonDialogs.h"
@@ -24,8 +25,9 @@ using namespace wk;
 namespace {
 
 constexpr int kShowOn = 0x0101, kOnlySelectedOff = 0x0001;
-// The refusals: an information box with OK.
-constexpr unsigned kRefusalFlags = wk::MB_OK | wk::MB_ICONINFORMATION;
+// The refusals: an information box with OK (the message flags: OK, the information title and
+// icon).
+constexpr unsigned kRefusalFlags = msg::kOk | 0x0300;
 
 bool IsJoint(const ::timeline::MixZoneHit& hit) {
     return hit.Blocks.size() == 2;

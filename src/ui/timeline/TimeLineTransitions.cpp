@@ -2,6 +2,7 @@
 // find it in the panes, the audio fades) and the templates dropped on the tracks.
 #include <algorithm>
 
+#include "base/messages/Message.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/DiagramClipboardHandler.h"
 #include "model/objectbase/DrawableObject.h"
@@ -227,8 +228,9 @@ void CTimeLineManager::FindTransitionTemplate(UINT id) {
 
 namespace {
 
-// The refusals: an information box with OK.
-constexpr unsigned kRefusalFlags = wk::MB_OK | wk::MB_ICONINFORMATION;
+// The refusals: an information box with OK (the message flags: OK, the information title and
+// icon).
+constexpr unsigned kRefusalFlags = msg::kOk | 0x0300;
 // The keep-aspect note: an OK/Cancel box whose Cancel turns the note off (task modal).
 constexpr unsigned kTaskModal = 0x2000;
 constexpr unsigned kKeepAspectNoteFlags = wk::MB_OKCANCEL | kTaskModal;
