@@ -35,6 +35,7 @@
 #include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/writer/Writer.h"
 #include "platform/win/Log.h"
+#include "settings/catalogue/TemplateInstances.h"
 
 namespace qcexport {
 
@@ -138,8 +139,19 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
+// The template transitions of a project the program saved link to the scenes it keeps beside them
+// (its transitions cache); the tool reads those into a transitions project of its own, each kept
+// scene serving as it is (there is no template catalogue here).
+void InstallKeptTransitions() {
+    static ProjectRef transitions = qc::project::CreateAuxiliaryProject(nullptr);
+    static qc::catalogue::CTemplateTransitionServices services({},
+                                                               [] { return transitions.Get(); });
+    qc::app::InstallProgramPools(&services);
+}
+
 ProjectRef OpenProject(const std::string& path) {
     qc::app::RegisterProgramKinds();
+    InstallKeptTransitions();
     ProjectRef project = CProject::CreateNew(nullptr, false);
     qc::project::ProjectLoadContext context;
     int complete = 0;

@@ -1,7 +1,8 @@
-// The shipped transition templates put on the overlap of two clips as the templates pane's drop
-// puts them, then drawn by the scene renderer (the preview) and exported by the program's export
-// tool from the saved project, judged with ffmpeg: in the overlap's middle frame each clip shows
-// in part, and the preview's frame is the export's.
+// The shipped templates as the program uses them. Transitions put on the overlap of two clips as
+// the templates pane's drop puts them, drawn by the scene renderer (the preview) and exported by
+// qcexport from the project as the program saves it, judged with ffmpeg: in the overlap's middle
+// frame each clip shows in part, and the preview's frame is the export's. Effect templates
+// dropped on a clip as the timeline's drop makes them.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "pixel/image/BufferedImage.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/catalogue/EffectTemplate.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "settings/opengl/AppOpenGL.h"
 #include "settings/params/AppParams.h"
 #include "ui/templates/TemplateDropPort.h"
@@ -110,8 +112,13 @@ protected:
         root->CollectDescendants(all, true);
         host.waitForFiles = [](const std::vector<catalogue::TemplateRef>&,
                                const std::function<void()>&) { return true; };
+        // The program's pools: template transitions kept in its transitions project.
+        app::InstallProgramPools(&transitions);
     }
-    void TearDown() override { settings::SetAppSettings(nullptr); }
+    void TearDown() override {
+        app::InstallProgramPools(nullptr);
+        settings::SetAppSettings(nullptr);
+    }
 
     // A project of the scene description, on clips "red.mkv" and "blue.mkv" of 10 s.
     std::string MakeProject(const std::string& name, const std::string& json) {
@@ -141,6 +148,9 @@ protected:
     catalogue::TemplateRef root = catalogue::CEffectTemplate::Create();
     std::vector<catalogue::TemplateRef> all;
     ui::TemplateDropHost host;
+    project::ProjectRef cache = project::CreateAuxiliaryProject(nullptr);
+    catalogue::CTemplateTransitionServices transitions{[this] { return root; },
+                                                       [this] { return cache.Get(); }};
 };
 
 TEST_F(ShippedTemplates, EveryTransitionOnAnOverlapExportsAsItPreviews) {
