@@ -21,6 +21,7 @@
 #include "platform/window/core/Shortcuts.h"
 #include "platform/window/core/Wnd.h"
 #include "ui/burner/BurnerRules.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/DragDrop.h"
 #include "ui/controls/SSplitter.h"
 #include "ui/controls/SizeLine.h"
@@ -80,14 +81,15 @@ public:
                           kSizeLineId = 1189, kTreeId = 1267, kListId = 1311, kSplitterId = 1268;
     static constexpr UINT WM_BURNER_CHECKNAMES = 1203, WM_BURNER_EVENT = 1205,
                           WM_BURNER_PROGRESS = 1207;
-    static constexpr UINT kEraseDisc = 25050, kBurnDisc = 25051, kCancelBurning = 25052,
-                          kBurnCommand = 1265;
+    static constexpr UINT kEraseDisc = ID_ERASE_DISC, kBurnDisc = ID_BURN_DISC,
+                          kCancelBurning = ID_CANCEL_BURNING, kBurnCommand = 1265;
     // Commands.
-    static constexpr UINT kAddFiles = 25028, kAddFolder = 25029, kCreateFolder = 25030,
-                          kDelete = 25032, kDeleteKey = 32823, kRenameTree = 32834,
-                          kRenameList = 32845, kNewImageTree = 32835, kNewImageList = 32847,
-                          kSelectAll = 32844, kSelectAllKey = 32824, kInvertSelection = 32846,
-                          kFolderUp = 32821, kOpenItem = 32822;
+    static constexpr UINT kAddFiles = ID_ADD_FILES, kAddFolder = ID_ADD_FOLDER,
+                          kCreateFolder = ID_CREATE_DISC_FOLDER, kDelete = ID_CLOSE_FILES,
+                          kDeleteKey = 32823, kRenameTree = 32834, kRenameList = 32845,
+                          kNewImageTree = 32835, kNewImageList = 32847, kSelectAll = 32844,
+                          kSelectAllKey = 32824, kInvertSelection = 32846, kFolderUp = 32821,
+                          kOpenItem = 32822;
     static constexpr UINT kBurnerMenu = 539; // pop-ups "Tree_Menu" and "List_Menu"
 
     CBurnerPanel();

@@ -342,6 +342,34 @@ inline constexpr UINT ID_CUT_OUT_CONTENT = 24611;
 inline constexpr UINT ID_WITHIN_OBJECTS_RESOLUTION = 24612;
 inline constexpr UINT ID_QUICK_ACCESS_TOOLBAR = 24613;
 
+// The converter window: its file list and the list's menu, the disc burner's and the downloader's
+// commands, and the block of the stabilisation settings' controls (each a row of the settings
+// table, found there by its id).
+inline constexpr UINT ID_OPEN_FILES = 25027; // Close all files and open other ones
+inline constexpr UINT ID_ADD_FILES = 25028;
+inline constexpr UINT ID_ADD_FOLDER = 25029;
+inline constexpr UINT ID_CREATE_DISC_FOLDER = 25030;
+inline constexpr UINT ID_ADD_DVD = 25031;
+inline constexpr UINT ID_CLOSE_FILES = 25032;
+inline constexpr UINT ID_CLOSE_ALL_FILES = 25033;
+inline constexpr UINT ID_FILE_INFORMATION = 25035;
+inline constexpr UINT ID_DATA_BURNING = 25041;
+inline constexpr UINT ID_DVD_BURNING = 25042;
+inline constexpr UINT ID_EXPORT_AUDIO = 25046;
+inline constexpr UINT ID_ERASE_DISC = 25050;
+inline constexpr UINT ID_BURN_DISC = 25051;
+inline constexpr UINT ID_CANCEL_BURNING = 25052;
+inline constexpr UINT ID_DOWNLOAD_URL = 25060;
+inline constexpr UINT ID_DOWNLOAD_NOW = 25061;
+inline constexpr UINT ID_DOWNLOAD_FOLDER = 25062;
+inline constexpr UINT ID_DOWNLOAD_BROWSE = 25063;
+inline constexpr UINT ID_FIRST_STAB_SETTING = 28430;
+inline constexpr UINT ID_LAST_STAB_SETTING = 28479;
+inline constexpr UINT ID_PLAY_FILE = 32784; // Play, Pause
+inline constexpr UINT ID_STOP_FILE = 32786;
+inline constexpr UINT ID_EXPAND_ALL = 35774; // Expand all, Collapse all
+inline constexpr UINT ID_INVERT_CHECKS = 35778; // after Check all and Uncheck all
+
 // Export.
 inline constexpr UINT ID_SELECT_MEDIA_DEVICE = 25004;
 inline constexpr UINT ID_EXPORT_FORMAT = 25006; // Select output video format

@@ -31,9 +31,10 @@ namespace {
 constexpr UINT kOutputLabel = 1214, kProfileLabel = 1215, kPreviewArea = 1312,
                kTitleSetLabel = 2370, kAudioTrackLabel = 2371;
 // Commands of the ribbon and of the file list's menu that the panel handles.
-constexpr UINT kAddFiles = 25028, kAddDvd = 25031, kCloseFile = 25032, kCloseAll = 25033,
-               kInformation = 25035, kEditVideo = ID_SETMARKERS, kExportAudio = 25046,
-               kPlay = 32784, kStop = 32786, kExpandAll = 35774, kInvertChecks = 35778;
+constexpr UINT kAddFiles = ID_ADD_FILES, kAddDvd = ID_ADD_DVD, kCloseFile = ID_CLOSE_FILES,
+               kCloseAll = ID_CLOSE_ALL_FILES, kInformation = ID_FILE_INFORMATION,
+               kEditVideo = ID_SETMARKERS, kExportAudio = ID_EXPORT_AUDIO, kPlay = ID_PLAY_FILE,
+               kStop = ID_STOP_FILE, kExpandAll = ID_EXPAND_ALL, kInvertChecks = ID_INVERT_CHECKS;
 constexpr int kDvdFormat = 1;
 constexpr DWORD kWarningOk = 0x101;
 // The information area (the settings tabs), in dialog units.
@@ -75,12 +76,12 @@ std::string Duration(double ms) {
 } // namespace
 
 WK_BEGIN_MESSAGE_MAP(CTessalonPanel, wk::Dialog)
-WK_ON_COMMAND_RANGE(25027, 25046, OnListCommand)
-WK_ON_COMMAND_RANGE(32784, 32786, OnListCommand)
-WK_ON_COMMAND_RANGE(35774, 35778, OnListCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(25028, 25046, OnUpdateListCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(32784, 32786, OnUpdateListCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(35774, 35778, OnUpdateTreeCommand)
+WK_ON_COMMAND_RANGE(ID_OPEN_FILES, ID_EXPORT_AUDIO, OnListCommand)
+WK_ON_COMMAND_RANGE(ID_PLAY_FILE, ID_STOP_FILE, OnListCommand)
+WK_ON_COMMAND_RANGE(ID_EXPAND_ALL, ID_INVERT_CHECKS, OnListCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_ADD_FILES, ID_EXPORT_AUDIO, OnUpdateListCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PLAY_FILE, ID_STOP_FILE, OnUpdateListCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPAND_ALL, ID_INVERT_CHECKS, OnUpdateTreeCommand)
 WK_ON_NOTIFY_RANGE(kPathChanged, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
 WK_ON_NOTIFY_RANGE(kPathChosen, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
 WK_ON_NOTIFY_RANGE(kPathEdited, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)

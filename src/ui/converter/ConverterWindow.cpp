@@ -57,7 +57,7 @@ constexpr UINT kDeviceGallery = ID_GALLERY_DEVICES, kExportButton = ID_INFORMATI
                kContinueConversion = ID_INFORMATION_PAUSECONVERT,
                kPreviewCheck = ID_PREVIEW_WHEN_DONE, kShutdownCheck = ID_SHUTDOWN_WHEN_DONE,
                kResetStab = 20319, kExit = ID_TRAY_EXIT, kAboutCmd = ID_INFORMATION_HELP,
-               kUpdates = ID_CHECK_UPDATES, kAddDvd = 25031;
+               kUpdates = ID_CHECK_UPDATES, kAddDvd = ID_ADD_DVD;
 constexpr DWORD kErrorOk = 0x201, kWarningYesNo = 0x106, kInformationYesNo = 0x306,
                 kConfirmYesNo = 0x506, kConfirmYesNoCancel = 0x50E, kWarningOk = 0x101;
 constexpr const char* kIdleTitle = "Zarnik Quillcut";
@@ -214,15 +214,15 @@ WK_ON_COMMAND(wk::IDOK, OnEnterKey)
 WK_ON_COMMAND(IDC_CONVERT, OnConvertButton)
 WK_ON_COMMAND(kExit, OnCloseCommand)
 WK_ON_UPDATE_COMMAND_UI(kExit, OnUpdateAlways)
-WK_ON_COMMAND_RANGE(25027, 25035, OnFileCommand)
-WK_ON_COMMAND_RANGE(32784, 32786, OnFileCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(25027, 25035, OnUpdateFileCommand)
-WK_ON_COMMAND_RANGE(25041, 25042, OnBurnerProjectType)
-WK_ON_COMMAND_RANGE(25060, 25063, OnDownloaderCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(25060, 25063, OnUpdateDownloaderCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(25041, 25042, OnUpdateBurnerProjectType)
-WK_ON_COMMAND_RANGE(25050, 25052, OnBurnerDiscCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(25050, 25052, OnUpdateBurnerDiscCommand)
+WK_ON_COMMAND_RANGE(ID_OPEN_FILES, ID_FILE_INFORMATION, OnFileCommand)
+WK_ON_COMMAND_RANGE(ID_PLAY_FILE, ID_STOP_FILE, OnFileCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_OPEN_FILES, ID_FILE_INFORMATION, OnUpdateFileCommand)
+WK_ON_COMMAND_RANGE(ID_DATA_BURNING, ID_DVD_BURNING, OnBurnerProjectType)
+WK_ON_COMMAND_RANGE(ID_DOWNLOAD_URL, ID_DOWNLOAD_BROWSE, OnDownloaderCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_DOWNLOAD_URL, ID_DOWNLOAD_BROWSE, OnUpdateDownloaderCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_DATA_BURNING, ID_DVD_BURNING, OnUpdateBurnerProjectType)
+WK_ON_COMMAND_RANGE(ID_ERASE_DISC, ID_CANCEL_BURNING, OnBurnerDiscCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_ERASE_DISC, ID_CANCEL_BURNING, OnUpdateBurnerDiscCommand)
 WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnConversionCommand)
 WK_ON_COMMAND_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnConversionCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT,
@@ -236,8 +236,8 @@ WK_ON_COMMAND_RANGE(ID_FIRST_FORMAT, ID_LAST_FORMAT, OnFormatCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_FORMAT, ID_LAST_FORMAT, OnUpdateFormat)
 WK_ON_COMMAND_RANGE(kPreviewCheck, kShutdownCheck, OnOption)
 WK_ON_UPDATE_COMMAND_UI_RANGE(kPreviewCheck, kShutdownCheck, OnUpdateOption)
-WK_ON_COMMAND_RANGE(28430, 28479, OnStabControl)
-WK_ON_UPDATE_COMMAND_UI_RANGE(28430, 28479, OnUpdateStabControl)
+WK_ON_COMMAND_RANGE(ID_FIRST_STAB_SETTING, ID_LAST_STAB_SETTING, OnStabControl)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_STAB_SETTING, ID_LAST_STAB_SETTING, OnUpdateStabControl)
 WK_ON_COMMAND(kResetStab, OnResetStab)
 WK_ON_UPDATE_COMMAND_UI(kResetStab, OnUpdateRuleC)
 WK_ON_COMMAND_RANGE(ID_DVD_FROM_HDD, ID_LAST_DRIVE, OnDriveCommand)
@@ -1018,12 +1018,13 @@ LRESULT CMainDlg::OnShowWindowMessage(WPARAM show, LPARAM) {
 
 void CMainDlg::OnFileCommand(UINT id) {
     // Play, Pause and Stop on the Downloader tab preview the selected task.
-    if (id >= 32784 && id <= 32786 && m_pDownloader && m_pDownloader->IsWindowVisible()) {
+    if (id >= ID_PLAY_FILE && id <= ID_STOP_FILE && m_pDownloader &&
+        m_pDownloader->IsWindowVisible()) {
         m_pDownloader->Panel().SendMessage(wk::WM_COMMAND, id, 0);
         return;
     }
     if (m_pBurner && m_pBurner->IsWindowVisible() && GetActiveMode() == kModeBurner) {
-        if (id != 25033)
+        if (id != ID_CLOSE_ALL_FILES)
             m_pBurner->SendMessage(wk::WM_COMMAND, id, 0);
         return;
     }
@@ -1036,20 +1037,20 @@ void CMainDlg::OnFileCommand(UINT id) {
         menu.TrackPopupMenu(wk::TPM_LEFTALIGN, r.left, r.top, this);
         return;
     }
-    if (FileManager() && (id == 25027 || id == 25028)) {
-        AddFiles(id == 25027);
+    if (FileManager() && (id == ID_OPEN_FILES || id == ID_ADD_FILES)) {
+        AddFiles(id == ID_OPEN_FILES);
         return;
     }
-    if (FileManager() && (id == 25029 || id == 25030)) {
+    if (FileManager() && (id == ID_ADD_FOLDER || id == ID_CREATE_DISC_FOLDER)) {
         AddFolder(false);
         return;
     }
-    if (id == 25027) {
+    if (id == ID_OPEN_FILES) {
         m_pConverterPanel->OnCloseAllFiles();
-        id = 25028;
+        id = ID_ADD_FILES;
     }
-    if (id == 25030)
-        id = 25029;
+    if (id == ID_CREATE_DISC_FOLDER)
+        id = ID_ADD_FOLDER;
     m_pConverterPanel->SendMessage(wk::WM_COMMAND, id, 0);
 }
 

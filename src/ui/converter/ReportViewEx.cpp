@@ -26,8 +26,8 @@ namespace qc::ui {
 namespace {
 
 constexpr UINT kFileMenu = 522;
-constexpr UINT kAddFiles = 25028, kAddDvd = 25031, kCloseFile = 25032, kCloseAll = 25033,
-               kEditVideo = ID_SETMARKERS;
+constexpr UINT kAddFiles = ID_ADD_FILES, kAddDvd = ID_ADD_DVD, kCloseFile = ID_CLOSE_FILES,
+               kCloseAll = ID_CLOSE_ALL_FILES, kEditVideo = ID_SETMARKERS;
 constexpr UINT kVkDelete = 46, kVkInsert = 45;
 // Icon ids of the check box pictures (after every extension's).
 constexpr UINT kUncheckedBox = 100000, kCheckedBox = 100001;

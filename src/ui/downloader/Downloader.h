@@ -57,11 +57,11 @@ public:
     static constexpr UINT kHdCheck = 1304, kSortButton = 1136, kListId = 1311;
     static constexpr UINT kMoveUp = 1192, kMoveDown = 1193, kDelete = 1031, kStart = 1199,
                           kStopWait = 1202, kConvert = 1013;
-    static constexpr UINT kCmdMoveUp = 32850, kCmdMoveDown = 32851, kCmdDelete = 25032,
+    static constexpr UINT kCmdMoveUp = 32850, kCmdMoveDown = 32851, kCmdDelete = ID_CLOSE_FILES,
                           kCmdStart = 32852, kCmdStopWait = ID_MARKUP_REBUILD, kCmdConvert = 32854,
-                          kCmdPlay = 32784, kCmdPause = 32785, kCmdStop = 32786,
-                          kCmdExportAudio = 25046, kCmdGoToSite = ID_VISIT_SITE,
-                          kCmdInformation = 25035;
+                          kCmdPlay = ID_PLAY_FILE, kCmdPause = 32785, kCmdStop = ID_STOP_FILE,
+                          kCmdExportAudio = ID_EXPORT_AUDIO, kCmdGoToSite = ID_VISIT_SITE,
+                          kCmdInformation = ID_FILE_INFORMATION;
     static constexpr UINT WM_WEBTASK_PROGRESS = 1206, WM_DOWNLOADER_SELCHANGE = 1203;
     static constexpr UINT kSortMenu = 553;
 

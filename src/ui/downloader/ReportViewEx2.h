@@ -9,6 +9,7 @@
 
 #include "platform/window/core/Markup.h"
 #include "platform/window/core/ReportControl.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/downloader/TaskList.h"
 
 namespace qc::ui::downloader {
@@ -19,8 +20,8 @@ public:
     static constexpr UINT kQueueTick = 1204;
     static constexpr UINT_PTR kQueueTimer = 0;
     static constexpr UINT kSelChange = 1203; // to the downloader: selection moved (0, key)
-    static constexpr UINT kCmdPlay = 32784;
-    static constexpr UINT kCmdDeleteTask = 25032;
+    static constexpr UINT kCmdPlay = ID_PLAY_FILE;
+    static constexpr UINT kCmdDeleteTask = ID_CLOSE_FILES;
     static constexpr UINT kTaskMenu = 541; // "Downloader": move up/down, delete, start, stop/wait
 
     // The downloader panel: receives commands and selection messages; null: none.
