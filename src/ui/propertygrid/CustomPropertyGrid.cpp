@@ -1,8 +1,13 @@
 #include "ui/propertygrid/CustomPropertyGrid.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
+#include "platform/gfx/Font.h"
 #include "platform/window/core/App.h"
+#include "ui/propertygrid/CustomItemButton.h"
 #include "ui/propertygrid/InplaceButtons.h"
 
 namespace qc::ui {
@@ -19,7 +24,74 @@ int ScaleY(int v) {
     return (v * wk::Dpi().y + 48) / 96;
 }
 
+// Lines of the text when its words are set on lines at most width pixels wide (a word longer than
+// a line takes one of its own).
+int WrappedLines(const gfx::Font& font, const std::string& text, int width) {
+    if (width <= 0 || gfx::MeasureText(font, text).cx <= width)
+        return 1;
+    int lines = 1;
+    std::string line;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (line.empty() || gfx::MeasureText(font, longer).cx <= width) {
+            line = longer;
+        } else {
+            ++lines;
+            line = word;
+        }
+    }
+    return lines;
+}
+
 } // namespace
+
+int CCustomPropertyGridView::CaptionRowHeight(int lines) const {
+    if (lines <= 1)
+        return 0;
+    const int line = gfx::MeasureText(GetFont(), "Ag").cy;
+    return std::max(GetRowHeight(), lines * line + ScaleY(6));
+}
+
+void CCustomPropertyGridView::FitCaptionRows() {
+    wk::PropertyGrid* grid = GetGrid();
+    if (!grid || !GetSafeHwnd())
+        return;
+    constexpr int kMaxLines = 3;
+    const gfx::Font font = GetFont();
+    const int divider = GetDividerPos();
+    std::vector<int> own;
+    for (int lines = 2; lines <= kMaxLines; ++lines)
+        own.push_back(CaptionRowHeight(lines));
+    const std::function<void(wk::PGItem*)> fit = [&](wk::PGItem* item) {
+        for (int i = 0; i < item->GetChildCount(); ++i)
+            fit(item->GetChild(i));
+        if (item->IsCategory() || item->GetHostedWindow() || dynamic_cast<CCustomItemButton*>(item))
+            return;
+        const int height = item->GetHeight();
+        if (height != 0 && std::find(own.begin(), own.end(), height) == own.end())
+            return; // a row that sets its own height
+        const int width = divider - item->GetIndent() * ScaleX(14) - ScaleX(6);
+        auto key = std::make_pair(item->GetCaption(), width);
+        auto found = m_CaptionLines.find(key);
+        if (found == m_CaptionLines.end())
+            found = m_CaptionLines
+                        .emplace(std::move(key), WrappedLines(font, item->GetCaption(), width))
+                        .first;
+        const int wanted = CaptionRowHeight(std::min(found->second, kMaxLines));
+        if (wanted != height)
+            item->SetHeight(wanted);
+    };
+    for (int i = 0; i < grid->GetCategoryCount(); ++i)
+        if (wk::PGItem* category = grid->GetCategory(i))
+            fit(category);
+}
 
 CCustomPropertyGridView::~CCustomPropertyGridView() {
     if (m_nDragTimer && GetSafeHwnd())
@@ -28,6 +100,9 @@ CCustomPropertyGridView::~CCustomPropertyGridView() {
 
 LRESULT CCustomPropertyGridView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
+    case wk::WM_PAINT:
+        FitCaptionRows();
+        break;
     case wk::WM_LBUTTONDOWN:
         if (OnPress(PointOf(l)))
             return 0;

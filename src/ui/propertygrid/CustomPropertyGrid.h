@@ -4,6 +4,10 @@
 // text (the cursor hidden and pinned at the press point meanwhile, the value committed 250 ms after
 // the last movement and at the release), and a colour switch that refreshes only the frame.
 
+#include <map>
+#include <string>
+#include <utility>
+
 #include "ui/propertygrid/PropertyGridEx.h"
 
 namespace qc::ui {
@@ -16,6 +20,12 @@ public:
     static constexpr UINT kDragTimerMs = 250;
 
     int GetPressedItem() const { return m_nPressedItem; }
+    // Rows whose caption is wider than its place left of the divider are made tall enough for the
+    // lines it wraps to (at most three); the others keep the view's row height. Runs before each
+    // paint, so the rows follow the divider and the pane's width.
+    void FitCaptionRows();
+    // The height of a row whose caption takes that many lines (0 for one line).
+    int CaptionRowHeight(int lines) const;
     bool IsDragging() const { return m_bDragging; }
     int GetDragPart() const { return m_nDragPart; }
 
@@ -37,6 +47,8 @@ private:
     POINT m_ptAnchor{};
     int m_nDragPart = -1;
     bool m_bDragging = false;
+    // Lines of a caption at a width, as measured last (the captions of a pane repeat).
+    std::map<std::pair<std::string, int>, int> m_CaptionLines;
 };
 
 class CCustomPropertyGrid : public CPropertyGridEx {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "platform/gfx/Canvas.h"
 #include "platform/window/core/App.h"
+#include "ui/propertygrid/GridRow.h"
 #include "ui/propertygrid/InplaceButtons.h"
 #include "ui/propertygrid/PropertyGridItemNumber.h"
 #include "ui/propertygrid/PropertyGridTestSupport.h"
@@ -197,6 +200,66 @@ TEST_F(CustomGrid, ScrollEndsAndColoursDoNotRepaint) {
     h.Pump();
     EXPECT_EQ(grid->GetGridView().GetPaintCount(), paints);
     EXPECT_EQ(grid->GetPaintManager().highlight, RGB(1, 2, 3));
+}
+
+// Bands of rows holding dark (text) pixels within a rectangle of a rendering.
+int TextBands(const gfx::Image& image, const RECT& r) {
+    int bands = 0;
+    bool inBand = false;
+    for (int y = std::max(0, int(r.top)); y < std::min(image.Height(), int(r.bottom)); ++y) {
+        bool ink = false;
+        const std::uint8_t* row = image.Row(y);
+        for (int x = std::max(0, int(r.left)); x < std::min(image.Width(), int(r.right)) && !ink;
+             ++x)
+            ink = row[4 * x] < 128 && row[4 * x + 1] < 128 && row[4 * x + 2] < 128;
+        if (ink && !inBand)
+            ++bands;
+        inBand = ink;
+    }
+    return bands;
+}
+
+// A caption wider than its place beside the divider wraps onto lines of a taller row; a short
+// one keeps the row height; a wider pane gives the long one its single line back.
+TEST_F(CustomGrid, LongCaptionsWrapInTallerRowsThatFollowTheWidth) {
+    wk::PGView& view = grid->GetGridView();
+    auto group = qc::TRef<CDrawItemValue<CGridPlainItem>>::Adopt(
+        new CDrawItemValue<CGridPlainItem>("Times", ""));
+    auto shortRow = qc::TRef<CDrawItemValue<CGridPlainItem>>::Adopt(
+        new CDrawItemValue<CGridPlainItem>("Type", "Video"));
+    auto longRow = qc::TRef<CDrawItemValue<CGridPlainItem>>::Adopt(
+        new CDrawItemValue<CGridPlainItem>("Lock to parent duration", "No"));
+    cat->AddChildItem(group.Get());
+    cat->AddChildItem(shortRow.Get());
+    group->AddChildItem(static_cast<wk::PGItem*>(longRow.Get()));
+    group->Expand();
+    grid->MoveWindow(RECT{0, 0, 250, 600});
+    const auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            h.Render(View());
+            h.Pump();
+        }
+    };
+    settle();
+    EXPECT_EQ(shortRow->GetHeight(), 0);
+    EXPECT_GT(longRow->GetHeight(), view.GetRowHeight());
+    const gfx::Image picture = h.Render(View());
+    const auto caption = [&](const wk::PGItem* item) {
+        RECT r = view.GetItemRect(item);
+        r.left += item->GetIndent() * 14;
+        r.right = view.GetDividerPos() - 1;
+        r.bottom -= 1;
+        return r;
+    };
+    EXPECT_EQ(TextBands(picture, caption(shortRow.Get())), 1);
+    EXPECT_EQ(TextBands(picture, caption(longRow.Get())), 2);
+    // The rows below move down by the taller row.
+    EXPECT_EQ(view.GetItemRect(shortRow.Get()).top,
+              view.GetItemRect(longRow.Get()).top + longRow->GetHeight());
+    grid->MoveWindow(RECT{0, 0, 600, 600});
+    settle();
+    EXPECT_EQ(longRow->GetHeight(), 0);
+    EXPECT_EQ(TextBands(h.Render(View()), caption(longRow.Get())), 1);
 }
 
 TEST_F(CustomGrid, TimeSpinStepsTheFieldUnderTheCaret) {

@@ -18,6 +18,11 @@ namespace qc::ui {
 void SetGridHighlightColor(COLORREF color);
 COLORREF GetGridHighlightColor();
 
+// Draws a caption that is wider than its place on as many lines as the row was made tall for
+// (the properties pane's view gives such rows their height); false when the row keeps the view's
+// single-line caption.
+bool DrawWrappedCaption(wk::PGDrawContext& ctx, const RECT& rc, const wk::PGItem& item);
+
 template <class TBase, class TIface = IGridItem> class TGridRow : public TBase, public TIface {
 public:
     using TBase::AddChildItem;
@@ -26,6 +31,10 @@ public:
 
     void AddRefItem() override { this->AddRef(); }
     void ReleaseItem() override { this->Release(); }
+
+    bool OnDrawCaption(wk::PGDrawContext& ctx, const RECT& rc) override {
+        return DrawWrappedCaption(ctx, rc, *this) || TBase::OnDrawCaption(ctx, rc);
+    }
 
     IGrid* GetGrid() const override { return dynamic_cast<IGrid*>(TBase::GetGrid()); }
     IGridItem* GetParentItem() const override {

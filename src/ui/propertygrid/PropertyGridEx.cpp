@@ -1,8 +1,10 @@
 #include "ui/propertygrid/PropertyGridEx.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/gfx/Canvas.h"
+#include "platform/window/core/DpiScale.h"
 #include "ui/propertygrid/CurvePageRows.h"
 #include "ui/propertygrid/CustomItemButton.h"
 #include "ui/propertygrid/PropertyGridItemBool.h"
@@ -255,6 +257,23 @@ public:
 };
 
 } // namespace
+
+bool DrawWrappedCaption(wk::PGDrawContext& ctx, const RECT& rc, const wk::PGItem& item) {
+    const wk::PGView* view = item.GetView();
+    if (!view || item.GetHeight() <= view->GetRowHeight() || item.GetHostedWindow())
+        return false;
+    RECT t = rc;
+    t.left += (4 * wk::Dpi().x + 48) / 96;
+    const std::string caption = item.GetCaption();
+    if (ctx.dc.GetTextExtent(caption).cx <= t.right - t.left)
+        return false;
+    constexpr UINT kFlags = gfx::DT_WORDBREAK | gfx::DT_NOPREFIX;
+    RECT measured = t;
+    const int height = ctx.dc.DrawText(caption, measured, kFlags | gfx::DT_CALCRECT);
+    t.top += std::max(0, (int(t.bottom - t.top) - height) / 2);
+    ctx.dc.DrawText(caption, t, kFlags);
+    return true;
+}
 
 void SetGridHighlightColor(COLORREF color) {
     g_highlight = color;
