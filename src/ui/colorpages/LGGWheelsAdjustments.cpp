@@ -1,6 +1,7 @@
 #include "ui/colorpages/LGGWheelsAdjustments.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "base/appparams/AppParameters.h"
 #include "base/colour/HueFunctions.h"
 #include "model/objectbase/BaseEffectsParams.h"
+#include "platform/gfx/Font.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/appregistry/RegistrySettings.h"
@@ -258,6 +260,7 @@ void CDblClickStatic::OnLButtonDblClk(UINT, POINT) {
 }
 
 WK_BEGIN_MESSAGE_MAP(CLGGWheelsAdjustments, wk::Page)
+WK_ON_WM_SIZE()
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kFirstEdit, kLastEdit, OnEditChange)
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, 2490, 2505, OnBasicChange)
 WK_ON_CONTROL_RANGE(kStnDblClk, 2559, 2568, OnLabelDblClk)
@@ -423,8 +426,109 @@ BOOL CLGGWheelsAdjustments::OnInitDialog() {
     m_WheelsModeButton.SetFlatStyle(TRUE);
     m_bUpdatesEnabled = saved;
     ShowWheelsMode(true);
+    RECT client{};
+    GetClientRect(&client);
+    FitBasicLabels(client.right);
     m_bInitialised = true;
     return TRUE;
+}
+
+void CLGGWheelsAdjustments::OnSize(UINT type, int cx, int cy) {
+    wk::Page::OnSize(type, cx, cy);
+    FitBasicLabels(cx);
+}
+
+void CLGGWheelsAdjustments::FitBasicLabels(int cx) {
+    struct Group {
+        wk::Wnd *label = nullptr, *edit = nullptr, *strip = nullptr;
+        RECT l{}, e{};
+        LONG need = 0, widest = 0, minEdit = 0;
+    };
+    const auto rectOf = [this](wk::Wnd* w) {
+        RECT r{};
+        w->GetWindowRect(&r);
+        ScreenToClient(&r);
+        return r;
+    };
+    // A window without a font of its own draws in the canvas's default font, which may be wider
+    // than the font it inherits: the wider of the two counts.
+    const auto widthOf = [](wk::Wnd* w, const std::string& text) {
+        return std::max(gfx::MeasureText(w->GetFont(), text).cx,
+                        gfx::MeasureText(gfx::Font{}, text).cx);
+    };
+    std::array<Group, kBasicCount> row;
+    for (int i = 0; i < kBasicCount; ++i) {
+        const BasicSpec& s = Basic(i);
+        Group& g = row[std::size_t(i)];
+        g.label = GetDlgItem(s.label);
+        g.edit = GetDlgItem(s.edit);
+        g.strip = GetDlgItem(s.strip);
+        if (!g.label || !g.edit || !g.label->GetSafeHwnd() || !g.edit->GetSafeHwnd())
+            return;
+        g.l = rectOf(g.label);
+        g.e = rectOf(g.edit);
+        g.need = widthOf(g.label, g.label->GetWindowText()) + wk::ScaleX(2);
+        // The field keeps room for its widest value.
+        for (int v : {s.lo, s.hi}) {
+            std::string text = std::to_string(int(v / s.scale));
+            if (s.edit == 2494)
+                text += "\xC2\xB0";
+            g.widest = std::max(g.widest, widthOf(g.edit, text));
+        }
+    }
+    const LONG gap = wk::ScaleX(3);
+    // The fields' inner margins as wide as the page allows; the captions always whole.
+    for (const int pad : {22, 16, 10}) {
+        std::array<Group, kBasicCount> at = row;
+        for (Group& g : at)
+            g.minEdit = g.widest + wk::ScaleX(pad);
+        // Left to right: each field stays where the anchors put it unless its caption needs the
+        // room, then it moves right just as far.
+        for (int i = 0; i < kBasicCount; ++i) {
+            Group& g = at[std::size_t(i)];
+            const LONG left = i == 0 ? g.l.left : at[std::size_t(i - 1)].e.right + gap;
+            const LONG width = std::max(g.e.right - g.e.left, g.minEdit);
+            g.e.left = std::max(g.e.left, left + g.need + 1);
+            g.e.right = g.e.left + width;
+            g.l.left = left;
+        }
+        // Right to left: nothing past the page's edge; a field pushed back there narrows to the
+        // width of its values before its caption gives way.
+        LONG limit = cx - wk::ScaleX(2);
+        for (int i = kBasicCount - 1; i >= 0; --i) {
+            Group& g = at[std::size_t(i)];
+            if (g.e.right > limit) {
+                const LONG width = g.e.right - g.e.left;
+                g.e.right = limit;
+                g.e.left =
+                    std::max(limit - width, std::min(g.l.left + g.need + 1, limit - g.minEdit));
+            }
+            limit = g.e.left - 1 - g.need - gap;
+        }
+        bool fits = true;
+        for (int i = 0; i < kBasicCount && fits; ++i) {
+            Group& g = at[std::size_t(i)];
+            if (i > 0)
+                g.l.left = at[std::size_t(i - 1)].e.right + gap;
+            g.l.right = g.e.left - 1;
+            fits = g.l.left >= row[0].l.left && g.l.right - g.l.left >= g.need &&
+                   g.e.right - g.e.left >= g.minEdit;
+        }
+        if (!fits)
+            continue;
+        for (Group& g : at) {
+            g.label->MoveWindow(g.l, TRUE);
+            g.edit->MoveWindow(g.e, TRUE);
+            if (g.strip && g.strip->GetSafeHwnd()) {
+                RECT r = rectOf(g.strip);
+                r.left = g.l.left;
+                r.right = g.e.right;
+                g.strip->MoveWindow(r, TRUE);
+            }
+        }
+        return;
+    }
+    // A page too narrow for the whole row keeps the anchors' places.
 }
 
 // ---- values --------------------------------------------------------------------------------

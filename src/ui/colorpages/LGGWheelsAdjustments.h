@@ -110,8 +110,13 @@ protected:
     void OnLButtonDown(UINT flags, POINT pt);
     void OnCaptureChanged(wk::Wnd* other);
     LRESULT OnCtlColorStatic(WPARAM w, LPARAM l);
+    void OnSize(UINT type, int cx, int cy);
 
 private:
+    // After the anchors placed the basic corrections row: each caption gets its whole text and
+    // each field the width of its widest value; a field stays where its anchor put it unless the
+    // caption before it needs the room, and none runs past the page's right edge.
+    void FitBasicLabels(int cx);
     void StartTimer();
     void KillChangeTimer();
     void ShowWheelsMode(bool withIcons);

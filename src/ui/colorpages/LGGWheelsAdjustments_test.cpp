@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/appparams/AppParameters.h"
+#include "platform/gfx/Font.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -232,6 +233,44 @@ namespace qc::ui {
 namespace {
 
 // Both grading pages laid out at 96 and 192 DPI: every control inside the page, none empty.
+// The basic corrections row at the pane's width: every caption has room for its whole text beside
+// its field, the fields keep room for their widest values, nothing overlaps and nothing runs past
+// the page's right edge.
+TEST_F(Wheels, TheBasicRowShowsEveryCaptionWholeAndKeepsItsFieldsOnThePage) {
+    for (const int width : {720, 900}) {
+        page.MoveWindow(RECT{0, 0, width, 300});
+        RECT client{};
+        page.GetClientRect(&client);
+        LONG previousRight = -1;
+        for (UINT label : {2559u, 2563u, 2564u, 2565u, 2566u, 2568u, 2567u}) {
+            const UINT edit = label == 2559   ? 2499u
+                              : label == 2563 ? 2505u
+                              : label == 2564 ? 2493u
+                              : label == 2565 ? 2490u
+                              : label == 2566 ? 2491u
+                              : label == 2568 ? 2494u
+                                              : 2492u;
+            wk::Wnd* l = page.GetDlgItem(label);
+            wk::Wnd* e = page.GetDlgItem(edit);
+            ASSERT_TRUE(l && e);
+            RECT lr{}, er{};
+            l->GetWindowRect(&lr);
+            e->GetWindowRect(&er);
+            page.ScreenToClient(&lr);
+            page.ScreenToClient(&er);
+            const std::string text = l->GetWindowText();
+            EXPECT_GE(lr.right - lr.left, gfx::MeasureText(gfx::Font{}, text).cx)
+                << text << " at " << width;
+            EXPECT_GE(er.right - er.left, gfx::MeasureText(gfx::Font{}, "1000").cx + 20)
+                << text << " at " << width;
+            EXPECT_LE(lr.right, er.left) << text;
+            EXPECT_GT(lr.left, previousRight) << text;
+            EXPECT_LE(er.right, client.right) << text << " at " << width;
+            previousRight = er.right;
+        }
+    }
+}
+
 TEST(GradingPagesDpi, TemplatesScaleWithTheScreen) {
     auto measure = [](int dpi, bool wheels) {
         wk::test::Harness h;
