@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "base/regkey/RegistryKey.h"
 #include "cloud/client/CloudClient.h"
 #include "cloud/client/CloudCredentials.h"
@@ -104,6 +105,14 @@ int main(int argc, char** argv) {
     }
     auto api = client.GetNodeApi();
     auto needPath = [&](size_t n) { return args.size() > n; };
+    // Every operation that failed on the way says why in one line: the address and the cause.
+    auto failed = [&](const std::string& otherwise = {}) {
+        const std::string& why = client.GetLastError();
+        if (!why.empty() || !otherwise.empty())
+            std::fprintf(stderr, "qccloud: %s\n", why.empty() ? otherwise.c_str() : why.c_str());
+        return 1;
+    };
+    auto done = [&](bool ok) { return ok ? 0 : failed(); };
 
     if (command == "login") {
         bool remember = false;
@@ -122,7 +131,7 @@ int main(int argc, char** argv) {
         if (needPath(1)) { // the folder of PATH/x is PATH
             const auto target = Resolve(client, args[1] + "/x");
             if (!target)
-                return 1;
+                return failed("no such folder: " + args[1]);
             folder = target->parentId;
         }
         for (const auto& node : client.GetNodeChilds(folder, api))
@@ -130,12 +139,12 @@ int main(int argc, char** argv) {
                 std::printf("%lld\t%s\t%lld\t%s\n", (long long)node->getId(),
                             node->getType() == 0 ? "folder" : "file", (long long)node->getSize(),
                             node->getName().c_str());
-        return client.IsOk() ? 0 : 1;
+        return done(client.IsOk());
     }
     if (command == "usage") {
         auto usage = client.GetStorageUsage();
         if (!usage || !usage.value()->getStorage())
-            return 1;
+            return failed("the service gave no storage figures");
         std::printf("quota %lld used %lld\n", (long long)usage.value()->getStorage()->getQuota(),
                     (long long)usage.value()->getStorage()->getUsed());
         return 0;
@@ -144,11 +153,13 @@ int main(int argc, char** argv) {
         return Usage();
     const std::string local = command == "put" ? args[1] : (needPath(2) ? args[2] : "");
     const std::string remote = command == "put" ? (needPath(2) ? args[2] : "") : args[1];
-    const auto path = Resolve(client, remote);
-    if (!path) {
-        std::fprintf(stderr, "qccloud: no such folder in %s\n", remote.c_str());
+    if (std::string error; command == "get" && !qctools::CanWriteOutputFile(local, error)) {
+        std::fprintf(stderr, "qccloud: %s\n", error.c_str());
         return 1;
     }
+    const auto path = Resolve(client, remote);
+    if (!path)
+        return failed("no such folder in " + remote);
     if (command == "resolve") {
         std::printf("%s\n", FormatCloudPath(*path).c_str());
         return 0;
@@ -156,24 +167,22 @@ int main(int argc, char** argv) {
     if (command == "find") {
         const int64_t id = client.FindFileId(*path, api);
         if (id == 0)
-            return 1;
+            return failed();
         std::printf("%lld\n", (long long)id);
         return 0;
     }
     if (command == "mkdir")
-        return client.CreateCloudFolder(*path, api) ? 0 : 1;
+        return done(client.CreateCloudFolder(*path, api) != nullptr);
     if (command == "put")
-        return !local.empty() && client.UploadCloudFile(local, *path, api) ? 0 : 1;
+        return done(!local.empty() && client.UploadCloudFile(local, *path, api));
     if (command == "get")
-        return !local.empty() && client.DownloadCloudFile(*path, local, api) ? 0 : 1;
+        return done(!local.empty() && client.DownloadCloudFile(*path, local, api));
     if (command == "rm")
-        return client.DeleteCloudFile(*path, api) ? 0 : 1;
+        return done(client.DeleteCloudFile(*path, api));
     if (command == "recycle")
-        return client.RecycleCloudFolder(*path, api) ? 0 : 1;
+        return done(client.RecycleCloudFolder(*path, api));
     if (command == "rename")
-        return needPath(2) && client.RenameCloudFile(
-                                  *path, FormatCloudPath({path->parentId, args[2]}), api)
-                   ? 0
-                   : 1;
+        return done(needPath(2) &&
+                    client.RenameCloudFile(*path, FormatCloudPath({path->parentId, args[2]}), api));
     return Usage();
 }

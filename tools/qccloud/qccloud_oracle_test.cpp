@@ -1,9 +1,16 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "FakeCloud.h"
 #include "TestEnvironment.h"
+#include "platform/registry/Profile.h"
 
 namespace {
 
@@ -63,6 +70,80 @@ TEST(QccloudOracle, RoundTripThroughTheStoreOverTls) {
         if (line.find("/login/self-service/login\"") == std::string::npos) {
             EXPECT_EQ(line.find("secret"), std::string::npos) << line;
         }
+}
+
+// Against a store that stalls, drops the connection or answers nonsense once the user is signed
+// in, ls, usage and get used to end with status 1 and no word. Each now prints one line that
+// names the address it reached for and the cause. (The reply limit is set short, so the stall is
+// over in a second.)
+TEST(QccloudOracle, EveryNetworkFailureIsNamedInOneLine) {
+    ASSERT_TRUE(regstore::WriteProfileInt("Network", "ReplyTimeout", 1000));
+    qc::test::FakeCloud cloud("test-token");
+    const std::string address = cloud.Address();
+    auto run = [&](std::vector<std::string> args, const std::string& input = {}) {
+        args.insert(args.begin(), {Qccloud(), "--address", address});
+        return qc::test::RunCommand(args, input);
+    };
+    ASSERT_EQ(run({"login", "user@example.test", "--remember"}, "secret\n").exitCode, 0);
+    const auto local = qc::test::TestRoot() / "clip.bin";
+    qc::test::WriteFileBytes(local, "twelve bytes");
+    ASSERT_EQ(run({"put", local.string(), "clip.bin"}).exitCode, 0);
+    const std::string back = (qc::test::TestRoot() / "back.bin").string();
+    const std::string nodes = "/api/api/v1/nodes";
+    struct Case {
+        std::string rule;
+        std::vector<std::string> args;
+        std::string where, cause;
+    };
+    const std::vector<Case> cases = {
+        {R"({"path": "/api/api/v1/nodes", "delay": 5})", {"ls"}, nodes, "no reply within 1000 ms"},
+        {R"({"path": "/api/api/v1/whoami", "delay": 5})",
+         {"usage"},
+         "/api/api/v1/whoami",
+         "no reply within 1000 ms"},
+        {R"({"path": "/api/api/v1/nodes/filter", "delay": 5})",
+         {"get", "clip.bin", back},
+         nodes + "/filter",
+         "no reply within 1000 ms"},
+        {R"({"path": "/api/api/v1/nodes", "drop": true})",
+         {"ls"},
+         nodes,
+         "the connection closed without an answer"},
+        {R"({"path": "/api/api/v1/nodes", "body": "not json at all"})",
+         {"ls"},
+         ": ",
+         "the answer could not be read"},
+        {R"({"path": "/api/api/v1/nodes", "status": 503, "reason": "Busy"})",
+         {"ls"},
+         ": ",
+         "the service answered 503: error calling getNodeList: Busy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        cloud.SetRules("[" + c.rule + "]");
+        const auto r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.rfind("qccloud: " + address + c.where, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(back));
+
+    // A service that is not there at all: the sign-in names the address and the refusal.
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+    ASSERT_EQ(::getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    ::close(sock); // bound, never listened on: connections to it are refused
+    const std::string gone = "http://127.0.0.1:" + std::to_string(ntohs(bound.sin_port));
+    const auto r = qc::test::RunCommand({Qccloud(), "--address", gone, "ls"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(gone + "/"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Connection refused"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 } // namespace

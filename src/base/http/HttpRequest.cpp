@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -1009,11 +1011,29 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
     } else if (rc != CURLE_OK && !ctx.refused) {
         TransportError error = TransportError::Other;
         std::string what = curl_easy_strerror(rc);
+        // The system's reason where there is one: refused, reset, unreachable.
+        long osError = 0;
+        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
         switch (rc) {
         case CURLE_COULDNT_CONNECT:
+            error = TransportError::Connect;
+            what = osError ? "cannot connect: " + std::string(std::strerror(int(osError)))
+                           : std::string("cannot connect");
+            break;
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
             error = TransportError::Connect;
+            break;
+        case CURLE_GOT_NOTHING:
+            what = "the connection closed without an answer";
+            break;
+        case CURLE_PARTIAL_FILE:
+            what = "the connection ended before the reply was complete";
+            break;
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            if (osError == ECONNRESET)
+                what = "the connection was reset";
             break;
         case CURLE_OPERATION_TIMEDOUT:
             error = TransportError::Timeout;

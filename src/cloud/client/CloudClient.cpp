@@ -80,6 +80,20 @@ CCloudClient::~CCloudClient() {
     }
 }
 
+void CCloudClient::KeepFailure(const std::exception& failure) {
+    std::string text = Printable(failure.what());
+    // A transport failure's text begins with the address it reached for, a local file's with its
+    // path; an answer the client could not take is named with the service's address.
+    if (const auto* refused = dynamic_cast<const api::ApiException*>(&failure))
+        text = m_ServiceAddress + ": the service answered " +
+               std::to_string(refused->error_code().value()) + ": " + text;
+    else if (!dynamic_cast<const LocalFileError*>(&failure) && text.rfind("http://", 0) != 0 &&
+             text.rfind("https://", 0) != 0)
+        text =
+            m_ServiceAddress + ": the answer could not be read" + (text.empty() ? "" : ": ") + text;
+    m_LastError = std::move(text);
+}
+
 bool CCloudClient::UsableAddress() const {
     qc::http::ParsedUrl url;
     if (!qc::http::ParseHttpUrl(m_ServiceAddress, url))
@@ -277,9 +291,11 @@ CloudResult<CCloudClient::NodePtr> CCloudClient::FindNode(const CloudPath& path,
         return NodePtr();
     } catch (const web::http::http_exception& e) {
         QC_LOG_ERROR("%d - %s", e.error_code().value(), Printable(e.what()).c_str());
+        KeepFailure(e);
         return make_error_code(NetErrc::CloudAPI);
     } catch (const std::exception& e) {
         QC_LOG_ERROR("%s", Printable(e.what()).c_str());
+        KeepFailure(e);
         return make_error_code(NetErrc::Memory);
     }
 }
@@ -345,9 +361,11 @@ CloudResult<std::shared_ptr<model::Cell>> CCloudClient::GetCellNode(int64_t cell
         return nodeApi->getCell(cellId).get();
     } catch (const web::http::http_exception& e) {
         QC_LOG_ERROR("%d - %s", e.error_code().value(), Printable(e.what()).c_str());
+        KeepFailure(e);
         return make_error_code(NetErrc::CloudAPI);
     } catch (const std::exception& e) {
         QC_LOG_ERROR("%s", Printable(e.what()).c_str());
+        KeepFailure(e);
         return make_error_code(NetErrc::Memory);
     }
 }
@@ -513,6 +531,7 @@ std::optional<CloudPath> CCloudClient::GetUniqueCloudFileName(const CloudPath& p
         nodeApi = Api(nodeApi);
     } catch (const std::exception& e) {
         QC_LOG_ERROR("%s", Printable(e.what()).c_str());
+        KeepFailure(e);
         return std::nullopt;
     }
     if (FindFileId(path, nodeApi) == 0)
@@ -536,6 +555,7 @@ std::optional<CloudPath> CCloudClient::ResolveCloudPath(const std::string& path,
         nodeApi = Api(nodeApi);
     } catch (const std::exception& e) {
         QC_LOG_ERROR("%s", Printable(e.what()).c_str());
+        KeepFailure(e);
         return std::nullopt;
     }
     std::string_view rest(path);
@@ -644,9 +664,11 @@ CloudResult<std::shared_ptr<model::UserStorageUsage>> CCloudClient::GetStorageUs
         return users->getUserStorage(session->getUser()->getId()).get();
     } catch (const web::http::http_exception& e) {
         QC_LOG_ERROR("%d - %s", e.error_code().value(), Printable(e.what()).c_str());
+        KeepFailure(e);
         return make_error_code(NetErrc::CloudAPI);
     } catch (const std::exception& e) {
         QC_LOG_ERROR("%s", Printable(e.what()).c_str());
+        KeepFailure(e);
         return make_error_code(NetErrc::Memory);
     }
 }

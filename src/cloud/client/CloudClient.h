@@ -87,6 +87,10 @@ public:
     // Why the last sign-in failed at the service ("" when it did not): the transport's text names
     // the address and what timed out; it never holds the password or a token.
     const std::string& GetLoginError() const { return m_LoginError; }
+    // Why the last operation that failed did ("" when none has): one line that begins with the
+    // address it reached for and says what went wrong there (no connection, refused, reset, a
+    // time-out with its limit, an answer that was not one); it never holds a password or token.
+    const std::string& GetLastError() const { return m_LastError; }
 
     static web::http::client::http_client_config
     MakeHttpConfig(const std::optional<ProxySettings>& proxy,
@@ -180,6 +184,8 @@ private:
                                std::ostream* sink);
     bool BearerAllowed(const std::string& url) const;
     bool UsableAddress() const;
+    // Keeps a failure (logged where it was caught) as the last error.
+    void KeepFailure(const std::exception& failure);
 
     std::string m_ServiceAddress;
     std::string m_Token;
@@ -189,6 +195,7 @@ private:
     std::array<int64_t, 8> m_FolderIds{};
     std::string m_CaFile;
     std::string m_LoginError;
+    std::string m_LastError;
 };
 
 // The media type of a file name or extension (GIO's guess by name), else

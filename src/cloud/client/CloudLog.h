@@ -27,20 +27,30 @@ inline std::string Printable(const char* text) {
     return out;
 }
 
+// A failure of the local side of a transfer (the file named on this machine); its text begins
+// with that file's path.
+struct LocalFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace qc::cloud
 
-// An HTTP failure is logged with its code, any other standard exception with its text.
+// An HTTP failure is logged with its code, any other standard exception with its text; either is
+// kept as the client's last error (inside CCloudClient's members).
 #define QC_CLOUD_CATCH(failure)                                                                    \
     catch (const web::http::http_exception& e) {                                                   \
         QC_LOG_ERROR("%d - %s", e.error_code().value(), Printable(e.what()).c_str());              \
+        KeepFailure(e);                                                                            \
         return failure;                                                                            \
     }                                                                                              \
     catch (const std::exception& e) {                                                              \
         QC_LOG_ERROR("%s", Printable(e.what()).c_str());                                           \
+        KeepFailure(e);                                                                            \
         return failure;                                                                            \
     }
 #define QC_CLOUD_CATCH_TEXT(failure)                                                               \
     catch (const std::exception& e) {                                                              \
         QC_LOG_ERROR("%s", Printable(e.what()).c_str());                                           \
+        KeepFailure(e);                                                                            \
         return failure;                                                                            \
     }

@@ -14,6 +14,7 @@
 #include "cloud/api/Transport.h"
 #include "cloud/client/CloudClient.h"
 #include "cloud/client/CloudLog.h"
+#include "platform/win/SaveFile.h"
 
 namespace qc::cloud {
 namespace {
@@ -135,7 +136,7 @@ std::string CCloudClient::ContentRequest(Transfer& transfer, const std::string& 
         (!ok || request->GetTransportError() == HttpRequest::TransportError::Cancelled))
         throw api::CancelledRequest();
     if (sinkFailed)
-        throw std::runtime_error("the local file cannot be written");
+        throw LocalFileError("the local file cannot be written");
     if (!ok && request->GetResponseHeaders().empty())
         throw api::TransportFailure(*request);
     if (request->GetStatus() != 200)
@@ -239,8 +240,10 @@ bool CCloudClient::UploadContent(std::istream* stream, const std::string& localP
         return true;
     } catch (const web::http::http_exception& e) {
         QC_LOG_ERROR("%d - %s", e.error_code().value(), Printable(e.what()).c_str());
+        KeepFailure(e);
     } catch (const std::exception& e) {
         QC_LOG_ERROR("%s", Printable(e.what()).c_str());
+        KeepFailure(e);
     }
     // Every failure after the addresses arrived abandons the upload, so none stays open.
     if (addressesArrived) {
@@ -324,13 +327,17 @@ bool CCloudClient::DownloadContent(const std::string& localPath, int64_t cellId,
         Transfer transfer;
         transfer.total = total;
         transfer.progress = std::move(progress);
+        // The file named is written in place (a failed download keeps what arrived), but a
+        // device, FIFO or folder is never opened: it is refused like every other writer's.
+        if (const qc::fsutil::FileResult target = qc::fsutil::CheckSaveTarget(localPath); !target)
+            throw LocalFileError(target.message);
         std::ofstream file(localPath, std::ios::binary | std::ios::trunc);
         if (!file)
-            throw std::runtime_error("the local file cannot be opened");
+            throw LocalFileError(localPath + ": the local file cannot be opened");
         (void)ContentRequest(transfer, info->getUrl(), false, {}, {}, 0, &file);
         file.close();
         if (!file)
-            throw std::runtime_error("the local file cannot be written");
+            throw LocalFileError(localPath + ": the local file cannot be written");
         m_Ok = true;
         return true;
     }
