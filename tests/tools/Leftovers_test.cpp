@@ -128,6 +128,50 @@ TEST(ToolsLeftovers, AKilledWriteLeavesNothingAfterTheNextWrite) {
     }
 }
 
+// Before an export writes, it checks that its output folder takes a new file with a probe file
+// that lives for a moment; a run killed in that moment left it ("qcaccesstest.XXXXXX", 0 bytes) for
+// good. Every name an export makes in its folder is now one the sweeps know, and a probe that a
+// killed run left (unlocked, empty) is gone after the next export.
+TEST(ToolsLeftovers, AKilledExportsProbeIsGoneAfterTheNextExport) {
+    const fs::path fixture = qc::test::TestRoot() / "probe-fixture";
+    const fs::path folder = qc::test::TestRoot() / "probe-out";
+    fs::create_directories(folder);
+    ASSERT_EQ(
+        qc::test::RunCommand({Tool("qcexport"), "--make-fixture", "background", fixture.string()})
+            .exitCode,
+        0);
+    const fs::path left = folder / "quillcut_00000000deadbeef.tmp";
+    qc::test::WriteFileBytes(left, "");
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+    const auto r = qc::test::RunCommand(
+        {Tool("qcexport"), "--project", (fixture / "background.vproj").string(), "--out-folder",
+         folder.string(), "--profile",
+         (qc::test::SourceDir() / "tools/qcexport/fixtures/ffv1-flac.xml").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> made;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->len > 0)
+                made.emplace_back(e->name);
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    ::close(watch);
+    int temporaries = 0;
+    for (const std::string& name : made) {
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".mkv")
+            continue;
+        EXPECT_EQ(KindOfLeftTemporary(name), LeftTemporary::kLocked) << name;
+        ++temporaries;
+    }
+    EXPECT_GE(temporaries, 2) << "the probe and the writer's working file";
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
+}
+
 // Starts the program and kills it after the `events`-th change (a file made, written, closed or
 // renamed) in the folder; a program that ends first is left to end.
 struct KillRun {

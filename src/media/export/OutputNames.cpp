@@ -1,9 +1,14 @@
 #include "media/export/OutputNames.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <unistd.h>
+#include <random>
 
 #include "base/fsutil/Paths.h"
 
@@ -74,13 +79,26 @@ std::string SanitizeFileNamePart(const std::string& text, std::size_t limit) {
 }
 
 bool IsFolderWritable(const std::string& folder) {
-    std::string pattern = WithSeparator(folder.empty() ? std::string("./") : folder);
-    pattern += "qcaccesstest.XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return !(errno == EACCES || errno == EPERM || errno == EROFS);
-    ::close(fd);
-    ::unlink(pattern.c_str());
+    // The probe is named and held like the media writer's working files ("quillcut_<16 hexadecimal
+    // digits>.tmp", locked from its creation), so one that a killed run left is removed by the
+    // next write into the folder and by the start-up sweep.
+    const std::string base = WithSeparator(folder.empty() ? std::string("./") : folder);
+    std::random_device rd;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        char name[48];
+        std::snprintf(name, sizeof name, "quillcut_%08x%08x.tmp", unsigned(rd()), unsigned(rd()));
+        const std::string probe = base + name;
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return !(errno == EACCES || errno == EPERM || errno == EROFS);
+        }
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+        ::unlink(probe.c_str());
+        ::close(fd);
+        return true;
+    }
     return true;
 }
 

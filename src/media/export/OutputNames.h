@@ -26,7 +26,8 @@ using fsutil::ReplaceInvalidFileNameChars;
 std::string SanitizeFileNamePart(const std::string& text, std::size_t limit);
 
 // False only when the folder refuses a new file for want of permission; a test file is created
-// there with a fresh unique name (never an existing file) and removed at once.
+// there with a fresh unique name (never an existing file), named and locked like the media
+// writer's working files so that one a killed run left is swept with them, and removed at once.
 bool IsFolderWritable(const std::string& folder);
 
 // A DVD output counts as existing when its VIDEO_TS or AUDIO_TS folder holds an entry; any other
