@@ -138,6 +138,15 @@ TEXT=$(ocr "$WORK/grading_wheels.png")
 check "the wheels page's labels (OCR: $TEXT)" grep -q "tone pivot" <<<"$TEXT"
 check_eq "no wheel marker yet" false "$(grading '.pages[0].marker')"
 WHEELS=$(grading '.pages[0].window')
+# The basic corrections row at the top of the page: every caption whole, none cut to an ellipsis.
+drive render "$WHEELS" "$WORK/wheels_page.png" >/dev/null || fail "render the wheels page alone"
+convert "$WORK/wheels_page.png" -crop x26+0+0 +repage "$WORK/wheels_top.png"
+TOP=$(ocr_text "$WORK/wheels_top.png" -resize 300% | tr '\n' ' ')
+for caption in Temp Tint Contrast Brightness Gamma Hue Sat; do
+    check "the top row reads $caption: (OCR: $TOP)" grep -q "$caption:" <<<"$TOP"
+done
+check "no caption of the top row ends in an ellipsis (OCR: $TOP)" \
+    test -z "$(grep -oE '[A-Za-z](…|\.\.\.)' <<<"$TOP")"
 drive control 2513 set-text 0.3 to "$WHEELS" >/dev/null || fail "lift red"
 # The page reports a burst of typing 250 ms after its last change: asked again until it did.
 for _ in $(seq 200); do [ "$(grading '.pages[0].marker')" = true ] && break; done
@@ -178,6 +187,22 @@ press 2567 2569
 case "$(shown)" in *6*) ;; *) fail "LUT page not shown: $(shown)" ;; esac
 LUTPAGE=$(grading '.pages[6].window')
 check_eq "the web is off without a LUT" false "$(grading .lut.enabled)"
+# A drag on the switched-off web moves and selects nothing and records no undo step; the press
+# says to choose a LUT or "Create LUT..." first (a popup over the main window).
+WEB=$(grading .lut.web)
+read -r RX RY < <(grading '.lut.red | "\(.[0]) \(.[1])"' | tr -d '"')
+UNDO=$(undo)
+drive drag "$WEB" "$RX" "$RY" "$RX" "$((RY + 30))" steps 6 >/dev/null || fail "drag without a LUT"
+drive settle >/dev/null
+check_eq "the red point stays without a LUT" "[$RX,$RY]" "$(grading .lut.red)"
+check_eq "nothing selected without a LUT" "[]" "$(grading .lut.selection)"
+check_eq "no undo step without a LUT" "$UNDO" "$(undo)"
+# The popups shown so far, counted by the one shown here to read them.
+drive show popup 100 0 0 "x|y" >/dev/null || fail "show popup"
+HINT=$(drive dump ui | jq -r '[.popups.open[] | .text // empty] | join(" ")')
+check "the press says what to choose first ($HINT)" grep -q "Create LUT..." <<<"$HINT"
+screen
+cp "$WORK/screen.png" "$WORK/lut_hint.png"
 check_eq "the combo lists \"Don't use LUT\" and the new LUT" 2 "$(grading .lut.choices)"
 drive control 2567 select 1 to "$LUTPAGE" >/dev/null || fail "choose the LUT"
 drive settle >/dev/null

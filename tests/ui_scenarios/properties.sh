@@ -42,6 +42,17 @@ cp "$WORK/screen.png" "$WORK/properties.png"
 crop "$WORK/pane.png" "$X1" "$Y1" $((X2 - X1)) $((Y2 - Y1))
 convert "$WORK/pane.png" -resize 300% "$WORK/pane3.png"
 check "the pane reads Common" grep -qi "common" <(tesseract "$WORK/pane3.png" - 2>/dev/null)
+# The caption column (left of the divider, half the grid's list) at the default window size: the
+# long captions wrap onto taller rows instead of ending in an ellipsis.
+read -r VX1 VY1 VX2 VY2 < <(echo "$UI" | jq -r '[.. | objects | select(.ctrl? == 112)][0]
+    | [.children[] | select(.class == "wkPropertyGridView")][0].rect | map(tostring) | join(" ")')
+crop "$WORK/captions.png" "$VX1" "$VY1" $(((VX2 - VX1) / 2 - 2)) $((VY2 - VY1))
+CAPTIONS=$(ocr_text "$WORK/captions.png" -resize 300% | tr '\n' ' ')
+for word in Composition creation parent duration; do
+    check "the caption column reads $word (OCR: $CAPTIONS)" grep -q "$word" <<<"$CAPTIONS"
+done
+check "no caption ends in an ellipsis (OCR: $CAPTIONS)" \
+    test -z "$(grep -oE '[A-Za-z(](…|\.\.\.)' <<<"$CAPTIONS")"
 
 # Caption paths holding spaces go quoted in the request line.
 OPACITY='".../Composition mode/Opacity"'
