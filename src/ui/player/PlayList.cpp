@@ -178,6 +178,14 @@ void CPlayList::RemoveSelected() {
         RefreshRow(i);
 }
 
+void CPlayList::RemoveTake(const CFileDesc2* take) {
+    for (int row = GetCount() - 1; row >= 0; --row)
+        if (GetTake(row) == take)
+            m_List.DeleteItem(row);
+    for (int i = 0; i < GetCount(); ++i)
+        RefreshRow(i);
+}
+
 void CPlayList::RemoveAll() {
     if (Recording())
         return;

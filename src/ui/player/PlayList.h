@@ -48,6 +48,8 @@ public:
     // Column 0 and 1 texts of a row.
     std::string GetRowText(int row, int column) const;
     void RemoveSelected();
+    // The take's row goes (no question, the file left alone); the rows after it close up.
+    void RemoveTake(const CFileDesc2* take);
     void RemoveAll();
     void Describe(CJsonWriter& w) const;
 

@@ -265,13 +265,18 @@ std::string TakeName(const std::string& folder, int n, const std::string& extens
 
 } // namespace
 
-std::string CreateTakeFile(const std::string& folderSetting, const std::string& extension) {
+std::string CreateTakeFile(const std::string& folderSetting, const std::string& extension,
+                           bool* created) {
     const std::string folder = JoinFolder(folderSetting);
+    if (created)
+        *created = false;
     for (int n = 0; n < 1000000; ++n) {
         const std::string name = TakeName(folder, n, extension);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);
+            if (created)
+                *created = true;
             return name;
         }
         if (errno != EEXIST)
@@ -798,6 +803,12 @@ void CRecorderControl::RunRecording() {
     m_Levels[0] = m_Levels[1] = -60;
     m_nFirstError = 0;
     m_bFailed = false;
+    {
+        // The run's file is the one it chooses; until then it has none.
+        std::lock_guard l(m_PathLock);
+        m_OutputPath.clear();
+        m_bOutputCreated = false;
+    }
     media::ICapture* capture = m_pCollection ? m_pCollection->GetCapture() : nullptr;
     auto source = media::Query<media::IMediaSource>(capture);
     if (source) {
@@ -835,6 +846,12 @@ void CRecorderControl::RunRecording() {
     }
     if (!m_bStopped.load() && m_nFirstError == 0)
         Ask(2, 0);
+    if (m_bFailed || m_nFirstError != 0) {
+        // What the failed run wrote is no take: the bar lets it go once the run has ended.
+        std::lock_guard l(m_PathLock);
+        if (!m_OutputPath.empty())
+            m_FailedFiles.emplace_back(m_OutputPath, m_bOutputCreated);
+    }
     m_bStopped = true;
     m_State.fetch_and(~kRecorderActive);
     QC_LOG_INFO("OnStartConvert: end");
@@ -862,10 +879,12 @@ HRESULT CRecorderControl::GetOutputProfile(std::int32_t& formatId,
 }
 
 HRESULT CRecorderControl::GetOutputFileName(std::optional<std::string>& fileName, StopFlag& stop) {
-    const std::string path = CreateTakeFile(Params().AudioRecorderFolder, GetExtension());
+    bool created = false;
+    const std::string path = CreateTakeFile(Params().AudioRecorderFolder, GetExtension(), &created);
     {
         std::lock_guard l(m_PathLock);
         m_OutputPath = path;
+        m_bOutputCreated = created;
     }
     if (Ask(3, 0) == -1 && m_bStopped.load()) {
         // Stopped before the take was listed: the empty file this run made goes again.
@@ -968,6 +987,7 @@ LRESULT CRecorderControl::OnRequest(WPARAM w, LPARAM l) {
         return 0;
     }
     default:
+        DropFailedTakes();
         // The end of a run that a new recording has already followed leaves the bar as it is.
         if (!IsRecording()) {
             m_Caption.SetText(m_StartText);
@@ -975,6 +995,46 @@ LRESULT CRecorderControl::OnRequest(WPARAM w, LPARAM l) {
         }
         return 0;
     }
+}
+
+void CRecorderControl::DropFailedTakes() {
+    std::vector<std::pair<std::string, bool>> failed;
+    {
+        std::lock_guard l(m_PathLock);
+        failed.swap(m_FailedFiles);
+    }
+    for (const auto& [path, ours] : failed) {
+        std::vector<FileRef> takes;
+        if (m_pCollection)
+            for (const FileRef& take : m_pCollection->GetRecordings())
+                if (take && take->m_Path == path)
+                    takes.push_back(take);
+        for (const FileRef& take : takes) {
+            if (m_CurrentTake == take) {
+                // The run ended without a stop: the bar is given back as a stop gives it.
+                m_CurrentTake.Reset();
+                if (m_pWindow) {
+                    CPlayerControl& bar = m_pWindow->m_TransportBar;
+                    bar.m_Position.EnableWindow(TRUE);
+                    bar.m_btnNext.EnableWindow(TRUE);
+                    bar.m_btnPrev.EnableWindow(TRUE);
+                }
+            }
+            take->m_BeingRecorded = false;
+            if (m_pWindow)
+                m_pWindow->m_VideoArea.m_PlayList.RemoveTake(take.Get());
+            m_pCollection->RemoveRecording(take.Get(), false);
+        }
+        // The file this run made (the name is taken when the run starts, so it is this run's).
+        // A name the run did not make (its folder refused it) is no file of the run's to remove.
+        if (ours) {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+            QC_LOG_INFO("Failed take removed: %s", path.c_str());
+        }
+    }
+    if (!failed.empty())
+        UpdateTakeRange();
 }
 
 void CRecorderControl::Describe(CJsonWriter& w) const {

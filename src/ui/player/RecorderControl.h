@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "media/convert/ConverterEvents.h"
 #include "platform/window/core/Dialog.h"
@@ -43,8 +45,10 @@ constexpr std::uint32_t kRecorderClosing = 0x80;
 // The next free take name in folder ("Record-" + at least three digits + extension), created
 // empty with O_EXCL so that two recorders never share a name; a folder without a trailing
 // separator gets one. When no file can be created there (missing or read-only folder), the first
-// name is answered and nothing is created: opening it then fails as the driver reports.
-std::string CreateTakeFile(const std::string& folder, const std::string& extension);
+// name is answered and nothing is created: opening it then fails as the driver reports. created
+// tells which of the two it was.
+std::string CreateTakeFile(const std::string& folder, const std::string& extension,
+                           bool* created = nullptr);
 
 // The questions and messages of a run; tests replace them.
 struct RecorderMessages {
@@ -188,6 +192,12 @@ private:
     bool m_bFailed = false;
     mutable std::mutex m_PathLock;
     std::string m_OutputPath;
+    // The files of runs that failed, and whether the run made each (under m_PathLock): the UI
+    // thread lets their takes go.
+    std::vector<std::pair<std::string, bool>> m_FailedFiles;
+    bool m_bOutputCreated = false; // the run made its file (under m_PathLock)
+    // The takes of the failed runs leave the list and the collection, their files the folder.
+    void DropFailedTakes();
     FileRef m_CurrentTake;
     double m_StartPosition = 0;
 };

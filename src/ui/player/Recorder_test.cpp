@@ -410,8 +410,9 @@ TEST_F(RecorderTest, AFolderThatCannotTakeTheFileAsksAndNoEndsTheRunWithoutCompl
     Rec()->Stop(false);
 }
 
-// AMR has no encoder here: the run reports an error and is not announced as completed.
-TEST_F(RecorderTest, AnAmrTakeFailsWithoutCompletion) {
+// AMR has no encoder here: the run reports an error, is not announced as completed and leaves no
+// take behind; the next run in the window records as the first would.
+TEST_F(RecorderTest, AFailedAmrTakeLeavesNothingAndTheNextRunRecords) {
     Open();
     profiles->SetFormat(7);
     std::vector<int> asked;
@@ -427,6 +428,25 @@ TEST_F(RecorderTest, AnAmrTakeFailsWithoutCompletion) {
     EXPECT_EQ(Rec()->GetFirstError(), 4);
     EXPECT_EQ(completions, 0);
     Rec()->Stop(false);
+    h.Pump();
+    // The failed run leaves nothing at its target and lists no take.
+    EXPECT_TRUE(fs::is_empty(rec.path)) << fs::directory_iterator(rec.path)->path();
+    EXPECT_TRUE(window->GetCollection().GetRecordings().empty());
+    EXPECT_EQ(List().GetCount(), 0);
+    EXPECT_EQ(Rec()->GetCurrentTake(), nullptr);
+    EXPECT_TRUE(window->m_TransportBar.m_Position.IsWindowEnabled());
+    // The next run in the same window records a whole take of its own.
+    profiles->SetFormat(4);
+    player->position = 500;
+    RecordTake(300, 1500, false);
+    ASSERT_EQ(window->GetCollection().GetRecordings().size(), 1u);
+    const CFileDesc2& take = *window->GetCollection().GetRecordings()[0];
+    EXPECT_EQ(take.m_Path, rec.Folder() + "Record-000.wav");
+    EXPECT_EQ(take.m_Length, 1000);
+    const std::vector<std::int16_t> pcm = WavPcm(take.m_Path);
+    ASSERT_GE(pcm.size(), std::size_t(48000 * 2 * 3 / 10));
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + 4800, mic.begin()));
+    EXPECT_EQ(List().GetRowText(0, 0), "1. Record-000");
 }
 
 TEST_F(RecorderTest, ACaptureThatCannotStartRecordsNothing) {
