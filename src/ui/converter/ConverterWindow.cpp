@@ -125,6 +125,23 @@ int ModeOf(const wk::RibbonTab* tab) {
     }
 }
 
+// Every ribbon window of the top-level window holding the window that shows the ribbon draws its
+// model again: the converter's own, or the editor's ribbon the export window fills.
+void RedrawRibbonWindows(wk::Wnd& from, const wk::RibbonBar* ribbon) {
+    wk::Wnd* top = from.GetTopLevelParent();
+    std::vector<wk::HWND> pending{top ? top->m_hWnd : from.m_hWnd};
+    while (!pending.empty()) {
+        const wk::HWND h = pending.back();
+        pending.pop_back();
+        if (auto* state = wk::GetControlState<wk::RibbonWindowState>(h);
+            state && state->ribbon == ribbon)
+            wk::SyncPeer(h, wk::SyncState);
+        if (wk::Wnd* w = wk::Wnd::FromHandle(h))
+            for (const wk::HWND child : w->GetChildren())
+                pending.push_back(child);
+    }
+}
+
 } // namespace
 
 // ---- the five forms
@@ -750,14 +767,22 @@ void CMainDlg::SetProgressTexts(const ProgressTexts& texts) {
         {21017, &m_Progress.fileDuration}, {21018, &m_Progress.currentFile},
         {21022, &m_Progress.speed},        {21023, &m_Progress.elapsed},
         {21024, &m_Progress.remaining}};
+    bool changed = false;
     for (const auto& [id, text] : labels)
         if (wk::BarControl* c = ribbon->FindControl(id))
-            if (!text->empty() && c->GetCaption() != *text)
+            if (!text->empty() && c->GetCaption() != *text) {
                 c->SetCaption(*text);
-    if (wk::BarControl* c = ribbon->FindControl(21019))
-        c->SetPos(m_Progress.totalPercent);
-    if (wk::BarControl* c = ribbon->FindControl(21021))
-        c->SetPos(m_Progress.filePercent);
+                changed = true;
+            }
+    for (const auto& [id, pos] :
+         {std::pair{21019u, m_Progress.totalPercent}, std::pair{21021u, m_Progress.filePercent}})
+        if (wk::BarControl* c = ribbon->FindControl(id); c && c->GetPos() != pos) {
+            c->SetPos(pos);
+            changed = true;
+        }
+    // The window showing the ribbon draws the new texts and bars now, while the run goes on.
+    if (changed)
+        RedrawRibbonWindows(*this, ribbon);
 }
 
 void CMainDlg::ShowFormatGroup(int device) {

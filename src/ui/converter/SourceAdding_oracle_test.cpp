@@ -19,6 +19,8 @@
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/reader/TestClips.h"
+#include "platform/window/core/RibbonBar.h"
+#include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/controls/DragDrop.h"
 #include "ui/converter/ConverterTexts.h"
@@ -329,5 +331,61 @@ TEST_F(SourceAddingTest, AToolWindowConvertsAgainAfterADoneAndAFailedRun) {
     SetConverterProfileSource(nullptr);
 }
 
+// What the window's ribbon shows on screen is what its window was last told to draw: a peer that
+// keeps, at every redraw while the run goes on, the progress the ribbon then held.
+struct DrawnProgress final : wk::Peer {
+    std::function<void()> onSync;
+    void Sync(unsigned what) override {
+        if ((what & wk::SyncState) && onSync)
+            onSync();
+    }
+    void Invalidate(const RECT*) override {}
+    void Update() override {}
+    void SetRedraw(bool) override {}
+};
+
+TEST_F(SourceAddingTest, TheConversionTabDrawsTheRunsProgressWhileItGoes) {
+    wk::test::Harness h;
+    CManagerProfiles port(*manager);
+    SetConverterProfileSource([&](ConverterForm) -> IConverterProfiles* { return &port; });
+    CSourceAdder adder(*manager);
+    ASSERT_GE(adder.AddSourceFile(clip.string(), 0), 0);
+    manager->SetSeparateOutputs(true);
+    const fs::path out = test::TestRoot() / "drawn";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    ToolWindowOptions o;
+    o.form = ConverterForm::Converter;
+    o.title = ToolCaption(Text(ToolTextId(o.form)));
+    CMainDlg d(o, nullptr);
+    std::vector<std::pair<int, std::string>> drawn; // total bar, elapsed text
+    h.OnModal<CMainDlg>([&](CMainDlg& w) {
+        wk::HWND ribbonWindow = 0;
+        for (const wk::HWND child : w.GetChildren())
+            if (auto* state = wk::GetControlState<wk::RibbonWindowState>(child);
+                state && state->ribbon == w.GetRibbon())
+                ribbonWindow = child;
+        ASSERT_NE(ribbonWindow, wk::HWND(0));
+        auto peer = std::make_unique<DrawnProgress>();
+        peer->onSync = [&] {
+            if (w.GetExportRun().State().running)
+                drawn.emplace_back(w.GetRibbon()->FindControl(21019)->GetPos(),
+                                   w.GetRibbon()->FindControl(21023)->GetCaption());
+        };
+        wk::FindWindowData(ribbonWindow)->peer = std::move(peer);
+        manager->SetOutputPath(0, (out / "a.mkv").string());
+        w.GetPanel()->GetOutputPath().SetPath((out / "a.mkv").string());
+        h.AnswerTask(wk::IDOK);
+        w.OnConvertRequest();
+        wk::FindWindowData(ribbonWindow)->peer.reset();
+        w.EndDialog(wk::IDCANCEL);
+    });
+    d.DoModal();
+    SetConverterProfileSource(nullptr);
+    // The pass's last report (100 %) was drawn before the run ended.
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().first, 100);
+    EXPECT_NE(drawn.back().second.find("(100%)"), std::string::npos) << drawn.back().second;
+}
 } // namespace
 } // namespace qc::ui
