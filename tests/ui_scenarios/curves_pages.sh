@@ -36,8 +36,17 @@ check "the grid has the curves page row" \
     test "$(echo "$GRID" | json '[.grid.rows[] | .. | objects | select(.page? == 309)] | length')" -ge 1
 check "the page row is 220 px high at most" \
     test "$(echo "$GRID" | json '[.grid.rows[] | .. | objects | select(.page? == 309) | .height][0]')" -gt 0
-UI=$(drive dump ui)
-EDITOR=$(echo "$UI" | json '[.. | objects | select(.class? == "CSplineEditor" and .visible == true) | .id][0]')
+# The properties pane wraps long captions onto taller rows: the grid is turned down until the
+# page's row comes into view.
+GRIDVIEW=$(drive dump ui | jq -r '[.. | objects | select(.ctrl? == 112)][0]
+    | [.children[] | select(.class == "wkPropertyGridView")][0].id')
+for _ in $(seq 12); do
+    UI=$(drive dump ui)
+    EDITOR=$(echo "$UI" | json '[.. | objects | select(.class? == "CSplineEditor" and .visible == true) | .id][0]')
+    [ -n "$EDITOR" ] && [ "$EDITOR" != null ] && break
+    drive wheel "$GRIDVIEW" 40 40 -120 >/dev/null
+    drive settle >/dev/null
+done
 check "the curve editor is shown" test -n "$EDITOR" -a "$EDITOR" != null
 PAGE=$(echo "$UI" | jq -r --argjson e "${EDITOR:-0}" \
     '[.. | objects | select(.children? and ([.children[]? | .id?] | index($e))) | .id][0]')
