@@ -66,6 +66,9 @@ void CCustomPropertyGridView::FitCaptionRows() {
     constexpr int kMaxLines = 3;
     const gfx::Font font = GetFont();
     const int divider = GetDividerPos();
+    // A dragged divider measures every caption at every width it passes: the old widths go.
+    if (m_CaptionLines.size() > 4096)
+        m_CaptionLines.clear();
     std::vector<int> own;
     for (int lines = 2; lines <= kMaxLines; ++lines)
         own.push_back(CaptionRowHeight(lines));
