@@ -59,8 +59,13 @@ std::vector<SpecialFile> MakeOddTargets(const std::string& folder, const std::st
     // The same device numbers as /dev/null: only root may make it, and a test run as another user
     // goes without.
     const std::string device = place("device");
-    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
         targets.push_back({"device", device});
+        // And a link to it, which a writer follows and must refuse the same way.
+        const std::string link = place("device-link");
+        if (::symlink(device.c_str(), link.c_str()) == 0)
+            targets.push_back({"device-link", link});
+    }
     return targets;
 }
 
@@ -85,6 +90,11 @@ bool IsOddTargetIntact(const SpecialFile& target) {
         return S_ISSOCK(st.st_mode);
     if (target.label == "device")
         return S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3);
+    if (target.label == "device-link") {
+        struct stat named {};
+        return S_ISLNK(st.st_mode) && ::stat(target.path.c_str(), &named) == 0 &&
+               S_ISCHR(named.st_mode) && named.st_rdev == makedev(1, 3);
+    }
     return false;
 }
 

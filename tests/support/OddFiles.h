@@ -21,10 +21,11 @@ std::vector<SpecialFile> MakeOddFiles(std::uint64_t pastCapBytes,
 
 // Paths a writer must refuse to write through: a folder, a FIFO, a socket and, where this process
 // may make one (root), a null character device made with mknod in the test's folder (never the
-// machine's own /dev nodes). Each is made under folder with the given name.
+// machine's own /dev nodes) and a symbolic link to it ("device-link"). Each is made under folder
+// with the given name.
 std::vector<SpecialFile> MakeOddTargets(const std::string& folder, const std::string& name);
-// Whether the path still is what MakeOddTargets made for label and nothing else was made beside
-// it (a writer left it alone).
+// Whether the path still is what MakeOddTargets made for label (a link still a link to the
+// device) and nothing else was made beside it (a writer left it alone).
 bool IsOddTargetIntact(const SpecialFile& target);
 
 } // namespace qc::test

@@ -2,6 +2,8 @@
 // is refused with a message on stderr and exit status 2 instead of being taken as 0 or a default.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "OddFiles.h"
 #include "TestEnvironment.h"
+#include "Unprivileged.h"
 #include "ui/automation/AutomationVerbs.h"
 
 namespace {
@@ -217,70 +220,191 @@ TEST(ToolsOracle, HostileInputsAndTimesAreRefused) {
 
 } // namespace
 
-// Given an output path that was a device, these tools used to exit 0 and leave a regular file in
-// the device's place (run as root, a machine lost /dev/full that way). Each writer family -
-// project resave, rendered picture, stored text form, built project - now refuses a device, FIFO,
-// socket or folder with a message and leaves it as it was; through a link it writes the file the
-// link names and keeps the link.
-TEST(ToolsOracle, OutputsRefuseSpecialTargetsAndFollowLinks) {
-    namespace fs = std::filesystem;
-    const fs::path root = qc::test::TestRoot() / "outputs";
-    fs::create_directories(root);
-    ASSERT_EQ(
-        qc::test::RunCommand({Tool("qcscene"), "make-fixture", "shapes", (root / "fx").string()})
-            .exitCode,
-        0);
+namespace {
+
+namespace fs = std::filesystem;
+
+struct OutputWriter {
+    const char* what;
+    std::vector<std::string> args; // the tool's name, then its arguments; "@" is the output
+    const char* name;
+};
+
+// Every tool's writer of a named file, with the inputs each takes (made under root).
+std::vector<OutputWriter> OutputWriters(const fs::path& root) {
+    const fs::path in = root / "in";
+    fs::create_directories(in / "tree");
+    if (qc::test::RunCommand({Tool("qcscene"), "make-fixture", "shapes", (root / "fx").string()})
+            .exitCode != 0)
+        return {};
     const std::string project = (root / "fx" / "shapes.vproj").string();
-    qc::test::WriteFileBytes(root / "s.json",
-                             R"({"frameRate": 25, "width": 320, "height": 240, "frames": 100,)"
-                             R"( "layers": [{"title": "Layer 1", "objects": []}]})");
-    qc::test::WriteFileBytes(root / "t.json", R"({"records": [{"char": "a"}]})");
-    struct Writer {
-        const char* family;
-        std::vector<std::string> args; // "@" stands for the output
-        const char* name;
+    auto input = [&](const std::string& name, const std::string& bytes) {
+        qc::test::WriteFileBytes(in / name, bytes);
+        return (in / name).string();
     };
-    const std::vector<Writer> writers = {
-        {"project resave", {Tool("qcscene"), "resave", project, "@"}, "p.vproj"},
+    const std::string scene =
+        input("s.json", R"({"frameRate": 25, "width": 320, "height": 240, "frames": 100,)"
+                        R"( "layers": [{"title": "Layer 1", "objects": []}]})");
+    const std::string oneObject =
+        input("one.json", R"({"layers": [{"objects": [{"duration": 25}]}]})");
+    const std::string records = input("t.json", R"({"records": [{"char": "a"}]})");
+    const std::string svg = input("in.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" "
+                                            "height=\"8\"><rect width=\"8\" height=\"8\"/></svg>");
+    const std::string web = input("web.json", R"({"nodes": []})");
+    const std::string profiles =
+        input("one.xml", "<ProfileList><bag n=\"Profile\"><v n=\"Name\">P</v></bag></ProfileList>");
+    const std::string spec =
+        input("spec.json",
+              R"({"uid": "cv-in", "type": 3, "title": "Ease in", "objects": [{"class": 11}]})");
+    const std::string frames = input("f.bgra", std::string(16 * 16 * 4 * 3, '\0'));
+    input("tree/b.txt", "b");
+    const std::string tone = (in / "tone.wav").string(), clip = (in / "clip.mkv").string();
+    if (qc::test::RunCommand({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                              "sine=f=440:r=8000:d=1", "-ac", "1", tone})
+            .exitCode != 0)
+        return {};
+    if (qc::test::RunCommand({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                              "testsrc=size=64x48:rate=25:duration=1", "-c:v", "ffv1", clip})
+            .exitCode != 0)
+        return {};
+    const std::string ffv1 =
+        (qc::test::SourceDir() / "tools/qcexport/fixtures/ffv1-flac.xml").string();
+    return {
+        {"project resave", {"qcscene", "resave", project, "@"}, "p.vproj"},
         {"render",
-         {Tool("qcscene"), "render", "--project", project, "--frame", "0", "--out", "@"},
+         {"qcscene", "render", "--project", project, "--frame", "0", "--out", "@"},
          "f.png"},
-        {"stored form",
-         {Tool("qctext"), "richtext", "--store", (root / "t.json").string(), "--out", "@"},
-         "t.form"},
-        {"built project",
-         {Tool("qctimeline"), "make-project", (root / "s.json").string(), "@"},
-         "m.vproj"},
+        {"scene project", {"qcscene", "project-save", "@"}, "s.vproj"},
+        {"waveform",
+         {"qcscene", "waveform", "--src", tone, "--rate", "8000", "--channels", "1", "--out", "@"},
+         "w.peaks"},
+        {"audio mix",
+         {"qcscene", "audio-mix", "--rate", "8000", "--channels", "1", "--scene-ms", "500", "--obj",
+          "audio:" + tone + ":start=0:dur=500", "--out", "@"},
+         "m.wav"},
+        {"level strip",
+         {"qcscene", "level-strip", "--src", tone, "--now", "100", "--out", "@"},
+         "l.png"},
+        {"layer", {"qcscene", "layer-save", "--file", "@"}, "layer.bin"},
+        {"entity", {"qcscene", "entity-save", "--file", "@"}, "entity.bin"},
+        {"compound file", {"qcstore", "make-sample", "@"}, "sample.cfb"},
+        {"effect project",
+         {"qcfx", "make", "--clip", clip, "--size", "64x48", "--rate", "25", "--frames", "25",
+          "--out", "@"},
+         "fx.vproj"},
+        {"LUT", {"qcutil", "lut-bake", web, "@"}, "l.cube"},
+        {"shortcuts", {"qcutil", "shortcuts-write", "@"}, "k.xml"},
+        {"SVG picture", {"qcutil", "svg-render", svg, "8x8", "@"}, "i.png"},
+        {"published settings", {"qcsettings", "start", "--publish", "@"}, "pub.xml"},
+        {"system lines", {"qcsettings", "sysinfo", "@"}, "sys.log"},
+        {"synthetic export",
+         {"qcexport", "--synthetic", "320x240@30:scenes=3", "--profile", ffv1, "@"},
+         "e.mkv"},
+        {"composed picture",
+         {"qccompose", "--target", "32x32", "--layer", "16x16", "--out", "@"},
+         "c.png"},
+        {"encoded frames",
+         {"qcmedia", "write", "--video", "ffv1:16x16:25", "--frames", frames, "@"},
+         "w.mkv"},
+        {"conversion", {"qcconvert", "--profile", ffv1, clip, "@"}, "v.mkv"},
+        {"disc image", {"qcdisc", "write", "--image", "@", (in / "tree").string()}, "x.iso"},
+        {"stored form", {"qctext", "richtext", "--store", records, "--out", "@"}, "t.form"},
+        {"text picture",
+         {"qctext", "string", "--box", "32x16", "--text", "a", "--out", "@"},
+         "t.png"},
+        {"built project", {"qctimeline", "make-project", scene, "@"}, "m.vproj"},
+        {"track row",
+         {"qctimeline", "render-row", oneObject, "--row", "0", "--px-per-frame", "1", "--out", "@"},
+         "r.png"},
+        {"profile list", {"qcprofiles", "copy", profiles, "@"}, "profiles.xml"},
+        {"template", {"qctemplates", "make-template", spec, "@"}, "tpl.vproj"},
     };
-    auto run = [](std::vector<std::string> args, const std::string& out) {
-        for (std::string& a : args)
-            if (a == "@")
-                a = out;
-        return qc::test::RunCommand(args);
-    };
-    for (const Writer& w : writers) {
-        SCOPED_TRACE(w.family);
+}
+
+qc::test::CommandResult RunWriter(std::vector<std::string> args, const std::string& out) {
+    args[0] = Tool(args[0]);
+    for (std::string& a : args)
+        if (a == "@")
+            a = out;
+    return qc::test::RunCommand(args);
+}
+
+} // namespace
+
+// Given an output path that was a device, these tools used to exit 0 and leave a regular file in
+// the device's place (run as root, a machine lost /dev/full that way), or handed the path to a
+// library that removed it after a failed write (a device, a link to one), or wrote into /dev/null
+// and reported success. Every tool's writer of a named file now refuses a device (made with mknod
+// in the test's folder), a link to it, /dev/null, a FIFO, a socket and a folder with a message that
+// names it, and leaves it as it was; through a link to a regular file it writes the file the link
+// names, keeps the link, and keeps the replaced file's mode and (run as root) its owner and group.
+TEST(ToolsOutputs, RefuseSpecialTargetsAndFollowLinks) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const fs::path root = qc::test::TestRoot() / "outputs";
+    const std::vector<OutputWriter> writers = OutputWriters(root);
+    ASSERT_FALSE(writers.empty());
+    const bool asRoot = ::geteuid() == 0;
+    constexpr uid_t kUser = 65534;
+    constexpr gid_t kGroup = 65534;
+    for (const OutputWriter& w : writers) {
+        SCOPED_TRACE(w.what);
         for (const auto& target :
              qc::test::MakeOddTargets((root / "odd" / w.name).string(), w.name)) {
             SCOPED_TRACE(target.label);
-            const auto r = run(w.args, target.path);
+            const auto r = RunWriter(w.args, target.path);
             EXPECT_NE(r.exitCode, 0);
-            EXPECT_NE(r.err.find("not a regular file, not written"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(target.path), std::string::npos) << r.err;
             EXPECT_TRUE(qc::test::IsOddTargetIntact(target));
         }
+        // Through a link to a user's file: written there, the link kept, mode and owner kept.
         const fs::path here = root / "links" / w.name, there = root / "real" / w.name;
         fs::create_directories(here);
         fs::create_directories(there);
         qc::test::WriteFileBytes(there / w.name, "old");
         ASSERT_EQ(::chmod((there / w.name).c_str(), 0640), 0);
+        if (asRoot)
+            ASSERT_EQ(::chown((there / w.name).c_str(), kUser, kGroup), 0);
         fs::create_symlink(there / w.name, here / w.name);
-        const auto r = run(w.args, (here / w.name).string());
+        const auto r = RunWriter(w.args, (here / w.name).string());
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(fs::is_symlink(here / w.name));
         EXPECT_GT(fs::file_size(there / w.name), 3u);
-        EXPECT_EQ(fs::status(there / w.name).permissions() & fs::perms::mask, fs::perms(0640));
+        struct stat st {};
+        ASSERT_EQ(::stat((there / w.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+        if (asRoot) {
+            EXPECT_EQ(st.st_uid, kUser);
+            EXPECT_EQ(st.st_gid, kGroup);
+        }
         // Nothing left beside either.
         EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 1);
         EXPECT_EQ(std::distance(fs::directory_iterator(there), fs::directory_iterator()), 1);
+    }
+}
+
+// The machine's own /dev/null, written by a user who could not remove it even if a writer tried.
+TEST(ToolsOutputsAsAUser, DevNullIsRefused) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const fs::path root = qc::test::TestRoot() / "outputs";
+    const std::vector<OutputWriter> writers = OutputWriters(root);
+    ASSERT_FALSE(writers.empty());
+    const fs::path saidFolder = root / "said";
+    fs::create_directories(saidFolder);
+    ASSERT_EQ(::chmod(saidFolder.c_str(), 0777), 0);
+    for (const OutputWriter& w : writers) {
+        SCOPED_TRACE(w.what);
+        const std::string said = (saidFolder / w.name).string();
+        const int status = qc::test::RunUnprivileged([&] {
+            ::setenv("TMPDIR", saidFolder.c_str(), 1); // the test's own is root's
+            const auto r = RunWriter(w.args, "/dev/null");
+            qc::test::WriteFileBytes(said, r.err);
+            return r.exitCode;
+        });
+        EXPECT_NE(status, 0);
+        EXPECT_NE(qc::test::ReadFileBytes(said).find("/dev/null"), std::string::npos)
+            << qc::test::ReadFileBytes(said);
+        struct stat st {};
+        ASSERT_EQ(::stat("/dev/null", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3));
     }
 }

@@ -21,6 +21,7 @@
 #include "ManagerProfile.h"
 #include "ProfileItem.h"
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "base/fsutil/Paths.h"
 #include "media/convert/FormatsConverterEx.h"
 #include "media/export/OutputNames.h"
@@ -272,6 +273,11 @@ static int ToolMain(int argc, char** argv) {
         o = Parse(argc, argv);
     } catch (const Usage& u) {
         return qctools::Refuse("qcconvert", u.text);
+    }
+    // A device, FIFO or folder is refused before the work, naming the path.
+    if (std::string error; !qctools::CanWriteOutputFile(o.output, error)) {
+        std::fprintf(stderr, "qcconvert: %s\n", error.c_str());
+        return 1;
     }
     auto job = media::Query<media::IJobList>(media::CreateJobList());
     for (const auto& input : o.inputs) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "platform/media/disc/DiscIO.h"
 #include "platform/media/disc/DiscImage.h"
 
@@ -147,6 +148,11 @@ int Write(const std::string& isoPath, const std::string& treePath, const std::st
         const std::size_t slash = iso.find_last_of('/');
         iso = Absolute(slash == std::string::npos ? "." : iso.substr(0, slash)) + "/" +
               iso.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
+    // A device, FIFO or folder is refused before the image is made, naming the path.
+    if (std::string error; !qctools::CanWriteOutputFile(isoPath, error)) {
+        std::fprintf(stderr, "qcdisc: %s\n", error.c_str());
+        return 1;
     }
     Session s;
     Ref<IDiscImage> image = CreateDiscImage();

@@ -23,6 +23,7 @@
 #include "ProjectExportCommand.h"
 #include "StripeWorkers.h"
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "gl/canvas/GLCanvas.h"
 #include "gl/device/OpenGL.h"
 #include "media/containermode/ContainerProcessingMode.h"
@@ -240,6 +241,11 @@ static int ToolMain(int argc, char** argv) {
         o = Parse(argc, argv);
     } catch (const Usage& u) {
         return qctools::Refuse("qcexport", u.text);
+    }
+    // A device, FIFO or folder is refused before the work, naming the path.
+    if (std::string error; !qctools::CanWriteOutputFile(o.output, error)) {
+        std::fprintf(stderr, "qcexport: %s\n", error.c_str());
+        return 1;
     }
     qc::opengl::AdapterList adapters;
     std::unique_ptr<qc::opengl::COpenGL> device;
